@@ -1,0 +1,164 @@
+#include "engine/MemorySystem/kMemorySystem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/MemorySystem/kMemorySystem_Chunk.h"
+#include "engine/MemorySystem/kMemorySystem_OSMemory.h"
+
+#ifndef KMEM_SYSTEM_HEAP_DEFAULT
+#define KMEM_SYSTEM_HEAP_DEFAULT 0
+#endif
+
+bool kMemorySystem::getSystemBlocksDefault() { return KMEM_SYSTEM_HEAP_DEFAULT != 0; }
+
+kMemorySystem& kMemorySystem::get()
+{
+    static kMemorySystem* self = nullptr;
+    if (!self)
+    {
+        kOSMemory* os = kOSMemory::get();
+        void* block = os->allocate(0, sizeof(kMemorySystem));
+        if (!block)
+        {
+            std::fputs("fatal: the memory arenas could not be set up\n", stderr);
+            std::abort();
+        }
+        auto* ms = new (block) kMemorySystem();
+        ms->m_osMemory = os;
+        if (!ms->initialise())
+        {
+            std::fputs("fatal: the memory system could not be initialised\n", stderr);
+            std::abort();
+        }
+        self = ms;
+    }
+    return *self;
+}
+
+bool kMemorySystem::initialise()
+{
+    if (!m_segmentManager.initialise(m_osMemory))
+        return false;
+    m_defaultHeap = createHeap("DefaultHeap", nullptr, true);
+    return m_defaultHeap != nullptr;
+}
+
+kABCHeap* kMemorySystem::createHeap(const char* name, kABCHeap* parent, bool flag)
+{
+    return createHeap(name, parent, flag, getSystemBlocksDefault());
+}
+
+kABCHeap* kMemorySystem::createHeap(const char* name, kABCHeap* parent, bool flag, bool systemBlocks)
+{
+    if (m_heapCount >= MAX_HEAPS)
+        return nullptr;
+    void* block = m_osMemory->allocate(0, sizeof(kHeap));
+    if (!block)
+        return nullptr;
+    auto* heap = new (block) kHeap(name, m_osMemory, &m_segmentManager, parent, flag, systemBlocks);
+    registerHeap(heap);
+    return heap;
+}
+
+void kMemorySystem::destroyHeap(kABCHeap* heap)
+{
+    if (!heap)
+        return;
+    deregisterHeap(heap);
+    auto* h = static_cast<kHeap*>(heap);
+    h->~kHeap();
+    m_osMemory->deallocate(0, h);
+}
+
+void kMemorySystem::registerHeap(kABCHeap* heap)
+{
+    if (m_heapCount < MAX_HEAPS)
+        m_heaps[m_heapCount++] = heap;
+}
+
+void kMemorySystem::deregisterHeap(kABCHeap* heap)
+{
+    for (int i = 0; i < m_heapCount; ++i)
+        if (m_heaps[i] == heap)
+        {
+            for (int j = i + 1; j < m_heapCount; ++j)
+                m_heaps[j - 1] = m_heaps[j];
+            m_heaps[--m_heapCount] = nullptr;
+            return;
+        }
+}
+
+void* kMemorySystem::malloc(std::size_t size, std::size_t alignment, kABCHeap* heap, const char* file, int line)
+{
+    if (!heap)
+        heap = m_defaultHeap;
+    return heap->malloc(size, alignment, file, line);
+}
+
+void kMemorySystem::free(void* block)
+{
+    // Only blocks that a heap handed out and that are still allocated reach
+    // the heap: anything else (memory the engine never owned, a second
+    // release) would corrupt its free lists.
+    kABCHeap* heap = m_segmentManager.whatHeap(block);
+    const kChunk* chunk = heap ? kChunk::fromUser(block) : nullptr;
+    if (!heap || reinterpret_cast<const std::uint8_t*>(chunk) > static_cast<const std::uint8_t*>(block) ||
+        m_segmentManager.whatHeap(chunk) != heap || chunk->marker != kChunk::MARKER)
+    {
+        if (m_refusedFrees++ == 0)
+            std::fprintf(stderr, "warning: release of %p refused: no engine heap holds it as an allocated block\n",
+                         block);
+        return;
+    }
+    heap->free(block);
+}
+
+kABCHeap* kMemorySystem::whatHeap(const void* address) const
+{
+    kABCHeap* heap = m_segmentManager.whatHeap(address);
+    return heap ? heap : m_defaultHeap;
+}
+
+kABCHeap* kMemorySystem::getHeap(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < m_heapCount; ++i)
+        if (std::strcmp(m_heaps[i]->getName(), name) == 0)
+            return m_heaps[i];
+    return nullptr;
+}
+
+void* kMemorySystem::physicalAlloc(std::size_t size, unsigned long hint, unsigned long alignment,
+                                   long preferredArena, const char*, int)
+{
+    return m_osMemory->physicalAlloc(size, hint, alignment, preferredArena);
+}
+
+void kMemorySystem::physicalFree(void* block) { m_osMemory->physicalFree(block); }
+
+std::size_t kMemorySystem::getTotalOSMemory() const { return m_osMemory ? m_osMemory->getTotalMemory() : 0; }
+
+void kMemorySystem::setArrayCount(void* block, std::uint32_t count, std::uint32_t elementSize)
+{
+    kChunk* chunk = kChunk::fromUser(block);
+    chunk->arraySlack = static_cast<std::uint16_t>(chunk->size - count * elementSize);
+}
+
+std::uint32_t kMemorySystem::getArrayCount(const void* block, std::uint32_t elementSize) const
+{
+    const kChunk* chunk = kChunk::fromUser(block);
+    return (chunk->size - chunk->arraySlack) / elementSize;
+}
+
+std::size_t kMemorySystem::getUsableSize(const void* block) { return kChunk::fromUser(block)->usableSize(block); }
+
+void kFatalOutOfMemory(std::size_t size, const kABCHeap* heap)
+{
+    std::fprintf(stderr, "fatal: out of memory: %zu bytes could not be allocated from heap \"%s\"\n", size,
+                 heap ? heap->getName() : "?");
+    std::abort();
+}

@@ -9,6 +9,11 @@ std::uintptr_t addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p);
 
 // Moves `count` bytes in groups of the widest size both pointers share an
 // alignment for (16, 8 or 4), then the remainder byte by byte.
+bool disjoint(const void* d, const void* s, std::size_t count)
+{
+    return addr(d) + count <= addr(s) || addr(s) + count <= addr(d);
+}
+
 std::size_t groupSize(std::uintptr_t a, std::uintptr_t b)
 {
     const std::uintptr_t both = a | b;
@@ -24,6 +29,12 @@ std::size_t groupSize(std::uintptr_t a, std::uintptr_t b)
 
 void kMemcpy(void* dst, const void* src, std::size_t count)
 {
+    // Without overlap the direction and grouping make no difference.
+    if (disjoint(dst, src, count))
+    {
+        std::memcpy(dst, src, count);
+        return;
+    }
     auto* d = static_cast<std::uint8_t*>(dst);
     auto* s = static_cast<const std::uint8_t*>(src);
     const std::size_t g = groupSize(addr(d), addr(s));
@@ -46,6 +57,11 @@ void kMemcpy(void* dst, const void* src, std::size_t count)
 
 void kMemcpyReverse(void* dst, const void* src, std::size_t count)
 {
+    if (disjoint(dst, src, count))
+    {
+        std::memcpy(dst, src, count);
+        return;
+    }
     auto* d = static_cast<std::uint8_t*>(dst) + count;
     auto* s = static_cast<const std::uint8_t*>(src) + count;
     const std::size_t g = groupSize(addr(d), addr(s));
@@ -68,10 +84,10 @@ void kMemcpyReverse(void* dst, const void* src, std::size_t count)
 
 void kMemmove(void* dst, const void* src, std::size_t count)
 {
+    // The result is that of copying backwards when the ranges overlap with the
+    // destination above, forwards otherwise; the C runtime's memmove gives
+    // exactly that and moves the bytes faster than word loops.
     if (src == dst || count == 0)
         return;
-    if (addr(src) < addr(dst) && addr(src) + count - 1 >= addr(dst))
-        kMemcpyReverse(dst, src, count);
-    else
-        kMemcpy(dst, src, count);
+    std::memmove(dst, src, count);
 }

@@ -134,6 +134,25 @@ TEST(CopyRoutines, CopiesMatchTheCRuntimeForEveryAlignmentAndLength)
             }
 }
 
+TEST(CopyRoutines, ForwardAndReverseCopiesAreSafeInTheirOwnOverlapDirection)
+{
+    // A forward copy may overlap with the destination below the source, a
+    // reverse copy with the destination above it.
+    for (int shift : {1, 3, 4, 8, 16, 20})
+        for (int count : {5, 16, 33, 64, 100})
+        {
+            alignas(16) unsigned char a[200], ref[200];
+            for (int i = 0; i < 200; ++i)
+                a[i] = ref[i] = static_cast<unsigned char>(i * 5);
+            kMemcpy(a + 16, a + 16 + shift, count);
+            std::memmove(ref + 16, ref + 16 + shift, count);
+            ASSERT_EQ(std::memcmp(a, ref, sizeof a), 0) << "forward " << shift << " " << count;
+            kMemcpyReverse(a + 16 + shift, a + 16, count);
+            std::memmove(ref + 16 + shift, ref + 16, count);
+            ASSERT_EQ(std::memcmp(a, ref, sizeof a), 0) << "reverse " << shift << " " << count;
+        }
+}
+
 TEST(CopyRoutines, MoveHandlesOverlapInBothDirections)
 {
     struct Case

@@ -1,0 +1,136 @@
+// ktHashMap (fixed chains, items in a lite pool) against std::unordered_map:
+// filling a map with N keys, lookups that hit and that miss, and erasing
+// every key. N is 1,000 and 20,000: with 1,009 chains the first fits the
+// table, the second makes chains about 20 long; the 31-chain map shows a
+// small map pushed far past its size.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+
+namespace
+{
+using tLarge = ktHashMap<std::uint32_t, std::uint32_t, 1, 1009, 256>;
+using tSmall = ktHashMap<std::uint32_t, std::uint32_t, 1, 31, 32>;
+using tStd = std::unordered_map<std::uint32_t, std::uint32_t>;
+
+// Distinct pseudo-random keys; the misses are keys not among them.
+std::vector<std::uint32_t> makeKeys(std::size_t n, std::uint32_t seed)
+{
+    std::vector<std::uint32_t> keys(n);
+    std::uint32_t x = seed;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        keys[i] = (x & ~1u) | (seed & 1u); // hit keys even, miss keys odd
+    }
+    return keys;
+}
+
+template <class MAP>
+void put(MAP& map, std::uint32_t key, std::uint32_t value)
+{
+    if constexpr (std::is_same_v<MAP, tStd>)
+        map.emplace(key, value);
+    else
+        map.insert(key, value);
+}
+
+template <class MAP>
+bool has(const MAP& map, std::uint32_t key)
+{
+    if constexpr (std::is_same_v<MAP, tStd>)
+        return map.find(key) != map.end();
+    else
+        return map.exists(key);
+}
+
+template <class MAP>
+void erase(MAP& map, std::uint32_t key)
+{
+    if constexpr (std::is_same_v<MAP, tStd>)
+        map.erase(key);
+    else
+        map.remove(key);
+}
+
+template <class MAP>
+void BM_Insert(benchmark::State& state)
+{
+    const auto keys = makeKeys(static_cast<std::size_t>(state.range(0)), 0x1234u);
+    for (auto _ : state)
+    {
+        MAP map;
+        for (std::uint32_t k : keys)
+            put(map, k, k);
+        benchmark::DoNotOptimize(&map);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <class MAP>
+void lookup(benchmark::State& state, std::uint32_t probeSeed)
+{
+    const auto keys = makeKeys(static_cast<std::size_t>(state.range(0)), 0x1234u);
+    const auto probes = probeSeed == 0x1234u ? keys : makeKeys(keys.size(), probeSeed);
+    MAP map;
+    for (std::uint32_t k : keys)
+        put(map, k, k);
+    for (auto _ : state)
+    {
+        std::size_t found = 0;
+        for (std::uint32_t k : probes)
+            found += has(map, k);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <class MAP>
+void BM_LookupHit(benchmark::State& state)
+{
+    lookup<MAP>(state, 0x1234u);
+}
+
+template <class MAP>
+void BM_LookupMiss(benchmark::State& state)
+{
+    lookup<MAP>(state, 0x4321u);
+}
+
+template <class MAP>
+void BM_Erase(benchmark::State& state)
+{
+    const auto keys = makeKeys(static_cast<std::size_t>(state.range(0)), 0x1234u);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        MAP map;
+        for (std::uint32_t k : keys)
+            put(map, k, k);
+        state.ResumeTiming();
+        for (std::uint32_t k : keys)
+            erase(map, k);
+        benchmark::DoNotOptimize(&map);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+#define QUORVEL_HASHMAP_BENCH(FN)                                                                          \
+    BENCHMARK_TEMPLATE(FN, tLarge)->Arg(1000)->Arg(20000);                                                 \
+    BENCHMARK_TEMPLATE(FN, tSmall)->Arg(1000)->Arg(20000);                                                 \
+    BENCHMARK_TEMPLATE(FN, tStd)->Arg(1000)->Arg(20000);
+
+QUORVEL_HASHMAP_BENCH(BM_Insert)
+QUORVEL_HASHMAP_BENCH(BM_LookupHit)
+QUORVEL_HASHMAP_BENCH(BM_LookupMiss)
+QUORVEL_HASHMAP_BENCH(BM_Erase)
+
+} // namespace
+
+BENCHMARK_MAIN();

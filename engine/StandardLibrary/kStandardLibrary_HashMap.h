@@ -1,0 +1,468 @@
+#pragma once
+// Chained hash map with a bucket count fixed at compile time (it never
+// rehashes). Items live in a lite pool on the map's own heap and never move,
+// so an iterator stays valid until its item is removed or the map cleared.
+//
+//   ktHashMap<K, V, ORDERED, BUCKETS, PAGE, HASH, COMPARE>
+//     ORDERED  1: items are threaded on an iteration list that runs from the
+//                 newest item to the oldest; 0: the map cannot be iterated.
+//     BUCKETS  number of chains; PAGE items per pool page (multiple of 32).
+//     HASH     (key, uint32 result); default ktGenHash<K>::hash.
+//     COMPARE  (key, key) -> equal; default compareLogical<K>.
+//
+// Allocation failures never write anything: insert/replace answer end(),
+// get answers null; operator[] cannot answer and treats exhaustion as fatal.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "engine/StandardLibrary/kStandardLibrary_Algorithm.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_ContainerClass.h"
+#include "engine/StandardLibrary/kStandardLibrary_LitePool.h"
+
+// The value type of a set.
+struct kEmptyType
+{
+    bool operator==(const kEmptyType&) const { return true; }
+};
+
+// Default hash functions. Key types with a stored hash of their own (tokens,
+// token paths) add a specialisation next to their definition.
+template <class K>
+struct ktGenHash;
+
+// Integers and enumerations: the value itself as an unsigned 32-bit number.
+template <class K>
+    requires(std::is_integral_v<K> || std::is_enum_v<K>)
+struct ktGenHash<K>
+{
+    static void hash(const K& key, std::uint32_t& result) { result = static_cast<std::uint32_t>(key); }
+};
+
+// Pointers: the low 32 bits of the address.
+template <class T>
+struct ktGenHash<T*>
+{
+    static void hash(T* const& key, std::uint32_t& result)
+    {
+        result = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key));
+    }
+};
+
+// A record of two numbers a, b: (a << 16) | (b & 0xFFFF).
+template <class A, class B>
+    requires((std::is_integral_v<A> || std::is_enum_v<A>) && (std::is_integral_v<B> || std::is_enum_v<B>))
+struct ktGenHash<ktPair<A, B>>
+{
+    static void hash(const ktPair<A, B>& key, std::uint32_t& result)
+    {
+        result = (static_cast<std::uint32_t>(key.first) << 16) | (static_cast<std::uint32_t>(key.second) & 0xFFFFu);
+    }
+};
+
+// The links of an item: the chain link, and for iterable maps the previous
+// and next items of the iteration list.
+template <int ORDERED>
+struct kBaseTableItem;
+
+template <>
+struct kBaseTableItem<0>
+{
+    kBaseTableItem* m_chain = nullptr;
+};
+
+template <>
+struct kBaseTableItem<1>
+{
+    kBaseTableItem* m_chain = nullptr;
+    kBaseTableItem* m_prev = nullptr;
+    kBaseTableItem* m_next = nullptr;
+};
+
+template <class K, class V, int ORDERED, int BUCKETS, int PAGE,
+          void (*HASH)(const K&, std::uint32_t&) = &ktGenHash<K>::hash,
+          bool (*COMPARE)(const K&, const K&) = &compareLogical<K>>
+class ktHashMap : public kContainerClass
+{
+    static_assert(ORDERED == 0 || ORDERED == 1, "ORDERED is 0 or 1");
+    static_assert(BUCKETS > 0, "a hash map needs at least one chain");
+
+public:
+    using tLinks = kBaseTableItem<ORDERED>;
+    using tPair = ktKeyPair<K, V>;
+
+    struct kDataTableItem : tLinks
+    {
+        kDataTableItem(const K& key, const V& value) : tLinks(), m_pair(key, value) {}
+        tPair m_pair;
+    };
+
+    struct kHashTableItem
+    {
+        kDataTableItem* m_first;
+    };
+
+    using tPool = ktLitePool<kDataTableItem, PAGE>;
+
+    template <bool CONST>
+    class tIterator
+    {
+    public:
+        using tPairRef = std::conditional_t<CONST, const tPair&, tPair&>;
+        using tPairPtr = std::conditional_t<CONST, const tPair*, tPair*>;
+        using tLinkPtr = std::conditional_t<CONST, const tLinks*, tLinks*>;
+        using tItemPtr = std::conditional_t<CONST, const kDataTableItem*, kDataTableItem*>;
+
+        tIterator() = default;
+        explicit tIterator(tLinkPtr item) : m_item(item) {}
+        // iterator -> const_iterator
+        template <bool OTHER>
+            requires(CONST && !OTHER)
+        tIterator(const tIterator<OTHER>& other) : m_item(other.getLinks())
+        {
+        }
+
+        tPairRef operator*() const { return static_cast<tItemPtr>(m_item)->m_pair; }
+        tPairPtr operator->() const { return &static_cast<tItemPtr>(m_item)->m_pair; }
+
+        tIterator& operator++()
+            requires(ORDERED == 1)
+        {
+            m_item = m_item->m_next;
+            return *this;
+        }
+        tIterator operator++(int)
+            requires(ORDERED == 1)
+        {
+            tIterator old = *this;
+            m_item = m_item->m_next;
+            return old;
+        }
+        tIterator& operator--()
+            requires(ORDERED == 1)
+        {
+            m_item = m_item->m_prev;
+            return *this;
+        }
+
+        bool operator==(const tIterator& other) const { return m_item == other.m_item; }
+        bool operator!=(const tIterator& other) const { return m_item != other.m_item; }
+
+        bool isNull() const { return m_item == nullptr; }
+        tLinkPtr getLinks() const { return m_item; }
+        tItemPtr getItem() const { return static_cast<tItemPtr>(m_item); }
+
+    private:
+        tLinkPtr m_item = nullptr;
+    };
+
+    using iterator = tIterator<false>;
+    using const_iterator = tIterator<true>;
+
+    ktHashMap() { reset(); }
+    ktHashMap(const ktHashMap& other) : kContainerClass()
+    {
+        reset();
+        copyFrom(other);
+    }
+    ~ktHashMap() { clear(); }
+
+    // Clears this map and inserts every item of other; an iterable source is
+    // inserted in its iteration order, so the copy iterates in reverse.
+    ktHashMap& operator=(const ktHashMap& other)
+    {
+        if (this != &other)
+        {
+            clear();
+            copyFrom(other);
+        }
+        return *this;
+    }
+
+    std::uint32_t getCount() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+
+    // Iteration (ORDERED = 1): newest item first. For ORDERED = 0 begin() is
+    // a null iterator: such maps are not iterated.
+    iterator begin()
+    {
+        if constexpr (ORDERED == 1)
+            return iterator(m_end.m_next);
+        else
+            return iterator();
+    }
+    const_iterator begin() const
+    {
+        if constexpr (ORDERED == 1)
+            return const_iterator(m_end.m_next);
+        else
+            return const_iterator();
+    }
+    // Visits every pair chain by chain, bucket 0 first and each chain from
+    // its head; works for maps that cannot be iterated. fn must not insert
+    // or remove.
+    template <class FN>
+    void forEachInChains(FN fn)
+    {
+        for (kHashTableItem& chain : m_buckets)
+            for (kDataTableItem* item = chain.m_first; item; item = next(item))
+                fn(item->m_pair);
+    }
+
+    iterator end() { return iterator(&m_end); }
+    const_iterator end() const { return const_iterator(&m_end); }
+
+    iterator find(const K& key)
+    {
+        kDataTableItem* item = searchChain(getHashItem(key), key);
+        return item ? iterator(item) : end();
+    }
+    const_iterator find(const K& key) const
+    {
+        const kDataTableItem* item = searchChain(getHashItem(key), key);
+        return item ? const_iterator(item) : end();
+    }
+
+    bool exists(const K& key) const { return searchChain(getHashItem(key), key) != nullptr; }
+
+    // The item with an equal key (value unchanged), else a new item; end()
+    // when the new item could not be allocated.
+    iterator insert(const K& key, const V& value)
+    {
+        kHashTableItem& chain = getHashItem(key);
+        if (kDataTableItem* item = searchChain(chain, key))
+            return iterator(item);
+        kDataTableItem* item = createItem(key, value);
+        if (!item)
+            return end();
+        insertItem(chain, item);
+        return iterator(item);
+    }
+
+    // Overwrites the value of the item with an equal key, else inserts;
+    // end() when a new item could not be allocated.
+    iterator replace(const K& key, const V& value)
+    {
+        kHashTableItem& chain = getHashItem(key);
+        if (kDataTableItem* item = searchChain(chain, key))
+        {
+            item->m_pair.data() = value;
+            return iterator(item);
+        }
+        kDataTableItem* item = createItem(key, value);
+        if (!item)
+            return end();
+        insertItem(chain, item);
+        return iterator(item);
+    }
+
+    // The value for key, inserting a default-constructed one when absent;
+    // null when that item could not be allocated.
+    V* get(const K& key)
+    {
+        kHashTableItem& chain = getHashItem(key);
+        kDataTableItem* item = searchChain(chain, key);
+        if (!item)
+        {
+            item = createItem(key, V());
+            if (!item)
+                return nullptr;
+            insertItem(chain, item);
+        }
+        return &item->m_pair.data();
+    }
+
+    // get() for callers that cannot go on without the value.
+    V& operator[](const K& key)
+    {
+        V* value = get(key);
+        if (!value)
+            kFatalOutOfMemory(tPool::PAGE_SIZE, &getHeap());
+        return *value;
+    }
+
+    // Removes the item with an equal key (nothing when absent).
+    void remove(const K& key)
+    {
+        kHashTableItem& chain = getHashItem(key);
+        kDataTableItem* before = nullptr;
+        for (kDataTableItem* item = chain.m_first; item; item = next(item))
+        {
+            if (COMPARE(item->m_pair.key(), key))
+            {
+                removeItem(chain, before ? before : item, item);
+                deleteItem(item);
+                return;
+            }
+            before = item;
+        }
+    }
+
+    // Removes the iterator's item (nothing for a null or end iterator).
+    void remove(iterator position) { unlinkAndDelete(position); }
+
+    // Removes the iterator's item and returns the item before it in
+    // iteration order (end() when it was the first), so that advancing the
+    // result reaches the item that followed the removed one.
+    iterator removeit(iterator position)
+        requires(ORDERED == 1)
+    {
+        if (position.isNull() || position == end())
+            return position;
+        tLinks* previous = position.getLinks()->m_prev;
+        unlinkAndDelete(position);
+        return iterator(previous);
+    }
+
+    void clear()
+    {
+        m_pool.clear();
+        for (kHashTableItem& chain : m_buckets)
+            chain.m_first = nullptr;
+        m_count = 0;
+        if constexpr (ORDERED == 1)
+            m_end.m_next = m_end.m_prev = &m_end;
+    }
+
+    // Rebuilds the map in fresh pages: the pairs are copied out in iteration
+    // order, the map is cleared, its heap compacted and the pairs inserted
+    // again in that order (which reverses the iteration order). False, with
+    // the map unchanged, when the copy cannot be made; false also when an
+    // item could not be inserted again (not expected: the map's own pages
+    // have just been released).
+    bool flush()
+    {
+        ktArray<tPair> pairs;
+        if (m_count > 0 && !pairs.reserve(static_cast<std::int32_t>(m_count)))
+            return false;
+        forEachItem(*this, [&](const kDataTableItem* item) { pairs.add(item->m_pair); });
+        clear();
+        getHeap().compactHeap();
+        bool complete = true;
+        for (const tPair& pair : pairs)
+            complete = insert(pair.key(), pair.data()) != end() && complete;
+        return complete;
+    }
+
+    // Internal steps, public for the few users that work on chains directly.
+    kHashTableItem& getHashItem(const K& key) { return m_buckets[bucketOf(key)]; }
+    const kHashTableItem& getHashItem(const K& key) const { return m_buckets[bucketOf(key)]; }
+
+    static std::uint32_t bucketOf(const K& key)
+    {
+        std::uint32_t hash = 0;
+        HASH(key, hash);
+        return hash % static_cast<std::uint32_t>(BUCKETS);
+    }
+
+    static kDataTableItem* searchChain(const kHashTableItem& chain, const K& key)
+    {
+        for (kDataTableItem* item = chain.m_first; item; item = next(item))
+            if (COMPARE(item->m_pair.key(), key))
+                return item;
+        return nullptr;
+    }
+
+private:
+    static kDataTableItem* next(kDataTableItem* item) { return static_cast<kDataTableItem*>(item->m_chain); }
+
+    void reset()
+    {
+        for (kHashTableItem& chain : m_buckets)
+            chain.m_first = nullptr;
+        m_count = 0;
+        if constexpr (ORDERED == 1)
+            m_end.m_next = m_end.m_prev = &m_end;
+    }
+
+    // Every item of map: in iteration order when the map is iterable, chain
+    // by chain otherwise.
+    template <class MAP, class FN>
+    static void forEachItem(MAP& map, FN fn)
+    {
+        if constexpr (ORDERED == 1)
+        {
+            for (const tLinks* links = map.m_end.m_next; links != &map.m_end; links = links->m_next)
+                fn(static_cast<const kDataTableItem*>(links));
+        }
+        else
+        {
+            for (const kHashTableItem& chain : map.m_buckets)
+                for (const kDataTableItem* item = chain.m_first; item;
+                     item = static_cast<const kDataTableItem*>(item->m_chain))
+                    fn(item);
+        }
+    }
+
+    void copyFrom(const ktHashMap& other)
+    {
+        forEachItem(other, [&](const kDataTableItem* item) { insert(item->m_pair.key(), item->m_pair.data()); });
+    }
+
+    // A new item from the pool, copied from a temporary holding copies of the
+    // key and value; null when the pool could not get a page.
+    kDataTableItem* createItem(const K& key, const V& value)
+    {
+        const kDataTableItem temporary(key, value);
+        return m_pool.alloc(temporary);
+    }
+
+    void insertItem(kHashTableItem& chain, kDataTableItem* item)
+    {
+        ++m_count;
+        if constexpr (ORDERED == 1)
+        {
+            item->m_next = m_end.m_next;
+            item->m_prev = &m_end;
+            m_end.m_next->m_prev = item;
+            m_end.m_next = item;
+        }
+        item->m_chain = chain.m_first;
+        chain.m_first = item;
+    }
+
+    // before: the item before item in its chain, or item itself when it is
+    // the chain's head.
+    void removeItem(kHashTableItem& chain, kDataTableItem* before, kDataTableItem* item)
+    {
+        --m_count;
+        if constexpr (ORDERED == 1)
+        {
+            item->m_prev->m_next = item->m_next;
+            item->m_next->m_prev = item->m_prev;
+        }
+        if (before == item)
+            chain.m_first = next(item);
+        else
+            before->m_chain = item->m_chain;
+    }
+
+    void deleteItem(kDataTableItem* item) { m_pool.release(item); }
+
+    void unlinkAndDelete(iterator position)
+    {
+        if (position.isNull() || position == end())
+            return;
+        kDataTableItem* item = position.getItem();
+        kHashTableItem& chain = getHashItem(item->m_pair.key());
+        kDataTableItem* before = nullptr;
+        for (kDataTableItem* walk = chain.m_first; walk; walk = next(walk))
+        {
+            if (walk == item)
+            {
+                removeItem(chain, before ? before : item, item);
+                deleteItem(item);
+                return;
+            }
+            before = walk;
+        }
+    }
+
+    kHashTableItem m_buckets[BUCKETS];
+    tLinks m_end;
+    std::uint32_t m_count = 0;
+    tPool m_pool;
+};

@@ -1,0 +1,103 @@
+#pragma once
+// kToken: the engine's name type. An interned, reference-counted,
+// case-sensitive string held as one pointer to shared data, so equality is a
+// pointer comparison and a copy is one count increment. Ordering compares the
+// texts. The null pointer is the empty token.
+#include <cstdint>
+
+#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
+
+class kTokenManager;
+
+// The shared record of one distinct text. The reference count is a full
+// word: the record lives only in memory, so there is no reason to let it wrap
+// and free a record that is still referenced.
+struct kTokenData
+{
+    static constexpr std::uint32_t LENGTH_SHIFT = 17;
+    static constexpr std::uint32_t STATIC_BIT = 1u << 16;
+    // Longest text a token holds (the length has 15 bits).
+    static constexpr std::uint32_t MAX_LENGTH = 0x7FFF;
+
+    const char* text = nullptr;
+    std::uint32_t hash = 0;   // low 16 bits of kHash::sboxString
+    std::uint32_t packed = 0; // length << 17 | static << 16
+    mutable std::uint32_t count = 0;
+
+    std::uint32_t length() const { return packed >> LENGTH_SHIFT; }
+    bool isStatic() const { return (packed & STATIC_BIT) != 0; }
+
+    // Same key: same hash, same length, same bytes.
+    static bool same(const kTokenData& a, const kTokenData& b);
+};
+
+template <>
+struct ktGenHash<kTokenData>
+{
+    static void hash(const kTokenData& key, std::uint32_t& result) { result = key.hash; }
+};
+
+class kToken
+{
+public:
+    static const kToken EMPTY;
+
+    kToken() = default;
+    kToken(const char* text);
+    kToken(const kStaticString& text);
+    kToken(const kString& text);
+    kToken(const kToken& other);
+    kToken(kToken&& other) noexcept : m_data(other.m_data) { other.m_data = nullptr; }
+    ~kToken();
+
+    kToken& set(const kToken& other);
+    // Interns text (null or "" gives the empty token). A literal interned with
+    // isStatic is never copied. The new text is interned before the old
+    // record is released, so text may point into this token's own text.
+    kToken& set(const char* text, bool isStatic = false);
+    kToken& operator=(const kToken& other) { return set(other); }
+    kToken& operator=(kToken&& other) noexcept;
+    kToken& operator=(const char* text) { return set(text, false); }
+    kToken& operator=(const kString& text) { return set(text.c_str(), false); }
+
+    kToken& operator+=(const char* text);
+    kToken operator+(const kToken& other) const;
+    kToken operator+(const char* text) const;
+
+    const char* str() const { return m_data ? m_data->text : ""; }
+    std::int32_t length() const { return m_data ? static_cast<std::int32_t>(m_data->length()) : 0; }
+    std::uint32_t getHash() const { return m_data ? m_data->hash : 0; }
+    int operator[](long index) const { return m_data ? static_cast<signed char>(m_data->text[index]) : 0; }
+    bool isEmpty() const { return m_data == nullptr; }
+    const kTokenData* getData() const { return m_data; }
+    // References held on this token's record (0 for the empty token).
+    std::uint32_t getRefCount() const { return m_data ? m_data->count : 0; }
+
+    static kTokenManager& manager();
+
+    bool operator==(const kToken& other) const { return m_data == other.m_data; }
+    bool operator!=(const kToken& other) const { return m_data != other.m_data; }
+    bool operator==(const char* text) const;
+    bool operator!=(const char* text) const;
+    bool operator==(const kString& text) const;
+    bool operator<(const char* text) const;
+    bool operator<=(const char* text) const;
+    bool operator>(const char* text) const;
+    bool operator>=(const char* text) const;
+    bool operator<(const kToken& other) const { return *this < other.str(); }
+    bool operator<=(const kToken& other) const { return *this <= other.str(); }
+    bool operator>(const kToken& other) const { return *this > other.str(); }
+    bool operator>=(const kToken& other) const { return *this >= other.str(); }
+
+private:
+    void release();
+
+    const kTokenData* m_data = nullptr;
+};
+
+template <>
+struct ktGenHash<kToken>
+{
+    static void hash(const kToken& key, std::uint32_t& result) { result = key.getHash(); }
+};

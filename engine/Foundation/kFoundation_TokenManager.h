@@ -1,0 +1,58 @@
+#pragma once
+// The owner of the intern tables of tokens and token paths, the heaps that
+// hold their texts and token arrays, and the size-class allocators that carve
+// those heaps. Created on the first token operation (static initialisation
+// included) and never destroyed.
+#include <cstdint>
+
+#include "engine/Foundation/kFoundation_Singleton.h"
+#include "engine/Foundation/kFoundation_TokenPath.h"
+#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_SmallAllocator.h"
+
+class kTokenManager
+{
+public:
+    // Texts of at most SMALL_TEXT bytes with their NUL come from size classes.
+    static constexpr std::uint32_t SMALL_TEXT = 24;
+
+    using tTokenTable = ktHashMap<kTokenData, kEmptyType, 0, 3001, 4096, &ktGenHash<kTokenData>::hash,
+                                  &kTokenData::same>;
+    using tPathTable = ktHashMap<kTokenPathData, kEmptyType, 0, 1009, 2048, &ktGenHash<kTokenPathData>::hash,
+                                 &kTokenPathData::same>;
+
+    kTokenManager();
+    virtual ~kTokenManager();
+
+    // The singleton, created on first use on the default heap.
+    static kTokenManager& instance();
+
+    const kTokenData* getToken(const char* text, bool isStatic);
+    const kTokenData* getToken(const kTokenData* data);
+    void returnToken(const kTokenData* data);
+    char* createString(const char* text, std::uint32_t length);
+    void releaseString(const char* text, std::uint32_t length);
+
+    const kTokenPathData* getPath(const kToken* tokens, std::int32_t count, std::uint32_t flags);
+    const kTokenPathData* getPath(const kTokenPathData* data);
+    void returnPath(const kTokenPathData* data);
+    kToken* createPath(const kToken* tokens, std::int32_t count);
+    void releasePath(kToken* tokens, std::int32_t count);
+
+    // Moves every copied text and token array into fresh storage after the two
+    // heaps have compacted; records keep their identity.
+    void compactMemory();
+
+    std::uint32_t getTokenCount() const { return m_tokens.getCount(); }
+    std::uint32_t getPathCount() const { return m_paths.getCount(); }
+    kABCHeap* getTokenHeap() const { return m_tokenHeap; }
+    kABCHeap* getTokenPathHeap() const { return m_pathHeap; }
+
+private:
+    tTokenTable m_tokens;
+    ktSmallAllocator<char, 24, 32>* m_strings = nullptr;
+    kABCHeap* m_tokenHeap = nullptr;
+    tPathTable m_paths;
+    ktSmallAllocator<kToken, 24, 32>* m_tokenArrays = nullptr;
+    kABCHeap* m_pathHeap = nullptr;
+};

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Foundation/kFoundation_TokenManager.h"
+
+namespace
+{
+
+TEST(kToken, EmptyAndNullTextsGiveTheEmptyToken)
+{
+    for (const kToken& t : {kToken(), kToken(static_cast<const char*>(nullptr)), kToken(""), kToken(kString()),
+                            kToken(kString(""))})
+    {
+        EXPECT_TRUE(t.isEmpty());
+        EXPECT_STREQ(t.str(), "");
+        EXPECT_EQ(t.length(), 0);
+        EXPECT_EQ(t.getHash(), 0u);
+        EXPECT_EQ(t, kToken::EMPTY);
+        EXPECT_EQ(t[0], 0);
+    }
+}
+
+TEST(kToken, EqualTextsShareOneRecordAndCaseMatters)
+{
+    std::string built = "Wa";
+    built += "ll";
+    kToken a("Wall");
+    kToken b(built.c_str());
+    kToken c(kString("Wall"));
+    kToken lower("wall");
+    EXPECT_EQ(a.getData(), b.getData());
+    EXPECT_EQ(a, c);
+    EXPECT_NE(a, lower);
+    EXPECT_NE(a.str(), built.c_str()) << "the text is copied";
+    EXPECT_EQ(a.length(), 4);
+    EXPECT_EQ(a.getHash(), a.getHash() & 0xFFFFu);
+    EXPECT_EQ(a[1], 'a');
+}
+
+TEST(kToken, CountFollowsLiveReferencesAndTheLastOneRemovesTheRecord)
+{
+    kTokenManager& m = kToken::manager();
+    const std::uint32_t before = m.getTokenCount();
+    {
+        kToken a("CountFollowsLiveReferences");
+        EXPECT_EQ(a.getRefCount(), 1u);
+        EXPECT_EQ(m.getTokenCount(), before + 1);
+        {
+            kToken b(a);
+            kToken c("CountFollowsLiveReferences");
+            kToken d;
+            d = c;
+            EXPECT_EQ(a.getRefCount(), 4u);
+            kToken moved(std::move(d));
+            EXPECT_EQ(a.getRefCount(), 4u);
+            EXPECT_TRUE(d.isEmpty());
+        }
+        EXPECT_EQ(a.getRefCount(), 1u);
+        a = a; // self-assignment keeps the record
+        EXPECT_EQ(a.getRefCount(), 1u);
+    }
+    EXPECT_EQ(m.getTokenCount(), before);
+    kToken again("CountFollowsLiveReferences");
+    EXPECT_EQ(again.getRefCount(), 1u);
+    EXPECT_EQ(m.getTokenCount(), before + 1);
+}
+
+TEST(kToken, CountsDoNotWrapAt65535)
+{
+    std::vector<kToken> many(70000, kToken("ManyReferences"));
+    EXPECT_EQ(many[0].getRefCount(), 70000u);
+    many.resize(1);
+    EXPECT_EQ(many[0].getRefCount(), 1u);
+    EXPECT_STREQ(many[0].str(), "ManyReferences");
+}
+
+TEST(kToken, ShortTextsUseSizeClassesLongerOnesAHeapBlock)
+{
+    kTokenManager& m = kToken::manager();
+    kABCHeap* heap = m.getTokenHeap();
+    const std::string t23(23, 'q');
+    const std::string t24(24, 'q');
+    const std::int32_t before = heap->getAllocationBytes();
+    {
+        kToken small(t23.c_str());
+        // A 24-byte class slot: no block of its own (a pool page may appear,
+        // but never a 25-byte block).
+        const std::int32_t afterSmall = heap->getAllocationBytes();
+        kToken large(t24.c_str());
+        const std::int32_t delta = heap->getAllocationBytes() - afterSmall;
+        EXPECT_GE(static_cast<std::size_t>(delta), 25u);
+        EXPECT_STREQ(large.str(), t24.c_str());
+        EXPECT_STREQ(small.str(), t23.c_str());
+    }
+    EXPECT_LE(heap->getAllocationBytes() - before, 0) << "texts released with their records";
+}
+
+TEST(kToken, StaticTextsAreNotCopiedAndKeepTheirFlag)
+{
+    static const char literal[] = "StaticTokenLiteral";
+    kToken s(kStaticString{literal});
+    EXPECT_EQ(s.str(), literal);
+    kToken fromBuffer(std::string("StaticTokenLiteral").c_str());
+    EXPECT_EQ(fromBuffer.str(), literal) << "a text interned as static is shared";
+
+    kToken copied(std::string("CopiedFirst").c_str());
+    static const char literal2[] = "CopiedFirst";
+    kToken staticLater(kStaticString{literal2});
+    EXPECT_NE(staticLater.str(), literal2) << "an existing copied entry keeps its copy";
+    EXPECT_EQ(staticLater, copied);
+}
+
+TEST(kToken, AssignmentFromItsOwnTextIsSafe)
+{
+    kToken t(std::string("OwnTextAssignment").c_str());
+    t = t.str(); // the last reference: interned before it is released
+    EXPECT_STREQ(t.str(), "OwnTextAssignment");
+    t.set(t.str() + 3, false);
+    EXPECT_STREQ(t.str(), "TextAssignment");
+}
+
+TEST(kToken, ComparisonTable)
+{
+    const kToken empty;
+    const kToken b("b");
+    struct Case
+    {
+        const char* what;
+        bool got, expected;
+    };
+    const Case cases[] = {
+        {"empty == \"\"", empty == "", false},
+        {"empty == null", empty == static_cast<const char*>(nullptr), false},
+        {"empty != \"\"", empty != "", true},
+        {"empty < \"a\"", empty < "a", false},
+        {"empty <= \"\"", empty <= "", false},
+        {"empty > \"\"", empty > "", false},
+        {"empty >= \"a\"", empty >= "a", false},
+        {"b == \"b\"", b == "b", true},
+        {"b != null", b != static_cast<const char*>(nullptr), true},
+        {"b < null", b < static_cast<const char*>(nullptr), false},
+        {"b > empty", b > empty, true},
+        {"b >= empty", b >= empty, true},
+        {"b < empty", b < empty, false},
+        {"b <= empty", b <= empty, false},
+        {"empty < b", empty < b, false},
+        {"empty <= b", empty <= b, false},
+        {"empty > b", empty > b, false},
+        {"empty >= b", empty >= b, false},
+        {"b < c", b < kToken("c"), true},
+        {"b == kString b", b == kString("b"), true},
+        {"empty == kString", empty == kString(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
+TEST(kToken, ConcatenationAndAppending)
+{
+    kToken t("Abc");
+    const kToken before = t;
+    t += static_cast<const char*>(nullptr);
+    EXPECT_EQ(t, before);
+    t += "Def";
+    EXPECT_EQ(t, kToken("AbcDef"));
+    kToken e;
+    e += "Xyz";
+    EXPECT_EQ(e, kToken("Xyz"));
+    EXPECT_EQ(kToken("a") + kToken("b"), kToken("ab"));
+    EXPECT_EQ(kToken("a") + kToken(), kToken("a"));
+    EXPECT_EQ(kToken() + "q", kToken("q"));
+}
+
+TEST(kToken, CompactMemoryKeepsIdentityAndText)
+{
+    kTokenManager& m = kToken::manager();
+    std::vector<kToken> tokens;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300; ++i)
+    {
+        texts.push_back("Compact" + std::string(static_cast<std::size_t>(i % 40), 'x') + std::to_string(i));
+        tokens.emplace_back(texts.back().c_str());
+    }
+    static const char literal[] = "CompactStaticLiteral";
+    kToken st(kStaticString{literal});
+    kTokenPath path("C:\\Compact\\Folder\\File.ext");
+    std::vector<const kTokenData*> identities;
+    for (const kToken& t : tokens)
+        identities.push_back(t.getData());
+    const kTokenPathData* pathIdentity = path.getData();
+
+    m.compactMemory();
+
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+    {
+        EXPECT_EQ(tokens[i].getData(), identities[i]);
+        EXPECT_STREQ(tokens[i].str(), texts[i].c_str());
+        EXPECT_EQ(kToken(texts[i].c_str()), tokens[i]);
+    }
+    EXPECT_EQ(st.str(), literal);
+    EXPECT_EQ(path.getData(), pathIdentity);
+    EXPECT_EQ(path.asString('\\'), kString("c:\\COMPACT\\FOLDER\\FILE.EXT"));
+    EXPECT_EQ(kTokenPath("c:/compact/folder/file.EXT"), path);
+}
+
+} // namespace

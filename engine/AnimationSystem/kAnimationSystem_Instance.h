@@ -1,0 +1,32 @@
+#pragma once
+// Class shell: type information and class factory. The system that owns
+// these classes fills in their data and behaviour.
+#include "engine/Foundation/kFoundation_Factory.h"
+#include "engine/WorldSystem/kWorldSystem_Instance.h"
+
+class kAnimationInstance : public kRenderableInstance
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kAnimationInstance() = default;
+};
+
+class kActorInstance : public kAnimationInstance
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kActorInstance() = default;
+};
+
+class kPropInstance : public kAnimationInstance
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kPropInstance() = default;
+};
+
+void registerFactory_kActorInstance();
+void registerFactory_kPropInstance();

@@ -1,0 +1,7 @@
+#include "engine/AnimationSystem/kAnimationSystem_Template.h"
+
+TESSAN_DEFINE_ROOT_TYPEINFO(kAnimationTemplate)
+TESSAN_DEFINE_ROOT_FACTORY(kAnimationTemplate)
+
+TESSAN_DEFINE_ROOT_TYPEINFO(kAnimationTemplateData)
+TESSAN_DEFINE_ROOT_FACTORY(kAnimationTemplateData)

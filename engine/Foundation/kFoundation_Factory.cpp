@@ -1,0 +1,17 @@
+#include "engine/Foundation/kFoundation_Factory.h"
+
+void kFactory::reg(const kToken& name, tCreateFunction create)
+{
+    if (!create)
+        return;
+    for (kFactory* f = this; f; f = f->m_parent)
+        f->m_map.insert(name, create);
+}
+
+void* kFactory::create(const kToken& name, kABCHeap& heap) const
+{
+    const auto* found = m_map.find(name);
+    if (found == m_map.end())
+        return nullptr;
+    return found->data()(heap);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Class shell: type information and class factory. The system that owns
+// these classes fills in their data and behaviour.
+#include "engine/Foundation/kFoundation_Factory.h"
+#include "engine/WorldSystem/kWorldSystem_WorldComponent.h"
+
+class kVisualComponent : public kWorldComponent
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kVisualComponent() = default;
+};
+
+void registerFactory_kVisualComponent();

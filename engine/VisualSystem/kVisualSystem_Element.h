@@ -1,0 +1,15 @@
+#pragma once
+// Class shell: type information and class factory. The system that owns
+// these classes fills in their data and behaviour.
+#include "engine/Foundation/kFoundation_Factory.h"
+#include "engine/WorldSystem/kWorldSystem_Element.h"
+
+class kVisualElement : public kElement
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kVisualElement() = default;
+};
+
+void registerFactory_kVisualElement();

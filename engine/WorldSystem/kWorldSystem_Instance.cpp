@@ -1,0 +1,7 @@
+#include "engine/WorldSystem/kWorldSystem_Instance.h"
+
+TESSAN_DEFINE_ROOT_TYPEINFO(kInstance)
+TESSAN_DEFINE_ABSTRACT_ROOT_FACTORY(kInstance)
+
+TESSAN_DEFINE_TYPEINFO(kRenderableInstance, kInstance)
+TESSAN_DEFINE_ABSTRACT_FACTORY(kRenderableInstance, kInstance)

@@ -1,0 +1,4 @@
+#include "engine/WorldSystem/kWorldSystem_WorldComponent.h"
+
+TESSAN_DEFINE_ROOT_TYPEINFO(kWorldComponent)
+TESSAN_DEFINE_ABSTRACT_ROOT_FACTORY(kWorldComponent)

@@ -9,7 +9,26 @@ namespace
 {
 bool g_languageSet = false;
 int g_language = 1;
+bool g_aspectSet = false;
+int g_aspect = 0;
 } // namespace
+
+int getAspectRatioSetting()
+{
+    if (!g_aspectSet)
+    {
+        g_aspectSet = true;
+        const char* v = std::getenv("QUORVEL_WIDESCREEN");
+        g_aspect = (v && v[0] == '1' && v[1] == '\0') ? 1 : 0;
+    }
+    return g_aspect;
+}
+
+void setAspectRatioSetting(int setting)
+{
+    g_aspectSet = true;
+    g_aspect = setting ? 1 : 0;
+}
 
 int getConsoleLanguage()
 {

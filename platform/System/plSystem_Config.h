@@ -12,4 +12,9 @@ namespace pl
 int getConsoleLanguage();
 void setConsoleLanguage(int code);
 
+// The television's aspect ratio as the console's settings give it: 0 for
+// 4:3, 1 for 16:9. From QUORVEL_WIDESCREEN (1 for 16:9) when set, else 4:3.
+int getAspectRatioSetting();
+void setAspectRatioSetting(int setting);
+
 } // namespace pl

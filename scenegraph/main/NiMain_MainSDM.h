@@ -1,0 +1,24 @@
+#pragma once
+// The main library's start-up and shutdown. Every source file that includes
+// this header holds one registrar object; the first one constructed hands
+// Init and Shutdown to the static-data manager as the root library, so the
+// main library is registered whenever any of its parts is linked in.
+
+class NiMainSDM
+{
+public:
+    NiMainSDM();
+    ~NiMainSDM() = default;
+
+    // The first call sets up the main library's class-wide data (later calls
+    // do nothing); Shutdown takes it down again, the shared item pool last.
+    static void Init();
+    static void Shutdown();
+
+    static bool ms_bInitialized;
+
+private:
+    static int ms_iInitCount;
+};
+
+static NiMainSDM NiMainSDMObject;

@@ -1,0 +1,71 @@
+#include "scenegraph/main/NiMain_Object.h"
+
+#include <cstring>
+
+NiImplementRootRTTI(NiObject);
+
+NiCloningProcess::NiCloningProcess(CopyType copyType, char appendChar)
+    : m_pkCloneMap(new NiTPointerMap<NiObject*, NiObject*>(MAP_BUCKETS)),
+      m_pkProcessMap(new NiTPointerMap<NiObject*, bool>(MAP_BUCKETS)), m_eCopyType(copyType),
+      m_cAppendChar(appendChar)
+{
+}
+
+NiCloningProcess::~NiCloningProcess()
+{
+    delete m_pkCloneMap;
+    delete m_pkProcessMap;
+}
+
+NiObject* NiObject::Clone()
+{
+    // Named objects carry their names over under these defaults.
+    NiCloningProcess process(NiCloningProcess::COPY_NONE, '$');
+    if (!process.IsValid())
+        return nullptr;
+    NiObject* clone = CreateClone(process);
+    if (clone)
+        ProcessClone(process);
+    return clone;
+}
+
+NiObject* NiObject::CreateSharedClone(NiCloningProcess& process)
+{
+    NiObject* clone = nullptr;
+    if (process.m_pkCloneMap && process.m_pkCloneMap->Lookup(this, clone))
+        return clone;
+    return CreateClone(process);
+}
+
+NiObject* NiObject::CreateClone(NiCloningProcess&) { return this; }
+
+void NiObject::ProcessClone(NiCloningProcess& process)
+{
+    if (process.m_pkProcessMap)
+        process.m_pkProcessMap->SetAt(this, true);
+}
+
+void NiObject::CopyMembers(NiObject* clone, NiCloningProcess& process)
+{
+    if (process.m_pkCloneMap)
+        process.m_pkCloneMap->SetAt(this, clone);
+}
+
+bool NiObject::IsEqual(NiObject* other)
+{
+    return other && std::strcmp(GetRTTI()->GetName(), other->GetRTTI()->GetName()) == 0;
+}
+
+NiObject* NiObject::DynamicCast(const NiRTTI* rtti, const NiObject* object)
+{
+    return (object && object->IsKindOf(rtti)) ? const_cast<NiObject*>(object) : nullptr;
+}
+
+NiObjectGroup::NiObjectGroup(unsigned int size)
+    : m_uiSize(size), m_pvBlock(size ? _NiMalloc(size, 32, this) : nullptr), m_pvFree(m_pvBlock), m_uiUsers(0)
+{
+    if (!m_pvBlock)
+        m_uiSize = 0;
+}
+
+NiObjectGroup::~NiObjectGroup() { _NiFree(m_pvBlock); }

@@ -1,0 +1,121 @@
+#pragma once
+// NiObject: the root of every scene-graph class, with its class record, the
+// two-pass clone, the structural equality test and object groups.
+#include <cstdint>
+
+#include "scenegraph/main/NiMain_MainSDM.h"
+#include "scenegraph/main/NiMain_RTTI.h"
+#include "scenegraph/main/NiMain_RefObject.h"
+#include "scenegraph/main/NiMain_TMap.h"
+
+class NiObject;
+class NiObjectGroup;
+class NiStream;
+
+// The state of one clone operation: which source objects have been copied
+// (source -> copy) and which have had their second pass. The maps hold no
+// references.
+class NiCloningProcess : public NiMemObject
+{
+public:
+    // How names are carried over to copies.
+    enum CopyType : std::int32_t
+    {
+        COPY_NONE = 0,
+        COPY_EXACT = 1,
+        COPY_UNIQUE = 2,
+    };
+
+    static constexpr unsigned int MAP_BUCKETS = 37;
+
+    NiCloningProcess(CopyType copyType = COPY_NONE, char appendChar = '$');
+    ~NiCloningProcess();
+    NiCloningProcess(const NiCloningProcess&) = delete;
+    NiCloningProcess& operator=(const NiCloningProcess&) = delete;
+
+    // Whether both maps could be made.
+    bool IsValid() const { return m_pkCloneMap && m_pkProcessMap; }
+
+    NiTPointerMap<NiObject*, NiObject*>* m_pkCloneMap;
+    NiTPointerMap<NiObject*, bool>* m_pkProcessMap;
+    CopyType m_eCopyType;
+    char m_cAppendChar;
+};
+
+class NiObject : public NiRefObject
+{
+    NiDeclareRootRTTI(NiObject)
+
+public:
+    ~NiObject() override = default;
+
+    // A deep copy of this object and what it owns, with count 0 (or this
+    // very object where a class shares instead of copying). Null when memory
+    // runs out.
+    NiObject* Clone();
+    // The copy already made for this object in the running clone, else a
+    // new one (sub-objects that several owners share stay shared).
+    NiObject* CreateSharedClone(NiCloningProcess& process);
+
+    // This level makes no copy: the object is shared by the clone.
+    virtual NiObject* CreateClone(NiCloningProcess& process);
+    // Second pass, after every copy exists: fix cross references between
+    // copies. This level marks the object processed.
+    virtual void ProcessClone(NiCloningProcess& process);
+
+    virtual void LinkObject(NiStream&) {}
+    virtual void PostLinkObject(NiStream&) {}
+    virtual void SaveBinary(NiStream&) {}
+    virtual bool StreamCanSkip() { return false; }
+    virtual const NiRTTI* GetStreamableRTTI() const { return GetRTTI(); }
+
+    // Structural equality: false for null; this level compares class names.
+    // Every class compares its base first, then its own members.
+    virtual bool IsEqual(NiObject* other);
+
+    virtual unsigned int GetBlockAllocationSize() const { return 0; }
+    virtual NiObjectGroup* GetGroup() const { return nullptr; }
+    virtual void SetGroup(NiObjectGroup*) {}
+
+    bool IsKindOf(const NiRTTI* kind) const { return GetRTTI()->IsKindOf(kind); }
+    bool IsExactKindOf(const NiRTTI* kind) const { return GetRTTI() == kind; }
+    // The object when it is of the class of rtti or derived from it, else
+    // null (null for a null object).
+    static NiObject* DynamicCast(const NiRTTI* rtti, const NiObject* object);
+
+protected:
+    NiObject() = default;
+    // Records source -> clone; every class's CopyMembers calls its base's
+    // first, so the pair exists before any member is copied.
+    void CopyMembers(NiObject* clone, NiCloningProcess& process);
+};
+
+NiSmartPointer(NiObject);
+
+// A memory block shared by the objects of one group (geometry data take
+// their arrays from it). Not counted: its users release it.
+class NiObjectGroup : public NiMemObject
+{
+public:
+    // size bytes from the scene-graph allocator; no block when size is 0 or
+    // the allocation fails (GetSize() then answers 0).
+    explicit NiObjectGroup(unsigned int size);
+    ~NiObjectGroup();
+    NiObjectGroup(const NiObjectGroup&) = delete;
+    NiObjectGroup& operator=(const NiObjectGroup&) = delete;
+
+    unsigned int GetSize() const { return m_uiSize; }
+    void* GetBlock() const { return m_pvBlock; }
+    void* GetFreePosition() const { return m_pvFree; }
+    void SetFreePosition(void* free) { m_pvFree = free; }
+    unsigned int GetUserCount() const { return m_uiUsers; }
+    void AddUser() { ++m_uiUsers; }
+    // Answers the users left.
+    unsigned int RemoveUser() { return m_uiUsers ? --m_uiUsers : 0; }
+
+private:
+    unsigned int m_uiSize;
+    void* m_pvBlock;
+    void* m_pvFree;
+    unsigned int m_uiUsers;
+};

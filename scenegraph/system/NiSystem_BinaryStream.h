@@ -1,0 +1,65 @@
+#pragma once
+// The abstract byte stream the NIF stream reads and writes through. The read
+// and write functions it holds either pass bytes through or swap the byte
+// order of each component of what passes (SetEndianSwap chooses).
+#include <cstdint>
+
+#include "scenegraph/system/NiSystem_MemoryManager.h"
+
+class NiBinaryStream;
+
+// (stream, buffer, bytes, component sizes, component count) -> bytes moved.
+using NiBinaryStreamReadFunc = unsigned int (*)(NiBinaryStream*, void*, unsigned int, const unsigned int*,
+                                                unsigned int);
+using NiBinaryStreamWriteFunc = unsigned int (*)(NiBinaryStream*, const void*, unsigned int, const unsigned int*,
+                                                 unsigned int);
+
+class NiBinaryStream : public NiMemObject
+{
+public:
+    NiBinaryStream() = default;
+    virtual ~NiBinaryStream() = default;
+    NiBinaryStream(const NiBinaryStream&) = delete;
+    NiBinaryStream& operator=(const NiBinaryStream&) = delete;
+
+    // Whether the stream is usable.
+    virtual explicit operator bool() const = 0;
+    virtual void Seek(int delta) = 0;
+    virtual unsigned int GetPosition() const { return m_uiAbsoluteCurrentPos; }
+    virtual void SetEndianSwap(bool swap) = 0;
+
+    // Reads or writes through the installed function and advances the
+    // position by the bytes moved. The data is a sequence of records of
+    // componentCount components of the given sizes; with swapping on, each
+    // component of 2, 4 or 8 bytes has its bytes reversed.
+    unsigned int Read(void* buffer, unsigned int bytes, const unsigned int* componentSizes,
+                      unsigned int componentCount);
+    unsigned int Write(const void* buffer, unsigned int bytes, const unsigned int* componentSizes,
+                       unsigned int componentCount);
+    // Plain bytes (one-byte components: never swapped).
+    unsigned int Read(void* buffer, unsigned int bytes);
+    unsigned int Write(const void* buffer, unsigned int bytes);
+
+    // One line: stops at a line feed (not stored), at the end of the data or
+    // when max - 1 characters are stored; carriage returns are dropped. The
+    // buffer is always terminated (max must be at least 1). Answers the bytes
+    // read, line feed and carriage returns included.
+    unsigned int GetLine(char* buffer, unsigned int max);
+    // Writes the characters of text (not its terminator); answers how many
+    // were written.
+    unsigned int PutS(const char* text);
+
+    static bool GetEndianMatchHint() { return ms_bEndianMatchHint; }
+
+    // Reverses the components of each record in place (see Read). Stops
+    // before a component that would run past bytes.
+    static void DoByteSwap(void* data, unsigned int bytes, const unsigned int* componentSizes,
+                           unsigned int componentCount);
+
+protected:
+    unsigned int m_uiAbsoluteCurrentPos = 0;
+    NiBinaryStreamReadFunc m_pfnRead = nullptr;
+    NiBinaryStreamWriteFunc m_pfnWrite = nullptr;
+
+    static bool ms_bEndianMatchHint;
+};

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/DisplaySystem/kDisplaySystem_NDLAllocator.h"
+#include "engine/MemorySystem/kMemorySystem.h"
+#include "scenegraph/main/NiMain_FixedString.h"
+#include "scenegraph/main/NiMain_Object.h"
+#include "scenegraph/main/NiMain_TArray.h"
+#include "scenegraph/main/NiMain_TList.h"
+#include "scenegraph/system/NiSystem_InitOptions.h"
+#include "scenegraph/system/NiSystem_StaticDataManager.h"
+
+namespace
+{
+
+class Probe : public NiObject
+{
+    NiDeclareRTTI
+};
+
+} // namespace
+
+NiImplementRTTI(Probe, NiObject);
+
+namespace
+{
+
+struct NDLAllocatorFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        scene = ms.createHeap("SceneHeap", nullptr, true);
+        other = ms.createHeap("OtherHeap", nullptr, true);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(other, nullptr);
+        allocator = new kNDLAllocator(*scene);
+        options = new NiInitOptions(allocator);
+        NiStaticDataManager::Init(options);
+    }
+    void TearDown() override
+    {
+        NiStaticDataManager::Shutdown();
+        delete options;
+        delete allocator;
+        EXPECT_EQ(scene->getAllocationBytes(), 0) << "the scene graph gave back all it took";
+        EXPECT_EQ(other->getAllocationBytes(), 0);
+        ms.destroyHeap(other);
+        ms.destroyHeap(scene);
+    }
+
+    kMemorySystem& ms = kMemorySystem::get();
+    kABCHeap* scene = nullptr;
+    kABCHeap* other = nullptr;
+    kNDLAllocator* allocator = nullptr;
+    NiInitOptions* options = nullptr;
+};
+
+TEST_F(NDLAllocatorFixture, BlocksFollowTheirOwnersHeap)
+{
+    void* ownerBlock = ms.malloc(64, 16, other);
+    ASSERT_NE(ownerBlock, nullptr);
+    const auto* owner = static_cast<const NiMemObject*>(ownerBlock);
+    int onStack = 0;
+    struct Case
+    {
+        const NiMemObject* owner;
+        kABCHeap* heap;
+    };
+    const Case cases[] = {
+        {nullptr, scene},
+        {owner, other},
+        {reinterpret_cast<const NiMemObject*>(&onStack), scene},  // no engine heap holds it
+    };
+    for (const Case& c : cases)
+    {
+        void* p = _NiMalloc(100, 32, c.owner);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(ms.whatHeap(p), c.heap) << c.heap->getName();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 32, 0u);
+        _NiFree(p);
+    }
+    ms.free(ownerBlock);
+}
+
+TEST_F(NDLAllocatorFixture, SceneObjectsAndTheirContainersLiveWithTheirOwner)
+{
+    void* ownerBlock = ms.malloc(64, 16, other);
+    const auto* owner = static_cast<const NiMemObject*>(ownerBlock);
+    {
+        NiPointer<Probe> probe = new (owner) Probe();
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(ms.whatHeap(probe), other);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(static_cast<Probe*>(probe)) % 32, 0u);
+
+        // A list made in the other heap takes its pool block there too.
+        auto* list = new (owner) NiTPointerList<Probe*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->AddTail(probe), nullptr);
+        EXPECT_EQ(ms.whatHeap(list->GetHeadPos()), other);
+        delete list;
+
+        auto* array = new (owner) NiTObjectArray<NiPointer<Probe>>(4, 4);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->Append(probe), 0u);
+        EXPECT_EQ(ms.whatHeap(array->GetBase()), other);
+        EXPECT_EQ(allocator->GetArrayCount(array->GetBase(), sizeof(NiPointer<Probe>)), 4u);
+        EXPECT_EQ(probe->GetRefCount(), 2u);
+        delete array;
+        EXPECT_EQ(probe->GetRefCount(), 1u);
+
+        NiFixedString name("SceneRoot");
+        EXPECT_EQ(ms.whatHeap(static_cast<const char*>(name)), scene) << "the string table has no owner";
+    }
+    ms.free(ownerBlock);
+}
+
+TEST_F(NDLAllocatorFixture, PhysicalMemoryComesFromTheMemorySystem)
+{
+    void* p = _NiPhysicalAlloc(4096, 0, 32, 0, nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 32, 0u);
+    _NiPhysicalFree(p);
+    _NiPhysicalFree(nullptr);
+    allocator->Deallocate(nullptr);
+}
+
+} // namespace

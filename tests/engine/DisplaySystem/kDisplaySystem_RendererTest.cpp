@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
+#include "platform/System/plSystem_Config.h"
+
+namespace
+{
+
+struct RendererFixture : ::testing::Test
+{
+    void SetUp() override { ASSERT_TRUE(kRenderer::create(*kMemorySystem::get().getDefaultHeap())); }
+    void TearDown() override { kRenderer::destroy(); }
+    kNDLRenderer& r() { return *static_cast<kNDLRenderer*>(kRenderer::get()); }
+};
+
+TEST_F(RendererFixture, FacadeCreatesOneRendererAndDestroysIt)
+{
+    kABCRenderer* first = kRenderer::get();
+    EXPECT_TRUE(kRenderer::create(*kMemorySystem::get().getDefaultHeap()));
+    EXPECT_EQ(kRenderer::get(), first);
+    kRenderer::destroy();
+    EXPECT_FALSE(kRenderer::exists());
+    kRenderer::destroy();
+    EXPECT_FALSE(kRenderer::exists());
+    ASSERT_TRUE(kRenderer::create(*kMemorySystem::get().getDefaultHeap()));
+}
+
+TEST_F(RendererFixture, SuspendBlocksNest)
+{
+    {
+        kRendererSuspendBlock outer;
+        {
+            kRendererSuspendBlock inner;
+            EXPECT_EQ(r().getSuspendCount(), 2);
+        }
+        EXPECT_EQ(r().getSuspendCount(), 1);
+    }
+    EXPECT_EQ(r().getSuspendCount(), 0);
+}
+
+TEST_F(RendererFixture, DiscErrorFrameInterruptsAndRestoresTheOpenFrameAndPass)
+{
+    r().startFrame();
+    r().startRender(kCameraParams(), 4, 0x88);
+    const std::uint32_t before = r().getPresentedFrames();
+    r().beginDvdErrorRender();
+    EXPECT_EQ(r().getLastClearFlags(), 1u);
+    r().dvdErrorText(kString("Please insert the disc."), 40, 100, kColour::WHITE);
+    r().endDvdErrorRender();
+    EXPECT_EQ(r().getPresentedFrames(), before + 1) << "the error frame is shown";
+    ASSERT_EQ(r().getLastFrameText().getCount(), 1);
+    EXPECT_EQ(r().getLastFrameText()[0].text, kString("Please insert the disc."));
+    EXPECT_TRUE(r().isFrameOpen());
+    EXPECT_TRUE(r().isRenderOpen());
+    EXPECT_EQ(r().getLastClearFlags(), 4u);
+    r().endRender();
+    r().endFrame();
+
+    // Outside a frame the error frame opens and closes its own.
+    r().beginDvdErrorRender();
+    r().endDvdErrorRender();
+    EXPECT_FALSE(r().isFrameOpen());
+    EXPECT_FALSE(r().isRenderOpen());
+}
+
+TEST_F(RendererFixture, BloomDefaultsAndAspectFollowTheSetting)
+{
+    const kBloomParams b;
+    EXPECT_EQ(b.blurConstant0, 2.0f);
+    EXPECT_EQ(b.blurStepY, 1.0f);
+    EXPECT_EQ(b.glowColour.r, 0.2f);
+    pl::setAspectRatioSetting(1);
+    EXPECT_NEAR(r().getAspectRatio(), 16.0f / 9.0f, 1e-6f);
+    pl::setAspectRatioSetting(0);
+    EXPECT_NEAR(r().getAspectRatio(), 4.0f / 3.0f, 1e-6f);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "NiTestSupport.h"
+#include "scenegraph/main/NiMain_FixedString.h"
+
+namespace
+{
+
+using NiFixedStrings = NiStartup;
+
+TEST_F(NiFixedStrings, EqualTextsShareOneCountedBlock)
+{
+    const std::size_t before = NiGlobalStringTable::GetNumStrings();
+    {
+        NiFixedString a("NiNode");
+        NiFixedString b("NiNode");
+        EXPECT_EQ(static_cast<const char*>(a), static_cast<const char*>(b));
+        EXPECT_TRUE(a == b);
+        EXPECT_EQ(a.GetRefCount(), 2u);
+        EXPECT_EQ(a.GetLength(), 6u);
+        EXPECT_EQ(NiGlobalStringTable::GetNumStrings(), before + 1);
+        // The block: count and length in front of the characters.
+        const char* h = a;
+        std::uint32_t header[2];
+        std::memcpy(header, h - NiGlobalStringTable::HEADER_SIZE, sizeof(header));
+        EXPECT_EQ(header[0], 2u);
+        EXPECT_EQ(header[1], 6u);
+        EXPECT_STREQ(h, "NiNode");
+        {
+            NiFixedString c = a;
+            NiFixedString d;
+            d = c;
+            EXPECT_EQ(a.GetRefCount(), 4u);
+        }
+        EXPECT_EQ(a.GetRefCount(), 2u);
+    }
+    EXPECT_EQ(NiGlobalStringTable::GetNumStrings(), before) << "dropping both handles removes the string";
+}
+
+TEST_F(NiFixedStrings, NullIsNotEmpty)
+{
+    NiFixedString none;
+    NiFixedString fromNull(static_cast<const char*>(nullptr));
+    NiFixedString empty("");
+    EXPECT_FALSE(none.Exists());
+    EXPECT_FALSE(fromNull.Exists());
+    EXPECT_TRUE(empty.Exists());
+    EXPECT_EQ(empty.GetLength(), 0u);
+    EXPECT_EQ(none.GetLength(), 0u);
+    EXPECT_TRUE(none == fromNull);
+    EXPECT_FALSE(none == empty);
+    EXPECT_EQ(NiGlobalStringTable::AddString(nullptr), NiGlobalStringTable::NULL_STRING);
+}
+
+TEST_F(NiFixedStrings, CaseMatters)
+{
+    NiFixedString a("Texture");
+    NiFixedString b("texture");
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(a != b);
+}
+
+TEST_F(NiFixedStrings, AssigningTextReplacesTheHandle)
+{
+    const std::size_t before = NiGlobalStringTable::GetNumStrings();
+    NiFixedString s("first");
+    s = "second";
+    EXPECT_STREQ(s, "second");
+    EXPECT_EQ(NiGlobalStringTable::GetNumStrings(), before + 1) << "the first string went with its last handle";
+    s = "second";
+    EXPECT_EQ(s.GetRefCount(), 1u);
+    NiFixedString moved(std::move(s));
+    EXPECT_FALSE(s.Exists());
+    EXPECT_EQ(moved.GetRefCount(), 1u);
+    moved = nullptr;
+    EXPECT_EQ(NiGlobalStringTable::GetNumStrings(), before);
+}
+
+TEST_F(NiFixedStrings, BlocksArePaddedToWholeWords)
+{
+    struct Case
+    {
+        const char* text;
+        std::size_t size;
+    };
+    const Case cases[] = {{"", 12}, {"abc", 12}, {"abcd", 16}, {"abcdefg", 16}, {"abcdefgh", 20}};
+    for (const Case& c : cases)
+    {
+        NiFixedString s(c.text);
+        bool found = false;
+        for (const auto& r : allocator.requests)
+            if (static_cast<const char*>(r.block) + NiGlobalStringTable::HEADER_SIZE == static_cast<const char*>(s))
+            {
+                EXPECT_EQ(r.size, c.size) << c.text;
+                found = true;
+            }
+        EXPECT_TRUE(found) << c.text;
+    }
+}
+
+TEST(NiGlobalStringTable, HashesInto513Buckets)
+{
+    EXPECT_EQ(NiGlobalStringTable::HashFunction("ab", 2), 3299u % 513u);
+    EXPECT_EQ(NiGlobalStringTable::HashFunction("", 0), 0u);
+    EXPECT_EQ(NiGlobalStringTable::HashFunction("\xE9", 1), static_cast<std::uint32_t>(-23) % 513u);
+    // h for "abcde" = ((((97)*33+98)*33+99)*33+100)*33+101.
+    const std::uint32_t h = (((97u * 33 + 98) * 33 + 99) * 33 + 100) * 33 + 101;
+    EXPECT_EQ(NiGlobalStringTable::HashFunction("abcde", 5), h % 513u);
+}
+
+TEST(NiGlobalStringTable, NoTableNoStrings)
+{
+    EXPECT_FALSE(NiGlobalStringTable::Exists());
+    NiFixedString s("anything");
+    EXPECT_FALSE(s.Exists());
+}
+
+TEST_F(NiFixedStrings, ThreadsInterningTheSameNamesAgree)
+{
+    const std::size_t before = NiGlobalStringTable::GetNumStrings();
+    NiFixedString anchor("name7");
+    auto work = [] {
+        for (int round = 0; round < 200; ++round)
+        {
+            std::vector<NiFixedString> held;
+            for (int i = 0; i < 16; ++i)
+                held.emplace_back(("name" + std::to_string(i)).c_str());
+            NiFixedString again("name7");
+            if (!(again == held[7]))
+                ADD_FAILURE() << "two handles for one text";
+        }
+    };
+    std::thread t1(work);
+    std::thread t2(work);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(anchor.GetRefCount(), 1u);
+    EXPECT_EQ(NiGlobalStringTable::GetNumStrings(), before + 1);
+}
+
+} // namespace

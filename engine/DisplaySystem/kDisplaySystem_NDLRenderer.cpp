@@ -1,6 +1,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 
 #include "platform/System/plSystem_Config.h"
+#include "platform/Video/plVideo_Interface.h"
 
 kABCRenderer* kRenderer::m_pRenderer = nullptr;
 
@@ -65,6 +66,8 @@ void kNDLRenderer::endFrame()
     if (!m_frameOpen)
         return;
     m_frameOpen = false;
+    // The frame is shown at the next retrace.
+    pl::viWaitForRetrace();
     ++m_presentedFrames;
     m_lastFrameText = m_frameText;
     m_frameText.clear();

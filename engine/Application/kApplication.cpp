@@ -1,0 +1,89 @@
+#include "engine/Application/kApplication.h"
+
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
+#include "engine/Foundation/kFoundation_Language.h"
+#include "engine/Foundation/kFoundation_TokenPath.h"
+
+const char* const kApplication::LICENCE_NOTICE = "Quorvel runs on a host port of its console platform.";
+
+kApplication::~kApplication() = default;
+
+bool kApplication::initialise(const ktArray<kString>& args)
+{
+    m_systems.addDebugHandlers();
+    onCommandLine(args);
+    if (!initialisePlatformSystems())
+    {
+        killPlatformSystems();
+        return false;
+    }
+    registerClasses();
+    if (!m_systems.initialise(true, m_args))
+    {
+        killPlatformSystems();
+        return false;
+    }
+    return onInitialise();
+}
+
+bool kApplication::initialisePlatformSystems()
+{
+    kLanguage::overrideLanguage(static_cast<keLanguage>(1));
+
+    kABCHeap& heap = getHeap();
+    if (!kRenderer::exists() && !kRenderer::create(heap))
+        return false;
+    kABCRenderer* renderer = kRenderer::get();
+    renderer->startFrame();
+    renderer->startRender(kCameraParams(), 4, 0x88);
+    renderer->endRender();
+    renderer->renderBloomed(kBloomParams());
+    renderer->endFrame();
+
+    for (int i = 0; i < 3; ++i)
+        kErrorSystem::get()->displayText(LICENCE_NOTICE, LICENCE_X, LICENCE_Y);
+
+    if (!ktSingleton<kNativeAsyncFileRequestsWii>::create(heap, 16))
+        return false;
+    if (!ktSingleton<kNativeAsyncFileRequestsWii>::get()->initialise())
+        return false;
+    const kAsyncFileHandle handle = ktSingleton<kNativeAsyncFileRequestsWii>::get()->addAsyncFile(kTokenPath("MAIN.PAK"));
+    // The archive's read cache reads through handle 0.
+    return handle == 0;
+}
+
+bool kApplication::updatePlatformSystems()
+{
+    if (kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get())
+        reader->pollAsyncReadRequests(false);
+    return false;
+}
+
+void kApplication::killPlatformSystems() { ktSingleton<kNativeAsyncFileRequestsWii>::destroy(); }
+
+void kApplication::mainLoop()
+{
+    bool quit = false;
+    do
+    {
+        quit |= updatePlatformSystems();
+        m_systems.startFrame();
+        m_systems.heartBeat();
+        quit |= onHeartBeat();
+        quit |= kErrorSystem::get()->tick();
+        render();
+        m_systems.endFrame();
+        m_systems.updateStats();
+        finalise();
+    } while (!quit);
+}
+
+void kApplication::kill()
+{
+    onKill();
+    m_systems.removeDebugHandlers();
+    m_systems.kill();
+    killPlatformSystems();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The abstract application: the program's start-up of the platform
+// services, the frame loop and the orderly shutdown. The game derives its
+// own application class and installs it as the ktSingleton<kApplication>.
+#include "engine/Application/kApplication_TessanSystems.h"
+#include "engine/Foundation/kFoundation_Singleton.h"
+
+class kApplication : public kPooledObject
+{
+public:
+    kApplication() = default;
+    virtual ~kApplication();
+
+    virtual void registerClasses() { m_systems.registerTessanClasses(); }
+    virtual bool onInitialise() = 0;
+    virtual void onKill() = 0;
+    // The game's per-frame update; true asks the loop to end.
+    virtual bool onHeartBeat() = 0;
+    virtual void render() = 0;
+    virtual void finalise() {}
+    virtual void onCommandLine(const ktArray<kString>&) {}
+    virtual bool permissionToEnterSystemMenu() { return true; }
+
+    bool initialise(const ktArray<kString>& args);
+    void mainLoop();
+    void kill();
+    void flush() { m_systems.flushStats(); }
+    float getCurrentTime() const { return m_systems.getCurrentTime(); }
+    float getDeltaTime() const { return m_systems.getDeltaTime(); }
+
+    bool initialisePlatformSystems();
+    bool updatePlatformSystems();
+    void killPlatformSystems();
+
+    kTessanSystems& getSystems() { return m_systems; }
+
+    // The licence line shown at start-up and where it is drawn.
+    static const char* const LICENCE_NOTICE;
+    static constexpr long LICENCE_X = 190;
+    static constexpr long LICENCE_Y = 200;
+
+protected:
+    ktArray<kString> m_args;
+    kTessanSystems m_systems;
+};
+
+// The game's start function (main calls it with the command line).
+void kApplicationCreate(const ktArray<kString>& args);

@@ -1,0 +1,20 @@
+#pragma once
+// The camera system: a ticked engine system that owns the default aspect
+// ratio of new camera parameters.
+#include "engine/Application/kApplication_TemporalSystem.h"
+#include "engine/CameraSystem/kCameraSystem_CameraParams.h"
+#include "engine/Foundation/kFoundation_System.h"
+
+class kCameraSystem : public ktBaseSingletonSystem<kCameraSystem>, public kABCTemporalSystem
+{
+public:
+    kCameraSystem() = default;
+    ~kCameraSystem() override = default;
+
+    // Takes the renderer's aspect ratio as the default of new cameras.
+    bool initialise();
+    void tick(float seconds) override;
+
+    static void setDefaultAspectRatio(float aspect) { g_aspectRatio = aspect; }
+    static float getDefaultAspectRatio() { return g_aspectRatio; }
+};

@@ -1,0 +1,390 @@
+#include "engine/ErrorSystem/kErrorSystemWii.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/External/kExternal_System.h"
+#include "engine/Foundation/kFoundation_Language.h"
+#include "engine/InputSystem/kInputSystem.h"
+#include "engine/Math/kMath_Colour.h"
+#include "engine/SoundSystem/kSoundSystem.h"
+#include "platform/Audio/plAudio_Device.h"
+#include "platform/Disc/plDisc_Status.h"
+#include "platform/Graphics/plGraphics_BreakPoint.h"
+#include "platform/HomeMenu/plHomeMenu_Library.h"
+#include "platform/Input/plInput_Callbacks.h"
+#include "platform/Movie/plMovie_Player.h"
+#include "platform/System/plSystem_Power.h"
+#include "platform/Video/plVideo_Interface.h"
+
+// The messages are 8-bit ISO 8859-1 text. Entries 0 and 1 (no disc, wrong
+// disc) are one text with the application title in place of %s; they are
+// formatted, the others are shown as they are.
+const kToken kErrorSystemWii::s_dvdErrorMessagesEnglish[DVD_ERROR_COUNT] = {
+    "Please insert the disc of\n    %s\ninto the console.",
+    "Please insert the disc of\n    %s\ninto the console.",
+    "The disc could not be read.\nThe console is trying again.\n"
+    "If this message stays, take out the disc\nand check that it is clean.",
+    "A disc error has occurred.\n\nPress the eject button, take out the disc\nand switch the console off.",
+};
+
+const kToken kErrorSystemWii::s_dvdErrorMessagesGerman[DVD_ERROR_COUNT] = {
+    "Bitte lege die Disc von\n    %s\nin die Konsole ein.",
+    "Bitte lege die Disc von\n    %s\nin die Konsole ein.",
+    "Die Disc konnte nicht gelesen werden.\nDie Konsole versucht es erneut.\n"
+    "Bleibt diese Meldung bestehen, nimm die Disc heraus\nund pr\xFC"
+    "fe, ob sie sauber ist.",
+    "Ein Disc-Fehler ist aufgetreten.\n\nDr\xFC"
+    "cke die Auswurftaste, nimm die Disc heraus\nund schalte die Konsole aus.",
+};
+
+const kToken kErrorSystemWii::s_dvdErrorMessagesFrench[DVD_ERROR_COUNT] = {
+    "Veuillez ins\xE9rer le disque de\n    %s\ndans la console.",
+    "Veuillez ins\xE9rer le disque de\n    %s\ndans la console.",
+    "Le disque n'a pas pu \xEAtre lu.\nLa console fait une nouvelle tentative.\n"
+    "Si ce message reste affich\xE9, retirez le disque\net v\xE9rifiez qu'il est propre.",
+    "Une erreur de disque est survenue.\n\nAppuyez sur le bouton d'\xE9jection, retirez le disque\n"
+    "et \xE9teignez la console.",
+};
+
+const kToken kErrorSystemWii::s_dvdErrorMessagesSpanish[DVD_ERROR_COUNT] = {
+    "Introduce el disco de\n    %s\nen la consola.",
+    "Introduce el disco de\n    %s\nen la consola.",
+    "No se ha podido leer el disco.\nLa consola lo est\xE1 intentando de nuevo.\n"
+    "Si este mensaje no desaparece, saca el disco\ny comprueba que est\xE9 limpio.",
+    "Se ha producido un error de disco.\n\nPulsa el bot\xF3n de expulsi\xF3n, saca el disco\ny apaga la consola.",
+};
+
+const kToken kErrorSystemWii::s_dvdErrorMessagesItalian[DVD_ERROR_COUNT] = {
+    "Inserisci il disco di\n    %s\nnella console.",
+    "Inserisci il disco di\n    %s\nnella console.",
+    "Impossibile leggere il disco.\nLa console sta riprovando.\n"
+    "Se questo messaggio rimane, estrai il disco\ne controlla che sia pulito.",
+    "Si \xE8 verificato un errore del disco.\n\nPremi il pulsante di espulsione, estrai il disco\n"
+    "e spegni la console.",
+};
+
+const kToken kErrorSystemWii::s_dvdErrorMessagesDutch[DVD_ERROR_COUNT] = {
+    "Plaats de disk van\n    %s\nin de console.",
+    "Plaats de disk van\n    %s\nin de console.",
+    "De disk kan niet worden gelezen.\nDe console probeert het opnieuw.\n"
+    "Als deze melding blijft staan, verwijder dan de disk\nen controleer of hij schoon is.",
+    "Er is een diskfout opgetreden.\n\nDruk op de uitwerpknop, verwijder de disk\nen zet de console uit.",
+};
+
+std::atomic<bool> kErrorSystemWii::s_resetCalled{false};
+std::atomic<bool> kErrorSystemWii::s_powerCalled{false};
+std::atomic<bool> kErrorSystemWii::s_checkDiskAsyncCallbackCalled{false};
+std::atomic<bool> kErrorSystemWii::s_discIdentified{false};
+pl::DiscCommandBlock kErrorSystemWii::s_checkDiskAsyncCommandBlock;
+
+namespace
+{
+
+// The decibel value of silence.
+constexpr float SILENCE_DB = -80.0f;
+// The sound ticks by one field per pass of the error loop.
+constexpr float LOOP_TICK_SECONDS = 1.0f / 60.0f;
+
+float decibelsToAmplitude(float decibels) { return std::pow(10.0f, 0.05f * decibels); }
+
+float amplitudeToDecibels(float amplitude)
+{
+    if (amplitude < std::numeric_limits<float>::epsilon())
+        return SILENCE_DB;
+    const float decibels = 20.0f * std::log10(amplitude);
+    return decibels < SILENCE_DB ? SILENCE_DB : decibels;
+}
+
+} // namespace
+
+kErrorSystemWii::kErrorSystemWii() = default;
+
+void kErrorSystemWii::initialise()
+{
+    m_applicationTitle = APPLICATION_TITLE;
+    m_exitAction = EXIT_NONE;
+    m_driveStatus = DRIVE_IDLE;
+    m_inHomeMenu = false;
+    setResetCallback();
+    setPowerCallback();
+}
+
+kABCRenderer* kErrorSystemWii::renderer()
+{
+    if (!kRenderer::exists())
+        kRenderer::create(getHeap());
+    return kRenderer::get();
+}
+
+void kErrorSystemWii::displayText(const char* text, long x, long y)
+{
+    kABCRenderer* r = renderer();
+    if (!r)
+        return;
+    r->beginDvdErrorRender();
+    r->dvdErrorText(kString(text ? text : ""), static_cast<unsigned long>(x), static_cast<unsigned long>(y), kColour::WHITE);
+    r->endDvdErrorRender();
+}
+
+void kErrorSystemWii::render()
+{
+    if (!m_messagePending)
+        return;
+    // Without a renderer (no memory for one) the message cannot be shown;
+    // it still counts as drawn so that the loop goes on polling the drive.
+    if (kABCRenderer* r = renderer())
+    {
+        r->beginDvdErrorRender();
+        r->dvdErrorText(m_message, MESSAGE_X, MESSAGE_Y, kColour::WHITE);
+        r->endDvdErrorRender();
+    }
+    m_messagePending = false;
+}
+
+void kErrorSystemWii::tickInternal()
+{
+    checkResetButton();
+    checkPowerButton();
+    checkDVDState();
+}
+
+bool kErrorSystemWii::tick()
+{
+    tickInternal();
+
+    kSoundSystem* sound = kSoundSystem::get();
+    const bool muted = m_messagePending && sound;
+    float soundAmplitude = 0.0f;
+    float streamAmplitude = 0.0f;
+    if (muted)
+    {
+        soundAmplitude = decibelsToAmplitude(sound->getMasterSoundVolume());
+        streamAmplitude = decibelsToAmplitude(sound->getMasterStreamVolume());
+        sound->setMasterSoundVolume(SILENCE_DB);
+        sound->setMasterStreamVolume(SILENCE_DB);
+    }
+
+    // Every pass polls the drive, so the loop ends as soon as the drive is
+    // idle and the last message has been drawn.
+    while (m_messagePending)
+    {
+        render();
+        tickInternal();
+        if (m_driveStatus != DRIVE_IDLE)
+            m_messagePending = true;
+        if (sound)
+            sound->tick(LOOP_TICK_SECONDS);
+    }
+
+    if (muted)
+    {
+        sound->setMasterSoundVolume(amplitudeToDecibels(soundAmplitude));
+        sound->setMasterStreamVolume(amplitudeToDecibels(streamAmplitude));
+    }
+    return false;
+}
+
+void kErrorSystemWii::checkDVDState()
+{
+    m_driveStatus = pl::discGetDriveStatus();
+    switch (m_driveStatus)
+    {
+    case DRIVE_FATAL_ERROR:
+        getErrorMessage(DVD_ERROR_FATAL);
+        break;
+    case DRIVE_NO_DISC:
+        getErrorMessage(DVD_ERROR_NO_DISC);
+        break;
+    case DRIVE_WRONG_DISC:
+        getErrorMessage(DVD_ERROR_WRONG_DISC);
+        break;
+    case DRIVE_RETRY:
+        getErrorMessage(DVD_ERROR_RETRY);
+        break;
+    default:
+        break;
+    }
+}
+
+void kErrorSystemWii::getErrorMessage(eDvdError error)
+{
+    const kToken* table;
+    switch (kLanguage::getLanguage())
+    {
+    case LANGUAGE_FRENCH:
+        table = s_dvdErrorMessagesFrench;
+        break;
+    case LANGUAGE_GERMAN:
+        table = s_dvdErrorMessagesGerman;
+        break;
+    case LANGUAGE_ITALIAN:
+        table = s_dvdErrorMessagesItalian;
+        break;
+    case LANGUAGE_SPANISH:
+        table = s_dvdErrorMessagesSpanish;
+        break;
+    case LANGUAGE_DUTCH:
+        table = s_dvdErrorMessagesDutch;
+        break;
+    default:
+        table = s_dvdErrorMessagesEnglish;
+        break;
+    }
+    formatErrorMessage(table, error);
+}
+
+void kErrorSystemWii::formatErrorMessage(const kToken* table, eDvdError error)
+{
+    switch (error)
+    {
+    case DVD_ERROR_NO_DISC:
+    case DVD_ERROR_WRONG_DISC:
+    {
+        // Bounded: a long title is cut, never written past the buffer.
+        char buffer[MESSAGE_BUFFER_SIZE];
+        if (kSystem::snprintf(buffer, sizeof(buffer), table[error].str(), m_applicationTitle.str()) < 0)
+            buffer[0] = '\0';
+        m_message.set(buffer);
+        break;
+    }
+    case DVD_ERROR_RETRY:
+    case DVD_ERROR_FATAL:
+        m_message.set(table[error].str());
+        break;
+    default:
+        return;
+    }
+    // A message that could not be stored (no memory) leaves the previous
+    // text; the screen still comes up.
+    m_messagePending = true;
+}
+
+void kErrorSystemWii::checkResetButton()
+{
+    if (!s_resetCalled.load())
+        return;
+    m_driveStatus = pl::discGetDriveStatus();
+    if (m_driveStatus == DRIVE_FATAL_ERROR)
+    {
+        // The player must switch off: the press is dropped, the next one is
+        // waited for again.
+        setResetCallback();
+        return;
+    }
+    if (m_inHomeMenu)
+        pl::homeMenuStartBlackOut();
+    restart();
+}
+
+void kErrorSystemWii::checkPowerButton()
+{
+    if (!s_powerCalled.load())
+        return;
+    m_driveStatus = pl::discGetDriveStatus();
+    if (m_driveStatus == DRIVE_FATAL_ERROR)
+    {
+        setPowerCallback();
+        return;
+    }
+    if (m_inHomeMenu)
+        pl::homeMenuStartBlackOut();
+    shutdown();
+}
+
+void kErrorSystemWii::onApplicationExit()
+{
+    switch (m_exitAction)
+    {
+    case EXIT_RESTART:
+        restart();
+    case EXIT_RETURN_TO_MENU:
+        returnToMenu();
+    case EXIT_SHUTDOWN:
+        shutdown();
+    default:
+        break;
+    }
+}
+
+void kErrorSystemWii::prepareForRestartShutdown()
+{
+    if (pl::moviePlayerIsInit())
+        pl::moviePlayerQuit();
+    // The host's audio device is the voice mixer and the audio interface in
+    // one: stopping it stops both.
+    if (pl::audioIsRunning())
+        pl::audioShutdown();
+
+    // Black from the next field on.
+    pl::viSetBlack(true);
+    pl::viFlush();
+    pl::viWaitForRetrace();
+
+    if (kInputSystem* input = kInputSystem::get())
+        input->stopRumbleOnAllControllers();
+    for (std::int32_t port = 0; port < 4; ++port)
+    {
+        pl::padSetConnectCallback(port, nullptr);
+        pl::padSetExtensionCallback(port, nullptr);
+        pl::padSetSamplingCallback(port, nullptr);
+    }
+
+    pl::viSetPreRetraceCallback(nullptr);
+    pl::viSetPostRetraceCallback(nullptr);
+    pl::gxSetBreakPointCallback(nullptr);
+}
+
+void kErrorSystemWii::returnToMenu()
+{
+    prepareForRestartShutdown();
+    pl::systemReturnToMenu();
+}
+
+void kErrorSystemWii::shutdown()
+{
+    prepareForRestartShutdown();
+    pl::systemShutdown();
+}
+
+void kErrorSystemWii::restart()
+{
+    s_checkDiskAsyncCallbackCalled.store(false);
+    if (!pl::discCheckDiskAsync(&s_checkDiskAsyncCommandBlock, checkDiskAsyncCallback))
+    {
+        prepareForRestartShutdown();
+        pl::systemReturnToMenu();
+    }
+    prepareForRestartShutdown();
+    // The check ends in the drive's interrupt; polling the command is what
+    // moves it on here.
+    while (!s_checkDiskAsyncCallbackCalled.load())
+        pl::discPollCheckDisk(&s_checkDiskAsyncCommandBlock);
+    s_checkDiskAsyncCallbackCalled.store(false);
+    if (s_discIdentified.load())
+        pl::systemRestart(1);
+    pl::systemReturnToMenu();
+}
+
+void kErrorSystemWii::resetCallback() { s_resetCalled.store(true); }
+
+void kErrorSystemWii::powerCallback() { s_powerCalled.store(true); }
+
+void kErrorSystemWii::checkDiskAsyncCallback(std::int32_t result, pl::DiscCommandBlock*)
+{
+    s_discIdentified.store(result != 0);
+    s_checkDiskAsyncCallbackCalled.store(true);
+}
+
+void kErrorSystemWii::setResetCallback()
+{
+    s_resetCalled.store(false);
+    pl::setResetCallback(resetCallback);
+}
+
+void kErrorSystemWii::setPowerCallback()
+{
+    s_powerCalled.store(false);
+    pl::setPowerCallback(powerCallback);
+}

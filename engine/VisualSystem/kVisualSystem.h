@@ -1,0 +1,12 @@
+#pragma once
+// The visual system: a named engine system that gives every world a
+// component of its own. Its per-world work joins it with the world content.
+#include "engine/Foundation/kFoundation_System.h"
+#include "engine/WorldSystem/kWorldSystem.h"
+
+class kVisualSystem : public ktBaseSingletonSystem<kVisualSystem>, public kABCWorldableSystem
+{
+public:
+    kVisualSystem() = default;
+    ~kVisualSystem() override = default;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The world system: the worlds of the program and the engine systems that
+// give every world a per-system component ("worldable" systems).
+#include "engine/Foundation/kFoundation_System.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+
+class kWorld;
+
+// An engine system that gives every world a component of its own.
+class kABCWorldableSystem
+{
+public:
+    virtual ~kABCWorldableSystem() = default;
+};
+
+class kWorldSystem : public ktBaseSingletonSystem<kWorldSystem>
+{
+public:
+    kWorldSystem() = default;
+    ~kWorldSystem() override;
+
+    // Adds system to the worldable systems unless it is listed already.
+    void registerWorldableSystem(kABCWorldableSystem& system);
+    void deregisterWorldableSystem(kABCWorldableSystem& system);
+    const ktArray<kABCWorldableSystem*>& getWorldableSystems() const { return m_worldables; }
+
+    // Takes ownership of a world.
+    bool addWorld(kWorld* world);
+    // Deregisters the world and deletes it.
+    void releaseWorld(kWorld& world);
+    // Deletes every world and empties the list.
+    void releaseAllWorlds();
+    std::int32_t getWorldCount() const { return m_worlds.getCount(); }
+
+private:
+    ktArray<kABCWorldableSystem*> m_worldables;
+    ktArray<kWorld*> m_worlds;
+};

@@ -1,0 +1,37 @@
+#include "game/GameEngine/aQuorvel.h"
+
+#include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/Foundation/kFoundation_Factory.h"
+
+void aQuorvel::registerClasses() { registerTessanClasses(); }
+
+bool aQuorvel::onInitialise() { return true; }
+
+void aQuorvel::onKill() {}
+
+bool aQuorvel::onHeartBeat() { return false; }
+
+void aQuorvel::render() {}
+
+void aQuorvel::finalise() {}
+
+void aQuorvel::onCommandLine(const ktArray<kString>&) {}
+
+bool aQuorvel::permissionToEnterSystemMenu() { return true; }
+
+void kApplicationCreate(const ktArray<kString>& args)
+{
+    kErrorSystem::create();
+    ktSingleton<kApplication>::replace<aQuorvel>(*kMemorySystem::get().getDefaultHeap(), 16);
+    if (kApplication* app = ktSingleton<kApplication>::get())
+    {
+        if (app->initialise(args))
+        {
+            app->mainLoop();
+            app->kill();
+        }
+    }
+    kErrorSystem::get()->onApplicationExit();
+    ktSingleton<kApplication>::destroy();
+    kErrorSystem::destroy();
+}

@@ -1,0 +1,22 @@
+#include "platform/Audio/plAudio_Device.h"
+
+namespace pl
+{
+
+namespace
+{
+bool g_available = true;
+bool g_running = false;
+} // namespace
+
+bool audioInitialise()
+{
+    g_running = g_available;
+    return g_running;
+}
+
+void audioShutdown() { g_running = false; }
+bool audioIsRunning() { return g_running; }
+void audioSetAvailable(bool available) { g_available = available; }
+
+} // namespace pl

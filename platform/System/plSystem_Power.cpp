@@ -1,0 +1,86 @@
+#include "platform/System/plSystem_Power.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/System/plSystem_Interrupts.h"
+
+namespace pl
+{
+
+namespace
+{
+
+struct Button
+{
+    ButtonCallback callback = nullptr;
+    bool held = false;
+};
+
+Button g_reset;
+Button g_power;
+SystemExitHook g_exitHook = nullptr;
+
+ButtonCallback install(Button& button, ButtonCallback callback)
+{
+    const ButtonCallback previous = button.callback;
+    button.callback = callback;
+    return previous;
+}
+
+void deliver(Button& button)
+{
+    if (!button.held || !areInterruptsEnabled())
+        return;
+    button.held = false;
+    // The callback is spent before it runs, so it may install itself again.
+    const ButtonCallback callback = button.callback;
+    button.callback = nullptr;
+    if (callback)
+        callback();
+}
+
+void press(Button& button)
+{
+    button.held = true;
+    deliver(button);
+}
+
+[[noreturn]] void leave(SystemExit how, std::uint32_t code)
+{
+    if (g_exitHook)
+        g_exitHook(how, code);
+    std::fflush(nullptr);
+    std::exit(EXIT_SUCCESS);
+}
+
+} // namespace
+
+ButtonCallback setResetCallback(ButtonCallback callback) { return install(g_reset, callback); }
+ButtonCallback setPowerCallback(ButtonCallback callback) { return install(g_power, callback); }
+ButtonCallback getResetCallback() { return g_reset.callback; }
+ButtonCallback getPowerCallback() { return g_power.callback; }
+
+void pressResetButton() { press(g_reset); }
+void pressPowerButton() { press(g_power); }
+
+void deliverButtonPresses()
+{
+    deliver(g_reset);
+    deliver(g_power);
+}
+
+void setSystemExitHook(SystemExitHook hook) { g_exitHook = hook; }
+
+void systemRestart(std::uint32_t code) { leave(SystemExit::Restart, code); }
+void systemReturnToMenu() { leave(SystemExit::ReturnToMenu, 0); }
+void systemShutdown() { leave(SystemExit::Shutdown, 0); }
+
+void resetPowerState()
+{
+    g_reset = Button();
+    g_power = Button();
+    g_exitHook = nullptr;
+}
+
+} // namespace pl

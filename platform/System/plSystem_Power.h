@@ -1,0 +1,56 @@
+#pragma once
+// Host stand-in for the console's RESET and POWER buttons and for the calls
+// that leave the program: restart, return to the console's menu, power off.
+//
+// The button callbacks run at "interrupt time": a press runs the installed
+// callback at once when interrupts are enabled, else it is held until
+// deliverButtonPresses() runs with interrupts enabled
+// (platform/System/plSystem_Interrupts.h). A callback is spent by the press
+// that runs it; a handler that wants the next press installs itself again. A
+// press with no callback installed is dropped.
+//
+// The exits never return. They go through an exit hook: the default ends the
+// process cleanly with status 0; the host program and tests install their own
+// (a test's hook typically records the exit and unwinds back to the test).
+// Should a hook return, the default exit follows.
+#include <cstdint>
+
+namespace pl
+{
+
+using ButtonCallback = void (*)();
+
+// Install the callback; each answers the one it replaces (null allowed).
+ButtonCallback setResetCallback(ButtonCallback callback);
+ButtonCallback setPowerCallback(ButtonCallback callback);
+ButtonCallback getResetCallback();
+ButtonCallback getPowerCallback();
+
+// Host side: the player presses a button.
+void pressResetButton();
+void pressPowerButton();
+// Runs the callbacks of held presses (only while interrupts are enabled).
+void deliverButtonPresses();
+
+enum class SystemExit : std::int32_t
+{
+    Restart,
+    ReturnToMenu,
+    Shutdown,
+};
+
+// how: which exit; code: the restart code (0 for the other two).
+using SystemExitHook = void (*)(SystemExit how, std::uint32_t code);
+// Null restores the default clean exit.
+void setSystemExitHook(SystemExitHook hook);
+
+// Restarts the program; code is the console's reset code (1 restarts this
+// disc's program).
+[[noreturn]] void systemRestart(std::uint32_t code);
+[[noreturn]] void systemReturnToMenu();
+[[noreturn]] void systemShutdown();
+
+// Host side: no callbacks installed, no presses held, default exit hook.
+void resetPowerState();
+
+} // namespace pl

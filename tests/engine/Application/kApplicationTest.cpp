@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Application/kApplication.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
+#include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
+#include "engine/Foundation/kFoundation_Language.h"
+#include "engine/TaskSystem/kTaskSystem.h"
+#include "platform/Disc/plDisc_Drive.h"
+#include "platform/Disc/plDisc_Status.h"
+
+namespace
+{
+
+struct FakeApp : kApplication
+{
+    std::vector<std::string> calls;
+    int quitAtFrame = 1;
+    int frames = 0;
+    bool initialiseResult = true;
+    std::size_t argsSeen = 99;
+
+    void registerClasses() override
+    {
+        calls.push_back("registerClasses");
+        kApplication::registerClasses();
+    }
+    bool onInitialise() override
+    {
+        calls.push_back(kTaskSystem::get() ? "onInitialise(systems up)" : "onInitialise(no systems)");
+        return initialiseResult;
+    }
+    void onKill() override { calls.push_back(kTaskSystem::get() ? "onKill(systems up)" : "onKill(no systems)"); }
+    bool onHeartBeat() override
+    {
+        ++frames;
+        calls.push_back("heartBeat");
+        return frames >= quitAtFrame;
+    }
+    void render() override { calls.push_back("render"); }
+    void finalise() override { calls.push_back("finalise"); }
+    void onCommandLine(const ktArray<kString>& args) override
+    {
+        argsSeen = static_cast<std::size_t>(args.getCount());
+        calls.push_back("onCommandLine");
+    }
+};
+
+struct ApplicationFixture : ::testing::Test
+{
+    FakeApp* app = nullptr;
+    void SetUp() override
+    {
+        pl::discRemoveAllFiles();
+        pl::discResetDriveStatus();
+        const char pak[64] = {};
+        pl::discAddFile("MAIN.PAK", pak, sizeof pak);
+        kErrorSystem::create();
+        ASSERT_TRUE(ktSingleton<kApplication>::replace<FakeApp>(*kMemorySystem::get().getDefaultHeap(), 16));
+        app = static_cast<FakeApp*>(ktSingleton<kApplication>::get());
+    }
+    void TearDown() override
+    {
+        ktSingleton<kApplication>::destroy();
+        kRenderer::destroy();
+        kErrorSystem::destroy();
+        pl::discRemoveAllFiles();
+        kLanguage::overrideLanguage(static_cast<keLanguage>(0));
+    }
+    kNDLRenderer* renderer() { return static_cast<kNDLRenderer*>(kRenderer::get()); }
+};
+
+TEST_F(ApplicationFixture, StartUpShowsTheNoticeOpensTheArchiveAndRunsTheGame)
+{
+    ktArray<kString> args;
+    ASSERT_TRUE(app->initialise(args));
+    EXPECT_EQ(app->argsSeen, 0u) << "onCommandLine is called with an empty list too";
+    EXPECT_EQ(kLanguage::getLanguage(), 1);
+    // One empty frame, then three frames of the licence notice.
+    ASSERT_NE(renderer(), nullptr);
+    EXPECT_EQ(renderer()->getPresentedFrames(), 4u);
+    ASSERT_EQ(renderer()->getLastFrameText().getCount(), 1);
+    EXPECT_EQ(renderer()->getLastFrameText()[0].text, kString(kApplication::LICENCE_NOTICE));
+    EXPECT_EQ(renderer()->getLastFrameText()[0].x, 190u);
+    EXPECT_EQ(renderer()->getLastFrameText()[0].y, 200u);
+    kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->getFileLength(0), 64u) << "MAIN.PAK is asynchronous file 0";
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"onCommandLine", "registerClasses", "onInitialise(systems up)"}));
+    app->kill();
+}
+
+TEST_F(ApplicationFixture, TheQuitFrameStillRendersAndFinalisesAndNoFrameFollows)
+{
+    ktArray<kString> args;
+    ASSERT_TRUE(app->initialise(args));
+    app->calls.clear();
+    app->quitAtFrame = 2;
+    const std::uint32_t before = renderer()->getPresentedFrames();
+    app->mainLoop();
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"heartBeat", "render", "finalise", "heartBeat", "render",
+                                                    "finalise"}));
+    EXPECT_EQ(renderer()->getPresentedFrames(), before + 2);
+    app->kill();
+    EXPECT_EQ(app->calls.back(), "onKill(systems up)");
+    EXPECT_EQ(kTaskSystem::get(), nullptr);
+    EXPECT_EQ(ktSingleton<kNativeAsyncFileRequestsWii>::get(), nullptr);
+}
+
+TEST_F(ApplicationFixture, WithoutTheArchiveStartUpFailsBeforeClassesAreRegistered)
+{
+    pl::discRemoveAllFiles();
+    ktArray<kString> args;
+    EXPECT_FALSE(app->initialise(args));
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"onCommandLine"}));
+    EXPECT_EQ(ktSingleton<kNativeAsyncFileRequestsWii>::get(), nullptr) << "platform services unwound";
+    EXPECT_EQ(kTaskSystem::get(), nullptr);
+}
+
+TEST_F(ApplicationFixture, AGameThatFailsToStartIsNotUnwoundHere)
+{
+    app->initialiseResult = false;
+    ktArray<kString> args;
+    EXPECT_FALSE(app->initialise(args));
+    EXPECT_NE(kTaskSystem::get(), nullptr) << "the caller skips the loop and kill";
+    app->getSystems().kill();
+    app->killPlatformSystems();
+}
+
+} // namespace

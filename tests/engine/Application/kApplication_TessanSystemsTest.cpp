@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/AnimationSystem/kAnimationSystem.h"
+#include "engine/Application/kApplication_TessanSystems.h"
+#include "engine/CameraSystem/kCameraSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/Foundation/kFoundation_Timer.h"
+#include "engine/GuiSystem/kGuiSystem.h"
+#include "engine/InputSystem/kInputSystem.h"
+#include "engine/LightSystem/kLightSystem.h"
+#include "engine/SoundSystem/kSoundSystem.h"
+#include "engine/TaskSystem/kTaskSystem.h"
+#include "engine/VisualSystem/kVisualSystem.h"
+#include "engine/WorldSystem/kWorldSystem.h"
+#include "platform/Audio/plAudio_Device.h"
+#include "platform/Time/plTime_Clock.h"
+
+namespace
+{
+
+struct Recorder : kABCTemporalSystem
+{
+    std::vector<float>* log;
+    int id;
+    std::vector<int>* order;
+    Recorder(std::vector<float>* l, int i, std::vector<int>* o) : log(l), id(i), order(o) {}
+    void tick(float seconds) override
+    {
+        if (log)
+            log->push_back(seconds);
+        if (order)
+            order->push_back(id);
+    }
+};
+
+struct ContainerFixture : ::testing::Test
+{
+    kTessanSystems systems;
+    ktArray<kString> args;
+    void SetUp() override { pl::setManualTimeBase(1000); }
+    void TearDown() override
+    {
+        systems.kill();
+        pl::audioSetAvailable(true);
+        pl::useSteadyTimeBase();
+    }
+};
+
+TEST_F(ContainerFixture, ExplicitOrdersSortAfterEqualOnesAndDuplicatesTickTwice)
+{
+    std::vector<int> order;
+    Recorder a(nullptr, 0, &order), b(nullptr, 1, &order), c(nullptr, 2, &order), d(nullptr, 3, &order),
+        e(nullptr, 4, &order);
+    // Automatic orders continue a program-wide counter: take four in a row.
+    systems.registerTemporalSystem(&a, -1);
+    systems.registerTemporalSystem(&b, -1);
+    systems.registerTemporalSystem(&c, -1);
+    systems.registerTemporalSystem(&d, -1);
+    const std::int32_t third = systems.getTickList()[2].tickOrder;
+    systems.registerTemporalSystem(&e, third);
+    systems.heartBeat();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 4, 3}));
+
+    order.clear();
+    systems.registerTemporalSystem(&a, 1000000);
+    systems.heartBeat();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 4, 3, 0}));
+    systems.unregisterTemporalSystem(&a);
+    systems.unregisterTemporalSystem(nullptr);
+    order.clear();
+    systems.heartBeat();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 3}));
+    systems.unregisterTemporalSystem(&b);
+    systems.unregisterTemporalSystem(&c);
+    systems.unregisterTemporalSystem(&d);
+    systems.unregisterTemporalSystem(&e);
+}
+
+TEST_F(ContainerFixture, FrameTimeIsClampedAtATenthOfASecond)
+{
+    ASSERT_TRUE(systems.initialise(false, args));
+    std::vector<float> seen;
+    Recorder r(&seen, 0, nullptr);
+    systems.registerTemporalSystem(&r, -1);
+    const std::uint64_t f = pl::TIME_BASE_TICKS_PER_SECOND;
+    for (std::uint64_t ticks : {f / 4, f / 10, f / 20})
+    {
+        pl::advanceTimeBase(ticks);
+        systems.heartBeat();
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FLOAT_EQ(seen[0], 0.1f);
+    EXPECT_FLOAT_EQ(seen[1], 0.1f);
+    EXPECT_NEAR(seen[2], 0.05f, 1e-5f);
+    EXPECT_NEAR(systems.getDeltaTime(), 0.05f, 1e-5f);
+    systems.unregisterTemporalSystem(&r);
+}
+
+TEST_F(ContainerFixture, SystemsAreCreatedTickedAndDestroyedInTheirFixedOrder)
+{
+    for (bool withInput : {true, false})
+    {
+        ASSERT_TRUE(systems.initialise(withInput, args)) << withInput;
+        std::vector<kABCTemporalSystem*> expected = {kTaskSystem::get()};
+        if (withInput)
+            expected.push_back(kInputSystem::get());
+        expected.insert(expected.end(), {kCameraSystem::get(), kGuiSystem::get(), kSoundSystem::get()});
+        std::vector<kABCTemporalSystem*> ticked;
+        for (const auto& r : systems.getTickList())
+            ticked.push_back(r.system);
+        EXPECT_EQ(ticked, expected) << withInput;
+        EXPECT_EQ(kInputSystem::get() != nullptr, withInput);
+
+        const auto& worldables = kWorldSystem::get()->getWorldableSystems();
+        ASSERT_EQ(worldables.getCount(), 5);
+        EXPECT_EQ(worldables[0], static_cast<kABCWorldableSystem*>(kAnimationSystem::get()));
+        EXPECT_EQ(worldables[1], static_cast<kABCWorldableSystem*>(kCollisionSystem::get()));
+        EXPECT_EQ(worldables[2], static_cast<kABCWorldableSystem*>(kLightSystem::get()));
+        EXPECT_EQ(worldables[3], static_cast<kABCWorldableSystem*>(kSoundSystem::get()));
+        EXPECT_EQ(worldables[4], static_cast<kABCWorldableSystem*>(kVisualSystem::get()));
+        EXPECT_EQ(kTaskSystem::get()->getBudgetDivisor(), 33);
+        EXPECT_TRUE(kRenderer::exists());
+        EXPECT_EQ(kGuiSystem::get()->getFontNif(), kTokenPath("UI\\FONT.NIF"));
+
+        systems.kill();
+        EXPECT_EQ(systems.getTickList().getCount(), 0);
+        for (bool gone : {kTaskSystem::get() == nullptr, kInputSystem::get() == nullptr,
+                          kCameraSystem::get() == nullptr, kGuiSystem::get() == nullptr,
+                          kWorldSystem::get() == nullptr, kAnimationSystem::get() == nullptr,
+                          kCollisionSystem::get() == nullptr, kLightSystem::get() == nullptr,
+                          kSoundSystem::get() == nullptr, kVisualSystem::get() == nullptr, !kRenderer::exists()})
+            EXPECT_TRUE(gone);
+    }
+}
+
+TEST_F(ContainerFixture, AFailedStartUpUnwindsEverythingItCreated)
+{
+    pl::audioSetAvailable(false); // the sound hardware is the last to start
+    EXPECT_FALSE(systems.initialise(true, args));
+    EXPECT_EQ(systems.getTickList().getCount(), 0);
+    EXPECT_EQ(kTaskSystem::get(), nullptr);
+    EXPECT_EQ(kInputSystem::get(), nullptr);
+    EXPECT_EQ(kWorldSystem::get(), nullptr);
+    EXPECT_EQ(kSoundSystem::get(), nullptr);
+    EXPECT_FALSE(kRenderer::exists());
+    pl::audioSetAvailable(true);
+    EXPECT_TRUE(systems.initialise(true, args)) << "a later start-up succeeds";
+}
+
+} // namespace

@@ -1,15 +1,30 @@
 #pragma once
-// Class shell: type information and class factory. The system that owns
-// these classes fills in their data and behaviour.
-#include "engine/Foundation/kFoundation_Factory.h"
+// Class shell: type information, class factory and the archive entry point.
+// The system that owns these classes fills in their data and behaviour.
+#include <cstdint>
 
-class kInstance : public kPooledObject
+#include "engine/Foundation/kFoundation_Factory.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribable.h"
+
+class kScribe;
+
+class kInstance : public kPooledObject, public kScribable
 {
     TESSAN_DECLARE_TYPEINFO();
     TESSAN_DECLARE_FACTORY();
 
+    static constexpr std::int32_t CURRENT_REVISION = 1;
+    static constexpr std::int32_t MINIMUM_REVISION = 1;
+
     kInstance() = default;
     virtual ~kInstance() = default;
+
+    // Registers for the post-load call, transcribes the revision under
+    // "kInstance" and, at revision 1, the instance's own data.
+    virtual void scribecall_transcribe(kScribe& scribe);
+    void scribecall_onPostLoad(kScribe&) override {}
+    // The instance's own fields at a supported revision.
+    virtual void transcribe(kScribe& scribe, std::int32_t revision);
 };
 
 class kRenderableInstance : public kInstance

@@ -1,0 +1,126 @@
+#pragma once
+// The binary archive form: a bare sequence of values in transcription order,
+// no header, no names, no type tags. Multi-byte values are big-endian (the
+// console's order); a writer with the byte-reversal flag stores each one
+// reversed, for a reader of the other order. Every section starts with a
+// 4-byte section word: 0, or the object id of a value that something refers
+// to, patched in when the archive is finalised.
+#include <cstdint>
+
+#include "engine/ScribeSystem/kScribeSystem_Archive.h"
+#include "engine/ScribeSystem/kScribeSystem_CharStream.h"
+
+// Binary input.
+class kStreamIB : public kCharStream
+{
+public:
+    // A 4-byte length n, then n bytes of text; n of 0 or less is the empty
+    // string. False, nothing moved, when the bytes are not all there.
+    bool stream(kString& value);
+};
+
+// Binary output.
+class kStreamOB : public kCharStream
+{
+public:
+    explicit kStreamOB(bool reverseBytes = false) : m_reverseBytes(reverseBytes) {}
+
+    bool getReverseBytes() const { return m_reverseBytes; }
+
+    // The value's bytes, most significant first (reversed with the flag).
+    bool write(bool value);
+    bool write(char value);
+    bool write(std::int16_t value);
+    bool write(std::uint16_t value);
+    bool write(std::int32_t value);
+    bool write(std::uint32_t value);
+    bool write(std::uint64_t value);
+    bool write(float value);
+    bool write(double value);
+    bool write(const kRaw128& value);
+    // write(length) then the characters.
+    bool stream(const kString& value);
+
+    using kCharStream::write;
+
+private:
+    bool writeOrdered(const unsigned char* bigEndian, std::int32_t n);
+
+    bool m_reverseBytes;
+};
+
+class kBinaryArchiveReader : public kABCArchiveReader
+{
+public:
+    kBinaryArchiveReader() = default;
+
+    bool load(const kTokenPath& path) override { return m_stream.load(path); }
+    bool loadBuffer(std::int32_t size, const void* data) override { return m_stream.loadBuffer(size, data); }
+    // The section word; the name is not in the file.
+    bool openSection(const char* name, std::int32_t& oid) override;
+    bool openSection(const char* name, std::int32_t& oid, kString& typeName, kString& poolName) override;
+    std::int32_t readRevision(const char* className) override;
+    void closeSection(const char*) override {}
+
+    void stream(bool& value) override;
+    void stream(char& value) override;
+    void stream(std::int16_t& value) override;
+    void stream(std::int32_t& value) override;
+    void stream(std::uint16_t& value) override;
+    void stream(std::uint32_t& value) override;
+    void stream(std::uint64_t& value) override;
+    void stream(kRaw128& value) override;
+    void stream(float& value) override;
+    void stream(double& value) override;
+    void stream(kString& value) override;
+
+    bool checkCount(std::int32_t count, std::int32_t sectionsPerItem) override;
+    kString where() const override;
+
+    const kStreamIB& getStream() const { return m_stream; }
+
+private:
+    // n bytes from the position into bytes; false (and the error recorded)
+    // when fewer are left.
+    bool take(unsigned char* bytes, std::int32_t n);
+
+    kStreamIB m_stream;
+};
+
+class kBinaryArchiveWriter : public kABCArchiveWriter
+{
+public:
+    kBinaryArchiveWriter(std::int32_t sectionPlaceholder, bool reverseBytes)
+        : m_stream(reverseBytes), m_placeholder(sectionPlaceholder)
+    {
+    }
+
+    bool save(const kTokenPath& path) override { return m_stream.save(path); }
+    void finalize(const kArchiveOidMap& oidBySection) override;
+    std::int32_t createSection(const char* name) override;
+    std::int32_t createSection(const char* name, std::int32_t oid) override;
+    std::int32_t createSection(const char* name, const kString& typeName, const kString& poolName) override;
+    void writeRevision(const char* className, std::int32_t revision) override;
+    void closeSection(const char*) override {}
+
+    void stream(bool& value) override { check(m_stream.write(value)); }
+    void stream(char& value) override { check(m_stream.write(value)); }
+    void stream(std::int16_t& value) override { check(m_stream.write(value)); }
+    void stream(std::int32_t& value) override { check(m_stream.write(value)); }
+    void stream(std::uint16_t& value) override { check(m_stream.write(value)); }
+    void stream(std::uint32_t& value) override { check(m_stream.write(value)); }
+    void stream(std::uint64_t& value) override { check(m_stream.write(value)); }
+    void stream(kRaw128& value) override { check(m_stream.write(value)); }
+    void stream(float& value) override { check(m_stream.write(value)); }
+    void stream(double& value) override { check(m_stream.write(value)); }
+    void stream(kString& value) override { check(m_stream.stream(value)); }
+
+    const ktArray<char>& getBytes() const override { return m_stream.getBytes(); }
+    const kStreamOB& getStream() const { return m_stream; }
+
+private:
+    void check(bool written);
+
+    kStreamOB m_stream;
+    std::int32_t m_placeholder;
+};

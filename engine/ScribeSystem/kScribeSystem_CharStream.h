@@ -1,0 +1,52 @@
+#pragma once
+// A growable byte buffer with a read/write position: the storage under the
+// binary and text archive streams. Reads never pass the end of the bytes;
+// the callers test what is left before they read.
+#include <cstdint>
+
+#include "engine/Foundation/kFoundation_TokenPath.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+
+class kCharStream
+{
+public:
+    kCharStream() = default;
+    kCharStream(const kCharStream&) = delete;
+    kCharStream& operator=(const kCharStream&) = delete;
+
+    bool eof() const { return m_position >= m_bytes.getCount(); }
+    std::int32_t getCount() const { return m_bytes.getCount(); }
+    std::int32_t getPosition() const { return m_position; }
+    // Clamped to 0 ... count.
+    void setPosition(std::int32_t position);
+    std::int32_t remaining() const { return m_bytes.getCount() - m_position; }
+    const char* getData() const { return m_bytes.begin(); }
+    const ktArray<char>& getBytes() const { return m_bytes; }
+
+    // The byte at the position (advancing past it); 0 at the end, where
+    // nothing moves.
+    char getChar() { return eof() ? '\0' : m_bytes[m_position++]; }
+    char peek() const { return eof() ? '\0' : m_bytes[m_position]; }
+    // n bytes from the position; false, with nothing copied or moved, when
+    // fewer than n are left.
+    bool read(char* buffer, std::int32_t n);
+
+    // Stores n bytes at the position, overwriting the bytes there and
+    // appending the rest, and advances. False, nothing changed, when the
+    // buffer cannot grow. The block grows geometrically: archives are written
+    // in many small pieces.
+    bool write(const char* data, std::int32_t n);
+
+    // Replaces the bytes with the whole file; the position is not moved.
+    bool load(const kTokenPath& path);
+    // Replaces the bytes with a copy of size bytes (position not moved);
+    // false when the copy cannot be allocated.
+    bool loadBuffer(std::int32_t size, const void* data);
+    // Writes every byte to the file; false when it cannot be opened, written
+    // or closed.
+    bool save(const kTokenPath& path) const;
+
+private:
+    ktArray<char> m_bytes;
+    std::int32_t m_position = 0;
+};

@@ -1,0 +1,411 @@
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/ScribeSystem/kScribeSystem_Binary.h"
+#include "engine/ScribeSystem/kScribeSystem_Text.h"
+
+kScribe::kScribe(const kTokenPath& path, keScribeMode mode, bool swapBytes) : m_path(path)
+{
+    createArchive(mode, swapBytes);
+    if (m_reader && !m_reader->load(path))
+        flagFailure(kString("Failed to load archive: ") + path.asString('\\'));
+}
+
+kScribe::kScribe(std::int32_t size, const void* data, keScribeMode mode)
+{
+    if (mode == BINARY_READ || mode == TEXT_READ)
+        createArchive(mode, false);
+    if (!m_reader || !m_reader->loadBuffer(size, data))
+    {
+        if (!m_failed)
+            flagFailure("Failed to create archive.");
+    }
+}
+
+kScribe::kScribe(keScribeMode mode, bool swapBytes)
+{
+    if (mode == BINARY_WRITE || mode == TEXT_WRITE)
+        createArchive(mode, swapBytes);
+    else if (!m_failed)
+        flagFailure("Failed to create archive.");
+}
+
+kScribe::~kScribe() { close(); }
+
+void kScribe::createArchive(keScribeMode mode, bool swapBytes)
+{
+    kABCHeap& heap = *kMemorySystem::get().whatHeap(this);
+    switch (mode)
+    {
+    case BINARY_READ:
+        if (kBinaryArchiveReader* reader = new (heap) kBinaryArchiveReader())
+            m_archive = m_reader = reader;
+        break;
+    case BINARY_WRITE:
+        if (kBinaryArchiveWriter* writer = new (heap) kBinaryArchiveWriter(0, swapBytes))
+            m_archive = m_writer = writer;
+        break;
+    case TEXT_READ:
+        if (kTextArchiveReader* reader = new (heap) kTextArchiveReader())
+            m_archive = m_reader = reader;
+        break;
+    case TEXT_WRITE:
+        if (kTextArchiveWriter* writer = new (heap) kTextArchiveWriter())
+            m_archive = m_writer = writer;
+        break;
+    }
+    if (!m_archive)
+        flagFailure("Failed to create archive.");
+}
+
+void kScribe::close()
+{
+    if (m_closed)
+        return;
+    if (!m_failed)
+    {
+        if (m_writer)
+            finalizeSave();
+        else if (m_reader)
+            finalizeLoad();
+    }
+    delete m_archive;
+    m_archive = nullptr;
+    m_reader = nullptr;
+    m_writer = nullptr;
+    m_closed = true;
+}
+
+void kScribe::printErrorMessages() const {}
+
+void kScribe::flagFailure(const kString& message)
+{
+    m_failed = true;
+    m_errorMessages.add(message);
+}
+
+void kScribe::missingTagFailure(const char* name) { flagFailure(kString("Cannot open section :") + name); }
+
+void kScribe::objectInstantiateFailure(const kString& type, const kString& pool)
+{
+    flagFailure(kString("Failed to instantiate type: ") + type + " from pool: " + pool);
+}
+
+void kScribe::registerSection(const void* address, std::int32_t section)
+{
+    if (!address)
+        return;
+    if (m_sections.getCount() == m_sections.getCapacity() &&
+        !m_sections.reserve(m_sections.getCapacity() * 2 + 64))
+    {
+        flagFailure("Out of memory while writing the archive.");
+        return;
+    }
+    m_sections.add(ktPair<const void*, std::int32_t>(address, section));
+}
+
+std::int32_t kScribe::getObjectOid(const void* address)
+{
+    if (!address)
+        return 0;
+    const auto it = m_objectIds.find(address);
+    if (it != m_objectIds.end())
+        return it->data();
+    const std::int32_t oid = static_cast<std::int32_t>(m_objectIds.getCount()) + 1;
+    if (m_objectIds.insert(address, oid) == m_objectIds.end())
+    {
+        flagFailure("Out of memory while writing the archive.");
+        return 0;
+    }
+    return oid;
+}
+
+void kScribe::registerObjectOid(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type)
+{
+    if (oid == 0 || !address)
+        return;
+    tLoadedObject loaded;
+    loaded.oid = oid;
+    loaded.address = address;
+    loaded.typeKey = typeKey;
+    loaded.type = type;
+    if (m_loadedObjects.getCount() == m_loadedObjects.getCapacity() &&
+        !m_loadedObjects.reserve(m_loadedObjects.getCapacity() * 2 + 64))
+    {
+        flagFailure("Out of memory while reading the archive.");
+        return;
+    }
+    m_loadedObjects.add(loaded);
+}
+
+void kScribe::registerReference(std::int32_t oid, void*& slot)
+{
+    if (oid == 0)
+    {
+        slot = nullptr;
+        return;
+    }
+    queueReference(
+        oid, &slot, [](void* s, const void* address) { *static_cast<void**>(s) = const_cast<void*>(address); },
+        nullptr, nullptr);
+}
+
+void kScribe::queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type)
+{
+    tPendingReference pending;
+    pending.oid = oid;
+    pending.slot = slot;
+    pending.patch = patch;
+    pending.typeKey = typeKey;
+    pending.type = type;
+    if (!m_references.add(pending))
+        flagFailure("Out of memory while reading the archive.");
+}
+
+void kScribe::registerForPostLoad(kScribable& object)
+{
+    if (!m_postLoad.add(&object))
+        flagFailure("Out of memory while reading the archive.");
+}
+
+std::int32_t kScribe::transcribeRevision(const char* className, std::int32_t current, std::int32_t minimum)
+{
+    if (m_failed)
+        return -1;
+    if (m_writer)
+    {
+        m_writer->writeRevision(className, current);
+        return current;
+    }
+    if (!m_reader)
+        return -1;
+    const std::int32_t revision = m_reader->readRevision(className);
+    if (!checkReader())
+        return -1;
+    if (revision < minimum || revision > current)
+    {
+        flagFailure(kString("Incompatible revision for class: ") + className);
+        kString detail;
+        detail.printf("Revision %d of class %s read before %s", revision, className, m_reader->where().c_str());
+        flagFailure(detail);
+    }
+    else if (revision != current)
+        m_errorMessages.add(kString("Mismatched revision for class: ") + className);
+    return revision;
+}
+
+bool kScribe::checkReader()
+{
+    if (!m_reader || !m_reader->hasError())
+        return true;
+    if (!m_readerErrorReported)
+    {
+        m_readerErrorReported = true;
+        flagFailure(m_reader->getError());
+    }
+    return false;
+}
+
+bool kScribe::openForLoad(const char* name, std::int32_t& oid)
+{
+    const bool opened = m_reader->openSection(name, oid);
+    if (!checkReader())
+        return false;
+    if (!opened)
+    {
+        missingTagFailure(name);
+        flagFailure(kString("Section \"") + name + "\" expected at " + m_reader->where());
+        return false;
+    }
+    return true;
+}
+
+bool kScribe::openForLoad(const char* name, std::int32_t& oid, kString& type, kString& pool)
+{
+    const bool opened = m_reader->openSection(name, oid, type, pool);
+    if (!checkReader())
+        return false;
+    if (!opened)
+    {
+        missingTagFailure(name);
+        flagFailure(kString("Section \"") + name + "\" expected at " + m_reader->where());
+        return false;
+    }
+    return true;
+}
+
+void kScribe::finalizeSave()
+{
+    if (m_writer->hasError())
+    {
+        flagFailure(m_writer->getError());
+        return;
+    }
+    // Sorted by address, the first registration of each address first.
+    using tSection = ktPair<const void*, std::int32_t>;
+    const auto byAddress = [](const tSection& a, const tSection& b) {
+        return reinterpret_cast<std::uintptr_t>(a.first) < reinterpret_cast<std::uintptr_t>(b.first);
+    };
+    std::stable_sort(m_sections.begin(), m_sections.end(), byAddress);
+    kArchiveOidMap oidBySection;
+    for (auto it = m_objectIds.begin(); it != m_objectIds.end(); ++it)
+    {
+        const tSection key(it->key(), 0);
+        const tSection* section = std::lower_bound(m_sections.begin(), m_sections.end(), key, byAddress);
+        if (section == m_sections.end() || section->first != it->key())
+            continue;
+        if (oidBySection.insert(section->second, it->data()) == oidBySection.end())
+        {
+            flagFailure("Out of memory while writing the archive.");
+            return;
+        }
+    }
+    m_writer->finalize(oidBySection);
+    if (m_writer->hasError())
+    {
+        flagFailure(m_writer->getError());
+        return;
+    }
+    if (m_path.isEmpty())
+    {
+        m_savedBytes = m_writer->getBytes();
+        if (m_savedBytes.getCount() != m_writer->getBytes().getCount())
+            flagFailure("Out of memory while writing the archive.");
+        return;
+    }
+    if (!m_writer->save(m_path))
+        flagFailure(kString("Failed to save archive: ") + m_path.asString('\\'));
+}
+
+namespace
+{
+bool derivesFrom(const kTypeInfo* type, const kTypeInfo* base)
+{
+    for (; type; type = type->getBase())
+        if (type == base)
+            return true;
+    return false;
+}
+} // namespace
+
+void kScribe::finalizeLoad()
+{
+    // Sorted by id, the first registration of each id first.
+    const auto byOid = [](const tLoadedObject& a, const tLoadedObject& b) { return a.oid < b.oid; };
+    std::stable_sort(m_loadedObjects.begin(), m_loadedObjects.end(), byOid);
+    for (const tPendingReference& pending : m_references)
+    {
+        tLoadedObject key;
+        key.oid = pending.oid;
+        const tLoadedObject* found = std::lower_bound(m_loadedObjects.begin(), m_loadedObjects.end(), key, byOid);
+        if (found == m_loadedObjects.end() || found->oid != pending.oid)
+            continue;
+        const tLoadedObject& target = *found;
+        const bool sameType = target.typeKey == pending.typeKey;
+        const bool derived = pending.type && target.type && derivesFrom(target.type, pending.type);
+        if (!sameType && !derived)
+        {
+            kString message;
+            message.printf("Reference to object id %d does not match the type of that object", pending.oid);
+            flagFailure(message);
+            return;
+        }
+        pending.patch(pending.slot, target.address);
+    }
+    for (std::int32_t i = m_postLoad.getCount() - 1; i >= 0 && !m_failed; --i)
+        m_postLoad[i]->scribecall_onPostLoad(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Archive forms of the engine's value types.
+
+namespace kScribeImp
+{
+void transcribe(kScribe& s, kToken& token, bool)
+{
+    kString text;
+    if (s.isWriting() && !text.set(token.str()))
+        outOfMemory(s);
+    s.transcribeUnregistered("String", text);
+    if (s.isReading() && !s.failed())
+        token = text;
+}
+
+void transcribe(kScribe& s, kTokenPath& path, bool)
+{
+    kString text;
+    if (s.isWriting())
+        text = path.asString('\\');
+    s.transcribeUnregistered("Path", text);
+    if (!s.isReading() || s.failed())
+        return;
+    if (text.isEmpty())
+    {
+        path.clear();
+        return;
+    }
+    kTokenPath read;
+    kString error;
+    if (!read.set(text.c_str(), &error))
+    {
+        s.flagFailure(kString("Invalid path in archive: ") + text);
+        return;
+    }
+    path = read;
+}
+
+void transcribe(kScribe& s, kVectorF3& v, bool)
+{
+    s.transcribe("X", v.x);
+    s.transcribe("Y", v.y);
+    s.transcribe("Z", v.z);
+}
+
+void transcribe(kScribe& s, kVectorF4& v, bool)
+{
+    s.transcribe("X", v.x);
+    s.transcribe("Y", v.y);
+    s.transcribe("Z", v.z);
+    s.transcribe("W", v.w);
+}
+
+void transcribe(kScribe& s, kQuatF4& q, bool)
+{
+    s.transcribe("X", q.x);
+    s.transcribe("Y", q.y);
+    s.transcribe("Z", q.z);
+    s.transcribe("W", q.w);
+}
+
+void transcribe(kScribe& s, kColour& c, bool)
+{
+    s.transcribe("R", c.r);
+    s.transcribe("G", c.g);
+    s.transcribe("B", c.b);
+    s.transcribe("A", c.a);
+}
+
+void transcribe(kScribe& s, kTransform& t, bool)
+{
+    // The position is three fields of the transform, archived as a vector.
+    s.transcribeSection("Position", [&] {
+        s.transcribe("X", t.x);
+        s.transcribe("Y", t.y);
+        s.transcribe("Z", t.z);
+    });
+    s.transcribe("Rotation", t.rotation);
+    s.transcribe("Scale", t.scale);
+}
+
+bool prepareCount(kScribe& s, std::int32_t count, std::int32_t sectionsPerItem)
+{
+    if (s.getReader()->checkCount(count, sectionsPerItem))
+        return true;
+    s.checkReader();
+    return false;
+}
+
+void outOfMemory(kScribe& s) { s.flagFailure("Out of memory while transcribing the archive."); }
+} // namespace kScribeImp

@@ -1,0 +1,516 @@
+#pragma once
+// kScribe: saves and loads object graphs through one call sequence. A
+// persistent class names its fields one after another in
+// scribecall_transcribe; the scribe writes them or reads them back by its
+// mode. Values that something refers to get object ids, owned pointers are
+// written as typed nested objects (re-created by class name through the class
+// factories), plain references as object ids patched after the whole archive
+// has been read. After a load every registered object gets its post-load
+// call, last registered first.
+//
+// The persistent-class pattern:
+//
+//   void aThing::scribecall_transcribe(kScribe& scribe)
+//   {
+//       scribe.registerForPostLoad(*this);
+//       const std::int32_t revision = scribe.transcribeRevision("aThing", 2, 1);
+//       if (revision >= 1 && revision <= 2)
+//           transcribe(scribe, revision); // scribe.transcribe("Position", m_position); ...
+//   }
+//
+// Archives come from outside: every failure (a missing section, a truncated
+// or malformed archive, an unknown class, a reference to an object of the
+// wrong type) is recorded as a message and stops the pass; nothing is read
+// past the archive's bytes. Callers test failed() after close().
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Foundation/kFoundation_TokenPath.h"
+#include "engine/Foundation/kFoundation_TypeInfo.h"
+#include "engine/Math/kMath_Colour.h"
+#include "engine/Math/kMath_Quaternion.h"
+#include "engine/Math/kMath_Raw128.h"
+#include "engine/Math/kMath_Transform.h"
+#include "engine/Math/kMath_Vector.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/ScribeSystem/kScribeSystem_Archive.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribable.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
+
+class kScribe;
+
+namespace kScribeImp
+{
+// One address per type: identifies the static type under which a value was
+// read, so that a reference is only patched to an object of its own type.
+template <class T>
+inline constexpr char s_typeKey = 0;
+
+template <class T>
+inline const void* typeKey()
+{
+    return &s_typeKey<std::remove_cv_t<T>>;
+}
+
+// The engine type record of class T, or null when T has none (or is only
+// declared where this is instantiated).
+template <class T>
+inline const kTypeInfo* staticTypeInfo()
+{
+    if constexpr (requires { T::s_typeinfo; })
+        return &T::s_typeinfo;
+    else
+        return nullptr;
+}
+
+// The dynamic type record of a value, or null.
+template <class T>
+inline const kTypeInfo* dynamicTypeInfo(const T& value)
+{
+    if constexpr (requires { value.typeinfo(); })
+        return value.typeinfo();
+    else
+        return nullptr;
+}
+} // namespace kScribeImp
+
+class kScribe
+{
+public:
+    enum keScribeMode
+    {
+        BINARY_READ = 0,
+        BINARY_WRITE = 1,
+        TEXT_READ = 2,
+        TEXT_WRITE = 3,
+    };
+
+    // Owned objects nested deeper than this fail the load (a corrupt archive
+    // must not exhaust the stack).
+    static constexpr std::int32_t MAX_OBJECT_DEPTH = 1024;
+
+    // Creates the archive for the mode (on the heap that holds the scribe).
+    // A reading scribe loads the file at once. A writing scribe saves to path
+    // at close; with an empty path it keeps the bytes (getSavedBytes).
+    kScribe(const kTokenPath& path, keScribeMode mode, bool swapBytes = false);
+    // Reads an archive held in memory (the bytes are copied); read modes only.
+    kScribe(std::int32_t size, const void* data, keScribeMode mode);
+    // A writing scribe whose archive stays in memory.
+    explicit kScribe(keScribeMode mode, bool swapBytes = false);
+    kScribe(const kScribe&) = delete;
+    kScribe& operator=(const kScribe&) = delete;
+    ~kScribe();
+
+    // Runs once: a writing scribe finalises and saves, a reading scribe
+    // patches references and makes the post-load calls (both skipped after a
+    // failure); then the archive is destroyed.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+    bool failed() const { return m_failed; }
+    const ktArray<kString>& getErrorMessages() const { return m_errorMessages; }
+    void printErrorMessages() const;
+    void flagFailure(const kString& message);
+    void missingTagFailure(const char* name);
+    void objectInstantiateFailure(const kString& type, const kString& pool);
+
+    bool isReading() const { return m_reader != nullptr; }
+    bool isWriting() const { return m_writer != nullptr; }
+    kABCArchiveReader* getReader() const { return m_reader; }
+    kABCArchiveWriter* getWriter() const { return m_writer; }
+    kABCArchive& getArchive() const { return *m_archive; }
+    const kTokenPath& getPath() const { return m_path; }
+    // The finished archive of an in-memory writing scribe, after close.
+    const ktArray<char>& getSavedBytes() const { return m_savedBytes; }
+
+    // Saving: remembers the section of the value at address (first
+    // registration wins; null ignored).
+    void registerSection(const void* address, std::int32_t section);
+    // Saving: 0 for null, else the address's object id (new ids count up
+    // from 1 in order of first request).
+    std::int32_t getObjectOid(const void* address);
+    // Loading: oid names the value at address (0 or null ignored; first
+    // registration wins). typeKey and type describe the value for the
+    // reference check: a reference is patched only to a value registered
+    // with its own type key, or to an object whose type record derives from
+    // the reference's.
+    void registerObjectOid(std::int32_t oid, const void* address, const void* typeKey = nullptr,
+                           const kTypeInfo* type = nullptr);
+    // Loading: oid 0 nulls the slot at once, otherwise the slot is patched at
+    // close with the value registered under oid (null when there is none).
+    void registerReference(std::int32_t oid, void*& slot);
+    template <class T>
+    void registerReference(std::int32_t oid, T*& slot);
+    void registerForPostLoad(kScribable& object);
+
+    // Writes the class's current revision, or reads the stored one and
+    // checks it against [minimum, current].
+    std::int32_t transcribeRevision(const char* className, std::int32_t current, std::int32_t minimum);
+
+    // A named value: value types are written in place; a pointer is an owned
+    // object (owned true) or a reference. The owned flag also applies to the
+    // pointer elements of arrays.
+    template <class T>
+    void transcribe(const char* name, T& value, bool owned = false);
+
+    template <class T>
+    void saveObject(const char* name, T& value, bool owned = false);
+    template <class T>
+    void loadObject(const char* name, T& value, bool owned = false);
+    template <class T>
+    void savePointer(const char* name, T*& p);
+    template <class T>
+    void loadPointer(const char* name, T*& p);
+    // References need no more than a declaration of T.
+    template <class T>
+    void saveReference(const char* name, T*& p);
+    template <class T>
+    void loadReference(const char* name, T*& p);
+    template <class T>
+    void transcribeReference(const char* name, T*& p)
+    {
+        if (m_writer)
+            saveReference(name, p);
+        else
+            loadReference(name, p);
+    }
+
+    // A named section whose content is what content() transcribes; no object
+    // id is kept for it. For temporaries and for views of fields.
+    template <class F>
+    void transcribeSection(const char* name, F&& content);
+    // transcribe() of a temporary: the section is not registered, so no
+    // reference can be patched to it.
+    template <class T>
+    void transcribeUnregistered(const char* name, T& value);
+
+    // Turns a reader error into a failure; false when there was one.
+    bool checkReader();
+
+private:
+    struct tLoadedObject
+    {
+        std::int32_t oid = 0;
+        const void* address = nullptr;
+        const void* typeKey = nullptr;
+        const kTypeInfo* type = nullptr;
+    };
+    using tPatch = void (*)(void* slot, const void* address);
+    struct tPendingReference
+    {
+        std::int32_t oid;
+        void* slot;
+        tPatch patch;
+        const void* typeKey;
+        const kTypeInfo* type;
+    };
+
+    void createArchive(keScribeMode mode, bool swapBytes);
+    // Opens a section for loading; records the failure and answers false
+    // when it is missing or the archive is broken.
+    bool openForLoad(const char* name, std::int32_t& oid);
+    bool openForLoad(const char* name, std::int32_t& oid, kString& type, kString& pool);
+    void queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type);
+    void finalizeSave();
+    void finalizeLoad();
+
+    // Saving: every (address, section) in registration order; sorted by
+    // address once, at finalisation, where only the referenced addresses are
+    // looked up (a fixed-size hash map would make large saves quadratic).
+    ktArray<ktPair<const void*, std::int32_t>> m_sections;
+    ktHashMap<const void*, std::int32_t, 1, 31, 32> m_objectIds;
+    // Loading: every (oid, value) in registration order, sorted by oid once
+    // the whole archive has been read.
+    ktArray<tLoadedObject> m_loadedObjects;
+    ktArray<tPendingReference> m_references;
+    ktArray<kScribable*> m_postLoad;
+    kTokenPath m_path;
+    bool m_closed = false;
+    bool m_failed = false;
+    bool m_readerErrorReported = false;
+    std::int32_t m_objectDepth = 0;
+    ktArray<kString> m_errorMessages;
+    ktArray<char> m_savedBytes;
+    kABCArchive* m_archive = nullptr;
+    kABCArchiveReader* m_reader = nullptr;
+    kABCArchiveWriter* m_writer = nullptr;
+};
+
+// The content of one value of each kind.
+namespace kScribeImp
+{
+inline void transcribe(kScribe& s, bool& v, bool) { s.getArchive().stream(v); }
+inline void transcribe(kScribe& s, char& v, bool) { s.getArchive().stream(v); }
+inline void transcribe(kScribe& s, std::int16_t& v, bool) { s.getArchive().stream(v); }
+inline void transcribe(kScribe& s, std::int32_t& v, bool) { s.getArchive().stream(v); }
+inline void transcribe(kScribe& s, std::uint16_t& v, bool) { s.getArchive().stream(v); }
+inline void transcribe(kScribe& s, std::uint32_t& v, bool) { s.getArchive().stream(v); }
+inline void transcribe(kScribe& s, std::uint64_t& v, bool) { s.getArchive().stream(v); }
+inline void transcribe(kScribe& s, kRaw128& v, bool) { s.getArchive().stream(v); }
+inline void transcribe(kScribe& s, float& v, bool) { s.getArchive().stream(v); }
+inline void transcribe(kScribe& s, double& v, bool) { s.getArchive().stream(v); }
+inline void transcribe(kScribe& s, kString& v, bool) { s.getArchive().stream(v); }
+
+// "String": the token's text.
+void transcribe(kScribe& s, kToken& token, bool);
+// "Path": the path's text with '\' separators.
+void transcribe(kScribe& s, kTokenPath& path, bool);
+// "X", "Y", "Z" (and "W").
+void transcribe(kScribe& s, kVectorF3& v, bool);
+void transcribe(kScribe& s, kVectorF4& v, bool);
+void transcribe(kScribe& s, kQuatF4& q, bool);
+// "R", "G", "B", "A".
+void transcribe(kScribe& s, kColour& c, bool);
+// "Position" (a kVectorF3), "Rotation" (a kQuatF4), "Scale".
+void transcribe(kScribe& s, kTransform& t, bool);
+
+// Whether an array or map of count items fits the rest of the archive, and
+// room for them; records the failure otherwise.
+bool prepareCount(kScribe& s, std::int32_t count, std::int32_t sectionsPerItem);
+void outOfMemory(kScribe& s);
+
+// "Count", then Count sections "Item". Reading sets the count first.
+template <class T>
+void transcribe(kScribe& s, ktArray<T>& array, bool owned)
+{
+    std::int32_t count = array.getCount();
+    s.transcribeUnregistered("Count", count);
+    if (s.failed())
+        return;
+    if (s.isReading())
+    {
+        if (!prepareCount(s, count, 1))
+            return;
+        if (!array.setCount(count))
+        {
+            outOfMemory(s);
+            return;
+        }
+    }
+    for (std::int32_t i = 0; i < array.getCount() && !s.failed(); ++i)
+        s.transcribe("Item", array[i], owned);
+}
+
+// "Count", then per entry "Key" (a kToken) and "Data" (a kString), in the
+// map's iteration order. Reading inserts Count entries (an existing key keeps
+// its text).
+template <int ORDERED, int BUCKETS, int PAGE, void (*HASH)(const kToken&, std::uint32_t&),
+          bool (*COMPARE)(const kToken&, const kToken&)>
+void transcribe(kScribe& s, ktHashMap<kToken, kString, ORDERED, BUCKETS, PAGE, HASH, COMPARE>& map, bool)
+{
+    std::int32_t count = static_cast<std::int32_t>(map.getCount());
+    s.transcribeUnregistered("Count", count);
+    if (s.failed())
+        return;
+    if (s.isWriting())
+    {
+        static_assert(ORDERED == 1, "only iterable maps are archived");
+        for (auto it = map.begin(); it != map.end() && !s.failed(); ++it)
+        {
+            kToken key = it->key();
+            s.transcribeUnregistered("Key", key);
+            s.transcribe("Data", it->data());
+        }
+        return;
+    }
+    if (!prepareCount(s, count, 2))
+        return;
+    for (std::int32_t i = 0; i < count && !s.failed(); ++i)
+    {
+        kToken key;
+        kString data;
+        s.transcribeUnregistered("Key", key);
+        s.transcribeUnregistered("Data", data);
+        if (!s.failed() && map.insert(key, data) == map.end())
+            outOfMemory(s);
+    }
+}
+
+// A class: its scribecall_transcribe, or for plain value classes their
+// transcribe(kScribe&).
+template <class T>
+void transcribe(kScribe& s, T& value, bool)
+{
+    if constexpr (requires { value.scribecall_transcribe(s); })
+        value.scribecall_transcribe(s);
+    else if constexpr (requires { value.transcribe(s); })
+        value.transcribe(s);
+    else
+        static_assert(sizeof(T) == 0, "no archive form for this type (a `long` is std::int32_t in archives)");
+}
+} // namespace kScribeImp
+
+// ---------------------------------------------------------------------------
+
+template <class T>
+void kScribe::registerReference(std::int32_t oid, T*& slot)
+{
+    if (oid == 0)
+    {
+        slot = nullptr;
+        return;
+    }
+    queueReference(
+        oid, &slot,
+        [](void* s, const void* address) { *static_cast<T**>(s) = static_cast<T*>(const_cast<void*>(address)); },
+        kScribeImp::typeKey<T>(), kScribeImp::staticTypeInfo<T>());
+}
+
+template <class T>
+void kScribe::transcribe(const char* name, T& value, bool owned)
+{
+    if (m_failed)
+        return;
+    if constexpr (std::is_pointer_v<T>)
+    {
+        using tPointee = std::remove_pointer_t<T>;
+        if constexpr (requires { tPointee::getFactory(); })
+        {
+            if (owned)
+            {
+                if (m_writer)
+                    savePointer(name, value);
+                else
+                    loadPointer(name, value);
+                return;
+            }
+        }
+        else if (owned)
+        {
+            // Only classes with a factory can be owned through an archive.
+            flagFailure(kString("Cannot own an object of this type: ") + name);
+            return;
+        }
+        transcribeReference(name, value);
+    }
+    else if (m_writer)
+        saveObject(name, value, owned);
+    else
+        loadObject(name, value, owned);
+}
+
+template <class T>
+void kScribe::saveObject(const char* name, T& value, bool owned)
+{
+    if (m_failed || !m_writer)
+        return;
+    registerSection(&value, m_writer->createSection(name));
+    kScribeImp::transcribe(*this, value, owned);
+    m_writer->closeSection(name);
+}
+
+template <class T>
+void kScribe::loadObject(const char* name, T& value, bool owned)
+{
+    if (m_failed || !m_reader)
+        return;
+    std::int32_t oid = 0;
+    if (!openForLoad(name, oid))
+        return;
+    registerObjectOid(oid, &value, kScribeImp::typeKey<T>(), kScribeImp::dynamicTypeInfo(value));
+    kScribeImp::transcribe(*this, value, owned);
+    if (checkReader() && !m_failed)
+        m_reader->closeSection(name);
+}
+
+template <class T>
+void kScribe::savePointer(const char* name, T*& p)
+{
+    if (m_failed || !m_writer)
+        return;
+    const kString type(p ? tessan_typename(p) : "NULL");
+    const kString pool(p ? kMemorySystem::get().whatHeap(p)->getName() : "");
+    registerSection(p, m_writer->createSection(name, type, pool));
+    if (p)
+        p->scribecall_transcribe(*this);
+    m_writer->closeSection(name);
+}
+
+template <class T>
+void kScribe::loadPointer(const char* name, T*& p)
+{
+    if (m_failed || !m_reader)
+        return;
+    p = nullptr;
+    std::int32_t oid = 0;
+    kString type;
+    kString pool;
+    if (!openForLoad(name, oid, type, pool))
+        return;
+    if (type == "NULL")
+    {
+        m_reader->closeSection(name);
+        return;
+    }
+    if (m_objectDepth >= MAX_OBJECT_DEPTH)
+    {
+        flagFailure(kString("Objects nested too deeply at ") + m_reader->where());
+        return;
+    }
+    kABCHeap* heap = kMemorySystem::get().getHeap(pool.c_str());
+    void* object = heap ? T::getFactory().create(kToken(type), *heap) : nullptr;
+    if (!object)
+    {
+        objectInstantiateFailure(type, pool);
+        return;
+    }
+    p = static_cast<T*>(object);
+    registerObjectOid(oid, p, kScribeImp::typeKey<T>(), kScribeImp::dynamicTypeInfo(*p));
+    ++m_objectDepth;
+    p->scribecall_transcribe(*this);
+    --m_objectDepth;
+    if (checkReader() && !m_failed)
+        m_reader->closeSection(name);
+}
+
+template <class T>
+void kScribe::saveReference(const char* name, T*& p)
+{
+    if (m_failed || !m_writer)
+        return;
+    m_writer->createSection(name, getObjectOid(p));
+    m_writer->closeSection(name);
+}
+
+template <class T>
+void kScribe::loadReference(const char* name, T*& p)
+{
+    if (m_failed || !m_reader)
+        return;
+    p = nullptr;
+    std::int32_t oid = 0;
+    if (!openForLoad(name, oid))
+        return;
+    registerReference(oid, p);
+    m_reader->closeSection(name);
+}
+
+template <class F>
+void kScribe::transcribeSection(const char* name, F&& content)
+{
+    if (m_failed)
+        return;
+    if (m_writer)
+    {
+        m_writer->createSection(name);
+        content();
+        m_writer->closeSection(name);
+        return;
+    }
+    std::int32_t oid = 0;
+    if (!openForLoad(name, oid))
+        return;
+    content();
+    if (checkReader() && !m_failed)
+        m_reader->closeSection(name);
+}
+
+template <class T>
+void kScribe::transcribeUnregistered(const char* name, T& value)
+{
+    transcribeSection(name, [&] { kScribeImp::transcribe(*this, value, false); });
+}

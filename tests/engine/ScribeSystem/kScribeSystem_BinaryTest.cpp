@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/ScribeSystem/kScribeSystem_Binary.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "kScribeSystem_TestGraph.h"
+
+using namespace scribetest;
+
+namespace
+{
+using tBytes = std::vector<unsigned char>;
+
+tBytes bytesOf(const ktArray<char>& bytes) { return tBytes(bytes.begin(), bytes.end()); }
+
+template <class F>
+tBytes written(F&& transcribe, bool swapBytes = false)
+{
+    kScribe scribe(kScribe::BINARY_WRITE, swapBytes);
+    transcribe(scribe);
+    scribe.close();
+    EXPECT_FALSE(scribe.failed());
+    return bytesOf(scribe.getSavedBytes());
+}
+
+bool mentions(const kScribe& scribe, const char* text)
+{
+    for (const kString& m : scribe.getErrorMessages())
+        if (std::strstr(m.c_str(), text))
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(BinaryArchive, VectorIsTwentyEightBytesOfSectionWordsAndBigEndianFloats)
+{
+    kVectorF3 position(1.0f, 2.0f, 3.0f);
+    const tBytes expected = {0, 0, 0, 0,                                  // Position
+                             0, 0, 0, 0, 0x3F, 0x80, 0, 0,                // X
+                             0, 0, 0, 0, 0x40, 0x00, 0, 0,                // Y
+                             0, 0, 0, 0, 0x40, 0x40, 0, 0};               // Z
+    EXPECT_EQ(written([&](kScribe& s) { s.transcribe("Position", position); }), expected);
+
+    kVectorF3 read;
+    kScribe reader(static_cast<std::int32_t>(expected.size()), expected.data(), kScribe::BINARY_READ);
+    reader.transcribe("Position", read);
+    reader.close();
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(read, position);
+}
+
+TEST(BinaryArchive, ArrayIsCountThenItems)
+{
+    ktArray<std::int32_t> numbers;
+    numbers.add(5);
+    numbers.add(7);
+    const tBytes expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 7};
+    EXPECT_EQ(written([&](kScribe& s) { s.transcribe("Numbers", numbers); }), expected);
+}
+
+TEST(BinaryArchive, ReversalFlagReversesValuesAndPatchedIdsButNotZeroWords)
+{
+    float one = 1.0f;
+    EXPECT_EQ(written([&](kScribe& s) { s.transcribe("F", one); }, true), (tBytes{0, 0, 0, 0, 0, 0, 0x80, 0x3F}));
+
+    std::int32_t value = 0x01020304;
+    std::int32_t* ref = &value;
+    const tBytes expected = {1, 0, 0, 0, 4, 3, 2, 1, 1, 0, 0, 0};
+    EXPECT_EQ(written([&](kScribe& s) {
+                  s.transcribe("V", value);
+                  s.transcribe("R", ref);
+              },
+                      true),
+              expected);
+}
+
+TEST(BinaryArchive, ScalarEncodings)
+{
+    bool b = true;
+    char c = -2;
+    std::int16_t sh = -2;
+    std::uint64_t ull = 0x0102030405060708ull;
+    kRaw128 raw = {{1, 2, 3, 0xFFFFFFFFu}};
+    double d = 1.0;
+    kString empty;
+    const tBytes expected = {
+        0, 0, 0, 0, 1,                                        // bool
+        0, 0, 0, 0, 0xFE,                                     // char
+        0, 0, 0, 0, 0xFF, 0xFE,                               // short
+        0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8,                   // unsigned long long
+        0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF, // 128 bits
+        0, 0, 0, 0, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0,             // double
+        0, 0, 0, 0, 0, 0, 0, 0,                               // empty string
+    };
+    EXPECT_EQ(written([&](kScribe& s) {
+                  s.transcribe("B", b);
+                  s.transcribe("C", c);
+                  s.transcribe("S", sh);
+                  s.transcribe("U", ull);
+                  s.transcribe("R", raw);
+                  s.transcribe("D", d);
+                  s.transcribe("E", empty);
+              }),
+              expected);
+}
+
+TEST(BinaryArchive, NegativeStringLengthReadsAsEmpty)
+{
+    const tBytes data = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFE};
+    kString text("unchanged?");
+    kScribe reader(static_cast<std::int32_t>(data.size()), data.data(), kScribe::BINARY_READ);
+    reader.transcribe("Text", text);
+    reader.close();
+    EXPECT_FALSE(reader.failed());
+    EXPECT_TRUE(text.isEmpty());
+}
+
+TEST(BinaryArchive, OversizedLengthsAndCountsFailBeforeAllocating)
+{
+    struct Case
+    {
+        tBytes data;
+        const char* message;
+    } cases[] = {
+        {{0, 0, 0, 0, 0, 0, 0, 9, 'a', 'b'}, "string at offset 4 longer than the 2 bytes left"},
+        {{0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 'a'}, "string at offset 4"},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, "count 2147483647"},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, "count -1"},
+    };
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        kString text;
+        kScribe reader(static_cast<std::int32_t>(cases[i].data.size()), cases[i].data.data(), kScribe::BINARY_READ);
+        reader.transcribe("Text", text);
+        reader.close();
+        EXPECT_TRUE(reader.failed());
+        EXPECT_TRUE(mentions(reader, cases[i].message)) << reader.getErrorMessages()[0].c_str();
+    }
+    for (std::size_t i = 2; i < 4; ++i)
+    {
+        ktArray<std::int32_t> numbers;
+        kScribe reader(static_cast<std::int32_t>(cases[i].data.size()), cases[i].data.data(), kScribe::BINARY_READ);
+        reader.transcribe("Numbers", numbers);
+        reader.close();
+        EXPECT_TRUE(reader.failed());
+        EXPECT_EQ(numbers.getCount(), 0);
+        EXPECT_TRUE(mentions(reader, cases[i].message)) << reader.getErrorMessages()[0].c_str();
+    }
+}
+
+TEST(BinaryArchive, EveryTruncationFailsWithTheOffset)
+{
+    tNode* original = makeGraph();
+    const ktArray<char> bytes = save(original, kScribe::BINARY_WRITE);
+    delete original;
+    ASSERT_GT(bytes.getCount(), 100);
+    for (std::int32_t size = 0; size < bytes.getCount(); size += size < 300 ? 1 : 13)
+    {
+        // A copy of exactly the kept bytes, so a read past them is seen.
+        std::vector<char> kept(bytes.begin(), bytes.begin() + size);
+        bool failed = false;
+        std::vector<std::string> messages;
+        tNode* loaded = load(kept.data(), size, kScribe::BINARY_READ, failed, &messages);
+        EXPECT_TRUE(failed) << size;
+        bool named = false;
+        for (const std::string& m : messages)
+            named = named || m.find("offset") != std::string::npos;
+        EXPECT_TRUE(named) << size;
+        delete loaded;
+    }
+}
+
+TEST(CharStream, WritesPatchInPlaceAndReadsStopAtTheEnd)
+{
+    kCharStream stream;
+    ASSERT_TRUE(stream.write("abcdef", 6));
+    stream.setPosition(2);
+    ASSERT_TRUE(stream.write("XYZWV", 5));
+    EXPECT_EQ(stream.getCount(), 7);
+    EXPECT_EQ(std::string(stream.getData(), 7), "abXYZWV");
+
+    stream.setPosition(5);
+    char buffer[4] = {'-', '-', '-', '-'};
+    EXPECT_FALSE(stream.read(buffer, 3));
+    EXPECT_EQ(stream.getPosition(), 5);
+    EXPECT_EQ(buffer[0], '-');
+    EXPECT_TRUE(stream.read(buffer, 2));
+    EXPECT_TRUE(stream.eof());
+    EXPECT_EQ(stream.getChar(), '\0');
+    EXPECT_EQ(stream.getPosition(), 7);
+
+    kCharStream fresh;
+    ASSERT_TRUE(fresh.loadBuffer(3, "xyz"));
+    EXPECT_EQ(fresh.getChar(), 'x');
+}

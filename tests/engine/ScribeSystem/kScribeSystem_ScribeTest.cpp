@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "kScribeSystem_TestGraph.h"
+
+using namespace scribetest;
+
+namespace
+{
+const kScribe::keScribeMode kReadOf[] = {kScribe::BINARY_READ, kScribe::BINARY_READ, kScribe::TEXT_READ,
+                                        kScribe::TEXT_READ};
+
+kScribe::keScribeMode readMode(kScribe::keScribeMode write) { return kReadOf[write]; }
+
+class ScribeGraph : public ::testing::TestWithParam<kScribe::keScribeMode>
+{
+protected:
+    void SetUp() override
+    {
+        tRevisions::current = 2;
+        tRevisions::minimum = 1;
+        postLoadLog().clear();
+    }
+    void TearDown() override
+    {
+        tRevisions::current = 2;
+        tRevisions::minimum = 1;
+    }
+};
+} // namespace
+
+TEST_P(ScribeGraph, RoundTripRestoresValuesOwnershipAndReferences)
+{
+    tNode* original = makeGraph();
+    const ktArray<char> bytes = save(original, GetParam());
+    ASSERT_GT(bytes.getCount(), 0);
+
+    bool failed = true;
+    std::vector<std::string> messages;
+    tNode* loaded = load(bytes, readMode(GetParam()), failed, &messages);
+    ASSERT_FALSE(failed) << (messages.empty() ? "" : messages[0]);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_NE(loaded, nullptr);
+    std::string why;
+    EXPECT_TRUE(original->sameAs(*loaded, why)) << why;
+
+    // References point into the loaded graph: forward, backward, to a value.
+    ASSERT_EQ(loaded->m_children.getCount(), 4);
+    tNode* grandchild = loaded->m_children[2]->m_children[0];
+    EXPECT_EQ(loaded->m_ref, grandchild);
+    EXPECT_EQ(loaded->m_children[0]->m_ref, loaded->m_children[2]);
+    EXPECT_EQ(loaded->m_children[2]->m_ref, loaded);
+    EXPECT_EQ(grandchild->m_ref, loaded->m_children[0]);
+    EXPECT_EQ(loaded->m_children[3], nullptr);
+    EXPECT_EQ(loaded->m_refs[0], loaded->m_leaf);
+    EXPECT_EQ(loaded->m_refs[1], nullptr);
+    EXPECT_EQ(loaded->m_refs[2], loaded->m_children[1]);
+    EXPECT_EQ(loaded->m_numberRef, &loaded->m_children[1]->m_long);
+    EXPECT_EQ(loaded->m_child.m_element, loaded->m_element);
+    EXPECT_TRUE(tessan_is_type<tElement>(loaded->m_element));
+    EXPECT_TRUE(tessan_is_type<tLeaf>(loaded->m_leaf));
+
+    delete original;
+    delete loaded;
+}
+
+TEST_P(ScribeGraph, PostLoadCallsRunFromTheLastRegisteredToTheFirst)
+{
+    tNode* original = makeGraph();
+    const ktArray<char> bytes = save(original, GetParam());
+    EXPECT_TRUE(postLoadLog().empty()) << "saving makes no post-load calls";
+    bool failed = true;
+    tNode* loaded = load(bytes, readMode(GetParam()), failed);
+    ASSERT_FALSE(failed);
+    const std::vector<std::string> expected = {"leaf", "grandchild", "child3", "child2", "child1", "root"};
+    EXPECT_EQ(postLoadLog(), expected);
+    delete original;
+    delete loaded;
+}
+
+TEST_P(ScribeGraph, AcceptedOlderRevisionIsAMessageNotAFailure)
+{
+    tRevisions::current = 1;
+    tNode* original = makeGraph();
+    const ktArray<char> bytes = save(original, GetParam());
+    tRevisions::current = 2;
+    bool failed = true;
+    std::vector<std::string> messages;
+    tNode* loaded = load(bytes, readMode(GetParam()), failed, &messages);
+    EXPECT_FALSE(failed);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "Mismatched revision for class: tNode");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_numberRef, nullptr) << "revision 1 has no NumberRef";
+    EXPECT_EQ(loaded->m_long, original->m_long);
+    delete original;
+    delete loaded;
+}
+
+TEST_P(ScribeGraph, RevisionOutsideTheRangeFailsWithoutPostLoadCalls)
+{
+    for (const std::int32_t stored : {3, 0})
+    {
+        SCOPED_TRACE(stored);
+        postLoadLog().clear();
+        tRevisions::current = stored;
+        tRevisions::minimum = stored;
+        tNode* original = makeGraph();
+        const ktArray<char> bytes = save(original, GetParam());
+        tRevisions::current = 2;
+        tRevisions::minimum = 1;
+        bool failed = false;
+        std::vector<std::string> messages;
+        tNode* loaded = load(bytes, readMode(GetParam()), failed, &messages);
+        EXPECT_TRUE(failed);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0], "Incompatible revision for class: tNode");
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1].rfind("Revision " + std::to_string(stored) + " of class tNode read before ", 0), 0u)
+            << messages[1];
+        EXPECT_TRUE(postLoadLog().empty());
+        ASSERT_NE(loaded, nullptr) << "the root object was created before the failure";
+        EXPECT_EQ(loaded->m_long, 0) << "fields after the failure stay as they were";
+        EXPECT_EQ(loaded->m_ref, nullptr);
+        delete original;
+        delete loaded;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ScribeGraph, ::testing::Values(kScribe::BINARY_WRITE, kScribe::TEXT_WRITE),
+                         [](const auto& info) { return info.param == kScribe::BINARY_WRITE ? "Binary" : "Text"; });
+
+TEST(Scribe, BinaryAndTextLoadsOfOneGraphAreEqual)
+{
+    tNode* original = makeGraph();
+    bool failedB = true;
+    bool failedT = true;
+    tNode* fromBinary = load(save(original, kScribe::BINARY_WRITE), kScribe::BINARY_READ, failedB);
+    tNode* fromText = load(save(original, kScribe::TEXT_WRITE), kScribe::TEXT_READ, failedT);
+    ASSERT_FALSE(failedB);
+    ASSERT_FALSE(failedT);
+    std::string why;
+    EXPECT_TRUE(fromBinary->sameAs(*fromText, why)) << why;
+    delete original;
+    delete fromBinary;
+    delete fromText;
+}
+
+// A hand-made pass: a value, an owned leaf, and references to both, written
+// and read by the same calls.
+namespace
+{
+struct tPass
+{
+    std::int32_t number = 0;
+    tLeaf* leaf = nullptr;
+    std::int32_t* numberRef = nullptr;
+    tThing* leafRef = nullptr;
+    ~tPass() { delete leaf; }
+
+    void transcribe(kScribe& s)
+    {
+        s.transcribe("Number", number);
+        s.transcribe("Leaf", leaf, true);
+        s.transcribe("NumberRef", numberRef);
+        s.transcribe("LeafRef", leafRef);
+    }
+};
+
+std::string writePass(kScribe::keScribeMode mode)
+{
+    registerClasses();
+    tPass pass;
+    pass.number = 5;
+    pass.leaf = new tLeaf();
+    pass.leaf->m_name = "leaf";
+    pass.numberRef = &pass.number;
+    pass.leafRef = pass.leaf;
+    kScribe scribe(mode);
+    pass.transcribe(scribe);
+    scribe.close();
+    return toString(scribe.getSavedBytes());
+}
+} // namespace
+
+TEST(Scribe, ReferenceToObjectOfAnotherTypeFailsTheLoad)
+{
+    std::string text = writePass(kScribe::TEXT_WRITE);
+    ASSERT_NE(text.find("LeafRef: oid: 2"), std::string::npos) << text;
+    {
+        tPass pass;
+        kScribe scribe(static_cast<std::int32_t>(text.size()), text.data(), kScribe::TEXT_READ);
+        pass.transcribe(scribe);
+        scribe.close();
+        ASSERT_FALSE(scribe.failed());
+        EXPECT_EQ(pass.numberRef, &pass.number);
+        EXPECT_EQ(pass.leafRef, pass.leaf) << "a tThing reference accepts a tLeaf";
+    }
+    text.replace(text.find("LeafRef: oid: 2"), 15, "LeafRef: oid: 1");
+    tPass pass;
+    kScribe scribe(static_cast<std::int32_t>(text.size()), text.data(), kScribe::TEXT_READ);
+    pass.transcribe(scribe);
+    scribe.close();
+    EXPECT_TRUE(scribe.failed());
+    EXPECT_EQ(pass.leafRef, nullptr);
+    ASSERT_EQ(scribe.getErrorMessages().getCount(), 1);
+    EXPECT_STREQ(scribe.getErrorMessages()[0].c_str(),
+                 "Reference to object id 1 does not match the type of that object");
+}
+
+TEST(Scribe, ReferenceToAnObjectOutsideTheArchiveLoadsAsNull)
+{
+    registerClasses();
+    tNode outside;
+    tNode* ref = &outside;
+    kScribe writer(kScribe::BINARY_WRITE);
+    writer.transcribe("Ref", ref);
+    writer.close();
+    const ktArray<char>& bytes = writer.getSavedBytes();
+    ASSERT_EQ(bytes.getCount(), 4);
+    EXPECT_EQ(bytes[3], 1) << "the object gets an id but no section";
+
+    tNode* loaded = &outside;
+    kScribe reader(bytes.getCount(), bytes.begin(), kScribe::BINARY_READ);
+    reader.transcribe("Ref", loaded);
+    reader.close();
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(loaded, nullptr);
+}
+
+TEST(Scribe, NullOwnedPointerIsWrittenAsNullAndLoadsWithoutMessage)
+{
+    tNode* none = nullptr;
+    kScribe writer(kScribe::TEXT_WRITE);
+    writer.transcribe("Object", none, true);
+    writer.close();
+    EXPECT_EQ(toString(writer.getSavedBytes()), "\r\nObject: typeID: \"NULL\" pool: \"\" ");
+
+    tNode* loaded = reinterpret_cast<tNode*>(&writer);
+    const ktArray<char>& bytes = writer.getSavedBytes();
+    kScribe reader(bytes.getCount(), bytes.begin(), kScribe::TEXT_READ);
+    reader.transcribe("Object", loaded, true);
+    reader.close();
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_EQ(reader.getErrorMessages().getCount(), 0);
+}
+
+TEST(Scribe, SavingOneAddressTwiceKeepsItsFirstSection)
+{
+    std::int32_t value = 7;
+    std::int32_t* ref = &value;
+    kScribe writer(kScribe::BINARY_WRITE);
+    writer.transcribe("First", value);
+    writer.transcribe("Second", value);
+    writer.transcribe("Ref", ref);
+    writer.close();
+    const std::vector<unsigned char> expected = {0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1};
+    const ktArray<char>& bytes = writer.getSavedBytes();
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.end()), expected);
+}
+
+TEST(Scribe, AfterAFailureLaterValuesAreLeftAlone)
+{
+    const std::string text = "\r\nA: 1\r\nC: 3\r\nD: 4";
+    std::int32_t a = -1, b = -1, c = -1, d = -1;
+    kScribe scribe(static_cast<std::int32_t>(text.size()), text.data(), kScribe::TEXT_READ);
+    scribe.transcribe("A", a);
+    scribe.transcribe("B", b);
+    scribe.transcribe("C", c);
+    scribe.transcribe("D", d);
+    scribe.close();
+    EXPECT_TRUE(scribe.failed());
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, -1);
+    EXPECT_EQ(c, -1);
+    EXPECT_EQ(d, -1);
+    ASSERT_EQ(scribe.getErrorMessages().getCount(), 2);
+    EXPECT_STREQ(scribe.getErrorMessages()[0].c_str(), "Cannot open section :B");
+    EXPECT_STREQ(scribe.getErrorMessages()[1].c_str(), "Section \"B\" expected at line 3");
+}
+
+TEST(Scribe, OwnedObjectsThatCannotBeCreatedFail)
+{
+    registerClasses();
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"\r\nRoot: typeID: \"tMissing\" pool: \"DefaultHeap\" ", "Failed to instantiate type: tMissing from pool: DefaultHeap"},
+        {"\r\nRoot: typeID: \"tNode\" pool: \"NoSuchHeap\" ", "Failed to instantiate type: tNode from pool: NoSuchHeap"},
+        // A class outside the pointer's hierarchy.
+        {"\r\nRoot: typeID: \"tElement\" pool: \"DefaultHeap\" ", "Failed to instantiate type: tElement from pool: DefaultHeap"},
+    };
+    for (const Case& c : cases)
+    {
+        bool failed = false;
+        std::vector<std::string> messages;
+        tNode* root = load(c.text, static_cast<std::int32_t>(std::strlen(c.text)), kScribe::TEXT_READ, failed, &messages);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(root, nullptr);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0], c.message);
+    }
+}
+
+TEST(Scribe, OwnedObjectsNestedTooDeeplyFail)
+{
+    registerClasses();
+    tChain* head = new tChain();
+    tChain* tail = head;
+    for (std::int32_t i = 0; i < kScribe::MAX_OBJECT_DEPTH + 5; ++i)
+        tail = tail->m_next = new tChain();
+    kScribe writer(kScribe::BINARY_WRITE);
+    writer.transcribe("Head", head, true);
+    writer.close();
+    ASSERT_FALSE(writer.failed());
+    delete head;
+
+    const ktArray<char>& bytes = writer.getSavedBytes();
+    tChain* loaded = nullptr;
+    kScribe reader(bytes.getCount(), bytes.begin(), kScribe::BINARY_READ);
+    reader.transcribe("Head", loaded, true);
+    reader.close();
+    EXPECT_TRUE(reader.failed());
+    ASSERT_GT(reader.getErrorMessages().getCount(), 0);
+    EXPECT_NE(std::string(reader.getErrorMessages()[0].c_str()).find("nested too deeply"), std::string::npos);
+    delete loaded;
+}
+
+TEST(Scribe, ConstructionFailures)
+{
+    const char data[4] = {};
+    kScribe writeModeOverBuffer(4, data, kScribe::BINARY_WRITE);
+    EXPECT_TRUE(writeModeOverBuffer.failed());
+    ASSERT_EQ(writeModeOverBuffer.getErrorMessages().getCount(), 1);
+    EXPECT_STREQ(writeModeOverBuffer.getErrorMessages()[0].c_str(), "Failed to create archive.");
+
+    kScribe negativeSize(-1, data, kScribe::TEXT_READ);
+    EXPECT_TRUE(negativeSize.failed());
+
+    kScribe missing(kTokenPath("/no/such/folder/missing.tbw"), kScribe::BINARY_READ, false);
+    EXPECT_TRUE(missing.failed());
+    ASSERT_EQ(missing.getErrorMessages().getCount(), 1);
+    EXPECT_STREQ(missing.getErrorMessages()[0].c_str(), "Failed to load archive: \\NO\\SUCH\\FOLDER\\MISSING.TBW");
+}
+
+TEST(Scribe, FilesAreWrittenAndReadThroughThePath)
+{
+    char folder[] = "/tmp/scribeXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/level.tbw";
+    tNode* original = makeGraph();
+    {
+        kScribe writer(kTokenPath(file.c_str()), kScribe::BINARY_WRITE, false);
+        writer.transcribe("Root", original, true);
+        writer.close();
+        ASSERT_FALSE(writer.failed());
+    }
+    tNode* loaded = nullptr;
+    {
+        kScribe reader(kTokenPath(file.c_str()), kScribe::BINARY_READ, false);
+        reader.transcribe("Root", loaded, true);
+        reader.close();
+        ASSERT_FALSE(reader.failed());
+    }
+    std::string why;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(original->sameAs(*loaded, why)) << why;
+
+    // A folder that does not exist: the save fails and says where.
+    const std::string bad = std::string(folder) + "/missing/level.tbw";
+    kScribe writer(kTokenPath(bad.c_str()), kScribe::BINARY_WRITE, false);
+    writer.transcribe("Root", original, true);
+    writer.close();
+    EXPECT_TRUE(writer.failed());
+    ASSERT_EQ(writer.getErrorMessages().getCount(), 1);
+    EXPECT_NE(std::string(writer.getErrorMessages()[0].c_str()).find("Failed to save archive: "), std::string::npos);
+
+    delete original;
+    delete loaded;
+    // The host file name is upper-cased like every token path.
+    std::remove((std::string(folder) + "/LEVEL.TBW").c_str());
+    rmdir(folder);
+}

@@ -59,6 +59,7 @@ public:
 
     std::uint32_t getRefusedFrees() const { return m_refusedFrees; }
     const kSegmentManager& getSegmentManager() const { return m_segmentManager; }
+    kSegmentManager& getSegmentManager() { return m_segmentManager; }
 
 private:
     kMemorySystem() = default;

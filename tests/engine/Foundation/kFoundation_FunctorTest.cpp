@@ -1,29 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "support/kTestSupport_GateHeap.h"
 #include "engine/Foundation/kFoundation_Functor.h"
 #include "engine/MemorySystem/kMemorySystem_Heap.h"
 #include "engine/MemorySystem/kMemorySystem_SegmentManager.h"
 
 namespace
 {
-// An engine heap (blocks from the C allocator, each traced back to this
-// heap) that refuses every request while `refusing` is set.
-class tGateHeap : public kHeap
-{
-public:
-    tGateHeap()
-        : kHeap("FunctorGateHeap", nullptr,
-                &const_cast<kSegmentManager&>(kMemorySystem::get().getSegmentManager()), nullptr, false, true)
-    {
-    }
-    void* malloc(std::size_t size, std::size_t alignment, const char* file, int line) override
-    {
-        ++requests;
-        return refusing ? nullptr : kHeap::malloc(size, alignment, file, line);
-    }
-    bool refusing = false;
-    int requests = 0;
-};
+using tGateHeap = kTestGateHeap;
 
 struct tCounter
 {
@@ -118,7 +102,7 @@ TEST(Functor, ACloneThatCannotBeAllocatedGivesAnEmptyFunctor)
     tCounter counter;
     tAddFunctor original(&counter, &tCounter::add, heap);
     tAddFunctor target(original);
-    heap.refusing = true;
+    heap.allow = 0;
 
     const tAddFunctor copy(original);
     EXPECT_TRUE(copy.isEmpty());

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/kTestSupport_GateHeap.h"
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/InputSystem/kInputSystem.h"
 #include "engine/InputSystem/kInputSystemWii.h"
@@ -66,25 +67,7 @@ pl::PadStatus held(std::uint32_t buttons)
     return pl::ScriptedPadSource::restingRecord(buttons);
 }
 
-// A heap that serves `allow` more requests, then refuses.
-class tGateHeap : public kHeap
-{
-public:
-    tGateHeap()
-        : kHeap("InputGateHeap", nullptr,
-                &const_cast<kSegmentManager&>(kMemorySystem::get().getSegmentManager()), nullptr, false, true)
-    {
-    }
-    void* malloc(std::size_t size, std::size_t alignment, const char* file, int line) override
-    {
-        if (allow == 0)
-            return nullptr;
-        if (allow > 0)
-            --allow;
-        return kHeap::malloc(size, alignment, file, line);
-    }
-    int allow = -1;
-};
+using tGateHeap = kTestGateHeap;
 
 // The input system over a scripted set of Remotes, on a frozen clock.
 class InputSystem : public ::testing::Test

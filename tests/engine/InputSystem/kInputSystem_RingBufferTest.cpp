@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/kTestSupport_GateHeap.h"
 #include "engine/InputSystem/kInputSystem_RingBuffer.h"
 #include "engine/MemorySystem/kMemorySystem_Heap.h"
 #include "engine/MemorySystem/kMemorySystem_SegmentManager.h"
@@ -12,25 +13,7 @@ kABCHeap& defaultHeap()
     return *kMemorySystem::get().getDefaultHeap();
 }
 
-// A heap that serves `allow` more requests, then refuses.
-class tGateHeap : public kHeap
-{
-public:
-    tGateHeap()
-        : kHeap("RingGateHeap", nullptr,
-                &const_cast<kSegmentManager&>(kMemorySystem::get().getSegmentManager()), nullptr, false, true)
-    {
-    }
-    void* malloc(std::size_t size, std::size_t alignment, const char* file, int line) override
-    {
-        if (allow == 0)
-            return nullptr;
-        if (allow > 0)
-            --allow;
-        return kHeap::malloc(size, alignment, file, line);
-    }
-    int allow = -1;
-};
+using tGateHeap = kTestGateHeap;
 } // namespace
 
 TEST(RingBuffer, FullBufferOverwritesTheOldestAndWrapsAround)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/kTestSupport_GateHeap.h"
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/MemorySystem/kMemorySystem_Heap.h"
 #include "engine/MemorySystem/kMemorySystem_SegmentManager.h"
@@ -21,26 +22,7 @@ struct tCompletions
     std::vector<kManagedTask*> seen;
 };
 
-// An engine heap that serves `allow` more requests, then refuses.
-class tGateHeap : public kHeap
-{
-public:
-    tGateHeap()
-        : kHeap("TaskGateHeap", nullptr,
-                &const_cast<kSegmentManager&>(kMemorySystem::get().getSegmentManager()), nullptr, false, true)
-    {
-    }
-    void* malloc(std::size_t size, std::size_t alignment, const char* file, int line) override
-    {
-        if (allow == 0)
-            return nullptr;
-        if (allow > 0)
-            --allow;
-        return kHeap::malloc(size, alignment, file, line);
-    }
-    // Requests still served (-1: no limit).
-    int allow = -1;
-};
+using tGateHeap = kTestGateHeap;
 
 // The clock is frozen: only the stages move it, so every slice is exact.
 class TaskSystem : public ::testing::Test

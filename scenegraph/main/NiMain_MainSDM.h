@@ -17,6 +17,14 @@ public:
 
     static bool ms_bInitialized;
 
+    // The classes a scene file may name, with their create functions.
+    struct Loader
+    {
+        const char* m_pcName;
+        class NiObject* (*m_pfnCreate)(const class NiMemObject*);
+    };
+    static const Loader ms_akLoaders[2];
+
 private:
     static int ms_iInitCount;
 };

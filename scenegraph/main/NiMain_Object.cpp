@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "scenegraph/main/NiMain_Stream.h"
+
 NiImplementRootRTTI(NiObject);
 
 NiCloningProcess::NiCloningProcess(CopyType copyType, char appendChar)
@@ -69,3 +71,16 @@ NiObjectGroup::NiObjectGroup(unsigned int size)
 }
 
 NiObjectGroup::~NiObjectGroup() { _NiFree(m_pvBlock); }
+
+void NiObject::LoadBinary(NiStream& stream)
+{
+    const std::uint32_t version = stream.GetFileVersion();
+    if (version >= NiStream::GetVersion(5, 0, 0, 6) && version <= NiStream::GetVersion(10, 1, 0, 113))
+    {
+        std::uint32_t id = 0;
+        stream.Read(id);
+        SetGroup(stream.GetGroupFromID(id));
+    }
+}
+
+bool NiObject::RegisterStreamables(NiStream& stream) { return stream.RegisterSaveObject(this); }

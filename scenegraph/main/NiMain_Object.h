@@ -63,8 +63,14 @@ public:
     // copies. This level marks the object processed.
     virtual void ProcessClone(NiCloningProcess& process);
 
+    // Stream record: files from 5.0.0.6 to 10.1.0.113 carry the object's
+    // group index; others carry nothing.
+    virtual void LoadBinary(NiStream& stream);
     virtual void LinkObject(NiStream&) {}
     virtual void PostLinkObject(NiStream&) {}
+    // Registers the object for saving; false when it was registered already
+    // (the caller then stops: its references were registered too).
+    virtual bool RegisterStreamables(NiStream& stream);
     virtual void SaveBinary(NiStream&) {}
     virtual bool StreamCanSkip() { return false; }
     virtual const NiRTTI* GetStreamableRTTI() const { return GetRTTI(); }

@@ -93,11 +93,13 @@ TEST_F(NDLAllocatorFixture, SceneObjectsAndTheirContainersLiveWithTheirOwner)
         EXPECT_EQ(ms.whatHeap(probe), other);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(static_cast<Probe*>(probe)) % 32, 0u);
 
-        // A list made in the other heap takes its pool block there too.
+        // A list made for the owner lives on the owner's heap; its items come
+        // from the shared item pool, wherever that pool's blocks were made.
         auto* list = new (owner) NiTPointerList<Probe*>();
         ASSERT_NE(list, nullptr);
+        EXPECT_EQ(ms.whatHeap(list), other);
         ASSERT_NE(list->AddTail(probe), nullptr);
-        EXPECT_EQ(ms.whatHeap(list->GetHeadPos()), other);
+        EXPECT_NE(ms.findHeap(list->GetHeadPos()), nullptr);
         delete list;
 
         auto* array = new (owner) NiTObjectArray<NiPointer<Probe>>(4, 4);

@@ -18,23 +18,24 @@ using NiContainers = NiStartup;
 
 TEST_F(NiContainers, PoolBlocksServeOneItemFewerThanTheyHold)
 {
-    EXPECT_EQ(Pool::GetBlockCount(), 0u);
+    // Start-up already took items (the stream's loader registry): fill the
+    // pool until it needs a block of its own.
+    const unsigned int blocks = Pool::GetBlockCount();
     NiTPointerList<int*> list;
-    ASSERT_NE(list.AddTail(nullptr), nullptr);
-    EXPECT_EQ(Pool::GetBlockCount(), 1u);
-    ASSERT_EQ(allocator.requests.size() >= 1, true);
+    while (Pool::GetBlockCount() == blocks)
+        ASSERT_NE(list.AddTail(nullptr), nullptr);
+    EXPECT_EQ(Pool::GetBlockCount(), blocks + 1);
     const std::size_t header = NiStandardAllocator::GetArrayHeaderSize(32);
     EXPECT_EQ(allocator.last().size, header + Pool::ms_uiBlockSize * sizeof(Pool::AllocNode));
     EXPECT_EQ(allocator.last().owner, &list) << "the pool asks for blocks on behalf of the container";
 
     for (std::uint32_t i = 1; i < Pool::ms_uiBlockSize - 1; ++i)
         ASSERT_NE(list.AddTail(nullptr), nullptr);
-    EXPECT_EQ(list.GetSize(), Pool::ms_uiBlockSize - 1);
-    EXPECT_EQ(Pool::GetBlockCount(), 1u);
+    EXPECT_EQ(Pool::GetBlockCount(), blocks + 1);
     ASSERT_NE(list.AddTail(nullptr), nullptr);
-    EXPECT_EQ(Pool::GetBlockCount(), 2u);
+    EXPECT_EQ(Pool::GetBlockCount(), blocks + 2);
     list.RemoveAll();
-    EXPECT_EQ(Pool::GetBlockCount(), 2u) << "blocks stay until the main library shuts down";
+    EXPECT_EQ(Pool::GetBlockCount(), blocks + 2) << "blocks stay until the main library shuts down";
 }
 
 TEST_F(NiContainers, TheLastItemGivenBackIsTheNextHandedOut)
@@ -163,7 +164,8 @@ TEST_F(NiContainers, BorrowingStringMapsKeepTheCallersPointer)
     NiTStringPointerMap<int> map(59, false);
     const std::size_t before = allocator.requests.size();
     ASSERT_TRUE(map.SetAt(name, 7));
-    EXPECT_EQ(allocator.requests.size(), before + 1) << "only the pool block, no key copy";
+    for (std::size_t i = before; i < allocator.requests.size(); ++i)
+        EXPECT_NE(allocator.requests[i].size, sizeof(name)) << "no key copy";
     int out = 0;
     EXPECT_TRUE(map.Lookup("NiCamera", out));
 }
@@ -185,6 +187,14 @@ TEST_F(NiContainers, MapsWithCountedValuesHoldReferences)
 TEST_F(NiContainers, MapsAnswerFalseWhenMemoryRunsOut)
 {
     NiTPointerMap<int, int> map(5);
+    // Use up the pool's free items (start-up took some of a block), then
+    // let no new block be made.
+    NiTPointerList<int*> filler;
+    const unsigned int blocks = Pool::GetBlockCount();
+    while (Pool::GetBlockCount() == blocks)
+        ASSERT_NE(filler.AddTail(nullptr), nullptr);
+    for (std::uint32_t i = 1; i < Pool::ms_uiBlockSize - 1; ++i)
+        ASSERT_NE(filler.AddTail(nullptr), nullptr);
     allocator.failAfter = 0;  // no pool block can be made
     EXPECT_FALSE(map.SetAt(1, 1));
     EXPECT_EQ(map.GetCount(), 0u);

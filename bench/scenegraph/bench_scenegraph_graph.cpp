@@ -1,0 +1,123 @@
+// Loading a scene file of 10,000 objects, and updating a graph of 10,000
+// nodes: the full downward pass against the selective pass over a graph
+// whose transforms do not move.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "scenegraph/main/NiMain_Node.h"
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/system/NiSystem_StaticDataManager.h"
+
+namespace
+{
+
+// A tree of count nodes, fanning out by fan at each level, with names.
+NiNodePtr BuildTree(int count, int fan)
+{
+    std::vector<NiNode*> nodes;
+    nodes.reserve(count);
+    NiNodePtr root = new NiNode(0);
+    root->SetName("Root");
+    nodes.push_back(root);
+    for (int i = 1; i < count; ++i)
+    {
+        auto* node = new NiNode(0);
+        node->SetName(("Node " + std::to_string(i)).c_str());
+        node->SetTranslate(NiPoint3(static_cast<float>(i % 7), static_cast<float>(i % 5), 1.0f));
+        nodes[static_cast<std::size_t>((i - 1) / fan)]->AttachChild(node);
+        nodes.push_back(node);
+    }
+    return root;
+}
+
+std::vector<char> SavedTree(int count)
+{
+    NiNodePtr root = BuildTree(count, 8);
+    NiStream stream;
+    stream.InsertObject(root);
+    char* buffer = nullptr;
+    int size = 0;
+    stream.Save(buffer, size);
+    std::vector<char> bytes(buffer, buffer + size);
+    _NiFree(buffer);
+    return bytes;
+}
+
+void BM_LoadNif(benchmark::State& state)
+{
+    std::vector<char> bytes = SavedTree(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        NiStream stream;
+        if (!stream.Load(bytes.data(), static_cast<int>(bytes.size())))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(stream.GetTopLevelObjectAt(0));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
+}
+
+void BM_SaveNif(benchmark::State& state)
+{
+    NiNodePtr root = BuildTree(static_cast<int>(state.range(0)), 8);
+    for (auto _ : state)
+    {
+        NiStream stream;
+        stream.InsertObject(root);
+        char* buffer = nullptr;
+        int size = 0;
+        stream.Save(buffer, size);
+        _NiFree(buffer);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_UpdateGraph(benchmark::State& state)
+{
+    NiNodePtr root = BuildTree(static_cast<int>(state.range(0)), 8);
+    float time = 0.0f;
+    for (auto _ : state)
+    {
+        root->Update(time, true);
+        time += 0.016f;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same graph after SetSelectiveUpdateFlags: nothing animates, so the
+// selective pass visits no child.
+void BM_UpdateGraphSelective(benchmark::State& state)
+{
+    NiNodePtr root = BuildTree(static_cast<int>(state.range(0)), 8);
+    root->Update(0.0f, true);
+    root->UpdateNodeBound();
+    bool selective = false;
+    bool rigid = true;
+    root->SetSelectiveUpdateFlags(selective, false, rigid);
+    float time = 0.0f;
+    for (auto _ : state)
+    {
+        root->UpdateSelectedDownwardPass(time);
+        time += 0.016f;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_LoadNif)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveNif)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateGraph)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateGraphSelective)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    NiStaticDataManager::Init(nullptr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    NiStaticDataManager::Shutdown();
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "scenegraph/main/NiMain_Quaternion.h"
+
+constinit const NiQuaternion NiQuaternion::IDENTITY(1.0f, 0.0f, 0.0f, 0.0f);

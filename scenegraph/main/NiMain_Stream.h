@@ -1,0 +1,304 @@
+#pragma once
+// NiStream: reads a scene file (NIF) from memory or disc into a graph of
+// scene-graph objects and writes one back.
+//
+// Loading runs three passes over the file's object list: every object reads
+// its own record (queueing the link IDs of the objects it refers to), then
+// resolves those links in the same order, then finishes itself. The file
+// comes from outside, so every count, length and index it holds is checked
+// against what it can describe: a record that would read past the data, an
+// index beyond its table or a record that disagrees with the size table
+// refuses the file with CORRUPT_FILE and a message naming the offset.
+//
+// Byte order: the header's numbers are little-endian; the body follows the
+// file's endian byte. Saving writes the newest version with a big-endian
+// body.
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#include "scenegraph/main/NiMain_FixedString.h"
+#include "scenegraph/main/NiMain_Object.h"
+#include "scenegraph/main/NiMain_TArray.h"
+#include "scenegraph/main/NiMain_TMap.h"
+#include "scenegraph/main/NiMain_TexturePalette.h"
+#include "scenegraph/system/NiSystem_BinaryStream.h"
+#include "scenegraph/system/NiSystem_CriticalSection.h"
+
+class NiSearchPath;
+
+class NiStream : public NiMemObject
+{
+public:
+    using CreateFunction = NiObject* (*)(const NiMemObject* owner);
+    using PostProcessFunction = void (*)(NiStream&, NiObject*);
+
+    // Last-error codes. 1 to 6 are the format's own refusals; the others
+    // refuse data that breaks the format's limits.
+    enum ErrorCode : std::uint32_t
+    {
+        STREAM_OKAY = 0,
+        FILE_NOT_LOADED = 1,
+        NOT_NIF_FILE = 2,
+        OLDER_VERSION = 3,
+        LATER_VERSION = 4,
+        NO_CREATE_FUNCTION = 5,
+        ENDIAN_MISMATCH = 6,
+        CORRUPT_FILE = 7,
+        OUT_OF_MEMORY = 8,
+    };
+
+    static constexpr std::uint32_t NULL_LINKID = 0xFFFFFFFFu;
+    static constexpr unsigned int MAX_ERROR_MESSAGE = 1024;
+    static constexpr unsigned int MAX_FILE_NAME = 1024;
+    static constexpr unsigned int MAX_HEADER_LINE = 128;
+    static constexpr unsigned int MAX_CLASS_NAME = 256;
+    static constexpr std::uint32_t MAX_STRINGS = 0xFFFFu;
+    static constexpr std::uint32_t MAX_GROUPS = 0xFFFEu;
+    static constexpr unsigned int LOADER_BUCKETS = 59;
+    static constexpr unsigned int SAVE_REGISTRY_BUCKETS = 37;
+    static constexpr unsigned int FILE_BUFFER_SIZE = 32768;
+    static constexpr const char* HEADER_LINE = "SceneGraph File Format, Version 20.2.1.7\n";
+
+    static constexpr std::uint32_t GetVersion(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
+    {
+        return (a << 24) | (b << 16) | (c << 8) | d;
+    }
+    static constexpr std::uint32_t ms_uiNifMinVersion = 0x04020100u;  // 4.2.1.0
+    static constexpr std::uint32_t ms_uiNifMaxVersion = 0x14020107u;  // 20.2.1.7
+    static constexpr std::uint32_t ms_uiNifMinUserDefinedVersion = 0;
+    static constexpr std::uint32_t ms_uiNifMaxUserDefinedVersion = 0;
+    static constexpr std::uint32_t ms_kestruneVersion = 0x14020107u;  // 20.2.1.7
+    static constexpr std::uint32_t GetKestruneVersion() { return ms_kestruneVersion; }
+
+    explicit NiStream(const NiMemObject* owner = nullptr);
+    virtual ~NiStream();
+    NiStream(const NiStream&) = delete;
+    NiStream& operator=(const NiStream&) = delete;
+
+    // --- loading and saving ---
+    virtual bool Load(const char* path);
+    virtual bool Save(const char* path);
+    // The buffer is read in place (not copied).
+    virtual bool Load(char* buffer, int size);
+    // A new buffer from the scene-graph allocator (the caller frees it with
+    // _NiFree) and its size.
+    virtual bool Save(char*& buffer, int& size);
+    virtual bool Load(NiBinaryStream* stream);
+    virtual bool Save(NiBinaryStream* stream);
+
+    // Releases the top-level objects, the string table and the record sizes.
+    void RemoveAllObjects();
+    // Appends a root to save.
+    void InsertObject(NiObject* object);
+    unsigned int GetTopLevelObjectCount() const { return m_kTopObjects.GetSize(); }
+    NiObject* GetTopLevelObjectAt(unsigned int i) const { return m_kTopObjects.GetAt(i); }
+
+    // --- services of LoadBinary / LinkObject ---
+    void ReadLinkID();
+    // Reads a count and that many link IDs; answers the count.
+    unsigned int ReadMultipleLinkIDs();
+    void SetNumberOfLinkIDs(unsigned int count);
+    NiObject* GetObjectFromLinkID();
+    unsigned int GetNumberOfLinkIDs();
+    void LoadFixedString(NiFixedString& string);
+    void LoadCStringAsFixedString(NiFixedString& string);
+    NiObjectGroup* GetGroupFromID(unsigned int id);
+    unsigned int GetIDFromGroup(NiObjectGroup* group) const;
+    std::uint32_t GetFileVersion() const { return m_uiNifFileVersion; }
+    // The allocation owner handed to every object made for the file.
+    const NiMemObject* GetOwner() const { return m_pkOwner; }
+    std::uint32_t GetUserDefinedVersion() const { return m_uiNifFileUserDefinedVersion; }
+    // During a load: the object at the load position becomes object; the
+    // object being loaded is released and must not be touched afterwards.
+    virtual void ChangeObject(NiObject* object);
+    // The create function registered under the name, called with owner;
+    // null when the name is not registered.
+    static NiObject* CreateObjectByRTTI(const NiMemObject* owner, const char* className);
+
+    // Values in the stream's byte order. A read that runs past the data
+    // marks the load as corrupt, zero-fills what it could not read and
+    // answers false; reads after that read nothing.
+    template <class T>
+    bool Read(T& value)
+    {
+        return ReadArray(&value, 1);
+    }
+    template <class T>
+    bool ReadArray(T* values, unsigned int count);
+    bool ReadBool(bool& value);
+    // Plain bytes, never swapped.
+    bool ReadBytes(void* data, unsigned int bytes);
+    template <class T>
+    void Write(const T& value)
+    {
+        WriteArray(&value, 1);
+    }
+    template <class T>
+    void WriteArray(const T* values, unsigned int count);
+    void WriteBool(bool value);
+    void WriteBytes(const void* data, unsigned int bytes);
+
+    // Bytes between the read position and the end of the data (as much as
+    // an unsigned can say when the stream does not know its end).
+    unsigned int GetBytesLeft() const;
+    // Whether count elements of elementSize bytes can still be in the data;
+    // marks the load as corrupt when not. Call it before allocating for a
+    // count read from the file.
+    bool CheckCount(std::uint64_t count, std::uint64_t elementSize, const char* what);
+    // Marks the load as corrupt (the first reason is kept).
+    void SetCorrupt(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void SetOutOfMemory();
+    bool HasReadFailed() const { return m_bReadFailed; }
+
+    // --- services of RegisterStreamables / SaveBinary ---
+    virtual bool RegisterFixedString(const NiFixedString& string);
+    virtual bool RegisterSaveObject(NiObject* object);
+    virtual unsigned int GetLinkIDFromObject(const NiObject* object) const;
+    virtual void SaveLinkID(const NiObject* object);
+    void SaveFixedString(const NiFixedString& string);
+    void SaveCStringAsFixedString(const NiFixedString& string);
+
+    // --- errors ---
+    std::uint32_t GetLastError() const { return m_uiLastError; }
+    const char* GetLastErrorMessage() const { return m_acLastErrorMessage; }
+    const char* GetFileName() const { return m_acFileName; }
+    NiSearchPath* GetSearchPath() const { return m_pkSearchPath; }
+
+    // --- textures ---
+    void SetTexturePalette(NiTexturePalette* palette);
+    NiTexturePalette* GetTexturePalette() const { return m_spTexturePalette; }
+    void SetTexture(const char* name, NiTexture* texture);
+    NiTexture* GetTexture(const char* name, NiTexture* ignore) const;
+
+    // Flags an old AV-object record leaves for the record that follows it.
+    std::uint16_t GetAVObjectFlags() const { return m_usNiAVObjectFlags; }
+    void SetAVObjectFlags(std::uint16_t flags) { m_usNiAVObjectFlags = flags; }
+
+    // --- the loader registry ---
+    static bool RegisterLoader(const char* className, CreateFunction function);
+    static void UnregisterLoader(const char* className);
+    static bool IsLoaderRegistered(const char* className);
+    static void _SDMInit(const NiMemObject* owner);
+    static void _SDMShutdown();
+
+    static NiCriticalSection ms_kCleanupCriticalSection;
+
+protected:
+    virtual bool LoadHeader();
+    virtual void SaveHeader();
+    virtual bool LoadStream();
+    virtual bool SaveStream();
+    virtual void RegisterObjects();
+    virtual bool LoadTopLevelObjects();
+    virtual void SaveTopLevelObjects();
+    virtual bool LoadObject();
+    virtual unsigned int PreSaveObjectSizeTable();
+    virtual void SaveObjectSizeTable(unsigned int position);
+    virtual bool LoadObjectSizeTable();
+
+    bool LoadRTTI();
+    bool LoadFixedStringTable();
+    bool LoadObjectGroups();
+    void SaveRTTI();
+    void SaveFixedStringTable();
+    void UpdateObjectGroups();
+    void FreeLoadData();
+    void SetLastError(std::uint32_t code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Turns the reason of a failed read into the stream's last error.
+    void ReportReadFailure(unsigned int object);
+
+private:
+    // A queue of u32 that doubles when full; emptying keeps the storage.
+    struct LinkQueue
+    {
+        std::uint32_t* m_puiData = nullptr;
+        std::uint32_t m_uiCapacity = 0;
+        std::uint32_t m_uiCount = 0;
+        std::uint32_t m_uiRead = 0;
+    };
+    bool Push(LinkQueue& queue, std::uint32_t value);
+    bool Pop(LinkQueue& queue, std::uint32_t& value);
+
+    NiTPrimitiveArray<NiObjectGroup*> m_kGroups;
+    std::uint32_t m_uiNifFileVersion;
+    std::uint32_t m_uiNifFileUserDefinedVersion;
+    char m_acFileName[MAX_FILE_NAME];
+    std::uint8_t m_ucSaveByteOrder;
+    std::uint8_t m_ucFileByteOrder;
+    NiSearchPath* m_pkSearchPath;
+    NiTLargeObjectArray<NiObjectPtr> m_kObjects;
+    NiTLargePrimitiveArray<unsigned int> m_kObjectSizes;
+    NiTLargeObjectArray<NiObjectPtr> m_kTopObjects;
+    NiTLargeObjectArray<NiFixedString> m_kFixedStrings;
+    NiBinaryStream* m_pkIstr;
+    NiBinaryStream* m_pkOstr;
+    LinkQueue m_kLinkIDs;
+    LinkQueue m_kLinkIDCounts;
+    NiTPointerMap<const NiObject*, unsigned int> m_kRegisterMap;
+    NiTexturePalettePtr m_spTexturePalette;
+    std::uint16_t m_usNiAVObjectFlags;
+    unsigned int m_uiLoad;
+    unsigned int m_uiLink;
+    unsigned int m_uiPostLink;
+    std::uint32_t m_uiLastError;
+    char m_acLastErrorMessage[MAX_ERROR_MESSAGE];
+    const NiMemObject* m_pkOwner;
+
+    // Sizes of the file's object groups (entry 0 unused); a group's block
+    // is made when the first object asks for it.
+    NiTLargePrimitiveArray<unsigned int> m_kGroupSizes;
+    // Handle -> index into m_kFixedStrings while saving.
+    NiTPointerMap<const char*, unsigned int> m_kStringIndices;
+    unsigned int m_uiInputEnd;
+    bool m_bReadFailed;
+    bool m_bOutOfMemory;
+    bool m_bWriteFailed;
+    char m_acReadFailure[MAX_ERROR_MESSAGE];
+
+    static NiTStringPointerMap<CreateFunction>* ms_pkLoaders;
+    static NiTPrimitiveArray<PostProcessFunction>* ms_pkPostProcessFunctions;
+};
+
+template <class T>
+bool NiStream::ReadArray(T* values, unsigned int count)
+{
+    static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "read bools with ReadBool");
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * sizeof(T);
+    if (!m_pkIstr || m_bReadFailed || bytes > GetBytesLeft())
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            values[i] = T{};
+        if (!m_bReadFailed)
+            SetCorrupt("%llu bytes needed at offset %u, %u left", static_cast<unsigned long long>(bytes),
+                       m_pkIstr ? m_pkIstr->GetPosition() : 0u, GetBytesLeft());
+        return false;
+    }
+    const unsigned int size = sizeof(T);
+    const unsigned int got = m_pkIstr->Read(values, static_cast<unsigned int>(bytes), &size, 1);
+    if (got != bytes)
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            values[i] = T{};
+        SetCorrupt("data ends at offset %u", m_pkIstr->GetPosition());
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+void NiStream::WriteArray(const T* values, unsigned int count)
+{
+    static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "write bools with WriteBool");
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * sizeof(T);
+    if (!m_pkOstr || bytes > 0xFFFFFFFFu)
+    {
+        m_bWriteFailed = true;
+        return;
+    }
+    if (bytes == 0)
+        return;
+    const unsigned int size = sizeof(T);
+    if (m_pkOstr->Write(values, static_cast<unsigned int>(bytes), &size, 1) != bytes)
+        m_bWriteFailed = true;
+}

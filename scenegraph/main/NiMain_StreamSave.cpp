@@ -1,0 +1,290 @@
+// The writing side of NiStream: objects reachable from the top-level list
+// register depth first, then the file is written as the newest version with
+// the record sizes patched in after the records.
+#include <cstdio>
+#include <cstring>
+
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/system/NiSystem_File.h"
+#include "scenegraph/system/NiSystem_MemStream.h"
+#include "scenegraph/system/NiSystem_Path.h"
+
+namespace
+{
+constexpr bool HOST_LITTLE_ENDIAN = std::endian::native == std::endian::little;
+}
+
+bool NiStream::RegisterSaveObject(NiObject* object)
+{
+    if (!object)
+        return false;
+    unsigned int id = 0;
+    if (m_kRegisterMap.Lookup(object, id))
+        return false;
+    const unsigned int next = m_kObjects.GetSize();
+    if (m_kObjects.Append(object) == NiTLargeObjectArray<NiObjectPtr>::INVALID_INDEX)
+    {
+        m_bWriteFailed = true;
+        return false;
+    }
+    if (!m_kRegisterMap.SetAt(object, next))
+    {
+        m_bWriteFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool NiStream::RegisterFixedString(const NiFixedString& string)
+{
+    if (!string.Exists())
+        return true;
+    const char* handle = string;
+    unsigned int index = 0;
+    if (m_kStringIndices.Lookup(handle, index))
+        return true;
+    // The first empty entry, else the end; without holes no scan is needed.
+    index = m_kFixedStrings.GetEffectiveSize() == m_kFixedStrings.GetSize() ? m_kFixedStrings.Append(string)
+                                                                            : m_kFixedStrings.AppendToFirstFree(string);
+    if (index == NiTLargeObjectArray<NiFixedString>::INVALID_INDEX || !m_kStringIndices.SetAt(handle, index))
+        m_bWriteFailed = true;
+    return true;
+}
+
+unsigned int NiStream::GetLinkIDFromObject(const NiObject* object) const
+{
+    unsigned int id = NULL_LINKID;
+    if (!object || !m_kRegisterMap.Lookup(object, id))
+        return NULL_LINKID;
+    return id;
+}
+
+void NiStream::SaveLinkID(const NiObject* object)
+{
+    const std::uint32_t id = GetLinkIDFromObject(object);
+    Write(id);
+}
+
+void NiStream::SaveFixedString(const NiFixedString& string)
+{
+    std::uint32_t index = NULL_LINKID;
+    unsigned int found = 0;
+    if (string.Exists() && m_kStringIndices.Lookup(static_cast<const char*>(string), found))
+        index = found;
+    Write(index);
+}
+
+void NiStream::SaveCStringAsFixedString(const NiFixedString& string)
+{
+    const std::uint32_t length = string.Exists() ? static_cast<std::uint32_t>(string.GetLength()) : 0u;
+    Write(length);
+    if (length)
+        WriteBytes(static_cast<const char*>(string), length);
+}
+
+bool NiStream::Save(const char* path)
+{
+    std::snprintf(m_acFileName, MAX_FILE_NAME, "%s", path ? path : "");
+    NiPath::Standardize(m_acFileName);
+    if (m_pkSearchPath)
+        m_pkSearchPath->SetReferencePath(m_acFileName);
+    NiFile* file = NiFile::GetFile(m_acFileName, NiFile::WRITE_ONLY, FILE_BUFFER_SIZE);
+    if (!file || !*file)
+    {
+        delete file;
+        return false;
+    }
+    const bool result = Save(file);
+    delete file;
+    return result;
+}
+
+bool NiStream::Save(char*& buffer, int& size)
+{
+    buffer = nullptr;
+    size = 0;
+    NiMemStream stream;
+    if (!Save(&stream) || stream.GetSize() > 0x7FFFFFFFu)
+        return false;
+    size = static_cast<int>(stream.GetSize());
+    buffer = static_cast<char*>(stream.Str());
+    return true;
+}
+
+bool NiStream::Save(NiBinaryStream* stream)
+{
+    if (!stream || !*stream)
+        return false;
+    m_pkOstr = stream;
+    const bool result = SaveStream();
+    m_pkOstr = nullptr;
+    return result;
+}
+
+void NiStream::RegisterObjects()
+{
+    for (unsigned int i = 0; i < m_kTopObjects.GetSize(); ++i)
+        if (NiObject* object = m_kTopObjects.GetAt(i))
+            object->RegisterStreamables(*this);
+}
+
+void NiStream::SaveHeader()
+{
+    m_pkOstr->SetEndianSwap(!HOST_LITTLE_ENDIAN);
+    const unsigned int length = static_cast<unsigned int>(std::strlen(HEADER_LINE));
+    if (m_pkOstr->PutS(HEADER_LINE) != length)
+        m_bWriteFailed = true;
+    Write(ms_uiNifMaxVersion);
+    Write(m_ucSaveByteOrder);
+    Write(ms_uiNifMaxUserDefinedVersion);
+    const std::uint32_t count = m_kObjects.GetSize();
+    Write(count);
+    m_pkOstr->SetEndianSwap((m_ucSaveByteOrder != 0) != HOST_LITTLE_ENDIAN);
+}
+
+void NiStream::SaveRTTI()
+{
+    // Class names in order of first appearance; the names are the classes'
+    // own static strings, so the map needs no copies.
+    NiTStringPointerMap<unsigned int> indices(LOADER_BUCKETS, false);
+    NiTLargePrimitiveArray<const char*> names(0, 16);
+    const std::uint32_t count = m_kObjects.GetSize();
+    NiTLargePrimitiveArray<std::uint16_t> classOf(count, 1);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const char* name = m_kObjects.GetAt(i)->GetStreamableRTTI()->GetName();
+        unsigned int index = 0;
+        if (!indices.Lookup(name, index))
+        {
+            index = names.Append(name);
+            if (index == NiTLargePrimitiveArray<const char*>::INVALID_INDEX || !indices.SetAt(name, index))
+                m_bWriteFailed = true;
+        }
+        std::uint16_t value = static_cast<std::uint16_t>(index & 0x7FFFu);
+        if (m_kObjects.GetAt(i)->StreamCanSkip())
+            value = static_cast<std::uint16_t>(value | 0x8000u);
+        if (!classOf.SetAt(i, value))
+            m_bWriteFailed = true;
+    }
+    const std::uint16_t classCount = static_cast<std::uint16_t>(names.GetSize());
+    Write(classCount);
+    for (std::uint32_t c = 0; c < names.GetSize(); ++c)
+    {
+        const char* name = names.GetAt(c);
+        const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(name));
+        Write(length);
+        WriteBytes(name, length);
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        Write(classOf.GetAt(i));
+}
+
+unsigned int NiStream::PreSaveObjectSizeTable()
+{
+    const unsigned int position = m_pkOstr->GetPosition();
+    const std::uint32_t zero = 0;
+    for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
+        Write(zero);
+    return position;
+}
+
+void NiStream::SaveFixedStringTable()
+{
+    const std::uint32_t count = m_kFixedStrings.GetSize();
+    std::uint32_t longest = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const NiFixedString& s = m_kFixedStrings.GetAt(i);
+        const std::uint32_t length = s.Exists() ? static_cast<std::uint32_t>(s.GetLength()) : 0u;
+        if (length > longest)
+            longest = length;
+    }
+    Write(count);
+    Write(longest);
+    for (std::uint32_t i = 0; i < count; ++i)
+        SaveCStringAsFixedString(m_kFixedStrings.GetAt(i));
+}
+
+void NiStream::UpdateObjectGroups()
+{
+    // Borrowed: the objects own their groups while saving.
+    m_kGroups.Resize(0);
+    m_kGroups.Append(nullptr);
+    NiTLargePrimitiveArray<std::uint32_t> sizes(1, 1);
+    sizes.SetAt(0, 0);
+    for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
+    {
+        NiObject* object = m_kObjects.GetAt(i);
+        NiObjectGroup* group = object->GetGroup();
+        if (!group)
+            continue;
+        unsigned int id = GetIDFromGroup(group);
+        if (id == 0)
+        {
+            id = m_kGroups.Append(group);
+            if (id == NiTPrimitiveArray<NiObjectGroup*>::INVALID_INDEX)
+            {
+                m_bWriteFailed = true;
+                continue;
+            }
+            sizes.SetAtExtend(id, 0);
+        }
+        sizes.SetAt(id, sizes.GetAt(id) + object->GetBlockAllocationSize());
+    }
+    const std::uint32_t groups = m_kGroups.GetSize() - 1u;
+    Write(groups);
+    for (std::uint32_t g = 1; g <= groups; ++g)
+        Write(sizes.GetAt(g));
+}
+
+void NiStream::SaveTopLevelObjects()
+{
+    const std::uint32_t count = m_kTopObjects.GetSize();
+    Write(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        SaveLinkID(m_kTopObjects.GetAt(i));
+}
+
+void NiStream::SaveObjectSizeTable(unsigned int position)
+{
+    const unsigned int here = m_pkOstr->GetPosition();
+    m_pkOstr->Seek(static_cast<int>(position) - static_cast<int>(here));
+    if (m_pkOstr->GetPosition() != position)
+    {
+        m_bWriteFailed = true;
+        return;
+    }
+    for (std::uint32_t i = 0; i < m_kObjectSizes.GetSize(); ++i)
+        Write(m_kObjectSizes.GetAt(i));
+}
+
+bool NiStream::SaveStream()
+{
+    m_bWriteFailed = false;
+    m_kFixedStrings.Resize(0);
+    m_kStringIndices.RemoveAll();
+    RegisterObjects();
+    const std::uint32_t count = m_kObjects.GetSize();
+    if (!m_kObjectSizes.Resize(0) || !m_kObjectSizes.Resize(count))
+        m_bWriteFailed = true;
+
+    SaveHeader();
+    SaveRTTI();
+    const unsigned int table = PreSaveObjectSizeTable();
+    SaveFixedStringTable();
+    UpdateObjectGroups();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const unsigned int before = m_pkOstr->GetPosition();
+        m_kObjects.GetAt(i)->SaveBinary(*this);
+        m_kObjectSizes.SetAt(i, m_pkOstr->GetPosition() - before);
+    }
+    SaveTopLevelObjects();
+    SaveObjectSizeTable(table);
+
+    m_kObjects.Resize(0);
+    m_kRegisterMap.RemoveAll();
+    m_kStringIndices.RemoveAll();
+    m_kGroups.Resize(0);
+    return !m_bWriteFailed;
+}

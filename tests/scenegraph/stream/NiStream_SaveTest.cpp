@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "NiSceneTestObjects.h"
+#include "NiStream_Fixtures.h"
+#include "NiTestSupport.h"
+#include "scenegraph/main/NiMain_ExtraData.h"
+
+namespace
+{
+
+class NiStreamSave : public NiStartup
+{
+protected:
+    void SetUp() override
+    {
+        NiStartup::SetUp();
+        RegisterTestLoaders();
+        NiStream::RegisterLoader("NiBinaryExtraData", &NiBinaryExtraData::CreateObject);
+    }
+};
+
+// Reads a saved file's tables back (the body is big-endian).
+struct SavedLayout
+{
+    explicit SavedLayout(const std::vector<char>& bytes) : b(bytes)
+    {
+        while (b[pos] != '\n')
+            line += b[pos++];
+        ++pos;
+        version = Le32();
+        endian = static_cast<std::uint8_t>(b[pos++]);
+        user = Le32();
+        count = Le32();
+        const std::uint16_t classCount = Be16();
+        for (unsigned int c = 0; c < classCount; ++c)
+            classes.push_back(BeString());
+        for (unsigned int i = 0; i < count; ++i)
+            classOf.push_back(Be16());
+        for (unsigned int i = 0; i < count; ++i)
+            sizes.push_back(Be32());
+        const std::uint32_t strCount = Be32();
+        longest = Be32();
+        for (unsigned int s = 0; s < strCount; ++s)
+            strings.push_back(BeString());
+        const std::uint32_t groups = Be32();
+        pos += 4 * groups;
+        recordsAt = pos;
+    }
+    std::uint32_t Le32()
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[pos++])) << (8 * i);
+        return v;
+    }
+    std::uint32_t Be32()
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<std::uint8_t>(b[pos++]);
+        return v;
+    }
+    std::uint16_t Be16()
+    {
+        const std::uint16_t v = static_cast<std::uint16_t>((static_cast<std::uint8_t>(b[pos]) << 8) |
+                                                           static_cast<std::uint8_t>(b[pos + 1]));
+        pos += 2;
+        return v;
+    }
+    std::string BeString()
+    {
+        const std::uint32_t n = Be32();
+        std::string s(b.begin() + static_cast<long>(pos), b.begin() + static_cast<long>(pos + n));
+        pos += n;
+        return s;
+    }
+
+    const std::vector<char>& b;
+    std::size_t pos = 0;
+    std::string line;
+    std::uint32_t version, user, count, longest;
+    std::uint8_t endian;
+    std::vector<std::string> classes, strings;
+    std::vector<std::uint16_t> classOf;
+    std::vector<std::uint32_t> sizes;
+    std::size_t recordsAt;
+};
+
+TEST_F(NiStreamSave, SaveThenLoadGivesAnEqualGraph)
+{
+    NiNodePtr original = BuildGraph();
+    const std::vector<char> bytes = SaveToBytes(original);
+    NiStream stream;
+    ASSERT_TRUE(LoadBytes(stream, bytes)) << stream.GetLastErrorMessage();
+    auto* loaded = NiDynamicCast<NiNode>(stream.GetTopLevelObjectAt(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(original->IsEqual(loaded));
+    EXPECT_TRUE(loaded->IsEqual(original));
+
+    // The shared property was written once and links back to one object.
+    auto* child = NiDynamicCast<NiNode>(loaded->GetAt(2));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetProperty(NiProperty::MATERIAL), loaded->GetProperty(NiProperty::MATERIAL));
+    EXPECT_EQ(loaded->GetAt(1), nullptr);
+    EXPECT_EQ(loaded->GetArrayCount(), 3u);
+    // Properties keep their order (front to back: fog, alpha, material).
+    NiTListIterator pos = loaded->GetPropertyList().GetHeadPos();
+    EXPECT_EQ(loaded->GetPropertyList().GetNext(pos)->Type(), NiProperty::FOG);
+    EXPECT_EQ(loaded->GetPropertyList().GetNext(pos)->Type(), NiProperty::ALPHA);
+    EXPECT_EQ(loaded->GetPropertyList().GetNext(pos)->Type(), NiProperty::MATERIAL);
+    ASSERT_NE(loaded->GetControllers(), nullptr);
+    EXPECT_EQ(loaded->GetControllers()->ItemsInList(), 2u);
+
+    // A change is seen.
+    static_cast<TestValueProperty*>(child->GetProperty(NiProperty::MATERIAL))->m_iValue = 43;
+    EXPECT_FALSE(original->IsEqual(loaded));
+}
+
+TEST_F(NiStreamSave, TheWrittenLayout)
+{
+    NiNodePtr original = BuildGraph();
+    const std::vector<char> bytes = SaveToBytes(original);
+    SavedLayout file(bytes);
+    EXPECT_EQ(file.line, "SceneGraph File Format, Version 20.2.1.7");
+    EXPECT_EQ(file.version, 0x14020107u);
+    EXPECT_EQ(file.endian, 0u) << "the body is big-endian";
+    EXPECT_EQ(file.user, 0u);
+    // Depth first from the root: itself, its extra data, its controllers,
+    // its properties, then its children; the shared property once.
+    EXPECT_EQ(file.count, 10u);
+    // Extra data are kept in name-handle order, so the first two classes
+    // after the root's may come either way round.
+    std::vector<std::string> classes = file.classes;
+    ASSERT_EQ(classes.size(), 6u) << "each class once";
+    if (classes[1] == "NiBinaryExtraData")
+        std::swap(classes[1], classes[2]);
+    const std::vector<std::string> expected = {"NiNode", "NiExtraData", "NiBinaryExtraData", "TestController",
+                                               "TestValueProperty", "TestAVLeaf"};
+    EXPECT_EQ(classes, expected) << "in order of first appearance";
+    EXPECT_EQ(file.classOf[0], 0u);
+    // "Twin" is carried by two objects and written once; no null name.
+    EXPECT_EQ(std::count(file.strings.begin(), file.strings.end(), "Twin"), 1);
+    EXPECT_EQ(file.longest, std::strlen("NiBinaryED001")) << "the binary extra data's default name";
+    // The size table covers the records exactly; the top-level list follows.
+    std::size_t end = file.recordsAt;
+    for (std::uint32_t size : file.sizes)
+        end += size;
+    file.pos = end;
+    EXPECT_EQ(file.Be32(), 1u);
+    EXPECT_EQ(file.Be32(), 0u) << "the root is object 0";
+    EXPECT_EQ(file.pos, bytes.size());
+}
+
+TEST_F(NiStreamSave, NullAndUnregisteredReferencesAreNullLinks)
+{
+    NiNodePtr root = new NiNode(0);
+    root->SetAt(1, new NiNode(0));
+    NiStream stream;
+    stream.InsertObject(root);
+    EXPECT_EQ(stream.GetLinkIDFromObject(nullptr), NiStream::NULL_LINKID);
+    EXPECT_EQ(stream.GetLinkIDFromObject(root), NiStream::NULL_LINKID) << "not registered yet";
+    EXPECT_TRUE(root->RegisterStreamables(stream));
+    EXPECT_FALSE(root->RegisterStreamables(stream)) << "met before";
+    EXPECT_EQ(stream.GetLinkIDFromObject(root), 0u);
+    EXPECT_EQ(stream.GetLinkIDFromObject(root->GetAt(1)), 1u);
+}
+
+TEST_F(NiStreamSave, UnsavedControllersAreSkippedInTheChain)
+{
+    NiNodePtr root = new NiNode(0);
+    auto* first = new TestController(1);
+    first->m_bStreamable = false;
+    auto* second = new TestController(2);
+    first->SetNext(second);
+    root->SetControllers(first);
+    const std::vector<char> bytes = SaveToBytes(root);
+    NiStream stream;
+    ASSERT_TRUE(LoadBytes(stream, bytes)) << stream.GetLastErrorMessage();
+    auto* loaded = NiDynamicCast<NiNode>(stream.GetTopLevelObjectAt(0));
+    ASSERT_NE(loaded->GetControllers(), nullptr);
+    EXPECT_EQ(loaded->GetControllers()->ItemsInList(), 1u);
+    EXPECT_EQ(static_cast<TestController*>(loaded->GetControllers())->m_iValue, 2);
+}
+
+TEST_F(NiStreamSave, AControllerChainCannotLoop)
+{
+    auto* a = new TestController(1);
+    NiTimeControllerPtr hold = a;
+    auto* b = new TestController(2);
+    EXPECT_TRUE(a->SetNext(b));
+    EXPECT_FALSE(b->SetNext(a));
+    EXPECT_FALSE(a->SetNext(a));
+    EXPECT_EQ(a->ItemsInList(), 2u);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
-// The program's entry point. The host layer takes its own options (the data
-// folder, a frame limit) out of the command line and puts the data folder's
-// files on the host's disc; everything else goes to the game as it is.
+// The program's entry point. The host layer takes its own options (the disc
+// folder, a frame limit) out of the command line and mounts the disc folder
+// as the disc's root (by default the demo disc the build makes); everything
+// else goes to the game as it is.
 //
 // On the console the player ends the game with the POWER button. The host
 // does the same for a frame limit and for an interrupt from the terminal
@@ -17,6 +18,10 @@
 #include "platform/Host/plHost_Options.h"
 #include "platform/System/plSystem_Power.h"
 #include "platform/Video/plVideo_Interface.h"
+
+#ifndef QUORVEL_DEMO_DISC
+#define QUORVEL_DEMO_DISC ""
+#endif
 
 namespace
 {
@@ -66,11 +71,13 @@ int main(int argc, char** argv)
     std::string error;
     if (!pl::hostParseOptions(argc, argv, options, rest, error))
     {
-        std::fprintf(stderr, "quorvel: %s\nusage: quorvel [--data <folder>] [--frames <count>]\n", error.c_str());
+        std::fprintf(stderr, "quorvel: %s\nusage: quorvel [--data <disc folder>] [--frames <count>]\n", error.c_str());
         return 2;
     }
+    if (options.dataFolder.empty())
+        options.dataFolder = QUORVEL_DEMO_DISC;
     pl::hostSetOptions(options);
-    if (!options.dataFolder.empty() && pl::discMountFolder(options.dataFolder.c_str(), error) < 0)
+    if (!options.dataFolder.empty() && !pl::discMountRoot(options.dataFolder.c_str(), error))
     {
         std::fprintf(stderr, "quorvel: %s\n", error.c_str());
         return 1;

@@ -1,9 +1,11 @@
 #include "engine/Application/kApplication_TessanSystems.h"
 
 #include "engine/AnimationSystem/kAnimationSystem.h"
+#include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/FileSystem/kFileSystem.h"
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
@@ -92,8 +94,17 @@ bool kTessanSystems::initialiseTessan(bool withInput, ktArray<kString>&)
     kTaskSystem::get()->setBudgetDivisor(kTaskSystem::DEFAULT_BUDGET_DIVISOR);
     registerTemporalSystem(kTaskSystem::get(), -1);
 
+    if (!kFileSystem::create(kString("kFileSystem"), heap))
+        return false;
+    // Without the archive the game runs from the plain disc.
+    kFileSystem::get()->addPakFileSystem(kString("MAIN.PAK"));
+
     if (!kRenderer::exists() && !kRenderer::create(heap))
         return false;
+
+    if (!kAssetSystem::create(kString("kAssetSystem"), heap))
+        return false;
+    registerTemporalSystem(kAssetSystem::get(), -1);
 
     if (withInput)
     {
@@ -143,6 +154,8 @@ void kTessanSystems::killTessan()
     if (kWorldSystem* world = kWorldSystem::get())
     {
         world->releaseAllWorlds();
+        if (kAssetSystem* assets = kAssetSystem::get())
+            assets->flush();
         if (kVisualSystem* s = kVisualSystem::get())
             world->deregisterWorldableSystem(*s);
         kVisualSystem::destroy();
@@ -170,6 +183,9 @@ void kTessanSystems::killTessan()
     kGuiSystem::destroy();
     unregisterTemporalSystem(kInputSystem::get());
     kInputSystem::destroy();
+    unregisterTemporalSystem(kAssetSystem::get());
+    kAssetSystem::destroy();
+    kFileSystem::destroy();
     unregisterTemporalSystem(kTaskSystem::get());
     kTaskSystem::destroy();
     kRenderer::destroy();

@@ -125,8 +125,16 @@ kAsyncReadHandle kNativeAsyncFileRequestsWii::requestAsyncRead(void* buffer, uns
     r.state = READ_PENDING;
     r.file = file;
     r.transfer = transfer;
+    if (!pl::discReadAsync(transfer, buffer, r.length, r.offset, nullptr, 2))
+    {
+        // Refused (a buffer that is not 32-byte aligned): nothing will ever
+        // arrive, so no request is taken.
+        pl::discClose(transfer);
+        kMemorySystem::get().free(transfer);
+        r = kFileRequest();
+        return -1;
+    }
     m_freeReads.delTail();
-    pl::discReadAsync(transfer, buffer, r.length, r.offset, nullptr, 2);
     ++m_files[file].pendingReads;
     m_active.pushTail(read);
     return read;
@@ -218,31 +226,60 @@ bool kNativeAsyncFile::startRead(void* buffer, unsigned long sector, unsigned lo
     m_sector = sector;
     m_count = count;
     m_file = static_cast<kAsyncFileHandle>(fileHandle);
-    m_read = ktSingleton<kNativeAsyncFileRequestsWii>::getRef().requestAsyncRead(buffer, sector, count, m_file);
     m_state = READ_PENDING;
+    kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
+    m_read = reader ? reader->requestAsyncRead(buffer, sector, count, m_file) : -1;
+    // A read that can never be served (beyond the file, no such file, or
+    // refused by the drive) fails now instead of being asked for forever.
+    if (m_read == -1)
+        m_state = READ_FAILED;
     return true;
 }
 
 bool kNativeAsyncFile::pollCompletion()
 {
-    if (m_state == READ_FINISHED)
-        return true;
-    kNativeAsyncFileRequestsWii& reader = ktSingleton<kNativeAsyncFileRequestsWii>::getRef();
-    if (m_read < 0)
+    if (m_state != READ_PENDING)
+        return m_state == READ_FINISHED;
+    kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
+    if (!reader)
     {
-        m_read = reader.requestAsyncRead(m_buffer, m_sector, m_count, m_file);
+        m_read = -1;
+        m_state = READ_FAILED;
         return false;
     }
-    if (m_state == READ_PENDING)
+    if (m_read < 0)
     {
-        unsigned long bytes = 0;
-        keReadResult state = READ_PENDING;
-        if (reader.asyncReadCompleted(m_read, state, bytes))
-        {
-            m_state = state;
-            if (state != READ_PENDING)
-                m_read = -1;
-        }
+        // No request was free: ask again.
+        m_read = reader->requestAsyncRead(m_buffer, m_sector, m_count, m_file);
+        if (m_read == -1)
+            m_state = READ_FAILED;
+        return false;
+    }
+    unsigned long bytes = 0;
+    keReadResult state = READ_PENDING;
+    if (!reader->asyncReadCompleted(m_read, state, bytes))
+    {
+        // The request is gone (collected elsewhere): nothing will arrive.
+        m_read = -1;
+        m_state = READ_FAILED;
+        return false;
+    }
+    if (state != READ_PENDING)
+    {
+        // The reader released the request with the final state; a
+        // cancelled read is final too and its buffer holds no data.
+        m_read = -1;
+        m_state = state;
     }
     return m_state == READ_FINISHED;
+}
+
+void kNativeAsyncFile::abandon()
+{
+    if (m_state == READ_PENDING && m_read >= 0)
+        if (kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get())
+            reader->returnReadHandle(m_read);
+    m_read = -1;
+    m_state = READ_FINISHED;
+    m_buffer = nullptr;
 }

@@ -20,6 +20,10 @@ enum keReadResult : std::int32_t
     READ_FINISHED = 0,
     READ_PENDING = 1,
     READ_CANCELLED = 2,
+    // Of a kNativeAsyncFile only: the read can never be served (it lies
+    // wholly beyond its file, or the drive refused it). Its buffer holds no
+    // data and no transfer into it is in flight.
+    READ_FAILED = 3,
 };
 
 class kNativeAsyncFileRequestsWii : public kPooledObject
@@ -83,7 +87,14 @@ class kNativeAsyncFile
 {
 public:
     bool startRead(void* buffer, unsigned long sector, unsigned long count, unsigned long fileHandle);
+    // True once the read has finished with its data in the buffer. A read
+    // that ended cancelled or failed stays unfinished: getState tells.
     bool pollCompletion();
+    // Whether a transfer into the buffer may still be running.
+    bool isInFlight() const { return m_state == READ_PENDING && m_read >= 0; }
+    // Waits until no transfer into the buffer is running and gives the
+    // request back; the reader is idle afterwards (its buffer may be freed).
+    void abandon();
 
     keReadResult getState() const { return m_state; }
     kAsyncReadHandle getReadHandle() const { return m_read; }

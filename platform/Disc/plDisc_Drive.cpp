@@ -4,7 +4,10 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/Disc/plDisc_Folder.h"
 
 namespace pl
 {
@@ -12,19 +15,30 @@ namespace pl
 namespace
 {
 
+enum class Source
+{
+    None,   // no such file (removed, or not found under the root)
+    Memory, // bytes registered by the host
+    Host,   // a file below the disc-root folder
+};
+
 struct Entry
 {
     std::string key;
+    Source source = Source::None;
     std::vector<std::uint8_t> bytes;
-    bool present = false;
+    std::string hostPath;
+    std::uint32_t generation = 0; // root generation of a Host lookup
 };
 
 struct Drive
 {
     std::mutex mutex;
     // Entry numbers stay valid for the process: a removed file leaves its
-    // slot empty, and adding it again reuses the slot.
+    // slot empty, and adding it again (or finding it again on the host)
+    // reuses the slot.
     std::vector<Entry> entries;
+    std::unordered_map<std::string, std::int32_t> index; // key -> entry number
     std::uint32_t busyPolls = 0;
     std::uint32_t failAfter = 0;
     std::uint32_t failCount = 0;
@@ -55,18 +69,63 @@ std::string makeKey(const char* path)
 
 std::int32_t findLocked(Drive& d, const std::string& key)
 {
-    for (std::size_t i = 0; i < d.entries.size(); ++i)
-        if (d.entries[i].key == key)
-            return static_cast<std::int32_t>(i);
-    return -1;
+    const auto it = d.index.find(key);
+    return it == d.index.end() ? -1 : it->second;
 }
 
-void finish(DiscCommandBlock& block, std::int32_t state, std::uint32_t transferred, std::uint32_t polls)
+std::int32_t addLocked(Drive& d, const std::string& key)
+{
+    d.entries.push_back(Entry{key, Source::None, {}, {}, 0});
+    const auto e = static_cast<std::int32_t>(d.entries.size() - 1);
+    d.index.emplace(key, e);
+    return e;
+}
+
+bool presentLocked(const Drive& d, std::int32_t entry)
+{
+    return entry >= 0 && static_cast<std::size_t>(entry) < d.entries.size() &&
+           d.entries[entry].source != Source::None;
+}
+
+// Copies the bytes of a finished transfer; the part past the file's end
+// reads as zeros.
+void deliverLocked(Drive& d, DiscCommandBlock& block)
+{
+    auto* out = static_cast<std::uint8_t*>(block.destination);
+    std::int64_t have = 0;
+    if (presentLocked(d, block.entry))
+    {
+        const Entry& e = d.entries[block.entry];
+        if (e.source == Source::Memory)
+        {
+            if (block.offset < e.bytes.size())
+            {
+                have = static_cast<std::int64_t>(e.bytes.size()) - block.offset;
+                if (have > block.length)
+                    have = block.length;
+                std::memcpy(out, e.bytes.data() + block.offset, static_cast<std::size_t>(have));
+            }
+        }
+        else
+        {
+            have = discHostFileRead(e.hostPath, out, block.length, block.offset);
+            if (have < 0)
+                have = 0;
+        }
+    }
+    std::memset(out + have, 0, block.length - static_cast<std::size_t>(have));
+    d.stats.bytes += block.length;
+    block.transferred = block.length;
+    block.destination = nullptr;
+}
+
+void finish(DiscCommandBlock& block, std::int32_t state, std::uint32_t polls)
 {
     block.finalState = state;
-    block.transferred = transferred;
+    block.transferred = 0;
     block.pollsLeft = polls;
-    block.state = polls ? DISC_STATE_BUSY : state;
+    block.recovering = false;
+    block.state = DISC_STATE_BUSY; // settled by the polls
 }
 
 } // namespace
@@ -78,8 +137,26 @@ std::int32_t discConvertPathToEntry(const char* path)
         return -1;
     Drive& d = drive();
     std::lock_guard<std::mutex> guard(d.mutex);
-    const std::int32_t e = findLocked(d, key);
-    return (e >= 0 && d.entries[e].present) ? e : -1;
+    std::int32_t e = findLocked(d, key);
+    if (e >= 0 && d.entries[e].source == Source::Memory)
+        return e;
+    const std::uint32_t generation = discRootGeneration();
+    if (e >= 0 && d.entries[e].source == Source::Host && d.entries[e].generation == generation)
+        return e;
+    std::string hostPath;
+    if (!discResolveInRoot(key, hostPath))
+    {
+        if (e >= 0)
+            d.entries[e].source = Source::None;
+        return -1;
+    }
+    if (e < 0)
+        e = addLocked(d, key);
+    Entry& entry = d.entries[e];
+    entry.source = Source::Host;
+    entry.hostPath = hostPath;
+    entry.generation = generation;
+    return e;
 }
 
 bool discFastOpen(std::int32_t entry, DiscFileInfo* info)
@@ -88,11 +165,17 @@ bool discFastOpen(std::int32_t entry, DiscFileInfo* info)
         return false;
     Drive& d = drive();
     std::lock_guard<std::mutex> guard(d.mutex);
-    if (entry < 0 || static_cast<std::size_t>(entry) >= d.entries.size() || !d.entries[entry].present)
+    if (!presentLocked(d, entry))
+        return false;
+    std::uint32_t length = 0;
+    const Entry& e = d.entries[entry];
+    if (e.source == Source::Memory)
+        length = static_cast<std::uint32_t>(e.bytes.size());
+    else if (!discHostFileLength(e.hostPath, length))
         return false;
     *info = DiscFileInfo{};
     info->entry = entry;
-    info->length = static_cast<std::uint32_t>(d.entries[entry].bytes.size());
+    info->length = length;
     info->open = true;
     return true;
 }
@@ -116,41 +199,36 @@ bool discReadAsync(DiscFileInfo* info, void* destination, std::uint32_t length, 
     std::lock_guard<std::mutex> guard(d.mutex);
     DiscCommandBlock& block = info->block;
     block.callback = callback;
+    block.destination = nullptr;
     const bool aligned = destination && reinterpret_cast<std::uintptr_t>(destination) % DISC_TRANSFER_ALIGN == 0 &&
                          length % DISC_TRANSFER_ALIGN == 0 && offset % DISC_OFFSET_ALIGN == 0;
-    const bool known = info->open && info->entry >= 0 && static_cast<std::size_t>(info->entry) < d.entries.size() &&
-                       d.entries[info->entry].present;
+    const bool known = info->open && presentLocked(d, info->entry);
     if (!aligned || !known)
     {
         ++d.stats.refused;
-        finish(block, DISC_STATE_FATAL_ERROR, 0, 0);
+        block.finalState = block.state = DISC_STATE_FATAL_ERROR;
+        block.pollsLeft = 0;
+        block.transferred = 0;
+        block.recovering = false;
         return false;
     }
     ++d.stats.reads;
     d.stats.lastOffset = offset;
     d.stats.lastLength = length;
+    block.destination = destination;
+    block.length = length;
+    block.offset = offset;
+    block.entry = info->entry;
+    std::int32_t end = DISC_STATE_END;
     if (d.failAfter == 0 && d.failCount > 0)
     {
         --d.failCount;
         ++d.stats.failed;
-        finish(block, d.failState, 0, d.busyPolls);
-        return true;
+        end = d.failState;
     }
-    if (d.failAfter > 0)
+    else if (d.failAfter > 0)
         --d.failAfter;
-    const std::vector<std::uint8_t>& bytes = d.entries[info->entry].bytes;
-    auto* out = static_cast<std::uint8_t*>(destination);
-    std::uint32_t have = 0;
-    if (offset < bytes.size())
-    {
-        have = static_cast<std::uint32_t>(bytes.size()) - offset;
-        if (have > length)
-            have = length;
-        std::memcpy(out, bytes.data() + offset, have);
-    }
-    std::memset(out + have, 0, length - have);
-    d.stats.bytes += length;
-    finish(block, DISC_STATE_END, length, d.busyPolls);
+    finish(block, end, d.busyPolls);
     return true;
 }
 
@@ -163,17 +241,51 @@ std::int32_t discGetCommandBlockStatus(DiscCommandBlock* block)
     {
         Drive& d = drive();
         std::lock_guard<std::mutex> guard(d.mutex);
-        if (block->pollsLeft > 0 && --block->pollsLeft == 0)
+        if (block->recovering)
         {
-            block->state = block->finalState;
-            callback = block->callback;
+            // The drive has recovered from the error it reported: the
+            // command goes on and ends now.
+            block->recovering = false;
+            block->finalState = DISC_STATE_END;
+            block->pollsLeft = 0;
         }
-        else if (block->pollsLeft > 0)
+        if (block->state == DISC_STATE_BUSY || block->state == DISC_STATE_WAITING)
         {
-            // Busy and waiting alternate, as a drive that queues does.
-            block->state = (block->pollsLeft % 2) ? DISC_STATE_BUSY : DISC_STATE_WAITING;
+            if (block->pollsLeft > 0)
+                --block->pollsLeft;
+            if (block->pollsLeft > 0)
+            {
+                // Busy and waiting alternate, as a drive that queues does.
+                block->state = (block->pollsLeft % 2) ? DISC_STATE_BUSY : DISC_STATE_WAITING;
+            }
+            else
+            {
+                block->state = block->finalState;
+                if (block->state == DISC_STATE_END)
+                {
+                    if (block->destination)
+                        deliverLocked(d, *block);
+                    callback = block->callback;
+                }
+                else if (block->state == DISC_STATE_CANCELED)
+                {
+                    block->destination = nullptr;
+                    callback = block->callback;
+                }
+                else
+                {
+                    // A drive error: reported once, then the command resumes.
+                    block->recovering = true;
+                    block->state = block->finalState;
+                }
+            }
         }
         state = block->state;
+        if (block->recovering)
+        {
+            // Leave the reported error visible for this poll only.
+            block->state = DISC_STATE_BUSY;
+        }
     }
     if (callback)
         // Every command block is the first member of the file it reads.
@@ -191,13 +303,10 @@ bool discAddFile(const char* path, const void* data, std::size_t size)
     std::lock_guard<std::mutex> guard(d.mutex);
     std::int32_t e = findLocked(d, key);
     if (e < 0)
-    {
-        d.entries.push_back(Entry{key, {}, false});
-        e = static_cast<std::int32_t>(d.entries.size() - 1);
-    }
+        e = addLocked(d, key);
     const auto* p = static_cast<const std::uint8_t*>(data);
     d.entries[e].bytes.assign(p, p + size);
-    d.entries[e].present = true;
+    d.entries[e].source = Source::Memory;
     return true;
 }
 
@@ -206,10 +315,11 @@ bool discRemoveFile(const char* path)
     Drive& d = drive();
     std::lock_guard<std::mutex> guard(d.mutex);
     const std::int32_t e = findLocked(d, makeKey(path));
-    if (e < 0 || !d.entries[e].present)
+    if (e < 0 || d.entries[e].source != Source::Memory)
         return false;
-    d.entries[e].present = false;
+    d.entries[e].source = Source::None;
     d.entries[e].bytes.clear();
+    d.entries[e].bytes.shrink_to_fit();
     return true;
 }
 
@@ -218,10 +328,12 @@ void discRemoveAllFiles()
     Drive& d = drive();
     std::lock_guard<std::mutex> guard(d.mutex);
     for (Entry& e : d.entries)
-    {
-        e.present = false;
-        e.bytes.clear();
-    }
+        if (e.source == Source::Memory)
+        {
+            e.source = Source::None;
+            e.bytes.clear();
+            e.bytes.shrink_to_fit();
+        }
 }
 
 void discSetBusyPolls(std::uint32_t busyPolls)

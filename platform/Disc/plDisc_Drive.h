@@ -1,10 +1,17 @@
 #pragma once
-// Host stand-in for the console's disc drive: files are registered by path
-// with their bytes and read the way the drive reads them, in whole 32-byte
-// blocks into 32-byte-aligned memory. A read that runs past a file's end
-// delivers zeros for the missing bytes. Reads are started and then polled
-// for their state; tests can make the drive report busy for a while and make
-// reads fail.
+// Host stand-in for the console's disc drive. The disc's files come from two
+// places: files registered in memory by path (tests), and the disc-root
+// folder on the host (plDisc_Folder.h), whose files are found by path when
+// first asked for and read from the host file when a transfer ends. Memory
+// files shadow folder files of the same path.
+//
+// Reads go the way the drive reads: whole 32-byte blocks into 32-byte-aligned
+// memory, started and then polled for their state; the bytes arrive when a
+// poll reports the command finished (a read past a file's end delivers zeros
+// for the missing bytes). Tests can make the drive busy for a while, make
+// reads end cancelled (final, nothing delivered) or hit a drive error (the
+// error is reported by one poll, then the drive recovers and the command
+// goes on to its end, as the console's drive does after the error screen).
 #include <cstddef>
 #include <cstdint>
 
@@ -37,6 +44,13 @@ struct DiscCommandBlock
     std::uint32_t pollsLeft = 0;
     std::uint32_t transferred = 0;
     DiscCallback callback = nullptr;
+    // The transfer in flight: written when the command ends.
+    void* destination = nullptr;
+    std::uint32_t length = 0;
+    std::uint32_t offset = 0;
+    std::int32_t entry = -1;
+    // Set while a drive error is being reported: the command resumes after.
+    bool recovering = false;
 };
 
 struct DiscFileInfo
@@ -47,8 +61,10 @@ struct DiscFileInfo
     bool open = false;
 };
 
-// Path lookup: "/" and "\" are the same separator, a leading separator is
-// optional and letters compare without case. -1 when no such file exists.
+// Path lookup: "/" and "\" are the same separator, a leading separator (the
+// disc's root) is optional and letters compare without case. -1 when no such
+// file exists, and for paths that could leave the disc root (".." or "."
+// components, a drive name with ':').
 std::int32_t discConvertPathToEntry(const char* path);
 bool discFastOpen(std::int32_t entry, DiscFileInfo* info);
 bool discOpen(const char* path, DiscFileInfo* info);
@@ -60,17 +76,19 @@ bool discClose(DiscFileInfo* info);
 // refused: answers false and its command ends in DISC_STATE_FATAL_ERROR.
 bool discReadAsync(DiscFileInfo* info, void* destination, std::uint32_t length, std::uint32_t offset,
                    DiscCallback callback, std::int32_t priority);
-// The command's state; each poll of a busy command brings it nearer its end.
+// The command's state; each poll of a busy command brings it nearer its end,
+// and the poll that ends it delivers the bytes.
 std::int32_t discGetCommandBlockStatus(DiscCommandBlock* block);
 
-// Host side: the files on the disc (the bytes are copied).
+// Host side: files in memory (the bytes are copied).
 bool discAddFile(const char* path, const void* data, std::size_t size);
 bool discRemoveFile(const char* path);
 void discRemoveAllFiles();
 
 // Fault injection: each read stays busy for busyPolls polls; after `after`
-// further successful reads, the next `count` reads end in `state` and deliver
-// nothing.
+// further reads, the next `count` reads meet `state`: DISC_STATE_CANCELED
+// ends them with nothing delivered; any other state is a drive error that
+// one poll reports before the drive recovers and finishes the read.
 void discSetBusyPolls(std::uint32_t busyPolls);
 void discFailReads(std::uint32_t count, std::int32_t state = DISC_STATE_FATAL_ERROR, std::uint32_t after = 0);
 void discClearFaults();
@@ -79,7 +97,7 @@ struct DiscStats
 {
     std::uint32_t reads = 0;          // reads started and accepted
     std::uint32_t refused = 0;        // requests that broke the drive's rules
-    std::uint32_t failed = 0;         // reads ended by an injected fault
+    std::uint32_t failed = 0;         // reads that met an injected fault
     std::uint64_t bytes = 0;          // bytes transferred
     std::uint32_t lastOffset = 0;
     std::uint32_t lastLength = 0;

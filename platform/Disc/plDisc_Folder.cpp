@@ -1,52 +1,184 @@
 #include "platform/Disc/plDisc_Folder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <mutex>
 #include <system_error>
 #include <vector>
-
-#include "platform/Disc/plDisc_Drive.h"
 
 namespace pl
 {
 
-int discMountFolder(const char* folder, std::string& error)
+namespace
 {
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
+
+struct Root
+{
+    std::mutex mutex;
+    fs::path path; // canonical; empty when none
+    std::uint32_t generation = 0;
+};
+
+Root& root()
+{
+    static Root r;
+    return r;
+}
+
+std::string lower(const std::string& s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Splits a disc key into its components; false when a component is empty,
+// "." or "..", or names a drive.
+bool split(const std::string& key, std::vector<std::string>& parts)
+{
+    parts.clear();
+    std::size_t start = 0;
+    while (start <= key.size())
+    {
+        const std::size_t end = std::min(key.find('/', start), key.size());
+        const std::string part = key.substr(start, end - start);
+        if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos ||
+            part.find('\0') != std::string::npos)
+            return false;
+        parts.push_back(part);
+        start = end + 1;
+    }
+    return !parts.empty();
+}
+
+// The entry of folder whose name equals part without regard to case; an
+// exact match wins, else the first in name order.
+bool findChild(const fs::path& folder, const std::string& part, fs::path& found)
+{
     std::error_code ec;
-    const fs::path root(folder ? folder : "");
-    if (!fs::is_directory(root, ec))
+    if (fs::exists(folder / part, ec))
     {
-        error = "data folder \"" + root.string() + "\" is not a readable folder";
-        return -1;
+        found = folder / part;
+        return true;
     }
-    int count = 0;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (lower(it->path().filename().string()) == part)
+            matches.push_back(it->path());
+    if (matches.empty())
+        return false;
+    std::sort(matches.begin(), matches.end());
+    found = matches.front();
+    return true;
+}
+
+bool within(const fs::path& base, const fs::path& p)
+{
+    auto b = base.begin();
+    auto q = p.begin();
+    for (; b != base.end(); ++b, ++q)
+        if (q == p.end() || *b != *q)
+            return false;
+    return true;
+}
+} // namespace
+
+bool discMountRoot(const char* folder, std::string& error)
+{
+    std::error_code ec;
+    const fs::path given(folder ? folder : "");
+    if (given.empty() || !fs::is_directory(given, ec))
     {
-        if (!it->is_regular_file(ec))
-            continue;
-        const fs::path relative = fs::relative(it->path(), root, ec);
-        std::ifstream in(it->path(), std::ios::binary);
-        if (!in)
-        {
-            error = "cannot read \"" + it->path().string() + "\"";
-            return -1;
-        }
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!discAddFile(relative.generic_string().c_str(), bytes.data(), bytes.size()))
-        {
-            error = "cannot put \"" + relative.generic_string() + "\" on the disc";
-            return -1;
-        }
-        ++count;
+        error = "disc root \"" + given.string() + "\" is not a readable folder";
+        return false;
     }
+    const fs::path canonical = fs::canonical(given, ec);
     if (ec)
     {
-        error = "cannot list \"" + root.string() + "\": " + ec.message();
-        return -1;
+        error = "disc root \"" + given.string() + "\": " + ec.message();
+        return false;
     }
-    return count;
+    Root& r = root();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.path = canonical;
+    ++r.generation;
+    return true;
+}
+
+void discUnmountRoot()
+{
+    Root& r = root();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.path.clear();
+    ++r.generation;
+}
+
+std::string discGetRoot()
+{
+    Root& r = root();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    return r.path.string();
+}
+
+std::uint32_t discRootGeneration()
+{
+    Root& r = root();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    return r.generation;
+}
+
+bool discResolveInRoot(const std::string& key, std::string& hostPath)
+{
+    fs::path base;
+    {
+        Root& r = root();
+        std::lock_guard<std::mutex> guard(r.mutex);
+        base = r.path;
+    }
+    std::vector<std::string> parts;
+    if (base.empty() || !split(key, parts))
+        return false;
+    fs::path at = base;
+    for (const std::string& part : parts)
+    {
+        fs::path next;
+        if (!findChild(at, part, next))
+            return false;
+        at = next;
+    }
+    std::error_code ec;
+    const fs::path real = fs::canonical(at, ec);
+    if (ec || !within(base, real) || !fs::is_regular_file(real, ec))
+        return false;
+    hostPath = real.string();
+    return true;
+}
+
+bool discHostFileLength(const std::string& hostPath, std::uint32_t& length)
+{
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(hostPath, ec);
+    if (ec || size > 0xFFFFFFFFu)
+        return false;
+    length = static_cast<std::uint32_t>(size);
+    return true;
+}
+
+std::int64_t discHostFileRead(const std::string& hostPath, void* destination, std::uint32_t length,
+                              std::uint32_t offset)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in)
+        return -1;
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (!in)
+        return 0;
+    in.read(static_cast<char*>(destination), static_cast<std::streamsize>(length));
+    return static_cast<std::int64_t>(in.gcount());
 }
 
 } // namespace pl

@@ -4,6 +4,7 @@
 
 #include "engine/AnimationSystem/kAnimationSystem.h"
 #include "engine/Application/kApplication_TessanSystems.h"
+#include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
@@ -104,7 +105,7 @@ TEST_F(ContainerFixture, SystemsAreCreatedTickedAndDestroyedInTheirFixedOrder)
     for (bool withInput : {true, false})
     {
         ASSERT_TRUE(systems.initialise(withInput, args)) << withInput;
-        std::vector<kABCTemporalSystem*> expected = {kTaskSystem::get()};
+        std::vector<kABCTemporalSystem*> expected = {kTaskSystem::get(), kAssetSystem::get()};
         if (withInput)
             expected.push_back(kInputSystem::get());
         expected.insert(expected.end(), {kCameraSystem::get(), kGuiSystem::get(), kSoundSystem::get()});

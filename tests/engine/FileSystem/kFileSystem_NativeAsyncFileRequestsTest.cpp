@@ -131,4 +131,47 @@ TEST_F(ReaderFixture, AReaderObjectAsksAgainUntilARequestIsFree)
     EXPECT_EQ(std::memcmp(buffer[1], bytes.data() + 2048, 2048), 0);
 }
 
+TEST_F(ReaderFixture, AReaderObjectEndsReadsThatCanNeverBeServed)
+{
+    const kAsyncFileHandle f = reader->addAsyncFile(kTokenPath("DATA/FILE.BIN"));
+    kNativeAsyncFile beyond;
+    beyond.startRead(buffer[0], 3, 1, static_cast<unsigned long>(f));
+    EXPECT_FALSE(beyond.pollCompletion());
+    EXPECT_EQ(beyond.getState(), READ_FAILED) << "wholly beyond the file: failed, not asked for again";
+    EXPECT_EQ(reader->getActiveReadCount(), 0);
+
+    kNativeAsyncFile unaligned;
+    unaligned.startRead(buffer[0] + 4, 0, 1, static_cast<unsigned long>(f));
+    EXPECT_EQ(unaligned.getState(), READ_FAILED) << "the drive refuses it";
+
+    // A cancelled read is final: no data, and no new request is taken.
+    pl::discFailReads(1, pl::DISC_STATE_CANCELED);
+    std::memset(buffer[1], 0xEE, 2048);
+    kNativeAsyncFile cancelled;
+    cancelled.startRead(buffer[1], 0, 1, static_cast<unsigned long>(f));
+    for (int i = 0; i < 5; ++i)
+    {
+        reader->pollAsyncReadRequests(false);
+        EXPECT_FALSE(cancelled.pollCompletion());
+    }
+    EXPECT_EQ(cancelled.getState(), READ_CANCELLED);
+    EXPECT_EQ(buffer[1][0], 0xEE);
+    EXPECT_EQ(reader->getActiveReadCount(), 0);
+    EXPECT_EQ(reader->requestAsyncRead(buffer[2], 0, 1, f), 2) << "every request is free again";
+    reader->returnReadHandle(2);
+}
+
+TEST_F(ReaderFixture, AbandoningAReadWaitsForItsTransfer)
+{
+    const kAsyncFileHandle f = reader->addAsyncFile(kTokenPath("DATA/FILE.BIN"));
+    pl::discSetBusyPolls(40);
+    kNativeAsyncFile file;
+    file.startRead(buffer[0], 0, 1, static_cast<unsigned long>(f));
+    ASSERT_TRUE(file.isInFlight());
+    file.abandon();
+    EXPECT_FALSE(file.isInFlight());
+    EXPECT_EQ(reader->getActiveReadCount(), 0) << "the transfer ended before abandon returned";
+    EXPECT_EQ(std::memcmp(buffer[0], bytes.data(), 2048), 0);
+}
+
 } // namespace

@@ -1,0 +1,93 @@
+#include "framework/BrevindoCommon/kBrevindoCommon_Lexer.h"
+
+#include <cstring>
+
+const kString kLexer::ksDefaultWhiteSpaceExpression("[\\s|\\t|\\n]*");
+
+kLexer::kLexer()
+{
+    m_whiteSpace = regex_compile(ksDefaultWhiteSpaceExpression.c_str(), nullptr);
+}
+
+kLexer::~kLexer()
+{
+    for (auto it = m_tokens.begin(); it != m_tokens.end(); ++it)
+        regex_free(it->data());
+    regex_free(m_whiteSpace);
+}
+
+void kLexer::registerToken(std::int32_t id, const kString& pattern)
+{
+    if (m_tokens.exists(id))
+        return;
+    kString anchored("^");
+    anchored += pattern;
+    kRegex* regex = regex_compile(anchored.c_str(), nullptr);
+    if (m_tokens.insert(id, regex) == m_tokens.end())
+        regex_free(regex); // no room for the entry: the id stays unknown
+}
+
+bool kLexer::loadString(const kString& text)
+{
+    m_text.clear();
+    m_lastMatch.empty();
+    m_cursor = m_end = nullptr;
+    const std::int32_t length = text.length();
+    if (!m_text.setCount(length + 1))
+        return false;
+    if (length > 0)
+        std::memcpy(m_text.begin(), text.c_str(), static_cast<std::size_t>(length));
+    m_text[length] = 0;
+    m_cursor = m_text.begin();
+    m_end = m_cursor + length;
+    return true;
+}
+
+void kLexer::skipWhitespace()
+{
+    const char* end = nullptr;
+    if (regex_matchNext(m_whiteSpace, m_cursor, m_end, nullptr, &end))
+        m_cursor = end;
+}
+
+const char* kLexer::internalMatchToken(std::int32_t id)
+{
+    skipWhitespace();
+    kRegex** slot = m_tokens.get(id);
+    if (!slot || !*slot)
+        return nullptr;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!regex_matchNext(*slot, m_cursor, m_end, &begin, &end))
+        return nullptr;
+    m_lastMatch.set(begin, static_cast<std::int32_t>(end - begin));
+    return end;
+}
+
+bool kLexer::checkToken(std::int32_t id)
+{
+    const char* end = internalMatchToken(id);
+    if (!end)
+        return false;
+    m_cursor = end;
+    return true;
+}
+
+bool kLexer::peekToken(std::int32_t id) { return internalMatchToken(id) != nullptr; }
+
+bool kLexer::isFinished()
+{
+    skipWhitespace();
+    return m_cursor == m_end;
+}
+
+std::int32_t kLexer::getCurrentLineNumber() const
+{
+    std::int32_t line = 1;
+    if (!m_cursor)
+        return line;
+    for (const char* p = m_text.begin(); p < m_cursor; ++p)
+        if (*p == '\n')
+            ++line;
+    return line;
+}

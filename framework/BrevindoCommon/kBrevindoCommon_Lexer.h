@@ -1,0 +1,53 @@
+#pragma once
+// kLexer: a predictive tokeniser for small text languages. A parser
+// registers each token kind as a number with a regular expression, loads a
+// text and then asks, step by step, whether a token of one particular id
+// comes next. The lexer never chooses between token kinds itself.
+#include <cstdint>
+
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/BrevindoCommon/kBrevindoCommon_Regex.h"
+
+class kLexer
+{
+public:
+    // Whitespace (and, as an ordinary class member, the bar '|').
+    static const kString ksDefaultWhiteSpaceExpression;
+
+    kLexer();
+    ~kLexer();
+    kLexer(const kLexer&) = delete;
+    kLexer& operator=(const kLexer&) = delete;
+
+    // Compiles "^" + pattern under id. An id already registered keeps its
+    // earlier expression; a pattern that does not compile is stored as null
+    // and that id never matches.
+    void registerToken(std::int32_t id, const kString& pattern);
+    // Copies the whole text (zero characters included) and a final zero; the
+    // cursor goes to the first character. Registered tokens stay. False, with
+    // no text loaded, when the copy cannot be allocated.
+    bool loadString(const kString& text);
+    // Whitespace is skipped, then the token is tried at the cursor; on a
+    // match the last match is replaced and the cursor moves past it.
+    bool checkToken(std::int32_t id);
+    // As checkToken, but the cursor stays before the token (the whitespace
+    // before it stays skipped).
+    bool peekToken(std::int32_t id);
+    // The end of the match, or null.
+    const char* internalMatchToken(std::int32_t id);
+    kString getLastMatch() const { return m_lastMatch; }
+    void skipWhitespace();
+    bool isFinished();
+    // 1 + the line feeds before the cursor.
+    std::int32_t getCurrentLineNumber() const;
+
+private:
+    ktArray<char> m_text;
+    const char* m_cursor = nullptr;
+    const char* m_end = nullptr;
+    kString m_lastMatch;
+    kRegex* m_whiteSpace = nullptr;
+    ktHashMap<std::int32_t, kRegex*, 1, 31, 32> m_tokens;
+};

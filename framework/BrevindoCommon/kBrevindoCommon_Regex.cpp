@@ -1,0 +1,689 @@
+#include "framework/BrevindoCommon/kBrevindoCommon_Regex.h"
+
+#include <cstring>
+
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+
+namespace
+{
+const char* const MSG_LETTER_EXPECTED = "letter expected";
+const char* const MSG_EXPECTED_PAREN = "expected paren";
+const char* const MSG_UNFINISHED_RANGE = "unfinished range";
+const char* const MSG_INVALID_RANGE = "invalid range";
+const char* const MSG_CLASS_IN_RANGE = "cannot use character classes in ranges";
+const char* const MSG_NUMBER_EXPECTED = "number expected";
+const char* const MSG_OVERFLOW = "overflow in numeric constant";
+const char* const MSG_COMMA_OR_BRACE = ", or } expected";
+const char* const MSG_UNEXPECTED = "unexpected character";
+const char* const MSG_OUT_OF_MEMORY = "out of memory";
+const char* const MSG_TOO_DEEP = "nesting too deep";
+
+constexpr std::int32_t FAIL = -1;
+constexpr std::int32_t NONE = -1;
+
+void* allocate(std::size_t size)
+{
+    kMemorySystem& memory = kMemorySystem::get();
+    return memory.malloc(size, 16, memory.getDefaultHeap());
+}
+
+void release(void* block)
+{
+    if (block)
+        kMemorySystem::get().free(block);
+}
+
+// A failure stops compilation: the first message stays.
+std::int32_t fail(kRegex* r, const char* message)
+{
+    if (r->error && !*r->error)
+        *r->error = message;
+    return FAIL;
+}
+
+std::int32_t newNode(kRegex* r, std::int32_t type, std::int32_t left = NONE, std::int32_t right = NONE)
+{
+    if (r->nodeCount == r->nodeCapacity)
+    {
+        const std::int32_t capacity = r->nodeCapacity * 2;
+        auto* nodes = static_cast<tagRegexNode*>(allocate(sizeof(tagRegexNode) * static_cast<std::size_t>(capacity)));
+        if (!nodes)
+            return fail(r, MSG_OUT_OF_MEMORY);
+        std::memcpy(nodes, r->nodes, sizeof(tagRegexNode) * static_cast<std::size_t>(r->nodeCount));
+        release(r->nodes);
+        r->nodes = nodes;
+        r->nodeCapacity = capacity;
+    }
+    tagRegexNode& node = r->nodes[r->nodeCount];
+    node.type = type;
+    node.left = left;
+    node.right = right;
+    node.next = NONE;
+    return r->nodeCount++;
+}
+
+bool isPrintable(int c) { return c >= 0x20 && c <= 0x7E; }
+bool isUpper(int c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(int c) { return c >= 'a' && c <= 'z'; }
+bool isAlpha(int c) { return isUpper(c) || isLower(c); }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isXDigit(int c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isCntrl(int c) { return (c >= 0 && c <= 0x1F) || c == 0x7F; }
+bool isPunct(int c) { return isPrintable(c) && c != ' ' && !isAlpha(c) && !isDigit(c); }
+
+bool isClassLetter(char c) { return c != 0 && std::strchr("aAwWsSdDxXcCpPlu", c) != nullptr; }
+
+int controlEscape(char c)
+{
+    switch (c)
+    {
+    case 'n':
+        return '\n';
+    case 't':
+        return '\t';
+    case 'r':
+        return '\r';
+    case 'f':
+        return '\f';
+    case 'v':
+        return '\v';
+    default:
+        return -1;
+    }
+}
+
+std::int32_t regex_list(kRegex* r);
+
+// A character: a literal, a class escape or (outside a class) a word
+// boundary test.
+std::int32_t regex_charnode(kRegex* r, bool inClass)
+{
+    const char c = *r->parse;
+    if (c == '\\')
+    {
+        const char e = r->parse[1];
+        if (e == 0)
+            return fail(r, MSG_LETTER_EXPECTED); // a trailing backslash
+        r->parse += 2;
+        const int control = controlEscape(e);
+        if (control >= 0)
+            return newNode(r, control);
+        if (isClassLetter(e))
+            return newNode(r, REGEX_CCLASS, e);
+        if ((e == 'b' || e == 'B') && !inClass)
+            return newNode(r, REGEX_WORDBOUNDARY, e);
+        return newNode(r, static_cast<signed char>(e));
+    }
+    if (!isPrintable(static_cast<signed char>(c)))
+        return fail(r, MSG_LETTER_EXPECTED);
+    ++r->parse;
+    return newNode(r, static_cast<signed char>(c));
+}
+
+// The high end of a range; false on a syntax error.
+bool regex_escapechar(kRegex* r, int& value)
+{
+    const char c = *r->parse;
+    if (c == '\\')
+    {
+        const char e = r->parse[1];
+        if (e == 0)
+        {
+            fail(r, MSG_LETTER_EXPECTED);
+            return false;
+        }
+        r->parse += 2;
+        const int control = controlEscape(e);
+        value = control >= 0 ? control : static_cast<signed char>(e);
+        return true;
+    }
+    if (!isPrintable(static_cast<signed char>(c)))
+    {
+        fail(r, MSG_LETTER_EXPECTED);
+        return false;
+    }
+    ++r->parse;
+    value = static_cast<signed char>(c);
+    return true;
+}
+
+std::int32_t regex_class(kRegex* r)
+{
+    ++r->parse; // '['
+    const bool negated = *r->parse == '^';
+    if (negated)
+        ++r->parse;
+    const std::int32_t node = newNode(r, negated ? REGEX_NCLASS : REGEX_CLASS);
+    if (node == FAIL)
+        return FAIL;
+    std::int32_t first = NONE;
+    std::int32_t last = NONE;
+    bool lastIsRange = true; // no member yet
+    auto link = [&](std::int32_t member) {
+        if (last == NONE)
+            first = member;
+        else
+            r->nodes[last].next = member;
+        last = member;
+    };
+    if (*r->parse == ']' || *r->parse == '-')
+    {
+        const std::int32_t member = newNode(r, *r->parse);
+        if (member == FAIL)
+            return FAIL;
+        ++r->parse;
+        link(member);
+        lastIsRange = false;
+    }
+    while (*r->parse != ']')
+    {
+        if (*r->parse == '-' && last != NONE && !lastIsRange)
+        {
+            ++r->parse;
+            if (*r->parse == ']')
+                return fail(r, MSG_UNFINISHED_RANGE);
+            tagRegexNode& low = r->nodes[last];
+            if (low.type == REGEX_CCLASS)
+                return fail(r, MSG_CLASS_IN_RANGE);
+            int high = 0;
+            if (!regex_escapechar(r, high))
+                return FAIL;
+            if (low.type > high)
+                return fail(r, MSG_INVALID_RANGE);
+            low.left = low.type;
+            low.right = high;
+            low.type = REGEX_RANGE;
+            lastIsRange = true;
+            continue;
+        }
+        std::int32_t member;
+        if (*r->parse == '-')
+        {
+            member = newNode(r, '-');
+            ++r->parse;
+        }
+        else
+            member = regex_charnode(r, true);
+        if (member == FAIL)
+            return FAIL;
+        link(member);
+        lastIsRange = false;
+    }
+    ++r->parse; // ']'
+    r->nodes[node].left = first;
+    return node;
+}
+
+// At most nine digits.
+bool regex_number(kRegex* r, std::uint32_t& value)
+{
+    value = 0;
+    std::int32_t digits = 0;
+    while (isDigit(*r->parse))
+    {
+        if (++digits > 9)
+        {
+            fail(r, MSG_OVERFLOW);
+            return false;
+        }
+        value = value * 10 + static_cast<std::uint32_t>(*r->parse - '0');
+        ++r->parse;
+    }
+    return true;
+}
+
+std::int32_t regex_atom(kRegex* r)
+{
+    switch (*r->parse)
+    {
+    case '(':
+    {
+        ++r->parse;
+        std::int32_t node;
+        if (*r->parse == '?')
+        {
+            ++r->parse;
+            if (*r->parse != ':')
+                return fail(r, MSG_EXPECTED_PAREN);
+            ++r->parse;
+            node = newNode(r, REGEX_NCGROUP);
+        }
+        else
+            node = newNode(r, REGEX_GROUP, NONE, r->groupCount++);
+        if (node == FAIL)
+            return FAIL;
+        if (++r->depth > kRegex::MAX_GROUP_DEPTH)
+            return fail(r, MSG_TOO_DEEP);
+        const std::int32_t inner = regex_list(r);
+        --r->depth;
+        if (inner == FAIL)
+            return FAIL;
+        r->nodes[node].left = inner;
+        if (*r->parse != ')')
+            return fail(r, MSG_EXPECTED_PAREN);
+        ++r->parse;
+        return node;
+    }
+    case '[':
+        return regex_class(r);
+    case '$':
+        ++r->parse;
+        return newNode(r, REGEX_EOL);
+    case '.':
+        ++r->parse;
+        return newNode(r, REGEX_ANY);
+    default:
+        return regex_charnode(r, false);
+    }
+}
+
+// An atom and at most one quantifier.
+std::int32_t regex_element(kRegex* r)
+{
+    const std::int32_t atom = regex_atom(r);
+    if (atom == FAIL)
+        return FAIL;
+    std::uint32_t minimum = 0;
+    std::uint32_t maximum = kRegex::UNBOUNDED;
+    switch (*r->parse)
+    {
+    case '*':
+        ++r->parse;
+        break;
+    case '+':
+        ++r->parse;
+        minimum = 1;
+        break;
+    case '?':
+        ++r->parse;
+        maximum = 1;
+        break;
+    case '{':
+        ++r->parse;
+        if (!isDigit(*r->parse))
+            return fail(r, MSG_NUMBER_EXPECTED);
+        if (!regex_number(r, minimum))
+            return FAIL;
+        if (*r->parse == '}')
+        {
+            ++r->parse;
+            maximum = minimum;
+        }
+        else if (*r->parse == ',')
+        {
+            ++r->parse;
+            if (isDigit(*r->parse) && !regex_number(r, maximum))
+                return FAIL;
+            if (*r->parse != '}')
+                return fail(r, MSG_EXPECTED_PAREN);
+            ++r->parse;
+        }
+        else
+            return fail(r, MSG_COMMA_OR_BRACE);
+        minimum &= 0xFFFFu;
+        maximum &= 0xFFFFu;
+        break;
+    default:
+        return atom;
+    }
+    return newNode(r, REGEX_REPEAT, atom, static_cast<std::int32_t>((minimum << 16) | maximum));
+}
+
+// Elements linked through next until '|', ')', '*', '+' or the end.
+std::int32_t regex_sequence(kRegex* r)
+{
+    std::int32_t first = NONE;
+    std::int32_t last = NONE;
+    for (;;)
+    {
+        const std::int32_t element = regex_element(r);
+        if (element == FAIL)
+            return FAIL;
+        if (last == NONE)
+            first = element;
+        else
+            r->nodes[last].next = element;
+        last = element;
+        const char c = *r->parse;
+        if (c == '|' || c == ')' || c == '*' || c == '+' || c == 0)
+            return first;
+    }
+}
+
+// An optional start anchor and a sequence; '|' makes an alternation whose
+// right side is the rest, parsed as another list (built in a loop, so long
+// alternations do not recurse).
+std::int32_t regex_list(kRegex* r)
+{
+    std::int32_t head = NONE;
+    std::int32_t openAlternation = NONE;
+    for (;;)
+    {
+        std::int32_t anchor = NONE;
+        if (*r->parse == '^')
+        {
+            ++r->parse;
+            anchor = newNode(r, REGEX_BOL);
+            if (anchor == FAIL)
+                return FAIL;
+        }
+        std::int32_t first = regex_sequence(r);
+        if (first == FAIL)
+            return FAIL;
+        if (anchor != NONE)
+        {
+            r->nodes[anchor].next = first;
+            first = anchor;
+        }
+        std::int32_t list = first;
+        const bool more = *r->parse == '|';
+        if (more)
+        {
+            ++r->parse;
+            list = newNode(r, REGEX_ALTERNATE, first);
+            if (list == FAIL)
+                return FAIL;
+        }
+        if (openAlternation == NONE)
+            head = list;
+        else
+            r->nodes[openAlternation].right = list;
+        if (!more)
+            return head;
+        openAlternation = list;
+    }
+}
+
+bool isSpaceAt(const kRegex* r, const char* p)
+{
+    return p < r->subjectEnd && isSpace(static_cast<signed char>(*p));
+}
+
+const char* regex_matchnode(kRegex* r, std::int32_t n, const char* pos, std::int32_t cont);
+
+// The nodes of a list one after the other, the last with cont.
+const char* matchList(kRegex* r, std::int32_t first, const char* pos, std::int32_t cont)
+{
+    for (std::int32_t m = first; m != NONE && pos; m = r->nodes[m].next)
+    {
+        const std::int32_t next = r->nodes[m].next;
+        pos = regex_matchnode(r, m, pos, next != NONE ? next : cont);
+    }
+    return pos;
+}
+
+bool classAccepts(const kRegex* r, std::int32_t member, int c)
+{
+    for (; member != NONE; member = r->nodes[member].next)
+    {
+        const tagRegexNode& m = r->nodes[member];
+        if (m.type < 256)
+        {
+            if (m.type == c)
+                return true;
+        }
+        else if (m.type == REGEX_RANGE)
+        {
+            if (m.left <= c && c <= m.right)
+                return true;
+        }
+        else if (m.type == REGEX_CCLASS && regex_matchcclass(m.left, c))
+            return true;
+    }
+    return false;
+}
+
+const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, std::int32_t cont)
+{
+    const std::uint32_t bounds = static_cast<std::uint32_t>(node.right);
+    const std::int32_t minimum = static_cast<std::int32_t>(bounds >> 16);
+    const std::int32_t maximum = static_cast<std::int32_t>(bounds & 0xFFFFu);
+    // An unbounded repetition runs while count <= 65535.
+    const std::int32_t limit = maximum == kRegex::UNBOUNDED ? kRegex::UNBOUNDED + 1 : maximum;
+    const std::int32_t element = node.left;
+    const std::int32_t stop = node.next != NONE ? node.next : cont;
+    std::int32_t stopCont = NONE;
+    bool lookAhead = false;
+    if (stop != NONE)
+    {
+        const tagRegexNode& s = r->nodes[stop];
+        stopCont = s.next != NONE ? s.next : (cont != NONE ? r->nodes[cont].next : NONE);
+        lookAhead = !(s.type == REGEX_REPEAT && (static_cast<std::uint32_t>(s.right) >> 16) == 0);
+    }
+    std::int32_t count = 0;
+    const char* current = pos;
+    while (count < limit)
+    {
+        const char* end = regex_matchnode(r, element, current, stop);
+        if (!end)
+            break;
+        ++count;
+        const bool progressed = end != current;
+        current = end;
+        if (lookAhead && count >= minimum && regex_matchnode(r, stop, current, stopCont))
+            break;
+        if (current >= r->subjectEnd)
+            break;
+        if (!progressed)
+        {
+            // Matching is a function of the position: every further iteration
+            // would match nothing here again, with the same look-ahead answer,
+            // until the count reaches the minimum (where the look-ahead stops
+            // it) or the limit. Either way the answer is whether the limit
+            // reaches the minimum.
+            count = limit;
+            break;
+        }
+    }
+    return count >= minimum ? current : nullptr;
+}
+
+const char* regex_matchnode(kRegex* r, std::int32_t n, const char* pos, std::int32_t cont)
+{
+    const tagRegexNode& node = r->nodes[n];
+    if (node.type < 256)
+    {
+        if (pos >= r->subjectEnd || static_cast<signed char>(*pos) != node.type)
+            return nullptr;
+        return pos + 1;
+    }
+    switch (node.type)
+    {
+    case REGEX_ANY:
+        return pos < r->subjectEnd ? pos + 1 : nullptr;
+    case REGEX_CLASS:
+    case REGEX_NCLASS:
+    {
+        if (pos >= r->subjectEnd)
+            return nullptr;
+        const bool accepted = classAccepts(r, node.left, static_cast<signed char>(*pos));
+        return accepted == (node.type == REGEX_CLASS) ? pos + 1 : nullptr;
+    }
+    case REGEX_CCLASS:
+        if (pos >= r->subjectEnd || !regex_matchcclass(node.left, static_cast<signed char>(*pos)))
+            return nullptr;
+        return pos + 1;
+    case REGEX_BOL:
+        return pos == r->subjectBegin ? pos : nullptr;
+    case REGEX_EOL:
+        return pos == r->subjectEnd ? pos : nullptr;
+    case REGEX_WORDBOUNDARY:
+    {
+        const bool here = isSpaceAt(r, pos);
+        const bool boundary = (pos == r->subjectBegin && !here) ||
+                              (pos == r->subjectEnd && !isSpace(static_cast<signed char>(pos[-1]))) ||
+                              (!here && pos < r->subjectEnd && isSpaceAt(r, pos + 1)) ||
+                              (here && !isSpaceAt(r, pos + 1));
+        return boundary == (node.left == 'b') ? pos : nullptr;
+    }
+    case REGEX_GROUP:
+    case REGEX_NCGROUP:
+    {
+        const std::int32_t group = node.type == REGEX_GROUP ? node.right : NONE;
+        const bool capturing = group != NONE && group == r->nextGroup && group < r->groupCount;
+        if (capturing)
+        {
+            r->captures[group].start = pos;
+            ++r->nextGroup;
+        }
+        const char* end = matchList(r, node.left, pos, cont);
+        if (capturing)
+        {
+            if (end)
+                r->captures[group].length = static_cast<std::int32_t>(end - pos);
+            else
+                r->captures[group] = tagRegexCapture{nullptr, 0};
+        }
+        return end;
+    }
+    case REGEX_ALTERNATE:
+    {
+        // Nested alternations on the right are walked in a loop.
+        const tagRegexNode* alternation = &node;
+        for (;;)
+        {
+            if (const char* end = matchList(r, alternation->left, pos, NONE))
+                return end;
+            const std::int32_t rest = alternation->right;
+            if (rest == NONE)
+                return nullptr;
+            if (r->nodes[rest].type != REGEX_ALTERNATE)
+                return matchList(r, rest, pos, NONE);
+            alternation = &r->nodes[rest];
+        }
+    }
+    case REGEX_REPEAT:
+        return matchRepeat(r, node, pos, cont);
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+bool regex_matchcclass(int letter, int c)
+{
+    switch (letter)
+    {
+    case 'a':
+        return isAlpha(c);
+    case 'A':
+        return !isAlpha(c);
+    case 'w':
+        return isAlpha(c) || isDigit(c) || c == '_';
+    case 'W':
+        return !(isAlpha(c) || isDigit(c) || c == '_');
+    case 's':
+        return isSpace(c);
+    case 'S':
+        return !isSpace(c);
+    case 'd':
+        return isDigit(c);
+    case 'D':
+        return !isDigit(c);
+    case 'x':
+        return isXDigit(c);
+    case 'X':
+        return !isXDigit(c);
+    case 'c':
+        return isCntrl(c);
+    case 'C':
+        return !isCntrl(c);
+    case 'p':
+        return isPunct(c);
+    case 'P':
+        return !isPunct(c);
+    case 'l':
+        return isLower(c);
+    case 'u':
+        return isUpper(c);
+    default:
+        return false;
+    }
+}
+
+kRegex* regex_compile(const char* pattern, const char** error)
+{
+    const char* message = nullptr;
+    if (error)
+        *error = nullptr;
+    if (!pattern)
+        pattern = "";
+    auto* r = static_cast<kRegex*>(allocate(sizeof(kRegex)));
+    if (!r)
+    {
+        if (error)
+            *error = MSG_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    std::memset(static_cast<void*>(r), 0, sizeof(kRegex));
+    const std::size_t length = std::strlen(pattern);
+    r->nodeCapacity = length > 0 ? static_cast<std::int32_t>(length) : 1;
+    r->nodes = static_cast<tagRegexNode*>(allocate(sizeof(tagRegexNode) * static_cast<std::size_t>(r->nodeCapacity)));
+    r->parse = pattern;
+    r->error = &message;
+    bool ok = r->nodes != nullptr;
+    if (!ok)
+        message = MSG_OUT_OF_MEMORY;
+    if (ok)
+    {
+        r->root = newNode(r, REGEX_GROUP, NONE, 0);
+        r->groupCount = 1;
+        const std::int32_t top = regex_list(r);
+        ok = top != FAIL;
+        if (ok && *r->parse != 0)
+        {
+            fail(r, MSG_UNEXPECTED);
+            ok = false;
+        }
+        if (ok)
+        {
+            r->nodes[r->root].left = top;
+            r->captures = static_cast<tagRegexCapture*>(
+                allocate(sizeof(tagRegexCapture) * static_cast<std::size_t>(r->groupCount)));
+            ok = r->captures != nullptr;
+            if (ok)
+                std::memset(static_cast<void*>(r->captures), 0,
+                            sizeof(tagRegexCapture) * static_cast<std::size_t>(r->groupCount));
+            else
+                message = MSG_OUT_OF_MEMORY;
+        }
+    }
+    r->parse = nullptr;
+    r->error = nullptr;
+    if (!ok)
+    {
+        regex_free(r);
+        if (error)
+            *error = message;
+        return nullptr;
+    }
+    return r;
+}
+
+void regex_free(kRegex* regex)
+{
+    if (!regex)
+        return;
+    release(regex->nodes);
+    release(regex->captures);
+    release(regex);
+}
+
+bool regex_matchNext(kRegex* regex, const char* begin, const char* end, const char** matchBegin,
+                     const char** matchEnd)
+{
+    if (!regex || !begin || !end || begin >= end)
+        return false;
+    regex->subjectBegin = begin;
+    regex->subjectEnd = end;
+    regex->nextGroup = 0;
+    const char* stop = regex_matchnode(regex, regex->root, begin, NONE);
+    if (!stop)
+        return false;
+    if (matchBegin)
+        *matchBegin = begin;
+    if (matchEnd)
+        *matchEnd = stop;
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The framework's small regular-expression engine, used by the lexer.
+//
+// A compiled expression is a table of nodes. The matcher is not a
+// backtracking search: every element is matched once, left to right; an
+// alternation takes the first alternative that matches and a repetition
+// decides where to stop by looking one element ahead after each iteration
+// (it stops at the first place where the element that follows would match,
+// once its minimum is reached). Every token of the data languages depends on
+// that stopping rule.
+//
+// Syntax: literals, '.', classes [..] and [^..] with ranges and class
+// escapes, \a \A \w \W \s \S \d \D \x \X \c \C \p \P \l \u, \n \t \r \f \v,
+// \b \B word boundaries, groups (..) and (?:..), alternation |, anchors ^ $,
+// quantifiers * + ? {n} {n,} {n,m}.
+#include <cstdint>
+
+// One node: type (a literal character as its signed 8-bit value, or one of
+// the operators below), left, right, next (-1 for none).
+struct tagRegexNode
+{
+    std::int32_t type;
+    std::int32_t left;
+    std::int32_t right;
+    std::int32_t next;
+};
+
+enum keRegexNodeType : std::int32_t
+{
+    REGEX_REPEAT = 256,       // left: node, right: min << 16 | max (65535 = unbounded)
+    REGEX_ALTERNATE = 257,    // left: first alternative, right: the rest
+    REGEX_GROUP = 258,        // left: inner list, right: group number
+    REGEX_NCGROUP = 259,      // left: inner list
+    REGEX_ANY = 260,          // .
+    REGEX_CLASS = 261,        // left: first member
+    REGEX_CCLASS = 262,       // left: the class letter
+    REGEX_NCLASS = 263,       // left: first member
+    REGEX_RANGE = 264,        // left: low, right: high (class members only)
+    REGEX_EOL = 266,          // $
+    REGEX_BOL = 267,          // ^
+    REGEX_WORDBOUNDARY = 268, // left: 'b' or 'B'
+};
+
+struct tagRegexCapture
+{
+    const char* start;
+    std::int32_t length;
+};
+
+struct kRegex
+{
+    static constexpr std::int32_t UNBOUNDED = 65535;
+    // Groups nested deeper than this fail to compile ("nesting too deep"):
+    // compilation and matching recurse once per group level.
+    static constexpr std::int32_t MAX_GROUP_DEPTH = 256;
+
+    tagRegexNode* nodes;
+    std::int32_t nodeCount;
+    std::int32_t nodeCapacity;
+    std::int32_t root;
+    std::int32_t groupCount;
+    tagRegexCapture* captures;
+    // Compilation.
+    const char* parse;
+    const char** error;
+    std::int32_t depth;
+    // The match in progress.
+    const char* subjectBegin;
+    const char* subjectEnd;
+    std::int32_t nextGroup;
+};
+
+// Compiles pattern; on a syntax error stores one of the fixed messages in
+// *error (when error is not null), frees everything and answers null.
+kRegex* regex_compile(const char* pattern, const char** error);
+// Frees an expression (null allowed).
+void regex_free(kRegex* regex);
+// Anchored match at begin over [begin, end): on success writes begin and the
+// end of the match (each out-pointer only when not null). The match need not
+// reach end. False at once when begin is not before end.
+bool regex_matchNext(kRegex* regex, const char* begin, const char* end, const char** matchBegin,
+                     const char** matchEnd);
+// Whether character c (a signed 8-bit value) belongs to the class of letter.
+bool regex_matchcclass(int letter, int c);

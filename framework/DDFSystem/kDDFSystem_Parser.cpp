@@ -1,0 +1,772 @@
+#include "framework/DDFSystem/kDDFSystem_Parser.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "framework/BrevindoCommon/kBrevindoCommon_Lexer.h"
+#include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
+
+const kToken kDDFParser::META_DATA_SELF(kStaticString("self"));
+const kToken kDDFParser::META_DATA_PARENT(kStaticString("parent"));
+
+namespace
+{
+using keParseResult = kDDFRecord::keParseResult;
+
+// The expressions of the language, by token id. Keywords match as literal
+// prefixes: nothing checks that a word ends after them.
+struct tTokenExpression
+{
+    std::int32_t id;
+    const char* expression;
+};
+
+const tTokenExpression kExpressions[] = {
+    {kDDFParser::TOKEN_COMMENT, "//.*(\\n)"},
+    {kDDFParser::TOKEN_INHERITS, "inherits"},
+    {kDDFParser::TOKEN_SELF, "self"},
+    {kDDFParser::TOKEN_UNSPECIFIED, "unspecified"},
+    {kDDFParser::TOKEN_OVERRIDE, "override"},
+    {kDDFParser::TOKEN_STATIC, "static"},
+    {kDDFParser::TOKEN_DERIVABLE, "derivable"},
+    {kDDFParser::TOKEN_ARRAY, "\\[[\\s|\\t]*\\]"},
+    {kDDFParser::TOKEN_BOOL, "bool"},
+    {kDDFParser::TOKEN_INT, "int"},
+    {kDDFParser::TOKEN_FLOAT, "float"},
+    {kDDFParser::TOKEN_STRING, "string"},
+    {kDDFParser::TOKEN_VECTOR, "vector"},
+    {kDDFParser::TOKEN_INSTANCE, "instance"},
+    {kDDFParser::TOKEN_ELEMENT, "element"},
+    {kDDFParser::TOKEN_CHILD_ELEMENT, "child element"},
+    {kDDFParser::TOKEN_IDENTIFIER, "[\\a|_][\\w|_]*"},
+    {kDDFParser::TOKEN_BOOL_LITERAL, "0|1|true|false"},
+    {kDDFParser::TOKEN_INT_LITERAL, "-?[0-9]+"},
+    {kDDFParser::TOKEN_FLOAT_LITERAL, "-?[0-9]+(\\.[0-9]+)?f?"},
+    {kDDFParser::TOKEN_EMPTY_STRING, "\"\""},
+    {kDDFParser::TOKEN_STRING_LITERAL, "\"((\\\\\")|.)*\""},
+    {kDDFParser::TOKEN_NULL, "null|NULL"},
+    {kDDFParser::TOKEN_EQUALS, "="},
+    {kDDFParser::TOKEN_ADD, "\\+="},
+    {kDDFParser::TOKEN_OPEN_PAREN, "\\("},
+    {kDDFParser::TOKEN_CLOSE_PAREN, "\\)"},
+    {kDDFParser::TOKEN_OPEN_BRACE, "{"},
+    {kDDFParser::TOKEN_CLOSE_BRACE, "}"},
+    {kDDFParser::TOKEN_COMMA, ","},
+    {kDDFParser::TOKEN_SEMICOLON, ";"},
+    {kDDFParser::TOKEN_ANY_WORD, "[\\w|\\p]+"},
+};
+
+// The C library's atoi on a 32-bit console: out-of-range values saturate.
+std::int32_t toInt(const kString& text)
+{
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+float toFloat(const kString& text) { return static_cast<float>(std::atof(text.c_str())); }
+
+kString decimal(std::int32_t value)
+{
+    kString text;
+    text.printf("%d", value);
+    return text;
+}
+
+// The array element type of each scalar item type, for the templates.
+template <class T>
+struct tElementType;
+template <>
+struct tElementType<bool>
+{
+    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_BOOL;
+};
+template <>
+struct tElementType<std::int32_t>
+{
+    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_INT;
+};
+template <>
+struct tElementType<float>
+{
+    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_FLOAT;
+};
+template <>
+struct tElementType<kToken>
+{
+    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_STRING;
+};
+template <>
+struct tElementType<kVectorF3>
+{
+    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_VECTOR;
+};
+template <>
+struct tElementType<kInstance*>
+{
+    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_INSTANCE;
+};
+template <>
+struct tElementType<kElement*>
+{
+    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_ELEMENT;
+};
+template <>
+struct tElementType<kChildElement>
+{
+    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_CHILD_ELEMENT;
+};
+} // namespace
+
+void kDDFParser::registerTokens(kLexer& lexer) const
+{
+    for (const tTokenExpression& e : kExpressions)
+        lexer.registerToken(e.id, e.expression);
+}
+
+void kDDFParser::setErrorMessage(const kString& a, const kString& b, const kString& c, const kString& d)
+{
+    kString text(a);
+    text += b;
+    text += c;
+    text += d;
+    m_errorText = text;
+}
+
+void kDDFParser::skipComments(kLexer& lexer) const
+{
+    while (lexer.checkToken(TOKEN_COMMENT))
+    {
+    }
+}
+
+kString kDDFParser::peekWord(kLexer& lexer) const
+{
+    return lexer.peekToken(TOKEN_ANY_WORD) ? lexer.getLastMatch() : kString();
+}
+
+kDDFVariant kDDFParser::getDefaultVariantForType(eItemType type)
+{
+    switch (type)
+    {
+    case TYPE_BOOL:
+        return kDDFVariant(false);
+    case TYPE_INT:
+        return kDDFVariant(std::int32_t(0));
+    case TYPE_FLOAT:
+        return kDDFVariant(0.0f);
+    case TYPE_STRING:
+        return kDDFVariant(kToken());
+    case TYPE_VECTOR:
+        return kDDFVariant(kVectorF3(0.0f, 0.0f, 0.0f));
+    case TYPE_INSTANCE:
+        return kDDFVariant(static_cast<kInstance*>(nullptr));
+    case TYPE_ELEMENT:
+        return kDDFVariant(static_cast<kElement*>(nullptr));
+    case TYPE_CHILD_ELEMENT:
+        return kDDFVariant(kChildElement());
+    case TYPE_BOOL_ARRAY:
+        return kDDFVariant(ktArray<bool>());
+    case TYPE_INT_ARRAY:
+        return kDDFVariant(ktArray<std::int32_t>());
+    case TYPE_FLOAT_ARRAY:
+        return kDDFVariant(ktArray<float>());
+    case TYPE_STRING_ARRAY:
+        return kDDFVariant(ktArray<kToken>());
+    case TYPE_VECTOR_ARRAY:
+        return kDDFVariant(ktArray<kVectorF3>());
+    case TYPE_INSTANCE_ARRAY:
+        return kDDFVariant(ktArray<kInstance*>());
+    case TYPE_ELEMENT_ARRAY:
+        return kDDFVariant(ktArray<kElement*>());
+    case TYPE_CHILD_ELEMENT_ARRAY:
+        return kDDFVariant(ktArray<kChildElement>());
+    }
+    return kDDFVariant();
+}
+
+bool kDDFParser::checkArrayType(const kDDFVariant& value, eItemType& elementType)
+{
+    switch (elementType)
+    {
+    case TYPE_BOOL:
+        return value.getType() == kDDFVariant::tagOf<ktArray<bool>>();
+    case TYPE_INT:
+        return value.getType() == kDDFVariant::tagOf<ktArray<std::int32_t>>();
+    case TYPE_FLOAT:
+        return value.getType() == kDDFVariant::tagOf<ktArray<float>>();
+    case TYPE_STRING:
+        return value.getType() == kDDFVariant::tagOf<ktArray<kToken>>();
+    case TYPE_VECTOR:
+        return value.getType() == kDDFVariant::tagOf<ktArray<kVectorF3>>();
+    case TYPE_INSTANCE:
+        return value.getType() == kDDFVariant::tagOf<ktArray<kInstance*>>();
+    case TYPE_ELEMENT:
+        return value.getType() == kDDFVariant::tagOf<ktArray<kElement*>>();
+    case TYPE_CHILD_ELEMENT:
+        return value.getType() == kDDFVariant::tagOf<ktArray<kChildElement>>();
+    default:
+        return false;
+    }
+}
+
+keParseResult kDDFParser::parse(const kString& name, tItemTable& items, tMetaDataTable* metaData, kiDDFOwner& owner)
+{
+    m_errorText.empty();
+    m_chain.clear();
+    tUnspecifiedList unspecified;
+    const keParseResult result = parseFile(name, items, metaData, unspecified, owner);
+    m_chain.clear();
+    if (result != kDDFRecord::PARSE_OK)
+        return result;
+    if (unspecified.isEmpty())
+        return kDDFRecord::PARSE_OK;
+    setErrorMessage(kString(unspecified.head().key().str()), " was left unspecified after parsing ", name);
+    for (const auto& entry : unspecified)
+    {
+        if (items.exists(entry.key()))
+            continue;
+        kDDFRecord::tDDFRecordItem item;
+        item.flags = kDDFRecord::ITEM_UNSPECIFIED | kDDFRecord::ITEM_DERIVABLE |
+                     (entry.data().isStatic ? kDDFRecord::ITEM_STATIC : kDDFRecord::ITEM_INSTANCE_SCOPE);
+        item.value = getDefaultVariantForType(entry.data().type);
+        items.insert(entry.key(), item);
+    }
+    return kDDFRecord::PARSE_UNSPECIFIED;
+}
+
+keParseResult kDDFParser::parseFile(const kString& name, tItemTable& items, tMetaDataTable* metaData,
+                                    tUnspecifiedList& unspecified, kiDDFOwner& owner)
+{
+    kLexer lexer;
+    registerTokens(lexer);
+    kTokenPath path;
+    if (!owner.getDDFPath(name, path))
+    {
+        setErrorMessage("Unable to find DDF file matching the name: ", name, ". Record will be ignored.");
+        return kDDFRecord::PARSE_FILE_NOT_FOUND;
+    }
+    kiTextPak* pak = owner.getDDFTextPak();
+    kString text;
+    if (!pak || !pak->getFile(path, text))
+    {
+        setErrorMessage("Unable to find DDF file matching the name: ", path.asString('\\'));
+        return kDDFRecord::PARSE_FILE_NOT_FOUND;
+    }
+    if (m_chain.exists(path))
+    {
+        setErrorMessage("DDF file '", name, "' inherits itself.");
+        return kDDFRecord::PARSE_BAD_INHERITANCE;
+    }
+    if (!lexer.loadString(text) || !m_chain.add(path))
+    {
+        setErrorMessage("Out of memory while reading DDF file: ", name);
+        return kDDFRecord::PARSE_FILE_NOT_FOUND;
+    }
+    const keParseResult result = [&]() -> keParseResult {
+        skipComments(lexer);
+        keParseResult r = parseInheritance(lexer, items, metaData, unspecified, owner);
+        if (r != kDDFRecord::PARSE_STEP_OK && r != kDDFRecord::PARSE_ABSENT)
+            return r;
+        while (!lexer.isFinished())
+        {
+            r = parseSelfMetaData(lexer, metaData);
+            if (r != kDDFRecord::PARSE_STEP_OK)
+            {
+                if (r != kDDFRecord::PARSE_ABSENT)
+                    return r;
+                const bool isOverride = lexer.checkToken(TOKEN_OVERRIDE);
+                r = parseItem(lexer, items, metaData, unspecified, isOverride);
+                if (r != kDDFRecord::PARSE_STEP_OK)
+                {
+                    setErrorMessage(m_errorText, " - In \"", name,
+                                    kString("\" Line #") + decimal(lexer.getCurrentLineNumber()));
+                    return r;
+                }
+            }
+            skipComments(lexer);
+        }
+        return kDDFRecord::PARSE_OK;
+    }();
+    m_chain.delTail();
+    return result;
+}
+
+keParseResult kDDFParser::parseInheritance(kLexer& lexer, tItemTable& items, tMetaDataTable* metaData,
+                                           tUnspecifiedList& unspecified, kiDDFOwner& owner)
+{
+    if (!lexer.checkToken(TOKEN_INHERITS))
+        return kDDFRecord::PARSE_ABSENT;
+    for (;;)
+    {
+        if (!lexer.checkToken(TOKEN_IDENTIFIER))
+            return kDDFRecord::PARSE_BAD_INHERITANCE;
+        const kString parent = lexer.getLastMatch();
+        if (metaData)
+        {
+            tMetaDataEntries* self = metaData->get(META_DATA_SELF);
+            if (self && !self->exists(META_DATA_PARENT))
+                self->insert(META_DATA_PARENT, kDDFVariant(kToken(parent)));
+        }
+        if (parseFile(parent, items, metaData, unspecified, owner) != kDDFRecord::PARSE_OK)
+            return kDDFRecord::PARSE_BAD_INHERITANCE;
+        if (lexer.checkToken(TOKEN_COMMA))
+            continue;
+        if (lexer.checkToken(TOKEN_SEMICOLON))
+        {
+            skipComments(lexer);
+            return kDDFRecord::PARSE_STEP_OK;
+        }
+        return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
+    }
+}
+
+keParseResult kDDFParser::parseSelfMetaData(kLexer& lexer, tMetaDataTable* metaData)
+{
+    if (!lexer.checkToken(TOKEN_SELF))
+        return kDDFRecord::PARSE_ABSENT;
+    const keParseResult r = parseItemMetaData(lexer, kString(META_DATA_SELF.str()), metaData);
+    if (r != kDDFRecord::PARSE_STEP_OK && r != kDDFRecord::PARSE_ABSENT)
+        return r;
+    if (!lexer.checkToken(TOKEN_SEMICOLON))
+    {
+        setErrorMessage("Missing semicolon after setting item: self");
+        return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
+    }
+    skipComments(lexer);
+    return r;
+}
+
+keParseResult kDDFParser::parseItemMetaData(kLexer& lexer, const kString& itemName, tMetaDataTable* metaData)
+{
+    skipComments(lexer);
+    if (!lexer.checkToken(TOKEN_OPEN_BRACE))
+        return kDDFRecord::PARSE_ABSENT;
+    skipComments(lexer);
+    const kToken itemKey(itemName);
+    while (!lexer.checkToken(TOKEN_CLOSE_BRACE))
+    {
+        eItemType type = TYPE_BOOL;
+        if (parseType(lexer, type) != kDDFRecord::PARSE_STEP_OK)
+        {
+            setErrorMessage("Meta data type '", peekWord(lexer), "' invalid or not specified");
+            return kDDFRecord::PARSE_BAD_TYPE;
+        }
+        kString entry;
+        if (parseName(lexer, entry) != kDDFRecord::PARSE_STEP_OK)
+        {
+            setErrorMessage("Invalid meta data identifier specified");
+            return kDDFRecord::PARSE_BAD_IDENTIFIER;
+        }
+        if (!lexer.checkToken(TOKEN_EQUALS))
+        {
+            setErrorMessage("Expected '=' while adding: ", entry);
+            return kDDFRecord::PARSE_EXPECTED_EQUALS;
+        }
+        kDDFVariant value;
+        const keParseResult r = parseValue(lexer, value, type);
+        if (r != kDDFRecord::PARSE_STEP_OK)
+        {
+            setErrorMessage("Invalid value specified for meta data: ", entry);
+            return r;
+        }
+        if (!lexer.checkToken(TOKEN_SEMICOLON))
+        {
+            setErrorMessage("Expected semicolon in meta data for: ", itemName);
+            return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
+        }
+        skipComments(lexer);
+        if (metaData)
+        {
+            tMetaDataEntries* entries = metaData->get(itemKey);
+            if (entries)
+                entries->replace(kToken(entry), value);
+        }
+    }
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult kDDFParser::parseType(kLexer& lexer, eItemType& type) const
+{
+    keParseResult result = kDDFRecord::PARSE_BAD_TYPE;
+    for (std::int32_t t = TYPE_BOOL; t <= TYPE_CHILD_ELEMENT; ++t)
+        if (lexer.checkToken(TOKEN_BOOL + t))
+        {
+            type = static_cast<eItemType>(t);
+            result = kDDFRecord::PARSE_STEP_OK;
+            break;
+        }
+    if (lexer.checkToken(TOKEN_ARRAY) && result == kDDFRecord::PARSE_STEP_OK)
+        type = static_cast<eItemType>(type + TYPE_BOOL_ARRAY);
+    return result;
+}
+
+keParseResult kDDFParser::parseName(kLexer& lexer, kString& name) const
+{
+    if (!lexer.checkToken(TOKEN_IDENTIFIER))
+        return kDDFRecord::PARSE_ABSENT;
+    name = lexer.getLastMatch();
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataTable* metaData,
+                                    tUnspecifiedList& unspecified, bool isOverride)
+{
+    const bool isUnspecified = lexer.checkToken(TOKEN_UNSPECIFIED);
+    if (isUnspecified && isOverride)
+    {
+        setErrorMessage("Attempted to override an item with an 'unspecified' item");
+        return kDDFRecord::PARSE_RULE_BROKEN;
+    }
+    const bool isStatic = lexer.checkToken(TOKEN_STATIC);
+    const bool isDerivable = lexer.checkToken(TOKEN_DERIVABLE);
+    eItemType type = TYPE_BOOL;
+    if (parseType(lexer, type) != kDDFRecord::PARSE_STEP_OK)
+    {
+        setErrorMessage("Item type '", peekWord(lexer), "' invalid or not specified");
+        return kDDFRecord::PARSE_BAD_TYPE;
+    }
+    kString name;
+    if (parseName(lexer, name) != kDDFRecord::PARSE_STEP_OK)
+    {
+        setErrorMessage("Invalid identifier specified");
+        return kDDFRecord::PARSE_BAD_IDENTIFIER;
+    }
+    kDDFVariant value;
+    if (!isUnspecified)
+    {
+        if (lexer.checkToken(TOKEN_ADD))
+        {
+            if (!isOverride)
+            {
+                setErrorMessage("Attempted to add to array '", name, "' with out specifying 'override'");
+                return kDDFRecord::PARSE_RULE_BROKEN;
+            }
+            return parseAddToArray(lexer, items, name, type);
+        }
+        if (!lexer.checkToken(TOKEN_EQUALS))
+        {
+            setErrorMessage("Expected '=' while adding: ", name);
+            return kDDFRecord::PARSE_EXPECTED_EQUALS;
+        }
+        const keParseResult r = parseValue(lexer, value, type);
+        if (r != kDDFRecord::PARSE_STEP_OK)
+        {
+            setErrorMessage("Invalid value specified for: ", name);
+            return r;
+        }
+    }
+    const keParseResult r = parseItemMetaData(lexer, name, metaData);
+    if (r != kDDFRecord::PARSE_STEP_OK && r != kDDFRecord::PARSE_ABSENT)
+        return r;
+    if (!lexer.checkToken(TOKEN_SEMICOLON))
+    {
+        setErrorMessage("Missing semicolon after setting item: ", name);
+        return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
+    }
+
+    const kToken key(name);
+    if (isUnspecified)
+    {
+        if (items.exists(key) || unspecified.exists(key))
+        {
+            setErrorMessage("Attempted to override '", name, "' with an unspecified variable");
+            return kDDFRecord::PARSE_RULE_BROKEN;
+        }
+        tUnspecifiedItem pending;
+        pending.isStatic = isStatic ? 1 : 0;
+        pending.type = type;
+        if (!unspecified.insert(key, pending))
+        {
+            setErrorMessage("Out of memory while adding: ", name);
+            return kDDFRecord::PARSE_RULE_BROKEN;
+        }
+        return kDDFRecord::PARSE_STEP_OK;
+    }
+    if (auto* pending = unspecified.find(key); pending != unspecified.end())
+    {
+        if (!isOverride)
+        {
+            setErrorMessage("Attempted to override '", name, "' without specifying 'override'");
+            return kDDFRecord::PARSE_RULE_BROKEN;
+        }
+        if ((pending->data().isStatic != 0) != isStatic || pending->data().type != type)
+        {
+            setErrorMessage("Attempted to override '", name, "' with incorrect scope or type");
+            return kDDFRecord::PARSE_RULE_BROKEN;
+        }
+        unspecified.remove(pending);
+    }
+    else if (auto stored = items.find(key); stored != items.end())
+    {
+        if (!isOverride)
+        {
+            setErrorMessage("Attempted to override '", name, "' without specifying 'override'");
+            return kDDFRecord::PARSE_RULE_BROKEN;
+        }
+        const kDDFRecord::tDDFRecordItem& old = stored->data();
+        const bool instanceScope = (old.flags & kDDFRecord::ITEM_INSTANCE_SCOPE) != 0;
+        if (instanceScope == isStatic || old.value.isEmpty() || old.value.getType() != value.getType())
+        {
+            setErrorMessage("Attempted to override '", name, "' with incorrect scope or type");
+            return kDDFRecord::PARSE_RULE_BROKEN;
+        }
+    }
+    else if (isOverride)
+    {
+        setErrorMessage("Attempted to override non-existent item '", name, "'");
+        return kDDFRecord::PARSE_RULE_BROKEN;
+    }
+    kDDFRecord::tDDFRecordItem item;
+    item.flags = (isStatic ? kDDFRecord::ITEM_STATIC : kDDFRecord::ITEM_INSTANCE_SCOPE) |
+                 (isDerivable ? kDDFRecord::ITEM_DERIVABLE : 0u);
+    item.value = value;
+    if (items.replace(key, item) == items.end())
+    {
+        setErrorMessage("Out of memory while adding: ", name);
+        return kDDFRecord::PARSE_RULE_BROKEN;
+    }
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult kDDFParser::parseBool(kLexer& lexer, kDDFVariant& value) const
+{
+    if (!lexer.checkToken(TOKEN_BOOL_LITERAL))
+        return kDDFRecord::PARSE_BAD_BOOL;
+    const kString text = lexer.getLastMatch();
+    value = kDDFVariant(text == "1" || text == "true");
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult kDDFParser::parseInt(kLexer& lexer, kDDFVariant& value) const
+{
+    if (!lexer.checkToken(TOKEN_INT_LITERAL))
+        return kDDFRecord::PARSE_BAD_INT;
+    value = kDDFVariant(toInt(lexer.getLastMatch()));
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult kDDFParser::parseFloat(kLexer& lexer, kDDFVariant& value) const
+{
+    if (!lexer.checkToken(TOKEN_FLOAT_LITERAL))
+        return kDDFRecord::PARSE_BAD_FLOAT;
+    value = kDDFVariant(toFloat(lexer.getLastMatch()));
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult kDDFParser::parseString(kLexer& lexer, kDDFVariant& value) const
+{
+    if (lexer.checkToken(TOKEN_EMPTY_STRING))
+    {
+        value = kDDFVariant(kToken());
+        return kDDFRecord::PARSE_STEP_OK;
+    }
+    if (!lexer.checkToken(TOKEN_STRING_LITERAL))
+        return kDDFRecord::PARSE_BAD_STRING;
+    kString text = lexer.getLastMatch();
+    text.replace("\\\"", "\"");
+    const std::int32_t length = text.length();
+    value = kDDFVariant(length > 2 ? kToken(text.substr(1, length - 2)) : kToken());
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult kDDFParser::parseVector(kLexer& lexer, kDDFVariant& value) const
+{
+    float xyz[3] = {0.0f, 0.0f, 0.0f};
+    if (!lexer.checkToken(TOKEN_OPEN_PAREN))
+        return kDDFRecord::PARSE_BAD_VECTOR;
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        if (i > 0 && !lexer.checkToken(TOKEN_COMMA))
+            return kDDFRecord::PARSE_BAD_VECTOR;
+        if (!lexer.checkToken(TOKEN_FLOAT_LITERAL))
+            return kDDFRecord::PARSE_BAD_VECTOR;
+        xyz[i] = toFloat(lexer.getLastMatch());
+    }
+    if (!lexer.checkToken(TOKEN_CLOSE_PAREN))
+        return kDDFRecord::PARSE_BAD_VECTOR;
+    value = kDDFVariant(kVectorF3(xyz[0], xyz[1], xyz[2]));
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult kDDFParser::parseInstance(kLexer& lexer, kDDFVariant& value) const
+{
+    if (!lexer.checkToken(TOKEN_NULL))
+        return kDDFRecord::PARSE_ABSENT;
+    value = kDDFVariant(static_cast<kInstance*>(nullptr));
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult kDDFParser::parseElement(kLexer& lexer, kDDFVariant& value) const
+{
+    if (!lexer.checkToken(TOKEN_NULL))
+        return kDDFRecord::PARSE_ABSENT;
+    value = kDDFVariant(static_cast<kElement*>(nullptr));
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult kDDFParser::parseChildElement(kLexer& lexer, kDDFVariant& value) const
+{
+    if (!lexer.checkToken(TOKEN_NULL))
+        return kDDFRecord::PARSE_ABSENT;
+    value = kDDFVariant(kChildElement());
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+template <class T>
+keParseResult kDDFParser::parseArray(kLexer& lexer, ktArray<T>& array, eItemType /*type*/)
+{
+    if (!lexer.checkToken(TOKEN_OPEN_BRACE))
+        return kDDFRecord::PARSE_BAD_ARRAY;
+    if (lexer.checkToken(TOKEN_CLOSE_BRACE))
+        return kDDFRecord::PARSE_STEP_OK;
+    for (;;)
+    {
+        kDDFVariant element;
+        const keParseResult r = parseValue(lexer, element, tElementType<T>::TYPE);
+        if (r != kDDFRecord::PARSE_STEP_OK)
+            return r;
+        if (!array.add(element.template get<T>()))
+            return kDDFRecord::PARSE_BAD_ARRAY;
+        if (lexer.checkToken(TOKEN_CLOSE_BRACE))
+            return kDDFRecord::PARSE_STEP_OK;
+        if (!lexer.checkToken(TOKEN_COMMA))
+            return kDDFRecord::PARSE_BAD_ARRAY;
+    }
+}
+
+template <class T>
+keParseResult kDDFParser::parseArrayValue(kLexer& lexer, kDDFVariant& value, eItemType type)
+{
+    ktArray<T> array;
+    const keParseResult r = parseArray<T>(lexer, array, type);
+    value = kDDFVariant(array);
+    return r;
+}
+
+keParseResult kDDFParser::parseValue(kLexer& lexer, kDDFVariant& value, eItemType type)
+{
+    switch (type)
+    {
+    case TYPE_BOOL:
+        return parseBool(lexer, value);
+    case TYPE_INT:
+        return parseInt(lexer, value);
+    case TYPE_FLOAT:
+        return parseFloat(lexer, value);
+    case TYPE_STRING:
+        return parseString(lexer, value);
+    case TYPE_VECTOR:
+        return parseVector(lexer, value);
+    case TYPE_INSTANCE:
+        return parseInstance(lexer, value);
+    case TYPE_ELEMENT:
+        return parseElement(lexer, value);
+    case TYPE_CHILD_ELEMENT:
+        return parseChildElement(lexer, value);
+    case TYPE_BOOL_ARRAY:
+        return parseArrayValue<bool>(lexer, value, type);
+    case TYPE_INT_ARRAY:
+        return parseArrayValue<std::int32_t>(lexer, value, type);
+    case TYPE_FLOAT_ARRAY:
+        return parseArrayValue<float>(lexer, value, type);
+    case TYPE_STRING_ARRAY:
+        return parseArrayValue<kToken>(lexer, value, type);
+    case TYPE_VECTOR_ARRAY:
+        return parseArrayValue<kVectorF3>(lexer, value, type);
+    case TYPE_INSTANCE_ARRAY:
+        return parseArrayValue<kInstance*>(lexer, value, type);
+    case TYPE_ELEMENT_ARRAY:
+        return parseArrayValue<kElement*>(lexer, value, type);
+    case TYPE_CHILD_ELEMENT_ARRAY:
+        return parseArrayValue<kChildElement>(lexer, value, type);
+    }
+    return kDDFRecord::PARSE_BAD_INHERITANCE;
+}
+
+template <class T>
+keParseResult kDDFParser::appendElements(kLexer& lexer, const kDDFVariant& stored, kDDFVariant& extended,
+                                         eItemType elementType)
+{
+    ktArray<T> array(stored.template get<ktArray<T>>());
+    keParseResult r = kDDFRecord::PARSE_STEP_OK;
+    do
+    {
+        kDDFVariant element;
+        r = parseValue(lexer, element, elementType);
+        if (r != kDDFRecord::PARSE_STEP_OK)
+            return r;
+        if (!array.add(element.template get<T>()))
+            return kDDFRecord::PARSE_BAD_ARRAY;
+    } while (lexer.checkToken(TOKEN_COMMA));
+    extended = kDDFVariant(array);
+    return r;
+}
+
+keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, const kString& name, eItemType& type)
+{
+    if (!isArray(type))
+    {
+        setErrorMessage("Attempted to add to '", name, "' which is not an array");
+        return kDDFRecord::PARSE_EXPECTED_EQUALS;
+    }
+    const kToken key(name);
+    auto stored = items.find(key);
+    if (stored == items.end())
+    {
+        setErrorMessage("Attempted to add to a non-existent array ", name);
+        return kDDFRecord::PARSE_RULE_BROKEN;
+    }
+    const bool braced = lexer.checkToken(TOKEN_OPEN_BRACE);
+    eItemType elementType = getArrayBaseType(type);
+    if (!checkArrayType(stored->data().value, elementType))
+    {
+        setErrorMessage("Attempted to add to array '", name, "' with incorrect type.");
+        return kDDFRecord::PARSE_RULE_BROKEN;
+    }
+    kDDFVariant extended;
+    keParseResult r = kDDFRecord::PARSE_STEP_OK;
+    switch (elementType)
+    {
+    case TYPE_BOOL:
+        r = appendElements<bool>(lexer, stored->data().value, extended, elementType);
+        break;
+    case TYPE_INT:
+        r = appendElements<std::int32_t>(lexer, stored->data().value, extended, elementType);
+        break;
+    case TYPE_FLOAT:
+        r = appendElements<float>(lexer, stored->data().value, extended, elementType);
+        break;
+    case TYPE_STRING:
+        r = appendElements<kToken>(lexer, stored->data().value, extended, elementType);
+        break;
+    case TYPE_VECTOR:
+        r = appendElements<kVectorF3>(lexer, stored->data().value, extended, elementType);
+        break;
+    default:
+        // Instances, elements and child elements are set by level data, not
+        // added to here.
+        r = kDDFRecord::PARSE_BAD_INHERITANCE;
+        break;
+    }
+    if (r != kDDFRecord::PARSE_STEP_OK)
+    {
+        setErrorMessage("Invalid value specified for ", name);
+        return r;
+    }
+    stored->data().value = extended;
+    if (braced && !lexer.checkToken(TOKEN_CLOSE_BRACE))
+    {
+        setErrorMessage("Missing closing brace after setting ", name);
+        return kDDFRecord::PARSE_BAD_ARRAY;
+    }
+    if (!lexer.checkToken(TOKEN_SEMICOLON))
+    {
+        setErrorMessage("Missing semicolon after setting ", name);
+        return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
+    }
+    return kDDFRecord::PARSE_STEP_OK;
+}

@@ -1,0 +1,162 @@
+#pragma once
+// kDDFParser: reads one named DDF file, and recursively every file it
+// inherits, into one item table and (when asked) one meta-data table.
+//
+// The language: optional comments, an optional "inherits" clause naming the
+// parents, then self statements and item statements:
+//   [override | unspecified] [static] [derivable] <type>[[]] <name>
+//       (= <value> | += <values>) [{ meta data }] ;
+// Every failure ends the parse with a result code and an error text; a
+// failed item statement adds the file name and line.
+#include <cstdint>
+
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Foundation/kFoundation_TokenPath.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/DDFSystem/kDDFSystem_Owner.h"
+#include "framework/DDFSystem/kDDFSystem_Record.h"
+#include "framework/DDFSystem/kDDFSystem_Variant.h"
+
+class kLexer;
+
+class kDDFParser
+{
+public:
+    using keParseResult = kDDFRecord::keParseResult;
+    using tItemTable = kDDFRecord::tItemTable;
+    using tMetaDataTable = kDDFRecord::tMetaDataTable;
+    using tMetaDataEntries = kDDFRecord::tMetaDataEntries;
+
+    enum eItemType : std::int32_t
+    {
+        TYPE_BOOL = 0,
+        TYPE_INT = 1,
+        TYPE_FLOAT = 2,
+        TYPE_STRING = 3,
+        TYPE_VECTOR = 4,
+        TYPE_INSTANCE = 5,
+        TYPE_ELEMENT = 6,
+        TYPE_CHILD_ELEMENT = 7,
+        TYPE_BOOL_ARRAY = 8,
+        TYPE_INT_ARRAY = 9,
+        TYPE_FLOAT_ARRAY = 10,
+        TYPE_STRING_ARRAY = 11,
+        TYPE_VECTOR_ARRAY = 12,
+        TYPE_INSTANCE_ARRAY = 13,
+        TYPE_ELEMENT_ARRAY = 14,
+        TYPE_CHILD_ELEMENT_ARRAY = 15,
+    };
+
+    // The token ids of the language.
+    enum eToken : std::int32_t
+    {
+        TOKEN_COMMENT = 0,
+        TOKEN_INHERITS = 1,
+        TOKEN_SELF = 2,
+        TOKEN_UNSPECIFIED = 3,
+        TOKEN_OVERRIDE = 4,
+        TOKEN_STATIC = 5,
+        TOKEN_DERIVABLE = 6,
+        TOKEN_BOOL = 7,
+        TOKEN_INT = 8,
+        TOKEN_FLOAT = 9,
+        TOKEN_STRING = 10,
+        TOKEN_VECTOR = 11,
+        TOKEN_INSTANCE = 12,
+        TOKEN_ELEMENT = 13,
+        TOKEN_CHILD_ELEMENT = 14,
+        TOKEN_IDENTIFIER = 15,
+        TOKEN_BOOL_LITERAL = 16,
+        TOKEN_INT_LITERAL = 17,
+        TOKEN_FLOAT_LITERAL = 18,
+        TOKEN_EMPTY_STRING = 19,
+        TOKEN_STRING_LITERAL = 20,
+        TOKEN_NULL = 21,
+        TOKEN_EQUALS = 22,
+        TOKEN_ADD = 23,
+        TOKEN_OPEN_PAREN = 24,
+        TOKEN_CLOSE_PAREN = 25,
+        TOKEN_OPEN_BRACE = 26,
+        TOKEN_CLOSE_BRACE = 27,
+        TOKEN_COMMA = 28,
+        TOKEN_SEMICOLON = 29,
+        TOKEN_ARRAY = 30,
+        TOKEN_ANY_WORD = 31,
+    };
+
+    struct tUnspecifiedItem
+    {
+        std::int32_t isStatic = 0;
+        eItemType type = TYPE_BOOL;
+    };
+    using tUnspecifiedList = ktArrayMap<kToken, tUnspecifiedItem>;
+
+    static const kToken META_DATA_SELF;   // "self"
+    static const kToken META_DATA_PARENT; // "parent"
+
+    kDDFParser() = default;
+    ~kDDFParser() = default;
+    kDDFParser(const kDDFParser&) = delete;
+    kDDFParser& operator=(const kDDFParser&) = delete;
+
+    // Reads the DDF file name and its ancestors into items and, when
+    // metaData is not null, into metaData (meta data is read and checked
+    // either way). 0, 1 (success with items left unspecified) or a failure;
+    // the tables are filled in place and hold a partial result after a
+    // failure.
+    keParseResult parse(const kString& name, tItemTable& items, tMetaDataTable* metaData, kiDDFOwner& owner);
+
+    const kString& getErrorText() const { return m_errorText; }
+
+    void registerTokens(kLexer& lexer) const;
+
+    static bool isArray(eItemType type) { return type >= TYPE_BOOL_ARRAY && type <= TYPE_CHILD_ELEMENT_ARRAY; }
+    static eItemType getArrayBaseType(eItemType type)
+    {
+        return isArray(type) ? static_cast<eItemType>(type - TYPE_BOOL_ARRAY) : type;
+    }
+    static kDDFVariant getDefaultVariantForType(eItemType type);
+    // Whether value holds the array type whose element type is elementType.
+    static bool checkArrayType(const kDDFVariant& value, eItemType& elementType);
+
+private:
+    keParseResult parseFile(const kString& name, tItemTable& items, tMetaDataTable* metaData,
+                            tUnspecifiedList& unspecified, kiDDFOwner& owner);
+    keParseResult parseInheritance(kLexer& lexer, tItemTable& items, tMetaDataTable* metaData,
+                                   tUnspecifiedList& unspecified, kiDDFOwner& owner);
+    keParseResult parseSelfMetaData(kLexer& lexer, tMetaDataTable* metaData);
+    keParseResult parseItem(kLexer& lexer, tItemTable& items, tMetaDataTable* metaData,
+                            tUnspecifiedList& unspecified, bool isOverride);
+    keParseResult parseType(kLexer& lexer, eItemType& type) const;
+    keParseResult parseName(kLexer& lexer, kString& name) const;
+    keParseResult parseValue(kLexer& lexer, kDDFVariant& value, eItemType type);
+    keParseResult parseBool(kLexer& lexer, kDDFVariant& value) const;
+    keParseResult parseInt(kLexer& lexer, kDDFVariant& value) const;
+    keParseResult parseFloat(kLexer& lexer, kDDFVariant& value) const;
+    keParseResult parseString(kLexer& lexer, kDDFVariant& value) const;
+    keParseResult parseVector(kLexer& lexer, kDDFVariant& value) const;
+    keParseResult parseInstance(kLexer& lexer, kDDFVariant& value) const;
+    keParseResult parseElement(kLexer& lexer, kDDFVariant& value) const;
+    keParseResult parseChildElement(kLexer& lexer, kDDFVariant& value) const;
+    template <class T>
+    keParseResult parseArray(kLexer& lexer, ktArray<T>& array, eItemType type);
+    template <class T>
+    keParseResult parseArrayValue(kLexer& lexer, kDDFVariant& value, eItemType type);
+    template <class T>
+    keParseResult appendElements(kLexer& lexer, const kDDFVariant& stored, kDDFVariant& extended,
+                                 eItemType elementType);
+    keParseResult parseAddToArray(kLexer& lexer, tItemTable& items, const kString& name, eItemType& type);
+    keParseResult parseItemMetaData(kLexer& lexer, const kString& itemName, tMetaDataTable* metaData);
+    void skipComments(kLexer& lexer) const;
+    void setErrorMessage(const kString& a, const kString& b = kString(), const kString& c = kString(),
+                         const kString& d = kString());
+    // The any-word token at the cursor, "" when there is none.
+    kString peekWord(kLexer& lexer) const;
+
+    kString m_errorText;
+    // The files being read, top file first: a file met again here inherits
+    // itself, which would recurse without end.
+    ktArray<kTokenPath> m_chain;
+};

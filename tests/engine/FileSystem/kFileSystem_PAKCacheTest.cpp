@@ -1,0 +1,209 @@
+#include <cstring>
+
+#include "engine/FileSystem/kFileSystem_MemoryManagement.h"
+#include "kFileSystem_TestSupport.h"
+
+namespace
+{
+using disctest::archive;
+using disctest::file;
+using disctest::pattern;
+constexpr std::uint32_t SECTOR = 2048;
+
+struct CacheFixture : disctest::DiscFixture
+{
+    std::int32_t request(const char* name) { return pak().requestAsyncLoad(kTokenPath(name)); }
+    const std::uint8_t* data(const char* name, unsigned long* size = nullptr)
+    {
+        return static_cast<const std::uint8_t*>(pak().getAsyncFileData(kTokenPath(name), size));
+    }
+    void release(const char* name) { fs().releaseAsyncFileData(kTokenPath(name)); }
+    std::int32_t blocks() { return pak().getCacheBlocks().getCount(); }
+};
+
+TEST_F(CacheFixture, NeighboursRequestedTogetherAreReadWithOneTransfer)
+{
+    const auto a = pattern(100, 1), b = pattern(3000, 2), c = pattern(50, 3), far = pattern(10, 4);
+    ASSERT_TRUE(mount(archive({file("A", a), file("B", b), file("C", c), file("FAR", far, 300 * SECTOR + 16)})));
+    EXPECT_EQ(request("C"), kFileSystemPAK::ASYNC_REQUESTED);
+    EXPECT_EQ(request("A"), kFileSystemPAK::ASYNC_REQUESTED);
+    EXPECT_EQ(request("B"), kFileSystemPAK::ASYNC_REQUESTED);
+    EXPECT_EQ(request("B"), kFileSystemPAK::ASYNC_PENDING);
+    EXPECT_EQ(blocks(), 1) << "A and B joined C's block";
+    // 300 sectors from the anchor: a block of its own although the span
+    // would be well under 1 MB.
+    EXPECT_EQ(request("FAR"), kFileSystemPAK::ASYNC_REQUESTED);
+    EXPECT_EQ(blocks(), 2);
+
+    pl::discResetStats();
+    cacheTick(8);
+    EXPECT_EQ(pl::discGetStats().reads, 0u) << "a block waits 8 ticks for neighbours";
+    unsigned long size = 0;
+    EXPECT_EQ(data("A", &size), nullptr);
+    EXPECT_EQ(size, 100u) << "the size is known before the data";
+    cacheTick(3);
+    EXPECT_EQ(pl::discGetStats().reads, 2u) << "one transfer per block";
+    for (const char* n : {"A", "B", "C", "FAR"})
+        EXPECT_EQ(request(n), kFileSystemPAK::ASYNC_READY) << n;
+    const std::uint8_t* pa = data("A", &size);
+    ASSERT_NE(pa, nullptr);
+    EXPECT_EQ(size, 100u);
+    EXPECT_EQ(std::memcmp(pa, a.data(), a.size()), 0);
+    EXPECT_EQ(std::memcmp(data("B"), b.data(), b.size()), 0);
+    EXPECT_EQ(std::memcmp(data("C"), c.data(), c.size()), 0);
+    EXPECT_EQ(std::memcmp(data("FAR"), far.data(), far.size()), 0);
+    const kFileDirectoryFile* first = pak().getEntry(0);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pa - first->offset) % 1024, 0u) << "sectors start 1 KB aligned";
+    for (const char* n : {"A", "B", "C", "FAR"})
+        release(n);
+    EXPECT_EQ(data("A"), nullptr) << "released data is not handed out";
+}
+
+TEST_F(CacheFixture, ReleasedBlocksStayForAWhileAndServeNewRequestsWithoutATransfer)
+{
+    const auto a = pattern(500, 1);
+    ASSERT_TRUE(mount(archive({file("A", a), file("B", pattern(20, 2))})));
+    request("A");
+    cacheTick(12);
+    ASSERT_EQ(request("A"), kFileSystemPAK::ASYNC_READY);
+    release("A");
+    EXPECT_EQ(pak().getCacheBlocks().begin()->getReferences(), 0);
+    cacheTick(100);
+    pl::discResetStats();
+    // Still loaded: a new request joins the block and is ready at the next
+    // poll, without a transfer.
+    EXPECT_EQ(request("A"), kFileSystemPAK::ASYNC_REQUESTED);
+    EXPECT_EQ(request("A"), kFileSystemPAK::ASYNC_READY);
+    EXPECT_EQ(std::memcmp(data("A"), a.data(), a.size()), 0);
+    EXPECT_EQ(pl::discGetStats().reads, 0u);
+    release("A");
+    cacheTick(16); // the block is 128 ticks old
+    EXPECT_EQ(blocks(), 1) << "discarded only when older than 128 ticks";
+    cacheTick(1);
+    EXPECT_EQ(blocks(), 0);
+    EXPECT_EQ(pak().getEntry(0)->flags, 0u) << "a discarded block clears its entries";
+    EXPECT_EQ(kCachePool::total_free_memory(), kFileSystemPAK::POOL_SIZE);
+}
+
+TEST_F(CacheFixture, ARequestInsideALoadingRunIsReadyWhenTheTransferEnds)
+{
+    ASSERT_TRUE(mount(archive({file("A", pattern(100)), file("B", pattern(100)), file("C", pattern(100))})));
+    request("A");
+    request("C");
+    pl::discSetBusyPolls(6);
+    cacheTick(9);
+    const kFileCacheBlock& block = *pak().getCacheBlocks().begin();
+    ASSERT_TRUE(block.isLoading());
+    EXPECT_EQ(request("B"), kFileSystemPAK::ASYNC_REQUESTED);
+    EXPECT_EQ(block.getReferences(), 3);
+    unsigned long size = 0;
+    EXPECT_EQ(data("B", &size), nullptr);
+    EXPECT_EQ(size, 100u);
+    cacheTick(8);
+    EXPECT_EQ(request("B"), kFileSystemPAK::ASYNC_READY);
+}
+
+TEST_F(CacheFixture, UnderPoolPressureUnusedBlocksAreDiscardedAtOnce)
+{
+    // Two files of 1.5 MB fill the 3 MB pool.
+    const std::uint32_t big = 768 * SECTOR;
+    ASSERT_TRUE(mount(archive({file("A", pattern(big, 1), SECTOR), file("B", pattern(big, 2), SECTOR + big),
+                               file("C", pattern(1000, 3), SECTOR + 2 * big)})));
+    request("A");
+    request("B");
+    cacheTick(12);
+    ASSERT_EQ(request("A"), kFileSystemPAK::ASYNC_READY);
+    ASSERT_EQ(request("B"), kFileSystemPAK::ASYNC_READY);
+    EXPECT_EQ(kCachePool::total_free_memory(), 0u);
+    release("A");
+    request("C");
+    cacheTick(9);
+    EXPECT_EQ(blocks(), 2) << "A went at once to make room; B is still in use";
+    cacheTick(2);
+    EXPECT_EQ(request("C"), kFileSystemPAK::ASYNC_READY);
+    EXPECT_EQ(request("B"), kFileSystemPAK::ASYNC_READY);
+    EXPECT_EQ(request("A"), kFileSystemPAK::ASYNC_REQUESTED) << "A must be read again";
+
+    // Nothing can be discarded while B and C are in use: A waits.
+    cacheTick(12);
+    EXPECT_EQ(request("A"), kFileSystemPAK::ASYNC_PENDING);
+    release("B");
+    cacheTick(3);
+    EXPECT_EQ(request("A"), kFileSystemPAK::ASYNC_READY);
+    release("A");
+    release("C");
+}
+
+TEST_F(CacheFixture, ImpossibleRequestsFailInsteadOfWaitingForEver)
+{
+    const auto huge = pattern(kFileSystemPAK::POOL_SIZE + 1, 5);
+    ASSERT_TRUE(mount(archive({file("SMALL", pattern(64)), file("HUGE", huge), file("LATE", pattern(64))})));
+    EXPECT_EQ(request("HUGE"), kFileSystemPAK::ASYNC_NOT_FOUND) << "larger than the pool";
+    EXPECT_EQ(request("NOT.THERE"), kFileSystemPAK::ASYNC_NOT_FOUND);
+    EXPECT_EQ(blocks(), 0);
+
+    // A cancelled transfer hands nothing over: the requests fail.
+    pl::discFailReads(1, pl::DISC_STATE_CANCELED);
+    request("SMALL");
+    cacheTick(12);
+    EXPECT_EQ(data("SMALL"), nullptr);
+    EXPECT_EQ(request("SMALL"), kFileSystemPAK::ASYNC_NOT_FOUND);
+    cacheTick(1);
+    EXPECT_EQ(blocks(), 0) << "the failed block goes with its last request";
+    EXPECT_EQ(kCachePool::total_free_memory(), kFileSystemPAK::POOL_SIZE);
+    EXPECT_EQ(request("SMALL"), kFileSystemPAK::ASYNC_REQUESTED) << "a new request tries again";
+    cacheTick(12);
+    EXPECT_EQ(request("SMALL"), kFileSystemPAK::ASYNC_READY);
+    release("SMALL");
+}
+
+TEST_F(CacheFixture, AReadBeyondTheEndOfTheReadersFileFails)
+{
+    // The reader's file 0 is shorter than the archive it stands for: the
+    // read of LATE lies wholly beyond it.
+    const auto bytes = archive({file("EARLY", pattern(64)), file("LATE", pattern(64), 10 * SECTOR)});
+    pl::discAddFile("MAIN.PAK", bytes.data(), bytes.size());
+    pl::discAddFile("SHORT.PAK", bytes.data(), 4 * SECTOR);
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    ASSERT_TRUE(ktSingleton<kNativeAsyncFileRequestsWii>::create(heap, 16));
+    reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
+    ASSERT_TRUE(reader->initialise());
+    ASSERT_EQ(reader->addAsyncFile(kTokenPath("SHORT.PAK")), 0);
+    ASSERT_TRUE(kFileSystem::create(kString("kFileSystem"), heap));
+    ASSERT_TRUE(fs().addPakFileSystem(kString("MAIN.PAK")));
+    request("LATE");
+    cacheTick(12);
+    EXPECT_EQ(request("LATE"), kFileSystemPAK::ASYNC_NOT_FOUND);
+    request("EARLY");
+    cacheTick(12);
+    EXPECT_EQ(request("EARLY"), kFileSystemPAK::ASYNC_READY);
+    release("EARLY");
+}
+
+TEST_F(CacheFixture, SynchronousReadsWaitForTheCacheAndDestructionForTransfers)
+{
+    const auto a = pattern(4000, 9);
+    ASSERT_TRUE(mount(archive({file("A", a), file("B", pattern(100))})));
+    request("B");
+    pl::discSetBusyPolls(50);
+    cacheTick(9);
+    ASSERT_TRUE(pak().getCacheBlocks().begin()->isLoading());
+    kFile* f = fs().open(kTokenPath("A"), FILE_OPEN_READ, FILE_OPEN_MODE);
+    ASSERT_NE(f, nullptr);
+    std::vector<std::uint8_t> out(4000);
+    EXPECT_EQ(f->read(out.data(), 4000), 4000);
+    EXPECT_EQ(out, a);
+    EXPECT_FALSE(pak().getCacheBlocks().begin()->isLoading()) << "the read waited for the transfer";
+    delete f;
+
+    // A transfer still running when the archive goes is waited for before
+    // its buffer returns to the pool.
+    pl::discSetBusyPolls(1000);
+    request("A");
+    cacheTick(10);
+    EXPECT_GT(reader->getActiveReadCount(), 0);
+    kFileSystem::destroy();
+    EXPECT_EQ(reader->getActiveReadCount(), 0);
+}
+
+} // namespace

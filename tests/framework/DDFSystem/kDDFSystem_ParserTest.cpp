@@ -1,0 +1,216 @@
+// What the parser stores: values of every type, flags, inheritance order,
+// add-to-array, unspecified completion and meta data.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kDDFSystem_TestSupport.h"
+
+using namespace ddftest;
+
+namespace
+{
+template <class T>
+std::vector<T> arrayOf(const kDDFVariant* v)
+{
+    std::vector<T> out;
+    if (!v || !v->CastFromBase<ktArray<T>>())
+        return out;
+    for (const T& x : v->get<ktArray<T>>())
+        out.push_back(x);
+    return out;
+}
+
+// Item names in the table's iteration order (newest first).
+std::vector<std::string> namesOf(const kDDFRecord::tItemTable& items)
+{
+    std::vector<std::string> names;
+    for (auto it = items.begin(); it != items.end(); ++it)
+        names.push_back(it->key().str());
+    return names;
+}
+} // namespace
+
+TEST_F(DDFFixture, ScalarValuesOfEveryType)
+{
+    setDDFs({{"A", R"(
+bool b0 = 0; bool b1 = true; bool b2 = 1; bool b3 = false;
+int i = -42;
+float f1 = 1; float f2 = 2.5f; float f3 = -0.25;
+string s0 = "";
+string s1 = "say \"hi\"
+there";
+vector v = (1, 2.5, -3);
+instance in = null; element el = NULL; child element ce = null;
+)"}});
+    ASSERT_EQ(parse("A"), 0) << error;
+    EXPECT_FALSE(item("b0")->get<bool>());
+    EXPECT_TRUE(item("b1")->get<bool>());
+    EXPECT_TRUE(item("b2")->get<bool>());
+    EXPECT_FALSE(item("b3")->get<bool>());
+    EXPECT_EQ(item("i")->get<std::int32_t>(), -42);
+    EXPECT_EQ(item("f1")->get<float>(), 1.0f);
+    EXPECT_EQ(item("f2")->get<float>(), 2.5f);
+    EXPECT_EQ(item("f3")->get<float>(), -0.25f);
+    ASSERT_EQ(item("s0")->getType(), 16);
+    EXPECT_TRUE(item("s0")->get<kToken>().isEmpty());
+    EXPECT_STREQ(item("s1")->get<kToken>().str(), "say \"hi\"\nthere");
+    EXPECT_EQ(item("v")->get<kVectorF3>(), kVectorF3(1.0f, 2.5f, -3.0f));
+    ASSERT_EQ(item("in")->getType(), 5);
+    EXPECT_EQ(item("in")->get<kInstance*>(), nullptr);
+    ASSERT_EQ(item("el")->getType(), 12);
+    ASSERT_EQ(item("ce")->getType(), 14);
+    EXPECT_EQ(item("ce")->get<kChildElement>(), kChildElement());
+    EXPECT_EQ(items.getCount(), 14u);
+}
+
+TEST_F(DDFFixture, ArraysAndTheirTags)
+{
+    setDDFs({{"A", R"(
+int[] none = {};
+int [ ] ints = {1, 2, 3};
+bool[] bools = {true, 0};
+float[] floats = {1, 0.5};
+string[] names = {"a", ""};
+vector[] points = {(0, 0, 1)};
+instance[] ins = {null, NULL};
+element[] els = {null};
+child element[] ces = {null};
+)"}});
+    ASSERT_EQ(parse("A"), 0) << error;
+    EXPECT_EQ(item("none")->getType(), 7);
+    EXPECT_TRUE(arrayOf<std::int32_t>(item("none")).empty());
+    EXPECT_EQ(arrayOf<std::int32_t>(item("ints")), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(arrayOf<bool>(item("bools")), (std::vector<bool>{true, false}));
+    EXPECT_EQ(arrayOf<float>(item("floats")), (std::vector<float>{1.0f, 0.5f}));
+    const auto names = arrayOf<kToken>(item("names"));
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_STREQ(names[0].str(), "a");
+    EXPECT_TRUE(names[1].isEmpty());
+    EXPECT_EQ(item("points")->getType(), 10);
+    EXPECT_EQ(arrayOf<kInstance*>(item("ins")).size(), 2u);
+    EXPECT_EQ(item("els")->getType(), 13);
+    EXPECT_EQ(item("ces")->getType(), 15);
+}
+
+TEST_F(DDFFixture, FlagsFollowTheLatestDeclaration)
+{
+    setDDFs({{"A", "int a = 1;\nstatic int b = 2;\nderivable int c = 3;\nstatic derivable float d = 4;\n"},
+             {"B", "inherits A;\noverride static derivable int b = 5;\noverride int c = 6;"}});
+    ASSERT_EQ(parse("B"), 0) << error;
+    EXPECT_EQ(flags("a"), 1u);
+    EXPECT_EQ(flags("b"), 6u);
+    EXPECT_EQ(item("b")->get<std::int32_t>(), 5);
+    EXPECT_EQ(flags("c"), 1u); // an override never keeps the old derivable flag
+    EXPECT_EQ(flags("d"), 6u);
+}
+
+TEST_F(DDFFixture, InheritanceIsDepthFirstAndReplacementsKeepTheirPlace)
+{
+    setDDFs({{"C", "int c = 1;"},
+             {"A", "inherits C;\nint a = 1;"},
+             {"B", "int b = 1;"},
+             {"D", "inherits A, b;\noverride int c = 2;\nint d = 1;"}});
+    ASSERT_EQ(parse("D"), 0) << error;
+    // First stored: c, a, b, d. The engine's map iterates newest first.
+    EXPECT_EQ(namesOf(items), (std::vector<std::string>{"d", "b", "a", "c"}));
+    EXPECT_EQ(item("c")->get<std::int32_t>(), 2);
+}
+
+TEST_F(DDFFixture, UnspecifiedItemsAreCompletedWithDefaults)
+{
+    setDDFs({{"P", "unspecified static float speed;\nunspecified int zeta;\nunspecified int[] alpha;"},
+             {"C", "inherits P;\noverride static float speed = 3;"},
+             {"D", "inherits P;\noverride static derivable float speed = 3;\noverride int zeta = 1;\n"
+                   "override int[] alpha = {};"}});
+    ASSERT_EQ(parse("C"), 1);
+    EXPECT_EQ(error, "alpha was left unspecified after parsing C");
+    EXPECT_EQ(flags("speed"), 2u);
+    EXPECT_EQ(flags("zeta"), 13u);
+    EXPECT_EQ(item("zeta")->get<std::int32_t>(), 0);
+    EXPECT_EQ(flags("alpha"), 13u);
+    EXPECT_EQ(item("alpha")->getType(), 7);
+    // Completion adds in text order: alpha before zeta.
+    EXPECT_EQ(namesOf(items), (std::vector<std::string>{"zeta", "alpha", "speed"}));
+
+    ASSERT_EQ(parse("P"), 1);
+    EXPECT_EQ(flags("speed"), 14u);
+    EXPECT_EQ(item("speed")->get<float>(), 0.0f);
+
+    ASSERT_EQ(parse("D"), 0) << error;
+    EXPECT_EQ(flags("speed"), 6u);
+    EXPECT_TRUE(error.empty());
+}
+
+TEST_F(DDFFixture, AddToArrayAppendsWithOrWithoutBraces)
+{
+    setDDFs({{"A", "static int[] a = {1, 2};\nstring[] s = {\"x\"};"},
+             {"B", "inherits A;\noverride int[] a += 4, 5;\noverride string[] s += {\"y\", \"z\"};"},
+             {"C", "inherits A;\noverride int[] a += {4};\noverride int[] a += {5, 6;"}});
+    ASSERT_EQ(parse("B"), 0) << error;
+    EXPECT_EQ(arrayOf<std::int32_t>(item("a")), (std::vector<std::int32_t>{1, 2, 4, 5}));
+    EXPECT_EQ(flags("a"), 2u); // flags unchanged
+    EXPECT_EQ(arrayOf<kToken>(item("s")).size(), 3u);
+    // The values are appended before the missing brace is found.
+    EXPECT_EQ(parse("C"), 17);
+    EXPECT_EQ(arrayOf<std::int32_t>(item("a")), (std::vector<std::int32_t>{1, 2, 4, 5, 6}));
+}
+
+TEST_F(DDFFixture, MetaDataIsStoredOnlyWhenAskedFor)
+{
+    setDDFs({{"C", "self { string kind = \"base\"; };"},
+             {"A", "inherits C;"},
+             {"B", "float other = 0;"},
+             {"D", "inherits A, B;\n"
+                   "self // comment\n{ // comment\n int version = 3; // comment\n};\n"
+                   "float speed = 1.5 { float max = 9; bool shown = true; };"}});
+    ASSERT_EQ(parse("D", true), 0) << error;
+    const auto* self = meta.find(kDDFParser::META_DATA_SELF) != meta.end()
+                           ? &meta.find(kDDFParser::META_DATA_SELF)->data()
+                           : nullptr;
+    ASSERT_NE(self, nullptr);
+    auto parent = self->find(kDDFParser::META_DATA_PARENT);
+    ASSERT_NE(parent, self->end());
+    EXPECT_STREQ(parent->data().get<kToken>().str(), "A");
+    EXPECT_STREQ(self->find(kToken("kind"))->data().get<kToken>().str(), "base");
+    EXPECT_EQ(self->find(kToken("version"))->data().get<std::int32_t>(), 3);
+    auto speed = meta.find(kToken("speed"));
+    ASSERT_NE(speed, meta.end());
+    EXPECT_EQ(speed->data().find(kToken("max"))->data().get<float>(), 9.0f);
+    EXPECT_TRUE(speed->data().find(kToken("shown"))->data().get<bool>());
+
+    ASSERT_EQ(parse("D", false), 0) << error;
+    EXPECT_EQ(meta.getCount(), 0u);
+    EXPECT_EQ(item("speed")->get<float>(), 1.5f);
+}
+
+TEST_F(DDFFixture, NamesBarsAndCase)
+{
+    setDDFs({{"A", "int|a = 1;\nint b|c = 2;\nint B = 3;\nint b = 4;"}});
+    ASSERT_EQ(parse("A"), 0) << error;
+    EXPECT_EQ(item("a")->get<std::int32_t>(), 1);
+    EXPECT_EQ(item("b|c")->get<std::int32_t>(), 2);
+    EXPECT_EQ(item("B")->get<std::int32_t>(), 3);
+    EXPECT_EQ(item("b")->get<std::int32_t>(), 4);
+}
+
+TEST_F(DDFFixture, DefaultValuesAndArrayChecks)
+{
+    for (std::int32_t t = 0; t < 16; ++t)
+    {
+        const kDDFVariant v = kDDFParser::getDefaultVariantForType(static_cast<kDDFParser::eItemType>(t));
+        const std::int32_t expectedTags[16] = {0, 1, 2, 16, 4, 5, 12, 14, 6, 7, 8, 17, 10, 11, 13, 15};
+        EXPECT_EQ(v.getType(), expectedTags[t]) << t;
+        if (t >= 8)
+        {
+            auto base = kDDFParser::getArrayBaseType(static_cast<kDDFParser::eItemType>(t));
+            EXPECT_EQ(base, t - 8);
+            EXPECT_TRUE(kDDFParser::checkArrayType(v, base));
+            EXPECT_TRUE(kDDFParser::isArray(static_cast<kDDFParser::eItemType>(t)));
+        }
+    }
+    EXPECT_TRUE(kDDFParser::getDefaultVariantForType(static_cast<kDDFParser::eItemType>(16)).isEmpty());
+    auto intType = kDDFParser::TYPE_INT;
+    EXPECT_FALSE(kDDFParser::checkArrayType(kDDFVariant(), intType));
+    EXPECT_EQ(kDDFParser::getDefaultVariantForType(kDDFParser::TYPE_VECTOR).get<kVectorF3>(), kVectorF3(0, 0, 0));
+}

@@ -5,10 +5,11 @@
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
 #include "engine/Foundation/kFoundation_Language.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
+#include "engine/SystemMenu/kSystemMenu.h"
 
 const char* const kApplication::LICENCE_NOTICE = "Quorvel runs on a host port of its console platform.";
 
-kApplication::~kApplication() = default;
+kApplication::~kApplication() { kSystemMenu::destroy(); }
 
 bool kApplication::initialise(const ktArray<kString>& args)
 {
@@ -25,7 +26,11 @@ bool kApplication::initialise(const ktArray<kString>& args)
         killPlatformSystems();
         return false;
     }
-    return onInitialise();
+    if (!onInitialise())
+        return false;
+    if (!kSystemMenu::create(kString("kSystemMenu"), *kMemorySystem::get().getDefaultHeap()))
+        return false;
+    return kSystemMenu::get()->initialise(this);
 }
 
 bool kApplication::initialisePlatformSystems()
@@ -72,8 +77,12 @@ void kApplication::mainLoop()
         m_systems.startFrame();
         m_systems.heartBeat();
         quit |= onHeartBeat();
+        if (kSystemMenu* menu = kSystemMenu::get())
+            quit |= menu->tick();
         quit |= kErrorSystem::get()->tick();
         render();
+        if (kSystemMenu* menu = kSystemMenu::get())
+            menu->render();
         m_systems.endFrame();
         m_systems.updateStats();
         finalise();

@@ -4,6 +4,7 @@
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/ConsoleSystem/kConsoleSystem.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/FileSystem/kFileSystem.h"
 #include "engine/Foundation/kFoundation_Factory.h"
@@ -12,8 +13,10 @@
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/InputSystem/kInputSystem.h"
 #include "engine/LightSystem/kLightSystem.h"
+#include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/TaskSystem/kTaskSystem.h"
+#include "engine/VideoSystem/kVideoSystem.h"
 #include "engine/VisualSystem/kVisualSystem.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 
@@ -122,6 +125,24 @@ bool kTessanSystems::initialiseTessan(bool withInput, ktArray<kString>&)
         return false;
     registerTemporalSystem(kGuiSystem::get(), -1);
 
+    if (!kVideoSystem::create(kString("kVideoSystem"), heap) || !kVideoSystem::get()->initialise())
+        return false;
+
+    if (!kSaveSystem::create(kString("kSaveSystem"), heap) ||
+        !kSaveSystem::get()->initialise(kToken(SAVE_TITLE), SAVE_TITLE_VALUE, kToken()))
+        return false;
+    registerTemporalSystem(kSaveSystem::get(), -1);
+
+    if (!kConsoleSystem::get())
+    {
+        if (!kConsoleSystem::create(kString("kConsoleSystem"), heap))
+            return false;
+        kConsoleSystem::get()->initialise();
+        registerTemporalSystem(kConsoleSystem::get(), -1);
+        if (withInput)
+            kInputSystem::get()->addKeyboardReceiver(kConsoleSystem::get());
+    }
+
     if (!kWorldSystem::create(kString("kWorldSystem"), heap))
         return false;
     kWorldSystem& world = *kWorldSystem::get();
@@ -179,6 +200,10 @@ void kTessanSystems::killTessan()
 
     unregisterTemporalSystem(kCameraSystem::get());
     kCameraSystem::destroy();
+    if (kInputSystem::get() && kConsoleSystem::get())
+        kInputSystem::get()->removeKeyboardReceiver(kConsoleSystem::get());
+    unregisterTemporalSystem(kConsoleSystem::get());
+    kConsoleSystem::destroy();
     unregisterTemporalSystem(kGuiSystem::get());
     kGuiSystem::destroy();
     unregisterTemporalSystem(kInputSystem::get());

@@ -13,6 +13,10 @@ class kTessanSystems : public kPooledObject
 {
 public:
     static constexpr float MAXIMUM_DELTA = 0.1f;
+    // The game's name as its save files show it, and the value the save
+    // system keeps with it.
+    static constexpr const char* SAVE_TITLE = "Quorvel";
+    static constexpr unsigned long SAVE_TITLE_VALUE = 0;
 
     struct kRegisteredTemporalSystem
     {

@@ -43,7 +43,12 @@ void paceToNextRetrace()
     std::this_thread::sleep_until(g_nextRetrace);
 }
 
+std::int32_t g_tvFormat = VI_TVFORMAT_NTSC;
+
 } // namespace
+
+std::int32_t viGetTvFormat() { return g_tvFormat; }
+void viSetTvFormat(std::int32_t format) { g_tvFormat = format; }
 
 void viSetRealTimePacing(bool on) { g_realTime = on; }
 

@@ -16,6 +16,21 @@ namespace pl
 
 using ViRetraceCallback = void (*)(std::uint32_t retraceCount);
 
+// The television format: the field rate the console drives the television
+// at, which movie pacing depends on.
+enum ViTvFormat : std::int32_t
+{
+    VI_TVFORMAT_NTSC = 0,    // 59.94 Hz
+    VI_TVFORMAT_PAL = 1,     // 50 Hz
+    VI_TVFORMAT_MPAL = 2,    // 59.94 Hz
+    VI_TVFORMAT_EURGB60 = 5, // 59.94 Hz
+};
+
+// NTSC until set.
+std::int32_t viGetTvFormat();
+// Host side.
+void viSetTvFormat(std::int32_t format);
+
 void viSetBlack(bool black);
 void viFlush();
 // Returns after the next retrace.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "scenegraph/main/NiMain_Node.h"
+#include "scenegraph/main/NiMain_TimeController.h"
 #include "scenegraph/system/NiSystem_File.h"
 #include "scenegraph/system/NiSystem_MemStream.h"
 #include "scenegraph/system/NiSystem_Path.h"
@@ -877,6 +879,9 @@ bool NiStream::LoadStream()
             ok = false;
         }
     }
+    if (ok && !CheckNesting())
+        ok = false;
+
     for (std::uint32_t i = 0; ok && i < m_kObjects.GetSize(); ++i)
     {
         m_uiPostLink = i;
@@ -903,9 +908,80 @@ bool NiStream::LoadStream()
 
     // A refused file hands nothing to the caller.
     if (!ok)
+    {
+        UnlinkLoadedObjects();
         RemoveAllObjects();
+    }
     FreeLoadData();
     return ok;
+}
+
+bool NiStream::CheckNesting()
+{
+    // Each walk stops one step past its limit, so the check costs at most
+    // objects x limit steps. Links never loop (linking refuses a child that
+    // is an ancestor and a next controller that leads back), so measuring
+    // the refused object to the end for the message terminates; the bound
+    // is a second guard.
+    const std::uint32_t count = m_kObjects.GetSize();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        NiObject* object = m_kObjects.GetAt(i);
+        if (auto* av = NiDynamicCast<NiAVObject>(object))
+        {
+            // A node with a child has a deeper object below it: only
+            // leaves can be the deepest.
+            const NiNode* node = NiDynamicCast<NiNode>(av);
+            if (node && node->GetChildCount())
+                continue;
+            unsigned int depth = 1;
+            for (const NiNode* p = av->GetParent(); p && depth <= MAX_NODE_DEPTH; p = p->GetParent())
+                ++depth;
+            if (depth <= MAX_NODE_DEPTH)
+                continue;
+            depth = 1;
+            for (const NiNode* p = av->GetParent(); p && depth <= count; p = p->GetParent())
+                ++depth;
+            const char* name = av->GetName();
+            SetCorrupt("\"%.200s\" lies %u levels deep, more than %u", name ? name : "", depth, MAX_NODE_DEPTH);
+            ReportReadFailure(i);
+            return false;
+        }
+        if (auto* controller = NiDynamicCast<NiTimeController>(object))
+        {
+            unsigned int length = 0;
+            for (const NiTimeController* c = controller; c && length <= MAX_CONTROLLER_CHAIN; c = c->GetNext())
+                ++length;
+            if (length <= MAX_CONTROLLER_CHAIN)
+                continue;
+            length = 0;
+            for (const NiTimeController* c = controller; c && length <= count; c = c->GetNext())
+                ++length;
+            SetCorrupt("a chain of %u controllers starts here, more than %u", length, MAX_CONTROLLER_CHAIN);
+            ReportReadFailure(i);
+            return false;
+        }
+    }
+    return true;
+}
+
+void NiStream::UnlinkLoadedObjects()
+{
+    // Every linked object is still held by the list, so cutting a link
+    // releases nothing; afterwards each object goes alone.
+    for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
+    {
+        NiObject* object = m_kObjects.GetAt(i);
+        if (auto* node = NiDynamicCast<NiNode>(object))
+        {
+            for (unsigned int c = node->GetArrayCount(); c > 0; --c)
+                node->DetachChildAt(c - 1);
+        }
+        else if (auto* controller = NiDynamicCast<NiTimeController>(object))
+        {
+            controller->SetNext(nullptr);
+        }
+    }
 }
 
 void NiStream::FreeLoadData()

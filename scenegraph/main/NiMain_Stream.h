@@ -9,6 +9,10 @@
 // against what it can describe: a record that would read past the data, an
 // index beyond its table or a record that disagrees with the size table
 // refuses the file with CORRUPT_FILE and a message naming the offset.
+// Update, save, clone, compare and release passes recurse down node trees
+// and along controller chains, so once linked a graph nested deeper than
+// MAX_NODE_DEPTH or holding a chain longer than MAX_CONTROLLER_CHAIN is
+// refused the same way before anything walks it.
 //
 // Byte order: the header's numbers are little-endian; the body follows the
 // file's endian byte. Saving writes the newest version with a big-endian
@@ -58,6 +62,11 @@ public:
     static constexpr unsigned int LOADER_BUCKETS = 59;
     static constexpr unsigned int SAVE_REGISTRY_BUCKETS = 37;
     static constexpr unsigned int FILE_BUFFER_SIZE = 32768;
+    // The deepest node tree (a root is level 1) and the longest controller
+    // chain a file may describe: far beyond any real scene, far below what
+    // the recursive passes can take on the stack.
+    static constexpr unsigned int MAX_NODE_DEPTH = 512;
+    static constexpr unsigned int MAX_CONTROLLER_CHAIN = 512;
     static constexpr const char* HEADER_LINE = "SceneGraph File Format, Version 20.2.1.7\n";
 
     static constexpr std::uint32_t GetVersion(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
@@ -207,6 +216,14 @@ protected:
     void SetLastError(std::uint32_t code, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Turns the reason of a failed read into the stream's last error.
     void ReportReadFailure(unsigned int object);
+    // After linking: refuses (CORRUPT_FILE, naming the first object found
+    // too deep) a node tree deeper than MAX_NODE_DEPTH or a controller
+    // chain longer than MAX_CONTROLLER_CHAIN. Walks without recursion.
+    bool CheckNesting();
+    // On a refusal, while the object list still holds every object: cuts
+    // child and next-controller links so that releasing the list never
+    // recurses down a deep graph.
+    void UnlinkLoadedObjects();
 
 private:
     // A queue of u32 that doubles when full; emptying keeps the storage.

@@ -11,6 +11,10 @@
 #include "engine/TaskSystem/kTaskSystem.h"
 #include "platform/Disc/plDisc_Drive.h"
 #include "platform/Disc/plDisc_Status.h"
+#include "platform/Nand/plNand_FileSystem.h"
+#include "engine/SaveSystem/kSaveSystem.h"
+#include "engine/SystemMenu/kSystemMenu.h"
+#include "engine/VideoSystem/kVideoSystem.h"
 
 namespace
 {
@@ -56,6 +60,7 @@ struct ApplicationFixture : ::testing::Test
     {
         pl::discRemoveAllFiles();
         pl::discResetDriveStatus();
+        pl::nandSetFolder((::testing::TempDir() + "application-nand").c_str());
         const char pak[64] = {};
         pl::discAddFile("MAIN.PAK", pak, sizeof pak);
         kErrorSystem::create();
@@ -65,6 +70,10 @@ struct ApplicationFixture : ::testing::Test
     void TearDown() override
     {
         ktSingleton<kApplication>::destroy();
+        EXPECT_EQ(kSystemMenu::get(), nullptr) << "the application's destructor destroys the menu";
+        // The save and video systems outlive the application's kill, as in the game.
+        kSaveSystem::destroy();
+        kVideoSystem::destroy();
         kRenderer::destroy();
         kErrorSystem::destroy();
         pl::discRemoveAllFiles();
@@ -90,6 +99,7 @@ TEST_F(ApplicationFixture, StartUpShowsTheNoticeOpensTheArchiveAndRunsTheGame)
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->getFileLength(0), 64u) << "MAIN.PAK is asynchronous file 0";
     EXPECT_EQ(app->calls, (std::vector<std::string>{"onCommandLine", "registerClasses", "onInitialise(systems up)"}));
+    EXPECT_NE(kSystemMenu::get(), nullptr) << "the HOME-button menu is made last";
     app->kill();
 }
 

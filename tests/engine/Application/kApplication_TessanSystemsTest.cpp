@@ -7,16 +7,20 @@
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/ConsoleSystem/kConsoleSystem.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/InputSystem/kInputSystem.h"
 #include "engine/LightSystem/kLightSystem.h"
+#include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/TaskSystem/kTaskSystem.h"
+#include "engine/VideoSystem/kVideoSystem.h"
 #include "engine/VisualSystem/kVisualSystem.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "platform/Audio/plAudio_Device.h"
+#include "platform/Nand/plNand_FileSystem.h"
 #include "platform/Time/plTime_Clock.h"
 
 namespace
@@ -41,10 +45,17 @@ struct ContainerFixture : ::testing::Test
 {
     kTessanSystems systems;
     ktArray<kString> args;
-    void SetUp() override { pl::setManualTimeBase(1000); }
+    void SetUp() override
+    {
+        pl::setManualTimeBase(1000);
+        pl::nandSetFolder((::testing::TempDir() + "container-nand").c_str());
+    }
     void TearDown() override
     {
         systems.kill();
+        // The save and video systems outlive the container's kill, as in the game.
+        kSaveSystem::destroy();
+        kVideoSystem::destroy();
         pl::audioSetAvailable(true);
         pl::useSteadyTimeBase();
     }
@@ -108,7 +119,8 @@ TEST_F(ContainerFixture, SystemsAreCreatedTickedAndDestroyedInTheirFixedOrder)
         std::vector<kABCTemporalSystem*> expected = {kTaskSystem::get(), kAssetSystem::get()};
         if (withInput)
             expected.push_back(kInputSystem::get());
-        expected.insert(expected.end(), {kCameraSystem::get(), kGuiSystem::get(), kSoundSystem::get()});
+        expected.insert(expected.end(), {kCameraSystem::get(), kGuiSystem::get(), kSaveSystem::get(),
+                                         kConsoleSystem::get(), kSoundSystem::get()});
         std::vector<kABCTemporalSystem*> ticked;
         for (const auto& r : systems.getTickList())
             ticked.push_back(r.system);
@@ -127,12 +139,19 @@ TEST_F(ContainerFixture, SystemsAreCreatedTickedAndDestroyedInTheirFixedOrder)
         EXPECT_EQ(kGuiSystem::get()->getFontNif(), kTokenPath("UI\\FONT.NIF"));
 
         systems.kill();
-        EXPECT_EQ(systems.getTickList().getCount(), 0);
+        // Only the save system stays: it is never destroyed and keeps its place.
+        ASSERT_EQ(systems.getTickList().getCount(), 1);
+        EXPECT_EQ(systems.getTickList()[0].system, static_cast<kABCTemporalSystem*>(kSaveSystem::get()));
+        systems.unregisterTemporalSystem(kSaveSystem::get());
+        EXPECT_NE(kVideoSystem::get(), nullptr) << "the video system is never destroyed";
+        kSaveSystem::destroy();
+        kVideoSystem::destroy();
         for (bool gone : {kTaskSystem::get() == nullptr, kInputSystem::get() == nullptr,
                           kCameraSystem::get() == nullptr, kGuiSystem::get() == nullptr,
                           kWorldSystem::get() == nullptr, kAnimationSystem::get() == nullptr,
                           kCollisionSystem::get() == nullptr, kLightSystem::get() == nullptr,
-                          kSoundSystem::get() == nullptr, kVisualSystem::get() == nullptr, !kRenderer::exists()})
+                          kSoundSystem::get() == nullptr, kVisualSystem::get() == nullptr, !kRenderer::exists(),
+                          kConsoleSystem::get() == nullptr})
             EXPECT_TRUE(gone);
     }
 }
@@ -141,12 +160,17 @@ TEST_F(ContainerFixture, AFailedStartUpUnwindsEverythingItCreated)
 {
     pl::audioSetAvailable(false); // the sound hardware is the last to start
     EXPECT_FALSE(systems.initialise(true, args));
-    EXPECT_EQ(systems.getTickList().getCount(), 0);
+    ASSERT_EQ(systems.getTickList().getCount(), 1);
+    systems.unregisterTemporalSystem(kSaveSystem::get());
     EXPECT_EQ(kTaskSystem::get(), nullptr);
     EXPECT_EQ(kInputSystem::get(), nullptr);
+    EXPECT_EQ(kConsoleSystem::get(), nullptr);
     EXPECT_EQ(kWorldSystem::get(), nullptr);
     EXPECT_EQ(kSoundSystem::get(), nullptr);
     EXPECT_FALSE(kRenderer::exists());
+    EXPECT_NE(kSaveSystem::get(), nullptr) << "the save system is never destroyed";
+    kSaveSystem::destroy();
+    kVideoSystem::destroy();
     pl::audioSetAvailable(true);
     EXPECT_TRUE(systems.initialise(true, args)) << "a later start-up succeeds";
 }

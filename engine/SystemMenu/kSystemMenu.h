@@ -1,0 +1,48 @@
+#pragma once
+// The HOME-button system menu: when a player presses HOME, the platform's
+// HOME-button menu opens over the program's picture (if the application
+// allows it), the program's sound is faded out while it shows, and the
+// player may return to the console's menu or restart. The main loop ticks
+// it after the game's heartbeat and renders it after the game's render; the
+// game asks isInSystemMenu to pause itself.
+//
+// kSystemMenu is the engine's singleton; it forwards everything to its
+// platform menu (kSystemMenuWii on the console).
+#include "engine/Foundation/kFoundation_System.h"
+
+class kApplication;
+
+// The platform part; the defaults are a platform without a HOME menu.
+class kPlatformSystemMenu : public kPooledObject
+{
+public:
+    virtual ~kPlatformSystemMenu() = default;
+    virtual bool initialise(kApplication*) { return true; }
+    // True only when the player chose a way out of the program.
+    virtual bool tick() { return false; }
+    virtual void render() {}
+    virtual void onApplicationExit() {}
+    virtual bool isInSystemMenu() { return false; }
+    // Whether a refused HOME press shows the prohibited-sign icon.
+    virtual void enableDisabledIcon(bool) {}
+};
+
+class kSystemMenu : public ktBaseSingletonSystem<kSystemMenu>
+{
+public:
+    // Creates the platform menu on this system's heap.
+    kSystemMenu();
+    ~kSystemMenu() override;
+
+    // False when the platform menu could not be created.
+    bool initialise(kApplication* application);
+    bool tick();
+    void render();
+    bool isInSystemMenu();
+    void enableDisabledIcon(bool enabled);
+
+    kPlatformSystemMenu* getPlatformSystemMenu() const { return m_platform; }
+
+private:
+    kPlatformSystemMenu* m_platform = nullptr;
+};

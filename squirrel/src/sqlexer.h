@@ -1,0 +1,114 @@
+#ifndef SQUIRREL_SQLEXER_H
+#define SQUIRREL_SQLEXER_H
+
+#include "squirrel/src/sqobject.h"
+
+enum SQToken {
+  TK_IDENTIFIER = 258,
+  TK_STRING_LITERAL,
+  TK_INTEGER,
+  TK_FLOAT,
+  TK_BASE,
+  TK_DELETE,
+  TK_EQ,
+  TK_NE,
+  TK_LE,
+  TK_GE,
+  TK_SWITCH,
+  TK_AND,
+  TK_OR,
+  TK_IF,
+  TK_ELSE,
+  TK_WHILE,
+  TK_BREAK,
+  TK_FOR,
+  TK_DO,
+  TK_NULL,
+  TK_FOREACH,
+  TK_IN,
+  TK_NEWSLOT,
+  TK_LOCAL,
+  TK_CLONE,
+  TK_FUNCTION,
+  TK_RETURN,
+  TK_TYPEOF,
+  TK_PLUSEQ,
+  TK_MINUSEQ,
+  TK_MULEQ,
+  TK_DIVEQ,
+  TK_MODEQ,
+  TK_CONTINUE,
+  TK_YIELD,
+  TK_TRY,
+  TK_CATCH,
+  TK_THROW,
+  TK_SHIFTL,
+  TK_SHIFTR,
+  TK_USHIFTR,
+  TK_RESUME,
+  TK_DOUBLE_COLON,
+  TK_CASE,
+  TK_DEFAULT,
+  TK_THIS,
+  TK_PLUSPLUS,
+  TK_MINUSMINUS,
+  TK_CLASS,
+  TK_EXTENDS,
+  TK_CONSTRUCTOR,
+  TK_INSTANCEOF,
+  TK_VARPARAMS,
+  TK_VARGC,
+  TK_VARGV,
+  TK_TRUE,
+  TK_FALSE,
+  TK_ATTR_OPEN,
+  TK_ATTR_CLOSE,
+  TK_STATIC,
+  TK_ENUM,
+  TK_CONST,
+  TK_3WAYSCMP,
+  TK_EOS
+};
+
+struct SQCompileError {};
+
+class SQLexer {
+ public:
+  SQLexer(SQSharedState* ss, const SQChar* src, SQInteger len, void (*err)(void*, const char*),
+          void* ud);
+  SQInteger Lex();
+  const char* Tok2Str(SQInteger tok);
+
+  SQInteger _token = 0;
+  SQInteger _currentline = 1;     // line of the lookahead token
+  SQInteger _currentcolumn = 1;   // column of the lookahead token
+  SQInteger _prevtokenline = 1;   // line where the last consumed token ended
+  bool _prevtoken_newline = false;  // a newline separates the lookahead from the previous token
+  SQObjectPtr _svalue;            // identifier or string literal
+  SQInteger _nvalue = 0;
+  SQFloat _fvalue = 0;
+
+ private:
+  int Cur() const { return _pos < _len ? static_cast<unsigned char>(_src[_pos]) : -1; }
+  int Peek(SQInteger n = 1) const {
+    return _pos + n < _len ? static_cast<unsigned char>(_src[_pos + n]) : -1;
+  }
+  void Next();
+  void Error(const char* msg);
+  SQInteger ReadString(int delim, bool verbatim);
+  SQInteger ReadNumber();
+  SQInteger ReadId();
+  void SkipBlockComment();
+
+  SQSharedState* _ss;
+  const SQChar* _src;
+  SQInteger _len;
+  SQInteger _pos = 0;
+  SQInteger _line = 1;
+  SQInteger _col = 1;
+  void (*_err)(void*, const char*);
+  void* _ud;
+  sqvector<SQChar> _buf;
+};
+
+#endif

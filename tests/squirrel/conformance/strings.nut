@@ -1,0 +1,26 @@
+// Strings and their default delegate.
+local s = "Hello, World";
+print(s.len() + " " + s.slice(7) + " " + s.slice(0, 5) + " " + s.slice(-5) + " " + s.slice(-5, -1) + "\n");
+print(s.find("o") + " " + s.find("o", 5) + " " + s.find("xyz") + " " + s.find("") + "\n");
+print(s.tolower() + " " + s.toupper() + "\n");
+print(s[0] + " " + s[0].tochar() + " " + typeof s[1] + "\n");
+print(("a" + "b" + "c") + " " + ("x" + 1 + 2) + "\n");
+local built = "";
+for (local i = 0; i < 5; i++) built += i;
+print(built + " " + built.len() + "\n");
+print(("abc" == "ab" + "c") + " " + ("abc" != "abd") + "\n");
+print("é".len() + "\n");
+print("embedded\x00zero".len() + "\n");
+local keys = {};
+keys["dyn" + 1] <- "dynamic key";
+print(keys.dyn1 + "\n");
+print("x".tostring() + " " + "12".tofloat() + " " + "-5".tointeger() + "\n");
+print((1).tostring() + "a" + (2.5).tostring() + "\n");
+local attempt = function(f) { try { f(); } catch (e) { print("error: " + e + "\n"); } };
+attempt(function() { return "abc"[3]; });
+attempt(function() { return "abc".slice(2, 1); });
+attempt(function() { return "abc".slice(0, 10); });
+attempt(function() { local q = "abc"; q[0] = 1; });
+attempt(function() { return "abc".nosuch; });
+attempt(function() { return "a" - "b"; });
+attempt(function() { return "abc".find(1); });

@@ -23,7 +23,7 @@ public:
         const char* m_pcName;
         class NiObject* (*m_pfnCreate)(const class NiMemObject*);
     };
-    static const Loader ms_akLoaders[2];
+    static const Loader ms_akLoaders[8];
 
 private:
     static int ms_iInitCount;

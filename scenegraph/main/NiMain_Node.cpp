@@ -4,7 +4,9 @@
 
 #include "scenegraph/main/NiMain_CullingProcess.h"
 #include "scenegraph/main/NiMain_DynamicEffect.h"
+#include "scenegraph/main/NiMain_Renderer.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TextureEffect.h"
 
 NiImplementRTTI(NiNode, NiAVObject);
 
@@ -132,26 +134,50 @@ NiDynamicEffectStatePtr NiNode::UpdateEffectsUpward()
     return PushLocalEffects(state, false);
 }
 
+namespace
+{
+// Calls f on every effect the state holds: the lights, the projected lights
+// and the projected shadows in list order, then the environment and fog maps.
+template <class F> void ForEachEffect(const NiDynamicEffectState& state, F f)
+{
+    for (const NiDynamicEffectState::ListItem* head :
+         {state.GetLightHeadPos(), state.GetProjLightHeadPos(), state.GetProjShadowHeadPos()})
+        for (const NiDynamicEffectState::ListItem* pos = head; pos;)
+            f(NiDynamicEffectState::GetNext(pos));
+    if (NiTextureEffect* env = state.GetEnvironmentMap())
+        f(env);
+    if (NiTextureEffect* fog = state.GetFogMap())
+        f(fog);
+}
+}  // namespace
+
 NiDynamicEffectStatePtr NiNode::PushLocalEffects(NiDynamicEffectState* parentState, bool copyOnChange)
 {
     NiDynamicEffectStatePtr result = parentState;
     bool copied = false;
+    bool failed = false;
     if (parentState)
     {
-        for (NiTListIterator pos = parentState->GetHeadPos(); pos;)
+        // The parent's state never changes here: removals go to the copy.
+        auto dropUnaffected = [&](NiDynamicEffect* effect)
         {
-            NiDynamicEffect* effect = parentState->GetNext(pos);
-            if (!effect->IsUnaffectedNode(this))
-                continue;
+            if (failed || !effect->IsUnaffectedNode(this))
+                return;
             if (!copied)
             {
                 result = parentState->Copy();
                 copied = true;
                 if (!result)
-                    return nullptr;  // out of memory: no effect reaches below
+                {
+                    failed = true;
+                    return;
+                }
             }
             result->RemoveEffect(effect);
-        }
+        };
+        ForEachEffect(*parentState, dropUnaffected);
+        if (failed)
+            return nullptr;  // out of memory: no effect reaches below
     }
     if (m_kEffectList.IsEmpty())
         return result;
@@ -351,6 +377,9 @@ void NiNode::SetDefaultMaterialNeedsUpdateFlag(bool b)
 void NiNode::PurgeRendererData(NiRenderer* renderer)
 {
     NiAVObject::PurgeRendererData(renderer);
+    if (renderer)
+        for (NiTListIterator pos = m_kEffectList.GetHeadPos(); pos;)
+            renderer->PurgeEffect(m_kEffectList.GetNext(pos));
     for (unsigned int i = 0; i < m_kChildren.GetSize(); ++i)
         if (NiAVObject* child = GetAt(i))
             child->PurgeRendererData(renderer);

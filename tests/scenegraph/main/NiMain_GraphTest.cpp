@@ -6,6 +6,7 @@
 #include "NiSceneTestObjects.h"
 #include "NiSceneTestObjects.inl"
 #include "NiTestSupport.h"
+#include "scenegraph/main/NiMain_PointLight.h"
 
 namespace
 {
@@ -338,7 +339,7 @@ TEST_F(NiGraph, PropertiesAndEffectsAreGatheredWithCopyOnChange)
     inner->UpdateProperties();
     EXPECT_EQ(innerLeaf->m_spPropertyState->GetProperty(NiProperty::MATERIAL), material);
 
-    NiPointer<TestEffect> light = new TestEffect();
+    NiPointer<NiPointLight> light = new NiPointLight();
     root->AttachEffect(light);
     EXPECT_EQ(light->GetAffectedNodeList().GetSize(), 1u) << "both lists in step";
     light->AttachUnaffectedNode(inner);

@@ -1,0 +1,52 @@
+#include "scenegraph/main/NiMain_RenderedTexture.h"
+
+#include "scenegraph/main/NiMain_Renderer.h"
+
+NiImplementRTTI(NiRenderedTexture, NiTexture);
+
+const NiTexture::FormatPrefs NiRenderedTexture::ms_kDefaultPrefs;
+
+namespace
+{
+bool IsPowerOfTwo(std::uint32_t v)
+{
+    return v != 0 && (v & (v - 1)) == 0;
+}
+constexpr unsigned int ANY_SIZE_FLAGS = 0x800 | 0x400;
+}  // namespace
+
+NiRenderedTexture::~NiRenderedTexture()
+{
+    m_spBuffer = nullptr;
+}
+
+NiRenderedTexture* NiRenderedTexture::Create(const NiMemObject* owner, std::uint32_t width, std::uint32_t height,
+                                             NiRenderer* renderer, const FormatPrefs& prefs,
+                                             Ni2DBuffer::MultiSamplePreference ms, std::uint32_t mipCount)
+{
+    if (!renderer)
+        return nullptr;
+    if ((!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) && !(renderer->GetFlags() & ANY_SIZE_FLAGS))
+        return nullptr;
+    auto* texture = new (owner) NiRenderedTexture();
+    if (!texture)
+        return nullptr;
+    texture->m_kFormatPrefs = prefs;
+    texture->m_uiMipCount = mipCount;
+    texture->m_spBuffer = Ni2DBuffer::Create(owner, width, height);
+    if (!texture->m_spBuffer || !renderer->CreateRenderedTextureRendererData(texture, ms))
+    {
+        texture->DeleteThis();
+        return nullptr;
+    }
+    return texture;
+}
+
+std::uint32_t NiRenderedTexture::GetWidth() const
+{
+    return m_spBuffer ? m_spBuffer->GetWidth() : 0;
+}
+std::uint32_t NiRenderedTexture::GetHeight() const
+{
+    return m_spBuffer ? m_spBuffer->GetHeight() : 0;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The base of every texture: format preferences, the renderer's data for it
+// (owned) and a place in the process-wide list of living textures, which a
+// texture joins when it is made and leaves when it is destroyed.
+#include <cstdint>
+
+#include "scenegraph/main/NiMain_ObjectNET.h"
+#include "scenegraph/system/NiSystem_CriticalSection.h"
+
+class NiTexture : public NiObjectNET
+{
+    NiDeclareRTTI
+
+public:
+    // How the renderer should store the pixels.
+    struct FormatPrefs
+    {
+        enum PixelLayout : std::uint32_t
+        {
+            PALETTIZED = 0,
+            HIGH_COLOR_16 = 1,
+            TRUE_COLOR_32 = 2,
+            COMPRESSED = 3,
+            BUMPMAP = 4,
+            PIX_DEFAULT = 6,
+        };
+        std::uint32_t m_ePixelLayout = PIX_DEFAULT;
+        std::uint32_t m_eAlphaFmt = 3;
+        std::uint32_t m_eMipMapped = 2;
+
+        bool operator==(const FormatPrefs&) const = default;
+    };
+
+    // What a renderer keeps for one texture; deleted by the texture through
+    // its virtual destructor, not through its reference count.
+    class RendererData : public NiObject
+    {
+        NiDeclareRTTI
+
+    public:
+        explicit RendererData(NiTexture* texture = nullptr) : m_pkTexture(texture) {}
+        ~RendererData() override = default;
+
+        NiTexture* GetTexture() const { return m_pkTexture; }
+        std::uint32_t GetWidth() const { return m_uiWidth; }
+        std::uint32_t GetHeight() const { return m_uiHeight; }
+
+    protected:
+        NiTexture* m_pkTexture;
+        std::uint32_t m_uiWidth = 0;
+        std::uint32_t m_uiHeight = 0;
+    };
+
+    // Deletes the renderer data, then leaves the texture list under its lock.
+    ~NiTexture() override;
+
+    virtual std::uint32_t GetWidth() const = 0;
+    virtual std::uint32_t GetHeight() const = 0;
+    // The texture owns the data from now on; data held before is deleted.
+    virtual void SetRendererData(RendererData* data);
+    virtual RendererData* GetRendererData() const { return m_pkRendererData; }
+
+    const FormatPrefs& GetFormatPreferences() const { return m_kFormatPrefs; }
+    NiTexture* GetListPrev() const { return m_pkPrev; }
+    NiTexture* GetListNext() const { return m_pkNext; }
+
+    static NiTexture* ms_pkHead;
+    static NiTexture* ms_pkTail;
+    static NiCriticalSection ms_kTextureListCriticalSection;
+    static bool ms_bMipmapByDefault;
+
+protected:
+    // Appended at the tail of the texture list under its lock.
+    NiTexture();
+
+    FormatPrefs m_kFormatPrefs;
+    RendererData* m_pkRendererData = nullptr;
+    NiTexture* m_pkPrev = nullptr;
+    NiTexture* m_pkNext = nullptr;
+};
+
+NiSmartPointer(NiTexture);

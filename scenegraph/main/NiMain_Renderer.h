@@ -156,6 +156,18 @@ public:
     virtual NiShader* GetFragmentShader(NiMaterialDescriptor*) { return nullptr; }
     virtual void SetDefaultProgramCache(NiFragmentMaterial*) {}
     virtual void SetDefaultProgramCache(NiFragmentMaterial*, bool, bool, bool, bool, const char*) {}
+    // The back buffer's size in pixels: that of the default back buffer, 0
+    // while there is none.
+    virtual unsigned int GetBackbufferWidth() const
+    {
+        const Ni2DBuffer* buffer = GetDefaultBackBuffer();
+        return buffer ? buffer->GetWidth() : 0;
+    }
+    virtual unsigned int GetBackbufferHeight() const
+    {
+        const Ni2DBuffer* buffer = GetDefaultBackBuffer();
+        return buffer ? buffer->GetHeight() : 0;
+    }
     // W-buffering is not available: true only when asked to leave it off.
     virtual bool SetUseWBuffer(bool enable) { return !enable; }
     virtual void UseClipPlanes(NiPlane**, unsigned int, unsigned int, unsigned int) {}

@@ -54,6 +54,7 @@ TEST_F(NiRendererBase, TheFixedAnswers)
         {"SetUseWBuffer(true)", r->SetUseWBuffer(true), false},
         {"SetUseWBuffer(false)", r->SetUseWBuffer(false), true},
         {"GetDefaultBackBuffer without a group", r->GetDefaultBackBuffer() == nullptr, true},
+        {"GetBackbufferWidth without a group", r->GetBackbufferWidth() == 0, true},
     };
     for (const Answer& a : answers)
         EXPECT_EQ(a.value, a.expected) << a.name;
@@ -67,6 +68,8 @@ TEST_F(NiRendererBase, TheFixedAnswers)
     Ni2DBufferPtr back = Ni2DBuffer::Create(nullptr, 640, 448);
     r->m_spDefaultGroup = NiRenderTargetGroup::Create(nullptr, back, r, nullptr);
     EXPECT_EQ(r->GetDefaultBackBuffer(), back);
+    EXPECT_EQ(r->GetBackbufferWidth(), 640u);
+    EXPECT_EQ(r->GetBackbufferHeight(), 448u);
 }
 
 TEST_F(NiRendererBase, TheFirstRendererIsTheCurrentOneUntilOneGoes)

@@ -1,14 +1,27 @@
 #include "engine/WorldSystem/kWorldSystem.h"
 
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 
-kWorldSystem::~kWorldSystem() { releaseAllWorlds(); }
+kWorldSystem::~kWorldSystem()
+{
+    releaseAllWorlds();
+}
 
-void kWorldSystem::registerWorldableSystem(kABCWorldableSystem& system) { m_worldables.addUnique(&system); }
+void kWorldSystem::registerWorldableSystem(kABCWorldableSystem& system)
+{
+    m_worldables.addUnique(&system);
+}
 
-void kWorldSystem::deregisterWorldableSystem(kABCWorldableSystem& system) { m_worldables.del(&system); }
+void kWorldSystem::deregisterWorldableSystem(kABCWorldableSystem& system)
+{
+    m_worldables.del(&system);
+}
 
-bool kWorldSystem::addWorld(kWorld* world) { return world && m_worlds.addUnique(world) >= 0; }
+bool kWorldSystem::addWorld(kWorld* world)
+{
+    return world && m_worlds.addUnique(world) >= 0;
+}
 
 void kWorldSystem::releaseWorld(kWorld& world)
 {
@@ -25,4 +38,31 @@ void kWorldSystem::releaseAllWorlds()
         delete world;
     }
     m_worlds.flush();
+}
+
+kWorld* kWorldSystem::loadWorld(kScribe& scribe)
+{
+    kWorld* world = nullptr;
+    scribe.transcribe("World", world, true);
+    if (scribe.failed())
+    {
+        scribe.printErrorMessages();
+        delete world;
+        return nullptr;
+    }
+    if (world && !addWorld(world))
+    {
+        delete world;
+        scribe.flagFailure("Out of memory while registering a world.");
+        return nullptr;
+    }
+    return world;
+}
+
+bool kWorldSystem::saveWorld(kWorld& world, kScribe& scribe)
+{
+    world.flushSceneDatabase();
+    kWorld* written = &world;
+    scribe.transcribe("World", written, true);
+    return !scribe.failed();
 }

@@ -4,6 +4,7 @@
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 
+class kScribe;
 class kWorld;
 
 // An engine system that gives every world a component of its own.
@@ -31,6 +32,12 @@ public:
     // Deletes every world and empties the list.
     void releaseAllWorlds();
     std::int32_t getWorldCount() const { return m_worlds.getCount(); }
+
+    // Reads a world (an owned object under "World") and takes it on; null,
+    // with the archive's messages printed, when the archive failed.
+    kWorld* loadWorld(kScribe& scribe);
+    // Writes world under "World"; false when the archive failed.
+    bool saveWorld(kWorld& world, kScribe& scribe);
 
 private:
     ktArray<kABCWorldableSystem*> m_worldables;

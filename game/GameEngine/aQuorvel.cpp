@@ -2,14 +2,34 @@
 
 #include "engine/ErrorSystem/kErrorSystem.h"
 #include "engine/Foundation/kFoundation_Factory.h"
+#include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
 
-void aQuorvel::registerClasses() { registerTessanClasses(); }
+void aQuorvel::registerClasses()
+{
+    registerTessanClasses();
+    registerBrevindoClasses();
+}
 
-bool aQuorvel::onInitialise() { return true; }
+bool aQuorvel::onInitialise()
+{
+    if (kBrevindoSystems::create("kBrevindoSystems", *kMemorySystem::get().getDefaultHeap()))
+        kBrevindoSystems::get()->createSystems();
+    return true;
+}
 
-void aQuorvel::onKill() {}
+void aQuorvel::onKill()
+{
+    if (kBrevindoSystems* systems = kBrevindoSystems::get())
+        systems->destroySystems();
+    kBrevindoSystems::destroy();
+}
 
-bool aQuorvel::onHeartBeat() { return false; }
+bool aQuorvel::onHeartBeat()
+{
+    if (kBrevindoSystems* systems = kBrevindoSystems::get())
+        systems->tickSystems(getDeltaTime());
+    return false;
+}
 
 void aQuorvel::render() {}
 
@@ -17,7 +37,10 @@ void aQuorvel::finalise() {}
 
 void aQuorvel::onCommandLine(const ktArray<kString>&) {}
 
-bool aQuorvel::permissionToEnterSystemMenu() { return true; }
+bool aQuorvel::permissionToEnterSystemMenu()
+{
+    return true;
+}
 
 void kApplicationCreate(const ktArray<kString>& args)
 {

@@ -1,0 +1,265 @@
+// The level record: a level written and read back in both archive forms,
+// load results 0, 1 and 2, old files with a plain record list, and the
+// release of what the caller did not take.
+#include <stdlib.h>
+
+#include <string>
+
+#include "engine/ScribeSystem/kScribeSystem_ArchiveFile.h"
+#include "engine/WorldSystem/kWorldSystem.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
+#include "framework/GameLevelSystem/kRecordSystem_GameLevelRecord.h"
+#include "framework/RecordSystem/kRecordSystem_TestSupport.h"
+
+using namespace recordtest;
+
+namespace
+{
+// A level file as an older program wrote it: revision 1 with the object
+// records in a plain list, or revision 2 with no record manager.
+struct tOldLevel : kScribable
+{
+    std::int32_t revision = 1;
+    ktArray<kGameObjectRecord*> records;
+    ~tOldLevel()
+    {
+        for (kGameObjectRecord* record : records)
+            delete record;
+    }
+    void scribecall_onPostLoad(kScribe&) override {}
+    void scribecall_transcribe(kScribe& s)
+    {
+        s.transcribeRevision("kGameLevelRecord", revision, 1);
+        kWorld* world = nullptr;
+        s.transcribe("World", world, true);
+        if (revision == 1)
+            s.transcribe("Records", records, true);
+        else
+        {
+            kRecordManager* none = nullptr;
+            s.transcribe("RecordManager", none, true);
+        }
+    }
+};
+
+class LevelRecordTest : public RecordFixture
+{
+protected:
+    void SetUp() override
+    {
+        RecordFixture::SetUp();
+        registerFactory_kWorld();
+        registerBrevindoClasses();
+        ASSERT_TRUE(kWorldSystem::create("kWorldSystem", *kMemorySystem::get().getDefaultHeap()));
+        char pattern[] = "/tmp/levelXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        kWorldSystem::destroy();
+        RecordFixture::TearDown();
+    }
+    kTokenPath file(const char* name) const { return kTokenPath((folder + "/" + name).c_str()); }
+    kABCHeap& heap() { return *kMemorySystem::get().getDefaultHeap(); }
+
+    kGameObjectRecord* object(const char* name, const char* archetype, std::int32_t id)
+    {
+        kGameObjectRecord* record = new (heap()) kGameObjectRecord();
+        record->setName(kToken(name));
+        record->setArchetypeName(kToken(archetype));
+        record->setID(id);
+        kTransform at;
+        at.x = 1.0f * id;
+        record->setTransform(at);
+        return record;
+    }
+
+    // A level: a world, a derived archetype "Fast" of Base, three objects.
+    void fill(kGameLevelRecord& level)
+    {
+        kWorld* world = new (heap()) kWorld();
+        ASSERT_TRUE(kWorldSystem::get()->addWorld(world));
+        level.setWorld(world);
+        kRecordManager* manager = new (heap()) kRecordManager();
+        level.setRecordManager(manager);
+        kDerivedArchetypeRecord* fast = new (heap()) kDerivedArchetypeRecord();
+        fast->setArchetypeName(kToken("Fast"));
+        fast->setDDFName(kToken("Base"));
+        setValue(fast->getOverriddenItems(), "jump", 3.0f);
+        ASSERT_TRUE(manager->addDerivedArchetype(fast));
+        kGameObjectRecord* a = object("a", "Fast", 1);
+        setValue(a->getInstanceValues(), "hp", 9);
+        ASSERT_TRUE(manager->backwardsCompatibilityAdd(a));
+        ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("b", "Full", 2)));
+        ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("c", "Base", 7)));
+    }
+
+    static std::string describe(const kRecordManager& manager)
+    {
+        std::string text = "free " + std::to_string(manager.getFirstFreeID()) + "\n";
+        for (const kGameObjectRecord* record : manager.getGameObjectRecords())
+        {
+            text += std::string(record->getName().str()) + " " + record->getArchetypeName().str() + " " +
+                    std::to_string(record->getID()) + " x" + std::to_string(record->getTransform().x) +
+                    " values " + std::to_string(record->getInstanceValues().getCount()) + "\n";
+            for (const char* item : {"hp", "jump"})
+            {
+                const kDDFVariant* value = record->getVariant(kToken(item));
+                if (value && value->getType() == kDDFVariant::tagOf<std::int32_t>())
+                    text += std::string(" ") + item + "=" + std::to_string(value->get<std::int32_t>());
+                if (value && value->getType() == kDDFVariant::tagOf<float>())
+                    text += std::string(" ") + item + "=" + std::to_string(value->get<float>());
+            }
+            text += "\n";
+        }
+        for (auto it = manager.getDerivedArchetypes().begin(); it != manager.getDerivedArchetypes().end();
+             ++it)
+            text += std::string("derived ") + it->key().str() + " of " + it->data()->getDDFName().str() +
+                    " " + std::to_string(it->data()->getOverriddenItems().getCount()) + "\n";
+        return text;
+    }
+
+    std::string folder;
+};
+} // namespace
+
+TEST_F(LevelRecordTest, ALevelWrittenAndReadBackHoldsTheSameRecords)
+{
+    struct
+    {
+        const char* name;
+        kScribe::keScribeMode write;
+        bool binary;
+    } forms[] = {{"level.txt", kScribe::TEXT_WRITE, false}, {"level.bin", kScribe::BINARY_WRITE, true}};
+    for (const auto& form : forms)
+    {
+        std::string expected;
+        {
+            kGameLevelRecord original;
+            fill(original);
+            kString error;
+            original.getRecordManager()->setDDFOwner(&system());
+            kScribe unused(kScribe::TEXT_WRITE);
+            original.getRecordManager()->onPostLoad(unused);
+            ASSERT_EQ(original.getRecordManager()->resynch(error), 1)
+                << error.c_str(); // bind as after a load
+            expected = describe(*original.getRecordManager());
+            ASSERT_TRUE(original.transcribeSelf(file(form.name), form.write, error, &system(), false))
+                << error.c_str();
+        }
+        EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0);
+
+        kGameLevelRecord loaded;
+        kString error;
+        ASSERT_EQ(loaded.load(file(form.name), form.binary, &system(), error), 1)
+            << form.name << error.c_str();
+        EXPECT_TRUE(error.isEmpty());
+        kRecordManager* manager = loaded.yieldRecordManager();
+        kWorld* world = loaded.yieldWorld();
+        ASSERT_TRUE(manager && world);
+        EXPECT_EQ(describe(*manager), expected) << form.name;
+        EXPECT_EQ(manager->getDDFOwner(), &system());
+        EXPECT_TRUE(manager->getArchetypes().exists(kToken("Fast")));
+        EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 1);
+        kWorldSystem::get()->releaseWorld(*world);
+        delete manager;
+        EXPECT_EQ(uses("Base") + uses("Full"), 0);
+    }
+}
+
+TEST_F(LevelRecordTest, AMissingFileAnswersZeroAndNoWorld)
+{
+    kGameLevelRecord level;
+    kString error;
+    EXPECT_EQ(level.load(file("missing.txt"), false, &system(), error), 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(level.yieldWorld(), nullptr);
+}
+
+TEST_F(LevelRecordTest, RecordsThatCannotBeBoundAnswerTwo)
+{
+    {
+        kGameLevelRecord original;
+        fill(original);
+        original.getRecordManager()->backwardsCompatibilityAdd(object("lost", "Missing", 3));
+        kString error;
+        ASSERT_TRUE(original.transcribeSelf(file("level.txt"), kScribe::TEXT_WRITE, error, nullptr, false));
+    }
+    kGameLevelRecord loaded;
+    kString error;
+    EXPECT_EQ(loaded.load(file("level.txt"), false, &system(), error), 2);
+    EXPECT_EQ(std::string(error.c_str()).rfind("Game object lost of archetype Missing", 0), 0u)
+        << error.c_str();
+    EXPECT_EQ(loaded.getRecordManager()->getGameObjectRecords().getCount(), 3);
+    // Destroying the record without yielding releases the world through the
+    // world system and the records with their DDF loads.
+    EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 1);
+    loaded.clear();
+    EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0);
+    EXPECT_EQ(uses("Base") + uses("Full"), 0);
+}
+
+TEST_F(LevelRecordTest, RevisionOneRecordsGoIntoANewManager)
+{
+    for (kScribe::keScribeMode mode : {kScribe::TEXT_WRITE, kScribe::BINARY_WRITE})
+    {
+        {
+            tOldLevel old;
+            for (std::int32_t id : {4, 9, 2})
+                ASSERT_TRUE(old.records.add(object("o", "Full", id)));
+            kScribe writer(file("old.lvl"), mode, false);
+            writer.transcribe("GameLevelRecord", old);
+            writer.close();
+            ASSERT_FALSE(writer.failed());
+        }
+        kGameLevelRecord loaded;
+        kString error;
+        EXPECT_EQ(loaded.load(file("old.lvl"), mode == kScribe::BINARY_WRITE, &system(), error), 1)
+            << mode << error.c_str();
+        ASSERT_NE(loaded.getRecordManager(), nullptr);
+        EXPECT_EQ(loaded.getRecordManager()->getFirstFreeID(), 10);
+        EXPECT_EQ(loaded.getRecordManager()->getGameObjectRecords().getCount(), 3);
+        EXPECT_EQ(loaded.getRecordManager()->getDDFOwner(), &system());
+        EXPECT_EQ(loaded.getWorld(), nullptr);
+    }
+}
+
+TEST_F(LevelRecordTest, ALevelWithoutRecordManagerFailsToLoad)
+{
+    {
+        tOldLevel none;
+        none.revision = 2;
+        kScribe writer(file("empty.lvl"), kScribe::TEXT_WRITE, false);
+        writer.transcribe("GameLevelRecord", none);
+        writer.close();
+        ASSERT_FALSE(writer.failed());
+    }
+    kGameLevelRecord loaded;
+    kString error;
+    EXPECT_EQ(loaded.load(file("empty.lvl"), false, &system(), error), 0);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(LevelRecordTest, ATruncatedLevelFailsWithAMessage)
+{
+    {
+        kGameLevelRecord original;
+        fill(original);
+        kString error;
+        ASSERT_TRUE(original.transcribeSelf(file("level.bin"), kScribe::BINARY_WRITE, error, nullptr, false));
+    }
+    ktArray<char> bytes;
+    ASSERT_TRUE(kArchiveFile::readAll(file("level.bin"), bytes));
+    for (std::int32_t keep : {0, 4, bytes.getCount() / 2, bytes.getCount() - 1})
+    {
+        ASSERT_TRUE(kArchiveFile::writeAll(file("cut.bin"), bytes.begin(), keep));
+        kGameLevelRecord loaded;
+        kString error;
+        EXPECT_EQ(loaded.load(file("cut.bin"), true, &system(), error), 0) << keep;
+        EXPECT_FALSE(error.isEmpty()) << keep;
+        EXPECT_EQ(loaded.getWorld(), nullptr);
+        EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0) << keep;
+    }
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kTestSupport_Random.h"
 #include "kSaveSystem_TestFolder.h"
 
 using namespace savetest;
@@ -18,22 +19,7 @@ using namespace savetest;
 namespace
 {
 
-class tRandom
-{
-public:
-    explicit tRandom(std::uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    std::uint32_t next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return static_cast<std::uint32_t>(m_state >> 11);
-    }
-    std::uint32_t below(std::uint32_t n) { return n ? next() % n : 0; }
-
-private:
-    std::uint64_t m_state;
-};
+using tRandom = kTestRandom;
 
 constexpr std::uint32_t SAVE_SIZE = 1024;
 constexpr int ITERATIONS = 10000;
@@ -106,7 +92,7 @@ TEST_F(SlotFileFuzz, MutatedSlotFilesAreReadExactlyOrRefused)
 {
     ASSERT_TRUE(startSaveSystem());
     kDeviceManagerWii& w = wii();
-    tRandom random(0x51075);
+    tRandom random = kTestRandom::seeded(0x51075);
     int accepted = 0, headersOnly = 0, refused = 0;
     for (int iteration = 0; iteration < ITERATIONS; ++iteration)
     {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kTestSupport_Random.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "kScribeSystem_TestGraph.h"
 
@@ -17,22 +18,7 @@ using namespace scribetest;
 
 namespace
 {
-class tRandom
-{
-public:
-    explicit tRandom(std::uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    std::uint32_t next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return static_cast<std::uint32_t>(m_state >> 11);
-    }
-    std::uint32_t below(std::uint32_t n) { return n ? next() % n : 0; }
-
-private:
-    std::uint64_t m_state;
-};
+using tRandom = kTestRandom;
 
 void putWord(std::vector<char>& data, std::size_t at, std::uint32_t word)
 {
@@ -130,7 +116,7 @@ void fuzz(kScribe::keScribeMode writeMode, kScribe::keScribeMode readMode, std::
     const ktArray<char> valid = save(original, writeMode);
     delete original;
     ASSERT_GT(valid.getCount(), 0);
-    tRandom random(seed);
+    tRandom random = kTestRandom::seeded(seed);
     int failures = 0;
     for (int i = 0; i < iterations; ++i)
     {

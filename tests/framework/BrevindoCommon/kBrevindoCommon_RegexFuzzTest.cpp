@@ -8,22 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "support/kTestSupport_Random.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_Regex.h"
 
 namespace
 {
-struct tRandom
-{
-    std::uint64_t state;
-    std::uint32_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state >> 11);
-    }
-    std::uint32_t below(std::uint32_t n) { return next() % n; }
-};
+using tRandom = kTestRandom;
 
 const char* const kSeeds[] = {
     "[\\s|\\t|\\n]*", "//.*(\\n)", "[\\a|_][\\w|_]*", "0|1|true|false", "-?[0-9]+", "-?[0-9]+(\\.[0-9]+)?f?",

@@ -7,23 +7,13 @@
 #include <set>
 #include <string>
 
+#include "support/kTestSupport_Random.h"
 #include "framework/DDFSystem/kDDFSystem_Parser.h"
 #include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
 
 namespace
 {
-struct tRandom
-{
-    std::uint64_t state;
-    std::uint32_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state >> 11);
-    }
-    std::uint32_t below(std::uint32_t n) { return next() % n; }
-};
+using tRandom = kTestRandom;
 
 // Every name is "DDF\<NAME>.DDF" in one pak.
 class tFuzzOwner : public kiDDFOwner

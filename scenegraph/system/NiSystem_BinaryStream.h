@@ -3,6 +3,7 @@
 // and write functions it holds either pass bytes through or swap the byte
 // order of each component of what passes (SetEndianSwap chooses).
 #include <cstdint>
+#include <cstring>
 
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 
@@ -57,6 +58,37 @@ public:
                            unsigned int componentCount);
 
 protected:
+    // The swapping read and write of a stream whose raw transfer is
+    // transfer(stream, buffer, bytes): reads swap the bytes they delivered in
+    // place; writes swap a copy, so the caller's data stays as it was.
+    template <class STREAM, class TRANSFER>
+    static unsigned int ReadSwapped(NiBinaryStream* s, void* buffer, unsigned int bytes,
+                                    const unsigned int* componentSizes, unsigned int componentCount,
+                                    TRANSFER transfer)
+    {
+        if (bytes == 0)
+            return 0;
+        const unsigned int n = transfer(static_cast<STREAM*>(s), buffer, bytes);
+        DoByteSwap(buffer, bytes, componentSizes, componentCount);
+        return n;
+    }
+    template <class STREAM, class TRANSFER>
+    static unsigned int WriteSwapped(NiBinaryStream* s, const void* buffer, unsigned int bytes,
+                                     const unsigned int* componentSizes, unsigned int componentCount,
+                                     TRANSFER transfer)
+    {
+        if (bytes == 0 || !buffer)
+            return 0;
+        void* temp = _NiMalloc(bytes, 32, s);
+        if (!temp)
+            return 0;
+        std::memcpy(temp, buffer, bytes);
+        DoByteSwap(temp, bytes, componentSizes, componentCount);
+        const unsigned int n = transfer(static_cast<STREAM*>(s), temp, bytes);
+        _NiFree(temp);
+        return n;
+    }
+
     unsigned int m_uiAbsoluteCurrentPos = 0;
     NiBinaryStreamReadFunc m_pfnRead = nullptr;
     NiBinaryStreamWriteFunc m_pfnWrite = nullptr;

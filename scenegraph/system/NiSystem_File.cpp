@@ -233,11 +233,8 @@ unsigned int NiFile::ReadPlain(NiBinaryStream* s, void* buffer, unsigned int byt
 unsigned int NiFile::ReadSwap(NiBinaryStream* s, void* buffer, unsigned int bytes, const unsigned int* componentSizes,
                               unsigned int componentCount)
 {
-    if (bytes == 0)
-        return 0;
-    const unsigned int n = static_cast<NiFile*>(s)->FileRead(buffer, bytes);
-    DoByteSwap(buffer, bytes, componentSizes, componentCount);
-    return n;
+    return ReadSwapped<NiFile>(s, buffer, bytes, componentSizes, componentCount,
+                                [](auto* stream, void* b, unsigned int n) { return stream->FileRead(b, n); });
 }
 
 unsigned int NiFile::WritePlain(NiBinaryStream* s, const void* buffer, unsigned int bytes, const unsigned int*,
@@ -249,14 +246,6 @@ unsigned int NiFile::WritePlain(NiBinaryStream* s, const void* buffer, unsigned 
 unsigned int NiFile::WriteSwap(NiBinaryStream* s, const void* buffer, unsigned int bytes,
                                const unsigned int* componentSizes, unsigned int componentCount)
 {
-    if (bytes == 0 || !buffer)
-        return 0;
-    void* temp = _NiMalloc(bytes, 32, s);
-    if (!temp)
-        return 0;
-    std::memcpy(temp, buffer, bytes);
-    DoByteSwap(temp, bytes, componentSizes, componentCount);
-    const unsigned int n = static_cast<NiFile*>(s)->FileWrite(temp, bytes);
-    _NiFree(temp);
-    return n;
+    return WriteSwapped<NiFile>(s, buffer, bytes, componentSizes, componentCount,
+                                 [](auto* stream, const void* b, unsigned int n) { return stream->FileWrite(b, n); });
 }

@@ -100,11 +100,8 @@ unsigned int NiMemStream::ReadPlain(NiBinaryStream* s, void* buffer, unsigned in
 unsigned int NiMemStream::ReadSwap(NiBinaryStream* s, void* buffer, unsigned int bytes,
                                    const unsigned int* componentSizes, unsigned int componentCount)
 {
-    if (bytes == 0)
-        return 0;
-    const unsigned int n = static_cast<NiMemStream*>(s)->MemRead(buffer, bytes);
-    DoByteSwap(buffer, bytes, componentSizes, componentCount);
-    return n;
+    return ReadSwapped<NiMemStream>(s, buffer, bytes, componentSizes, componentCount,
+                                [](auto* stream, void* b, unsigned int n) { return stream->MemRead(b, n); });
 }
 
 unsigned int NiMemStream::WritePlain(NiBinaryStream* s, const void* buffer, unsigned int bytes, const unsigned int*,
@@ -116,14 +113,6 @@ unsigned int NiMemStream::WritePlain(NiBinaryStream* s, const void* buffer, unsi
 unsigned int NiMemStream::WriteSwap(NiBinaryStream* s, const void* buffer, unsigned int bytes,
                                     const unsigned int* componentSizes, unsigned int componentCount)
 {
-    if (bytes == 0 || !buffer)
-        return 0;
-    void* temp = _NiMalloc(bytes, 32, s);
-    if (!temp)
-        return 0;
-    std::memcpy(temp, buffer, bytes);
-    DoByteSwap(temp, bytes, componentSizes, componentCount);
-    const unsigned int n = static_cast<NiMemStream*>(s)->MemWrite(temp, bytes);
-    _NiFree(temp);
-    return n;
+    return WriteSwapped<NiMemStream>(s, buffer, bytes, componentSizes, componentCount,
+                                 [](auto* stream, const void* b, unsigned int n) { return stream->MemWrite(b, n); });
 }

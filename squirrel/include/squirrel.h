@@ -173,6 +173,11 @@ SQUserPointer sq_getforeignptr(HSQUIRRELVM v);
 void sq_setprintfunc(HSQUIRRELVM v, SQPRINTFUNCTION printfunc);
 SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v);
 SQRESULT sq_suspendvm(HSQUIRRELVM v);
+/* Called from a native function that v is running: when that function
+   returns normally (a result that is not an error), v suspends as if it had
+   returned sq_suspendvm(), and the function's return value is kept for the
+   script. The request is forgotten at the start of every native call. */
+SQRESULT sq_suspendvmthrunative(HSQUIRRELVM v);
 SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool raiseerror);
 SQInteger sq_getvmstate(HSQUIRRELVM v);
 
@@ -318,6 +323,26 @@ SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
 
 #ifdef __cplusplus
 }
+
+/* The host's memory manager. Once installed with sq_setMemManager, every
+   allocation, reallocation and release of every machine goes through it;
+   sizes are in bytes and free/realloc are told the block's current size.
+   Answering null refuses the request: the operation fails with the script
+   error "out of memory". A refused realloc leaves the old block with the
+   machine (it is given back later through free with its old size), so a
+   manager must not release the old block when it cannot supply the new one.
+   Install it before the first machine is opened and keep it while any
+   machine exists; null goes back to the C allocator. */
+class SQMemManager {
+ public:
+  virtual void* malloc(long size) = 0;
+  virtual void* realloc(void* block, long oldSize, long newSize) = 0;
+  virtual void free(void* block, long size) = 0;
+
+ protected:
+  ~SQMemManager() = default;
+};
+void sq_setMemManager(SQMemManager* manager);
 #endif
 
 #endif

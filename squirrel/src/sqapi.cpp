@@ -106,6 +106,7 @@ SQInteger sq_getvmstate(HSQUIRRELVM v) {
 }
 
 void sq_seterrorhandler(HSQUIRRELVM v) {
+  if (sq_gettop(v) < 1) return;
   SQObjectPtr& o = stack_get(v, -1);
   if (_type(o) == OT_CLOSURE || _type(o) == OT_NATIVECLOSURE || _type(o) == OT_NULL) {
     v->_errorhandler = o;
@@ -132,6 +133,11 @@ SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v) { return v->_ss->_printfunc; }
 SQRESULT sq_suspendvm(HSQUIRRELVM v) {
   (void)v;
   return SQ_SUSPEND_FLAG;
+}
+
+SQRESULT sq_suspendvmthrunative(HSQUIRRELVM v) {
+  v->_suspendrequest = true;
+  return SQ_OK;
 }
 
 SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool wakeupret, SQBool retval, SQBool raiseerror) {
@@ -267,6 +273,11 @@ SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* 
   SQNativeClosure* nc = _nativeclosure(o);
   nc->_nparamscheck = nparamscheck;
   nc->_typecheck.resize(0);
+  if (typemask && typemask[0] == '*') {
+    // "*": no checks at all, neither of types nor of the count they imply
+    if (nparamscheck == SQ_MATCHTYPEMASKSTRING) nc->_nparamscheck = 0;
+    return SQ_OK;
+  }
   if (typemask) {
     SQInteger mask = 0;
     for (const SQChar* p = typemask;; p++) {
@@ -553,7 +564,8 @@ SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger* npar
     return SQ_OK;
   }
   if (_type(o) == OT_NATIVECLOSURE) {
-    *nparams = SQUnsignedInteger(_nativeclosure(o)->_nparamscheck);
+    // natives declare no parameter list: callers take 0 as "any count"
+    *nparams = 0;
     *nfreevars = SQUnsignedInteger(_nativeclosure(o)->_noutervalues);
     return SQ_OK;
   }
@@ -611,6 +623,7 @@ SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer* p, SQUser
   if (typetag != nullptr) {
     for (SQClass* cl = _instance(o)->_class; cl; cl = cl->_base)
       if (cl->_typetag == typetag) return SQ_OK;
+    *p = nullptr;
     v->Raise_Error("invalid type tag");
     return SQ_ERROR;
   }

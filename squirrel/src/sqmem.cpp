@@ -1,5 +1,6 @@
 #include "squirrel/src/sqmem.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "squirrel/include/squirrel.h"
@@ -40,6 +41,31 @@ extern "C" void sq_setallocatorhooks(SQMALLOCHOOK m, SQREALLOCHOOK r, SQFREEHOOK
     g_free = defaultFree;
     g_user = nullptr;
   }
+}
+
+namespace {
+
+constexpr size_t kMaxManagerBlock = size_t(LONG_MAX);
+
+void* managerMalloc(void* user, size_t size) {
+  if (size > kMaxManagerBlock) return nullptr;
+  return static_cast<SQMemManager*>(user)->malloc(long(size));
+}
+void* managerRealloc(void* user, void* block, size_t oldSize, size_t newSize) {
+  if (newSize > kMaxManagerBlock) return nullptr;
+  return static_cast<SQMemManager*>(user)->realloc(block, long(oldSize), long(newSize));
+}
+void managerFree(void* user, void* block, size_t size) {
+  static_cast<SQMemManager*>(user)->free(block, long(size));
+}
+
+}  // namespace
+
+void sq_setMemManager(SQMemManager* manager) {
+  if (manager)
+    sq_setallocatorhooks(managerMalloc, managerRealloc, managerFree, manager);
+  else
+    sq_setallocatorhooks(nullptr, nullptr, nullptr, nullptr);
 }
 
 void* sq_vm_malloc(size_t size) {

@@ -91,6 +91,18 @@ bool kToken::operator<=(const char* text) const { return m_data && text && std::
 bool kToken::operator>(const char* text) const { return m_data && text && std::strcmp(m_data->text, text) > 0; }
 bool kToken::operator>=(const char* text) const { return m_data && text && std::strcmp(m_data->text, text) >= 0; }
 
+// --- strings made from tokens ---
+
+kString::kString(const kToken& token) { set(token.str()); }
+
+kString& kString::operator=(const kToken& token)
+{
+    set(token.str(), token.length());
+    return *this;
+}
+
+bool kString::operator==(const kToken& token) const { return compare(token.str()) == 0; }
+
 // --- the manager's token side ---
 
 kTokenManager& kTokenManager::instance()

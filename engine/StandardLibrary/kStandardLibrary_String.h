@@ -17,6 +17,8 @@
 
 #include "engine/StandardLibrary/kStandardLibrary_ContainerClass.h"
 
+class kToken;
+
 class kString : public kContainerClass
 {
 public:
@@ -25,6 +27,9 @@ public:
     kString() = default;
     kString(const kString& other);
     kString(const char* text);
+    // The token's text (the conversions with tokens live with kToken, which
+    // is built on strings).
+    kString(const kToken& token);
     ~kString() { release(); }
 
     void release();
@@ -37,6 +42,7 @@ public:
     bool set(const kString& other);
     kString& operator=(const kString& other);
     kString& operator=(const char* text);
+    kString& operator=(const kToken& token);
 
     // Appending; false, string unchanged, when the block cannot be allocated.
     bool add(const char* text, std::int32_t count);
@@ -60,6 +66,9 @@ public:
     bool operator==(const char* text) const { return compare(text) == 0; }
     bool operator!=(const char* text) const { return compare(text) != 0; }
     bool operator<(const kString& other) const { return compare(other) < 0; }
+    // compare() with the token's text: the empty token reads as "", which an
+    // empty string never equals.
+    bool operator==(const kToken& token) const;
 
     // The index is not tested: it must be below the length.
     char& operator[](std::int32_t i) { return m_chars[i]; }

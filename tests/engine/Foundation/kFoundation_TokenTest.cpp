@@ -159,6 +159,48 @@ TEST(kToken, ComparisonTable)
         EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
+TEST(kToken, StringsAreMadeFromTokensAndCompareWithThem)
+{
+    const kToken wall("Wall");
+    const std::uint32_t references = wall.getRefCount();
+    {
+        const kString made(wall);
+        EXPECT_STREQ(made.c_str(), "Wall");
+        EXPECT_EQ(made.length(), 4);
+        EXPECT_EQ(wall.getRefCount(), references) << "the string copies the text, it holds no reference";
+    }
+    const kString fromEmpty{kToken()};
+    EXPECT_TRUE(fromEmpty.isEmpty());
+
+    kString s("old text");
+    s = wall;
+    EXPECT_STREQ(s.c_str(), "Wall");
+    EXPECT_EQ(s.length(), 4);
+    s = kToken();
+    EXPECT_TRUE(s.isEmpty());
+    EXPECT_EQ(s.length(), 0);
+    {
+        kToken shortLived("Door");
+        s = shortLived;
+    }
+    EXPECT_STREQ(s.c_str(), "Door") << "the text outlives the token";
+
+    // Called as members so that the string's own operator is the one tested.
+    struct Case
+    {
+        const char* string;
+        const char* token;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Wall", "Wall", true}, {"wall", "Wall", false}, {"Wal", "Wall", false}, {"Walls", "Wall", false},
+        {"", "", false},        {nullptr, "", false},    {"", "Wall", false},    {"Wall", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kString(c.string).operator==(kToken(c.token)), c.equal)
+            << '"' << (c.string ? c.string : "(null)") << "\" == token \"" << c.token << '"';
+}
+
 TEST(kToken, ConcatenationAndAppending)
 {
     kToken t("Abc");

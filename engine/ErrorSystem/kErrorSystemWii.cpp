@@ -22,55 +22,57 @@
 // disc) are one text with the application title in place of %s; they are
 // formatted, the others are shown as they are.
 const kToken kErrorSystemWii::s_dvdErrorMessagesEnglish[DVD_ERROR_COUNT] = {
-    "Please insert the disc of\n    %s\ninto the console.",
-    "Please insert the disc of\n    %s\ninto the console.",
-    "The disc could not be read.\nThe console is trying again.\n"
-    "If this message stays, take out the disc\nand check that it is clean.",
-    "A disc error has occurred.\n\nPress the eject button, take out the disc\nand switch the console off.",
+    "Please insert the\n    %s\nGame Disc.",
+    "Please insert the\n    %s\nGame Disc.",
+    "The Game Disc could not be read.\nPlease read the Wii Operations Manual\nfor more information.",
+    "An error has occurred.\n\nPress the EJECT Button, remove the Game Disc,\nand turn the power off.\n"
+    "Please read the Wii Operations Manual\nfor more information.",
 };
 
 const kToken kErrorSystemWii::s_dvdErrorMessagesGerman[DVD_ERROR_COUNT] = {
-    "Bitte lege die Disc von\n    %s\nin die Konsole ein.",
-    "Bitte lege die Disc von\n    %s\nin die Konsole ein.",
-    "Die Disc konnte nicht gelesen werden.\nDie Konsole versucht es erneut.\n"
-    "Bleibt diese Meldung bestehen, nimm die Disc heraus\nund pr\xFC"
-    "fe, ob sie sauber ist.",
-    "Ein Disc-Fehler ist aufgetreten.\n\nDr\xFC"
-    "cke die Auswurftaste, nimm die Disc heraus\nund schalte die Konsole aus.",
+    "Bitte schiebe die\n    %s-Disc ein.",
+    "Bitte schiebe die\n    %s-Disc ein.",
+    "Diese Disc kann nicht gelesen werden.\nBitte lies die Wii-Bedienungsanleitung,\n"
+    "um weitere Informationen zu erhalten.",
+    "Ein Fehler ist aufgetreten.\n\nDr\xFC"
+    "cke den Ausgabeknopf, entnimm die Disc und schalte die Wii-Konsole aus. "
+    "Bitte lies die Wii-Bedienungsanleitung, um weitere Informationen zu erhalten.",
 };
 
 const kToken kErrorSystemWii::s_dvdErrorMessagesFrench[DVD_ERROR_COUNT] = {
-    "Veuillez ins\xE9rer le disque de\n    %s\ndans la console.",
-    "Veuillez ins\xE9rer le disque de\n    %s\ndans la console.",
-    "Le disque n'a pas pu \xEAtre lu.\nLa console fait une nouvelle tentative.\n"
-    "Si ce message reste affich\xE9, retirez le disque\net v\xE9rifiez qu'il est propre.",
-    "Une erreur de disque est survenue.\n\nAppuyez sur le bouton d'\xE9jection, retirez le disque\n"
-    "et \xE9teignez la console.",
+    "Veuillez ins\xE9rer le disque\n    %s.",
+    "Veuillez ins\xE9rer le disque\n    %s.",
+    "Impossible de lire le disque.\nVeuillez vous r\xE9"
+    "f\xE9rer au mode d'emploi Wii\npour plus de d\xE9tails.",
+    "Une erreur est survenue.\n\nAppuyez sur le bouton EJECT, retirez le disque et \xE9teignez la console. "
+    "Veuillez vous r\xE9"
+    "f\xE9rer au mode d'emploi Wii pour plus de d\xE9tails.",
 };
 
 const kToken kErrorSystemWii::s_dvdErrorMessagesSpanish[DVD_ERROR_COUNT] = {
-    "Introduce el disco de\n    %s\nen la consola.",
-    "Introduce el disco de\n    %s\nen la consola.",
-    "No se ha podido leer el disco.\nLa consola lo est\xE1 intentando de nuevo.\n"
-    "Si este mensaje no desaparece, saca el disco\ny comprueba que est\xE9 limpio.",
-    "Se ha producido un error de disco.\n\nPulsa el bot\xF3n de expulsi\xF3n, saca el disco\ny apaga la consola.",
+    "Inserta el disco de\n    %s.",
+    "Inserta el disco de\n    %s.",
+    "No se puede leer el disco.\nConsulta el manual de instrucciones de la\n"
+    "consola Wii para obtener m\xE1s informaci\xF3n.",
+    "Se ha producido un error.\n\nPulsa el Bot\xF3n EJECT, extrae el disco y apaga la consola. "
+    "Consulta el manual de instrucciones de la consola Wii para obtener m\xE1s informaci\xF3n.",
 };
 
 const kToken kErrorSystemWii::s_dvdErrorMessagesItalian[DVD_ERROR_COUNT] = {
-    "Inserisci il disco di\n    %s\nnella console.",
-    "Inserisci il disco di\n    %s\nnella console.",
-    "Impossibile leggere il disco.\nLa console sta riprovando.\n"
-    "Se questo messaggio rimane, estrai il disco\ne controlla che sia pulito.",
-    "Si \xE8 verificato un errore del disco.\n\nPremi il pulsante di espulsione, estrai il disco\n"
-    "e spegni la console.",
+    "Inserisci il disco di\n    %s.",
+    "Inserisci il disco di\n    %s.",
+    "Impossibile leggere il disco.\nPer maggiori informazioni, consulta il manuale\n"
+    "di istruzioni della console Wii.",
+    "Si \xE8 verificato un errore.\n\nPremi il pulsante EJECT, estrai il disco e spegni la console. "
+    "Per maggiori informazioni, consulta il manuale di istruzioni della console Wii.",
 };
 
 const kToken kErrorSystemWii::s_dvdErrorMessagesDutch[DVD_ERROR_COUNT] = {
-    "Plaats de disk van\n    %s\nin de console.",
-    "Plaats de disk van\n    %s\nin de console.",
-    "De disk kan niet worden gelezen.\nDe console probeert het opnieuw.\n"
-    "Als deze melding blijft staan, verwijder dan de disk\nen controleer of hij schoon is.",
-    "Er is een diskfout opgetreden.\n\nDruk op de uitwerpknop, verwijder de disk\nen zet de console uit.",
+    "Voer de disk van\n    %s\nin.",
+    "Voer de disk van\n    %s\nin.",
+    "De disk kan niet worden gelezen.\nLees de Wii-handleiding voor meer informatie.",
+    "Er is een fout opgetreden.\n\nDruk op de EJECT-knop, verwijder de disk en zet het Wii-systeem uit. "
+    "Lees de handleiding voor meer informatie.",
 };
 
 std::atomic<bool> kErrorSystemWii::s_resetCalled{false};

@@ -78,6 +78,53 @@ TEST_F(LanguageTest, EngineLanguageChoosesTheTable)
     }
 }
 
+// Exact screens, written out here as the player reads them (ISO 8859-1),
+// with the game's name in the insert-disc message.
+TEST_F(LanguageTest, ScreensShowTheConsoleWordingOfEachLanguage)
+{
+    struct Case
+    {
+        keLanguage language;
+        kErrorSystemWii::eDvdError error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {LANGUAGE_ENGLISH, kErrorSystemWii::DVD_ERROR_WRONG_DISC, "Please insert the\n    Quorvel\nGame Disc."},
+        {LANGUAGE_ENGLISH, kErrorSystemWii::DVD_ERROR_RETRY,
+         "The Game Disc could not be read.\nPlease read the Wii Operations Manual\nfor more information."},
+        {LANGUAGE_ENGLISH, kErrorSystemWii::DVD_ERROR_FATAL,
+         "An error has occurred.\n\nPress the EJECT Button, remove the Game Disc,\nand turn the power off.\n"
+         "Please read the Wii Operations Manual\nfor more information."},
+        {LANGUAGE_GERMAN, kErrorSystemWii::DVD_ERROR_NO_DISC, "Bitte schiebe die\n    Quorvel-Disc ein."},
+        {LANGUAGE_GERMAN, kErrorSystemWii::DVD_ERROR_FATAL,
+         "Ein Fehler ist aufgetreten.\n\nDr\xFC" "cke den Ausgabeknopf, entnimm die Disc und schalte die "
+         "Wii-Konsole aus. Bitte lies die Wii-Bedienungsanleitung, um weitere Informationen zu erhalten."},
+        {LANGUAGE_FRENCH, kErrorSystemWii::DVD_ERROR_WRONG_DISC, "Veuillez ins\xE9rer le disque\n    Quorvel."},
+        {LANGUAGE_FRENCH, kErrorSystemWii::DVD_ERROR_RETRY,
+         "Impossible de lire le disque.\nVeuillez vous r\xE9" "f\xE9rer au mode d'emploi Wii\npour plus de d\xE9tails."},
+        {LANGUAGE_SPANISH, kErrorSystemWii::DVD_ERROR_WRONG_DISC, "Inserta el disco de\n    Quorvel."},
+        {LANGUAGE_SPANISH, kErrorSystemWii::DVD_ERROR_FATAL,
+         "Se ha producido un error.\n\nPulsa el Bot\xF3n EJECT, extrae el disco y apaga la consola. Consulta el "
+         "manual de instrucciones de la consola Wii para obtener m\xE1s informaci\xF3n."},
+        {LANGUAGE_ITALIAN, kErrorSystemWii::DVD_ERROR_WRONG_DISC, "Inserisci il disco di\n    Quorvel."},
+        {LANGUAGE_ITALIAN, kErrorSystemWii::DVD_ERROR_FATAL,
+         "Si \xE8 verificato un errore.\n\nPremi il pulsante EJECT, estrai il disco e spegni la console. Per "
+         "maggiori informazioni, consulta il manuale di istruzioni della console Wii."},
+        {LANGUAGE_DUTCH, kErrorSystemWii::DVD_ERROR_WRONG_DISC, "Voer de disk van\n    Quorvel\nin."},
+        {LANGUAGE_DUTCH, kErrorSystemWii::DVD_ERROR_RETRY,
+         "De disk kan niet worden gelezen.\nLees de Wii-handleiding voor meer informatie."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "language " << c.language << ", error " << c.error);
+        kLanguage::overrideLanguage(c.language);
+        es->getErrorMessage(c.error);
+        EXPECT_EQ(std::string(es->getMessage().c_str()), c.text);
+        es->render();
+        EXPECT_EQ(shownText(), c.text);
+    }
+}
+
 TEST_F(LanguageTest, ScreenFollowsTheEngineLanguageWhateverTheConsoleSays)
 {
     // The application fixes the engine's language to English at start-up;

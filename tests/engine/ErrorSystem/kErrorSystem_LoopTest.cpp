@@ -76,7 +76,7 @@ TEST_F(LoopTest, WrongDiscMessageNamesTheGameOnItsOwnIndentedLineInWhiteAtTenTen
     EXPECT_EQ(line.x, 10u);
     EXPECT_EQ(line.y, 10u);
     EXPECT_EQ(line.colour, kColour::WHITE);
-    EXPECT_EQ(std::string(line.text.c_str()), "Please insert the disc of\n    Quorvel\ninto the console.");
+    EXPECT_EQ(std::string(line.text.c_str()), "Please insert the\n    Quorvel\nGame Disc.");
 }
 
 TEST_F(LoopTest, LoopKeepsTheMessageUpUntilTheDriveIsIdleAndFollowsItsChanges)

@@ -183,12 +183,10 @@ std::int32_t kFileNativeWii::read(void* buffer, unsigned long count)
     m_bufferPos = 0;
     if (skip)
     {
+        // A position at or past the end stays where the seek put it.
         m_discPos += skip;
         if (m_discPos >= m_size)
-        {
-            m_discPos = m_size;
             return static_cast<std::int32_t>(copied);
-        }
     }
     if (want > m_capacity)
     {
@@ -239,12 +237,13 @@ std::int64_t kFileNativeWii::lseek(std::int64_t offset, eSeekMode mode)
         target = 0;
         break;
     }
-    // A position before the start reads from the start; one past the end
-    // reads nothing.
+    // A position before the start reads from the start. A position past the
+    // end is kept (tell() reports it) and reads nothing; it is held to what
+    // the 32-bit disc position can express.
     if (target < 0)
         target = 0;
-    if (target > static_cast<std::int64_t>(m_size))
-        target = m_size;
+    if (target > 0xFFFFFFFFll)
+        target = 0xFFFFFFFFll;
     const std::int64_t bufferStart = static_cast<std::int64_t>(m_discPos) - m_buffered;
     if (bufferStart <= target && target < bufferStart + m_buffered)
     {

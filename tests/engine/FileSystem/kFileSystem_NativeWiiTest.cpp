@@ -73,6 +73,43 @@ TEST_F(NativeFixture, SeeksInsideTheBufferDoNotTouchTheDisc)
     EXPECT_EQ(f->read(out, 64), 10);
 }
 
+TEST_F(NativeFixture, SeeksPastTheEndAnswerThePositionAskedForAndReadNothing)
+{
+    tFile f(open("DATA/BIG.BIN"));
+    ASSERT_TRUE(f);
+    unsigned char out[64];
+    ASSERT_EQ(f->read(out, 40), 40); // something buffered at the start
+    struct Case
+    {
+        std::int64_t offset;
+        eSeekMode mode;
+        std::int64_t position;
+    };
+    const Case cases[] = {
+        {10000, SEEKMODE_SET, 10000},   {10010, SEEKMODE_SET, 10010}, {10033, SEEKMODE_SET, 10033},
+        {100000, SEEKMODE_SET, 100000}, {5, SEEKMODE_END, 10005},     {2048, SEEKMODE_END, 12048},
+        {7, SEEKMODE_CUR, 12055},       {-55, SEEKMODE_CUR, 12000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "seek " << c.offset << " mode " << c.mode);
+        pl::discResetStats();
+        EXPECT_EQ(f->lseek(c.offset, c.mode), c.position);
+        EXPECT_EQ(f->tell(), c.position);
+        EXPECT_TRUE(f->atEndOfFile());
+        EXPECT_EQ(f->read(out, sizeof(out)), 0);
+        EXPECT_EQ(f->tell(), c.position) << "a read at the end leaves the position";
+        EXPECT_EQ(pl::discGetStats().reads, 0u) << "nothing past the end is read";
+    }
+    // The file reads normally again once the position is inside it.
+    EXPECT_EQ(f->lseek(-2010, SEEKMODE_CUR), 9990);
+    EXPECT_EQ(f->read(out, sizeof(out)), 10);
+    EXPECT_EQ(std::memcmp(out, bytes.data() + 9990, 10), 0);
+    EXPECT_EQ(f->lseek(50, SEEKMODE_SET), 50);
+    EXPECT_EQ(f->read(out, 8), 8);
+    EXPECT_EQ(std::memcmp(out, bytes.data() + 50, 8), 0);
+}
+
 TEST_F(NativeFixture, ClosedFilesAndEmptyFiles)
 {
     tFile f(open("DATA/BIG.BIN"));

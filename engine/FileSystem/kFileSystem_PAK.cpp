@@ -139,16 +139,31 @@ bool kFileCacheBlock::allocateBuffer()
 
 void kFileCacheBlock::startLoad()
 {
-    if (g_useCD)
-        m_reader.startRead(m_buffer, m_first->sector, runSectors(), 0);
+    if (!g_useCD)
+        return;
+    // Empty files have no bytes to read, and the last of them may start
+    // exactly where the archive ends, where a read of its sector would find
+    // nothing: such a run is loaded as it is.
+    for (const kFileDirectoryFile* e = m_first; e <= m_last; ++e)
+        if (e->size != 0)
+        {
+            m_reader.startRead(m_buffer, m_first->sector, runSectors(), 0);
+            return;
+        }
+    markLoaded();
+}
+
+void kFileCacheBlock::markLoaded()
+{
+    m_loadedEnd = m_last + 1;
+    setRun(m_first, m_last, ENTRY_LOADED, ENTRY_PENDING, false);
 }
 
 bool kFileCacheBlock::tickLoading()
 {
     if (m_reader.pollCompletion())
     {
-        m_loadedEnd = m_last + 1;
-        setRun(m_first, m_last, ENTRY_LOADED, ENTRY_PENDING, false);
+        markLoaded();
         return true;
     }
     const keReadResult state = m_reader.getState();

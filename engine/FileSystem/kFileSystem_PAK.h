@@ -57,6 +57,8 @@ public:
     void forceFlush();
     std::uint32_t calcSectorDistance(const kFileDirectoryFile* entry) const;
     bool allocateBuffer();
+    // Starts the transfer of the run; a run of empty files only is loaded
+    // at once, without one.
     void startLoad();
     // Collects the transfer: true once it has finished and the run's
     // entries are loaded. A transfer that ends cancelled or failed marks the
@@ -82,6 +84,7 @@ public:
 private:
     void setRun(kFileDirectoryFile* from, kFileDirectoryFile* to, std::uint32_t set, std::uint32_t clear,
                 bool skipLoaded);
+    void markLoaded();
 
     kFileDirectoryFile* m_anchor = nullptr;
     kFileDirectoryFile* m_first = nullptr;

@@ -180,6 +180,36 @@ TEST_F(CacheFixture, AReadBeyondTheEndOfTheReadersFileFails)
     release("EARLY");
 }
 
+TEST_F(CacheFixture, AnEmptyFileAtTheVeryEndOfTheArchiveLoadsBothWays)
+{
+    // The empty file's data starts where the archive ends: on a sector
+    // boundary (no sector of the archive holds it) and inside the last sector.
+    for (const std::uint64_t at : {std::uint64_t(2 * SECTOR), std::uint64_t(2 * SECTOR + 16)})
+    {
+        SCOPED_TRACE(at);
+        const auto bytes = archive({file("A", pattern(100)), file("EMPTY", {}, at)});
+        ASSERT_EQ(bytes.size(), at);
+        ASSERT_TRUE(mount(bytes));
+
+        kFile* f = fs().open(kTokenPath("EMPTY"), FILE_OPEN_READ, FILE_OPEN_MODE);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->size(), 0);
+        std::uint8_t out[16];
+        EXPECT_EQ(f->read(out, sizeof(out)), 0);
+        delete f;
+
+        EXPECT_EQ(request("EMPTY"), kFileSystemPAK::ASYNC_REQUESTED);
+        cacheTick(12);
+        EXPECT_EQ(request("EMPTY"), kFileSystemPAK::ASYNC_READY);
+        unsigned long size = 1;
+        EXPECT_NE(data("EMPTY", &size), nullptr);
+        EXPECT_EQ(size, 0u);
+        release("EMPTY");
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(CacheFixture, SynchronousReadsWaitForTheCacheAndDestructionForTransfers)
 {
     const auto a = pattern(4000, 9);

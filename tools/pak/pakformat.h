@@ -3,11 +3,11 @@
 // directory block, each preceded by its length and the version 2, then the
 // file data. Records are written in the order given, which must be the order
 // of their data. Used by pakpack and by test fixtures.
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/common/tokennames.h"
 
 namespace pakformat
 {
@@ -40,25 +40,16 @@ inline void set32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t 
     out[at + 3] = static_cast<std::uint8_t>(v);
 }
 
-// The archive, or false with a message in error. Names that differ only in
-// letter case are refused: the reader ignores case and would find only the
-// first.
+// The archive, or false with a message in error. Names that the reader would
+// take for one file are refused (see tools/common/tokennames.h).
 inline bool build(const std::vector<File>& files, std::vector<std::uint8_t>& out, std::string& error,
                   std::uint32_t align = 32, std::uint32_t descriptionFlags = 0)
 {
-    std::vector<std::string> seen;
+    std::vector<std::string> fileNames;
     for (const File& f : files)
-    {
-        std::string key = f.name;
-        for (char& c : key)
-            c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (std::find(seen.begin(), seen.end(), key) != seen.end())
-        {
-            error = "two files are named \"" + f.name + "\" when letter case is ignored";
-            return false;
-        }
-        seen.push_back(key);
-    }
+        fileNames.push_back(f.name);
+    if (toolnames::clashingNames(fileNames, error))
+        return false;
     std::vector<std::uint8_t> names;
     std::vector<std::uint32_t> nameOffsets;
     for (const File& f : files)

@@ -5,7 +5,9 @@
 // Every file below <folder> whose extension is EXT (any case) is stored
 // under its path relative to <folder> (with '\' separators, after the
 // optional prefix); the pak is written as <output folder>/<EXT>_PAK.PAK.
-// Files are added in sorted path order so that the pak is reproducible.
+// Files are added in sorted path order so that the pak is reproducible. Two
+// files stored under one path (names that differ only in letter case, for
+// one) are refused.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "framework/TextPakSystem/kTextPakSystem.h"
+#include "tools/common/tokennames.h"
 
 namespace fs = std::filesystem;
 
@@ -66,27 +69,36 @@ int main(int argc, char** argv)
         return 1;
     }
     std::sort(files.begin(), files.end());
+    // Stored names: the prefix and the relative path with '\' separators.
+    std::vector<std::string> names;
+    for (const std::string& relative : files)
+    {
+        names.push_back(prefix + relative);
+        std::replace(names.back().begin(), names.back().end(), '/', '\\');
+    }
+    // Two files the pak would store under one path (names differing only in
+    // case, for one) are an error: the pak would keep only one of them.
+    std::string clash;
+    if (toolnames::clashingNames(names, clash))
+    {
+        std::fprintf(stderr, "textpak: %s\n", clash.c_str());
+        return 1;
+    }
 
     const std::string pakName = extension + kTextPakSystem::PAK_FILE_NAME_END;
     const fs::path target = output / pakName;
     kTextPakConsole pak(kTokenPath(target.c_str()), kString(), kString(extension.c_str()));
-    for (const std::string& relative : files)
+    for (std::size_t i = 0; i < files.size(); ++i)
     {
+        const std::string& relative = files[i];
+        const std::string& name = names[i];
         std::string text;
         if (!readFile(folder / relative, text))
         {
             std::fprintf(stderr, "textpak: cannot read %s\n", (folder / relative).c_str());
             return 1;
         }
-        std::string name = prefix + relative;
-        std::replace(name.begin(), name.end(), '/', '\\');
-        kTokenPath path;
-        kString pathError;
-        if (!path.set(name.c_str(), &pathError))
-        {
-            std::fprintf(stderr, "textpak: %s\n", pathError.c_str());
-            return 1;
-        }
+        const kTokenPath path(name.c_str());
         kString contents;
         contents.set(text.data(), static_cast<std::int32_t>(text.size()));
         if (!pak.addFile(path, contents))

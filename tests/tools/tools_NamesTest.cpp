@@ -1,0 +1,149 @@
+// The packers refuse two files that the engine would look up as one path.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/pak/pakformat.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A scratch folder removed with the test.
+struct Scratch
+{
+    fs::path root;
+    Scratch()
+    {
+        char pattern[] = "/tmp/toolnamesXXXXXX";
+        root = mkdtemp(pattern);
+    }
+    ~Scratch()
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void add(const std::string& name, const std::string& text = "x")
+    {
+        const fs::path p = root / "in" / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+};
+
+struct tRun
+{
+    int status;
+    std::string output;
+};
+
+tRun run(const std::string& command)
+{
+    tRun r{-1, {}};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return r;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe))
+        r.output += buffer;
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct NameCase
+{
+    const char* first;
+    const char* second;
+    bool oneFile;
+};
+
+// Pairs of names and whether the engine sees them as one file.
+const NameCase kNameCases[] = {
+    {"x.y/z.bin", "x/y/z.bin", true},        {"x/y.z.bin", "x/y/z.bin", true},
+    {"Levels/One.dat", "LEVELS/ONE.DAT", true}, {"a//b.c", "a/b.c", true},
+    {"a/b.c", "a.b/c", false},               {"a.b", "a.b.c", false},
+    {"x/y;1", "x/y", false},                 {"x/y/z.bin", "x/y/w.bin", false},
+};
+
+TEST(PakFormat, RefusesNamesTheReaderTakesForOneFile)
+{
+    for (const NameCase& c : kNameCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.first << " / " << c.second);
+        pakformat::File a, b;
+        a.name = c.first;
+        b.name = c.second;
+        std::vector<std::uint8_t> out;
+        std::string error;
+        EXPECT_EQ(pakformat::build({a, b}, out, error), !c.oneFile);
+        if (c.oneFile)
+        {
+            EXPECT_NE(error.find(c.first), std::string::npos) << error;
+            EXPECT_NE(error.find(c.second), std::string::npos) << error;
+        }
+    }
+    pakformat::File deep;
+    deep.name = "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/u/v/w/x/y/z";
+    std::vector<std::uint8_t> out;
+    std::string error;
+    EXPECT_FALSE(pakformat::build({deep}, out, error)) << "more parts than a path holds";
+    EXPECT_NE(error.find("not a usable file name"), std::string::npos) << error;
+}
+
+TEST(Pakpack, RefusesAFolderWhoseFilesAreOnePathForTheReader)
+{
+    for (const NameCase& c : kNameCases)
+    {
+        if (fs::path(c.first).lexically_normal() == fs::path(c.second).lexically_normal())
+            continue; // one file on the host's disc already
+        SCOPED_TRACE(testing::Message() << c.first << " / " << c.second);
+        Scratch s;
+        s.add(c.first);
+        s.add(c.second);
+        const fs::path archive = s.root / "MAIN.PAK";
+        const tRun r = run(std::string(PAKPACK) + " " + (s.root / "in").string() + " " + archive.string());
+        if (c.oneFile)
+        {
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_NE(r.output.find("name the same file"), std::string::npos) << r.output;
+            EXPECT_FALSE(fs::exists(archive)) << "nothing is written";
+        }
+        else
+        {
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_TRUE(fs::exists(archive));
+        }
+    }
+}
+
+#ifdef TEXTPAK
+TEST(Textpak, RefusesNamesDifferingOnlyInCaseInsteadOfDroppingOne)
+{
+    Scratch s;
+    s.add("states/Walk.sel", "walk");
+    s.add("states/WALK.sel", "other walk");
+    const fs::path out = s.root / "out";
+    tRun r = run(std::string(TEXTPAK) + " " + (s.root / "in").string() + " SEL " + out.string());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("name the same file"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(out / "SEL_PAK.PAK"));
+
+    Scratch fine;
+    fine.add("states/Walk.sel", "walk");
+    fine.add("states/Run.sel", "run");
+    const fs::path fineOut = fine.root / "out";
+    r = run(std::string(TEXTPAK) + " " + (fine.root / "in").string() + " SEL " + fineOut.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(fineOut / "SEL_PAK.PAK"));
+}
+#endif
+
+} // namespace

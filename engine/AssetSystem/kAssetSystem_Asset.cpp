@@ -377,6 +377,8 @@ bool kAssetXml::onLoadComplete(const void* data, unsigned long size)
     auto* document = new (getHeap()) kXmlDocument();
     if (!document)
         return false;
+    // Named by its file, so that a parse error says where it is.
+    document->SetValue(m_path.asString('\\').c_str());
     if (!document->LoadMemory(size, static_cast<const char*>(data), TIXML_DEFAULT_ENCODING))
     {
         delete document;

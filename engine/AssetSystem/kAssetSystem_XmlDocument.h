@@ -2,9 +2,16 @@
 // The engine's names for the XML dependency (TinyXML) and the document class
 // with the engine's two loaders: from a memory buffer the engine read itself,
 // and from a file read as a blob asset through the asset system.
+//
+// The parser recurses once per level of nesting, so a document nested deeply
+// enough overflows the stack (and its parse time grows with the square of
+// the depth). Texts come from data files, so a document nested deeper than
+// MAX_DEPTH levels is refused before it reaches the parser.
+#include <cstdint>
 #include <tinyxml.h>
 
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 using kXmlNode = TiXmlNode;
 using kXmlElement = TiXmlElement;
@@ -15,15 +22,36 @@ using kXmlEncoding = TiXmlEncoding;
 class kXmlDocument : public TiXmlDocument, public kPooledObject
 {
 public:
+    // Deepest nesting of elements a document may have; far beyond any data
+    // file, far below what the parser's recursion can take.
+    static constexpr std::int32_t MAX_DEPTH = 256;
+
     kXmlDocument() = default;
     ~kXmlDocument() override = default;
 
-    // Parses a NUL-terminated copy of size bytes of text. False only when
-    // the copy cannot be allocated; a malformed text leaves the document
-    // with the parser's error state (Error(), ErrorDesc(), ErrorRow()).
+    // Parses a copy of size bytes of text. False only when the copy cannot
+    // be allocated; a malformed text, or one nested deeper than MAX_DEPTH,
+    // leaves the document empty with an error state (Error(), ErrorDesc())
+    // and getLoadMessage() naming the document (Value(), its file name) and
+    // the line.
     bool LoadMemory(unsigned long size, const char* text, kXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
     // Reads the file as a blob asset (synchronously), gives the blob back
     // with an immediate flush of idle assets and parses a copy. False when
-    // the file cannot be read or does not parse.
+    // the file cannot be read or does not parse. The document takes the
+    // path as its name.
     bool LoadFile(const char* path, kXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
+    // Why the last load left the document in error ("" when it did not).
+    const kString& getLoadMessage() const { return m_loadMessage; }
+
+    // The line (from 1) of the first start tag nested deeper than limit in
+    // the text, or 0 when there is none. One pass over the text, stopping at
+    // its end or at a NUL (where the parser stops too); comments, CDATA,
+    // processing instructions, declarations and quoted attribute values are
+    // stepped over, self-closing tags open nothing. Where the text is not
+    // well-formed it counts at least as deep as the parser would go.
+    static std::int32_t lineTooDeep(const char* text, unsigned long size, std::int32_t limit);
+
+private:
+    kString m_loadMessage;
 };

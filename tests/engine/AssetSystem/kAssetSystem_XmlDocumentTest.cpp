@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
+
+namespace
+{
+
+std::string repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// Loads exactly the bytes of text (a buffer of its own size, no NUL after).
+bool load(kXmlDocument& doc, const std::string& text, kXmlEncoding encoding = TIXML_DEFAULT_ENCODING)
+{
+    const std::vector<char> bytes(text.begin(), text.end());
+    return doc.LoadMemory(bytes.size(), bytes.data(), encoding);
+}
+
+int depthOf(const TiXmlNode* node)
+{
+    int depth = 0;
+    for (const TiXmlElement* e = node->FirstChildElement(); e; e = e->FirstChildElement())
+        ++depth;
+    return depth;
+}
+
+TEST(XmlDocument, TextsEndingInsideAMultiByteCharacterStayInsideTheCopy)
+{
+    // Each ends on the lead byte (or part) of a UTF-8 sequence of 2 to 4
+    // bytes, in text, a name, an attribute, a comment, CDATA and after a BOM.
+    const char* cases[] = {
+        "<a>\xC3",          "<a>\xE2\x82",           "<a>\xF0\x9F\x98",   "<a>\xF0",
+        "<a\xE2",           "<a b='\xF0",            "<a b=\"x\xF0\x9F", "<!--\xF0",
+        "<a><![CDATA[\xE2", "\xEF\xBB\xBF<a>\xF0\x9F", "\xF0",             "<?xml version='1.0'?>\xF4",
+    };
+    for (const char* text : cases)
+        for (const kXmlEncoding encoding : {TIXML_DEFAULT_ENCODING, TIXML_ENCODING_UTF8, TIXML_ENCODING_LEGACY})
+        {
+            SCOPED_TRACE(testing::Message() << '"' << text << "\" encoding " << encoding);
+            kXmlDocument doc;
+            EXPECT_TRUE(load(doc, text, encoding));
+        }
+}
+
+TEST(XmlDocument, NestingIsLimitedBeforeTheParserRecurses)
+{
+    const int limit = kXmlDocument::MAX_DEPTH;
+    kXmlDocument ok;
+    ASSERT_TRUE(load(ok, repeat("<a>", limit) + repeat("</a>", limit)));
+    EXPECT_FALSE(ok.Error()) << ok.ErrorDesc();
+    EXPECT_EQ(depthOf(&ok), limit);
+    EXPECT_STREQ(ok.getLoadMessage().c_str(), "");
+
+    // One level more, one start tag per line: refused at the line of the
+    // tag that goes too deep, naming the document.
+    kXmlDocument deep;
+    deep.SetValue("levels/deep.xml");
+    ASSERT_TRUE(load(deep, "<?xml version=\"1.0\"?>\n" + repeat("<a>\n", limit + 1) + repeat("</a>", limit + 1)));
+    EXPECT_TRUE(deep.Error());
+    EXPECT_EQ(deep.FirstChild(), nullptr) << "nothing was parsed";
+    EXPECT_EQ(std::string(deep.getLoadMessage().c_str()).find("levels/deep.xml:" + std::to_string(limit + 2) + ":"),
+              0u)
+        << deep.getLoadMessage().c_str();
+    EXPECT_NE(std::string(deep.getLoadMessage().c_str()).find(std::to_string(limit)), std::string::npos);
+
+    // Far deeper than the parser's recursion could take, also unclosed,
+    // with attributes and self-closing siblings along the way.
+    for (const std::string& text : {repeat("<a>", 100000), repeat("<a x='1'><b/>", 100000),
+                                    "<r>" + repeat("<a>\r\n", 60000), repeat("<a><!-- c -->", 50000)})
+    {
+        kXmlDocument huge;
+        ASSERT_TRUE(load(huge, text));
+        EXPECT_TRUE(huge.Error());
+        EXPECT_FALSE(huge.getLoadMessage().isEmpty());
+    }
+    kXmlDocument crlf;
+    ASSERT_TRUE(load(crlf, "<r>\r\n" + repeat("<a>\r\n", limit + 5)));
+    EXPECT_EQ(std::string(crlf.getLoadMessage().c_str()).find("XML text:" + std::to_string(limit + 1) + ":"), 0u)
+        << crlf.getLoadMessage().c_str();
+}
+
+TEST(XmlDocument, MarkupThatOpensNoElementDoesNotCountTowardsTheLimit)
+{
+    const std::string many = repeat("<x>", kXmlDocument::MAX_DEPTH + 50);
+    const std::string deepButFine =
+        repeat("<a>", kXmlDocument::MAX_DEPTH - 1) + "<leaf/>" + repeat("</a>", kXmlDocument::MAX_DEPTH - 1);
+    const std::string cases[] = {
+        "<r><!-- " + many + " --></r>",
+        "<r><![CDATA[" + many + "]]></r>",
+        "<r a='" + many + "' b=\"" + many + "\"/>",
+        "<r a=\">>\" b='<'>" + repeat("<e/>", 1000) + "</r>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE r><r><?style a > b?>" + repeat("<e a='1' />", 1000) +
+            "</r>",
+        repeat("<s>text &lt; more</s>", 1000),
+        "<r>" + deepButFine + "<!-- " + many + " -->" + deepButFine + "</r>",
+    };
+    for (const std::string& text : cases)
+    {
+        SCOPED_TRACE(text.substr(0, 60));
+        kXmlDocument doc;
+        ASSERT_TRUE(load(doc, text));
+        EXPECT_FALSE(doc.Error()) << doc.ErrorDesc() << " / " << doc.getLoadMessage().c_str();
+    }
+}
+
+} // namespace

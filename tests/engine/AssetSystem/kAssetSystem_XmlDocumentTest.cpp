@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,22 @@ int depthOf(const TiXmlNode* node)
     return depth;
 }
 
+// Sees the copy the parser is given: a text that ends inside a UTF-8
+// sequence of up to four bytes makes the parser step up to four bytes past
+// the text's end, all of which must be NULs of the copy's own block.
+struct tTerminatorCheck : kXmlDocument
+{
+    std::size_t size = 0;
+    int parses = 0;
+    const char* Parse(const char* p, TiXmlParsingData* data, kXmlEncoding encoding) override
+    {
+        ++parses;
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(p[size + i], '\0') << "byte " << i << " after the text";
+        return kXmlDocument::Parse(p, data, encoding);
+    }
+};
+
 TEST(XmlDocument, TextsEndingInsideAMultiByteCharacterStayInsideTheCopy)
 {
     // Each ends on the lead byte (or part) of a UTF-8 sequence of 2 to 4
@@ -44,8 +61,10 @@ TEST(XmlDocument, TextsEndingInsideAMultiByteCharacterStayInsideTheCopy)
         for (const kXmlEncoding encoding : {TIXML_DEFAULT_ENCODING, TIXML_ENCODING_UTF8, TIXML_ENCODING_LEGACY})
         {
             SCOPED_TRACE(testing::Message() << '"' << text << "\" encoding " << encoding);
-            kXmlDocument doc;
+            tTerminatorCheck doc;
+            doc.size = std::strlen(text);
             EXPECT_TRUE(load(doc, text, encoding));
+            EXPECT_EQ(doc.parses, 1);
         }
 }
 

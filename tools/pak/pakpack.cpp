@@ -4,7 +4,9 @@
 //
 // Every regular file below the folder becomes one record, named by its path
 // relative to the folder with '\' separators, in name order; each file's
-// data starts on a 32-byte boundary (see pakformat.h for the format).
+// data starts on a 32-byte boundary (see pakformat.h for the format). Two
+// files the engine would look up as one path ("Levels/One.dat" and
+// "LEVELS/ONE.DAT", or "x.y/z.bin" and "x/y/z.bin") are refused.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

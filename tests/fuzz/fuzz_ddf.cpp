@@ -7,37 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "framework/DDFSystem/kDDFSystem_Owner.h"
 #include "framework/DDFSystem/kDDFSystem_Record.h"
-#include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
-
-namespace
-{
-class tFuzzOwner : public kiDDFOwner
-{
-public:
-    const kDDFRecord* loadDDFRecord(const kToken&, kString&, bool) override { return nullptr; }
-    void releaseDDFRecord(const kDDFRecord&) override {}
-    void getDDFNameList(ktArray<kToken>&) override {}
-    bool getDDFPath(const kString& name, kTokenPath& path) override
-    {
-        kString text("DDF\\");
-        text += name;
-        text += ".DDF";
-        return path.set(text.c_str());
-    }
-    kiTextPak* getDDFTextPak() override { return &pak; }
-
-    kTextPakConsole pak{kTokenPath("FUZZ.PAK"), kString(), kString("DDF")};
-};
-} // namespace
+#include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 16))
         return 0;
     static const char* const names[] = {"DDF\\TOP.DDF", "DDF\\A.DDF", "DDF\\B.DDF", "DDF\\C.DDF"};
-    tFuzzOwner owner;
+    ddftest::tPakOwner owner;
     const char* text = reinterpret_cast<const char*>(data);
     const char* end = text + size;
     for (const char* name : names)

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source.set(text, static_cast<std::int32_t>(length));
     if (!lexer.loadString(source))
         return 0;
-    // A token that matches nothing keeps the cursor where it is, so the
-    // rounds are bounded by the text's length.
+    // A token may match the empty text, which leaves the cursor where it
+    // is, so the rounds are bounded by the text's length.
     for (std::size_t round = 0; round <= length && !lexer.isFinished(); ++round)
     {
         bool matched = false;

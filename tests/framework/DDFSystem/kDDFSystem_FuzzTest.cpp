@@ -9,28 +9,15 @@
 
 #include "support/kTestSupport_Random.h"
 #include "framework/DDFSystem/kDDFSystem_Parser.h"
-#include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
+#include "kDDFSystem_PakOwner.h"
 
 namespace
 {
 using tRandom = kTestRandom;
 
-// Every name is "DDF\<NAME>.DDF" in one pak.
-class tFuzzOwner : public kiDDFOwner
+class tFuzzOwner : public ddftest::tPakOwner
 {
 public:
-    const kDDFRecord* loadDDFRecord(const kToken&, kString&, bool) override { return nullptr; }
-    void releaseDDFRecord(const kDDFRecord&) override {}
-    void getDDFNameList(ktArray<kToken>&) override {}
-    bool getDDFPath(const kString& name, kTokenPath& path) override
-    {
-        kString text("DDF\\");
-        text += name;
-        text += ".DDF";
-        return path.set(text.c_str());
-    }
-    kiTextPak* getDDFTextPak() override { return &pak; }
-
     void setFiles(const std::string& top)
     {
         pak.unload();
@@ -40,8 +27,6 @@ public:
         text.set(top.data(), static_cast<std::int32_t>(top.size()));
         pak.addFile(kTokenPath("DDF\\TOP.DDF"), text);
     }
-
-    kTextPakConsole pak{kTokenPath("X"), kString(), kString()};
 };
 
 const char* const kSeeds[] = {

@@ -1,0 +1,62 @@
+// Fuzz target: building a DDF record from arbitrary text. The input holds up
+// to four files separated by 0xFF bytes: the record's own file "DDF\TOP.DDF"
+// and the files it may inherit, "DDF\A.DDF", "DDF\B.DDF" and "DDF\C.DDF", all
+// served from one text pak in memory. Every load ends in one of the
+// language's results, and a failed statement says why.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "framework/DDFSystem/kDDFSystem_Record.h"
+#include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > (1u << 16))
+        return 0;
+    static const char* const names[] = {"DDF\\TOP.DDF", "DDF\\A.DDF", "DDF\\B.DDF", "DDF\\C.DDF"};
+    ddftest::tPakOwner owner;
+    const char* text = reinterpret_cast<const char*>(data);
+    const char* end = text + size;
+    for (const char* name : names)
+    {
+        const char* stop = text;
+        while (stop < end && static_cast<unsigned char>(*stop) != 0xFF)
+            ++stop;
+        kString file;
+        file.set(text, static_cast<std::int32_t>(stop - text));
+        owner.pak.addFile(kTokenPath(name), file);
+        if (stop == end)
+            break;
+        text = stop + 1;
+    }
+    kDDFRecord record;
+    const std::int32_t result = record.load(kString("Top"), true, owner);
+    switch (result)
+    {
+    case kDDFRecord::PARSE_OK:
+    case kDDFRecord::PARSE_UNSPECIFIED:
+        break;
+    case kDDFRecord::PARSE_FILE_NOT_FOUND:
+    case kDDFRecord::PARSE_RULE_BROKEN:
+    case kDDFRecord::PARSE_ABSENT:
+    case kDDFRecord::PARSE_BAD_BOOL:
+    case kDDFRecord::PARSE_BAD_INT:
+    case kDDFRecord::PARSE_BAD_FLOAT:
+    case kDDFRecord::PARSE_BAD_STRING:
+    case kDDFRecord::PARSE_BAD_VECTOR:
+    case kDDFRecord::PARSE_BAD_IDENTIFIER:
+    case kDDFRecord::PARSE_BAD_TYPE:
+    case kDDFRecord::PARSE_EXPECTED_EQUALS:
+    case kDDFRecord::PARSE_BAD_ARRAY:
+        if (record.getErrorText().isEmpty())
+            std::abort(); // a failed statement always says why
+        break;
+    case kDDFRecord::PARSE_EXPECTED_SEMICOLON:
+    case kDDFRecord::PARSE_BAD_INHERITANCE:
+        break; // the inherits clause's own failures carry no text
+    default:
+        std::abort(); // not one of the language's results
+    }
+    return 0;
+}

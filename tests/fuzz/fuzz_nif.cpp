@@ -1,0 +1,66 @@
+// Fuzz target: loading a scene file (NIF) from arbitrary bytes in memory,
+// with the classes the scene graph registers itself. A load either ends in
+// one of the stream's refusals with nothing kept, or yields objects that
+// survive an update, a clone, a save and their release, leaving no object
+// behind.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "scenegraph/main/NiMain_AVObject.h"
+#include "scenegraph/main/NiMain_MainSDM.h"
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/system/NiSystem_InitOptions.h"
+#include "scenegraph/system/NiSystem_MemoryManager.h"
+#include "scenegraph/system/NiSystem_StaticDataManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static NiInitOptions* options = []
+    {
+        auto* o = new NiInitOptions();
+        NiStaticDataManager::Init(o);
+        return o;
+    }();
+    (void)options;
+    if (size > (1u << 20))
+        return 0;
+    const std::uint32_t before = NiRefObject::GetTotalObjectCount();
+    {
+        // The stream reads from a buffer it may not change; a copy of exactly
+        // the input's size keeps reads past the end visible.
+        std::vector<char> bytes(data, data + size);
+        NiStream stream;
+        if (!stream.Load(bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size())))
+        {
+            const std::uint32_t code = stream.GetLastError();
+            if (code < NiStream::NOT_NIF_FILE || code > NiStream::OUT_OF_MEMORY ||
+                stream.GetTopLevelObjectCount() != 0)
+                std::abort();
+        }
+        else
+            for (unsigned int i = 0; i < stream.GetTopLevelObjectCount(); ++i)
+            {
+                NiObject* top = stream.GetTopLevelObjectAt(i);
+                if (!top)
+                    continue;
+                if (auto* av = NiDynamicCast<NiAVObject>(top))
+                {
+                    av->Update(0.5f);
+                    av->UpdateProperties();
+                    av->UpdateEffects();
+                }
+                NiObjectPtr clone = top->Clone();
+                NiStream saver;
+                saver.InsertObject(top);
+                char* saved = nullptr;
+                int savedSize = 0;
+                if (saver.Save(saved, savedSize))
+                    _NiFree(saved);
+            }
+    }
+    if (NiRefObject::GetTotalObjectCount() != before)
+        std::abort(); // a loaded graph left objects behind
+    return 0;
+}

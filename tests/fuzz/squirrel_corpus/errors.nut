@@ -1,0 +1,4 @@
+try { throw "boom"; } catch (e) { print(e); }
+local s = "x" + null;
+local a = [];
+a[10] = 1;

@@ -162,6 +162,14 @@ typedef void* (*SQMALLOCHOOK)(void* user, size_t size);
 typedef void* (*SQREALLOCHOOK)(void* user, void* block, size_t oldSize, size_t newSize);
 typedef void (*SQFREEHOOK)(void* user, void* block, size_t size);
 void sq_setallocatorhooks(SQMALLOCHOOK m, SQREALLOCHOOK r, SQFREEHOOK f, void* user);
+/* Without hooks, blocks come from the C allocator and the bytes held by all
+   machines together are counted: a request that would take the total past
+   the budget is refused like a hook answering null. The budget is 256 MiB
+   until set; bytes <= 0 removes the limit. It does not apply to hooks or a
+   memory manager, which keep their own accounts. */
+void sq_setmemorybudget(SQInteger bytes);
+/* Bytes the built-in allocator holds for all machines now. */
+SQInteger sq_getmemoryinuse(void);
 
 /* vm */
 HSQUIRRELVM sq_open(SQInteger initialstacksize);

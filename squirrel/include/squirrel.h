@@ -213,6 +213,9 @@ void sq_move(HSQUIRRELVM dest, HSQUIRRELVM src, SQInteger idx);
 SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size);
 void sq_newtable(HSQUIRRELVM v);
 void sq_newarray(HSQUIRRELVM v, SQInteger size);
+/* Pops nfreevars values as the native's free variables: the first pushed is
+   free variable 0, and the native finds them after its arguments in that
+   order. */
 void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars);
 SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* typemask);
 SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx);

@@ -17,6 +17,11 @@ extern "C"
 
     typedef void* SQFILE;
 
+/* Origins of sqstd_fseek. */
+#define SQ_SEEK_CUR 0
+#define SQ_SEEK_END 1
+#define SQ_SEEK_SET 2
+
     SQFILE sqstd_fopen(const SQChar* filename, const SQChar* mode);
     SQInteger sqstd_fread(SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file);
     SQInteger sqstd_fwrite(const SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file);

@@ -36,6 +36,17 @@ template <typename Body> SQRESULT Guarded(HSQUIRRELVM v, Body&& body)
     }
 }
 
+// Pushes a value that already exists; a refused block fails the call.
+SQRESULT PushValue(HSQUIRRELVM v, const SQObjectPtr& value)
+{
+    return Guarded(v,
+                   [&]
+                   {
+                       v->Push(value);
+                       return SQ_OK;
+                   });
+}
+
 // The same for entry points that answer something else: `refused` is the
 // answer when a block is refused.
 template <typename T, typename Body> T GuardedOr(HSQUIRRELVM v, T refused, Body&& body)
@@ -98,6 +109,30 @@ bool Holds(HSQUIRRELVM v, SQInteger n)
         return true;
     Fail(v, "the stack holds %d values, %d needed", Depth(v), n);
     return false;
+}
+
+// The calls that consume operands start here: the value at idx is read,
+// then the values on top are taken off the stack. False (and an error) when
+// the frame holds too few values.
+bool TakeOperands(HSQUIRRELVM v, SQInteger idx, SQObjectPtr& target, SQObjectPtr& top)
+{
+    if (!Holds(v, 2))
+        return false;
+    target = At(v, idx); // first: idx may name a value about to be popped
+    top = At(v, -1);
+    v->Pop();
+    return true;
+}
+
+bool TakeOperands(HSQUIRRELVM v, SQInteger idx, SQObjectPtr& target, SQObjectPtr& below, SQObjectPtr& top)
+{
+    if (!Holds(v, 3))
+        return false;
+    target = At(v, idx);
+    below = At(v, -2);
+    top = At(v, -1);
+    v->Pop(2);
+    return true;
 }
 
 // The value at idx when it has the wanted type; null and an error naming both
@@ -472,9 +507,7 @@ extern "C"
                            SQObjectPtr none, result;
                            if (!v->Execute(none, 0, v->_top, result, raiseerror != 0, SQVM::ET_RESUME_VM))
                                return SQ_ERROR;
-                           if (retval)
-                               v->Push(result);
-                           return SQ_OK;
+                           return retval ? PushValue(v, result) : SQ_OK;
                        });
     }
 
@@ -492,8 +525,7 @@ extern "C"
                 SQObjectPtr proto;
                 if (!sq_compile(v, read, p, sourcename, proto, raiseerror != 0, v->_ss->_debuginfo))
                     return SQ_ERROR;
-                v->Push(SQObjectPtr(SQClosure::Create(v->_ss, _funcproto(proto))));
-                return SQ_OK;
+                return PushValue(v, SQObjectPtr(SQClosure::Create(v->_ss, _funcproto(proto))));
             });
     }
 
@@ -667,9 +699,9 @@ extern "C"
 
     SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx)
     {
-        SQObjectPtr target = At(v, idx);
-        SQObjectPtr env = At(v, -1);
-        v->Pop();
+        SQObjectPtr target, env;
+        if (!TakeOperands(v, idx, target, env))
+            return SQ_ERROR;
         if (_type(target) != OT_CLOSURE && _type(target) != OT_NATIVECLOSURE)
             return WrongType(v, target, "function");
         if (_type(env) != OT_TABLE && _type(env) != OT_CLASS && _type(env) != OT_INSTANCE)
@@ -692,8 +724,7 @@ extern "C"
                                bound = SQObjectPtr(copy);
                                copy->_env = weakEnv;
                            }
-                           v->Push(bound);
-                           return SQ_OK;
+                           return PushValue(v, bound);
                        });
     }
 
@@ -764,12 +795,7 @@ extern "C"
         if (!cls)
             return SQ_ERROR;
         SQClass* base = _class(*cls)->_base;
-        return Guarded(v,
-                       [&]
-                       {
-                           v->Push(base ? SQObjectPtr(base) : SQObjectPtr());
-                           return SQ_OK;
-                       });
+        return PushValue(v, base ? SQObjectPtr(base) : SQObjectPtr());
     }
 
     SQBool sq_instanceof(HSQUIRRELVM v)
@@ -793,8 +819,7 @@ extern "C"
                            SQObjectPtr text;
                            if (!v->ToString(o, text)) // may run _tostring
                                return SQ_ERROR;
-                           v->Push(text);
-                           return SQ_OK;
+                           return PushValue(v, text);
                        });
     }
 
@@ -1000,8 +1025,7 @@ extern "C"
                        [&]
                        {
                            SQClass* baseClass = hasbase ? _class(base) : nullptr;
-                           v->Push(SQObjectPtr(SQClass::Create(v->_ss, baseClass)));
-                           return SQ_OK;
+                           return PushValue(v, SQObjectPtr(SQClass::Create(v->_ss, baseClass)));
                        });
     }
 
@@ -1011,20 +1035,14 @@ extern "C"
         if (!o)
             return SQ_ERROR;
         SQObjectPtr cls = *o;
-        return Guarded(v,
-                       [&]
-                       {
-                           v->Push(SQObjectPtr(_class(cls)->CreateInstance()));
-                           return SQ_OK;
-                       });
+        return Guarded(v, [&] { return PushValue(v, SQObjectPtr(_class(cls)->CreateInstance())); });
     }
 
     SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx)
     {
-        SQObjectPtr cls = At(v, idx);
-        SQObjectPtr key = At(v, -2);
-        SQObjectPtr attrs = At(v, -1);
-        v->Pop(2);
+        SQObjectPtr cls, key, attrs;
+        if (!TakeOperands(v, idx, cls, key, attrs))
+            return SQ_ERROR;
         if (_type(cls) != OT_CLASS)
             return WrongType(v, cls, "class");
         return Guarded(v,
@@ -1042,16 +1060,15 @@ extern "C"
                            {
                                return Fail(v, "wrong index");
                            }
-                           v->Push(old);
-                           return SQ_OK;
+                           return PushValue(v, old);
                        });
     }
 
     SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx)
     {
-        SQObjectPtr cls = At(v, idx);
-        SQObjectPtr key = At(v, -1);
-        v->Pop();
+        SQObjectPtr cls, key;
+        if (!TakeOperands(v, idx, cls, key))
+            return SQ_ERROR;
         if (_type(cls) != OT_CLASS)
             return WrongType(v, cls, "class");
         return Guarded(v,
@@ -1062,8 +1079,7 @@ extern "C"
                                attrs = _class(cls)->_attributes;
                            else if (!_class(cls)->GetAttributes(key, attrs))
                                return Fail(v, "wrong index");
-                           v->Push(attrs);
-                           return SQ_OK;
+                           return PushValue(v, attrs);
                        });
     }
 
@@ -1073,12 +1089,7 @@ extern "C"
         if (!o)
             return SQ_ERROR;
         SQClass* cls = _instance(*o)->_class;
-        return Guarded(v,
-                       [&]
-                       {
-                           v->Push(SQObjectPtr(cls));
-                           return SQ_OK;
-                       });
+        return PushValue(v, SQObjectPtr(cls));
     }
 
     void sq_weakref(HSQUIRRELVM v, SQInteger idx)
@@ -1101,12 +1112,7 @@ extern "C"
         if (!o)
             return SQ_ERROR;
         SQObjectPtr target(_weakref(*o)->_obj); // null once the target died
-        return Guarded(v,
-                       [&]
-                       {
-                           v->Push(target);
-                           return SQ_OK;
-                       });
+        return PushValue(v, target);
     }
 
     SQRESULT sq_getdefaultdelegate(HSQUIRRELVM v, SQObjectType t)
@@ -1114,12 +1120,7 @@ extern "C"
         const SQObjectPtr* delegate = DefaultDelegateOf(v->_ss, t);
         if (!delegate)
             return Fail(v, "%s has no default delegate", IdType2Name(t));
-        return Guarded(v,
-                       [&]
-                       {
-                           v->Push(*delegate);
-                           return SQ_OK;
-                       });
+        return PushValue(v, *delegate);
     }
 
     // =============================================================================
@@ -1163,11 +1164,9 @@ extern "C"
 
     SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic)
     {
-        if (!Holds(v, 3))
+        SQObjectPtr self, key, value;
+        if (!TakeOperands(v, idx, self, key, value))
             return SQ_ERROR;
-        SQObjectPtr self = At(v, idx);
-        SQObjectPtr key = At(v, -2), value = At(v, -1);
-        v->Pop(2);
         if (_type(self) != OT_TABLE && _type(self) != OT_CLASS)
             return WrongType(v, self, "table or class");
         if (_type(key) == OT_NULL)
@@ -1177,30 +1176,24 @@ extern "C"
 
     SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval)
     {
-        if (!Holds(v, 2))
+        SQObjectPtr self, key;
+        if (!TakeOperands(v, idx, self, key))
             return SQ_ERROR;
-        SQObjectPtr self = At(v, idx);
-        SQObjectPtr key = At(v, -1);
-        v->Pop();
         return Guarded(v,
                        [&]
                        {
                            SQObjectPtr removed;
                            if (!v->DeleteSlot(self, key, removed)) // may run _delslot
                                return SQ_ERROR;
-                           if (pushval)
-                               v->Push(removed);
-                           return SQ_OK;
+                           return pushval ? PushValue(v, removed) : SQ_OK;
                        });
     }
 
     SQRESULT sq_rawdeleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval)
     {
-        if (!Holds(v, 2))
+        SQObjectPtr self, key;
+        if (!TakeOperands(v, idx, self, key))
             return SQ_ERROR;
-        SQObjectPtr self = At(v, idx);
-        SQObjectPtr key = At(v, -1);
-        v->Pop();
         if (_type(self) != OT_TABLE)
             return WrongType(v, self, "table");
         return Guarded(v,
@@ -1209,47 +1202,38 @@ extern "C"
                            SQObjectPtr removed;
                            _table(self)->Get(key, removed);
                            _table(self)->Remove(key);
-                           if (pushval)
-                               v->Push(removed);
-                           return SQ_OK;
+                           return pushval ? PushValue(v, removed) : SQ_OK;
                        });
     }
 
     SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx)
     {
-        if (!Holds(v, 3))
+        SQObjectPtr self, key, value;
+        if (!TakeOperands(v, idx, self, key, value))
             return SQ_ERROR;
-        SQObjectPtr self = At(v, idx);
-        SQObjectPtr key = At(v, -2), value = At(v, -1);
-        v->Pop(2);
         return Guarded(v, [&] { return v->Set(self, key, value, false) ? SQ_OK : SQ_ERROR; });
     }
 
     SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx)
     {
-        if (!Holds(v, 2))
+        SQObjectPtr self, key;
+        if (!TakeOperands(v, idx, self, key))
             return SQ_ERROR;
-        SQObjectPtr self = At(v, idx);
-        SQObjectPtr key = At(v, -1);
-        v->Pop();
         return Guarded(v,
                        [&]
                        {
                            SQObjectPtr value;
                            if (!v->Get(self, key, value, false, false)) // delegates and _get apply
                                return SQ_ERROR;
-                           v->Push(value);
-                           return SQ_OK;
+                           return PushValue(v, value);
                        });
     }
 
     SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx)
     {
-        if (!Holds(v, 3))
+        SQObjectPtr self, key, value;
+        if (!TakeOperands(v, idx, self, key, value))
             return SQ_ERROR;
-        SQObjectPtr self = At(v, idx);
-        SQObjectPtr key = At(v, -2), value = At(v, -1);
-        v->Pop(2);
         if (_type(key) == OT_NULL)
             return Fail(v, "null cannot be a key");
         return Guarded(v,
@@ -1282,11 +1266,9 @@ extern "C"
 
     SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx)
     {
-        if (!Holds(v, 2))
+        SQObjectPtr self, key;
+        if (!TakeOperands(v, idx, self, key))
             return SQ_ERROR;
-        SQObjectPtr self = At(v, idx);
-        SQObjectPtr key = At(v, -1);
-        v->Pop();
         return Guarded(v,
                        [&]
                        {
@@ -1311,18 +1293,15 @@ extern "C"
                            }
                            if (!found)
                                return Fail(v, "the index doesn't exist");
-                           v->Push(value);
-                           return SQ_OK;
+                           return PushValue(v, value);
                        });
     }
 
     SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx)
     {
-        if (!Holds(v, 2))
+        SQObjectPtr array, value;
+        if (!TakeOperands(v, idx, array, value))
             return SQ_ERROR;
-        SQObjectPtr array = At(v, idx);
-        SQObjectPtr value = At(v, -1);
-        v->Pop();
         if (_type(array) != OT_ARRAY)
             return WrongType(v, array, "array");
         return Guarded(v,
@@ -1346,12 +1325,7 @@ extern "C"
         values.pop_back();
         if (!pushval)
             return SQ_OK;
-        return Guarded(v,
-                       [&]
-                       {
-                           v->Push(last);
-                           return SQ_OK;
-                       });
+        return PushValue(v, last);
     }
 
     SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize)
@@ -1402,11 +1376,9 @@ extern "C"
 
     SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos)
     {
-        if (!Holds(v, 2))
+        SQObjectPtr array, value;
+        if (!TakeOperands(v, idx, array, value))
             return SQ_ERROR;
-        SQObjectPtr array = At(v, idx);
-        SQObjectPtr value = At(v, -1);
-        v->Pop();
         if (_type(array) != OT_ARRAY)
             return WrongType(v, array, "array");
         if (destpos < 0 || destpos > _array(array)->Size())
@@ -1421,11 +1393,9 @@ extern "C"
 
     SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx)
     {
-        if (!Holds(v, 2))
+        SQObjectPtr self, delegate;
+        if (!TakeOperands(v, idx, self, delegate))
             return SQ_ERROR;
-        SQObjectPtr self = At(v, idx);
-        SQObjectPtr delegate = At(v, -1);
-        v->Pop();
         if (_type(self) != OT_TABLE && _type(self) != OT_USERDATA)
             return WrongType(v, self, "table or user data");
         if (_type(delegate) != OT_TABLE && _type(delegate) != OT_NULL)
@@ -1442,12 +1412,7 @@ extern "C"
         if (_type(self) != OT_TABLE && _type(self) != OT_USERDATA)
             return WrongType(v, self, "table or user data");
         SQTable* delegate = static_cast<SQDelegable*>(_refcounted(self))->_delegate;
-        return Guarded(v,
-                       [&]
-                       {
-                           v->Push(delegate ? SQObjectPtr(delegate) : SQObjectPtr());
-                           return SQ_OK;
-                       });
+        return PushValue(v, delegate ? SQObjectPtr(delegate) : SQObjectPtr());
     }
 
     SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx)
@@ -1459,18 +1424,15 @@ extern "C"
                            SQObjectPtr copy;
                            if (!v->Clone(original, copy)) // may run _cloned
                                return SQ_ERROR;
-                           v->Push(copy);
-                           return SQ_OK;
+                           return PushValue(v, copy);
                        });
     }
 
     SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval)
     {
-        if (!Holds(v, 2))
+        SQObjectPtr closure, value;
+        if (!TakeOperands(v, idx, closure, value))
             return SQ_ERROR;
-        SQObjectPtr closure = At(v, idx);
-        SQObjectPtr value = At(v, -1);
-        v->Pop();
         if (_type(closure) != OT_CLOSURE && _type(closure) != OT_NATIVECLOSURE)
             return WrongType(v, closure, "function");
         SQObjectPtr* slot = FreeVariable(closure, nval);
@@ -1501,8 +1463,7 @@ extern "C"
                                return SQ_ERROR; // the end: no error message
                            At(v, -1) = SQObjectPtr(next);
                            v->Push(key);
-                           v->Push(value);
-                           return SQ_OK;
+                           return PushValue(v, value);
                        });
     }
 
@@ -1539,9 +1500,7 @@ extern "C"
                            v->Pop(params);
                            if (!ok)
                                return SQ_ERROR;
-                           if (retval)
-                               v->Push(result);
-                           return SQ_OK;
+                           return retval ? PushValue(v, result) : SQ_OK;
                        });
     }
 
@@ -1558,9 +1517,7 @@ extern "C"
                 SQObjectPtr yielded;
                 if (!v->Execute(generator, 0, v->_top, yielded, raiseerror != 0, SQVM::ET_RESUME_GENERATOR))
                     return SQ_ERROR;
-                if (retval)
-                    v->Push(yielded);
-                return SQ_OK;
+                return retval ? PushValue(v, yielded) : SQ_OK;
             });
     }
 

@@ -152,17 +152,16 @@ void PushDecodedNumber(HSQUIRRELVM v, const NumberFormat& format, const unsigned
 
 // --- the script methods -------------------------------------------------------------
 
-// Every method starts from the stream of `this`.
-Stream* Self(HSQUIRRELVM v)
+// A script method of every stream: Body runs with the stream of `this`,
+// which must be an open stream of one of the libraries' classes.
+template <SQInteger (*Body)(HSQUIRRELVM, Stream*)> SQInteger Method(HSQUIRRELVM v)
 {
-    return StreamAt(v, 1, kStreamClass);
+    Stream* s = StreamAt(v, 1, kStreamClass);
+    return s ? Body(v, s) : SQ_ERROR;
 }
 
-SQInteger StreamReadN(HSQUIRRELVM v)
+SQInteger StreamReadN(HSQUIRRELVM v, Stream* s)
 {
-    Stream* s = Self(v);
-    if (!s)
-        return SQ_ERROR;
     SQInteger letter = 0;
     sq_getinteger(v, 2, &letter);
     const NumberFormat* format = FindFormat(letter);
@@ -175,11 +174,8 @@ SQInteger StreamReadN(HSQUIRRELVM v)
     return 1;
 }
 
-SQInteger StreamWriteN(HSQUIRRELVM v)
+SQInteger StreamWriteN(HSQUIRRELVM v, Stream* s)
 {
-    Stream* s = Self(v);
-    if (!s)
-        return SQ_ERROR;
     SQInteger letter = 0;
     sq_getinteger(v, 3, &letter);
     const NumberFormat* format = FindFormat(letter);
@@ -194,11 +190,8 @@ SQInteger StreamWriteN(HSQUIRRELVM v)
 
 // readblob(n): a new blob with the next n bytes, fewer when the stream ends
 // sooner.
-SQInteger StreamReadBlob(HSQUIRRELVM v)
+SQInteger StreamReadBlob(HSQUIRRELVM v, Stream* s)
 {
-    Stream* s = Self(v);
-    if (!s)
-        return SQ_ERROR;
     SQInteger wanted = 0;
     sq_getinteger(v, 2, &wanted);
     if (wanted <= 0)
@@ -226,11 +219,8 @@ SQInteger StreamReadBlob(HSQUIRRELVM v)
     return 1;
 }
 
-SQInteger StreamWriteBlob(HSQUIRRELVM v)
+SQInteger StreamWriteBlob(HSQUIRRELVM v, Stream* s)
 {
-    Stream* s = Self(v);
-    if (!s)
-        return SQ_ERROR;
     SQUserPointer data = nullptr;
     if (SQ_FAILED(sqstd_getblob(v, 2, &data)))
         return sq_throwerror(v, "a blob expected");
@@ -240,11 +230,8 @@ SQInteger StreamWriteBlob(HSQUIRRELVM v)
     return 0;
 }
 
-SQInteger StreamSeek(HSQUIRRELVM v)
+SQInteger StreamSeek(HSQUIRRELVM v, Stream* s)
 {
-    Stream* s = Self(v);
-    if (!s)
-        return SQ_ERROR;
     SQInteger offset = 0;
     sq_getinteger(v, 2, &offset);
     SQInteger origin = SQ_SEEK_SET;
@@ -266,54 +253,42 @@ SQInteger StreamSeek(HSQUIRRELVM v)
     return 0;
 }
 
-SQInteger StreamTell(HSQUIRRELVM v)
+SQInteger StreamTell(HSQUIRRELVM v, Stream* s)
 {
-    Stream* s = Self(v);
-    if (!s)
-        return SQ_ERROR;
     sq_pushinteger(v, s->Tell());
     return 1;
 }
 
-SQInteger StreamLen(HSQUIRRELVM v)
+SQInteger StreamLen(HSQUIRRELVM v, Stream* s)
 {
-    Stream* s = Self(v);
-    if (!s)
-        return SQ_ERROR;
     sq_pushinteger(v, s->Length());
     return 1;
 }
 
 // eos(): 1 at the end, null before it.
-SQInteger StreamEos(HSQUIRRELVM v)
+SQInteger StreamEos(HSQUIRRELVM v, Stream* s)
 {
-    Stream* s = Self(v);
-    if (!s)
-        return SQ_ERROR;
     if (!s->AtEnd())
         return 0;
     sq_pushinteger(v, 1);
     return 1;
 }
 
-SQInteger StreamFlush(HSQUIRRELVM v)
+SQInteger StreamFlush(HSQUIRRELVM v, Stream* s)
 {
-    Stream* s = Self(v);
-    if (!s)
-        return SQ_ERROR;
     return s->Flush() ? 0 : sq_throwerror(v, "io error");
 }
 
 const SQRegFunction kStreamMethods[] = {
-    {"readn", StreamReadN, 2, "xn"},
-    {"writen", StreamWriteN, 3, "xnn"},
-    {"readblob", StreamReadBlob, 2, "xn"},
-    {"writeblob", StreamWriteBlob, 2, "xx"},
-    {"seek", StreamSeek, -2, "xnn"},
-    {"tell", StreamTell, 1, "x"},
-    {"len", StreamLen, 1, "x"},
-    {"eos", StreamEos, 1, "x"},
-    {"flush", StreamFlush, 1, "x"},
+    {"readn", Method<StreamReadN>, 2, "xn"},
+    {"writen", Method<StreamWriteN>, 3, "xnn"},
+    {"readblob", Method<StreamReadBlob>, 2, "xn"},
+    {"writeblob", Method<StreamWriteBlob>, 2, "xx"},
+    {"seek", Method<StreamSeek>, -2, "xnn"},
+    {"tell", Method<StreamTell>, 1, "x"},
+    {"len", Method<StreamLen>, 1, "x"},
+    {"eos", Method<StreamEos>, 1, "x"},
+    {"flush", Method<StreamFlush>, 1, "x"},
     {nullptr, nullptr, 0, nullptr},
 };
 

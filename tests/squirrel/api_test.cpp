@@ -335,21 +335,8 @@ class BuiltInBudget : public ::testing::Test {
     EXPECT_EQ(sq_getmemoryinuse(), base) << "bytes left counted after closing";
     sq_setmemorybudget(SQInteger(256) << 20);
   }
-  static bool Run(HSQUIRRELVM v, const char* src) {
-    if (SQ_FAILED(sq_compilebuffer(v, src, SQInteger(std::strlen(src)), "b", SQFalse))) return false;
-    sq_pushroottable(v);
-    bool ok = SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQFalse));
-    sq_pop(v, 1);
-    return ok;
-  }
-  static std::string LastError(HSQUIRRELVM v) {
-    sq_getlasterror(v);
-    const SQChar* s = "";
-    sq_getstring(v, -1, &s);
-    std::string r = s;
-    sq_pop(v, 1);
-    return r;
-  }
+  static bool Run(HSQUIRRELVM v, const char* src) { return sqtest::RunSilently(v, src); }
+  static std::string LastError(HSQUIRRELVM v) { return sqtest::LastError(v); }
   SQInteger base = 0;
 };
 

@@ -287,6 +287,8 @@ SQInteger IterateFrom(const SQObjectPtr& o, SQInteger pos, SQObjectPtr& key, SQO
     {
         // an instance shows its class's members with its own field values
         SQInstance* inst = _instance(o);
+        if (!inst->_class->_members)
+            return -1;
         SQObjectPtr memberIndex;
         SQInteger next = inst->_class->_members->Next(pos, key, memberIndex);
         if (next >= 0)

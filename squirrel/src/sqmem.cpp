@@ -33,6 +33,18 @@ bool FitsBudget(size_t held, size_t more)
     return more <= budget && held <= budget - more;
 }
 
+// Gives bytes back to the count. It never goes below zero: a block handed
+// out by hooks and released after they were removed (which the hooks'
+// contract forbids) must not leave the count wrapped and every later request
+// refused.
+void Uncount(size_t bytes)
+{
+    size_t held = g_inUse.load(std::memory_order_relaxed);
+    while (!g_inUse.compare_exchange_weak(held, held > bytes ? held - bytes : 0, std::memory_order_relaxed))
+    {
+    }
+}
+
 void* BudgetedMalloc(void*, size_t size)
 {
     if (!FitsBudget(g_inUse.load(std::memory_order_relaxed), size))
@@ -46,13 +58,14 @@ void* BudgetedMalloc(void*, size_t size)
 void* BudgetedRealloc(void*, void* block, size_t oldSize, size_t newSize)
 {
     // the old block's bytes are given back first: shrinking always fits
-    size_t others = g_inUse.load(std::memory_order_relaxed) - oldSize;
+    size_t held = g_inUse.load(std::memory_order_relaxed);
+    size_t others = held > oldSize ? held - oldSize : 0;
     if (newSize > oldSize && !FitsBudget(others, newSize))
         return nullptr;
     void* p = std::realloc(block, newSize);
     if (p)
     {
-        g_inUse.fetch_sub(oldSize, std::memory_order_relaxed);
+        Uncount(oldSize);
         g_inUse.fetch_add(newSize, std::memory_order_relaxed);
     }
     return p;
@@ -61,7 +74,7 @@ void* BudgetedRealloc(void*, void* block, size_t oldSize, size_t newSize)
 void BudgetedFree(void*, void* block, size_t size)
 {
     std::free(block);
-    g_inUse.fetch_sub(size, std::memory_order_relaxed);
+    Uncount(size);
 }
 
 SQMALLOCHOOK g_malloc = BudgetedMalloc;

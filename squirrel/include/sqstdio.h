@@ -46,7 +46,9 @@ extern "C"
     void sqstd_setdatafolder(const SQChar* folder);
 
     /* Registers the class "file" and the functions loadfile and dofile in the
-       table on top of the stack. */
+       table on top of the stack. Files have the stream methods (readn,
+       writen, readblob, writeblob, seek, tell, len, eos, flush) and close(),
+       which closes the file before the object goes. */
     SQRESULT sqstd_register_iolib(HSQUIRRELVM v);
 
 #ifdef __cplusplus

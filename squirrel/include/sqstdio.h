@@ -17,6 +17,11 @@ extern "C"
 
     typedef void* SQFILE;
 
+/* Origins of sqstd_fseek. */
+#define SQ_SEEK_CUR 0
+#define SQ_SEEK_END 1
+#define SQ_SEEK_SET 2
+
     SQFILE sqstd_fopen(const SQChar* filename, const SQChar* mode);
     SQInteger sqstd_fread(SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file);
     SQInteger sqstd_fwrite(const SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file);
@@ -41,7 +46,9 @@ extern "C"
     void sqstd_setdatafolder(const SQChar* folder);
 
     /* Registers the class "file" and the functions loadfile and dofile in the
-       table on top of the stack. */
+       table on top of the stack. Files have the stream methods (readn,
+       writen, readblob, writeblob, seek, tell, len, eos, flush) and close(),
+       which closes the file before the object goes. */
     SQRESULT sqstd_register_iolib(HSQUIRRELVM v);
 
 #ifdef __cplusplus

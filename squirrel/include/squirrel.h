@@ -162,6 +162,14 @@ typedef void* (*SQMALLOCHOOK)(void* user, size_t size);
 typedef void* (*SQREALLOCHOOK)(void* user, void* block, size_t oldSize, size_t newSize);
 typedef void (*SQFREEHOOK)(void* user, void* block, size_t size);
 void sq_setallocatorhooks(SQMALLOCHOOK m, SQREALLOCHOOK r, SQFREEHOOK f, void* user);
+/* Without hooks, blocks come from the C allocator and the bytes held by all
+   machines together are counted: a request that would take the total past
+   the budget is refused like a hook answering null. The budget is 256 MiB
+   until set; bytes <= 0 removes the limit. It does not apply to hooks or a
+   memory manager, which keep their own accounts. */
+void sq_setmemorybudget(SQInteger bytes);
+/* Bytes the built-in allocator holds for all machines now. */
+SQInteger sq_getmemoryinuse(void);
 
 /* vm */
 HSQUIRRELVM sq_open(SQInteger initialstacksize);
@@ -205,6 +213,9 @@ void sq_move(HSQUIRRELVM dest, HSQUIRRELVM src, SQInteger idx);
 SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size);
 void sq_newtable(HSQUIRRELVM v);
 void sq_newarray(HSQUIRRELVM v, SQInteger size);
+/* Pops nfreevars values as the native's free variables: the first pushed is
+   free variable 0, and the native finds them after its arguments in that
+   order. */
 void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars);
 SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* typemask);
 SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx);

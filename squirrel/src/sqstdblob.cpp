@@ -1,142 +1,143 @@
-// The class "blob": a growable byte buffer that is also a stream. Its bytes
-// come from the machines' allocator.
+// The class "blob": a growable byte buffer that is also a stream, with byte
+// access (b[i]) and iteration, and the global bit-cast and byte-swap helpers.
 #include "squirrel/include/sqstdblob.h"
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "squirrel/src/sqstdstream.h"
 
 namespace
 {
 
-class SQBlob final : public SQStream
+using sqstd::Stream;
+
+class Blob final : public Stream
 {
 public:
-    ~SQBlob() override { sqstd_free(_buf, _allocated); }
-    // A blob of size zeroed bytes; false when the memory is refused.
+    ~Blob() override { sqstd::Free(_bytes, size_t(_capacity)); }
+
+    // size zeroed bytes; false when the memory is refused. Even an empty
+    // blob has a buffer, so that its data pointer is never null.
     bool Init(SQInteger size)
     {
-        if (size > 0)
-        {
-            _buf = static_cast<unsigned char*>(sqstd_malloc(size));
-            if (!_buf)
-                return false;
-            std::memset(_buf, 0, size_t(size));
-            _allocated = size;
-        }
-        _size = size;
+        if (!Reserve(size > 0 ? size : 1))
+            return false;
+        Fill(size);
         return true;
     }
-    SQInteger Read(void* buffer, SQInteger size) override
+
+    SQInteger Read(void* into, SQInteger bytes) override
     {
-        if (size < 0)
-            return -1;
-        SQInteger n = _size - _ptr;
-        if (n > size)
-            n = size;
+        SQInteger n = _size - _cursor;
+        if (bytes < n)
+            n = bytes;
         if (n <= 0)
             return 0;
-        std::memcpy(buffer, _buf + _ptr, size_t(n));
-        _ptr += n;
+        std::memcpy(into, _bytes + _cursor, size_t(n));
+        _cursor += n;
         return n;
     }
-    SQInteger Write(const void* buffer, SQInteger size) override
+    SQInteger Write(const void* from, SQInteger bytes) override
     {
-        if (size < 0)
-            return -1;
-        if (_ptr + size > _size && !Grow(_ptr + size))
-            return -1;
-        if (size)
-            std::memcpy(_buf + _ptr, buffer, size_t(size));
-        _ptr += size;
-        return size;
+        if (bytes <= 0)
+            return 0;
+        // writing past the end grows the blob
+        if (bytes > SQInteger(0x7FFFFFFF) - _cursor || !Reserve(_cursor + bytes))
+            return 0;
+        if (_cursor + bytes > _size)
+            Fill(_cursor + bytes);
+        std::memcpy(_bytes + _cursor, from, size_t(bytes));
+        _cursor += bytes;
+        return bytes;
     }
-    bool Resize(SQInteger n)
+    bool Flush() override { return true; }
+    SQInteger Tell() override { return _cursor; }
+    SQInteger Length() override { return _size; }
+    bool Seek(SQInteger offset, SQInteger origin) override
     {
-        if (n < 0)
+        SQInteger from = origin == SQ_SEEK_SET ? 0 : origin == SQ_SEEK_CUR ? _cursor : _size;
+        if ((offset < 0 && -offset > from) || (offset > 0 && offset > _size - from))
             return false;
-        if (n > _allocated)
-        {
-            void* nb = sqstd_realloc(_buf, _allocated, n);
-            if (!nb)
-                return false; // the old buffer stays
-            _buf = static_cast<unsigned char*>(nb);
-            _allocated = n;
-        }
-        if (n > _size)
-            std::memset(_buf + _size, 0, size_t(n - _size));
-        _size = n;
-        if (_ptr > _size)
-            _ptr = _size;
+        _cursor = from + offset;
         return true;
     }
-    SQInteger Flush() override { return 0; }
-    SQInteger Tell() override { return _ptr; }
-    SQInteger Len() override { return _size; }
-    SQInteger Seek(SQInteger offset, SQInteger origin) override
+    bool Open() override { return true; }
+
+    bool Resize(SQInteger size)
     {
-        SQInteger base = origin == SQ_SEEK_SET ? 0 : origin == SQ_SEEK_CUR ? _ptr : _size;
-        SQInteger p = base + offset;
-        if (p < 0 || p > _size)
-            return -1;
-        _ptr = p;
-        return 0;
+        if (!Reserve(size))
+            return false;
+        Fill(size);
+        if (_cursor > _size)
+            _cursor = _size;
+        return true;
     }
-    bool IsValid() override { return true; }
-    bool EOS() override { return _ptr >= _size; }
-    unsigned char* Data() { return _buf; }
+    unsigned char* Bytes() { return _bytes; }
 
 private:
-    bool Grow(SQInteger n)
+    // Room for n bytes; the capacity at least doubles so that a blob written
+    // byte by byte grows in few steps.
+    bool Reserve(SQInteger n)
     {
-        if (n <= _allocated)
-        {
-            if (n > _size)
-                std::memset(_buf + _size, 0, size_t(n - _size));
-            _size = n;
+        if (n <= _capacity)
             return true;
-        }
-        SQInteger cap = _allocated * 2;
-        if (cap < n)
-            cap = n;
-        void* nb = sqstd_realloc(_buf, _allocated, cap);
-        if (!nb)
+        SQInteger capacity = _capacity > SQInteger(0x3FFFFFFF) ? n : _capacity * 2;
+        if (capacity < n)
+            capacity = n;
+        void* grown = sqstd::Reallocate(_bytes, size_t(_capacity), size_t(capacity));
+        if (!grown)
             return false;
-        _buf = static_cast<unsigned char*>(nb);
-        std::memset(_buf + _size, 0, size_t(cap - _size));
-        _allocated = cap;
-        _size = n;
+        _bytes = static_cast<unsigned char*>(grown);
+        _capacity = capacity;
         return true;
     }
-    unsigned char* _buf = nullptr;
-    SQInteger _size = 0, _allocated = 0, _ptr = 0;
+    // Sets the size; new bytes are zero.
+    void Fill(SQInteger size)
+    {
+        if (size > _size)
+            std::memset(_bytes + _size, 0, size_t(size - _size));
+        _size = size;
+    }
+
+    unsigned char* _bytes = nullptr;
+    SQInteger _size = 0;
+    SQInteger _capacity = 0;
+    SQInteger _cursor = 0;
 };
 
 SQInteger ReleaseBlob(SQUserPointer p, SQInteger)
 {
-    auto* b = static_cast<SQBlob*>(p);
-    b->~SQBlob();
-    sqstd_free(b, sizeof(SQBlob));
+    if (p)
+        sqstd::Destroy(static_cast<Blob*>(static_cast<Stream*>(p)));
     return 1;
 }
 
-SQBlob* SelfBlob(HSQUIRRELVM v)
+extern const sqstd::ClassSpec kBlobClass;
+
+Blob* BlobAt(HSQUIRRELVM v, SQInteger idx)
 {
-    SQUserPointer p = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 1, &p, &sqstd_blob_tag)))
-        return nullptr;
-    return static_cast<SQBlob*>(p);
+    return static_cast<Blob*>(sqstd::StreamAt(v, idx, kBlobClass));
 }
 
-#define SETUP_BLOB(v)                                                                                        \
-    SQBlob* self = SelfBlob(v);                                                                              \
-    if (!self)                                                                                               \
-    {                                                                                                        \
-        sq_reseterror(v);                                                                                    \
-        return sq_throwerror(v, "invalid type tag");                                                         \
+// A new blob of `size` bytes (a copy of `from` when given) as the native
+// object of the instance at idx.
+SQRESULT AttachNewBlob(HSQUIRRELVM v, SQInteger idx, SQInteger size, const unsigned char* from)
+{
+    Blob* b = sqstd::Make<Blob>();
+    if (!b || !b->Init(size))
+    {
+        ReleaseBlob(static_cast<Stream*>(b), 0);
+        return sq_throwerror(v, "out of memory");
     }
+    if (from && size)
+        std::memcpy(b->Bytes(), from, size_t(size));
+    sq_setinstanceup(v, idx, static_cast<Stream*>(b));
+    sq_setreleasehook(v, idx, ReleaseBlob);
+    return SQ_OK;
+}
+
+// --- methods ------------------------------------------------------------------------
 
 SQInteger BlobConstructor(HSQUIRRELVM v)
 {
@@ -145,105 +146,117 @@ SQInteger BlobConstructor(HSQUIRRELVM v)
         sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "cannot create blob with negative size");
-    void* mem = sqstd_malloc(sizeof(SQBlob));
-    if (!mem)
-        return sq_throwerror(v, "out of memory");
-    auto* b = new (mem) SQBlob;
-    if (!b->Init(size) || SQ_FAILED(sq_setinstanceup(v, 1, b)))
-    {
-        ReleaseBlob(b, 0);
-        return sq_throwerror(v, "out of memory");
-    }
-    sq_setreleasehook(v, 1, ReleaseBlob);
-    return 0;
+    return AttachNewBlob(v, 1, size, nullptr);
+}
+
+// _cloned(original): `this` is the copy, still without bytes of its own.
+SQInteger BlobCloned(HSQUIRRELVM v)
+{
+    Blob* original = BlobAt(v, 2);
+    if (!original)
+        return SQ_ERROR;
+    return AttachNewBlob(v, 1, original->Length(), original->Bytes());
 }
 
 SQInteger BlobResize(HSQUIRRELVM v)
 {
-    SETUP_BLOB(v);
-    SQInteger n = 0;
-    sq_getinteger(v, 2, &n);
-    if (n < 0)
+    Blob* b = BlobAt(v, 1);
+    if (!b)
+        return SQ_ERROR;
+    SQInteger size = 0;
+    sq_getinteger(v, 2, &size);
+    if (size < 0)
         return sq_throwerror(v, "negative size");
-    if (!self->Resize(n))
-        return sq_throwerror(v, "out of memory");
-    return 0;
+    return b->Resize(size) ? 0 : sq_throwerror(v, "out of memory");
 }
 
-void SwapBytes(unsigned char* p, SQInteger len, int width)
+// Reverses the bytes of every whole item of `width` bytes.
+void SwapItems(unsigned char* bytes, SQInteger length, int width)
 {
-    for (SQInteger i = 0; i + width <= len; i += width)
-        for (int j = 0; j < width / 2; j++)
+    for (SQInteger at = 0; at + width <= length; at += width)
+        for (int i = 0, j = width - 1; i < j; i++, j--)
         {
-            unsigned char t = p[i + j];
-            p[i + j] = p[i + width - 1 - j];
-            p[i + width - 1 - j] = t;
+            unsigned char t = bytes[at + i];
+            bytes[at + i] = bytes[at + j];
+            bytes[at + j] = t;
         }
 }
 
 SQInteger BlobSwap2(HSQUIRRELVM v)
 {
-    SETUP_BLOB(v);
-    SwapBytes(self->Data(), self->Len(), 2);
-    return 0;
-}
-SQInteger BlobSwap4(HSQUIRRELVM v)
-{
-    SETUP_BLOB(v);
-    SwapBytes(self->Data(), self->Len(), 4);
+    Blob* b = BlobAt(v, 1);
+    if (!b)
+        return SQ_ERROR;
+    SwapItems(b->Bytes(), b->Length(), 2);
     return 0;
 }
 
-SQInteger BlobSet(HSQUIRRELVM v)
+SQInteger BlobSwap4(HSQUIRRELVM v)
 {
-    SETUP_BLOB(v);
-    SQInteger idx = 0, val = 0;
-    sq_getinteger(v, 2, &idx);
-    sq_getinteger(v, 3, &val);
-    if (idx < 0 || idx >= self->Len())
-        return sq_throwerror(v, "index out of range");
-    self->Data()[idx] = static_cast<unsigned char>(val);
-    sq_push(v, 3);
-    return 1;
+    Blob* b = BlobAt(v, 1);
+    if (!b)
+        return SQ_ERROR;
+    SwapItems(b->Bytes(), b->Length(), 4);
+    return 0;
+}
+
+// The byte index at 2, checked against the blob's length.
+bool ByteIndex(HSQUIRRELVM v, Blob* b, SQInteger& index)
+{
+    if (sq_gettype(v, 2) != OT_INTEGER)
+    {
+        sq_throwerror(v, "the index does not exist");
+        return false;
+    }
+    sq_getinteger(v, 2, &index);
+    if (index < 0 || index >= b->Length())
+    {
+        sq_throwerror(v, "index out of range");
+        return false;
+    }
+    return true;
 }
 
 SQInteger BlobGet(HSQUIRRELVM v)
 {
-    SETUP_BLOB(v);
-    if (sq_gettype(v, 2) != OT_INTEGER)
-    {
-        // lets the normal lookup go on (methods of the class)
-        sq_pushnull(v);
-        return sq_throwerror(v, "the index does not exist");
-    }
-    SQInteger idx = 0;
-    sq_getinteger(v, 2, &idx);
-    if (idx < 0 || idx >= self->Len())
-        return sq_throwerror(v, "index out of range");
-    sq_pushinteger(v, self->Data()[idx]);
+    Blob* b = BlobAt(v, 1);
+    SQInteger index = 0;
+    if (!b || !ByteIndex(v, b, index))
+        return SQ_ERROR;
+    sq_pushinteger(v, b->Bytes()[index]);
     return 1;
 }
 
-SQInteger BlobNextI(HSQUIRRELVM v)
+SQInteger BlobSet(HSQUIRRELVM v)
 {
-    SETUP_BLOB(v);
-    if (sq_gettype(v, 2) == OT_NULL)
+    Blob* b = BlobAt(v, 1);
+    SQInteger index = 0;
+    if (!b || !ByteIndex(v, b, index))
+        return SQ_ERROR;
+    SQInteger value = 0;
+    sq_getinteger(v, 3, &value);
+    b->Bytes()[index] = static_cast<unsigned char>(value);
+    sq_push(v, 3);
+    return 1;
+}
+
+// _nexti(previous): the index after previous (0 first), null past the end.
+SQInteger BlobNextIndex(HSQUIRRELVM v)
+{
+    Blob* b = BlobAt(v, 1);
+    if (!b)
+        return SQ_ERROR;
+    SQInteger next = 0;
+    if (sq_gettype(v, 2) != OT_NULL)
     {
-        sq_pushinteger(v, 0);
-        return 1;
+        if (SQ_FAILED(sq_getinteger(v, 2, &next)))
+            return sq_throwerror(v, "an index expected");
+        next++;
     }
-    SQInteger prev = 0;
-    if (SQ_SUCCEEDED(sq_getinteger(v, 2, &prev)))
-    {
-        if (prev + 1 < self->Len())
-        {
-            sq_pushinteger(v, prev + 1);
-            return 1;
-        }
-        sq_pushnull(v);
-        return 1;
-    }
-    return sq_throwerror(v, "internal error (_nexti) wrong argument type");
+    if (next >= b->Length())
+        return 0;
+    sq_pushinteger(v, next);
+    return 1;
 }
 
 SQInteger BlobTypeOf(HSQUIRRELVM v)
@@ -252,55 +265,62 @@ SQInteger BlobTypeOf(HSQUIRRELVM v)
     return 1;
 }
 
-// A clone gets its own copy of the bytes.
-SQInteger BlobCloned(HSQUIRRELVM v)
+const SQRegFunction kBlobMethods[] = {
+    {"constructor", BlobConstructor, -1, "xn"},
+    {"resize", BlobResize, 2, "xn"},
+    {"swap2", BlobSwap2, 1, "x"},
+    {"swap4", BlobSwap4, 1, "x"},
+    {"_get", BlobGet, 2, "x."},
+    {"_set", BlobSet, 3, "xnn"},
+    {"_nexti", BlobNextIndex, 2, "x."},
+    {"_typeof", BlobTypeOf, 1, "x"},
+    {"_cloned", BlobCloned, 2, "xx"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// --- globals --------------------------------------------------------------------------
+
+uint32_t FloatBits(SQFloat f)
 {
-    SQUserPointer p = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 2, &p, &sqstd_blob_tag)) || !p)
-        return sq_throwerror(v, "invalid type tag");
-    auto* other = static_cast<SQBlob*>(p);
-    void* mem = sqstd_malloc(sizeof(SQBlob));
-    if (!mem)
-        return sq_throwerror(v, "out of memory");
-    auto* b = new (mem) SQBlob;
-    if (!b->Init(other->Len()))
-    {
-        ReleaseBlob(b, 0);
-        return sq_throwerror(v, "out of memory");
-    }
-    if (other->Len())
-        std::memcpy(b->Data(), other->Data(), size_t(other->Len()));
-    sq_setinstanceup(v, 1, b);
-    sq_setreleasehook(v, 1, ReleaseBlob);
-    return 0;
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+SQFloat BitsFloat(uint32_t bits)
+{
+    SQFloat f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+// castf2i(f): the bits of a float as an integer; casti2f(n) the reverse.
+SQInteger CastF2I(HSQUIRRELVM v)
+{
+    SQFloat f = 0;
+    sq_getfloat(v, 2, &f);
+    sq_pushinteger(v, SQInteger(FloatBits(f)));
+    return 1;
 }
 
 SQInteger CastI2F(HSQUIRRELVM v)
 {
     SQInteger i = 0;
     sq_getinteger(v, 2, &i);
-    SQFloat f;
-    std::memcpy(&f, &i, sizeof f);
-    sq_pushfloat(v, f);
+    sq_pushfloat(v, BitsFloat(uint32_t(i)));
     return 1;
 }
-SQInteger CastF2I(HSQUIRRELVM v)
-{
-    SQFloat f = 0;
-    sq_getfloat(v, 2, &f);
-    SQInteger i;
-    std::memcpy(&i, &f, sizeof i);
-    sq_pushinteger(v, i);
-    return 1;
-}
+
+// swap2(n): the low 16 bits with their bytes swapped (0..65535).
 SQInteger Swap2(HSQUIRRELVM v)
 {
     SQInteger i = 0;
     sq_getinteger(v, 2, &i);
-    uint16_t s = uint16_t(i);
-    sq_pushinteger(v, SQInteger(int16_t(uint16_t((s >> 8) | (s << 8)))));
+    uint32_t u = uint32_t(i);
+    sq_pushinteger(v, SQInteger(((u & 0xFF) << 8) | ((u >> 8) & 0xFF)));
     return 1;
 }
+
 SQInteger Swap4(HSQUIRRELVM v)
 {
     SQInteger i = 0;
@@ -308,74 +328,70 @@ SQInteger Swap4(HSQUIRRELVM v)
     sq_pushinteger(v, SQInteger(__builtin_bswap32(uint32_t(i))));
     return 1;
 }
+
 SQInteger SwapFloat(HSQUIRRELVM v)
 {
     SQFloat f = 0;
     sq_getfloat(v, 2, &f);
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    u = __builtin_bswap32(u);
-    std::memcpy(&f, &u, 4);
-    sq_pushfloat(v, f);
+    sq_pushfloat(v, BitsFloat(__builtin_bswap32(FloatBits(f))));
     return 1;
 }
 
-const SQRegFunction kBlobMethods[] = {{"constructor", BlobConstructor, -1, "xn"},
-                                      {"resize", BlobResize, 2, "xn"},
-                                      {"swap2", BlobSwap2, 1, "x"},
-                                      {"swap4", BlobSwap4, 1, "x"},
-                                      {"_set", BlobSet, 3, "xnn"},
-                                      {"_get", BlobGet, 2, "x."},
-                                      {"_typeof", BlobTypeOf, 1, "x"},
-                                      {"_nexti", BlobNextI, 2, "x"},
-                                      {"_cloned", BlobCloned, 2, "xx"},
-                                      {nullptr, nullptr, 0, nullptr}};
+const SQRegFunction kBlobGlobals[] = {
+    {"castf2i", CastF2I, 2, ".n"}, {"casti2f", CastI2F, 2, ".n"},     {"swap2", Swap2, 2, ".n"},
+    {"swap4", Swap4, 2, ".n"},     {"swapfloat", SwapFloat, 2, ".n"}, {nullptr, nullptr, 0, nullptr},
+};
 
-const SQRegFunction kBlobGlobals[] = {{"casti2f", CastI2F, 2, ".n"},     {"castf2i", CastF2I, 2, ".n"},
-                                      {"swap2", Swap2, 2, ".n"},         {"swap4", Swap4, 2, ".n"},
-                                      {"swapfloat", SwapFloat, 2, ".n"}, {nullptr, nullptr, 0, nullptr}};
+const int kBlobTag = 0;
+const sqstd::ClassSpec kBlobClass = {"sqstd.blob", &kBlobTag, kBlobMethods, &sqstd::kStreamClass};
 
 } // namespace
 
-extern "C" SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer* ptr)
+extern "C"
 {
-    SQUserPointer p = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, idx, &p, &sqstd_blob_tag)) || !p)
-        return sq_throwerror(v, "not a blob");
-    *ptr = static_cast<SQBlob*>(p)->Data();
-    return SQ_OK;
-}
 
-extern "C" SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx)
-{
-    SQUserPointer p = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, idx, &p, &sqstd_blob_tag)) || !p)
+    SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size)
     {
-        sq_reseterror(v);
-        return -1;
+        if (size < 0)
+        {
+            sq_throwerror(v, "cannot create blob with negative size");
+            return nullptr;
+        }
+        Blob* b = sqstd::Make<Blob>();
+        if (!b || !b->Init(size))
+        {
+            ReleaseBlob(static_cast<Stream*>(b), 0);
+            sq_throwerror(v, "out of memory");
+            return nullptr;
+        }
+        if (SQ_FAILED(sqstd::PushInstance(v, kBlobClass, b, ReleaseBlob)))
+            return nullptr;
+        return b->Bytes();
     }
-    return static_cast<SQBlob*>(p)->Len();
-}
 
-extern "C" SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size)
-{
-    SQInteger top = sq_gettop(v);
-    if (SQ_FAILED(sqstd_pushregistered(v, "std_blob")))
-        return nullptr;
-    sq_pushroottable(v);
-    sq_pushinteger(v, size);
-    if (SQ_SUCCEEDED(sq_call(v, 2, SQTrue, SQFalse)))
+    SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer* ptr)
     {
-        sq_remove(v, -2);
-        SQUserPointer data = nullptr;
-        if (SQ_SUCCEEDED(sqstd_getblob(v, -1, &data)))
-            return data;
+        Blob* b = BlobAt(v, idx);
+        if (!b)
+            return SQ_ERROR;
+        *ptr = b->Bytes();
+        return SQ_OK;
     }
-    sq_settop(v, top);
-    return nullptr;
-}
 
-extern "C" SQRESULT sqstd_register_bloblib(HSQUIRRELVM v)
-{
-    return sqstd_declarestreamclass(v, "std_blob", "blob", &sqstd_blob_tag, kBlobMethods, kBlobGlobals);
-}
+    SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx)
+    {
+        Blob* b = BlobAt(v, idx);
+        if (!b)
+        {
+            sq_reseterror(v); // a size query that fails is answered, not raised
+            return -1;
+        }
+        return b->Length();
+    }
+
+    SQRESULT sqstd_register_bloblib(HSQUIRRELVM v)
+    {
+        return sqstd::RegisterClass(v, "blob", kBlobClass, kBlobGlobals);
+    }
+
+} // extern "C"

@@ -1,4 +1,10 @@
-// Files for scripts, confined to the host's data folder.
+// The io library: the class "file" (a stream over a C file) and loadfile and
+// dofile, with every path a script names confined to the host's data folder.
+//
+// Limitations: compiled (bytecode) scripts are refused, there is no
+// writeclosuretofile and no stdin/stdout/stderr objects for scripts. A path
+// is checked and then opened: a link swapped into the folder between the two
+// steps is not caught.
 #include "squirrel/include/sqstdio.h"
 
 #include <sys/stat.h>
@@ -7,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "squirrel/src/sqstdstream.h"
@@ -15,263 +20,309 @@
 namespace
 {
 
-std::string g_dataFolder; // empty: scripts open nothing
+using sqstd::Stream;
 
-class SQFileStream final : public SQStream
+std::string g_dataFolder; // empty: scripts may open nothing
+
+// --- confining paths -------------------------------------------------------------------
+
+// A path a script may name: relative, with '/' separators, and never
+// stepping up with "..".
+bool IsPlainRelativePath(const char* path)
+{
+    if (!path || !*path || path[0] == '/' || std::strchr(path, '\\'))
+        return false;
+    for (const char* part = path; *part;)
+    {
+        size_t length = std::strcspn(part, "/");
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        part += length;
+        if (*part == '/')
+            part++;
+    }
+    return true;
+}
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// Whether real (resolved, no links left) lies in folder (resolved too).
+bool IsInside(const std::string& real, const std::string& folder)
+{
+    std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    return real.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The host path of a script's path inside the data folder, after following
+// links: an existing regular file, or (when creating) a new name in a folder
+// inside. Empty when the path is refused.
+std::string ConfinedPath(const char* requested, bool creating)
+{
+    if (g_dataFolder.empty() || !IsPlainRelativePath(requested))
+        return {};
+    std::string root = RealPath(g_dataFolder);
+    if (root.empty())
+        return {};
+    std::string wanted = root + "/" + requested;
+    std::string real = RealPath(wanted);
+    if (!real.empty())
+    {
+        struct stat st;
+        bool regular = stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        return regular && IsInside(real, root) ? real : std::string();
+    }
+    if (!creating)
+        return {};
+    // a new file: nothing (not even a dangling link) may be there yet, and
+    // the folder it goes in must be inside
+    struct stat st;
+    if (lstat(wanted.c_str(), &st) == 0)
+        return {};
+    size_t slash = wanted.rfind('/');
+    std::string name = wanted.substr(slash + 1);
+    if (name.empty() || name == ".")
+        return {};
+    std::string folder = RealPath(wanted.substr(0, slash));
+    if (folder.empty() || (folder != root && !IsInside(folder, root)))
+        return {};
+    return folder + "/" + name;
+}
+
+// fopen modes: r, w or a, then at most one 'b' and one '+' in either order.
+bool IsValidMode(const char* mode)
+{
+    if (!mode || !mode[0] || !std::strchr("rwa", mode[0]))
+        return false;
+    bool binary = false, update = false;
+    for (const char* c = mode + 1; *c; c++)
+    {
+        bool& seen = *c == 'b' ? binary : update;
+        if ((*c != 'b' && *c != '+') || seen)
+            return false;
+        seen = true;
+    }
+    return true;
+}
+
+// --- the file stream -----------------------------------------------------------------
+
+class FileStream final : public Stream
 {
 public:
-    SQFileStream(SQFILE f, bool owns) : _handle(f), _owns(owns) {}
-    ~SQFileStream() override { Close(); }
+    FileStream(SQFILE file, bool owned) : _file(file), _owned(owned) {}
+    ~FileStream() override { Close(); }
+
     void Close()
     {
-        if (_handle && _owns)
-            sqstd_fclose(_handle);
-        _handle = nullptr;
-        _owns = false;
+        if (_file && _owned)
+            sqstd_fclose(_file);
+        _file = nullptr;
     }
-    SQInteger Read(void* buffer, SQInteger size) override { return sqstd_fread(buffer, 1, size, _handle); }
-    SQInteger Write(const void* buffer, SQInteger size) override
+    SQFILE File() { return _file; }
+
+    SQInteger Read(void* into, SQInteger bytes) override { return sqstd_fread(into, 1, bytes, _file); }
+    SQInteger Write(const void* from, SQInteger bytes) override
     {
-        return sqstd_fwrite(const_cast<void*>(buffer), 1, size, _handle);
+        return sqstd_fwrite(const_cast<void*>(from), 1, bytes, _file);
     }
-    SQInteger Flush() override { return sqstd_fflush(_handle); }
-    SQInteger Tell() override { return sqstd_ftell(_handle); }
-    SQInteger Len() override
+    bool Flush() override { return sqstd_fflush(_file) == 0; }
+    SQInteger Tell() override { return sqstd_ftell(_file); }
+    SQInteger Length() override
     {
-        SQInteger prev = Tell();
-        sqstd_fseek(_handle, 0, SQ_SEEK_END);
-        SQInteger size = Tell();
-        sqstd_fseek(_handle, prev, SQ_SEEK_SET);
-        return size;
+        SQInteger here = Tell();
+        if (here < 0 || sqstd_fseek(_file, 0, SQ_SEEK_END) != 0)
+            return -1;
+        SQInteger end = Tell();
+        sqstd_fseek(_file, here, SQ_SEEK_SET);
+        return end;
     }
-    SQInteger Seek(SQInteger offset, SQInteger origin) override
-    {
-        return sqstd_fseek(_handle, offset, origin);
-    }
-    bool IsValid() override { return _handle != nullptr; }
-    bool EOS() override { return Tell() >= Len(); }
-    SQFILE Handle() { return _handle; }
+    bool Seek(SQInteger offset, SQInteger origin) override { return sqstd_fseek(_file, offset, origin) == 0; }
+    bool Open() override { return _file != nullptr; }
 
 private:
-    SQFILE _handle;
-    bool _owns;
+    SQFILE _file;
+    bool _owned;
 };
 
 SQInteger ReleaseFile(SQUserPointer p, SQInteger)
 {
-    auto* f = static_cast<SQFileStream*>(p);
-    f->~SQFileStream();
-    sqstd_free(f, sizeof(SQFileStream));
+    if (p)
+        sqstd::Destroy(static_cast<FileStream*>(static_cast<Stream*>(p)));
     return 1;
 }
 
-// Resolves a script's path inside the data folder: relative, without ".."
-// components, and (after following links) still inside the folder. When the
-// file does not exist yet (creating it), its folder must be inside.
-bool ResolveConfined(const char* path, bool mayCreate, std::string& out)
-{
-    if (g_dataFolder.empty() || !path || !*path || path[0] == '/')
-        return false;
-    if (std::strchr(path, '\\'))
-        return false;
-    for (const char* p = path; *p;)
-    {
-        const char* e = std::strchr(p, '/');
-        size_t n = e ? size_t(e - p) : std::strlen(p);
-        if (n == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p += n;
-        if (*p == '/')
-            p++;
-    }
-    char root[PATH_MAX];
-    if (!realpath(g_dataFolder.c_str(), root))
-        return false;
-    std::string prefix = std::string(root) + "/";
-    std::string full = prefix + path;
-    char real[PATH_MAX];
-    if (realpath(full.c_str(), real))
-    {
-        if (std::strncmp(real, prefix.c_str(), prefix.size()) != 0)
-            return false;
-        struct stat st;
-        if (stat(real, &st) != 0 || !S_ISREG(st.st_mode))
-            return false; // files only
-        out = real;
-        return true;
-    }
-    if (!mayCreate)
-        return false;
-    size_t slash = full.find_last_of('/');
-    std::string dir = full.substr(0, slash), base = full.substr(slash + 1);
-    if (base.empty() || base == ".")
-        return false;
-    if (!realpath(dir.c_str(), real))
-        return false;
-    std::string rd = std::string(real) + "/";
-    if (rd.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    out = rd + base;
-    return true;
-}
+extern const sqstd::ClassSpec kFileClass;
 
-bool ValidMode(const char* mode)
-{
-    static const char* const kModes[] = {"r",   "rb", "w",   "wb",  "a",  "ab",  "r+", "rb+",
-                                         "r+b", "w+", "wb+", "w+b", "a+", "ab+", "a+b"};
-    for (const char* m : kModes)
-        if (std::strcmp(m, mode) == 0)
-            return true;
-    return false;
-}
-
+// file(path, [mode]): opens a file of the data folder ("r" by default).
 SQInteger FileConstructor(HSQUIRRELVM v)
 {
-    SQFILE handle = nullptr;
-    bool owns = true;
-    if (sq_gettype(v, 2) == OT_STRING)
+    const SQChar* path = nullptr;
+    const SQChar* mode = "r";
+    sq_getstring(v, 2, &path);
+    if (sq_gettop(v) > 2)
+        sq_getstring(v, 3, &mode);
+    if (!IsValidMode(mode))
+        return sq_throwerror(v, "invalid mode");
+    bool creating = mode[0] == 'w' || mode[0] == 'a';
+    std::string hostPath = ConfinedPath(path, creating);
+    SQFILE file = hostPath.empty() ? nullptr : sqstd_fopen(hostPath.c_str(), mode);
+    if (!file)
+        return sq_throwerror(v, "cannot open file");
+    FileStream* stream = sqstd::Make<FileStream>(file, true);
+    if (!stream)
     {
-        const SQChar* name = nullptr;
-        const SQChar* mode = "r";
-        sq_getstring(v, 2, &name);
-        if (sq_gettop(v) > 2 && SQ_FAILED(sq_getstring(v, 3, &mode)))
-            return sq_throwerror(v, "invalid mode");
-        if (!ValidMode(mode))
-            return sq_throwerror(v, "invalid mode");
-        std::string path;
-        if (!ResolveConfined(name, mode[0] != 'r' || std::strchr(mode, '+'), path))
-            return sq_throwerror(v, "cannot open file");
-        handle = sqstd_fopen(path.c_str(), mode);
-        if (!handle)
-            return sq_throwerror(v, "cannot open file");
-    }
-    else if (sq_gettype(v, 2) == OT_USERPOINTER)
-    {
-        // a handle given by the host through sqstd_createfile
-        SQUserPointer p = nullptr;
-        sq_getuserpointer(v, 2, &p);
-        handle = p;
-        SQBool own = SQFalse;
-        if (sq_gettop(v) > 2)
-            sq_getbool(v, 3, &own);
-        owns = own != 0;
-    }
-    else
-    {
-        return sq_throwerror(v, "wrong parameter");
-    }
-    void* mem = sqstd_malloc(sizeof(SQFileStream));
-    if (!mem)
-    {
-        if (owns)
-            sqstd_fclose(handle);
+        sqstd_fclose(file);
         return sq_throwerror(v, "out of memory");
     }
-    auto* f = new (mem) SQFileStream(handle, owns);
-    sq_setinstanceup(v, 1, f);
+    sq_setinstanceup(v, 1, static_cast<Stream*>(stream));
     sq_setreleasehook(v, 1, ReleaseFile);
     return 0;
 }
 
+// close(): the file is closed now rather than when the object goes;
+// closing twice is harmless.
 SQInteger FileClose(HSQUIRRELVM v)
 {
     SQUserPointer p = nullptr;
-    if (SQ_SUCCEEDED(sq_getinstanceup(v, 1, &p, &sqstd_file_tag)) && p)
-        static_cast<SQFileStream*>(p)->Close();
+    if (SQ_SUCCEEDED(sq_getinstanceup(v, 1, &p, const_cast<void*>(kFileClass.tag))) && p)
+        static_cast<FileStream*>(static_cast<Stream*>(p))->Close();
     return 0;
 }
 
 const SQRegFunction kFileMethods[] = {
-    {"constructor", FileConstructor, -2, "x"}, {"close", FileClose, 1, "x"}, {nullptr, nullptr, 0, nullptr}};
+    {"constructor", FileConstructor, -2, "xss"},
+    {"close", FileClose, 1, "x"},
+    {nullptr, nullptr, 0, nullptr},
+};
 
-SQRESULT LoadFileInto(HSQUIRRELVM v, const char* path, const SQChar* sourcename, bool printerror)
+const int kFileTag = 0;
+const sqstd::ClassSpec kFileClass = {"sqstd.file", &kFileTag, kFileMethods, &sqstd::kStreamClass};
+
+// --- scripts from files ---------------------------------------------------------------
+
+// Feeds the compiler from a file through a small buffer.
+struct ScriptReader
 {
-    SQFILE f = sqstd_fopen(path, "rb");
-    if (!f)
+    explicit ScriptReader(SQFILE f) : file(f) {}
+
+    SQFILE file;
+    unsigned char buffer[4096];
+    SQInteger length = 0;
+    SQInteger next = 0;
+
+    bool Fill()
+    {
+        length = sqstd_fread(buffer, 1, sizeof buffer, file);
+        next = 0;
+        return length > 0;
+    }
+    static SQInteger Next(SQUserPointer self)
+    {
+        auto* r = static_cast<ScriptReader*>(self);
+        if (r->next >= r->length && !r->Fill())
+            return 0;
+        return r->buffer[r->next++];
+    }
+};
+
+// Compiles the script at hostPath and pushes its function.
+SQRESULT LoadScript(HSQUIRRELVM v, const char* hostPath, const SQChar* sourceName, bool printError)
+{
+    SQFILE file = sqstd_fopen(hostPath, "rb");
+    if (!file)
         return sq_throwerror(v, "cannot open the file");
-    sqstd_fseek(f, 0, SQ_SEEK_END);
-    SQInteger size = sqstd_ftell(f);
-    sqstd_fseek(f, 0, SQ_SEEK_SET);
-    if (size < 0)
+    ScriptReader reader(file);
+    reader.Fill();
+    SQRESULT result;
+    if (reader.length >= 2 && reader.buffer[0] == 0xFA && reader.buffer[1] == 0xFA)
     {
-        sqstd_fclose(f);
-        return sq_throwerror(v, "cannot read the file");
+        result = sq_throwerror(v, "compiled scripts are not supported");
     }
-    auto* buf = static_cast<char*>(sqstd_malloc(size + 1));
-    if (!buf)
-    {
-        sqstd_fclose(f);
-        return sq_throwerror(v, "out of memory");
-    }
-    SQInteger got = sqstd_fread(buf, 1, size, f);
-    sqstd_fclose(f);
-    if (got != size)
-    {
-        sqstd_free(buf, size + 1);
-        return sq_throwerror(v, "cannot read the file");
-    }
-    const char* text = buf;
-    SQInteger len = size;
-    if (len >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
-        text += 3, len -= 3;
-    SQRESULT r;
-    if (len >= 2 && static_cast<unsigned char>(text[0]) == 0xFA &&
-        static_cast<unsigned char>(text[1]) == 0xFA)
-        r = sq_throwerror(v, "compiled scripts are not supported");
     else
-        r = sq_compilebuffer(v, text, len, sourcename, printerror);
-    sqstd_free(buf, size + 1);
-    return r;
-}
-
-SQRESULT DoFile(HSQUIRRELVM v, const char* path, const SQChar* sourcename, SQBool retval, SQBool printerror)
-{
-    if (SQ_FAILED(LoadFileInto(v, path, sourcename, printerror != 0)))
-        return SQ_ERROR;
-    sq_push(v, -2); // `this`
-    if (SQ_SUCCEEDED(sq_call(v, 1, retval, SQTrue)))
     {
-        sq_remove(v, retval ? -2 : -1);
-        return SQ_OK;
+        if (reader.length >= 3 && std::memcmp(reader.buffer, "\xEF\xBB\xBF", 3) == 0)
+            reader.next = 3; // a UTF-8 mark is not part of the text
+        result = sq_compile(v, ScriptReader::Next, &reader, sourceName, printError ? SQTrue : SQFalse);
     }
-    sq_pop(v, 1);
-    return SQ_ERROR;
+    sqstd_fclose(file);
+    return result;
 }
 
+// Runs the script at hostPath with the value on top as `this` (left there);
+// pushes its result when asked.
+SQRESULT RunScript(HSQUIRRELVM v, const char* hostPath, const SQChar* sourceName, SQBool retval,
+                   bool printError)
+{
+    if (SQ_FAILED(LoadScript(v, hostPath, sourceName, printError)))
+        return SQ_ERROR;
+    sq_push(v, -2);
+    if (SQ_FAILED(sq_call(v, 1, retval, SQTrue)))
+    {
+        sq_pop(v, 1);
+        return SQ_ERROR;
+    }
+    sq_remove(v, retval ? -2 : -1); // the function
+    return SQ_OK;
+}
+
+// The confined path and the raise-error flag of loadfile and dofile.
+bool ScriptArguments(HSQUIRRELVM v, std::string& hostPath, const SQChar*& name, bool& printError)
+{
+    sq_getstring(v, 2, &name);
+    SQBool flag = SQFalse;
+    if (sq_gettop(v) > 2)
+        sq_getbool(v, 3, &flag);
+    printError = flag != 0;
+    hostPath = ConfinedPath(name, false);
+    return !hostPath.empty();
+}
+
+// loadfile(path, [raiseerror]): the script's function.
 SQInteger ScriptLoadFile(HSQUIRRELVM v)
 {
+    std::string hostPath;
     const SQChar* name = nullptr;
-    sq_getstring(v, 2, &name);
-    SQBool printerror = SQFalse;
-    if (sq_gettop(v) > 2)
-        sq_getbool(v, 3, &printerror);
-    std::string path;
-    if (!ResolveConfined(name, false, path))
+    bool printError = false;
+    if (!ScriptArguments(v, hostPath, name, printError))
         return sq_throwerror(v, "cannot open the file");
-    if (SQ_FAILED(LoadFileInto(v, path.c_str(), name, printerror != 0)))
-        return SQ_ERROR;
-    return 1;
+    return SQ_SUCCEEDED(LoadScript(v, hostPath.c_str(), name, printError)) ? 1 : SQ_ERROR;
 }
 
+// dofile(path, [raiseerror]): the script's result, run with the caller's
+// `this`.
 SQInteger ScriptDoFile(HSQUIRRELVM v)
 {
+    std::string hostPath;
     const SQChar* name = nullptr;
-    sq_getstring(v, 2, &name);
-    SQBool printerror = SQFalse;
-    if (sq_gettop(v) > 2)
-        sq_getbool(v, 3, &printerror);
-    std::string path;
-    if (!ResolveConfined(name, false, path))
+    bool printError = false;
+    if (!ScriptArguments(v, hostPath, name, printError))
         return sq_throwerror(v, "cannot open the file");
-    sq_push(v, 1); // the caller's `this`
-    if (SQ_FAILED(DoFile(v, path.c_str(), name, SQTrue, printerror)))
-        return SQ_ERROR;
-    return 1;
+    sq_push(v, 1);
+    return SQ_SUCCEEDED(RunScript(v, hostPath.c_str(), name, SQTrue, printError)) ? 1 : SQ_ERROR;
 }
 
-const SQRegFunction kIoGlobals[] = {{"loadfile", ScriptLoadFile, -2, ".sb"},
-                                    {"dofile", ScriptDoFile, -2, ".sb"},
-                                    {nullptr, nullptr, 0, nullptr}};
+const SQRegFunction kIoGlobals[] = {
+    {"loadfile", ScriptLoadFile, -2, ".sb"},
+    {"dofile", ScriptDoFile, -2, ".sb"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+int SeekOrigin(SQInteger origin)
+{
+    switch (origin)
+    {
+    case SQ_SEEK_CUR:
+        return SEEK_CUR;
+    case SQ_SEEK_END:
+        return SEEK_END;
+    default:
+        return SEEK_SET;
+    }
+}
 
 } // namespace
 
@@ -282,36 +333,42 @@ extern "C"
     {
         return std::fopen(filename, mode);
     }
+
     SQInteger sqstd_fread(SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file)
     {
-        if (size <= 0 || count < 0)
+        if (size <= 0 || count <= 0)
             return 0;
         return SQInteger(std::fread(buffer, size_t(size), size_t(count), static_cast<FILE*>(file)));
     }
+
     SQInteger sqstd_fwrite(const SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file)
     {
-        if (size <= 0 || count < 0)
+        if (size <= 0 || count <= 0)
             return 0;
         return SQInteger(std::fwrite(buffer, size_t(size), size_t(count), static_cast<FILE*>(file)));
     }
+
     SQInteger sqstd_fseek(SQFILE file, SQInteger offset, SQInteger origin)
     {
-        int o = origin == SQ_SEEK_SET ? SEEK_SET : origin == SQ_SEEK_CUR ? SEEK_CUR : SEEK_END;
-        return std::fseek(static_cast<FILE*>(file), long(offset), o);
+        return std::fseek(static_cast<FILE*>(file), long(offset), SeekOrigin(origin));
     }
+
     SQInteger sqstd_ftell(SQFILE file)
     {
-        long p = std::ftell(static_cast<FILE*>(file));
-        return (p < 0 || p > INT_MAX) ? -1 : SQInteger(p);
+        long at = std::ftell(static_cast<FILE*>(file));
+        return (at < 0 || at > INT_MAX) ? -1 : SQInteger(at); // integers are 32 bits
     }
+
     SQInteger sqstd_fflush(SQFILE file)
     {
         return std::fflush(static_cast<FILE*>(file));
     }
+
     SQInteger sqstd_fclose(SQFILE file)
     {
         return std::fclose(static_cast<FILE*>(file));
     }
+
     SQInteger sqstd_feof(SQFILE file)
     {
         return std::feof(static_cast<FILE*>(file));
@@ -324,43 +381,40 @@ extern "C"
 
     SQRESULT sqstd_createfile(HSQUIRRELVM v, SQFILE file, SQBool own)
     {
-        SQInteger top = sq_gettop(v);
-        if (SQ_FAILED(sqstd_pushregistered(v, "std_file")))
-            return SQ_ERROR;
-        sq_pushroottable(v);
-        sq_pushuserpointer(v, file);
-        sq_pushbool(v, own);
-        if (SQ_SUCCEEDED(sq_call(v, 3, SQTrue, SQFalse)))
+        if (!file)
+            return sq_throwerror(v, "no file");
+        FileStream* stream = sqstd::Make<FileStream>(file, own != 0);
+        if (!stream)
         {
-            sq_remove(v, -2);
-            return SQ_OK;
+            if (own)
+                sqstd_fclose(file);
+            return sq_throwerror(v, "out of memory");
         }
-        sq_settop(v, top);
-        return SQ_ERROR;
+        return sqstd::PushInstance(v, kFileClass, stream, ReleaseFile);
     }
 
     SQRESULT sqstd_getfile(HSQUIRRELVM v, SQInteger idx, SQFILE* file)
     {
-        SQUserPointer p = nullptr;
-        if (SQ_FAILED(sq_getinstanceup(v, idx, &p, &sqstd_file_tag)) || !p)
-            return sq_throwerror(v, "not a file");
-        *file = static_cast<SQFileStream*>(p)->Handle();
+        auto* stream = static_cast<FileStream*>(sqstd::StreamAt(v, idx, kFileClass));
+        if (!stream)
+            return SQ_ERROR;
+        *file = stream->File();
         return SQ_OK;
     }
 
     SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror)
     {
-        return LoadFileInto(v, filename, filename, printerror != 0);
+        return LoadScript(v, filename, filename, printerror != 0);
     }
 
     SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar* filename, SQBool retval, SQBool printerror)
     {
-        return DoFile(v, filename, filename, retval, printerror);
+        return RunScript(v, filename, filename, retval, printerror != 0);
     }
 
     SQRESULT sqstd_register_iolib(HSQUIRRELVM v)
     {
-        return sqstd_declarestreamclass(v, "std_file", "file", &sqstd_file_tag, kFileMethods, kIoGlobals);
+        return sqstd::RegisterClass(v, "file", kFileClass, kIoGlobals);
     }
 
 } // extern "C"

@@ -1,3 +1,5 @@
+// The stream methods scripts call on blobs and files, and the bookkeeping of
+// the libraries' classes.
 #include "squirrel/src/sqstdstream.h"
 
 #include <cstdint>
@@ -6,17 +8,14 @@
 #include "squirrel/include/sqstdblob.h"
 #include "squirrel/src/sqmem.h"
 
-int sqstd_stream_tag = 1;
-int sqstd_blob_tag = 2;
-int sqstd_file_tag = 3;
-
-void* sqstd_malloc(SQInteger size)
+namespace sqstd
 {
-    if (size < 0)
-        return nullptr;
+
+void* Allocate(size_t bytes)
+{
     try
     {
-        return sq_vm_malloc(size_t(size));
+        return sq_vm_malloc(bytes);
     }
     catch (SQOutOfMemory&)
     {
@@ -24,372 +23,397 @@ void* sqstd_malloc(SQInteger size)
     }
 }
 
-void* sqstd_realloc(void* block, SQInteger oldSize, SQInteger newSize)
+void* Reallocate(void* block, size_t oldBytes, size_t newBytes)
 {
-    if (newSize < 0)
-        return nullptr;
     try
     {
-        return sq_vm_realloc(block, size_t(oldSize), size_t(newSize));
+        return sq_vm_realloc(block, oldBytes, newBytes);
     }
     catch (SQOutOfMemory&)
     {
-        return nullptr;
+        return nullptr; // the old block stays valid
     }
 }
 
-void sqstd_free(void* block, SQInteger size)
+void Free(void* block, size_t bytes)
 {
-    sq_vm_free(block, size_t(size));
+    sq_vm_free(block, bytes);
 }
 
 namespace
 {
 
-SQStream* GetStream(HSQUIRRELVM v)
+// --- numbers as bytes ------------------------------------------------------------
+
+enum class NumberKind
 {
-    SQUserPointer p = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 1, &p, &sqstd_stream_tag)))
-        return nullptr;
-    auto* s = static_cast<SQStream*>(p);
-    return (s && s->IsValid()) ? s : nullptr;
+    Signed,
+    Unsigned,
+    Float
+};
+
+struct NumberFormat
+{
+    SQChar letter;
+    int bytes;
+    NumberKind kind;
+};
+
+// The letters of readn/writen. 'l' is a 64-bit integer on disk; in a script
+// it is the 32-bit integer the machine has (sign-extended when written, the
+// low word when read).
+constexpr NumberFormat kNumberFormats[] = {
+    {'c', 1, NumberKind::Signed},   {'b', 1, NumberKind::Unsigned}, {'s', 2, NumberKind::Signed},
+    {'w', 2, NumberKind::Unsigned}, {'i', 4, NumberKind::Signed},   {'l', 8, NumberKind::Signed},
+    {'f', 4, NumberKind::Float},    {'d', 8, NumberKind::Float},
+};
+
+const NumberFormat* FindFormat(SQInteger letter)
+{
+    for (const NumberFormat& f : kNumberFormats)
+        if (f.letter == letter)
+            return &f;
+    return nullptr;
 }
 
-#define SETUP_STREAM(v)                                                                                      \
-    SQStream* self = GetStream(v);                                                                           \
-    if (!self)                                                                                               \
-    {                                                                                                        \
-        sq_reseterror(v);                                                                                    \
-        return sq_throwerror(v, "invalid type tag");                                                         \
-    }
-
-// Big-endian conversion of n bytes in place (the host is little-endian).
-void ToBig(unsigned char* b, int n)
+void PutBigEndian(uint64_t bits, int bytes, unsigned char* out)
 {
-    for (int i = 0; i < n / 2; i++)
+    for (int i = bytes - 1; i >= 0; i--, bits >>= 8)
+        out[i] = static_cast<unsigned char>(bits);
+}
+
+uint64_t GetBigEndian(const unsigned char* in, int bytes)
+{
+    uint64_t bits = 0;
+    for (int i = 0; i < bytes; i++)
+        bits = (bits << 8) | in[i];
+    return bits;
+}
+
+// The bytes of the number at idx in the given format.
+void EncodeNumber(HSQUIRRELVM v, SQInteger idx, const NumberFormat& format, unsigned char* out)
+{
+    if (format.kind == NumberKind::Float)
     {
-        unsigned char t = b[i];
-        b[i] = b[n - 1 - i];
-        b[n - 1 - i] = t;
+        SQFloat f = 0;
+        sq_getfloat(v, idx, &f);
+        if (format.bytes == 4)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            PutBigEndian(bits, 4, out);
+        }
+        else
+        {
+            double d = f;
+            uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            PutBigEndian(bits, 8, out);
+        }
+        return;
     }
-}
-
-SQInteger StreamReadBlob(HSQUIRRELVM v)
-{
-    SETUP_STREAM(v);
-    SQInteger size = 0;
-    sq_getinteger(v, 2, &size);
-    if (size <= 0)
-        return sq_throwerror(v, "invalid size");
-    if (self->EOS())
-        return sq_throwerror(v, "no data left to read");
-    SQInteger left = self->Len() - self->Tell();
-    if (size > left)
-        size = left;
-    SQUserPointer data = sqstd_createblob(v, size);
-    if (!data)
-        return SQ_ERROR;
-    SQInteger got = self->Read(data, size);
-    if (got <= 0)
-        return sq_throwerror(v, "no data left to read");
-    if (got < size)
-    {
-        sq_pop(v, 1);
-        data = sqstd_createblob(v, got);
-        if (!data)
-            return SQ_ERROR;
-        self->Seek(-got, SQ_SEEK_CUR);
-        self->Read(data, got);
-    }
-    return 1;
-}
-
-bool ReadExact(SQStream* s, unsigned char* b, int n)
-{
-    return s->Read(b, n) == n;
-}
-
-SQInteger StreamReadN(HSQUIRRELVM v)
-{
-    SETUP_STREAM(v);
-    SQInteger format = 0;
-    sq_getinteger(v, 2, &format);
-    unsigned char b[8];
-    switch (format)
-    {
-    case 'l':
-        if (!ReadExact(self, b, 8))
-            return sq_throwerror(v, "io error");
-        // integers are 32 bits: the low word of a 64-bit value
-        sq_pushinteger(v, SQInteger((SQUnsignedInteger(b[4]) << 24) | (SQUnsignedInteger(b[5]) << 16) |
-                                    (SQUnsignedInteger(b[6]) << 8) | b[7]));
-        break;
-    case 'i':
-        if (!ReadExact(self, b, 4))
-            return sq_throwerror(v, "io error");
-        sq_pushinteger(v, SQInteger((SQUnsignedInteger(b[0]) << 24) | (SQUnsignedInteger(b[1]) << 16) |
-                                    (SQUnsignedInteger(b[2]) << 8) | b[3]));
-        break;
-    case 's':
-        if (!ReadExact(self, b, 2))
-            return sq_throwerror(v, "io error");
-        sq_pushinteger(v, SQInteger(int16_t(uint16_t((b[0] << 8) | b[1]))));
-        break;
-    case 'w':
-        if (!ReadExact(self, b, 2))
-            return sq_throwerror(v, "io error");
-        sq_pushinteger(v, SQInteger((b[0] << 8) | b[1]));
-        break;
-    case 'c':
-        if (!ReadExact(self, b, 1))
-            return sq_throwerror(v, "io error");
-        sq_pushinteger(v, SQInteger(int8_t(b[0])));
-        break;
-    case 'b':
-        if (!ReadExact(self, b, 1))
-            return sq_throwerror(v, "io error");
-        sq_pushinteger(v, SQInteger(b[0]));
-        break;
-    case 'f':
-    {
-        if (!ReadExact(self, b, 4))
-            return sq_throwerror(v, "io error");
-        ToBig(b, 4);
-        float f;
-        std::memcpy(&f, b, 4);
-        sq_pushfloat(v, f);
-        break;
-    }
-    case 'd':
-    {
-        if (!ReadExact(self, b, 8))
-            return sq_throwerror(v, "io error");
-        ToBig(b, 8);
-        double d;
-        std::memcpy(&d, b, 8);
-        sq_pushfloat(v, SQFloat(d));
-        break;
-    }
-    default:
-        return sq_throwerror(v, "invalid format");
-    }
-    return 1;
-}
-
-SQInteger StreamWriteBlob(HSQUIRRELVM v)
-{
-    SETUP_STREAM(v);
-    SQUserPointer data = nullptr;
-    if (SQ_FAILED(sqstd_getblob(v, 2, &data)))
-        return sq_throwerror(v, "invalid parameter");
-    SQInteger size = sqstd_getblobsize(v, 2);
-    if (self->Write(data, size) != size)
-        return sq_throwerror(v, "io error");
-    sq_pushinteger(v, size);
-    return 1;
-}
-
-SQInteger StreamWriteN(HSQUIRRELVM v)
-{
-    SETUP_STREAM(v);
-    SQInteger format = 0;
-    sq_getinteger(v, 3, &format);
     SQInteger i = 0;
-    SQFloat f = 0;
-    if (sq_gettype(v, 2) == OT_FLOAT)
+    sq_getinteger(v, idx, &i);
+    PutBigEndian(uint64_t(int64_t(i)), format.bytes, out); // sign-extended; the bytes keep the low part
+}
+
+void PushDecodedNumber(HSQUIRRELVM v, const NumberFormat& format, const unsigned char* in)
+{
+    uint64_t bits = GetBigEndian(in, format.bytes);
+    switch (format.kind)
     {
-        sq_getfloat(v, 2, &f);
-        i = SQInteger(f);
+    case NumberKind::Float:
+        if (format.bytes == 4)
+        {
+            uint32_t word = uint32_t(bits);
+            float f;
+            std::memcpy(&f, &word, 4);
+            sq_pushfloat(v, f);
+        }
+        else
+        {
+            double d;
+            std::memcpy(&d, &bits, 8);
+            sq_pushfloat(v, SQFloat(d));
+        }
+        return;
+    case NumberKind::Signed:
+    {
+        int shift = 64 - 8 * format.bytes;
+        int64_t value = int64_t(bits << shift) >> shift;
+        sq_pushinteger(v, SQInteger(uint32_t(uint64_t(value))));
+        return;
     }
-    else
-    {
-        sq_getinteger(v, 2, &i);
-        f = SQFloat(i);
+    case NumberKind::Unsigned:
+        sq_pushinteger(v, SQInteger(uint32_t(bits)));
+        return;
     }
-    unsigned char b[8];
-    int n = 0;
-    SQUnsignedInteger u = SQUnsignedInteger(i);
-    switch (format)
-    {
-    case 'l':
-    {
-        unsigned char fill = (i < 0) ? 0xFF : 0;
-        b[0] = b[1] = b[2] = b[3] = fill;
-        b[4] = u >> 24, b[5] = u >> 16, b[6] = u >> 8, b[7] = u;
-        n = 8;
-        break;
-    }
-    case 'i':
-        b[0] = u >> 24, b[1] = u >> 16, b[2] = u >> 8, b[3] = u, n = 4;
-        break;
-    case 's':
-    case 'w':
-        b[0] = u >> 8, b[1] = u, n = 2;
-        break;
-    case 'c':
-    case 'b':
-        b[0] = u, n = 1;
-        break;
-    case 'f':
-        std::memcpy(b, &f, 4), ToBig(b, 4), n = 4;
-        break;
-    case 'd':
-    {
-        double d = f;
-        std::memcpy(b, &d, 8);
-        ToBig(b, 8);
-        n = 8;
-        break;
-    }
-    default:
+}
+
+// --- the script methods -------------------------------------------------------------
+
+// A script method of every stream: Body runs with the stream of `this`,
+// which must be an open stream of one of the libraries' classes.
+template <SQInteger (*Body)(HSQUIRRELVM, Stream*)> SQInteger Method(HSQUIRRELVM v)
+{
+    Stream* s = StreamAt(v, 1, kStreamClass);
+    return s ? Body(v, s) : SQ_ERROR;
+}
+
+SQInteger StreamReadN(HSQUIRRELVM v, Stream* s)
+{
+    SQInteger letter = 0;
+    sq_getinteger(v, 2, &letter);
+    const NumberFormat* format = FindFormat(letter);
+    if (!format)
         return sq_throwerror(v, "invalid format");
-    }
-    if (self->Write(b, n) != n)
+    unsigned char bytes[8];
+    if (s->Read(bytes, format->bytes) != format->bytes)
+        return sq_throwerror(v, "io error");
+    PushDecodedNumber(v, *format, bytes);
+    return 1;
+}
+
+SQInteger StreamWriteN(HSQUIRRELVM v, Stream* s)
+{
+    SQInteger letter = 0;
+    sq_getinteger(v, 3, &letter);
+    const NumberFormat* format = FindFormat(letter);
+    if (!format)
+        return sq_throwerror(v, "invalid format");
+    unsigned char bytes[8];
+    EncodeNumber(v, 2, *format, bytes);
+    if (s->Write(bytes, format->bytes) != format->bytes)
         return sq_throwerror(v, "io error");
     return 0;
 }
 
-SQInteger StreamSeek(HSQUIRRELVM v)
+// readblob(n): a new blob with the next n bytes, fewer when the stream ends
+// sooner.
+SQInteger StreamReadBlob(HSQUIRRELVM v, Stream* s)
 {
-    SETUP_STREAM(v);
-    SQInteger offset = 0, origin = SQ_SEEK_SET;
+    SQInteger wanted = 0;
+    sq_getinteger(v, 2, &wanted);
+    if (wanted <= 0)
+        return sq_throwerror(v, "invalid size");
+    SQInteger left = s->Length() - s->Tell();
+    if (left <= 0)
+        return sq_throwerror(v, "no data left to read");
+    SQInteger size = wanted < left ? wanted : left;
+    SQUserPointer into = sqstd_createblob(v, size);
+    if (!into)
+        return SQ_ERROR;
+    SQInteger got = s->Read(into, size);
+    if (got <= 0)
+        return sq_throwerror(v, "io error");
+    if (got < size)
+    {
+        // the stream was shorter than it said: hand over what was read
+        sq_pop(v, 1);
+        SQUserPointer part = sqstd_createblob(v, got);
+        if (!part)
+            return SQ_ERROR;
+        s->Seek(-got, SQ_SEEK_CUR);
+        s->Read(part, got);
+    }
+    return 1;
+}
+
+SQInteger StreamWriteBlob(HSQUIRRELVM v, Stream* s)
+{
+    SQUserPointer data = nullptr;
+    if (SQ_FAILED(sqstd_getblob(v, 2, &data)))
+        return sq_throwerror(v, "a blob expected");
+    SQInteger size = sqstd_getblobsize(v, 2);
+    if (s->Write(data, size) != size)
+        return sq_throwerror(v, "io error");
+    return 0;
+}
+
+SQInteger StreamSeek(HSQUIRRELVM v, Stream* s)
+{
+    SQInteger offset = 0;
     sq_getinteger(v, 2, &offset);
+    SQInteger origin = SQ_SEEK_SET;
     if (sq_gettop(v) > 2)
     {
-        SQInteger o = 0;
-        sq_getinteger(v, 3, &o);
-        switch (o)
-        {
-        case 'b':
+        SQInteger letter = 0;
+        sq_getinteger(v, 3, &letter);
+        if (letter == 'b')
             origin = SQ_SEEK_SET;
-            break;
-        case 'c':
+        else if (letter == 'c')
             origin = SQ_SEEK_CUR;
-            break;
-        case 'e':
+        else if (letter == 'e')
             origin = SQ_SEEK_END;
-            break;
-        default:
+        else
             return sq_throwerror(v, "invalid origin");
-        }
     }
-    sq_pushinteger(v, self->Seek(offset, origin));
+    if (!s->Seek(offset, origin))
+        return sq_throwerror(v, "seek out of range");
+    return 0;
+}
+
+SQInteger StreamTell(HSQUIRRELVM v, Stream* s)
+{
+    sq_pushinteger(v, s->Tell());
     return 1;
 }
 
-SQInteger StreamTell(HSQUIRRELVM v)
+SQInteger StreamLen(HSQUIRRELVM v, Stream* s)
 {
-    SETUP_STREAM(v);
-    sq_pushinteger(v, self->Tell());
-    return 1;
-}
-SQInteger StreamLen(HSQUIRRELVM v)
-{
-    SETUP_STREAM(v);
-    sq_pushinteger(v, self->Len());
-    return 1;
-}
-SQInteger StreamFlush(HSQUIRRELVM v)
-{
-    SETUP_STREAM(v);
-    sq_pushinteger(v, self->Flush() == 0 ? 1 : 0);
-    return 1;
-}
-SQInteger StreamEOS(HSQUIRRELVM v)
-{
-    SETUP_STREAM(v);
-    sq_pushinteger(v, self->EOS() ? 1 : 0);
+    sq_pushinteger(v, s->Length());
     return 1;
 }
 
-const SQRegFunction kStreamMethods[] = {{"readblob", StreamReadBlob, 2, "xn"},
-                                        {"readn", StreamReadN, 2, "xn"},
-                                        {"writeblob", StreamWriteBlob, -2, "xx"},
-                                        {"writen", StreamWriteN, 3, "xnn"},
-                                        {"seek", StreamSeek, -2, "xnn"},
-                                        {"tell", StreamTell, 1, "x"},
-                                        {"len", StreamLen, 1, "x"},
-                                        {"eos", StreamEOS, 1, "x"},
-                                        {"flush", StreamFlush, 1, "x"},
-                                        {nullptr, nullptr, 0, nullptr}};
-
-SQRESULT AddFunctions(HSQUIRRELVM v, const SQRegFunction* fns, SQBool bstatic)
+// eos(): 1 at the end, null before it.
+SQInteger StreamEos(HSQUIRRELVM v, Stream* s)
 {
-    for (const SQRegFunction* f = fns; f && f->name; f++)
+    if (!s->AtEnd())
+        return 0;
+    sq_pushinteger(v, 1);
+    return 1;
+}
+
+SQInteger StreamFlush(HSQUIRRELVM v, Stream* s)
+{
+    return s->Flush() ? 0 : sq_throwerror(v, "io error");
+}
+
+const SQRegFunction kStreamMethods[] = {
+    {"readn", Method<StreamReadN>, 2, "xn"},
+    {"writen", Method<StreamWriteN>, 3, "xnn"},
+    {"readblob", Method<StreamReadBlob>, 2, "xn"},
+    {"writeblob", Method<StreamWriteBlob>, 2, "xx"},
+    {"seek", Method<StreamSeek>, -2, "xnn"},
+    {"tell", Method<StreamTell>, 1, "x"},
+    {"len", Method<StreamLen>, 1, "x"},
+    {"eos", Method<StreamEos>, 1, "x"},
+    {"flush", Method<StreamFlush>, 1, "x"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const int kStreamTag = 0;
+
+// --- stack helpers ------------------------------------------------------------------
+
+// The void pushes of the API push nothing when memory is refused: checking
+// the depth tells.
+bool Grew(HSQUIRRELVM v, SQInteger before, SQInteger by = 1)
+{
+    return sq_gettop(v) == before + by;
+}
+
+// Pushes registry[key] when it is there.
+bool PushRegistered(HSQUIRRELVM v, const SQChar* key)
+{
+    SQInteger top = sq_gettop(v);
+    sq_pushregistrytable(v);
+    sq_pushstring(v, key, -1);
+    if (Grew(v, top, 2) && SQ_SUCCEEDED(sq_rawget(v, -2)) && sq_gettype(v, -1) == OT_CLASS)
     {
-        sq_pushstring(v, f->name, -1);
-        sq_newclosure(v, f->f, 0);
-        if (SQ_FAILED(sq_setparamscheck(v, f->nparamscheck, f->typemask)) ||
-            SQ_FAILED(sq_setnativeclosurename(v, -1, f->name)) || SQ_FAILED(sq_newslot(v, -3, bstatic)))
-            return SQ_ERROR;
+        sq_remove(v, -2);
+        return true;
     }
-    return SQ_OK;
+    sq_reseterror(v);
+    sq_settop(v, top);
+    return false;
 }
 
 } // namespace
 
-SQRESULT sqstd_pushregistered(HSQUIRRELVM v, const SQChar* regName)
+const ClassSpec kStreamClass = {"sqstd.stream", &kStreamTag, kStreamMethods, nullptr};
+
+SQRESULT AddFunctions(HSQUIRRELVM v, SQInteger idx, const SQRegFunction* fns)
 {
+    if (idx < 0)
+        idx = sq_gettop(v) + 1 + idx; // stays right while values are pushed
+    for (const SQRegFunction* f = fns; f->name; f++)
+    {
+        SQInteger top = sq_gettop(v);
+        sq_pushstring(v, f->name, -1);
+        sq_newclosure(v, f->f, 0);
+        if (!Grew(v, top, 2) || SQ_FAILED(sq_setparamscheck(v, f->nparamscheck, f->typemask)) ||
+            SQ_FAILED(sq_setnativeclosurename(v, -1, f->name)) || SQ_FAILED(sq_newslot(v, idx, SQFalse)))
+        {
+            sq_settop(v, top);
+            return SQ_ERROR;
+        }
+    }
+    return SQ_OK;
+}
+
+SQRESULT PushClass(HSQUIRRELVM v, const ClassSpec& spec)
+{
+    if (PushRegistered(v, spec.registryKey))
+        return SQ_OK;
     SQInteger top = sq_gettop(v);
-    sq_pushregistrytable(v);
-    sq_pushstring(v, regName, -1);
-    if (SQ_FAILED(sq_rawget(v, -2)) || sq_gettype(v, -1) != OT_CLASS)
+    bool made = true;
+    if (spec.base)
+        made = SQ_SUCCEEDED(PushClass(v, *spec.base)) && SQ_SUCCEEDED(sq_newclass(v, SQTrue));
+    else
+        made = SQ_SUCCEEDED(sq_newclass(v, SQFalse));
+    made = made && SQ_SUCCEEDED(sq_settypetag(v, -1, const_cast<void*>(spec.tag))) &&
+           SQ_SUCCEEDED(AddFunctions(v, -1, spec.methods));
+    if (made)
+    {
+        // registry[key] = the class, which stays on top
+        SQInteger cls = sq_gettop(v);
+        sq_pushregistrytable(v);
+        sq_pushstring(v, spec.registryKey, -1);
+        sq_push(v, cls);
+        made = Grew(v, cls, 3) && SQ_SUCCEEDED(sq_newslot(v, cls + 1, SQFalse));
+        sq_settop(v, cls);
+    }
+    if (!made)
     {
         sq_settop(v, top);
-        return sq_throwerror(v, "class not registered");
+        return SQ_ERROR;
+    }
+    return SQ_OK;
+}
+
+SQRESULT RegisterClass(HSQUIRRELVM v, const SQChar* name, const ClassSpec& spec, const SQRegFunction* globals)
+{
+    SQInteger top = sq_gettop(v);
+    if (top < 1 || sq_gettype(v, top) != OT_TABLE)
+        return sq_throwerror(v, "a table expected on top of the stack");
+    sq_pushstring(v, name, -1);
+    bool ok = Grew(v, top) && SQ_SUCCEEDED(PushClass(v, spec)) && SQ_SUCCEEDED(sq_newslot(v, top, SQFalse)) &&
+              SQ_SUCCEEDED(AddFunctions(v, top, globals));
+    sq_settop(v, top);
+    return ok ? SQ_OK : SQ_ERROR;
+}
+
+SQRESULT PushInstance(HSQUIRRELVM v, const ClassSpec& spec, Stream* stream, SQRELEASEHOOK releaseHook)
+{
+    SQInteger top = sq_gettop(v);
+    if (SQ_FAILED(PushClass(v, spec)) || SQ_FAILED(sq_createinstance(v, -1)))
+    {
+        sq_settop(v, top);
+        releaseHook(stream, 0);
+        return SQ_ERROR;
     }
     sq_remove(v, -2);
+    sq_setinstanceup(v, -1, stream);
+    sq_setreleasehook(v, -1, releaseHook);
     return SQ_OK;
 }
 
-SQRESULT sqstd_pushstreamclass(HSQUIRRELVM v)
+Stream* StreamAt(HSQUIRRELVM v, SQInteger idx, const ClassSpec& spec)
 {
-    SQInteger top = sq_gettop(v);
-    if (SQ_SUCCEEDED(sqstd_pushregistered(v, "std_stream")))
-        return SQ_OK;
-    sq_reseterror(v);
-    sq_pushregistrytable(v);
-    sq_pushstring(v, "std_stream", -1);
-    if (SQ_FAILED(sq_newclass(v, SQFalse)) || SQ_FAILED(sq_settypetag(v, -1, &sqstd_stream_tag)) ||
-        SQ_FAILED(AddFunctions(v, kStreamMethods, SQFalse)) || SQ_FAILED(sq_newslot(v, -3, SQFalse)))
+    SQUserPointer p = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, idx, &p, const_cast<void*>(spec.tag))) || !p)
     {
-        sq_settop(v, top);
-        return SQ_ERROR;
+        sq_throwerror(v, "the object is not a working stream of the expected class");
+        return nullptr;
     }
-    sq_settop(v, top);
-    return sqstd_pushregistered(v, "std_stream");
+    auto* s = static_cast<Stream*>(p);
+    if (!s->Open())
+    {
+        sq_throwerror(v, "the stream is closed");
+        return nullptr;
+    }
+    return s;
 }
 
-SQRESULT sqstd_declarestreamclass(HSQUIRRELVM v, const SQChar* regName, const SQChar* name, const void* tag,
-                                  const SQRegFunction* methods, const SQRegFunction* globals)
-{
-    SQInteger top = sq_gettop(v);
-    if (sq_gettype(v, -1) != OT_TABLE)
-        return sq_throwerror(v, "table expected");
-    if (SQ_FAILED(sqstd_pushstreamclass(v)))
-        return SQ_ERROR;
-    // registry[regName] = class extends std_stream
-    sq_pushregistrytable(v);
-    sq_pushstring(v, regName, -1);
-    sq_push(v, -3);
-    if (SQ_FAILED(sq_newclass(v, SQTrue)) || SQ_FAILED(sq_settypetag(v, -1, const_cast<void*>(tag))) ||
-        SQ_FAILED(AddFunctions(v, methods, SQFalse)))
-    {
-        sq_settop(v, top);
-        return SQ_ERROR;
-    }
-    sq_pushstring(v, name, -1); // the script-visible name, in the target table
-    sq_push(v, -2);
-    if (SQ_FAILED(sq_newslot(v, top, SQFalse)) || SQ_FAILED(sq_newslot(v, -3, SQFalse)))
-    {
-        sq_settop(v, top);
-        return SQ_ERROR;
-    }
-    sq_settop(v, top);
-    if (SQ_FAILED(AddFunctions(v, globals, SQFalse)))
-    {
-        sq_settop(v, top);
-        return SQ_ERROR;
-    }
-    return SQ_OK;
-}
+} // namespace sqstd

@@ -1,51 +1,94 @@
-// The stream shared by blobs and files: the class "std_stream" gives scripts
-// readn/writen/readblob/writeblob/seek/tell/len/eos/flush on any instance
-// whose native pointer is an SQStream. Multi-byte numbers are written and
-// read big-endian, the byte order of the machine the scripts were made for.
+// What the blob and io libraries share: the byte-stream interface behind the
+// script classes "blob" and "file", the script methods every stream has
+// (readn, writen, readblob, writeblob, seek, tell, len, eos, flush), and the
+// bookkeeping of the library's classes, which live in the registry table so
+// that the host can make instances even before a library is registered.
+//
+// Multi-byte numbers are read and written big-endian, the byte order of the
+// console the scripts and their data were made for.
 #ifndef SQUIRREL_SQSTDSTREAM_H
 #define SQUIRREL_SQSTDSTREAM_H
 
+#include <new>
+#include <utility>
+
+#include "squirrel/include/sqstdio.h"
 #include "squirrel/include/squirrel.h"
 
-enum
+namespace sqstd
 {
-    SQ_SEEK_CUR = 0,
-    SQ_SEEK_END = 1,
-    SQ_SEEK_SET = 2
-};
 
-struct SQStream
+// A byte stream a script reads and writes through the stream methods.
+class Stream
 {
-    virtual ~SQStream() = default;
-    virtual SQInteger Read(void* buffer, SQInteger size) = 0;
-    virtual SQInteger Write(const void* buffer, SQInteger size) = 0;
-    virtual SQInteger Flush() = 0;
+public:
+    virtual ~Stream() = default;
+    // Bytes copied, 0 at the end, negative on failure.
+    virtual SQInteger Read(void* into, SQInteger bytes) = 0;
+    // Bytes copied; fewer than asked means failure.
+    virtual SQInteger Write(const void* from, SQInteger bytes) = 0;
+    virtual bool Flush() = 0;
     virtual SQInteger Tell() = 0;
-    virtual SQInteger Len() = 0;
-    virtual SQInteger Seek(SQInteger offset, SQInteger origin) = 0;
-    virtual bool IsValid() = 0;
-    virtual bool EOS() = 0;
+    virtual SQInteger Length() = 0;
+    // origin is SQ_SEEK_SET, SQ_SEEK_CUR or SQ_SEEK_END.
+    virtual bool Seek(SQInteger offset, SQInteger origin) = 0;
+    // False once the stream cannot be used any more (a closed file).
+    virtual bool Open() = 0;
+    bool AtEnd() { return Tell() >= Length(); }
 };
 
-// Tags of the stream classes (their addresses).
-extern int sqstd_stream_tag;
-extern int sqstd_blob_tag;
-extern int sqstd_file_tag;
+// Native objects of the libraries take their memory from the machines'
+// allocator, so that budgets and memory managers see them too. These never
+// throw: null means the memory was refused.
+void* Allocate(size_t bytes);
+void* Reallocate(void* block, size_t oldBytes, size_t newBytes);
+void Free(void* block, size_t bytes);
 
-// Blocks of the machines' allocator for native library objects; null when
-// refused (never throws).
-void* sqstd_malloc(SQInteger size);
-void* sqstd_realloc(void* block, SQInteger oldSize, SQInteger newSize);
-void sqstd_free(void* block, SQInteger size);
+template <typename T, typename... A> T* Make(A&&... args)
+{
+    void* p = Allocate(sizeof(T));
+    return p ? new (p) T(std::forward<A>(args)...) : nullptr;
+}
 
-// Makes sure the class "std_stream" exists in the registry and pushes it.
-SQRESULT sqstd_pushstreamclass(HSQUIRRELVM v);
-// Registers a class derived from std_stream under name in the table on top
-// of the stack and in the registry (under regName); the class gets tag and
-// the given methods.
-SQRESULT sqstd_declarestreamclass(HSQUIRRELVM v, const SQChar* regName, const SQChar* name, const void* tag,
-                                  const SQRegFunction* methods, const SQRegFunction* globals);
-// Pushes the class registered under regName.
-SQRESULT sqstd_pushregistered(HSQUIRRELVM v, const SQChar* regName);
+template <typename T> void Destroy(T* p)
+{
+    p->~T();
+    Free(p, sizeof(T));
+}
+
+// A script class of the libraries: its registry key, its type tag (the
+// address identifies it), its methods and the class it extends, if any.
+struct ClassSpec
+{
+    const SQChar* registryKey;
+    const void* tag;
+    const SQRegFunction* methods; // ends with a null name
+    const ClassSpec* base;
+};
+
+// The class every stream class extends.
+extern const ClassSpec kStreamClass;
+
+// Pushes the class, making it on first use.
+SQRESULT PushClass(HSQUIRRELVM v, const ClassSpec& spec);
+
+// Adds natives (with their parameter checks) to the table or class at idx.
+SQRESULT AddFunctions(HSQUIRRELVM v, SQInteger idx, const SQRegFunction* fns);
+
+// Registers the class under `name` in the table on top of the stack, and the
+// global functions beside it.
+SQRESULT RegisterClass(HSQUIRRELVM v, const SQChar* name, const ClassSpec& spec,
+                       const SQRegFunction* globals);
+
+// Pushes a new instance of the class (no constructor runs) that owns stream
+// and releases it with releaseHook; on failure the stream is released and
+// nothing is pushed.
+SQRESULT PushInstance(HSQUIRRELVM v, const ClassSpec& spec, Stream* stream, SQRELEASEHOOK releaseHook);
+
+// The stream of the instance at idx when its class is spec or derives from
+// it; null (and an error) otherwise.
+Stream* StreamAt(HSQUIRRELVM v, SQInteger idx, const ClassSpec& spec);
+
+} // namespace sqstd
 
 #endif

@@ -323,4 +323,85 @@ TEST(SquirrelMemory, EveryBlockComesFromTheHooks) {
   sqtest::CountingAllocator::Uninstall();
 }
 
+
+// The built-in allocator (no hooks installed) under a total budget.
+class BuiltInBudget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sqtest::CountingAllocator::Uninstall();
+    base = sq_getmemoryinuse();
+  }
+  void TearDown() override {
+    EXPECT_EQ(sq_getmemoryinuse(), base) << "bytes left counted after closing";
+    sq_setmemorybudget(SQInteger(256) << 20);
+  }
+  static bool Run(HSQUIRRELVM v, const char* src) { return sqtest::RunSilently(v, src); }
+  static std::string LastError(HSQUIRRELVM v) { return sqtest::LastError(v); }
+  SQInteger base = 0;
+};
+
+// Every block of a growing chain is small: only a count of the total stops it.
+TEST_F(BuiltInBudget, ManySmallBlocksAreRefusedPastTheTotal) {
+  HSQUIRRELVM v = sq_open(64);
+  ASSERT_NE(v, nullptr);
+  EXPECT_GT(sq_getmemoryinuse(), base);
+  const SQInteger budget = sq_getmemoryinuse() + (SQInteger(1) << 20);
+  sq_setmemorybudget(budget);
+  EXPECT_FALSE(Run(v, "head <- null; while (true) head = { next = head, s = \"n\" + head };"));
+  EXPECT_EQ(LastError(v), "out of memory");
+  EXPECT_LE(sq_getmemoryinuse(), budget);
+  // dropping the chain gives its bytes back to the budget
+  sq_pushroottable(v);
+  sq_pushstring(v, "head", -1);
+  sq_pushnull(v);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_set(v, -3)));
+  sq_pop(v, 1);
+  EXPECT_LT(sq_getmemoryinuse(), budget - (SQInteger(1) << 19));
+  EXPECT_TRUE(Run(v, "local t = []; for (local i = 0; i < 1000; i++) t.append(\"s\" + i);"));
+  sq_close(v);
+}
+
+TEST_F(BuiltInBudget, MachinesShareOneBudget) {
+  HSQUIRRELVM a = sq_open(64);
+  HSQUIRRELVM b = sq_open(64);
+  ASSERT_TRUE(a && b);
+  sq_setmemorybudget(sq_getmemoryinuse() + (SQInteger(1) << 20));
+  const char* grab = "big <- array(40000, 0);";  // well over half the budget
+  EXPECT_TRUE(Run(a, grab));
+  EXPECT_FALSE(Run(b, grab));
+  EXPECT_EQ(LastError(b), "out of memory");
+  EXPECT_TRUE(Run(a, "big = null;"));
+  EXPECT_TRUE(Run(b, grab));
+  sq_close(a);
+  sq_close(b);
+}
+
+TEST_F(BuiltInBudget, LimitsOpeningAndCanBeLifted) {
+  sq_setmemorybudget(sq_getmemoryinuse() + 256);
+  EXPECT_EQ(sq_open(64), nullptr);
+  EXPECT_EQ(sq_getmemoryinuse(), base);
+  // without a limit a 64 MiB array is served; a 32 MiB budget refuses it
+  sq_setmemorybudget(0);
+  HSQUIRRELVM v = sq_open(64);
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(Run(v, "a <- array(4000000, 1); a = null;"));
+  sq_setmemorybudget(SQInteger(32) << 20);
+  EXPECT_FALSE(Run(v, "a <- array(4000000, 1);"));
+  EXPECT_EQ(LastError(v), "out of memory");
+  sq_close(v);
+}
+
+// Hooks keep their own accounts: the budget does not reach them.
+TEST_F(BuiltInBudget, HooksAreNotBoundByTheBudget) {
+  sq_setmemorybudget(1);
+  {
+    Harness h;
+    EXPECT_TRUE(h.Run("local t = []; for (local i = 0; i < 1000; i++) t.append(\"s\" + i); print(t.len());"));
+    EXPECT_EQ(h.Output(), "1000");
+    h.Close();
+    EXPECT_EQ(h.LiveBytes(), 0u);
+  }
+  sqtest::CountingAllocator::Uninstall();
+}
+
 }  // namespace

@@ -250,4 +250,21 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
+bool RunSilently(HSQUIRRELVM v, const char* src) {
+  if (SQ_FAILED(sq_compilebuffer(v, src, SQInteger(std::strlen(src)), "m", SQFalse))) return false;
+  sq_pushroottable(v);
+  bool ok = SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQFalse));
+  sq_pop(v, 1);
+  return ok;
+}
+
+std::string LastError(HSQUIRRELVM v) {
+  sq_getlasterror(v);
+  const SQChar* s = "";
+  sq_getstring(v, -1, &s);
+  std::string r = s;
+  sq_pop(v, 1);
+  return r;
+}
+
 }  // namespace sqtest

@@ -52,4 +52,10 @@ class Harness {
 
 std::string ReadFile(const std::string& path);
 
+// Compiles and runs src on v with the root table as `this`, with no error
+// reports; true when both succeeded.
+bool RunSilently(HSQUIRRELVM v, const char* src);
+// The machine's last error ("" when it is not a string); the stack is kept.
+std::string LastError(HSQUIRRELVM v);
+
 }  // namespace sqtest

@@ -98,24 +98,8 @@ protected:
         for (auto& [p, n] : mgr.blocks)
             std::free(p);
     }
-    static bool Run(HSQUIRRELVM v, const char* src)
-    {
-        if (SQ_FAILED(sq_compilebuffer(v, src, SQInteger(std::strlen(src)), "m", SQFalse)))
-            return false;
-        sq_pushroottable(v);
-        bool ok = SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQFalse));
-        sq_pop(v, 1);
-        return ok;
-    }
-    static std::string LastError(HSQUIRRELVM v)
-    {
-        sq_getlasterror(v);
-        const SQChar* s = "";
-        sq_getstring(v, -1, &s);
-        std::string r = s;
-        sq_pop(v, 1);
-        return r;
-    }
+    static bool Run(HSQUIRRELVM v, const char* src) { return sqtest::RunSilently(v, src); }
+    static std::string LastError(HSQUIRRELVM v) { return sqtest::LastError(v); }
     RecordingManager mgr;
 };
 
@@ -684,6 +668,59 @@ TEST(SquirrelStack, TablesArraysAndDelegatesAndTheirErrors)
     EXPECT_EQ(h.Output(), "integer false");
 }
 
+SQInteger JoinFreeVariables(HSQUIRRELVM v)
+{
+    // arguments first (this, x), then the free variables
+    const SQChar* a = "";
+    const SQChar* b = "";
+    SQInteger x = 0;
+    sq_getinteger(v, 2, &x);
+    sq_getstring(v, 3, &a);
+    sq_getstring(v, 4, &b);
+    sq_pushstring(v, (std::to_string(x) + a + b).c_str(), -1);
+    return 1;
+}
+
+TEST(SquirrelStack, ComparisonInstanceTestsAndFreeVariablesReadTheirStackPositions)
+{
+    Harness h;
+    HSQUIRRELVM v = h.vm();
+    // sq_cmp: the top value against the one below it
+    sq_pushinteger(v, 1);
+    sq_pushinteger(v, 2);
+    EXPECT_GT(sq_cmp(v), 0);
+    sq_pushinteger(v, 0);
+    EXPECT_LT(sq_cmp(v), 0);
+    EXPECT_EQ(sq_gettop(v), 3); // nothing popped
+    sq_settop(v, 0);
+    // sq_instanceof: the instance below, the class on top
+    ASSERT_TRUE(h.Run("class A {} class B extends A {} b <- B(); a <- A();"));
+    auto push = [&](const char* name) {
+        sq_pushroottable(v);
+        sq_pushstring(v, name, -1);
+        sq_get(v, -2);
+        sq_remove(v, -2);
+    };
+    push("b");
+    push("A");
+    EXPECT_EQ(sq_instanceof(v), SQTrue);
+    sq_settop(v, 0);
+    push("a");
+    push("B");
+    EXPECT_EQ(sq_instanceof(v), SQFalse);
+    sq_settop(v, 0);
+    // free variables keep the order they were pushed in
+    sq_pushroottable(v);
+    sq_pushstring(v, "join", -1);
+    sq_pushstring(v, "first", -1);
+    sq_pushstring(v, "second", -1);
+    sq_newclosure(v, JoinFreeVariables, 2);
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
+    ASSERT_TRUE(h.Run("print(join(7));"));
+    EXPECT_EQ(h.Output(), "7firstsecond");
+}
+
 // --- errors and references --------------------------------------------------
 
 SQInteger Thrower(HSQUIRRELVM v)
@@ -738,6 +775,7 @@ TEST(SquirrelReferences, HeldObjectsLiveUntilTheirLastRelease)
     EXPECT_EQ(sq_getsize(v, -1), 1);
     sq_pop(v, 1);
     EXPECT_TRUE(sq_release(v, &o));
+    EXPECT_EQ(sq_type(o), OT_NULL); // the handle lets go with the last release
     h.Close();
     EXPECT_EQ(h.LiveBytes(), 0u);
 }

@@ -200,6 +200,20 @@ TEST_F(StdIo, ScriptsWriteReadAndRunFilesInTheFolder)
     EXPECT_FALSE(fs::exists(base / "new.txt"));
 }
 
+// A link already in the folder decides where a new file would go: one that
+// points outside, even at nothing yet, is not written through.
+TEST_F(StdIo, NewFilesAreNotCreatedThroughLinks)
+{
+    fs::create_symlink(base / "outside" / "ghost.txt", data / "dangling");
+    sqstd_setdatafolder(data.c_str());
+    ASSERT_TRUE(h.Run("foreach (m in [\"w\", \"a+\", \"wb\"])\n"
+                      "  try { file(\"dangling\", m); print(\"wrote \"); } catch (e) { print(e + \";\"); }\n"
+                      "local f = file(\"fresh.txt\", \"w\"); f.writen('k', 'b'); f.close();\n"
+                      "print(file(\"fresh.txt\").readn('b'));\n"));
+    EXPECT_EQ(h.Output(), "cannot open file;cannot open file;cannot open file;107");
+    EXPECT_FALSE(fs::exists(base / "outside" / "ghost.txt"));
+}
+
 TEST_F(StdIo, HostLoadsAndRunsFilesAndWrapsHandles)
 {
     HSQUIRRELVM v = h.vm();

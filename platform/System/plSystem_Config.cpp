@@ -1,6 +1,7 @@
 #include "platform/System/plSystem_Config.h"
 
-#include <cstdlib>
+#include "platform/Host/plHost_Options.h"
+#include "platform/System/plSystem_Sim.h"
 
 namespace pl
 {
@@ -18,8 +19,7 @@ int getAspectRatioSetting()
     if (!g_aspectSet)
     {
         g_aspectSet = true;
-        const char* v = std::getenv("QUORVEL_WIDESCREEN");
-        g_aspect = (v && v[0] == '1' && v[1] == '\0') ? 1 : 0;
+        g_aspect = hostAspectRatio();
     }
     return g_aspect;
 }
@@ -35,13 +35,7 @@ int getConsoleLanguage()
     if (!g_languageSet)
     {
         g_languageSet = true;
-        if (const char* v = std::getenv("QUORVEL_CONSOLE_LANGUAGE"))
-        {
-            char* end = nullptr;
-            long code = std::strtol(v, &end, 10);
-            if (end != v && *end == '\0' && code >= 0 && code <= 255)
-                g_language = static_cast<int>(code);
-        }
+        g_language = hostConsoleLanguage();
     }
     return g_language;
 }

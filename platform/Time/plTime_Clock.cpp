@@ -1,4 +1,4 @@
-#include "platform/Time/plTime_Clock.h"
+#include "platform/Time/plTime_Sim.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,8 @@
 #include "platform/Video/plVideo_Interface.h"
 
-#include <chrono>
-#include <thread>
-
 #include "platform/System/plSystem_Interrupts.h"
+#include "platform/Video/plVideo_Backend.h"
+#include "platform/Video/plVideo_Sim.h"
 
 namespace pl
 {
@@ -14,6 +13,7 @@ namespace
 struct Registers
 {
     bool black = false;
+    const void* xfb = nullptr;
 };
 
 struct VideoInterface
@@ -28,21 +28,6 @@ struct VideoInterface
 
 VideoInterface g_vi;
 
-bool g_realTime = false;
-ViHostRetraceHook g_hostHook = nullptr;
-std::chrono::steady_clock::time_point g_nextRetrace;
-
-void paceToNextRetrace()
-{
-    using namespace std::chrono;
-    constexpr auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / 60.0));
-    const auto now = steady_clock::now();
-    if (g_nextRetrace.time_since_epoch().count() == 0 || now > g_nextRetrace + 4 * period)
-        g_nextRetrace = now; // first frame, or a long stall: do not race to catch up
-    g_nextRetrace += period;
-    std::this_thread::sleep_until(g_nextRetrace);
-}
-
 std::int32_t g_tvFormat = VI_TVFORMAT_NTSC;
 
 } // namespace
@@ -50,18 +35,19 @@ std::int32_t g_tvFormat = VI_TVFORMAT_NTSC;
 std::int32_t viGetTvFormat() { return g_tvFormat; }
 void viSetTvFormat(std::int32_t format) { g_tvFormat = format; }
 
-void viSetRealTimePacing(bool on) { g_realTime = on; }
-
-void viSetHostRetraceHook(ViHostRetraceHook hook) { g_hostHook = hook; }
-
 void viSetBlack(bool black) { g_vi.shadow.black = black; }
+
+void viSetNextFrameBuffer(const void* xfb)
+{
+    if (xfb)
+        g_vi.shadow.xfb = xfb;
+}
 
 void viFlush() { g_vi.committed = g_vi.shadow; }
 
 void viWaitForRetrace()
 {
-    if (g_realTime)
-        paceToNextRetrace();
+    viBackendBeforeRetrace();
     const bool interrupts = areInterruptsEnabled();
     ++g_vi.retraces;
     if (interrupts && g_vi.pre)
@@ -69,8 +55,7 @@ void viWaitForRetrace()
     g_vi.shown = g_vi.committed;
     if (interrupts && g_vi.post)
         g_vi.post(g_vi.retraces);
-    if (g_hostHook)
-        g_hostHook(g_vi.retraces);
+    viBackendAfterRetrace(g_vi.retraces, g_vi.shown.xfb, g_vi.shown.black);
 }
 
 std::uint32_t viGetRetraceCount() { return g_vi.retraces; }
@@ -90,6 +75,7 @@ ViRetraceCallback viSetPostRetraceCallback(ViRetraceCallback callback)
 }
 
 bool viIsScreenBlack() { return g_vi.shown.black; }
+const void* viGetShownFrameBuffer() { return g_vi.shown.xfb; }
 ViRetraceCallback viGetPreRetraceCallback() { return g_vi.pre; }
 ViRetraceCallback viGetPostRetraceCallback() { return g_vi.post; }
 

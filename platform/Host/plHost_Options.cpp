@@ -180,4 +180,9 @@ std::size_t hostArenaSize(int arena, std::size_t fallback)
     return static_cast<std::size_t>(mb) * 1024u * 1024u;
 }
 
+bool hostDisplayNamed()
+{
+    return variable("DISPLAY") || variable("WAYLAND_DISPLAY");
+}
+
 } // namespace pl

@@ -64,4 +64,8 @@ int hostConsoleLanguage();         // 0 to 9
 int hostAspectRatio();             // 0 for 4:3, 1 for 16:9
 std::size_t hostArenaSize(int arena, std::size_t fallback); // bytes; arena 0 or 1
 
+// Whether the environment names a desktop to open a window on (DISPLAY or
+// WAYLAND_DISPLAY).
+bool hostDisplayNamed();
+
 } // namespace pl

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Host/plHost_Backend.h"
+#include "platform/Host/plHost_Options.h"
 #include "platform/Video/plVideo_Xfb.h"
 
 namespace pl
@@ -109,9 +110,23 @@ bool hostWindowOpen(std::string& error)
 {
     if (g_window.open)
         return true;
+    if (!hostDisplayNamed())
+    {
+        error = "no desktop: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
     {
         error = SDL_GetError();
+        return false;
+    }
+    // SDL falls back to drivers that show nothing; a window there would
+    // only look like one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)
+    {
+        error = std::string("no desktop (SDL's video driver is ") + (driver ? driver : "none") + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
         return false;
     }
     g_window.window = SDL_CreateWindow("Quorvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -1,49 +1,37 @@
 #include "platform/System/plSystem_Config.h"
 
 #include "platform/Host/plHost_Options.h"
-#include "platform/System/plSystem_Sim.h"
+#include "platform/System/plSystem_Backend.h"
 
 namespace pl
 {
 
-namespace
+ConsoleSettings& consoleSettings()
 {
-bool g_languageSet = false;
-int g_language = 1;
-bool g_aspectSet = false;
-int g_aspect = 0;
-} // namespace
+    static ConsoleSettings settings;
+    return settings;
+}
 
 int getAspectRatioSetting()
 {
-    if (!g_aspectSet)
+    ConsoleSettings& s = consoleSettings();
+    if (!s.aspectSet)
     {
-        g_aspectSet = true;
-        g_aspect = hostAspectRatio();
+        s.aspectSet = true;
+        s.aspect = hostAspectRatio();
     }
-    return g_aspect;
-}
-
-void setAspectRatioSetting(int setting)
-{
-    g_aspectSet = true;
-    g_aspect = setting ? 1 : 0;
+    return s.aspect;
 }
 
 int getConsoleLanguage()
 {
-    if (!g_languageSet)
+    ConsoleSettings& s = consoleSettings();
+    if (!s.languageSet)
     {
-        g_languageSet = true;
-        g_language = hostConsoleLanguage();
+        s.languageSet = true;
+        s.language = hostConsoleLanguage();
     }
-    return g_language;
-}
-
-void setConsoleLanguage(int code)
-{
-    g_languageSet = true;
-    g_language = code;
+    return s.language;
 }
 
 } // namespace pl

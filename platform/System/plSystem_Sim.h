@@ -1,8 +1,8 @@
 #pragma once
 // Test and host controls of the system services: the console settings a test
-// sets, the RESET and POWER buttons a test (or the host) presses, and the
-// hook through which the program's exits go. Only tests, tools and the
-// host backends include this header.
+// sets (sim backend only), the RESET and POWER buttons a test or the host
+// backend presses, and the hook through which the program's exits go. Only
+// tests, tools and the backends include this header.
 #include <cstdint>
 
 #include "platform/System/plSystem_Config.h"

@@ -10,6 +10,7 @@
 //   call            host backend                              sim backend
 //   homeMenuCalc    closes the menu (back to the game) when   ends the menu with the selection a
 //                   HOME or B is pressed again                test scripts (plHomeMenu_Sim.h)
+//                   (plHomeMenu_HostChoice.h)
 //   homeMenuDraw    nothing drawn                             counted
 //   sound calls     silent                                    counted
 //

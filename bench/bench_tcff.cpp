@@ -12,6 +12,7 @@
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/FileSystem/kFileSystem.h"
 #include "platform/Disc/plDisc_Drive.h"
+#include "platform/Disc/plDisc_Sim.h"
 #include "tools/pak/pakformat.h"
 #include "tools/tcff/tcffformat.h"
 

@@ -1,5 +1,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 
+#include "engine/MemorySystem/kMemorySystem_Heap.h"
+#include "platform/Graphics/plGraphics_State.h"
 #include "platform/System/plSystem_Config.h"
 #include "platform/Video/plVideo_Interface.h"
 
@@ -21,11 +23,17 @@ void kRenderer::destroy()
     }
 }
 
-kABCRenderer* createRenderer(kABCHeap& heap) { return new (heap) kNDLRenderer(); }
+kABCRenderer* createRenderer(kABCHeap& heap) { return new (heap) kNDLRenderer(&heap); }
 
 void destroyRenderer(kABCRenderer* renderer) { delete static_cast<kNDLRenderer*>(renderer); }
 
-kNDLRenderer::kNDLRenderer() = default;
+kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_heap(heap) {}
+
+kNDLRenderer::~kNDLRenderer()
+{
+    if (m_frameBuffer)
+        m_heap->free(m_frameBuffer);
+}
 
 // No scene-graph loader is attached yet: asset bytes make no renderer data,
 // which the asset types report as a failed load.
@@ -66,6 +74,14 @@ void kNDLRenderer::endFrame()
     if (!m_frameOpen)
         return;
     m_frameOpen = false;
+    if (!m_frameBuffer && m_heap)
+        m_frameBuffer = m_heap->malloc(pl::VI_XFB_SIZE, 32, __FILE__, __LINE__);
+    if (m_frameBuffer)
+    {
+        pl::gxCopyDisp(m_frameBuffer, true);
+        pl::viSetNextFrameBuffer(m_frameBuffer);
+        pl::viFlush();
+    }
     // The frame is shown at the next retrace.
     pl::viWaitForRetrace();
     ++m_presentedFrames;

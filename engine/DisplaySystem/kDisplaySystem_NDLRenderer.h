@@ -1,8 +1,12 @@
 #pragma once
 // The display renderer. On this host it keeps the frame and view state that
 // its callers rely on (which frame and pass are open, the current camera,
-// suspension, the disc-error frames and their text) and presents frames to
-// no screen; the scene-graph drawing joins it with the scene-graph renderer.
+// suspension, the disc-error frames and their text) and presents each frame
+// through the graphics processor's copy into its external frame buffer; the
+// scene-graph drawing joins it with the scene-graph renderer.
+//
+// Limitations: nothing is drawn yet, so a presented frame holds only the
+// clear colour.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
@@ -12,8 +16,10 @@
 class kNDLRenderer : public kABCRenderer, public kPooledObject
 {
 public:
-    kNDLRenderer();
-    ~kNDLRenderer() override = default;
+    // heap: where the external frame buffer is taken from (at the first
+    // frame; without it frames are presented without a picture).
+    explicit kNDLRenderer(kABCHeap* heap = nullptr);
+    ~kNDLRenderer() override;
 
     kABCGeometryData* createGeometryData(const void* data, unsigned long size, const kTokenPath& path,
                                          kABCHeap& heap) override;
@@ -82,4 +88,6 @@ private:
     bool m_dvdHadRender = false;
     ktArray<tTextLine> m_frameText;
     ktArray<tTextLine> m_lastFrameText;
+    kABCHeap* m_heap = nullptr;
+    void* m_frameBuffer = nullptr;
 };

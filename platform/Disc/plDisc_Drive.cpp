@@ -1,4 +1,4 @@
-#include "platform/Disc/plDisc_Drive.h"
+#include "platform/Disc/plDisc_Sim.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,17 +1,27 @@
 #pragma once
-// Host stand-in for the console's disc drive. The disc's files come from two
-// places: files registered in memory by path (tests), and the disc-root
-// folder on the host (plDisc_Folder.h), whose files are found by path when
-// first asked for and read from the host file when a transfer ends. Memory
-// files shadow folder files of the same path.
+// The console's disc drive (DVD): files by path, asynchronous reads, the
+// drive's own status (what the drive is doing as a whole, as opposed to the
+// state of one read) and the disc check that tells whether the inserted disc
+// is this program's.
+//
+// The disc's files come from the disc-root folder on the host
+// (plDisc_Folder.h), whose files are found by path when first asked for and
+// read from the host file when a transfer ends, and, in tests, from files
+// registered in memory by path, which shadow folder files of the same path.
 //
 // Reads go the way the drive reads: whole 32-byte blocks into 32-byte-aligned
 // memory, started and then polled for their state; the bytes arrive when a
 // poll reports the command finished (a read past a file's end delivers zeros
-// for the missing bytes). Tests can make the drive busy for a while, make
-// reads end cancelled (final, nothing delivered) or hit a drive error (the
-// error is reported by one poll, then the drive recovers and the command
-// goes on to its end, as the console's drive does after the error screen).
+// for the missing bytes).
+//
+// What a backend provides:
+//
+//   call                 host backend                         sim backend
+//   files                the --data folder                    the same, and files in memory (plDisc_Sim.h)
+//   discReadAsync/poll   read at the poll that ends it        the same; busy polls, cancelled reads and
+//                                                             drive errors as a test injects them
+//   discGetDriveStatus   idle                                 idle, or the statuses a test scripts
+//   disc check           identified at the first poll         as the test sets it
 #include <cstddef>
 #include <cstdint>
 
@@ -80,29 +90,27 @@ bool discReadAsync(DiscFileInfo* info, void* destination, std::uint32_t length, 
 // and the poll that ends it delivers the bytes.
 std::int32_t discGetCommandBlockStatus(DiscCommandBlock* block);
 
-// Host side: files in memory (the bytes are copied).
-bool discAddFile(const char* path, const void* data, std::size_t size);
-bool discRemoveFile(const char* path);
-void discRemoveAllFiles();
+// ---------------------------------------------------------------------------
+// The drive as a whole and the disc check.
 
-// Fault injection: each read stays busy for busyPolls polls; after `after`
-// further reads, the next `count` reads meet `state`: DISC_STATE_CANCELED
-// ends them with nothing delivered; any other state is a drive error that
-// one poll reports before the drive recovers and finishes the read.
-void discSetBusyPolls(std::uint32_t busyPolls);
-void discFailReads(std::uint32_t count, std::int32_t state = DISC_STATE_FATAL_ERROR, std::uint32_t after = 0);
-void discClearFaults();
+// Drive statuses beyond the command states above (which the drive status
+// shares: -1 fatal error, 0 idle, 1 busy, 5 cover open, 6 wrong disc,
+// 11 retrying).
+constexpr std::int32_t DISC_STATE_NO_DISK = 4;
 
-struct DiscStats
-{
-    std::uint32_t reads = 0;          // reads started and accepted
-    std::uint32_t refused = 0;        // requests that broke the drive's rules
-    std::uint32_t failed = 0;         // reads that met an injected fault
-    std::uint64_t bytes = 0;          // bytes transferred
-    std::uint32_t lastOffset = 0;
-    std::uint32_t lastLength = 0;
-};
-DiscStats discGetStats();
-void discResetStats();
+// One poll of the drive's status.
+std::int32_t discGetDriveStatus();
+
+// The disc check. Starting it answers false when the drive cannot take the
+// command (the callback will never run). Once started, the command ends at
+// a later poll of discPollCheckDisk; that poll runs the callback with 1 when
+// the disc was identified as this program's, else 0. Like every
+// interrupt-time callback of the host, it runs only while interrupts are
+// enabled (platform/System/plSystem_Interrupts.h); a poll with interrupts
+// masked leaves it waiting.
+using DiscCheckCallback = void (*)(std::int32_t result, DiscCommandBlock* block);
+bool discCheckDiskAsync(DiscCommandBlock* block, DiscCheckCallback callback);
+// Brings the check nearer its end; answers the command's state.
+std::int32_t discPollCheckDisk(DiscCommandBlock* block);
 
 } // namespace pl

@@ -1,4 +1,4 @@
-#include "platform/Disc/plDisc_Status.h"
+#include "platform/Disc/plDisc_Sim.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/Graphics/plGraphics_BreakPoint.h"
+#include "platform/Graphics/plGraphics_Sim.h"
 
 namespace pl
 {

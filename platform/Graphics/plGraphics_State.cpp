@@ -1,6 +1,8 @@
-#include "platform/Graphics/plGraphics_State.h"
+#include "platform/Graphics/plGraphics_Backend.h"
 
 #include <cstring>
+
+#include "platform/Video/plVideo_Xfb.h"
 
 namespace pl
 {
@@ -8,7 +10,6 @@ namespace pl
 namespace
 {
 GxState g_state;
-std::vector<GxDraw> g_draws;
 std::uint32_t g_errors = 0;
 
 // The primitive being built between gxBegin and gxEnd.
@@ -346,7 +347,7 @@ void gxEnd()
     if (g_current.vertices.size() != g_expected)
         ++g_errors;
     g_inPrimitive = false;
-    g_draws.push_back(std::move(g_current));
+    gxBackendDraw(std::move(g_current));
     g_current = GxDraw();
 }
 
@@ -372,30 +373,33 @@ const GxState& gxGetState()
     return g_state;
 }
 
-const std::vector<GxDraw>& gxGetDraws()
-{
-    return g_draws;
-}
-
-std::uint32_t gxGetErrorCount()
+std::uint32_t gxSharedErrorCount()
 {
     return g_errors;
 }
 
-void gxClearDraws()
-{
-    g_draws.clear();
-}
-
-void gxResetState()
+void gxSharedReset()
 {
     g_state = GxState();
-    g_draws.clear();
     g_errors = 0;
     g_inPrimitive = false;
     g_positionPending = false;
     g_expected = 0;
     g_current = GxDraw();
+}
+
+void gxSetCopyClear(GxColor colour, std::uint32_t z)
+{
+    g_state.copyClear = colour;
+    g_state.copyClearZ = z;
+}
+
+void gxCopyDisp(void* xfb, bool)
+{
+    // Nothing is rasterised, so the embedded frame buffer holds the clear
+    // colour whether or not this copy clears it.
+    if (xfb)
+        viFillXfb(static_cast<std::uint8_t*>(xfb), g_state.copyClear.r, g_state.copyClear.g, g_state.copyClear.b);
 }
 
 } // namespace pl

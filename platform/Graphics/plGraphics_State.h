@@ -1,14 +1,25 @@
 #pragma once
-// Host stand-in for the graphics processor's state-setting calls used around
-// overlays drawn outside the scene-graph renderer (the HOME-button menu and
-// its prohibited-sign icon). Nothing is rasterised: every call writes the
-// state it sets into one recorded state, and primitives drawn between
-// gxBegin and gxEnd are recorded together with the state in force, so tests
-// can see what was drawn and that the state was put back afterwards.
+// The graphics processor (GX): the state-setting calls used around overlays
+// drawn outside the scene-graph renderer (the HOME-button menu and its
+// prohibited-sign icon), the copy of the frame into the external frame
+// buffer the video interface shows, and the break-point callback. Every call
+// writes the state it sets into one state that both backends keep.
+//
+// What a backend provides:
+//
+//   call                  host backend                        sim backend
+//   gxSet... / gxGet...   the shared state                    the shared state
+//   gxBegin ... gxEnd     checked, then dropped               recorded with the state in force
+//                                                             (gxGetDraws, plGraphics_Sim.h)
+//   gxCopyDisp            the copy-clear colour into the      the same
+//                         external frame buffer
+//   break-point callback  kept (no break points are set)      kept
+//
+// Limitations: nothing is rasterised; a copied frame holds only the clear
+// colour.
 //
 // The enumerations keep the graphics processor's numbering.
 #include <cstdint>
-#include <vector>
 
 namespace pl
 {
@@ -299,21 +310,8 @@ struct GxState
     GxTexCoordGen texCoordGen; // GX_TEXCOORD0
     GxTexObj texMap0;
     bool texMap0Loaded = false;
-};
-
-struct GxVertex
-{
-    std::int32_t x = 0, y = 0, z = 0;
-    std::int32_t s = 0, t = 0;
-};
-
-// One primitive, with the state it was drawn in.
-struct GxDraw
-{
-    std::uint32_t primitive = 0;
-    std::uint32_t vtxFormat = 0;
-    std::vector<GxVertex> vertices;
-    GxState state;
+    GxColor copyClear;
+    std::uint32_t copyClearZ = 0x00FFFFFF;
 };
 
 // ---------------------------------------------------------------------------
@@ -373,17 +371,19 @@ void gxEnd();
 void gxOrthoMatrix(float matrix[4][4], float top, float bottom, float left, float right, float nearZ,
                    float farZ);
 
-// ---------------------------------------------------------------------------
-// Host side.
+// The copy of the embedded frame buffer into an external frame buffer: the
+// colour (and depth) a copy with clear leaves behind, and the copy itself.
+// xfb receives VI_XFB_WIDTH x VI_XFB_HEIGHT pixels in the video interface's
+// format (plVideo_Interface.h: VI_XFB_SIZE bytes).
+void gxSetCopyClear(GxColor colour, std::uint32_t z);
+void gxCopyDisp(void* xfb, bool clear);
 
+// The state the calls above have set.
 const GxState& gxGetState();
-// Primitives drawn since the last reset (a primitive is recorded when gxEnd
-// closes it). Vertices beyond the count gxBegin announced are dropped and
-// counted as errors, as are gxEnd without gxBegin and short primitives.
-const std::vector<GxDraw>& gxGetDraws();
-std::uint32_t gxGetErrorCount();
-void gxClearDraws();
-// The power-on state, no draws, no errors.
-void gxResetState();
+
+// The break-point callback (run when the processor reaches a break point set
+// in its command stream). Answers the callback it replaces; null removes it.
+using GxBreakPointCallback = void (*)();
+GxBreakPointCallback gxSetBreakPointCallback(GxBreakPointCallback callback);
 
 } // namespace pl

@@ -1,5 +1,8 @@
 #include "platform/HomeMenu/plHomeMenu_Library.h"
 
+#include "platform/HomeMenu/plHomeMenu_Backend.h"
+#include "platform/HomeMenu/plHomeMenu_Sim.h"
+
 namespace pl
 {
 
@@ -119,8 +122,12 @@ std::int32_t homeMenuCalc(const HBMControllerData* controllers)
             return g_record.selected;
         }
         --g_script.steps;
+        return HOME_MENU_SELECT_NULL;
     }
-    return HOME_MENU_SELECT_NULL;
+    const std::int32_t chosen = homeMenuBackendChoose(*controllers, g_record.calcs);
+    if (chosen >= 0)
+        g_record.selected = chosen;
+    return chosen >= 0 ? chosen : HOME_MENU_SELECT_NULL;
 }
 
 std::int32_t homeMenuGetSelectBtnNum()

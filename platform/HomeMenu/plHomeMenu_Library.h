@@ -1,18 +1,28 @@
 #pragma once
-// Host stand-in for the console's HOME-button menu library: the overlay that
-// the program opens when HOME is pressed, feeds with the controllers each
-// frame, draws over its picture and closes when the player has chosen.
+// The console's HOME-button menu library: the overlay that the program opens
+// when HOME is pressed, feeds with the controllers each frame, draws over
+// its picture and closes when the player has chosen.
 //
-// The host draws nothing and plays no sound: it checks that the calls come
-// in an order the library accepts, keeps what it was given (the data block,
-// the controller data of the last step, the sound memory) for tests to
-// inspect, and ends the menu with the selection a test scripts.
+// Both backends check that the calls come in an order the library accepts
+// and keep what they were given (the data block, the controller data of the
+// last step, the sound memory). What a backend provides:
+//
+//   call            host backend                              sim backend
+//   homeMenuCalc    closes the menu (back to the game) when   ends the menu with the selection a
+//                   HOME or B is pressed again                test scripts (plHomeMenu_Sim.h)
+//                   (plHomeMenu_HostChoice.h)
+//   homeMenuDraw    nothing drawn                             counted
+//   sound calls     silent                                    counted
+//
+// Limitations: the menu is neither drawn nor heard, and on the host only its
+// "back to the game" choice can be made.
 //
 // The menu reads the controllers itself, with the pointer and the Classic
 // Controller's buttons and left stick beside the Remote's status record;
 // homeMenuPadRead is that read. The host's pad library records carry no
-// pointer or Classic Controller part: tests set them per port here, and
-// every record read takes the values set at the time of the read.
+// pointer or Classic Controller part: tests set them per port
+// (plHomeMenu_Sim.h), and every record read takes the values set at the time
+// of the read.
 #include <cstdint>
 
 #include "platform/Input/plInput_Wpad.h"
@@ -122,50 +132,5 @@ void homeMenuStartBlackOut();
 // newest first, as the pad library's padRead delivers them, each with the
 // pointer and Classic Controller state set for the port.
 std::uint32_t homeMenuPadRead(std::int32_t port, KPADStatus* buffer, std::uint32_t maxCount);
-
-// ---------------------------------------------------------------------------
-// Host side.
-
-struct HomeMenuRecord
-{
-    bool created = false;
-    bool initialised = false;
-    bool adjustFlag = false;
-    bool soundCreated = false;
-    const HBMDataInfo* info = nullptr; // the block given to homeMenuCreate
-    HBMDataInfo infoAtCreate;          // its contents at that time
-    const void* soundArchive = nullptr;
-    void* soundMemory = nullptr;
-    std::uint32_t soundMemorySize = 0;
-    std::uint32_t creates = 0;
-    std::uint32_t deletes = 0;
-    std::uint32_t calcs = 0; // steps since the menu was created
-    std::uint32_t draws = 0; // draws since the menu was created
-    std::uint32_t soundUpdates = 0;
-    // The controller data of the last step, and copies of the records its
-    // channels pointed to (valid where lastSampleValid is set).
-    HBMControllerData lastControllers;
-    KPADStatus lastSamples[PAD_PORT_COUNT];
-    bool lastSampleValid[PAD_PORT_COUNT] = {};
-    std::int32_t selected = HOME_MENU_SELECT_NULL;
-    // Calls the library would not take in that state (a step before
-    // homeMenuInit, a second create, a sound deleted that was never made...).
-    std::uint32_t errors = 0;
-};
-
-const HomeMenuRecord& homeMenuGetRecord();
-// The step after `steps` further steps (0: the next one) finishes the menu
-// with button; a negative button removes what was scripted.
-void homeMenuScriptSelection(std::int32_t button, std::uint32_t steps = 0);
-// The pointer and Classic Controller state that reads of the port deliver
-// from now on.
-void homeMenuSetPointer(std::int32_t port, std::int8_t valid, float x, float y);
-void homeMenuSetClassic(std::int32_t port, std::uint32_t held, float stickX, float stickY);
-
-// Black-outs started since the last reset.
-std::uint32_t homeMenuGetBlackOutCount();
-void homeMenuResetBlackOut();
-// Nothing created, nothing scripted, no pointer or Classic state, counts 0.
-void homeMenuReset();
 
 } // namespace pl

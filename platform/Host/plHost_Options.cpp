@@ -8,36 +8,94 @@ namespace pl
 
 namespace
 {
+const HostOptionInfo OPTIONS[] = {
+    {"--data <folder>", "QUORVEL_DATA", "the build's demo disc", "the folder whose files form the disc"},
+    {"--frames <n>", "QUORVEL_FRAMES", "0", "stop after n frames (0: run until asked to quit)"},
+    {"--headless", "QUORVEL_HEADLESS=1", "off", "no window, no sound device, no keyboard or game pads"},
+    {"--help", "", "", "print this table and exit"},
+    {"", "QUORVEL_SAVE_DIR", "$XDG_DATA_HOME/quorvel/nand or ~/.local/share/quorvel/nand",
+     "the folder of the save area"},
+    {"", "QUORVEL_CONSOLE_LANGUAGE", "1", "the console's language (0 Japanese, 1 English, 2 German, 3 French, "
+                                          "4 Spanish, 5 Italian, 6 Dutch, 7-9 Chinese, Korean)"},
+    {"", "QUORVEL_WIDESCREEN", "0", "1: the television is 16:9"},
+    {"", "QUORVEL_MEM1_MB", "24", "size of the first memory arena in MiB"},
+    {"", "QUORVEL_MEM2_MB", "64", "size of the second memory arena in MiB"},
+};
+
+bool g_optionsSet = false;
 HostOptions g_options;
+
+// The only place the program reads its environment.
+const char* variable(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
 
 bool parseCount(const char* text, std::uint64_t& value)
 {
-    if (!text || !*text)
+    if (!text || !*text || text[0] == '-')
         return false;
     char* end = nullptr;
     const unsigned long long v = std::strtoull(text, &end, 10);
-    if (*end != '\0' || text[0] == '-')
+    if (*end != '\0')
         return false;
     value = v;
     return true;
 }
+
+// A value is "on" when it is exactly "1".
+bool isOn(const char* text)
+{
+    return text && std::strcmp(text, "1") == 0;
+}
 } // namespace
+
+const HostOptionInfo* hostOptionTable(std::size_t& count)
+{
+    count = sizeof(OPTIONS) / sizeof(OPTIONS[0]);
+    return OPTIONS;
+}
+
+void hostPrintOptions(std::FILE* out)
+{
+    std::fprintf(out, "usage: quorvel [options] [game arguments]\n\n%-18s %-26s %s\n", "option", "variable",
+                 "meaning (default)");
+    for (const HostOptionInfo& o : OPTIONS)
+    {
+        std::fprintf(out, "%-18s %-26s %s", o.option, o.variable, o.meaning);
+        if (*o.fallback)
+            std::fprintf(out, " (default: %s)", o.fallback);
+        std::fprintf(out, "\n");
+    }
+}
 
 bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, std::vector<std::string>& rest,
                       std::string& error)
 {
     options = HostOptions();
     rest.clear();
-    if (const char* d = std::getenv("QUORVEL_DATA"); d && *d)
+    if (const char* d = variable("QUORVEL_DATA"))
         options.dataFolder = d;
-    if (const char* f = std::getenv("QUORVEL_FRAMES"); f && *f && !parseCount(f, options.frameLimit))
+    if (const char* f = variable("QUORVEL_FRAMES"); f && !parseCount(f, options.frameLimit))
     {
         error = std::string("QUORVEL_FRAMES is not a frame count: \"") + f + "\"";
         return false;
     }
+    options.headless = isOn(variable("QUORVEL_HEADLESS"));
     for (int i = 0; i < argc; ++i)
     {
         const char* a = argv[i];
+        if (i > 0 && std::strcmp(a, "--headless") == 0)
+        {
+            options.headless = true;
+            continue;
+        }
+        if (i > 0 && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0))
+        {
+            options.help = true;
+            continue;
+        }
         if (i > 0 && (std::strcmp(a, "--data") == 0 || std::strcmp(a, "--frames") == 0))
         {
             if (i + 1 >= argc)
@@ -60,7 +118,71 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
     return true;
 }
 
-const HostOptions& hostOptions() { return g_options; }
-void hostSetOptions(const HostOptions& options) { g_options = options; }
+const HostOptions& hostOptions()
+{
+    if (!g_optionsSet)
+    {
+        // A program that never parsed its command line runs with the
+        // environment's settings (a malformed one keeps its default).
+        std::vector<std::string> rest;
+        std::string error;
+        const char* const name[] = {"quorvel"};
+        if (!hostParseOptions(1, name, g_options, rest, error))
+            g_options = HostOptions();
+        g_optionsSet = true;
+    }
+    return g_options;
+}
+
+void hostSetOptions(const HostOptions& options)
+{
+    g_options = options;
+    g_optionsSet = true;
+}
+
+std::string hostSaveFolder()
+{
+    if (const char* dir = variable("QUORVEL_SAVE_DIR"))
+        return dir;
+    if (const char* xdg = variable("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return std::string(xdg) + "/quorvel/nand";
+    if (const char* home = variable("HOME"))
+        return std::string(home) + "/.local/share/quorvel/nand";
+    return std::string();
+}
+
+int hostConsoleLanguage()
+{
+    if (const char* v = variable("QUORVEL_CONSOLE_LANGUAGE"))
+    {
+        char* end = nullptr;
+        const long code = std::strtol(v, &end, 10);
+        if (*end == '\0' && code >= 0 && code <= 255)
+            return static_cast<int>(code);
+    }
+    return 1;
+}
+
+int hostAspectRatio()
+{
+    return isOn(variable("QUORVEL_WIDESCREEN")) ? 1 : 0;
+}
+
+std::size_t hostArenaSize(int arena, std::size_t fallback)
+{
+    const char* v = variable(arena == 0 ? "QUORVEL_MEM1_MB" : "QUORVEL_MEM2_MB");
+    if (!v)
+        return fallback;
+    char* end = nullptr;
+    const unsigned long long mb = std::strtoull(v, &end, 10);
+    if (*end != '\0' || mb == 0 || mb > 4096)
+        return fallback;
+    return static_cast<std::size_t>(mb) * 1024u * 1024u;
+}
+
+bool hostDisplayNamed()
+{
+    return variable("DISPLAY") || variable("WAYLAND_DISPLAY");
+}
 
 } // namespace pl

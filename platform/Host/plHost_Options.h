@@ -1,11 +1,25 @@
 #pragma once
-// The host's own options: where the disc's files come from and how long the
-// program runs. They are taken out of the command line before the game sees
-// it, and from the environment.
+// The host's settings, all in one place: the command-line options the host
+// takes out of the command line before the game sees it, and the environment
+// variables that stand in for the console's settings. Nothing else in the
+// program reads the environment.
 //
-//   --data <folder>   QUORVEL_DATA     the folder whose files form the disc
-//   --frames <n>      QUORVEL_FRAMES   stop after n frames (0: run until asked to quit)
+//   option           variable                   default                        meaning
+//   --data <folder>  QUORVEL_DATA               the build's demo disc          the folder whose files form the disc
+//   --frames <n>     QUORVEL_FRAMES             0                              stop after n frames (0: until asked to quit)
+//   --headless       QUORVEL_HEADLESS=1         off                            no window, no sound device, no keyboard or pads
+//   --help                                                                     print this table and exit
+//                    QUORVEL_SAVE_DIR           $XDG_DATA_HOME/quorvel/nand    the folder of the save area
+//                                               or ~/.local/share/quorvel/nand
+//                    QUORVEL_CONSOLE_LANGUAGE   1                              the console's language (0 to 9)
+//                    QUORVEL_WIDESCREEN         0                              1: the television is 16:9
+//                    QUORVEL_MEM1_MB            24                             size of the first memory arena
+//                    QUORVEL_MEM2_MB            64                             size of the second memory arena
+//
+// The table itself is hostOptionTable(); --help prints it.
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,7 +30,21 @@ struct HostOptions
 {
     std::string dataFolder;
     std::uint64_t frameLimit = 0;
+    bool headless = false;
+    bool help = false;
 };
+
+struct HostOptionInfo
+{
+    const char* option;   // "" when only the variable sets it
+    const char* variable; // "" when only the option sets it
+    const char* fallback; // the default
+    const char* meaning;
+};
+
+// Every setting of the host, in the order --help lists them.
+const HostOptionInfo* hostOptionTable(std::size_t& count);
+void hostPrintOptions(std::FILE* out);
 
 // Reads the environment, then the command line (which wins). The arguments
 // that are not the host's are left in `rest`, the program name first.
@@ -24,8 +52,20 @@ struct HostOptions
 bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, std::vector<std::string>& rest,
                       std::string& error);
 
-// The options of this run (set by hostSetOptions at start-up).
+// The options of this run: those given to hostSetOptions, else the
+// environment's.
 const HostOptions& hostOptions();
 void hostSetOptions(const HostOptions& options);
+
+// The console settings the environment stands in for. Each reads the
+// environment when called; a value that cannot be used gives the default.
+std::string hostSaveFolder();      // "" when not even HOME is set
+int hostConsoleLanguage();         // 0 to 9
+int hostAspectRatio();             // 0 for 4:3, 1 for 16:9
+std::size_t hostArenaSize(int arena, std::size_t fallback); // bytes; arena 0 or 1
+
+// Whether the environment names a desktop to open a window on (DISPLAY or
+// WAYLAND_DISPLAY).
+bool hostDisplayNamed();
 
 } // namespace pl

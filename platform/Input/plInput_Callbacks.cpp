@@ -1,4 +1,4 @@
-#include "platform/Input/plInput_Callbacks.h"
+#include "platform/Input/plInput_Sim.h"
 
 namespace pl
 {

@@ -1,14 +1,21 @@
 #pragma once
-// Host stand-in for the console's Wii Remote libraries: the low-level one
-// that finds controllers, drives the rumble motor and the speaker and answers
+// The console's Wii Remote libraries (WPAD/KPAD): the low-level one that
+// finds controllers, drives the rumble motor and the speaker and answers
 // information queries, and the one above it that turns the controller's
 // reports into status records (buttons held, acceleration, Nunchuk stick).
 //
-// What the controllers do comes from a pad source. The built-in null source
-// is a machine with no Wii Remote: no port ever holds a controller. Tests
-// install a ScriptedPadSource and play the player's part: attach and detach
-// Remotes and Nunchuks, queue status records, set the battery, watch the
-// rumble motor.
+// What the controllers do comes from a pad source (plInput_Source.h). What
+// a backend provides:
+//
+//   call              host backend                             sim backend
+//   padProbe          port 0: the keyboard (and the first      no controller, or the ports a test's
+//                     game pad) as a Remote with a Nunchuk;    ScriptedPadSource attaches
+//                     ports 1-3: further game pads             (plInput_Sim.h)
+//   padRead           one record a read: the keys and          the records the test queued
+//                     buttons held now (plInput_HostMap.h)
+//   padControlMotor   ignored                                  recorded
+//   padRequestInfo    answered at once, battery full           as the test scripts
+//   headless          no controller                            -
 //
 // The information query completes in "interrupt context": the answer is
 // delivered (its callback run) by the library's own polls (padProbe,
@@ -16,7 +23,6 @@
 // enabled (platform/System/plSystem_Interrupts.h).
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace pl
 {
@@ -100,16 +106,6 @@ using PadInfoCallback = void (*)(std::int32_t port, std::int32_t result);
 using PadAllocFunction = void* (*)(std::uint32_t size);
 using PadFreeFunction = bool (*)(void* block);
 
-// What the library is told to do per port (kept for the host to inspect).
-struct PadPortSettings
-{
-    bool accParamsSet = false;
-    float playRadius = 0.0f;
-    float sensitivity = 0.0f;
-    bool pointer = false;
-    bool aiming = false;
-};
-
 // ---------------------------------------------------------------------------
 // The library's calls.
 
@@ -145,153 +141,18 @@ std::int32_t padRequestInfo(std::int32_t port, PadInfo* info, PadInfoCallback ca
 void padDeliverCallbacks();
 
 // ---------------------------------------------------------------------------
-// Host side.
+// The notification callbacks: a Remote connected or disconnected, an
+// extension plugged in or pulled out, a new sample taken. The library polls
+// its source instead, so nothing calls them; they are kept per port. Each
+// answers the callback it replaces (null for a port outside 0 to 3, which is
+// ignored).
 
-class PadSource
-{
-public:
-    virtual ~PadSource() = default;
+using PadConnectCallback = void (*)(std::int32_t port, std::int32_t reason);
+using PadExtensionCallback = void (*)(std::int32_t port, std::int32_t result);
+using PadSamplingCallback = void (*)(std::int32_t port);
 
-    // One poll of the library's start-up: true once it is set up.
-    virtual bool pollSetUp() = 0;
-    virtual std::int32_t probe(std::int32_t port, std::uint32_t& deviceType) = 0;
-    virtual std::uint32_t read(std::int32_t port, PadStatus* buffer, std::uint32_t maxCount) = 0;
-    virtual void setMotor(std::int32_t port, bool on) = 0;
-    virtual bool isSpeakerOn(std::int32_t port) = 0;
-    virtual void switchSpeakerOff(std::int32_t port) = 0;
-    // PAD_OK when a query of port's information could be started.
-    virtual std::int32_t startInfoQuery(std::int32_t port) = 0;
-    // True once the started query has its answer: result PAD_OK with info
-    // filled, or an error.
-    virtual bool answerInfoQuery(std::int32_t port, PadInfo& info, std::int32_t& result) = 0;
-};
-
-// No Wii Remote anywhere: set up at the first poll, every probe finds no
-// controller, nothing to read, no query can start.
-class NullPadSource : public PadSource
-{
-public:
-    bool pollSetUp() override { return true; }
-    std::int32_t probe(std::int32_t, std::uint32_t&) override { return PAD_NO_CONTROLLER; }
-    std::uint32_t read(std::int32_t, PadStatus*, std::uint32_t) override { return 0; }
-    void setMotor(std::int32_t, bool) override {}
-    bool isSpeakerOn(std::int32_t) override { return false; }
-    void switchSpeakerOff(std::int32_t) override {}
-    std::int32_t startInfoQuery(std::int32_t) override { return PAD_NO_CONTROLLER; }
-    bool answerInfoQuery(std::int32_t, PadInfo&, std::int32_t&) override { return false; }
-};
-
-// Controllers played by a test.
-class ScriptedPadSource : public PadSource
-{
-public:
-    // How the next information queries of a port end.
-    enum class InfoAnswer
-    {
-        Succeed, // answered with the battery level at the next delivery
-        Fail,    // answered with PAD_TRANSFER_ERROR at the next delivery
-        Hold,    // started, but no answer until the mode changes
-        Refuse,  // cannot be started
-    };
-
-    struct MotorCommand
-    {
-        bool on = false;
-        std::uint64_t timeBase = 0; // the time base when it was given
-    };
-
-    ScriptedPadSource();
-
-    // A record at rest: held buttons, the Remote (and a Nunchuk) lying still,
-    // gravity along -y.
-    static PadStatus restingRecord(std::uint32_t held = 0);
-
-    // The library reports itself set up at the polls-th poll (0 and 1: at the
-    // first).
-    void setSetUpPolls(std::uint32_t polls) { m_setUpPolls = polls; }
-    std::uint32_t getSetUpPollCount() const { return m_setUpPollCount; }
-
-    // Plugging in and pulling out. attach with PAD_DEVICE_REMOTE_NUNCHUK
-    // gives a Remote with a Nunchuk. Detaching drops the records held and
-    // stops the motor.
-    void attach(std::int32_t port, std::uint32_t deviceType = PAD_DEVICE_REMOTE);
-    void detach(std::int32_t port);
-    void setDeviceType(std::int32_t port, std::uint32_t deviceType);
-    bool isAttached(std::int32_t port) const;
-    // The next count probes of port answer result (the port looks busy).
-    void failProbes(std::int32_t port, std::uint32_t count, std::int32_t result = PAD_BUSY);
-    std::uint32_t getProbeCount(std::int32_t port) const;
-
-    // A record the Remote sends (the newest). A detached port ignores it; a
-    // port holding PAD_HELD_RECORDS drops its oldest.
-    void pushRecord(std::int32_t port, const PadStatus& status);
-    std::uint32_t getHeldRecordCount(std::int32_t port) const;
-    // Records lost because nobody read them in time.
-    std::uint32_t getDroppedRecordCount(std::int32_t port) const;
-
-    // 0 to 4 (larger values are taken as 4).
-    void setBattery(std::int32_t port, std::uint8_t level);
-    void setInfoAnswer(std::int32_t port, InfoAnswer answer);
-    // Queries asked for at the port, refused ones included.
-    std::uint32_t getInfoQueryCount(std::int32_t port) const;
-
-    void setSpeakerOn(std::int32_t port, bool on);
-    std::uint32_t getSpeakerOffCount(std::int32_t port) const;
-
-    // The rumble recorder.
-    bool isMotorOn(std::int32_t port) const;
-    const std::vector<MotorCommand>& getMotorCommands(std::int32_t port) const;
-    void clearMotorCommands(std::int32_t port);
-
-    bool pollSetUp() override;
-    std::int32_t probe(std::int32_t port, std::uint32_t& deviceType) override;
-    std::uint32_t read(std::int32_t port, PadStatus* buffer, std::uint32_t maxCount) override;
-    void setMotor(std::int32_t port, bool on) override;
-    bool isSpeakerOn(std::int32_t port) override;
-    void switchSpeakerOff(std::int32_t port) override;
-    std::int32_t startInfoQuery(std::int32_t port) override;
-    bool answerInfoQuery(std::int32_t port, PadInfo& info, std::int32_t& result) override;
-
-private:
-    struct Port
-    {
-        bool attached = false;
-        std::uint32_t deviceType = PAD_DEVICE_REMOTE;
-        std::uint32_t failedProbes = 0;
-        std::int32_t failedProbeResult = PAD_BUSY;
-        std::uint32_t probes = 0;
-        PadStatus records[PAD_HELD_RECORDS]; // ring, oldest at first
-        std::uint32_t first = 0;
-        std::uint32_t count = 0;
-        std::uint32_t dropped = 0;
-        std::uint8_t battery = 4;
-        InfoAnswer answer = InfoAnswer::Succeed;
-        std::uint32_t infoQueries = 0;
-        bool speakerOn = false;
-        std::uint32_t speakerOffs = 0;
-        bool motorOn = false;
-        std::vector<MotorCommand> motor;
-    };
-
-    Port* port(std::int32_t index);
-    const Port* port(std::int32_t index) const;
-
-    Port m_ports[PAD_PORT_COUNT];
-    std::uint32_t m_setUpPolls = 0;
-    std::uint32_t m_setUpPollCount = 0;
-};
-
-// The source the library works from; null restores the null source. A change
-// of source drops the queries still open (their answers would never come).
-void padSetSource(PadSource* source);
-PadSource& padGetSource();
-
-PadPortSettings padGetPortSettings(std::int32_t port);
-// The work area padInit took through the registered allocator (null if none).
-void* padGetWorkArea();
-// Stops the library: the work area goes back through the registered free
-// function, the open queries and the port settings are dropped and the
-// library must be started again. The source stays.
-void padShutdown();
+PadConnectCallback padSetConnectCallback(std::int32_t port, PadConnectCallback callback);
+PadExtensionCallback padSetExtensionCallback(std::int32_t port, PadExtensionCallback callback);
+PadSamplingCallback padSetSamplingCallback(std::int32_t port, PadSamplingCallback callback);
 
 } // namespace pl

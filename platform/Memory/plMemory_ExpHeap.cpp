@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Host/plHost_Options.h"
+
 namespace pl
 {
 
@@ -12,18 +14,6 @@ namespace
 std::size_t g_arenaSize[2] = {0, 0};
 Arena g_arena[2];
 bool g_arenaMapped[2] = {false, false};
-
-std::size_t envSize(const char* name, std::size_t fallback)
-{
-    const char* v = std::getenv(name);
-    if (!v || !*v)
-        return fallback;
-    char* end = nullptr;
-    unsigned long long mb = std::strtoull(v, &end, 10);
-    if (end == v || *end != '\0' || mb == 0 || mb > 4096)
-        return fallback;
-    return static_cast<std::size_t>(mb) * 1024u * 1024u;
-}
 
 std::uintptr_t alignUp(std::uintptr_t v, std::size_t a) { return (v + a - 1) & ~(static_cast<std::uintptr_t>(a) - 1); }
 } // namespace
@@ -45,8 +35,8 @@ Arena getArena(int index)
         g_arenaMapped[index] = true;
         std::size_t size = g_arenaSize[index];
         if (size == 0)
-            size = index == 0 ? envSize("QUORVEL_MEM1_MB", DEFAULT_MEM1_SIZE)
-                              : envSize("QUORVEL_MEM2_MB", DEFAULT_MEM2_SIZE);
+            size = index == 0 ? hostArenaSize(0, DEFAULT_MEM1_SIZE)
+                              : hostArenaSize(1, DEFAULT_MEM2_SIZE);
         void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED)
         {

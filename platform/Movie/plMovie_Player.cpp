@@ -1,4 +1,4 @@
-#include "platform/Movie/plMovie_Player.h"
+#include "platform/Movie/plMovie_Sim.h"
 
 #include <cstdarg>
 #include <cstdio>

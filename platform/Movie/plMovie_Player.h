@@ -1,5 +1,5 @@
 #pragma once
-// Host stand-in for the console's simple movie player: one THP movie at a
+// The console's simple movie player (THP): one THP movie at a
 // time (the container is described in plMovie_Format.h), read from the disc
 // ahead of playback into a buffer the caller provides, handed out one frame
 // per decode and drawn where the caller says.
@@ -19,6 +19,12 @@
 //
 // Every failure leaves a message with the file and the offset of the fault in
 // moviePlayerGetLastError().
+//
+// What a backend provides: both backends share this player (the host reads
+// the --data folder, a test's files may be in memory); the sim backend's
+// statistics of what was decoded, drawn and played are in plMovie_Sim.h.
+//
+// Limitations: pictures are not decoded and the sound is not heard.
 #include <cstdint>
 
 #include "platform/Movie/plMovie_Format.h"
@@ -91,28 +97,5 @@ const char* moviePlayerGetLastError();
 // Runs while a read waits on a drive error; the read goes on when it returns.
 using MovieDiscErrorHandler = void (*)(void* user);
 void moviePlayerSetDiscErrorHandler(MovieDiscErrorHandler handler, void* user);
-
-// Host side: what the player did since the last reset.
-struct MoviePlayerStats
-{
-    std::uint32_t decodedFrames = 0;
-    std::int32_t lastDecodedFrame = -1;
-    std::uint32_t drawnFrames = 0;
-    struct
-    {
-        std::int32_t frame = -1;
-        std::int32_t x = 0, y = 0, width = 0, height = 0;
-        std::uint32_t fbWidth = 0, efbHeight = 0;
-    } lastDraw;
-    bool audioPlaying = false;
-    std::uint32_t audioStarts = 0;
-    std::uint64_t audioSamples = 0; // samples per channel taken from decoded frames
-    std::int32_t lastAudioTrack = -1;
-    std::int32_t lastAudioFirstSample = 0; // first sample of the track last taken
-    std::uint32_t discErrors = 0;          // drive errors handed to the handler
-    std::uint32_t frameReads = 0;
-};
-MoviePlayerStats moviePlayerGetStats();
-void moviePlayerResetStats();
 
 } // namespace pl

@@ -1,4 +1,4 @@
-#include "platform/Nand/plNand_FileSystem.h"
+#include "platform/Nand/plNand_Sim.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/Host/plHost_Options.h"
 
 namespace pl
 {
@@ -75,16 +77,7 @@ std::string tempPathOf(const char* name)
     return state().folder + "/." + name + ".tmp";
 }
 
-std::string defaultFolder()
-{
-    if (const char* dir = std::getenv("QUORVEL_SAVE_DIR"); dir && dir[0])
-        return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        return std::string(xdg) + "/quorvel/nand";
-    if (const char* home = std::getenv("HOME"); home && home[0])
-        return std::string(home) + "/.local/share/quorvel/nand";
-    return std::string();
-}
+std::string defaultFolder() { return hostSaveFolder(); }
 
 bool makeFolders(const std::string& path)
 {

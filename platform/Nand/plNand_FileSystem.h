@@ -1,10 +1,14 @@
 #pragma once
-// Host stand-in for the console's flash memory, as far as one title's own
-// save area goes: a flat folder of small files on the host.
+// The console's flash memory (NAND), as far as one title's own save area
+// goes: a flat folder of small files on the host.
 //
-// Where: the folder set with nandSetFolder (tests use a temporary folder);
-// otherwise $QUORVEL_SAVE_DIR; otherwise $XDG_DATA_HOME/quorvel/nand;
-// otherwise ~/.local/share/quorvel/nand. nandInit creates it.
+// Where: $QUORVEL_SAVE_DIR; otherwise $XDG_DATA_HOME/quorvel/nand; otherwise
+// ~/.local/share/quorvel/nand (tests set a temporary folder with
+// nandSetFolder). nandInit creates it.
+//
+// What a backend provides: both backends share this save area; the sim
+// backend's folder, limits, injected faults and statistics are in
+// plNand_Sim.h.
 //
 // Names: the game names files, never paths. A name has 1 to 12 printable
 // ASCII characters, no "/" or "\", and does not start with "." (names that
@@ -14,7 +18,7 @@
 //
 // Room: space is counted in 16 KB blocks (a file of n bytes takes
 // ceil(n / 16384) blocks) and entries (one per file). The title's area has a
-// quota of blocks and entries; the whole memory has its own free blocks and
+// quota of blocks and entries (16 MB and 32 files); the whole memory has its own free blocks and
 // entries, which the title's files use up as well. Writes beyond either
 // answer NAND_ERROR_NO_SPACE, creations beyond the entries
 // NAND_ERROR_NO_ENTRIES.
@@ -31,7 +35,6 @@
 // bytes transferred). Everything runs on the calling thread and is done when
 // the call returns.
 #include <cstdint>
-#include <string>
 
 namespace pl
 {
@@ -74,24 +77,9 @@ struct NandFile
     char name[NAND_NAME_MAX + 1] = {};
 };
 
-// The folder (see above). Setting it (null or "" goes back to the default)
-// requires a new nandInit.
-void nandSetFolder(const char* path);
-std::string nandGetFolder();
-
 // Creates the folder with its parents and removes temporary files left by
 // an interrupted write. NAND_ERROR_ACCESS when the folder cannot be made.
 std::int32_t nandInit();
-
-struct NandLimits
-{
-    std::uint32_t areaBlocks = 1024; // the title's quota (16 MB)
-    std::uint32_t areaEntries = 32;
-    std::uint32_t memoryBlocks = 4096; // free in the whole memory while the title's area is empty
-    std::uint32_t memoryEntries = 1024;
-};
-void nandSetLimits(const NandLimits& limits);
-NandLimits nandGetLimits();
 
 // What the title may still use: the smaller of the area's and the memory's
 // free blocks and entries.
@@ -122,32 +110,5 @@ std::int32_t nandGetLength(NandFile* file, std::uint32_t* length);
 std::int32_t nandCommit(NandFile* file);
 // Closes the handle; a safe write is abandoned (the previous file stays).
 std::int32_t nandClose(NandFile* file);
-
-// Fault injection: after `after` further successful operations of its kind,
-// the next `count` ones fail.
-//   NO_SPACE     nandWrite answers NAND_ERROR_NO_SPACE and writes nothing
-//   NO_ENTRIES   nandCreateFile answers NAND_ERROR_NO_ENTRIES
-//   WRITE_ERROR  nandWrite writes half of its bytes, then answers NAND_ERROR_IO
-//   CORRUPT_FILE nandOpenForReading answers NAND_ERROR_CORRUPT
-enum NandFault
-{
-    NAND_FAULT_NO_SPACE,
-    NAND_FAULT_NO_ENTRIES,
-    NAND_FAULT_WRITE_ERROR,
-    NAND_FAULT_CORRUPT_FILE,
-    NAND_FAULT_COUNT
-};
-void nandInjectFault(NandFault fault, std::uint32_t count = 1, std::uint32_t after = 0);
-void nandClearFaults();
-
-struct NandStats
-{
-    std::uint32_t roomChecks = 0; // nandCheckRoom calls
-    std::uint32_t writes = 0;     // nandWrite calls
-    std::uint32_t commits = 0;    // successful commits
-    std::uint32_t abandoned = 0;  // safe writes closed without commit
-};
-NandStats nandGetStats();
-void nandResetStats();
 
 } // namespace pl

@@ -1,20 +1,25 @@
 #pragma once
-// Host stand-in for the console's system configuration (the language the
-// player chose in the console's settings, among others).
+// The console's system settings (SC): the language the player chose in the
+// console's settings and the television's aspect ratio.
+//
+// What a backend provides:
+//
+//   call                    host backend                          sim backend
+//   getConsoleLanguage      QUORVEL_CONSOLE_LANGUAGE, else 1      the same, or what the test set
+//   getAspectRatioSetting   QUORVEL_WIDESCREEN, else 4:3          the same, or what the test set
+//
+// (the setters are in plSystem_Sim.h).
 
 namespace pl
 {
 
 // The console's language code (0 Japanese, 1 English, 2 German, 3 French,
 // 4 Spanish, 5 Italian, 6 Dutch, 7 Simplified Chinese, 8 Traditional Chinese,
-// 9 Korean). Taken from QUORVEL_CONSOLE_LANGUAGE when set, else 1 (English);
-// tests set it directly.
+// 9 Korean).
 int getConsoleLanguage();
-void setConsoleLanguage(int code);
 
 // The television's aspect ratio as the console's settings give it: 0 for
-// 4:3, 1 for 16:9. From QUORVEL_WIDESCREEN (1 for 16:9) when set, else 4:3.
+// 4:3, 1 for 16:9.
 int getAspectRatioSetting();
-void setAspectRatioSetting(int setting);
 
 } // namespace pl

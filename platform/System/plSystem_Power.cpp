@@ -1,4 +1,4 @@
-#include "platform/System/plSystem_Power.h"
+#include "platform/System/plSystem_Sim.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,8 +11,15 @@
 //
 // The exits never return. They go through an exit hook: the default ends the
 // process cleanly with status 0; the host program and tests install their own
-// (a test's hook typically records the exit and unwinds back to the test).
-// Should a hook return, the default exit follows.
+// (plSystem_Sim.h; a test's hook typically records the exit and unwinds back
+// to the test). Should a hook return, the default exit follows.
+//
+// What a backend provides:
+//
+//   call                 host backend                                 sim backend
+//   button presses       Ctrl-C, closing the window, frame limit:    pressResetButton / pressPowerButton
+//                        POWER                                        (plSystem_Sim.h)
+//   systemRestart...     the host's report, then a clean exit        the exit hook a test installs
 #include <cstdint>
 
 namespace pl
@@ -26,12 +33,6 @@ ButtonCallback setPowerCallback(ButtonCallback callback);
 ButtonCallback getResetCallback();
 ButtonCallback getPowerCallback();
 
-// Host side: the player presses a button.
-void pressResetButton();
-void pressPowerButton();
-// Runs the callbacks of held presses (only while interrupts are enabled).
-void deliverButtonPresses();
-
 enum class SystemExit : std::int32_t
 {
     Restart,
@@ -39,18 +40,10 @@ enum class SystemExit : std::int32_t
     Shutdown,
 };
 
-// how: which exit; code: the restart code (0 for the other two).
-using SystemExitHook = void (*)(SystemExit how, std::uint32_t code);
-// Null restores the default clean exit.
-void setSystemExitHook(SystemExitHook hook);
-
 // Restarts the program; code is the console's reset code (1 restarts this
 // disc's program).
 [[noreturn]] void systemRestart(std::uint32_t code);
 [[noreturn]] void systemReturnToMenu();
 [[noreturn]] void systemShutdown();
-
-// Host side: no callbacks installed, no presses held, default exit hook.
-void resetPowerState();
 
 } // namespace pl

@@ -1,7 +1,13 @@
 #pragma once
-// Host stand-in for the console's time base: a 64-bit counter that never goes
-// back, running at a quarter of the bus clock. Tests can freeze it at a value
-// and move it by hand.
+// The console's time base: a 64-bit counter that never goes back, running at
+// a quarter of the bus clock.
+//
+// What a backend provides:
+//
+//   call          host backend                   sim backend
+//   getTimeBase   the host's steady clock        the same, or a value the test freezes and moves
+//                                                (plTime_Sim.h)
+//   getBusClock   243 MHz                        243 MHz
 #include <cstdint>
 
 namespace pl
@@ -15,13 +21,5 @@ std::uint32_t getBusClock();
 
 // The time base now, in ticks (TIME_BASE_TICKS_PER_SECOND a second).
 std::uint64_t getTimeBase();
-
-// Freezes the time base at ticks; it then moves only through
-// advanceTimeBase. useSteadyTimeBase goes back to the running counter, which
-// continues from wherever the frozen value was, so time never goes back.
-void setManualTimeBase(std::uint64_t ticks);
-void advanceTimeBase(std::uint64_t ticks);
-void useSteadyTimeBase();
-bool isTimeBaseManual();
 
 } // namespace pl

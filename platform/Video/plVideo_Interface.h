@@ -1,15 +1,26 @@
 #pragma once
-// Host stand-in for the console's video interface: the retrace (one per
-// field) with its count and its pre- and post-retrace callbacks, and the
-// black-screen setting.
+// The console's video interface (VI): the retrace (one per field) with its
+// count and its pre- and post-retrace callbacks, the external frame buffer
+// the television shows, and the black-screen setting.
 //
 // Settings are written to shadow registers and take effect the way the
 // hardware takes them: viFlush() commits what was set, and the next retrace
-// makes the committed settings what the television shows. The host has no
-// display to wait for, so viWaitForRetrace() performs the next retrace
-// itself. The retrace callbacks run at "interrupt time", so they run only
-// while interrupts are enabled (platform/System/plSystem_Interrupts.h).
+// makes the committed settings what the television shows. The retrace
+// callbacks run at "interrupt time", so they run only while interrupts are
+// enabled (platform/System/plSystem_Interrupts.h).
+//
+// What a backend provides at each retrace (viWaitForRetrace):
+//
+//   host backend                                    sim backend
+//   waits for the next tick of a 60 Hz clock, as    returns at once (the retrace happens when
+//   a television would                              asked for)
+//   shows the frame buffer in its window (black     keeps what is shown for tests
+//   while the screen is set black); headless: none  (plVideo_Sim.h)
+//   handles the window's events: the keyboard and
+//   game pads, closing the window presses POWER
 #include <cstdint>
+
+#include "platform/Video/plVideo_Xfb.h"
 
 namespace pl
 {
@@ -28,34 +39,19 @@ enum ViTvFormat : std::int32_t
 
 // NTSC until set.
 std::int32_t viGetTvFormat();
-// Host side.
-void viSetTvFormat(std::int32_t format);
 
 void viSetBlack(bool black);
+// The external frame buffer (VI_XFB_SIZE bytes, plVideo_Xfb.h) to show from
+// the retrace after the next flush; it must stay valid while it is shown.
+// Null shows nothing new.
+void viSetNextFrameBuffer(const void* xfb);
 void viFlush();
 // Returns after the next retrace.
 void viWaitForRetrace();
-// Retraces since start-up (or the last viReset).
+// Retraces since start-up.
 std::uint32_t viGetRetraceCount();
 // Each answers the callback it replaces; null removes it.
 ViRetraceCallback viSetPreRetraceCallback(ViRetraceCallback callback);
 ViRetraceCallback viSetPostRetraceCallback(ViRetraceCallback callback);
-
-// Host side. Whether the television shows black now. The host starts with
-// the picture on: its renderer never switches it on the way the console's
-// start-up does.
-bool viIsScreenBlack();
-ViRetraceCallback viGetPreRetraceCallback();
-ViRetraceCallback viGetPostRetraceCallback();
-// Count 0, picture on, nothing pending, no callbacks.
-void viReset();
-
-// The host program's own pacing and observation of retraces (not part of the
-// console's interface). With real-time pacing on, a retrace waits for the
-// next tick of a 60 Hz clock, as a television would; tests leave it off.
-void viSetRealTimePacing(bool on);
-using ViHostRetraceHook = void (*)(std::uint32_t retraceCount);
-// Called after every retrace, whatever the interrupt state; null removes it.
-void viSetHostRetraceHook(ViHostRetraceHook hook);
 
 } // namespace pl

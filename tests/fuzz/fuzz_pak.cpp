@@ -9,6 +9,7 @@
 #include "engine/FileSystem/kFileSystem.h"
 #include "engine/FileSystem/kFileSystem_PAK.h"
 #include "platform/Disc/plDisc_Drive.h"
+#include "platform/Disc/plDisc_Sim.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

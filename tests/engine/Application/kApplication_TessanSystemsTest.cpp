@@ -22,6 +22,9 @@
 #include "platform/Audio/plAudio_Device.h"
 #include "platform/Nand/plNand_FileSystem.h"
 #include "platform/Time/plTime_Clock.h"
+#include "platform/Audio/plAudio_Sim.h"
+#include "platform/Nand/plNand_Sim.h"
+#include "platform/Time/plTime_Sim.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 #include "engine/TaskSystem/kTaskSystem.h"
 #include "kAssetSystem_TestSupport.h"
+#include "platform/Disc/plDisc_Sim.h"
 
 namespace
 {

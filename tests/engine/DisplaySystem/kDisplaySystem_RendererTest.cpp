@@ -2,6 +2,7 @@
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 #include "platform/System/plSystem_Config.h"
+#include "platform/System/plSystem_Sim.h"
 
 namespace
 {

@@ -1,11 +1,16 @@
 #include "engine/InputSystem/kInputSystem.h"
 #include "kErrorSystem_TestSupport.h"
 #include "platform/Audio/plAudio_Device.h"
-#include "platform/Graphics/plGraphics_BreakPoint.h"
-#include "platform/Input/plInput_Callbacks.h"
+#include "platform/Graphics/plGraphics_State.h"
 #include "platform/Input/plInput_Wpad.h"
 #include "platform/Movie/plMovie_Player.h"
 #include "platform/System/plSystem_Interrupts.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "platform/Video/plVideo_Sim.h"
+#include "platform/Input/plInput_Sim.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "platform/HomeMenu/plHomeMenu_Sim.h"
+#include "platform/System/plSystem_Sim.h"
 
 namespace
 {

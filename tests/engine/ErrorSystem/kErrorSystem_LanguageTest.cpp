@@ -2,6 +2,7 @@
 
 #include "kErrorSystem_TestSupport.h"
 #include "platform/System/plSystem_Config.h"
+#include "platform/System/plSystem_Sim.h"
 
 namespace
 {

@@ -1,6 +1,8 @@
 #include <cstring>
 
 #include "kErrorSystem_TestSupport.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "platform/System/plSystem_Sim.h"
 
 namespace
 {

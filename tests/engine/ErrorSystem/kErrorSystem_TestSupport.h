@@ -11,10 +11,14 @@
 #include "engine/ErrorSystem/kErrorSystemWii.h"
 #include "engine/Foundation/kFoundation_Language.h"
 #include "engine/SoundSystem/kSoundSystem.h"
-#include "platform/Disc/plDisc_Status.h"
+#include "platform/Disc/plDisc_Drive.h"
 #include "platform/HomeMenu/plHomeMenu_Library.h"
 #include "platform/System/plSystem_Power.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "platform/Video/plVideo_Sim.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "platform/HomeMenu/plHomeMenu_Sim.h"
+#include "platform/System/plSystem_Sim.h"
 
 struct tExit
 {

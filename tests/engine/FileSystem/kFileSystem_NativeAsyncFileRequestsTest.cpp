@@ -7,7 +7,7 @@
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "platform/Disc/plDisc_Drive.h"
-#include "platform/Disc/plDisc_Status.h"
+#include "platform/Disc/plDisc_Sim.h"
 
 namespace
 {

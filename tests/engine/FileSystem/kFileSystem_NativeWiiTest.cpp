@@ -3,6 +3,7 @@
 
 #include "engine/FileSystem/kFileSystem_NativeWii.h"
 #include "kFileSystem_TestSupport.h"
+#include "platform/Disc/plDisc_Sim.h"
 
 namespace
 {

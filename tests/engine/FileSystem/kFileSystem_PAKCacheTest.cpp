@@ -2,6 +2,7 @@
 
 #include "engine/FileSystem/kFileSystem_MemoryManagement.h"
 #include "kFileSystem_TestSupport.h"
+#include "platform/Disc/plDisc_Sim.h"
 
 namespace
 {

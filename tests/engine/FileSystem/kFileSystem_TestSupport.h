@@ -12,7 +12,7 @@
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
 #include "engine/FileSystem/kFileSystem_PAK.h"
 #include "platform/Disc/plDisc_Drive.h"
-#include "platform/Disc/plDisc_Status.h"
+#include "platform/Disc/plDisc_Sim.h"
 #include "tools/pak/pakformat.h"
 
 namespace disctest

@@ -3,6 +3,7 @@
 #include "engine/Foundation/kFoundation_Endian.h"
 #include "engine/Foundation/kFoundation_Language.h"
 #include "platform/System/plSystem_Config.h"
+#include "platform/System/plSystem_Sim.h"
 
 TEST(kEndian, SwapsExactlyBetweenLittleAndBigOrNative)
 {

@@ -4,6 +4,7 @@
 
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "platform/Time/plTime_Clock.h"
+#include "platform/Time/plTime_Sim.h"
 
 namespace
 {

@@ -10,6 +10,8 @@
 #include "engine/MemorySystem/kMemorySystem_SegmentManager.h"
 #include "platform/Input/plInput_Wpad.h"
 #include "platform/Time/plTime_Clock.h"
+#include "platform/Input/plInput_Sim.h"
+#include "platform/Time/plTime_Sim.h"
 
 namespace
 {

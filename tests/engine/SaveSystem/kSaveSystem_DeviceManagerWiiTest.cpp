@@ -17,6 +17,7 @@
 #include "kSaveSystem_TestFolder.h"
 #include "platform/Nand/plNand_Banner.h"
 #include "platform/Tpl/plTpl_Palette.h"
+#include "platform/Nand/plNand_Sim.h"
 
 using namespace savetest;
 

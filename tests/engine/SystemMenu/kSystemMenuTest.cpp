@@ -1,6 +1,12 @@
 #include <cmath>
 
 #include "kSystemMenu_TestSupport.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "platform/Video/plVideo_Sim.h"
+#include "platform/Input/plInput_Sim.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "platform/HomeMenu/plHomeMenu_Sim.h"
+#include "platform/System/plSystem_Sim.h"
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "kSystemMenu_TestSupport.h"
+#include "platform/HomeMenu/plHomeMenu_Sim.h"
 
 namespace
 {

@@ -2,6 +2,9 @@
 
 #include "scenegraph/renderer/NiRenderer_NGCAlphaState.h"
 #include "scenegraph/renderer/NiRenderer_NGCZBufferState.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "platform/HomeMenu/plHomeMenu_Sim.h"
+#include "platform/System/plSystem_Sim.h"
 
 namespace
 {

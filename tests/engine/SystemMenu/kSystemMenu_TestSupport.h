@@ -29,6 +29,13 @@
 #include "platform/Time/plTime_Clock.h"
 #include "platform/Tpl/plTpl_Palette.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "platform/Video/plVideo_Sim.h"
+#include "platform/Input/plInput_Sim.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "platform/HomeMenu/plHomeMenu_Sim.h"
+#include "platform/System/plSystem_Sim.h"
+#include "platform/Time/plTime_Sim.h"
 
 struct tExit
 {

@@ -9,6 +9,7 @@
 #include "engine/MemorySystem/kMemorySystem_SegmentManager.h"
 #include "engine/TaskSystem/kTaskSystem.h"
 #include "kTaskSystem_TestTask.h"
+#include "platform/Time/plTime_Sim.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "kTaskSystem_TestTask.h"
+#include "platform/Time/plTime_Sim.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 
 #include "engine/TaskSystem/kTaskSystem_ManagedTask.h"
 #include "platform/Time/plTime_Clock.h"
+#include "platform/Time/plTime_Sim.h"
 
 struct tStep
 {

@@ -3,6 +3,10 @@
 #include "engine/ErrorSystem/kErrorSystemWii.h"
 #include "engine/Foundation/kFoundation_Singleton.h"
 #include "kVideoSystem_TestSupport.h"
+#include "platform/Video/plVideo_Sim.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "platform/Movie/plMovie_Sim.h"
+#include "platform/System/plSystem_Sim.h"
 
 namespace
 {

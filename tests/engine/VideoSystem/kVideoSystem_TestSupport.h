@@ -14,10 +14,13 @@
 #include "engine/VideoSystem/kVideoSystem_HardwareManagerWii.h"
 #include "engine/VideoSystem/kVideoSystem_ThpStream.h"
 #include "platform/Disc/plDisc_Drive.h"
-#include "platform/Disc/plDisc_Status.h"
 #include "platform/Movie/plMovie_Player.h"
 #include "platform/System/plSystem_Config.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "platform/Video/plVideo_Sim.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "platform/Movie/plMovie_Sim.h"
+#include "platform/System/plSystem_Sim.h"
 #include "tools/thp/thpWriter.h"
 
 struct VideoFixture : ::testing::Test

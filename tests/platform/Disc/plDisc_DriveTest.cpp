@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Disc/plDisc_Drive.h"
+#include "platform/Disc/plDisc_Sim.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 
 #include "platform/Disc/plDisc_Drive.h"
 #include "platform/Disc/plDisc_Folder.h"
+#include "platform/Disc/plDisc_Sim.h"
 
 namespace
 {

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "platform/Disc/plDisc_Status.h"
+#include "platform/Disc/plDisc_Drive.h"
 #include "platform/System/plSystem_Interrupts.h"
+#include "platform/Disc/plDisc_Sim.h"
 
 namespace
 {

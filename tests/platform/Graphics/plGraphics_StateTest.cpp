@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Graphics/plGraphics_State.h"
+#include "platform/Graphics/plGraphics_Sim.h"
 
 namespace
 {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/HomeMenu/plHomeMenu_Library.h"
+#include "platform/Input/plInput_Sim.h"
+#include "platform/HomeMenu/plHomeMenu_Sim.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 
 #include "platform/Input/plInput_Wpad.h"
 #include "platform/System/plSystem_Interrupts.h"
+#include "platform/Input/plInput_Sim.h"
 
 namespace
 {

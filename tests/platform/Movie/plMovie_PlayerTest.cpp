@@ -8,6 +8,8 @@
 
 #include "platform/Disc/plDisc_Drive.h"
 #include "platform/Movie/plMovie_Player.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "platform/Movie/plMovie_Sim.h"
 #include "tools/thp/thpWriter.h"
 
 namespace

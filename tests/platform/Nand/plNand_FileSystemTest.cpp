@@ -14,6 +14,7 @@
 
 #include "platform/Nand/plNand_Banner.h"
 #include "platform/Nand/plNand_FileSystem.h"
+#include "platform/Nand/plNand_Sim.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,7 @@
 
 #include "platform/System/plSystem_Interrupts.h"
 #include "platform/System/plSystem_Power.h"
+#include "platform/System/plSystem_Sim.h"
 
 namespace
 {

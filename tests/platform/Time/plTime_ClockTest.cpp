@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Time/plTime_Clock.h"
+#include "platform/Time/plTime_Sim.h"
 
 namespace
 {

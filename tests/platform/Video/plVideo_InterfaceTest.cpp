@@ -4,6 +4,7 @@
 
 #include "platform/System/plSystem_Interrupts.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "platform/Video/plVideo_Sim.h"
 
 namespace
 {

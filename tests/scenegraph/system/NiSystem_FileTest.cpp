@@ -6,6 +6,7 @@
 
 #include "NiTestSupport.h"
 #include "platform/Disc/plDisc_Drive.h"
+#include "platform/Disc/plDisc_Sim.h"
 #include "scenegraph/system/NiSystem_File.h"
 
 namespace

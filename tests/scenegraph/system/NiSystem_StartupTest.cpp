@@ -5,6 +5,7 @@
 
 #include "NiTestSupport.h"
 #include "platform/Time/plTime_Clock.h"
+#include "platform/Time/plTime_Sim.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 #include "scenegraph/system/NiSystem_String.h"
 #include "scenegraph/system/NiSystem_SystemDesc.h"

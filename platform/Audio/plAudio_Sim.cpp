@@ -1,4 +1,4 @@
-#include "platform/Audio/plAudio_Device.h"
+#include "platform/Audio/plAudio_Sim.h"
 
 namespace pl
 {

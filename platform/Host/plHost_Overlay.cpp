@@ -1,0 +1,21 @@
+#include "platform/Graphics/plGraphics_Backend.h"
+#include "platform/HomeMenu/plHomeMenu_Backend.h"
+#include "platform/HomeMenu/plHomeMenu_HostChoice.h"
+
+namespace pl
+{
+
+namespace
+{
+HomeMenuHostChoice g_choice;
+} // namespace
+
+// Nothing is rasterised yet: the primitive has been checked and goes.
+void gxBackendDraw(GxDraw&&) {}
+
+std::int32_t homeMenuBackendChoose(const HBMControllerData& controllers, std::uint32_t step)
+{
+    return homeMenuHostChoose(g_choice, controllers, step);
+}
+
+} // namespace pl

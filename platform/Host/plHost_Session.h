@@ -1,0 +1,34 @@
+#pragma once
+// The host program around the game: what the game's entry point calls
+// before it starts the game and after the game has ended.
+//
+// hostStart takes the host's options out of the command line
+// (plHost_Options.h), mounts the disc folder, opens the window, the keyboard
+// and the game pads (unless headless), and arranges for the end of the run:
+// a frame limit, Ctrl-C and closing the window each press the console's
+// POWER button once, so the game leaves through its own power-off path, at
+// the end of which the report function runs. Frames are paced at 60 a
+// second.
+#include <string>
+#include <vector>
+
+namespace pl
+{
+
+// how: "powered off", "restart requested" or "returned to menu".
+using HostReport = void (*)(const char* how);
+
+// Answers -1 when the game should run, with its own arguments (the program
+// name first) in gameArgs; otherwise the status the program should exit with
+// at once (0 after --help, 2 for a malformed option, 1 when the disc folder
+// cannot be used). demoDisc is the disc folder when none is given.
+int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::string>& gameArgs, HostReport report);
+
+// Why the run ended: "the game asked to quit", "interrupted", "frame limit
+// reached" or "the window was closed".
+const char* hostStopReason();
+
+// Closes the window and the devices.
+void hostStop();
+
+} // namespace pl

@@ -1,0 +1,20 @@
+#include "platform/System/plSystem_Sim.h"
+
+#include "platform/System/plSystem_Backend.h"
+
+namespace pl
+{
+
+void setAspectRatioSetting(int setting)
+{
+    consoleSettings().aspectSet = true;
+    consoleSettings().aspect = setting ? 1 : 0;
+}
+
+void setConsoleLanguage(int code)
+{
+    consoleSettings().languageSet = true;
+    consoleSettings().language = code;
+}
+
+} // namespace pl

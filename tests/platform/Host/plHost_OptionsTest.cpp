@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Host/plHost_Options.h"
+
+namespace
+{
+
+// Sets a variable for the life of the object and puts the old value back.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+        {
+            m_had = true;
+            m_old = old;
+        }
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedVariable() { m_had ? ::setenv(m_name, m_old.c_str(), 1) : ::unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_old;
+};
+
+bool parse(std::vector<const char*> argv, pl::HostOptions& options, std::vector<std::string>& rest,
+           std::string& error)
+{
+    return pl::hostParseOptions(static_cast<int>(argv.size()), argv.data(), options, rest, error);
+}
+
+TEST(HostOptions, CommandLineWinsOverTheEnvironmentAndLeavesTheGamesArguments)
+{
+    ScopedVariable data("QUORVEL_DATA", "/env/disc");
+    ScopedVariable frames("QUORVEL_FRAMES", "50");
+    ScopedVariable headless("QUORVEL_HEADLESS", nullptr);
+    pl::HostOptions o;
+    std::vector<std::string> rest;
+    std::string error;
+    ASSERT_TRUE(parse({"quorvel"}, o, rest, error)) << error;
+    EXPECT_EQ(o.dataFolder, "/env/disc");
+    EXPECT_EQ(o.frameLimit, 50u);
+    EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.help);
+
+    ASSERT_TRUE(parse({"quorvel", "-level", "--frames", "120", "--headless", "--data", "/cli", "x"}, o, rest, error));
+    EXPECT_EQ(o.dataFolder, "/cli");
+    EXPECT_EQ(o.frameLimit, 120u);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(rest, (std::vector<std::string>{"quorvel", "-level", "x"}));
+
+    ASSERT_TRUE(parse({"quorvel", "--help"}, o, rest, error));
+    EXPECT_TRUE(o.help);
+}
+
+TEST(HostOptions, HeadlessFromTheEnvironmentOnlyForOne)
+{
+    const struct
+    {
+        const char* value;
+        bool headless;
+    } cases[] = {{"1", true}, {"0", false}, {"yes", false}, {nullptr, false}};
+    for (const auto& c : cases)
+    {
+        ScopedVariable headless("QUORVEL_HEADLESS", c.value);
+        pl::HostOptions o;
+        std::vector<std::string> rest;
+        std::string error;
+        ASSERT_TRUE(parse({"quorvel"}, o, rest, error));
+        EXPECT_EQ(o.headless, c.headless) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST(HostOptions, MalformedValuesAreRefusedWithTheirName)
+{
+    ScopedVariable frames("QUORVEL_FRAMES", nullptr);
+    const std::vector<std::vector<const char*>> bad = {
+        {"quorvel", "--frames"}, {"quorvel", "--frames", "-3"}, {"quorvel", "--frames", "12x"}, {"quorvel", "--data"}};
+    for (const auto& argv : bad)
+    {
+        pl::HostOptions o;
+        std::vector<std::string> rest;
+        std::string error;
+        EXPECT_FALSE(parse(argv, o, rest, error)) << argv[1];
+        EXPECT_NE(error.find(argv[1]), std::string::npos) << error;
+    }
+    ScopedVariable badFrames("QUORVEL_FRAMES", "many");
+    pl::HostOptions o;
+    std::vector<std::string> rest;
+    std::string error;
+    EXPECT_FALSE(parse({"quorvel"}, o, rest, error));
+    EXPECT_NE(error.find("QUORVEL_FRAMES"), std::string::npos) << error;
+}
+
+TEST(HostOptions, TheTableNamesEverySetting)
+{
+    std::size_t count = 0;
+    const pl::HostOptionInfo* table = pl::hostOptionTable(count);
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        EXPECT_TRUE(*table[i].option || *table[i].variable) << i;
+        EXPECT_NE(*table[i].meaning, '\0') << i;
+        std::string variable = table[i].variable;
+        names.insert(variable.substr(0, variable.find('=')));
+        names.insert(table[i].option);
+    }
+    for (const char* name : {"QUORVEL_DATA", "QUORVEL_FRAMES", "QUORVEL_HEADLESS", "QUORVEL_SAVE_DIR",
+                             "QUORVEL_CONSOLE_LANGUAGE", "QUORVEL_WIDESCREEN", "QUORVEL_MEM1_MB", "QUORVEL_MEM2_MB",
+                             "--data <folder>", "--frames <n>", "--headless", "--help"})
+        EXPECT_EQ(names.count(name), 1u) << name;
+}
+
+TEST(HostOptions, ConsoleSettingsFallBackToTheirDefaults)
+{
+    const struct
+    {
+        const char* language;
+        int code;
+        const char* widescreen;
+        int aspect;
+        const char* mem1;
+        std::size_t mem1Bytes;
+    } cases[] = {
+        {nullptr, 1, nullptr, 0, nullptr, 7},
+        {"3", 3, "1", 1, "32", 32u << 20},
+        {"x", 1, "2", 0, "0", 7},
+        {"-1", 1, "", 0, "5000", 7},
+        {"9", 9, "1 ", 0, "8MB", 7},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedVariable language("QUORVEL_CONSOLE_LANGUAGE", c.language);
+        ScopedVariable widescreen("QUORVEL_WIDESCREEN", c.widescreen);
+        ScopedVariable mem1("QUORVEL_MEM1_MB", c.mem1);
+        EXPECT_EQ(pl::hostConsoleLanguage(), c.code) << (c.language ? c.language : "(unset)");
+        EXPECT_EQ(pl::hostAspectRatio(), c.aspect) << (c.widescreen ? c.widescreen : "(unset)");
+        EXPECT_EQ(pl::hostArenaSize(0, 7), c.mem1Bytes) << (c.mem1 ? c.mem1 : "(unset)");
+    }
+}
+
+TEST(HostOptions, HelpListsTheTable)
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    pl::hostPrintOptions(out);
+    std::fclose(out);
+    const std::string printed(text, size);
+    std::free(text);
+    std::size_t count = 0;
+    const pl::HostOptionInfo* table = pl::hostOptionTable(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        EXPECT_NE(printed.find(table[i].meaning), std::string::npos) << table[i].meaning;
+        if (*table[i].variable)
+        {
+            EXPECT_NE(printed.find(table[i].variable), std::string::npos) << table[i].variable;
+        }
+    }
+}
+
+} // namespace

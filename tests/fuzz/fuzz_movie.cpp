@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/Disc/plDisc_Drive.h"
+#include "platform/Disc/plDisc_Sim.h"
 #include "platform/Movie/plMovie_Player.h"
 
 namespace

@@ -15,6 +15,7 @@
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerWii.h"
 #include "platform/Nand/plNand_FileSystem.h"
+#include "platform/Nand/plNand_Sim.h"
 
 namespace
 {

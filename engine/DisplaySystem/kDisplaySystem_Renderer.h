@@ -3,7 +3,7 @@
 // kRenderer and used through its interface kABCRenderer.
 #include <cstdint>
 
-#include "engine/CameraSystem/kCameraSystem_CameraParams.h"
+#include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "engine/Math/kMath_Colour.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 

@@ -140,7 +140,7 @@ bool kFileCacheBlock::allocateBuffer()
 void kFileCacheBlock::startLoad()
 {
     if (g_useCD)
-        m_reader.startRead(m_buffer, m_first->sector, runSectors(), 0);
+        m_reader.startRead(m_buffer, m_first->sector, runSectors(), m_owner->getAsyncFile());
 }
 
 bool kFileCacheBlock::tickLoading()
@@ -322,6 +322,8 @@ bool kFileSystemPAK::initialise(const kString& name)
     kFileSystem* fileSystem = kFileSystem::get();
     const kTokenPath path = name.isEmpty() ? cDefaultPakFileName() : kTokenPath(name);
     m_name = path.asString('\\');
+    const kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
+    m_asyncFile = reader ? reader->findAsyncFile(path) : -1;
     if (!fileSystem)
         return fail("no file system");
     m_archive = fileSystem->open(path, FILE_OPEN_READ, FILE_OPEN_MODE);

@@ -1,6 +1,7 @@
 #pragma once
 // The camera system: a ticked engine system that owns the default aspect
 // ratio of new camera parameters.
+// Limitations: no engine cameras or viewports yet; tick does nothing.
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_TemporalSystem.h"

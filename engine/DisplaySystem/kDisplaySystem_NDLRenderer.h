@@ -3,6 +3,7 @@
 // its callers rely on (which frame and pass are open, the current camera,
 // suspension, the disc-error frames and their text) and presents frames to
 // no screen; the scene-graph drawing joins it with the scene-graph renderer.
+// Limitations: draws nothing (no scene-graph drawing, batching, shadows, cube maps or bloom).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"

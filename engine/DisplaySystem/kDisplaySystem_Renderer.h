@@ -1,6 +1,7 @@
 #pragma once
 // The one renderer of the program, reached through the static facade
 // kRenderer and used through its interface kABCRenderer.
+// Limitations: the renderer behind the facade draws nothing yet (kDisplaySystem_NDLRenderer.h).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"

@@ -93,7 +93,8 @@ bool kFileSystem::readWholeFile(const kTokenPath& path, ktArray<char>& bytes)
     bool ok = size >= 0 && size <= 0x7FFFFFFF && bytes.setCount(static_cast<std::int32_t>(size));
     for (std::int32_t done = 0; ok && done < bytes.getCount();)
     {
-        const std::int32_t n = file->read(bytes.begin() + done, static_cast<unsigned long>(bytes.getCount() - done));
+        const std::int32_t n =
+            file->read(bytes.begin() + done, static_cast<unsigned long>(bytes.getCount() - done));
         ok = n > 0;
         done += ok ? n : 0;
     }

@@ -18,9 +18,15 @@ bool readFromHost(const kTokenPath& path, ktArray<char>& bytes)
 
 namespace kArchiveFile
 {
-void setReader(tReader reader) { s_reader = reader; }
+void setReader(tReader reader)
+{
+    s_reader = reader;
+}
 
-tReader getReader() { return s_reader; }
+tReader getReader()
+{
+    return s_reader;
+}
 
 bool readAll(const kTokenPath& path, ktArray<char>& bytes)
 {

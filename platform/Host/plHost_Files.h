@@ -13,7 +13,8 @@ namespace pl
 
 // The entry of folder named like name without regard to case; false when
 // there is none.
-bool hostFindEntry(const std::filesystem::path& folder, const std::string& name, std::filesystem::path& found);
+bool hostFindEntry(const std::filesystem::path& folder, const std::string& name,
+                   std::filesystem::path& found);
 
 // The host spelling of path ('/' separators): every component that exists
 // in some letter case takes that spelling, the rest stay as given.

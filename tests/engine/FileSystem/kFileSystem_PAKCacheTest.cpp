@@ -208,7 +208,8 @@ TEST_F(CacheFixture, AnArchiveTheReaderDoesNotKnowLoadsNothingAsynchronously)
     kFile* f = fs().open(kTokenPath("A"), FILE_OPEN_READ, FILE_OPEN_MODE);
     ASSERT_NE(f, nullptr) << "synchronous reads do not need the reader";
     std::vector<std::uint8_t> out(a.size());
-    EXPECT_EQ(f->read(out.data(), static_cast<unsigned long>(out.size())), static_cast<std::int32_t>(a.size()));
+    EXPECT_EQ(f->read(out.data(), static_cast<unsigned long>(out.size())),
+              static_cast<std::int32_t>(a.size()));
     EXPECT_EQ(out, a);
     delete f;
 }

@@ -98,7 +98,8 @@ TEST_F(WorldFileFixture, DamagedWorldFilesFailWithMessagesNamingTheFile)
         const tResult result = load(c.name);
         EXPECT_FALSE(result.loaded) << c.name;
         ASSERT_FALSE(result.messages.empty()) << c.name;
-        EXPECT_EQ(result.messages.front().rfind(std::string(c.name) + ": ", 0), 0u) << result.messages.front();
+        EXPECT_EQ(result.messages.front().rfind(std::string(c.name) + ": ", 0), 0u)
+            << result.messages.front();
     }
     const tResult missing = load("WORLDS\\MISSING.TXT");
     EXPECT_FALSE(missing.loaded);

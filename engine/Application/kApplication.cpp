@@ -3,6 +3,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
+#include "engine/FileSystem/kFileSystem_PAK.h"
 #include "engine/Foundation/kFoundation_Language.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/SystemMenu/kSystemMenu.h"
@@ -54,8 +55,10 @@ bool kApplication::initialisePlatformSystems()
         return false;
     if (!ktSingleton<kNativeAsyncFileRequestsWii>::get()->initialise())
         return false;
-    const kAsyncFileHandle handle = ktSingleton<kNativeAsyncFileRequestsWii>::get()->addAsyncFile(kTokenPath("MAIN.PAK"));
-    // The archive's read cache reads through handle 0.
+    const kAsyncFileHandle handle =
+        ktSingleton<kNativeAsyncFileRequestsWii>::get()->addAsyncFile(kFileSystemPAK::cDefaultPakFileName());
+    // The archive is the reader's first file; its read cache, mounted later,
+    // reads through the handle registered here.
     return handle == 0;
 }
 

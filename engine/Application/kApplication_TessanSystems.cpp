@@ -1,13 +1,14 @@
 #include "engine/Application/kApplication_TessanSystems.h"
 
 #include "engine/AnimationSystem/kAnimationSystem.h"
+#include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
 #include "engine/ConsoleSystem/kConsoleSystem.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/FileSystem/kFileSystem.h"
-#include "engine/Foundation/kFoundation_Factory.h"
+#include "engine/FileSystem/kFileSystem_PAK.h"
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/GuiSystem/kGuiSystem.h"
@@ -100,7 +101,7 @@ bool kTessanSystems::initialiseTessan(bool withInput, ktArray<kString>&)
     if (!kFileSystem::create(kString("kFileSystem"), heap))
         return false;
     // Without the archive the game runs from the plain disc.
-    kFileSystem::get()->addPakFileSystem(kString("MAIN.PAK"));
+    kFileSystem::get()->addPakFileSystem(kFileSystemPAK::cDefaultPakFileName().asString());
 
     if (!kRenderer::exists() && !kRenderer::create(heap))
         return false;

@@ -4,7 +4,7 @@
 // frame time, and destroys them again in a fixed order.
 #include <cstdint>
 
-#include "engine/Application/kApplication_TemporalSystem.h"
+#include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"

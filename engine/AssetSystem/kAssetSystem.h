@@ -7,11 +7,11 @@
 // settings files.
 #include <cstdint>
 
-#include "engine/Application/kApplication_TemporalSystem.h"
 #include "engine/AssetSystem/kAssetSystem_Asset.h"
 #include "engine/AssetSystem/kAssetSystem_Manager.h"
 #include "engine/AssetSystem/kAssetSystem_Settings.h"
 #include "engine/Foundation/kFoundation_System.h"
+#include "engine/Foundation/kFoundation_TemporalSystem.h"
 
 class kAssetSystem : public ktBaseSingletonSystem<kAssetSystem>, public kABCTemporalSystem
 {

@@ -1,9 +1,10 @@
 #pragma once
 // The camera system: a ticked engine system that owns the default aspect
 // ratio of new camera parameters.
-#include "engine/Application/kApplication_TemporalSystem.h"
-#include "engine/CameraSystem/kCameraSystem_CameraParams.h"
+// Limitations: no engine cameras or viewports yet; tick does nothing.
+#include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "engine/Foundation/kFoundation_System.h"
+#include "engine/Foundation/kFoundation_TemporalSystem.h"
 
 class kCameraSystem : public ktBaseSingletonSystem<kCameraSystem>, public kABCTemporalSystem
 {

@@ -10,9 +10,9 @@
 // mode so the game does not see the keys.
 #include <cstdint>
 
-#include "engine/Application/kApplication_TemporalSystem.h"
 #include "engine/ConsoleSystem/kConsoleSystem_ConsoleReceiver.h"
 #include "engine/Foundation/kFoundation_System.h"
+#include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/InputSystem/kInputSystem_KeyboardReceiver.h"
 #include "engine/Math/kMath_Colour.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"

@@ -5,8 +5,8 @@
 // through the graphics processor's copy into its external frame buffer; the
 // scene-graph drawing joins it with the scene-graph renderer.
 //
-// Limitations: nothing is drawn yet, so a presented frame holds only the
-// clear colour.
+// Limitations: draws nothing yet (no scene-graph drawing, batching, shadows,
+// cube maps or bloom), so a presented frame holds only the clear colour.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"

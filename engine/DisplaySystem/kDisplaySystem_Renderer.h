@@ -1,9 +1,10 @@
 #pragma once
 // The one renderer of the program, reached through the static facade
 // kRenderer and used through its interface kABCRenderer.
+// Limitations: the renderer behind the facade draws nothing yet (kDisplaySystem_NDLRenderer.h).
 #include <cstdint>
 
-#include "engine/CameraSystem/kCameraSystem_CameraParams.h"
+#include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "engine/Math/kMath_Colour.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 

@@ -5,6 +5,16 @@
 
 #include "engine/FileSystem/kFileSystem_NativeWii.h"
 #include "engine/FileSystem/kFileSystem_PAK.h"
+#include "engine/ScribeSystem/kScribeSystem_ArchiveFile.h"
+
+namespace
+{
+bool readArchive(const kTokenPath& path, ktArray<char>& bytes)
+{
+    kFileSystem* fileSystem = kFileSystem::get();
+    return fileSystem && fileSystem->readWholeFile(path, bytes);
+}
+} // namespace
 
 const kTokenPath& kFileSystem::BASE_PATH()
 {
@@ -18,10 +28,16 @@ const kTokenPath& kFileSystem::PLATFORM_PATH()
     return path;
 }
 
-kFileSystem::kFileSystem() { addNativeFileSystem(kString("")); }
+kFileSystem::kFileSystem()
+{
+    addNativeFileSystem(kString(""));
+    kArchiveFile::setReader(&readArchive);
+}
 
 kFileSystem::~kFileSystem()
 {
+    if (kArchiveFile::getReader() == &readArchive)
+        kArchiveFile::setReader(nullptr);
     // The archive reads through a native file: the newest go first.
     for (std::int32_t i = m_fileSystems.getCount() - 1; i >= 0; --i)
         delete m_fileSystems[i];
@@ -65,6 +81,27 @@ bool kFileSystem::addPakFileSystem(const kString& name)
     m_pakError = "";
     m_pak = pak;
     return true;
+}
+
+bool kFileSystem::readWholeFile(const kTokenPath& path, ktArray<char>& bytes)
+{
+    bytes.clear();
+    kFile* file = open(path, FILE_OPEN_READ, FILE_OPEN_MODE);
+    if (!file)
+        return false;
+    const std::int64_t size = file->size();
+    bool ok = size >= 0 && size <= 0x7FFFFFFF && bytes.setCount(static_cast<std::int32_t>(size));
+    for (std::int32_t done = 0; ok && done < bytes.getCount();)
+    {
+        const std::int32_t n =
+            file->read(bytes.begin() + done, static_cast<unsigned long>(bytes.getCount() - done));
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    delete file;
+    if (!ok)
+        bytes.clear();
+    return ok;
 }
 
 bool kFileSystem::isValid()

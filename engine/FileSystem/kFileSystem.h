@@ -2,7 +2,8 @@
 // The engine's one file system: an ordered stack of file systems, tried from
 // the most recently added to the oldest (the archive "MAIN.PAK" before the
 // plain disc). It also forwards the asset system's asynchronous archive
-// requests to the archive.
+// requests to the archive. While it exists, archives (kScribe) are read
+// through it.
 #include <cstdint>
 
 #include "engine/FileSystem/kFileSystem_File.h"
@@ -30,6 +31,9 @@ public:
 
     bool initialise(const kString&) override { return true; }
     kFile* open(const kTokenPath& path, long flags, long mode) override;
+    // Replaces bytes with the whole file; false (bytes emptied) when it
+    // cannot be opened or read whole, or is 2 GB or more.
+    bool readWholeFile(const kTokenPath& path, ktArray<char>& bytes);
     bool exists(const kTokenPath& path) override;
     unsigned long size(const kTokenPath& path) override;
     bool addNativeFileSystem(const kString& root);

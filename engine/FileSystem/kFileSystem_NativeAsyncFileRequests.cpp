@@ -72,6 +72,18 @@ kAsyncFileHandle kNativeAsyncFileRequestsWii::addAsyncFile(const kTokenPath& pat
     return -1;
 }
 
+kAsyncFileHandle kNativeAsyncFileRequestsWii::findAsyncFile(const kTokenPath& path) const
+{
+    const kString text = path.asString('/');
+    const std::int32_t entry = pl::discConvertPathToEntry(text.c_str());
+    if (entry < 0)
+        return -1;
+    for (kAsyncFileHandle handle = 0; handle < m_files.getCount(); ++handle)
+        if (m_files[handle].entry == entry && !m_files[handle].closeWhenIdle)
+            return handle;
+    return -1;
+}
+
 void kNativeAsyncFileRequestsWii::removeAsyncFile(kAsyncFileHandle file)
 {
     if (!validFile(file))

@@ -57,6 +57,8 @@ public:
 
     bool initialise();
     kAsyncFileHandle addAsyncFile(const kTokenPath& path);
+    // The handle under which the file at path is open, -1 when it is not.
+    kAsyncFileHandle findAsyncFile(const kTokenPath& path) const;
     void removeAsyncFile(kAsyncFileHandle file);
     void releaseAsyncFile(kAsyncFileHandle file);
     kAsyncReadHandle requestAsyncRead(void* buffer, unsigned long sector, unsigned long count, kAsyncFileHandle file);

@@ -147,7 +147,7 @@ void kFileCacheBlock::startLoad()
     for (const kFileDirectoryFile* e = m_first; e <= m_last; ++e)
         if (e->size != 0)
         {
-            m_reader.startRead(m_buffer, m_first->sector, runSectors(), 0);
+            m_reader.startRead(m_buffer, m_first->sector, runSectors(), m_owner->getAsyncFile());
             return;
         }
     markLoaded();
@@ -337,6 +337,8 @@ bool kFileSystemPAK::initialise(const kString& name)
     kFileSystem* fileSystem = kFileSystem::get();
     const kTokenPath path = name.isEmpty() ? cDefaultPakFileName() : kTokenPath(name);
     m_name = path.asString('\\');
+    const kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
+    m_asyncFile = reader ? reader->findAsyncFile(path) : -1;
     if (!fileSystem)
         return fail("no file system");
     m_archive = fileSystem->open(path, FILE_OPEN_READ, FILE_OPEN_MODE);

@@ -135,6 +135,12 @@ public:
     // Why the last initialise failed ("" after a successful one).
     const kString& getError() const { return m_error; }
 
+    // The asynchronous reader's handle of the archive, through which the
+    // read cache reads: initialise takes the one the archive was registered
+    // under (-1 when it is not registered; cache loads then fail).
+    kAsyncFileHandle getAsyncFile() const { return m_asyncFile; }
+    void setAsyncFile(kAsyncFileHandle file) { m_asyncFile = file; }
+
     std::int32_t read(std::int64_t offset, void* buffer, unsigned long count);
     std::int32_t resolveFileName(const kTokenPath& path, kFileDirectoryFile*& entry);
 
@@ -176,6 +182,7 @@ private:
     bool m_shuttingDown = true;
     kString m_name;
     kString m_error;
+    kAsyncFileHandle m_asyncFile = -1;
 };
 
 class kFilePAK : public kFile

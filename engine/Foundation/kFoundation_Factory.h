@@ -62,7 +62,3 @@ public:                                                                         
     void* CLASS::instantiate(kABCHeap&) { return nullptr; }
 #define TESSAN_DEFINE_ABSTRACT_FACTORY(CLASS, BASE) TESSAN_DEFINE_ABSTRACT_FACTORY_IMPL(CLASS, &BASE::getFactory())
 #define TESSAN_DEFINE_ABSTRACT_ROOT_FACTORY(CLASS) TESSAN_DEFINE_ABSTRACT_FACTORY_IMPL(CLASS, nullptr)
-
-// Registers the engine's world, animation, collision, light, sound and visual
-// classes with their factories, in the engine's fixed order.
-void registerTessanClasses();

@@ -8,13 +8,16 @@
 // Archive form: "Type", the tag as a signed 32-bit number (-1 for the empty
 // variant), then for a value its "Data". Pointer values are references (an
 // object id, patched after the load). A stored tag outside the list fails
-// the archive.
+// the archive. The archive form is written against the scribe that calls it:
+// the serialiser is built on the foundation, so this header does not name it.
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
-#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 template <class... TYPES>
 struct ktTypeList
@@ -56,8 +59,6 @@ public:
     {
     public:
         virtual ~tImplBase() = default;
-        // The value as the archive field "Data".
-        virtual void transcribe(kScribe& scribe) = 0;
         // Same tag and an equal value.
         virtual bool compare(const tImplBase& other) const = 0;
 
@@ -75,7 +76,9 @@ public:
         tImpl() : m_value() { this->m_tag = tagOf<T>(); }
         explicit tImpl(const T& value) : m_value(value) { this->m_tag = tagOf<T>(); }
 
-        void transcribe(kScribe& scribe) override
+        // The value as the archive field "Data".
+        template <class SCRIBE>
+        void transcribe(SCRIBE& scribe)
         {
             if constexpr (std::is_pointer_v<T>)
                 scribe.transcribeReference("Data", m_value);
@@ -143,14 +146,14 @@ public:
                ...);
     }
 
-    void transcribe(kScribe& scribe)
+    template <class SCRIBE>
+    void transcribe(SCRIBE& scribe)
     {
         std::int32_t tag = getType();
         scribe.transcribeUnregistered("Type", tag);
         if (scribe.isWriting())
         {
-            if (m_impl)
-                m_impl->transcribe(scribe);
+            transcribeValue(scribe);
             return;
         }
         Release();
@@ -170,7 +173,7 @@ public:
             return;
         }
         AddRef();
-        m_impl->transcribe(scribe);
+        transcribeValue(scribe);
     }
 
     // Both empty, the same record, or the same tag and equal values.
@@ -213,6 +216,18 @@ public:
     }
 
 private:
+    // The held value's "Data", through the record type of its tag.
+    template <class SCRIBE>
+    void transcribeValue(SCRIBE& scribe)
+    {
+        if (!m_impl)
+            return;
+        (void)((m_impl->m_tag == tagOf<TYPES>()
+                    ? (static_cast<tImpl<TYPES>*>(m_impl)->transcribe(scribe), true)
+                    : false) ||
+               ...);
+    }
+
     tImplBase* m_impl = nullptr;
 };
 

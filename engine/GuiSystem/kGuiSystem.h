@@ -2,8 +2,9 @@
 // The engine's GUI system: the default font, on-screen texts and the UI
 // face. The font and the face join it with the UI runtime; until then it
 // keeps the font's paths and its list of on-screen texts.
-#include "engine/Application/kApplication_TemporalSystem.h"
+// Limitations: no font is loaded and nothing is drawn; the UI face is not connected.
 #include "engine/Foundation/kFoundation_System.h"
+#include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/Math/kMath_Colour.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"

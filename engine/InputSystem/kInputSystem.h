@@ -3,8 +3,8 @@
 // for controllers. It owns the platform input system, which does the work,
 // and ticks it once per frame unless passive mode (for the developer
 // console) has frozen input.
-#include "engine/Application/kApplication_TemporalSystem.h"
 #include "engine/Foundation/kFoundation_System.h"
+#include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/InputSystem/kInputSystem_Controller.h"
 #include "engine/InputSystem/kInputSystem_KeyboardReceiver.h"
 #include "engine/InputSystem/kInputSystem_PlatformBase.h"

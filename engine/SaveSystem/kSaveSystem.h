@@ -8,8 +8,8 @@
 // game's save title, a value and an empty name, and ticks it every frame.
 #include <cstdint>
 
-#include "engine/Application/kApplication_TemporalSystem.h"
 #include "engine/Foundation/kFoundation_System.h"
+#include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerBase.h"
 
 class kSaveSystem : public ktBaseSingletonSystem<kSaveSystem>, public kABCTemporalSystem

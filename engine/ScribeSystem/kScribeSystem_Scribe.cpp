@@ -11,6 +11,8 @@ kScribe::kScribe(const kTokenPath& path, keScribeMode mode, bool swapBytes) : m_
     createArchive(mode, swapBytes);
     if (m_reader && !m_reader->load(path))
         flagFailure(kString("Failed to load archive: ") + path.asString('\\'));
+    else if (m_reader)
+        m_namePath = true;
 }
 
 kScribe::kScribe(std::int32_t size, const void* data, keScribeMode mode)
@@ -83,7 +85,7 @@ void kScribe::printErrorMessages() const {}
 void kScribe::flagFailure(const kString& message)
 {
     m_failed = true;
-    m_errorMessages.add(message);
+    m_errorMessages.add(m_namePath ? m_path.asString('\\') + ": " + message : message);
 }
 
 void kScribe::missingTagFailure(const char* name) { flagFailure(kString("Cannot open section :") + name); }

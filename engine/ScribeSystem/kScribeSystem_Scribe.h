@@ -21,7 +21,8 @@
 // Archives come from outside: every failure (a missing section, a truncated
 // or malformed archive, an unknown class, a reference to an object of the
 // wrong type) is recorded as a message and stops the pass; nothing is read
-// past the archive's bytes. Callers test failed() after close().
+// past the archive's bytes. Callers test failed() after close(). The
+// messages of an archive read from a file begin with the file's path.
 #include <cstdint>
 #include <type_traits>
 
@@ -232,6 +233,8 @@ private:
     bool m_closed = false;
     bool m_failed = false;
     bool m_readerErrorReported = false;
+    // Failures are prefixed with the path (an archive loaded from a file).
+    bool m_namePath = false;
     std::int32_t m_objectDepth = 0;
     ktArray<kString> m_errorMessages;
     ktArray<char> m_savedBytes;

@@ -1,8 +1,9 @@
 #pragma once
 // The sound system: sound hardware, banks, sounds and streams. It gives
 // every world a component and is ticked once initialised.
-#include "engine/Application/kApplication_TemporalSystem.h"
+// Limitations: no banks, cues, voices or streams yet: only the master volumes are kept.
 #include "engine/Foundation/kFoundation_System.h"
+#include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 
 class kSoundSystem : public ktBaseSingletonSystem<kSoundSystem>,

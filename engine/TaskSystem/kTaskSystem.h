@@ -14,9 +14,9 @@
 // has ended.
 #include <cstdint>
 
-#include "engine/Application/kApplication_TemporalSystem.h"
 #include "engine/Foundation/kFoundation_Functor.h"
 #include "engine/Foundation/kFoundation_System.h"
+#include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/TaskSystem/kTaskSystem_ManagedTask.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // The visual system: a named engine system that gives every world a
 // component of its own. Its per-world work joins it with the world content.
+// Limitations: no visual components are set up or drawn; the world component is empty.
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Class shell: type information and class factory. The system that owns
 // these classes fills in their data and behaviour.
+// Limitations: no data or behaviour yet; only creation by class name works.
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // The world system: the worlds of the program and the engine systems that
 // give every world a per-system component ("worldable" systems).
+// Limitations: worlds have no scene database yet (sphere tree, distance rings, transactions).
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Class shell: type information, class factory and the archive entry point.
 // The system that owns these classes fills in their data and behaviour.
+// Limitations: no data or behaviour yet; archives hold only the object's type.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"

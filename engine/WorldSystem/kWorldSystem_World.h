@@ -1,6 +1,7 @@
 #pragma once
 // Class shell: type information, class factory and the archive entry point.
 // The system that owns this class fills in its data and behaviour.
+// Limitations: no viewer setup, components, elements or instances yet; archives hold only its type.
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribable.h"
 

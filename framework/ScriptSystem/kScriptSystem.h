@@ -2,6 +2,7 @@
 // The script system: one instance that owns the script machine's heap
 // ("kScriptSystem"). The script machine itself is not started yet, so the
 // system only manages that heap; tick has nothing to do per frame.
+// Limitations: the script machine is not started, so no script runs.
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 
 class kScriptSystem : public kPooledObject

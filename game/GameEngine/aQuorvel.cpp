@@ -1,7 +1,7 @@
 #include "game/GameEngine/aQuorvel.h"
 
+#include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
-#include "engine/Foundation/kFoundation_Factory.h"
 #include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
 
 void aQuorvel::registerClasses()

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Host/plHost_Files.h"
+
 namespace pl
 {
 
@@ -28,14 +30,6 @@ Root& root()
     return r;
 }
 
-std::string lower(const std::string& s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Splits a disc key into its components; false when a component is empty,
 // "." or "..", or names a drive.
 bool split(const std::string& key, std::vector<std::string>& parts)
@@ -53,27 +47,6 @@ bool split(const std::string& key, std::vector<std::string>& parts)
         start = end + 1;
     }
     return !parts.empty();
-}
-
-// The entry of folder whose name equals part without regard to case; an
-// exact match wins, else the first in name order.
-bool findChild(const fs::path& folder, const std::string& part, fs::path& found)
-{
-    std::error_code ec;
-    if (fs::exists(folder / part, ec))
-    {
-        found = folder / part;
-        return true;
-    }
-    std::vector<fs::path> matches;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (lower(it->path().filename().string()) == part)
-            matches.push_back(it->path());
-    if (matches.empty())
-        return false;
-    std::sort(matches.begin(), matches.end());
-    found = matches.front();
-    return true;
 }
 
 bool within(const fs::path& base, const fs::path& p)
@@ -146,7 +119,7 @@ bool discResolveInRoot(const std::string& key, std::string& hostPath)
     for (const std::string& part : parts)
     {
         fs::path next;
-        if (!findChild(at, part, next))
+        if (!hostFindEntry(at, part, next))
             return false;
         at = next;
     }

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "engine/FileSystem/kFileSystem_MemoryManagement.h"
 #include "kFileSystem_TestSupport.h"
@@ -158,20 +160,71 @@ TEST_F(CacheFixture, ImpossibleRequestsFailInsteadOfWaitingForEver)
     release("SMALL");
 }
 
-TEST_F(CacheFixture, AReadBeyondTheEndOfTheReadersFileFails)
+// Puts the files on the disc and starts the reader with them registered in
+// order (their handles counting up from 0).
+void startReader(kNativeAsyncFileRequestsWii*& reader, std::initializer_list<const char*> registered)
 {
-    // The reader's file 0 is shorter than the archive it stands for: the
-    // read of LATE lies wholly beyond it.
-    const auto bytes = archive({file("EARLY", pattern(64)), file("LATE", pattern(64), 10 * SECTOR)});
-    pl::discAddFile("MAIN.PAK", bytes.data(), bytes.size());
-    pl::discAddFile("SHORT.PAK", bytes.data(), 4 * SECTOR);
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
     ASSERT_TRUE(ktSingleton<kNativeAsyncFileRequestsWii>::create(heap, 16));
     reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
     ASSERT_TRUE(reader->initialise());
-    ASSERT_EQ(reader->addAsyncFile(kTokenPath("SHORT.PAK")), 0);
+    std::int32_t next = 0;
+    for (const char* name : registered)
+        ASSERT_EQ(reader->addAsyncFile(kTokenPath(name)), next++) << name;
     ASSERT_TRUE(kFileSystem::create(kString("kFileSystem"), heap));
+}
+
+TEST_F(CacheFixture, TheCacheReadsThroughTheHandleTheArchiveWasRegisteredUnder)
+{
+    // Another file holds handle 0 and has different bytes at the archive's
+    // sectors: reading through 0 would hand out the wrong data.
+    const auto a = pattern(300, 5);
+    const auto bytes = archive({file("A", a)});
+    const std::vector<std::uint8_t> other(bytes.size(), 0xEE);
+    pl::discAddFile("OTHER.BIN", other.data(), other.size());
+    pl::discAddFile("MAIN.PAK", bytes.data(), bytes.size());
+    startReader(reader, {"OTHER.BIN", "MAIN.PAK"});
     ASSERT_TRUE(fs().addPakFileSystem(kString("MAIN.PAK")));
+    EXPECT_EQ(pak().getAsyncFile(), 1);
+    request("A");
+    cacheTick(12);
+    ASSERT_EQ(request("A"), kFileSystemPAK::ASYNC_READY);
+    EXPECT_EQ(std::memcmp(data("A"), a.data(), a.size()), 0);
+    release("A");
+}
+
+TEST_F(CacheFixture, AnArchiveTheReaderDoesNotKnowLoadsNothingAsynchronously)
+{
+    const auto a = pattern(300, 6);
+    const auto bytes = archive({file("A", a)});
+    pl::discAddFile("MAIN.PAK", bytes.data(), bytes.size());
+    startReader(reader, {});
+    ASSERT_TRUE(fs().addPakFileSystem(kString("MAIN.PAK")));
+    EXPECT_EQ(pak().getAsyncFile(), -1);
+    request("A");
+    cacheTick(12);
+    EXPECT_EQ(request("A"), kFileSystemPAK::ASYNC_NOT_FOUND);
+    cacheTick(1);
+    EXPECT_EQ(kCachePool::total_free_memory(), kFileSystemPAK::POOL_SIZE);
+    kFile* f = fs().open(kTokenPath("A"), FILE_OPEN_READ, FILE_OPEN_MODE);
+    ASSERT_NE(f, nullptr) << "synchronous reads do not need the reader";
+    std::vector<std::uint8_t> out(a.size());
+    EXPECT_EQ(f->read(out.data(), static_cast<unsigned long>(out.size())),
+              static_cast<std::int32_t>(a.size()));
+    EXPECT_EQ(out, a);
+    delete f;
+}
+
+TEST_F(CacheFixture, AReadBeyondTheEndOfTheReadersFileFails)
+{
+    // The reader's file is shorter than the archive it stands for: the read
+    // of LATE lies wholly beyond it.
+    const auto bytes = archive({file("EARLY", pattern(64)), file("LATE", pattern(64), 10 * SECTOR)});
+    pl::discAddFile("MAIN.PAK", bytes.data(), bytes.size());
+    pl::discAddFile("SHORT.PAK", bytes.data(), 4 * SECTOR);
+    startReader(reader, {"SHORT.PAK"});
+    ASSERT_TRUE(fs().addPakFileSystem(kString("MAIN.PAK")));
+    pak().setAsyncFile(0);
     request("LATE");
     cacheTick(12);
     EXPECT_EQ(request("LATE"), kFileSystemPAK::ASYNC_NOT_FOUND);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Foundation/kFoundation_Variant.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/WorldSystem/kWorldSystem_ChildElement.h"
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"

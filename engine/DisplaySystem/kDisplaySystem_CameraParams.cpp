@@ -1,4 +1,4 @@
-#include "engine/CameraSystem/kCameraSystem_CameraParams.h"
+#include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 
 #include "engine/Math/kMath.h"
 #include "engine/Math/kMath_Matrix.h"

@@ -3,6 +3,8 @@
 // clip distances, screen rectangle). kViewport: the screen rectangle and
 // depth range, with the named layouts of one, two and four players.
 // The default view is Z-up, looking along +Y with +X to the right.
+// They sit with the renderer, which draws from them; the camera system above
+// the renderer hands them its aspect ratio.
 #include <cstdint>
 
 #include "engine/Math/kMath_Frustum.h"

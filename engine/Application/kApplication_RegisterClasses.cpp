@@ -1,4 +1,4 @@
-#include "engine/Foundation/kFoundation_Factory.h"
+#include "engine/Application/kApplication_RegisterClasses.h"
 
 #include "engine/AnimationSystem/kAnimationSystem_Component.h"
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"

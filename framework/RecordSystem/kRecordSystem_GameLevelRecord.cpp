@@ -1,4 +1,4 @@
-#include "framework/GameLevelSystem/kRecordSystem_GameLevelRecord.h"
+#include "framework/RecordSystem/kRecordSystem_GameLevelRecord.h"
 
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/CameraSystem/kCameraSystem_CameraParams.h"
+#include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 
 namespace
 {

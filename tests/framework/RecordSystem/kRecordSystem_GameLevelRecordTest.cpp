@@ -9,7 +9,7 @@
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
-#include "framework/GameLevelSystem/kRecordSystem_GameLevelRecord.h"
+#include "framework/RecordSystem/kRecordSystem_GameLevelRecord.h"
 #include "framework/RecordSystem/kRecordSystem_TestSupport.h"
 
 using namespace recordtest;

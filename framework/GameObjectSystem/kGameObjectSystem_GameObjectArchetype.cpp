@@ -1,4 +1,4 @@
-#include "framework/ScriptSystem/kScriptSystem_GameObjectArchetype.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 
 TESSAN_DEFINE_ROOT_TYPEINFO(kGameObjectArchetype)
 TESSAN_DEFINE_ROOT_FACTORY(kGameObjectArchetype)

@@ -1,6 +1,7 @@
 #pragma once
 // Class shell: the base archetype class of game objects, with its type
 // information and class factory so that archives can recreate it by name.
+// Limitations: no prerequisites, DDF values, object creation or update order yet.
 #include "engine/Foundation/kFoundation_Factory.h"
 
 class kGameObjectArchetype : public kPooledObject

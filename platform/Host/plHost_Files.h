@@ -1,0 +1,31 @@
+#pragma once
+// Whole files of the host outside the disc: what the tools read and write,
+// and the archives a running program saves (the disc is read-only). The
+// engine's paths are upper-cased, so each component of a path is matched
+// against its folder without regard to letter case: an exact match wins,
+// otherwise the first entry in name order that differs only in case.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace pl
+{
+
+// The entry of folder named like name without regard to case; false when
+// there is none.
+bool hostFindEntry(const std::filesystem::path& folder, const std::string& name,
+                   std::filesystem::path& found);
+
+// The host spelling of path ('/' separators): every component that exists
+// in some letter case takes that spelling, the rest stay as given.
+std::string hostMatchPath(const std::string& path);
+
+// The length of a regular file; false when there is no such file.
+bool hostFileLength(const std::string& path, std::uint64_t& length);
+// Reads the first length bytes; false when they cannot all be read.
+bool hostFileRead(const std::string& path, void* destination, std::uint64_t length);
+// Creates or truncates the file and writes size bytes; false when it cannot
+// be opened, written completely or closed.
+bool hostFileWrite(const std::string& path, const void* data, std::uint64_t size);
+
+} // namespace pl

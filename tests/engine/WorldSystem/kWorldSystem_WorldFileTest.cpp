@@ -1,0 +1,123 @@
+// World files are read through the engine's file system: a text world
+// stored inside the archive loads, a damaged or missing one fails with
+// messages that name the file, and the demo disc's world loads.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/FileSystem/kFileSystem_TestSupport.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "engine/WorldSystem/kWorldSystem.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "platform/Disc/plDisc_Folder.h"
+
+namespace
+{
+using disctest::archive;
+using disctest::file;
+
+struct WorldFileFixture : disctest::DiscFixture
+{
+    void SetUp() override
+    {
+        DiscFixture::SetUp();
+        registerFactory_kWorld();
+        ASSERT_TRUE(kWorldSystem::create(kString("kWorldSystem"), *kMemorySystem::get().getDefaultHeap()));
+    }
+    void TearDown() override
+    {
+        kWorldSystem::destroy();
+        pl::discUnmountRoot();
+        DiscFixture::TearDown();
+    }
+
+    // A world in the text archive form, as the world system writes it.
+    static std::vector<std::uint8_t> textWorld()
+    {
+        kWorld world;
+        kScribe writer(kScribe::TEXT_WRITE);
+        EXPECT_TRUE(kWorldSystem::get()->saveWorld(world, writer));
+        writer.close();
+        const ktArray<char>& saved = writer.getSavedBytes();
+        return std::vector<std::uint8_t>(saved.begin(), saved.end());
+    }
+
+    struct tResult
+    {
+        bool loaded = false;
+        std::vector<std::string> messages;
+    };
+    static tResult load(const char* path)
+    {
+        tResult result;
+        kScribe scribe(kTokenPath(path), kScribe::TEXT_READ);
+        kWorld* world = kWorldSystem::get()->loadWorld(scribe);
+        scribe.close();
+        result.loaded = world != nullptr && !scribe.failed();
+        for (const kString& m : scribe.getErrorMessages())
+            result.messages.push_back(m.c_str());
+        return result;
+    }
+};
+
+TEST_F(WorldFileFixture, ATextWorldInsideTheArchiveLoads)
+{
+    ASSERT_TRUE(mount(archive({file("WORLDS\\DEMO.TXT", textWorld())})));
+    ASSERT_EQ(pl::discConvertPathToEntry("WORLDS/DEMO.TXT"), -1) << "only the archive holds the world";
+    const tResult result = load("worlds/demo.txt");
+    EXPECT_TRUE(result.loaded);
+    EXPECT_TRUE(result.messages.empty()) << result.messages.front();
+    EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 1);
+}
+
+TEST_F(WorldFileFixture, DamagedWorldFilesFailWithMessagesNamingTheFile)
+{
+    const std::vector<std::uint8_t> good = textWorld();
+    std::vector<std::uint8_t> unknownClass = good;
+    const std::string text(good.begin(), good.end());
+    const std::size_t at = text.find("kWorld");
+    ASSERT_NE(at, std::string::npos) << text;
+    unknownClass[at + 5] = 'x';
+    const struct
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"WORLDS\\CUT.TXT", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+        {"WORLDS\\EMPTY.TXT", {}},
+        {"WORLDS\\UNKNOWN.TXT", unknownClass},
+        {"WORLDS\\BINARY.TXT", {0x00, 0x00, 0x00, 0x01, 0xFF, 0xFE}},
+    };
+    std::vector<pakformat::File> files;
+    for (const auto& c : cases)
+        files.push_back(file(c.name, c.bytes));
+    ASSERT_TRUE(mount(archive(files)));
+
+    for (const auto& c : cases)
+    {
+        const tResult result = load(c.name);
+        EXPECT_FALSE(result.loaded) << c.name;
+        ASSERT_FALSE(result.messages.empty()) << c.name;
+        EXPECT_EQ(result.messages.front().rfind(std::string(c.name) + ": ", 0), 0u)
+            << result.messages.front();
+    }
+    const tResult missing = load("WORLDS\\MISSING.TXT");
+    EXPECT_FALSE(missing.loaded);
+    ASSERT_EQ(missing.messages.size(), 1u);
+    EXPECT_EQ(missing.messages.front(), "Failed to load archive: WORLDS\\MISSING.TXT");
+    EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0);
+}
+
+TEST_F(WorldFileFixture, TheDemoDiscWorldLoads)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    ASSERT_NE(data, nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
+    std::string error;
+    ASSERT_TRUE(pl::discMountRoot((std::string(data) + "/main").c_str(), error)) << error;
+    ASSERT_TRUE(kFileSystem::create(kString("kFileSystem"), *kMemorySystem::get().getDefaultHeap()));
+    const tResult result = load("WORLDS\\DEMO.TXT");
+    EXPECT_TRUE(result.loaded);
+    EXPECT_TRUE(result.messages.empty()) << result.messages.front();
+}
+
+} // namespace

@@ -57,23 +57,12 @@ struct FuncState {
         return i;
     return -1;
   }
-  SQInteger FindOuter(SQString* n) {
+  // Free variables are only those the function lists after its parameters
+  // (function(a) : (x, y)); any other name is looked up at run time.
+  SQInteger FindOuter(SQString* n) const {
     for (uint32_t i = 0; i < outers.size(); i++)
       if (_string(outers[i]._name) == n) return SQInteger(i);
-    if (!parent) return -1;
-    SQInteger r = parent->FindLocal(n);
-    SQOuterType t = otLOCAL;
-    if (r < 0) {
-      r = parent->FindOuter(n);
-      t = otOUTER;
-    }
-    if (r < 0) return -1;
-    SQOuterVar ov;
-    ov._name = SQObjectPtr(n);
-    ov._src = r;
-    ov._type = t;
-    outers.push_back(ov);
-    return SQInteger(outers.size() - 1);
+    return -1;
   }
 };
 
@@ -84,7 +73,6 @@ struct Exp {
   SQInteger r = 0;    // register, or outer index
   SQInteger key = 0;  // key register (FIELD) or literal index (FIELDK)
   bool root = false;  // identifier lookup: falls back on the root table
-  bool isbase = false;
 };
 
 class Compiler {
@@ -269,8 +257,8 @@ class Compiler {
       case _OP_SUB: case _OP_MUL: case _OP_DIV: case _OP_MOD: case _OP_ADDI: case _OP_ARITHK: case _OP_BITW:
       case _OP_EQ: case _OP_NE: case _OP_CMP: case _OP_NEG: case _OP_NOT: case _OP_BWNOT:
       case _OP_TYPEOF: case _OP_INSTANCEOF: case _OP_IN: case _OP_CLONE: case _OP_CALL:
-      case _OP_CLOSURE: case _OP_GETOUTER: case _OP_GETBASE: case _OP_VARGC:
-      case _OP_GETVARGV: case _OP_RESUME: case _OP_DELETE: case _OP_CMP3:
+      case _OP_CLOSURE: case _OP_GETOUTER: case _OP_GETPARENT: case _OP_VARGC:
+      case _OP_GETVARGV: case _OP_RESUME: case _OP_DELETE: case _OP_DELEGATE:
         return true;
       default:
         return false;
@@ -320,7 +308,6 @@ class Compiler {
       default:
         break;
     }
-    e.isbase = false;
   }
   SQInteger AnyReg(Exp& e) {
     Discharge(e);
@@ -393,7 +380,6 @@ class Compiler {
     }
     if (e.k != EK_LOCAL && e.k != EK_OUTER && e.k != EK_FIELD && e.k != EK_FIELDK)
       Error("can't assign expression");
-    if (e.isbase) Error("can't modify 'base'");
     Lex();
     if (op == TK_NEWSLOT) {
       if (e.k != EK_FIELD && e.k != EK_FIELDK) Error("can't 'create' a local slot");
@@ -544,9 +530,21 @@ class Compiler {
     }
     return l;
   }
+  // "in" and "instanceof" share the level of "&&" (left to right).
   Exp LogicalAnd() {
     Exp l = BitwiseOr();
-    while (Tok() == TK_AND) {
+    for (;;) {
+      if (Tok() == TK_IN) {
+        Lex();
+        l = Binary(l, _OP_IN, 0, &Compiler::BitwiseOr);
+        continue;
+      }
+      if (Tok() == TK_INSTANCEOF) {
+        Lex();
+        l = Binary(l, _OP_INSTANCEOF, 0, &Compiler::BitwiseOr);
+        continue;
+      }
+      if (Tok() != TK_AND) break;
       Lex();
       SQInteger t = NewTemp(l);
       SQInteger j = Emit(_OP_JZ, t, 0, 0, 0);
@@ -575,12 +573,9 @@ class Compiler {
       FreeExp(r);
       FreeExp(l);
       SQInteger t = PushTarget();
-      if (k.op == _OP_LOADINT && (op == _OP_ADD || op == _OP_SUB)) {
-        SQInteger imm = op == _OP_ADD ? k.a1 : SQInteger(0u - uint32_t(k.a1));
-        if (!(op == _OP_SUB && k.a1 == INT32_MIN)) {
-          Emit(_OP_ADDI, t, imm, rl, 0);
-          return TempExp(t);
-        }
+      if (k.op == _OP_LOADINT && op == _OP_ADD) {
+        Emit(_OP_ADDI, t, k.a1, rl, 0);
+        return TempExp(t);
       }
       char opc = op == _OP_ADD ? '+' : op == _OP_SUB ? '-' : op == _OP_MUL ? '*' : op == _OP_DIV ? '/' : '%';
       Emit(_OP_ARITHK, t, k.a1, rl, opc | (k.op == _OP_LOADFLOAT ? 0x80 : 0));
@@ -629,10 +624,6 @@ class Compiler {
           Lex();
           l = Binary(l, _OP_NE, 0, &Compiler::Compare);
           break;
-        case TK_3WAYSCMP:
-          Lex();
-          l = Binary(l, _OP_CMP3, 0, &Compiler::Compare);
-          break;
         default:
           return l;
       }
@@ -657,14 +648,6 @@ class Compiler {
         case TK_LE:
           Lex();
           l = Binary(l, _OP_CMP, CMP_LE, &Compiler::Shift);
-          break;
-        case TK_IN:
-          Lex();
-          l = Binary(l, _OP_IN, 0, &Compiler::Shift);
-          break;
-        case TK_INSTANCEOF:
-          Lex();
-          l = Binary(l, _OP_INSTANCEOF, 0, &Compiler::Shift);
           break;
         default:
           return l;
@@ -886,6 +869,16 @@ class Compiler {
       switch (Tok()) {
         case '.': {
           Lex();
+          if (Tok() == TK_PARENT) {
+            // the read-only pseudo-slot: a table's delegate, a class's base
+            Lex();
+            SQInteger r = AnyReg(e);
+            FreeExp(e);
+            SQInteger t = PushTarget();
+            Emit(_OP_GETPARENT, t, r, 0, 0);
+            e = TempExp(t);
+            break;
+          }
           SQObjectPtr id;
           if (Tok() == TK_CONSTRUCTOR) {
             id = SQObjectPtr(SQString::Create(_ss, "constructor"));
@@ -893,13 +886,11 @@ class Compiler {
           } else {
             id = ExpectId();
           }
-          bool wasbase = e.isbase && e.k == EK_TEMP;  // only `base.member` calls with `this`
           SQInteger r = AnyReg(e);
           e.k = EK_FIELDK;
           e.r = r;
           e.key = Literal(id);
           e.root = false;
-          e.isbase = wasbase;
           break;
         }
         case '[': {
@@ -913,7 +904,6 @@ class Compiler {
           e.r = r;
           e.key = kr;
           e.root = false;
-          e.isbase = false;
           break;
         }
         case '(': {
@@ -938,7 +928,6 @@ class Compiler {
     Lex();  // (
     SQInteger f, th;
     if (callee.k == EK_FIELDK || callee.k == EK_FIELD) {
-      bool isbase = callee.isbase;
       Exp c = callee;
       FreeExp(callee);
       f = PushTarget();
@@ -947,7 +936,6 @@ class Compiler {
         Emit(c.root ? _OP_PREPCALLKR : _OP_PREPCALLK, f, c.key, c.r, th);
       else
         Emit(_OP_PREPCALL, f, c.key, c.r, th);
-      if (isbase) Emit(_OP_MOVE, th, 0, 0, 0);
     } else {
       f = NewTemp(callee);
       th = PushTarget();
@@ -1037,13 +1025,20 @@ class Compiler {
         e.r = 0;
         return e;
       }
-      case TK_BASE: {
+      case TK_DELEGATE: {
+        // delegate P : T makes P (a table or null) the delegate of table T and
+        // yields T. Both operands are parsed above the ternary level.
         Lex();
+        Exp p = LogicalOr();
+        SQInteger rp = AnyReg(p);
+        Expect(':');
+        Exp tb = LogicalOr();
+        SQInteger rt = AnyReg(tb);
+        FreeExp(tb);
+        FreeExp(p);
         SQInteger t = PushTarget();
-        Emit(_OP_GETBASE, t, 0, 0, 0);
-        Exp e = TempExp(t);
-        e.isbase = true;
-        return e;
+        Emit(_OP_DELEGATE, t, rp, rt, 0);
+        return TempExp(t);
       }
       case TK_DOUBLE_COLON: {
         Lex();
@@ -1088,17 +1083,17 @@ class Compiler {
   Exp Identifier() {
     SQObjectPtr id = _lex._svalue;
     Lex();
+    return NameExp(id);
+  }
+
+  // Resolves a name in the current function: local, free variable, constant,
+  // else a run-time lookup in `this` and then the root table.
+  Exp NameExp(const SQObjectPtr& id) {
     SQString* n = _string(id);
     Exp e;
     SQInteger r = _fs->FindLocal(n);
     if (r >= 0) {
       e.k = EK_LOCAL;
-      e.r = r;
-      return e;
-    }
-    r = _fs->FindOuter(n);
-    if (r >= 0) {
-      e.k = EK_OUTER;
       e.r = r;
       return e;
     }
@@ -1182,19 +1177,15 @@ class Compiler {
           Exp k = Expression();
           kr = NewTemp(k);
           Expect(']');
-        } else if (Tok() == TK_STRING_LITERAL) {
-          kr = PushTarget();
-          Emit(_OP_LOAD, kr, Literal(_lex._svalue), 0, 0);
-          Lex();
         } else {
+          if (Tok() == TK_STRING_LITERAL)
+            Error("a table slot is 'name = value' or '[key] = value'");
           SQObjectPtr id = ExpectId();
           kr = PushTarget();
           Emit(_OP_LOAD, kr, Literal(id), 0, 0);
         }
-        if (Tok() == ':')
-          Lex();
-        else
-          Expect('=');
+        if (Tok() == ':') Error("a table slot is 'name = value' or '[key] = value'");
+        Expect('=');
         Exp v = Expression();
         vr = NewTemp(v);
       }
@@ -1328,19 +1319,37 @@ class Compiler {
       }
     }
     Lex();
-    FuncState* saved = _fs;
-    _fs = &fs;
+    SQInteger outerbase = _fs->Top();
     if (Tok() == ':') {
-      // explicit free variables: function(a) : (x, y) { ... }
+      // explicit free variables: function(a) : (x, y) { ... }. Each name is
+      // evaluated in the enclosing function now; the closure made from this
+      // function copies the values when it is created.
       Lex();
       Expect('(');
       while (Tok() != ')') {
         SQObjectPtr id = ExpectId();
-        if (fs.FindOuter(_string(id)) < 0) Error("unknown free variable '%s'", _string(id)->_val);
-        if (Tok() == ',') Lex();
+        if (fs.FindOuter(_string(id)) >= 0) Error("duplicate free variable '%s'", _string(id)->_val);
+        for (uint32_t i = 0; i < fs.parameters.size(); i++)
+          if (_string(fs.parameters[i]) == _string(id))
+            Error("'%s' is both a parameter and a free variable", _string(id)->_val);
+        Exp v = NameExp(id);
+        NewTemp(v);
+        PushLocalObj(fs, id);  // a local of the new function, set on each call
+        SQOuterVar ov;
+        ov._name = id;
+        ov._src = SQInteger(fs.outers.size());
+        ov._type = otLOCAL;
+        fs.outers.push_back(ov);
+        if (Tok() == ',') {
+          Lex();
+        } else if (Tok() != ')') {
+          Error("expected ')' or ','");
+        }
       }
       Lex();
     }
+    FuncState* saved = _fs;
+    _fs = &fs;
     try {
       Statement();
     } catch (...) {
@@ -1352,7 +1361,8 @@ class Compiler {
     SQFunctionProto* p = BuildProto(fs);
     SQObjectPtr hold(p);
     _fs->functions.push_back(hold);
-    Emit(_OP_CLOSURE, t, SQInteger(_fs->functions.size() - 1), 0, 0);
+    Emit(_OP_CLOSURE, t, SQInteger(_fs->functions.size() - 1), outerbase, 0);
+    while (_fs->Top() > outerbase) PopTarget();
   }
 
   SQFunctionProto* BuildProto(FuncState& fs) {
@@ -1366,6 +1376,11 @@ class Compiler {
     p->_name = fs.name;
     p->_stacksize = fs.maxstack;
     p->_bgenerator = fs.generator;
+    if (fs.generator) {
+      // a generator's frame lives on in the generator: no tail calls there
+      for (uint32_t k = 0; k < fs.instructions.size(); k++)
+        if (fs.instructions[k].op == _OP_TAILCALL) fs.instructions[k].op = _OP_CALL;
+    }
     p->_varparams = fs.varparams;
     p->_instructions.copyfrom(fs.instructions);
     p->_literals.copyfrom(fs.literals);
@@ -1426,8 +1441,16 @@ class Compiler {
         if (Tok() == ';' || Tok() == '}' || Tok() == TK_EOS || _lex._prevtoken_newline) {
           Emit(isyield ? _OP_YIELD : _OP_RETURN, kNoReg, 0, 0, 0);
         } else {
+          SQInteger pcstart = _fs->PC();
           Exp e = Expression();
           SQInteger r = AnyReg(e);
+          SQInteger pc = _fs->PC();
+          // only a call this return statement itself made
+          if (!isyield && _fs->traps == 0 && pc > pcstart && _fs->lastjumptarget != pc &&
+              At(pc - 1).op == _OP_CALL && At(pc - 1).a0 == r) {
+            // return f(...): the callee may take over this frame
+            At(pc - 1).op = _OP_TAILCALL;
+          }
           Emit(isyield ? _OP_YIELD : _OP_RETURN, 1, r, 0, 0);
           FreeExp(e);
         }
@@ -1766,14 +1789,8 @@ class Compiler {
 
   void LocalStatement(bool allowfunction = true) {
     Lex();
-    if (Tok() == TK_FUNCTION && allowfunction) {
-      Lex();
-      SQObjectPtr id = ExpectId();
-      SQInteger t = PushTarget();
-      FunctionBody(id, t);
-      NameTemp(t, id);
-      return;
-    }
+    if (Tok() == TK_FUNCTION)
+      Error("'local function' is not supported; write 'local name = function(...) {...}'");
     for (;;) {
       SQObjectPtr id = ExpectId();
       if (Tok() == '=') {
@@ -1806,7 +1823,13 @@ class Compiler {
       e.root = first;
       first = false;
       SQInteger r = AnyReg(e);
-      id = ExpectId();
+      if (Tok() == TK_CONSTRUCTOR) {
+        // function Class::constructor(...) { ... }
+        id = SQObjectPtr(SQString::Create(_ss, "constructor"));
+        Lex();
+      } else {
+        id = ExpectId();
+      }
       e.k = EK_FIELDK;
       e.r = r;
       e.key = Literal(id);
@@ -1867,11 +1890,6 @@ class Compiler {
       case TK_STRING_LITERAL:
         if (neg) Error("scalar expected : integer, float");
         v = _lex._svalue;
-        break;
-      case TK_TRUE:
-      case TK_FALSE:
-        if (neg) Error("scalar expected : integer, float");
-        v = SQObjectPtr::Bool(Tok() == TK_TRUE);
         break;
       default:
         Error("scalar expected : integer, float or string");

@@ -8,7 +8,8 @@ enum SQToken {
   TK_STRING_LITERAL,
   TK_INTEGER,
   TK_FLOAT,
-  TK_BASE,
+  TK_PARENT,
+  TK_DELEGATE,
   TK_DELETE,
   TK_EQ,
   TK_NE,
@@ -66,7 +67,6 @@ enum SQToken {
   TK_STATIC,
   TK_ENUM,
   TK_CONST,
-  TK_3WAYSCMP,
   TK_EOS
 };
 

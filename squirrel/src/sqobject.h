@@ -456,7 +456,6 @@ struct SQFunctionProto : public SQRefCounted {
 struct SQClosure : public SQCollectable {
   SQObjectPtr _function;  // the SQFunctionProto
   SQObjectPtr _env;       // weak reference to a bound environment, or null
-  SQObjectPtr _base;      // weak reference to the base of the class the closure is a member of
   SQInteger _noutervalues = 0;
   SQObjectPtr* _outervalues = nullptr;
   static SQClosure* Create(SQSharedState* ss, SQFunctionProto* func);

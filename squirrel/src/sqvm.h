@@ -30,6 +30,7 @@ struct SQSharedState {
   SQObjectPtr _class_default_delegate;
   SQObjectPtr _instance_default_delegate;
   SQObjectPtr _weakref_default_delegate;
+  SQObjectPtr _debughook;  // closure called on calls, lines and returns; shared by all threads
   SQPRINTFUNCTION _printfunc = nullptr;
   SQCOMPILERERROR _compilererrorhandler = nullptr;
   bool _debuginfo = true;
@@ -111,6 +112,7 @@ struct SQVM : public SQCollectable {
   SQInteger _suspended_target = -1;
   bool _suspendrequest = false;  // set by a native to suspend when it returns
   bool _inerrorhandler = false;
+  bool _inhook = false;  // the debug hook is running on this thread (it is not called again)
   bool _errorhandled = false;  // the error handler has seen the current error
 
   explicit SQVM(SQSharedState* ss);
@@ -129,6 +131,11 @@ struct SQVM : public SQCollectable {
                bool raiseerror, ExecutionType et = ET_CALL);
   int Loop(SQObjectPtr& outres, SQInteger rootdepth);
   void MarkGeneratorDead();
+  // Debug hook: events 'c' (function entered), 'l' (a new line is about to
+  // run, only for code with line information) and 'r' (function returns).
+  bool Hooked() const { return _type(_ss->_debughook) != OT_NULL && !_inhook; }
+  bool CallDebugHook(SQInteger type, SQFunctionProto* f, SQInteger line);
+  bool DebugHookStep(const SQInstruction* at, SQInteger op);
   void ReportError(bool raiseerror);
   bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase,
                   SQObjectPtr& retval, bool& suspend);

@@ -44,6 +44,7 @@ struct FuncState {
   SQInteger traps = 0;
   bool varparams = false;
   bool generator = false;
+  SQInteger ndefaults = 0;  // trailing parameters with a default value
   sqvector<LoopInfo*> loops;
 
   SQInteger Top() const { return SQInteger(slots.size()); }
@@ -66,7 +67,7 @@ struct FuncState {
   }
 };
 
-enum ExpKind { EK_VOID, EK_LOCAL, EK_TEMP, EK_OUTER, EK_FIELD, EK_FIELDK };
+enum ExpKind { EK_VOID, EK_LOCAL, EK_TEMP, EK_FIELD, EK_FIELDK };
 
 struct Exp {
   ExpKind k = EK_VOID;
@@ -257,7 +258,7 @@ class Compiler {
       case _OP_SUB: case _OP_MUL: case _OP_DIV: case _OP_MOD: case _OP_ADDI: case _OP_ARITHK: case _OP_BITW:
       case _OP_EQ: case _OP_NE: case _OP_CMP: case _OP_NEG: case _OP_NOT: case _OP_BWNOT:
       case _OP_TYPEOF: case _OP_INSTANCEOF: case _OP_IN: case _OP_CLONE: case _OP_CALL:
-      case _OP_CLOSURE: case _OP_GETOUTER: case _OP_GETPARENT: case _OP_VARGC:
+      case _OP_CLOSURE: case _OP_GETPARENT: case _OP_VARGC:
       case _OP_GETVARGV: case _OP_RESUME: case _OP_DELETE: case _OP_DELEGATE:
         return true;
       default:
@@ -279,13 +280,6 @@ class Compiler {
   // --- expressions: discharge ----------------------------------------------
   void Discharge(Exp& e) {
     switch (e.k) {
-      case EK_OUTER: {
-        SQInteger t = PushTarget();
-        Emit(_OP_GETOUTER, t, e.r, 0, 0);
-        e.k = EK_TEMP;
-        e.r = t;
-        break;
-      }
       case EK_FIELDK: {
         FreeReg(e.r);
         SQInteger t = PushTarget();
@@ -378,7 +372,7 @@ class Compiler {
       default:
         return e;
     }
-    if (e.k != EK_LOCAL && e.k != EK_OUTER && e.k != EK_FIELD && e.k != EK_FIELDK)
+    if (e.k != EK_LOCAL && e.k != EK_FIELD && e.k != EK_FIELDK)
       Error("can't assign expression");
     Lex();
     if (op == TK_NEWSLOT) {
@@ -411,12 +405,6 @@ class Compiler {
             Emit(_OP_MOVE, e.r, v.r, 0, 0);
           }
           return e;
-        }
-        case EK_OUTER: {
-          Exp v = Expression();
-          SQInteger rv = AnyReg(v);
-          Emit(_OP_SETOUTER, kNoReg, e.r, rv, 0);
-          return v;
         }
         case EK_FIELDK:
         case EK_FIELD: {
@@ -452,16 +440,6 @@ class Compiler {
         FreeExp(v);
         return e;
       }
-      case EK_OUTER: {
-        SQInteger t = PushTarget();
-        Emit(_OP_GETOUTER, t, e.r, 0, 0);
-        Exp v = Expression();
-        SQInteger rv = AnyReg(v);
-        Emit(arith, t, t, rv, 0);
-        FreeExp(v);
-        Emit(_OP_SETOUTER, kNoReg, e.r, t, 0);
-        return TempExp(t);
-      }
       default: {
         if (e.k == EK_FIELDK) {
           SQInteger t = PushTarget();
@@ -493,6 +471,21 @@ class Compiler {
         return TempExp(t2);
       }
     }
+  }
+
+  // a, b, c: each is evaluated in turn, the value is the last one's. Used
+  // where a list cannot be meant: statements, for clauses, parentheses.
+  Exp CommaExpression(bool discard) {
+    SQInteger top = _fs->Top();
+    Exp e = Expression(discard);
+    while (Tok() == ',') {
+      Lex();
+      if (e.k == EK_FIELD || e.k == EK_FIELDK) Discharge(e);  // a slot read still runs
+      FreeExp(e);
+      while (_fs->Top() > top) PopTarget();
+      e = Expression(discard);
+    }
+    return e;
   }
 
   Exp Ternary() {
@@ -784,13 +777,6 @@ class Compiler {
       case EK_LOCAL:
         Emit(_OP_INC, e.r, e.r, 0, inc & 0xFF);
         return e;
-      case EK_OUTER: {
-        SQInteger t = PushTarget();
-        Emit(_OP_GETOUTER, t, e.r, 0, 0);
-        Emit(_OP_INC, t, t, 0, inc & 0xFF);
-        Emit(_OP_SETOUTER, kNoReg, e.r, t, 0);
-        return TempExp(t);
-      }
       case EK_FIELD:
       case EK_FIELDK: {
         if (e.k == EK_FIELDK) {
@@ -820,15 +806,6 @@ class Compiler {
         SQInteger t = PushTarget();
         Emit(_OP_MOVE, t, e.r, 0, 0);
         Emit(_OP_INC, e.r, e.r, 0, inc & 0xFF);
-        return TempExp(t);
-      }
-      case EK_OUTER: {
-        SQInteger t = PushTarget();
-        Emit(_OP_GETOUTER, t, e.r, 0, 0);
-        SQInteger t2 = PushTarget();
-        Emit(_OP_INC, t2, t, 0, inc & 0xFF);
-        Emit(_OP_SETOUTER, kNoReg, e.r, t2, 0);
-        PopTarget();
         return TempExp(t);
       }
       case EK_FIELD:
@@ -1013,7 +990,7 @@ class Compiler {
       }
       case '(': {
         Lex();
-        Exp e = Expression();
+        Exp e = CommaExpression(false);
         Expect(')');
         Discharge(e);
         return e;
@@ -1299,8 +1276,10 @@ class Compiler {
     fs.name = name;
     PushLocal(fs, "this");
     Expect('(');
+    sqvector<SQLexer::State> defaults;  // where each default value starts
     while (Tok() != ')') {
       if (Tok() == TK_VARPARAMS) {
+        if (defaults.size()) Error("a function with default parameters cannot have '...'");
         fs.varparams = true;
         Lex();
         if (Tok() != ')') Error("expected ')'");
@@ -1311,6 +1290,15 @@ class Compiler {
         if (_string(fs.parameters[i]) == _string(p)) Error("duplicate parameter '%s'", _string(p)->_val);
       fs.parameters.push_back(p);
       PushLocalObj(fs, p);
+      if (Tok() == '=') {
+        // compiled later into the function's prologue, once every parameter
+        // has its register: skip the expression for now
+        Lex();
+        defaults.push_back(_lex.Save());
+        SkipDefaultValue();
+      } else if (defaults.size()) {
+        Error("parameter '%s' needs a default value (it follows one)", _string(p)->_val);
+      }
       if (Tok() == ',') {
         Lex();
         if (Tok() == ')') Error("expected identifier");
@@ -1351,6 +1339,28 @@ class Compiler {
     FuncState* saved = _fs;
     _fs = &fs;
     try {
+      if (defaults.size()) {
+        // if (the call passed fewer arguments) param = default value
+        SQLexer::State body = _lex.Save();
+        SQInteger first = SQInteger(fs.parameters.size() - defaults.size()) + 1;
+        for (uint32_t k = 0; k < defaults.size(); k++) {
+          _lex.Restore(defaults[k]);
+          SQInteger reg = first + SQInteger(k);
+          SQInteger jmp = Emit(_OP_JARGS, reg, 0, 0, 0);
+          Exp d = Expression();
+          Discharge(d);
+          if (d.k == EK_TEMP) {
+            MoveTempTo(d.r, reg);
+            FreeExp(d);
+          } else if (d.r != reg) {
+            Emit(_OP_MOVE, reg, d.r, 0, 0);
+          }
+          if (Tok() != ',' && Tok() != ')') Error("expected ')' or ','");
+          PatchJumpHere(jmp);
+        }
+        fs.ndefaults = SQInteger(defaults.size());
+        _lex.Restore(body);
+      }
       Statement();
     } catch (...) {
       _fs = saved;
@@ -1363,6 +1373,20 @@ class Compiler {
     _fs->functions.push_back(hold);
     Emit(_OP_CLOSURE, t, SQInteger(_fs->functions.size() - 1), outerbase, 0);
     while (_fs->Top() > outerbase) PopTarget();
+  }
+
+  // Skips one default value in a parameter list: up to a ',' or ')' outside
+  // any brackets.
+  void SkipDefaultValue() {
+    int depth = 0;
+    for (;;) {
+      SQInteger t = Tok();
+      if (t == TK_EOS) Error("unexpected end of script");
+      if (depth == 0 && (t == ',' || t == ')')) break;
+      if (t == '(' || t == '[' || t == '{') depth++;
+      if (t == ')' || t == ']' || t == '}') depth--;
+      Lex();
+    }
   }
 
   SQFunctionProto* BuildProto(FuncState& fs) {
@@ -1382,6 +1406,7 @@ class Compiler {
         if (fs.instructions[k].op == _OP_TAILCALL) fs.instructions[k].op = _OP_CALL;
     }
     p->_varparams = fs.varparams;
+    p->_ndefaultparams = fs.ndefaults;
     p->_instructions.copyfrom(fs.instructions);
     p->_literals.copyfrom(fs.literals);
     p->_functions.copyfrom(fs.functions);
@@ -1503,7 +1528,7 @@ class Compiler {
       }
       default: {
         SQInteger top = _fs->Top();
-        Exp e = Expression(true);
+        Exp e = CommaExpression(true);
         // a slot read as a statement still runs (it may fail or call _get)
         if (e.k == EK_FIELD || e.k == EK_FIELDK) Discharge(e);
         // "i++;" as a statement only needs the increment
@@ -1653,7 +1678,7 @@ class Compiler {
     if (Tok() == TK_LOCAL)
       LocalStatement(false);
     else if (Tok() != ';') {
-      Exp e = Expression(true);
+      Exp e = CommaExpression(true);
       FreeExp(e);
       while (_fs->Top() > top) PopTarget();
     }
@@ -1667,7 +1692,7 @@ class Compiler {
     SQInteger incstart = _fs->PC();
     if (Tok() != ')') {
       SQInteger t2 = _fs->Top();
-      Exp e = Expression(true);
+      Exp e = CommaExpression(true);
       FreeExp(e);
       while (_fs->Top() > t2) PopTarget();
     }

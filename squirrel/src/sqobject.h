@@ -439,6 +439,7 @@ struct SQFunctionProto : public SQRefCounted {
   SQInteger _stacksize = 0;
   bool _bgenerator = false;
   bool _varparams = false;
+  SQInteger _ndefaultparams = 0;  // the last parameters may be left out
   sqvector<SQInstruction> _instructions;
   sqvector<SQObjectPtr> _literals;
   sqvector<SQObjectPtr> _functions;

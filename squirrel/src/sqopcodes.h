@@ -43,6 +43,7 @@
   X(JMP)         /* ip += a1 */                                                          \
   X(JZ)          /* if !a0 ip += a1 */                                                   \
   X(JNZ)                                                                                 \
+  X(JARGS)       /* if the call passed more than a0 values (this included) ip += a1 */  \
   X(CALL)        /* a0 (0xFF none) = call a1 with a3 args from a2 */                     \
   X(TAILCALL)    /* as CALL, in "return f(...)": a script callee takes over the frame */ \
   X(PREPCALLK)   /* a3 = a2; a0 = a2[literal a1] */                                      \
@@ -50,8 +51,6 @@
   X(PREPCALL)    /* a3 = a2; a0 = a2[a1] */                                              \
   X(RETURN)      /* return a1 (a0 == 0xFF: no value) */                                  \
   X(CLOSURE)     /* a0 = closure of function a1; free variables from a2, a2+1, ... */    \
-  X(GETOUTER)    /* a0 = outer[a1] */                                                    \
-  X(SETOUTER)    /* outer[a1] = a2; a0 = value unless 0xFF */                            \
   X(NEWTABLE)    /* a0 = {} sized a1 */                                                  \
   X(NEWARRAY)    /* a0 = [] reserved a1 */                                               \
   X(APPENDARRAY) /* a0.append(a1) */                                                     \

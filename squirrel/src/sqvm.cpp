@@ -210,6 +210,7 @@ bool SQGenerator::Resume(SQVM* v, SQInteger target) {
   ci->_vargs = SQInteger(_vargs.size());
   for (uint32_t i = 0; i < _vargs.size(); i++) v->_vargsstack.push_back(_vargs[i]);
   ci->_etraps = SQInteger(v->_etraps.size());
+  ci->_nargs = _nargs;
   for (uint32_t i = 0; i < _etraps.size(); i++) {
     SQExceptionTrap t = _etraps[i];
     t._stackbase += newbase;
@@ -322,7 +323,7 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
   n._prevtop = _top;
   n._stackbase = _stackbase;  // the caller's base, restored on leave
   n._target = -1;
-  n._ncalls = 0;
+  n._nargs = 0;
   n._vargsbase = SQInteger(_vargsstack.size());
   n._vargs = 0;
   n._etraps = SQInteger(_etraps.size());
@@ -447,9 +448,15 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
   SQFunctionProto* f = closure->Proto();
   SQInteger paramssize = SQInteger(f->_parameters.size()) + 1;
   SQInteger nvargs = 0;
+  SQInteger passed = nargs;
   if (nargs != paramssize) {
     if (f->_varparams && nargs >= paramssize) {
       nvargs = nargs - paramssize;
+      passed = paramssize;
+    } else if (nargs < paramssize && nargs >= paramssize - f->_ndefaultparams) {
+      // the left-out parameters get their default values in the prologue
+      if (!EnsureStack(stackbase + paramssize)) return false;
+      for (SQInteger k = nargs; k < paramssize; k++) _stack[uint32_t(stackbase + k)].Null();
     } else {
       Raise_Error("wrong number of parameters");
       return false;
@@ -473,6 +480,7 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
   ci->_target = target;
   ci->_vargsbase = vbase;
   ci->_vargs = nvargs;
+  ci->_nargs = passed;
   // free variables are locals after the parameters, passed in on every call
   for (SQInteger k = 0; k < closure->_noutervalues; k++)
     _stack[uint32_t(stackbase + paramssize + k)] = closure->_outervalues[k];
@@ -1236,7 +1244,8 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase,
         if (_closure(clo)->Proto()->_bgenerator) {
           // calling a generator function makes a generator
           SQInteger paramssize = SQInteger(_closure(clo)->Proto()->_parameters.size()) + 1;
-          if (nargs < paramssize || (nargs > paramssize && !_closure(clo)->Proto()->_varparams)) {
+          if (nargs < paramssize - _closure(clo)->Proto()->_ndefaultparams ||
+              (nargs > paramssize && !_closure(clo)->Proto()->_varparams)) {
             Raise_Error("wrong number of parameters");
             ReportError(raiseerror);
             return false;
@@ -1245,7 +1254,8 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase,
           SQObjectPtr gen(g);
           SQFunctionProto* f = _closure(clo)->Proto();
           g->_stack.resize(uint32_t(f->_stacksize));
-          for (SQInteger k = 0; k < paramssize; k++) g->_stack[uint32_t(k)] = _stack[uint32_t(stackbase + k)];
+          for (SQInteger k = 0; k < paramssize && k < nargs; k++) g->_stack[uint32_t(k)] = _stack[uint32_t(stackbase + k)];
+          g->_nargs = nargs < paramssize ? nargs : paramssize;
           for (SQInteger k = paramssize; k < nargs; k++) g->_vargs.push_back(_stack[uint32_t(stackbase + k)]);
           for (SQInteger k = 0; k < _closure(clo)->_noutervalues; k++)
             g->_stack[uint32_t(paramssize + k)] = _closure(clo)->_outervalues[k];
@@ -1919,6 +1929,9 @@ L_JMP:
 L_JZ:
   if (sq_isfalse(stk[i.a0])) ip += i.a1;
   DISPATCH();
+L_JARGS:
+  if (ci->_nargs > i.a0) ip += i.a1;
+  DISPATCH();
 L_JNZ:
   if (!sq_isfalse(stk[i.a0])) {
     if (i.a1 < 0) BUDGET();
@@ -2031,7 +2044,7 @@ call_again:
         n->_prevtop = _top;
         n->_stackbase = _stackbase;
         n->_target = target;
-        n->_ncalls = 0;
+        n->_nargs = nargs;
         n->_vargsbase = SQInteger(_vargsstack._size);
         n->_vargs = 0;
         n->_etraps = SQInteger(_etraps._size);
@@ -2173,13 +2186,6 @@ L_CLOSURE: {
   stk[i.a0] = t1;
   SDISPATCH();
 }
-L_GETOUTER:
-  stk[i.a0] = _closure(ci->_closure)->_outervalues[i.a1];
-  DISPATCH();
-L_SETOUTER:
-  _closure(ci->_closure)->_outervalues[i.a1] = stk[i.a2];
-  if (i.a0 != 0xFF) stk[i.a0] = stk[i.a2];
-  DISPATCH();
 L_NEWTABLE:
   stk[i.a0] = SQObjectPtr(SQTable::Create(_ss, i.a1));
   DISPATCH();

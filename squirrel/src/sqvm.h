@@ -63,7 +63,7 @@ struct CallInfo {
   SQInteger _stackbase;
   SQInteger _prevtop;
   SQInteger _target;     // caller register that receives the result, -1 for none
-  SQInteger _ncalls;     // tail position bookkeeping (unused by natives)
+  SQInteger _nargs;      // values the call passed, `this` included (parameters only)
   SQInteger _vargsbase;  // index into _vargsstack
   SQInteger _vargs;
   SQInteger _etraps;
@@ -80,6 +80,7 @@ struct SQGenerator : public SQCollectable {
   sqvector<SQExceptionTrap> _etraps;
   const SQInstruction* _ip = nullptr;
   SQInteger _target = -1;
+  SQInteger _nargs = 0;  // as CallInfo::_nargs, for default parameter values
   State _state = eSuspended;
 
   static SQGenerator* Create(SQSharedState* ss, SQClosure* closure);

@@ -63,3 +63,18 @@ local later = function() { return typeof laterlocal; };
 local laterlocal = 1;
 try { later(); } catch (e) { print("error: " + e + "\n"); }
 try { compilestring("local function f() {}"); } catch (e) { print("error: " + e + "\n"); }
+// default parameter values, evaluated on each call that leaves them out
+function defaults(a, b = 10, c = a + b) { return a + " " + b + " " + c; }
+print(defaults(1) + " | " + defaults(1, 2) + " | " + defaults(1, 2, 3) + "\n");
+dflt <- 1;
+function late(x = dflt) { return x; }
+dflt = 2;
+print(late() + " " + late(null) + "\n");
+try { defaults(); } catch (e) { print("error: " + e + "\n"); }
+try { defaults(1, 2, 3, 4); } catch (e) { print("error: " + e + "\n"); }
+function gdef(n = 2) { for (local i = 0; i < n; i++) yield i; }
+local gs = "";
+foreach (v in gdef()) gs += v;
+foreach (v in gdef(3)) gs += v;
+print(gs + "\n");
+try { compilestring("function f(a = 1, b) {}"); } catch (e) { print("error: " + e + "\n"); }

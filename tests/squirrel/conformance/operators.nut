@@ -31,3 +31,9 @@ try { print(1 / 0); } catch (e) { print("error: " + e + "\n"); }
 try { print(1 % 0); } catch (e) { print("error: " + e + "\n"); }
 print(2 + 3 * 4 - 6 / 2 + "\n");
 print((1 + 2 == 3) + " " + (1 | 2 + 4) + " " + (1 << 2 + 1) + "\n");
+// the comma operator: each part runs, the value is the last one
+local k2;
+local r = (k2 = 1, k2 + 2);
+local cnt = 0;
+for (local i = 0, j = 10; i < j; i += 3, j -= 3) cnt++;
+print(r + " " + k2 + " " + cnt + "\n");

@@ -1,5 +1,12 @@
 // The base library (global functions) and the default delegates of the
-// built-in types.
+// built-in types, as Squirrel 2.2 has them (no callee, setdelegate,
+// getdelegate, array find, class getbase or rawget/rawset on classes and
+// instances, thread getstackinfos, closure getinfos).
+//
+// Choices where the language leaves the behaviour open: getstackinfos(level)
+// counts as sq_stackinfos does (0 is getstackinfos itself, 1 the function
+// calling it); suspend() on the main thread returns to the host, which may
+// continue with sq_wakeupvm; setdebughook accepts a function or null.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,15 @@
-// Single-pass compiler from source text to register bytecode.
+// Single-pass compiler from source text to register bytecode, for the
+// Squirrel 2.2 language.
+//
+// Choices where the language leaves the form open:
+// - `in` and `instanceof` share the level of `&&` and associate left to
+//   right with it;
+// - the operands of `delegate P : T` are parsed above the ternary level;
+// - the comma operator is accepted in expression statements, `for` clauses
+//   and parentheses (elsewhere a comma separates list items);
+// - a free variable that is no local of the enclosing function is looked up
+//   (in `this`, then the root table) when the closure is made;
+// - default parameter values cannot be combined with `...`.
 #include <cstdarg>
 #include <cstdio>
 

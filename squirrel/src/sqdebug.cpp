@@ -1,8 +1,10 @@
 // Debug hook of the C API: a closure every thread of the machine calls on
-// function entry ('c'), before each new line of code compiled with line
-// information ('l') and on return ('r'), with (event, source, line,
-// function name). An error raised by the hook stops the script at that point,
-// which is how a host halts a script that runs too long.
+// entry to a script function ('c'), before each new line of code compiled
+// with line information ('l') and on return ('r'; a tail call returns before
+// its callee is entered), with (event, source, line, function name) and the
+// root table as `this`. The hook is not called while it runs. An error it
+// raises stops the script at that point, which is how a host halts a script
+// that runs too long.
 #include "squirrel/src/sqvm.h"
 
 extern "C" {

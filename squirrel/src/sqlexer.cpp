@@ -1,3 +1,7 @@
+// Lexer of Squirrel 2.2. Words of later versions (base, rawcall, __LINE__,
+// __FILE__) are plain identifiers; their operators and comment forms
+// (<=>, @(...) lambdas, # comments) are errors with a message naming them.
+// A leading 0 makes an octal literal; a digit 8 or 9 in it is an error.
 #include "squirrel/src/sqlexer.h"
 
 #include <cstdio>

@@ -1,3 +1,18 @@
+// The virtual machine of Squirrel 2.2: calls (with tail calls), slot access
+// through delegates and metamethods, operators and the interpreter loop.
+//
+// Choices where the language leaves the behaviour open:
+// - error texts are short English sentences in the 2.x manner ("the index
+//   'x' does not exist", "wrong number of parameters", "arith op - on between
+//   'string' and 'integer'"); no text is specified for most errors;
+// - `throw null` inside _get/_set is an ordinary exception whose value is
+//   null: a missing slot has no "clean" failure;
+// - _cmp is used only between two values of the same type; other mixes that
+//   are not two numbers are an error;
+// - _nexti ends an iteration by returning null;
+// - _newslot on a table's delegate replaces the creation of the slot.
+// Limitations: _newslot is not called for classes; the debug hook sees only
+// script functions, and frames left through an error give no 'r' event.
 #include "squirrel/src/sqvm.h"
 
 #include <cmath>

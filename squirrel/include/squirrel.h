@@ -309,6 +309,11 @@ SQInteger sq_collectgarbage(HSQUIRRELVM v);
 
 /* debug */
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
+/* Pops a closure, native closure or null: the debug hook shared by the
+   machine and its threads, called as hook(event, source, line, funcname)
+   with event 'c' (call), 'l' (line; only code compiled with debug info) or
+   'r' (return). An error the hook raises stops the script where it is. */
+void sq_setdebughook(HSQUIRRELVM v);
 
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)
 #define sq_istable(o) ((o)._type == OT_TABLE)

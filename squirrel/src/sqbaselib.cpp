@@ -1,5 +1,12 @@
 // The base library (global functions) and the default delegates of the
-// built-in types.
+// built-in types, as Squirrel 2.2 has them (no callee, setdelegate,
+// getdelegate, array find, class getbase or rawget/rawset on classes and
+// instances, thread getstackinfos, closure getinfos).
+//
+// Choices where the language leaves the behaviour open: getstackinfos(level)
+// counts as sq_stackinfos does (0 is getstackinfos itself, 1 the function
+// calling it); suspend() on the main thread returns to the host, which may
+// continue with sq_wakeupvm; setdebughook accepts a function or null.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -16,28 +23,26 @@ SQInteger PushResult(HSQUIRRELVM v, const SQObjectPtr& o) {
   return 1;
 }
 
-// Parses the whole string as a number; false when it is not one.
-bool StrToNum(const SQChar* s, SQObjectPtr& res) {
-  const SQChar* p = s;
-  while (*p == ' ' || *p == '\t') p++;
-  if (!*p) return false;
-  bool isfloat = false;
-  for (const SQChar* q = p; *q; q++)
-    if (*q == '.' || *q == 'e' || *q == 'E') isfloat = true;
+// Reads the number at the start of the string, as C's strtod/strtol do
+// (leading white space and a sign allowed, anything after the number
+// ignored): "12abc" is 12. A string containing a '.' is read as a float,
+// any other as a decimal integer ("1e3" is 1, "0x10" is 0). Fails only when
+// no number starts the string. Integers beyond 32 bits clamp to the nearest
+// limit, as strtol does with a 32-bit long.
+bool StrToNum(const SQString* str, SQObjectPtr& res) {
+  const SQChar* s = str->_val;
   char* end = nullptr;
-  if (isfloat) {
-    double d = std::strtod(p, &end);
-    if (end == p) return false;
-    while (*end == ' ' || *end == '\t') end++;
-    if (*end) return false;
+  if (std::memchr(s, '.', size_t(str->_len))) {
+    double d = std::strtod(s, &end);
+    if (end == s) return false;
     res = SQObjectPtr(SQFloat(d));
-  } else {
-    long long n = std::strtoll(p, &end, 10);
-    if (end == p) return false;
-    while (*end == ' ' || *end == '\t') end++;
-    if (*end) return false;
-    res = SQObjectPtr(SQInteger(uint32_t(static_cast<unsigned long long>(n))));
+    return true;
   }
+  long long n = std::strtoll(s, &end, 10);
+  if (end == s) return false;
+  if (n > 2147483647LL) n = 2147483647LL;
+  if (n < -2147483648LL) n = -2147483648LL;
+  res = SQObjectPtr(SQInteger(n));
   return true;
 }
 
@@ -99,11 +104,12 @@ SQInteger base_type(HSQUIRRELVM v) {
   return PushResult(v, SQObjectPtr(SQString::Create(v->_ss, GetTypeName(Arg(v, 2)))));
 }
 
-SQInteger base_callee(HSQUIRRELVM v) {
-  if (v->_callsstack.size() > 1) {
-    return PushResult(v, v->_callsstack[v->_callsstack.size() - 2]._closure);
-  }
-  return sq_throwerror(v, "no closure in the calls stack");
+SQInteger base_setdebughook(HSQUIRRELVM v) {
+  SQObjectPtr& o = Arg(v, 2);
+  if (_type(o) != OT_CLOSURE && _type(o) != OT_NATIVECLOSURE && _type(o) != OT_NULL)
+    return sq_throwerror(v, "invalid parameter type");
+  sq_setdebughook(v);
+  return 0;
 }
 
 SQInteger base_getstackinfos(HSQUIRRELVM v) {
@@ -142,8 +148,9 @@ SQInteger base_newthread(HSQUIRRELVM v) {
   return 1;
 }
 
+// Suspends the running thread; on the main thread sq_call returns to the
+// host with the machine suspended (sq_wakeupvm continues it).
 SQInteger base_suspend(HSQUIRRELVM v) {
-  if (v == v->_ss->_rootvm) return sq_throwerror(v, "cannot suspend the main thread from script");
   if (sq_gettop(v) < 2) v->Push(SQObjectPtr());
   return sq_suspendvm(v);
 }
@@ -170,7 +177,7 @@ SQInteger default_delegate_tofloat(HSQUIRRELVM v) {
   switch (_type(o)) {
     case OT_STRING: {
       SQObjectPtr res;
-      if (StrToNum(_string(o)->_val, res)) return PushResult(v, SQObjectPtr(tofloat(res)));
+      if (StrToNum(_string(o), res)) return PushResult(v, SQObjectPtr(tofloat(res)));
       return sq_throwerror(v, "cannot convert the string");
     }
     case OT_INTEGER:
@@ -189,7 +196,7 @@ SQInteger default_delegate_tointeger(HSQUIRRELVM v) {
   switch (_type(o)) {
     case OT_STRING: {
       SQObjectPtr res;
-      if (StrToNum(_string(o)->_val, res)) return PushResult(v, SQObjectPtr(tointeger(res)));
+      if (StrToNum(_string(o), res)) return PushResult(v, SQObjectPtr(tointeger(res)));
       return sq_throwerror(v, "cannot convert the string");
     }
     case OT_INTEGER:
@@ -240,15 +247,6 @@ SQInteger container_rawset(HSQUIRRELVM v) { return sq_rawset(v, -3); }
 
 SQInteger container_rawget(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_rawget(v, -2)) ? 1 : SQ_ERROR; }
 
-SQInteger table_setdelegate(HSQUIRRELVM v) {
-  if (SQ_FAILED(sq_setdelegate(v, -2))) return SQ_ERROR;
-  sq_push(v, -1);
-  return 1;
-}
-
-SQInteger table_getdelegate(HSQUIRRELVM v) {
-  return SQ_SUCCEEDED(sq_getdelegate(v, -1)) ? 1 : SQ_ERROR;
-}
 
 // --- array -------------------------------------------------------------------------
 SQInteger array_append(HSQUIRRELVM v) { return sq_arrayappend(v, -2); }
@@ -398,14 +396,6 @@ SQInteger array_slice(HSQUIRRELVM v) {
   return PushResult(v, res);
 }
 
-SQInteger array_find(HSQUIRRELVM v) {
-  SQObjectPtr o = Arg(v, 1);
-  SQObjectPtr val = Arg(v, 2);
-  for (SQInteger i = 0; i < _array(o)->Size(); i++)
-    if (v->IsEqual(_array(o)->_values[uint32_t(i)], val)) return PushResult(v, SQObjectPtr(i));
-  v->Push(SQObjectPtr());
-  return 1;
-}
 
 // --- string ------------------------------------------------------------------------
 SQInteger string_slice(HSQUIRRELVM v) {
@@ -471,37 +461,6 @@ SQInteger closure_bindenv(HSQUIRRELVM v) {
   return 1;
 }
 
-SQInteger closure_getinfos(HSQUIRRELVM v) {
-  SQObjectPtr o = Arg(v, 1);
-  SQSharedState* ss = v->_ss;
-  SQObjectPtr res(SQTable::Create(ss, 4));
-  auto set = [&](const char* k, const SQObjectPtr& val) {
-    _table(res)->NewSlot(SQObjectPtr(SQString::Create(ss, k)), val);
-  };
-  if (_type(o) == OT_CLOSURE) {
-    SQFunctionProto* f = _closure(o)->Proto();
-    SQObjectPtr params(SQArray::Create(ss, 0));
-    _array(params)->_values.push_back(SQObjectPtr(SQString::Create(ss, "this")));
-    for (uint32_t i = 0; i < f->_parameters.size(); i++) _array(params)->_values.push_back(f->_parameters[i]);
-    if (f->_varparams) _array(params)->_values.push_back(SQObjectPtr(SQString::Create(ss, "...")));
-    set("native", SQObjectPtr::Bool(false));
-    set("name", f->_name);
-    set("src", f->_sourcename);
-    set("parameters", params);
-    set("varargs", SQObjectPtr::Bool(f->_varparams));
-  } else {
-    SQNativeClosure* nc = _nativeclosure(o);
-    set("native", SQObjectPtr::Bool(true));
-    set("name", nc->_name);
-    set("paramscheck", SQObjectPtr(nc->_nparamscheck));
-    SQObjectPtr tm(SQArray::Create(ss, 0));
-    for (uint32_t i = 0; i < nc->_typecheck.size(); i++)
-      _array(tm)->_values.push_back(SQObjectPtr(nc->_typecheck[i]));
-    set("typecheck", tm);
-  }
-  return PushResult(v, res);
-}
-
 // --- generator ---------------------------------------------------------------------
 SQInteger generator_getstatus(HSQUIRRELVM v) {
   SQGenerator* g = _generator(Arg(v, 1));
@@ -562,22 +521,6 @@ SQInteger thread_getstatus(HSQUIRRELVM v) {
   return PushResult(v, SQObjectPtr(SQString::Create(v->_ss, s)));
 }
 
-SQInteger thread_getstackinfos(HSQUIRRELVM v) {
-  SQVM* th = _thread(Arg(v, 1));
-  SQInteger level = tointeger(Arg(v, 2));
-  SQStackInfos si;
-  if (SQ_FAILED(sq_stackinfos(th, level, &si))) {
-    v->Push(SQObjectPtr());
-    return 1;
-  }
-  SQSharedState* ss = v->_ss;
-  SQObjectPtr t(SQTable::Create(ss, 4));
-  _table(t)->NewSlot(SQObjectPtr(SQString::Create(ss, "func")), SQObjectPtr(SQString::Create(ss, si.funcname)));
-  _table(t)->NewSlot(SQObjectPtr(SQString::Create(ss, "src")), SQObjectPtr(SQString::Create(ss, si.source)));
-  _table(t)->NewSlot(SQObjectPtr(SQString::Create(ss, "line")), SQObjectPtr(si.line));
-  return PushResult(v, t);
-}
-
 // --- class / instance ------------------------------------------------------------------
 SQInteger class_getattributes(HSQUIRRELVM v) {
   return SQ_SUCCEEDED(sq_getattributes(v, -2)) ? 1 : SQ_ERROR;
@@ -588,7 +531,6 @@ SQInteger class_setattributes(HSQUIRRELVM v) {
 SQInteger class_instance(HSQUIRRELVM v) {
   return SQ_SUCCEEDED(sq_createinstance(v, -1)) ? 1 : SQ_ERROR;
 }
-SQInteger class_getbase(HSQUIRRELVM v) { return SQ_SUCCEEDED(sq_getbase(v, -1)) ? 1 : SQ_ERROR; }
 SQInteger instance_getclass(HSQUIRRELVM v) {
   return SQ_SUCCEEDED(sq_getclass(v, 1)) ? 1 : SQ_ERROR;
 }
@@ -624,7 +566,7 @@ const SQRegFunction kBaseFuncs[] = {
     {"compilestring", base_compilestring, -2, ".ss"},
     {"collectgarbage", base_collectgarbage, 1, "t"},
     {"type", base_type, 2, nullptr},
-    {"callee", base_callee, 0, nullptr},
+    {"setdebughook", base_setdebughook, 2, nullptr},
     {"getstackinfos", base_getstackinfos, 2, ".n"},
     {"newthread", base_newthread, 2, ".c"},
     {"suspend", base_suspend, -1, nullptr},
@@ -660,8 +602,6 @@ const SQRegFunction kTableDelegate[] = {
     {"weakref", obj_delegate_weakref, 1, nullptr},
     {"tostring", default_delegate_tostring, 1, "."},
     {"clear", obj_clear, 1, "."},
-    {"setdelegate", table_setdelegate, 2, ".t|o"},
-    {"getdelegate", table_getdelegate, 1, "."},
     {nullptr, nullptr, 0, nullptr}};
 
 const SQRegFunction kArrayDelegate[] = {
@@ -677,7 +617,6 @@ const SQRegFunction kArrayDelegate[] = {
     {"reverse", array_reverse, 1, "a"},
     {"sort", array_sort, -1, "ac"},
     {"slice", array_slice, -2, "ann"},
-    {"find", array_find, 2, "a."},
     {"weakref", obj_delegate_weakref, 1, nullptr},
     {"tostring", default_delegate_tostring, 1, "."},
     {"clear", obj_clear, 1, "."},
@@ -691,7 +630,6 @@ const SQRegFunction kClosureDelegate[] = {
     {"weakref", obj_delegate_weakref, 1, nullptr},
     {"tostring", default_delegate_tostring, 1, "."},
     {"bindenv", closure_bindenv, 2, "c x|y|t"},
-    {"getinfos", closure_getinfos, 1, "c"},
     {nullptr, nullptr, 0, nullptr}};
 
 const SQRegFunction kGeneratorDelegate[] = {
@@ -705,26 +643,20 @@ const SQRegFunction kThreadDelegate[] = {
     {"wakeup", thread_wakeup, -1, "v"},
     {"getstatus", thread_getstatus, 1, "v"},
     {"weakref", obj_delegate_weakref, 1, nullptr},
-    {"getstackinfos", thread_getstackinfos, 2, "vn"},
     {"tostring", default_delegate_tostring, 1, "."},
     {nullptr, nullptr, 0, nullptr}};
 
 const SQRegFunction kClassDelegate[] = {
     {"getattributes", class_getattributes, 2, "y."},
     {"setattributes", class_setattributes, 3, "y.."},
-    {"rawget", container_rawget, 2, "y"},
-    {"rawset", container_rawset, 3, "y"},
     {"rawin", container_rawexists, 2, "y"},
     {"weakref", obj_delegate_weakref, 1, nullptr},
     {"tostring", default_delegate_tostring, 1, "."},
     {"instance", class_instance, 1, "y"},
-    {"getbase", class_getbase, 1, "y"},
     {nullptr, nullptr, 0, nullptr}};
 
 const SQRegFunction kInstanceDelegate[] = {
     {"getclass", instance_getclass, 1, "x"},
-    {"rawget", container_rawget, 2, "x"},
-    {"rawset", container_rawset, 3, "x"},
     {"rawin", container_rawexists, 2, "x"},
     {"weakref", obj_delegate_weakref, 1, nullptr},
     {"tostring", default_delegate_tostring, 1, "."},
@@ -763,4 +695,8 @@ void sq_base_register(SQVM* v) {
                                  SQObjectPtr(SQString::Create(v->_ss, SQUIRREL_VERSION)));
   _table(v->_roottable)->NewSlot(SQObjectPtr(SQString::Create(v->_ss, "_charsize_")),
                                  SQObjectPtr(SQInteger(sizeof(SQChar))));
+  _table(v->_roottable)->NewSlot(SQObjectPtr(SQString::Create(v->_ss, "_intsize_")),
+                                 SQObjectPtr(SQInteger(sizeof(SQInteger))));
+  _table(v->_roottable)->NewSlot(SQObjectPtr(SQString::Create(v->_ss, "_floatsize_")),
+                                 SQObjectPtr(SQInteger(sizeof(SQFloat))));
 }

@@ -1,4 +1,15 @@
-// Single-pass compiler from source text to register bytecode.
+// Single-pass compiler from source text to register bytecode, for the
+// Squirrel 2.2 language.
+//
+// Choices where the language leaves the form open:
+// - `in` and `instanceof` share the level of `&&` and associate left to
+//   right with it;
+// - the operands of `delegate P : T` are parsed above the ternary level;
+// - the comma operator is accepted in expression statements, `for` clauses
+//   and parentheses (elsewhere a comma separates list items);
+// - a free variable that is no local of the enclosing function is looked up
+//   (in `this`, then the root table) when the closure is made;
+// - default parameter values cannot be combined with `...`.
 #include <cstdarg>
 #include <cstdio>
 
@@ -44,6 +55,7 @@ struct FuncState {
   SQInteger traps = 0;
   bool varparams = false;
   bool generator = false;
+  SQInteger ndefaults = 0;  // trailing parameters with a default value
   sqvector<LoopInfo*> loops;
 
   SQInteger Top() const { return SQInteger(slots.size()); }
@@ -57,34 +69,22 @@ struct FuncState {
         return i;
     return -1;
   }
-  SQInteger FindOuter(SQString* n) {
+  // Free variables are only those the function lists after its parameters
+  // (function(a) : (x, y)); any other name is looked up at run time.
+  SQInteger FindOuter(SQString* n) const {
     for (uint32_t i = 0; i < outers.size(); i++)
       if (_string(outers[i]._name) == n) return SQInteger(i);
-    if (!parent) return -1;
-    SQInteger r = parent->FindLocal(n);
-    SQOuterType t = otLOCAL;
-    if (r < 0) {
-      r = parent->FindOuter(n);
-      t = otOUTER;
-    }
-    if (r < 0) return -1;
-    SQOuterVar ov;
-    ov._name = SQObjectPtr(n);
-    ov._src = r;
-    ov._type = t;
-    outers.push_back(ov);
-    return SQInteger(outers.size() - 1);
+    return -1;
   }
 };
 
-enum ExpKind { EK_VOID, EK_LOCAL, EK_TEMP, EK_OUTER, EK_FIELD, EK_FIELDK };
+enum ExpKind { EK_VOID, EK_LOCAL, EK_TEMP, EK_FIELD, EK_FIELDK };
 
 struct Exp {
   ExpKind k = EK_VOID;
   SQInteger r = 0;    // register, or outer index
   SQInteger key = 0;  // key register (FIELD) or literal index (FIELDK)
   bool root = false;  // identifier lookup: falls back on the root table
-  bool isbase = false;
 };
 
 class Compiler {
@@ -269,8 +269,8 @@ class Compiler {
       case _OP_SUB: case _OP_MUL: case _OP_DIV: case _OP_MOD: case _OP_ADDI: case _OP_ARITHK: case _OP_BITW:
       case _OP_EQ: case _OP_NE: case _OP_CMP: case _OP_NEG: case _OP_NOT: case _OP_BWNOT:
       case _OP_TYPEOF: case _OP_INSTANCEOF: case _OP_IN: case _OP_CLONE: case _OP_CALL:
-      case _OP_CLOSURE: case _OP_GETOUTER: case _OP_GETBASE: case _OP_VARGC:
-      case _OP_GETVARGV: case _OP_RESUME: case _OP_DELETE: case _OP_CMP3:
+      case _OP_CLOSURE: case _OP_GETPARENT: case _OP_VARGC:
+      case _OP_GETVARGV: case _OP_RESUME: case _OP_DELETE: case _OP_DELEGATE:
         return true;
       default:
         return false;
@@ -291,13 +291,6 @@ class Compiler {
   // --- expressions: discharge ----------------------------------------------
   void Discharge(Exp& e) {
     switch (e.k) {
-      case EK_OUTER: {
-        SQInteger t = PushTarget();
-        Emit(_OP_GETOUTER, t, e.r, 0, 0);
-        e.k = EK_TEMP;
-        e.r = t;
-        break;
-      }
       case EK_FIELDK: {
         FreeReg(e.r);
         SQInteger t = PushTarget();
@@ -320,7 +313,6 @@ class Compiler {
       default:
         break;
     }
-    e.isbase = false;
   }
   SQInteger AnyReg(Exp& e) {
     Discharge(e);
@@ -391,9 +383,8 @@ class Compiler {
       default:
         return e;
     }
-    if (e.k != EK_LOCAL && e.k != EK_OUTER && e.k != EK_FIELD && e.k != EK_FIELDK)
+    if (e.k != EK_LOCAL && e.k != EK_FIELD && e.k != EK_FIELDK)
       Error("can't assign expression");
-    if (e.isbase) Error("can't modify 'base'");
     Lex();
     if (op == TK_NEWSLOT) {
       if (e.k != EK_FIELD && e.k != EK_FIELDK) Error("can't 'create' a local slot");
@@ -425,12 +416,6 @@ class Compiler {
             Emit(_OP_MOVE, e.r, v.r, 0, 0);
           }
           return e;
-        }
-        case EK_OUTER: {
-          Exp v = Expression();
-          SQInteger rv = AnyReg(v);
-          Emit(_OP_SETOUTER, kNoReg, e.r, rv, 0);
-          return v;
         }
         case EK_FIELDK:
         case EK_FIELD: {
@@ -466,16 +451,6 @@ class Compiler {
         FreeExp(v);
         return e;
       }
-      case EK_OUTER: {
-        SQInteger t = PushTarget();
-        Emit(_OP_GETOUTER, t, e.r, 0, 0);
-        Exp v = Expression();
-        SQInteger rv = AnyReg(v);
-        Emit(arith, t, t, rv, 0);
-        FreeExp(v);
-        Emit(_OP_SETOUTER, kNoReg, e.r, t, 0);
-        return TempExp(t);
-      }
       default: {
         if (e.k == EK_FIELDK) {
           SQInteger t = PushTarget();
@@ -507,6 +482,21 @@ class Compiler {
         return TempExp(t2);
       }
     }
+  }
+
+  // a, b, c: each is evaluated in turn, the value is the last one's. Used
+  // where a list cannot be meant: statements, for clauses, parentheses.
+  Exp CommaExpression(bool discard) {
+    SQInteger top = _fs->Top();
+    Exp e = Expression(discard);
+    while (Tok() == ',') {
+      Lex();
+      if (e.k == EK_FIELD || e.k == EK_FIELDK) Discharge(e);  // a slot read still runs
+      FreeExp(e);
+      while (_fs->Top() > top) PopTarget();
+      e = Expression(discard);
+    }
+    return e;
   }
 
   Exp Ternary() {
@@ -544,9 +534,21 @@ class Compiler {
     }
     return l;
   }
+  // "in" and "instanceof" share the level of "&&" (left to right).
   Exp LogicalAnd() {
     Exp l = BitwiseOr();
-    while (Tok() == TK_AND) {
+    for (;;) {
+      if (Tok() == TK_IN) {
+        Lex();
+        l = Binary(l, _OP_IN, 0, &Compiler::BitwiseOr);
+        continue;
+      }
+      if (Tok() == TK_INSTANCEOF) {
+        Lex();
+        l = Binary(l, _OP_INSTANCEOF, 0, &Compiler::BitwiseOr);
+        continue;
+      }
+      if (Tok() != TK_AND) break;
       Lex();
       SQInteger t = NewTemp(l);
       SQInteger j = Emit(_OP_JZ, t, 0, 0, 0);
@@ -575,12 +577,9 @@ class Compiler {
       FreeExp(r);
       FreeExp(l);
       SQInteger t = PushTarget();
-      if (k.op == _OP_LOADINT && (op == _OP_ADD || op == _OP_SUB)) {
-        SQInteger imm = op == _OP_ADD ? k.a1 : SQInteger(0u - uint32_t(k.a1));
-        if (!(op == _OP_SUB && k.a1 == INT32_MIN)) {
-          Emit(_OP_ADDI, t, imm, rl, 0);
-          return TempExp(t);
-        }
+      if (k.op == _OP_LOADINT && op == _OP_ADD) {
+        Emit(_OP_ADDI, t, k.a1, rl, 0);
+        return TempExp(t);
       }
       char opc = op == _OP_ADD ? '+' : op == _OP_SUB ? '-' : op == _OP_MUL ? '*' : op == _OP_DIV ? '/' : '%';
       Emit(_OP_ARITHK, t, k.a1, rl, opc | (k.op == _OP_LOADFLOAT ? 0x80 : 0));
@@ -629,10 +628,6 @@ class Compiler {
           Lex();
           l = Binary(l, _OP_NE, 0, &Compiler::Compare);
           break;
-        case TK_3WAYSCMP:
-          Lex();
-          l = Binary(l, _OP_CMP3, 0, &Compiler::Compare);
-          break;
         default:
           return l;
       }
@@ -657,14 +652,6 @@ class Compiler {
         case TK_LE:
           Lex();
           l = Binary(l, _OP_CMP, CMP_LE, &Compiler::Shift);
-          break;
-        case TK_IN:
-          Lex();
-          l = Binary(l, _OP_IN, 0, &Compiler::Shift);
-          break;
-        case TK_INSTANCEOF:
-          Lex();
-          l = Binary(l, _OP_INSTANCEOF, 0, &Compiler::Shift);
           break;
         default:
           return l;
@@ -801,13 +788,6 @@ class Compiler {
       case EK_LOCAL:
         Emit(_OP_INC, e.r, e.r, 0, inc & 0xFF);
         return e;
-      case EK_OUTER: {
-        SQInteger t = PushTarget();
-        Emit(_OP_GETOUTER, t, e.r, 0, 0);
-        Emit(_OP_INC, t, t, 0, inc & 0xFF);
-        Emit(_OP_SETOUTER, kNoReg, e.r, t, 0);
-        return TempExp(t);
-      }
       case EK_FIELD:
       case EK_FIELDK: {
         if (e.k == EK_FIELDK) {
@@ -837,15 +817,6 @@ class Compiler {
         SQInteger t = PushTarget();
         Emit(_OP_MOVE, t, e.r, 0, 0);
         Emit(_OP_INC, e.r, e.r, 0, inc & 0xFF);
-        return TempExp(t);
-      }
-      case EK_OUTER: {
-        SQInteger t = PushTarget();
-        Emit(_OP_GETOUTER, t, e.r, 0, 0);
-        SQInteger t2 = PushTarget();
-        Emit(_OP_INC, t2, t, 0, inc & 0xFF);
-        Emit(_OP_SETOUTER, kNoReg, e.r, t2, 0);
-        PopTarget();
         return TempExp(t);
       }
       case EK_FIELD:
@@ -886,6 +857,16 @@ class Compiler {
       switch (Tok()) {
         case '.': {
           Lex();
+          if (Tok() == TK_PARENT) {
+            // the read-only pseudo-slot: a table's delegate, a class's base
+            Lex();
+            SQInteger r = AnyReg(e);
+            FreeExp(e);
+            SQInteger t = PushTarget();
+            Emit(_OP_GETPARENT, t, r, 0, 0);
+            e = TempExp(t);
+            break;
+          }
           SQObjectPtr id;
           if (Tok() == TK_CONSTRUCTOR) {
             id = SQObjectPtr(SQString::Create(_ss, "constructor"));
@@ -893,13 +874,11 @@ class Compiler {
           } else {
             id = ExpectId();
           }
-          bool wasbase = e.isbase && e.k == EK_TEMP;  // only `base.member` calls with `this`
           SQInteger r = AnyReg(e);
           e.k = EK_FIELDK;
           e.r = r;
           e.key = Literal(id);
           e.root = false;
-          e.isbase = wasbase;
           break;
         }
         case '[': {
@@ -913,7 +892,6 @@ class Compiler {
           e.r = r;
           e.key = kr;
           e.root = false;
-          e.isbase = false;
           break;
         }
         case '(': {
@@ -938,7 +916,6 @@ class Compiler {
     Lex();  // (
     SQInteger f, th;
     if (callee.k == EK_FIELDK || callee.k == EK_FIELD) {
-      bool isbase = callee.isbase;
       Exp c = callee;
       FreeExp(callee);
       f = PushTarget();
@@ -947,7 +924,6 @@ class Compiler {
         Emit(c.root ? _OP_PREPCALLKR : _OP_PREPCALLK, f, c.key, c.r, th);
       else
         Emit(_OP_PREPCALL, f, c.key, c.r, th);
-      if (isbase) Emit(_OP_MOVE, th, 0, 0, 0);
     } else {
       f = NewTemp(callee);
       th = PushTarget();
@@ -1025,7 +1001,7 @@ class Compiler {
       }
       case '(': {
         Lex();
-        Exp e = Expression();
+        Exp e = CommaExpression(false);
         Expect(')');
         Discharge(e);
         return e;
@@ -1037,13 +1013,20 @@ class Compiler {
         e.r = 0;
         return e;
       }
-      case TK_BASE: {
+      case TK_DELEGATE: {
+        // delegate P : T makes P (a table or null) the delegate of table T and
+        // yields T. Both operands are parsed above the ternary level.
         Lex();
+        Exp p = LogicalOr();
+        SQInteger rp = AnyReg(p);
+        Expect(':');
+        Exp tb = LogicalOr();
+        SQInteger rt = AnyReg(tb);
+        FreeExp(tb);
+        FreeExp(p);
         SQInteger t = PushTarget();
-        Emit(_OP_GETBASE, t, 0, 0, 0);
-        Exp e = TempExp(t);
-        e.isbase = true;
-        return e;
+        Emit(_OP_DELEGATE, t, rp, rt, 0);
+        return TempExp(t);
       }
       case TK_DOUBLE_COLON: {
         Lex();
@@ -1088,17 +1071,17 @@ class Compiler {
   Exp Identifier() {
     SQObjectPtr id = _lex._svalue;
     Lex();
+    return NameExp(id);
+  }
+
+  // Resolves a name in the current function: local, free variable, constant,
+  // else a run-time lookup in `this` and then the root table.
+  Exp NameExp(const SQObjectPtr& id) {
     SQString* n = _string(id);
     Exp e;
     SQInteger r = _fs->FindLocal(n);
     if (r >= 0) {
       e.k = EK_LOCAL;
-      e.r = r;
-      return e;
-    }
-    r = _fs->FindOuter(n);
-    if (r >= 0) {
-      e.k = EK_OUTER;
       e.r = r;
       return e;
     }
@@ -1182,19 +1165,15 @@ class Compiler {
           Exp k = Expression();
           kr = NewTemp(k);
           Expect(']');
-        } else if (Tok() == TK_STRING_LITERAL) {
-          kr = PushTarget();
-          Emit(_OP_LOAD, kr, Literal(_lex._svalue), 0, 0);
-          Lex();
         } else {
+          if (Tok() == TK_STRING_LITERAL)
+            Error("a table slot is 'name = value' or '[key] = value'");
           SQObjectPtr id = ExpectId();
           kr = PushTarget();
           Emit(_OP_LOAD, kr, Literal(id), 0, 0);
         }
-        if (Tok() == ':')
-          Lex();
-        else
-          Expect('=');
+        if (Tok() == ':') Error("a table slot is 'name = value' or '[key] = value'");
+        Expect('=');
         Exp v = Expression();
         vr = NewTemp(v);
       }
@@ -1308,8 +1287,10 @@ class Compiler {
     fs.name = name;
     PushLocal(fs, "this");
     Expect('(');
+    sqvector<SQLexer::State> defaults;  // where each default value starts
     while (Tok() != ')') {
       if (Tok() == TK_VARPARAMS) {
+        if (defaults.size()) Error("a function with default parameters cannot have '...'");
         fs.varparams = true;
         Lex();
         if (Tok() != ')') Error("expected ')'");
@@ -1320,6 +1301,15 @@ class Compiler {
         if (_string(fs.parameters[i]) == _string(p)) Error("duplicate parameter '%s'", _string(p)->_val);
       fs.parameters.push_back(p);
       PushLocalObj(fs, p);
+      if (Tok() == '=') {
+        // compiled later into the function's prologue, once every parameter
+        // has its register: skip the expression for now
+        Lex();
+        defaults.push_back(_lex.Save());
+        SkipDefaultValue();
+      } else if (defaults.size()) {
+        Error("parameter '%s' needs a default value (it follows one)", _string(p)->_val);
+      }
       if (Tok() == ',') {
         Lex();
         if (Tok() == ')') Error("expected identifier");
@@ -1328,20 +1318,60 @@ class Compiler {
       }
     }
     Lex();
-    FuncState* saved = _fs;
-    _fs = &fs;
+    SQInteger outerbase = _fs->Top();
     if (Tok() == ':') {
-      // explicit free variables: function(a) : (x, y) { ... }
+      // explicit free variables: function(a) : (x, y) { ... }. Each name is
+      // evaluated in the enclosing function now; the closure made from this
+      // function copies the values when it is created.
       Lex();
       Expect('(');
       while (Tok() != ')') {
         SQObjectPtr id = ExpectId();
-        if (fs.FindOuter(_string(id)) < 0) Error("unknown free variable '%s'", _string(id)->_val);
-        if (Tok() == ',') Lex();
+        if (fs.FindOuter(_string(id)) >= 0) Error("duplicate free variable '%s'", _string(id)->_val);
+        for (uint32_t i = 0; i < fs.parameters.size(); i++)
+          if (_string(fs.parameters[i]) == _string(id))
+            Error("'%s' is both a parameter and a free variable", _string(id)->_val);
+        Exp v = NameExp(id);
+        NewTemp(v);
+        PushLocalObj(fs, id);  // a local of the new function, set on each call
+        SQOuterVar ov;
+        ov._name = id;
+        ov._src = SQInteger(fs.outers.size());
+        ov._type = otLOCAL;
+        fs.outers.push_back(ov);
+        if (Tok() == ',') {
+          Lex();
+        } else if (Tok() != ')') {
+          Error("expected ')' or ','");
+        }
       }
       Lex();
     }
+    FuncState* saved = _fs;
+    _fs = &fs;
     try {
+      if (defaults.size()) {
+        // if (the call passed fewer arguments) param = default value
+        SQLexer::State body = _lex.Save();
+        SQInteger first = SQInteger(fs.parameters.size() - defaults.size()) + 1;
+        for (uint32_t k = 0; k < defaults.size(); k++) {
+          _lex.Restore(defaults[k]);
+          SQInteger reg = first + SQInteger(k);
+          SQInteger jmp = Emit(_OP_JARGS, reg, 0, 0, 0);
+          Exp d = Expression();
+          Discharge(d);
+          if (d.k == EK_TEMP) {
+            MoveTempTo(d.r, reg);
+            FreeExp(d);
+          } else if (d.r != reg) {
+            Emit(_OP_MOVE, reg, d.r, 0, 0);
+          }
+          if (Tok() != ',' && Tok() != ')') Error("expected ')' or ','");
+          PatchJumpHere(jmp);
+        }
+        fs.ndefaults = SQInteger(defaults.size());
+        _lex.Restore(body);
+      }
       Statement();
     } catch (...) {
       _fs = saved;
@@ -1352,7 +1382,22 @@ class Compiler {
     SQFunctionProto* p = BuildProto(fs);
     SQObjectPtr hold(p);
     _fs->functions.push_back(hold);
-    Emit(_OP_CLOSURE, t, SQInteger(_fs->functions.size() - 1), 0, 0);
+    Emit(_OP_CLOSURE, t, SQInteger(_fs->functions.size() - 1), outerbase, 0);
+    while (_fs->Top() > outerbase) PopTarget();
+  }
+
+  // Skips one default value in a parameter list: up to a ',' or ')' outside
+  // any brackets.
+  void SkipDefaultValue() {
+    int depth = 0;
+    for (;;) {
+      SQInteger t = Tok();
+      if (t == TK_EOS) Error("unexpected end of script");
+      if (depth == 0 && (t == ',' || t == ')')) break;
+      if (t == '(' || t == '[' || t == '{') depth++;
+      if (t == ')' || t == ']' || t == '}') depth--;
+      Lex();
+    }
   }
 
   SQFunctionProto* BuildProto(FuncState& fs) {
@@ -1366,7 +1411,13 @@ class Compiler {
     p->_name = fs.name;
     p->_stacksize = fs.maxstack;
     p->_bgenerator = fs.generator;
+    if (fs.generator) {
+      // a generator's frame lives on in the generator: no tail calls there
+      for (uint32_t k = 0; k < fs.instructions.size(); k++)
+        if (fs.instructions[k].op == _OP_TAILCALL) fs.instructions[k].op = _OP_CALL;
+    }
     p->_varparams = fs.varparams;
+    p->_ndefaultparams = fs.ndefaults;
     p->_instructions.copyfrom(fs.instructions);
     p->_literals.copyfrom(fs.literals);
     p->_functions.copyfrom(fs.functions);
@@ -1426,8 +1477,16 @@ class Compiler {
         if (Tok() == ';' || Tok() == '}' || Tok() == TK_EOS || _lex._prevtoken_newline) {
           Emit(isyield ? _OP_YIELD : _OP_RETURN, kNoReg, 0, 0, 0);
         } else {
+          SQInteger pcstart = _fs->PC();
           Exp e = Expression();
           SQInteger r = AnyReg(e);
+          SQInteger pc = _fs->PC();
+          // only a call this return statement itself made
+          if (!isyield && _fs->traps == 0 && pc > pcstart && _fs->lastjumptarget != pc &&
+              At(pc - 1).op == _OP_CALL && At(pc - 1).a0 == r) {
+            // return f(...): the callee may take over this frame
+            At(pc - 1).op = _OP_TAILCALL;
+          }
           Emit(isyield ? _OP_YIELD : _OP_RETURN, 1, r, 0, 0);
           FreeExp(e);
         }
@@ -1480,7 +1539,7 @@ class Compiler {
       }
       default: {
         SQInteger top = _fs->Top();
-        Exp e = Expression(true);
+        Exp e = CommaExpression(true);
         // a slot read as a statement still runs (it may fail or call _get)
         if (e.k == EK_FIELD || e.k == EK_FIELDK) Discharge(e);
         // "i++;" as a statement only needs the increment
@@ -1630,7 +1689,7 @@ class Compiler {
     if (Tok() == TK_LOCAL)
       LocalStatement(false);
     else if (Tok() != ';') {
-      Exp e = Expression(true);
+      Exp e = CommaExpression(true);
       FreeExp(e);
       while (_fs->Top() > top) PopTarget();
     }
@@ -1644,7 +1703,7 @@ class Compiler {
     SQInteger incstart = _fs->PC();
     if (Tok() != ')') {
       SQInteger t2 = _fs->Top();
-      Exp e = Expression(true);
+      Exp e = CommaExpression(true);
       FreeExp(e);
       while (_fs->Top() > t2) PopTarget();
     }
@@ -1766,14 +1825,8 @@ class Compiler {
 
   void LocalStatement(bool allowfunction = true) {
     Lex();
-    if (Tok() == TK_FUNCTION && allowfunction) {
-      Lex();
-      SQObjectPtr id = ExpectId();
-      SQInteger t = PushTarget();
-      FunctionBody(id, t);
-      NameTemp(t, id);
-      return;
-    }
+    if (Tok() == TK_FUNCTION)
+      Error("'local function' is not supported; write 'local name = function(...) {...}'");
     for (;;) {
       SQObjectPtr id = ExpectId();
       if (Tok() == '=') {
@@ -1806,7 +1859,13 @@ class Compiler {
       e.root = first;
       first = false;
       SQInteger r = AnyReg(e);
-      id = ExpectId();
+      if (Tok() == TK_CONSTRUCTOR) {
+        // function Class::constructor(...) { ... }
+        id = SQObjectPtr(SQString::Create(_ss, "constructor"));
+        Lex();
+      } else {
+        id = ExpectId();
+      }
       e.k = EK_FIELDK;
       e.r = r;
       e.key = Literal(id);
@@ -1867,11 +1926,6 @@ class Compiler {
       case TK_STRING_LITERAL:
         if (neg) Error("scalar expected : integer, float");
         v = _lex._svalue;
-        break;
-      case TK_TRUE:
-      case TK_FALSE:
-        if (neg) Error("scalar expected : integer, float");
-        v = SQObjectPtr::Bool(Tok() == TK_TRUE);
         break;
       default:
         Error("scalar expected : integer, float or string");

@@ -1,3 +1,7 @@
+// Lexer of Squirrel 2.2. Words of later versions (base, rawcall, __LINE__,
+// __FILE__) are plain identifiers; their operators and comment forms
+// (<=>, @(...) lambdas, # comments) are errors with a message naming them.
+// A leading 0 makes an octal literal; a digit 8 or 9 in it is an error.
 #include "squirrel/src/sqlexer.h"
 
 #include <cstdio>
@@ -18,7 +22,7 @@ const Keyword kKeywords[] = {
     {"function", TK_FUNCTION}, {"local", TK_LOCAL},
     {"for", TK_FOR},           {"foreach", TK_FOREACH},
     {"in", TK_IN},             {"typeof", TK_TYPEOF},
-    {"base", TK_BASE},         {"delete", TK_DELETE},
+    {"parent", TK_PARENT},         {"delete", TK_DELETE},
     {"try", TK_TRY},           {"catch", TK_CATCH},
     {"throw", TK_THROW},       {"clone", TK_CLONE},
     {"yield", TK_YIELD},       {"resume", TK_RESUME},
@@ -29,7 +33,7 @@ const Keyword kKeywords[] = {
     {"vargc", TK_VARGC},       {"vargv", TK_VARGV},
     {"true", TK_TRUE},         {"false", TK_FALSE},
     {"static", TK_STATIC},     {"enum", TK_ENUM},
-    {"const", TK_CONST},
+    {"const", TK_CONST},       {"delegate", TK_DELEGATE},
 };
 }  // namespace
 
@@ -83,7 +87,6 @@ const char* SQLexer::Tok2Str(SQInteger tok) {
     case TK_VARPARAMS: return "...";
     case TK_ATTR_OPEN: return "</";
     case TK_ATTR_CLOSE: return "/>";
-    case TK_3WAYSCMP: return "<=>";
     case TK_EOS: return "end of script";
     default: return nullptr;
   }
@@ -126,9 +129,6 @@ SQInteger SQLexer::Lex() {
       case '\v':
         Next();
         continue;
-      case '#':
-        while (Cur() != -1 && Cur() != '\n') Next();
-        continue;
       case '/':
         if (Peek() == '*') {
           SkipBlockComment();
@@ -159,10 +159,9 @@ SQInteger SQLexer::Lex() {
         Next();
         if (Cur() == '=') {
           Next();
-          if (Cur() == '>') {
-            Next();
-            return _token = TK_3WAYSCMP;
-          }
+          // "<=" directly followed by ">" can never be valid; name the
+          // three-way compare, which this language does not have
+          if (Cur() == '>') Error("'<=>' is not an operator of this language");
           return _token = TK_LE;
         }
         if (Cur() == '-') {
@@ -202,7 +201,7 @@ SQInteger SQLexer::Lex() {
         return _token = '!';
       case '@':
         Next();
-        if (Cur() != '"') Error("string expected");
+        if (Cur() != '"') Error("'@' must start a verbatim string (@\"...\")");
         return _token = ReadString('"', true);
       case '"':
       case '\'':
@@ -331,6 +330,23 @@ SQInteger SQLexer::ReadNumber() {
       Next();
     }
     if (digits == 0) Error("expected hex digits after '0x'");
+    _nvalue = SQInteger(v);
+    return TK_INTEGER;
+  }
+  if (c == '0' && Peek() >= '0' && Peek() <= '9') {
+    // a leading zero makes an octal literal (0753 is 491); like decimal
+    // literals it wraps at 32 bits. A digit 8 or 9, a fraction or an exponent
+    // after it is an error rather than a silent change of base.
+    Next();
+    uint32_t v = 0;
+    while (Cur() >= '0' && Cur() <= '9') {
+      if (Cur() > '7') Error("invalid octal number");
+      v = (v << 3) | uint32_t(Cur() - '0');
+      Next();
+    }
+    if ((Cur() == '.' && Peek() >= '0' && Peek() <= '9') || Cur() == '_' ||
+        (Cur() >= 'a' && Cur() <= 'z') || (Cur() >= 'A' && Cur() <= 'Z'))
+      Error("invalid octal number");
     _nvalue = SQInteger(v);
     return TK_INTEGER;
   }

@@ -8,7 +8,8 @@ enum SQToken {
   TK_STRING_LITERAL,
   TK_INTEGER,
   TK_FLOAT,
-  TK_BASE,
+  TK_PARENT,
+  TK_DELEGATE,
   TK_DELETE,
   TK_EQ,
   TK_NE,
@@ -66,7 +67,6 @@ enum SQToken {
   TK_STATIC,
   TK_ENUM,
   TK_CONST,
-  TK_3WAYSCMP,
   TK_EOS
 };
 
@@ -78,6 +78,31 @@ class SQLexer {
           void* ud);
   SQInteger Lex();
   const char* Tok2Str(SQInteger tok);
+  // The whole position, lookahead token included: the compiler reads the
+  // default values of parameters after the parameter list.
+  struct State {
+    SQInteger token, currentline, currentcolumn, prevtokenline, nvalue, pos, line, col;
+    bool prevtoken_newline;
+    SQObjectPtr svalue;
+    SQFloat fvalue;
+  };
+  State Save() const {
+    return State{_token, _currentline, _currentcolumn, _prevtokenline, _nvalue, _pos, _line, _col,
+                 _prevtoken_newline, _svalue, _fvalue};
+  }
+  void Restore(const State& s) {
+    _token = s.token;
+    _currentline = s.currentline;
+    _currentcolumn = s.currentcolumn;
+    _prevtokenline = s.prevtokenline;
+    _nvalue = s.nvalue;
+    _pos = s.pos;
+    _line = s.line;
+    _col = s.col;
+    _prevtoken_newline = s.prevtoken_newline;
+    _svalue = s.svalue;
+    _fvalue = s.fvalue;
+  }
 
   SQInteger _token = 0;
   SQInteger _currentline = 1;     // line of the lookahead token

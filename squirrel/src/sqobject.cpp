@@ -140,6 +140,7 @@ SQInteger SQSharedState::CollectGarbage(SQVM* vm) {
   sq_markobject(_class_default_delegate);
   sq_markobject(_instance_default_delegate);
   sq_markobject(_weakref_default_delegate);
+  sq_markobject(_debughook);
   while (t_gray) {
     SQCollectable* c = t_gray;
     t_gray = c->_next;
@@ -615,14 +616,12 @@ void SQClosure::Mark() {
 void SQClosure::Finalize() {
   for (SQInteger i = 0; i < _noutervalues; i++) _outervalues[i].Null();
   _env.Null();
-  _base.Null();
 }
 
 SQClosure* SQClosure::Clone() {
   SQClosure* c = Create(_sharedstate, Proto());
   for (SQInteger i = 0; i < _noutervalues; i++) c->_outervalues[i] = _outervalues[i];
   c->_env = _env;
-  c->_base = _base;
   return c;
 }
 
@@ -741,7 +740,7 @@ bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectP
   if (!_members) return false;
   bool belongs = _type(val) == OT_CLOSURE || _type(val) == OT_NATIVECLOSURE || bstatic;
   SQObjectPtr* existing = _members->GetPtr(key);
-  if (_locked && !existing) return false;
+  if (_locked) return false;  // a class is fixed once it has an instance
   if (existing && !belongs) {
     if (_isfield(*existing))
       _defaultvalues[uint32_t(_member_idx(*existing))].val = val;
@@ -750,11 +749,6 @@ bool SQClass::NewSlot(SQSharedState* ss, const SQObjectPtr& key, const SQObjectP
     return true;
   }
   if (belongs) {
-    if (_type(val) == OT_CLOSURE) {
-      // a member function remembers the base of the class it belongs to
-      SQClosure* c = _closure(val);
-      if (_base) c->_base = SQObjectPtr(_base->GetWeakRef(OT_CLASS));
-    }
     SQInteger mmidx = ss->GetMetaMethodIdx(key);
     if (mmidx >= 0 && (_type(val) == OT_CLOSURE || _type(val) == OT_NATIVECLOSURE))
       _metamethods[mmidx] = val;

@@ -439,6 +439,7 @@ struct SQFunctionProto : public SQRefCounted {
   SQInteger _stacksize = 0;
   bool _bgenerator = false;
   bool _varparams = false;
+  SQInteger _ndefaultparams = 0;  // the last parameters may be left out
   sqvector<SQInstruction> _instructions;
   sqvector<SQObjectPtr> _literals;
   sqvector<SQObjectPtr> _functions;
@@ -456,7 +457,6 @@ struct SQFunctionProto : public SQRefCounted {
 struct SQClosure : public SQCollectable {
   SQObjectPtr _function;  // the SQFunctionProto
   SQObjectPtr _env;       // weak reference to a bound environment, or null
-  SQObjectPtr _base;      // weak reference to the base of the class the closure is a member of
   SQInteger _noutervalues = 0;
   SQObjectPtr* _outervalues = nullptr;
   static SQClosure* Create(SQSharedState* ss, SQFunctionProto* func);

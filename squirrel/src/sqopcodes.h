@@ -43,18 +43,19 @@
   X(JMP)         /* ip += a1 */                                                          \
   X(JZ)          /* if !a0 ip += a1 */                                                   \
   X(JNZ)                                                                                 \
+  X(JARGS)       /* if the call passed more than a0 values (this included) ip += a1 */  \
   X(CALL)        /* a0 (0xFF none) = call a1 with a3 args from a2 */                     \
+  X(TAILCALL)    /* as CALL, in "return f(...)": a script callee takes over the frame */ \
   X(PREPCALLK)   /* a3 = a2; a0 = a2[literal a1] */                                      \
   X(PREPCALLKR)  /* as PREPCALLK, identifier call (falls back on root) */                 \
   X(PREPCALL)    /* a3 = a2; a0 = a2[a1] */                                              \
   X(RETURN)      /* return a1 (a0 == 0xFF: no value) */                                  \
-  X(CLOSURE)     /* a0 = closure of function a1 */                                       \
-  X(GETOUTER)    /* a0 = outer[a1] */                                                    \
-  X(SETOUTER)    /* outer[a1] = a2; a0 = value unless 0xFF */                            \
+  X(CLOSURE)     /* a0 = closure of function a1; free variables from a2, a2+1, ... */    \
   X(NEWTABLE)    /* a0 = {} sized a1 */                                                  \
   X(NEWARRAY)    /* a0 = [] reserved a1 */                                               \
   X(APPENDARRAY) /* a0.append(a1) */                                                     \
-  X(GETBASE)     /* a0 = base class of the running member function */                    \
+  X(GETPARENT)   /* a0 = a1.parent (delegate of a table, base of a class) */             \
+  X(DELEGATE)    /* a0 = a2 after making a1 its delegate */                              \
   X(VARGC)                                                                               \
   X(GETVARGV)    /* a0 = vargv[a1] */                                                    \
   X(FOREACH)     /* iterate a0 into a2 (key), a2+1 (value), a2+2 (state); end: a1 */     \
@@ -64,8 +65,7 @@
   X(PUSHTRAP)    /* catch at ip+a1, exception to a0 */                                   \
   X(POPTRAP)     /* pop a0 traps */                                                      \
   X(THROW)                                                                               \
-  X(CLASS)       /* a0 = class (base a1 or -1, attributes a2 or 0xFF) */                 \
-  X(CMP3)        /* a0 = a1 <=> a2 */
+  X(CLASS)       /* a0 = class (base a1 or -1, attributes a2 or 0xFF) */
 
 enum SQOpcode {
 #define SQ_OP_ENUM(name) _OP_##name,

@@ -1,3 +1,18 @@
+// The virtual machine of Squirrel 2.2: calls (with tail calls), slot access
+// through delegates and metamethods, operators and the interpreter loop.
+//
+// Choices where the language leaves the behaviour open:
+// - error texts are short English sentences in the 2.x manner ("the index
+//   'x' does not exist", "wrong number of parameters", "arith op - on between
+//   'string' and 'integer'"); no text is specified for most errors;
+// - `throw null` inside _get/_set is an ordinary exception whose value is
+//   null: a missing slot has no "clean" failure;
+// - _cmp is used only between two values of the same type; other mixes that
+//   are not two numbers are an error;
+// - _nexti ends an iteration by returning null;
+// - _newslot on a table's delegate replaces the creation of the slot.
+// Limitations: _newslot is not called for classes; the debug hook sees only
+// script functions, and frames left through an error give no 'r' event.
 #include "squirrel/src/sqvm.h"
 
 #include <cmath>
@@ -42,6 +57,7 @@ void SQSharedState::Destroy() {
   _class_default_delegate.Null();
   _instance_default_delegate.Null();
   _weakref_default_delegate.Null();
+  _debughook.Null();
   // everything left is unreachable: break all cycles
   SQVM* root = _rootvm;
   _rootvm = nullptr;
@@ -116,9 +132,16 @@ SQString* sq_tostringobj(SQSharedState* ss, const SQObject& o) {
       return SQString::Create(ss, o._unVal.nInteger ? "true" : "false");
     case OT_NULL:
       return SQString::Create(ss, "null");
-    default:
-      std::snprintf(buf, sizeof buf, "(%s : %p)", GetTypeName(o), o._unVal.raw);
+    default: {
+      // "(closure : 0x...)": functions are named by kind here, unlike typeof
+      // ("function"); a native one reads "nativeclosure". The pointer is
+      // printed as the C library's %p prints it.
+      const char* name = o._type == OT_CLOSURE         ? "closure"
+                         : o._type == OT_NATIVECLOSURE ? "nativeclosure"
+                                                       : GetTypeName(o);
+      std::snprintf(buf, sizeof buf, "(%s : %p)", name, o._unVal.raw);
       break;
+    }
   }
   return SQString::Create(ss, buf);
 }
@@ -202,6 +225,7 @@ bool SQGenerator::Resume(SQVM* v, SQInteger target) {
   ci->_vargs = SQInteger(_vargs.size());
   for (uint32_t i = 0; i < _vargs.size(); i++) v->_vargsstack.push_back(_vargs[i]);
   ci->_etraps = SQInteger(v->_etraps.size());
+  ci->_nargs = _nargs;
   for (uint32_t i = 0; i < _etraps.size(); i++) {
     SQExceptionTrap t = _etraps[i];
     t._stackbase += newbase;
@@ -314,7 +338,7 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
   n._prevtop = _top;
   n._stackbase = _stackbase;  // the caller's base, restored on leave
   n._target = -1;
-  n._ncalls = 0;
+  n._nargs = 0;
   n._vargsbase = SQInteger(_vargsstack.size());
   n._vargs = 0;
   n._etraps = SQInteger(_etraps.size());
@@ -439,9 +463,15 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
   SQFunctionProto* f = closure->Proto();
   SQInteger paramssize = SQInteger(f->_parameters.size()) + 1;
   SQInteger nvargs = 0;
+  SQInteger passed = nargs;
   if (nargs != paramssize) {
     if (f->_varparams && nargs >= paramssize) {
       nvargs = nargs - paramssize;
+      passed = paramssize;
+    } else if (nargs < paramssize && nargs >= paramssize - f->_ndefaultparams) {
+      // the left-out parameters get their default values in the prologue
+      if (!EnsureStack(stackbase + paramssize)) return false;
+      for (SQInteger k = nargs; k < paramssize; k++) _stack[uint32_t(stackbase + k)].Null();
     } else {
       Raise_Error("wrong number of parameters");
       return false;
@@ -465,6 +495,10 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
   ci->_target = target;
   ci->_vargsbase = vbase;
   ci->_vargs = nvargs;
+  ci->_nargs = passed;
+  // free variables are locals after the parameters, passed in on every call
+  for (SQInteger k = 0; k < closure->_noutervalues; k++)
+    _stack[uint32_t(stackbase + paramssize + k)] = closure->_outervalues[k];
   return true;
 }
 
@@ -601,7 +635,11 @@ bool SQVM::CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr
 }
 
 // ---------------------------------------------------------------------------
-// Slot access.
+// Slot access. A weak reference stored in a slot reads as its target (null
+// once the target is gone); only a local keeps the weak reference itself.
+#define SQ_DEREF_WEAK(o) \
+  do { if (_type(o) == OT_WEAKREF) (o) = _weakref(o)->_obj; } while (0)
+
 bool SQVM::InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key,
                                  SQObjectPtr& dest) {
   SQTable* ddel = nullptr;
@@ -698,7 +736,10 @@ int SQVM::GetImpl(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& 
 bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw,
                bool fetchroot) {
   int r = GetImpl(self, key, dest, raw, fetchroot);
-  if (r == GET_OK) return true;
+  if (r == GET_OK) {
+    SQ_DEREF_WEAK(dest);
+    return true;
+  }
   if (r == GET_NOTFOUND) Raise_IdxError(key);
   return false;
 }
@@ -731,6 +772,9 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
   switch (_type(self)) {
     case OT_TABLE:
       if (_table(self)->Set(key, val)) return true;
+      // a slot the table lacks but a delegate has is assigned in that delegate
+      for (SQTable* d = _table(self)->_delegate; d; d = d->_delegate)
+        if (d->Set(key, val)) return true;
       break;
     case OT_INSTANCE:
       if (_instance(self)->Set(key, val)) return true;
@@ -747,10 +791,18 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
       return true;
     case OT_CLASS: {
       SQObjectPtr tmp;
-      if (_class(self)->Get(key, tmp)) return _class(self)->NewSlot(_ss, key, val, false);
+      if (_class(self)->Get(key, tmp)) {
+        if (_class(self)->_locked) {
+          Raise_Error("trying to modify a class that has already been instantiated");
+          return false;
+        }
+        return _class(self)->NewSlot(_ss, key, val, false);
+      }
       break;
     }
     case OT_USERDATA:
+      for (SQTable* d = _userdata(self)->_delegate; d; d = d->_delegate)
+        if (d->Set(key, val)) return true;
       break;
     default:
       Raise_Error("trying to set '%s'", GetTypeName(self));
@@ -829,11 +881,11 @@ bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
     case OT_USERDATA: {
       SQObjectPtr t, mm;
       bool handled = false;
-      if (_type(self) == OT_INSTANCE) {
+      // a _delslot metamethod replaces the deletion
+      if (_type(self) == OT_INSTANCE)
         handled = _instance(self)->GetMetaMethod(MT_DELSLOT, mm);
-      } else if (_type(self) == OT_USERDATA || !_table(self)->Get(key, t)) {
+      else
         handled = static_cast<SQDelegable*>(_refcounted(self))->GetMetaMethod(_ss, MT_DELSLOT, mm);
-      }
       if (handled) return CallMetaMethod1(mm, self, key, res);
       if (_type(self) == OT_TABLE) {
         if (_table(self)->Get(key, t)) {
@@ -876,13 +928,6 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target) {
       return true;
     case OT_ARRAY:
       target = SQObjectPtr(_array(self)->Clone());
-      return true;
-    case OT_NULL:
-    case OT_INTEGER:
-    case OT_FLOAT:
-    case OT_BOOL:
-    case OT_STRING:
-      target = self;
       return true;
     default:
       Raise_Error("cloning a %s", GetTypeName(self));
@@ -1214,7 +1259,8 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase,
         if (_closure(clo)->Proto()->_bgenerator) {
           // calling a generator function makes a generator
           SQInteger paramssize = SQInteger(_closure(clo)->Proto()->_parameters.size()) + 1;
-          if (nargs < paramssize || (nargs > paramssize && !_closure(clo)->Proto()->_varparams)) {
+          if (nargs < paramssize - _closure(clo)->Proto()->_ndefaultparams ||
+              (nargs > paramssize && !_closure(clo)->Proto()->_varparams)) {
             Raise_Error("wrong number of parameters");
             ReportError(raiseerror);
             return false;
@@ -1223,8 +1269,11 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase,
           SQObjectPtr gen(g);
           SQFunctionProto* f = _closure(clo)->Proto();
           g->_stack.resize(uint32_t(f->_stacksize));
-          for (SQInteger k = 0; k < paramssize; k++) g->_stack[uint32_t(k)] = _stack[uint32_t(stackbase + k)];
+          for (SQInteger k = 0; k < paramssize && k < nargs; k++) g->_stack[uint32_t(k)] = _stack[uint32_t(stackbase + k)];
+          g->_nargs = nargs < paramssize ? nargs : paramssize;
           for (SQInteger k = paramssize; k < nargs; k++) g->_vargs.push_back(_stack[uint32_t(stackbase + k)]);
+          for (SQInteger k = 0; k < _closure(clo)->_noutervalues; k++)
+            g->_stack[uint32_t(paramssize + k)] = _closure(clo)->_outervalues[k];
           g->_ip = f->_instructions._vals;
           outres = gen;
           return true;
@@ -1288,6 +1337,47 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase,
   }
 }
 
+bool SQVM::CallDebugHook(SQInteger type, SQFunctionProto* f, SQInteger line) {
+  if (!Hooked()) return true;
+  struct InHook {
+    SQVM* v;
+    explicit InHook(SQVM* vm) : v(vm) { v->_inhook = true; }
+    ~InHook() { v->_inhook = false; }
+  } guard(this);
+  SQObjectPtr hook = _ss->_debughook;
+  SQObjectPtr out;
+  SQInteger top = _top;
+  // hook(event, source, line, function name); `this` is the root table
+  Push(_roottable);
+  Push(SQObjectPtr(type));
+  Push(f->_sourcename);
+  Push(SQObjectPtr(line));
+  Push(f->_name);
+  bool ok = Call(hook, 5, top, out, false);
+  while (_top > top) Pop();
+  return ok;
+}
+
+// Called before each instruction while a hook is set.
+bool SQVM::DebugHookStep(const SQInstruction* at, SQInteger op) {
+  SQFunctionProto* f = ci->_proto;
+  SQInteger pc = SQInteger(at - f->_instructions._vals);
+  if (pc == 0 && !CallDebugHook('c', f, f->GetLine(at))) return false;
+  if (op == _OP_RETURN) return CallDebugHook('r', ci->_proto, ci->_proto->GetLine(at));
+  // a line event where the code of a line starts
+  const sqvector<SQLineInfo>& li = f->_lineinfos;
+  uint32_t lo = 0, hi = li.size();
+  while (lo < hi) {
+    uint32_t mid = (lo + hi) / 2;
+    if (li[mid]._op < pc)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < li.size() && li[lo]._op == pc) return CallDebugHook('l', f, li[lo]._line);
+  return true;
+}
+
 void SQVM::MarkGeneratorDead() {
   if (ci && _type(ci->_gen) == OT_GENERATOR) {
     SQGenerator* g = _generator(ci->_gen);
@@ -1304,7 +1394,14 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth) {
       SQ_OPCODES(SQ_OP_LABEL)
 #undef SQ_OP_LABEL
   };
+  // With a debug hook every instruction first passes through L_HOOK.
+  static void* const kHookLabels[_OP_COUNT] = {
+#define SQ_OP_HOOK(name) &&L_HOOK,
+      SQ_OPCODES(SQ_OP_HOOK)
+#undef SQ_OP_HOOK
+  };
   (void)rootdepth;
+  void* const* labels = Hooked() ? kHookLabels : kLabels;
   SQObjectPtr t1, t2, t3, t4, u1, u2, u3;  // computed goto skips block-scope destructors: no SQObjectPtr below this line
   const SQInstruction* ip = ci->_ip;
   SQObjectPtr* stk = &_stack[uint32_t(_stackbase)];
@@ -1317,8 +1414,14 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth) {
     ip = ci->_ip;                                 \
     stk = &_stack[uint32_t(_stackbase)];          \
     lits = ci->_proto->_literals._vals;           \
+    labels = Hooked() ? kHookLabels : kLabels;    \
   } while (0)
-#define RESTK() (stk = &_stack[uint32_t(_stackbase)])
+// after anything that may run other code (which may also set or clear the hook)
+#define RESTK()                                   \
+  do {                                            \
+    stk = &_stack[uint32_t(_stackbase)];          \
+    labels = Hooked() ? kHookLabels : kLabels;    \
+  } while (0)
 #define CLEARTEMPS() \
   do {               \
     t1.Null();       \
@@ -1343,7 +1446,7 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth) {
 #define DISPATCH()          \
   do {                      \
     i = *ip++;              \
-    goto* kLabels[i.op];    \
+    goto* labels[i.op];     \
   } while (0)
 #define BUDGET()                                               \
   do {                                                         \
@@ -1358,6 +1461,14 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth) {
 
   DISPATCH();
 
+L_HOOK: {
+  // i is about to run; ip points past it
+  SYNC();
+  if (!DebugHookStep(ip - 1, i.op)) return LR_ERROR;
+  RESTK();
+  lits = ci->_proto->_literals._vals;
+  goto* kLabels[i.op];
+}
 L_LOAD:
   stk[i.a0] = lits[i.a1];
   DISPATCH();
@@ -1389,6 +1500,7 @@ L_GETK: {
     SQTable::Node* n = _table(self)->GetStrNode(_string(key));
     if (n) {
       stk[i.a0] = n->val;
+      SQ_DEREF_WEAK(stk[i.a0]);
       DISPATCH();
     }
   } else if (_type(self) == OT_INSTANCE) {
@@ -1399,6 +1511,7 @@ L_GETK: {
         stk[i.a0] = inst->_values[_member_idx(n->val)];
       else
         stk[i.a0] = inst->_class->_methods[uint32_t(_member_idx(n->val))].val;
+      SQ_DEREF_WEAK(stk[i.a0]);
       DISPATCH();
     }
   }
@@ -1417,12 +1530,14 @@ L_GET: {
     SQInteger k = _integer(key);
     if (k >= 0 && k < SQInteger(a->_values._size)) {
       stk[i.a0] = a->_values._vals[k];
+      SQ_DEREF_WEAK(stk[i.a0]);
       DISPATCH();
     }
   } else if (_type(self) == OT_TABLE) {
     SQObjectPtr* p = _table(self)->GetPtr(key);
     if (p) {
       stk[i.a0] = *p;
+      SQ_DEREF_WEAK(stk[i.a0]);
       DISPATCH();
     }
   } else if (_type(self) == OT_INSTANCE && _type(key) == OT_STRING) {
@@ -1433,6 +1548,7 @@ L_GET: {
         stk[i.a0] = inst->_values[_member_idx(n->val)];
       else
         stk[i.a0] = inst->_class->_methods[uint32_t(_member_idx(n->val))].val;
+      SQ_DEREF_WEAK(stk[i.a0]);
       DISPATCH();
     }
   }
@@ -1727,16 +1843,6 @@ L_JCMP: {
   if (!r) ip += i.a1;
   SDISPATCH();
 }
-L_CMP3: {
-  SYNC();
-  t1 = stk[i.a1];
-  t2 = stk[i.a2];
-  SQInteger r;
-  if (!ObjCmp(t1, t2, r)) return LR_ERROR;
-  RESTK();
-  stk[i.a0] = r;
-  SDISPATCH();
-}
 L_NEG: {
   SYNC();
   t1 = stk[i.a1];
@@ -1838,6 +1944,9 @@ L_JMP:
 L_JZ:
   if (sq_isfalse(stk[i.a0])) ip += i.a1;
   DISPATCH();
+L_JARGS:
+  if (ci->_nargs > i.a0) ip += i.a1;
+  DISPATCH();
 L_JNZ:
   if (!sq_isfalse(stk[i.a0])) {
     if (i.a1 < 0) BUDGET();
@@ -1855,6 +1964,7 @@ L_PREPCALL: {
       if (n) {
         stk[i.a3] = self;  // keeps the table alive while its slot is read
         stk[i.a0] = n->val;
+        SQ_DEREF_WEAK(stk[i.a0]);
         DISPATCH();
       }
     } else if (_type(self) == OT_INSTANCE) {
@@ -1866,6 +1976,7 @@ L_PREPCALL: {
           stk[i.a0] = inst->_values[_member_idx(n->val)];
         else
           stk[i.a0] = inst->_class->_methods[uint32_t(_member_idx(n->val))].val;
+        SQ_DEREF_WEAK(stk[i.a0]);
         DISPATCH();
       }
     }
@@ -1873,11 +1984,54 @@ L_PREPCALL: {
   SYNC();
   t1 = self;
   t2 = key;
+  // A member taken from a class object (Base.method(), ::Base.constructor())
+  // runs with the caller's `this`: the way to call a base class's methods.
+  // Default methods of classes (instance(), getattributes()...) get the class.
+  bool classmember = _type(t1) == OT_CLASS && _class(t1)->_members->GetPtr(t2);
   if (!Get(t1, t2, t3, false, i.op == _OP_PREPCALLKR)) return LR_ERROR;
   RESTK();
-  stk[i.a3] = t1;
+  stk[i.a3] = classmember ? stk[0] : t1;
   stk[i.a0] = t3;
   SDISPATCH();
+}
+L_TAILCALL: {
+  // return f(...): when f is a script function the current frame is dropped
+  // first, so tail recursion runs in constant stack. Anything else (natives,
+  // classes, generators, wrong argument counts) is an ordinary call followed
+  // by the RETURN after this instruction.
+  const SQObjectPtr& callee = stk[i.a1];
+  if (_type(callee) == OT_CLOSURE && _type(ci->_gen) == OT_NULL &&
+      SQInteger(_etraps._size) == ci->_etraps) {
+    SQFunctionProto* f = _closure(callee)->Proto();
+    SQInteger nargs = i.a3;
+    SQInteger paramssize = SQInteger(f->_parameters._size) + 1;
+    if (!f->_bgenerator && (nargs == paramssize || (f->_varparams && nargs > paramssize))) {
+      SYNC();
+      BUDGET();
+      t1 = callee;
+      if (Hooked()) {
+        if (!CallDebugHook('r', ci->_proto, ci->_proto->GetLine(ip - 1))) return LR_ERROR;
+        RESTK();
+      }
+      SQInteger oldbase = _stackbase;
+      SQInteger argbase = _stackbase + i.a2;
+      for (SQInteger k = 0; k < nargs; k++) _stack[uint32_t(oldbase + k)] = _stack[uint32_t(argbase + k)];
+      for (SQInteger k = oldbase + nargs; k < _top; k++) _stack[uint32_t(k)].Null();
+      bool root = ci->_root;
+      SQInteger target = ci->_target;
+      while (SQInteger(_vargsstack.size()) > ci->_vargsbase) _vargsstack.pop_back();
+      _stackbase = ci->_stackbase;
+      _top = ci->_prevtop;
+      _callsstack.pop_back();
+      ci = _callsstack.size() ? &_callsstack.top() : nullptr;
+      if (!StartCall(_closure(t1), target, nargs, oldbase, true)) return LR_ERROR;
+      ci->_root = root;
+      t1.Null();
+      RELOAD();
+      DISPATCH();
+    }
+  }
+  goto L_CALL;
 }
 L_CALL: {
   t1 = stk[i.a1];
@@ -1905,7 +2059,7 @@ call_again:
         n->_prevtop = _top;
         n->_stackbase = _stackbase;
         n->_target = target;
-        n->_ncalls = 0;
+        n->_nargs = nargs;
         n->_vargsbase = SQInteger(_vargsstack._size);
         n->_vargs = 0;
         n->_etraps = SQInteger(_etraps._size);
@@ -1915,6 +2069,7 @@ call_again:
         _stackbase = base;
         _top = newtop;
         RELOAD();
+        for (SQInteger k = 0; k < c->_noutervalues; k++) stk[nargs + k] = c->_outervalues[k];
         DISPATCH();
       }
       if (f->_bgenerator) {
@@ -2042,24 +2197,10 @@ L_CLOSURE: {
   SQFunctionProto* f = _funcproto(ci->_proto->_functions[uint32_t(i.a1)]);
   SQClosure* c = SQClosure::Create(_ss, f);
   t1 = SQObjectPtr(c);
-  SQClosure* cur = _closure(ci->_closure);
-  for (uint32_t k = 0; k < f->_outervalues.size(); k++) {
-    const SQOuterVar& ov = f->_outervalues[k];
-    if (ov._type == otLOCAL)
-      c->_outervalues[k] = stk[ov._src];
-    else
-      c->_outervalues[k] = cur->_outervalues[ov._src];
-  }
+  for (uint32_t k = 0; k < f->_outervalues.size(); k++) c->_outervalues[k] = stk[i.a2 + k];
   stk[i.a0] = t1;
   SDISPATCH();
 }
-L_GETOUTER:
-  stk[i.a0] = _closure(ci->_closure)->_outervalues[i.a1];
-  DISPATCH();
-L_SETOUTER:
-  _closure(ci->_closure)->_outervalues[i.a1] = stk[i.a2];
-  if (i.a0 != 0xFF) stk[i.a0] = stk[i.a2];
-  DISPATCH();
 L_NEWTABLE:
   stk[i.a0] = SQObjectPtr(SQTable::Create(_ss, i.a1));
   DISPATCH();
@@ -2073,13 +2214,40 @@ L_NEWARRAY: {
 L_APPENDARRAY:
   _array(stk[i.a0])->_values.push_back(stk[i.a1]);
   DISPATCH();
-L_GETBASE: {
-  SQClosure* c = _closure(ci->_closure);
-  if (_type(c->_base) == OT_WEAKREF)
-    stk[i.a0] = _weakref(c->_base)->_obj;
-  else
-    stk[i.a0].Null();
-  DISPATCH();
+L_GETPARENT: {
+  const SQObjectPtr& o = stk[i.a1];
+  switch (_type(o)) {
+    case OT_TABLE:
+    case OT_USERDATA:
+      t1 = SQObjectPtr(static_cast<SQDelegable*>(_refcounted(o))->_delegate);
+      break;
+    case OT_CLASS:
+      t1 = SQObjectPtr(_class(o)->_base);
+      break;
+    default:
+      Raise_Error("'parent' applies to tables and classes (%s given)", GetTypeName(o));
+      FAIL();
+  }
+  stk[i.a0] = t1;
+  SDISPATCH();
+}
+L_DELEGATE: {
+  t1 = stk[i.a1];
+  t2 = stk[i.a2];
+  if (_type(t2) != OT_TABLE) {
+    Raise_Error("only a table can have a delegate (%s given)", GetTypeName(t2));
+    FAIL();
+  }
+  if (_type(t1) != OT_TABLE && _type(t1) != OT_NULL) {
+    Raise_Error("a delegate must be a table or null (%s given)", GetTypeName(t1));
+    FAIL();
+  }
+  if (!_table(t2)->SetDelegate(_type(t1) == OT_TABLE ? _table(t1) : nullptr)) {
+    Raise_Error("delegate cycle");
+    FAIL();
+  }
+  stk[i.a0] = t2;
+  SDISPATCH();
 }
 L_VARGC:
   stk[i.a0] = SQInteger(ci->_vargs);

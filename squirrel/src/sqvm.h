@@ -30,6 +30,7 @@ struct SQSharedState {
   SQObjectPtr _class_default_delegate;
   SQObjectPtr _instance_default_delegate;
   SQObjectPtr _weakref_default_delegate;
+  SQObjectPtr _debughook;  // closure called on calls, lines and returns; shared by all threads
   SQPRINTFUNCTION _printfunc = nullptr;
   SQCOMPILERERROR _compilererrorhandler = nullptr;
   bool _debuginfo = true;
@@ -62,7 +63,7 @@ struct CallInfo {
   SQInteger _stackbase;
   SQInteger _prevtop;
   SQInteger _target;     // caller register that receives the result, -1 for none
-  SQInteger _ncalls;     // tail position bookkeeping (unused by natives)
+  SQInteger _nargs;      // values the call passed, `this` included (parameters only)
   SQInteger _vargsbase;  // index into _vargsstack
   SQInteger _vargs;
   SQInteger _etraps;
@@ -79,6 +80,7 @@ struct SQGenerator : public SQCollectable {
   sqvector<SQExceptionTrap> _etraps;
   const SQInstruction* _ip = nullptr;
   SQInteger _target = -1;
+  SQInteger _nargs = 0;  // as CallInfo::_nargs, for default parameter values
   State _state = eSuspended;
 
   static SQGenerator* Create(SQSharedState* ss, SQClosure* closure);
@@ -111,6 +113,7 @@ struct SQVM : public SQCollectable {
   SQInteger _suspended_target = -1;
   bool _suspendrequest = false;  // set by a native to suspend when it returns
   bool _inerrorhandler = false;
+  bool _inhook = false;  // the debug hook is running on this thread (it is not called again)
   bool _errorhandled = false;  // the error handler has seen the current error
 
   explicit SQVM(SQSharedState* ss);
@@ -129,6 +132,11 @@ struct SQVM : public SQCollectable {
                bool raiseerror, ExecutionType et = ET_CALL);
   int Loop(SQObjectPtr& outres, SQInteger rootdepth);
   void MarkGeneratorDead();
+  // Debug hook: events 'c' (function entered), 'l' (a new line is about to
+  // run, only for code with line information) and 'r' (function returns).
+  bool Hooked() const { return _type(_ss->_debughook) != OT_NULL && !_inhook; }
+  bool CallDebugHook(SQInteger type, SQFunctionProto* f, SQInteger line);
+  bool DebugHookStep(const SQInstruction* at, SQInteger op);
   void ReportError(bool raiseerror);
   bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase,
                   SQObjectPtr& retval, bool& suspend);

@@ -1,13 +1,12 @@
 // Runs every script of conformance/ and compares what it prints (including
 // error reports with their call stacks and compile errors) with the
-// expectation next to it (same name, .out). Every script must also leave no
-// memory behind once its machine is closed.
+// expectation next to it (same name, .out), worked out from the language's
+// definition. Every script must also leave no memory behind once its machine
+// is closed. Also: the debug hook as a host uses it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,10 +38,6 @@ TEST_P(Conformance, OutputMatches) {
     h.Close();
     EXPECT_EQ(h.LiveBytes(), 0u) << "memory left after closing the machine";
   }
-  if (std::getenv("SQ_UPDATE_EXPECTED")) {
-    std::ofstream(base + ".out", std::ios::binary) << out;
-    return;
-  }
   const std::string expected = sqtest::ReadFile(base + ".out");
   EXPECT_EQ(out, expected) << "script " << GetParam();
 }
@@ -54,5 +49,33 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Conformance, ::testing::ValuesIn(Scripts()),
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;
                          });
+
+// A host stops a script that runs too long from a native debug hook: the
+// error the hook raises ends the script where it is, and the machine stays
+// usable afterwards.
+SQInteger g_lineEvents = 0;
+SQInteger StopAfterLines(HSQUIRRELVM v) {
+  SQInteger event = 0;
+  sq_getinteger(v, 2, &event);
+  if (event == 'l' && ++g_lineEvents == 1000) return sq_throwerror(v, "stopped by host");
+  return 0;
+}
+
+TEST(DebugHook, NativeHookStopsARunawayScript) {
+  sqtest::Harness h;
+  HSQUIRRELVM v = h.vm();
+  sq_newclosure(v, StopAfterLines, 0);
+  sq_setdebughook(v);
+  g_lineEvents = 0;
+  EXPECT_FALSE(h.Run("local n = 0;\nwhile (true) {\n  n++;\n}\n", "runaway"));
+  EXPECT_EQ(g_lineEvents, 1000);
+  EXPECT_NE(h.Output().find("ERROR: stopped by host"), std::string::npos) << h.Output();
+  sq_pushnull(v);
+  sq_setdebughook(v);
+  EXPECT_TRUE(h.Run("print(\"still running\");", "after"));
+  EXPECT_NE(h.Output().find("still running"), std::string::npos) << h.Output();
+  h.Close();
+  EXPECT_EQ(h.LiveBytes(), 0u);
+}
 
 }  // namespace

@@ -1,46 +1,27 @@
-// Static members, member interception with _newmember, and loops over members.
-class Config {
-  static defaults = { volume = 5 };
-  static count = 0;
-  name = "config";
-  constructor() { Config.count = Config.count + 1; }
-  function volume() { return defaults.volume; }
+// Class members: attributes, statics, iteration over a class, _inherited and
+// _newmember.
+class Widget </ category = "ui" /> {
+  </ range = 10 /> size = 1;
+  static version = 2;
+  function draw() { return "draw"; }
 }
-local c1 = Config(), c2 = Config();
-print(Config.count + " " + c1.count + " " + c2.volume() + "\n");
-// a static member is shared: changing it through the class is seen everywhere
-Config.defaults.volume = 9;
-print(c1.volume() + "\n");
-// static members cannot be set through an instance
-try { c1.count = 5; } catch (e) { print("error: " + e + "\n"); }
-// _newmember intercepts members declared in derived classes
-class Registry {
-  function _newmember(key, value, attributes, isstatic) {
-    ::print("member " + key + (isstatic ? " (static)" : "") + (attributes ? " tagged " + attributes.tag : "") + "\n");
-    ::rawmembers.append(key);
-  }
-}
-rawmembers <- [];
-class Plugin extends Registry {
-  </ tag = "t" /> speed = 1;
-  static kind = "plugin";
-  function run() {}
-}
-print(rawmembers.len() + " " + ("speed" in Plugin) + "\n");
-// foreach with break and continue
-local seen = [];
-foreach (i, v in [10, 20, 30, 40, 50]) {
-  if (i == 1) continue;
-  if (v == 40) break;
-  seen.append(v);
-}
-foreach (v in seen) print(v + " ");
-print("\n");
-local tbl = { a = 1, b = 2, c = 3, d = 4 };
+print(Widget.getattributes(null).category + " " + Widget.getattributes("size").range + " " + Widget.getattributes("draw") + "\n");
+print(Widget.setattributes("size", { range = 20 }).range + " " + Widget.getattributes("size").range + "\n");
 local n = 0;
-foreach (k, v in tbl) { if (v % 2) continue; n += v; }
-print(n + "\n");
-// members named like keywords of other languages, and numeric member keys
-class Odd { ["key with space"] = 1; [7] = "seven"; }
-local o = Odd();
-print(o["key with space"] + " " + o[7] + "\n");
+foreach (k, v in Widget) n++;
+print(n + " " + Widget.version + " " + Widget.size + " " + Widget.rawin("draw") + " " + ("size" in Widget) + "\n");
+local w = Widget();
+print(w.size + " " + w.version + " " + w.draw() + " " + w.rawin("size") + "\n");
+try { w.draw = 1; } catch (e) { print("error: " + e + "\n"); }
+class Parent { function _inherited(attrs) { ::print("inherited, attrs " + attrs.tag + "\n"); } }
+class Child extends Parent </ tag = "t" /> {}
+class Meta {
+  function _newmember(k, v, a, st) { ::print("member " + k + " static=" + st + "\n"); }
+  x = 1;
+  static y = 2;
+}
+print(("x" in Meta) + "\n");
+// classes and instances have no rawget/rawset here
+try { Widget.rawget("size"); } catch (e) { print("error: " + e + "\n"); }
+try { w.rawset("size", 1); } catch (e) { print("error: " + e + "\n"); }
+try { Widget.getbase(); } catch (e) { print("error: " + e + "\n"); }

@@ -1,24 +1,21 @@
-// Constants and enumerations are resolved while compiling.
-const LIMIT = 10;
-const NAME = "const name";
-const NEG = -3;
-const RATIO = 0.5;
-enum Color { Red, Green = 5, Blue }
-enum Mixed { A = "a", B = 1.5 }
-print(LIMIT + " " + NAME + " " + NEG + " " + RATIO + "\n");
-print(Color.Red + " " + Color.Green + " " + Color.Blue + " " + Mixed.A + " " + Mixed.B + "\n");
-local x = LIMIT * 2;
-print(x + "\n");
-function usesConst() { return LIMIT + Color.Blue; }
+// Constants and enumerations: compile-time values in the const table.
+const ANSWER = 42;
+const NAME = "deep thought";
+const NEG = -5;
+const PI = 3.5;
+enum Color { red, green, blue }
+enum Mixed { a = 10, b = "str", c = 1.5 }
+print(ANSWER + " " + NAME + " " + NEG + " " + PI + "\n");
+print(Color.red + " " + Color.green + " " + Color.blue + "\n");
+print(Mixed.a + " " + Mixed.b + " " + Mixed.c + "\n");
+// a constant shadows a root slot of the same name; ::name reaches the slot
+::ANSWER <- "root answer";
+print(ANSWER + " " + ::ANSWER + "\n");
+function usesConst() { return ANSWER + 1; }
 print(usesConst() + "\n");
-// constants live in the const table, visible to later compilations
-print(compilestring("return LIMIT + 1;")() + "\n");
-print(getconsttable().Color.Green + "\n");
-// a local shadows a constant
-{
-  local LIMIT = 99;
-  print(LIMIT + "\n");
-}
-// errors
-try { compilestring("enum E { A } local v = E.B;"); } catch (e) { print("error: " + e + "\n"); }
-try { compilestring("const C = foo;"); } catch (e) { print("error: " + e + "\n"); }
+print(getconsttable().NAME + " " + getconsttable().Color.blue + "\n");
+getconsttable().LATER <- "later";
+print(compilestring("return LATER;")() + "\n");
+try { compilestring("const B = true;"); } catch (e) { print("error: " + e + "\n"); }
+try { compilestring("const E = 1 + 2;"); } catch (e) { print("error: " + e + "\n"); }
+try { compilestring("return Color.purple;"); } catch (e) { print("error: " + e + "\n"); }

@@ -1,75 +1,60 @@
-// Statements.
+// if/else, loops, switch, break and continue, statement separators.
+local out = "";
 for (local i = 0; i < 5; i++) {
   if (i == 1) continue;
   if (i == 4) break;
-  print(i);
+  out += i;
 }
-print("\n");
-local n = 0;
-while (true) { n++; if (n > 3) break; }
-print(n + "\n");
-local m = 10;
-do { m--; } while (m > 5);
-print(m + "\n");
-do print("once\n"); while (false);
-// nested loops: break leaves the inner one
-for (local i = 0; i < 3; i++) {
-  for (local j = 0; j < 3; j++) {
-    if (j == 1) break;
-    print(i + "" + j + " ");
-  }
-}
-print("\n");
-// continue in while
-local k = 0;
-while (k < 6) { k++; if (k % 2) continue; print(k); }
-print("\n");
-// if / else chains
-foreach (x in [1, 5, 10]) {
-  if (x < 3) print("small ");
-  else if (x < 7) print("medium ");
-  else print("large ");
-}
-print("\n");
-// switch: fall through, default, strings, break inside loop
-function sw(x) {
-  local r = "";
+print(out + "\n");
+local w = 0;
+while (w < 3) w++;
+print(w + "\n");
+local d = 10;
+do { d--; } while (d > 5);
+print(d + "\n");
+function classify(x) {
   switch (x) {
-    case 1: r += "one ";
-    case 2: r += "two "; break;
-    case "s": r += "string "; break;
-    case 3 + 1: r += "four "; break;
-    default: r += "default ";
+    case 1: return "one";
+    case 2:
+    case 3: return "two or three";
+    case "s": return "string";
+    default: return "other";
   }
-  return r;
 }
-print(sw(1) + "|" + sw(2) + "|" + sw("s") + "|" + sw(4) + "|" + sw(9) + "\n");
-for (local i = 0; i < 4; i++) {
-  switch (i) {
-    case 1: continue;
-    case 2: break;
-    default: print("d" + i);
+print(classify(1) + ", " + classify(3) + ", " + classify("s") + ", " + classify(9) + "\n");
+local log = "";
+switch (2) {
+  case 1: log += "a";
+  case 2: log += "b";
+  case 3: log += "c"; break;
+  case 4: log += "d";
+}
+print(log + "\n");
+foreach (v in [-1, 0, 1]) {
+  if (v < 0) print("neg ");
+  else if (v == 0) print("zero ");
+  else print("pos ");
+}
+print("\n");
+local pairs = 0;
+for (local i = 0; i < 3; i++)
+  for (local j = 0; j < 3; j++) {
+    if (j > i) break;
+    pairs++;
   }
-  print("i" + i + " ");
+print(pairs + "\n");
+local a = 1
+local b = 2
+print((a + b) + "\n")
+local k = 5;
+switch (k) { case 2 + 3: print("five\n"); break; default: print("no\n"); }
+local loops = 0;
+for (;;) { if (++loops == 4) break; }
+print(loops + "\n");
+local total = 0;
+foreach (i, v in [10, 20, 30]) {
+  if (i == 1) continue;
+  total += v;
 }
-print("\n");
-// foreach over table (order is not defined: sort the keys), array, string
-local t = { a = 1, b = 2, c = 3 };
-local keys = [];
-foreach (key, val in t) keys.append(key + "=" + val);
-keys.sort();
-foreach (s in keys) print(s + " ");
-print("\n");
-foreach (idx, val in ["x", "y"]) print(idx + ":" + val + " ");
-foreach (ch in "hi") print(ch + " ");
-foreach (i, ch in "ok") print(i + ":" + ch.tochar() + " ");
-print("\n");
-// empty bodies and semicolons
-for (;;) break;
-;;
-if (1) {} else {}
-function early(x) { if (x) return "early"; return; }
-print(early(1) + " " + early(0) + "\n");
-// errors
-try { foreach (x in 5) print(x); } catch (e) { print("error: " + e + "\n"); }
-try { foreach (x in null) print(x); } catch (e) { print("error: " + e + "\n"); }
+print(total + "\n");
+while (true) { local inner = 0; do { inner++; if (inner == 2) break; } while (true); print("inner " + inner + "\n"); break; }

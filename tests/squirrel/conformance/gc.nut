@@ -39,7 +39,7 @@ print(wn + "\n");
 // instances of classes extending a native class release their native part
 class Derived extends NativeBase {
   extra = "x";
-  constructor(v) { base.constructor(v); }
+  constructor(v) { NativeBase.constructor(v); }
   function doubled() { return nativeget() * 2; }
 }
 local d = Derived(21);

@@ -1,41 +1,49 @@
-// Generators.
-function count(n) { for (local i = 0; i < n; i++) yield i; return "done"; }
-local g = count(3);
-print(typeof g + " " + g.getstatus() + "\n");
-print(resume g); print(resume g); print(resume g);
-print(" " + resume g + " " + g.getstatus() + "\n");
-try { resume g; } catch (e) { print("error: " + e + "\n"); }
-foreach (v in count(4)) print(v);
-print("\n");
-foreach (i, v in count(3)) print(i + "=" + v + " ");
-print("\n");
-// generator with state, locals and arguments
-function fib() { local a = 0, b = 1; while (true) { yield a; local t = a + b; a = b; b = t; } }
-local f = fib();
-for (local i = 0; i < 10; i++) print(resume f + " ");
-print("\n");
-// generator closing over values and taking variable arguments
-function each(...) { for (local i = 0; i < vargc; i++) yield vargv[i] * 10; }
-foreach (v in each(1, 2, 3)) print(v + " ");
-print("\n");
-// yield inside try, exception inside the generator
-function guarded() {
-  try { yield 1; throw "inside"; } catch (e) { yield "caught " + e; }
-  yield 3;
+// Generators: yield, resume, foreach over a generator, status, errors.
+function count(n) {
+  for (local i = 0; i < n; i++) yield i;
+  return "done";
 }
-foreach (v in guarded()) print(v + "; ");
+local out = "";
+foreach (v in count(3)) out += v;
+print(out + "\n");
+local g = count(2);
+print(g.getstatus() + " " + (resume g) + " " + (resume g) + "\n");
+foreach (v in g) print("more " + v);
+print(g.getstatus() + "\n");
+try { resume g; } catch (e) { print("error: " + e + "\n"); }
+function evens(limit) {
+  local i = 0;
+  while (i < limit) {
+    yield i;
+    i += 2;
+  }
+}
+foreach (idx, v in evens(7)) print(idx + ":" + v + " ");
 print("\n");
-function failing() { yield 1; throw "generator failed"; }
-local fg = failing();
-print(resume fg + "\n");
-try { resume fg; } catch (e) { print("error: " + e + " status " + fg.getstatus() + "\n"); }
-// a generator resuming itself is an error
-selfref <- null;
-function selfish() { yield resume ::selfref; }
-::selfref = selfish();
-try { resume ::selfref; } catch (e) { print("error: " + e + "\n"); }
-// nested generators
-function outer() { foreach (v in count(2)) yield "o" + v; }
-foreach (v in outer()) print(v + " ");
-print("\n");
+function novalue() { yield; }
+print((resume novalue()) + "\n");
+function bad() {
+  yield 1;
+  throw "gen error";
+}
+local bg = bad();
+resume bg;
+try { resume bg; } catch (e) { print("caught " + e + " " + bg.getstatus() + "\n"); }
+selfg <- null;
+function introspect() { yield selfg.getstatus(); }
+selfg = introspect();
+print((resume selfg) + "\n");
+// a generator keeps its locals and try blocks between resumes
+function guarded() {
+  local n = 0;
+  try {
+    yield ++n;
+    yield ++n;
+    throw "inside";
+  } catch (e) {
+    yield e + " " + n;
+  }
+}
+local gg = guarded();
+print((resume gg) + " " + (resume gg) + " " + (resume gg) + "\n");
 try { resume 5; } catch (e) { print("error: " + e + "\n"); }

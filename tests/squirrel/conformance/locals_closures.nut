@@ -1,62 +1,80 @@
-// Locals, scopes, free variables and variable arguments.
-local a = 1;
+// Locals, scopes and free variables. A nested function sees the enclosing
+// function's locals only through its :(...) list: copies taken when the
+// closure is made and passed in on every call. Other names are looked up in
+// this and then in the root table.
+local x = 1;
 {
-  local a = 2;
-  print(a + " ");
+  local x = 2;
+  print(x + " ");
 }
-print(a + "\n");
-local function make(n) {
-  return function(x) { return x + n; };
+print(x + "\n");
+function counter(start) {
+  local n = start;
+  return function() : (n) { return n; };
 }
-local add5 = make(5), add7 = make(7);
-print(add5(1) + " " + add7(1) + "\n");
-// free variables are captured by value when the closure is made
+print(counter(5)() + "\n");
 local v = 10;
-local f = function() { return v; };
+local f = function() : (v) { return v; };
 v = 20;
 print(f() + " " + v + "\n");
-// explicit free variable list
-local w = 3;
-local g = function(k) : (w) { return k * w; };
-print(g(4) + "\n");
-// nested capture goes through the middle function
-local outer = "outer";
-local h = function() { return function() { return outer + "!"; }; };
-print(h()() + "\n");
-// variable arguments
-function sum(...) {
-  local s = 0;
-  for (local i = 0; i < vargc; i++) s += vargv[i];
+// changing a free variable inside changes that call's copy only
+local g = function() : (v) { v = v + 1; return v; };
+print(g() + " " + g() + " " + v + "\n");
+function outer() {
+  local a = "A";
+  local mid = function() : (a) {
+    local b = "B";
+    return function() : (a, b) { return a + b; };
+  };
+  return mid()();
+}
+print(outer() + "\n");
+y <- "root y";
+function noList() {
+  local y = "local y";
+  local h = function() { return y; };
+  return h();
+}
+print(noList() + "\n");
+local fs = [];
+for (local i = 0; i < 3; i++) fs.append(function() : (i) { return i; });
+print(fs[0]() + "" + fs[1]() + fs[2]() + "\n");
+local u;
+local p = 1, q = p + 1;
+print(u + " " + q + "\n");
+function definer() { function inner() { return "inner"; } }
+definer();
+print(inner() + "\n");
+function va(a, ...) {
+  local s = a + ":" + vargc;
+  for (local i = 0; i < vargc; i++) s += " " + vargv[i];
   return s;
 }
-print(sum() + " " + sum(1) + " " + sum(1, 2, 3, 4) + "\n");
-function head(first, ...) { return first + "/" + vargc; }
-print(head("x") + " " + head("x", 1, 2) + "\n");
-// this inside functions: calls through a table pass the table
-local obj = { name = "obj", function who() { return this.name; } };
-print(obj.who() + "\n");
-local who = obj.who;
-name <- "root";
-print(who() + "\n");
-// bindenv fixes this
-local benv = { name = "bound" };
-local bound = obj.who.bindenv(benv);
-print(bound() + "\n");
-// call / pcall / acall
-print(obj.who.call({ name = "called" }) + " " + sum.acall([null, 1, 2]) + "\n");
-// functions are values
-local ops = [function(a, b) { return a + b; }, function(a, b) { return a * b; }];
-foreach (op in ops) print(op(3, 4) + " ");
-print("\n");
-// recursion through the root table
-function fact(n) { return n <= 1 ? 1 : n * fact(n - 1); }
-print(fact(10) + "\n");
-// errors
-try { make(); } catch (e) { print("error: " + e + "\n"); }
-try { make(1, 2); } catch (e) { print("error: " + e + "\n"); }
-try { head(); } catch (e) { print("error: " + e + "\n"); }
-try { local nf = null; nf(); } catch (e) { print("error: " + e + "\n"); }
-try { local n = 5; n(); } catch (e) { print("error: " + e + "\n"); }
-try { vargv_missing(); } catch (e) { print("error: " + e + "\n"); }
-function vv(...) { return vargv[vargc]; }
-try { vv(1); } catch (e) { print("error: " + e + "\n"); }
+print(va(1) + " | " + va(1, 2, 3) + "\n");
+local env = { name = "env" };
+local fb = (function() { return name; }).bindenv(env);
+print(fb() + "\n");
+function who() { return this.name; }
+print(who.call({ name = "called" }) + " " + who.acall([{ name = "acalled" }]) + " " + who.pcall({ name = "pcalled" }) + "\n");
+try { va(); } catch (e) { print("error: " + e + "\n"); }
+try { counter(1, 2); } catch (e) { print("error: " + e + "\n"); }
+// a local declared later in the enclosing function is not a free variable
+local later = function() { return typeof laterlocal; };
+local laterlocal = 1;
+try { later(); } catch (e) { print("error: " + e + "\n"); }
+try { compilestring("local function f() {}"); } catch (e) { print("error: " + e + "\n"); }
+// default parameter values, evaluated on each call that leaves them out
+function defaults(a, b = 10, c = a + b) { return a + " " + b + " " + c; }
+print(defaults(1) + " | " + defaults(1, 2) + " | " + defaults(1, 2, 3) + "\n");
+dflt <- 1;
+function late(x = dflt) { return x; }
+dflt = 2;
+print(late() + " " + late(null) + "\n");
+try { defaults(); } catch (e) { print("error: " + e + "\n"); }
+try { defaults(1, 2, 3, 4); } catch (e) { print("error: " + e + "\n"); }
+function gdef(n = 2) { for (local i = 0; i < n; i++) yield i; }
+local gs = "";
+foreach (v in gdef()) gs += v;
+foreach (v in gdef(3)) gs += v;
+print(gs + "\n");
+try { compilestring("function f(a = 1, b) {}"); } catch (e) { print("error: " + e + "\n"); }

@@ -1,7 +1,8 @@
-// Metamethods on tables (through delegates) and on class instances.
+// Metamethods of classes and of table delegates.
 class Vec {
-  x = 0; y = 0;
-  constructor(ax, ay) { x = ax; y = ay; }
+  x = 0;
+  y = 0;
+  constructor(a, b) { x = a; y = b; }
   function _add(o) { return Vec(x + o.x, y + o.y); }
   function _sub(o) { return Vec(x - o.x, y - o.y); }
   function _mul(k) { return Vec(x * k, y * k); }
@@ -9,75 +10,45 @@ class Vec {
   function _modulo(k) { return Vec(x % k, y % k); }
   function _unm() { return Vec(-x, -y); }
   function _tostring() { return "(" + x + "," + y + ")"; }
+  function _cmp(o) { return (x + y) - (o.x + o.y); }
   function _typeof() { return "Vec"; }
-  function _cmp(o) { return (x * x + y * y) <=> (o.x * o.x + o.y * o.y); }
-  function _cloned(orig) { ::print("cloned from " + orig + "\n"); }
 }
-local a = Vec(1, 2), b = Vec(3, 4);
+local a = Vec(1, 2), b = Vec(3, 5);
 print((a + b) + " " + (b - a) + " " + (a * 3) + " " + (b / 2) + " " + (b % 2) + " " + (-a) + "\n");
-print(typeof a + " " + (a < b) + " " + (a > b) + " " + (a <= a) + " " + (a <=> b) + " " + (a == a) + " " + (a == Vec(1, 2)) + "\n");
-local c = clone a;
-print(c.tostring() + "\n");
-// _get / _set on instances
-class Dyn {
+print((a < b) + " " + (a > b) + " " + (a <= Vec(2, 1)) + " " + (a == Vec(1, 2)) + " " + typeof a + " " + type(a) + "\n");
+print(a);
+print("\n");
+local callable = delegate { function _call(orig, x) { return "called with " + x; } } : {};
+print(callable(5) + "\n");
+class Props {
   store = null;
   constructor() { store = {}; }
-  function _get(k) { if (k in store) return store[k]; throw "no " + k; }
+  function _get(k) { return k in store ? store[k] : "none"; }
   function _set(k, v) { store[k] <- v; return v; }
 }
-local d = Dyn();
-d.foo = 42;
-print(d.foo + "\n");
-try { print(d.bar); } catch (e) { print("error: " + e + "\n"); }
-// _call
-class Functor { k = 10; function _call(self, v) { return k + v; } }
-local f = Functor();
-print(f(5) + "\n");
-// _nexti drives foreach over an instance
+local pr = Props();
+pr.color = "red";
+print(pr.color + " " + pr.size + "\n");
 class Range {
   n = 0;
-  constructor(count) { n = count; }
-  function _nexti(prev) { if (prev == null) return 0; return prev + 1 < n ? prev + 1 : null; }
-  function _get(i) { return i * i; }
+  constructor(k) { n = k; }
+  function _nexti(prev) {
+    if (prev == null) return 0;
+    if (prev + 1 < n) return prev + 1;
+    return null;
+  }
+  function _get(i) { return i * 10; }
 }
-foreach (i, v in Range(4)) print(i + ":" + v + " ");
-print("\n");
-// table delegates with metamethods
-local proxied = {};
-local log = [];
-local mt = {
-  _get = function(k) { log.append("get " + k); return k.len(); },
-  _set = function(k, v) { log.append("set " + k); },
-  _newslot = function(k, v) { log.append("newslot " + k); rawset(k, v * 2); },
-  _delslot = function(k) { log.append("delslot " + k); },
-  _add = function(o) { return "added " + o; },
-  _typeof = function() { return "proxy"; },
-  _tostring = function() { return "<proxy>"; },
-  _call = function(self, x) { return "called with " + x; },
-  _unm = function() { return "negated"; },
-  _cmp = function(o) { return 0; }
-};
-proxied.setdelegate(mt);
-print(proxied.hello + " ");
-proxied.thing = 1;
-proxied.slot <- 21;
-print(proxied.slot + " ");
-delete proxied.gone;
-print((proxied + 1) + " " + typeof proxied + " " + proxied + " " + proxied(7) + " " + (-proxied) + " " + (proxied <= {}) + "\n");
-foreach (l in log) print(l + "; ");
-print("\n");
-// _cloned on a table delegate
-local tmpl = { v = 1 };
-tmpl.setdelegate({ _cloned = function(orig) { ::print("table cloned\n"); } });
-local tc = clone tmpl;
-print(tc.v + "\n");
-// errors
-class BadCmp { function _cmp(o) { return "x"; } }
-try { BadCmp() < BadCmp(); } catch (e) { print("error: " + e + "\n"); }
+local out = "";
+foreach (i, v in Range(3)) out += i + "=" + v + " ";
+print(out + "\n");
+local proto = { function _cloned(orig) { ::print("cloned, orig v=" + orig.v + "\n"); } };
+local tt = delegate proto : { v = 1 };
+local tc = clone tt;
+print(tc.v + " " + (tc.parent == proto) + "\n");
+local named = delegate { function _typeof() { return "Named"; }, function _tostring() { return "a named table"; } } : {};
+print(typeof named + " " + named + " " + type(named) + "\n");
 class BadStr { function _tostring() { return 5; } }
-try { print(BadStr()); } catch (e) { print("error: " + e + "\n"); }
-try { Vec(1, 1) + 1; } catch (e) { print("error: " + e + "\n"); }
-try { local p = {}; p < {}; } catch (e) { print("error: " + e + "\n"); }
-local members = 0;
-foreach (k, v in Vec(1, 1)) members++;
-print(members + " members\n");
+try { print("" + BadStr()); } catch (e) { print("error: " + e + "\n"); }
+// _cmp is for two values of the same type
+try { print(Vec(1, 1) < 3); } catch (e) { print("error: " + e + "\n"); }

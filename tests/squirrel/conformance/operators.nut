@@ -1,53 +1,39 @@
-// Operators and their precedence.
-print((1 + 2 * 3) + " " + ((1 + 2) * 3) + " " + (10 - 4 - 3) + " " + (100 / 10 / 5) + "\n");
-print((7 / 2) + " " + (-7 / 2) + " " + (7 % 3) + " " + (-7 % 3) + " " + (7.5 % 2) + "\n");
-print((1 + 2.5) + " " + (3 * 0.5) + " " + (1 / 2.0) + "\n");
-print((1 < 2) + " " + (2 <= 2) + " " + (3 > 4) + " " + (4 >= 4) + " " + (1 < 1.5) + "\n");
-print(("abc" < "abd") + " " + ("b" > "abc") + " " + ("" < "a") + "\n");
-print((1 <=> 2) + " " + (2 <=> 2) + " " + (3 <=> 2) + " " + ("b" <=> "a") + "\n");
-print((5 & 3) + " " + (5 | 3) + " " + (5 ^ 3) + " " + (~5) + "\n");
-print((1 << 4) + " " + (-16 >> 2) + " " + (-16 >>> 28) + " " + (1 << 33) + "\n");
-print((1 | 2 & 3) + " " + (1 + 2 << 1) + " " + (1 == 1 && 2 == 2) + "\n");
-print((true && "yes") + " " + (false || "fallback") + " " + (null && crash()) + " " + (1 || crash()) + "\n");
-print((!0) + " " + (!1) + " " + (-(3)) + " " + (- -3) + "\n");
-print((1 ? "a" : "b") + " " + (0 ? "a" : null ? "b" : "c") + "\n");
+// Arithmetic, comparison, logical and bitwise operators, literals and
+// precedence.
+print((7 + 3) + " " + (7 - 3) + " " + (7 * 3) + " " + (6 / 3) + " " + (7 % 3) + "\n");
+print((1 + 0.5) + " " + (3 - 0.5) + " " + (2 * 1.5) + " " + (1.0 / 4) + "\n");
+print(typeof (1 + 2) + " " + typeof (1 + 2.0) + "\n");
+// subtracting a literal is a subtraction (_sub), never an addition of the
+// negated literal
+local V = { function _sub(o) { return "sub " + o; }, function _add(o) { return "add " + o; } };
+local v = delegate V : {};
+print((v - 1) + "; " + (v + 1) + "; " + (v - 2.5) + "; " + (v - -3) + "\n");
 local x = 10;
-x += 5; print(x + " ");
-x -= 3; print(x + " ");
-x *= 2; print(x + " ");
-x /= 4; print(x + " ");
-x %= 4; print(x + "\n");
-local i = 5;
-print(i++ + " " + i + " " + ++i + " " + i-- + " " + --i + "\n");
-local t = { n = 1 };
-t.n++; ++t.n; t.n += 10;
-print(t.n + " " + t.n-- + " " + t.n + "\n");
-local a = [1, 2, 3];
-a[1] *= 10; a[2]++;
-print(a[0] + " " + a[1] + " " + a[2] + "\n");
-print(("n" in t) + " " + ("m" in t) + " " + (1 in a) + " " + (5 in a) + "\n");
-class A {} class B extends A {}
-local b = B();
-print((b instanceof A) + " " + (b instanceof B) + " " + (A() instanceof B) + " " + (1 instanceof A) + "\n");
-local c = clone t; c.n = 99;
-print(t.n + " " + c.n + "\n");
-local d = { k = "v" };
-print(delete d.k + " " + ("k" in d) + "\n");
-print("s" + 1 + " " + 1 + "s" + " " + (1 + 2) + "s" + " " + "f" + 1.5 + " " + "n" + null + " " + "b" + true + "\n");
-local y = 3;
-local z = y = 7;
-print(y + " " + z + "\n");
-// error cases
-local function attempt(f) { try { f(); } catch (e) { print("error: " + e + "\n"); } }
-attempt(function() { return null + 1; });
-attempt(function() { return {} - 1; });
-attempt(function() { return 1 / 0; });
-attempt(function() { return 1 % 0; });
-attempt(function() { return 1 < "a"; });
-attempt(function() { return 1.5 & 1; });
-attempt(function() { return -{}; });
-attempt(function() { return ~1.0; });
-attempt(function() { return 1 instanceof 2; });
-attempt(function() { return "x" in 5; });
-attempt(function() { local q = {}; return delete q.missing; });
-print((1.0 / 0 > 1000000) + " " + (-2147483647 - 1) / -1 + " " + (-2147483647 - 1) % -1 + "\n");
+print((x - 1) + " " + (x - -1) + " " + (x-1) + "\n");
+try { print("abc" - 1); } catch (e) { print("error: " + e + "\n"); }
+// integer literals: decimal, octal (leading 0), hex, character
+print(0753 + " " + 010 + " " + 0 + " " + 0x1F + " " + 'a' + "\n");
+// comparisons give booleans; == across types is false, numbers compare by value
+print((1 < 2) + " " + (2 <= 1) + " " + (1 == 1.0) + " " + ("a" < "b") + " " + (1 == "1") + " " + (null == null) + "\n");
+// && and || give one of their operands
+print((null && 1) + " " + (1 && 2) + " " + (null || "x") + " " + (3 || 4) + " " + (!null) + " " + (!0) + " " + (!"") + "\n");
+print((5 & 3) + " " + (5 | 3) + " " + (5 ^ 3) + " " + (~5) + " " + (1 << 4) + " " + (-16 >> 2) + " " + (-16 >>> 28) + "\n");
+try { print(1.5 & 1); } catch (e) { print("error: " + e + "\n"); }
+// "in" shares the level of "&&": this is (0 && "a") in t
+local t = { a = 1 };
+print(("a" in t) + " " + ("b" in t) + " " + (0 && "a" in t) + "\n");
+local n = 5; n += 3; n -= 1; n *= 2; n /= 7; n %= 3;
+print(n + "\n");
+local k = 1; local a = k++; local b = ++k; local c = k--;
+print(a + " " + b + " " + c + " " + k + "\n");
+print((k > 1 ? "big" : "small") + "\n");
+try { print(1 / 0); } catch (e) { print("error: " + e + "\n"); }
+try { print(1 % 0); } catch (e) { print("error: " + e + "\n"); }
+print(2 + 3 * 4 - 6 / 2 + "\n");
+print((1 + 2 == 3) + " " + (1 | 2 + 4) + " " + (1 << 2 + 1) + "\n");
+// the comma operator: each part runs, the value is the last one
+local k2;
+local r = (k2 = 1, k2 + 2);
+local cnt = 0;
+for (local i = 0, j = 10; i < j; i += 3, j -= 3) cnt++;
+print(r + " " + k2 + " " + cnt + "\n");

@@ -1,26 +1,23 @@
-// Strings and their default delegate.
-local s = "Hello, World";
-print(s.len() + " " + s.slice(7) + " " + s.slice(0, 5) + " " + s.slice(-5) + " " + s.slice(-5, -1) + "\n");
-print(s.find("o") + " " + s.find("o", 5) + " " + s.find("xyz") + " " + s.find("") + "\n");
-print(s.tolower() + " " + s.toupper() + "\n");
-print(s[0] + " " + s[0].tochar() + " " + typeof s[1] + "\n");
-print(("a" + "b" + "c") + " " + ("x" + 1 + 2) + "\n");
-local built = "";
-for (local i = 0; i < 5; i++) built += i;
-print(built + " " + built.len() + "\n");
-print(("abc" == "ab" + "c") + " " + ("abc" != "abd") + "\n");
-print("é".len() + "\n");
-print("embedded\x00zero".len() + "\n");
-local keys = {};
-keys["dyn" + 1] <- "dynamic key";
-print(keys.dyn1 + "\n");
-print("x".tostring() + " " + "12".tofloat() + " " + "-5".tointeger() + "\n");
-print((1).tostring() + "a" + (2.5).tostring() + "\n");
-local attempt = function(f) { try { f(); } catch (e) { print("error: " + e + "\n"); } };
-attempt(function() { return "abc"[3]; });
-attempt(function() { return "abc".slice(2, 1); });
-attempt(function() { return "abc".slice(0, 10); });
-attempt(function() { local q = "abc"; q[0] = 1; });
-attempt(function() { return "abc".nosuch; });
-attempt(function() { return "a" - "b"; });
-attempt(function() { return "abc".find(1); });
+// String literals, escapes, verbatim strings, concatenation and the string
+// methods.
+local s = "Hello";
+print(s.len() + " " + s[1] + " " + s.toupper() + " " + s.tolower() + "\n");
+print(s.slice(1, 3) + "|" + s.slice(2) + "|" + s.slice(-3) + "|" + s.slice(1, -1) + "\n");
+print(s.find("l") + " " + s.find("l", 3) + " " + s.find("z") + " " + s.find("") + "\n");
+print("tab\there|quote\"|back\\slash|\x41\x62|" + "a\nb" + "\n");
+local v = @"verbatim ""quoted"" \n no escape
+second line";
+print(v + "\n");
+print('A' + 1 + "\n");
+print("n=" + 1 + 2 + " " + (1 + 2 + "x") + " " + ("t" + true) + " " + ("f" + 0.5) + "\n");
+local c = "";
+foreach (i, ch in "abc") c += i + ":" + ch.tochar() + " ";
+print(c + "\n");
+print(("abc" < "abd") + " " + ("b" > "abc") + " " + ("abc" == "abc") + " " + ("" < "a") + "\n");
+local acc = "x";
+acc += "y";
+acc += 1;
+print(acc + "\n");
+try { print("x" * 2); } catch (e) { print("error: " + e + "\n"); }
+try { print(s[10]); } catch (e) { print("error: " + e + "\n"); }
+try { print(s.slice(3, 1)); } catch (e) { print("error: " + e + "\n"); }

@@ -1,27 +1,29 @@
-// Literals, types and conversions.
-print(typeof null + " " + typeof 1 + " " + typeof 1.5 + " " + typeof true + " " + typeof "s" + "\n");
-print(typeof {} + " " + typeof [] + " " + typeof print + " " + typeof function() {} + "\n");
-class C {}
-print(typeof C + " " + typeof C() + " " + typeof C.weakref() + "\n");
-print(0x10 + " " + 0xFFFFFFFF + " " + 'a' + " " + '\n' + "\n");
-print(1e3 + " " + 2.5e-1 + " " + 1.0 + " " + 0.1 + "\n");
-// 32-bit integers wrap around
-print((2147483647 + 1) + " " + (-2147483647 - 1 - 1) + " " + (65536 * 65536) + "\n");
-print((0x7FFFFFFF * 2) + " " + (-(-2147483647 - 1)) + "\n");
-// 32-bit floats
-print((16777216.0 + 1.0) + " " + (1.0 / 3) + "\n");
-print("tab[\t] quote[\"] back[\\] hex[\x41] nul-free\n");
-print(@"verbatim \n ""quoted""" + "\n");
-print(@"multi
-line" + "\n");
-print((10).tofloat() + " " + (3.9).tointeger() + " " + (-3.9).tointeger() + " " + (65).tochar() + "\n");
-print("42".tointeger() + 1 + " " + "2.5".tofloat() * 2 + " " + " 7 ".tointeger() + "\n");
-print(true.tointeger() + " " + false.tofloat() + " " + (1.5).tostring() + "\n");
-print((null == null) + " " + (1 == 1.0) + " " + (0 == false) + " " + ("a" == "a") + "\n");
-local t = {};
-print((t == t) + " " + ({} == {}) + "\n");
-// truthiness
-foreach (v in [null, 0, 0.0, false, "", [], 1, -1]) print(v ? "T" : "F");
+// Types, typeof, truthiness, conversions, tostring, weak references and the
+// size constants of the root table.
+local vals = [1, 1.5, true, "s", null, {}, [], function() {}, print];
+foreach (v in vals) print(typeof v + " ");
 print("\n");
-try { print("abc".tointeger()); } catch (e) { print("error: " + e + "\n"); }
-try { print("1x".tofloat()); } catch (e) { print("error: " + e + "\n"); }
+class C {}
+function gen() { yield 1; }
+print(typeof C + " " + typeof C() + " " + typeof gen() + " " + typeof newthread(gen) + " " + typeof C.weakref() + "\n");
+foreach (v in [null, 0, 0.0, false, "", [], {}, 1, "0"]) print(v ? "T" : "F");
+print("\n");
+local i = 5, f = 3.7, b = true;
+print(f.tointeger() + " " + i.tofloat() + " " + b.tointeger() + " " + false.tofloat() + " " + (65).tochar() + " " + i.tostring() + "\n");
+// strings convert the number they start with
+print("12abc".tointeger() + " " + "  42".tointeger() + " " + "-7".tointeger() + " " + "3.5kg".tofloat() + " " + "1.5".tointeger() + " " + "10".tofloat() + "\n");
+try { "abc".tointeger(); } catch (e) { print("error: " + e + "\n"); }
+print((1.5).tostring() + " " + true.tostring() + " " + null + "\n");
+local t = {};
+print(t.tostring().slice(0, 9) + "|" + (function() {}).tostring().slice(0, 11) + "|" + print.tostring().slice(0, 17) + "|" + [].tostring().slice(0, 9) + "\n");
+// weak references: a local keeps the weakref, a slot read gives its target
+local target = { v = 1 };
+local w = target.weakref();
+local holder = { r = w };
+print(typeof w + " " + typeof holder.r + " " + holder.r.v + " " + (w.ref() == target) + " " + i.weakref() + "\n");
+target = null;
+print(w.ref() + " " + holder.r + "\n");
+print(_intsize_ + " " + _floatsize_ + " " + _charsize_ + " " + typeof _version_ + "\n");
+// clone copies containers only
+try { clone 5; } catch (e) { print("error: " + e + "\n"); }
+try { clone "s"; } catch (e) { print("error: " + e + "\n"); }

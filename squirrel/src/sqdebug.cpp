@@ -1,0 +1,21 @@
+// Debug hook of the C API: a closure every thread of the machine calls on
+// entry to a script function ('c'), before each new line of code compiled
+// with line information ('l') and on return ('r'; a tail call returns before
+// its callee is entered), with (event, source, line, function name) and the
+// root table as `this`. The hook is not called while it runs. An error it
+// raises stops the script at that point, which is how a host halts a script
+// that runs too long.
+#include "squirrel/src/sqvm.h"
+
+extern "C" {
+
+void sq_setdebughook(HSQUIRRELVM v) {
+  if (sq_gettop(v) < 1) return;
+  SQObjectPtr& o = stack_get(v, -1);
+  if (_type(o) == OT_CLOSURE || _type(o) == OT_NATIVECLOSURE || _type(o) == OT_NULL) {
+    v->_ss->_debughook = o;
+    v->Pop();
+  }
+}
+
+}  // extern "C"

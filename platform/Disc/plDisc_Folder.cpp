@@ -30,34 +30,6 @@ Root& root()
     return r;
 }
 
-// Splits a disc key into its components; false when a component is empty,
-// "." or "..", or names a drive.
-bool split(const std::string& key, std::vector<std::string>& parts)
-{
-    parts.clear();
-    std::size_t start = 0;
-    while (start <= key.size())
-    {
-        const std::size_t end = std::min(key.find('/', start), key.size());
-        const std::string part = key.substr(start, end - start);
-        if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos ||
-            part.find('\0') != std::string::npos)
-            return false;
-        parts.push_back(part);
-        start = end + 1;
-    }
-    return !parts.empty();
-}
-
-bool within(const fs::path& base, const fs::path& p)
-{
-    auto b = base.begin();
-    auto q = p.begin();
-    for (; b != base.end(); ++b, ++q)
-        if (q == p.end() || *b != *q)
-            return false;
-    return true;
-}
 } // namespace
 
 bool discMountRoot(const char* folder, std::string& error)
@@ -112,23 +84,9 @@ bool discResolveInRoot(const std::string& key, std::string& hostPath)
         std::lock_guard<std::mutex> guard(r.mutex);
         base = r.path;
     }
-    std::vector<std::string> parts;
-    if (base.empty() || !split(key, parts))
-        return false;
-    fs::path at = base;
-    for (const std::string& part : parts)
-    {
-        fs::path next;
-        if (!hostFindEntry(at, part, next))
-            return false;
-        at = next;
-    }
-    std::error_code ec;
-    const fs::path real = fs::canonical(at, ec);
-    if (ec || !within(base, real) || !fs::is_regular_file(real, ec))
-        return false;
-    hostPath = real.string();
-    return true;
+    // Disc paths are matched without regard to letter case, as the disc's
+    // own file system does.
+    return !base.empty() && hostConfinedPath(base.string(), key, true, false, hostPath);
 }
 
 bool discHostFileLength(const std::string& hostPath, std::uint32_t& length)

@@ -107,4 +107,81 @@ bool hostFileWrite(const std::string& path, const void* data, std::uint64_t size
     return ok;
 }
 
+namespace
+{
+// The components of a confined path; false for anything but plain names.
+bool splitConfined(const std::string& relative, std::vector<std::string>& parts)
+{
+    parts.clear();
+    if (relative.empty() || relative.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= relative.size())
+    {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        std::string part = relative.substr(start, end - start);
+        if (part.empty() || part == "." || part == ".." || part.find(':') != std::string::npos)
+            return false;
+        parts.push_back(std::move(part));
+        start = end + 1;
+    }
+    return !parts.empty();
+}
+
+// Whether p lies in base (both canonical), comparing whole components.
+bool within(const fs::path& base, const fs::path& p)
+{
+    auto q = p.begin();
+    for (auto b = base.begin(); b != base.end(); ++b, ++q)
+        if (q == p.end() || *b != *q)
+            return false;
+    return true;
+}
+} // namespace
+
+bool hostConfinedPath(const std::string& folder, const std::string& relative, bool ignoreCase, bool creating,
+                      std::string& hostPath)
+{
+    std::vector<std::string> parts;
+    std::error_code ec;
+    if (folder.empty() || !splitConfined(relative, parts))
+        return false;
+    const fs::path base = fs::canonical(folder, ec);
+    if (ec)
+        return false;
+    fs::path at = base;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        fs::path next = at / parts[i];
+        if (ignoreCase && !hostFindEntry(at, parts[i], next))
+            next = at / parts[i];
+        const bool last = i + 1 == parts.size();
+        if (!last)
+        {
+            at = next;
+            continue;
+        }
+        const fs::path real = fs::canonical(next, ec);
+        if (!ec)
+        {
+            if (!within(base, real) || !fs::is_regular_file(real, ec))
+                return false;
+            hostPath = real.string();
+            return true;
+        }
+        // Nothing resolves there: a new file, if nothing at all (not even a
+        // link) stands at the name and its folder lies inside.
+        if (!creating || fs::symlink_status(next, ec).type() != fs::file_type::not_found)
+            return false;
+        const fs::path parent = fs::canonical(at, ec);
+        if (ec || !within(base, parent) || !fs::is_directory(parent, ec))
+            return false;
+        hostPath = (parent / parts[i]).string();
+        return true;
+    }
+    return false;
+}
+
+std::FILE* hostOpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
 } // namespace pl

@@ -5,6 +5,7 @@
 // against its folder without regard to letter case: an exact match wins,
 // otherwise the first entry in name order that differs only in case.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -27,5 +28,19 @@ bool hostFileRead(const std::string& path, void* destination, std::uint64_t leng
 // Creates or truncates the file and writes size bytes; false when it cannot
 // be opened, written completely or closed.
 bool hostFileWrite(const std::string& path, const void* data, std::uint64_t size);
+
+// The one confinement check of every folder that outside data may name
+// paths in (the disc's folder, the scripts' data folder). relative has '/'
+// separators and no empty, "." or ".." component, no ':' and no NUL; each
+// component is looked up in its folder (without regard to letter case when
+// ignoreCase), links are followed and the real location must lie inside
+// folder. An existing regular file is answered; with creating, also a new
+// name in a folder inside (nothing, not even a dangling link, may stand
+// there yet). False when the path is refused.
+bool hostConfinedPath(const std::string& folder, const std::string& relative, bool ignoreCase, bool creating,
+                      std::string& hostPath);
+
+// A C stream on a host file (fopen's modes); null when it cannot be opened.
+std::FILE* hostOpenFile(const std::string& path, const char* mode);
 
 } // namespace pl

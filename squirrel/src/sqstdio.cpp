@@ -7,7 +7,6 @@
 // steps is not caught.
 #include "squirrel/include/sqstdio.h"
 
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Host/plHost_Files.h"
 #include "squirrel/src/sqstdstream.h"
 
 namespace
@@ -26,70 +26,23 @@ std::string g_dataFolder; // empty: scripts may open nothing
 
 // --- confining paths -------------------------------------------------------------------
 
-// A path a script may name: relative, with '/' separators, and never
-// stepping up with "..".
-bool IsPlainRelativePath(const char* path)
-{
-    if (!path || !*path || path[0] == '/' || std::strchr(path, '\\'))
-        return false;
-    for (const char* part = path; *part;)
-    {
-        size_t length = std::strcspn(part, "/");
-        if (length == 2 && part[0] == '.' && part[1] == '.')
-            return false;
-        part += length;
-        if (*part == '/')
-            part++;
-    }
-    return true;
-}
-
-std::string RealPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
-
-// Whether real (resolved, no links left) lies in folder (resolved too).
-bool IsInside(const std::string& real, const std::string& folder)
-{
-    std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    return real.compare(0, prefix.size(), prefix) == 0;
-}
-
 // The host path of a script's path inside the data folder, after following
 // links: an existing regular file, or (when creating) a new name in a folder
-// inside. Empty when the path is refused.
+// inside. Empty when the path is refused. The check is the platform's, the
+// same one the disc folder goes through; script paths keep the host's letter
+// case.
 std::string ConfinedPath(const char* requested, bool creating)
 {
-    if (g_dataFolder.empty() || !IsPlainRelativePath(requested))
+    if (g_dataFolder.empty() || !requested)
         return {};
-    std::string root = RealPath(g_dataFolder);
-    if (root.empty())
+    // Scripts may write "./name" for a name of the data folder itself.
+    std::string relative = requested;
+    while (relative.compare(0, 2, "./") == 0)
+        relative.erase(0, 2);
+    std::string hostPath;
+    if (!pl::hostConfinedPath(g_dataFolder, relative, false, creating, hostPath))
         return {};
-    std::string wanted = root + "/" + requested;
-    std::string real = RealPath(wanted);
-    if (!real.empty())
-    {
-        struct stat st;
-        bool regular = stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        return regular && IsInside(real, root) ? real : std::string();
-    }
-    if (!creating)
-        return {};
-    // a new file: nothing (not even a dangling link) may be there yet, and
-    // the folder it goes in must be inside
-    struct stat st;
-    if (lstat(wanted.c_str(), &st) == 0)
-        return {};
-    size_t slash = wanted.rfind('/');
-    std::string name = wanted.substr(slash + 1);
-    if (name.empty() || name == ".")
-        return {};
-    std::string folder = RealPath(wanted.substr(0, slash));
-    if (folder.empty() || (folder != root && !IsInside(folder, root)))
-        return {};
-    return folder + "/" + name;
+    return hostPath;
 }
 
 // fopen modes: r, w or a, then at most one 'b' and one '+' in either order.
@@ -331,7 +284,7 @@ extern "C"
 
     SQFILE sqstd_fopen(const SQChar* filename, const SQChar* mode)
     {
-        return std::fopen(filename, mode);
+        return filename && mode ? pl::hostOpenFile(filename, mode) : nullptr;
     }
 
     SQInteger sqstd_fread(SQUserPointer buffer, SQInteger size, SQInteger count, SQFILE file)

@@ -135,7 +135,7 @@ TEST_P(ScribeGraph, RevisionOutsideTheRangeFailsWithoutPostLoadCalls)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ScribeGraph, ::testing::Values(kScribe::BINARY_WRITE, kScribe::TEXT_WRITE),
-                         [](const auto& info) { return info.param == kScribe::BINARY_WRITE ? "Binary" : "Text"; });
+                         [](const auto& param) { return param.param == kScribe::BINARY_WRITE ? "Binary" : "Text"; });
 
 TEST(Scribe, BinaryAndTextLoadsOfOneGraphAreEqual)
 {

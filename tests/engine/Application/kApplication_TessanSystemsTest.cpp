@@ -22,6 +22,7 @@
 #include "platform/Audio/plAudio_Device.h"
 #include "platform/Nand/plNand_FileSystem.h"
 #include "platform/Time/plTime_Clock.h"
+#include "support/kTestSupport_TempFolder.h"
 
 namespace
 {
@@ -45,10 +46,11 @@ struct ContainerFixture : ::testing::Test
 {
     kTessanSystems systems;
     ktArray<kString> args;
+    kTestTempFolder nand{"quorvel_container_nand"};
     void SetUp() override
     {
         pl::setManualTimeBase(1000);
-        pl::nandSetFolder((::testing::TempDir() + "container-nand").c_str());
+        pl::nandSetFolder(nand.path().c_str());
     }
     void TearDown() override
     {

@@ -11,6 +11,7 @@
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerWii.h"
 #include "platform/Nand/plNand_FileSystem.h"
+#include "support/kTestSupport_TempFolder.h"
 
 namespace savetest
 {
@@ -39,9 +40,8 @@ struct SaveFolderFixture : ::testing::Test
 {
     void SetUp() override
     {
-        char templ[] = "/tmp/quorvel_save_XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        root = templ;
+        ASSERT_TRUE(temp.made());
+        root = temp.path();
         folder = root + "/nand";
         pl::nandSetFolder(folder.c_str());
         pl::nandSetLimits(pl::NandLimits{});
@@ -54,8 +54,6 @@ struct SaveFolderFixture : ::testing::Test
         kSaveSystem::destroy();
         pl::nandClearFaults();
         pl::nandSetFolder(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 
     // Makes the save system and initialises it with the game's title.
@@ -142,6 +140,7 @@ struct SaveFolderFixture : ::testing::Test
         return 0;
     }
 
+    kTestTempFolder temp{"quorvel_save"};
     std::string root;
     std::string folder;
 };

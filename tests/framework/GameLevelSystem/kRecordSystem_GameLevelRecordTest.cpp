@@ -1,7 +1,6 @@
 // The level record: a level written and read back in both archive forms,
 // load results 0, 1 and 2, old files with a plain record list, and the
 // release of what the caller did not take.
-#include <stdlib.h>
 
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
 #include "framework/GameLevelSystem/kRecordSystem_GameLevelRecord.h"
 #include "framework/RecordSystem/kRecordSystem_TestSupport.h"
+#include "support/kTestSupport_TempFolder.h"
 
 using namespace recordtest;
 
@@ -52,9 +52,8 @@ protected:
         registerFactory_kWorld();
         registerBrevindoClasses();
         ASSERT_TRUE(kWorldSystem::create("kWorldSystem", *kMemorySystem::get().getDefaultHeap()));
-        char pattern[] = "/tmp/levelXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(temp.made());
+        folder = temp.path();
     }
     void TearDown() override
     {
@@ -121,6 +120,7 @@ protected:
         return text;
     }
 
+    kTestTempFolder temp{"quorvel_level"};
     std::string folder;
 };
 } // namespace

@@ -29,10 +29,10 @@ inline std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed)
 inline std::vector<std::uint8_t> slotFile(const std::string& description,
                                           const std::vector<std::uint8_t>& data)
 {
-    std::vector<std::uint8_t> v(96, 0);
+    std::vector<std::uint8_t> v(96 + data.size(), 0);
     std::copy(description.begin(), description.begin() + std::min<std::size_t>(description.size(), 96),
               v.begin());
-    v.insert(v.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), v.begin() + 96);
     return v;
 }
 

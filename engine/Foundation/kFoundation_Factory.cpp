@@ -1,11 +1,11 @@
 #include "engine/Foundation/kFoundation_Factory.h"
 
-void kFactory::reg(const kToken& name, tCreateFunction create)
+void kFactory::reg(const kToken& name, tCreateFunction createFunction)
 {
-    if (!create)
+    if (!createFunction)
         return;
     for (kFactory* f = this; f; f = f->m_parent)
-        f->m_map.insert(name, create);
+        f->m_map.insert(name, createFunction);
 }
 
 void* kFactory::create(const kToken& name, kABCHeap& heap) const

@@ -72,6 +72,7 @@ public:
     // arenas, so memory checkers see each block on its own.
     kHeap(const char* name, kOSMemory* osMemory, kSegmentManager* segmentManager, kABCHeap* parent, bool flag,
           bool systemBlocks);
+    virtual ~kHeap() = default;
 
     const char* getName() const override { return m_name; }
     std::int32_t getAllocationBytes() const override { return m_allocBytes; }

@@ -168,6 +168,7 @@ public:
 class TestCuller : public NiCullingProcess
 {
 public:
+    using NiCullingProcess::Process;
     void Process(NiAVObject* object) override
     {
         m_kSeen.push_back(object);

@@ -19,7 +19,7 @@ using sqtest::Harness;
 
 // A manager that records every live block with its size, checks that the
 // sizes the machine reports on release match, and can be exhausted.
-class RecordingManager : public SQMemManager
+class RecordingManager final : public SQMemManager
 {
 public:
     void* malloc(long size) override

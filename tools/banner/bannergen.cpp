@@ -53,6 +53,7 @@ static void emit(FILE* f, const char* name, const std::vector<uint8_t>& d) {
   fprintf(f, "\n};\n");
 }
 int main(int argc, char** argv) {
+  if (argc < 2) { fprintf(stderr, "usage: bannergen <output.cpp>\n"); return 2; }
   if (ucl_init() != UCL_E_OK) return 1;
   Img b{192, 64, std::vector<uint16_t>(192*64)};
   for (int y = 0; y < 64; ++y) for (int x = 0; x < 192; ++x)

@@ -16,6 +16,7 @@
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/SystemMenu/kSystemMenu.h"
 #include "engine/VideoSystem/kVideoSystem.h"
+#include "support/kTestSupport_TempFolder.h"
 
 namespace
 {
@@ -57,11 +58,12 @@ struct FakeApp : kApplication
 struct ApplicationFixture : ::testing::Test
 {
     FakeApp* app = nullptr;
+    kTestTempFolder nand{"quorvel_application_nand"};
     void SetUp() override
     {
         pl::discRemoveAllFiles();
         pl::discResetDriveStatus();
-        pl::nandSetFolder((::testing::TempDir() + "application-nand").c_str());
+        pl::nandSetFolder(nand.path().c_str());
         const char pak[64] = {};
         pl::discAddFile("MAIN.PAK", pak, sizeof pak);
         kErrorSystem::create();

@@ -25,6 +25,7 @@
 #include "platform/Audio/plAudio_Sim.h"
 #include "platform/Nand/plNand_Sim.h"
 #include "platform/Time/plTime_Sim.h"
+#include "support/kTestSupport_TempFolder.h"
 
 namespace
 {
@@ -48,10 +49,11 @@ struct ContainerFixture : ::testing::Test
 {
     kTessanSystems systems;
     ktArray<kString> args;
+    kTestTempFolder nand{"quorvel_container_nand"};
     void SetUp() override
     {
         pl::setManualTimeBase(1000);
-        pl::nandSetFolder((::testing::TempDir() + "container-nand").c_str());
+        pl::nandSetFolder(nand.path().c_str());
     }
     void TearDown() override
     {

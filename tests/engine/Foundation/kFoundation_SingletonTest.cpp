@@ -9,7 +9,7 @@ namespace
 {
 // A heap that refuses every request while `refusing` is set and otherwise
 // serves from the default heap.
-class tRefusingHeap : public kABCHeap
+class tRefusingHeap final : public kABCHeap
 {
 public:
     const char* getName() const override { return "RefusingHeap"; }

@@ -22,6 +22,8 @@ public:
     bool isButtonDown(keAnalogButton b) const override { return analog.count(b) > 0; }
     bool isButtonReleased(keDigitalButton b) const override { return released.count(b) > 0; }
     float getAnalogButtonValue(keDigitalButton) const override { return 0.0f; }
+    using kInputController::getAnalogButtonValue;
+    using kInputController::isButtonReleased;
     float getAnalogAxisValue(keAnalogAxis) const override { return 0.0f; }
     void enableRumble() override {}
     void disableRumble() override {}

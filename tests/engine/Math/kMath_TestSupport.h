@@ -2,6 +2,7 @@
 
 // Comparison helpers shared by the maths tests.
 
+#include "engine/Math/kMath_Matrix.h"
 #include "engine/Math/kMath_Quaternion.h"
 #include "engine/Math/kMath_Vector.h"
 
@@ -26,6 +27,22 @@ inline ::testing::AssertionResult vecNear(const kVectorF3& v, const kVectorF3& e
     }
     return ::testing::AssertionFailure() << "(" << v.x << ", " << v.y << ", " << v.z << ") is not within " << tol
                                          << " of (" << e.x << ", " << e.y << ", " << e.z << ")";
+}
+
+inline ::testing::AssertionResult matNear(const kMatrixF44& a, const kMatrixF44& b, float tol = 1e-5f)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            if (!(std::fabs(a.m[i][j] - b.m[i][j]) <= tol))
+            {
+                return ::testing::AssertionFailure()
+                       << "element " << i << j << ": " << a.m[i][j] << " vs " << b.m[i][j];
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 inline ::testing::AssertionResult quatNear(const kQuatF4& q, const kQuatF4& e, float tol = 1e-5f)

@@ -40,7 +40,7 @@ struct HeapFixture : ::testing::TestWithParam<bool>
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, HeapFixture, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "SystemBlocks" : "Arenas"; });
+                         [](const auto& param) { return param.param ? "SystemBlocks" : "Arenas"; });
 
 TEST_P(HeapFixture, EveryAlignmentIsHonouredAndTheBlockStillFindsItsHeap)
 {

@@ -12,6 +12,7 @@
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerWii.h"
 #include "platform/Nand/plNand_FileSystem.h"
 #include "platform/Nand/plNand_Sim.h"
+#include "support/kTestSupport_TempFolder.h"
 
 namespace savetest
 {
@@ -29,10 +30,10 @@ inline std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed)
 inline std::vector<std::uint8_t> slotFile(const std::string& description,
                                           const std::vector<std::uint8_t>& data)
 {
-    std::vector<std::uint8_t> v(96, 0);
+    std::vector<std::uint8_t> v(96 + data.size(), 0);
     std::copy(description.begin(), description.begin() + std::min<std::size_t>(description.size(), 96),
               v.begin());
-    v.insert(v.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), v.begin() + 96);
     return v;
 }
 
@@ -40,9 +41,8 @@ struct SaveFolderFixture : ::testing::Test
 {
     void SetUp() override
     {
-        char templ[] = "/tmp/quorvel_save_XXXXXX";
-        ASSERT_NE(::mkdtemp(templ), nullptr);
-        root = templ;
+        ASSERT_TRUE(temp.made());
+        root = temp.path();
         folder = root + "/nand";
         pl::nandSetFolder(folder.c_str());
         pl::nandSetLimits(pl::NandLimits{});
@@ -55,8 +55,6 @@ struct SaveFolderFixture : ::testing::Test
         kSaveSystem::destroy();
         pl::nandClearFaults();
         pl::nandSetFolder(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 
     // Makes the save system and initialises it with the game's title.
@@ -143,6 +141,7 @@ struct SaveFolderFixture : ::testing::Test
         return 0;
     }
 
+    kTestTempFolder temp{"quorvel_save"};
     std::string root;
     std::string folder;
 };

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "kScribeSystem_TestGraph.h"
+#include "support/kTestSupport_TempFolder.h"
 
 using namespace scribetest;
 
@@ -135,7 +133,7 @@ TEST_P(ScribeGraph, RevisionOutsideTheRangeFailsWithoutPostLoadCalls)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ScribeGraph, ::testing::Values(kScribe::BINARY_WRITE, kScribe::TEXT_WRITE),
-                         [](const auto& info) { return info.param == kScribe::BINARY_WRITE ? "Binary" : "Text"; });
+                         [](const auto& param) { return param.param == kScribe::BINARY_WRITE ? "Binary" : "Text"; });
 
 TEST(Scribe, BinaryAndTextLoadsOfOneGraphAreEqual)
 {
@@ -355,9 +353,9 @@ TEST(Scribe, ConstructionFailures)
 
 TEST(Scribe, FilesAreWrittenAndReadThroughThePath)
 {
-    char folder[] = "/tmp/scribeXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/level.tbw";
+    const kTestTempFolder folder("quorvel_scribe");
+    ASSERT_TRUE(folder.made());
+    const std::string file = folder / "level.tbw";
     tNode* original = makeGraph();
     {
         kScribe writer(kTokenPath(file.c_str()), kScribe::BINARY_WRITE, false);
@@ -377,7 +375,7 @@ TEST(Scribe, FilesAreWrittenAndReadThroughThePath)
     EXPECT_TRUE(original->sameAs(*loaded, why)) << why;
 
     // A folder that does not exist: the save fails and says where.
-    const std::string bad = std::string(folder) + "/missing/level.tbw";
+    const std::string bad = folder / "missing/level.tbw";
     kScribe writer(kTokenPath(bad.c_str()), kScribe::BINARY_WRITE, false);
     writer.transcribe("Root", original, true);
     writer.close();
@@ -387,7 +385,4 @@ TEST(Scribe, FilesAreWrittenAndReadThroughThePath)
 
     delete original;
     delete loaded;
-    // The host file name is upper-cased like every token path.
-    std::remove((std::string(folder) + "/LEVEL.TBW").c_str());
-    rmdir(folder);
 }

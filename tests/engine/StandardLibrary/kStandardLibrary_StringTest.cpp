@@ -185,7 +185,7 @@ TEST_P(kStringEdgeCase, GivesTheExpectedResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(kString, kStringEdgeCase, ::testing::ValuesIn(kEdgeCases),
-                         [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<EdgeCase>& param) { return param.param.name; });
 
 // The source of each operation lies in the string's own text, which the
 // operation replaces (the sanitizers catch a read of the freed block).

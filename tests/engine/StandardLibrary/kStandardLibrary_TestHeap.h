@@ -13,7 +13,7 @@
 
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 
-class tTestHeap : public kABCHeap
+class tTestHeap final : public kABCHeap
 {
 public:
     static constexpr std::size_t REGION_SIZE = 64 * 1024;

@@ -144,7 +144,7 @@ TEST_P(ParserErrors, ResultAndMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParserErrors, ::testing::ValuesIn(kErrorCases),
-                         [](const ::testing::TestParamInfo<tErrorCase>& info) { return info.param.title; });
+                         [](const ::testing::TestParamInfo<tErrorCase>& param) { return param.param.title; });
 
 namespace
 {

@@ -13,7 +13,7 @@ class ArchetypeTest : public RecordFixture
 
 // An archive of a derived record as an older program wrote it: revision 1,
 // text values stored as strings.
-struct tOldDerived : kScribable
+struct tOldDerived final : kScribable
 {
     std::int32_t revision = 1;
     kRecordSystemImp::tValueMap items;
@@ -90,25 +90,25 @@ TEST_F(ArchetypeTest, DerivedRecordOverridesAndIsNotAbstractWhenAllIsSpecified)
 TEST_F(ArchetypeTest, ResynchKeepsOnlyDerivableOverridesOfTheSameType)
 {
     kDerivedArchetypeRecord derived;
-    auto& items = derived.getOverriddenItems();
-    setValue(items, "speed", 2.0f);  // derivable float (unspecified): kept
-    setValue(items, "jump", 3.0f);   // derivable float: kept
-    setValue(items, "power", 2.5f);  // int in the record: dropped
-    setValue(items, "hp", 9);        // same type, not derivable: dropped
-    setValue(items, "weight", 5.0f); // static but derivable: kept
-    setValue(items, "label", kToken("x"));
-    setValue(items, "missing", 1);                                        // not in the record: dropped
-    ASSERT_NE(items.insert(kToken("empty"), kDDFVariant()), items.end()); // no value: dropped
+    auto& overrides = derived.getOverriddenItems();
+    setValue(overrides, "speed", 2.0f);  // derivable float (unspecified): kept
+    setValue(overrides, "jump", 3.0f);   // derivable float: kept
+    setValue(overrides, "power", 2.5f);  // int in the record: dropped
+    setValue(overrides, "hp", 9);        // same type, not derivable: dropped
+    setValue(overrides, "weight", 5.0f); // static but derivable: kept
+    setValue(overrides, "label", kToken("x"));
+    setValue(overrides, "missing", 1); // not in the record: dropped
+    ASSERT_NE(overrides.insert(kToken("empty"), kDDFVariant()), overrides.end()); // no value: dropped
     derived.resynch(ddf("Base"));
-    EXPECT_EQ(items.getCount(), 4u);
+    EXPECT_EQ(overrides.getCount(), 4u);
     for (const char* kept : {"speed", "jump", "weight", "label"})
-        EXPECT_TRUE(items.exists(kToken(kept))) << kept;
+        EXPECT_TRUE(overrides.exists(kToken(kept))) << kept;
     EXPECT_EQ(derived.getVariant(kToken("hp"))->get<std::int32_t>(), 3); // the record's value again
 
     // The record changes: jump becomes an int, label loses derivable.
     derived.resynch(ddf("Changed"));
-    EXPECT_EQ(items.getCount(), 1u);
-    EXPECT_TRUE(items.exists(kToken("speed")));
+    EXPECT_EQ(overrides.getCount(), 1u);
+    EXPECT_TRUE(overrides.exists(kToken("speed")));
     EXPECT_EQ(derived.getVariant(kToken("jump"))->get<std::int32_t>(), 1);
     EXPECT_EQ(derived.getDDFRecord(), &ddf("Changed"));
 }

@@ -1,7 +1,6 @@
 // The level record: a level written and read back in both archive forms,
 // load results 0, 1 and 2, old files with a plain record list, and the
 // release of what the caller did not take.
-#include <stdlib.h>
 
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
 #include "framework/RecordSystem/kRecordSystem_GameLevelRecord.h"
 #include "framework/RecordSystem/kRecordSystem_TestSupport.h"
+#include "support/kTestSupport_TempFolder.h"
 
 using namespace recordtest;
 
@@ -18,7 +18,7 @@ namespace
 {
 // A level file as an older program wrote it: revision 1 with the object
 // records in a plain list, or revision 2 with no record manager.
-struct tOldLevel : kScribable
+struct tOldLevel final : kScribable
 {
     std::int32_t revision = 1;
     ktArray<kGameObjectRecord*> records;
@@ -52,9 +52,8 @@ protected:
         registerFactory_kWorld();
         registerBrevindoClasses();
         ASSERT_TRUE(kWorldSystem::create("kWorldSystem", *kMemorySystem::get().getDefaultHeap()));
-        char pattern[] = "/tmp/levelXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(temp.made());
+        folder = temp.path();
     }
     void TearDown() override
     {
@@ -121,6 +120,7 @@ protected:
         return text;
     }
 
+    kTestTempFolder temp{"quorvel_level"};
     std::string folder;
 };
 } // namespace
@@ -139,23 +139,23 @@ TEST_F(LevelRecordTest, ALevelWrittenAndReadBackHoldsTheSameRecords)
         {
             kGameLevelRecord original;
             fill(original);
-            kString error;
+            kString message;
             original.getRecordManager()->setDDFOwner(&system());
             kScribe unused(kScribe::TEXT_WRITE);
             original.getRecordManager()->onPostLoad(unused);
-            ASSERT_EQ(original.getRecordManager()->resynch(error), 1)
-                << error.c_str(); // bind as after a load
+            ASSERT_EQ(original.getRecordManager()->resynch(message), 1)
+                << message.c_str(); // bind as after a load
             expected = describe(*original.getRecordManager());
-            ASSERT_TRUE(original.transcribeSelf(file(form.name), form.write, error, &system(), false))
-                << error.c_str();
+            ASSERT_TRUE(original.transcribeSelf(file(form.name), form.write, message, &system(), false))
+                << message.c_str();
         }
         EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0);
 
         kGameLevelRecord loaded;
-        kString error;
-        ASSERT_EQ(loaded.load(file(form.name), form.binary, &system(), error), 1)
-            << form.name << error.c_str();
-        EXPECT_TRUE(error.isEmpty());
+        kString message;
+        ASSERT_EQ(loaded.load(file(form.name), form.binary, &system(), message), 1)
+            << form.name << message.c_str();
+        EXPECT_TRUE(message.isEmpty());
         kRecordManager* manager = loaded.yieldRecordManager();
         kWorld* world = loaded.yieldWorld();
         ASSERT_TRUE(manager && world);
@@ -172,9 +172,9 @@ TEST_F(LevelRecordTest, ALevelWrittenAndReadBackHoldsTheSameRecords)
 TEST_F(LevelRecordTest, AMissingFileAnswersZeroAndNoWorld)
 {
     kGameLevelRecord level;
-    kString error;
-    EXPECT_EQ(level.load(file("missing.txt"), false, &system(), error), 0);
-    EXPECT_FALSE(error.isEmpty());
+    kString message;
+    EXPECT_EQ(level.load(file("missing.txt"), false, &system(), message), 0);
+    EXPECT_FALSE(message.isEmpty());
     EXPECT_EQ(level.yieldWorld(), nullptr);
 }
 
@@ -184,14 +184,14 @@ TEST_F(LevelRecordTest, RecordsThatCannotBeBoundAnswerTwo)
         kGameLevelRecord original;
         fill(original);
         original.getRecordManager()->backwardsCompatibilityAdd(object("lost", "Missing", 3));
-        kString error;
-        ASSERT_TRUE(original.transcribeSelf(file("level.txt"), kScribe::TEXT_WRITE, error, nullptr, false));
+        kString message;
+        ASSERT_TRUE(original.transcribeSelf(file("level.txt"), kScribe::TEXT_WRITE, message, nullptr, false));
     }
     kGameLevelRecord loaded;
-    kString error;
-    EXPECT_EQ(loaded.load(file("level.txt"), false, &system(), error), 2);
-    EXPECT_EQ(std::string(error.c_str()).rfind("Game object lost of archetype Missing", 0), 0u)
-        << error.c_str();
+    kString message;
+    EXPECT_EQ(loaded.load(file("level.txt"), false, &system(), message), 2);
+    EXPECT_EQ(std::string(message.c_str()).rfind("Game object lost of archetype Missing", 0), 0u)
+        << message.c_str();
     EXPECT_EQ(loaded.getRecordManager()->getGameObjectRecords().getCount(), 3);
     // Destroying the record without yielding releases the world through the
     // world system and the records with their DDF loads.
@@ -215,9 +215,9 @@ TEST_F(LevelRecordTest, RevisionOneRecordsGoIntoANewManager)
             ASSERT_FALSE(writer.failed());
         }
         kGameLevelRecord loaded;
-        kString error;
-        EXPECT_EQ(loaded.load(file("old.lvl"), mode == kScribe::BINARY_WRITE, &system(), error), 1)
-            << mode << error.c_str();
+        kString message;
+        EXPECT_EQ(loaded.load(file("old.lvl"), mode == kScribe::BINARY_WRITE, &system(), message), 1)
+            << mode << message.c_str();
         ASSERT_NE(loaded.getRecordManager(), nullptr);
         EXPECT_EQ(loaded.getRecordManager()->getFirstFreeID(), 10);
         EXPECT_EQ(loaded.getRecordManager()->getGameObjectRecords().getCount(), 3);
@@ -237,9 +237,9 @@ TEST_F(LevelRecordTest, ALevelWithoutRecordManagerFailsToLoad)
         ASSERT_FALSE(writer.failed());
     }
     kGameLevelRecord loaded;
-    kString error;
-    EXPECT_EQ(loaded.load(file("empty.lvl"), false, &system(), error), 0);
-    EXPECT_FALSE(error.isEmpty());
+    kString message;
+    EXPECT_EQ(loaded.load(file("empty.lvl"), false, &system(), message), 0);
+    EXPECT_FALSE(message.isEmpty());
 }
 
 TEST_F(LevelRecordTest, ATruncatedLevelFailsWithAMessage)
@@ -247,8 +247,8 @@ TEST_F(LevelRecordTest, ATruncatedLevelFailsWithAMessage)
     {
         kGameLevelRecord original;
         fill(original);
-        kString error;
-        ASSERT_TRUE(original.transcribeSelf(file("level.bin"), kScribe::BINARY_WRITE, error, nullptr, false));
+        kString message;
+        ASSERT_TRUE(original.transcribeSelf(file("level.bin"), kScribe::BINARY_WRITE, message, nullptr, false));
     }
     ktArray<char> bytes;
     ASSERT_TRUE(kArchiveFile::readAll(file("level.bin"), bytes));
@@ -256,9 +256,9 @@ TEST_F(LevelRecordTest, ATruncatedLevelFailsWithAMessage)
     {
         ASSERT_TRUE(kArchiveFile::writeAll(file("cut.bin"), bytes.begin(), keep));
         kGameLevelRecord loaded;
-        kString error;
-        EXPECT_EQ(loaded.load(file("cut.bin"), true, &system(), error), 0) << keep;
-        EXPECT_FALSE(error.isEmpty()) << keep;
+        kString message;
+        EXPECT_EQ(loaded.load(file("cut.bin"), true, &system(), message), 0) << keep;
+        EXPECT_FALSE(message.isEmpty()) << keep;
         EXPECT_EQ(loaded.getWorld(), nullptr);
         EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0) << keep;
     }

@@ -45,7 +45,7 @@ protected:
 };
 
 // An object record as an older program wrote it.
-struct tOldObject : kScribable
+struct tOldObject final : kScribable
 {
     std::int32_t revision = 2;
     kRecordSystemImp::tValueMap values;
@@ -171,15 +171,15 @@ TEST_F(RecordManagerTest, BackwardsCompatibleAddsRaiseTheFirstFreeID)
 TEST_F(RecordManagerTest, ArchetypesAreLoadedOnceAndReleasedWithTheManager)
 {
     kRecordManager* manager = makeManager();
-    kString error;
-    kArchetypeRecord* first = manager->loadArchetype(kToken("Full"), error);
-    ASSERT_NE(first, nullptr) << error.c_str();
-    EXPECT_EQ(manager->loadArchetype(kToken("Full"), error), first);
+    kString message;
+    kArchetypeRecord* first = manager->loadArchetype(kToken("Full"), message);
+    ASSERT_NE(first, nullptr) << message.c_str();
+    EXPECT_EQ(manager->loadArchetype(kToken("Full"), message), first);
     EXPECT_EQ(uses("Full"), 1);
     EXPECT_EQ(first->getArchetypeName(), kToken("Full"));
     EXPECT_EQ(first->getDDFName(), kToken("Full"));
-    EXPECT_EQ(manager->loadArchetype(kToken("Nowhere"), error), nullptr);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(manager->loadArchetype(kToken("Nowhere"), message), nullptr);
+    EXPECT_FALSE(message.isEmpty());
     // A second resynch rebinds without piling up loads.
     kString report;
     EXPECT_EQ(manager->resynch(report), 1);
@@ -194,12 +194,12 @@ TEST_F(RecordManagerTest, ResynchBindsObjectsAndReportsWhatCannotBeLoaded)
     ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("a", "Full", 1)));
     ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("lost", "Missing", 2)));
     ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("b", "Child", 3)));
-    kString error;
-    EXPECT_EQ(manager->resynch(error), 2);
-    EXPECT_EQ(lineCount(error), 1);
-    EXPECT_EQ(std::string(error.c_str()).rfind("Game object lost of archetype Missing failed to load; ", 0),
+    kString message;
+    EXPECT_EQ(manager->resynch(message), 2);
+    EXPECT_EQ(lineCount(message), 1);
+    EXPECT_EQ(std::string(message.c_str()).rfind("Game object lost of archetype Missing failed to load; ", 0),
               0u)
-        << error.c_str();
+        << message.c_str();
     const auto& records = manager->getGameObjectRecords();
     ASSERT_EQ(records.getCount(), 2);
     EXPECT_EQ(records[0]->getName(), kToken("a"));
@@ -222,10 +222,10 @@ TEST_F(RecordManagerTest, ADerivedArchetypeWithoutItsDDFIsDroppedWithItsObjects)
     ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("f", "Fast", 2)));
     ASSERT_TRUE(manager->backwardsCompatibilityAdd(object("u", "Full", 3)));
 
-    kString error;
-    EXPECT_EQ(manager->resynch(error), 2);
-    const std::string text = error.c_str();
-    EXPECT_EQ(lineCount(error), 3) << text;
+    kString message;
+    EXPECT_EQ(manager->resynch(message), 2);
+    const std::string text = message.c_str();
+    EXPECT_EQ(lineCount(message), 3) << text;
     EXPECT_NE(text.find("Archetype Ghost of DDF Gone failed to load; "), std::string::npos) << text;
     EXPECT_NE(text.find("Archetype Full of DDF Gone failed to load; "), std::string::npos) << text;
     EXPECT_NE(text.find("Game object g of archetype Ghost failed to load; "), std::string::npos) << text;

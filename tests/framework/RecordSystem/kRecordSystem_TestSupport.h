@@ -39,9 +39,9 @@ protected:
     // A load of name's record, given back at TearDown.
     const kDDFRecord& ddf(const char* name)
     {
-        kString error;
-        const kDDFRecord* record = system().loadDDFRecord(kToken(name), error, false);
-        EXPECT_NE(record, nullptr) << name << ": " << error.c_str();
+        kString message;
+        const kDDFRecord* record = system().loadDDFRecord(kToken(name), message, false);
+        EXPECT_NE(record, nullptr) << name << ": " << message.c_str();
         held.push_back(record);
         return *record;
     }

@@ -10,6 +10,7 @@
 #include "engine/ScribeSystem/kScribeSystem_ArchiveFile.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "framework/TextPakSystem/kTextPakSystem.h"
+#include "support/kTestSupport_TempFolder.h"
 
 namespace
 {
@@ -131,17 +132,15 @@ TEST_F(TextPakTest, CorruptArchivesAreRefusedWithAMessage)
 
 TEST_F(TextPakTest, SavePakFileWritesTheArchive)
 {
-    char folder[] = "/tmp/textpakXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const kTestTempFolder folder("quorvel_textpak");
+    ASSERT_TRUE(folder.made());
     ASSERT_TRUE(pak.addFile(kTokenPath("a.sel"), text("alpha")));
-    const std::string target = std::string(folder) + "/SEL_PAK.PAK";
+    const std::string target = folder / "SEL_PAK.PAK";
     EXPECT_TRUE(pak.savePakFile(kTokenPath(target.c_str()), false));
     ktArray<char> written;
     ASSERT_TRUE(kArchiveFile::readAll(kTokenPath(target.c_str()), written));
     EXPECT_EQ(tBytes(written.begin(), written.end()), bytesOf(pak));
-    EXPECT_FALSE(pak.savePakFile(kTokenPath((std::string(folder) + "/missing/X.PAK").c_str()), false));
-    std::remove(target.c_str());
-    std::remove(folder);
+    EXPECT_FALSE(pak.savePakFile(kTokenPath((folder / "missing/X.PAK").c_str()), false));
 }
 
 TEST_F(TextPakTest, ConsolePakWithoutALoadIsNotLoaded)

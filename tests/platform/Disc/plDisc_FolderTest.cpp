@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/Disc/plDisc_Drive.h"
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Disc/plDisc_Sim.h"
+#include "support/kTestSupport_TempFolder.h"
 
 namespace
 {
@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 // A disc root with a few files, and a file just outside it.
 struct RootFixture : ::testing::Test
 {
+    kTestTempFolder temp{"quorvel_disc"};
     fs::path base;
     fs::path root;
 
@@ -27,9 +28,8 @@ struct RootFixture : ::testing::Test
     }
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ("quorvel_disc_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
+        ASSERT_TRUE(temp.made());
+        base = temp.path();
         root = base / "disc";
         write(root / "MAIN.PAK", "archive bytes");
         write(root / "Movies" / "Intro.thp", std::string(100, 'm'));
@@ -43,7 +43,6 @@ struct RootFixture : ::testing::Test
     {
         pl::discUnmountRoot();
         pl::discRemoveAllFiles();
-        fs::remove_all(base);
     }
     static std::string readAll(const char* path)
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Nand/plNand_Banner.h"
+#include "support/kTestSupport_TempFolder.h"
 #include "platform/Nand/plNand_FileSystem.h"
 #include "platform/Nand/plNand_Sim.h"
 
@@ -34,9 +35,8 @@ struct NandFixture : ::testing::Test
 {
     void SetUp() override
     {
-        char pattern[] = "/tmp/quorvel_nand_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temp.made());
+        root = temp.path();
         folder = root + "/save";
         pl::nandSetFolder(folder.c_str());
         pl::nandSetLimits(pl::NandLimits{});
@@ -48,8 +48,6 @@ struct NandFixture : ::testing::Test
     {
         pl::nandClearFaults();
         pl::nandSetFolder(nullptr);
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     // Writes a whole file the way a save does: create, safe write, commit.
@@ -97,6 +95,7 @@ struct NandFixture : ::testing::Test
         return out;
     }
 
+    kTestTempFolder temp{"quorvel_nand"};
     std::string root;
     std::string folder;
 };

@@ -93,12 +93,15 @@ TEST_F(NiFixedStrings, BlocksArePaddedToWholeWords)
     for (const Case& c : cases)
     {
         NiFixedString s(c.text);
+        // An earlier case's block may have been freed and its address handed
+        // out again, so only the latest request at this address is the live one.
         bool found = false;
-        for (const auto& r : allocator.requests)
-            if (static_cast<const char*>(r.block) + NiGlobalStringTable::HEADER_SIZE == static_cast<const char*>(s))
+        for (auto r = allocator.requests.rbegin(); r != allocator.requests.rend(); ++r)
+            if (static_cast<const char*>(r->block) + NiGlobalStringTable::HEADER_SIZE == static_cast<const char*>(s))
             {
-                EXPECT_EQ(r.size, c.size) << c.text;
+                EXPECT_EQ(r->size, c.size) << c.text;
                 found = true;
+                break;
             }
         EXPECT_TRUE(found) << c.text;
     }

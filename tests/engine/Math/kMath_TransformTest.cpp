@@ -8,22 +8,6 @@
 
 namespace
 {
-::testing::AssertionResult matNear(const kMatrixF44& a, const kMatrixF44& b, float tol)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        for (int j = 0; j < 4; ++j)
-        {
-            if (!(std::fabs(a.m[i][j] - b.m[i][j]) <= tol))
-            {
-                return ::testing::AssertionFailure()
-                       << "element " << i << j << ": " << a.m[i][j] << " vs " << b.m[i][j];
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // A few transforms with every part non-trivial, unit rotations.
 const kTransform samples[] = {
     kTransform(kVectorF3(1, 2, 3), 2.0f, axisAngleQuat(0, 0, 1, kMath::K_HALF_PI)),

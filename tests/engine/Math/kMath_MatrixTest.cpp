@@ -6,22 +6,6 @@
 
 namespace
 {
-::testing::AssertionResult matNear(const kMatrixF44& a, const kMatrixF44& b, float tol = 1e-5f)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        for (int j = 0; j < 4; ++j)
-        {
-            if (!(std::fabs(a.m[i][j] - b.m[i][j]) <= tol))
-            {
-                return ::testing::AssertionFailure()
-                       << "element " << i << j << ": " << a.m[i][j] << " vs " << b.m[i][j];
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 kMatrixF44 transposed(const kMatrixF44& a)
 {
     kMatrixF44 r;

@@ -7,15 +7,19 @@
 // that runs too long.
 #include "squirrel/src/sqvm.h"
 
-extern "C" {
+extern "C"
+{
 
-void sq_setdebughook(HSQUIRRELVM v) {
-  if (sq_gettop(v) < 1) return;
-  SQObjectPtr& o = stack_get(v, -1);
-  if (_type(o) == OT_CLOSURE || _type(o) == OT_NATIVECLOSURE || _type(o) == OT_NULL) {
-    v->_ss->_debughook = o;
-    v->Pop();
-  }
-}
+    void sq_setdebughook(HSQUIRRELVM v)
+    {
+        if (sq_gettop(v) < 1)
+            return;
+        SQObjectPtr& o = stack_get(v, -1);
+        if (_type(o) == OT_CLOSURE || _type(o) == OT_NATIVECLOSURE || _type(o) == OT_NULL)
+        {
+            v->_ss->_debughook = o;
+            v->Pop();
+        }
+    }
 
-}  // extern "C"
+} // extern "C"

@@ -7,7 +7,6 @@
 // steps is not caught.
 #include "squirrel/include/sqstdio.h"
 
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>

@@ -5,225 +5,239 @@
 #include "squirrel/src/sqobject.h"
 
 // Limits that keep untrusted scripts from exhausting the host.
-#define SQ_MAX_CALLS 10000         // script frames on one thread
-#define SQ_MAX_NATIVE_NESTING 96   // re-entries of the interpreter on the C stack
-#define SQ_MAX_STACK (1 << 20)     // stack slots of one thread
+#define SQ_MAX_CALLS 10000       // script frames on one thread
+#define SQ_MAX_NATIVE_NESTING 96 // re-entries of the interpreter on the C stack
+#define SQ_MAX_STACK (1 << 20)   // stack slots of one thread
 
 struct SQVM;
 
-struct SQSharedState {
-  SQStringTable _stringtable;
-  SQCollectable* _gc_chain = nullptr;
-  SQObjectPtr _metamethodnames[MT_LAST];
-  SQObjectPtr _constructoridx;  // the string "constructor"
-  SQObjectPtr _outofmemory;     // made in advance: reporting a refused block needs no block
-  SQObjectPtr _registry;
-  SQObjectPtr _consts;
-  SQObjectPtr _refs_table;  // object -> count, for sq_addref
-  SQObjectPtr _table_default_delegate;
-  SQObjectPtr _array_default_delegate;
-  SQObjectPtr _string_default_delegate;
-  SQObjectPtr _number_default_delegate;
-  SQObjectPtr _generator_default_delegate;
-  SQObjectPtr _closure_default_delegate;
-  SQObjectPtr _thread_default_delegate;
-  SQObjectPtr _class_default_delegate;
-  SQObjectPtr _instance_default_delegate;
-  SQObjectPtr _weakref_default_delegate;
-  SQObjectPtr _debughook;  // closure called on calls, lines and returns; shared by all threads
-  SQPRINTFUNCTION _printfunc = nullptr;
-  SQCOMPILERERROR _compilererrorhandler = nullptr;
-  bool _debuginfo = true;
-  bool _notifyallexceptions = false;
-  SQVM* _rootvm = nullptr;
-  SQChar* _scratchpad = nullptr;
-  SQInteger _scratchpadsize = 0;
-  int64_t _instructionbudget = -1;  // < 0: unlimited (used by the fuzz tests)
+struct SQSharedState
+{
+    SQStringTable _stringtable;
+    SQCollectable* _gc_chain = nullptr;
+    SQObjectPtr _metamethodnames[MT_LAST];
+    SQObjectPtr _constructoridx; // the string "constructor"
+    SQObjectPtr _outofmemory;    // made in advance: reporting a refused block needs no block
+    SQObjectPtr _registry;
+    SQObjectPtr _consts;
+    SQObjectPtr _refs_table; // object -> count, for sq_addref
+    SQObjectPtr _table_default_delegate;
+    SQObjectPtr _array_default_delegate;
+    SQObjectPtr _string_default_delegate;
+    SQObjectPtr _number_default_delegate;
+    SQObjectPtr _generator_default_delegate;
+    SQObjectPtr _closure_default_delegate;
+    SQObjectPtr _thread_default_delegate;
+    SQObjectPtr _class_default_delegate;
+    SQObjectPtr _instance_default_delegate;
+    SQObjectPtr _weakref_default_delegate;
+    SQObjectPtr _debughook; // closure called on calls, lines and returns; shared by all threads
+    SQPRINTFUNCTION _printfunc = nullptr;
+    SQCOMPILERERROR _compilererrorhandler = nullptr;
+    bool _debuginfo = true;
+    bool _notifyallexceptions = false;
+    SQVM* _rootvm = nullptr;
+    SQChar* _scratchpad = nullptr;
+    SQInteger _scratchpadsize = 0;
+    int64_t _instructionbudget = -1; // < 0: unlimited (used by the fuzz tests)
 
-  void Init();
-  void Destroy();
-  SQChar* GetScratchPad(SQInteger size);
-  SQInteger GetMetaMethodIdx(const SQObjectPtr& name) const;
-  SQInteger CollectGarbage(SQVM* vm);
+    void Init();
+    void Destroy();
+    SQChar* GetScratchPad(SQInteger size);
+    SQInteger GetMetaMethodIdx(const SQObjectPtr& name) const;
+    SQInteger CollectGarbage(SQVM* vm);
 };
 
-
-struct SQExceptionTrap {
-  SQInteger _stackbase;
-  SQInteger _stacksize;
-  const SQInstruction* _ip;
-  SQInteger _extarget;
-  SQInteger _callsdepth;  // number of frames when the trap was pushed
+struct SQExceptionTrap
+{
+    SQInteger _stackbase;
+    SQInteger _stacksize;
+    const SQInstruction* _ip;
+    SQInteger _extarget;
+    SQInteger _callsdepth; // number of frames when the trap was pushed
 };
 
-struct CallInfo {
-  const SQInstruction* _ip;
-  SQObjectPtr _closure;
-  SQFunctionProto* _proto;  // null for a native frame
-  SQInteger _stackbase;
-  SQInteger _prevtop;
-  SQInteger _target;     // caller register that receives the result, -1 for none
-  SQInteger _nargs;      // values the call passed, `this` included (parameters only)
-  SQInteger _vargsbase;  // index into _vargsstack
-  SQInteger _vargs;
-  SQInteger _etraps;
-  bool _root;            // returning from this frame leaves the interpreter loop
-  bool _generator;
-  SQObjectPtr _gen;      // the generator this frame runs, if any
+struct CallInfo
+{
+    const SQInstruction* _ip;
+    SQObjectPtr _closure;
+    SQFunctionProto* _proto; // null for a native frame
+    SQInteger _stackbase;
+    SQInteger _prevtop;
+    SQInteger _target;    // caller register that receives the result, -1 for none
+    SQInteger _nargs;     // values the call passed, `this` included (parameters only)
+    SQInteger _vargsbase; // index into _vargsstack
+    SQInteger _vargs;
+    SQInteger _etraps;
+    bool _root; // returning from this frame leaves the interpreter loop
+    bool _generator;
+    SQObjectPtr _gen; // the generator this frame runs, if any
 };
 
-struct SQGenerator : public SQCollectable {
-  enum State { eRunning, eSuspended, eDead };
-  SQObjectPtr _closure;
-  sqvector<SQObjectPtr> _stack;
-  sqvector<SQObjectPtr> _vargs;
-  sqvector<SQExceptionTrap> _etraps;
-  const SQInstruction* _ip = nullptr;
-  SQInteger _target = -1;
-  SQInteger _nargs = 0;  // as CallInfo::_nargs, for default parameter values
-  State _state = eSuspended;
+struct SQGenerator : public SQCollectable
+{
+    enum State
+    {
+        eRunning,
+        eSuspended,
+        eDead
+    };
+    SQObjectPtr _closure;
+    sqvector<SQObjectPtr> _stack;
+    sqvector<SQObjectPtr> _vargs;
+    sqvector<SQExceptionTrap> _etraps;
+    const SQInstruction* _ip = nullptr;
+    SQInteger _target = -1;
+    SQInteger _nargs = 0; // as CallInfo::_nargs, for default parameter values
+    State _state = eSuspended;
 
-  static SQGenerator* Create(SQSharedState* ss, SQClosure* closure);
-  void Release() override;
-  void Mark() override;
-  void Finalize() override;
-  SQObjectType GetType() override { return OT_GENERATOR; }
-  bool Yield(SQVM* v, SQInteger target);
-  bool Resume(SQVM* v, SQInteger target);
+    static SQGenerator* Create(SQSharedState* ss, SQClosure* closure);
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_GENERATOR; }
+    bool Yield(SQVM* v, SQInteger target);
+    bool Resume(SQVM* v, SQInteger target);
 };
 
-struct SQVM : public SQCollectable {
-  enum ExecutionType { ET_CALL, ET_RESUME_GENERATOR, ET_RESUME_VM };
+struct SQVM : public SQCollectable
+{
+    enum ExecutionType
+    {
+        ET_CALL,
+        ET_RESUME_GENERATOR,
+        ET_RESUME_VM
+    };
 
-  SQSharedState* _ss = nullptr;
-  sqvector<SQObjectPtr> _stack;
-  SQInteger _top = 0;
-  SQInteger _stackbase = 0;
-  sqvector<CallInfo> _callsstack;
-  CallInfo* ci = nullptr;
-  sqvector<SQObjectPtr> _vargsstack;
-  sqvector<SQExceptionTrap> _etraps;
-  SQObjectPtr _roottable;
-  SQObjectPtr _lasterror;
-  SQObjectPtr _errorhandler;
-  SQUserPointer _foreignptr = nullptr;
-  SQInteger _nnativecalls = 0;
-  SQInteger _suspended = 0;  // true while suspended
-  bool _suspended_root = false;
-  SQInteger _suspended_target = -1;
-  bool _suspendrequest = false;  // set by a native to suspend when it returns
-  bool _inerrorhandler = false;
-  bool _inhook = false;  // the debug hook is running on this thread (it is not called again)
-  bool _errorhandled = false;  // the error handler has seen the current error
+    SQSharedState* _ss = nullptr;
+    sqvector<SQObjectPtr> _stack;
+    SQInteger _top = 0;
+    SQInteger _stackbase = 0;
+    sqvector<CallInfo> _callsstack;
+    CallInfo* ci = nullptr;
+    sqvector<SQObjectPtr> _vargsstack;
+    sqvector<SQExceptionTrap> _etraps;
+    SQObjectPtr _roottable;
+    SQObjectPtr _lasterror;
+    SQObjectPtr _errorhandler;
+    SQUserPointer _foreignptr = nullptr;
+    SQInteger _nnativecalls = 0;
+    SQInteger _suspended = 0; // true while suspended
+    bool _suspended_root = false;
+    SQInteger _suspended_target = -1;
+    bool _suspendrequest = false; // set by a native to suspend when it returns
+    bool _inerrorhandler = false;
+    bool _inhook = false;       // the debug hook is running on this thread (it is not called again)
+    bool _errorhandled = false; // the error handler has seen the current error
 
-  explicit SQVM(SQSharedState* ss);
-  ~SQVM() override;
-  bool Init(SQVM* friendvm, SQInteger stacksize);
-  void Release() override;
-  void Mark() override;
-  void Finalize() override;
-  SQObjectType GetType() override { return OT_THREAD; }
+    explicit SQVM(SQSharedState* ss);
+    ~SQVM() override;
+    bool Init(SQVM* friendvm, SQInteger stacksize);
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_THREAD; }
 
-  // Calls closure with nparams arguments starting at stackbase (the first
-  // being `this`); the result goes to outres.
-  bool Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres,
-            bool raiseerror);
-  bool Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
-               bool raiseerror, ExecutionType et = ET_CALL);
-  int Loop(SQObjectPtr& outres, SQInteger rootdepth);
-  void MarkGeneratorDead();
-  // Debug hook: events 'c' (function entered), 'l' (a new line is about to
-  // run, only for code with line information) and 'r' (function returns).
-  bool Hooked() const { return _type(_ss->_debughook) != OT_NULL && !_inhook; }
-  bool CallDebugHook(SQInteger type, SQFunctionProto* f, SQInteger line);
-  bool DebugHookStep(const SQInstruction* at, SQInteger op);
-  void ReportError(bool raiseerror);
-  bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase,
-                  SQObjectPtr& retval, bool& suspend);
-  bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
-                 bool tailcall);
-  bool CallMetaMethod(const SQObjectPtr& mm, SQInteger nparams, SQObjectPtr& outres);
-  bool CallMetaMethod1(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& arg,
-                       SQObjectPtr& outres);
-  bool CallMetaMethod0(const SQObjectPtr& mm, const SQObjectPtr& self, SQObjectPtr& outres);
+    // Calls closure with nparams arguments starting at stackbase (the first
+    // being `this`); the result goes to outres.
+    bool Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres,
+              bool raiseerror);
+    bool Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
+                 bool raiseerror, ExecutionType et = ET_CALL);
+    int Loop(SQObjectPtr& outres, SQInteger rootdepth);
+    void MarkGeneratorDead();
+    // Debug hook: events 'c' (function entered), 'l' (a new line is about to
+    // run, only for code with line information) and 'r' (function returns).
+    bool Hooked() const { return _type(_ss->_debughook) != OT_NULL && !_inhook; }
+    bool CallDebugHook(SQInteger type, SQFunctionProto* f, SQInteger line);
+    bool DebugHookStep(const SQInstruction* at, SQInteger op);
+    void ReportError(bool raiseerror);
+    bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
+                    bool& suspend);
+    bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
+    bool CallMetaMethod(const SQObjectPtr& mm, SQInteger nparams, SQObjectPtr& outres);
+    bool CallMetaMethod1(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& arg,
+                         SQObjectPtr& outres);
+    bool CallMetaMethod0(const SQObjectPtr& mm, const SQObjectPtr& self, SQObjectPtr& outres);
 
-  // Slot access. fetchroot: fall back on the root table (identifier lookup).
-  bool Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw,
-           bool fetchroot);
-  bool Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
-           bool fetchroot);
-  bool NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
-               bool bstatic);
-  bool DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& res);
-  bool Clone(const SQObjectPtr& self, SQObjectPtr& target);
-  enum { GET_OK, GET_NOTFOUND, GET_ERROR };
-  int GetImpl(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw,
-              bool fetchroot);
-  int FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw);
-  bool InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
-  bool FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
-                   bool& handled);
+    // Slot access. fetchroot: fall back on the root table (identifier lookup).
+    bool Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot);
+    bool Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool fetchroot);
+    bool NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic);
+    bool DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& res);
+    bool Clone(const SQObjectPtr& self, SQObjectPtr& target);
+    enum
+    {
+        GET_OK,
+        GET_NOTFOUND,
+        GET_ERROR
+    };
+    int GetImpl(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot);
+    int FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw);
+    bool InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
+    bool FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool& handled);
 
-  // Operators.
-  bool ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2,
-                       SQObjectPtr& dest);
-  bool ArithOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
-  bool BitwiseOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
-  bool NegOp(SQObjectPtr& trg, const SQObjectPtr& o);
-  bool ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res);
-  bool CmpOp(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& res);
-  bool IsEqual(const SQObjectPtr& o1, const SQObjectPtr& o2);
-  bool StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr& dest);
-  bool ToString(const SQObjectPtr& o, SQObjectPtr& res);
-  bool TypeOf(const SQObjectPtr& obj, SQObjectPtr& dest);
-  bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4,
-                  bool& finished);
-  bool CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr& constructor);
-  bool DoClass(SQObjectPtr& target, const SQObjectPtr* base, const SQObjectPtr* attrs);
+    // Operators.
+    bool ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest);
+    bool ArithOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
+    bool BitwiseOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
+    bool NegOp(SQObjectPtr& trg, const SQObjectPtr& o);
+    bool ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res);
+    bool CmpOp(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& res);
+    bool IsEqual(const SQObjectPtr& o1, const SQObjectPtr& o2);
+    bool StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr& dest);
+    bool ToString(const SQObjectPtr& o, SQObjectPtr& res);
+    bool TypeOf(const SQObjectPtr& obj, SQObjectPtr& dest);
+    bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, bool& finished);
+    bool CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr& constructor);
+    bool DoClass(SQObjectPtr& target, const SQObjectPtr* base, const SQObjectPtr* attrs);
 
-  // Errors.
-  void Raise_Error(const SQChar* fmt, ...);
-  void Raise_Error(const SQObjectPtr& desc);
-  void Raise_OutOfMemory();
-  void Raise_IdxError(const SQObject& o);
-  void Raise_CompareError(const SQObject& o1, const SQObject& o2);
-  void Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
-  void CallErrorHandler(SQObjectPtr& e);
-  SQString* PrintObjVal(const SQObject& o);
+    // Errors.
+    void Raise_Error(const SQChar* fmt, ...);
+    void Raise_Error(const SQObjectPtr& desc);
+    void Raise_OutOfMemory();
+    void Raise_IdxError(const SQObject& o);
+    void Raise_CompareError(const SQObject& o1, const SQObject& o2);
+    void Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
+    void CallErrorHandler(SQObjectPtr& e);
+    SQString* PrintObjVal(const SQObject& o);
 
-  // Stack.
-  void Push(const SQObjectPtr& o) {
-    if (_top >= SQInteger(_stack.size())) GrowStack(_top + 1);
-    _stack[uint32_t(_top++)] = o;
-  }
-  void Pop() { _stack[uint32_t(--_top)].Null(); }
-  void Pop(SQInteger n) {
-    for (SQInteger i = 0; i < n; i++) _stack[uint32_t(--_top)].Null();
-  }
-  void Remove(SQInteger n);
-  SQObjectPtr& Top() { return _stack[uint32_t(_top - 1)]; }
-  SQObjectPtr& PopGet() { return _stack[uint32_t(--_top)]; }
-  SQObjectPtr& GetUp(SQInteger n) { return _stack[uint32_t(_top + n)]; }
-  SQObjectPtr& GetAt(SQInteger n) { return _stack[uint32_t(n)]; }
-  bool EnsureStack(SQInteger size);
-  void GrowStack(SQInteger size);
+    // Stack.
+    void Push(const SQObjectPtr& o)
+    {
+        if (_top >= SQInteger(_stack.size()))
+            GrowStack(_top + 1);
+        _stack[uint32_t(_top++)] = o;
+    }
+    void Pop() { _stack[uint32_t(--_top)].Null(); }
+    void Pop(SQInteger n)
+    {
+        for (SQInteger i = 0; i < n; i++)
+            _stack[uint32_t(--_top)].Null();
+    }
+    void Remove(SQInteger n);
+    SQObjectPtr& Top() { return _stack[uint32_t(_top - 1)]; }
+    SQObjectPtr& PopGet() { return _stack[uint32_t(--_top)]; }
+    SQObjectPtr& GetUp(SQInteger n) { return _stack[uint32_t(_top + n)]; }
+    SQObjectPtr& GetAt(SQInteger n) { return _stack[uint32_t(n)]; }
+    bool EnsureStack(SQInteger size);
+    void GrowStack(SQInteger size);
 
-  bool EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall);
-  void LeaveFrame();
+    bool EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall);
+    void LeaveFrame();
 
-  SQSharedState* SS() { return _ss; }
+    SQSharedState* SS() { return _ss; }
 };
 
 const SQChar* GetTypeName(const SQObject& obj);
 const SQChar* IdType2Name(SQObjectType type);
 
-SQString* sq_tostringobj(SQSharedState* ss, const SQObject& o);  // no metamethods
-bool sq_compile(SQVM* vm, SQLEXREADFUNC rg, SQUserPointer up, const SQChar* sourcename,
-                SQObjectPtr& out, bool raiseerror, bool lineinfo);
+SQString* sq_tostringobj(SQSharedState* ss, const SQObject& o); // no metamethods
+bool sq_compile(SQVM* vm, SQLEXREADFUNC rg, SQUserPointer up, const SQChar* sourcename, SQObjectPtr& out,
+                bool raiseerror, bool lineinfo);
 void sq_base_register(SQVM* v);
 void sq_init_default_delegates(SQSharedState* ss, SQVM* v);
 
-#define stack_get(v, idx) \
-  ((idx) >= 0 ? (v)->GetAt((idx) + (v)->_stackbase - 1) : (v)->GetUp(idx))
+#define stack_get(v, idx) ((idx) >= 0 ? (v)->GetAt((idx) + (v)->_stackbase - 1) : (v)->GetUp(idx))
 
 #endif

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "squirrel/src/sqvm.h"
-#include "tests/squirrel/harness.h"
+#include "tests/squirrel/squirrel_Harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

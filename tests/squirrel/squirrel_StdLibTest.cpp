@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "harness.h"
+#include "squirrel_Harness.h"
 #include "squirrel/include/sqstdaux.h"
 #include "squirrel/include/sqstdblob.h"
 #include "squirrel/include/sqstdio.h"

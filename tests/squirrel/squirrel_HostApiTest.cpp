@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "harness.h"
+#include "squirrel_Harness.h"
 #include "squirrel/include/sqstdaux.h"
 #include "squirrel/include/sqstdblob.h"
 
@@ -695,7 +695,8 @@ TEST(SquirrelStack, ComparisonInstanceTestsAndFreeVariablesReadTheirStackPositio
     sq_settop(v, 0);
     // sq_instanceof: the instance below, the class on top
     ASSERT_TRUE(h.Run("class A {} class B extends A {} b <- B(); a <- A();"));
-    auto push = [&](const char* name) {
+    auto push = [&](const char* name)
+    {
         sq_pushroottable(v);
         sq_pushstring(v, name, -1);
         sq_get(v, -2);

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "harness.h"
+#include "squirrel_Harness.h"
 
 namespace
 {
@@ -89,9 +89,10 @@ TEST_F(SqTool, PrintsToStandardOutputAndReportsErrorsOnStandardError)
 
 TEST_F(SqTool, FilesAreOpenedInTheScriptsFolderOnly)
 {
-    Result r = RunScript("local f = file(\"data.txt\", \"rb\"); print(f.readn('b') + \" \" + dofile(\"lib.nut\"));\n"
-                         "try { file(\"../secret.txt\", \"r\"); } catch (e) { print(\" \" + e); }\n"
-                         "local w = file(\"made.txt\", \"w\"); w.writen('z', 'b'); w.close();\n");
+    Result r =
+        RunScript("local f = file(\"data.txt\", \"rb\"); print(f.readn('b') + \" \" + dofile(\"lib.nut\"));\n"
+                  "try { file(\"../secret.txt\", \"r\"); } catch (e) { print(\" \" + e); }\n"
+                  "local w = file(\"made.txt\", \"w\"); w.writen('z', 'b'); w.close();\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "65 42 cannot open file");
     EXPECT_TRUE(fs::exists(base / "scripts" / "made.txt"));

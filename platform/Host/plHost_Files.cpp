@@ -48,7 +48,7 @@ std::string hostMatchPath(const std::string& path)
     std::size_t start = 0;
     if (!path.empty() && path[0] == '/')
     {
-        out = "/";
+        out.push_back('/');
         start = 1;
     }
     while (start <= path.size())

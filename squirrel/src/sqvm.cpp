@@ -740,7 +740,7 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
             return ok;
         }
     }
-    // fall through
+        [[fallthrough]]; // an instance without _call cannot be called
     default:
         Raise_Error("attempt to call '%s'", GetTypeName(closure));
         ReportError(raiseerror);

@@ -804,7 +804,7 @@ const SQRegFunction kGlobals[] = {
     {"assert", GlobalAssert, 2, nullptr},
     {"print", GlobalPrint, 2, nullptr},
     {"compilestring", GlobalCompileString, -2, ".ss"},
-    {"collectgarbage", GlobalCollectGarbage, 1, "t"},
+    {"collectgarbage", GlobalCollectGarbage, 1, nullptr},
     {"type", GlobalType, 2, nullptr},
     {"setdebughook", GlobalSetDebugHook, 2, nullptr},
     {"getstackinfos", GlobalGetStackInfos, 2, ".n"},

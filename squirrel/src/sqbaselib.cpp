@@ -382,7 +382,7 @@ bool SliceBounds(HSQUIRRELVM v, SQInteger length, SQInteger& begin, SQInteger& e
 SQInteger StringSlice(HSQUIRRELVM v)
 {
     SQString* self = _string(Self(v));
-    SQInteger begin, end;
+    SQInteger begin = 0, end = 0;
     if (!SliceBounds(v, self->_len, begin, end))
         return SQ_ERROR;
     return Return(v, SQObjectPtr(SQString::Create(v->_ss, self->_val + begin, end - begin)));
@@ -522,7 +522,7 @@ SQInteger ArrayReverse(HSQUIRRELVM v)
 SQInteger ArraySlice(HSQUIRRELVM v)
 {
     SQObjectPtr self = Self(v);
-    SQInteger begin, end;
+    SQInteger begin = 0, end = 0;
     if (!SliceBounds(v, _array(self)->Size(), begin, end))
         return SQ_ERROR;
     SQObjectPtr slice(SQArray::Create(v->_ss, 0));
@@ -580,7 +580,7 @@ bool MergeRuns(ElementOrder& order, sqvector<SQObjectPtr>& items, sqvector<SQObj
     uint32_t left = lo, right = mid, out = lo;
     while (left < mid && right < hi)
     {
-        SQInteger c;
+        SQInteger c = 0;
         if (!order.Compare(items[right], items[left], c))
             return false;
         scratch[out++] = c < 0 ? items[right++] : items[left++];

@@ -1,494 +1,377 @@
-// The base library (global functions) and the default delegates of the
-// built-in types, as Squirrel 2.2 has them (no callee, setdelegate,
-// getdelegate, array find, class getbase or rawget/rawset on classes and
-// instances, thread getstackinfos, closure getinfos).
+// The functions every script finds in its root table, and the built-in
+// methods each value type answers through its default delegate. Each built-in
+// is one small native; the tables near the end of the file say which type
+// gets which, with the argument count and type mask the interpreter checks
+// before the native runs, so the natives themselves only check what a mask
+// cannot express (ranges, sizes, states).
 //
-// Choices where the language leaves the behaviour open: getstackinfos(level)
-// counts as sq_stackinfos does (0 is getstackinfos itself, 1 the function
-// calling it); suspend() on the main thread returns to the host, which may
-// continue with sq_wakeupvm; setdebughook accepts a function or null.
+// The set is the 2.2 one: the later language's callee, error,
+// setdelegate/getdelegate, array find/map/reduce, class getbase and
+// rawget/rawset, thread getstackinfos and closure getinfos are not here.
+//
+// Where the language leaves a choice open:
+// - getstackinfos(level) counts levels as sq_stackinfos does: 0 is
+//   getstackinfos itself, 1 the function that called it;
+// - suspend() on the main machine hands control back to the host, which may
+//   go on with sq_wakeupvm;
+// - setdebughook accepts a script function, a native one, or null;
+// - string tointeger/tofloat read the number at the start of the string, as
+//   C's strtol/strtod do (see ParseLeadingNumber).
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 
 #include "squirrel/src/sqvm.h"
 
 namespace
 {
 
-SQObjectPtr& Arg(HSQUIRRELVM v, SQInteger idx)
+// ---------------------------------------------------------------------------
+// Argument access. Stack slot 1 holds `this`, the arguments follow from 2.
+
+SQObjectPtr& Self(HSQUIRRELVM v)
 {
-    return stack_get(v, idx);
+    return stack_get(v, 1);
 }
 
-SQInteger PushResult(HSQUIRRELVM v, const SQObjectPtr& o)
+// The n-th argument after `this`, counting from 1.
+SQObjectPtr& Argument(HSQUIRRELVM v, SQInteger n)
 {
-    v->Push(o);
+    return stack_get(v, n + 1);
+}
+
+SQInteger ArgumentCount(HSQUIRRELVM v)
+{
+    return sq_gettop(v) - 1;
+}
+
+// An optional argument: null when the caller left it out.
+SQObjectPtr OptionalArgument(HSQUIRRELVM v, SQInteger n)
+{
+    return ArgumentCount(v) >= n ? Argument(v, n) : SQObjectPtr();
+}
+
+// ---------------------------------------------------------------------------
+// Results. A native returns 1 when it leaves a value on top, 0 for null.
+
+SQInteger Return(HSQUIRRELVM v, const SQObjectPtr& value)
+{
+    v->Push(value);
     return 1;
 }
 
-// Reads the number at the start of the string, as C's strtod/strtol do
-// (leading white space and a sign allowed, anything after the number
-// ignored): "12abc" is 12. A string containing a '.' is read as a float,
-// any other as a decimal integer ("1e3" is 1, "0x10" is 0). Fails only when
-// no number starts the string. Integers beyond 32 bits clamp to the nearest
-// limit, as strtol does with a 32-bit long.
-bool StrToNum(const SQString* str, SQObjectPtr& res)
+SQInteger ReturnNull(HSQUIRRELVM v)
 {
-    const SQChar* s = str->_val;
-    char* end = nullptr;
-    if (std::memchr(s, '.', size_t(str->_len)))
-    {
-        double d = std::strtod(s, &end);
-        if (end == s)
-            return false;
-        res = SQObjectPtr(SQFloat(d));
-        return true;
-    }
-    long long n = std::strtoll(s, &end, 10);
-    if (end == s)
-        return false;
-    if (n > 2147483647LL)
-        n = 2147483647LL;
-    if (n < -2147483648LL)
-        n = -2147483648LL;
-    res = SQObjectPtr(SQInteger(n));
-    return true;
+    return Return(v, SQObjectPtr());
 }
 
-// --- base functions ------------------------------------------------------------
-SQInteger base_seterrorhandler(HSQUIRRELVM v)
+SQInteger ReturnString(HSQUIRRELVM v, const SQChar* text)
+{
+    return Return(v, SQObjectPtr(SQString::Create(v->_ss, text)));
+}
+
+// For API calls that push their result on success.
+SQInteger ReturnPushed(SQRESULT r)
+{
+    return SQ_SUCCEEDED(r) ? 1 : SQ_ERROR;
+}
+
+// For API calls that push nothing: the script sees null.
+SQInteger ReturnNothing(SQRESULT r)
+{
+    return SQ_SUCCEEDED(r) ? 0 : SQ_ERROR;
+}
+
+SQInteger Fail(HSQUIRRELVM v, const SQChar* message)
+{
+    return sq_throwerror(v, message);
+}
+
+void SetField(SQSharedState* ss, SQTable* table, const SQChar* name, const SQObjectPtr& value)
+{
+    table->NewSlot(SQObjectPtr(SQString::Create(ss, name)), value);
+}
+
+// ---------------------------------------------------------------------------
+// Global functions.
+
+SQInteger GlobalSetErrorHandler(HSQUIRRELVM v)
 {
     sq_seterrorhandler(v);
     return 0;
 }
 
-SQInteger base_enabledebuginfo(HSQUIRRELVM v)
+SQInteger GlobalEnableDebugInfo(HSQUIRRELVM v)
 {
-    sq_enabledebuginfo(v, sq_isfalse(Arg(v, 2)) ? SQFalse : SQTrue);
+    sq_enabledebuginfo(v, sq_isfalse(Argument(v, 1)) ? SQFalse : SQTrue);
     return 0;
 }
 
-SQInteger base_getroottable(HSQUIRRELVM v)
+SQInteger GlobalGetRootTable(HSQUIRRELVM v)
 {
-    return PushResult(v, v->_roottable);
+    return Return(v, v->_roottable);
 }
 
-SQInteger base_setroottable(HSQUIRRELVM v)
+// The previous table is returned so that a script can put it back.
+SQInteger GlobalSetRootTable(HSQUIRRELVM v)
 {
-    SQObjectPtr old = v->_roottable;
+    SQObjectPtr previous = v->_roottable;
     if (SQ_FAILED(sq_setroottable(v)))
         return SQ_ERROR;
-    return PushResult(v, old);
+    return Return(v, previous);
 }
 
-SQInteger base_getconsttable(HSQUIRRELVM v)
+SQInteger GlobalGetConstTable(HSQUIRRELVM v)
 {
-    return PushResult(v, v->_ss->_consts);
+    return Return(v, v->_ss->_consts);
 }
 
-SQInteger base_setconsttable(HSQUIRRELVM v)
+SQInteger GlobalSetConstTable(HSQUIRRELVM v)
 {
-    SQObjectPtr old = v->_ss->_consts;
+    SQObjectPtr previous = v->_ss->_consts;
     if (SQ_FAILED(sq_setconsttable(v)))
         return SQ_ERROR;
-    return PushResult(v, old);
+    return Return(v, previous);
 }
 
-SQInteger base_assert(HSQUIRRELVM v)
+SQInteger GlobalAssert(HSQUIRRELVM v)
 {
-    if (sq_isfalse(Arg(v, 2)))
-        return sq_throwerror(v, "assertion failed");
+    if (sq_isfalse(Argument(v, 1)))
+        return Fail(v, "assertion failed");
     return 0;
 }
 
-SQInteger base_print(HSQUIRRELVM v)
+// Goes through the machine's conversion so that _tostring applies; a host
+// without a print function silently drops the text.
+SQInteger GlobalPrint(HSQUIRRELVM v)
 {
-    SQObjectPtr s;
-    SQObjectPtr o = Arg(v, 2);
-    if (!v->ToString(o, s))
+    SQObjectPtr text;
+    if (!v->ToString(Argument(v, 1), text))
         return SQ_ERROR;
     if (v->_ss->_printfunc)
-        v->_ss->_printfunc(v, "%s", _string(s)->_val);
+        v->_ss->_printfunc(v, "%s", _string(text)->_val);
     return 0;
 }
 
-SQInteger base_compilestring(HSQUIRRELVM v)
+// Compile errors become the script's error rather than a call of the
+// compiler error handler, so that the script can catch them.
+SQInteger GlobalCompileString(HSQUIRRELVM v)
 {
-    SQInteger nargs = sq_gettop(v);
-    const SQChar* src = nullptr;
-    const SQChar* name = "unnamedbuffer";
-    sq_getstring(v, 2, &src);
-    if (nargs > 2)
-        sq_getstring(v, 3, &name);
-    if (SQ_SUCCEEDED(sq_compilebuffer(v, src, _string(Arg(v, 2))->_len, name, SQFalse)))
-        return 1;
-    return SQ_ERROR;
+    SQString* source = _string(Argument(v, 1));
+    const SQChar* name = ArgumentCount(v) >= 2 ? _string(Argument(v, 2))->_val : "unnamedbuffer";
+    return ReturnPushed(sq_compilebuffer(v, source->_val, source->_len, name, SQFalse));
 }
 
-SQInteger base_collectgarbage(HSQUIRRELVM v)
+SQInteger GlobalCollectGarbage(HSQUIRRELVM v)
 {
-    return PushResult(v, SQObjectPtr(sq_collectgarbage(v)));
+    return Return(v, SQObjectPtr(sq_collectgarbage(v)));
 }
 
-SQInteger base_type(HSQUIRRELVM v)
+// The raw type name: unlike typeof, never asks _typeof.
+SQInteger GlobalType(HSQUIRRELVM v)
 {
-    return PushResult(v, SQObjectPtr(SQString::Create(v->_ss, GetTypeName(Arg(v, 2)))));
+    return ReturnString(v, GetTypeName(Argument(v, 1)));
 }
 
-SQInteger base_setdebughook(HSQUIRRELVM v)
+SQInteger GlobalSetDebugHook(HSQUIRRELVM v)
 {
-    SQObjectPtr& o = Arg(v, 2);
-    if (_type(o) != OT_CLOSURE && _type(o) != OT_NATIVECLOSURE && _type(o) != OT_NULL)
-        return sq_throwerror(v, "invalid parameter type");
-    sq_setdebughook(v);
-    return 0;
-}
-
-SQInteger base_getstackinfos(HSQUIRRELVM v)
-{
-    SQInteger level;
-    SQStackInfos si;
-    sq_getinteger(v, 2, &level);
-    if (SQ_FAILED(sq_stackinfos(v, level, &si)))
+    switch (_type(Argument(v, 1)))
     {
-        v->Push(SQObjectPtr());
-        return 1;
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE:
+    case OT_NULL:
+        sq_setdebughook(v);
+        return 0;
+    default:
+        return Fail(v, "invalid parameter type");
     }
-    SQObjectPtr t(SQTable::Create(v->_ss, 4));
-    SQSharedState* ss = v->_ss;
-    _table(t)->NewSlot(SQObjectPtr(SQString::Create(ss, "func")),
-                       SQObjectPtr(SQString::Create(ss, si.funcname)));
-    _table(t)->NewSlot(SQObjectPtr(SQString::Create(ss, "src")),
-                       SQObjectPtr(SQString::Create(ss, si.source)));
-    _table(t)->NewSlot(SQObjectPtr(SQString::Create(ss, "line")), SQObjectPtr(si.line));
-    SQObjectPtr locals(SQTable::Create(ss, 0));
-    for (SQUnsignedInteger seq = 0;; seq++)
+}
+
+// The locals of the frame, `this` and free variables included, by name.
+SQObjectPtr FrameLocals(HSQUIRRELVM v, SQUnsignedInteger level)
+{
+    SQObjectPtr locals(SQTable::Create(v->_ss, 0));
+    for (SQUnsignedInteger i = 0;; i++)
     {
-        const SQChar* name = sq_getlocal(v, SQUnsignedInteger(level), seq);
+        const SQChar* name = sq_getlocal(v, level, i);
         if (!name)
             break;
-        SQObjectPtr val = v->Top();
+        SQObjectPtr value = v->Top();
         v->Pop();
-        _table(locals)->NewSlot(SQObjectPtr(SQString::Create(ss, name)), val);
+        SetField(v->_ss, _table(locals), name, value);
     }
-    _table(t)->NewSlot(SQObjectPtr(SQString::Create(ss, "locals")), locals);
-    return PushResult(v, t);
+    return locals;
 }
 
-SQInteger base_newthread(HSQUIRRELVM v)
+SQInteger GlobalGetStackInfos(HSQUIRRELVM v)
 {
-    SQObjectPtr func = Arg(v, 2);
-    SQInteger stksize = 64;
-    HSQUIRRELVM th = sq_newthread(v, stksize);
-    if (!th)
+    SQInteger level = tointeger(Argument(v, 1));
+    SQStackInfos frame;
+    if (SQ_FAILED(sq_stackinfos(v, level, &frame)))
+        return ReturnNull(v); // past the outermost frame
+    SQSharedState* ss = v->_ss;
+    SQObjectPtr infos(SQTable::Create(ss, 4));
+    SetField(ss, _table(infos), "func", SQObjectPtr(SQString::Create(ss, frame.funcname)));
+    SetField(ss, _table(infos), "src", SQObjectPtr(SQString::Create(ss, frame.source)));
+    SetField(ss, _table(infos), "line", SQObjectPtr(frame.line));
+    SetField(ss, _table(infos), "locals", FrameLocals(v, SQUnsignedInteger(level)));
+    return Return(v, infos);
+}
+
+// The new thread waits, idle, with its function on its own stack until
+// thread.call starts it.
+SQInteger GlobalNewThread(HSQUIRRELVM v)
+{
+    const SQInteger kInitialStack = 64;
+    HSQUIRRELVM thread = sq_newthread(v, kInitialStack);
+    if (!thread)
         return SQ_ERROR;
-    th->Push(func);
-    return 1;
+    thread->Push(Argument(v, 1));
+    return 1; // sq_newthread left the thread on top
 }
 
-// Suspends the running thread; on the main thread sq_call returns to the
-// host with the machine suspended (sq_wakeupvm continues it).
-SQInteger base_suspend(HSQUIRRELVM v)
+// The value handed to whoever resumes: the argument, or null.
+SQInteger GlobalSuspend(HSQUIRRELVM v)
 {
-    if (sq_gettop(v) < 2)
+    if (ArgumentCount(v) < 1)
         v->Push(SQObjectPtr());
     return sq_suspendvm(v);
 }
 
-SQInteger base_array(HSQUIRRELVM v)
+SQInteger GlobalArray(HSQUIRRELVM v)
 {
-    SQInteger size = tointeger(Arg(v, 2));
+    SQInteger size = tointeger(Argument(v, 1));
     if (size < 0)
-        return sq_throwerror(v, "negative size");
-    SQObjectPtr fill;
-    if (sq_gettop(v) > 2)
-        fill = Arg(v, 3);
-    SQArray* a = SQArray::Create(v->_ss, 0);
-    SQObjectPtr hold(a);
-    a->_values.resize(uint32_t(size), fill);
-    return PushResult(v, hold);
+        return Fail(v, "negative size");
+    SQObjectPtr array(SQArray::Create(v->_ss, 0));
+    _array(array)->_values.resize(uint32_t(size), OptionalArgument(v, 2));
+    return Return(v, array);
 }
 
-// --- shared delegate functions -------------------------------------------------------
-SQInteger default_delegate_len(HSQUIRRELVM v)
+// ---------------------------------------------------------------------------
+// Methods several types share.
+
+SQInteger AnyToString(HSQUIRRELVM v)
 {
-    v->Push(SQObjectPtr(sq_getsize(v, 1)));
-    return 1;
+    return ReturnPushed(sq_tostring(v, 1));
 }
 
-SQInteger default_delegate_tofloat(HSQUIRRELVM v)
-{
-    SQObjectPtr& o = Arg(v, 1);
-    switch (_type(o))
-    {
-    case OT_STRING:
-    {
-        SQObjectPtr res;
-        if (StrToNum(_string(o), res))
-            return PushResult(v, SQObjectPtr(tofloat(res)));
-        return sq_throwerror(v, "cannot convert the string");
-    }
-    case OT_INTEGER:
-    case OT_FLOAT:
-        return PushResult(v, SQObjectPtr(tofloat(o)));
-    case OT_BOOL:
-        return PushResult(v, SQObjectPtr(SQFloat(_integer(o) ? 1 : 0)));
-    default:
-        v->Push(SQObjectPtr());
-        return 1;
-    }
-}
-
-SQInteger default_delegate_tointeger(HSQUIRRELVM v)
-{
-    SQObjectPtr& o = Arg(v, 1);
-    switch (_type(o))
-    {
-    case OT_STRING:
-    {
-        SQObjectPtr res;
-        if (StrToNum(_string(o), res))
-            return PushResult(v, SQObjectPtr(tointeger(res)));
-        return sq_throwerror(v, "cannot convert the string");
-    }
-    case OT_INTEGER:
-    case OT_FLOAT:
-        return PushResult(v, SQObjectPtr(tointeger(o)));
-    case OT_BOOL:
-        return PushResult(v, SQObjectPtr(SQInteger(_integer(o) ? 1 : 0)));
-    default:
-        v->Push(SQObjectPtr());
-        return 1;
-    }
-}
-
-SQInteger default_delegate_tostring(HSQUIRRELVM v)
-{
-    if (SQ_FAILED(sq_tostring(v, 1)))
-        return SQ_ERROR;
-    return 1;
-}
-
-SQInteger obj_delegate_weakref(HSQUIRRELVM v)
+SQInteger AnyWeakRef(HSQUIRRELVM v)
 {
     sq_weakref(v, 1);
     return 1;
 }
 
-SQInteger number_delegate_tochar(HSQUIRRELVM v)
+// Strings, tables and arrays.
+SQInteger ContainerLen(HSQUIRRELVM v)
 {
-    SQChar c = SQChar(tointeger(Arg(v, 1)));
-    v->Push(SQObjectPtr(SQString::Create(v->_ss, &c, 1)));
+    return Return(v, SQObjectPtr(sq_getsize(v, 1)));
+}
+
+// Tables and arrays.
+SQInteger ContainerClear(HSQUIRRELVM v)
+{
+    return ReturnNothing(sq_clear(v, 1));
+}
+
+// Tables, classes and instances: a slot of the object itself, no delegate
+// or default delegate consulted.
+SQInteger ContainerRawIn(HSQUIRRELVM v)
+{
+    bool found = SQ_SUCCEEDED(sq_rawget(v, 1));
+    sq_pushbool(v, found ? SQTrue : SQFalse);
     return 1;
 }
 
-SQInteger obj_clear(HSQUIRRELVM v)
+// ---------------------------------------------------------------------------
+// Numbers and bools. A bool counts as 1 or 0.
+
+SQInteger NumberToInteger(HSQUIRRELVM v)
 {
-    return sq_clear(v, 1);
+    const SQObjectPtr& self = Self(v);
+    if (_type(self) == OT_BOOL)
+        return Return(v, SQObjectPtr(SQInteger(_integer(self) ? 1 : 0)));
+    return Return(v, SQObjectPtr(tointeger(self)));
 }
 
-// --- table -----------------------------------------------------------------------
-SQInteger table_rawdelete(HSQUIRRELVM v)
+SQInteger NumberToFloat(HSQUIRRELVM v)
 {
-    if (SQ_FAILED(sq_rawdeleteslot(v, 1, SQTrue)))
-        return SQ_ERROR;
-    return 1;
+    const SQObjectPtr& self = Self(v);
+    if (_type(self) == OT_BOOL)
+        return Return(v, SQObjectPtr(SQFloat(_integer(self) ? 1 : 0)));
+    return Return(v, SQObjectPtr(tofloat(self)));
 }
 
-SQInteger container_rawexists(HSQUIRRELVM v)
+// A one-character string; a float gives the character of its integer part.
+SQInteger NumberToChar(HSQUIRRELVM v)
 {
-    if (SQ_SUCCEEDED(sq_rawget(v, -2)))
+    SQChar c = SQChar(tointeger(Self(v)));
+    return Return(v, SQObjectPtr(SQString::Create(v->_ss, &c, 1)));
+}
+
+// ---------------------------------------------------------------------------
+// Strings.
+
+// Reads the number the string starts with, as strtol/strtod do: leading
+// white space and a sign are allowed, whatever follows the number is
+// ignored ("12abc" is 12). A '.' anywhere in the string makes it a float;
+// otherwise it is a decimal integer ("1e3" is 1, "0x10" is 0), clamped to
+// the 32-bit range. False only when no number starts the string.
+bool ParseLeadingNumber(const SQString* text, SQObjectPtr& number)
+{
+    const SQChar* begin = text->_val;
+    char* end = nullptr;
+    if (std::memchr(begin, '.', size_t(text->_len)) != nullptr)
     {
-        sq_pushbool(v, SQTrue);
-        return 1;
+        double d = std::strtod(begin, &end);
+        if (end == begin)
+            return false;
+        number = SQObjectPtr(SQFloat(d));
+        return true;
     }
-    sq_pushbool(v, SQFalse);
-    return 1;
-}
-
-SQInteger container_rawset(HSQUIRRELVM v)
-{
-    return sq_rawset(v, -3);
-}
-
-SQInteger container_rawget(HSQUIRRELVM v)
-{
-    return SQ_SUCCEEDED(sq_rawget(v, -2)) ? 1 : SQ_ERROR;
-}
-
-// --- array -------------------------------------------------------------------------
-SQInteger array_append(HSQUIRRELVM v)
-{
-    return sq_arrayappend(v, -2);
-}
-
-SQInteger array_extend(HSQUIRRELVM v)
-{
-    SQObjectPtr a = Arg(v, 1);
-    SQObjectPtr b = Arg(v, 2);
-    SQArray* src = _array(b);
-    SQInteger n = src->Size();
-    for (SQInteger i = 0; i < n && i < src->Size(); i++)
-        _array(a)->_values.push_back(src->_values[uint32_t(i)]);
-    return PushResult(v, a);
-}
-
-SQInteger array_reverse(HSQUIRRELVM v)
-{
-    return sq_arrayreverse(v, -1);
-}
-
-SQInteger array_pop(HSQUIRRELVM v)
-{
-    return SQ_SUCCEEDED(sq_arraypop(v, 1, SQTrue)) ? 1 : SQ_ERROR;
-}
-
-SQInteger array_top(HSQUIRRELVM v)
-{
-    SQObjectPtr& o = Arg(v, 1);
-    if (_array(o)->Size() > 0)
-        return PushResult(v, _array(o)->_values.top());
-    return sq_throwerror(v, "top() on a empty array");
-}
-
-SQInteger array_insert(HSQUIRRELVM v)
-{
-    SQObjectPtr& o = Arg(v, 1);
-    SQObjectPtr& idx = Arg(v, 2);
-    SQObjectPtr val = Arg(v, 3);
-    SQInteger i = tointeger(idx);
-    if (i < 0 || i > _array(o)->Size())
-        return sq_throwerror(v, "index out of range");
-    SQObjectPtr a = o;
-    _array(a)->_values.insert(uint32_t(i), val);
-    return 0;
-}
-
-SQInteger array_remove(HSQUIRRELVM v)
-{
-    SQObjectPtr o = Arg(v, 1);
-    SQInteger i = tointeger(Arg(v, 2));
-    if (i < 0 || i >= _array(o)->Size())
-        return sq_throwerror(v, "idx out of range");
-    SQObjectPtr val = _array(o)->_values[uint32_t(i)];
-    _array(o)->_values.remove(uint32_t(i));
-    return PushResult(v, val);
-}
-
-SQInteger array_resize(HSQUIRRELVM v)
-{
-    SQObjectPtr o = Arg(v, 1);
-    SQInteger n = tointeger(Arg(v, 2));
-    SQObjectPtr fill;
-    if (sq_gettop(v) > 2)
-        fill = Arg(v, 3);
-    if (n < 0)
-        return sq_throwerror(v, "negative size");
-    _array(o)->_values.resize(uint32_t(n), fill);
-    return 0;
-}
-
-// Comparison for sort: the default order, or the script's function.
-bool SortCompare(HSQUIRRELVM v, const SQObjectPtr& func, const SQObjectPtr& a, const SQObjectPtr& b,
-                 SQInteger& ret)
-{
-    if (_type(func) == OT_NULL)
-        return v->ObjCmp(a, b, ret);
-    SQInteger top = sq_gettop(v);
-    v->Push(func);
-    v->Push(v->_roottable);
-    v->Push(a);
-    v->Push(b);
-    if (SQ_FAILED(sq_call(v, 3, SQTrue, SQFalse)))
-    {
-        sq_settop(v, top);
+    long long n = std::strtoll(begin, &end, 10);
+    if (end == begin)
         return false;
-    }
-    SQObjectPtr r = v->Top();
-    sq_settop(v, top);
-    if (_type(r) != OT_INTEGER)
-    {
-        v->Raise_Error("numeric value expected as return value of the compare function");
-        return false;
-    }
-    ret = _integer(r);
+    const long long kMin = -2147483648LL;
+    const long long kMax = 2147483647LL;
+    number = SQObjectPtr(SQInteger(n < kMin ? kMin : n > kMax ? kMax : n));
     return true;
 }
 
-SQInteger array_sort(HSQUIRRELVM v)
+SQInteger StringToInteger(HSQUIRRELVM v)
 {
-    SQObjectPtr o = Arg(v, 1);
-    SQObjectPtr func;
-    if (sq_gettop(v) > 1)
-        func = Arg(v, 2);
-    // merge sort on a copy: a compare function that is inconsistent or that
-    // changes the array cannot make the sort read out of bounds
-    SQObjectPtr work(SQArray::Create(v->_ss, 0));
-    SQObjectPtr tmp(SQArray::Create(v->_ss, 0));
-    v->Push(work); // keep the copies reachable while scripts run
-    v->Push(tmp);
-    sqvector<SQObjectPtr>& a = _array(work)->_values;
-    a.copyfrom(_array(o)->_values);
-    SQInteger n = SQInteger(a.size());
-    _array(tmp)->_values.resize(uint32_t(n));
-    sqvector<SQObjectPtr>& t = _array(tmp)->_values;
-    for (SQInteger width = 1; width < n; width *= 2)
-    {
-        for (SQInteger lo = 0; lo < n; lo += 2 * width)
-        {
-            SQInteger mid = lo + width < n ? lo + width : n;
-            SQInteger hi = lo + 2 * width < n ? lo + 2 * width : n;
-            SQInteger i = lo, j = mid, k = lo;
-            while (i < mid && j < hi)
-            {
-                SQInteger c;
-                if (!SortCompare(v, func, a[uint32_t(j)], a[uint32_t(i)], c))
-                    return SQ_ERROR;
-                if (a.size() != uint32_t(n) || t.size() != uint32_t(n))
-                    return sq_throwerror(v, "array changed during sort");
-                if (c < 0)
-                    t[uint32_t(k++)] = a[uint32_t(j++)];
-                else
-                    t[uint32_t(k++)] = a[uint32_t(i++)];
-            }
-            while (i < mid)
-                t[uint32_t(k++)] = a[uint32_t(i++)];
-            while (j < hi)
-                t[uint32_t(k++)] = a[uint32_t(j++)];
-            for (SQInteger m = lo; m < hi; m++)
-                a[uint32_t(m)] = t[uint32_t(m)];
-        }
-    }
-    _array(o)->_values.copyfrom(a);
-    v->Pop(2);
-    return 0;
+    SQObjectPtr number;
+    if (!ParseLeadingNumber(_string(Self(v)), number))
+        return Fail(v, "cannot convert the string");
+    return Return(v, SQObjectPtr(tointeger(number)));
 }
 
-bool SliceRange(SQInteger len, SQInteger nargs, HSQUIRRELVM v, SQInteger& s, SQInteger& e)
+SQInteger StringToFloat(HSQUIRRELVM v)
 {
-    s = tointeger(Arg(v, 2));
-    e = len;
-    if (nargs > 2)
-    {
-        if (!sq_isnumber(Arg(v, 3)))
-        {
-            v->Raise_Error("wrong parameter type");
-            return false;
-        }
-        e = tointeger(Arg(v, 3));
-    }
-    if (s < 0)
-        s = len + s;
-    if (e < 0)
-        e = len + e;
-    if (s > e)
+    SQObjectPtr number;
+    if (!ParseLeadingNumber(_string(Self(v)), number))
+        return Fail(v, "cannot convert the string");
+    return Return(v, SQObjectPtr(tofloat(number)));
+}
+
+// The [begin, end) range that slice(start, [end]) selects from a sequence of
+// the given length. A negative index counts from the end; the end defaults to
+// the length. Sets the error and returns false for a reversed or outside range.
+bool SliceBounds(HSQUIRRELVM v, SQInteger length, SQInteger& begin, SQInteger& end)
+{
+    begin = tointeger(Argument(v, 1));
+    end = ArgumentCount(v) >= 2 ? tointeger(Argument(v, 2)) : length;
+    if (begin < 0)
+        begin += length;
+    if (end < 0)
+        end += length;
+    if (begin > end)
     {
         v->Raise_Error("wrong indexes");
         return false;
     }
-    if (s < 0 || e > len)
+    if (begin < 0 || end > length)
     {
         v->Raise_Error("slice out of range");
         return false;
@@ -496,365 +379,565 @@ bool SliceRange(SQInteger len, SQInteger nargs, HSQUIRRELVM v, SQInteger& s, SQI
     return true;
 }
 
-SQInteger array_slice(HSQUIRRELVM v)
+SQInteger StringSlice(HSQUIRRELVM v)
 {
-    SQObjectPtr o = Arg(v, 1);
-    SQInteger s, e;
-    if (!SliceRange(_array(o)->Size(), sq_gettop(v), v, s, e))
+    SQString* self = _string(Self(v));
+    SQInteger begin = 0, end = 0;
+    if (!SliceBounds(v, self->_len, begin, end))
         return SQ_ERROR;
-    SQObjectPtr res(SQArray::Create(v->_ss, 0));
-    _array(res)->_values.reserve(uint32_t(e - s));
-    for (SQInteger i = s; i < e; i++)
-        _array(res)->_values.push_back(_array(o)->_values[uint32_t(i)]);
-    return PushResult(v, res);
+    return Return(v, SQObjectPtr(SQString::Create(v->_ss, self->_val + begin, end - begin)));
 }
 
-// --- string ------------------------------------------------------------------------
-SQInteger string_slice(HSQUIRRELVM v)
+// Byte comparison, so that strings holding '\0' are searched whole. A start
+// outside the string finds nothing.
+SQInteger StringFind(HSQUIRRELVM v)
 {
-    SQObjectPtr o = Arg(v, 1);
-    SQInteger s, e;
-    if (!SliceRange(_string(o)->_len, sq_gettop(v), v, s, e))
-        return SQ_ERROR;
-    return PushResult(v, SQObjectPtr(SQString::Create(v->_ss, _string(o)->_val + s, e - s)));
-}
-
-SQInteger string_find(HSQUIRRELVM v)
-{
-    SQObjectPtr o = Arg(v, 1);
-    SQObjectPtr sub = Arg(v, 2);
-    SQInteger start = 0;
-    if (sq_gettop(v) > 2)
-        start = tointeger(Arg(v, 3));
-    SQString* s = _string(o);
-    SQString* p = _string(sub);
-    if (start < 0 || start > s->_len)
+    SQString* self = _string(Self(v));
+    SQString* wanted = _string(Argument(v, 1));
+    SQInteger from = ArgumentCount(v) >= 2 ? tointeger(Argument(v, 2)) : 0;
+    if (from < 0 || from > self->_len)
+        return ReturnNull(v);
+    for (SQInteger at = from; at + wanted->_len <= self->_len; at++)
     {
-        v->Push(SQObjectPtr());
-        return 1;
+        if (std::memcmp(self->_val + at, wanted->_val, size_t(wanted->_len)) == 0)
+            return Return(v, SQObjectPtr(at));
     }
-    for (SQInteger i = start; i + p->_len <= s->_len; i++)
-    {
-        if (std::memcmp(s->_val + i, p->_val, size_t(p->_len)) == 0)
-            return PushResult(v, SQObjectPtr(i));
-    }
-    v->Push(SQObjectPtr());
-    return 1;
+    return ReturnNull(v);
 }
 
-SQInteger string_case(HSQUIRRELVM v, bool upper)
+// Converts byte by byte in the C locale; other bytes stay as they are.
+SQInteger StringMapCase(HSQUIRRELVM v, int (*convert)(int))
 {
-    SQString* s = _string(Arg(v, 1));
-    SQChar* buf = v->_ss->GetScratchPad(s->_len + 1);
-    for (SQInteger i = 0; i < s->_len; i++)
-    {
-        unsigned char c = static_cast<unsigned char>(s->_val[i]);
-        buf[i] = SQChar(upper ? std::toupper(c) : std::tolower(c));
-    }
-    return PushResult(v, SQObjectPtr(SQString::Create(v->_ss, buf, s->_len)));
-}
-SQInteger string_tolower(HSQUIRRELVM v)
-{
-    return string_case(v, false);
-}
-SQInteger string_toupper(HSQUIRRELVM v)
-{
-    return string_case(v, true);
+    SQString* self = _string(Self(v));
+    SQChar* out = v->_ss->GetScratchPad(self->_len + 1);
+    for (SQInteger i = 0; i < self->_len; i++)
+        out[i] = SQChar(convert(static_cast<unsigned char>(self->_val[i])));
+    return Return(v, SQObjectPtr(SQString::Create(v->_ss, out, self->_len)));
 }
 
-// --- closure -----------------------------------------------------------------------
-SQInteger closure_call(HSQUIRRELVM v)
+SQInteger StringToLower(HSQUIRRELVM v)
 {
-    return SQ_SUCCEEDED(sq_call(v, sq_gettop(v) - 1, SQTrue, SQTrue)) ? 1 : SQ_ERROR;
+    return StringMapCase(v, [](int c) { return std::tolower(c); });
 }
 
-SQInteger closure_pcall(HSQUIRRELVM v)
+SQInteger StringToUpper(HSQUIRRELVM v)
 {
-    return SQ_SUCCEEDED(sq_call(v, sq_gettop(v) - 1, SQTrue, SQFalse)) ? 1 : SQ_ERROR;
-}
-
-SQInteger closure_acall_impl(HSQUIRRELVM v, bool raise)
-{
-    SQObjectPtr arr = Arg(v, 2);
-    SQInteger n = _array(arr)->Size();
-    if (n < 1)
-        return sq_throwerror(v, "the array must contain at least the 'this' parameter");
-    v->Pop();
-    for (SQInteger i = 0; i < n; i++)
-        v->Push(_array(arr)->_values[uint32_t(i)]);
-    return SQ_SUCCEEDED(sq_call(v, n, SQTrue, raise ? SQTrue : SQFalse)) ? 1 : SQ_ERROR;
-}
-SQInteger closure_acall(HSQUIRRELVM v)
-{
-    return closure_acall_impl(v, true);
-}
-SQInteger closure_pacall(HSQUIRRELVM v)
-{
-    return closure_acall_impl(v, false);
-}
-
-SQInteger closure_bindenv(HSQUIRRELVM v)
-{
-    if (SQ_FAILED(sq_bindenv(v, 1)))
-        return SQ_ERROR;
-    return 1;
-}
-
-// --- generator ---------------------------------------------------------------------
-SQInteger generator_getstatus(HSQUIRRELVM v)
-{
-    SQGenerator* g = _generator(Arg(v, 1));
-    const char* s = g->_state == SQGenerator::eSuspended ? "suspended"
-                    : g->_state == SQGenerator::eDead    ? "dead"
-                                                         : "running";
-    return PushResult(v, SQObjectPtr(SQString::Create(v->_ss, s)));
-}
-
-// --- thread --------------------------------------------------------------------------
-SQInteger thread_call(HSQUIRRELVM v)
-{
-    SQObjectPtr o = Arg(v, 1);
-    SQVM* th = _thread(o);
-    if (th->_suspended || th->_callsstack.size() != 0)
-        return sq_throwerror(v, "the thread is already running");
-    SQInteger nparams = sq_gettop(v); // this + args (slot 1 is replaced by the thread's own this)
-    if (th->_top < 1)
-        return sq_throwerror(v, "the thread has no function");
-    th->Push(th->_roottable);
-    for (SQInteger i = 2; i <= nparams; i++)
-        th->Push(Arg(v, i));
-    SQObjectPtr res;
-    SQObjectPtr clo = th->GetUp(-(nparams + 1));
-    if (th->Call(clo, nparams, th->_top - nparams, res, true))
-    {
-        if (!th->_suspended)
-            th->Pop(nparams);
-        return PushResult(v, res);
-    }
-    th->Pop(nparams);
-    v->_lasterror = th->_lasterror;
-    v->_errorhandled = th->_errorhandled;
-    return SQ_ERROR;
-}
-
-SQInteger thread_wakeup(HSQUIRRELVM v)
-{
-    SQObjectPtr o = Arg(v, 1);
-    SQVM* th = _thread(o);
-    if (!th->_suspended)
-        return sq_throwerror(v, "cannot wakeup a thread that is not suspended");
-    if (th == v)
-        return sq_throwerror(v, "cannot wakeup the running thread");
-    SQObjectPtr val;
-    if (sq_gettop(v) > 1)
-        val = Arg(v, 2);
-    th->Push(val);
-    if (SQ_FAILED(sq_wakeupvm(th, SQTrue, SQTrue, SQTrue)))
-    {
-        v->_lasterror = th->_lasterror;
-        v->_errorhandled = th->_errorhandled;
-        return SQ_ERROR;
-    }
-    SQObjectPtr r = th->Top();
-    th->Pop();
-    return PushResult(v, r);
-}
-
-SQInteger thread_getstatus(HSQUIRRELVM v)
-{
-    SQVM* th = _thread(Arg(v, 1));
-    const char* s = "idle";
-    switch (sq_getvmstate(th))
-    {
-    case SQ_VMSTATE_RUNNING:
-        s = "running";
-        break;
-    case SQ_VMSTATE_SUSPENDED:
-        s = "suspended";
-        break;
-    default:
-        break;
-    }
-    return PushResult(v, SQObjectPtr(SQString::Create(v->_ss, s)));
-}
-
-// --- class / instance ------------------------------------------------------------------
-SQInteger class_getattributes(HSQUIRRELVM v)
-{
-    return SQ_SUCCEEDED(sq_getattributes(v, -2)) ? 1 : SQ_ERROR;
-}
-SQInteger class_setattributes(HSQUIRRELVM v)
-{
-    return SQ_SUCCEEDED(sq_setattributes(v, -3)) ? 1 : SQ_ERROR;
-}
-SQInteger class_instance(HSQUIRRELVM v)
-{
-    return SQ_SUCCEEDED(sq_createinstance(v, -1)) ? 1 : SQ_ERROR;
-}
-SQInteger instance_getclass(HSQUIRRELVM v)
-{
-    return SQ_SUCCEEDED(sq_getclass(v, 1)) ? 1 : SQ_ERROR;
-}
-
-// --- weakref -----------------------------------------------------------------------------
-SQInteger weakref_ref(HSQUIRRELVM v)
-{
-    return SQ_SUCCEEDED(sq_getweakrefval(v, 1)) ? 1 : SQ_ERROR;
+    return StringMapCase(v, [](int c) { return std::toupper(c); });
 }
 
 // ---------------------------------------------------------------------------
-void RegisterFunctions(HSQUIRRELVM v, SQTable* t, const SQRegFunction* fns)
+// Tables.
+
+SQInteger TableRawGet(HSQUIRRELVM v)
 {
-    SQSharedState* ss = v->_ss;
-    for (const SQRegFunction* f = fns; f->name; f++)
+    return ReturnPushed(sq_rawget(v, 1));
+}
+
+SQInteger TableRawSet(HSQUIRRELVM v)
+{
+    return ReturnNothing(sq_rawset(v, 1));
+}
+
+// Returns the value the slot held.
+SQInteger TableRawDelete(HSQUIRRELVM v)
+{
+    return ReturnPushed(sq_rawdeleteslot(v, 1, SQTrue));
+}
+
+// ---------------------------------------------------------------------------
+// Arrays.
+
+sqvector<SQObjectPtr>& Elements(const SQObjectPtr& array)
+{
+    return _array(array)->_values;
+}
+
+SQInteger ArrayAppend(HSQUIRRELVM v)
+{
+    return ReturnNothing(sq_arrayappend(v, 1));
+}
+
+// Appends the other array's elements; returns this array.
+SQInteger ArrayExtend(HSQUIRRELVM v)
+{
+    SQObjectPtr self = Self(v);
+    SQObjectPtr other = Argument(v, 1);
+    // counted first: extending an array by itself doubles it once
+    uint32_t count = Elements(other).size();
+    for (uint32_t i = 0; i < count; i++)
+        Elements(self).push_back(Elements(other)[i]);
+    return Return(v, self);
+}
+
+SQInteger ArrayPop(HSQUIRRELVM v)
+{
+    return ReturnPushed(sq_arraypop(v, 1, SQTrue));
+}
+
+SQInteger ArrayTop(HSQUIRRELVM v)
+{
+    sqvector<SQObjectPtr>& elements = Elements(Self(v));
+    if (elements.empty())
+        return Fail(v, "top() on a empty array");
+    return Return(v, elements.top());
+}
+
+// The index may be the length: inserting there appends.
+SQInteger ArrayInsert(HSQUIRRELVM v)
+{
+    SQObjectPtr self = Self(v);
+    SQInteger at = tointeger(Argument(v, 1));
+    if (at < 0 || at > _array(self)->Size())
+        return Fail(v, "index out of range");
+    Elements(self).insert(uint32_t(at), Argument(v, 2));
+    return 0;
+}
+
+// Returns the removed element.
+SQInteger ArrayRemove(HSQUIRRELVM v)
+{
+    SQObjectPtr self = Self(v);
+    SQInteger at = tointeger(Argument(v, 1));
+    if (at < 0 || at >= _array(self)->Size())
+        return Fail(v, "idx out of range");
+    SQObjectPtr removed = Elements(self)[uint32_t(at)];
+    Elements(self).remove(uint32_t(at));
+    return Return(v, removed);
+}
+
+SQInteger ArrayResize(HSQUIRRELVM v)
+{
+    SQInteger size = tointeger(Argument(v, 1));
+    if (size < 0)
+        return Fail(v, "negative size");
+    Elements(Self(v)).resize(uint32_t(size), OptionalArgument(v, 2));
+    return 0;
+}
+
+SQInteger ArrayReverse(HSQUIRRELVM v)
+{
+    return ReturnNothing(sq_arrayreverse(v, 1));
+}
+
+SQInteger ArraySlice(HSQUIRRELVM v)
+{
+    SQObjectPtr self = Self(v);
+    SQInteger begin = 0, end = 0;
+    if (!SliceBounds(v, _array(self)->Size(), begin, end))
+        return SQ_ERROR;
+    SQObjectPtr slice(SQArray::Create(v->_ss, 0));
+    Elements(slice).reserve(uint32_t(end - begin));
+    for (SQInteger i = begin; i < end; i++)
+        Elements(slice).push_back(Elements(self)[uint32_t(i)]);
+    return Return(v, slice);
+}
+
+// Orders two elements for sort: by the machine's comparison, or by the
+// script's function (called with the root table as `this`), which must
+// answer an integer.
+class ElementOrder
+{
+public:
+    ElementOrder(HSQUIRRELVM v, const SQObjectPtr& compare) : _v(v), _compare(compare) {}
+
+    // False, with the error set, when the comparison fails.
+    bool Compare(const SQObjectPtr& a, const SQObjectPtr& b, SQInteger& order)
     {
-        SQNativeClosure* nc = SQNativeClosure::Create(ss, f->f, 0);
-        SQObjectPtr c(nc);
-        nc->_name = SQObjectPtr(SQString::Create(ss, f->name));
-        v->Push(c);
-        sq_setparamscheck(v, f->nparamscheck, f->typemask);
-        v->Pop();
-        t->NewSlot(SQObjectPtr(SQString::Create(ss, f->name)), c);
+        if (_type(_compare) == OT_NULL)
+            return _v->ObjCmp(a, b, order);
+        SQInteger top = sq_gettop(_v);
+        _v->Push(_compare);
+        _v->Push(_v->_roottable);
+        _v->Push(a);
+        _v->Push(b);
+        if (SQ_FAILED(sq_call(_v, 3, SQTrue, SQFalse)))
+        {
+            sq_settop(_v, top);
+            return false;
+        }
+        SQObjectPtr answer = _v->Top();
+        sq_settop(_v, top);
+        if (_type(answer) != OT_INTEGER)
+        {
+            _v->Raise_Error("numeric value expected as return value of the compare function");
+            return false;
+        }
+        order = _integer(answer);
+        return true;
+    }
+
+private:
+    HSQUIRRELVM _v;
+    SQObjectPtr _compare;
+};
+
+// Merges the sorted runs [lo, mid) and [mid, hi) of items through scratch.
+// Taking from the left run unless the right element is strictly smaller
+// keeps equal elements in their order.
+bool MergeRuns(ElementOrder& order, sqvector<SQObjectPtr>& items, sqvector<SQObjectPtr>& scratch, uint32_t lo,
+               uint32_t mid, uint32_t hi)
+{
+    uint32_t left = lo, right = mid, out = lo;
+    while (left < mid && right < hi)
+    {
+        SQInteger c = 0;
+        if (!order.Compare(items[right], items[left], c))
+            return false;
+        scratch[out++] = c < 0 ? items[right++] : items[left++];
+    }
+    while (left < mid)
+        scratch[out++] = items[left++];
+    while (right < hi)
+        scratch[out++] = items[right++];
+    for (uint32_t i = lo; i < hi; i++)
+        items[i] = scratch[i];
+    return true;
+}
+
+// A stable bottom-up merge sort. It works on private copies, so a compare
+// function that is inconsistent, or that changes the array meanwhile, can
+// neither make the sort read out of bounds nor leave it half sorted: the
+// array receives the result only when every comparison succeeded.
+SQInteger ArraySort(HSQUIRRELVM v)
+{
+    SQObjectPtr self = Self(v);
+    ElementOrder order(v, OptionalArgument(v, 1));
+    SQObjectPtr work(SQArray::Create(v->_ss, 0));
+    SQObjectPtr scratch(SQArray::Create(v->_ss, 0));
+    // on the stack, the copies stay reachable for a collection the compare
+    // function may start
+    v->Push(work);
+    v->Push(scratch);
+    Elements(work).copyfrom(Elements(self));
+    uint32_t n = Elements(work).size();
+    Elements(scratch).resize(n);
+    for (uint32_t width = 1; width < n; width *= 2)
+    {
+        for (uint32_t lo = 0; lo < n; lo += 2 * width)
+        {
+            uint32_t mid = lo + width < n ? lo + width : n;
+            uint32_t hi = lo + 2 * width < n ? lo + 2 * width : n;
+            if (!MergeRuns(order, Elements(work), Elements(scratch), lo, mid, hi))
+                return SQ_ERROR;
+        }
+    }
+    Elements(self).copyfrom(Elements(work));
+    v->Pop(2);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Functions (script and native closures).
+
+// call(this, args...): the closure sits in slot 1, its `this` and arguments
+// after it, so the call uses the stack as it is.
+SQInteger ClosureCallWith(HSQUIRRELVM v, SQBool raiseerror)
+{
+    return ReturnPushed(sq_call(v, sq_gettop(v) - 1, SQTrue, raiseerror));
+}
+
+SQInteger ClosureCall(HSQUIRRELVM v)
+{
+    return ClosureCallWith(v, SQTrue);
+}
+
+// Like call, but the error handler does not see a failure.
+SQInteger ClosurePCall(HSQUIRRELVM v)
+{
+    return ClosureCallWith(v, SQFalse);
+}
+
+// acall([this, args...]): the array is replaced on the stack by its elements.
+SQInteger ClosureArrayCallWith(HSQUIRRELVM v, SQBool raiseerror)
+{
+    SQObjectPtr arguments = Argument(v, 1);
+    SQInteger count = _array(arguments)->Size();
+    if (count < 1)
+        return Fail(v, "the array must contain at least the 'this' parameter");
+    v->Pop();
+    for (uint32_t i = 0; i < uint32_t(count); i++)
+        v->Push(Elements(arguments)[i]);
+    return ReturnPushed(sq_call(v, count, SQTrue, raiseerror));
+}
+
+SQInteger ClosureACall(HSQUIRRELVM v)
+{
+    return ClosureArrayCallWith(v, SQTrue);
+}
+
+SQInteger ClosurePACall(HSQUIRRELVM v)
+{
+    return ClosureArrayCallWith(v, SQFalse);
+}
+
+SQInteger ClosureBindEnv(HSQUIRRELVM v)
+{
+    return ReturnPushed(sq_bindenv(v, 1));
+}
+
+// ---------------------------------------------------------------------------
+// Generators.
+
+SQInteger GeneratorGetStatus(HSQUIRRELVM v)
+{
+    switch (_generator(Self(v))->_state)
+    {
+    case SQGenerator::eSuspended:
+        return ReturnString(v, "suspended");
+    case SQGenerator::eDead:
+        return ReturnString(v, "dead");
+    default:
+        return ReturnString(v, "running");
     }
 }
 
-const SQRegFunction kBaseFuncs[] = {{"seterrorhandler", base_seterrorhandler, 2, nullptr},
-                                    {"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
-                                    {"getroottable", base_getroottable, 1, nullptr},
-                                    {"setroottable", base_setroottable, 2, nullptr},
-                                    {"getconsttable", base_getconsttable, 1, nullptr},
-                                    {"setconsttable", base_setconsttable, 2, nullptr},
-                                    {"assert", base_assert, 2, nullptr},
-                                    {"print", base_print, 2, nullptr},
-                                    {"compilestring", base_compilestring, -2, ".ss"},
-                                    {"collectgarbage", base_collectgarbage, 1, "t"},
-                                    {"type", base_type, 2, nullptr},
-                                    {"setdebughook", base_setdebughook, 2, nullptr},
-                                    {"getstackinfos", base_getstackinfos, 2, ".n"},
-                                    {"newthread", base_newthread, 2, ".c"},
-                                    {"suspend", base_suspend, -1, nullptr},
-                                    {"array", base_array, -2, ".n"},
-                                    {nullptr, nullptr, 0, nullptr}};
+// ---------------------------------------------------------------------------
+// Threads.
 
-const SQRegFunction kNumberDelegate[] = {
-    {"tofloat", default_delegate_tofloat, 1, "n|b"}, {"tointeger", default_delegate_tointeger, 1, "n|b"},
-    {"tostring", default_delegate_tostring, 1, "."}, {"tochar", number_delegate_tochar, 1, "n|b"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},   {nullptr, nullptr, 0, nullptr}};
-
-const SQRegFunction kStringDelegate[] = {{"len", default_delegate_len, 1, "s"},
-                                         {"tointeger", default_delegate_tointeger, 1, "s"},
-                                         {"tofloat", default_delegate_tofloat, 1, "s"},
-                                         {"tostring", default_delegate_tostring, 1, "."},
-                                         {"slice", string_slice, -2, "snn"},
-                                         {"find", string_find, -2, "ssn"},
-                                         {"tolower", string_tolower, 1, "s"},
-                                         {"toupper", string_toupper, 1, "s"},
-                                         {"weakref", obj_delegate_weakref, 1, nullptr},
-                                         {nullptr, nullptr, 0, nullptr}};
-
-const SQRegFunction kTableDelegate[] = {{"len", default_delegate_len, 1, "t"},
-                                        {"rawget", container_rawget, 2, "t"},
-                                        {"rawset", container_rawset, 3, "t"},
-                                        {"rawdelete", table_rawdelete, 2, "t"},
-                                        {"rawin", container_rawexists, 2, "t"},
-                                        {"weakref", obj_delegate_weakref, 1, nullptr},
-                                        {"tostring", default_delegate_tostring, 1, "."},
-                                        {"clear", obj_clear, 1, "."},
-                                        {nullptr, nullptr, 0, nullptr}};
-
-const SQRegFunction kArrayDelegate[] = {{"len", default_delegate_len, 1, "a"},
-                                        {"append", array_append, 2, "a"},
-                                        {"push", array_append, 2, "a"},
-                                        {"extend", array_extend, 2, "aa"},
-                                        {"pop", array_pop, 1, "a"},
-                                        {"top", array_top, 1, "a"},
-                                        {"insert", array_insert, 3, "an"},
-                                        {"remove", array_remove, 2, "an"},
-                                        {"resize", array_resize, -2, "an"},
-                                        {"reverse", array_reverse, 1, "a"},
-                                        {"sort", array_sort, -1, "ac"},
-                                        {"slice", array_slice, -2, "ann"},
-                                        {"weakref", obj_delegate_weakref, 1, nullptr},
-                                        {"tostring", default_delegate_tostring, 1, "."},
-                                        {"clear", obj_clear, 1, "."},
-                                        {nullptr, nullptr, 0, nullptr}};
-
-const SQRegFunction kClosureDelegate[] = {{"call", closure_call, -1, "c"},
-                                          {"pcall", closure_pcall, -1, "c"},
-                                          {"acall", closure_acall, 2, "ca"},
-                                          {"pacall", closure_pacall, 2, "ca"},
-                                          {"weakref", obj_delegate_weakref, 1, nullptr},
-                                          {"tostring", default_delegate_tostring, 1, "."},
-                                          {"bindenv", closure_bindenv, 2, "c x|y|t"},
-                                          {nullptr, nullptr, 0, nullptr}};
-
-const SQRegFunction kGeneratorDelegate[] = {{"getstatus", generator_getstatus, 1, "g"},
-                                            {"weakref", obj_delegate_weakref, 1, nullptr},
-                                            {"tostring", default_delegate_tostring, 1, "."},
-                                            {nullptr, nullptr, 0, nullptr}};
-
-const SQRegFunction kThreadDelegate[] = {{"call", thread_call, -1, "v"},
-                                         {"wakeup", thread_wakeup, -1, "v"},
-                                         {"getstatus", thread_getstatus, 1, "v"},
-                                         {"weakref", obj_delegate_weakref, 1, nullptr},
-                                         {"tostring", default_delegate_tostring, 1, "."},
-                                         {nullptr, nullptr, 0, nullptr}};
-
-const SQRegFunction kClassDelegate[] = {{"getattributes", class_getattributes, 2, "y."},
-                                        {"setattributes", class_setattributes, 3, "y.."},
-                                        {"rawin", container_rawexists, 2, "y"},
-                                        {"weakref", obj_delegate_weakref, 1, nullptr},
-                                        {"tostring", default_delegate_tostring, 1, "."},
-                                        {"instance", class_instance, 1, "y"},
-                                        {nullptr, nullptr, 0, nullptr}};
-
-const SQRegFunction kInstanceDelegate[] = {{"getclass", instance_getclass, 1, "x"},
-                                           {"rawin", container_rawexists, 2, "x"},
-                                           {"weakref", obj_delegate_weakref, 1, nullptr},
-                                           {"tostring", default_delegate_tostring, 1, "."},
-                                           {nullptr, nullptr, 0, nullptr}};
-
-const SQRegFunction kWeakRefDelegate[] = {{"ref", weakref_ref, 1, "r"},
-                                          {"weakref", obj_delegate_weakref, 1, nullptr},
-                                          {"tostring", default_delegate_tostring, 1, "."},
-                                          {nullptr, nullptr, 0, nullptr}};
-
-SQObjectPtr MakeDelegate(HSQUIRRELVM v, const SQRegFunction* fns)
+// An error inside another thread becomes the calling thread's error.
+SQInteger TakeThreadError(HSQUIRRELVM v, HSQUIRRELVM thread)
 {
-    SQObjectPtr t(SQTable::Create(v->_ss, 0));
-    RegisterFunctions(v, _table(t), fns);
-    return t;
+    v->_lasterror = thread->_lasterror;
+    v->_errorhandled = thread->_errorhandled;
+    return SQ_ERROR;
+}
+
+// Starts the thread's function with the thread's root table as `this` and
+// the caller's arguments. Returns what the function returns, or what it
+// passed to suspend.
+SQInteger ThreadCall(HSQUIRRELVM v)
+{
+    SQVM* thread = _thread(Self(v));
+    if (thread->_suspended || thread->_callsstack.size() != 0)
+        return Fail(v, "the thread is already running");
+    if (thread->_top < 1)
+        return Fail(v, "the thread has no function");
+    SQInteger nargs = sq_gettop(v); // the thread's `this` takes the place of ours
+    thread->Push(thread->_roottable);
+    for (SQInteger i = 1; i < nargs; i++)
+        thread->Push(Argument(v, i));
+    SQObjectPtr function = thread->GetUp(-(nargs + 1));
+    SQObjectPtr result;
+    if (!thread->Call(function, nargs, thread->_top - nargs, result, true))
+    {
+        thread->Pop(nargs);
+        return TakeThreadError(v, thread);
+    }
+    // a suspended call still needs its frame
+    if (!thread->_suspended)
+        thread->Pop(nargs);
+    return Return(v, result);
+}
+
+// Resumes a suspended thread; inside it, suspend returns the argument (or
+// null). Returns like call.
+SQInteger ThreadWakeup(HSQUIRRELVM v)
+{
+    SQVM* thread = _thread(Self(v));
+    if (!thread->_suspended)
+        return Fail(v, "cannot wakeup a thread that is not suspended");
+    if (thread == v)
+        return Fail(v, "cannot wakeup the running thread");
+    thread->Push(OptionalArgument(v, 1));
+    if (SQ_FAILED(sq_wakeupvm(thread, SQTrue, SQTrue, SQTrue)))
+        return TakeThreadError(v, thread);
+    SQObjectPtr result = thread->Top();
+    thread->Pop();
+    return Return(v, result);
+}
+
+SQInteger ThreadGetStatus(HSQUIRRELVM v)
+{
+    switch (sq_getvmstate(_thread(Self(v))))
+    {
+    case SQ_VMSTATE_RUNNING:
+        return ReturnString(v, "running");
+    case SQ_VMSTATE_SUSPENDED:
+        return ReturnString(v, "suspended");
+    default:
+        return ReturnString(v, "idle");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Classes, instances and weak references.
+
+SQInteger ClassInstance(HSQUIRRELVM v)
+{
+    return ReturnPushed(sq_createinstance(v, 1));
+}
+
+SQInteger ClassGetAttributes(HSQUIRRELVM v)
+{
+    return ReturnPushed(sq_getattributes(v, 1));
+}
+
+// Returns the attributes the member had before.
+SQInteger ClassSetAttributes(HSQUIRRELVM v)
+{
+    return ReturnPushed(sq_setattributes(v, 1));
+}
+
+SQInteger InstanceGetClass(HSQUIRRELVM v)
+{
+    return ReturnPushed(sq_getclass(v, 1));
+}
+
+SQInteger WeakRefRef(HSQUIRRELVM v)
+{
+    return ReturnPushed(sq_getweakrefval(v, 1));
+}
+
+// ---------------------------------------------------------------------------
+// Registration. The count includes `this`; a negative count is a minimum.
+// In the type masks: n number, b bool, s string, t table, a array,
+// c function, g generator, v thread, y class, x instance, r weak reference,
+// . anything.
+
+const SQRegFunction kGlobals[] = {
+    {"seterrorhandler", GlobalSetErrorHandler, 2, nullptr},
+    {"enabledebuginfo", GlobalEnableDebugInfo, 2, nullptr},
+    {"getroottable", GlobalGetRootTable, 1, nullptr},
+    {"setroottable", GlobalSetRootTable, 2, nullptr},
+    {"getconsttable", GlobalGetConstTable, 1, nullptr},
+    {"setconsttable", GlobalSetConstTable, 2, nullptr},
+    {"assert", GlobalAssert, 2, nullptr},
+    {"print", GlobalPrint, 2, nullptr},
+    {"compilestring", GlobalCompileString, -2, ".ss"},
+    {"collectgarbage", GlobalCollectGarbage, 1, nullptr},
+    {"type", GlobalType, 2, nullptr},
+    {"setdebughook", GlobalSetDebugHook, 2, nullptr},
+    {"getstackinfos", GlobalGetStackInfos, 2, ".n"},
+    {"newthread", GlobalNewThread, 2, ".c"},
+    {"suspend", GlobalSuspend, -1, nullptr},
+    {"array", GlobalArray, -2, ".n"},
+};
+
+// Every type with a default delegate has these.
+const SQRegFunction kCommonMethods[] = {
+    {"tostring", AnyToString, 1, "."},
+    {"weakref", AnyWeakRef, 1, nullptr},
+};
+
+const SQRegFunction kNumberMethods[] = {
+    {"tointeger", NumberToInteger, 1, "n|b"},
+    {"tofloat", NumberToFloat, 1, "n|b"},
+    {"tochar", NumberToChar, 1, "n|b"},
+};
+
+const SQRegFunction kStringMethods[] = {
+    {"len", ContainerLen, 1, "s"},      {"tointeger", StringToInteger, 1, "s"},
+    {"tofloat", StringToFloat, 1, "s"}, {"slice", StringSlice, -2, "snn"},
+    {"find", StringFind, -2, "ssn"},    {"tolower", StringToLower, 1, "s"},
+    {"toupper", StringToUpper, 1, "s"},
+};
+
+const SQRegFunction kTableMethods[] = {
+    {"len", ContainerLen, 1, "t"},     {"rawget", TableRawGet, 2, "t"},
+    {"rawset", TableRawSet, 3, "t"},   {"rawdelete", TableRawDelete, 2, "t"},
+    {"rawin", ContainerRawIn, 2, "t"}, {"clear", ContainerClear, 1, "."},
+};
+
+const SQRegFunction kArrayMethods[] = {
+    {"len", ContainerLen, 1, "a"},     {"append", ArrayAppend, 2, "a"},  {"push", ArrayAppend, 2, "a"},
+    {"extend", ArrayExtend, 2, "aa"},  {"pop", ArrayPop, 1, "a"},        {"top", ArrayTop, 1, "a"},
+    {"insert", ArrayInsert, 3, "an"},  {"remove", ArrayRemove, 2, "an"}, {"resize", ArrayResize, -2, "an"},
+    {"reverse", ArrayReverse, 1, "a"}, {"sort", ArraySort, -1, "ac"},    {"slice", ArraySlice, -2, "ann"},
+    {"clear", ContainerClear, 1, "."},
+};
+
+const SQRegFunction kClosureMethods[] = {
+    {"call", ClosureCall, -1, "c"},
+    {"pcall", ClosurePCall, -1, "c"},
+    {"acall", ClosureACall, 2, "ca"},
+    {"pacall", ClosurePACall, 2, "ca"},
+    {"bindenv", ClosureBindEnv, 2, "c x|y|t"},
+};
+
+const SQRegFunction kGeneratorMethods[] = {
+    {"getstatus", GeneratorGetStatus, 1, "g"},
+};
+
+const SQRegFunction kThreadMethods[] = {
+    {"call", ThreadCall, -1, "v"},
+    {"wakeup", ThreadWakeup, -1, "v"},
+    {"getstatus", ThreadGetStatus, 1, "v"},
+};
+
+const SQRegFunction kClassMethods[] = {
+    {"instance", ClassInstance, 1, "y"},
+    {"getattributes", ClassGetAttributes, 2, "y."},
+    {"setattributes", ClassSetAttributes, 3, "y.."},
+    {"rawin", ContainerRawIn, 2, "y"},
+};
+
+const SQRegFunction kInstanceMethods[] = {
+    {"getclass", InstanceGetClass, 1, "x"},
+    {"rawin", ContainerRawIn, 2, "x"},
+};
+
+const SQRegFunction kWeakRefMethods[] = {
+    {"ref", WeakRefRef, 1, "r"},
+};
+
+struct DefaultDelegate
+{
+    SQObjectPtr SQSharedState::*slot;
+    std::span<const SQRegFunction> methods;
+};
+
+// Integers, floats and bools share one delegate.
+const DefaultDelegate kDefaultDelegates[] = {
+    {&SQSharedState::_number_default_delegate, kNumberMethods},
+    {&SQSharedState::_string_default_delegate, kStringMethods},
+    {&SQSharedState::_table_default_delegate, kTableMethods},
+    {&SQSharedState::_array_default_delegate, kArrayMethods},
+    {&SQSharedState::_closure_default_delegate, kClosureMethods},
+    {&SQSharedState::_generator_default_delegate, kGeneratorMethods},
+    {&SQSharedState::_thread_default_delegate, kThreadMethods},
+    {&SQSharedState::_class_default_delegate, kClassMethods},
+    {&SQSharedState::_instance_default_delegate, kInstanceMethods},
+    {&SQSharedState::_weakref_default_delegate, kWeakRefMethods},
+};
+
+// Each native carries its name, so that error messages and stack infos
+// can show it.
+void AddNatives(HSQUIRRELVM v, SQTable* into, std::span<const SQRegFunction> natives)
+{
+    SQSharedState* ss = v->_ss;
+    for (const SQRegFunction& entry : natives)
+    {
+        SQNativeClosure* native = SQNativeClosure::Create(ss, entry.f, 0);
+        SQObjectPtr held(native);
+        native->_name = SQObjectPtr(SQString::Create(ss, entry.name));
+        // the parameter check is compiled by the API from the closure on top
+        v->Push(held);
+        sq_setparamscheck(v, entry.nparamscheck, entry.typemask);
+        v->Pop();
+        into->NewSlot(native->_name, held);
+    }
 }
 
 } // namespace
 
 void sq_init_default_delegates(SQSharedState* ss, SQVM* v)
 {
-    ss->_number_default_delegate = MakeDelegate(v, kNumberDelegate);
-    ss->_string_default_delegate = MakeDelegate(v, kStringDelegate);
-    ss->_table_default_delegate = MakeDelegate(v, kTableDelegate);
-    ss->_array_default_delegate = MakeDelegate(v, kArrayDelegate);
-    ss->_closure_default_delegate = MakeDelegate(v, kClosureDelegate);
-    ss->_generator_default_delegate = MakeDelegate(v, kGeneratorDelegate);
-    ss->_thread_default_delegate = MakeDelegate(v, kThreadDelegate);
-    ss->_class_default_delegate = MakeDelegate(v, kClassDelegate);
-    ss->_instance_default_delegate = MakeDelegate(v, kInstanceDelegate);
-    ss->_weakref_default_delegate = MakeDelegate(v, kWeakRefDelegate);
+    for (const DefaultDelegate& d : kDefaultDelegates)
+    {
+        SQObjectPtr table(SQTable::Create(ss, 0));
+        AddNatives(v, _table(table), d.methods);
+        AddNatives(v, _table(table), kCommonMethods);
+        ss->*d.slot = table;
+    }
 }
 
 void sq_base_register(SQVM* v)
 {
-    RegisterFunctions(v, _table(v->_roottable), kBaseFuncs);
-    _table(v->_roottable)
-        ->NewSlot(SQObjectPtr(SQString::Create(v->_ss, "_version_")),
-                  SQObjectPtr(SQString::Create(v->_ss, SQUIRREL_VERSION)));
-    _table(v->_roottable)
-        ->NewSlot(SQObjectPtr(SQString::Create(v->_ss, "_charsize_")),
-                  SQObjectPtr(SQInteger(sizeof(SQChar))));
-    _table(v->_roottable)
-        ->NewSlot(SQObjectPtr(SQString::Create(v->_ss, "_intsize_")),
-                  SQObjectPtr(SQInteger(sizeof(SQInteger))));
-    _table(v->_roottable)
-        ->NewSlot(SQObjectPtr(SQString::Create(v->_ss, "_floatsize_")),
-                  SQObjectPtr(SQInteger(sizeof(SQFloat))));
+    SQSharedState* ss = v->_ss;
+    SQTable* root = _table(v->_roottable);
+    AddNatives(v, root, kGlobals);
+    SetField(ss, root, "_version_", SQObjectPtr(SQString::Create(ss, SQUIRREL_VERSION)));
+    SetField(ss, root, "_charsize_", SQObjectPtr(SQInteger(sizeof(SQChar))));
+    SetField(ss, root, "_intsize_", SQObjectPtr(SQInteger(sizeof(SQInteger))));
+    SetField(ss, root, "_floatsize_", SQObjectPtr(SQInteger(sizeof(SQFloat))));
 }

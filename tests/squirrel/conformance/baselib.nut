@@ -21,6 +21,9 @@ function caller() {
 print(caller() + "\n");
 print(getstackinfos(100) + "\n");
 print((collectgarbage() >= 0) + "\n");
+// the base functions take any `this`: from a method they receive the instance
+class Collector { function run() { return collectgarbage() >= 0; } }
+print(Collector().run() + "\n");
 print(array(2, "z")[1] + " " + array(0).len() + "\n");
 try { array(-1); } catch (e) { print("error: " + e + "\n"); }
 print((typeof _version_) + " " + (_version_.len() > 0) + "\n");

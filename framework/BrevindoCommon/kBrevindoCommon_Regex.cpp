@@ -410,13 +410,42 @@ bool isSpaceAt(const kRegex* r, const char* p)
 
 const char* regex_matchnode(kRegex* r, std::int32_t n, const char* pos, std::int32_t cont);
 
+const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, std::int32_t cont);
+
+// Literals, '.', and classes consume exactly one character and ignore their
+// continuation: the hot paths below test them in place.
+bool consumesOne(std::int32_t type)
+{
+    return type < 256 || type == REGEX_ANY || type == REGEX_CLASS || type == REGEX_NCLASS || type == REGEX_CCLASS;
+}
+
+const char* matchOne(const kRegex* r, const tagRegexNode& node, const char* pos)
+{
+    if (pos >= r->subjectEnd)
+        return nullptr;
+    if (node.type < 256)
+        return static_cast<signed char>(*pos) == node.type ? pos + 1 : nullptr;
+    if (node.type == REGEX_ANY)
+        return pos + 1;
+    return inSet(r->classSets[node.right], *pos) ? pos + 1 : nullptr;
+}
+
 // The nodes of a list one after the other, the last with cont.
 const char* matchList(kRegex* r, std::int32_t first, const char* pos, std::int32_t cont)
 {
-    for (std::int32_t m = first; m != NONE && pos; m = r->nodes[m].next)
+    for (std::int32_t m = first; m != NONE && pos;)
     {
-        const std::int32_t next = r->nodes[m].next;
-        pos = regex_matchnode(r, m, pos, next != NONE ? next : cont);
+        const tagRegexNode& node = r->nodes[m];
+        const std::int32_t next = node.next;
+        if (consumesOne(node.type))
+            pos = matchOne(r, node, pos);
+        else if (node.type == REGEX_BOL)
+            pos = pos == r->subjectBegin ? pos : nullptr;
+        else if (node.type == REGEX_REPEAT)
+            pos = matchRepeat(r, node, pos, next != NONE ? next : cont);
+        else
+            pos = regex_matchnode(r, m, pos, next != NONE ? next : cont);
+        m = next;
     }
     return pos;
 }
@@ -459,8 +488,29 @@ const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, st
         stopCont = s.next != NONE ? s.next : (cont != NONE ? r->nodes[cont].next : NONE);
         lookAhead = !(s.type == REGEX_REPEAT && (static_cast<std::uint32_t>(s.right) >> 16) == 0);
     }
+    const tagRegexNode& elementNode = r->nodes[element];
+    const bool elementIsOne = consumesOne(elementNode.type);
+    const bool stopIsOne = lookAhead && consumesOne(r->nodes[stop].type);
     std::int32_t count = 0;
     const char* current = pos;
+    // The common case, one character repeated and one character (or nothing)
+    // looked at after it, runs without calls.
+    if (elementIsOne && (stopIsOne || !lookAhead))
+    {
+        while (count < limit)
+        {
+            const char* end = matchOne(r, elementNode, current);
+            if (!end)
+                break;
+            ++count;
+            current = end;
+            if (lookAhead && count >= minimum && matchOne(r, r->nodes[stop], current))
+                break;
+            if (current >= r->subjectEnd)
+                break;
+        }
+        return count >= minimum ? current : nullptr;
+    }
     while (count < limit)
     {
         const char* end = regex_matchnode(r, element, current, stop);
@@ -490,20 +540,10 @@ const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, st
 const char* regex_matchnode(kRegex* r, std::int32_t n, const char* pos, std::int32_t cont)
 {
     const tagRegexNode& node = r->nodes[n];
-    if (node.type < 256)
-    {
-        if (pos >= r->subjectEnd || static_cast<signed char>(*pos) != node.type)
-            return nullptr;
-        return pos + 1;
-    }
+    if (consumesOne(node.type))
+        return matchOne(r, node, pos);
     switch (node.type)
     {
-    case REGEX_ANY:
-        return pos < r->subjectEnd ? pos + 1 : nullptr;
-    case REGEX_CLASS:
-    case REGEX_NCLASS:
-    case REGEX_CCLASS:
-        return pos < r->subjectEnd && inSet(r->classSets[node.right], *pos) ? pos + 1 : nullptr;
     case REGEX_BOL:
         return pos == r->subjectBegin ? pos : nullptr;
     case REGEX_EOL:

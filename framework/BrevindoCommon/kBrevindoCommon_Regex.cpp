@@ -824,10 +824,18 @@ bool regex_matchNext(kRegex* regex, const char* begin, const char* end, const ch
         return false;
     regex->subjectBegin = begin;
     regex->subjectEnd = end;
-    regex->nextGroup = 0;
-    const char* stop = regex_matchnode(regex, regex->root, begin, NONE);
+    // The root group (number 0) is matched here rather than through the
+    // general node dispatch: it is entered once per match.
+    regex->nextGroup = 1;
+    tagRegexCapture& whole = regex->captures[0];
+    whole.start = begin;
+    const char* stop = matchList(regex, regex->nodes[regex->root].left, begin, NONE);
     if (!stop)
+    {
+        whole = tagRegexCapture{nullptr, 0};
         return false;
+    }
+    whole.length = static_cast<std::int32_t>(stop - begin);
     if (matchBegin)
         *matchBegin = begin;
     if (matchEnd)

@@ -25,12 +25,15 @@ void kLexer::registerToken(std::int32_t id, const kString& pattern)
     kRegex* regex = regex_compile(anchored.c_str(), nullptr);
     if (m_tokens.insert(id, regex) == m_tokens.end())
         regex_free(regex); // no room for the entry: the id stays unknown
+    else if (id >= 0 && id < DIRECT_IDS)
+        m_direct[id] = regex;
 }
 
 bool kLexer::loadString(const kString& text)
 {
     m_text.clear();
-    m_lastMatch.empty();
+    m_matchBegin = "";
+    m_matchLength = 0;
     m_cursor = m_end = nullptr;
     const std::int32_t length = text.length();
     if (!m_text.setCount(length + 1))
@@ -43,8 +46,19 @@ bool kLexer::loadString(const kString& text)
     return true;
 }
 
+kString kLexer::getLastMatch() const
+{
+    kString text;
+    text.set(m_matchBegin, m_matchLength);
+    return text;
+}
+
 void kLexer::skipWhitespace()
 {
+    // A character no whitespace run begins with leaves the cursor where it
+    // is, whether the expression would then match empty or fail.
+    if (!m_whiteSpace || m_cursor >= m_end || !regex_canStartWith(m_whiteSpace, *m_cursor))
+        return;
     const char* end = nullptr;
     if (regex_matchNext(m_whiteSpace, m_cursor, m_end, nullptr, &end))
         m_cursor = end;
@@ -53,14 +67,23 @@ void kLexer::skipWhitespace()
 const char* kLexer::internalMatchToken(std::int32_t id)
 {
     skipWhitespace();
-    kRegex** slot = m_tokens.get(id);
-    if (!slot || !*slot)
+    kRegex* regex = nullptr;
+    if (id >= 0 && id < DIRECT_IDS)
+        regex = m_direct[id];
+    else if (kRegex** slot = m_tokens.get(id))
+        regex = *slot;
+    if (!regex)
+        return nullptr;
+    // Most tokens cannot begin with the character at the cursor: only those
+    // that can (or that can match empty) run the matcher.
+    if (m_cursor < m_end && !regex_canStartWith(regex, *m_cursor) && !regex_canMatchEmpty(regex))
         return nullptr;
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (!regex_matchNext(*slot, m_cursor, m_end, &begin, &end))
+    if (!regex_matchNext(regex, m_cursor, m_end, &begin, &end))
         return nullptr;
-    m_lastMatch.set(begin, static_cast<std::int32_t>(end - begin));
+    m_matchBegin = begin;
+    m_matchLength = static_cast<std::int32_t>(end - begin);
     return end;
 }
 

@@ -37,7 +37,12 @@ public:
     bool peekToken(std::int32_t id);
     // The end of the match, or null.
     const char* internalMatchToken(std::int32_t id);
-    kString getLastMatch() const { return m_lastMatch; }
+    // A copy of the last match's text.
+    kString getLastMatch() const;
+    // The last match where it lies in the loaded text (not zero-terminated;
+    // valid until the next load), for callers that only look at it.
+    const char* getLastMatchText() const { return m_matchBegin; }
+    std::int32_t getLastMatchLength() const { return m_matchLength; }
     void skipWhitespace();
     bool isFinished();
     // 1 + the line feeds before the cursor.
@@ -47,7 +52,13 @@ private:
     ktArray<char> m_text;
     const char* m_cursor = nullptr;
     const char* m_end = nullptr;
-    kString m_lastMatch;
+    // The last match is kept as a place in the text, copied only when asked.
+    const char* m_matchBegin = "";
+    std::int32_t m_matchLength = 0;
     kRegex* m_whiteSpace = nullptr;
     ktHashMap<std::int32_t, kRegex*, 1, 31, 32> m_tokens;
+    // The expressions of the small ids again, looked up without hashing on
+    // every token check (null: unknown or not compiled, as in the table).
+    static constexpr std::int32_t DIRECT_IDS = 64;
+    kRegex* m_direct[DIRECT_IDS] = {};
 };

@@ -72,6 +72,14 @@ bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isCntrl(int c) { return (c >= 0 && c <= 0x1F) || c == 0x7F; }
 bool isPunct(int c) { return isPrintable(c) && c != ' ' && !isAlpha(c) && !isDigit(c); }
 
+bool inSet(const std::uint8_t* set, char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (set[byte >> 3] >> (byte & 7)) & 1u;
+}
+
+void addFirst(std::uint8_t* set, int c);
+
 bool isClassLetter(char c) { return c != 0 && std::strchr("aAwWsSdDxXcCpPlu", c) != nullptr; }
 
 int controlEscape(char c)
@@ -402,13 +410,42 @@ bool isSpaceAt(const kRegex* r, const char* p)
 
 const char* regex_matchnode(kRegex* r, std::int32_t n, const char* pos, std::int32_t cont);
 
+const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, std::int32_t cont);
+
+// Literals, '.', and classes consume exactly one character and ignore their
+// continuation: the hot paths below test them in place.
+bool consumesOne(std::int32_t type)
+{
+    return type < 256 || type == REGEX_ANY || type == REGEX_CLASS || type == REGEX_NCLASS || type == REGEX_CCLASS;
+}
+
+const char* matchOne(const kRegex* r, const tagRegexNode& node, const char* pos)
+{
+    if (pos >= r->subjectEnd)
+        return nullptr;
+    if (node.type < 256)
+        return static_cast<signed char>(*pos) == node.type ? pos + 1 : nullptr;
+    if (node.type == REGEX_ANY)
+        return pos + 1;
+    return inSet(r->classSets[node.right], *pos) ? pos + 1 : nullptr;
+}
+
 // The nodes of a list one after the other, the last with cont.
 const char* matchList(kRegex* r, std::int32_t first, const char* pos, std::int32_t cont)
 {
-    for (std::int32_t m = first; m != NONE && pos; m = r->nodes[m].next)
+    for (std::int32_t m = first; m != NONE && pos;)
     {
-        const std::int32_t next = r->nodes[m].next;
-        pos = regex_matchnode(r, m, pos, next != NONE ? next : cont);
+        const tagRegexNode& node = r->nodes[m];
+        const std::int32_t next = node.next;
+        if (consumesOne(node.type))
+            pos = matchOne(r, node, pos);
+        else if (node.type == REGEX_BOL)
+            pos = pos == r->subjectBegin ? pos : nullptr;
+        else if (node.type == REGEX_REPEAT)
+            pos = matchRepeat(r, node, pos, next != NONE ? next : cont);
+        else
+            pos = regex_matchnode(r, m, pos, next != NONE ? next : cont);
+        m = next;
     }
     return pos;
 }
@@ -451,8 +488,29 @@ const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, st
         stopCont = s.next != NONE ? s.next : (cont != NONE ? r->nodes[cont].next : NONE);
         lookAhead = !(s.type == REGEX_REPEAT && (static_cast<std::uint32_t>(s.right) >> 16) == 0);
     }
+    const tagRegexNode& elementNode = r->nodes[element];
+    const bool elementIsOne = consumesOne(elementNode.type);
+    const bool stopIsOne = lookAhead && consumesOne(r->nodes[stop].type);
     std::int32_t count = 0;
     const char* current = pos;
+    // The common case, one character repeated and one character (or nothing)
+    // looked at after it, runs without calls.
+    if (elementIsOne && (stopIsOne || !lookAhead))
+    {
+        while (count < limit)
+        {
+            const char* end = matchOne(r, elementNode, current);
+            if (!end)
+                break;
+            ++count;
+            current = end;
+            if (lookAhead && count >= minimum && matchOne(r, r->nodes[stop], current))
+                break;
+            if (current >= r->subjectEnd)
+                break;
+        }
+        return count >= minimum ? current : nullptr;
+    }
     while (count < limit)
     {
         const char* end = regex_matchnode(r, element, current, stop);
@@ -482,28 +540,10 @@ const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, st
 const char* regex_matchnode(kRegex* r, std::int32_t n, const char* pos, std::int32_t cont)
 {
     const tagRegexNode& node = r->nodes[n];
-    if (node.type < 256)
-    {
-        if (pos >= r->subjectEnd || static_cast<signed char>(*pos) != node.type)
-            return nullptr;
-        return pos + 1;
-    }
+    if (consumesOne(node.type))
+        return matchOne(r, node, pos);
     switch (node.type)
     {
-    case REGEX_ANY:
-        return pos < r->subjectEnd ? pos + 1 : nullptr;
-    case REGEX_CLASS:
-    case REGEX_NCLASS:
-    {
-        if (pos >= r->subjectEnd)
-            return nullptr;
-        const bool accepted = classAccepts(r, node.left, static_cast<signed char>(*pos));
-        return accepted == (node.type == REGEX_CLASS) ? pos + 1 : nullptr;
-    }
-    case REGEX_CCLASS:
-        if (pos >= r->subjectEnd || !regex_matchcclass(node.left, static_cast<signed char>(*pos)))
-            return nullptr;
-        return pos + 1;
     case REGEX_BOL:
         return pos == r->subjectBegin ? pos : nullptr;
     case REGEX_EOL:
@@ -557,6 +597,109 @@ const char* regex_matchnode(kRegex* r, std::int32_t n, const char* pos, std::int
         return matchRepeat(r, node, pos, cont);
     default:
         return nullptr;
+    }
+}
+
+// Gives every class node its character set; false when out of memory.
+bool buildClassSets(kRegex* r)
+{
+    std::int32_t count = 0;
+    for (std::int32_t n = 0; n < r->nodeCount; ++n)
+    {
+        const std::int32_t type = r->nodes[n].type;
+        count += type == REGEX_CLASS || type == REGEX_NCLASS || type == REGEX_CCLASS;
+    }
+    if (count == 0)
+        return true;
+    const std::size_t size = sizeof *r->classSets * static_cast<std::size_t>(count);
+    r->classSets = static_cast<std::uint8_t(*)[32]>(allocate(size));
+    if (!r->classSets)
+        return false;
+    std::memset(static_cast<void*>(r->classSets), 0, size);
+    for (std::int32_t n = 0; n < r->nodeCount; ++n)
+    {
+        tagRegexNode& node = r->nodes[n];
+        if (node.type != REGEX_CLASS && node.type != REGEX_NCLASS && node.type != REGEX_CCLASS)
+            continue;
+        node.right = r->classSetCount++;
+        for (int c = -128; c < 128; ++c)
+        {
+            const bool accepted = node.type == REGEX_CCLASS
+                                      ? regex_matchcclass(node.left, c)
+                                      : classAccepts(r, node.left, c) == (node.type == REGEX_CLASS);
+            if (accepted)
+                addFirst(r->classSets[node.right], c);
+        }
+    }
+    return true;
+}
+
+void addFirst(std::uint8_t* set, int c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    set[byte >> 3] = static_cast<std::uint8_t>(set[byte >> 3] | (1u << (byte & 7)));
+}
+
+bool firstOfNode(const kRegex* r, std::int32_t n, std::uint8_t* set);
+
+// Adds the characters a match of the list can begin with; true when the
+// whole list can match empty. A node that cannot match empty hides the
+// nodes after it.
+bool firstOfList(const kRegex* r, std::int32_t first, std::uint8_t* set)
+{
+    for (std::int32_t m = first; m != NONE; m = r->nodes[m].next)
+        if (!firstOfNode(r, m, set))
+            return false;
+    return true;
+}
+
+// Every match this engine finds is also a match of the pattern read as an
+// ordinary regular expression, so the usual first-character sets hold for
+// it (possibly with characters it would never actually begin with).
+bool firstOfNode(const kRegex* r, std::int32_t n, std::uint8_t* set)
+{
+    const tagRegexNode& node = r->nodes[n];
+    if (node.type < 256)
+    {
+        addFirst(set, node.type);
+        return false;
+    }
+    switch (node.type)
+    {
+    case REGEX_ANY:
+        std::memset(set, 0xFF, sizeof r->firstChars);
+        return false;
+    case REGEX_CLASS:
+    case REGEX_NCLASS:
+    case REGEX_CCLASS:
+        for (std::size_t i = 0; i < sizeof r->firstChars; ++i)
+            set[i] = static_cast<std::uint8_t>(set[i] | r->classSets[node.right][i]);
+        return false;
+    case REGEX_GROUP:
+    case REGEX_NCGROUP:
+        return firstOfList(r, node.left, set);
+    case REGEX_ALTERNATE:
+    {
+        bool empty = false;
+        const tagRegexNode* alternation = &node;
+        for (;;)
+        {
+            empty = firstOfList(r, alternation->left, set) || empty;
+            const std::int32_t rest = alternation->right;
+            if (rest == NONE)
+                return empty;
+            if (r->nodes[rest].type != REGEX_ALTERNATE)
+                return firstOfList(r, rest, set) || empty;
+            alternation = &r->nodes[rest];
+        }
+    }
+    case REGEX_REPEAT:
+    {
+        const bool inner = firstOfNode(r, node.left, set);
+        return (static_cast<std::uint32_t>(node.right) >> 16) == 0 || inner;
+    }
+    default:
+        return true; // anchors and word boundaries consume nothing
     }
 }
 } // namespace
@@ -641,10 +784,13 @@ kRegex* regex_compile(const char* pattern, const char** error)
             r->nodes[r->root].left = top;
             r->captures = static_cast<tagRegexCapture*>(
                 allocate(sizeof(tagRegexCapture) * static_cast<std::size_t>(r->groupCount)));
-            ok = r->captures != nullptr;
+            ok = r->captures != nullptr && buildClassSets(r);
             if (ok)
+            {
                 std::memset(static_cast<void*>(r->captures), 0,
                             sizeof(tagRegexCapture) * static_cast<std::size_t>(r->groupCount));
+                r->matchesEmpty = firstOfNode(r, r->root, r->firstChars);
+            }
             else
                 message = MSG_OUT_OF_MEMORY;
         }
@@ -667,6 +813,7 @@ void regex_free(kRegex* regex)
         return;
     release(regex->nodes);
     release(regex->captures);
+    release(regex->classSets);
     release(regex);
 }
 
@@ -677,10 +824,18 @@ bool regex_matchNext(kRegex* regex, const char* begin, const char* end, const ch
         return false;
     regex->subjectBegin = begin;
     regex->subjectEnd = end;
-    regex->nextGroup = 0;
-    const char* stop = regex_matchnode(regex, regex->root, begin, NONE);
+    // The root group (number 0) is matched here rather than through the
+    // general node dispatch: it is entered once per match.
+    regex->nextGroup = 1;
+    tagRegexCapture& whole = regex->captures[0];
+    whole.start = begin;
+    const char* stop = matchList(regex, regex->nodes[regex->root].left, begin, NONE);
     if (!stop)
+    {
+        whole = tagRegexCapture{nullptr, 0};
         return false;
+    }
+    whole.length = static_cast<std::int32_t>(stop - begin);
     if (matchBegin)
         *matchBegin = begin;
     if (matchEnd)

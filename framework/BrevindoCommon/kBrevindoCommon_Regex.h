@@ -32,9 +32,9 @@ enum keRegexNodeType : std::int32_t
     REGEX_GROUP = 258,        // left: inner list, right: group number
     REGEX_NCGROUP = 259,      // left: inner list
     REGEX_ANY = 260,          // .
-    REGEX_CLASS = 261,        // left: first member
-    REGEX_CCLASS = 262,       // left: the class letter
-    REGEX_NCLASS = 263,       // left: first member
+    REGEX_CLASS = 261,        // left: first member, right: its character set
+    REGEX_CCLASS = 262,       // left: the class letter, right: its character set
+    REGEX_NCLASS = 263,       // left: first member, right: its character set
     REGEX_RANGE = 264,        // left: low, right: high (class members only)
     REGEX_EOL = 266,          // $
     REGEX_BOL = 267,          // ^
@@ -60,6 +60,17 @@ struct kRegex
     std::int32_t root;
     std::int32_t groupCount;
     tagRegexCapture* captures;
+    // Computed once after compilation: the characters (as unsigned bytes) a
+    // non-empty match can begin with, and whether a match can be empty. Both
+    // may over-state, never under-state, so a caller may skip a match whose
+    // first character is not in the set when the expression cannot match
+    // empty.
+    std::uint8_t firstChars[32];
+    bool matchesEmpty;
+    // One 256-bit set per class node (indexed by the node's right), the
+    // characters it consumes, so matching a class is one bit test.
+    std::uint8_t (*classSets)[32];
+    std::int32_t classSetCount;
     // Compilation.
     const char* parse;
     const char** error;
@@ -80,5 +91,13 @@ void regex_free(kRegex* regex);
 // reach end. False at once when begin is not before end.
 bool regex_matchNext(kRegex* regex, const char* begin, const char* end, const char** matchBegin,
                      const char** matchEnd);
+// Whether a non-empty match can begin with c.
+inline bool regex_canStartWith(const kRegex* regex, char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (regex->firstChars[byte >> 3] >> (byte & 7)) & 1u;
+}
+// Whether a match can be empty (anchors and word boundaries count as empty).
+inline bool regex_canMatchEmpty(const kRegex* regex) { return regex->matchesEmpty; }
 // Whether character c (a signed 8-bit value) belongs to the class of letter.
 bool regex_matchcclass(int letter, int c);

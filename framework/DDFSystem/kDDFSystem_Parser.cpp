@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/BrevindoCommon/kBrevindoCommon_Lexer.h"
 #include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
@@ -56,10 +57,26 @@ const tTokenExpression kExpressions[] = {
     {kDDFParser::TOKEN_ANY_WORD, "[\\w|\\p]+"},
 };
 
-// The C library's atoi on a 32-bit console: out-of-range values saturate.
-std::int32_t toInt(const kString& text)
+// The lexer's last match as a zero-terminated text, for the numeric
+// conversions: in buffer when it fits, else in spill. A number is read from
+// its match alone, never from the text after it.
+const char* matchText(const kLexer& lexer, char (&buffer)[64], kString& spill)
 {
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    const std::int32_t length = lexer.getLastMatchLength();
+    if (length < static_cast<std::int32_t>(sizeof buffer))
+    {
+        std::memcpy(buffer, lexer.getLastMatchText(), static_cast<std::size_t>(length));
+        buffer[length] = 0;
+        return buffer;
+    }
+    spill = lexer.getLastMatch();
+    return spill.c_str();
+}
+
+// The C library's atoi on a 32-bit console: out-of-range values saturate.
+std::int32_t toInt(const char* text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)
@@ -67,7 +84,28 @@ std::int32_t toInt(const kString& text)
     return static_cast<std::int32_t>(value);
 }
 
-float toFloat(const kString& text) { return static_cast<float>(std::atof(text.c_str())); }
+float toFloat(const char* text) { return static_cast<float>(std::atof(text)); }
+
+std::int32_t lastMatchAsInt(const kLexer& lexer)
+{
+    char buffer[64];
+    kString spill;
+    return toInt(matchText(lexer, buffer, spill));
+}
+
+float lastMatchAsFloat(const kLexer& lexer)
+{
+    char buffer[64];
+    kString spill;
+    return toFloat(matchText(lexer, buffer, spill));
+}
+
+bool lastMatchIs(const kLexer& lexer, const char* word)
+{
+    const std::size_t length = std::strlen(word);
+    return static_cast<std::size_t>(lexer.getLastMatchLength()) == length &&
+           std::memcmp(lexer.getLastMatchText(), word, length) == 0;
+}
 
 kString decimal(std::int32_t value)
 {
@@ -536,8 +574,7 @@ keParseResult kDDFParser::parseBool(kLexer& lexer, kDDFVariant& value) const
 {
     if (!lexer.checkToken(TOKEN_BOOL_LITERAL))
         return kDDFRecord::PARSE_BAD_BOOL;
-    const kString text = lexer.getLastMatch();
-    value = kDDFVariant(text == "1" || text == "true");
+    value = kDDFVariant(lastMatchIs(lexer, "1") || lastMatchIs(lexer, "true"));
     return kDDFRecord::PARSE_STEP_OK;
 }
 
@@ -545,7 +582,7 @@ keParseResult kDDFParser::parseInt(kLexer& lexer, kDDFVariant& value) const
 {
     if (!lexer.checkToken(TOKEN_INT_LITERAL))
         return kDDFRecord::PARSE_BAD_INT;
-    value = kDDFVariant(toInt(lexer.getLastMatch()));
+    value = kDDFVariant(lastMatchAsInt(lexer));
     return kDDFRecord::PARSE_STEP_OK;
 }
 
@@ -553,7 +590,7 @@ keParseResult kDDFParser::parseFloat(kLexer& lexer, kDDFVariant& value) const
 {
     if (!lexer.checkToken(TOKEN_FLOAT_LITERAL))
         return kDDFRecord::PARSE_BAD_FLOAT;
-    value = kDDFVariant(toFloat(lexer.getLastMatch()));
+    value = kDDFVariant(lastMatchAsFloat(lexer));
     return kDDFRecord::PARSE_STEP_OK;
 }
 
@@ -584,7 +621,7 @@ keParseResult kDDFParser::parseVector(kLexer& lexer, kDDFVariant& value) const
             return kDDFRecord::PARSE_BAD_VECTOR;
         if (!lexer.checkToken(TOKEN_FLOAT_LITERAL))
             return kDDFRecord::PARSE_BAD_VECTOR;
-        xyz[i] = toFloat(lexer.getLastMatch());
+        xyz[i] = lastMatchAsFloat(lexer);
     }
     if (!lexer.checkToken(TOKEN_CLOSE_PAREN))
         return kDDFRecord::PARSE_BAD_VECTOR;

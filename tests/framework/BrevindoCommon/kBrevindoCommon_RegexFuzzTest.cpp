@@ -1,7 +1,8 @@
 // Deterministic mutation fuzzing of the expression compiler and matcher:
 // random patterns from the grammar's own characters, and bit flips and cuts
 // of the patterns the data languages use. Under the sanitizers any read out
-// of bounds or runaway recursion fails the run.
+// of bounds or runaway recursion fails the run, and every match found must
+// agree with the expression's first-character set.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,6 +49,12 @@ void exercise(const std::string& pattern, tRandom& random)
         {
             ASSERT_EQ(begin, subject.data());
             ASSERT_TRUE(end >= begin && end <= subject.data() + subject.size()) << pattern;
+            // The first-character set and the empty flag let a caller skip
+            // the match; they must never rule out one that succeeds.
+            if (end > begin)
+                ASSERT_TRUE(regex_canStartWith(regex, *begin)) << pattern << " on " << subject;
+            else
+                ASSERT_TRUE(regex_canMatchEmpty(regex)) << pattern << " on " << subject;
         }
     }
     regex_free(regex);

@@ -196,3 +196,59 @@ TEST(Regex, EmptyIterationsEndAtTheLimit)
     EXPECT_EQ(run("(a*){3}b", "b"), "b");
     EXPECT_EQ(run("(a*){3,2}", "b"), "<no match>");
 }
+
+namespace
+{
+struct tFirstCase
+{
+    const char* pattern;
+    std::string starts; // the characters a non-empty match can begin with
+    bool allBut;        // starts lists the characters that are not in the set
+    bool empty;         // whether a match can be empty
+};
+
+const tFirstCase kFirstCases[] = {
+    {"^abc", "a", false, false},
+    {"a*b", "ab", false, false},
+    {"a?b?c", "abc", false, false},
+    {"a+b", "a", false, false},
+    {"x|yz|^w", "xyw", false, false},
+    {"(a*)(b?)c", "abc", false, false},
+    {"(?:a|b*)", "ab", false, true},
+    {"a*", "a", false, true},
+    {"[a-c_]+", "abc_", false, false},
+    {"[-a]", "-a", false, false},
+    {"[^a\\d]", "a0123456789", true, false},
+    {"\\d{2}", "0123456789", false, false},
+    {"[\\s|\\t|\\n]*", " \t\n\v\f\r|", false, true},
+    {"\\W", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", true, false},
+    {".x", "", true, false},
+    {"$", "", false, true},
+    {"\\bq", "q", false, false},
+    {"-?[0-9]+(\\.[0-9]+)?f?", "-0123456789", false, false},
+    {"\"((\\\\\")|.)*\"", "\"", false, false},
+};
+
+class RegexFirstTable : public ::testing::TestWithParam<tFirstCase>
+{
+};
+} // namespace
+
+// The characters an expression can start with, worked out once at compile
+// time, over every byte (bytes from 0x80 belong only to negated sets).
+TEST_P(RegexFirstTable, FirstCharactersAndEmptyMatches)
+{
+    const tFirstCase& c = GetParam();
+    kRegex* regex = regex_compile(c.pattern, nullptr);
+    ASSERT_NE(regex, nullptr) << c.pattern;
+    for (int byte = 0; byte < 256; ++byte)
+    {
+        const char ch = static_cast<char>(byte);
+        const bool listed = c.starts.find(ch) != std::string::npos;
+        EXPECT_EQ(regex_canStartWith(regex, ch), listed != c.allBut) << c.pattern << " byte " << byte;
+    }
+    EXPECT_EQ(regex_canMatchEmpty(regex), c.empty) << c.pattern;
+    regex_free(regex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, RegexFirstTable, ::testing::ValuesIn(kFirstCases));

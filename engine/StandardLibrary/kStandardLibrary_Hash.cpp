@@ -73,13 +73,40 @@ namespace kHash
 std::uint32_t sboxString(const char* text, std::uint32_t& length)
 {
     std::uint32_t h = 0;
-    std::uint32_t n = 0;
-    if (text)
+    if (!text)
     {
-        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c, ++n)
-            h = (h ^ g_sboxTable[*c]) * 3u;
+        length = 0;
+        return h;
     }
-    length = n;
+    // Four bytes a round: every name is interned through here, and one
+    // pointer step per round leaves only the hash's own chain serial.
+    const unsigned char* const start = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* c = start;
+    for (;; c += 4)
+    {
+        if (!c[0])
+            break;
+        h = (h ^ g_sboxTable[c[0]]) * 3u;
+        if (!c[1])
+        {
+            c += 1;
+            break;
+        }
+        h = (h ^ g_sboxTable[c[1]]) * 3u;
+        if (!c[2])
+        {
+            c += 2;
+            break;
+        }
+        h = (h ^ g_sboxTable[c[2]]) * 3u;
+        if (!c[3])
+        {
+            c += 3;
+            break;
+        }
+        h = (h ^ g_sboxTable[c[3]]) * 3u;
+    }
+    length = static_cast<std::uint32_t>(c - start);
     return h;
 }
 } // namespace kHash

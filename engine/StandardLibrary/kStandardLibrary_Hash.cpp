@@ -84,27 +84,14 @@ std::uint32_t sboxString(const char* text, std::uint32_t& length)
     const unsigned char* c = start;
     for (;; c += 4)
     {
-        if (!c[0])
-            break;
-        h = (h ^ g_sboxTable[c[0]]) * 3u;
-        if (!c[1])
+        int i = 0;
+        for (; i < 4 && c[i]; ++i)
+            h = (h ^ g_sboxTable[c[i]]) * 3u;
+        if (i < 4)
         {
-            c += 1;
+            c += i;
             break;
         }
-        h = (h ^ g_sboxTable[c[1]]) * 3u;
-        if (!c[2])
-        {
-            c += 2;
-            break;
-        }
-        h = (h ^ g_sboxTable[c[2]]) * 3u;
-        if (!c[3])
-        {
-            c += 3;
-            break;
-        }
-        h = (h ^ g_sboxTable[c[3]]) * 3u;
     }
     length = static_cast<std::uint32_t>(c - start);
     return h;

@@ -2,10 +2,14 @@
 // filling a map with N keys, lookups that hit and that miss, and erasing
 // every key. N is 1,000 and 20,000: with 1,009 chains the first fits the
 // table, the second makes chains about 20 long; the 31-chain map shows a
-// small map pushed far past its size.
+// small map pushed far past its size. Each ktHashMap has a peer of the same
+// bucket count that never rehashes (a load factor that is never reached),
+// so both walk chains of the same length; the growing std map is kept as
+// the everyday reference.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +20,21 @@ namespace
 using tLarge = ktHashMap<std::uint32_t, std::uint32_t, 1, 1009, 256>;
 using tSmall = ktHashMap<std::uint32_t, std::uint32_t, 1, 31, 32>;
 using tStd = std::unordered_map<std::uint32_t, std::uint32_t>;
+
+// A std map held at a fixed bucket count: the library rounds a request up
+// to a prime of its own table (31 stays 31; 1,009 becomes 1,031, which
+// gives the std map slightly shorter chains than its peer).
+template <std::size_t BUCKETS>
+struct tStdFixed : tStd
+{
+    tStdFixed()
+    {
+        max_load_factor(1.0e9f);
+        rehash(BUCKETS);
+    }
+};
+using tStdLarge = tStdFixed<1009>;
+using tStdSmall = tStdFixed<31>;
 
 // Distinct pseudo-random keys; the misses are keys not among them.
 std::vector<std::uint32_t> makeKeys(std::size_t n, std::uint32_t seed)
@@ -35,7 +54,7 @@ std::vector<std::uint32_t> makeKeys(std::size_t n, std::uint32_t seed)
 template <class MAP>
 void put(MAP& map, std::uint32_t key, std::uint32_t value)
 {
-    if constexpr (std::is_same_v<MAP, tStd>)
+    if constexpr (std::is_base_of_v<tStd, MAP>)
         map.emplace(key, value);
     else
         map.insert(key, value);
@@ -44,7 +63,7 @@ void put(MAP& map, std::uint32_t key, std::uint32_t value)
 template <class MAP>
 bool has(const MAP& map, std::uint32_t key)
 {
-    if constexpr (std::is_same_v<MAP, tStd>)
+    if constexpr (std::is_base_of_v<tStd, MAP>)
         return map.find(key) != map.end();
     else
         return map.exists(key);
@@ -53,7 +72,7 @@ bool has(const MAP& map, std::uint32_t key)
 template <class MAP>
 void erase(MAP& map, std::uint32_t key)
 {
-    if constexpr (std::is_same_v<MAP, tStd>)
+    if constexpr (std::is_base_of_v<tStd, MAP>)
         map.erase(key);
     else
         map.remove(key);
@@ -123,7 +142,9 @@ void BM_Erase(benchmark::State& state)
 
 #define QUORVEL_HASHMAP_BENCH(FN)                                                                          \
     BENCHMARK_TEMPLATE(FN, tLarge)->Arg(1000)->Arg(20000);                                                 \
+    BENCHMARK_TEMPLATE(FN, tStdLarge)->Arg(1000)->Arg(20000);                                              \
     BENCHMARK_TEMPLATE(FN, tSmall)->Arg(1000)->Arg(20000);                                                 \
+    BENCHMARK_TEMPLATE(FN, tStdSmall)->Arg(1000)->Arg(20000);                                              \
     BENCHMARK_TEMPLATE(FN, tStd)->Arg(1000)->Arg(20000);
 
 QUORVEL_HASHMAP_BENCH(BM_Insert)

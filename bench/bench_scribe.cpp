@@ -1,6 +1,7 @@
-// Loading a binary archive of 10,000 objects (each created by class name,
-// with a reference to its predecessor patched after the load), against only
-// reading and copying the same bytes.
+// Loading an archive of 10,000 objects (each created by class name, with a
+// reference to its predecessor patched after the load), binary and text,
+// against a plain memcpy of the binary archive's bytes: the floor any load
+// of those bytes has to pay.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -49,11 +50,8 @@ void release(ktArray<bObject*>& objects)
     objects.clear();
 }
 
-const ktArray<char>& archive()
+ktArray<char> makeArchive(kScribe::keScribeMode mode)
 {
-    static ktArray<char> bytes;
-    if (bytes.getCount() > 0)
-        return bytes;
     bObject::registerCreate();
     ktArray<bObject*> objects;
     for (std::int32_t i = 0; i < OBJECTS; ++i)
@@ -65,21 +63,32 @@ const ktArray<char>& archive()
         object->m_previous = i > 0 ? objects[i - 1] : nullptr;
         objects.add(object);
     }
-    kScribe scribe(kScribe::BINARY_WRITE);
+    kScribe scribe(mode);
     scribe.transcribe("Objects", objects, true);
     scribe.close();
-    bytes = scribe.getSavedBytes();
+    ktArray<char> bytes = scribe.getSavedBytes();
     release(objects);
     return bytes;
 }
 
-void BM_LoadBinaryArchive(benchmark::State& state)
+const ktArray<char>& archive()
 {
-    const ktArray<char>& bytes = archive();
+    static const ktArray<char> bytes = makeArchive(kScribe::BINARY_WRITE);
+    return bytes;
+}
+
+const ktArray<char>& textArchive()
+{
+    static const ktArray<char> bytes = makeArchive(kScribe::TEXT_WRITE);
+    return bytes;
+}
+
+void load(benchmark::State& state, const ktArray<char>& bytes, kScribe::keScribeMode mode)
+{
     for (auto _ : state)
     {
         ktArray<bObject*> objects;
-        kScribe scribe(bytes.getCount(), bytes.begin(), kScribe::BINARY_READ);
+        kScribe scribe(bytes.getCount(), bytes.begin(), mode);
         scribe.transcribe("Objects", objects, true);
         scribe.close();
         if (scribe.failed() || objects.getCount() != OBJECTS || objects[OBJECTS - 1]->m_previous != objects[OBJECTS - 2])
@@ -91,23 +100,36 @@ void BM_LoadBinaryArchive(benchmark::State& state)
     state.counters["objects"] = OBJECTS;
     state.counters["bytes"] = bytes.getCount();
 }
+
+void BM_LoadBinaryArchive(benchmark::State& state)
+{
+    load(state, archive(), kScribe::BINARY_READ);
+}
 BENCHMARK(BM_LoadBinaryArchive)->Unit(benchmark::kMillisecond);
 
-void BM_ReadAndCopyBytes(benchmark::State& state)
+void BM_LoadTextArchive(benchmark::State& state)
+{
+    load(state, textArchive(), kScribe::TEXT_READ);
+}
+BENCHMARK(BM_LoadTextArchive)->Unit(benchmark::kMillisecond);
+
+// The peer: copying the binary archive's bytes into a buffer allocated for
+// them, which is what every load does before it reads a value.
+void BM_MemcpyBytes(benchmark::State& state)
 {
     const ktArray<char>& bytes = archive();
+    const std::size_t size = static_cast<std::size_t>(bytes.getCount());
     for (auto _ : state)
     {
-        ktArray<char> copy;
-        copy = bytes;
-        std::uint32_t sum = 0;
-        for (const char c : copy)
-            sum += static_cast<unsigned char>(c);
-        benchmark::DoNotOptimize(sum);
+        char* copy = new char[size];
+        std::memcpy(copy, bytes.begin(), size);
+        benchmark::DoNotOptimize(copy);
+        benchmark::ClobberMemory();
+        delete[] copy;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes.getCount());
 }
-BENCHMARK(BM_ReadAndCopyBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyBytes)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

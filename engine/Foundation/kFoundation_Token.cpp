@@ -7,11 +7,6 @@
 
 const kToken kToken::EMPTY;
 
-bool kTokenData::same(const kTokenData& a, const kTokenData& b)
-{
-    return a.hash == b.hash && a.length() == b.length() && std::memcmp(a.text, b.text, a.length()) == 0;
-}
-
 kTokenManager& kToken::manager() { return kTokenManager::instance(); }
 
 kToken::kToken(const char* text) : m_data(manager().getToken(text, false)) {}
@@ -25,7 +20,12 @@ void kToken::release()
 {
     if (m_data)
     {
-        manager().returnToken(m_data);
+        // A reference that is not the last one only drops the count; the
+        // manager is needed for the last.
+        if (m_data->count > 1)
+            --m_data->count;
+        else
+            manager().returnToken(m_data);
         m_data = nullptr;
     }
 }

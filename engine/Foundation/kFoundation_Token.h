@@ -4,6 +4,7 @@
 // pointer comparison and a copy is one count increment. Ordering compares the
 // texts. The null pointer is the empty token.
 #include <cstdint>
+#include <cstring>
 
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
@@ -29,7 +30,11 @@ struct kTokenData
     bool isStatic() const { return (packed & STATIC_BIT) != 0; }
 
     // Same key: same hash, same length, same bytes.
-    static bool same(const kTokenData& a, const kTokenData& b);
+    // Inline: the intern table calls it for every record of a chain it walks.
+    static bool same(const kTokenData& a, const kTokenData& b)
+    {
+        return a.hash == b.hash && a.length() == b.length() && std::memcmp(a.text, b.text, a.length()) == 0;
+    }
 };
 
 template <>

@@ -126,21 +126,13 @@ bool kStreamOB::stream(const kString& value)
 // ---------------------------------------------------------------------------
 // kBinaryArchiveReader
 
-bool kBinaryArchiveReader::take(unsigned char* bytes, std::int32_t n)
+bool kBinaryArchiveReader::truncated(std::int32_t n)
 {
-    if (m_stream.read(reinterpret_cast<char*>(bytes), n))
-        return true;
     kString message;
     message.printf("Binary archive truncated at offset %d: %d bytes needed, %d left", m_stream.getPosition(),
                    n, m_stream.remaining());
     setError(message);
     return false;
-}
-
-bool kBinaryArchiveReader::openSection(const char*, std::int32_t& oid)
-{
-    stream(oid);
-    return !hasError();
 }
 
 bool kBinaryArchiveReader::openSection(const char*, std::int32_t& oid, kString& typeName, kString& poolName)
@@ -158,75 +150,12 @@ std::int32_t kBinaryArchiveReader::readRevision(const char*)
     return revision;
 }
 
-void kBinaryArchiveReader::stream(bool& value)
-{
-    unsigned char b;
-    if (take(&b, 1))
-        value = b != 0;
-}
-
-void kBinaryArchiveReader::stream(char& value)
-{
-    unsigned char b;
-    if (take(&b, 1))
-        value = static_cast<char>(b);
-}
-
-void kBinaryArchiveReader::stream(std::int16_t& value)
-{
-    unsigned char b[2];
-    if (take(b, 2))
-        value = static_cast<std::int16_t>(getBE(b, 2));
-}
-
-void kBinaryArchiveReader::stream(std::int32_t& value)
-{
-    unsigned char b[4];
-    if (take(b, 4))
-        value = static_cast<std::int32_t>(getBE(b, 4));
-}
-
-void kBinaryArchiveReader::stream(std::uint16_t& value)
-{
-    unsigned char b[2];
-    if (take(b, 2))
-        value = static_cast<std::uint16_t>(getBE(b, 2));
-}
-
-void kBinaryArchiveReader::stream(std::uint32_t& value)
-{
-    unsigned char b[4];
-    if (take(b, 4))
-        value = static_cast<std::uint32_t>(getBE(b, 4));
-}
-
-void kBinaryArchiveReader::stream(std::uint64_t& value)
-{
-    unsigned char b[8];
-    if (take(b, 8))
-        value = getBE(b, 8);
-}
-
 void kBinaryArchiveReader::stream(kRaw128& value)
 {
     unsigned char b[16];
     if (take(b, 16))
         for (int i = 0; i < 4; ++i)
             value.word[i] = static_cast<std::uint32_t>(getBE(b + 4 * i, 4));
-}
-
-void kBinaryArchiveReader::stream(float& value)
-{
-    unsigned char b[4];
-    if (take(b, 4))
-        value = std::bit_cast<float>(static_cast<std::uint32_t>(getBE(b, 4)));
-}
-
-void kBinaryArchiveReader::stream(double& value)
-{
-    unsigned char b[8];
-    if (take(b, 8))
-        value = std::bit_cast<double>(getBE(b, 8));
 }
 
 void kBinaryArchiveReader::stream(kString& value)

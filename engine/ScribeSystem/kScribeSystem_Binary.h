@@ -5,6 +5,8 @@
 // reversed, for a reader of the other order. Every section starts with a
 // 4-byte section word: 0, or the object id of a value that something refers
 // to, patched in when the archive is finalised.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/ScribeSystem/kScribeSystem_Archive.h"
@@ -49,7 +51,7 @@ private:
     bool m_reverseBytes;
 };
 
-class kBinaryArchiveReader : public kABCArchiveReader
+class kBinaryArchiveReader final : public kABCArchiveReader
 {
 public:
     kBinaryArchiveReader() = default;
@@ -57,21 +59,57 @@ public:
     bool load(const kTokenPath& path) override { return m_stream.load(path); }
     bool loadBuffer(std::int32_t size, const void* data) override { return m_stream.loadBuffer(size, data); }
     // The section word; the name is not in the file.
-    bool openSection(const char* name, std::int32_t& oid) override;
+    bool openSection(const char*, std::int32_t& oid) override
+    {
+        stream(oid);
+        return !hasError();
+    }
     bool openSection(const char* name, std::int32_t& oid, kString& typeName, kString& poolName) override;
     std::int32_t readRevision(const char* className) override;
     void closeSection(const char*) override {}
 
-    void stream(bool& value) override;
-    void stream(char& value) override;
-    void stream(std::int16_t& value) override;
-    void stream(std::int32_t& value) override;
-    void stream(std::uint16_t& value) override;
-    void stream(std::uint32_t& value) override;
-    void stream(std::uint64_t& value) override;
+    // Defined here so that the scribe's direct calls compile to a bounds
+    // test and a load.
+    void stream(bool& value) override
+    {
+        std::uint8_t b;
+        if (takeWord(b))
+            value = b != 0;
+    }
+    void stream(char& value) override
+    {
+        std::uint8_t b;
+        if (takeWord(b))
+            value = static_cast<char>(b);
+    }
+    void stream(std::int16_t& value) override
+    {
+        std::uint16_t w;
+        if (takeWord(w))
+            value = static_cast<std::int16_t>(w);
+    }
+    void stream(std::int32_t& value) override
+    {
+        std::uint32_t w;
+        if (takeWord(w))
+            value = static_cast<std::int32_t>(w);
+    }
+    void stream(std::uint16_t& value) override { takeWord(value); }
+    void stream(std::uint32_t& value) override { takeWord(value); }
+    void stream(std::uint64_t& value) override { takeWord(value); }
     void stream(kRaw128& value) override;
-    void stream(float& value) override;
-    void stream(double& value) override;
+    void stream(float& value) override
+    {
+        std::uint32_t w;
+        if (takeWord(w))
+            value = std::bit_cast<float>(w);
+    }
+    void stream(double& value) override
+    {
+        std::uint64_t w;
+        if (takeWord(w))
+            value = std::bit_cast<double>(w);
+    }
     void stream(kString& value) override;
 
     bool checkCount(std::int32_t count, std::int32_t sectionsPerItem) override;
@@ -82,7 +120,26 @@ public:
 private:
     // n bytes from the position into bytes; false (and the error recorded)
     // when fewer are left.
-    bool take(unsigned char* bytes, std::int32_t n);
+    bool take(unsigned char* bytes, std::int32_t n)
+    {
+        return m_stream.read(reinterpret_cast<char*>(bytes), n) || truncated(n);
+    }
+    // Records the error of a read of n bytes past the end; false.
+    bool truncated(std::int32_t n);
+    // The next sizeof(WORD) bytes as a big-endian unsigned number; false
+    // (word unchanged, error recorded) when fewer are left.
+    template <class WORD>
+    bool takeWord(WORD& word)
+    {
+        unsigned char b[sizeof(WORD)];
+        if (!take(b, sizeof(WORD)))
+            return false;
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < sizeof(WORD); ++i)
+            value = value << 8 | b[i];
+        word = static_cast<WORD>(value);
+        return true;
+    }
 
     kStreamIB m_stream;
 };

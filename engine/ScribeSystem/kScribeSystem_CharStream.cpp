@@ -13,16 +13,6 @@ void kCharStream::setPosition(std::int32_t position)
     m_position = position;
 }
 
-bool kCharStream::read(char* buffer, std::int32_t n)
-{
-    if (n < 0 || n > remaining())
-        return false;
-    if (n > 0)
-        std::memcpy(buffer, m_bytes.begin() + m_position, static_cast<std::size_t>(n));
-    m_position += n;
-    return true;
-}
-
 bool kCharStream::write(const char* data, std::int32_t n)
 {
     if (n <= 0)
@@ -58,10 +48,8 @@ bool kCharStream::loadBuffer(std::int32_t size, const void* data)
 {
     if (size < 0 || (size > 0 && !data))
         return false;
-    if (!m_bytes.setCount(size))
+    if (!m_bytes.assign(static_cast<const char*>(data), size))
         return false;
-    if (size > 0)
-        std::memcpy(m_bytes.begin(), data, static_cast<std::size_t>(size));
     if (m_position > size)
         m_position = size;
     return true;

@@ -3,6 +3,7 @@
 // binary and text archive streams. Reads never pass the end of the bytes;
 // the callers test what is left before they read.
 #include <cstdint>
+#include <cstring>
 
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -29,7 +30,15 @@ public:
     char peek() const { return eof() ? '\0' : m_bytes[m_position]; }
     // n bytes from the position; false, with nothing copied or moved, when
     // fewer than n are left.
-    bool read(char* buffer, std::int32_t n);
+    bool read(char* buffer, std::int32_t n)
+    {
+        if (n < 0 || n > remaining())
+            return false;
+        if (n > 0)
+            std::memcpy(buffer, m_bytes.begin() + m_position, static_cast<std::size_t>(n));
+        m_position += n;
+        return true;
+    }
 
     // Stores n bytes at the position, overwriting the bytes there and
     // appending the rest, and advances. False, nothing changed, when the

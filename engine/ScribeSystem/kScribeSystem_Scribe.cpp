@@ -43,7 +43,7 @@ void kScribe::createArchive(keScribeMode mode, bool swapBytes)
     {
     case BINARY_READ:
         if (kBinaryArchiveReader* reader = new (heap) kBinaryArchiveReader())
-            m_archive = m_reader = reader;
+            m_archive = m_reader = m_binaryReader = reader;
         break;
     case BINARY_WRITE:
         if (kBinaryArchiveWriter* writer = new (heap) kBinaryArchiveWriter(0, swapBytes))
@@ -76,6 +76,7 @@ void kScribe::close()
     delete m_archive;
     m_archive = nullptr;
     m_reader = nullptr;
+    m_binaryReader = nullptr;
     m_writer = nullptr;
     m_closed = true;
 }
@@ -124,10 +125,8 @@ std::int32_t kScribe::getObjectOid(const void* address)
     return oid;
 }
 
-void kScribe::registerObjectOid(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type)
+void kScribe::addLoadedObject(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type)
 {
-    if (oid == 0 || !address)
-        return;
     tLoadedObject loaded;
     loaded.oid = oid;
     loaded.address = address;
@@ -198,10 +197,8 @@ std::int32_t kScribe::transcribeRevision(const char* className, std::int32_t cur
     return revision;
 }
 
-bool kScribe::checkReader()
+bool kScribe::reportReaderError()
 {
-    if (!m_reader || !m_reader->hasError())
-        return true;
     if (!m_readerErrorReported)
     {
         m_readerErrorReported = true;
@@ -210,9 +207,8 @@ bool kScribe::checkReader()
     return false;
 }
 
-bool kScribe::openForLoad(const char* name, std::int32_t& oid)
+bool kScribe::openFailed(const char* name, bool opened)
 {
-    const bool opened = m_reader->openSection(name, oid);
     if (!checkReader())
         return false;
     if (!opened)
@@ -296,12 +292,27 @@ void kScribe::finalizeLoad()
 {
     // Sorted by id, the first registration of each id first.
     const auto byOid = [](const tLoadedObject& a, const tLoadedObject& b) { return a.oid < b.oid; };
-    std::stable_sort(m_loadedObjects.begin(), m_loadedObjects.end(), byOid);
+    // Saved archives number their objects 1, 2, 3 ... in the order they are
+    // read back, so the registrations usually arrive sorted and dense.
+    if (!std::is_sorted(m_loadedObjects.begin(), m_loadedObjects.end(), byOid))
+        std::stable_sort(m_loadedObjects.begin(), m_loadedObjects.end(), byOid);
+    const tLoadedObject* first = m_loadedObjects.begin();
+    const std::int32_t loaded = m_loadedObjects.getCount();
     for (const tPendingReference& pending : m_references)
     {
-        tLoadedObject key;
-        key.oid = pending.oid;
-        const tLoadedObject* found = std::lower_bound(m_loadedObjects.begin(), m_loadedObjects.end(), key, byOid);
+        // With dense ids the object is at index oid - 1 (when it is the first
+        // registration of that id); otherwise search.
+        const std::int64_t guess = static_cast<std::int64_t>(pending.oid) - 1;
+        const tLoadedObject* found = nullptr;
+        if (guess >= 0 && guess < loaded && first[guess].oid == pending.oid &&
+            (guess == 0 || first[guess - 1].oid != pending.oid))
+            found = first + guess;
+        else
+        {
+            tLoadedObject key;
+            key.oid = pending.oid;
+            found = std::lower_bound(m_loadedObjects.begin(), m_loadedObjects.end(), key, byOid);
+        }
         if (found == m_loadedObjects.end() || found->oid != pending.oid)
             continue;
         const tLoadedObject& target = *found;

@@ -36,6 +36,7 @@
 #include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/ScribeSystem/kScribeSystem_Archive.h"
+#include "engine/ScribeSystem/kScribeSystem_Binary.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribable.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
@@ -122,6 +123,9 @@ public:
     bool isReading() const { return m_reader != nullptr; }
     bool isWriting() const { return m_writer != nullptr; }
     kABCArchiveReader* getReader() const { return m_reader; }
+    // The reader when it is the binary one (null otherwise): reads through it
+    // are direct calls the compiler can inline.
+    kBinaryArchiveReader* getBinaryReader() const { return m_binaryReader; }
     kABCArchiveWriter* getWriter() const { return m_writer; }
     kABCArchive& getArchive() const { return *m_archive; }
     const kTokenPath& getPath() const { return m_path; }
@@ -140,7 +144,11 @@ public:
     // with its own type key, or to an object whose type record derives from
     // the reference's.
     void registerObjectOid(std::int32_t oid, const void* address, const void* typeKey = nullptr,
-                           const kTypeInfo* type = nullptr);
+                           const kTypeInfo* type = nullptr)
+    {
+        if (oid != 0 && address)
+            addLoadedObject(oid, address, typeKey, type);
+    }
     // Loading: oid 0 nulls the slot at once, otherwise the slot is patched at
     // close with the value registered under oid (null when there is none).
     void registerReference(std::int32_t oid, void*& slot);
@@ -190,7 +198,7 @@ public:
     void transcribeUnregistered(const char* name, T& value);
 
     // Turns a reader error into a failure; false when there was one.
-    bool checkReader();
+    bool checkReader() { return !m_reader || !m_reader->hasError() || reportReaderError(); }
 
 private:
     struct tLoadedObject
@@ -211,9 +219,24 @@ private:
     };
 
     void createArchive(keScribeMode mode, bool swapBytes);
+    // The failure for the reader's error (once); false.
+    bool reportReaderError();
     // Opens a section for loading; records the failure and answers false
     // when it is missing or the archive is broken.
-    bool openForLoad(const char* name, std::int32_t& oid);
+    bool openForLoad(const char* name, std::int32_t& oid)
+    {
+        const bool opened = m_binaryReader ? m_binaryReader->openSection(name, oid) : m_reader->openSection(name, oid);
+        return (opened && !m_reader->hasError()) || openFailed(name, opened);
+    }
+    // The failures of a section that did not open (or a broken archive); false.
+    bool openFailed(const char* name, bool opened);
+    // Closes a section being read (the binary form has nothing to close).
+    void closeForLoad(const char* name)
+    {
+        if (!m_binaryReader)
+            m_reader->closeSection(name);
+    }
+    void addLoadedObject(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type);
     bool openForLoad(const char* name, std::int32_t& oid, kString& type, kString& pool);
     void queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type);
     void finalizeSave();
@@ -237,26 +260,38 @@ private:
     bool m_namePath = false;
     std::int32_t m_objectDepth = 0;
     ktArray<kString> m_errorMessages;
+    kString m_loadType;
+    kString m_loadPool;
     ktArray<char> m_savedBytes;
     kABCArchive* m_archive = nullptr;
     kABCArchiveReader* m_reader = nullptr;
+    kBinaryArchiveReader* m_binaryReader = nullptr;
     kABCArchiveWriter* m_writer = nullptr;
 };
 
 // The content of one value of each kind.
 namespace kScribeImp
 {
-inline void transcribe(kScribe& s, bool& v, bool) { s.getArchive().stream(v); }
-inline void transcribe(kScribe& s, char& v, bool) { s.getArchive().stream(v); }
-inline void transcribe(kScribe& s, std::int16_t& v, bool) { s.getArchive().stream(v); }
-inline void transcribe(kScribe& s, std::int32_t& v, bool) { s.getArchive().stream(v); }
-inline void transcribe(kScribe& s, std::uint16_t& v, bool) { s.getArchive().stream(v); }
-inline void transcribe(kScribe& s, std::uint32_t& v, bool) { s.getArchive().stream(v); }
-inline void transcribe(kScribe& s, std::uint64_t& v, bool) { s.getArchive().stream(v); }
-inline void transcribe(kScribe& s, kRaw128& v, bool) { s.getArchive().stream(v); }
-inline void transcribe(kScribe& s, float& v, bool) { s.getArchive().stream(v); }
-inline void transcribe(kScribe& s, double& v, bool) { s.getArchive().stream(v); }
-inline void transcribe(kScribe& s, kString& v, bool) { s.getArchive().stream(v); }
+template <class V>
+inline void streamValue(kScribe& s, V& v)
+{
+    if (kBinaryArchiveReader* binary = s.getBinaryReader())
+        binary->stream(v);
+    else
+        s.getArchive().stream(v);
+}
+
+inline void transcribe(kScribe& s, bool& v, bool) { streamValue(s, v); }
+inline void transcribe(kScribe& s, char& v, bool) { streamValue(s, v); }
+inline void transcribe(kScribe& s, std::int16_t& v, bool) { streamValue(s, v); }
+inline void transcribe(kScribe& s, std::int32_t& v, bool) { streamValue(s, v); }
+inline void transcribe(kScribe& s, std::uint16_t& v, bool) { streamValue(s, v); }
+inline void transcribe(kScribe& s, std::uint32_t& v, bool) { streamValue(s, v); }
+inline void transcribe(kScribe& s, std::uint64_t& v, bool) { streamValue(s, v); }
+inline void transcribe(kScribe& s, kRaw128& v, bool) { streamValue(s, v); }
+inline void transcribe(kScribe& s, float& v, bool) { streamValue(s, v); }
+inline void transcribe(kScribe& s, double& v, bool) { streamValue(s, v); }
+inline void transcribe(kScribe& s, kString& v, bool) { streamValue(s, v); }
 
 // "String": the token's text.
 void transcribe(kScribe& s, kToken& token, bool);
@@ -417,7 +452,7 @@ void kScribe::loadObject(const char* name, T& value, bool owned)
     registerObjectOid(oid, &value, kScribeImp::typeKey<T>(), kScribeImp::dynamicTypeInfo(value));
     kScribeImp::transcribe(*this, value, owned);
     if (checkReader() && !m_failed)
-        m_reader->closeSection(name);
+        closeForLoad(name);
 }
 
 template <class T>
@@ -440,13 +475,16 @@ void kScribe::loadPointer(const char* name, T*& p)
         return;
     p = nullptr;
     std::int32_t oid = 0;
-    kString type;
-    kString pool;
+    // Read into the scribe's own strings, whose blocks serve object after
+    // object; only used before the object's own transcription (which may
+    // load nested objects through them).
+    kString& type = m_loadType;
+    kString& pool = m_loadPool;
     if (!openForLoad(name, oid, type, pool))
         return;
     if (type == "NULL")
     {
-        m_reader->closeSection(name);
+        closeForLoad(name);
         return;
     }
     if (m_objectDepth >= MAX_OBJECT_DEPTH)
@@ -467,7 +505,7 @@ void kScribe::loadPointer(const char* name, T*& p)
     p->scribecall_transcribe(*this);
     --m_objectDepth;
     if (checkReader() && !m_failed)
-        m_reader->closeSection(name);
+        closeForLoad(name);
 }
 
 template <class T>
@@ -489,7 +527,7 @@ void kScribe::loadReference(const char* name, T*& p)
     if (!openForLoad(name, oid))
         return;
     registerReference(oid, p);
-    m_reader->closeSection(name);
+    closeForLoad(name);
 }
 
 template <class F>
@@ -509,7 +547,7 @@ void kScribe::transcribeSection(const char* name, F&& content)
         return;
     content();
     if (checkReader() && !m_failed)
-        m_reader->closeSection(name);
+        closeForLoad(name);
 }
 
 template <class T>

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Algorithm.h"
@@ -185,6 +186,30 @@ public:
 
     bool reserve(std::int32_t n) { return n > m_capacity ? growBuffer(n) : true; }
 
+    // Replaces the elements with copies of the n items at items, in one copy
+    // (trivial element types only, which need no construction); false,
+    // nothing changed, when the block cannot grow.
+    bool assign(const T* items, std::int32_t n)
+    {
+        static_assert(std::is_trivial_v<T>, "assign copies bytes");
+        if (n < 0 || (n > 0 && !items))
+            return false;
+        if (n > m_capacity)
+        {
+            const std::int32_t count = m_count;
+            m_count = 0; // the old elements need not move into the new block
+            if (!growBuffer(n))
+            {
+                m_count = count;
+                return false;
+            }
+        }
+        if (n > 0)
+            kMemcpy(m_items, items, static_cast<std::size_t>(n) * sizeof(T));
+        m_count = n;
+        return true;
+    }
+
     // Destroys the element and closes the gap (order kept). Returns
     // position - 1, so that a forward loop's increment lands on the element
     // that moved into the freed slot.
@@ -247,8 +272,20 @@ public:
         const std::int32_t oldCount = m_count;
         if (!expandCount(n))
             return false;
-        for (std::int32_t i = oldCount; i < n; ++i)
-            ::new (static_cast<void*>(m_items + i)) T();
+        // A value-initialised trivial element is all zero bits here; one
+        // memset instead of a store per element keeps large byte buffers
+        // (archives, files) cheap to size.
+        if constexpr (std::is_trivial_v<T>)
+        {
+            if (n > oldCount)
+                std::memset(static_cast<void*>(m_items + oldCount), 0,
+                            static_cast<std::size_t>(n - oldCount) * sizeof(T));
+        }
+        else
+        {
+            for (std::int32_t i = oldCount; i < n; ++i)
+                ::new (static_cast<void*>(m_items + i)) T();
+        }
         m_count = n;
         return true;
     }

@@ -73,13 +73,27 @@ namespace kHash
 std::uint32_t sboxString(const char* text, std::uint32_t& length)
 {
     std::uint32_t h = 0;
-    std::uint32_t n = 0;
-    if (text)
+    if (!text)
     {
-        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c, ++n)
-            h = (h ^ g_sboxTable[*c]) * 3u;
+        length = 0;
+        return h;
     }
-    length = n;
+    // Four bytes a round: every name is interned through here, and one
+    // pointer step per round leaves only the hash's own chain serial.
+    const unsigned char* const start = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* c = start;
+    for (;; c += 4)
+    {
+        int i = 0;
+        for (; i < 4 && c[i]; ++i)
+            h = (h ^ g_sboxTable[c[i]]) * 3u;
+        if (i < 4)
+        {
+            c += i;
+            break;
+        }
+    }
+    length = static_cast<std::uint32_t>(c - start);
     return h;
 }
 } // namespace kHash

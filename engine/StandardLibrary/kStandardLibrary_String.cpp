@@ -53,8 +53,13 @@ bool kString::compose(const char* a, std::int32_t na, const char* b, std::int32_
     }
     if (total > 0x7ffffffe)
         return false;
-    char* block = static_cast<char*>(
-        kMemorySystem::get().malloc(static_cast<std::size_t>(total) + 1, BLOCK_ALIGNMENT, &getHeap()));
+    // A text no longer than the current one fits the current block (it holds
+    // at least length + 1 bytes) unless a piece comes from that block.
+    const auto inBlock = [this](const char* p) { return p && p >= m_chars && p <= m_chars + m_length; };
+    const bool reuse = m_chars && total <= m_length && !inBlock(a) && !inBlock(b) && !inBlock(c);
+    char* block = reuse ? m_chars
+                        : static_cast<char*>(kMemorySystem::get().malloc(static_cast<std::size_t>(total) + 1,
+                                                                         BLOCK_ALIGNMENT, &getHeap()));
     if (!block)
         return false;
     char* out = block;
@@ -67,8 +72,11 @@ bool kString::compose(const char* a, std::int32_t na, const char* b, std::int32_
     if (nc)
         std::memcpy(out, c, static_cast<std::size_t>(nc));
     out[nc] = '\0';
-    release();
-    m_chars = block;
+    if (!reuse)
+    {
+        release();
+        m_chars = block;
+    }
     m_length = static_cast<std::int32_t>(total);
     return true;
 }

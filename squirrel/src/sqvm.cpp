@@ -610,7 +610,9 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
             _vargsstack.pop_back();
         return false;
     }
-    ci->_closure = SQObjectPtr(closure);
+    ci->_closure._type = OT_CLOSURE; // the fresh frame's slot is null: no release
+    ci->_closure._unVal.pClosure = closure;
+    closure->_uiRef++;
     ci->_proto = f;
     ci->_ip = f->_instructions._vals;
     ci->_target = target;
@@ -2757,8 +2759,7 @@ L_RETURN:
         t1 = stk[i.a1];
     else
         t1.Null();
-    if (!ci->_root && _type(ci->_gen) == OT_NULL && ci->_vargs == 0 &&
-        SQInteger(_etraps._size) == ci->_etraps)
+    if (_type(ci->_gen) == OT_NULL && ci->_vargs == 0 && SQInteger(_etraps._size) == ci->_etraps)
     {
         // the common return: leave a plain script frame
         SQObjectPtr* s = stk;
@@ -2769,9 +2770,17 @@ L_RETURN:
             else
                 s->_type = OT_NULL;
         SQInteger target = ci->_target;
+        bool root = ci->_root;
         _stackbase = ci->_stackbase;
         _top = ci->_prevtop;
         _callsstack._vals[--_callsstack._size].~CallInfo();
+        if (root)
+        {
+            // back to the host (or the native) that started this run
+            ci = _callsstack._size ? &_callsstack._vals[_callsstack._size - 1] : nullptr;
+            outres.Take(t1);
+            return LR_DONE;
+        }
         ci = &_callsstack._vals[_callsstack._size - 1];
         RELOAD();
         if (target >= 0)

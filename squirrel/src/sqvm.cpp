@@ -1607,46 +1607,52 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
     } nest(this);
 
     SQInteger rootdepth = SQInteger(_callsstack.size());
-    SQObjectPtr clo = closure;
     try
     {
         switch (et)
         {
         case ET_CALL:
-            if (_closure(clo)->Proto()->_bgenerator)
+        {
+            // the callee's reference is held by the new frame (or generator)
+            // before anything can run; until then the caller's holds it
+            SQClosure* cl = _closure(closure);
+            if (cl->Proto()->_bgenerator)
             {
                 // calling a generator function makes a generator
-                SQInteger paramssize = SQInteger(_closure(clo)->Proto()->_parameters.size()) + 1;
-                if (nargs < paramssize - _closure(clo)->Proto()->_ndefaultparams ||
-                    (nargs > paramssize && !_closure(clo)->Proto()->_varparams))
+                SQInteger paramssize = SQInteger(cl->Proto()->_parameters.size()) + 1;
+                if (nargs < paramssize - cl->Proto()->_ndefaultparams ||
+                    (nargs > paramssize && !cl->Proto()->_varparams))
                 {
                     Raise_Error("wrong number of parameters");
                     ReportError(raiseerror);
                     return false;
                 }
-                SQGenerator* g = SQGenerator::Create(_ss, _closure(clo));
+                SQGenerator* g = SQGenerator::Create(_ss, cl);
                 SQObjectPtr gen(g);
-                SQFunctionProto* f = _closure(clo)->Proto();
+                SQFunctionProto* f = cl->Proto();
                 g->_stack.resize(uint32_t(f->_stacksize));
                 for (SQInteger k = 0; k < paramssize && k < nargs; k++)
                     g->_stack[uint32_t(k)] = _stack[uint32_t(stackbase + k)];
                 g->_nargs = nargs < paramssize ? nargs : paramssize;
                 for (SQInteger k = paramssize; k < nargs; k++)
                     g->_vargs.push_back(_stack[uint32_t(stackbase + k)]);
-                for (SQInteger k = 0; k < _closure(clo)->_noutervalues; k++)
-                    g->_stack[uint32_t(paramssize + k)] = _closure(clo)->_outervalues[k];
+                for (SQInteger k = 0; k < cl->_noutervalues; k++)
+                    g->_stack[uint32_t(paramssize + k)] = cl->_outervalues[k];
                 g->_ip = f->_instructions._vals;
                 outres = gen;
                 return true;
             }
-            if (!StartCall(_closure(clo), -1, nargs, stackbase, false))
+            if (!StartCall(cl, -1, nargs, stackbase, false))
             {
                 ReportError(raiseerror);
                 return false;
             }
             ci->_root = true;
             break;
+        }
         case ET_RESUME_GENERATOR:
+        {
+            SQObjectPtr clo = closure; // resuming may move the stack the caller's value is on
             if (!_generator(clo)->Resume(this, -1))
             {
                 ReportError(raiseerror);
@@ -1655,6 +1661,7 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
             ci->_root = true;
             ci->_gen = clo;
             break;
+        }
         case ET_RESUME_VM:
             rootdepth = 0;
             _suspended = 0;

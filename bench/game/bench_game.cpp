@@ -61,9 +61,15 @@ void RunEach(benchmark::State& state, const std::vector<std::string>& args)
         }
 }
 
-void BM_ProcessStart(benchmark::State& state) { RunEach(state, {"/bin/true"}); }
+void BM_ProcessStart(benchmark::State& state)
+{
+    RunEach(state, {"/bin/true"});
+}
 
-void BM_GameHelp(benchmark::State& state) { RunEach(state, {QUORVEL_GAME_PROGRAM, "--help"}); }
+void BM_GameHelp(benchmark::State& state)
+{
+    RunEach(state, {QUORVEL_GAME_PROGRAM, "--help"});
+}
 
 void BM_GameStartToFirstFrame(benchmark::State& state)
 {

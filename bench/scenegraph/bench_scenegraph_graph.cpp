@@ -1,6 +1,6 @@
 // Loading a scene file of 10,000 objects, and updating a graph of 10,000
 // nodes: the full downward pass against the selective pass over a graph
-// whose transforms do not move.
+// where some of the nodes move.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -86,29 +86,65 @@ void BM_UpdateGraph(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The same graph after SetSelectiveUpdateFlags: nothing animates, so the
-// selective pass visits no child.
+// Nodes the selective pass visits: those flagged for selective update, all
+// of whose ancestors are flagged too.
+long CountSelected(NiAVObject* object)
+{
+    if (!object->GetSelectiveUpdate())
+        return 0;
+    long count = 1;
+    if (auto* node = NiDynamicCast<NiNode>(object))
+        for (unsigned int i = 0; i < node->GetArrayCount(); ++i)
+            if (NiAVObject* child = node->GetAt(i))
+                count += CountSelected(child);
+    return count;
+}
+
+// The selective pass over the same graph where every moving-th node keeps
+// moving (its transforms are always selected), so the pass walks down to
+// those nodes and updates their subtrees: 1 is the whole graph, 0 none (the
+// pass stops at the root). Items are the nodes the pass visits.
 void BM_UpdateGraphSelective(benchmark::State& state)
 {
-    NiNodePtr root = BuildTree(static_cast<int>(state.range(0)), 8);
+    const int count = static_cast<int>(state.range(0));
+    const int moving = static_cast<int>(state.range(1));
+    NiNodePtr root = BuildTree(count, 8);
+    if (moving > 0)
+    {
+        std::vector<NiAVObject*> order{root};
+        for (std::size_t k = 0; k < order.size(); ++k)
+            if (auto* node = NiDynamicCast<NiNode>(order[k]))
+                for (unsigned int i = 0; i < node->GetArrayCount(); ++i)
+                    if (NiAVObject* child = node->GetAt(i))
+                        order.push_back(child);
+        for (std::size_t k = 1; k < order.size(); k += static_cast<std::size_t>(moving))
+            order[k]->SetAlwaysSelectedTransforms(true);
+    }
     root->Update(0.0f, true);
     root->UpdateNodeBound();
     bool selective = false;
     bool rigid = true;
     root->SetSelectiveUpdateFlags(selective, false, rigid);
+    const long visited = CountSelected(root);
     float time = 0.0f;
     for (auto _ : state)
     {
         root->UpdateSelectedDownwardPass(time);
         time += 0.016f;
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["visited"] = static_cast<double>(visited);
+    state.SetItemsProcessed(state.iterations() * visited);
 }
 
 BENCHMARK(BM_LoadNif)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveNif)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateGraph)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UpdateGraphSelective)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateGraphSelective)
+    ->Args({10000, 1})
+    ->Args({10000, 10})
+    ->Args({10000, 100})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

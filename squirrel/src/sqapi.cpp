@@ -1492,9 +1492,20 @@ extern "C"
         return Guarded(v,
                        [&]
                        {
-                           SQObjectPtr callee = At(v, -(params + 1));
+                           SQObjectPtr& slot = At(v, -(params + 1));
                            SQObjectPtr result;
-                           bool ok = v->Call(callee, params, v->_top - params, result, raiseerror != 0);
+                           SQInteger base = v->_top - params;
+                           bool ok;
+                           if (_type(slot) == OT_CLOSURE)
+                           {
+                               // Execute holds its own reference to the closure
+                               ok = v->Execute(slot, params, base, result, raiseerror != 0);
+                           }
+                           else
+                           {
+                               SQObjectPtr callee = slot;
+                               ok = v->Call(callee, params, base, result, raiseerror != 0);
+                           }
                            // a call that suspended the thread keeps its frame on the stack
                            // until it is woken up
                            if (ok && v->_suspended)
@@ -1502,7 +1513,16 @@ extern "C"
                            v->Pop(params);
                            if (!ok)
                                return SQ_ERROR;
-                           return retval ? PushValue(v, result) : SQ_OK;
+                           // the arguments' first slot is free now: the result moves
+                           // there without growing the stack or counting references
+                           if (retval)
+                           {
+                               if (params > 0)
+                                   v->_stack[uint32_t(v->_top++)].Take(result);
+                               else
+                                   v->Push(result);
+                           }
+                           return SQ_OK;
                        });
     }
 

@@ -218,6 +218,17 @@ struct SQObjectPtr : public SQObject
         _unVal.nInteger = b ? 1 : 0;
         __Release(t, v);
     }
+    // Takes o's value and its reference without counting; o becomes null.
+    SQ_INLINE void Take(SQObjectPtr& o)
+    {
+        SQObjectType t = _type;
+        SQObjectValue v = _unVal;
+        _type = o._type;
+        _unVal = o._unVal;
+        o._type = OT_NULL;
+        o._unVal.raw = nullptr;
+        __Release(t, v);
+    }
     SQ_INLINE void Null()
     {
         SQObjectType t = _type;

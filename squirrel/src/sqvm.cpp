@@ -610,7 +610,9 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
             _vargsstack.pop_back();
         return false;
     }
-    ci->_closure = SQObjectPtr(closure);
+    ci->_closure._type = OT_CLOSURE; // the fresh frame's slot is null: no release
+    ci->_closure._unVal.pClosure = closure;
+    closure->_uiRef++;
     ci->_proto = f;
     ci->_ip = f->_instructions._vals;
     ci->_target = target;
@@ -1605,46 +1607,52 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
     } nest(this);
 
     SQInteger rootdepth = SQInteger(_callsstack.size());
-    SQObjectPtr clo = closure;
     try
     {
         switch (et)
         {
         case ET_CALL:
-            if (_closure(clo)->Proto()->_bgenerator)
+        {
+            // the callee's reference is held by the new frame (or generator)
+            // before anything can run; until then the caller's holds it
+            SQClosure* cl = _closure(closure);
+            if (cl->Proto()->_bgenerator)
             {
                 // calling a generator function makes a generator
-                SQInteger paramssize = SQInteger(_closure(clo)->Proto()->_parameters.size()) + 1;
-                if (nargs < paramssize - _closure(clo)->Proto()->_ndefaultparams ||
-                    (nargs > paramssize && !_closure(clo)->Proto()->_varparams))
+                SQInteger paramssize = SQInteger(cl->Proto()->_parameters.size()) + 1;
+                if (nargs < paramssize - cl->Proto()->_ndefaultparams ||
+                    (nargs > paramssize && !cl->Proto()->_varparams))
                 {
                     Raise_Error("wrong number of parameters");
                     ReportError(raiseerror);
                     return false;
                 }
-                SQGenerator* g = SQGenerator::Create(_ss, _closure(clo));
+                SQGenerator* g = SQGenerator::Create(_ss, cl);
                 SQObjectPtr gen(g);
-                SQFunctionProto* f = _closure(clo)->Proto();
+                SQFunctionProto* f = cl->Proto();
                 g->_stack.resize(uint32_t(f->_stacksize));
                 for (SQInteger k = 0; k < paramssize && k < nargs; k++)
                     g->_stack[uint32_t(k)] = _stack[uint32_t(stackbase + k)];
                 g->_nargs = nargs < paramssize ? nargs : paramssize;
                 for (SQInteger k = paramssize; k < nargs; k++)
                     g->_vargs.push_back(_stack[uint32_t(stackbase + k)]);
-                for (SQInteger k = 0; k < _closure(clo)->_noutervalues; k++)
-                    g->_stack[uint32_t(paramssize + k)] = _closure(clo)->_outervalues[k];
+                for (SQInteger k = 0; k < cl->_noutervalues; k++)
+                    g->_stack[uint32_t(paramssize + k)] = cl->_outervalues[k];
                 g->_ip = f->_instructions._vals;
                 outres = gen;
                 return true;
             }
-            if (!StartCall(_closure(clo), -1, nargs, stackbase, false))
+            if (!StartCall(cl, -1, nargs, stackbase, false))
             {
                 ReportError(raiseerror);
                 return false;
             }
             ci->_root = true;
             break;
+        }
         case ET_RESUME_GENERATOR:
+        {
+            SQObjectPtr clo = closure; // resuming may move the stack the caller's value is on
             if (!_generator(clo)->Resume(this, -1))
             {
                 ReportError(raiseerror);
@@ -1653,6 +1661,7 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
             ci->_root = true;
             ci->_gen = clo;
             break;
+        }
         case ET_RESUME_VM:
             rootdepth = 0;
             _suspended = 0;
@@ -2757,8 +2766,7 @@ L_RETURN:
         t1 = stk[i.a1];
     else
         t1.Null();
-    if (!ci->_root && _type(ci->_gen) == OT_NULL && ci->_vargs == 0 &&
-        SQInteger(_etraps._size) == ci->_etraps)
+    if (_type(ci->_gen) == OT_NULL && ci->_vargs == 0 && SQInteger(_etraps._size) == ci->_etraps)
     {
         // the common return: leave a plain script frame
         SQObjectPtr* s = stk;
@@ -2769,9 +2777,17 @@ L_RETURN:
             else
                 s->_type = OT_NULL;
         SQInteger target = ci->_target;
+        bool root = ci->_root;
         _stackbase = ci->_stackbase;
         _top = ci->_prevtop;
         _callsstack._vals[--_callsstack._size].~CallInfo();
+        if (root)
+        {
+            // back to the host (or the native) that started this run
+            ci = _callsstack._size ? &_callsstack._vals[_callsstack._size - 1] : nullptr;
+            outres.Take(t1);
+            return LR_DONE;
+        }
         ci = &_callsstack._vals[_callsstack._size - 1];
         RELOAD();
         if (target >= 0)

@@ -63,8 +63,10 @@ struct CallInfo
     SQObjectPtr _closure;
     SQFunctionProto* _proto; // null for a native frame
     SQInteger _stackbase;
+    SQInteger _target; // caller register that receives the result, -1 for none
+    // Not next to _stackbase: the compiler would copy the machine's _top and
+    // _stackbase, just stored one by one, with one wide load, which stalls.
     SQInteger _prevtop;
-    SQInteger _target;    // caller register that receives the result, -1 for none
     SQInteger _nargs;     // values the call passed, `this` included (parameters only)
     SQInteger _vargsbase; // index into _vargsstack
     SQInteger _vargs;
@@ -213,7 +215,16 @@ struct SQVM : public SQCollectable
     void Pop(SQInteger n)
     {
         for (SQInteger i = 0; i < n; i++)
-            _stack[uint32_t(--_top)].Null();
+        {
+            SQObjectPtr& o = _stack[uint32_t(--_top)];
+            if (ISREFCOUNTED(o._type))
+                o.Null();
+            else
+            {
+                o._type = OT_NULL; // nothing to release
+                o._unVal.raw = nullptr;
+            }
+        }
     }
     void Remove(SQInteger n);
     SQObjectPtr& Top() { return _stack[uint32_t(_top - 1)]; }

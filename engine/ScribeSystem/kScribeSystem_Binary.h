@@ -131,7 +131,7 @@ private:
     template <class WORD>
     bool takeWord(WORD& word)
     {
-        unsigned char b[sizeof(WORD)];
+        unsigned char b[sizeof(WORD)] = {};
         if (!take(b, sizeof(WORD)))
             return false;
         std::uint64_t value = 0;

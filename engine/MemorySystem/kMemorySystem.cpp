@@ -104,6 +104,9 @@ void kMemorySystem::free(void* block)
     // the heap: anything else (memory the engine never owned, a second
     // release) would corrupt its free lists. The chunk header must lie in the
     // same segment as the block, which one page-table walk settles.
+    // The chunk header is usually cold; start loading it while the table is
+    // walked (a prefetch never faults, whatever the address).
+    __builtin_prefetch(static_cast<const std::uint8_t*>(block) - 2);
     const kSegmentManager::tOwner owner = m_segmentManager.findOwner(block);
     const auto* chunk = owner.heap ? reinterpret_cast<const std::uint8_t*>(kChunk::fromUser(block)) : nullptr;
     if (!owner.heap || chunk > static_cast<const std::uint8_t*>(block) || chunk < owner.start ||

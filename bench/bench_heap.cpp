@@ -1,6 +1,7 @@
-// kHeap against the C library's malloc on small, medium and large
-// allocate/release mixes: a window of live blocks where each step releases
-// one block chosen at random and allocates a new one in its place.
+// kHeap against the C library on small, medium and large allocate/release
+// mixes: a window of live blocks where each step releases one block chosen at
+// random and allocates a new one in its place. Large blocks are compared with
+// calloc, since the arenas hand out their blocks cleared to zero.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -64,7 +65,10 @@ void BM_kHeap(benchmark::State& state)
 
 void BM_glibcMalloc(benchmark::State& state)
 {
-    run(state, [](std::size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+    if (state.range(0) == 2)
+        run(state, [](std::size_t n) { return std::calloc(1, n); }, [](void* p) { std::free(p); });
+    else
+        run(state, [](std::size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
 }
 
 } // namespace

@@ -19,32 +19,6 @@ kFixedAllocator::tSegment* kFixedAllocator::tSegment::create(void* memory, std::
     return s;
 }
 
-void* kFixedAllocator::tSegment::alloc()
-{
-    void* chunk = nullptr;
-    if (freshIndex < capacity)
-    {
-        chunk = dataStart + static_cast<std::size_t>(freshIndex) * chunkSize;
-        ++freshIndex;
-    }
-    else if (freeList)
-    {
-        chunk = freeList;
-        freeList = *static_cast<void**>(chunk);
-    }
-    else
-        return nullptr;
-    --freeCount;
-    return chunk;
-}
-
-void kFixedAllocator::tSegment::free(void* chunk)
-{
-    *static_cast<void**>(chunk) = freeList;
-    freeList = chunk;
-    ++freeCount;
-}
-
 void kFixedAllocator::initialise(std::size_t chunkSize, std::size_t alignment)
 {
     m_chunkSize = chunkSize;
@@ -52,39 +26,10 @@ void kFixedAllocator::initialise(std::size_t chunkSize, std::size_t alignment)
     m_cached = nullptr;
 }
 
-void* kFixedAllocator::malloc()
+kFixedAllocator::tSegment* kFixedAllocator::releaseEmpty(tSegment* s)
 {
-    tSegment* s = m_partial.head;
-    if (!s)
-        s = consumeCachedSegment();
-    if (!s)
-        return nullptr;
-    void* chunk = s->alloc();
-    if (!chunk)
-        return nullptr;
-    if (s->full())
-        m_full.insert(s);
-    auto* c = static_cast<kChunk*>(chunk);
-    c->tag = static_cast<std::uint16_t>(static_cast<std::uint8_t*>(chunk) - reinterpret_cast<std::uint8_t*>(s));
-    c->size = static_cast<std::uint32_t>(m_chunkSize);
-    return chunk;
-}
-
-kFixedAllocator::tSegment* kFixedAllocator::free(void* chunk)
-{
-    auto* c = static_cast<kChunk*>(chunk);
-    auto* s = reinterpret_cast<tSegment*>(static_cast<std::uint8_t*>(chunk) - c->tag);
-    if (s->full())
-        m_partial.insert(s);
-    s->free(chunk);
-    if (s->empty())
-    {
-        ktList<tSegment>::unlink(s);
-        if (cacheSegment(s))
-            return nullptr;
-        return s;
-    }
-    return nullptr;
+    ktList<tSegment>::unlink(s);
+    return cacheSegment(s) ? nullptr : s;
 }
 
 void kFixedAllocator::addSegment(void* memory, std::size_t size)

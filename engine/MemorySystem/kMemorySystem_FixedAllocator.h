@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/MemorySystem/kMemorySystem_Chunk.h"
+
 // Intrusive doubly linked list whose object is only the head pointer. A node
 // starts with its next pointer, then a pointer to the word that points to it
 // (the list's head for the first node), so a node unlinks without its list.
@@ -49,8 +51,27 @@ public:
         void* freeList;
 
         static tSegment* create(void* memory, std::size_t size, std::size_t chunkSize, std::size_t alignment);
-        void* alloc();
-        void free(void* chunk);
+        void* alloc()
+        {
+            void* chunk;
+            if (freshIndex < capacity)
+                chunk = dataStart + static_cast<std::size_t>(freshIndex++) * chunkSize;
+            else if (freeList)
+            {
+                chunk = freeList;
+                freeList = *static_cast<void**>(chunk);
+            }
+            else
+                return nullptr;
+            --freeCount;
+            return chunk;
+        }
+        void free(void* chunk)
+        {
+            *static_cast<void**>(chunk) = freeList;
+            freeList = chunk;
+            ++freeCount;
+        }
         bool full() const { return freeCount == 0; }
         bool empty() const { return freeCount == capacity; }
     };
@@ -59,10 +80,32 @@ public:
     void initialise(std::size_t chunkSize, std::size_t alignment);
 
     // A chunk, or null when no segment has room (the heap then adds one).
-    void* malloc();
+    // Inline: every small heap block passes through here.
+    void* malloc()
+    {
+        tSegment* s = m_partial.head;
+        if (!s)
+            s = consumeCachedSegment();
+        if (!s)
+            return nullptr;
+        void* chunk = s->alloc();
+        if (!chunk)
+            return nullptr;
+        if (s->full())
+            m_full.insert(s);
+        stamp(chunk, s);
+        return chunk;
+    }
     // Takes a chunk back; answers a segment for the caller to release when
     // it became empty while another empty segment is already cached.
-    tSegment* free(void* chunk);
+    tSegment* free(void* chunk)
+    {
+        tSegment* s = segmentOf(chunk);
+        if (s->full())
+            m_partial.insert(s);
+        s->free(chunk);
+        return s->empty() ? releaseEmpty(s) : nullptr;
+    }
     void addSegment(void* memory, std::size_t size);
     bool cacheSegment(tSegment* segment);
     tSegment* consumeCachedSegment();
@@ -74,9 +117,26 @@ public:
     const tSegment* cachedSegment() const { return m_cached; }
 
 private:
+    // Writes the chunk's offset from its segment and its size into its header.
+    void stamp(void* chunk, tSegment* s) const;
+    static tSegment* segmentOf(void* chunk);
+    tSegment* releaseEmpty(tSegment* s);
+
     ktList<tSegment> m_partial;
     ktList<tSegment> m_full;
     tSegment* m_cached = nullptr;
     std::size_t m_chunkSize = 0;
     std::size_t m_alignment = 16;
 };
+
+inline void kFixedAllocator::stamp(void* chunk, tSegment* s) const
+{
+    auto* c = static_cast<kChunk*>(chunk);
+    c->tag = static_cast<std::uint16_t>(static_cast<std::uint8_t*>(chunk) - reinterpret_cast<std::uint8_t*>(s));
+    c->size = static_cast<std::uint32_t>(m_chunkSize);
+}
+
+inline kFixedAllocator::tSegment* kFixedAllocator::segmentOf(void* chunk)
+{
+    return reinterpret_cast<tSegment*>(static_cast<std::uint8_t*>(chunk) - static_cast<kChunk*>(chunk)->tag);
+}

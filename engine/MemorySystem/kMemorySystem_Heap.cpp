@@ -118,12 +118,22 @@ void kHeap::free(void* block)
     chunk->marker = 0;
     removeDebugTrack(block);
     const std::uint32_t size = chunk->size;
-    switch (chunk->kind)
+    if (chunk->kind == kChunk::KIND_SMALL)
     {
-    case kChunk::KIND_SMALL:
+        // The common case, kept free of the other paths' register spills.
         debugFill(block, chunk->usableSize(block), 0xDD);
         smallDeallocation(chunk);
-        break;
+        m_allocBytes -= static_cast<std::int32_t>(size);
+        return;
+    }
+    releaseOther(block, chunk);
+}
+
+void kHeap::releaseOther(void* block, kChunk* chunk)
+{
+    const std::uint32_t size = chunk->size;
+    switch (chunk->kind)
+    {
     case kChunk::KIND_MEDIUM:
         debugFill(block, chunk->usableSize(block), 0xDD);
         mediumDeallocation(chunk);
@@ -143,23 +153,25 @@ void kHeap::free(void* block)
 kChunk* kHeap::smallAllocation(std::size_t total)
 {
     kFixedAllocator& pool = m_pools[roundUp(total, 16) / 16 - 1];
-    void* chunk = pool.malloc();
-    if (!chunk)
-    {
-        std::size_t segSize = getFixedAllocatorSegmentSize(pool.getChunkSize());
-        void* seg = allocSegment(segSize);
-        if (!seg)
-            return nullptr;
-        pool.addSegment(seg, segSize);
-        chunk = pool.malloc();
-    }
-    return static_cast<kChunk*>(chunk);
+    if (void* chunk = pool.malloc()) [[likely]]
+        return static_cast<kChunk*>(chunk);
+    return refillPool(pool);
+}
+
+kChunk* kHeap::refillPool(kFixedAllocator& pool)
+{
+    std::size_t segSize = getFixedAllocatorSegmentSize(pool.getChunkSize());
+    void* seg = allocSegment(segSize);
+    if (!seg)
+        return nullptr;
+    pool.addSegment(seg, segSize);
+    return static_cast<kChunk*>(pool.malloc());
 }
 
 void kHeap::smallDeallocation(kChunk* chunk)
 {
     kFixedAllocator& pool = m_pools[chunk->size / 16 - 1];
-    if (kFixedAllocator::tSegment* empty = pool.free(chunk))
+    if (kFixedAllocator::tSegment* empty = pool.free(chunk)) [[unlikely]]
         freeSegment(empty);
 }
 

@@ -90,7 +90,10 @@ public:
 
 private:
     kChunk* smallAllocation(std::size_t total);
+    // A new segment for a pool that has no room, and a chunk from it.
+    [[gnu::noinline]] kChunk* refillPool(kFixedAllocator& pool);
     void smallDeallocation(kChunk* chunk);
+    [[gnu::noinline]] void releaseOther(void* block, kChunk* chunk);
     kChunk* mediumAllocation(std::size_t total);
     void mediumDeallocation(kChunk* chunk);
     kChunk* largeAllocation(std::size_t total);

@@ -145,25 +145,18 @@ void kSegmentManager::freeSegment(void* data, std::size_t& size)
     m_osMemory->deallocate(header->arena, header);
 }
 
-kABCHeap* kSegmentManager::whatHeap(const void* address) const
+kSegmentManager::tOwner kSegmentManager::findSystemBlock(const void* address) const
 {
-    if (m_table)
-    {
-        auto a = static_cast<const std::uint8_t*>(address);
-        for (tPageLink* link = m_table[getTableIndex(address)]; link; link = link->next)
-            if (link->segment->dataStart <= a && a < link->segment->dataEnd)
-                return link->segment->heap;
-    }
-    if (m_systemBlocks && !m_systemBlocks->blocks.empty())
+    if (!m_systemBlocks->blocks.empty())
     {
         // The block with the greatest start at or below the address is the
         // first with an inverted key at or above the inverted address.
         const std::uintptr_t hidden = ~reinterpret_cast<std::uintptr_t>(address);
         auto it = m_systemBlocks->blocks.lower_bound(hidden);
         if (it != m_systemBlocks->blocks.end() && ~it->second.hiddenEnd > reinterpret_cast<std::uintptr_t>(address))
-            return it->second.heap;
+            return {it->second.heap, reinterpret_cast<const std::uint8_t*>(~it->first)};
     }
-    return nullptr;
+    return {nullptr, nullptr};
 }
 
 void kSegmentManager::addSystemBlock(void* start, std::size_t size, kABCHeap* heap)

@@ -46,8 +46,31 @@ public:
     void* allocSegment(std::size_t& size, kABCHeap* heap);
     // Releases a segment; `size` receives its data size.
     void freeSegment(void* data, std::size_t& size);
+    // The heap of the segment (or system block) that contains an address and
+    // where that segment's data starts; heap null when none contains it.
+    struct tOwner
+    {
+        kABCHeap* heap;
+        const std::uint8_t* start;
+    };
+    tOwner findOwner(const void* address) const
+    {
+        if (m_table)
+        {
+            auto a = static_cast<const std::uint8_t*>(address);
+            for (const tPageLink* link = m_table[getTableIndex(address)]; link; link = link->next)
+            {
+                const tSegmentHeader* s = link->segment;
+                if (s->dataStart <= a && a < s->dataEnd)
+                    return {s->heap, s->dataStart};
+            }
+        }
+        if (m_systemBlocks)
+            return findSystemBlock(address);
+        return {nullptr, nullptr};
+    }
     // The heap of the segment that contains address, or null.
-    kABCHeap* whatHeap(const void* address) const;
+    kABCHeap* whatHeap(const void* address) const { return findOwner(address).heap; }
 
     // System blocks: blocks a heap takes from the C allocator in its
     // system-block mode, registered so that whatHeap finds them too.
@@ -64,6 +87,8 @@ public:
     std::size_t getCommittedPeak() const { return m_committedPeak; }
 
 private:
+    tOwner findSystemBlock(const void* address) const;
+
     kOSMemory* m_osMemory = nullptr;
     std::size_t m_committed = 0;
     std::size_t m_committedPeak = 0;

@@ -1421,26 +1421,29 @@ bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
     return false;
 }
 
+// Whether a op b holds for one of the four ordering comparisons; the
+// interpreter's integer fast paths and the general comparison share it.
+static inline bool OrderHolds(SQInteger op, SQInteger a, SQInteger b)
+{
+    switch (op)
+    {
+    case CMP_G:
+        return a > b;
+    case CMP_GE:
+        return a >= b;
+    case CMP_L:
+        return a < b;
+    default:
+        return a <= b;
+    }
+}
+
 bool SQVM::CmpOp(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& res)
 {
     SQInteger r;
     if (!ObjCmp(o1, o2, r))
         return false;
-    switch (op)
-    {
-    case CMP_G:
-        res.SetBool(r > 0);
-        break;
-    case CMP_GE:
-        res.SetBool(r >= 0);
-        break;
-    case CMP_L:
-        res.SetBool(r < 0);
-        break;
-    case CMP_LE:
-        res.SetBool(r <= 0);
-        break;
-    }
+    res.SetBool(OrderHolds(op, r, 0));
     return true;
 }
 
@@ -2271,22 +2274,7 @@ L_JCMPK:
     bool r;
     if (_type(x) == OT_INTEGER && _type(y) == OT_INTEGER)
     {
-        SQInteger a = _integer(x), b = _integer(y);
-        switch (i.a3)
-        {
-        case CMP_G:
-            r = a > b;
-            break;
-        case CMP_GE:
-            r = a >= b;
-            break;
-        case CMP_L:
-            r = a < b;
-            break;
-        default:
-            r = a <= b;
-            break;
-        }
+        r = OrderHolds(i.a3, _integer(x), _integer(y));
     }
     else
     {
@@ -2324,23 +2312,7 @@ L_CMP:
     const SQObjectPtr& y = stk[i.a2];
     if (_type(x) == OT_INTEGER && _type(y) == OT_INTEGER)
     {
-        SQInteger a = _integer(x), b = _integer(y);
-        bool r;
-        switch (i.a3)
-        {
-        case CMP_G:
-            r = a > b;
-            break;
-        case CMP_GE:
-            r = a >= b;
-            break;
-        case CMP_L:
-            r = a < b;
-            break;
-        default:
-            r = a <= b;
-            break;
-        }
+        bool r = OrderHolds(i.a3, _integer(x), _integer(y));
         stk[i.a0].SetBool(r);
         DISPATCH();
     }
@@ -2360,22 +2332,7 @@ L_JCMP:
     bool r;
     if (_type(x) == OT_INTEGER && _type(y) == OT_INTEGER)
     {
-        SQInteger a = _integer(x), b = _integer(y);
-        switch (i.a3)
-        {
-        case CMP_G:
-            r = a > b;
-            break;
-        case CMP_GE:
-            r = a >= b;
-            break;
-        case CMP_L:
-            r = a < b;
-            break;
-        default:
-            r = a <= b;
-            break;
-        }
+        r = OrderHolds(i.a3, _integer(x), _integer(y));
     }
     else
     {

@@ -1,5 +1,7 @@
 #include "platform/Audio/plAudio_Sim.h"
 
+#include "platform/Audio/plAudio_Backend.h"
+
 namespace pl
 {
 
@@ -18,5 +20,8 @@ bool audioInitialise()
 void audioShutdown() { g_running = false; }
 bool audioIsRunning() { return g_running; }
 void audioSetAvailable(bool available) { g_available = available; }
+
+// Tests read the capture (plAudio_Capture.cpp); nothing is played.
+void audioBackendOutput(const std::int16_t*, std::size_t) {}
 
 } // namespace pl

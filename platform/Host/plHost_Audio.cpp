@@ -1,8 +1,12 @@
+// The host's sound device. The mixer runs on the main thread; what it makes
+// is queued to an SDL2 device opened without a callback, so SDL's own thread
+// only takes from the queue and never touches the voices.
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstring>
+#include <vector>
 
+#include "platform/Audio/plAudio_Backend.h"
 #include "platform/Audio/plAudio_Device.h"
 #include "platform/Host/plHost_Options.h"
 
@@ -14,10 +18,14 @@ namespace
 bool g_running = false;
 SDL_AudioDeviceID g_device = 0;
 
-void playSilence(void*, Uint8* stream, int length)
-{
-    std::memset(stream, 0, static_cast<std::size_t>(length));
-}
+constexpr Uint32 BYTES_PER_SECOND = AX_SAMPLE_RATE * 2 * sizeof(std::int16_t);
+// The queue runs dry when the main loop is late; then this much silence goes
+// first, so that one late frame does not make every later one click.
+constexpr Uint32 LEAD_BYTES = BYTES_PER_SECOND / 25; // 40 ms
+// The retraces follow the host's clock and the device its own; when the
+// device falls this far behind, output is dropped rather than heard later
+// and later.
+constexpr Uint32 MOST_QUEUED_BYTES = BYTES_PER_SECOND / 5; // 200 ms
 } // namespace
 
 // The console's hardware always starts; only the host's output may be
@@ -35,16 +43,17 @@ bool audioInitialise()
         return true;
     }
     SDL_AudioSpec want{};
-    want.freq = 32000; // the console's output rate
+    want.freq = static_cast<int>(AX_SAMPLE_RATE);
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 512;
-    want.callback = playSilence;
+    want.callback = nullptr; // queued from the main thread
     SDL_AudioSpec have{};
     g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (g_device == 0)
     {
-        std::fprintf(stderr, "quorvel: the sound device did not open (%s); running silent.\n", SDL_GetError());
+        std::fprintf(stderr, "quorvel: the sound device did not open (%s); running silent.\n",
+                     SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return true;
     }
@@ -66,6 +75,21 @@ void audioShutdown()
 bool audioIsRunning()
 {
     return g_running;
+}
+
+void audioBackendOutput(const std::int16_t* samples, std::size_t frames)
+{
+    if (g_device == 0)
+        return;
+    const Uint32 queued = SDL_GetQueuedAudioSize(g_device);
+    if (queued > MOST_QUEUED_BYTES)
+        return;
+    if (queued == 0)
+    {
+        static const std::vector<std::uint8_t> silence(LEAD_BYTES, 0);
+        SDL_QueueAudio(g_device, silence.data(), LEAD_BYTES);
+    }
+    SDL_QueueAudio(g_device, samples, static_cast<Uint32>(frames * 2 * sizeof(std::int16_t)));
 }
 
 } // namespace pl

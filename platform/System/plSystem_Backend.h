@@ -13,6 +13,7 @@ struct ConsoleSettings
     int language = 1;
     bool aspectSet = false;
     int aspect = 0;
+    int soundMode = 1;
 };
 ConsoleSettings& consoleSettings();
 

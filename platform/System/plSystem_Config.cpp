@@ -34,4 +34,9 @@ int getConsoleLanguage()
     return s.language;
 }
 
+int getSoundMode()
+{
+    return consoleSettings().soundMode;
+}
+
 } // namespace pl

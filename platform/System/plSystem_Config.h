@@ -7,6 +7,7 @@
 //   call                    host backend                          sim backend
 //   getConsoleLanguage      QUORVEL_CONSOLE_LANGUAGE, else 1      the same, or what the test set
 //   getAspectRatioSetting   QUORVEL_WIDESCREEN, else 4:3          the same, or what the test set
+//   getSoundMode            stereo (the host's output is stereo)  the same, or what the test set
 //
 // (the setters are in plSystem_Sim.h).
 
@@ -21,5 +22,8 @@ int getConsoleLanguage();
 // The television's aspect ratio as the console's settings give it: 0 for
 // 4:3, 1 for 16:9.
 int getAspectRatioSetting();
+
+// The console's sound output setting: 0 mono, 1 stereo, 2 surround.
+int getSoundMode();
 
 } // namespace pl

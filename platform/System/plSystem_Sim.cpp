@@ -17,4 +17,9 @@ void setConsoleLanguage(int code)
     consoleSettings().language = code;
 }
 
+void setSoundMode(int mode)
+{
+    consoleSettings().soundMode = mode;
+}
+
 } // namespace pl

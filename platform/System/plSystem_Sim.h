@@ -13,6 +13,7 @@ namespace pl
 
 void setConsoleLanguage(int code);
 void setAspectRatioSetting(int setting);
+void setSoundMode(int mode);
 
 // The player presses a button.
 void pressResetButton();

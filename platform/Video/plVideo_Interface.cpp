@@ -1,5 +1,6 @@
 #include "platform/Video/plVideo_Interface.h"
 
+#include "platform/Audio/plAudio_Device.h"
 #include "platform/System/plSystem_Interrupts.h"
 #include "platform/Video/plVideo_Backend.h"
 
@@ -35,6 +36,7 @@ void viWaitForRetrace()
     vi.shown = vi.committed;
     if (interrupts && vi.post)
         vi.post(vi.retraces);
+    audioOnRetrace();
     viBackendAfterRetrace(vi.retraces, vi.shown.xfb, vi.shown.black);
 }
 

@@ -21,7 +21,8 @@
 //
 // Audio frames. The output is made in frames of AX_FRAME_SAMPLES samples;
 // before each frame is mixed the registered callback runs, at "interrupt
-// time": frames become due as the television's 60 Hz retraces pass (after n
+// time": while both the output (audioInitialise) and the library (axInit)
+// run, frames become due as the television's 60 Hz retraces pass (after n
 // retraces, n x 32,000 / (60 x 96) frames rounded down: 50 frames every 9
 // retraces), and are made on the main thread at the retrace while interrupts
 // are enabled (plSystem_Interrupts.h); frames due while they are disabled are
@@ -36,7 +37,9 @@
 // three sums. The output sample is stereo: in the stereo mode left and right
 // (surround is not heard); in the surround mode the surround sum at 1/sqrt(2)
 // is added to left and taken from right, as a matrix surround decoder
-// expects. Sums are clamped to 16 bits.
+// expects. Sums are clamped to 16 bits. Reaching the end of a voice that
+// does not loop, the converter interpolates towards silence for the last
+// source sample.
 //
 // What a backend provides:
 //
@@ -47,6 +50,12 @@
 //   mixed output      the capture, and queued to the device       the capture (plAudio_Sim.h)
 //   audioShutdown     closes the device                            stops
 //   audioIsRunning    between the two                              between the two
+//
+// Limitations: only what the sound system uses is there: no auxiliary effect
+// sends, no polyphase rate converter, low-pass or biquad filter, no streaming
+// ADPCM (the loop context is taken on every loop), no DSP-ADPCM gain (the
+// PCM formats play at their own level), and the surround mode's sum is a
+// matrix fold into stereo, not a decoded surround output.
 #include <cstdint>
 
 namespace pl

@@ -44,8 +44,8 @@
 // What a backend provides:
 //
 //   call              host backend                                 sim backend
-//   audioInitialise   AI: opens the host's sound device (SDL2) as  succeeds unless the test made the
-//   (aiInit)          a queue of 32 kHz stereo; with no device,    hardware unavailable (plAudio_Sim.h)
+//   audioInitialise   opens the host's sound device (SDL2) as      succeeds unless the test made the
+//                     a queue of 32 kHz stereo; with no device,    hardware unavailable (plAudio_Sim.h)
 //                     or headless: a message and silence
 //   mixed output      the capture, and queued to the device       the capture (plAudio_Sim.h)
 //   audioShutdown     closes the device                            stops
@@ -61,19 +61,11 @@
 namespace pl
 {
 
+// The output: AIInit (whose DMA buffer argument the sound system never
+// uses) and AIReset.
 bool audioInitialise();
 void audioShutdown();
 bool audioIsRunning();
-// The console's names for the two: AIInit (its DMA buffer argument is never
-// used) and AIReset.
-inline bool aiInit()
-{
-    return audioInitialise();
-}
-inline void aiReset()
-{
-    audioShutdown();
-}
 
 constexpr std::uint32_t AX_MAX_VOICES = 96;
 constexpr std::uint32_t AX_SAMPLE_RATE = 32000;
@@ -189,7 +181,6 @@ void axQuit();
 // Answers the callback it replaces.
 AxFrameCallback axRegisterCallback(AxFrameCallback callback);
 void axSetMode(std::uint32_t mode);
-std::uint32_t axGetMode();
 
 AxVoice* axAcquireVoice(std::uint32_t priority, AxDropCallback callback, std::uint32_t userContext);
 void axFreeVoice(AxVoice* voice);

@@ -294,10 +294,6 @@ void axSetMode(std::uint32_t mode)
 {
     library().mode = mode == AX_MODE_SURROUND ? AX_MODE_SURROUND : AX_MODE_STEREO;
 }
-std::uint32_t axGetMode()
-{
-    return library().mode;
-}
 
 AxVoice* axAcquireVoice(std::uint32_t priority, AxDropCallback callback, std::uint32_t userContext)
 {

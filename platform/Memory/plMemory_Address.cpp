@@ -5,6 +5,11 @@
 namespace pl
 {
 
+static_assert(std::uint64_t{PHYSICAL_WINDOWS_BASE} +
+                      std::uint64_t{PHYSICAL_WINDOW_SIZE} * PHYSICAL_WINDOW_COUNT <=
+                  CACHED_BASE,
+              "physical addresses stay below 2 GiB, so that twice them fits 32 bits");
+
 namespace
 {
 struct Window

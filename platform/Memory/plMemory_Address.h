@@ -23,8 +23,13 @@ constexpr std::uint32_t CACHED_BASE = 0x80000000u;
 constexpr std::uint32_t MEM1_PHYSICAL_BASE = 0x00000000u;
 constexpr std::uint32_t MEM2_PHYSICAL_BASE = 0x10000000u;
 constexpr std::uint32_t PHYSICAL_WINDOWS_BASE = 0x20000000u;
-constexpr std::uint32_t PHYSICAL_WINDOW_SIZE = 16u * 1024u * 1024u;
-constexpr std::uint32_t PHYSICAL_WINDOW_COUNT = 64;
+// Many small windows rather than a few large ones: the C allocator keeps
+// blocks of different sizes far apart, and what one pointer needs after it
+// is one wave or one stream's ring, well under half a window. The last
+// window ends at 0x80000000, so that addresses counted in 4-bit units still
+// fit 32 bits.
+constexpr std::uint32_t PHYSICAL_WINDOW_SIZE = 8u * 1024u * 1024u;
+constexpr std::uint32_t PHYSICAL_WINDOW_COUNT = 192;
 // The answer for memory that has no physical address.
 constexpr std::uint32_t PHYSICAL_NONE = 0xFFFFFFFFu;
 

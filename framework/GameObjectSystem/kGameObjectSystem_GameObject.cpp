@@ -75,7 +75,8 @@ bool kGameObject::isObjectType(const kToken& typeName) const
     return m_archetype && m_archetype->isObjectType(typeName);
 }
 
-bool kGameObject::initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype, kString& err)
+bool kGameObject::initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype,
+                             kString& err)
 {
     m_archetype = &archetype;
     m_transform = record.getTransform();
@@ -85,7 +86,8 @@ bool kGameObject::initialise(const kGameObjectRecord& record, const kGameObjectA
     kGameObjectArchetype::getValueFromRecord<kToken>(record, DDFVALUE_SCRIPT, err);
     if (!err.isEmpty())
         return false;
-    m_activationRadius = kGameObjectArchetype::getValueFromRecord<float>(record, DDFVALUE_ACTIVATION_RADIUS, err);
+    m_activationRadius =
+        kGameObjectArchetype::getValueFromRecord<float>(record, DDFVALUE_ACTIVATION_RADIUS, err);
     if (!err.isEmpty())
         return false;
     if (kGameObjectManager* manager = getGameObjectManager())
@@ -99,7 +101,8 @@ bool kGameObject::initialise(const kGameObjectRecord& record, const kGameObjectA
         kGameObjectArchetype::getValueFromRecord<bool>(record, DDFVALUE_IGNORE_ATTACHMENT_SCALE, err);
     if (!err.isEmpty())
         return false;
-    registerMessage(FUNCNAME_SET_POSITION, ktMessageFunc(this, &kGameObject::onSetPositionMessage, getHeap()));
+    registerMessage(FUNCNAME_SET_POSITION,
+                    ktMessageFunc(this, &kGameObject::onSetPositionMessage, getHeap()));
     return true;
 }
 
@@ -113,7 +116,8 @@ void kGameObject::onPostCreate(const kGameObjectRecord& record, kString& err)
         if (kGameObject* target = manager->getGameObject(attachee->get<kToken>()))
             attachToObjectSpace(*target, bone->get<kToken>());
 
-    const kToken& constraint = kGameObjectArchetype::getValueFromRecord<kToken>(record, DDFVALUE_CONSTRAINT_OBJECT, err);
+    const kToken& constraint =
+        kGameObjectArchetype::getValueFromRecord<kToken>(record, DDFVALUE_CONSTRAINT_OBJECT, err);
     if (manager && !constraint.isEmpty())
         if (kGameObject* object = manager->getGameObject(constraint))
             m_constraint = internal_query_interface<kiConstraint>("kiConstraint", object);
@@ -361,7 +365,8 @@ void kGameObject::attachRigidlyToObject(kGameObject& target, const kToken& bone,
     }
 }
 
-kGameObject* kGameObject::createAttachment(const kToken& archetypeName, const kToken& bone, const kTransform& offset)
+kGameObject* kGameObject::createAttachment(const kToken& archetypeName, const kToken& bone,
+                                           const kTransform& offset)
 {
     kGameObjectManager* manager = getGameObjectManager();
     kAttachmentPoint* point = manager ? createAttachmentPoint(bone) : nullptr;

@@ -156,8 +156,7 @@ public:
     // the broadcasting object.
     void broadcastEvent(const kToken& event, const kMessageVariantArray& args);
     // When anyone listens: the event with the arguments [this, values...].
-    template <class... T>
-    void broadcastEvent(const kToken& event, const T&... values)
+    template <class... T> void broadcastEvent(const kToken& event, const T&... values)
     {
         if (!shouldBroadcast())
             return;
@@ -201,8 +200,7 @@ public:
 
 protected:
     // The offset getThunk answers for interface I of a derived object.
-    template <class I, class D>
-    static std::ptrdiff_t interfaceOffset(const D* object)
+    template <class I, class D> static std::ptrdiff_t interfaceOffset(const D* object)
     {
         return reinterpret_cast<const char*>(static_cast<const I*>(object)) -
                reinterpret_cast<const char*>(static_cast<const kGameObject*>(object));
@@ -242,8 +240,7 @@ private:
 
 // The object's interface I named name; null for a null object or an object
 // that does not implement it.
-template <class I>
-I* internal_query_interface(const char* name, kGameObject* object)
+template <class I> I* internal_query_interface(const char* name, kGameObject* object)
 {
     if (!object)
         return nullptr;

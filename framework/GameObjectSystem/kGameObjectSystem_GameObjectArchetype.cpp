@@ -11,8 +11,8 @@ const kToken kGameObjectArchetype::DDFVALUE_OBJECT_MASK("objectMask");
 const kToken kGameObjectArchetype::DDFVALUE_TYPE_NAME("typeName");
 const kToken kGameObjectArchetype::DDFVALUE_SHOULD_PRELOAD_ASSETS("shouldPreloadAssets");
 
-bool kGameObjectArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
-                                      kString& err)
+bool kGameObjectArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                      kiGameLevel& level, kString& err)
 {
     if (record.isAbstract())
     {
@@ -38,7 +38,8 @@ bool kGameObjectArchetype::initialise(const kArchetypeRecord& record, kGameObjec
         return false;
     m_ddfName = record.getDDFName();
 
-    const ktArray<kToken>& prerequisites = getValueFromRecord<ktArray<kToken>>(record, DDFVALUE_PREREQUISITES, err);
+    const ktArray<kToken>& prerequisites =
+        getValueFromRecord<ktArray<kToken>>(record, DDFVALUE_PREREQUISITES, err);
     if (!err.isEmpty())
         return false;
     for (const kToken& name : prerequisites)

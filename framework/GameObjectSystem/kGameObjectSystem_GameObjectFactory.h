@@ -55,7 +55,8 @@ public:
     // An object made during play from a loaded archetype, post-created at
     // once; ids continue after the level's largest. Null when the archetype
     // was never loaded or the object fails.
-    kGameObject* createGameObject(const kToken& archetypeDDFName, const kTransform& transform, const kToken& name);
+    kGameObject* createGameObject(const kToken& archetypeDDFName, const kTransform& transform,
+                                  const kToken& name);
     void releaseGameObject(kGameObject& object);
     // 2 when err holds text, else 1.
     static keResult processErrorMessage(const kToken& what, const kString& err);

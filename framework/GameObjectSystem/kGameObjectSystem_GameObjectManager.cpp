@@ -115,11 +115,12 @@ kGameObject* kGameObjectManager::adopt(kGameObject* object)
 
 kGameObject* kGameObjectManager::createGameObject(const kToken& archetypeDDFName, const kTransform& transform)
 {
-    return m_factory ? adopt(m_factory->createGameObject(archetypeDDFName, transform, kToken::EMPTY)) : nullptr;
+    return m_factory ? adopt(m_factory->createGameObject(archetypeDDFName, transform, kToken::EMPTY))
+                     : nullptr;
 }
 
-kGameObject* kGameObjectManager::createGameObjectWithName(const kToken& archetypeDDFName, const kTransform& transform,
-                                                          const kToken& name)
+kGameObject* kGameObjectManager::createGameObjectWithName(const kToken& archetypeDDFName,
+                                                          const kTransform& transform, const kToken& name)
 {
     if (!m_factory || m_nameMap.exists(name))
         return nullptr;
@@ -137,7 +138,8 @@ void kGameObjectManager::destroyGameObject(kGameObject& object)
 kGameObjectArchetype* kGameObjectManager::loadArchetype(const kToken& ddfName)
 {
     m_loadArchetypeError.empty();
-    kGameObjectFactory::tArchetype* entry = m_factory ? m_factory->loadArchetype(ddfName, m_loadArchetypeError) : nullptr;
+    kGameObjectFactory::tArchetype* entry =
+        m_factory ? m_factory->loadArchetype(ddfName, m_loadArchetypeError) : nullptr;
     if (entry)
         return entry->archetype;
     if (m_loadArchetypeError.isEmpty())
@@ -145,8 +147,7 @@ kGameObjectArchetype* kGameObjectManager::loadArchetype(const kToken& ddfName)
     return nullptr;
 }
 
-template <class FN>
-void kGameObjectManager::forInterestedSystems(const kGameObject& object, FN fn)
+template <class FN> void kGameObjectManager::forInterestedSystems(const kGameObject& object, FN fn)
 {
     const kMask mask = object.getObjectMask().toMask();
     for (kiGameObjectSystem* system : m_objectSystems)
@@ -154,8 +155,7 @@ void kGameObjectManager::forInterestedSystems(const kGameObject& object, FN fn)
             fn(*system);
 }
 
-template <class FN>
-void kGameObjectManager::forActiveObjects(FN fn)
+template <class FN> void kGameObjectManager::forActiveObjects(FN fn)
 {
     for (tObjectList& list : m_activeLists)
         for (kGameObject& object : list)

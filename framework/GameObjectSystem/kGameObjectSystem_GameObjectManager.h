@@ -111,11 +111,9 @@ public:
 
 private:
     // The object systems whose interest mask meets the object's kind.
-    template <class FN>
-    void forInterestedSystems(const kGameObject& object, FN fn);
+    template <class FN> void forInterestedSystems(const kGameObject& object, FN fn);
     // fn on every active object, update order 0 to 2, head to tail.
-    template <class FN>
-    void forActiveObjects(FN fn);
+    template <class FN> void forActiveObjects(FN fn);
     // Registers a newly made object; null (the object deleted) when it
     // cannot be.
     kGameObject* adopt(kGameObject* object);

@@ -11,8 +11,7 @@
 #include "engine/Foundation/kFoundation_Variant.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 
-template <class V>
-class ktMessageFuncImpl : public kPooledObject
+template <class V> class ktMessageFuncImpl : public kPooledObject
 {
 public:
     virtual ~ktMessageFuncImpl() = default;
@@ -27,8 +26,7 @@ public:
 
 // A function of the parameter types ARGS (as declared, references
 // included), held as a functor returning R.
-template <class V, class R, class... ARGS>
-class ktFunctorMessageImpl final : public ktMessageFuncImpl<V>
+template <class V, class R, class... ARGS> class ktFunctorMessageImpl final : public ktMessageFuncImpl<V>
 {
 public:
     using tFunctor = ktFunctor<R, ARGS...>;
@@ -55,8 +53,7 @@ public:
     }
 
 private:
-    template <std::size_t... I>
-    void callWith(const ktVariantArray<V>& args, std::index_sequence<I...>)
+    template <std::size_t... I> void callWith(const ktVariantArray<V>& args, std::index_sequence<I...>)
     {
         m_functor(args[static_cast<std::int32_t>(I)].template get<std::remove_cvref_t<ARGS>>()...);
     }
@@ -65,8 +62,7 @@ private:
 };
 
 // The handle that owns one message function; copies clone it.
-template <class V>
-class ktMessageFuncT
+template <class V> class ktMessageFuncT
 {
 public:
     ktMessageFuncT() = default;
@@ -100,7 +96,10 @@ public:
     ~ktMessageFuncT() { delete m_impl; }
 
     bool isEmpty() const { return m_impl == nullptr; }
-    bool verifySignature(const ktVariantArray<V>& args) const { return m_impl && m_impl->verifySignature(args); }
+    bool verifySignature(const ktVariantArray<V>& args) const
+    {
+        return m_impl && m_impl->verifySignature(args);
+    }
     void call(const ktVariantArray<V>& args) const
     {
         if (m_impl)

@@ -4,7 +4,6 @@
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_Variant.h"
 
-
 class kiMessageHandler
 {
 public:

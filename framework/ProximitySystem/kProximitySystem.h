@@ -60,7 +60,8 @@ public:
 
     // Out of range until an update finds it in range; null when no page could
     // be allocated.
-    kProximityObject* createProximityObject(const kVectorF3& position, float activationRadius, kGameObject* owner);
+    kProximityObject* createProximityObject(const kVectorF3& position, float activationRadius,
+                                            kGameObject* owner);
     void releaseProximityObject(kProximityObject& object);
 
     // Scans the objects, newest first, against positions; an empty list

@@ -86,7 +86,8 @@ TEST_F(ArchetypeTest, PrerequisiteCycleLoadsOnceAndItsCountsReturnToZero)
     a.deload();
     EXPECT_EQ(a.getLoadCount(), 0);
     EXPECT_EQ(b.getLoadCount(), 0);
-    EXPECT_EQ(takeLog(), (std::vector<std::string>{"load CycleA", "load CycleB", "deload CycleB", "deload CycleA"}));
+    EXPECT_EQ(takeLog(),
+              (std::vector<std::string>{"load CycleA", "load CycleB", "deload CycleB", "deload CycleA"}));
 }
 
 TEST_F(ArchetypeTest, RecordReadsDoNotConvertTypes)
@@ -98,12 +99,16 @@ TEST_F(ArchetypeTest, RecordReadsDoNotConvertTypes)
     entry = manager.getFactory()->getArchetype(kToken("Early"));
     ASSERT_NE(entry, nullptr);
     kString err;
-    EXPECT_EQ((kGameObjectArchetype::getValueFromRecord<std::int32_t>(*entry->record, kToken("updateOrder"), err)), 0);
+    EXPECT_EQ(
+        (kGameObjectArchetype::getValueFromRecord<std::int32_t>(*entry->record, kToken("updateOrder"), err)),
+        0);
     EXPECT_TRUE(err.isEmpty());
-    EXPECT_EQ((kGameObjectArchetype::getValueFromRecord<float>(*entry->record, kToken("updateOrder"), err)), 0.0f);
+    EXPECT_EQ((kGameObjectArchetype::getValueFromRecord<float>(*entry->record, kToken("updateOrder"), err)),
+              0.0f);
     EXPECT_STREQ(err.c_str(), "Could not get item: updateOrder");
     err.empty();
-    EXPECT_TRUE((kGameObjectArchetype::getValueFromRecord<kToken>(*entry->record, kToken("missing"), err)).isEmpty());
+    EXPECT_TRUE(
+        (kGameObjectArchetype::getValueFromRecord<kToken>(*entry->record, kToken("missing"), err)).isEmpty());
     EXPECT_STREQ(err.c_str(), "Could not get item: missing");
 }
 
@@ -121,8 +126,10 @@ TEST_F(ArchetypeTest, FailingArchetypesLeaveTheirObjectsOutAndAProblemIsNotHidde
     EXPECT_EQ(manager.getObjectCount(), 2u);
 
     EXPECT_EQ(manager.loadArchetype(kToken("Ghost")), nullptr);
-    EXPECT_STREQ(manager.getLoadArchetypeError().c_str(), "unknown error for failing loadArchetype for ddf: Ghost");
+    EXPECT_STREQ(manager.getLoadArchetypeError().c_str(),
+                 "unknown error for failing loadArchetype for ddf: Ghost");
     EXPECT_EQ(manager.loadArchetype(kToken("Abstract")), nullptr);
-    EXPECT_STREQ(manager.getLoadArchetypeError().c_str(), "Archetype 'Abstract' has unspecified value for item 'speed'");
+    EXPECT_STREQ(manager.getLoadArchetypeError().c_str(),
+                 "Archetype 'Abstract' has unspecified value for item 'speed'");
     EXPECT_EQ(manager.getFactory()->getArchetype(kToken("Abstract")), nullptr);
 }

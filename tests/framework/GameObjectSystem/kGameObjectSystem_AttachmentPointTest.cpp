@@ -61,10 +61,10 @@ TEST_F(AttachmentTest, ObjectSpaceAgainstABone)
         bool valid;
     };
     const tCase cases[] = {
-        {"NONE", 10.0f, 0.0f, 0.0f, true},   // the carrier's own origin
+        {"NONE", 10.0f, 0.0f, 0.0f, true},    // the carrier's own origin
         {"DEFAULT", 10.0f, 1.0f, 0.0f, true}, // the default bone, "hand"
         {"hand", 10.0f, 1.0f, 0.0f, true},    // bone first, then the carrier's turn and place
-        {"foot", 7.0f, 7.0f, 7.0f, false},   // unknown: the rider stays where it was
+        {"foot", 7.0f, 7.0f, 7.0f, false},    // unknown: the rider stays where it was
     };
     for (const tCase& c : cases)
     {
@@ -73,7 +73,8 @@ TEST_F(AttachmentTest, ObjectSpaceAgainstABone)
         rider.setPosition(kVectorF3(7.0f, 7.0f, 7.0f));
         rider.attachRigidlyToObject(*thing("Carrier"), kToken(c.bone), kTransform());
         ASSERT_NE(rider.getAttachmentPoint(), nullptr);
-        EXPECT_EQ(rider.getAttachmentPoint()->getAnimationInstance() != nullptr, std::string(c.bone) != "NONE");
+        EXPECT_EQ(rider.getAttachmentPoint()->getAnimationInstance() != nullptr,
+                  std::string(c.bone) != "NONE");
         rider.nudge(false);
         manager.updatePositions();
         EXPECT_EQ(rider.getAttachmentPoint()->isPointValid(), c.valid);

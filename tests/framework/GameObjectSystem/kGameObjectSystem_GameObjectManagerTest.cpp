@@ -41,8 +41,14 @@ struct tSystem final : kiGameObjectSystem
 {
     virtual ~tSystem() = default;
     void tick(float) override { g_log.push_back("system tick"); }
-    void onGameObjectCreate(kGameObject& object) override { g_log.push_back(entry("created", object.getName())); }
-    void onGameObjectDestroy(kGameObject& object) override { g_log.push_back(entry("destroyed", object.getName())); }
+    void onGameObjectCreate(kGameObject& object) override
+    {
+        g_log.push_back(entry("created", object.getName()));
+    }
+    void onGameObjectDestroy(kGameObject& object) override
+    {
+        g_log.push_back(entry("destroyed", object.getName()));
+    }
     ktTokenMask<kObjectMask> getObjectsOfInterest() const override
     {
         return ktTokenMask<kObjectMask>(kObjectMask::getMaskFromToken(kToken("thing")));
@@ -62,16 +68,17 @@ TEST_F(ManagerTest, ObjectsTickInUpdateOrderOnlyWhileInRange)
     frame({ORIGIN});
     // The proximity scan visits the newest object first; ticks run the
     // lists of update order 0, 1 and 2 in turn.
-    EXPECT_EQ(takeLog(), (std::vector<std::string>{"load Early", "activate E", "load Thing", "activate T", "load Late",
-                                                   "activate L", "tick E", "tick T", "tick L"}));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"load Early", "activate E", "load Thing", "activate T",
+                                                   "load Late", "activate L", "tick E", "tick T", "tick L"}));
     EXPECT_TRUE(onList(manager.getInactiveList(), thing("Far")));
 
     // Nothing changed transforms: three passes were counted all the same.
     EXPECT_EQ(manager.getPass(), 3);
     frame({FAR_AWAY});
     // Far keeps Thing loaded while T lets it go.
-    EXPECT_EQ(takeLog(), (std::vector<std::string>{"activate Far", "deload Early", "deactivate E", "deactivate T",
-                                                   "deload Late", "deactivate L", "tick Far"}));
+    EXPECT_EQ(takeLog(),
+              (std::vector<std::string>{"activate Far", "deload Early", "deactivate E", "deactivate T",
+                                        "deload Late", "deactivate L", "tick Far"}));
     // No focus position: everyone keeps their state.
     frame({});
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"tick Far"}));
@@ -91,7 +98,8 @@ TEST_F(ManagerTest, KillListDuringTicksDefersDestructionToTheNextUpdate)
 
     kTestThing* a = thing("A");
     kTestThing* b = thing("B");
-    a->onTick = [&](kTestThing& self) {
+    a->onTick = [&](kTestThing& self)
+    {
         manager.destroyGameObject(*b); // later in the list: still ticked this time
         manager.destroyGameObject(*b);
         manager.destroyGameObject(self); // itself: keeps its place until the walk ends
@@ -120,7 +128,8 @@ TEST_F(ManagerTest, ObjectsCreatedDuringAnUpdateWaitForTheNextProximityUpdate)
     frame({ORIGIN});
     takeLog();
     kGameObject* made = nullptr;
-    thing("A")->onTick = [&](kTestThing&) {
+    thing("A")->onTick = [&](kTestThing&)
+    {
         if (made)
             return;
         made = manager.createGameObjectWithName(kToken("Thing"), kTransform(), kToken("C"));
@@ -184,21 +193,24 @@ TEST_F(ManagerTest, AnUpdateAllocatesNothingOnceItsQueuesHaveGrown)
     ASSERT_NE(counted, nullptr);
     level.manager = counted;
     for (std::int32_t i = 0; i < 300; ++i)
-        addRecord(i % 3 == 0 ? "Early" : "Thing", "", i + 1, kVectorF3(static_cast<float>(i % 20) * 10.0f,
-                                                                    static_cast<float>(i / 20) * 10.0f, 0.0f));
+        addRecord(i % 3 == 0 ? "Early" : "Thing", "", i + 1,
+                  kVectorF3(static_cast<float>(i % 20) * 10.0f, static_cast<float>(i / 20) * 10.0f, 0.0f));
     handedOver = true;
     kString err;
     ASSERT_EQ(counted->initialise(records, level, err), K_RESULT_SUCCEEDED) << err.c_str();
     ktArray<kVectorF3> focus;
     focus.setCount(4);
-    auto step = [&](std::int32_t frameNumber) {
+    auto step = [&](std::int32_t frameNumber)
+    {
         // Four players sweeping the field; each period repeats the same moves.
         for (std::int32_t p = 0; p < 4; ++p)
-            focus[p] = kVectorF3(static_cast<float>((frameNumber * 7 + p * 50) % 200), static_cast<float>(p * 40), 0.0f);
+            focus[p] = kVectorF3(static_cast<float>((frameNumber * 7 + p * 50) % 200),
+                                 static_cast<float>(p * 40), 0.0f);
         counted->update(1.0f / 60.0f, focus, nullptr);
     };
     for (kGameObject& object : counted->getInactiveList())
-        static_cast<kTestThing&>(object).onTick = [](kTestThing& self) { self.addImpulse(kVectorF3(0.0f, 0.0f, 0.001f)); };
+        static_cast<kTestThing&>(object).onTick = [](kTestThing& self)
+        { self.addImpulse(kVectorF3(0.0f, 0.0f, 0.001f)); };
     std::int32_t frameNumber = 0;
     for (; frameNumber < 400; ++frameNumber)
         step(frameNumber);

@@ -116,6 +116,6 @@ TEST_F(GameObjectTest, OnInitialiseIsBroadcastOnceAtTheFirstActivationAfterPostC
     b.deactivate();
     a.deactivate();
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"load Thing", "activate B", "heard A from B", "activate B",
-                                                   "activate A", "deactivate B", "deactivate B", "deload Thing",
-                                                   "deactivate A"}));
+                                                   "activate A", "deactivate B", "deactivate B",
+                                                   "deload Thing", "deactivate A"}));
 }

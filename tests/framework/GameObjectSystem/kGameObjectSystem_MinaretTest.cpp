@@ -19,8 +19,8 @@ protected:
         addRecord("Thing", "L", 2);
         addRecord("Thing", "S2", 3);
         initialise();
-        listener().registerMessage(kToken("heard"), ktMessageFunc(&listener(), &kTestThing::onSender,
-                                                                  listener().getHeap()));
+        listener().registerMessage(kToken("heard"),
+                                   ktMessageFunc(&listener(), &kTestThing::onSender, listener().getHeap()));
         takeLog();
     }
     kTestThing& sender() { return *thing("S"); }
@@ -52,8 +52,8 @@ TEST_F(MinaretTest, FilterValueIIsComparedWithArgumentIPlusOne)
         {"other value", args(std::int32_t(5)), args(std::int32_t(4)), false},
         {"same value", args(std::int32_t(5)), args(std::int32_t(5)), true},
         {"filter longer than arguments", args(std::int32_t(5), std::int32_t(6)), args(std::int32_t(5)), true},
-        {"second value differs", args(std::int32_t(5), std::int32_t(6)), args(std::int32_t(5), std::int32_t(7)),
-         false},
+        {"second value differs", args(std::int32_t(5), std::int32_t(6)),
+         args(std::int32_t(5), std::int32_t(7)), false},
         {"same number, other type", args(5.0f), args(std::int32_t(5)), false},
         {"no arguments after the sender", args(kToken("x")), args(), true},
         {"tokens", args(kToken("x")), args(kToken("x"), true), true},
@@ -71,7 +71,8 @@ TEST_F(MinaretTest, FilterValueIIsComparedWithArgumentIPlusOne)
         for (const kMessageVariant& v : c.after)
             full.add(v);
         sender().broadcastEvent(event, full);
-        EXPECT_EQ(takeLog(), c.delivered ? std::vector<std::string>{"heard L from S"} : std::vector<std::string>{});
+        EXPECT_EQ(takeLog(),
+                  c.delivered ? std::vector<std::string>{"heard L from S"} : std::vector<std::string>{});
         // Delivered one-shot subscriptions are gone; the others wait.
         EXPECT_EQ(subscriptions("S"), before + (c.delivered ? 0 : 1));
         // The refused one is delivered once its value comes.

@@ -37,10 +37,11 @@ inline std::string entry(const char* what, const kToken& name)
 inline std::string ddfText(const char* typeName, const char* extra = "", const char* prerequisites = "",
                            const char* mask = "\"thing\"")
 {
-    return std::string("string typeName = \"") + typeName + "\";\nstring[] prerequisites = {" + prerequisites +
-           "};\nstring[] objectMask = {" + mask +
+    return std::string("string typeName = \"") + typeName + "\";\nstring[] prerequisites = {" +
+           prerequisites + "};\nstring[] objectMask = {" + mask +
            "};\nbool shouldPreloadAssets = false;\nstring script = \"\";\nfloat activationRadius = 10.0;\n"
-           "bool ignoreAttachmentScale = false;\nstring constraintObject = \"\";\n" + extra;
+           "bool ignoreAttachmentScale = false;\nstring constraintObject = \"\";\n" +
+           extra;
 }
 
 // A logging object: its tick runs the test's hook, if any.
@@ -103,8 +104,7 @@ class kTestThingArchetype : public kGameObjectArchetype
     void onDeload() const override { g_log.push_back(entry("deload", getDDFName())); }
 
 protected:
-    template <class T>
-    kGameObject* make(const kGameObjectRecord& record, kString& err)
+    template <class T> kGameObject* make(const kGameObjectRecord& record, kString& err)
     {
         T* object = new (getHeap()) T();
         if (object && !object->initialise(record, *this, err))
@@ -234,8 +234,7 @@ protected:
         EXPECT_TRUE(records->backwardsCompatibilityAdd(record));
         return *record;
     }
-    template <class T>
-    static void setValue(kGameObjectRecord& record, const char* item, const T& value)
+    template <class T> static void setValue(kGameObjectRecord& record, const char* item, const T& value)
     {
         record.getInstanceValues().replace(kToken(item), kDDFVariant(value));
     }
@@ -277,8 +276,7 @@ inline kMessageVariantArray args()
 {
     return kMessageVariantArray();
 }
-template <class T, class... REST>
-kMessageVariantArray args(const T& first, const REST&... rest)
+template <class T, class... REST> kMessageVariantArray args(const T& first, const REST&... rest)
 {
     kMessageVariantArray a = args(rest...);
     kMessageVariantArray out;

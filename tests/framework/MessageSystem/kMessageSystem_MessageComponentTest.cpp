@@ -13,7 +13,10 @@ namespace
 {
 struct tReceiver
 {
-    void onPair(std::int32_t number, bool flag) { calls.push_back("pair " + std::to_string(number) + (flag ? " on" : " off")); }
+    void onPair(std::int32_t number, bool flag)
+    {
+        calls.push_back("pair " + std::to_string(number) + (flag ? " on" : " off"));
+    }
     void onOther(std::int32_t) { calls.push_back("other"); }
     void onVector(const kVectorF3& v) { calls.push_back("vector " + std::to_string(static_cast<int>(v.z))); }
     void onToken(const kToken& token, float value)
@@ -27,8 +30,7 @@ kMessageVariantArray make()
 {
     return kMessageVariantArray();
 }
-template <class T, class... REST>
-kMessageVariantArray make(const T& first, const REST&... rest)
+template <class T, class... REST> kMessageVariantArray make(const T& first, const REST&... rest)
 {
     kMessageVariantArray tail = make(rest...);
     kMessageVariantArray out;
@@ -47,9 +49,12 @@ protected:
         component = kMessageSystem::get()->createMessageComponent();
         ASSERT_NE(component, nullptr);
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
-        ASSERT_TRUE(component->registerMessageFunc(kToken("pair"), ktMessageFunc(&receiver, &tReceiver::onPair, heap)));
-        ASSERT_TRUE(component->registerMessageFunc(kToken("vector"), ktMessageFunc(&receiver, &tReceiver::onVector, heap)));
-        ASSERT_TRUE(component->registerMessageFunc(kToken("token"), ktMessageFunc(&receiver, &tReceiver::onToken, heap)));
+        ASSERT_TRUE(component->registerMessageFunc(kToken("pair"),
+                                                   ktMessageFunc(&receiver, &tReceiver::onPair, heap)));
+        ASSERT_TRUE(component->registerMessageFunc(kToken("vector"),
+                                                   ktMessageFunc(&receiver, &tReceiver::onVector, heap)));
+        ASSERT_TRUE(component->registerMessageFunc(kToken("token"),
+                                                   ktMessageFunc(&receiver, &tReceiver::onToken, heap)));
     }
     void TearDown() override
     {
@@ -97,7 +102,8 @@ TEST_F(MessageComponentTest, FunctionsRunOnlyForTheirExactSignature)
 TEST_F(MessageComponentTest, TheFirstRegistrationOfANameStays)
 {
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
-    EXPECT_FALSE(component->registerMessageFunc(kToken("pair"), ktMessageFunc(&receiver, &tReceiver::onOther, heap)));
+    EXPECT_FALSE(
+        component->registerMessageFunc(kToken("pair"), ktMessageFunc(&receiver, &tReceiver::onOther, heap)));
     EXPECT_EQ(component->getCount(), 3);
     component->processMessage(kToken("pair"), make(std::int32_t(1), true));
     EXPECT_EQ(receiver.calls, std::vector<std::string>{"pair 1 on"});
@@ -106,7 +112,8 @@ TEST_F(MessageComponentTest, TheFirstRegistrationOfANameStays)
     // one stays reachable.
     const char* names[] = {"m", "b", "z", "a", "q"};
     for (const char* name : names)
-        EXPECT_TRUE(component->registerMessageFunc(kToken(name), ktMessageFunc(&receiver, &tReceiver::onOther, heap)));
+        EXPECT_TRUE(component->registerMessageFunc(kToken(name),
+                                                   ktMessageFunc(&receiver, &tReceiver::onOther, heap)));
     for (const char* name : names)
     {
         receiver.calls.clear();

@@ -14,7 +14,10 @@ namespace
 struct tListener final : kiProximityListener
 {
     virtual ~tListener() = default;
-    void onProximityChange(const kProximityObject& object) override { changes.push_back({&object, object.isActive()}); }
+    void onProximityChange(const kProximityObject& object) override
+    {
+        changes.push_back({&object, object.isActive()});
+    }
     std::vector<std::pair<const kProximityObject*, bool>> changes;
 };
 
@@ -55,7 +58,8 @@ TEST_F(ProximityTest, InRangeUpToAndIncludingTheRadius)
     {
         SCOPED_TRACE(c.what);
         listener.changes.clear();
-        kProximityObject* object = system.createProximityObject(kVectorF3(0.0f, 0.0f, 0.0f), c.radius, nullptr);
+        kProximityObject* object =
+            system.createProximityObject(kVectorF3(0.0f, 0.0f, 0.0f), c.radius, nullptr);
         ASSERT_NE(object, nullptr);
         EXPECT_FALSE(object->isActive());
         system.update(positions({c.focus}));
@@ -91,7 +95,8 @@ TEST_F(ProximityTest, ChangesAreReportedNewestFirstAfterEveryFlagIsSet)
 {
     std::vector<kProximityObject*> objects;
     for (int i = 0; i < 300; ++i) // more than two pages
-        objects.push_back(system.createProximityObject(kVectorF3(static_cast<float>(i), 0.0f, 0.0f), 0.5f, nullptr));
+        objects.push_back(
+            system.createProximityObject(kVectorF3(static_cast<float>(i), 0.0f, 0.0f), 0.5f, nullptr));
     system.releaseProximityObject(*objects[150]);
     EXPECT_EQ(system.getObjectCount(), 299);
 

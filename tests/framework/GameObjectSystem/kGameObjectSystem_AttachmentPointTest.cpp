@@ -148,3 +148,20 @@ TEST_F(AttachmentTest, FreeAttachmentKeepsItsOwnMovesAndItsOwnScaleWhenAsked)
     EXPECT_EQ(rider.getAttachee(), nullptr);
     EXPECT_EQ(hat.getAttachee(), nullptr);
 }
+
+TEST_F(AttachmentTest, CreatedAttachmentsHangRigidlyAtTheirOffset)
+{
+    kTransform offset;
+    offset.setTranslate(kVectorF3(0.0f, 0.0f, 2.0f));
+    kGameObject* made = thing("Carrier")->createAttachment(kToken("Thing"), kToken("hand"), offset);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getAttachee(), thing("Carrier"));
+    EXPECT_TRUE(made->getAttachmentPoint()->isRigid());
+    // Made where the point puts it.
+    EXPECT_NEAR(made->getPosition().x, 10.0f, 1e-5f);
+    EXPECT_NEAR(made->getPosition().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(made->getPosition().z, 2.0f, 1e-5f);
+    // An archetype that was never loaded makes nothing and attaches nothing.
+    EXPECT_EQ(thing("Carrier")->createAttachment(kToken("Late"), kToken("hand"), offset), nullptr);
+    EXPECT_EQ(thing("Carrier")->getAttachments().getCount(), 1);
+}

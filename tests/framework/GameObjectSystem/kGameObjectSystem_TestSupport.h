@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/DDFSystem/kDDFSystem_TestSupport.h"
+#include "support/kTestSupport_MessageArgs.h"
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
@@ -272,17 +273,8 @@ protected:
     bool handedOver = false;
 };
 
-inline kMessageVariantArray args()
+template <class... T> kMessageVariantArray args(const T&... values)
 {
-    return kMessageVariantArray();
-}
-template <class T, class... REST> kMessageVariantArray args(const T& first, const REST&... rest)
-{
-    kMessageVariantArray a = args(rest...);
-    kMessageVariantArray out;
-    out.add(first);
-    for (const kMessageVariant& v : a)
-        out.add(v);
-    return out;
+    return messageArgs(values...);
 }
 } // namespace objtest

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/MessageSystem/kMessageSystem.h"
+#include "support/kTestSupport_MessageArgs.h"
 
 namespace
 {
@@ -25,20 +26,6 @@ struct tReceiver
     }
     std::vector<std::string> calls;
 };
-
-kMessageVariantArray make()
-{
-    return kMessageVariantArray();
-}
-template <class T, class... REST> kMessageVariantArray make(const T& first, const REST&... rest)
-{
-    kMessageVariantArray tail = make(rest...);
-    kMessageVariantArray out;
-    out.add(first);
-    for (const kMessageVariant& v : tail)
-        out.add(v);
-    return out;
-}
 
 class MessageComponentTest : public ::testing::Test
 {
@@ -77,18 +64,18 @@ TEST_F(MessageComponentTest, FunctionsRunOnlyForTheirExactSignature)
         const char* call; // null: the function does not run
     };
     const tCase cases[] = {
-        {"pair", make(std::int32_t(3), true), true, "pair 3 on"},
-        {"pair", make(std::int32_t(3), false, 2.5f), true, "pair 3 off"},
-        {"pair", make(std::int32_t(3)), true, nullptr},
-        {"pair", make(true, std::int32_t(3)), true, nullptr},
-        {"pair", make(3.0f, true), true, nullptr},
-        {"pair", make(), true, nullptr},
-        {"vector", make(kVectorF3(1.0f, 2.0f, 3.0f)), true, "vector 3"},
-        {"vector", make(kToken("x")), true, nullptr},
-        {"token", make(kToken("x"), 4.0f), true, "token x 4"},
-        {"token", make(kToken("x"), std::int32_t(4)), true, nullptr},
-        {"Pair", make(std::int32_t(3), true), false, nullptr},
-        {"missing", make(), false, nullptr},
+        {"pair", messageArgs(std::int32_t(3), true), true, "pair 3 on"},
+        {"pair", messageArgs(std::int32_t(3), false, 2.5f), true, "pair 3 off"},
+        {"pair", messageArgs(std::int32_t(3)), true, nullptr},
+        {"pair", messageArgs(true, std::int32_t(3)), true, nullptr},
+        {"pair", messageArgs(3.0f, true), true, nullptr},
+        {"pair", messageArgs(), true, nullptr},
+        {"vector", messageArgs(kVectorF3(1.0f, 2.0f, 3.0f)), true, "vector 3"},
+        {"vector", messageArgs(kToken("x")), true, nullptr},
+        {"token", messageArgs(kToken("x"), 4.0f), true, "token x 4"},
+        {"token", messageArgs(kToken("x"), std::int32_t(4)), true, nullptr},
+        {"Pair", messageArgs(std::int32_t(3), true), false, nullptr},
+        {"missing", messageArgs(), false, nullptr},
     };
     for (const tCase& c : cases)
     {
@@ -105,7 +92,7 @@ TEST_F(MessageComponentTest, TheFirstRegistrationOfANameStays)
     EXPECT_FALSE(
         component->registerMessageFunc(kToken("pair"), ktMessageFunc(&receiver, &tReceiver::onOther, heap)));
     EXPECT_EQ(component->getCount(), 3);
-    component->processMessage(kToken("pair"), make(std::int32_t(1), true));
+    component->processMessage(kToken("pair"), messageArgs(std::int32_t(1), true));
     EXPECT_EQ(receiver.calls, std::vector<std::string>{"pair 1 on"});
 
     // Names are kept in text order whatever the registration order; every
@@ -117,7 +104,7 @@ TEST_F(MessageComponentTest, TheFirstRegistrationOfANameStays)
     for (const char* name : names)
     {
         receiver.calls.clear();
-        EXPECT_TRUE(component->processMessage(kToken(name), make(std::int32_t(0))));
+        EXPECT_TRUE(component->processMessage(kToken(name), messageArgs(std::int32_t(0))));
         EXPECT_EQ(receiver.calls, std::vector<std::string>{"other"}) << name;
     }
 }

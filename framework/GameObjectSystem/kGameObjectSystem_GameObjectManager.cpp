@@ -301,7 +301,12 @@ void kGameObjectManager::onProximityChange(const kProximityObject& proximity)
         return;
     if (proximity.isActive())
     {
-        addToList(*object, m_activeLists[object->getArchetype()->getUpdateOrder()]);
+        // Archetype classes answer 0, 1 or 2; anything else would index past
+        // the lists, so it ticks with the default order.
+        std::int32_t order = object->getArchetype()->getUpdateOrder();
+        if (order < 0 || order >= UPDATE_ORDER_COUNT)
+            order = 1;
+        addToList(*object, m_activeLists[order]);
         object->activate();
     }
     else

@@ -165,3 +165,33 @@ TEST_F(AttachmentTest, CreatedAttachmentsHangRigidlyAtTheirOffset)
     EXPECT_EQ(thing("Carrier")->createAttachment(kToken("Late"), kToken("hand"), offset), nullptr);
     EXPECT_EQ(thing("Carrier")->getAttachments().getCount(), 1);
 }
+
+TEST_F(AttachmentTest, DerivedLocalRotationIsRenormalised)
+{
+    const float h = std::sqrt(0.5f);
+    struct tCase
+    {
+        const char* what;
+        kQuatF4 own;      // the rider's rotation when it moves itself
+        kQuatF4 expected; // its rotation once carried by the turned carrier
+    };
+    const tCase cases[] = {
+        {"zero length becomes the identity", kQuatF4(0.0f, 0.0f, 0.0f, 0.0f), kQuatF4(0.0f, 0.0f, h, h)},
+        {"twice unit length becomes unit length", kQuatF4(0.0f, 0.0f, 0.0f, 2.0f),
+         kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        kTestThing& rider = *thing("Rider");
+        rider.attachToObjectSpace(*thing("Carrier"), kGameObject::NONE_TOKEN);
+        rider.setRotation(c.own);
+        manager.updatePositions();
+        const kQuatF4 q = rider.getTransform().rotation;
+        EXPECT_NEAR(q.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(q.y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(q.z, c.expected.z, 1e-5f);
+        EXPECT_NEAR(q.w, c.expected.w, 1e-5f);
+        rider.detach();
+    }
+}

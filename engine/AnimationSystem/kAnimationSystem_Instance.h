@@ -1,8 +1,18 @@
 #pragma once
 // Class shell: type information and class factory. The system that owns
 // these classes fills in their data and behaviour.
-// Limitations: no data or behaviour yet; only creation by class name works.
+// An animation instance answers, for objects that hang on its bones, the
+// model-space transform of a named bone and whether an animation plays.
+// Limitations: no templates, clips or skeletal evaluation yet: the bones and
+// their poses are set by hand (addBone, setBonePose), and the pose at a
+// given time is the current pose.
+#include <cstdint>
+
 #include "engine/Foundation/kFoundation_Factory.h"
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Math/kMath_Transform.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
 
 class kAnimationInstance : public kRenderableInstance
@@ -10,7 +20,49 @@ class kAnimationInstance : public kRenderableInstance
     TESSAN_DECLARE_TYPEINFO();
     TESSAN_DECLARE_FACTORY();
 
+    // The bone id meaning "no such bone".
+    static constexpr std::uint32_t INVALID_BONE = 255;
+
     kAnimationInstance() = default;
+
+    // The bone's index; INVALID_BONE when the instance is not active or has
+    // no such bone.
+    std::uint32_t getBoneId(const kString& name) const;
+    // The bone's model-space transform; nothing for an inactive instance or
+    // an unknown bone.
+    void getModelSpaceBoneTransform(std::uint32_t bone, kTransform& out) const;
+    void getModelSpaceBoneTransformAtTime(std::uint32_t bone, float time, kTransform& out) const;
+
+    // Active: the skeleton can be evaluated.
+    bool isActive() const { return m_active; }
+    // An animation is playing.
+    bool isAnimating() const { return m_animating; }
+    float getPlaybackTime() const { return m_playbackTime; }
+    float getAnimationLength() const { return m_animationLength; }
+
+    void setActive(bool active) { m_active = active; }
+    void setAnimating(bool animating) { m_animating = animating; }
+    void setPlayback(float time, float length)
+    {
+        m_playbackTime = time;
+        m_animationLength = length;
+    }
+    // Appends a bone; false when the skeleton is full or cannot grow.
+    bool addBone(const kToken& name, const kTransform& pose);
+    void setBonePose(std::uint32_t bone, const kTransform& pose);
+
+private:
+    struct tBone
+    {
+        kToken name;
+        kTransform pose;
+    };
+
+    ktArray<tBone> m_bones;
+    bool m_active = false;
+    bool m_animating = false;
+    float m_playbackTime = 0.0f;
+    float m_animationLength = 0.0f;
 };
 
 class kActorInstance : public kAnimationInstance

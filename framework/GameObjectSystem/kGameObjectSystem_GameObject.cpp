@@ -1,0 +1,420 @@
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_AttachmentPoint.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
+#include "framework/MessageSystem/kMessageSystem.h"
+#include "framework/ProximitySystem/kProximitySystem.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+
+TESSAN_DEFINE_ROOT_TYPEINFO(kGameObject)
+
+const kToken kGameObject::DDFVALUE_SCRIPT("script");
+const kToken kGameObject::DDFVALUE_ACTIVATION_RADIUS("activationRadius");
+const kToken kGameObject::DDFVALUE_CONSTRAINT_OBJECT("constraintObject");
+const kToken kGameObject::DDFVALUE_ATTACHEE_NAME("attacheeName");
+const kToken kGameObject::DDFVALUE_ATTACHEE_BONE_NAME("attacheeBoneName");
+const kToken kGameObject::DDFVALUE_IGNORE_ATTACHMENT_SCALE("ignoreAttachmentScale");
+const kToken kGameObject::FUNCNAME_SET_POSITION("setPosition");
+const kToken kGameObject::DEFAULT_TOKEN("DEFAULT");
+const kToken kGameObject::NONE_TOKEN("NONE");
+const kToken kGameObject::EVENT_NAME_ON_INITIALISE("onInitialise");
+
+kGameObject::kGameObject() : m_attachmentPointDefaultBone(NONE_TOKEN) {}
+
+kGameObject::~kGameObject()
+{
+    detach();
+    detachAttachments();
+    kGameObjectManager* manager = getGameObjectManager();
+    if (m_proximityObject && manager)
+        manager->releaseProximityObject(*m_proximityObject);
+    if (m_body)
+    {
+        if (kiGameLevel* level = getGameLevel())
+            level->releaseBody(*m_body);
+    }
+    delete m_minaret;
+    if (m_messageComponent && kMessageSystem::get())
+        kMessageSystem::get()->releaseMessageComponent(*m_messageComponent);
+}
+
+std::ptrdiff_t kGameObject::getThunk(const char*) const
+{
+    return -1;
+}
+
+void kGameObject::scribecall_transcribe(kScribe& scribe)
+{
+    scribe.registerForPostLoad(*this);
+    scribe.transcribeRevision("kGameObject", 1, 1);
+}
+
+kGameObjectManager* kGameObject::getGameObjectManager() const
+{
+    return m_archetype ? m_archetype->getGameObjectManager() : nullptr;
+}
+
+kiGameLevel* kGameObject::getGameLevel() const
+{
+    return m_archetype ? m_archetype->getGameLevel() : nullptr;
+}
+
+ktTokenMask<kObjectMask> kGameObject::getObjectMask() const
+{
+    return ktTokenMask<kObjectMask>(m_archetype ? m_archetype->getObjectMask() : 0);
+}
+
+bool kGameObject::isObjectType(const kToken& typeName) const
+{
+    return m_archetype && m_archetype->isObjectType(typeName);
+}
+
+bool kGameObject::initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype,
+                             kString& err)
+{
+    m_archetype = &archetype;
+    m_transform = record.getTransform();
+    m_name = record.getName();
+    m_id = record.getID();
+
+    kGameObjectArchetype::getValueFromRecord<kToken>(record, DDFVALUE_SCRIPT, err);
+    if (!err.isEmpty())
+        return false;
+    m_activationRadius =
+        kGameObjectArchetype::getValueFromRecord<float>(record, DDFVALUE_ACTIVATION_RADIUS, err);
+    if (!err.isEmpty())
+        return false;
+    if (kGameObjectManager* manager = getGameObjectManager())
+        m_proximityObject = manager->createProximityObject(getPosition(), m_activationRadius, *this);
+    if (!m_proximityObject)
+    {
+        err.printf("Could not create the proximity object of %s", m_name.str());
+        return false;
+    }
+    m_ignoreAttachmentScale =
+        kGameObjectArchetype::getValueFromRecord<bool>(record, DDFVALUE_IGNORE_ATTACHMENT_SCALE, err);
+    if (!err.isEmpty())
+        return false;
+    registerMessage(FUNCNAME_SET_POSITION,
+                    ktMessageFunc(this, &kGameObject::onSetPositionMessage, getHeap()));
+    return true;
+}
+
+void kGameObject::onPostCreate(const kGameObjectRecord& record, kString& err)
+{
+    kGameObjectManager* manager = getGameObjectManager();
+    const kDDFVariant* attachee = record.getVariant(DDFVALUE_ATTACHEE_NAME);
+    const kDDFVariant* bone = record.getVariant(DDFVALUE_ATTACHEE_BONE_NAME);
+    if (manager && attachee && bone && attachee->getType() == kDDFVariant::tagOf<kToken>() &&
+        bone->getType() == kDDFVariant::tagOf<kToken>() && !attachee->get<kToken>().isEmpty())
+        if (kGameObject* target = manager->getGameObject(attachee->get<kToken>()))
+            attachToObjectSpace(*target, bone->get<kToken>());
+
+    const kToken& constraint =
+        kGameObjectArchetype::getValueFromRecord<kToken>(record, DDFVALUE_CONSTRAINT_OBJECT, err);
+    if (manager && !constraint.isEmpty())
+        if (kGameObject* object = manager->getGameObject(constraint))
+            m_constraint = internal_query_interface<kiConstraint>("kiConstraint", object);
+
+    m_initialiseEventSent = false;
+}
+
+void kGameObject::tick(float)
+{
+    kAnimationInstance* instance = m_attachmentPointInstance;
+    if (instance && instance->isActive() && instance->isAnimating())
+        nudgeAttachments(false);
+}
+
+bool kGameObject::processMessage(const kToken& message, const kMessageVariantArray& args)
+{
+    // A script would be offered the message first; with none, only the
+    // message handlers answer.
+    const bool handledByScript = false;
+    if (m_messageComponent)
+        return m_messageComponent->processMessage(message, args);
+    return handledByScript;
+}
+
+void kGameObject::onFinalizeTransform(const kTransform& transform)
+{
+    if (m_proximityObject)
+        m_proximityObject->setPosition(transform.getTranslate());
+}
+
+void kGameObject::onAttach(kGameObject& attached, kAttachmentPoint& point)
+{
+    m_attachments.add({&attached, &point});
+}
+
+void kGameObject::onDetach(kGameObject&, kAttachmentPoint& point)
+{
+    for (tAttachment& attachment : m_attachments)
+        if (attachment.point == &point)
+        {
+            m_attachments.remove(&attachment);
+            return;
+        }
+}
+
+void kGameObject::createBody()
+{
+    if (kiGameLevel* level = getGameLevel())
+        m_body = level->createBody(*this, getPosition());
+}
+
+void kGameObject::setActivationRadius(float radius)
+{
+    m_activationRadius = radius;
+    if (m_proximityObject)
+        m_proximityObject->setActivationRadius(radius);
+}
+
+bool kGameObject::isActive() const
+{
+    return m_proximityObject && m_proximityObject->isActive();
+}
+
+void kGameObject::setPosition(const kVectorF3& position)
+{
+    m_transform.setTranslate(position);
+    flagTransformModified(true);
+}
+
+void kGameObject::addImpulse(const kVectorF3& delta)
+{
+    m_transform.setTranslate(getPosition() + delta);
+    flagTransformModified(false);
+}
+
+void kGameObject::setRotation(const kQuatF4& rotation)
+{
+    m_transform.rotation = rotation;
+    flagTransformModified(false);
+}
+
+void kGameObject::setTransform(const kTransform& transform)
+{
+    m_transform = transform;
+    flagTransformModified(true);
+}
+
+void kGameObject::flagTransformModified(bool jump)
+{
+    if (m_attachmentPoint)
+        m_attachmentPoint->flagAttachmentTransformModified();
+    nudge(jump);
+}
+
+void kGameObject::nudge(bool jump)
+{
+    if (kGameObjectManager* manager = getGameObjectManager())
+        manager->flagDirty(*this);
+    nudgeAttachments(jump);
+    if (jump)
+        m_jump = true;
+}
+
+void kGameObject::nudgeAttachments(bool jump)
+{
+    kGameObjectManager* manager = getGameObjectManager();
+    for (const tAttachment& attachment : m_attachments)
+    {
+        attachment.point->flagAttacheeTransformModified(jump);
+        if (manager)
+            manager->flagDirty(*attachment.object);
+        attachment.object->nudgeAttachments(jump);
+        if (jump)
+            attachment.object->m_jump = true;
+    }
+}
+
+void kGameObject::finalizeTransform(std::int32_t pass)
+{
+    if (pass == m_lastFinalisedPass)
+        return;
+    m_lastFinalisedPass = pass;
+
+    if (m_attachmentPoint)
+    {
+        m_attachmentPoint->getOwner()->finalizeTransform(pass);
+        const kTransform before = m_transform;
+        m_attachmentPoint->calculateAttachmentWorldTransform(m_transform, m_body || m_constraint);
+        if (m_ignoreAttachmentScale)
+            m_transform.scale = before.scale;
+        onAttachmentMovement(before, m_transform);
+    }
+    if (m_constraint)
+    {
+        if (kGameObject* constrainer = m_constraint->getGameObject())
+            constrainer->finalizeTransform(pass);
+        m_constraint->repositionWithinConstraints(m_constraintRadius, m_transform);
+    }
+    if (m_body)
+    {
+        if (m_jump)
+            m_body->teleport(getPosition());
+        else
+        {
+            m_body->sweepTo(getPosition());
+            m_transform.setTranslate(m_body->getPosition());
+        }
+    }
+    m_jump = false;
+    onFinalizeTransform(m_transform);
+}
+
+bool kGameObject::registerMessage(const kToken& message, const ktMessageFunc& function)
+{
+    if (!m_messageComponent && kMessageSystem::get())
+        m_messageComponent = kMessageSystem::get()->createMessageComponent();
+    return m_messageComponent && m_messageComponent->registerMessageFunc(message, function);
+}
+
+bool kGameObject::shouldBroadcast() const
+{
+    return m_scriptInstance || (m_minaret && m_minaret->getListenerCount() > 0);
+}
+
+void kGameObject::broadcastEvent(const kToken& event, const kMessageVariantArray& args)
+{
+    if (m_minaret)
+        m_minaret->broadcast(event, args);
+}
+
+bool kGameObject::registerEventCallback(kiEventCallback& callback, kGameObject& listener, const kToken& event,
+                                        const kMessageVariantArray& filter, bool persistent)
+{
+    if (!m_minaret)
+    {
+        kGameObjectManager* manager = getGameObjectManager();
+        if (!manager)
+            return false;
+        m_minaret = new (getHeap()) kMinaret(*manager);
+        if (!m_minaret)
+            return false;
+    }
+    return m_minaret->registerEventCallback(callback, listener, event, filter, persistent);
+}
+
+void kGameObject::activate()
+{
+    if (m_archetype)
+        m_archetype->load();
+    onActivate();
+    if (!m_initialiseEventSent)
+    {
+        m_initialiseEventSent = true;
+        if (shouldBroadcast())
+        {
+            kMessageVariantArray args;
+            if (args.add(this))
+                broadcastEvent(EVENT_NAME_ON_INITIALISE, args);
+        }
+    }
+}
+
+void kGameObject::deactivate()
+{
+    if (m_archetype)
+        m_archetype->deload();
+    onDeactivate();
+}
+
+kAttachmentPoint* kGameObject::createAttachmentPoint(const kToken& bone)
+{
+    kAttachmentPoint* point = new (getHeap()) kAttachmentPoint();
+    if (!point)
+        return nullptr;
+    const kToken& resolved = bone == DEFAULT_TOKEN ? m_attachmentPointDefaultBone : bone;
+    point->initialise(*this, resolved == NONE_TOKEN ? nullptr : m_attachmentPointInstance, resolved);
+    return point;
+}
+
+void kGameObject::setAttachmentPointInstance(kAnimationInstance* instance, const kToken& defaultBone)
+{
+    m_attachmentPointInstance = instance;
+    m_attachmentPointDefaultBone = defaultBone;
+}
+
+void kGameObject::attachToAttachmentPoint(kAttachmentPoint& point)
+{
+    detach();
+    m_attachmentPoint = &point;
+    point.getOwner()->onAttach(*this, point);
+}
+
+void kGameObject::attachToObjectSpace(kGameObject& target, const kToken& bone)
+{
+    if (kAttachmentPoint* point = target.createAttachmentPoint(bone))
+        attachToAttachmentPoint(*point);
+}
+
+void kGameObject::attachRigidlyToObject(kGameObject& target, const kToken& bone, const kTransform& offset)
+{
+    if (kAttachmentPoint* point = target.createAttachmentPoint(bone))
+    {
+        point->setToRigid(offset);
+        attachToAttachmentPoint(*point);
+    }
+}
+
+kGameObject* kGameObject::createAttachment(const kToken& archetypeName, const kToken& bone,
+                                           const kTransform& offset)
+{
+    kGameObjectManager* manager = getGameObjectManager();
+    kAttachmentPoint* point = manager ? createAttachmentPoint(bone) : nullptr;
+    if (!point)
+        return nullptr;
+    kTransform pointTransform;
+    point->getAttachmentPointTransform(pointTransform);
+    kGameObject* object = manager->createGameObject(archetypeName, offset * pointTransform);
+    if (!object)
+    {
+        delete point;
+        return nullptr;
+    }
+    point->setToRigid(offset);
+    object->attachToAttachmentPoint(*point);
+    return object;
+}
+
+void kGameObject::releaseAttachmentPoint(kGameObject& attached, kAttachmentPoint& point)
+{
+    point.getOwner()->onDetach(attached, point);
+    delete &point;
+}
+
+void kGameObject::detach()
+{
+    if (!m_attachmentPoint)
+        return;
+    kAttachmentPoint* point = m_attachmentPoint;
+    m_attachmentPoint = nullptr;
+    releaseAttachmentPoint(*this, *point);
+}
+
+void kGameObject::detachAttachments()
+{
+    // A copy: onDetach, which derived classes override, may detach others.
+    const ktArray<tAttachment> attachments(m_attachments);
+    for (const tAttachment& attachment : attachments)
+    {
+        kGameObject& object = *attachment.object;
+        if (object.m_attachmentPoint != attachment.point)
+            continue;
+        object.m_attachmentPoint = nullptr;
+        releaseAttachmentPoint(object, *attachment.point);
+    }
+}
+
+kGameObject* kGameObject::getAttachee() const
+{
+    return m_attachmentPoint ? m_attachmentPoint->getOwner() : nullptr;
+}

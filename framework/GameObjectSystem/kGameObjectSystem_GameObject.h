@@ -1,0 +1,251 @@
+#pragma once
+// kGameObject: the base of every run-time object of a level. It carries what
+// all objects share: name and id, transform, the archetype that made it, an
+// activation radius with its proximity object, a table of message handlers,
+// an event broadcaster, an optional dynamics body and position constraint,
+// and the links through which one object rides on another.
+//
+// Transforms change only through the setters, which put the object on the
+// manager's dirty list; attachment, constraint and body are settled once per
+// pass in finalizeTransform, the attachee before its attachments.
+// Limitations: scripts are not run yet: the "script" item is read but no
+// script instance is built, so messages and events reach only the message
+// handlers and subscribers. Objects are not written to archives beyond their
+// class revision.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
+#include "engine/Foundation/kFoundation_TypeInfo.h"
+#include "engine/Foundation/kFoundation_Variant.h"
+#include "engine/Math/kMath_Transform.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribable.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_LiteList.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
+#include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
+
+class kAnimationInstance;
+class kAttachmentPoint;
+class kDynamicsBody;
+class kGameObject;
+class kGameObjectArchetype;
+class kGameObjectManager;
+class kGameObjectRecord;
+class kMessageComponent;
+class kMinaret;
+class kProximityObject;
+class kScribe;
+class kScriptInstance;
+class kiEventCallback;
+class kiGameLevel;
+
+// An object that keeps others within a region (a level mechanic answers
+// "kiConstraint" from getThunk).
+class kiConstraint
+{
+public:
+    // The constraining object itself.
+    virtual kGameObject* getGameObject() const = 0;
+    // Moves transform back inside the region, for a body of the given radius.
+    virtual void repositionWithinConstraints(float radius, kTransform& transform) const = 0;
+    virtual bool isPositionWithinConstraints(const kVectorF3& position) const = 0;
+
+protected:
+    ~kiConstraint() = default;
+};
+
+class kGameObject : public kiMessageHandler, public kScribable, public kPooledObject
+{
+public:
+    struct tAttachment
+    {
+        kGameObject* object;
+        kAttachmentPoint* point;
+    };
+
+    static const kToken DDFVALUE_SCRIPT;
+    static const kToken DDFVALUE_ACTIVATION_RADIUS;
+    static const kToken DDFVALUE_CONSTRAINT_OBJECT;
+    static const kToken DDFVALUE_ATTACHEE_NAME;
+    static const kToken DDFVALUE_ATTACHEE_BONE_NAME;
+    static const kToken DDFVALUE_IGNORE_ATTACHMENT_SCALE;
+    static const kToken FUNCNAME_SET_POSITION;
+    static const kToken DEFAULT_TOKEN;
+    static const kToken NONE_TOKEN;
+    static const kToken EVENT_NAME_ON_INITIALISE;
+
+    static const kTypeInfo s_typeinfo;
+
+    kGameObject();
+
+    // Virtual operations, in the order of the object's own table.
+    virtual const kTypeInfo* typeinfo() const { return &s_typeinfo; }
+    // Byte offset of the named interface inside this object, -1 when the
+    // object does not implement it.
+    virtual std::ptrdiff_t getThunk(const char* interfaceName) const;
+    virtual void scribecall_transcribe(kScribe& scribe);
+    void scribecall_onPostLoad(kScribe&) override {}
+    virtual std::int32_t getBodyType() const { return 0; }
+    virtual ~kGameObject();
+    // Runs once every object of the level exists (for objects made during
+    // play: right after creation): resolves the attachee and constraint
+    // named by the record. A missing "constraintObject" is reported in err.
+    virtual void onPostCreate(const kGameObjectRecord& record, kString& err);
+    virtual void tick(float dt);
+    bool processMessage(const kToken& message, const kMessageVariantArray& args) override;
+    virtual void onScriptedSequenceStart() {}
+    virtual void onScriptedSequenceEnd() {}
+    // Moves the proximity object to the new position.
+    virtual void onFinalizeTransform(const kTransform& transform);
+    virtual void onAttach(kGameObject& attached, kAttachmentPoint& point);
+    virtual void onDetach(kGameObject& attached, kAttachmentPoint& point);
+    virtual void onActivate() {}
+    virtual void onDeactivate() {}
+    virtual void onAttachmentMovement(const kTransform&, const kTransform&) {}
+    // Asks the level for a body at the object's position and keeps it.
+    virtual void createBody();
+
+    // Reads the base items; derived classes call it first from their own
+    // initialise. False, with err set, at the first missing item.
+    bool initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype, kString& err);
+
+    const kToken& getName() const { return m_name; }
+    std::int32_t getID() const { return m_id; }
+    kVectorF3 getPosition() const { return m_transform.getTranslate(); }
+    const kTransform& getTransform() const { return m_transform; }
+    const kGameObjectArchetype* getArchetype() const { return m_archetype; }
+    kGameObjectManager* getGameObjectManager() const;
+    kiGameLevel* getGameLevel() const;
+    ktTokenMask<kObjectMask> getObjectMask() const;
+    bool isObjectType(const kToken& typeName) const;
+
+    float getActivationRadius() const { return m_activationRadius; }
+    void setActivationRadius(float radius);
+    bool isActive() const;
+    bool isDying() const { return m_dying; }
+    bool isJumping() const { return m_jump; }
+    kDynamicsBody* getBody() const { return m_body; }
+    kiConstraint* getConstraint() const { return m_constraint; }
+    const kProximityObject* getProximityObject() const { return m_proximityObject; }
+
+    // Transform changes. Only setTransform changes the scale; setPosition and
+    // setTransform are jumps (a body is placed, not swept).
+    void setPosition(const kVectorF3& position);
+    void addImpulse(const kVectorF3& delta);
+    void setRotation(const kQuatF4& rotation);
+    void setTransform(const kTransform& transform);
+    void flagTransformModified(bool jump);
+    // Puts the object and, recursively, its attachments on the dirty list;
+    // jump raises the jump flag (nothing here lowers it).
+    void nudge(bool jump);
+    void nudgeAttachments(bool jump);
+    // Settles attachment, constraint and body; once per pass. Called by the
+    // manager only.
+    void finalizeTransform(std::int32_t pass);
+
+    // Registers function for message; the message component is made on
+    // first use. False when the name was taken or nothing could be stored.
+    bool registerMessage(const kToken& message, const ktMessageFunc& function);
+    // The object has a script, or a broadcaster with at least one listener.
+    bool shouldBroadcast() const;
+    // The event to the object's subscribers; argument 0 is by convention
+    // the broadcasting object.
+    void broadcastEvent(const kToken& event, const kMessageVariantArray& args);
+    // When anyone listens: the event with the arguments [this, values...].
+    template <class... T> void broadcastEvent(const kToken& event, const T&... values)
+    {
+        if (!shouldBroadcast())
+            return;
+        kMessageVariantArray args;
+        if (!args.add(this) || !(args.add(values) && ...))
+            return;
+        broadcastEvent(event, args);
+    }
+    // Subscribes listener to event on this object; the broadcaster is made on
+    // first use. False when it cannot be made or the subscription stored.
+    bool registerEventCallback(kiEventCallback& callback, kGameObject& listener, const kToken& event,
+                               const kMessageVariantArray& filter, bool persistent);
+    const kMinaret* getMinaret() const { return m_minaret; }
+
+    // Activation by the manager: the archetype's load count follows the
+    // active objects; the first activation after onPostCreate broadcasts
+    // "onInitialise".
+    void activate();
+    void deactivate();
+
+    // Attachments: this object is the attachment in attachTo..., detach and
+    // getAttachee; the attachee in the others.
+    kAttachmentPoint* createAttachmentPoint(const kToken& bone);
+    void setAttachmentPointInstance(kAnimationInstance* instance, const kToken& defaultBone);
+    void attachToAttachmentPoint(kAttachmentPoint& point);
+    void attachToObjectSpace(kGameObject& target, const kToken& bone);
+    void attachRigidlyToObject(kGameObject& target, const kToken& bone, const kTransform& offset);
+    // A new object of the archetype, rigidly attached at offset from the
+    // point; null (nothing attached) when it cannot be made.
+    kGameObject* createAttachment(const kToken& archetypeName, const kToken& bone, const kTransform& offset);
+    void detach();
+    void detachAttachments();
+    kGameObject* getAttachee() const;
+    kAttachmentPoint* getAttachmentPoint() const { return m_attachmentPoint; }
+    const ktArray<tAttachment>& getAttachments() const { return m_attachments; }
+    kAnimationInstance* getAttachmentPointInstance() const { return m_attachmentPointInstance; }
+
+    // The manager's lists thread through these links.
+    ktLiteLink<kGameObject> m_tGameObjectList;
+    ktLiteLink<kGameObject> m_tDirtyList;
+
+protected:
+    // The offset getThunk answers for interface I of a derived object.
+    template <class I, class D> static std::ptrdiff_t interfaceOffset(const D* object)
+    {
+        return reinterpret_cast<const char*>(static_cast<const I*>(object)) -
+               reinterpret_cast<const char*>(static_cast<const kGameObject*>(object));
+    }
+
+    kTransform m_transform;
+    float m_constraintRadius = 0.0f;
+
+private:
+    // The "setPosition" message.
+    void onSetPositionMessage(const kVectorF3& position) { setPosition(position); }
+    // Deletes the point and tells its owner; the caller forgets the point.
+    static void releaseAttachmentPoint(kGameObject& attached, kAttachmentPoint& point);
+
+    ktArray<tAttachment> m_attachments;
+    kAttachmentPoint* m_attachmentPoint = nullptr;
+    kToken m_name;
+    const kGameObjectArchetype* m_archetype = nullptr;
+    kDynamicsBody* m_body = nullptr;
+    kProximityObject* m_proximityObject = nullptr;
+    kMessageComponent* m_messageComponent = nullptr;
+    kScriptInstance* m_scriptInstance = nullptr;
+    kMinaret* m_minaret = nullptr;
+    kAnimationInstance* m_attachmentPointInstance = nullptr;
+    kToken m_attachmentPointDefaultBone;
+    kiConstraint* m_constraint = nullptr;
+    bool m_ignoreAttachmentScale = false;
+    float m_activationRadius = 0.0f;
+    std::int32_t m_id = -1;
+    std::int32_t m_lastFinalisedPass = 0;
+    bool m_dying = false;
+    bool m_jump = false;
+    bool m_initialiseEventSent = true;
+
+    friend class kGameObjectManager;
+};
+
+// The object's interface I named name; null for a null object or an object
+// that does not implement it.
+template <class I> I* internal_query_interface(const char* name, kGameObject* object)
+{
+    if (!object)
+        return nullptr;
+    const std::ptrdiff_t offset = object->getThunk(name);
+    if (offset < 0)
+        return nullptr;
+    return reinterpret_cast<I*>(reinterpret_cast<char*>(object) + offset);
+}

@@ -1,0 +1,144 @@
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectFactory.h"
+
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+
+namespace
+{
+// A record that reported a problem leaves the result at 2: a later record
+// that loads cleanly must not hide it.
+void noteProblem(keResult& result, keResult recordResult)
+{
+    if (recordResult == K_RESULT_SUCCEEDED_WITH_PROBLEMS)
+        result = K_RESULT_SUCCEEDED_WITH_PROBLEMS;
+}
+} // namespace
+
+kGameObjectFactory::~kGameObjectFactory()
+{
+    clear();
+}
+
+void kGameObjectFactory::initialise(kRecordManager* records, kGameObjectManager& manager, kiGameLevel& level)
+{
+    m_recordManager = records;
+    m_manager = &manager;
+    m_level = &level;
+}
+
+kGameObjectFactory::tArchetype* kGameObjectFactory::getArchetype(const kToken& ddfName)
+{
+    auto it = m_archetypes.find(ddfName);
+    return it == m_archetypes.end() ? nullptr : &it->data();
+}
+
+kGameObjectFactory::tArchetype* kGameObjectFactory::loadArchetype(const kToken& ddfName, kString& err)
+{
+    if (tArchetype* cached = getArchetype(ddfName))
+        return cached;
+    if (!m_recordManager || !m_manager || !m_level)
+        return nullptr;
+    const kArchetypeRecord* record = m_recordManager->loadArchetype(ddfName, err);
+    if (!record)
+        return nullptr;
+    const kToken* typeName = nullptr;
+    if (!record->getValue<kToken>(kGameObjectArchetype::DDFVALUE_TYPE_NAME, typeName))
+        return nullptr;
+    auto* archetype = static_cast<kGameObjectArchetype*>(
+        kGameObjectArchetype::getFactory().create(*typeName + "Archetype", getHeap()));
+    if (!archetype)
+        return nullptr;
+    // In the cache before its initialise: prerequisites load from there, and
+    // a chain of prerequisites that comes back to this one finds it instead
+    // of recursing without end.
+    auto it = m_archetypes.insert(ddfName, tArchetype{record, archetype});
+    if (it == m_archetypes.end())
+    {
+        delete archetype;
+        return nullptr;
+    }
+    if (archetype->initialise(*record, *m_manager, *m_level, err))
+        return &it->data();
+    m_archetypes.remove(ddfName);
+    delete archetype;
+    return nullptr;
+}
+
+bool kGameObjectFactory::createGameObjectsFromObjectRecords(keResult& result, kString&,
+                                                            ktArray<kGameObject*>& created)
+{
+    std::int32_t largestId = -1;
+    if (m_recordManager)
+        for (const kGameObjectRecord* record : m_recordManager->getGameObjectRecords())
+        {
+            kString text;
+            if (tArchetype* entry = loadArchetype(record->getArchetypeName(), text))
+                if (kGameObject* object = entry->archetype->instantiateGameObject(*record, text))
+                {
+                    if (!created.add(object) || !m_pendingPostCreate.add({object, record}))
+                    {
+                        // Without its place in both lists the object would
+                        // never be registered or post-created.
+                        if (created.getCount() && created.tail() == object)
+                            created.delTail();
+                        releaseGameObject(*object);
+                        text.printf("Out of memory creating object %d", record->getID());
+                    }
+                    else if (record->getID() > largestId)
+                        largestId = record->getID();
+                }
+            noteProblem(result, processErrorMessage(record->getArchetypeName(), text));
+        }
+    m_nextObjectId = largestId + 1;
+    return true;
+}
+
+bool kGameObjectFactory::postCreateGameObjects(keResult& result, kString&)
+{
+    for (const auto& [object, record] : m_pendingPostCreate)
+    {
+        kString text;
+        object->onPostCreate(*record, text);
+        noteProblem(result, processErrorMessage(object->getName(), text));
+    }
+    m_pendingPostCreate.clear();
+    if (m_recordManager)
+        m_recordManager->releaseAllGameObjectRecords();
+    return true;
+}
+
+kGameObject* kGameObjectFactory::createGameObject(const kToken& archetypeDDFName, const kTransform& transform,
+                                                  const kToken& name)
+{
+    tArchetype* entry = getArchetype(archetypeDDFName);
+    if (!entry)
+        return nullptr;
+    const std::int32_t id = m_nextObjectId++;
+    kGameObjectRecord record(*entry->record, transform, name, id);
+    kString text;
+    kGameObject* object = entry->archetype->instantiateGameObject(record, text);
+    if (object)
+        object->onPostCreate(record, text);
+    return object;
+}
+
+void kGameObjectFactory::releaseGameObject(kGameObject& object)
+{
+    delete &object;
+}
+
+keResult kGameObjectFactory::processErrorMessage(const kToken&, const kString& err)
+{
+    return err.isEmpty() ? K_RESULT_SUCCEEDED : K_RESULT_SUCCEEDED_WITH_PROBLEMS;
+}
+
+void kGameObjectFactory::clear()
+{
+    for (auto& pair : m_archetypes)
+        delete pair.data().archetype;
+    m_archetypes.clear();
+    delete m_recordManager;
+    m_recordManager = nullptr;
+}

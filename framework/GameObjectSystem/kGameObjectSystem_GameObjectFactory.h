@@ -1,0 +1,77 @@
+#pragma once
+// kGameObjectFactory: a level's cache of loaded archetypes, keyed by DDF
+// name, and the only place where game objects are made and deleted. It owns
+// the level's record manager from initialise on.
+#include <cstdint>
+
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Math/kMath_Transform.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_Result.h"
+
+class kArchetypeRecord;
+class kGameObject;
+class kGameObjectArchetype;
+class kGameObjectManager;
+class kGameObjectRecord;
+class kRecordManager;
+class kiGameLevel;
+
+class kGameObjectFactory : public kPooledObject
+{
+public:
+    struct tArchetype
+    {
+        const kArchetypeRecord* record = nullptr;
+        kGameObjectArchetype* archetype = nullptr;
+    };
+    using tArchetypes = ktHashMap<kToken, tArchetype, 1, 31, 32>;
+
+    kGameObjectFactory() = default;
+    virtual ~kGameObjectFactory();
+    kGameObjectFactory(const kGameObjectFactory&) = delete;
+    kGameObjectFactory& operator=(const kGameObjectFactory&) = delete;
+
+    void initialise(kRecordManager* records, kGameObjectManager& manager, kiGameLevel& level);
+
+    // The cached entry or null.
+    tArchetype* getArchetype(const kToken& ddfName);
+    // The cached entry, else the archetype made from its record: the class
+    // typeName + "Archetype". Null when the record, its "typeName" or the
+    // class is missing (err untouched) or its initialise fails (err set).
+    tArchetype* loadArchetype(const kToken& ddfName, kString& err);
+
+    // Makes the objects of the level's records, in record order, into
+    // created; records whose archetype or object fails are left out, and
+    // result becomes 2 when any record reported a problem. Always true.
+    bool createGameObjectsFromObjectRecords(keResult& result, kString& err, ktArray<kGameObject*>& created);
+    // onPostCreate of every object made by the call above, in creation
+    // order; then the object records are released. Always true.
+    bool postCreateGameObjects(keResult& result, kString& err);
+    // An object made during play from a loaded archetype, post-created at
+    // once; ids continue after the level's largest. Null when the archetype
+    // was never loaded or the object fails.
+    kGameObject* createGameObject(const kToken& archetypeDDFName, const kTransform& transform,
+                                  const kToken& name);
+    void releaseGameObject(kGameObject& object);
+    // 2 when err holds text, else 1.
+    static keResult processErrorMessage(const kToken& what, const kString& err);
+    // Deletes every archetype, then the record manager.
+    void clear();
+
+    kRecordManager* getRecordManager() const { return m_recordManager; }
+    const tArchetypes& getArchetypes() const { return m_archetypes; }
+    std::int32_t getNextObjectId() const { return m_nextObjectId; }
+
+private:
+    kGameObjectManager* m_manager = nullptr;
+    kiGameLevel* m_level = nullptr;
+    std::int32_t m_nextObjectId = 0;
+    kRecordManager* m_recordManager = nullptr;
+    tArchetypes m_archetypes;
+    ktArray<ktPair<kGameObject*, const kGameObjectRecord*>> m_pendingPostCreate;
+};

@@ -1,0 +1,317 @@
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectFactory.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectSystem.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+
+namespace
+{
+const kToken EVENT_SCRIPTED_SEQUENCE_START("event_scriptedSequenceStart");
+const kToken EVENT_SCRIPTED_SEQUENCE_END("event_scriptedSequenceEnd");
+} // namespace
+
+kGameObjectManager::~kGameObjectManager()
+{
+    clear();
+}
+
+keResult kGameObjectManager::initialise(kRecordManager* records, kiGameLevel& level, kString& err)
+{
+    m_level = &level;
+    m_factory = new (getHeap()) kGameObjectFactory();
+    m_referenceManager = new (getHeap()) kReferenceManager();
+    if (!m_factory || !m_referenceManager)
+    {
+        // The records are the factory's to delete; without one they go here.
+        if (!m_factory)
+            delete records;
+        err.printf("Out of memory creating the object manager");
+        return K_RESULT_FAILED;
+    }
+    m_factory->initialise(records, *this, level);
+    m_proximitySystem.initialise(*this);
+
+    keResult result = K_RESULT_SUCCEEDED;
+    ktArray<kGameObject*> created;
+    m_factory->createGameObjectsFromObjectRecords(result, err, created);
+    for (kGameObject* object : created)
+        registerGameObject(*object);
+    m_initialised = true;
+    m_factory->postCreateGameObjects(result, err);
+    return result;
+}
+
+void kGameObjectManager::prime(const ktArray<kVectorF3>& playerPositions)
+{
+    effectuateKillList();
+    updatePositions();
+    updateProximitySystem(playerPositions);
+}
+
+void kGameObjectManager::clear()
+{
+    forActiveObjects([](kGameObject& object) { object.deactivate(); });
+    // Registration order: the id map iterates newest first.
+    ktArray<kGameObject*> objects;
+    objects.reserve(static_cast<std::int32_t>(m_idMap.getCount()));
+    for (auto& pair : m_idMap)
+        objects.add(pair.data());
+    for (std::int32_t i = objects.getCount() - 1; i >= 0; --i)
+        deregisterGameObject(*objects[i]);
+    for (std::int32_t i = objects.getCount() - 1; i >= 0; --i)
+        m_factory->releaseGameObject(*objects[i]);
+    m_listRequests.clear();
+    delete m_factory;
+    m_factory = nullptr;
+    delete m_referenceManager;
+    m_referenceManager = nullptr;
+    m_initialised = false;
+}
+
+void kGameObjectManager::update(float dt, const ktArray<kVectorF3>& playerPositions, kWorld* world)
+{
+    const bool destroyed = effectuateKillList();
+    updateProximitySystem(playerPositions);
+    for (kiGameObjectSystem* system : m_objectSystems)
+        system->tick(dt);
+    lockLists();
+    for (tObjectList& list : m_activeLists)
+    {
+        if (list.isEmpty())
+            continue;
+        for (kGameObject& object : list)
+            object.tick(dt);
+        updatePositions();
+        if (world)
+            world->flushSceneDatabase();
+    }
+    unlockLists();
+    if (destroyed && world)
+        world->flushSceneDatabase();
+}
+
+void kGameObjectManager::updatePositions()
+{
+    ++m_pass;
+    while (kGameObject* object = m_dirtyList.popHead())
+        object->finalizeTransform(m_pass);
+}
+
+void kGameObjectManager::updateProximitySystem(const ktArray<kVectorF3>& playerPositions)
+{
+    m_proximitySystem.update(playerPositions);
+}
+
+kGameObject* kGameObjectManager::adopt(kGameObject* object)
+{
+    if (object)
+        registerGameObject(*object);
+    return object;
+}
+
+kGameObject* kGameObjectManager::createGameObject(const kToken& archetypeDDFName, const kTransform& transform)
+{
+    return m_factory ? adopt(m_factory->createGameObject(archetypeDDFName, transform, kToken::EMPTY))
+                     : nullptr;
+}
+
+kGameObject* kGameObjectManager::createGameObjectWithName(const kToken& archetypeDDFName,
+                                                          const kTransform& transform, const kToken& name)
+{
+    if (!m_factory || m_nameMap.exists(name))
+        return nullptr;
+    return adopt(m_factory->createGameObject(archetypeDDFName, transform, name));
+}
+
+void kGameObjectManager::destroyGameObject(kGameObject& object)
+{
+    if (object.m_dying)
+        return;
+    object.m_dying = true;
+    addToList(object, m_killList);
+}
+
+kGameObjectArchetype* kGameObjectManager::loadArchetype(const kToken& ddfName)
+{
+    m_loadArchetypeError.empty();
+    kGameObjectFactory::tArchetype* entry =
+        m_factory ? m_factory->loadArchetype(ddfName, m_loadArchetypeError) : nullptr;
+    if (entry)
+        return entry->archetype;
+    if (m_loadArchetypeError.isEmpty())
+        m_loadArchetypeError.printf("unknown error for failing loadArchetype for ddf: %s", ddfName.str());
+    return nullptr;
+}
+
+template <class FN> void kGameObjectManager::forInterestedSystems(const kGameObject& object, FN fn)
+{
+    const kMask mask = object.getObjectMask().toMask();
+    for (kiGameObjectSystem* system : m_objectSystems)
+        if (system->getObjectsOfInterest().toMask() & mask)
+            fn(*system);
+}
+
+template <class FN> void kGameObjectManager::forActiveObjects(FN fn)
+{
+    for (tObjectList& list : m_activeLists)
+        for (kGameObject& object : list)
+            fn(object);
+}
+
+void kGameObjectManager::registerGameObject(kGameObject& object)
+{
+    addToList(object, m_inactiveList);
+    m_idMap.insert(object.getID(), &object);
+    if (!object.getName().isEmpty())
+        m_nameMap.insert(object.getName(), &object);
+    forInterestedSystems(object, [&](kiGameObjectSystem& system) { system.onGameObjectCreate(object); });
+}
+
+void kGameObjectManager::deregisterGameObject(kGameObject& object)
+{
+    forInterestedSystems(object, [&](kiGameObjectSystem& system) { system.onGameObjectDestroy(object); });
+    // Names are meant to be unique, but when two objects share one the map
+    // holds the first: only an entry that is this object's may go.
+    if (!object.getName().isEmpty())
+        if (auto it = m_nameMap.find(object.getName()); it != m_nameMap.end() && it->data() == &object)
+            m_nameMap.remove(it);
+    if (auto it = m_idMap.find(object.getID()); it != m_idMap.end() && it->data() == &object)
+        m_idMap.remove(it);
+    if (m_referenceManager)
+        m_referenceManager->removeGameObject(object);
+    // A queued move must not put a deregistered object back on a list.
+    for (std::int32_t i = 0; i < m_listRequests.getCount();)
+        if (m_listRequests[i].object == &object)
+            m_listRequests.remove(m_listRequests.begin() + i);
+        else
+            ++i;
+    tObjectList::remove(&object);
+    tDirtyList::remove(&object);
+}
+
+kGameObject* kGameObjectManager::getGameObject(const kToken& name) const
+{
+    if (!m_initialised)
+        return nullptr;
+    auto it = m_nameMap.find(name);
+    return it == m_nameMap.end() ? nullptr : it->data();
+}
+
+kGameObject* kGameObjectManager::getGameObject(std::int32_t id) const
+{
+    if (!m_initialised)
+        return nullptr;
+    auto it = m_idMap.find(id);
+    return it == m_idMap.end() ? nullptr : it->data();
+}
+
+kProximityObject* kGameObjectManager::createProximityObject(const kVectorF3& position, float radius,
+                                                            kGameObject& owner)
+{
+    return m_proximitySystem.createProximityObject(position, radius, &owner);
+}
+
+void kGameObjectManager::releaseProximityObject(kProximityObject& object)
+{
+    m_proximitySystem.releaseProximityObject(object);
+}
+
+bool kGameObjectManager::registerReference(kGameObject& object, kiGameObjectReferent& holder)
+{
+    return m_referenceManager && m_referenceManager->addReference(object, holder);
+}
+
+void kGameObjectManager::deregisterReference(kGameObject& object, kiGameObjectReferent& holder)
+{
+    if (m_referenceManager)
+        m_referenceManager->removeReference(object, holder);
+}
+
+void kGameObjectManager::registerGameObjectSystem(kiGameObjectSystem& system)
+{
+    m_objectSystems.addUnique(&system);
+}
+
+void kGameObjectManager::deregisterGameObjectSystem(kiGameObjectSystem& system)
+{
+    m_objectSystems.del(&system);
+}
+
+void kGameObjectManager::enterScriptedSequenceMode()
+{
+    lockLists();
+    if (m_level)
+        m_level->broadcastLevelEvent(EVENT_SCRIPTED_SEQUENCE_START, kMessageVariantArray());
+    forActiveObjects([](kGameObject& object) { object.onScriptedSequenceStart(); });
+    unlockLists();
+}
+
+void kGameObjectManager::leaveScriptedSequenceMode()
+{
+    lockLists();
+    forActiveObjects([](kGameObject& object) { object.onScriptedSequenceEnd(); });
+    if (m_level)
+        m_level->broadcastLevelEvent(EVENT_SCRIPTED_SEQUENCE_END, kMessageVariantArray());
+    unlockLists();
+}
+
+void kGameObjectManager::addToList(kGameObject& object, tObjectList& list)
+{
+    if (!m_listsLocked)
+    {
+        list.insert(&object);
+        return;
+    }
+    if (!m_listRequests.add({&object, &list}))
+        list.insert(&object); // no room to queue: moving now beats losing the move
+}
+
+void kGameObjectManager::unlockLists()
+{
+    m_listsLocked = false;
+    for (const tListRequest& request : m_listRequests)
+        request.list->insert(request.object);
+    m_listRequests.setCount(0);
+}
+
+bool kGameObjectManager::effectuateKillList()
+{
+    lockLists();
+    bool destroyed = false;
+    while (kGameObject* object = m_killList.popHead())
+    {
+        if (object->isActive())
+            object->deactivate();
+        deregisterGameObject(*object);
+        m_factory->releaseGameObject(*object);
+        destroyed = true;
+    }
+    unlockLists();
+    return destroyed;
+}
+
+void kGameObjectManager::onProximityChange(const kProximityObject& proximity)
+{
+    kGameObject* object = proximity.getGameObject();
+    if (!object || object->m_dying)
+        return;
+    if (proximity.isActive())
+    {
+        // Archetype classes answer 0, 1 or 2; anything else would index past
+        // the lists, so it ticks with the default order.
+        std::int32_t order = object->getArchetype()->getUpdateOrder();
+        if (order < 0 || order >= UPDATE_ORDER_COUNT)
+            order = 1;
+        addToList(*object, m_activeLists[order]);
+        object->activate();
+    }
+    else
+    {
+        addToList(*object, m_inactiveList);
+        object->deactivate();
+    }
+}

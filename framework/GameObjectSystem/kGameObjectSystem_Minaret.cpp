@@ -1,0 +1,115 @@
+#include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
+
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+
+void kEventScriptCallback::call(kGameObject& listener, const kMessageVariantArray& args)
+{
+    listener.processMessage(m_message, args);
+}
+
+kiEventCallback* kEventScriptCallback::clone() const
+{
+    return new (getHeap()) kEventScriptCallback(m_message);
+}
+
+void kEventFuncCallback::call(kGameObject&, const kMessageVariantArray& args)
+{
+    if (m_function.verifySignature(args))
+        m_function.call(args);
+}
+
+kiEventCallback* kEventFuncCallback::clone() const
+{
+    auto* copy = new (getHeap()) kEventFuncCallback(m_function);
+    if (copy && copy->m_function.isEmpty())
+    {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+kMinaret::~kMinaret()
+{
+    while (m_listeners.getCount())
+    {
+        tListener& listener = m_listeners.head();
+        if (kGameObject* object = m_manager->getGameObject(listener.listenerId))
+            m_manager->deregisterReference(*object, *this);
+        delete listener.callback;
+        m_listeners.delHead();
+    }
+}
+
+bool kMinaret::registerEventCallback(kiEventCallback& callback, kGameObject& listener, const kToken& event,
+                                     const kMessageVariantArray& filter, bool persistent)
+{
+    tListener subscription;
+    subscription.filter = filter;
+    if (subscription.filter.getCount() != filter.getCount())
+        return false;
+    subscription.listenerId = listener.getID();
+    subscription.event = event;
+    subscription.persistent = persistent;
+    subscription.callback = callback.clone();
+    if (!subscription.callback)
+        return false;
+    if (!m_listeners.pushHead(subscription) || !m_manager->registerReference(listener, *this))
+    {
+        if (m_listeners.getCount() && m_listeners.head().callback == subscription.callback)
+            m_listeners.delHead();
+        delete subscription.callback;
+        return false;
+    }
+    return true;
+}
+
+bool kMinaret::filterAccepts(const tListener& listener, const kMessageVariantArray& args)
+{
+    for (std::int32_t i = 0; i < listener.filter.getCount() && i + 1 < args.getCount(); ++i)
+        if (listener.filter[i] != args[i + 1])
+            return false;
+    return true;
+}
+
+void kMinaret::broadcast(const kToken& event, const kMessageVariantArray& args)
+{
+    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
+    {
+        tListener& listener = *it;
+        if (listener.event != event || !filterAccepts(listener, args))
+            continue;
+        if (kGameObject* object = m_manager->getGameObject(listener.listenerId))
+            listener.callback->call(*object, args);
+        if (!listener.persistent)
+            it = removeListener(it);
+    }
+}
+
+ktLinkedList<kMinaret::tListener>::kIterator kMinaret::removeListener(ktLinkedList<tListener>::kIterator it)
+{
+    const std::int32_t id = it->listenerId;
+    delete it->callback;
+    auto before = m_listeners.remove(it);
+    // The reference manager lists this broadcaster once per listener, however
+    // many subscriptions that listener has here: give it back only with the
+    // last one, or the others would outlive their listener unnoticed.
+    for (const tListener& other : m_listeners)
+        if (other.listenerId == id)
+            return before;
+    if (kGameObject* object = m_manager->getGameObject(id))
+        m_manager->deregisterReference(*object, *this);
+    return before;
+}
+
+void kMinaret::detachReference(kGameObject& object)
+{
+    const std::int32_t id = object.getID();
+    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
+        if (it->listenerId == id)
+        {
+            delete it->callback;
+            it = m_listeners.remove(it);
+        }
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The event broadcaster of one game object. Other objects subscribe to its
+// named events, optionally filtered on the arguments, once (removed after
+// the first delivery) or for good; the newest subscription is served first.
+// A subscription holds its listener by id and registers the broadcaster as
+// a holder of a reference to it, so it goes away with the listener.
+#include <cstdint>
+
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Foundation/kFoundation_Variant.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_LinkedList.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
+#include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
+
+class kGameObject;
+class kGameObjectManager;
+
+// What a subscription does on delivery.
+class kiEventCallback : public kPooledObject
+{
+public:
+    virtual ~kiEventCallback() = default;
+    virtual void call(kGameObject& listener, const kMessageVariantArray& args) = 0;
+    // A copy on the heap of this one; null when that heap is exhausted.
+    virtual kiEventCallback* clone() const = 0;
+};
+
+// Forwards the event to the listener as the named message (its script
+// function and message handlers of that name).
+class kEventScriptCallback final : public kiEventCallback
+{
+public:
+    explicit kEventScriptCallback(const kToken& message) : m_message(message) {}
+    void call(kGameObject& listener, const kMessageVariantArray& args) override;
+    kiEventCallback* clone() const override;
+
+private:
+    kToken m_message;
+};
+
+// Runs a message function when its signature accepts the event's arguments.
+class kEventFuncCallback final : public kiEventCallback
+{
+public:
+    explicit kEventFuncCallback(const ktMessageFunc& function) : m_function(function) {}
+    void call(kGameObject& listener, const kMessageVariantArray& args) override;
+    kiEventCallback* clone() const override;
+
+private:
+    ktMessageFunc m_function;
+};
+
+class kMinaret : public kiGameObjectReferent, public kPooledObject
+{
+public:
+    struct tListener
+    {
+        kMessageVariantArray filter;
+        std::int32_t listenerId = -1;
+        kiEventCallback* callback = nullptr;
+        kToken event;
+        bool persistent = false;
+    };
+
+    explicit kMinaret(kGameObjectManager& manager) : m_manager(&manager) {}
+    virtual ~kMinaret();
+    kMinaret(const kMinaret&) = delete;
+    kMinaret& operator=(const kMinaret&) = delete;
+
+    // Stores a subscription with copies of filter and callback at the head;
+    // false when they cannot be stored.
+    bool registerEventCallback(kiEventCallback& callback, kGameObject& listener, const kToken& event,
+                               const kMessageVariantArray& filter, bool persistent);
+    // Delivers event to the matching subscriptions. Filter value i is
+    // compared with argument i + 1 (argument 0 is the broadcaster); filter
+    // values past the last argument do not reject.
+    void broadcast(const kToken& event, const kMessageVariantArray& args);
+    // Drops every subscription of object.
+    void detachReference(kGameObject& object) override;
+
+    std::int32_t getListenerCount() const { return m_listeners.getCount(); }
+
+private:
+    static bool filterAccepts(const tListener& listener, const kMessageVariantArray& args);
+    // Deletes the callback and unlinks the subscription; when no other
+    // subscription of this broadcaster has that listener, the reference is
+    // given back. Answers the iterator before the removed one.
+    ktLinkedList<tListener>::kIterator removeListener(ktLinkedList<tListener>::kIterator it);
+
+    ktLinkedList<tListener> m_listeners;
+    kGameObjectManager* m_manager;
+};

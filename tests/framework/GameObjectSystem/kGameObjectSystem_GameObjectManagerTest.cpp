@@ -1,0 +1,225 @@
+// The object manager: activation by proximity into the update-order lists,
+// moves queued while a list is walked, the kill list, lookups, reference
+// holders and object systems, and an update that allocates nothing.
+#include <algorithm>
+
+#include "support/kTestSupport_GateHeap.h"
+#include "kGameObjectSystem_TestSupport.h"
+
+using namespace objtest;
+
+namespace
+{
+const kVectorF3 ORIGIN(0.0f, 0.0f, 0.0f);
+const kVectorF3 FAR_AWAY(1000.0f, 0.0f, 0.0f);
+
+bool contains(const std::vector<std::string>& log, const std::string& line)
+{
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+bool onList(const kGameObjectManager::tObjectList& list, const kGameObject* object)
+{
+    for (const kGameObject& listed : list)
+        if (&listed == object)
+            return true;
+    return false;
+}
+
+class ManagerTest : public ObjectFixture
+{
+};
+
+struct tHolder final : kiGameObjectReferent
+{
+    virtual ~tHolder() = default;
+    void detachReference(kGameObject& object) override { calls.push_back(object.getName().str()); }
+    std::vector<std::string> calls;
+};
+
+struct tSystem final : kiGameObjectSystem
+{
+    virtual ~tSystem() = default;
+    void tick(float) override { g_log.push_back("system tick"); }
+    void onGameObjectCreate(kGameObject& object) override
+    {
+        g_log.push_back(entry("created", object.getName()));
+    }
+    void onGameObjectDestroy(kGameObject& object) override
+    {
+        g_log.push_back(entry("destroyed", object.getName()));
+    }
+    ktTokenMask<kObjectMask> getObjectsOfInterest() const override
+    {
+        return ktTokenMask<kObjectMask>(kObjectMask::getMaskFromToken(kToken("thing")));
+    }
+};
+} // namespace
+
+TEST_F(ManagerTest, ObjectsTickInUpdateOrderOnlyWhileInRange)
+{
+    addRecord("Late", "L", 1);
+    addRecord("Thing", "T", 2);
+    addRecord("Early", "E", 3);
+    addRecord("Thing", "Far", 4, FAR_AWAY);
+    initialise();
+    // Registered objects wait on the inactive list for the first update.
+    EXPECT_EQ(manager.getInactiveList().getCount(), 4);
+    frame({ORIGIN});
+    // The proximity scan visits the newest object first; ticks run the
+    // lists of update order 0, 1 and 2 in turn.
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"load Early", "activate E", "load Thing", "activate T",
+                                                   "load Late", "activate L", "tick E", "tick T", "tick L"}));
+    EXPECT_TRUE(onList(manager.getInactiveList(), thing("Far")));
+
+    // Nothing changed transforms: three passes were counted all the same.
+    EXPECT_EQ(manager.getPass(), 3);
+    frame({FAR_AWAY});
+    // Far keeps Thing loaded while T lets it go.
+    EXPECT_EQ(takeLog(),
+              (std::vector<std::string>{"activate Far", "deload Early", "deactivate E", "deactivate T",
+                                        "deload Late", "deactivate L", "tick Far"}));
+    // No focus position: everyone keeps their state.
+    frame({});
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"tick Far"}));
+}
+
+TEST_F(ManagerTest, KillListDuringTicksDefersDestructionToTheNextUpdate)
+{
+    addRecord("Thing", "A", 1);
+    addRecord("Thing", "B", 2);
+    addRecord("Thing", "C", 3);
+    initialise();
+    tHolder holder;
+    ASSERT_TRUE(manager.registerReference(*thing("B"), holder));
+    ASSERT_TRUE(manager.registerReference(*thing("B"), holder));
+    frame({ORIGIN}); // list 1 is A, B, C
+    takeLog();
+
+    kTestThing* a = thing("A");
+    kTestThing* b = thing("B");
+    a->onTick = [&](kTestThing& self)
+    {
+        manager.destroyGameObject(*b); // later in the list: still ticked this time
+        manager.destroyGameObject(*b);
+        manager.destroyGameObject(self); // itself: keeps its place until the walk ends
+    };
+    frame({ORIGIN});
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"tick A", "tick B", "tick C"}));
+    EXPECT_EQ(manager.getKillList().getCount(), 2);
+    EXPECT_TRUE(onList(manager.getKillList(), a));
+    EXPECT_EQ(thing("B"), b);
+    EXPECT_TRUE(holder.calls.empty());
+
+    frame({ORIGIN});
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"deactivate A", "deactivate B", "tick C"}));
+    EXPECT_EQ(thing("A"), nullptr);
+    EXPECT_EQ(thing("B"), nullptr);
+    EXPECT_EQ(manager.getGameObject(2), nullptr);
+    // The holder was listed once and told once.
+    EXPECT_EQ(holder.calls, (std::vector<std::string>{"B"}));
+    EXPECT_EQ(manager.getObjectCount(), 1u);
+}
+
+TEST_F(ManagerTest, ObjectsCreatedDuringAnUpdateWaitForTheNextProximityUpdate)
+{
+    addRecord("Thing", "A", 1);
+    initialise();
+    frame({ORIGIN});
+    takeLog();
+    kGameObject* made = nullptr;
+    thing("A")->onTick = [&](kTestThing&)
+    {
+        if (made)
+            return;
+        made = manager.createGameObjectWithName(kToken("Thing"), kTransform(), kToken("C"));
+        // Taken names make nothing.
+        EXPECT_EQ(manager.createGameObjectWithName(kToken("Thing"), kTransform(), kToken("A")), nullptr);
+    };
+    frame({ORIGIN});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(thing("C"), made);
+    EXPECT_TRUE(onList(manager.getInactiveList(), made));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"tick A"}));
+    frame({ORIGIN});
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"activate C", "tick C", "tick A"}));
+}
+
+TEST_F(ManagerTest, DeregisteringOneOfTwoObjectsWithTheSameNameKeepsTheOthersEntry)
+{
+    addRecord("Thing", "Twin", 1);
+    addRecord("Thing", "Twin", 2);
+    initialise();
+    kGameObject* first = manager.getGameObject(1);
+    kGameObject* second = manager.getGameObject(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(thing("Twin"), first);
+    manager.destroyGameObject(*second);
+    frame({ORIGIN});
+    EXPECT_EQ(thing("Twin"), first);
+    manager.destroyGameObject(*first);
+    frame({ORIGIN});
+    EXPECT_EQ(thing("Twin"), nullptr);
+}
+
+TEST_F(ManagerTest, ObjectSystemsFollowTheirKindsAndScriptedSequencesReachActiveObjects)
+{
+    tSystem system;
+    manager.registerGameObjectSystem(system);
+    manager.registerGameObjectSystem(system);
+    addRecord("Thing", "A", 1);
+    addRecord("Thing", "Far", 2, FAR_AWAY);
+    initialise();
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"created A", "created Far"}));
+    frame({ORIGIN});
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"load Thing", "activate A", "system tick", "tick A"}));
+    manager.enterScriptedSequenceMode();
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"level event_scriptedSequenceStart", "sequence A"}));
+    manager.leaveScriptedSequenceMode();
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"level event_scriptedSequenceEnd"}));
+    manager.destroyGameObject(*thing("A"));
+    frame({});
+    EXPECT_TRUE(contains(takeLog(), "destroyed A"));
+    manager.deregisterGameObjectSystem(system);
+    manager.destroyGameObject(*thing("Far"));
+    frame({});
+    EXPECT_FALSE(contains(takeLog(), "destroyed Far"));
+}
+
+TEST_F(ManagerTest, AnUpdateAllocatesNothingOnceItsQueuesHaveGrown)
+{
+    kTestGateHeap heap("GameObjectTestHeap");
+    kGameObjectManager* counted = new (heap) kGameObjectManager();
+    ASSERT_NE(counted, nullptr);
+    level.manager = counted;
+    for (std::int32_t i = 0; i < 300; ++i)
+        addRecord(i % 3 == 0 ? "Early" : "Thing", "", i + 1,
+                  kVectorF3(static_cast<float>(i % 20) * 10.0f, static_cast<float>(i / 20) * 10.0f, 0.0f));
+    handedOver = true;
+    kString err;
+    ASSERT_EQ(counted->initialise(records, level, err), K_RESULT_SUCCEEDED) << err.c_str();
+    ktArray<kVectorF3> focus;
+    focus.setCount(4);
+    auto step = [&](std::int32_t frameNumber)
+    {
+        // Four players sweeping the field; each period repeats the same moves.
+        for (std::int32_t p = 0; p < 4; ++p)
+            focus[p] = kVectorF3(static_cast<float>((frameNumber * 7 + p * 50) % 200),
+                                 static_cast<float>(p * 40), 0.0f);
+        counted->update(1.0f / 60.0f, focus, nullptr);
+    };
+    for (kGameObject& object : counted->getInactiveList())
+        static_cast<kTestThing&>(object).onTick = [](kTestThing& self)
+        { self.addImpulse(kVectorF3(0.0f, 0.0f, 0.001f)); };
+    std::int32_t frameNumber = 0;
+    for (; frameNumber < 400; ++frameNumber)
+        step(frameNumber);
+    const int before = heap.requests;
+    for (; frameNumber < 800; ++frameNumber)
+        step(frameNumber);
+    EXPECT_EQ(heap.requests, before);
+    EXPECT_GT(g_log.size(), 1000u); // objects did tick
+    g_log.clear();
+    delete counted;
+    level.manager = &manager;
+}

@@ -1,0 +1,138 @@
+// The event broadcaster: argument filters (filter value i against argument
+// i + 1), one-shot and persistent subscriptions, newest first, and
+// subscriptions that go away with their listener or their broadcaster.
+#include "kGameObjectSystem_TestSupport.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
+
+using namespace objtest;
+
+namespace
+{
+class MinaretTest : public ObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectFixture::SetUp();
+        addRecord("Thing", "S", 1);
+        addRecord("Thing", "L", 2);
+        addRecord("Thing", "S2", 3);
+        initialise();
+        listener().registerMessage(kToken("heard"),
+                                   ktMessageFunc(&listener(), &kTestThing::onSender, listener().getHeap()));
+        takeLog();
+    }
+    kTestThing& sender() { return *thing("S"); }
+    kTestThing& listener() { return *thing("L"); }
+    std::int32_t subscriptions(const char* name)
+    {
+        const kMinaret* minaret = thing(name)->getMinaret();
+        return minaret ? minaret->getListenerCount() : 0;
+    }
+    bool listensTo(kTestThing& object)
+    {
+        const kReferenceManager::tHolders* holders = manager.getReferenceManager()->getHolders(object);
+        return holders && holders->getCount() > 0;
+    }
+};
+} // namespace
+
+TEST_F(MinaretTest, FilterValueIIsComparedWithArgumentIPlusOne)
+{
+    struct tCase
+    {
+        const char* what;
+        kMessageVariantArray filter;
+        kMessageVariantArray after; // the arguments after the sender
+        bool delivered;
+    };
+    const tCase cases[] = {
+        {"empty filter", args(), args(std::int32_t(4)), true},
+        {"other value", args(std::int32_t(5)), args(std::int32_t(4)), false},
+        {"same value", args(std::int32_t(5)), args(std::int32_t(5)), true},
+        {"filter longer than arguments", args(std::int32_t(5), std::int32_t(6)), args(std::int32_t(5)), true},
+        {"second value differs", args(std::int32_t(5), std::int32_t(6)),
+         args(std::int32_t(5), std::int32_t(7)), false},
+        {"same number, other type", args(5.0f), args(std::int32_t(5)), false},
+        {"no arguments after the sender", args(kToken("x")), args(), true},
+        {"tokens", args(kToken("x")), args(kToken("x"), true), true},
+    };
+    std::int32_t n = 0;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Each case has its own event, so leftovers of earlier cases stay out.
+        const kToken event(("event" + std::to_string(n++)).c_str());
+        kEventScriptCallback callback(kToken("heard"));
+        const std::int32_t before = subscriptions("S");
+        ASSERT_TRUE(sender().registerEventCallback(callback, listener(), event, c.filter, false));
+        kMessageVariantArray full = args(static_cast<kGameObject*>(&sender()));
+        for (const kMessageVariant& v : c.after)
+            full.add(v);
+        sender().broadcastEvent(event, full);
+        EXPECT_EQ(takeLog(),
+                  c.delivered ? std::vector<std::string>{"heard L from S"} : std::vector<std::string>{});
+        // Delivered one-shot subscriptions are gone; the others wait.
+        EXPECT_EQ(subscriptions("S"), before + (c.delivered ? 0 : 1));
+        // The refused one is delivered once its value comes.
+        if (!c.delivered && c.filter.getCount() == c.after.getCount())
+        {
+            kMessageVariantArray matching = args(static_cast<kGameObject*>(&sender()));
+            for (const kMessageVariant& v : c.filter)
+                matching.add(v);
+            sender().broadcastEvent(event, matching);
+            sender().broadcastEvent(event, matching);
+            EXPECT_EQ(takeLog(), std::vector<std::string>{"heard L from S"});
+            EXPECT_EQ(subscriptions("S"), before);
+        }
+    }
+}
+
+TEST_F(MinaretTest, NewestSubscriptionFirstAndPersistentOnesStay)
+{
+    kTestThing& other = *thing("S2");
+    other.registerMessage(kToken("heard"), ktMessageFunc(&other, &kTestThing::onSender, other.getHeap()));
+    kEventScriptCallback callback(kToken("heard"));
+    const kToken event("bang");
+    ASSERT_TRUE(sender().registerEventCallback(callback, listener(), event, args(), true));
+    ASSERT_TRUE(sender().registerEventCallback(callback, other, event, args(), true));
+    EXPECT_TRUE(sender().shouldBroadcast());
+    sender().broadcastEvent(event, std::int32_t(1));
+    sender().broadcastEvent(event, std::int32_t(2));
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"heard S2 from S", "heard L from S", "heard S2 from S",
+                                                   "heard L from S"}));
+    // A function whose signature does not fit is skipped; one-shot, it is
+    // spent all the same.
+    kEventFuncCallback numbers(ktMessageFunc(&listener(), &kTestThing::onNumber, listener().getHeap()));
+    ASSERT_TRUE(sender().registerEventCallback(numbers, listener(), kToken("count"), args(), false));
+    sender().broadcastEvent(kToken("count"), kToken("not a number"));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{});
+    EXPECT_EQ(subscriptions("S"), 2);
+}
+
+TEST_F(MinaretTest, SubscriptionsGoWithTheirListenerAndWithTheirBroadcaster)
+{
+    kEventScriptCallback callback(kToken("heard"));
+    ASSERT_TRUE(sender().registerEventCallback(callback, listener(), kToken("once"), args(), false));
+    ASSERT_TRUE(sender().registerEventCallback(callback, listener(), kToken("always"), args(), true));
+    ASSERT_TRUE(thing("S2")->registerEventCallback(callback, listener(), kToken("always"), args(), true));
+    // Spending the one-shot subscription leaves the persistent one guarded.
+    sender().broadcastEvent(kToken("once"), std::int32_t(0));
+    EXPECT_EQ(subscriptions("S"), 1);
+    EXPECT_TRUE(listensTo(listener()));
+
+    kTestThing* l = &listener();
+    manager.destroyGameObject(*l);
+    frame();
+    EXPECT_EQ(subscriptions("S"), 0);
+    EXPECT_EQ(subscriptions("S2"), 0);
+    EXPECT_FALSE(sender().shouldBroadcast());
+
+    // A broadcaster that goes takes its listeners' reference records along.
+    ASSERT_TRUE(sender().registerEventCallback(callback, *thing("S2"), kToken("always"), args(), true));
+    EXPECT_TRUE(listensTo(*thing("S2")));
+    manager.destroyGameObject(sender());
+    frame();
+    EXPECT_FALSE(listensTo(*thing("S2")));
+}

@@ -1,0 +1,280 @@
+#pragma once
+// A level for object-model tests: DDF files in an in-memory pak, archetype
+// classes that log what happens to them, a level that hands out counting
+// bodies, and a fixture that builds the object manager from object records.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/DDFSystem/kDDFSystem_TestSupport.h"
+#include "support/kTestSupport_MessageArgs.h"
+#include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectFactory.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectSystem.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
+#include "framework/MessageSystem/kMessageSystem.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+
+namespace objtest
+{
+// What happened, in order: "tick Name", "load DDF", "deload DDF",
+// "finalise Name", "activate Name" ...
+inline std::vector<std::string> g_log;
+inline std::string entry(const char* what, const kToken& name)
+{
+    return std::string(what) + " " + name.str();
+}
+
+// The base items every object reads, and the archetype's own.
+inline std::string ddfText(const char* typeName, const char* extra = "", const char* prerequisites = "",
+                           const char* mask = "\"thing\"")
+{
+    return std::string("string typeName = \"") + typeName + "\";\nstring[] prerequisites = {" +
+           prerequisites + "};\nstring[] objectMask = {" + mask +
+           "};\nbool shouldPreloadAssets = false;\nstring script = \"\";\nfloat activationRadius = 10.0;\n"
+           "bool ignoreAttachmentScale = false;\nstring constraintObject = \"\";\n" +
+           extra;
+}
+
+// A logging object: its tick runs the test's hook, if any.
+class kTestThing : public kGameObject
+{
+public:
+    void tick(float dt) override
+    {
+        g_log.push_back(entry("tick", getName()));
+        if (onTick)
+            onTick(*this);
+        kGameObject::tick(dt);
+    }
+    void onActivate() override { g_log.push_back(entry("activate", getName())); }
+    void onDeactivate() override { g_log.push_back(entry("deactivate", getName())); }
+    void onFinalizeTransform(const kTransform& transform) override
+    {
+        g_log.push_back(entry("finalise", getName()));
+        kGameObject::onFinalizeTransform(transform);
+    }
+    void onScriptedSequenceStart() override { g_log.push_back(entry("sequence", getName())); }
+    // An event handler for subscriptions: (sender, number).
+    void onNumber(kGameObject* sender, std::int32_t number)
+    {
+        g_log.push_back(entry("number", getName()) + " " + std::to_string(number) + " from " +
+                        (sender ? sender->getName().str() : "null"));
+    }
+    void onSender(kGameObject* sender)
+    {
+        g_log.push_back(entry("heard", getName()) + " from " + (sender ? sender->getName().str() : "null"));
+    }
+    void setConstraintRadius(float radius) { m_constraintRadius = radius; }
+
+    std::function<void(kTestThing&)> onTick;
+};
+
+// An archetype whose update order is its DDF item "updateOrder" and whose
+// loads are logged.
+class kTestThingArchetype : public kGameObjectArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    bool initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
+                    kString& err) override
+    {
+        if (!kGameObjectArchetype::initialise(record, manager, level, err))
+            return false;
+        const std::int32_t* order = nullptr;
+        if (record.getValue<std::int32_t>(kToken("updateOrder"), order))
+            m_order = *order;
+        return true;
+    }
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        return make<kTestThing>(record, err);
+    }
+    std::int32_t getUpdateOrder() const override { return m_order; }
+    void onLoad() const override { g_log.push_back(entry("load", getDDFName())); }
+    void onDeload() const override { g_log.push_back(entry("deload", getDDFName())); }
+
+protected:
+    template <class T> kGameObject* make(const kGameObjectRecord& record, kString& err)
+    {
+        T* object = new (getHeap()) T();
+        if (object && !object->initialise(record, *this, err))
+        {
+            delete object;
+            return nullptr;
+        }
+        return object;
+    }
+
+    std::int32_t m_order = 1;
+};
+
+// An object that keeps others at or below x = its own x minus their radius.
+class kTestFence : public kTestThing, public kiConstraint
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::string(name) == "kiConstraint" ? interfaceOffset<kiConstraint>(this) : -1;
+    }
+    kGameObject* getGameObject() const override { return const_cast<kTestFence*>(this); }
+    void repositionWithinConstraints(float radius, kTransform& transform) const override
+    {
+        const float limit = getPosition().x - radius;
+        if (transform.x > limit)
+            transform.x = limit;
+    }
+    bool isPositionWithinConstraints(const kVectorF3& position) const override
+    {
+        return position.x <= getPosition().x;
+    }
+};
+
+class kTestFenceArchetype : public kTestThingArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        return make<kTestFence>(record, err);
+    }
+};
+
+void registerFactory_kTestThingArchetype();
+void registerFactory_kTestFenceArchetype();
+
+// A body that counts its sweeps.
+class kTestBody : public kDynamicsBody
+{
+public:
+    bool sweepToInner(kVectorF3& from, kVectorF3& to, const kVectorF3& motion) override
+    {
+        ++sweeps;
+        return kDynamicsBody::sweepToInner(from, to, motion);
+    }
+    int sweeps = 0;
+};
+
+class kTestLevel : public kiGameLevel
+{
+public:
+    virtual ~kTestLevel() = default;
+    kWorld* getWorld() override { return nullptr; }
+    void broadcastLevelEvent(const kToken& name, const kMessageVariantArray&) const override
+    {
+        g_log.push_back(entry("level", name));
+    }
+    kGameObjectManager& getGameObjectManager() override { return *manager; }
+    kDynamicsBody* createBody(kGameObject& object, const kVectorF3& position) override
+    {
+        kTestBody* body = new (object.getHeap()) kTestBody();
+        if (body)
+            body->initialise(object, position);
+        return body;
+    }
+    void releaseBody(kDynamicsBody& body) override { delete &body; }
+
+    kGameObjectManager* manager = nullptr;
+};
+
+class ObjectFixture : public ddftest::DDFFixture
+{
+protected:
+    void SetUp() override
+    {
+        DDFFixture::SetUp();
+        ASSERT_TRUE(kMessageSystem::create("kMessageSystem", *kMemorySystem::get().getDefaultHeap()));
+        registerFactory_kTestThingArchetype();
+        registerFactory_kTestFenceArchetype();
+        g_log.clear();
+        level.manager = &manager;
+        setDDFs({
+            {"Thing", ddfText("kTestThing")},
+            {"Early", ddfText("kTestThing", "int updateOrder = 0;\n")},
+            {"Late", ddfText("kTestThing", "int updateOrder = 2;\n")},
+            {"Fence", ddfText("kTestFence")},
+            {"Ghost", ddfText("kNoSuchClass")},
+            {"Needy", ddfText("kTestThing", "", "\"Thing\"")},
+            {"CycleA", ddfText("kTestThing", "", "\"CycleB\"")},
+            {"CycleB", ddfText("kTestThing", "", "\"CycleA\"")},
+            {"Abstract", ddfText("kTestThing", "unspecified float speed;\n")},
+        });
+        records = new (*kMemorySystem::get().getDefaultHeap()) kRecordManager();
+        records->setDDFOwner(&system());
+    }
+    void TearDown() override
+    {
+        manager.clear();
+        if (records && !handedOver)
+            delete records;
+        kMessageSystem::destroy();
+        DDFFixture::TearDown();
+    }
+
+    // A level object record; instance values may be added to the answer.
+    kGameObjectRecord& addRecord(const char* ddf, const char* name, std::int32_t id, kVectorF3 position = {})
+    {
+        kString err;
+        kArchetypeRecord* archetype = records->loadArchetype(kToken(ddf), err);
+        EXPECT_NE(archetype, nullptr) << ddf << ": " << err.c_str();
+        kTransform transform;
+        transform.setTranslate(position);
+        auto* record = new (*kMemorySystem::get().getDefaultHeap())
+            kGameObjectRecord(*archetype, transform, kToken(name), id);
+        EXPECT_TRUE(records->backwardsCompatibilityAdd(record));
+        return *record;
+    }
+    template <class T> static void setValue(kGameObjectRecord& record, const char* item, const T& value)
+    {
+        record.getInstanceValues().replace(kToken(item), kDDFVariant(value));
+    }
+
+    keResult initialise()
+    {
+        handedOver = true;
+        kString err;
+        const keResult result = manager.initialise(records, level, err);
+        EXPECT_TRUE(err.isEmpty()) << err.c_str();
+        return result;
+    }
+    kTestThing* thing(const char* name)
+    {
+        return static_cast<kTestThing*>(manager.getGameObject(kToken(name)));
+    }
+    // One frame with the given focus positions.
+    void frame(std::vector<kVectorF3> positions = {})
+    {
+        ktArray<kVectorF3> focus;
+        for (const kVectorF3& p : positions)
+            focus.add(p);
+        manager.update(1.0f / 60.0f, focus, nullptr);
+    }
+    std::vector<std::string> takeLog()
+    {
+        std::vector<std::string> log;
+        log.swap(g_log);
+        return log;
+    }
+
+    kTestLevel level;
+    kGameObjectManager manager;
+    kRecordManager* records = nullptr;
+    bool handedOver = false;
+};
+
+template <class... T> kMessageVariantArray args(const T&... values)
+{
+    return messageArgs(values...);
+}
+} // namespace objtest

@@ -598,7 +598,9 @@ void gxEnd()
     if (g_current.vertices.size() != g_expected)
         gxCountError();
     g_inPrimitive = false;
-    gxBackendDraw(std::move(g_current));
+    // Recorded into a list, it is drawn when the list is called.
+    if (!g_list.open)
+        gxBackendDraw(std::move(g_current));
     g_current = GxDraw();
 }
 

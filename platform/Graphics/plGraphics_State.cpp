@@ -543,6 +543,7 @@ void gxInitLightSpot(GxLightObj* light, float cutoff, GxSpotFn function)
         a1 = 1.0f / (1.0f - cr);
         break;
     case GX_SP_COS2:
+        a0 = 0.0f;
         a1 = -cr / (1.0f - cr);
         a2 = 1.0f / (1.0f - cr);
         break;

@@ -13,6 +13,9 @@ struct ConsoleSettings
     int language = 1;
     bool aspectSet = false;
     int aspect = 0;
+    // The host has no option for these: interlaced, 50 Hz for PAL.
+    int progressive = 0;
+    int euRgb60 = 0;
 };
 ConsoleSettings& consoleSettings();
 

@@ -7,6 +7,8 @@
 //   call                    host backend                          sim backend
 //   getConsoleLanguage      QUORVEL_CONSOLE_LANGUAGE, else 1      the same, or what the test set
 //   getAspectRatioSetting   QUORVEL_WIDESCREEN, else 4:3          the same, or what the test set
+//   getProgressiveModeSetting  off                                 off, or what the test set
+//   getEuRgb60ModeSetting   off                                   off, or what the test set
 //
 // (the setters are in plSystem_Sim.h).
 
@@ -21,5 +23,10 @@ int getConsoleLanguage();
 // The television's aspect ratio as the console's settings give it: 0 for
 // 4:3, 1 for 16:9.
 int getAspectRatioSetting();
+
+// Whether the player chose progressive scan (1) or not (0).
+int getProgressiveModeSetting();
+// Whether a PAL console drives its television at 60 Hz (1) or 50 Hz (0).
+int getEuRgb60ModeSetting();
 
 } // namespace pl

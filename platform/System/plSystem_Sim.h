@@ -13,6 +13,8 @@ namespace pl
 
 void setConsoleLanguage(int code);
 void setAspectRatioSetting(int setting);
+void setProgressiveModeSetting(int setting);
+void setEuRgb60ModeSetting(int setting);
 
 // The player presses a button.
 void pressResetButton();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_DisplayList.h"
@@ -251,16 +252,26 @@ const char* attrName(std::uint32_t attr)
     return "GXTexCoord";
 }
 
-// The interned call names, one per attribute kind, value count and type.
+// The call names, one per attribute kind, value count and type suffix,
+// made once each: immediate vertices are the most frequent calls.
 const char* vertexCallName(std::uint32_t attr, std::uint32_t count, const char* suffix)
 {
-    static std::deque<std::string> names;
-    std::string name = std::string(attrName(attr)) + std::to_string(count) + suffix;
-    for (const std::string& n : names)
-        if (n == name)
-            return n.c_str();
-    names.push_back(name);
-    return names.back().c_str();
+    static const char* const SUFFIXES[] = {"u8", "s8", "u16", "s16", "f32", "x8", "x16"};
+    static std::string names[5][10][7];
+    const std::uint32_t kind = attr < GX_VA_POS                           ? 0
+                               : attr == GX_VA_POS                        ? 1
+                               : attr == GX_VA_NRM || attr == GX_VA_NBT   ? 2
+                               : attr == GX_VA_CLR0 || attr == GX_VA_CLR1 ? 3
+                                                                          : 4;
+    std::uint32_t form = 0;
+    while (form < 7 && std::strcmp(SUFFIXES[form], suffix) != 0)
+        ++form;
+    if (form == 7 || count >= 10)
+        return attrName(attr);
+    std::string& name = names[kind][count][form];
+    if (name.empty())
+        name = std::string(attrName(attr)) + std::to_string(count) + suffix;
+    return name.c_str();
 }
 
 GxVertex* currentVertex()
@@ -714,72 +725,84 @@ double signExtend(std::uint64_t v, std::uint32_t bytes)
     return static_cast<double>(s);
 }
 
-// The bytes one vertex of a format takes under the current descriptor.
+// One call a vertex is sent as: an index (desc GX_INDEX8 or GX_INDEX16, one
+// value) or direct values of a type, each taking bytes.
+struct Datum
+{
+    std::uint32_t attr, desc, values, bytes, type;
+};
+
+// Calls fn for each call of one vertex of a format under the descriptor, in
+// order; false (before any call) for a format that cannot be laid out.
+template <typename Fn>
+bool forEachDatum(const GxState& s, std::uint32_t format, Fn fn)
+{
+    std::vector<Datum> data;
+    for (std::uint32_t attr : VERTEX_ORDER)
+    {
+        const std::uint32_t desc = s.vtxDesc[attr];
+        const GxVtxAttrFormat& f = s.vtxFormat[format][attr];
+        if (desc == GX_INDEX8 || desc == GX_INDEX16)
+        {
+            const std::uint32_t calls = attr == GX_VA_NBT && f.count == GX_NRM_NBT3 ? 3 : 1;
+            for (std::uint32_t c = 0; c < calls; ++c)
+                data.push_back({attr, desc, 1, desc == GX_INDEX8 ? 1u : 2u, desc});
+        }
+        else if (desc == GX_DIRECT)
+        {
+            const DirectForm form = directForm(attr, f);
+            const bool colour = attr == GX_VA_CLR0 || attr == GX_VA_CLR1;
+            const std::uint32_t each = colour ? (form.values == 1 ? 2u : 1u) : typeBytes(attr, f.type);
+            if (each == 0)
+                return false;
+            for (std::uint32_t c = 0; c < form.calls; ++c)
+                data.push_back({attr, desc, form.values, each, f.type});
+        }
+    }
+    for (const Datum& d : data)
+        fn(d);
+    return true;
+}
+
+// The bytes one vertex of a format takes under the current descriptor (0
+// for one that cannot be laid out).
 std::uint32_t vertexBytes(const GxState& s, std::uint32_t format)
 {
     std::uint32_t total = 0;
-    for (std::uint32_t attr : VERTEX_ORDER)
-    {
-        const std::uint32_t desc = s.vtxDesc[attr];
-        if (desc == GX_NONE)
-            continue;
-        if (desc == GX_INDEX8 || desc == GX_INDEX16)
-        {
-            const std::uint32_t calls = attr == GX_VA_NBT && s.vtxFormat[format][attr].count == GX_NRM_NBT3 ? 3 : 1;
-            total += calls * (desc == GX_INDEX8 ? 1 : 2);
-            continue;
-        }
-        const GxVtxAttrFormat& f = s.vtxFormat[format][attr];
-        const DirectForm form = directForm(attr, f);
-        const bool colour = attr == GX_VA_CLR0 || attr == GX_VA_CLR1;
-        const std::uint32_t each = colour ? (form.values == 1 ? 2u : 1u) : typeBytes(attr, f.type);
-        if (each == 0)
-            return 0; // a format the decoder cannot lay out
-        total += form.calls * form.values * each;
-    }
+    if (!forEachDatum(s, format, [&](const Datum& d) { total += d.values * d.bytes; }))
+        return 0;
     return total;
 }
 
-bool replayVertex(Reader& r, const GxState& s, std::uint32_t format)
+void replayVertex(Reader& r, const GxState& s, std::uint32_t format)
 {
-    for (std::uint32_t attr : VERTEX_ORDER)
-    {
-        const std::uint32_t desc = s.vtxDesc[attr];
-        if (desc == GX_NONE)
-            continue;
-        if (desc == GX_INDEX8 || desc == GX_INDEX16)
-        {
-            const std::uint32_t calls = attr == GX_VA_NBT && s.vtxFormat[format][attr].count == GX_NRM_NBT3 ? 3 : 1;
-            for (std::uint32_t c = 0; c < calls; ++c)
-                gxVertexIndex(attr, static_cast<std::uint32_t>(r.take(desc == GX_INDEX8 ? 1 : 2)), desc);
-            continue;
-        }
-        const GxVtxAttrFormat& f = s.vtxFormat[format][attr];
-        const DirectForm form = directForm(attr, f);
-        const bool colour = attr == GX_VA_CLR0 || attr == GX_VA_CLR1;
-        const std::uint32_t each = colour ? (form.values == 1 ? 2u : 1u) : typeBytes(attr, f.type);
-        for (std::uint32_t c = 0; c < form.calls; ++c)
-        {
-            double v[4];
-            for (std::uint32_t i = 0; i < form.values; ++i)
-            {
-                const std::uint64_t raw = r.take(each);
-                if (!colour && f.type == GX_F32)
-                {
-                    const std::uint32_t bits = static_cast<std::uint32_t>(raw);
-                    float value;
-                    std::memcpy(&value, &bits, 4);
-                    v[i] = value;
-                }
-                else if (!colour && (f.type == GX_S8 || f.type == GX_S16))
-                    v[i] = signExtend(raw, each);
-                else
-                    v[i] = static_cast<double>(raw);
-            }
-            gxVertexValues(attr, v, form.values, f.type);
-        }
-    }
-    return true;
+    forEachDatum(s, format,
+                 [&](const Datum& d)
+                 {
+                     if (d.desc != GX_DIRECT)
+                     {
+                         gxVertexIndex(d.attr, static_cast<std::uint32_t>(r.take(d.bytes)), d.desc);
+                         return;
+                     }
+                     const bool colour = d.attr == GX_VA_CLR0 || d.attr == GX_VA_CLR1;
+                     double v[4];
+                     for (std::uint32_t i = 0; i < d.values; ++i)
+                     {
+                         const std::uint64_t raw = r.take(d.bytes);
+                         if (!colour && d.type == GX_F32)
+                         {
+                             const std::uint32_t bits = static_cast<std::uint32_t>(raw);
+                             float value;
+                             std::memcpy(&value, &bits, 4);
+                             v[i] = value;
+                         }
+                         else if (!colour && (d.type == GX_S8 || d.type == GX_S16))
+                             v[i] = signExtend(raw, d.bytes);
+                         else
+                             v[i] = static_cast<double>(raw);
+                     }
+                     gxVertexValues(d.attr, v, d.values, d.type);
+                 });
 }
 } // namespace
 

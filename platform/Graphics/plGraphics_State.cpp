@@ -81,28 +81,33 @@ void gxRecordCall(const GxCall& call)
     gxBackendCall(call);
 }
 
+namespace
+{
+void setSwitch(const char* name, bool& field, bool on)
+{
+    gxCommand(name, {on});
+    field = on;
+}
+} // namespace
+
 void gxSetColorUpdate(bool on)
 {
-    gxCommand("GXSetColorUpdate", {on});
-    g_state.colorUpdate = on;
+    setSwitch("GXSetColorUpdate", g_state.colorUpdate, on);
 }
 
 void gxSetAlphaUpdate(bool on)
 {
-    gxCommand("GXSetAlphaUpdate", {on});
-    g_state.alphaUpdate = on;
+    setSwitch("GXSetAlphaUpdate", g_state.alphaUpdate, on);
 }
 
 void gxSetDither(bool on)
 {
-    gxCommand("GXSetDither", {on});
-    g_state.dither = on;
+    setSwitch("GXSetDither", g_state.dither, on);
 }
 
 void gxSetZCompLoc(bool beforeTexture)
 {
-    gxCommand("GXSetZCompLoc", {beforeTexture});
-    g_state.zCompareBeforeTexture = beforeTexture;
+    setSwitch("GXSetZCompLoc", g_state.zCompareBeforeTexture, beforeTexture);
 }
 
 void gxSetPixelFmt(std::uint32_t pixelFormat, std::uint32_t zFormat)
@@ -831,10 +836,11 @@ void gxSetIndTexMtx(std::uint32_t matrix, const float offset[2][3], std::int8_t 
 // ---------------------------------------------------------------------------
 // Textures and palettes.
 
-void gxInitTexObj(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                  std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap)
+namespace
 {
-    gxRecord("GXInitTexObj", {obj, data, width, height, format, wrapS, wrapT, mipmap});
+void initTexture(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height, std::uint32_t format,
+                 std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap)
+{
     *obj = GxTexObj();
     obj->data = data;
     obj->width = width;
@@ -846,19 +852,20 @@ void gxInitTexObj(GxTexObj* obj, const void* data, std::uint32_t width, std::uin
     // Without mipmaps the minifying filter cannot use them.
     obj->minFilter = mipmap ? 5u : GX_LINEAR;
 }
+} // namespace
+
+void gxInitTexObj(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height, std::uint32_t format,
+                  std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap)
+{
+    gxRecord("GXInitTexObj", {obj, data, width, height, format, wrapS, wrapT, mipmap});
+    initTexture(obj, data, width, height, format, wrapS, wrapT, mipmap);
+}
 
 void gxInitTexObjCI(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height,
                     std::uint32_t format, std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap, std::uint32_t tlut)
 {
     gxRecord("GXInitTexObjCI", {obj, data, width, height, format, wrapS, wrapT, mipmap, tlut});
-    *obj = GxTexObj();
-    obj->data = data;
-    obj->width = width;
-    obj->height = height;
-    obj->format = format;
-    obj->wrapS = wrapS;
-    obj->wrapT = wrapT;
-    obj->mipmap = mipmap;
+    initTexture(obj, data, width, height, format, wrapS, wrapT, mipmap);
     obj->tlut = tlut;
     check(format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2);
 }

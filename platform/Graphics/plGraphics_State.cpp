@@ -402,10 +402,17 @@ void gxLoadTexMtxImm(const float matrix[3][4], std::uint32_t id, std::uint32_t t
     call.args[call.count++] = GxCallArg(id);
     call.args[call.count++] = GxCallArg(type);
     gxIssueCall(call, matrixBytes(rows * 4));
-    if (!check(id < GX_IDENTITY && id % 3 == 0 && type <= GX_MTX2x4))
+    // Texture matrices (0 to 57, which positions share) or the
+    // post-transform ones (64 to 121).
+    float(*target)[4] = nullptr;
+    if (id < GX_IDENTITY && id % 3 == 0)
+        target = g_state.textureMatrices[id];
+    else if (id >= GX_PTTEXMTX0 && id < GX_PTTEXMTX0 + 3 * GX_PTTEXMTX_COUNT && (id - GX_PTTEXMTX0) % 3 == 0)
+        target = g_state.postTextureMatrices[(id - GX_PTTEXMTX0) / 3];
+    if (!check(target && type <= GX_MTX2x4))
         return;
-    std::memset(g_state.textureMatrices[id], 0, sizeof g_state.textureMatrices[id]);
-    std::memcpy(g_state.textureMatrices[id], matrix, rows * sizeof matrix[0]);
+    std::memset(target, 0, sizeof(float[3][4]));
+    std::memcpy(target, matrix, rows * sizeof matrix[0]);
 }
 
 void gxSetCurrentMtx(std::uint32_t slot)

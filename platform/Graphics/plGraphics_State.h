@@ -258,7 +258,9 @@ constexpr std::uint32_t GX_TG_TANGENT = 3;
 constexpr std::uint32_t GX_TG_TEXCOORD0 = 12;
 constexpr std::uint32_t GX_TG_COLOR0 = 19;
 constexpr std::uint32_t GX_TEXMTX0 = 30; // + 3n for the ten texture matrices
+constexpr std::uint32_t GX_PTTEXMTX0 = 64; // + 3n for the twenty post-transform matrices
 constexpr std::uint32_t GX_PTIDENTITY = 125;
+constexpr std::uint32_t GX_PTTEXMTX_COUNT = 20;
 constexpr std::uint32_t GX_MTX3x4 = 0;
 constexpr std::uint32_t GX_MTX2x4 = 1;
 
@@ -538,6 +540,8 @@ struct GxState
     float normalMatrices[GX_PNMTX_SLOTS][3][3] = {};
     // Texture matrices by id (GX_TEXMTX0 + 3n; 2x4 ones fill rows 0 and 1).
     float textureMatrices[GX_IDENTITY][3][4] = {};
+    // Post-transform matrices by number (GX_PTTEXMTX0 + 3n is number n).
+    float postTextureMatrices[GX_PTTEXMTX_COUNT][3][4] = {};
     const void* arrays[GX_VA_COUNT] = {};
     std::uint8_t arrayStrides[GX_VA_COUNT] = {};
     GxTlutObj tluts[GX_TLUTS];

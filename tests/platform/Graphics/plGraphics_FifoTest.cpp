@@ -248,3 +248,89 @@ TEST_F(GraphicsFifo, LightsLoadIntoTheirSlotsWithTheSpotShape)
 }
 
 } // namespace
+
+namespace
+{
+
+// An emboss bump stage pair and a colour-indexed texture, as the texture
+// pipeline sets them: the state record holds every part.
+TEST_F(GraphicsFifo, BumpAndIndirectStagesAndPalettesLandInTheStateRecord)
+{
+    alignas(32) static const std::uint8_t texels[32] = {};
+    alignas(32) static const std::uint8_t colours[32] = {};
+    pl::GxTlutObj tlut;
+    pl::GxTexObj texture;
+    pl::gxInitTlutObj(&tlut, colours, pl::GX_TL_RGB5A3, 16);
+    pl::gxInitTexObjCI(&texture, texels, 8, 4, pl::GX_TF_C8, pl::GX_REPEAT, pl::GX_CLAMP, false, 3);
+    pl::gxInitTexObjLOD(&texture, 3, pl::GX_LINEAR, 0.0f, 0.0f, 0.0f, false, false, pl::GX_ANISO_1);
+    pl::gxLoadTlut(&tlut, 3);
+    pl::gxLoadTexObj(&texture, 2);
+
+    pl::gxSetTexCoordGen2(0, pl::GX_TG_MTX2x4, pl::GX_TG_TEX0, pl::GX_IDENTITY, false, pl::GX_PTIDENTITY);
+    pl::gxSetTexCoordGen2(1, pl::GX_TG_BUMP0 + 3, pl::GX_TG_TEXCOORD0, pl::GX_IDENTITY, false, pl::GX_PTIDENTITY);
+    pl::gxSetTevKColor(0, {48, 48, 48, 48});
+    pl::gxSetTevKColorSel(5, 12);
+    const float bump[2][3] = {{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}};
+    pl::gxSetIndTexMtx(pl::GX_ITM_0, bump, 0);
+    pl::gxSetIndTexOrder(pl::GX_INDTEXSTAGE0, 1, 2);
+    pl::gxSetIndTexCoordScale(pl::GX_INDTEXSTAGE0, 0, 0);
+    pl::gxSetTevIndBumpXYZ(5, pl::GX_INDTEXSTAGE0, pl::GX_ITM_0);
+
+    float sphere[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 1}};
+    pl::gxLoadTexMtxImm(sphere, pl::GX_PTTEXMTX0, pl::GX_MTX3x4);
+    pl::gxLoadTexMtxImm(sphere, pl::GX_TEXMTX0 + 3, pl::GX_MTX2x4);
+
+    const pl::GxState& s = pl::gxGetState();
+    EXPECT_EQ(s.tluts[3], tlut);
+    EXPECT_EQ(s.texMaps[2].tlut, 3u);
+    EXPECT_EQ(s.texMaps[2].minFilter, 3u);
+    EXPECT_EQ(s.texMaps[2].wrapS, pl::GX_REPEAT);
+    EXPECT_EQ(s.texMapsLoaded, 1u << 2);
+    EXPECT_EQ(s.texCoordGens[1].function, pl::GX_TG_BUMP0 + 3);
+    EXPECT_EQ(s.texCoordGens[1].source, pl::GX_TG_TEXCOORD0);
+    EXPECT_EQ(s.tevKColors[0], (pl::GxColor{48, 48, 48, 48}));
+    EXPECT_EQ(s.tev[5].konstColorSel, 12u);
+    EXPECT_EQ(s.indMatrices[0].offset[1][1], 0.5f);
+    EXPECT_EQ(s.indStages[0].texMap, 2u);
+    EXPECT_EQ(s.tev[5].indirect[3], pl::GX_ITM_0) << "the stage's indirect matrix";
+    EXPECT_EQ(s.postTextureMatrices[0][2][3], 1.0f);
+    EXPECT_EQ(s.textureMatrices[pl::GX_TEXMTX0 + 3][1][1], 1.0f);
+    EXPECT_EQ(s.textureMatrices[pl::GX_TEXMTX0 + 3][2][3], 0.0f) << "a 2 x 4 load leaves the third row";
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+
+    pl::gxSetTevDirect(5);
+    EXPECT_EQ(s.tev[5].indirect[3], pl::GX_ITM_OFF);
+}
+
+// The FIFO is a ring: a break point names a place in it by pointer, and
+// the processor stops at the next time the ring passes there.
+TEST(GraphicsRing, ABreakPointAfterTheRingHasWrappedStopsAtTheRightLap)
+{
+    pl::gxResetState();
+    alignas(32) static std::uint8_t ring[64];
+    pl::gxInit(ring, sizeof ring);
+    for (std::uint16_t i = 0; i < 12; ++i)
+        pl::gxSetDrawSync(100); // 120 bytes: once round and more
+    pl::gxSimStallProcessor(true);
+    pl::gxSetDrawSync(1);
+    void* read = nullptr;
+    void* afterFirst = nullptr;
+    pl::gxGetFifoPtrs(pl::gxGetCPUFifo(), &read, &afterFirst);
+    EXPECT_EQ(afterFirst, ring + (130 % 64));
+    pl::gxSetDrawSync(2);
+    pl::gxEnableBreakPt(afterFirst);
+    pl::gxSimStallProcessor(false);
+    EXPECT_EQ(pl::gxReadDrawSync(), 1);
+    EXPECT_EQ(pl::gxSimQueuedCommands(), 1u);
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+
+    // Stalled, more than the ring holds is an overrun.
+    pl::gxSimStallProcessor(true);
+    for (int i = 0; i < 7; ++i)
+        pl::gxSetDrawSync(3);
+    EXPECT_GT(pl::gxGetErrorCount(), 0u);
+    pl::gxSimStallProcessor(false);
+    pl::gxResetState();
+}
+
+} // namespace

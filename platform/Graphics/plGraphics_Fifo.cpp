@@ -1,5 +1,6 @@
 // The command FIFO and the processor that runs it, display lists, immediate
 // vertices and the copies that happen at the processor.
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -102,13 +103,20 @@ void* fifoPointer(std::uint64_t position)
     return static_cast<std::uint8_t*>(g_gp.fifo.base) + position % g_gp.fifo.size;
 }
 
+bool roomFor(void* bytes)
+{
+    return g_gp.write + *static_cast<std::uint32_t*>(bytes) - g_gp.read <= g_gp.fifo.size;
+}
+
 void queue(std::uint32_t bytes, std::function<void()> atProcessor)
 {
-    g_gp.write += bytes;
-    // The console would stall the writer on a full FIFO; the host keeps
-    // the commands but the caller has overrun what the processor can hold.
-    if (g_gp.fifo.size && g_gp.write - g_gp.read > g_gp.fifo.size)
+    // A full FIFO stalls the writer until the processor makes room, which
+    // may take the interrupts that release a break point. When nothing can
+    // (or a test holds the processor) the command is kept all the same and
+    // the overrun counted.
+    if (g_gp.fifo.size && !roomFor(&bytes) && (g_gp.stalled || !waitForInterrupts(&roomFor, &bytes)))
         gxCountError();
+    g_gp.write += bytes;
     g_gp.queued.push_back({g_gp.write, std::move(atProcessor)});
     runProcessor();
 }
@@ -274,6 +282,19 @@ const char* vertexCallName(std::uint32_t attr, std::uint32_t count, const char* 
     return name.c_str();
 }
 
+// A value as the integer the draw record keeps: saturated, NaN as 0 (a
+// float position may hold anything a list's bytes spell).
+std::int32_t toInt32(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<std::int32_t>(v);
+}
+
 GxVertex* currentVertex()
 {
     return g_current.vertices.empty() ? nullptr : &g_current.vertices.back();
@@ -308,9 +329,9 @@ void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uin
         }
         g_current.vertices.emplace_back();
         GxVertex& v = g_current.vertices.back();
-        v.x = static_cast<std::int32_t>(values[0]);
-        v.y = count > 1 ? static_cast<std::int32_t>(values[1]) : 0;
-        v.z = count > 2 ? static_cast<std::int32_t>(values[2]) : 0;
+        v.x = toInt32(values[0]);
+        v.y = count > 1 ? toInt32(values[1]) : 0;
+        v.z = count > 2 ? toInt32(values[2]) : 0;
     }
     else if (attr == GX_VA_TEX0)
     {
@@ -320,8 +341,8 @@ void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uin
             gxCountError();
             return;
         }
-        v->s = static_cast<std::int32_t>(values[0]);
-        v->t = count > 1 ? static_cast<std::int32_t>(values[1]) : 0;
+        v->s = toInt32(values[0]);
+        v->t = count > 1 ? toInt32(values[1]) : 0;
     }
     else if (!currentVertex() && attr >= GX_VA_POS)
         gxCountError(); // an attribute before the vertex's position
@@ -621,7 +642,7 @@ void gxVertexValues(std::uint32_t attr, const double* values, std::uint32_t coun
     for (std::uint32_t i = 0; i < count && i < GxCall::MAX_ARGS; ++i)
         call.args[call.count++] = type == GX_F32 && attr != GX_VA_CLR0 && attr != GX_VA_CLR1
                                       ? GxCallArg(values[i])
-                                      : GxCallArg(static_cast<std::int32_t>(values[i]));
+                                      : GxCallArg(toInt32(values[i]));
     gxRecordCall(call);
     acceptDatum(attr, false, count, type, values);
     // A colour's bytes, or one 16-bit packed colour, or each value in its type.
@@ -637,7 +658,7 @@ void gxVertexValues(std::uint32_t attr, const double* values, std::uint32_t coun
             putBigEndian(bits, 4);
         }
         else
-            putBigEndian(static_cast<std::uint64_t>(static_cast<std::int64_t>(values[i])), bytes);
+            putBigEndian(static_cast<std::uint32_t>(toInt32(values[i])), bytes);
     }
 }
 

@@ -5,12 +5,11 @@
 //
 // Settings are written to shadow registers and take effect the way the
 // hardware takes them: viFlush() commits what was set, and the next retrace
-// makes the committed settings what the television shows. The retrace
-// callbacks run at "interrupt time", so they run only while interrupts are
-// enabled (platform/System/plSystem_Interrupts.h).
+// makes the committed settings what the television shows.
 //
-// Retraces follow a 60 Hz clock. Its callbacks are interrupts raised through
-// the dispatcher (plSystem_Interrupts.h): with interrupts enabled they run at
+// Retraces follow a 60 Hz clock. The retrace callbacks run at "interrupt
+// time": they are interrupts raised through the dispatcher
+// (platform/System/plSystem_Interrupts.h): with interrupts enabled they run at
 // the retrace, the pre-retrace one before the field changes and the
 // post-retrace one after; a retrace that comes while they are masked leaves
 // them pending for the next delivery point (where the callback installed

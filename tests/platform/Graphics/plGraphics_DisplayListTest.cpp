@@ -181,3 +181,26 @@ TEST_F(DisplayLists, CorruptListsStopAtTheFaultWithItsOffset)
 }
 
 } // namespace
+
+namespace
+{
+
+// Float bytes may spell anything: the draw record keeps them saturated.
+TEST_F(DisplayLists, FloatPositionsOutsideTheIntegersAreKeptSaturated)
+{
+    pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
+    const std::uint8_t list[] = {0xB8, 0x00, 0x01,   // one point
+                                 0x7F, 0xC0, 0, 0,   // NaN
+                                 0x7F, 0x80, 0, 0,   // infinity
+                                 0xFF, 0x80, 0, 0};  // minus infinity
+    std::string error;
+    EXPECT_TRUE(pl::gxReplayDisplayList(list, sizeof list, &error)) << error;
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    const pl::GxVertex& v = pl::gxGetDraws()[0].vertices.at(0);
+    EXPECT_EQ(v.x, 0);
+    EXPECT_EQ(v.y, INT32_MAX);
+    EXPECT_EQ(v.z, INT32_MIN);
+}
+
+} // namespace

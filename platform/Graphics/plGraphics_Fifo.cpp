@@ -244,8 +244,9 @@ DirectForm directForm(std::uint32_t attr, const GxVtxAttrFormat& f)
 
 // The attributes in the order a vertex carries them. The normal is either
 // plain or the normal-binormal-tangent set.
-const std::uint32_t VERTEX_ORDER[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, GX_VA_POS, GX_VA_NRM, GX_VA_NBT, GX_VA_CLR0,
-                                      GX_VA_CLR1, 13, 14, 15, 16, 17, 18, 19, 20};
+const std::uint32_t VERTEX_ORDER[] = {0,  1,         2,         3,         4,          5,          6,  7,
+                                      8,  GX_VA_POS, GX_VA_NRM, GX_VA_NBT, GX_VA_CLR0, GX_VA_CLR1, 13, 14,
+                                      15, 16,        17,        18,        19,         20};
 
 const char* attrName(std::uint32_t attr)
 {
@@ -302,7 +303,8 @@ GxVertex* currentVertex()
 
 // Checks a datum against the descriptor and format of the open primitive
 // and keeps what the draw record holds of it.
-void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uint32_t type, const double* values)
+void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uint32_t type,
+                 const double* values)
 {
     if (!g_inPrimitive || attr >= GX_VA_COUNT)
     {
@@ -318,7 +320,8 @@ void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uin
     const GxVtxAttrFormat& f = s.vtxFormat[g_current.vtxFormat % GX_VTXFMT_COUNT][attr];
     // A list's bytes must decode back into the same calls.
     if (g_list.open &&
-        (indexed ? desc != type : (desc != GX_DIRECT || count != directForm(attr, f).values || type != f.type)))
+        (indexed ? desc != type
+                 : (desc != GX_DIRECT || count != directForm(attr, f).values || type != f.type)))
         gxCountError();
     if (attr == GX_VA_POS)
     {
@@ -690,17 +693,50 @@ void gxMatrixIndex1x8(std::uint8_t index)
     const double v = index;
     gxVertexValues(GX_VA_PNMTXIDX, &v, 1, GX_U8);
 }
-void gxPosition3f32(float x, float y, float z) { values3(GX_VA_POS, x, y, z, GX_F32); }
-void gxPosition3s16(std::int16_t x, std::int16_t y, std::int16_t z) { values3(GX_VA_POS, x, y, z, GX_S16); }
-void gxPosition3u16(std::uint16_t x, std::uint16_t y, std::uint16_t z) { values3(GX_VA_POS, x, y, z, GX_U16); }
-void gxPosition2f32(float x, float y) { values2(GX_VA_POS, x, y, GX_F32); }
-void gxPosition2s16(std::int16_t x, std::int16_t y) { values2(GX_VA_POS, x, y, GX_S16); }
-void gxPosition1x16(std::uint16_t index) { gxVertexIndex(GX_VA_POS, index, GX_INDEX16); }
-void gxPosition1x8(std::uint8_t index) { gxVertexIndex(GX_VA_POS, index, GX_INDEX8); }
-void gxNormal3f32(float x, float y, float z) { values3(GX_VA_NRM, x, y, z, GX_F32); }
-void gxNormal3s16(std::int16_t x, std::int16_t y, std::int16_t z) { values3(GX_VA_NRM, x, y, z, GX_S16); }
-void gxNormal1x16(std::uint16_t index) { gxVertexIndex(GX_VA_NRM, index, GX_INDEX16); }
-void gxNormal1x8(std::uint8_t index) { gxVertexIndex(GX_VA_NRM, index, GX_INDEX8); }
+void gxPosition3f32(float x, float y, float z)
+{
+    values3(GX_VA_POS, x, y, z, GX_F32);
+}
+void gxPosition3s16(std::int16_t x, std::int16_t y, std::int16_t z)
+{
+    values3(GX_VA_POS, x, y, z, GX_S16);
+}
+void gxPosition3u16(std::uint16_t x, std::uint16_t y, std::uint16_t z)
+{
+    values3(GX_VA_POS, x, y, z, GX_U16);
+}
+void gxPosition2f32(float x, float y)
+{
+    values2(GX_VA_POS, x, y, GX_F32);
+}
+void gxPosition2s16(std::int16_t x, std::int16_t y)
+{
+    values2(GX_VA_POS, x, y, GX_S16);
+}
+void gxPosition1x16(std::uint16_t index)
+{
+    gxVertexIndex(GX_VA_POS, index, GX_INDEX16);
+}
+void gxPosition1x8(std::uint8_t index)
+{
+    gxVertexIndex(GX_VA_POS, index, GX_INDEX8);
+}
+void gxNormal3f32(float x, float y, float z)
+{
+    values3(GX_VA_NRM, x, y, z, GX_F32);
+}
+void gxNormal3s16(std::int16_t x, std::int16_t y, std::int16_t z)
+{
+    values3(GX_VA_NRM, x, y, z, GX_S16);
+}
+void gxNormal1x16(std::uint16_t index)
+{
+    gxVertexIndex(GX_VA_NRM, index, GX_INDEX16);
+}
+void gxNormal1x8(std::uint8_t index)
+{
+    gxVertexIndex(GX_VA_NRM, index, GX_INDEX8);
+}
 void gxColor4u8(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
 {
     const double v[4] = {double(r), double(g), double(b), double(a)};
@@ -711,12 +747,30 @@ void gxColor1u32(std::uint32_t rgba)
     gxColor4u8(static_cast<std::uint8_t>(rgba >> 24), static_cast<std::uint8_t>(rgba >> 16),
                static_cast<std::uint8_t>(rgba >> 8), static_cast<std::uint8_t>(rgba));
 }
-void gxColor1x16(std::uint16_t index) { gxVertexIndex(GX_VA_CLR0, index, GX_INDEX16); }
-void gxColor1x8(std::uint8_t index) { gxVertexIndex(GX_VA_CLR0, index, GX_INDEX8); }
-void gxTexCoord2f32(float s, float t) { values2(GX_VA_TEX0, s, t, GX_F32); }
-void gxTexCoord2s16(std::int16_t s, std::int16_t t) { values2(GX_VA_TEX0, s, t, GX_S16); }
-void gxTexCoord1x16(std::uint16_t index) { gxVertexIndex(GX_VA_TEX0, index, GX_INDEX16); }
-void gxTexCoord1x8(std::uint8_t index) { gxVertexIndex(GX_VA_TEX0, index, GX_INDEX8); }
+void gxColor1x16(std::uint16_t index)
+{
+    gxVertexIndex(GX_VA_CLR0, index, GX_INDEX16);
+}
+void gxColor1x8(std::uint8_t index)
+{
+    gxVertexIndex(GX_VA_CLR0, index, GX_INDEX8);
+}
+void gxTexCoord2f32(float s, float t)
+{
+    values2(GX_VA_TEX0, s, t, GX_F32);
+}
+void gxTexCoord2s16(std::int16_t s, std::int16_t t)
+{
+    values2(GX_VA_TEX0, s, t, GX_S16);
+}
+void gxTexCoord1x16(std::uint16_t index)
+{
+    gxVertexIndex(GX_VA_TEX0, index, GX_INDEX16);
+}
+void gxTexCoord1x8(std::uint8_t index)
+{
+    gxVertexIndex(GX_VA_TEX0, index, GX_INDEX8);
+}
 
 // ---------------------------------------------------------------------------
 // The decoder.
@@ -755,8 +809,7 @@ struct Datum
 
 // Calls fn for each call of one vertex of a format under the descriptor, in
 // order; false (before any call) for a format that cannot be laid out.
-template <typename Fn>
-bool forEachDatum(const GxState& s, std::uint32_t format, Fn fn)
+template <typename Fn> bool forEachDatum(const GxState& s, std::uint32_t format, Fn fn)
 {
     std::vector<Datum> data;
     for (std::uint32_t attr : VERTEX_ORDER)

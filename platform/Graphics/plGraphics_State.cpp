@@ -196,7 +196,8 @@ void gxSetViewport(float x, float y, float width, float height, float nearZ, flo
     std::memcpy(g_state.viewport, v, sizeof v);
 }
 
-void gxSetViewportJitter(float x, float y, float width, float height, float nearZ, float farZ, std::uint32_t field)
+void gxSetViewportJitter(float x, float y, float width, float height, float nearZ, float farZ,
+                         std::uint32_t field)
 {
     gxCommand("GXSetViewportJitter", {x, y, width, height, nearZ, farZ, field}, matrixBytes(6));
     // The lower field is drawn half a line lower.
@@ -427,8 +428,7 @@ void gxSetCurrentMtx(std::uint32_t slot)
 namespace
 {
 // GX_COLOR0A0 and GX_COLOR1A1 set a colour and its alpha together.
-template <typename Fn>
-bool forChannels(std::uint32_t channel, Fn fn)
+template <typename Fn> bool forChannels(std::uint32_t channel, Fn fn)
 {
     switch (channel)
     {
@@ -482,10 +482,10 @@ void gxSetChanCtrl(std::uint32_t channel, bool lighting, std::uint32_t ambientSo
                    std::uint32_t materialSource, std::uint32_t lightMask, std::uint32_t diffuse,
                    std::uint32_t attenuation)
 {
-    gxCommand("GXSetChanCtrl", {channel, lighting, ambientSource, materialSource, lightMask, diffuse, attenuation});
+    gxCommand("GXSetChanCtrl",
+              {channel, lighting, ambientSource, materialSource, lightMask, diffuse, attenuation});
     forChannels(channel,
-                [&](std::uint32_t c)
-                {
+                [&](std::uint32_t c) {
                     g_state.channelControls[c] = {lighting,  ambientSource, materialSource,
                                                   lightMask, diffuse,       attenuation};
                 });
@@ -616,8 +616,8 @@ void gxSetTexCoordGen(std::uint32_t coord, std::uint32_t function, std::uint32_t
     gxSetTexCoordGen2(coord, function, source, matrix, false, GX_PTIDENTITY);
 }
 
-void gxSetTexCoordGen2(std::uint32_t coord, std::uint32_t function, std::uint32_t source, std::uint32_t matrix,
-                       bool normalise, std::uint32_t postMatrix)
+void gxSetTexCoordGen2(std::uint32_t coord, std::uint32_t function, std::uint32_t source,
+                       std::uint32_t matrix, bool normalise, std::uint32_t postMatrix)
 {
     gxCommand("GXSetTexCoordGen2", {coord, function, source, matrix, normalise, postMatrix}, 10);
     if (!check(coord < GX_TEXCOORDS))
@@ -659,8 +659,8 @@ void gxSetTevAlphaIn(std::uint32_t stage, std::uint32_t a, std::uint32_t b, std:
     std::memcpy(g_state.tev[stage].alphaIn, in, sizeof in);
 }
 
-void gxSetTevColorOp(std::uint32_t stage, std::uint32_t op, std::uint32_t bias, std::uint32_t scale, bool clamp,
-                     std::uint32_t out)
+void gxSetTevColorOp(std::uint32_t stage, std::uint32_t op, std::uint32_t bias, std::uint32_t scale,
+                     bool clamp, std::uint32_t out)
 {
     gxCommand("GXSetTevColorOp", {stage, op, bias, scale, clamp, out});
     if (!validStage(stage))
@@ -673,8 +673,8 @@ void gxSetTevColorOp(std::uint32_t stage, std::uint32_t op, std::uint32_t bias, 
     t.colorOut = out;
 }
 
-void gxSetTevAlphaOp(std::uint32_t stage, std::uint32_t op, std::uint32_t bias, std::uint32_t scale, bool clamp,
-                     std::uint32_t out)
+void gxSetTevAlphaOp(std::uint32_t stage, std::uint32_t op, std::uint32_t bias, std::uint32_t scale,
+                     bool clamp, std::uint32_t out)
 {
     gxCommand("GXSetTevAlphaOp", {stage, op, bias, scale, clamp, out});
     if (!validStage(stage))
@@ -697,17 +697,15 @@ void gxSetTevOp(std::uint32_t stage, GxTevMode mode)
     const std::uint32_t c = stage == 0 ? GX_CC_RASC : GX_CC_CPREV;
     const std::uint32_t a = stage == 0 ? GX_CA_RASA : GX_CA_APREV;
     const std::uint32_t colors[5][4] = {
-        {GX_CC_ZERO, GX_CC_TEXC, c, GX_CC_ZERO},       // modulate
-        {c, GX_CC_TEXC, GX_CC_TEXA, GX_CC_ZERO},       // decal
-        {c, GX_CC_ONE, GX_CC_TEXC, GX_CC_ZERO},        // blend
+        {GX_CC_ZERO, GX_CC_TEXC, c, GX_CC_ZERO},          // modulate
+        {c, GX_CC_TEXC, GX_CC_TEXA, GX_CC_ZERO},          // decal
+        {c, GX_CC_ONE, GX_CC_TEXC, GX_CC_ZERO},           // blend
         {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC}, // replace
-        {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, c},        // pass the colour
+        {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, c},          // pass the colour
     };
     const std::uint32_t alphas[5][4] = {
-        {GX_CA_ZERO, GX_CA_TEXA, a, GX_CA_ZERO},
-        {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, a},
-        {GX_CA_ZERO, GX_CA_TEXA, a, GX_CA_ZERO},
-        {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA},
+        {GX_CA_ZERO, GX_CA_TEXA, a, GX_CA_ZERO}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, a},
+        {GX_CA_ZERO, GX_CA_TEXA, a, GX_CA_ZERO}, {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA},
         {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, a},
     };
     const std::uint32_t* cc = colors[mode];
@@ -765,7 +763,8 @@ void gxSetTevSwapMode(std::uint32_t stage, std::uint8_t rasTable, std::uint8_t t
     g_state.tev[stage].texSwap = texTable;
 }
 
-void gxSetTevSwapModeTable(std::uint32_t table, GxChannel red, GxChannel green, GxChannel blue, GxChannel alpha)
+void gxSetTevSwapModeTable(std::uint32_t table, GxChannel red, GxChannel green, GxChannel blue,
+                           GxChannel alpha)
 {
     gxCommand("GXSetTevSwapModeTable", {table, red, green, blue, alpha}, 10);
     if (!check(table < GX_SWAP_TABLES))
@@ -795,7 +794,8 @@ void gxSetTevIndirect(std::uint32_t stage, std::uint32_t indStage, std::uint32_t
               {stage, indStage, format, bias, matrix, wrapS, wrapT, addPrevious, unmodifiedLod, alpha});
     if (!validStage(stage) || !check(indStage < GX_IND_STAGES))
         return;
-    const std::uint32_t v[10] = {indStage, format, bias, matrix, wrapS, wrapT, addPrevious, unmodifiedLod, alpha};
+    const std::uint32_t v[10] = {indStage, format,      bias,          matrix, wrapS,
+                                 wrapT,    addPrevious, unmodifiedLod, alpha};
     std::memcpy(g_state.tev[stage].indirect, v, sizeof v);
 }
 
@@ -845,8 +845,8 @@ void gxSetIndTexMtx(std::uint32_t matrix, const float offset[2][3], std::int8_t 
 
 namespace
 {
-void initTexture(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                 std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap)
+void initTexture(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t format, std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap)
 {
     *obj = GxTexObj();
     obj->data = data;
@@ -861,15 +861,16 @@ void initTexture(GxTexObj* obj, const void* data, std::uint32_t width, std::uint
 }
 } // namespace
 
-void gxInitTexObj(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                  std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap)
+void gxInitTexObj(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height,
+                  std::uint32_t format, std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap)
 {
     gxRecord("GXInitTexObj", {obj, data, width, height, format, wrapS, wrapT, mipmap});
     initTexture(obj, data, width, height, format, wrapS, wrapT, mipmap);
 }
 
 void gxInitTexObjCI(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height,
-                    std::uint32_t format, std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap, std::uint32_t tlut)
+                    std::uint32_t format, std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap,
+                    std::uint32_t tlut)
 {
     gxRecord("GXInitTexObjCI", {obj, data, width, height, format, wrapS, wrapT, mipmap, tlut});
     initTexture(obj, data, width, height, format, wrapS, wrapT, mipmap);
@@ -877,10 +878,11 @@ void gxInitTexObjCI(GxTexObj* obj, const void* data, std::uint32_t width, std::u
     check(format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2);
 }
 
-void gxInitTexObjLOD(GxTexObj* obj, std::uint32_t minFilter, std::uint32_t magFilter, float minLod, float maxLod,
-                     float lodBias, bool biasClamp, bool edgeLod, std::uint32_t maxAniso)
+void gxInitTexObjLOD(GxTexObj* obj, std::uint32_t minFilter, std::uint32_t magFilter, float minLod,
+                     float maxLod, float lodBias, bool biasClamp, bool edgeLod, std::uint32_t maxAniso)
 {
-    gxRecord("GXInitTexObjLOD", {obj, minFilter, magFilter, minLod, maxLod, lodBias, biasClamp, edgeLod, maxAniso});
+    gxRecord("GXInitTexObjLOD",
+             {obj, minFilter, magFilter, minLod, maxLod, lodBias, biasClamp, edgeLod, maxAniso});
     obj->minFilter = minFilter;
     obj->magFilter = magFilter;
     obj->minLod = minLod;

@@ -229,7 +229,6 @@ constexpr std::uint32_t GX_CS_SCALE_1 = 0;
 constexpr std::uint32_t GX_TEVPREV = 0;
 constexpr std::uint32_t GX_TEVREG0 = 1;
 
-
 // Primitives (the command byte's upper five bits).
 constexpr std::uint32_t GX_TRIANGLES = 0x90;
 constexpr std::uint32_t GX_TRIANGLESTRIP = 0x98;
@@ -257,7 +256,7 @@ constexpr std::uint32_t GX_TG_BINRM = 2;
 constexpr std::uint32_t GX_TG_TANGENT = 3;
 constexpr std::uint32_t GX_TG_TEXCOORD0 = 12;
 constexpr std::uint32_t GX_TG_COLOR0 = 19;
-constexpr std::uint32_t GX_TEXMTX0 = 30; // + 3n for the ten texture matrices
+constexpr std::uint32_t GX_TEXMTX0 = 30;   // + 3n for the ten texture matrices
 constexpr std::uint32_t GX_PTTEXMTX0 = 64; // + 3n for the twenty post-transform matrices
 constexpr std::uint32_t GX_PTIDENTITY = 125;
 constexpr std::uint32_t GX_PTTEXMTX_COUNT = 20;
@@ -766,8 +765,8 @@ void gxSetTevKColor(std::uint32_t id, GxColor color);
 void gxSetTevKColorSel(std::uint32_t stage, std::uint32_t selection);
 void gxSetTevKAlphaSel(std::uint32_t stage, std::uint32_t selection);
 void gxSetTevColorS10(std::uint32_t reg, const std::int16_t rgba[4]);
-void gxSetTexCoordGen2(std::uint32_t coord, std::uint32_t function, std::uint32_t source, std::uint32_t matrix,
-                       bool normalise, std::uint32_t postMatrix);
+void gxSetTexCoordGen2(std::uint32_t coord, std::uint32_t function, std::uint32_t source,
+                       std::uint32_t matrix, bool normalise, std::uint32_t postMatrix);
 void gxSetTevDirect(std::uint32_t stage);
 void gxSetTevIndirect(std::uint32_t stage, std::uint32_t indStage, std::uint32_t format, std::uint32_t bias,
                       std::uint32_t matrix, std::uint32_t wrapS, std::uint32_t wrapT, bool addPrevious,
@@ -786,8 +785,8 @@ void gxSetIndTexMtx(std::uint32_t matrix, const float offset[2][3], std::int8_t 
 void gxInitTexObjCI(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height,
                     std::uint32_t format, std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap,
                     std::uint32_t tlut);
-void gxInitTexObjLOD(GxTexObj* obj, std::uint32_t minFilter, std::uint32_t magFilter, float minLod, float maxLod,
-                     float lodBias, bool biasClamp, bool edgeLod, std::uint32_t maxAniso);
+void gxInitTexObjLOD(GxTexObj* obj, std::uint32_t minFilter, std::uint32_t magFilter, float minLod,
+                     float maxLod, float lodBias, bool biasClamp, bool edgeLod, std::uint32_t maxAniso);
 void gxInitTlutObj(GxTlutObj* tlut, const void* data, std::uint32_t format, std::uint16_t entries);
 void gxLoadTlut(const GxTlutObj* tlut, std::uint32_t slot);
 // Bytes a texture takes in its tiled layout: the format's tiles (8 x 8 for

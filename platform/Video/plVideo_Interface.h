@@ -39,15 +39,15 @@ using ViRetraceCallback = void (*)(std::uint32_t retraceCount);
 // 640 x 480 progressive mode.
 struct GxRenderMode
 {
-    std::uint32_t viTvMode = 2;      // format x 4 + scan (0 interlaced, 1 non-interlaced, 2 progressive)
-    std::uint16_t fbWidth = 640;     // frame-buffer width
-    std::uint16_t efbHeight = 480;   // embedded-frame-buffer height
-    std::uint16_t xfbHeight = 480;   // external-frame-buffer lines
-    std::uint16_t viXOrigin = 40;    // where the picture sits on the 720 x 480 (574) television
+    std::uint32_t viTvMode = 2;    // format x 4 + scan (0 interlaced, 1 non-interlaced, 2 progressive)
+    std::uint16_t fbWidth = 640;   // frame-buffer width
+    std::uint16_t efbHeight = 480; // embedded-frame-buffer height
+    std::uint16_t xfbHeight = 480; // external-frame-buffer lines
+    std::uint16_t viXOrigin = 40;  // where the picture sits on the 720 x 480 (574) television
     std::uint16_t viYOrigin = 0;
     std::uint16_t viWidth = 640;
     std::uint16_t viHeight = 480;
-    std::uint32_t xfbMode = 0;       // 0 single field, 1 double field
+    std::uint32_t xfbMode = 0; // 0 single field, 1 double field
     bool fieldRendering = false;
     bool antiAliasing = false;
     std::uint8_t samplePattern[12][2] = {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6},

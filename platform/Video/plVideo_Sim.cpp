@@ -16,7 +16,10 @@ const void* viGetShownFrameBuffer() { return viState().shown.xfb; }
 ViRetraceCallback viGetPreRetraceCallback() { return viState().pre; }
 ViRetraceCallback viGetPostRetraceCallback() { return viState().post; }
 
-void viSetDtvStatus(std::uint32_t status) { viState().dtvStatus = status; }
+void viSetDtvStatus(std::uint32_t status)
+{
+    viState().dtvStatus = status;
+}
 
 std::uint32_t viRunVirtualTime(std::uint64_t ticks)
 {
@@ -34,7 +37,10 @@ std::uint32_t viRunVirtualTime(std::uint64_t ticks)
     return retraces;
 }
 
-std::uint64_t viGetVirtualTime() { return viState().clock; }
+std::uint64_t viGetVirtualTime()
+{
+    return viState().clock;
+}
 
 void viReset()
 {

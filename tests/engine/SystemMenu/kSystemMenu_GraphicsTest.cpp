@@ -219,7 +219,8 @@ TEST_F(Graphics, TheRefusedIconIsAFadingTexturedQuad)
         EXPECT_EQ(s.texMaps[pl::GX_TEXMAP0].height, 8u);
         EXPECT_EQ(s.texMaps[pl::GX_TEXMAP0].format, pl::TPL_FORMAT_I8);
         ASSERT_NE(s.texMaps[pl::GX_TEXMAP0].data, nullptr);
-        EXPECT_EQ(static_cast<const std::uint8_t*>(s.texMaps[pl::GX_TEXMAP0].data)[5], 5) << "the palette's texels";
+        EXPECT_EQ(static_cast<const std::uint8_t*>(s.texMaps[pl::GX_TEXMAP0].data)[5], 5)
+            << "the palette's texels";
 
         expectGameStateBack(pl::gxGetState());
         expectRendererDefaults(pl::gxGetState());

@@ -107,8 +107,8 @@ TEST_F(DisplayLists, PatchingTheFirstByteReplaysThroughTheOtherFormat)
     pl::gxClearCallLog();
     pl::gxCallDisplayList(list, 32);
     const std::vector<std::string> expected = {
-        "GXBegin(144, 1, 3)",  "GXPosition1x16(300)", "GXNormal1x16(0)", "GXPosition1x16(301)",
-        "GXNormal1x16(1)",     "GXPosition1x16(302)", "GXNormal1x16(2)", "GXEnd()",
+        "GXBegin(144, 1, 3)", "GXPosition1x16(300)", "GXNormal1x16(0)", "GXPosition1x16(301)",
+        "GXNormal1x16(1)",    "GXPosition1x16(302)", "GXNormal1x16(2)", "GXEnd()",
     };
     EXPECT_EQ(callsFrom("GXBegin("), expected);
     ASSERT_EQ(pl::gxGetDraws().size(), 1u);
@@ -126,7 +126,8 @@ TEST_F(DisplayLists, RawRegisterCommandsKeepTheirBytes)
     pl::gxWriteU32(0x00001006);
     pl::gxWriteU32(0x00084400);
     ASSERT_EQ(pl::gxEndDisplayList(), 32u);
-    EXPECT_EQ((std::vector<std::uint8_t>(list, list + 5)), (std::vector<std::uint8_t>{0x61, 0x24, 0x02, 0xC0, 0x04}));
+    EXPECT_EQ((std::vector<std::uint8_t>(list, list + 5)),
+              (std::vector<std::uint8_t>{0x61, 0x24, 0x02, 0xC0, 0x04}));
     const std::vector<std::string> recorded = callsFrom("GXWGFifo");
     pl::gxClearCallLog();
     pl::gxCallDisplayList(list, 32);
@@ -159,10 +160,13 @@ TEST_F(DisplayLists, CorruptListsStopAtTheFaultWithItsOffset)
     };
     const std::vector<tCase> cases = {
         {"unknown command", {0x00, 0x00, 0x77}, "an unknown command at byte 2"},
-        {"primitive short of its vertices", {0x90, 0x00, 0x01, 0x3F, 0x80}, "a primitive cut short at byte 0"},
+        {"primitive short of its vertices",
+         {0x90, 0x00, 0x01, 0x3F, 0x80},
+         "a primitive cut short at byte 0"},
         {"primitive short of its count", {0x00, 0x98, 0x00}, "a primitive cut short at byte 1"},
         {"register command cut short", {0x61, 0x24, 0x00}, "a register command cut short at byte 0"},
-        {"transform load short of its words", {0x10, 0x00, 0x01, 0x10, 0x00, 0, 0, 0, 0},
+        {"transform load short of its words",
+         {0x10, 0x00, 0x01, 0x10, 0x00, 0, 0, 0, 0},
          "a register command cut short at byte 0"},
         {"call of another list", {0x40, 0, 0, 0, 0, 0, 0, 0, 32}, "a call of another display list at byte 0"},
     };
@@ -170,7 +174,8 @@ TEST_F(DisplayLists, CorruptListsStopAtTheFaultWithItsOffset)
     {
         SCOPED_TRACE(c.what);
         std::string error;
-        EXPECT_FALSE(pl::gxReplayDisplayList(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), &error));
+        EXPECT_FALSE(
+            pl::gxReplayDisplayList(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), &error));
         EXPECT_EQ(error, c.error);
     }
     const std::uint32_t before = pl::gxGetErrorCount();
@@ -190,10 +195,10 @@ TEST_F(DisplayLists, FloatPositionsOutsideTheIntegersAreKeptSaturated)
 {
     pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
     pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
-    const std::uint8_t list[] = {0xB8, 0x00, 0x01,   // one point
-                                 0x7F, 0xC0, 0, 0,   // NaN
-                                 0x7F, 0x80, 0, 0,   // infinity
-                                 0xFF, 0x80, 0, 0};  // minus infinity
+    const std::uint8_t list[] = {0xB8, 0x00, 0x01,     // one point
+                                 0x7F, 0xC0, 0,    0,  // NaN
+                                 0x7F, 0x80, 0,    0,  // infinity
+                                 0xFF, 0x80, 0,    0}; // minus infinity
     std::string error;
     EXPECT_TRUE(pl::gxReplayDisplayList(list, sizeof list, &error)) << error;
     ASSERT_EQ(pl::gxGetDraws().size(), 1u);

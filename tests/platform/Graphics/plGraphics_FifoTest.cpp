@@ -180,10 +180,10 @@ TEST_F(GraphicsFifo, CopiesWriteOnlyTheDestinationTheySet)
     pl::gxCopyTex(texture, false);
     for (int tile = 0; tile < 2; ++tile)
     {
-        EXPECT_EQ(texture[tile * 64 + 0], 128);     // alpha
-        EXPECT_EQ(texture[tile * 64 + 1], 0);       // red
-        EXPECT_EQ(texture[tile * 64 + 32], 0);      // green
-        EXPECT_EQ(texture[tile * 64 + 63], 255);    // blue
+        EXPECT_EQ(texture[tile * 64 + 0], 128);  // alpha
+        EXPECT_EQ(texture[tile * 64 + 1], 0);    // red
+        EXPECT_EQ(texture[tile * 64 + 32], 0);   // green
+        EXPECT_EQ(texture[tile * 64 + 63], 255); // blue
     }
     EXPECT_EQ(texture[128], 0xEE) << "nothing past the texture";
 }
@@ -215,7 +215,7 @@ TEST_F(GraphicsFifo, TextureBufferSizesCoverWholeTiles)
     const tCase cases[] = {
         {640, 480, pl::GX_TF_RGBA8, false, 0, 640 * 480 * 4},
         {8, 8, pl::GX_TF_CMPR, false, 0, 32},
-        {10, 5, pl::GX_TF_C8, false, 0, 4 * 32},          // 8 x 4 tiles: 2 x 2
+        {10, 5, pl::GX_TF_C8, false, 0, 4 * 32}, // 8 x 4 tiles: 2 x 2
         {4, 4, pl::GX_TF_RGB5A3, false, 0, 32},
         {8, 8, pl::GX_TF_RGB565, true, 0, 128 + 32 + 32 + 32}, // 8, 4, 2, 1
         {8, 8, pl::GX_TF_RGB565, true, 2, 128 + 32},
@@ -267,7 +267,8 @@ TEST_F(GraphicsFifo, BumpAndIndirectStagesAndPalettesLandInTheStateRecord)
     pl::gxLoadTexObj(&texture, 2);
 
     pl::gxSetTexCoordGen2(0, pl::GX_TG_MTX2x4, pl::GX_TG_TEX0, pl::GX_IDENTITY, false, pl::GX_PTIDENTITY);
-    pl::gxSetTexCoordGen2(1, pl::GX_TG_BUMP0 + 3, pl::GX_TG_TEXCOORD0, pl::GX_IDENTITY, false, pl::GX_PTIDENTITY);
+    pl::gxSetTexCoordGen2(1, pl::GX_TG_BUMP0 + 3, pl::GX_TG_TEXCOORD0, pl::GX_IDENTITY, false,
+                          pl::GX_PTIDENTITY);
     pl::gxSetTevKColor(0, {48, 48, 48, 48});
     pl::gxSetTevKColorSel(5, 12);
     const float bump[2][3] = {{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}};

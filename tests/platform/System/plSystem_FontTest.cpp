@@ -25,7 +25,8 @@ TEST(SystemFont, CharactersAreCellsOfAnI4SheetTheGraphicsProcessorCanDraw)
     auto* font = reinterpret_cast<pl::OsFontHeader*>(buffer);
     ASSERT_TRUE(pl::osInitFont(font));
     EXPECT_EQ(font->sheetFormat, pl::GX_TF_I4);
-    EXPECT_EQ(font->sheetSize, pl::gxGetTexBufferSize(font->sheetWidth, font->sheetHeight, pl::GX_TF_I4, false, 0));
+    EXPECT_EQ(font->sheetSize,
+              pl::gxGetTexBufferSize(font->sheetWidth, font->sheetHeight, pl::GX_TF_I4, false, 0));
     EXPECT_EQ(font->sheetOffset % 32, 0u);
 
     struct tCase
@@ -35,8 +36,8 @@ TEST(SystemFont, CharactersAreCellsOfAnI4SheetTheGraphicsProcessorCanDraw)
     };
     const tCase cases[] = {
         {" ", 0, 0},
-        {"A", 1 * font->cellWidth, 2 * font->cellHeight},   // 0x41: row 2, column 1
-        {"~", 14 * font->cellWidth, 5 * font->cellHeight},  // 0x7E
+        {"A", 1 * font->cellWidth, 2 * font->cellHeight},     // 0x41: row 2, column 1
+        {"~", 14 * font->cellWidth, 5 * font->cellHeight},    // 0x7E
         {"\x01", 15 * font->cellWidth, 1 * font->cellHeight}, // not in the font: '?'
         {"\xE9", 15 * font->cellWidth, 1 * font->cellHeight},
     };

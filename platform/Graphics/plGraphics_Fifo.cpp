@@ -112,9 +112,10 @@ void queue(std::uint32_t bytes, std::function<void()> atProcessor)
 {
     // A full FIFO stalls the writer until the processor makes room, which
     // may take the interrupts that release a break point. When nothing can
-    // (or a test holds the processor) the command is kept all the same and
-    // the overrun counted.
-    if (g_gp.fifo.size && !roomFor(&bytes) && (g_gp.stalled || !waitForInterrupts(&roomFor, &bytes)))
+    // (interrupts are masked, or a test holds the processor) the command is
+    // kept all the same and the overrun counted.
+    if (g_gp.fifo.size && !roomFor(&bytes) &&
+        (g_gp.stalled || !areInterruptsEnabled() || !waitForInterrupts(&roomFor, &bytes)))
         gxCountError();
     g_gp.write += bytes;
     g_gp.queued.push_back({g_gp.write, std::move(atProcessor)});

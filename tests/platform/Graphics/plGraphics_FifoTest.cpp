@@ -335,3 +335,47 @@ TEST(GraphicsRing, ABreakPointAfterTheRingHasWrappedStopsAtTheRightLap)
 }
 
 } // namespace
+
+namespace
+{
+
+void releaseOnRetraceTwo(std::uint32_t count)
+{
+    if (count == 2)
+        pl::gxDisableBreakPt();
+}
+
+// A writer that fills the FIFO behind a held break point waits, as the
+// console's would, until the retrace callback releases the processor.
+TEST(GraphicsRing, AFullFifoStallsTheWriterUntilAnInterruptMakesRoom)
+{
+    pl::gxResetState();
+    pl::viReset();
+    pl::clearPendingInterrupts();
+    alignas(32) static std::uint8_t ring[64];
+    pl::gxInit(ring, sizeof ring);
+    pl::viInit();
+    pl::viSetPostRetraceCallback(&releaseOnRetraceTwo);
+    pl::gxEnableBreakPt(writePointer());
+    for (std::uint16_t token = 1; token <= 10; ++token)
+        pl::gxSetDrawSync(token); // 100 bytes into a 64-byte ring
+    EXPECT_EQ(pl::viGetRetraceCount(), 2u);
+    EXPECT_EQ(pl::gxReadDrawSync(), 10);
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+
+    // Masked, nothing can release it: the overrun is counted, not waited on.
+    pl::gxEnableBreakPt(writePointer());
+    const bool enabled = pl::disableInterrupts();
+    for (std::uint16_t token = 1; token <= 10; ++token)
+        pl::gxSetDrawSync(token);
+    pl::restoreInterrupts(enabled);
+    EXPECT_GT(pl::gxGetErrorCount(), 0u);
+    EXPECT_EQ(pl::viGetRetraceCount(), 2u);
+
+    pl::viSetPostRetraceCallback(nullptr);
+    pl::gxResetState();
+    pl::viReset();
+    pl::clearPendingInterrupts();
+}
+
+} // namespace

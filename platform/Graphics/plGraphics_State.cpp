@@ -794,7 +794,7 @@ void gxSetTevIndirect(std::uint32_t stage, std::uint32_t indStage, std::uint32_t
               {stage, indStage, format, bias, matrix, wrapS, wrapT, addPrevious, unmodifiedLod, alpha});
     if (!validStage(stage) || !check(indStage < GX_IND_STAGES))
         return;
-    const std::uint32_t v[10] = {indStage, format,      bias,          matrix, wrapS,
+    const std::uint32_t v[9] = {indStage, format,      bias,          matrix, wrapS,
                                  wrapT,    addPrevious, unmodifiedLod, alpha};
     std::memcpy(g_state.tev[stage].indirect, v, sizeof v);
 }

@@ -448,9 +448,9 @@ struct GxTevStage
     std::uint32_t alphaBias = GX_TB_ZERO, alphaScale = GX_CS_SCALE_1;
     std::uint32_t konstColorSel = GX_TEV_KCSEL_1;
     std::uint32_t konstAlphaSel = GX_TEV_KASEL_1;
-    // Indirect: stage, format, bias, matrix, wraps, add-previous, unmodified
+    // Indirect: stage, format, bias, matrix, wrap s and t, add-previous, unmodified
     // level of detail, alpha; all 0 is a direct stage.
-    std::uint32_t indirect[10] = {};
+    std::uint32_t indirect[9] = {};
     bool colorClamp = true;
     bool alphaClamp = true;
     std::uint32_t colorOut = GX_TEVPREV;

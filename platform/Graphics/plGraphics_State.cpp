@@ -795,7 +795,7 @@ void gxSetTevIndirect(std::uint32_t stage, std::uint32_t indStage, std::uint32_t
     if (!validStage(stage) || !check(indStage < GX_IND_STAGES))
         return;
     const std::uint32_t v[9] = {indStage, format,      bias,          matrix, wrapS,
-                                 wrapT,    addPrevious, unmodifiedLod, alpha};
+                                wrapT,    addPrevious, unmodifiedLod, alpha};
     std::memcpy(g_state.tev[stage].indirect, v, sizeof v);
 }
 

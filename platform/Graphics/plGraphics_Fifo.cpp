@@ -273,6 +273,8 @@ const char* vertexCallName(std::uint32_t attr, std::uint32_t count, const char* 
                                : attr == GX_VA_NRM || attr == GX_VA_NBT   ? 2
                                : attr == GX_VA_CLR0 || attr == GX_VA_CLR1 ? 3
                                                                           : 4;
+    if (kind == 0)
+        return "GXMatrixIndex1x8"; // a matrix index is always one direct byte
     std::uint32_t form = 0;
     while (form < 7 && std::strcmp(SUFFIXES[form], suffix) != 0)
         ++form;

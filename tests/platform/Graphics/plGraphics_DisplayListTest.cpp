@@ -209,3 +209,98 @@ TEST_F(DisplayLists, FloatPositionsOutsideTheIntegersAreKeptSaturated)
 }
 
 } // namespace
+
+namespace
+{
+
+// Every direct form and both index sizes go into a list's bytes and come
+// back as the same call, values and signs intact.
+TEST_F(DisplayLists, EveryVertexFormRoundTripsThroughTheBytes)
+{
+    struct tCase
+    {
+        std::uint32_t attr, count, type;
+        std::vector<double> values; // one call's
+        const char* call;
+        std::uint32_t bytes; // the vertex's bytes
+    };
+    const std::vector<tCase> cases = {
+        {pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_U8, {1, 2, 255}, "GXPosition3u8(1, 2, 255)", 3},
+        {pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_S8, {-128, 0, 127}, "GXPosition3s8(-128, 0, 127)", 3},
+        {pl::GX_VA_POS, pl::GX_POS_XY, pl::GX_U16, {65535, 7}, "GXPosition2u16(65535, 7)", 4},
+        {pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_S16, {-32768, 1, 32767}, "GXPosition3s16(-32768, 1, 32767)", 6},
+        {pl::GX_VA_POS, pl::GX_POS_XY, pl::GX_F32, {-0.5, 1e10}, "GXPosition2f32(-0.5, 1e+10)", 8},
+        {pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_S8, {-64, 64, 0}, "GXNormal3s8(-64, 64, 0)", 3},
+        {pl::GX_VA_TEX0 + 3, pl::GX_TEX_S, pl::GX_S16, {-2}, "GXTexCoord1s16(-2)", 2},
+        {pl::GX_VA_TEX0 + 7, pl::GX_TEX_ST, pl::GX_U8, {9, 200}, "GXTexCoord2u8(9, 200)", 2},
+        {pl::GX_VA_CLR0, pl::GX_CLR_RGB, pl::GX_RGB565, {0xF81F}, "GXColor1u16(63519)", 2},
+        {pl::GX_VA_CLR0, pl::GX_CLR_RGB, pl::GX_RGB8, {1, 2, 3}, "GXColor3u8(1, 2, 3)", 3},
+        {pl::GX_VA_CLR1, pl::GX_CLR_RGB, pl::GX_RGBX8, {1, 2, 3, 0}, "GXColor4u8(1, 2, 3, 0)", 4},
+        {pl::GX_VA_CLR0, pl::GX_CLR_RGBA, pl::GX_RGBA4, {0x1234}, "GXColor1u16(4660)", 2},
+        {pl::GX_VA_CLR0, pl::GX_CLR_RGBA, pl::GX_RGBA6, {0x12, 0x34, 0x56}, "GXColor3u8(18, 52, 86)", 3},
+        {pl::GX_VA_CLR0, pl::GX_CLR_RGBA, pl::GX_RGBA8, {4, 3, 2, 1}, "GXColor4u8(4, 3, 2, 1)", 4},
+        {pl::GX_VA_PNMTXIDX, 0, pl::GX_U8, {27}, "GXMatrixIndex1x8(27)", 1},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        pl::gxResetState();
+        // Every vertex has a position: an 8-bit index here, unless the
+        // position itself is the form under test.
+        const bool position = c.attr == pl::GX_VA_POS;
+        if (!position)
+            pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_INDEX8);
+        pl::gxSetVtxDesc(c.attr, pl::GX_DIRECT);
+        pl::gxSetVtxAttrFmt(3, c.attr, c.count, c.type, 0);
+        alignas(32) std::uint8_t list[64] = {};
+        pl::gxBeginDisplayList(list, sizeof list);
+        pl::gxBegin(pl::GX_POINTS, 3, 1);
+        std::vector<std::string> expected = {"GXBegin(184, 3, 1)"};
+        // A matrix index comes before the position, every other datum after.
+        if (!position && c.attr != pl::GX_VA_PNMTXIDX)
+        {
+            pl::gxPosition1x8(5);
+            expected.push_back("GXPosition1x8(5)");
+        }
+        pl::gxVertexValues(c.attr, c.values.data(), static_cast<std::uint32_t>(c.values.size()), c.type);
+        expected.push_back(c.call);
+        if (c.attr == pl::GX_VA_PNMTXIDX)
+        {
+            pl::gxPosition1x8(5);
+            expected.push_back("GXPosition1x8(5)");
+        }
+        pl::gxEnd();
+        expected.push_back("GXEnd()");
+        ASSERT_EQ(pl::gxEndDisplayList(), 32u);
+        EXPECT_EQ(pl::gxGetErrorCount(), 0u) << "the calls match their formats";
+        // No-operations follow exactly the vertex's bytes.
+        const std::uint32_t used = 3 + c.bytes + (position ? 0 : 1);
+        EXPECT_EQ(std::vector<std::uint8_t>(list + used, list + 32), std::vector<std::uint8_t>(32 - used, 0));
+        pl::gxClearCallLog();
+        std::string error;
+        ASSERT_TRUE(pl::gxReplayDisplayList(list, 32, &error)) << error;
+        EXPECT_EQ(pl::gxGetCallLog(), expected);
+    }
+    // Indexed: 8- and 16-bit indices.
+    pl::gxResetState();
+    pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_INDEX8);
+    pl::gxSetVtxDesc(pl::GX_VA_TEX0, pl::GX_INDEX16);
+    alignas(32) std::uint8_t list[32] = {};
+    pl::gxBeginDisplayList(list, sizeof list);
+    pl::gxBegin(pl::GX_LINES, 0, 2);
+    pl::gxPosition1x8(250);
+    pl::gxTexCoord1x16(40000);
+    pl::gxPosition1x8(3);
+    pl::gxTexCoord1x16(4);
+    pl::gxEnd();
+    ASSERT_EQ(pl::gxEndDisplayList(), 32u);
+    EXPECT_EQ((std::vector<std::uint8_t>(list, list + 9)),
+              (std::vector<std::uint8_t>{0xA8, 0, 2, 250, 0x9C, 0x40, 3, 0, 4}));
+    pl::gxClearCallLog();
+    pl::gxCallDisplayList(list, 32);
+    const std::vector<std::string> expected = {"GXBegin(168, 0, 2)",  "GXPosition1x8(250)", "GXTexCoord1x16(40000)",
+                                               "GXPosition1x8(3)",    "GXTexCoord1x16(4)",  "GXEnd()"};
+    EXPECT_EQ(callsFrom("GXBegin("), expected);
+}
+
+} // namespace

@@ -228,7 +228,12 @@ TEST_F(DisplayLists, EveryVertexFormRoundTripsThroughTheBytes)
         {pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_U8, {1, 2, 255}, "GXPosition3u8(1, 2, 255)", 3},
         {pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_S8, {-128, 0, 127}, "GXPosition3s8(-128, 0, 127)", 3},
         {pl::GX_VA_POS, pl::GX_POS_XY, pl::GX_U16, {65535, 7}, "GXPosition2u16(65535, 7)", 4},
-        {pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_S16, {-32768, 1, 32767}, "GXPosition3s16(-32768, 1, 32767)", 6},
+        {pl::GX_VA_POS,
+         pl::GX_POS_XYZ,
+         pl::GX_S16,
+         {-32768, 1, 32767},
+         "GXPosition3s16(-32768, 1, 32767)",
+         6},
         {pl::GX_VA_POS, pl::GX_POS_XY, pl::GX_F32, {-0.5, 1e10}, "GXPosition2f32(-0.5, 1e+10)", 8},
         {pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_S8, {-64, 64, 0}, "GXNormal3s8(-64, 64, 0)", 3},
         {pl::GX_VA_TEX0 + 3, pl::GX_TEX_S, pl::GX_S16, {-2}, "GXTexCoord1s16(-2)", 2},
@@ -298,8 +303,9 @@ TEST_F(DisplayLists, EveryVertexFormRoundTripsThroughTheBytes)
               (std::vector<std::uint8_t>{0xA8, 0, 2, 250, 0x9C, 0x40, 3, 0, 4}));
     pl::gxClearCallLog();
     pl::gxCallDisplayList(list, 32);
-    const std::vector<std::string> expected = {"GXBegin(168, 0, 2)",  "GXPosition1x8(250)", "GXTexCoord1x16(40000)",
-                                               "GXPosition1x8(3)",    "GXTexCoord1x16(4)",  "GXEnd()"};
+    const std::vector<std::string> expected = {"GXBegin(168, 0, 2)",    "GXPosition1x8(250)",
+                                               "GXTexCoord1x16(40000)", "GXPosition1x8(3)",
+                                               "GXTexCoord1x16(4)",     "GXEnd()"};
     EXPECT_EQ(callsFrom("GXBegin("), expected);
 }
 

@@ -105,9 +105,10 @@ std::int32_t discGetDriveStatus();
 // command (the callback will never run). Once started, the command ends at
 // a later poll of discPollCheckDisk; that poll runs the callback with 1 when
 // the disc was identified as this program's, else 0. Like every
-// interrupt-time callback of the host, it runs only while interrupts are
-// enabled (platform/System/plSystem_Interrupts.h); a poll with interrupts
-// masked leaves it waiting.
+// interrupt-time callback of the host, it is an interrupt
+// (platform/System/plSystem_Interrupts.h) and runs only while interrupts
+// are enabled: a poll with interrupts masked leaves it for the next
+// delivery point.
 using DiscCheckCallback = void (*)(std::int32_t result, DiscCommandBlock* block);
 bool discCheckDiskAsync(DiscCommandBlock* block, DiscCheckCallback callback);
 // Brings the check nearer its end; answers the command's state.

@@ -90,6 +90,26 @@ bool discCheckDiskAsync(DiscCommandBlock* block, DiscCheckCallback callback)
     return true;
 }
 
+namespace
+{
+// The check's interrupt: the command ends. The block is idle before the
+// callback runs, so the callback may start another check.
+void checkDone(void* context)
+{
+    DiscCommandBlock* block = static_cast<DiscCommandBlock*>(context);
+    DriveStatus& s = status();
+    if (block != s.checkBlock)
+        return;
+    const DiscCheckCallback callback = s.checkCallback;
+    const std::int32_t result = s.checkIdentifiedNow ? 1 : 0;
+    block->state = block->finalState;
+    s.checkBlock = nullptr;
+    s.checkCallback = nullptr;
+    if (callback)
+        callback(result, block);
+}
+} // namespace
+
 std::int32_t discPollCheckDisk(DiscCommandBlock* block)
 {
     if (!block)
@@ -99,17 +119,10 @@ std::int32_t discPollCheckDisk(DiscCommandBlock* block)
         return block->state;
     if (block->pollsLeft > 0)
         --block->pollsLeft;
-    if (block->pollsLeft > 0 || !areInterruptsEnabled())
+    if (block->pollsLeft > 0)
         return block->state;
-    // The command ends: the block is idle before the callback runs, so the
-    // callback may start another check.
-    const DiscCheckCallback callback = s.checkCallback;
-    const std::int32_t result = s.checkIdentifiedNow ? 1 : 0;
-    block->state = block->finalState;
-    s.checkBlock = nullptr;
-    s.checkCallback = nullptr;
-    if (callback)
-        callback(result, block);
+    raiseInterrupt(&checkDone, block);
+    pollInterrupts();
     return block->state;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The sim backend's graphics recorder: primitives drawn between gxBegin and
-// gxEnd are recorded together with the state in force, so tests can see
-// what was drawn and that the state was put back afterwards.
+// The sim backend's graphics recorder: every call in order, as text, and the
+// primitives drawn between gxBegin and gxEnd together with the state in
+// force, so tests can see what was drawn and that the state was put back
+// afterwards; and a hold on the processor.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
@@ -16,8 +18,23 @@ namespace pl
 const std::vector<GxDraw>& gxGetDraws();
 std::uint32_t gxGetErrorCount();
 void gxClearDraws();
-// The power-on state, no draws, no errors.
+
+// Every call since the last reset or clear, as "GXSetZMode(1, 3, 0)": the
+// library's name, then the arguments: integers in decimal, reals as the
+// shortest form printf's %g gives, pointers as "0x" and hex digits or
+// "null"; matrices value by value, row by row.
+const std::vector<std::string>& gxGetCallLog();
+void gxClearCallLog();
+// The text one call is logged as.
+std::string gxFormatCall(const GxCall& call);
+
+// The power-on state, no draws, no errors, empty log, the processor running.
 void gxResetState();
+
+// Holds the processor still: commands queue up in the FIFO until released.
+void gxSimStallProcessor(bool stalled);
+// Commands queued and not yet run.
+std::uint32_t gxSimQueuedCommands();
 
 GxBreakPointCallback gxGetBreakPointCallback();
 

@@ -1,25 +1,50 @@
 #pragma once
-// The graphics processor (GX): the state-setting calls used around overlays
-// drawn outside the scene-graph renderer (the HOME-button menu and its
-// prohibited-sign icon), the copy of the frame into the external frame
-// buffer the video interface shows, and the break-point callback. Every call
-// writes the state it sets into one state that both backends keep.
+// The graphics processor (GX): set-up and synchronisation, the command FIFO
+// with its break point and draw-sync tokens, display lists, vertex formats
+// and immediate vertices, matrices, projection and viewport, pixel state,
+// lights and colour channels, texture-environment stages, texture-coordinate
+// generation and the indirect stage, texture and palette objects, and the
+// copies out of the embedded frame buffer. Every call writes what it sets
+// into one state record (gxGetState) that both backends keep, and is handed
+// to the backend as a call record.
+//
+// The command FIFO: calls that reach the processor are commands; each moves
+// the write position (gxGetFifoPtrs) on by the bytes it takes. The processor
+// runs them as they come, except past an armed break point: there it stops,
+// raises the break-point interrupt (plSystem_Interrupts.h) and holds every
+// later command until the break point is moved or disabled. What a command
+// does at the processor (a copy, a draw-sync token) happens when it runs.
+// gxFlush and gxDrawDone are interrupt delivery points; gxDrawDone waits,
+// letting the retraces and interrupts go on, until the processor is idle.
+//
+// Display lists are byte streams in the processor's format: a primitive is
+// its command byte (the primitive ORed with the vertex format), the 16-bit
+// vertex count and the vertex data, big-endian, as the vertex descriptor and
+// format lay it out; raw register commands written through the write-gather
+// pipe keep their bytes; gxEndDisplayList pads with no-operations to a
+// multiple of 32. gxCallDisplayList decodes the list against the current
+// vertex descriptor and formats and replays it as the same calls.
 //
 // What a backend provides:
 //
 //   call                  host backend                        sim backend
-//   gxSet... / gxGet...   the shared state                    the shared state
+//   every call            applied to the shared state          the same, and recorded in the call log
+//                                                             (gxGetCallLog, plGraphics_Sim.h)
 //   gxBegin ... gxEnd     checked, then dropped               recorded with the state in force
-//                                                             (gxGetDraws, plGraphics_Sim.h)
-//   gxCopyDisp            the copy-clear colour into the      the same
-//                         external frame buffer
-//   break-point callback  kept (no break points are set)      kept
+//                                                             (gxGetDraws)
+//   copies                the copy-clear colour into the      the same; a test may stall the processor
+//                         destination                         (gxSimStallProcessor)
 //
-// Limitations: nothing is rasterised; a copied frame holds only the clear
-// colour.
+// Limitations: nothing is rasterised: a copy holds only the clear colour
+// (textures in RGBA8, RGB565 and RGB5A3; other copy formats are left
+// untouched) and gxPokeARGB is only recorded. Only primitives and raw
+// register writes go into a display list: state calls made while one is
+// open take effect at once. A display list cannot call another.
 //
 // The enumerations keep the graphics processor's numbering.
 #include <cstdint>
+
+#include "platform/Video/plVideo_Interface.h"
 
 namespace pl
 {
@@ -96,6 +121,7 @@ enum GxGamma : std::uint32_t
 enum GxAttr : std::uint32_t
 {
     GX_VA_PNMTXIDX = 0,
+    GX_VA_TEX0MTXIDX = 1, // + n for texture coordinate n
     GX_VA_POS = 9,
     GX_VA_NRM = 10,
     GX_VA_CLR0 = 11,
@@ -120,6 +146,7 @@ enum GxCompCount : std::uint32_t
     GX_POS_XYZ = 1,
     GX_NRM_XYZ = 0,
     GX_NRM_NBT = 1,
+    GX_NRM_NBT3 = 2,
     GX_CLR_RGB = 0,
     GX_CLR_RGBA = 1,
     GX_TEX_S = 0,
@@ -151,7 +178,7 @@ constexpr std::uint32_t GX_TEV_REGISTERS = 4; // PREV, REG0, REG1, REG2
 // Position-normal matrix slots.
 constexpr std::uint32_t GX_PNMTX0 = 0;
 constexpr std::uint32_t GX_PNMTX3 = 9;
-constexpr std::uint32_t GX_PNMTX_SLOTS = 10; // slots 0, 3, 6 and 9 are used here
+constexpr std::uint32_t GX_PNMTX_SLOTS = 30; // GX_PNMTX0 + 3n for the ten matrices
 
 constexpr std::uint32_t GX_QUADS = 0x80;
 
@@ -202,6 +229,135 @@ constexpr std::uint32_t GX_CS_SCALE_1 = 0;
 constexpr std::uint32_t GX_TEVPREV = 0;
 constexpr std::uint32_t GX_TEVREG0 = 1;
 
+// Primitives (the command byte's upper five bits).
+constexpr std::uint32_t GX_TRIANGLES = 0x90;
+constexpr std::uint32_t GX_TRIANGLESTRIP = 0x98;
+constexpr std::uint32_t GX_TRIANGLEFAN = 0xA0;
+constexpr std::uint32_t GX_LINES = 0xA8;
+constexpr std::uint32_t GX_LINESTRIP = 0xB0;
+constexpr std::uint32_t GX_POINTS = 0xB8;
+
+constexpr std::uint32_t GX_TEXCOORDS = 8;
+constexpr std::uint32_t GX_TEXMAPS = 8;
+constexpr std::uint32_t GX_LIGHTS = 8;
+constexpr std::uint32_t GX_CHANNEL_CONTROLS = 4;
+constexpr std::uint32_t GX_KCOLORS = 4;
+constexpr std::uint32_t GX_IND_STAGES = 4;
+constexpr std::uint32_t GX_IND_MATRICES = 3;
+
+// Texture-coordinate generation: functions (GX_TG_BUMP0 + n: emboss bump
+// from the light of channel n), sources, matrices.
+constexpr std::uint32_t GX_TG_MTX3x4 = 0;
+constexpr std::uint32_t GX_TG_BUMP0 = 2;
+constexpr std::uint32_t GX_TG_SRTG = 10;
+constexpr std::uint32_t GX_TG_POS = 0;
+constexpr std::uint32_t GX_TG_NRM = 1;
+constexpr std::uint32_t GX_TG_BINRM = 2;
+constexpr std::uint32_t GX_TG_TANGENT = 3;
+constexpr std::uint32_t GX_TG_TEXCOORD0 = 12;
+constexpr std::uint32_t GX_TG_COLOR0 = 19;
+constexpr std::uint32_t GX_TEXMTX0 = 30;   // + 3n for the ten texture matrices
+constexpr std::uint32_t GX_PTTEXMTX0 = 64; // + 3n for the twenty post-transform matrices
+constexpr std::uint32_t GX_PTIDENTITY = 125;
+constexpr std::uint32_t GX_PTTEXMTX_COUNT = 20;
+constexpr std::uint32_t GX_MTX3x4 = 0;
+constexpr std::uint32_t GX_MTX2x4 = 1;
+
+// Colour channels.
+constexpr std::uint32_t GX_COLOR0 = 0;
+constexpr std::uint32_t GX_COLOR1 = 1;
+constexpr std::uint32_t GX_ALPHA0 = 2;
+constexpr std::uint32_t GX_ALPHA1 = 3;
+constexpr std::uint32_t GX_COLOR1A1 = 5;
+constexpr std::uint32_t GX_DF_SIGN = 1;
+constexpr std::uint32_t GX_DF_CLAMP = 2;
+constexpr std::uint32_t GX_AF_SPEC = 0;
+constexpr std::uint32_t GX_AF_SPOT = 1;
+
+// Lights: GX_LIGHT0 << n is light n; masks OR them.
+constexpr std::uint32_t GX_LIGHT0 = 1;
+constexpr std::uint32_t GX_LIGHT_NULL = 0;
+
+enum GxSpotFn : std::uint32_t
+{
+    GX_SP_OFF = 0,
+    GX_SP_FLAT = 1,
+    GX_SP_COS = 2,
+    GX_SP_COS2 = 3,
+    GX_SP_SHARP = 4,
+    GX_SP_RING1 = 5,
+    GX_SP_RING2 = 6,
+};
+
+// Texture formats; GX_TF_C8 and friends index a palette (TLUT).
+enum GxTexFormat : std::uint32_t
+{
+    GX_TF_I4 = 0x0,
+    GX_TF_I8 = 0x1,
+    GX_TF_IA4 = 0x2,
+    GX_TF_IA8 = 0x3,
+    GX_TF_RGB565 = 0x4,
+    GX_TF_RGB5A3 = 0x5,
+    GX_TF_RGBA8 = 0x6,
+    GX_TF_C4 = 0x8,
+    GX_TF_C8 = 0x9,
+    GX_TF_C14X2 = 0xA,
+    GX_TF_CMPR = 0xE,
+};
+
+enum GxTlutFormat : std::uint32_t
+{
+    GX_TL_IA8 = 0,
+    GX_TL_RGB565 = 1,
+    GX_TL_RGB5A3 = 2,
+};
+
+constexpr std::uint32_t GX_CLAMP = 0;
+constexpr std::uint32_t GX_REPEAT = 1;
+constexpr std::uint32_t GX_MIRROR = 2;
+constexpr std::uint32_t GX_NEAR = 0;
+constexpr std::uint32_t GX_LINEAR = 1;
+constexpr std::uint32_t GX_ANISO_1 = 0;
+constexpr std::uint32_t GX_TLUTS = 20; // palette slots GX_TLUT0 ...
+
+// Texture-environment presets (gxSetTevOp), konst colours and more inputs.
+enum GxTevMode : std::uint32_t
+{
+    GX_MODULATE = 0,
+    GX_DECAL = 1,
+    GX_BLEND = 2,
+    GX_REPLACE = 3,
+    GX_PASSCLR = 4,
+};
+constexpr std::uint32_t GX_CC_C1 = 4;
+constexpr std::uint32_t GX_CC_A1 = 5;
+constexpr std::uint32_t GX_CC_C2 = 6;
+constexpr std::uint32_t GX_CC_A2 = 7;
+constexpr std::uint32_t GX_CC_HALF = 13;
+constexpr std::uint32_t GX_CC_KONST = 14;
+constexpr std::uint32_t GX_CA_A1 = 2;
+constexpr std::uint32_t GX_CA_A2 = 3;
+constexpr std::uint32_t GX_CA_KONST = 6;
+constexpr std::uint32_t GX_TEV_SUB = 1;
+constexpr std::uint32_t GX_TEVREG1 = 2;
+constexpr std::uint32_t GX_TEVREG2 = 3;
+constexpr std::uint32_t GX_TEV_KCSEL_1 = 0x00;
+constexpr std::uint32_t GX_TEV_KASEL_1 = 0x00;
+
+// Alpha compare combination.
+constexpr std::uint32_t GX_AOP_AND = 0;
+constexpr std::uint32_t GX_AOP_OR = 1;
+
+// Embedded-frame-buffer pixel formats and depth compression.
+constexpr std::uint32_t GX_PF_RGB8_Z24 = 0;
+constexpr std::uint32_t GX_PF_RGB565_Z16 = 2;
+constexpr std::uint32_t GX_ZC_LINEAR = 0;
+
+// Indirect texturing.
+constexpr std::uint32_t GX_INDTEXSTAGE0 = 0;
+constexpr std::uint32_t GX_ITM_OFF = 0;
+constexpr std::uint32_t GX_ITM_0 = 1;
+
 struct GxColor
 {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -215,20 +371,60 @@ struct GxTexObj
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t format = 0;
+    std::uint32_t wrapS = GX_CLAMP;
+    std::uint32_t wrapT = GX_CLAMP;
+    bool mipmap = false;
+    std::uint32_t tlut = 0; // colour-index formats: the palette slot
+    std::uint32_t minFilter = GX_LINEAR;
+    std::uint32_t magFilter = GX_LINEAR;
+    float minLod = 0.0f;
+    float maxLod = 0.0f;
+    float lodBias = 0.0f;
+    bool biasClamp = false;
+    bool edgeLod = false;
+    std::uint32_t maxAniso = GX_ANISO_1;
+    bool operator==(const GxTexObj&) const = default;
 };
 
-// The part of a render mode that the copy filter and full-screen set-up
-// read: frame-buffer width, embedded-frame-buffer height, anti-aliasing,
-// sample pattern and vertical filter. The defaults are the host's
-// non-anti-aliased 640 x 480 mode.
-struct GxRenderMode
+// A palette for the colour-index formats.
+struct GxTlutObj
 {
-    std::uint16_t fbWidth = 640;
-    std::uint16_t efbHeight = 480;
-    bool antiAliasing = false;
-    std::uint8_t samplePattern[12][2] = {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6},
-                                         {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}};
-    std::uint8_t verticalFilter[7] = {0, 0, 21, 22, 21, 0, 0};
+    const void* data = nullptr;
+    std::uint32_t format = GX_TL_IA8;
+    std::uint32_t entries = 0;
+    bool operator==(const GxTlutObj&) const = default;
+};
+
+// A light as gxInitLight... leave it for gxLoadLightObjImm.
+struct GxLightObj
+{
+    GxColor color;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float direction[3] = {0.0f, 0.0f, -1.0f};
+    float angleAttenuation[3] = {1.0f, 0.0f, 0.0f};    // a0, a1, a2
+    float distanceAttenuation[3] = {1.0f, 0.0f, 0.0f}; // k0, k1, k2
+    bool operator==(const GxLightObj&) const = default;
+};
+
+struct GxFog
+{
+    std::uint32_t type = 0;
+    float startZ = 0.0f, endZ = 0.0f, nearZ = 0.0f, farZ = 0.0f;
+    GxColor color;
+};
+
+// The one indirect stage's set-up and the indirect matrices.
+struct GxIndStage
+{
+    std::uint32_t texCoord = GX_TEXCOORD_NULL;
+    std::uint32_t texMap = GX_TEXMAP_NULL;
+    std::uint32_t scaleS = 0, scaleT = 0;
+};
+
+struct GxIndMatrix
+{
+    float offset[2][3] = {};
+    std::int8_t scaleExponent = 0;
 };
 
 struct GxVtxAttrFormat
@@ -248,6 +444,13 @@ struct GxTevStage
     std::uint32_t alphaIn[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO};
     std::uint32_t colorOp = GX_TEV_ADD;
     std::uint32_t alphaOp = GX_TEV_ADD;
+    std::uint32_t colorBias = GX_TB_ZERO, colorScale = GX_CS_SCALE_1;
+    std::uint32_t alphaBias = GX_TB_ZERO, alphaScale = GX_CS_SCALE_1;
+    std::uint32_t konstColorSel = GX_TEV_KCSEL_1;
+    std::uint32_t konstAlphaSel = GX_TEV_KASEL_1;
+    // Indirect: stage, format, bias, matrix, wrap s and t, add-previous, unmodified
+    // level of detail, alpha; all 0 is a direct stage.
+    std::uint32_t indirect[9] = {};
     bool colorClamp = true;
     bool alphaClamp = true;
     std::uint32_t colorOut = GX_TEVPREV;
@@ -271,6 +474,8 @@ struct GxTexCoordGen
     std::uint32_t function = GX_TG_MTX2x4;
     std::uint32_t source = GX_TG_TEX0;
     std::uint32_t matrix = GX_IDENTITY;
+    bool normalise = false;
+    std::uint32_t postMatrix = GX_PTIDENTITY;
 };
 
 // Everything the calls below set.
@@ -305,13 +510,48 @@ struct GxState
     float positionMatrices[GX_PNMTX_SLOTS][3][4] = {};
     std::uint32_t currentMatrix = GX_PNMTX0;
     std::uint8_t channels = 0;
-    GxChannelControl channelControl; // GX_COLOR0A0
+    GxChannelControl channelControls[GX_CHANNEL_CONTROLS]; // GX_COLOR0, GX_COLOR1, GX_ALPHA0, GX_ALPHA1
+    GxColor ambientColors[2];
+    GxColor materialColors[2];
+    GxLightObj lights[GX_LIGHTS];
+    std::uint8_t lightsLoaded = 0; // bit n: light n
     std::uint8_t texGens = 0;
-    GxTexCoordGen texCoordGen; // GX_TEXCOORD0
-    GxTexObj texMap0;
-    bool texMap0Loaded = false;
+    GxTexCoordGen texCoordGens[GX_TEXCOORDS];
+    GxTexObj texMaps[GX_TEXMAPS];
+    std::uint8_t texMapsLoaded = 0; // bit n: map n
     GxColor copyClear;
     std::uint32_t copyClearZ = 0x00FFFFFF;
+
+    bool alphaUpdate = true;
+    bool dither = true;
+    bool zCompareBeforeTexture = true;
+    std::uint32_t pixelFormat = GX_PF_RGB8_Z24;
+    std::uint32_t zFormat = GX_ZC_LINEAR;
+    bool fieldRendering = false, halfAspect = false;
+    std::uint32_t lineWidth = 6, lineTexOffset = 0; // sixths of a pixel
+    std::uint32_t jitterField = 0;
+    std::uint32_t alphaCompare[5] = {GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0}; // comp0, ref0, op, comp1, ref1
+    GxFog fog;
+    GxColor tevKColors[GX_KCOLORS];
+    std::int16_t tevRegistersS10[GX_TEV_REGISTERS][4] = {};
+    GxIndStage indStages[GX_IND_STAGES];
+    GxIndMatrix indMatrices[GX_IND_MATRICES];
+    float normalMatrices[GX_PNMTX_SLOTS][3][3] = {};
+    // Texture matrices by id (GX_TEXMTX0 + 3n; 2x4 ones fill rows 0 and 1).
+    float textureMatrices[GX_IDENTITY][3][4] = {};
+    // Post-transform matrices by number (GX_PTTEXMTX0 + 3n is number n).
+    float postTextureMatrices[GX_PTTEXMTX_COUNT][3][4] = {};
+    const void* arrays[GX_VA_COUNT] = {};
+    std::uint8_t arrayStrides[GX_VA_COUNT] = {};
+    GxTlutObj tluts[GX_TLUTS];
+    std::uint32_t dispCopySource[4] = {0, 0, 640, 480}; // left, top, width, height
+    std::uint32_t dispCopyWidth = 640, dispCopyLines = 480;
+    float dispCopyYScale = 1.0f;
+    std::uint32_t texCopySource[4] = {0, 0, 0, 0};
+    std::uint32_t texCopyWidth = 0, texCopyHeight = 0, texCopyFormat = GX_TF_RGBA8;
+    bool texCopyMipmap = false;
+    std::uint32_t miscToken = 0, miscValue = 0;
+    std::uint32_t gpMetric[2] = {0x23, 0x16}; // both performance counters off
 };
 
 // ---------------------------------------------------------------------------
@@ -359,7 +599,8 @@ void gxSetTevAlphaOp(std::uint32_t stage, std::uint32_t op, std::uint32_t bias, 
                      bool clamp, std::uint32_t out);
 void gxSetTevColor(std::uint32_t reg, GxColor color);
 void gxInitTexObj(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height,
-                  std::uint32_t format);
+                  std::uint32_t format, std::uint32_t wrapS = GX_CLAMP, std::uint32_t wrapT = GX_CLAMP,
+                  bool mipmap = false);
 void gxLoadTexObj(const GxTexObj* obj, std::uint32_t map);
 void gxBegin(std::uint32_t primitive, std::uint32_t vtxFormat, std::uint16_t vertexCount);
 void gxPosition2s16(std::int16_t x, std::int16_t y);
@@ -385,5 +626,185 @@ const GxState& gxGetState();
 // in its command stream). Answers the callback it replaces; null removes it.
 using GxBreakPointCallback = void (*)();
 GxBreakPointCallback gxSetBreakPointCallback(GxBreakPointCallback callback);
+
+// ---------------------------------------------------------------------------
+// Set-up, the command FIFO and synchronisation.
+
+// The FIFO as the library describes it.
+struct GxFifoObj
+{
+    void* base = nullptr;
+    std::uint32_t size = 0;
+};
+
+// Back to the power-on state with the FIFO at base (size bytes); the
+// processor becomes a source that a waiting thread steps. Answers the FIFO.
+GxFifoObj* gxInit(void* base, std::uint32_t size);
+GxFifoObj* gxGetCPUFifo();
+// Where the processor reads and the processor writes, inside the FIFO.
+void gxGetFifoPtrs(const GxFifoObj* fifo, void** readPointer, void** writePointer);
+void gxFlush();
+void gxDrawDone();
+// Commands not yet run are dropped; the break point is disabled.
+void gxAbortFrame();
+void gxSetDrawSync(std::uint16_t token);
+// The last token the processor has passed (0 before any).
+std::uint16_t gxReadDrawSync();
+// A break point at a write position of the FIFO (as gxGetFifoPtrs gives it).
+void gxEnableBreakPt(void* writePointer);
+void gxDisableBreakPt();
+void gxSetMisc(std::uint32_t token, std::uint32_t value);
+void gxSetGPMetric(std::uint32_t metric0, std::uint32_t metric1);
+void gxClearGPMetric();
+void gxInvalidateVtxCache();
+void gxInvalidateTexAll();
+void gxResetWriteGatherPipe();
+// Raw bytes through the write-gather pipe, big-endian (register commands).
+void gxWriteU8(std::uint8_t value);
+void gxWriteU16(std::uint16_t value);
+void gxWriteU32(std::uint32_t value);
+void gxWriteF32(float value);
+
+// ---------------------------------------------------------------------------
+// Display lists.
+
+// Commands go into list (size bytes, 32-byte aligned) until gxEndDisplayList,
+// which answers the bytes used, a multiple of 32, or 0 when they did not fit.
+void gxBeginDisplayList(void* list, std::uint32_t size);
+std::uint32_t gxEndDisplayList();
+// Replays a list: decoded against the current vertex descriptor and formats
+// into the calls that made it. A list that does not decode (an unknown
+// command, a primitive cut short) is replayed up to the fault and counted as
+// an error.
+void gxCallDisplayList(const void* list, std::uint32_t bytes);
+
+// ---------------------------------------------------------------------------
+// Vertices.
+
+void gxSetArray(std::uint32_t attr, const void* base, std::uint8_t stride);
+// Immediate vertex data, in the order the descriptor gives (a matrix index,
+// position, normal, colours, texture coordinates). Into a display list, a
+// call whose form does not match the attribute's descriptor and format is
+// counted as an error: its bytes would not decode back into it.
+void gxMatrixIndex1x8(std::uint8_t index);
+void gxPosition3f32(float x, float y, float z);
+void gxPosition3s16(std::int16_t x, std::int16_t y, std::int16_t z);
+void gxPosition3u16(std::uint16_t x, std::uint16_t y, std::uint16_t z);
+void gxPosition2f32(float x, float y);
+void gxPosition1x16(std::uint16_t index);
+void gxPosition1x8(std::uint8_t index);
+void gxNormal3f32(float x, float y, float z);
+void gxNormal3s16(std::int16_t x, std::int16_t y, std::int16_t z);
+void gxNormal1x16(std::uint16_t index);
+void gxNormal1x8(std::uint8_t index);
+void gxColor4u8(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+// Recorded as the four bytes (gxColor4u8), red in the high byte.
+void gxColor1u32(std::uint32_t rgba);
+void gxColor1x16(std::uint16_t index);
+void gxColor1x8(std::uint8_t index);
+void gxTexCoord2f32(float s, float t);
+void gxTexCoord1x16(std::uint16_t index);
+void gxTexCoord1x8(std::uint8_t index);
+// Any form: attr, the values of one call and the component type they are
+// sent as (the decoder replays through this). The call's name follows from
+// them, e.g. GX_VA_POS, 3 values of GX_S16: GXPosition3s16.
+void gxVertexValues(std::uint32_t attr, const double* values, std::uint32_t count, std::uint32_t type);
+void gxVertexIndex(std::uint32_t attr, std::uint32_t index, std::uint32_t indexType);
+
+// ---------------------------------------------------------------------------
+// Matrices, projection, viewport, pixel state.
+
+void gxLoadNrmMtxImm(const float matrix[3][4], std::uint32_t slot);
+void gxLoadTexMtxImm(const float matrix[3][4], std::uint32_t id, std::uint32_t type);
+void gxSetViewportJitter(float x, float y, float width, float height, float nearZ, float farZ,
+                         std::uint32_t field);
+void gxSetLineWidth(std::uint8_t width, std::uint32_t texOffsets);
+void gxSetFieldMode(bool fieldRendering, bool halfAspect);
+void gxSetPixelFmt(std::uint32_t pixelFormat, std::uint32_t zFormat);
+void gxSetAlphaUpdate(bool on);
+void gxSetDither(bool on);
+void gxSetZCompLoc(bool beforeTexture);
+void gxSetAlphaCompare(std::uint32_t comp0, std::uint8_t ref0, std::uint32_t op, std::uint32_t comp1,
+                       std::uint8_t ref1);
+void gxSetFog(std::uint32_t type, float startZ, float endZ, float nearZ, float farZ, GxColor color);
+
+// ---------------------------------------------------------------------------
+// Copies out of the embedded frame buffer.
+
+void gxSetDispCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height);
+void gxSetDispCopyDst(std::uint16_t width, std::uint16_t lines);
+// Answers the lines a copy of the display-copy source's height gives at
+// that vertical scale.
+std::uint32_t gxSetDispCopyYScale(float scale);
+void gxSetTexCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height);
+void gxSetTexCopyDst(std::uint16_t width, std::uint16_t height, std::uint32_t format, bool mipmap);
+// Copies the texture-copy source into dest in the texture-copy format.
+void gxCopyTex(void* dest, bool clear);
+void gxPokeARGB(std::uint16_t x, std::uint16_t y, std::uint32_t argb);
+
+// ---------------------------------------------------------------------------
+// Lights and colour channels.
+
+void gxInitLightColor(GxLightObj* light, GxColor color);
+void gxInitLightPos(GxLightObj* light, float x, float y, float z);
+void gxInitLightDir(GxLightObj* light, float x, float y, float z);
+void gxInitLightAttn(GxLightObj* light, float a0, float a1, float a2, float k0, float k1, float k2);
+// The angle attenuation of a spot with a cut-off angle in degrees; a cut-off
+// outside (0, 90] or GX_SP_OFF turns the spot off.
+void gxInitLightSpot(GxLightObj* light, float cutoff, GxSpotFn function);
+// light: one GX_LIGHT0 << n.
+void gxLoadLightObjImm(const GxLightObj* light, std::uint32_t lightId);
+void gxSetChanAmbColor(std::uint32_t channel, GxColor color);
+void gxSetChanMatColor(std::uint32_t channel, GxColor color);
+
+// ---------------------------------------------------------------------------
+// Texture environment, texture coordinates, indirect stage.
+
+void gxSetTevOp(std::uint32_t stage, GxTevMode mode);
+void gxSetTevKColor(std::uint32_t id, GxColor color);
+void gxSetTevKColorSel(std::uint32_t stage, std::uint32_t selection);
+void gxSetTevKAlphaSel(std::uint32_t stage, std::uint32_t selection);
+void gxSetTevColorS10(std::uint32_t reg, const std::int16_t rgba[4]);
+void gxSetTexCoordGen2(std::uint32_t coord, std::uint32_t function, std::uint32_t source,
+                       std::uint32_t matrix, bool normalise, std::uint32_t postMatrix);
+void gxSetTevDirect(std::uint32_t stage);
+void gxSetTevIndirect(std::uint32_t stage, std::uint32_t indStage, std::uint32_t format, std::uint32_t bias,
+                      std::uint32_t matrix, std::uint32_t wrapS, std::uint32_t wrapT, bool addPrevious,
+                      bool unmodifiedLod, std::uint32_t alpha);
+// An emboss-style bump stage: indirect stage indStage through matrix, full
+// 8-bit offsets, no bias on the normal's z.
+void gxSetTevIndBumpXYZ(std::uint32_t stage, std::uint32_t indStage, std::uint32_t matrix);
+void gxSetIndTexOrder(std::uint32_t indStage, std::uint32_t texCoord, std::uint32_t texMap);
+void gxSetIndTexCoordScale(std::uint32_t indStage, std::uint32_t scaleS, std::uint32_t scaleT);
+// matrix: GX_ITM_0 + n.
+void gxSetIndTexMtx(std::uint32_t matrix, const float offset[2][3], std::int8_t scaleExponent);
+
+// ---------------------------------------------------------------------------
+// Textures and palettes.
+
+void gxInitTexObjCI(GxTexObj* obj, const void* data, std::uint32_t width, std::uint32_t height,
+                    std::uint32_t format, std::uint32_t wrapS, std::uint32_t wrapT, bool mipmap,
+                    std::uint32_t tlut);
+void gxInitTexObjLOD(GxTexObj* obj, std::uint32_t minFilter, std::uint32_t magFilter, float minLod,
+                     float maxLod, float lodBias, bool biasClamp, bool edgeLod, std::uint32_t maxAniso);
+void gxInitTlutObj(GxTlutObj* tlut, const void* data, std::uint32_t format, std::uint16_t entries);
+void gxLoadTlut(const GxTlutObj* tlut, std::uint32_t slot);
+// Bytes a texture takes in its tiled layout: the format's tiles (8 x 8 for
+// the 4-bit formats, 8 x 4 for the 8-bit ones, 4 x 4 otherwise; 32 bytes a
+// tile, 64 for RGBA8) covering each level; with mipmaps, levels halve down
+// to 1 x 1 but at most maxLevels of them (0: all). 0 for an unknown format.
+std::uint32_t gxGetTexBufferSize(std::uint16_t width, std::uint16_t height, std::uint32_t format, bool mipmap,
+                                 std::uint8_t maxLevels);
+
+// ---------------------------------------------------------------------------
+// Render modes (the console's standard ones).
+
+extern const GxRenderMode GX_NTSC_480_INT_DF;
+extern const GxRenderMode GX_NTSC_480_PROG;
+extern const GxRenderMode GX_PAL_528_INT_DF;
+extern const GxRenderMode GX_EURGB60_480_INT_DF;
+extern const GxRenderMode GX_EURGB60_480_PROG;
+extern const GxRenderMode GX_MPAL_480_INT_DF;
+extern const GxRenderMode GX_MPAL_480_PROG;
 
 } // namespace pl

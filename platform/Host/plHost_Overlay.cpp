@@ -12,6 +12,8 @@ HomeMenuHostChoice g_choice;
 
 // Nothing is rasterised yet: the primitive has been checked and goes.
 void gxBackendDraw(GxDraw&&) {}
+// The game keeps no record of its calls.
+void gxBackendCall(const GxCall&) {}
 
 std::int32_t homeMenuBackendChoose(const HBMControllerData& controllers, std::uint32_t step)
 {

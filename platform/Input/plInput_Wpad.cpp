@@ -152,10 +152,11 @@ std::int32_t padRequestInfo(std::int32_t port, PadInfo* info, PadInfoCallback ca
     return PAD_OK;
 }
 
-void padDeliverCallbacks()
+namespace
 {
-    if (!areInterruptsEnabled())
-        return;
+// The library's interrupt: runs the callbacks of answered queries.
+void padInterrupt(void*)
+{
     for (std::int32_t port = 0; port < PAD_PORT_COUNT; ++port)
     {
         OpenQuery& query = g_library.queries[port];
@@ -172,6 +173,13 @@ void padDeliverCallbacks()
         if (done.callback)
             done.callback(port, result);
     }
+}
+} // namespace
+
+void padDeliverCallbacks()
+{
+    raiseInterrupt(&padInterrupt, nullptr);
+    pollInterrupts();
 }
 
 void padSetSource(PadSource* source)

@@ -18,9 +18,10 @@
 //   headless          no controller                            -
 //
 // The information query completes in "interrupt context": the answer is
-// delivered (its callback run) by the library's own polls (padProbe,
-// padRead) or by padDeliverCallbacks(), and only while interrupts are
-// enabled (platform/System/plSystem_Interrupts.h).
+// delivered (its callback run) through an interrupt the library's own polls
+// (padProbe, padRead) and padDeliverCallbacks() raise, and so only while
+// interrupts are enabled (platform/System/plSystem_Interrupts.h): masked,
+// it waits for the next delivery point.
 #include <cstddef>
 #include <cstdint>
 
@@ -137,7 +138,8 @@ void padControlMotor(std::int32_t port, bool on);
 // could not be started (no controller, or a query of the port still open).
 std::int32_t padRequestInfo(std::int32_t port, PadInfo* info, PadInfoCallback callback);
 
-// Runs the callbacks of answered queries, if interrupts are enabled.
+// A delivery point for the callbacks of answered queries (run only while
+// interrupts are enabled).
 void padDeliverCallbacks();
 
 // ---------------------------------------------------------------------------

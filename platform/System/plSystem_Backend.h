@@ -14,6 +14,9 @@ struct ConsoleSettings
     bool aspectSet = false;
     int aspect = 0;
     int soundMode = 1;
+    // The host has no option for these: interlaced, 50 Hz for PAL.
+    int progressive = 0;
+    int euRgb60 = 0;
 };
 ConsoleSettings& consoleSettings();
 

@@ -23,6 +23,16 @@ int getAspectRatioSetting()
     return s.aspect;
 }
 
+int getProgressiveModeSetting()
+{
+    return consoleSettings().progressive;
+}
+
+int getEuRgb60ModeSetting()
+{
+    return consoleSettings().euRgb60;
+}
+
 int getConsoleLanguage()
 {
     ConsoleSettings& s = consoleSettings();

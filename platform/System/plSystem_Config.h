@@ -8,6 +8,8 @@
 //   getConsoleLanguage      QUORVEL_CONSOLE_LANGUAGE, else 1      the same, or what the test set
 //   getAspectRatioSetting   QUORVEL_WIDESCREEN, else 4:3          the same, or what the test set
 //   getSoundMode            stereo (the host's output is stereo)  the same, or what the test set
+//   getProgressiveModeSetting  off                                 off, or what the test set
+//   getEuRgb60ModeSetting   off                                   off, or what the test set
 //
 // (the setters are in plSystem_Sim.h).
 
@@ -25,5 +27,9 @@ int getAspectRatioSetting();
 
 // The console's sound output setting: 0 mono, 1 stereo, 2 surround.
 int getSoundMode();
+// Whether the player chose progressive scan (1) or not (0).
+int getProgressiveModeSetting();
+// Whether a PAL console drives its television at 60 Hz (1) or 50 Hz (0).
+int getEuRgb60ModeSetting();
 
 } // namespace pl

@@ -28,9 +28,11 @@ ButtonCallback install(Button& button, ButtonCallback callback)
     return previous;
 }
 
-void deliver(Button& button)
+// The button's interrupt: a press held since it was raised.
+void buttonInterrupt(void* context)
 {
-    if (!button.held || !areInterruptsEnabled())
+    Button& button = *static_cast<Button*>(context);
+    if (!button.held)
         return;
     button.held = false;
     // The callback is spent before it runs, so it may install itself again.
@@ -43,7 +45,8 @@ void deliver(Button& button)
 void press(Button& button)
 {
     button.held = true;
-    deliver(button);
+    raiseInterrupt(&buttonInterrupt, &button);
+    pollInterrupts();
 }
 
 [[noreturn]] void leave(SystemExit how, std::uint32_t code)
@@ -66,8 +69,7 @@ void pressPowerButton() { press(g_power); }
 
 void deliverButtonPresses()
 {
-    deliver(g_reset);
-    deliver(g_power);
+    pollInterrupts();
 }
 
 void setSystemExitHook(SystemExitHook hook) { g_exitHook = hook; }

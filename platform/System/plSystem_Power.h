@@ -2,10 +2,11 @@
 // Host stand-in for the console's RESET and POWER buttons and for the calls
 // that leave the program: restart, return to the console's menu, power off.
 //
-// The button callbacks run at "interrupt time": a press runs the installed
-// callback at once when interrupts are enabled, else it is held until
-// deliverButtonPresses() runs with interrupts enabled
-// (platform/System/plSystem_Interrupts.h). A callback is spent by the press
+// The button callbacks run at "interrupt time": a press raises an interrupt
+// (platform/System/plSystem_Interrupts.h) and is a delivery point, so it
+// runs the installed callback at once when interrupts are enabled; else the
+// press is held until the next delivery point with interrupts enabled (such
+// as deliverButtonPresses()). A callback is spent by the press
 // that runs it; a handler that wants the next press installs itself again. A
 // press with no callback installed is dropped.
 //

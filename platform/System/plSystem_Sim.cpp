@@ -11,6 +11,16 @@ void setAspectRatioSetting(int setting)
     consoleSettings().aspect = setting ? 1 : 0;
 }
 
+void setProgressiveModeSetting(int setting)
+{
+    consoleSettings().progressive = setting ? 1 : 0;
+}
+
+void setEuRgb60ModeSetting(int setting)
+{
+    consoleSettings().euRgb60 = setting ? 1 : 0;
+}
+
 void setConsoleLanguage(int code)
 {
     consoleSettings().languageSet = true;

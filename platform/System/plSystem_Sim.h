@@ -14,11 +14,14 @@ namespace pl
 void setConsoleLanguage(int code);
 void setAspectRatioSetting(int setting);
 void setSoundMode(int mode);
+void setProgressiveModeSetting(int setting);
+void setEuRgb60ModeSetting(int setting);
 
 // The player presses a button.
 void pressResetButton();
 void pressPowerButton();
-// Runs the callbacks of held presses (only while interrupts are enabled).
+// A delivery point: runs the callbacks of held presses (only while
+// interrupts are enabled), and whatever else is pending.
 void deliverButtonPresses();
 
 // how: which exit; code: the restart code (0 for the other two).

@@ -24,8 +24,19 @@ struct ViState
     ViRetraceCallback pre = nullptr;
     ViRetraceCallback post = nullptr;
     std::int32_t tvFormat = VI_TVFORMAT_NTSC;
+    GxRenderMode mode;
+    std::uint32_t dtvStatus = 0;
+    std::uint32_t timingTest = 0;
+    // The virtual clock, in time-base ticks since the first retrace's
+    // period began.
+    std::uint64_t clock = 0;
 };
 ViState& viState();
+
+// One retrace: the field changes, with the callbacks around it.
+void viRetrace();
+// The virtual clock's period, in time-base ticks.
+std::uint64_t viRetracePeriod();
 
 // Before the retrace: wait for it, where the backend has a clock to follow.
 void viBackendBeforeRetrace();

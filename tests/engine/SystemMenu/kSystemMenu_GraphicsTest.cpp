@@ -201,11 +201,11 @@ TEST_F(Graphics, TheRefusedIconIsAFadingTexturedQuad)
         EXPECT_EQ(s.vtxFormat[5][pl::GX_VA_POS], (pl::GxVtxAttrFormat{pl::GX_POS_XY, pl::GX_S16, 0}));
         EXPECT_EQ(s.vtxFormat[5][pl::GX_VA_TEX0], (pl::GxVtxAttrFormat{pl::GX_TEX_ST, pl::GX_S16, 0}));
         EXPECT_EQ(s.channels, 1);
-        EXPECT_FALSE(s.channelControl.lighting);
-        EXPECT_EQ(s.channelControl.materialSource, pl::GX_SRC_VTX);
+        EXPECT_FALSE(s.channelControls[pl::GX_COLOR0].lighting);
+        EXPECT_EQ(s.channelControls[pl::GX_COLOR0].materialSource, pl::GX_SRC_VTX);
         EXPECT_EQ(s.texGens, 1);
-        EXPECT_EQ(s.texCoordGen.source, pl::GX_TG_TEX0);
-        EXPECT_EQ(s.texCoordGen.matrix, pl::GX_IDENTITY);
+        EXPECT_EQ(s.texCoordGens[pl::GX_TEXCOORD0].source, pl::GX_TG_TEX0);
+        EXPECT_EQ(s.texCoordGens[pl::GX_TEXCOORD0].matrix, pl::GX_IDENTITY);
         EXPECT_EQ(s.tevStages, 1);
         EXPECT_EQ(s.tev[0].texMap, pl::GX_TEXMAP0);
         EXPECT_EQ(
@@ -214,12 +214,13 @@ TEST_F(Graphics, TheRefusedIconIsAFadingTexturedQuad)
         EXPECT_EQ(std::vector<std::uint32_t>(s.tev[0].alphaIn, s.tev[0].alphaIn + 4),
                   (std::vector<std::uint32_t>{pl::GX_CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_A0, pl::GX_CA_ZERO}));
         EXPECT_EQ(s.tevRegisters[pl::GX_TEVREG0], (pl::GxColor{255, 255, 255, alpha}));
-        ASSERT_TRUE(s.texMap0Loaded);
-        EXPECT_EQ(s.texMap0.width, 8u);
-        EXPECT_EQ(s.texMap0.height, 8u);
-        EXPECT_EQ(s.texMap0.format, pl::TPL_FORMAT_I8);
-        ASSERT_NE(s.texMap0.data, nullptr);
-        EXPECT_EQ(static_cast<const std::uint8_t*>(s.texMap0.data)[5], 5) << "the palette's texels";
+        ASSERT_TRUE(s.texMapsLoaded & 1u);
+        EXPECT_EQ(s.texMaps[pl::GX_TEXMAP0].width, 8u);
+        EXPECT_EQ(s.texMaps[pl::GX_TEXMAP0].height, 8u);
+        EXPECT_EQ(s.texMaps[pl::GX_TEXMAP0].format, pl::TPL_FORMAT_I8);
+        ASSERT_NE(s.texMaps[pl::GX_TEXMAP0].data, nullptr);
+        EXPECT_EQ(static_cast<const std::uint8_t*>(s.texMaps[pl::GX_TEXMAP0].data)[5], 5)
+            << "the palette's texels";
 
         expectGameStateBack(pl::gxGetState());
         expectRendererDefaults(pl::gxGetState());

@@ -58,11 +58,11 @@ TEST_F(GraphicsState, MisuseIsCountedAndNeverWritesOutOfRange)
              pl::gxLoadPosMtxImm(m, 10);
          }},
         {"colour register 4", [] { pl::gxSetTevColor(4, {}); }},
-        {"texture map 1",
+        {"texture map 8",
          []
          {
              const pl::GxTexObj t;
-             pl::gxLoadTexObj(&t, 1);
+             pl::gxLoadTexObj(&t, 8);
          }},
     };
     std::uint32_t errors = 0;

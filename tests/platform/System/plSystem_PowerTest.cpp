@@ -3,6 +3,8 @@
 #include "platform/System/plSystem_Interrupts.h"
 #include "platform/System/plSystem_Power.h"
 #include "platform/System/plSystem_Sim.h"
+#include "platform/Video/plVideo_Interface.h"
+#include "platform/Video/plVideo_Sim.h"
 
 namespace
 {
@@ -68,6 +70,21 @@ TEST_F(PowerFixture, PressesWaitWhileInterruptsAreMaskedAndUnheardOnesAreDropped
     pl::setPowerCallback(&onPower);
     pl::deliverButtonPresses();
     EXPECT_EQ(g_powers, 0);
+}
+
+// One dispatcher serves every service: a press held while masked is
+// delivered by the next retrace, an unrelated service's delivery point.
+TEST_F(PowerFixture, AMaskedPressIsDeliveredByTheNextRetrace)
+{
+    pl::viReset();
+    pl::setPowerCallback(&onPower);
+    const bool enabled = pl::disableInterrupts();
+    pl::pressPowerButton();
+    pl::restoreInterrupts(enabled);
+    EXPECT_EQ(g_powers, 0);
+    pl::viWaitForRetrace();
+    EXPECT_EQ(g_powers, 1);
+    pl::viReset();
 }
 
 struct tLeft

@@ -1,0 +1,961 @@
+// The command FIFO and the processor that runs it, display lists, immediate
+// vertices and the copies that happen at the processor.
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics/plGraphics_Backend.h"
+#include "platform/Graphics/plGraphics_DisplayList.h"
+#include "platform/System/plSystem_Interrupts.h"
+#include "platform/Video/plVideo_Xfb.h"
+
+namespace pl
+{
+
+namespace
+{
+// One command in the FIFO: where its bytes end (counted from the FIFO's
+// start, never wrapped) and what it does at the processor.
+struct FifoEntry
+{
+    std::uint64_t end = 0;
+    std::function<void()> atProcessor;
+};
+
+struct Processor
+{
+    GxFifoObj fifo;
+    std::deque<FifoEntry> queued;
+    std::uint64_t read = 0;  // bytes the processor has run
+    std::uint64_t write = 0; // bytes written
+    bool breakPointArmed = false;
+    std::uint64_t breakPoint = 0;
+    bool breakPointReached = false;
+    bool stalled = false; // a test holds the processor
+    std::uint16_t drawSync = 0;
+    GxBreakPointCallback breakPointCallback = nullptr;
+};
+Processor g_gp;
+
+struct DisplayList
+{
+    bool open = false;
+    std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t used = 0;
+    bool overflow = false;
+};
+DisplayList g_list;
+
+// The primitive being built between gxBegin and gxEnd.
+bool g_inPrimitive = false;
+GxDraw g_current;
+std::uint16_t g_expected = 0;
+
+void breakPointInterrupt(void*)
+{
+    if (g_gp.breakPointCallback)
+        g_gp.breakPointCallback();
+}
+
+bool heldAtBreakPoint(std::uint64_t position)
+{
+    return g_gp.breakPointArmed && position >= g_gp.breakPoint;
+}
+
+// Runs what it can; answers whether it ran anything.
+bool runProcessor()
+{
+    bool ran = false;
+    while (!g_gp.stalled && !g_gp.queued.empty() && !heldAtBreakPoint(g_gp.read))
+    {
+        FifoEntry entry = std::move(g_gp.queued.front());
+        g_gp.queued.pop_front();
+        g_gp.read = entry.end;
+        if (entry.atProcessor)
+            entry.atProcessor();
+        ran = true;
+    }
+    if (!g_gp.stalled && heldAtBreakPoint(g_gp.read) && !g_gp.breakPointReached)
+    {
+        g_gp.breakPointReached = true;
+        raiseInterrupt(&breakPointInterrupt, nullptr);
+    }
+    return ran;
+}
+
+bool processorStep()
+{
+    return runProcessor();
+}
+
+bool processorIdle(void*)
+{
+    return g_gp.queued.empty();
+}
+
+void* fifoPointer(std::uint64_t position)
+{
+    if (!g_gp.fifo.base || g_gp.fifo.size == 0)
+        return nullptr;
+    return static_cast<std::uint8_t*>(g_gp.fifo.base) + position % g_gp.fifo.size;
+}
+
+bool roomFor(void* bytes)
+{
+    return g_gp.write + *static_cast<std::uint32_t*>(bytes) - g_gp.read <= g_gp.fifo.size;
+}
+
+void queue(std::uint32_t bytes, std::function<void()> atProcessor)
+{
+    // A full FIFO stalls the writer until the processor makes room, which
+    // may take the interrupts that release a break point. When nothing can
+    // (interrupts are masked, or a test holds the processor) the command is
+    // kept all the same and the overrun counted.
+    if (g_gp.fifo.size && !roomFor(&bytes) &&
+        (g_gp.stalled || !areInterruptsEnabled() || !waitForInterrupts(&roomFor, &bytes)))
+        gxCountError();
+    g_gp.write += bytes;
+    g_gp.queued.push_back({g_gp.write, std::move(atProcessor)});
+    runProcessor();
+}
+
+void putBytes(const std::uint8_t* bytes, std::uint32_t count)
+{
+    if (g_list.open)
+    {
+        if (g_list.overflow || count > g_list.size - g_list.used)
+        {
+            g_list.overflow = true;
+            return;
+        }
+        std::memcpy(g_list.data + g_list.used, bytes, count);
+        g_list.used += count;
+        return;
+    }
+    queue(count, {});
+}
+
+void putBigEndian(std::uint64_t value, std::uint32_t bytes)
+{
+    std::uint8_t b[8];
+    for (std::uint32_t i = 0; i < bytes; ++i)
+        b[i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+    putBytes(b, bytes);
+}
+
+// External frame buffer pixels, two to four bytes (Y0 Cb Y1 Cr).
+void fillXfb(std::uint8_t* xfb, std::uint32_t width, std::uint32_t lines, GxColor colour)
+{
+    const ViYCbCr c = viRgbToYCbCr(colour.r, colour.g, colour.b);
+    const std::uint32_t pairs = (width + 15u) / 16u * 16u / 2u * lines;
+    for (std::uint32_t i = 0; i < pairs; ++i)
+    {
+        xfb[4 * i + 0] = c.y;
+        xfb[4 * i + 1] = c.cb;
+        xfb[4 * i + 2] = c.y;
+        xfb[4 * i + 3] = c.cr;
+    }
+}
+
+// One texel of a solid texture in its tiled layout; false for the formats
+// that are not filled.
+void fillTexture(std::uint8_t* dest, std::uint32_t width, std::uint32_t height, std::uint32_t format,
+                 GxColor c)
+{
+    const std::uint32_t size = gxGetTexBufferSize(static_cast<std::uint16_t>(width),
+                                                  static_cast<std::uint16_t>(height), format, false, 0);
+    switch (format)
+    {
+    case GX_TF_RGBA8:
+        // Each 4 x 4 tile: sixteen alpha-red pairs, then sixteen green-blue.
+        for (std::uint32_t tile = 0; tile < size / 64; ++tile)
+            for (std::uint32_t i = 0; i < 16; ++i)
+            {
+                std::uint8_t* t = dest + tile * 64;
+                t[2 * i] = c.a;
+                t[2 * i + 1] = c.r;
+                t[32 + 2 * i] = c.g;
+                t[32 + 2 * i + 1] = c.b;
+            }
+        break;
+    case GX_TF_RGB565:
+    case GX_TF_RGB5A3:
+    {
+        std::uint16_t v = 0;
+        if (format == GX_TF_RGB565)
+            v = static_cast<std::uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3);
+        else if (c.a >= 0xE0)
+            v = static_cast<std::uint16_t>(0x8000 | (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3);
+        else
+            v = static_cast<std::uint16_t>((c.a >> 5) << 12 | (c.r >> 4) << 8 | (c.g >> 4) << 4 | c.b >> 4);
+        for (std::uint32_t i = 0; i + 1 < size; i += 2)
+        {
+            dest[i] = static_cast<std::uint8_t>(v >> 8);
+            dest[i + 1] = static_cast<std::uint8_t>(v);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Bytes one value of a component type takes.
+std::uint32_t typeBytes(std::uint32_t attr, std::uint32_t type)
+{
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
+    {
+        static const std::uint32_t colour[6] = {2, 3, 4, 2, 3, 4};
+        return type < 6 ? colour[type] : 0;
+    }
+    static const std::uint32_t bytes[5] = {1, 1, 2, 2, 4};
+    return type < 5 ? bytes[type] : 0;
+}
+
+// How one call of a directly sent attribute looks under a format: values a
+// call, calls a vertex.
+struct DirectForm
+{
+    std::uint32_t values = 0;
+    std::uint32_t calls = 1;
+};
+
+DirectForm directForm(std::uint32_t attr, const GxVtxAttrFormat& f)
+{
+    if (attr < GX_VA_POS)
+        return {1, 1};
+    switch (attr)
+    {
+    case GX_VA_POS:
+        return {f.count == GX_POS_XY ? 2u : 3u, 1};
+    case GX_VA_NRM:
+    case GX_VA_NBT:
+        return {3, f.count == GX_NRM_XYZ ? 1u : 3u};
+    case GX_VA_CLR0:
+    case GX_VA_CLR1:
+        // Colours go as one packed value (16-bit forms) or as bytes.
+        return {f.type == GX_RGB565 || f.type == GX_RGBA4 ? 1u : typeBytes(attr, f.type), 1};
+    default:
+        return {f.count == GX_TEX_S ? 1u : 2u, 1};
+    }
+}
+
+// The attributes in the order a vertex carries them. The normal is either
+// plain or the normal-binormal-tangent set.
+const std::uint32_t VERTEX_ORDER[] = {0,  1,         2,         3,         4,          5,          6,  7,
+                                      8,  GX_VA_POS, GX_VA_NRM, GX_VA_NBT, GX_VA_CLR0, GX_VA_CLR1, 13, 14,
+                                      15, 16,        17,        18,        19,         20};
+
+const char* attrName(std::uint32_t attr)
+{
+    if (attr < GX_VA_POS)
+        return "GXMatrixIndex";
+    if (attr == GX_VA_POS)
+        return "GXPosition";
+    if (attr == GX_VA_NRM || attr == GX_VA_NBT)
+        return "GXNormal";
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
+        return "GXColor";
+    return "GXTexCoord";
+}
+
+// The call names, one per attribute kind, value count and type suffix,
+// made once each: immediate vertices are the most frequent calls.
+const char* vertexCallName(std::uint32_t attr, std::uint32_t count, const char* suffix)
+{
+    static const char* const SUFFIXES[] = {"u8", "s8", "u16", "s16", "f32", "x8", "x16"};
+    static std::string names[5][10][7];
+    const std::uint32_t kind = attr < GX_VA_POS                           ? 0
+                               : attr == GX_VA_POS                        ? 1
+                               : attr == GX_VA_NRM || attr == GX_VA_NBT   ? 2
+                               : attr == GX_VA_CLR0 || attr == GX_VA_CLR1 ? 3
+                                                                          : 4;
+    if (kind == 0)
+        return "GXMatrixIndex1x8"; // a matrix index is always one direct byte
+    std::uint32_t form = 0;
+    while (form < 7 && std::strcmp(SUFFIXES[form], suffix) != 0)
+        ++form;
+    if (form == 7 || count >= 10)
+        return attrName(attr);
+    std::string& name = names[kind][count][form];
+    if (name.empty())
+        name = std::string(attrName(attr)) + std::to_string(count) + suffix;
+    return name.c_str();
+}
+
+// A value as the integer the draw record keeps: saturated, NaN as 0 (a
+// float position may hold anything a list's bytes spell).
+std::int32_t toInt32(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<std::int32_t>(v);
+}
+
+GxVertex* currentVertex()
+{
+    return g_current.vertices.empty() ? nullptr : &g_current.vertices.back();
+}
+
+// Checks a datum against the descriptor and format of the open primitive
+// and keeps what the draw record holds of it.
+void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uint32_t type,
+                 const double* values)
+{
+    if (!g_inPrimitive || attr >= GX_VA_COUNT)
+    {
+        gxCountError();
+        return;
+    }
+    const GxState& s = gxWritableState();
+    // Normals are sent the same way whether the descriptor asks for the
+    // normal alone or for the normal-binormal-tangent set.
+    if (attr == GX_VA_NRM || attr == GX_VA_NBT)
+        attr = s.vtxDesc[GX_VA_NRM] != GX_NONE ? GX_VA_NRM : GX_VA_NBT;
+    const std::uint32_t desc = s.vtxDesc[attr];
+    const GxVtxAttrFormat& f = s.vtxFormat[g_current.vtxFormat % GX_VTXFMT_COUNT][attr];
+    // A list's bytes must decode back into the same calls.
+    if (g_list.open &&
+        (indexed ? desc != type
+                 : (desc != GX_DIRECT || count != directForm(attr, f).values || type != f.type)))
+        gxCountError();
+    if (attr == GX_VA_POS)
+    {
+        if (g_current.vertices.size() >= g_expected)
+        {
+            gxCountError();
+            return;
+        }
+        g_current.vertices.emplace_back();
+        GxVertex& v = g_current.vertices.back();
+        v.x = toInt32(values[0]);
+        v.y = count > 1 ? toInt32(values[1]) : 0;
+        v.z = count > 2 ? toInt32(values[2]) : 0;
+    }
+    else if (attr == GX_VA_TEX0)
+    {
+        GxVertex* v = currentVertex();
+        if (!v)
+        {
+            gxCountError();
+            return;
+        }
+        v->s = toInt32(values[0]);
+        v->t = count > 1 ? toInt32(values[1]) : 0;
+    }
+    else if (!currentVertex() && attr >= GX_VA_POS)
+        gxCountError(); // an attribute before the vertex's position
+}
+
+const char* typeSuffix(std::uint32_t attr, std::uint32_t type)
+{
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
+        return type == GX_RGB565 || type == GX_RGBA4 ? "u16" : "u8";
+    static const char* const names[5] = {"u8", "s8", "u16", "s16", "f32"};
+    return type < 5 ? names[type] : "?";
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Set-up and synchronisation.
+
+GxFifoObj* gxInit(void* base, std::uint32_t size)
+{
+    gxRecord("GXInit", {base, size});
+    const GxBreakPointCallback callback = g_gp.breakPointCallback;
+    gxSharedReset();
+    g_gp.breakPointCallback = callback;
+    g_gp.fifo = {base, size};
+    addInterruptSource(&processorStep);
+    return &g_gp.fifo;
+}
+
+GxFifoObj* gxGetCPUFifo()
+{
+    gxRecord("GXGetCPUFifo", {});
+    return &g_gp.fifo;
+}
+
+void gxGetFifoPtrs(const GxFifoObj* fifo, void** readPointer, void** writePointer)
+{
+    gxRecord("GXGetFifoPtrs", {fifo});
+    *readPointer = fifoPointer(g_gp.read);
+    *writePointer = fifoPointer(g_gp.write);
+}
+
+void gxFlush()
+{
+    gxCommand("GXFlush", {}, 0);
+    pollInterrupts();
+}
+
+void gxDrawDone()
+{
+    gxCommand("GXDrawDone", {}, 5);
+    if (!waitForInterrupts(&processorIdle, nullptr))
+        gxCountError(); // nothing released the processor
+}
+
+void gxAbortFrame()
+{
+    gxRecord("GXAbortFrame", {});
+    g_gp.queued.clear();
+    g_gp.read = g_gp.write;
+    g_gp.breakPointArmed = false;
+    g_gp.breakPointReached = false;
+}
+
+void gxSetDrawSync(std::uint16_t token)
+{
+    gxCommand("GXSetDrawSync", {token}, 10, [token] { g_gp.drawSync = token; });
+}
+
+std::uint16_t gxReadDrawSync()
+{
+    gxRecord("GXReadDrawSync", {});
+    return g_gp.drawSync;
+}
+
+void gxEnableBreakPt(void* writePointer)
+{
+    gxRecord("GXEnableBreakPt", {writePointer});
+    const std::uint8_t* p = static_cast<const std::uint8_t*>(writePointer);
+    const std::uint8_t* base = static_cast<const std::uint8_t*>(g_gp.fifo.base);
+    if (!base || !p || p < base || p > base + g_gp.fifo.size)
+    {
+        gxCountError();
+        return;
+    }
+    // The latest position at or before the write position that the pointer
+    // names; one already run means the next time round the ring.
+    const std::uint64_t size = g_gp.fifo.size;
+    const std::uint64_t offset = static_cast<std::uint64_t>(p - base) % size;
+    std::uint64_t position = g_gp.write - (g_gp.write % size + size - offset) % size;
+    if (position < g_gp.read)
+        position += size;
+    g_gp.breakPointArmed = true;
+    g_gp.breakPoint = position;
+    g_gp.breakPointReached = false;
+    runProcessor();
+}
+
+void gxDisableBreakPt()
+{
+    gxRecord("GXDisableBreakPt", {});
+    g_gp.breakPointArmed = false;
+    g_gp.breakPointReached = false;
+    runProcessor();
+}
+
+GxBreakPointCallback gxSetBreakPointCallback(GxBreakPointCallback callback)
+{
+    gxRecord("GXSetBreakPtCallback", {reinterpret_cast<const void*>(callback)});
+    const GxBreakPointCallback previous = g_gp.breakPointCallback;
+    g_gp.breakPointCallback = callback;
+    return previous;
+}
+
+GxBreakPointCallback gxSharedBreakPointCallback()
+{
+    return g_gp.breakPointCallback;
+}
+
+void gxResetWriteGatherPipe()
+{
+    gxRecord("GXResetWriteGatherPipe", {});
+}
+
+void gxWriteU8(std::uint8_t value)
+{
+    gxRecord("GXWGFifo.u8", {value});
+    putBigEndian(value, 1);
+}
+
+void gxWriteU16(std::uint16_t value)
+{
+    gxRecord("GXWGFifo.u16", {value});
+    putBigEndian(value, 2);
+}
+
+void gxWriteU32(std::uint32_t value)
+{
+    gxRecord("GXWGFifo.u32", {value});
+    putBigEndian(value, 4);
+}
+
+void gxWriteF32(float value)
+{
+    gxRecord("GXWGFifo.f32", {value});
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    putBigEndian(bits, 4);
+}
+
+void gxEmitBytes(const std::uint8_t* bytes, std::uint32_t count)
+{
+    putBytes(bytes, count);
+}
+
+void gxIssueCall(const GxCall& call, std::uint32_t bytes, std::function<void()> atProcessor)
+{
+    gxRecordCall(call);
+    queue(bytes, std::move(atProcessor));
+}
+
+void gxFifoReset()
+{
+    const GxBreakPointCallback callback = g_gp.breakPointCallback;
+    g_gp = Processor();
+    g_gp.breakPointCallback = callback;
+    g_list = DisplayList();
+    g_inPrimitive = false;
+    g_expected = 0;
+    g_current = GxDraw();
+    removeInterruptSource(&processorStep);
+}
+
+void gxSharedStallProcessor(bool stalled)
+{
+    g_gp.stalled = stalled;
+    if (!stalled)
+        runProcessor();
+}
+
+std::uint32_t gxSharedQueuedCommands()
+{
+    return static_cast<std::uint32_t>(g_gp.queued.size());
+}
+
+// ---------------------------------------------------------------------------
+// Copies.
+
+void gxCopyDisp(void* xfb, bool clear)
+{
+    const GxState& s = gxWritableState();
+    const std::uint32_t width = s.dispCopyWidth, lines = s.dispCopyLines;
+    const GxColor colour = s.copyClear;
+    // Nothing is rasterised, so the embedded frame buffer holds the clear
+    // colour whether or not this copy clears it.
+    gxCommand("GXCopyDisp", {xfb, clear}, 10,
+              [=]
+              {
+                  if (xfb)
+                      fillXfb(static_cast<std::uint8_t*>(xfb), width, lines, colour);
+              });
+}
+
+void gxCopyTex(void* dest, bool clear)
+{
+    const GxState& s = gxWritableState();
+    const std::uint32_t width = s.texCopyWidth, height = s.texCopyHeight, format = s.texCopyFormat;
+    const GxColor colour = s.copyClear;
+    gxCommand("GXCopyTex", {dest, clear}, 10,
+              [=]
+              {
+                  if (dest)
+                      fillTexture(static_cast<std::uint8_t*>(dest), width, height, format, colour);
+              });
+}
+
+// ---------------------------------------------------------------------------
+// Display lists.
+
+void gxBeginDisplayList(void* list, std::uint32_t size)
+{
+    gxRecord("GXBeginDisplayList", {list, size});
+    if (g_list.open || !list)
+        gxCountError();
+    g_list = {list != nullptr, static_cast<std::uint8_t*>(list), list ? size : 0, 0, false};
+}
+
+std::uint32_t gxEndDisplayList()
+{
+    gxRecord("GXEndDisplayList", {});
+    if (!g_list.open)
+    {
+        gxCountError();
+        return 0;
+    }
+    // No-operations up to the next 32 bytes.
+    while (!g_list.overflow && g_list.used % 32 != 0)
+        putBigEndian(0, 1);
+    const std::uint32_t used = g_list.overflow ? 0 : g_list.used;
+    g_list = DisplayList();
+    return used;
+}
+
+void gxCallDisplayList(const void* list, std::uint32_t bytes)
+{
+    if (g_list.open)
+    {
+        // A display list cannot hold a call to another.
+        gxRecord("GXCallDisplayList", {list, bytes});
+        gxCountError();
+        return;
+    }
+    gxCommand("GXCallDisplayList", {list, bytes}, 9);
+    if (!list || !gxReplayDisplayList(static_cast<const std::uint8_t*>(list), bytes, nullptr))
+        gxCountError();
+}
+
+// ---------------------------------------------------------------------------
+// Primitives and vertices.
+
+void gxBegin(std::uint32_t primitive, std::uint32_t vtxFormat, std::uint16_t vertexCount)
+{
+    gxRecord("GXBegin", {primitive, vtxFormat, vertexCount});
+    if (g_inPrimitive || vtxFormat >= GX_VTXFMT_COUNT || (primitive & 7u) != 0 || primitive < 0x80 ||
+        primitive > GX_POINTS)
+        gxCountError();
+    putBigEndian((primitive & 0xF8u) | (vtxFormat & 7u), 1);
+    putBigEndian(vertexCount, 2);
+    g_inPrimitive = true;
+    g_expected = vertexCount;
+    g_current = GxDraw();
+    g_current.primitive = primitive;
+    g_current.vtxFormat = vtxFormat;
+    g_current.vertices.reserve(vertexCount);
+    g_current.state = gxWritableState();
+}
+
+void gxEnd()
+{
+    gxRecord("GXEnd", {});
+    if (!g_inPrimitive)
+    {
+        gxCountError();
+        return;
+    }
+    if (g_current.vertices.size() != g_expected)
+        gxCountError();
+    g_inPrimitive = false;
+    // Recorded into a list, it is drawn when the list is called.
+    if (!g_list.open)
+        gxBackendDraw(std::move(g_current));
+    g_current = GxDraw();
+}
+
+void gxVertexValues(std::uint32_t attr, const double* values, std::uint32_t count, std::uint32_t type)
+{
+    GxCall call = gxMakeCall(vertexCallName(attr, count, typeSuffix(attr, type)), {});
+    for (std::uint32_t i = 0; i < count && i < GxCall::MAX_ARGS; ++i)
+        call.args[call.count++] = type == GX_F32 && attr != GX_VA_CLR0 && attr != GX_VA_CLR1
+                                      ? GxCallArg(values[i])
+                                      : GxCallArg(toInt32(values[i]));
+    gxRecordCall(call);
+    acceptDatum(attr, false, count, type, values);
+    // A colour's bytes, or one 16-bit packed colour, or each value in its type.
+    const bool colour = attr == GX_VA_CLR0 || attr == GX_VA_CLR1;
+    const std::uint32_t bytes = colour ? (count == 1 ? 2u : 1u) : typeBytes(attr, type);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (!colour && type == GX_F32)
+        {
+            const float f = static_cast<float>(values[i]);
+            std::uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            putBigEndian(bits, 4);
+        }
+        else
+            putBigEndian(static_cast<std::uint32_t>(toInt32(values[i])), bytes);
+    }
+}
+
+void gxVertexIndex(std::uint32_t attr, std::uint32_t index, std::uint32_t indexType)
+{
+    gxRecord(vertexCallName(attr, 1, indexType == GX_INDEX8 ? "x8" : "x16"), {index});
+    const double value = index;
+    acceptDatum(attr, true, 1, indexType, &value);
+    putBigEndian(index, indexType == GX_INDEX8 ? 1 : 2);
+}
+
+namespace
+{
+void values3(std::uint32_t attr, double a, double b, double c, std::uint32_t type)
+{
+    const double v[3] = {a, b, c};
+    gxVertexValues(attr, v, 3, type);
+}
+
+void values2(std::uint32_t attr, double a, double b, std::uint32_t type)
+{
+    const double v[2] = {a, b};
+    gxVertexValues(attr, v, 2, type);
+}
+} // namespace
+
+void gxMatrixIndex1x8(std::uint8_t index)
+{
+    const double v = index;
+    gxVertexValues(GX_VA_PNMTXIDX, &v, 1, GX_U8);
+}
+void gxPosition3f32(float x, float y, float z)
+{
+    values3(GX_VA_POS, x, y, z, GX_F32);
+}
+void gxPosition3s16(std::int16_t x, std::int16_t y, std::int16_t z)
+{
+    values3(GX_VA_POS, x, y, z, GX_S16);
+}
+void gxPosition3u16(std::uint16_t x, std::uint16_t y, std::uint16_t z)
+{
+    values3(GX_VA_POS, x, y, z, GX_U16);
+}
+void gxPosition2f32(float x, float y)
+{
+    values2(GX_VA_POS, x, y, GX_F32);
+}
+void gxPosition2s16(std::int16_t x, std::int16_t y)
+{
+    values2(GX_VA_POS, x, y, GX_S16);
+}
+void gxPosition1x16(std::uint16_t index)
+{
+    gxVertexIndex(GX_VA_POS, index, GX_INDEX16);
+}
+void gxPosition1x8(std::uint8_t index)
+{
+    gxVertexIndex(GX_VA_POS, index, GX_INDEX8);
+}
+void gxNormal3f32(float x, float y, float z)
+{
+    values3(GX_VA_NRM, x, y, z, GX_F32);
+}
+void gxNormal3s16(std::int16_t x, std::int16_t y, std::int16_t z)
+{
+    values3(GX_VA_NRM, x, y, z, GX_S16);
+}
+void gxNormal1x16(std::uint16_t index)
+{
+    gxVertexIndex(GX_VA_NRM, index, GX_INDEX16);
+}
+void gxNormal1x8(std::uint8_t index)
+{
+    gxVertexIndex(GX_VA_NRM, index, GX_INDEX8);
+}
+void gxColor4u8(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+{
+    const double v[4] = {double(r), double(g), double(b), double(a)};
+    gxVertexValues(GX_VA_CLR0, v, 4, GX_RGBA8);
+}
+void gxColor1u32(std::uint32_t rgba)
+{
+    gxColor4u8(static_cast<std::uint8_t>(rgba >> 24), static_cast<std::uint8_t>(rgba >> 16),
+               static_cast<std::uint8_t>(rgba >> 8), static_cast<std::uint8_t>(rgba));
+}
+void gxColor1x16(std::uint16_t index)
+{
+    gxVertexIndex(GX_VA_CLR0, index, GX_INDEX16);
+}
+void gxColor1x8(std::uint8_t index)
+{
+    gxVertexIndex(GX_VA_CLR0, index, GX_INDEX8);
+}
+void gxTexCoord2f32(float s, float t)
+{
+    values2(GX_VA_TEX0, s, t, GX_F32);
+}
+void gxTexCoord2s16(std::int16_t s, std::int16_t t)
+{
+    values2(GX_VA_TEX0, s, t, GX_S16);
+}
+void gxTexCoord1x16(std::uint16_t index)
+{
+    gxVertexIndex(GX_VA_TEX0, index, GX_INDEX16);
+}
+void gxTexCoord1x8(std::uint8_t index)
+{
+    gxVertexIndex(GX_VA_TEX0, index, GX_INDEX8);
+}
+
+// ---------------------------------------------------------------------------
+// The decoder.
+
+namespace
+{
+struct Reader
+{
+    const std::uint8_t* data;
+    std::uint32_t size;
+    std::uint32_t at = 0;
+
+    bool has(std::uint32_t n) const { return n <= size - at; }
+    std::uint64_t take(std::uint32_t n)
+    {
+        std::uint64_t v = 0;
+        for (std::uint32_t i = 0; i < n; ++i)
+            v = v << 8 | data[at++];
+        return v;
+    }
+};
+
+double signExtend(std::uint64_t v, std::uint32_t bytes)
+{
+    const std::uint32_t bits = 8 * bytes;
+    const std::int64_t s = static_cast<std::int64_t>(v << (64 - bits)) >> (64 - bits);
+    return static_cast<double>(s);
+}
+
+// One call a vertex is sent as: an index (desc GX_INDEX8 or GX_INDEX16, one
+// value) or direct values of a type, each taking bytes.
+struct Datum
+{
+    std::uint32_t attr, desc, values, bytes, type;
+};
+
+// Calls fn for each call of one vertex of a format under the descriptor, in
+// order; false (before any call) for a format that cannot be laid out.
+template <typename Fn> bool forEachDatum(const GxState& s, std::uint32_t format, Fn fn)
+{
+    std::vector<Datum> data;
+    for (std::uint32_t attr : VERTEX_ORDER)
+    {
+        const std::uint32_t desc = s.vtxDesc[attr];
+        const GxVtxAttrFormat& f = s.vtxFormat[format][attr];
+        if (desc == GX_INDEX8 || desc == GX_INDEX16)
+        {
+            const std::uint32_t calls = attr == GX_VA_NBT && f.count == GX_NRM_NBT3 ? 3 : 1;
+            for (std::uint32_t c = 0; c < calls; ++c)
+                data.push_back({attr, desc, 1, desc == GX_INDEX8 ? 1u : 2u, desc});
+        }
+        else if (desc == GX_DIRECT)
+        {
+            const DirectForm form = directForm(attr, f);
+            const bool colour = attr == GX_VA_CLR0 || attr == GX_VA_CLR1;
+            const std::uint32_t each = colour ? (form.values == 1 ? 2u : 1u) : typeBytes(attr, f.type);
+            if (each == 0)
+                return false;
+            for (std::uint32_t c = 0; c < form.calls; ++c)
+                data.push_back({attr, desc, form.values, each, f.type});
+        }
+    }
+    for (const Datum& d : data)
+        fn(d);
+    return true;
+}
+
+// The bytes one vertex of a format takes under the current descriptor (0
+// for one that cannot be laid out).
+std::uint32_t vertexBytes(const GxState& s, std::uint32_t format)
+{
+    std::uint32_t total = 0;
+    if (!forEachDatum(s, format, [&](const Datum& d) { total += d.values * d.bytes; }))
+        return 0;
+    return total;
+}
+
+void replayVertex(Reader& r, const GxState& s, std::uint32_t format)
+{
+    forEachDatum(s, format,
+                 [&](const Datum& d)
+                 {
+                     if (d.desc != GX_DIRECT)
+                     {
+                         gxVertexIndex(d.attr, static_cast<std::uint32_t>(r.take(d.bytes)), d.desc);
+                         return;
+                     }
+                     const bool colour = d.attr == GX_VA_CLR0 || d.attr == GX_VA_CLR1;
+                     double v[4];
+                     for (std::uint32_t i = 0; i < d.values; ++i)
+                     {
+                         const std::uint64_t raw = r.take(d.bytes);
+                         if (!colour && d.type == GX_F32)
+                         {
+                             const std::uint32_t bits = static_cast<std::uint32_t>(raw);
+                             float value;
+                             std::memcpy(&value, &bits, 4);
+                             v[i] = value;
+                         }
+                         else if (!colour && (d.type == GX_S8 || d.type == GX_S16))
+                             v[i] = signExtend(raw, d.bytes);
+                         else
+                             v[i] = static_cast<double>(raw);
+                     }
+                     gxVertexValues(d.attr, v, d.values, d.type);
+                 });
+}
+} // namespace
+
+bool gxReplayDisplayList(const std::uint8_t* data, std::uint32_t size, std::string* error)
+{
+    Reader r{data, size};
+    auto fail = [&](const char* what)
+    {
+        if (error)
+            *error = std::string(what) + " at byte " + std::to_string(r.at);
+        return false;
+    };
+    while (r.at < size)
+    {
+        const std::uint32_t start = r.at;
+        const std::uint8_t op = data[r.at++];
+        if (op == 0x00)
+            continue; // padding
+        if (op == 0x48)
+        {
+            gxInvalidateVtxCache();
+            continue;
+        }
+        if (op == 0x08) // a command-processor register: number and value
+        {
+            if (!r.has(5))
+                return r.at = start, fail("a register command cut short");
+            gxWriteU8(op);
+            gxWriteU8(static_cast<std::uint8_t>(r.take(1)));
+            gxWriteU32(static_cast<std::uint32_t>(r.take(4)));
+            continue;
+        }
+        if (op == 0x61 || op == 0x20 || op == 0x28 || op == 0x30 || op == 0x38) // one word
+        {
+            if (!r.has(4))
+                return r.at = start, fail("a register command cut short");
+            gxWriteU8(op);
+            gxWriteU32(static_cast<std::uint32_t>(r.take(4)));
+            continue;
+        }
+        if (op == 0x10) // transform-unit registers: header, then its words
+        {
+            if (!r.has(4))
+                return r.at = start, fail("a register command cut short");
+            const std::uint32_t header = static_cast<std::uint32_t>(r.take(4));
+            const std::uint32_t words = ((header >> 16) & 0xFu) + 1;
+            if (!r.has(4 * words))
+                return r.at = start, fail("a register command cut short");
+            gxWriteU8(op);
+            gxWriteU32(header);
+            for (std::uint32_t i = 0; i < words; ++i)
+                gxWriteU32(static_cast<std::uint32_t>(r.take(4)));
+            continue;
+        }
+        if (op >= 0x80 && op < 0xC0)
+        {
+            if (!r.has(2))
+                return r.at = start, fail("a primitive cut short");
+            const std::uint32_t format = op & 7u;
+            const std::uint16_t count = static_cast<std::uint16_t>(r.take(2));
+            const GxState s = gxWritableState();
+            const std::uint32_t each = vertexBytes(s, format);
+            if (count > 0 && each == 0)
+                return r.at = start, fail("a vertex format that cannot be laid out");
+            if (!r.has(each * count))
+                return r.at = start, fail("a primitive cut short");
+            gxBegin(op & 0xF8u, format, count);
+            for (std::uint32_t v = 0; v < count; ++v)
+                replayVertex(r, s, format);
+            gxEnd();
+            continue;
+        }
+        r.at = start;
+        return fail(op == 0x40 ? "a call of another display list" : "an unknown command");
+    }
+    return true;
+}
+
+} // namespace pl

@@ -132,16 +132,36 @@ const STypeInfo2* CAttributeTypeManager::FindType(std::uint32_t typeHash) const
 #define VZ_OFFSET(T, A, N, CODE, F)                                                                               \
     record.attributeOffsets[ATTRIB_##T##_##A##_ID] = static_cast<std::uint32_t>(                                 \
         reinterpret_cast<const unsigned char*>(&storage.m_##A) - reinterpret_cast<const unsigned char*>(&storage));
-#define VZ_REGISTER(C, U, N, P)                                                                                   \
-    void Register##C(CAttributeTypeManager& registry)                                                            \
+#define VZ_RECORD_OFFSETS(C, U, N, P)                                                                             \
+    static void RecordOffsets##C()                                                                               \
     {                                                                                                            \
         STypeInfo2& record = s_##C##TypeInfo;                                                                    \
         const SAttributeMap##C storage{};                                                                        \
-        VZ_ALL_##U(VZ_OFFSET) registry.RegisterType(&record);                                                    \
+        VZ_ALL_##U(VZ_OFFSET)                                                                                    \
+    }                                                                                                            \
+    void Register##C(CAttributeTypeManager& registry)                                                            \
+    {                                                                                                            \
+        RecordOffsets##C();                                                                                      \
+        registry.RegisterType(&s_##C##TypeInfo);                                                                 \
     }
-VZ_ELEMENT_TYPES(VZ_REGISTER)
-#undef VZ_REGISTER
+VZ_ELEMENT_TYPES(VZ_RECORD_OFFSETS)
+#undef VZ_RECORD_OFFSETS
 #undef VZ_OFFSET
+
+namespace
+{
+// Typed maps may be made (by the attribute-map factory) before any registry
+// exists, so the offsets are in place from program start as well.
+struct SOffsetsAtStart
+{
+    SOffsetsAtStart()
+    {
+#define VZ_CALL_OFFSETS(C, U, N, P) RecordOffsets##C();
+        VZ_ELEMENT_TYPES(VZ_CALL_OFFSETS)
+#undef VZ_CALL_OFFSETS
+    }
+} s_OffsetsAtStart;
+} // namespace
 
 void VZRegisterElementTypes(CAttributeTypeManager& registry)
 {

@@ -83,7 +83,10 @@ protected:
     void TearDown() override
     {
         ReleaseAll();
-        EXPECT_TRUE(heap.live.empty()) << heap.live.size() << " block(s) never given back";
+        for (const auto& block : heap.live)
+        {
+            ADD_FAILURE() << "a block of " << block.second << " bytes never given back";
+        }
         EXPECT_EQ(heap.badFrees, 0);
         Vuzor::CMemoryPoolManager::SetHeap(nullptr);
         for (auto& block : heap.live)

@@ -14,60 +14,6 @@ CAttributeMap::CAttributeMap(const STypeInfo2* type, unsigned char* storage, CVa
 
 CAttributeMap::~CAttributeMap() { Clear(); }
 
-void CAttributeMap::SetAttrState(std::uint32_t index, bool set)
-{
-    if (index >= MAX_ATTRIBUTES)
-    {
-        return;
-    }
-    const std::uint64_t bit = std::uint64_t{1} << index;
-    m_ullAttributeState = set ? (m_ullAttributeState | bit) : (m_ullAttributeState & ~bit);
-}
-
-std::int32_t CAttributeMap::DeclaredIndex(std::uint32_t key, bool resolve) const
-{
-    if (key < CHash::TOP_BIT)
-    {
-        return static_cast<std::int32_t>(key);
-    }
-    return resolve ? FindKnownAttribute(key) : -1;
-}
-
-bool CAttributeMap::Locate(std::uint32_t key, SLocation& where) const
-{
-    std::int32_t index;
-    if (key < CHash::TOP_BIT)
-    {
-        index = static_cast<std::int32_t>(key);
-    }
-    else
-    {
-        if (const SVariantBase* custom = m_CustomAttributes.Get(key))
-        {
-            where.variant = custom;
-            return true;
-        }
-        index = FindKnownAttribute(key);
-    }
-    if (index < 0 || static_cast<std::uint32_t>(index) >= m_pTypeInfo->attributeCount ||
-        !GetAttrState(static_cast<std::uint32_t>(index)))
-    {
-        return false;
-    }
-    const auto i = static_cast<std::uint32_t>(index);
-    where.index = index;
-    where.code = m_pTypeInfo->attributeTypes[i];
-    if (where.code == VT_VARIANT)
-    {
-        where.variant = &VariantField(i);
-    }
-    else
-    {
-        where.field = Field(i);
-    }
-    return true;
-}
-
 bool CAttributeMap::Has(std::uint32_t key) const
 {
     SLocation where;
@@ -84,7 +30,7 @@ std::uint32_t CAttributeMap::GetType(std::uint32_t key) const
         }
     }
     const std::int32_t index = FindKnownAttribute(key);
-    if (index < 0 || static_cast<std::uint32_t>(index) >= m_pTypeInfo->attributeCount)
+    if (!IsDeclared(index))
     {
         return VT_NONE;
     }
@@ -122,8 +68,7 @@ bool CAttributeMap::Remove(std::uint32_t key)
         }
     }
     const std::int32_t index = FindKnownAttribute(key);
-    if (index < 0 || static_cast<std::uint32_t>(index) >= m_pTypeInfo->attributeCount ||
-        !GetAttrState(static_cast<std::uint32_t>(index)))
+    if (!IsDeclared(index) || !GetAttrState(static_cast<std::uint32_t>(index)))
     {
         return false;
     }
@@ -135,7 +80,7 @@ bool CAttributeMap::Remove(std::uint32_t key)
 
 void CAttributeMap::Clear()
 {
-    for (std::uint32_t i = 0; i < m_pTypeInfo->attributeCount; ++i)
+    for (std::uint32_t i = 0; i < DeclaredCount(); ++i)
     {
         if (GetAttrState(i))
         {
@@ -157,7 +102,7 @@ void CAttributeMap::Copy(const CAttributeMap& other)
         return;
     }
     Clear();
-    for (std::uint32_t i = 0; i < m_pTypeInfo->attributeCount; ++i)
+    for (std::uint32_t i = 0; i < DeclaredCount(); ++i)
     {
         if (other.GetAttrState(i))
         {
@@ -176,6 +121,10 @@ void CAttributeMap::Copy(const CAttributeMap& other)
 
 bool CAttributeMap::CopyArrayIntoField(std::uint32_t index, std::uint32_t code, void* block)
 {
+    if (!IsDeclared(static_cast<std::int32_t>(index)))
+    {
+        return false;
+    }
     SVariantBase source{};
     source.m_Type = code;
     source.m_Data.m_pPointer = block;
@@ -244,8 +193,8 @@ bool CAttributeMap::Set(std::uint32_t key, const std::uint32_t& otherKey, const 
     // Arrays go from a declared array field to a declared array field.
     const std::int32_t from = other.FindKnownAttribute(otherKey);
     const std::int32_t to = DeclaredIndex(key, true);
-    if (from < 0 || to < 0 || static_cast<std::uint32_t>(to) >= m_pTypeInfo->attributeCount ||
-        !IsArrayCode(m_pTypeInfo->attributeTypes[to]) || !other.GetAttrState(static_cast<std::uint32_t>(from)))
+    if (from < 0 || !IsDeclared(to) || !IsArrayCode(m_pTypeInfo->attributeTypes[to]) ||
+        !other.GetAttrState(static_cast<std::uint32_t>(from)))
     {
         return false;
     }
@@ -289,11 +238,11 @@ bool CAttributeMap::SetVariant(std::uint32_t key, const SVariantBase& value)
         m_CustomAttributes.Set(key, copy);
         return true;
     }
-    const auto i = static_cast<std::uint32_t>(index);
-    if (i >= m_pTypeInfo->attributeCount)
+    if (!IsDeclared(index))
     {
         return false;
     }
+    const auto i = static_cast<std::uint32_t>(index);
     const std::uint32_t declared = m_pTypeInfo->attributeTypes[i];
     if (declared == VT_VARIANT)
     {

@@ -113,7 +113,14 @@ public:
     {
         return index < MAX_ATTRIBUTES && (m_ullAttributeState & (std::uint64_t{1} << index)) != 0;
     }
-    void SetAttrState(std::uint32_t index, bool set);
+    void SetAttrState(std::uint32_t index, bool set)
+    {
+        if (index < MAX_ATTRIBUTES)
+        {
+            const std::uint64_t bit = std::uint64_t{1} << index;
+            m_ullAttributeState = set ? (m_ullAttributeState | bit) : (m_ullAttributeState & ~bit);
+        }
+    }
 
     // Scalars and strings.
     template <class T>
@@ -198,8 +205,24 @@ private:
         const SVariantBase* variant = nullptr;   // a custom attribute or a variant field
     };
     bool Locate(std::uint32_t key, SLocation& where) const;
+    // Whether index names a declared attribute of this map's type.
+    bool IsDeclared(std::int32_t index) const
+    {
+        return index >= 0 && static_cast<std::uint32_t>(index) < DeclaredCount();
+    }
+    std::uint32_t DeclaredCount() const
+    {
+        return m_pTypeInfo->attributeCount < MAX_ATTRIBUTES ? m_pTypeInfo->attributeCount : MAX_ATTRIBUTES;
+    }
     // The declared index a key resolves to for storing, or -1.
-    std::int32_t DeclaredIndex(std::uint32_t key, bool resolve) const;
+    std::int32_t DeclaredIndex(std::uint32_t key, bool resolve) const
+    {
+        if (key < CHash::TOP_BIT)
+        {
+            return static_cast<std::int32_t>(key);
+        }
+        return resolve ? FindKnownAttribute(key) : -1;
+    }
     unsigned char* Field(std::uint32_t index) const { return m_pStorage + m_pTypeInfo->attributeOffsets[index]; }
     SVariantBase& VariantField(std::uint32_t index) const { return *reinterpret_cast<SVariantBase*>(Field(index)); }
     UVariantData& ArrayField(std::uint32_t index) const { return *reinterpret_cast<UVariantData*>(Field(index)); }
@@ -219,6 +242,40 @@ private:
     CVariantMap m_CustomAttributes;
     unsigned char* m_pStorage;
 };
+
+inline bool CAttributeMap::Locate(std::uint32_t key, SLocation& where) const
+{
+    std::int32_t index;
+    if (key < CHash::TOP_BIT)
+    {
+        index = static_cast<std::int32_t>(key);
+    }
+    else
+    {
+        if (const SVariantBase* custom = m_CustomAttributes.Get(key))
+        {
+            where.variant = custom;
+            return true;
+        }
+        index = FindKnownAttribute(key);
+    }
+    if (!IsDeclared(index) || !GetAttrState(static_cast<std::uint32_t>(index)))
+    {
+        return false;
+    }
+    const auto i = static_cast<std::uint32_t>(index);
+    where.index = index;
+    where.code = m_pTypeInfo->attributeTypes[i];
+    if (where.code == VT_VARIANT)
+    {
+        where.variant = &VariantField(i);
+    }
+    else
+    {
+        where.field = Field(i);
+    }
+    return true;
+}
 
 template <class T>
 bool CAttributeMap::ReadBytes(const unsigned char* bytes, std::uint32_t width, T& out)
@@ -294,11 +351,11 @@ bool CAttributeMap::Set(std::uint32_t key, const T& value, bool resolve)
     const std::int32_t index = DeclaredIndex(key, resolve);
     if (index >= 0)
     {
-        const auto i = static_cast<std::uint32_t>(index);
-        if (i >= m_pTypeInfo->attributeCount)
+        if (!IsDeclared(index))
         {
             return false;
         }
+        const auto i = static_cast<std::uint32_t>(index);
         const std::uint32_t code = m_pTypeInfo->attributeTypes[i];
         if (code == VT_VARIANT)
         {
@@ -383,11 +440,11 @@ E* CAttributeMap::Set(std::uint32_t key, const E* values, std::uint32_t count, b
     const std::int32_t index = DeclaredIndex(key, resolve);
     if (index >= 0)
     {
-        const auto i = static_cast<std::uint32_t>(index);
-        if (i >= m_pTypeInfo->attributeCount || !IsArrayCode(m_pTypeInfo->attributeTypes[i]))
+        if (!IsDeclared(index) || !IsArrayCode(m_pTypeInfo->attributeTypes[index]))
         {
             return nullptr;
         }
+        const auto i = static_cast<std::uint32_t>(index);
         SVariantBase temporary{};
         if (GetAttrState(i))
         {

@@ -335,19 +335,32 @@ struct STypeInfo2
     std::uint32_t attributeOffsets[MAX_ATTRIBUTES]; // written at registration
 
     // The declared index a name hash resolves to, or -1. A key below
-    // 0x80000000 is an index already and is returned unchanged.
+    // 0x80000000 is an index already and is returned unchanged. The hashes
+    // are sorted and distinct, so a binary search finds what a scan would.
     std::int32_t FindAttribute(std::uint32_t key) const
     {
         if (key < CHash::TOP_BIT)
         {
             return static_cast<std::int32_t>(key);
         }
-        for (std::uint32_t i = 0; i < attributeCount; ++i)
+        std::uint32_t low = 0;
+        std::uint32_t high = attributeCount < MAX_ATTRIBUTES ? attributeCount : MAX_ATTRIBUTES;
+        while (low < high)
         {
-            if (attributeHashes[i] == key)
+            const std::uint32_t mid = (low + high) / 2;
+            if (attributeHashes[mid] < key)
             {
-                return attributeHashIndices[i];
+                low = mid + 1;
             }
+            else
+            {
+                high = mid;
+            }
+        }
+        const std::uint32_t count = attributeCount < MAX_ATTRIBUTES ? attributeCount : MAX_ATTRIBUTES;
+        if (low < count && attributeHashes[low] == key)
+        {
+            return attributeHashIndices[low];
         }
         return -1;
     }

@@ -155,18 +155,6 @@ SVariantBase* CVariantMap::Set(const std::uint32_t& key, const SVariantBase& val
     return &stored;
 }
 
-SVariantBase* CVariantMap::Get(const std::uint32_t& key)
-{
-    auto it = m_Map.find(key);
-    return it == m_Map.end() ? nullptr : &it->second;
-}
-
-const SVariantBase* CVariantMap::Get(const std::uint32_t& key) const
-{
-    auto it = m_Map.find(key);
-    return it == m_Map.end() ? nullptr : &it->second;
-}
-
 bool CVariantMap::Remove(const std::uint32_t& key, SVariantBase* removed)
 {
     auto it = m_Map.find(key);

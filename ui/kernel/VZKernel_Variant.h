@@ -120,8 +120,16 @@ public:
     // Stores a bitwise copy of value under key (what was there is
     // overwritten, not released) and answers the stored variant.
     SVariantBase* Set(const std::uint32_t& key, const SVariantBase& value);
-    SVariantBase* Get(const std::uint32_t& key);
-    const SVariantBase* Get(const std::uint32_t& key) const;
+    SVariantBase* Get(const std::uint32_t& key)
+    {
+        auto it = m_Map.find(key);
+        return it == m_Map.end() ? nullptr : &it->second;
+    }
+    const SVariantBase* Get(const std::uint32_t& key) const
+    {
+        auto it = m_Map.find(key);
+        return it == m_Map.end() ? nullptr : &it->second;
+    }
     bool Has(const std::uint32_t& key) const { return m_Map.find(key) != m_Map.end(); }
     // Moves the entry's variant into removed (when given) and drops the
     // entry; false when there is none.

@@ -12,7 +12,10 @@ CAttributeMap::CAttributeMap(const STypeInfo2* type, unsigned char* storage, CVa
 {
 }
 
-CAttributeMap::~CAttributeMap() { Clear(); }
+CAttributeMap::~CAttributeMap()
+{
+    Clear();
+}
 
 bool CAttributeMap::Has(std::uint32_t key) const
 {
@@ -215,7 +218,8 @@ bool IsValueCode(std::uint32_t code)
 bool CAttributeMap::SetVariant(std::uint32_t key, const SVariantBase& value)
 {
     const std::uint32_t code = value.m_Type;
-    if (!IsValueCode(code) || ((code == VT_STRING || IsArrayCode(code)) && value.m_Data.m_pPointer == nullptr))
+    if (!IsValueCode(code) ||
+        ((code == VT_STRING || IsArrayCode(code)) && value.m_Data.m_pPointer == nullptr))
     {
         return false;
     }
@@ -312,8 +316,8 @@ CAttributeMap* CAttributeMapFactory::Create(const std::uint64_t& typeID, CVarian
 {
     switch (typeID)
     {
-#define VZ_CREATE_MAP(C, U, N, P)                                                                                 \
-    case TYPEID_##U:                                                                                             \
+#define VZ_CREATE_MAP(C, U, N, P)                                                                            \
+    case TYPEID_##U:                                                                                         \
         return new ("CAttributeMap" #C, "VZAttributeMapFactory", "Create", __LINE__) CAttributeMap##C(heap);
         VZ_ELEMENT_TYPES(VZ_CREATE_MAP)
 #undef VZ_CREATE_MAP

@@ -25,13 +25,11 @@ namespace Vuzor
 {
 
 // The value type code of each scalar value type.
-template <class T>
-struct SValueCode;
-#define VZ_VALUE_CODE(T, CODE)                                                                                    \
-    template <>                                                                                                  \
-    struct SValueCode<T>                                                                                         \
-    {                                                                                                            \
-        static constexpr std::uint32_t value = CODE;                                                             \
+template <class T> struct SValueCode;
+#define VZ_VALUE_CODE(T, CODE)                                                                               \
+    template <> struct SValueCode<T>                                                                         \
+    {                                                                                                        \
+        static constexpr std::uint32_t value = CODE;                                                         \
     };
 VZ_VALUE_CODE(bool, VT_BOOL)
 VZ_VALUE_CODE(std::int8_t, VT_INT8)
@@ -123,13 +121,10 @@ public:
     }
 
     // Scalars and strings.
-    template <class T>
-    bool Set(std::uint32_t key, const T& value, bool resolve);
-    template <class T>
-    bool Get(std::uint32_t key, T& out) const;
+    template <class T> bool Set(std::uint32_t key, const T& value, bool resolve);
+    template <class T> bool Get(std::uint32_t key, T& out) const;
     // The value, or defaultValue when there is none.
-    template <class T>
-    T GetOr(std::uint32_t key, const T& defaultValue, bool* found = nullptr) const
+    template <class T> T GetOr(std::uint32_t key, const T& defaultValue, bool* found = nullptr) const
     {
         T value = defaultValue;
         const bool has = Get(key, value);
@@ -140,10 +135,19 @@ public:
         return has ? value : defaultValue;
     }
     bool Boolean(std::uint32_t key, bool d, bool* found = nullptr) const { return GetOr(key, d, found); }
-    std::int16_t Int16(std::uint32_t key, std::int16_t d, bool* found = nullptr) const { return GetOr(key, d, found); }
-    std::int32_t Int32(std::uint32_t key, std::int32_t d, bool* found = nullptr) const { return GetOr(key, d, found); }
+    std::int16_t Int16(std::uint32_t key, std::int16_t d, bool* found = nullptr) const
+    {
+        return GetOr(key, d, found);
+    }
+    std::int32_t Int32(std::uint32_t key, std::int32_t d, bool* found = nullptr) const
+    {
+        return GetOr(key, d, found);
+    }
     float Float(std::uint32_t key, float d, bool* found = nullptr) const { return GetOr(key, d, found); }
-    std::uint8_t UInt8(std::uint32_t key, std::uint8_t d, bool* found = nullptr) const { return GetOr(key, d, found); }
+    std::uint8_t UInt8(std::uint32_t key, std::uint8_t d, bool* found = nullptr) const
+    {
+        return GetOr(key, d, found);
+    }
     std::uint16_t UInt16(std::uint32_t key, std::uint16_t d, bool* found = nullptr) const
     {
         return GetOr(key, d, found);
@@ -153,8 +157,14 @@ public:
         return GetOr(key, d, found);
     }
     void* ElementRef(std::uint32_t key, void* d, bool* found = nullptr) const { return GetOr(key, d, found); }
-    _VECTOR4 Vector4(std::uint32_t key, const _VECTOR4& d, bool* found = nullptr) const { return GetOr(key, d, found); }
-    _COLOR4 Color4(std::uint32_t key, const _COLOR4& d, bool* found = nullptr) const { return GetOr(key, d, found); }
+    _VECTOR4 Vector4(std::uint32_t key, const _VECTOR4& d, bool* found = nullptr) const
+    {
+        return GetOr(key, d, found);
+    }
+    _COLOR4 Color4(std::uint32_t key, const _COLOR4& d, bool* found = nullptr) const
+    {
+        return GetOr(key, d, found);
+    }
     _MATRIX16 Matrix16(std::uint32_t key, const _MATRIX16& d, bool* found = nullptr) const
     {
         return GetOr(key, d, found);
@@ -163,12 +173,9 @@ public:
     const TString& String(std::uint32_t key, const TString& defaultValue, bool* found = nullptr) const;
 
     // Arrays: the stored elements' address, null when nothing was stored.
-    template <class E>
-    E* Set(std::uint32_t key, const E* values, std::uint32_t count, bool resolve);
-    template <class E>
-    bool Get(std::uint32_t key, E*& elements, std::uint32_t* count) const;
-    template <class E>
-    const E* GetArrayOr(std::uint32_t key, const E* defaultElements, bool* found) const
+    template <class E> E* Set(std::uint32_t key, const E* values, std::uint32_t count, bool resolve);
+    template <class E> bool Get(std::uint32_t key, E*& elements, std::uint32_t* count) const;
+    template <class E> const E* GetArrayOr(std::uint32_t key, const E* defaultElements, bool* found) const
     {
         E* elements = nullptr;
         const bool has = Get(key, elements, nullptr);
@@ -199,10 +206,10 @@ private:
     // custom attribute or a variant field).
     struct SLocation
     {
-        std::int32_t index = -1;                 // the declared index, or -1
-        const unsigned char* field = nullptr;    // a declared field that is not a variant field
-        std::uint32_t code = VT_NONE;            // that field's declared code
-        const SVariantBase* variant = nullptr;   // a custom attribute or a variant field
+        std::int32_t index = -1;               // the declared index, or -1
+        const unsigned char* field = nullptr;  // a declared field that is not a variant field
+        std::uint32_t code = VT_NONE;          // that field's declared code
+        const SVariantBase* variant = nullptr; // a custom attribute or a variant field
     };
     bool Locate(std::uint32_t key, SLocation& where) const;
     // Whether index names a declared attribute of this map's type.
@@ -223,18 +230,24 @@ private:
         }
         return resolve ? FindKnownAttribute(key) : -1;
     }
-    unsigned char* Field(std::uint32_t index) const { return m_pStorage + m_pTypeInfo->attributeOffsets[index]; }
-    SVariantBase& VariantField(std::uint32_t index) const { return *reinterpret_cast<SVariantBase*>(Field(index)); }
-    UVariantData& ArrayField(std::uint32_t index) const { return *reinterpret_cast<UVariantData*>(Field(index)); }
+    unsigned char* Field(std::uint32_t index) const
+    {
+        return m_pStorage + m_pTypeInfo->attributeOffsets[index];
+    }
+    SVariantBase& VariantField(std::uint32_t index) const
+    {
+        return *reinterpret_cast<SVariantBase*>(Field(index));
+    }
+    UVariantData& ArrayField(std::uint32_t index) const
+    {
+        return *reinterpret_cast<UVariantData*>(Field(index));
+    }
     void ReleaseField(std::uint32_t index);
     // Replaces a declared array field's block with a copy of block's.
     bool CopyArrayIntoField(std::uint32_t index, std::uint32_t code, void* block);
-    template <class T>
-    bool WriteVariant(SVariantBase& v, const T& value);
-    template <class T>
-    static bool ReadVariant(const SVariantBase& v, T& out);
-    template <class T>
-    static bool ReadBytes(const unsigned char* bytes, std::uint32_t width, T& out);
+    template <class T> bool WriteVariant(SVariantBase& v, const T& value);
+    template <class T> static bool ReadVariant(const SVariantBase& v, T& out);
+    template <class T> static bool ReadBytes(const unsigned char* bytes, std::uint32_t width, T& out);
 
     const STypeInfo2* m_pTypeInfo;
     CVariantHeap& m_VariantHeap;
@@ -277,8 +290,7 @@ inline bool CAttributeMap::Locate(std::uint32_t key, SLocation& where) const
     return true;
 }
 
-template <class T>
-bool CAttributeMap::ReadBytes(const unsigned char* bytes, std::uint32_t width, T& out)
+template <class T> bool CAttributeMap::ReadBytes(const unsigned char* bytes, std::uint32_t width, T& out)
 {
     if constexpr (std::is_same_v<T, bool>)
     {
@@ -297,8 +309,7 @@ bool CAttributeMap::ReadBytes(const unsigned char* bytes, std::uint32_t width, T
     }
 }
 
-template <class T>
-bool CAttributeMap::ReadVariant(const SVariantBase& v, T& out)
+template <class T> bool CAttributeMap::ReadVariant(const SVariantBase& v, T& out)
 {
     if constexpr (std::is_same_v<T, TString>)
     {
@@ -323,8 +334,7 @@ bool CAttributeMap::ReadVariant(const SVariantBase& v, T& out)
     }
 }
 
-template <class T>
-bool CAttributeMap::WriteVariant(SVariantBase& v, const T& value)
+template <class T> bool CAttributeMap::WriteVariant(SVariantBase& v, const T& value)
 {
     if constexpr (std::is_same_v<T, TString>)
     {
@@ -345,8 +355,7 @@ bool CAttributeMap::WriteVariant(SVariantBase& v, const T& value)
     }
 }
 
-template <class T>
-bool CAttributeMap::Set(std::uint32_t key, const T& value, bool resolve)
+template <class T> bool CAttributeMap::Set(std::uint32_t key, const T& value, bool resolve)
 {
     const std::int32_t index = DeclaredIndex(key, resolve);
     if (index >= 0)
@@ -407,8 +416,7 @@ bool CAttributeMap::Set(std::uint32_t key, const T& value, bool resolve)
     return true;
 }
 
-template <class T>
-bool CAttributeMap::Get(std::uint32_t key, T& out) const
+template <class T> bool CAttributeMap::Get(std::uint32_t key, T& out) const
 {
     SLocation where;
     if (!Locate(key, where))
@@ -478,8 +486,7 @@ E* CAttributeMap::Set(std::uint32_t key, const E* values, std::uint32_t count, b
     return elements;
 }
 
-template <class E>
-bool CAttributeMap::Get(std::uint32_t key, E*& elements, std::uint32_t* count) const
+template <class E> bool CAttributeMap::Get(std::uint32_t key, E*& elements, std::uint32_t* count) const
 {
     SLocation where;
     if (!Locate(key, where))
@@ -513,8 +520,7 @@ bool CAttributeMap::Get(std::uint32_t key, E*& elements, std::uint32_t* count) c
 
 // A typed map: the base bound to its type's record, with the type's storage
 // structure inside it.
-template <class Storage, STypeInfo2* Record>
-class CAttributeMapT : public CAttributeMap
+template <class Storage, STypeInfo2* Record> class CAttributeMapT : public CAttributeMap
 {
 public:
     static constexpr const STypeInfo2* s_TypeInfo = Record;

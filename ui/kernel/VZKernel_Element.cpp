@@ -11,7 +11,8 @@ void* CElement::DUMMY_ELEMENTID = ID_NONE;
 
 CElement::CElement(const STypeInfo2* type, CAttributeMap* map, CElementHub& hub, void* const& id,
                    std::uint32_t presentationID)
-    : m_pTypeInfo(type), m_ID(id), m_ulPresentationID(presentationID), m_pElementHub(&hub), m_pAttributeMap(map)
+    : m_pTypeInfo(type), m_ID(id), m_ulPresentationID(presentationID), m_pElementHub(&hub),
+      m_pAttributeMap(map)
 {
 }
 
@@ -61,7 +62,10 @@ bool CElement::InsertChildBefore(CElement* child, CElement* before)
     return false;
 }
 
-void CElement::Changed(std::uint32_t key) { m_pElementHub->TriggerAttribute(*this, key); }
+void CElement::Changed(std::uint32_t key)
+{
+    m_pElementHub->TriggerAttribute(*this, key);
+}
 
 std::uint32_t CElement::GetType(std::uint32_t key, EGraphType graph) const
 {
@@ -124,7 +128,10 @@ void CElement::RemoveDown(CElement& element, std::uint32_t key, EGraphType graph
     }
 }
 
-void CElement::Remove(std::uint32_t key, EGraphType graph) { RemoveDown(*this, TryConvertToIndex(key), graph); }
+void CElement::Remove(std::uint32_t key, EGraphType graph)
+{
+    RemoveDown(*this, TryConvertToIndex(key), graph);
+}
 
 void CElement::Dirty(std::uint32_t key, EGraphType graph)
 {
@@ -150,9 +157,9 @@ CElement* CElementFactory::Create(const std::uint64_t& typeID, CElementHub& hub,
     CVariantHeap& heap = hub.GetVariantHeap();
     switch (typeID)
     {
-#define VZ_CREATE_ELEMENT(C, U, N, P)                                                                             \
-    case TYPEID_##U:                                                                                             \
-        return new ("CElement" #C, "VZElementFactory", "Create", __LINE__)                                       \
+#define VZ_CREATE_ELEMENT(C, U, N, P)                                                                        \
+    case TYPEID_##U:                                                                                         \
+        return new ("CElement" #C, "VZElementFactory", "Create", __LINE__)                                   \
             CElementImpl<CAttributeMap##C>(hub, heap, id, presentationID);
         VZ_ELEMENT_TYPES(VZ_CREATE_ELEMENT)
 #undef VZ_CREATE_ELEMENT

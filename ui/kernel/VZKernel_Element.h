@@ -60,7 +60,10 @@ public:
     bool InsertChildBefore(CElement* child, CElement* before);
 
     // Keys.
-    std::int32_t FindKnownAttribute(std::uint32_t key) const { return m_pAttributeMap->FindKnownAttribute(key); }
+    std::int32_t FindKnownAttribute(std::uint32_t key) const
+    {
+        return m_pAttributeMap->FindKnownAttribute(key);
+    }
     std::uint32_t TryConvertToIndex(std::uint32_t key) const
     {
         const std::int32_t index = m_pTypeInfo->FindAttribute(key);
@@ -75,8 +78,7 @@ public:
 
     // Scalars and strings. A value the map refuses (see CAttributeMap) fires
     // no trigger.
-    template <class T>
-    void Set(std::uint32_t key, const T& value)
+    template <class T> void Set(std::uint32_t key, const T& value)
     {
         const std::uint32_t converted = TryConvertToIndex(key);
         if (m_pAttributeMap->Set(converted, value, true))
@@ -84,8 +86,7 @@ public:
             Changed(converted);
         }
     }
-    template <class T>
-    bool Get(std::uint32_t key, T& out, EGraphType graph, void*& owner) const
+    template <class T> bool Get(std::uint32_t key, T& out, EGraphType graph, void*& owner) const
     {
         for (const CElement* e = this; e != nullptr; e = graph == GRAPH_SCENE ? e->m_pParent : nullptr)
         {
@@ -97,8 +98,7 @@ public:
         }
         return false;
     }
-    template <class T>
-    T GetOr(std::uint32_t key, const T& defaultValue, EGraphType graph) const
+    template <class T> T GetOr(std::uint32_t key, const T& defaultValue, EGraphType graph) const
     {
         T value = defaultValue;
         return Get(key, value, graph, DUMMY_ELEMENTID) ? value : defaultValue;
@@ -117,8 +117,7 @@ public:
     const TString& String(std::uint32_t key, const TString& d, EGraphType g) const;
 
     // Arrays.
-    template <class E>
-    E* Set(std::uint32_t key, const E* values, std::uint32_t count)
+    template <class E> E* Set(std::uint32_t key, const E* values, std::uint32_t count)
     {
         const std::uint32_t converted = TryConvertToIndex(key);
         E* elements = m_pAttributeMap->Set(converted, values, count, true);
@@ -147,7 +146,8 @@ public:
         E* elements = nullptr;
         return Get(key, elements, nullptr, graph, DUMMY_ELEMENTID) ? elements : defaultElements;
     }
-    const std::int32_t* Int32Array(std::uint32_t key, std::uint32_t, const std::int32_t* d, EGraphType g) const
+    const std::int32_t* Int32Array(std::uint32_t key, std::uint32_t, const std::int32_t* d,
+                                   EGraphType g) const
     {
         return GetArrayOr(key, d, g);
     }
@@ -155,7 +155,8 @@ public:
     {
         return GetArrayOr(key, d, g);
     }
-    const std::uint8_t* UInt8Array(std::uint32_t key, std::uint32_t, const std::uint8_t* d, EGraphType g) const
+    const std::uint8_t* UInt8Array(std::uint32_t key, std::uint32_t, const std::uint8_t* d,
+                                   EGraphType g) const
     {
         return GetArrayOr(key, d, g);
     }
@@ -195,8 +196,7 @@ private:
 };
 
 // An element of one type with that type's map inside it.
-template <class Map>
-class CElementImpl : public CElement
+template <class Map> class CElementImpl : public CElement
 {
 public:
     CElementImpl(CElementHub& hub, CVariantHeap& heap, void* const& id, std::uint32_t presentationID)
@@ -214,7 +214,8 @@ public:
     // A new element of exactly one of the 38 type ids, null for any other
     // value or when the pool is exhausted. Dispose of it by running its
     // destructor in place and handing it to CMemoryFilter::Free.
-    CElement* Create(const std::uint64_t& typeID, CElementHub& hub, void* const& id, std::uint32_t presentationID);
+    CElement* Create(const std::uint64_t& typeID, CElementHub& hub, void* const& id,
+                     std::uint32_t presentationID);
     // The same, with the new element's map filled from values (unless the
     // two types share no kind bit).
     CElement* Create(const std::uint64_t& typeID, CElementHub& hub, CAttributeMap& values, void* const& id,

@@ -33,7 +33,8 @@ CElement* CElementStore::Adopt(CElement* element)
     return element;
 }
 
-CElement* CElementStore::CreateElement(const std::uint64_t& typeID, CElementHub& hub, std::uint32_t presentationID)
+CElement* CElementStore::CreateElement(const std::uint64_t& typeID, CElementHub& hub,
+                                       std::uint32_t presentationID)
 {
     return Adopt(m_ElementFactory.Create(typeID, hub, ID_NONE, presentationID));
 }
@@ -100,7 +101,8 @@ CElement* CElementHub::CreateElement(const char* typeName, CAttributeMap& map, s
     return CreateElement(CAttributeTypeManager::ConvertNameToTypeHash(typeName), map, presentationID);
 }
 
-CElement* CElementHub::CreateElement(const std::uint32_t& typeHash, CAttributeMap& map, std::uint32_t presentationID)
+CElement* CElementHub::CreateElement(const std::uint32_t& typeHash, CAttributeMap& map,
+                                     std::uint32_t presentationID)
 {
     const STypeInfo2* type = m_VariantHeap.FindType(typeHash);
     if (type == nullptr)
@@ -162,7 +164,8 @@ void CElementHub::RunCreationTriggers(CElement& element, bool create)
 {
     for (std::uint32_t key : {ID_EMPTY_KEY, element.GetTypeInfo()->typeHash})
     {
-        for (auto it = m_CreationTriggers.lower_bound(key); it != m_CreationTriggers.end() && it->first == key; ++it)
+        for (auto it = m_CreationTriggers.lower_bound(key);
+             it != m_CreationTriggers.end() && it->first == key; ++it)
         {
             const CElementCreationTriggers* record = it->second;
             const auto callback = create ? record->m_pfnCreate : record->m_pfnDestroy;
@@ -174,9 +177,15 @@ void CElementHub::RunCreationTriggers(CElement& element, bool create)
     }
 }
 
-void CElementHub::TriggerCreateElement(CElement& element) { RunCreationTriggers(element, true); }
+void CElementHub::TriggerCreateElement(CElement& element)
+{
+    RunCreationTriggers(element, true);
+}
 
-void CElementHub::TriggerDestroyElement(CElement& element) { RunCreationTriggers(element, false); }
+void CElementHub::TriggerDestroyElement(CElement& element)
+{
+    RunCreationTriggers(element, false);
+}
 
 bool CElementHub::RegisterTrigger(const std::uint32_t& typeHash, const std::uint32_t& attribute,
                                   CElementAttributeTrigger* trigger)
@@ -189,8 +198,8 @@ bool CElementHub::RegisterTrigger(const std::uint32_t& typeHash, const std::uint
     TTriggerDataVector*& bucket = m_AttributeTriggers[attribute % ATTRIBUTE_BUCKETS];
     if (bucket == nullptr)
     {
-        bucket = new (sizeof(TTriggerDataVector), "TTriggerDataVector", "VZElementHub", "RegisterTrigger", 244)
-            TTriggerDataVector();
+        bucket = new (sizeof(TTriggerDataVector), "TTriggerDataVector", "VZElementHub", "RegisterTrigger",
+                      244) TTriggerDataVector();
         if (bucket == nullptr)
         {
             return false;
@@ -255,7 +264,10 @@ void CElementHub::TriggerAttribute(CElement& element, const std::uint32_t& attri
 
 // The graph ---------------------------------------------------------------
 
-bool CElementGraph::Attach(void* const& child, void* const& parent) { return Move(child, nullptr, parent); }
+bool CElementGraph::Attach(void* const& child, void* const& parent)
+{
+    return Move(child, nullptr, parent);
+}
 
 bool CElementGraph::Attach(void* const& child, void* const& before, void* const& parent)
 {

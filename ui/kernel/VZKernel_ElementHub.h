@@ -41,7 +41,9 @@ class CElementAttributeTrigger
 {
 public:
     using TCallback = bool (*)(CElement& element, const std::uint32_t& attribute, void* userData);
-    CElementAttributeTrigger(TCallback trigger, void* userData) : m_pfnTrigger(trigger), m_pUserData(userData) {}
+    CElementAttributeTrigger(TCallback trigger, void* userData) : m_pfnTrigger(trigger), m_pUserData(userData)
+    {
+    }
     TCallback m_pfnTrigger;
     void* m_pUserData;
 };

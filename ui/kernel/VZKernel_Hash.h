@@ -28,10 +28,7 @@ public:
     }
 
     constexpr explicit CHash(const char* name) : m_ulValue(Hash(name)) {}
-    template <class S>
-    explicit CHash(const S& name) : m_ulValue(Hash(name.c_str()))
-    {
-    }
+    template <class S> explicit CHash(const S& name) : m_ulValue(Hash(name.c_str())) {}
     constexpr operator std::uint32_t() const { return m_ulValue; }
 
 private:

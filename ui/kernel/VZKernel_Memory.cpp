@@ -15,10 +15,17 @@ IMemoryHeap* g_pHeap = nullptr;
 bool g_bInitialised = false;
 } // namespace
 
-void CMemoryPoolManager::SetHeap(IMemoryHeap* heap) { g_pHeap = heap; }
-IMemoryHeap* CMemoryPoolManager::GetHeap() { return g_pHeap; }
+void CMemoryPoolManager::SetHeap(IMemoryHeap* heap)
+{
+    g_pHeap = heap;
+}
+IMemoryHeap* CMemoryPoolManager::GetHeap()
+{
+    return g_pHeap;
+}
 
-void* CMemoryPoolManager::Allocate(long size, const char* type, const char* file, const char* function, long line)
+void* CMemoryPoolManager::Allocate(long size, const char* type, const char* file, const char* function,
+                                   long line)
 {
     if (g_pHeap == nullptr || size < 0)
     {
@@ -35,8 +42,8 @@ void CMemoryPoolManager::Free(void* block, long /*size*/)
     }
 }
 
-void* CMemoryPoolManager::Reallocate(void* block, long oldSize, long newSize, const char* type, const char* file,
-                                     const char* function, long line)
+void* CMemoryPoolManager::Reallocate(void* block, long oldSize, long newSize, const char* type,
+                                     const char* file, const char* function, long line)
 {
     if (g_pHeap == nullptr)
     {
@@ -88,7 +95,8 @@ void* WriteHeader(void* block, long total)
 
 CMemoryFilter::SHeader* HeaderOf(void* p)
 {
-    return reinterpret_cast<CMemoryFilter::SHeader*>(static_cast<unsigned char*>(p) - CMemoryFilter::HEADER_SIZE);
+    return reinterpret_cast<CMemoryFilter::SHeader*>(static_cast<unsigned char*>(p) -
+                                                     CMemoryFilter::HEADER_SIZE);
 }
 } // namespace
 
@@ -154,11 +162,20 @@ CMemoryPoolManager* CMemoryStatistics::s_PoolManagers[CMemoryStatistics::MANAGER
 char CMemoryStatistics::s_TextBuffer[CMemoryStatistics::TEXT_SIZE] = {};
 CMemoryProbe CMemoryHeap::s_Probe;
 
-long& CMemoryStatistics::Overhead() { return s_Overhead; }
+long& CMemoryStatistics::Overhead()
+{
+    return s_Overhead;
+}
 
-CMemoryProbe::CMemoryProbe() : m_Calls{}, m_Bytes{} { CMemoryStatistics::s_Overhead += OVERHEAD; }
+CMemoryProbe::CMemoryProbe() : m_Calls{}, m_Bytes{}
+{
+    CMemoryStatistics::s_Overhead += OVERHEAD;
+}
 
-CMemoryProbe::~CMemoryProbe() { CMemoryStatistics::s_Overhead -= OVERHEAD; }
+CMemoryProbe::~CMemoryProbe()
+{
+    CMemoryStatistics::s_Overhead -= OVERHEAD;
+}
 
 void CMemoryProbe::Free(long size)
 {
@@ -223,7 +240,10 @@ long CMemoryPool::GetFreeTops() const
     return static_cast<long>(m_pEnd - m_pTop) / m_lChunkSize;
 }
 
-long CMemoryPool::GetFreeChunks() const { return GetFreeTops() + GetFreeHoles(); }
+long CMemoryPool::GetFreeChunks() const
+{
+    return GetFreeTops() + GetFreeHoles();
+}
 
 // Statistics ---------------------------------------------------------------
 
@@ -287,20 +307,25 @@ const char* CMemoryStatistics::Report(bool peak, bool total)
 
 } // namespace Vuzor
 
-void* vz_lua_realloc(void* block, long oldSize, long newSize, const char* file, long line, const char* function)
+void* vz_lua_realloc(void* block, long oldSize, long newSize, const char* file, long line,
+                     const char* function)
 {
     return Vuzor::GetGlobalMemoryManager().Reallocate(block, oldSize, newSize, "Lua", file, function, line);
 }
 
-void vz_lua_free(void* block, long size) { Vuzor::GetGlobalMemoryManager().Free(block, size); }
+void vz_lua_free(void* block, long size)
+{
+    Vuzor::GetGlobalMemoryManager().Free(block, size);
+}
 
-void* operator new(std::size_t /*size*/, unsigned long bytes, const char* type, const char* file, const char* function,
-                   int line) noexcept
+void* operator new(std::size_t /*size*/, unsigned long bytes, const char* type, const char* file,
+                   const char* function, int line) noexcept
 {
     return Vuzor::GetGlobalMemoryManager().Allocate(static_cast<long>(bytes), type, file, function, line);
 }
 
-void* operator new(std::size_t size, const char* type, const char* file, const char* function, int line) noexcept
+void* operator new(std::size_t size, const char* type, const char* file, const char* function,
+                   int line) noexcept
 {
     return Vuzor::CMemoryFilter::Allocate(static_cast<long>(size), type, file, function, line, false);
 }
@@ -310,4 +335,7 @@ void operator delete(void* p, unsigned long bytes, const char*, const char*, con
     Vuzor::GetGlobalMemoryManager().Free(p, static_cast<long>(bytes));
 }
 
-void operator delete(void* p, const char*, const char*, const char*, int) noexcept { Vuzor::CMemoryFilter::Free(p); }
+void operator delete(void* p, const char*, const char*, const char*, int) noexcept
+{
+    Vuzor::CMemoryFilter::Free(p);
+}

@@ -25,7 +25,8 @@ class IMemoryHeap
 {
 public:
     virtual ~IMemoryHeap() = default;
-    virtual void* Allocate(long size, const char* type, const char* file, const char* function, long line) = 0;
+    virtual void* Allocate(long size, const char* type, const char* file, const char* function,
+                           long line) = 0;
     virtual void Free(void* block) = 0;
 };
 
@@ -73,32 +74,23 @@ public:
 // The allocator of the runtime's containers. A container cannot report a
 // failed allocation, so an exhausted pool stops the program with a message,
 // as a plain new of the engine does.
-template <class T>
-class CAllocator
+template <class T> class CAllocator
 {
 public:
     using value_type = T;
     CAllocator() = default;
-    template <class U>
-    CAllocator(const CAllocator<U>&)
-    {
-    }
+    template <class U> CAllocator(const CAllocator<U>&) {}
     T* allocate(std::size_t n);
     void deallocate(T* p, std::size_t n)
     {
         GetGlobalMemoryManager().Free(p, static_cast<long>(n * sizeof(T)));
     }
-    template <class U>
-    bool operator==(const CAllocator<U>&) const
-    {
-        return true;
-    }
+    template <class U> bool operator==(const CAllocator<U>&) const { return true; }
 };
 
 [[noreturn]] void OutOfContainerMemory(std::size_t bytes);
 
-template <class T>
-T* CAllocator<T>::allocate(std::size_t n)
+template <class T> T* CAllocator<T>::allocate(std::size_t n)
 {
     void* block = GetGlobalMemoryManager().Allocate(static_cast<long>(n * sizeof(T)), "STL", "VZKernelSTL",
                                                     "allocate", 124);
@@ -217,17 +209,19 @@ public:
 } // namespace Vuzor
 
 // The Lua interpreter's allocation hooks.
-void* vz_lua_realloc(void* block, long oldSize, long newSize, const char* file, long line, const char* function);
+void* vz_lua_realloc(void* block, long oldSize, long newSize, const char* file, long line,
+                     const char* function);
 void vz_lua_free(void* block, long size);
 
 // Tagged allocation with an explicit size: the block is `bytes` long and
 // comes straight from the pool manager; free it with CMemoryPoolManager::Free
 // after running the destructor. Null when the pool is exhausted (the
 // new-expression then constructs nothing).
-void* operator new(std::size_t size, unsigned long bytes, const char* type, const char* file, const char* function,
-                   int line) noexcept;
+void* operator new(std::size_t size, unsigned long bytes, const char* type, const char* file,
+                   const char* function, int line) noexcept;
 // Tagged allocation through the memory filter: free with CMemoryFilter::Free.
-void* operator new(std::size_t size, const char* type, const char* file, const char* function, int line) noexcept;
+void* operator new(std::size_t size, const char* type, const char* file, const char* function,
+                   int line) noexcept;
 void operator delete(void* p, unsigned long bytes, const char* type, const char* file, const char* function,
                      int line) noexcept;
 void operator delete(void* p, const char* type, const char* file, const char* function, int line) noexcept;

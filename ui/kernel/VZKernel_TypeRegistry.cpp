@@ -60,8 +60,9 @@ VZ_ELEMENT_TYPES(VZ_DECLS)
 
 } // namespace
 
-#define VZ_DEFINE_RECORD(C, U, N, P)                                                                              \
-    constinit STypeInfo2 s_##C##TypeInfo = MakeTypeInfo(TYPENAME_##U, TYPEID_##U, KINDMASK_##U, k##C##Attributes);
+#define VZ_DEFINE_RECORD(C, U, N, P)                                                                         \
+    constinit STypeInfo2 s_##C##TypeInfo =                                                                   \
+        MakeTypeInfo(TYPENAME_##U, TYPEID_##U, KINDMASK_##U, k##C##Attributes);
 VZ_ELEMENT_TYPES(VZ_DEFINE_RECORD)
 #undef VZ_DEFINE_RECORD
 
@@ -99,8 +100,8 @@ bool CAttributeTypeManager::RegisterType(const STypeInfo2* record)
     TTypeInfoVector*& bucket = typeBuckets[record->typeHash % BUCKETS];
     if (bucket == nullptr)
     {
-        bucket = new (sizeof(TTypeInfoVector), "TTypeInfoVector", "VZAttributeTypeManager", "RegisterType", __LINE__)
-            TTypeInfoVector();
+        bucket = new (sizeof(TTypeInfoVector), "TTypeInfoVector", "VZAttributeTypeManager", "RegisterType",
+                      __LINE__) TTypeInfoVector();
         if (bucket == nullptr)
         {
             return false;
@@ -129,20 +130,21 @@ const STypeInfo2* CAttributeTypeManager::FindType(std::uint32_t typeHash) const
 
 // Each field's offset is measured on a structure built for the purpose, so
 // the records always match the compiled layout.
-#define VZ_OFFSET(T, A, N, CODE, F)                                                                               \
-    record.attributeOffsets[ATTRIB_##T##_##A##_ID] = static_cast<std::uint32_t>(                                 \
-        reinterpret_cast<const unsigned char*>(&storage.m_##A) - reinterpret_cast<const unsigned char*>(&storage));
-#define VZ_RECORD_OFFSETS(C, U, N, P)                                                                             \
-    static void RecordOffsets##C()                                                                               \
-    {                                                                                                            \
-        STypeInfo2& record = s_##C##TypeInfo;                                                                    \
-        const SAttributeMap##C storage{};                                                                        \
-        VZ_ALL_##U(VZ_OFFSET)                                                                                    \
-    }                                                                                                            \
-    void Register##C(CAttributeTypeManager& registry)                                                            \
-    {                                                                                                            \
-        RecordOffsets##C();                                                                                      \
-        registry.RegisterType(&s_##C##TypeInfo);                                                                 \
+#define VZ_OFFSET(T, A, N, CODE, F)                                                                          \
+    record.attributeOffsets[ATTRIB_##T##_##A##_ID] =                                                         \
+        static_cast<std::uint32_t>(reinterpret_cast<const unsigned char*>(&storage.m_##A) -                  \
+                                   reinterpret_cast<const unsigned char*>(&storage));
+#define VZ_RECORD_OFFSETS(C, U, N, P)                                                                        \
+    static void RecordOffsets##C()                                                                           \
+    {                                                                                                        \
+        STypeInfo2& record = s_##C##TypeInfo;                                                                \
+        const SAttributeMap##C storage{};                                                                    \
+        VZ_ALL_##U(VZ_OFFSET)                                                                                \
+    }                                                                                                        \
+    void Register##C(CAttributeTypeManager& registry)                                                        \
+    {                                                                                                        \
+        RecordOffsets##C();                                                                                  \
+        registry.RegisterType(&s_##C##TypeInfo);                                                             \
     }
 VZ_ELEMENT_TYPES(VZ_RECORD_OFFSETS)
 #undef VZ_RECORD_OFFSETS

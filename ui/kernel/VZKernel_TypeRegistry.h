@@ -373,16 +373,16 @@ enum ETypeIndex : int
 #define VZ_TYPE_INDEX(C, U, N, P) TYPEINDEX_##U,
     VZ_ELEMENT_TYPES(VZ_TYPE_INDEX)
 #undef VZ_TYPE_INDEX
-    TYPE_COUNT
+        TYPE_COUNT
 };
 
 constexpr std::uint64_t KINDMASK_NONE = 0;
 constexpr int ATTRIB_COUNT_NONE = 0;
 
-#define VZ_TYPE_CONSTANTS(C, U, N, P)                                                                             \
-    constexpr const char* TYPENAME_##U = N;                                                                      \
-    constexpr std::uint32_t TYPE_##U = CHash::Hash(N);                                                           \
-    constexpr std::uint64_t TYPEID_##U = std::uint64_t{1} << TYPEINDEX_##U;                                      \
+#define VZ_TYPE_CONSTANTS(C, U, N, P)                                                                        \
+    constexpr const char* TYPENAME_##U = N;                                                                  \
+    constexpr std::uint32_t TYPE_##U = CHash::Hash(N);                                                       \
+    constexpr std::uint64_t TYPEID_##U = std::uint64_t{1} << TYPEINDEX_##U;                                  \
     constexpr std::uint64_t KINDMASK_##U = TYPEID_##U | KINDMASK_##P;
 VZ_ELEMENT_TYPES(VZ_TYPE_CONSTANTS)
 #undef VZ_TYPE_CONSTANTS
@@ -390,11 +390,11 @@ VZ_ELEMENT_TYPES(VZ_TYPE_CONSTANTS)
 // Attribute indices: ATTRIB_<TYPE>_<NAME>_ID for each attribute under the
 // type that declares it, and ATTRIB_COUNT_<TYPE>.
 #define VZ_ATTRIB_INDEX(T, A, N, CODE, F) ATTRIB_##T##_##A##_ID,
-#define VZ_ATTRIB_ENUM(C, U, N, P)                                                                                \
-    enum : int                                                                                                   \
-    {                                                                                                            \
-        ATTRIB_BEFORE_##U = ATTRIB_COUNT_##P - 1,                                                                \
-        VZ_OWN_##U(VZ_ATTRIB_INDEX) ATTRIB_COUNT_##U                                                             \
+#define VZ_ATTRIB_ENUM(C, U, N, P)                                                                           \
+    enum : int                                                                                               \
+    {                                                                                                        \
+        ATTRIB_BEFORE_##U = ATTRIB_COUNT_##P - 1,                                                            \
+        VZ_OWN_##U(VZ_ATTRIB_INDEX) ATTRIB_COUNT_##U                                                         \
     };
 VZ_ELEMENT_TYPES(VZ_ATTRIB_ENUM)
 #undef VZ_ATTRIB_ENUM
@@ -402,10 +402,10 @@ VZ_ELEMENT_TYPES(VZ_ATTRIB_ENUM)
 
 // The storage structures: one field per declared attribute.
 #define VZ_STORAGE_FIELD(T, A, N, CODE, F) F m_##A;
-#define VZ_STORAGE(C, U, N, P)                                                                                    \
-    struct SAttributeMap##C                                                                                      \
-    {                                                                                                            \
-        VZ_ALL_##U(VZ_STORAGE_FIELD)                                                                             \
+#define VZ_STORAGE(C, U, N, P)                                                                               \
+    struct SAttributeMap##C                                                                                  \
+    {                                                                                                        \
+        VZ_ALL_##U(VZ_STORAGE_FIELD)                                                                         \
     };
 VZ_ELEMENT_TYPES(VZ_STORAGE)
 #undef VZ_STORAGE

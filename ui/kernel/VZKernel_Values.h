@@ -56,7 +56,10 @@ enum EVariant : std::uint32_t
 };
 
 // Every code above 128 names an array and owns a block; 14 owns a string.
-constexpr bool IsArrayCode(std::uint32_t code) { return code > 128u; }
+constexpr bool IsArrayCode(std::uint32_t code)
+{
+    return code > 128u;
+}
 
 union UVariantData
 {

@@ -131,7 +131,8 @@ bool CVariantHeap::Set(SVariantBase& v, const TString& text)
     return true;
 }
 
-void* CVariantHeap::SetArray(SVariantBase& v, std::uint32_t code, const void* values, std::uint32_t byteLength)
+void* CVariantHeap::SetArray(SVariantBase& v, std::uint32_t code, const void* values,
+                             std::uint32_t byteLength)
 {
     if (!IsArrayCode(v.m_Type))
     {

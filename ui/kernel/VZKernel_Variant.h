@@ -18,50 +18,40 @@ namespace Vuzor
 {
 
 // The array code of each element type an array may hold.
-template <class E>
-struct SArrayCode;
-template <>
-struct SArrayCode<bool>
+template <class E> struct SArrayCode;
+template <> struct SArrayCode<bool>
 {
     static constexpr std::uint32_t value = VT_BOOL_ARRAY;
 };
-template <>
-struct SArrayCode<std::int8_t>
+template <> struct SArrayCode<std::int8_t>
 {
     static constexpr std::uint32_t value = VT_INT8_ARRAY;
 };
-template <>
-struct SArrayCode<std::int16_t>
+template <> struct SArrayCode<std::int16_t>
 {
     static constexpr std::uint32_t value = VT_INT16_ARRAY;
 };
-template <>
-struct SArrayCode<std::int32_t>
+template <> struct SArrayCode<std::int32_t>
 {
     static constexpr std::uint32_t value = VT_INT32_ARRAY;
 };
-template <>
-struct SArrayCode<std::uint8_t>
+template <> struct SArrayCode<std::uint8_t>
 {
     static constexpr std::uint32_t value = VT_UINT8_ARRAY;
 };
-template <>
-struct SArrayCode<std::uint16_t>
+template <> struct SArrayCode<std::uint16_t>
 {
     static constexpr std::uint32_t value = VT_UINT16_ARRAY;
 };
-template <>
-struct SArrayCode<std::uint32_t>
+template <> struct SArrayCode<std::uint32_t>
 {
     static constexpr std::uint32_t value = VT_UINT32_ARRAY;
 };
-template <>
-struct SArrayCode<float>
+template <> struct SArrayCode<float>
 {
     static constexpr std::uint32_t value = VT_FLOAT_ARRAY;
 };
-template <>
-struct SArrayCode<void*>
+template <> struct SArrayCode<void*>
 {
     static constexpr std::uint32_t value = VT_ELEMENTREF_ARRAY;
 };
@@ -96,8 +86,7 @@ public:
     bool Set(SVariantBase& v, const TString& text);
     // Makes v an array of count elements copied from values (or left as they
     // were when values is null); answers the elements, null on failure.
-    template <class E>
-    E* Set(SVariantBase& v, const E* values, std::uint32_t count)
+    template <class E> E* Set(SVariantBase& v, const E* values, std::uint32_t count)
     {
         return static_cast<E*>(SetArray(v, SArrayCode<E>::value, values, count * sizeof(E)));
     }

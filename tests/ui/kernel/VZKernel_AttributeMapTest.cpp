@@ -128,10 +128,13 @@ TEST_F(VZAttributeMap, ValuesThatDoNotFitTheirFieldAreRefused)
         const char* what;
         bool stored;
     } cases[] = {
-        {"a string into a float field", map.Set(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, LongText(), true)},
-        {"a vector into a bool field", map.Set(std::uint32_t{ATTRIB_ELEMENT_ACTIVE_ID}, _VECTOR4{1, 2, 3, 4}, true)},
+        {"a string into a float field",
+         map.Set(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, LongText(), true)},
+        {"a vector into a bool field",
+         map.Set(std::uint32_t{ATTRIB_ELEMENT_ACTIVE_ID}, _VECTOR4{1, 2, 3, 4}, true)},
         {"an index past the count", map.Set(40u, 1.0f, true)},
-        {"an array into a vector field", map.Set(std::uint32_t{ATTRIB_NODE_POSITION_ID}, values, 2, true) != nullptr},
+        {"an array into a vector field",
+         map.Set(std::uint32_t{ATTRIB_NODE_POSITION_ID}, values, 2, true) != nullptr},
         {"a matrix as a custom attribute", map.Set(CHash::Hash("m"), _MATRIX16{}, true)},
     };
     for (const auto& c : cases)
@@ -198,9 +201,11 @@ TEST_F(VZAttributeMap, SingleValueCopy)
 {
     CAttributeMapEvent event(variants);
     CAttributeMapNode node(variants);
-    EXPECT_FALSE(node.Set(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, std::uint32_t{ATTRIB_EVENT_PARAM2_ID}, event));
+    EXPECT_FALSE(
+        node.Set(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, std::uint32_t{ATTRIB_EVENT_PARAM2_ID}, event));
     event.Set(std::uint32_t{ATTRIB_EVENT_PARAM2_ID}, 0.25f, true);
-    EXPECT_TRUE(node.Set(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, std::uint32_t{ATTRIB_EVENT_PARAM2_ID}, event));
+    EXPECT_TRUE(
+        node.Set(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, std::uint32_t{ATTRIB_EVENT_PARAM2_ID}, event));
     EXPECT_EQ(node.Float(ATTRIB_TRANSPARENT_OPACITY_ID, 0.0f), 0.25f);
 
     // An array field over a set one: the old block goes back.

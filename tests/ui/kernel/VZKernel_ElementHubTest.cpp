@@ -50,11 +50,13 @@ struct SNamedTriggers
     CElementCreationTriggers record;
     SNamedTriggers(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l)
     {
-        record.m_pfnCreate = [](CElement& e, void* self) {
+        record.m_pfnCreate = [](CElement& e, void* self)
+        {
             auto* t = static_cast<SNamedTriggers*>(self);
             t->log->push_back("create " + t->name + " " + e.GetTypeInfo()->name);
         };
-        record.m_pfnDestroy = [](CElement& e, void* self) {
+        record.m_pfnDestroy = [](CElement& e, void* self)
+        {
             auto* t = static_cast<SNamedTriggers*>(self);
             // The element is still whole while its destruction triggers run.
             t->log->push_back("destroy " + t->name + " " + e.GetTypeInfo()->name);
@@ -178,7 +180,8 @@ TEST_F(VZElementHub, TriggersAddedDuringTheLoopWaitForTheNextChange)
     CElementAttributeTrigger late(&VZTest::STriggerLog::Record, &log);
     SAdder adder{hub, &late};
     CElementAttributeTrigger first(
-        [](CElement&, const std::uint32_t&, void* self) {
+        [](CElement&, const std::uint32_t&, void* self)
+        {
             auto* a = static_cast<SAdder*>(self);
             if (a->calls++ == 0)
             {

@@ -30,7 +30,10 @@ protected:
         delete graphPtr;
         VZTest::CHubFixture::ReleaseAll();
     }
-    void Attach(CElement* child, CElement* parent) { ASSERT_TRUE(graphPtr->Attach(child->GetID(), parent->GetID())); }
+    void Attach(CElement* child, CElement* parent)
+    {
+        ASSERT_TRUE(graphPtr->Attach(child->GetID(), parent->GetID()));
+    }
     // Every attribute trigger for an element of any type on attribute key.
     void Watch(std::uint32_t key)
     {
@@ -235,7 +238,7 @@ TEST_F(VZElement, ChildListOperations)
     p->RemoveChild(third); // the last one
     EXPECT_EQ(Children(p), (std::vector<CElement*>{first}));
     p->RemoveChild(stranger); // not a child: nothing
-    p->RemoveChild(first); // the only one
+    p->RemoveChild(first);    // the only one
     EXPECT_TRUE(Children(p).empty());
 }
 

@@ -47,7 +47,8 @@ TEST(VZHash, AgreesWithTheReferenceAndStopsAfterOneHundredCharacters)
     const std::string hundred(100, 'q');
     EXPECT_EQ(Vuzor::CHash::Hash((hundred + "tail").c_str()), Vuzor::CHash::Hash(hundred.c_str()));
     EXPECT_EQ(Vuzor::CHash::Hash(hundred.c_str()), ReferenceHash(hundred));
-    EXPECT_NE(Vuzor::CHash::Hash(std::string(99, 'q').append("x").c_str()), Vuzor::CHash::Hash(hundred.c_str()));
+    EXPECT_NE(Vuzor::CHash::Hash(std::string(99, 'q').append("x").c_str()),
+              Vuzor::CHash::Hash(hundred.c_str()));
     // The runtime string form hashes its characters.
     EXPECT_EQ(static_cast<std::uint32_t>(Vuzor::CHash(std::string("event"))), 0xF08FECDAu);
 }

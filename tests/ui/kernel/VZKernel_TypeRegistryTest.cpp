@@ -115,9 +115,11 @@ TEST(VZTypeTable, EveryTypeMatchesThePublishedTable)
 TEST(VZTypeTable, AssetRecordInDetail)
 {
     const STypeInfo2& asset = s_AssetTypeInfo;
-    const char* names[] = {"globalactive", "active", "name", "priority", "timeoffset", "timeactive", "duration"};
+    const char* names[] = {"globalactive", "active",     "name",    "priority",
+                           "timeoffset",   "timeactive", "duration"};
     const std::uint32_t codes[] = {2, 2, 14, 5, 5, 2, 5};
-    const std::uint32_t hashes[] = {0xAE1EAD2B, 0xAEBE7B44, 0xCE80FB40, 0xD2D26053, 0xDB5350E9, 0xF47AA626, 0xFA15CB34};
+    const std::uint32_t hashes[] = {0xAE1EAD2B, 0xAEBE7B44, 0xCE80FB40, 0xD2D26053,
+                                    0xDB5350E9, 0xF47AA626, 0xFA15CB34};
     const std::uint8_t hashIndices[] = {2, 3, 4, 5, 0, 1, 6};
     ASSERT_EQ(asset.attributeCount, 7u);
     for (int i = 0; i < 7; ++i)
@@ -196,14 +198,27 @@ std::size_t FieldWidth(std::uint32_t code)
 {
     switch (code)
     {
-    case 2: case 3: case 6: return 1;
-    case 5: case 8: case 9: case 12: return 4;
-    case 10: return sizeof(void*);
-    case 11: return 16;
-    case 13: return 64;
-    case 14: return sizeof(TString);
-    case 1: return sizeof(SVariantBase);
-    default: return sizeof(UVariantData);
+    case 2:
+    case 3:
+    case 6:
+        return 1;
+    case 5:
+    case 8:
+    case 9:
+    case 12:
+        return 4;
+    case 10:
+        return sizeof(void*);
+    case 11:
+        return 16;
+    case 13:
+        return 64;
+    case 14:
+        return sizeof(TString);
+    case 1:
+        return sizeof(SVariantBase);
+    default:
+        return sizeof(UVariantData);
     }
 }
 

@@ -24,28 +24,6 @@
 namespace Vuzor
 {
 
-// The value type code of each scalar value type.
-template <class T> struct SValueCode;
-#define VZ_VALUE_CODE(T, CODE)                                                                               \
-    template <> struct SValueCode<T>                                                                         \
-    {                                                                                                        \
-        static constexpr std::uint32_t value = CODE;                                                         \
-    };
-VZ_VALUE_CODE(bool, VT_BOOL)
-VZ_VALUE_CODE(std::int8_t, VT_INT8)
-VZ_VALUE_CODE(std::int16_t, VT_INT16)
-VZ_VALUE_CODE(std::int32_t, VT_INT32)
-VZ_VALUE_CODE(std::uint8_t, VT_UINT8)
-VZ_VALUE_CODE(std::uint16_t, VT_UINT16)
-VZ_VALUE_CODE(std::uint32_t, VT_UINT32)
-VZ_VALUE_CODE(float, VT_FLOAT)
-VZ_VALUE_CODE(void*, VT_ELEMENTREF)
-VZ_VALUE_CODE(_VECTOR4, VT_VECTOR4)
-VZ_VALUE_CODE(_COLOR4, VT_COLOR4)
-VZ_VALUE_CODE(_MATRIX16, VT_MATRIX16)
-VZ_VALUE_CODE(TString, VT_STRING)
-#undef VZ_VALUE_CODE
-
 // Bytes a declared field of a scalar code occupies; 0 for codes whose field
 // is an object (string, array, variant).
 constexpr std::uint32_t ScalarFieldWidth(std::uint32_t code)

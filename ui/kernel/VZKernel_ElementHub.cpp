@@ -63,12 +63,7 @@ CElementHub::~CElementHub()
 {
     for (TTriggerDataVector*& bucket : m_AttributeTriggers)
     {
-        if (bucket != nullptr)
-        {
-            bucket->~TTriggerDataVector();
-            GetGlobalMemoryManager().Free(bucket, sizeof(TTriggerDataVector));
-            bucket = nullptr;
-        }
+        DeleteTagged(bucket);
     }
 }
 
@@ -228,9 +223,7 @@ void CElementHub::UnregisterTrigger(const std::uint32_t& typeHash, const std::ui
     }
     if (bucket->empty())
     {
-        bucket->~TTriggerDataVector();
-        GetGlobalMemoryManager().Free(bucket, sizeof(TTriggerDataVector));
-        bucket = nullptr;
+        DeleteTagged(bucket);
     }
 }
 

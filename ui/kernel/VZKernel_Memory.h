@@ -101,6 +101,18 @@ template <class T> T* CAllocator<T>::allocate(std::size_t n)
     return static_cast<T*>(block);
 }
 
+// Destroys an object made with the sized tagged operator new and gives its
+// block back; the pointer is left null. Nothing for null.
+template <class T> void DeleteTagged(T*& object)
+{
+    if (object != nullptr)
+    {
+        object->~T();
+        GetGlobalMemoryManager().Free(object, sizeof(T));
+        object = nullptr;
+    }
+}
+
 // The runtime's string.
 using TString = std::basic_string<char, std::char_traits<char>, CAllocator<char>>;
 

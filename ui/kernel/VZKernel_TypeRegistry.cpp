@@ -86,12 +86,7 @@ CAttributeTypeManager::~CAttributeTypeManager()
 {
     for (TTypeInfoVector*& bucket : typeBuckets)
     {
-        if (bucket != nullptr)
-        {
-            bucket->~TTypeInfoVector();
-            GetGlobalMemoryManager().Free(bucket, sizeof(TTypeInfoVector));
-            bucket = nullptr;
-        }
+        DeleteTagged(bucket);
     }
 }
 

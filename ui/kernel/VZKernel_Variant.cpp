@@ -52,11 +52,10 @@ void CVariantHeap::Release(SVariantBase& v)
     {
         CVariantAllocator::Release(v.m_Data.m_pPointer);
     }
-    else if (v.m_Type == VT_STRING && v.m_Data.m_pPointer != nullptr)
+    else if (v.m_Type == VT_STRING)
     {
         TString* text = StringOf(v);
-        text->~TString();
-        GetGlobalMemoryManager().Free(text, sizeof(TString));
+        DeleteTagged(text);
         v.m_Data.m_pPointer = nullptr;
     }
 }

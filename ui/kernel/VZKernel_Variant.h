@@ -17,43 +17,34 @@
 namespace Vuzor
 {
 
-// The array code of each element type an array may hold.
-template <class E> struct SArrayCode;
-template <> struct SArrayCode<bool>
+// The value type code of each scalar value type.
+template <class T> struct SValueCode;
+#define VZ_VALUE_CODE(T, CODE)                                                                               \
+    template <> struct SValueCode<T>                                                                         \
+    {                                                                                                        \
+        static constexpr std::uint32_t value = CODE;                                                         \
+    };
+VZ_VALUE_CODE(bool, VT_BOOL)
+VZ_VALUE_CODE(std::int8_t, VT_INT8)
+VZ_VALUE_CODE(std::int16_t, VT_INT16)
+VZ_VALUE_CODE(std::int32_t, VT_INT32)
+VZ_VALUE_CODE(std::uint8_t, VT_UINT8)
+VZ_VALUE_CODE(std::uint16_t, VT_UINT16)
+VZ_VALUE_CODE(std::uint32_t, VT_UINT32)
+VZ_VALUE_CODE(float, VT_FLOAT)
+VZ_VALUE_CODE(void*, VT_ELEMENTREF)
+VZ_VALUE_CODE(_VECTOR4, VT_VECTOR4)
+VZ_VALUE_CODE(_COLOR4, VT_COLOR4)
+VZ_VALUE_CODE(_MATRIX16, VT_MATRIX16)
+VZ_VALUE_CODE(TString, VT_STRING)
+#undef VZ_VALUE_CODE
+
+// The array code of each element type an array may hold: its value code
+// plus VT_ARRAY_OFFSET (no arrays of vectors, colours, matrices or strings).
+template <class E> struct SArrayCode
 {
-    static constexpr std::uint32_t value = VT_BOOL_ARRAY;
-};
-template <> struct SArrayCode<std::int8_t>
-{
-    static constexpr std::uint32_t value = VT_INT8_ARRAY;
-};
-template <> struct SArrayCode<std::int16_t>
-{
-    static constexpr std::uint32_t value = VT_INT16_ARRAY;
-};
-template <> struct SArrayCode<std::int32_t>
-{
-    static constexpr std::uint32_t value = VT_INT32_ARRAY;
-};
-template <> struct SArrayCode<std::uint8_t>
-{
-    static constexpr std::uint32_t value = VT_UINT8_ARRAY;
-};
-template <> struct SArrayCode<std::uint16_t>
-{
-    static constexpr std::uint32_t value = VT_UINT16_ARRAY;
-};
-template <> struct SArrayCode<std::uint32_t>
-{
-    static constexpr std::uint32_t value = VT_UINT32_ARRAY;
-};
-template <> struct SArrayCode<float>
-{
-    static constexpr std::uint32_t value = VT_FLOAT_ARRAY;
-};
-template <> struct SArrayCode<void*>
-{
-    static constexpr std::uint32_t value = VT_ELEMENTREF_ARRAY;
+    static_assert(SValueCode<E>::value <= VT_ELEMENTREF, "no array of this type");
+    static constexpr std::uint32_t value = SValueCode<E>::value + VT_ARRAY_OFFSET;
 };
 
 class CVariantAllocator

@@ -18,28 +18,6 @@ using namespace Vuzor;
 
 class VZElementHub : public VZTest::CHubFixture
 {
-protected:
-    void SetUp() override
-    {
-        VZTest::CHubFixture::SetUp();
-        graph = new CElementGraph(GRAPH_SCENE, *hub);
-    }
-    void ReleaseAll() override
-    {
-        delete graph;
-        VZTest::CHubFixture::ReleaseAll();
-    }
-    std::vector<CElement*> Children(CElement* parent)
-    {
-        std::vector<CElement*> out;
-        for (CElementChildrenIterator it(parent); !it.IsDone(); ++it)
-        {
-            out.push_back(it.Get());
-        }
-        return out;
-    }
-
-    CElementGraph* graph = nullptr;
 };
 
 // A creation record that writes its name into a shared log.

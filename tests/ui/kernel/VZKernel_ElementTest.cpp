@@ -19,20 +19,9 @@ const std::uint32_t kOpacity = CHash::Hash("opacity");
 class VZElement : public VZTest::CHubFixture
 {
 protected:
-    // The graph is made once the hub exists.
-    void SetUp() override
-    {
-        VZTest::CHubFixture::SetUp();
-        graphPtr = new CElementGraph(GRAPH_SCENE, *hub);
-    }
-    void ReleaseAll() override
-    {
-        delete graphPtr;
-        VZTest::CHubFixture::ReleaseAll();
-    }
     void Attach(CElement* child, CElement* parent)
     {
-        ASSERT_TRUE(graphPtr->Attach(child->GetID(), parent->GetID()));
+        ASSERT_TRUE(graph->Attach(child->GetID(), parent->GetID()));
     }
     // Every attribute trigger for an element of any type on attribute key.
     void Watch(std::uint32_t key)
@@ -40,17 +29,6 @@ protected:
         triggers.push_back(std::make_unique<CElementAttributeTrigger>(&VZTest::STriggerLog::Record, &log));
         ASSERT_TRUE(hub->RegisterTrigger(TYPE_ELEMENT, key, triggers.back().get()));
     }
-    std::vector<CElement*> Children(CElement* parent)
-    {
-        std::vector<CElement*> out;
-        for (CElementChildrenIterator it(parent); !it.IsDone(); ++it)
-        {
-            out.push_back(it.Get());
-        }
-        return out;
-    }
-
-    CElementGraph* graphPtr = nullptr;
     VZTest::STriggerLog log;
     std::vector<std::unique_ptr<CElementAttributeTrigger>> triggers;
 };

@@ -19,15 +19,28 @@ protected:
         CHeapFixture::SetUp();
         hub = new Vuzor::CElementHub();
         Vuzor::VZRegisterElementTypes(hub->GetVariantHeap());
+        graph = new Vuzor::CElementGraph(Vuzor::GRAPH_SCENE, *hub);
     }
     void ReleaseAll() override
     {
+        delete graph;
+        graph = nullptr;
         delete hub;
         hub = nullptr;
     }
     Vuzor::CElement* Make(const char* type) { return hub->CreateElement(type, 1); }
+    std::vector<Vuzor::CElement*> Children(Vuzor::CElement* parent)
+    {
+        std::vector<Vuzor::CElement*> out;
+        for (Vuzor::CElementChildrenIterator it(parent); !it.IsDone(); ++it)
+        {
+            out.push_back(it.Get());
+        }
+        return out;
+    }
 
     Vuzor::CElementHub* hub = nullptr;
+    Vuzor::CElementGraph* graph = nullptr;
 };
 
 // Records (element, attribute) for every call of the triggers made from it.

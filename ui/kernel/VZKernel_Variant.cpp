@@ -62,7 +62,9 @@ void CVariantHeap::Release(SVariantBase& v)
 
 bool CVariantHeap::SetSimple(SVariantBase& v, std::uint32_t code)
 {
-    if (v.m_Type == code)
+    // A string variant always has its object; one without (a caller's
+    // zeroed variant given the code by hand) gets one.
+    if (v.m_Type == code && (code != VT_STRING || v.m_Data.m_pPointer != nullptr))
     {
         return true;
     }

@@ -148,7 +148,7 @@ TEST_F(VZVariant, ClearingAnEmptyVariantTouchesOnlyTheFirstWord)
     }
 }
 
-TEST_F(VZVariant, AStringThatCannotBeMadeLeavesNoValue)
+TEST_F(VZVariant, AStringThatCannotBeMadeLeavesNoValueAndAMissingOneIsMade)
 {
     SVariantBase v{};
     heap.failAfter = 0;
@@ -158,6 +158,13 @@ TEST_F(VZVariant, AStringThatCannotBeMadeLeavesNoValue)
     EXPECT_EQ(variants.Set(v, values, 2), nullptr);
     EXPECT_EQ(v.m_Type, 0u);
     heap.failAfter = -1;
+
+    // A string code without its object gets one before the text goes in.
+    SVariantBase bare{};
+    bare.m_Type = VT_STRING;
+    ASSERT_TRUE(variants.Set(bare, TString("x")));
+    EXPECT_EQ(*CVariantHeap::StringOf(bare), "x");
+    variants.Clear(bare);
 }
 
 TEST_F(VZVariant, MapKeepsUnsignedKeyOrder)

@@ -61,46 +61,24 @@ std::unordered_map<std::uint32_t, TValue> MakeHashMap()
     return values;
 }
 
-void BM_MapGetByIndex(benchmark::State& state)
+// Reads and writes of one float attribute under the given key: a declared
+// index, the declared attribute's name hash, or a custom attribute's hash.
+void BM_MapGet(benchmark::State& state, std::uint32_t key)
 {
     SNodeFixture f;
     Fill(f.map);
     float out = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(f.map.Get(ATTRIB_TRANSPARENT_OPACITY_ID, out));
+        benchmark::DoNotOptimize(f.map.Get(key, out));
         benchmark::DoNotOptimize(out);
     }
 }
-BENCHMARK(BM_MapGetByIndex);
+BENCHMARK_CAPTURE(BM_MapGet, ByIndex, std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID});
+BENCHMARK_CAPTURE(BM_MapGet, ByHash, kOpacity);
+BENCHMARK_CAPTURE(BM_MapGet, Custom, kCustom);
 
-void BM_MapGetByHash(benchmark::State& state)
-{
-    SNodeFixture f;
-    Fill(f.map);
-    float out = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(f.map.Get(kOpacity, out));
-        benchmark::DoNotOptimize(out);
-    }
-}
-BENCHMARK(BM_MapGetByHash);
-
-void BM_MapGetCustom(benchmark::State& state)
-{
-    SNodeFixture f;
-    Fill(f.map);
-    float out = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(f.map.Get(kCustom, out));
-        benchmark::DoNotOptimize(out);
-    }
-}
-BENCHMARK(BM_MapGetCustom);
-
-void BM_MapSetByIndex(benchmark::State& state)
+void BM_MapSet(benchmark::State& state, std::uint32_t key)
 {
     SNodeFixture f;
     Fill(f.map);
@@ -108,36 +86,12 @@ void BM_MapSetByIndex(benchmark::State& state)
     for (auto _ : state)
     {
         value += 1.0f;
-        benchmark::DoNotOptimize(f.map.Set(std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID}, value, true));
+        benchmark::DoNotOptimize(f.map.Set(key, value, true));
     }
 }
-BENCHMARK(BM_MapSetByIndex);
-
-void BM_MapSetByHash(benchmark::State& state)
-{
-    SNodeFixture f;
-    Fill(f.map);
-    float value = 0;
-    for (auto _ : state)
-    {
-        value += 1.0f;
-        benchmark::DoNotOptimize(f.map.Set(kOpacity, value, true));
-    }
-}
-BENCHMARK(BM_MapSetByHash);
-
-void BM_MapSetCustom(benchmark::State& state)
-{
-    SNodeFixture f;
-    Fill(f.map);
-    float value = 0;
-    for (auto _ : state)
-    {
-        value += 1.0f;
-        benchmark::DoNotOptimize(f.map.Set(kCustom, value, true));
-    }
-}
-BENCHMARK(BM_MapSetCustom);
+BENCHMARK_CAPTURE(BM_MapSet, ByIndex, std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID});
+BENCHMARK_CAPTURE(BM_MapSet, ByHash, kOpacity);
+BENCHMARK_CAPTURE(BM_MapSet, Custom, kCustom);
 
 void BM_UnorderedMapGet(benchmark::State& state)
 {

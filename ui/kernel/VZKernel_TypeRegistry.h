@@ -343,24 +343,22 @@ struct STypeInfo2
         {
             return static_cast<std::int32_t>(key);
         }
-        std::uint32_t low = 0;
-        std::uint32_t high = attributeCount < MAX_ATTRIBUTES ? attributeCount : MAX_ATTRIBUTES;
-        while (low < high)
+        // A branch-free lower bound: the steps depend on the count only.
+        std::uint32_t count = attributeCount < MAX_ATTRIBUTES ? attributeCount : MAX_ATTRIBUTES;
+        if (count == 0)
         {
-            const std::uint32_t mid = (low + high) / 2;
-            if (attributeHashes[mid] < key)
-            {
-                low = mid + 1;
-            }
-            else
-            {
-                high = mid;
-            }
+            return -1;
         }
-        const std::uint32_t count = attributeCount < MAX_ATTRIBUTES ? attributeCount : MAX_ATTRIBUTES;
-        if (low < count && attributeHashes[low] == key)
+        std::uint32_t at = 0;
+        while (count > 1)
         {
-            return attributeHashIndices[low];
+            const std::uint32_t half = count / 2;
+            at = attributeHashes[at + half - 1] < key ? at + half : at;
+            count -= half;
+        }
+        if (attributeHashes[at] == key)
+        {
+            return attributeHashIndices[at];
         }
         return -1;
     }

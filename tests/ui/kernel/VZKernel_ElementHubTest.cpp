@@ -1,0 +1,280 @@
+// The element hub: ids and liveness, creation from names, hashes and maps,
+// the order of creation and destruction triggers, attribute triggers by
+// kind and bucket, the element graph, and the guards against unknown types,
+// dead ids, dangling links and cycles.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VZTestHub.h"
+#include "ui/kernel/VZKernel_ElementHub.h"
+
+namespace
+{
+
+using namespace Vuzor;
+
+class VZElementHub : public VZTest::CHubFixture
+{
+};
+
+// A creation record that writes its name into a shared log.
+struct SNamedTriggers
+{
+    std::string name;
+    std::vector<std::string>* log;
+    CElementCreationTriggers record;
+    SNamedTriggers(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l)
+    {
+        record.m_pfnCreate = [](CElement& e, void* self)
+        {
+            auto* t = static_cast<SNamedTriggers*>(self);
+            t->log->push_back("create " + t->name + " " + e.GetTypeInfo()->name);
+        };
+        record.m_pfnDestroy = [](CElement& e, void* self)
+        {
+            auto* t = static_cast<SNamedTriggers*>(self);
+            // The element is still whole while its destruction triggers run.
+            t->log->push_back("destroy " + t->name + " " + e.GetTypeInfo()->name);
+        };
+        record.m_pUserData = this;
+    }
+};
+
+TEST_F(VZElementHub, ElementsAreTheirOwnIdsAndLiveUntilDestroyed)
+{
+    CElement* node = hub->CreateElement("node", 7);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetID(), static_cast<void*>(node));
+    EXPECT_EQ(node->GetPresentationID(), 7u);
+    EXPECT_EQ(node->GetTypeInfo(), &s_NodeTypeInfo);
+    EXPECT_TRUE(hub->HasElement(node->GetID()));
+    // One tagged allocation holds the element and its map.
+    EXPECT_GT(heap.LastSize("CElementNode"), static_cast<long>(sizeof(CAttributeMapNode)));
+
+    CElement* byHash = hub->CreateElement(TYPE_LOGICEVENT, 7);
+    ASSERT_NE(byHash, nullptr);
+    EXPECT_EQ(byHash->GetTypeInfo(), &s_LogicEventTypeInfo);
+
+    void* id = node->GetID();
+    hub->DestroyElement(id);
+    EXPECT_FALSE(hub->HasElement(id));
+    hub->DestroyElement(id); // a second time: not live, ignored
+    void* null = nullptr;
+    hub->DestroyElement(null);
+    void* never = &heap;
+    hub->DestroyElement(never);
+    EXPECT_EQ(heap.badFrees, 0);
+    // byHash is destroyed with the hub.
+}
+
+TEST_F(VZElementHub, UnknownTypesCreateNothingAndRunNoTrigger)
+{
+    std::vector<std::string> log;
+    SNamedTriggers all("all", &log);
+    hub->RegisterTrigger(ID_EMPTY_KEY, &all.record);
+    const std::size_t requests = heap.requests.size();
+    EXPECT_EQ(hub->CreateElement("Node", 1), nullptr);
+    EXPECT_EQ(hub->CreateElement(CHash::Hash("widget"), 1), nullptr);
+    CAttributeMapNode values(hub->GetVariantHeap());
+    EXPECT_EQ(hub->CreateElement("widget", values, 1), nullptr);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(heap.requests.size(), requests);
+
+    CElementFactory factory;
+    EXPECT_EQ(factory.Create(0, *hub, ID_NONE, 1), nullptr);
+    EXPECT_EQ(factory.Create(0x3, *hub, ID_NONE, 1), nullptr);
+    EXPECT_EQ(heap.requests.size(), requests);
+    hub->UnregisterTrigger(ID_EMPTY_KEY, &all.record);
+}
+
+TEST_F(VZElementHub, CreationTriggersRunEveryTypeFirstThenTheOwnTypeInRegistrationOrder)
+{
+    std::vector<std::string> log;
+    SNamedTriggers anyA("anyA", &log), anyB("anyB", &log), node("node", &log), asset("asset", &log);
+    hub->RegisterTrigger(TYPE_NODE, &node.record);
+    hub->RegisterTrigger(ID_EMPTY_KEY, &anyA.record);
+    hub->RegisterTrigger(TYPE_ASSET, &asset.record); // an ancestor type: does not fire for a node
+    hub->RegisterTrigger(ID_EMPTY_KEY, &anyB.record);
+    hub->RegisterTrigger(ID_EMPTY_KEY, &anyA.record); // twice: runs twice
+
+    CElement* element = hub->CreateElement("node", 1);
+    hub->DestroyElement(element->GetID());
+    const std::vector<std::string> expected = {
+        "create anyA node",  "create anyB node",  "create anyA node",  "create node node",
+        "destroy anyA node", "destroy anyB node", "destroy anyA node", "destroy node node",
+    };
+    EXPECT_EQ(log, expected);
+
+    // Unregistering removes the first equal entry only.
+    log.clear();
+    hub->UnregisterTrigger(ID_EMPTY_KEY, &anyA.record);
+    hub->UnregisterTrigger(ID_EMPTY_KEY, &asset.record); // not registered there: nothing
+    hub->CreateElement("node", 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"create anyB node", "create anyA node", "create node node"}));
+    hub->UnregisterTrigger(ID_EMPTY_KEY, &anyA.record);
+    hub->UnregisterTrigger(ID_EMPTY_KEY, &anyB.record);
+    hub->UnregisterTrigger(TYPE_NODE, &node.record);
+    hub->UnregisterTrigger(TYPE_ASSET, &asset.record);
+}
+
+TEST_F(VZElementHub, AttributeTriggersFollowKindAndTheirOwnAttribute)
+{
+    VZTest::STriggerLog log;
+    CElementAttributeTrigger onActive(&VZTest::STriggerLog::Record, &log);
+    CElementAttributeTrigger onFar(&VZTest::STriggerLog::Record, &log);
+    ASSERT_TRUE(hub->RegisterTrigger(TYPE_ASSET, ATTRIB_ELEMENT_ACTIVE_ID, &onActive));
+    // 3002 falls into the same bucket as 1.
+    ASSERT_TRUE(hub->RegisterTrigger(TYPE_ASSET, 3002, &onFar));
+    EXPECT_FALSE(hub->RegisterTrigger(CHash::Hash("widget"), 1, &onFar));
+
+    CElement* node = hub->CreateElement("node", 1);
+    CElement* event = hub->CreateElement("event", 1);
+    node->Set(std::uint32_t{ATTRIB_ELEMENT_ACTIVE_ID}, true);
+    event->Set(std::uint32_t{ATTRIB_ELEMENT_ACTIVE_ID}, true);
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(log.calls[0], std::make_pair(node, std::uint32_t{1}));
+
+    hub->UnregisterTrigger(TYPE_ASSET, ATTRIB_ELEMENT_ACTIVE_ID, &onActive);
+    hub->UnregisterTrigger(TYPE_NODE, 3002, &onFar); // another type id: not this entry
+    node->Set(std::uint32_t{ATTRIB_ELEMENT_ACTIVE_ID}, false);
+    EXPECT_EQ(log.calls.size(), 1u);
+    const std::size_t live = heap.live.size();
+    hub->UnregisterTrigger(TYPE_ASSET, 3002, &onFar); // the bucket empties and goes back
+    EXPECT_EQ(heap.live.size(), live - 2);
+}
+
+TEST_F(VZElementHub, TriggersAddedDuringTheLoopWaitForTheNextChange)
+{
+    struct SAdder
+    {
+        CElementHub* hub;
+        CElementAttributeTrigger* added;
+        int calls = 0;
+    };
+    VZTest::STriggerLog log;
+    CElementAttributeTrigger late(&VZTest::STriggerLog::Record, &log);
+    SAdder adder{hub, &late};
+    CElementAttributeTrigger first(
+        [](CElement&, const std::uint32_t&, void* self)
+        {
+            auto* a = static_cast<SAdder*>(self);
+            if (a->calls++ == 0)
+            {
+                a->hub->RegisterTrigger(TYPE_ELEMENT, 1, a->added);
+            }
+            return true;
+        },
+        &adder);
+    hub->RegisterTrigger(TYPE_ELEMENT, 1, &first);
+    CElement* node = hub->CreateElement("node", 1);
+    node->Set(std::uint32_t{1}, true);
+    EXPECT_EQ(adder.calls, 1);
+    EXPECT_TRUE(log.calls.empty());
+    node->Set(std::uint32_t{1}, true);
+    EXPECT_EQ(adder.calls, 2);
+    EXPECT_EQ(log.calls.size(), 1u);
+    hub->UnregisterTrigger(TYPE_ELEMENT, 1, &first);
+    hub->UnregisterTrigger(TYPE_ELEMENT, 1, &late);
+}
+
+TEST_F(VZElementHub, CreatingFromAMapCopiesItsValuesWhenTheTypesAreRelated)
+{
+    CAttributeMapNode values(hub->GetVariantHeap());
+    values.Set(CHash::Hash("opacity"), 0.25f, true);
+    values.Set(CHash::Hash("tag"), TString("copied with the element"), true);
+    CElement* node = hub->CreateElement("node", values, 1);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Float(CHash::Hash("opacity"), 1.0f, GRAPH_NONE), 0.25f);
+    EXPECT_EQ(node->String(CHash::Hash("tag"), TString(), GRAPH_NONE), "copied with the element");
+    EXPECT_EQ(values.Float(CHash::Hash("opacity"), 1.0f), 0.25f); // the given map is unchanged
+
+    CAttributeMapPerformance performance(hub->GetVariantHeap());
+    performance.Set(std::uint32_t{ATTRIB_PERFORMANCE_FRAMECOUNT_ID}, std::int32_t{60}, true);
+    CElement* unrelated = hub->CreateElement(TYPE_NODE, performance, 1);
+    ASSERT_NE(unrelated, nullptr);
+    for (std::uint32_t i = 0; i < s_NodeTypeInfo.attributeCount; ++i)
+    {
+        EXPECT_FALSE(unrelated->GetAttributeMap().Has(i));
+    }
+    // Strings and arrays set on elements go back when they are destroyed.
+    CElement* model = hub->CreateElement("model", 1);
+    void* materials[2] = {node, unrelated};
+    model->Set(CHash::Hash("materials"), materials, 2);
+    model->Set(CHash::Hash("name"), TString("a model name too long for the string object itself"));
+    hub->DestroyElement(model->GetID());
+}
+
+TEST_F(VZElementHub, GraphMovesElementsAndRefusesCycles)
+{
+    CElement* p = hub->CreateElement("node", 1);
+    CElement* q = hub->CreateElement("node", 1);
+    CElement* a = hub->CreateElement("node", 1);
+    CElement* b = hub->CreateElement("node", 1);
+    CElement* c = hub->CreateElement("node", 1);
+    ASSERT_TRUE(graph->Attach(a->GetID(), p->GetID()));
+    ASSERT_TRUE(graph->Attach(b->GetID(), p->GetID()));
+    ASSERT_TRUE(graph->Attach(c->GetID(), b->GetID(), p->GetID()));
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{a, c, b}));
+
+    // Attach(c, c, p) changes nothing.
+    EXPECT_FALSE(graph->Attach(c->GetID(), c->GetID(), p->GetID()));
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{a, c, b}));
+    // Moving: out of the old list, at the end of the new one.
+    ASSERT_TRUE(graph->Attach(c->GetID(), q->GetID()));
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{a, b}));
+    EXPECT_EQ(Children(q), (std::vector<CElement*>{c}));
+    EXPECT_EQ(c->GetParent(), q);
+    // A `before` that is not a child of the new parent: at the end.
+    ASSERT_TRUE(graph->Attach(a->GetID(), b->GetID(), q->GetID()));
+    EXPECT_EQ(Children(q), (std::vector<CElement*>{c, a}));
+    EXPECT_EQ(a->GetParent(), q);
+
+    // Under itself or a descendant: refused, nothing changes.
+    EXPECT_FALSE(graph->Attach(q->GetID(), q->GetID()));
+    EXPECT_FALSE(graph->Attach(q->GetID(), a->GetID()));
+    EXPECT_EQ(q->GetParent(), nullptr);
+    EXPECT_EQ(Children(q), (std::vector<CElement*>{c, a}));
+
+    // Detach leaves the element alive with its own children.
+    ASSERT_TRUE(graph->Attach(q->GetID(), p->GetID()));
+    ASSERT_TRUE(graph->Detach(q->GetID()));
+    EXPECT_EQ(q->GetParent(), nullptr);
+    EXPECT_TRUE(hub->HasElement(q->GetID()));
+    EXPECT_EQ(Children(q), (std::vector<CElement*>{c, a}));
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{b}));
+
+    // Ids that are not live are refused.
+    void* dead = b->GetID();
+    hub->DestroyElement(dead);
+    EXPECT_FALSE(graph->Attach(dead, p->GetID()));
+    EXPECT_FALSE(graph->Attach(a->GetID(), dead));
+}
+
+TEST_F(VZElementHub, DestroyingAnAttachedElementUnlinksIt)
+{
+    CElement* root = hub->CreateElement("scene", 1);
+    CElement* mid = hub->CreateElement("group", 1);
+    CElement* left = hub->CreateElement("text", 1);
+    CElement* right = hub->CreateElement("model", 1);
+    CElement* sibling = hub->CreateElement("node", 1);
+    graph->Attach(mid->GetID(), root->GetID());
+    graph->Attach(sibling->GetID(), root->GetID());
+    graph->Attach(left->GetID(), mid->GetID());
+    graph->Attach(right->GetID(), mid->GetID());
+
+    hub->DestroyElement(mid->GetID());
+    EXPECT_EQ(Children(root), (std::vector<CElement*>{sibling}));
+    EXPECT_EQ(left->GetParent(), nullptr);
+    EXPECT_EQ(right->GetParent(), nullptr);
+    EXPECT_EQ(left->GetNextSibling(), nullptr);
+    // The orphans can be attached again and read the tree safely.
+    root->Set(CHash::Hash("opacity"), 0.5f);
+    ASSERT_TRUE(graph->Attach(left->GetID(), root->GetID()));
+    EXPECT_EQ(left->Float(CHash::Hash("opacity"), 1.0f, GRAPH_SCENE), 0.5f);
+    EXPECT_EQ(right->Float(CHash::Hash("opacity"), 1.0f, GRAPH_SCENE), 1.0f);
+}
+
+} // namespace

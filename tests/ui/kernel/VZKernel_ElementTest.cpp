@@ -1,0 +1,223 @@
+// Elements: reads along the parent chain and their owners, the keys that
+// setting and removing report to the hub, removal down the tree, dirtying
+// up it, copying one value from another element, and the child list.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "VZTestHub.h"
+#include "ui/kernel/VZKernel_Element.h"
+
+namespace
+{
+
+using namespace Vuzor;
+
+const std::uint32_t kName = CHash::Hash("name");
+const std::uint32_t kOpacity = CHash::Hash("opacity");
+
+class VZElement : public VZTest::CHubFixture
+{
+protected:
+    void Attach(CElement* child, CElement* parent)
+    {
+        ASSERT_TRUE(graph->Attach(child->GetID(), parent->GetID()));
+    }
+    // Every attribute trigger for an element of any type on attribute key.
+    void Watch(std::uint32_t key)
+    {
+        triggers.push_back(std::make_unique<CElementAttributeTrigger>(&VZTest::STriggerLog::Record, &log));
+        ASSERT_TRUE(hub->RegisterTrigger(TYPE_ELEMENT, key, triggers.back().get()));
+    }
+    VZTest::STriggerLog log;
+    std::vector<std::unique_ptr<CElementAttributeTrigger>> triggers;
+};
+
+TEST_F(VZElement, ScalarReadsClimbOnlyInTheSceneGraph)
+{
+    CElement* parent = Make("node");
+    CElement* child = Make("node");
+    Attach(child, parent);
+    parent->Set(kOpacity, 0.5f);
+
+    EXPECT_EQ(child->Float(kOpacity, 1.0f, GRAPH_NONE), 1.0f);
+    EXPECT_EQ(child->Float(kOpacity, 1.0f, GRAPH_SCENE), 0.5f);
+    float value = 0;
+    void* owner = nullptr;
+    ASSERT_TRUE(child->Get(kOpacity, value, GRAPH_SCENE, owner));
+    EXPECT_EQ(owner, parent->GetID());
+    ASSERT_TRUE(child->Has(kOpacity, GRAPH_SCENE, owner));
+    EXPECT_EQ(owner, parent->GetID());
+    owner = nullptr;
+    EXPECT_FALSE(child->Has(kOpacity, GRAPH_NONE, owner));
+    EXPECT_EQ(owner, nullptr);
+
+    // A declared attribute reports its code unset; an undeclared one climbs.
+    const std::uint32_t custom = CHash::Hash("custom");
+    parent->Set(custom, std::int32_t{3});
+    EXPECT_EQ(child->GetType(kOpacity, GRAPH_NONE), static_cast<std::uint32_t>(VT_FLOAT));
+    EXPECT_EQ(child->GetType(custom, GRAPH_NONE), 0u);
+    EXPECT_EQ(child->GetType(custom, GRAPH_SCENE), static_cast<std::uint32_t>(VT_INT32));
+    // A string, by name, from the parent.
+    parent->Set(kName, TString("root"));
+    EXPECT_EQ(child->String(kName, TString("none"), GRAPH_SCENE), "root");
+    EXPECT_EQ(child->String(kName, TString("none"), GRAPH_NONE), "none");
+}
+
+TEST_F(VZElement, ArrayDefaultGettersClimbOnlyInTheSceneGraph)
+{
+    CElement* parent = Make("animationtrack");
+    CElement* child = Make("animationtrack");
+    Attach(child, parent);
+    const std::int32_t times[2] = {0, 10};
+    const float values[2] = {1, 2};
+    const std::uint8_t bytes[2] = {3, 4};
+    const std::uint32_t bytesKey = CHash::Hash("bytes");
+    parent->Set(std::uint32_t{ATTRIB_ANIMATIONTRACK_ATKEYTIME_ID}, times, 2);
+    parent->Set(std::uint32_t{ATTRIB_ANIMATIONTRACK_ATKEYVALUE_ID}, values, 2);
+    parent->Set(bytesKey, bytes, 2);
+
+    const std::int32_t dInt[1] = {0};
+    const float dFloat[1] = {0};
+    const std::uint8_t dByte[1] = {0};
+    EXPECT_EQ(child->Int32Array(ATTRIB_ANIMATIONTRACK_ATKEYTIME_ID, 0, dInt, GRAPH_NONE), dInt);
+    EXPECT_EQ(child->FloatArray(ATTRIB_ANIMATIONTRACK_ATKEYVALUE_ID, 4, dFloat, GRAPH_NONE), dFloat);
+    EXPECT_EQ(child->UInt8Array(bytesKey, 0, dByte, GRAPH_NONE), dByte);
+    EXPECT_EQ(child->Int32Array(ATTRIB_ANIMATIONTRACK_ATKEYTIME_ID, 0, dInt, GRAPH_SCENE)[1], 10);
+    EXPECT_EQ(child->FloatArray(ATTRIB_ANIMATIONTRACK_ATKEYVALUE_ID, 4, dFloat, GRAPH_SCENE)[1], 2.0f);
+    EXPECT_EQ(child->UInt8Array(bytesKey, 0, dByte, GRAPH_SCENE)[1], 4);
+}
+
+TEST_F(VZElement, SettingReportsTheConvertedKeyEveryTime)
+{
+    Watch(ATTRIB_ASSET_NAME_ID);
+    Watch(kName);
+    CElement* asset = Make("node");
+    CElement* buffer = Make("buffer");
+    asset->Set(kName, TString("a"));
+    asset->Set(kName, TString("a")); // unchanged, still reported
+    buffer->Set(kName, TString("b"));
+    ASSERT_EQ(log.calls.size(), 3u);
+    EXPECT_EQ(log.calls[0], std::make_pair(asset, std::uint32_t{ATTRIB_ASSET_NAME_ID}));
+    EXPECT_EQ(log.calls[1], std::make_pair(asset, std::uint32_t{ATTRIB_ASSET_NAME_ID}));
+    EXPECT_EQ(log.calls[2], std::make_pair(buffer, kName));
+    EXPECT_TRUE(asset->GetAttributeMap().GetAttrState(ATTRIB_ASSET_NAME_ID));
+    EXPECT_EQ(buffer->GetAttributeMap().GetCustomAttributes().Count(), 1u);
+}
+
+TEST_F(VZElement, RemoveGoesDownOnlyThroughElementsThatHeldTheValue)
+{
+    // root(has) - a(has) - a1(has); root - b(no) - b1(has)
+    CElement* root = Make("node");
+    CElement* a = Make("node");
+    CElement* a1 = Make("node");
+    CElement* b = Make("node");
+    CElement* b1 = Make("node");
+    Attach(a, root);
+    Attach(a1, a);
+    Attach(b, root);
+    Attach(b1, b);
+    for (CElement* e : {root, a, a1, b1})
+    {
+        e->Set(std::uint32_t{ATTRIB_ELEMENT_GLOBALACTIVE_ID}, true);
+    }
+    Watch(ATTRIB_ELEMENT_GLOBALACTIVE_ID);
+
+    b->Remove(ATTRIB_ELEMENT_GLOBALACTIVE_ID, GRAPH_SCENE);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_TRUE(b1->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+
+    root->Remove(ATTRIB_ELEMENT_GLOBALACTIVE_ID, GRAPH_SCENE);
+    std::vector<CElement*> fired;
+    for (auto& call : log.calls)
+    {
+        fired.push_back(call.first);
+    }
+    EXPECT_EQ(fired, (std::vector<CElement*>{root, a, a1}));
+    EXPECT_TRUE(b1->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+    EXPECT_FALSE(a1->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+
+    // Without a graph only the element itself.
+    log.calls.clear();
+    b1->Set(std::uint32_t{ATTRIB_ELEMENT_GLOBALACTIVE_ID}, true);
+    b->Set(std::uint32_t{ATTRIB_ELEMENT_GLOBALACTIVE_ID}, true);
+    log.calls.clear();
+    b->Remove(ATTRIB_ELEMENT_GLOBALACTIVE_ID, GRAPH_NONE);
+    EXPECT_EQ(log.calls.size(), 1u);
+    EXPECT_TRUE(b1->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+}
+
+TEST_F(VZElement, DirtyFiresUpTheAncestors)
+{
+    CElement* root = Make("scene");
+    CElement* mid = Make("group");
+    CElement* leaf = Make("text");
+    Attach(mid, root);
+    Attach(leaf, mid);
+    Watch(kOpacity);
+    Watch(ATTRIB_TRANSPARENT_OPACITY_ID);
+    leaf->Dirty(kOpacity, GRAPH_SCENE);
+    ASSERT_EQ(log.calls.size(), 3u);
+    EXPECT_EQ(log.calls[0].first, leaf);
+    EXPECT_EQ(log.calls[1].first, mid);
+    EXPECT_EQ(log.calls[2].first, root);
+    EXPECT_EQ(log.calls[2].second, std::uint32_t{ATTRIB_TRANSPARENT_OPACITY_ID});
+    log.calls.clear();
+    leaf->Dirty(kOpacity, GRAPH_NONE);
+    EXPECT_EQ(log.calls.size(), 1u);
+}
+
+TEST_F(VZElement, SetAttributeFromCopiesTheEventParameter)
+{
+    CElement* event = Make("event");
+    CElement* node = Make("node");
+    Watch(ATTRIB_TRANSPARENT_OPACITY_ID);
+    node->SetAttributeFrom(kOpacity, ATTRIB_EVENT_PARAM2_ID, *event);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_FALSE(node->GetAttributeMap().Has(ATTRIB_TRANSPARENT_OPACITY_ID));
+
+    event->Set(std::uint32_t{ATTRIB_EVENT_PARAM2_ID}, 0.75f);
+    node->SetAttributeFrom(kOpacity, ATTRIB_EVENT_PARAM2_ID, *event);
+    EXPECT_EQ(node->Float(kOpacity, 0.0f, GRAPH_NONE), 0.75f);
+    EXPECT_EQ(log.calls.size(), 1u);
+    // A custom target keeps the value type the parameter carries.
+    const std::uint32_t label = CHash::Hash("label");
+    event->Set(std::uint32_t{ATTRIB_EVENT_PARAM2_ID}, TString("go"));
+    node->SetAttributeFrom(label, CHash::Hash("param2"), *event);
+    EXPECT_EQ(node->GetType(label, GRAPH_NONE), static_cast<std::uint32_t>(VT_STRING));
+    EXPECT_EQ(node->String(label, TString(), GRAPH_NONE), "go");
+}
+
+TEST_F(VZElement, ChildListOperations)
+{
+    CElement* p = Make("node");
+    CElement* first = Make("node");
+    CElement* second = Make("node");
+    CElement* third = Make("node");
+    CElement* c = Make("node");
+    CElement* stranger = Make("node");
+    // The list operations alone, without the graph.
+    EXPECT_TRUE(p->InsertChildBefore(first, stranger)); // no children: first becomes the only one
+    p->AddChild(second);
+    p->AddChild(third);
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{first, second, third}));
+
+    EXPECT_TRUE(p->InsertChildBefore(c, second));
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{first, c, second, third}));
+    p->RemoveChild(c);
+    EXPECT_TRUE(p->InsertChildBefore(c, first));
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{c, first, second, third}));
+    p->RemoveChild(c);
+    EXPECT_FALSE(p->InsertChildBefore(c, stranger));
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{first, second, third}));
+
+    p->RemoveChild(second); // the middle one
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{first, third}));
+    p->RemoveChild(third); // the last one
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{first}));
+    p->RemoveChild(stranger); // not a child: nothing
+    p->RemoveChild(first);    // the only one
+    EXPECT_TRUE(Children(p).empty());
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// An element hub with the 38 types registered, on the test heap, and a
+// recorder of attribute triggers.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "VZTestHeap.h"
+#include "ui/kernel/VZKernel_ElementHub.h"
+
+namespace VZTest
+{
+
+class CHubFixture : public CHeapFixture
+{
+protected:
+    void SetUp() override
+    {
+        CHeapFixture::SetUp();
+        hub = new Vuzor::CElementHub();
+        Vuzor::VZRegisterElementTypes(hub->GetVariantHeap());
+        graph = new Vuzor::CElementGraph(Vuzor::GRAPH_SCENE, *hub);
+    }
+    void ReleaseAll() override
+    {
+        delete graph;
+        graph = nullptr;
+        delete hub;
+        hub = nullptr;
+    }
+    Vuzor::CElement* Make(const char* type) { return hub->CreateElement(type, 1); }
+    std::vector<Vuzor::CElement*> Children(Vuzor::CElement* parent)
+    {
+        std::vector<Vuzor::CElement*> out;
+        for (Vuzor::CElementChildrenIterator it(parent); !it.IsDone(); ++it)
+        {
+            out.push_back(it.Get());
+        }
+        return out;
+    }
+
+    Vuzor::CElementHub* hub = nullptr;
+    Vuzor::CElementGraph* graph = nullptr;
+};
+
+// Records (element, attribute) for every call of the triggers made from it.
+struct STriggerLog
+{
+    std::vector<std::pair<Vuzor::CElement*, std::uint32_t>> calls;
+    static bool Record(Vuzor::CElement& element, const std::uint32_t& attribute, void* log)
+    {
+        static_cast<STriggerLog*>(log)->calls.emplace_back(&element, attribute);
+        return true;
+    }
+};
+
+} // namespace VZTest

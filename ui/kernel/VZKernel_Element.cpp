@@ -1,0 +1,183 @@
+// Elements: the child list, reads along the parent chain, removal down the
+// tree, change notification, and the element factory.
+#include "ui/kernel/VZKernel_Element.h"
+
+#include "ui/kernel/VZKernel_ElementHub.h"
+
+namespace Vuzor
+{
+
+void* CElement::DUMMY_ELEMENTID = ID_NONE;
+
+CElement::CElement(const STypeInfo2* type, CAttributeMap* map, CElementHub& hub, void* const& id,
+                   std::uint32_t presentationID)
+    : m_pTypeInfo(type), m_ID(id), m_ulPresentationID(presentationID), m_pElementHub(&hub),
+      m_pAttributeMap(map)
+{
+}
+
+CElement::~CElement() = default;
+
+void CElement::AddChild(CElement* child)
+{
+    child->m_pNextSibling = nullptr;
+    CElement** link = &m_pFirstChild;
+    while (*link != nullptr)
+    {
+        link = &(*link)->m_pNextSibling;
+    }
+    *link = child;
+}
+
+void CElement::RemoveChild(CElement* child)
+{
+    for (CElement** link = &m_pFirstChild; *link != nullptr; link = &(*link)->m_pNextSibling)
+    {
+        if (*link == child)
+        {
+            *link = child->m_pNextSibling;
+            child->m_pNextSibling = nullptr;
+            return;
+        }
+    }
+}
+
+bool CElement::InsertChildBefore(CElement* child, CElement* before)
+{
+    if (m_pFirstChild == nullptr)
+    {
+        child->m_pNextSibling = nullptr;
+        m_pFirstChild = child;
+        return true;
+    }
+    for (CElement** link = &m_pFirstChild; *link != nullptr; link = &(*link)->m_pNextSibling)
+    {
+        if (*link == before)
+        {
+            child->m_pNextSibling = before;
+            *link = child;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CElement::Changed(std::uint32_t key)
+{
+    m_pElementHub->TriggerAttribute(*this, key);
+}
+
+std::uint32_t CElement::GetType(std::uint32_t key, EGraphType graph) const
+{
+    const std::uint32_t converted = TryConvertToIndex(key);
+    for (const CElement* e = this; e != nullptr; e = graph == GRAPH_SCENE ? e->m_pParent : nullptr)
+    {
+        const std::uint32_t code = e->m_pAttributeMap->GetType(converted);
+        if (code != VT_NONE)
+        {
+            return code;
+        }
+    }
+    return VT_NONE;
+}
+
+bool CElement::Has(std::uint32_t key, EGraphType graph, void*& owner) const
+{
+    const std::uint32_t converted = TryConvertToIndex(key);
+    for (const CElement* e = this; e != nullptr; e = graph == GRAPH_SCENE ? e->m_pParent : nullptr)
+    {
+        if (e->m_pAttributeMap->Has(converted))
+        {
+            owner = e->m_ID;
+            return true;
+        }
+    }
+    return false;
+}
+
+const TString& CElement::String(std::uint32_t key, const TString& d, EGraphType graph) const
+{
+    for (const CElement* e = this; e != nullptr; e = graph == GRAPH_SCENE ? e->m_pParent : nullptr)
+    {
+        bool found = false;
+        const TString& text = e->m_pAttributeMap->String(key, d, &found);
+        if (found)
+        {
+            return text;
+        }
+    }
+    return d;
+}
+
+void CElement::RemoveDown(CElement& element, std::uint32_t key, EGraphType graph)
+{
+    if (!element.m_pAttributeMap->Remove(key))
+    {
+        return; // below an element that held nothing, nothing is visited
+    }
+    element.Changed(key);
+    if (graph == GRAPH_NONE)
+    {
+        return;
+    }
+    for (CElement* child = element.m_pFirstChild; child != nullptr;)
+    {
+        CElement* next = child->m_pNextSibling;
+        RemoveDown(*child, key, graph);
+        child = next;
+    }
+}
+
+void CElement::Remove(std::uint32_t key, EGraphType graph)
+{
+    RemoveDown(*this, TryConvertToIndex(key), graph);
+}
+
+void CElement::Dirty(std::uint32_t key, EGraphType graph)
+{
+    const std::uint32_t converted = TryConvertToIndex(key);
+    for (CElement* e = this; e != nullptr; e = graph == GRAPH_SCENE ? e->m_pParent : nullptr)
+    {
+        e->Changed(converted);
+    }
+}
+
+void CElement::SetAttributeFrom(std::uint32_t key, std::uint32_t otherKey, CElement& other)
+{
+    const std::uint32_t converted = TryConvertToIndex(key);
+    if (m_pAttributeMap->Set(converted, other.TryConvertToIndex(otherKey), *other.m_pAttributeMap))
+    {
+        Changed(converted);
+    }
+}
+
+CElement* CElementFactory::Create(const std::uint64_t& typeID, CElementHub& hub, void* const& id,
+                                  std::uint32_t presentationID)
+{
+    CVariantHeap& heap = hub.GetVariantHeap();
+    switch (typeID)
+    {
+#define VZ_CREATE_ELEMENT(C, U, N, P)                                                                        \
+    case TYPEID_##U:                                                                                         \
+        return new ("CElement" #C, "VZElementFactory", "Create", __LINE__)                                   \
+            CElementImpl<CAttributeMap##C>(hub, heap, id, presentationID);
+        VZ_ELEMENT_TYPES(VZ_CREATE_ELEMENT)
+#undef VZ_CREATE_ELEMENT
+    default:
+        return nullptr;
+    }
+}
+
+CElement* CElementFactory::Create(const std::uint64_t& typeID, CElementHub& hub, CAttributeMap& values,
+                                  void* const& id, std::uint32_t presentationID)
+{
+    CElement* element = Create(typeID, hub, id, presentationID);
+    if (element != nullptr)
+    {
+        // Copy skips a map of an unrelated type (and the element's own).
+        element->GetAttributeMap().Copy(values);
+    }
+    return element;
+}
+
+} // namespace Vuzor

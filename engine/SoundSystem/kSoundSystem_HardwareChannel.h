@@ -103,6 +103,8 @@ public:
 
     // The wave playing or last played, to tell which bank it reads.
     const kSoundWave* getWave() const { return m_wave; }
+    // The voice playing it, null when none.
+    const pl::AxVoice* getVoice() const { return m_voice; }
 
 private:
     mutable pl::AxVoice* m_voice = nullptr;

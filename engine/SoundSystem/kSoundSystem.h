@@ -45,7 +45,8 @@ public:
 
     // The listeners of the 3-D model, one per split-screen player.
     void setListenerCount(unsigned long count);
-    void setListener(unsigned long index, const kVectorF3& position, const kVectorF3& forward, const kVectorF3& up);
+    void setListener(unsigned long index, const kVectorF3& position, const kVectorF3& forward,
+                     const kVectorF3& up);
 
     bool isInitialised() const { return m_initialised; }
 

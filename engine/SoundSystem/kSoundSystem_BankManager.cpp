@@ -41,8 +41,7 @@ void kBankManager::destroyBank(kSoundBank* bank, bool)
     delete bank;
 }
 
-template <class BANK>
-void kBankManager::load(Maps<BANK>& maps, const kTokenPath& path)
+template <class BANK> void kBankManager::load(Maps<BANK>& maps, const kTokenPath& path)
 {
     if (maps.pending.exists(path) || maps.byPath.exists(path))
         return;
@@ -70,15 +69,15 @@ bool kBankManager::loadSoundBank(const kTokenPath& path)
     return true;
 }
 
-template <class BANK>
-void kBankManager::unload(Maps<BANK>& maps, const kTokenPath& path)
+template <class BANK> void kBankManager::unload(Maps<BANK>& maps, const kTokenPath& path)
 {
     if (auto* loaded = maps.byPath.find(path); loaded != maps.byPath.end())
     {
         BANK* bank = loaded->data();
         maps.byPath.remove(loaded);
         // The name map may hold another bank of the same stored name.
-        if (auto* named = maps.byName.find(bank->getName()); named != maps.byName.end() && named->data() == bank)
+        if (auto* named = maps.byName.find(bank->getName());
+            named != maps.byName.end() && named->data() == bank)
             maps.byName.remove(named);
         destroyBank(bank, true);
     }
@@ -100,8 +99,7 @@ void kBankManager::unloadSoundBank(const kTokenPath& path)
     unload(m_sounds, path);
 }
 
-template <class BANK>
-void kBankManager::update(Maps<BANK>& maps)
+template <class BANK> void kBankManager::update(Maps<BANK>& maps)
 {
     for (auto* pair = maps.pending.begin(); pair != maps.pending.end(); ++pair)
     {

@@ -44,20 +44,16 @@ public:
     std::int32_t getPendingCount() const { return m_waves.pending.getCount() + m_sounds.pending.getCount(); }
 
 private:
-    template <class BANK>
-    struct Maps
+    template <class BANK> struct Maps
     {
         ktArrayMap<kTokenPath, BANK*> pending;
         ktArrayMap<kTokenPath, BANK*> byPath;
         ktArrayMap<kToken, BANK*> byName;
     };
 
-    template <class BANK>
-    void load(Maps<BANK>& maps, const kTokenPath& path);
-    template <class BANK>
-    void unload(Maps<BANK>& maps, const kTokenPath& path);
-    template <class BANK>
-    void update(Maps<BANK>& maps);
+    template <class BANK> void load(Maps<BANK>& maps, const kTokenPath& path);
+    template <class BANK> void unload(Maps<BANK>& maps, const kTokenPath& path);
+    template <class BANK> void update(Maps<BANK>& maps);
     void destroyBank(kWaveBank* bank, bool published);
     void destroyBank(kSoundBank* bank, bool published);
 

@@ -86,40 +86,32 @@ std::uint32_t kSoundVariation::getRandomNoRepeatSound()
     return picked;
 }
 
-bool kSoundCue::addSound(std::uint32_t index, const kToken& bank, float weight)
+bool kSoundChoice::add(std::uint32_t index, const kToken& bank, float weight)
 {
-    kWeightedSound entry;
+    kSoundReference entry;
     entry.index = index;
     entry.bank = bank;
     entry.weight = weight;
-    return m_sounds.add(entry);
+    return m_entries.add(entry);
+}
+
+const kSoundReference* kSoundChoice::pick()
+{
+    return m_entries.isEmpty() ? nullptr : &m_entries[static_cast<std::int32_t>(getVariedIndex())];
 }
 
 kSoundEffect* kSoundCue::getVariedSound()
 {
-    if (m_sounds.isEmpty())
-        return nullptr;
-    const kWeightedSound& entry = m_sounds[static_cast<std::int32_t>(getVariedIndex())];
+    const kSoundReference* entry = pick();
     kBankManager* banks = kBankManager::get();
-    return banks ? banks->getSoundEffect(entry.index, entry.bank) : nullptr;
-}
-
-bool kSoundTrack::addWave(std::uint32_t index, const kToken& waveBank, float weight)
-{
-    kWeightedWave entry;
-    entry.index = index;
-    entry.waveBank = waveBank;
-    entry.weight = weight;
-    return m_waves.add(entry);
+    return entry && banks ? banks->getSoundEffect(entry->index, entry->bank) : nullptr;
 }
 
 kSoundWave* kSoundTrack::getVariedWave()
 {
-    if (m_waves.isEmpty())
-        return nullptr;
-    const kWeightedWave& entry = m_waves[static_cast<std::int32_t>(getVariedIndex())];
+    const kSoundReference* entry = pick();
     kBankManager* banks = kBankManager::get();
-    return banks ? banks->getSoundWave(entry.index, entry.waveBank) : nullptr;
+    return entry && banks ? banks->getSoundWave(entry->index, entry->bank) : nullptr;
 }
 
 float kSoundTrack::getVariedStartTime() const

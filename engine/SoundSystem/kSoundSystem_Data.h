@@ -61,34 +61,49 @@ private:
     std::int32_t m_variationType = ORDERED;
 };
 
-class kSoundCue : public kSoundVariation
+// One candidate of a choice: the index of a sound (cues) or a wave (tracks)
+// in the bank of that name, with its weight in percent.
+struct kSoundReference
+{
+    std::uint32_t index = 0;
+    kToken bank;
+    float weight = 0.0f;
+};
+
+// A choice among references; cues choose sounds, tracks waves.
+class kSoundChoice : public kSoundVariation
 {
 public:
-    struct kWeightedSound
-    {
-        std::uint32_t index = 0;
-        kToken bank;
-        float weight = 0.0f;
-    };
+    bool add(std::uint32_t index, const kToken& bank, float weight);
+    std::uint32_t getCount() const override { return static_cast<std::uint32_t>(m_entries.getCount()); }
+    float getWeight(std::uint32_t i) const override { return m_entries[static_cast<std::int32_t>(i)].weight; }
+    const kSoundReference& getEntry(std::uint32_t i) const { return m_entries[static_cast<std::int32_t>(i)]; }
 
-    bool addSound(std::uint32_t index, const kToken& bank, float weight);
+protected:
+    // The varied pick, or null when there are no candidates.
+    const kSoundReference* pick();
+
+private:
+    ktArray<kSoundReference> m_entries;
+};
+
+class kSoundCue : public kSoundChoice
+{
+public:
+    bool addSound(std::uint32_t index, const kToken& bank, float weight) { return add(index, bank, weight); }
     // One of the candidates, or null when there are none or the chosen one's
     // bank is not loaded.
     kSoundEffect* getVariedSound();
-
-    std::uint32_t getCount() const override { return static_cast<std::uint32_t>(m_sounds.getCount()); }
-    float getWeight(std::uint32_t i) const override { return m_sounds[static_cast<std::int32_t>(i)].weight; }
-    const kWeightedSound& getSound(std::uint32_t i) const { return m_sounds[static_cast<std::int32_t>(i)]; }
+    const kSoundReference& getSound(std::uint32_t i) const { return getEntry(i); }
 
     const kToken& getName() const { return m_name; }
     void setName(const kToken& name) { m_name = name; }
 
 private:
     kToken m_name;
-    ktArray<kWeightedSound> m_sounds;
 };
 
-class kSoundTrack : public kSoundVariation
+class kSoundTrack : public kSoundChoice
 {
 public:
     enum : std::int32_t
@@ -98,26 +113,19 @@ public:
         REPLAY_TRACK = 2,
     };
 
-    struct kWeightedWave
+    bool addWave(std::uint32_t index, const kToken& waveBank, float weight)
     {
-        std::uint32_t index = 0;
-        kToken waveBank;
-        float weight = 0.0f;
-    };
-
-    bool addWave(std::uint32_t index, const kToken& waveBank, float weight);
+        return add(index, waveBank, weight);
+    }
     // One of the candidates, or null when there are none or the chosen one's
     // wave bank is not loaded.
     kSoundWave* getVariedWave();
+    const kSoundReference& getWave(std::uint32_t i) const { return getEntry(i); }
 
     float getVariedStartTime() const;
     float getVariedVolume() const;
     // Drawn uniformly in octaves between the low and high ratios.
     float getVariedPitch() const;
-
-    std::uint32_t getCount() const override { return static_cast<std::uint32_t>(m_waves.getCount()); }
-    float getWeight(std::uint32_t i) const override { return m_waves[static_cast<std::int32_t>(i)].weight; }
-    const kWeightedWave& getWave(std::uint32_t i) const { return m_waves[static_cast<std::int32_t>(i)]; }
 
     float startTime = 0.0f;
     // Not negative: the track ends this long after it was set up.
@@ -128,9 +136,6 @@ public:
     std::int32_t loopCount = -1;
     float volumeVariationLow = 0.0f, volumeVariationHigh = 0.0f;
     float pitchVariationLow = 1.0f, pitchVariationHigh = 1.0f;
-
-private:
-    ktArray<kWeightedWave> m_waves;
 };
 
 class kSoundEffect

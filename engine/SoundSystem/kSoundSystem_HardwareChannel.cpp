@@ -112,7 +112,8 @@ bool kHardwareChannelWii::prepare(const kQueuedSound& request)
     m_wave = request.wave;
     if (!manager || !request.wave)
         return false;
-    m_voice = manager->createVoice(this, *request.wave, kHardwareManagerWii::CHANNEL_PRIORITY, request.loop != 0.0f);
+    m_voice = manager->createVoice(this, *request.wave, kHardwareManagerWii::CHANNEL_PRIORITY,
+                                   request.loop != 0.0f);
     if (!m_voice)
         return false;
     m_voiceIndex = m_voice->index;
@@ -158,8 +159,9 @@ void kHardwareChannelWii::updateParameters(float volume, float pitch)
         return;
     kHardwareManagerWii* manager = platform();
     const float rate = static_cast<float>(m_sampleRate) * pitch;
-    pl::axSetVoiceSrcType(m_voice, static_cast<std::uint32_t>(rate) == pl::AX_SAMPLE_RATE ? pl::AX_SRC_NONE
-                                                                                          : pl::AX_SRC_LINEAR);
+    pl::axSetVoiceSrcType(m_voice, static_cast<std::uint32_t>(rate) == pl::AX_SAMPLE_RATE
+                                       ? pl::AX_SRC_NONE
+                                       : pl::AX_SRC_LINEAR);
     pl::axSetVoiceSrcRatio(m_voice, rate / 32000.0f);
 
     const float gain = std::pow(10.0f, 0.05f * volume);

@@ -115,7 +115,8 @@ void kHardwareManagerBase::onWaveBankUnload(kWaveBank& bank)
     const kSoundWave* last = bank.getWave(count - 1);
     auto inBank = [&](const kSoundWave* wave) { return wave && wave >= first && wave <= last; };
     for (kHardwareChannelWii* channel : m_usedChannels)
-        if (inBank(channel->getWave()) || (channel->getQueueLength() > 0 && inBank(channel->getQueuedSound().wave)))
+        if (inBank(channel->getWave()) ||
+            (channel->getQueueLength() > 0 && inBank(channel->getQueuedSound().wave)))
             channel->clearQueue();
 }
 
@@ -136,8 +137,8 @@ bool kHardwareManagerBase::setListenerCount(std::uint32_t count)
     return m_listeners.setCount(static_cast<std::int32_t>(count));
 }
 
-void kHardwareManagerBase::setListener(std::uint32_t index, const kVectorF3& position, const kVectorF3& forward,
-                                       const kVectorF3& up)
+void kHardwareManagerBase::setListener(std::uint32_t index, const kVectorF3& position,
+                                       const kVectorF3& forward, const kVectorF3& up)
 {
     if (index >= getListenerCount())
         return;
@@ -251,7 +252,8 @@ void kHardwareManagerBase::calculate3d(float volume, const kVectorF3& position, 
         {
             // No weight at all (a source at the listener with speakers
             // that all face away): share the level evenly.
-            const float g = sum > 0.0f ? attenuation * weights[i] / sum : attenuation / static_cast<float>(speakers);
+            const float g =
+                sum > 0.0f ? attenuation * weights[i] / sum : attenuation / static_cast<float>(speakers);
             float value = g;
             if (!linear)
                 value = g < kMath::K_EPSILON ? SILENT_DB : std::fmax(SILENT_DB, std::log(g) * decibelsPerLn);
@@ -305,8 +307,8 @@ bool kHardwareManagerWii::initialise()
     return kHardwareManagerBase::initialise();
 }
 
-pl::AxVoice* kHardwareManagerWii::createVoice(const void* owner, const kSoundWave& wave, std::uint32_t priority,
-                                              bool loop)
+pl::AxVoice* kHardwareManagerWii::createVoice(const void* owner, const kSoundWave& wave,
+                                              std::uint32_t priority, bool loop)
 {
     if (!wave.isPlayable())
         return nullptr;

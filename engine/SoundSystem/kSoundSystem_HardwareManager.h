@@ -85,7 +85,10 @@ public:
     kHardwareChannelWii* acquireHardwareChannel();
     // Stops the channel's voice and pools it again.
     void returnHardwareChannel(kHardwareChannelWii& channel);
-    std::uint32_t getFreeChannelCount() const { return static_cast<std::uint32_t>(m_freeChannels.getCount()); }
+    std::uint32_t getFreeChannelCount() const
+    {
+        return static_cast<std::uint32_t>(m_freeChannels.getCount());
+    }
     const ktArray<kHardwareChannelWii*>& getUsedChannels() const { return m_usedChannels; }
 
     void init3d();

@@ -44,8 +44,8 @@ struct kSoundBank::Reader
         if (kSoundBytes::within(offset, length, size))
             return true;
         char cause[128];
-        kSystem::snprintf(cause, sizeof cause, "%s (%llu bytes) runs past the end of the file (%lu bytes)", what,
-                          static_cast<unsigned long long>(length), size);
+        kSystem::snprintf(cause, sizeof cause, "%s (%llu bytes) runs past the end of the file (%lu bytes)",
+                          what, static_cast<unsigned long long>(length), size);
         return bank.reject(static_cast<unsigned long>(offset), cause);
     }
 
@@ -149,7 +149,8 @@ bool kSoundBank::parseFile(const unsigned char* data, unsigned long size)
 
     const std::uint32_t sounds = le16(data + 28);
     const std::uint32_t cues = le16(data + 30);
-    if (!in.need(HEADER_SIZE, std::uint64_t(CUE_RECORD_SIZE) * cues + std::uint64_t(SOUND_RECORD_SIZE) * sounds,
+    if (!in.need(HEADER_SIZE,
+                 std::uint64_t(CUE_RECORD_SIZE) * cues + std::uint64_t(SOUND_RECORD_SIZE) * sounds,
                  "the cue and sound records"))
         return false;
     std::uint32_t offset = HEADER_SIZE;
@@ -181,51 +182,38 @@ bool kSoundBank::parseCues(Reader& in, std::uint32_t& offset)
             if (!cue.addSound(sound, m_name, 100.0f))
                 return reject(at, "out of memory for a cue");
         }
-        else if (le32(record + 8) != 0xFFFFFFFFu && !parseCuePlayProperty(in, cue, le32(record + 8)))
+        else if (le32(record + 8) != 0xFFFFFFFFu && !parseVariationTable(in, cue, le32(record + 8), false))
             return false;
         m_cueMap.insert(cue.getName(), &cue);
     }
     return true;
 }
 
-bool kSoundBank::parseCuePlayProperty(Reader& in, kSoundCue& cue, std::uint32_t offset)
+bool kSoundBank::parseVariationTable(Reader& in, kSoundChoice& choice, std::uint32_t offset, bool waves)
 {
-    if (!in.need(offset, VARIATION_HEADER_SIZE, "a cue's variation table"))
+    if (!in.need(offset, VARIATION_HEADER_SIZE, "a variation table"))
         return false;
     const std::uint32_t count = in.data[offset];
-    cue.setVariationType(convertVariationType(in.data[offset + 1]));
+    choice.setVariationType(convertVariationType(in.data[offset + 1]));
     if (!in.need(offset + VARIATION_HEADER_SIZE, std::uint64_t(count) * VARIATION_ENTRY_SIZE,
-                 "a cue's variation entries"))
-        return false;
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        const unsigned char* entry = in.data + offset + VARIATION_HEADER_SIZE + i * VARIATION_ENTRY_SIZE;
-        const float weight = static_cast<float>(le16(entry + 6) - le16(entry + 4)) / 100.0f;
-        if (!cue.addSound(le32(entry), m_name, weight))
-            return reject(offset, "out of memory for a cue");
-    }
-    return true;
-}
-
-bool kSoundBank::parsePlayProperty(Reader& in, kSoundTrack& track, std::uint32_t offset)
-{
-    if (!in.need(offset, VARIATION_HEADER_SIZE, "a track's variation table"))
-        return false;
-    const std::uint32_t count = in.data[offset];
-    track.setVariationType(convertVariationType(in.data[offset + 1]));
-    if (!in.need(offset + VARIATION_HEADER_SIZE, std::uint64_t(count) * VARIATION_ENTRY_SIZE,
-                 "a track's variation entries"))
+                 "a variation table's entries"))
         return false;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const std::uint32_t at = offset + VARIATION_HEADER_SIZE + i * VARIATION_ENTRY_SIZE;
         const unsigned char* entry = in.data + at;
-        kToken waveBank;
-        if (!in.bankName(le16(entry + 2), at, waveBank))
-            return false;
+        // Cues: u32 sound of this bank; tracks: u16 wave, u16 wave-bank index.
+        std::uint32_t index = le32(entry);
+        kToken bank = m_name;
+        if (waves)
+        {
+            index = le16(entry);
+            if (!in.bankName(le16(entry + 2), at, bank))
+                return false;
+        }
         const float weight = static_cast<float>(le16(entry + 6) - le16(entry + 4)) / 100.0f;
-        if (!track.addWave(le16(entry), waveBank, weight))
-            return reject(at, "out of memory for a track");
+        if (!choice.add(index, bank, weight))
+            return reject(at, "out of memory for a variation table");
     }
     return true;
 }
@@ -287,7 +275,7 @@ bool kSoundBank::parseSounds(Reader& in, std::uint32_t offset)
         else if (flags & SOUND_VARIED_TRACK)
         {
             kSoundTrack& track = m_tracks[nextTrack++];
-            if (!parsePlayProperty(in, track, le32(record)) || !sound.tracks.add(&track))
+            if (!parseVariationTable(in, track, le32(record), true) || !sound.tracks.add(&track))
                 return false;
         }
         else
@@ -299,12 +287,12 @@ bool kSoundBank::parseSounds(Reader& in, std::uint32_t offset)
             for (std::uint32_t t = 0; t < tracks; ++t, property += 4)
             {
                 kSoundTrack& track = m_tracks[nextTrack++];
-                if (!parseSoundTrackEvents(in, track, le32(in.data + property)) ||
-                    !sound.tracks.add(&track))
+                if (!parseSoundTrackEvents(in, track, le32(in.data + property)) || !sound.tracks.add(&track))
                     return false;
             }
         }
-        sound.parameters = (flags & SOUND_HAS_3D) ? &m_3dParameters[le16(record + 12)] : &s_default3dParameters;
+        sound.parameters =
+            (flags & SOUND_HAS_3D) ? &m_3dParameters[le16(record + 12)] : &s_default3dParameters;
         const std::uint32_t levels = le32(record + 4);
         sound.volume = -0.16f * static_cast<float>(levels & 0x1FF);
         sound.pitch = pitchRatio(static_cast<std::int16_t>(levels >> 16));
@@ -366,7 +354,7 @@ bool kSoundBank::parseSoundTrackEvents(Reader& in, kSoundTrack& track, std::uint
             }
             if (body[1] & PLAY_FROM_TABLE)
             {
-                if (!parsePlayProperty(in, track, le32(body + 4)))
+                if (!parseVariationTable(in, track, le32(body + 4), true))
                     return false;
             }
             else
@@ -381,8 +369,10 @@ bool kSoundBank::parseSoundTrackEvents(Reader& in, kSoundTrack& track, std::uint
             {
                 track.pitchVariationLow = pitchRatio(static_cast<std::int16_t>(le16(body + 8)));
                 track.pitchVariationHigh = pitchRatio(static_cast<std::int16_t>(le16(body + 10)));
-                track.volumeVariationLow = static_cast<float>(static_cast<std::int16_t>(le16(body + 12))) / 100.0f;
-                track.volumeVariationHigh = static_cast<float>(static_cast<std::int16_t>(le16(body + 14))) / 100.0f;
+                track.volumeVariationLow =
+                    static_cast<float>(static_cast<std::int16_t>(le16(body + 12))) / 100.0f;
+                track.volumeVariationHigh =
+                    static_cast<float>(static_cast<std::int16_t>(le16(body + 14))) / 100.0f;
                 track.startTimeVariation = static_cast<float>(le16(body + 16)) / 1000.0f;
             }
         }

@@ -47,9 +47,9 @@ private:
 
     void clear();
     bool parseCues(Reader& in, std::uint32_t& offset);
-    bool parseCuePlayProperty(Reader& in, kSoundCue& cue, std::uint32_t offset);
     bool parseSounds(Reader& in, std::uint32_t offset);
-    bool parsePlayProperty(Reader& in, kSoundTrack& track, std::uint32_t offset);
+    // A cue's (sounds of this bank) or a track's (waves) variation table.
+    bool parseVariationTable(Reader& in, kSoundChoice& choice, std::uint32_t offset, bool waves);
     bool parseSoundTrackEvents(Reader& in, kSoundTrack& track, std::uint32_t property);
 
     ktArray<kSoundCue> m_cues;

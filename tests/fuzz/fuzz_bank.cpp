@@ -24,7 +24,7 @@ std::uint32_t walk(kSoundBank& bank)
         sum += static_cast<std::uint32_t>(sound->parameters->rolloff);
         for (kSoundTrack* track : sound->tracks)
             for (std::uint32_t w = 0; w < track->getCount(); ++w)
-                sum += track->getWave(w).index + static_cast<std::uint32_t>(track->getWave(w).waveBank.length());
+                sum += track->getWave(w).index + static_cast<std::uint32_t>(track->getWave(w).bank.length());
     }
     return sum;
 }

@@ -83,7 +83,7 @@ struct Out
 // Coefficient pairs (signed 5.11) the encoder chooses among per frame: no
 // prediction, holding the last sample, and second-order predictors of
 // increasing smoothness.
-constexpr std::int16_t COEFFICIENTS[8][2] = {{0, 0},       {2048, 0},     {4096, -2048}, {3584, -1536},
+constexpr std::int16_t COEFFICIENTS[8][2] = {{0, 0},        {2048, 0},    {4096, -2048}, {3584, -1536},
                                              {3072, -1024}, {2560, -640}, {1024, 0},     {3840, -1920}};
 constexpr std::uint32_t FRAME_SAMPLES = 14;
 constexpr std::uint32_t FRAME_BYTES = 8;
@@ -143,7 +143,8 @@ std::vector<std::uint8_t> encodeAdpcm(const std::vector<std::int16_t>& samples, 
                 int codes[FRAME_SAMPLES] = {};
                 for (std::uint32_t k = 0; k < n; ++k)
                 {
-                    const std::int64_t prediction = COEFFICIENTS[pair][0] * a + COEFFICIENTS[pair][1] * b + 1024;
+                    const std::int64_t prediction =
+                        COEFFICIENTS[pair][0] * a + COEFFICIENTS[pair][1] * b + 1024;
                     const double step = static_cast<double>(2048LL << scale);
                     int code = static_cast<int>(
                         std::lround((static_cast<double>(samples[first + k]) * 2048.0 - prediction) / step));
@@ -369,7 +370,8 @@ std::vector<std::uint8_t> writeSoundBank(const SoundBank& bank)
             out.bytes[record + 8] = static_cast<std::uint8_t>(sound.tracks.size());
         }
         out.putLe32(record + 4, static_cast<std::uint32_t>(sound.volume & 0x1FF) |
-                                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(sound.pitch)) << 16);
+                                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(sound.pitch))
+                                        << 16);
         out.bytes[record + 11] = flags;
         if (sound.block3d >= 0)
             out.putLe16(record + 12, static_cast<std::uint16_t>(sound.block3d));

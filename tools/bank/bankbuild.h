@@ -22,9 +22,9 @@ constexpr std::uint8_t VARIATION_NO_REPEAT = 0x00;
 
 struct TableEntry
 {
-    std::uint32_t index = 0;   // sound index (cues) or wave index (tracks)
-    std::uint16_t bank = 0;    // tracks: index into the wave-bank names
-    std::uint16_t lower = 0;   // weight = (upper - lower) / 100 percent
+    std::uint32_t index = 0; // sound index (cues) or wave index (tracks)
+    std::uint16_t bank = 0;  // tracks: index into the wave-bank names
+    std::uint16_t lower = 0; // weight = (upper - lower) / 100 percent
     std::uint16_t upper = 10000;
 };
 
@@ -80,20 +80,20 @@ struct Track
 
 enum SoundKind
 {
-    SOUND_SIMPLE,     // one wave
-    SOUND_TABLE,      // one track from a variation table
-    SOUND_TRACKS,     // tracks of events
+    SOUND_SIMPLE, // one wave
+    SOUND_TABLE,  // one track from a variation table
+    SOUND_TRACKS, // tracks of events
 };
 
 struct Sound
 {
     SoundKind kind = SOUND_SIMPLE;
     std::uint16_t wave = 0, bank = 0; // simple
-    Table table;                       // table
-    std::vector<Track> tracks;         // tracks
-    std::uint16_t volume = 0;          // -0.16 dB steps, 0..511
-    std::int16_t pitch = 0;            // 1/4096 octave
-    std::int32_t block3d = -1;         // index of a 3-D block, -1 none
+    Table table;                      // table
+    std::vector<Track> tracks;        // tracks
+    std::uint16_t volume = 0;         // -0.16 dB steps, 0..511
+    std::int16_t pitch = 0;           // 1/4096 octave
+    std::int32_t block3d = -1;        // index of a 3-D block, -1 none
 };
 
 struct Block3d

@@ -56,7 +56,8 @@ struct Banks : assettest::AssetFixture
                disctest::file("SOUND/ZED.XSB", soundBank("ZED", "SHOT", "WAVES")),
                disctest::file("SOUND/ABC.XSB", soundBank("ABC", "SHOT", "WAVES")),
                disctest::file("SOUND/FXCOPY.XSB", soundBank("FX", "OTHER", "WAVES")),
-               disctest::file("SOUND/BROKEN.XSB", broken), disctest::file("SOUND/WAVES.XWB", waveBank("WAVES"))});
+               disctest::file("SOUND/BROKEN.XSB", broken),
+               disctest::file("SOUND/WAVES.XWB", waveBank("WAVES"))});
         ASSERT_TRUE(kBankManager::create(*kMemorySystem::get().getDefaultHeap()));
         banks = kBankManager::get();
     }
@@ -81,7 +82,8 @@ TEST_F(Banks, LoadedBanksAreFoundByPathAndByStoredName)
 {
     banks->loadSoundBank(kTokenPath("SOUND/FX.XSB"));
     banks->loadWaveBank(kTokenPath("SOUND/WAVES.XWB"));
-    EXPECT_EQ(banks->getSoundBank(kTokenPath("SOUND/FX.XSB")), nullptr) << "not before an update finds it loaded";
+    EXPECT_EQ(banks->getSoundBank(kTokenPath("SOUND/FX.XSB")), nullptr)
+        << "not before an update finds it loaded";
     EXPECT_EQ(banks->getSoundCue(kToken("SHOT")), nullptr);
     settle();
 
@@ -141,7 +143,8 @@ TEST_F(Banks, TheFirstBankByStoredNameAnswersForASharedCueOrName)
     banks->loadSoundBank(kTokenPath("SOUND/ABC.XSB"));
     banks->loadSoundBank(kTokenPath("SOUND/FX.XSB"));
     settle();
-    EXPECT_EQ(banks->getSoundCue(kToken("SHOT")), banks->getSoundBankByName(kToken("ABC"))->getCue(kToken("SHOT")))
+    EXPECT_EQ(banks->getSoundCue(kToken("SHOT")),
+              banks->getSoundBankByName(kToken("ABC"))->getCue(kToken("SHOT")))
         << "ABC sorts before FX and ZED";
 
     banks->loadSoundBank(kTokenPath("SOUND/FXCOPY.XSB"));
@@ -151,7 +154,8 @@ TEST_F(Banks, TheFirstBankByStoredNameAnswersForASharedCueOrName)
     EXPECT_NE(banks->getSoundBankByName(kToken("FX")), copy) << "the name keeps finding the first";
     EXPECT_EQ(banks->getSoundCue(kToken("OTHER")), nullptr);
     banks->unloadSoundBank(kTokenPath("SOUND/FXCOPY.XSB"));
-    EXPECT_NE(banks->getSoundBankByName(kToken("FX")), nullptr) << "unloading the copy leaves the first named";
+    EXPECT_NE(banks->getSoundBankByName(kToken("FX")), nullptr)
+        << "unloading the copy leaves the first named";
 }
 
 TEST_F(Banks, BanksThatFailAreDroppedAndMayBeTriedAgain)
@@ -169,7 +173,8 @@ TEST_F(Banks, BanksThatFailAreDroppedAndMayBeTriedAgain)
     settle();
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(banks->getSoundBank(kTokenPath("SOUND/BROKEN.XSB")), nullptr);
-    EXPECT_NE(printed.find("BROKEN.XSB: offset 4: unsupported sound-bank version"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("BROKEN.XSB: offset 4: unsupported sound-bank version"), std::string::npos)
+        << printed;
     EXPECT_NE(printed.find("MISSING.XWB"), std::string::npos) << printed;
 }
 

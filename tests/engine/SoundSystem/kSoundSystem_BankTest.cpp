@@ -91,7 +91,8 @@ SoundBank fullBank()
     s2.kind = SOUND_TRACKS;
     s2.block3d = 0;
     Track replayed;
-    replayed.events = {simpleEvent(EVENT_LOOP_START, 0, 2), play(500, 2, 0, 0), simpleEvent(EVENT_STOP, 1500)};
+    replayed.events = {simpleEvent(EVENT_LOOP_START, 0, 2), play(500, 2, 0, 0),
+                       simpleEvent(EVENT_STOP, 1500)};
     Track complex;
     Event c = play(250, 0, 0, 0xFFFF);
     c.type = EVENT_PLAY_COMPLEX;
@@ -187,7 +188,7 @@ TEST(SoundBank, SimpleAndTableSoundsHaveOneTrack)
     const kSoundTrack& simple = *s0->tracks[0];
     ASSERT_EQ(simple.getCount(), 1u);
     EXPECT_EQ(simple.getWave(0).index, 3u);
-    EXPECT_STREQ(simple.getWave(0).waveBank.str(), "MUSIC");
+    EXPECT_STREQ(simple.getWave(0).bank.str(), "MUSIC");
     EXPECT_FLOAT_EQ(simple.getWeight(0), 100.0f);
     EXPECT_EQ(simple.loopMode, kSoundTrack::PLAY_ONCE);
     EXPECT_FLOAT_EQ(simple.startTime, 0.0f);
@@ -202,8 +203,8 @@ TEST(SoundBank, SimpleAndTableSoundsHaveOneTrack)
     const kSoundTrack& table = *s1->tracks[0];
     EXPECT_EQ(table.getVariationType(), kSoundVariation::ORDERED);
     ASSERT_EQ(table.getCount(), 2u);
-    EXPECT_STREQ(table.getWave(0).waveBank.str(), "WAVES");
-    EXPECT_STREQ(table.getWave(1).waveBank.str(), "MUSIC");
+    EXPECT_STREQ(table.getWave(0).bank.str(), "WAVES");
+    EXPECT_STREQ(table.getWave(1).bank.str(), "MUSIC");
     EXPECT_FLOAT_EQ(table.getWeight(0), 50.0f);
 
     kSoundEffect* both = bank->getSound(3);
@@ -278,26 +279,40 @@ TEST(SoundBank, DamagedFilesAreRefusedWithTheOffsetAtFault)
         const char* error; // a part of the message
     } cases[] = {
         {"55 bytes", [](auto& b) { b.resize(55); }, "shorter than its 56-byte header"},
-        {"length one more than the file", [](auto& b) { putLe32(b, 20, static_cast<std::uint32_t>(b.size() + 1)); },
-         "offset 20:"},
+        {"length one more than the file",
+         [](auto& b) { putLe32(b, 20, static_cast<std::uint32_t>(b.size() + 1)); }, "offset 20:"},
         {"file one byte longer than its length", [](auto& b) { b.push_back(0); }, "offset 20:"},
         {"version 10", [](auto& b) { putLe16(b, 4, 10); }, "version"},
         {"magic", [](auto& b) { b[0] = 'X'; }, "magic"},
-        {"cue name past the end", [&](auto& b) { putLe32(b, cues + 4, 0x7FFFFFFF); }, "offset 2147483647: cue name"},
-        {"cue name without its end", [&](auto& b) { putLe32(b, cues + 4, static_cast<std::uint32_t>(b.size() - 1)); b.back() = 'A'; },
+        {"cue name past the end", [&](auto& b) { putLe32(b, cues + 4, 0x7FFFFFFF); },
+         "offset 2147483647: cue name"},
+        {"cue name without its end",
+         [&](auto& b)
+         {
+             putLe32(b, cues + 4, static_cast<std::uint32_t>(b.size() - 1));
+             b.back() = 'A';
+         },
          "cue name has no end"},
-        {"cue table past the end", [&](auto& b) { putLe32(b, cues + 20 + 8, static_cast<std::uint32_t>(b.size() - 2)); },
+        {"cue table past the end",
+         [&](auto& b) { putLe32(b, cues + 20 + 8, static_cast<std::uint32_t>(b.size() - 2)); },
          "variation table"},
-        {"cue table counting too many entries",
-         [&](auto& b) { b[getLe32(b, cues + 20 + 8)] = 255; }, "variation entries"},
+        {"cue table counting too many entries", [&](auto& b) { b[getLe32(b, cues + 20 + 8)] = 255; },
+         "variation table's entries"},
         {"more records than the file holds", [](auto& b) { putLe16(b, 30, 60000); }, "offset 56:"},
-        {"wave-bank index past the names", [&](auto& b) { putLe16(b, sounds + 2, 40000); }, "wave-bank index"},
+        {"wave-bank index past the names", [&](auto& b) { putLe16(b, sounds + 2, 40000); },
+         "wave-bank index"},
         {"3-D index past the blocks", [&](auto& b) { putLe16(b, sounds + 12, 9999); }, "3-D blocks"},
-        {"track properties past the end", [&](auto& b) { putLe32(b, sounds + 40, 0xFFFFFFF0u); }, "track properties"},
+        {"track properties past the end", [&](auto& b) { putLe32(b, sounds + 40, 0xFFFFFFF0u); },
+         "track properties"},
         {"events past the end",
-         [&](auto& b) { const std::uint32_t p = getLe32(b, sounds + 40); putLe32(b, p, 0xFFFFFF01u); },
+         [&](auto& b)
+         {
+             const std::uint32_t p = getLe32(b, sounds + 40);
+             putLe32(b, p, 0xFFFFFF01u);
+         },
          "track event"},
-        {"track table past the end", [&](auto& b) { putLe32(b, sounds + 20, 0xFFFFFFFFu); }, "variation table"},
+        {"track table past the end", [&](auto& b) { putLe32(b, sounds + 20, 0xFFFFFFFFu); },
+         "variation table"},
     };
     for (const Case& c : cases)
     {
@@ -321,7 +336,8 @@ TEST(SoundBank, EventTypesOutsideTheKnownOnesRefuseTheBank)
         const std::vector<std::uint8_t> bytes = writeSoundBank(desc);
         SoundBankPtr bank(new (*kMemorySystem::get().getDefaultHeap()) kSoundBank());
         EXPECT_FALSE(bank->parseFile(bytes.data(), bytes.size())) << "type " << int(type);
-        EXPECT_NE(std::string(bank->getError().c_str()).find("unsupported track event type"), std::string::npos);
+        EXPECT_NE(std::string(bank->getError().c_str()).find("unsupported track event type"),
+                  std::string::npos);
     }
 }
 
@@ -395,8 +411,8 @@ TEST(WaveBank, ShortOrInconsistentWavesAreUnplayable)
 {
     WaveBank desc;
     desc.name = "ODD";
-    desc.waves = {wave(WAVE_ADPCM, level(0, 28)), wave(WAVE_ADPCM, level(0, 28)), wave(WAVE_PCM16, level(0, 8)),
-                  wave(WAVE_PCM8, level(0, 8))};
+    desc.waves = {wave(WAVE_ADPCM, level(0, 28)), wave(WAVE_ADPCM, level(0, 28)),
+                  wave(WAVE_PCM16, level(0, 8)), wave(WAVE_PCM8, level(0, 8))};
     desc.waves[2].channels = 2;
     std::vector<std::uint8_t> bytes = writeWaveBank(desc);
     const std::uint32_t records = getLe32(bytes, 16);
@@ -429,8 +445,10 @@ TEST(WaveBank, DamagedFilesAreRefusedWithTheOffsetAtFault)
          "offset 8:"},
         {"records past the end", [](auto& b) { putLe32(b, getLe32(b, 8) + 4, 0x10000000); }, "offset 16:"},
         {"wave data region past the end", [](auto& b) { putLe32(b, 32, 0xFFFFFF00u); }, "offset 32:"},
-        {"wave data past the end", [](auto& b) { putLe32(b, getLe32(b, 16) + 8, 0x7FFFFFF0u); }, "wave's data"},
-        {"wave length past the end", [](auto& b) { putLe32(b, getLe32(b, 16) + 12, 0xFFFFFFFFu); }, "wave's data"},
+        {"wave data past the end", [](auto& b) { putLe32(b, getLe32(b, 16) + 8, 0x7FFFFFF0u); },
+         "wave's data"},
+        {"wave length past the end", [](auto& b) { putLe32(b, getLe32(b, 16) + 12, 0xFFFFFFFFu); },
+         "wave's data"},
     };
     const std::uint32_t remaining = kSoundWave::getRemainingWaveIds();
     for (const Case& c : cases)
@@ -506,8 +524,9 @@ sound tracks
 
     EXPECT_FALSE(buildFromText("soundbank FX\ncue\n", bytes, error));
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
-    EXPECT_TRUE(buildFromText("wavebank W\nwave pcm16 32000 level 100 8\nwave adpcm 22050 tone 440 9000 200 loop 14\n",
-                              bytes, error))
+    EXPECT_TRUE(buildFromText(
+        "wavebank W\nwave pcm16 32000 level 100 8\nwave adpcm 22050 tone 440 9000 200 loop 14\n", bytes,
+        error))
         << error;
     WaveBankPtr waves(soundtest::parsedWaveBank(bytes));
     EXPECT_EQ(waves->getWaveCount(), 2u);

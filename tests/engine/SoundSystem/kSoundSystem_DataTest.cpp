@@ -28,18 +28,18 @@ TEST(SoundVariation, WeightedRandomPicksTheFirstEntryWhoseRunningSumPassesTheThr
         std::uint32_t rand; // threshold = 100 x rand / 32767
         std::uint32_t expected;
     } cases[] = {
-        {{30, 30, 40}, 16383, 1}, // threshold 49.998: 30 no, 60 yes
-        {{30, 30, 40}, 0, 0},     // threshold 0: 30 > 0
-        {{30, 30, 40}, 32767, 2}, // threshold 100: never passed, the last entry
-        {{20, 30}, 16384, 1},     // threshold 50.0015: sum 50 never passes it
-        {{20, 30}, 32767, 1},
-        {{20, 30}, 6553, 0},      // threshold 19.999: 20 passes
+        {{30, 30, 40}, 16383, 1},                      // threshold 49.998: 30 no, 60 yes
+        {{30, 30, 40}, 0, 0},                          // threshold 0: 30 > 0
+        {{30, 30, 40}, 32767, 2},                      // threshold 100: never passed, the last entry
+        {{20, 30}, 16384, 1},                          // threshold 50.0015: sum 50 never passes it
+        {{20, 30}, 32767, 1},     {{20, 30}, 6553, 0}, // threshold 19.999: 20 passes
     };
     for (const Case& c : cases)
     {
         kSoundCue cue = cueOf(kSoundVariation::RANDOM, c.weights);
         soundtest::nextRandIs(c.rand);
-        EXPECT_EQ(cue.getVariedIndex(), c.expected) << "rand " << c.rand << ", " << c.weights.size() << " entries";
+        EXPECT_EQ(cue.getVariedIndex(), c.expected)
+            << "rand " << c.rand << ", " << c.weights.size() << " entries";
         EXPECT_EQ(cue.getLastIndex(), c.expected);
     }
 }

@@ -47,7 +47,21 @@ struct Hardware : ::testing::Test
         banks.push_back(soundtest::parsedWaveBank(writeWaveBank(desc)));
         return banks.back()->getWave(0);
     }
-    static Wave constant(WaveFormat format, std::int16_t value, std::uint32_t count, std::uint32_t rate = 32000)
+    // A channel from the pool with the wave queued to start now, after one
+    // update (with the capture on when asked).
+    kHardwareChannelWii* playing(kSoundWave* wave, float volumeDb = 0.0f, bool capture = false)
+    {
+        kHardwareChannelWii* channel = manager->acquireHardwareChannel();
+        channel->setVolumeBase(volumeDb);
+        kQueuedSound request;
+        request.wave = wave;
+        channel->queueSound(request);
+        pl::audioCaptureEnable(capture);
+        manager->startUpdate(0.01f);
+        return channel;
+    }
+    static Wave constant(WaveFormat format, std::int16_t value, std::uint32_t count,
+                         std::uint32_t rate = 32000)
     {
         Wave w;
         w.format = format;
@@ -103,8 +117,20 @@ TEST_F(Hardware, ThreeDimensionalGainsPerSpeaker)
          true,
          {0.8f, 0.8f}},
         {"volume 2 clamped to full", 1, {origin}, kVectorF3(10, 0, 0), 2.0f, true, {0.0f, 1.0f}},
-        {"decibels: -6, the silent side at -80", 1, {origin}, kVectorF3(10, 0, 0), -6.0f, false, {-80.0f, -6.0f}},
-        {"decibels: ahead, half is -6.02", 1, {origin}, kVectorF3(0, 10, 0), 0.0f, false, {-6.0206f, -6.0206f}},
+        {"decibels: -6, the silent side at -80",
+         1,
+         {origin},
+         kVectorF3(10, 0, 0),
+         -6.0f,
+         false,
+         {-80.0f, -6.0f}},
+        {"decibels: ahead, half is -6.02",
+         1,
+         {origin},
+         kVectorF3(0, 10, 0),
+         0.0f,
+         false,
+         {-6.0206f, -6.0206f}},
         {"listener turned to face +x: the source ahead of it is centred",
          1,
          {{kVectorF3(0, 0, 0), kVectorF3(1, 0, 0), up}},
@@ -118,8 +144,8 @@ TEST_F(Hardware, ThreeDimensionalGainsPerSpeaker)
         start(c.soundMode);
         ASSERT_TRUE(manager->setListenerCount(static_cast<std::uint32_t>(c.listeners.size())));
         for (std::size_t i = 0; i < c.listeners.size(); ++i)
-            manager->setListener(static_cast<std::uint32_t>(i), c.listeners[i].position, c.listeners[i].forward,
-                                 c.listeners[i].up);
+            manager->setListener(static_cast<std::uint32_t>(i), c.listeners[i].position,
+                                 c.listeners[i].forward, c.listeners[i].up);
         float gains[kHardwareManagerBase::MAX_SPEAKERS];
         for (float& g : gains)
             g = 12345.0f;
@@ -308,13 +334,8 @@ TEST_F(Hardware, PositionalChannelsMixThroughTheThreeDimensionalModel)
 TEST_F(Hardware, AQueuedWaveIsHeardAtItsLevelUntilItEnds)
 {
     start();
-    kHardwareChannelWii* channel = manager->acquireHardwareChannel();
-    kQueuedSound request;
-    request.wave = waveOf(constant(WAVE_PCM16, 16000, 960)); // ten audio frames
-    channel->setVolumeBase(-10.0f);
-    channel->queueSound(request);
-    pl::audioCaptureEnable(true);
-    manager->startUpdate(0.01f);
+    kHardwareChannelWii* channel =
+        playing(waveOf(constant(WAVE_PCM16, 16000, 960)), -10.0f, true); // ten frames
     pl::audioRunFrames(12);
     const std::vector<std::int16_t>& out = pl::audioCapture();
     ASSERT_EQ(out.size(), 2u * 12 * pl::AX_FRAME_SAMPLES);
@@ -333,19 +354,14 @@ TEST_F(Hardware, AdpcmAndEightBitWavesPlayAtTheirLevel)
     {
         Wave wave;
         std::int16_t heard; // at full level, once the encoder has settled
-        } cases[] = {
+    } cases[] = {
         {constant(WAVE_ADPCM, 12000, 1400), 12000},
         {constant(WAVE_ADPCM, -7777, 1400), -7777},
         {constant(WAVE_PCM8, 0x4000, 1400), 0x4000},
     };
     for (Case& c : cases)
     {
-        kHardwareChannelWii* channel = manager->acquireHardwareChannel();
-        kQueuedSound request;
-        request.wave = waveOf(c.wave);
-        channel->queueSound(request);
-        pl::audioCaptureEnable(true);
-        manager->startUpdate(0.01f);
+        kHardwareChannelWii* channel = playing(waveOf(c.wave), 0.0f, true);
         pl::audioRunFrames(16); // the end is seen by the frame after it
         const std::vector<std::int16_t>& out = pl::audioCapture();
         // From the third ADPCM frame of 14 samples to the end.
@@ -360,11 +376,7 @@ TEST_F(Hardware, AdpcmAndEightBitWavesPlayAtTheirLevel)
 TEST_F(Hardware, AVoiceStoppedBeforeTheNextFrameIsFreedUnheard)
 {
     start();
-    kHardwareChannelWii* channel = manager->acquireHardwareChannel();
-    kQueuedSound request;
-    request.wave = waveOf(constant(WAVE_PCM16, 16000, 3200));
-    channel->queueSound(request);
-    manager->startUpdate(0.01f);
+    kHardwareChannelWii* channel = playing(waveOf(constant(WAVE_PCM16, 16000, 3200)));
     const pl::AxVoice* voice = channel->getVoice();
     ASSERT_NE(voice, nullptr);
     const std::uint32_t index = voice->index;
@@ -406,11 +418,7 @@ TEST_F(Hardware, UnplayableWavesFinishAtOnce)
 TEST_F(Hardware, AVoiceTakenByAHigherPriorityIsForgotten)
 {
     start();
-    kHardwareChannelWii* channel = manager->acquireHardwareChannel();
-    kQueuedSound request;
-    request.wave = waveOf(constant(WAVE_PCM16, 100, 3200));
-    channel->queueSound(request);
-    manager->startUpdate(0.01f);
+    kHardwareChannelWii* channel = playing(waveOf(constant(WAVE_PCM16, 100, 3200)));
     ASSERT_NE(channel->getVoice(), nullptr);
     std::vector<pl::AxVoice*> taken;
     for (std::uint32_t i = 0; i < pl::AX_MAX_VOICES; ++i)

@@ -162,9 +162,10 @@ bool kSoundWave::isPlayable() const
                kSoundBytes::be32(data + 8) != 0;
     }
     // A voice plays one channel: interleaved frames would play as noise at
-    // the wrong speed.
+    // the wrong speed. 16-bit voices address whole samples.
     const std::uint32_t bytes = bitsPerSample == 16 ? 2u : 1u;
-    return channels == 1 && sampleRate != 0 && dataLength >= bytes;
+    const bool aligned = bytes == 1 || (reinterpret_cast<std::uintptr_t>(data) & 1) == 0;
+    return channels == 1 && sampleRate != 0 && dataLength >= bytes && aligned;
 }
 
 std::uint32_t kSoundWave::s_nextId = 0;

@@ -412,10 +412,12 @@ TEST(WaveBank, ShortOrInconsistentWavesAreUnplayable)
     WaveBank desc;
     desc.name = "ODD";
     desc.waves = {wave(WAVE_ADPCM, level(0, 28)), wave(WAVE_ADPCM, level(0, 28)),
-                  wave(WAVE_PCM16, level(0, 8)), wave(WAVE_PCM8, level(0, 8))};
+                  wave(WAVE_PCM16, level(0, 8)), wave(WAVE_PCM8, level(0, 8)), wave(WAVE_PCM16, level(0, 8))};
     desc.waves[2].channels = 2;
     std::vector<std::uint8_t> bytes = writeWaveBank(desc);
     const std::uint32_t records = getLe32(bytes, 16);
+    putLe32(bytes, records + 4 * 24 + 8, getLe32(bytes, records + 4 * 24 + 8) + 1); // odd: between samples
+    putLe32(bytes, records + 4 * 24 + 12, 6);
     putLe32(bytes, records + 12, 50); // data shorter than the 96-byte header
     const std::uint32_t second = getLe32(bytes, 32) + getLe32(bytes, records + 24 + 8);
     bytes[second + 20] = 0x7F; // end address far past the data
@@ -426,6 +428,7 @@ TEST(WaveBank, ShortOrInconsistentWavesAreUnplayable)
     EXPECT_FALSE(bank->getWave(2)->isPlayable()) << "a voice plays one channel";
     EXPECT_TRUE(bank->getWave(3)->isPlayable());
     EXPECT_NEAR(bank->getWave(3)->getTotalTime(), 8.0f / 32000.0f, 1e-8f);
+    EXPECT_FALSE(bank->getWave(4)->isPlayable()) << "16-bit samples at an odd address";
 }
 
 TEST(WaveBank, DamagedFilesAreRefusedWithTheOffsetAtFault)

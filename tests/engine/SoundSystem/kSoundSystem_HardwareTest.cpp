@@ -49,12 +49,14 @@ struct Hardware : ::testing::Test
     }
     // A channel from the pool with the wave queued to start now, after one
     // update (with the capture on when asked).
-    kHardwareChannelWii* playing(kSoundWave* wave, float volumeDb = 0.0f, bool capture = false)
+    kHardwareChannelWii* playing(kSoundWave* wave, float volumeDb = 0.0f, bool capture = false,
+                                 bool loop = false)
     {
         kHardwareChannelWii* channel = manager->acquireHardwareChannel();
         channel->setVolumeBase(volumeDb);
         kQueuedSound request;
         request.wave = wave;
+        request.loop = loop ? 1.0f : 0.0f;
         channel->queueSound(request);
         pl::audioCaptureEnable(capture);
         manager->startUpdate(0.01f);
@@ -243,6 +245,16 @@ TEST_F(Hardware, ChannelVolumeBecomesTheMixAndPitchTheRate)
     EXPECT_EQ(voice->srcType, pl::AX_SRC_NONE) << "32 kHz at pitch 1";
     EXPECT_EQ(voice->ve.currentVolume, pl::AX_UNITY);
 
+    // One hertz off the output rate is converted.
+    kHardwareChannelWii* offRate = manager->acquireHardwareChannel();
+    kQueuedSound other;
+    other.wave = waveOf(constant(WAVE_PCM16, 100, 320, 32001));
+    offRate->queueSound(other);
+    manager->startUpdate(0.01f);
+    ASSERT_NE(offRate->getVoice(), nullptr);
+    EXPECT_EQ(offRate->getVoice()->srcType, pl::AX_SRC_LINEAR);
+    manager->returnHardwareChannel(*offRate);
+
     struct Case
     {
         float base, modifier, master, pitch;
@@ -370,6 +382,28 @@ TEST_F(Hardware, AdpcmAndEightBitWavesPlayAtTheirLevel)
         EXPECT_EQ(out[2 * 1401], 0);
         EXPECT_TRUE(channel->hasFinished());
         manager->returnHardwareChannel(*channel);
+    }
+}
+
+// A looping request keeps the wave going from its loop start, with the
+// decoder state the header gives for that point.
+TEST_F(Hardware, LoopedWavesPlayOnFromTheirLoopStart)
+{
+    start();
+    for (WaveFormat format : {WAVE_ADPCM, WAVE_PCM16})
+    {
+        Wave w = constant(format, 9000, 700);
+        w.loop = true;
+        w.loopStart = 100;
+        kHardwareChannelWii* channel = playing(waveOf(w), 0.0f, true, true);
+        pl::audioRunFrames(30); // 2,880 samples: four times round
+        const std::vector<std::int16_t>& out = pl::audioCapture();
+        for (std::size_t i = 2 * 42; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 9000) << "format " << format << ", sample " << i / 2;
+        EXPECT_FALSE(channel->hasFinished());
+        manager->returnHardwareChannel(*channel);
+        pl::audioRunFrames(1);
+        EXPECT_TRUE(channel->hasFinished()) << "returned: its voice stopped and freed";
     }
 }
 

@@ -1,17 +1,109 @@
 #include "engine/SoundSystem/kSoundSystem.h"
 
-#include "platform/Audio/plAudio_Device.h"
+#include "engine/SoundSystem/kSoundSystem_BankManager.h"
+#include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
+
+namespace
+{
+constexpr unsigned long MANAGER_ALIGNMENT = 16;
+} // namespace
+
+kSoundSystem::kSoundSystem()
+{
+    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
+    if (!heap)
+        heap = kMemorySystem::get().getDefaultHeap();
+    ktSingleton<kHardwareManagerBase>::replace<kHardwareManagerWii>(*heap, MANAGER_ALIGNMENT);
+    kBankManager::create(*heap, MANAGER_ALIGNMENT);
+}
 
 kSoundSystem::~kSoundSystem()
 {
-    if (m_initialised)
-        pl::audioShutdown();
+    kBankManager::destroy();
+    kHardwareManagerBase::destroy();
 }
 
 bool kSoundSystem::initialise()
 {
-    m_initialised = pl::audioInitialise();
+    kHardwareManagerBase* hardware = kHardwareManagerBase::get();
+    m_initialised = hardware && kBankManager::get() && hardware->initialise();
     return m_initialised;
 }
 
-void kSoundSystem::tick(float) {}
+void kSoundSystem::tick(float seconds)
+{
+    kHardwareManagerBase* hardware = kHardwareManagerBase::get();
+    if (hardware)
+        hardware->startUpdate(seconds);
+    if (kBankManager* banks = kBankManager::get())
+        banks->update();
+    if (hardware)
+        hardware->endUpdate();
+}
+
+bool kSoundSystem::loadWaveBank(const kTokenPath& path)
+{
+    kBankManager* banks = kBankManager::get();
+    return banks && banks->loadWaveBank(path);
+}
+
+bool kSoundSystem::loadSoundBank(const kTokenPath& path)
+{
+    kBankManager* banks = kBankManager::get();
+    return banks && banks->loadSoundBank(path);
+}
+
+void kSoundSystem::unloadWaveBank(const kTokenPath& path)
+{
+    if (kBankManager* banks = kBankManager::get())
+        banks->unloadWaveBank(path);
+}
+
+void kSoundSystem::unloadSoundBank(const kTokenPath& path)
+{
+    if (kBankManager* banks = kBankManager::get())
+        banks->unloadSoundBank(path);
+}
+
+bool kSoundSystem::cueExists(const kToken& name) const
+{
+    const kBankManager* banks = kBankManager::get();
+    return banks && banks->getSoundCue(name);
+}
+
+float kSoundSystem::getMasterSoundVolume() const
+{
+    const kHardwareManagerBase* hardware = kHardwareManagerBase::get();
+    return hardware ? hardware->getMasterSoundVolume() : 0.0f;
+}
+
+float kSoundSystem::getMasterStreamVolume() const
+{
+    const kHardwareManagerBase* hardware = kHardwareManagerBase::get();
+    return hardware ? hardware->getMasterStreamVolume() : 0.0f;
+}
+
+void kSoundSystem::setMasterSoundVolume(float db)
+{
+    if (kHardwareManagerBase* hardware = kHardwareManagerBase::get())
+        hardware->setMasterSoundVolume(db);
+}
+
+void kSoundSystem::setMasterStreamVolume(float db)
+{
+    if (kHardwareManagerBase* hardware = kHardwareManagerBase::get())
+        hardware->setMasterStreamVolume(db);
+}
+
+void kSoundSystem::setListenerCount(unsigned long count)
+{
+    if (kHardwareManagerBase* hardware = kHardwareManagerBase::get())
+        hardware->setListenerCount(static_cast<std::uint32_t>(count));
+}
+
+void kSoundSystem::setListener(unsigned long index, const kVectorF3& position, const kVectorF3& forward,
+                               const kVectorF3& up)
+{
+    if (kHardwareManagerBase* hardware = kHardwareManagerBase::get())
+        hardware->setListener(static_cast<std::uint32_t>(index), position, forward, up);
+}

@@ -1,10 +1,17 @@
 #pragma once
 // The sound system: sound hardware, banks, sounds and streams. It gives
-// every world a component and is ticked once initialised.
-// Limitations: no banks, cues, voices or streams yet: only the master volumes are kept.
+// every world a component and is ticked once initialised. It owns the
+// hardware manager (voices, channels, listeners, master volumes) and the
+// bank manager (sound and wave banks), and forwards to them.
+// Limitations: no playing sounds, cues or streams yet: banks load and are
+// found, channels play queued waves, but nothing plays a cue.
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_TemporalSystem.h"
+#include "engine/Math/kMath_Vector.h"
 #include "engine/WorldSystem/kWorldSystem.h"
+
+class kToken;
+class kTokenPath;
 
 class kSoundSystem : public ktBaseSingletonSystem<kSoundSystem>,
                      public kABCWorldableSystem,
@@ -14,21 +21,35 @@ public:
     // Silence, in decibels.
     static constexpr float SILENT_DB = -80.0f;
 
-    kSoundSystem() = default;
+    kSoundSystem();
     ~kSoundSystem() override;
 
-    // Starts the sound hardware; answers whether it started.
+    // Starts the sound hardware and the channel pool; answers whether they
+    // started.
     bool initialise();
+    // Hardware channels, then finished bank loads.
     void tick(float seconds) override;
 
-    float getMasterSoundVolume() const { return m_masterSound; }
-    float getMasterStreamVolume() const { return m_masterStream; }
-    void setMasterSoundVolume(float db) { m_masterSound = db; }
-    void setMasterStreamVolume(float db) { m_masterStream = db; }
+    // Banks load asynchronously and become usable in a later tick.
+    bool loadWaveBank(const kTokenPath& path);
+    bool loadSoundBank(const kTokenPath& path);
+    void unloadWaveBank(const kTokenPath& path);
+    void unloadSoundBank(const kTokenPath& path);
+    bool cueExists(const kToken& name) const;
+
+    // Master volumes in decibels, at most 0.
+    float getMasterSoundVolume() const;
+    float getMasterStreamVolume() const;
+    void setMasterSoundVolume(float db);
+    void setMasterStreamVolume(float db);
+
+    // The listeners of the 3-D model, one per split-screen player.
+    void setListenerCount(unsigned long count);
+    void setListener(unsigned long index, const kVectorF3& position, const kVectorF3& forward,
+                     const kVectorF3& up);
+
     bool isInitialised() const { return m_initialised; }
 
 private:
-    float m_masterSound = 0.0f;
-    float m_masterStream = 0.0f;
     bool m_initialised = false;
 };

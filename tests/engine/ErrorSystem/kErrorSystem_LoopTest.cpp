@@ -171,8 +171,9 @@ TEST_F(LoopTest, SoundIsSilencedDuringTheLoopAndRestoredAfterIt)
         float before;
         float after;
     };
-    // Restored through amplitudes, never below silence.
-    const tCase cases[] = {{0.0f, 0.0f}, {-80.0f, -80.0f}, {-12.5f, -12.5f}, {6.0f, 6.0f}, {-100.0f, -80.0f}};
+    // Restored through amplitudes, never below silence; the sound system
+    // keeps master volumes at or below full level (+6 is stored as 0).
+    const tCase cases[] = {{0.0f, 0.0f}, {-80.0f, -80.0f}, {-12.5f, -12.5f}, {6.0f, 0.0f}, {-100.0f, -80.0f}};
     for (const tCase& c : cases)
     {
         SCOPED_TRACE(c.before);
@@ -189,7 +190,7 @@ TEST_F(LoopTest, SoundIsSilencedDuringTheLoopAndRestoredAfterIt)
             EXPECT_EQ(log.entries[i].streamDb, -80.0f);
         }
         EXPECT_NEAR(sound.getMasterSoundVolume(), c.after, 1e-4f);
-        const float streamAfter = c.before / 2.0f < -80.0f ? -80.0f : c.before / 2.0f;
+        const float streamAfter = c.before / 2.0f < -80.0f ? -80.0f : (c.before > 0.0f ? 0.0f : c.before / 2.0f);
         EXPECT_NEAR(sound.getMasterStreamVolume(), streamAfter, 1e-4f);
     }
     pl::discSetDriveStatusHook(nullptr, nullptr);

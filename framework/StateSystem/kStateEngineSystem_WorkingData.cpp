@@ -46,42 +46,69 @@ void kStateEngineWorkingData::performStateTransitioning()
 
 void kStateEngineWorkingData::resetStateSpecificData()
 {
-    m_events.clear();
-    m_itemUses.clear();
+    m_events.setCount(0);
+    m_itemUses.setCount(0);
     m_dirty = true;
     m_frameNumber = 0;
 }
 
+const kStateEngineWorkingData::tEvent* kStateEngineWorkingData::findEvent(const kToken& event) const
+{
+    for (const tEvent& entry : m_events)
+        if (entry.name == event)
+            return &entry;
+    return nullptr;
+}
+
 void kStateEngineWorkingData::recordEvent(const kToken& event)
 {
-    if (tEventRecord* record = m_events.get(event))
+    tEvent* entry = const_cast<tEvent*>(findEvent(event));
+    if (!entry)
     {
-        ++record->count;
-        record->frameStamp = m_frameNumber;
+        tEvent added;
+        added.name = event;
+        entry = m_events.add(added) ? &m_events.tail() : nullptr;
+    }
+    if (entry)
+    {
+        ++entry->record.count;
+        entry->record.frameStamp = m_frameNumber;
     }
     m_dirty = true;
 }
 
 std::int32_t kStateEngineWorkingData::eventOccurranceCount(const kToken& event) const
 {
-    auto it = m_events.find(event);
-    return it == m_events.end() ? 0 : it->data().count;
+    const tEvent* entry = findEvent(event);
+    return entry ? entry->record.count : 0;
 }
 
 std::int32_t kStateEngineWorkingData::getFrameStamp(const kToken& event) const
 {
-    auto it = m_events.find(event);
-    return it == m_events.end() ? -1 : it->data().frameStamp;
+    const tEvent* entry = findEvent(event);
+    return entry ? entry->record.frameStamp : -1;
 }
 
 void kStateEngineWorkingData::recordActionStateItemUsed(const kStateItem* item)
 {
-    if (std::int32_t* uses = m_itemUses.get(item))
-        ++*uses;
+    for (tItemUse& entry : m_itemUses)
+    {
+        if (entry.item == item)
+        {
+            ++entry.uses;
+            return;
+        }
+    }
+    tItemUse added;
+    added.item = item;
+    added.uses = 1;
+    m_itemUses.add(added);
 }
 
 std::int32_t kStateEngineWorkingData::actionStateItemUsageCount(const kStateItem* item) const
 {
-    auto it = m_itemUses.find(item);
-    return it == m_itemUses.end() ? 0 : it->data();
+    for (const tItemUse& entry : m_itemUses)
+        if (entry.item == item)
+            return entry.uses;
+    return 0;
 }

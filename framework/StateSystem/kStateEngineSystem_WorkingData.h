@@ -16,7 +16,7 @@
 #include "engine/Foundation/kFoundation_Variant.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
-#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
 
 class kState;
 class kStateItem;
@@ -179,6 +179,21 @@ private:
     tTable<kToken> m_tokens;
     tTable<bool> m_bools;
     bool m_dirty = false;
-    ktHashMap<kToken, tEventRecord, 0, 31, 32> m_events;
-    ktHashMap<const kStateItem*, std::int32_t, 0, 31, 32> m_itemUses;
+    // A state sees a handful of distinct events and items, and both lists
+    // are emptied at every change of state: short arrays searched in order
+    // keep their blocks from state to state, where hash maps would give
+    // their pages back and take them again on every entry.
+    struct tEvent
+    {
+        kToken name;
+        tEventRecord record;
+    };
+    struct tItemUse
+    {
+        const kStateItem* item = nullptr;
+        std::int32_t uses = 0;
+    };
+    const tEvent* findEvent(const kToken& event) const;
+    ktArray<tEvent> m_events;
+    ktArray<tItemUse> m_itemUses;
 };

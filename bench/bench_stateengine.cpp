@@ -20,7 +20,8 @@ constexpr int ENGINES = 500;
 const char* const FILE_TEXT =
     "<StateEngine><Data><Variables><Variable name=\"hp\" type=\"int\" internalPermissions=\"all\" "
     "defaultValue=\"100\"/></Variables></Data><States defaultState=\"Idle\">"
-    "<State name=\"Idle\" type=\"classic\"><EventBasedActions><Action ifEvent=\"poke\" sendMessage=\"poked()\"/>"
+    "<State name=\"Idle\" type=\"classic\"><EventBasedActions><Action ifEvent=\"poke\" "
+    "sendMessage=\"poked()\"/>"
     "</EventBasedActions><StateTransitions><StateTransition ifEvent=\"hit\" transitionTo=\"Hurt\"/>"
     "</StateTransitions></State>"
     "<State name=\"Hurt\" type=\"classic\"><OnEnterActions><Action setVariable=\"hp = (hp + -1)\" "

@@ -113,7 +113,8 @@ void kStateEngineSystem::unloadStateEngine(const kStateEngineCommonData& data)
     }
 }
 
-kStateEngine* kStateEngineSystem::createStateEngine(const kStateEngineCommonData& data, kiStateEngineOwner& owner)
+kStateEngine* kStateEngineSystem::createStateEngine(const kStateEngineCommonData& data,
+                                                    kiStateEngineOwner& owner)
 {
     kStateEngine* engine = new (*kMemorySystem::get().whatHeap(this)) kStateEngine(data, owner);
     if (engine && !engine->isUsable())

@@ -9,8 +9,7 @@ namespace
 {
 using L = kExpressionLexer;
 using namespace kStateItemAnimationActionNameResolution;
-template <class T>
-using tProperty = kiPlayAnimationProperty<T>;
+template <class T> using tProperty = kiPlayAnimationProperty<T>;
 
 kString withNumber(const char* before, std::int32_t number, const char* after)
 {
@@ -19,15 +18,7 @@ kString withNumber(const char* before, std::int32_t number, const char* after)
     return text;
 }
 
-void reportRest(kLexer& lexer, std::int32_t restId, kRuleOfficer& officer, const kString& message)
-{
-    lexer.checkToken(restId);
-    officer.addErrorOutput(kString("Unparsable part of the string is ") + lexer.getLastMatch());
-    officer.addErrorOutput(message);
-}
-
-template <class T>
-bool cloneProperty(const tProperty<T>* from, tProperty<T>*& into)
+template <class T> bool cloneProperty(const tProperty<T>* from, tProperty<T>*& into)
 {
     if (!from)
         return true;
@@ -41,14 +32,7 @@ bool cloneProperty(const tProperty<T>* from, tProperty<T>*& into)
 kStateItemMessageAction::~kStateItemMessageAction()
 {
     for (tStoredMessage& message : m_messages)
-        destroyArguments(message.arguments);
-}
-
-void kStateItemMessageAction::destroyArguments(ktArray<kTypeLessExpression*>& arguments)
-{
-    for (kTypeLessExpression* argument : arguments)
-        delete argument;
-    arguments.clear();
+        kStateItemDestroyAll(message.arguments);
 }
 
 kStateItemAction* kStateItemMessageAction::clone() const
@@ -60,20 +44,9 @@ kStateItemAction* kStateItemMessageAction::clone() const
     {
         tStoredMessage stored;
         stored.name = message.name;
-        bool ok = true;
-        for (const kTypeLessExpression* argument : message.arguments)
+        if (!kStateItemCloneAll(message.arguments, stored.arguments) || !copy->m_messages.add(stored))
         {
-            kTypeLessExpression* argumentCopy = argument->clone();
-            if (!argumentCopy || !stored.arguments.add(argumentCopy))
-            {
-                delete argumentCopy;
-                ok = false;
-                break;
-            }
-        }
-        if (!ok || !copy->m_messages.add(stored))
-        {
-            destroyArguments(stored.arguments);
+            kStateItemDestroyAll(stored.arguments);
             delete copy;
             return nullptr;
         }
@@ -91,7 +64,8 @@ bool kStateItemMessageAction::parseMessageParameterList(kLexer& lexer, kRuleOffi
         kTypeLessExpression* argument = kTypeLessExpression::parse(data, lexer, officer, getHeap());
         if (!argument)
         {
-            officer.addErrorOutput(withNumber("Error parsing sendMessage argument number ", messageNumber, ""));
+            officer.addErrorOutput(
+                withNumber("Error parsing sendMessage argument number ", messageNumber, ""));
             return false;
         }
         if (!arguments.add(argument))
@@ -120,25 +94,28 @@ bool kStateItemMessageAction::createFromXML(kXmlAttribute* attribute, const kiSt
         tStoredMessage message;
         if (!lexer.checkToken(L::NAME))
         {
-            reportRest(lexer, L::ALL_CHARS, officer,
-                       withNumber("Unexpected character(s) when reading sendMessage argument number ", number,
-                                  ". Function name expected - function names follow the same convention as C "
-                                  "names."));
+            kExpressionLexer::reportRest(
+                lexer, L::ALL_CHARS, officer,
+                withNumber("Unexpected character(s) when reading sendMessage argument number ", number,
+                           ". Function name expected - function names follow the same convention as C "
+                           "names."));
             return false;
         }
         message.name = lexer.getLastMatch();
         if (!lexer.checkToken(L::BRACKET_OPEN))
         {
-            reportRest(lexer, L::ALL_CHARS, officer,
-                       withNumber("Unexpected character(s) when reading sendMessage argument number ", number,
-                                  ". Opening Bracket expected. You must specify an argument list (even if its empty) "
-                                  "with round brackets."));
+            kExpressionLexer::reportRest(
+                lexer, L::ALL_CHARS, officer,
+                withNumber(
+                    "Unexpected character(s) when reading sendMessage argument number ", number,
+                    ". Opening Bracket expected. You must specify an argument list (even if its empty) "
+                    "with round brackets."));
             return false;
         }
         if (!parseMessageParameterList(lexer, officer, data, message.arguments, number) ||
             !m_messages.add(message))
         {
-            destroyArguments(message.arguments);
+            kStateItemDestroyAll(message.arguments);
             return false;
         }
         lexer.checkToken(L::SEMICOLON);
@@ -196,8 +173,7 @@ ePlayKey playKey(const kString& text)
     return KEY_NONE;
 }
 
-template <class T>
-void replaceProperty(tProperty<T>*& slot, tProperty<T>* value)
+template <class T> void replaceProperty(tProperty<T>*& slot, tProperty<T>* value)
 {
     delete slot;
     slot = value;
@@ -249,29 +225,33 @@ bool kStateItemAnimationAction::createFromXML(kXmlAttribute* attribute, const ki
     {
         if (!expecting)
         {
-            reportRest(lexer, PLAY_REST, officer,
-                       withNumber("Error reading attribute play's argument ", argument,
-                                  ". You can only specify another animation argument after finishing the previous "
-                                  "one with a comma. Please insert a comma or ensure that last argument's value "
-                                  "wasn't half parsed."));
+            kExpressionLexer::reportRest(
+                lexer, PLAY_REST, officer,
+                withNumber("Error reading attribute play's argument ", argument,
+                           ". You can only specify another animation argument after finishing the previous "
+                           "one with a comma. Please insert a comma or ensure that last argument's value "
+                           "wasn't half parsed."));
             return false;
         }
         if (!lexer.checkToken(PLAY_NAME) || lexer.getLastMatchLength() == 0)
         {
-            reportRest(lexer, PLAY_REST, officer,
-                       withNumber("Error reading attribute play's argument ", argument,
-                                  ". Variable name expected. Variable names follow standard C name rules."));
+            kExpressionLexer::reportRest(
+                lexer, PLAY_REST, officer,
+                withNumber("Error reading attribute play's argument ", argument,
+                           ". Variable name expected. Variable names follow standard C name rules."));
             return false;
         }
         const ePlayKey key = playKey(lexer.getLastMatch());
         if (key == KEY_NONE)
         {
-            reportRest(lexer, PLAY_REST, officer,
-                       withNumber("Error reading attribute play's argument ", argument,
-                                  ". Variable name expected. Valid animation variables are animName (the name of the "
-                                  "animation), blendTime (the time that should be taken blending from the previous "
-                                  "animation to this animation) and animSpeed (the speed the animation should play "
-                                  "at - 1.0 is normal, -1.0 is backwards, 2.0 is double speed etc)."));
+            kExpressionLexer::reportRest(
+                lexer, PLAY_REST, officer,
+                withNumber(
+                    "Error reading attribute play's argument ", argument,
+                    ". Variable name expected. Valid animation variables are animName (the name of the "
+                    "animation), blendTime (the time that should be taken blending from the previous "
+                    "animation to this animation) and animSpeed (the speed the animation should play "
+                    "at - 1.0 is normal, -1.0 is backwards, 2.0 is double speed etc)."));
             return false;
         }
         const bool variable = lexer.checkToken(PLAY_VARIABLE);
@@ -282,13 +262,15 @@ bool kStateItemAnimationAction::createFromXML(kXmlAttribute* attribute, const ki
             valueToken = PLAY_BOOL;
         if (!lexer.checkToken(valueToken))
         {
-            const char* expected = valueToken == PLAY_FLOAT
-                                       ? ". Float value expected. Valid float values are numbers with a decimal point "
-                                         "and an optional minus sign."
-                                   : valueToken == PLAY_NAME
-                                       ? ". Name expected. Names follow standard C naming rules."
-                                       : ". Boolean value expected. Only true or false may be used.";
-            reportRest(lexer, PLAY_REST, officer, withNumber("Error reading attribute play's argument ", argument, expected));
+            const char* expected =
+                valueToken == PLAY_FLOAT
+                    ? ". Float value expected. Valid float values are numbers with a decimal point "
+                      "and an optional minus sign."
+                : valueToken == PLAY_NAME ? ". Name expected. Names follow standard C naming rules."
+                                          : ". Boolean value expected. Only true or false may be used.";
+            kExpressionLexer::reportRest(
+                lexer, PLAY_REST, officer,
+                withNumber("Error reading attribute play's argument ", argument, expected));
             return false;
         }
         if (lexer.getLastMatchLength() > 0)
@@ -298,17 +280,19 @@ bool kStateItemAnimationAction::createFromXML(kXmlAttribute* attribute, const ki
             switch (key)
             {
             case KEY_ANIM_NAME:
-                replaceProperty<kToken>(m_animationName,
-                                        variable ? static_cast<tProperty<kToken>*>(new (heap)
-                                                                                       kVariablePlayAnimationProperty<kToken>(kToken(text)))
-                                                 : new (heap) kConstantPlayAnimationProperty<kToken>(kToken(text)));
+                replaceProperty<kToken>(
+                    m_animationName,
+                    variable ? static_cast<tProperty<kToken>*>(
+                                   new (heap) kVariablePlayAnimationProperty<kToken>(kToken(text)))
+                             : new (heap) kConstantPlayAnimationProperty<kToken>(kToken(text)));
                 if (!m_animationName)
                     return false;
                 break;
             case KEY_ANIM_SPEED:
                 replaceProperty<float>(m_animationSpeed,
-                                       variable ? static_cast<tProperty<float>*>(new (heap)
-                                                                                     kVariablePlayAnimationProperty<float>(kToken(text)))
+                                       variable ? static_cast<tProperty<float>*>(
+                                                      new (heap)
+                                                          kVariablePlayAnimationProperty<float>(kToken(text)))
                                                 : new (heap) kConstantPlayAnimationProperty<float>(
                                                       static_cast<float>(std::atof(text.c_str()))));
                 if (!m_animationSpeed)
@@ -316,9 +300,10 @@ bool kStateItemAnimationAction::createFromXML(kXmlAttribute* attribute, const ki
                 break;
             case KEY_RESETS:
                 replaceProperty<bool>(m_resetsSameAnim,
-                                      variable ? static_cast<tProperty<bool>*>(new (heap)
-                                                                                   kVariablePlayAnimationProperty<bool>(kToken(text)))
-                                               : new (heap) kConstantPlayAnimationProperty<bool>(text == "true"));
+                                      variable
+                                          ? static_cast<tProperty<bool>*>(
+                                                new (heap) kVariablePlayAnimationProperty<bool>(kToken(text)))
+                                          : new (heap) kConstantPlayAnimationProperty<bool>(text == "true"));
                 if (!m_resetsSameAnim)
                     return false;
                 break;
@@ -332,9 +317,10 @@ bool kStateItemAnimationAction::createFromXML(kXmlAttribute* attribute, const ki
                     m_blendType = 0;
                 else
                 {
-                    officer.addErrorOutput(kString("Unable to recognize blend function type ") + text +
-                                           ". Please select either linear or bezier, or omit the variableName "
-                                           "parameter.");
+                    officer.addErrorOutput(
+                        kString("Unable to recognize blend function type ") + text +
+                        ". Please select either linear or bezier, or omit the variableName "
+                        "parameter.");
                     return false;
                 }
                 break;
@@ -352,7 +338,8 @@ bool kStateItemAnimationAction::createFromXML(kXmlAttribute* attribute, const ki
         officer.addErrorOutput("No animation name was given to play. Please specify one with animName.");
         return false;
     }
-    m_loops = officer.getInclusionRule(kStateSystemTokens::LoopAnimations) != kRuleOfficer::INCLUSION_FORBIDDEN;
+    m_loops =
+        officer.getInclusionRule(kStateSystemTokens::LoopAnimations) != kRuleOfficer::INCLUSION_FORBIDDEN;
     return true;
 }
 
@@ -405,9 +392,10 @@ bool kStateItemTransitionAction::isValid(const kiStateEngineCommonData& data, kR
 {
     if (data.stateExists(m_stateName))
         return true;
-    officer.addErrorOutput(kString("Invalid transition item - the name ") + m_stateName.str() +
-                           " is not mapped to any state in the state engine. All transitions must refer to real "
-                           "states.");
+    officer.addErrorOutput(
+        kString("Invalid transition item - the name ") + m_stateName.str() +
+        " is not mapped to any state in the state engine. All transitions must refer to real "
+        "states.");
     return false;
 }
 

@@ -30,16 +30,13 @@ public:
                                    ktArray<kTypeLessExpression*>& arguments, std::int32_t messageNumber);
 
 private:
-    static void destroyArguments(ktArray<kTypeLessExpression*>& arguments);
-
     ktArray<tStoredMessage> m_messages;
 };
 
 namespace kStateItemAnimationActionNameResolution
 {
 // A value of the play action: fixed, or read from a variable each time.
-template <class T>
-class kiPlayAnimationProperty : public kPooledObject
+template <class T> class kiPlayAnimationProperty : public kPooledObject
 {
 public:
     virtual ~kiPlayAnimationProperty() = default;
@@ -47,8 +44,7 @@ public:
     virtual kiPlayAnimationProperty* clone() const = 0;
 };
 
-template <class T>
-class kConstantPlayAnimationProperty : public kiPlayAnimationProperty<T>
+template <class T> class kConstantPlayAnimationProperty : public kiPlayAnimationProperty<T>
 {
 public:
     explicit kConstantPlayAnimationProperty(const T& value) : m_value(value) {}
@@ -64,8 +60,7 @@ private:
 
 // A variable that does not exist with type T gives T's zero value (the
 // empty token, 0.0, false).
-template <class T>
-class kVariablePlayAnimationProperty : public kiPlayAnimationProperty<T>
+template <class T> class kVariablePlayAnimationProperty : public kiPlayAnimationProperty<T>
 {
 public:
     explicit kVariablePlayAnimationProperty(const kToken& name) : m_name(name) {}
@@ -88,8 +83,7 @@ private:
 class kStateItemAnimationAction : public kStateItemAction
 {
 public:
-    template <class T>
-    using tProperty = kStateItemAnimationActionNameResolution::kiPlayAnimationProperty<T>;
+    template <class T> using tProperty = kStateItemAnimationActionNameResolution::kiPlayAnimationProperty<T>;
 
     ~kStateItemAnimationAction() override;
     kStateItemAction* clone() const override;

@@ -11,10 +11,11 @@ using T = kStateSystemTokens;
 namespace
 {
 const char* const DEBUG_OUTPUT_STATE_PREFIX = "- State: ";
-const char* const INHERIT_OPTIONAL =
-    "The inheritance directive 'InheritParentSectionItems' item specifies where to insert inherited parent items and "
-    "is optional. If it's omitted then parent items aren't inherited.";
-const char* const TYPE_FORBIDDEN = "Type cannot be specified when inheriting, as it must be the type of the parent";
+const char* const INHERIT_OPTIONAL = "The inheritance directive 'InheritParentSectionItems' item specifies "
+                                     "where to insert inherited parent items and "
+                                     "is optional. If it's omitted then parent items aren't inherited.";
+const char* const TYPE_FORBIDDEN =
+    "Type cannot be specified when inheriting, as it must be the type of the parent";
 
 kString attributeText(const kXmlElement* element, const kToken& name)
 {
@@ -38,13 +39,15 @@ kStateEngineCommonData::keValueDataTypes kStateEngineCommonData::getVariableData
 bool kStateEngineCommonData::variableHasInternalReadPermission(const kToken& name) const
 {
     const auto* entry = m_variables.find(name);
-    return entry != m_variables.end() && (entry->data().internal & kStateEngineWorkingData::PERMISSION_READ) != 0;
+    return entry != m_variables.end() &&
+           (entry->data().internal & kStateEngineWorkingData::PERMISSION_READ) != 0;
 }
 
 bool kStateEngineCommonData::variableHasInternalWritePermission(const kToken& name) const
 {
     const auto* entry = m_variables.find(name);
-    return entry != m_variables.end() && (entry->data().internal & kStateEngineWorkingData::PERMISSION_WRITE) != 0;
+    return entry != m_variables.end() &&
+           (entry->data().internal & kStateEngineWorkingData::PERMISSION_WRITE) != 0;
 }
 
 kState* kStateEngineCommonData::getState(const kToken& name) const
@@ -142,49 +145,27 @@ bool kStateEngineCommonData::createFromXML(kXmlElement* root, kRuleOfficer& offi
         }
     }
 
-    kXmlElement* data = root->FirstChildElement(T::Data.str());
-    if (!data)
-    {
-        officer.addErrorOutput("Unable to navigate to state machine data");
-        return false;
-    }
-    if (!loadStateData(data, officer))
-    {
-        officer.addErrorOutput("- In the Data tags");
-        return false;
-    }
-    if (data->NextSiblingElement(T::Data.str()))
-    {
-        officer.addErrorOutput("The state engine data section has been specified more than once. It only needs to be "
-                               "specified once, all other data tags have been ignored.\n");
-        return false;
-    }
-
+    static const char* const DATA_MESSAGES[3] = {"Unable to navigate to state machine data",
+                                                 "- In the Data tags",
+                                                 "The state engine data section has been specified more than "
+                                                 "once. It only needs to be specified once, all "
+                                                 "other data tags have been ignored.\n"};
+    static const char* const STATES_MESSAGES[3] = {"Unable to navigate to states", "- In the States tags",
+                                                   "The state engine states section has been specified more "
+                                                   "than once. It should only be specified once.\n"};
     kXmlElement* states = root->FirstChildElement(T::States.str());
-    if (!states)
-    {
-        officer.addErrorOutput("Unable to navigate to states");
+    if (!readRootSection(root, T::Data, &kStateEngineCommonData::loadStateData, DATA_MESSAGES, officer) ||
+        !readRootSection(root, T::States, &kStateEngineCommonData::loadStates, STATES_MESSAGES, officer))
         return false;
-    }
-    if (!loadStates(states, officer))
-    {
-        officer.addErrorOutput("- In the States tags");
-        return false;
-    }
-    if (states->NextSiblingElement(T::States.str()))
-    {
-        officer.addErrorOutput("The state engine states section has been specified more than once. It should only be "
-                               "specified once.\n");
-        return false;
-    }
 
     kString defaultName = attributeText(states, T::defaultState);
     if (defaultName.isEmpty())
     {
         if (!m_parent || !m_parent->getDefaultState())
         {
-            officer.addErrorOutput("defaultState omitted (and we aren't inheriting one). You must specify a default "
-                                   "state with the defaultState attribute in the States tags.");
+            officer.addErrorOutput(
+                "defaultState omitted (and we aren't inheriting one). You must specify a default "
+                "state with the defaultState attribute in the States tags.");
             return false;
         }
         defaultName = m_parent->getDefaultState()->getName().str();
@@ -193,13 +174,38 @@ bool kStateEngineCommonData::createFromXML(kXmlElement* root, kRuleOfficer& offi
     m_defaultState = getState(defaultName, fromParent);
     if (!m_defaultState)
     {
-        officer.addErrorOutput(kString("Default state ") + defaultName +
-                               " does not refer to a valid state in the XML. Please ensure the defaultState attribute "
-                               "in the States tag references a state in this state engine or the parent state "
-                               "engine.");
+        officer.addErrorOutput(
+            kString("Default state ") + defaultName +
+            " does not refer to a valid state in the XML. Please ensure the defaultState attribute "
+            "in the States tag references a state in this state engine or the parent state "
+            "engine.");
         return false;
     }
     return validateItems(officer);
+}
+
+bool kStateEngineCommonData::readRootSection(kXmlElement* root, const kToken& tag,
+                                             bool (kStateEngineCommonData::*read)(kXmlElement*,
+                                                                                  kRuleOfficer&),
+                                             const char* const messages[3], kRuleOfficer& officer)
+{
+    kXmlElement* section = root->FirstChildElement(tag.str());
+    if (!section)
+    {
+        officer.addErrorOutput(messages[0]);
+        return false;
+    }
+    if (!(this->*read)(section, officer))
+    {
+        officer.addErrorOutput(messages[1]);
+        return false;
+    }
+    if (section->NextSiblingElement(tag.str()))
+    {
+        officer.addErrorOutput(messages[2]);
+        return false;
+    }
+    return true;
 }
 
 bool kStateEngineCommonData::validateItems(kRuleOfficer& officer) const
@@ -222,8 +228,9 @@ bool kStateEngineCommonData::loadStateData(kXmlElement* data, kRuleOfficer& offi
     kXmlElement* variables = data->FirstChildElement(T::Variables.str());
     if (!variables)
     {
-        officer.addErrorOutput("The Variables tags were not included where they were expected. They must be a child "
-                               "node of the Data tags, even if you don't plan on having any state engine variables.");
+        officer.addErrorOutput(
+            "The Variables tags were not included where they were expected. They must be a child "
+            "node of the Data tags, even if you don't plan on having any state engine variables.");
         return false;
     }
     for (kXmlElement* v = variables->FirstChildElement(); v; v = v->NextSiblingElement())
@@ -232,15 +239,17 @@ bool kStateEngineCommonData::loadStateData(kXmlElement* data, kRuleOfficer& offi
         if (T::Variable != tag)
         {
             officer.addErrorOutput(kString("The tag '") + tag + "' is invalid.");
-            officer.addErrorOutput("Encountered an invalid tag in the Variables tags. Only Variable tags can be used "
-                                   "here.");
+            officer.addErrorOutput(
+                "Encountered an invalid tag in the Variables tags. Only Variable tags can be used "
+                "here.");
             return false;
         }
         const kToken name(attributeText(v, T::name));
         if (name.isEmpty())
         {
-            officer.addErrorOutput("Encountered a Property that does not specify a name. Property tags must specify a "
-                                   "name with the name attribute.");
+            officer.addErrorOutput(
+                "Encountered a Property that does not specify a name. Property tags must specify a "
+                "name with the name attribute.");
             return false;
         }
         if (m_variables.exists(name))
@@ -262,8 +271,9 @@ bool kStateEngineCommonData::loadStateData(kXmlElement* data, kRuleOfficer& offi
         const kString type = attributeText(v, T::type);
         if (type.isEmpty())
         {
-            officer.addErrorOutput("Encountered a Variable that does not specify a type. All Variable tags must "
-                                   "specify a type with the type attribute.");
+            officer.addErrorOutput(
+                "Encountered a Variable that does not specify a type. All Variable tags must "
+                "specify a type with the type attribute.");
             return false;
         }
         if (!convertDataTypeStringToEnum(type, variable.type, officer))
@@ -315,9 +325,10 @@ bool kStateEngineCommonData::convertDataTypeStringToEnum(const kString& text, ke
         out = TYPE_BOOL;
     else
     {
-        officer.addErrorOutput(kString("Encountered a Variable that uses an unrecognised type '") + text +
-                               "'. Valid types are int, float and string (if you want a bool, create a Property "
-                               "instead).");
+        officer.addErrorOutput(
+            kString("Encountered a Variable that uses an unrecognised type '") + text +
+            "'. Valid types are int, float and string (if you want a bool, create a Property "
+            "instead).");
         return false;
     }
     return true;
@@ -383,8 +394,9 @@ kState* kStateEngineCommonData::getStateFromXML(kXmlElement* element, kRuleOffic
         kState* target = getState(modifies, fromParent);
         if (!target)
         {
-            officer.addErrorOutput("Cannot replace state, it doesn't exist in state engine or the parent state engine. "
-                                   "Please ensure it's declared first in the XML and is spelled correctly");
+            officer.addErrorOutput(
+                "Cannot replace state, it doesn't exist in state engine or the parent state engine. "
+                "Please ensure it's declared first in the XML and is spelled correctly");
             return nullptr;
         }
         if (fromParent)
@@ -416,15 +428,17 @@ kState* kStateEngineCommonData::getStateFromXML(kXmlElement* element, kRuleOffic
     {
         if (!modifies.isEmpty())
         {
-            officer.addErrorOutput("Only single inheritance allowed, and the relationship is already defined");
+            officer.addErrorOutput(
+                "Only single inheritance allowed, and the relationship is already defined");
             delete state;
             return nullptr;
         }
         kState* target = getState(kToken(copies));
         if (!target)
         {
-            officer.addErrorOutput("Cannot make a copy of state, it doesn't exist in state engine. Please ensure it's "
-                                   "declared first in the XML and is spelled correctly");
+            officer.addErrorOutput(
+                "Cannot make a copy of state, it doesn't exist in state engine. Please ensure it's "
+                "declared first in the XML and is spelled correctly");
             return nullptr;
         }
         state = new (getHeap()) kState(*target);
@@ -447,12 +461,14 @@ kState* kStateEngineCommonData::getStateFromXML(kXmlElement* element, kRuleOffic
     if (modifies.isEmpty() && copies.isEmpty())
     {
         officer.addInclusionRule(T::name, R::INCLUSION_REQUIRED, "You must specify a name for this state");
-        officer.addInclusionRule(T::InheritParentSectionItems, R::INCLUSION_FORBIDDEN,
-                                 "The inheritance directive 'InheritParentSectionItems' item is forbidden when "
-                                 "inheritance isn't actually being used");
-        officer.addInclusionRule(T::type, R::INCLUSION_REQUIRED,
-                                 "Type must be specified, unless you are inheriting (as the type is automatically "
-                                 "inherited from the parent)");
+        officer.addInclusionRule(
+            T::InheritParentSectionItems, R::INCLUSION_FORBIDDEN,
+            "The inheritance directive 'InheritParentSectionItems' item is forbidden when "
+            "inheritance isn't actually being used");
+        officer.addInclusionRule(
+            T::type, R::INCLUSION_REQUIRED,
+            "Type must be specified, unless you are inheriting (as the type is automatically "
+            "inherited from the parent)");
         state = new (getHeap()) kState();
         if (!state)
         {
@@ -467,8 +483,9 @@ kState* kStateEngineCommonData::getStateFromXML(kXmlElement* element, kRuleOffic
     if (!name.isEmpty() && nameRule == R::INCLUSION_FORBIDDEN)
         failure = officer.getInclusionRuleViolationOutput(T::name);
     else if (!name.isEmpty() && name == copies)
-        failure = "State name can't be omitted for this state, or it can't be the same as the parents name this "
-                  "inheritance";
+        failure =
+            "State name can't be omitted for this state, or it can't be the same as the parents name this "
+            "inheritance";
     else if (name.isEmpty() && nameRule == R::INCLUSION_REQUIRED)
         failure = officer.getInclusionRuleViolationOutput(T::name);
     if (failure)

@@ -81,10 +81,16 @@ public:
     const ktArrayMap<kToken, kState*>& getStates() const { return m_states; }
 
 private:
+    // The root's one element of tag, read by read; messages: the element
+    // is missing, the context above read's own messages, it is repeated.
+    bool readRootSection(kXmlElement* root, const kToken& tag,
+                         bool (kStateEngineCommonData::*read)(kXmlElement*, kRuleOfficer&),
+                         const char* const messages[3], kRuleOfficer& officer);
     bool loadStateData(kXmlElement* data, kRuleOfficer& officer);
     bool loadStates(kXmlElement* states, kRuleOfficer& officer);
     kState* getStateFromXML(kXmlElement* state, kRuleOfficer& officer);
-    bool convertPermissionStringToEnum(const kString& text, keDataPermissionType& out, kRuleOfficer& officer) const;
+    bool convertPermissionStringToEnum(const kString& text, keDataPermissionType& out,
+                                       kRuleOfficer& officer) const;
     bool convertDataTypeStringToEnum(const kString& text, keValueDataTypes& out, kRuleOfficer& officer) const;
     static void readDefaultVariantValue(kXmlElement& element, kMetaVariable& variable);
     // Every transitionTo of every state names a state of this file or an

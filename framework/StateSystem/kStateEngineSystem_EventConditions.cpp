@@ -14,17 +14,7 @@ bool loadValue(kLexer& lexer, kXmlAttribute* attribute)
     return lexer.loadString(kString(value ? value : ""));
 }
 
-// "Unparsable part of the string is " + what is left, then the caller's
-// message in front of it.
-void reportRest(kLexer& lexer, kRuleOfficer& officer, const kString& message)
-{
-    lexer.checkToken(L::ALL_CHARS);
-    officer.addErrorOutput(kString("Unparsable part of the string is ") + lexer.getLastMatch());
-    officer.addErrorOutput(message);
-}
-
-template <class ITEM>
-bool copyArray(const ktArray<ITEM>& from, ktArray<ITEM>& into)
+template <class ITEM> bool copyArray(const ktArray<ITEM>& from, ktArray<ITEM>& into)
 {
     for (const ITEM& item : from)
         if (!into.add(item))
@@ -32,8 +22,7 @@ bool copyArray(const ktArray<ITEM>& from, ktArray<ITEM>& into)
     return true;
 }
 
-template <class KIND>
-kStateItemCondition* copyOf(const KIND& kind)
+template <class KIND> kStateItemCondition* copyOf(const KIND& kind)
 {
     return new (kind.getHeap()) KIND(kind);
 }
@@ -63,10 +52,11 @@ bool kStateItemEventCondition::createFromXML(kXmlAttribute* attribute, const kiS
         if (!lexer.checkToken(L::NAME))
         {
             kString message;
-            message.printf("Unexpected character(s) when reading ifEvent argument number %d. Event names follow the "
-                           "same convention as C names.",
-                           static_cast<int>(m_events.getCount() + 1));
-            reportRest(lexer, officer, message);
+            message.printf(
+                "Unexpected character(s) when reading ifEvent argument number %d. Event names follow the "
+                "same convention as C names.",
+                static_cast<int>(m_events.getCount() + 1));
+            kExpressionLexer::reportRest(lexer, L::ALL_CHARS, officer, message);
             return false;
         }
         const kToken name(lexer.getLastMatch());
@@ -120,7 +110,7 @@ bool kStateItemEventOrderCondition::createFromXML(kXmlAttribute* attribute, cons
         tCondition entry;
         if (!lexer.checkToken(L::NAME))
         {
-            reportRest(lexer, officer, unexpected);
+            kExpressionLexer::reportRest(lexer, L::ALL_CHARS, officer, unexpected);
             return false;
         }
         entry.first = lexer.getLastMatch();
@@ -135,7 +125,7 @@ bool kStateItemEventOrderCondition::createFromXML(kXmlAttribute* attribute, cons
         }
         if (!lexer.checkToken(L::NAME))
         {
-            reportRest(lexer, officer, unexpected);
+            kExpressionLexer::reportRest(lexer, L::ALL_CHARS, officer, unexpected);
             return false;
         }
         entry.second = lexer.getLastMatch();
@@ -157,7 +147,8 @@ bool kStateItemEventOrderCondition::isTrue(const kStateEngineWorkingData& wd, st
     {
         const std::int32_t s1 = wd.getFrameStamp(entry.first);
         const std::int32_t s2 = wd.getFrameStamp(entry.second);
-        const bool holds = entry.before ? (s1 != -1 && (s2 == -1 || s1 < s2)) : (s1 != -1 && s2 != -1 && s1 >= s2);
+        const bool holds =
+            entry.before ? (s1 != -1 && (s2 == -1 || s1 < s2)) : (s1 != -1 && s2 != -1 && s1 >= s2);
         if (!holds)
             return false;
     }
@@ -182,16 +173,18 @@ bool kStateItemNumberOfUsesCondition::createFromXML(kXmlAttribute* attribute, co
     int value = 0;
     if (attribute->QueryIntValue(&value) != TIXML_SUCCESS)
     {
-        officer.addErrorOutput("Error reading numberOfUses condition - int value expected. Valid int values are whole "
-                               "numbers with an optional minus sign.");
+        officer.addErrorOutput(
+            "Error reading numberOfUses condition - int value expected. Valid int values are whole "
+            "numbers with an optional minus sign.");
         return false;
     }
     if (value <= 0)
     {
         kString message;
-        message.printf("Error reading numberOfUses condition - the value %d is out of range. Value must be greater "
-                       "than 0 because any number lower makes the condition is impossible.",
-                       value);
+        message.printf(
+            "Error reading numberOfUses condition - the value %d is out of range. Value must be greater "
+            "than 0 because any number lower makes the condition is impossible.",
+            value);
         officer.addErrorOutput(message);
         return false;
     }
@@ -217,15 +210,17 @@ bool kStateItemRandomCondition::createFromXML(kXmlAttribute* attribute, const ki
     double value = 0.0;
     if (attribute->QueryDoubleValue(&value) != TIXML_SUCCESS)
     {
-        officer.addErrorOutput("Error reading random condition - Float probability value expected. Valid floats are "
-                               "numbers with one decimal point and an optional minus sign.");
+        officer.addErrorOutput(
+            "Error reading random condition - Float probability value expected. Valid floats are "
+            "numbers with one decimal point and an optional minus sign.");
         return false;
     }
     const float probability = static_cast<float>(value);
     if (!(probability >= 0.0f && probability <= 1.0f))
     {
-        officer.addErrorOutput("Error reading random condition - the probability value is out of range. Value must "
-                               "be between 0.0 and 1.0 inclusive.");
+        officer.addErrorOutput(
+            "Error reading random condition - the probability value is out of range. Value must "
+            "be between 0.0 and 1.0 inclusive.");
         return false;
     }
     m_probability = probability;

@@ -31,13 +31,20 @@ void kExpressionLexer::registerTokens(kLexer& lexer)
     lexer.registerToken(MINUS, "\\-");
 }
 
+void kExpressionLexer::reportRest(kLexer& lexer, std::int32_t restId, kRuleOfficer& officer,
+                                  const kString& message)
+{
+    lexer.checkToken(restId);
+    officer.addErrorOutput(kString("Unparsable part of the string is ") + lexer.getLastMatch());
+    officer.addErrorOutput(message);
+}
+
 namespace
 {
 const char* const CONSTANT_MESSAGE = "Error in constant value. Data type does not match that of variable.";
 
 // Reads the constant of type T at the lexer, or reports.
-template <class T>
-bool readConstant(kLexer& lexer, kRuleOfficer& officer, T& value)
+template <class T> bool readConstant(kLexer& lexer, kRuleOfficer& officer, T& value)
 {
     using L = kExpressionLexer;
     if constexpr (std::is_same_v<T, std::int32_t>)
@@ -52,7 +59,8 @@ bool readConstant(kLexer& lexer, kRuleOfficer& officer, T& value)
     {
         if (lexer.checkToken(L::FLOAT))
         {
-            value = lexer.getLastMatchLength() ? static_cast<float>(std::atof(lexer.getLastMatch().c_str())) : 0.0f;
+            value = lexer.getLastMatchLength() ? static_cast<float>(std::atof(lexer.getLastMatch().c_str()))
+                                               : 0.0f;
             return true;
         }
     }
@@ -79,8 +87,9 @@ bool readConstant(kLexer& lexer, kRuleOfficer& officer, T& value)
 } // namespace
 
 template <class T>
-typename ktExpressionType<T>::kExpression* ktExpressionType<T>::kExpression::parse(
-    const kiStateEngineCommonData& data, kLexer& lexer, kRuleOfficer& officer, kABCHeap& heap)
+typename ktExpressionType<T>::kExpression*
+ktExpressionType<T>::kExpression::parse(const kiStateEngineCommonData& data, kLexer& lexer,
+                                        kRuleOfficer& officer, kABCHeap& heap)
 {
     using L = kExpressionLexer;
     if (lexer.checkToken(L::BRACKET_OPEN))
@@ -90,8 +99,9 @@ typename ktExpressionType<T>::kExpression* ktExpressionType<T>::kExpression::par
             return nullptr;
         if (!lexer.checkToken(L::PLUS))
         {
-            officer.addErrorOutput("Error - binary operator expected. Valid operators are + and -. If you don't plan "
-                                   "on using an expression, then remove the curly brackets.");
+            officer.addErrorOutput(
+                "Error - binary operator expected. Valid operators are + and -. If you don't plan "
+                "on using an expression, then remove the curly brackets.");
             delete left;
             return nullptr;
         }
@@ -110,10 +120,12 @@ typename ktExpressionType<T>::kExpression* ktExpressionType<T>::kExpression::par
         }
         if (!lexer.checkToken(L::BRACKET_CLOSE))
         {
-            officer.addErrorOutput("[Variable or Constant or Bracketed Expression] [Binary Operator] [Variable or "
-                                   "Constant or Bracketed Expression]");
-            officer.addErrorOutput("Error - close bracket expected. Either you omitted it, or you made the expression "
-                                   "too long. An expression must be of this form: ");
+            officer.addErrorOutput(
+                "[Variable or Constant or Bracketed Expression] [Binary Operator] [Variable or "
+                "Constant or Bracketed Expression]");
+            officer.addErrorOutput(
+                "Error - close bracket expected. Either you omitted it, or you made the expression "
+                "too long. An expression must be of this form: ");
             delete sum;
             return nullptr;
         }
@@ -146,23 +158,24 @@ bool ktExpressionType<T>::kVariable::parse(const kString& name, const kiStateEng
     m_name = name;
     if (data.getVariableDatatype(m_name) != TYPE)
     {
-        officer.addErrorOutput(kString("Error in variable named '") + name +
-                               "' - variable is either the wrong data type, or doesn't exist in the state engine at "
-                               "all.");
+        officer.addErrorOutput(
+            kString("Error in variable named '") + name +
+            "' - variable is either the wrong data type, or doesn't exist in the state engine at "
+            "all.");
         return false;
     }
     if (!data.variableHasInternalReadPermission(m_name))
     {
-        officer.addErrorOutput(kString("Error in variable '") + name +
-                               "' - the state engine does not have read permission for that variable. Please change "
-                               "this variables internal permission to read or all, or remove it from the expression.");
+        officer.addErrorOutput(
+            kString("Error in variable '") + name +
+            "' - the state engine does not have read permission for that variable. Please change "
+            "this variables internal permission to read or all, or remove it from the expression.");
         return false;
     }
     return true;
 }
 
-template <class T>
-typename ktExpressionType<T>::kExpression* ktExpressionType<T>::kAddOperator::clone() const
+template <class T> typename ktExpressionType<T>::kExpression* ktExpressionType<T>::kAddOperator::clone() const
 {
     kExpression* left = m_left->clone();
     kExpression* right = m_right->clone();
@@ -192,8 +205,7 @@ void ktExpressionType<T>::kAddOperator::evaluate(const kStateEngineWorkingData& 
         value = a || b;
 }
 
-template <class T>
-bool ktExpressionType<T>::kCompareOperator::compare(const T& a, const T& b) const
+template <class T> bool ktExpressionType<T>::kCompareOperator::compare(const T& a, const T& b) const
 {
     if constexpr (std::is_same_v<T, kToken>)
     {
@@ -239,9 +251,8 @@ bool ktExpressionType<T>::kCompareOperator::compare(const T& a, const T& b) cons
 }
 
 template <class T>
-typename ktExpressionType<T>::kCompareOperator* ktExpressionType<T>::kCompareOperator::parse(kLexer& lexer,
-                                                                                           kRuleOfficer&,
-                                                                                           kABCHeap& heap)
+typename ktExpressionType<T>::kCompareOperator*
+ktExpressionType<T>::kCompareOperator::parse(kLexer& lexer, kRuleOfficer&, kABCHeap& heap)
 {
     static const struct
     {

@@ -47,6 +47,9 @@ struct kExpressionLexer
     static const char* const SEMICOLON_PATTERN;
 
     static void registerTokens(kLexer& lexer);
+    // Takes the rest of the text with the token restId and adds
+    // "Unparsable part of the string is " + the rest, then message.
+    static void reportRest(kLexer& lexer, std::int32_t restId, kRuleOfficer& officer, const kString& message);
 };
 
 class kTypeLessExpression : public kPooledObject
@@ -58,12 +61,11 @@ public:
     virtual bool addToParams(kMessageVariantArray& params, const kStateEngineWorkingData& wd) const = 0;
 
     // A type keyword, then an expression of that type; null after reporting.
-    static kTypeLessExpression* parse(const kiStateEngineCommonData& data, kLexer& lexer, kRuleOfficer& officer,
-                                      kABCHeap& heap);
+    static kTypeLessExpression* parse(const kiStateEngineCommonData& data, kLexer& lexer,
+                                      kRuleOfficer& officer, kABCHeap& heap);
 };
 
-template <class T>
-struct ktExpressionType
+template <class T> struct ktExpressionType
 {
     static constexpr kiStateEngineCommonData::keValueDataTypes TYPE =
         std::is_same_v<T, std::int32_t> ? kiStateEngineCommonData::TYPE_LONG
@@ -115,7 +117,8 @@ struct ktExpressionType
         }
         // Stores the name; the variable must be of type T and readable by
         // the engine.
-        bool parse(const kString& name, const kiStateEngineCommonData& data, kLexer& lexer, kRuleOfficer& officer);
+        bool parse(const kString& name, const kiStateEngineCommonData& data, kLexer& lexer,
+                   kRuleOfficer& officer);
         const kToken& getName() const { return m_name; }
 
     private:

@@ -27,6 +27,77 @@ kString numbered(const char* prefix, std::int32_t number)
     text.printf("%s%d", prefix, static_cast<int>(number));
     return text;
 }
+// The rules each state type registers for its sections, and the marker
+// that tells the item rules which type of state they are in.
+enum eRuleKind
+{
+    INCLUSION,
+    QUANTITY,
+    DEFAULT
+};
+struct tTypeRule
+{
+    kState::eType type;
+    std::int32_t section; // -1: the key is the marker
+    const kToken* marker;
+    eRuleKind kind;
+    std::int32_t value;
+    const char* output;
+};
+
+constexpr std::int32_t FORBIDDEN = kRuleOfficer::INCLUSION_FORBIDDEN;
+constexpr std::int32_t REQUIRED = kRuleOfficer::INCLUSION_REQUIRED;
+constexpr std::int32_t AT_LEAST_ONE = kRuleOfficer::QUANTITY_AT_LEAST_ONE_ITEM;
+constexpr std::int32_t ONE_UNCONDITIONAL = kRuleOfficer::DEFAULT_ONE_WITHOUT_CONDITIONS;
+const char* const ONE_UNCONDITIONAL_END =
+    "Of the StateTransitions listed in EndOfStateTransitions, there must be at least one without conditions";
+
+const tTypeRule TYPE_RULES[] = {
+    {kState::TYPE_CLASSIC, kState::ANIMATION_OPTIONS, nullptr, INCLUSION, FORBIDDEN,
+     "AnimationOptions can not be specified for classic type states, as classic types are not linked to an "
+     "animation"},
+    {kState::TYPE_CLASSIC, kState::STATE_TRANSITIONS, nullptr, INCLUSION, REQUIRED,
+     "StateTransitions must be specified for classic type states, otherwise this state would be a dead end"},
+    {kState::TYPE_CLASSIC, kState::STATE_TRANSITIONS, nullptr, QUANTITY, AT_LEAST_ONE,
+     "You must specify at least one StateTransition for classic type states, otherwise this state would be a "
+     "dead "
+     "end"},
+    {kState::TYPE_CLASSIC, kState::END_OF_STATE_TRANSITIONS, nullptr, INCLUSION, FORBIDDEN,
+     "EndOfStateTransitions can not be specified for classic type states, as classic types are not linked to "
+     "an "
+     "animation and they don't guarantee a state end"},
+    {kState::TYPE_CLASSIC, -1, &T::ClassicStateItemRules, INCLUSION, REQUIRED, nullptr},
+    {kState::TYPE_VISUAL, kState::ANIMATION_OPTIONS, nullptr, INCLUSION, REQUIRED,
+     "AnimationOptions must be specified for visual states"},
+    {kState::TYPE_VISUAL, kState::ANIMATION_OPTIONS, nullptr, QUANTITY, AT_LEAST_ONE,
+     "You must specify at least one Animation in the AnimationOptions section for visual states"},
+    {kState::TYPE_VISUAL, kState::ANIMATION_OPTIONS, nullptr, DEFAULT, ONE_UNCONDITIONAL,
+     "Of the Animations listed in AnimationOptions, there must be at least one without conditions"},
+    {kState::TYPE_VISUAL, kState::END_OF_STATE_TRANSITIONS, nullptr, INCLUSION, REQUIRED,
+     "EndOfStateTransitions must be specified for visual states"},
+    {kState::TYPE_VISUAL, kState::END_OF_STATE_TRANSITIONS, nullptr, QUANTITY, AT_LEAST_ONE,
+     "You must specify at least one StateTransition in the EndOfStateTransitions section for visual states"},
+    {kState::TYPE_VISUAL, kState::END_OF_STATE_TRANSITIONS, nullptr, DEFAULT, ONE_UNCONDITIONAL,
+     ONE_UNCONDITIONAL_END},
+    {kState::TYPE_VISUAL, -1, &T::VisualStateItemRules, INCLUSION, REQUIRED, nullptr},
+    {kState::TYPE_TRANSITIONAL, kState::ANIMATION_OPTIONS, nullptr, INCLUSION, FORBIDDEN,
+     "AnimationOptions can not be specified for transitional type states, as transitional types are not "
+     "linked to "
+     "an animation and end immediately"},
+    {kState::TYPE_TRANSITIONAL, kState::STATE_TRANSITIONS, nullptr, INCLUSION, FORBIDDEN,
+     "StateTransitions can not be specified for transitional type states, as transitional types are ended "
+     "immediately. Use EndOfStateTransitions instead for state transition items instead."},
+    {kState::TYPE_TRANSITIONAL, kState::END_OF_STATE_TRANSITIONS, nullptr, INCLUSION, REQUIRED,
+     "EndOfStateTransitions must be specified for transitional type states, as transitional types guarantee "
+     "an "
+     "immediate state end and are supposed to wholly executed and transitioned from in a single tick."},
+    {kState::TYPE_TRANSITIONAL, kState::END_OF_STATE_TRANSITIONS, nullptr, QUANTITY, AT_LEAST_ONE,
+     "You must specify at least one StateTransition in the EndOfStateTransitions section for transitional "
+     "states"},
+    {kState::TYPE_TRANSITIONAL, kState::END_OF_STATE_TRANSITIONS, nullptr, DEFAULT, ONE_UNCONDITIONAL,
+     ONE_UNCONDITIONAL_END},
+    {kState::TYPE_TRANSITIONAL, -1, &T::TransitionalStateItemRules, INCLUSION, REQUIRED, nullptr},
+};
 } // namespace
 
 const char* kState::sectionName(std::int32_t section)
@@ -40,7 +111,8 @@ const char* kState::itemTag(std::int32_t section)
 }
 
 kState::kState(const kState& other)
-    : kPooledObject(), m_name(other.m_name), m_type(other.m_type), m_kind(other.m_kind), m_debug(other.m_debug)
+    : kPooledObject(), m_name(other.m_name), m_type(other.m_type), m_kind(other.m_kind),
+      m_debug(other.m_debug)
 {
     for (std::int32_t s = 0; s < SECTION_COUNT; ++s)
     {
@@ -111,75 +183,35 @@ bool kState::processStateTagAttributes(kXmlElement* element, kRuleOfficer& offic
         m_type = lowered;
     }
 
-    using R = kRuleOfficer;
-    const kToken* const S = T::sections;
-    if (m_type == "classic")
+    static const struct
     {
-        m_kind = TYPE_CLASSIC;
-        officer.addInclusionRule(S[ANIMATION_OPTIONS], R::INCLUSION_FORBIDDEN,
-                                 "AnimationOptions can not be specified for classic type states, as classic types "
-                                 "are not linked to an animation");
-        officer.addInclusionRule(S[STATE_TRANSITIONS], R::INCLUSION_REQUIRED,
-                                 "StateTransitions must be specified for classic type states, otherwise this state "
-                                 "would be a dead end");
-        officer.addQuantityRule(S[STATE_TRANSITIONS], R::QUANTITY_AT_LEAST_ONE_ITEM,
-                                "You must specify at least one StateTransition for classic type states, otherwise "
-                                "this state would be a dead end");
-        officer.addInclusionRule(S[END_OF_STATE_TRANSITIONS], R::INCLUSION_FORBIDDEN,
-                                 "EndOfStateTransitions can not be specified for classic type states, as classic "
-                                 "types are not linked to an animation and they don't guarantee a state end");
-        officer.addInclusionRule(T::ClassicStateItemRules, R::INCLUSION_REQUIRED, nullptr);
-    }
-    else if (m_type == "visual")
+        const char* name;
+        eType kind;
+    } TYPES[] = {{"classic", TYPE_CLASSIC}, {"visual", TYPE_VISUAL}, {"transitional", TYPE_TRANSITIONAL}};
+    m_kind = TYPE_UNSET;
+    for (const auto& t : TYPES)
+        if (m_type == t.name)
+            m_kind = t.kind;
+    if (m_kind == TYPE_UNSET)
     {
-        m_kind = TYPE_VISUAL;
-        officer.addInclusionRule(S[ANIMATION_OPTIONS], R::INCLUSION_REQUIRED,
-                                 "AnimationOptions must be specified for visual states");
-        officer.addQuantityRule(S[ANIMATION_OPTIONS], R::QUANTITY_AT_LEAST_ONE_ITEM,
-                                "You must specify at least one Animation in the AnimationOptions section for "
-                                "visual states");
-        officer.addDefaultRule(S[ANIMATION_OPTIONS], R::DEFAULT_ONE_WITHOUT_CONDITIONS,
-                               "Of the Animations listed in AnimationOptions, there must be at least one without "
-                               "conditions");
-        officer.addInclusionRule(S[END_OF_STATE_TRANSITIONS], R::INCLUSION_REQUIRED,
-                                 "EndOfStateTransitions must be specified for visual states");
-        officer.addQuantityRule(S[END_OF_STATE_TRANSITIONS], R::QUANTITY_AT_LEAST_ONE_ITEM,
-                                "You must specify at least one StateTransition in the EndOfStateTransitions section "
-                                "for visual states");
-        officer.addDefaultRule(S[END_OF_STATE_TRANSITIONS], R::DEFAULT_ONE_WITHOUT_CONDITIONS,
-                               "Of the StateTransitions listed in EndOfStateTransitions, there must be at least one "
-                               "without conditions");
-        officer.addInclusionRule(T::VisualStateItemRules, R::INCLUSION_REQUIRED, nullptr);
-    }
-    else if (m_type == "transitional")
-    {
-        m_kind = TYPE_TRANSITIONAL;
-        officer.addInclusionRule(S[ANIMATION_OPTIONS], R::INCLUSION_FORBIDDEN,
-                                 "AnimationOptions can not be specified for transitional type states, as "
-                                 "transitional types are not linked to an animation and end immediately");
-        officer.addInclusionRule(S[STATE_TRANSITIONS], R::INCLUSION_FORBIDDEN,
-                                 "StateTransitions can not be specified for transitional type states, as "
-                                 "transitional types are ended immediately. Use EndOfStateTransitions instead for "
-                                 "state transition items instead.");
-        officer.addInclusionRule(S[END_OF_STATE_TRANSITIONS], R::INCLUSION_REQUIRED,
-                                 "EndOfStateTransitions must be specified for transitional type states, as "
-                                 "transitional types guarantee an immediate state end and are supposed to wholly "
-                                 "executed and transitioned from in a single tick.");
-        officer.addQuantityRule(S[END_OF_STATE_TRANSITIONS], R::QUANTITY_AT_LEAST_ONE_ITEM,
-                                "You must specify at least one StateTransition in the EndOfStateTransitions section "
-                                "for transitional states");
-        officer.addDefaultRule(S[END_OF_STATE_TRANSITIONS], R::DEFAULT_ONE_WITHOUT_CONDITIONS,
-                               "Of the StateTransitions listed in EndOfStateTransitions, there must be at least one "
-                               "without conditions");
-        officer.addInclusionRule(T::TransitionalStateItemRules, R::INCLUSION_REQUIRED, nullptr);
-    }
-    else
-    {
-        officer.addErrorOutput(kString("Error - State named ") + m_name.str() + " uses unrecognised type " +
-                               m_type.str() +
-                               ". Valid types are classic (non-visual and can last forever), visual (linked to "
-                               "an animations lifespan) and transitional (non-visual and ends immediately)");
+        officer.addErrorOutput(
+            kString("Error - State named ") + m_name.str() + " uses unrecognised type " + m_type.str() +
+            ". Valid types are classic (non-visual and can last forever), visual (linked to "
+            "an animations lifespan) and transitional (non-visual and ends immediately)");
         return false;
+    }
+    for (const tTypeRule& rule : TYPE_RULES)
+    {
+        if (rule.type != m_kind)
+            continue;
+        const kToken& key = rule.section >= 0 ? T::sections[rule.section] : *rule.marker;
+        if (rule.kind == INCLUSION)
+            officer.addInclusionRule(key, static_cast<kRuleOfficer::keInclusionRule>(rule.value),
+                                     rule.output);
+        else if (rule.kind == QUANTITY)
+            officer.addQuantityRule(key, static_cast<kRuleOfficer::keQuantityRule>(rule.value), rule.output);
+        else
+            officer.addDefaultRule(key, static_cast<kRuleOfficer::keDefaultRule>(rule.value), rule.output);
     }
     kXMLUtil::parseXMLBool(*element, T::debug.str(), m_debug, false);
     return true;
@@ -209,8 +241,9 @@ bool kState::processStateSectionTags(std::int32_t section, kXmlElement* element,
     const std::int32_t quantity = officer.getQuantityRule(key);
     const bool hasItem = sectionElement->FirstChildElement(ITEM_TAGS[section]) != nullptr;
     if ((hasItem && quantity == kRuleOfficer::QUANTITY_NONE) ||
-        (!hasItem && (quantity == kRuleOfficer::QUANTITY_AT_LEAST_ONE ||
-                      quantity == kRuleOfficer::QUANTITY_AT_LEAST_ONE_ITEM) &&
+        (!hasItem &&
+         (quantity == kRuleOfficer::QUANTITY_AT_LEAST_ONE ||
+          quantity == kRuleOfficer::QUANTITY_AT_LEAST_ONE_ITEM) &&
          items.isEmpty()))
     {
         officer.addErrorOutput(officer.getQuantityRuleViolationOutput(key));

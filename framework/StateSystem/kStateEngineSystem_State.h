@@ -67,8 +67,8 @@ public:
 
 private:
     bool processStateTagAttributes(kXmlElement* element, kRuleOfficer& officer);
-    bool processStateSectionTags(std::int32_t section, kXmlElement* element, const kiStateEngineCommonData& data,
-                                 kRuleOfficer& officer);
+    bool processStateSectionTags(std::int32_t section, kXmlElement* element,
+                                 const kiStateEngineCommonData& data, kRuleOfficer& officer);
     void runEventBasedActions(kStateEngineWorkingData& wd) const;
     void clearSection(std::int32_t section);
 

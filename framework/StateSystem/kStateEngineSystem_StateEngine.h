@@ -41,8 +41,7 @@ public:
     const kStateEngineWorkingData* getWorkingData() const { return m_workingData; }
 
 private:
-    template <class T>
-    void set(const kToken& name, const T& value)
+    template <class T> void set(const kToken& name, const T& value)
     {
         if (!m_workingData || !m_workingData->setVariable(name, value, true))
             reportError();

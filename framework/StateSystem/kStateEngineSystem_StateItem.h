@@ -35,45 +35,98 @@ public:
     virtual bool doAction(kStateEngineWorkingData& wd) const = 0;
 };
 
-// The attribute-name tables of the two holders: each kind's name with its
-// creator, and the names that belong to the other holder.
-template <class KIND>
-struct ktStateItemKind
+// Arrays of owned pointers: every element cloned into an empty array
+// (false, with nothing left in it, when an allocation fails), or destroyed.
+template <class T> bool kStateItemCloneAll(const ktArray<T*>& from, ktArray<T*>& into)
 {
-    const char* name;
-    KIND* (*creator)(kABCHeap& heap);
-};
+    for (const T* item : from)
+    {
+        T* copy = item->clone();
+        if (!copy || !into.add(copy))
+        {
+            delete copy;
+            for (T* made : into)
+                delete made;
+            into.clear();
+            return false;
+        }
+    }
+    return true;
+}
 
-class kStateItemCompositeCondition : public kPooledObject
+template <class T> void kStateItemDestroyAll(ktArray<T*>& items)
+{
+    for (T* item : items)
+        delete item;
+    items.clear();
+}
+
+// What the composite condition and the composite action share: the kinds
+// made from an element's attributes, in attribute order. Each holder knows
+// its own attribute names and passes over the other holder's; any other
+// name is an error.
+template <class KIND> class ktStateItemHolder : public kPooledObject
 {
 public:
-    virtual ~kStateItemCompositeCondition();
-    bool createFromXML(kXmlElement* element, const kiStateEngineCommonData& data, kRuleOfficer& officer);
-    bool extractCondition(kXmlAttribute* attribute, const kiStateEngineCommonData& data, kRuleOfficer& officer);
+    virtual ~ktStateItemHolder() { kStateItemDestroyAll(m_kinds); }
+    // Fails at the first attribute that fails.
+    bool createFromXML(kXmlElement* element, const kiStateEngineCommonData& data, kRuleOfficer& officer)
+    {
+        for (kXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+            if (!extract(a, data, officer))
+                return false;
+        return true;
+    }
+    bool extract(kXmlAttribute* attribute, const kiStateEngineCommonData& data, kRuleOfficer& officer);
+    virtual bool isValid(const kiStateEngineCommonData& data, kRuleOfficer& officer) const
+    {
+        for (const KIND* kind : m_kinds)
+            if (!kind->isValid(data, officer))
+                return false;
+        return true;
+    }
+
+protected:
+    template <class HOLDER> static HOLDER* cloneOf(const HOLDER& from)
+    {
+        HOLDER* copy = new (from.getHeap()) HOLDER();
+        if (copy && !kStateItemCloneAll(from.m_kinds, copy->m_kinds))
+        {
+            delete copy;
+            return nullptr;
+        }
+        return copy;
+    }
+
+    ktArray<KIND*> m_kinds;
+};
+
+class kStateItemCompositeCondition : public ktStateItemHolder<kStateItemCondition>
+{
+public:
+    bool extractCondition(kXmlAttribute* attribute, const kiStateEngineCommonData& data,
+                          kRuleOfficer& officer)
+    {
+        return extract(attribute, data, officer);
+    }
     // All hold, evaluated in attribute order and stopping at the first
     // false one (which decides how many random numbers are drawn).
     bool isTrue(const kStateEngineWorkingData& wd, std::int32_t uses) const;
-    std::int32_t conditionsCount() const { return m_conditions.getCount(); }
-    virtual bool isValid(const kiStateEngineCommonData& data, kRuleOfficer& officer) const;
-    kStateItemCompositeCondition* clone() const;
-
-private:
-    ktArray<kStateItemCondition*> m_conditions;
+    std::int32_t conditionsCount() const { return m_kinds.getCount(); }
+    kStateItemCompositeCondition* clone() const { return cloneOf(*this); }
 };
 
-class kStateItemCompositeAction : public kPooledObject
+class kStateItemCompositeAction : public ktStateItemHolder<kStateItemAction>
 {
 public:
-    virtual ~kStateItemCompositeAction();
-    bool createFromXML(kXmlElement* element, const kiStateEngineCommonData& data, kRuleOfficer& officer);
-    bool extractAction(kXmlAttribute* attribute, const kiStateEngineCommonData& data, kRuleOfficer& officer);
+    bool extractAction(kXmlAttribute* attribute, const kiStateEngineCommonData& data, kRuleOfficer& officer)
+    {
+        return extract(attribute, data, officer);
+    }
+    // In attribute order; stops at the first that reports false.
     bool doAction(kStateEngineWorkingData& wd) const;
-    std::int32_t actionsCount() const { return m_actions.getCount(); }
-    virtual bool isValid(const kiStateEngineCommonData& data, kRuleOfficer& officer) const;
-    kStateItemCompositeAction* clone() const;
-
-private:
-    ktArray<kStateItemAction*> m_actions;
+    std::int32_t actionsCount() const { return m_kinds.getCount(); }
+    kStateItemCompositeAction* clone() const { return cloneOf(*this); }
 };
 
 class kStateItem : public kPooledObject

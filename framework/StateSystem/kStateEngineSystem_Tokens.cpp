@@ -34,5 +34,6 @@ STATE_TOKEN(TransitionalStateItemRules);
 STATE_TOKEN(LoopAnimations);
 #undef STATE_TOKEN
 
-const kToken kStateSystemTokens::sections[6] = {"AnimationOptions",  "OnEnterActions",   "OnExitActions",
-                                                "EventBasedActions", "StateTransitions", "EndOfStateTransitions"};
+const kToken kStateSystemTokens::sections[6] = {"AnimationOptions", "OnEnterActions",
+                                                "OnExitActions",    "EventBasedActions",
+                                                "StateTransitions", "EndOfStateTransitions"};

@@ -6,8 +6,7 @@ namespace
 constexpr std::int32_t SEMICOLON_ID = kExpressionLexer::FIRST_FREE;
 constexpr std::int32_t ASSIGNMENT_ID = kExpressionLexer::FIRST_FREE + 1;
 
-template <class T>
-class ktCompareCondition : public kCompareCondition
+template <class T> class ktCompareCondition : public kCompareCondition
 {
 public:
     ~ktCompareCondition() override
@@ -57,8 +56,7 @@ private:
     typename ktExpressionType<T>::kCompareOperator* m_operator = nullptr;
 };
 
-template <class T>
-class ktVariableAssignment : public kVariableAssignment
+template <class T> class ktVariableAssignment : public kVariableAssignment
 {
 public:
     ~ktVariableAssignment() override { delete m_expression; }
@@ -84,8 +82,9 @@ public:
         m_name = name;
         if (!lexer.checkToken(ASSIGNMENT_ID))
         {
-            officer.addErrorOutput("Error - equals sign expected. = must be used to specify which variable will "
-                                   "receive the value. Short circuit operators like += are not supported.");
+            officer.addErrorOutput(
+                "Error - equals sign expected. = must be used to specify which variable will "
+                "receive the value. Short circuit operators like += are not supported.");
             return false;
         }
         m_expression = ktExpressionType<T>::kExpression::parse(data, lexer, officer, getHeap());
@@ -112,17 +111,19 @@ ENTRY* parseEntry(ENTRY* (*const factory[4])(kABCHeap&), const kiStateEngineComm
 {
     if (!lexer.checkToken(kExpressionLexer::NAME))
     {
-        officer.addErrorOutput("Unable to read variable name. Please ensure it has been specified and does not "
-                               "contain any characters other than alphanumerics and underscores.");
+        officer.addErrorOutput(
+            "Unable to read variable name. Please ensure it has been specified and does not "
+            "contain any characters other than alphanumerics and underscores.");
         return nullptr;
     }
     const kString name = lexer.getLastMatch();
     const std::int32_t type = data.getVariableDatatype(kToken(name));
     if (type == kiStateEngineCommonData::TYPE_NONE)
     {
-        officer.addErrorOutput(kString("Variable named '") + name +
-                               "' is not recognised. You can only use variables declared in this state engine. Please "
-                               "check your spelling.");
+        officer.addErrorOutput(
+            kString("Variable named '") + name +
+            "' is not recognised. You can only use variables declared in this state engine. Please "
+            "check your spelling.");
         return nullptr;
     }
     ENTRY* entry = type >= 0 && type < 4 ? factory[type](heap) : nullptr;
@@ -176,17 +177,21 @@ bool readEntries(kXmlAttribute* attribute, const kiStateEngineCommonData& data, 
         if (lexer.checkToken(SEMICOLON_ID) || lexer.isFinished())
             continue;
         if (assignments)
-            officer.addErrorOutput("-You wrote an expression to assign to the variable without enclosing it in curly "
-                                   "brackets ( and ). All expression must go between these brackets.");
-        officer.addErrorOutput("-You've made a typo in a Constant value. All strings must be enclosed in single "
-                               "quotes, and the rules for ints and floats are straightforward.");
-        officer.addErrorOutput("-You're trying to mix Variable data types. All data types must be the same for the "
-                               "expression.");
-        officer.addErrorOutput(argumentNumber("Arguments need to be separated with a semi-colon. If you weren't "
-                                              "specifying ",
-                                              entries.getCount() + 1,
-                                              " argument(s) then the last part of the argument may not have been "
-                                              "parsed properly. Possible reasons are:"));
+            officer.addErrorOutput(
+                "-You wrote an expression to assign to the variable without enclosing it in curly "
+                "brackets ( and ). All expression must go between these brackets.");
+        officer.addErrorOutput(
+            "-You've made a typo in a Constant value. All strings must be enclosed in single "
+            "quotes, and the rules for ints and floats are straightforward.");
+        officer.addErrorOutput(
+            "-You're trying to mix Variable data types. All data types must be the same for the "
+            "expression.");
+        officer.addErrorOutput(
+            argumentNumber("Arguments need to be separated with a semi-colon. If you weren't "
+                           "specifying ",
+                           entries.getCount() + 1,
+                           " argument(s) then the last part of the argument may not have been "
+                           "parsed properly. Possible reasons are:"));
     }
     if (entries.isEmpty())
     {
@@ -197,28 +202,6 @@ bool readEntries(kXmlAttribute* attribute, const kiStateEngineCommonData& data, 
     return true;
 }
 
-template <class ENTRY>
-bool cloneEntries(const ktArray<ENTRY*>& from, ktArray<ENTRY*>& into)
-{
-    for (const ENTRY* entry : from)
-    {
-        ENTRY* copy = entry->clone();
-        if (!copy || !into.add(copy))
-        {
-            delete copy;
-            return false;
-        }
-    }
-    return true;
-}
-
-template <class ENTRY>
-void destroyEntries(ktArray<ENTRY*>& entries)
-{
-    for (ENTRY* entry : entries)
-        delete entry;
-    entries.clear();
-}
 } // namespace
 
 kCompareCondition* kCompareCondition::parse(const kiStateEngineCommonData& data, kLexer& lexer,
@@ -241,13 +224,13 @@ kVariableAssignment* kVariableAssignment::parse(const kiStateEngineCommonData& d
 
 kStateItemVariableCondition::~kStateItemVariableCondition()
 {
-    destroyEntries(m_thresholds);
+    kStateItemDestroyAll(m_thresholds);
 }
 
 kStateItemCondition* kStateItemVariableCondition::clone() const
 {
     auto* copy = new (getHeap()) kStateItemVariableCondition();
-    if (copy && !cloneEntries(m_thresholds, copy->m_thresholds))
+    if (copy && !kStateItemCloneAll(m_thresholds, copy->m_thresholds))
     {
         delete copy;
         return nullptr;
@@ -276,13 +259,13 @@ kStateItemCondition* kStateItemVariableCondition::creator(kABCHeap& heap)
 
 kStateItemSetVariableAction::~kStateItemSetVariableAction()
 {
-    destroyEntries(m_assignments);
+    kStateItemDestroyAll(m_assignments);
 }
 
 kStateItemAction* kStateItemSetVariableAction::clone() const
 {
     auto* copy = new (getHeap()) kStateItemSetVariableAction();
-    if (copy && !cloneEntries(m_assignments, copy->m_assignments))
+    if (copy && !kStateItemCloneAll(m_assignments, copy->m_assignments))
     {
         delete copy;
         return nullptr;

@@ -32,8 +32,8 @@ public:
                        kRuleOfficer& officer) = 0;
     virtual void execute(kStateEngineWorkingData& wd) const = 0;
 
-    static kVariableAssignment* parse(const kiStateEngineCommonData& data, kLexer& lexer, kRuleOfficer& officer,
-                                      kABCHeap& heap);
+    static kVariableAssignment* parse(const kiStateEngineCommonData& data, kLexer& lexer,
+                                      kRuleOfficer& officer, kABCHeap& heap);
 };
 
 class kStateItemVariableCondition : public kStateItemCondition

@@ -61,8 +61,7 @@ public:
     // next tick, so a loop of transitional states cannot hang a frame.
     static constexpr std::int32_t MAX_ENTRIES_PER_PASS = 5;
 
-    template <class T>
-    struct kTValueWithPemissions
+    template <class T> struct kTValueWithPemissions
     {
         T value{};
         keDataPermissionType internal = PERMISSION_NONE;
@@ -100,8 +99,7 @@ public:
 
     // The external flag is not consulted: permissions are checked when the
     // file loads, not here.
-    template <class T>
-    bool setVariable(const kToken& name, const T& value, bool /*external*/)
+    template <class T> bool setVariable(const kToken& name, const T& value, bool /*external*/)
     {
         auto* entry = table<T>().find(name);
         if (entry == table<T>().end())
@@ -110,8 +108,7 @@ public:
         m_dirty = true;
         return true;
     }
-    template <class T>
-    bool getVariable(const kToken& name, T& value, bool /*external*/) const
+    template <class T> bool getVariable(const kToken& name, T& value, bool /*external*/) const
     {
         const auto* entry = table<T>().find(name);
         if (entry == table<T>().end())
@@ -119,8 +116,7 @@ public:
         value = entry->data().value;
         return true;
     }
-    template <class T>
-    bool setDefaultVariableValue(const kToken& name, const T& value)
+    template <class T> bool setDefaultVariableValue(const kToken& name, const T& value)
     {
         auto* entry = table<T>().find(name);
         if (entry == table<T>().end())
@@ -145,16 +141,13 @@ public:
     bool isDirty() const { return m_dirty; }
 
 private:
-    template <class T>
-    using tTable = ktArrayMap<kToken, kTValueWithPemissions<T>>;
+    template <class T> using tTable = ktArrayMap<kToken, kTValueWithPemissions<T>>;
 
-    template <class T>
-    tTable<T>& table()
+    template <class T> tTable<T>& table()
     {
         return const_cast<tTable<T>&>(static_cast<const kStateEngineWorkingData*>(this)->table<T>());
     }
-    template <class T>
-    const tTable<T>& table() const
+    template <class T> const tTable<T>& table() const
     {
         if constexpr (std::is_same_v<T, std::int32_t>)
             return m_longs;

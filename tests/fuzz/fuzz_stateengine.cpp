@@ -10,6 +10,7 @@
 
 #include "framework/StateSystem/kStateEngineSystem.h"
 #include "framework/TextPakSystem/kTextPakSystem.h"
+#include "tests/fuzz/fuzz_SplitFiles.h"
 
 namespace
 {
@@ -28,7 +29,8 @@ public:
 
 kStateEngineSystem& system()
 {
-    static bool created = [] {
+    static bool created = []
+    {
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
         kTextPakSystem::create("kTextPakSystem", heap);
         ktSingleton<kStateEngineSystem>::create(heap, 16);
@@ -49,20 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* pak = static_cast<kTextPak*>(se.getTextPak());
     pak->unload();
     static const char* const names[] = {"SE\\TOP.XML", "SE\\A.XML", "SE\\B.XML"};
-    const char* text = reinterpret_cast<const char*>(data);
-    const char* end = text + size;
-    for (const char* name : names)
-    {
-        const char* stop = text;
-        while (stop < end && static_cast<unsigned char>(*stop) != 0xFF)
-            ++stop;
-        kString file;
-        file.set(text, static_cast<std::int32_t>(stop - text));
-        pak->addFile(kTokenPath(name), file);
-        if (stop == end)
-            break;
-        text = stop + 1;
-    }
+    fuzzSplitFiles(data, size, 3,
+                   [&](std::size_t i, const kString& file) { pak->addFile(kTokenPath(names[i]), file); });
 
     kString error;
     const kStateEngineCommonData* common = se.loadStateEngine(kTokenPath("SE\\TOP.XML"), error);

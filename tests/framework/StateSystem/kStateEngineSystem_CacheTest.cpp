@@ -13,9 +13,10 @@ protected:
     void SetUp() override
     {
         StateFixture::SetUp();
-        setFiles({{"SE\\A.XML", seFile("<Variable name=\"hp\" type=\"int\" defaultValue=\"3\"/>", classic("A"))},
-                  {"SE\\B.XML", seFile("", classic("B"), "B", "SE\\A.XML")},
-                  {"SE\\C.XML", seFile("", classic("C"), "C", "se\\b.xml")}});
+        setFiles(
+            {{"SE\\A.XML", seFile("<Variable name=\"hp\" type=\"int\" defaultValue=\"3\"/>", classic("A"))},
+             {"SE\\B.XML", seFile("", classic("B"), "B", "SE\\A.XML")},
+             {"SE\\C.XML", seFile("", classic("C"), "C", "se\\b.xml")}});
     }
     std::int32_t uses(const char* path) { return system().getUseCount(kTokenPath(path)); }
 };
@@ -50,7 +51,8 @@ TEST_F(CacheTest, EachLoadCountsTheFileAndEveryAncestor)
 
 TEST_F(CacheTest, AChildFailingAfterItsParentLoadedGivesTheUseBack)
 {
-    setFiles({{"SE\\A.XML", seFile("", classic("A"))}, {"SE\\BAD.XML", seFile("", classic("A"), "Z", "SE\\A.XML")}});
+    setFiles({{"SE\\A.XML", seFile("", classic("A"))},
+              {"SE\\BAD.XML", seFile("", classic("A"), "Z", "SE\\A.XML")}});
     EXPECT_EQ(load("SE\\BAD.XML"), nullptr);
     EXPECT_EQ(uses("SE\\A.XML"), 0);
     EXPECT_EQ(uses("SE\\BAD.XML"), 0);

@@ -93,11 +93,13 @@ protected:
     kStateEngineWorkingData wd{owner};
 };
 
-const std::string CLOSE = "!Error - close bracket expected. Either you omitted it, or you made the expression too "
-                          "long. An expression must be of this form: \n[Variable or Constant or Bracketed "
-                          "Expression] [Binary Operator] [Variable or Constant or Bracketed Expression]\n";
-const std::string BINARY = "!Error - binary operator expected. Valid operators are + and -. If you don't plan on "
-                           "using an expression, then remove the curly brackets.\n";
+const std::string CLOSE =
+    "!Error - close bracket expected. Either you omitted it, or you made the expression too "
+    "long. An expression must be of this form: \n[Variable or Constant or Bracketed "
+    "Expression] [Binary Operator] [Variable or Constant or Bracketed Expression]\n";
+const std::string BINARY =
+    "!Error - binary operator expected. Valid operators are + and -. If you don't plan on "
+    "using an expression, then remove the curly brackets.\n";
 const std::string CONSTANT = "!Error in constant value. Data type does not match that of variable.\n";
 
 std::string wrongType(const char* name)
@@ -108,7 +110,8 @@ std::string wrongType(const char* name)
 std::string unreadable(const char* name)
 {
     return std::string("!Error in variable '") + name +
-           "' - the state engine does not have read permission for that variable. Please change this variables "
+           "' - the state engine does not have read permission for that variable. Please change this "
+           "variables "
            "internal permission to read or all, or remove it from the expression.\n";
 }
 } // namespace
@@ -163,7 +166,8 @@ TEST_F(ExpressionTest, TheCouldNotPassMessageQuotesTheLastTokenTaken)
     delete first;
     ASSERT_TRUE(lexer.checkToken(kExpressionLexer::COMMA));
     EXPECT_EQ(kTypeLessExpression::parse(data, lexer, officer, heap()), nullptr);
-    EXPECT_STREQ(officer.getErrorOutput().c_str(), "Expected a data type, but could not pass the string from ,.\n");
+    EXPECT_STREQ(officer.getErrorOutput().c_str(),
+                 "Expected a data type, but could not pass the string from ,.\n");
 }
 
 TEST_F(ExpressionTest, ComparisonOperators)

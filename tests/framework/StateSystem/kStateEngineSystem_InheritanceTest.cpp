@@ -44,16 +44,17 @@ std::string says(const char* name)
 
 TEST_F(InheritanceTest, SectionsMergeAroundTheMarker)
 {
-    const std::string base = classic("Base", "<OnEnterActions>" + says("p1") + says("p2") + "</OnEnterActions>");
+    const std::string base =
+        classic("Base", "<OnEnterActions>" + says("p1") + says("p2") + "</OnEnterActions>");
     setFiles({{"SE\\P.XML", seFile("", base, "Base")},
               {"SE\\C.XML",
                seFile("",
                       "<State name=\"Around\" copies=\"Base\"><OnEnterActions>" + says("a") + says("b") +
                           "<InheritParentSectionItems/>" + says("c") + "</OnEnterActions></State>" +
-                          "<State name=\"Replaced\" copies=\"Base\"><OnEnterActions>" + says("x") + says("y") +
-                          "</OnEnterActions></State><State name=\"Kept\" copies=\"Base\"/>" +
-                          "<State modifies=\"Base\"><OnEnterActions><InheritParentSectionItems/>" + says("m") +
-                          "</OnEnterActions></State>",
+                          "<State name=\"Replaced\" copies=\"Base\"><OnEnterActions>" + says("x") +
+                          says("y") + "</OnEnterActions></State><State name=\"Kept\" copies=\"Base\"/>" +
+                          "<State modifies=\"Base\"><OnEnterActions><InheritParentSectionItems/>" +
+                          says("m") + "</OnEnterActions></State>",
                       "", "SE\\P.XML")}});
     const kStateEngineCommonData* c = keep("SE\\C.XML");
     ASSERT_NE(c, nullptr) << error;
@@ -90,8 +91,10 @@ TEST_F(InheritanceTest, VariablesAreInheritedAndTheirAttributesReadInAnyCase)
     EXPECT_EQ(c->getVariableDatatype(kToken("nope")), kiStateEngineCommonData::TYPE_NONE);
 
     EXPECT_EQ(keep("SE\\D.XML"), nullptr);
-    EXPECT_EQ(error, "\nSTATE ENGINE ERROR:\n- File: SE\\D.XML\n- In the Data tags\nThe variable name hp is used more "
-                     "than once. Each Variable name must be unique.\n");
+    EXPECT_EQ(
+        error,
+        "\nSTATE ENGINE ERROR:\n- File: SE\\D.XML\n- In the Data tags\nThe variable name hp is used more "
+        "than once. Each Variable name must be unique.\n");
 }
 
 TEST_F(InheritanceTest, StateLevelInheritanceRules)
@@ -103,11 +106,13 @@ TEST_F(InheritanceTest, StateLevelInheritanceRules)
         const char* message;
     } cases[] = {
         {"copy named like its source", "<State name=\"A\" copies=\"A\"/>",
-         "State name can't be omitted for this state, or it can't be the same as the parents name this inheritance"},
+         "State name can't be omitted for this state, or it can't be the same as the parents name this "
+         "inheritance"},
         {"copies and modifies", "<State copies=\"A\" modifies=\"A\"/>",
          "Only single inheritance allowed, and the relationship is already defined"},
         {"modify a missing state", "<State modifies=\"Q\"/>",
-         "Cannot replace state, it doesn't exist in state engine or the parent state engine. Please ensure it's "
+         "Cannot replace state, it doesn't exist in state engine or the parent state engine. Please ensure "
+         "it's "
          "declared first in the XML and is spelled correctly"},
         {"modify with a name", "<State name=\"N\" modifies=\"A\"/>",
          "You can't specify a state name when using modifies inheritance"},
@@ -131,10 +136,11 @@ TEST_F(InheritanceTest, StateLevelInheritanceRules)
 
 TEST_F(InheritanceTest, APlainStateHidesTheParentsStateOfThatName)
 {
-    setFiles({{"SE\\P.XML", seFile("", classic("A", "<OnEnterActions>" + says("parent") + "</OnEnterActions>"))},
-              {"SE\\C.XML", seFile("", classic("A", "<OnEnterActions>" + says("child") + "</OnEnterActions>"), "A",
-                                   "SE\\P.XML")},
-              {"SE\\G.XML", seFile("", classic("G"), "G", "SE\\C.XML")}});
+    setFiles(
+        {{"SE\\P.XML", seFile("", classic("A", "<OnEnterActions>" + says("parent") + "</OnEnterActions>"))},
+         {"SE\\C.XML", seFile("", classic("A", "<OnEnterActions>" + says("child") + "</OnEnterActions>"), "A",
+                              "SE\\P.XML")},
+         {"SE\\G.XML", seFile("", classic("G"), "G", "SE\\C.XML")}});
     const kStateEngineCommonData* g = keep("SE\\G.XML");
     ASSERT_NE(g, nullptr) << error;
     bool fromParent = false;
@@ -145,22 +151,25 @@ TEST_F(InheritanceTest, APlainStateHidesTheParentsStateOfThatName)
 
 TEST_F(InheritanceTest, ItemRulesFollowTheStateType)
 {
-    const std::string visual = "<State name=\"V\" type=\"Visual\"><AnimationOptions><Animation play=\"animName "
-                               "i\"/></AnimationOptions><StateTransitions><StateTransition play=\"animName j\" "
-                               "transitionTo=\"V\"/></StateTransitions><EndOfStateTransitions><StateTransition "
-                               "transitionTo=\"V\"/></EndOfStateTransitions></State>";
+    const std::string visual =
+        "<State name=\"V\" type=\"Visual\"><AnimationOptions><Animation play=\"animName "
+        "i\"/></AnimationOptions><StateTransitions><StateTransition play=\"animName j\" "
+        "transitionTo=\"V\"/></StateTransitions><EndOfStateTransitions><StateTransition "
+        "transitionTo=\"V\"/></EndOfStateTransitions></State>";
     setFiles({{"SE\\V.XML", seFile("", visual, "V")},
               {"SE\\T.XML",
-               seFile("", "<State name=\"T\" type=\"transitional\"><OnEnterActions><Action play=\"animName i\"/>"
-                          "</OnEnterActions><EndOfStateTransitions><StateTransition play=\"animName j\" "
-                          "transitionTo=\"C\"/></EndOfStateTransitions></State>" +
-                              classic("C", "<OnEnterActions><Action numberOfUses=\"2\"/></OnEnterActions>") +
-                              classic("D", "<AnimationOptions><Animation/></AnimationOptions>"),
+               seFile("",
+                      "<State name=\"T\" type=\"transitional\"><OnEnterActions><Action play=\"animName i\"/>"
+                      "</OnEnterActions><EndOfStateTransitions><StateTransition play=\"animName j\" "
+                      "transitionTo=\"C\"/></EndOfStateTransitions></State>" +
+                          classic("C", "<OnEnterActions><Action numberOfUses=\"2\"/></OnEnterActions>") +
+                          classic("D", "<AnimationOptions><Animation/></AnimationOptions>"),
                       "T")}});
     EXPECT_EQ(keep("SE\\V.XML"), nullptr);
-    EXPECT_NE(error.find("- Section: StateTransitions\n- Item Number: 1\nIn a visual state, you can only set the "
-                         "animation to play in animation items\n"),
-              std::string::npos)
+    EXPECT_NE(
+        error.find("- Section: StateTransitions\n- Item Number: 1\nIn a visual state, you can only set the "
+                   "animation to play in animation items\n"),
+        std::string::npos)
         << error;
     // In a transitional state play is allowed anywhere; the classic state
     // after it is judged by its own rules only.

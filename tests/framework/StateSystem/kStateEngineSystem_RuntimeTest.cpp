@@ -117,8 +117,9 @@ TEST_F(RuntimeTest, UsesAndEventsAreLimitedAndCountedPerState)
 
 TEST_F(RuntimeTest, OnePassEntersAtMostFiveStates)
 {
-    std::string states = classic("S", "<StateTransitions><StateTransition ifEvent=\"go\" transitionTo=\"T1\"/>"
-                                      "</StateTransitions>");
+    std::string states =
+        classic("S", "<StateTransitions><StateTransition ifEvent=\"go\" transitionTo=\"T1\"/>"
+                     "</StateTransitions>");
     for (int i = 1; i <= 6; ++i)
         states += transitional("T" + std::to_string(i), i == 6 ? "C" : "T" + std::to_string(i + 1),
                                "<OnEnterActions><Action sendMessage=\"in(int " + std::to_string(i) +
@@ -168,9 +169,10 @@ TEST_F(RuntimeTest, VariablesAreFoundByNameAndType)
 
 TEST_F(RuntimeTest, EventOrderComparesFrameStamps)
 {
-    const std::string transitions = "<StateTransitions><StateTransition eventOrder=\"a &lt; b\" transitionTo=\"Lt\"/>"
-                                    "<StateTransition eventOrder=\"a &gt;= b\" transitionTo=\"Ge\"/>"
-                                    "</StateTransitions>";
+    const std::string transitions =
+        "<StateTransitions><StateTransition eventOrder=\"a &lt; b\" transitionTo=\"Lt\"/>"
+        "<StateTransition eventOrder=\"a &gt;= b\" transitionTo=\"Ge\"/>"
+        "</StateTransitions>";
     start(seFile("", classic("A", transitions) + classic("Lt") + classic("Ge")));
     engine->tick(0.0f);
     post("b");
@@ -223,28 +225,27 @@ TEST_F(RuntimeTest, ChanceDrawsFromTheProgramsSequenceInAttributeOrder)
 
 TEST_F(RuntimeTest, VisualStatesEndWhenTheOwnerSaysSo)
 {
-    start(seFile("<Variable name=\"runSpeed\" type=\"float\" defaultValue=\"1.5\"/>",
-                 "<State name=\"V\" type=\"visual\"><AnimationOptions><Animation play=\"animName run, animSpeed "
-                 "@runSpeed, blendTime 0.2, blendType linear, resetsSameAnim false\"/></AnimationOptions>"
-                 "<EndOfStateTransitions><StateTransition transitionTo=\"C\"/>"
-                 "</EndOfStateTransitions></State>" +
-                     classic("C", "<OnEnterActions><Action play=\"animName idle\"/></OnEnterActions>"),
-                 "V"));
+    start(seFile(
+        "<Variable name=\"runSpeed\" type=\"float\" defaultValue=\"1.5\"/>",
+        "<State name=\"V\" type=\"visual\"><AnimationOptions><Animation play=\"animName run, animSpeed "
+        "@runSpeed, blendTime 0.2, blendType linear, resetsSameAnim false\"/></AnimationOptions>"
+        "<EndOfStateTransitions><StateTransition transitionTo=\"C\"/>"
+        "</EndOfStateTransitions></State>" +
+            classic("C", "<OnEnterActions><Action play=\"animName idle\"/></OnEnterActions>"),
+        "V"));
     engine->tick(0.0f);
-    EXPECT_EQ(owner.take(),
-              (std::vector<std::string>{"play run speed=1.5 loop=0/0 blend=0/0.2 resets=0"}));
+    EXPECT_EQ(owner.take(), (std::vector<std::string>{"play run speed=1.5 loop=0/0 blend=0/0.2 resets=0"}));
     engine->setVariable(kToken("runSpeed"), 3.0f);
     engine->processResetMessage(); // back to 1.5
     engine->setVariable(kToken("runSpeed"), 3.0f);
     engine->tick(0.0f);
-    EXPECT_EQ(owner.take(),
-              (std::vector<std::string>{"play run speed=3 loop=0/0 blend=0/0.2 resets=0"}));
+    EXPECT_EQ(owner.take(), (std::vector<std::string>{"play run speed=3 loop=0/0 blend=0/0.2 resets=0"}));
     engine->visualRepresentationFinished();
     EXPECT_EQ(current(), "V");
     engine->tick(0.0f);
     EXPECT_EQ(current(), "C");
     EXPECT_EQ(owner.take(), (std::vector<std::string>{"play idle speed=1 loop=1/1 blend=1/0.1 resets=1"}));
-    engine->tick(0.0f); // the entry leaves work for one more tick
+    engine->tick(0.0f);                     // the entry leaves work for one more tick
     engine->visualRepresentationFinished(); // classic: nothing
     EXPECT_FALSE(engine->getWorkingData()->isDirty());
 }
@@ -253,9 +254,10 @@ TEST_F(RuntimeTest, MessagesCarryTypedArgumentsEvaluatedWhenSent)
 {
     start(seFile("<Variable name=\"speed\" type=\"float\" internalPermissions=\"read\" defaultValue=\"2\"/>"
                  "<Variable name=\"n\" type=\"int\" internalPermissions=\"all\"/>",
-                 classic("A", "<OnEnterActions><Action sendMessage=\"onHit(int 5 float 1.5); b()\"/>"
-                              "<Action setVariable=\"n = 1; n = (n + 1)\" sendMessage=\"c(int n, float (speed + "
-                              "1.0), string ('ab' + 'cd'), bool (false + true))\"/></OnEnterActions>")));
+                 classic("A",
+                         "<OnEnterActions><Action sendMessage=\"onHit(int 5 float 1.5); b()\"/>"
+                         "<Action setVariable=\"n = 1; n = (n + 1)\" sendMessage=\"c(int n, float (speed + "
+                         "1.0), string ('ab' + 'cd'), bool (false + true))\"/></OnEnterActions>")));
     engine->tick(0.0f);
     EXPECT_EQ(owner.take(), (std::vector<std::string>{"msg onHit(int:5,float:1.5)", "msg b()",
                                                       "msg c(int:2,float:3,string:abcd,bool:1)"}));

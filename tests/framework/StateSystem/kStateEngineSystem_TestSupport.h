@@ -132,7 +132,8 @@ inline std::string seFile(const std::string& variables, const std::string& state
     if (!include.empty())
         text += "<Include file=\"" + include + "\"/>";
     text += "<Data><Variables>" + variables + "</Variables></Data>";
-    text += "<States" + (defaultState.empty() ? std::string() : " defaultState=\"" + defaultState + "\"") + ">";
+    text +=
+        "<States" + (defaultState.empty() ? std::string() : " defaultState=\"" + defaultState + "\"") + ">";
     return text + states + "</States></StateEngine>";
 }
 

@@ -288,42 +288,41 @@ bool kStateEngineCommonData::loadStateData(kXmlElement* data, kRuleOfficer& offi
     return true;
 }
 
-bool kStateEngineCommonData::convertPermissionStringToEnum(const kString& text, keDataPermissionType& out,
-                                                           kRuleOfficer& officer) const
+namespace
+{
+// The position of the lower-cased text among names, or -1.
+std::int32_t indexOfLowered(const kString& text, const char* const* names, std::int32_t count)
 {
     kString lowered(text);
     lowered.lowercase();
-    if (lowered.isEmpty() || lowered == "none")
-        out = kStateEngineWorkingData::PERMISSION_NONE;
-    else if (lowered == "read")
-        out = kStateEngineWorkingData::PERMISSION_READ;
-    else if (lowered == "write")
-        out = kStateEngineWorkingData::PERMISSION_WRITE;
-    else if (lowered == "all")
-        out = kStateEngineWorkingData::PERMISSION_ALL;
-    else
+    for (std::int32_t i = 0; i < count; ++i)
+        if (lowered == names[i])
+            return i;
+    return -1;
+}
+} // namespace
+
+bool kStateEngineCommonData::convertPermissionStringToEnum(const kString& text, keDataPermissionType& out,
+                                                           kRuleOfficer& officer) const
+{
+    static const char* const NAMES[] = {"", "read", "write", "all", "none"};
+    const std::int32_t index = indexOfLowered(text, NAMES, 5);
+    if (index < 0)
     {
         officer.addErrorOutput(kString("The permission type '") + text +
                                "' is invalid. Valid values are read, write, all, or none.");
         return false;
     }
+    out = static_cast<keDataPermissionType>(index == 4 ? 0 : index);
     return true;
 }
 
 bool kStateEngineCommonData::convertDataTypeStringToEnum(const kString& text, keValueDataTypes& out,
                                                          kRuleOfficer& officer) const
 {
-    kString lowered(text);
-    lowered.lowercase();
-    if (lowered == "int")
-        out = TYPE_LONG;
-    else if (lowered == "float")
-        out = TYPE_FLOAT;
-    else if (lowered == "string")
-        out = TYPE_TOKEN;
-    else if (lowered == "bool")
-        out = TYPE_BOOL;
-    else
+    static const char* const NAMES[] = {"int", "float", "string", "bool"};
+    const std::int32_t index = indexOfLowered(text, NAMES, 4);
+    if (index < 0)
     {
         officer.addErrorOutput(
             kString("Encountered a Variable that uses an unrecognised type '") + text +
@@ -331,6 +330,7 @@ bool kStateEngineCommonData::convertDataTypeStringToEnum(const kString& text, ke
             "instead).");
         return false;
     }
+    out = static_cast<keValueDataTypes>(index);
     return true;
 }
 

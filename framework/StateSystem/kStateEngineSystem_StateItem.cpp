@@ -210,129 +210,158 @@ bool kStateItem::isValid(const kiStateEngineCommonData& data, kRuleOfficer& offi
            (!m_action || m_action->isValid(data, officer));
 }
 
+namespace
+{
+// The item rules of every section, in the order each section adds them (a
+// later rule for the same key wins). Some apply only in visual or classic
+// states, which the state's marker rule tells.
+enum eWhen
+{
+    ANY,
+    VISUAL,
+    CLASSIC
+};
+struct tItemRule
+{
+    std::int32_t section;
+    const kToken* key;
+    std::int32_t rule;
+    eWhen when;
+    const char* output;
+};
+
+constexpr std::int32_t FORBIDDEN = R::INCLUSION_FORBIDDEN;
+constexpr std::int32_t OPTIONAL = R::INCLUSION_OPTIONAL;
+constexpr std::int32_t REQUIRED = R::INCLUSION_REQUIRED;
+
+const tItemRule ITEM_RULES[] = {
+    {kState::ANIMATION_OPTIONS, &T::play, REQUIRED, ANY,
+     "You must specify an animation to play with the play attribute"},
+    {kState::ANIMATION_OPTIONS, &T::ifEvent, FORBIDDEN, ANY,
+     "You can not use event conditionals for animations - no events will be reached when this test is made"},
+    {kState::ANIMATION_OPTIONS, &T::chance, OPTIONAL, ANY, nullptr},
+    {kState::ANIMATION_OPTIONS, &T::transitionTo, FORBIDDEN, ANY,
+     "You can not specify state transitions in animation options"},
+    {kState::ANIMATION_OPTIONS, &T::numberOfUses, FORBIDDEN, ANY,
+     "You can not specify a numberOfUses for AnimationOptions items - these items are only ever fired once "
+     "so the "
+     "condition makes little sense."},
+    {kState::ANIMATION_OPTIONS, &T::LoopAnimations, FORBIDDEN, VISUAL, nullptr},
+
+    {kState::ON_ENTER_ACTIONS, &T::play, FORBIDDEN, VISUAL, VISUAL_PLAY},
+    {kState::ON_ENTER_ACTIONS, &T::ifEvent, FORBIDDEN, ANY,
+     "You can not use event conditionals for OnEnterActions - no events will be reached when this test is "
+     "made"},
+    {kState::ON_ENTER_ACTIONS, &T::chance, OPTIONAL, ANY, nullptr},
+    {kState::ON_ENTER_ACTIONS, &T::transitionTo, FORBIDDEN, ANY,
+     "You can not specify state transitions in OnEnterActions"},
+    {kState::ON_ENTER_ACTIONS, &T::numberOfUses, FORBIDDEN, ANY,
+     "You can not specify a numberOfUses for OnEnterActions items - these items are only ever fired once so "
+     "the "
+     "condition makes little sense."},
+    {kState::ON_ENTER_ACTIONS, &T::LoopAnimations, FORBIDDEN, VISUAL, nullptr},
+
+    {kState::EVENT_BASED_ACTIONS, &T::play, FORBIDDEN, VISUAL, VISUAL_PLAY},
+    {kState::EVENT_BASED_ACTIONS, &T::ifEvent, OPTIONAL, ANY, nullptr},
+    {kState::EVENT_BASED_ACTIONS, &T::chance, FORBIDDEN, ANY,
+     "You can not specify chance conditions in EventBasedActions. This is a limitation enforced so that "
+     "checking "
+     "actions only needs to be done when a property or variable changes, or an event is received. Otherwise "
+     "all "
+     "items with chance condition would have to be evaluated each tick."},
+    {kState::EVENT_BASED_ACTIONS, &T::ifEvent, REQUIRED, ANY,
+     "You must specify an ifEvent for EventBasedActions. This is a limitation enforced so that firing "
+     "actions only "
+     "needs to be done when an event is received. Otherwise all items with true chance condition would have "
+     "to be "
+     "executed each tick, and this is not only slow and overkill but also means the code is then frame rate "
+     "dependent. If you don't want to have to pass an event in to execute this condition (and it only needs "
+     "to fire "
+     "once), use the special system event '_STATE_BEGUN' which is created when a state enters. If you need "
+     "an "
+     "action fired every tick, have the state engine owner pass the event in every tick."},
+    {kState::EVENT_BASED_ACTIONS, &T::transitionTo, FORBIDDEN, ANY,
+     "You can not specify state transitions in EventBasedActions, use the StateTransitions sections for "
+     "specifying "
+     "state transitions."},
+    {kState::EVENT_BASED_ACTIONS, &T::numberOfUses, OPTIONAL, ANY, nullptr},
+    {kState::EVENT_BASED_ACTIONS, &T::LoopAnimations, FORBIDDEN, VISUAL, nullptr},
+
+    {kState::ON_EXIT_ACTIONS, &T::play, FORBIDDEN, VISUAL, VISUAL_PLAY},
+    {kState::ON_EXIT_ACTIONS, &T::play, FORBIDDEN, CLASSIC, CLASSIC_PLAY},
+    {kState::ON_EXIT_ACTIONS, &T::ifEvent, OPTIONAL, ANY, nullptr},
+    {kState::ON_EXIT_ACTIONS, &T::chance, OPTIONAL, ANY, nullptr},
+    {kState::ON_EXIT_ACTIONS, &T::transitionTo, FORBIDDEN, ANY,
+     "You can not specify state transitions in OnExitActions, the state transition has already been selected "
+     "by "
+     "this stage"},
+    {kState::ON_EXIT_ACTIONS, &T::numberOfUses, FORBIDDEN, ANY,
+     "You can not specify a numberOfUses for OnExitActions items - these items are only ever fired once so "
+     "the "
+     "condition makes little sense."},
+
+    {kState::STATE_TRANSITIONS, &T::play, FORBIDDEN, VISUAL, VISUAL_PLAY},
+    {kState::STATE_TRANSITIONS, &T::play, FORBIDDEN, CLASSIC, CLASSIC_PLAY},
+    {kState::STATE_TRANSITIONS, &T::ifEvent, OPTIONAL, ANY, nullptr},
+    {kState::STATE_TRANSITIONS, &T::chance, FORBIDDEN, ANY,
+     "You can not specify chance conditions in ImmediateStateTransitions. This is a limitation enforced so "
+     "that "
+     "checking state transitions only needs to be done when a property or variable changes, or an event is "
+     "received. Otherwise all items with chance condition would have to be evaluated each tick."},
+    {kState::STATE_TRANSITIONS, &T::transitionTo, REQUIRED, ANY, TRANSITION_REQUIRED},
+    {kState::STATE_TRANSITIONS, &T::numberOfUses, FORBIDDEN, ANY,
+     "You can not specify a numberOfUses for StateTransitions items - these items are only ever fired once "
+     "so the "
+     "condition makes little sense."},
+
+    {kState::END_OF_STATE_TRANSITIONS, &T::play, FORBIDDEN, VISUAL, VISUAL_PLAY},
+    {kState::END_OF_STATE_TRANSITIONS, &T::play, FORBIDDEN, CLASSIC, CLASSIC_PLAY},
+    {kState::END_OF_STATE_TRANSITIONS, &T::ifEvent, OPTIONAL, ANY, nullptr},
+    {kState::END_OF_STATE_TRANSITIONS, &T::chance, OPTIONAL, ANY, nullptr},
+    {kState::END_OF_STATE_TRANSITIONS, &T::transitionTo, REQUIRED, ANY, TRANSITION_REQUIRED},
+    {kState::END_OF_STATE_TRANSITIONS, &T::numberOfUses, FORBIDDEN, ANY,
+     "You can not specify a numberOfUses for EndOfStateTransitions items - these items are only ever fired "
+     "once so "
+     "the condition makes little sense."},
+};
+
+void addItemRules(kRuleOfficer& officer, std::int32_t section)
+{
+    const bool isVisual = visual(officer);
+    const bool isClassic = classic(officer);
+    for (const tItemRule& rule : ITEM_RULES)
+        if (rule.section == section &&
+            (rule.when == ANY || (rule.when == VISUAL && isVisual) || (rule.when == CLASSIC && isClassic)))
+            officer.addInclusionRule(*rule.key, static_cast<R::keInclusionRule>(rule.rule), rule.output);
+}
+} // namespace
+
 void kStateItem::setAnimationOptionsItemruleOfficer(kRuleOfficer& officer)
 {
-    officer.addInclusionRule(T::play, R::INCLUSION_REQUIRED,
-                             "You must specify an animation to play with the play attribute");
-    officer.addInclusionRule(
-        T::ifEvent, R::INCLUSION_FORBIDDEN,
-        "You can not use event conditionals for animations - no events will be reached when "
-        "this test is made");
-    officer.addInclusionRule(T::chance, R::INCLUSION_OPTIONAL, nullptr);
-    officer.addInclusionRule(T::transitionTo, R::INCLUSION_FORBIDDEN,
-                             "You can not specify state transitions in animation options");
-    officer.addInclusionRule(
-        T::numberOfUses, R::INCLUSION_FORBIDDEN,
-        "You can not specify a numberOfUses for AnimationOptions items - these items are only "
-        "ever fired once so the condition makes little sense.");
-    if (visual(officer))
-        officer.addInclusionRule(T::LoopAnimations, R::INCLUSION_FORBIDDEN, nullptr);
+    addItemRules(officer, kState::ANIMATION_OPTIONS);
 }
 
 void kStateItem::setOnEnterActionsItemruleOfficer(kRuleOfficer& officer)
 {
-    const bool isVisual = visual(officer);
-    if (isVisual)
-        officer.addInclusionRule(T::play, R::INCLUSION_FORBIDDEN, VISUAL_PLAY);
-    officer.addInclusionRule(
-        T::ifEvent, R::INCLUSION_FORBIDDEN,
-        "You can not use event conditionals for OnEnterActions - no events will be reached "
-        "when this test is made");
-    officer.addInclusionRule(T::chance, R::INCLUSION_OPTIONAL, nullptr);
-    officer.addInclusionRule(T::transitionTo, R::INCLUSION_FORBIDDEN,
-                             "You can not specify state transitions in OnEnterActions");
-    officer.addInclusionRule(
-        T::numberOfUses, R::INCLUSION_FORBIDDEN,
-        "You can not specify a numberOfUses for OnEnterActions items - these items are only "
-        "ever fired once so the condition makes little sense.");
-    if (isVisual)
-        officer.addInclusionRule(T::LoopAnimations, R::INCLUSION_FORBIDDEN, nullptr);
-}
-
-void kStateItem::setEventBasedActionsItemruleOfficer(kRuleOfficer& officer)
-{
-    const bool isVisual = visual(officer);
-    if (isVisual)
-        officer.addInclusionRule(T::play, R::INCLUSION_FORBIDDEN, VISUAL_PLAY);
-    officer.addInclusionRule(T::ifEvent, R::INCLUSION_OPTIONAL, nullptr);
-    officer.addInclusionRule(T::chance, R::INCLUSION_FORBIDDEN,
-                             "You can not specify chance conditions in EventBasedActions. This is a "
-                             "limitation enforced so that checking "
-                             "actions only needs to be done when a property or variable changes, or an event "
-                             "is received. Otherwise all "
-                             "items with chance condition would have to be evaluated each tick.");
-    officer.addInclusionRule(
-        T::ifEvent, R::INCLUSION_REQUIRED,
-        "You must specify an ifEvent for EventBasedActions. This is a limitation enforced so that firing "
-        "actions only "
-        "needs to be done when an event is received. Otherwise all items with true chance condition would "
-        "have to be "
-        "executed each tick, and this is not only slow and overkill but also means the code is then frame "
-        "rate "
-        "dependent. If you don't want to have to pass an event in to execute this condition (and it only "
-        "needs to "
-        "fire once), use the special system event '_STATE_BEGUN' which is created when a state enters. If "
-        "you need "
-        "an action fired every tick, have the state engine owner pass the event in every tick.");
-    officer.addInclusionRule(
-        T::transitionTo, R::INCLUSION_FORBIDDEN,
-        "You can not specify state transitions in EventBasedActions, use the StateTransitions "
-        "sections for specifying state transitions.");
-    officer.addInclusionRule(T::numberOfUses, R::INCLUSION_OPTIONAL, nullptr);
-    if (isVisual)
-        officer.addInclusionRule(T::LoopAnimations, R::INCLUSION_FORBIDDEN, nullptr);
+    addItemRules(officer, kState::ON_ENTER_ACTIONS);
 }
 
 void kStateItem::setOnExitActionsItemruleOfficer(kRuleOfficer& officer)
 {
-    if (visual(officer))
-        officer.addInclusionRule(T::play, R::INCLUSION_FORBIDDEN, VISUAL_PLAY);
-    if (classic(officer))
-        officer.addInclusionRule(T::play, R::INCLUSION_FORBIDDEN, CLASSIC_PLAY);
-    officer.addInclusionRule(T::ifEvent, R::INCLUSION_OPTIONAL, nullptr);
-    officer.addInclusionRule(T::chance, R::INCLUSION_OPTIONAL, nullptr);
-    officer.addInclusionRule(
-        T::transitionTo, R::INCLUSION_FORBIDDEN,
-        "You can not specify state transitions in OnExitActions, the state transition has "
-        "already been selected by this stage");
-    officer.addInclusionRule(
-        T::numberOfUses, R::INCLUSION_FORBIDDEN,
-        "You can not specify a numberOfUses for OnExitActions items - these items are only ever "
-        "fired once so the condition makes little sense.");
+    addItemRules(officer, kState::ON_EXIT_ACTIONS);
+}
+
+void kStateItem::setEventBasedActionsItemruleOfficer(kRuleOfficer& officer)
+{
+    addItemRules(officer, kState::EVENT_BASED_ACTIONS);
 }
 
 void kStateItem::setStateTransitionsItemruleOfficer(kRuleOfficer& officer)
 {
-    if (visual(officer))
-        officer.addInclusionRule(T::play, R::INCLUSION_FORBIDDEN, VISUAL_PLAY);
-    if (classic(officer))
-        officer.addInclusionRule(T::play, R::INCLUSION_FORBIDDEN, CLASSIC_PLAY);
-    officer.addInclusionRule(T::ifEvent, R::INCLUSION_OPTIONAL, nullptr);
-    officer.addInclusionRule(
-        T::chance, R::INCLUSION_FORBIDDEN,
-        "You can not specify chance conditions in ImmediateStateTransitions. This is a limitation enforced "
-        "so that "
-        "checking state transitions only needs to be done when a property or variable changes, or an event "
-        "is "
-        "received. Otherwise all items with chance condition would have to be evaluated each tick.");
-    officer.addInclusionRule(T::transitionTo, R::INCLUSION_REQUIRED, TRANSITION_REQUIRED);
-    officer.addInclusionRule(
-        T::numberOfUses, R::INCLUSION_FORBIDDEN,
-        "You can not specify a numberOfUses for StateTransitions items - these items are only "
-        "ever fired once so the condition makes little sense.");
+    addItemRules(officer, kState::STATE_TRANSITIONS);
 }
 
 void kStateItem::setEndOfStateTransitionsItemruleOfficer(kRuleOfficer& officer)
 {
-    if (visual(officer))
-        officer.addInclusionRule(T::play, R::INCLUSION_FORBIDDEN, VISUAL_PLAY);
-    if (classic(officer))
-        officer.addInclusionRule(T::play, R::INCLUSION_FORBIDDEN, CLASSIC_PLAY);
-    officer.addInclusionRule(T::ifEvent, R::INCLUSION_OPTIONAL, nullptr);
-    officer.addInclusionRule(T::chance, R::INCLUSION_OPTIONAL, nullptr);
-    officer.addInclusionRule(T::transitionTo, R::INCLUSION_REQUIRED, TRANSITION_REQUIRED);
-    officer.addInclusionRule(
-        T::numberOfUses, R::INCLUSION_FORBIDDEN,
-        "You can not specify a numberOfUses for EndOfStateTransitions items - these items are "
-        "only ever fired once so the condition makes little sense.");
+    addItemRules(officer, kState::END_OF_STATE_TRANSITIONS);
 }

@@ -380,6 +380,19 @@ bool kStateEngineCommonData::loadStates(kXmlElement* states, kRuleOfficer& offic
     return true;
 }
 
+kState* kStateEngineCommonData::copyState(const kState& from, kRuleOfficer& officer)
+{
+    kState* state = new (getHeap()) kState(from);
+    if (state && !state->isComplete())
+    {
+        delete state;
+        state = nullptr;
+    }
+    if (!state)
+        officer.addErrorOutput("Unable to allocate memory for a new state");
+    return state;
+}
+
 kState* kStateEngineCommonData::getStateFromXML(kXmlElement* element, kRuleOfficer& officer)
 {
     using R = kRuleOfficer;
@@ -401,17 +414,9 @@ kState* kStateEngineCommonData::getStateFromXML(kXmlElement* element, kRuleOffic
         }
         if (fromParent)
         {
-            state = new (getHeap()) kState(*target);
-            if (state && !state->isComplete())
-            {
-                delete state;
-                state = nullptr;
-            }
+            state = copyState(*target, officer);
             if (!state)
-            {
-                officer.addErrorOutput("Unable to allocate memory for a new state");
                 return nullptr;
-            }
         }
         else
         {
@@ -441,17 +446,9 @@ kState* kStateEngineCommonData::getStateFromXML(kXmlElement* element, kRuleOffic
                 "declared first in the XML and is spelled correctly");
             return nullptr;
         }
-        state = new (getHeap()) kState(*target);
-        if (state && !state->isComplete())
-        {
-            delete state;
-            state = nullptr;
-        }
+        state = copyState(*target, officer);
         if (!state)
-        {
-            officer.addErrorOutput("Unable to allocate memory for a new state");
             return nullptr;
-        }
         state->setName(name);
         officer.addInclusionRule(T::name, R::INCLUSION_REQUIRED,
                                  "You must specify a new state name when using copies inheritance");

@@ -89,6 +89,8 @@ private:
     bool loadStateData(kXmlElement* data, kRuleOfficer& officer);
     bool loadStates(kXmlElement* states, kRuleOfficer& officer);
     kState* getStateFromXML(kXmlElement* state, kRuleOfficer& officer);
+    // A deep copy for inheritance, or null after reporting.
+    kState* copyState(const kState& from, kRuleOfficer& officer);
     bool convertPermissionStringToEnum(const kString& text, keDataPermissionType& out,
                                        kRuleOfficer& officer) const;
     bool convertDataTypeStringToEnum(const kString& text, keValueDataTypes& out, kRuleOfficer& officer) const;

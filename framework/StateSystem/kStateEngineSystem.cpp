@@ -64,6 +64,12 @@ const kStateEngineCommonData* kStateEngineSystem::loadStateEngine(const kTokenPa
                          " includes itself, directly or through the files it includes.";
         return nullptr;
     }
+    if (m_loading.getCount() >= MAX_INCLUDE_DEPTH)
+    {
+        m_cycleMessage.printf("The state engine file %s is included more than %d files deep.",
+                              path.asString().c_str(), static_cast<int>(MAX_INCLUDE_DEPTH));
+        return nullptr;
+    }
 
     kStateEngineCommonData* data = new (*kMemorySystem::get().whatHeap(this)) kStateEngineCommonData(path);
     if (!data || !m_loading.add(path))

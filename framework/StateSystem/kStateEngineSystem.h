@@ -8,8 +8,8 @@
 // Failed loads are not printed: the caller gets the full report (an empty
 // line, "STATE ENGINE ERROR:", the file, then the context down to the fault).
 //
-// Limitations: the kinds of conditions and actions are fixed tables rather
-// than factories filled at start-up, so initialise has nothing to register.
+// The kinds of conditions and actions, the operators and the section rules
+// are fixed tables, so initialise has nothing to register.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Singleton.h"
@@ -57,8 +57,12 @@ public:
     // 0 when the path is not cached.
     std::int32_t getUseCount(const kTokenPath& path) const;
     kiTextPak* getTextPak() const { return m_textPak; }
+    // Files may include others at most this deep.
+    static constexpr std::int32_t MAX_INCLUDE_DEPTH = 32;
+
     // Set when the last failed load met a file that includes itself,
-    // directly or through others; empty otherwise.
+    // directly or through others, or includes nested too deep; empty
+    // otherwise.
     const kString& getIncludeCycleMessage() const { return m_cycleMessage; }
 
 private:
@@ -67,8 +71,8 @@ private:
 
     ktHashMap<kTokenPath, tStateEngineCommonData, 1, 31, 32> m_cache;
     kiTextPak* m_textPak = nullptr;
-    // The files whose load is under way, to refuse an include cycle
-    // instead of recursing until the stack runs out.
+    // The files whose load is under way, to refuse an include cycle or a
+    // chain too deep instead of recursing until the stack runs out.
     ktArray<kTokenPath> m_loading;
     kString m_cycleMessage;
 };

@@ -119,6 +119,15 @@ const tCase CASES[] = {
      "The state engine data section has been specified more than once. It only needs to be specified once, "
      "all "
      "other data tags have been ignored.\n\n"},
+    {"failing item after the marker",
+     seFile("", classic("A", "<OnEnterActions>" + std::string("<Action/>") + "</OnEnterActions>") +
+                    "<State name=\"B\" copies=\"A\"><OnEnterActions><InheritParentSectionItems/><Action/>"
+                    "<Action bogus=\"1\"/></OnEnterActions></State>"),
+     "- In the States tags\n- State: B\n- Section: OnEnterActions\n- Item Number: 3\nInvalid attribute "
+     "'bogus' - "
+     "the state engine doesn't recognise it. Please check your spelling.\n"},
+    {"section given twice", seFile("", classic("A", "<OnExitActions/><OnExitActions/>")),
+     STATES_A + "- Section: OnExitActions\nEach section may only be specified once per state\n"},
     {"zero uses",
      seFile(
          "",
@@ -155,6 +164,27 @@ TEST_F(StateFixture, MissingOrMalformedFilesFailWithoutAReport)
     EXPECT_EQ(error, "untouched");
     EXPECT_EQ(load("SE\\BROKEN.XML"), nullptr);
     EXPECT_EQ(error, "untouched");
+}
+
+TEST_F(StateFixture, IncludesNestedTooDeepAreRefused)
+{
+    tFiles files;
+    const std::int32_t depth = kStateEngineSystem::MAX_INCLUDE_DEPTH;
+    for (std::int32_t i = 0; i <= depth; ++i)
+        files.push_back(
+            {"SE\\F" + std::to_string(i) + ".XML",
+             seFile("", classic("A"), "A", i < depth ? "SE\\F" + std::to_string(i + 1) + ".XML" : "")});
+    setFiles(files);
+    // F1 is the deepest chain that fits: it includes 31 files below it.
+    const kStateEngineCommonData* fits = load("SE\\F1.XML");
+    ASSERT_NE(fits, nullptr) << error;
+    system().unloadStateEngine(*fits);
+    EXPECT_EQ(load("SE\\F0.XML"), nullptr);
+    EXPECT_EQ(error,
+              "\nSTATE ENGINE ERROR:\n- File: SE\\F0.XML\nInherited state engine file SE\\F1.XML failed to "
+              "load\nThe state engine file SE\\F32.XML is included more than 32 files deep.\n");
+    for (std::int32_t i = 0; i <= depth; ++i)
+        EXPECT_EQ(system().getUseCount(kTokenPath(("SE\\F" + std::to_string(i) + ".XML").c_str())), 0);
 }
 
 TEST_F(StateFixture, ACycleThroughAnotherFileIsRefused)

@@ -74,3 +74,15 @@ TEST_F(CacheTest, CachedDataNeedsThePakButEnginesDoNot)
     system().releaseStateEngine(*engine);
     system().unloadStateEngine(*a);
 }
+
+TEST_F(CacheTest, ANewPakDirectoryDropsTheCache)
+{
+    ASSERT_NE(load("SE\\C.XML"), nullptr) << error;
+    EXPECT_EQ(uses("SE\\A.XML"), 1);
+    system().setPakDirectory("OTHER", "");
+    EXPECT_EQ(uses("SE\\A.XML"), 0);
+    EXPECT_EQ(uses("SE\\C.XML"), 0);
+    ASSERT_NE(system().getTextPak(), nullptr);
+    EXPECT_STREQ(static_cast<kTextPak*>(system().getTextPak())->getPath().asString().c_str(), "OTHER\\SEL_PAK.PAK");
+    EXPECT_EQ(kTextPakSystem::get()->getTextPaks().getCount(), 1);
+}

@@ -83,6 +83,7 @@ TEST_F(CacheTest, ANewPakDirectoryDropsTheCache)
     EXPECT_EQ(uses("SE\\A.XML"), 0);
     EXPECT_EQ(uses("SE\\C.XML"), 0);
     ASSERT_NE(system().getTextPak(), nullptr);
-    EXPECT_STREQ(static_cast<kTextPak*>(system().getTextPak())->getPath().asString().c_str(), "OTHER\\SEL_PAK.PAK");
+    EXPECT_STREQ(static_cast<kTextPak*>(system().getTextPak())->getPath().asString().c_str(),
+                 "OTHER\\SEL_PAK.PAK");
     EXPECT_EQ(kTextPakSystem::get()->getTextPaks().getCount(), 1);
 }

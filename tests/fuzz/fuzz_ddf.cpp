@@ -9,6 +9,7 @@
 
 #include "framework/DDFSystem/kDDFSystem_Record.h"
 #include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
+#include "tests/fuzz/fuzz_SplitFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -16,20 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const char* const names[] = {"DDF\\TOP.DDF", "DDF\\A.DDF", "DDF\\B.DDF", "DDF\\C.DDF"};
     ddftest::tPakOwner owner;
-    const char* text = reinterpret_cast<const char*>(data);
-    const char* end = text + size;
-    for (const char* name : names)
-    {
-        const char* stop = text;
-        while (stop < end && static_cast<unsigned char>(*stop) != 0xFF)
-            ++stop;
-        kString file;
-        file.set(text, static_cast<std::int32_t>(stop - text));
-        owner.pak.addFile(kTokenPath(name), file);
-        if (stop == end)
-            break;
-        text = stop + 1;
-    }
+    fuzzSplitFiles(data, size, 4,
+                   [&](std::size_t i, const kString& file) { owner.pak.addFile(kTokenPath(names[i]), file); });
     kDDFRecord record;
     const std::int32_t result = record.load(kString("Top"), true, owner);
     switch (result)

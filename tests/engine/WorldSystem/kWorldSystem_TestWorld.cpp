@@ -27,11 +27,14 @@ void registerClasses()
     registerFactory_tRenderable();
 }
 
-tWorld::tWorld()
+tWorld::tWorld(const kViewerSetup* viewers)
 {
     registerClasses();
     world = new kWorld();
-    world->initialise();
+    if (viewers)
+        world->initialise(*viewers, kWorld::DEFAULT_WIDTH, kTokenPath());
+    else
+        world->initialise();
     component = new tComponent(*world);
     world->addWorldComponent(component);
 }

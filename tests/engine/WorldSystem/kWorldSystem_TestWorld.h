@@ -135,7 +135,8 @@ void registerClasses();
 // with one test component.
 struct tWorld
 {
-    tWorld();
+    // viewers: the world's first viewer setup (the default one when null).
+    explicit tWorld(const kViewerSetup* viewers = nullptr);
     ~tWorld();
     kWorld* world;
     tComponent* component;

@@ -29,8 +29,6 @@ kWorld::~kWorld()
         delete instance;
     for (kElement* element : m_loadedElements)
         delete element;
-    for (kWorldComponent* component : m_components)
-        delete component;
     delete m_sphereView;
     delete m_mainPebble;
     delete m_pond;
@@ -77,6 +75,9 @@ bool kWorld::release()
     m_database->removeView(*m_sphereView);
     for (kWorldComponent* component : m_components)
     {
+        // A file that failed to load can leave empty slots.
+        if (!component)
+            continue;
         kABCWorldableSystem* system = component->getParentSystem();
         if (system)
             system->releaseWorldComponent(component);
@@ -282,4 +283,8 @@ void kWorld::scribecall_onPostLoad(kScribe&)
             delete element;
     m_loadedInstances.clear();
     m_loadedElements.clear();
+    m_components.del(nullptr);
+    // The setup's own post-load may have added the default viewer after the
+    // main pebble task took the viewers read from the file.
+    m_mainPebble->setViewers(m_viewers);
 }

@@ -71,6 +71,8 @@ class tInstance : public kInstance
     }
 
     tEvents* events = nullptr;
+    // Asks to become active whenever it enters a ring (as visual instances do).
+    bool activateInRing = false;
     void note(const std::string& what)
     {
         if (events)
@@ -79,6 +81,8 @@ class tInstance : public kInstance
     void ring(std::int32_t oldRing, std::int32_t newRing) override
     {
         note("ring " + std::to_string(oldRing) + " " + std::to_string(newRing));
+        if (activateInRing && newRing >= 0)
+            submitActivationTransaction();
     }
     void onActivate() override { note("activate"); }
     void onDeactivate() override { note("deactivate"); }

@@ -164,7 +164,9 @@ class kRenderableInstance : public kInstance
     virtual void render(const kFrustum&, bool) {}
 
     // The "kInstance" section, then an empty "kRenderableInstance" one.
-    void scribecall_transcribe(kScribe& scribe) override;
+    // (No `override`: the type-information macro above declares its own
+    // virtual without one, and clang wants them consistent.)
+    virtual void scribecall_transcribe(kScribe& scribe);
 };
 
 void registerFactory_kInstance();

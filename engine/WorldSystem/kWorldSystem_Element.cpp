@@ -18,7 +18,7 @@ kElement::~kElement()
     ktLiteList<kElement, &kElement::m_loadingLink>::remove(this);
 }
 
-kSceneDatabase* kElement::getSceneDatabase() const
+kSceneDatabase* kElement::findSceneDatabase() const
 {
     kWorld* world = m_component ? m_component->getWorld() : nullptr;
     return world ? &world->getSceneDatabase() : nullptr;

@@ -56,7 +56,11 @@ class kElement : public kPooledObject, public kScribable
     virtual std::uint32_t onAssetUpdateLoad() { return ASSETS_LOADED; }
 
     kWorldComponent* getComponent() const { return m_component; }
-    kSceneDatabase* getSceneDatabase() const;
+    // The component's world's database (held once the element is in it:
+    // every request of its instances asks for it).
+    kSceneDatabase* getSceneDatabase() const { return m_database ? m_database : findSceneDatabase(); }
+    // Only the database sets this, when it takes the element on.
+    void setSceneDatabase(kSceneDatabase* database) { m_database = database; }
 
     // Marks the element's own data as loading and puts it on the database's
     // loading list, where the flush polls it.
@@ -94,8 +98,10 @@ protected:
 
 private:
     void insertIntoDatabase();
+    kSceneDatabase* findSceneDatabase() const;
 
     kWorldComponent* m_component = nullptr;
+    kSceneDatabase* m_database = nullptr;
     std::uint32_t m_state = 0;
     std::int32_t m_assetCount = 0;
     bool m_registeredForSaving = true;

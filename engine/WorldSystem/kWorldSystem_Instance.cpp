@@ -13,8 +13,8 @@ TESSAN_DEFINE_TYPEINFO(kRenderableInstance, kInstance)
 TESSAN_DEFINE_ABSTRACT_FACTORY(kRenderableInstance, kInstance)
 
 kInstance::kInstance(kElement& element, const kTransform& transform, float radius, std::uint32_t properties)
-    : m_properties(properties), m_radius(radius), m_transform(transform), m_element(&element),
-      m_pendingRadius(radius), m_pendingProperties(properties), m_pendingTransform(transform)
+    : m_properties(properties), m_pendingProperties(properties), m_element(&element), m_transform(transform),
+      m_pendingTransform(transform), m_radius(radius), m_pendingRadius(radius)
 {
     if (kSceneDatabase* database = getSceneDatabase())
         database->submitInsertTransaction(*this);
@@ -33,11 +33,6 @@ kWorld* kInstance::getWorld() const
 {
     kWorldComponent* component = m_element ? m_element->getComponent() : nullptr;
     return component ? component->getWorld() : nullptr;
-}
-
-kSceneDatabase* kInstance::getSceneDatabase() const
-{
-    return m_element ? m_element->getSceneDatabase() : nullptr;
 }
 
 void kInstance::submitTransformTransaction(const kTransform& transform)

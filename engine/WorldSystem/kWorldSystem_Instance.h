@@ -14,6 +14,7 @@
 #include "engine/Math/kMath_Transform.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribable.h"
 #include "engine/StandardLibrary/kStandardLibrary_LiteList.h"
+#include "engine/WorldSystem/kWorldSystem_Element.h"
 
 class kElement;
 class kFrustum;
@@ -85,7 +86,7 @@ class kInstance : public kPooledObject, public kScribable
     virtual void onPropertyModified() {}
 
     kWorld* getWorld() const;
-    kSceneDatabase* getSceneDatabase() const;
+    kSceneDatabase* getSceneDatabase() const { return m_element ? m_element->getSceneDatabase() : nullptr; }
     kElement* getElement() const { return m_element; }
     std::uint32_t getPropertyMask() const { return m_properties; }
     const kTransform& getTransform() const { return m_transform; }
@@ -131,22 +132,31 @@ class kInstance : public kPooledObject, public kScribable
     void setPendingPropertyMask(std::uint32_t mask) { m_pendingProperties = mask; }
     void setActiveRequested(bool active);
 
-    ktLiteLink<kInstance> m_sphereViewLink;
-    ktLiteLink<kInstance> m_activeLink;
-    ktLiteLink<kInstance> m_activatingLink;
-    ktLiteLink<kInstance> m_databaseLink;
-    ktLiteLink<kInstance> m_requestLink;
-
+    // What a request and its commit touch lies in the first two cache
+    // lines: the bits, the request and sphere-view links and the element,
+    // then the committed and pending transforms. A flush of many instances
+    // is bound by the lines it has to bring in.
 private:
     std::uint32_t m_state = INSTANCE_SAVED;
     std::uint32_t m_properties = 0;
-    float m_radius = 0.0f;
-    kTransform m_transform;
-    kElement* m_element = nullptr;
-    float m_pendingRadius = 0.0f;
-    std::uint32_t m_pendingProperties = 0;
     std::uint32_t m_requests = 0;
+    std::uint32_t m_pendingProperties = 0;
+
+public:
+    ktLiteLink<kInstance> m_requestLink;
+    ktLiteLink<kInstance> m_sphereViewLink;
+
+private:
+    kElement* m_element = nullptr;
+    kTransform m_transform;
     kTransform m_pendingTransform;
+    float m_radius = 0.0f;
+    float m_pendingRadius = 0.0f;
+
+public:
+    ktLiteLink<kInstance> m_databaseLink;
+    ktLiteLink<kInstance> m_activeLink;
+    ktLiteLink<kInstance> m_activatingLink;
 };
 
 class kRenderableInstance : public kInstance

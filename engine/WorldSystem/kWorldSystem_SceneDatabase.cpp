@@ -79,7 +79,9 @@ void kSceneDatabase::insertElement(kElement& element)
 {
     if (m_elements.exists(&element))
         return;
-    m_elements.add(&element);
+    if (!m_elements.add(&element))
+        return;
+    element.setSceneDatabase(this);
     if (m_replicator && element.isReplicable())
         m_elementsToAnnounce.add(&element);
 }
@@ -185,7 +187,10 @@ void kSceneDatabase::releaseAssets(kElement* element)
 void kSceneDatabase::commitRequest(kInstance& instance)
 {
     std::uint32_t requests = instance.getRequests();
-    kElement* element = instance.getElement();
+    // Read only when the element takes part: most commits are moves.
+    kElement* element = (requests & (kInstance::REQUEST_DESTROY | kInstance::REQUEST_ACTIVE))
+                            ? instance.getElement()
+                            : nullptr;
 
     if (requests & kInstance::REQUEST_INSERT)
         m_instances.insert(&instance);
@@ -304,6 +309,14 @@ void kSceneDatabase::flush()
     for (kInstance* instance = m_requests.getHead(); instance;)
     {
         kInstance* next = instance->m_requestLink.next;
+        if (next)
+        {
+            // The commit of this one hides the fetch of the next one's bits,
+            // links and transforms.
+            __builtin_prefetch(next);
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 127);
+        }
         tRequestList::remove(instance);
         commitRequest(*instance);
         instance = next;

@@ -288,7 +288,11 @@ void kSphereView::onTransaction(const kTransaction& transaction)
     }
     if (!isStatic)
     {
-        m_loose.insert(&instance);
+        // A dynamic instance that is linked already can only be on the loose
+        // list; linking it again would only reorder the list.
+        if (!kSphereTreeNode::tInstanceList::isItemOnList(&instance) ||
+            (transaction.getPropertyDifference() & kInstance::PROPERTY_STATIC))
+            m_loose.insert(&instance);
         return;
     }
     if (transaction.getPropertyDifference() & kInstance::PROPERTY_STATIC)

@@ -105,6 +105,14 @@ class kWorld : public kPooledObject, public kScribable
     float getFogValue() const { return m_fogValue; }
     const kColour& getFogColour() const { return m_fogColour; }
     void setFog(bool enabled, float value, const kColour& colour);
+    // Handed to the renderer with the fog; never stored in world files.
+    void setFogRange(float start, float end)
+    {
+        m_fogRangeStart = start;
+        m_fogRangeEnd = end;
+    }
+    float getFogRangeStart() const { return m_fogRangeStart; }
+    float getFogRangeEnd() const { return m_fogRangeEnd; }
 
     virtual void scribecall_transcribe(kScribe& scribe);
     // Deletes loaded elements and instances that did not reach this world's

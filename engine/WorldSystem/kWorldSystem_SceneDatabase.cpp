@@ -82,7 +82,9 @@ void kSceneDatabase::insertElement(kElement& element)
     if (!m_elements.add(&element))
         return;
     element.setSceneDatabase(this);
-    if (m_replicator && element.isReplicable())
+    // Elements insert themselves from their base constructor, where a
+    // derived class cannot answer isReplicable yet: the flush asks it.
+    if (m_replicator)
         m_elementsToAnnounce.add(&element);
 }
 
@@ -299,7 +301,8 @@ void kSceneDatabase::flush()
     if (m_replicator)
     {
         for (kElement* element : m_elementsToAnnounce)
-            m_replicator->onElementInsert(*element);
+            if (element->isReplicable())
+                m_replicator->onElementInsert(*element);
         m_elementsToAnnounce.clear();
     }
 

@@ -238,3 +238,37 @@ TEST_F(Sweep, ResumesAcrossSlicesUnderAFixedStepQuota)
     EXPECT_EQ(task.log.size(), 2u) << "two found by the sweep, one taken out by hand";
 }
 } // namespace
+
+namespace
+{
+TEST(ViewerSetup, NewViewersCopyTheFirstViewer)
+{
+    kViewerSetup defaults;
+    ASSERT_EQ(defaults.getViewerCount(), 1u);
+    EXPECT_EQ(defaults.getPebble(0)->getRadiuses().getCount(), 1);
+    EXPECT_EQ(defaults.getPebble(0)->getRadiuses()[0], 300.0f);
+    EXPECT_EQ(defaults.getPebble(0)->getPosition().x, 0.0f);
+
+    kViewerSetup source;
+    kPebble& first = *source.getPebble(0);
+    first.getRadiuses()[0] = 100.0f;
+    first.getRadiuses().add(400.0f);
+    first.setPosition(kVectorF3(5, 6, 7));
+    kViewerSetup copy(source);
+    copy.setViewerCount(3);
+    ASSERT_EQ(copy.getViewerCount(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        const kPebble& p = *copy.getPebble(i);
+        ASSERT_EQ(p.getRadiuses().getCount(), 2);
+        EXPECT_EQ(p.getRadiuses()[1], 400.0f);
+        EXPECT_EQ(p.getPosition().y, 6.0f);
+    }
+    copy.getPebble(2)->setPosition(kVectorF3(0, 0, 0));
+    copy.clonePrototype(-1);
+    EXPECT_EQ(copy.getPebble(2)->getPosition().y, 6.0f) << "every viewer back at the prototype";
+    copy.setViewerCount(0);
+    EXPECT_EQ(copy.getViewerCount(), 0u);
+    EXPECT_EQ(copy.getPebble(0), nullptr) << "a bad index answers null";
+}
+} // namespace

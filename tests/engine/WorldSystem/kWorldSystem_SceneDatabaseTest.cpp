@@ -313,3 +313,58 @@ TEST(Instance, ReleaseTellsTheViewsOfEveryInstanceAndDeletesEverything)
     w.world->removeView(view);
 }
 } // namespace
+
+namespace
+{
+// Every notification the replicator gets, in order.
+struct tReplicator : kABCSceneReplicator
+{
+    std::vector<std::string> log;
+    tView* view = nullptr;
+    void onDatabaseRelease() override { log.push_back("release"); }
+    void onElementInsert(kElement&) override { log.push_back("insert element"); }
+    void onElementDestroy(kElement&) override { log.push_back("destroy element"); }
+    void onElementPreload(kElement&) override { log.push_back("preload"); }
+    void onElementUnpreload(kElement&) override { log.push_back("unpreload"); }
+    void onTransaction(const kTransaction& t) override
+    {
+        log.push_back("transaction " + std::to_string(t.getChangeMask()) + " after " +
+                      std::to_string(view->records.size()) + " view records");
+    }
+};
+
+struct tReplicableElement : tElement
+{
+    explicit tReplicableElement(kWorldComponent& component) : tElement(component) {}
+    bool isReplicable() const override { return true; }
+};
+
+TEST(SceneReplicator, HearsOfEveryChangeAtItsMoment)
+{
+    tWorld w;
+    tView view;
+    tReplicator replicator;
+    replicator.view = &view;
+    w.world->addView(view);
+    w.world->addReplicator(replicator);
+    EXPECT_EQ(w.world->getReplicator(), &replicator);
+    tElement* plain = w.element();
+    tReplicableElement* shared = new tReplicableElement(*w.component);
+    shared->setStateFlags(kElement::ELEMENT_LOADED);
+    EXPECT_TRUE(replicator.log.empty()) << "elements are announced at the next flush";
+    new tInstance(*plain, kVectorF3(0, 0, 0), 1);
+    w.world->flushSceneDatabase();
+    shared->preloadAssets();
+    plain->unPreloadAssets(); // never preloaded: told all the same
+    shared->unPreloadAssets();
+    shared->destroy();
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(replicator.log, (std::vector<std::string>{"insert element", "transaction 1 after 1 view records",
+                                                        "preload", "unpreload", "unpreload", "destroy element"}));
+    replicator.log.clear();
+    w.world->getSceneDatabase().release();
+    EXPECT_EQ(replicator.log, std::vector<std::string>{"release"}) << "and forgotten before the instances go";
+    EXPECT_EQ(w.world->getSceneDatabase().getReplicator(), nullptr);
+    w.world->removeView(view);
+}
+} // namespace

@@ -137,7 +137,8 @@ struct tTree
     void build(kSphereTreeNode& node, int x, int y, int size, std::uint32_t mask)
     {
         const float half = 0.5f * CELL * static_cast<float>(size);
-        const kVectorF3 centre(CELL * static_cast<float>(x) + half, CELL * static_cast<float>(y) + half, 0.0f);
+        const kVectorF3 centre(CELL * static_cast<float>(x) + half, CELL * static_cast<float>(y) + half,
+                               0.0f);
         node.setSphere(kSphere(centre, half * 1.4143f));
         if (size == 1)
         {
@@ -179,7 +180,8 @@ void BM_FrustumWalk(benchmark::State& state)
     tInstance::s_drawn = 0;
     for (auto _ : state)
         tree.w.world->getSphereView().render(frustum, kInstance::PROPERTY_VISIBLE);
-    state.counters["drawn"] = static_cast<double>(tInstance::s_drawn) / static_cast<double>(state.iterations());
+    state.counters["drawn"] =
+        static_cast<double>(tInstance::s_drawn) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrustumWalk);
 
@@ -213,7 +215,8 @@ void BM_TestEveryInstance(benchmark::State& state)
                 instance->render(frustum, inside);
         }
     }
-    state.counters["drawn"] = static_cast<double>(tInstance::s_drawn) / static_cast<double>(state.iterations());
+    state.counters["drawn"] =
+        static_cast<double>(tInstance::s_drawn) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TestEveryInstance);
 } // namespace

@@ -30,24 +30,39 @@ void kElement::insertIntoDatabase()
         database->insertElement(*this);
 }
 
+void kElement::submitForLoading()
+{
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitLoadingTransaction(*this);
+}
+
+void kElement::takeLoadAnswer(std::uint32_t answer, std::uint32_t loadingBit, std::uint32_t loadedBit)
+{
+    m_state |= answer;
+    if (m_state & (loadedBit | LOAD_FAILED))
+        m_state &= ~loadingBit;
+}
+
+void kElement::startAssetLoad()
+{
+    m_state |= onAssetLoad();
+    if (m_state & ASSETS_LOADING)
+        submitForLoading();
+}
+
 void kElement::flagElementLoading()
 {
     m_state |= ELEMENT_LOADING;
-    if (kSceneDatabase* database = getSceneDatabase())
-        database->submitLoadingTransaction(*this);
+    submitForLoading();
 }
 
 bool kElement::isElementLoaded()
 {
     if (m_state & ELEMENT_LOADED)
         return true;
+    // Done loading shows in the next call: this one still answers false.
     if (m_state & ELEMENT_LOADING)
-    {
-        m_state |= onElementUpdateLoad();
-        // Done loading shows in the next call: this one still answers false.
-        if (m_state & (ELEMENT_LOADED | LOAD_FAILED))
-            m_state &= ~static_cast<std::uint32_t>(ELEMENT_LOADING);
-    }
+        takeLoadAnswer(onElementUpdateLoad(), ELEMENT_LOADING, ELEMENT_LOADED);
     return false;
 }
 
@@ -58,10 +73,7 @@ void kElement::loadAssets()
         return;
     if (m_state & ELEMENT_LOADED)
     {
-        m_state |= onAssetLoad();
-        if (m_state & ASSETS_LOADING)
-            if (kSceneDatabase* database = getSceneDatabase())
-                database->submitLoadingTransaction(*this);
+        startAssetLoad();
         return;
     }
     // The asset load starts once the element's own data is there.
@@ -94,21 +106,14 @@ bool kElement::areAssetsLoaded()
         if (m_state & ELEMENT_LOADED)
         {
             m_state &= ~static_cast<std::uint32_t>(ASSETS_PENDING);
-            m_state |= onAssetLoad();
-            if (m_state & ASSETS_LOADING)
-                if (kSceneDatabase* database = getSceneDatabase())
-                    database->submitLoadingTransaction(*this);
+            startAssetLoad();
         }
         return false;
     }
     if (m_state & ASSETS_LOADED)
         return true;
     if (m_state & ASSETS_LOADING)
-    {
-        m_state |= onAssetUpdateLoad();
-        if (m_state & (ASSETS_LOADED | LOAD_FAILED))
-            m_state &= ~static_cast<std::uint32_t>(ASSETS_LOADING);
-    }
+        takeLoadAnswer(onAssetUpdateLoad(), ASSETS_LOADING, ASSETS_LOADED);
     return false;
 }
 

@@ -99,6 +99,11 @@ protected:
 private:
     void insertIntoDatabase();
     kSceneDatabase* findSceneDatabase() const;
+    void submitForLoading();
+    // ORs a hook's answer in; the loading bit ends once loaded or failed.
+    void takeLoadAnswer(std::uint32_t answer, std::uint32_t loadingBit, std::uint32_t loadedBit);
+    // onAssetLoad, polled on the loading list when it only started.
+    void startAssetLoad();
 
     kWorldComponent* m_component = nullptr;
     kSceneDatabase* m_database = nullptr;

@@ -92,7 +92,10 @@ class kInstance : public kPooledObject, public kScribable
     const kTransform& getTransform() const { return m_transform; }
     float getRadius() const { return m_radius; }
     // The world-space bounding sphere: the transform's position, radius x scale.
-    kSphere getSphere() const { return kSphere(m_transform.getTranslate(), m_radius * m_transform.getScale()); }
+    kSphere getSphere() const
+    {
+        return kSphere(m_transform.getTranslate(), m_radius * m_transform.getScale());
+    }
     bool isActive() const { return (m_state & INSTANCE_ACTIVE) != 0; }
     bool isActiveRequested() const { return (m_state & INSTANCE_ACTIVE_REQUESTED) != 0; }
     std::uint32_t getStateFlags() const { return m_state; }
@@ -165,7 +168,8 @@ class kRenderableInstance : public kInstance
     TESSAN_DECLARE_FACTORY();
 
     kRenderableInstance() = default;
-    kRenderableInstance(kElement& element, const kTransform& transform, float radius, std::uint32_t properties)
+    kRenderableInstance(kElement& element, const kTransform& transform, float radius,
+                        std::uint32_t properties)
         : kInstance(element, transform, radius, properties)
     {
     }

@@ -160,7 +160,8 @@ void kSceneDatabase::addView(kABCSceneView& view)
     flush();
     for (kInstance& instance : m_instances)
     {
-        const std::uint32_t changes = KSD_REPLAY_CHANGES | (instance.isActive() ? kInstance::REQUEST_ACTIVE : 0u);
+        const std::uint32_t changes =
+            KSD_REPLAY_CHANGES | (instance.isActive() ? kInstance::REQUEST_ACTIVE : 0u);
         view.onTransaction(kTransaction(instance, changes, instance.getPropertyMask()));
     }
     m_views.add(&view);

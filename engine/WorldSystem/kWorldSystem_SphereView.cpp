@@ -364,7 +364,8 @@ void kSphereView::renderUnfinalized(const kFrustum& frustum)
 void kSphereView::scribecall_transcribe(kScribe& scribe)
 {
     scribe.registerForPostLoad(*this);
-    const std::int32_t revision = scribe.transcribeRevision("kSphereView", CURRENT_REVISION, MINIMUM_REVISION);
+    const std::int32_t revision =
+        scribe.transcribeRevision("kSphereView", CURRENT_REVISION, MINIMUM_REVISION);
     if (revision < MINIMUM_REVISION || revision > CURRENT_REVISION)
         return;
     scribe.transcribe("Finalized", m_finalized);
@@ -398,10 +399,11 @@ void kSphereView::scribecall_transcribe(kScribe& scribe)
     if (!good || total != m_loadedInstances.getCount())
     {
         kString message;
-        message.printf("InstanceCounts (%d nodes, %lld instances) do not match the tree (%d nodes) and Instances "
-                       "(%d) before %s",
-                       m_loadedCounts.getCount(), static_cast<long long>(total), m_root.countNodes(),
-                       m_loadedInstances.getCount(), scribe.getReader()->where().c_str());
+        message.printf(
+            "InstanceCounts (%d nodes, %lld instances) do not match the tree (%d nodes) and Instances "
+            "(%d) before %s",
+            m_loadedCounts.getCount(), static_cast<long long>(total), m_root.countNodes(),
+            m_loadedInstances.getCount(), scribe.getReader()->where().c_str());
         scribe.flagFailure(message);
     }
 }

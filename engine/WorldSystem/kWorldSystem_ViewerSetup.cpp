@@ -10,7 +10,8 @@ kViewerSetup::kViewerSetup()
     adoptFirstPebble();
 }
 
-kViewerSetup::kViewerSetup(const kViewerSetup& other) : kPooledObject(), kScribable(), m_pebbles(other.m_pebbles)
+kViewerSetup::kViewerSetup(const kViewerSetup& other)
+    : kPooledObject(), kScribable(), m_pebbles(other.m_pebbles)
 {
     adoptFirstPebble();
 }
@@ -64,7 +65,8 @@ kPebble* kViewerSetup::getPebble(std::uint32_t viewer)
 void kViewerSetup::scribecall_transcribe(kScribe& scribe)
 {
     scribe.registerForPostLoad(*this);
-    const std::int32_t revision = scribe.transcribeRevision("kViewerSetup", CURRENT_REVISION, MINIMUM_REVISION);
+    const std::int32_t revision =
+        scribe.transcribeRevision("kViewerSetup", CURRENT_REVISION, MINIMUM_REVISION);
     if (revision >= MINIMUM_REVISION && revision <= CURRENT_REVISION)
         scribe.transcribe("Pebbles", m_pebbles);
 }

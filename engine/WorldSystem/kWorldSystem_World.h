@@ -5,7 +5,8 @@
 // instance's distance ring up to date, the viewer setup, fog settings and
 // one component per worldable engine system. Its owner ticks, renders and
 // primes it; the engine's frame loop does not.
-// Limitations: render draws through the sphere view but sends no fog to the renderer (it has no fog call yet).
+// Limitations: render draws through the sphere view but sends no fog to the renderer (it has no fog call
+// yet).
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"
@@ -50,8 +51,7 @@ class kWorld : public kPooledObject, public kScribable
     void registerWorldableSystem(kABCWorldableSystem& system);
     // The component that system made, or null.
     kWorldComponent* getWorldComponent(const kABCWorldableSystem& system) const;
-    template <class T>
-    T* getWorldComponentAs(const kABCWorldableSystem& system) const
+    template <class T> T* getWorldComponentAs(const kABCWorldableSystem& system) const
     {
         return static_cast<T*>(getWorldComponent(system));
     }
@@ -87,7 +87,10 @@ class kWorld : public kPooledObject, public kScribable
     // An index outside the viewers is ignored (origin, null).
     void setViewerPosition(std::int32_t viewer, const kVectorF3& position);
     kVectorF3 getViewerPosition(std::int32_t viewer) const { return m_mainPebble->getViewerPosition(viewer); }
-    const kPebble* getViewerPebble(std::int32_t viewer) const { return m_mainPebble->getViewerPebble(viewer); }
+    const kPebble* getViewerPebble(std::int32_t viewer) const
+    {
+        return m_mainPebble->getViewerPebble(viewer);
+    }
     // The largest of 1 and every ring radius of every viewer.
     float getRecommendedFarPlane() const;
 

@@ -15,7 +15,8 @@ kWorldComponent::~kWorldComponent()
 void kWorldComponent::scribecall_transcribe(kScribe& scribe)
 {
     scribe.registerForPostLoad(*this);
-    const std::int32_t revision = scribe.transcribeRevision("kWorldComponent", CURRENT_REVISION, MINIMUM_REVISION);
+    const std::int32_t revision =
+        scribe.transcribeRevision("kWorldComponent", CURRENT_REVISION, MINIMUM_REVISION);
     if (revision >= MINIMUM_REVISION && revision <= CURRENT_REVISION)
         scribe.transcribe("ParentWorld", m_world);
 }

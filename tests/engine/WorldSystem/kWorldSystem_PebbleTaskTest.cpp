@@ -46,13 +46,11 @@ TEST_F(Rings, TheInnermostTouchedRingAroundAnyViewer)
         float x;
         std::int32_t ring;
     } cases[] = {
-        {305, 1},   // 305 <= 300 + 10
-        {315, -1},  // 315 > 310
-        {110, 0},   // 110 <= 100 + 10
-        {111, 1},
-        {-305, 1},
-        {890, 0},   // ring 0 of the second viewer
-        {690, 1},   // ring 1 of the second, outside both of the first
+        {305, 1},                       // 305 <= 300 + 10
+        {315, -1},                      // 315 > 310
+        {110, 0},                       // 110 <= 100 + 10
+        {111, 1},  {-305, 1}, {890, 0}, // ring 0 of the second viewer
+        {690, 1},                       // ring 1 of the second, outside both of the first
     };
     for (const auto& c : cases)
     {
@@ -178,16 +176,14 @@ TEST_F(Sweep, ResumesAcrossSlicesUnderAFixedStepQuota)
 {
     tWorld w;
     // A baked tree: a root around everything and three children in a row.
-    kSphereView& view = w.world->getSphereView();
-    view.setFinalized(true);
-    view.getRoot().setSphere(kSphere(kVectorF3(0, 0, 0), 10000));
+    kSphereTreeNode& root = w.bakedRoot(10000);
     kSphereTreeNode* children[3];
     for (int i = 0; i < 3; ++i)
     {
         children[i] = new kSphereTreeNode();
         children[i]->setSphere(kSphere(kVectorF3(100.0f * i, 0, 0), 60));
     }
-    view.getRoot().adoptChildren(children, 3);
+    root.adoptChildren(children, 3);
     tElement* element = w.element();
     std::vector<tInstance*> instances;
     for (int i = 0; i < 9; ++i)

@@ -75,7 +75,8 @@ TEST_F(SceneDatabase, DestroyingAnActiveInstanceDeactivatesItInTheSameTransactio
     ASSERT_TRUE(a->isActive());
     ASSERT_EQ(element->getAssetCount(), 1);
     view.records.clear();
-    view.hook = [&](const kTransaction&) { events.log.push_back(events.deleted ? "view after delete" : "view"); };
+    view.hook = [&](const kTransaction&)
+    { events.log.push_back(events.deleted ? "view after delete" : "view"); };
     a->submitDestroyTransaction();
     db().flush();
     ASSERT_EQ(view.records.size(), 1u);
@@ -171,7 +172,8 @@ TEST_F(SceneDatabase, RequestsMadeDuringTheFlushFollowTheWalk)
     EXPECT_EQ(view.changesOf(c), (std::vector<std::uint32_t>{kInstance::REQUEST_PROPERTY}));
     EXPECT_EQ(view.changesOf(b), (std::vector<std::uint32_t>{kInstance::REQUEST_PROPERTY | TRANSFORM}));
     EXPECT_EQ(b->getTransform().x, 7.0f);
-    EXPECT_EQ(view.changesOf(a), std::vector<std::uint32_t>{}) << "moved behind the walk: waits, with its property";
+    EXPECT_EQ(view.changesOf(a), std::vector<std::uint32_t>{})
+        << "moved behind the walk: waits, with its property";
     EXPECT_FALSE(a->isActive());
     EXPECT_EQ(c->getTransform().x, 0.0f) << "dropped";
     EXPECT_EQ(c->getPendingTransform().x, 7.0f) << "the pending value stays";
@@ -359,8 +361,9 @@ TEST(SceneReplicator, HearsOfEveryChangeAtItsMoment)
     shared->unPreloadAssets();
     shared->destroy();
     w.world->flushSceneDatabase();
-    EXPECT_EQ(replicator.log, (std::vector<std::string>{"insert element", "transaction 1 after 1 view records",
-                                                        "preload", "unpreload", "unpreload", "destroy element"}));
+    EXPECT_EQ(replicator.log,
+              (std::vector<std::string>{"insert element", "transaction 1 after 1 view records", "preload",
+                                        "unpreload", "unpreload", "destroy element"}));
     replicator.log.clear();
     w.world->getSceneDatabase().release();
     EXPECT_EQ(replicator.log, std::vector<std::string>{"release"}) << "and forgotten before the instances go";

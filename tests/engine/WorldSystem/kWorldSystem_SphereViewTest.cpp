@@ -33,10 +33,7 @@ const kSphereTreeNode* holderOf(const kSphereTreeNode& root, const kInstance& in
 TEST(SphereTree, DynamicInstancesHangInTheTightestContainingNode)
 {
     tWorld w;
-    kSphereView& view = w.world->getSphereView();
-    view.setFinalized(true);
-    kSphereTreeNode& root = view.getRoot();
-    root.setSphere(kSphere(kVectorF3(0, 0, 0), 1000));
+    kSphereTreeNode& root = w.bakedRoot(1000);
     kSphereTreeNode* big = node(0, 0, 0, 100);
     kSphereTreeNode* small = node(10, 0, 0, 20);
     kSphereTreeNode* twin = node(10, 0, 0, 20);
@@ -111,9 +108,7 @@ TEST(SphereTree, TheFrustumWalkDrawsWhatItSees)
 {
     tWorld w;
     kSphereView& view = w.world->getSphereView();
-    view.setFinalized(true);
-    kSphereTreeNode& root = view.getRoot();
-    root.setSphere(kSphere(kVectorF3(0, 0, 0), 1000));
+    kSphereTreeNode& root = w.bakedRoot(1000);
     kSphereTreeNode* ahead = node(0, 50, 0, 10);   // wholly inside the frustum
     kSphereTreeNode* behind = node(0, -50, 0, 10); // outside
     kSphereTreeNode* top[] = {ahead, behind};
@@ -179,10 +174,7 @@ TEST(SphereTree, ASavedTreeLoadsInItsChildOrderWithItsStaticInstances)
         ktArray<char> bytes;
         {
             tWorld w;
-            kSphereView& view = w.world->getSphereView();
-            view.setFinalized(true);
-            kSphereTreeNode& root = view.getRoot();
-            root.setSphere(kSphere(kVectorF3(0, 0, 0), 1000));
+            kSphereTreeNode& root = w.bakedRoot(1000);
             kSphereTreeNode* a = node(1, 0, 0, 100);
             kSphereTreeNode* b = node(2, 0, 0, 90);
             kSphereTreeNode* c = node(3, 0, 0, 80);
@@ -208,7 +200,8 @@ TEST(SphereTree, ASavedTreeLoadsInItsChildOrderWithItsStaticInstances)
             writer.close();
             bytes = writer.getSavedBytes();
         }
-        const kScribe::keScribeMode readMode = mode == kScribe::TEXT_WRITE ? kScribe::TEXT_READ : kScribe::BINARY_READ;
+        const kScribe::keScribeMode readMode =
+            mode == kScribe::TEXT_WRITE ? kScribe::TEXT_READ : kScribe::BINARY_READ;
         kScribe reader(bytes.getCount(), bytes.begin(), readMode);
         kWorld* loaded = kWorldSystem::get()->loadWorld(reader);
         reader.close();

@@ -44,6 +44,14 @@ tWorld::~tWorld()
     delete world;
 }
 
+kSphereTreeNode& tWorld::bakedRoot(float radius)
+{
+    kSphereView& view = world->getSphereView();
+    view.setFinalized(true);
+    view.getRoot().setSphere(kSphere(kVectorF3(0, 0, 0), radius));
+    return view.getRoot();
+}
+
 tElement* tWorld::element(bool loaded)
 {
     tElement* element = new tElement(*component);

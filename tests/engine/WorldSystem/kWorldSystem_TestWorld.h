@@ -117,7 +117,8 @@ public:
     std::vector<tRecord> records;
     void onTransaction(const kTransaction& t) override
     {
-        records.push_back({&t.getInstance(), t.getChangeMask(), t.getOldPropertyMask(), t.getInstance().isActive()});
+        records.push_back(
+            {&t.getInstance(), t.getChangeMask(), t.getOldPropertyMask(), t.getInstance().isActive()});
         if (hook)
             hook(t);
     }
@@ -144,6 +145,8 @@ struct tWorld
     ~tWorld();
     kWorld* world;
     tComponent* component;
+    // Finalizes the sphere view (a baked tree) and sizes its root.
+    kSphereTreeNode& bakedRoot(float radius);
     // loaded: the element's own data is there from the start.
     tElement* element(bool loaded = true);
 };

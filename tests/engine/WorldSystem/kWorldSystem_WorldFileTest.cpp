@@ -143,8 +143,8 @@ TEST_F(WorldFileFixture, DamagedWorldFilesByPathNameTheFileAndThePlace)
     } cases[] = {
         {"WORLDS\\SEVEN.TXT", false, edited("kWorld Version: 6", "kWorld Version: 7"), "line 3"},
         {"WORLDS\\COUNTS.TXT", false, edited("Item: 0", "Item: 2"), "line "},
-        {"WORLDS\\CUT.TBW", true, std::vector<std::uint8_t>(binary.begin(), binary.begin() + binary.size() / 2),
-         "offset "},
+        {"WORLDS\\CUT.TBW", true,
+         std::vector<std::uint8_t>(binary.begin(), binary.begin() + binary.size() / 2), "offset "},
     };
     std::vector<pakformat::File> files;
     for (const auto& c : cases)

@@ -58,12 +58,10 @@ void fill(tWorld& w)
     two.getPebble(1)->setPosition(kVectorF3(7, 8, 9));
     w.world->setViewers(two);
     w.world->setFog(true, 0.25f, kColour(0.1f, 0.2f, 0.3f, 1.0f));
-    kSphereView& view = w.world->getSphereView();
-    view.setFinalized(true);
-    view.getRoot().setSphere(kSphere(kVectorF3(0, 0, 0), 5000));
+    kSphereTreeNode& root = w.bakedRoot(5000);
     kSphereTreeNode* child = new kSphereTreeNode();
     child->setSphere(kSphere(kVectorF3(10, 0, 0), 50));
-    view.getRoot().adoptChildren(&child, 1);
+    root.adoptChildren(&child, 1);
     tElement* shared = w.element();
     tElement* unsaved = w.element();
     unsaved->setRegisteredForSaving(false);
@@ -93,7 +91,8 @@ std::string describe(kWorld& world)
         add(line);
     }
     for (kWorldComponent* c : world.getWorldComponents())
-        add(std::string("component ") + c->typeinfo()->getName() + (c->getWorld() == &world ? " here" : " elsewhere"));
+        add(std::string("component ") + c->typeinfo()->getName() +
+            (c->getWorld() == &world ? " here" : " elsewhere"));
     for (kElement* e : world.getSceneDatabase().getElements())
         add(std::string("element ") + e->typeinfo()->getName());
     // Each load turns the order of the instances round (the file lists the
@@ -102,9 +101,10 @@ std::string describe(kWorld& world)
     world.getInstances(instances);
     std::vector<std::string> lines;
     for (kInstance* i : instances)
-        lines.push_back(std::string("instance ") + i->typeinfo()->getName() + " r" + std::to_string(i->getRadius()) + " y" +
-            std::to_string(i->getTransform().y) + " mask " + std::to_string(i->getPropertyMask()) + " element " +
-            std::to_string(world.getSceneDatabase().getElements().indexOf(i->getElement())));
+        lines.push_back(std::string("instance ") + i->typeinfo()->getName() + " r" +
+                        std::to_string(i->getRadius()) + " y" + std::to_string(i->getTransform().y) +
+                        " mask " + std::to_string(i->getPropertyMask()) + " element " +
+                        std::to_string(world.getSceneDatabase().getElements().indexOf(i->getElement())));
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines)
         add(line);
@@ -126,7 +126,8 @@ TEST_F(WorldFiles, EveryRecordKindSurvivesASaveAndALoad)
             fill(w);
             bytes = saved(*w.world, mode);
         }
-        const kScribe::keScribeMode readMode = mode == kScribe::TEXT_WRITE ? kScribe::TEXT_READ : kScribe::BINARY_READ;
+        const kScribe::keScribeMode readMode =
+            mode == kScribe::TEXT_WRITE ? kScribe::TEXT_READ : kScribe::BINARY_READ;
         std::vector<std::string> messages;
         kWorld* world = load(bytes, readMode, &messages);
         ASSERT_NE(world, nullptr) << (messages.empty() ? "" : messages.front());
@@ -255,7 +256,8 @@ TEST_F(WorldFiles, DamagedWorldsFailWithTheirPlace)
         const char* expected; // in the messages
     } cases[] = {
         {"revision 7", seven, "Revision 7 of class kWorld read before line 3"},
-        {"counts for two nodes", miscounted, "InstanceCounts (2 nodes, 0 instances) do not match the tree (1 nodes)"},
+        {"counts for two nodes", miscounted,
+         "InstanceCounts (2 nodes, 0 instances) do not match the tree (1 nodes)"},
         {"counts ask for an instance", toomany, "and Instances (0) before line 26"},
         {"cut short", std::string(REVISION_3).substr(0, 400), "line"},
     };
@@ -310,7 +312,7 @@ TEST(World, TickRunsTheClockTheComponentsThePondAndTheFlush)
     tInstance* a = new tInstance(*element, kVectorF3(0, 0, 0), 1);
     a->events = &events;
     a->activateInRing = true;
-    w.world->tick(0.5f); // inserted
+    w.world->tick(0.5f);  // inserted
     w.world->tick(0.25f); // ringed by the pond, activated by the flush
     EXPECT_EQ(w.world->getClock(), 0.75f);
     EXPECT_EQ(events.log, (std::vector<std::string>{"ring -1 0", "activate"}));

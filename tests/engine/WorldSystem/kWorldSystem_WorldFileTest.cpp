@@ -9,7 +9,6 @@
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
-#include "engine/WorldSystem/kWorldSystem_ViewerSetup.h"
 #include "platform/Disc/plDisc_Folder.h"
 
 namespace
@@ -113,9 +112,6 @@ TEST_F(WorldFileFixture, DamagedWorldFilesFailWithMessagesNamingTheFile)
 // the place (a line of a text world, an offset of a binary one).
 TEST_F(WorldFileFixture, DamagedWorldFilesByPathNameTheFileAndThePlace)
 {
-    registerFactory_kViewerSetup();
-    registerFactory_kPebble();
-    registerFactory_kSphereView();
     const std::vector<std::uint8_t> good = textWorld();
     std::string text(good.begin(), good.end());
     auto edited = [&text](const std::string& from, const std::string& to)
@@ -175,6 +171,11 @@ TEST_F(WorldFileFixture, TheDemoDiscWorldLoads)
     const tResult result = load("WORLDS\\DEMO.TXT");
     EXPECT_TRUE(result.loaded);
     EXPECT_TRUE(result.messages.empty()) << result.messages.front();
+    kWorld* byPath = kWorldSystem::get()->loadWorld(kTokenPath("WORLDS\\DEMO.TXT"), false);
+    ASSERT_NE(byPath, nullptr);
+    EXPECT_EQ(byPath->getViewerCount(), 1);
+    EXPECT_EQ(byPath->getRecommendedFarPlane(), 300.0f);
+    EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 2);
 }
 
 } // namespace

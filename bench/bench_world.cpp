@@ -51,11 +51,24 @@ struct tWorld
 constexpr int INSTANCES = 10000;
 constexpr int REQUESTS = 1000;
 
-kTransform moved(int i, int frame)
+// The requests' new transforms, as game code holds them (in its own
+// state, not built just before the call): two sets, for even and odd frames.
+struct tTargets
 {
-    return kTransform(kVectorF3(static_cast<float>(i), static_cast<float>(frame & 255), 0.0f), 1.0f,
-                      kQuatF4(0, 0, 0, 1));
-}
+    tTargets()
+    {
+        for (int set = 0; set < 2; ++set)
+            for (int r = 0; r < REQUESTS; ++r)
+                transforms[set].push_back(
+                    kTransform(kVectorF3(static_cast<float>(r), static_cast<float>(set + 1), 0.0f), 1.0f,
+                               kQuatF4(0, 0, 0, 1)));
+    }
+    const kTransform& of(int frame, int r) const
+    {
+        return transforms[frame & 1][static_cast<std::size_t>(r)];
+    }
+    std::vector<kTransform> transforms[2];
+};
 
 void BM_FlushSceneDatabase(benchmark::State& state)
 {
@@ -64,6 +77,7 @@ void BM_FlushSceneDatabase(benchmark::State& state)
     for (int i = 0; i < INSTANCES; ++i)
         instances.push_back(new tInstance(*w.element, kVectorF3(static_cast<float>(i), 0, 0), 1.0f, 0));
     w.world->flushSceneDatabase();
+    const tTargets targets;
     int frame = 0;
     for (auto _ : state)
     {
@@ -71,7 +85,7 @@ void BM_FlushSceneDatabase(benchmark::State& state)
         for (int r = 0; r < REQUESTS; ++r)
         {
             const int i = (r * 7919 + frame) % INSTANCES;
-            instances[i]->submitTransformTransaction(moved(i, frame));
+            instances[i]->submitTransformTransaction(targets.of(frame, r));
         }
         w.world->flushSceneDatabase();
     }
@@ -89,6 +103,7 @@ struct tPlain
 void BM_FlushVector(benchmark::State& state)
 {
     std::vector<tPlain> instances(INSTANCES);
+    const tTargets targets;
     std::vector<int> changed;
     changed.reserve(REQUESTS);
     int frame = 0;
@@ -99,7 +114,7 @@ void BM_FlushVector(benchmark::State& state)
         for (int r = 0; r < REQUESTS; ++r)
         {
             const int i = (r * 7919 + frame) % INSTANCES;
-            instances[i].pending = moved(i, frame);
+            instances[i].pending = targets.of(frame, r);
             if (!instances[i].requests)
                 changed.push_back(i);
             instances[i].requests |= kInstance::REQUEST_TRANSFORM;

@@ -4,7 +4,6 @@
 // component and counts the users of its assets; its state bits record how
 // far its own data and its assets have loaded. Element classes report load
 // progress through the four hooks, whose results are ORed into the state.
-// Limitations: replication messages (generateReplicationMessage) are not written.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"
@@ -14,6 +13,7 @@
 
 class kInstance;
 class kScribe;
+class kSink;
 class kSceneDatabase;
 class kWorldComponent;
 
@@ -46,6 +46,9 @@ class kElement : public kPooledObject, public kScribable
     // Each element class makes its own instance class; null here.
     virtual kInstance* createInstance(const kTransform&) { return nullptr; }
     virtual bool isReplicable() const { return false; }
+    // Element classes that replicate write a one-byte message kind and a
+    // seed record holding id, and answer true; the base writes nothing.
+    virtual bool generateReplicationMessage(kSink&, std::uint16_t) const { return false; }
 
     // Load hooks: 0 while in progress, ELEMENT_LOADED / ASSETS_LOADED when
     // done, LOAD_FAILED on failure; onAssetLoad answers ASSETS_LOADING when

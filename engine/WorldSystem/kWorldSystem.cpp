@@ -3,6 +3,16 @@
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 
+void kABCWorldableSystem::releaseWorldComponent(kWorldComponent* component)
+{
+    delete component;
+}
+
+kWorldSystem::kWorldSystem()
+{
+    m_worlds.reserve(RESERVED_WORLDS);
+}
+
 kWorldSystem::~kWorldSystem()
 {
     releaseAllWorlds();
@@ -18,9 +28,28 @@ void kWorldSystem::deregisterWorldableSystem(kABCWorldableSystem& system)
     m_worldables.del(&system);
 }
 
-bool kWorldSystem::addWorld(kWorld* world)
+kWorld* kWorldSystem::createWorld(const kViewerSetup& viewers, float width, const kTokenPath& assetSettings)
 {
-    return world && m_worlds.addUnique(world) >= 0;
+    kWorld* world = new (getHeap()) kWorld();
+    if (!world)
+        return nullptr;
+    world->initialise(viewers, width, assetSettings);
+    if (!registerWorld(*world))
+    {
+        delete world;
+        return nullptr;
+    }
+    return world;
+}
+
+bool kWorldSystem::registerWorld(kWorld& world)
+{
+    if (m_worlds.addUnique(&world) < 0)
+        return false;
+    for (kABCWorldableSystem* system : m_worldables)
+        if (!world.getWorldComponent(*system))
+            world.registerWorldableSystem(*system);
+    return true;
 }
 
 void kWorldSystem::releaseWorld(kWorld& world)
@@ -37,25 +66,52 @@ void kWorldSystem::releaseAllWorlds()
         m_worlds.delTail();
         delete world;
     }
-    m_worlds.flush();
+    m_worlds.clear();
 }
 
-kWorld* kWorldSystem::loadWorld(kScribe& scribe)
+kWorld* kWorldSystem::readWorld(kScribe& scribe)
 {
     kWorld* world = nullptr;
-    scribe.transcribe("World", world, true);
+    if (!scribe.failed())
+        scribe.transcribe("World", world, true);
     if (scribe.failed())
     {
         scribe.printErrorMessages();
         delete world;
         return nullptr;
     }
-    if (world && !addWorld(world))
+    return world;
+}
+
+kWorld* kWorldSystem::loadWorld(kScribe& scribe)
+{
+    kWorld* world = readWorld(scribe);
+    if (world && !registerWorld(*world))
     {
         delete world;
         scribe.flagFailure("Out of memory while registering a world.");
         return nullptr;
     }
+    return world;
+}
+
+kWorld* kWorldSystem::loadWorld(const kTokenPath& path, bool binary)
+{
+    kScribe scribe(path, binary ? kScribe::BINARY_READ : kScribe::TEXT_READ);
+    kWorld* world = loadWorld(scribe);
+    scribe.close();
+    if (scribe.failed())
+    {
+        scribe.printErrorMessages();
+        if (world)
+        {
+            deregisterWorld(*world);
+            delete world;
+        }
+        return nullptr;
+    }
+    if (world)
+        world->flushSceneDatabase();
     return world;
 }
 

@@ -1,12 +1,132 @@
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
 
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "engine/WorldSystem/kWorldSystem_Element.h"
+#include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "engine/WorldSystem/kWorldSystem_WorldComponent.h"
 
 TESSAN_DEFINE_ROOT_TYPEINFO(kInstance)
 TESSAN_DEFINE_ABSTRACT_ROOT_FACTORY(kInstance)
 
 TESSAN_DEFINE_TYPEINFO(kRenderableInstance, kInstance)
 TESSAN_DEFINE_ABSTRACT_FACTORY(kRenderableInstance, kInstance)
+
+kInstance::kInstance(kElement& element, const kTransform& transform, float radius, std::uint32_t properties)
+    : m_properties(properties), m_pendingProperties(properties), m_element(&element), m_transform(transform),
+      m_pendingTransform(transform), m_radius(radius), m_pendingRadius(radius)
+{
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitInsertTransaction(*this);
+}
+
+kInstance::~kInstance()
+{
+    ktLiteList<kInstance, &kInstance::m_sphereViewLink>::remove(this);
+    ktLiteList<kInstance, &kInstance::m_activeLink>::remove(this);
+    ktLiteList<kInstance, &kInstance::m_activatingLink>::remove(this);
+    ktLiteList<kInstance, &kInstance::m_databaseLink>::remove(this);
+    ktLiteList<kInstance, &kInstance::m_requestLink>::remove(this);
+}
+
+kWorld* kInstance::getWorld() const
+{
+    kWorldComponent* component = m_element ? m_element->getComponent() : nullptr;
+    return component ? component->getWorld() : nullptr;
+}
+
+void kInstance::submitTransformTransaction(const kTransform& transform)
+{
+    if (m_properties & PROPERTY_STATIC)
+        return;
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitTransformTransaction(*this, transform);
+}
+
+void kInstance::submitRadiusTransaction(float radius)
+{
+    if (m_properties & PROPERTY_STATIC)
+        return;
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitRadiusTransaction(*this, radius);
+}
+
+void kInstance::submitPropertyChangeTransaction(std::uint32_t flags, bool on)
+{
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitPropertyTransaction(*this, flags, on);
+}
+
+void kInstance::submitActivationTransaction()
+{
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitActiveTransaction(*this, true);
+}
+
+void kInstance::submitDeactivationTransaction()
+{
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitActiveTransaction(*this, false);
+}
+
+void kInstance::submitDestroyTransaction()
+{
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitRemovalTransaction(*this);
+}
+
+void kInstance::commitTransform()
+{
+    m_transform = m_pendingTransform;
+    onTransformModified();
+}
+
+void kInstance::commitRadius()
+{
+    m_radius = m_pendingRadius;
+    onRadiusModified();
+}
+
+void kInstance::commitPropertyMask()
+{
+    m_properties = m_pendingProperties;
+    onPropertyModified();
+}
+
+void kInstance::commitActive()
+{
+    if (m_state & INSTANCE_ACTIVE_REQUESTED)
+    {
+        m_state |= INSTANCE_ACTIVE;
+        onActivate();
+    }
+    else
+    {
+        m_state &= ~static_cast<std::uint32_t>(INSTANCE_ACTIVE);
+        onDeactivate();
+    }
+}
+
+void kInstance::setActiveRequested(bool active)
+{
+    if (active)
+        m_state |= INSTANCE_ACTIVE_REQUESTED;
+    else
+        m_state &= ~static_cast<std::uint32_t>(INSTANCE_ACTIVE_REQUESTED);
+}
+
+void kInstance::setRegisteredForSaving(bool saved)
+{
+    if (saved)
+        m_state |= INSTANCE_SAVED;
+    else
+        m_state &= ~static_cast<std::uint32_t>(INSTANCE_SAVED);
+}
+
+bool kInstance::getRegisteredForSaving() const
+{
+    return (m_state & INSTANCE_SAVED) && m_element && m_element->getRegisteredForSaving();
+}
 
 void kInstance::scribecall_transcribe(kScribe& scribe)
 {
@@ -16,4 +136,25 @@ void kInstance::scribecall_transcribe(kScribe& scribe)
         transcribe(scribe, revision);
 }
 
-void kInstance::transcribe(kScribe&, std::int32_t) {}
+void kInstance::scribecall_onPostLoad(kScribe&)
+{
+    m_pendingTransform = m_transform;
+    m_pendingRadius = m_radius;
+    m_pendingProperties = m_properties;
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitInsertTransaction(*this);
+}
+
+void kInstance::transcribe(kScribe& scribe, std::int32_t)
+{
+    scribe.transcribe("Transform", m_transform);
+    scribe.transcribe("Radius", m_radius);
+    scribe.transcribe("PropertyMask", m_properties);
+    scribe.transcribe("Element", m_element);
+}
+
+void kRenderableInstance::scribecall_transcribe(kScribe& scribe)
+{
+    kInstance::scribecall_transcribe(scribe);
+    scribe.transcribeRevision("kRenderableInstance", 1, 1);
+}

@@ -76,6 +76,28 @@ std::vector<ChainCase> engineClasses()
     };
 }
 
+// Releases an object through the root class of its chain, so that what its
+// constructor made goes with it (a world makes its database and views, a
+// viewer setup its first viewer); other classes own nothing yet.
+template <class T>
+bool deleteAsRoot(const kFactory* root, void* object)
+{
+    if (root != &T::getFactory())
+        return false;
+    delete static_cast<T*>(object);
+    return true;
+}
+
+void releaseObject(const kFactory* root, void* object)
+{
+    if (deleteAsRoot<kWorld>(root, object) || deleteAsRoot<kViewerSetup>(root, object) ||
+        deleteAsRoot<kSphereView>(root, object) || deleteAsRoot<kPebble>(root, object) ||
+        deleteAsRoot<kElement>(root, object) || deleteAsRoot<kInstance>(root, object) ||
+        deleteAsRoot<kWorldComponent>(root, object))
+        return;
+    kPooledObject::operator delete(object);
+}
+
 TEST(kFactory, EngineClassesReachEveryFactoryOfTheirChain)
 {
     registerTessanClasses();
@@ -94,7 +116,7 @@ TEST(kFactory, EngineClassesReachEveryFactoryOfTheirChain)
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object) % c.alignment, 0u) << c.name;
             auto* pooled = static_cast<kPooledObject*>(object);
             EXPECT_EQ(&pooled->getHeap(), &heap);
-            kPooledObject::operator delete(object);
+            releaseObject(c.chain.back(), object);
         }
 }
 

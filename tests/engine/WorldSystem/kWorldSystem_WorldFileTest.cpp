@@ -108,6 +108,59 @@ TEST_F(WorldFileFixture, DamagedWorldFilesFailWithMessagesNamingTheFile)
     EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0);
 }
 
+// Damaged world files read by path: the first message names the file and
+// the place (a line of a text world, an offset of a binary one).
+TEST_F(WorldFileFixture, DamagedWorldFilesByPathNameTheFileAndThePlace)
+{
+    const std::vector<std::uint8_t> good = textWorld();
+    std::string text(good.begin(), good.end());
+    auto edited = [&text](const std::string& from, const std::string& to)
+    {
+        std::string copy = text;
+        const std::size_t at = copy.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        copy.replace(at, from.size(), to);
+        return std::vector<std::uint8_t>(copy.begin(), copy.end());
+    };
+    std::vector<std::uint8_t> binary;
+    {
+        kWorld world;
+        kScribe writer(kScribe::BINARY_WRITE);
+        EXPECT_TRUE(kWorldSystem::get()->saveWorld(world, writer));
+        writer.close();
+        binary.assign(writer.getSavedBytes().begin(), writer.getSavedBytes().end());
+    }
+    const struct
+    {
+        const char* name;
+        bool binary;
+        std::vector<std::uint8_t> bytes;
+        const char* place;
+    } cases[] = {
+        {"WORLDS\\SEVEN.TXT", false, edited("kWorld Version: 6", "kWorld Version: 7"), "line 3"},
+        {"WORLDS\\COUNTS.TXT", false, edited("Item: 0", "Item: 2"), "line "},
+        {"WORLDS\\CUT.TBW", true,
+         std::vector<std::uint8_t>(binary.begin(), binary.begin() + binary.size() / 2), "offset "},
+    };
+    std::vector<pakformat::File> files;
+    for (const auto& c : cases)
+        files.push_back(file(c.name, c.bytes));
+    ASSERT_TRUE(mount(archive(files)));
+    for (const auto& c : cases)
+    {
+        kScribe scribe(kTokenPath(c.name), c.binary ? kScribe::BINARY_READ : kScribe::TEXT_READ);
+        EXPECT_EQ(kWorldSystem::get()->loadWorld(scribe), nullptr) << c.name;
+        std::string all;
+        for (const kString& m : scribe.getErrorMessages())
+            if (std::string(m.c_str()).rfind("Mismatched", 0) != 0)
+                all += std::string(m.c_str()) + "\n";
+        EXPECT_EQ(all.rfind(std::string(c.name) + ": ", 0), 0u) << all;
+        EXPECT_NE(all.find(c.place), std::string::npos) << all;
+        EXPECT_EQ(kWorldSystem::get()->loadWorld(kTokenPath(c.name), c.binary), nullptr) << c.name;
+    }
+    EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0);
+}
+
 TEST_F(WorldFileFixture, TheDemoDiscWorldLoads)
 {
     const char* data = std::getenv("QUORVEL_DATA");
@@ -118,6 +171,11 @@ TEST_F(WorldFileFixture, TheDemoDiscWorldLoads)
     const tResult result = load("WORLDS\\DEMO.TXT");
     EXPECT_TRUE(result.loaded);
     EXPECT_TRUE(result.messages.empty()) << result.messages.front();
+    kWorld* byPath = kWorldSystem::get()->loadWorld(kTokenPath("WORLDS\\DEMO.TXT"), false);
+    ASSERT_NE(byPath, nullptr);
+    EXPECT_EQ(byPath->getViewerCount(), 1);
+    EXPECT_EQ(byPath->getRecommendedFarPlane(), 300.0f);
+    EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 2);
 }
 
 } // namespace

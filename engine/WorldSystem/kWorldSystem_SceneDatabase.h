@@ -1,0 +1,130 @@
+#pragma once
+// kSceneDatabase: a world's elements and instances, and the only place where
+// instance changes take effect. Requests collect on a list between flushes;
+// a flush commits them in one pass and hands each committed change, as a
+// kTransaction, to the scene views in the order they were added and then to
+// the optional replicator. It also drives loading: instances that want to be
+// active wait on the activating list until their element and its assets
+// have loaded, and loading elements are polled on the loading list.
+#include <cstdint>
+
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_LiteList.h"
+#include "engine/WorldSystem/kWorldSystem_Element.h"
+#include "engine/WorldSystem/kWorldSystem_Instance.h"
+
+// One committed change of one instance. During onTransaction the instance
+// already holds its new committed values.
+class kTransaction
+{
+public:
+    kTransaction(kInstance& instance, std::uint32_t changes, std::uint32_t oldMask)
+        : m_instance(instance), m_changes(changes), m_oldMask(oldMask)
+    {
+    }
+
+    kInstance& getInstance() const { return m_instance; }
+    std::uint32_t getChangeMask() const { return m_changes; }
+    std::uint32_t getOldPropertyMask() const { return m_oldMask; }
+    // The property bits this commit changed.
+    std::uint32_t getPropertyDifference() const { return m_instance.getPropertyMask() ^ m_oldMask; }
+
+private:
+    kInstance& m_instance;
+    std::uint32_t m_changes;
+    std::uint32_t m_oldMask;
+};
+
+class kABCSceneView
+{
+public:
+    virtual ~kABCSceneView() = default;
+    virtual void onTransaction(const kTransaction& transaction) = 0;
+};
+
+// Receives every change for replication; the defaults ignore them.
+class kABCSceneReplicator
+{
+public:
+    virtual ~kABCSceneReplicator() = default;
+    virtual void onDatabaseRelease() {}
+    virtual void onElementInsert(kElement&) {}
+    virtual void onElementDestroy(kElement&) {}
+    virtual void onElementPreload(kElement&) {}
+    virtual void onElementUnpreload(kElement&) {}
+    virtual void onTransaction(const kTransaction&) {}
+};
+
+class kSceneDatabase : public kPooledObject
+{
+public:
+    using tInstanceList = ktLiteList<kInstance, &kInstance::m_databaseLink>;
+    using tRequestList = ktLiteList<kInstance, &kInstance::m_requestLink>;
+    using tActivatingList = ktLiteList<kInstance, &kInstance::m_activatingLink>;
+    using tLoadingList = ktLiteList<kElement, &kElement::m_loadingLink>;
+
+    kSceneDatabase() = default;
+    kSceneDatabase(const kSceneDatabase&) = delete;
+    kSceneDatabase& operator=(const kSceneDatabase&) = delete;
+    // Deletes what the database still owns; views are not told (release first).
+    ~kSceneDatabase();
+
+    // Requests: each links the instance at the head of the request list.
+    void submitInsertTransaction(kInstance& instance);
+    void submitRemovalTransaction(kInstance& instance);
+    void submitTransformTransaction(kInstance& instance, const kTransform& transform);
+    void submitRadiusTransaction(kInstance& instance, float radius);
+    void submitPropertyTransaction(kInstance& instance, std::uint32_t bits, bool on);
+    void submitActiveTransaction(kInstance& instance, bool active);
+    void submitLoadingTransaction(kElement& element);
+    void submitUnloadingTransaction(kElement& element);
+
+    void insertElement(kElement& element);
+    void destroyElement(kElement& element);
+    void preloadElement(kElement& element);
+    void unPreloadElement(kElement& element);
+    void unloadPreloadedElements();
+    void flushElements();
+    // How many preload requests hold element (0 without an entry).
+    std::uint32_t getPreloadCount(kElement& element) const;
+
+    // Flushes, replays every inserted instance to the view (newest first:
+    // insert, transform, radius and property, plus active when it is), then
+    // appends it.
+    void addView(kABCSceneView& view);
+    void removeView(kABCSceneView& view);
+    void addReplicator(kABCSceneReplicator& replicator) { m_replicator = &replicator; }
+    kABCSceneReplicator* getReplicator() const { return m_replicator; }
+
+    void flush();
+    // Deletes every instance (views see them go) and every element.
+    void release();
+
+    const ktArray<kElement*>& getElements() const { return m_elements; }
+    const tInstanceList& getInstances() const { return m_instances; }
+    std::int32_t getActivatingCount() const { return m_activating.getCount(); }
+    std::int32_t getLoadingCount() const { return m_loading.getCount(); }
+    bool hasRequests() const { return !m_requests.isEmpty(); }
+
+private:
+    void submit(kInstance& instance, std::uint32_t request);
+    void commitRequest(kInstance& instance);
+    bool updateActivating(kInstance& instance);
+    bool updateLoading(kElement& element);
+    // E's unloadAssets; when it let go, E leaves the loading list.
+    void releaseAssets(kElement* element);
+    void tellViews(const kTransaction& transaction);
+
+    ktArray<kElement*> m_elements;
+    ktArray<kElement*> m_elementsToDelete;
+    ktHashMap<kElement*, std::uint32_t, 1, 31, 32> m_preloadCounts;
+    tInstanceList m_instances;
+    tRequestList m_requests;
+    tActivatingList m_activating;
+    tLoadingList m_loading;
+    ktArray<kABCSceneView*> m_views;
+    ktArray<kElement*> m_elementsToAnnounce;
+    kABCSceneReplicator* m_replicator = nullptr;
+};

@@ -1,0 +1,60 @@
+// Fuzz target: loading a world file. The first byte picks the form ('T':
+// text, anything else: binary); the rest is the archive. The world's content
+// classes are the world tests' own. A load either fails with a message or
+// yields a world that can be ticked, primed, swept, saved and released.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "tests/engine/WorldSystem/kWorldSystem_TestWorld.h"
+
+namespace
+{
+bool fwInitialise()
+{
+    worldtest::registerClasses();
+    return kWorldSystem::create(kString("kWorldSystem"), *kMemorySystem::get().getDefaultHeap());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool ready = fwInitialise();
+    if (!ready || size < 1 || size > (1u << 20))
+        return 0;
+    const kScribe::keScribeMode mode = data[0] == 'T' ? kScribe::TEXT_READ : kScribe::BINARY_READ;
+    kScribe reader(static_cast<std::int32_t>(size - 1), data + 1, mode);
+    kWorld* world = kWorldSystem::get()->loadWorld(reader);
+    reader.close();
+    if (reader.failed())
+    {
+        if (reader.getErrorMessages().isEmpty())
+        {
+            std::fprintf(stderr, "a failed load gave no message\n");
+            std::abort();
+        }
+        if (world)
+            kWorldSystem::get()->releaseWorld(*world);
+        return 0;
+    }
+    if (!world)
+        return 0;
+    world->flushSceneDatabase();
+    world->tick(0.1f);
+    world->tick(0.1f);
+    kMainPebbleTask& task = world->getMainPebbleTask();
+    task.primeTimer(1u << 30);
+    task.runStages();
+    world->startPrime();
+    float progress = 0.0f;
+    for (int i = 0; i < 3 && !world->updatePrime(progress); ++i)
+    {
+    }
+    kScribe writer(kScribe::BINARY_WRITE);
+    kWorldSystem::get()->saveWorld(*world, writer);
+    writer.close();
+    kWorldSystem::get()->releaseWorld(*world);
+    return 0;
+}

@@ -59,6 +59,19 @@ kWorld* kWorldSystem::loadWorld(kScribe& scribe)
     return world;
 }
 
+kWorld* kWorldSystem::loadWorld(const kTokenPath& path, bool binary)
+{
+    kScribe scribe(path, binary ? kScribe::BINARY_READ : kScribe::TEXT_READ, true);
+    kWorld* world = scribe.failed() ? nullptr : loadWorld(scribe);
+    scribe.close();
+    if (world && scribe.failed())
+    {
+        releaseWorld(*world);
+        return nullptr;
+    }
+    return world;
+}
+
 bool kWorldSystem::saveWorld(kWorld& world, kScribe& scribe)
 {
     world.flushSceneDatabase();

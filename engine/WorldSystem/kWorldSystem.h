@@ -6,6 +6,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 
 class kScribe;
+class kTokenPath;
 class kWorld;
 
 // An engine system that gives every world a component of its own.
@@ -37,6 +38,9 @@ public:
     // Reads a world (an owned object under "World") and takes it on; null,
     // with the archive's messages printed, when the archive failed.
     kWorld* loadWorld(kScribe& scribe);
+    // Reads the world file at path, a binary or a text archive; null when it
+    // cannot be read.
+    kWorld* loadWorld(const kTokenPath& path, bool binary);
     // Writes world under "World"; false when the archive failed.
     bool saveWorld(kWorld& world, kScribe& scribe);
 

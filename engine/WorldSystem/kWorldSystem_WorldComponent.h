@@ -1,7 +1,8 @@
 #pragma once
 // Class shell: type information and class factory. The system that owns
 // these classes fills in their data and behaviour.
-// Limitations: no data or behaviour yet; only creation by class name works.
+// Limitations: no data yet; tick does nothing unless a derived component
+// does its own work.
 #include "engine/Foundation/kFoundation_Factory.h"
 
 class kWorldComponent : public kPooledObject
@@ -11,6 +12,9 @@ class kWorldComponent : public kPooledObject
 
     kWorldComponent() = default;
     virtual ~kWorldComponent() = default;
+
+    // The world's per-frame work for this system.
+    virtual void tick(float) {}
 };
 
 void registerFactory_kWorldComponent();

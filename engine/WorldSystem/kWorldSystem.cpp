@@ -62,11 +62,17 @@ kWorld* kWorldSystem::loadWorld(kScribe& scribe)
 kWorld* kWorldSystem::loadWorld(const kTokenPath& path, bool binary)
 {
     kScribe scribe(path, binary ? kScribe::BINARY_READ : kScribe::TEXT_READ, true);
-    kWorld* world = scribe.failed() ? nullptr : loadWorld(scribe);
+    const bool opened = !scribe.failed();
+    kWorld* world = opened ? loadWorld(scribe) : nullptr;
+    const bool readFailed = scribe.failed();
     scribe.close();
-    if (world && scribe.failed())
+    if (scribe.failed())
     {
-        releaseWorld(*world);
+        // loadWorld printed what failed while reading; the rest is said here.
+        if (!opened || !readFailed)
+            scribe.printErrorMessages();
+        if (world)
+            releaseWorld(*world);
         return nullptr;
     }
     return world;

@@ -27,20 +27,6 @@ kTokenPath withExtension(const kTokenPath& path, const char* extension)
     return copy;
 }
 
-// The path as the console wrote it: its parts between backslashes.
-kString pathText(const kTokenPath& path)
-{
-    kString text;
-    for (std::int32_t i = 0; i < path.getCount(); ++i)
-    {
-        if (path.hasExtension() && i == path.extensionIndex())
-            text.add(".");
-        else if (i > 0)
-            text.add("\\");
-        text.add(path.getPath()[i].str());
-    }
-    return text;
-}
 } // namespace
 
 kGameLevel::kGameLevel()
@@ -149,7 +135,7 @@ bool kGameLevel::updateLoad(keResult& result, float& progress)
     // "with problems" leaves no trace of which.
     if (!error.isEmpty())
     {
-        std::fprintf(stderr, "Level %s, load step %d: %s\n", pathText(m_levelPath).c_str(), m_currentStep + 1,
+        std::fprintf(stderr, "Level %s, load step %d: %s\n", m_levelPath.asString('\\').c_str(), m_currentStep + 1,
                      error.c_str());
         m_lastError = error;
     }
@@ -251,7 +237,7 @@ bool kGameLevel::loadSkyWorld(keResult& result, kString& error)
     else
     {
         error = "Failed to load sky world ";
-        error.add(pathText(m_skyWorldPath).c_str());
+        error.add(m_skyWorldPath.asString('\\').c_str());
         result = K_RESULT_SUCCEEDED_WITH_PROBLEMS;
     }
     return true;

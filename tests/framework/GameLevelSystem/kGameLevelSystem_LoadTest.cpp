@@ -114,7 +114,7 @@ TEST_F(LevelLoadTest, TheExtensionChoosesBinaryOrText)
 
 TEST_F(LevelLoadTest, AMissingSkyIsAProblemNotAFailure)
 {
-    writeLevel("LEVEL.TBW", kScribe::BINARY_WRITE, false);
+    writeLevel("LEVEL.TBW", kScribe::BINARY_WRITE, nullptr);
     writeWorld("SKY.TBW");
     struct tCase
     {
@@ -164,7 +164,7 @@ TEST_F(LevelLoadTest, AMissingSkyIsAProblemNotAFailure)
 
 TEST_F(LevelLoadTest, ArchetypesThatFailAreNamedAndLogged)
 {
-    writeLevel("LEVEL.TBW", kScribe::BINARY_WRITE, false);
+    writeLevel("LEVEL.TBW", kScribe::BINARY_WRITE, nullptr);
     kGameLevel& game = makeLevel();
     testing::internal::CaptureStderr();
     const std::vector<int> results = load(game, file("LEVEL.TBW"), kTokenPath(), {"Nowhere", "Thing", "Ghost"});
@@ -182,20 +182,7 @@ TEST_F(LevelLoadTest, ArchetypesThatFailAreNamedAndLogged)
 TEST_F(LevelLoadTest, ProblemsOfObjectRecordsAreLogged)
 {
     // A record of an abstract archetype loads "with problems".
-    kGameLevelRecord record;
-    kWorld* world = new (heap()) kWorld();
-    ASSERT_TRUE(kWorldSystem::get()->addWorld(world));
-    record.setWorld(world);
-    kRecordManager* records2 = new (heap()) kRecordManager();
-    records2->setDDFOwner(&system());
-    record.setRecordManager(records2);
-    kString err;
-    kArchetypeRecord* ghost = records2->loadArchetype(kToken("Abstract"), err);
-    ASSERT_NE(ghost, nullptr);
-    ASSERT_TRUE(records2->backwardsCompatibilityAdd(
-        new (heap()) kGameObjectRecord(*ghost, kTransform(), kToken("G"), 4)));
-    ASSERT_TRUE(record.transcribeSelf(file("GHOST.TBW"), kScribe::BINARY_WRITE, err, &system(), false));
-
+    writeLevel("GHOST.TBW", kScribe::BINARY_WRITE, "Abstract");
     kGameLevel& game = makeLevel();
     testing::internal::CaptureStderr();
     const std::vector<int> results = load(game, file("GHOST.TBW"));

@@ -113,9 +113,9 @@ protected:
     static kABCHeap& heap() { return *kMemorySystem::get().getDefaultHeap(); }
     kTokenPath file(const char* name) const { return kTokenPath((temp.path() + "/" + name).c_str()); }
 
-    // A level file: an empty world and, when asked, object A of Thing at
-    // the origin.
-    void writeLevel(const char* name, kScribe::keScribeMode mode, bool withObject = true)
+    // A level file: an empty world and, unless archetype is null, object A
+    // of that archetype at the origin.
+    void writeLevel(const char* name, kScribe::keScribeMode mode, const char* archetypeName = "Thing")
     {
         kGameLevelRecord written;
         kWorld* world = new (heap()) kWorld();
@@ -124,10 +124,10 @@ protected:
         kRecordManager* records2 = new (heap()) kRecordManager();
         records2->setDDFOwner(&system());
         written.setRecordManager(records2);
-        if (withObject)
+        if (archetypeName)
         {
             kString err;
-            kArchetypeRecord* archetype = records2->loadArchetype(kToken("Thing"), err);
+            kArchetypeRecord* archetype = records2->loadArchetype(kToken(archetypeName), err);
             ASSERT_NE(archetype, nullptr) << err.c_str();
             auto* record = new (heap()) kGameObjectRecord(*archetype, kTransform(), kToken("A"), 1);
             ASSERT_TRUE(records2->backwardsCompatibilityAdd(record));

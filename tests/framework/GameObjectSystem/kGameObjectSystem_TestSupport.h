@@ -11,6 +11,7 @@
 
 #include "framework/DDFSystem/kDDFSystem_TestSupport.h"
 #include "support/kTestSupport_MessageArgs.h"
+#include "support/kTestSupport_NullLevel.h"
 #include "framework/DynamicsSystem/kDynamicsSystem.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
@@ -166,32 +167,13 @@ public:
     int sweeps = 0;
 };
 
-class kTestLevel : public kiGameLevel
+class kTestLevel : public kNullGameLevel
 {
 public:
-    virtual ~kTestLevel() = default;
-    kWorld* getWorld() override { return nullptr; }
-    void pushCamera(kCamera&) override {}
-    void removeCamera(kCamera&) override {}
-    void pushCamera(kCamera&, std::int32_t) override {}
-    void removeCamera(kCamera&, std::int32_t) override {}
-    kCamera* getCamera(std::int32_t) const override { return nullptr; }
     void broadcastLevelEvent(const kToken& name, const kMessageVariantArray&) const override
     {
         g_log.push_back(entry("level", name));
     }
-    void recordGameplayEvent(const kToken&, std::int32_t, std::int32_t) override {}
-    void registerPlayerObject(kGameObject&) override {}
-    void deregisterPlayerObject(kGameObject&) override {}
-    kGameObject* getLogicalPlayer(std::int32_t) const override { return nullptr; }
-    kGameObject* getActualPlayerObject(std::int32_t) const override { return nullptr; }
-    std::int32_t getLogicalPlayerCount() const override { return 0; }
-    std::int32_t getActualPlayerObjectCount() const override { return 0; }
-    std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject&) const override { return -1; }
-    kInventory* getInventory() override { return nullptr; }
-    const kInventory* getInventory() const override { return nullptr; }
-    kGameObjectManager& getGameObjectManager() override { return *manager; }
-    const kGameObjectManager& getGameObjectManager() const override { return *manager; }
     // Bodies without a world: nothing to hit, so every sweep arrives.
     kDynamicsBody* createBody(kGameObject& object, const kVectorF3& position) override
     {
@@ -205,17 +187,7 @@ public:
         dynamics.initializeDerivedBody(body, object, position);
     }
     void releaseBody(kDynamicsBody& body) override { delete &body; }
-    kSphereQuery* createSphereQuery() override { return nullptr; }
-    void releaseSphereQuery(kSphereQuery&) override {}
-    void enqueueScriptedSequence(kiScriptedSequence&) override {}
-    bool isScriptedSequenceActive() const override { return false; }
-    bool usesDynamicShadows() const override { return false; }
-    bool usesProjectedShadows() const override { return false; }
-    bool usesPhysics() const override { return true; }
-    bool beConservativeForNetwork() const override { return false; }
-    eDifficulty getDifficulty() const override { return DIFFICULTY_NORMAL; }
 
-    kGameObjectManager* manager = nullptr;
     kDynamicsSystem dynamics;
 };
 

@@ -164,6 +164,30 @@ TEST_F(DynamicsTest, AWallStopsTheSweepAndTheMoveReportsBlocked)
     EXPECT_FLOAT_EQ(b.getPosition().y, 20.0f);
 }
 
+TEST_F(DynamicsTest, AMoveAtAnAngleSlidesAlongTheWall)
+{
+    flat.box(kVectorF3(11.0f, 0.0f, 10.0f), kVectorF3(1.0f, 50.0f, 10.0f), mask("Wall"));
+    kDynamicsBody& b = body(kVectorF3());
+    b.teleport(kVectorF3(0.0f, 0.0f, 4.0f));
+    // Stopped at x = 7, the rest of the move slides along y: the second
+    // sweep reaches the slid target.
+    EXPECT_FALSE(b.sweepTo(kVectorF3(11.0f, 5.0f, 4.0f)));
+    EXPECT_NEAR(b.getPosition().x, 7.0f, 0.01f);
+    EXPECT_NEAR(b.getPosition().y, 5.0f, 0.01f);
+}
+
+TEST_F(DynamicsTest, ASphereProbeMeasuresFromItsSurface)
+{
+    kDynamicsBody& b = body(kVectorF3());
+    b.m_probeRadius = 1.0f;
+    b.teleport(kVectorF3(0.0f, 0.0f, 5.0f)); // the sphere meets the floor after 4 of its 50
+    EXPECT_TRUE(b.hasGroundContact());
+    EXPECT_FLOAT_EQ(b.getPosition().z, 4.0f);
+    b.teleport(kVectorF3(0.0f, 0.0f, 6.5f));
+    EXPECT_FALSE(b.hasGroundContact());
+    EXPECT_FLOAT_EQ(b.getHeightAboveGround(), 6.5f);
+}
+
 TEST_F(DynamicsTest, ThreeBlockedSweepsKeepTheLastPointAndReprobeWithSnapping)
 {
     kStuckBody b;

@@ -27,6 +27,7 @@
 #include "framework/TextPakSystem/kTextPakSystem.h"
 #include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
 #include "tests/support/kTestSupport_GateHeap.h"
+#include "tests/support/kTestSupport_NullLevel.h"
 
 namespace
 {
@@ -100,17 +101,7 @@ class kBenchThingArchetype : public kGameObjectArchetype
 TESSAN_DEFINE_TYPEINFO(kBenchThingArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_FACTORY(kBenchThingArchetype, kGameObjectArchetype)
 
-class kBenchLevel final : public kiGameLevel
-{
-public:
-    virtual ~kBenchLevel() = default;
-    kWorld* getWorld() override { return nullptr; }
-    void broadcastLevelEvent(const kToken&, const kMessageVariantArray&) const override {}
-    kGameObjectManager& getGameObjectManager() override { return *manager; }
-    kDynamicsBody* createBody(kGameObject&, const kVectorF3&) override { return nullptr; }
-    void releaseBody(kDynamicsBody&) override {}
-    kGameObjectManager* manager = nullptr;
-};
+using kBenchLevel = kNullGameLevel;
 
 // The framework systems and a DDF pak with the one object kind.
 bool startFramework()

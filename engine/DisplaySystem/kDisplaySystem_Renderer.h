@@ -80,6 +80,9 @@ public:
     virtual void endDvdErrorRender() = 0;
     virtual void dvdErrorText(const kString& text, unsigned long x, unsigned long y, const kColour& colour) = 0;
     virtual void renderBloomed(const kBloomParams& params) = 0;
+    // What the hardware can draw; levels read them once when made.
+    virtual bool supportsShadows() const { return false; }
+    virtual bool supportsProjectedShadows() const { return false; }
 };
 
 class kRenderer

@@ -101,6 +101,12 @@ void kSoundSystem::setListenerCount(unsigned long count)
         hardware->setListenerCount(static_cast<std::uint32_t>(count));
 }
 
+std::uint32_t kSoundSystem::getListenerCount() const
+{
+    const kHardwareManagerBase* hardware = kHardwareManagerBase::get();
+    return hardware ? hardware->getListenerCount() : 0;
+}
+
 void kSoundSystem::setListener(unsigned long index, const kVectorF3& position, const kVectorF3& forward,
                                const kVectorF3& up)
 {

@@ -5,6 +5,8 @@
 // bank manager (sound and wave banks), and forwards to them.
 // Limitations: no playing sounds, cues or streams yet: banks load and are
 // found, channels play queued waves, but nothing plays a cue.
+#include <cstdint>
+
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/Math/kMath_Vector.h"
@@ -45,6 +47,8 @@ public:
 
     // The listeners of the 3-D model, one per split-screen player.
     void setListenerCount(unsigned long count);
+    // 0 until the hardware has started.
+    std::uint32_t getListenerCount() const;
     void setListener(unsigned long index, const kVectorF3& position, const kVectorF3& forward,
                      const kVectorF3& up);
 

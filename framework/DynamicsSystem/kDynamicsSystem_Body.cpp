@@ -1,16 +1,164 @@
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
 
-bool kDynamicsBody::sweepToInner(kVectorF3& from, kVectorF3& to, const kVectorF3&)
+#include <cfloat>
+
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "framework/DynamicsSystem/kDynamicsSystem.h"
+
+void kDynamicsBody::initialise(kGameObject& owner, kCollisionComponent* collision, const kVectorF3& position,
+                               const kVectorF3& gravityDirection, float gravity, float groundHeight,
+                               float snapTolerance, const kDynamicsSystem& system)
 {
-    from = to;
-    return false;
+    m_position = position;
+    m_groundNormal = kVectorF3();
+    m_fallSpeed = 0.0f;
+    m_heightAboveGround = FLT_MAX;
+    m_groundContact = false;
+    m_owner = &owner;
+    m_collision = collision;
+    m_gravityEnabled = true;
+    m_groundSnapping = true;
+    m_gravityDirection = gravityDirection;
+    m_gravity = gravity;
+    m_groundHeight = groundHeight;
+    m_sphereRadius = 3.0f;
+    m_sphereOffset = 0.0f;
+    m_snapTolerance = snapTolerance;
+    m_probeRadius = 0.0f;
+    m_sweepIterations = 3;
+    m_slideDampingDirection = kVectorF3();
+    m_groundObject = nullptr;
+    m_groundListener = nullptr;
+    m_system = &system;
+}
+
+bool kDynamicsBody::applyGravity(float seconds, kVectorF3& impulse)
+{
+    if (!m_gravityEnabled || m_groundContact)
+    {
+        m_fallSpeed = 0.0f;
+        return false;
+    }
+    impulse = m_gravityDirection * (m_fallSpeed * seconds);
+    m_fallSpeed += seconds * (m_gravity - DRAG * m_fallSpeed);
+    return true;
+}
+
+void kDynamicsBody::getBodyGroundData(const kVectorF3& from, kVectorF3& to, bool snap, tBodyGroundData& out) const
+{
+    const kVectorF3& g = m_gravityDirection;
+    float drop = g.dot(to) - g.dot(from);
+    if (drop < 0.0f)
+        drop = 0.0f;
+    const kVectorF3 probeStart = to - g * drop;
+    const float probeLength = m_system ? m_system->getProbeLength() : kDynamicsSystem::PROBE_LENGTH;
+    const kMask floors = m_system ? m_system->getFloorMask() : 0;
+
+    kCollisionInstance* instance = nullptr;
+    kVectorF3 normal;
+    float distance = 0.0f;
+    if (m_collision && m_probeRadius <= 0.0f)
+    {
+        kRaycastData ray;
+        instance = m_collision->raycast(probeStart, g, probeLength, floors, 0, nullptr, ray);
+        normal = ray.normal;
+        distance = ray.distance;
+    }
+    else if (m_collision)
+    {
+        kSweepData sweep;
+        instance = m_collision->sweepGeom(kGeom(probeStart, m_probeRadius), probeStart + g * probeLength, floors,
+                                          nullptr, sweep);
+        normal = sweep.normal;
+        distance = m_probeRadius + sweep.time * probeLength;
+    }
+    if (!instance || distance <= 0.0f)
+    {
+        out = {kVectorF3(), FLT_MAX, nullptr, false};
+        return;
+    }
+    float height = distance - drop;
+    bool contact = false;
+    if (snap && height < m_groundHeight + m_snapTolerance)
+    {
+        contact = true;
+        to += g * (height - m_groundHeight);
+        height = m_groundHeight;
+    }
+    out = {normal, height, instance, contact};
 }
 
 bool kDynamicsBody::sweepTo(const kVectorF3& target)
 {
-    kVectorF3 from = m_position;
+    const kVectorF3& g = m_gravityDirection;
+    kVectorF3 current = m_position;
     kVectorF3 to = target;
-    const bool blocked = sweepToInner(from, to, target - m_position);
-    m_position = from;
+    const kVectorF3 motion = target - m_position;
+    const kVectorF3 offset = g * -m_sphereOffset;
+    tBodyGroundData ground = {kVectorF3(), FLT_MAX, nullptr, false};
+    bool blocked = false;
+    std::int32_t sweeps = 0;
+    for (; sweeps < m_sweepIterations; ++sweeps)
+    {
+        getBodyGroundData(current, to, m_groundSnapping, ground);
+        if ((to - current).squaredLength() <= MOVE_THRESHOLD)
+            break;
+        kVectorF3 from = current + offset;
+        kVectorF3 next = to + offset;
+        blocked = sweepToInner(from, next, motion);
+        current = from - offset;
+        to = next - offset;
+    }
+    if (sweeps == m_sweepIterations && blocked)
+    {
+        kVectorF3 here = current;
+        getBodyGroundData(current, here, true, ground);
+    }
+    setPosition(current, ground);
     return blocked;
+}
+
+bool kDynamicsBody::sweepToInner(kVectorF3& from, kVectorF3& to, const kVectorF3& motion)
+{
+    if (!m_collision)
+    {
+        from = to;
+        return false;
+    }
+    kGeom sphere(from, m_sphereRadius);
+    const kMask solids = m_system ? m_system->getAllSolidsMask() : 0;
+    const bool hit = m_collision->moveGeom(sphere, to, motion, solids, m_slideDampingDirection, nullptr);
+    from = sphere.getCentre();
+    return hit;
+}
+
+void kDynamicsBody::teleport(const kVectorF3& position)
+{
+    kVectorF3 to = position;
+    tBodyGroundData ground;
+    getBodyGroundData(position, to, m_groundSnapping, ground);
+    setPosition(to, ground);
+}
+
+void kDynamicsBody::setPosition(const kVectorF3& position, const tBodyGroundData& ground)
+{
+    m_position = position;
+    setBodyGroundData(ground.normal, ground.contact, ground.height,
+                      ground.instance ? ground.instance->getCollisionListener() : nullptr);
+}
+
+void kDynamicsBody::setBodyGroundData(const kVectorF3& normal, bool contact, float height,
+                                      kABCCollisionListener* groundObject)
+{
+    m_groundNormal = normal;
+    const bool hadContact = m_groundContact;
+    m_groundContact = contact;
+    m_heightAboveGround = height;
+    kABCCollisionListener* previous = m_groundObject;
+    m_groundObject = contact && m_groundSnapping ? groundObject : nullptr;
+    if (m_groundObject != previous && m_groundListener)
+        m_groundListener->onGroundObjectChange(m_groundObject);
+    if (contact != hadContact && m_groundListener)
+        m_groundListener->onGroundContactStatusChange(contact);
 }

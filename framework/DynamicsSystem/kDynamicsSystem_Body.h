@@ -1,39 +1,118 @@
 #pragma once
-// kDynamicsBody: the ground-following physics point of a moving object. The
-// object moves its body when its transform is finalised: a jump places the
-// body at once (teleport), any other move goes through a sweep (sweepTo),
-// whose result becomes the object's position.
-// Limitations: no collision, ground probe, gravity or drag yet: a sweep is a
-// single sweepToInner step that reaches its target, and teleport places the
-// body exactly.
+// kDynamicsBody: the ground-following physics point of a moving object. It
+// keeps a fixed height above the ground, moves by sweeping a collision
+// sphere through the level's solids with sliding, finds the ground below it
+// with a downward probe and falls under gravity with linear drag while it
+// has no ground contact. The object moves its body when its transform is
+// finalised: a jump places the body at once (teleport), any other move goes
+// through a sweep (sweepTo), whose result becomes the object's position.
+// Owners set the tunable fields after creation.
+#include <cstdint>
+
+#include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 
+class kABCCollisionListener;
+class kCollisionComponent;
+class kCollisionInstance;
+class kDynamicsSystem;
 class kGameObject;
+
+// Told when the ground under a body changes.
+class kiGroundObjectListener
+{
+public:
+    // The object under the body; null when there is none.
+    virtual void onGroundObjectChange(kABCCollisionListener* groundObject) = 0;
+    virtual void onGroundContactStatusChange(bool contact) = 0;
+
+protected:
+    ~kiGroundObjectListener() = default;
+};
 
 class kDynamicsBody : public kPooledObject
 {
 public:
+    // What a ground probe found.
+    struct tBodyGroundData
+    {
+        kVectorF3 normal;
+        float height;                  // largest float when nothing was hit
+        kCollisionInstance* instance;  // null when nothing was hit
+        bool contact;
+    };
+
+    // Squared moves at or below this are dropped.
+    static constexpr float MOVE_THRESHOLD = 0.001f;
+    static constexpr float DRAG = 0.1f;
+
     kDynamicsBody() = default;
     virtual ~kDynamicsBody() = default;
 
-    // One sweep step from from towards to; true when it was blocked. A
-    // derived body (a vehicle's) moves its own way.
+    // One sweep from from towards to: from becomes where the sphere got to,
+    // to the target left after sliding; true when it was blocked. A derived
+    // body (a vehicle's) moves its own way.
     virtual bool sweepToInner(kVectorF3& from, kVectorF3& to, const kVectorF3& motion);
+    virtual void setPosition(const kVectorF3& position, const tBodyGroundData& ground);
 
-    void initialise(kGameObject& owner, const kVectorF3& position)
+    // Every field to its default or to the given value; collision may be
+    // null (a level without a world): nothing is then hit.
+    void initialise(kGameObject& owner, kCollisionComponent* collision, const kVectorF3& position,
+                    const kVectorF3& gravityDirection, float gravity, float groundHeight, float snapTolerance,
+                    const kDynamicsSystem& system);
+    void setGeometrySphere(float radius, float offset)
     {
-        m_owner = &owner;
-        m_position = position;
+        m_sphereRadius = radius;
+        m_sphereOffset = offset;
     }
-    // Moves towards target; true when the sweep was blocked.
+    void setGroundListener(kiGroundObjectListener* listener) { m_groundListener = listener; }
+    bool hasGroundContact() const { return m_groundContact; }
+    bool isFalling() const { return m_gravityEnabled && !m_groundContact; }
+
+    // The impulse of this frame's fall; false (fall speed reset) when the
+    // body does not fall.
+    bool applyGravity(float seconds, kVectorF3& impulse);
+    // Moves towards target; true when still blocked after the last sweep.
     bool sweepTo(const kVectorF3& target);
-    void teleport(const kVectorF3& position) { m_position = position; }
+    // Places the body without sweeping, snapped to the ground.
+    void teleport(const kVectorF3& position);
+    // The ground probe below to (lifted to from's height); may pull to onto
+    // the ground.
+    void getBodyGroundData(const kVectorF3& from, kVectorF3& to, bool snap, tBodyGroundData& out) const;
+    void setBodyGroundData(const kVectorF3& normal, bool contact, float height, kABCCollisionListener* groundObject);
 
     const kVectorF3& getPosition() const { return m_position; }
     kGameObject* getOwner() const { return m_owner; }
+    const kVectorF3& getGroundNormal() const { return m_groundNormal; }
+    float getHeightAboveGround() const { return m_heightAboveGround; }
+    float getFallSpeed() const { return m_fallSpeed; }
+    kABCCollisionListener* getGroundObject() const { return m_groundObject; }
+
+    // Tunable by the owner.
+    bool m_gravityEnabled = true;
+    bool m_groundSnapping = true;
+    kVectorF3 m_gravityDirection;
+    float m_gravity = 0.0f;
+    float m_groundHeight = 0.0f;
+    float m_sphereRadius = 3.0f;
+    float m_sphereOffset = 0.0f;
+    float m_snapTolerance = 0.0f;
+    float m_probeRadius = 0.0f;
+    std::int32_t m_sweepIterations = 3;
+    kVectorF3 m_slideDampingDirection;
+    float m_fallSpeed = 0.0f;
+
+protected:
+    kCollisionComponent* m_collision = nullptr;
+    const kDynamicsSystem* m_system = nullptr;
 
 private:
-    kGameObject* m_owner = nullptr;
     kVectorF3 m_position;
+    kVectorF3 m_groundNormal;
+    float m_heightAboveGround = 0.0f;
+    bool m_groundContact = false;
+    kGameObject* m_owner = nullptr;
+    kABCCollisionListener* m_groundObject = nullptr;
+    kiGroundObjectListener* m_groundListener = nullptr;
 };

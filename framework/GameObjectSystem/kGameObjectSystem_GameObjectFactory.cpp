@@ -1,5 +1,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectFactory.h"
 
+#include <cstdio>
+
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
@@ -129,8 +131,12 @@ void kGameObjectFactory::releaseGameObject(kGameObject& object)
     delete &object;
 }
 
-keResult kGameObjectFactory::processErrorMessage(const kToken&, const kString& err)
+keResult kGameObjectFactory::processErrorMessage(const kToken& name, const kString& err)
 {
+    // A level that loads "with problems" must say which, or nobody can mend
+    // its data.
+    if (!err.isEmpty())
+        std::fprintf(stderr, "Problem with %s: %s\n", name.str(), err.c_str());
     return err.isEmpty() ? K_RESULT_SUCCEEDED : K_RESULT_SUCCEEDED_WITH_PROBLEMS;
 }
 

@@ -58,7 +58,7 @@ public:
     kGameObject* createGameObject(const kToken& archetypeDDFName, const kTransform& transform,
                                   const kToken& name);
     void releaseGameObject(kGameObject& object);
-    // 2 when err holds text, else 1.
+    // 2 when err holds text (printed on the error stream with what), else 1.
     static keResult processErrorMessage(const kToken& what, const kString& err);
     // Deletes every archetype, then the record manager.
     void clear();

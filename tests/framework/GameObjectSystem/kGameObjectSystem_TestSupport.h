@@ -11,7 +11,8 @@
 
 #include "framework/DDFSystem/kDDFSystem_TestSupport.h"
 #include "support/kTestSupport_MessageArgs.h"
-#include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
+#include "support/kTestSupport_NullLevel.h"
+#include "framework/DynamicsSystem/kDynamicsSystem.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
@@ -166,26 +167,28 @@ public:
     int sweeps = 0;
 };
 
-class kTestLevel : public kiGameLevel
+class kTestLevel : public kNullGameLevel
 {
 public:
-    virtual ~kTestLevel() = default;
-    kWorld* getWorld() override { return nullptr; }
     void broadcastLevelEvent(const kToken& name, const kMessageVariantArray&) const override
     {
         g_log.push_back(entry("level", name));
     }
-    kGameObjectManager& getGameObjectManager() override { return *manager; }
+    // Bodies without a world: nothing to hit, so every sweep arrives.
     kDynamicsBody* createBody(kGameObject& object, const kVectorF3& position) override
     {
         kTestBody* body = new (object.getHeap()) kTestBody();
         if (body)
-            body->initialise(object, position);
+            initializeDerivedBody(*body, object, position);
         return body;
+    }
+    void initializeDerivedBody(kDynamicsBody& body, kGameObject& object, const kVectorF3& position) override
+    {
+        dynamics.initializeDerivedBody(body, object, position);
     }
     void releaseBody(kDynamicsBody& body) override { delete &body; }
 
-    kGameObjectManager* manager = nullptr;
+    kDynamicsSystem dynamics;
 };
 
 class ObjectFixture : public ddftest::DDFFixture

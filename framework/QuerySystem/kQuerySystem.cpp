@@ -1,0 +1,98 @@
+#include "framework/QuerySystem/kQuerySystem.h"
+
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/WorldSystem/kWorldSystem_FindComponent.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/CollisionSystem/kCollisionSystem_Listener.h"
+#include "engine/MemorySystem/kMemorySystem.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+
+kSphereQuery::kSphereQuery(kQuerySystem& system, kCollisionComponent* collision)
+    : m_collision(collision), m_system(&system)
+{
+}
+
+kSphereQuery::~kSphereQuery()
+{
+    reset();
+}
+
+void kSphereQuery::initialise(float radius, kMask include, kMask exclude, float refreshTime, float refreshDistance)
+{
+    m_radius = radius;
+    m_include = include;
+    m_exclude = exclude;
+    m_refreshTime = refreshTime;
+    m_squaredRefreshDistance = refreshDistance * refreshDistance;
+    reset();
+}
+
+void kSphereQuery::select(const kVectorF3& centre, float radius, kMask include, kMask exclude,
+                          kGameObjectSelection& out)
+{
+    update(centre);
+    out.initialise(centre, radius, include, exclude, m_found);
+}
+
+void kSphereQuery::update(const kVectorF3& centre)
+{
+    const float clock = m_system->getClock();
+    if (clock - m_lastRebuild < m_refreshTime && (centre - m_lastCentre).squaredLength() < m_squaredRefreshDistance)
+        return;
+    reset();
+    m_lastRebuild = clock;
+    m_lastCentre = centre;
+    if (!m_collision)
+        return;
+    ktArray<ktCollisionResult<kContactData>> contacts;
+    m_collision->collideGeom(kGeom(centre, m_radius), m_include, m_exclude, nullptr, contacts);
+    for (const ktCollisionResult<kContactData>& contact : contacts)
+        if (contact.instance)
+            insertInstance(*contact.instance);
+}
+
+void kSphereQuery::insertInstance(kCollisionInstance& instance)
+{
+    // Objects that own collision shapes derive from the listener class.
+    kGameObject* object = dynamic_cast<kGameObject*>(instance.getCollisionListener());
+    kGameObjectManager* manager = object ? object->getGameObjectManager() : nullptr;
+    if (!object)
+        return;
+    bool added = false;
+    kGameObjectInstances::tEntry* entry = m_found.findOrAdd(*object, added);
+    if (!entry)
+        return;
+    if (added && manager)
+        manager->registerReference(*object, *this);
+    entry->instances.addUnique(&instance);
+}
+
+void kSphereQuery::reset()
+{
+    for (const kGameObjectInstances::tEntry& entry : m_found)
+        if (kGameObjectManager* manager = entry.object->getGameObjectManager())
+            manager->deregisterReference(*entry.object, *this);
+    m_found.clear();
+    m_lastCentre = kVectorF3();
+    m_lastRebuild = NEVER;
+}
+
+kSphereQuery* kQuerySystem::createSphereQuery()
+{
+    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
+    kSphereQuery* query =
+        new (*heap) kSphereQuery(*this, m_world ? findWorldComponent<kCollisionComponent>(*m_world) : nullptr);
+    if (query && !m_queries.add(query))
+    {
+        delete query;
+        return nullptr;
+    }
+    return query;
+}
+
+void kQuerySystem::releaseSphereQuery(kSphereQuery& query)
+{
+    m_queries.del(&query);
+    delete &query;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Sphere queries: a component that needs, every frame, the game objects
+// whose collision shapes lie near a point keeps a kSphereQuery, a cached
+// list of what a sphere of fixed radius found, rebuilt only when its centre
+// has moved far enough or enough time has passed. Requests filter the cache.
+// The level owns one kQuerySystem, which makes the queries on the level
+// world and keeps the clock that drives their refresh.
+#include "engine/Foundation/kFoundation_TokenMask.h"
+#include "engine/Math/kMath_Vector.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
+#include "framework/QuerySystem/kQuerySystem_Selection.h"
+
+class kCollisionComponent;
+class kCollisionInstance;
+class kQuerySystem;
+class kWorld;
+
+class kSphereQuery : public kiGameObjectReferent, public kPooledObject
+{
+public:
+    // The rebuild time after a reset: the next update always rebuilds.
+    static constexpr float NEVER = -10000.0f;
+
+    kSphereQuery(kQuerySystem& system, kCollisionComponent* collision);
+    virtual ~kSphereQuery();
+    kSphereQuery(const kSphereQuery&) = delete;
+    kSphereQuery& operator=(const kSphereQuery&) = delete;
+
+    void initialise(float radius, kMask include, kMask exclude, float refreshTime, float refreshDistance);
+    // update(centre), then out from the cache.
+    void select(const kVectorF3& centre, float radius, kMask include, kMask exclude, kGameObjectSelection& out);
+    // Rebuilds the cache when it is due.
+    void update(const kVectorF3& centre);
+    // Forgets every object; the next update rebuilds.
+    void reset();
+    void detachReference(kGameObject& object) override { m_found.remove(object); }
+
+    const kGameObjectInstances& getFound() const { return m_found; }
+    float getLastRebuildTime() const { return m_lastRebuild; }
+
+private:
+    void insertInstance(kCollisionInstance& instance);
+
+    float m_radius = 0.0f;
+    kMask m_include = 0;
+    kMask m_exclude = 0;
+    float m_refreshTime = 0.0f;
+    float m_squaredRefreshDistance = 0.0f;
+    kCollisionComponent* m_collision;
+    kVectorF3 m_lastCentre;
+    float m_lastRebuild = NEVER;
+    kQuerySystem* m_system;
+    kGameObjectInstances m_found;
+};
+
+class kQuerySystem : public kPooledObject
+{
+public:
+    kQuerySystem() = default;
+    // Queries still registered are not deleted: their owners release them.
+    virtual ~kQuerySystem() = default;
+    kQuerySystem(const kQuerySystem&) = delete;
+    kQuerySystem& operator=(const kQuerySystem&) = delete;
+
+    void initialise(kWorld& world) { m_world = &world; }
+    void tick(float seconds) { m_clock += seconds; }
+    float getClock() const { return m_clock; }
+
+    // A new query on the system's heap; null when it cannot be allocated.
+    kSphereQuery* createSphereQuery();
+    void releaseSphereQuery(kSphereQuery& query);
+
+private:
+    ktArray<kSphereQuery*> m_queries;
+    kWorld* m_world = nullptr;
+    float m_clock = 0.0f;
+};

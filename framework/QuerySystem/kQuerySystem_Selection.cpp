@@ -1,0 +1,49 @@
+#include "framework/QuerySystem/kQuerySystem_Selection.h"
+
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+
+const kGameObjectInstances::tEntry* kGameObjectInstances::find(const kGameObject& object) const
+{
+    for (const tEntry& entry : m_entries)
+        if (entry.object == &object)
+            return &entry;
+    return nullptr;
+}
+
+kGameObjectInstances::tEntry* kGameObjectInstances::findOrAdd(kGameObject& object, bool& added)
+{
+    added = false;
+    for (tEntry& entry : m_entries)
+        if (entry.object == &object)
+            return &entry;
+    if (!m_entries.add(tEntry{&object, {}}))
+        return nullptr;
+    added = true;
+    return &m_entries[m_entries.getCount() - 1];
+}
+
+void kGameObjectInstances::remove(const kGameObject& object)
+{
+    for (tEntry* entry = m_entries.begin(); entry != m_entries.end(); ++entry)
+        if (entry->object == &object)
+            entry = m_entries.remove(entry);
+}
+
+void kGameObjectSelection::initialise(const kVectorF3& centre, float radius, kMask include, kMask exclude,
+                                      const kGameObjectInstances& source)
+{
+    clear();
+    m_include = include;
+    m_exclude = exclude;
+    for (const tEntry& entry : source)
+        for (kCollisionInstance* instance : entry.instances)
+        {
+            const kMask mask = instance->getColliderMask();
+            if ((mask & include) == 0 || (mask & exclude) != 0 ||
+                !instance->getGeom().intersectsSphere(centre, radius))
+                continue;
+            bool added = false;
+            if (tEntry* taken = findOrAdd(*entry.object, added))
+                taken->instances.addUnique(instance);
+        }
+}

@@ -1,0 +1,228 @@
+// Bodies on a flat floor (top at z = 0): gravity with drag, the ground snap
+// and its strict limit, the move threshold, sweeps blocked by a wall, the
+// forced re-probe after the last blocked sweep, ground-change reports and
+// the pool's order.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "engine/CollisionSystem/kCollisionSystem_Listener.h"
+#include "framework/DynamicsSystem/kDynamicsSystem.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "support/kTestSupport_FlatCollision.h"
+
+using flattest::mask;
+
+namespace
+{
+struct tGround : kABCCollisionListener
+{
+};
+
+// Records what the body reports, in order.
+struct tListener final : kiGroundObjectListener
+{
+    void onGroundObjectChange(kABCCollisionListener* object) override
+    {
+        log.push_back(object ? "object" : "no object");
+    }
+    void onGroundContactStatusChange(bool contact) override { log.push_back(contact ? "contact" : "no contact"); }
+    std::vector<std::string> log;
+};
+
+// Every sweep goes half way and is blocked.
+class kStuckBody : public kDynamicsBody
+{
+public:
+    bool sweepToInner(kVectorF3& from, kVectorF3& to, const kVectorF3&) override
+    {
+        ++sweeps;
+        from = from + (to - from) * 0.5f;
+        return true;
+    }
+    int sweeps = 0;
+};
+
+class DynamicsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        system.initialise(world);
+        system.setWallMask(mask("Wall"));
+        system.setMovingSolidMask(mask("MovingSolid"));
+        system.setFloorMask(mask("Floor"));
+        flat.floor->setCollisionListener(&ground);
+    }
+    kDynamicsBody& body(const kVectorF3& at)
+    {
+        kDynamicsBody* b = system.createBody(owner, at);
+        EXPECT_NE(b, nullptr);
+        return *b;
+    }
+
+    kWorld world;
+    flattest::tFlatCollision flat{world};
+    tGround ground;
+    kDynamicsSystem system;
+    kGameObject owner;
+};
+
+TEST_F(DynamicsTest, GravityFallsWithDragTowardsItsLimit)
+{
+    kDynamicsBody& b = body(kVectorF3(0.0f, 0.0f, 100.0f));
+    kVectorF3 impulse(1.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(b.applyGravity(0.5f, impulse));
+    EXPECT_EQ(impulse.x, 0.0f);
+    EXPECT_EQ(impulse.z, 0.0f); // the speed before this step was 0
+    EXPECT_FLOAT_EQ(b.getFallSpeed(), 98.2f * 0.5f);
+
+    ASSERT_TRUE(b.applyGravity(0.5f, impulse));
+    EXPECT_FLOAT_EQ(impulse.z, -98.2f * 0.5f * 0.5f);
+
+    b.m_fallSpeed = 982.0f; // gravity / drag: the speed no longer grows
+    ASSERT_TRUE(b.applyGravity(0.25f, impulse));
+    EXPECT_FLOAT_EQ(b.getFallSpeed(), 982.0f);
+
+    b.m_gravityEnabled = false;
+    EXPECT_FALSE(b.applyGravity(0.25f, impulse));
+    EXPECT_EQ(b.getFallSpeed(), 0.0f);
+}
+
+TEST_F(DynamicsTest, GroundWithinHeightPlusToleranceSnapsStrictly)
+{
+    struct tCase
+    {
+        float z;
+        bool contact;
+        float endZ;
+        float height;
+    };
+    const tCase cases[] = {
+        {5.9f, true, 4.0f, 4.0f},   // pulled down by 1.9
+        {6.0f, false, 6.0f, 6.0f},  // 6.0 is not below 4 + 2
+        {3.0f, true, 4.0f, 4.0f},   // lifted onto the ground height
+        {60.0f, false, 60.0f, FLT_MAX}, // beyond the 50 probe
+    };
+    for (const tCase& c : cases)
+    {
+        kDynamicsBody& b = body(kVectorF3(0.0f, 0.0f, c.z));
+        b.teleport(kVectorF3(1.0f, 2.0f, c.z));
+        EXPECT_EQ(b.hasGroundContact(), c.contact) << c.z;
+        EXPECT_FLOAT_EQ(b.getPosition().z, c.endZ) << c.z;
+        EXPECT_FLOAT_EQ(b.getHeightAboveGround(), c.height) << c.z;
+        EXPECT_EQ(b.getGroundObject(), c.contact ? &ground : nullptr) << c.z;
+        EXPECT_EQ(b.isFalling(), !c.contact) << c.z;
+    }
+}
+
+TEST_F(DynamicsTest, WithoutSnappingNoContactButTheHeightIsMeasured)
+{
+    kDynamicsBody& b = body(kVectorF3());
+    b.m_groundSnapping = false;
+    b.teleport(kVectorF3(0.0f, 0.0f, 5.0f));
+    EXPECT_FALSE(b.hasGroundContact());
+    EXPECT_FLOAT_EQ(b.getHeightAboveGround(), 5.0f);
+    EXPECT_FLOAT_EQ(b.getPosition().z, 5.0f);
+    EXPECT_EQ(b.getGroundObject(), nullptr);
+}
+
+TEST_F(DynamicsTest, MovesAtOrBelowTheThresholdAreDropped)
+{
+    struct tCase
+    {
+        float step;
+        float endX;
+    };
+    const tCase cases[] = {{0.03f, 0.0f}, {0.04f, 0.04f}}; // squared 0.0009 and 0.0016
+    for (const tCase& c : cases)
+    {
+        kDynamicsBody& b = body(kVectorF3());
+        b.teleport(kVectorF3(0.0f, 0.0f, 4.0f));
+        ASSERT_TRUE(b.hasGroundContact());
+        EXPECT_FALSE(b.sweepTo(kVectorF3(c.step, 0.0f, 4.0f)));
+        EXPECT_FLOAT_EQ(b.getPosition().x, c.endX) << c.step;
+        EXPECT_FLOAT_EQ(b.getPosition().z, 4.0f) << c.step;
+        EXPECT_TRUE(b.hasGroundContact()) << c.step;
+    }
+}
+
+TEST_F(DynamicsTest, AWallStopsTheSweepAndTheMoveReportsBlocked)
+{
+    flat.box(kVectorF3(11.0f, 0.0f, 10.0f), kVectorF3(1.0f, 50.0f, 10.0f), mask("Wall")); // faces x = 10
+    kDynamicsBody& b = body(kVectorF3());
+    b.teleport(kVectorF3(0.0f, 0.0f, 4.0f));
+    EXPECT_TRUE(b.sweepTo(kVectorF3(11.0f, 0.0f, 4.0f))); // a target inside the wall
+    EXPECT_NEAR(b.getPosition().x, 7.0f, 0.01f);           // the sphere of radius 3 touches it
+    EXPECT_FLOAT_EQ(b.getPosition().z, 4.0f);
+    EXPECT_TRUE(b.hasGroundContact());
+
+    // Along the wall nothing blocks.
+    EXPECT_FALSE(b.sweepTo(kVectorF3(b.getPosition().x, 20.0f, 4.0f)));
+    EXPECT_FLOAT_EQ(b.getPosition().y, 20.0f);
+}
+
+TEST_F(DynamicsTest, AMoveAtAnAngleSlidesAlongTheWall)
+{
+    flat.box(kVectorF3(11.0f, 0.0f, 10.0f), kVectorF3(1.0f, 50.0f, 10.0f), mask("Wall"));
+    kDynamicsBody& b = body(kVectorF3());
+    b.teleport(kVectorF3(0.0f, 0.0f, 4.0f));
+    // Stopped at x = 7, the rest of the move slides along y: the second
+    // sweep reaches the slid target.
+    EXPECT_FALSE(b.sweepTo(kVectorF3(11.0f, 5.0f, 4.0f)));
+    EXPECT_NEAR(b.getPosition().x, 7.0f, 0.01f);
+    EXPECT_NEAR(b.getPosition().y, 5.0f, 0.01f);
+}
+
+TEST_F(DynamicsTest, ASphereProbeMeasuresFromItsSurface)
+{
+    kDynamicsBody& b = body(kVectorF3());
+    b.m_probeRadius = 1.0f;
+    b.teleport(kVectorF3(0.0f, 0.0f, 5.0f)); // the sphere meets the floor after 4 of its 50
+    EXPECT_TRUE(b.hasGroundContact());
+    EXPECT_FLOAT_EQ(b.getPosition().z, 4.0f);
+    b.teleport(kVectorF3(0.0f, 0.0f, 6.5f));
+    EXPECT_FALSE(b.hasGroundContact());
+    EXPECT_FLOAT_EQ(b.getHeightAboveGround(), 6.5f);
+}
+
+TEST_F(DynamicsTest, ThreeBlockedSweepsKeepTheLastPointAndReprobeWithSnapping)
+{
+    kStuckBody b;
+    system.initializeDerivedBody(b, owner, kVectorF3(0.0f, 0.0f, 5.0f));
+    b.m_groundSnapping = false; // the last probe snaps anyway
+    EXPECT_TRUE(b.sweepTo(kVectorF3(8.0f, 0.0f, 5.0f)));
+    EXPECT_EQ(b.sweeps, 3);
+    EXPECT_FLOAT_EQ(b.getPosition().x, 7.0f); // 4, 6, 7
+    EXPECT_TRUE(b.hasGroundContact());
+    EXPECT_FLOAT_EQ(b.getHeightAboveGround(), 4.0f);
+}
+
+TEST_F(DynamicsTest, GroundChangesAreReportedOnceObjectBeforeContact)
+{
+    kDynamicsBody& b = body(kVectorF3());
+    tListener listener;
+    b.setGroundListener(&listener);
+    b.teleport(kVectorF3(0.0f, 0.0f, 5.0f));
+    b.teleport(kVectorF3(3.0f, 0.0f, 5.0f));
+    b.teleport(kVectorF3(0.0f, 0.0f, 30.0f));
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"object", "contact", "no object", "no contact"}));
+}
+
+TEST_F(DynamicsTest, NewestBodyFirstAndReleasedBodiesComeBackRenewed)
+{
+    kDynamicsBody& first = body(kVectorF3());
+    kDynamicsBody& second = body(kVectorF3());
+    std::vector<kDynamicsBody*> order;
+    system.forEachBody([&](kDynamicsBody& b) { order.push_back(&b); });
+    EXPECT_EQ(order, (std::vector<kDynamicsBody*>{&second, &first}));
+
+    second.m_sphereRadius = 9.0f;
+    system.releaseBody(second);
+    kDynamicsBody& again = body(kVectorF3());
+    EXPECT_EQ(&again, &second);
+    EXPECT_EQ(again.m_sphereRadius, 3.0f);
+}
+} // namespace

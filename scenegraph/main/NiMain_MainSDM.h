@@ -23,7 +23,8 @@ public:
         const char* m_pcName;
         class NiObject* (*m_pfnCreate)(const class NiMemObject*);
     };
-    static const Loader ms_akLoaders[8];
+    static const Loader ms_akLoaders[];
+    static const unsigned int ms_uiLoaderCount;
 
 private:
     static int ms_iInitCount;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "scenegraph/main/NiMain_ObjectNET.h"
 #include "scenegraph/main/NiMain_Stream.h"
 
 NiImplementRootRTTI(NiObject);
@@ -21,8 +22,7 @@ NiCloningProcess::~NiCloningProcess()
 
 NiObject* NiObject::Clone()
 {
-    // Named objects carry their names over under these defaults.
-    NiCloningProcess process(NiCloningProcess::COPY_NONE, '$');
+    NiCloningProcess process(NiObjectNET::ms_eCopyType, NiObjectNET::ms_cAppendCharacter);
     if (!process.IsValid())
         return nullptr;
     NiObject* clone = CreateClone(process);
@@ -64,10 +64,24 @@ NiObject* NiObject::DynamicCast(const NiRTTI* rtti, const NiObject* object)
 }
 
 NiObjectGroup::NiObjectGroup(unsigned int size)
-    : m_uiSize(size), m_pvBlock(size ? _NiMalloc(size, 32, this) : nullptr), m_pvFree(m_pvBlock), m_uiUsers(0)
+    : m_uiSize(size), m_uiBlockSize(size), m_pvBlock(size ? _NiMalloc(size, 32, this) : nullptr),
+      m_pvFree(m_pvBlock), m_uiUsers(0)
 {
     if (!m_pvBlock)
-        m_uiSize = 0;
+        m_uiSize = m_uiBlockSize = 0;
+}
+
+void* NiObjectGroup::Carve(unsigned int bytes)
+{
+    const std::uint64_t rounded = (static_cast<std::uint64_t>(bytes) + 3u) & ~std::uint64_t{3};
+    if (!m_pvBlock || !m_pvFree)
+        return nullptr;
+    const std::uint64_t used = static_cast<std::uint64_t>(static_cast<char*>(m_pvFree) - static_cast<char*>(m_pvBlock));
+    if (used + rounded > m_uiBlockSize)
+        return nullptr;
+    void* carved = m_pvFree;
+    m_pvFree = static_cast<char*>(m_pvFree) + rounded;
+    return carved;
 }
 
 NiObjectGroup::~NiObjectGroup() { _NiFree(m_pvBlock); }

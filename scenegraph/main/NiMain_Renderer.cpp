@@ -3,6 +3,8 @@
 #include "scenegraph/main/NiMain_Accumulator.h"
 #include "scenegraph/main/NiMain_Camera.h"
 #include "scenegraph/main/NiMain_RenderTargetGroup.h"
+#include "scenegraph/main/NiMain_TriShape.h"
+#include "scenegraph/main/NiMain_TriStrips.h"
 
 NiImplementRTTI(NiRenderer, NiObject);
 
@@ -40,6 +42,38 @@ void NiRenderer::RemoveMaterial(NiMaterialProperty* material)
 {
     if (ms_pkRenderer)
         ms_pkRenderer->PurgeMaterial(material);
+}
+
+void NiRenderer::RemoveGeometryData(NiGeometryData* data)
+{
+    if (ms_pkRenderer)
+        ms_pkRenderer->PurgeGeometryData(data);
+}
+
+void NiRenderer::RemoveScreenTextureRendererData(NiScreenTexture* texture)
+{
+    if (ms_pkRenderer)
+        ms_pkRenderer->PurgeScreenTextureRendererData(texture);
+}
+
+void NiRenderer::RemoveSkinPartitionRendererData(NiSkinPartition* partition)
+{
+    if (ms_pkRenderer)
+        ms_pkRenderer->PurgeSkinPartitionRendererData(partition);
+}
+
+void NiRenderer::Do_BatchRenderShape(NiTriShape* shape)
+{
+    SetCurrentStates(shape->GetCurrentPropertyState(), shape->GetCurrentEffectState());
+    if (IsDrawing())
+        Do_RenderShape(shape);
+}
+
+void NiRenderer::Do_BatchRenderStrips(NiTriStrips* strips)
+{
+    SetCurrentStates(strips->GetCurrentPropertyState(), strips->GetCurrentEffectState());
+    if (IsDrawing())
+        Do_RenderTristrips(strips);
 }
 
 NiAccumulator* NiRenderer::GetSorter() const

@@ -176,7 +176,8 @@ TEST_F(NiGraph, NamesPropertiesAndEquality)
     NiPropertyStatePtr pushed = leaf->PushLocalProperties(state, true);
     EXPECT_NE(pushed, state);
     EXPECT_EQ(pushed->GetProperty(NiProperty::MATERIAL), first) << "the one attached first ends up in the state";
-    EXPECT_EQ(state->GetProperty(NiProperty::MATERIAL), nullptr) << "copy on change";
+    EXPECT_EQ(state->GetProperty(NiProperty::MATERIAL), NiProperty::GetDefault(NiProperty::MATERIAL))
+        << "copy on change: the parent's state keeps its default";
 
     NiPointer<TestAVLeaf> other = static_cast<TestAVLeaf*>(leaf->Clone());
     other->SetName("Leaf");
@@ -332,7 +333,7 @@ TEST_F(NiGraph, PropertiesAndEffectsAreGatheredWithCopyOnChange)
     inner->AttachProperty(alpha);
     root->UpdateProperties();
     EXPECT_EQ(outerLeaf->m_spPropertyState->GetProperty(NiProperty::MATERIAL), material);
-    EXPECT_EQ(outerLeaf->m_spPropertyState->GetProperty(NiProperty::ALPHA), nullptr);
+    EXPECT_EQ(outerLeaf->m_spPropertyState->GetProperty(NiProperty::ALPHA), NiProperty::GetDefault(NiProperty::ALPHA));
     EXPECT_EQ(innerLeaf->m_spPropertyState->GetProperty(NiProperty::ALPHA), alpha);
     EXPECT_EQ(innerLeaf->m_spPropertyState->GetProperty(NiProperty::MATERIAL), material);
     // From the middle: the state is gathered from the root down first.

@@ -11,6 +11,7 @@ NiImplementRTTI(NiRenderer, NiObject);
 NiRenderer* NiRenderer::ms_pkRenderer = nullptr;
 char NiRenderer::ms_acErrorString[256] = {};
 bool NiRenderer::ms_bWarnedNullTarget = false;
+unsigned int NiRenderer::ms_uiWarnings = 0;
 
 NiRenderer::NiRenderer()
 {
@@ -30,7 +31,10 @@ void NiRenderer::_SDMShutdown()
     ms_acErrorString[0] = '\0';
 }
 
-void NiRenderer::Warning(const char*, ...) {}
+void NiRenderer::Warning(const char*, ...)
+{
+    ++ms_uiWarnings;
+}
 
 void NiRenderer::RemoveEffect(NiDynamicEffect* effect)
 {

@@ -218,8 +218,9 @@ public:
     static void RemoveGeometryData(NiGeometryData* data);
     static void RemoveScreenTextureRendererData(NiScreenTexture* texture);
     static void RemoveSkinPartitionRendererData(NiSkinPartition* partition);
-    // The renderer's warning sink: produces no output.
+    // The renderer's warning sink: produces no output, only counts.
     static void Warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static unsigned int GetWarningCount() { return ms_uiWarnings; }
     static void _SDMShutdown();
 
     static NiRenderer* ms_pkRenderer;
@@ -263,6 +264,7 @@ protected:
     NiPointer<NiAccumulator> m_spAccum;
 
     static bool ms_bWarnedNullTarget;
+    static unsigned int ms_uiWarnings;
 };
 
 NiSmartPointer(NiRenderer);

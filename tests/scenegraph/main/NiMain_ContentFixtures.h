@@ -51,6 +51,7 @@ struct ContentFile
     std::uint32_t version;
     std::vector<std::pair<std::string, NifBytes>> objects;
     std::vector<std::string> strings = {""};
+    std::vector<std::uint32_t> groups = {};
 
     std::vector<char> Build() const
     {
@@ -69,6 +70,7 @@ struct ContentFile
         }
         if (version >= NiStream::GetVersion(20, 1, 0, 1))
             f.strings = strings;
+        f.groups = groups;
         f.topLevel = {0};
         return f.Build();
     }

@@ -46,13 +46,13 @@ NiPointer<NiTriShapeData> Square(std::uint16_t textureSets = 0, std::uint16_t fl
 
 // The NiObject part of a data record and the geometry-data fields of the
 // version: n vertices at x = index, no normals or colours, the texture sets of the flags (set-major, u = index).
-NifBytes DataRecord(std::uint32_t version, std::uint16_t n, std::uint16_t dataFlags = 0)
+NifBytes DataRecord(std::uint32_t version, std::uint16_t n, std::uint16_t dataFlags = 0, std::uint32_t group = 0)
 {
     NifBytes r(false);
     if (version >= V(5, 0, 0, 6) && version <= V(10, 1, 0, 113))
-        r.U32(0);
+        r.U32(group);
     if (version >= V(10, 1, 0, 114))
-        r.U32(0);
+        r.U32(group);
     r.U16(n);
     if (version >= V(10, 0, 1, 16))
         r.U8(0x11).U8(0x22);
@@ -161,6 +161,35 @@ TEST_F(NiGeometryContent, SavingWithoutCoordinatesClearsTheSetCount)
     EXPECT_TRUE(back2 && textured->IsEqual(back2));
     textured->GetTextures()[7].y = 1;
     EXPECT_FALSE(textured->IsEqual(back2));
+}
+
+TEST_F(NiGeometryContent, ArraysComeFromTheGroupAndSavingGrowsIt)
+{
+    NifBytes r = DataRecord(V(20, 2, 1, 7), 3, 0, 1);
+    r.U16(0).U32(0).U8(0).U16(0);
+    ContentFile f{V(20, 2, 1, 7), {{"NiTriShapeData", r}}};
+    f.groups = {36};
+    NiObjectPtr o = LoadContent(f);
+    auto* d = NiDynamicCast<NiTriShapeData>(static_cast<NiObject*>(o));
+    ASSERT_NE(d, nullptr);
+    NiObjectGroup* group = d->GetGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(static_cast<void*>(d->GetVertices()), group->GetBlock()) << "carved, not allocated";
+    EXPECT_EQ(group->GetUserCount(), 1u);
+    NiObjectPtr back = RoundTrip(d);
+    EXPECT_EQ(group->GetSize(), 72u) << "the save added the data's 36 bytes to the group's size";
+    auto* reloaded = NiDynamicCast<NiTriShapeData>(static_cast<NiObject*>(back));
+    ASSERT_NE(reloaded, nullptr);
+    ASSERT_NE(reloaded->GetGroup(), nullptr);
+    EXPECT_EQ(reloaded->GetGroup()->GetSize(), 72u);
+    EXPECT_TRUE(reloaded->IsEqual(d));
+
+    // A group too small for the arrays refuses the file.
+    f.groups = {24};
+    NiStream stream;
+    EXPECT_FALSE(LoadBytes(stream, f.Build()));
+    EXPECT_NE(std::string(stream.GetLastErrorMessage()).find("group"), std::string::npos)
+        << stream.GetLastErrorMessage();
 }
 
 TEST_F(NiGeometryContent, StripsIndexWithTheOddSwapAndSkipShortStrips)

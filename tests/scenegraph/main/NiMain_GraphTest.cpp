@@ -103,6 +103,38 @@ TEST_F(NiGraph, CloningNamesByCopyType)
     NiCloningProcess exact(NiCloningProcess::COPY_EXACT, '$');
     NiPointer<NiObject> same = owner->CreateClone(exact);
     EXPECT_TRUE(owner->IsEqual(same));
+
+    // Clone follows the class-wide copy type and append character.
+    NiObjectNET::ms_eCopyType = NiCloningProcess::COPY_UNIQUE;
+    NiObjectNET::ms_cAppendCharacter = '#';
+    NiPointer<TestNamedThing> tagged = NiDynamicCast<TestNamedThing>(owner->Clone());
+    NiObjectNET::ms_eCopyType = NiCloningProcess::COPY_NONE;
+    NiObjectNET::ms_cAppendCharacter = '$';
+    ASSERT_NE(tagged, nullptr);
+    EXPECT_STREQ(tagged->GetName(), "Thing#");
+}
+
+TEST_F(NiGraph, RecordOnlyClassesHaveTheirPlaceInTheTree)
+{
+    struct Row
+    {
+        const NiRTTI* record;
+        const char* name;
+        const NiRTTI* base;
+    };
+    const Row rows[] = {
+        {&NiBSPNode::ms_RTTI, "NiBSPNode", &NiNode::ms_RTTI},
+        {&NiCollisionObject::ms_RTTI, "NiCollisionObject", &NiObject::ms_RTTI},
+        {&NiDefaultAVObjectPalette::ms_RTTI, "NiDefaultAVObjectPalette", &NiAVObjectPalette::ms_RTTI},
+        {&NiTimeController::ms_RTTI, "NiTimeController", &NiObject::ms_RTTI},
+        {&NiVertWeightsExtraData::ms_RTTI, "NiVertWeightsExtraData", &NiExtraData::ms_RTTI},
+    };
+    for (const Row& row : rows)
+    {
+        EXPECT_STREQ(row.record->GetName(), row.name);
+        EXPECT_EQ(row.record->GetBaseRTTI(), row.base) << row.name;
+        EXPECT_FALSE(NiStream::IsLoaderRegistered(row.name)) << "no file makes a " << row.name;
+    }
 }
 
 TEST_F(NiGraph, EqualityComparesNamesExtraDataAndControllers)

@@ -284,3 +284,22 @@ TEST_F(NiTexturing, APropertyWithMapsSurvivesASaveAndLoad)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(NiTexturing, AStreamLooksTexturesUpInItsDefaultPalette)
+{
+    NiStream stream;
+    ASSERT_NE(stream.GetTexturePalette(), nullptr);
+    NiPointer<TestTexture> t = new TestTexture();
+    EXPECT_EQ(stream.GetTexture("a.tga", nullptr), nullptr);
+    stream.SetTexture("a.tga", t);
+    EXPECT_EQ(stream.GetTexture("a.tga", nullptr), t);
+    EXPECT_EQ(stream.GetTexture("A.TGA", nullptr), nullptr) << "names match exactly";
+    stream.SetTexture("a.tga", nullptr);
+    EXPECT_EQ(stream.GetTexture("a.tga", nullptr), nullptr);
+    EXPECT_EQ(t->GetRefCount(), 1u) << "the palette let the texture go";
+}
+
+}  // namespace

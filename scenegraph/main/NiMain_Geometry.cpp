@@ -1,5 +1,6 @@
 #include "scenegraph/main/NiMain_Geometry.h"
 
+#include <cstring>
 #include <new>
 
 #include "scenegraph/main/NiMain_CullingProcess.h"
@@ -281,7 +282,10 @@ void NiGeometry::LinkObject(NiStream& stream)
 {
     NiAVObject::LinkObject(stream);
     m_spModelData = NiDynamicCast<NiGeometryData>(stream.GetObjectFromLinkID());
-    SetSkinInstance(stream.GetObjectFromLinkID());
+    // Only a skin instance may sit here: any other object a file links (the
+    // leaf's own parent, the leaf itself) could close a reference cycle.
+    NiObject* skin = stream.GetObjectFromLinkID();
+    SetSkinInstance(skin && std::strcmp(skin->GetRTTI()->GetName(), "NiSkinInstance") == 0 ? skin : nullptr);
 }
 
 bool NiGeometry::RegisterStreamables(NiStream& stream)

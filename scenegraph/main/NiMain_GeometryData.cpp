@@ -265,7 +265,14 @@ void NiGeometryData::LinkObject(NiStream& stream)
     if (!m_uiCarved)
         m_pkGroup = nullptr;
     if (stream.GetFileVersion() >= ADDITIONAL_DATA_ADDED)
-        m_spAdditionalData = stream.GetObjectFromLinkID();
+    {
+        // Only additional geometry data may sit here; any other object a
+        // file links (a node above this data, the data itself) could close a
+        // reference cycle that is never freed.
+        NiObject* additional = stream.GetObjectFromLinkID();
+        if (additional && std::strcmp(additional->GetRTTI()->GetName(), "NiAdditionalGeometryData") == 0)
+            m_spAdditionalData = additional;
+    }
 }
 
 bool NiGeometryData::RegisterStreamables(NiStream& stream)

@@ -478,6 +478,25 @@ TEST_F(NiGeometryContent, LeafRecordsAtTheirThresholdVersions)
     EXPECT_EQ(s->GetMaterialInstance(0)->GetMaterialExtraData(), 3u);
 }
 
+TEST_F(NiGeometryContent, LinksThatCouldCloseACycleAreDropped)
+{
+    // The leaf names itself as its skin and the data names the leaf as its
+    // additional data: both would keep the pair alive for ever.
+    NifBytes leaf = AVRecordPrefix(V(20, 2, 1, 7));
+    leaf.U32(1).U32(0).U32(0).U32(0xFFFFFFFFu).U8(1);
+    NifBytes data = DataRecord(V(20, 2, 1, 7), 3);
+    data.m_kBytes.resize(data.m_kBytes.size() - 4);
+    data.U32(0);  // additional data: the leaf
+    data.U16(0).U32(0).U8(0).U16(0);
+    NiObjectPtr o = LoadContent({V(20, 2, 1, 7), {{"NiTriShape", leaf}, {"NiTriShapeData", data}}});
+    auto* shape = NiDynamicCast<NiTriShape>(static_cast<NiObject*>(o));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetSkinInstance(), nullptr);
+    ASSERT_NE(shape->GetModelData(), nullptr);
+    EXPECT_EQ(shape->GetModelData()->GetAdditionalGeometryData(), nullptr);
+    // The fixture's allocator finds any block a cycle would have kept.
+}
+
 TEST_F(NiGeometryContent, LeavesCloneCompareAndSurviveASave)
 {
     NiMaterialPtr m1 = new TestMaterial("One");

@@ -32,18 +32,6 @@ public:
         ALPHA_SRCALPHASAT,
         ALPHA_MAX_MODES
     };
-    enum TestFunction : std::uint16_t
-    {
-        TEST_ALWAYS = 0,
-        TEST_LESS,
-        TEST_EQUAL,
-        TEST_LESSEQUAL,
-        TEST_GREATER,
-        TEST_NOTEQUAL,
-        TEST_GREATEREQUAL,
-        TEST_NEVER,
-        TEST_MAX_MODES
-    };
 
     static constexpr std::uint16_t ALPHA_BLEND_MASK = 0x0001;
     static constexpr std::uint16_t SRC_BLEND_MASK = 0x001E;

@@ -31,6 +31,20 @@ public:
         MAX_TYPES
     };
 
+    // Comparison functions of the alpha and depth tests.
+    enum TestFunction : std::uint16_t
+    {
+        TEST_ALWAYS = 0,
+        TEST_LESS,
+        TEST_EQUAL,
+        TEST_LESSEQUAL,
+        TEST_GREATER,
+        TEST_NOTEQUAL,
+        TEST_GREATEREQUAL,
+        TEST_NEVER,
+        TEST_MAX
+    };
+
     // The last version whose records carry the flags word in the base part.
     static constexpr std::uint32_t OLD_FLAGS_BEFORE = 0x0A000102u;     // 10.0.1.2
     // Before this version several classes stored their fields as u32s.

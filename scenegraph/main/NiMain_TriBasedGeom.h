@@ -50,8 +50,16 @@ public:
     // Pointers into the model data's positions for triangle index.
     virtual void GetModelTriangle(std::uint16_t index, NiPoint3*& p0, NiPoint3*& p1, NiPoint3*& p2) = 0;
 
+    // Data of another form than the leaf's is refused.
+    void SetModelData(NiGeometryData* data) override;
+    // A file may link any data; only the leaf's own form is kept.
+    void LinkObject(NiStream& stream) override;
+
 protected:
-    explicit NiTriBasedGeom(NiTriBasedGeomData* data = nullptr) : NiGeometry(data) {}
+    // dataKind: the data class the leaf draws; type: its geometry type.
+    NiTriBasedGeom(NiTriBasedGeomData* data, const NiRTTI& dataKind, std::uint8_t type);
+
+    const NiRTTI* m_pkDataKind;
 };
 
 NiSmartPointer(NiTriBasedGeom);

@@ -226,16 +226,7 @@ bool NiTriShapeData::IsEqual(NiObject* object)
 
 // ---------------------------------------------------------------- the leaf
 
-NiTriShape::NiTriShape(NiTriShapeData* data) : NiTriBasedGeom(data)
-{
-    m_ucGeometryType = GEOMETRY_TRIANGLES;
-}
-
-void NiTriShape::SetModelData(NiGeometryData* data)
-{
-    if (NiIsKindOf<NiTriShapeData>(data))
-        NiTriBasedGeom::SetModelData(data);
-}
+NiTriShape::NiTriShape(NiTriShapeData* data) : NiTriBasedGeom(data, NiTriShapeData::ms_RTTI, GEOMETRY_TRIANGLES) {}
 
 void NiTriShape::GetModelTriangle(std::uint16_t index, NiPoint3*& p0, NiPoint3*& p1, NiPoint3*& p2)
 {
@@ -260,12 +251,4 @@ NiObject* NiTriShape::CreateClone(NiCloningProcess& process)
     if (clone)
         CopyMembers(clone, process);
     return clone;
-}
-
-void NiTriShape::LinkObject(NiStream& stream)
-{
-    NiTriBasedGeom::LinkObject(stream);
-    // A file may link any data here; only triangle lists can be drawn as such.
-    if (m_spModelData && !NiIsKindOf<NiTriShapeData>(m_spModelData.operator NiGeometryData*()))
-        m_spModelData = nullptr;
 }

@@ -92,12 +92,9 @@ public:
     static NiObject* CreateObject(const NiMemObject* owner) { return new (owner) NiTriShape(); }
 
     NiTriShapeData* GetShapeData() const { return static_cast<NiTriShapeData*>(GetModelData()); }
-    // Data other than triangle-list data is refused.
-    void SetModelData(NiGeometryData* data) override;
     void GetModelTriangle(std::uint16_t index, NiPoint3*& p0, NiPoint3*& p1, NiPoint3*& p2) override;
     void RenderImmediate(NiRenderer* renderer) override;
     NiObject* CreateClone(NiCloningProcess& process) override;
-    void LinkObject(NiStream& stream) override;
 };
 
 NiSmartPointer(NiTriShape);

@@ -156,16 +156,7 @@ unsigned int NiTriStripsData::GetBlockAllocationSize() const
 
 // ---------------------------------------------------------------- the leaf
 
-NiTriStrips::NiTriStrips(NiTriStripsData* data) : NiTriBasedGeom(data)
-{
-    m_ucGeometryType = GEOMETRY_STRIPS;
-}
-
-void NiTriStrips::SetModelData(NiGeometryData* data)
-{
-    if (NiIsKindOf<NiTriStripsData>(data))
-        NiTriBasedGeom::SetModelData(data);
-}
+NiTriStrips::NiTriStrips(NiTriStripsData* data) : NiTriBasedGeom(data, NiTriStripsData::ms_RTTI, GEOMETRY_STRIPS) {}
 
 void NiTriStrips::GetModelTriangle(std::uint16_t index, NiPoint3*& p0, NiPoint3*& p1, NiPoint3*& p2)
 {
@@ -191,12 +182,4 @@ NiObject* NiTriStrips::CreateClone(NiCloningProcess& process)
     if (clone)
         CopyMembers(clone, process);
     return clone;
-}
-
-void NiTriStrips::LinkObject(NiStream& stream)
-{
-    NiTriBasedGeom::LinkObject(stream);
-    // A file may link any data here; only strip data can be drawn as strips.
-    if (m_spModelData && !NiIsKindOf<NiTriStripsData>(m_spModelData.operator NiGeometryData*()))
-        m_spModelData = nullptr;
 }

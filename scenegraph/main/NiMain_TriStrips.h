@@ -56,12 +56,9 @@ public:
     static NiObject* CreateObject(const NiMemObject* owner) { return new (owner) NiTriStrips(); }
 
     NiTriStripsData* GetStripsData() const { return static_cast<NiTriStripsData*>(GetModelData()); }
-    // Data other than strip data is refused.
-    void SetModelData(NiGeometryData* data) override;
     void GetModelTriangle(std::uint16_t index, NiPoint3*& p0, NiPoint3*& p1, NiPoint3*& p2) override;
     void RenderImmediate(NiRenderer* renderer) override;
     NiObject* CreateClone(NiCloningProcess& process) override;
-    void LinkObject(NiStream& stream) override;
 };
 
 NiSmartPointer(NiTriStrips);

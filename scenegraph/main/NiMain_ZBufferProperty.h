@@ -13,18 +13,6 @@ class NiZBufferProperty : public NiTFlagProperty<NiZBufferProperty, NiProperty::
     friend class NiTSimpleProperty<NiZBufferProperty, NiProperty::ZBUFFER>;
 
 public:
-    enum TestFunction : std::uint16_t
-    {
-        TEST_ALWAYS = 0,
-        TEST_LESS,
-        TEST_EQUAL,
-        TEST_LESSEQUAL,
-        TEST_GREATER,
-        TEST_NOTEQUAL,
-        TEST_GREATEREQUAL,
-        TEST_NEVER,
-        TEST_MAX
-    };
     static constexpr std::uint16_t ZBUFFERTEST_MASK = 0x0001;
     static constexpr std::uint16_t ZBUFFERWRITE_MASK = 0x0002;
     static constexpr std::uint16_t TESTFUNCTION_MASK = 0x003C;

@@ -9,7 +9,11 @@
 
 #include "NiMain_ContentFixtures.h"
 #include "NiTestSupport.h"
+#include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_AmbientLight.h"
+#include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
+#include "scenegraph/main/NiMain_ZBufferProperty.h"
 #include "scenegraph/main/NiMain_PointLight.h"
 #include "scenegraph/main/NiMain_SpotLight.h"
 #include "scenegraph/main/NiMain_TriShape.h"
@@ -533,6 +537,46 @@ TEST_F(NiGeometryContent, LeavesCloneCompareAndSurviveASave)
     EXPECT_EQ(strips->GetModelData(), sd);
     NiPointer<NiTriStrips> sc = static_cast<NiTriStrips*>(strips->Clone());
     EXPECT_TRUE(strips->IsEqual(sc));
+}
+
+TEST_F(NiGeometryContent, AGraphWithPropertiesSurvivesASaveAndGathersItsState)
+{
+    NiNodePtr root = new NiNode(1);
+    auto* z = new NiZBufferProperty();
+    z->SetZBufferWrite(false);
+    root->AttachProperty(z);
+    NiPointer<NiTriShape> shape = new NiTriShape(Square(1));
+    auto* alpha = new NiAlphaProperty();
+    alpha->SetAlphaBlending(true);
+    shape->AttachProperty(alpha);
+    auto* texturing = new NiTexturingProperty();
+    texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map());
+    shape->AttachProperty(texturing);
+    root->SetAt(0, shape);
+    NiPointer<NiTriStrips> strips = new NiTriStrips(new NiTriStripsData());
+    root->AttachChild(strips);
+
+    NiObjectPtr back = RoundTrip(root);
+    auto* loaded = NiDynamicCast<NiNode>(static_cast<NiObject*>(back));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(root->IsEqual(loaded));
+    loaded->UpdateProperties();
+    auto* leaf = NiDynamicCast<NiTriShape>(loaded->GetAt(0));
+    ASSERT_NE(leaf, nullptr);
+    NiPropertyState* state = leaf->GetCurrentPropertyState();
+    ASSERT_NE(state, nullptr);
+    auto* la = NiDynamicCast<NiAlphaProperty>(state->GetProperty(NiProperty::ALPHA));
+    ASSERT_NE(la, nullptr);
+    EXPECT_TRUE(la->GetAlphaBlending());
+    auto* lz = NiDynamicCast<NiZBufferProperty>(state->GetProperty(NiProperty::ZBUFFER));
+    ASSERT_NE(lz, nullptr);
+    EXPECT_FALSE(lz->GetZBufferWrite()) << "the parent's property reaches the leaf";
+    EXPECT_NE(lz, NiZBufferProperty::ms_spDefault);
+    EXPECT_EQ(state->GetProperty(NiProperty::MATERIAL), NiMaterialProperty::ms_spDefault);
+    auto* lt = NiDynamicCast<NiTexturingProperty>(state->GetProperty(NiProperty::TEXTURING));
+    ASSERT_NE(lt, nullptr);
+    EXPECT_NE(lt->GetMap(NiTexturingProperty::BASE_INDEX), nullptr);
+    EXPECT_EQ(NiDynamicCast<NiTriStrips>(loaded->GetAt(1))->GetGeometryType(), NiGeometry::GEOMETRY_STRIPS);
 }
 
 TEST_F(NiGeometryContent, ApplyTransformBakesIntoTheData)

@@ -13,8 +13,7 @@
 
 class NiAlphaProperty : public NiTFlagProperty<NiAlphaProperty, NiProperty::ALPHA, 0x00EC, 0x3FFF, 0x3FFF>
 {
-    NiDeclareRTTI
-    friend class NiTSimpleProperty<NiAlphaProperty, NiProperty::ALPHA>;
+    NiDeclareRTTI friend class NiTSimpleProperty<NiAlphaProperty, NiProperty::ALPHA>;
 
 public:
     enum AlphaFunction : std::uint16_t
@@ -54,7 +53,10 @@ public:
     void SetAlphaBlending(bool on) { SetBit(on, ALPHA_BLEND_MASK); }
     AlphaFunction GetSrcBlendMode() const { return AlphaFunction(GetField(SRC_BLEND_MASK, SRC_BLEND_POS)); }
     void SetSrcBlendMode(AlphaFunction f) { SetField(Clamp(f), SRC_BLEND_MASK, SRC_BLEND_POS); }
-    AlphaFunction GetDestBlendMode() const { return AlphaFunction(GetField(DEST_BLEND_MASK, DEST_BLEND_POS)); }
+    AlphaFunction GetDestBlendMode() const
+    {
+        return AlphaFunction(GetField(DEST_BLEND_MASK, DEST_BLEND_POS));
+    }
     void SetDestBlendMode(AlphaFunction f) { SetField(Clamp(f), DEST_BLEND_MASK, DEST_BLEND_POS); }
     bool GetAlphaTesting() const { return (m_uFlags & TEST_ENABLE_MASK) != 0; }
     void SetAlphaTesting(bool on) { SetBit(on, TEST_ENABLE_MASK); }

@@ -6,8 +6,7 @@ class NiDitherProperty : public NiTFlagProperty<NiDitherProperty, NiProperty::DI
 {
     NiDeclareRTTI
 
-public:
-    NiDitherProperty() = default;
+        public : NiDitherProperty() = default;
     ~NiDitherProperty() override = default;
 
     bool GetDither() const { return (m_uFlags & 1) != 0; }

@@ -7,7 +7,7 @@ namespace
 // Before this version the base part's word kept fog-on in bit 1 and the
 // function in bits 3-4.
 constexpr std::uint32_t FOG_BITS_MOVED = NiStream::GetVersion(5, 0, 0, 22);
-}  // namespace
+} // namespace
 
 void NiFogProperty::LoadFields(NiStream& stream)
 {

@@ -11,8 +11,7 @@
 
 class NiFogProperty : public NiTFlagProperty<NiFogProperty, NiProperty::FOG, 0, 0x0007, 0x0007>
 {
-    NiDeclareRTTI
-    friend class NiTSimpleProperty<NiFogProperty, NiProperty::FOG>;
+    NiDeclareRTTI friend class NiTSimpleProperty<NiFogProperty, NiProperty::FOG>;
 
 public:
     static constexpr std::uint16_t FOG_MASK = 0x0001;

@@ -15,7 +15,7 @@ constexpr std::uint32_t MATERIAL_LIST_ADDED = NiStream::GetVersion(20, 2, 0, 5);
 constexpr std::uint32_t SHADER_FIELDS_ADDED = NiStream::GetVersion(5, 0, 0, 21);
 constexpr std::uint32_t SHADER_NAME_INDEXED = NiStream::GetVersion(20, 1, 0, 1);
 constexpr std::uint32_t DEFAULT_FLAG_ADDED = NiStream::GetVersion(20, 2, 0, 7);
-}  // namespace
+} // namespace
 
 NiGeometry::NiGeometry(NiGeometryData* data) : m_spModelData(data) {}
 
@@ -43,8 +43,8 @@ std::int32_t NiGeometry::FindMaterial(const NiMaterial* material) const
 bool NiGeometry::GrowMaterials()
 {
     const std::uint32_t capacity = m_uiMaterialCapacity ? 2 * m_uiMaterialCapacity : 1;
-    auto* fresh =
-        static_cast<NiMaterialInstance*>(_NiMalloc(sizeof(NiMaterialInstance) * std::size_t{capacity}, 32, this));
+    auto* fresh = static_cast<NiMaterialInstance*>(
+        _NiMalloc(sizeof(NiMaterialInstance) * std::size_t{capacity}, 32, this));
     if (!fresh)
         return false;
     for (std::uint32_t i = 0; i < capacity; ++i)
@@ -98,7 +98,7 @@ bool NiGeometry::RemoveMaterial(NiMaterial* material)
         if (m_iActiveMaterial == i)
             m_iActiveMaterial = NO_MATERIAL;
         else if (m_iActiveMaterial == static_cast<std::int32_t>(m_uiMaterialCount - 1))
-            m_iActiveMaterial = i;  // the last instance moves into slot i
+            m_iActiveMaterial = i; // the last instance moves into slot i
     }
     m_pkMaterials[i].Reset();
     --m_uiMaterialCount;
@@ -228,8 +228,8 @@ void NiGeometry::LoadBinary(NiStream& stream)
 {
     NiAVObject::LoadBinary(stream);
     const std::uint32_t version = stream.GetFileVersion();
-    stream.ReadLinkID();  // model data
-    stream.ReadLinkID();  // skin instance
+    stream.ReadLinkID(); // model data
+    stream.ReadLinkID(); // skin instance
     if (version >= MATERIAL_LIST_ADDED)
     {
         std::uint32_t count = 0;
@@ -248,9 +248,10 @@ void NiGeometry::LoadBinary(NiStream& stream)
         }
         std::int32_t active = NO_MATERIAL;
         stream.Read(active);
-        m_iActiveMaterial = (count == 0 || active < 0 || static_cast<std::uint32_t>(active) >= m_uiMaterialCount)
-                                ? NO_MATERIAL
-                                : active;
+        m_iActiveMaterial =
+            (count == 0 || active < 0 || static_cast<std::uint32_t>(active) >= m_uiMaterialCount)
+                ? NO_MATERIAL
+                : active;
     }
     else if (version >= SHADER_FIELDS_ADDED)
     {
@@ -358,5 +359,6 @@ void NiGeometry::ProcessClone(NiCloningProcess& process)
     clone->SetSkinInstance(m_pkSkinInstance);
     for (std::uint32_t i = 0; i < m_uiMaterialCount; ++i)
         clone->ApplyMaterial(m_pkMaterials[i].GetMaterial(), m_pkMaterials[i].GetMaterialExtraData());
-    clone->m_iActiveMaterial = m_iActiveMaterial >= 0 ? clone->FindMaterial(GetActiveMaterial()) : NO_MATERIAL;
+    clone->m_iActiveMaterial =
+        m_iActiveMaterial >= 0 ? clone->FindMaterial(GetActiveMaterial()) : NO_MATERIAL;
 }

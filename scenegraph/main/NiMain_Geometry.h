@@ -60,9 +60,9 @@ class NiGeometry : public NiAVObject
 {
     NiDeclareRTTI
 
-public:
-    // Geometry types: how the platform renderer draws the leaf.
-    static constexpr std::uint8_t GEOMETRY_STRIPS = 1;
+        public :
+        // Geometry types: how the platform renderer draws the leaf.
+        static constexpr std::uint8_t GEOMETRY_STRIPS = 1;
     static constexpr std::uint8_t GEOMETRY_TRIANGLES = 2;
     static constexpr std::uint8_t GEOMETRY_OTHER = 0xFF;
     static constexpr std::int32_t NO_MATERIAL = -1;
@@ -113,7 +113,8 @@ public:
 
     // --- material instances ---
     // False for null or a material already applied.
-    bool ApplyMaterial(NiMaterial* material, std::uint32_t extraData = NiMaterialInstance::DEFAULT_EXTRA_DATA);
+    bool ApplyMaterial(NiMaterial* material,
+                       std::uint32_t extraData = NiMaterialInstance::DEFAULT_EXTRA_DATA);
     // Makes the material active, applying it first when new; null makes
     // none active. False only when memory runs out.
     bool ApplyAndSetActiveMaterial(NiMaterial* material,

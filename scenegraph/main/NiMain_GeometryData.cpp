@@ -31,7 +31,7 @@ bool ReadPresence(NiStream& stream)
     stream.Read(present);
     return present != 0;
 }
-}  // namespace
+} // namespace
 
 std::uint16_t NiGeometryData::TakeID()
 {
@@ -41,10 +41,12 @@ std::uint16_t NiGeometryData::TakeID()
 
 NiGeometryData::NiGeometryData() : m_usID(TakeID()) {}
 
-NiGeometryData::NiGeometryData(std::uint16_t vertices, NiPoint3* positions, NiPoint3* normals, NiColorA* colours,
-                               NiPoint2* textures, std::uint16_t textureSets, std::uint16_t flags)
-    : m_usVertices(vertices), m_usID(TakeID()), m_pkVertex(positions), m_pkNormal(normals), m_pkColor(colours),
-      m_pkTexture(textures), m_usDataFlags(static_cast<std::uint16_t>((textureSets & TEXTURE_SET_MASK) | flags))
+NiGeometryData::NiGeometryData(std::uint16_t vertices, NiPoint3* positions, NiPoint3* normals,
+                               NiColorA* colours, NiPoint2* textures, std::uint16_t textureSets,
+                               std::uint16_t flags)
+    : m_usVertices(vertices), m_usID(TakeID()), m_pkVertex(positions), m_pkNormal(normals),
+      m_pkColor(colours), m_pkTexture(textures),
+      m_usDataFlags(static_cast<std::uint16_t>((textureSets & TEXTURE_SET_MASK) | flags))
 {
     if (GetActiveVertexCount() && m_pkVertex)
         m_kBound.ComputeFromData(GetActiveVertexCount(), m_pkVertex);
@@ -129,8 +131,9 @@ bool NiGeometryData::CreateNormals(bool zero)
     return m_pkNormal != nullptr;
 }
 
-void NiGeometryData::Replace(std::uint16_t vertices, NiPoint3* positions, NiPoint3* normals, NiColorA* colours,
-                             NiPoint2* textures, std::uint16_t textureSets, std::uint16_t flags)
+void NiGeometryData::Replace(std::uint16_t vertices, NiPoint3* positions, NiPoint3* normals,
+                             NiColorA* colours, NiPoint2* textures, std::uint16_t textureSets,
+                             std::uint16_t flags)
 {
     if (m_pkVertex != positions)
         ReleaseArray(m_pkVertex);
@@ -157,11 +160,15 @@ bool NiGeometryData::ContainsVertexData(ShaderParameter parameter) const
         return true;
     switch (parameter)
     {
-    case SHADERPARAM_POSITION: return m_pkVertex != nullptr;
-    case SHADERPARAM_NORMAL: return m_pkNormal != nullptr;
-    case SHADERPARAM_COLOR: return m_pkColor != nullptr;
+    case SHADERPARAM_POSITION:
+        return m_pkVertex != nullptr;
+    case SHADERPARAM_NORMAL:
+        return m_pkNormal != nullptr;
+    case SHADERPARAM_COLOR:
+        return m_pkColor != nullptr;
     case SHADERPARAM_BINORMAL:
-    case SHADERPARAM_TANGENT: return m_pkNormal && GetNormalBinormalTangentMethod();
+    case SHADERPARAM_TANGENT:
+        return m_pkNormal && GetNormalBinormalTangentMethod();
     default:
         if (parameter >= SHADERPARAM_TEXCOORD0 && parameter <= SHADERPARAM_TEXCOORD7)
             return m_pkTexture && GetTextureSets() >= parameter - SHADERPARAM_TEXCOORD0 + 1;
@@ -232,7 +239,8 @@ void NiGeometryData::LoadBinary(NiStream& stream)
     {
         std::uint16_t sets = 0;
         stream.Read(sets);
-        m_usDataFlags = static_cast<std::uint16_t>((m_usDataFlags & ~TEXTURE_SET_MASK) | (sets & TEXTURE_SET_MASK));
+        m_usDataFlags =
+            static_cast<std::uint16_t>((m_usDataFlags & ~TEXTURE_SET_MASK) | (sets & TEXTURE_SET_MASK));
     }
     else if (version < EARLY_DATA_FLAGS)
     {
@@ -243,13 +251,13 @@ void NiGeometryData::LoadBinary(NiStream& stream)
     }
     if (version < BYTE_PRESENCE)
     {
-        std::uint32_t marker = 0;  // the set count decides
+        std::uint32_t marker = 0; // the set count decides
         stream.Read(marker);
     }
     if (const std::uint64_t sets = GetTextureSets(); sets && !stream.HasReadFailed())
     {
-        m_pkTexture =
-            static_cast<NiPoint2*>(AllocateLoaded(stream, sets * n * sizeof(NiPoint2), "texture coordinates"));
+        m_pkTexture = static_cast<NiPoint2*>(
+            AllocateLoaded(stream, sets * n * sizeof(NiPoint2), "texture coordinates"));
         if (m_pkTexture)
             stream.ReadArray(&m_pkTexture->x, static_cast<unsigned int>(2 * sets * n));
     }
@@ -313,8 +321,7 @@ void NiGeometryData::SaveBinary(NiStream& stream)
 
 namespace
 {
-template <class T>
-bool SameArrays(const T* a, const T* b, std::size_t count)
+template <class T> bool SameArrays(const T* a, const T* b, std::size_t count)
 {
     if (!a || !b)
         return !a && !b;
@@ -323,7 +330,7 @@ bool SameArrays(const T* a, const T* b, std::size_t count)
             return false;
     return true;
 }
-}  // namespace
+} // namespace
 
 bool NiGeometryData::IsEqual(NiObject* object)
 {

@@ -23,12 +23,10 @@ class NiGeometryData : public NiObject
 {
     NiDeclareRTTI
 
-public:
-    enum DataFlags : std::uint16_t
-    {
-        TEXTURE_SET_MASK = 0x003F,
-        NBT_METHOD_MASK = 0xF000,
-    };
+        public : enum DataFlags : std::uint16_t {
+            TEXTURE_SET_MASK = 0x003F,
+            NBT_METHOD_MASK = 0xF000,
+        };
     enum Consistency : std::uint16_t
     {
         MUTABLE = 0x0000,
@@ -88,10 +86,14 @@ public:
     std::uint16_t GetConsistency() const { return m_usDirtyFlags & CONSISTENCY_MASK; }
     void SetConsistency(std::uint16_t consistency)
     {
-        m_usDirtyFlags = static_cast<std::uint16_t>((m_usDirtyFlags & ~CONSISTENCY_MASK) | (consistency & CONSISTENCY_MASK));
+        m_usDirtyFlags = static_cast<std::uint16_t>((m_usDirtyFlags & ~CONSISTENCY_MASK) |
+                                                    (consistency & CONSISTENCY_MASK));
     }
     std::uint16_t GetRevisionID() const { return m_usDirtyFlags & DIRTY_MASK; }
-    void MarkAsChanged(std::uint16_t changes) { m_usDirtyFlags |= static_cast<std::uint16_t>(changes & DIRTY_MASK); }
+    void MarkAsChanged(std::uint16_t changes)
+    {
+        m_usDirtyFlags |= static_cast<std::uint16_t>(changes & DIRTY_MASK);
+    }
     void ClearRevisionID() { m_usDirtyFlags &= static_cast<std::uint16_t>(~DIRTY_MASK); }
     std::uint8_t GetKeepFlags() const { return m_ucKeepFlags; }
     void SetKeepFlags(std::uint8_t flags) { m_ucKeepFlags = flags; }

@@ -75,7 +75,10 @@ void NiMaterialLibrary::_SDMShutdown()
     ms_kMaterialLibraries.RemoveAll();
 }
 
-NiSingleShaderMaterial::NiSingleShaderMaterial(const NiFixedString& name) : NiMaterial(name), m_kShaderName(name) {}
+NiSingleShaderMaterial::NiSingleShaderMaterial(const NiFixedString& name)
+    : NiMaterial(name), m_kShaderName(name)
+{
+}
 
 NiSingleShaderMaterial::~NiSingleShaderMaterial()
 {
@@ -104,13 +107,15 @@ NiMaterial* NiSingleShaderMaterial::Create(const NiMemObject* owner, const char*
 }
 
 bool NiSingleShaderMaterial::IsShaderCurrent(NiShader* shader, const NiGeometry*, const NiSkinInstance*,
-                                             const NiPropertyState*, const NiDynamicEffectState*, unsigned int)
+                                             const NiPropertyState*, const NiDynamicEffectState*,
+                                             unsigned int)
 {
     return shader && shader->GetName() == m_kShaderName;
 }
 
-NiShader* NiSingleShaderMaterial::GetCurrentShader(const NiGeometry*, const NiSkinInstance*, const NiPropertyState*,
-                                                   const NiDynamicEffectState*, unsigned int implementation)
+NiShader* NiSingleShaderMaterial::GetCurrentShader(const NiGeometry*, const NiSkinInstance*,
+                                                   const NiPropertyState*, const NiDynamicEffectState*,
+                                                   unsigned int implementation)
 {
     NiShaderFactory* factory = NiShaderFactory::GetInstance();
     if (m_pkCachedShader)

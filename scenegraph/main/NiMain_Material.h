@@ -26,8 +26,7 @@ class NiMaterial : public NiRefObject
 {
     NiDeclareRootRTTI(NiMaterial)
 
-public:
-    static constexpr unsigned int REGISTRY_BUCKETS = 37;
+        public : static constexpr unsigned int REGISTRY_BUCKETS = 37;
     static constexpr unsigned int MAX_WORKING_DIRECTORY = 1024;
 
     explicit NiMaterial(const NiFixedString& name);
@@ -86,12 +85,16 @@ class NiSingleShaderMaterial : public NiMaterial
 {
     NiDeclareRTTI
 
-public:
-    // The registered material of the name when there is one (whatever its
-    // class), else a new material on the owner's heap. A null name makes an
-    // unnamed material, never looked up.
-    static NiMaterial* Create(const NiMemObject* owner, const char* name, bool createShaderNow);
-    static NiMaterial* Create(const char* name, bool createShaderNow) { return Create(nullptr, name, createShaderNow); }
+        public :
+        // The registered material of the name when there is one (whatever its
+        // class), else a new material on the owner's heap. A null name makes an
+        // unnamed material, never looked up.
+        static NiMaterial*
+        Create(const NiMemObject* owner, const char* name, bool createShaderNow);
+    static NiMaterial* Create(const char* name, bool createShaderNow)
+    {
+        return Create(nullptr, name, createShaderNow);
+    }
 
     bool IsShaderCurrent(NiShader* shader, const NiGeometry* geometry, const NiSkinInstance* skin,
                          const NiPropertyState* properties, const NiDynamicEffectState* effects,
@@ -112,6 +115,6 @@ protected:
     ~NiSingleShaderMaterial() override;
 
     NiFixedString m_kShaderName;
-    NiShader* m_pkCachedShader = nullptr;  // counted
+    NiShader* m_pkCachedShader = nullptr; // counted
     bool m_bShaderLocked = false;
 };

@@ -13,8 +13,7 @@
 
 class NiMaterialProperty : public NiTSimpleProperty<NiMaterialProperty, NiProperty::MATERIAL>
 {
-    NiDeclareRTTI
-    friend class NiTSimpleProperty<NiMaterialProperty, NiProperty::MATERIAL>;
+    NiDeclareRTTI friend class NiTSimpleProperty<NiMaterialProperty, NiProperty::MATERIAL>;
 
 public:
     NiMaterialProperty();

@@ -46,19 +46,32 @@ NiProperty* NiProperty::GetDefault(int type)
 {
     switch (type)
     {
-    case ALPHA: return NiAlphaProperty::ms_spDefault;
-    case DITHER: return NiDitherProperty::ms_spDefault;
-    case FOG: return NiFogProperty::ms_spDefault;
-    case MATERIAL: return NiMaterialProperty::ms_spDefault;
-    case REND_SPEC: return NiRendererSpecificProperty::ms_spDefault;
-    case SHADE: return NiShadeProperty::ms_spDefault;
-    case SPECULAR: return NiSpecularProperty::ms_spDefault;
-    case STENCIL: return NiStencilProperty::ms_spDefault;
-    case TEXTURING: return NiTexturingProperty::ms_spDefault;
-    case VERTEX_COLOR: return NiVertexColorProperty::ms_spDefault;
-    case WIREFRAME: return NiWireframeProperty::ms_spDefault;
-    case ZBUFFER: return NiZBufferProperty::ms_spDefault;
-    default: return nullptr;
+    case ALPHA:
+        return NiAlphaProperty::ms_spDefault;
+    case DITHER:
+        return NiDitherProperty::ms_spDefault;
+    case FOG:
+        return NiFogProperty::ms_spDefault;
+    case MATERIAL:
+        return NiMaterialProperty::ms_spDefault;
+    case REND_SPEC:
+        return NiRendererSpecificProperty::ms_spDefault;
+    case SHADE:
+        return NiShadeProperty::ms_spDefault;
+    case SPECULAR:
+        return NiSpecularProperty::ms_spDefault;
+    case STENCIL:
+        return NiStencilProperty::ms_spDefault;
+    case TEXTURING:
+        return NiTexturingProperty::ms_spDefault;
+    case VERTEX_COLOR:
+        return NiVertexColorProperty::ms_spDefault;
+    case WIREFRAME:
+        return NiWireframeProperty::ms_spDefault;
+    case ZBUFFER:
+        return NiZBufferProperty::ms_spDefault;
+    default:
+        return nullptr;
     }
 }
 

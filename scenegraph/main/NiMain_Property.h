@@ -13,23 +13,21 @@ class NiProperty : public NiObjectNET
 {
     NiDeclareRTTI
 
-public:
-    enum PropertyType
-    {
-        ALPHA = 0,
-        DITHER,
-        FOG,
-        MATERIAL,
-        REND_SPEC,
-        SHADE,
-        SPECULAR,
-        STENCIL,
-        TEXTURING,
-        VERTEX_COLOR,
-        WIREFRAME,
-        ZBUFFER,
-        MAX_TYPES
-    };
+        public : enum PropertyType {
+            ALPHA = 0,
+            DITHER,
+            FOG,
+            MATERIAL,
+            REND_SPEC,
+            SHADE,
+            SPECULAR,
+            STENCIL,
+            TEXTURING,
+            VERTEX_COLOR,
+            WIREFRAME,
+            ZBUFFER,
+            MAX_TYPES
+        };
 
     // Comparison functions of the alpha and depth tests.
     enum TestFunction : std::uint16_t
@@ -46,9 +44,9 @@ public:
     };
 
     // The last version whose records carry the flags word in the base part.
-    static constexpr std::uint32_t OLD_FLAGS_BEFORE = 0x0A000102u;     // 10.0.1.2
+    static constexpr std::uint32_t OLD_FLAGS_BEFORE = 0x0A000102u; // 10.0.1.2
     // Before this version several classes stored their fields as u32s.
-    static constexpr std::uint32_t WIDE_FIELDS_BEFORE = 0x14010002u;   // 20.1.0.2
+    static constexpr std::uint32_t WIDE_FIELDS_BEFORE = 0x14010002u; // 20.1.0.2
 
     ~NiProperty() override = default;
     // The type index: the slot of a property state this property fills.
@@ -69,12 +67,14 @@ protected:
     static std::uint16_t LoadFlags(NiStream& stream, std::uint16_t oldMask);
     // Replaces the bits of mask by value shifted to shift (value is cut to
     // the field).
-    static std::uint16_t PlaceField(std::uint16_t flags, std::uint32_t value, std::uint16_t mask, unsigned int shift)
+    static std::uint16_t PlaceField(std::uint16_t flags, std::uint32_t value, std::uint16_t mask,
+                                    unsigned int shift)
     {
         return static_cast<std::uint16_t>((flags & ~mask) | ((value << shift) & mask));
     }
     // The field of mask, at most maxValue: the renderer's tables stop there.
-    static std::uint16_t ClampField(std::uint16_t flags, std::uint16_t mask, unsigned int shift, unsigned int maxValue)
+    static std::uint16_t ClampField(std::uint16_t flags, std::uint16_t mask, unsigned int shift,
+                                    unsigned int maxValue)
     {
         const unsigned int v = (flags & mask) >> shift;
         return v > maxValue ? PlaceField(flags, maxValue, mask, shift) : flags;
@@ -94,7 +94,8 @@ public:
     // Null for an index outside 0..MAX_TYPES-1.
     NiProperty* GetProperty(int type) const
     {
-        return type >= 0 && type < NiProperty::MAX_TYPES ? static_cast<NiProperty*>(m_aspProps[type]) : nullptr;
+        return type >= 0 && type < NiProperty::MAX_TYPES ? static_cast<NiProperty*>(m_aspProps[type])
+                                                         : nullptr;
     }
     // Stores the property in the slot of its type.
     void SetProperty(NiProperty* property);

@@ -7,8 +7,7 @@ class NiRendererSpecificProperty : public NiTSimpleProperty<NiRendererSpecificPr
 {
     NiDeclareRTTI
 
-public:
-    NiRendererSpecificProperty() = default;
+        public : NiRendererSpecificProperty() = default;
     ~NiRendererSpecificProperty() override = default;
 };
 

@@ -48,7 +48,8 @@ NiShaderFactory::~NiShaderFactory()
         ms_pkShaderFactory = nullptr;
 }
 
-bool NiShaderFactory::RegisterGlobalShaderConstant(const NiFixedString& name, NiShaderAttributeDesc::AttributeType type,
+bool NiShaderFactory::RegisterGlobalShaderConstant(const NiFixedString& name,
+                                                   NiShaderAttributeDesc::AttributeType type,
                                                    unsigned int size, const void* data)
 {
     NiShaderFactory* factory = ms_pkShaderFactory;
@@ -107,7 +108,7 @@ NiDynamicEffect* IfOn(NiTextureEffect* effect)
 {
     return effect && effect->GetSwitch() ? effect : nullptr;
 }
-}  // namespace
+} // namespace
 
 NiDynamicEffect* NiShaderConstantMap::GetDynamicEffectForObject(const NiDynamicEffectState* state,
                                                                 NiShaderAttributeDesc::ObjectType type,
@@ -119,16 +120,22 @@ NiDynamicEffect* NiShaderConstantMap::GetDynamicEffectForObject(const NiDynamicE
     switch (type)
     {
     case NiShaderAttributeDesc::OT_EFFECT_GENERALLIGHT:
-        return NthOn(state->GetLightHeadPos(), index, [](const NiDynamicEffect& e) { return e.GetEffectType() >= 1; });
+        return NthOn(state->GetLightHeadPos(), index,
+                     [](const NiDynamicEffect& e) { return e.GetEffectType() >= 1; });
     case NiShaderAttributeDesc::OT_EFFECT_POINTLIGHT:
     case NiShaderAttributeDesc::OT_EFFECT_DIRECTIONALLIGHT:
     case NiShaderAttributeDesc::OT_EFFECT_SPOTLIGHT:
         return NthOn(state->GetLightHeadPos(), index,
                      [type](const NiDynamicEffect& e) { return e.GetEffectType() == type; });
-    case NiShaderAttributeDesc::OT_EFFECT_ENVIRONMENTMAP: return IfOn(state->GetEnvironmentMap());
-    case NiShaderAttributeDesc::OT_EFFECT_PROJECTEDSHADOWMAP: return NthOn(state->GetProjShadowHeadPos(), index, any);
-    case NiShaderAttributeDesc::OT_EFFECT_PROJECTEDLIGHTMAP: return NthOn(state->GetProjLightHeadPos(), index, any);
-    case NiShaderAttributeDesc::OT_EFFECT_FOGMAP: return IfOn(state->GetFogMap());
-    default: return nullptr;
+    case NiShaderAttributeDesc::OT_EFFECT_ENVIRONMENTMAP:
+        return IfOn(state->GetEnvironmentMap());
+    case NiShaderAttributeDesc::OT_EFFECT_PROJECTEDSHADOWMAP:
+        return NthOn(state->GetProjShadowHeadPos(), index, any);
+    case NiShaderAttributeDesc::OT_EFFECT_PROJECTEDLIGHTMAP:
+        return NthOn(state->GetProjLightHeadPos(), index, any);
+    case NiShaderAttributeDesc::OT_EFFECT_FOGMAP:
+        return IfOn(state->GetFogMap());
+    default:
+        return nullptr;
     }
 }

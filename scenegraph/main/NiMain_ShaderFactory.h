@@ -19,8 +19,8 @@ class NiShader : public NiRefObject
 {
     NiDeclareRootRTTI(NiShader)
 
-public:
-    NiShader(const NiFixedString& name, std::uint32_t implementation) : m_kName(name), m_uiImplementation(implementation)
+        public : NiShader(const NiFixedString& name, std::uint32_t implementation)
+        : m_kName(name), m_uiImplementation(implementation)
     {
     }
     ~NiShader() override = default;
@@ -107,7 +107,8 @@ public:
 
     // The shader of the name and implementation, kept by the factory (the
     // caller takes a reference to keep it); null when there is none.
-    virtual NiShader* RetrieveShader(const NiFixedString& name, std::uint32_t implementation, bool reportError) = 0;
+    virtual NiShader* RetrieveShader(const NiFixedString& name, std::uint32_t implementation,
+                                     bool reportError) = 0;
     virtual bool IsDefaultImplementation(NiShader* shader) = 0;
 
     static NiShaderFactory* GetInstance() { return ms_pkShaderFactory; }
@@ -115,8 +116,9 @@ public:
     // False without a factory, or when the name is registered with another
     // type; a name registered already gains a reference (size and data are
     // not applied).
-    static bool RegisterGlobalShaderConstant(const NiFixedString& name, NiShaderAttributeDesc::AttributeType type,
-                                             unsigned int size, const void* data);
+    static bool RegisterGlobalShaderConstant(const NiFixedString& name,
+                                             NiShaderAttributeDesc::AttributeType type, unsigned int size,
+                                             const void* data);
     // Drops one reference; the last one removes the name.
     static bool ReleaseGlobalShaderConstant(const NiFixedString& name);
     static NiGlobalConstantEntry* GetGlobalShaderConstantEntry(const NiFixedString& name);
@@ -136,5 +138,6 @@ public:
     // The index-th switched-on effect of the kind the object type names, in
     // list order; null when there is none.
     static NiDynamicEffect* GetDynamicEffectForObject(const NiDynamicEffectState* state,
-                                                      NiShaderAttributeDesc::ObjectType type, unsigned int index);
+                                                      NiShaderAttributeDesc::ObjectType type,
+                                                      unsigned int index);
 };

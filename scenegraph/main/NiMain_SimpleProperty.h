@@ -14,8 +14,7 @@
 #include "scenegraph/main/NiMain_Property.h"
 #include "scenegraph/main/NiMain_Stream.h"
 
-template <class Derived, int TYPE>
-class NiTSimpleProperty : public NiProperty
+template <class Derived, int TYPE> class NiTSimpleProperty : public NiProperty
 {
 public:
     int Type() const override { return TYPE; }

@@ -6,8 +6,7 @@ class NiSpecularProperty : public NiTFlagProperty<NiSpecularProperty, NiProperty
 {
     NiDeclareRTTI
 
-public:
-    NiSpecularProperty() = default;
+        public : NiSpecularProperty() = default;
     ~NiSpecularProperty() override = default;
 
     bool GetSpecular() const { return (m_uFlags & 1) != 0; }

@@ -9,8 +9,7 @@
 
 class NiStencilProperty : public NiTFlagProperty<NiStencilProperty, NiProperty::STENCIL, 0x4180, 0, 0xFFFF>
 {
-    NiDeclareRTTI
-    friend class NiTSimpleProperty<NiStencilProperty, NiProperty::STENCIL>;
+    NiDeclareRTTI friend class NiTSimpleProperty<NiStencilProperty, NiProperty::STENCIL>;
 
 public:
     enum DrawMode : std::uint16_t

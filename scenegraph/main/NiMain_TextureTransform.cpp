@@ -41,8 +41,8 @@ void NiTextureTransform::UpdateMatrix() const
 
 bool NiTextureTransform::operator!=(const NiTextureTransform& other) const
 {
-    return !(m_fRotate == other.m_fRotate && m_kTranslate == other.m_kTranslate && m_kScale == other.m_kScale &&
-             m_eMethod == other.m_eMethod && m_kCenter == other.m_kCenter);
+    return !(m_fRotate == other.m_fRotate && m_kTranslate == other.m_kTranslate &&
+             m_kScale == other.m_kScale && m_eMethod == other.m_eMethod && m_kCenter == other.m_kCenter);
 }
 
 void NiTextureTransform::LoadBinary(NiStream& stream)

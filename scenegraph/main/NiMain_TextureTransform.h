@@ -22,11 +22,13 @@ public:
     };
 
     NiTextureTransform(const NiPoint2& translate = NiPoint2(0.0f, 0.0f), float rotation = 0.0f,
-                       const NiPoint2& scale = NiPoint2(1.0f, 1.0f), const NiPoint2& centre = NiPoint2(0.5f, 0.5f),
+                       const NiPoint2& scale = NiPoint2(1.0f, 1.0f),
+                       const NiPoint2& centre = NiPoint2(0.5f, 0.5f),
                        TransformMethod method = MAYA_TRANSFORM);
     // A new transform from the parameters; its matrix is computed afresh.
     NiTextureTransform(const NiTextureTransform& other)
-        : NiTextureTransform(other.m_kTranslate, other.m_fRotate, other.m_kScale, other.m_kCenter, other.m_eMethod)
+        : NiTextureTransform(other.m_kTranslate, other.m_fRotate, other.m_kScale, other.m_kCenter,
+                             other.m_eMethod)
     {
     }
     NiTextureTransform& operator=(const NiTextureTransform&) = delete;

@@ -25,12 +25,15 @@ NiTexturingProperty::Map* CopyMap(const NiTexturingProperty::Map& map, const NiM
     using P = NiTexturingProperty;
     switch (map.GetClassID())
     {
-    case 1: return new (owner) P::BumpMap(static_cast<const P::BumpMap&>(map));
-    case 2: return new (owner) P::ParallaxMap(static_cast<const P::ParallaxMap&>(map));
-    default: return new (owner) P::Map(map);
+    case 1:
+        return new (owner) P::BumpMap(static_cast<const P::BumpMap&>(map));
+    case 2:
+        return new (owner) P::ParallaxMap(static_cast<const P::ParallaxMap&>(map));
+    default:
+        return new (owner) P::Map(map);
     }
 }
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- maps
 
@@ -65,8 +68,8 @@ void NiTexturingProperty::Map::SetTextureTransform(NiTextureTransform* transform
 
 bool NiTexturingProperty::Map::operator==(const Map& other) const
 {
-    const bool textures =
-        m_spTexture ? m_spTexture->IsEqual(other.m_spTexture) : static_cast<NiTexture*>(other.m_spTexture) == nullptr;
+    const bool textures = m_spTexture ? m_spTexture->IsEqual(other.m_spTexture)
+                                      : static_cast<NiTexture*>(other.m_spTexture) == nullptr;
     if (!textures || m_usFlags != other.m_usFlags || m_sExtension0 != other.m_sExtension0 ||
         m_sExtension1 != other.m_sExtension1)
         return false;
@@ -154,8 +157,9 @@ void NiTexturingProperty::BumpMap::SaveBinary(NiStream& stream)
 
 bool NiTexturingProperty::BumpMap::EqualBump(const BumpMap& o) const
 {
-    return m_fLumaScale == o.m_fLumaScale && m_fLumaOffset == o.m_fLumaOffset && m_fBumpMat00 == o.m_fBumpMat00 &&
-           m_fBumpMat01 == o.m_fBumpMat01 && m_fBumpMat10 == o.m_fBumpMat10 && m_fBumpMat11 == o.m_fBumpMat11;
+    return m_fLumaScale == o.m_fLumaScale && m_fLumaOffset == o.m_fLumaOffset &&
+           m_fBumpMat00 == o.m_fBumpMat00 && m_fBumpMat01 == o.m_fBumpMat01 &&
+           m_fBumpMat10 == o.m_fBumpMat10 && m_fBumpMat11 == o.m_fBumpMat11;
 }
 
 void NiTexturingProperty::ParallaxMap::LoadBinary(NiStream& stream)
@@ -202,8 +206,8 @@ NiTexturingProperty::~NiTexturingProperty()
 void NiTexturingProperty::_SDMInit(const NiMemObject* owner)
 {
     NiTSimpleProperty::_SDMInit(owner);
-    static const char* const names[MAP_NAME_COUNT] = {"Base",   "Dark",   "Detail",   "Gloss", "Glow",
-                                                      "Bump",   "Normal", "Parallax", "Decal", "Shader"};
+    static const char* const names[MAP_NAME_COUNT] = {"Base", "Dark",   "Detail",   "Gloss", "Glow",
+                                                      "Bump", "Normal", "Parallax", "Decal", "Shader"};
     for (unsigned int i = 0; i < MAP_NAME_COUNT; ++i)
         ms_akMapIDtoNames[i] = names[i];
 }
@@ -220,7 +224,8 @@ void NiTexturingProperty::SetMultiTexture(Map* map)
     bool any = map != nullptr;
     for (std::uint16_t i = 1; !any && i < m_kMaps.GetSize(); ++i)
         any = m_kMaps.GetAt(i) != nullptr;
-    m_usFlags = static_cast<std::uint16_t>(any ? (m_usFlags | MULTITEXTURE_MASK) : (m_usFlags & ~MULTITEXTURE_MASK));
+    m_usFlags =
+        static_cast<std::uint16_t>(any ? (m_usFlags | MULTITEXTURE_MASK) : (m_usFlags & ~MULTITEXTURE_MASK));
 }
 
 void NiTexturingProperty::SetMap(unsigned int slot, Map* map)
@@ -272,8 +277,8 @@ void NiTexturingProperty::LoadFields(NiStream& stream)
     {
         std::uint32_t apply = 0;
         stream.Read(apply);
-        m_usFlags = PlaceField(static_cast<std::uint16_t>(m_usFlags & ~DECALCOUNT_MASK), apply, APPLYMODE_MASK,
-                               APPLYMODE_POS);
+        m_usFlags = PlaceField(static_cast<std::uint16_t>(m_usFlags & ~DECALCOUNT_MASK), apply,
+                               APPLYMODE_MASK, APPLYMODE_POS);
     }
 
     std::uint32_t count = 0;

@@ -23,8 +23,7 @@
 
 class NiTexturingProperty : public NiTSimpleProperty<NiTexturingProperty, NiProperty::TEXTURING>
 {
-    NiDeclareRTTI
-    friend class NiTSimpleProperty<NiTexturingProperty, NiProperty::TEXTURING>;
+    NiDeclareRTTI friend class NiTSimpleProperty<NiTexturingProperty, NiProperty::TEXTURING>;
 
 public:
     enum ApplyMode : std::uint16_t
@@ -87,8 +86,8 @@ public:
         Map() = default;
         // Takes a reference to the texture and owns the transform. A
         // filter beyond the last mode becomes the last.
-        Map(NiTexture* texture, unsigned int set, ClampMode clamp = WRAP_S_WRAP_T, FilterMode filter = FILTER_BILERP,
-            NiTextureTransform* transform = nullptr);
+        Map(NiTexture* texture, unsigned int set, ClampMode clamp = WRAP_S_WRAP_T,
+            FilterMode filter = FILTER_BILERP, NiTextureTransform* transform = nullptr);
         // Shares the texture; a new transform from the source's parameters.
         Map(const Map& other);
         Map& operator=(const Map&) = delete;
@@ -110,7 +109,8 @@ public:
         FilterMode GetFilterMode() const { return FilterMode((m_usFlags & FILTER_MASK) >> FILTER_POS); }
         void SetFilterMode(FilterMode m)
         {
-            m_usFlags = PlaceField(m_usFlags, m < FILTER_MAX_MODES ? m : FILTER_MAX_MODES - 1, FILTER_MASK, FILTER_POS);
+            m_usFlags = PlaceField(m_usFlags, m < FILTER_MAX_MODES ? m : FILTER_MAX_MODES - 1, FILTER_MASK,
+                                   FILTER_POS);
         }
         std::int16_t GetExtension0() const { return m_sExtension0; }
         std::int16_t GetExtension1() const { return m_sExtension1; }
@@ -184,7 +184,10 @@ public:
     void SetMultiTexture(Map* map);
 
     const NiMapArray& GetMaps() const { return m_kMaps; }
-    Map* GetMap(unsigned int slot) const { return slot < m_kMaps.GetSize() ? m_kMaps.GetAt(static_cast<std::uint16_t>(slot)) : nullptr; }
+    Map* GetMap(unsigned int slot) const
+    {
+        return slot < m_kMaps.GetSize() ? m_kMaps.GetAt(static_cast<std::uint16_t>(slot)) : nullptr;
+    }
     // The property owns the map from now on; the map the slot held is
     // deleted (unless it is the same one).
     void SetMap(unsigned int slot, Map* map);

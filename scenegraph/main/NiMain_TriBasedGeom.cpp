@@ -19,7 +19,8 @@ void NiTriBasedGeomData::SaveBinary(NiStream& stream)
 
 bool NiTriBasedGeomData::IsEqual(NiObject* other)
 {
-    return NiGeometryData::IsEqual(other) && static_cast<NiTriBasedGeomData*>(other)->m_usTriangles == m_usTriangles;
+    return NiGeometryData::IsEqual(other) &&
+           static_cast<NiTriBasedGeomData*>(other)->m_usTriangles == m_usTriangles;
 }
 
 NiTriBasedGeom::NiTriBasedGeom(NiTriBasedGeomData* data, const NiRTTI& dataKind, std::uint8_t type)

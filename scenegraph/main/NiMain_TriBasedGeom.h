@@ -10,15 +10,17 @@ class NiTriBasedGeomData : public NiGeometryData
 {
     NiDeclareRTTI
 
-public:
-    ~NiTriBasedGeomData() override = default;
+        public : ~NiTriBasedGeomData() override = default;
 
     std::uint16_t GetTriangleCount() const { return m_usTriangles; }
     virtual void SetActiveTriangleCount(std::uint16_t) {}
     virtual std::uint16_t GetActiveTriangleCount() const { return m_usTriangles; }
     // The three vertex indices of triangle index (below the count).
     virtual void GetTriangleIndices(std::uint16_t, std::uint16_t&, std::uint16_t&, std::uint16_t&) const {}
-    virtual void GetStripData(std::uint16_t&, const std::uint16_t*&, const std::uint16_t*&, unsigned int&) const {}
+    virtual void GetStripData(std::uint16_t&, const std::uint16_t*&, const std::uint16_t*&,
+                              unsigned int&) const
+    {
+    }
 
     void LoadBinary(NiStream& stream) override;
     void SaveBinary(NiStream& stream) override;
@@ -27,8 +29,10 @@ public:
 protected:
     NiTriBasedGeomData() = default;
     NiTriBasedGeomData(std::uint16_t vertices, NiPoint3* positions, NiPoint3* normals, NiColorA* colours,
-                       NiPoint2* textures, std::uint16_t textureSets, std::uint16_t flags, std::uint16_t triangles)
-        : NiGeometryData(vertices, positions, normals, colours, textures, textureSets, flags), m_usTriangles(triangles)
+                       NiPoint2* textures, std::uint16_t textureSets, std::uint16_t flags,
+                       std::uint16_t triangles)
+        : NiGeometryData(vertices, positions, normals, colours, textures, textureSets, flags),
+          m_usTriangles(triangles)
     {
     }
     // The unit normal of the triangle (zero when degenerate), through the
@@ -44,8 +48,7 @@ class NiTriBasedGeom : public NiGeometry
 {
     NiDeclareRTTI
 
-public:
-    ~NiTriBasedGeom() override = default;
+        public : ~NiTriBasedGeom() override = default;
 
     // Pointers into the model data's positions for triangle index.
     virtual void GetModelTriangle(std::uint16_t index, NiPoint3*& p0, NiPoint3*& p1, NiPoint3*& p2) = 0;

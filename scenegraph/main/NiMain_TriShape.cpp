@@ -12,12 +12,13 @@ NiImplementRTTI(NiTriShape, NiTriBasedGeom);
 namespace
 {
 constexpr std::uint32_t HAS_LIST_BYTE = NiStream::GetVersion(10, 0, 1, 17);
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- shared-normal blocks
 
 NiTriShapeData::SNAMemBlock::SNAMemBlock(std::uint32_t capacity)
-    : m_pusBlock(static_cast<std::uint16_t*>(_NiMalloc(std::size_t{capacity} * sizeof(std::uint16_t), 32, this))),
+    : m_pusBlock(
+          static_cast<std::uint16_t*>(_NiMalloc(std::size_t{capacity} * sizeof(std::uint16_t), 32, this))),
       m_pusFree(m_pusBlock), m_uiSize(m_pusBlock ? capacity : 0), m_uiFreeSize(m_uiSize)
 {
 }
@@ -30,9 +31,9 @@ NiTriShapeData::SNAMemBlock::~SNAMemBlock()
 
 // ---------------------------------------------------------------- triangle-list data
 
-NiTriShapeData::NiTriShapeData(std::uint16_t vertices, NiPoint3* positions, NiPoint3* normals, NiColorA* colours,
-                               NiPoint2* textures, std::uint16_t textureSets, std::uint16_t flags,
-                               std::uint16_t triangles, std::uint16_t* list)
+NiTriShapeData::NiTriShapeData(std::uint16_t vertices, NiPoint3* positions, NiPoint3* normals,
+                               NiColorA* colours, NiPoint2* textures, std::uint16_t textureSets,
+                               std::uint16_t flags, std::uint16_t triangles, std::uint16_t* list)
     : NiTriBasedGeomData(vertices, positions, normals, colours, textures, textureSets, flags, triangles),
       m_uiTriListLength(3u * triangles), m_pusTriList(list)
 {
@@ -62,7 +63,8 @@ void NiTriShapeData::Replace(std::uint16_t triangles, std::uint16_t* list)
     m_pusTriList = list;
 }
 
-void NiTriShapeData::GetTriangleIndices(std::uint16_t i, std::uint16_t& a, std::uint16_t& b, std::uint16_t& c) const
+void NiTriShapeData::GetTriangleIndices(std::uint16_t i, std::uint16_t& a, std::uint16_t& b,
+                                        std::uint16_t& c) const
 {
     if (!m_pusTriList)
     {
@@ -75,8 +77,8 @@ void NiTriShapeData::GetTriangleIndices(std::uint16_t i, std::uint16_t& a, std::
     c = t[2];
 }
 
-void NiTriShapeData::GetStripData(std::uint16_t& strips, const std::uint16_t*& lengths, const std::uint16_t*& indices,
-                                  unsigned int& count) const
+void NiTriShapeData::GetStripData(std::uint16_t& strips, const std::uint16_t*& lengths,
+                                  const std::uint16_t*& indices, unsigned int& count) const
 {
     strips = GetActiveTriangleCount();
     lengths = nullptr;
@@ -174,13 +176,14 @@ void NiTriShapeData::LoadBinary(NiStream& stream)
         // The list must hold every triangle the count promises.
         if (m_uiTriListLength < 3u * m_usTriangles)
         {
-            stream.SetCorrupt("triangle list of %u indices for %u triangles", m_uiTriListLength, m_usTriangles);
+            stream.SetCorrupt("triangle list of %u indices for %u triangles", m_uiTriListLength,
+                              m_usTriangles);
             return;
         }
         if (!stream.CheckCount(m_uiTriListLength, 2, "triangle indices"))
             return;
-        m_pusTriList =
-            static_cast<std::uint16_t*>(_NiMalloc(std::size_t{m_uiTriListLength} * sizeof(std::uint16_t), 32, this));
+        m_pusTriList = static_cast<std::uint16_t*>(
+            _NiMalloc(std::size_t{m_uiTriListLength} * sizeof(std::uint16_t), 32, this));
         if (!m_pusTriList)
         {
             stream.SetOutOfMemory();
@@ -220,13 +223,16 @@ bool NiTriShapeData::IsEqual(NiObject* object)
         return false;
     if (!m_pusTriList || !other->m_pusTriList)
         return !m_pusTriList && !other->m_pusTriList;
-    return std::memcmp(m_pusTriList, other->m_pusTriList, std::size_t{m_uiTriListLength} * sizeof(std::uint16_t)) ==
-           0;
+    return std::memcmp(m_pusTriList, other->m_pusTriList,
+                       std::size_t{m_uiTriListLength} * sizeof(std::uint16_t)) == 0;
 }
 
 // ---------------------------------------------------------------- the leaf
 
-NiTriShape::NiTriShape(NiTriShapeData* data) : NiTriBasedGeom(data, NiTriShapeData::ms_RTTI, GEOMETRY_TRIANGLES) {}
+NiTriShape::NiTriShape(NiTriShapeData* data)
+    : NiTriBasedGeom(data, NiTriShapeData::ms_RTTI, GEOMETRY_TRIANGLES)
+{
+}
 
 void NiTriShape::GetModelTriangle(std::uint16_t index, NiPoint3*& p0, NiPoint3*& p1, NiPoint3*& p2)
 {

@@ -15,8 +15,7 @@ class NiTriShapeData : public NiTriBasedGeomData
 {
     NiDeclareRTTI
 
-public:
-    struct SharedNormalArray
+        public : struct SharedNormalArray
     {
         std::uint16_t m_usCount = 0;
         std::uint16_t* m_pusIndices = nullptr;
@@ -41,8 +40,8 @@ public:
     NiTriShapeData() = default;
     // Takes the list (3 × triangles indices).
     NiTriShapeData(std::uint16_t vertices, NiPoint3* positions, NiPoint3* normals, NiColorA* colours,
-                   NiPoint2* textures, std::uint16_t textureSets, std::uint16_t flags, std::uint16_t triangles,
-                   std::uint16_t* list);
+                   NiPoint2* textures, std::uint16_t textureSets, std::uint16_t flags,
+                   std::uint16_t triangles, std::uint16_t* list);
     ~NiTriShapeData() override;
 
     static NiObject* CreateObject(const NiMemObject* owner) { return new (owner) NiTriShapeData(); }
@@ -59,7 +58,8 @@ public:
     // Data whose list is absent (a file may say so while keeping its
     // count) holds no triangles.
     std::uint16_t GetActiveTriangleCount() const override { return m_pusTriList ? m_usTriangles : 0; }
-    void GetTriangleIndices(std::uint16_t i, std::uint16_t& a, std::uint16_t& b, std::uint16_t& c) const override;
+    void GetTriangleIndices(std::uint16_t i, std::uint16_t& a, std::uint16_t& b,
+                            std::uint16_t& c) const override;
     void GetStripData(std::uint16_t& strips, const std::uint16_t*& lengths, const std::uint16_t*& indices,
                       unsigned int& count) const override;
     void CalculateNormals() override;
@@ -85,8 +85,7 @@ class NiTriShape : public NiTriBasedGeom
 {
     NiDeclareRTTI
 
-public:
-    explicit NiTriShape(NiTriShapeData* data = nullptr);
+        public : explicit NiTriShape(NiTriShapeData* data = nullptr);
     ~NiTriShape() override = default;
 
     static NiObject* CreateObject(const NiMemObject* owner) { return new (owner) NiTriShape(); }

@@ -12,7 +12,7 @@ namespace
 {
 constexpr std::uint32_t HAS_INDICES_BYTE = NiStream::GetVersion(10, 0, 1, 17);
 constexpr std::uint16_t SHORTEST_STRIP = 3;
-}  // namespace
+} // namespace
 
 NiTriStripsData::~NiTriStripsData()
 {
@@ -31,7 +31,8 @@ void NiTriStripsData::Replace(std::uint16_t strips, std::uint16_t* lengths, std:
     m_pusStripLists = indices;
 }
 
-void NiTriStripsData::GetTriangleIndices(std::uint16_t i, std::uint16_t& a, std::uint16_t& b, std::uint16_t& c) const
+void NiTriStripsData::GetTriangleIndices(std::uint16_t i, std::uint16_t& a, std::uint16_t& b,
+                                         std::uint16_t& c) const
 {
     a = b = c = 0;
     if (!m_pusStripLengths || !m_pusStripLists)
@@ -56,8 +57,8 @@ void NiTriStripsData::GetTriangleIndices(std::uint16_t i, std::uint16_t& a, std:
     }
 }
 
-void NiTriStripsData::GetStripData(std::uint16_t& strips, const std::uint16_t*& lengths, const std::uint16_t*& indices,
-                                   unsigned int& count) const
+void NiTriStripsData::GetStripData(std::uint16_t& strips, const std::uint16_t*& lengths,
+                                   const std::uint16_t*& indices, unsigned int& count) const
 {
     strips = m_usStrips;
     lengths = m_pusStripLengths;
@@ -108,7 +109,8 @@ void NiTriStripsData::LoadBinary(NiStream& stream)
         sum += m_pusStripLengths[s];
     if (sum > GetStripLengthSum())
     {
-        stream.SetCorrupt("strips of %llu indices in %u", static_cast<unsigned long long>(sum), GetStripLengthSum());
+        stream.SetCorrupt("strips of %llu indices in %u", static_cast<unsigned long long>(sum),
+                          GetStripLengthSum());
         return;
     }
     bool hasIndices = true;
@@ -142,9 +144,8 @@ bool NiTriStripsData::IsEqual(NiObject* object)
     auto* other = static_cast<NiTriStripsData*>(object);
     if (other->m_usStrips != m_usStrips)
         return false;
-    const auto same = [](const std::uint16_t* a, const std::uint16_t* b, std::size_t n) {
-        return (!a || !b) ? (!a && !b) : std::memcmp(a, b, n * sizeof(std::uint16_t)) == 0;
-    };
+    const auto same = [](const std::uint16_t* a, const std::uint16_t* b, std::size_t n)
+    { return (!a || !b) ? (!a && !b) : std::memcmp(a, b, n * sizeof(std::uint16_t)) == 0; };
     return same(m_pusStripLengths, other->m_pusStripLengths, m_usStrips) &&
            same(m_pusStripLists, other->m_pusStripLists, GetStripLengthSum());
 }
@@ -156,7 +157,10 @@ unsigned int NiTriStripsData::GetBlockAllocationSize() const
 
 // ---------------------------------------------------------------- the leaf
 
-NiTriStrips::NiTriStrips(NiTriStripsData* data) : NiTriBasedGeom(data, NiTriStripsData::ms_RTTI, GEOMETRY_STRIPS) {}
+NiTriStrips::NiTriStrips(NiTriStripsData* data)
+    : NiTriBasedGeom(data, NiTriStripsData::ms_RTTI, GEOMETRY_STRIPS)
+{
+}
 
 void NiTriStrips::GetModelTriangle(std::uint16_t index, NiPoint3*& p0, NiPoint3*& p1, NiPoint3*& p2)
 {

@@ -11,8 +11,7 @@ class NiTriStripsData : public NiTriBasedGeomData
 {
     NiDeclareRTTI
 
-public:
-    NiTriStripsData() = default;
+        public : NiTriStripsData() = default;
     ~NiTriStripsData() override;
 
     static NiObject* CreateObject(const NiMemObject* owner) { return new (owner) NiTriStripsData(); }
@@ -27,7 +26,8 @@ public:
     // down instead when there is one); the triangle count stays.
     void Replace(std::uint16_t strips, std::uint16_t* lengths, std::uint16_t* indices);
 
-    void GetTriangleIndices(std::uint16_t i, std::uint16_t& a, std::uint16_t& b, std::uint16_t& c) const override;
+    void GetTriangleIndices(std::uint16_t i, std::uint16_t& a, std::uint16_t& b,
+                            std::uint16_t& c) const override;
     void GetStripData(std::uint16_t& strips, const std::uint16_t*& lengths, const std::uint16_t*& indices,
                       unsigned int& count) const override;
     void CalculateNormals() override;
@@ -49,8 +49,7 @@ class NiTriStrips : public NiTriBasedGeom
 {
     NiDeclareRTTI
 
-public:
-    explicit NiTriStrips(NiTriStripsData* data = nullptr);
+        public : explicit NiTriStrips(NiTriStripsData* data = nullptr);
     ~NiTriStrips() override = default;
 
     static NiObject* CreateObject(const NiMemObject* owner) { return new (owner) NiTriStrips(); }

@@ -10,8 +10,7 @@
 class NiVertexColorProperty
     : public NiTFlagProperty<NiVertexColorProperty, NiProperty::VERTEX_COLOR, 8, 0x0007, 0x0038>
 {
-    NiDeclareRTTI
-    friend class NiTSimpleProperty<NiVertexColorProperty, NiProperty::VERTEX_COLOR>;
+    NiDeclareRTTI friend class NiTSimpleProperty<NiVertexColorProperty, NiProperty::VERTEX_COLOR>;
 
 public:
     enum SourceVertexMode : std::uint16_t
@@ -35,9 +34,15 @@ public:
     NiVertexColorProperty() = default;
     ~NiVertexColorProperty() override = default;
 
-    SourceVertexMode GetSourceMode() const { return SourceVertexMode(GetField(SOURCEMODE_MASK, SOURCEMODE_POS)); }
+    SourceVertexMode GetSourceMode() const
+    {
+        return SourceVertexMode(GetField(SOURCEMODE_MASK, SOURCEMODE_POS));
+    }
     void SetSourceMode(SourceVertexMode m) { SetField(m, SOURCEMODE_MASK, SOURCEMODE_POS); }
-    LightingMode GetLightingMode() const { return LightingMode(GetField(LIGHTINGMODE_MASK, LIGHTINGMODE_POS)); }
+    LightingMode GetLightingMode() const
+    {
+        return LightingMode(GetField(LIGHTINGMODE_MASK, LIGHTINGMODE_POS));
+    }
     void SetLightingMode(LightingMode m) { SetField(m, LIGHTINGMODE_MASK, LIGHTINGMODE_POS); }
 
 private:

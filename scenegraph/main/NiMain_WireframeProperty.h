@@ -6,8 +6,7 @@ class NiWireframeProperty : public NiTFlagProperty<NiWireframeProperty, NiProper
 {
     NiDeclareRTTI
 
-public:
-    NiWireframeProperty() = default;
+        public : NiWireframeProperty() = default;
     ~NiWireframeProperty() override = default;
 
     bool GetWireframe() const { return (m_uFlags & 1) != 0; }

@@ -9,8 +9,7 @@
 
 class NiZBufferProperty : public NiTFlagProperty<NiZBufferProperty, NiProperty::ZBUFFER, 15, 0x0003, 0x003F>
 {
-    NiDeclareRTTI
-    friend class NiTSimpleProperty<NiZBufferProperty, NiProperty::ZBUFFER>;
+    NiDeclareRTTI friend class NiTSimpleProperty<NiZBufferProperty, NiProperty::ZBUFFER>;
 
 public:
     static constexpr std::uint16_t ZBUFFERTEST_MASK = 0x0001;
@@ -22,12 +21,18 @@ public:
     ~NiZBufferProperty() override = default;
 
     // A test function above 7 becomes 7.
-    void SetFlags(std::uint16_t flags) { m_uFlags = ClampField(flags, TESTFUNCTION_MASK, TESTFUNCTION_POS, TEST_MAX - 1); }
+    void SetFlags(std::uint16_t flags)
+    {
+        m_uFlags = ClampField(flags, TESTFUNCTION_MASK, TESTFUNCTION_POS, TEST_MAX - 1);
+    }
     bool GetZBufferTest() const { return (m_uFlags & ZBUFFERTEST_MASK) != 0; }
     void SetZBufferTest(bool on) { SetBit(on, ZBUFFERTEST_MASK); }
     bool GetZBufferWrite() const { return (m_uFlags & ZBUFFERWRITE_MASK) != 0; }
     void SetZBufferWrite(bool on) { SetBit(on, ZBUFFERWRITE_MASK); }
-    TestFunction GetTestFunction() const { return TestFunction(GetField(TESTFUNCTION_MASK, TESTFUNCTION_POS)); }
+    TestFunction GetTestFunction() const
+    {
+        return TestFunction(GetField(TESTFUNCTION_MASK, TESTFUNCTION_POS));
+    }
     void SetTestFunction(TestFunction f)
     {
         SetField(f < TEST_MAX ? f : TEST_MAX - 1, TESTFUNCTION_MASK, TESTFUNCTION_POS);

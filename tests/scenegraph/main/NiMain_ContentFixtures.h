@@ -40,8 +40,8 @@ inline NifBytes PropertyPrefix(std::uint32_t version, std::uint16_t oldFlags = 0
 
 inline std::string VersionText(std::uint32_t v)
 {
-    return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." + std::to_string((v >> 8) & 0xFF) +
-           "." + std::to_string(v & 0xFF);
+    return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." +
+           std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
 }
 
 // A file of the version holding the objects (class name and record each);

@@ -29,8 +29,7 @@ constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std
     return NiStream::GetVersion(a, b, c, d);
 }
 
-template <class T>
-T* Array(std::initializer_list<T> values)
+template <class T> T* Array(std::initializer_list<T> values)
 {
     T* p = static_cast<T*>(_NiMalloc(sizeof(T) * values.size(), 32, nullptr));
     std::memcpy(static_cast<void*>(p), values.begin(), sizeof(T) * values.size());
@@ -40,17 +39,20 @@ T* Array(std::initializer_list<T> values)
 // A square of two triangles in the z = 0 plane, facing +z.
 NiPointer<NiTriShapeData> Square(std::uint16_t textureSets = 0, std::uint16_t flags = 0)
 {
-    NiPoint2* uv = textureSets ? static_cast<NiPoint2*>(_NiMalloc(sizeof(NiPoint2) * 4 * textureSets, 32, nullptr))
-                               : nullptr;
+    NiPoint2* uv = textureSets
+                       ? static_cast<NiPoint2*>(_NiMalloc(sizeof(NiPoint2) * 4 * textureSets, 32, nullptr))
+                       : nullptr;
     for (unsigned int i = 0; uv && i < 4u * textureSets; ++i)
         uv[i] = NiPoint2(static_cast<float>(i), 0);
-    return new NiTriShapeData(4, Array<NiPoint3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), nullptr, nullptr, uv,
-                              textureSets, flags, 2, Array<std::uint16_t>({0, 1, 2, 0, 2, 3}));
+    return new NiTriShapeData(4, Array<NiPoint3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), nullptr,
+                              nullptr, uv, textureSets, flags, 2, Array<std::uint16_t>({0, 1, 2, 0, 2, 3}));
 }
 
 // The NiObject part of a data record and the geometry-data fields of the
-// version: n vertices at x = index, no normals or colours, the texture sets of the flags (set-major, u = index).
-NifBytes DataRecord(std::uint32_t version, std::uint16_t n, std::uint16_t dataFlags = 0, std::uint32_t group = 0)
+// version: n vertices at x = index, no normals or colours, the texture sets of the flags (set-major, u =
+// index).
+NifBytes DataRecord(std::uint32_t version, std::uint16_t n, std::uint16_t dataFlags = 0,
+                    std::uint32_t group = 0)
 {
     NifBytes r(false);
     if (version >= V(5, 0, 0, 6) && version <= V(10, 1, 0, 113))
@@ -65,9 +67,9 @@ NifBytes DataRecord(std::uint32_t version, std::uint16_t n, std::uint16_t dataFl
         r.F32(i).F32(0).F32(0);
     if (version >= V(10, 0, 0, 2))
         r.U16(dataFlags);
-    r.U8(0);                          // normals
-    r.F32(0).F32(0).F32(0).F32(1);    // bound
-    r.U8(0);                          // colours
+    r.U8(0);                       // normals
+    r.F32(0).F32(0).F32(0).F32(1); // bound
+    r.U8(0);                       // colours
     if (version < V(5, 0, 0, 10))
         r.U16(0);
     else if (version < V(10, 0, 0, 2))
@@ -100,10 +102,11 @@ TEST_F(NiGeometryContent, DataFlagsAnswerWhatTheArraysHold)
         std::uint32_t parameter;
         bool expected;
     };
-    const Row rows[] = {{0, true}, {1, false}, {2, false}, {3, true}, {4, false}, {5, true}, {7, true},
-                        {8, false}, {12, false}, {13, true}, {14, true}, {15, false}};
+    const Row rows[] = {{0, true}, {1, false}, {2, false},  {3, true},  {4, false}, {5, true},
+                        {7, true}, {8, false}, {12, false}, {13, true}, {14, true}, {15, false}};
     for (const Row& row : rows)
-        EXPECT_EQ(d->ContainsVertexData(static_cast<NiGeometryData::ShaderParameter>(row.parameter)), row.expected)
+        EXPECT_EQ(d->ContainsVertexData(static_cast<NiGeometryData::ShaderParameter>(row.parameter)),
+                  row.expected)
             << "parameter " << row.parameter;
     EXPECT_EQ(d->GetTextureSet(1), d->GetTextures() + 4);
     EXPECT_EQ(d->GetTextureSet(3), nullptr);
@@ -124,7 +127,7 @@ TEST_F(NiGeometryContent, DataRecordsAtTheirThresholdVersions)
     for (std::uint32_t v : {V(10, 0, 1, 15), V(10, 0, 1, 16), V(20, 2, 1, 7)})
     {
         NifBytes r = DataRecord(v, 3);
-        r.U16(0).U32(0).U8(1).U16(0);  // triangles, list length, has list (from 10.0.1.17), shared normals
+        r.U16(0).U32(0).U8(1).U16(0); // triangles, list length, has list (from 10.0.1.17), shared normals
         if (v < V(10, 0, 1, 17))
         {
             r = DataRecord(v, 3);
@@ -231,7 +234,8 @@ TEST_F(NiGeometryContent, StripsIndexWithTheOddSwapAndSkipShortStrips)
         d->GetTriangleIndices(1, a, b, c);
         EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{2, 1, 3})) << "the odd triangle swaps";
         d->GetTriangleIndices(2, a, b, c);
-        EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{4, 5, 6})) << row.lengths.size() << " strips";
+        EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{4, 5, 6}))
+            << row.lengths.size() << " strips";
         d->CalculateNormals();
         for (int v = 0; v < 7; ++v)
             EXPECT_TRUE(std::isfinite(d->GetNormals()[v].x));
@@ -272,7 +276,8 @@ TEST_F(NiGeometryContent, TriangleListsAndTheirNormals)
 
 TEST_F(NiGeometryContent, ListRecordsAndSharedNormalBlocks)
 {
-    auto record = [](std::uint32_t v, bool hasList, std::vector<std::vector<std::uint16_t>> shared) {
+    auto record = [](std::uint32_t v, bool hasList, std::vector<std::vector<std::uint16_t>> shared)
+    {
         NifBytes r = DataRecord(v, 3);
         r.U16(1).U32(3);
         if (v >= V(10, 0, 1, 17))
@@ -288,7 +293,8 @@ TEST_F(NiGeometryContent, ListRecordsAndSharedNormalBlocks)
         }
         return r;
     };
-    auto load = [](std::uint32_t v, const NifBytes& r) {
+    auto load = [](std::uint32_t v, const NifBytes& r)
+    {
         NiObjectPtr o = LoadContent({v, {{"NiTriShapeData", r}}});
         return NiPointer<NiTriShapeData>(NiDynamicCast<NiTriShapeData>(static_cast<NiObject*>(o)));
     };
@@ -301,7 +307,8 @@ TEST_F(NiGeometryContent, ListRecordsAndSharedNormalBlocks)
     }
     // Counts 3, 0, 5: the head block holds 3; the third entry needs a new
     // block of 6, which becomes the head.
-    NiPointer<NiTriShapeData> d = load(V(20, 2, 1, 7), record(V(20, 2, 1, 7), true, {{1, 2, 0}, {}, {0, 1, 2, 0, 1}}));
+    NiPointer<NiTriShapeData> d =
+        load(V(20, 2, 1, 7), record(V(20, 2, 1, 7), true, {{1, 2, 0}, {}, {0, 1, 2, 0, 1}}));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->GetSharedNormals()[1].m_pusIndices, nullptr);
     EXPECT_EQ(d->GetSharedNormals()[2].m_usCount, 5);
@@ -381,10 +388,11 @@ TEST_F(NiGeometryContent, TheMaterialRegistryAndShaderConstants)
     EXPECT_NE(u1, u2) << "unnamed materials are never looked up";
     EXPECT_EQ(b->GetCurrentShader(nullptr, nullptr, nullptr, nullptr, 0), nullptr) << "no factory";
 
-    EXPECT_FALSE(NiShaderFactory::RegisterGlobalShaderConstant(NiFixedString("K"), NiShaderAttributeDesc::ATTRIB_TYPE_FLOAT,
-                                                               4, nullptr));
+    EXPECT_FALSE(NiShaderFactory::RegisterGlobalShaderConstant(
+        NiFixedString("K"), NiShaderAttributeDesc::ATTRIB_TYPE_FLOAT, 4, nullptr));
     EXPECT_EQ(NiShaderFactory::GetGlobalShaderConstantEntry(NiFixedString("K")), nullptr);
-    NiGlobalConstantEntryPtr entry = new NiGlobalConstantEntry(NiFixedString("E"), NiShaderAttributeDesc::ATTRIB_TYPE_MATRIX4);
+    NiGlobalConstantEntryPtr entry =
+        new NiGlobalConstantEntry(NiFixedString("E"), NiShaderAttributeDesc::ATTRIB_TYPE_MATRIX4);
     const float data[25] = {1, 2, 3};
     entry->SetData(64, data);
     const void* buffer = entry->GetData();
@@ -402,14 +410,18 @@ TEST_F(NiGeometryContent, TheMaterialRegistryAndShaderConstants)
     for (NiDynamicEffect* e : {static_cast<NiDynamicEffect*>(ambient), static_cast<NiDynamicEffect*>(point),
                                static_cast<NiDynamicEffect*>(spot)})
         state->AddEffect(e);
-    EXPECT_EQ(NiShaderConstantMap::GetDynamicEffectForObject(state, NiShaderAttributeDesc::OT_EFFECT_GENERALLIGHT, 1),
+    EXPECT_EQ(NiShaderConstantMap::GetDynamicEffectForObject(
+                  state, NiShaderAttributeDesc::OT_EFFECT_GENERALLIGHT, 1),
               spot);
-    EXPECT_EQ(NiShaderConstantMap::GetDynamicEffectForObject(state, NiShaderAttributeDesc::OT_EFFECT_POINTLIGHT, 0),
-              point);
+    EXPECT_EQ(
+        NiShaderConstantMap::GetDynamicEffectForObject(state, NiShaderAttributeDesc::OT_EFFECT_POINTLIGHT, 0),
+        point);
     point->SetSwitch(false);
-    EXPECT_EQ(NiShaderConstantMap::GetDynamicEffectForObject(state, NiShaderAttributeDesc::OT_EFFECT_GENERALLIGHT, 1),
+    EXPECT_EQ(NiShaderConstantMap::GetDynamicEffectForObject(
+                  state, NiShaderAttributeDesc::OT_EFFECT_GENERALLIGHT, 1),
               nullptr);
-    EXPECT_EQ(NiShaderConstantMap::GetDynamicEffectForObject(nullptr, NiShaderAttributeDesc::OT_EFFECT_GENERALLIGHT, 0),
+    EXPECT_EQ(NiShaderConstantMap::GetDynamicEffectForObject(
+                  nullptr, NiShaderAttributeDesc::OT_EFFECT_GENERALLIGHT, 0),
               nullptr);
 }
 
@@ -426,9 +438,12 @@ TEST_F(NiGeometryContent, GlobalConstantsWithAFactoryCountTheirUsers)
     ASSERT_EQ(NiShaderFactory::GetInstance(), &factory);
     const NiFixedString name("Shadow");
     const float m[16] = {1};
-    EXPECT_TRUE(NiShaderFactory::RegisterGlobalShaderConstant(name, NiShaderAttributeDesc::ATTRIB_TYPE_MATRIX4, 64, m));
-    EXPECT_FALSE(NiShaderFactory::RegisterGlobalShaderConstant(name, NiShaderAttributeDesc::ATTRIB_TYPE_FLOAT, 4, m));
-    EXPECT_TRUE(NiShaderFactory::RegisterGlobalShaderConstant(name, NiShaderAttributeDesc::ATTRIB_TYPE_MATRIX4, 4, m));
+    EXPECT_TRUE(NiShaderFactory::RegisterGlobalShaderConstant(
+        name, NiShaderAttributeDesc::ATTRIB_TYPE_MATRIX4, 64, m));
+    EXPECT_FALSE(
+        NiShaderFactory::RegisterGlobalShaderConstant(name, NiShaderAttributeDesc::ATTRIB_TYPE_FLOAT, 4, m));
+    EXPECT_TRUE(NiShaderFactory::RegisterGlobalShaderConstant(
+        name, NiShaderAttributeDesc::ATTRIB_TYPE_MATRIX4, 4, m));
     NiGlobalConstantEntry* entry = NiShaderFactory::GetGlobalShaderConstantEntry(name);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->GetDataSize(), 64u) << "the second registration applies nothing";
@@ -442,7 +457,8 @@ TEST_F(NiGeometryContent, GlobalConstantsWithAFactoryCountTheirUsers)
 TEST_F(NiGeometryContent, LeafRecordsAtTheirThresholdVersions)
 {
     NiMaterialPtr known = new TestMaterial("Known");
-    auto leaf = [](std::uint32_t v, const std::function<void(NifBytes&)>& tail) {
+    auto leaf = [](std::uint32_t v, const std::function<void(NifBytes&)>& tail)
+    {
         NifBytes r = AVRecordPrefix(v);
         r.U32(1).U32(NiStream::NULL_LINKID);
         tail(r);
@@ -456,7 +472,8 @@ TEST_F(NiGeometryContent, LeafRecordsAtTheirThresholdVersions)
         return NiPointer<NiTriShape>(NiDynamicCast<NiTriShape>(static_cast<NiObject*>(o)));
     };
     // 20.2.0.5 and 20.2.0.6: the material list without the flag byte.
-    NiPointer<NiTriShape> s = leaf(V(20, 2, 0, 5), [](NifBytes& r) { r.U32(2).U32(1).U32(7).U32(2).U32(8).U32(0); });
+    NiPointer<NiTriShape> s =
+        leaf(V(20, 2, 0, 5), [](NifBytes& r) { r.U32(2).U32(1).U32(7).U32(2).U32(8).U32(0); });
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->GetMaterialCount(), 1u) << "the missing material is skipped";
     EXPECT_EQ(s->GetMaterialInstance(0)->GetMaterial(), known);
@@ -490,7 +507,7 @@ TEST_F(NiGeometryContent, LinksThatCouldCloseACycleAreDropped)
     leaf.U32(1).U32(0).U32(0).U32(0xFFFFFFFFu).U8(1);
     NifBytes data = DataRecord(V(20, 2, 1, 7), 3);
     data.m_kBytes.resize(data.m_kBytes.size() - 4);
-    data.U32(0);  // additional data: the leaf
+    data.U32(0); // additional data: the leaf
     data.U16(0).U32(0).U8(0).U16(0);
     NiObjectPtr o = LoadContent({V(20, 2, 1, 7), {{"NiTriShape", leaf}, {"NiTriShapeData", data}}});
     auto* shape = NiDynamicCast<NiTriShape>(static_cast<NiObject*>(o));
@@ -585,9 +602,10 @@ TEST_F(NiGeometryContent, ApplyTransformBakesIntoTheData)
     shape->GetModelData()->SetBound(NiBound(NiPoint3(9, 9, 9), 1));
     shape->ApplyTransform(NiMatrix3(1, 0, 0, 0, 1, 0, 0, 0, 1), NiPoint3(0, 0, 0), false);
     EXPECT_EQ(shape->GetModelData()->GetVertices()[2], NiPoint3(1, 1, 0));
-    EXPECT_EQ(shape->GetModelData()->GetBound().GetCenter(), NiPoint3(0.5f, 0.5f, 0)) << "the bound is recomputed";
+    EXPECT_EQ(shape->GetModelData()->GetBound().GetCenter(), NiPoint3(0.5f, 0.5f, 0))
+        << "the bound is recomputed";
     shape->ApplyTransform(NiMatrix3(2, 0, 0, 0, 2, 0, 0, 0, 2), NiPoint3(1, 0, 0), false);
     EXPECT_EQ(shape->GetModelData()->GetVertices()[2], NiPoint3(3, 2, 0));
 }
 
-}  // namespace
+} // namespace

@@ -28,8 +28,7 @@ constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std
     return NiStream::GetVersion(a, b, c, d);
 }
 
-template <class P>
-std::uint16_t FlagsOf(NiObject* o)
+template <class P> std::uint16_t FlagsOf(NiObject* o)
 {
     auto* p = NiDynamicCast<P>(o);
     EXPECT_NE(p, nullptr) << "loaded as " << (o ? o->GetRTTI()->GetName() : "nothing");
@@ -42,7 +41,7 @@ TEST_F(NiProperties, DefaultsFillEveryPropertyState)
     {
         int type;
         const char* name;
-        int flags;  // -1: no flags word
+        int flags; // -1: no flags word
     };
     const Row rows[] = {
         {NiProperty::ALPHA, "NiAlphaProperty", 0xEC},
@@ -106,7 +105,8 @@ TEST_F(NiProperties, DefaultsFillEveryPropertyState)
             EXPECT_EQ(copy->GetRefCount(), 1u);
         }
         state->SetProperty(NiAlphaProperty::ms_spDefault);
-        EXPECT_EQ(NiAlphaProperty::ms_spDefault->GetRefCount(), counts[NiProperty::ALPHA] + 1) << "same slot, same count";
+        EXPECT_EQ(NiAlphaProperty::ms_spDefault->GetRefCount(), counts[NiProperty::ALPHA] + 1)
+            << "same slot, same count";
     }
     for (const Row& row : rows)
         EXPECT_EQ(NiProperty::GetDefault(row.type)->GetRefCount(), counts[row.type]) << row.name;
@@ -128,46 +128,43 @@ TEST_F(NiProperties, OldFlagWordsAndWideFieldsLoadIntoTheirBits)
     }
     // Fog: before 5.0.0.22 on is old bit 1 and the function old bits 3-4;
     // from then the low three bits.
-    EXPECT_EQ(FlagsOf<NiFogProperty>(LoadContent({V(5, 0, 0, 21),
-                                                  {{"NiFogProperty", PropertyPrefix(V(5, 0, 0, 21), 0x001A)
-                                                                         .F32(0.5f)
-                                                                         .F32(1)
-                                                                         .F32(0)
-                                                                         .F32(0)}}})),
-              0x0007);
-    EXPECT_EQ(FlagsOf<NiFogProperty>(LoadContent({V(10, 0, 1, 1),
-                                                  {{"NiFogProperty", PropertyPrefix(V(10, 0, 1, 1), 0x000F)
-                                                                         .F32(0.5f)
-                                                                         .F32(1)
-                                                                         .F32(0)
-                                                                         .F32(0)}}})),
-              0x0007);
+    EXPECT_EQ(
+        FlagsOf<NiFogProperty>(LoadContent(
+            {V(5, 0, 0, 21),
+             {{"NiFogProperty", PropertyPrefix(V(5, 0, 0, 21), 0x001A).F32(0.5f).F32(1).F32(0).F32(0)}}})),
+        0x0007);
+    EXPECT_EQ(
+        FlagsOf<NiFogProperty>(LoadContent(
+            {V(10, 0, 1, 1),
+             {{"NiFogProperty", PropertyPrefix(V(10, 0, 1, 1), 0x000F).F32(0.5f).F32(1).F32(0).F32(0)}}})),
+        0x0007);
     // One-bit classes keep bit 0 of the old word.
-    EXPECT_EQ(FlagsOf<NiDitherProperty>(
-                  LoadContent({V(10, 0, 1, 1), {{"NiDitherProperty", PropertyPrefix(V(10, 0, 1, 1), 0xFFFF)}}})),
+    EXPECT_EQ(FlagsOf<NiDitherProperty>(LoadContent(
+                  {V(10, 0, 1, 1), {{"NiDitherProperty", PropertyPrefix(V(10, 0, 1, 1), 0xFFFF)}}})),
               1);
-    EXPECT_EQ(FlagsOf<NiWireframeProperty>(
-                  LoadContent({V(20, 0, 0, 5), {{"NiWireframeProperty", PropertyPrefix(V(20, 0, 0, 5)).U16(3)}}})),
+    EXPECT_EQ(FlagsOf<NiWireframeProperty>(LoadContent(
+                  {V(20, 0, 0, 5), {{"NiWireframeProperty", PropertyPrefix(V(20, 0, 0, 5)).U16(3)}}})),
               3)
         << "from 10.0.1.2 the whole word of the class's record";
     // Z-buffer: before 20.1.0.2 the test function follows as a u32; one
     // beyond the table is clamped to 7.
-    EXPECT_EQ(FlagsOf<NiZBufferProperty>(
-                  LoadContent({V(20, 1, 0, 1), {{"NiZBufferProperty", PropertyPrefix(V(20, 1, 0, 1)).U16(3).U32(1)}}})),
+    EXPECT_EQ(FlagsOf<NiZBufferProperty>(LoadContent(
+                  {V(20, 1, 0, 1), {{"NiZBufferProperty", PropertyPrefix(V(20, 1, 0, 1)).U16(3).U32(1)}}})),
               7);
-    EXPECT_EQ(FlagsOf<NiZBufferProperty>(
-                  LoadContent({V(20, 1, 0, 1), {{"NiZBufferProperty", PropertyPrefix(V(20, 1, 0, 1)).U16(3).U32(12)}}})),
+    EXPECT_EQ(FlagsOf<NiZBufferProperty>(LoadContent(
+                  {V(20, 1, 0, 1), {{"NiZBufferProperty", PropertyPrefix(V(20, 1, 0, 1)).U16(3).U32(12)}}})),
               0x1F);
-    EXPECT_EQ(FlagsOf<NiZBufferProperty>(
-                  LoadContent({V(10, 0, 1, 1), {{"NiZBufferProperty", PropertyPrefix(V(10, 0, 1, 1), 0xFFFF).U32(2)}}})),
+    EXPECT_EQ(FlagsOf<NiZBufferProperty>(LoadContent(
+                  {V(10, 0, 1, 1), {{"NiZBufferProperty", PropertyPrefix(V(10, 0, 1, 1), 0xFFFF).U32(2)}}})),
               0x0B);
-    EXPECT_EQ(FlagsOf<NiZBufferProperty>(
-                  LoadContent({V(20, 2, 1, 7), {{"NiZBufferProperty", PropertyPrefix(V(20, 2, 1, 7)).U16(0x3F)}}})),
+    EXPECT_EQ(FlagsOf<NiZBufferProperty>(LoadContent(
+                  {V(20, 2, 1, 7), {{"NiZBufferProperty", PropertyPrefix(V(20, 2, 1, 7)).U16(0x3F)}}})),
               0x1F)
         << "a whole word from the file is clamped too";
     // Vertex colour: source then lighting as u32s before 20.1.0.2.
     EXPECT_EQ(FlagsOf<NiVertexColorProperty>(LoadContent(
-                  {V(20, 1, 0, 1), {{"NiVertexColorProperty", PropertyPrefix(V(20, 1, 0, 1)).U16(8).U32(2).U32(0)}}})),
+                  {V(20, 1, 0, 1),
+                   {{"NiVertexColorProperty", PropertyPrefix(V(20, 1, 0, 1)).U16(8).U32(2).U32(0)}}})),
               0x20);
     EXPECT_EQ(FlagsOf<NiVertexColorProperty>(LoadContent(
                   {V(10, 0, 1, 1),
@@ -300,4 +297,4 @@ TEST_F(NiProperties, EveryPropertySurvivesASaveAndLoad)
     }
 }
 
-}  // namespace
+} // namespace

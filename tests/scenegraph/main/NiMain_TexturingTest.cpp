@@ -43,7 +43,7 @@ NifBytes TexturingRecord(std::uint32_t version, std::vector<bool> present)
 {
     NifBytes r = PropertyPrefix(version);
     if (version >= V(20, 1, 0, 2))
-        r.U16(0x0FF4);  // the decal count is recounted, whatever the file says
+        r.U16(0x0FF4); // the decal count is recounted, whatever the file says
     else
         r.U32(2);
     r.U32(static_cast<std::uint32_t>(present.size()));
@@ -59,7 +59,7 @@ NifBytes TexturingRecord(std::uint32_t version, std::vector<bool> present)
         if (i == 7 && version >= V(20, 2, 0, 5))
             r.F32(0.25f);
     }
-    r.U32(0);  // shader maps
+    r.U32(0); // shader maps
     return r;
 }
 
@@ -124,9 +124,18 @@ TEST_F(NiTexturing, TheThreeTransformMethods)
         {{0.25f, 0}, 0, {2, 2}, {0, 0}, NiTextureTransform::MAX_TRANSFORM, {2, 0, -0.5f, 0, 2, 0}},
         // A quarter turn about the origin, no translation: method 0 rotates
         // (u, v) to (-v, u) scaled; method 1 the other way.
-        {{0, 0}, static_cast<float>(M_PI / 4), {1, 1}, {0, 0}, NiTextureTransform::MAYA_DEPRECATED_TRANSFORM,
+        {{0, 0},
+         static_cast<float>(M_PI / 4),
+         {1, 1},
+         {0, 0},
+         NiTextureTransform::MAYA_DEPRECATED_TRANSFORM,
          {h, -h, 0, h, h, 0}},
-        {{0, 0}, static_cast<float>(M_PI / 4), {1, 1}, {0, 0}, NiTextureTransform::MAX_TRANSFORM, {h, h, 0, -h, h, 0}},
+        {{0, 0},
+         static_cast<float>(M_PI / 4),
+         {1, 1},
+         {0, 0},
+         NiTextureTransform::MAX_TRANSFORM,
+         {h, h, 0, -h, h, 0}},
     };
     for (const Row& row : rows)
     {
@@ -134,7 +143,8 @@ TEST_F(NiTexturing, TheThreeTransformMethods)
         EXPECT_FALSE(t.IsMatrixDirty());
         const NiMatrix3& m = t.GetMatrix();
         for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR(m.GetEntry(i / 3, i % 3), row.m[i], 1e-6f) << "method " << row.method << " entry " << i;
+            EXPECT_NEAR(m.GetEntry(i / 3, i % 3), row.m[i], 1e-6f)
+                << "method " << row.method << " entry " << i;
         EXPECT_EQ(m.GetEntry(2, 2), 1.0f);
     }
     NiTextureTransform t;
@@ -177,12 +187,15 @@ TEST_F(NiTexturing, OldFilesMoveTheirDecalsBehindTheNewSlots)
     {
         std::uint32_t version;
         std::vector<bool> present;
-        std::vector<int> sets;  // after loading, by slot
+        std::vector<int> sets; // after loading, by slot
         unsigned int decals;
     };
     const Row rows[] = {
         // Base and a decal in old slot 6.
-        {V(20, 1, 0, 1), {true, false, false, false, false, false, true}, {0, -1, -1, -1, -1, -1, -1, -1, 6}, 1},
+        {V(20, 1, 0, 1),
+         {true, false, false, false, false, false, true},
+         {0, -1, -1, -1, -1, -1, -1, -1, 6},
+         1},
         // Decals in old slots 6, 7 and 8.
         {V(20, 1, 0, 1),
          {true, false, false, false, false, false, true, true, true},
@@ -223,9 +236,10 @@ TEST_F(NiTexturing, ClonesAndComparisonFollowTheMaps)
     NiPointer<TestTexture> t1 = new TestTexture();
     NiPointer<TestTexture> t2 = new TestTexture();
     NiPointer<P> p = new P();
-    p->SetMap(P::BASE_INDEX, new P::Map(t1, 1, P::CLAMP_S_WRAP_T, P::FILTER_TRILERP,
-                                        new NiTextureTransform(NiPoint2(0.5f, 0), 0.5f, NiPoint2(2, 2),
-                                                               NiPoint2(0.5f, 0.5f), NiTextureTransform::MAX_TRANSFORM)));
+    p->SetMap(P::BASE_INDEX,
+              new P::Map(t1, 1, P::CLAMP_S_WRAP_T, P::FILTER_TRILERP,
+                         new NiTextureTransform(NiPoint2(0.5f, 0), 0.5f, NiPoint2(2, 2), NiPoint2(0.5f, 0.5f),
+                                                NiTextureTransform::MAX_TRANSFORM)));
     auto* bump = new P::BumpMap();
     bump->m_fBumpMat01 = 0.125f;
     p->SetMap(P::BUMP_INDEX, bump);
@@ -264,9 +278,10 @@ TEST_F(NiTexturing, APropertyWithMapsSurvivesASaveAndLoad)
 {
     NiPointer<P> p = new P();
     p->SetApplyMode(P::APPLY_DECAL);
-    p->SetMap(P::BASE_INDEX, new P::Map(nullptr, 2, P::CLAMP_S_CLAMP_T, P::FILTER_NEAREST_MIPLERP,
-                                        new NiTextureTransform(NiPoint2(0.25f, 0.5f), 1.0f, NiPoint2(1, 3),
-                                                               NiPoint2(0, 0), NiTextureTransform::MAX_TRANSFORM)));
+    p->SetMap(P::BASE_INDEX,
+              new P::Map(nullptr, 2, P::CLAMP_S_CLAMP_T, P::FILTER_NEAREST_MIPLERP,
+                         new NiTextureTransform(NiPoint2(0.25f, 0.5f), 1.0f, NiPoint2(1, 3), NiPoint2(0, 0),
+                                                NiTextureTransform::MAX_TRANSFORM)));
     p->SetMap(P::BUMP_INDEX, new P::BumpMap());
     p->SetMap(P::PARALLAX_INDEX, new P::ParallaxMap());
     p->SetMap(9, new P::Map());
@@ -276,14 +291,15 @@ TEST_F(NiTexturing, APropertyWithMapsSurvivesASaveAndLoad)
     auto* q = NiDynamicCast<P>(static_cast<NiObject*>(back));
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->GetDecalMapCount(), 1u) << "recounted on linking";
-    EXPECT_TRUE(q->GetMap(0)->GetTextureTransform()->IsMatrixDirty()) << "a loaded matrix waits for its update";
+    EXPECT_TRUE(q->GetMap(0)->GetTextureTransform()->IsMatrixDirty())
+        << "a loaded matrix waits for its update";
     // The saved flags said no decal; the rest compares equal.
     EXPECT_EQ(q->GetFlags() & ~P::DECALCOUNT_MASK, p->GetFlags() & ~P::DECALCOUNT_MASK);
     EXPECT_EQ(Sets(*q), Sets(*p));
     EXPECT_EQ(q->GetShaderMapCount(), 1u);
 }
 
-}  // namespace
+} // namespace
 
 namespace
 {
@@ -302,4 +318,4 @@ TEST_F(NiTexturing, AStreamLooksTexturesUpInItsDefaultPalette)
     EXPECT_EQ(t->GetRefCount(), 1u) << "the palette let the texture go";
 }
 
-}  // namespace
+} // namespace

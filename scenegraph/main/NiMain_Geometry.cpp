@@ -242,8 +242,9 @@ void NiGeometry::LoadBinary(NiStream& stream)
             std::uint32_t extra = 0;
             stream.LoadFixedString(name);
             stream.Read(extra);
-            NiMaterial* material = NiMaterialLibrary::CreateMaterial(name);
-            // A material nothing can make is skipped: the leaf loads without it.
+            // A material nothing can make is skipped: the leaf loads without
+            // it. Held here so that one made but not applied is freed.
+            NiMaterialPtr material = NiMaterialLibrary::CreateMaterial(name);
             ApplyMaterial(material, extra);
         }
         std::int32_t active = NO_MATERIAL;
@@ -267,8 +268,10 @@ void NiGeometry::LoadBinary(NiStream& stream)
             std::uint32_t implementation = 0;
             stream.Read(implementation);
             if (!stream.HasReadFailed())
-                ApplyAndSetActiveMaterial(NiSingleShaderMaterial::Create(stream.GetOwner(), name, true),
-                                          implementation);
+            {
+                NiMaterialPtr material = NiSingleShaderMaterial::Create(stream.GetOwner(), name, true);
+                ApplyAndSetActiveMaterial(material, implementation);
+            }
         }
     }
     if (version >= DEFAULT_FLAG_ADDED)

@@ -85,7 +85,8 @@ void NiGeometryData::ReleaseArray(void* array)
     _NiFree(array);
 }
 
-void* NiGeometryData::AllocateLoaded(NiStream& stream, std::uint64_t bytes, const char* what)
+void* NiGeometryData::AllocateLoaded(NiStream& stream, std::uint64_t bytes, unsigned int alignment,
+                                     const char* what)
 {
     if (!stream.CheckCount(bytes, 1, what))
         return nullptr;
@@ -93,7 +94,7 @@ void* NiGeometryData::AllocateLoaded(NiStream& stream, std::uint64_t bytes, cons
         return nullptr;
     if (m_pkGroup)
     {
-        void* carved = m_pkGroup->Carve(static_cast<unsigned int>(bytes));
+        void* carved = m_pkGroup->Carve(static_cast<unsigned int>(bytes), alignment);
         if (!carved)
         {
             stream.SetCorrupt("object group too small for %s (%llu bytes)", what,
@@ -210,7 +211,7 @@ void NiGeometryData::LoadBinary(NiStream& stream)
     }
     if (ReadPresence(stream))
     {
-        m_pkVertex = static_cast<NiPoint3*>(AllocateLoaded(stream, n * sizeof(NiPoint3), "positions"));
+        m_pkVertex = static_cast<NiPoint3*>(AllocateLoaded(stream, n * sizeof(NiPoint3), 4, "positions"));
         if (m_pkVertex)
             stream.ReadArray(&m_pkVertex->x, static_cast<unsigned int>(3 * n));
     }
@@ -220,14 +221,14 @@ void NiGeometryData::LoadBinary(NiStream& stream)
     {
         // Old files that carry no data flags yet read one normal a vertex.
         const std::uint64_t count = n * GetNormalFactor();
-        m_pkNormal = static_cast<NiPoint3*>(AllocateLoaded(stream, count * sizeof(NiPoint3), "normals"));
+        m_pkNormal = static_cast<NiPoint3*>(AllocateLoaded(stream, count * sizeof(NiPoint3), 4, "normals"));
         if (m_pkNormal)
             stream.ReadArray(&m_pkNormal->x, static_cast<unsigned int>(3 * count));
     }
     m_kBound.LoadBinary(stream);
     if (ReadPresence(stream))
     {
-        m_pkColor = static_cast<NiColorA*>(AllocateLoaded(stream, n * sizeof(NiColorA), "colours"));
+        m_pkColor = static_cast<NiColorA*>(AllocateLoaded(stream, n * sizeof(NiColorA), 4, "colours"));
         if (m_pkColor)
         {
             if (!m_pkGroup)
@@ -257,7 +258,7 @@ void NiGeometryData::LoadBinary(NiStream& stream)
     if (const std::uint64_t sets = GetTextureSets(); sets && !stream.HasReadFailed())
     {
         m_pkTexture = static_cast<NiPoint2*>(
-            AllocateLoaded(stream, sets * n * sizeof(NiPoint2), "texture coordinates"));
+            AllocateLoaded(stream, sets * n * sizeof(NiPoint2), 4, "texture coordinates"));
         if (m_pkTexture)
             stream.ReadArray(&m_pkTexture->x, static_cast<unsigned int>(2 * sets * n));
     }

@@ -134,7 +134,7 @@ protected:
     // Storage for an array read from a file: carved from the group when
     // there is one, else from the allocator. Null (the stream marked) when
     // neither has room.
-    void* AllocateLoaded(NiStream& stream, std::uint64_t bytes, const char* what);
+    void* AllocateLoaded(NiStream& stream, std::uint64_t bytes, unsigned int alignment, const char* what);
     // Gives up an array made by AllocateLoaded or handed in.
     void ReleaseArray(void* array);
 

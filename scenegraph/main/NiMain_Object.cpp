@@ -64,23 +64,25 @@ NiObject* NiObject::DynamicCast(const NiRTTI* rtti, const NiObject* object)
 }
 
 NiObjectGroup::NiObjectGroup(unsigned int size)
-    : m_uiSize(size), m_uiBlockSize(size), m_pvBlock(size ? _NiMalloc(size, 32, this) : nullptr),
-      m_pvFree(m_pvBlock), m_uiUsers(0)
+    : m_uiSize(size), m_uiBlockSize(size ? size + size / 8 + 4 : 0),
+      m_pvBlock(m_uiBlockSize ? _NiMalloc(m_uiBlockSize, 32, this) : nullptr), m_pvFree(m_pvBlock), m_uiUsers(0)
 {
+    // Padding comes at most once per geometry data (2 bytes before its first
+    // float array), and each takes at least 20 bytes: an eighth is room enough.
     if (!m_pvBlock)
         m_uiSize = m_uiBlockSize = 0;
 }
 
-void* NiObjectGroup::Carve(unsigned int bytes)
+void* NiObjectGroup::Carve(unsigned int bytes, unsigned int alignment)
 {
-    const std::uint64_t rounded = (static_cast<std::uint64_t>(bytes) + 3u) & ~std::uint64_t{3};
-    if (!m_pvBlock || !m_pvFree)
+    if (!m_pvBlock || !m_pvFree || alignment == 0)
         return nullptr;
-    const std::uint64_t used = static_cast<std::uint64_t>(static_cast<char*>(m_pvFree) - static_cast<char*>(m_pvBlock));
-    if (used + rounded > m_uiBlockSize)
+    std::uint64_t used = static_cast<std::uint64_t>(static_cast<char*>(m_pvFree) - static_cast<char*>(m_pvBlock));
+    used = (used + alignment - 1) / alignment * alignment;
+    if (used + bytes > m_uiBlockSize)
         return nullptr;
-    void* carved = m_pvFree;
-    m_pvFree = static_cast<char*>(m_pvFree) + rounded;
+    void* carved = static_cast<char*>(m_pvBlock) + used;
+    m_pvFree = static_cast<char*>(carved) + bytes;
     return carved;
 }
 

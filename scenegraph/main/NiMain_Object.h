@@ -115,9 +115,11 @@ public:
     unsigned int GetSize() const { return m_uiSize; }
     void AddSize(unsigned int bytes) { m_uiSize += bytes; }
     void* GetBlock() const { return m_pvBlock; }
-    // Carves bytes (rounded up to 4) from the block; null when the block
-    // has not that much room left.
-    void* Carve(unsigned int bytes);
+    // Carves bytes from the block at the next multiple of alignment; null
+    // when the block has not that much room left. The group's size counts
+    // the arrays back to back; the block holds a little more, for the
+    // padding that keeps a float array after an odd count of u16s aligned.
+    void* Carve(unsigned int bytes, unsigned int alignment);
     void* GetFreePosition() const { return m_pvFree; }
     void SetFreePosition(void* free) { m_pvFree = free; }
     unsigned int GetUserCount() const { return m_uiUsers; }

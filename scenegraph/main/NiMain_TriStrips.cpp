@@ -100,7 +100,7 @@ void NiTriStripsData::LoadBinary(NiStream& stream)
     if (m_usStrips == 0 || stream.HasReadFailed())
         return;
     const std::uint64_t lengthBytes = std::uint64_t{m_usStrips} * sizeof(std::uint16_t);
-    m_pusStripLengths = static_cast<std::uint16_t*>(AllocateLoaded(stream, lengthBytes, "strip lengths"));
+    m_pusStripLengths = static_cast<std::uint16_t*>(AllocateLoaded(stream, lengthBytes, 2, "strip lengths"));
     if (!m_pusStripLengths || !stream.ReadArray(m_pusStripLengths, m_usStrips))
         return;
     // The strips must lie within the indices the counts promise.
@@ -120,7 +120,7 @@ void NiTriStripsData::LoadBinary(NiStream& stream)
         return;
     const unsigned int total = GetStripLengthSum();
     m_pusStripLists = static_cast<std::uint16_t*>(
-        AllocateLoaded(stream, std::uint64_t{total} * sizeof(std::uint16_t), "strip indices"));
+        AllocateLoaded(stream, std::uint64_t{total} * sizeof(std::uint16_t), 2, "strip indices"));
     if (m_pusStripLists)
         stream.ReadArray(m_pusStripLists, total);
 }

@@ -191,6 +191,15 @@ TEST_F(NiGeometryContent, ArraysComeFromTheGroupAndSavingGrowsIt)
     EXPECT_EQ(reloaded->GetGroup()->GetSize(), 72u);
     EXPECT_TRUE(reloaded->IsEqual(d));
 
+    // Two strip data back to back in a group of exactly their size: the
+    // second's positions follow an odd count of u16s and are carved aligned.
+    NifBytes strips = DataRecord(V(20, 2, 1, 7), 3, 0, 1);
+    strips.U16(2).U16(1).U16(4).U8(1).U16(0).U16(1).U16(2).U16(0);
+    ContentFile pair{V(20, 2, 1, 7), {{"NiTriStripsData", strips}, {"NiTriStripsData", strips}}};
+    pair.groups = {2 * (36 + 2 + 8)};
+    NiObjectPtr first = LoadContent(pair);
+    ASSERT_NE(first, nullptr);
+
     // A group too small for the arrays refuses the file.
     f.groups = {24};
     NiStream stream;

@@ -261,6 +261,33 @@ TEST_F(NiProperties, ClonesCopyStateAndCompareByMeaningfulBits)
     EXPECT_FALSE(r1->IsEqual(r2));
 }
 
+// Clone of a flags-only property, then whether changing bit `meaningful`
+// or bit `ignored` of the clone's flags makes it unequal.
+template <class P> void CheckFlagClone(std::uint16_t flags, std::uint16_t meaningful, std::uint16_t ignored)
+{
+    NiPointer<P> p = new P();
+    p->SetFlags(flags);
+    NiPointer<P> c = NiDynamicCast<P>(p->Clone());
+    ASSERT_NE(c, nullptr) << P::ms_RTTI.GetName();
+    EXPECT_EQ(c->GetFlags(), flags) << P::ms_RTTI.GetName();
+    EXPECT_TRUE(p->IsEqual(c)) << P::ms_RTTI.GetName();
+    c->SetFlags(static_cast<std::uint16_t>(flags ^ ignored));
+    EXPECT_TRUE(p->IsEqual(c)) << P::ms_RTTI.GetName() << ": bits that mean nothing are not compared";
+    c->SetFlags(static_cast<std::uint16_t>(flags ^ meaningful));
+    EXPECT_FALSE(p->IsEqual(c)) << P::ms_RTTI.GetName();
+}
+
+TEST_F(NiProperties, FlagPropertiesCloneAndCompareTheirBits)
+{
+    CheckFlagClone<NiDitherProperty>(1, 0x0001, 0x0100);
+    CheckFlagClone<NiShadeProperty>(0, 0x0001, 0x8000);
+    CheckFlagClone<NiSpecularProperty>(1, 0x0001, 0x0002);
+    CheckFlagClone<NiWireframeProperty>(0, 0x0001, 0x0010);
+    CheckFlagClone<NiZBufferProperty>(0x000B, 0x0004, 0x0040);
+    CheckFlagClone<NiVertexColorProperty>(0x0018, 0x0020, 0x0004);
+    CheckFlagClone<NiFogProperty>(0x0003, 0x0004, 0x0008);
+}
+
 TEST_F(NiProperties, EveryPropertySurvivesASaveAndLoad)
 {
     NiPointer<NiAlphaProperty> a = new NiAlphaProperty();

@@ -13,6 +13,9 @@
 // The operations that have no real work on the console answer fixed values
 // here; a concrete renderer implements the pure virtual ones and may replace
 // the others.
+//
+// Limitations: drawing points, lines and screen textures does nothing here
+// until those geometry classes exist (a concrete renderer may replace it).
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_2DBuffer.h"

@@ -52,6 +52,10 @@ protected:
                           const NiRect<float>&, float, float) override
     {
     }
+    void Do_ClearBuffer(const NiRect<float>*, unsigned int) override {}
+    void Do_SetScreenSpaceCameraData(const NiRect<float>*) override {}
+    void Do_RenderShape(NiTriShape*) override {}
+    void Do_RenderTristrips(NiTriStrips*) override {}
 };
 
 // A 100 x 100 field of geometries in the plane x = 10..110, z = -50..50,

@@ -7,6 +7,8 @@
 
 NiImplementRTTI(NiAVObject, NiObjectNET);
 NiImplementRTTI(NiAVObjectPalette, NiObject);
+NiImplementRTTI(NiDefaultAVObjectPalette, NiAVObjectPalette);
+NiImplementRTTI(NiCollisionObject, NiObject);
 
 namespace
 {

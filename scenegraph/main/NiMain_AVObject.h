@@ -143,3 +143,23 @@ class NiAVObjectPalette : public NiObject
 {
     NiDeclareRTTI
 };
+
+// Class records without behaviour: kind tests may name them, nothing makes
+// one from a file.
+class NiDefaultAVObjectPalette : public NiAVObjectPalette
+{
+    NiDeclareRTTI
+};
+
+// What a collision object would answer: the scene-graph object it belongs
+// to. No collision class exists, so loaded objects never have one.
+class NiCollisionObject : public NiObject
+{
+    NiDeclareRTTI
+
+public:
+    NiAVObject* GetSceneGraphObject() const { return m_pkSceneObject; }
+
+protected:
+    NiAVObject* m_pkSceneObject = nullptr;
+};

@@ -1,6 +1,7 @@
 #include "scenegraph/main/NiMain_Accumulator.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "scenegraph/main/NiMain_AlphaProperty.h"
@@ -15,7 +16,7 @@ NiImplementRTTI(NiAlphaAccumulator, NiBackToFrontAccumulator);
 
 NiBackToFrontAccumulator::~NiBackToFrontAccumulator()
 {
-    m_kItems.RemoveAll();
+    _NiFree(m_ppkQueue);
     _NiFree(m_ppkItems);
     _NiFree(m_pfDepths);
 }
@@ -28,9 +29,25 @@ void NiBackToFrontAccumulator::RegisterObjectArray(NiVisibleArray& array)
     {
         NiGeometry* geometry = array.GetAt(i);
         // Without a list item the object is drawn unsorted rather than lost.
-        if (!m_kItems.AddTail(geometry) && renderer)
+        if (!Enqueue(geometry) && renderer)
             geometry->RenderImmediate(renderer);
     }
+}
+
+bool NiBackToFrontAccumulator::GrowQueue()
+{
+    const unsigned int capacity = m_uiQueueCapacity ? 2 * m_uiQueueCapacity : 64;
+    if (capacity < m_uiQueueCapacity)
+        return false;
+    auto* fresh = static_cast<NiGeometry**>(_NiMalloc(sizeof(NiGeometry*) * std::size_t{capacity}, 4, this));
+    if (!fresh)
+        return false;
+    if (m_uiQueued)
+        std::memcpy(fresh, m_ppkQueue, sizeof(NiGeometry*) * m_uiQueued);
+    _NiFree(m_ppkQueue);
+    m_ppkQueue = fresh;
+    m_uiQueueCapacity = capacity;
+    return true;
 }
 
 bool NiBackToFrontAccumulator::Reserve(int n)
@@ -54,25 +71,20 @@ bool NiBackToFrontAccumulator::Reserve(int n)
     return true;
 }
 
-float NiBackToFrontAccumulator::DepthKey(const NiGeometry& geometry, const NiPoint3& direction) const
-{
-    return direction * geometry.GetWorldBound().GetCenter();
-}
-
 void NiBackToFrontAccumulator::Sort()
 {
-    const int n = static_cast<int>(m_kItems.GetSize());
+    const int n = static_cast<int>(m_uiQueued);
     m_iNumItems = 0;
     if (n == 0 || !m_pkCamera || !Reserve(n))
         return;
     m_iNumItems = n;
     const NiPoint3 direction = m_pkCamera->GetWorldDirection();
-    int i = 0;
-    for (NiTListIterator pos = m_kItems.GetHeadPos(); pos; ++i)
+    for (int i = 0; i < n; ++i)
     {
-        NiGeometry* geometry = m_kItems.GetNext(pos);
+        NiGeometry* geometry = m_ppkQueue[i];
         m_ppkItems[i] = geometry;
-        const float key = DepthKey(*geometry, direction);
+        const NiBound& bound = geometry->GetWorldBound();
+        const float key = direction * bound.GetCenter() - (m_bKeyAtNearestPoint ? bound.GetRadius() : 0.0f);
         // A key that is not a number would break the partition's sentinels:
         // such objects count as farthest.
         m_pfDepths[i] = std::isnan(key) ? std::numeric_limits<float>::infinity() : key;
@@ -86,7 +98,7 @@ void NiBackToFrontAccumulator::FinishAccumulating()
     if (!renderer)
         return;
     Sort();
-    if (m_iNumItems == static_cast<int>(m_kItems.GetSize()))
+    if (m_iNumItems == static_cast<int>(m_uiQueued))
     {
         for (m_iCurrItem = m_iNumItems; m_iCurrItem > 0;)
         {
@@ -98,33 +110,20 @@ void NiBackToFrontAccumulator::FinishAccumulating()
     {
         // The sort arrays could not be had (or there is no camera): the queue
         // is drawn as registered rather than dropped.
-        for (NiTListIterator pos = m_kItems.GetHeadPos(); pos;)
-            m_kItems.GetNext(pos)->RenderImmediate(renderer);
+        for (unsigned int i = 0; i < m_uiQueued; ++i)
+            m_ppkQueue[i]->RenderImmediate(renderer);
     }
     m_iNumItems = 0;
-    m_kItems.RemoveAll();
+    m_uiQueued = 0;
     m_pkCamera = nullptr;
-}
-
-float NiBackToFrontAccumulator::ChoosePivot(int first, int last) const
-{
-    const float a = m_pfDepths[first];
-    const float m = m_pfDepths[(first + last) / 2];
-    const float b = m_pfDepths[last];
-    if (a < m)
-    {
-        if (m < b)
-            return m;
-        return a >= b ? a : b;
-    }
-    if (a < b)
-        return a;
-    return m >= b ? m : b;
 }
 
 void NiBackToFrontAccumulator::SortObjectsByDepth(int first, int last)
 {
-    while (last > first)
+    // Short ranges are finished by insertion: partitioning them costs more
+    // than it saves.
+    constexpr int SHORT_RANGE = 16;
+    while (last - first >= SHORT_RANGE)
     {
         const float pivot = ChoosePivot(first, last);
         int i = first - 1;
@@ -166,6 +165,19 @@ void NiBackToFrontAccumulator::SortObjectsByDepth(int first, int last)
             last = j;
         }
     }
+    for (int k = first + 1; k <= last; ++k)
+    {
+        const float depth = m_pfDepths[k];
+        NiGeometry* item = m_ppkItems[k];
+        int m = k - 1;
+        for (; m >= first && m_pfDepths[m] > depth; --m)
+        {
+            m_pfDepths[m + 1] = m_pfDepths[m];
+            m_ppkItems[m + 1] = m_ppkItems[m];
+        }
+        m_pfDepths[m + 1] = depth;
+        m_ppkItems[m + 1] = item;
+    }
 }
 
 NiObject* NiBackToFrontAccumulator::CreateClone(NiCloningProcess& process)
@@ -187,24 +199,18 @@ void NiAlphaAccumulator::RegisterObjectArray(NiVisibleArray& array)
         NiGeometry* geometry = array.GetAt(i);
         // A geometry without a gathered state, or a state without an alpha
         // property, counts as opaque.
-        NiPropertyState* state = geometry->GetPropertyState();
+        NiPropertyState* state = geometry->GetCurrentPropertyState();
         auto* alpha = state ? NiDynamicCast<NiAlphaProperty>(state->GetProperty(NiProperty::ALPHA)) : nullptr;
         const std::uint16_t flags = alpha ? alpha->GetFlags() : 0;
         const bool immediate = !(flags & NiAlphaProperty::ALPHA_BLEND_MASK) ||
                                (m_bObserveNoSortHint && (flags & NiAlphaProperty::NO_SORTER_MASK)) ||
                                (geometry->GetFlags() & NiAVObject::SORTING_DISABLED_MASK);
-        if (immediate || !m_kItems.AddTail(geometry))
+        if (immediate || !Enqueue(geometry))
         {
             if (renderer)
                 geometry->RenderImmediate(renderer);
         }
     }
-}
-
-float NiAlphaAccumulator::DepthKey(const NiGeometry& geometry, const NiPoint3& direction) const
-{
-    const float centre = NiBackToFrontAccumulator::DepthKey(geometry, direction);
-    return m_bSortByClosestPoint ? centre - geometry.GetWorldBound().GetRadius() : centre;
 }
 
 void NiAlphaAccumulator::Sort()
@@ -219,7 +225,7 @@ NiObject* NiAlphaAccumulator::CreateClone(NiCloningProcess& process)
     {
         NiObject::CopyMembers(clone, process);
         clone->m_bObserveNoSortHint = m_bObserveNoSortHint;
-        clone->m_bSortByClosestPoint = m_bSortByClosestPoint;
+        clone->m_bKeyAtNearestPoint = m_bKeyAtNearestPoint;
     }
     return clone;
 }

@@ -54,26 +54,56 @@ public:
     virtual void Sort();
 
     // Quicksort (Hoare partition, median-of-three pivot) of the index range,
-    // moving items and depths together.
+    // moving items and depths together; ranges under 16 entries are finished
+    // by insertion.
     void SortObjectsByDepth(int first, int last);
-    float ChoosePivot(int first, int last) const;
+    float ChoosePivot(int first, int last) const
+    {
+        const float a = m_pfDepths[first];
+        const float m = m_pfDepths[(first + last) / 2];
+        const float b = m_pfDepths[last];
+        if (a < m)
+        {
+            if (m < b)
+                return m;
+            return a >= b ? a : b;
+        }
+        if (a < b)
+            return a;
+        return m >= b ? m : b;
+    }
 
     NiObject* CreateClone(NiCloningProcess& process) override;
 
-    unsigned int GetQueueLength() const { return m_kItems.GetSize(); }
+    unsigned int GetQueueLength() const { return m_uiQueued; }
     int GetItemCount() const { return m_iNumItems; }
     int GetCapacity() const { return m_iMaxItems; }
     NiGeometry* GetItem(int i) const { return m_ppkItems[i]; }
     float GetDepth(int i) const { return m_pfDepths[i]; }
 
 protected:
-    // Depth key of one queued geometry along the view direction.
-    virtual float DepthKey(const NiGeometry& geometry, const NiPoint3& direction) const;
     // Makes room for n entries in both arrays; false when memory runs out
     // (both arrays then absent, capacity 0).
     bool Reserve(int n);
+    // Appends to the back of the queue; false when it cannot grow.
+    bool Enqueue(NiGeometry* geometry)
+    {
+        if (m_uiQueued == m_uiQueueCapacity && !GrowQueue())
+            return false;
+        m_ppkQueue[m_uiQueued++] = geometry;
+        return true;
+    }
+    bool GrowQueue();
 
-    NiTPointerList<NiGeometry*> m_kItems;
+    // The queue: geometry registered since the last finish, in registration
+    // order. A plain array that doubles and keeps its storage between
+    // cycles, so a frame's registrations cost no allocation.
+    NiGeometry** m_ppkQueue = nullptr;
+    unsigned int m_uiQueued = 0;
+    unsigned int m_uiQueueCapacity = 0;
+    // Set by the alpha accumulator: keys are taken at the bound's nearest
+    // point. Kept here so the key loop needs no call per item.
+    bool m_bKeyAtNearestPoint = false;
     int m_iNumItems = 0;
     int m_iMaxItems = 0;
     NiGeometry** m_ppkItems = nullptr;
@@ -98,16 +128,14 @@ public:
 
     bool GetObserveNoSortHint() const { return m_bObserveNoSortHint; }
     void SetObserveNoSortHint(bool b) { m_bObserveNoSortHint = b; }
-    bool GetSortByClosestPoint() const { return m_bSortByClosestPoint; }
-    void SetSortByClosestPoint(bool b) { m_bSortByClosestPoint = b; }
+    bool GetSortByClosestPoint() const { return m_bKeyAtNearestPoint; }
+    void SetSortByClosestPoint(bool b) { m_bKeyAtNearestPoint = b; }
 
     NiObject* CreateClone(NiCloningProcess& process) override;
 
 protected:
-    float DepthKey(const NiGeometry& geometry, const NiPoint3& direction) const override;
 
     bool m_bObserveNoSortHint = true;
-    bool m_bSortByClosestPoint = false;
 };
 
 NiSmartPointer(NiAlphaAccumulator);

@@ -2,21 +2,26 @@
 
 NiImplementRTTI(NiAlphaProperty, NiProperty);
 
-NiObject* NiAlphaProperty::CreateClone(NiCloningProcess& process)
+void NiAlphaProperty::LoadFields(NiStream& stream)
 {
-    auto* clone = new NiAlphaProperty();
-    if (clone)
-        CopyMembers(clone, process);
-    return clone;
+    NiTFlagProperty::LoadFields(stream);
+    m_uFlags = Sanitize(m_uFlags);
+    stream.Read(m_ucAlphaTestRef);
 }
 
-void NiAlphaProperty::CopyMembers(NiAlphaProperty* clone, NiCloningProcess& process)
+void NiAlphaProperty::SaveFields(NiStream& stream) const
 {
-    NiProperty::CopyMembers(clone, process);
-    clone->m_uFlags = m_uFlags;
+    NiTFlagProperty::SaveFields(stream);
+    stream.Write(m_ucAlphaTestRef);
 }
 
-bool NiAlphaProperty::IsEqual(NiObject* other)
+void NiAlphaProperty::CopyFields(NiAlphaProperty& clone) const
 {
-    return NiProperty::IsEqual(other) && static_cast<NiAlphaProperty*>(other)->m_uFlags == m_uFlags;
+    NiTFlagProperty::CopyFields(clone);
+    clone.m_ucAlphaTestRef = m_ucAlphaTestRef;
+}
+
+bool NiAlphaProperty::EqualFields(const NiAlphaProperty& other) const
+{
+    return NiTFlagProperty::EqualFields(other) && other.m_ucAlphaTestRef == m_ucAlphaTestRef;
 }

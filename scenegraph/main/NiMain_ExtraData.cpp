@@ -6,6 +6,7 @@
 
 NiImplementRTTI(NiExtraData, NiObject);
 NiImplementRTTI(NiBinaryExtraData, NiExtraData);
+NiImplementRTTI(NiVertWeightsExtraData, NiExtraData);
 
 namespace
 {

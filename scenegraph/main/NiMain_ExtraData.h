@@ -81,3 +81,10 @@ private:
 };
 
 NiSmartPointer(NiBinaryExtraData);
+
+// A class record without behaviour: such extra data are dropped after
+// loading.
+class NiVertWeightsExtraData : public NiExtraData
+{
+    NiDeclareRTTI
+};

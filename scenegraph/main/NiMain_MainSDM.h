@@ -3,6 +3,10 @@
 // this header holds one registrar object; the first one constructed hands
 // Init and Shutdown to the static-data manager as the root library, so the
 // main library is registered whenever any of its parts is linked in.
+//
+// Limitations: the classes not built yet (lines, palettes, pixel data,
+// screen and source textures, skinning, image converters, texture renderer
+// data) are neither registered with the stream nor started.
 
 class NiMainSDM
 {
@@ -23,7 +27,8 @@ public:
         const char* m_pcName;
         class NiObject* (*m_pfnCreate)(const class NiMemObject*);
     };
-    static const Loader ms_akLoaders[8];
+    static const Loader ms_akLoaders[];
+    static const unsigned int ms_uiLoaderCount;
 
 private:
     static int ms_iInitCount;

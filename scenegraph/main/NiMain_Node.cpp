@@ -9,6 +9,7 @@
 #include "scenegraph/main/NiMain_TextureEffect.h"
 
 NiImplementRTTI(NiNode, NiAVObject);
+NiImplementRTTI(NiBSPNode, NiNode);
 
 namespace
 {

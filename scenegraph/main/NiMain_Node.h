@@ -86,3 +86,9 @@ private:
 };
 
 NiSmartPointer(NiNode);
+
+// A class record without behaviour: no loader, no objects.
+class NiBSPNode : public NiNode
+{
+    NiDeclareRTTI
+};

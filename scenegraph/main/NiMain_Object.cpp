@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "scenegraph/main/NiMain_ObjectNET.h"
 #include "scenegraph/main/NiMain_Stream.h"
 
 NiImplementRootRTTI(NiObject);
@@ -21,8 +22,7 @@ NiCloningProcess::~NiCloningProcess()
 
 NiObject* NiObject::Clone()
 {
-    // Named objects carry their names over under these defaults.
-    NiCloningProcess process(NiCloningProcess::COPY_NONE, '$');
+    NiCloningProcess process(NiObjectNET::ms_eCopyType, NiObjectNET::ms_cAppendCharacter);
     if (!process.IsValid())
         return nullptr;
     NiObject* clone = CreateClone(process);
@@ -64,10 +64,26 @@ NiObject* NiObject::DynamicCast(const NiRTTI* rtti, const NiObject* object)
 }
 
 NiObjectGroup::NiObjectGroup(unsigned int size)
-    : m_uiSize(size), m_pvBlock(size ? _NiMalloc(size, 32, this) : nullptr), m_pvFree(m_pvBlock), m_uiUsers(0)
+    : m_uiSize(size), m_uiBlockSize(size ? size + size / 8 + 4 : 0),
+      m_pvBlock(m_uiBlockSize ? _NiMalloc(m_uiBlockSize, 32, this) : nullptr), m_pvFree(m_pvBlock), m_uiUsers(0)
 {
+    // Padding comes at most once per geometry data (2 bytes before its first
+    // float array), and each takes at least 20 bytes: an eighth is room enough.
     if (!m_pvBlock)
-        m_uiSize = 0;
+        m_uiSize = m_uiBlockSize = 0;
+}
+
+void* NiObjectGroup::Carve(unsigned int bytes, unsigned int alignment)
+{
+    if (!m_pvBlock || !m_pvFree || alignment == 0)
+        return nullptr;
+    std::uint64_t used = static_cast<std::uint64_t>(static_cast<char*>(m_pvFree) - static_cast<char*>(m_pvBlock));
+    used = (used + alignment - 1) / alignment * alignment;
+    if (used + bytes > m_uiBlockSize)
+        return nullptr;
+    void* carved = static_cast<char*>(m_pvBlock) + used;
+    m_pvFree = static_cast<char*>(carved) + bytes;
+    return carved;
 }
 
 NiObjectGroup::~NiObjectGroup() { _NiFree(m_pvBlock); }

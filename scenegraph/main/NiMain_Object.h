@@ -110,8 +110,16 @@ public:
     NiObjectGroup(const NiObjectGroup&) = delete;
     NiObjectGroup& operator=(const NiObjectGroup&) = delete;
 
+    // The size the stream records for the group: the block's size, grown by
+    // each save by what its objects take.
     unsigned int GetSize() const { return m_uiSize; }
+    void AddSize(unsigned int bytes) { m_uiSize += bytes; }
     void* GetBlock() const { return m_pvBlock; }
+    // Carves bytes from the block at the next multiple of alignment; null
+    // when the block has not that much room left. The group's size counts
+    // the arrays back to back; the block holds a little more, for the
+    // padding that keeps a float array after an odd count of u16s aligned.
+    void* Carve(unsigned int bytes, unsigned int alignment);
     void* GetFreePosition() const { return m_pvFree; }
     void SetFreePosition(void* free) { m_pvFree = free; }
     unsigned int GetUserCount() const { return m_uiUsers; }
@@ -121,6 +129,7 @@ public:
 
 private:
     unsigned int m_uiSize;
+    unsigned int m_uiBlockSize;
     void* m_pvBlock;
     void* m_pvFree;
     unsigned int m_uiUsers;

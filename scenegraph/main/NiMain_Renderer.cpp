@@ -3,12 +3,15 @@
 #include "scenegraph/main/NiMain_Accumulator.h"
 #include "scenegraph/main/NiMain_Camera.h"
 #include "scenegraph/main/NiMain_RenderTargetGroup.h"
+#include "scenegraph/main/NiMain_TriShape.h"
+#include "scenegraph/main/NiMain_TriStrips.h"
 
 NiImplementRTTI(NiRenderer, NiObject);
 
 NiRenderer* NiRenderer::ms_pkRenderer = nullptr;
 char NiRenderer::ms_acErrorString[256] = {};
 bool NiRenderer::ms_bWarnedNullTarget = false;
+unsigned int NiRenderer::ms_uiWarnings = 0;
 
 NiRenderer::NiRenderer()
 {
@@ -28,7 +31,10 @@ void NiRenderer::_SDMShutdown()
     ms_acErrorString[0] = '\0';
 }
 
-void NiRenderer::Warning(const char*, ...) {}
+void NiRenderer::Warning(const char*, ...)
+{
+    ++ms_uiWarnings;
+}
 
 void NiRenderer::RemoveEffect(NiDynamicEffect* effect)
 {
@@ -40,6 +46,38 @@ void NiRenderer::RemoveMaterial(NiMaterialProperty* material)
 {
     if (ms_pkRenderer)
         ms_pkRenderer->PurgeMaterial(material);
+}
+
+void NiRenderer::RemoveGeometryData(NiGeometryData* data)
+{
+    if (ms_pkRenderer)
+        ms_pkRenderer->PurgeGeometryData(data);
+}
+
+void NiRenderer::RemoveScreenTextureRendererData(NiScreenTexture* texture)
+{
+    if (ms_pkRenderer)
+        ms_pkRenderer->PurgeScreenTextureRendererData(texture);
+}
+
+void NiRenderer::RemoveSkinPartitionRendererData(NiSkinPartition* partition)
+{
+    if (ms_pkRenderer)
+        ms_pkRenderer->PurgeSkinPartitionRendererData(partition);
+}
+
+void NiRenderer::Do_BatchRenderShape(NiTriShape* shape)
+{
+    SetCurrentStates(shape->GetCurrentPropertyState(), shape->GetCurrentEffectState());
+    if (IsDrawing())
+        Do_RenderShape(shape);
+}
+
+void NiRenderer::Do_BatchRenderStrips(NiTriStrips* strips)
+{
+    SetCurrentStates(strips->GetCurrentPropertyState(), strips->GetCurrentEffectState());
+    if (IsDrawing())
+        Do_RenderTristrips(strips);
 }
 
 NiAccumulator* NiRenderer::GetSorter() const

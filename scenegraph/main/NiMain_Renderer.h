@@ -13,6 +13,9 @@
 // The operations that have no real work on the console answer fixed values
 // here; a concrete renderer implements the pure virtual ones and may replace
 // the others.
+//
+// Limitations: drawing points, lines and screen textures does nothing here
+// until those geometry classes exist (a concrete renderer may replace it).
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_2DBuffer.h"
@@ -43,6 +46,12 @@ class NiShader;
 class NiSkinInstance;
 class NiSkinPartition;
 class NiSourceCubeMap;
+class NiGeometry;
+class NiGeometryData;
+class NiTriShape;
+class NiTriStrips;
+class NiLines;
+class NiParticles;
 
 class NiRenderer : public NiObject
 {
@@ -80,6 +89,34 @@ public:
     // The camera's position, its three axes, frustum and viewport, with the
     // depth range 0 to 1.
     void SetCameraData(const NiCamera* camera);
+    // Inside a frame with a group in use only, like every drawing call.
+    void ClearBuffer(const NiRect<float>* rect, unsigned int clearMode)
+    {
+        if (IsDrawing())
+            Do_ClearBuffer(rect, clearMode);
+    }
+    // A null viewport means the whole target.
+    void SetScreenSpaceCameraData(const NiRect<float>* viewport)
+    {
+        if (IsDrawing())
+            Do_SetScreenSpaceCameraData(viewport);
+    }
+    // The drawing calls of the geometry leaves (after they made their
+    // states current).
+    void RenderShape(NiTriShape* shape)
+    {
+        if (IsDrawing())
+            Do_RenderShape(shape);
+    }
+    void RenderTristrips(NiTriStrips* strips)
+    {
+        if (IsDrawing())
+            Do_RenderTristrips(strips);
+    }
+    // Batched drawing: the geometry's states become current, then it is
+    // drawn when drawing is possible.
+    void BatchRenderShape(NiTriShape* shape) { Do_BatchRenderShape(shape); }
+    void BatchRenderStrips(NiTriStrips* strips) { Do_BatchRenderStrips(strips); }
 
     // --- the sorter scene drawing hands visible geometry to ---
     NiAccumulator* GetSorter() const;
@@ -121,6 +158,8 @@ public:
     virtual void UseLegacyPipelineAsDefaultMaterial() {}
     virtual bool SetMipmapSkipLevel(unsigned int) { return false; }
     virtual unsigned int GetMipmapSkipLevel() const { return 0; }
+    virtual bool PrecacheGeometry(NiGeometry*, unsigned int, unsigned int, unsigned int) { return false; }
+    virtual void PurgeGeometryData(NiGeometryData*) {}
     virtual void PurgeMaterial(NiMaterialProperty*) {}
     virtual void PurgeEffect(NiDynamicEffect*) {}
     virtual void PurgeScreenTextureRendererData(NiScreenTexture*) {}
@@ -179,8 +218,12 @@ public:
     // without a renderer.
     static void RemoveEffect(NiDynamicEffect* effect);
     static void RemoveMaterial(NiMaterialProperty* material);
-    // The renderer's warning sink: produces no output.
+    static void RemoveGeometryData(NiGeometryData* data);
+    static void RemoveScreenTextureRendererData(NiScreenTexture* texture);
+    static void RemoveSkinPartitionRendererData(NiSkinPartition* partition);
+    // The renderer's warning sink: produces no output, only counts.
     static void Warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static unsigned int GetWarningCount() { return ms_uiWarnings; }
     static void _SDMShutdown();
 
     static NiRenderer* ms_pkRenderer;
@@ -204,6 +247,15 @@ protected:
     {
         SetCurrentStates(propertyState, effectState);
     }
+    virtual void Do_ClearBuffer(const NiRect<float>* rect, unsigned int clearMode) = 0;
+    virtual void Do_SetScreenSpaceCameraData(const NiRect<float>* viewport) = 0;
+    virtual void Do_BatchRenderShape(NiTriShape* shape);
+    virtual void Do_BatchRenderStrips(NiTriStrips* strips);
+    virtual void Do_RenderShape(NiTriShape* shape) = 0;
+    virtual void Do_RenderTristrips(NiTriStrips* strips) = 0;
+    virtual void Do_RenderPoints(NiParticles*) {}
+    virtual void Do_RenderLines(NiLines*) {}
+    virtual void Do_RenderScreenTexture(NiScreenTexture*) {}
 
     NiPropertyState* m_pkCurrProp = nullptr;
     NiDynamicEffectState* m_pkCurrEffects = nullptr;
@@ -215,6 +267,7 @@ protected:
     NiPointer<NiAccumulator> m_spAccum;
 
     static bool ms_bWarnedNullTarget;
+    static unsigned int ms_uiWarnings;
 };
 
 NiSmartPointer(NiRenderer);

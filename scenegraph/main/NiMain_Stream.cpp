@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "scenegraph/main/NiMain_DefaultTexturePalette.h"
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_TimeController.h"
 #include "scenegraph/system/NiSystem_File.h"
@@ -40,6 +41,8 @@ NiStream::NiStream(const NiMemObject* owner)
       m_kStringIndices(SAVE_REGISTRY_BUCKETS), m_uiInputEnd(0), m_bReadFailed(false), m_bOutOfMemory(false),
       m_bWriteFailed(false), m_acReadFailure{}
 {
+    // Texture records look textures up through a palette from the start.
+    m_spTexturePalette = new (owner) NiDefaultTexturePalette();
 }
 
 NiStream::~NiStream()

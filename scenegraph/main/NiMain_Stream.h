@@ -183,6 +183,9 @@ public:
     // Flags an old AV-object record leaves for the record that follows it.
     std::uint16_t GetAVObjectFlags() const { return m_usNiAVObjectFlags; }
     void SetAVObjectFlags(std::uint16_t flags) { m_usNiAVObjectFlags = flags; }
+    // The flags word an old property record leaves for its subclass.
+    std::uint16_t GetPropertyFlags() const { return m_usNiPropertyFlags; }
+    void SetPropertyFlags(std::uint16_t flags) { m_usNiPropertyFlags = flags; }
 
     // --- the loader registry ---
     static bool RegisterLoader(const char* className, CreateFunction function);
@@ -255,6 +258,7 @@ private:
     NiTPointerMap<const NiObject*, unsigned int> m_kRegisterMap;
     NiTexturePalettePtr m_spTexturePalette;
     std::uint16_t m_usNiAVObjectFlags;
+    std::uint16_t m_usNiPropertyFlags = 0;
     unsigned int m_uiLoad;
     unsigned int m_uiLink;
     unsigned int m_uiPostLink;

@@ -210,8 +210,6 @@ void NiStream::UpdateObjectGroups()
     // Borrowed: the objects own their groups while saving.
     m_kGroups.Resize(0);
     m_kGroups.Append(nullptr);
-    NiTLargePrimitiveArray<std::uint32_t> sizes(1, 1);
-    sizes.SetAt(0, 0);
     for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
     {
         NiObject* object = m_kObjects.GetAt(i);
@@ -227,14 +225,13 @@ void NiStream::UpdateObjectGroups()
                 m_bWriteFailed = true;
                 continue;
             }
-            sizes.SetAtExtend(id, 0);
         }
-        sizes.SetAt(id, sizes.GetAt(id) + object->GetBlockAllocationSize());
+        group->AddSize(object->GetBlockAllocationSize());
     }
     const std::uint32_t groups = m_kGroups.GetSize() - 1u;
     Write(groups);
     for (std::uint32_t g = 1; g <= groups; ++g)
-        Write(sizes.GetAt(g));
+        Write(static_cast<std::uint32_t>(m_kGroups.GetAt(static_cast<std::uint16_t>(g))->GetSize()));
 }
 
 void NiStream::SaveTopLevelObjects()

@@ -268,6 +268,13 @@ public:
     std::uint32_t GetSize() const { return m_uiUsed; }
     std::uint32_t GetAllocatedSize() const { return m_uiAlloced; }
     const T& GetAt(std::uint32_t i) const { return m_pBase[i]; }
+    // Empties the set and frees its storage.
+    void RemoveAll()
+    {
+        _NiFree(m_pBase);
+        m_pBase = nullptr;
+        m_uiAlloced = m_uiUsed = 0;
+    }
 
 private:
     T* m_pBase = nullptr;

@@ -4,6 +4,8 @@
 
 NiImplementRTTI(NiTimeController, NiObject);
 
+NiCriticalSection NiTimeController::ms_kCachedValuesLock;
+
 bool NiTimeController::SetNext(NiTimeController* next)
 {
     for (const NiTimeController* c = next; c; c = c->m_spNext)

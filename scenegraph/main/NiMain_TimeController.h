@@ -3,6 +3,7 @@
 // chain of them; each links to the next. What the scene graph asks of a
 // controller is here; the animating classes derive from it.
 #include "scenegraph/main/NiMain_Object.h"
+#include "scenegraph/system/NiSystem_CriticalSection.h"
 
 class NiTimeController : public NiObject
 {
@@ -25,6 +26,9 @@ public:
     unsigned int ItemsInList() const;
     // The first controller from this one on that is saved; null when none.
     const NiTimeController* FirstStreamable() const;
+
+    // Kept for controllers that cache values; no controller class uses it.
+    static NiCriticalSection ms_kCachedValuesLock;
 
     // Record: the NiObject record, then the link of the next controller.
     void LoadBinary(NiStream& stream) override;

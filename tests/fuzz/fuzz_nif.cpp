@@ -2,7 +2,8 @@
 // with the classes the scene graph registers itself. A load either ends in
 // one of the stream's refusals with nothing kept, or yields objects that
 // survive an update, a clone, a save and their release, leaving no object
-// behind.
+// behind. Geometry data found at the top also has every triangle read and
+// its normals computed, which index the arrays with what the file holds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "scenegraph/main/NiMain_AVObject.h"
 #include "scenegraph/main/NiMain_MainSDM.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TriBasedGeom.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
@@ -50,6 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     av->Update(0.5f);
                     av->UpdateProperties();
                     av->UpdateEffects();
+                }
+                auto* data = NiDynamicCast<NiTriBasedGeomData>(top);
+                if (auto* leaf = NiDynamicCast<NiGeometry>(top))
+                    data = NiDynamicCast<NiTriBasedGeomData>(leaf->GetModelData());
+                if (data)
+                {
+                    unsigned int sum = 0;
+                    for (std::uint16_t t = 0; t < data->GetActiveTriangleCount(); ++t)
+                    {
+                        std::uint16_t a = 0, b = 0, c = 0;
+                        data->GetTriangleIndices(t, a, b, c);
+                        sum += a + b + c;
+                    }
+                    data->CalculateNormals();
+                    if (sum == 0xFFFFFFFFu)
+                        std::abort();  // keeps the reads
                 }
                 NiObjectPtr clone = top->Clone();
                 NiStream saver;

@@ -103,6 +103,38 @@ TEST_F(NiGraph, CloningNamesByCopyType)
     NiCloningProcess exact(NiCloningProcess::COPY_EXACT, '$');
     NiPointer<NiObject> same = owner->CreateClone(exact);
     EXPECT_TRUE(owner->IsEqual(same));
+
+    // Clone follows the class-wide copy type and append character.
+    NiObjectNET::ms_eCopyType = NiCloningProcess::COPY_UNIQUE;
+    NiObjectNET::ms_cAppendCharacter = '#';
+    NiPointer<TestNamedThing> tagged = NiDynamicCast<TestNamedThing>(owner->Clone());
+    NiObjectNET::ms_eCopyType = NiCloningProcess::COPY_NONE;
+    NiObjectNET::ms_cAppendCharacter = '$';
+    ASSERT_NE(tagged, nullptr);
+    EXPECT_STREQ(tagged->GetName(), "Thing#");
+}
+
+TEST_F(NiGraph, RecordOnlyClassesHaveTheirPlaceInTheTree)
+{
+    struct Row
+    {
+        const NiRTTI* record;
+        const char* name;
+        const NiRTTI* base;
+    };
+    const Row rows[] = {
+        {&NiBSPNode::ms_RTTI, "NiBSPNode", &NiNode::ms_RTTI},
+        {&NiCollisionObject::ms_RTTI, "NiCollisionObject", &NiObject::ms_RTTI},
+        {&NiDefaultAVObjectPalette::ms_RTTI, "NiDefaultAVObjectPalette", &NiAVObjectPalette::ms_RTTI},
+        {&NiTimeController::ms_RTTI, "NiTimeController", &NiObject::ms_RTTI},
+        {&NiVertWeightsExtraData::ms_RTTI, "NiVertWeightsExtraData", &NiExtraData::ms_RTTI},
+    };
+    for (const Row& row : rows)
+    {
+        EXPECT_STREQ(row.record->GetName(), row.name);
+        EXPECT_EQ(row.record->GetBaseRTTI(), row.base) << row.name;
+        EXPECT_FALSE(NiStream::IsLoaderRegistered(row.name)) << "no file makes a " << row.name;
+    }
 }
 
 TEST_F(NiGraph, EqualityComparesNamesExtraDataAndControllers)
@@ -176,7 +208,8 @@ TEST_F(NiGraph, NamesPropertiesAndEquality)
     NiPropertyStatePtr pushed = leaf->PushLocalProperties(state, true);
     EXPECT_NE(pushed, state);
     EXPECT_EQ(pushed->GetProperty(NiProperty::MATERIAL), first) << "the one attached first ends up in the state";
-    EXPECT_EQ(state->GetProperty(NiProperty::MATERIAL), nullptr) << "copy on change";
+    EXPECT_EQ(state->GetProperty(NiProperty::MATERIAL), NiProperty::GetDefault(NiProperty::MATERIAL))
+        << "copy on change: the parent's state keeps its default";
 
     NiPointer<TestAVLeaf> other = static_cast<TestAVLeaf*>(leaf->Clone());
     other->SetName("Leaf");
@@ -332,7 +365,7 @@ TEST_F(NiGraph, PropertiesAndEffectsAreGatheredWithCopyOnChange)
     inner->AttachProperty(alpha);
     root->UpdateProperties();
     EXPECT_EQ(outerLeaf->m_spPropertyState->GetProperty(NiProperty::MATERIAL), material);
-    EXPECT_EQ(outerLeaf->m_spPropertyState->GetProperty(NiProperty::ALPHA), nullptr);
+    EXPECT_EQ(outerLeaf->m_spPropertyState->GetProperty(NiProperty::ALPHA), NiProperty::GetDefault(NiProperty::ALPHA));
     EXPECT_EQ(innerLeaf->m_spPropertyState->GetProperty(NiProperty::ALPHA), alpha);
     EXPECT_EQ(innerLeaf->m_spPropertyState->GetProperty(NiProperty::MATERIAL), material);
     // From the middle: the state is gathered from the root down first.

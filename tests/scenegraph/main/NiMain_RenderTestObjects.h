@@ -52,6 +52,10 @@ protected:
                           const NiRect<float>&, float, float) override
     {
     }
+    void Do_ClearBuffer(const NiRect<float>*, unsigned int) override {}
+    void Do_SetScreenSpaceCameraData(const NiRect<float>*) override {}
+    void Do_RenderShape(NiTriShape*) override {}
+    void Do_RenderTristrips(NiTriStrips*) override {}
 };
 
 class RecordingRenderer : public MinimalRenderer
@@ -79,8 +83,15 @@ public:
         BeginUsingDefaultRenderTargetGroup(7);
     }
 
+    // Lets a test see the once-per-run warning again.
+    static void ForgetWarning() { ms_bWarnedNullTarget = false; }
+
     std::vector<NiGeometry*> m_kDrawn;
     std::vector<NiDynamicEffect*> m_kPurged;
+    // Every Do_ call that draws or sets up drawing, by name, with the
+    // property state current at the time.
+    std::vector<std::string> m_kCalls;
+    std::vector<NiPropertyState*> m_kStates;
     std::vector<CameraData> m_kCameras;
     int m_iBeginFrames = 0;
     bool m_bFailDisplay = false;
@@ -97,6 +108,17 @@ protected:
                           float nearDepth, float farDepth) override
     {
         m_kCameras.push_back(CameraData{location, direction, up, right, frustum, viewport, nearDepth, farDepth});
+    }
+    void Do_ClearBuffer(const NiRect<float>*, unsigned int) override { Call("clear"); }
+    void Do_SetScreenSpaceCameraData(const NiRect<float>*) override { Call("screen"); }
+    void Do_RenderShape(NiTriShape*) override { Call("shape"); }
+    void Do_RenderTristrips(NiTriStrips*) override { Call("strips"); }
+
+private:
+    void Call(const char* what)
+    {
+        m_kCalls.push_back(what);
+        m_kStates.push_back(GetCurrentPropertyState());
     }
 };
 

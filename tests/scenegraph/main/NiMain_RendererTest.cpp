@@ -6,6 +6,8 @@
 #include "NiTestSupport.h"
 #include "scenegraph/main/NiMain_PointLight.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
+#include "scenegraph/main/NiMain_TriShape.h"
+#include "scenegraph/main/NiMain_TriStrips.h"
 
 namespace
 {
@@ -181,6 +183,52 @@ TEST_F(NiRendererBase, RenderedTexturesOwnTheirBuffer)
     r->m_bMakeTextureData = false;
     EXPECT_EQ(NiRenderedTexture::Create(nullptr, 64, 64, r), nullptr);
     EXPECT_EQ(NiTexture::ms_pkHead, nullptr) << "a texture that failed is gone from the list";
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(NiRendererBase, DrawingReachesTheRendererOnlyInsideAFrameWithATarget)
+{
+    NiPointer<RecordingRenderer> r = new RecordingRenderer();
+    NiPointer<NiTriShape> shape = new NiTriShape();
+    NiPointer<NiTriStrips> strips = new NiTriStrips();
+    NiPropertyStatePtr state = new NiPropertyState();
+    shape->SetPropertyState(state);
+    const auto everything = [&] {
+        r->ClearBuffer(nullptr, 7);
+        r->SetScreenSpaceCameraData(nullptr);
+        shape->RenderImmediate(r);
+        strips->RenderImmediate(r);
+        r->BatchRenderShape(shape);
+        r->BatchRenderStrips(strips);
+    };
+    everything();
+    EXPECT_TRUE(r->m_kCalls.empty()) << "outside a frame";
+    EXPECT_EQ(r->GetCurrentPropertyState(), nullptr) << "the last leaf drawn made its states current all the same";
+    r->BeginFrame();
+    everything();
+    EXPECT_TRUE(r->m_kCalls.empty()) << "inside a frame, no target";
+
+    RecordingRenderer::ForgetWarning();
+    const unsigned int warnings = NiRenderer::GetWarningCount();
+    r->BeginUsingRenderTargetGroup(nullptr, 7);
+    r->BeginUsingRenderTargetGroup(nullptr, 7);
+    EXPECT_EQ(NiRenderer::GetWarningCount(), warnings + 1) << "the null-target warning is given once";
+    EXPECT_FALSE(r->IsRenderTargetGroupActive());
+
+    r->Open();
+    everything();
+    EXPECT_EQ(r->m_kCalls, (std::vector<std::string>{"clear", "screen", "shape", "strips", "shape", "strips"}));
+    EXPECT_EQ(r->m_kStates[2], state) << "a leaf makes its state current before it draws";
+    EXPECT_EQ(r->m_kStates[4], state) << "so does batch drawing";
+    EXPECT_EQ(r->m_kStates[5], nullptr);
+    r->EndUsingRenderTargetGroup();
+    r->m_kCalls.clear();
+    everything();
+    EXPECT_TRUE(r->m_kCalls.empty()) << "after the target ends";
 }
 
 }  // namespace

@@ -145,8 +145,8 @@ TEST_F(NiStreamLoad, TheStreamIsTheOnlyHolderAndUnreachableObjectsDie)
 {
     HandFile f = ThreeNodeFile();
     f.objects.push_back({0, ModernNodeRecord(false, 0xFFFFFFFFu, {})});  // reached by nothing
+    NiStream stream;  // with its texture palette
     const std::uint32_t before = NiRefObject::GetTotalObjectCount();
-    NiStream stream;
     ASSERT_TRUE(LoadBytes(stream, f.Build()));
     EXPECT_EQ(NiRefObject::GetTotalObjectCount(), before + 3) << "the fourth node must be gone";
     NiObject* root = stream.GetTopLevelObjectAt(0);

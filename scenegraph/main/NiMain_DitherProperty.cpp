@@ -1,0 +1,3 @@
+#include "scenegraph/main/NiMain_DitherProperty.h"
+
+NiImplementRTTI(NiDitherProperty, NiProperty);

@@ -1,0 +1,3 @@
+#include "scenegraph/main/NiMain_RendererSpecificProperty.h"
+
+NiImplementRTTI(NiRendererSpecificProperty, NiProperty);

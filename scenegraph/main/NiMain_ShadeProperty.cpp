@@ -1,0 +1,3 @@
+#include "scenegraph/main/NiMain_ShadeProperty.h"
+
+NiImplementRTTI(NiShadeProperty, NiProperty);

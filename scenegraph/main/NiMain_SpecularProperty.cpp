@@ -1,0 +1,3 @@
+#include "scenegraph/main/NiMain_SpecularProperty.h"
+
+NiImplementRTTI(NiSpecularProperty, NiProperty);

@@ -1,0 +1,3 @@
+#include "scenegraph/main/NiMain_WireframeProperty.h"
+
+NiImplementRTTI(NiWireframeProperty, NiProperty);

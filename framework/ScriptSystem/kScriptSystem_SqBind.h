@@ -71,10 +71,15 @@ struct ktScriptText
     char chars[N] = {};
 };
 
+// Copies a T; a class that cannot be copied (a game object) is left as it
+// is, but the function still gives the class its tag.
 template <class T>
 void copyValue(void* dst, const void* src)
 {
-    *static_cast<T*>(dst) = *static_cast<const T*>(src);
+    if constexpr (std::is_copy_assignable_v<T>)
+        *static_cast<T*>(dst) = *static_cast<const T*>(src);
+    else
+        (void)dst, (void)src;
 }
 
 // The tag of native class T: the address of its copy function, which no

@@ -61,7 +61,8 @@ SquirrelObject::~SquirrelObject()
 
 void SquirrelObject::Reset()
 {
-    if (m_vm && ISREFCOUNTED(sq_type(m_object)))
+    // A handle that outlived its machine has nothing left to release.
+    if (m_vm && m_vm == SquirrelVM::_VM && ISREFCOUNTED(sq_type(m_object)))
         sq_release(m_vm, &m_object);
     sq_resetobject(&m_object);
 }

@@ -1,10 +1,12 @@
 // Scripts of game objects: the per-object class from the "script" item,
 // messages and events reaching its functions by arity, and scripts seeing
 // objects through "kGameObject", whose missing members become messages.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/ScriptSystem/kScriptSystem.h"
+#include "framework/ScriptSystem/kScriptSystem_SqBind.h"
 #include "kGameObjectSystem_TestSupport.h"
 
 using namespace objtest;
@@ -163,4 +165,45 @@ TEST_F(GameObjectScriptTest, AVectorWithoutItsScriptClassIsLeftOut)
     mover.broadcastEvent(kToken("onMoved"), kVectorF3(4.0f, 0.0f, 0.0f), std::int32_t(2));
     EXPECT_EQ(sq_gettop(vm), top);
     EXPECT_EQ(scriptLog(), Log{});
+}
+
+TEST_F(GameObjectScriptTest, ObjectMembersRefuseWrongInstancesAndArguments)
+{
+    setValue(addRecord("Thing", "Target", 1), "script", kToken("function noop() {}"));
+    initialise();
+    kTestThing& target = *thing("Target");
+    ASSERT_TRUE(SqBind::CreateNativeClassInstance(vm, "kGameObject", &target, nullptr));
+    SquirrelObject wrapper;
+    wrapper.AttachToStackObject(-1);
+    sq_pop(vm, 1);
+    SquirrelVM::GetRootTable()->SetValue("target", wrapper);
+    wrapper = SquirrelObject();
+
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"return target.getName.call(kVectorF3());", "Invalid Instance Type"},
+        {"return target._typeof.call({});", "Invalid Instance Type"},
+        {"return target.setPosition(3);", "Incorrect function argument"},
+        {"return target._get(3);", "Incorrect function argument"},
+        {"return target.anything.call(kVectorF3(), 1);", "Invalid Instance Type"},
+    };
+    for (const auto& c : cases)
+    {
+        const SQInteger top = sq_gettop(vm);
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm, c.text, SQInteger(std::strlen(c.text)), "t", SQFalse)));
+        sq_pushroottable(vm);
+        ASSERT_TRUE(SQ_FAILED(sq_call(vm, 1, SQFalse, SQFalse))) << c.text;
+        sq_getlasterror(vm);
+        const char* message = "";
+        sq_getstring(vm, -1, &message);
+        EXPECT_STREQ(message, c.error) << c.text;
+        sq_settop(vm, top);
+    }
+    // A script may make a bare object of its own; it goes with the value.
+    EXPECT_TRUE(run("local bare = kGameObject(); ::log.append(bare.getName() + \"|\" + typeof bare);"));
+    EXPECT_EQ(scriptLog(), (Log{"|kGameObject"}));
+    EXPECT_TRUE(run("target <- null;"));
 }

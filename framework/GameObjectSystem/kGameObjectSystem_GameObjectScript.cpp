@@ -13,8 +13,9 @@
 
 KSCRIPT_CLASS_NAME(kGameObject, "kGameObject");
 
-const char* const kGameObject::SCRIPT_TEXT = "class %s extends aGameObjectScript { \n\tfunction initialiseSelf(pSelf) { "
-                                             "\n\t\tself = pSelf; \n\t\tsetSelf(pSelf); \n\t} \n\tself = null; \n\t";
+const char* const kGameObject::SCRIPT_TEXT =
+    "class %s extends aGameObjectScript { \n\tfunction initialiseSelf(pSelf) { "
+    "\n\t\tself = pSelf; \n\t\tsetSelf(pSelf); \n\t} \n\tself = null; \n\t";
 const char* const kGameObject::SCRIPT_TEXT_END = " \n}";
 
 namespace
@@ -184,7 +185,8 @@ bool kGameObject::callScript(const kToken& name, const kMessageVariantArray& arg
     HSQUIRRELVM vm = m_scriptInstance->getVM();
     if (vm != SquirrelVM::GetVMPtr())
         return false;
-    const SQInteger wanted = kScriptInstance::pushFunction(vm, m_scriptInstance->getHandle(), name.str(), args.getCount());
+    const SQInteger wanted =
+        kScriptInstance::pushFunction(vm, m_scriptInstance->getHandle(), name.str(), args.getCount());
     if (wanted < 0)
         return false;
     tScriptPusher pusher{vm};

@@ -37,7 +37,8 @@ bool rawSetString(HSQUIRRELVM vm, SQInteger index, const char* key, const HSQOBJ
 
 } // namespace
 
-bool CreateClass(HSQUIRRELVM vm, SquirrelObject& newClass, void* typeTag, const char* name, const char* baseName)
+bool CreateClass(HSQUIRRELVM vm, SquirrelObject& newClass, void* typeTag, const char* name,
+                 const char* baseName)
 {
     if (!vm || !name)
         return false;
@@ -115,8 +116,8 @@ bool ConstructNativeInstance(HSQUIRRELVM vm, void* tag, void* object)
     if (rawGetString(vm, 1, "__ci"))
     {
         SQInteger index = 0;
-        const bool first = sq_gettype(vm, -1) == OT_INTEGER && SQ_SUCCEEDED(sq_getinteger(vm, -1, &index)) &&
-                           index == -1;
+        const bool first =
+            sq_gettype(vm, -1) == OT_INTEGER && SQ_SUCCEEDED(sq_getinteger(vm, -1, &index)) && index == -1;
         sq_settop(vm, top);
         if (first)
         {
@@ -203,7 +204,8 @@ void* GetNativeObject(HSQUIRRELVM vm, SQInteger index, void* tag)
     return object;
 }
 
-bool RegisterNativeWithData(SquirrelObject& cls, const char* name, SQFUNCTION fn, const void* data, std::size_t size)
+bool RegisterNativeWithData(SquirrelObject& cls, const char* name, SQFUNCTION fn, const void* data,
+                            std::size_t size)
 {
     HSQUIRRELVM vm = cls.GetVM();
     if (!vm)
@@ -271,6 +273,9 @@ namespace
 // null, with the script error raised, when there is none.
 tVarRecord* getVarInfo(HSQUIRRELVM vm, char*& location)
 {
+    // Called on anything but an instance, the access just fails.
+    if (sq_gettype(vm, 1) != OT_INSTANCE)
+        return nullptr;
     const char* name = nullptr;
     const SQInteger top = sq_gettop(vm);
     void* data = nullptr;
@@ -306,12 +311,23 @@ tVarRecord* getVarInfo(HSQUIRRELVM vm, char*& location)
     return record;
 }
 
-// A constant's value kept in its record's location field.
-template <class V>
-V constantValue(const tVarRecord& record)
+// A variable's value: a constant keeps it in its record's location field.
+template <class V> V storedValue(const tVarRecord& record, const char* location)
 {
     V value;
-    std::memcpy(&value, &record.location, sizeof value);
+    if (record.access & VAR_ACCESS_CONSTANT)
+        std::memcpy(&value, &record.location, sizeof value);
+    else
+        std::memcpy(&value, location, sizeof value);
+    return value;
+}
+
+// The value "_set" was given (parameter 3); zero when absent or unreadable.
+template <class V> V valueArgument(HSQUIRRELVM vm, bool hasValue, SQRESULT (*get)(HSQUIRRELVM, SQInteger, V*))
+{
+    V value{};
+    if (!hasValue || SQ_FAILED(get(vm, 3, &value)))
+        value = V{};
     return value;
 }
 
@@ -326,8 +342,6 @@ SQInteger failVar(HSQUIRRELVM vm, const char* format, const char* name)
 
 SQInteger setInstanceVarFunc(HSQUIRRELVM vm)
 {
-    if (sq_gettype(vm, 1) != OT_INSTANCE)
-        return SQ_ERROR;
     char* location = nullptr;
     tVarRecord* record = getVarInfo(vm, location);
     if (!record)
@@ -341,18 +355,14 @@ SQInteger setInstanceVarFunc(HSQUIRRELVM vm)
     {
     case TypeInt:
     {
-        SQInteger value = 0;
-        if (hasValue && SQ_FAILED(sq_getinteger(vm, 3, &value)))
-            value = 0;
+        const SQInteger value = valueArgument<SQInteger>(vm, hasValue, &sq_getinteger);
         std::memcpy(location, &value, sizeof value);
         sq_pushinteger(vm, value);
         return 1;
     }
     case TypeFloat:
     {
-        float value = 0.0f;
-        if (hasValue && SQ_FAILED(sq_getfloat(vm, 3, &value)))
-            value = 0.0f;
+        const float value = valueArgument<float>(vm, hasValue, &sq_getfloat);
         std::memcpy(location, &value, sizeof value);
         sq_pushfloat(vm, value);
         return 1;
@@ -401,47 +411,23 @@ SQInteger setInstanceVarFunc(HSQUIRRELVM vm)
 
 SQInteger getInstanceVarFunc(HSQUIRRELVM vm)
 {
-    if (sq_gettype(vm, 1) != OT_INSTANCE)
-        return SQ_ERROR;
     char* location = nullptr;
     tVarRecord* record = getVarInfo(vm, location);
     if (!record)
         return SQ_ERROR;
-    const bool constant = (record->access & VAR_ACCESS_CONSTANT) != 0;
     switch (record->type)
     {
     case TypeInt:
-    {
-        SQInteger value = 0;
-        if (constant)
-            value = constantValue<SQInteger>(*record);
-        else
-            std::memcpy(&value, location, sizeof value);
-        sq_pushinteger(vm, value);
+        sq_pushinteger(vm, storedValue<SQInteger>(*record, location));
         return 1;
-    }
     case TypeFloat:
-    {
-        float value = 0.0f;
-        if (constant)
-            value = constantValue<float>(*record);
-        else
-            std::memcpy(&value, location, sizeof value);
-        sq_pushfloat(vm, value);
+        sq_pushfloat(vm, storedValue<float>(*record, location));
         return 1;
-    }
     case TypeBool:
-    {
-        bool value = false;
-        if (constant)
-            value = constantValue<bool>(*record);
-        else
-            std::memcpy(&value, location, sizeof value);
-        sq_pushbool(vm, value ? SQTrue : SQFalse);
+        sq_pushbool(vm, storedValue<bool>(*record, location) ? SQTrue : SQFalse);
         return 1;
-    }
     case TypeConstString:
-        if (!constant)
+        if (!(record->access & VAR_ACCESS_CONSTANT))
             return SQ_ERROR;
         sq_pushstring(vm, reinterpret_cast<const char*>(record->location), -1);
         return 1;

@@ -63,8 +63,7 @@ struct tVarRecord
 
 // A fixed text buffer usable as an instance variable: the capacity
 // (terminator included) in the first byte, the characters after it.
-template <std::uint8_t N>
-struct ktScriptText
+template <std::uint8_t N> struct ktScriptText
 {
     static_assert(N >= 1, "room for the terminator");
     std::uint8_t capacity = N;
@@ -73,8 +72,7 @@ struct ktScriptText
 
 // Copies a T; a class that cannot be copied (a game object) is left as it
 // is, but the function still gives the class its tag.
-template <class T>
-void copyValue(void* dst, const void* src)
+template <class T> void copyValue(void* dst, const void* src)
 {
     if constexpr (std::is_copy_assignable_v<T>)
         *static_cast<T*>(dst) = *static_cast<const T*>(src);
@@ -84,15 +82,13 @@ void copyValue(void* dst, const void* src)
 
 // The tag of native class T: the address of its copy function, which no
 // other type shares.
-template <class T>
-void* typeTag()
+template <class T> void* typeTag()
 {
     return reinterpret_cast<void*>(&copyValue<T>);
 }
 
 // The name of the script class bound to T (see KSCRIPT_CLASS_NAME).
-template <class T>
-struct tClassName;
+template <class T> struct tClassName;
 
 // The integer key a tag is filed under in script tables: its low 32 bits.
 inline SQInteger tagKey(void* tag)
@@ -128,51 +124,43 @@ SQInteger getInstanceVarFunc(HSQUIRRELVM vm);
 void RegisterVariableRecord(SquirrelObject& cls, const tVarRecord& record, const char* name);
 
 // The variable type of V.
-template <class V>
-struct tVarTraits
+template <class V> struct tVarTraits
 {
     static constexpr VarType type = TypeInstance;
     static const char* name() { return tClassName<V>::get(); }
 };
-template <>
-struct tVarTraits<std::int32_t>
+template <> struct tVarTraits<std::int32_t>
 {
     static constexpr VarType type = TypeInt;
     static const char* name() { return "int"; }
 };
-template <>
-struct tVarTraits<float>
+template <> struct tVarTraits<float>
 {
     static constexpr VarType type = TypeFloat;
     static const char* name() { return "float"; }
 };
-template <>
-struct tVarTraits<bool>
+template <> struct tVarTraits<bool>
 {
     static constexpr VarType type = TypeBool;
     static const char* name() { return "bool"; }
 };
-template <>
-struct tVarTraits<const char*>
+template <> struct tVarTraits<const char*>
 {
     static constexpr VarType type = TypeConstString;
     static const char* name() { return "const char*"; }
 };
-template <std::uint8_t N>
-struct tVarTraits<ktScriptText<N>>
+template <std::uint8_t N> struct tVarTraits<ktScriptText<N>>
 {
     static constexpr VarType type = TypeString;
     static const char* name() { return "text"; }
 };
-template <>
-struct tVarTraits<void*>
+template <> struct tVarTraits<void*>
 {
     static constexpr VarType type = TypeUserPointer;
     static const char* name() { return "user pointer"; }
 };
 
-template <class V>
-tVarRecord makeVarRecord(void* classTag, std::intptr_t location, std::uint16_t access)
+template <class V> tVarRecord makeVarRecord(void* classTag, std::intptr_t location, std::uint16_t access)
 {
     tVarRecord record{};
     record.location = location;
@@ -197,15 +185,13 @@ template <class V>
 void RegisterStaticVariable(SquirrelObject& cls, void* classTag, V* address, const char* name,
                             VarAccessType access = VAR_ACCESS_READ_WRITE)
 {
-    RegisterVariableRecord(
-        cls,
-        makeVarRecord<V>(classTag, reinterpret_cast<std::intptr_t>(address),
-                         static_cast<std::uint16_t>(access | VAR_ACCESS_STATIC)),
-        name);
+    RegisterVariableRecord(cls,
+                           makeVarRecord<V>(classTag, reinterpret_cast<std::intptr_t>(address),
+                                            static_cast<std::uint16_t>(access | VAR_ACCESS_STATIC)),
+                           name);
 }
 // A constant kept in the record itself: integers, bools, texts and floats.
-template <class V>
-void RegisterConstant(SquirrelObject& cls, void* classTag, V value, const char* name)
+template <class V> void RegisterConstant(SquirrelObject& cls, void* classTag, V value, const char* name)
 {
     static_assert(sizeof(V) <= sizeof(std::intptr_t));
     std::intptr_t location = 0;
@@ -216,8 +202,7 @@ void RegisterConstant(SquirrelObject& cls, void* classTag, V value, const char* 
 // ---------------------------------------------------------------------------
 // Construction and release of native objects owned by instances.
 
-template <class T>
-SQInteger releaseNative(SQUserPointer object, SQInteger)
+template <class T> SQInteger releaseNative(SQUserPointer object, SQInteger)
 {
     if (!object)
         return 0;
@@ -226,8 +211,7 @@ SQInteger releaseNative(SQUserPointer object, SQInteger)
     return 1;
 }
 
-template <class T>
-SQInteger constructNative(HSQUIRRELVM vm)
+template <class T> SQInteger constructNative(HSQUIRRELVM vm)
 {
     void* block = sq_malloc(sizeof(T));
     if (!block)
@@ -259,8 +243,7 @@ SquirrelObject RegisterClassType(HSQUIRRELVM vm, const char* name, const char* b
 // Argument conversion: get answers false for a script value the declared
 // type does not accept.
 
-template <class A>
-struct tArg
+template <class A> struct tArg
 {
     // A bound class by reference, pointer or value.
     using tClass = std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<A>>>;
@@ -280,8 +263,7 @@ struct tArg
             return *held;
     }
 };
-template <>
-struct tArg<std::int32_t>
+template <> struct tArg<std::int32_t>
 {
     using tHolder = SQInteger;
     static bool get(HSQUIRRELVM vm, SQInteger index, tHolder& out)
@@ -290,8 +272,7 @@ struct tArg<std::int32_t>
     }
     static std::int32_t pass(tHolder& held) { return held; }
 };
-template <>
-struct tArg<float>
+template <> struct tArg<float>
 {
     using tHolder = float;
     static bool get(HSQUIRRELVM vm, SQInteger index, tHolder& out)
@@ -301,8 +282,7 @@ struct tArg<float>
     }
     static float pass(tHolder& held) { return held; }
 };
-template <>
-struct tArg<bool>
+template <> struct tArg<bool>
 {
     using tHolder = SQBool;
     static bool get(HSQUIRRELVM vm, SQInteger index, tHolder& out)
@@ -311,8 +291,7 @@ struct tArg<bool>
     }
     static bool pass(tHolder& held) { return held != 0; }
 };
-template <>
-struct tArg<const char*>
+template <> struct tArg<const char*>
 {
     using tHolder = const char*;
     static bool get(HSQUIRRELVM vm, SQInteger index, tHolder& out)
@@ -321,8 +300,7 @@ struct tArg<const char*>
     }
     static const char* pass(tHolder& held) { return held; }
 };
-template <>
-struct tArg<const kToken&>
+template <> struct tArg<const kToken&>
 {
     using tHolder = kToken;
     static bool get(HSQUIRRELVM vm, SQInteger index, tHolder& out)
@@ -341,8 +319,7 @@ struct tArg<const kToken&>
 
 // A new instance of T's script class (made by calling the class) holding a
 // copy of value.
-template <class T>
-SQInteger pushCopy(HSQUIRRELVM vm, const T& value)
+template <class T> SQInteger pushCopy(HSQUIRRELVM vm, const T& value)
 {
     const SQInteger top = sq_gettop(vm);
     sq_pushroottable(vm);
@@ -354,8 +331,8 @@ SQInteger pushCopy(HSQUIRRELVM vm, const T& value)
     }
     sq_pushroottable(vm);
     void* object = nullptr;
-    if (SQ_FAILED(sq_call(vm, 1, SQTrue, SQTrue)) || SQ_FAILED(sq_getinstanceup(vm, -1, &object, typeTag<T>())) ||
-        !object)
+    if (SQ_FAILED(sq_call(vm, 1, SQTrue, SQTrue)) ||
+        SQ_FAILED(sq_getinstanceup(vm, -1, &object, typeTag<T>())) || !object)
     {
         sq_settop(vm, top);
         return SQ_ERROR;
@@ -367,8 +344,7 @@ SQInteger pushCopy(HSQUIRRELVM vm, const T& value)
     return 1;
 }
 
-template <class R>
-SQInteger pushResult(HSQUIRRELVM vm, const R& value)
+template <class R> SQInteger pushResult(HSQUIRRELVM vm, const R& value)
 {
     using tPlain = std::remove_cvref_t<R>;
     if constexpr (std::is_same_v<tPlain, bool>)
@@ -386,7 +362,8 @@ SQInteger pushResult(HSQUIRRELVM vm, const R& value)
         using tClass = std::remove_cv_t<std::remove_pointer_t<tPlain>>;
         if (!value)
             sq_pushnull(vm);
-        else if (!CreateNativeClassInstance(vm, tClassName<tClass>::get(), const_cast<tClass*>(value), nullptr))
+        else if (!CreateNativeClassInstance(vm, tClassName<tClass>::get(), const_cast<tClass*>(value),
+                                            nullptr))
             return sq_throwerror(vm, "Could not create instance");
     }
     else
@@ -398,17 +375,14 @@ SQInteger pushResult(HSQUIRRELVM vm, const R& value)
 // Member functions: a native closure whose one free variable (user data)
 // holds the member-function pointer.
 
-template <class F>
-struct tMemberTraits;
-template <class C, class R, class... A>
-struct tMemberTraits<R (C::*)(A...)>
+template <class F> struct tMemberTraits;
+template <class C, class R, class... A> struct tMemberTraits<R (C::*)(A...)>
 {
     using tClass = C;
     using tResult = R;
     using tArgs = std::tuple<A...>;
 };
-template <class C, class R, class... A>
-struct tMemberTraits<R (C::*)(A...) const>
+template <class C, class R, class... A> struct tMemberTraits<R (C::*)(A...) const>
 {
     using tClass = C;
     using tResult = R;
@@ -434,8 +408,7 @@ SQInteger callMember(HSQUIRRELVM vm, T& object, F member, std::tuple<A...>*, std
         return pushResult<R>(vm, (object.*member)(tArg<A>::pass(std::get<I>(held))...));
 }
 
-template <class T, class F>
-SQInteger dispatchMember(HSQUIRRELVM vm)
+template <class T, class F> SQInteger dispatchMember(HSQUIRRELVM vm)
 {
     if (sq_gettype(vm, 1) != OT_INSTANCE)
         return sq_throwerror(vm, "Invalid Instance Type");
@@ -458,19 +431,17 @@ bool RegisterNativeWithData(SquirrelObject& cls, const char* name, SQFUNCTION fn
                             std::size_t size);
 
 // Binds member of T as the script member name of cls.
-template <class T, class F>
-bool RegisterMember(SquirrelObject& cls, const char* name, F member)
+template <class T, class F> bool RegisterMember(SquirrelObject& cls, const char* name, F member)
 {
     return RegisterNativeWithData(cls, name, &dispatchMember<T, F>, &member, sizeof member);
 }
 
 } // namespace SqBind
 
-#define KSCRIPT_CLASS_NAME(T, NAME)                                                                              \
-    template <>                                                                                                    \
-    struct SqBind::tClassName<T>                                                                                   \
-    {                                                                                                              \
-        static const char* get() { return NAME; }                                                                  \
+#define KSCRIPT_CLASS_NAME(T, NAME)                                                                          \
+    template <> struct SqBind::tClassName<T>                                                                 \
+    {                                                                                                        \
+        static const char* get() { return NAME; }                                                            \
     }
 
 struct kVectorF3;

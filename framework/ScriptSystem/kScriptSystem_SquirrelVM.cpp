@@ -124,70 +124,61 @@ bool SquirrelObject::SetDelegate(SquirrelObject& delegate)
 namespace
 {
 
-// Raw-sets the key and value already pushed after the object; leaves the
-// stack as it found it.
-bool rawSetPushed(HSQUIRRELVM vm, SQInteger top)
+void push(HSQUIRRELVM vm, const char* text)
 {
-    const bool ok = SQ_SUCCEEDED(sq_rawset(vm, -3));
-    sq_settop(vm, top);
-    return ok;
+    sq_pushstring(vm, text, -1);
+}
+void push(HSQUIRRELVM vm, SQInteger value)
+{
+    sq_pushinteger(vm, value);
+}
+void push(HSQUIRRELVM vm, void* pointer)
+{
+    sq_pushuserpointer(vm, pointer);
+}
+void push(HSQUIRRELVM vm, const SquirrelObject& value)
+{
+    sq_pushobject(vm, value.GetObjectHandle());
 }
 
 } // namespace
 
-bool SquirrelObject::SetValue(const char* key, const SquirrelObject& value)
+template <class K, class V> bool SquirrelObject::rawSet(K key, V value)
 {
     if (!m_vm)
         return false;
     const SQInteger top = sq_gettop(m_vm);
     sq_pushobject(m_vm, m_object);
-    sq_pushstring(m_vm, key, -1);
-    sq_pushobject(m_vm, value.m_object);
-    return rawSetPushed(m_vm, top);
+    push(m_vm, key);
+    push(m_vm, value);
+    const bool ok = SQ_SUCCEEDED(sq_rawset(m_vm, -3));
+    sq_settop(m_vm, top);
+    return ok;
+}
+
+bool SquirrelObject::SetValue(const char* key, const SquirrelObject& value)
+{
+    return rawSet<const char*, const SquirrelObject&>(key, value);
 }
 
 bool SquirrelObject::SetValue(SQInteger key, const SquirrelObject& value)
 {
-    if (!m_vm)
-        return false;
-    const SQInteger top = sq_gettop(m_vm);
-    sq_pushobject(m_vm, m_object);
-    sq_pushinteger(m_vm, key);
-    sq_pushobject(m_vm, value.m_object);
-    return rawSetPushed(m_vm, top);
+    return rawSet<SQInteger, const SquirrelObject&>(key, value);
 }
 
 bool SquirrelObject::SetValue(const char* key, SQInteger value)
 {
-    if (!m_vm)
-        return false;
-    const SQInteger top = sq_gettop(m_vm);
-    sq_pushobject(m_vm, m_object);
-    sq_pushstring(m_vm, key, -1);
-    sq_pushinteger(m_vm, value);
-    return rawSetPushed(m_vm, top);
+    return rawSet(key, value);
 }
 
 bool SquirrelObject::SetValue(const char* key, const char* value)
 {
-    if (!m_vm)
-        return false;
-    const SQInteger top = sq_gettop(m_vm);
-    sq_pushobject(m_vm, m_object);
-    sq_pushstring(m_vm, key, -1);
-    sq_pushstring(m_vm, value, -1);
-    return rawSetPushed(m_vm, top);
+    return rawSet(key, value);
 }
 
 bool SquirrelObject::SetUserPointer(SQInteger key, void* pointer)
 {
-    if (!m_vm)
-        return false;
-    const SQInteger top = sq_gettop(m_vm);
-    sq_pushobject(m_vm, m_object);
-    sq_pushinteger(m_vm, key);
-    sq_pushuserpointer(m_vm, pointer);
-    return rawSetPushed(m_vm, top);
+    return rawSet(key, pointer);
 }
 
 void* SquirrelObject::GetUserPointer(SQInteger key)
@@ -216,7 +207,9 @@ bool SquirrelObject::NewUserData(const char* key, SQInteger size, void* typeTag)
     }
     if (typeTag)
         sq_settypetag(m_vm, -1, typeTag);
-    return rawSetPushed(m_vm, top);
+    const bool ok = SQ_SUCCEEDED(sq_rawset(m_vm, -3));
+    sq_settop(m_vm, top);
+    return ok;
 }
 
 bool SquirrelObject::getUserData(const char* key, void** data, void** typeTag, bool raw)
@@ -241,8 +234,12 @@ bool SquirrelObject::RawGetUserData(const char* key, void** data, void** typeTag
     return getUserData(key, data, typeTag, true);
 }
 
-bool SquirrelObject::getSlot(bool raw) const
+template <class K> bool SquirrelObject::getSlot(K key, bool raw) const
 {
+    if (!m_vm)
+        return false;
+    sq_pushobject(m_vm, m_object);
+    push(m_vm, key);
     // The object sits under the key; a failed look-up leaves the object
     // alone on the stack, and the error it set is no script's concern.
     if (SQ_SUCCEEDED(raw ? sq_rawget(m_vm, -2) : sq_get(m_vm, -2)))
@@ -254,29 +251,17 @@ bool SquirrelObject::getSlot(bool raw) const
 
 bool SquirrelObject::GetSlot(const char* key) const
 {
-    if (!m_vm)
-        return false;
-    sq_pushobject(m_vm, m_object);
-    sq_pushstring(m_vm, key, -1);
-    return getSlot(false);
+    return getSlot(key, false);
 }
 
 bool SquirrelObject::GetSlot(SQInteger key) const
 {
-    if (!m_vm)
-        return false;
-    sq_pushobject(m_vm, m_object);
-    sq_pushinteger(m_vm, key);
-    return getSlot(false);
+    return getSlot(key, false);
 }
 
 bool SquirrelObject::RawGetSlot(const char* key) const
 {
-    if (!m_vm)
-        return false;
-    sq_pushobject(m_vm, m_object);
-    sq_pushstring(m_vm, key, -1);
-    return getSlot(true);
+    return getSlot(key, true);
 }
 
 bool SquirrelObject::Exists(const char* key) const
@@ -287,7 +272,7 @@ bool SquirrelObject::Exists(const char* key) const
     return true;
 }
 
-SquirrelObject SquirrelObject::GetValue(const char* key) const
+template <class K> SquirrelObject SquirrelObject::getValue(K key) const
 {
     SquirrelObject value;
     if (GetSlot(key))
@@ -298,15 +283,14 @@ SquirrelObject SquirrelObject::GetValue(const char* key) const
     return value;
 }
 
+SquirrelObject SquirrelObject::GetValue(const char* key) const
+{
+    return getValue(key);
+}
+
 SquirrelObject SquirrelObject::GetValue(SQInteger key) const
 {
-    SquirrelObject value;
-    if (GetSlot(key))
-    {
-        value.AttachToStackObject(-1);
-        sq_pop(m_vm, 2);
-    }
-    return value;
+    return getValue(key);
 }
 
 void* SquirrelObject::GetInstanceUP(void* typeTag) const

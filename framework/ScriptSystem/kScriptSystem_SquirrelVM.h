@@ -69,7 +69,9 @@ public:
     HSQUIRRELVM GetVM() const { return m_vm; }
 
 private:
-    bool getSlot(bool raw) const;
+    template <class K, class V> bool rawSet(K key, V value);
+    template <class K> bool getSlot(K key, bool raw) const;
+    template <class K> SquirrelObject getValue(K key) const;
     bool getUserData(const char* key, void** data, void** typeTag, bool raw);
 
     HSQUIRRELVM m_vm = nullptr;

@@ -1,12 +1,12 @@
 // Scripts of game objects: the per-object class from the "script" item,
 // messages and events reaching its functions by arity, and scripts seeing
 // objects through "kGameObject", whose missing members become messages.
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/ScriptSystem/kScriptSystem.h"
 #include "framework/ScriptSystem/kScriptSystem_SqBind.h"
+#include "tests/framework/ScriptSystem/kScriptSystem_TestSupport.h"
 #include "kGameObjectSystem_TestSupport.h"
 
 using namespace objtest;
@@ -113,10 +113,10 @@ TEST_F(GameObjectScriptTest, MissingMembersOfObjectsBecomeMessages)
 {
     setValue(addRecord("Thing", "Caller", 1), "script",
              kToken("function poke(other) {\n"
-                    "  other.hello(5, \"x\", {});\n"         // the table is dropped
-                    "  other.wants3(1, 2, [3]);\n"           // arrives with two: not called
+                    "  other.hello(5, \"x\", {});\n" // the table is dropped
+                    "  other.wants3(1, 2, [3]);\n"   // arrives with two: not called
                     "  local f = other.first; local g = other.second;\n"
-                    "  f.call(other, 1);\n"                  // the member fetched first
+                    "  f.call(other, 1);\n" // the member fetched first
                     "  ::log.append(typeof other);\n"
                     "}\n"
                     "function move() { local p = self.getPosition(); p.x = p.x + 2; self.setPosition(p); }\n"
@@ -191,17 +191,7 @@ TEST_F(GameObjectScriptTest, ObjectMembersRefuseWrongInstancesAndArguments)
         {"return target.anything.call(kVectorF3(), 1);", "Invalid Instance Type"},
     };
     for (const auto& c : cases)
-    {
-        const SQInteger top = sq_gettop(vm);
-        ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm, c.text, SQInteger(std::strlen(c.text)), "t", SQFalse)));
-        sq_pushroottable(vm);
-        ASSERT_TRUE(SQ_FAILED(sq_call(vm, 1, SQFalse, SQFalse))) << c.text;
-        sq_getlasterror(vm);
-        const char* message = "";
-        sq_getstring(vm, -1, &message);
-        EXPECT_STREQ(message, c.error) << c.text;
-        sq_settop(vm, top);
-    }
+        EXPECT_EQ(runScript(vm, c.text), c.error) << c.text;
     // A script may make a bare object of its own; it goes with the value.
     EXPECT_TRUE(run("local bare = kGameObject(); ::log.append(bare.getName() + \"|\" + typeof bare);"));
     EXPECT_EQ(scriptLog(), (Log{"|kGameObject"}));

@@ -106,8 +106,8 @@ using ScriptSystem = ScriptSystemFixture;
 TEST_F(ScriptSystem, ScriptsLoadIntoTheirOwnTableDelegatingToTheParent)
 {
     kScriptSystem& system = *kScriptSystem::get();
-    kScript* parent = system.loadScript("class Base { function who() { return \"base\"; } } shared <- 1; local x = 2;",
-                                        nullptr, "parent");
+    kScript* parent = system.loadScript(
+        "class Base { function who() { return \"base\"; } } shared <- 1; local x = 2;", nullptr, "parent");
     ASSERT_NE(parent, nullptr);
     kScript* child = system.loadScript("class Child extends Base { value = 5; }", parent, "child");
     ASSERT_NE(child, nullptr);
@@ -182,9 +182,8 @@ TEST_F(ScriptSystem, FunctionsAreCalledWithAtMostTheArgumentsOnOffer)
         SQInteger maxArgs;
         SQInteger wanted;
     } cases[] = {
-        {"none", 0, 0},  {"none", 2, 0},  {"one", 0, -1},     {"one", 1, 1},
-        {"one", 2, 1},   {"three", 2, -1}, {"three", 3, 3},   {"missing", 3, -1},
-        {"notAFunction", 3, -1},
+        {"none", 0, 0},   {"none", 2, 0},  {"one", 0, -1},     {"one", 1, 1},           {"one", 2, 1},
+        {"three", 2, -1}, {"three", 3, 3}, {"missing", 3, -1}, {"notAFunction", 3, -1},
     };
     const SQInteger top = sq_gettop(vm);
     for (const auto& c : cases)

@@ -43,7 +43,8 @@ void bindSample()
     RegisterInstanceVariable<ktScriptText<4>>(cls, tag, offsetof(tSample, text), "text");
     RegisterInstanceVariable<void*>(cls, tag, offsetof(tSample, pointer), "pointer");
     RegisterInstanceVariable<kVectorF3>(cls, tag, offsetof(tSample, position), "position");
-    RegisterInstanceVariable<std::int32_t>(cls, tag, offsetof(tSample, readOnly), "readOnly", VAR_ACCESS_READ_ONLY);
+    RegisterInstanceVariable<std::int32_t>(cls, tag, offsetof(tSample, readOnly), "readOnly",
+                                           VAR_ACCESS_READ_ONLY);
     RegisterStaticVariable<std::int32_t>(cls, tag, &s_shared, "shared");
     RegisterConstant<std::int32_t>(cls, tag, 42, "answer");
     RegisterConstant<float>(cls, tag, 1.5f, "half");
@@ -200,7 +201,8 @@ TEST_F(SqBindTest, InstanceVariablesOfEveryTypeCode)
     // Every variable type is named in "__SqTypes"; a float as "float".
     SquirrelObject types = SquirrelVM::GetRootTable()->GetValue("__SqTypes");
     EXPECT_EQ(types.GetValue(SqBind::tagKey(SqBind::typeTag<float>())).ToString(), std::string("float"));
-    EXPECT_EQ(types.GetValue(SqBind::tagKey(SqBind::typeTag<kVectorF3>())).ToString(), std::string("kVectorF3"));
+    EXPECT_EQ(types.GetValue(SqBind::tagKey(SqBind::typeTag<kVectorF3>())).ToString(),
+              std::string("kVectorF3"));
     sample = SquirrelObject();
     ASSERT_EQ(run("sample <- null;"), "");
 }

@@ -7,6 +7,32 @@
 
 #include "framework/ScriptSystem/kScriptSystem.h"
 
+// Runs text (a function body) in vm's root table. Answers the error
+// message, or "" when it ran; the returned value lands in result.
+inline std::string runScript(HSQUIRRELVM vm, const char* text, SquirrelObject* result = nullptr)
+{
+    const SQInteger top = sq_gettop(vm);
+    std::string error;
+    if (SQ_FAILED(
+            sq_compilebuffer(vm, text, SQInteger(std::char_traits<char>::length(text)), "test", SQFalse)))
+        error = "compile error";
+    else
+    {
+        sq_pushroottable(vm);
+        if (SQ_FAILED(sq_call(vm, 1, SQTrue, SQFalse)))
+        {
+            sq_getlasterror(vm);
+            const char* message = "?";
+            sq_getstring(vm, -1, &message);
+            error = message;
+        }
+        else if (result)
+            result->AttachToStackObject(-1);
+    }
+    sq_settop(vm, top);
+    return error;
+}
+
 class ScriptSystemFixture : public ::testing::Test
 {
 protected:
@@ -21,29 +47,9 @@ protected:
     }
     void TearDown() override { kScriptSystem::destroy(); }
 
-    // Runs text (a function body) in the root table. Answers the error
-    // message, or "" when it ran; the returned value lands in result.
     std::string run(const char* text, SquirrelObject* result = nullptr)
     {
-        const SQInteger top = sq_gettop(vm);
-        std::string error;
-        if (SQ_FAILED(sq_compilebuffer(vm, text, SQInteger(std::char_traits<char>::length(text)), "test", SQFalse)))
-            error = "compile error";
-        else
-        {
-            sq_pushroottable(vm);
-            if (SQ_FAILED(sq_call(vm, 1, SQTrue, SQFalse)))
-            {
-                sq_getlasterror(vm);
-                const char* message = "?";
-                sq_getstring(vm, -1, &message);
-                error = message;
-            }
-            else if (result)
-                result->AttachToStackObject(-1);
-        }
-        sq_settop(vm, top);
-        return error;
+        return runScript(vm, text, result);
     }
 
     HSQUIRRELVM vm = nullptr;

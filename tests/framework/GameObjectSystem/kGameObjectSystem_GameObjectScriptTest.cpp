@@ -197,3 +197,22 @@ TEST_F(GameObjectScriptTest, ObjectMembersRefuseWrongInstancesAndArguments)
     EXPECT_EQ(scriptLog(), (Log{"|kGameObject"}));
     EXPECT_TRUE(run("target <- null;"));
 }
+
+TEST_F(GameObjectScriptTest, AMessageLoopThroughTheScriptIsCutOff)
+{
+    setValue(addRecord("Thing", "Echo", 1), "script",
+             kToken("function ping() { self.ping(); ::log.append(\"back\"); }"));
+    initialise();
+    kTestThing& echo = *thing("Echo");
+    const SQInteger top = sq_gettop(vm);
+    echo.processMessage(kToken("ping"), args());
+    EXPECT_EQ(sq_gettop(vm), top);
+    // The innermost call fails on the machine's nesting limit; each outer
+    // one then carries on, as a failed message does not stop its sender.
+    const std::size_t unwound = scriptLog().size();
+    EXPECT_GT(unwound, 0u);
+    EXPECT_LT(unwound, 1000u);
+    // The object and its script still work afterwards.
+    echo.processMessage(kToken("setPosition"), args(kVectorF3(0.0f, 5.0f, 0.0f)));
+    EXPECT_FLOAT_EQ(echo.getPosition().y, 5.0f);
+}

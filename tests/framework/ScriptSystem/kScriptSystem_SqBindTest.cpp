@@ -203,6 +203,9 @@ TEST_F(SqBindTest, InstanceVariablesOfEveryTypeCode)
     EXPECT_EQ(types.GetValue(SqBind::tagKey(SqBind::typeTag<float>())).ToString(), std::string("float"));
     EXPECT_EQ(types.GetValue(SqBind::tagKey(SqBind::typeTag<kVectorF3>())).ToString(),
               std::string("kVectorF3"));
+    // A variable of a class the machine no longer has cannot be read.
+    ASSERT_EQ(run("delete ::kVectorF3;"), "");
+    EXPECT_EQ(run("return sample.position;"), "getVar(): Could not create instance: position");
     sample = SquirrelObject();
     ASSERT_EQ(run("sample <- null;"), "");
 }

@@ -3,8 +3,8 @@
 // machine of a level and its root table; SquirrelObject holds a script value
 // from native code with a strong reference for as long as it exists.
 //
-// A SquirrelObject must not outlive the machine its value belongs to: the
-// machine's shut-down does not reach back into the handles still held.
+// A SquirrelObject should not outlive the machine its value belongs to; one
+// that does lets go of nothing (the value went with the machine).
 #include <cstdint>
 
 #include "squirrel/include/squirrel.h"

@@ -11,6 +11,7 @@
 #include "framework/MessageSystem/kMessageSystem.h"
 #include "framework/ProximitySystem/kProximitySystem.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "framework/ScriptSystem/kScriptSystem.h"
 
 TESSAN_DEFINE_ROOT_TYPEINFO(kGameObject)
 
@@ -40,6 +41,8 @@ kGameObject::~kGameObject()
             level->releaseBody(*m_body);
     }
     delete m_minaret;
+    if (m_scriptInstance && kScriptSystem::get())
+        kScriptSystem::get()->releaseScriptInstance(*m_scriptInstance);
     if (m_messageComponent && kMessageSystem::get())
         kMessageSystem::get()->releaseMessageComponent(*m_messageComponent);
 }
@@ -83,9 +86,11 @@ bool kGameObject::initialise(const kGameObjectRecord& record, const kGameObjectA
     m_name = record.getName();
     m_id = record.getID();
 
-    kGameObjectArchetype::getValueFromRecord<kToken>(record, DDFVALUE_SCRIPT, err);
+    const kToken script = kGameObjectArchetype::getValueFromRecord<kToken>(record, DDFVALUE_SCRIPT, err);
     if (!err.isEmpty())
         return false;
+    if (!script.isEmpty())
+        createScriptInstance(script);
     m_activationRadius =
         kGameObjectArchetype::getValueFromRecord<float>(record, DDFVALUE_ACTIVATION_RADIUS, err);
     if (!err.isEmpty())
@@ -134,9 +139,9 @@ void kGameObject::tick(float)
 
 bool kGameObject::processMessage(const kToken& message, const kMessageVariantArray& args)
 {
-    // A script would be offered the message first; with none, only the
-    // message handlers answer.
-    const bool handledByScript = false;
+    // The script hears every message, but the handlers decide the answer
+    // when there are any.
+    const bool handledByScript = m_scriptInstance && callScript(message, args);
     if (m_messageComponent)
         return m_messageComponent->processMessage(message, args);
     return handledByScript;
@@ -284,6 +289,8 @@ bool kGameObject::shouldBroadcast() const
 
 void kGameObject::broadcastEvent(const kToken& event, const kMessageVariantArray& args)
 {
+    if (m_scriptInstance)
+        callScript(event, args);
     if (m_minaret)
         m_minaret->broadcast(event, args);
 }

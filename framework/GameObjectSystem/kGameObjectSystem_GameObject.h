@@ -8,10 +8,11 @@
 // Transforms change only through the setters, which put the object on the
 // manager's dirty list; attachment, constraint and body are settled once per
 // pass in finalizeTransform, the attachee before its attachments.
-// Limitations: scripts are not run yet: the "script" item is read but no
-// script instance is built, so messages and events reach only the message
-// handlers and subscribers. Objects are not written to archives beyond their
-// class revision.
+// An object whose "script" item holds a class body gets a script class of
+// its own (kGameObjectSystem_GameObjectScript.cpp); its messages and events
+// reach the script's functions of the same names first.
+// Limitations: objects are not written to archives beyond their class
+// revision.
 #include <cstddef>
 #include <cstdint>
 
@@ -79,6 +80,13 @@ public:
     static const kToken EVENT_NAME_ON_INITIALISE;
 
     static const kTypeInfo s_typeinfo;
+
+    // The per-object script class around the "script" item's text: printf
+    // format of the header (the class name), and the closing text.
+    static const char* const SCRIPT_TEXT;
+    static const char* const SCRIPT_TEXT_END;
+    // Registers the script class "kGameObject" into the current machine.
+    static void staticScriptInitFunction();
 
     kGameObject();
 
@@ -210,6 +218,12 @@ protected:
     float m_constraintRadius = 0.0f;
 
 private:
+    // Builds the script instance from the "script" item's text; without a
+    // class from it the object has no script.
+    void createScriptInstance(const kToken& scriptText);
+    // Calls the script function name with at most args' count arguments;
+    // true when one was called.
+    bool callScript(const kToken& name, const kMessageVariantArray& args);
     // The "setPosition" message.
     void onSetPositionMessage(const kVectorF3& position) { setPosition(position); }
     // Deletes the point and tells its owner; the caller forgets the point.

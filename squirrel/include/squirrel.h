@@ -176,6 +176,11 @@ extern "C"
     void sq_setmemorybudget(SQInteger bytes);
     /* Bytes the built-in allocator holds for all machines now. */
     SQInteger sq_getmemoryinuse(void);
+    /* A block from the machines' allocator (hooks, manager or the built-in
+       one), for native objects that live and die with script values; null
+       when refused. Give it back with sq_free and the same size. */
+    void* sq_malloc(SQUnsignedInteger size);
+    void sq_free(void* block, SQUnsignedInteger size);
 
     /* vm */
     HSQUIRRELVM sq_open(SQInteger initialstacksize);

@@ -163,3 +163,20 @@ void sq_vm_free(void* block, size_t size)
     if (block)
         g_free(g_user, block, Served(size));
 }
+
+extern "C" void* sq_malloc(SQUnsignedInteger size)
+{
+    try
+    {
+        return sq_vm_malloc(size);
+    }
+    catch (const SQOutOfMemory&)
+    {
+        return nullptr;
+    }
+}
+
+extern "C" void sq_free(void* block, SQUnsignedInteger size)
+{
+    sq_vm_free(block, size);
+}

@@ -148,6 +148,19 @@ TEST_F(ManagedMemory, RefusedReallocationLeavesNoReleasedBlockBehind)
     EXPECT_EQ(mgr.live, 0);
 }
 
+TEST_F(ManagedMemory, HostBlocksComeFromTheSameAllocator)
+{
+    void* block = sq_malloc(24);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(mgr.live, 24);
+    sq_free(block, 24);
+    EXPECT_EQ(mgr.live, 0);
+    // A refused request answers null rather than failing a machine.
+    mgr.budget = 16;
+    EXPECT_EQ(sq_malloc(64), nullptr);
+    EXPECT_EQ(mgr.refused, 1);
+}
+
 void SilentPrint(HSQUIRRELVM, const SQChar*, ...) {}
 
 SQInteger SuspendingWait(HSQUIRRELVM v)

@@ -1,0 +1,218 @@
+// Scripts of game objects: the per-object class from the "script" item,
+// messages and events reaching its functions by arity, and scripts seeing
+// objects through "kGameObject", whose missing members become messages.
+#include <string>
+#include <vector>
+
+#include "framework/ScriptSystem/kScriptSystem.h"
+#include "framework/ScriptSystem/kScriptSystem_SqBind.h"
+#include "tests/framework/ScriptSystem/kScriptSystem_TestSupport.h"
+#include "kGameObjectSystem_TestSupport.h"
+
+using namespace objtest;
+
+namespace
+{
+
+class GameObjectScriptTest : public ObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        kScriptSystem::create(*kMemorySystem::get().getDefaultHeap());
+        kScriptSystem::get()->initialise();
+        kScriptSystem::get()->startup();
+        vm = kScriptSystem::get()->getVM();
+        // The game's native base of object scripts, as a script class.
+        ASSERT_TRUE(run("class aGameObjectScript { owner = null; function setSelf(p) { owner = p; } }"
+                        "log <- [];"));
+        ObjectFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        ObjectFixture::TearDown();
+        kScriptSystem::destroy();
+    }
+
+    bool run(const char* text)
+    {
+        SquirrelObject closure = SquirrelVM::CompileBuffer(text, "test");
+        SquirrelVM::RunScript(closure);
+        return SquirrelVM::GetLastSucceeded();
+    }
+    // What scripts appended to ::log since the last call.
+    std::vector<std::string> scriptLog()
+    {
+        std::vector<std::string> out;
+        SquirrelObject log = SquirrelVM::GetRootTable()->GetValue("log");
+        for (SQInteger i = 0; i < log.Len(); ++i)
+        {
+            SquirrelObject entry = log.GetValue(i);
+            out.push_back(entry.GetType() == OT_STRING ? entry.ToString() : "?");
+        }
+        run("log.clear();");
+        return out;
+    }
+
+    HSQUIRRELVM vm = nullptr;
+};
+
+using Log = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(GameObjectScriptTest, MessagesAndEventsReachFunctionsThatNeedNoMoreArguments)
+{
+    setValue(addRecord("Thing", "Door", 1), "script",
+             kToken("function open(a) { ::log.append(\"open \" + a); }\n"
+                    "function slam(a, b, c) { ::log.append(\"slam\"); }\n"
+                    "function onBump(sender, n) { ::log.append(sender.getName() + \" bumped \" + n); }\n"
+                    "function initialised() { ::log.append(owner == self ? \"self set\" : \"no self\"); }"));
+    initialise();
+    kTestThing& door = *thing("Door");
+    EXPECT_TRUE(door.shouldBroadcast());
+    const SQInteger top = sq_gettop(vm);
+
+    door.processMessage(kToken("open"), args(std::int32_t(1), kToken("two")));
+    door.processMessage(kToken("slam"), args(std::int32_t(1), kToken("two")));
+    door.processMessage(kToken("initialised"), args());
+    door.broadcastEvent(kToken("onBump"), std::int32_t(7));
+    EXPECT_EQ(scriptLog(), (Log{"open 1", "self set", "Door bumped 7"}));
+    EXPECT_EQ(sq_gettop(vm), top);
+}
+
+TEST_F(GameObjectScriptTest, CarriageReturnsEndLines)
+{
+    // A comment ended by a carriage return alone must not swallow the code
+    // after it.
+    setValue(addRecord("Thing", "Old", 1), "script",
+             kToken("function ping() { // reply\r::log.append(\"pong\");\r}"));
+    initialise();
+    thing("Old")->processMessage(kToken("ping"), args());
+    EXPECT_EQ(scriptLog(), (Log{"pong"}));
+}
+
+TEST_F(GameObjectScriptTest, UnnamedObjectsEachKeepTheirOwnInstance)
+{
+    const char* script = "tag = null; function setTag(t) { tag = t; } function show() { ::log.append(tag); }";
+    setValue(addRecord("Thing", "", 1), "script", kToken(script));
+    setValue(addRecord("Thing", "", 2), "script", kToken(script));
+    initialise();
+    kGameObject* first = manager.getGameObject(std::int32_t(1));
+    kGameObject* second = manager.getGameObject(std::int32_t(2));
+    ASSERT_TRUE(first && second);
+    first->processMessage(kToken("setTag"), args(kToken("first")));
+    second->processMessage(kToken("setTag"), args(kToken("second")));
+    first->processMessage(kToken("show"), args());
+    second->processMessage(kToken("show"), args());
+    EXPECT_EQ(scriptLog(), (Log{"first", "second"}));
+    EXPECT_FALSE(SquirrelVM::GetRootTable()->Exists("GameObjectScript"));
+}
+
+TEST_F(GameObjectScriptTest, MissingMembersOfObjectsBecomeMessages)
+{
+    setValue(addRecord("Thing", "Caller", 1), "script",
+             kToken("function poke(other) {\n"
+                    "  other.hello(5, \"x\", {});\n" // the table is dropped
+                    "  other.wants3(1, 2, [3]);\n"   // arrives with two: not called
+                    "  local f = other.first; local g = other.second;\n"
+                    "  f.call(other, 1);\n" // the member fetched first
+                    "  ::log.append(typeof other);\n"
+                    "}\n"
+                    "function move() { local p = self.getPosition(); p.x = p.x + 2; self.setPosition(p); }\n"
+                    "function badMove() { self.setPosition(3); }"));
+    setValue(addRecord("Thing", "Callee", 2), "script",
+             kToken("function hello(a, b) { ::log.append(\"hello \" + a + b); }\n"
+                    "function wants3(a, b, c) { ::log.append(\"wants3\"); }\n"
+                    "function first(a) { ::log.append(\"first \" + a); }\n"
+                    "function second(a) { ::log.append(\"second \" + a); }"));
+    initialise();
+    kTestThing& caller = *thing("Caller");
+    kTestThing& callee = *thing("Callee");
+
+    caller.processMessage(kToken("poke"), args(static_cast<kGameObject*>(&callee)));
+    EXPECT_EQ(scriptLog(), (Log{"hello 5x", "first 1", tessan_typename(&callee)}));
+
+    caller.processMessage(kToken("move"), args());
+    EXPECT_FLOAT_EQ(caller.getPosition().x, 2.0f);
+    caller.processMessage(kToken("badMove"), args());
+    EXPECT_FLOAT_EQ(caller.getPosition().x, 2.0f);
+}
+
+TEST_F(GameObjectScriptTest, AScriptThatDoesNotCompileLeavesTheObjectWithoutOne)
+{
+    setValue(addRecord("Thing", "Broken", 1), "script", kToken("function ( {"));
+    setValue(addRecord("Thing", "bad-name", 2), "script", kToken("function ok() {}"));
+    initialise();
+    EXPECT_FALSE(thing("Broken")->shouldBroadcast());
+    EXPECT_FALSE(thing("bad-name")->shouldBroadcast());
+    // The object still answers its own messages.
+    thing("Broken")->processMessage(kToken("setPosition"), args(kVectorF3(1.0f, 2.0f, 3.0f)));
+    EXPECT_FLOAT_EQ(thing("Broken")->getPosition().y, 2.0f);
+}
+
+TEST_F(GameObjectScriptTest, AVectorWithoutItsScriptClassIsLeftOut)
+{
+    setValue(addRecord("Thing", "Mover", 1), "script",
+             kToken("function onMoved(sender, v, n) { ::log.append(\"moved \" + v.x + \" \" + n); }"));
+    initialise();
+    kTestThing& mover = *thing("Mover");
+    mover.broadcastEvent(kToken("onMoved"), kVectorF3(4.0f, 0.0f, 0.0f), std::int32_t(2));
+    EXPECT_EQ(scriptLog(), (Log{"moved 4 2"}));
+
+    ASSERT_TRUE(run("delete ::kVectorF3;"));
+    const SQInteger top = sq_gettop(vm);
+    mover.broadcastEvent(kToken("onMoved"), kVectorF3(4.0f, 0.0f, 0.0f), std::int32_t(2));
+    EXPECT_EQ(sq_gettop(vm), top);
+    EXPECT_EQ(scriptLog(), Log{});
+}
+
+TEST_F(GameObjectScriptTest, ObjectMembersRefuseWrongInstancesAndArguments)
+{
+    setValue(addRecord("Thing", "Target", 1), "script", kToken("function noop() {}"));
+    initialise();
+    kTestThing& target = *thing("Target");
+    ASSERT_TRUE(SqBind::CreateNativeClassInstance(vm, "kGameObject", &target, nullptr));
+    SquirrelObject wrapper;
+    wrapper.AttachToStackObject(-1);
+    sq_pop(vm, 1);
+    SquirrelVM::GetRootTable()->SetValue("target", wrapper);
+    wrapper = SquirrelObject();
+
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"return target.getName.call(kVectorF3());", "Invalid Instance Type"},
+        {"return target._typeof.call({});", "Invalid Instance Type"},
+        {"return target.setPosition(3);", "Incorrect function argument"},
+        {"return target._get(3);", "Incorrect function argument"},
+        {"return target.anything.call(kVectorF3(), 1);", "Invalid Instance Type"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runScript(vm, c.text), c.error) << c.text;
+    // A script may make a bare object of its own; it goes with the value.
+    EXPECT_TRUE(run("local bare = kGameObject(); ::log.append(bare.getName() + \"|\" + typeof bare);"));
+    EXPECT_EQ(scriptLog(), (Log{"|kGameObject"}));
+    EXPECT_TRUE(run("target <- null;"));
+}
+
+TEST_F(GameObjectScriptTest, AMessageLoopThroughTheScriptIsCutOff)
+{
+    setValue(addRecord("Thing", "Echo", 1), "script",
+             kToken("function ping() { self.ping(); ::log.append(\"back\"); }"));
+    initialise();
+    kTestThing& echo = *thing("Echo");
+    const SQInteger top = sq_gettop(vm);
+    echo.processMessage(kToken("ping"), args());
+    EXPECT_EQ(sq_gettop(vm), top);
+    // The innermost call fails on the machine's nesting limit; each outer
+    // one then carries on, as a failed message does not stop its sender.
+    const std::size_t unwound = scriptLog().size();
+    EXPECT_GT(unwound, 0u);
+    EXPECT_LT(unwound, 1000u);
+    // The object and its script still work afterwards.
+    echo.processMessage(kToken("setPosition"), args(kVectorF3(0.0f, 5.0f, 0.0f)));
+    EXPECT_FLOAT_EQ(echo.getPosition().y, 5.0f);
+}

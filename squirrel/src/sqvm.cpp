@@ -379,10 +379,8 @@ void SQVM::GrowStack(SQInteger size)
     _stack.resize(uint32_t(ns));
 }
 
-bool SQVM::EnsureStack(SQInteger size)
+bool SQVM::GrowStackTo(SQInteger size)
 {
-    if (size <= SQInteger(_stack.size()))
-        return true;
     if (size > SQ_MAX_STACK)
     {
         Raise_Error("stack overflow");
@@ -401,7 +399,8 @@ void SQVM::Remove(SQInteger n)
     _top--;
 }
 
-bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
+// Inline: it is most of the cost of starting a call.
+SQ_INLINE bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
 {
     (void)tailcall;
     if (SQInteger(_callsstack.size()) >= SQ_MAX_CALLS)

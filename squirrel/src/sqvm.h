@@ -214,15 +214,22 @@ struct SQVM : public SQCollectable
     void Pop() { _stack[uint32_t(--_top)].Null(); }
     void Pop(SQInteger n)
     {
-        for (SQInteger i = 0; i < n; i++)
+        // The new top is stored first and the slots walked by pointer: a
+        // slot's type is an int, so the compiler would otherwise reload and
+        // store _top around every slot it clears. A release may run a
+        // destructor, which sees the stack already shortened.
+        SQObjectPtr* o = &_stack._vals[uint32_t(_top)];
+        SQObjectPtr* const end = o - n;
+        _top -= n;
+        while (o != end)
         {
-            SQObjectPtr& o = _stack[uint32_t(--_top)];
-            if (ISREFCOUNTED(o._type))
-                o.Null();
+            --o;
+            if (ISREFCOUNTED(o->_type))
+                o->Null();
             else
             {
-                o._type = OT_NULL; // nothing to release
-                o._unVal.raw = nullptr;
+                o->_type = OT_NULL; // nothing to release
+                o->_unVal.raw = nullptr;
             }
         }
     }
@@ -231,7 +238,9 @@ struct SQVM : public SQCollectable
     SQObjectPtr& PopGet() { return _stack[uint32_t(--_top)]; }
     SQObjectPtr& GetUp(SQInteger n) { return _stack[uint32_t(_top + n)]; }
     SQObjectPtr& GetAt(SQInteger n) { return _stack[uint32_t(n)]; }
-    bool EnsureStack(SQInteger size);
+    // Inline: every call checks; growing is the rare case.
+    bool EnsureStack(SQInteger size) { return size <= SQInteger(_stack.size()) || GrowStackTo(size); }
+    bool GrowStackTo(SQInteger size);
     void GrowStack(SQInteger size);
 
     bool EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall);

@@ -1496,8 +1496,14 @@ extern "C"
                            SQObjectPtr result;
                            SQInteger base = v->_top - params;
                            bool ok;
+                           // A script function's frame starts at the arguments, and
+                           // leaving it (a return, a tail call on the way) clears every
+                           // slot of it; only a generator function returns without
+                           // having run.
+                           bool argsCleared = false;
                            if (_type(slot) == OT_CLOSURE)
                            {
+                               argsCleared = !_closure(slot)->Proto()->_bgenerator;
                                // Execute holds its own reference to the closure
                                ok = v->Execute(slot, params, base, result, raiseerror != 0);
                            }
@@ -1510,7 +1516,10 @@ extern "C"
                            // until it is woken up
                            if (ok && v->_suspended)
                                return SQ_OK;
-                           v->Pop(params);
+                           if (ok && argsCleared)
+                               v->_top -= params;
+                           else
+                               v->Pop(params);
                            if (!ok)
                                return SQ_ERROR;
                            // the arguments' first slot is free now: the result moves

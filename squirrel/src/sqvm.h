@@ -211,6 +211,26 @@ struct SQVM : public SQCollectable
             GrowStack(_top + 1);
         _stack[uint32_t(_top++)] = o;
     }
+    // A host's handle: counted once, by the slot, with no temporary between.
+    void Push(const SQObject& o)
+    {
+        if (_top >= SQInteger(_stack.size()))
+            GrowStack(_top + 1);
+        _stack[uint32_t(_top++)] = o;
+    }
+    // A value that holds no reference (null, a number, a bool, a user
+    // pointer), written straight into the slot.
+    void PushPlain(SQObjectType t, SQObjectValue w)
+    {
+        if (_top >= SQInteger(_stack.size()))
+            GrowStack(_top + 1);
+        SQObjectPtr& s = _stack[uint32_t(_top++)];
+        const SQObjectType oldType = s._type;
+        const SQObjectValue oldValue = s._unVal;
+        s._type = t;
+        s._unVal = w;
+        __Release(oldType, oldValue);
+    }
     void Pop() { _stack[uint32_t(--_top)].Null(); }
     void Pop(SQInteger n)
     {

@@ -59,8 +59,7 @@ struct kTokenData
     }
 
 private:
-    template <class W>
-    static W word(const char* p)
+    template <class W> static W word(const char* p)
     {
         W w;
         std::memcpy(&w, p, sizeof w);

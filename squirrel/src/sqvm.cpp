@@ -566,8 +566,8 @@ void SQVM::CallErrorHandler(SQObjectPtr& error)
 
 // ---------------------------------------------------------------------------
 // Calls.
-bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
-                     bool tailcall)
+SQ_INLINE bool SQVM::StartCallInline(SQClosure* closure, SQInteger target, SQInteger nargs,
+                                     SQInteger stackbase, bool tailcall)
 {
     SQFunctionProto* f = closure->Proto();
     SQInteger paramssize = SQInteger(f->_parameters.size()) + 1;
@@ -622,6 +622,13 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
     for (SQInteger k = 0; k < closure->_noutervalues; k++)
         _stack[uint32_t(stackbase + paramssize + k)] = closure->_outervalues[k];
     return true;
+}
+
+// Out of line for the interpreter's own calls.
+bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
+                     bool tailcall)
+{
+    return StartCallInline(closure, target, nargs, stackbase, tailcall);
 }
 
 bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
@@ -1644,7 +1651,7 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
                 outres = gen;
                 return true;
             }
-            if (!StartCall(cl, -1, nargs, stackbase, false))
+            if (!StartCallInline(cl, -1, nargs, stackbase, false))
             {
                 ReportError(raiseerror);
                 return false;

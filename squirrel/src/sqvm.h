@@ -156,6 +156,9 @@ struct SQVM : public SQCollectable
     void ReportError(bool raiseerror);
     bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
                     bool& suspend);
+    // The body of StartCall, for the host's entry into the interpreter.
+    bool StartCallInline(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
+                         bool tailcall);
     bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
     bool CallMetaMethod(const SQObjectPtr& mm, SQInteger nparams, SQObjectPtr& outres);
     bool CallMetaMethod1(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& arg,

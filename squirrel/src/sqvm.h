@@ -208,13 +208,8 @@ struct SQVM : public SQCollectable
     SQString* PrintObjVal(const SQObject& o);
 
     // Stack.
-    void Push(const SQObjectPtr& o)
-    {
-        if (_top >= SQInteger(_stack.size()))
-            GrowStack(_top + 1);
-        _stack[uint32_t(_top++)] = o;
-    }
-    // A host's handle: counted once, by the slot, with no temporary between.
+    // Any value, a host's handle included: counted once, by the slot, with no
+    // temporary between.
     void Push(const SQObject& o)
     {
         if (_top >= SQInteger(_stack.size()))

@@ -33,8 +33,40 @@ struct kTokenData
     // Inline: the intern table calls it for every record of a chain it walks.
     static bool same(const kTokenData& a, const kTokenData& b)
     {
-        return a.hash == b.hash && a.length() == b.length() && std::memcmp(a.text, b.text, a.length()) == 0;
+        return a.hash == b.hash && a.length() == b.length() && sameBytes(a.text, b.text, a.length());
     }
+
+    // n bytes of a and b equal. Names are short: whole words compared in
+    // place (the last word overlapping the one before it) cost less than a
+    // call to the library's general comparison.
+    static bool sameBytes(const char* a, const char* b, std::uint32_t n)
+    {
+        if (n >= 8)
+        {
+            std::uint64_t diff = 0;
+            std::uint32_t i = 0;
+            for (; i + 8 < n; i += 8)
+                diff |= word<std::uint64_t>(a + i) ^ word<std::uint64_t>(b + i);
+            return (diff | (word<std::uint64_t>(a + n - 8) ^ word<std::uint64_t>(b + n - 8))) == 0;
+        }
+        if (n >= 4)
+            return ((word<std::uint32_t>(a) ^ word<std::uint32_t>(b)) |
+                    (word<std::uint32_t>(a + n - 4) ^ word<std::uint32_t>(b + n - 4))) == 0;
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+private:
+    template <class W> static W word(const char* p)
+    {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+
+public:
 };
 
 template <>

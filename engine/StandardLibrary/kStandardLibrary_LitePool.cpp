@@ -111,13 +111,20 @@ void kLitePool::trelease(void* item, std::size_t pageSize, std::size_t slotSize,
 {
     if (!item || m_pages.getCount() == 0)
         return;
-    // 1. The last page that starts at or below the item.
+    // 1. The last page that starts at or below the item. The halving steps
+    //    select rather than branch: which half an item falls in is as good as
+    //    random, and a mispredicted step costs more than the whole search.
     const auto address = reinterpret_cast<std::uintptr_t>(item);
-    const std::int32_t high =
-        kAlgorithm::binarySearch(m_pages.begin(), m_pages.getCount(), address,
-                                 [](kLitePage* const& page, const std::uintptr_t& key)
-                                 { return reinterpret_cast<std::uintptr_t>(page) <= key; });
-    const std::int32_t p = high - 1;
+    kLitePage* const* const pages = m_pages.begin();
+    kLitePage* const* base = pages;
+    for (std::int32_t n = m_pages.getCount(); n > 1;)
+    {
+        const std::int32_t half = n / 2;
+        base = reinterpret_cast<std::uintptr_t>(base[half]) <= address ? base + half : base;
+        n -= half;
+    }
+    const std::int32_t p =
+        static_cast<std::int32_t>(base - pages) - (reinterpret_cast<std::uintptr_t>(*base) <= address ? 0 : 1);
     if (p < 0)
         return; // below every page: not ours
 
@@ -172,18 +179,16 @@ void kLitePool::tregenerate(std::int32_t C)
     if (!m_summary.setCount(needed, 0) && m_summary.getCount() < needed)
         return;
     for (std::uint32_t i = 0; i < m_summary.getCount(); ++i)
+        m_summary[i] = 0;
+    // Mask words in global order, page by page: the bit of word w is bit
+    // w % 32 of summary word w / 32. Runs on every page drop, so no divisions.
+    std::uint32_t global = 0;
+    for (std::int32_t p = 0; p < pageCount; ++p)
     {
-        kMask summary = 0;
-        for (std::uint32_t j = 0; j < 32; ++j)
-        {
-            const std::uint32_t global = 32 * i + j;
-            const std::uint32_t page = global / static_cast<std::uint32_t>(C);
-            if (page >= static_cast<std::uint32_t>(pageCount))
-                break;
-            if (m_pages[static_cast<std::int32_t>(page)]->getMasks()[global % static_cast<std::uint32_t>(C)] == FULL)
-                summary |= 1u << j;
-        }
-        m_summary[i] = summary;
+        const kMask* masks = m_pages[p]->getMasks();
+        for (std::int32_t m = 0; m < C; ++m, ++global)
+            if (masks[m] == FULL)
+                m_summary[global / 32] |= 1u << (global % 32);
     }
 }
 

@@ -737,17 +737,17 @@ extern "C"
 
     void sq_pushfloat(HSQUIRRELVM v, SQFloat f)
     {
-        GuardedVoid(v, [&] { v->Push(SQObjectPtr(f)); });
+        GuardedVoid(v, [&] { v->PushPlain(OT_FLOAT, sq_floatword(f)); });
     }
 
     void sq_pushinteger(HSQUIRRELVM v, SQInteger n)
     {
-        GuardedVoid(v, [&] { v->Push(SQObjectPtr(n)); });
+        GuardedVoid(v, [&] { v->PushPlain(OT_INTEGER, sq_intword(n)); });
     }
 
     void sq_pushbool(HSQUIRRELVM v, SQBool b)
     {
-        GuardedVoid(v, [&] { v->Push(SQObjectPtr::Bool(b != 0)); });
+        GuardedVoid(v, [&] { v->PushPlain(OT_BOOL, sq_intword(b != 0 ? 1 : 0)); });
     }
 
     void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p)
@@ -757,7 +757,7 @@ extern "C"
 
     void sq_pushnull(HSQUIRRELVM v)
     {
-        GuardedVoid(v, [&] { v->Push(SQObjectPtr()); });
+        GuardedVoid(v, [&] { v->PushPlain(OT_NULL, sq_intword(0)); });
     }
 
     // =============================================================================
@@ -1496,8 +1496,14 @@ extern "C"
                            SQObjectPtr result;
                            SQInteger base = v->_top - params;
                            bool ok;
+                           // A script function's frame starts at the arguments, and
+                           // leaving it (a return, a tail call on the way) clears every
+                           // slot of it; only a generator function returns without
+                           // having run.
+                           bool argsCleared = false;
                            if (_type(slot) == OT_CLOSURE)
                            {
+                               argsCleared = !_closure(slot)->Proto()->_bgenerator;
                                // Execute holds its own reference to the closure
                                ok = v->Execute(slot, params, base, result, raiseerror != 0);
                            }
@@ -1510,6 +1516,22 @@ extern "C"
                            // until it is woken up
                            if (ok && v->_suspended)
                                return SQ_OK;
+                           if (ok && argsCleared)
+                           {
+                               // The stack is as the call found it, less the arguments'
+                               // values: the first of their slots takes the result as it
+                               // is, reference and all.
+                               if (retval)
+                               {
+                                   SQObjectPtr& first = v->_stack[uint32_t(base)];
+                                   first._type = result._type;
+                                   first._unVal = result._unVal;
+                                   result._type = OT_NULL;
+                                   result._unVal.raw = nullptr;
+                               }
+                               v->_top = retval ? base + 1 : base;
+                               return SQ_OK;
+                           }
                            v->Pop(params);
                            if (!ok)
                                return SQ_ERROR;
@@ -1609,7 +1631,7 @@ extern "C"
 
     void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj)
     {
-        GuardedVoid(v, [&] { v->Push(SQObjectPtr(obj)); });
+        GuardedVoid(v, [&] { v->Push(obj); });
     }
 
     void sq_addref(HSQUIRRELVM v, HSQOBJECT* po)

@@ -63,6 +63,24 @@ SQ_INLINE void __Release(SQObjectType t, const SQObjectValue& v)
         sq_releaseobject(v.pRefCounted);
 }
 
+// A 32-bit number's value word: built whole in a register and stored with one
+// write. Writing the clear word and then the low half separately makes the
+// next full-word read of the slot (a copy, a return) wait for both stores.
+static_assert(sizeof(SQObjectValue) == sizeof(uint64_t), "the value word is 64 bits");
+SQ_INLINE SQObjectValue sq_intword(SQInteger n)
+{
+    uint64_t bits = uint32_t(n); // the host is little-endian: the number is the low half
+    SQObjectValue v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+SQ_INLINE SQObjectValue sq_floatword(SQFloat f)
+{
+    uint32_t low;
+    std::memcpy(&low, &f, sizeof low);
+    return sq_intword(SQInteger(low));
+}
+
 #define _type(o) ((o)._type)
 #define _integer(o) ((o)._unVal.nInteger)
 #define _float(o) ((o)._unVal.fFloat)
@@ -141,20 +159,18 @@ struct SQObjectPtr : public SQObject
     explicit SQObjectPtr(SQInteger n)
     {
         _type = OT_INTEGER;
-        _unVal.raw = nullptr;
-        _unVal.nInteger = n;
+        _unVal = sq_intword(n);
     }
     explicit SQObjectPtr(SQFloat f)
     {
         _type = OT_FLOAT;
-        _unVal.raw = nullptr;
-        _unVal.fFloat = f;
+        _unVal = sq_floatword(f);
     }
     static SQObjectPtr Bool(bool b)
     {
         SQObjectPtr o;
         o._type = OT_BOOL;
-        o._unVal.nInteger = b ? 1 : 0;
+        o._unVal = sq_intword(b ? 1 : 0);
         return o;
     }
     static SQObjectPtr UserPointer(SQUserPointer p)
@@ -194,8 +210,7 @@ struct SQObjectPtr : public SQObject
         SQObjectType t = _type;
         SQObjectValue v = _unVal;
         _type = OT_INTEGER;
-        _unVal.raw = nullptr;
-        _unVal.nInteger = n;
+        _unVal = sq_intword(n);
         __Release(t, v);
         return *this;
     }
@@ -204,8 +219,7 @@ struct SQObjectPtr : public SQObject
         SQObjectType t = _type;
         SQObjectValue v = _unVal;
         _type = OT_FLOAT;
-        _unVal.raw = nullptr;
-        _unVal.fFloat = f;
+        _unVal = sq_floatword(f);
         __Release(t, v);
         return *this;
     }
@@ -214,8 +228,7 @@ struct SQObjectPtr : public SQObject
         SQObjectType t = _type;
         SQObjectValue v = _unVal;
         _type = OT_BOOL;
-        _unVal.raw = nullptr;
-        _unVal.nInteger = b ? 1 : 0;
+        _unVal = sq_intword(b ? 1 : 0);
         __Release(t, v);
     }
     // Takes o's value and its reference without counting; o becomes null.

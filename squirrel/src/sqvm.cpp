@@ -379,10 +379,8 @@ void SQVM::GrowStack(SQInteger size)
     _stack.resize(uint32_t(ns));
 }
 
-bool SQVM::EnsureStack(SQInteger size)
+bool SQVM::GrowStackTo(SQInteger size)
 {
-    if (size <= SQInteger(_stack.size()))
-        return true;
     if (size > SQ_MAX_STACK)
     {
         Raise_Error("stack overflow");
@@ -401,7 +399,8 @@ void SQVM::Remove(SQInteger n)
     _top--;
 }
 
-bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
+// Inline: it is most of the cost of starting a call.
+SQ_INLINE bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall)
 {
     (void)tailcall;
     if (SQInteger(_callsstack.size()) >= SQ_MAX_CALLS)
@@ -567,8 +566,8 @@ void SQVM::CallErrorHandler(SQObjectPtr& error)
 
 // ---------------------------------------------------------------------------
 // Calls.
-bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
-                     bool tailcall)
+SQ_INLINE bool SQVM::StartCallInline(SQClosure* closure, SQInteger target, SQInteger nargs,
+                                     SQInteger stackbase, bool tailcall)
 {
     SQFunctionProto* f = closure->Proto();
     SQInteger paramssize = SQInteger(f->_parameters.size()) + 1;
@@ -623,6 +622,13 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQIn
     for (SQInteger k = 0; k < closure->_noutervalues; k++)
         _stack[uint32_t(stackbase + paramssize + k)] = closure->_outervalues[k];
     return true;
+}
+
+// Out of line for the interpreter's own calls.
+bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
+                     bool tailcall)
+{
+    return StartCallInline(closure, target, nargs, stackbase, tailcall);
 }
 
 bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
@@ -1645,7 +1651,7 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
                 outres = gen;
                 return true;
             }
-            if (!StartCall(cl, -1, nargs, stackbase, false))
+            if (!StartCallInline(cl, -1, nargs, stackbase, false))
             {
                 ReportError(raiseerror);
                 return false;

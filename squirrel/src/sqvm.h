@@ -156,6 +156,9 @@ struct SQVM : public SQCollectable
     void ReportError(bool raiseerror);
     bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
                     bool& suspend);
+    // The body of StartCall, for the host's entry into the interpreter.
+    bool StartCallInline(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
+                         bool tailcall);
     bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
     bool CallMetaMethod(const SQObjectPtr& mm, SQInteger nparams, SQObjectPtr& outres);
     bool CallMetaMethod1(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& arg,
@@ -205,24 +208,46 @@ struct SQVM : public SQCollectable
     SQString* PrintObjVal(const SQObject& o);
 
     // Stack.
-    void Push(const SQObjectPtr& o)
+    // Any value, a host's handle included: counted once, by the slot, with no
+    // temporary between.
+    void Push(const SQObject& o)
     {
         if (_top >= SQInteger(_stack.size()))
             GrowStack(_top + 1);
         _stack[uint32_t(_top++)] = o;
     }
+    // A value that holds no reference (null, a number, a bool, a user
+    // pointer), written straight into the slot.
+    void PushPlain(SQObjectType t, SQObjectValue w)
+    {
+        if (_top >= SQInteger(_stack.size()))
+            GrowStack(_top + 1);
+        SQObjectPtr& s = _stack[uint32_t(_top++)];
+        const SQObjectType oldType = s._type;
+        const SQObjectValue oldValue = s._unVal;
+        s._type = t;
+        s._unVal = w;
+        __Release(oldType, oldValue);
+    }
     void Pop() { _stack[uint32_t(--_top)].Null(); }
     void Pop(SQInteger n)
     {
-        for (SQInteger i = 0; i < n; i++)
+        // The new top is stored first and the slots walked by pointer: a
+        // slot's type is an int, so the compiler would otherwise reload and
+        // store _top around every slot it clears. A release may run a
+        // destructor, which sees the stack already shortened.
+        SQObjectPtr* o = &_stack._vals[uint32_t(_top)];
+        SQObjectPtr* const end = o - n;
+        _top -= n;
+        while (o != end)
         {
-            SQObjectPtr& o = _stack[uint32_t(--_top)];
-            if (ISREFCOUNTED(o._type))
-                o.Null();
+            --o;
+            if (ISREFCOUNTED(o->_type))
+                o->Null();
             else
             {
-                o._type = OT_NULL; // nothing to release
-                o._unVal.raw = nullptr;
+                o->_type = OT_NULL; // nothing to release
+                o->_unVal.raw = nullptr;
             }
         }
     }
@@ -231,7 +256,9 @@ struct SQVM : public SQCollectable
     SQObjectPtr& PopGet() { return _stack[uint32_t(--_top)]; }
     SQObjectPtr& GetUp(SQInteger n) { return _stack[uint32_t(_top + n)]; }
     SQObjectPtr& GetAt(SQInteger n) { return _stack[uint32_t(n)]; }
-    bool EnsureStack(SQInteger size);
+    // Inline: every call checks; growing is the rare case.
+    bool EnsureStack(SQInteger size) { return size <= SQInteger(_stack.size()) || GrowStackTo(size); }
+    bool GrowStackTo(SQInteger size);
     void GrowStack(SQInteger size);
 
     bool EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall);

@@ -18,8 +18,6 @@
 namespace Vuzor
 {
 
-using TElementIDVector = std::vector<void*, CAllocator<void*>>;
-
 // One pass trigger, owned by its registrant.
 class CEventProcessorTriggers
 {

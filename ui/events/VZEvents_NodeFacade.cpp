@@ -123,51 +123,59 @@ void CNodeFacade::DirtyTransforms(CElement& element)
     }
 }
 
-CMatrix CNodeFacade::GetLocalTransform(CElement& element)
+// A transform cache: the stored matrix while it is clean, else computed,
+// stored and marked clean; the identity for an element that is not a node.
+template <class Compute>
+CMatrix CachedTransform(CElement& element, int matrixAttribute, int dirtyAttribute, Compute compute)
 {
     if (!IsKind(element, TYPEID_NODE))
     {
         return CMatrix::s_Identity;
     }
-    CMatrix local;
-    if (CachedIfClean(element, ATTRIB_NODE_LOCALTRANSFORM_ID, ATTRIB_NODE_LOCALTRANSFORMDIRTY_ID, local))
+    CMatrix m;
+    if (CachedIfClean(element, matrixAttribute, dirtyAttribute, m))
     {
-        return local;
+        return m;
     }
-    const CVector3 position = VectorOr(element, ATTRIB_NODE_POSITION_ID, {0, 0, 0, 0});
-    const CVector3 rotation = VectorOr(element, ATTRIB_NODE_ROTATION_ID, {0, 0, 0, 0});
-    const CVector3 scale = VectorOr(element, ATTRIB_NODE_SCALE_ID, {1, 1, 1, 0});
-    const CVector3 pivot = VectorOr(element, ATTRIB_NODE_PIVOT_ID, {0, 0, 0, 0});
-    CEulerAngles angles{rotation, NODE_ROTATION_ORDER};
-    if (element.UInt32(Key(ATTRIB_NODE_ORIENTATION_ID), 0, GRAPH_NONE) == 1)
-    {
-        ConvertFromRightToLeftOrientation(element, angles);
-    }
-    local.Set(position, angles, scale, pivot);
-    element.Set(Key(ATTRIB_NODE_LOCALTRANSFORM_ID), local.ToRecord());
-    element.Set(Key(ATTRIB_NODE_LOCALTRANSFORMDIRTY_ID), false);
-    return local;
+    m = compute();
+    element.Set(Key(matrixAttribute), m.ToRecord());
+    element.Set(Key(dirtyAttribute), false);
+    return m;
+}
+
+CMatrix CNodeFacade::GetLocalTransform(CElement& element)
+{
+    return CachedTransform(
+        element, ATTRIB_NODE_LOCALTRANSFORM_ID, ATTRIB_NODE_LOCALTRANSFORMDIRTY_ID,
+        [&]
+        {
+            const CVector3 position = VectorOr(element, ATTRIB_NODE_POSITION_ID, {0, 0, 0, 0});
+            const CVector3 rotation = VectorOr(element, ATTRIB_NODE_ROTATION_ID, {0, 0, 0, 0});
+            const CVector3 scale = VectorOr(element, ATTRIB_NODE_SCALE_ID, {1, 1, 1, 0});
+            const CVector3 pivot = VectorOr(element, ATTRIB_NODE_PIVOT_ID, {0, 0, 0, 0});
+            CEulerAngles angles{rotation, NODE_ROTATION_ORDER};
+            if (element.UInt32(Key(ATTRIB_NODE_ORIENTATION_ID), 0, GRAPH_NONE) == 1)
+            {
+                ConvertFromRightToLeftOrientation(element, angles);
+            }
+            CMatrix local;
+            local.Set(position, angles, scale, pivot);
+            return local;
+        });
 }
 
 CMatrix CNodeFacade::GetGlobalTransform(CElement& element)
 {
-    if (!IsKind(element, TYPEID_NODE))
-    {
-        return CMatrix::s_Identity;
-    }
-    CMatrix global;
-    if (CachedIfClean(element, ATTRIB_NODE_GLOBALTRANSFORM_ID, ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, global))
-    {
-        return global;
-    }
-    global = GetLocalTransform(element);
-    if (element.GetParent() != nullptr)
-    {
-        global.MultiplyAffine(GetGlobalTransform(*element.GetParent()));
-    }
-    element.Set(Key(ATTRIB_NODE_GLOBALTRANSFORM_ID), global.ToRecord());
-    element.Set(Key(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID), false);
-    return global;
+    return CachedTransform(element, ATTRIB_NODE_GLOBALTRANSFORM_ID, ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID,
+                           [&]
+                           {
+                               CMatrix global = GetLocalTransform(element);
+                               if (element.GetParent() != nullptr)
+                               {
+                                   global.MultiplyAffine(GetGlobalTransform(*element.GetParent()));
+                               }
+                               return global;
+                           });
 }
 
 void CNodeFacade::ConvertFromRightToLeftOrientation(CElement& element, CEulerAngles& angles)

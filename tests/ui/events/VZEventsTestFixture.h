@@ -55,26 +55,27 @@ protected:
     std::vector<SSeen> seen;
 };
 
-// A pass trigger that records each event it sees under its label and can
-// run an action first.
-struct SPassProbe
+// A trigger record (a pass trigger or a listener) that records each event
+// it sees under its label, runs an optional action, and claims the event
+// when told to.
+template <class Record> struct SProbe
 {
     std::string label;
     std::vector<SSeen>* journal;
     bool claim = false;
     std::function<void(void*)> action;
-    Vuzor::CEventProcessorTriggers record;
+    Record record;
 
-    SPassProbe(std::string l, std::vector<SSeen>& j, std::int32_t priority = 0x3FFFFFFF)
+    SProbe(std::string l, std::vector<SSeen>& j, std::int32_t priority = 0x3FFFFFFF)
         : label(std::move(l)), journal(&j)
     {
         record.handler = &Handler;
         record.user = this;
         record.priority = priority;
     }
-    static bool Handler(void* const& id, void* user)
+    template <class... Extra> static bool Handler(void* const& id, void* user, Extra...)
     {
-        auto* self = static_cast<SPassProbe*>(user);
+        auto* self = static_cast<SProbe*>(user);
         self->journal->push_back({self->label, id});
         if (self->action)
         {
@@ -83,33 +84,7 @@ struct SPassProbe
         return self->claim;
     }
 };
-
-// A listener that records each call under its label.
-struct SListenerProbe
-{
-    std::string label;
-    std::vector<SSeen>* journal;
-    bool claim = false;
-    std::function<void(void*)> action;
-    Vuzor::CHandleEventTriggers record;
-
-    SListenerProbe(std::string l, std::vector<SSeen>& j, std::int32_t priority = 0x3FFFFFFF)
-        : label(std::move(l)), journal(&j)
-    {
-        record.handler = &Handler;
-        record.user = this;
-        record.priority = priority;
-    }
-    static bool Handler(void* const& id, void* user, long)
-    {
-        auto* self = static_cast<SListenerProbe*>(user);
-        self->journal->push_back({self->label, id});
-        if (self->action)
-        {
-            self->action(id);
-        }
-        return self->claim;
-    }
-};
+using SPassProbe = SProbe<Vuzor::CEventProcessorTriggers>;
+using SListenerProbe = SProbe<Vuzor::CHandleEventTriggers>;
 
 } // namespace VZTest

@@ -17,7 +17,6 @@ protected:
         CEventsFixture::SetUp();
         // The dispatcher is pass 1's trigger; a catch-all listener records
         // what pass 1 delivers.
-        listener.record.handler = &VZTest::SListenerProbe::Handler;
         registrar->Register(ID_NONE, CEventRegistrar::GLOBAL_EVENT, &listener.record, 0);
         processor->Register(CEventProcessor::PASS_PRE, &pre.record);
         processor->Register(CEventProcessor::PASS_POST, &post.record);

@@ -26,11 +26,6 @@ template <class T> T* MakeOwned(const char* type, const char* function, int line
 
 CKernel::CKernel()
 {
-    for (TNotifyList& list : m_NotifyLists)
-    {
-        list.reserve(10);
-    }
-    m_Presentations.reserve(10);
     m_pElementHub = MakeOwned<CElementHub>("CElementHub", "__ct", 69);
     m_pElementTraverser = MakeOwned<CElementTraverser>("CElementTraverser", "__ct", 70);
     VZRegisterElementTypes(m_pElementHub->GetVariantHeap());
@@ -46,9 +41,9 @@ CKernel::CKernel()
 
 CKernel::~CKernel()
 {
-    while (!m_Presentations.empty())
+    while (m_Presentations.Count() != 0)
     {
-        DeletePresentation(m_Presentations.back());
+        DeletePresentation(m_Presentations[m_Presentations.Count() - 1]);
     }
     if (m_pUpdateEvent != nullptr)
     {
@@ -68,7 +63,7 @@ template <class F> void CKernel::ForEach(CPresentation** presentations, F fn)
         }
         return;
     }
-    for (std::size_t n = 0; n < m_Presentations.size(); ++n)
+    for (unsigned long n = 0; n < m_Presentations.Count(); ++n)
     {
         if (m_Presentations[n] != nullptr)
         {
@@ -116,7 +111,7 @@ void CKernel::DestroySpent(const TElementIDVector& ids)
 void CKernel::Apply(CPresentation** presentations)
 {
     const bool given = presentations != nullptr && presentations[0] != nullptr;
-    if (!given && m_Presentations.empty())
+    if (!given && m_Presentations.Count() == 0)
     {
         return;
     }
@@ -250,7 +245,11 @@ CPresentation* CKernel::CreatePresentation(const char* name)
     {
         return nullptr;
     }
-    m_Presentations.push_back(p);
+    if (!m_Presentations.Append(p))
+    {
+        DeleteTagged(p);
+        return nullptr;
+    }
     Notify(NOTIFY_CREATED, p);
     return p;
 }
@@ -268,7 +267,7 @@ void CKernel::DeletePresentation(CPresentation* presentation)
     const auto it = std::find(m_Presentations.begin(), m_Presentations.end(), presentation);
     if (it != m_Presentations.end())
     {
-        m_Presentations.erase(it);
+        m_Presentations.RemoveAt(static_cast<unsigned long>(it - m_Presentations.begin()));
     }
     DeleteTagged(presentation);
 }
@@ -297,7 +296,7 @@ void CKernel::PopFocus()
 
 void CKernel::Register(ENotifyType type, TCallback callback, void* userData, unsigned long priority)
 {
-    m_NotifyLists[type].push_back(SNotifyData{userData, priority, callback});
+    m_NotifyLists[type].Append(SNotifyData{userData, priority, callback});
 }
 
 void CKernel::Unregister(ENotifyType type, TCallback callback, void* userData, unsigned long priority)
@@ -310,7 +309,7 @@ void CKernel::Unregister(ENotifyType type, TCallback callback, void* userData, u
                                  });
     if (it != list.end())
     {
-        list.erase(it);
+        list.RemoveAt(static_cast<unsigned long>(it - list.begin()));
     }
 }
 
@@ -319,8 +318,8 @@ void CKernel::Notify(ENotifyType type, CPresentation* presentation) const
     const TNotifyList& list = m_NotifyLists[type];
     // Entries a callback appends are first called next time; indexed, as an
     // append may move the list.
-    const std::size_t count = list.size();
-    for (std::size_t n = 0; n < count && n < list.size(); ++n)
+    const unsigned long count = list.Count();
+    for (unsigned long n = 0; n < count && n < list.Count(); ++n)
     {
         const SNotifyData entry = list[n];
         entry.m_pCallback(type, presentation, entry.m_pUserData);

@@ -11,12 +11,12 @@
 //
 // Limitations: presentations are not streamed from files here (the loader
 // is a separate piece), so there is no StreamPresentation and notifications
-// 3 and 4 are never sent; the notification and presentation lists are
-// standard vectors on the runtime's allocator.
+// 3 and 4 are never sent.
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "ui/kernel/VZKernel_LightweightVector.h"
 #include "ui/kernel/VZKernel_Presentation.h"
 
 namespace Vuzor
@@ -80,10 +80,8 @@ public:
     CPresentation* CreatePresentation(const char* name);
     void DeletePresentation(CPresentation* presentation);
     void ActivatePresentation(CPresentation* presentation, bool active);
-    const std::vector<CPresentation*, CAllocator<CPresentation*>>& GetPresentations() const
-    {
-        return m_Presentations;
-    }
+    // In creation order, null-terminated.
+    const CLightweightVector<CPresentation*>& GetPresentations() const { return m_Presentations; }
 
     CPresentation* GetFocus() const { return m_FocusStack.empty() ? nullptr : m_FocusStack.back(); }
     void PushFocus(CPresentation* presentation);
@@ -97,9 +95,8 @@ public:
     CElementTraverser* GetElementTraverser() { return m_pElementTraverser; }
 
 private:
-    using TNotifyList = std::vector<SNotifyData, CAllocator<SNotifyData>>;
+    using TNotifyList = CLightweightVector<SNotifyData>;
     using TPresentationStack = std::deque<CPresentation*, CAllocator<CPresentation*>>;
-    using TPresentations = std::vector<CPresentation*, CAllocator<CPresentation*>>;
 
     // Calls fn for each presentation of a null-ended array, or, for a null
     // or empty one, of the kernel's list, walked by index so that a
@@ -116,7 +113,7 @@ private:
     TNotifyList m_NotifyLists[NOTIFY_LISTS];
     TPresentationStack m_FocusStack;
     TElementIDVector m_GlobalEvents;
-    TPresentations m_Presentations;
+    CLightweightVector<CPresentation*> m_Presentations;
 };
 
 } // namespace Vuzor

@@ -269,3 +269,50 @@ TEST_F(Kernel, PresentationIdsElementSetsAndDataTable)
 }
 
 } // namespace
+
+namespace
+{
+
+class LightweightVector : public VZTest::CHeapFixture
+{
+};
+
+TEST_F(LightweightVector, StaysNullTerminatedGrowsByDoublingAndRemovesInOrder)
+{
+    int items[25];
+    {
+        CLightweightVector<int*> v;
+        EXPECT_EQ(v.GetCapacity(), 10u);
+        for (int n = 0; n < 25; ++n)
+        {
+            ASSERT_TRUE(v.Append(&items[n]));
+            EXPECT_LT(v.Count(), v.GetCapacity());
+            EXPECT_EQ(v.Data()[v.Count()], nullptr) << n;
+        }
+        EXPECT_EQ(v.GetCapacity(), 40u); // 10, 20, 40
+        v.RemoveAt(0);
+        v.RemoveAt(10);
+        v.RemoveAt(99); // out of range: nothing
+        ASSERT_EQ(v.Count(), 23u);
+        EXPECT_EQ(v[0], &items[1]);
+        EXPECT_EQ(v[10], &items[12]);
+        EXPECT_EQ(v.Data()[23], nullptr);
+        v.Capacity(5); // never shrinks below what it holds
+        EXPECT_EQ(v.GetCapacity(), 40u);
+        EXPECT_EQ(v[22], &items[24]);
+
+        // An exhausted pool keeps the old buffer and refuses the item.
+        heap.failAfter = 0;
+        for (int n = 0; n < 16; ++n)
+        {
+            v.Append(&items[0]);
+        }
+        EXPECT_EQ(v.Count(), 39u);
+        EXPECT_EQ(v.GetCapacity(), 40u);
+        EXPECT_FALSE(v.Append(&items[0]));
+        heap.failAfter = -1;
+        EXPECT_EQ(v.Data()[39], nullptr);
+    }
+}
+
+} // namespace

@@ -222,3 +222,26 @@ TEST_F(Processor, TriggersRunByPriorityAndUnregisterRemovesOne)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Processor, WithoutPassOneTriggersPassTwoSeesNothing)
+{
+    CEventProcessor bare(*hub);
+    SPassProbe lonelyPost("post", seen);
+    bare.Register(CEventProcessor::PASS_POST, &lonelyPost.record);
+    void* a = Event("a");
+    bare.FireEvent(a);
+    bare.Process(nullptr, update, true);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(Live(a)); // still spent and destroyed
+
+    // Iterate's output holds only the end marker.
+    TElementIDVector ids{Event("b")}, out;
+    bare.Iterate(CEventProcessor::PASS_DISPATCH, ids, &out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], ID_NONE);
+}
+
+} // namespace

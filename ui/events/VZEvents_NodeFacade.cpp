@@ -241,26 +241,49 @@ void ClearGOpacity(CElement& element)
 
 bool CacheGActive(CElement& element)
 {
-    if (!IsKind(element, TYPEID_ELEMENT))
+    // An element is active when it and every ancestor up to the first one
+    // with a cached value (or the root) are switched on. The climb stops at
+    // the first element switched off, so every element it passed gets the
+    // same answer: found by one walk up, stored by a second, without
+    // recursion (trees come from files and may be deep).
+    const auto ownActive = [](const CElement& e)
     {
-        return false;
-    }
-    bool cached = false;
-    if (element.Get(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), cached, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+        bool active = Flag(e, ATTRIB_ELEMENT_ACTIVE_ID, true);
+        if (active && IsKind(e, TYPEID_ASSET))
+        {
+            active = Flag(e, ATTRIB_ASSET_TIMEACTIVE_ID, true);
+        }
+        return active;
+    };
+    bool result = true;
+    CElement* stop = nullptr; // the first element whose answer is not computed here
+    for (CElement* e = &element; e != nullptr; e = e->GetParent())
     {
-        return cached;
+        bool cached = false;
+        if (!IsKind(*e, TYPEID_ELEMENT))
+        {
+            result = false;
+            stop = e;
+            break;
+        }
+        if (e->Get(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), cached, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+        {
+            result = cached;
+            stop = e;
+            break;
+        }
+        if (!ownActive(*e))
+        {
+            result = false;
+            stop = e->GetParent(); // this one is cached too
+            break;
+        }
     }
-    bool active = Flag(element, ATTRIB_ELEMENT_ACTIVE_ID, true);
-    if (active && IsKind(element, TYPEID_ASSET))
+    for (CElement* e = &element; e != stop; e = e->GetParent())
     {
-        active = Flag(element, ATTRIB_ASSET_TIMEACTIVE_ID, true);
+        e->Set(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), result);
     }
-    if (active && element.GetParent() != nullptr && !CacheGActive(*element.GetParent()))
-    {
-        active = false;
-    }
-    element.Set(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), active);
-    return active;
+    return result;
 }
 
 float CNodeFacade::GetOpacity(CElement& element)

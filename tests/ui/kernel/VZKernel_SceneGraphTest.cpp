@@ -167,3 +167,34 @@ TEST_F(SceneGraph, TraverserCallsRecordsForExactTypesInListOrder)
 }
 
 } // namespace
+
+namespace
+{
+
+// A tree as deep as a file may make it: the walk and the activity cache
+// must not recurse once per level.
+TEST_F(SceneGraph, AVeryDeepChainIsWalkedWithoutRecursion)
+{
+    constexpr int kDepth = 50000;
+    std::vector<void*> chain; // leaf first
+    CElement* top = Make("node");
+    chain.push_back(top->GetID());
+    for (int n = 1; n < kDepth; ++n)
+    {
+        // Built upward: each new parent has no ancestors to check.
+        CElement* parent = Make("node");
+        ASSERT_TRUE(scene->Attach(top->GetID(), parent->GetID()));
+        top = parent;
+        chain.push_back(top->GetID());
+    }
+    scene->GetSceneMessenger().SetRoot(top->GetID());
+    scene->Update();
+    const std::vector<void*> active = Active();
+    ASSERT_EQ(active.size(), chain.size());
+    EXPECT_EQ(active.front(), chain.back());
+    EXPECT_EQ(active.back(), chain.front());
+    EXPECT_TRUE(
+        static_cast<CElement*>(chain.front())->Boolean(ATTRIB_ELEMENT_GLOBALACTIVE_ID, false, GRAPH_NONE));
+}
+
+} // namespace

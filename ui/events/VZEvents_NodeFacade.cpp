@@ -63,6 +63,31 @@ CElement* ModelBuffer(CElement& model, CElementHub& hub)
     return buffer->GetTypeInfo()->IsKindOf(TYPEID_MODELBUFFER) ? buffer : nullptr;
 }
 
+// Visits root and its descendants in pre-order, going below an element only
+// when visit returns true. It follows the tree's links instead of
+// recursing: trees come from files, and depth must cost no stack.
+template <class Visit> void WalkSubtree(CElement& root, Visit visit)
+{
+    CElement* e = &root;
+    for (;;)
+    {
+        if (visit(*e) && e->GetFirstChild() != nullptr)
+        {
+            e = e->GetFirstChild();
+            continue;
+        }
+        while (e != &root && e->GetNextSibling() == nullptr)
+        {
+            e = e->GetParent();
+        }
+        if (e == &root)
+        {
+            return;
+        }
+        e = e->GetNextSibling();
+    }
+}
+
 void StoreBox(CElement& buffer, const CBBox& box)
 {
     buffer.Set(Key(ATTRIB_MODELBUFFER_BOXMIN_ID), Record(box.m_Min));
@@ -106,21 +131,20 @@ void CNodeFacade::ClearDependentAttributes(CElement& element, const std::uint32_
 
 void CNodeFacade::DirtyTransforms(CElement& element)
 {
-    if (!IsKind(element, TYPEID_NODE))
-    {
-        return;
-    }
-    if (Flag(element, ATTRIB_NODE_LOCALTRANSFORMDIRTY_ID, false) &&
-        Flag(element, ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, false))
-    {
-        return;
-    }
-    element.Set(Key(ATTRIB_NODE_LOCALTRANSFORMDIRTY_ID), true);
-    element.Set(Key(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID), true);
-    for (CElementChildrenIterator it(&element); !it.IsDone(); ++it)
-    {
-        DirtyTransforms(*it.Get());
-    }
+    // Below an element that is no node, or that is marked already, nothing
+    // is visited.
+    WalkSubtree(element,
+                [](CElement& e)
+                {
+                    if (!IsKind(e, TYPEID_NODE) || (Flag(e, ATTRIB_NODE_LOCALTRANSFORMDIRTY_ID, false) &&
+                                                    Flag(e, ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, false)))
+                    {
+                        return false;
+                    }
+                    e.Set(Key(ATTRIB_NODE_LOCALTRANSFORMDIRTY_ID), true);
+                    e.Set(Key(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID), true);
+                    return true;
+                });
 }
 
 // A transform cache: the stored matrix while it is clean, else computed,
@@ -229,14 +253,15 @@ float CacheGOpacity(CElement& element)
 
 void ClearGOpacity(CElement& element)
 {
-    if (IsKind(element, TYPEID_TRANSPARENT))
-    {
-        element.Remove(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), GRAPH_NONE);
-    }
-    for (CElementChildrenIterator it(&element); !it.IsDone(); ++it)
-    {
-        ClearGOpacity(*it.Get());
-    }
+    WalkSubtree(element,
+                [](CElement& e)
+                {
+                    if (IsKind(e, TYPEID_TRANSPARENT))
+                    {
+                        e.Remove(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), GRAPH_NONE);
+                    }
+                    return true; // the whole subtree, whatever the kinds
+                });
 }
 
 bool CacheGActive(CElement& element)

@@ -87,6 +87,41 @@ TEST_F(NodeFacade, TransformsAreCachedAndDirtiedDownTheTree)
     EXPECT_TRUE(CNodeFacade::GetGlobalTransform(*Make("event")).IsIdentity());
 }
 
+TEST_F(NodeFacade, InvalidationWalksDeepAndWideSubtreesWithoutRecursion)
+{
+    // A chain 50,000 deep with a fan of siblings at its top, all cached.
+    CElement* root = Make("node");
+    CElement* fan[3] = {Child("node", root), Child("event", root), Child("node", root)};
+    // Built upward: each new parent has no ancestors for Attach to check.
+    CElement* leaf = Make("node");
+    CElement* top = leaf;
+    for (int n = 0; n < 50000; ++n)
+    {
+        CElement* parent = Make("node");
+        graph->Attach(top->GetID(), parent->GetID());
+        top = parent;
+    }
+    graph->Attach(top->GetID(), fan[2]->GetID());
+    CElement* underEvent = Child("node", fan[1]);
+    root->Set(ATTRIB_TRANSPARENT_OPACITY_ID, 50.0f);
+    for (CElement* e : {fan[0], underEvent, leaf})
+    {
+        e->Set(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID, 1.0f);
+        e->Set(ATTRIB_NODE_LOCALTRANSFORMDIRTY_ID, false);
+        e->Set(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, false);
+    }
+    root->Set(ATTRIB_TRANSPARENT_OPACITY_ID, 40.0f); // every cache below goes
+    root->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{1, 0, 0, 0});
+    for (CElement* e : {fan[0], underEvent, leaf})
+    {
+        EXPECT_FALSE(e->GetAttributeMap().Has(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID));
+    }
+    EXPECT_TRUE(leaf->Boolean(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, false, GRAPH_NONE));
+    EXPECT_TRUE(fan[0]->Boolean(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, false, GRAPH_NONE));
+    // Transforms do not reach below an element that is no node.
+    EXPECT_FALSE(underEvent->Boolean(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, true, GRAPH_NONE));
+}
+
 TEST_F(NodeFacade, LocalTransformTurnsAboutThePivot)
 {
     CElement* node = Make("node");

@@ -88,6 +88,60 @@ template <class Visit> void WalkSubtree(CElement& root, Visit visit)
     }
 }
 
+// A value each element derives from its parent's (global opacity, global
+// transform), computed top-down along the parent chain without recursion:
+// terminal(e, value) tells whether e's value is known without its parent
+// (setting it); step(e, parentValue or null) computes and caches e's value.
+// The unknown part of the chain is resolved from its top in blocks, the
+// last block's bottom remembered, so depth costs no stack.
+template <class V, class Terminal, class Step>
+V ResolveUpChain(CElement& element, Terminal terminal, Step step)
+{
+    constexpr long BLOCK = 256;
+    CElement* ring[BLOCK];
+    CElement* known = nullptr;
+    V knownValue{};
+    for (;;)
+    {
+        long total = 0;
+        V top{};
+        bool hasTop = false;
+        for (CElement* e = &element; e != nullptr; e = e->GetParent())
+        {
+            if (e == known)
+            {
+                top = knownValue;
+                hasTop = true;
+                break;
+            }
+            if (terminal(*e, top))
+            {
+                hasTop = true;
+                break;
+            }
+            ring[total % BLOCK] = e;
+            ++total;
+        }
+        if (total == 0)
+        {
+            return top;
+        }
+        const long count = total < BLOCK ? total : BLOCK;
+        V value = top;
+        for (long i = total - 1; i >= total - count; --i)
+        {
+            value = step(*ring[i % BLOCK], hasTop ? &value : nullptr);
+            hasTop = true;
+        }
+        if (count == total)
+        {
+            return value;
+        }
+        known = ring[(total - count) % BLOCK];
+        knownValue = value;
+    }
+}
+
 void StoreBox(CElement& buffer, const CBBox& box)
 {
     buffer.Set(Key(ATTRIB_MODELBUFFER_BOXMIN_ID), Record(box.m_Min));
@@ -190,16 +244,28 @@ CMatrix CNodeFacade::GetLocalTransform(CElement& element)
 
 CMatrix CNodeFacade::GetGlobalTransform(CElement& element)
 {
-    return CachedTransform(element, ATTRIB_NODE_GLOBALTRANSFORM_ID, ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID,
-                           [&]
-                           {
-                               CMatrix global = GetLocalTransform(element);
-                               if (element.GetParent() != nullptr)
-                               {
-                                   global.MultiplyAffine(GetGlobalTransform(*element.GetParent()));
-                               }
-                               return global;
-                           });
+    // A parent that is no node contributes the identity.
+    const auto terminal = [](CElement& e, CMatrix& value)
+    {
+        if (!IsKind(e, TYPEID_NODE))
+        {
+            value = CMatrix::s_Identity;
+            return true;
+        }
+        return CachedIfClean(e, ATTRIB_NODE_GLOBALTRANSFORM_ID, ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, value);
+    };
+    const auto step = [](CElement& e, const CMatrix* parent)
+    {
+        CMatrix global = GetLocalTransform(e);
+        if (parent != nullptr)
+        {
+            global.MultiplyAffine(*parent);
+        }
+        e.Set(Key(ATTRIB_NODE_GLOBALTRANSFORM_ID), global.ToRecord());
+        e.Set(Key(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID), false);
+        return global;
+    };
+    return ResolveUpChain<CMatrix>(element, terminal, step);
 }
 
 void CNodeFacade::ConvertFromRightToLeftOrientation(CElement& element, CEulerAngles& angles)
@@ -232,23 +298,43 @@ void CNodeFacade::ConvertFromRightToLeftOrientation(CElement& element, CEulerAng
 
 float CacheGOpacity(CElement& element)
 {
-    CElement* parent = element.GetParent();
-    if (!IsKind(element, TYPEID_TRANSPARENT))
+    // Known without the parent: a cached value, or an opacity of 0, which
+    // ends the climb.
+    const auto terminal = [](CElement& e, float& value)
     {
-        return parent != nullptr ? 100.0f * CacheGOpacity(*parent) / 100.0f : 100.0f;
-    }
-    float cached = 0.0f;
-    if (element.Get(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), cached, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+        if (!IsKind(e, TYPEID_TRANSPARENT))
+        {
+            return false;
+        }
+        if (e.Get(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), value, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+        {
+            return true;
+        }
+        if (e.Float(Key(ATTRIB_TRANSPARENT_OPACITY_ID), 100.0f, GRAPH_NONE) == 0.0f)
+        {
+            value = 0.0f;
+            e.Set(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), value);
+            return true;
+        }
+        return false;
+    };
+    // Elements that are not transparent pass their parent's value on and
+    // cache nothing.
+    const auto step = [](CElement& e, const float* parent)
     {
-        return cached;
-    }
-    float opacity = element.Float(Key(ATTRIB_TRANSPARENT_OPACITY_ID), 100.0f, GRAPH_NONE);
-    if (opacity != 0.0f && parent != nullptr)
-    {
-        opacity = opacity * CacheGOpacity(*parent) / 100.0f;
-    }
-    element.Set(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), opacity);
-    return opacity;
+        if (!IsKind(e, TYPEID_TRANSPARENT))
+        {
+            return parent != nullptr ? 100.0f * *parent / 100.0f : 100.0f;
+        }
+        float opacity = e.Float(Key(ATTRIB_TRANSPARENT_OPACITY_ID), 100.0f, GRAPH_NONE);
+        if (parent != nullptr)
+        {
+            opacity = opacity * *parent / 100.0f;
+        }
+        e.Set(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), opacity);
+        return opacity;
+    };
+    return ResolveUpChain<float>(element, terminal, step);
 }
 
 void ClearGOpacity(CElement& element)

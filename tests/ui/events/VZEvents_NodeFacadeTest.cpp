@@ -120,6 +120,15 @@ TEST_F(NodeFacade, InvalidationWalksDeepAndWideSubtreesWithoutRecursion)
     EXPECT_TRUE(fan[0]->Boolean(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, false, GRAPH_NONE));
     // Transforms do not reach below an element that is no node.
     EXPECT_FALSE(underEvent->Boolean(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, true, GRAPH_NONE));
+
+    // The deep leaf's derived values, computed down the whole chain.
+    EXPECT_FLOAT_EQ(CNodeFacade::GetOpacity(*leaf), 0.4f);
+    EXPECT_TRUE(Mapped(CNodeFacade::GetGlobalTransform(*leaf), CVector3(0, 0, 0)) == CVector3(1, 0, 0));
+    EXPECT_TRUE(CNodeFacade::GetActive(*leaf));
+    // Under a parent that is no node, the chain starts from the identity.
+    underEvent->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{0, 3, 0, 0});
+    EXPECT_TRUE(Mapped(CNodeFacade::GetGlobalTransform(*underEvent), CVector3(0, 0, 0)) == CVector3(0, 3, 0));
+    EXPECT_FLOAT_EQ(CNodeFacade::GetOpacity(*underEvent), 0.4f);
 }
 
 TEST_F(NodeFacade, LocalTransformTurnsAboutThePivot)

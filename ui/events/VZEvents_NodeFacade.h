@@ -4,6 +4,10 @@
 // values are cached in attributes of the element itself and dropped (or
 // marked dirty) when an attribute they depend on changes, through
 // OnAttribute registered as an attribute trigger of the hub.
+//
+// Limitations: CalcBBox recurses once per tree level (the boxes of a subtree
+// are gathered in each level's own space); the caches and their
+// invalidation do not.
 #include <cstdint>
 
 #include "ui/kernel/VZKernel_ElementHub.h"

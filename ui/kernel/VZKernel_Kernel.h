@@ -10,7 +10,7 @@
 // twice as a global event is destroyed once.
 //
 // Limitations: presentations are not streamed from files here (the loader
-// is a separate piece), so there is no StreamPresentation and notifications
+// comes separately), so there is no StreamPresentation and notifications
 // 3 and 4 are never sent.
 #include <cstdint>
 #include <deque>

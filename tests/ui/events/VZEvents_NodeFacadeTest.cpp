@@ -142,6 +142,29 @@ TEST_F(NodeFacade, LocalTransformTurnsAboutThePivot)
     EXPECT_TRUE(Mapped(m, CVector3(2, 0, 0)) == CVector3(0, 1, 0));
 }
 
+// Right-handed content (orientation 1): a turn of t about z under
+// rotation order 0 is, worked through the axis-angle matrix and the
+// order-12 Euler extraction with its y and z swapped, the angles (0, -t, 0).
+TEST_F(NodeFacade, RightHandedRotationsAreRewrittenForTheNodeOrder)
+{
+    CElement* right = Make("node");
+    right->Set(ATTRIB_NODE_ORIENTATION_ID, std::uint32_t{1});
+    right->Set(ATTRIB_NODE_ROTATION_ID, _VECTOR4{0, 0, 0.7f, 0});
+    CElement* left = Make("node");
+    left->Set(ATTRIB_NODE_ROTATION_ID, _VECTOR4{0, -0.7f, 0, 0});
+    EXPECT_TRUE(CNodeFacade::GetLocalTransform(*right) == CNodeFacade::GetLocalTransform(*left));
+
+    CEulerAngles angles{CVector3(0, 0, 0.7f), 0};
+    CNodeFacade::ConvertFromRightToLeftOrientation(*right, angles);
+    EXPECT_EQ(angles.m_ulOrder, CNodeFacade::NODE_ROTATION_ORDER);
+    EXPECT_TRUE(angles.m_Angles == CVector3(0, -0.7f, 0));
+
+    // An order code outside 0..5 leaves no rotation at all.
+    right->Set(ATTRIB_NODE_ROTATIONORDER_ID, std::uint32_t{9});
+    CNodeFacade::ConvertFromRightToLeftOrientation(*right, angles);
+    EXPECT_TRUE(angles.m_Angles == CVector3(0, 0, 0));
+}
+
 TEST_F(NodeFacade, OpacityMultipliesDownAndStopsAtZero)
 {
     CElement* parent = Make("material");

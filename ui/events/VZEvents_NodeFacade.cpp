@@ -63,31 +63,6 @@ CElement* ModelBuffer(CElement& model, CElementHub& hub)
     return buffer->GetTypeInfo()->IsKindOf(TYPEID_MODELBUFFER) ? buffer : nullptr;
 }
 
-// Visits root and its descendants in pre-order, going below an element only
-// when visit returns true. It follows the tree's links instead of
-// recursing: trees come from files, and depth must cost no stack.
-template <class Visit> void WalkSubtree(CElement& root, Visit visit)
-{
-    CElement* e = &root;
-    for (;;)
-    {
-        if (visit(*e) && e->GetFirstChild() != nullptr)
-        {
-            e = e->GetFirstChild();
-            continue;
-        }
-        while (e != &root && e->GetNextSibling() == nullptr)
-        {
-            e = e->GetParent();
-        }
-        if (e == &root)
-        {
-            return;
-        }
-        e = e->GetNextSibling();
-    }
-}
-
 // A value each element derives from its parent's (global opacity, global
 // transform), computed top-down along the parent chain without recursion:
 // terminal(e, value) tells whether e's value is known without its parent

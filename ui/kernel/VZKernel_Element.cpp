@@ -109,28 +109,20 @@ const TString& CElement::String(std::uint32_t key, const TString& d, EGraphType 
     return d;
 }
 
-void CElement::RemoveDown(CElement& element, std::uint32_t key, EGraphType graph)
-{
-    if (!element.m_pAttributeMap->Remove(key))
-    {
-        return; // below an element that held nothing, nothing is visited
-    }
-    element.Changed(key);
-    if (graph == GRAPH_NONE)
-    {
-        return;
-    }
-    for (CElement* child = element.m_pFirstChild; child != nullptr;)
-    {
-        CElement* next = child->m_pNextSibling;
-        RemoveDown(*child, key, graph);
-        child = next;
-    }
-}
-
 void CElement::Remove(std::uint32_t key, EGraphType graph)
 {
-    RemoveDown(*this, TryConvertToIndex(key), graph);
+    const std::uint32_t converted = TryConvertToIndex(key);
+    // Below an element that held nothing, nothing is visited.
+    WalkSubtree(*this,
+                [&](CElement& e)
+                {
+                    if (!e.m_pAttributeMap->Remove(converted))
+                    {
+                        return false;
+                    }
+                    e.Changed(converted);
+                    return graph != GRAPH_NONE;
+                });
 }
 
 void CElement::Dirty(std::uint32_t key, EGraphType graph)

@@ -163,7 +163,6 @@ public:
 
 private:
     void Changed(std::uint32_t key);
-    static void RemoveDown(CElement& element, std::uint32_t key, EGraphType graph);
 
     const STypeInfo2* m_pTypeInfo;
     void* m_ID;
@@ -194,6 +193,31 @@ public:
 private:
     CElement* m_pCurrent;
 };
+
+// Visits root and its descendants in pre-order, going below an element only
+// when visit returns true. It follows the tree's links instead of
+// recursing: trees come from files, and their depth must cost no stack.
+template <class Visit> void WalkSubtree(CElement& root, Visit visit)
+{
+    CElement* e = &root;
+    for (;;)
+    {
+        if (visit(*e) && e->GetFirstChild() != nullptr)
+        {
+            e = e->GetFirstChild();
+            continue;
+        }
+        while (e != &root && e->GetNextSibling() == nullptr)
+        {
+            e = e->GetParent();
+        }
+        if (e == &root)
+        {
+            return;
+        }
+        e = e->GetNextSibling();
+    }
+}
 
 // An element of one type with that type's map inside it.
 template <class Map> class CElementImpl : public CElement

@@ -25,6 +25,9 @@ namespace Vuzor
 constexpr std::uint32_t ID_EMPTY_KEY = 0xFFFFFFFFu;
 
 using TElementIDSet = std::set<void*, std::less<void*>, CAllocator<void*>>;
+// A list of element ids; where it is read as a pass or traversal input,
+// ID_NONE ends it early.
+using TElementIDVector = std::vector<void*, CAllocator<void*>>;
 
 // A creation record, owned by whoever registers it.
 class CElementCreationTriggers

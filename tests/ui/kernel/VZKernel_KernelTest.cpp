@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/events/VZEvents_Facade.h"
+#include "ui/kernel/VZKernel_Kernel.h"
+#include "VZTestHeap.h"
+
+using namespace Vuzor;
+
+namespace
+{
+
+struct SNote
+{
+    CKernel::ENotifyType type;
+    CPresentation* presentation;
+    bool operator==(const SNote&) const = default;
+};
+
+class Kernel : public VZTest::CHeapFixture
+{
+protected:
+    void SetUp() override
+    {
+        CHeapFixture::SetUp();
+        kernel = new CKernel();
+        for (int type = CKernel::NOTIFY_CREATED; type < CKernel::NOTIFY_LISTS; ++type)
+        {
+            kernel->Register(static_cast<CKernel::ENotifyType>(type), &Record, this, 0);
+        }
+        listener.handler = &Heard;
+        listener.user = this;
+    }
+    void ReleaseAll() override
+    {
+        delete kernel;
+        kernel = nullptr;
+    }
+    static void Record(CKernel::ENotifyType type, CPresentation* p, void* self)
+    {
+        auto* k = static_cast<Kernel*>(self);
+        k->notes.push_back({type, p});
+        if (type == CKernel::NOTIFY_FOCUS_PUSHED)
+        {
+            k->timesSeen.push_back(k->kernel->GetTime());
+        }
+    }
+    // Records "<presentation id>:<event name>" for every event a
+    // presentation's listeners see.
+    static bool Heard(void* const& id, void* self, long presentationId)
+    {
+        auto* k = static_cast<Kernel*>(self);
+        k->heard.push_back(std::to_string(presentationId) + ":" +
+                           CEventFacade::GetEventName(*k->kernel->GetElement(id)).c_str());
+        return false;
+    }
+    CPresentation* Listening(const char* name)
+    {
+        CPresentation* p = kernel->CreatePresentation(name);
+        p->GetEventRegistrar()->Register(ID_NONE, CEventRegistrar::GLOBAL_EVENT, &listener,
+                                         static_cast<long>(p->GetID()));
+        return p;
+    }
+    std::vector<SNote> Take()
+    {
+        std::vector<SNote> out;
+        out.swap(notes);
+        return out;
+    }
+
+    CKernel* kernel = nullptr;
+    std::vector<SNote> notes;
+    std::vector<long> timesSeen;
+    std::vector<std::string> heard;
+    CHandleEventTriggers listener;
+};
+
+TEST_F(Kernel, NotificationOrderOfFocusApplyAndLifetime)
+{
+    CPresentation* a = kernel->CreatePresentation("a");
+    CPresentation* b = kernel->CreatePresentation("b");
+    EXPECT_EQ(Take(), (std::vector<SNote>{{CKernel::NOTIFY_CREATED, a}, {CKernel::NOTIFY_CREATED, b}}));
+
+    kernel->PushFocus(a);
+    kernel->PushFocus(b);
+    kernel->PopFocus();
+    EXPECT_EQ(kernel->GetFocus(), a);
+    kernel->PopFocus();
+    kernel->PopFocus(); // empty: nothing
+    EXPECT_EQ(Take(), (std::vector<SNote>{{CKernel::NOTIFY_FOCUS_PUSHED, a},
+                                          {CKernel::NOTIFY_FOCUS_PUSHED, b},
+                                          {CKernel::NOTIFY_FOCUS_POPPED, b},
+                                          {CKernel::NOTIFY_FOCUS_POPPED, a}}));
+
+    kernel->Apply(nullptr);
+    EXPECT_EQ(Take(), (std::vector<SNote>{{CKernel::NOTIFY_APPLY_BEGIN, nullptr},
+                                          {CKernel::NOTIFY_APPLY, a},
+                                          {CKernel::NOTIFY_FOCUS_PUSHED, a},
+                                          {CKernel::NOTIFY_FOCUS_POPPED, a},
+                                          {CKernel::NOTIFY_APPLY, b},
+                                          {CKernel::NOTIFY_FOCUS_PUSHED, b},
+                                          {CKernel::NOTIFY_FOCUS_POPPED, b},
+                                          {CKernel::NOTIFY_APPLY_END, nullptr}}));
+
+    kernel->ActivatePresentation(a, true);
+    EXPECT_TRUE(a->IsActive());
+    kernel->DeletePresentation(nullptr);
+    kernel->DeletePresentation(a);
+    EXPECT_EQ(Take(), (std::vector<SNote>{{CKernel::NOTIFY_ACTIVATED, a},
+                                          {CKernel::NOTIFY_FOCUS_PUSHED, a},
+                                          {CKernel::NOTIFY_DELETED, a},
+                                          {CKernel::NOTIFY_FOCUS_POPPED, a}}));
+    kernel->DeletePresentation(b);
+    Take();
+    kernel->Apply(nullptr); // no presentations: no notification at all
+    EXPECT_TRUE(Take().empty());
+
+    // Registered twice: called twice; one Unregister removes one.
+    kernel->Register(CKernel::NOTIFY_APPLY_BEGIN, &Record, this, 0);
+    kernel->CreatePresentation("c");
+    Take();
+    kernel->Apply(nullptr);
+    EXPECT_EQ(Take().front(), (SNote{CKernel::NOTIFY_APPLY_BEGIN, nullptr}));
+    kernel->Unregister(CKernel::NOTIFY_APPLY_BEGIN, &Record, this, 7); // other priority: nothing
+    kernel->Unregister(CKernel::NOTIFY_APPLY_BEGIN, &Record, this, 0);
+    kernel->Apply(nullptr);
+    const auto after = Take();
+    EXPECT_EQ(std::count(after.begin(), after.end(), SNote{CKernel::NOTIFY_APPLY_BEGIN, nullptr}), 1);
+}
+
+TEST_F(Kernel, TimesAreReusedWhenTheTimeListIsShorter)
+{
+    CPresentation* p[4] = {kernel->CreatePresentation("1"), kernel->CreatePresentation("2"),
+                           kernel->CreatePresentation("3"), nullptr};
+    const long shortTimes[] = {500, -1};
+    kernel->Update(shortTimes, p);
+    EXPECT_EQ(timesSeen, (std::vector<long>{500, 500, 500}));
+    timesSeen.clear();
+    const long times[] = {10, 20, 30, -1};
+    kernel->Update(times, nullptr);
+    EXPECT_EQ(timesSeen, (std::vector<long>{10, 20, 30}));
+    timesSeen.clear();
+    kernel->Update(nullptr, p);
+    EXPECT_EQ(timesSeen, (std::vector<long>{30, 30, 30}));
+}
+
+TEST_F(Kernel, GlobalEventsRunEverywhereAndAreDestroyedAfterTheLast)
+{
+    CPresentation* a = Listening("a");
+    CPresentation* b = Listening("b");
+    const std::string A = std::to_string(a->GetID()), B = std::to_string(b->GetID());
+    void* g = kernel->CreateEvent(ID_NONE, "go", nullptr, CKernel::KERNEL_PRESENTATION_ID);
+    void* kept = kernel->CreateEvent(ID_NONE, "kept", nullptr, CKernel::KERNEL_PRESENTATION_ID);
+    CEventFacade::SetAutoDelete(*kernel->GetElement(kept), false);
+    kernel->FireEvent(g);
+    kernel->FireEvent(g); // queued twice: destroyed once
+    kernel->FireEvent(kept);
+    kernel->Update(nullptr, nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{A + ":go", A + ":go", A + ":kept", A + ":onUpdate", B + ":go",
+                                               B + ":go", B + ":kept", B + ":onUpdate"}));
+    EXPECT_FALSE(kernel->HasElement(g));
+    EXPECT_TRUE(kernel->HasElement(kept));
+    EXPECT_TRUE(kernel->HasElement(kernel->GetUpdateEventID()));
+    EXPECT_EQ(heap.badFrees, 0);
+
+    heard.clear();
+    kernel->Update(nullptr, nullptr); // not fired again: nobody sees it
+    EXPECT_EQ(heard, (std::vector<std::string>{A + ":onUpdate", B + ":onUpdate"}));
+    kernel->DestroyEvent(kept);
+}
+
+TEST_F(Kernel, TargetedEventsGoToTheTargetsPresentationOnly)
+{
+    CPresentation* a = Listening("a");
+    CPresentation* b = Listening("b");
+    void* node = b->CreateElement("node", nullptr);
+    void* e = kernel->CreateEvent(node, "hit", nullptr, CKernel::KERNEL_PRESENTATION_ID);
+    kernel->FireEvent(e);
+    kernel->Update(nullptr, nullptr);
+    const std::string A = std::to_string(a->GetID()), B = std::to_string(b->GetID());
+    EXPECT_EQ(heard, (std::vector<std::string>{A + ":onUpdate", B + ":hit", B + ":onUpdate"}));
+    EXPECT_FALSE(kernel->HasElement(e));
+
+    // A target outside every presentation: neither fired nor destroyed.
+    void* stray = kernel->GetElementHub()->CreateElement("node", 4242)->GetID();
+    void* lost = kernel->CreateEvent(stray, "lost", nullptr, CKernel::KERNEL_PRESENTATION_ID);
+    kernel->FireEvent(lost);
+    heard.clear();
+    kernel->Update(nullptr, nullptr);
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_TRUE(kernel->HasElement(lost));
+}
+
+TEST_F(Kernel, ImmediateProcessingOfOneEventReachesEveryPresentation)
+{
+    CPresentation* a = Listening("a");
+    CPresentation* b = Listening("b");
+    const std::string A = std::to_string(a->GetID()), B = std::to_string(b->GetID());
+    void* e = kernel->CreateEvent(ID_NONE, "now", nullptr, CKernel::KERNEL_PRESENTATION_ID);
+    kernel->ProcessEvent(e);
+    EXPECT_EQ(heard, (std::vector<std::string>{A + ":now", B + ":now"}));
+    EXPECT_FALSE(kernel->HasElement(e)); // destroyed after the last
+    EXPECT_EQ(heap.badFrees, 0);
+
+    heard.clear();
+    kernel->ProcessEvent(ID_NONE, "reset", nullptr); // one event each, each destroyed
+    EXPECT_EQ(heard, (std::vector<std::string>{A + ":reset", B + ":reset"}));
+    heard.clear();
+    kernel->ProcessEvent(ID_NONE, "reset", b);
+    EXPECT_EQ(heard, (std::vector<std::string>{B + ":reset"}));
+}
+
+TEST_F(Kernel, PresentationIdsElementSetsAndDataTable)
+{
+    CPresentation* p = kernel->CreatePresentation("p");
+    CPresentation* q = kernel->CreatePresentation(nullptr);
+    EXPECT_EQ(q->GetID(), p->GetID() + 1);
+    EXPECT_STREQ(q->GetName(), "");
+    EXPECT_STREQ(p->ToString(), "Presentation");
+
+    void* root = p->CreateElement("node", nullptr);
+    void* child = p->CreateElement(TYPE_MODEL, nullptr);
+    p->Attach(child, root);
+    EXPECT_EQ(kernel->GetElement(child)->GetPresentationID(), p->GetID());
+    EXPECT_EQ(p->GetElementIDs().size(), 2u);
+    EXPECT_TRUE(q->GetElementIDs().empty());
+    EXPECT_EQ(p->GetParent(root), ID_NONE);
+    EXPECT_EQ(p->GetParent(child), root);
+    kernel->GetElementHub()->DestroyElement(child);
+    EXPECT_EQ(p->GetElementIDs().size(), 1u);
+
+    void* kernelEvent = kernel->CreateEvent(ID_NONE, "x", nullptr, CKernel::KERNEL_PRESENTATION_ID);
+    p->Clear();
+    EXPECT_TRUE(p->GetElementIDs().empty());
+    EXPECT_TRUE(kernel->HasElement(kernelEvent));
+    kernel->DestroyEvent(kernelEvent);
+
+    struct SData : CPresentation::IData
+    {
+        std::uint32_t key;
+        explicit SData(std::uint32_t k) : key(k) {}
+        std::uint32_t GetType() const override { return key; }
+    };
+    // Two keys with one home slot sit side by side; a full table refuses.
+    SData first(0x80000000u + 31 * 5 + 7), second(0x80000000u + 31 * 9 + 7);
+    ASSERT_EQ(first.key % 31, second.key % 31);
+    p->AddData(&first);
+    p->AddData(&second);
+    EXPECT_EQ(p->GetData(first.key), &first);
+    EXPECT_EQ(p->GetData(second.key), &second);
+    std::vector<SData> more;
+    more.reserve(40);
+    for (std::uint32_t n = 0; n < 30; ++n)
+    {
+        more.emplace_back(0x90000000u + n);
+        p->AddData(&more.back());
+    }
+    EXPECT_EQ(p->GetData(more[28].key), &more[28]);
+    EXPECT_EQ(p->GetData(more[29].key), nullptr); // the 32nd did not fit
+    p->RemoveData(first.key);
+    p->RemoveData(second.key);
+    for (SData& d : more)
+    {
+        p->RemoveData(d.key);
+    }
+    EXPECT_EQ(p->GetData(second.key), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+class LightweightVector : public VZTest::CHeapFixture
+{
+};
+
+TEST_F(LightweightVector, StaysNullTerminatedGrowsByDoublingAndRemovesInOrder)
+{
+    int items[25];
+    {
+        CLightweightVector<int*> v;
+        EXPECT_EQ(v.GetCapacity(), 10u);
+        for (int n = 0; n < 25; ++n)
+        {
+            ASSERT_TRUE(v.Append(&items[n]));
+            EXPECT_LT(v.Count(), v.GetCapacity());
+            EXPECT_EQ(v.Data()[v.Count()], nullptr) << n;
+        }
+        EXPECT_EQ(v.GetCapacity(), 40u); // 10, 20, 40
+        v.RemoveAt(0);
+        v.RemoveAt(10);
+        v.RemoveAt(99); // out of range: nothing
+        ASSERT_EQ(v.Count(), 23u);
+        EXPECT_EQ(v[0], &items[1]);
+        EXPECT_EQ(v[10], &items[12]);
+        EXPECT_EQ(v.Data()[23], nullptr);
+        v.Capacity(5); // never shrinks below what it holds
+        EXPECT_EQ(v.GetCapacity(), 40u);
+        EXPECT_EQ(v[22], &items[24]);
+
+        // An exhausted pool keeps the old buffer and refuses the item.
+        heap.failAfter = 0;
+        for (int n = 0; n < 16; ++n)
+        {
+            v.Append(&items[0]);
+        }
+        EXPECT_EQ(v.Count(), 39u);
+        EXPECT_EQ(v.GetCapacity(), 40u);
+        EXPECT_FALSE(v.Append(&items[0]));
+        heap.failAfter = -1;
+        EXPECT_EQ(v.Data()[39], nullptr);
+    }
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/kernel/VZKernel_ElementTraverser.h"
+#include "ui/kernel/VZKernel_SceneGraph.h"
+#include "VZTestHub.h"
+
+using namespace Vuzor;
+
+namespace
+{
+
+class SceneGraph : public VZTest::CHubFixture
+{
+protected:
+    void SetUp() override
+    {
+        CHubFixture::SetUp();
+        scene = new CSceneGraph(*hub);
+    }
+    void ReleaseAll() override
+    {
+        delete scene;
+        scene = nullptr;
+        CHubFixture::ReleaseAll();
+    }
+    CElement* Child(const char* type, CElement* parent)
+    {
+        CElement* e = Make(type);
+        scene->Attach(e->GetID(), parent->GetID());
+        return e;
+    }
+    // The active list up to its terminator, which must be there.
+    std::vector<void*> Active()
+    {
+        const TElementIDVector& list = scene->GetSceneMessenger().GetActiveElements();
+        const unsigned long count = scene->GetSceneMessenger().GetActiveCount();
+        EXPECT_LT(count, list.size());
+        EXPECT_EQ(list[count], ID_NONE);
+        return std::vector<void*>(list.begin(), list.begin() + static_cast<long>(count));
+    }
+    CSceneGraph* scene = nullptr;
+};
+
+TEST_F(SceneGraph, ListsActiveElementsInPreOrderAndInactiveOnesHideTheirSubtrees)
+{
+    CElement* root = Make("scene");
+    CElement* a = Child("group", root);
+    CElement* a1 = Child("model", a);
+    CElement* a2 = Child("text", a);
+    CElement* b = Child("group", root);
+    CElement* b1 = Child("model", b);
+    CElement* c = Child("node", root);
+    scene->GetSceneMessenger().SetRoot(root->GetID());
+    scene->Update();
+    EXPECT_EQ(Active(), (std::vector<void*>{root, a, a1, a2, b, b1, c}));
+
+    b->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+    b1->Set(ATTRIB_ELEMENT_ACTIVE_ID, true);
+    // A window in the parent's time: the scene's clock, which runs on the
+    // global time.
+    c->Set(ATTRIB_ASSET_TIMEOFFSET_ID, std::int32_t{5000});
+    scene->Update();
+    EXPECT_EQ(Active(), (std::vector<void*>{root, a, a1, a2}));
+    scene->GetSceneMessenger().SetGlobalTime(6000);
+    scene->Update();
+    EXPECT_EQ(Active(), (std::vector<void*>{root, a, a1, a2, c}));
+
+    root->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+    scene->Update();
+    EXPECT_TRUE(Active().empty());
+    root->Set(ATTRIB_ELEMENT_ACTIVE_ID, true);
+    scene->GetSceneMessenger().SetGlobalTime(CSceneMessenger::NO_TIME);
+    scene->Update();
+    EXPECT_TRUE(Active().empty());
+}
+
+TEST_F(SceneGraph, ActivityIsCachedOnlyWhereNoAncestorHoldsIt)
+{
+    CElement* root = Make("scene");
+    CElement* child = Child("node", root);
+    scene->GetSceneMessenger().SetRoot(root->GetID());
+    scene->Update();
+    // The child is finished first; nothing above it holds a value yet.
+    EXPECT_TRUE(child->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+    EXPECT_TRUE(root->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+
+    CElement* late = Child("node", root);
+    scene->Update();
+    EXPECT_FALSE(late->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+}
+
+TEST_F(SceneGraph, ListsBeyondAThousandElementsGrowAndStayTerminated)
+{
+    CElement* root = Make("group");
+    std::vector<void*> expected{root->GetID()};
+    CElement* parent = root;
+    for (int n = 0; n < 2500; ++n)
+    {
+        // Half a deep chain, half siblings: depth and breadth both beyond
+        // one block of slots.
+        CElement* e = Child("node", n < 1250 ? parent : root);
+        if (n < 1250)
+        {
+            parent = e;
+        }
+        expected.push_back(e->GetID());
+    }
+    scene->GetSceneMessenger().SetRoot(root->GetID());
+    scene->Update();
+    EXPECT_EQ(Active(), expected);
+    scene->Update(); // the same again on the grown list
+    EXPECT_EQ(Active(), expected);
+}
+
+struct STraverseLog
+{
+    std::vector<std::pair<ETraverseType, CElement*>> calls;
+    static void Record(ETraverseType type, CElement& element, void* log)
+    {
+        static_cast<STraverseLog*>(log)->calls.emplace_back(type, &element);
+    }
+};
+
+TEST_F(SceneGraph, TraverserCallsRecordsForExactTypesInListOrder)
+{
+    CElementTraverser traverser;
+    STraverseLog log;
+    CElementTraverseTriggers record;
+    record.m_pfnTraverse = &STraverseLog::Record;
+    record.m_pUserData = &log;
+    CElementTraverser::TObserverTypes types;
+    types.push_back(TYPE_BEHAVIOR);
+    types.push_back(TYPE_CONTRACT);
+    ASSERT_TRUE(traverser.RegisterTraverse(TRAVERSE_1, types, &record));
+
+    CElement* s = Make("scene");
+    CElement* behavior = Make("behavior");
+    CElement* contract = Make("contract");
+    CElement* node = Make("node");
+    TElementIDVector ids;
+    for (CElement* e : {s, behavior, contract, node})
+    {
+        ids.push_back(e->GetID());
+    }
+    ids.push_back(ID_NONE);
+    ids.push_back(behavior->GetID()); // after the terminator: never visited
+    traverser.Traverse(ids, *hub);
+    EXPECT_EQ(log.calls, (decltype(log.calls){{TRAVERSE_1, behavior}, {TRAVERSE_1, contract}}));
+
+    log.calls.clear();
+    TElementIDVector startsWithEnd;
+    startsWithEnd.push_back(ID_NONE);
+    startsWithEnd.push_back(behavior->GetID());
+    traverser.Traverse(startsWithEnd, *hub);
+    EXPECT_TRUE(log.calls.empty());
+
+    traverser.UnregisterTraverse(TRAVERSE_1, types, &record);
+    for (std::uint32_t hash : types)
+    {
+        ASSERT_NE(traverser.GetBucket(TRAVERSE_1, hash), nullptr);
+        EXPECT_TRUE(traverser.GetBucket(TRAVERSE_1, hash)->empty());
+    }
+    traverser.Traverse(ids, *hub);
+    EXPECT_TRUE(log.calls.empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// A tree as deep as a file may make it: the walk and the activity cache
+// must not recurse once per level.
+TEST_F(SceneGraph, AVeryDeepChainIsWalkedWithoutRecursion)
+{
+    constexpr int kDepth = 50000;
+    std::vector<void*> chain; // leaf first
+    CElement* top = Make("node");
+    chain.push_back(top->GetID());
+    for (int n = 1; n < kDepth; ++n)
+    {
+        // Built upward: each new parent has no ancestors to check.
+        CElement* parent = Make("node");
+        ASSERT_TRUE(scene->Attach(top->GetID(), parent->GetID()));
+        top = parent;
+        chain.push_back(top->GetID());
+    }
+    scene->GetSceneMessenger().SetRoot(top->GetID());
+    scene->Update();
+    const std::vector<void*> active = Active();
+    ASSERT_EQ(active.size(), chain.size());
+    EXPECT_EQ(active.front(), chain.back());
+    EXPECT_EQ(active.back(), chain.front());
+    EXPECT_TRUE(
+        static_cast<CElement*>(chain.front())->Boolean(ATTRIB_ELEMENT_GLOBALACTIVE_ID, false, GRAPH_NONE));
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+#include "ui/kernel/VZKernel_Kernel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ui/events/VZEvents_Facade.h"
+
+namespace Vuzor
+{
+
+namespace
+{
+
+template <class T> T* MakeOwned(const char* type, const char* function, int line)
+{
+    T* object = new (sizeof(T), type, "VZKernel", function, line) T();
+    if (object == nullptr)
+    {
+        OutOfContainerMemory(sizeof(T));
+    }
+    return object;
+}
+
+} // namespace
+
+CKernel::CKernel()
+{
+    m_pElementHub = MakeOwned<CElementHub>("CElementHub", "__ct", 69);
+    m_pElementTraverser = MakeOwned<CElementTraverser>("CElementTraverser", "__ct", 70);
+    VZRegisterElementTypes(m_pElementHub->GetVariantHeap());
+    m_pUpdateEvent =
+        CEventFacade::Create(*m_pElementHub, ID_NONE, "onUpdate", nullptr, KERNEL_PRESENTATION_ID);
+    if (m_pUpdateEvent != nullptr)
+    {
+        m_UpdateEventID = m_pUpdateEvent->GetID();
+        CEventFacade::SetAutoDelete(*m_pUpdateEvent, false);
+    }
+    m_GlobalEvents.reserve(GLOBAL_EVENT_IDS);
+}
+
+CKernel::~CKernel()
+{
+    while (m_Presentations.Count() != 0)
+    {
+        DeletePresentation(m_Presentations[m_Presentations.Count() - 1]);
+    }
+    if (m_pUpdateEvent != nullptr)
+    {
+        CEventFacade::Destroy(*m_pElementHub, m_UpdateEventID);
+    }
+    DeleteTagged(m_pElementTraverser);
+    DeleteTagged(m_pElementHub);
+}
+
+template <class F> void CKernel::ForEach(CPresentation** presentations, F fn)
+{
+    if (presentations != nullptr && presentations[0] != nullptr)
+    {
+        for (CPresentation** p = presentations; *p != nullptr; ++p)
+        {
+            fn(*p);
+        }
+        return;
+    }
+    for (unsigned long n = 0; n < m_Presentations.Count(); ++n)
+    {
+        if (m_Presentations[n] != nullptr)
+        {
+            fn(m_Presentations[n]);
+        }
+    }
+}
+
+void CKernel::Update(const long* times, CPresentation** presentations)
+{
+    const long* time = times;
+    ForEach(presentations,
+            [&](CPresentation* p)
+            {
+                if (time != nullptr && *time != -1)
+                {
+                    m_lTime = *time;
+                }
+                PushFocus(p);
+                p->Process(&m_GlobalEvents, m_UpdateEventID, true);
+                PopFocus();
+                // A shorter time list leaves the rest on its last time.
+                if (time != nullptr && *time != -1 && time[1] != -1)
+                {
+                    ++time;
+                }
+            });
+    DestroySpent(m_GlobalEvents);
+    m_GlobalEvents.clear();
+}
+
+void CKernel::DestroySpent(const TElementIDVector& ids)
+{
+    for (void* id : ids)
+    {
+        // An id fired twice is gone after its first turn here; one a
+        // listener destroyed already is not ours to destroy.
+        if (m_pElementHub->HasElement(id) && CEventFacade::GetAutoDelete(*m_pElementHub->GetElement(id)))
+        {
+            m_pElementHub->DestroyElement(id);
+        }
+    }
+}
+
+void CKernel::Apply(CPresentation** presentations)
+{
+    const bool given = presentations != nullptr && presentations[0] != nullptr;
+    if (!given && m_Presentations.Count() == 0)
+    {
+        return;
+    }
+    Notify(NOTIFY_APPLY_BEGIN, nullptr);
+    ForEach(presentations,
+            [&](CPresentation* p)
+            {
+                Notify(NOTIFY_APPLY, p);
+                PushFocus(p);
+                p->Apply(*m_pElementTraverser);
+                PopFocus();
+            });
+    Notify(NOTIFY_APPLY_END, nullptr);
+}
+
+void CKernel::FireEvent(void* const& eventId)
+{
+    if (!m_pElementHub->HasElement(eventId))
+    {
+        return;
+    }
+    CElement& event = *m_pElementHub->GetElement(eventId);
+    void* const target = CEventFacade::GetTargetElementID(event);
+    if (target == ID_NONE)
+    {
+        CEventFacade::SetGlobal(event, true);
+        m_GlobalEvents.push_back(eventId);
+        return;
+    }
+    if (!m_pElementHub->HasElement(target))
+    {
+        return; // a target that is gone belongs to no presentation
+    }
+    const std::uint32_t owner = m_pElementHub->GetElement(target)->GetPresentationID();
+    for (CPresentation* p : m_Presentations)
+    {
+        if (p->GetID() == owner)
+        {
+            p->FireEvent(eventId);
+            return;
+        }
+    }
+}
+
+void* CKernel::CreateEvent(void* const& targetId, const char* name, const char* className,
+                           unsigned long presentationId)
+{
+    CElement* e = CEventFacade::Create(*m_pElementHub, targetId, name, className,
+                                       static_cast<std::uint32_t>(presentationId));
+    return e != nullptr ? e->GetID() : nullptr;
+}
+
+void* CKernel::CreateEvent(CAttributeMap& map, unsigned long presentationId)
+{
+    CElement* e =
+        CEventFacade::Create(*m_pElementHub, map, static_cast<std::uint32_t>(presentationId), TYPE_EVENT);
+    return e != nullptr ? e->GetID() : nullptr;
+}
+
+void CKernel::ProcessEvent(void* const& targetId, const char* name, CPresentation* presentation)
+{
+    const auto each = [&](CPresentation* p)
+    {
+        PushFocus(p);
+        CElement* event =
+            CEventFacade::Create(*m_pElementHub, targetId, name, nullptr, KERNEL_PRESENTATION_ID);
+        if (event != nullptr)
+        {
+            p->Process(nullptr, event->GetID(), false);
+        }
+        PopFocus();
+    };
+    if (presentation != nullptr)
+    {
+        each(presentation);
+        return;
+    }
+    ForEach(nullptr, each);
+}
+
+void CKernel::ProcessEvent(void* const& eventId)
+{
+    if (!m_pElementHub->HasElement(eventId))
+    {
+        return;
+    }
+    // Every presentation must see the event: the processors are kept from
+    // destroying it (as for a global event), and it is destroyed here after
+    // the last one when it is auto-delete.
+    CElement& event = *m_pElementHub->GetElement(eventId);
+    const bool wasGlobal = CEventFacade::IsGlobal(event);
+    CEventFacade::SetGlobal(event, true);
+    void* const id = eventId;
+    ForEach(nullptr,
+            [&](CPresentation* p)
+            {
+                if (m_pElementHub->HasElement(id))
+                {
+                    PushFocus(p);
+                    p->Process(nullptr, id, false);
+                    PopFocus();
+                }
+            });
+    if (!m_pElementHub->HasElement(id))
+    {
+        return;
+    }
+    CElement& after = *m_pElementHub->GetElement(id);
+    CEventFacade::SetGlobal(after, wasGlobal);
+    if (!wasGlobal && CEventFacade::GetAutoDelete(after))
+    {
+        m_pElementHub->DestroyElement(id);
+    }
+}
+
+void CKernel::DestroyEvent(void* const& eventId)
+{
+    CEventFacade::Destroy(*m_pElementHub, eventId);
+}
+
+bool CKernel::IsGlobalEvent(const char* name)
+{
+    return name != nullptr && std::strcmp(name, "onUpdate") == 0;
+}
+
+CPresentation* CKernel::CreatePresentation(const char* name)
+{
+    CPresentation* p = new (sizeof(CPresentation), "CPresentation", "VZKernel", "CreatePresentation", 483)
+        CPresentation(*m_pElementHub, name);
+    if (p == nullptr)
+    {
+        return nullptr;
+    }
+    if (!m_Presentations.Append(p))
+    {
+        DeleteTagged(p);
+        return nullptr;
+    }
+    Notify(NOTIFY_CREATED, p);
+    return p;
+}
+
+void CKernel::DeletePresentation(CPresentation* presentation)
+{
+    if (presentation == nullptr)
+    {
+        return;
+    }
+    PushFocus(presentation);
+    Notify(NOTIFY_DELETED, presentation);
+    presentation->Clear();
+    PopFocus();
+    const auto it = std::find(m_Presentations.begin(), m_Presentations.end(), presentation);
+    if (it != m_Presentations.end())
+    {
+        m_Presentations.RemoveAt(static_cast<unsigned long>(it - m_Presentations.begin()));
+    }
+    DeleteTagged(presentation);
+}
+
+void CKernel::ActivatePresentation(CPresentation* presentation, bool active)
+{
+    presentation->SetActive(active);
+    Notify(NOTIFY_ACTIVATED, presentation);
+}
+
+void CKernel::PushFocus(CPresentation* presentation)
+{
+    m_FocusStack.push_back(presentation);
+    Notify(NOTIFY_FOCUS_PUSHED, presentation);
+}
+
+void CKernel::PopFocus()
+{
+    if (m_FocusStack.empty())
+    {
+        return;
+    }
+    Notify(NOTIFY_FOCUS_POPPED, m_FocusStack.back());
+    m_FocusStack.pop_back();
+}
+
+void CKernel::Register(ENotifyType type, TCallback callback, void* userData, unsigned long priority)
+{
+    m_NotifyLists[type].Append(SNotifyData{userData, priority, callback});
+}
+
+void CKernel::Unregister(ENotifyType type, TCallback callback, void* userData, unsigned long priority)
+{
+    TNotifyList& list = m_NotifyLists[type];
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const SNotifyData& d) {
+                                     return d.m_pUserData == userData && d.m_pCallback == callback &&
+                                            d.m_ulPriority == priority;
+                                 });
+    if (it != list.end())
+    {
+        list.RemoveAt(static_cast<unsigned long>(it - list.begin()));
+    }
+}
+
+void CKernel::Notify(ENotifyType type, CPresentation* presentation) const
+{
+    const TNotifyList& list = m_NotifyLists[type];
+    // Entries a callback appends are first called next time; indexed, as an
+    // append may move the list.
+    const unsigned long count = list.Count();
+    for (unsigned long n = 0; n < count && n < list.Count(); ++n)
+    {
+        const SNotifyData entry = list[n];
+        entry.m_pCallback(type, presentation, entry.m_pUserData);
+    }
+}
+
+} // namespace Vuzor

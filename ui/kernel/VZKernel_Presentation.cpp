@@ -1,0 +1,167 @@
+#include "ui/kernel/VZKernel_Presentation.h"
+
+#include <cstring>
+#include <new>
+
+namespace Vuzor
+{
+
+namespace
+{
+
+unsigned long s_UniqueID = 0;
+
+template <class T, class... A> T* Make(const char* type, int line, A&&... args)
+{
+    T* object = new (sizeof(T), type, "VZPresentation", "__ct", line) T(static_cast<A&&>(args)...);
+    if (object == nullptr)
+    {
+        OutOfContainerMemory(sizeof(T));
+    }
+    return object;
+}
+
+} // namespace
+
+CPresentation::CPresentation(CElementHub& hub, const char* name) : m_ulID(++s_UniqueID), m_pElementHub(&hub)
+{
+    if (name != nullptr)
+    {
+        std::strncpy(m_szName, name, sizeof m_szName - 1);
+    }
+    m_pSceneGraph = Make<CSceneGraph>("CSceneGraph", 63, hub);
+    m_pEventProcessor = Make<CEventProcessor>("CEventProcessor", 65, hub);
+    m_pEventRegistrar = Make<CEventRegistrar>("CEventRegistrar", 66);
+    m_pEventDispatch =
+        Make<CEventDispatch>("CEventDispatch", 67, *m_pEventRegistrar, *m_pEventProcessor, hub);
+    m_CreationTriggers.m_pfnCreate = &Static_CreateElement;
+    m_CreationTriggers.m_pfnDestroy = &Static_DestroyElement;
+    m_CreationTriggers.m_pUserData = this;
+    hub.RegisterTrigger(ID_EMPTY_KEY, &m_CreationTriggers);
+}
+
+CPresentation::~CPresentation()
+{
+    Clear();
+    for (unsigned long slot = 0; slot < DATA_SLOTS; ++slot)
+    {
+        if (m_DataKeys[slot] != 0 && m_DataObjects[slot] != nullptr)
+        {
+            m_DataObjects[slot]->~IData();
+            CMemoryFilter::Free(m_DataObjects[slot]);
+        }
+    }
+    DeleteTagged(m_pEventDispatch);
+    DeleteTagged(m_pEventRegistrar);
+    DeleteTagged(m_pEventProcessor);
+    m_pElementHub->UnregisterTrigger(ID_EMPTY_KEY, &m_CreationTriggers);
+    DeleteTagged(m_pSceneGraph);
+}
+
+void* CPresentation::GetParent(void* const& id)
+{
+    CElement* parent = m_pElementHub->GetElement(id)->GetParent();
+    return parent != nullptr ? parent->GetID() : ID_NONE;
+}
+
+void* CPresentation::CreateElement(const char* typeName, CAttributeMap* map)
+{
+    return CreateElement(CHash::Hash(typeName != nullptr ? typeName : ""), map);
+}
+
+void* CPresentation::CreateElement(const std::uint32_t& typeHash, CAttributeMap* map)
+{
+    const auto id = static_cast<std::uint32_t>(m_ulID);
+    CElement* element = map != nullptr ? m_pElementHub->CreateElement(typeHash, *map, id)
+                                       : m_pElementHub->CreateElement(typeHash, id);
+    return element != nullptr ? element->GetID() : nullptr;
+}
+
+void CPresentation::AddData(IData* data)
+{
+    const std::uint32_t key = data->GetType();
+    for (unsigned long probe = 0; probe < DATA_SLOTS; ++probe)
+    {
+        const unsigned long slot = (key + probe) % DATA_SLOTS;
+        if (m_DataObjects[slot] == nullptr)
+        {
+            m_DataKeys[slot] = key;
+            m_DataObjects[slot] = data;
+            return;
+        }
+    }
+}
+
+CPresentation::IData* CPresentation::GetData(std::uint32_t key) const
+{
+    for (unsigned long probe = 0; probe < DATA_SLOTS; ++probe)
+    {
+        const unsigned long slot = (key + probe) % DATA_SLOTS;
+        if (m_DataKeys[slot] == 0)
+        {
+            return nullptr;
+        }
+        if (m_DataKeys[slot] == key)
+        {
+            return m_DataObjects[slot];
+        }
+    }
+    return nullptr;
+}
+
+void CPresentation::RemoveData(std::uint32_t key)
+{
+    for (unsigned long probe = 0; probe < DATA_SLOTS; ++probe)
+    {
+        const unsigned long slot = (key + probe) % DATA_SLOTS;
+        if (m_DataKeys[slot] == key)
+        {
+            m_DataKeys[slot] = 0;
+            m_DataObjects[slot] = nullptr;
+            return;
+        }
+    }
+}
+
+void CPresentation::Clear()
+{
+    while (!m_ElementIDs.empty())
+    {
+        void* const id = *m_ElementIDs.begin();
+        const std::size_t before = m_ElementIDs.size();
+        m_pElementHub->DestroyElement(id);
+        if (m_ElementIDs.size() == before)
+        {
+            // The hub no longer knew the id; drop it so Clear ends.
+            m_ElementIDs.erase(id);
+        }
+    }
+}
+
+void CPresentation::CreateElement(CElement& element)
+{
+    if (element.GetPresentationID() == m_ulID)
+    {
+        m_ElementIDs.insert(element.GetID());
+    }
+}
+
+void CPresentation::DestroyElement(CElement& element)
+{
+    if (element.GetPresentationID() == m_ulID)
+    {
+        m_ElementIDs.erase(element.GetID());
+    }
+}
+
+void CPresentation::Static_CreateElement(CElement& element, void* presentation)
+{
+    static_cast<CPresentation*>(presentation)->CreateElement(element);
+}
+
+void CPresentation::Static_DestroyElement(CElement& element, void* presentation)
+{
+    static_cast<CPresentation*>(presentation)->DestroyElement(element);
+}
+
+} // namespace Vuzor

@@ -1,6 +1,7 @@
 #include "game/GameEngine/aGameEngine.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "game/GameStates/aGameStates_GameState.h"
 
@@ -208,7 +209,7 @@ void aGameEngine::clearStack()
 aGameState* aGameEngine::getGameState(const kString& name) const
 {
     for (std::int32_t i = m_stack.getCount() - 1; i >= 0; --i)
-        if (m_stack[i]->getName() == name)
+        if (std::strcmp(name.c_str(), m_stack[i]->getName().str()) == 0)
             return m_stack[i];
     return nullptr;
 }

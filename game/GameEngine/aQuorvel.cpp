@@ -9,6 +9,7 @@
 #include "framework/StateSystem/kStateEngineSystem.h"
 #include "game/GameEngine/aGameEngine_DebugFile.h"
 #include "game/GameStates/aGameStates_BootState.h"
+#include "game/LanguageSystem/aLanguageSystem.h"
 
 namespace
 {
@@ -45,6 +46,7 @@ bool aQuorvel::onInitialise()
     // The log lives until the program ends.
     if (!aDebugFile::get())
         aDebugFile::create("Release Mode Logfile.", heap);
+    aLanguageSystem::create("aLanguageSystem", heap);
     boot();
     return true;
 }
@@ -106,7 +108,12 @@ bool aQuorvel::setPaths(const kXmlElement& paths)
     return true;
 }
 
-void aQuorvel::setupLanguage(const kXmlElement&) {}
+void aQuorvel::setupLanguage(const kXmlElement& setup)
+{
+    const char* file = setup.Attribute("file");
+    if (aLanguageSystem* language = aLanguageSystem::get())
+        language->initialise(kString(file ? file : ""));
+}
 
 void aQuorvel::onKill()
 {
@@ -114,6 +121,7 @@ void aQuorvel::onKill()
     if (kBrevindoSystems* systems = kBrevindoSystems::get())
         systems->destroySystems();
     kBrevindoSystems::destroy();
+    aLanguageSystem::destroy();
 }
 
 bool aQuorvel::onHeartBeat()

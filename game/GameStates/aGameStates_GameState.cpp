@@ -1,6 +1,7 @@
 #include "game/GameStates/aGameStates_GameState.h"
 
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
+#include "game/PromptStates/aPromptStates_StateText.h"
 
 void aGameState::initialise(const kToken& name, bool translucent)
 {
@@ -8,11 +9,18 @@ void aGameState::initialise(const kToken& name, bool translucent)
     m_translucent = translucent;
 }
 
-void aGameState::displayPrompt(aGameEngine&, const kToken&, const kToken&, const kToken&, long) {}
-
-void aGameState::displayPromptOkCancel(aGameEngine&, const kToken&, const kToken&, const kToken&,
-                                       const kToken&, aiPromptStateOkCancelObject*, long)
+void aGameState::displayPrompt(aGameEngine& engine, const kToken& title, const kToken& body,
+                               const kToken& button, long controller)
 {
+    aPromptStatesUtility::invokePromptText(getHeap(), engine, title, body, button, controller);
+}
+
+void aGameState::displayPromptOkCancel(aGameEngine& engine, const kToken& title, const kToken& body,
+                                       const kToken& ok, const kToken& cancel,
+                                       aiPromptStateOkCancelObject* receiver, long controller)
+{
+    aPromptStatesUtility::invokePromptTextOkCancel(getHeap(), engine, title, body, ok, cancel, receiver,
+                                                   controller);
 }
 
 bool aGameState::processMessage(const kToken& message, const kMessageVariantArray& args)

@@ -4,8 +4,6 @@
 // visible, and a table of named message handlers. aXmlGameState: the base of
 // the states that data files create by class name ("type"), with "name" and
 // "translucent" read in common.
-// Limitations: the one- and two-button text prompts are not built yet, so
-// displayPrompt and displayPromptOkCancel push nothing.
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Foundation/kFoundation_Token.h"

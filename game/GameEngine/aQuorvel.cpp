@@ -7,7 +7,11 @@
 #include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
 #include "framework/DDFSystem/kDDFSystem.h"
 #include "framework/StateSystem/kStateEngineSystem.h"
+#include "game/AttackSystem/aAttackSystem.h"
+#include "game/BodySystem/aBodySystem.h"
 #include "game/GameEngine/aGameEngine_DebugFile.h"
+#include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
+#include "game/GuiSystem/aUiFaceDDFSystem.h"
 #include "game/GameStates/aGameStates_BootState.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 
@@ -43,6 +47,8 @@ bool aQuorvel::onInitialise()
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
     if (kBrevindoSystems::create("kBrevindoSystems", heap))
         kBrevindoSystems::get()->createSystems();
+    if (aQuorvObjectsSystems::create("aQuorvObjectsSystems", heap))
+        aQuorvObjectsSystems::get()->createSystems();
     // The log lives until the program ends.
     if (!aDebugFile::get())
         aDebugFile::create("Release Mode Logfile.", heap);
@@ -105,6 +111,12 @@ bool aQuorvel::setPaths(const kXmlElement& paths)
         ddf->setPakDirectory(folders[0], m_pakName);
     if (kStateEngineSystem* sel = ktSingleton<kStateEngineSystem>::get())
         sel->setPakDirectory(folders[1], m_pakName);
+    if (aBodySystem* body = aBodySystem::get())
+        body->setPakDirectory(folders[2], m_pakName);
+    if (aAttackSystem* attack = aAttackSystem::get())
+        attack->setPakDirectory(folders[3], m_pakName);
+    if (aUiFaceDDFSystem* worldUi = aUiFaceDDFSystem::get())
+        worldUi->setPakDirectory(folders[4], m_pakName);
     return true;
 }
 
@@ -118,6 +130,9 @@ void aQuorvel::setupLanguage(const kXmlElement& setup)
 void aQuorvel::onKill()
 {
     m_engine.release();
+    if (aQuorvObjectsSystems* objects = aQuorvObjectsSystems::get())
+        objects->destroySystems();
+    aQuorvObjectsSystems::destroy();
     if (kBrevindoSystems* systems = kBrevindoSystems::get())
         systems->destroySystems();
     kBrevindoSystems::destroy();
@@ -129,6 +144,8 @@ bool aQuorvel::onHeartBeat()
     const float seconds = getDeltaTime();
     if (kBrevindoSystems* systems = kBrevindoSystems::get())
         systems->tickSystems(seconds);
+    if (aQuorvObjectsSystems* objects = aQuorvObjectsSystems::get())
+        objects->tickSystems(seconds);
     m_engine.tick(seconds);
     return false;
 }

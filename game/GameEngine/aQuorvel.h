@@ -1,6 +1,7 @@
 #pragma once
 // The game's application class. It registers every class factory, creates
-// the framework systems, the debug log and the language system, reads the boot file
+// the framework systems, the game-object systems, the debug log and the
+// language system, reads the boot file
 // "GAMEDATA/BOOT/Boot.xml" (the data folders, the game-state stack's
 // settings and the boot sequences) and pushes the boot state. Each frame it
 // ticks the framework systems and the stack, then renders and finalises the
@@ -9,9 +10,9 @@
 // A boot file that is missing or malformed, or lacks a required element,
 // is reported (file, element and line) and boots an empty stack: the game
 // then runs until it is asked to quit, showing nothing.
-// Limitations: the game-object systems and the body, attack and world-UI
-// data systems are not built yet, so "BDFPath", "ADFPath" and "MDFPath" are
-// read but go nowhere.
+// Limitations: the game-object classes (archetypes, scripts and game
+// cameras) are not registered yet; the object systems are in their least
+// forms (see aQuorvObjectsSystems).
 #include "engine/Application/kApplication.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "game/GameEngine/aGameEngine.h"

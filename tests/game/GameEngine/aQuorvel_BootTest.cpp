@@ -10,6 +10,9 @@
 #include <string>
 
 #include "engine/GuiSystem/kGuiSystem.h"
+#include "game/AttackSystem/aAttackSystem.h"
+#include "game/BodySystem/aBodySystem.h"
+#include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
 #include "game/GameEngine/aQuorvel.h"
 #include "game/GameStates/aGameStates_BootState.h"
 
@@ -24,10 +27,14 @@ struct BootFileTest : ::testing::Test
     {
         registerQuorvelClasses();
         ASSERT_TRUE(kGuiSystem::create("kGuiSystem", *kMemorySystem::get().getDefaultHeap()));
+        ASSERT_TRUE(aQuorvObjectsSystems::create("aQuorvObjectsSystems", *kMemorySystem::get().getDefaultHeap()));
+        aQuorvObjectsSystems::get()->createSystems();
     }
     void TearDown() override
     {
         app.getGameEngine().release();
+        aQuorvObjectsSystems::get()->destroySystems();
+        aQuorvObjectsSystems::destroy();
         kGuiSystem::destroy();
     }
     bool bootText(const std::string& text)
@@ -49,6 +56,8 @@ TEST_F(BootFileTest, FixtureBootsItsReleaseSequence)
         <GameState type="aFadeState" name="two" platform="XBOX"/>
         <GameState type="aFadeState" name="three"/>
       </BootSequence></BootSequences></Anything>)"));
+    EXPECT_EQ(aBodySystem::get()->getPakDirectory(), "B");
+    EXPECT_EQ(aAttackSystem::get()->getPakDirectory(), "A");
     aGameEngine& engine = app.getGameEngine();
     ASSERT_NE(dynamic_cast<aBootState*>(engine.getTop()), nullptr);
     EXPECT_EQ(engine.getCurrentState(), nullptr) << "current from the first frame on";

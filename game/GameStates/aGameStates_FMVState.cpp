@@ -23,9 +23,22 @@ bool aFMVState::initialise(const kTokenPath& file, bool allowSkip)
     return true;
 }
 
+aFMVState::~aFMVState()
+{
+    // A movie state deleted mid-movie (the stack released) ends its movie.
+    kVideoSystem* video = kVideoSystem::get();
+    if (video && m_stream != -1 && video->getStreamState(m_stream) != VIDEO_STREAM_FINISHED)
+        video->stopStream(m_stream);
+}
+
 void aFMVState::onFocus(aGameEngine&)
 {
     kVideoSystem* video = kVideoSystem::get();
+    // Uncovered while its movie still plays: the movie goes on. Asking for a
+    // new stream would be refused (one movie at a time) and pop the state
+    // with the movie left running.
+    if (video && m_stream != -1 && video->getStreamState(m_stream) != VIDEO_STREAM_FINISHED)
+        return;
     m_stream = video ? video->playStream(m_file, false) : -1;
 }
 

@@ -3,7 +3,7 @@
 // focus and the state pops itself when the movie ends, when the player skips
 // it (A or 2 on any controller, unless skipping is off) or at once when the
 // video system refuses it. The system menu stays closed while it is on the
-// stack.
+// stack. Uncovered while its movie still plays, it lets the movie go on.
 // Limitations: skipping reads every controller slot; restricting it to the
 // local active controllers waits for the controller system.
 #include "engine/Foundation/kFoundation_TokenPath.h"
@@ -13,6 +13,9 @@
 class aFMVState : public aXmlGameState
 {
     TESSAN_DECLARE_FACTORY()
+
+    aFMVState() = default;
+    ~aFMVState() override;
 
     bool initialise(const kXmlElement& element) override;
     bool initialise(const kTokenPath& file, bool allowSkip);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_TestSupport.h"
 #include "game/PromptStates/aPromptStates_StateText.h"
 
 namespace
@@ -58,17 +59,7 @@ struct tReceiver : aiPromptStateOkCancelObject
     std::vector<std::string> answers;
 };
 
-class tBelow : public aGameState
-{
-public:
-    void tick(float, aGameEngine&) override {}
-    void render(const aGameEngine&) override { ++renders; }
-    void onFocus(aGameEngine&) override { ++focuses; }
-    void onDefocus(const aGameEngine&) override { ++defocuses; }
-    int renders = 0;
-    int focuses = 0;
-    int defocuses = 0;
-};
+using tBelow = tCountState;
 
 struct PromptTest : ::testing::Test
 {

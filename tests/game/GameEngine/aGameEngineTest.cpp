@@ -192,6 +192,29 @@ TEST_F(GameEngineTest, FocusPushesStopAfterTenPassesAndResumeNextFrame)
     EXPECT_FALSE(engine.isDirty());
 }
 
+void popSelf(tLogState& self, aGameEngine& engine)
+{
+    engine.popState(self);
+}
+
+TEST_F(GameEngineTest, UnseenStatesGetNoFocusAndSelfPoppersDefocusFirst)
+{
+    // Pushed under an opaque state, or pushed and popped between passes.
+    engine.pushState(make("hidden"));
+    engine.pushState(make("top"));
+    engine.pushState(make("brief"));
+    engine.pop();
+    engine.updateCurrentState();
+    EXPECT_EQ(take(), (Log{"brief delete", "top focus"}));
+
+    // Popped from its own focus: deleted by the next pass, after its defocus.
+    tLogState* quitter = make("quitter");
+    quitter->onFocusDo = popSelf;
+    engine.pushState(quitter);
+    engine.updateCurrentState();
+    EXPECT_EQ(take(), (Log{"top defocus", "quitter focus", "quitter defocus", "quitter delete", "top focus"}));
+}
+
 TEST_F(GameEngineTest, RefusesOverflowAndEmptyPop)
 {
     engine.pop();

@@ -5,6 +5,8 @@
 
 #include "game/GameEngine/aGameEngine.h"
 
+TESSAN_DEFINE_TYPEINFO(aBootState, aGameState)
+
 namespace
 {
 const char* documentName(const kXmlElement& element)

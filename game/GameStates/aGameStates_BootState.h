@@ -18,7 +18,8 @@
 
 class aBootState : public aGameState
 {
-public:
+    TESSAN_DECLARE_TYPEINFO()
+
     static constexpr const char* PLATFORM_WII = "WII";
     static constexpr const char* RELEASE_SEQUENCE = "Quorvel Release";
 

@@ -4,6 +4,7 @@
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
 #include "game/GameEngine/aGameEngine.h"
 
+TESSAN_DEFINE_TYPEINFO(aFMVState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aFMVState, aXmlGameState)
 
 bool aFMVState::initialise(const kXmlElement& element)

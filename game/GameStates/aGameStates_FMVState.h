@@ -12,6 +12,7 @@
 
 class aFMVState : public aXmlGameState
 {
+    TESSAN_DECLARE_TYPEINFO()
     TESSAN_DECLARE_FACTORY()
 
     aFMVState() = default;

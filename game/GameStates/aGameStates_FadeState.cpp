@@ -3,6 +3,7 @@
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
 #include "game/GameEngine/aGameEngine.h"
 
+TESSAN_DEFINE_TYPEINFO(aFadeState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aFadeState, aXmlGameState)
 
 bool aFadeState::initialise(const kXmlElement& element)

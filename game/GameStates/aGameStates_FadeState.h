@@ -7,6 +7,7 @@
 
 class aFadeState : public aXmlGameState
 {
+    TESSAN_DECLARE_TYPEINFO()
     TESSAN_DECLARE_FACTORY()
 
     bool initialise(const kXmlElement& element) override;

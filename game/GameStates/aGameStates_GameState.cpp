@@ -33,6 +33,8 @@ bool aGameState::registerMessage(const kToken& message, const ktMessageFunc& fun
     return m_messages.registerMessageFunc(message, function);
 }
 
+TESSAN_DEFINE_ROOT_TYPEINFO(aGameState)
+TESSAN_DEFINE_TYPEINFO(aXmlGameState, aGameState)
 TESSAN_DEFINE_ABSTRACT_ROOT_FACTORY(aXmlGameState)
 
 bool aXmlGameState::initialise(const kXmlElement& element)

@@ -7,6 +7,7 @@
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Foundation/kFoundation_TypeInfo.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "framework/MessageSystem/kMessageSystem_MessageComponent.h"
 #include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
@@ -16,7 +17,8 @@ class aiPromptStateOkCancelObject;
 
 class aGameState : public kiMessageHandler, public kPooledObject
 {
-public:
+    TESSAN_DECLARE_TYPEINFO()
+
     aGameState() = default;
     virtual ~aGameState() = default;
     aGameState(const aGameState&) = delete;
@@ -52,6 +54,7 @@ private:
 
 class aXmlGameState : public aGameState
 {
+    TESSAN_DECLARE_TYPEINFO()
     TESSAN_DECLARE_FACTORY()
 
     // Reads "name" and "translucent"; derived classes call it first.

@@ -1,9 +1,9 @@
 #include "game/GameStates/aGameStates_MusicStates.h"
 
-#include <typeinfo>
-
 #include "game/GameEngine/aGameEngine.h"
 
+TESSAN_DEFINE_TYPEINFO(aStartMusicState, aXmlGameState)
+TESSAN_DEFINE_TYPEINFO(aStopMusicState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aStartMusicState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aStopMusicState, aXmlGameState)
 
@@ -35,7 +35,7 @@ void aStartMusicState::onFocus(aGameEngine& engine)
     // Only the exact class takes the stream: a state of another class that
     // happens to carry the name is left alone.
     aGameState* stop = engine.getGameState(m_stopStateName);
-    if (stop && typeid(*stop) == typeid(aStopMusicState))
+    if (stop && stop->typeinfo() == &aStopMusicState::s_typeinfo)
         static_cast<aStopMusicState*>(stop)->setStream(stream);
     engine.popState(*this);
 }

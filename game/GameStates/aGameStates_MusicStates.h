@@ -11,6 +11,7 @@
 
 class aStartMusicState : public aXmlGameState
 {
+    TESSAN_DECLARE_TYPEINFO()
     TESSAN_DECLARE_FACTORY()
 
     bool initialise(const kXmlElement& element) override;
@@ -28,6 +29,7 @@ private:
 
 class aStopMusicState : public aXmlGameState
 {
+    TESSAN_DECLARE_TYPEINFO()
     TESSAN_DECLARE_FACTORY()
 
     void tick(float, aGameEngine&) override {}

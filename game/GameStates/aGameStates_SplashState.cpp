@@ -4,6 +4,7 @@
 #include "game/GameEngine/aGameEngine.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 
+TESSAN_DEFINE_TYPEINFO(aSplashState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aSplashState, aXmlGameState)
 
 bool aSplashState::initialise(const kXmlElement& element)

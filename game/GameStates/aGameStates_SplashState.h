@@ -8,6 +8,7 @@
 
 class aSplashState : public aXmlGameState
 {
+    TESSAN_DECLARE_TYPEINFO()
     TESSAN_DECLARE_FACTORY()
 
     static constexpr float FADE_TIME = 0.5f;

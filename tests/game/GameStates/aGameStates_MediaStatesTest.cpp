@@ -37,6 +37,9 @@ TEST_F(StateFactoryTest, CommonAttributesAndDefaults)
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(plain->getName().isEmpty());
     EXPECT_FALSE(plain->isTranslucent());
+    EXPECT_STREQ(plain->typeinfo()->getName(), "aFadeState");
+    EXPECT_EQ(plain->typeinfo()->getBase(), &aXmlGameState::s_typeinfo);
+    EXPECT_EQ(aXmlGameState::s_typeinfo.getBase(), &aGameState::s_typeinfo);
     aXmlGameState* named = fromXml("<s type='aSplashState' name='logo' translucent='true' file='x'/>");
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->getName(), "logo");

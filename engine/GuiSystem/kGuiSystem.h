@@ -2,7 +2,8 @@
 // The engine's GUI system: the default font, on-screen texts and the UI
 // face. The font and the face join it with the UI runtime; until then it
 // keeps the font's paths and its list of on-screen texts.
-// Limitations: no font is loaded and nothing is drawn; the UI face is not connected.
+// Limitations: no font is loaded and nothing is drawn; the UI face is not connected;
+// text widths are measured with a fixed glyph width.
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
@@ -25,7 +26,16 @@ public:
     float m_y = 0.0f;
     kColour m_colour = kColour::WHITE;
     bool m_visible = true;
+    float m_scale = 1.0f;
 
+    // Until fonts are loaded every glyph is GLYPH_PIXELS wide (pixels of the
+    // 800-wide GUI screen at scale 1), so layouts that wrap by width work.
+    static constexpr float GLYPH_PIXELS = 8.0f;
+    // The width of text at this text's scale, as a fraction of the screen.
+    float calculateDisplayLength(const kString& text) const
+    {
+        return static_cast<float>(text.length()) * GLYPH_PIXELS * kGuiFont::cFontPixelScaleX * m_scale;
+    }
     void update() {}
 };
 

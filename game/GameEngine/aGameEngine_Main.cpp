@@ -28,8 +28,8 @@ void report(const char* how)
     int ticking = 0;
     if (kApplication* app = ktSingleton<kApplication>::get())
         ticking = app->getSystems().getTickList().getCount();
-    std::printf("quorvel: %s after %u frames (%.1f s at 60 Hz) with %d engine systems ticking; %s.\n", how, frames,
-                frames / 60.0, ticking, pl::hostStopReason());
+    std::printf("quorvel: %s after %u frames (%.1f s at 60 Hz) with %d engine systems ticking; %s.\n", how,
+                frames, frames / 60.0, ticking, pl::hostStopReason());
     std::fflush(stdout);
 }
 } // namespace

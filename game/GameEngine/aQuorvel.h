@@ -1,13 +1,27 @@
 #pragma once
-// The game's application class. The framework systems, the game-object
-// systems, the language system and the game-state stack join it as they
-// are built; until then a frame of the game does nothing.
-// Limitations: no game-object systems, language system, boot configuration or game states yet.
+// The game's application class. It registers every class factory, creates
+// the framework systems, the game-object systems, the debug log and the
+// language system, reads the boot file
+// "GAMEDATA/BOOT/Boot.xml" (the data folders, the game-state stack's
+// settings and the boot sequences) and pushes the boot state. Each frame it
+// ticks the framework systems and the stack, then renders and finalises the
+// current state.
+//
+// A boot file that is missing or malformed, or lacks a required element,
+// is reported (file, element and line) and boots an empty stack: the game
+// then runs until it is asked to quit, showing nothing.
+// Limitations: the game-object classes (archetypes, scripts and game
+// cameras) are not registered yet; the object systems are in their least
+// forms (see aQuorvObjectsSystems).
 #include "engine/Application/kApplication.h"
+#include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
+#include "game/GameEngine/aGameEngine.h"
 
 class aQuorvel : public kApplication
 {
 public:
+    static constexpr const char* BOOT_FILE = "GAMEDATA/BOOT/Boot.xml";
+
     aQuorvel() = default;
     ~aQuorvel() override = default;
 
@@ -19,4 +33,20 @@ public:
     void finalise() override;
     void onCommandLine(const ktArray<kString>& args) override;
     bool permissionToEnterSystemMenu() override;
+
+    // Reads the boot file and pushes the boot state; false (with a message)
+    // when the file or a required element is missing.
+    bool boot();
+    // The same from the boot file's root element; what the file is called
+    // in messages comes from its document.
+    bool bootFrom(const kXmlElement& root);
+
+    aGameEngine& getGameEngine() { return m_engine; }
+
+private:
+    bool setPaths(const kXmlElement& paths);
+    void setupLanguage(const kXmlElement& setup);
+
+    kString m_pakName;
+    aGameEngine m_engine;
 };

@@ -1,0 +1,10 @@
+#pragma once
+// aAttackSystem: the attack data of the game objects, read from a text pak in
+// the folder the boot file names.
+// Limitations: only the folder is kept; the attack-data pak and its records
+// come with the combat objects.
+#include "game/GameEngine/aGameEngine_PakFolderSystem.h"
+
+class aAttackSystem : public atPakFolderSystem<aAttackSystem>
+{
+};

@@ -1,0 +1,48 @@
+#include "game/GameStates/aGameStates_MusicStates.h"
+
+#include "game/GameEngine/aGameEngine.h"
+
+TESSAN_DEFINE_TYPEINFO(aStartMusicState, aXmlGameState)
+TESSAN_DEFINE_TYPEINFO(aStopMusicState, aXmlGameState)
+TESSAN_DEFINE_FACTORY(aStartMusicState, aXmlGameState)
+TESSAN_DEFINE_FACTORY(aStopMusicState, aXmlGameState)
+
+namespace
+{
+// Music streams are not in the sound system yet: nothing starts.
+long startMusicStream(const kTokenPath&)
+{
+    return -1;
+}
+
+void stopMusicStream(long) {}
+} // namespace
+
+bool aStartMusicState::initialise(const kXmlElement& element)
+{
+    if (!aXmlGameState::initialise(element))
+        return false;
+    const char* file = element.Attribute("file");
+    const char* stop = element.Attribute("stopStateName");
+    m_file = kTokenPath(file ? file : "");
+    m_stopStateName = stop ? stop : "";
+    return !m_file.isEmpty() && !m_stopStateName.isEmpty();
+}
+
+void aStartMusicState::onFocus(aGameEngine& engine)
+{
+    const long stream = startMusicStream(m_file);
+    // Only the exact class takes the stream: a state of another class that
+    // happens to carry the name is left alone.
+    aGameState* stop = engine.getGameState(m_stopStateName);
+    if (stop && stop->typeinfo() == &aStopMusicState::s_typeinfo)
+        static_cast<aStopMusicState*>(stop)->setStream(stream);
+    engine.popState(*this);
+}
+
+void aStopMusicState::onFocus(aGameEngine& engine)
+{
+    if (m_stream != -1)
+        stopMusicStream(m_stream);
+    engine.popState(*this);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// aStartMusicState starts a streamed music track and hands the stream to
+// the aStopMusicState named by "stopStateName", which lies lower in the
+// same sequence; the stop state ends the music when it is uncovered. Both
+// pop themselves in their first onFocus.
+// Limitations: the sound system's music streams are not in the engine yet,
+// so no track plays (the stream handle stays -1); the hand-over to the stop
+// state and both pops work as they will.
+#include "engine/Foundation/kFoundation_TokenPath.h"
+#include "game/GameStates/aGameStates_GameState.h"
+
+class aStartMusicState : public aXmlGameState
+{
+    TESSAN_DECLARE_TYPEINFO()
+    TESSAN_DECLARE_FACTORY()
+
+    bool initialise(const kXmlElement& element) override;
+    using aGameState::initialise;
+
+    void tick(float, aGameEngine&) override {}
+    void render(const aGameEngine&) override {}
+    void onFocus(aGameEngine& engine) override;
+    void onDefocus(const aGameEngine&) override {}
+
+private:
+    kTokenPath m_file;
+    kString m_stopStateName;
+};
+
+class aStopMusicState : public aXmlGameState
+{
+    TESSAN_DECLARE_TYPEINFO()
+    TESSAN_DECLARE_FACTORY()
+
+    void tick(float, aGameEngine&) override {}
+    void render(const aGameEngine&) override {}
+    void onFocus(aGameEngine& engine) override;
+    void onDefocus(const aGameEngine&) override {}
+
+    void setStream(long stream) { m_stream = stream; }
+    long getStream() const { return m_stream; }
+
+private:
+    long m_stream = -1;
+};

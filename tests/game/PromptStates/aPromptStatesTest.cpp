@@ -1,0 +1,135 @@
+// Text prompts: the body wraps after the last space before 0.65 of the
+// screen (a long word is cut after the character that crosses it); empty
+// strings make no texts; one button ignores left and right; with two, a
+// move selects Cancel and accept answers it; a prompt for one controller
+// ignores the others; an answered prompt pops and the state below regains
+// the focus.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_TestSupport.h"
+#include "game/PromptStates/aPromptStates_StateText.h"
+
+namespace
+{
+// The test font: every glyph 8 pixels of an 800-wide screen at scale 1; the
+// prompt's scale 896/480 makes a glyph 0.0186667 of the screen, so the 35th
+// character of a line is the first to reach 0.65.
+static_assert(kGuiText::GLYPH_PIXELS == 8.0f);
+
+std::vector<std::string> wrap(const std::string& body)
+{
+    ktArray<kString> lines;
+    aPSPST_splitUpBodyText(480.0f, kToken(body.c_str()), lines);
+    std::vector<std::string> out;
+    for (const kString& line : lines)
+        out.push_back(line.c_str());
+    return out;
+}
+
+TEST(PromptWrap, LinesEndAfterTheirLastSpaceBeforeTheLimit)
+{
+    const std::string a35(35, 'a');
+    const std::string five = "aaaa ";
+    struct Case
+    {
+        std::string body;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"short text", {"short text"}},
+        {a35 + "aaaaa", {a35, "aaaaa"}},
+        {five + five + five + five + five + five + five + five + five + five,
+         {five + five + five + five + five + five + five, five + five + five}},
+        {five + five + five + five + five + five + "bbbbbbbbbb",
+         {five + five + five + five + five + five, "bbbbbbbbbb"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrap(c.body), c.lines) << c.body;
+}
+
+struct tReceiver : aiPromptStateOkCancelObject
+{
+    void onOk() override { answers.push_back("ok"); }
+    void onCancel() override { answers.push_back("cancel"); }
+    std::vector<std::string> answers;
+};
+
+using tBelow = tCountState;
+
+struct PromptTest : ::testing::Test
+{
+    void SetUp() override { ASSERT_TRUE(kGuiSystem::create("kGuiSystem", heap())); }
+    void TearDown() override
+    {
+        engine.release();
+        EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0) << "every text released";
+        kGuiSystem::destroy();
+    }
+    static kABCHeap& heap() { return *kMemorySystem::get().getDefaultHeap(); }
+    aGameEngine engine;
+    tReceiver receiver;
+};
+
+aPromptInput input(bool accept, bool left, bool right, long port = 0)
+{
+    aPromptInput in;
+    in.accept = accept;
+    in.left = left;
+    in.right = right;
+    in.port = port;
+    return in;
+}
+
+TEST_F(PromptTest, OneButtonPromptOverAState)
+{
+    auto* below = new tBelow();
+    engine.pushState(below);
+    engine.updateCurrentState();
+    below->displayPrompt(engine, kToken(), kToken("Body"), kToken("OK"), -1);
+    engine.updateCurrentState();
+    auto* prompt = static_cast<aPromptStateText*>(engine.getTop());
+    EXPECT_EQ(below->defocuses, 1);
+    EXPECT_EQ(prompt->getPrompt().getTitleText(), nullptr);
+    EXPECT_EQ(prompt->getPrompt().getBodyLines().getCount(), 1);
+    EXPECT_EQ(prompt->getPrompt().getButtonText(1), nullptr);
+    engine.render();
+    EXPECT_EQ(below->renders, 1) << "drawn under the prompt";
+
+    prompt->respond(input(false, false, true), engine);
+    EXPECT_TRUE(prompt->getPrompt().isButtonOneSelected());
+    prompt->respond(input(true, false, false), engine);
+    engine.updateCurrentState();
+    EXPECT_EQ(engine.getTop(), below);
+    EXPECT_EQ(below->focuses, 2);
+}
+
+TEST_F(PromptTest, TwoButtonsAndTheAnsweringController)
+{
+    auto* prompt = aPromptStatesUtility::invokePromptTextOkCancel(
+        heap(), engine, kToken("Title"), kToken(""), kToken("OK"), kToken("Cancel"), &receiver, 2);
+    ASSERT_NE(prompt, nullptr);
+    engine.updateCurrentState();
+    aPromptComponentText& text = prompt->getPrompt();
+    ASSERT_NE(text.getTitleText(), nullptr);
+    EXPECT_EQ(text.getBodyLines().getCount(), 0);
+    EXPECT_EQ(text.getButtonText(0)->m_colour, kColour::WHITE);
+
+    prompt->respond(input(false, false, true, 1), engine);
+    EXPECT_TRUE(text.isButtonOneSelected()) << "controller 1 may not answer";
+    prompt->respond(input(false, false, true, 2), engine);
+    EXPECT_FALSE(text.isButtonOneSelected());
+    EXPECT_EQ(text.getButtonText(1)->m_colour, kColour::WHITE);
+    EXPECT_NE(text.getButtonText(0)->m_colour, kColour::WHITE);
+    prompt->respond(input(true, false, false, 1), engine);
+    EXPECT_TRUE(receiver.answers.empty());
+    prompt->respond(input(true, false, false, 2), engine);
+    EXPECT_EQ(receiver.answers, (std::vector<std::string>{"cancel"}));
+    engine.updateCurrentState();
+    EXPECT_EQ(engine.getCount(), 0);
+}
+} // namespace

@@ -44,14 +44,25 @@ bool apParseId(const char* text, std::int32_t& out)
     return true;
 }
 
-// The number as the C library's atof reads it, always with the "C" locale's
-// decimal point whatever locale the program runs in.
-float apParseNumber(const kString& text)
+// strtod in the "C" locale, so that data files read the same everywhere.
+double apReadNumber(const char* text, char** end)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return static_cast<float>(cLocale ? strtod_l(text.c_str(), nullptr, cLocale) : std::atof(text.c_str()));
+    return cLocale ? strtod_l(text, end, cLocale) : std::strtod(text, end);
 }
 } // namespace
+
+bool aAchievementParser::parseNumber(const char* text, float& out)
+{
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    const double value = apReadNumber(text, &end);
+    if (end == text || *end != '\0')
+        return false;
+    out = static_cast<float>(value);
+    return true;
+}
 
 aAchievementParser::aAchievementParser()
 {
@@ -106,7 +117,9 @@ bool aAchievementParser::parseAchievement(const kXmlElement& element,
 
     if (!m_lexer.checkToken(LEX_FLOAT))
         return false;
-    condition.threshold = apParseNumber(m_lexer.getLastMatch());
+    // The lexer's match may end in an "f", which atof stops before.
+    const kString number = m_lexer.getLastMatch();
+    condition.threshold = apReadNumber(number.c_str(), nullptr);
 
     if (level && *level)
     {

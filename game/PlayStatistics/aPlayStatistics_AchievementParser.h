@@ -61,6 +61,10 @@ public:
     bool parseAchievement(const kXmlElement& element, ktArray<tAchievementCondition>& globalList,
                           ktArray<tAchievementCondition>& levelList);
 
+    // The number at the start of text as the C library's atof reads it in
+    // the "C" locale (whatever locale the program runs in); false when text
+    // is null or does not, as a whole, make a number.
+    static bool parseNumber(const char* text, float& out);
     // The mode a word of the data names; "ALL" for any other word.
     static eAchievementGameMode getGameMode(const char* word);
 

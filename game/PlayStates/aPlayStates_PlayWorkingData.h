@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"
-#include "game/CameraSystem/aCameraZoneSystem.h"
+#include "game/CameraSystem/aCameraSystem_CameraZoneSystem.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
 #include "game/PlayStates/aPlayStates_ControllerComponent.h"
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"

@@ -65,6 +65,13 @@ kToken aGameplayEventHandler::archetypeName(const kGameObject& object)
     return object.getArchetype() ? object.getArchetype()->getDDFName() : kToken();
 }
 
+void aGameplayEventHandler::recordForPlayer(const kGameObject* object,
+                                            void (aiGamePlayEventRecorder::*record)(std::int32_t))
+{
+    if (const std::int32_t p = playerNumber(object); p != -1)
+        (m_recorder->*record)(p);
+}
+
 void aGameplayEventHandler::handle_avatarDeath(const kGameObject* killer, const kGameObject* victim)
 {
     const std::int32_t k = playerNumber(killer);
@@ -92,20 +99,17 @@ void aGameplayEventHandler::handle_avatarDamaged(const kGameObject*, const kGame
 
 void aGameplayEventHandler::handle_pickupCollectedHealth(const kGameObject* collector, const kGameObject*)
 {
-    if (const std::int32_t p = playerNumber(collector); p != -1)
-        m_recorder->recordHealthCollected(p);
+    recordForPlayer(collector, &aiGamePlayEventRecorder::recordHealthCollected);
 }
 
 void aGameplayEventHandler::handle_pickupCollectedVeltrium(const kGameObject* collector, const kGameObject*)
 {
-    if (const std::int32_t p = playerNumber(collector); p != -1)
-        m_recorder->recordVeltriumCollected(p);
+    recordForPlayer(collector, &aiGamePlayEventRecorder::recordVeltriumCollected);
 }
 
 void aGameplayEventHandler::handle_pickupCollectedCoin(const kGameObject* collector, const kGameObject*)
 {
-    if (const std::int32_t p = playerNumber(collector); p != -1)
-        m_recorder->recordCoinCollected(p);
+    recordForPlayer(collector, &aiGamePlayEventRecorder::recordCoinCollected);
 }
 
 void aGameplayEventHandler::handle_pickupCollectedRangedWeapon(const kGameObject* player,
@@ -119,14 +123,12 @@ void aGameplayEventHandler::handle_pickupCollectedRangedWeapon(const kGameObject
 
 void aGameplayEventHandler::handle_projectileCreated(const kGameObject* creator, const kGameObject*)
 {
-    if (const std::int32_t p = playerNumber(creator); p != -1)
-        m_recorder->recordPlayerShot(p);
+    recordForPlayer(creator, &aiGamePlayEventRecorder::recordPlayerShot);
 }
 
 void aGameplayEventHandler::handle_projectileCollided(const kGameObject* creator, const kGameObject*)
 {
-    if (const std::int32_t p = playerNumber(creator); p != -1)
-        m_recorder->recordPlayerShotConnected(p);
+    recordForPlayer(creator, &aiGamePlayEventRecorder::recordPlayerShotConnected);
 }
 
 void aGameplayEventHandler::handle_poweredUp(const kGameObject* player, const kGameObject*)

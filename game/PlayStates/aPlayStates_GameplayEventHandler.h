@@ -48,6 +48,8 @@ private:
     // -1 for no object or an object that is no logical player.
     std::int32_t playerNumber(const kGameObject* object) const;
     static kToken archetypeName(const kGameObject& object);
+    // The recorder call for the object's player, when it is a logical player.
+    void recordForPlayer(const kGameObject* object, void (aiGamePlayEventRecorder::*record)(std::int32_t));
 
     kiGameLevel* m_level = nullptr;
     aiGamePlayEventRecorder* m_recorder = nullptr;

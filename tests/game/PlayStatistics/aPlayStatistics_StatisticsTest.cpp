@@ -270,3 +270,17 @@ TEST_F(StatisticsTest, AchievementListsRunFromTheirFirstNamedElement)
     EXPECT_TRUE(stats.getTokens().getToken(17).isEmpty());
     EXPECT_EQ(stats.getTokens().getId("LEVEL1"), 13);
 }
+
+TEST(AchievementData, AMalformedDocumentNamesTheFileAndLine)
+{
+    // The statistics read an element; a text that is no XML never gets that
+    // far: the document refuses it with the file's name and the line.
+    kXmlDocument document;
+    document.SetValue("Achievements.xml");
+    const std::string text =
+        "<Achievements>\n<Token name=\"COINS\"/>\n<Achievement id=\"1\" condition=\"COINS >= 1\"";
+    document.LoadMemory(static_cast<unsigned long>(text.size()), text.c_str());
+    EXPECT_TRUE(document.Error());
+    EXPECT_EQ(std::string(document.getLoadMessage().c_str()).rfind("Achievements.xml:", 0), 0u)
+        << document.getLoadMessage().c_str();
+}

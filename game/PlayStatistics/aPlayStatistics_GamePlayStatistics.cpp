@@ -161,7 +161,8 @@ void aGamePlayStatistics::checkpointReached()
 {
     if (!m_current || !m_sinceCheckpoint)
         return;
-    // Only values are carried over: the level's components stay as they are.
+    // The kinds are carried with the totals, so that the level's figures can
+    // be read by kind (kills of enemies, say) as the lifetime ones can.
     for (auto& player : m_sinceCheckpoint->players)
         for (auto& statistic : *player.data())
         {
@@ -169,7 +170,7 @@ void aGamePlayStatistics::checkpointReached()
             aPlayStatistic* same =
                 target ? declare(*target, statistic.key(), m_tokens.getToken(statistic.key())) : nullptr;
             if (same)
-                same->increment(statistic.data()->getValue());
+                same->addFrom(*statistic.data());
         }
     for (auto& player : m_sinceCheckpoint->players)
         for (auto& statistic : *player.data())

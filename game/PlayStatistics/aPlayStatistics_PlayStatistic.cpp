@@ -29,7 +29,11 @@ void aPlayStatistic::zero()
 
 aPlayStatistic* aPlayStatistic::getComponent(const kToken& name, bool create)
 {
-    const std::int32_t id = m_tokens.getId(name);
+    return getComponentById(m_tokens.getId(name), name, create);
+}
+
+aPlayStatistic* aPlayStatistic::getComponentById(std::int32_t id, const kToken& name, bool create)
+{
     if (auto* found = m_components.find(id); found != m_components.end())
         return found->data();
     if (!create)
@@ -42,6 +46,24 @@ aPlayStatistic* aPlayStatistic::getComponent(const kToken& name, bool create)
     }
     component->setParent(*this);
     return component;
+}
+
+void aPlayStatistic::addFrom(const aPlayStatistic& other)
+{
+    // Each component's share reaches this value through the component; what
+    // is left is other's own increments.
+    float throughComponents = 0.0f;
+    for (const auto& component : other.m_components)
+    {
+        const float share = component.data()->getValue();
+        throughComponents += share;
+        if (aPlayStatistic* mine =
+                getComponentById(component.key(), m_tokens.getToken(component.key()), true))
+            mine->addFrom(*component.data());
+        else
+            increment(share);
+    }
+    increment(other.m_value - throughComponents);
 }
 
 float aPlayStatistic::getComponentValue(const kToken& name) const

@@ -36,6 +36,9 @@ public:
     // parent; the recorded sub-component values stay.
     void zero();
     aPlayStatistic* getComponent(const kToken& name, bool create);
+    // Adds other's figures to these, component by component (made when
+    // missing), so that the kinds add up as well as the total.
+    void addFrom(const aPlayStatistic& other);
     float getComponentValue(const kToken& name) const;
     void setParent(aiPlayStatisticOwner& parent) { m_parent = &parent; }
 
@@ -43,6 +46,8 @@ public:
     void onSubComponentValueChange(std::int32_t id, float delta) override;
 
 private:
+    aPlayStatistic* getComponentById(std::int32_t id, const kToken& name, bool create);
+
     float m_value = 0.0f;
     std::int32_t m_id;
     aiPlayStatisticOwner* m_parent = nullptr;

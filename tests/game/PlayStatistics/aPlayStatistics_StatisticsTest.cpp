@@ -227,9 +227,10 @@ TEST_F(StatisticsTest, AchievementsAreJudgedOnChangeOnCombosAndAtLevelEnd)
                 "<Achievement id=\"3\" condition=\"COMBO >= 15\"/>"
                 "<Achievement id=\"4\" condition=\"DEATHS &lt;= 0\" level=\"ANY\" mode=\"STORY\"/>"
                 "<Achievement id=\"5\" condition=\"COINS >= 1\" level=\"OTHER_LEVEL\"/>"
-                "<Achievement id=\"6\" condition=\"COINS >= 1\" mode=\"DEATHMATCH\"/>");
+                "<Achievement id=\"6\" condition=\"COINS >= 1\" mode=\"DEATHMATCH\"/>"
+                "<Achievement id=\"7\" condition=\"KILLS.ENEMY >= 2\" level=\"LEVEL1\"/>");
     EXPECT_EQ(stats.getGlobalConditions().getCount(), 4);
-    EXPECT_EQ(stats.getLevelConditions().getCount(), 2);
+    EXPECT_EQ(stats.getLevelConditions().getCount(), 3);
 
     stats.levelStarted("LEVEL1", 1, false, false);
     stats.recordCoinCollected(0);
@@ -246,8 +247,9 @@ TEST_F(StatisticsTest, AchievementsAreJudgedOnChangeOnCombosAndAtLevelEnd)
     stats.recordCoinCollected(0);
     stats.recordComboCompleted(0, 20);
     stats.levelCompleted(ktArray<kToken>());
-    // The combo ignores the switch, and so does the end of the level.
-    EXPECT_EQ(stats.awarded, (std::vector<tAward>{{0, 3}, {0, 4}}));
+    // The combo ignores the switch, and so does the end of the level, where
+    // the kills are still known by kind after the commit.
+    EXPECT_EQ(stats.awarded, (std::vector<tAward>{{0, 3}, {0, 4}, {0, 7}}));
 
     stats.awarded.clear();
     stats.levelStarted("LEVEL1", 1, false, true);

@@ -1,0 +1,61 @@
+#pragma once
+// aCameraZoneSystem: the level's camera zones and one game camera per
+// player, which follows that player's object.
+// Limitations: only what the play states ask of it so far. There are no
+// zones and no camera-zone managers yet: the cameras are handed in by their
+// owner, and following only records the object each player's camera is to
+// follow (and whether it came by a character swap).
+#include <cstdint>
+
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+
+class kGameObject;
+
+class aiGameCamera
+{
+public:
+    virtual ~aiGameCamera() = default;
+    virtual void setControllerRotationInversionXAxis(bool invert) = 0;
+    virtual void setControllerRotationInversionYAxis(bool invert) = 0;
+};
+
+class aCameraZoneSystem
+{
+public:
+    aCameraZoneSystem() = default;
+    virtual ~aCameraZoneSystem() = default;
+    aCameraZoneSystem(const aCameraZoneSystem&) = delete;
+    aCameraZoneSystem& operator=(const aCameraZoneSystem&) = delete;
+
+    bool initialise()
+    {
+        m_initialised = true;
+        return true;
+    }
+    // Forgets the level's camera zones and what the cameras follow.
+    void reset() { m_follow.clear(); }
+    bool isInitialised() const { return m_initialised; }
+
+    // The player's camera, made by its owner.
+    void setGameCamera(std::int32_t player, aiGameCamera& camera);
+    const ktArray<aiGameCamera*>& getGameCameras() const { return m_cameras; }
+
+    void constructDefaultCamera(kGameObject& object, std::int32_t player) { follow(object, player, false); }
+    void setToFollow(kGameObject& object, std::int32_t player) { follow(object, player, false); }
+    // Following after a character swap.
+    void swapToFollow(kGameObject& object, std::int32_t player) { follow(object, player, true); }
+    // Null when the player's camera follows nothing.
+    kGameObject* getFollowed(std::int32_t player, bool* swapped = nullptr) const;
+
+private:
+    struct tFollow
+    {
+        kGameObject* object = nullptr;
+        bool swapped = false;
+    };
+    void follow(kGameObject& object, std::int32_t player, bool swapped);
+
+    bool m_initialised = false;
+    ktArray<aiGameCamera*> m_cameras;
+    ktArray<tFollow> m_follow;
+};

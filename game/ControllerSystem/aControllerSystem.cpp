@@ -1,0 +1,75 @@
+#include "game/ControllerSystem/aControllerSystem.h"
+
+aControllerSystem* aControllerSystem::s_instance = nullptr;
+
+aControllerSystem::aControllerSystem()
+{
+    if (!s_instance)
+        s_instance = this;
+}
+
+aControllerSystem::~aControllerSystem()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+std::int32_t aControllerSystem::find(std::int32_t id) const
+{
+    for (std::int32_t i = 0; i < m_active.getCount(); ++i)
+        if (m_active[i].id == id)
+            return i;
+    return -1;
+}
+
+void aControllerSystem::setActiveController(std::int32_t id, aiController& controller, bool local)
+{
+    const std::int32_t i = find(id);
+    if (i >= 0)
+        m_active[i] = tActive{id, &controller, local};
+    else
+        m_active.add(tActive{id, &controller, local});
+}
+
+void aControllerSystem::removeActiveController(std::int32_t id)
+{
+    const std::int32_t i = find(id);
+    if (i >= 0)
+        m_active.remove(m_active.begin() + i);
+}
+
+void aControllerSystem::getLocalActiveControllerIds(ktArray<std::int32_t>& ids) const
+{
+    for (const tActive& a : m_active)
+        if (a.local)
+            ids.add(a.id);
+}
+
+aiController* aControllerSystem::getActiveController(std::int32_t id) const
+{
+    const std::int32_t i = find(id);
+    return i >= 0 ? m_active[i].controller : nullptr;
+}
+
+bool aControllerSystem::isActiveControllerLocal(std::int32_t id) const
+{
+    const std::int32_t i = find(id);
+    return i >= 0 && m_active[i].local;
+}
+
+bool aControllerSystem::isInputTriggered(const kToken& action) const
+{
+    std::int32_t port = -1;
+    return isInputTriggered(action, port);
+}
+
+bool aControllerSystem::isInputTriggered(const kToken& action, std::int32_t& port) const
+{
+    for (const tActive& a : m_active)
+        if (a.controller->isInputTriggered(action))
+        {
+            port = a.id;
+            return true;
+        }
+    return false;
+}

@@ -2,6 +2,7 @@
 
 #include "engine/SoundSystem/kSoundSystem_BankManager.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
+#include "engine/SoundSystem/kSoundSystem_SoundManager.h"
 
 namespace
 {
@@ -15,10 +16,12 @@ kSoundSystem::kSoundSystem()
         heap = kMemorySystem::get().getDefaultHeap();
     ktSingleton<kHardwareManagerBase>::replace<kHardwareManagerWii>(*heap, MANAGER_ALIGNMENT);
     kBankManager::create(*heap, MANAGER_ALIGNMENT);
+    kSoundManager::create(*heap, MANAGER_ALIGNMENT);
 }
 
 kSoundSystem::~kSoundSystem()
 {
+    kSoundManager::destroy();
     kBankManager::destroy();
     kHardwareManagerBase::destroy();
 }
@@ -37,6 +40,8 @@ void kSoundSystem::tick(float seconds)
         hardware->startUpdate(seconds);
     if (kBankManager* banks = kBankManager::get())
         banks->update();
+    if (kSoundManager* sounds = kSoundManager::get())
+        sounds->update(seconds);
     if (hardware)
         hardware->endUpdate();
 }
@@ -55,12 +60,17 @@ bool kSoundSystem::loadSoundBank(const kTokenPath& path)
 
 void kSoundSystem::unloadWaveBank(const kTokenPath& path)
 {
+    // A sound of any bank may play a wave of this one.
+    if (kSoundManager* sounds = kSoundManager::get())
+        sounds->stopAll();
     if (kBankManager* banks = kBankManager::get())
         banks->unloadWaveBank(path);
 }
 
 void kSoundSystem::unloadSoundBank(const kTokenPath& path)
 {
+    if (kSoundManager* sounds = kSoundManager::get())
+        sounds->stopAll();
     if (kBankManager* banks = kBankManager::get())
         banks->unloadSoundBank(path);
 }
@@ -106,4 +116,24 @@ void kSoundSystem::setListener(unsigned long index, const kVectorF3& position, c
 {
     if (kHardwareManagerBase* hardware = kHardwareManagerBase::get())
         hardware->setListener(static_cast<std::uint32_t>(index), position, forward, up);
+}
+
+kSoundHandle kSoundSystem::playSound(const kToken& cue)
+{
+    kSoundManager* sounds = kSoundManager::get();
+    return sounds ? sounds->playSound(cue) : -1;
+}
+
+void kSoundSystem::stopSound(kSoundHandle handle)
+{
+    if (kSoundManager* sounds = kSoundManager::get())
+        sounds->stopSound(handle);
+}
+
+void kSoundSystem::stopAll()
+{
+    if (kSoundManager* sounds = kSoundManager::get())
+        sounds->stopAll();
+    if (kHardwareManagerBase* hardware = kHardwareManagerBase::get())
+        hardware->flush();
 }

@@ -3,11 +3,11 @@
 // every world a component and is ticked once initialised. It owns the
 // hardware manager (voices, channels, listeners, master volumes) and the
 // bank manager (sound and wave banks), and forwards to them.
-// Limitations: no playing sounds, cues or streams yet: banks load and are
-// found, channels play queued waves, but nothing plays a cue.
+// Limitations: no streams yet.
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/Math/kMath_Vector.h"
+#include "engine/SoundSystem/kSoundSystem_Handles.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 
 class kToken;
@@ -27,7 +27,7 @@ public:
     // Starts the sound hardware and the channel pool; answers whether they
     // started.
     bool initialise();
-    // Hardware channels, then finished bank loads.
+    // Hardware channels, finished bank loads, then the sounds.
     void tick(float seconds) override;
 
     // Banks load asynchronously and become usable in a later tick.
@@ -36,6 +36,12 @@ public:
     void unloadWaveBank(const kTokenPath& path);
     void unloadSoundBank(const kTokenPath& path);
     bool cueExists(const kToken& name) const;
+
+    // A sound of the cue without a position; -1 when the cue is unknown.
+    kSoundHandle playSound(const kToken& cue);
+    void stopSound(kSoundHandle handle);
+    // Sounds, then streams, then the hardware.
+    void stopAll();
 
     // Master volumes in decibels, at most 0.
     float getMasterSoundVolume() const;

@@ -3,6 +3,7 @@
 #include "engine/SoundSystem/kSoundSystem_BankManager.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
 #include "engine/SoundSystem/kSoundSystem_SoundManager.h"
+#include "engine/SoundSystem/kSoundSystem_VorbisStream.h"
 
 namespace
 {
@@ -17,10 +18,12 @@ kSoundSystem::kSoundSystem()
     ktSingleton<kHardwareManagerBase>::replace<kHardwareManagerWii>(*heap, MANAGER_ALIGNMENT);
     kBankManager::create(*heap, MANAGER_ALIGNMENT);
     kSoundManager::create(*heap, MANAGER_ALIGNMENT);
+    kStreamManager::create(*heap, MANAGER_ALIGNMENT);
 }
 
 kSoundSystem::~kSoundSystem()
 {
+    kStreamManager::destroy();
     kSoundManager::destroy();
     kBankManager::destroy();
     kHardwareManagerBase::destroy();
@@ -42,6 +45,8 @@ void kSoundSystem::tick(float seconds)
         banks->update();
     if (kSoundManager* sounds = kSoundManager::get())
         sounds->update(seconds);
+    if (kStreamManager* streams = kStreamManager::get())
+        streams->update();
     if (hardware)
         hardware->endUpdate();
 }
@@ -134,6 +139,38 @@ void kSoundSystem::stopAll()
 {
     if (kSoundManager* sounds = kSoundManager::get())
         sounds->stopAll();
+    if (kStreamManager* streams = kStreamManager::get())
+        streams->stopAll();
     if (kHardwareManagerBase* hardware = kHardwareManagerBase::get())
         hardware->flush();
+}
+
+kStreamHandle kSoundSystem::primeStream(const kTokenPath& path, bool loop, bool music)
+{
+    kStreamManager* streams = kStreamManager::get();
+    return streams ? streams->primeStream(path, loop, music) : -1;
+}
+
+void kSoundSystem::startStream(kStreamHandle handle)
+{
+    if (kStreamManager* streams = kStreamManager::get())
+        streams->startStream(handle);
+}
+
+void kSoundSystem::stopStream(kStreamHandle handle)
+{
+    if (kStreamManager* streams = kStreamManager::get())
+        streams->stopStream(handle);
+}
+
+std::int32_t kSoundSystem::getStreamState(kStreamHandle handle) const
+{
+    const kStreamManager* streams = kStreamManager::get();
+    return streams ? streams->getStreamState(handle) : kStreamManager::ENDED;
+}
+
+void kSoundSystem::setStreamVolume(kStreamHandle handle, float db)
+{
+    if (kStreamManager* streams = kStreamManager::get())
+        streams->setStreamVolume(handle, db);
 }

@@ -3,7 +3,6 @@
 // every world a component and is ticked once initialised. It owns the
 // hardware manager (voices, channels, listeners, master volumes) and the
 // bank manager (sound and wave banks), and forwards to them.
-// Limitations: no streams yet.
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/Math/kMath_Vector.h"
@@ -27,7 +26,8 @@ public:
     // Starts the sound hardware and the channel pool; answers whether they
     // started.
     bool initialise();
-    // Hardware channels, finished bank loads, then the sounds.
+    // Hardware channels and streams, finished bank loads, the sounds, then
+    // the Ogg Vorbis streams.
     void tick(float seconds) override;
 
     // Banks load asynchronously and become usable in a later tick.
@@ -42,6 +42,14 @@ public:
     void stopSound(kSoundHandle handle);
     // Sounds, then streams, then the hardware.
     void stopAll();
+
+    // Ogg Vorbis streams: -1 when the file is not on the disc. States: 0
+    // preparing, 1 primed, 2 playing, 3 finished, failed or unknown.
+    kStreamHandle primeStream(const kTokenPath& path, bool loop, bool music);
+    void startStream(kStreamHandle handle);
+    void stopStream(kStreamHandle handle);
+    std::int32_t getStreamState(kStreamHandle handle) const;
+    void setStreamVolume(kStreamHandle handle, float db);
 
     // Master volumes in decibels, at most 0.
     float getMasterSoundVolume() const;

@@ -1,6 +1,7 @@
 #include "engine/SoundSystem/kSoundSystem.h"
 
 #include "engine/SoundSystem/kSoundSystem_BankManager.h"
+#include "engine/SoundSystem/kSoundSystem_Component.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
 #include "engine/SoundSystem/kSoundSystem_SoundManager.h"
 #include "engine/SoundSystem/kSoundSystem_VorbisStream.h"
@@ -173,4 +174,17 @@ void kSoundSystem::setStreamVolume(kStreamHandle handle, float db)
 {
     if (kStreamManager* streams = kStreamManager::get())
         streams->setStreamVolume(handle, db);
+}
+
+kWorldComponent* kSoundSystem::createWorldComponent(kWorld& world)
+{
+    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
+    if (!heap)
+        heap = kMemorySystem::get().getDefaultHeap();
+    return new (*heap) kSoundComponent(world);
+}
+
+void kSoundSystem::releaseWorldComponent(kWorldComponent* component)
+{
+    delete component;
 }

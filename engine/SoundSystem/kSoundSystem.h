@@ -1,8 +1,9 @@
 #pragma once
 // The sound system: sound hardware, banks, sounds and streams. It gives
 // every world a component and is ticked once initialised. It owns the
-// hardware manager (voices, channels, listeners, master volumes) and the
-// bank manager (sound and wave banks), and forwards to them.
+// hardware manager (voices, channels, streams, listeners, master volumes),
+// the bank manager (sound and wave banks), the sound manager (playing cues)
+// and the stream manager (Ogg Vorbis music and voice), and forwards to them.
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_TemporalSystem.h"
 #include "engine/Math/kMath_Vector.h"
@@ -11,6 +12,8 @@
 
 class kToken;
 class kTokenPath;
+class kWorld;
+class kWorldComponent;
 
 class kSoundSystem : public ktBaseSingletonSystem<kSoundSystem>,
                      public kABCWorldableSystem,
@@ -61,6 +64,10 @@ public:
     void setListenerCount(unsigned long count);
     void setListener(unsigned long index, const kVectorF3& position, const kVectorF3& forward,
                      const kVectorF3& up);
+
+    // Every world's sound component; null when it cannot be allocated.
+    kWorldComponent* createWorldComponent(kWorld& world);
+    void releaseWorldComponent(kWorldComponent* component);
 
     bool isInitialised() const { return m_initialised; }
 

@@ -1,4 +1,17 @@
 #include "engine/SoundSystem/kSoundSystem_Component.h"
 
+#include "engine/SoundSystem/kSoundSystem_Element.h"
+
 TESSAN_DEFINE_TYPEINFO(kSoundComponent, kWorldComponent)
 TESSAN_DEFINE_FACTORY(kSoundComponent, kWorldComponent)
+
+kSoundElement* kSoundComponent::loadSoundElement(float radius)
+{
+    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
+    if (!heap)
+        heap = kMemorySystem::get().getDefaultHeap();
+    auto* element = new (*heap) kSoundElement();
+    if (element)
+        element->loadElement(radius);
+    return element;
+}

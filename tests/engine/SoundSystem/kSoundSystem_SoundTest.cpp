@@ -6,7 +6,13 @@
 
 #include "engine/AssetSystem/kAssetSystem_TestSupport.h"
 #include "engine/SoundSystem/kSoundSystem.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/SoundSystem/kSoundSystem_BankManager.h"
+#include "engine/SoundSystem/kSoundSystem_Component.h"
+#include "engine/SoundSystem/kSoundSystem_Element.h"
+#include "engine/SoundSystem/kSoundSystem_Instance.h"
+#include "engine/SoundSystem/kSoundSystem_VorbisStream.h"
+#include "engine/SoundSystem/kSoundSystem_HardwareChannel.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
 #include "engine/SoundSystem/kSoundSystem_Sound.h"
 #include "engine/SoundSystem/kSoundSystem_SoundManager.h"
@@ -286,6 +292,102 @@ TEST_F(Sounds, ACueIsHeardInTheCaptureUntilItEnds)
     }
     EXPECT_EQ(manager->getSoundState(h), 2) << "ends once the channel has played the wave";
     EXPECT_NEAR(static_cast<double>(loudSamples()), 32000.0, 200.0) << "the whole second, once";
+}
+
+// Positional sources: startup cues on activation, at the instance's place,
+// following it, and stopped on deactivation.
+TEST_F(Sounds, PositionalSoundsFollowTheirInstance)
+{
+    kSoundComponent component;
+    kSoundElement* element = component.loadSoundElement(12.5f);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->getLoadFlags() & kSoundElement::LOAD_FLAG_COMPLETE, kSoundElement::LOAD_FLAG_COMPLETE);
+    element->getStartupCues().add(kToken("TWO"));
+    element->getStartupCues().add(kToken("REPLAY_EVER"));
+    const kVectorF3 at(3, 4, 0);
+    kSoundInstance* a = element->createInstance(at);
+    kSoundInstance* b = element->createInstance(at);
+    EXPECT_EQ(b->getOwnerHandle(), a->getOwnerHandle() + 1);
+
+    EXPECT_EQ(a->playSound(kToken("ONE")), -1) << "not active";
+    a->ring(0, 0);
+    ASSERT_EQ(manager->getSoundCount(), 2) << "both startup cues";
+    const kSoundHandle first = 0, second = 1;
+    EXPECT_EQ(manager->getSound(first)->getOwner(), a->getOwnerHandle());
+    EXPECT_EQ(manager->getSound(first)->getPosition(), at);
+    const kSoundHandle extra = a->playSound(kToken("ONE"));
+    EXPECT_EQ(extra, 2);
+    system->tick(0.1f);
+    EXPECT_FLOAT_EQ(manager->getSound(first)->getWeight(), 2000.0f) << "5 units from the listener";
+
+    const kVectorF3 moved(0, 2, 0);
+    a->setPosition(moved);
+    for (kSoundHandle h : {first, second, extra})
+        EXPECT_EQ(manager->getSound(h)->getPosition(), moved) << h;
+    const std::uint32_t track = 0;
+    const kHardwareChannelWii* channel = manager->getSound(first)->getTrackState(track).channel;
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->m_position, moved) << "the channel too";
+    EXPECT_TRUE(channel->m_positional);
+
+    a->ring(0, -1);
+    EXPECT_FALSE(a->isActive());
+    system->tick(0.1f);
+    EXPECT_EQ(manager->getSoundCount(), 0) << "every sound of the instance stopped";
+    EXPECT_EQ(a->playSound(kToken("ONE")), -1);
+    delete a;
+    delete b;
+    delete element;
+}
+
+TEST_F(Sounds, ASoundElementSurvivesAnArchive)
+{
+    kSoundElement element;
+    element.loadElement(12.5f);
+    element.getStartupCues().add(kToken("TWO"));
+    element.getStartupCues().add(kToken("ONE"));
+    kScribe writer(kScribe::BINARY_WRITE);
+    writer.transcribe("Element", element);
+    writer.close();
+    ASSERT_FALSE(writer.failed());
+    const auto& bytes = writer.getSavedBytes();
+
+    kSoundElement loaded;
+    kScribe elementReader(static_cast<std::int32_t>(bytes.getCount()), bytes.begin(), kScribe::BINARY_READ);
+    elementReader.transcribe("Element", loaded);
+    elementReader.close();
+    ASSERT_FALSE(elementReader.failed());
+    EXPECT_FLOAT_EQ(loaded.getRadius(), 12.5f);
+    ASSERT_EQ(loaded.getStartupCues().getCount(), 2);
+    EXPECT_EQ(loaded.getStartupCues()[0], kToken("TWO"));
+    EXPECT_EQ(loaded.getStartupCues()[1], kToken("ONE"));
+    EXPECT_EQ(loaded.getLoadFlags() & kSoundElement::LOAD_FLAG_COMPLETE, kSoundElement::LOAD_FLAG_COMPLETE)
+        << "marked ready after loading";
+
+    kSoundInstance instance;
+    kScribe instanceWriter(kScribe::BINARY_WRITE);
+    instanceWriter.transcribe("Instance", instance);
+    instanceWriter.close();
+    const auto& instanceBytes = instanceWriter.getSavedBytes();
+    kSoundInstance loadedInstance;
+    kScribe instanceReader(static_cast<std::int32_t>(instanceBytes.getCount()), instanceBytes.begin(),
+                           kScribe::BINARY_READ);
+    instanceReader.transcribe("Instance", loadedInstance);
+    instanceReader.close();
+    EXPECT_FALSE(instanceReader.failed());
+    EXPECT_EQ(loadedInstance.getOwnerHandle(), instance.getOwnerHandle() + 1) << "a fresh owner handle";
+}
+
+TEST_F(Sounds, StopAllStopsSoundsThenStreamsThenFlushes)
+{
+    const kSoundHandle h = system->playSound(kToken("TWO"));
+    system->tick(0.1f);
+    ASSERT_EQ(manager->getSoundState(h), 0);
+    EXPECT_EQ(system->getStreamState(0), kStreamManager::ENDED) << "never issued";
+    system->stopAll();
+    EXPECT_EQ(manager->getSoundState(h), 2) << "gone at once, without an update";
+    EXPECT_EQ(kHardwareManagerBase::get()->getFreeChannelCount(), kHardwareManagerBase::MAX_CHANNELS);
+    system->releaseWorldComponent(nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // looping, stereo split, the end of a stream, what the capture hears, and
 // files that must fail rather than hang.
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -293,6 +294,27 @@ TEST_F(Vorbis, ARealFilePlaysToItsEnd)
     for (std::int16_t s : pl::audioCapture())
         loud += std::abs(s) > 1000;
     EXPECT_GT(loud, 32000u / 10) << "something was heard in " << frames << " frames";
+}
+
+// The demo disc's menu music, made by the build's music tool.
+TEST_F(Vorbis, TheMenuMusicPlays)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    std::ifstream file(std::string(data ? data : "") + "/MENU.OGG", std::ios::binary);
+    if (!data || !file)
+        GTEST_SKIP() << "no demo disc with MENU.OGG (QUORVEL_DATA)";
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    put("MENU.OGG", bytes);
+    pl::audioCaptureEnable(true);
+    const kStreamHandle h = streams->primeStream(kTokenPath("MENU.OGG"), true, true);
+    streams->startStream(h);
+    frame(120);
+    EXPECT_EQ(streams->getStreamState(h), kStreamManager::PLAYING);
+    EXPECT_EQ(streams->getStream(h)->getChannels(), 2u);
+    std::size_t loud = 0;
+    for (std::int16_t s : pl::audioCapture())
+        loud += std::abs(s) > 300;
+    EXPECT_GT(loud, pl::audioCapture().size() / 4) << "music, not silence";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/SoundSystem/kSoundSystem_BankManager.h"
 #include "engine/SoundSystem/kSoundSystem_Component.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
+#include "engine/SoundSystem/kSoundSystem_Heap.h"
 #include "engine/SoundSystem/kSoundSystem_SoundManager.h"
 #include "engine/SoundSystem/kSoundSystem_VorbisStream.h"
 
@@ -13,9 +14,7 @@ constexpr unsigned long MANAGER_ALIGNMENT = 16;
 
 kSoundSystem::kSoundSystem()
 {
-    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    if (!heap)
-        heap = kMemorySystem::get().getDefaultHeap();
+    kABCHeap* heap = &soundHeapOf(this);
     ktSingleton<kHardwareManagerBase>::replace<kHardwareManagerWii>(*heap, MANAGER_ALIGNMENT);
     kBankManager::create(*heap, MANAGER_ALIGNMENT);
     kSoundManager::create(*heap, MANAGER_ALIGNMENT);
@@ -178,9 +177,7 @@ void kSoundSystem::setStreamVolume(kStreamHandle handle, float db)
 
 kWorldComponent* kSoundSystem::createWorldComponent(kWorld& world)
 {
-    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    if (!heap)
-        heap = kMemorySystem::get().getDefaultHeap();
+    kABCHeap* heap = &soundHeapOf(this);
     return new (*heap) kSoundComponent(world);
 }
 

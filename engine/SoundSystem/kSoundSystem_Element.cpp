@@ -1,6 +1,7 @@
 #include "engine/SoundSystem/kSoundSystem_Element.h"
 
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "engine/SoundSystem/kSoundSystem_Heap.h"
 #include "engine/SoundSystem/kSoundSystem_Instance.h"
 
 TESSAN_DEFINE_TYPEINFO(kSoundElement, kElement)
@@ -14,9 +15,7 @@ void kSoundElement::loadElement(float radius)
 
 kSoundInstance* kSoundElement::createInstance(const kVectorF3& position)
 {
-    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    if (!heap)
-        heap = kMemorySystem::get().getDefaultHeap();
+    kABCHeap* heap = &soundHeapOf(this);
     return new (*heap) kSoundInstance(*this, position);
 }
 

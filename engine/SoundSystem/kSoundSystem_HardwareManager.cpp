@@ -7,6 +7,7 @@
 #include "engine/SoundSystem/kSoundSystem_Bytes.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareChannel.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareStream.h"
+#include "engine/SoundSystem/kSoundSystem_Heap.h"
 #include "engine/SoundSystem/kSoundSystem_WaveBank.h"
 #include "platform/Memory/plMemory_Address.h"
 #include "platform/System/plSystem_Config.h"
@@ -47,13 +48,19 @@ void setSourceRate(pl::AxVoice* voice, std::uint32_t sampleRate)
     pl::axSetVoiceSrc(voice, src);
 }
 
-// Interrupts masked for the scope: the voice table is shared with the
-// audio-frame and drop callbacks.
-struct InterruptGuard
+// The last free object of a pool, moved to the used list; null when none is
+// free.
+template <class T> T* lend(ktArray<T*>& free, ktArray<T*>& used)
 {
-    bool enabled = pl::disableInterrupts();
-    ~InterruptGuard() { pl::restoreInterrupts(enabled); }
-};
+    if (free.isEmpty())
+        return nullptr;
+    T* object = free.tail();
+    if (!used.add(object))
+        return nullptr;
+    free.delTail();
+    return object;
+}
+
 } // namespace
 
 kHardwareManagerBase::kHardwareManagerBase()
@@ -92,9 +99,7 @@ void kHardwareManagerBase::freeChannels()
 bool kHardwareManagerBase::initialise()
 {
     init3d();
-    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    if (!heap)
-        heap = kMemorySystem::get().getDefaultHeap();
+    kABCHeap* heap = &soundHeapOf(this);
     for (std::uint32_t i = 0; i < MAX_CHANNELS; ++i)
     {
         auto* channel = new (*heap) kHardwareChannelWii();
@@ -176,13 +181,7 @@ void kHardwareManagerBase::setListener(std::uint32_t index, const kVectorF3& pos
 
 kHardwareChannelWii* kHardwareManagerBase::acquireHardwareChannel()
 {
-    if (m_freeChannels.isEmpty())
-        return nullptr;
-    kHardwareChannelWii* channel = m_freeChannels.tail();
-    if (!m_usedChannels.add(channel))
-        return nullptr;
-    m_freeChannels.delTail();
-    return channel;
+    return lend(m_freeChannels, m_usedChannels);
 }
 
 void kHardwareManagerBase::returnHardwareChannel(kHardwareChannelWii& channel)
@@ -195,13 +194,7 @@ void kHardwareManagerBase::returnHardwareChannel(kHardwareChannelWii& channel)
 
 kHardwareStreamWii* kHardwareManagerBase::acquireHardwareStream()
 {
-    if (m_freeStreams.isEmpty())
-        return nullptr;
-    kHardwareStreamWii* stream = m_freeStreams.tail();
-    if (!m_usedStreams.add(stream))
-        return nullptr;
-    m_freeStreams.delTail();
-    return stream;
+    return lend(m_freeStreams, m_usedStreams);
 }
 
 void kHardwareManagerBase::returnHardwareStream(kHardwareStreamWii& stream)
@@ -361,7 +354,7 @@ pl::AxVoice* kHardwareManagerWii::createVoice(const void* owner, const kSoundWav
     if (physical == pl::PHYSICAL_NONE)
         return nullptr;
 
-    InterruptGuard guard;
+    kAudioInterruptGuard guard;
     pl::AxVoice* voice = pl::axAcquireVoice(priority, &dropVoice, VOICE_CREATED);
     if (!voice)
         return nullptr;
@@ -426,10 +419,8 @@ pl::AxVoice* kHardwareManagerWii::createVoice(const void* owner, std::uint32_t p
                                               std::uint32_t bufferSize, bool loop, unsigned char*& ring)
 {
     ring = nullptr;
-    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    if (!heap)
-        heap = kMemorySystem::get().getDefaultHeap();
-    InterruptGuard guard;
+    kABCHeap* heap = &soundHeapOf(this);
+    kAudioInterruptGuard guard;
     pl::AxVoice* voice = pl::axAcquireVoice(priority, &dropVoice, VOICE_CREATED);
     if (!voice)
         return nullptr;

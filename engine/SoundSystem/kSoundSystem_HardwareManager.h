@@ -17,6 +17,7 @@
 #include "engine/SoundSystem/kSoundSystem_Data.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "platform/Audio/plAudio_Device.h"
+#include "platform/System/plSystem_Interrupts.h"
 
 class kHardwareChannelWii;
 class kHardwareManagerWii;
@@ -122,9 +123,27 @@ private:
     ktArray<kVectorF3> m_speakerPositions;
 };
 
+// Interrupts masked for the scope: voices, rings and play positions are
+// shared with the audio-frame and drop callbacks.
+struct kAudioInterruptGuard
+{
+    bool enabled = pl::disableInterrupts();
+    ~kAudioInterruptGuard() { pl::restoreInterrupts(enabled); }
+    kAudioInterruptGuard() = default;
+    kAudioInterruptGuard(const kAudioInterruptGuard&) = delete;
+    kAudioInterruptGuard& operator=(const kAudioInterruptGuard&) = delete;
+};
+
 class kHardwareManagerWii : public kHardwareManagerBase
 {
 public:
+    // The console manager, when there is a hardware manager.
+    static kHardwareManagerWii* getWii()
+    {
+        kHardwareManagerBase* manager = get();
+        return manager ? &manager->getPlatform() : nullptr;
+    }
+
     // Channels ask for this priority; streams will ask for the highest, so
     // that a stream can take a channel's voice but never the reverse.
     static constexpr std::uint32_t CHANNEL_PRIORITY = 15;

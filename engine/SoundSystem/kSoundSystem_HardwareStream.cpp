@@ -4,24 +4,12 @@
 #include <cstring>
 
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
+#include "engine/SoundSystem/kSoundSystem_Heap.h"
 #include "platform/Memory/plMemory_Cache.h"
 #include "platform/System/plSystem_Interrupts.h"
 
 namespace
 {
-kHardwareManagerWii* platform()
-{
-    kHardwareManagerBase* manager = kHardwareManagerBase::get();
-    return manager ? &manager->getPlatform() : nullptr;
-}
-
-// The play position and the ring are shared with the audio interrupt.
-struct InterruptGuard
-{
-    bool enabled = pl::disableInterrupts();
-    ~InterruptGuard() { pl::restoreInterrupts(enabled); }
-};
-
 std::uint32_t voiceAddress(const pl::AxVoice& voice, bool current)
 {
     return current ? (std::uint32_t(voice.addr.currentAddressHi) << 16 | voice.addr.currentAddressLo)
@@ -31,9 +19,7 @@ std::uint32_t voiceAddress(const pl::AxVoice& voice, bool current)
 
 kHardwareStreamBase::kHardwareStreamBase(std::uint32_t bufferSize) : m_bufferSize(bufferSize)
 {
-    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    if (!heap)
-        heap = kMemorySystem::get().getDefaultHeap();
+    kABCHeap* heap = &soundHeapOf(this);
     m_buffer = static_cast<unsigned char*>(kMemorySystem::get().malloc(bufferSize, 32, heap));
 }
 
@@ -93,7 +79,7 @@ void kHardwareStreamWii::stop()
 void kHardwareStreamWii::freeVoice(keChannel channel)
 {
     if (m_voices[channel])
-        if (kHardwareManagerWii* manager = platform())
+        if (kHardwareManagerWii* manager = kHardwareManagerWii::getWii())
             manager->stopVoice(this, m_voiceIndices[channel]);
     m_voices[channel] = nullptr;
     m_voiceBuffers[channel] = nullptr;
@@ -102,10 +88,10 @@ void kHardwareStreamWii::freeVoice(keChannel channel)
 bool kHardwareStreamWii::createVoices(std::uint32_t count, std::uint32_t sampleRate,
                                       std::uint32_t bitsPerSample, std::uint32_t chunkSize)
 {
-    kHardwareManagerWii* manager = platform();
+    kHardwareManagerWii* manager = kHardwareManagerWii::getWii();
     if (!manager)
         return false;
-    InterruptGuard guard;
+    kAudioInterruptGuard guard;
     for (std::uint32_t c = 0; c < count; ++c)
     {
         unsigned char* ring = nullptr;
@@ -150,7 +136,7 @@ bool kHardwareStreamWii::commitCurrentBuffer(std::uint32_t channels, std::uint32
 
 void kHardwareStreamWii::fillBuffer(bool final)
 {
-    InterruptGuard guard;
+    kAudioInterruptGuard guard;
     m_finalCommitted = final;
     if (final)
     {
@@ -204,7 +190,7 @@ bool kHardwareStreamWii::isBufferAvailable() const
 {
     if (!m_voices[LEFT])
         return true;
-    InterruptGuard guard;
+    kAudioInterruptGuard guard;
     return m_writeChunk != getCurrentPosition(LEFT) / m_chunkSize;
 }
 
@@ -214,7 +200,7 @@ bool kHardwareStreamWii::hasFinished() const
         return true;
     if (!m_finalCommitted)
         return false;
-    InterruptGuard guard;
+    kAudioInterruptGuard guard;
     const std::uint32_t playing = getCurrentPosition(LEFT) / m_chunkSize;
     if (playing == m_finalChunk && !m_silenced)
     {

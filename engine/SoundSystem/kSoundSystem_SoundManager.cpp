@@ -5,6 +5,7 @@
 #include "engine/Math/kMath.h"
 #include "engine/SoundSystem/kSoundSystem_BankManager.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
+#include "engine/SoundSystem/kSoundSystem_Heap.h"
 #include "engine/SoundSystem/kSoundSystem_Sound.h"
 
 kSoundManager::~kSoundManager()
@@ -18,9 +19,7 @@ kSoundHandle kSoundManager::playSound(const kToken& cueName, kOwnerHandle owner,
     kSoundCue* cue = banks ? banks->getSoundCue(cueName) : nullptr;
     if (!cue)
         return -1;
-    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    if (!heap)
-        heap = kMemorySystem::get().getDefaultHeap();
+    kABCHeap* heap = &soundHeapOf(this);
     auto* sound = new (*heap) kSound();
     if (!sound)
         return -1;

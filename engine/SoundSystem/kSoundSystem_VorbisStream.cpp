@@ -6,6 +6,7 @@
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareStream.h"
+#include "engine/SoundSystem/kSoundSystem_Heap.h"
 
 namespace
 {
@@ -51,8 +52,9 @@ bool kVorbisStream::initialise(const kTokenPath& path, bool loop, bool music)
 void kVorbisStream::requestBlock()
 {
     kNativeAsyncFileRequestsWii* r = reader();
-    m_readHandle = r ? r->requestAsyncRead(m_readBlocks[m_fillBlock], m_readSector, SECTORS_PER_BLOCK, m_fileHandle)
-                     : -1;
+    m_readHandle =
+        r ? r->requestAsyncRead(m_readBlocks[m_fillBlock], m_readSector, SECTORS_PER_BLOCK, m_fileHandle)
+          : -1;
     if (m_readHandle == kNativeAsyncFileRequestsWii::NO_FREE_REQUEST)
         return;
     m_readSector += SECTORS_PER_BLOCK;
@@ -78,10 +80,12 @@ bool kVorbisStream::updateAsyncRead()
         {
             // The reader rounds the last block up to whole 32-byte units;
             // what lies past the file's end is not the file's.
-            const std::uint32_t start = (m_readSector - SECTORS_PER_BLOCK) * kNativeAsyncFileRequestsWii::SECTOR_SIZE;
+            const std::uint32_t start =
+                (m_readSector - SECTORS_PER_BLOCK) * kNativeAsyncFileRequestsWii::SECTOR_SIZE;
             const std::uint32_t length = r->getFileLength(m_fileHandle);
             const std::uint32_t left = length > start ? length - start : 0;
-            m_blockSizes[m_fillBlock] = static_cast<std::uint32_t>(bytes) < left ? static_cast<std::uint32_t>(bytes) : left;
+            m_blockSizes[m_fillBlock] =
+                static_cast<std::uint32_t>(bytes) < left ? static_cast<std::uint32_t>(bytes) : left;
             m_readHandle = -1;
             arrived = true;
         }
@@ -230,7 +234,8 @@ void kVorbisStream::updateDecode()
     std::uint32_t size = 0;
     if (!m_hardwareStream || !m_hardwareStream->getCurrentBuffer(buffer, size))
         return;
-    const std::uint32_t n = decodeInto(buffer + m_decodedBytes, size - m_decodedBytes, m_channels, m_sampleRate);
+    const std::uint32_t n =
+        decodeInto(buffer + m_decodedBytes, size - m_decodedBytes, m_channels, m_sampleRate);
     m_decodedBytes += n;
     if (m_channels > 2)
     {
@@ -365,7 +370,8 @@ std::size_t kVorbisStream::oggRead(void* ptr, std::size_t size, std::size_t coun
         std::uint32_t take = n - self->m_blockOffset;
         if (take > wanted - copied)
             take = static_cast<std::uint32_t>(wanted - copied);
-        std::memcpy(static_cast<unsigned char*>(ptr) + copied, self->m_readBlocks[self->m_decodeBlock] + self->m_blockOffset, take);
+        std::memcpy(static_cast<unsigned char*>(ptr) + copied,
+                    self->m_readBlocks[self->m_decodeBlock] + self->m_blockOffset, take);
         copied += take;
         self->m_blockOffset += take;
         if (self->m_blockOffset == n)
@@ -392,15 +398,16 @@ long kVorbisStream::oggTell(void*)
     return 0;
 }
 
-std::uint32_t kVorbisStream::decodeInto(unsigned char* destination, std::uint32_t space, std::uint32_t& channels,
-                                        std::uint32_t& sampleRate)
+std::uint32_t kVorbisStream::decodeInto(unsigned char* destination, std::uint32_t space,
+                                        std::uint32_t& channels, std::uint32_t& sampleRate)
 {
     std::uint32_t total = 0;
     while (space > 0)
     {
         int section = 0;
-        const long n = ov_read(&m_vorbisFile, reinterpret_cast<char*>(destination + total), static_cast<int>(space),
-                               BIG_ENDIAN_WORDS, SIXTEEN_BIT, SIGNED_SAMPLES, &section);
+        const long n =
+            ov_read(&m_vorbisFile, reinterpret_cast<char*>(destination + total), static_cast<int>(space),
+                    BIG_ENDIAN_WORDS, SIXTEEN_BIT, SIGNED_SAMPLES, &section);
         if (n <= 0)
             break;
         total += static_cast<std::uint32_t>(n);
@@ -421,9 +428,7 @@ kStreamManager::~kStreamManager()
 
 kStreamHandle kStreamManager::primeStream(const kTokenPath& path, bool loop, bool music)
 {
-    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    if (!heap)
-        heap = kMemorySystem::get().getDefaultHeap();
+    kABCHeap* heap = &soundHeapOf(this);
     auto* stream = new (std::size_t(64), *heap, __FILE__, __LINE__) kVorbisStream();
     if (!stream)
         return -1;

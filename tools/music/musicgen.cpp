@@ -72,7 +72,8 @@ int main(int argc, char** argv)
     std::vector<std::int16_t> samples(2 * static_cast<std::size_t>(frames));
     for (std::uint32_t i = 0; i < frames; ++i)
     {
-        samples[2 * i] = static_cast<std::int16_t>(std::lround(32767.0 * std::fmax(-1.0, std::fmin(1.0, left[i]))));
+        samples[2 * i] =
+            static_cast<std::int16_t>(std::lround(32767.0 * std::fmax(-1.0, std::fmin(1.0, left[i]))));
         samples[2 * i + 1] =
             static_cast<std::int16_t>(std::lround(32767.0 * std::fmax(-1.0, std::fmin(1.0, right[i]))));
     }

@@ -133,12 +133,10 @@ TEST_F(Sounds, TracksWithoutChannelsEndByTheClock)
         const char* cue;
         float trackEnds; // first update (0.1 s steps) that finds the track over
     } cases[] = {
-        {"ONE", 1.0f},
-        {"TWO", 2.0f},
-        {"TWO_FAST", 1.0f}, // an octave up plays the wave in half the time
-        {"TIMED", 0.5f},    // the stop time decides, not the wave
-        {"TIMED0", 0.1f},   // no length at all: over at the first look
-        {"DELAYED", 3.0f},  // one second's delay, then two of wave
+        {"ONE", 1.0f},     {"TWO", 2.0f}, {"TWO_FAST", 1.0f}, // an octave up plays the wave in half the time
+        {"TIMED", 0.5f},                                      // the stop time decides, not the wave
+        {"TIMED0", 0.1f},                                     // no length at all: over at the first look
+        {"DELAYED", 3.0f},                                    // one second's delay, then two of wave
     };
     for (const Case& c : cases)
     {
@@ -228,7 +226,7 @@ TEST_F(Sounds, SeventySoundsLeaveTheSevenFarthestSilent)
     EXPECT_EQ(manager->getSoundState(61), 0);
 }
 
-TEST_F(Sounds, ASoundMustNeedFewerChannelsThanRemain)
+TEST_F(Sounds, ASoundMustNeedFewerChannelsThanThereAre)
 {
     const kVectorF3 far(100, 0, 0);
     // 64 tracks never fit; 63 fit only as the heaviest.
@@ -241,35 +239,47 @@ TEST_F(Sounds, ASoundMustNeedFewerChannelsThanRemain)
     system->tick(0.1f);
     EXPECT_EQ(manager->getSoundState(heavier), 0);
     EXPECT_EQ(manager->getSoundState(t63), 1);
-    system->stopAll();
-
-    // 61 single sounds leave 3: a 3-track sound is skipped, a lighter
-    // single one after it still gets a channel.
-    for (int i = 0; i < 61; ++i)
-        system->playSound(kToken("TWO"));
-    const kSoundHandle three = manager->playSound(kToken("T3"), 1, kVectorF3(2, 0, 0));
-    const kSoundHandle single = manager->playSound(kToken("TWO"), 2, kVectorF3(3, 0, 0));
-    system->tick(0.1f);
-    EXPECT_EQ(manager->getSoundState(three), 1);
-    EXPECT_EQ(manager->getSoundState(single), 0);
 }
 
-TEST_F(Sounds, EqualWeightsKeepTheirStartOrder)
+// Non-positional fillers take their channels first; then two positional
+// sounds compete for what is left.
+TEST_F(Sounds, WhatIsLeftGoesByWeightAndFit)
 {
-    for (int i = 0; i < 62; ++i)
-        system->playSound(kToken("TWO"));
-    const kSoundHandle first = manager->playSound(kToken("TWO"), 1, kVectorF3(0, 4, 0));
-    const kSoundHandle second = manager->playSound(kToken("TWO"), 2, kVectorF3(4, 0, 0));
-    system->tick(0.1f);
-    EXPECT_EQ(manager->getSoundState(first), 0);
-    EXPECT_EQ(manager->getSoundState(second), 1);
+    struct Case
+    {
+        const char* why;
+        int fillers;
+        const char* firstCue;
+        kVectorF3 firstAt;
+        const char* secondCue;
+        kVectorF3 secondAt;
+        int firstState, secondState;
+    } cases[] = {
+        // 3 left: a 3-track sound is skipped, a lighter single one after it
+        // still gets a channel.
+        {"skipped", 61, "T3", kVectorF3(2, 0, 0), "TWO", kVectorF3(3, 0, 0), 1, 0},
+        // 2 left, room for one: equal weights keep their start order.
+        {"start order", 62, "TWO", kVectorF3(0, 4, 0), "TWO", kVectorF3(4, 0, 0), 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        system->stopAll();
+        for (int i = 0; i < c.fillers; ++i)
+            system->playSound(kToken("TWO"));
+        const kSoundHandle first = manager->playSound(kToken(c.firstCue), 1, c.firstAt);
+        const kSoundHandle second = manager->playSound(kToken(c.secondCue), 2, c.secondAt);
+        system->tick(0.1f);
+        EXPECT_EQ(manager->getSoundState(first), c.firstState) << c.why;
+        EXPECT_EQ(manager->getSoundState(second), c.secondState) << c.why;
+    }
 }
 
 TEST_F(Sounds, ACueIsHeardInTheCaptureUntilItEnds)
 {
     pl::audioCaptureEnable(true);
     const kSoundHandle h = system->playSound(kToken("ONE"));
-    auto loudSamples = [] {
+    auto loudSamples = []
+    {
         std::size_t loud = 0;
         for (std::int16_t s : pl::audioCapture())
             loud += std::abs(s) > 4000;

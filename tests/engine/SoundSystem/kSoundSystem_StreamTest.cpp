@@ -142,9 +142,9 @@ TEST_F(Streams, MixVolumeAndRateConversion)
         float volume;
         std::uint16_t mix;
     } cases[] = {
-        {-12.0f, 8230},  // 32,768 x 10^-0.6, truncated
+        {-12.0f, 8230}, // 32,768 x 10^-0.6, truncated
         {0.0f, 32768},
-        {12.0f, 65535},  // clamped, where the 16 bits would wrap round
+        {12.0f, 65535}, // clamped, where the 16 bits would wrap round
     };
     ASSERT_TRUE(commit(1, false, [](std::uint32_t) { return 0; }));
     for (const Case& c : cases)

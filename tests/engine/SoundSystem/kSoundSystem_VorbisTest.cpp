@@ -276,7 +276,8 @@ TEST_F(Vorbis, ARealFilePlaysToItsEnd)
     std::ifstream file(path, std::ios::binary);
     if (!file)
         GTEST_SKIP() << path << " is missing: install sound-theme-freedesktop (tools/scripts/install-deps)";
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
     put("ALARM.OGG", bytes);
     pl::audioCaptureEnable(true);
     const kStreamHandle h = streams->primeStream(kTokenPath("ALARM.OGG"), false, false);
@@ -303,7 +304,8 @@ TEST_F(Vorbis, TheMenuMusicPlays)
     std::ifstream file(std::string(data ? data : "") + "/MENU.OGG", std::ios::binary);
     if (!data || !file)
         GTEST_SKIP() << "no demo disc with MENU.OGG (QUORVEL_DATA)";
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
     put("MENU.OGG", bytes);
     pl::audioCaptureEnable(true);
     const kStreamHandle h = streams->primeStream(kTokenPath("MENU.OGG"), true, true);

@@ -153,6 +153,33 @@ TEST_F(Sounds, TracksWithoutChannelsEndByTheClock)
     }
 }
 
+// A sound that gets its channels late rejoins the clock: its track starts
+// from the wave's beginning at once and is over by the time left.
+TEST_F(Sounds, ChannelsGainedLateJoinTheClock)
+{
+    kSound sound;
+    ASSERT_TRUE(sound.initialise(cue("DELAYED"), -1)); // 1 s delay, 2 s wave
+    sound.setVolume(-6.0f);
+    sound.play(0.0f);
+    EXPECT_FALSE(sound.update(0.0f));
+    EXPECT_FALSE(sound.update(1.0f));
+    sound.acquireChannels();
+    const kSound::kTrackState& track = sound.getTrackState(0);
+    ASSERT_NE(track.channel, nullptr);
+    EXPECT_FLOAT_EQ(track.channel->getVolume(), -6.0f) << "the volume set while silent";
+    EXPECT_FALSE(sound.update(1.5f));
+    EXPECT_FLOAT_EQ(track.endTime, 3.0f);
+    EXPECT_FLOAT_EQ(track.channel->getQueuedSound().delay, track.channel->getClock()) << "no delay left";
+    EXPECT_EQ(track.channel->getQueueLength(), 1);
+
+    // Stopped before the wave starts: nothing is queued any more.
+    kHardwareChannelWii* channel = track.channel;
+    sound.stop();
+    EXPECT_EQ(channel->getQueueLength(), 0);
+    EXPECT_FALSE(sound.hasChannels());
+    EXPECT_TRUE(sound.update(1.6f));
+}
+
 TEST_F(Sounds, LoopModes)
 {
     // Replay count 2: three plays of the one-second wave.

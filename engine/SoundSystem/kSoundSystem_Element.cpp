@@ -1,4 +1,36 @@
 #include "engine/SoundSystem/kSoundSystem_Element.h"
 
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "engine/SoundSystem/kSoundSystem_Heap.h"
+#include "engine/SoundSystem/kSoundSystem_Instance.h"
+
 TESSAN_DEFINE_TYPEINFO(kSoundElement, kElement)
 TESSAN_DEFINE_FACTORY(kSoundElement, kElement)
+
+void kSoundElement::loadElement(float radius)
+{
+    m_radius = radius;
+    m_loadFlags |= LOAD_FLAG_COMPLETE;
+}
+
+kSoundInstance* kSoundElement::createInstance(const kVectorF3& position)
+{
+    kABCHeap* heap = &soundHeapOf(this);
+    return new (*heap) kSoundInstance(*this, position);
+}
+
+void kSoundElement::scribecall_transcribe(kScribe& scribe)
+{
+    kElement::scribecall_transcribe(scribe);
+    const std::int32_t revision = scribe.transcribeRevision("kSoundElement", SOUND_REVISION, SOUND_REVISION);
+    if (revision != SOUND_REVISION)
+        return;
+    scribe.transcribe("Radius", m_radius);
+    scribe.transcribe("StartupCues", m_startupCues);
+}
+
+void kSoundElement::scribecall_onPostLoad(kScribe& scribe)
+{
+    kElement::scribecall_onPostLoad(scribe);
+    m_loadFlags |= LOAD_FLAG_COMPLETE;
+}

@@ -2,7 +2,23 @@
 
 #include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/Foundation/kFoundation_TokenPath.h"
+#include "engine/SoundSystem/kSoundSystem.h"
 #include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
+
+namespace
+{
+// The menu music plays from start-up, looping.
+void startMenuMusic()
+{
+    kSoundSystem* sound = kSoundSystem::get();
+    if (!sound)
+        return;
+    const kStreamHandle music = sound->primeStream(kTokenPath("MENU.OGG"), true, true);
+    if (music != -1)
+        sound->startStream(music);
+}
+} // namespace
 
 void aQuorvel::registerClasses()
 {
@@ -14,6 +30,7 @@ bool aQuorvel::onInitialise()
 {
     if (kBrevindoSystems::create("kBrevindoSystems", *kMemorySystem::get().getDefaultHeap()))
         kBrevindoSystems::get()->createSystems();
+    startMenuMusic();
     return true;
 }
 

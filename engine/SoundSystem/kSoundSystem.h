@@ -70,8 +70,8 @@ public:
                      const kVectorF3& up);
 
     // Every world's sound component; null when it cannot be allocated.
-    kWorldComponent* createWorldComponent(kWorld& world);
-    void releaseWorldComponent(kWorldComponent* component);
+    kWorldComponent* createWorldComponent(kWorld& world) override;
+    void releaseWorldComponent(kWorldComponent* component) override;
 
     bool isInitialised() const { return m_initialised; }
 

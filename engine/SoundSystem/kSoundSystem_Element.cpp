@@ -7,16 +7,23 @@
 TESSAN_DEFINE_TYPEINFO(kSoundElement, kElement)
 TESSAN_DEFINE_FACTORY(kSoundElement, kElement)
 
+// The radius is the whole definition: once set, the scene database may
+// activate instances (and load the, empty, assets) without polling.
+void kSoundElement::markComplete()
+{
+    setStateFlags(ELEMENT_LOADED);
+}
+
 void kSoundElement::loadElement(float radius)
 {
     m_radius = radius;
-    m_loadFlags |= LOAD_FLAG_COMPLETE;
+    markComplete();
 }
 
-kSoundInstance* kSoundElement::createInstance(const kVectorF3& position)
+kInstance* kSoundElement::createInstance(const kTransform& transform)
 {
     kABCHeap* heap = &soundHeapOf(this);
-    return new (*heap) kSoundInstance(*this, position);
+    return new (*heap) kSoundInstance(*this, transform);
 }
 
 void kSoundElement::scribecall_transcribe(kScribe& scribe)
@@ -32,5 +39,5 @@ void kSoundElement::scribecall_transcribe(kScribe& scribe)
 void kSoundElement::scribecall_onPostLoad(kScribe& scribe)
 {
     kElement::scribecall_onPostLoad(scribe);
-    m_loadFlags |= LOAD_FLAG_COMPLETE;
+    markComplete();
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The shared definition of a positional sound source: the radius its
-// instances get and the cues they play whenever they become active.
-// Limitations: the world's scene database and load flags do not exist yet;
-// the element keeps its own "definition complete" flag.
+// instances get and the cues they play whenever they become active. Its
+// definition is complete as soon as it has a radius, so it marks its own
+// data loaded; it has no assets of its own to load.
+// Limitations: sound elements are not replicable, so the world never asks
+// for their replication seed and the element writes none.
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Foundation/kFoundation_Token.h"
-#include "engine/Math/kMath_Vector.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 
@@ -17,29 +18,33 @@ class kSoundElement : public kElement
     TESSAN_DECLARE_FACTORY();
 
     static constexpr std::int32_t SOUND_REVISION = 1;
-    // The world's mark of a complete definition.
-    static constexpr std::uint32_t LOAD_FLAG_COMPLETE = 2;
+    // Sound instances are never ticked by their component.
+    static constexpr std::uint32_t INSTANCE_PROPERTIES = 0x300;
 
+    // For loading: the archive names the component.
     kSoundElement() = default;
+    // Inserts the element into the component's world's scene database.
+    explicit kSoundElement(kWorldComponent& component) : kElement(component) {}
+    ~kSoundElement() override = default;
 
     void loadElement(float radius);
-    // A new instance at position (the caller owns it); null when it cannot
-    // be allocated.
-    kSoundInstance* createInstance(const kVectorF3& position);
-    bool isReplicable() const { return false; }
+    // A new instance at that transform, inserted at the database's next
+    // flush (the database owns it); null when it cannot be allocated.
+    kInstance* createInstance(const kTransform& transform) override;
+    bool isReplicable() const override { return false; }
 
-    void scribecall_transcribe(kScribe& scribe) override;
+    virtual void scribecall_transcribe(kScribe& scribe);
     void scribecall_onPostLoad(kScribe& scribe) override;
 
     ktArray<kToken>& getStartupCues() { return m_startupCues; }
     const ktArray<kToken>& getStartupCues() const { return m_startupCues; }
     float getRadius() const { return m_radius; }
-    std::uint32_t getLoadFlags() const { return m_loadFlags; }
 
 private:
+    void markComplete();
+
     ktArray<kToken> m_startupCues;
     float m_radius = 0.0f;
-    std::uint32_t m_loadFlags = 0;
 };
 
 void registerFactory_kSoundElement();

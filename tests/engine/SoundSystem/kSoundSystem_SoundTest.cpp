@@ -1,9 +1,13 @@
 // Playing sounds: tracks ending by the clock (with the pitch shortening
 // them), loop modes, the 64-channel budget by weight, stopping, and a cue
-// heard in the capture.
+// heard in the capture, and positional sources placed in a world.
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/AssetSystem/kAssetSystem_TestSupport.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
@@ -17,6 +21,8 @@
 #include "engine/SoundSystem/kSoundSystem_Sound.h"
 #include "engine/SoundSystem/kSoundSystem_SoundManager.h"
 #include "engine/SoundSystem/kSoundSystem_TestSupport.h"
+#include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "platform/Audio/plAudio_Sim.h"
 
 namespace
@@ -331,34 +337,79 @@ TEST_F(Sounds, ACueIsHeardInTheCaptureUntilItEnds)
     EXPECT_NEAR(static_cast<double>(loudSamples()), 32000.0, 200.0) << "the whole second, once";
 }
 
-// Positional sources: startup cues on activation, at the instance's place,
-// following it, and stopped on deactivation.
+// What a world's replicator hears from the sound sources.
+struct SoundLog : kABCSceneReplicator
+{
+    std::vector<std::string> log;
+    void onSoundPlayed(const kVectorF3& at, std::int32_t owner, const kToken& cue, std::int32_t sound) override
+    {
+        log.push_back("play " + std::string(cue.str()) + " owner " + std::to_string(owner) + " sound " +
+                      std::to_string(sound) + " at " + std::to_string(int(at.x)) + "," + std::to_string(int(at.y)));
+    }
+    void onSoundStopped(std::int32_t sound) override { log.push_back("stop " + std::to_string(sound)); }
+    void onOwnerSoundsStopped(std::int32_t owner) override { log.push_back("stop owner " + std::to_string(owner)); }
+};
+
+kTransform placedAt(const kVectorF3& at)
+{
+    return kTransform(at, 1.0f, kQuatF4(0, 0, 0, 1));
+}
+
+// Positional sources in a world: the rings ask for activation, the scene
+// database's flush starts the startup cues at the instance's place, moves
+// them with it and stops them on deactivation.
 TEST_F(Sounds, PositionalSoundsFollowTheirInstance)
 {
-    kSoundComponent component;
-    kSoundElement* element = component.loadSoundElement(12.5f);
+    registerTessanClasses();
+    kWorld* world = new kWorld();
+    ASSERT_TRUE(world->initialise());
+    world->registerWorldableSystem(*system);
+    auto* component = world->getWorldComponentAs<kSoundComponent>(*system);
+    ASSERT_NE(component, nullptr) << "the sound system gives the world its component";
+    EXPECT_EQ(component->getWorld(), world);
+    SoundLog replicator;
+    world->addReplicator(replicator);
+
+    kSoundElement* element = component->loadSoundElement(12.5f);
     ASSERT_NE(element, nullptr);
-    EXPECT_EQ(element->getLoadFlags() & kSoundElement::LOAD_FLAG_COMPLETE, kSoundElement::LOAD_FLAG_COMPLETE);
+    EXPECT_TRUE(element->hasState(kElement::ELEMENT_LOADED)) << "the definition is complete";
+    EXPECT_EQ(element->getSceneDatabase(), &world->getSceneDatabase());
     element->getStartupCues().add(kToken("TWO"));
     element->getStartupCues().add(kToken("REPLAY_EVER"));
     const kVectorF3 at(3, 4, 0);
-    kSoundInstance* a = element->createInstance(at);
-    kSoundInstance* b = element->createInstance(at);
+    auto* a = tessan_cast<kSoundInstance>(element->createInstance(placedAt(at)));
+    auto* b = tessan_cast<kSoundInstance>(element->createInstance(placedAt(at)));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->getOwnerHandle(), a->getOwnerHandle() + 1);
+    EXPECT_FLOAT_EQ(a->getRadius(), 12.5f);
+    EXPECT_EQ(a->getPropertyMask(), 0x300u);
+    world->flushSceneDatabase();
+    ktArray<kInstance*> placed;
+    world->getInstances(placed);
+    EXPECT_EQ(placed.getCount(), 2) << "both inserted";
 
     EXPECT_EQ(a->playSound(kToken("ONE")), -1) << "not active";
-    a->ring(0, 0);
+    // Entering the innermost ring, as the pebble task calls it.
+    a->ring(-1, 0);
+    EXPECT_EQ(manager->getSoundCount(), 0) << "nothing before the flush commits the activation";
+    world->flushSceneDatabase();
+    EXPECT_TRUE(a->isActive());
+    EXPECT_FALSE(b->isActive());
     ASSERT_EQ(manager->getSoundCount(), 2) << "both startup cues";
     const kSoundHandle first = 0, second = 1;
     EXPECT_EQ(manager->getSound(first)->getOwner(), a->getOwnerHandle());
     EXPECT_EQ(manager->getSound(first)->getPosition(), at);
     const kSoundHandle extra = a->playSound(kToken("ONE"));
     EXPECT_EQ(extra, 2);
+    EXPECT_EQ(a->playSound(kToken("NO_SUCH_CUE")), -1);
     system->tick(0.1f);
     EXPECT_FLOAT_EQ(manager->getSound(first)->getWeight(), 2000.0f) << "5 units from the listener";
 
     const kVectorF3 moved(0, 2, 0);
-    a->setPosition(moved);
+    a->submitTransformTransaction(placedAt(moved));
+    EXPECT_EQ(manager->getSound(first)->getPosition(), at) << "not before the commit";
+    world->flushSceneDatabase();
     for (kSoundHandle h : {first, second, extra})
         EXPECT_EQ(manager->getSound(h)->getPosition(), moved) << h;
     const std::uint32_t track = 0;
@@ -367,20 +418,35 @@ TEST_F(Sounds, PositionalSoundsFollowTheirInstance)
     EXPECT_EQ(channel->m_position, moved) << "the channel too";
     EXPECT_TRUE(channel->m_positional);
 
-    a->ring(0, -1);
+    // Moving to another ring keeps it active and its sounds playing.
+    a->ring(0, 1);
+    world->flushSceneDatabase();
+    EXPECT_TRUE(a->isActive());
+    EXPECT_EQ(manager->getSoundState(first), 0);
+
+    a->ring(1, -1);
+    world->flushSceneDatabase();
     EXPECT_FALSE(a->isActive());
     system->tick(0.1f);
     EXPECT_EQ(manager->getSoundCount(), 0) << "every sound of the instance stopped";
     EXPECT_EQ(a->playSound(kToken("ONE")), -1);
-    delete a;
-    delete b;
-    delete element;
+
+    const std::string owner = std::to_string(a->getOwnerHandle());
+    const std::vector<std::string> expected = {
+        "play TWO owner " + owner + " sound 0 at 3,4",
+        "play REPLAY_EVER owner " + owner + " sound 1 at 3,4",
+        "play ONE owner " + owner + " sound 2 at 3,4",
+        "stop owner " + owner,
+    };
+    EXPECT_EQ(replicator.log, expected);
+    delete world;
 }
 
 TEST_F(Sounds, ASoundElementSurvivesAnArchive)
 {
     kSoundElement element;
     element.loadElement(12.5f);
+    EXPECT_TRUE(element.hasState(kElement::ELEMENT_LOADED));
     element.getStartupCues().add(kToken("TWO"));
     element.getStartupCues().add(kToken("ONE"));
     kScribe writer(kScribe::BINARY_WRITE);
@@ -398,8 +464,7 @@ TEST_F(Sounds, ASoundElementSurvivesAnArchive)
     ASSERT_EQ(loaded.getStartupCues().getCount(), 2);
     EXPECT_EQ(loaded.getStartupCues()[0], kToken("TWO"));
     EXPECT_EQ(loaded.getStartupCues()[1], kToken("ONE"));
-    EXPECT_EQ(loaded.getLoadFlags() & kSoundElement::LOAD_FLAG_COMPLETE, kSoundElement::LOAD_FLAG_COMPLETE)
-        << "marked ready after loading";
+    EXPECT_TRUE(loaded.hasState(kElement::ELEMENT_LOADED)) << "marked ready after loading";
 
     kSoundInstance instance;
     kScribe instanceWriter(kScribe::BINARY_WRITE);

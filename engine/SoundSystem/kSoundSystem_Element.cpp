@@ -1,6 +1,8 @@
 #include "engine/SoundSystem/kSoundSystem_Element.h"
 
+#include "engine/NetworkSystem/kNetworkSystem_Sink.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/SoundSystem/kSoundSystem_Heap.h"
 #include "engine/SoundSystem/kSoundSystem_Instance.h"
 
@@ -24,6 +26,22 @@ kInstance* kSoundElement::createInstance(const kTransform& transform)
 {
     kABCHeap* heap = &soundHeapOf(this);
     return new (*heap) kSoundInstance(*this, transform);
+}
+
+bool kSoundElement::generateReplicationMessage(kSink& sink, std::uint16_t id) const
+{
+    unsigned char kind = REPLICATION_MESSAGE;
+    sink.sink(kind);
+    sink.sink(id);
+    // The sound system is the only one that makes sound components.
+    const kSoundSystem* system = getComponent() ? kSoundSystem::get() : nullptr;
+    kString systemName = system ? system->getName() : kString();
+    sink.sink(systemName);
+    float radius = m_radius;
+    sink.sink(radius);
+    // Writing leaves the cues as they are.
+    kSinkImp::sink(sink, const_cast<ktArray<kToken>&>(m_startupCues));
+    return sink.isGood();
 }
 
 void kSoundElement::scribecall_transcribe(kScribe& scribe)

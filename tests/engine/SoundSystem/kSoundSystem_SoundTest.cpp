@@ -10,6 +10,7 @@
 #include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/AssetSystem/kAssetSystem_TestSupport.h"
 #include "engine/SoundSystem/kSoundSystem.h"
+#include "engine/NetworkSystem/kNetworkSystem_Sink.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/SoundSystem/kSoundSystem_BankManager.h"
 #include "engine/SoundSystem/kSoundSystem_Component.h"
@@ -341,13 +342,18 @@ TEST_F(Sounds, ACueIsHeardInTheCaptureUntilItEnds)
 struct SoundLog : kABCSceneReplicator
 {
     std::vector<std::string> log;
-    void onSoundPlayed(const kVectorF3& at, std::int32_t owner, const kToken& cue, std::int32_t sound) override
+    void onSoundPlayed(const kVectorF3& at, std::int32_t owner, const kToken& cue,
+                       std::int32_t sound) override
     {
         log.push_back("play " + std::string(cue.str()) + " owner " + std::to_string(owner) + " sound " +
-                      std::to_string(sound) + " at " + std::to_string(int(at.x)) + "," + std::to_string(int(at.y)));
+                      std::to_string(sound) + " at " + std::to_string(int(at.x)) + "," +
+                      std::to_string(int(at.y)));
     }
     void onSoundStopped(std::int32_t sound) override { log.push_back("stop " + std::to_string(sound)); }
-    void onOwnerSoundsStopped(std::int32_t owner) override { log.push_back("stop owner " + std::to_string(owner)); }
+    void onOwnerSoundsStopped(std::int32_t owner) override
+    {
+        log.push_back("stop owner " + std::to_string(owner));
+    }
 };
 
 kTransform placedAt(const kVectorF3& at)
@@ -376,6 +382,21 @@ TEST_F(Sounds, PositionalSoundsFollowTheirInstance)
     EXPECT_EQ(element->getSceneDatabase(), &world->getSceneDatabase());
     element->getStartupCues().add(kToken("TWO"));
     element->getStartupCues().add(kToken("REPLAY_EVER"));
+
+    // The replication seed, though the world never asks for it: kind 4, the
+    // id, the owning system's name, the radius and the cues, big-endian.
+    EXPECT_FALSE(element->isReplicable());
+    kSink seed;
+    ASSERT_TRUE(element->generateReplicationMessage(seed, 0x0102));
+    char* bytes = nullptr;
+    std::int32_t size = 0;
+    seed.getBuffer(&bytes, size);
+    const std::string expectedSeed = std::string("\x04\x01\x02", 3) + std::string("\0\0\0\x0c", 4) +
+                                     "kSoundSystem" + std::string("\x41\x48\0\0", 4) +
+                                     std::string("\0\0\0\x02", 4) + std::string("\0\0\0\x03", 4) + "TWO" +
+                                     std::string("\0\0\0\x0b", 4) + "REPLAY_EVER";
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(size)), expectedSeed);
+
     const kVectorF3 at(3, 4, 0);
     auto* a = tessan_cast<kSoundInstance>(element->createInstance(placedAt(at)));
     auto* b = tessan_cast<kSoundInstance>(element->createInstance(placedAt(at)));

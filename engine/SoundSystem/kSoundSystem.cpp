@@ -1,7 +1,11 @@
 #include "engine/SoundSystem/kSoundSystem.h"
 
 #include "engine/SoundSystem/kSoundSystem_BankManager.h"
+#include "engine/SoundSystem/kSoundSystem_Component.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
+#include "engine/SoundSystem/kSoundSystem_Heap.h"
+#include "engine/SoundSystem/kSoundSystem_SoundManager.h"
+#include "engine/SoundSystem/kSoundSystem_VorbisStream.h"
 
 namespace
 {
@@ -10,15 +14,17 @@ constexpr unsigned long MANAGER_ALIGNMENT = 16;
 
 kSoundSystem::kSoundSystem()
 {
-    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    if (!heap)
-        heap = kMemorySystem::get().getDefaultHeap();
+    kABCHeap* heap = &soundHeapOf(this);
     ktSingleton<kHardwareManagerBase>::replace<kHardwareManagerWii>(*heap, MANAGER_ALIGNMENT);
     kBankManager::create(*heap, MANAGER_ALIGNMENT);
+    kSoundManager::create(*heap, MANAGER_ALIGNMENT);
+    kStreamManager::create(*heap, MANAGER_ALIGNMENT);
 }
 
 kSoundSystem::~kSoundSystem()
 {
+    kStreamManager::destroy();
+    kSoundManager::destroy();
     kBankManager::destroy();
     kHardwareManagerBase::destroy();
 }
@@ -37,6 +43,10 @@ void kSoundSystem::tick(float seconds)
         hardware->startUpdate(seconds);
     if (kBankManager* banks = kBankManager::get())
         banks->update();
+    if (kSoundManager* sounds = kSoundManager::get())
+        sounds->update(seconds);
+    if (kStreamManager* streams = kStreamManager::get())
+        streams->update();
     if (hardware)
         hardware->endUpdate();
 }
@@ -55,12 +65,17 @@ bool kSoundSystem::loadSoundBank(const kTokenPath& path)
 
 void kSoundSystem::unloadWaveBank(const kTokenPath& path)
 {
+    // A sound of any bank may play a wave of this one.
+    if (kSoundManager* sounds = kSoundManager::get())
+        sounds->stopAll();
     if (kBankManager* banks = kBankManager::get())
         banks->unloadWaveBank(path);
 }
 
 void kSoundSystem::unloadSoundBank(const kTokenPath& path)
 {
+    if (kSoundManager* sounds = kSoundManager::get())
+        sounds->stopAll();
     if (kBankManager* banks = kBankManager::get())
         banks->unloadSoundBank(path);
 }
@@ -112,4 +127,67 @@ void kSoundSystem::setListener(unsigned long index, const kVectorF3& position, c
 {
     if (kHardwareManagerBase* hardware = kHardwareManagerBase::get())
         hardware->setListener(static_cast<std::uint32_t>(index), position, forward, up);
+}
+
+kSoundHandle kSoundSystem::playSound(const kToken& cue)
+{
+    kSoundManager* sounds = kSoundManager::get();
+    return sounds ? sounds->playSound(cue) : -1;
+}
+
+void kSoundSystem::stopSound(kSoundHandle handle)
+{
+    if (kSoundManager* sounds = kSoundManager::get())
+        sounds->stopSound(handle);
+}
+
+void kSoundSystem::stopAll()
+{
+    if (kSoundManager* sounds = kSoundManager::get())
+        sounds->stopAll();
+    if (kStreamManager* streams = kStreamManager::get())
+        streams->stopAll();
+    if (kHardwareManagerBase* hardware = kHardwareManagerBase::get())
+        hardware->flush();
+}
+
+kStreamHandle kSoundSystem::primeStream(const kTokenPath& path, bool loop, bool music)
+{
+    kStreamManager* streams = kStreamManager::get();
+    return streams ? streams->primeStream(path, loop, music) : -1;
+}
+
+void kSoundSystem::startStream(kStreamHandle handle)
+{
+    if (kStreamManager* streams = kStreamManager::get())
+        streams->startStream(handle);
+}
+
+void kSoundSystem::stopStream(kStreamHandle handle)
+{
+    if (kStreamManager* streams = kStreamManager::get())
+        streams->stopStream(handle);
+}
+
+std::int32_t kSoundSystem::getStreamState(kStreamHandle handle) const
+{
+    const kStreamManager* streams = kStreamManager::get();
+    return streams ? streams->getStreamState(handle) : kStreamManager::ENDED;
+}
+
+void kSoundSystem::setStreamVolume(kStreamHandle handle, float db)
+{
+    if (kStreamManager* streams = kStreamManager::get())
+        streams->setStreamVolume(handle, db);
+}
+
+kWorldComponent* kSoundSystem::createWorldComponent(kWorld& world)
+{
+    kABCHeap* heap = &soundHeapOf(this);
+    return new (*heap) kSoundComponent(world);
+}
+
+void kSoundSystem::releaseWorldComponent(kWorldComponent* component)
+{
+    delete component;
 }

@@ -9,12 +9,6 @@ std::uint32_t kHardwareChannelBase::s_nextId = 0;
 
 namespace
 {
-kHardwareManagerWii* platform()
-{
-    kHardwareManagerBase* manager = kHardwareManagerBase::get();
-    return manager ? &manager->getPlatform() : nullptr;
-}
-
 // A linear gain as a mix volume, 0x8000 being full level.
 std::uint16_t mixVolume(float gain)
 {
@@ -108,7 +102,7 @@ kHardwareChannelWii::~kHardwareChannelWii()
 
 bool kHardwareChannelWii::prepare(const kQueuedSound& request)
 {
-    kHardwareManagerWii* manager = platform();
+    kHardwareManagerWii* manager = kHardwareManagerWii::getWii();
     m_wave = request.wave;
     if (!manager || !request.wave)
         return false;
@@ -129,7 +123,7 @@ void kHardwareChannelWii::stop()
 {
     if (!m_voice)
         return;
-    if (kHardwareManagerWii* manager = platform())
+    if (kHardwareManagerWii* manager = kHardwareManagerWii::getWii())
         manager->stopVoice(this, m_voiceIndex);
     m_voice = nullptr;
 }
@@ -138,7 +132,7 @@ bool kHardwareChannelWii::hasSoundCompleted() const
 {
     if (!m_voice)
         return true;
-    kHardwareManagerWii* manager = platform();
+    kHardwareManagerWii* manager = kHardwareManagerWii::getWii();
     if (manager && manager->isVoiceValid(this, m_voiceIndex))
         return false;
     if (manager)
@@ -157,7 +151,7 @@ void kHardwareChannelWii::updateParameters(float volume, float pitch)
 {
     if (hasSoundCompleted())
         return;
-    kHardwareManagerWii* manager = platform();
+    kHardwareManagerWii* manager = kHardwareManagerWii::getWii();
     const float rate = static_cast<float>(m_sampleRate) * pitch;
     pl::axSetVoiceSrcType(m_voice, static_cast<std::uint32_t>(rate) == pl::AX_SAMPLE_RATE
                                        ? pl::AX_SRC_NONE

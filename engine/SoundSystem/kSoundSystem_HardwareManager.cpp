@@ -1,10 +1,13 @@
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/Math/kMath.h"
 #include "engine/SoundSystem/kSoundSystem_Bytes.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareChannel.h"
+#include "engine/SoundSystem/kSoundSystem_HardwareStream.h"
+#include "engine/SoundSystem/kSoundSystem_Heap.h"
 #include "engine/SoundSystem/kSoundSystem_WaveBank.h"
 #include "platform/Memory/plMemory_Address.h"
 #include "platform/System/plSystem_Config.h"
@@ -45,19 +48,27 @@ void setSourceRate(pl::AxVoice* voice, std::uint32_t sampleRate)
     pl::axSetVoiceSrc(voice, src);
 }
 
-// Interrupts masked for the scope: the voice table is shared with the
-// audio-frame and drop callbacks.
-struct InterruptGuard
+// The last free object of a pool, moved to the used list; null when none is
+// free.
+template <class T> T* lend(ktArray<T*>& free, ktArray<T*>& used)
 {
-    bool enabled = pl::disableInterrupts();
-    ~InterruptGuard() { pl::restoreInterrupts(enabled); }
-};
+    if (free.isEmpty())
+        return nullptr;
+    T* object = free.tail();
+    if (!used.add(object))
+        return nullptr;
+    free.delTail();
+    return object;
+}
+
 } // namespace
 
 kHardwareManagerBase::kHardwareManagerBase()
 {
     m_freeChannels.reserve(MAX_CHANNELS);
     m_usedChannels.reserve(MAX_CHANNELS);
+    m_freeStreams.reserve(MAX_STREAMS);
+    m_usedStreams.reserve(MAX_STREAMS);
     m_listeners.setCount(1);
     setListener(0, kVectorF3(0, 0, 0), kVectorF3(0, 1, 0), kVectorF3(0, 0, 1));
 }
@@ -77,14 +88,18 @@ void kHardwareManagerBase::freeChannels()
         delete channel;
     m_freeChannels.clear();
     m_usedChannels.clear();
+    for (kHardwareStreamWii* stream : m_freeStreams)
+        delete stream;
+    for (kHardwareStreamWii* stream : m_usedStreams)
+        delete stream;
+    m_freeStreams.clear();
+    m_usedStreams.clear();
 }
 
 bool kHardwareManagerBase::initialise()
 {
     init3d();
-    kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    if (!heap)
-        heap = kMemorySystem::get().getDefaultHeap();
+    kABCHeap* heap = &soundHeapOf(this);
     for (std::uint32_t i = 0; i < MAX_CHANNELS; ++i)
     {
         auto* channel = new (*heap) kHardwareChannelWii();
@@ -96,6 +111,17 @@ bool kHardwareManagerBase::initialise()
             return false;
         }
     }
+    for (std::uint32_t i = 0; i < MAX_STREAMS; ++i)
+    {
+        auto* stream = new (*heap) kHardwareStreamWii();
+        if (!stream)
+            return false;
+        if (!stream->isAllocated() || !m_freeStreams.add(stream))
+        {
+            delete stream;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -103,6 +129,8 @@ void kHardwareManagerBase::startUpdate(float seconds)
 {
     for (kHardwareChannelWii* channel : m_usedChannels)
         channel->tick(seconds, m_masterVolumeChanged);
+    for (kHardwareStreamWii* stream : m_usedStreams)
+        stream->tick(seconds, m_masterVolumeChanged);
     m_masterVolumeChanged = false;
 }
 
@@ -153,13 +181,7 @@ void kHardwareManagerBase::setListener(std::uint32_t index, const kVectorF3& pos
 
 kHardwareChannelWii* kHardwareManagerBase::acquireHardwareChannel()
 {
-    if (m_freeChannels.isEmpty())
-        return nullptr;
-    kHardwareChannelWii* channel = m_freeChannels.tail();
-    if (!m_usedChannels.add(channel))
-        return nullptr;
-    m_freeChannels.delTail();
-    return channel;
+    return lend(m_freeChannels, m_usedChannels);
 }
 
 void kHardwareManagerBase::returnHardwareChannel(kHardwareChannelWii& channel)
@@ -168,6 +190,18 @@ void kHardwareManagerBase::returnHardwareChannel(kHardwareChannelWii& channel)
     // Both pools hold capacity for every channel, so this cannot fail.
     m_freeChannels.add(&channel);
     m_usedChannels.del(&channel);
+}
+
+kHardwareStreamWii* kHardwareManagerBase::acquireHardwareStream()
+{
+    return lend(m_freeStreams, m_usedStreams);
+}
+
+void kHardwareManagerBase::returnHardwareStream(kHardwareStreamWii& stream)
+{
+    stream.stop();
+    m_freeStreams.add(&stream);
+    m_usedStreams.del(&stream);
 }
 
 void kHardwareManagerBase::init3d()
@@ -278,6 +312,8 @@ kHardwareManagerWii::~kHardwareManagerWii()
         pl::axQuit();
         pl::audioShutdown();
     }
+    for (std::uint32_t i = 0; i < pl::AX_MAX_VOICES; ++i)
+        releaseVoice(i);
 }
 
 bool kHardwareManagerWii::initialise()
@@ -318,7 +354,7 @@ pl::AxVoice* kHardwareManagerWii::createVoice(const void* owner, const kSoundWav
     if (physical == pl::PHYSICAL_NONE)
         return nullptr;
 
-    InterruptGuard guard;
+    kAudioInterruptGuard guard;
     pl::AxVoice* voice = pl::axAcquireVoice(priority, &dropVoice, VOICE_CREATED);
     if (!voice)
         return nullptr;
@@ -378,6 +414,59 @@ pl::AxVoice* kHardwareManagerWii::createVoice(const void* owner, const kSoundWav
     return voice;
 }
 
+pl::AxVoice* kHardwareManagerWii::createVoice(const void* owner, std::uint32_t priority,
+                                              std::uint32_t sampleRate, std::uint32_t bitsPerSample,
+                                              std::uint32_t bufferSize, bool loop, unsigned char*& ring)
+{
+    ring = nullptr;
+    kABCHeap* heap = &soundHeapOf(this);
+    kAudioInterruptGuard guard;
+    pl::AxVoice* voice = pl::axAcquireVoice(priority, &dropVoice, VOICE_CREATED);
+    if (!voice)
+        return nullptr;
+    auto* buffer = static_cast<unsigned char*>(kMemorySystem::get().malloc(bufferSize, 32, heap));
+    const std::uint32_t physical = buffer ? pl::cachedToPhysical(buffer) : pl::PHYSICAL_NONE;
+    if (physical == pl::PHYSICAL_NONE)
+    {
+        if (buffer)
+            kMemorySystem::get().free(buffer);
+        pl::axFreeVoice(voice);
+        return nullptr;
+    }
+    // Until the decoder has filled it, the ring must play silence, not
+    // whatever the heap held.
+    std::memset(buffer, 0, bufferSize);
+    m_voices[voice->index] = voice;
+    m_voiceBuffers[voice->index] = buffer;
+    m_voiceOwners[voice->index] = owner;
+
+    const bool wide = bitsPerSample == 16;
+    const std::uint32_t start = wide ? physical / 2 : physical;
+    const std::uint32_t count = wide ? bufferSize / 2 : bufferSize;
+    pl::AxAddr addr;
+    addr.loopFlag = loop ? 1 : 0;
+    addr.format = wide ? pl::AX_FORMAT_PCM16 : pl::AX_FORMAT_PCM8;
+    addr.loopAddressHi = high16(start);
+    addr.loopAddressLo = low16(start);
+    addr.endAddressHi = high16(start + count - 1);
+    addr.endAddressLo = low16(start + count - 1);
+    addr.currentAddressHi = high16(start);
+    addr.currentAddressLo = low16(start);
+    pl::axSetVoiceAddr(voice, addr);
+    setSourceRate(voice, sampleRate);
+    ring = buffer;
+    return voice;
+}
+
+void kHardwareManagerWii::releaseVoice(std::uint32_t index)
+{
+    if (m_voiceBuffers[index])
+        kMemorySystem::get().free(m_voiceBuffers[index]);
+    m_voices[index] = nullptr;
+    m_voiceBuffers[index] = nullptr;
+    m_voiceOwners[index] = nullptr;
+}
+
 void kHardwareManagerWii::stopVoice(const void* owner, std::uint32_t index)
 {
     if (index < pl::AX_MAX_VOICES && m_voices[index] && m_voiceOwners[index] == owner)
@@ -422,8 +511,7 @@ void kHardwareManagerWii::updateAudio()
         {
             pl::axSetVoiceState(voice, pl::AX_VOICE_STOP);
             pl::axFreeVoice(voice);
-            self->m_voices[i] = nullptr;
-            self->m_voiceOwners[i] = nullptr;
+            self->releaseVoice(i);
         }
     }
 }
@@ -436,9 +524,8 @@ void kHardwareManagerWii::dropVoice(void* dropped)
     auto* voice = static_cast<pl::AxVoice*>(dropped);
     for (kHardwareChannelWii* channel : self->getUsedChannels())
         channel->onDroppedVoice(voice);
+    for (kHardwareStreamWii* stream : self->getUsedStreams())
+        stream->onDroppedVoice(voice);
     if (voice->index < pl::AX_MAX_VOICES && self->m_voices[voice->index] == voice)
-    {
-        self->m_voices[voice->index] = nullptr;
-        self->m_voiceOwners[voice->index] = nullptr;
-    }
+        self->releaseVoice(voice->index);
 }

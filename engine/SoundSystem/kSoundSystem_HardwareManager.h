@@ -9,9 +9,7 @@
 // Voice life state, kept in the voice's user-context word: 0 created, 1
 // started, 2 running, 3 stop requested.
 //
-// Limitations: no hardware streams yet (the pool of streams, the PCM ring
-// voices and the stream master volume's effect come with the streams); a
-// PCM wave plays only as one channel.
+// Limitations: a PCM wave plays only as one channel.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Singleton.h"
@@ -19,9 +17,11 @@
 #include "engine/SoundSystem/kSoundSystem_Data.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "platform/Audio/plAudio_Device.h"
+#include "platform/System/plSystem_Interrupts.h"
 
 class kHardwareChannelWii;
 class kHardwareManagerWii;
+class kHardwareStreamWii;
 class kWaveBank;
 
 // One point the 3-D model hears from: x right, y forward, z up.
@@ -37,6 +37,7 @@ class kHardwareManagerBase : public ktSingleton<kHardwareManagerBase>
 {
 public:
     static constexpr std::uint32_t MAX_CHANNELS = 64;
+    static constexpr std::uint32_t MAX_STREAMS = 3;
     static constexpr std::uint32_t GAIN_TABLE_SIZE = 720;
     static constexpr std::uint32_t MAX_SPEAKERS = 9;
     static const float COUNT_OVER_RAD;
@@ -70,6 +71,7 @@ public:
     float getMasterSoundVolume() const { return m_masterSoundVolume; }
     float getMasterStreamVolume() const { return m_masterStreamVolume; }
     float getSoundPitchScale() const { return m_soundPitchScale; }
+    float getStreamPitchScale() const { return m_streamPitchScale; }
 
     bool setListenerCount(std::uint32_t count);
     std::uint32_t getListenerCount() const { return static_cast<std::uint32_t>(m_listeners.getCount()); }
@@ -91,6 +93,13 @@ public:
     }
     const ktArray<kHardwareChannelWii*>& getUsedChannels() const { return m_usedChannels; }
 
+    // The last free stream, or null when all are lent.
+    kHardwareStreamWii* acquireHardwareStream();
+    // Stops the stream and pools it again.
+    void returnHardwareStream(kHardwareStreamWii& stream);
+    const ktArray<kHardwareStreamWii*>& getUsedStreams() const { return m_usedStreams; }
+    std::uint32_t getFreeStreamCount() const { return static_cast<std::uint32_t>(m_freeStreams.getCount()); }
+
     void init3d();
     float getGain(std::uint32_t i) const { return m_gainTable[i]; }
     const ktArray<kVectorF3>& getSpeakerPositions() const { return m_speakerPositions; }
@@ -102,18 +111,39 @@ protected:
 private:
     ktArray<kHardwareChannelWii*> m_freeChannels;
     ktArray<kHardwareChannelWii*> m_usedChannels;
+    ktArray<kHardwareStreamWii*> m_freeStreams;
+    ktArray<kHardwareStreamWii*> m_usedStreams;
     bool m_masterVolumeChanged = true;
     float m_masterSoundVolume = 0.0f;
     float m_masterStreamVolume = 0.0f;
     float m_soundPitchScale = 1.0f;
+    float m_streamPitchScale = 1.0f;
     ktArray<kListener> m_listeners;
     float m_gainTable[GAIN_TABLE_SIZE] = {};
     ktArray<kVectorF3> m_speakerPositions;
 };
 
+// Interrupts masked for the scope: voices, rings and play positions are
+// shared with the audio-frame and drop callbacks.
+struct kAudioInterruptGuard
+{
+    bool enabled = pl::disableInterrupts();
+    ~kAudioInterruptGuard() { pl::restoreInterrupts(enabled); }
+    kAudioInterruptGuard() = default;
+    kAudioInterruptGuard(const kAudioInterruptGuard&) = delete;
+    kAudioInterruptGuard& operator=(const kAudioInterruptGuard&) = delete;
+};
+
 class kHardwareManagerWii : public kHardwareManagerBase
 {
 public:
+    // The console manager, when there is a hardware manager.
+    static kHardwareManagerWii* getWii()
+    {
+        kHardwareManagerBase* manager = get();
+        return manager ? &manager->getPlatform() : nullptr;
+    }
+
     // Channels ask for this priority; streams will ask for the highest, so
     // that a stream can take a channel's voice but never the reverse.
     static constexpr std::uint32_t CHANNEL_PRIORITY = 15;
@@ -134,6 +164,13 @@ public:
     // from its data. Null when the wave cannot be played or no voice is free
     // at that priority.
     pl::AxVoice* createVoice(const void* owner, const kSoundWave& wave, std::uint32_t priority, bool loop);
+    // A looping-or-not PCM voice (state 0) over a zeroed ring of bufferSize
+    // bytes that this call allocates and the frame callback releases with
+    // the voice; the ring is handed back in ring. Null when no voice is free
+    // at that priority or the ring cannot be allocated.
+    pl::AxVoice* createVoice(const void* owner, std::uint32_t priority, std::uint32_t sampleRate,
+                             std::uint32_t bitsPerSample, std::uint32_t bufferSize, bool loop,
+                             unsigned char*& ring);
     void stopVoice(const void* owner, std::uint32_t index);
     bool isVoiceValid(const void* owner, std::uint32_t index) const;
 
@@ -143,6 +180,9 @@ public:
 
 private:
     bool m_initialised = false;
+    void releaseVoice(std::uint32_t index);
+
     pl::AxVoice* m_voices[pl::AX_MAX_VOICES] = {};
+    unsigned char* m_voiceBuffers[pl::AX_MAX_VOICES] = {};
     const void* m_voiceOwners[pl::AX_MAX_VOICES] = {};
 };

@@ -15,6 +15,8 @@
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
 
+class kToken;
+
 // One committed change of one instance. During onTransaction the instance
 // already holds its new committed values.
 class kTransaction
@@ -44,7 +46,9 @@ public:
     virtual void onTransaction(const kTransaction& transaction) = 0;
 };
 
-// Receives every change for replication; the defaults ignore them.
+// Receives every change for replication; the defaults ignore them. The
+// positional sound sources also report the sounds they play and stop, by
+// their sound and owner handles (-1: none).
 class kABCSceneReplicator
 {
 public:
@@ -55,6 +59,12 @@ public:
     virtual void onElementPreload(kElement&) {}
     virtual void onElementUnpreload(kElement&) {}
     virtual void onTransaction(const kTransaction&) {}
+    virtual void onSoundPlayed(const kVectorF3&, std::int32_t /*owner*/, const kToken& /*cue*/,
+                               std::int32_t /*sound*/)
+    {
+    }
+    virtual void onSoundStopped(std::int32_t /*sound*/) {}
+    virtual void onOwnerSoundsStopped(std::int32_t /*owner*/) {}
 };
 
 class kSceneDatabase : public kPooledObject

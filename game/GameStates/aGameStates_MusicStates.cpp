@@ -1,5 +1,6 @@
 #include "game/GameStates/aGameStates_MusicStates.h"
 
+#include "engine/SoundSystem/kSoundSystem.h"
 #include "game/GameEngine/aGameEngine.h"
 
 TESSAN_DEFINE_TYPEINFO(aStartMusicState, aXmlGameState)
@@ -9,13 +10,23 @@ TESSAN_DEFINE_FACTORY(aStopMusicState, aXmlGameState)
 
 namespace
 {
-// Music streams are not in the sound system yet: nothing starts.
-long startMusicStream(const kTokenPath&)
+// Without a sound system (tools, some tests) nothing plays.
+long startMusicStream(const kTokenPath& file)
 {
-    return -1;
+    kSoundSystem* sound = kSoundSystem::get();
+    if (!sound)
+        return -1;
+    const kStreamHandle stream = sound->primeStream(file, false, true);
+    if (stream != -1)
+        sound->startStream(stream);
+    return stream;
 }
 
-void stopMusicStream(long) {}
+void stopMusicStream(long stream)
+{
+    if (kSoundSystem* sound = kSoundSystem::get())
+        sound->stopStream(static_cast<kStreamHandle>(stream));
+}
 } // namespace
 
 bool aStartMusicState::initialise(const kXmlElement& element)

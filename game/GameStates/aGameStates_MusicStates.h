@@ -3,9 +3,8 @@
 // the aStopMusicState named by "stopStateName", which lies lower in the
 // same sequence; the stop state ends the music when it is uncovered. Both
 // pop themselves in their first onFocus.
-// Limitations: the sound system's music streams are not in the engine yet,
-// so no track plays (the stream handle stays -1); the hand-over to the stop
-// state and both pops work as they will.
+// Without a sound system, or when the stream cannot be opened, the handle
+// is -1 and nothing plays.
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "game/GameStates/aGameStates_GameState.h"
 

@@ -57,6 +57,23 @@ TEST_F(System, BanksLoadedThroughTheTickMakeTheirCuesKnown)
     EXPECT_FALSE(sound->cueExists(kToken("SHOT")));
 }
 
+// Banks are updated before sounds in a tick: a cue is playable from the
+// call after the tick in which its bank arrived.
+TEST_F(System, ACueIsPlayableOnceItsBankHasArrived)
+{
+    ASSERT_TRUE(sound->initialise());
+    sound->loadSoundBank(kTokenPath("FX.XSB"));
+    EXPECT_EQ(sound->playSound(kToken("SHOT")), -1);
+    for (int i = 0; i < 100 && !sound->cueExists(kToken("SHOT")); ++i)
+    {
+        EXPECT_EQ(sound->playSound(kToken("SHOT")), -1);
+        frame();
+        sound->tick(0.1f);
+    }
+    EXPECT_EQ(sound->playSound(kToken("SHOT")), 0) << "failed plays take no handle number";
+    EXPECT_EQ(sound->playSound(kToken("SHOT")), 1);
+}
+
 TEST_F(System, MasterVolumesAreClampedToFullLevel)
 {
     sound->setMasterSoundVolume(3.0f);

@@ -100,9 +100,11 @@ TEST_F(BootFileTest, DemoDiscBootFileStartsWithItsFirstSplash)
     ASSERT_TRUE(bootText(text.str()));
     frame();
     frame();
-    // The splash fades in under an overlay of its own.
+    // The music state has started the music and popped itself; the splash
+    // fades in under an overlay of its own, above the title fade and the
+    // state that stops the music at the end.
     aGameEngine& engine = app.getGameEngine();
-    ASSERT_EQ(engine.getCount(), 4);
+    ASSERT_EQ(engine.getCount(), 5);
     EXPECT_EQ(engine.getTop()->getName(), "Fade");
     EXPECT_EQ(engine.getParentState(*engine.getTop())->getName(), "Publisher");
 }

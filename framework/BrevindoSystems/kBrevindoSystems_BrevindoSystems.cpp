@@ -5,6 +5,7 @@
 #include "engine/Foundation/kFoundation_Singleton.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "framework/DDFSystem/kDDFSystem.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/MessageSystem/kMessageSystem.h"
 #include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
@@ -20,6 +21,7 @@ void registerBrevindoClasses()
     registerFactory_kGameLevelRecord();
     registerFactory_kGameObjectRecord();
     registerFactory_kGameObjectArchetype();
+    registerFactory_kGameObject();
     registerFactory_kRecordManager();
     registerFactory_kDerivedArchetypeRecord();
 }

@@ -14,6 +14,7 @@
 #include "framework/ScriptSystem/kScriptSystem.h"
 
 TESSAN_DEFINE_ROOT_TYPEINFO(kGameObject)
+TESSAN_DEFINE_ROOT_FACTORY(kGameObject)
 
 const kToken kGameObject::DDFVALUE_SCRIPT("script");
 const kToken kGameObject::DDFVALUE_ACTIVATION_RADIUS("activationRadius");

@@ -11,11 +11,17 @@
 // An object whose "script" item holds a class body gets a script class of
 // its own (kGameObjectSystem_GameObjectScript.cpp); its messages and events
 // reach the script's functions of the same names first.
-// Limitations: objects are not written to archives beyond their class
-// revision.
+//
+// In an archive an object is its class revision alone: everything else it
+// holds is rebuilt from its level record and archetype. Pointers to objects
+// go through kScribe as owned objects (class name, heap, then the object;
+// re-created by class name through this class's factory) or as references
+// by object id; a reference to an object the archive does not hold loads as
+// null.
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/Foundation/kFoundation_TypeInfo.h"
@@ -80,6 +86,9 @@ public:
     static const kToken EVENT_NAME_ON_INITIALISE;
 
     static const kTypeInfo s_typeinfo;
+    // Re-creates objects by class name when an archive owns them; every
+    // object class registers here (or in a factory below it).
+    TESSAN_DECLARE_FACTORY();
 
     // The per-object script class around the "script" item's text: printf
     // format of the header (the class name), and the closing text.
@@ -263,3 +272,5 @@ template <class I> I* internal_query_interface(const char* name, kGameObject* ob
         return nullptr;
     return reinterpret_cast<I*>(reinterpret_cast<char*>(object) + offset);
 }
+
+void registerFactory_kGameObject();

@@ -1,5 +1,6 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 
+#include "engine/WorldSystem/kWorldSystem_Element.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 
@@ -102,4 +103,16 @@ void kGameObjectArchetype::deload() const
 bool kGameObjectArchetype::isObjectType(const kToken& typeName) const
 {
     return (m_objectMask & kObjectMask::getMaskFromToken(typeName)) != 0;
+}
+
+void kGameObjectArchetype::preloadAssets(kElement* element) const
+{
+    if (element && m_shouldPreloadAssets)
+        element->preloadAssets();
+}
+
+void kGameObjectArchetype::unPreloadAssets(kElement* element) const
+{
+    if (element && m_shouldPreloadAssets)
+        element->unPreloadAssets();
 }

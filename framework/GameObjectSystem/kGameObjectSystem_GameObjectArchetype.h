@@ -5,8 +5,6 @@
 // of its own class. An archetype is loaded (onLoad) while at least one
 // active object of its kind, or of a kind that lists it as prerequisite,
 // needs its assets.
-// Limitations: preloadAssets and unPreloadAssets do nothing yet: world
-// elements cannot preload their assets.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"
@@ -71,8 +69,11 @@ class kGameObjectArchetype : public kPooledObject
     // Load count - 1; the last deload calls onDeload, then deloads the
     // prerequisites.
     void deload() const;
-    void preloadAssets(kElement*) const {}
-    void unPreloadAssets(kElement*) const {}
+    // For kinds whose DDF sets "shouldPreloadAssets": the element's assets
+    // are held by the scene database (or let go) ahead of any object that
+    // shows them; a null element or a kind without the item is left alone.
+    void preloadAssets(kElement* element) const;
+    void unPreloadAssets(kElement* element) const;
     bool isObjectType(const kToken& typeName) const;
 
     std::int32_t getLoadCount() const { return m_loadCount; }

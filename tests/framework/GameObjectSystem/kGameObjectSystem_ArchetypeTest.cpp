@@ -1,7 +1,13 @@
 // Archetypes and the object factory: classes chosen by "typeName", shared
 // archetypes, prerequisite chains (cycles included) and their load counts,
-// typed record reads and the failures that leave objects out of a level.
+// typed record reads, asset preloading through world elements, and the
+// failures that leave objects out of a level.
 #include "kGameObjectSystem_TestSupport.h"
+
+#include "engine/WorldSystem/kWorldSystem_Element.h"
+#include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "engine/WorldSystem/kWorldSystem_WorldComponent.h"
 
 using namespace objtest;
 
@@ -132,4 +138,45 @@ TEST_F(ArchetypeTest, FailingArchetypesLeaveTheirObjectsOutAndAProblemIsNotHidde
     EXPECT_STREQ(manager.getLoadArchetypeError().c_str(),
                  "Archetype 'Abstract' has unspecified value for item 'speed'");
     EXPECT_EQ(manager.getFactory()->getArchetype(kToken("Abstract")), nullptr);
+}
+
+TEST_F(ArchetypeTest, OnlyKindsThatAskForItPreloadTheirElementsAssets)
+{
+    registerFactory_kWorld();
+    registerFactory_kWorldComponent();
+    registerFactory_kElement();
+    registerFactory_kSphereView();
+    registerFactory_kViewerSetup();
+    kWorld* world = new kWorld();
+    ASSERT_TRUE(world->initialise());
+    kWorldComponent* component = new kWorldComponent(*world);
+    ASSERT_TRUE(world->addWorldComponent(component));
+    // The element's own data is not loaded yet: preloads are only counted,
+    // and hold the assets until the last one is let go.
+    kElement* element = new kElement(*component);
+    kSceneDatabase& database = world->getSceneDatabase();
+
+    initialise();
+    const kGameObjectArchetype& preloader = load("Preloader");
+    const kGameObjectArchetype& plain = load("Thing");
+    ASSERT_TRUE(preloader.shouldPreloadAssets());
+    ASSERT_FALSE(plain.shouldPreloadAssets());
+
+    plain.preloadAssets(element);
+    EXPECT_EQ(database.getPreloadCount(*element), 0u);
+    EXPECT_EQ(element->getAssetCount(), 0);
+    preloader.preloadAssets(element);
+    preloader.preloadAssets(element);
+    preloader.preloadAssets(nullptr);
+    EXPECT_EQ(database.getPreloadCount(*element), 2u);
+    EXPECT_EQ(element->getAssetCount(), 1);
+    plain.unPreloadAssets(element);
+    preloader.unPreloadAssets(nullptr);
+    EXPECT_EQ(database.getPreloadCount(*element), 2u);
+    preloader.unPreloadAssets(element);
+    EXPECT_EQ(element->getAssetCount(), 1);
+    preloader.unPreloadAssets(element);
+    EXPECT_EQ(database.getPreloadCount(*element), 0u);
+    EXPECT_EQ(element->getAssetCount(), 0);
+    delete world;
 }

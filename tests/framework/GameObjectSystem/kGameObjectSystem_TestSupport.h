@@ -37,11 +37,11 @@ inline std::string entry(const char* what, const kToken& name)
 
 // The base items every object reads, and the archetype's own.
 inline std::string ddfText(const char* typeName, const char* extra = "", const char* prerequisites = "",
-                           const char* mask = "\"thing\"")
+                           const char* mask = "\"thing\"", bool preload = false)
 {
     return std::string("string typeName = \"") + typeName + "\";\nstring[] prerequisites = {" +
            prerequisites + "};\nstring[] objectMask = {" + mask +
-           "};\nbool shouldPreloadAssets = false;\nstring script = \"\";\nfloat activationRadius = 10.0;\n"
+           "};\nbool shouldPreloadAssets = " + (preload ? "true" : "false") + ";\nstring script = \"\";\nfloat activationRadius = 10.0;\n"
            "bool ignoreAttachmentScale = false;\nstring constraintObject = \"\";\n" +
            extra;
 }
@@ -212,6 +212,7 @@ protected:
             {"CycleA", ddfText("kTestThing", "", "\"CycleB\"")},
             {"CycleB", ddfText("kTestThing", "", "\"CycleA\"")},
             {"Abstract", ddfText("kTestThing", "unspecified float speed;\n")},
+            {"Preloader", ddfText("kTestThing", "", "", "\"thing\"", true)},
         });
         records = new (*kMemorySystem::get().getDefaultHeap()) kRecordManager();
         records->setDDFOwner(&system());

@@ -11,6 +11,8 @@
 #include "scenegraph/main/NiMain_Material.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_Node.h"
+#include "scenegraph/main/NiMain_Palette.h"
+#include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Point3.h"
 #include "scenegraph/main/NiMain_Renderer.h"
 #include "scenegraph/main/NiMain_RendererSpecificProperty.h"
@@ -44,6 +46,8 @@ const NiMainSDM::Loader NiMainSDM::ms_akLoaders[] = {
     {"NiFogProperty", &NiFogProperty::CreateObject},
     {"NiMaterialProperty", &NiMaterialProperty::CreateObject},
     {"NiNode", &NiNode::CreateObject},
+    {"NiPalette", &NiPalette::CreateObject},
+    {"NiPixelData", &NiPixelData::CreateObject},
     {"NiPointLight", &NiPointLight::CreateObject},
     {"NiRendererSpecificProperty", &NiRendererSpecificProperty::CreateObject},
     {"NiShadeProperty", &NiShadeProperty::CreateObject},

@@ -1,0 +1,51 @@
+#pragma once
+// Conversion of pixel data between pixel formats. Channels are found by
+// masks over the pixel read as one word of its width, most significant byte
+// first (the console's order, in which the texture code stores 16-bit
+// texels); each channel is widened with zero low bits and narrowed by
+// dropping low bits. Block-compressed sources are expanded to RGBA32 first.
+// Limitations: no image readers, mipmap or bump-map generation, alpha
+// scaling or per-platform format choice yet; ConvertPixelData ignores its
+// mipmap flag.
+#include <cstdint>
+
+#include "scenegraph/main/NiMain_PixelData.h"
+#include "scenegraph/main/NiMain_TextureCodec.h"
+
+class NiDevImageConverter : public NiRefObject
+{
+public:
+    // Where the colour channels of one format lie in its pixel word.
+    struct PixelBits
+    {
+        explicit PixelBits(const NiPixelFormat& format);
+
+        std::uint32_t m_uiMask[4] = {}; // red, green, blue, alpha
+        std::uint8_t m_ucShift[4] = {};
+        std::uint8_t m_ucLoss[4] = {8, 8, 8, 8};
+    };
+    enum Channel
+    {
+        RED,
+        GREEN,
+        BLUE,
+        ALPHA,
+    };
+
+    NiDevImageConverter() = default;
+    ~NiDevImageConverter() override = default;
+
+    virtual bool CanConvertPixelData(const NiPixelFormat& source, const NiPixelFormat& destination) const;
+    // The destination when it could be filled, else a new pixel data, else
+    // null; nothing is left behind on failure.
+    virtual NiPixelData* ConvertPixelData(const NiPixelData& source, const NiPixelFormat& format,
+                                          NiPixelData* destination, bool mipmap);
+    // Level -1: every level of the destination. Every test runs before the
+    // first pixel is written, so a failure leaves the destination as it was.
+    virtual bool ConvertPixelDataFormat(NiPixelData& destination, const NiPixelData& source, int level);
+
+private:
+    NiTextureCodec m_kCodec;
+};
+
+NiSmartPointer(NiDevImageConverter);

@@ -37,23 +37,6 @@ bool Valid24(const F& f)
     return b.m_uiMask[1] == 0xFF00 && (b.m_uiMask[0] == 0xFF || b.m_uiMask[0] == 0xFF0000);
 }
 
-std::uint32_t ReadWord(const std::uint8_t* p, unsigned int bytes)
-{
-    std::uint32_t w = 0;
-    for (unsigned int i = 0; i < bytes; ++i)
-        w = (w << 8) | p[i];
-    return w;
-}
-
-void WriteWord(std::uint8_t* p, unsigned int bytes, std::uint32_t w)
-{
-    for (unsigned int i = bytes; i-- > 0;)
-    {
-        p[i] = static_cast<std::uint8_t>(w);
-        w >>= 8;
-    }
-}
-
 std::uint32_t Pack(const Bits& b, const std::uint8_t rgba[4])
 {
     std::uint32_t w = 0;
@@ -100,47 +83,100 @@ void PaletteTable(const NiPalette* palette, unsigned int count, bool alpha, std:
     }
 }
 
+template <unsigned int Bytes> std::uint32_t ReadFixed(const std::uint8_t* p)
+{
+    std::uint32_t w = 0;
+    for (unsigned int i = 0; i < Bytes; ++i)
+        w = (w << 8) | p[i];
+    return w;
+}
+
+template <unsigned int Bytes> void WriteFixed(std::uint8_t* p, std::uint32_t w)
+{
+    for (unsigned int i = Bytes; i-- > 0;)
+    {
+        p[i] = static_cast<std::uint8_t>(w);
+        w >>= 8;
+    }
+}
+
+// Source words re-packed channel by channel; a source without alpha gives
+// opaque alpha.
+template <unsigned int S, unsigned int D>
+void WordLevel(std::size_t n, std::uint8_t* dest, const Bits& db, const std::uint8_t* src, const Bits& sb)
+{
+    std::uint8_t rgba[4] = {0, 0, 0, 255};
+    const std::uint32_t opaque = sb.m_uiMask[3] ? 0u : Pack(db, rgba) & db.m_uiMask[3];
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const std::uint32_t word = ReadFixed<S>(src + i * S);
+        std::uint32_t out = opaque;
+        for (int c = 0; c < 4; ++c)
+        {
+            const std::uint32_t v = (((word & sb.m_uiMask[c]) >> sb.m_ucShift[c]) << sb.m_ucLoss[c]) & 0xFFu;
+            out |= ((v >> db.m_ucLoss[c]) << db.m_ucShift[c]) & db.m_uiMask[c];
+        }
+        WriteFixed<D>(dest + i * D, out);
+    }
+}
+
+// Indices replaced by destination words built once from the palette.
+template <unsigned int D>
+void PaletteLevel(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t* dest, const Bits& db,
+                  const std::uint8_t* src, std::uint32_t srcSize, const NiPalette* palette)
+{
+    const bool four = job.kind == Source::Palette4;
+    std::uint8_t rgba[256][4];
+    std::uint32_t words[256];
+    const unsigned int count = four ? 16 : 256;
+    PaletteTable(palette, count, job.paletteAlpha, rgba);
+    for (unsigned int k = 0; k < count; ++k)
+        words[k] = Pack(db, rgba[k]);
+    if (!four)
+    {
+        for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
+            WriteFixed<D>(dest + i * D, words[src[i]]);
+        return;
+    }
+    // Odd 4-bit widths take whole bytes a row; bytes the level does not hold
+    // read as index 0.
+    const std::uint32_t rowBytes = (w + 1) / 2;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+        {
+            const std::size_t at = std::size_t(y) * rowBytes + x / 2;
+            const std::uint8_t byte = at < srcSize ? src[at] : 0;
+            WriteFixed<D>(dest + (std::size_t(y) * w + x) * D, words[(x & 1) ? (byte & 15) : (byte >> 4)]);
+        }
+}
+
+template <unsigned int D>
+void ConvertLevelTo(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t* dest, const Bits& db,
+                    const std::uint8_t* src, std::uint32_t srcSize, const Bits& sb, unsigned int srcBytes,
+                    const NiPalette* palette)
+{
+    const std::size_t n = std::size_t(w) * h;
+    if (job.kind != Source::Word)
+        PaletteLevel<D>(job, w, h, dest, db, src, srcSize, palette);
+    else if (srcBytes == 2)
+        WordLevel<2, D>(n, dest, db, src, sb);
+    else if (srcBytes == 3)
+        WordLevel<3, D>(n, dest, db, src, sb);
+    else if (srcBytes == 4)
+        WordLevel<4, D>(n, dest, db, src, sb);
+}
+
 // Converts one level of one face: width x height pixels without padding.
 void ConvertLevel(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t* dest, const Bits& destBits,
                   unsigned int destBytes, const std::uint8_t* src, std::uint32_t srcSize, const Bits& srcBits,
                   unsigned int srcBytes, const NiPalette* palette)
 {
-    std::uint8_t table[256][4];
-    if (job.kind == Source::Palette4 || job.kind == Source::Palette8)
-        PaletteTable(palette, job.kind == Source::Palette4 ? 16 : 256, job.paletteAlpha, table);
-    // Odd 4-bit widths take whole bytes a row; bytes the level does not hold
-    // read as index 0.
-    const std::uint32_t rowBytes4 = (w + 1) / 2;
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-        {
-            const std::size_t i = std::size_t(y) * w + x;
-            std::uint8_t rgba[4];
-            switch (job.kind)
-            {
-            case Source::Word:
-            {
-                const std::uint32_t word = ReadWord(src + i * srcBytes, srcBytes);
-                for (int c = 0; c < 4; ++c)
-                    rgba[c] = static_cast<std::uint8_t>(((word & srcBits.m_uiMask[c]) >> srcBits.m_ucShift[c])
-                                                        << srcBits.m_ucLoss[c]);
-                if (!srcBits.m_uiMask[3])
-                    rgba[3] = 255;
-                break;
-            }
-            case Source::Palette4:
-            {
-                const std::size_t at = std::size_t(y) * rowBytes4 + x / 2;
-                const std::uint8_t byte = at < srcSize ? src[at] : 0;
-                std::memcpy(rgba, table[(x & 1) ? (byte & 15) : (byte >> 4)], 4);
-                break;
-            }
-            case Source::Palette8:
-                std::memcpy(rgba, table[src[i]], 4);
-                break;
-            }
-            WriteWord(dest + i * destBytes, destBytes, Pack(destBits, rgba));
-        }
+    if (destBytes == 2)
+        ConvertLevelTo<2>(job, w, h, dest, destBits, src, srcSize, srcBits, srcBytes, palette);
+    else if (destBytes == 3)
+        ConvertLevelTo<3>(job, w, h, dest, destBits, src, srcSize, srcBits, srcBytes, palette);
+    else if (destBytes == 4)
+        ConvertLevelTo<4>(job, w, h, dest, destBits, src, srcSize, srcBits, srcBytes, palette);
 }
 } // namespace
 

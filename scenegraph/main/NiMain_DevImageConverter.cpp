@@ -314,22 +314,8 @@ bool NiDevImageConverter::ConvertPixelDataFormat(NiPixelData& dest, const NiPixe
     const F& sf = src.GetPixelFormat();
     const F& df = dest.GetPixelFormat();
     const unsigned int bits = df.GetBitsPerPixel();
-    auto copyPalette = [&](NiPalette* palette)
-    {
-        if (!palette)
-            return;
-        if (dest.GetPalette())
-            *dest.GetPalette() = *palette;
-        else
-            dest.SetPalette(new (&dest) NiPalette(*palette));
-    };
-    auto copyLevels = [&]()
-    {
-        for (std::uint32_t face = 0; face < dest.GetNumFaces(); ++face)
-            for (std::uint32_t l = first; l < end; ++l)
-                if (dest.GetSizeInBytes(l) >= src.GetSizeInBytes(l))
-                    std::memcpy(dest.GetPixels(l, face), src.GetPixels(l, face), src.GetSizeInBytes(l));
-    };
+    auto copyLevels = [&]() { CopyLevels(dest, src, first, end, dest.GetNumFaces()); };
+    auto copyPalette = [&](const NiPalette* palette) { CopyPalette(dest, palette); };
     if (sf == df)
     {
         copyLevels();

@@ -6,13 +6,15 @@
 // dropping low bits. Block-compressed sources are expanded to RGBA32 first.
 // Limitations: no image readers, mipmap or bump-map generation, alpha
 // scaling or per-platform format choice yet; ConvertPixelData ignores its
-// mipmap flag.
+// mipmap flag; files are read through the base's NIF reader (no reader
+// list).
 #include <cstdint>
 
+#include "scenegraph/main/NiMain_ImageConverter.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_TextureCodec.h"
 
-class NiDevImageConverter : public NiRefObject
+class NiDevImageConverter : public NiImageConverter
 {
 public:
     // Where the colour channels of one format lie in its pixel word.
@@ -35,11 +37,11 @@ public:
     NiDevImageConverter() = default;
     ~NiDevImageConverter() override = default;
 
-    virtual bool CanConvertPixelData(const NiPixelFormat& source, const NiPixelFormat& destination) const;
+    bool CanConvertPixelData(const NiPixelFormat& source, const NiPixelFormat& destination) const override;
     // The destination when it could be filled, else a new pixel data, else
     // null; nothing is left behind on failure.
-    virtual NiPixelData* ConvertPixelData(const NiPixelData& source, const NiPixelFormat& format,
-                                          NiPixelData* destination, bool mipmap);
+    NiPixelData* ConvertPixelData(const NiPixelData& source, const NiPixelFormat& format,
+                                  NiPixelData* destination, bool mipmap) override;
     // Level -1: every level of the destination. Every test runs before the
     // first pixel is written, so a failure leaves the destination as it was.
     virtual bool ConvertPixelDataFormat(NiPixelData& destination, const NiPixelData& source, int level);

@@ -8,6 +8,7 @@
 #include "scenegraph/main/NiMain_ExtraData.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
 #include "scenegraph/main/NiMain_GlobalStringTable.h"
+#include "scenegraph/main/NiMain_ImageConverter.h"
 #include "scenegraph/main/NiMain_Material.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_Node.h"
@@ -96,6 +97,7 @@ void NiMainSDM::Init()
     NiStream::_SDMInit(nullptr);
     for (const Loader& loader : ms_akLoaders)
         NiStream::RegisterLoader(loader.m_pcName, loader.m_pfnCreate);
+    NiImageConverter::_SDMInit(nullptr);
     NiPoint3::_SDMInit(nullptr);
     NiMaterialLibrary::_SDMInit();
     NiMaterial::_SDMInit();
@@ -121,6 +123,7 @@ void NiMainSDM::Shutdown()
     NiVertexColorProperty::_SDMShutdown();
     NiWireframeProperty::_SDMShutdown();
     NiZBufferProperty::_SDMShutdown();
+    NiImageConverter::_SDMShutdown();
     NiStream::_SDMShutdown();
     NiRenderer::_SDMShutdown();
     NiPoint3::_SDMShutdown();

@@ -398,12 +398,21 @@ bool NiDevImageConverter::ConvertPixelDataFormat(NiPixelData& dest, const NiPixe
     return true;
 }
 
+namespace
+{
+bool PowerOfTwo(std::uint32_t v)
+{
+    return v && !(v & (v - 1));
+}
+} // namespace
+
 NiPixelData* NiDevImageConverter::ConvertPixelData(const NiPixelData& source, const NiPixelFormat& format,
-                                                   NiPixelData* destination, bool)
+                                                   NiPixelData* destination, bool mipmap)
 {
     if (!source.GetPixelFormat().GetLittleEndian() || !format.GetLittleEndian())
         return nullptr;
-    NiPixelDataPtr expanded;
+    // Intermediates are held here and released on the way out.
+    NiPixelDataPtr expanded, levels, bump;
     const NiPixelData* work = &source;
     if (source.GetPixelFormat().GetCompressed() && source.GetPixelFormat().GetFormat() != format.GetFormat())
     {
@@ -412,12 +421,27 @@ NiPixelData* NiDevImageConverter::ConvertPixelData(const NiPixelData& source, co
             return nullptr;
         work = expanded;
     }
-    if (destination && destination->GetPixelFormat() == format)
+    const bool colourOrBump = IsColour(format) || IsBump(format);
+    if (mipmap && work->GetNumMipmapLevels() == 1 && PowerOfTwo(work->GetWidth(0)) &&
+        PowerOfTwo(work->GetHeight(0)) && colourOrBump)
+    {
+        levels = GenerateMipmapLevels(work, destination);
+        if (levels)
+            work = levels;
+    }
+    if (destination && destination->GetPixelFormat() == format &&
+        (!mipmap || destination->GetNumMipmapLevels() > 1))
     {
         if (destination == work)
             return destination;
         if (ConvertPixelDataFormat(*destination, *work, -1))
             return destination;
+    }
+    if (IsBump(format))
+    {
+        bump = GenerateBumpMap(*work, format);
+        if (bump)
+            work = bump;
     }
     if (!work->GetNumMipmapLevels())
         return nullptr;
@@ -429,4 +453,105 @@ NiPixelData* NiDevImageConverter::ConvertPixelData(const NiPixelData& source, co
         return nullptr;
     }
     return result;
+}
+
+NiPixelData* NiDevImageConverter::GenerateMipmapLevels(const NiPixelData* source, NiPixelData* destination)
+{
+    if (!source || !source->GetNumMipmapLevels())
+        return nullptr;
+    const F& sf = source->GetPixelFormat();
+    const F* working = (sf == F::PAL4 || sf == F::PAL8 || sf == F::RGB24)      ? &F::RGB24
+                       : (sf == F::PALA4 || sf == F::PALA8 || sf == F::RGBA32) ? &F::RGBA32
+                                                                               : nullptr;
+    if (!working)
+        return nullptr;
+    NiPixelData* made = nullptr;
+    NiPixelData* dest = destination;
+    if (!dest || dest->GetPixelFormat() != *working || dest->GetNumMipmapLevels() <= 1 ||
+        dest->GetNumFaces() != source->GetNumFaces())
+    {
+        made = new (source)
+            NiPixelData(source->GetWidth(0), source->GetHeight(0), *working, 0, source->GetNumFaces());
+        dest = made;
+    }
+    if (!dest)
+        return nullptr;
+    if (dest != source && !ConvertPixelDataFormat(*dest, *source, 0))
+    {
+        NiPixelDataPtr discard = made;
+        return nullptr;
+    }
+    const unsigned int channels = *working == F::RGB24 ? 3 : 4;
+    for (std::uint32_t face = 0; face < dest->GetNumFaces(); ++face)
+        for (std::uint32_t k = 1; k < dest->GetNumMipmapLevels(); ++k)
+        {
+            const std::uint32_t iw = dest->GetWidth(k - 1), ih = dest->GetHeight(k - 1);
+            const std::uint32_t ow = dest->GetWidth(k), oh = dest->GetHeight(k);
+            const std::uint8_t* in = dest->GetPixels(k - 1, face);
+            std::uint8_t* out = dest->GetPixels(k, face);
+            // Input coordinates stay inside the level above even where a
+            // chain does not halve exactly.
+            auto at = [&](std::uint32_t x, std::uint32_t y, unsigned int c)
+            { return in[(std::size_t(y < ih ? y : ih - 1) * iw + (x < iw ? x : iw - 1)) * channels + c]; };
+            for (std::uint32_t y = 0; y < oh; ++y)
+                for (std::uint32_t x = 0; x < ow; ++x)
+                    for (unsigned int c = 0; c < channels; ++c)
+                    {
+                        unsigned int v;
+                        if (iw == 1)
+                            v = (at(0, 2 * y, c) + at(0, 2 * y + 1, c)) >> 1;
+                        else if (ih == 1)
+                            v = (at(2 * x, 0, c) + at(2 * x + 1, 0, c)) >> 1;
+                        else
+                            v = (at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                                 at(2 * x + 1, 2 * y + 1, c)) >>
+                                2;
+                        out[(std::size_t(y) * ow + x) * channels + c] = static_cast<std::uint8_t>(v);
+                    }
+        }
+    return dest;
+}
+
+NiPixelData* NiDevImageConverter::GenerateBumpMap(const NiPixelData& source, const NiPixelFormat& format)
+{
+    const F& sf = source.GetPixelFormat();
+    const F* result = sf == F::RGBA32                             ? &F::BUMPLUMA32
+                      : sf == F::RGB24 && format == F::BUMPLUMA32 ? &F::BUMPLUMA32
+                      : sf == F::RGB24                            ? &F::BUMP16
+                                                                  : nullptr;
+    if (!result || !source.GetNumMipmapLevels())
+        return nullptr;
+    auto* bump = new (&source)
+        NiPixelData(source.GetWidth(0), source.GetHeight(0), *result, source.GetNumMipmapLevels(), 1);
+    const unsigned int in = sf.GetBitsPerPixel() / 8u, out = result->GetBitsPerPixel() / 8u;
+    for (std::uint32_t l = 0; l < bump->GetNumMipmapLevels(); ++l)
+    {
+        const std::uint32_t w = bump->GetWidth(l), h = bump->GetHeight(l);
+        if (w != source.GetWidth(l) || h != source.GetHeight(l))
+        {
+            NiPixelDataPtr discard = bump;
+            return nullptr;
+        }
+        const std::uint8_t* src = source.GetPixels(l, 0);
+        std::uint8_t* dst = bump->GetPixels(l, 0);
+        auto height = [&](std::uint32_t x, std::uint32_t y) { return src[(std::size_t(y) * w + x) * in]; };
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x)
+            {
+                std::uint8_t* p = dst + (std::size_t(y) * w + x) * out;
+                const std::uint8_t hxy = height(x, y);
+                p[0] = w == 1 ? 0
+                              : static_cast<std::uint8_t>(x + 1 < w ? height(x + 1, y) - hxy
+                                                                    : hxy - height(x - 1, y));
+                p[1] = h == 1 ? 0
+                              : static_cast<std::uint8_t>(y + 1 < h ? height(x, y + 1) - hxy
+                                                                    : hxy - height(x, y - 1));
+                if (out == 4)
+                {
+                    p[2] = in == 4 ? src[(std::size_t(y) * w + x) * 4 + 3] : 255;
+                    p[3] = hxy;
+                }
+            }
+    }
+    return bump;
 }

@@ -4,10 +4,9 @@
 // first (the console's order, in which the texture code stores 16-bit
 // texels); each channel is widened with zero low bits and narrowed by
 // dropping low bits. Block-compressed sources are expanded to RGBA32 first.
-// Limitations: no image readers, mipmap or bump-map generation, alpha
-// scaling or per-platform format choice yet; ConvertPixelData ignores its
-// mipmap flag; files are read through the base's NIF reader (no reader
-// list).
+// Limitations: no mip chains from files, alpha scaling, planar three-pass
+// layout or per-platform format choice yet; files are read through the
+// base's NIF reader (no reader list).
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_ImageConverter.h"
@@ -45,6 +44,15 @@ public:
     // Level -1: every level of the destination. Every test runs before the
     // first pixel is written, so a failure leaves the destination as it was.
     virtual bool ConvertPixelDataFormat(NiPixelData& destination, const NiPixelData& source, int level);
+
+    // RGBA32 (PALA4, PALA8, RGBA32 sources) or RGB24 (PAL4, PAL8, RGB24)
+    // box-filtered chains down to 1 x 1, into the destination when it is a
+    // chain of that format and face count, else new; null for other formats.
+    virtual NiPixelData* GenerateMipmapLevels(const NiPixelData* source, NiPixelData* destination);
+    // Height differences of the red bytes to the next column (u) and row
+    // (v), the last column and row looking back; BUMPLUMA32 from RGBA32
+    // (luminance from alpha) or when asked for, else BUMP16 from RGB24.
+    virtual NiPixelData* GenerateBumpMap(const NiPixelData& source, const NiPixelFormat& format);
 
 private:
     NiTextureCodec m_kCodec;

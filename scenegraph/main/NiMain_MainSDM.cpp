@@ -23,6 +23,7 @@
 #include "scenegraph/main/NiMain_StencilProperty.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TPool.h"
+#include "scenegraph/main/NiMain_Texture.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
@@ -98,6 +99,7 @@ void NiMainSDM::Init()
     for (const Loader& loader : ms_akLoaders)
         NiStream::RegisterLoader(loader.m_pcName, loader.m_pfnCreate);
     NiImageConverter::_SDMInit(nullptr);
+    NiTexture::RendererData::_SDMInit(nullptr);
     NiPoint3::_SDMInit(nullptr);
     NiMaterialLibrary::_SDMInit();
     NiMaterial::_SDMInit();
@@ -124,6 +126,7 @@ void NiMainSDM::Shutdown()
     NiWireframeProperty::_SDMShutdown();
     NiZBufferProperty::_SDMShutdown();
     NiImageConverter::_SDMShutdown();
+    NiTexture::RendererData::_SDMShutdown();
     NiStream::_SDMShutdown();
     NiRenderer::_SDMShutdown();
     NiPoint3::_SDMShutdown();

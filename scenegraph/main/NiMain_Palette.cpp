@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "scenegraph/main/NiMain_ObjectList.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 
@@ -44,15 +45,8 @@ NiPalette::~NiPalette()
 {
     deleteNDLArray(m_pkPalette);
     m_pkPalette = nullptr;
-    NiCriticalSectionGuard guard(ms_kPaletteListCriticalSection);
-    if (ms_pkHead == this)
-        ms_pkHead = m_pkNext;
-    if (ms_pkTail == this)
-        ms_pkTail = m_pkPrev;
-    if (m_pkPrev)
-        m_pkPrev->m_pkNext = m_pkNext;
-    if (m_pkNext)
-        m_pkNext->m_pkPrev = m_pkPrev;
+    NiObjectListRemove(ms_kPaletteListCriticalSection, ms_pkHead, ms_pkTail, this, &NiPalette::m_pkPrev,
+                       &NiPalette::m_pkNext);
 }
 
 NiObject* NiPalette::CreateObject(const NiMemObject* owner)
@@ -62,13 +56,8 @@ NiObject* NiPalette::CreateObject(const NiMemObject* owner)
 
 void NiPalette::AddToList()
 {
-    NiCriticalSectionGuard guard(ms_kPaletteListCriticalSection);
-    m_pkPrev = ms_pkTail;
-    if (ms_pkTail)
-        ms_pkTail->m_pkNext = this;
-    else
-        ms_pkHead = this;
-    ms_pkTail = this;
+    NiObjectListAppend(ms_kPaletteListCriticalSection, ms_pkHead, ms_pkTail, this, &NiPalette::m_pkPrev,
+                       &NiPalette::m_pkNext);
 }
 
 bool NiPalette::Resize(std::uint32_t count)

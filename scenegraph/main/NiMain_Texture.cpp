@@ -1,5 +1,7 @@
 #include "scenegraph/main/NiMain_Texture.h"
 
+#include "scenegraph/main/NiMain_ObjectList.h"
+
 NiImplementRTTI(NiTexture, NiObjectNET);
 constinit const NiRTTI NiTexture::RendererData::ms_RTTI("NiTexture::RendererData", &NiObject::ms_RTTI);
 
@@ -10,29 +12,16 @@ bool NiTexture::ms_bMipmapByDefault = false;
 
 NiTexture::NiTexture()
 {
-    NiCriticalSectionGuard guard(ms_kTextureListCriticalSection);
-    m_pkPrev = ms_pkTail;
-    if (ms_pkTail)
-        ms_pkTail->m_pkNext = this;
-    else
-        ms_pkHead = this;
-    ms_pkTail = this;
+    NiObjectListAppend(ms_kTextureListCriticalSection, ms_pkHead, ms_pkTail, this, &NiTexture::m_pkPrev,
+                       &NiTexture::m_pkNext);
 }
 
 NiTexture::~NiTexture()
 {
     delete m_pkRendererData;
     m_pkRendererData = nullptr;
-    NiCriticalSectionGuard guard(ms_kTextureListCriticalSection);
-    if (ms_pkHead == this)
-        ms_pkHead = m_pkNext;
-    if (ms_pkTail == this)
-        ms_pkTail = m_pkPrev;
-    if (m_pkPrev)
-        m_pkPrev->m_pkNext = m_pkNext;
-    if (m_pkNext)
-        m_pkNext->m_pkPrev = m_pkPrev;
-    m_pkPrev = m_pkNext = nullptr;
+    NiObjectListRemove(ms_kTextureListCriticalSection, ms_pkHead, ms_pkTail, this, &NiTexture::m_pkPrev,
+                       &NiTexture::m_pkNext);
 }
 
 void NiTexture::SetRendererData(RendererData* data)

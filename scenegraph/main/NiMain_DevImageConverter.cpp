@@ -555,3 +555,61 @@ NiPixelData* NiDevImageConverter::GenerateBumpMap(const NiPixelData& source, con
     }
     return bump;
 }
+
+const NiPixelFormat* NiDevImageConverter::FindClosestPixelFormat(Platform platform,
+                                                                 const NiTexture::FormatPrefs& prefs,
+                                                                 const NiPixelFormat& dataFormat,
+                                                                 const NiPixelFormat& referenceFormat)
+{
+    switch (platform)
+    {
+    case ANY:
+        if ((referenceFormat.GetFormat() == F::FORMAT_PAL ||
+             referenceFormat.GetFormat() == F::FORMAT_PALALPHA || referenceFormat.GetBitsPerPixel() == 16) &&
+            prefs.m_ePixelLayout == NiTexture::FormatPrefs::BUMPMAP)
+            return &F::RGBA32;
+        return &referenceFormat;
+    case NGC:
+        return &FindClosestPixelFormatNGC(prefs, dataFormat, referenceFormat);
+    default:
+        return nullptr;
+    }
+}
+
+const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatNGC(const NiTexture::FormatPrefs& prefs,
+                                                                    const NiPixelFormat& dataFormat,
+                                                                    const NiPixelFormat&)
+{
+    switch (prefs.m_ePixelLayout)
+    {
+    case NiTexture::FormatPrefs::HIGH_COLOR_16:
+        return dataFormat.HasAlpha() ? F::BGRA4443 : F::DXT1;
+    case NiTexture::FormatPrefs::COMPRESSED:
+        return F::DXT1;
+    default:
+        return F::RGBA32;
+    }
+}
+
+NiPixelData* NiDevImageConverter::ConvertForPlatform(Platform platform, const NiTexture::FormatPrefs& prefs,
+                                                     const NiPixelData* pixels,
+                                                     const NiPixelFormat& referenceFormat)
+{
+    if (!pixels)
+        return nullptr;
+    const F* target = FindClosestPixelFormat(platform, prefs, pixels->GetPixelFormat(), referenceFormat);
+    if (!target)
+        return nullptr;
+    if (target == &pixels->GetPixelFormat() || *target == pixels->GetPixelFormat())
+        return const_cast<NiPixelData*>(pixels);
+    if (!CanConvertPixelData(pixels->GetPixelFormat(), *target) || !pixels->GetNumMipmapLevels())
+        return nullptr;
+    auto* result = new (pixels) NiPixelData(pixels->GetWidth(0), pixels->GetHeight(0), *target,
+                                            pixels->GetNumMipmapLevels(), pixels->GetNumFaces());
+    if (result && !ConvertPixelDataFormat(*result, *pixels, -1))
+    {
+        NiPixelDataPtr discard = result;
+        return nullptr;
+    }
+    return result;
+}

@@ -4,13 +4,15 @@
 // first (the console's order, in which the texture code stores 16-bit
 // texels); each channel is widened with zero low bits and narrowed by
 // dropping low bits. Block-compressed sources are expanded to RGBA32 first.
-// Limitations: no mip chains from files, alpha scaling, planar three-pass
-// layout or per-platform format choice yet; files are read through the
-// base's NIF reader (no reader list).
+// Limitations: no mip chains from files, alpha scaling or planar three-pass
+// layout; of the per-platform format choices only the generic one and the
+// console's (NGC) exist, other platforms answer null; files are read
+// through the base's NIF reader (no reader list).
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_ImageConverter.h"
 #include "scenegraph/main/NiMain_PixelData.h"
+#include "scenegraph/main/NiMain_Texture.h"
 #include "scenegraph/main/NiMain_TextureCodec.h"
 
 class NiDevImageConverter : public NiImageConverter
@@ -24,6 +26,15 @@ public:
         std::uint32_t m_uiMask[4] = {}; // red, green, blue, alpha
         std::uint8_t m_ucShift[4] = {};
         std::uint8_t m_ucLoss[4] = {8, 8, 8, 8};
+    };
+    enum Platform : std::int32_t
+    {
+        ANY = 0,
+        PS2 = 1,
+        NGC = 2,
+        XENON = 3,
+        PS3 = 4,
+        DX9 = 5,
     };
     enum Channel
     {
@@ -53,6 +64,24 @@ public:
     // (v), the last column and row looking back; BUMPLUMA32 from RGBA32
     // (luminance from alpha) or when asked for, else BUMP16 from RGB24.
     virtual NiPixelData* GenerateBumpMap(const NiPixelData& source, const NiPixelFormat& format);
+
+    // The format that suits the platform for the preferences: generic keeps
+    // the reference (RGBA32 for palette or 16-bit references asked for as
+    // bump maps); null for platforms without a choice here.
+    virtual const NiPixelFormat* FindClosestPixelFormat(Platform platform,
+                                                        const NiTexture::FormatPrefs& prefs,
+                                                        const NiPixelFormat& dataFormat,
+                                                        const NiPixelFormat& referenceFormat);
+    // The console's choice by pixel layout: 32-bit colour RGBA32, 16-bit
+    // colour BGRA4443 with alpha and DXT1 without, compressed DXT1, else
+    // RGBA32.
+    virtual const NiPixelFormat& FindClosestPixelFormatNGC(const NiTexture::FormatPrefs& prefs,
+                                                           const NiPixelFormat& dataFormat,
+                                                           const NiPixelFormat& referenceFormat);
+    // The pixels themselves when they already suit, a converted copy, or
+    // null; no expansion, levels or bump maps on this path.
+    virtual NiPixelData* ConvertForPlatform(Platform platform, const NiTexture::FormatPrefs& prefs,
+                                            const NiPixelData* pixels, const NiPixelFormat& referenceFormat);
 
 private:
     NiTextureCodec m_kCodec;

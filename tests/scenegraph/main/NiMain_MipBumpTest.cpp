@@ -111,3 +111,44 @@ TEST_F(NiMipBump, ConversionAddsLevelsWhenAsked)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(NiMipBump, PlatformFormatChoice)
+{
+    NiDevImageConverter conv;
+    auto prefs = [](std::uint32_t layout)
+    {
+        NiTexture::FormatPrefs p;
+        p.m_ePixelLayout = layout;
+        return p;
+    };
+    using C = NiDevImageConverter;
+    EXPECT_EQ(&conv.FindClosestPixelFormatNGC(prefs(1), F::RGB24, F::RGB24), &F::DXT1);
+    for (const F* alpha : {&F::RGBA32, &F::DXT1, &F::DXT3, &F::DXT5, &F::PALA8})
+        EXPECT_EQ(&conv.FindClosestPixelFormatNGC(prefs(1), *alpha, *alpha), &F::BGRA4443);
+    for (std::uint32_t layout : {0u, 2u, 4u, 6u})
+        EXPECT_EQ(&conv.FindClosestPixelFormatNGC(prefs(layout), F::RGB24, F::RGB24), &F::RGBA32) << layout;
+    EXPECT_EQ(&conv.FindClosestPixelFormatNGC(prefs(3), F::RGB24, F::RGB24), &F::DXT1);
+    EXPECT_EQ(conv.FindClosestPixelFormat(C::ANY, prefs(4), F::PAL8, F::PAL8), &F::RGBA32);
+    EXPECT_EQ(conv.FindClosestPixelFormat(C::ANY, prefs(2), F::PAL8, F::PAL8), &F::PAL8);
+    EXPECT_EQ(conv.FindClosestPixelFormat(static_cast<C::Platform>(6), prefs(2), F::PAL8, F::PAL8), nullptr);
+    EXPECT_EQ(conv.FindClosestPixelFormat(static_cast<C::Platform>(-1), prefs(2), F::PAL8, F::PAL8), nullptr);
+
+    NiPixelDataPtr rgb = new NiPixelData(4, 4, F::RGB24);
+    std::memset(rgb->GetPixels(), 0x80, rgb->GetFaceSize());
+    EXPECT_EQ(conv.ConvertForPlatform(C::ANY, prefs(6), rgb, F::RGB24), rgb);
+    EXPECT_EQ(conv.ConvertForPlatform(static_cast<C::Platform>(6), prefs(6), rgb, F::RGB24), nullptr);
+    NiPixelDataPtr rgba = conv.ConvertForPlatform(C::NGC, prefs(2), rgb, F::RGB24);
+    ASSERT_TRUE(rgba);
+    EXPECT_EQ(rgba->GetPixelFormat(), F::RGBA32);
+    Bytes opaqueGrey;
+    for (int i = 0; i < 16; ++i)
+        opaqueGrey.insert(opaqueGrey.end(), {0x80, 0x80, 0x80, 0xFF});
+    EXPECT_EQ(Level(*rgba, 0), opaqueGrey);
+    // DXT1 is no destination of conversion: no copy for layout 3.
+    EXPECT_EQ(conv.ConvertForPlatform(C::NGC, prefs(3), rgb, F::RGB24), nullptr);
+}
+
+} // namespace

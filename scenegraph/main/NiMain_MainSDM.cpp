@@ -8,9 +8,12 @@
 #include "scenegraph/main/NiMain_ExtraData.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
 #include "scenegraph/main/NiMain_GlobalStringTable.h"
+#include "scenegraph/main/NiMain_ImageConverter.h"
 #include "scenegraph/main/NiMain_Material.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_Node.h"
+#include "scenegraph/main/NiMain_Palette.h"
+#include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Point3.h"
 #include "scenegraph/main/NiMain_Renderer.h"
 #include "scenegraph/main/NiMain_RendererSpecificProperty.h"
@@ -20,6 +23,7 @@
 #include "scenegraph/main/NiMain_StencilProperty.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TPool.h"
+#include "scenegraph/main/NiMain_Texture.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
@@ -44,6 +48,8 @@ const NiMainSDM::Loader NiMainSDM::ms_akLoaders[] = {
     {"NiFogProperty", &NiFogProperty::CreateObject},
     {"NiMaterialProperty", &NiMaterialProperty::CreateObject},
     {"NiNode", &NiNode::CreateObject},
+    {"NiPalette", &NiPalette::CreateObject},
+    {"NiPixelData", &NiPixelData::CreateObject},
     {"NiPointLight", &NiPointLight::CreateObject},
     {"NiRendererSpecificProperty", &NiRendererSpecificProperty::CreateObject},
     {"NiShadeProperty", &NiShadeProperty::CreateObject},
@@ -92,6 +98,8 @@ void NiMainSDM::Init()
     NiStream::_SDMInit(nullptr);
     for (const Loader& loader : ms_akLoaders)
         NiStream::RegisterLoader(loader.m_pcName, loader.m_pfnCreate);
+    NiImageConverter::_SDMInit(nullptr);
+    NiTexture::RendererData::_SDMInit(nullptr);
     NiPoint3::_SDMInit(nullptr);
     NiMaterialLibrary::_SDMInit();
     NiMaterial::_SDMInit();
@@ -117,6 +125,8 @@ void NiMainSDM::Shutdown()
     NiVertexColorProperty::_SDMShutdown();
     NiWireframeProperty::_SDMShutdown();
     NiZBufferProperty::_SDMShutdown();
+    NiImageConverter::_SDMShutdown();
+    NiTexture::RendererData::_SDMShutdown();
     NiStream::_SDMShutdown();
     NiRenderer::_SDMShutdown();
     NiPoint3::_SDMShutdown();

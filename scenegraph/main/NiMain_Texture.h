@@ -4,7 +4,9 @@
 // texture joins when it is made and leaves when it is destroyed.
 #include <cstdint>
 
+#include "scenegraph/main/NiMain_Color.h"
 #include "scenegraph/main/NiMain_ObjectNET.h"
+#include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/system/NiSystem_CriticalSection.h"
 
 class NiTexture : public NiObjectNET
@@ -44,6 +46,36 @@ public:
         NiTexture* GetTexture() const { return m_pkTexture; }
         std::uint32_t GetWidth() const { return m_uiWidth; }
         std::uint32_t GetHeight() const { return m_uiHeight; }
+
+        // Why renderer data could not be made; failures have bit 31 set.
+        enum CreationFailure : std::uint32_t
+        {
+            STARTUP = 0x80000000u,
+            NO_MATCHING_FORMAT = 0x80000001u,
+            CANNOT_CONVERT = 0x80000003u,
+            CONVERSION_FAILED = 0x80000004u,
+            NO_PIXELS_OR_BAD_SIZE = 0x80000005u,
+        };
+        static constexpr unsigned int REPLACEMENT_SLOTS = 10;
+        using FailureCallback = NiPixelData* (*)(const NiMemObject* owner, CreationFailure failure);
+
+        // RGBA32 as the replacement format and the magenta image made.
+        static void _SDMInit(const NiMemObject* owner);
+        static void _SDMShutdown();
+        // Null unless bit 31 of the failure is set; otherwise what the
+        // failure callback answers (the default one when none is set).
+        static NiPixelData* GetReplacementData(NiTexture* texture, CreationFailure failure);
+        // Every failure gets the one plain magenta 32 x 32 image of slot 0.
+        static NiPixelData* DefaultTextureFailureCallback(const NiMemObject* owner, CreationFailure failure);
+        // A 32 x 32 image per face: colour a in the top-left and bottom-right
+        // 16 x 16 quarters, b elsewhere: each channel times 255, cut to its
+        // component's width at its bit position, stored low byte first.
+        static NiPixelData* MakeDataFromColors(const NiMemObject* owner, const NiColorA& a, const NiColorA& b,
+                                               const NiPixelFormat& format, std::uint32_t faces);
+
+        static NiPixelDataPtr ms_aspReplacementData[REPLACEMENT_SLOTS];
+        static NiPixelFormat ms_kReplacementFormat;
+        static FailureCallback ms_pfnTextureFailureCallback;
 
     protected:
         NiTexture* m_pkTexture;

@@ -3,13 +3,15 @@
 // one of the stream's refusals with nothing kept, or yields objects that
 // survive an update, a clone, a save and their release, leaving no object
 // behind. Geometry data found at the top also has every triangle read and
-// its normals computed, which index the arrays with what the file holds.
+// its normals computed, which index the arrays with what the file holds;
+// pixel data found at the top is converted into several formats.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "scenegraph/main/NiMain_AVObject.h"
+#include "scenegraph/main/NiMain_DevImageConverter.h"
 #include "scenegraph/main/NiMain_MainSDM.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TriBasedGeom.h"
@@ -68,6 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     data->CalculateNormals();
                     if (sum == 0xFFFFFFFFu)
                         std::abort();  // keeps the reads
+                }
+                if (auto* pixels = NiDynamicCast<NiPixelData>(top))
+                {
+                    // Pixels are expanded and converted by what the file
+                    // says of their levels, faces and palette.
+                    NiDevImageConverter converter;
+                    const NiPixelFormat* targets[] = {&NiPixelFormat::RGBA32, &NiPixelFormat::RGB24,
+                                                      &NiPixelFormat::BGR565, &NiPixelFormat::BGRA4443,
+                                                      &NiPixelFormat::PALA8, &NiPixelFormat::BUMPLUMA32};
+                    for (const NiPixelFormat* target : targets)
+                        if (converter.CanConvertPixelData(pixels->GetPixelFormat(), *target))
+                            NiPixelDataPtr converted = converter.ConvertPixelData(*pixels, *target, nullptr, false);
                 }
                 NiObjectPtr clone = top->Clone();
                 NiStream saver;

@@ -1,0 +1,615 @@
+#include "scenegraph/main/NiMain_DevImageConverter.h"
+
+#include <cstring>
+
+#include "scenegraph/system/NiSystem_MemoryManager.h"
+
+namespace
+{
+using F = NiPixelFormat;
+using Bits = NiDevImageConverter::PixelBits;
+
+bool IsColour(const F& f)
+{
+    return f.GetFormat() == F::FORMAT_RGB || f.GetFormat() == F::FORMAT_RGBA;
+}
+bool IsBump(const F& f)
+{
+    return f.GetFormat() == F::FORMAT_BUMP || f.GetFormat() == F::FORMAT_BUMPLUMA;
+}
+bool IsPal4(const F& f)
+{
+    return f == F::PAL4 || f == F::PALA4;
+}
+bool IsPal8(const F& f)
+{
+    return f == F::PAL8 || f == F::PALA8;
+}
+bool Bits16To32(const F& f)
+{
+    return f.GetBitsPerPixel() == 16 || f.GetBitsPerPixel() == 24 || f.GetBitsPerPixel() == 32;
+}
+
+// A 24-bit format must keep green in the middle byte and red at one end.
+bool Valid24(const F& f)
+{
+    const Bits b(f);
+    return b.m_uiMask[1] == 0xFF00 && (b.m_uiMask[0] == 0xFF || b.m_uiMask[0] == 0xFF0000);
+}
+
+std::uint32_t Pack(const Bits& b, const std::uint8_t rgba[4])
+{
+    std::uint32_t w = 0;
+    for (int c = 0; c < 4; ++c)
+        if (b.m_uiMask[c])
+            w |= ((std::uint32_t(rgba[c]) >> b.m_ucLoss[c]) << b.m_ucShift[c]) & b.m_uiMask[c];
+    return w;
+}
+
+// How one source pixel becomes red, green, blue and alpha bytes.
+enum class Source
+{
+    Word,     // channels by the source's masks (bump offsets as colour);
+              // no alpha mask: opaque
+    Palette4, // 4-bit indices into the palette
+    Palette8, // 8-bit indices
+};
+
+struct Job
+{
+    Source kind;
+    bool paletteAlpha = false;
+};
+
+// The palette entries as red, green, blue, alpha; entries the palette does
+// not have are 0.
+void PaletteTable(const NiPalette* palette, unsigned int count, bool alpha, std::uint8_t (*table)[4])
+{
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (palette && i < palette->GetNumEntries())
+        {
+            const NiPalette::PaletteEntry& e = palette->GetEntries()[i];
+            table[i][0] = e.m_ucRed;
+            table[i][1] = e.m_ucGreen;
+            table[i][2] = e.m_ucBlue;
+            table[i][3] = alpha ? e.m_ucAlpha : 255;
+        }
+        else
+        {
+            table[i][0] = table[i][1] = table[i][2] = 0;
+            table[i][3] = alpha ? 0 : 255;
+        }
+    }
+}
+
+template <unsigned int Bytes> std::uint32_t ReadFixed(const std::uint8_t* p)
+{
+    std::uint32_t w = 0;
+    for (unsigned int i = 0; i < Bytes; ++i)
+        w = (w << 8) | p[i];
+    return w;
+}
+
+template <unsigned int Bytes> void WriteFixed(std::uint8_t* p, std::uint32_t w)
+{
+    for (unsigned int i = Bytes; i-- > 0;)
+    {
+        p[i] = static_cast<std::uint8_t>(w);
+        w >>= 8;
+    }
+}
+
+// Source words re-packed channel by channel; a source without alpha gives
+// opaque alpha.
+template <unsigned int S, unsigned int D>
+void WordLevel(std::size_t n, std::uint8_t* dest, const Bits& db, const std::uint8_t* src, const Bits& sb)
+{
+    std::uint8_t rgba[4] = {0, 0, 0, 255};
+    const std::uint32_t opaque = sb.m_uiMask[3] ? 0u : Pack(db, rgba) & db.m_uiMask[3];
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const std::uint32_t word = ReadFixed<S>(src + i * S);
+        std::uint32_t out = opaque;
+        for (int c = 0; c < 4; ++c)
+        {
+            const std::uint32_t v = (((word & sb.m_uiMask[c]) >> sb.m_ucShift[c]) << sb.m_ucLoss[c]) & 0xFFu;
+            out |= ((v >> db.m_ucLoss[c]) << db.m_ucShift[c]) & db.m_uiMask[c];
+        }
+        WriteFixed<D>(dest + i * D, out);
+    }
+}
+
+// Indices replaced by destination words built once from the palette.
+template <unsigned int D>
+void PaletteLevel(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t* dest, const Bits& db,
+                  const std::uint8_t* src, std::uint32_t srcSize, const NiPalette* palette)
+{
+    const bool four = job.kind == Source::Palette4;
+    std::uint8_t rgba[256][4];
+    std::uint32_t words[256];
+    const unsigned int count = four ? 16 : 256;
+    PaletteTable(palette, count, job.paletteAlpha, rgba);
+    for (unsigned int k = 0; k < count; ++k)
+        words[k] = Pack(db, rgba[k]);
+    if (!four)
+    {
+        for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
+            WriteFixed<D>(dest + i * D, words[src[i]]);
+        return;
+    }
+    // Odd 4-bit widths take whole bytes a row; bytes the level does not hold
+    // read as index 0.
+    const std::uint32_t rowBytes = (w + 1) / 2;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+        {
+            const std::size_t at = std::size_t(y) * rowBytes + x / 2;
+            const std::uint8_t byte = at < srcSize ? src[at] : 0;
+            WriteFixed<D>(dest + (std::size_t(y) * w + x) * D, words[(x & 1) ? (byte & 15) : (byte >> 4)]);
+        }
+}
+
+template <unsigned int D>
+void ConvertLevelTo(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t* dest, const Bits& db,
+                    const std::uint8_t* src, std::uint32_t srcSize, const Bits& sb, unsigned int srcBytes,
+                    const NiPalette* palette)
+{
+    const std::size_t n = std::size_t(w) * h;
+    if (job.kind != Source::Word)
+        PaletteLevel<D>(job, w, h, dest, db, src, srcSize, palette);
+    else if (srcBytes == 2)
+        WordLevel<2, D>(n, dest, db, src, sb);
+    else if (srcBytes == 3)
+        WordLevel<3, D>(n, dest, db, src, sb);
+    else if (srcBytes == 4)
+        WordLevel<4, D>(n, dest, db, src, sb);
+}
+
+// Converts one level of one face: width x height pixels without padding.
+void ConvertLevel(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t* dest, const Bits& destBits,
+                  unsigned int destBytes, const std::uint8_t* src, std::uint32_t srcSize, const Bits& srcBits,
+                  unsigned int srcBytes, const NiPalette* palette)
+{
+    if (destBytes == 2)
+        ConvertLevelTo<2>(job, w, h, dest, destBits, src, srcSize, srcBits, srcBytes, palette);
+    else if (destBytes == 3)
+        ConvertLevelTo<3>(job, w, h, dest, destBits, src, srcSize, srcBits, srcBytes, palette);
+    else if (destBytes == 4)
+        ConvertLevelTo<4>(job, w, h, dest, destBits, src, srcSize, srcBits, srcBytes, palette);
+}
+} // namespace
+
+NiDevImageConverter::PixelBits::PixelBits(const NiPixelFormat& format)
+{
+    const unsigned int bpp = format.GetBitsPerPixel();
+    bool wholeBytes = true;
+    int found[4] = {-1, -1, -1, -1};
+    unsigned int offset = 0, offsets[4] = {};
+    for (unsigned int slot = 0; slot < NiPixelFormat::NUM_COMPS; ++slot)
+    {
+        const auto& c = format.GetComponent(slot);
+        offsets[slot] = offset;
+        int ch = c.m_eComponent <= NiPixelFormat::COMP_ALPHA ? static_cast<int>(c.m_eComponent) : -1;
+        // Bump offsets travel in the colour channels (u red, v green, w blue)
+        // and luminance in alpha, so that bump layouts convert into each
+        // other instead of to zeros.
+        if (IsBump(format))
+            switch (c.m_eComponent)
+            {
+            case NiPixelFormat::COMP_OFFSET_U:
+                ch = 0;
+                break;
+            case NiPixelFormat::COMP_OFFSET_V:
+                ch = 1;
+                break;
+            case NiPixelFormat::COMP_OFFSET_W:
+                ch = 2;
+                break;
+            case NiPixelFormat::COMP_LUMA:
+                ch = 3;
+                break;
+            default:
+                break;
+            }
+        if (ch >= 0 && found[ch] < 0)
+        {
+            found[ch] = static_cast<int>(slot);
+            if (c.m_ucBPC != 8 || offset % 8 != 0)
+                wholeBytes = false;
+        }
+        offset += c.m_ucBPC;
+    }
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        if (found[ch] < 0)
+            continue;
+        unsigned int n = format.GetComponent(static_cast<unsigned int>(found[ch])).m_ucBPC;
+        unsigned int at = offsets[found[ch]];
+        if (n == 0 || at + n > 32)
+            continue;
+        // Channels wider than a byte give their top eight bits.
+        if (n > 8)
+        {
+            at += n - 8;
+            n = 8;
+        }
+        // Components are listed from the least significant bit of the pixel
+        // as it lies in memory. Whole-byte layouts are read as a word most
+        // significant byte first, so the first component is the top byte of
+        // that word; layouts whose channels share bytes are 16-bit words kept
+        // in the console's byte order, where the listing already is the
+        // order in the word.
+        const std::uint32_t raw = ((1u << n) - 1u) << at;
+        if (wholeBytes && format.GetLittleEndian() && bpp >= 8 && bpp <= 32 && bpp % 8 == 0)
+        {
+            m_uiMask[ch] = __builtin_bswap32(raw) >> (32 - bpp);
+            m_ucShift[ch] = static_cast<std::uint8_t>(bpp - at - n);
+        }
+        else
+        {
+            m_uiMask[ch] = raw;
+            m_ucShift[ch] = static_cast<std::uint8_t>(at);
+        }
+        m_ucLoss[ch] = static_cast<std::uint8_t>(8 - n);
+    }
+}
+
+bool NiDevImageConverter::CanConvertPixelData(const NiPixelFormat& src, const NiPixelFormat& dst) const
+{
+    if (src == dst)
+        return true;
+    if (!src.GetLittleEndian() || !dst.GetLittleEndian() || dst.GetCompressed())
+        return false;
+    const unsigned int bits = dst.GetBitsPerPixel();
+    if (bits == 24 && !Valid24(dst))
+        return false;
+    if (IsPal4(src))
+        return IsColour(dst) ? (bits == 24 || bits == 32) : IsPal4(dst);
+    if (IsPal8(src))
+        return IsColour(dst) ? Bits16To32(dst) : IsPal8(dst);
+    if (src == F::RGB24 || src == F::RGBA32 || src.GetCompressed())
+        return (src == F::RGBA32 && dst == F::BGRA4443) ||
+               ((IsColour(dst) || IsBump(dst)) && Bits16To32(dst));
+    if (src == F::BGRA8888 || src == F::BGRX8888 || src == F::BGR888)
+        return IsColour(dst) && Bits16To32(dst);
+    if (src == F::BUMP16 || src == F::BUMPLUMA32)
+        return IsBump(dst) && Bits16To32(dst);
+    if (src == F::RGBA16 || src == F::BGRA16)
+    {
+        if (src == F::RGBA16 && dst == F::RGBA32)
+            return true;
+        const PixelBits b(dst);
+        return bits == 16 && b.m_uiMask[ALPHA] == 0x8000 && b.m_uiMask[GREEN] == 0x3E0 &&
+               ((b.m_uiMask[RED] == 0x1F && b.m_uiMask[BLUE] == 0x7C00) ||
+                (b.m_uiMask[RED] == 0x7C00 && b.m_uiMask[BLUE] == 0x1F));
+    }
+    return false;
+}
+
+bool NiDevImageConverter::ConvertPixelDataFormat(NiPixelData& dest, const NiPixelData& src, int level)
+{
+    const std::uint32_t destLevels = dest.GetNumMipmapLevels(), srcLevels = src.GetNumMipmapLevels();
+    if (!destLevels || !srcLevels || dest.GetWidth(0) != src.GetWidth(0) ||
+        dest.GetHeight(0) != src.GetHeight(0) || dest.GetNumFaces() != src.GetNumFaces())
+        return false;
+    std::uint32_t first = 0, end = destLevels;
+    if (level == -1)
+    {
+        if (srcLevels < destLevels)
+            return false;
+    }
+    else if (level < 0 || std::uint32_t(level) >= destLevels || std::uint32_t(level) >= srcLevels)
+        return false;
+    else
+    {
+        first = std::uint32_t(level);
+        end = first + 1;
+    }
+    // A loaded chain need not halve like a made one: levels must agree.
+    for (std::uint32_t l = first; l < end; ++l)
+        if (dest.GetWidth(l) != src.GetWidth(l) || dest.GetHeight(l) != src.GetHeight(l))
+            return false;
+
+    const F& sf = src.GetPixelFormat();
+    const F& df = dest.GetPixelFormat();
+    const unsigned int bits = df.GetBitsPerPixel();
+    auto copyLevels = [&]() { CopyLevels(dest, src, first, end, dest.GetNumFaces()); };
+    auto copyPalette = [&](const NiPalette* palette) { CopyPalette(dest, palette); };
+    if (sf == df)
+    {
+        copyLevels();
+        copyPalette(src.GetPalette());
+        return true;
+    }
+    if (df.GetCompressed() || (bits == 24 && !Valid24(df)))
+        return false;
+
+    Job job{Source::Word};
+    if (IsPal4(sf) || IsPal8(sf))
+    {
+        if (!src.GetPalette())
+            return false;
+        const bool four = IsPal4(sf);
+        if (!IsColour(df))
+        {
+            if (!(four ? IsPal4(df) : IsPal8(df)))
+                return false;
+            // Between the alpha and the plain palette kinds only the palette
+            // changes.
+            copyLevels();
+            if (df.GetFormat() == F::FORMAT_PALALPHA)
+            {
+                copyPalette(src.GetPalette());
+                NiPalette* p = dest.GetPalette();
+                for (std::uint32_t i = 0; i < p->GetNumEntries(); ++i)
+                    p->GetEntries()[i].m_ucAlpha = 255;
+                p->SetAlpha(true);
+            }
+            else
+            {
+                const unsigned int count = four ? 16 : 256;
+                std::uint8_t table[256][4];
+                PaletteTable(src.GetPalette(), count, false, table);
+                dest.SetPalette(
+                    new (&dest) NiPalette(false, count, reinterpret_cast<NiPalette::PaletteEntry*>(table)));
+            }
+            return true;
+        }
+        if (!(bits == 24 || bits == 32 || (!four && bits == 16)))
+            return false;
+        job = {four ? Source::Palette4 : Source::Palette8, sf.GetFormat() == F::FORMAT_PALALPHA};
+    }
+    else if (sf == F::BUMP16 || sf == F::BUMPLUMA32)
+    {
+        if (!IsBump(df) || (bits != 16 && bits != 32))
+            return false;
+    }
+    else if (sf == F::RGB24 || sf == F::RGBA32)
+    {
+        if (!(IsColour(df) && Bits16To32(df)))
+            return false;
+    }
+    else if (sf == F::BGRA8888)
+    {
+        if (!(df.GetFormat() == F::FORMAT_RGBA && bits == 32) && df != F::BGRA4443)
+            return false;
+    }
+    else if (sf == F::RGBA16 || sf == F::BGRA16)
+    {
+        if (!CanConvertPixelData(sf, df))
+            return false;
+    }
+    else
+    {
+        if (!IsColour(sf) || !(df == F::RGBA32 || df == F::RGB24) || !Bits16To32(sf))
+            return false;
+        if (sf.GetBitsPerPixel() == 24 && !Valid24(sf))
+            return false;
+    }
+
+    const PixelBits srcBits(sf), destBits(df);
+    const unsigned int srcBytes = sf.GetBitsPerPixel() / 8u, destBytes = bits / 8u;
+    for (std::uint32_t face = 0; face < dest.GetNumFaces(); ++face)
+        for (std::uint32_t l = first; l < end; ++l)
+            ConvertLevel(job, dest.GetWidth(l), dest.GetHeight(l), dest.GetPixels(l, face), destBits,
+                         destBytes, src.GetPixels(l, face), src.GetSizeInBytes(l), srcBits, srcBytes,
+                         src.GetPalette());
+    return true;
+}
+
+namespace
+{
+bool PowerOfTwo(std::uint32_t v)
+{
+    return v && !(v & (v - 1));
+}
+} // namespace
+
+NiPixelData* NiDevImageConverter::ConvertPixelData(const NiPixelData& source, const NiPixelFormat& format,
+                                                   NiPixelData* destination, bool mipmap)
+{
+    if (!source.GetPixelFormat().GetLittleEndian() || !format.GetLittleEndian())
+        return nullptr;
+    // Intermediates are held here and released on the way out.
+    NiPixelDataPtr expanded, levels, bump;
+    const NiPixelData* work = &source;
+    if (source.GetPixelFormat().GetCompressed() && source.GetPixelFormat().GetFormat() != format.GetFormat())
+    {
+        expanded = m_kCodec.ExpandCompressedData(source);
+        if (!expanded)
+            return nullptr;
+        work = expanded;
+    }
+    const bool colourOrBump = IsColour(format) || IsBump(format);
+    if (mipmap && work->GetNumMipmapLevels() == 1 && PowerOfTwo(work->GetWidth(0)) &&
+        PowerOfTwo(work->GetHeight(0)) && colourOrBump)
+    {
+        levels = GenerateMipmapLevels(work, destination);
+        if (levels)
+            work = levels;
+    }
+    if (destination && destination->GetPixelFormat() == format &&
+        (!mipmap || destination->GetNumMipmapLevels() > 1))
+    {
+        if (destination == work)
+            return destination;
+        if (ConvertPixelDataFormat(*destination, *work, -1))
+            return destination;
+    }
+    if (IsBump(format))
+    {
+        bump = GenerateBumpMap(*work, format);
+        if (bump)
+            work = bump;
+    }
+    if (!work->GetNumMipmapLevels())
+        return nullptr;
+    auto* result = new (work) NiPixelData(work->GetWidth(0), work->GetHeight(0), format,
+                                          work->GetNumMipmapLevels(), work->GetNumFaces());
+    if (result && !ConvertPixelDataFormat(*result, *work, -1))
+    {
+        NiPixelDataPtr discard = result;
+        return nullptr;
+    }
+    return result;
+}
+
+NiPixelData* NiDevImageConverter::GenerateMipmapLevels(const NiPixelData* source, NiPixelData* destination)
+{
+    if (!source || !source->GetNumMipmapLevels())
+        return nullptr;
+    const F& sf = source->GetPixelFormat();
+    const F* working = (sf == F::PAL4 || sf == F::PAL8 || sf == F::RGB24)      ? &F::RGB24
+                       : (sf == F::PALA4 || sf == F::PALA8 || sf == F::RGBA32) ? &F::RGBA32
+                                                                               : nullptr;
+    if (!working)
+        return nullptr;
+    NiPixelData* made = nullptr;
+    NiPixelData* dest = destination;
+    if (!dest || dest->GetPixelFormat() != *working || dest->GetNumMipmapLevels() <= 1 ||
+        dest->GetNumFaces() != source->GetNumFaces())
+    {
+        made = new (source)
+            NiPixelData(source->GetWidth(0), source->GetHeight(0), *working, 0, source->GetNumFaces());
+        dest = made;
+    }
+    if (!dest)
+        return nullptr;
+    if (dest != source && !ConvertPixelDataFormat(*dest, *source, 0))
+    {
+        NiPixelDataPtr discard = made;
+        return nullptr;
+    }
+    const unsigned int channels = *working == F::RGB24 ? 3 : 4;
+    for (std::uint32_t face = 0; face < dest->GetNumFaces(); ++face)
+        for (std::uint32_t k = 1; k < dest->GetNumMipmapLevels(); ++k)
+        {
+            const std::uint32_t iw = dest->GetWidth(k - 1), ih = dest->GetHeight(k - 1);
+            const std::uint32_t ow = dest->GetWidth(k), oh = dest->GetHeight(k);
+            const std::uint8_t* in = dest->GetPixels(k - 1, face);
+            std::uint8_t* out = dest->GetPixels(k, face);
+            // Input coordinates stay inside the level above even where a
+            // chain does not halve exactly.
+            auto at = [&](std::uint32_t x, std::uint32_t y, unsigned int c)
+            { return in[(std::size_t(y < ih ? y : ih - 1) * iw + (x < iw ? x : iw - 1)) * channels + c]; };
+            for (std::uint32_t y = 0; y < oh; ++y)
+                for (std::uint32_t x = 0; x < ow; ++x)
+                    for (unsigned int c = 0; c < channels; ++c)
+                    {
+                        unsigned int v;
+                        if (iw == 1)
+                            v = (at(0, 2 * y, c) + at(0, 2 * y + 1, c)) >> 1;
+                        else if (ih == 1)
+                            v = (at(2 * x, 0, c) + at(2 * x + 1, 0, c)) >> 1;
+                        else
+                            v = (at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                                 at(2 * x + 1, 2 * y + 1, c)) >>
+                                2;
+                        out[(std::size_t(y) * ow + x) * channels + c] = static_cast<std::uint8_t>(v);
+                    }
+        }
+    return dest;
+}
+
+NiPixelData* NiDevImageConverter::GenerateBumpMap(const NiPixelData& source, const NiPixelFormat& format)
+{
+    const F& sf = source.GetPixelFormat();
+    const F* result = sf == F::RGBA32                             ? &F::BUMPLUMA32
+                      : sf == F::RGB24 && format == F::BUMPLUMA32 ? &F::BUMPLUMA32
+                      : sf == F::RGB24                            ? &F::BUMP16
+                                                                  : nullptr;
+    if (!result || !source.GetNumMipmapLevels())
+        return nullptr;
+    auto* bump = new (&source)
+        NiPixelData(source.GetWidth(0), source.GetHeight(0), *result, source.GetNumMipmapLevels(), 1);
+    const unsigned int in = sf.GetBitsPerPixel() / 8u, out = result->GetBitsPerPixel() / 8u;
+    for (std::uint32_t l = 0; l < bump->GetNumMipmapLevels(); ++l)
+    {
+        const std::uint32_t w = bump->GetWidth(l), h = bump->GetHeight(l);
+        if (w != source.GetWidth(l) || h != source.GetHeight(l))
+        {
+            NiPixelDataPtr discard = bump;
+            return nullptr;
+        }
+        const std::uint8_t* src = source.GetPixels(l, 0);
+        std::uint8_t* dst = bump->GetPixels(l, 0);
+        auto height = [&](std::uint32_t x, std::uint32_t y) { return src[(std::size_t(y) * w + x) * in]; };
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x)
+            {
+                std::uint8_t* p = dst + (std::size_t(y) * w + x) * out;
+                const std::uint8_t hxy = height(x, y);
+                p[0] = w == 1 ? 0
+                              : static_cast<std::uint8_t>(x + 1 < w ? height(x + 1, y) - hxy
+                                                                    : hxy - height(x - 1, y));
+                p[1] = h == 1 ? 0
+                              : static_cast<std::uint8_t>(y + 1 < h ? height(x, y + 1) - hxy
+                                                                    : hxy - height(x, y - 1));
+                if (out == 4)
+                {
+                    p[2] = in == 4 ? src[(std::size_t(y) * w + x) * 4 + 3] : 255;
+                    p[3] = hxy;
+                }
+            }
+    }
+    return bump;
+}
+
+const NiPixelFormat* NiDevImageConverter::FindClosestPixelFormat(Platform platform,
+                                                                 const NiTexture::FormatPrefs& prefs,
+                                                                 const NiPixelFormat& dataFormat,
+                                                                 const NiPixelFormat& referenceFormat)
+{
+    switch (platform)
+    {
+    case ANY:
+        if ((referenceFormat.GetFormat() == F::FORMAT_PAL ||
+             referenceFormat.GetFormat() == F::FORMAT_PALALPHA || referenceFormat.GetBitsPerPixel() == 16) &&
+            prefs.m_ePixelLayout == NiTexture::FormatPrefs::BUMPMAP)
+            return &F::RGBA32;
+        return &referenceFormat;
+    case NGC:
+        return &FindClosestPixelFormatNGC(prefs, dataFormat, referenceFormat);
+    default:
+        return nullptr;
+    }
+}
+
+const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatNGC(const NiTexture::FormatPrefs& prefs,
+                                                                    const NiPixelFormat& dataFormat,
+                                                                    const NiPixelFormat&)
+{
+    switch (prefs.m_ePixelLayout)
+    {
+    case NiTexture::FormatPrefs::HIGH_COLOR_16:
+        return dataFormat.HasAlpha() ? F::BGRA4443 : F::DXT1;
+    case NiTexture::FormatPrefs::COMPRESSED:
+        return F::DXT1;
+    default:
+        return F::RGBA32;
+    }
+}
+
+NiPixelData* NiDevImageConverter::ConvertForPlatform(Platform platform, const NiTexture::FormatPrefs& prefs,
+                                                     const NiPixelData* pixels,
+                                                     const NiPixelFormat& referenceFormat)
+{
+    if (!pixels)
+        return nullptr;
+    const F* target = FindClosestPixelFormat(platform, prefs, pixels->GetPixelFormat(), referenceFormat);
+    if (!target)
+        return nullptr;
+    if (target == &pixels->GetPixelFormat() || *target == pixels->GetPixelFormat())
+        return const_cast<NiPixelData*>(pixels);
+    if (!CanConvertPixelData(pixels->GetPixelFormat(), *target) || !pixels->GetNumMipmapLevels())
+        return nullptr;
+    auto* result = new (pixels) NiPixelData(pixels->GetWidth(0), pixels->GetHeight(0), *target,
+                                            pixels->GetNumMipmapLevels(), pixels->GetNumFaces());
+    if (result && !ConvertPixelDataFormat(*result, *pixels, -1))
+    {
+        NiPixelDataPtr discard = result;
+        return nullptr;
+    }
+    return result;
+}

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ui/events/VZEvents_Facade.h"
+#include "ui/loader/VZLoader_ImportStream.h"
 
 namespace Vuzor
 {
@@ -235,6 +236,14 @@ void CKernel::DestroyEvent(void* const& eventId)
 bool CKernel::IsGlobalEvent(const char* name)
 {
     return name != nullptr && std::strcmp(name, "onUpdate") == 0;
+}
+
+bool CKernel::StreamPresentation(IStream* stream, CImportStream* importer, CPresentation* presentation)
+{
+    Notify(NOTIFY_STREAM_BEGIN, presentation);
+    const bool result = importer && presentation && importer->Import(stream, *presentation);
+    Notify(NOTIFY_STREAM_END, presentation);
+    return result;
 }
 
 CPresentation* CKernel::CreatePresentation(const char* name)

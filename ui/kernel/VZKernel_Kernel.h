@@ -8,10 +8,6 @@
 // An auto-delete event processed at once by every presentation is kept
 // alive until the last one has seen it and destroyed then; an event queued
 // twice as a global event is destroyed once.
-//
-// Limitations: presentations are not streamed from files here (the loader
-// comes separately), so there is no StreamPresentation and notifications
-// 3 and 4 are never sent.
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -21,6 +17,9 @@
 
 namespace Vuzor
 {
+
+class CImportStream;
+class IStream;
 
 class CKernel
 {
@@ -78,6 +77,10 @@ public:
     void* GetUpdateEventID() const { return m_UpdateEventID; }
 
     CPresentation* CreatePresentation(const char* name);
+    // Reads a presentation file from stream into presentation through the
+    // importer, between the stream-begin and stream-end notifications (the
+    // end is sent whatever the import's result); answers the import's result.
+    bool StreamPresentation(IStream* stream, CImportStream* importer, CPresentation* presentation);
     void DeletePresentation(CPresentation* presentation);
     void ActivatePresentation(CPresentation* presentation, bool active);
     // In creation order, null-terminated.

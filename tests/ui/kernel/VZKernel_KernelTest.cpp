@@ -5,6 +5,7 @@
 
 #include "ui/events/VZEvents_Facade.h"
 #include "ui/kernel/VZKernel_Kernel.h"
+#include "ui/loader/VZLoader_ImportStream.h"
 #include "VZTestHeap.h"
 
 using namespace Vuzor;
@@ -76,6 +77,44 @@ protected:
     std::vector<std::string> heard;
     CHandleEventTriggers listener;
 };
+
+// An importer that notes when it runs and answers what it is told.
+class CRecordingImporter : public CImportStream
+{
+public:
+    CRecordingImporter(std::vector<SNote>& notes, bool answer) : m_Notes(notes), m_Answer(answer) {}
+    bool Import(const char*, IPresentation&) override { return false; }
+    bool Import(IStream*, IPresentation& presentation) override
+    {
+        // Type 0 marks the import itself among the notifications.
+        m_Notes.push_back({static_cast<CKernel::ENotifyType>(0), static_cast<CPresentation*>(&presentation)});
+        return m_Answer;
+    }
+    TString GetImportExtensions() override { return "test"; }
+
+private:
+    std::vector<SNote>& m_Notes;
+    bool m_Answer;
+};
+
+TEST_F(Kernel, StreamingWrapsTheImportInBeginAndEndAndPassesItsResultOn)
+{
+    CPresentation* p = kernel->CreatePresentation("streamed");
+    Take();
+    const CKernel::ENotifyType imported = static_cast<CKernel::ENotifyType>(0);
+    const std::vector<SNote> expected = {
+        {CKernel::NOTIFY_STREAM_BEGIN, p}, {imported, p}, {CKernel::NOTIFY_STREAM_END, p}};
+    for (const bool answer : {true, false})
+    {
+        CRecordingImporter importer(notes, answer);
+        EXPECT_EQ(kernel->StreamPresentation(nullptr, &importer, p), answer);
+        EXPECT_EQ(Take(), expected) << answer;
+    }
+    // Without an importer nothing is read, and the end is still sent.
+    EXPECT_FALSE(kernel->StreamPresentation(nullptr, nullptr, p));
+    const std::vector<SNote> bare = {{CKernel::NOTIFY_STREAM_BEGIN, p}, {CKernel::NOTIFY_STREAM_END, p}};
+    EXPECT_EQ(Take(), bare);
+}
 
 TEST_F(Kernel, NotificationOrderOfFocusApplyAndLifetime)
 {

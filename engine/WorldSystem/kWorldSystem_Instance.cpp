@@ -35,14 +35,6 @@ kWorld* kInstance::getWorld() const
     return component ? component->getWorld() : nullptr;
 }
 
-void kInstance::submitTransformTransaction(const kTransform& transform)
-{
-    if (m_properties & PROPERTY_STATIC)
-        return;
-    if (kSceneDatabase* database = getSceneDatabase())
-        database->submitTransformTransaction(*this, transform);
-}
-
 void kInstance::submitRadiusTransaction(float radius)
 {
     if (m_properties & PROPERTY_STATIC)

@@ -46,6 +46,18 @@ void kSceneDatabase::submitTransformTransaction(kInstance& instance, const kTran
     submit(instance, kInstance::REQUEST_TRANSFORM);
 }
 
+// The most frequent request of all (everything that moves submits one per
+// frame) is defined here, beside the database's side of it, so that the
+// whole request is one call: storing the value and linking the instance
+// are inlined into it.
+void kInstance::submitTransformTransaction(const kTransform& transform)
+{
+    if (m_properties & PROPERTY_STATIC)
+        return;
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitTransformTransaction(*this, transform);
+}
+
 void kSceneDatabase::submitRadiusTransaction(kInstance& instance, float radius)
 {
     instance.setPendingRadius(radius);

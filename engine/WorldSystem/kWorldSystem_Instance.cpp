@@ -67,24 +67,6 @@ void kInstance::submitDestroyTransaction()
         database->submitRemovalTransaction(*this);
 }
 
-void kInstance::commitTransform()
-{
-    m_transform = m_pendingTransform;
-    onTransformModified();
-}
-
-void kInstance::commitRadius()
-{
-    m_radius = m_pendingRadius;
-    onRadiusModified();
-}
-
-void kInstance::commitPropertyMask()
-{
-    m_properties = m_pendingProperties;
-    onPropertyModified();
-}
-
 void kInstance::commitActive()
 {
     if (m_state & INSTANCE_ACTIVE_REQUESTED)

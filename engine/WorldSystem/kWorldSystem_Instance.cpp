@@ -35,14 +35,6 @@ kWorld* kInstance::getWorld() const
     return component ? component->getWorld() : nullptr;
 }
 
-void kInstance::submitTransformTransaction(const kTransform& transform)
-{
-    if (m_properties & PROPERTY_STATIC)
-        return;
-    if (kSceneDatabase* database = getSceneDatabase())
-        database->submitTransformTransaction(*this, transform);
-}
-
 void kInstance::submitRadiusTransaction(float radius)
 {
     if (m_properties & PROPERTY_STATIC)
@@ -73,24 +65,6 @@ void kInstance::submitDestroyTransaction()
 {
     if (kSceneDatabase* database = getSceneDatabase())
         database->submitRemovalTransaction(*this);
-}
-
-void kInstance::commitTransform()
-{
-    m_transform = m_pendingTransform;
-    onTransformModified();
-}
-
-void kInstance::commitRadius()
-{
-    m_radius = m_pendingRadius;
-    onRadiusModified();
-}
-
-void kInstance::commitPropertyMask()
-{
-    m_properties = m_pendingProperties;
-    onPropertyModified();
 }
 
 void kInstance::commitActive()

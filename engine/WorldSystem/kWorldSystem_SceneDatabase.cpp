@@ -7,11 +7,47 @@ namespace
 constexpr std::uint32_t KSD_REPLAY_CHANGES = kInstance::REQUEST_INSERT | kInstance::REQUEST_TRANSFORM |
                                              kInstance::REQUEST_RADIUS | kInstance::REQUEST_PROPERTY;
 
+// The requests that only carry a new value: committing them touches no
+// list, no element and no asset count.
+constexpr std::uint32_t KSD_VALUE_REQUESTS =
+    kInstance::REQUEST_TRANSFORM | kInstance::REQUEST_RADIUS | kInstance::REQUEST_PROPERTY;
+
 kWorldComponent* ksdComponentOf(const kElement* element)
 {
     return element ? element->getComponent() : nullptr;
 }
+
+// Transform, then radius, then property mask.
+void ksdCommitValues(kInstance& instance, std::uint32_t requests)
+{
+    if (requests & kInstance::REQUEST_TRANSFORM)
+        instance.commitTransform();
+    if (requests & kInstance::REQUEST_RADIUS)
+        instance.commitRadius();
+    if (requests & kInstance::REQUEST_PROPERTY)
+        instance.commitPropertyMask();
+}
 } // namespace
+
+// Only the database commits: the commits live beside it so that a flush
+// copies the values without a call each.
+void kInstance::commitTransform()
+{
+    m_transform = m_pendingTransform;
+    onTransformModified();
+}
+
+void kInstance::commitRadius()
+{
+    m_radius = m_pendingRadius;
+    onRadiusModified();
+}
+
+void kInstance::commitPropertyMask()
+{
+    m_properties = m_pendingProperties;
+    onPropertyModified();
+}
 
 kSceneDatabase::~kSceneDatabase()
 {
@@ -44,6 +80,18 @@ void kSceneDatabase::submitTransformTransaction(kInstance& instance, const kTran
 {
     instance.setPendingTransform(transform);
     submit(instance, kInstance::REQUEST_TRANSFORM);
+}
+
+// The most frequent request of all (everything that moves submits one per
+// frame) is defined here, beside the database's side of it, so that the
+// whole request is one call: storing the value and linking the instance
+// are inlined into it.
+void kInstance::submitTransformTransaction(const kTransform& transform)
+{
+    if (m_properties & PROPERTY_STATIC)
+        return;
+    if (kSceneDatabase* database = getSceneDatabase())
+        database->submitTransformTransaction(*this, transform);
 }
 
 void kSceneDatabase::submitRadiusTransaction(kInstance& instance, float radius)
@@ -249,12 +297,7 @@ void kSceneDatabase::commitRequest(kInstance& instance)
         if (kWorldComponent* component = ksdComponentOf(element))
             component->onInstanceDeactivation(instance);
     }
-    if (requests & kInstance::REQUEST_TRANSFORM)
-        instance.commitTransform();
-    if (requests & kInstance::REQUEST_RADIUS)
-        instance.commitRadius();
-    if (requests & kInstance::REQUEST_PROPERTY)
-        instance.commitPropertyMask();
+    ksdCommitValues(instance, requests);
 
     tellViews(transaction);
 
@@ -322,7 +365,19 @@ void kSceneDatabase::flush()
             __builtin_prefetch(reinterpret_cast<const char*>(next) + 127);
         }
         tRequestList::remove(instance);
-        commitRequest(*instance);
+        const std::uint32_t requests = instance->getRequests();
+        if (requests != 0 && (requests & ~KSD_VALUE_REQUESTS) == 0)
+        {
+            // Most requests of a frame are moves: their commit needs none of
+            // the insert, destroy and activation steps, only what the last
+            // steps of a commit do.
+            const kTransaction transaction(*instance, requests, instance->getPropertyMask());
+            ksdCommitValues(*instance, requests);
+            tellViews(transaction);
+            instance->setRequests(0);
+        }
+        else
+            commitRequest(*instance);
         instance = next;
     }
 

@@ -133,16 +133,3 @@ BENCHMARK(BM_PooledListItems)->Arg(100)->Arg(10000);
 BENCHMARK(BM_NewDeleteNodes)->Arg(100)->Arg(10000);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // The scene graph runs on its standard allocator here.
-    NiStaticDataManager::Init(nullptr);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    NiStaticDataManager::Shutdown();
-    return 0;
-}

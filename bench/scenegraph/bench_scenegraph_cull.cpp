@@ -176,13 +176,3 @@ BENCHMARK(BM_SortAccumulator)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortStd)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    NiStaticDataManager::Init(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    NiStaticDataManager::Shutdown();
-    return 0;
-}

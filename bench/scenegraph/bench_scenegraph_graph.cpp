@@ -147,13 +147,3 @@ BENCHMARK(BM_UpdateGraphSelective)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    NiStaticDataManager::Init(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    NiStaticDataManager::Shutdown();
-    return 0;
-}

@@ -108,13 +108,3 @@ BENCHMARK(BM_ExpandDXT1);
 BENCHMARK(BM_ExpandDXT5);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    NiStaticDataManager::Init(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    NiStaticDataManager::Shutdown();
-    return 0;
-}

@@ -20,10 +20,10 @@ class kCollisionComponent : public kWorldComponent
     // For loading: the view comes with the post-load call.
     kCollisionComponent() = default;
     explicit kCollisionComponent(kWorld& world);
-    ~kCollisionComponent() override;
+    ~kCollisionComponent();
 
-    void tick(float) override {}
-    kABCWorldableSystem* getParentSystem() const override;
+    void tick(float) {}
+    kABCWorldableSystem* getParentSystem() const;
 
     bool collideGeom(const kGeom& geom, kMask include, kMask exclude, kABCCollisionListener* skip,
                      ktArray<ktCollisionResult<kContactData>>& results)
@@ -66,7 +66,7 @@ class kCollisionComponent : public kWorldComponent
     kCollisionView* getView() const { return m_view; }
 
     virtual void scribecall_transcribe(kScribe& scribe);
-    void scribecall_onPostLoad(kScribe& scribe) override;
+    void scribecall_onPostLoad(kScribe& scribe);
 
 private:
     void createView();

@@ -33,7 +33,7 @@ class kCollisionElement : public kElement
 
     // A collision instance at transform: radius getRadius(), properties
     // collision and unticked, this element's masks.
-    kInstance* createInstance(const kTransform& transform) override;
+    kInstance* createInstance(const kTransform& transform);
 
     kMask getColliderMask() const { return m_colliderMask; }
     kMask getCollidesWithMask() const { return m_collidesWithMask; }
@@ -61,8 +61,8 @@ class kCollisionBox : public kCollisionElement
     {
     }
 
-    float getRadius() const override { return m_radius; }
-    std::int32_t getType() const override { return kGeom::BOX; }
+    float getRadius() const { return m_radius; }
+    std::int32_t getType() const { return kGeom::BOX; }
     const kVectorF3& getHalfExtents() const { return m_halfExtents; }
 
     // Stores the half extents, takes their length as the radius, and marks
@@ -71,7 +71,7 @@ class kCollisionBox : public kCollisionElement
 
     virtual void scribecall_transcribe(kScribe& scribe);
     // The stored radius is not trusted: it is recomputed from the extents.
-    void scribecall_onPostLoad(kScribe& scribe) override;
+    void scribecall_onPostLoad(kScribe& scribe);
 
 private:
     kVectorF3 m_halfExtents;
@@ -89,13 +89,13 @@ class kCollisionSphere : public kCollisionElement
     {
     }
 
-    float getRadius() const override { return m_radius; }
-    std::int32_t getType() const override { return kGeom::SPHERE; }
+    float getRadius() const { return m_radius; }
+    std::int32_t getType() const { return kGeom::SPHERE; }
 
     void loadElement(float radius);
 
     virtual void scribecall_transcribe(kScribe& scribe);
-    void scribecall_onPostLoad(kScribe& scribe) override;
+    void scribecall_onPostLoad(kScribe& scribe);
 
 private:
     float m_radius = 0.0f;

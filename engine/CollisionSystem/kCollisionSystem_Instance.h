@@ -69,7 +69,7 @@ class kCollisionInstance : public kInstance
     kCollisionInstance() { m_geom.owner = this; }
     kCollisionInstance(kElement& element, const kTransform& transform, float radius, std::uint32_t properties,
                        kMask collider, kMask collidesWith);
-    ~kCollisionInstance() override = default;
+    virtual ~kCollisionInstance() = default;
 
     // Rebuilds the geom from the element, the transform and the radius.
     void initialiseGeom();
@@ -86,16 +86,16 @@ class kCollisionInstance : public kInstance
     const kPlacedGeom& getPlacedGeom() const { return m_geom; }
 
     // Collision shapes stay active whatever ring they are in.
-    void ring(std::int32_t oldRing, std::int32_t newRing) override;
-    void onActivate() override;
-    void onDeactivate() override;
+    void ring(std::int32_t oldRing, std::int32_t newRing);
+    void onActivate();
+    void onDeactivate();
     // Moves and turns the geom; its size stays (a new scale applies only
     // when the geom is rebuilt).
-    void onTransformModified() override;
-    void onRadiusModified() override {}
+    void onTransformModified();
+    void onRadiusModified() {}
 
     virtual void scribecall_transcribe(kScribe& scribe);
-    void scribecall_onPostLoad(kScribe& scribe) override;
+    void scribecall_onPostLoad(kScribe& scribe);
 
 private:
     kPlacedGeom m_geom;

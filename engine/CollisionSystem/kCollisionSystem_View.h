@@ -46,6 +46,7 @@ public:
     bool collideWorld();
 
     kHashSpace* getHashSpace() const { return m_space; }
+    kWorld* getWorld() const { return m_world; }
 
 private:
     struct tCollision

@@ -68,7 +68,8 @@ class tCounter : public kABCCollisionListener
 {
 public:
     void* getThunk(const char*) const override { return nullptr; }
-    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*, const kContactData& c) override
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
+                   const kContactData& c) override
     {
         ++contacts;
         depth += c.depth;
@@ -116,7 +117,8 @@ void BM_HashSpace(benchmark::State& state)
     }
     benchmark::DoNotOptimize(nearest);
     benchmark::DoNotOptimize(counter.depth);
-    state.counters["contacts/frame"] = static_cast<double>(counter.contacts) / static_cast<double>(state.iterations());
+    state.counters["contacts/frame"] =
+        static_cast<double>(counter.contacts) / static_cast<double>(state.iterations());
     delete world;
 }
 
@@ -181,7 +183,8 @@ void BM_AllPairs(benchmark::State& state)
     }
     benchmark::DoNotOptimize(nearest);
     benchmark::DoNotOptimize(plain.depth);
-    state.counters["contacts/frame"] = static_cast<double>(plain.contacts) / static_cast<double>(state.iterations());
+    state.counters["contacts/frame"] =
+        static_cast<double>(plain.contacts) / static_cast<double>(state.iterations());
 }
 
 void BM_SortAndSweepX(benchmark::State& state)
@@ -197,10 +200,12 @@ void BM_SortAndSweepX(benchmark::State& state)
         plain.place(scene);
         for (int i = 0; i < SHAPES; ++i)
             order[i] = i;
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return plain.geoms[a].centre.x - plain.geoms[a].getRadius() <
-                   plain.geoms[b].centre.x - plain.geoms[b].getRadius();
-        });
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b)
+                  {
+                      return plain.geoms[a].centre.x - plain.geoms[a].getRadius() <
+                             plain.geoms[b].centre.x - plain.geoms[b].getRadius();
+                  });
         for (int i = 0; i < SHAPES; ++i)
             left[i] = plain.geoms[order[i]].centre.x - plain.geoms[order[i]].getRadius();
         for (int i = 0; i < SHAPES; ++i)
@@ -219,8 +224,8 @@ void BM_SortAndSweepX(benchmark::State& state)
             const float x1 = x0 + scene.direction[r].x * RAY_LENGTH;
             const float lo = std::min(x0, x1);
             const float hi = std::max(x0, x1);
-            const int first =
-                static_cast<int>(std::lower_bound(left.begin(), left.end(), lo - 2.0f * widest) - left.begin());
+            const int first = static_cast<int>(
+                std::lower_bound(left.begin(), left.end(), lo - 2.0f * widest) - left.begin());
             float best = kMath::K_FLOAT_MAX;
             for (int i = first; i < SHAPES && left[i] <= hi; ++i)
             {
@@ -233,7 +238,8 @@ void BM_SortAndSweepX(benchmark::State& state)
     }
     benchmark::DoNotOptimize(nearest);
     benchmark::DoNotOptimize(plain.depth);
-    state.counters["contacts/frame"] = static_cast<double>(plain.contacts) / static_cast<double>(state.iterations());
+    state.counters["contacts/frame"] =
+        static_cast<double>(plain.contacts) / static_cast<double>(state.iterations());
 }
 } // namespace
 

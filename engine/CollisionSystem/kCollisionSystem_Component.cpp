@@ -36,9 +36,9 @@ void kCollisionComponent::createView()
         world->addView(*m_view);
 }
 
-kCollisionInstance* kCollisionComponent::raycast(const kVectorF3& origin, const kVectorF3& direction, float length,
-                                                 kMask include, kMask exclude, kABCCollisionListener* skip,
-                                                 kRaycastData& out)
+kCollisionInstance* kCollisionComponent::raycast(const kVectorF3& origin, const kVectorF3& direction,
+                                                 float length, kMask include, kMask exclude,
+                                                 kABCCollisionListener* skip, kRaycastData& out)
 {
     if (m_view)
         return m_view->raycast(origin, direction, length, include, exclude, skip, out);

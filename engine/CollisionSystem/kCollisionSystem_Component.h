@@ -28,19 +28,23 @@ class kCollisionComponent : public kWorldComponent
     bool collideGeom(const kGeom& geom, kMask include, kMask exclude, kABCCollisionListener* skip,
                      ktArray<ktCollisionResult<kContactData>>& results)
     {
-        return m_view && m_view->collideGeom(geom, include, exclude, skip, results);
+        if (m_view)
+            return m_view->collideGeom(geom, include, exclude, skip, results);
+        return !results.isEmpty();
     }
-    void raycast(const kVectorF3& origin, const kVectorF3& direction, float length, kMask include, kMask exclude,
-                 kABCCollisionListener* skip, ktArray<ktCollisionResult<kRaycastData>>& results)
+    void raycast(const kVectorF3& origin, const kVectorF3& direction, float length, kMask include,
+                 kMask exclude, kABCCollisionListener* skip,
+                 ktArray<ktCollisionResult<kRaycastData>>& results)
     {
         if (m_view)
             m_view->raycast(origin, direction, length, include, exclude, skip, results);
     }
     // The nearest hit; a miss writes a zero normal and the largest distance.
-    kCollisionInstance* raycast(const kVectorF3& origin, const kVectorF3& direction, float length, kMask include,
-                                kMask exclude, kABCCollisionListener* skip, kRaycastData& out);
+    kCollisionInstance* raycast(const kVectorF3& origin, const kVectorF3& direction, float length,
+                                kMask include, kMask exclude, kABCCollisionListener* skip, kRaycastData& out);
     bool sweepGeom(const kGeom& geom, const kVectorF3& target, kMask include, kABCCollisionListener* skip,
-                   ktArray<ktCollisionResult<kSweepData>>& sweeps, ktArray<ktCollisionResult<kContactData>>& contacts)
+                   ktArray<ktCollisionResult<kSweepData>>& sweeps,
+                   ktArray<ktCollisionResult<kContactData>>& contacts)
     {
         if (m_view)
             return m_view->sweepGeom(geom, target, include, skip, sweeps, contacts);

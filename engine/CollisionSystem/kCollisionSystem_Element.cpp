@@ -22,8 +22,8 @@ void transcribeMask(kScribe& scribe, const char* name, kMask& mask)
 kInstance* kCollisionElement::createInstance(const kTransform& transform)
 {
     return new kCollisionInstance(*this, transform, getRadius(),
-                                  kInstance::PROPERTY_COLLISION | kInstance::PROPERTY_UNTICKED, m_colliderMask,
-                                  m_collidesWithMask);
+                                  kInstance::PROPERTY_COLLISION | kInstance::PROPERTY_UNTICKED,
+                                  m_colliderMask, m_collidesWithMask);
 }
 
 void kCollisionElement::scribecall_transcribe(kScribe& scribe)
@@ -44,8 +44,8 @@ bool kCollisionElement::checkSize(kScribe& scribe, const char* record, const cha
     if (std::isfinite(size) && size >= 0.0f && size <= MAX_SIZE)
         return true;
     kString message;
-    message.printf("%s \"%s\": size %g is not a finite value in 0..%g", record, field, static_cast<double>(size),
-                   static_cast<double>(MAX_SIZE));
+    message.printf("%s \"%s\": size %g is not a finite value in 0..%g", record, field,
+                   static_cast<double>(size), static_cast<double>(MAX_SIZE));
     scribe.flagFailure(message);
     return false;
 }
@@ -61,7 +61,8 @@ void kCollisionBox::loadElement(const kVectorF3& halfExtents)
 void kCollisionBox::scribecall_transcribe(kScribe& scribe)
 {
     kCollisionElement::scribecall_transcribe(scribe);
-    const std::int32_t revision = scribe.transcribeRevision("kCollisionBox", CURRENT_REVISION, MINIMUM_REVISION);
+    const std::int32_t revision =
+        scribe.transcribeRevision("kCollisionBox", CURRENT_REVISION, MINIMUM_REVISION);
     if (revision < MINIMUM_REVISION || revision > CURRENT_REVISION)
         return;
     scribe.transcribe("Extents", m_halfExtents);

@@ -183,11 +183,12 @@ bool kCollider::SphereSphereSweep(const kGeom& a, const kVectorF3& va, const kGe
 bool kCollider::SphereBoxSweep(const kGeom& a, const kVectorF3& va, const kGeom& b, const kVectorF3& vb,
                                float limit, kSweepData& data)
 {
-    return kSweeper::SphereBox(a.centre, a.getRadius(), b.centre, b.halfExtents, b.basis, va, vb, limit, data);
+    return kSweeper::SphereBox(a.centre, a.getRadius(), b.centre, b.halfExtents, b.basis, va, vb, limit,
+                               data);
 }
 
-bool kCollider::BoxBoxSweep(const kGeom& a, const kVectorF3& va, const kGeom& b, const kVectorF3& vb, float limit,
-                            kSweepData& data)
+bool kCollider::BoxBoxSweep(const kGeom& a, const kVectorF3& va, const kGeom& b, const kVectorF3& vb,
+                            float limit, kSweepData& data)
 {
     return kSweeper::BoxBox(a.centre, a.halfExtents, a.basis, b.centre, b.halfExtents, b.basis, va, vb, limit,
                             data);
@@ -250,8 +251,9 @@ bool kIntersector::BoxSphere(const kVectorF3& c, const kVectorF3& e, const kOrth
     return true;
 }
 
-bool kIntersector::BoxBox(const kVectorF3& cA, const kVectorF3& eA, const kOrthoBasis3& a, const kVectorF3& cB,
-                          const kVectorF3& eB, const kOrthoBasis3& b, kContactData& contact)
+bool kIntersector::BoxBox(const kVectorF3& cA, const kVectorF3& eA, const kOrthoBasis3& a,
+                          const kVectorF3& cB, const kVectorF3& eB, const kOrthoBasis3& b,
+                          kContactData& contact)
 {
     const tBoxPair pair(cA, a, cB, b);
     std::int32_t best = -1;
@@ -486,9 +488,9 @@ bool kSweeper::BoxBox(const kVectorF3& cA, const kVectorF3& eA, const kOrthoBasi
     return true;
 }
 
-std::int32_t kSphereBoxSweep::SweepSphereBox(const kVectorF3& s, float r, const kVectorF3& c, const kVectorF3& e,
-                                             const kOrthoBasis3& basis, const kVectorF3& vS, const kVectorF3& vB,
-                                             float limit)
+std::int32_t kSphereBoxSweep::SweepSphereBox(const kVectorF3& s, float r, const kVectorF3& c,
+                                             const kVectorF3& e, const kOrthoBasis3& basis,
+                                             const kVectorF3& vS, const kVectorF3& vB, float limit)
 {
     radius = r;
     contactTime = kMath::K_FLOAT_MAX;
@@ -517,13 +519,27 @@ std::int32_t kSphereBoxSweep::SweepSphereBox(const kVectorF3& s, float r, const 
         contactTime = 0.0f;
         contactPoint = s;
         return -1;
-    case 3: result = face(a, v, ext, {{0, 1, 2}}, true, point); break;
-    case 5: result = face(a, v, ext, {{0, 2, 1}}, true, point); break;
-    case 6: result = face(a, v, ext, {{1, 2, 0}}, true, point); break;
-    case 1: result = edge(a, v, ext, {{1, 0, 2}}, true, point); break;
-    case 2: result = edge(a, v, ext, {{0, 1, 2}}, true, point); break;
-    case 4: result = edge(a, v, ext, {{0, 2, 1}}, true, point); break;
-    default: result = vertex(a, v, ext, point); break;
+    case 3:
+        result = face(a, v, ext, {{0, 1, 2}}, true, point);
+        break;
+    case 5:
+        result = face(a, v, ext, {{0, 2, 1}}, true, point);
+        break;
+    case 6:
+        result = face(a, v, ext, {{1, 2, 0}}, true, point);
+        break;
+    case 1:
+        result = edge(a, v, ext, {{1, 0, 2}}, true, point);
+        break;
+    case 2:
+        result = edge(a, v, ext, {{0, 1, 2}}, true, point);
+        break;
+    case 4:
+        result = edge(a, v, ext, {{0, 2, 1}}, true, point);
+        break;
+    default:
+        result = vertex(a, v, ext, point);
+        break;
     }
     if (result == 0 || contactTime > limit)
         return 0;
@@ -607,29 +623,21 @@ std::int32_t kSphereBoxSweep::edge(const float* a, const float* v, const float* 
     }
     if (v[X] * dx + v[Z] * dz >= 0.0f)
         return 0;
-    const tAxes swapped = {{ax.p[2], ax.p[1], ax.p[0]}};
+    // The two halves of the region mirror each other with x and z exchanged
+    // (which negates u): work in the frame where u is not positive.
     const float u = v[Z] * dx - v[X] * dz;
-    if (u >= 0.0f)
-    {
-        if (v[X] >= 0.0f)
-            return 0;
-        if (dz <= r)
-            return hitEdge(a, v, e, swapped, e[Z], e[X], out);
-        if (v[Z] >= 0.0f)
-            return 0;
-        if (r * v[X] <= -u)
-            return hitEdge(a, v, e, swapped, e[Z], e[X], out);
-        return face(a, v, e, ax, false, out);
-    }
-    if (v[Z] >= 0.0f)
+    const tAxes m = u >= 0.0f ? tAxes{{ax.p[2], ax.p[1], ax.p[0]}} : ax;
+    const std::int32_t MX = m.p[0], MZ = m.p[2];
+    const float mu = u >= 0.0f ? -u : u;
+    if (v[MZ] >= 0.0f)
         return 0;
-    if (dx <= r)
-        return hitEdge(a, v, e, ax, e[X], e[Z], out);
-    if (v[X] >= 0.0f)
+    if (a[MX] - e[MX] <= r)
+        return hitEdge(a, v, e, m, e[MX], e[MZ], out);
+    if (v[MX] >= 0.0f)
         return 0;
-    if (r * v[Z] <= u)
-        return hitEdge(a, v, e, ax, e[X], e[Z], out);
-    return face(a, v, e, swapped, false, out);
+    if (r * v[MZ] <= mu)
+        return hitEdge(a, v, e, m, e[MX], e[MZ], out);
+    return face(a, v, e, {{m.p[2], m.p[1], m.p[0]}}, false, out);
 }
 
 // The edge along ax.p[1] at (cx, cz) as a capsule: its side when the touch

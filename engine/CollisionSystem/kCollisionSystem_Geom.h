@@ -59,7 +59,8 @@ struct kGeom
 
     bool intersectsSphere(const kVectorF3& centre, float radius) const;
     bool intersectsBox(const kVectorF3& centre, const kVectorF3& halfExtents, const kQuatF4& rotation) const;
-    bool intersectsRay(const kVectorF3& origin, const kVectorF3& direction, float length, kRaycastData& out) const;
+    bool intersectsRay(const kVectorF3& origin, const kVectorF3& direction, float length,
+                       kRaycastData& out) const;
 };
 
 class kCollider
@@ -83,8 +84,8 @@ public:
                                   float limit, kSweepData& data);
     static bool SphereBoxSweep(const kGeom& a, const kVectorF3& va, const kGeom& b, const kVectorF3& vb,
                                float limit, kSweepData& data);
-    static bool BoxBoxSweep(const kGeom& a, const kVectorF3& va, const kGeom& b, const kVectorF3& vb, float limit,
-                            kSweepData& data);
+    static bool BoxBoxSweep(const kGeom& a, const kVectorF3& va, const kGeom& b, const kVectorF3& vb,
+                            float limit, kSweepData& data);
 
 private:
     static tCollideFunction s_collideFunction[2][2];
@@ -94,10 +95,11 @@ private:
 class kIntersector
 {
 public:
-    static bool SphereSphere(const kVectorF3& cA, float rA, const kVectorF3& cB, float rB, kContactData& contact);
+    static bool SphereSphere(const kVectorF3& cA, float rA, const kVectorF3& cB, float rB,
+                             kContactData& contact);
     // Reported from the box's side.
-    static bool BoxSphere(const kVectorF3& c, const kVectorF3& e, const kOrthoBasis3& basis, const kVectorF3& s,
-                          float r, kContactData& contact);
+    static bool BoxSphere(const kVectorF3& c, const kVectorF3& e, const kOrthoBasis3& basis,
+                          const kVectorF3& s, float r, kContactData& contact);
     static bool BoxBox(const kVectorF3& cA, const kVectorF3& eA, const kOrthoBasis3& a, const kVectorF3& cB,
                        const kVectorF3& eB, const kOrthoBasis3& b, kContactData& contact);
     static bool RaySphere(const kVectorF3& o, const kVectorF3& dir, float len, const kVectorF3& c, float r,
@@ -110,8 +112,8 @@ class kSweeper
 {
 public:
     static bool quadraticFormula(float a, float b, float c, float& root0, float& root1);
-    static bool SphereSphere(const kVectorF3& cA, float rA, const kVectorF3& vA, const kVectorF3& cB, float rB,
-                             const kVectorF3& vB, float limit, kSweepData& data);
+    static bool SphereSphere(const kVectorF3& cA, float rA, const kVectorF3& vA, const kVectorF3& cB,
+                             float rB, const kVectorF3& vB, float limit, kSweepData& data);
     static bool SphereBox(const kVectorF3& s, float r, const kVectorF3& c, const kVectorF3& e,
                           const kOrthoBasis3& basis, const kVectorF3& vS, const kVectorF3& vB, float limit,
                           kSweepData& data);
@@ -134,7 +136,8 @@ public:
 
     // 1: hit; -1: touching at the start (time 0); 0: no hit.
     std::int32_t SweepSphereBox(const kVectorF3& s, float r, const kVectorF3& c, const kVectorF3& e,
-                                const kOrthoBasis3& basis, const kVectorF3& vS, const kVectorF3& vB, float limit);
+                                const kOrthoBasis3& basis, const kVectorF3& vS, const kVectorF3& vB,
+                                float limit);
 
 private:
     // Axis order for the region routines: index k of the routine reads axis p[k].
@@ -145,7 +148,8 @@ private:
     std::int32_t face(const float* a, const float* v, const float* e, tAxes ax, bool touching, float* out);
     std::int32_t edge(const float* a, const float* v, const float* e, tAxes ax, bool touching, float* out);
     std::int32_t vertex(const float* a, const float* v, const float* e, float* out);
-    std::int32_t hitEdge(const float* a, const float* v, const float* e, tAxes ax, float cx, float cz, float* out);
+    std::int32_t hitEdge(const float* a, const float* v, const float* e, tAxes ax, float cx, float cz,
+                         float* out);
     // The corner at offset d from the centre, unless the motion's line passes it by more than the radius.
     std::int32_t hitCorner(const float* d, const float* v, const float* corner, float* out);
 };

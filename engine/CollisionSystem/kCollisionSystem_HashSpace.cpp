@@ -68,7 +68,8 @@ std::int32_t kHashSpace::cellOf(float coordinate)
 std::int32_t kHashSpace::bucketOf(std::int32_t cx, std::int32_t cy)
 {
     // Unsigned arithmetic wraps where the signed would overflow.
-    const std::uint32_t h = static_cast<std::uint32_t>(cx) * 0x8DA6B343u + static_cast<std::uint32_t>(cy) * 0xD8163841u;
+    const std::uint32_t h =
+        static_cast<std::uint32_t>(cx) * 0x8DA6B343u + static_cast<std::uint32_t>(cy) * 0xD8163841u;
     std::int32_t r = static_cast<std::int32_t>(h) % BUCKET_COUNT;
     if (r < 0)
         r += BUCKET_COUNT;
@@ -278,12 +279,16 @@ void kHashSpace::raycast(float x0, float y0, float x1, float y1, kMask include, 
     if (dx > EPS)
     {
         tDeltaX = CELL_SIZE / dx;
-        tMaxX = (stepX > 0 ? CELL_SIZE * static_cast<float>(cx + 1) - x0 : x0 - CELL_SIZE * static_cast<float>(cx)) / dx;
+        tMaxX = (stepX > 0 ? CELL_SIZE * static_cast<float>(cx + 1) - x0
+                           : x0 - CELL_SIZE * static_cast<float>(cx)) /
+                dx;
     }
     if (dy > EPS)
     {
         tDeltaY = CELL_SIZE / dy;
-        tMaxY = (stepY > 0 ? CELL_SIZE * static_cast<float>(cy + 1) - y0 : y0 - CELL_SIZE * static_cast<float>(cy)) / dy;
+        tMaxY = (stepY > 0 ? CELL_SIZE * static_cast<float>(cy + 1) - y0
+                           : y0 - CELL_SIZE * static_cast<float>(cy)) /
+                dy;
     }
     for (;;)
     {

@@ -63,8 +63,8 @@ public:
     void queryRectangle(float cx, float cy, float hx, float hy, kMask include, kMask exclude,
                         kABCCollisionListener* skip, kABCGeomAction& action);
     // The cells crossed by the segment (x0, y0)-(x1, y1), in order.
-    void raycast(float x0, float y0, float x1, float y1, kMask include, kMask exclude, kABCCollisionListener* skip,
-                 kABCGeomAction& action);
+    void raycast(float x0, float y0, float x1, float y1, kMask include, kMask exclude,
+                 kABCCollisionListener* skip, kABCGeomAction& action);
 
     const ktArray<tClosePair>& getClosePairs() const { return m_closePairs; }
 
@@ -81,8 +81,8 @@ private:
     void registerPotentialCollision(kPlacedGeom& a, kPlacedGeom& b);
     void visitRect(const tCellRect& rect, kMask include, kMask exclude, kABCCollisionListener* skip,
                    kABCGeomAction& action);
-    void visitCell(std::int32_t cx, std::int32_t cy, kMask include, kMask exclude, kABCCollisionListener* skip,
-                   kABCGeomAction& action);
+    void visitCell(std::int32_t cx, std::int32_t cy, kMask include, kMask exclude,
+                   kABCCollisionListener* skip, kABCGeomAction& action);
 
     tGeomLink* m_buckets[BUCKET_COUNT];
     std::int32_t m_stamp = 0;

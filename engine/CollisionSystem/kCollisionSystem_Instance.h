@@ -19,8 +19,8 @@ public:
     virtual void* getThunk(const char* name) const = 0;
     virtual ~kABCCollisionListener() = default;
     // contact is from self's side: its normal pushes self away from other.
-    virtual void onCollide(kCollisionInstance& self, kCollisionInstance& other, kABCCollisionListener* otherListener,
-                           const kContactData& contact) = 0;
+    virtual void onCollide(kCollisionInstance& self, kCollisionInstance& other,
+                           kABCCollisionListener* otherListener, const kContactData& contact) = 0;
 };
 
 // An inclusive rectangle of grid cells.

@@ -139,8 +139,8 @@ bool kCollisionView::sweepGeom(const kGeom& geom, const kVectorF3& target, kMask
         const float r = geom.getRadius();
         tGatherAction gather;
         m_space->queryRectangle((geom.centre.x + target.x) * 0.5f, (geom.centre.y + target.y) * 0.5f,
-                                r + kMath::fabsf(motion.x) * 0.5f, r + kMath::fabsf(motion.y) * 0.5f, include, 0,
-                                skip, gather);
+                                r + kMath::fabsf(motion.x) * 0.5f, r + kMath::fabsf(motion.y) * 0.5f, include,
+                                0, skip, gather);
         for (kPlacedGeom* candidate : gather.found)
         {
             kSweepData data;

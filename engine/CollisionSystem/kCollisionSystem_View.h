@@ -10,8 +10,7 @@
 
 class kWorld;
 
-template <class T>
-struct ktCollisionResult
+template <class T> struct ktCollisionResult
 {
     T data;
     kCollisionInstance* instance = nullptr;
@@ -31,10 +30,11 @@ public:
 
     bool collideGeom(const kGeom& geom, kMask include, kMask exclude, kABCCollisionListener* skip,
                      ktArray<ktCollisionResult<kContactData>>& results);
-    void raycast(const kVectorF3& origin, const kVectorF3& direction, float length, kMask include, kMask exclude,
-                 kABCCollisionListener* skip, ktArray<ktCollisionResult<kRaycastData>>& results);
-    kCollisionInstance* raycast(const kVectorF3& origin, const kVectorF3& direction, float length, kMask include,
-                                kMask exclude, kABCCollisionListener* skip, kRaycastData& out);
+    void raycast(const kVectorF3& origin, const kVectorF3& direction, float length, kMask include,
+                 kMask exclude, kABCCollisionListener* skip,
+                 ktArray<ktCollisionResult<kRaycastData>>& results);
+    kCollisionInstance* raycast(const kVectorF3& origin, const kVectorF3& direction, float length,
+                                kMask include, kMask exclude, kABCCollisionListener* skip, kRaycastData& out);
     bool sweepGeom(const kGeom& geom, const kVectorF3& target, kMask include, kABCCollisionListener* skip,
                    ktArray<ktCollisionResult<kSweepData>>& sweeps,
                    ktArray<ktCollisionResult<kContactData>>& contacts);

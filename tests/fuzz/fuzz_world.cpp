@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             collision->collideWorld();
             kRaycastData hit;
-            collision->raycast(kVectorF3(-100, -100, 0), kVectorF3(0.6f, 0.8f, 0), 500.0f, ~0u, 0, nullptr, hit);
+            collision->raycast(kVectorF3(-100, -100, 0), kVectorF3(0.6f, 0.8f, 0), 500.0f, ~0u, 0, nullptr,
+                               hit);
         }
     kScribe writer(kScribe::BINARY_WRITE);
     kWorldSystem::get()->saveWorld(*world, writer);

@@ -3,6 +3,7 @@
 // seeded random cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -38,34 +39,88 @@ TEST(NarrowPhase, ContactTable)
 {
     const float root2 = std::sqrt(2.0f);
     const tContactCase cases[] = {
-        {"spheres touching", kGeom::sphere({0, 0, 0}, 1), kGeom::sphere({2, 0, 0}, 1), true, {-1, 0, 0}, 0.0f},
+        {"spheres touching",
+         kGeom::sphere({0, 0, 0}, 1),
+         kGeom::sphere({2, 0, 0}, 1),
+         true,
+         {-1, 0, 0},
+         0.0f},
         {"spheres apart", kGeom::sphere({0, 0, 0}, 1), kGeom::sphere({2.01f, 0, 0}, 1), false, {}, 0.0f},
-        {"spheres coincident", kGeom::sphere({3, 3, 3}, 1), kGeom::sphere({3, 3, 3}, 1), true, {1, 0, 0}, 2.0f},
-        {"spheres overlapping on z", kGeom::sphere({0, 0, 1.5f}, 1), kGeom::sphere({0, 0, 0}, 1), true, {0, 0, 1},
+        {"spheres coincident",
+         kGeom::sphere({3, 3, 3}, 1),
+         kGeom::sphere({3, 3, 3}, 1),
+         true,
+         {1, 0, 0},
+         2.0f},
+        {"spheres overlapping on z",
+         kGeom::sphere({0, 0, 1.5f}, 1),
+         kGeom::sphere({0, 0, 0}, 1),
+         true,
+         {0, 0, 1},
          0.5f},
         // Inside the box, equally far from the +x and +y faces: x wins.
-        {"sphere inside box, x/y tie", kGeom::sphere({1, 1, 0}, 0.5f), kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
-         true, {1, 0, 0}, 1.5f},
-        {"box against sphere inside, reversed", kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
-         kGeom::sphere({1, 1, 0}, 0.5f), true, {-1, 0, 0}, 1.5f},
-        {"sphere inside box, nearest is -z", kGeom::sphere({0, 0, -1.5f}, 0.1f),
-         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY), true, {0, 0, -1}, 0.6f},
-        {"sphere touching a face", kGeom::sphere({0, 3, 0}, 1), kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY), true,
-         {0, 1, 0}, 0.0f},
-        {"sphere off a corner", kGeom::sphere({3, 3, 3}, 1), kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY), false, {},
+        {"sphere inside box, x/y tie",
+         kGeom::sphere({1, 1, 0}, 0.5f),
+         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
+         true,
+         {1, 0, 0},
+         1.5f},
+        {"box against sphere inside, reversed",
+         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
+         kGeom::sphere({1, 1, 0}, 0.5f),
+         true,
+         {-1, 0, 0},
+         1.5f},
+        {"sphere inside box, nearest is -z",
+         kGeom::sphere({0, 0, -1.5f}, 0.1f),
+         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
+         true,
+         {0, 0, -1},
+         0.6f},
+        {"sphere touching a face",
+         kGeom::sphere({0, 3, 0}, 1),
+         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
+         true,
+         {0, 1, 0},
+         0.0f},
+        {"sphere off a corner",
+         kGeom::sphere({3, 3, 3}, 1),
+         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
+         false,
+         {},
          0.0f},
         // The box turned 45 degrees puts a vertical edge at x = sqrt 2.
-        {"sphere against a turned box's edge", kGeom::sphere({root2 + 0.4f, 0, 0}, 0.5f),
-         kGeom::box({0, 0, 0}, {1, 1, 1}, aboutZ(kMath::K_QUARTER_PI)), true, {1, 0, 0}, 0.1f},
-        {"boxes overlapping 0.5 on x and 1.0 on y", kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
-         kGeom::box({1.5f, 1.0f, 0}, {1, 1, 1}, IDENTITY), true, {-1, 0, 0}, 0.5f},
-        {"boxes overlapping 1.0 on x and 0.5 on y", kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
-         kGeom::box({-1.0f, -1.5f, 0}, {1, 1, 1}, IDENTITY), true, {0, 1, 0}, 0.5f},
-        {"boxes apart", kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY), kGeom::box({2.5f, 0, 0}, {1, 1, 1}, IDENTITY),
-         false, {}, 0.0f},
+        {"sphere against a turned box's edge",
+         kGeom::sphere({root2 + 0.4f, 0, 0}, 0.5f),
+         kGeom::box({0, 0, 0}, {1, 1, 1}, aboutZ(kMath::K_QUARTER_PI)),
+         true,
+         {1, 0, 0},
+         0.1f},
+        {"boxes overlapping 0.5 on x and 1.0 on y",
+         kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
+         kGeom::box({1.5f, 1.0f, 0}, {1, 1, 1}, IDENTITY),
+         true,
+         {-1, 0, 0},
+         0.5f},
+        {"boxes overlapping 1.0 on x and 0.5 on y",
+         kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
+         kGeom::box({-1.0f, -1.5f, 0}, {1, 1, 1}, IDENTITY),
+         true,
+         {0, 1, 0},
+         0.5f},
+        {"boxes apart",
+         kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
+         kGeom::box({2.5f, 0, 0}, {1, 1, 1}, IDENTITY),
+         false,
+         {},
+         0.0f},
         // A turned box's edge pokes 0.1 into the other box's +x face.
-        {"turned box's edge into a face", kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
-         kGeom::box({1 + root2 - 0.1f, 0, 0}, {1, 1, 1}, aboutZ(kMath::K_QUARTER_PI)), true, {-1, 0, 0}, 0.1f},
+        {"turned box's edge into a face",
+         kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
+         kGeom::box({1 + root2 - 0.1f, 0, 0}, {1, 1, 1}, aboutZ(kMath::K_QUARTER_PI)),
+         true,
+         {-1, 0, 0},
+         0.1f},
     };
     for (const tContactCase& c : cases)
     {
@@ -121,8 +176,14 @@ TEST(NarrowPhase, RayTable)
         {"parallel outside the slab", box, {-5, 3, 0}, {1, 0, 0}, 10, false, {}, 0},
         {"parallel along the slab's plane", box, {-5, 1, 0}, {1, 0, 0}, 10, true, {-1, 0, 0}, 4},
         {"box missed diagonally", box, {-5, -5, 0}, {0, 1, 0}, 10, false, {}, 0},
-        {"turned box corner", kGeom::box({0, 0, 0}, {1, 1, 1}, aboutZ(kMath::K_QUARTER_PI)), {-5, 0, 0}, {1, 0, 0},
-         10, true, {-std::sqrt(0.5f), -std::sqrt(0.5f), 0}, 5 - std::sqrt(2.0f)},
+        {"turned box corner",
+         kGeom::box({0, 0, 0}, {1, 1, 1}, aboutZ(kMath::K_QUARTER_PI)),
+         {-5, 0, 0},
+         {1, 0, 0},
+         10,
+         true,
+         {-std::sqrt(0.5f), -std::sqrt(0.5f), 0},
+         5 - std::sqrt(2.0f)},
     };
     for (const tRayCase& c : cases)
     {
@@ -169,19 +230,21 @@ TEST(NarrowPhase, SweepEdgeCases)
 
 // Brute force: step the motion finely and stop at the first overlap, with
 // overlap decided by elementary distance formulas.
-float pointBoxDistance(const kVectorF3& p, const kGeom& box)
+
+// The point of a still shape nearest to p (a sphere's centre).
+kVectorF3 nearestPoint(const kGeom& still, const kVectorF3& p)
 {
-    const kVectorF3 d = p - box.centre;
-    float sq = 0.0f;
-    const float e[3] = {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z};
+    if (still.getGeomType() == kGeom::SPHERE)
+        return still.centre;
+    const kVectorF3 d = p - still.centre;
+    const float e[3] = {still.halfExtents.x, still.halfExtents.y, still.halfExtents.z};
+    kVectorF3 q = still.centre;
     for (int i = 0; i < 3; ++i)
     {
-        const float local = box.basis.row[i].dot(d);
-        const float out = std::fabs(local) - e[i];
-        if (out > 0.0f)
-            sq += out * out;
+        const float local = std::clamp(still.basis.row[i].dot(d), -e[i], e[i]);
+        q += still.basis.row[i] * local;
     }
-    return std::sqrt(sq);
+    return q;
 }
 
 float gap(const kGeom& moving, const kVectorF3& at, const kGeom& still)
@@ -189,7 +252,7 @@ float gap(const kGeom& moving, const kVectorF3& at, const kGeom& still)
     if (still.getGeomType() == kGeom::SPHERE)
         return (at - still.centre).length() - moving.getRadius() - still.getRadius();
     if (moving.getGeomType() == kGeom::SPHERE)
-        return pointBoxDistance(at, still) - moving.getRadius();
+        return (at - nearestPoint(still, at)).length() - moving.getRadius();
     // Axis-aligned boxes only: the largest separation along an axis.
     const kVectorF3 d = at - still.centre;
     const float gx = std::fabs(d.x) - moving.halfExtents.x - still.halfExtents.x;
@@ -266,13 +329,8 @@ void checkSweeps(int kind, unsigned seed)
         ++compared;
         kSweepData data;
         const bool hit = kCollider::sweep(moving, motion, still, {}, 1.0f, data);
-        ASSERT_EQ(hit, ref.hit) << "kind " << kind << " case " << n << " time " << data.time << " ref "
-                                << ref.time << " start " << start.x << "," << start.y << "," << start.z
-                                << " motion " << motion.x << "," << motion.y << "," << motion.z << " r "
-                                << moving.getRadius() << " gap at " << gap(moving, start + motion * data.time, still)
-                                << " e " << still.halfExtents.x << "," << still.halfExtents.y << "," << still.halfExtents.z
-                                << " a " << still.basis.invTransform(start).x << "," << still.basis.invTransform(start).y << "," << still.basis.invTransform(start).z
-                                << " v " << still.basis.invTransform(motion).x << "," << still.basis.invTransform(motion).y << "," << still.basis.invTransform(motion).z;
+        ASSERT_EQ(hit, ref.hit) << "kind " << kind << " case " << n << " time " << data.time << " reference "
+                                << ref.time;
         if (!hit)
             continue;
         ++hits;
@@ -281,8 +339,8 @@ void checkSweeps(int kind, unsigned seed)
         {
             // The normal points from the obstacle to the swept centre at contact.
             const kVectorF3 at = start + motion * data.time;
-            const kVectorF3 away = kind == 0 ? at - still.centre : at - (at - data.normal * moving.getRadius());
-            EXPECT_GT(data.normal.dot(away), 0.0f) << "kind " << kind << " case " << n;
+            const kVectorF3 away = (at - nearestPoint(still, at)).normalized();
+            EXPECT_GT(data.normal.dot(away), 0.999f) << "kind " << kind << " case " << n;
             EXPECT_NEAR(gap(moving, at, still), 0.0f, 1e-3f) << "kind " << kind << " case " << n;
             EXPECT_NEAR(data.normal.length(), 1.0f, 1e-4f);
         }

@@ -82,8 +82,8 @@ struct CollisionWorldFile : ::testing::Test
     }
 
     // The text with the value after the first "field:" following "after" replaced.
-    static std::string replaceValue(const std::string& text, const std::string& after, const std::string& field,
-                                    const std::string& value)
+    static std::string replaceValue(const std::string& text, const std::string& after,
+                                    const std::string& field, const std::string& value)
     {
         std::size_t at = text.find(after);
         EXPECT_NE(at, std::string::npos) << after;
@@ -94,8 +94,7 @@ struct CollisionWorldFile : ::testing::Test
         return text.substr(0, start) + value + text.substr(end);
     }
 
-    template <class T>
-    static std::vector<T*> elementsOf(kWorld& world)
+    template <class T> static std::vector<T*> elementsOf(kWorld& world)
     {
         std::vector<T*> out;
         for (kElement* e : world.getSceneDatabase().getElements())

@@ -74,8 +74,8 @@ struct CollisionWorld : ::testing::Test
     {
         return place(*collision->loadCollisionSphere(radius, collider, collidesWith), at);
     }
-    kCollisionInstance* box(const kVectorF3& at, const kVectorF3& half, kMask collider = 1, kMask collidesWith = 1,
-                            const kQuatF4& rotation = IDENTITY)
+    kCollisionInstance* box(const kVectorF3& at, const kVectorF3& half, kMask collider = 1,
+                            kMask collidesWith = 1, const kQuatF4& rotation = IDENTITY)
     {
         return place(*collision->loadCollisionBox(half, collider, collidesWith), at, 1.0f, rotation);
     }
@@ -154,7 +154,8 @@ TEST_F(CollisionWorld, CoverageBucketsAndLinkBlocks)
     EXPECT_EQ(kHashSpace::bucketOf(-1, 0), 18426);
     EXPECT_EQ(kHashSpace::bucketOf(-1, -1), 17431);
     // A box turned 45 degrees reaches sqrt 2 times further along x and y.
-    const tCellRect turned = kHashSpace::getGeomCoverage(kGeom::box({20, 20, 0}, {15, 15, 1}, aboutZ(kMath::K_QUARTER_PI)));
+    const tCellRect turned =
+        kHashSpace::getGeomCoverage(kGeom::box({20, 20, 0}, {15, 15, 1}, aboutZ(kMath::K_QUARTER_PI)));
     EXPECT_EQ(turned, (tCellRect{-1, -1, 1, 1}));
     const tCellRect straight = kHashSpace::getGeomCoverage(kGeom::box({20, 20, 0}, {15, 15, 1}, IDENTITY));
     EXPECT_EQ(straight, (tCellRect{0, 0, 0, 0}));
@@ -241,7 +242,8 @@ TEST_F(CollisionWorld, QueriesHonourMasksAndTheSkipListener)
     ktArray<ktCollisionResult<kContactData>> hits;
     EXPECT_TRUE(collision->collideGeom(kGeom::sphere({0.5f, 0.5f, 0}, 1), 0x3, 0, &mine, hits));
     ASSERT_EQ(hits.getCount(), 2) << "the skip listener's shape is never found";
-    EXPECT_TRUE((hits[0].instance == a && hits[1].instance == b) || (hits[0].instance == b && hits[1].instance == a));
+    EXPECT_TRUE((hits[0].instance == a && hits[1].instance == b) ||
+                (hits[0].instance == b && hits[1].instance == a));
     hits.clear();
     EXPECT_TRUE(collision->collideGeom(kGeom::sphere({0.5f, 0.5f, 0}, 1), 0x3, 0x2, nullptr, hits));
     ASSERT_EQ(hits.getCount(), 1) << "b and own are excluded";
@@ -272,7 +274,8 @@ TEST_F(CollisionWorld, SweepStartingInsideReportsAContact)
     kCollisionInstance* wall = box({0, 0, 0}, {1, 5, 5});
     ktArray<ktCollisionResult<kSweepData>> sweeps;
     ktArray<ktCollisionResult<kContactData>> contacts;
-    EXPECT_TRUE(collision->sweepGeom(kGeom::sphere({1.5f, 0, 0}, 1), {5, 0, 0}, 1, nullptr, sweeps, contacts));
+    EXPECT_TRUE(
+        collision->sweepGeom(kGeom::sphere({1.5f, 0, 0}, 1), {5, 0, 0}, 1, nullptr, sweeps, contacts));
     EXPECT_EQ(sweeps.getCount(), 0);
     ASSERT_EQ(contacts.getCount(), 1);
     kSweepData out;
@@ -324,8 +327,8 @@ TEST_F(CollisionWorld, SlidingUpASlopeIsDamped)
 {
     // A slope of 45 degrees rising towards -x: a box turned about y.
     const float h = std::sqrt(0.5f);
-    box({0, 0, 0}, {10, 10, 1}, 1, 1, kQuatF4(0, std::sin(kMath::K_QUARTER_PI * 0.5f), 0,
-                                              std::cos(kMath::K_QUARTER_PI * 0.5f)));
+    box({0, 0, 0}, {10, 10, 1}, 1, 1,
+        kQuatF4(0, std::sin(kMath::K_QUARTER_PI * 0.5f), 0, std::cos(kMath::K_QUARTER_PI * 0.5f)));
     // Its top face normal: the turned z axis.
     kVectorF3 n(h, 0, h);
     // Come down onto the slope with a horizontal push into it (-x).
@@ -360,7 +363,7 @@ TEST_F(CollisionWorld, WorldPassTellsOnlyTheSidesThatReact)
 {
     tListener la;
     tListener lb;
-    kCollisionInstance* a = sphere({0, 0, 0}, 1, 0x1, 0x2); // reacts to b
+    kCollisionInstance* a = sphere({0, 0, 0}, 1, 0x1, 0x2);    // reacts to b
     kCollisionInstance* b = sphere({1.5f, 0, 0}, 1, 0x2, 0x0); // reacts to nothing
     a->setListener(&la);
     b->setListener(&lb);

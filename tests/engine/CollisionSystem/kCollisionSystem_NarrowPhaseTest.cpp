@@ -223,6 +223,12 @@ TEST(NarrowPhase, SweepEdgeCases)
     const float distance = std::sqrt(18.0f) - 1.0f; // from (4, 4) to one radius off the edge (1, 1)
     EXPECT_NEAR(data.time, distance / std::sqrt(32.0f), 1e-5f);
     expectNear(data.normal, {h, 0, h}, 1e-5f, "edge normal");
+    // Starting beyond the +y end of the edge along y and heading for the -y
+    // end: the sphere passes the edge's line only beyond the box, so nothing
+    // is hit. Choosing the edge's end by the direction of motion alone would
+    // report a touch here, almost two units short of the box.
+    EXPECT_FALSE(kCollider::sweep(kGeom::sphere({3.823f, 7.439f, 2.203f}, 2.272f), {-2.51f, -7.157f, 1.768f},
+                                  kGeom::box({0, 0, 0}, {1.368f, 0.797f, 0.328f}, IDENTITY), {}, 1.0f, data));
     ASSERT_TRUE(kCollider::sweep(kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY), {1, 0, 0},
                                  kGeom::box({1.5f, 0, 0}, {1, 1, 1}, IDENTITY), {}, 1.0f, data));
     EXPECT_EQ(data.time, 0.0f) << "boxes overlapping at the start";

@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 3 && !world->updatePrime(progress); ++i)
     {
     }
-    // Collision shapes that made it into the broad phase: the world pass and a query.
+    // Collision shapes that made it into the broad phase (the rings have
+    // activated them by now; the flush commits that): the world pass and a query.
+    world->flushSceneDatabase();
     for (kWorldComponent* component : world->getWorldComponents())
         if (auto* collision = tessan_cast<kCollisionComponent>(component))
         {

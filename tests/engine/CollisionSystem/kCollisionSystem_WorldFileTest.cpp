@@ -138,6 +138,14 @@ TEST_F(CollisionWorldFile, ShapesComeBackAndTheBoxRadiusFollowsItsExtents)
         ++found;
     }
     EXPECT_EQ(found, 2);
+    // The distance rings activate the shapes, which puts them in the broad phase.
+    for (int i = 0; i < 3; ++i)
+        result.world->tick(0.1f);
+    for (kInstance& i : result.world->getSceneDatabase().getInstances())
+    {
+        EXPECT_TRUE(i.isActive());
+        EXPECT_GT(tessan_cast<kCollisionInstance>(&i)->getPlacedGeom().linkCount, 0);
+    }
 }
 
 TEST_F(CollisionWorldFile, BadSizesFailNamingTheRecord)

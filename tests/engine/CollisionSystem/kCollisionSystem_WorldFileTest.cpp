@@ -139,8 +139,9 @@ TEST_F(CollisionWorldFile, ShapesComeBackAndTheBoxRadiusFollowsItsExtents)
     }
     EXPECT_EQ(found, 2);
     // The distance rings activate the shapes, which puts them in the broad phase.
-    for (int i = 0; i < 3; ++i)
-        result.world->tick(0.1f);
+    result.world->tick(0.1f); // inserted
+    result.world->tick(0.1f); // ringed: activation requested
+    result.world->flushSceneDatabase();
     for (kInstance& i : result.world->getSceneDatabase().getInstances())
     {
         EXPECT_TRUE(i.isActive());

@@ -168,6 +168,23 @@ TEST_F(CollisionWorld, CoverageBucketsAndLinkBlocks)
     EXPECT_EQ(b->getPlacedGeom().linkCount, 1);
 }
 
+TEST_F(CollisionWorld, ShapesTooLargeOrNotFiniteStayOutOfTheBroadPhase)
+{
+    kCollisionSphere* unit = collision->loadCollisionSphere(1, 1, 1);
+    const float scales[] = {1e6f, std::nanf(""), INFINITY, -2.0f};
+    for (float scale : scales)
+    {
+        kCollisionInstance* placed = place(*unit, {0, 0, 0}, scale);
+        EXPECT_EQ(placed->getPlacedGeom().links, nullptr) << scale;
+    }
+    // A far-off centre is clamped to the edge of the grid, not overflowed.
+    kCollisionInstance* far = place(*unit, {1e30f, -1e30f, 0});
+    EXPECT_EQ(far->getPlacedGeom().linkCount, 1);
+    ktArray<ktCollisionResult<kContactData>> hits;
+    EXPECT_FALSE(collision->collideGeom(kGeom::sphere({0, 0, 0}, 5), 1, 0, nullptr, hits));
+    EXPECT_TRUE(collision->collideWorld());
+}
+
 TEST_F(CollisionWorld, DistantCellsSharingABucketMakeAClosePair)
 {
     // Cells (-60, -22) and (19, -60) both hash to bucket 18750.

@@ -3,7 +3,7 @@
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/WorldSystem/kWorldSystem_FindComponent.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
-#include "engine/CollisionSystem/kCollisionSystem_Listener.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"

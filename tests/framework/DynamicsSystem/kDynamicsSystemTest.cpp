@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CollisionSystem/kCollisionSystem_Listener.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "framework/DynamicsSystem/kDynamicsSystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "support/kTestSupport_FlatCollision.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/CollisionSystem/kCollisionSystem_Listener.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
 #include "framework/QuerySystem/kQuerySystem.h"
 #include "support/kTestSupport_FlatCollision.h"

@@ -67,7 +67,7 @@ struct tScene
 class tCounter : public kABCCollisionListener
 {
 public:
-    void* getThunk(const char*) const override { return nullptr; }
+    std::ptrdiff_t getThunk(const char*) const override { return -1; }
     void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
                    const kContactData& c) override
     {

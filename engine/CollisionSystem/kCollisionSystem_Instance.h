@@ -2,6 +2,7 @@
 // A collision shape placed in a world: an instance of a sphere or box
 // element carrying its world-space geom, its two masks, the listener its
 // owner wants told about collisions, and the broad phase's links for it.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/CollisionSystem/kCollisionSystem_Geom.h"
@@ -15,8 +16,10 @@ struct tGeomLink;
 class kABCCollisionListener
 {
 public:
-    // The engine's interface query: game objects answer it.
-    virtual void* getThunk(const char* name) const = 0;
+    // The engine's interface query, by which the game finds the object
+    // behind a listener: the byte offset of the named interface inside the
+    // object, -1 when it has none. Game objects answer it.
+    virtual std::ptrdiff_t getThunk(const char* name) const = 0;
     virtual ~kABCCollisionListener() = default;
     // contact is from self's side: its normal pushes self away from other.
     virtual void onCollide(kCollisionInstance& self, kCollisionInstance& other,

@@ -33,7 +33,7 @@ struct tCall
 class tListener : public kABCCollisionListener
 {
 public:
-    void* getThunk(const char*) const override { return nullptr; }
+    std::ptrdiff_t getThunk(const char*) const override { return -1; }
     void onCollide(kCollisionInstance& self, kCollisionInstance& other, kABCCollisionListener* otherListener,
                    const kContactData& contact) override
     {

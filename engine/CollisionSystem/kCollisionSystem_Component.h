@@ -1,79 +1,81 @@
 #pragma once
-// kCollisionComponent: a world's collision instances and the questions asked
-// of them: overlaps, rays, sweeps and sliding moves of a sphere.
-// Limitations: instances are spheres and axis-aligned boxes added by code
-// (addInstance), not yet read from world files; a sphere is swept against a
-// box as a ray against the box grown by the radius, so box corners act
-// square; collideWorld reports no pairs yet.
-#include "engine/CollisionSystem/kCollisionSystem_Geom.h"
+// A world's collision component: the one door through which the game reaches
+// collision. It owns the world's collision view and forwards every query to
+// it; it also makes the world's collision shape elements.
+#include <cstdint>
+
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/CollisionSystem/kCollisionSystem_View.h"
 #include "engine/Foundation/kFoundation_Factory.h"
-#include "engine/Foundation/kFoundation_TokenMask.h"
-#include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/WorldSystem/kWorldSystem_WorldComponent.h"
-
-class kABCCollisionListener;
-class kCollisionInstance;
-
-struct kRaycastData
-{
-    kVectorF3 normal;
-    float distance = 0.0f;
-};
-
-struct kSweepData
-{
-    kVectorF3 normal;
-    float time = 0.0f; // fraction of the sweep
-};
-
-struct kContactData
-{
-    kVectorF3 point;
-};
-
-template <class T> struct ktCollisionResult
-{
-    kCollisionInstance* instance = nullptr;
-    T data;
-};
 
 class kCollisionComponent : public kWorldComponent
 {
     TESSAN_DECLARE_TYPEINFO();
     TESSAN_DECLARE_FACTORY();
 
+    static constexpr std::int32_t CURRENT_REVISION = 1;
+    static constexpr std::int32_t MINIMUM_REVISION = 1;
+
+    // For loading: the view comes with the post-load call.
     kCollisionComponent() = default;
+    explicit kCollisionComponent(kWorld& world);
+    ~kCollisionComponent();
 
-    // Not owned; an instance is listed once.
-    void addInstance(kCollisionInstance& instance) { m_instances.addUnique(&instance); }
-    void removeInstance(kCollisionInstance& instance) { m_instances.del(&instance); }
+    void tick(float) {}
+    kABCWorldableSystem* getParentSystem() const;
 
+    bool collideGeom(const kGeom& geom, kMask include, kMask exclude, kABCCollisionListener* skip,
+                     ktArray<ktCollisionResult<kContactData>>& results)
+    {
+        if (m_view)
+            return m_view->collideGeom(geom, include, exclude, skip, results);
+        return !results.isEmpty();
+    }
+    void raycast(const kVectorF3& origin, const kVectorF3& direction, float length, kMask include,
+                 kMask exclude, kABCCollisionListener* skip,
+                 ktArray<ktCollisionResult<kRaycastData>>& results)
+    {
+        if (m_view)
+            m_view->raycast(origin, direction, length, include, exclude, skip, results);
+    }
+    // The nearest hit; a miss writes a zero normal and the largest distance.
+    kCollisionInstance* raycast(const kVectorF3& origin, const kVectorF3& direction, float length,
+                                kMask include, kMask exclude, kABCCollisionListener* skip, kRaycastData& out);
+    bool sweepGeom(const kGeom& geom, const kVectorF3& target, kMask include, kABCCollisionListener* skip,
+                   ktArray<ktCollisionResult<kSweepData>>& sweeps,
+                   ktArray<ktCollisionResult<kContactData>>& contacts)
+    {
+        if (m_view)
+            return m_view->sweepGeom(geom, target, include, skip, sweeps, contacts);
+        return !sweeps.isEmpty() || !contacts.isEmpty();
+    }
+    kCollisionInstance* sweepGeom(const kGeom& geom, const kVectorF3& target, kMask include,
+                                  kABCCollisionListener* skip, kSweepData& out)
+    {
+        return m_view ? m_view->sweepGeom(geom, target, include, skip, out) : nullptr;
+    }
+    bool moveGeom(kGeom& geom, kVectorF3& target, const kVectorF3& moveDirection, kMask include,
+                  const kVectorF3& slideDampAxis, kABCCollisionListener* skip)
+    {
+        return m_view && m_view->moveGeom(geom, target, moveDirection, include, slideDampAxis, skip);
+    }
     void beginCollide() {}
-    void collideWorld() {}
+    bool collideWorld() { return !m_view || m_view->collideWorld(); }
     void endCollide() {}
 
-    // One result per instance (matching the masks, not owned by ignore) that
-    // overlaps geom, in the order the instances were added.
-    void collideGeom(const kGeom& geom, kMask include, kMask exclude, kABCCollisionListener* ignore,
-                     ktArray<ktCollisionResult<kContactData>>& out) const;
-    // The nearest instance hit by the ray within length, or null.
-    kCollisionInstance* raycast(const kVectorF3& origin, const kVectorF3& direction, float length, kMask include,
-                                kMask exclude, kABCCollisionListener* ignore, kRaycastData& out) const;
-    // The geom (a sphere) swept from its centre to endPoint: the earliest hit,
-    // time 0 for one it starts in; null when nothing is hit.
-    kCollisionInstance* sweepGeom(const kGeom& geom, const kVectorF3& endPoint, kMask include,
-                                  kABCCollisionListener* ignore, kSweepData& out) const;
-    // Moves the geom towards target against the solids; on a hit it stops at
-    // the contact and target becomes the contact plus the rest of the motion
-    // slid along the contact plane. True when something was hit.
-    bool moveGeom(kGeom& geom, kVectorF3& target, const kVectorF3& motion, kMask solids,
-                  const kVectorF3& slideDamping, kABCCollisionListener* ignore) const;
+    kCollisionSphere* loadCollisionSphere(float radius, kMask collider, kMask collidesWith);
+    kCollisionBox* loadCollisionBox(const kVectorF3& halfExtents, kMask collider, kMask collidesWith);
+
+    kCollisionView* getView() const { return m_view; }
+
+    virtual void scribecall_transcribe(kScribe& scribe);
+    void scribecall_onPostLoad(kScribe& scribe);
 
 private:
-    bool takes(const kCollisionInstance& instance, kMask include, kMask exclude,
-               const kABCCollisionListener* ignore) const;
+    void createView();
 
-    ktArray<kCollisionInstance*> m_instances;
+    kCollisionView* m_view = nullptr;
 };
 
 void registerFactory_kCollisionComponent();

@@ -45,7 +45,8 @@ bool kDynamicsBody::applyGravity(float seconds, kVectorF3& impulse)
     return true;
 }
 
-void kDynamicsBody::getBodyGroundData(const kVectorF3& from, kVectorF3& to, bool snap, tBodyGroundData& out) const
+void kDynamicsBody::getBodyGroundData(const kVectorF3& from, kVectorF3& to, bool snap,
+                                      tBodyGroundData& out) const
 {
     const kVectorF3& g = m_gravityDirection;
     float drop = g.dot(to) - g.dot(from);
@@ -68,8 +69,8 @@ void kDynamicsBody::getBodyGroundData(const kVectorF3& from, kVectorF3& to, bool
     else if (m_collision)
     {
         kSweepData sweep;
-        instance = m_collision->sweepGeom(kGeom(probeStart, m_probeRadius), probeStart + g * probeLength, floors,
-                                          nullptr, sweep);
+        instance = m_collision->sweepGeom(kGeom::sphere(probeStart, m_probeRadius),
+                                          probeStart + g * probeLength, floors, nullptr, sweep);
         normal = sweep.normal;
         distance = m_probeRadius + sweep.time * probeLength;
     }
@@ -126,10 +127,11 @@ bool kDynamicsBody::sweepToInner(kVectorF3& from, kVectorF3& to, const kVectorF3
         from = to;
         return false;
     }
-    kGeom sphere(from, m_sphereRadius);
+    kGeom sphere = kGeom::sphere(from, m_sphereRadius);
     const kMask solids = m_system ? m_system->getAllSolidsMask() : 0;
     const bool hit = m_collision->moveGeom(sphere, to, motion, solids, m_slideDampingDirection, nullptr);
-    from = sphere.getCentre();
+    // The geom's centre carries its radius in w; a position does not.
+    from = kVectorF3(sphere.centre.x, sphere.centre.y, sphere.centre.z);
     return hit;
 }
 
@@ -145,7 +147,7 @@ void kDynamicsBody::setPosition(const kVectorF3& position, const tBodyGroundData
 {
     m_position = position;
     setBodyGroundData(ground.normal, ground.contact, ground.height,
-                      ground.instance ? ground.instance->getCollisionListener() : nullptr);
+                      ground.instance ? ground.instance->getListener() : nullptr);
 }
 
 void kDynamicsBody::setBodyGroundData(const kVectorF3& normal, bool contact, float height,

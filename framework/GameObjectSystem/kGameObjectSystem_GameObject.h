@@ -273,4 +273,20 @@ template <class I> I* internal_query_interface(const char* name, kGameObject* ob
     return reinterpret_cast<I*>(reinterpret_cast<char*>(object) + offset);
 }
 
+// The object of class T (or derived from it) that holds p, the interface
+// named name; null for a null p, an interface whose owner refuses the name
+// or an owner that is no T. Answers of getThunk are measured from the
+// owner's kGameObject part, so only game objects may accept a name.
+template <class T, class I> T* internal_query_concrete(const char* name, const I* p)
+{
+    if (!p)
+        return nullptr;
+    const std::ptrdiff_t offset = p->getThunk(name);
+    if (offset < 0)
+        return nullptr;
+    auto* object =
+        reinterpret_cast<kGameObject*>(const_cast<char*>(reinterpret_cast<const char*>(p)) - offset);
+    return tessan_cast<T>(object);
+}
+
 void registerFactory_kGameObject();

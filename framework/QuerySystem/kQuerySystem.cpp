@@ -3,7 +3,6 @@
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/WorldSystem/kWorldSystem_FindComponent.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
-#include "engine/CollisionSystem/kCollisionSystem_Listener.h"
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
@@ -18,7 +17,8 @@ kSphereQuery::~kSphereQuery()
     reset();
 }
 
-void kSphereQuery::initialise(float radius, kMask include, kMask exclude, float refreshTime, float refreshDistance)
+void kSphereQuery::initialise(float radius, kMask include, kMask exclude, float refreshTime,
+                              float refreshDistance)
 {
     m_radius = radius;
     m_include = include;
@@ -38,7 +38,8 @@ void kSphereQuery::select(const kVectorF3& centre, float radius, kMask include, 
 void kSphereQuery::update(const kVectorF3& centre)
 {
     const float clock = m_system->getClock();
-    if (clock - m_lastRebuild < m_refreshTime && (centre - m_lastCentre).squaredLength() < m_squaredRefreshDistance)
+    if (clock - m_lastRebuild < m_refreshTime &&
+        (centre - m_lastCentre).squaredLength() < m_squaredRefreshDistance)
         return;
     reset();
     m_lastRebuild = clock;
@@ -46,7 +47,7 @@ void kSphereQuery::update(const kVectorF3& centre)
     if (!m_collision)
         return;
     ktArray<ktCollisionResult<kContactData>> contacts;
-    m_collision->collideGeom(kGeom(centre, m_radius), m_include, m_exclude, nullptr, contacts);
+    m_collision->collideGeom(kGeom::sphere(centre, m_radius), m_include, m_exclude, nullptr, contacts);
     for (const ktCollisionResult<kContactData>& contact : contacts)
         if (contact.instance)
             insertInstance(*contact.instance);
@@ -54,8 +55,9 @@ void kSphereQuery::update(const kVectorF3& centre)
 
 void kSphereQuery::insertInstance(kCollisionInstance& instance)
 {
-    // Objects that own collision shapes derive from the listener class.
-    kGameObject* object = dynamic_cast<kGameObject*>(instance.getCollisionListener());
+    // Shapes of anything but a game object are no concern of a query.
+    kGameObject* object =
+        internal_query_concrete<kGameObject>("kABCCollisionListener", instance.getListener());
     kGameObjectManager* manager = object ? object->getGameObjectManager() : nullptr;
     if (!object)
         return;
@@ -81,8 +83,8 @@ void kSphereQuery::reset()
 kSphereQuery* kQuerySystem::createSphereQuery()
 {
     kABCHeap* heap = kMemorySystem::get().whatHeap(this);
-    kSphereQuery* query =
-        new (*heap) kSphereQuery(*this, m_world ? findWorldComponent<kCollisionComponent>(*m_world) : nullptr);
+    kSphereQuery* query = new (*heap)
+        kSphereQuery(*this, m_world ? findWorldComponent<kCollisionComponent>(*m_world) : nullptr);
     if (query && !m_queries.add(query))
     {
         delete query;

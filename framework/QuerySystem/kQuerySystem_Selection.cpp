@@ -38,9 +38,9 @@ void kGameObjectSelection::initialise(const kVectorF3& centre, float radius, kMa
     for (const tEntry& entry : source)
         for (kCollisionInstance* instance : entry.instances)
         {
-            const kMask mask = instance->getColliderMask();
+            const kMask mask = instance->getPlacedGeom().getColliderMask();
             if ((mask & include) == 0 || (mask & exclude) != 0 ||
-                !instance->getGeom().intersectsSphere(centre, radius))
+                !instance->getPlacedGeom().intersectsSphere(centre, radius))
                 continue;
             bool added = false;
             if (tEntry* taken = findOrAdd(*entry.object, added))

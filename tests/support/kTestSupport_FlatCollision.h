@@ -1,10 +1,14 @@
 #pragma once
-// A flat level for collision tests: a floor slab whose top is z = 0 and
-// optional walls, boxes added to a world's collision component.
-#include <memory>
-#include <vector>
+// A flat level for collision tests: a world with a collision component, a
+// floor slab whose top is z = 0 and optional walls and spheres. Every shape
+// is an element of the component placed as an instance and committed
+// through the world's scene database, as a loaded level's shapes are.
+#include <gtest/gtest.h>
+
+#include <cstddef>
 
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
@@ -16,32 +20,58 @@ inline kMask mask(const char* name)
     return kObjectMask::getMaskFromToken(kToken(name));
 }
 
+// A listener that owns no game object (a level's static geometry).
+struct tPlainListener : kABCCollisionListener
+{
+    std::ptrdiff_t getThunk(const char*) const override { return -1; }
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
+                   const kContactData&) override
+    {
+    }
+};
+
 struct tFlatCollision
 {
-    // world takes the component over.
-    explicit tFlatCollision(kWorld& world) : component(new kCollisionComponent())
+    // The world takes the component, the elements and the instances over.
+    explicit tFlatCollision(kWorld& world_) : world(world_)
     {
+        world.initialise();
+        component = new kCollisionComponent(world);
         world.addWorldComponent(component);
         floor = &box(kVectorF3(0.0f, 0.0f, -1.0f), kVectorF3(1000.0f, 1000.0f, 1.0f), mask("Floor"));
     }
+    // Static shapes react to nothing: only the queries find them.
     kCollisionInstance& box(const kVectorF3& centre, const kVectorF3& half, kMask colliderMask,
                             kABCCollisionListener* owner = nullptr)
     {
-        return shape(kGeom::box(centre, half), colliderMask, owner);
+        return place(*component->loadCollisionBox(half, colliderMask, 0), centre, owner);
     }
-    kCollisionInstance& shape(const kGeom& geom, kMask colliderMask, kABCCollisionListener* owner = nullptr)
+    kCollisionInstance& sphere(const kVectorF3& centre, float radius, kMask colliderMask,
+                               kABCCollisionListener* owner = nullptr)
     {
-        instances.push_back(std::make_unique<kCollisionInstance>());
-        kCollisionInstance& instance = *instances.back();
-        instance.setGeom(geom);
-        instance.setColliderMask(colliderMask);
-        instance.setCollisionListener(owner);
-        component->addInstance(instance);
-        return instance;
+        return place(*component->loadCollisionSphere(radius, colliderMask, 0), centre, owner);
+    }
+    kCollisionInstance& place(kCollisionElement& element, const kVectorF3& centre,
+                              kABCCollisionListener* owner)
+    {
+        auto* instance = static_cast<kCollisionInstance*>(
+            element.createInstance(kTransform(centre, 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+        instance->setListener(owner);
+        instance->submitActivationTransaction();
+        commit();
+        EXPECT_TRUE(instance->isActive());
+        return *instance;
+    }
+    // Insert, then activation once the element has loaded: a few flushes.
+    void commit()
+    {
+        kSceneDatabase& database = world.getSceneDatabase();
+        for (int i = 0; i < 4 && (database.hasRequests() || database.getActivatingCount() > 0); ++i)
+            world.flushSceneDatabase();
     }
 
-    kCollisionComponent* component;
+    kWorld& world;
+    kCollisionComponent* component = nullptr;
     kCollisionInstance* floor = nullptr;
-    std::vector<std::unique_ptr<kCollisionInstance>> instances;
 };
 } // namespace flattest

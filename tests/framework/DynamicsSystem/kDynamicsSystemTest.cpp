@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CollisionSystem/kCollisionSystem_Listener.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "framework/DynamicsSystem/kDynamicsSystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "support/kTestSupport_FlatCollision.h"
@@ -17,9 +17,7 @@ using flattest::mask;
 
 namespace
 {
-struct tGround : kABCCollisionListener
-{
-};
+using tGround = flattest::tPlainListener;
 
 // Records what the body reports, in order.
 struct tListener final : kiGroundObjectListener
@@ -28,7 +26,10 @@ struct tListener final : kiGroundObjectListener
     {
         log.push_back(object ? "object" : "no object");
     }
-    void onGroundContactStatusChange(bool contact) override { log.push_back(contact ? "contact" : "no contact"); }
+    void onGroundContactStatusChange(bool contact) override
+    {
+        log.push_back(contact ? "contact" : "no contact");
+    }
     std::vector<std::string> log;
 };
 
@@ -54,7 +55,7 @@ protected:
         system.setWallMask(mask("Wall"));
         system.setMovingSolidMask(mask("MovingSolid"));
         system.setFloorMask(mask("Floor"));
-        flat.floor->setCollisionListener(&ground);
+        flat.floor->setListener(&ground);
     }
     kDynamicsBody& body(const kVectorF3& at)
     {
@@ -101,9 +102,9 @@ TEST_F(DynamicsTest, GroundWithinHeightPlusToleranceSnapsStrictly)
         float height;
     };
     const tCase cases[] = {
-        {5.9f, true, 4.0f, 4.0f},   // pulled down by 1.9
-        {6.0f, false, 6.0f, 6.0f},  // 6.0 is not below 4 + 2
-        {3.0f, true, 4.0f, 4.0f},   // lifted onto the ground height
+        {5.9f, true, 4.0f, 4.0f},       // pulled down by 1.9
+        {6.0f, false, 6.0f, 6.0f},      // 6.0 is not below 4 + 2
+        {3.0f, true, 4.0f, 4.0f},       // lifted onto the ground height
         {60.0f, false, 60.0f, FLT_MAX}, // beyond the 50 probe
     };
     for (const tCase& c : cases)
@@ -155,7 +156,9 @@ TEST_F(DynamicsTest, AWallStopsTheSweepAndTheMoveReportsBlocked)
     kDynamicsBody& b = body(kVectorF3());
     b.teleport(kVectorF3(0.0f, 0.0f, 4.0f));
     EXPECT_TRUE(b.sweepTo(kVectorF3(11.0f, 0.0f, 4.0f))); // a target inside the wall
-    EXPECT_NEAR(b.getPosition().x, 7.0f, 0.01f);           // the sphere of radius 3 touches it
+    // The sphere of radius 3 touches it at x = 7 and stops the collision
+    // skin, 0.01, short of it.
+    EXPECT_NEAR(b.getPosition().x, 6.99f, 0.001f);
     EXPECT_FLOAT_EQ(b.getPosition().z, 4.0f);
     EXPECT_TRUE(b.hasGroundContact());
 
@@ -169,10 +172,10 @@ TEST_F(DynamicsTest, AMoveAtAnAngleSlidesAlongTheWall)
     flat.box(kVectorF3(11.0f, 0.0f, 10.0f), kVectorF3(1.0f, 50.0f, 10.0f), mask("Wall"));
     kDynamicsBody& b = body(kVectorF3());
     b.teleport(kVectorF3(0.0f, 0.0f, 4.0f));
-    // Stopped at x = 7, the rest of the move slides along y: the second
-    // sweep reaches the slid target.
+    // Stopped a skin short of x = 7, the rest of the move slides along y:
+    // the second sweep reaches the slid target.
     EXPECT_FALSE(b.sweepTo(kVectorF3(11.0f, 5.0f, 4.0f)));
-    EXPECT_NEAR(b.getPosition().x, 7.0f, 0.01f);
+    EXPECT_NEAR(b.getPosition().x, 6.99f, 0.001f);
     EXPECT_NEAR(b.getPosition().y, 5.0f, 0.01f);
 }
 

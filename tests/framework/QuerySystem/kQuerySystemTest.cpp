@@ -3,9 +3,11 @@
 // smaller sphere, narrowing a selection, and objects destroyed while cached.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
-#include "engine/CollisionSystem/kCollisionSystem_Listener.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
 #include "framework/QuerySystem/kQuerySystem.h"
 #include "support/kTestSupport_FlatCollision.h"
@@ -15,8 +17,19 @@ using namespace objtest;
 
 namespace
 {
+// An object whose collision shapes report to it.
 class kTestSolid : public kTestThing, public kABCCollisionListener
 {
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::string(name) == "kABCCollisionListener" ? interfaceOffset<kABCCollisionListener>(this)
+                                                            : -1;
+    }
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
+                   const kContactData&) override
+    {
+    }
 };
 
 class kTestSolidArchetype : public kTestThingArchetype
@@ -46,10 +59,10 @@ protected:
         ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
         queries.initialise(world);
         // A at x = 0 with a body and a hand, B at x = 5, C far away at 40.
-        aBody = &flat.shape(kGeom(kVectorF3(0.0f, 0.0f, 0.0f), 1.0f), mask("Body"), solid("A"));
-        aHand = &flat.shape(kGeom(kVectorF3(0.0f, 1.5f, 0.0f), 0.5f), mask("Hand"), solid("A"));
-        bBody = &flat.shape(kGeom(kVectorF3(5.0f, 0.0f, 0.0f), 1.0f), mask("Body"), solid("B"));
-        flat.shape(kGeom(kVectorF3(40.0f, 0.0f, 0.0f), 1.0f), mask("Body"), solid("C"));
+        aBody = &flat.sphere(kVectorF3(0.0f, 0.0f, 0.0f), 1.0f, mask("Body"), solid("A"));
+        aHand = &flat.sphere(kVectorF3(0.0f, 1.5f, 0.0f), 0.5f, mask("Hand"), solid("A"));
+        bBody = &flat.sphere(kVectorF3(5.0f, 0.0f, 0.0f), 1.0f, mask("Body"), solid("B"));
+        flat.sphere(kVectorF3(40.0f, 0.0f, 0.0f), 1.0f, mask("Body"), solid("C"));
         query = queries.createSphereQuery();
         ASSERT_NE(query, nullptr);
     }
@@ -147,6 +160,16 @@ TEST_F(QueryTest, SelectionsFilterTheCacheByMasksAndSphere)
     selection.select(kVectorF3(5.0f, 0.0f, 0.0f), 2.0f, narrower);
     EXPECT_EQ(narrower.getCount(), 0);
     (void)bBody;
+}
+
+TEST_F(QueryTest, ShapesOfNoGameObjectAreIgnored)
+{
+    flattest::tPlainListener scenery;
+    flat.sphere(kVectorF3(2.0f, 0.0f, 0.0f), 1.0f, mask("Body"), &scenery);
+    flat.sphere(kVectorF3(-2.0f, 0.0f, 0.0f), 1.0f, mask("Body"));
+    query->initialise(10.0f, mask("Body"), 0, 100.0f, 100.0f);
+    EXPECT_EQ(select(kVectorF3(), 10.0f, mask("Body")), (tNames{"A", "B"}));
+    EXPECT_EQ(query->getFound().getCount(), 2);
 }
 
 TEST_F(QueryTest, AnObjectDestroyedWhileCachedIsGoneFromTheNextSelect)

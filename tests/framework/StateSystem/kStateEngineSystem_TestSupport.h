@@ -62,7 +62,11 @@ public:
             default:
                 text = "?";
             }
-            line += (i ? "," : "") + std::string(text.c_str());
+            // Appended piece by piece: g++ 12 at -O3 takes a temporary
+            // string built from a literal for an overlapping copy.
+            if (i)
+                line += ',';
+            line += text.c_str();
         }
         calls.push_back(line + ")");
         return true;

@@ -1,0 +1,90 @@
+#pragma once
+// The broad phase: a spatial hash of 40-unit square cells in the horizontal
+// plane. Each placed geom is linked into the bucket of every cell its
+// footprint covers; queries gather candidates from those buckets, each at
+// most once (a visit stamp, not a visited set), and the pairs of geoms that
+// share a bucket and may react to each other are kept as close pairs,
+// updated as geoms are linked and unlinked. Height plays no part here.
+#include <cstdint>
+
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+
+// One geom's entry in one cell's bucket list.
+struct tGeomLink
+{
+    tGeomLink* next;
+    tGeomLink** previous; // the field that points at this link
+    kPlacedGeom* geom;
+};
+
+// Receives each candidate of a query.
+class kABCGeomAction
+{
+public:
+    virtual ~kABCGeomAction() = default;
+    virtual void onGeom(kPlacedGeom& geom) = 0;
+};
+
+class kHashSpace : public kPooledObject
+{
+public:
+    static constexpr float CELL_SIZE = 40.0f;
+    static constexpr float INVERSE_CELL_SIZE = 0.025f;
+    static constexpr std::int32_t BUCKET_COUNT = 53419;
+    // Geoms larger than this are refused: their link block grows with the
+    // square of their radius.
+    static constexpr float MAX_RADIUS = 8192.0f;
+    // Cell coordinates are clamped to this range, so that a far-off or
+    // non-finite position cannot overflow them.
+    static constexpr std::int32_t MAX_CELL = 1 << 20;
+
+    struct tClosePair
+    {
+        kPlacedGeom* first;
+        kPlacedGeom* second;
+    };
+
+    kHashSpace();
+    kHashSpace(const kHashSpace&) = delete;
+    kHashSpace& operator=(const kHashSpace&) = delete;
+    virtual ~kHashSpace();
+
+    // False (and not linked) for a radius that is negative, non-finite or
+    // above MAX_RADIUS, or when the links cannot be allocated.
+    bool insert(kPlacedGeom& geom);
+    void remove(kPlacedGeom& geom);
+    // Re-links the geom when its coverage changed (it keeps its links).
+    void reinsert(kPlacedGeom& geom);
+
+    void queryGeom(const kGeom& geom, kMask include, kMask exclude, kABCCollisionListener* skip,
+                   kABCGeomAction& action);
+    void queryRectangle(float cx, float cy, float hx, float hy, kMask include, kMask exclude,
+                        kABCCollisionListener* skip, kABCGeomAction& action);
+    // The cells crossed by the segment (x0, y0)-(x1, y1), in order.
+    void raycast(float x0, float y0, float x1, float y1, kMask include, kMask exclude,
+                 kABCCollisionListener* skip, kABCGeomAction& action);
+
+    const ktArray<tClosePair>& getClosePairs() const { return m_closePairs; }
+
+    static std::int32_t cellOf(float coordinate);
+    static std::int32_t bucketOf(std::int32_t cx, std::int32_t cy);
+    static tCellRect getRectangleCoverage(float cx, float cy, float hx, float hy);
+    static tCellRect getGeomCoverage(const kGeom& geom);
+    // Cells along one axis a footprint of half width radius can touch.
+    static std::int32_t getLinkBlockSide(float radius);
+
+private:
+    void insertImpl(kPlacedGeom& geom);
+    void removeImpl(kPlacedGeom& geom);
+    void registerPotentialCollision(kPlacedGeom& a, kPlacedGeom& b);
+    void visitRect(const tCellRect& rect, kMask include, kMask exclude, kABCCollisionListener* skip,
+                   kABCGeomAction& action);
+    void visitCell(std::int32_t cx, std::int32_t cy, kMask include, kMask exclude,
+                   kABCCollisionListener* skip, kABCGeomAction& action);
+
+    tGeomLink* m_buckets[BUCKET_COUNT];
+    std::int32_t m_stamp = 0;
+    ktArray<tClosePair> m_closePairs;
+};

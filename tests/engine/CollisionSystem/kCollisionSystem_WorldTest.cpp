@@ -1,0 +1,406 @@
+// Collision in a world: shape elements and their instances, the hash space's
+// coverage, buckets, ray walk and close pairs, and the component's queries
+// and world pass, driven through the world's transactions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/CollisionSystem/kCollisionSystem_HashSpace.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+
+namespace
+{
+const kQuatF4 IDENTITY(0.0f, 0.0f, 0.0f, 1.0f);
+
+kQuatF4 aboutZ(float angle)
+{
+    return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+}
+
+struct tCall
+{
+    kCollisionInstance* self;
+    kCollisionInstance* other;
+    kABCCollisionListener* otherListener;
+    kVectorF3 normal;
+};
+
+class tListener : public kABCCollisionListener
+{
+public:
+    std::ptrdiff_t getThunk(const char*) const override { return -1; }
+    void onCollide(kCollisionInstance& self, kCollisionInstance& other, kABCCollisionListener* otherListener,
+                   const kContactData& contact) override
+    {
+        calls.push_back({&self, &other, otherListener, contact.normal});
+    }
+    std::vector<tCall> calls;
+};
+
+struct CollisionWorld : ::testing::Test
+{
+    kWorld* world = nullptr;
+    kCollisionComponent* collision = nullptr;
+
+    void SetUp() override
+    {
+        world = new kWorld();
+        world->initialise();
+        collision = new kCollisionComponent(*world);
+        world->addWorldComponent(collision);
+    }
+    void TearDown() override { delete world; }
+
+    void commit()
+    {
+        for (int i = 0; i < 3; ++i)
+            world->flushSceneDatabase();
+    }
+    kCollisionInstance* place(kCollisionElement& element, const kVectorF3& at, float scale = 1.0f,
+                              const kQuatF4& rotation = IDENTITY)
+    {
+        auto* instance =
+            static_cast<kCollisionInstance*>(element.createInstance(kTransform(at, scale, rotation)));
+        instance->submitActivationTransaction();
+        commit();
+        return instance;
+    }
+    kCollisionInstance* sphere(const kVectorF3& at, float radius, kMask collider = 1, kMask collidesWith = 1)
+    {
+        return place(*collision->loadCollisionSphere(radius, collider, collidesWith), at);
+    }
+    kCollisionInstance* box(const kVectorF3& at, const kVectorF3& half, kMask collider = 1,
+                            kMask collidesWith = 1, const kQuatF4& rotation = IDENTITY)
+    {
+        return place(*collision->loadCollisionBox(half, collider, collidesWith), at, 1.0f, rotation);
+    }
+    void moveTo(kCollisionInstance& instance, const kVectorF3& at, float scale = 1.0f,
+                const kQuatF4& rotation = IDENTITY)
+    {
+        instance.submitTransformTransaction(kTransform(at, scale, rotation));
+        commit();
+    }
+    kHashSpace& space() { return *collision->getView()->getHashSpace(); }
+    std::vector<std::pair<kCollisionInstance*, kCollisionInstance*>> pairs()
+    {
+        std::vector<std::pair<kCollisionInstance*, kCollisionInstance*>> out;
+        for (const kHashSpace::tClosePair& p : space().getClosePairs())
+            out.emplace_back(p.first->owner, p.second->owner);
+        return out;
+    }
+};
+
+using tPairs = std::vector<std::pair<kCollisionInstance*, kCollisionInstance*>>;
+
+TEST_F(CollisionWorld, ElementsAndInstancesBuildTheirGeoms)
+{
+    kCollisionBox* box = collision->loadCollisionBox({3, 4, 0}, 0x4, 0x8);
+    EXPECT_EQ(box->getRadius(), 5.0f);
+    EXPECT_TRUE(box->hasState(kElement::ELEMENT_LOADED));
+    kCollisionInstance* placed = place(*box, {1, 2, 3});
+    EXPECT_EQ(placed->getPropertyMask(), 0x220u);
+    EXPECT_EQ(placed->getRadius(), 5.0f);
+    EXPECT_EQ(placed->getPlacedGeom().getColliderMask(), 0x4u);
+    EXPECT_EQ(placed->getPlacedGeom().getCollidesWithMask(), 0x8u);
+    EXPECT_TRUE(placed->isActive());
+
+    kCollisionInstance* ball = place(*collision->loadCollisionSphere(1, 1, 1), {0, 0, 0}, 2.0f);
+    EXPECT_EQ(ball->getPlacedGeom().getRadius(), 2.0f);
+    EXPECT_EQ(ball->getPlacedGeom().getGeomType(), kGeom::SPHERE);
+
+    kCollisionInstance* big = place(*collision->loadCollisionBox({1, 2, 2}, 1, 1), {0, 0, 0}, 2.0f);
+    const kPlacedGeom& g = big->getPlacedGeom();
+    EXPECT_EQ(g.halfExtents.x, 2.0f);
+    EXPECT_EQ(g.halfExtents.y, 4.0f);
+    EXPECT_EQ(g.halfExtents.z, 4.0f);
+    EXPECT_EQ(g.getRadius(), 6.0f);
+    // A new transform moves and turns the geom but does not rescale it.
+    moveTo(*big, {10, 20, 30}, 5.0f, aboutZ(kMath::K_HALF_PI));
+    EXPECT_EQ(g.centre.x, 10.0f);
+    EXPECT_EQ(g.centre.z, 30.0f);
+    EXPECT_EQ(g.getRadius(), 6.0f);
+    EXPECT_EQ(g.halfExtents.x, 2.0f);
+    EXPECT_NEAR(g.basis.row[0].y, 1.0f, 1e-6f) << "turned a quarter about z";
+}
+
+TEST_F(CollisionWorld, RingChangesAlwaysActivate)
+{
+    kCollisionInstance* a = sphere({0, 0, 0}, 1);
+    a->submitDeactivationTransaction();
+    commit();
+    ASSERT_FALSE(a->isActive());
+    a->ring(0, -1);
+    commit();
+    EXPECT_TRUE(a->isActive()) << "outside every ring still active";
+}
+
+TEST_F(CollisionWorld, CoverageBucketsAndLinkBlocks)
+{
+    const tCellRect r20 = kHashSpace::getGeomCoverage(kGeom::sphere({20, 20, 0}, 20));
+    EXPECT_EQ(r20, (tCellRect{-1, -1, 1, 1})) << "a footprint ending on the borders covers the neighbours";
+    EXPECT_EQ(kHashSpace::getLinkBlockSide(20.0f), 3);
+    EXPECT_EQ(kHashSpace::getLinkBlockSide(1.0f), 2);
+    EXPECT_EQ(kHashSpace::cellOf(-0.5f), -1);
+    EXPECT_EQ(kHashSpace::getGeomCoverage(kGeom::sphere({-0.5f, 5, 0}, 0.1f)), (tCellRect{-1, 0, -1, 0}));
+    // Hand-computed with 32-bit wrap and a truncating remainder folded up.
+    EXPECT_EQ(kHashSpace::bucketOf(0, 0), 0);
+    EXPECT_EQ(kHashSpace::bucketOf(1, 0), 34993);
+    EXPECT_EQ(kHashSpace::bucketOf(0, 1), 28137);
+    EXPECT_EQ(kHashSpace::bucketOf(-1, 0), 18426);
+    EXPECT_EQ(kHashSpace::bucketOf(-1, -1), 17431);
+    // A box turned 45 degrees reaches sqrt 2 times further along x and y.
+    const tCellRect turned =
+        kHashSpace::getGeomCoverage(kGeom::box({20, 20, 0}, {15, 15, 1}, aboutZ(kMath::K_QUARTER_PI)));
+    EXPECT_EQ(turned, (tCellRect{-1, -1, 1, 1}));
+    const tCellRect straight = kHashSpace::getGeomCoverage(kGeom::box({20, 20, 0}, {15, 15, 1}, IDENTITY));
+    EXPECT_EQ(straight, (tCellRect{0, 0, 0, 0}));
+
+    kCollisionInstance* a = sphere({20, 20, 0}, 20);
+    EXPECT_EQ(a->getPlacedGeom().linkCapacity, 9);
+    EXPECT_EQ(a->getPlacedGeom().linkCount, 9);
+    kCollisionInstance* b = sphere({500, 500, 0}, 1);
+    EXPECT_EQ(b->getPlacedGeom().linkCapacity, 4);
+    EXPECT_EQ(b->getPlacedGeom().linkCount, 1);
+}
+
+TEST_F(CollisionWorld, ShapesTooLargeOrNotFiniteStayOutOfTheBroadPhase)
+{
+    kCollisionSphere* unit = collision->loadCollisionSphere(1, 1, 1);
+    const float scales[] = {1e6f, std::nanf(""), INFINITY, -2.0f};
+    for (float scale : scales)
+    {
+        kCollisionInstance* placed = place(*unit, {0, 0, 0}, scale);
+        EXPECT_EQ(placed->getPlacedGeom().links, nullptr) << scale;
+    }
+    // A far-off centre is clamped to the edge of the grid, not overflowed.
+    kCollisionInstance* far = place(*unit, {1e30f, -1e30f, 0});
+    EXPECT_EQ(far->getPlacedGeom().linkCount, 1);
+    ktArray<ktCollisionResult<kContactData>> hits;
+    EXPECT_FALSE(collision->collideGeom(kGeom::sphere({0, 0, 0}, 5), 1, 0, nullptr, hits));
+    EXPECT_TRUE(collision->collideWorld());
+}
+
+TEST_F(CollisionWorld, DistantCellsSharingABucketMakeAClosePair)
+{
+    // Cells (-60, -22) and (19, -60) both hash to bucket 18750.
+    ASSERT_EQ(kHashSpace::bucketOf(-60, -22), kHashSpace::bucketOf(19, -60));
+    kCollisionInstance* a = sphere({-2380, -860, 0}, 1);
+    kCollisionInstance* b = sphere({780, -2380, 0}, 1);
+    EXPECT_EQ(pairs(), (tPairs{{b, a}})) << "the new geom first";
+    // Not touching, so the world pass reports nothing.
+    EXPECT_TRUE(collision->collideWorld());
+}
+
+TEST_F(CollisionWorld, ClosePairsFollowMasksMovesAndRemoval)
+{
+    kCollisionInstance* a = sphere({10, 10, 0}, 1, 0x1, 0x0);
+    kCollisionInstance* b = sphere({12, 10, 0}, 1, 0x2, 0x1); // b reacts to a
+    kCollisionInstance* c = sphere({14, 10, 0}, 1, 0x4, 0x0); // matches neither way
+    EXPECT_EQ(pairs(), (tPairs{{b, a}}));
+    // Within the same cell: nothing changes.
+    moveTo(*b, {15, 15, 0});
+    EXPECT_EQ(pairs(), (tPairs{{b, a}}));
+    // Into other cells: the pair goes; back near a, it comes again.
+    moveTo(*b, {300, 300, 0});
+    EXPECT_TRUE(pairs().empty());
+    moveTo(*b, {11, 11, 0});
+    EXPECT_EQ(pairs(), (tPairs{{b, a}}));
+    b->setEnabled(false);
+    commit();
+    EXPECT_TRUE(pairs().empty());
+    b->setEnabled(true);
+    commit();
+    EXPECT_EQ(pairs(), (tPairs{{b, a}}));
+    a->submitDeactivationTransaction();
+    commit();
+    EXPECT_TRUE(pairs().empty());
+    (void)c;
+}
+
+class tRecorder : public kABCGeomAction
+{
+public:
+    void onGeom(kPlacedGeom& geom) override { seen.push_back(geom.owner); }
+    std::vector<kCollisionInstance*> seen;
+};
+
+TEST_F(CollisionWorld, RayWalkVisitsCellsInOrder)
+{
+    kCollisionInstance* c00 = sphere({20, 20, 0}, 1);
+    kCollisionInstance* c10 = sphere({60, 20, 0}, 1);
+    kCollisionInstance* c01 = sphere({20, 60, 0}, 1);
+    kCollisionInstance* c11 = sphere({60, 60, 0}, 1);
+    tRecorder first;
+    space().raycast(1, 39.9f, 79, 40.9f, ~0u, 0, nullptr, first);
+    EXPECT_EQ(first.seen, (std::vector<kCollisionInstance*>{c00, c01, c11}));
+    tRecorder second;
+    space().raycast(39, 39.9f, 79, 40.9f, ~0u, 0, nullptr, second);
+    EXPECT_EQ(second.seen, (std::vector<kCollisionInstance*>{c00, c10, c11}));
+    tRecorder point;
+    space().raycast(61, 61, 61, 61, ~0u, 0, nullptr, point);
+    EXPECT_EQ(point.seen, (std::vector<kCollisionInstance*>{c11}));
+    tRecorder broken;
+    space().raycast(61, 61, std::nanf(""), 61, ~0u, 0, nullptr, broken);
+    EXPECT_EQ(broken.seen, (std::vector<kCollisionInstance*>{c11})) << "a non-finite end ends the walk";
+}
+
+TEST_F(CollisionWorld, QueriesHonourMasksAndTheSkipListener)
+{
+    tListener mine;
+    kCollisionInstance* a = sphere({0, 0, 0}, 1, 0x1, 0);
+    kCollisionInstance* b = sphere({1, 0, 0}, 1, 0x2, 0);
+    kCollisionInstance* own = sphere({0, 1, 0}, 1, 0x3, 0);
+    own->setListener(&mine);
+    ktArray<ktCollisionResult<kContactData>> hits;
+    EXPECT_TRUE(collision->collideGeom(kGeom::sphere({0.5f, 0.5f, 0}, 1), 0x3, 0, &mine, hits));
+    ASSERT_EQ(hits.getCount(), 2) << "the skip listener's shape is never found";
+    EXPECT_TRUE((hits[0].instance == a && hits[1].instance == b) ||
+                (hits[0].instance == b && hits[1].instance == a));
+    hits.clear();
+    EXPECT_TRUE(collision->collideGeom(kGeom::sphere({0.5f, 0.5f, 0}, 1), 0x3, 0x2, nullptr, hits));
+    ASSERT_EQ(hits.getCount(), 1) << "b and own are excluded";
+    EXPECT_EQ(hits[0].instance, a);
+    // The array forms append; the result counts the older entries too.
+    EXPECT_TRUE(collision->collideGeom(kGeom::sphere({50, 50, 0}, 1), 0x3, 0, nullptr, hits));
+    EXPECT_EQ(hits.getCount(), 1);
+}
+
+TEST_F(CollisionWorld, RaycastNearestAndMiss)
+{
+    kCollisionInstance* far = box({10, 0, 0}, {1, 1, 1});
+    kCollisionInstance* near = sphere({5, 0, 0}, 1);
+    kRaycastData out;
+    EXPECT_EQ(collision->raycast({0, 0, 0}, {1, 0, 0}, 100, 1, 0, nullptr, out), near);
+    EXPECT_FLOAT_EQ(out.distance, 4.0f);
+    EXPECT_EQ(collision->raycast({0, 0, 0}, {1, 0, 0}, 100, 1, 0, nullptr, out), near);
+    EXPECT_EQ(collision->raycast({0, 3, 0}, {1, 0, 0}, 100, 1, 0, nullptr, out), nullptr);
+    EXPECT_EQ(out.distance, kMath::K_FLOAT_MAX);
+    EXPECT_EQ(out.normal.squaredLength(), 0.0f);
+    EXPECT_EQ(collision->raycast({10, 0, 0}, {0, 1, 0}, 100, 1, 0, nullptr, out), far);
+    EXPECT_EQ(out.distance, 0.0f) << "origin inside";
+    EXPECT_EQ(out.normal.y, -1.0f);
+}
+
+TEST_F(CollisionWorld, SweepStartingInsideReportsAContact)
+{
+    kCollisionInstance* wall = box({0, 0, 0}, {1, 5, 5});
+    ktArray<ktCollisionResult<kSweepData>> sweeps;
+    ktArray<ktCollisionResult<kContactData>> contacts;
+    EXPECT_TRUE(
+        collision->sweepGeom(kGeom::sphere({1.5f, 0, 0}, 1), {5, 0, 0}, 1, nullptr, sweeps, contacts));
+    EXPECT_EQ(sweeps.getCount(), 0);
+    ASSERT_EQ(contacts.getCount(), 1);
+    kSweepData out;
+    EXPECT_EQ(collision->sweepGeom(kGeom::sphere({1.5f, 0, 0}, 1), {5, 0, 0}, 1, nullptr, out), wall);
+    EXPECT_EQ(out.time, 0.0f);
+    EXPECT_EQ(collision->sweepGeom(kGeom::sphere({5, 0, 0}, 1), {0, 0, 0}, 1, nullptr, out), wall);
+    EXPECT_NEAR(out.time, 0.6f, 1e-6f);
+    EXPECT_NEAR(out.normal.x, 1.0f, 1e-6f);
+}
+
+TEST_F(CollisionWorld, MoveOutOfTwoWalls)
+{
+    box({-2, 0, 0}, {1, 5, 5});
+    box({0, -2, 0}, {5, 1, 5});
+    kGeom geom = kGeom::sphere({-0.5f, -0.5f, 0}, 1); // 0.5 deep into each wall
+    kVectorF3 target(3, 3, 0);
+    EXPECT_TRUE(collision->moveGeom(geom, target, {1, 1, 0}, 1, {}, nullptr));
+    EXPECT_NEAR(geom.centre.x, 0.01f, 1e-5f);
+    EXPECT_NEAR(geom.centre.y, 0.01f, 1e-5f);
+    EXPECT_EQ(geom.getRadius(), 1.0f);
+    EXPECT_EQ(target.x, 3.0f) << "the target stays";
+}
+
+TEST_F(CollisionWorld, MoveStopsAtAWallAndSlides)
+{
+    box({0, 0, 0}, {1, 5, 5}); // its +x face at x = 1
+    // Straight into the wall: stopped 0.01 off it, nothing left to slide.
+    kGeom geom = kGeom::sphere({5, 0, 0}, 1);
+    kVectorF3 target(0, 0, 0);
+    EXPECT_TRUE(collision->moveGeom(geom, target, {-1, 0, 0}, 1, {}, nullptr));
+    EXPECT_NEAR(geom.centre.x, 2.01f, 1e-5f);
+    EXPECT_EQ(target.x, geom.centre.x);
+    EXPECT_EQ(target.y, geom.centre.y);
+    // At an angle: the rest slides along the face.
+    geom = kGeom::sphere({5, 0, 0}, 1);
+    target = kVectorF3(0, 5, 0);
+    EXPECT_TRUE(collision->moveGeom(geom, target, {-1, 1, 0}, 1, {}, nullptr));
+    EXPECT_NEAR(geom.centre.x, 2.01f, 1e-5f);
+    EXPECT_NEAR(target.x, 2.01f, 1e-5f);
+    EXPECT_NEAR(target.y, 5.0f, 1e-5f);
+    // Free motion.
+    geom = kGeom::sphere({5, 0, 0}, 1);
+    target = kVectorF3(8, 1, 0);
+    EXPECT_FALSE(collision->moveGeom(geom, target, {1, 0, 0}, 1, {}, nullptr));
+    EXPECT_EQ(geom.centre.x, 8.0f);
+}
+
+TEST_F(CollisionWorld, SlidingUpASlopeIsDamped)
+{
+    // A slope of 45 degrees rising towards -x: a box turned about y.
+    const float h = std::sqrt(0.5f);
+    box({0, 0, 0}, {10, 10, 1}, 1, 1,
+        kQuatF4(0, std::sin(kMath::K_QUARTER_PI * 0.5f), 0, std::cos(kMath::K_QUARTER_PI * 0.5f)));
+    // Its top face normal: the turned z axis.
+    kVectorF3 n(h, 0, h);
+    // Come down onto the slope with a horizontal push into it (-x).
+    const kVectorF3 start = n * 4.0f;
+    kGeom geom = kGeom::sphere(start, 1);
+    kVectorF3 target = start + kVectorF3(-4, 0, 0);
+    const kVectorF3 up(0, 0, 1);
+    ASSERT_TRUE(collision->moveGeom(geom, target, {-1, 0, 0}, 1, up, nullptr));
+    const kVectorF3 position(geom.centre.x, geom.centre.y, geom.centre.z);
+    // Contact one radius plus the skin off the face.
+    EXPECT_NEAR(position.dot(n), 2.01f, 1e-4f);
+    // Undamped slide: the rest with its normal part removed; up the slope the
+    // cosine with up is sqrt 1/2, so it keeps 1 - sqrt 1/2 of it.
+    const kVectorF3 rest = start + kVectorF3(-4, 0, 0) - position;
+    const kVectorF3 slide = rest - n * rest.dot(n);
+    const kVectorF3 expected = position + slide * (1.0f - h);
+    EXPECT_NEAR(target.x, expected.x, 1e-4f);
+    EXPECT_NEAR(target.z, expected.z, 1e-4f);
+    EXPECT_GT(target.z, position.z) << "still up the slope, only slower";
+    // Sliding down is not damped.
+    geom = kGeom::sphere(n * 4.0f, 1);
+    target = n * 4.0f + kVectorF3(-2, 0, -6);
+    ASSERT_TRUE(collision->moveGeom(geom, target, {-2, 0, -6}, 1, up, nullptr));
+    const kVectorF3 p2(geom.centre.x, geom.centre.y, geom.centre.z);
+    const kVectorF3 rest2 = n * 4.0f + kVectorF3(-2, 0, -6) - p2;
+    const kVectorF3 slide2 = rest2 - n * rest2.dot(n);
+    EXPECT_NEAR(target.x, p2.x + slide2.x, 1e-4f);
+    EXPECT_NEAR(target.z, p2.z + slide2.z, 1e-4f);
+}
+
+TEST_F(CollisionWorld, WorldPassTellsOnlyTheSidesThatReact)
+{
+    tListener la;
+    tListener lb;
+    kCollisionInstance* a = sphere({0, 0, 0}, 1, 0x1, 0x2);    // reacts to b
+    kCollisionInstance* b = sphere({1.5f, 0, 0}, 1, 0x2, 0x0); // reacts to nothing
+    a->setListener(&la);
+    b->setListener(&lb);
+    EXPECT_FALSE(collision->collideWorld());
+    ASSERT_EQ(la.calls.size(), 1u);
+    EXPECT_TRUE(lb.calls.empty());
+    EXPECT_EQ(la.calls[0].self, a);
+    EXPECT_EQ(la.calls[0].other, b);
+    EXPECT_EQ(la.calls[0].otherListener, &lb);
+    EXPECT_NEAR(la.calls[0].normal.x, -1.0f, 1e-6f) << "pushes a away from b";
+    // Both react: both hear, each from its own side.
+    b->initialiseCollisionMasks(0x2, 0x1);
+    la.calls.clear();
+    EXPECT_FALSE(collision->collideWorld());
+    ASSERT_EQ(la.calls.size(), 1u);
+    ASSERT_EQ(lb.calls.size(), 1u);
+    EXPECT_EQ(lb.calls[0].self, b);
+    EXPECT_NEAR(lb.calls[0].normal.x, 1.0f, 1e-6f);
+    // Apart: nothing.
+    moveTo(*b, {5, 0, 0});
+    EXPECT_TRUE(collision->collideWorld());
+}
+} // namespace

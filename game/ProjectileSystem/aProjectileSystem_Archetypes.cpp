@@ -1,0 +1,4 @@
+#include "game/ProjectileSystem/aProjectileSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aProjectileArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aAnimDrivenProjectileArchetype, aProjectileArchetype)

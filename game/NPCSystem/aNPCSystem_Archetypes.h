@@ -4,5 +4,6 @@
 // Limitations: only the registration and type record exist; the
 // archetypes read no data and create no objects yet.
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
+#include "game/AvatarSystem/aAvatarSystem_Archetypes.h"
 
-QUORV_LEAST_ARCHETYPE(aNPCArchetype, kGameObjectArchetype);
+QUORV_LEAST_ARCHETYPE(aNPCArchetype, aAvatarArchetype);

@@ -194,6 +194,15 @@ TEST_F(ObjectClassesTest, RegistrationLandsInEveryFactoryUpToTheRoot)
     EXPECT_TRUE(aBigEnemyArchetype::getFactory().exists(kToken("aGiantRobotLankyArchetype")));
     EXPECT_FALSE(aEnemyArchetype::getFactory().exists(kToken("aRukoArchetype")));
     EXPECT_FALSE(aNPCArchetype::getFactory().exists(kToken("aPlimmArchetype")));
+    // Heroes are players and avatars; a battle variant sits under its story
+    // hero only.
+    EXPECT_TRUE(aPlayerArchetype::getFactory().exists(kToken("aOgreHeroArchetype")));
+    EXPECT_TRUE(aAvatarArchetype::getFactory().exists(kToken("aRukoArchetype")));
+    EXPECT_TRUE(aAvatarArchetype::getFactory().exists(kToken("aNPCArchetype")));
+    EXPECT_TRUE(aRukoArchetype::getFactory().exists(kToken("aDeathmatchRukoArchetype")));
+    EXPECT_FALSE(aRukoArchetype::getFactory().exists(kToken("aDeathmatchPlimmArchetype")));
+    EXPECT_FALSE(aStandardHeroArchetype::getFactory().exists(kToken("aOgreHeroArchetype")));
+    EXPECT_STREQ(aDeathmatchGrixArchetype::s_typeinfo.getBase()->getName(), "aGrixArchetype");
     // Registering again adds nothing.
     const std::int32_t before = kGameObjectArchetype::getFactory().getCount();
     registerQuorvObjectClasses();

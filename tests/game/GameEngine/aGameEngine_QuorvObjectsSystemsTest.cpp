@@ -28,24 +28,18 @@ template <class tSpan> std::vector<std::string> names(tSpan steps)
     return out;
 }
 
-std::vector<std::string> existing()
+// The names of the systems that exist, in the order they are created.
+template <class... T> std::vector<std::string> existingOf()
 {
     std::vector<std::string> out;
-    if (aBodySystem::get())
-        out.emplace_back(aBodySystem::get()->getName().c_str());
-    if (aAttackSystem::get())
-        out.emplace_back(aAttackSystem::get()->getName().c_str());
-    if (aAudioSystem::get())
-        out.emplace_back(aAudioSystem::get()->getName().c_str());
-    if (aTOWSystem::get())
-        out.emplace_back(aTOWSystem::get()->getName().c_str());
-    if (aUiFaceDDFSystem::get())
-        out.emplace_back(aUiFaceDDFSystem::get()->getName().c_str());
-    if (aDialogSystem::get())
-        out.emplace_back(aDialogSystem::get()->getName().c_str());
-    if (aControllerSystem::get())
-        out.emplace_back(aControllerSystem::get()->getName().c_str());
+    ((T::get() ? out.emplace_back(T::get()->getName().c_str()), 0 : 0), ...);
     return out;
+}
+
+std::vector<std::string> existing()
+{
+    return existingOf<aBodySystem, aAttackSystem, aAudioSystem, aTOWSystem, aUiFaceDDFSystem, aDialogSystem,
+                      aControllerSystem>();
 }
 
 TEST(QuorvObjectsSystems, OrdersOfCreationTickAndDestruction)

@@ -7,13 +7,16 @@
 // follow (and whether it came by a character swap).
 #include <cstdint>
 
+#include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 
 class kGameObject;
 
-class aiGameCamera
+// The root of the game cameras created by class name (abstract, so its
+// own name creates nothing).
+class aiGameCamera : public kPooledObject
 {
-public:
+    TESSAN_DECLARE_FACTORY()
     virtual ~aiGameCamera() = default;
     virtual void setControllerRotationInversionXAxis(bool invert) = 0;
     virtual void setControllerRotationInversionYAxis(bool invert) = 0;

@@ -1,17 +1,16 @@
 #include "game/ControllerSystem/aControllerSystem.h"
 
-aControllerSystem* aControllerSystem::s_instance = nullptr;
-
 aControllerSystem::aControllerSystem()
 {
-    if (!s_instance)
-        s_instance = this;
+    // A system made directly (not through create) still answers get().
+    if (!s_self)
+        s_self = this;
 }
 
 aControllerSystem::~aControllerSystem()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_self == this)
+        s_self = nullptr;
 }
 
 std::int32_t aControllerSystem::find(std::int32_t id) const

@@ -4,10 +4,13 @@
 // is local. One system exists at a time; get() is null without one.
 // Limitations: only what the play states ask of it so far: registering
 // active controllers by id, the local ids, the lookup by id and the
-// triggered test. Connection checks and mapping are not built yet.
+// triggered test. Connection checks, the local controllers per slot and reading the
+// mapping file are not built yet.
 #include <cstdint>
 
+#include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_Token.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 
 class aiController
@@ -22,15 +25,20 @@ public:
     virtual bool isInputReleased(kToken action) const = 0;
 };
 
-class aControllerSystem
+class aControllerSystem : public ktBaseSingletonSystem<aControllerSystem>
 {
 public:
     aControllerSystem();
-    virtual ~aControllerSystem();
+    ~aControllerSystem() override;
     aControllerSystem(const aControllerSystem&) = delete;
     aControllerSystem& operator=(const aControllerSystem&) = delete;
 
-    static aControllerSystem* get() { return s_instance; }
+    // Takes the controller mapping file (read when mapping lands).
+    void initialize(const kString& mappingFile) { m_mappingFile = mappingFile; }
+    const kString& getMappingFile() const { return m_mappingFile; }
+    // The controllers are handed in already read, so a frame has nothing to
+    // poll yet.
+    void tick(float) {}
 
     // Makes the controller active under id (replacing one of the same id).
     void setActiveController(std::int32_t id, aiController& controller, bool local);
@@ -57,5 +65,5 @@ private:
     std::int32_t find(std::int32_t id) const;
 
     ktArray<tActive> m_active;
-    static aControllerSystem* s_instance;
+    kString m_mappingFile;
 };

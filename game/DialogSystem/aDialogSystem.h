@@ -5,6 +5,7 @@
 // level, the speech volume, the name of the dialog file asked for, and the
 // lending of the stream channel. Dialog files are not read, and no text or
 // voice-over is shown or played.
+#include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_Token.h"
 
 class kGameLevel;
@@ -19,13 +20,16 @@ protected:
     ~aiDialogStreamBorrower() = default;
 };
 
-class aDialogSystem
+class aDialogSystem : public ktBaseSingletonSystem<aDialogSystem>
 {
 public:
     aDialogSystem() = default;
-    virtual ~aDialogSystem() = default;
+    ~aDialogSystem() override = default;
     aDialogSystem(const aDialogSystem&) = delete;
     aDialogSystem& operator=(const aDialogSystem&) = delete;
+
+    // Nothing is queued to play yet, so a frame has nothing to advance.
+    void tick(float) {}
 
     void registerLevel(kGameLevel& level) { m_level = &level; }
     void deregisterLevel() { m_level = nullptr; }

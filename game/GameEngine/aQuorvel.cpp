@@ -11,6 +11,7 @@
 #include "game/BodySystem/aBodySystem.h"
 #include "game/GameEngine/aGameEngine_DebugFile.h"
 #include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
+#include "game/GameEngine/aGameEngine_RegisterObjectClasses.h"
 #include "game/GuiSystem/aUiFaceDDFSystem.h"
 #include "game/GameStates/aGameStates_BootState.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
@@ -39,6 +40,7 @@ void aQuorvel::registerClasses()
 {
     registerTessanClasses();
     registerBrevindoClasses();
+    registerQuorvObjectClasses();
     registerQuorvelClasses();
 }
 

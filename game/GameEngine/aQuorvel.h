@@ -10,9 +10,6 @@
 // A boot file that is missing or malformed, or lacks a required element,
 // is reported (file, element and line) and boots an empty stack: the game
 // then runs until it is asked to quit, showing nothing.
-// Limitations: the game-object classes (archetypes, scripts and game
-// cameras) are not registered yet; the object systems are in their least
-// forms (see aQuorvObjectsSystems).
 #include "engine/Application/kApplication.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "game/GameEngine/aGameEngine.h"

@@ -1,0 +1,3 @@
+#include "game/AudioSystem/aAudioSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aSoundEmitterArchetype, kGameObjectArchetype)

@@ -1,0 +1,3 @@
+#include "game/AvatarSystem/aAvatarSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aAvatarArchetype, kGameObjectArchetype)

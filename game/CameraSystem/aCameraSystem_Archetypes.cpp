@@ -1,0 +1,7 @@
+#include "game/CameraSystem/aCameraSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aCameraZoneArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aCameraZone_FixedArchetype, aCameraZoneArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aCameraZone_RailArchetype, aCameraZoneArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aCameraScriptedArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aCameraFallingDeathArchetype, kGameObjectArchetype)

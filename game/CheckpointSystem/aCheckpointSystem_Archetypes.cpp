@@ -1,0 +1,4 @@
+#include "game/CheckpointSystem/aCheckpointSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aCheckpointArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aCheckpointZoneArchetype, aCheckpointArchetype)

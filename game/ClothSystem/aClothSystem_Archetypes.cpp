@@ -1,0 +1,3 @@
+#include "game/ClothSystem/aClothSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aClothArchetype, kGameObjectArchetype)

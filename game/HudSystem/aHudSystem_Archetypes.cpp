@@ -1,0 +1,13 @@
+#include "game/HudSystem/aHudSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudBaseArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarArchetype, aHudBaseArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarBossArchetype, aHudBarArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarHealthArchetype, aHudBarArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarPowerArchetype, aHudBarArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudFadeArchetype, aHudBaseArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudIconArchetype, aHudBaseArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudLayoutArchetype, aHudBaseArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudNifArchetype, aHudBaseArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudRadarArchetype, aHudBaseArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aHudReticuleArchetype, aHudBaseArchetype)

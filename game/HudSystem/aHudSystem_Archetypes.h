@@ -1,0 +1,19 @@
+#pragma once
+// The archetype classes of this system that levels name: aHudBaseArchetype, aHudBarArchetype,
+// aHudBarBossArchetype, aHudBarHealthArchetype, aHudBarPowerArchetype, aHudFadeArchetype, aHudIconArchetype,
+// aHudLayoutArchetype, aHudNifArchetype, aHudRadarArchetype, aHudReticuleArchetype. Each is registered by
+// class name in the archetype factories. Limitations: only the registration and type record exist; the
+// archetypes read no data and create no objects yet.
+#include "game/GameEngine/aGameEngine_LeastArchetype.h"
+
+QUORV_LEAST_ARCHETYPE(aHudBaseArchetype, kGameObjectArchetype);
+QUORV_LEAST_ARCHETYPE(aHudBarArchetype, aHudBaseArchetype);
+QUORV_LEAST_ARCHETYPE(aHudBarBossArchetype, aHudBarArchetype);
+QUORV_LEAST_ARCHETYPE(aHudBarHealthArchetype, aHudBarArchetype);
+QUORV_LEAST_ARCHETYPE(aHudBarPowerArchetype, aHudBarArchetype);
+QUORV_LEAST_ARCHETYPE(aHudFadeArchetype, aHudBaseArchetype);
+QUORV_LEAST_ARCHETYPE(aHudIconArchetype, aHudBaseArchetype);
+QUORV_LEAST_ARCHETYPE(aHudLayoutArchetype, aHudBaseArchetype);
+QUORV_LEAST_ARCHETYPE(aHudNifArchetype, aHudBaseArchetype);
+QUORV_LEAST_ARCHETYPE(aHudRadarArchetype, aHudBaseArchetype);
+QUORV_LEAST_ARCHETYPE(aHudReticuleArchetype, aHudBaseArchetype);

@@ -1,0 +1,3 @@
+#include "game/InstanceGroupSystem/aInstanceGroupSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aInstanceGroupArchetype, kGameObjectArchetype)

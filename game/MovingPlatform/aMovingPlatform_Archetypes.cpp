@@ -1,0 +1,3 @@
+#include "game/MovingPlatform/aMovingPlatform_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aMovingPlatformArchetype, kGameObjectArchetype)

@@ -1,0 +1,3 @@
+#include "game/PathSystem/aPathSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aPathArchetype, kGameObjectArchetype)

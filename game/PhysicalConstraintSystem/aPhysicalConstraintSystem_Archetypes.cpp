@@ -1,0 +1,3 @@
+#include "game/PhysicalConstraintSystem/aPhysicalConstraintSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aPhysicalConstraintArchetype, kGameObjectArchetype)

@@ -1,0 +1,4 @@
+#include "game/PickupSystem/aPickupSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aPickupArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aPickupBouncyArchetype, aPickupArchetype)

@@ -1,0 +1,5 @@
+#include "game/ProjectileSystem/aProjectileSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aProjectileBaseArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aProjectileArchetype, aProjectileBaseArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aAnimDrivenProjectileArchetype, aProjectileBaseArchetype)

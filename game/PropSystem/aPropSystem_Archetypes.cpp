@@ -1,0 +1,4 @@
+#include "game/PropSystem/aPropSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aPropArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aItemActivatedPropArchetype, aPropArchetype)

@@ -1,0 +1,3 @@
+#include "game/RangedWeaponSystem/aRangedWeaponSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aRangedWeaponPickupArchetype, kGameObjectArchetype)

@@ -1,0 +1,3 @@
+#include "game/ScriptSystem/aScriptSystem_GameObjectScript.h"
+
+TESSAN_DEFINE_ROOT_FACTORY(aGameObjectScript)

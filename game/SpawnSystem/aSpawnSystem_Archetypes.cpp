@@ -1,0 +1,4 @@
+#include "game/SpawnSystem/aSpawnSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aSpawnPointArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aFactoryArchetype, kGameObjectArchetype)

@@ -1,0 +1,3 @@
+#include "game/TOWSystem/aTOWSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aTugOfWarPropArchetype, aPropArchetype)

@@ -1,0 +1,5 @@
+#include "game/ThrowableSystem/aThrowableSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aThrowablePropSmallArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aThrowablePropLargeArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aTNTArchetype, kGameObjectArchetype)

@@ -1,0 +1,6 @@
+#include "game/TriggerSystem/aTriggerSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aTriggerZoneArchetype, kGameObjectArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aDialogZoneArchetype, aTriggerZoneArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aTriggerZone_LevelCompleteArchetype, aTriggerZoneArchetype)
+QUORV_DEFINE_LEAST_ARCHETYPE(aJumpZoneArchetype, aTriggerZoneArchetype)

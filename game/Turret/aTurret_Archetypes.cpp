@@ -1,0 +1,3 @@
+#include "game/Turret/aTurret_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aTurretArchetype, kGameObjectArchetype)

@@ -1,0 +1,3 @@
+#include "game/VendingMachineSystem/aVendingMachineSystem_Archetypes.h"
+
+QUORV_DEFINE_LEAST_ARCHETYPE(aVendingMachineArchetype, kGameObjectArchetype)

@@ -73,7 +73,6 @@ bool kWaveBank::parseWavebank(const unsigned char* data, unsigned long size)
         return reject(0, "out of memory for the bank's data");
     kMemcpy(copy, data, size);
 
-    kToken name;
     char text[17] = {};
     kMemcpy(text, data + bankData + 8, 16);
     m_waves.clear();

@@ -130,17 +130,17 @@ bool aGameEngine::insertStateAt(std::int32_t index, aGameState* state)
     return true;
 }
 
-void aGameEngine::pop()
+bool aGameEngine::pop()
 {
     if (m_stack.getCount() == 0)
     {
         std::fprintf(stderr, "Game states: pop of an empty stack refused\n");
-        return;
+        return false;
     }
     if (m_deleteList.isFull())
     {
         std::fprintf(stderr, "Game states: more than %d pops in one frame refused\n", MAX_STATES);
-        return;
+        return false;
     }
     aGameState* top = m_stack[m_stack.getCount() - 1];
     m_stack.remove(m_stack.end() - 1);
@@ -148,6 +148,7 @@ void aGameEngine::pop()
     m_deleteList.append(top);
     m_dirty = true;
     popPinned();
+    return true;
 }
 
 void aGameEngine::popPinned()
@@ -175,12 +176,8 @@ void aGameEngine::popState(aGameState& state)
 
 void aGameEngine::popTo(aGameState& state)
 {
-    for (aGameState* top = getTop(); top && top != &state; top = getTop())
+    for (aGameState* top = getTop(); top && top != &state && pop(); top = getTop())
     {
-        const std::int32_t before = m_stack.getCount();
-        pop();
-        if (m_stack.getCount() == before)
-            return;
     }
 }
 
@@ -188,21 +185,15 @@ void aGameEngine::popToBelow(aGameState& state)
 {
     while (aGameState* top = getTop())
     {
-        const std::int32_t before = m_stack.getCount();
-        pop();
-        if (top == &state || m_stack.getCount() == before)
+        if (!pop() || top == &state)
             return;
     }
 }
 
 void aGameEngine::clearStack()
 {
-    while (m_stack.getCount() > 0)
+    while (m_stack.getCount() > 0 && pop())
     {
-        const std::int32_t before = m_stack.getCount();
-        pop();
-        if (m_stack.getCount() == before)
-            return;
     }
 }
 

@@ -51,7 +51,8 @@ public:
     aGameState* pushStateAbove(aGameState* state, aGameState& below);
     bool insertStateAt(std::int32_t index, aGameState* state);
 
-    void pop();
+    // False, with a message, when the stack is empty or too many pops wait.
+    bool pop();
     void popPinned();
     void popState(aGameState& state);
     void popTo(aGameState& state);

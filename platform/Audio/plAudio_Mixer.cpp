@@ -140,9 +140,10 @@ bool fetch(AxVoice& v, VoiceRun& run, std::int16_t& sample)
     case AX_FORMAT_PCM16:
     {
         const std::uint8_t* p = byteAt(address * 2);
-        if (!p)
+        const std::uint8_t* low = byteAt(address * 2 + 1);
+        if (!p || !low)
             return run.ended = true, false;
-        sample = static_cast<std::int16_t>((p[0] << 8) | p[1]);
+        sample = static_cast<std::int16_t>((p[0] << 8) | *low);
         break;
     }
     case AX_FORMAT_PCM8:

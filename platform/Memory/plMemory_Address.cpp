@@ -66,10 +66,12 @@ void* physicalToCached(std::uint32_t physical)
     }
     if (physical >= PHYSICAL_WINDOWS_BASE)
     {
+        // Only the lower half of a window is ever handed out (see
+        // cachedToPhysical): an address beyond it names no host memory.
         const std::uint32_t i = (physical - PHYSICAL_WINDOWS_BASE) / PHYSICAL_WINDOW_SIZE;
-        if (i < g_windowCount)
-            return reinterpret_cast<void*>(g_windows[i].host +
-                                           (physical - PHYSICAL_WINDOWS_BASE) % PHYSICAL_WINDOW_SIZE);
+        const std::uint32_t offset = (physical - PHYSICAL_WINDOWS_BASE) % PHYSICAL_WINDOW_SIZE;
+        if (i < g_windowCount && offset < PHYSICAL_WINDOW_SIZE / 2)
+            return reinterpret_cast<void*>(g_windows[i].host + offset);
     }
     return nullptr;
 }

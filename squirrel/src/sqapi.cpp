@@ -1522,13 +1522,7 @@ extern "C"
                                // values: the first of their slots takes the result as it
                                // is, reference and all.
                                if (retval)
-                               {
-                                   SQObjectPtr& first = v->_stack[uint32_t(base)];
-                                   first._type = result._type;
-                                   first._unVal = result._unVal;
-                                   result._type = OT_NULL;
-                                   result._unVal.raw = nullptr;
-                               }
+                                   v->_stack[uint32_t(base)].Take(result);
                                v->_top = retval ? base + 1 : base;
                                return SQ_OK;
                            }

@@ -64,6 +64,12 @@ bool aControllerSystem::isInputTriggered(const kToken& action) const
 
 bool aControllerSystem::isInputTriggered(const kToken& action, std::int32_t& port) const
 {
+    for (std::int32_t p = 0; p < MAX_LOCAL_CONTROLLERS; ++p)
+        if (m_local[p] && m_local[p]->isInputTriggered(action))
+        {
+            port = p;
+            return true;
+        }
     for (const tActive& a : m_active)
         if (a.controller->isInputTriggered(action))
         {
@@ -71,4 +77,47 @@ bool aControllerSystem::isInputTriggered(const kToken& action, std::int32_t& por
             return true;
         }
     return false;
+}
+
+void aControllerSystem::setLocalController(std::int32_t port, aiController* controller)
+{
+    if (port >= 0 && port < MAX_LOCAL_CONTROLLERS)
+        m_local[port] = controller;
+}
+
+void aControllerSystem::activateController(long port)
+{
+    if (port < 0 || port >= MAX_LOCAL_CONTROLLERS || !m_local[port])
+        return;
+    const std::int32_t id = static_cast<std::int32_t>(port);
+    if (find(id) < 0)
+        m_active.add(tActive{id, m_local[port], true});
+}
+
+long aControllerSystem::getActiveControllerPort(long index) const
+{
+    return index >= 0 && index < m_active.getCount() ? m_active[static_cast<std::int32_t>(index)].id : -1;
+}
+
+bool aControllerSystem::isInputActive(const kToken& action) const
+{
+    for (aiController* local : m_local)
+        if (local && local->isInputActive(action))
+            return true;
+    for (const tActive& a : m_active)
+        if (a.controller->isInputActive(action))
+            return true;
+    return false;
+}
+
+bool aControllerSystem::areAllLocalActiveControllersConnectedProperly(kToken& message, long& port) const
+{
+    for (const tActive& a : m_active)
+        if (a.local && !a.controller->isConnected())
+        {
+            message = kToken("Please reconnect the controller.");
+            port = a.id;
+            return false;
+        }
+    return true;
 }

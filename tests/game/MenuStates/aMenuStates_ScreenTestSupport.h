@@ -167,8 +167,19 @@ class tRecordingMenuState : public aMenuState
 public:
     void playSoundEffect(const kToken& cue) override { sounds.push_back(cue.str()); }
     void startMenuMusic() override { ++musicStarts; }
+    bool loadSingleLevel(const kToken& level, const aMenuOptions& options, aGameEngine& engine) override
+    {
+        launches.push_back(level.str());
+        launchOptions = options.m_gameMode * 1000 + options.m_difficulty * 100 + options.getNumPlayers() * 10 +
+                        options.getNumberOfSelectedCharacters();
+        return aMenuState::loadSingleLevel(level, options, engine);
+    }
     std::vector<std::string> sounds;
     int musicStarts = 0;
+    std::vector<std::string> launches;
+    // Mode, difficulty, players and selected characters of the last launch
+    // as the digits of one number.
+    int launchOptions = -1;
 };
 
 struct MenuFixture : ScreenFixture

@@ -3,8 +3,10 @@
 // start held with back pops the screen, callbacks wait for the next tick and
 // are dropped while covered, the slide stack comes back after a reload with
 // "onRefocus", a lost controller brings up the prompt over a screen that
-// stays loaded, and with no active controller any port works.
+// stays loaded, with no active controller any port works, and a console
+// line "MENU <event>" fires the event at every loaded screen.
 #include "aMenuStates_ScreenTestSupport.h"
+#include "engine/ConsoleSystem/kConsoleSystem.h"
 #include "game/PromptStates/aPromptStates_StateText.h"
 
 namespace
@@ -273,5 +275,50 @@ TEST_F(BaseScreenTest, APresentationThatIsNotOnTheDiscLeavesTheScreenInert)
     pads[0].triggered = {"MENUBACK"};
     step();
     EXPECT_EQ(engine.getTop(), gone) << "an inert screen reads no input";
+}
+} // namespace
+
+namespace
+{
+using namespace menutest;
+
+TEST_F(MenuFixture, ConsoleLinesFireAtEveryLoadedScreen)
+{
+    registerFactory_tProbeScreen();
+    startMenus(kMenu);
+    ASSERT_TRUE(kConsoleSystem::create(kString("kConsoleSystem"), heap()));
+    kConsoleSystem& console = *kConsoleSystem::get();
+    ASSERT_TRUE(console.initialise());
+    step();
+    step();
+    aBaseUiFaceState* a = top();
+    ASSERT_TRUE(a->isPresentationLoaded());
+    a->m_unloadOnDefocus = false;
+    callback(*a, "onPushMenu", "B");
+    step();
+    step();
+    aBaseUiFaceState* b = top();
+    ASSERT_NE(a, b);
+    ASSERT_TRUE(a->isPresentationLoaded() && b->isPresentationLoaded());
+    const std::int32_t linesBefore = console.getLines().getCount();
+    for (const char* line : {"MENUonFoo", "MENU onFoo", "menu onFoo"})
+    {
+        for (const char* c = line; *c; ++c)
+            console.insertCharacter(*c);
+        console.onReturn();
+    }
+    for (aBaseUiFaceState* screen : {a, b})
+    {
+        ASSERT_EQ(received(*screen), std::vector<std::string>{"DebugContract:onFoo"});
+    }
+    ASSERT_EQ(console.getLines().getCount() - linesBefore, 2);
+    for (const kConsoleSystem::kColouredString& line : console.getLines())
+    {
+        EXPECT_STREQ(line.text.c_str(), "Firing event onFoo");
+        EXPECT_EQ(line.colour, kColour::WHITE);
+    }
+    engine.release();
+    EXPECT_EQ(console.getReceiverCount(), 0) << "screens unregister when they go";
+    kConsoleSystem::destroy();
 }
 } // namespace

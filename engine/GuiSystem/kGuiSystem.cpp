@@ -144,7 +144,7 @@ void kGuiSystem::set(kUiFacePresentationHandle handle, const kToken& contract, c
 void kGuiSystem::setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
                              bool value)
 {
-    set(handle, contract, property, kUiFaceValue::ofBool(value), kString(value ? "true" : "false"));
+    set(handle, contract, property, kUiFaceValue::of(value), kString(value ? "true" : "false"));
 }
 
 void kGuiSystem::setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
@@ -152,52 +152,25 @@ void kGuiSystem::setProperty(kUiFacePresentationHandle handle, const kToken& con
 {
     kString text;
     text.printf("%ld", value);
-    set(handle, contract, property, kUiFaceValue::ofLong(value), text);
+    set(handle, contract, property, kUiFaceValue::of(value), text);
 }
 
 void kGuiSystem::setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
                              const kString& value)
 {
-    set(handle, contract, property, kUiFaceValue::ofString(value), value);
+    set(handle, contract, property, kUiFaceValue::of(value), value);
 }
 
 const kUiFaceValue* kGuiSystem::getValue(kUiFacePresentationHandle handle, const kToken& contract,
-                                    const kToken& property, kUiFaceValue::eType type) const
+                                         const kToken& property) const
 {
     const tPresentation* presentation = find(handle);
     if (!presentation || !presentation->active)
         return nullptr;
     for (const tProperty& p : presentation->properties)
         if (p.contract == contract && p.name == property)
-            return p.value.type == type ? &p.value : nullptr;
+            return &p.value;
     return nullptr;
-}
-
-bool kGuiSystem::getProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
-                             bool& value) const
-{
-    const kUiFaceValue* found = getValue(handle, contract, property, kUiFaceValue::BOOL);
-    if (found)
-        value = found->b;
-    return found != nullptr;
-}
-
-bool kGuiSystem::getProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
-                             long& value) const
-{
-    const kUiFaceValue* found = getValue(handle, contract, property, kUiFaceValue::LONG);
-    if (found)
-        value = found->l;
-    return found != nullptr;
-}
-
-bool kGuiSystem::getProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
-                             kString& value) const
-{
-    const kUiFaceValue* found = getValue(handle, contract, property, kUiFaceValue::STRING);
-    if (found)
-        value = found->s;
-    return found != nullptr;
 }
 
 void kGuiSystem::registerToReceiveEvent(kUiFacePresentationHandle handle, const kToken& event,
@@ -252,34 +225,10 @@ kUiFaceEvent& kUiFaceEvent::set(const kToken& name, const kUiFaceValue& value)
     return *this;
 }
 
-const kUiFaceValue* kUiFaceEvent::find(const kToken& name, kUiFaceValue::eType type) const
+const kUiFaceValue* kUiFaceEvent::find(const kToken& name) const
 {
     for (const tProperty& p : m_properties)
         if (p.name == name)
-            return p.value.type == type ? &p.value : nullptr;
+            return &p.value;
     return nullptr;
-}
-
-void kUiFaceEvent::getProperty(const kToken& name, kString& value) const
-{
-    if (const kUiFaceValue* v = find(name, kUiFaceValue::STRING))
-        value = v->s;
-}
-
-void kUiFaceEvent::getProperty(const kToken& name, bool& value) const
-{
-    if (const kUiFaceValue* v = find(name, kUiFaceValue::BOOL))
-        value = v->b;
-}
-
-void kUiFaceEvent::getProperty(const kToken& name, long& value) const
-{
-    if (const kUiFaceValue* v = find(name, kUiFaceValue::LONG))
-        value = v->l;
-}
-
-void kUiFaceEvent::getProperty(const kToken& name, float& value) const
-{
-    if (const kUiFaceValue* v = find(name, kUiFaceValue::FLOAT))
-        value = v->f;
 }

@@ -79,16 +79,28 @@ public:
 
     // Only active presentations take events and properties.
     void fireEvent(kUiFacePresentationHandle handle, const kToken& contract, const kToken& event);
-    void setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property, bool value);
-    void setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property, long value);
+    void setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
+                     bool value);
+    void setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
+                     long value);
     void setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
                      const kString& value);
+    // False, value unchanged, when the property is absent or of another type.
     bool getProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
-                     bool& value) const;
+                     bool& value) const
+    {
+        return readProperty(handle, contract, property, value);
+    }
     bool getProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
-                     long& value) const;
+                     long& value) const
+    {
+        return readProperty(handle, contract, property, value);
+    }
     bool getProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
-                     kString& value) const;
+                     kString& value) const
+    {
+        return readProperty(handle, contract, property, value);
+    }
 
     // One callback per event name: a second registration of a name keeps the
     // first.
@@ -146,8 +158,15 @@ private:
     tPresentation* find(kUiFacePresentationHandle handle) const;
     void set(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
              const kUiFaceValue& value, const kString& text);
-    const kUiFaceValue* getValue(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
-                            kUiFaceValue::eType type) const;
+    const kUiFaceValue* getValue(kUiFacePresentationHandle handle, const kToken& contract,
+                                 const kToken& property) const;
+    template <class T>
+    bool readProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
+                      T& value) const
+    {
+        const kUiFaceValue* found = getValue(handle, contract, property);
+        return found && found->read(value);
+    }
 
     ktArray<tPresentation*> m_presentations;
     ktArray<tRegistration> m_registrations;

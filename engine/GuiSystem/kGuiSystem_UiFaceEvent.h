@@ -30,7 +30,7 @@ public:
 };
 
 // One typed value of a presentation: a property of an element or of an
-// event.
+// event. It is read back only as the type it was made with.
 struct kUiFaceValue
 {
     enum eType : std::int32_t
@@ -47,34 +47,44 @@ struct kUiFaceValue
     float f = 0.0f;
     kString s;
 
-    static kUiFaceValue ofBool(bool v)
+    // Which type tag and field hold a T.
+    template <class T> struct tSlot;
+
+    template <class T> static kUiFaceValue of(const T& v)
     {
         kUiFaceValue value;
-        value.type = BOOL;
-        value.b = v;
+        value.type = tSlot<T>::TYPE;
+        value.*tSlot<T>::FIELD = v;
         return value;
     }
-    static kUiFaceValue ofLong(long v)
+    // False, out unchanged, when the value is of another type.
+    template <class T> bool read(T& out) const
     {
-        kUiFaceValue value;
-        value.type = LONG;
-        value.l = v;
-        return value;
+        if (type != tSlot<T>::TYPE)
+            return false;
+        out = this->*tSlot<T>::FIELD;
+        return true;
     }
-    static kUiFaceValue ofFloat(float v)
-    {
-        kUiFaceValue value;
-        value.type = FLOAT;
-        value.f = v;
-        return value;
-    }
-    static kUiFaceValue ofString(const kString& v)
-    {
-        kUiFaceValue value;
-        value.type = STRING;
-        value.s = v;
-        return value;
-    }
+};
+template <> struct kUiFaceValue::tSlot<bool>
+{
+    static constexpr eType TYPE = BOOL;
+    static constexpr bool kUiFaceValue::*FIELD = &kUiFaceValue::b;
+};
+template <> struct kUiFaceValue::tSlot<long>
+{
+    static constexpr eType TYPE = LONG;
+    static constexpr long kUiFaceValue::*FIELD = &kUiFaceValue::l;
+};
+template <> struct kUiFaceValue::tSlot<float>
+{
+    static constexpr eType TYPE = FLOAT;
+    static constexpr float kUiFaceValue::*FIELD = &kUiFaceValue::f;
+};
+template <> struct kUiFaceValue::tSlot<kString>
+{
+    static constexpr eType TYPE = STRING;
+    static constexpr kString kUiFaceValue::*FIELD = &kUiFaceValue::s;
 };
 
 class kUiFaceEvent : public kUiFaceEventABC
@@ -84,13 +94,18 @@ public:
     kUiFaceEvent& set(const kToken& name, const kUiFaceValue& value);
 
     kString getEventName() const override { return m_name; }
-    void getProperty(const kToken& name, kString& value) const override;
-    void getProperty(const kToken& name, bool& value) const override;
-    void getProperty(const kToken& name, long& value) const override;
-    void getProperty(const kToken& name, float& value) const override;
+    void getProperty(const kToken& name, kString& value) const override { read(name, value); }
+    void getProperty(const kToken& name, bool& value) const override { read(name, value); }
+    void getProperty(const kToken& name, long& value) const override { read(name, value); }
+    void getProperty(const kToken& name, float& value) const override { read(name, value); }
 
 private:
-    const kUiFaceValue* find(const kToken& name, kUiFaceValue::eType type) const;
+    const kUiFaceValue* find(const kToken& name) const;
+    template <class T> void read(const kToken& name, T& value) const
+    {
+        if (const kUiFaceValue* v = find(name))
+            v->read(value);
+    }
 
     struct tProperty
     {

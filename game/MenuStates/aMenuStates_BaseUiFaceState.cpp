@@ -95,7 +95,8 @@ void aBaseUiFaceState::uiFaceInitialise(const kToken& stateName, const kTokenPat
     if (kConsoleSystem* console = kConsoleSystem::get())
         m_consoleReceiver = console->registerConsoleReceiver(this);
     if (aLanguageSystem* language = aLanguageSystem::get())
-        m_dialogCollection = language->loadLanguageCollection(language->m_currentLanguage, LANGUAGE_COLLECTION_NAME);
+        m_dialogCollection =
+            language->loadLanguageCollection(language->m_currentLanguage, LANGUAGE_COLLECTION_NAME);
     onInitialise();
 }
 
@@ -382,12 +383,13 @@ bool aBaseUiFaceState::directionPressed(const kToken& padAction, const kToken& s
     aControllerSystem* controllers = aControllerSystem::get();
     if (!controllers)
         return false;
-    const aiController* first = controllers->getActiveController(
-        static_cast<std::int32_t>(controllers->getActiveControllerPort(0)));
+    const aiController* first =
+        controllers->getActiveController(static_cast<std::int32_t>(controllers->getActiveControllerPort(0)));
     if (!first)
     {
         std::int32_t port = -1;
-        if (controllers->isInputTriggered(padAction, port) || controllers->isInputTriggered(stickAction, port))
+        if (controllers->isInputTriggered(padAction, port) ||
+            controllers->isInputTriggered(stickAction, port))
         {
             m_candidatePort = port;
             return true;
@@ -419,8 +421,8 @@ bool aBaseUiFaceState::buttonTriggered(const kToken& action)
     aControllerSystem* controllers = aControllerSystem::get();
     if (!controllers)
         return false;
-    const aiController* first = controllers->getActiveController(
-        static_cast<std::int32_t>(controllers->getActiveControllerPort(0)));
+    const aiController* first =
+        controllers->getActiveController(static_cast<std::int32_t>(controllers->getActiveControllerPort(0)));
     if (first)
         return first->isInputTriggered(action);
     std::int32_t port = -1;

@@ -39,14 +39,15 @@ public:
     virtual void updateLastLevelBestScores(long coins, long veltrium, long kills, long deaths, long combo,
                                            long time) = 0;
     // -1 for a score not recorded.
-    virtual void getBestLevelScores(const kToken& level, long& coins, long& veltrium, long& kills, long& deaths,
-                                    long& combo, long& time) = 0;
+    virtual void getBestLevelScores(const kToken& level, long& coins, long& veltrium, long& kills,
+                                    long& deaths, long& combo, long& time) = 0;
     virtual void selectLevel(const kToken& level) = 0;
     virtual void lastLevelSelected(kToken& level) = 0;
     virtual void lastLevelPlayed(kToken& level) = 0;
     virtual bool loadLastSelectedLevel(const aMenuOptions& options, aGameEngine& engine) = 0;
     virtual bool loadSingleLevel(const kToken& level, const aMenuOptions& options, aGameEngine& engine) = 0;
-    virtual bool loadSingleClientLevel(aLevelOptions& options, ktArray<kToken>& players, aGameEngine& engine) = 0;
+    virtual bool loadSingleClientLevel(aLevelOptions& options, ktArray<kToken>& players,
+                                       aGameEngine& engine) = 0;
     virtual bool wasLastLevelCompleted() = 0;
     virtual bool wasLastClientLevelCompleted() = 0;
     virtual void setLastClientLevelComplete(bool complete) = 0;

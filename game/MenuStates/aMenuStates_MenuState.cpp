@@ -62,8 +62,8 @@ bool loadRequired(kXmlDocument& doc, const kString& file, const char* rootName)
     const kXmlElement* root = doc.RootElement();
     if (!root || std::strcmp(root->Value(), rootName) != 0)
     {
-        std::fprintf(stderr, "%s, line %d: the root element is not <%s>\n", file.c_str(), root ? root->Row() : 1,
-                     rootName);
+        std::fprintf(stderr, "%s, line %d: the root element is not <%s>\n", file.c_str(),
+                     root ? root->Row() : 1, rootName);
         return false;
     }
     return true;
@@ -146,7 +146,8 @@ bool aMenuState::parseMenuXml(const kString& file)
     if (const kXmlElement* effects = root.FirstChildElement("SoundEffects"))
         for (const kXmlElement* sound = effects->FirstChildElement("Sound"); sound;
              sound = sound->NextSiblingElement())
-            m_soundBankPaths.add(kTokenPath(kString(sound->Attribute("file") ? sound->Attribute("file") : "")));
+            m_soundBankPaths.add(
+                kTokenPath(kString(sound->Attribute("file") ? sound->Attribute("file") : "")));
     if (const kXmlElement* voices = root.FirstChildElement("VoiceOvers"))
     {
         kString folder;
@@ -172,16 +173,16 @@ bool aMenuState::parseMenuXml(const kString& file)
     return true;
 }
 
-bool aMenuState::setupGameMediator(const kString& levels, const kString& achievements, const kString& ingameMenu,
-                                   const kString& skins, const kString& statues)
+bool aMenuState::setupGameMediator(const kString& levels, const kString& achievements,
+                                   const kString& ingameMenu, const kString& skins, const kString& statues)
 {
     kXmlDocument levelsDoc, achievementsDoc, ingameDoc, skinsDoc, statuesDoc;
     if (!loadRequired(levelsDoc, levels, "Levels"))
         return false;
-    const bool ok = m_mediator.setupData(*levelsDoc.RootElement(), loadOptional(achievementsDoc, achievements, "Achievements"),
-                                         loadOptional(ingameDoc, ingameMenu, "IngameMenu"),
-                                         loadOptional(skinsDoc, skins, "Skins"),
-                                         loadOptional(statuesDoc, statues, "Statues"));
+    const bool ok = m_mediator.setupData(
+        *levelsDoc.RootElement(), loadOptional(achievementsDoc, achievements, "Achievements"),
+        loadOptional(ingameDoc, ingameMenu, "IngameMenu"), loadOptional(skinsDoc, skins, "Skins"),
+        loadOptional(statuesDoc, statues, "Statues"));
     if (!m_mediator.getSetupReport().isEmpty())
         std::fprintf(stderr, "%s", m_mediator.getSetupReport().c_str());
     return ok;
@@ -354,13 +355,14 @@ void aMenuState::showCredits(aGameEngine& engine)
 void aMenuState::updateLastLevelBestScores(long coins, long veltrium, long kills, long deaths, long combo,
                                            long time)
 {
-    m_mediator.updateLastLevelBestScores(static_cast<std::int32_t>(coins), static_cast<std::int32_t>(veltrium),
+    m_mediator.updateLastLevelBestScores(static_cast<std::int32_t>(coins),
+                                         static_cast<std::int32_t>(veltrium),
                                          static_cast<std::int32_t>(kills), static_cast<std::int32_t>(deaths),
                                          static_cast<std::int32_t>(combo), static_cast<std::int32_t>(time));
 }
 
-void aMenuState::getBestLevelScores(const kToken& level, long& coins, long& veltrium, long& kills, long& deaths,
-                                    long& combo, long& time)
+void aMenuState::getBestLevelScores(const kToken& level, long& coins, long& veltrium, long& kills,
+                                    long& deaths, long& combo, long& time)
 {
     std::int32_t s[6] = {static_cast<std::int32_t>(coins), static_cast<std::int32_t>(veltrium),
                          static_cast<std::int32_t>(kills), static_cast<std::int32_t>(deaths),
@@ -402,7 +404,8 @@ bool aMenuState::loadSingleLevel(const kToken& level, const aMenuOptions& option
         if (!save)
             return false;
     }
-    aBaseUiFaceState* results = aBaseUiFaceState::createUiFaceState(battle ? DMPOSTGAME_CLASS : POSTGAME_CLASS, getHeap());
+    aBaseUiFaceState* results =
+        aBaseUiFaceState::createUiFaceState(battle ? DMPOSTGAME_CLASS : POSTGAME_CLASS, getHeap());
     if (!results)
     {
         delete save;

@@ -85,7 +85,10 @@ class aMenuState : public aXmlGameState, public aiMenuServices
     bool loadSingleClientLevel(aLevelOptions&, ktArray<kToken>&, aGameEngine&) override { return true; }
     bool wasLastLevelCompleted() override { return m_mediator.wasLastLevelCompleted(); }
     bool wasLastClientLevelCompleted() override { return m_mediator.wasLastClientLevelCompleted(); }
-    void setLastClientLevelComplete(bool complete) override { m_mediator.setLastClientLevelComplete(complete); }
+    void setLastClientLevelComplete(bool complete) override
+    {
+        m_mediator.setLastClientLevelComplete(complete);
+    }
     void setClientLevelOptions(aLevelOptions* options) override { m_clientLevelOptions = options; }
     aLevelOptions* getClientLevelOptions() override { return m_clientLevelOptions; }
     bool isLevelComplete(const kToken& level) override { return m_mediator.isLevelComplete(level); }
@@ -105,9 +108,15 @@ class aMenuState : public aXmlGameState, public aiMenuServices
         m_mediator.getDefaultCharacterNames(level, names);
     }
     void getLastLogicalNames(ktArray<kToken>& names) override { m_mediator.getLastLogicalNames(names); }
-    void getUnlockedCanonCharacters(ktArray<kToken>& names) override { m_mediator.getUnlockedCanonCharacters(names); }
+    void getUnlockedCanonCharacters(ktArray<kToken>& names) override
+    {
+        m_mediator.getUnlockedCanonCharacters(names);
+    }
     void getPurchasedCharacters(ktArray<kToken>& names) override { m_mediator.getPurchasedCharacters(names); }
-    void getListOfUnlockedCanonLevels(ktArray<kToken>& levels) override { m_mediator.getUnlockedCanonLevels(levels); }
+    void getListOfUnlockedCanonLevels(ktArray<kToken>& levels) override
+    {
+        m_mediator.getUnlockedCanonLevels(levels);
+    }
     void getListOfCompletedCanonLevels(ktArray<kToken>& levels) override
     {
         m_mediator.getCompletedCanonLevels(levels);
@@ -129,7 +138,10 @@ class aMenuState : public aXmlGameState, public aiMenuServices
     {
         m_mediator.makeLevelCompleteIntersection(levels);
     }
-    void makeLevelCompleteUnion(const ktArray<kToken>& levels) override { m_mediator.makeLevelCompleteUnion(levels); }
+    void makeLevelCompleteUnion(const ktArray<kToken>& levels) override
+    {
+        m_mediator.makeLevelCompleteUnion(levels);
+    }
     void syncCompleteData() override;
     void resetAll() override { m_mediator.resetAll(); }
     void loadGameData(unsigned char* data, unsigned long size) override;

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setUp();
     pl::discRemoveAllFiles();
     static const char* const names[] = {"MAINMENU.XML", "MENU.XML", "LEVELS.XML"};
-    fuzzSplitFiles(data, size, 3, [&](std::size_t i, const kString& file)
+    fuzzSplitFiles(data, size, 3,
+                   [&](std::size_t i, const kString& file)
                    { pl::discAddFile(names[i], file.c_str(), static_cast<std::uint32_t>(file.length())); });
     pl::discAddFile("TITLE.BNI", "x", 1);
     aGameEngine engine;

@@ -18,7 +18,8 @@ struct tReceiver : kUiFaceEventCallback
         event.getProperty(kToken("arg"), arg);
         long number = -1;
         event.getProperty(kToken("arg"), number);
-        heard.push_back(std::string(event.getEventName().c_str()) + ":" + arg.c_str() + ":" + std::to_string(number));
+        heard.push_back(std::string(event.getEventName().c_str()) + ":" + arg.c_str() + ":" +
+                        std::to_string(number));
     }
     std::vector<std::string> heard;
 };
@@ -54,7 +55,8 @@ TEST_F(GuiPresentationTest, LoadsStartForBniFilesAndFinishOnlyForFilesOnTheDisc)
 {
     for (const char* refused : {"", "UI/MENU", "UI/MENU.XML", "UI/MENU.BNX"})
         EXPECT_EQ(gui().startLoadPresentationAsynchronous(kTokenPath(refused)), -1) << refused;
-    const kUiFacePresentationHandle missing = gui().startLoadPresentationAsynchronous(kTokenPath("UI/GONE.BNI"));
+    const kUiFacePresentationHandle missing =
+        gui().startLoadPresentationAsynchronous(kTokenPath("UI/GONE.BNI"));
     ASSERT_NE(missing, -1);
     EXPECT_FALSE(gui().finishLoadPresentationAsynchronous(missing));
     EXPECT_EQ(gui().getPresentationCount(), 0) << "a failed load gives its handle back";
@@ -70,7 +72,8 @@ TEST_F(GuiPresentationTest, LoadsStartForBniFilesAndFinishOnlyForFilesOnTheDisc)
 TEST_F(GuiPresentationTest, OnlyActivePresentationsTakeEventsAndProperties)
 {
     const kToken contract("UIContract");
-    const kUiFacePresentationHandle loading = gui().startLoadPresentationAsynchronous(kTokenPath("UI/MENU.BNI"));
+    const kUiFacePresentationHandle loading =
+        gui().startLoadPresentationAsynchronous(kTokenPath("UI/MENU.BNI"));
     gui().fireEvent(loading, contract, kToken("onUp"));
     gui().setProperty(loading, contract, kToken("n"), 3L);
     long n = -1;
@@ -110,7 +113,7 @@ TEST_F(GuiPresentationTest, OneReceiverPerCallbackName)
     gui().registerToReceiveEvent(b, kToken("onPushMenu"), &second);
     gui().registerToReceiveEvent(b, kToken("onPopMenu"), &second);
     kUiFaceEvent push(kString("onPushMenu"));
-    push.set(kToken("arg"), kUiFaceValue::ofString(kString("MAIN")));
+    push.set(kToken("arg"), kUiFaceValue::of(kString("MAIN")));
     EXPECT_TRUE(gui().raiseEvent(b, push)) << "from any presentation";
     EXPECT_EQ(first.heard, std::vector<std::string>{"onPushMenu:MAIN:-1"});
     EXPECT_TRUE(second.heard.empty());

@@ -69,8 +69,8 @@ TEST_F(BaseScreenTest, HeldStickFiresOnceThenAfterHalfASecondThenEveryFifthOfASe
     {
         double at;
         bool fires;
-    } timeline[] = {{0.1, false}, {0.45, false}, {0.51, true}, {0.6, false}, {0.69, false},
-                    {0.72, true}, {0.9, false}, {0.93, true}};
+    } timeline[] = {{0.1, false},  {0.45, false}, {0.51, true}, {0.6, false},
+                    {0.69, false}, {0.72, true},  {0.9, false}, {0.93, true}};
     double now = 0.0;
     std::vector<std::string> expected = {"onUp"};
     for (const auto& t : timeline)
@@ -180,9 +180,9 @@ TEST_F(BaseScreenTest, SlideStackIsWrittenBackAfterAReloadOnlyOnce)
     step(); // "A" reloads
     ASSERT_TRUE(screen->isPresentationLoaded());
     EXPECT_NE(screen->getPresentationHandle(), first);
-    EXPECT_EQ(received(*screen), (std::vector<std::string>{"UIContract.numSlides=3", "UIContract.ss1=4",
-                                                           "UIContract.ss2=0", "UIContract.ss3=7",
-                                                           "UIContract:onRefocus"}));
+    EXPECT_EQ(received(*screen),
+              (std::vector<std::string>{"UIContract.numSlides=3", "UIContract.ss1=4", "UIContract.ss2=0",
+                                        "UIContract.ss3=7", "UIContract:onRefocus"}));
     EXPECT_EQ(screen->getSlideCount(), 0);
 
     // A second reload without a new save writes nothing back.

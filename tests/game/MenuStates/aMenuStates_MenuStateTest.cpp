@@ -82,7 +82,8 @@ TEST_F(MenuStateTest, FailuresAlongTheFileChain)
         file("NOMENU.XML", text(R"(<MainMenu><Levels file="L.XML"/></MainMenu>)")),
         file("NOLEVELS.XML", text(R"(<MainMenu><Menu file="M.XML"/></MainMenu>)")),
         file("MISSINGMENU.XML", text(R"(<MainMenu><Menu file="X.XML"/><Levels file="L.XML"/></MainMenu>)")),
-        file("BADLEVELS.XML", text(R"(<MainMenu><Menu file="M.XML"/><Levels file="WRONGROOT.XML"/></MainMenu>)")),
+        file("BADLEVELS.XML",
+             text(R"(<MainMenu><Menu file="M.XML"/><Levels file="WRONGROOT.XML"/></MainMenu>)")),
         file("TIERLESS.XML", text(R"(<MainMenu><Menu file="M.XML"/><Levels file="NOTIER.XML"/></MainMenu>)")),
         file("MENUROOT.XML", text(R"(<MainMenu><Menu file="L.XML"/><Levels file="L.XML"/></MainMenu>)")),
         file("EMPTYMENU.XML", text(R"(<MainMenu><Menu file="E.XML"/><Levels file="L.XML"/></MainMenu>)")),
@@ -93,10 +94,10 @@ TEST_F(MenuStateTest, FailuresAlongTheFileChain)
         const char* file;
         bool ok;
     } cases[] = {
-        {"GOOD/MAIN.XML", true}, {"NOSUCH.XML", false},   {"WRONGROOT.XML", false},
-        {"BROKEN.XML", false},   {"NOMENU.XML", false},   {"NOLEVELS.XML", false},
+        {"GOOD/MAIN.XML", true},    {"NOSUCH.XML", false},    {"WRONGROOT.XML", false},
+        {"BROKEN.XML", false},      {"NOMENU.XML", false},    {"NOLEVELS.XML", false},
         {"MISSINGMENU.XML", false}, {"BADLEVELS.XML", false}, {"TIERLESS.XML", false},
-        {"MENUROOT.XML", false}, {"EMPTYMENU.XML", true},
+        {"MENUROOT.XML", false},    {"EMPTYMENU.XML", true},
     };
     for (const auto& c : cases)
     {
@@ -135,7 +136,6 @@ TEST_F(MenuStateTest, StartMenuOnEveryFocusAndTheRootLeavesWithoutOne)
     step();
     EXPECT_EQ(engine.getCount(), 2) << "the start menu is back";
     EXPECT_EQ(top()->getName(), "TITLE");
-
 }
 
 TEST_F(MenuStateTest, RootLeavesWhenItsStartMenuCannotBeMade)
@@ -159,8 +159,8 @@ TEST_F(MenuStateTest, SoundLevelsInDecibels)
     {
         float amplitude;
         float db;
-    } cases[] = {{1.0f, 0.0f},          {0.5f, -6.0206f},  {0.1f, -20.0f}, {0.0f, -80.0f},
-                 {1.0e-7f, -80.0f},     {1.0e-5f, -80.0f}, {0.0001f, -80.0f}, {0.7f, -3.0980f}};
+    } cases[] = {{1.0f, 0.0f},      {0.5f, -6.0206f},  {0.1f, -20.0f},    {0.0f, -80.0f},
+                 {1.0e-7f, -80.0f}, {1.0e-5f, -80.0f}, {0.0001f, -80.0f}, {0.7f, -3.0980f}};
     for (const auto& c : cases)
         EXPECT_NEAR(kSoundUtil::amplitudeToDecibels(c.amplitude), c.db, 1e-3f) << c.amplitude;
 }

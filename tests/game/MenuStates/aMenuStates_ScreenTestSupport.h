@@ -102,14 +102,15 @@ struct ScreenFixture : assettest::AssetFixture
     }
     static void advanceClock(double seconds)
     {
-        pl::advanceTimeBase(static_cast<std::uint64_t>(seconds * static_cast<double>(kTimer::getTimeBaseFrequency())));
+        pl::advanceTimeBase(
+            static_cast<std::uint64_t>(seconds * static_cast<double>(kTimer::getTimeBaseFrequency())));
     }
     // The presentation of a screen fires a callback with an optional "arg".
     static bool callback(const aBaseUiFaceState& screen, const char* name, const char* arg = nullptr)
     {
         kUiFaceEvent event{kString(name)};
         if (arg)
-            event.set(kToken("arg"), kUiFaceValue::ofString(kString(arg)));
+            event.set(kToken("arg"), kUiFaceValue::of(kString(arg)));
         return gui().raiseEvent(screen.getPresentationHandle(), event);
     }
     // What a screen's presentation has been sent, as "contract:event" for
@@ -170,8 +171,8 @@ public:
     bool loadSingleLevel(const kToken& level, const aMenuOptions& options, aGameEngine& engine) override
     {
         launches.push_back(level.str());
-        launchOptions = options.m_gameMode * 1000 + options.m_difficulty * 100 + options.getNumPlayers() * 10 +
-                        options.getNumberOfSelectedCharacters();
+        launchOptions = options.m_gameMode * 1000 + options.m_difficulty * 100 +
+                        options.getNumPlayers() * 10 + options.getNumberOfSelectedCharacters();
         return aMenuState::loadSingleLevel(level, options, engine);
     }
     std::vector<std::string> sounds;

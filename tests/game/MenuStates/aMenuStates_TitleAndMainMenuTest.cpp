@@ -125,7 +125,8 @@ TEST_F(TitleAndMainMenuTest, TutorialOfferedBeforeTheFirstStoryAndBothAnswers)
         if (accept)
         {
             EXPECT_EQ(root->launches, std::vector<std::string>{"TRAINING"});
-            EXPECT_EQ(root->launchOptions, 0 * 1000 + 0 * 100 + 1 * 10 + 0) << "story, easy, 1 player, none chosen";
+            EXPECT_EQ(root->launchOptions, 0 * 1000 + 0 * 100 + 1 * 10 + 0)
+                << "story, easy, 1 player, none chosen";
         }
         else
         {
@@ -153,11 +154,8 @@ TEST_F(TitleAndMainMenuTest, StoryAfterTheTutorialAndTheOtherRequests)
         const char* pushed;
         int gameMode;
     } cases[] = {
-        {"onRequestStory", "DIFFICULTY", 0},
-        {"onRequestDM", "BATTLE", 2},
-        {"onRequestCheats", "CHEATS", 1},
-        {"onRequestTrophy", "TROPHYROOM", 1},
-        {"onRequestXBL", "LOAD", 1},
+        {"onRequestStory", "DIFFICULTY", 0},  {"onRequestDM", "BATTLE", 2}, {"onRequestCheats", "CHEATS", 1},
+        {"onRequestTrophy", "TROPHYROOM", 1}, {"onRequestXBL", "LOAD", 1},
     };
     for (const auto& c : cases)
     {

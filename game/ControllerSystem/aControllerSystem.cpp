@@ -6,13 +6,15 @@
 
 // The two characters ";;" after "W" belong to the texts as the prompts have
 // them.
-const kToken aControllerSystem::PS2_CONTROLLER_MISSING(
-    "The Analog Controller (DUALSHOCK2) is not detected.\nPlease attach the Analog Controller (DUALSHOCK2) to "
-    "controller port %d, and press OK to continue.");
+const kToken
+    aControllerSystem::PS2_CONTROLLER_MISSING("The Analog Controller (DUALSHOCK2) is not detected.\nPlease "
+                                              "attach the Analog Controller (DUALSHOCK2) to "
+                                              "controller port %d, and press OK to continue.");
 const kToken aControllerSystem::XBOX360_CONTROLLER_MISSING(
     "Please connect a Xbox 360 controller to Xbox 360 controller port %d.");
 const kToken aControllerSystem::WII_NUNCHUK_MISSING("Connect Nunchuk to the (P%d) W;; Remote.");
-const kToken aControllerSystem::WII_REMOTE_MISSING("Communications with the W;; Remote have been interrupted.");
+const kToken
+    aControllerSystem::WII_REMOTE_MISSING("Communications with the W;; Remote have been interrupted.");
 const kToken aControllerSystem::WII_REMOTE_LOW_BATTERY("The battery charge is running low.");
 
 aControllerSystem::aControllerSystem()

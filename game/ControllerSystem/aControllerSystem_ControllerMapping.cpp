@@ -53,8 +53,10 @@ struct tComparison
     aControllerMapping::keCompare compare;
 };
 const tComparison COMPARISONS[] = {
-    {TOKEN_LE, aControllerMapping::K_COMPARE_LESS_EQUAL}, {TOKEN_LT, aControllerMapping::K_COMPARE_LESS},
-    {TOKEN_EQ, aControllerMapping::K_COMPARE_EQUAL},      {TOKEN_GE, aControllerMapping::K_COMPARE_GREATER_EQUAL},
+    {TOKEN_LE, aControllerMapping::K_COMPARE_LESS_EQUAL},
+    {TOKEN_LT, aControllerMapping::K_COMPARE_LESS},
+    {TOKEN_EQ, aControllerMapping::K_COMPARE_EQUAL},
+    {TOKEN_GE, aControllerMapping::K_COMPARE_GREATER_EQUAL},
     {TOKEN_GT, aControllerMapping::K_COMPARE_GREATER},
 };
 
@@ -64,9 +66,12 @@ struct tDeviceName
     unsigned long flag;
 };
 const tDeviceName DEVICES[] = {
-    {&aInputTokens::KEYBOARD, K_CONTROLLER_KEYBOARD},         {&aInputTokens::MOUSE, K_CONTROLLER_MOUSE},
-    {&aInputTokens::XBOX360_CONTROLLER, K_CONTROLLER_360},    {&aInputTokens::PS2_CONTROLLER, K_CONTROLLER_PS2},
-    {&aInputTokens::WII_REMOTE, K_CONTROLLER_WIIREMOTE},      {&aInputTokens::WII_NUNCHUK, K_CONTROLLER_WIINUNCHUK},
+    {&aInputTokens::KEYBOARD, K_CONTROLLER_KEYBOARD},
+    {&aInputTokens::MOUSE, K_CONTROLLER_MOUSE},
+    {&aInputTokens::XBOX360_CONTROLLER, K_CONTROLLER_360},
+    {&aInputTokens::PS2_CONTROLLER, K_CONTROLLER_PS2},
+    {&aInputTokens::WII_REMOTE, K_CONTROLLER_WIIREMOTE},
+    {&aInputTokens::WII_NUNCHUK, K_CONTROLLER_WIINUNCHUK},
 };
 
 // The first child element named name; null for a null parent.
@@ -94,8 +99,7 @@ unsigned long platformSupportedFlags()
     return input ? input->getPlatformSupportedFlags() : 0;
 }
 
-template <class C>
-aInputAction* newCompare(kABCHeap& heap, ktAutoPtr<aInputAction>& inner, float threshold)
+template <class C> aInputAction* newCompare(kABCHeap& heap, ktAutoPtr<aInputAction>& inner, float threshold)
 {
     return new (heap) aInputCompare<C>(inner, threshold);
 }
@@ -193,7 +197,8 @@ unsigned long aControllerMapping::getInputDevicesFlags(const kXmlElement* contro
     return flags;
 }
 
-bool aControllerMapping::initialiseControllerMapping(const kXmlElement* controller, ktAutoPtr<kControllerMap>& map)
+bool aControllerMapping::initialiseControllerMapping(const kXmlElement* controller,
+                                                     ktAutoPtr<kControllerMap>& map)
 {
     if (!controller || !map)
         return true;
@@ -316,10 +321,12 @@ bool aControllerMapping::createInputAction(ktAutoPtr<aInputAction>& out, long de
         built = createKey(static_cast<kKeyCode>(entry->value), scale, bias, compare, threshold);
         break;
     case aInputName::tFamily::Digital:
-        built = createDigitalButton(static_cast<keDigitalButton>(entry->value), scale, bias, compare, threshold);
+        built =
+            createDigitalButton(static_cast<keDigitalButton>(entry->value), scale, bias, compare, threshold);
         break;
     case aInputName::tFamily::Trigger:
-        built = createAnalogTrigger(static_cast<keAnalogButton>(entry->value), scale, bias, compare, threshold);
+        built =
+            createAnalogTrigger(static_cast<keAnalogButton>(entry->value), scale, bias, compare, threshold);
         break;
     case aInputName::tFamily::Axis:
         built = createAnalogAxis(static_cast<keAnalogAxis>(entry->value), scale, bias, compare, threshold);
@@ -406,8 +413,8 @@ aInputAction* aControllerMapping::createAnalogTrigger(keAnalogButton button, flo
     return wrap(new (getHeap()) aAnalogButton(button), true, scale, bias, compare, threshold);
 }
 
-aInputAction* aControllerMapping::createAnalogAxis(keAnalogAxis axis, float scale, float bias, keCompare compare,
-                                                   float threshold)
+aInputAction* aControllerMapping::createAnalogAxis(keAnalogAxis axis, float scale, float bias,
+                                                   keCompare compare, float threshold)
 {
     return wrap(new (getHeap()) aAnalogAxis(axis), false, scale, bias, compare, threshold);
 }
@@ -415,11 +422,12 @@ aInputAction* aControllerMapping::createAnalogAxis(keAnalogAxis axis, float scal
 aInputAction* aControllerMapping::createOrientationAxis(keAccelerometer accelerometer, long axis, float scale,
                                                         float bias, keCompare compare, float threshold)
 {
-    return wrap(new (getHeap()) aDeviceOrientation(accelerometer, axis), false, scale, bias, compare, threshold);
+    return wrap(new (getHeap()) aDeviceOrientation(accelerometer, axis), false, scale, bias, compare,
+                threshold);
 }
 
-aInputAction* aControllerMapping::createInputMotion(keAccelerometer accelerometer, keInputMotion motion, float,
-                                                    float, keCompare, float)
+aInputAction* aControllerMapping::createInputMotion(keAccelerometer accelerometer, keInputMotion motion,
+                                                    float, float, keCompare, float)
 {
     return new (getHeap()) aInputMotion(accelerometer, motion);
 }

@@ -42,7 +42,10 @@ public:
     {
         using tActions = ktHashMap<kToken, aResettableInputAction*, 1, 31, 32>;
 
-        kControllerMap(std::int32_t priority, std::uint32_t devices) : m_priority(priority), m_devices(devices) {}
+        kControllerMap(std::int32_t priority, std::uint32_t devices)
+            : m_priority(priority), m_devices(devices)
+        {
+        }
         ~kControllerMap();
         kControllerMap(const kControllerMap&) = delete;
         kControllerMap& operator=(const kControllerMap&) = delete;
@@ -111,12 +114,13 @@ public:
                                       float threshold);
     aInputAction* createAnalogTrigger(keAnalogButton button, float scale, float bias, keCompare compare,
                                       float threshold);
-    aInputAction* createAnalogAxis(keAnalogAxis axis, float scale, float bias, keCompare compare, float threshold);
+    aInputAction* createAnalogAxis(keAnalogAxis axis, float scale, float bias, keCompare compare,
+                                   float threshold);
     aInputAction* createOrientationAxis(keAccelerometer accelerometer, long axis, float scale, float bias,
                                         keCompare compare, float threshold);
     // A motion is the leaf alone: scale and comparison are not used.
-    aInputAction* createInputMotion(keAccelerometer accelerometer, keInputMotion motion, float scale, float bias,
-                                    keCompare compare, float threshold);
+    aInputAction* createInputMotion(keAccelerometer accelerometer, keInputMotion motion, float scale,
+                                    float bias, keCompare compare, float threshold);
 
     long getPort() const { return m_port; }
     const ktArray<kControllerMap*>& getMappings() const { return m_mappings; }

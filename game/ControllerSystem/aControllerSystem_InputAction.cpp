@@ -87,22 +87,23 @@ void aDeviceOrientation::tick(kInputController& controller)
     }
 }
 
-void aAndInputAction::initialiseToDefaultState()
+void aLogicInputAction::initialiseToDefaultState()
 {
-    m_first->initialiseToDefaultState();
-    m_second->initialiseToDefaultState();
+    initialiseBoth();
     m_state.clear();
     m_value = 0.0f;
 }
 
-void aAndInputAction::tick(kInputController& controller)
+void aLogicInputAction::tick(kInputController& controller)
 {
     m_state.triggered = false;
     m_state.released = false;
-    m_first->tick(controller);
-    m_second->tick(controller);
-    const aInputAction& a = *m_first;
-    const aInputAction& b = *m_second;
+    tickBoth(controller);
+    combine(*m_first, *m_second);
+}
+
+void aAndInputAction::combine(const aInputAction& a, const aInputAction& b)
+{
     if ((a.isInputTriggered() && b.isInputActive()) || (b.isInputTriggered() && a.isInputActive()))
     {
         m_state.triggered = true;
@@ -117,22 +118,8 @@ void aAndInputAction::tick(kInputController& controller)
     m_value = m_state.active ? a.getInputValue() : 0.0f;
 }
 
-void aOrInputAction::initialiseToDefaultState()
+void aOrInputAction::combine(const aInputAction& a, const aInputAction& b)
 {
-    m_first->initialiseToDefaultState();
-    m_second->initialiseToDefaultState();
-    m_state.clear();
-    m_value = 0.0f;
-}
-
-void aOrInputAction::tick(kInputController& controller)
-{
-    m_state.triggered = false;
-    m_state.released = false;
-    m_first->tick(controller);
-    m_second->tick(controller);
-    const aInputAction& a = *m_first;
-    const aInputAction& b = *m_second;
     if ((a.isInputTriggered() && (!b.isInputActive() || b.isInputTriggered())) ||
         (b.isInputTriggered() && (!a.isInputActive() || a.isInputTriggered())))
     {
@@ -145,20 +132,6 @@ void aOrInputAction::tick(kInputController& controller)
         m_state.active = false;
     }
     m_value = a.getInputValue();
-}
-
-void aAddInputAction::initialiseToDefaultState()
-{
-    m_first->initialiseToDefaultState();
-    m_second->initialiseToDefaultState();
-    m_value = 0.0f;
-}
-
-void aAddInputAction::tick(kInputController& controller)
-{
-    m_first->tick(controller);
-    m_second->tick(controller);
-    m_value = m_first->getInputValue() + m_second->getInputValue();
 }
 
 aResettableInputAction::aResettableInputAction(ktAutoPtr<aInputAction>& inner) : m_inner(inner)

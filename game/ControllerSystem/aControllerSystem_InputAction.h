@@ -42,55 +42,54 @@ struct tInputPressState
     void clear() { *this = tInputPressState(); }
 };
 
-class aKey : public aInputAction
+// A leaf that is pressed and let go: its three flags as the last tick read
+// them; the value is 1.0 while held unless the class reads one.
+class aPressInputAction : public aInputAction
+{
+public:
+    void initialiseToDefaultState() override { m_state.clear(); }
+    bool isInputTriggered() const override { return m_state.triggered; }
+    bool isInputActive() const override { return m_state.active; }
+    bool isInputReleased() const override { return m_state.released; }
+    float getInputValue() const override { return m_state.active ? 1.0f : 0.0f; }
+    bool isAnalog() const override { return false; }
+
+protected:
+    tInputPressState m_state;
+};
+
+class aKey : public aPressInputAction
 {
 public:
     explicit aKey(kKeyCode key) : m_key(key) {}
-    void initialiseToDefaultState() override { m_state.clear(); }
     void tick(kInputController& controller) override;
-    bool isInputTriggered() const override { return m_state.triggered; }
-    bool isInputActive() const override { return m_state.active; }
-    bool isInputReleased() const override { return m_state.released; }
-    float getInputValue() const override { return m_state.active ? 1.0f : 0.0f; }
-    bool isAnalog() const override { return false; }
 
 private:
     kKeyCode m_key;
-    tInputPressState m_state;
 };
 
-class aDigitalButton : public aInputAction
+class aDigitalButton : public aPressInputAction
 {
 public:
     explicit aDigitalButton(keDigitalButton button) : m_button(button) {}
-    void initialiseToDefaultState() override { m_state.clear(); }
     void tick(kInputController& controller) override;
-    bool isInputTriggered() const override { return m_state.triggered; }
-    bool isInputActive() const override { return m_state.active; }
-    bool isInputReleased() const override { return m_state.released; }
-    float getInputValue() const override { return m_state.active ? 1.0f : 0.0f; }
-    bool isAnalog() const override { return false; }
 
 private:
     keDigitalButton m_button;
-    tInputPressState m_state;
 };
 
-class aAnalogButton : public aInputAction
+// An analog trigger: pressed like a button, with the value it reads.
+class aAnalogButton : public aPressInputAction
 {
 public:
     explicit aAnalogButton(keAnalogButton button) : m_button(button) {}
     void initialiseToDefaultState() override;
     void tick(kInputController& controller) override;
-    bool isInputTriggered() const override { return m_state.triggered; }
-    bool isInputActive() const override { return m_state.active; }
-    bool isInputReleased() const override { return m_state.released; }
     float getInputValue() const override { return m_value; }
     bool isAnalog() const override { return true; }
 
 private:
     keAnalogButton m_button;
-    tInputPressState m_state;
     float m_value = 0.0f;
 };
 
@@ -140,22 +139,21 @@ private:
 
 // One component (0 x, 1 y, 2 z) of the gravity direction an accelerometer
 // sees; active while the controller reports one.
-class aDeviceOrientation : public aInputAction
+class aDeviceOrientation : public aPressInputAction
 {
 public:
-    aDeviceOrientation(keAccelerometer accelerometer, long axis) : m_accelerometer(accelerometer), m_axis(axis) {}
+    aDeviceOrientation(keAccelerometer accelerometer, long axis)
+        : m_accelerometer(accelerometer), m_axis(axis)
+    {
+    }
     void initialiseToDefaultState() override;
     void tick(kInputController& controller) override;
-    bool isInputTriggered() const override { return m_state.triggered; }
-    bool isInputActive() const override { return m_state.active; }
-    bool isInputReleased() const override { return m_state.released; }
     float getInputValue() const override { return m_value; }
     bool isAnalog() const override { return true; }
 
 private:
     keAccelerometer m_accelerometer;
     long m_axis;
-    tInputPressState m_state;
     float m_value = 0.0f;
 };
 
@@ -238,8 +236,7 @@ struct aInputCompareGreaterEqual
 
 // Active while the inner action is active and its value compares with the
 // threshold; the value passed on is the inner one.
-template <class C>
-class aInputCompare : public aInputAction
+template <class C> class aInputCompare : public aInputAction
 {
 public:
     aInputCompare(ktAutoPtr<aInputAction>& inner, float threshold) : m_inner(inner), m_threshold(threshold) {}
@@ -270,66 +267,98 @@ private:
     float m_value = 0.0f;
 };
 
-// Both held. Active and value carry over from frame to frame; presses and
-// releases of either side move them.
-class aAndInputAction : public aInputAction
+// What the nodes over two sub-actions share: both are owned and ticked,
+// first then second.
+class aPairInputAction : public aInputAction
+{
+protected:
+    aPairInputAction(ktAutoPtr<aInputAction>& first, ktAutoPtr<aInputAction>& second)
+        : m_first(first), m_second(second)
+    {
+    }
+    void initialiseBoth()
+    {
+        m_first->initialiseToDefaultState();
+        m_second->initialiseToDefaultState();
+    }
+    void tickBoth(kInputController& controller)
+    {
+        m_first->tick(controller);
+        m_second->tick(controller);
+    }
+
+    ktAutoPtr<aInputAction> m_first;
+    ktAutoPtr<aInputAction> m_second;
+};
+
+// AND and OR: active and value carry over from frame to frame; the presses
+// and releases of the two sides move them, by the rule of the class.
+class aLogicInputAction : public aPairInputAction
+{
+public:
+    void initialiseToDefaultState() override;
+    bool isAlwaysActive() const override { return m_first->isAlwaysActive(); }
+    void tick(kInputController& controller) override;
+    bool isInputTriggered() const override { return m_state.triggered; }
+    bool isInputActive() const override { return m_state.active; }
+    bool isInputReleased() const override { return m_state.released; }
+    float getInputValue() const override { return m_value; }
+    bool isAnalog() const override { return m_first->isAnalog(); }
+
+protected:
+    using aPairInputAction::aPairInputAction;
+    // After both sides have ticked: the frame's flags and value.
+    virtual void combine(const aInputAction& first, const aInputAction& second) = 0;
+
+    tInputPressState m_state;
+    float m_value = 0.0f;
+};
+
+// Both held.
+class aAndInputAction : public aLogicInputAction
 {
 public:
     aAndInputAction(ktAutoPtr<aInputAction>& first, ktAutoPtr<aInputAction>& second)
-        : m_first(first), m_second(second)
+        : aLogicInputAction(first, second)
     {
     }
-    void initialiseToDefaultState() override;
-    bool isAlwaysActive() const override { return m_first->isAlwaysActive(); }
-    void tick(kInputController& controller) override;
-    bool isInputTriggered() const override { return m_state.triggered; }
-    bool isInputActive() const override { return m_state.active; }
-    bool isInputReleased() const override { return m_state.released; }
-    float getInputValue() const override { return m_value; }
-    bool isAnalog() const override { return m_first->isAnalog(); }
 
-private:
-    ktAutoPtr<aInputAction> m_first;
-    ktAutoPtr<aInputAction> m_second;
-    tInputPressState m_state;
-    float m_value = 0.0f;
+protected:
+    void combine(const aInputAction& first, const aInputAction& second) override;
 };
 
 // Either held. The value is always the first's.
-class aOrInputAction : public aInputAction
+class aOrInputAction : public aLogicInputAction
 {
 public:
     aOrInputAction(ktAutoPtr<aInputAction>& first, ktAutoPtr<aInputAction>& second)
-        : m_first(first), m_second(second)
+        : aLogicInputAction(first, second)
     {
     }
-    void initialiseToDefaultState() override;
-    bool isAlwaysActive() const override { return m_first->isAlwaysActive(); }
-    void tick(kInputController& controller) override;
-    bool isInputTriggered() const override { return m_state.triggered; }
-    bool isInputActive() const override { return m_state.active; }
-    bool isInputReleased() const override { return m_state.released; }
-    float getInputValue() const override { return m_value; }
-    bool isAnalog() const override { return m_first->isAnalog(); }
 
-private:
-    ktAutoPtr<aInputAction> m_first;
-    ktAutoPtr<aInputAction> m_second;
-    tInputPressState m_state;
-    float m_value = 0.0f;
+protected:
+    void combine(const aInputAction& first, const aInputAction& second) override;
 };
 
 // The sum of two values; always held, never pressed.
-class aAddInputAction : public aInputAction
+class aAddInputAction : public aPairInputAction
 {
 public:
     aAddInputAction(ktAutoPtr<aInputAction>& first, ktAutoPtr<aInputAction>& second)
-        : m_first(first), m_second(second)
+        : aPairInputAction(first, second)
     {
     }
-    void initialiseToDefaultState() override;
+    void initialiseToDefaultState() override
+    {
+        initialiseBoth();
+        m_value = 0.0f;
+    }
     bool isAlwaysActive() const override { return true; }
-    void tick(kInputController& controller) override;
+    void tick(kInputController& controller) override
+    {
+        tickBoth(controller);
+        m_value = m_first->getInputValue() + m_second->getInputValue();
+    }
     bool isInputTriggered() const override { return false; }
     bool isInputActive() const override { return true; }
     bool isInputReleased() const override { return false; }
@@ -337,8 +366,6 @@ public:
     bool isAnalog() const override { return true; }
 
 private:
-    ktAutoPtr<aInputAction> m_first;
-    ktAutoPtr<aInputAction> m_second;
     float m_value = 0.0f;
 };
 

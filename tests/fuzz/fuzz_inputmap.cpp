@@ -11,17 +11,17 @@
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "game/ControllerSystem/aControllerSystem_ControllerMapping.h"
+#include "tests/support/kTestSupport_StandInPad.h"
 
 namespace
 {
 // Buttons flip with the frame number, axes and orientation read the frame,
 // every motion is recognised on odd frames.
-class tFuzzPad : public kInputController
+class tFuzzPad : public kTestStandInPad
 {
 public:
     int frame = 0;
 
-    unsigned long getControllerFlags() const override { return 0x3F; }
     bool isKeyPressed(kKeyCode key) const override { return flip(key) && frame % 2 == 1; }
     bool isKeyDown(kKeyCode key) const override { return flip(key); }
     bool isKeyReleased(kKeyCode key) const override { return !flip(key) && frame % 2 == 0; }
@@ -29,15 +29,14 @@ public:
     bool isButtonDown(keDigitalButton b) const override { return flip(b); }
     bool isButtonReleased(keDigitalButton b) const override { return !flip(b) && frame % 2 == 0; }
     float getAnalogButtonValue(keDigitalButton b) const override { return flip(b) ? 1.0f : 0.0f; }
-    float getAnalogAxisValue(keAnalogAxis axis) const override { return static_cast<float>(frame - axis) / 4.0f; }
-    void enableRumble() override {}
-    void disableRumble() override {}
-    void rumble(float, float) override {}
-    void stopRumble() override {}
-    float getBatteryLevel() const override { return 1.0f; }
-    float getBatteryMinThresholdLevel() const override { return 0.0f; }
-    float getAccelerationSampleSpacing() const override { return 0.005f; }
-    void getRawAcceleration(keAccelerometer, ktArray<kInputAcceleration>&) const override {}
+    float getAnalogAxisValue(keAnalogAxis axis) const override
+    {
+        return static_cast<float>(frame - axis) / 4.0f;
+    }
+    using kTestStandInPad::getAnalogButtonValue;
+    using kTestStandInPad::isButtonDown;
+    using kTestStandInPad::isButtonPressed;
+    using kTestStandInPad::isButtonReleased;
     void getMotions(keAccelerometer, ktArray<keInputMotion>& motions) const override
     {
         if (frame % 2 == 1)

@@ -11,14 +11,9 @@
 
 namespace
 {
+using padtest::kRemoteAndNunchuk;
+using padtest::kRemoteOnly;
 using padtest::mappingFile;
-
-const std::string kRemoteOnly = R"(<Controller name="Remote" priority="2" devices="WiiRemote">
-  <Action name="MENU_SELECT" input="WiiRemote_A"/>
-</Controller>)";
-const std::string kRemoteAndNunchuk = R"(<Controller name="Both" priority="1" devices="WiiRemote WiiNunchuk">
-  <Action name="MENU_SELECT" input="WiiRemote_A OR WiiNunchuk_C"/>
-</Controller>)";
 
 struct ControllerSystem : padtest::PadFixture
 {
@@ -135,7 +130,8 @@ TEST_F(ControllerSystem, LowBatteryOnceThenTheMissingNunchuk)
     aControllerSystem& s = system();
     kToken message("untouched");
     std::int32_t port = -7;
-    EXPECT_TRUE(s.areAllLocalActiveControllersConnectedProperly(message, port)) << "no player, nothing to check";
+    EXPECT_TRUE(s.areAllLocalActiveControllersConnectedProperly(message, port))
+        << "no player, nothing to check";
     EXPECT_EQ(message, "untouched");
     EXPECT_EQ(port, -7);
 
@@ -216,7 +212,8 @@ TEST_F(ControllerSystem, AMalformedFileLeavesThePortsWithoutMappings)
     ASSERT_NO_FATAL_FAILURE(start("<Base>\n<Mappings>\n<Controller priority=\"1\">\n</Mappings>\n</Base>\n"));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("INPUTMAP.XML:"), std::string::npos) << log;
-    EXPECT_EQ(log.find("INPUTMAP.XML", log.find("INPUTMAP.XML") + 1), std::string::npos) << "said once: " << log;
+    EXPECT_EQ(log.find("INPUTMAP.XML", log.find("INPUTMAP.XML") + 1), std::string::npos)
+        << "said once: " << log;
     aControllerSystem& s = system();
     EXPECT_EQ(s.getMappingFile(), "INPUTMAP.XML");
     for (std::int32_t port = 0; port < 4; ++port)
@@ -246,13 +243,34 @@ TEST_F(ControllerSystem, TheDemoDiscMapsWhatTheGameAsksFor)
     ASSERT_GE(chosenPriority(1), 0);
     EXPECT_NE(chosenPriority(0), chosenPriority(1)) << "a mapping with the Nunchuk and one without";
     // The names menus, play states and the hero controller read.
-    for (const char* name :
-         {"MENU_SELECT", "MENU_DESELECT", "MENU_OTHER", "START", "INGAME_MENU", "MENU_UP_DPAD", "MENU_DOWN_DPAD",
-          "MENU_LEFT_DPAD", "MENU_RIGHT_DPAD", "MENU_UP_STICK", "MENU_DOWN_STICK", "MENU_LEFT_STICK",
-          "MENU_RIGHT_STICK", "SWAP_CHARACTER", "TOGGLE_LEVEL_DEBUG_MENU_BUTTON", "PLAYER_MOVEMENT_HORIZONTAL_AXIS",
-          "PLAYER_MOVEMENT_VERTICAL_AXIS", "PLAYER_MOVEMENT_DPAD_UP", "PLAYER_MOVEMENT_DPAD_DOWN",
-          "PLAYER_MOVEMENT_DPAD_LEFT", "PLAYER_MOVEMENT_DPAD_RIGHT", "JUMP", "FRONT_ATTACK", "AREA_ATTACK",
-          "UP_ATTACK", "UP_ATTACK_DOWN_SLAM", "RANGED_ATTACK", "TOGGLE_STRAFING"})
+    for (const char* name : {"MENU_SELECT",
+                             "MENU_DESELECT",
+                             "MENU_OTHER",
+                             "START",
+                             "INGAME_MENU",
+                             "MENU_UP_DPAD",
+                             "MENU_DOWN_DPAD",
+                             "MENU_LEFT_DPAD",
+                             "MENU_RIGHT_DPAD",
+                             "MENU_UP_STICK",
+                             "MENU_DOWN_STICK",
+                             "MENU_LEFT_STICK",
+                             "MENU_RIGHT_STICK",
+                             "SWAP_CHARACTER",
+                             "TOGGLE_LEVEL_DEBUG_MENU_BUTTON",
+                             "PLAYER_MOVEMENT_HORIZONTAL_AXIS",
+                             "PLAYER_MOVEMENT_VERTICAL_AXIS",
+                             "PLAYER_MOVEMENT_DPAD_UP",
+                             "PLAYER_MOVEMENT_DPAD_DOWN",
+                             "PLAYER_MOVEMENT_DPAD_LEFT",
+                             "PLAYER_MOVEMENT_DPAD_RIGHT",
+                             "JUMP",
+                             "FRONT_ATTACK",
+                             "AREA_ATTACK",
+                             "UP_ATTACK",
+                             "UP_ATTACK_DOWN_SLAM",
+                             "RANGED_ATTACK",
+                             "TOGGLE_STRAFING"})
         for (std::int32_t port : {0, 1})
             EXPECT_NE(system().getLocalController(port)->getMapping().getInputAction(name), nullptr)
                 << name << " on port " << port;

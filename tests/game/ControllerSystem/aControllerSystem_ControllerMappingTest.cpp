@@ -10,14 +10,9 @@
 
 namespace
 {
+using padtest::kRemoteAndNunchuk;
+using padtest::kRemoteOnly;
 using padtest::mappingFile;
-
-const std::string kRemoteOnly = R"(<Controller name="Remote" priority="2" devices="WiiRemote">
-  <Action name="JUMP" input="WiiRemote_A"/>
-</Controller>)";
-const std::string kRemoteAndNunchuk = R"(<Controller name="Both" priority="1" devices="WiiRemote WiiNunchuk">
-  <Action name="JUMP" input="WiiNunchuk_C"/>
-</Controller>)";
 
 struct ControllerMapping : padtest::PadFixture
 {
@@ -56,15 +51,15 @@ TEST_F(ControllerMapping, TheNunchukDecidesBetweenPriorities)
     EXPECT_TRUE(mapping.hasValidControllerMapping(missing));
     frame(0);
     frame(pl::PAD_BUTTON_C);
-    EXPECT_TRUE(mapping.isInputTriggered("JUMP")) << "C jumps with the Nunchuk";
+    EXPECT_TRUE(mapping.isInputTriggered("MENU_SELECT")) << "C selects with the Nunchuk";
 
     source.setDeviceType(0, pl::PAD_DEVICE_REMOTE);
     inputFrame();
     mapping.selectControllerMapping();
     EXPECT_EQ(chosenPriority(), 2);
     frame(pl::PAD_BUTTON_A);
-    EXPECT_TRUE(mapping.isInputActive("JUMP"));
-    EXPECT_EQ(mapping.getInputValue("JUMP"), 1.0f);
+    EXPECT_TRUE(mapping.isInputActive("MENU_SELECT"));
+    EXPECT_EQ(mapping.getInputValue("MENU_SELECT"), 1.0f);
     EXPECT_FALSE(mapping.isInputActive("RUN")) << "an action no mapping defines";
     EXPECT_EQ(mapping.getInputAction("RUN"), nullptr);
 
@@ -72,7 +67,7 @@ TEST_F(ControllerMapping, TheNunchukDecidesBetweenPriorities)
     inputFrame();
     mapping.selectControllerMapping();
     EXPECT_EQ(mapping.getChosenMapping(), nullptr);
-    EXPECT_FALSE(mapping.isInputActive("JUMP"));
+    EXPECT_FALSE(mapping.isInputActive("MENU_SELECT"));
     EXPECT_FALSE(mapping.hasValidControllerMapping(missing));
     EXPECT_EQ(missing, 0x30ul) << "what the preferred mapping needs";
 }
@@ -179,22 +174,23 @@ TEST_F(ControllerMapping, ANewChoiceStartsFromANewPress)
     mapping.selectControllerMapping();
     frame(0);
     frame(pl::PAD_BUTTON_A);
-    EXPECT_TRUE(mapping.isInputActive("JUMP"));
+    EXPECT_TRUE(mapping.isInputActive("MENU_SELECT"));
     mapping.selectControllerMapping();
     frame(pl::PAD_BUTTON_A);
-    EXPECT_FALSE(mapping.isInputActive("JUMP")) << "held across the choice";
+    EXPECT_FALSE(mapping.isInputActive("MENU_SELECT")) << "held across the choice";
     frame(0);
     frame(pl::PAD_BUTTON_A);
-    EXPECT_TRUE(mapping.isInputTriggered("JUMP"));
+    EXPECT_TRUE(mapping.isInputTriggered("MENU_SELECT"));
 
     mapping.reset();
     frame(pl::PAD_BUTTON_A);
-    EXPECT_FALSE(mapping.isInputActive("JUMP")) << "held through a reset";
+    EXPECT_FALSE(mapping.isInputActive("MENU_SELECT")) << "held through a reset";
 }
 
 TEST_F(ControllerMapping, ADeviceFreeMappingIsNotTickedWithoutAPad)
 {
-    load(mappingFile({R"(<Controller priority="1"><A name="TILT" input="WiiRemote_Orientation_X"/></Controller>)"}));
+    load(mappingFile(
+        {R"(<Controller priority="1"><A name="TILT" input="WiiRemote_Orientation_X"/></Controller>)"}));
     mapping.selectControllerMapping();
     ASSERT_NE(mapping.getChosenMapping(), nullptr);
     mapping.tick(0.1f);
@@ -203,8 +199,9 @@ TEST_F(ControllerMapping, ADeviceFreeMappingIsNotTickedWithoutAPad)
 
 TEST_F(ControllerMapping, FilesThatDoNotLoad)
 {
-    ASSERT_NO_FATAL_FAILURE(disc({{"BROKEN.XML", "<Base>\n<Mappings>\n<Controller priority=\"1\">\n</Base>\n"},
-                                  {"OTHER.XML", "<Other><Mappings/></Other>"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        disc({{"BROKEN.XML", "<Base>\n<Mappings>\n<Controller priority=\"1\">\n</Base>\n"},
+              {"OTHER.XML", "<Other><Mappings/></Other>"}}));
     kString message;
     EXPECT_FALSE(mapping.loadControllerMappings(kString("BROKEN.XML"), &message));
     EXPECT_NE(std::string(message.c_str()).find("BROKEN.XML:"), std::string::npos) << message.c_str();

@@ -10,6 +10,7 @@
 #include "game/ControllerSystem/aControllerSystem_ControllerMapping.h"
 #include "game/ControllerSystem/aControllerSystem_InputTokens.h"
 #include "aControllerSystem_TestPads.h"
+#include "support/kTestSupport_StandInPad.h"
 
 namespace
 {
@@ -100,7 +101,8 @@ TEST_F(InputActions, AButtonHeldBeforehandCountsOnlyFromANewPress)
     jump->reset();
     EXPECT_FALSE(jump->isInputActive()) << "reset with the button held";
     EXPECT_EQ(jump->getInputValue(), 0.0f);
-    playSteps(*this, *jump, {{A, {false, false, false}}, {0, {false, false, false}}, {A, {true, true, false}}},
+    playSteps(*this, *jump,
+              {{A, {false, false, false}}, {0, {false, false, false}}, {A, {true, true, false}}},
               "after the reset");
 
     frame(*jump, 0);
@@ -163,8 +165,8 @@ TEST_F(InputActions, ComparisonsScalesAndSums)
 {
     aResettableInputAction* greater = build("WiiRemote_A GT 0.5");
     ASSERT_NE(greater, nullptr);
-    playSteps(*this, *greater, {{0, {false, false, false}}, {A, {true, true, false}}, {0, {false, false, true}}},
-              "A GT 0.5");
+    playSteps(*this, *greater,
+              {{0, {false, false, false}}, {A, {true, true, false}}, {0, {false, false, true}}}, "A GT 0.5");
     frame(*greater, A);
     EXPECT_EQ(greater->getInputValue(), 1.0f);
 
@@ -256,10 +258,9 @@ namespace
 {
 // A pad that answers what the test sets and remembers which inputs were
 // asked for.
-class tStandInPad : public kInputController
+class tStandInPad : public kTestStandInPad
 {
 public:
-    unsigned long getControllerFlags() const override { return 0x3F; }
     bool isKeyPressed(kKeyCode key) const override { return note(key, keys); }
     bool isKeyDown(kKeyCode key) const override { return note(key, keys); }
     bool isKeyReleased(kKeyCode key) const override { return note(key, keys); }
@@ -272,14 +273,6 @@ public:
     float getAnalogButtonValue(keDigitalButton b) const override { return note(b, digital) ? 1.0f : 0.0f; }
     float getAnalogButtonValue(keAnalogButton b) const override { return note(b, analog) ? 1.0f : 0.0f; }
     float getAnalogAxisValue(keAnalogAxis axis) const override { return note(axis, axes) ? 1.0f : 0.0f; }
-    void enableRumble() override {}
-    void disableRumble() override {}
-    void rumble(float, float) override {}
-    void stopRumble() override {}
-    float getBatteryLevel() const override { return 1.0f; }
-    float getBatteryMinThresholdLevel() const override { return 0.0f; }
-    float getAccelerationSampleSpacing() const override { return 0.005f; }
-    void getRawAcceleration(keAccelerometer, ktArray<kInputAcceleration>&) const override {}
     void getMotions(keAccelerometer a, ktArray<keInputMotion>& out) const override
     {
         note(a, accelerometers);
@@ -327,7 +320,7 @@ TEST(InputMotion, RecognisedTwoFramesRunning)
             bool recognised;
             tAnswers expected;
         } frames[] = {
-            {false, {false, false, false}}, {true, {true, true, false}},  {true, {true, true, true}},
+            {false, {false, false, false}}, {true, {true, true, false}},    {true, {true, true, true}},
             {false, {false, false, true}},  {false, {false, false, false}},
         };
         for (const auto& f : frames)
@@ -374,49 +367,133 @@ const std::vector<tFamily>& families()
 {
     static const std::vector<tFamily> table = {
         {tReads::Key,
-         {"Key_Backspace",  "Key_Tab",       "Key_Enter",       "Key_Escape",       "Key_Space",    "Key_Insert",
-          "Key_Delete",     "Key_Home",      "Key_End",         "Key_PageUp",       "Key_PageDown", "Key_Up",
-          "Key_Down",       "Key_Left",      "Key_Right",       "Key_LShift",       "Key_RShift",   "Key_LControl",
-          "Key_RControl",   "Key_LAlt",      "Key_RAlt",        "Key_LWin",         "Key_RWin",     "Key_Numpad0",
-          "Key_Numpad1",    "Key_Numpad2",   "Key_Numpad3",     "Key_Numpad4",      "Key_Numpad5",  "Key_Numpad6",
-          "Key_Numpad7",    "Key_Numpad8",   "Key_Numpad9",     "Key_Multiply",     "Key_Add",      "Key_Subtract",
-          "Key_Decimal",    "Key_Divide",    "Key_F1",          "Key_F2",           "Key_F3",       "Key_F4",
-          "Key_F5",         "Key_F6",        "Key_F7",          "Key_F8",           "Key_F9",       "Key_F10",
-          "Key_F11",        "Key_F12",       "Key_CapsLock",    "Key_ScrollLock",   "Key_PauseBreak",
-          "Key_PrintScreen", "Key_NumLock",  "Key_A",           "Key_B",            "Key_C",        "Key_D",
-          "Key_E",          "Key_F",         "Key_G",           "Key_H",            "Key_I",        "Key_J",
-          "Key_K",          "Key_L",         "Key_M",           "Key_N",            "Key_O",        "Key_P",
-          "Key_Q",          "Key_R",         "Key_S",           "Key_T",            "Key_U",        "Key_V",
-          "Key_W",          "Key_X",         "Key_Y",           "Key_Z",            "Key_1",        "Key_2",
-          "Key_3",          "Key_4",         "Key_5",           "Key_6",            "Key_7",        "Key_8",
-          "Key_9",          "Key_0",         "Key_Tilde",       "Key_Minus",        "Key_Equals",   "Key_BackSlash",
-          "Key_OpenBracket", "Key_CloseBracket", "Key_SemiColon", "Key_Quote",      "Key_Comma",    "Key_Dot",
+         {"Key_Backspace",
+          "Key_Tab",
+          "Key_Enter",
+          "Key_Escape",
+          "Key_Space",
+          "Key_Insert",
+          "Key_Delete",
+          "Key_Home",
+          "Key_End",
+          "Key_PageUp",
+          "Key_PageDown",
+          "Key_Up",
+          "Key_Down",
+          "Key_Left",
+          "Key_Right",
+          "Key_LShift",
+          "Key_RShift",
+          "Key_LControl",
+          "Key_RControl",
+          "Key_LAlt",
+          "Key_RAlt",
+          "Key_LWin",
+          "Key_RWin",
+          "Key_Numpad0",
+          "Key_Numpad1",
+          "Key_Numpad2",
+          "Key_Numpad3",
+          "Key_Numpad4",
+          "Key_Numpad5",
+          "Key_Numpad6",
+          "Key_Numpad7",
+          "Key_Numpad8",
+          "Key_Numpad9",
+          "Key_Multiply",
+          "Key_Add",
+          "Key_Subtract",
+          "Key_Decimal",
+          "Key_Divide",
+          "Key_F1",
+          "Key_F2",
+          "Key_F3",
+          "Key_F4",
+          "Key_F5",
+          "Key_F6",
+          "Key_F7",
+          "Key_F8",
+          "Key_F9",
+          "Key_F10",
+          "Key_F11",
+          "Key_F12",
+          "Key_CapsLock",
+          "Key_ScrollLock",
+          "Key_PauseBreak",
+          "Key_PrintScreen",
+          "Key_NumLock",
+          "Key_A",
+          "Key_B",
+          "Key_C",
+          "Key_D",
+          "Key_E",
+          "Key_F",
+          "Key_G",
+          "Key_H",
+          "Key_I",
+          "Key_J",
+          "Key_K",
+          "Key_L",
+          "Key_M",
+          "Key_N",
+          "Key_O",
+          "Key_P",
+          "Key_Q",
+          "Key_R",
+          "Key_S",
+          "Key_T",
+          "Key_U",
+          "Key_V",
+          "Key_W",
+          "Key_X",
+          "Key_Y",
+          "Key_Z",
+          "Key_1",
+          "Key_2",
+          "Key_3",
+          "Key_4",
+          "Key_5",
+          "Key_6",
+          "Key_7",
+          "Key_8",
+          "Key_9",
+          "Key_0",
+          "Key_Tilde",
+          "Key_Minus",
+          "Key_Equals",
+          "Key_BackSlash",
+          "Key_OpenBracket",
+          "Key_CloseBracket",
+          "Key_SemiColon",
+          "Key_Quote",
+          "Key_Comma",
+          "Key_Dot",
           "Key_ForwardSlash"},
          1,
          0x1},
         {tReads::Digital,
-         {"Mouse_Button_0", "Mouse_Button_1", "Mouse_Button_2", "Mouse_Button_3", "Mouse_Button_4", "Mouse_Button_5",
-          "Mouse_Button_6", "Mouse_Button_7"},
+         {"Mouse_Button_0", "Mouse_Button_1", "Mouse_Button_2", "Mouse_Button_3", "Mouse_Button_4",
+          "Mouse_Button_5", "Mouse_Button_6", "Mouse_Button_7"},
          0,
          0x2},
         {tReads::Axis, {"Mouse_Axis_X", "Mouse_Axis_Y", "Mouse_Axis_Z"}, 0, 0x2},
         {tReads::Digital,
-         {"Xbox360_Back", "Xbox360_Start", "Xbox360_A", "Xbox360_B", "Xbox360_X", "Xbox360_Y", "Xbox360_LeftShoulder",
-          "Xbox360_RightShoulder", "Xbox360_DpadLeft", "Xbox360_DpadRight", "Xbox360_DpadDown", "Xbox360_DpadUp",
-          "Xbox360_LeftThumb", "Xbox360_RightThumb"},
+         {"Xbox360_Back", "Xbox360_Start", "Xbox360_A", "Xbox360_B", "Xbox360_X", "Xbox360_Y",
+          "Xbox360_LeftShoulder", "Xbox360_RightShoulder", "Xbox360_DpadLeft", "Xbox360_DpadRight",
+          "Xbox360_DpadDown", "Xbox360_DpadUp", "Xbox360_LeftThumb", "Xbox360_RightThumb"},
          8,
          0x4,
          {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 18, 20, 21}},
         {tReads::Trigger, {"Xbox360_LeftTrigger", "Xbox360_RightTrigger"}, 0, 0x4},
         {tReads::Axis,
-         {"Xbox360_LeftThumbstickHorizontal", "Xbox360_LeftThumbstickVertical", "Xbox360_RightThumbstickHorizontal",
-          "Xbox360_RightThumbstickVertical"},
+         {"Xbox360_LeftThumbstickHorizontal", "Xbox360_LeftThumbstickVertical",
+          "Xbox360_RightThumbstickHorizontal", "Xbox360_RightThumbstickVertical"},
          3,
          0x4},
         {tReads::Digital,
          {"PS2_Select", "PS2_Start", "PS2_Triangle", "PS2_Circle", "PS2_Cross", "PS2_Square", "PS2_Left1",
-          "PS2_Right1", "PS2_Left2", "PS2_Right2", "PS2_DpadLeft", "PS2_DpadRight", "PS2_DpadUp", "PS2_DpadDown",
-          "PS2_LeftThumb", "PS2_RightThumb"},
+          "PS2_Right1", "PS2_Left2", "PS2_Right2", "PS2_DpadLeft", "PS2_DpadRight", "PS2_DpadUp",
+          "PS2_DpadDown", "PS2_LeftThumb", "PS2_RightThumb"},
          22,
          0x8},
         {tReads::Axis,
@@ -426,10 +503,13 @@ const std::vector<tFamily>& families()
          0x8},
         {tReads::Digital,
          {"WiiRemote_1", "WiiRemote_2", "WiiRemote_Minus", "WiiRemote_Plus", "WiiRemote_Home", "WiiRemote_A",
-          "WiiRemote_B", "WiiRemote_DpadLeft", "WiiRemote_DpadRight", "WiiRemote_DpadUp", "WiiRemote_DpadDown"},
+          "WiiRemote_B", "WiiRemote_DpadLeft", "WiiRemote_DpadRight", "WiiRemote_DpadUp",
+          "WiiRemote_DpadDown"},
          38,
          0x10},
-        {tReads::Orientation, {"WiiRemote_Orientation_X", "WiiRemote_Orientation_Y", "WiiRemote_Orientation_Z"}, 0,
+        {tReads::Orientation,
+         {"WiiRemote_Orientation_X", "WiiRemote_Orientation_Y", "WiiRemote_Orientation_Z"},
+         0,
          0x10},
         {tReads::Motion,
          {"WiiRemote_Motion_TranslateUp", "WiiRemote_Motion_TranslateDown", "WiiRemote_Motion_TranslateLeft",
@@ -445,8 +525,9 @@ const std::vector<tFamily>& families()
          {},
          1},
         {tReads::Motion,
-         {"WiiNunchuk_Motion_TranslateUp", "WiiNunchuk_Motion_TranslateDown", "WiiNunchuk_Motion_TranslateLeft",
-          "WiiNunchuk_Motion_TranslateRight", "WiiNunchuk_Motion_RotateLeft", "WiiNunchuk_Motion_RotateRight"},
+         {"WiiNunchuk_Motion_TranslateUp", "WiiNunchuk_Motion_TranslateDown",
+          "WiiNunchuk_Motion_TranslateLeft", "WiiNunchuk_Motion_TranslateRight",
+          "WiiNunchuk_Motion_RotateLeft", "WiiNunchuk_Motion_RotateRight"},
          0,
          0x20,
          {},
@@ -500,7 +581,8 @@ TEST(InputNames, EveryNameReadsItsInputOnItsDevice)
                 break;
             case tReads::Orientation:
                 EXPECT_EQ(pad.accelerometers, std::vector<int>(1, family.accelerometer)) << text;
-                EXPECT_EQ(leaf->getInputValue(), 10.0f + static_cast<float>(i)) << text << ": axis index " << i;
+                EXPECT_EQ(leaf->getInputValue(), 10.0f + static_cast<float>(i))
+                    << text << ": axis index " << i;
                 break;
             case tReads::Motion:
                 EXPECT_EQ(pad.accelerometers, std::vector<int>(1, family.accelerometer)) << text;
@@ -513,17 +595,16 @@ TEST(InputNames, EveryNameReadsItsInputOnItsDevice)
             case tReads::Nothing:
                 break;
             }
-            EXPECT_EQ(leaf->isAnalog(),
-                      family.reads == tReads::Trigger || family.reads == tReads::Axis ||
-                          family.reads == tReads::Orientation)
+            EXPECT_EQ(leaf->isAnalog(), family.reads == tReads::Trigger || family.reads == tReads::Axis ||
+                                            family.reads == tReads::Orientation)
                 << text;
             ktAutoPtr<aInputAction> other;
             EXPECT_FALSE(mapping.createInputAction(other, static_cast<long>(0x3F & ~family.device), kString(),
-                                                   kToken(text), 1.0f, 0.0f, aControllerMapping::K_COMPARE_NONE,
-                                                   0.0f))
+                                                   kToken(text), 1.0f, 0.0f,
+                                                   aControllerMapping::K_COMPARE_NONE, 0.0f))
                 << text << " without its device";
-            EXPECT_FALSE(mapping.createInputAction(other, 0x3F, kString(), kToken(kString(text).uppercase()), 1.0f,
-                                                   0.0f, aControllerMapping::K_COMPARE_NONE, 0.0f))
+            EXPECT_FALSE(mapping.createInputAction(other, 0x3F, kString(), kToken(kString(text).uppercase()),
+                                                   1.0f, 0.0f, aControllerMapping::K_COMPARE_NONE, 0.0f))
                 << text << " in other letters";
         }
     EXPECT_EQ(count, 186);

@@ -27,6 +27,16 @@ inline std::string mappingFile(const std::vector<std::string>& controllers)
     return text + "</Mappings>\n</Base>\n";
 }
 
+// A mapping for the Remote alone and a preferred one that needs the Nunchuk
+// too.
+inline const std::string kRemoteOnly = R"(<Controller name="Remote" priority="2" devices="WiiRemote">
+  <Action name="MENU_SELECT" input="WiiRemote_A"/>
+</Controller>)";
+inline const std::string kRemoteAndNunchuk =
+    R"(<Controller name="Both" priority="1" devices="WiiRemote WiiNunchuk">
+  <Action name="MENU_SELECT" input="WiiNunchuk_C OR WiiRemote_A"/>
+</Controller>)";
+
 struct PadFixture : assettest::AssetFixture
 {
     pl::ScriptedPadSource source;

@@ -57,16 +57,18 @@ void aControllerSystem::initialize(const kString& mappingFile)
 void aControllerSystem::initialiseMapping(const kString& mappingFile)
 {
     m_mappingFile = mappingFile;
-    bool reported = false;
+    bool first = true;
     for (auto& entry : m_localControllers)
     {
-        kString message;
-        if (!entry.data()->loadControllerMappings(mappingFile, &message) && !reported)
-        {
-            // Every port reads the same file: one report says it all.
-            std::fprintf(stderr, "Controller mappings not loaded: %s\n", message.c_str());
-            reported = true;
-        }
+        // Every port reads the same file: the first port's report says it
+        // all.
+        kString report;
+        const bool loaded = entry.data()->loadControllerMappings(mappingFile, first ? &report : nullptr);
+        if (first && !report.isEmpty())
+            std::fprintf(stderr, "%s\n%s\n",
+                         loaded ? "Controller mappings, left out:" : "Controller mappings not loaded:",
+                         report.c_str());
+        first = false;
     }
 }
 

@@ -38,8 +38,9 @@ public:
     // initialiseMapping(path).
     void initialize(const kString& mappingFile);
     // Every local controller loads the file (and chooses, when its pad is
-    // there). A file that cannot be read is reported once on standard error
-    // with its name (and line) and leaves every port without mappings.
+    // there). A file that cannot be read leaves every port without
+    // mappings; that, and what the file held that was left out, is reported
+    // once on standard error with the file and line.
     void initialiseMapping(const kString& mappingFile);
     const kString& getMappingFile() const { return m_mappingFile; }
     // Ticks every local controller in port order.

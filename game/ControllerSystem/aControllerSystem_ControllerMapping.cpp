@@ -120,31 +120,44 @@ aControllerMapping::~aControllerMapping()
     m_chosen = nullptr;
 }
 
-bool aControllerMapping::loadControllerMappings(const kString& path, kString* loadMessage)
+bool aControllerMapping::loadControllerMappings(const kString& path, kString* report)
 {
     kXmlDocument* document = new (getHeap()) kXmlDocument();
     if (!document)
     {
-        if (loadMessage)
-            loadMessage->printf("%s: no memory to read it", path.c_str());
+        if (report)
+            report->printf("%s: no memory to read it", path.c_str());
         return false;
     }
     const bool loaded = document->LoadFile(path.c_str());
     if (loaded)
-        loadControllerMappings(*document);
-    else if (loadMessage)
+        loadControllerMappings(*document, report);
+    else if (report)
     {
         if (document->getLoadMessage().isEmpty())
-            loadMessage->printf("%s: cannot be read", path.c_str());
+            report->printf("%s: cannot be read", path.c_str());
         else
-            *loadMessage = document->getLoadMessage();
+            *report = document->getLoadMessage();
     }
     delete document;
     return loaded;
 }
 
-void aControllerMapping::loadControllerMappings(const kXmlDocument& document)
+void aControllerMapping::note(const kXmlElement& element, const char* what, const char* name,
+                              const char* detail)
 {
+    if (!m_report)
+        return;
+    kString line;
+    line.printf("%s%s:%d: %s \"%s\" %s", m_report->isEmpty() ? "" : "\n", m_documentName, element.Row(), what,
+                name, detail);
+    *m_report += line;
+}
+
+void aControllerMapping::loadControllerMappings(const kXmlDocument& document, kString* report)
+{
+    m_report = report;
+    m_documentName = document.Value() && *document.Value() ? document.Value() : "XML text";
     const kXmlElement* mappings = child(child(&document, "Base"), "Mappings");
     const unsigned long supported = platformSupportedFlags();
     auto servable = [supported](const kXmlElement* controller)
@@ -164,7 +177,10 @@ void aControllerMapping::loadControllerMappings(const kXmlDocument& document)
             continue;
         const char* priority = attribute(*c, "priority");
         if (!*priority)
+        {
+            note(*c, "Controller", attribute(*c, "name"), "has no priority; left out");
             continue;
+        }
         ktAutoPtr<kControllerMap> map(new (getHeap()) kControllerMap(
             kSystem::atoi(priority), static_cast<std::uint32_t>(getInputDevicesFlags(c))));
         if (!map)
@@ -173,6 +189,7 @@ void aControllerMapping::loadControllerMappings(const kXmlDocument& document)
         if (m_mappings.add(map.get()))
             map.release();
     }
+    m_report = nullptr;
 }
 
 unsigned long aControllerMapping::getInputDevicesFlags(const kXmlElement* controller)
@@ -215,10 +232,20 @@ bool aControllerMapping::initialiseControllerMapping(const kXmlElement* controll
             continue;
         const kToken actionName(name);
         if (map->m_actions.exists(actionName))
-            continue; // the first definition stays
+        {
+            note(*element, "action", name, "is defined again; the first definition stays");
+            continue;
+        }
         ktAutoPtr<aInputAction> tree;
         if (!createInputAction(tree, kString(input), static_cast<long>(map->m_devices), mappingName))
+        {
+            kString detail;
+            detail.printf(
+                "has an input that names no input of the Controller's devices or does not parse: \"%s\"",
+                input);
+            note(*element, "action", name, detail.c_str());
             continue;
+        }
         ktAutoPtr<aResettableInputAction> root(new (getHeap()) aResettableInputAction(tree));
         if (!root)
             continue;

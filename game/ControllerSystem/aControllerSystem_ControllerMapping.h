@@ -70,11 +70,14 @@ public:
     aControllerMapping& operator=(const aControllerMapping&) = delete;
 
     // Loads the file's mappings; false (nothing added) when the document
-    // cannot be loaded, and then, when loadMessage is given, it receives why
-    // (the file and, for a malformed text, the line).
-    bool loadControllerMappings(const kString& path, kString* loadMessage = nullptr);
+    // cannot be loaded. When report is given it receives, one per line and
+    // each led by the file and line, why the file did not load or what was
+    // left out of it (Controllers without a priority, actions whose input
+    // does not build, names defined again); Controllers for devices the
+    // platform does not serve are left out silently.
+    bool loadControllerMappings(const kString& path, kString* report = nullptr);
     // The same from a parsed document (its first "Base" child).
-    void loadControllerMappings(const kXmlDocument& document);
+    void loadControllerMappings(const kXmlDocument& document, kString* report = nullptr);
     // Chooses the mapping for the devices attached now.
     void selectControllerMapping();
     // True when a mapping is chosen; else false with the devices the
@@ -133,8 +136,15 @@ private:
     aInputAction* wrap(aInputAction* leaf, bool pressed, float scale, float bias, keCompare compare,
                        float threshold);
 
+    // A line of the load report about element, when a report is wanted.
+    void note(const kXmlElement& element, const char* what, const char* name, const char* detail);
+
     long m_port;
     ktArray<kControllerMap*> m_mappings;
     kControllerMap* m_chosen = nullptr;
     unsigned long m_missing = 0;
+    // While a document loads: where its problems go (null: nowhere) and its
+    // name.
+    kString* m_report = nullptr;
+    const char* m_documentName = "";
 };

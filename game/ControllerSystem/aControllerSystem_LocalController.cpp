@@ -20,9 +20,9 @@ std::ptrdiff_t aiController::getThunk(const char* interfaceName) const
 
 TESSAN_DEFINE_ROOT_TYPEINFO(aLocalController)
 
-bool aLocalController::loadControllerMappings(const kString& path, kString* loadMessage)
+bool aLocalController::loadControllerMappings(const kString& path, kString* report)
 {
-    const bool loaded = m_mapping.loadControllerMappings(path, loadMessage);
+    const bool loaded = m_mapping.loadControllerMappings(path, report);
     if (padAt(m_port))
         m_mapping.selectControllerMapping();
     return loaded;

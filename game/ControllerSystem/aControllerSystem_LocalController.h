@@ -54,8 +54,9 @@ public:
     aLocalController& operator=(const aLocalController&) = delete;
 
     // The mapping loads the file and, when the port has a pad, chooses at
-    // once; the load result (why it failed in loadMessage, when given).
-    bool loadControllerMappings(const kString& path, kString* loadMessage = nullptr);
+    // once; the load result (the mapping's load report in report, when
+    // given).
+    bool loadControllerMappings(const kString& path, kString* report = nullptr);
     void selectControllerMapping() { m_mapping.selectControllerMapping(); }
     bool hasValidControllerMapping(unsigned long& missing) const
     {

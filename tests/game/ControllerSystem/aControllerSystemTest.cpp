@@ -228,6 +228,23 @@ TEST_F(ControllerSystem, AMalformedFileLeavesThePortsWithoutMappings)
     EXPECT_EQ(port, 0);
 }
 
+TEST_F(ControllerSystem, WhatIsLeftOutIsReportedOnce)
+{
+    testing::internal::CaptureStderr();
+    ASSERT_NO_FATAL_FAILURE(start(mappingFile({kRemoteOnly, R"(<Controller priority="3">
+  <Action name="A" input="WiiRemote_A"/>
+  <Action name="B" input="WiiRemote_A GT"/>
+</Controller>)"})));
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "Controller mappings, left out:\n"
+        "INPUTMAP.XML:8: action \"A\" has an input that names no input of the Controller's devices or does "
+        "not parse: \"WiiRemote_A\"\n"
+        "INPUTMAP.XML:9: action \"B\" has an input that names no input of the Controller's devices or does "
+        "not parse: \"WiiRemote_A GT\"\n");
+    EXPECT_EQ(system().getLocalController(3)->getMapping().getMappings().getCount(), 2) << "every port loads";
+}
+
 TEST_F(ControllerSystem, TheDemoDiscMapsWhatTheGameAsksFor)
 {
     const char* data = std::getenv("QUORVEL_DATA");
@@ -238,7 +255,9 @@ TEST_F(ControllerSystem, TheDemoDiscMapsWhatTheGameAsksFor)
     text << in.rdbuf();
     attach(0, true);
     attach(1, false);
+    testing::internal::CaptureStderr();
     ASSERT_NO_FATAL_FAILURE(start(text.str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every Controller and action loads";
     ASSERT_GE(chosenPriority(0), 0);
     ASSERT_GE(chosenPriority(1), 0);
     EXPECT_NE(chosenPriority(0), chosenPriority(1)) << "a mapping with the Nunchuk and one without";

@@ -4,6 +4,8 @@
 // Controller.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "aControllerSystem_TestPads.h"
 #include "engine/InputSystem/kInputControllerWii.h"
@@ -21,8 +23,18 @@ struct ControllerMapping : padtest::PadFixture
     void load(const std::string& text)
     {
         ASSERT_NO_FATAL_FAILURE(disc({{"INPUTMAP.XML", text}}));
-        ASSERT_TRUE(mapping.loadControllerMappings(kString("INPUTMAP.XML")));
+        ASSERT_TRUE(mapping.loadControllerMappings(kString("INPUTMAP.XML"), &report));
     }
+    // The load report as lines.
+    std::vector<std::string> reportLines() const
+    {
+        std::vector<std::string> lines;
+        std::stringstream in(report.c_str());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    kString report;
     std::int32_t chosenPriority() const
     {
         const aControllerMapping::kControllerMap* chosen = mapping.getChosenMapping();
@@ -89,6 +101,10 @@ TEST_F(ControllerMapping, WhichControllersLoadAndWhichIsChosen)
     EXPECT_EQ(maps[0]->m_priority, 5);
     EXPECT_EQ(maps[2]->m_priority, 2147483647);
     EXPECT_EQ(maps[3]->m_devices, 0u) << "\"WiiRemote|WiiNunchuk\" is one word that names no device";
+    EXPECT_EQ(reportLines(), (std::vector<std::string>{
+                                 "INPUTMAP.XML:5: Controller \"No priority\" has no priority; left out",
+                                 "INPUTMAP.XML:6: Controller \"Empty priority\" has no priority; left out"}))
+        << "Controllers for devices the platform does not serve are no fault of the file";
 
     mapping.selectControllerMapping();
     EXPECT_EQ(mapping.getChosenMapping(), maps[3]) << "without a pad only the device-free mapping fits";
@@ -150,6 +166,12 @@ TEST_F(ControllerMapping, ActionsOfAController)
   <Action name="JUMP" input="WiiRemote_A"/>
 </Controller>)"}));
     ASSERT_EQ(mapping.getMappings().getCount(), 2);
+    const std::vector<std::string> lines = reportLines();
+    ASSERT_EQ(lines.size(), 3u) << report.c_str();
+    EXPECT_EQ(lines[0], "INPUTMAP.XML:6: action \"JUMP\" is defined again; the first definition stays");
+    EXPECT_EQ(lines[1].rfind("INPUTMAP.XML:7: action \"PUNCH\" has an input ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("\"WiiNunchuk_C\""), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].rfind("INPUTMAP.XML:8: action \"KICK\" has an input ", 0), 0u) << lines[2];
     const auto& actions = mapping.getMappings()[0]->m_actions;
     EXPECT_EQ(actions.getCount(), 2u);
     EXPECT_TRUE(actions.exists("JUMP"));

@@ -553,6 +553,9 @@ TEST(InputNames, EveryNameReadsItsInputOnItsDevice)
                                                 aControllerMapping::K_COMPARE_NONE, 0.0f),
                       !home)
                 << text;
+            ktAutoPtr<aInputAction> written;
+            EXPECT_EQ(mapping.createInputAction(written, kString(text), 0x3F, kString()), !home)
+                << text << " written in an expression";
             if (home)
             {
                 EXPECT_FALSE(leaf) << "WiiRemote_Home builds nothing";

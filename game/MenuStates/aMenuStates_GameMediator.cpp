@@ -145,9 +145,15 @@ void aGameMediator::releaseLevels()
 void aGameMediator::refuse(const kXmlElement& element, const char* what)
 {
     kString line;
-    line.printf("%s, line %d: %s\n", amsgmDocumentName(element), element.Row(), what);
-    std::fputs(line.c_str(), stderr);
+    line.printf("%s, line %d: %s", amsgmDocumentName(element), element.Row(), what);
+    report(line);
+}
+
+void aGameMediator::report(const kString& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
     m_setupReport += line;
+    m_setupReport += "\n";
 }
 
 bool aGameMediator::setupData(const kXmlElement& levels, kXmlElement* achievements, kXmlElement* ingameMenu,
@@ -157,8 +163,9 @@ bool aGameMediator::setupData(const kXmlElement& levels, kXmlElement* achievemen
     if (const kXmlElement* audio = levels.FirstChildElement(AMSGM_LEVELS_AUDIO))
     {
         kString error;
+        // The audio reader names the file and line itself.
         if (!m_globalAudio.initialise(*audio, error))
-            refuse(*audio, error.c_str());
+            report(error);
     }
     const kXmlElement* firstTier = levels.FirstChildElement(AMSGM_TIER);
     if (!firstTier)
@@ -276,7 +283,7 @@ void aGameMediator::parseAct(const kXmlElement& act, const ktArray<kToken>& chap
     {
         kString error;
         if (!options.m_audio.initialise(*audio, m_globalAudio, error))
-            refuse(*audio, error.c_str());
+            report(error);
     }
 
     ktArray<kToken> overrides;

@@ -58,7 +58,7 @@ public:
                                        const ktLinkedList<kXmlElement*>& outro) = 0;
 
 protected:
-    ~aiLevelStateMaker() = default;
+    virtual ~aiLevelStateMaker() = default;
 };
 
 class aGameMediator : public kPooledObject, public aiActHandler
@@ -199,7 +199,10 @@ private:
     using tLevelList = ktArray<tLevelData*>;
 
     void releaseLevels();
+    // Adds a line naming the element's file and line to the set-up report
+    // (and prints it).
     void refuse(const kXmlElement& element, const char* what);
+    void report(const kString& line);
     void parseChapter(const kXmlElement& chapter, std::int32_t tier);
     void parseAct(const kXmlElement& act, const ktArray<kToken>& chapterPlayers, std::int32_t tier,
                   std::int32_t chapter);

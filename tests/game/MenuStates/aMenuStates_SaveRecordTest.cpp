@@ -287,3 +287,18 @@ TEST(SaveGameData, TheBufferRefusesBytesPastItsEnd)
     EXPECT_TRUE(data.write(bytes.data(), 1024));
     EXPECT_EQ(data.getBuffer()[1023], 0xAB);
 }
+
+TEST(SaveRecordSequences, AnEntryGoesToTheFirstActOfItsSequence)
+{
+    tCampaign twins;
+    ASSERT_TRUE(twins.setup(R"(<Levels><Tier num="1"><Chapter number="1">
+      <Act ref="A" number="1" sequence="5"/><Act ref="B" number="2" sequence="5"/>
+    </Chapter></Tier></Levels>)"));
+    twins.mediator.makeLevelComplete("B");
+    const tBytes bytes = save(twins.mediator);
+    // Both entries carry sequence 5; the second (B's, complete) is read
+    // last, into A.
+    ASSERT_TRUE(twins.mediator.loadGameData(bytes.data(), 1024));
+    EXPECT_TRUE(twins.mediator.isLevelComplete("A"));
+    EXPECT_FALSE(twins.mediator.isLevelComplete("B"));
+}

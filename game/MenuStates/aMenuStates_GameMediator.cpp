@@ -1,7 +1,6 @@
 #include "game/MenuStates/aMenuStates_GameMediator.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/External/kExternal_System.h"
 #include "engine/NetworkSystem/kNetworkSystem_Sink.h"
@@ -151,7 +150,6 @@ void aGameMediator::refuse(const kXmlElement& element, const char* what)
 
 void aGameMediator::report(const kString& line)
 {
-    std::fprintf(stderr, "%s\n", line.c_str());
     m_setupReport += line;
     m_setupReport += "\n";
 }

@@ -111,8 +111,9 @@ public:
     // Builds the campaign from the levels root ("Levels") and the optional
     // roots of the achievements, in-game menu, skins and statues files.
     // False, with the acts kept as they were, when the levels root has no
-    // "Tier" child. What is left out (beyond the record's capacity, or
-    // unreadable audio data) is described in getSetupReport() and printed.
+    // "Tier" child. What is left out (beyond the record's capacity, a file
+    // that is no path, unreadable audio data) is described in
+    // getSetupReport(), for the caller to show.
     bool setupData(const kXmlElement& levels, kXmlElement* achievements, kXmlElement* ingameMenu,
                    kXmlElement* skins, kXmlElement* statues);
     // One line per thing set-up refused ("file, line N: ..."), empty when
@@ -199,8 +200,7 @@ private:
     using tLevelList = ktArray<tLevelData*>;
 
     void releaseLevels();
-    // Adds a line naming the element's file and line to the set-up report
-    // (and prints it).
+    // Adds a line naming the element's file and line to the set-up report.
     void refuse(const kXmlElement& element, const char* what);
     void report(const kString& line);
     void parseChapter(const kXmlElement& chapter, std::int32_t tier);

@@ -397,7 +397,8 @@ bool aGameMediator::isLevelCanon(const kToken& act) const
     return level && level->options->m_tier > 0;
 }
 
-void aGameMediator::getUnlockedCanonLevels(ktArray<kToken>& out) const
+template <class F>
+void aGameMediator::walkTiers(F&& visit) const
 {
     // tierCount is at most MAX_TIERS, so the walk ends before the byte wraps.
     for (std::int32_t t = 0; t <= m_tierCount; ++t)
@@ -405,11 +406,19 @@ void aGameMediator::getUnlockedCanonLevels(ktArray<kToken>& out) const
         const unsigned char tier = static_cast<unsigned char>(t);
         tLevelList acts;
         shortListLevelData(acts, &tier, nullptr);
+        if (!visit(acts))
+            return;
+    }
+}
+
+void aGameMediator::getUnlockedCanonLevels(ktArray<kToken>& out) const
+{
+    walkTiers([&](const tLevelList& acts) {
         if (isAllComplete(acts))
         {
             for (const tLevelData* level : acts)
                 out.add(level->options->m_name);
-            continue;
+            return true;
         }
         ktArray<unsigned char> chapters;
         for (const tLevelData* level : acts)
@@ -423,8 +432,8 @@ void aGameMediator::getUnlockedCanonLevels(ktArray<kToken>& out) const
                     actsBeforeMineCompleted(chapterActs, static_cast<unsigned char>(level->options->m_act)))
                     out.add(level->options->m_name);
         }
-        return;
-    }
+        return false;
+    });
 }
 
 void aGameMediator::getCompletedCanonLevels(ktArray<kToken>& out) const
@@ -451,20 +460,20 @@ void aGameMediator::getUnlockedExtrasLevels(ktArray<kToken>& out) const
 void aGameMediator::getNextProgressiveLevel(kToken& out, bool randomWhenDone) const
 {
     out = DEFAULT_LEVEL_REF;
-    for (std::int32_t t = 0; t <= m_tierCount; ++t)
-    {
-        const unsigned char tier = static_cast<unsigned char>(t);
-        tLevelList acts;
-        shortListLevelData(acts, &tier, nullptr);
+    bool found = false;
+    walkTiers([&](const tLevelList& acts) {
         if (isAllComplete(acts))
-            continue;
+            return true;
         const tLevelData* first = nullptr;
         for (const tLevelData* level : acts)
             if (!level->workingComplete && (!first || level->sequence < first->sequence))
                 first = level;
         out = first->options->m_name;
+        found = true;
+        return false;
+    });
+    if (found)
         return;
-    }
     // Every tier is complete. Without canon tiers, or when the drawn tier
     // holds no act, there is nothing to draw from and the default stays.
     if (!randomWhenDone || m_canonTierCount <= 0)
@@ -501,31 +510,25 @@ void aGameMediator::getNextSequentialLevel(const kToken& act, kToken& next) cons
         getNextProgressiveLevel(next, false);
 }
 
-void aGameMediator::getUnlockedCanonCharacters(ktArray<kToken>& out) const
+void aGameMediator::collectCharacters(ktArray<kToken>& out, bool completeOnly) const
 {
-    for (std::int32_t t = 0; t <= m_tierCount; ++t)
-    {
-        const unsigned char tier = static_cast<unsigned char>(t);
-        tLevelList acts;
-        shortListLevelData(acts, &tier, nullptr);
+    walkTiers([&](const tLevelList& acts) {
         for (const tLevelData* level : acts)
-            if (level->workingComplete)
+            if (level->workingComplete || !completeOnly)
                 for (const kToken& name : level->defaultCharacters)
                     out.addUnique(name);
-    }
+        return true;
+    });
+}
+
+void aGameMediator::getUnlockedCanonCharacters(ktArray<kToken>& out) const
+{
+    collectCharacters(out, true);
 }
 
 void aGameMediator::getDeathMatchDefaultCharacterNames(ktArray<kToken>& out) const
 {
-    for (std::int32_t t = 0; t <= m_tierCount; ++t)
-    {
-        const unsigned char tier = static_cast<unsigned char>(t);
-        tLevelList acts;
-        shortListLevelData(acts, &tier, nullptr);
-        for (const tLevelData* level : acts)
-            for (const kToken& name : level->defaultCharacters)
-                out.addUnique(name);
-    }
+    collectCharacters(out, false);
 }
 
 void aGameMediator::getPurchasedCharacters(ktArray<kToken>& out) const

@@ -212,6 +212,13 @@ private:
     static void shortListLevelData(const tLevelList& in, tLevelList& out, unsigned char chapter);
     static bool isAllComplete(const tLevelList& acts);
     bool actsBeforeMineCompleted(const tLevelList& acts, unsigned char actNumber) const;
+    // Tiers 0 up to tierCount in turn, each as the list of its acts, while
+    // visit answers true.
+    template <class F>
+    void walkTiers(F&& visit) const;
+    // The default characters of the acts of the walked tiers, without
+    // repeats.
+    void collectCharacters(ktArray<kToken>& out, bool completeOnly) const;
     tLevelData* findLevel(const kToken& act);
     const tLevelData* findLevel(const kToken& act) const;
     tLevelData* findLevelBySequence(std::int32_t sequence);

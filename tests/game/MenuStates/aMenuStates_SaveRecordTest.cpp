@@ -302,3 +302,18 @@ TEST(SaveRecordSequences, AnEntryGoesToTheFirstActOfItsSequence)
     EXPECT_TRUE(twins.mediator.isLevelComplete("A"));
     EXPECT_FALSE(twins.mediator.isLevelComplete("B"));
 }
+
+TEST(SaveGameData, TitlesEndWithThePercentage)
+{
+    const struct
+    {
+        std::uint32_t percent;
+        const char* title;
+    } cases[] = {{0, "Quorvel:QV Save - 0%"}, {34, "Quorvel:QV Save - 34%"}, {100, "Quorvel:QV Save - 100%"}};
+    for (const auto& c : cases)
+    {
+        kString title("old");
+        aSaveGameData::formatTitle(c.percent, title);
+        EXPECT_EQ(std::string(title.c_str()), c.title);
+    }
+}

@@ -738,3 +738,25 @@ TEST(MediatorCapacity, BadPathsAndAudioAreReportedWithTheirLines)
     ASSERT_EQ(bad.mediator.getLevels().getCount(), 1);
     EXPECT_EQ(bad.mediator.getLevels()[0].options->m_worldFile, kTokenPath());
 }
+
+TEST(MediatorTiers, EverySiblingAfterTheFirstTierChapterAndActCounts)
+{
+    // The files' lists run from the first element of the name through all
+    // that follow it, whatever they are called; what comes before is not
+    // read.
+    tCampaign loose;
+    ASSERT_TRUE(loose.setup(R"(<Levels>
+  <Chapter number="9"><Act ref="BEFORE" number="1" sequence="1"/></Chapter>
+  <Tier num="1"><Note/><Chapter number="1"><Act ref="A" number="1" sequence="2"/><Extra ref="B" number="2" sequence="3"/></Chapter>
+    <Section number="2"><Act ref="C" number="1" sequence="4"/></Section></Tier>
+  <Bonus num="2"><Chapter number="3"><Act ref="D" number="1" sequence="5"/></Chapter></Bonus>
+</Levels>)"));
+    const aGameMediator& model = loose.mediator;
+    EXPECT_EQ(model.getTierCount(), 2);
+    EXPECT_EQ(model.getCanonTierCount(), 2);
+    std::vector<std::string> refs;
+    for (const auto& level : model.getLevels())
+        refs.push_back(std::string(level.options->m_name.str()) + "@" + std::to_string(level.options->m_tier) +
+                       "." + std::to_string(level.options->m_chapter) + "." + std::to_string(level.options->m_act));
+    EXPECT_EQ(refs, (std::vector<std::string>{"A@1.1.1", "B@1.1.2", "C@1.2.1", "D@2.3.1"}));
+}

@@ -211,7 +211,7 @@ TEST_F(SaveRecord, AnEntryCountPastTheBufferStopsAtItsEnd)
     ASSERT_TRUE(m().loadGameData(bytes.data(), 1024));
     EXPECT_TRUE(m().isLevelComplete("D"));
     // The last whole entry was the last applied: 34 entries end at byte 1009.
-    std::int32_t coins = 0, veltrium, kills, deaths, combo, time;
+    std::int32_t coins = 0, veltrium = 0, kills = 0, deaths = 0, combo = 0, time = 0;
     m().getBestLevelScores("D", coins, veltrium, kills, deaths, combo, time);
     EXPECT_EQ(coins, 23 + 29 * 33 + 5);
 }

@@ -864,12 +864,20 @@ bool aGameMediator::loadGameData(const unsigned char* bytes, std::uint32_t size)
     const std::int32_t length = size > 0x7fffffffu ? 0x7fffffff : static_cast<std::int32_t>(size);
     kSink sink(reinterpret_cast<const char*>(bytes), bytes ? length : 0);
     resetAll();
+    m_loadReport = kString();
 
     std::uint32_t version = 0;
     if (!sink.sink(version))
-        version = 0;
-    if (version != aSaveGameData::SAVE_FILE_VERSION)
+    {
+        m_loadReport.printf("save record: %d bytes, too short for its version; nothing restored", length);
         return false;
+    }
+    if (version != aSaveGameData::SAVE_FILE_VERSION)
+    {
+        m_loadReport.printf("save record, offset 0: version %u, not %u; nothing restored", version,
+                            aSaveGameData::SAVE_FILE_VERSION);
+        return false;
+    }
 
     for (std::int32_t i = 0; i < MAX_STATUES; ++i)
     {
@@ -890,19 +898,31 @@ bool aGameMediator::loadGameData(const unsigned char* bytes, std::uint32_t size)
             m_skins[i].second = flag != 0;
     }
     std::int32_t count = 0;
-    if (sink.sink(count))
+    if (!sink.sink(count))
+        m_loadReport.printf("save record: %d bytes, cut short before the act count at offset %d", length,
+                            RECORD_HEADER_SIZE - 4);
+    for (std::int32_t i = 0; i < count; ++i)
     {
-        for (std::int32_t i = 0; i < count && length - sink.getPosition() >= RECORD_ENTRY_SIZE; ++i)
+        const std::int32_t offset = sink.getPosition();
+        if (length - offset < RECORD_ENTRY_SIZE)
         {
-            std::int32_t sequence = -1;
-            sink.sink(sequence);
-            tLevelData* level = findLevelBySequence(sequence);
-            // The levels file changed since the record was written: what
-            // follows cannot be matched either.
-            if (!level)
-                break;
-            sinkScores(sink, *level);
+            m_loadReport.printf("save record, offset %d: %d acts claimed, %d whole entries present", offset,
+                                count, i);
+            break;
         }
+        std::int32_t sequence = -1;
+        sink.sink(sequence);
+        tLevelData* level = findLevelBySequence(sequence);
+        // The levels file changed since the record was written: what
+        // follows cannot be matched either.
+        if (!level)
+        {
+            m_loadReport.printf("save record, offset %d: no act has sequence %d; this entry and the %d after "
+                                "it are ignored",
+                                offset, sequence, count - i - 1);
+            break;
+        }
+        sinkScores(sink, *level);
     }
     updateCompleteStatusToWorking();
     return true;

@@ -173,8 +173,12 @@ public:
     bool saveGameData(kSink& sink, std::uint32_t size);
     // Resets the campaign and reads a record from the bytes; true when a
     // record of the current version was read (the campaign stays reset
-    // otherwise).
+    // otherwise). Reading stops at the buffer's end and at the first entry
+    // whose act is gone.
     bool loadGameData(const unsigned char* bytes, std::uint32_t size);
+    // Why the last load restored nothing or stopped early (with the byte
+    // offset), empty when it read the whole record.
+    const kString& getLoadReport() const { return m_loadReport; }
 
     // Save slot, last act, and the flags the menu services keep here.
     std::int32_t getSaveSlot() const { return m_saveSlot; }
@@ -241,4 +245,5 @@ private:
     aGlobalAudioData m_globalAudio;
     aiLevelStateMaker* m_levelStateMaker = nullptr;
     kString m_setupReport;
+    kString m_loadReport;
 };

@@ -155,7 +155,7 @@ TEST_F(SaveRecord, RecordsThatRestoreNothingOrPart)
         const char* what;
         tBytes bytes;
         bool read;
-        std::string after;
+        std::string after, report;
     };
     tBytes wrongVersion = good;
     wrongVersion[3] = 49;
@@ -168,19 +168,28 @@ TEST_F(SaveRecord, RecordsThatRestoreNothingOrPart)
     // Cut inside the second entry: only the first is whole.
     const tBytes cut(good.begin(), good.begin() + 23 + 29 + 20);
     const Case cases[] = {
-        {"another version", wrongVersion, false, reset},
-        {"all zero", zeros, false, reset},
-        {"shorter than the version", shortVersion, false, reset},
+        {"whole", good, true,
+         "A:CW-1,-1,-1,-1,-1,-1 B:CW-1,-1,-1,-1,-1,-1 C:---1,-1,-1,-1,-1,-1 D:---1,-1,-1,-1,-1,-1 "
+         "E:---1,-1,-1,-1,-1,-1 sssTt",
+         ""},
+        {"another version", wrongVersion, false, reset,
+         "save record, offset 0: version 49, not 50; nothing restored"},
+        {"all zero", zeros, false, reset, "save record, offset 0: version 0, not 50; nothing restored"},
+        {"shorter than the version", shortVersion, false, reset,
+         "save record: 3 bytes, too short for its version; nothing restored"},
         // The statue flags come before the entries, so they are restored.
         {"first entry unknown", unknownFirst, true,
          "A:---1,-1,-1,-1,-1,-1 B:---1,-1,-1,-1,-1,-1 C:---1,-1,-1,-1,-1,-1 D:---1,-1,-1,-1,-1,-1 "
-         "E:---1,-1,-1,-1,-1,-1 sssTt"},
+         "E:---1,-1,-1,-1,-1,-1 sssTt",
+         "save record, offset 23: no act has sequence 99; this entry and the 4 after it are ignored"},
         {"second entry unknown", unknownSecond, true,
          "A:CW-1,-1,-1,-1,-1,-1 B:---1,-1,-1,-1,-1,-1 C:---1,-1,-1,-1,-1,-1 D:---1,-1,-1,-1,-1,-1 "
-         "E:---1,-1,-1,-1,-1,-1 sssTt"},
+         "E:---1,-1,-1,-1,-1,-1 sssTt",
+         "save record, offset 52: no act has sequence 99; this entry and the 3 after it are ignored"},
         {"cut short", cut, true,
          "A:CW-1,-1,-1,-1,-1,-1 B:---1,-1,-1,-1,-1,-1 C:---1,-1,-1,-1,-1,-1 D:---1,-1,-1,-1,-1,-1 "
-         "E:---1,-1,-1,-1,-1,-1 sssTt"},
+         "E:---1,-1,-1,-1,-1,-1 sssTt",
+         "save record, offset 52: 5 acts claimed, 1 whole entries present"},
     };
     for (const Case& c : cases)
     {
@@ -188,6 +197,7 @@ TEST_F(SaveRecord, RecordsThatRestoreNothingOrPart)
         EXPECT_EQ(m().loadGameData(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())), c.read)
             << c.what;
         EXPECT_EQ(state(m()), c.after) << c.what;
+        EXPECT_EQ(std::string(m().getLoadReport().c_str()), c.report) << c.what;
     }
     EXPECT_FALSE(m().loadGameData(nullptr, 0));
     EXPECT_EQ(state(m()), reset);

@@ -73,21 +73,22 @@ std::int32_t amsgmInt(const kXmlElement& element, const char* attribute, std::in
     return value;
 }
 
-// The first child of that name, then every following sibling element
-// whatever its name.
-template <class F>
-void amsgmEachFrom(const kXmlElement& parent, const char* first, F&& visit)
+// The next element of a list: lists of the campaign files run either from
+// their first element of a name through every following sibling, whatever
+// its name, or over the elements of that name only.
+const kXmlElement* amsgmNext(const kXmlElement& element, const char* name, bool anySibling)
 {
-    for (const kXmlElement* e = parent.FirstChildElement(first); e; e = e->NextSiblingElement())
-        visit(*e);
+    return anySibling ? element.NextSiblingElement() : element.NextSiblingElement(name);
 }
 
-// Only the children of that name.
-template <class F>
-void amsgmEachNamed(const kXmlElement& parent, const char* name, F&& visit)
+// Appends the attribute of each element of the list under parent.
+void amsgmNames(const kXmlElement* parent, const char* name, bool anySibling, const char* attribute,
+                ktArray<kToken>& out)
 {
-    for (const kXmlElement* e = parent.FirstChildElement(name); e; e = e->NextSiblingElement(name))
-        visit(*e);
+    if (!parent)
+        return;
+    for (const kXmlElement* e = parent->FirstChildElement(name); e; e = amsgmNext(*e, name, anySibling))
+        out.add(amsgmToken(*e, attribute));
 }
 
 void amsgmDeleteStates(ktLinkedList<kXmlElement*>& states)
@@ -184,7 +185,9 @@ bool aGameMediator::setupData(const kXmlElement& levels, kXmlElement* achievemen
             break;
         }
         const std::int32_t number = amsgmInt(*tier, AMSGM_TIER_NUMBER, -1);
-        amsgmEachFrom(*tier, AMSGM_CHAPTER, [&](const kXmlElement& chapter) { parseChapter(chapter, number); });
+        for (const kXmlElement* chapter = tier->FirstChildElement(AMSGM_CHAPTER); chapter;
+             chapter = chapter->NextSiblingElement())
+            parseChapter(*chapter, number);
         ++m_tierCount;
         if (number > 0)
             ++m_canonTierCount;
@@ -195,51 +198,61 @@ bool aGameMediator::setupData(const kXmlElement& levels, kXmlElement* achievemen
         m_statistics.initialiseAchievementData(*achievements);
 
     m_ingameMenuPresentations.clear();
-    if (ingameMenu)
-        amsgmEachNamed(*ingameMenu, AMSGM_INGAME_MENU_PRESENTATION, [&](const kXmlElement& e) {
-            kTokenPath file;
-            kString error;
-            const char* text = e.Attribute(AMSGM_INGAME_MENU_FILE);
-            if (text && !file.set(text, &error))
-                refuse(e, error.c_str());
-            m_ingameMenuPresentations.add(ktPair<kToken, kTokenPath>(amsgmToken(e, AMSGM_INGAME_MENU_NAME), file));
-        });
+    for (const kXmlElement* e = ingameMenu ? ingameMenu->FirstChildElement(AMSGM_INGAME_MENU_PRESENTATION)
+                                           : nullptr;
+         e; e = e->NextSiblingElement(AMSGM_INGAME_MENU_PRESENTATION))
+    {
+        kTokenPath file;
+        readPath(*e, AMSGM_INGAME_MENU_FILE, file);
+        m_ingameMenuPresentations.add(
+            ktPair<kToken, kTokenPath>(amsgmToken(*e, AMSGM_INGAME_MENU_NAME), file));
+    }
 
     m_skins.clear();
     m_skinPickupNames.clear();
-    if (skins)
-        amsgmEachNamed(*skins, AMSGM_SKIN, [&](const kXmlElement& e) {
-            if (m_skins.getCount() == MAX_SKINS)
-            {
-                refuse(e, "skin left out: the save record holds at most 9 skins");
-                return;
-            }
-            m_skins.add(ktPair<kToken, bool>(amsgmToken(e, AMSGM_SKIN_NAME), false));
-            m_skinPickupNames.add(amsgmToken(e, AMSGM_SKIN_PICKUP_NAME));
-        });
+    for (const kXmlElement* e = skins ? skins->FirstChildElement(AMSGM_SKIN) : nullptr; e;
+         e = e->NextSiblingElement(AMSGM_SKIN))
+    {
+        if (m_skins.getCount() == MAX_SKINS)
+        {
+            refuse(*e, "skin left out: the save record holds at most 9 skins");
+            continue;
+        }
+        m_skins.add(ktPair<kToken, bool>(amsgmToken(*e, AMSGM_SKIN_NAME), false));
+        m_skinPickupNames.add(amsgmToken(*e, AMSGM_SKIN_PICKUP_NAME));
+    }
 
     m_statues.clear();
-    if (statues)
-        amsgmEachNamed(*statues, STATUE_XML_ELEMENT, [&](const kXmlElement& e) {
-            if (m_statues.getCount() == MAX_STATUES)
-            {
-                refuse(e, "statue left out: the save record holds at most 6 statues");
-                return;
-            }
-            m_statues.add(ktPair<kToken, bool>(amsgmToken(e, STATUE_XML_ATTRIBUTE_NAME), false));
-        });
+    for (const kXmlElement* e = statues ? statues->FirstChildElement(STATUE_XML_ELEMENT) : nullptr; e;
+         e = e->NextSiblingElement(STATUE_XML_ELEMENT))
+    {
+        if (m_statues.getCount() == MAX_STATUES)
+        {
+            refuse(*e, "statue left out: the save record holds at most 6 statues");
+            continue;
+        }
+        m_statues.add(ktPair<kToken, bool>(amsgmToken(*e, STATUE_XML_ATTRIBUTE_NAME), false));
+    }
     return true;
+}
+
+bool aGameMediator::readPath(const kXmlElement& element, const char* attribute, kTokenPath& out)
+{
+    const char* text = element.Attribute(attribute);
+    kString error;
+    if (!text || out.set(text, &error))
+        return true;
+    refuse(element, error.c_str());
+    return false;
 }
 
 void aGameMediator::parseChapter(const kXmlElement& chapter, std::int32_t tier)
 {
     const std::int32_t number = amsgmInt(chapter, AMSGM_NUMBER, -1);
     ktArray<kToken> players;
-    if (const kXmlElement* list = chapter.FirstChildElement(AMSGM_PLAYERS))
-        amsgmEachFrom(*list, AMSGM_PLAYER,
-                      [&](const kXmlElement& player) { players.add(amsgmToken(player, AMSGM_NAME)); });
-    amsgmEachFrom(chapter, AMSGM_ACT,
-                  [&](const kXmlElement& act) { parseAct(act, players, tier, number); });
+    amsgmNames(chapter.FirstChildElement(AMSGM_PLAYERS), AMSGM_PLAYER, true, AMSGM_NAME, players);
+    for (const kXmlElement* act = chapter.FirstChildElement(AMSGM_ACT); act; act = act->NextSiblingElement())
+        parseAct(*act, players, tier, number);
 }
 
 void aGameMediator::parseAct(const kXmlElement& act, const ktArray<kToken>& chapterPlayers, std::int32_t tier,
@@ -256,27 +269,15 @@ void aGameMediator::parseAct(const kXmlElement& act, const ktArray<kToken>& chap
     const std::int32_t number = amsgmInt(act, AMSGM_NUMBER, -1);
     level.sequence = amsgmInt(act, AMSGM_SEQUENCE, -1);
 
-    // A file that is no path leaves the path empty and is reported.
-    auto readFile = [&](const char* child, kTokenPath& out) {
-        const kXmlElement* e = act.FirstChildElement(child);
-        if (!e)
-            return false;
-        kString error;
-        const char* text = e->Attribute(AMSGM_FILE);
-        if (text && !out.set(text, &error))
-            refuse(*e, error.c_str());
-        return true;
-    };
     kTokenPath world;
-    readFile(AMSGM_WORLD, world);
+    if (const kXmlElement* e = act.FirstChildElement(AMSGM_WORLD))
+        readPath(*e, AMSGM_FILE, world);
     level.options = new aLevelOptions(ref, world, tier, chapter, number, nameId);
     aLevelOptions& options = *level.options;
-    kTokenPath path;
-    if (readFile(AMSGM_SKY, path))
-        options.m_skyFile = path;
-    path.clear();
-    if (readFile(AMSGM_HUD, path))
-        options.m_hudFile = path;
+    if (const kXmlElement* e = act.FirstChildElement(AMSGM_SKY))
+        readPath(*e, AMSGM_FILE, options.m_skyFile);
+    if (const kXmlElement* e = act.FirstChildElement(AMSGM_HUD))
+        readPath(*e, AMSGM_FILE, options.m_hudFile);
     if (const kXmlElement* audio = act.FirstChildElement(AMSGM_LEVELS_AUDIO))
     {
         kString error;
@@ -284,11 +285,9 @@ void aGameMediator::parseAct(const kXmlElement& act, const ktArray<kToken>& chap
             report(error);
     }
 
-    ktArray<kToken> overrides;
     const kXmlElement* overrideList = act.FirstChildElement(AMSGM_PLAYER_OVERRIDES);
-    if (overrideList)
-        amsgmEachNamed(*overrideList, AMSGM_PLAYER,
-                       [&](const kXmlElement& player) { overrides.add(amsgmToken(player, AMSGM_NAME)); });
+    ktArray<kToken> overrides;
+    amsgmNames(overrideList, AMSGM_PLAYER, false, AMSGM_NAME, overrides);
     const ktArray<kToken>& players = overrideList ? overrides : chapterPlayers;
     for (std::int32_t i = 0; i < players.getCount(); ++i)
     {
@@ -296,30 +295,34 @@ void aGameMediator::parseAct(const kXmlElement& act, const ktArray<kToken>& chap
         level.defaultCharacters.add(players[i]);
     }
 
-    // Pushed at the head, so the lists run backwards; the level state runs
-    // them so that the first listed runs first.
-    auto copyStates = [&](const char* listName, ktLinkedList<kXmlElement*>& out) {
-        if (const kXmlElement* list = act.FirstChildElement(listName))
-            amsgmEachFrom(*list, AMSGM_GAME_STATE, [&](const kXmlElement& state) {
-                kXmlNode* copy = state.Clone();
-                kXmlElement* element = copy ? copy->ToElement() : nullptr;
-                if (element && !out.pushHead(element))
-                    delete element;
-            });
-    };
-    copyStates(AMSGM_INTRO_STATES, level.introStates);
-    copyStates(AMSGM_OUTRO_STATES, level.outroStates);
-
-    if (const kXmlElement* dependencies = act.FirstChildElement(AMSGM_UNLOCK_DEPENDENCY))
-        amsgmEachFrom(*dependencies, AMSGM_DEPENDENCY_LEVEL, [&](const kXmlElement& dependency) {
-            level.unlockDependencies.add(amsgmToken(dependency, AMSGM_REF));
-        });
+    copyStates(act.FirstChildElement(AMSGM_INTRO_STATES), level.introStates);
+    copyStates(act.FirstChildElement(AMSGM_OUTRO_STATES), level.outroStates);
+    amsgmNames(act.FirstChildElement(AMSGM_UNLOCK_DEPENDENCY), AMSGM_DEPENDENCY_LEVEL, true, AMSGM_REF,
+               level.unlockDependencies);
 
     if (!m_levels.add(level))
     {
         delete level.options;
         amsgmDeleteStates(level.introStates);
         amsgmDeleteStates(level.outroStates);
+    }
+}
+
+void aGameMediator::copyStates(const kXmlElement* list, ktLinkedList<kXmlElement*>& out)
+{
+    if (!list)
+        return;
+    // Pushed at the head, so the list runs backwards; the level state runs
+    // it so that the first listed runs first.
+    for (const kXmlElement* state = list->FirstChildElement(AMSGM_GAME_STATE); state;
+         state = state->NextSiblingElement())
+    {
+        kXmlNode* copy = state->Clone();
+        kXmlElement* element = copy ? copy->ToElement() : nullptr;
+        if (element && !out.pushHead(element))
+            delete element;
+        else if (!element)
+            delete copy;
     }
 }
 
@@ -397,8 +400,7 @@ bool aGameMediator::isLevelCanon(const kToken& act) const
     return level && level->options->m_tier > 0;
 }
 
-template <class F>
-void aGameMediator::walkTiers(F&& visit) const
+template <class F> void aGameMediator::walkTiers(F&& visit) const
 {
     // tierCount is at most MAX_TIERS, so the walk ends before the byte wraps.
     for (std::int32_t t = 0; t <= m_tierCount; ++t)
@@ -413,27 +415,30 @@ void aGameMediator::walkTiers(F&& visit) const
 
 void aGameMediator::getUnlockedCanonLevels(ktArray<kToken>& out) const
 {
-    walkTiers([&](const tLevelList& acts) {
-        if (isAllComplete(acts))
+    walkTiers(
+        [&](const tLevelList& acts)
         {
-            for (const tLevelData* level : acts)
-                out.add(level->options->m_name);
-            return true;
-        }
-        ktArray<unsigned char> chapters;
-        for (const tLevelData* level : acts)
-            chapters.addUnique(static_cast<unsigned char>(level->options->m_chapter));
-        for (unsigned char chapter : chapters)
-        {
-            tLevelList chapterActs;
-            shortListLevelData(acts, chapterActs, chapter);
-            for (const tLevelData* level : chapterActs)
-                if (level->options->m_act == 1 ||
-                    actsBeforeMineCompleted(chapterActs, static_cast<unsigned char>(level->options->m_act)))
+            if (isAllComplete(acts))
+            {
+                for (const tLevelData* level : acts)
                     out.add(level->options->m_name);
-        }
-        return false;
-    });
+                return true;
+            }
+            ktArray<unsigned char> chapters;
+            for (const tLevelData* level : acts)
+                chapters.addUnique(static_cast<unsigned char>(level->options->m_chapter));
+            for (unsigned char chapter : chapters)
+            {
+                tLevelList chapterActs;
+                shortListLevelData(acts, chapterActs, chapter);
+                for (const tLevelData* level : chapterActs)
+                    if (level->options->m_act == 1 ||
+                        actsBeforeMineCompleted(chapterActs,
+                                                static_cast<unsigned char>(level->options->m_act)))
+                        out.add(level->options->m_name);
+            }
+            return false;
+        });
 }
 
 void aGameMediator::getCompletedCanonLevels(ktArray<kToken>& out) const
@@ -461,17 +466,19 @@ void aGameMediator::getNextProgressiveLevel(kToken& out, bool randomWhenDone) co
 {
     out = DEFAULT_LEVEL_REF;
     bool found = false;
-    walkTiers([&](const tLevelList& acts) {
-        if (isAllComplete(acts))
-            return true;
-        const tLevelData* first = nullptr;
-        for (const tLevelData* level : acts)
-            if (!level->workingComplete && (!first || level->sequence < first->sequence))
-                first = level;
-        out = first->options->m_name;
-        found = true;
-        return false;
-    });
+    walkTiers(
+        [&](const tLevelList& acts)
+        {
+            if (isAllComplete(acts))
+                return true;
+            const tLevelData* first = nullptr;
+            for (const tLevelData* level : acts)
+                if (!level->workingComplete && (!first || level->sequence < first->sequence))
+                    first = level;
+            out = first->options->m_name;
+            found = true;
+            return false;
+        });
     if (found)
         return;
     // Every tier is complete. Without canon tiers, or when the drawn tier
@@ -512,13 +519,15 @@ void aGameMediator::getNextSequentialLevel(const kToken& act, kToken& next) cons
 
 void aGameMediator::collectCharacters(ktArray<kToken>& out, bool completeOnly) const
 {
-    walkTiers([&](const tLevelList& acts) {
-        for (const tLevelData* level : acts)
-            if (level->workingComplete || !completeOnly)
-                for (const kToken& name : level->defaultCharacters)
-                    out.addUnique(name);
-        return true;
-    });
+    walkTiers(
+        [&](const tLevelList& acts)
+        {
+            for (const tLevelData* level : acts)
+                if (level->workingComplete || !completeOnly)
+                    for (const kToken& name : level->defaultCharacters)
+                        out.addUnique(name);
+            return true;
+        });
 }
 
 void aGameMediator::getUnlockedCanonCharacters(ktArray<kToken>& out) const
@@ -716,9 +725,10 @@ bool aGameMediator::loadLevel(const kToken& act, const aMenuOptions& options, co
     }
     m_statistics.levelStarted(act, levelOptions.m_players.getLogicalPlayerCount(), network, battle);
 
-    aGameState* state = m_levelStateMaker ? m_levelStateMaker->makeLevelState(getHeap(), m_workingData,
-                                                                               levelOptions, *this, intro, outro)
-                                          : nullptr;
+    aGameState* state =
+        m_levelStateMaker
+            ? m_levelStateMaker->makeLevelState(getHeap(), m_workingData, levelOptions, *this, intro, outro)
+            : nullptr;
     if (!state || !engine.pushState(state))
         return false;
     m_lastLevelPlayed = act;
@@ -825,8 +835,8 @@ void aGameMediator::sinkScores(kSink& sink, tLevelData& level)
 bool aGameMediator::saveGameData(kSink& sink, std::uint32_t size)
 {
     const std::int32_t count = m_levels.getCount();
-    const std::uint32_t needed =
-        static_cast<std::uint32_t>(RECORD_HEADER_SIZE) + static_cast<std::uint32_t>(RECORD_ENTRY_SIZE) * count;
+    const std::uint32_t needed = static_cast<std::uint32_t>(RECORD_HEADER_SIZE) +
+                                 static_cast<std::uint32_t>(RECORD_ENTRY_SIZE) * count;
     if (!sink.isWriting() || needed > size)
         return false;
     updateCompleteStatusFromWorking();

@@ -129,8 +129,9 @@ public:
     void updateLastLevelBestScores(std::int32_t coins, std::int32_t veltrium, std::int32_t kills,
                                    std::int32_t deaths, std::int32_t combo, std::int32_t time);
     // The outputs are untouched for a token that names no act.
-    void getBestLevelScores(const kToken& act, std::int32_t& coins, std::int32_t& veltrium, std::int32_t& kills,
-                            std::int32_t& deaths, std::int32_t& combo, std::int32_t& time) const;
+    void getBestLevelScores(const kToken& act, std::int32_t& coins, std::int32_t& veltrium,
+                            std::int32_t& kills, std::int32_t& deaths, std::int32_t& combo,
+                            std::int32_t& time) const;
     void updateMenuOptionsFromGameData(aMenuOptions& options) const;
     // Percentage of the canon acts complete, rounded up; 0 without canon acts.
     std::int32_t getPercentageComplete() const;
@@ -207,6 +208,11 @@ private:
     // Adds a line naming the element's file and line to the set-up report.
     void refuse(const kXmlElement& element, const char* what);
     void report(const kString& line);
+    // Sets out from the element's attribute when there is one; a text that
+    // is no path is reported and leaves out empty (false).
+    bool readPath(const kXmlElement& element, const char* attribute, kTokenPath& out);
+    // Deep copies of the "GameState" list under list, in reverse order.
+    static void copyStates(const kXmlElement* list, ktLinkedList<kXmlElement*>& out);
     void parseChapter(const kXmlElement& chapter, std::int32_t tier);
     void parseAct(const kXmlElement& act, const ktArray<kToken>& chapterPlayers, std::int32_t tier,
                   std::int32_t chapter);
@@ -218,8 +224,7 @@ private:
     bool actsBeforeMineCompleted(const tLevelList& acts, unsigned char actNumber) const;
     // Tiers 0 up to tierCount in turn, each as the list of its acts, while
     // visit answers true.
-    template <class F>
-    void walkTiers(F&& visit) const;
+    template <class F> void walkTiers(F&& visit) const;
     // The default characters of the acts of the walked tiers, without
     // repeats.
     void collectCharacters(ktArray<kToken>& out, bool completeOnly) const;

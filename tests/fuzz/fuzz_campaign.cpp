@@ -81,11 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     kXmlDocument documents[4];
     kXmlElement* roots[4] = {};
-    fuzzSplitFiles(record + recordSize, size - 2 - recordSize, 4, [&](std::size_t index, const kString& text) {
-        kXmlDocument& document = documents[index];
-        if (document.LoadMemory(static_cast<unsigned long>(text.length()), text.c_str()) && !document.Error())
-            roots[index] = document.RootElement();
-    });
+    fuzzSplitFiles(record + recordSize, size - 2 - recordSize, 4,
+                   [&](std::size_t index, const kString& text)
+                   {
+                       kXmlDocument& document = documents[index];
+                       if (document.LoadMemory(static_cast<unsigned long>(text.length()), text.c_str()) &&
+                           !document.Error())
+                           roots[index] = document.RootElement();
+                   });
     if (!roots[0])
         return 0;
 

@@ -71,7 +71,8 @@ struct tCampaign
                const std::string& statuesText = "", const std::string& menuText = "")
     {
         load(levels, levelsText, "LEVELS.XML");
-        auto root = [](kXmlDocument& document, const std::string& text, const char* name) -> kXmlElement* {
+        auto root = [](kXmlDocument& document, const std::string& text, const char* name) -> kXmlElement*
+        {
             if (text.empty())
                 return nullptr;
             load(document, text, name);
@@ -87,7 +88,8 @@ struct tCampaign
 
 // "<Act ref=.. number=.. sequence=../>" and friends, for building levels
 // files by the dozen.
-inline std::string campaignAct(const std::string& ref, int number, int sequence, const std::string& inner = "")
+inline std::string campaignAct(const std::string& ref, int number, int sequence,
+                               const std::string& inner = "")
 {
     return "<Act ref=\"" + ref + "\" number=\"" + std::to_string(number) + "\" sequence=\"" +
            std::to_string(sequence) + "\">" + inner + "</Act>";

@@ -26,11 +26,13 @@ std::string demoFile(const char* name)
 // say: the story's first act opens first, the extras act after C1A2.
 TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
 {
-    ASSERT_NE(std::getenv("QUORVEL_DATA"), nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
+    ASSERT_NE(std::getenv("QUORVEL_DATA"), nullptr)
+        << "QUORVEL_DATA names the demo data folder (ctest sets it)";
     const std::string levels = demoFile("LEVELS.XML");
     ASSERT_FALSE(levels.empty());
     tCampaign demo;
-    ASSERT_TRUE(demo.setup(levels, demoFile("SKINS.XML"), demoFile("STATUES.XML"), demoFile("INGAMEMENU.XML")));
+    ASSERT_TRUE(
+        demo.setup(levels, demoFile("SKINS.XML"), demoFile("STATUES.XML"), demoFile("INGAMEMENU.XML")));
     kXmlDocument achievements;
     const std::string achievementsText = demoFile("ACHIEVEMENTS.XML");
     achievements.LoadMemory(static_cast<unsigned long>(achievementsText.size()), achievementsText.c_str());

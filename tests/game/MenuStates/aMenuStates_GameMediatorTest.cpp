@@ -57,8 +57,10 @@ const char* const CAMPAIGN = R"(<Levels>
 const char* const SKINS = R"(<Skins>
   <Skin name="Ace" pickupName="SkinAce"/><Other name="Skipped"/><Skin name="Bree" pickupName="SkinBree"/>
 </Skins>)";
-const char* const STATUES = R"(<Statues><Statue name="Owl"/><Statue name="Bear"/><Statue name="Owl"/></Statues>)";
-const char* const INGAME_MENU = R"(<IngameMenu><Presentation name="PAUSE" file="MENUS/PAUSE.BNI"/></IngameMenu>)";
+const char* const STATUES =
+    R"(<Statues><Statue name="Owl"/><Statue name="Bear"/><Statue name="Owl"/></Statues>)";
+const char* const INGAME_MENU =
+    R"(<IngameMenu><Presentation name="PAUSE" file="MENUS/PAUSE.BNI"/></IngameMenu>)";
 
 std::vector<std::string> names(const ktArray<kToken>& tokens)
 {
@@ -92,7 +94,8 @@ struct Mediator : ::testing::Test
         return names(out);
     }
     aGameMediator& m() { return campaign.mediator; }
-    bool launch(const char* act, const aMenuOptions& options, const ktArray<kToken>& cheats = ktArray<kToken>())
+    bool launch(const char* act, const aMenuOptions& options,
+                const ktArray<kToken>& cheats = ktArray<kToken>())
     {
         return m().loadLevel(act, options, cheats, engine);
     }
@@ -198,7 +201,8 @@ TEST(MediatorTiers, EmptyTiersCountAsCompleteAndTheWalkStopsAtTheTierCount)
     // Tier 1 has no acts, so tier 2 is open from the start.
     tCampaign empty;
     ASSERT_TRUE(empty.setup(R"(<Levels><Tier num="1"/><Tier num="2"><Chapter number="1">)" +
-                            campaignAct("B1", 1, 1) + campaignAct("B2", 2, 2) + "</Chapter></Tier></Levels>"));
+                            campaignAct("B1", 1, 1) + campaignAct("B2", 2, 2) +
+                            "</Chapter></Tier></Levels>"));
     ktArray<kToken> out;
     empty.mediator.getUnlockedCanonLevels(out);
     EXPECT_EQ(names(out), (std::vector<std::string>{"B1"}));
@@ -330,8 +334,7 @@ TEST_F(Mediator, RandomPickOnceEverythingIsDone)
     const std::int32_t first = kSystem::rand();
     const std::int32_t second = kSystem::rand();
     const std::int32_t tier = first % 2 + 1;
-    const std::vector<std::string> tierActs =
-        tier == 1 ? TIER1 : std::vector<std::string>{"C3A1", "C3A2"};
+    const std::vector<std::string> tierActs = tier == 1 ? TIER1 : std::vector<std::string>{"C3A1", "C3A2"};
     kSystem::srand(11);
     kToken next;
     m().getNextProgressiveLevel(next, true);
@@ -372,10 +375,10 @@ TEST(MediatorPercentage, OfCanonActsOnly)
 {
     tCampaign three;
     ASSERT_TRUE(three.setup(R"(<Levels><Tier num="0"><Chapter number="1">)" + campaignAct("Z", 1, 9) +
-                            R"(</Chapter></Tier><Tier num="1"><Chapter number="1">)" + campaignAct("A", 1, 1) +
-                            campaignAct("B", 2, 2) + campaignAct("C", 3, 3) +
-                            R"(</Chapter></Tier><Tier num="-1"><Chapter number="1">)" + campaignAct("X", 1, 4) +
-                            "</Chapter></Tier></Levels>"));
+                            R"(</Chapter></Tier><Tier num="1"><Chapter number="1">)" +
+                            campaignAct("A", 1, 1) + campaignAct("B", 2, 2) + campaignAct("C", 3, 3) +
+                            R"(</Chapter></Tier><Tier num="-1"><Chapter number="1">)" +
+                            campaignAct("X", 1, 4) + "</Chapter></Tier></Levels>"));
     aGameMediator& model = three.mediator;
     // Tier 0 and extras acts count for nothing.
     model.makeLevelComplete("Z");
@@ -756,7 +759,8 @@ TEST(MediatorTiers, EverySiblingAfterTheFirstTierChapterAndActCounts)
     EXPECT_EQ(model.getCanonTierCount(), 2);
     std::vector<std::string> refs;
     for (const auto& level : model.getLevels())
-        refs.push_back(std::string(level.options->m_name.str()) + "@" + std::to_string(level.options->m_tier) +
-                       "." + std::to_string(level.options->m_chapter) + "." + std::to_string(level.options->m_act));
+        refs.push_back(std::string(level.options->m_name.str()) + "@" +
+                       std::to_string(level.options->m_tier) + "." +
+                       std::to_string(level.options->m_chapter) + "." + std::to_string(level.options->m_act));
     EXPECT_EQ(refs, (std::vector<std::string>{"A@1.1.1", "B@1.1.2", "C@1.2.1", "D@2.3.1"}));
 }

@@ -18,7 +18,8 @@ const char* const FIVE_ACTS = R"(<Levels><Tier num="1"><Chapter number="1">
   <Act ref="C" number="3" sequence="12"/><Act ref="D" number="4" sequence="13"/>
   <Act ref="E" number="5" sequence="300"/>
 </Chapter></Tier></Levels>)";
-const char* const THREE_SKINS = R"(<Skins><Skin name="Ace" pickupName="PA"/><Skin name="Bree" pickupName="PB"/>
+const char* const THREE_SKINS =
+    R"(<Skins><Skin name="Ace" pickupName="PA"/><Skin name="Bree" pickupName="PB"/>
   <Skin name="Cole" pickupName="PC"/></Skins>)";
 const char* const TWO_STATUES = R"(<Statues><Statue name="Owl"/><Statue name="Bear"/></Statues>)";
 

@@ -10,34 +10,14 @@
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/NetworkSystem/kNetworkSystem_Sink.h"
-#include "game/GameEngine/aGameEngine.h"
-#include "game/GameStates/aGameStates_GameState.h"
 #include "game/MenuStates/aMenuStates_GameMediator.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "game/MenuStates/aMenuStates_SaveGameData.h"
 #include "tests/fuzz/fuzz_SplitFiles.h"
+#include "tests/game/MenuStates/aMenuStates_CampaignSupport.h"
 
 namespace
 {
-class tStandIn : public aGameState
-{
-public:
-    void tick(float, aGameEngine&) override {}
-    void render(const aGameEngine&) override {}
-    void onFocus(aGameEngine&) override {}
-    void onDefocus(const aGameEngine&) override {}
-};
-
-class tMaker : public aiLevelStateMaker
-{
-public:
-    aGameState* makeLevelState(kABCHeap& heap, aGameWorkingData&, aLevelOptions&, aiActHandler&,
-                               const ktLinkedList<kXmlElement*>&, const ktLinkedList<kXmlElement*>&) override
-    {
-        return new (heap) tStandIn;
-    }
-};
-
 void query(aGameMediator& model)
 {
     ktArray<kToken> out;
@@ -97,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     query(model);
 
-    tMaker maker;
+    tLevelMaker maker;
     model.setLevelStateMaker(&maker);
     aGameEngine engine;
     aMenuOptions options;

@@ -1,5 +1,5 @@
 #pragma once
-// Campaign files made from text for the campaign-model tests, a level state
+// Campaign files made from text for the campaign-model tests and fuzzing, a
 // that only records how it was made, and the maker that makes it.
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 // Campaign files made from text for the campaign-model tests and fuzzing, a
-// that only records how it was made, and the maker that makes it.
+// level state that only records how it was made, and the maker that makes
+// it.
 #include <string>
 #include <vector>
 

@@ -519,6 +519,27 @@ void CBGFDeserializer::ImportReferences(CAttributeMap* map, unsigned long long f
     m_AttributeMapIds.emplace_back(fileId, key, ids, single ? 0 : n);
 }
 
+bool CBGFDeserializer::Accepts(const CAttributeMap& map, std::uint32_t key, std::uint32_t code)
+{
+    const STypeInfo2& type = *map.GetTypeInfo();
+    const std::int32_t index = type.FindAttribute(key);
+    if (index < 0)
+    {
+        return true; // a custom attribute takes any value
+    }
+    if (static_cast<std::uint32_t>(index) >= type.attributeCount ||
+        index >= static_cast<std::int32_t>(MAX_ATTRIBUTES))
+    {
+        return false;
+    }
+    const std::uint32_t declared = type.attributeTypes[index];
+    if (declared == VT_VARIANT)
+    {
+        return !IsArrayCode(code) && code != VT_MATRIX16;
+    }
+    return declared == code;
+}
+
 long CBGFDeserializer::ImportAttributes(IStream* stream, unsigned long long fileId, CAttributeMap* map,
                                         bool isEvent)
 {
@@ -538,39 +559,40 @@ long CBGFDeserializer::ImportAttributes(IStream* stream, unsigned long long file
         {
             break;
         }
+        CAttributeMap* target = map != nullptr && Accepts(*map, key, code) ? map : nullptr;
         switch (code)
         {
         case VT_BOOL:
-            ImportScalar<bool>(map, key);
+            ImportScalar<bool>(target, key);
             break;
         case VT_INT8:
-            ImportScalar<std::int8_t>(map, key);
+            ImportScalar<std::int8_t>(target, key);
             break;
         case VT_INT16:
-            ImportScalar<std::int16_t>(map, key);
+            ImportScalar<std::int16_t>(target, key);
             break;
         case VT_INT32:
-            ImportScalar<std::int32_t>(map, key);
+            ImportScalar<std::int32_t>(target, key);
             break;
         case VT_UINT8:
-            ImportScalar<std::uint8_t>(map, key);
+            ImportScalar<std::uint8_t>(target, key);
             break;
         case VT_UINT16:
-            ImportScalar<std::uint16_t>(map, key);
+            ImportScalar<std::uint16_t>(target, key);
             break;
         case VT_UINT32:
-            ImportScalar<std::uint32_t>(map, key);
+            ImportScalar<std::uint32_t>(target, key);
             break;
         case VT_FLOAT:
-            ImportScalar<float>(map, key);
+            ImportScalar<float>(target, key);
             break;
         case VT_VECTOR4:
         {
             _VECTOR4 v{};
             if (ReadValue(&v.x, 4, "a vector") && ReadValue(&v.y, 4, "a vector") &&
-                ReadValue(&v.z, 4, "a vector") && ReadValue(&v.w, 4, "a vector") && map != nullptr)
+                ReadValue(&v.z, 4, "a vector") && ReadValue(&v.w, 4, "a vector") && target != nullptr)
             {
-                map->Set(key, v, true);
+                target->Set(key, v, true);
             }
             break;
         }
@@ -580,9 +602,9 @@ long CBGFDeserializer::ImportAttributes(IStream* stream, unsigned long long file
             _COLOR4 c{};
             if (Fits(4, 1, "a colour") && stream->Read(&c, 4) == 4)
             {
-                if (map != nullptr)
+                if (target != nullptr)
                 {
-                    map->Set(key, c, true);
+                    target->Set(key, c, true);
                 }
             }
             else
@@ -594,9 +616,9 @@ long CBGFDeserializer::ImportAttributes(IStream* stream, unsigned long long file
         case VT_MATRIX16:
         {
             _MATRIX16 m{};
-            if (ReadArray(m.m, 4, 16, "a matrix") && map != nullptr)
+            if (ReadArray(m.m, 4, 16, "a matrix") && target != nullptr)
             {
-                map->Set(key, m, true);
+                target->Set(key, m, true);
             }
             break;
         }
@@ -614,40 +636,40 @@ long CBGFDeserializer::ImportAttributes(IStream* stream, unsigned long long file
                 Skip(length);
                 break;
             }
-            if (ReadArray(text.As<char>(), 1, length, "a string") && map != nullptr)
+            if (ReadArray(text.As<char>(), 1, length, "a string") && target != nullptr)
             {
                 text.As<char>()[length] = 0;
-                map->Set(key, TString(text.As<char>()), true);
+                target->Set(key, TString(text.As<char>()), true);
             }
             break;
         }
         case VT_BOOL_ARRAY:
-            ImportArray<bool>(map, key, elements, "Vuzor::BOOLEAN[]");
+            ImportArray<bool>(target, key, elements, "Vuzor::BOOLEAN[]");
             break;
         case VT_INT8_ARRAY:
-            ImportArray<std::int8_t>(map, key, elements, "Vuzor::INT8[]");
+            ImportArray<std::int8_t>(target, key, elements, "Vuzor::INT8[]");
             break;
         case VT_INT16_ARRAY:
-            ImportArray<std::int16_t>(map, key, elements, "Vuzor::INT16[]");
+            ImportArray<std::int16_t>(target, key, elements, "Vuzor::INT16[]");
             break;
         case VT_INT32_ARRAY:
-            ImportArray<std::int32_t>(map, key, elements, "Vuzor::INT32[]");
+            ImportArray<std::int32_t>(target, key, elements, "Vuzor::INT32[]");
             break;
         case VT_UINT8_ARRAY:
-            ImportArray<std::uint8_t>(map, key, elements, "Vuzor::UINT8[]");
+            ImportArray<std::uint8_t>(target, key, elements, "Vuzor::UINT8[]");
             break;
         case VT_UINT16_ARRAY:
-            ImportArray<std::uint16_t>(map, key, elements, "Vuzor::UINT16[]");
+            ImportArray<std::uint16_t>(target, key, elements, "Vuzor::UINT16[]");
             break;
         case VT_UINT32_ARRAY:
-            ImportArray<std::uint32_t>(map, key, elements, "Vuzor::UINT32[]");
+            ImportArray<std::uint32_t>(target, key, elements, "Vuzor::UINT32[]");
             break;
         case VT_FLOAT_ARRAY:
-            ImportArray<float>(map, key, elements, "Vuzor::FLOAT[]");
+            ImportArray<float>(target, key, elements, "Vuzor::FLOAT[]");
             break;
         case VT_ELEMENTREF:
         case VT_ELEMENTREF_ARRAY:
-            ImportReferences(map, fileId, key, code, elements, isEvent);
+            ImportReferences(target, fileId, key, code, elements, isEvent);
             break;
         default:
             // Codes without a value in the file: nothing follows them.

@@ -14,7 +14,8 @@
 // that is not registered is read through and dropped, as is an event whose
 // temporary map cannot be made; unresolved slots of reference arrays hold
 // ID_NONE; bool values and bool arrays are stored as 0 or 1 whatever byte
-// the file holds. The scene tree is read with an explicit stack, so a deep
+// the file holds; a value whose code differs from the declared attribute's
+// is read and dropped. The scene tree is read with an explicit stack, so a deep
 // tree costs no program stack.
 //
 // Elements are created empty, so their creation triggers (the presentation
@@ -100,6 +101,11 @@ private:
     // keeps nothing.
     long ImportAttributes(IStream* stream, unsigned long long fileId, CAttributeMap* map, bool isEvent);
     long ImportSceneNode(IStream* stream, void* parentId);
+    // Whether a value of this code may be stored under key: a declared
+    // attribute takes only its own code (a variant field any scalar or
+    // string), so that no number or foreign array lands in a reference
+    // field; a custom attribute takes any code.
+    static bool Accepts(const CAttributeMap& map, std::uint32_t key, std::uint32_t code);
     void FixupElementRefs();
     void ConvertBufferData(void*& elementId);
 

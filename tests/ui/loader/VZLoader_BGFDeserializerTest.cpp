@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -418,7 +421,18 @@ TEST_F(Loader, RecordsOfUnknownTypesAndValuesWithoutBytesKeepTheStreamInStep)
     bgfbuild::Attribute futureArray = none;
     futureArray.code = 200;
     futureArray.lengthOverride = 3; // the count is read, and nothing after it
-    model.attributes = {none, future, futureArray, MakeAttribute("model", "name", "real"),
+    // Values of another code than the declared attribute's are read and
+    // dropped: no number or byte array may pose as element ids.
+    bgfbuild::Attribute number = MakeAttribute("model", "n", "12345678", VT_UINT32);
+    number.key = ATTRIB_MODEL_MODELBUFREF_ID;
+    bgfbuild::Attribute bytes = MakeAttribute("model", "n", "1 2 3 4 5 6 7 8", VT_UINT8_ARRAY);
+    bytes.key = CHash::Hash("materials");
+    model.attributes = {none,
+                        future,
+                        futureArray,
+                        number,
+                        bytes,
+                        MakeAttribute("model", "name", "real"),
                         MakeAttribute("model", "modelbufref", "1")};
     p.elements.push_back(model);
     p.tree = {{1, 2, true}, {2, 0, false}, {3, 0, true}};
@@ -428,6 +442,7 @@ TEST_F(Loader, RecordsOfUnknownTypesAndValuesWithoutBytesKeepTheStreamInStep)
     ASSERT_NE(real, nullptr);
     EXPECT_EQ(real->ElementRef(CHash::Hash("modelbufref"), nullptr, GRAPH_NONE), Root()->GetID());
     EXPECT_FALSE(real->GetAttributeMap().Has(CHash::Hash("nothing")));
+    EXPECT_FALSE(real->GetAttributeMap().Has(CHash::Hash("materials")));
     EXPECT_EQ(Children(Root()), (std::vector<CElement*>{real})) << "the unknown node has no child count";
 }
 
@@ -628,6 +643,36 @@ TEST_F(Loader, BufferElementsTryTheCompanionTableOncePerImport)
     }
     const std::vector<std::uint8_t> image{9, 8}, model{7}, script{6};
     EXPECT_EQ(data, (std::vector<std::vector<std::uint8_t>>{image, image, model, model, script, script}));
+}
+
+// The demo disc's menu, as the build writes it.
+TEST_F(Loader, TheDemoMenuLoads)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    ASSERT_NE(data, nullptr);
+    std::ifstream in(std::string(data) + "/ui/MENU.xml");
+    ASSERT_TRUE(in) << data;
+    std::stringstream xml;
+    xml << in.rdbuf();
+    ASSERT_TRUE(Load(FromXml(xml.str()))) << error;
+    EXPECT_EQ(presentation->GetElementIDs().size(), 11u);
+    CElement* scene = Root();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetAttributeMap().String(kName, TString()), "MainMenu");
+    CElement* entries = Named(TYPE_LAYER, "Entries");
+    CElement* play = Named(TYPE_TEXT, "Play");
+    CElement* animate = Named(TYPE_LOGICEVENT, "animate");
+    ASSERT_TRUE(entries && play && animate);
+    EXPECT_EQ(Children(entries).size(), 4u);
+    EXPECT_EQ(play->GetParent(), entries);
+    EXPECT_EQ(animate->ElementRef(CHash::Hash("targetid"), nullptr, GRAPH_NONE), play->GetID());
+    const std::vector<void*> tracks = Array<void*>(animate, "resultslist");
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(Element(tracks[0])->GetTypeInfo()->typeHash, TYPE_ANIMATIONTRACK);
+    EXPECT_EQ(Element(tracks[0])->GetParent(), play);
+    CElement* contract = Named(TYPE_CONTRACT, "Menu");
+    ASSERT_NE(contract, nullptr);
+    EXPECT_EQ(contract->GetAttributeMap().String(CHash::Hash("_VZContractClass"), TString()), "MainMenu");
 }
 
 } // namespace

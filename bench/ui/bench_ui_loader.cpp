@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/VZTestSupport_MallocHeap.h"
 #include "tools/bgf/bgfbuild.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/loader/VZLoader_BGFDeserializer.h"
@@ -22,17 +23,7 @@ namespace
 
 using namespace Vuzor;
 
-class CMallocHeap : public IMemoryHeap
-{
-public:
-    void* Allocate(long size, const char*, const char*, const char*, long) override
-    {
-        return std::aligned_alloc(16, static_cast<std::size_t>((size + 15) / 16 * 16));
-    }
-    void Free(void* block) override { std::free(block); }
-};
-
-CMallocHeap g_Heap;
+VZTestSupport::CMallocHeap g_Heap;
 
 constexpr int ELEMENTS = 5000;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "tests/support/VZTestSupport_MallocHeap.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/loader/VZLoader_BGFDeserializer.h"
 #include "ui/loader/VZLoader_MemoryInputStream.h"
@@ -15,22 +16,6 @@ namespace
 {
 
 using namespace Vuzor;
-
-class CFuzzHeap : public IMemoryHeap
-{
-public:
-    void* Allocate(long size, const char*, const char*, const char*, long) override
-    {
-        ++live;
-        return std::aligned_alloc(16, static_cast<std::size_t>((size + 15) / 16 * 16 + 16));
-    }
-    void Free(void* block) override
-    {
-        --live;
-        std::free(block);
-    }
-    long live = 0;
-};
 
 void CheckReference(CKernel& kernel, void* id)
 {
@@ -74,7 +59,7 @@ void CheckReferences(CKernel& kernel, CElement& element)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static CFuzzHeap heap;
+    static VZTestSupport::CMallocHeap heap;
     CMemoryPoolManager::SetHeap(&heap);
     {
         CKernel kernel;

@@ -74,90 +74,54 @@ long CMemoryInputStream::Seek(ESeekPosition origin, long offset)
     return m_lPosition;
 }
 
-long CMemoryInputStream::ReadReversed(unsigned char* value, long size)
+template <class Byte, class Move>
+long CMemoryInputStream::Transfer(Byte* bytes, long elementSize, long count, Move move)
 {
-    long total = 0;
-    for (long k = size - 1; k >= 0; --k)
+    if (elementSize <= 0 || count <= 0)
     {
-        total += Read(value + k, 1);
+        return 0;
+    }
+    if (m_bBigEndian == m_bHostBigEndian)
+    {
+        long length;
+        if (__builtin_mul_overflow(elementSize, count, &length))
+        {
+            return 0;
+        }
+        return move(bytes, length);
+    }
+    // Each value byte by byte, its last byte first.
+    long total = 0;
+    for (long k = 0; k < count; ++k)
+    {
+        for (long b = elementSize - 1; b >= 0; --b)
+        {
+            total += move(bytes + k * elementSize + b, 1);
+        }
     }
     return total;
 }
 
 long CMemoryInputStream::ReadWithEndian(void* value, long size)
 {
-    if (m_bBigEndian == m_bHostBigEndian)
-    {
-        return Read(value, size);
-    }
-    return ReadReversed(static_cast<unsigned char*>(value), size);
+    return ReadArrayWithEndian(value, size, 1);
 }
 
 long CMemoryInputStream::ReadArrayWithEndian(void* values, long elementSize, long count)
 {
-    if (elementSize <= 0 || count <= 0)
-    {
-        return 0;
-    }
-    if (m_bBigEndian == m_bHostBigEndian)
-    {
-        long length;
-        if (__builtin_mul_overflow(elementSize, count, &length))
-        {
-            return 0;
-        }
-        return Read(values, length);
-    }
-    long total = 0;
-    auto* bytes = static_cast<unsigned char*>(values);
-    for (long k = 0; k < count; ++k)
-    {
-        total += ReadReversed(bytes + k * elementSize, elementSize);
-    }
-    return total;
-}
-
-long CMemoryInputStream::WriteReversed(const unsigned char* value, long size)
-{
-    long total = 0;
-    for (long k = size - 1; k >= 0; --k)
-    {
-        total += Write(value + k, 1);
-    }
-    return total;
+    return Transfer(static_cast<unsigned char*>(values), elementSize, count,
+                    [this](unsigned char* p, long n) { return Read(p, n); });
 }
 
 long CMemoryInputStream::WriteWithEndian(const void* value, long size)
 {
-    if (m_bBigEndian == m_bHostBigEndian)
-    {
-        return Write(value, size);
-    }
-    return WriteReversed(static_cast<const unsigned char*>(value), size);
+    return WriteArrayWithEndian(value, size, 1);
 }
 
 long CMemoryInputStream::WriteArrayWithEndian(const void* values, long elementSize, long count)
 {
-    if (elementSize <= 0 || count <= 0)
-    {
-        return 0;
-    }
-    if (m_bBigEndian == m_bHostBigEndian)
-    {
-        long length;
-        if (__builtin_mul_overflow(elementSize, count, &length))
-        {
-            return 0;
-        }
-        return Write(values, length);
-    }
-    long total = 0;
-    const auto* bytes = static_cast<const unsigned char*>(values);
-    for (long k = 0; k < count; ++k)
-    {
-        total += WriteReversed(bytes + k * elementSize, elementSize);
-    }
-    return total;
+    return Transfer(static_cast<const unsigned char*>(values), elementSize, count,
+                    [this](const unsigned char* p, long n) { return Write(p, n); });
 }
 
 } // namespace Vuzor

@@ -43,10 +43,10 @@ public:
     long WriteArrayWithEndian(const void* values, long elementSize, long count) override;
 
 private:
-    // One value of size bytes through the virtual Read, byte by byte, the
-    // first byte read landing in the value's last byte.
-    long ReadReversed(unsigned char* value, long size);
-    long WriteReversed(const unsigned char* value, long size);
+    // count values of elementSize bytes through move (the virtual Read or
+    // Write): in one call when the orders match, otherwise one call per
+    // byte, from each value's last byte to its first.
+    template <class Byte, class Move> long Transfer(Byte* bytes, long elementSize, long count, Move move);
 
     const void* m_pData;
     long m_lSize;

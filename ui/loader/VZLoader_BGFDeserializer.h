@@ -8,8 +8,10 @@
 // after the tree for the references of elements, which may point forward.
 //
 // The file is untrusted. Every read is checked; a file that ends early, or a
-// length or count that asks for more bytes than are left, stops the load
-// with an error naming the offset, and Import answers false. Id widths of 0
+// length or count that asks for more bytes than are left (the stream's size
+// is taken with Seek(ESEEK_END) when the import starts), stops the load with
+// an error naming the offset, and Import answers false; what was created
+// until then stays in the presentation, which the caller releases. Id widths of 0
 // or above 8 bytes are refused with the header. A record of an element type
 // that is not registered is read through and dropped, as is an event whose
 // temporary map cannot be made; unresolved slots of reference arrays hold

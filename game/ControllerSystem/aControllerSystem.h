@@ -1,92 +1,97 @@
 #pragma once
-// aControllerSystem: the controllers that play, each answering named input
-// actions (the actions come from the controller mapping), and whether each
-// is local. One system exists at a time; get() is null without one.
-// The local controllers, one per port, are read whether they are active or
-// not; the menus make them active by port.
-// Limitations: only what the play and menu states ask of it so far: registering
-// active controllers by id, the local ids, the lookup by id, the triggered and held
-// tests, activation by port and the connection check. The local controllers are
-// handed in (setLocalController) instead of being made per slot from the input
-// system, the mapping file is not read, and the connection check knows no mapping
-// or battery problems.
+// aControllerSystem: the game's single owner of pad input. It holds one
+// local controller per controller port of the input system, each with the
+// controller mapping read from the mapping file; it keeps the active
+// controllers, whose order gives each player index its controller; and it
+// answers what menus and play states ask without going through a player:
+// was a named action triggered on any pad, is it held on any pad, and are
+// all players' pads connected with the devices their mapping needs. Connect
+// and disconnect notices of a port make that port choose its mapping again.
+// One system exists at a time; get() is null without one.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_Token.h"
-#include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "engine/InputSystem/kInputSystem_PlatformBase.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "game/ControllerSystem/aControllerSystem_LocalController.h"
 
-class aiController
+class aControllerSystem : public ktBaseSingletonSystem<aControllerSystem>, public kABCInputConnectReceiver
 {
 public:
-    virtual ~aiController() = default;
-    // The named action was triggered this frame.
-    virtual bool isInputTriggered(kToken action) const = 0;
-    // The named action is held.
-    virtual bool isInputActive(kToken action) const = 0;
-    // The named action was released this frame.
-    virtual bool isInputReleased(kToken action) const = 0;
-    virtual bool isConnected() const { return true; }
-};
+    // The connection check's texts ("%d": the port counted from 1).
+    static const kToken PS2_CONTROLLER_MISSING;
+    static const kToken XBOX360_CONTROLLER_MISSING;
+    static const kToken WII_NUNCHUK_MISSING;
+    static const kToken WII_REMOTE_MISSING;
+    static const kToken WII_REMOTE_LOW_BATTERY;
 
-class aControllerSystem : public ktBaseSingletonSystem<aControllerSystem>
-{
-public:
+    // Registers with the input system for connect notices (when there is one).
     aControllerSystem();
     ~aControllerSystem() override;
     aControllerSystem(const aControllerSystem&) = delete;
     aControllerSystem& operator=(const aControllerSystem&) = delete;
 
-    // Takes the controller mapping file (read when mapping lands).
-    void initialize(const kString& mappingFile) { m_mappingFile = mappingFile; }
+    // A local controller for every controller slot of the input system, then
+    // initialiseMapping(path).
+    void initialize(const kString& mappingFile);
+    // Every local controller loads the file (and chooses, when its pad is
+    // there). A file that cannot be read leaves every port without
+    // mappings; that, and what the file held that was left out, is reported
+    // once on standard error with the file and line.
+    void initialiseMapping(const kString& mappingFile);
     const kString& getMappingFile() const { return m_mappingFile; }
-    // The controllers are handed in already read, so a frame has nothing to
-    // poll yet.
-    void tick(float) {}
+    // Ticks every local controller in port order.
+    void tick(float seconds);
 
-    // Makes the controller active under id (replacing one of the same id).
-    void setActiveController(std::int32_t id, aiController& controller, bool local);
-    void removeActiveController(std::int32_t id);
-
-    // Appends the ids of the local active controllers in the order they
-    // became active.
-    void getLocalActiveControllerIds(ktArray<std::int32_t>& ids) const;
-    // Null for an id that is not active.
-    aiController* getActiveController(std::int32_t id) const;
-    bool isActiveControllerLocal(std::int32_t id) const;
-    // Triggered this frame on one of the active controllers; port is the
-    // id of the first that did.
-    bool isInputTriggered(const kToken& action) const;
-    bool isInputTriggered(const kToken& action, std::int32_t& port) const;
-
-    static constexpr std::int32_t MAX_LOCAL_CONTROLLERS = 4;
-    // The local controller of a port (0 to 3; null removes it).
-    void setLocalController(std::int32_t port, aiController* controller);
-    // Makes the local controller of the port active (as a local controller
-    // under the port's id) unless it already is; nothing without one.
-    void activateController(long port);
+    // Appends the port's local controller to the active controllers unless
+    // it is there already; nothing for a port without one.
+    void activateController(std::int32_t port);
+    // Appends a controller that is no port of this console (unless already
+    // active), for stand-ins; the console makes none.
+    void activateController(aiController& controller);
     void deactivateControllers() { m_active.clear(); }
     std::int32_t getActiveControllerCount() const { return m_active.getCount(); }
-    // The id (the port, for local controllers) of the index-th active
-    // controller in activation order; -1 outside the list.
-    long getActiveControllerPort(long index) const;
-    // Held on any local controller, active or not, or on an active one.
+
+    // The controller of a player index; null outside 0 to count - 1.
+    aiController* getActiveController(std::int32_t index) const;
+    // The index has an active controller and it is a local one.
+    bool isActiveControllerLocal(std::int32_t index) const;
+    // The port of the player index's local controller; -1 when the index has
+    // none (menus ask for player 0 before anyone has joined).
+    std::int32_t getActiveControllerPort(std::int32_t index) const;
+    // Clears ids, then appends every player index 0 to count - 1.
+    void getLocalActiveControllerIds(ktArray<std::int32_t>& ids) const;
+    // Clears ports, then appends in player order the port of every active
+    // local controller.
+    void getLocalActiveControllerPorts(ktArray<std::int32_t>& ports) const;
+    // False with the message for the first active local controller that has
+    // a low battery (said once per run) or lacks the devices its mapping
+    // needs, and its port; true (nothing written) when all are fine.
+    bool areAllLocalActiveControllersConnectedProperly(kToken& message, std::int32_t& port);
+
+    // Triggered this frame on any local controller; port receives the
+    // lowest port that reports it (untouched when none does).
+    bool isInputTriggered(const kToken& action) const;
+    bool isInputTriggered(const kToken& action, std::int32_t& port) const;
+    // Held on any local controller.
     bool isInputActive(const kToken& action) const;
-    // False when an active local controller is not connected; message then
-    // names the problem and port is that controller's.
-    bool areAllLocalActiveControllersConnectedProperly(kToken& message, long& port) const;
+
+    // The local controller of a port, or null.
+    aLocalController* getLocalController(std::int32_t port) const;
+
+    void onConnect(long port, long devices) override;
+    void onDisconnect(long port, long devices) override;
 
 private:
-    struct tActive
-    {
-        std::int32_t id;
-        aiController* controller;
-        bool local;
-    };
-    std::int32_t find(std::int32_t id) const;
+    bool isInputTriggeredHelper(const kToken& action, std::int32_t* port) const;
+    static aLocalController* asLocal(aiController* controller);
 
-    ktArray<tActive> m_active;
-    aiController* m_local[MAX_LOCAL_CONTROLLERS] = {};
+    ktArrayMap<long, aLocalController*> m_localControllers;
+    ktArray<aiController*> m_active;
     kString m_mappingFile;
+    bool m_lowBatteryReported = false;
+    bool m_registered = false;
 };

@@ -160,7 +160,7 @@ void aBaseUiFaceState::setPlayDirectionSounds(bool upDown, bool leftRight)
 void aBaseUiFaceState::setLastCandidateAsActiveController()
 {
     if (aControllerSystem* controllers = aControllerSystem::get())
-        controllers->activateController(m_candidatePort);
+        controllers->activateController(static_cast<std::int32_t>(m_candidatePort));
 }
 
 const kToken& aBaseUiFaceState::getDialogText(long id) const
@@ -383,8 +383,7 @@ bool aBaseUiFaceState::directionPressed(const kToken& padAction, const kToken& s
     aControllerSystem* controllers = aControllerSystem::get();
     if (!controllers)
         return false;
-    const aiController* first =
-        controllers->getActiveController(static_cast<std::int32_t>(controllers->getActiveControllerPort(0)));
+    const aiController* first = controllers->getActiveController(0);
     if (!first)
     {
         std::int32_t port = -1;
@@ -421,8 +420,7 @@ bool aBaseUiFaceState::buttonTriggered(const kToken& action)
     aControllerSystem* controllers = aControllerSystem::get();
     if (!controllers)
         return false;
-    const aiController* first =
-        controllers->getActiveController(static_cast<std::int32_t>(controllers->getActiveControllerPort(0)));
+    const aiController* first = controllers->getActiveController(0);
     if (first)
         return first->isInputTriggered(action);
     std::int32_t port = -1;
@@ -434,11 +432,11 @@ bool aBaseUiFaceState::buttonTriggered(const kToken& action)
 
 bool aBaseUiFaceState::checkControllerConnection(aGameEngine& engine)
 {
-    const aControllerSystem* controllers = aControllerSystem::get();
+    aControllerSystem* controllers = aControllerSystem::get();
     if (!m_checkControllers || !m_menuServices || !controllers)
         return true;
     kToken message;
-    long port = -1;
+    std::int32_t port = -1;
     if (controllers->areAllLocalActiveControllersConnectedProperly(message, port))
         return true;
     m_unloadOnDefocus = false;

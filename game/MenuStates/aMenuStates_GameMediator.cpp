@@ -1,7 +1,6 @@
 #include "game/MenuStates/aMenuStates_GameMediator.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/External/kExternal_System.h"
 #include "engine/NetworkSystem/kNetworkSystem_Sink.h"
@@ -74,21 +73,22 @@ std::int32_t amsgmInt(const kXmlElement& element, const char* attribute, std::in
     return value;
 }
 
-// The first child of that name, then every following sibling element
-// whatever its name.
-template <class F>
-void amsgmEachFrom(const kXmlElement& parent, const char* first, F&& visit)
+// The next element of a list: lists of the campaign files run either from
+// their first element of a name through every following sibling, whatever
+// its name, or over the elements of that name only.
+const kXmlElement* amsgmNext(const kXmlElement& element, const char* name, bool anySibling)
 {
-    for (const kXmlElement* e = parent.FirstChildElement(first); e; e = e->NextSiblingElement())
-        visit(*e);
+    return anySibling ? element.NextSiblingElement() : element.NextSiblingElement(name);
 }
 
-// Only the children of that name.
-template <class F>
-void amsgmEachNamed(const kXmlElement& parent, const char* name, F&& visit)
+// Appends the attribute of each element of the list under parent.
+void amsgmNames(const kXmlElement* parent, const char* name, bool anySibling, const char* attribute,
+                ktArray<kToken>& out)
 {
-    for (const kXmlElement* e = parent.FirstChildElement(name); e; e = e->NextSiblingElement(name))
-        visit(*e);
+    if (!parent)
+        return;
+    for (const kXmlElement* e = parent->FirstChildElement(name); e; e = amsgmNext(*e, name, anySibling))
+        out.add(amsgmToken(*e, attribute));
 }
 
 void amsgmDeleteStates(ktLinkedList<kXmlElement*>& states)
@@ -145,9 +145,14 @@ void aGameMediator::releaseLevels()
 void aGameMediator::refuse(const kXmlElement& element, const char* what)
 {
     kString line;
-    line.printf("%s, line %d: %s\n", amsgmDocumentName(element), element.Row(), what);
-    std::fputs(line.c_str(), stderr);
+    line.printf("%s, line %d: %s", amsgmDocumentName(element), element.Row(), what);
+    report(line);
+}
+
+void aGameMediator::report(const kString& line)
+{
     m_setupReport += line;
+    m_setupReport += "\n";
 }
 
 bool aGameMediator::setupData(const kXmlElement& levels, kXmlElement* achievements, kXmlElement* ingameMenu,
@@ -157,8 +162,9 @@ bool aGameMediator::setupData(const kXmlElement& levels, kXmlElement* achievemen
     if (const kXmlElement* audio = levels.FirstChildElement(AMSGM_LEVELS_AUDIO))
     {
         kString error;
+        // The audio reader names the file and line itself.
         if (!m_globalAudio.initialise(*audio, error))
-            refuse(*audio, error.c_str());
+            report(error);
     }
     const kXmlElement* firstTier = levels.FirstChildElement(AMSGM_TIER);
     if (!firstTier)
@@ -179,7 +185,9 @@ bool aGameMediator::setupData(const kXmlElement& levels, kXmlElement* achievemen
             break;
         }
         const std::int32_t number = amsgmInt(*tier, AMSGM_TIER_NUMBER, -1);
-        amsgmEachFrom(*tier, AMSGM_CHAPTER, [&](const kXmlElement& chapter) { parseChapter(chapter, number); });
+        for (const kXmlElement* chapter = tier->FirstChildElement(AMSGM_CHAPTER); chapter;
+             chapter = chapter->NextSiblingElement())
+            parseChapter(*chapter, number);
         ++m_tierCount;
         if (number > 0)
             ++m_canonTierCount;
@@ -190,51 +198,61 @@ bool aGameMediator::setupData(const kXmlElement& levels, kXmlElement* achievemen
         m_statistics.initialiseAchievementData(*achievements);
 
     m_ingameMenuPresentations.clear();
-    if (ingameMenu)
-        amsgmEachNamed(*ingameMenu, AMSGM_INGAME_MENU_PRESENTATION, [&](const kXmlElement& e) {
-            kTokenPath file;
-            kString error;
-            const char* text = e.Attribute(AMSGM_INGAME_MENU_FILE);
-            if (text && !file.set(text, &error))
-                refuse(e, error.c_str());
-            m_ingameMenuPresentations.add(ktPair<kToken, kTokenPath>(amsgmToken(e, AMSGM_INGAME_MENU_NAME), file));
-        });
+    for (const kXmlElement* e = ingameMenu ? ingameMenu->FirstChildElement(AMSGM_INGAME_MENU_PRESENTATION)
+                                           : nullptr;
+         e; e = e->NextSiblingElement(AMSGM_INGAME_MENU_PRESENTATION))
+    {
+        kTokenPath file;
+        readPath(*e, AMSGM_INGAME_MENU_FILE, file);
+        m_ingameMenuPresentations.add(
+            ktPair<kToken, kTokenPath>(amsgmToken(*e, AMSGM_INGAME_MENU_NAME), file));
+    }
 
     m_skins.clear();
     m_skinPickupNames.clear();
-    if (skins)
-        amsgmEachNamed(*skins, AMSGM_SKIN, [&](const kXmlElement& e) {
-            if (m_skins.getCount() == MAX_SKINS)
-            {
-                refuse(e, "skin left out: the save record holds at most 9 skins");
-                return;
-            }
-            m_skins.add(ktPair<kToken, bool>(amsgmToken(e, AMSGM_SKIN_NAME), false));
-            m_skinPickupNames.add(amsgmToken(e, AMSGM_SKIN_PICKUP_NAME));
-        });
+    for (const kXmlElement* e = skins ? skins->FirstChildElement(AMSGM_SKIN) : nullptr; e;
+         e = e->NextSiblingElement(AMSGM_SKIN))
+    {
+        if (m_skins.getCount() == MAX_SKINS)
+        {
+            refuse(*e, "skin left out: the save record holds at most 9 skins");
+            continue;
+        }
+        m_skins.add(ktPair<kToken, bool>(amsgmToken(*e, AMSGM_SKIN_NAME), false));
+        m_skinPickupNames.add(amsgmToken(*e, AMSGM_SKIN_PICKUP_NAME));
+    }
 
     m_statues.clear();
-    if (statues)
-        amsgmEachNamed(*statues, STATUE_XML_ELEMENT, [&](const kXmlElement& e) {
-            if (m_statues.getCount() == MAX_STATUES)
-            {
-                refuse(e, "statue left out: the save record holds at most 6 statues");
-                return;
-            }
-            m_statues.add(ktPair<kToken, bool>(amsgmToken(e, STATUE_XML_ATTRIBUTE_NAME), false));
-        });
+    for (const kXmlElement* e = statues ? statues->FirstChildElement(STATUE_XML_ELEMENT) : nullptr; e;
+         e = e->NextSiblingElement(STATUE_XML_ELEMENT))
+    {
+        if (m_statues.getCount() == MAX_STATUES)
+        {
+            refuse(*e, "statue left out: the save record holds at most 6 statues");
+            continue;
+        }
+        m_statues.add(ktPair<kToken, bool>(amsgmToken(*e, STATUE_XML_ATTRIBUTE_NAME), false));
+    }
     return true;
+}
+
+bool aGameMediator::readPath(const kXmlElement& element, const char* attribute, kTokenPath& out)
+{
+    const char* text = element.Attribute(attribute);
+    kString error;
+    if (!text || out.set(text, &error))
+        return true;
+    refuse(element, error.c_str());
+    return false;
 }
 
 void aGameMediator::parseChapter(const kXmlElement& chapter, std::int32_t tier)
 {
     const std::int32_t number = amsgmInt(chapter, AMSGM_NUMBER, -1);
     ktArray<kToken> players;
-    if (const kXmlElement* list = chapter.FirstChildElement(AMSGM_PLAYERS))
-        amsgmEachFrom(*list, AMSGM_PLAYER,
-                      [&](const kXmlElement& player) { players.add(amsgmToken(player, AMSGM_NAME)); });
-    amsgmEachFrom(chapter, AMSGM_ACT,
-                  [&](const kXmlElement& act) { parseAct(act, players, tier, number); });
+    amsgmNames(chapter.FirstChildElement(AMSGM_PLAYERS), AMSGM_PLAYER, true, AMSGM_NAME, players);
+    for (const kXmlElement* act = chapter.FirstChildElement(AMSGM_ACT); act; act = act->NextSiblingElement())
+        parseAct(*act, players, tier, number);
 }
 
 void aGameMediator::parseAct(const kXmlElement& act, const ktArray<kToken>& chapterPlayers, std::int32_t tier,
@@ -251,39 +269,25 @@ void aGameMediator::parseAct(const kXmlElement& act, const ktArray<kToken>& chap
     const std::int32_t number = amsgmInt(act, AMSGM_NUMBER, -1);
     level.sequence = amsgmInt(act, AMSGM_SEQUENCE, -1);
 
-    // A file that is no path leaves the path empty and is reported.
-    auto readFile = [&](const char* child, kTokenPath& out) {
-        const kXmlElement* e = act.FirstChildElement(child);
-        if (!e)
-            return false;
-        kString error;
-        const char* text = e->Attribute(AMSGM_FILE);
-        if (text && !out.set(text, &error))
-            refuse(*e, error.c_str());
-        return true;
-    };
     kTokenPath world;
-    readFile(AMSGM_WORLD, world);
+    if (const kXmlElement* e = act.FirstChildElement(AMSGM_WORLD))
+        readPath(*e, AMSGM_FILE, world);
     level.options = new aLevelOptions(ref, world, tier, chapter, number, nameId);
     aLevelOptions& options = *level.options;
-    kTokenPath path;
-    if (readFile(AMSGM_SKY, path))
-        options.m_skyFile = path;
-    path.clear();
-    if (readFile(AMSGM_HUD, path))
-        options.m_hudFile = path;
+    if (const kXmlElement* e = act.FirstChildElement(AMSGM_SKY))
+        readPath(*e, AMSGM_FILE, options.m_skyFile);
+    if (const kXmlElement* e = act.FirstChildElement(AMSGM_HUD))
+        readPath(*e, AMSGM_FILE, options.m_hudFile);
     if (const kXmlElement* audio = act.FirstChildElement(AMSGM_LEVELS_AUDIO))
     {
         kString error;
         if (!options.m_audio.initialise(*audio, m_globalAudio, error))
-            refuse(*audio, error.c_str());
+            report(error);
     }
 
-    ktArray<kToken> overrides;
     const kXmlElement* overrideList = act.FirstChildElement(AMSGM_PLAYER_OVERRIDES);
-    if (overrideList)
-        amsgmEachNamed(*overrideList, AMSGM_PLAYER,
-                       [&](const kXmlElement& player) { overrides.add(amsgmToken(player, AMSGM_NAME)); });
+    ktArray<kToken> overrides;
+    amsgmNames(overrideList, AMSGM_PLAYER, false, AMSGM_NAME, overrides);
     const ktArray<kToken>& players = overrideList ? overrides : chapterPlayers;
     for (std::int32_t i = 0; i < players.getCount(); ++i)
     {
@@ -291,30 +295,34 @@ void aGameMediator::parseAct(const kXmlElement& act, const ktArray<kToken>& chap
         level.defaultCharacters.add(players[i]);
     }
 
-    // Pushed at the head, so the lists run backwards; the level state runs
-    // them so that the first listed runs first.
-    auto copyStates = [&](const char* listName, ktLinkedList<kXmlElement*>& out) {
-        if (const kXmlElement* list = act.FirstChildElement(listName))
-            amsgmEachFrom(*list, AMSGM_GAME_STATE, [&](const kXmlElement& state) {
-                kXmlNode* copy = state.Clone();
-                kXmlElement* element = copy ? copy->ToElement() : nullptr;
-                if (element && !out.pushHead(element))
-                    delete element;
-            });
-    };
-    copyStates(AMSGM_INTRO_STATES, level.introStates);
-    copyStates(AMSGM_OUTRO_STATES, level.outroStates);
-
-    if (const kXmlElement* dependencies = act.FirstChildElement(AMSGM_UNLOCK_DEPENDENCY))
-        amsgmEachFrom(*dependencies, AMSGM_DEPENDENCY_LEVEL, [&](const kXmlElement& dependency) {
-            level.unlockDependencies.add(amsgmToken(dependency, AMSGM_REF));
-        });
+    copyStates(act.FirstChildElement(AMSGM_INTRO_STATES), level.introStates);
+    copyStates(act.FirstChildElement(AMSGM_OUTRO_STATES), level.outroStates);
+    amsgmNames(act.FirstChildElement(AMSGM_UNLOCK_DEPENDENCY), AMSGM_DEPENDENCY_LEVEL, true, AMSGM_REF,
+               level.unlockDependencies);
 
     if (!m_levels.add(level))
     {
         delete level.options;
         amsgmDeleteStates(level.introStates);
         amsgmDeleteStates(level.outroStates);
+    }
+}
+
+void aGameMediator::copyStates(const kXmlElement* list, ktLinkedList<kXmlElement*>& out)
+{
+    if (!list)
+        return;
+    // Pushed at the head, so the list runs backwards; the level state runs
+    // it so that the first listed runs first.
+    for (const kXmlElement* state = list->FirstChildElement(AMSGM_GAME_STATE); state;
+         state = state->NextSiblingElement())
+    {
+        kXmlNode* copy = state->Clone();
+        kXmlElement* element = copy ? copy->ToElement() : nullptr;
+        if (element && !out.pushHead(element))
+            delete element;
+        else if (!element)
+            delete copy;
     }
 }
 
@@ -392,7 +400,7 @@ bool aGameMediator::isLevelCanon(const kToken& act) const
     return level && level->options->m_tier > 0;
 }
 
-void aGameMediator::getUnlockedCanonLevels(ktArray<kToken>& out) const
+template <class F> void aGameMediator::walkTiers(F&& visit) const
 {
     // tierCount is at most MAX_TIERS, so the walk ends before the byte wraps.
     for (std::int32_t t = 0; t <= m_tierCount; ++t)
@@ -400,26 +408,37 @@ void aGameMediator::getUnlockedCanonLevels(ktArray<kToken>& out) const
         const unsigned char tier = static_cast<unsigned char>(t);
         tLevelList acts;
         shortListLevelData(acts, &tier, nullptr);
-        if (isAllComplete(acts))
-        {
-            for (const tLevelData* level : acts)
-                out.add(level->options->m_name);
-            continue;
-        }
-        ktArray<unsigned char> chapters;
-        for (const tLevelData* level : acts)
-            chapters.addUnique(static_cast<unsigned char>(level->options->m_chapter));
-        for (unsigned char chapter : chapters)
-        {
-            tLevelList chapterActs;
-            shortListLevelData(acts, chapterActs, chapter);
-            for (const tLevelData* level : chapterActs)
-                if (level->options->m_act == 1 ||
-                    actsBeforeMineCompleted(chapterActs, static_cast<unsigned char>(level->options->m_act)))
-                    out.add(level->options->m_name);
-        }
-        return;
+        if (!visit(acts))
+            return;
     }
+}
+
+void aGameMediator::getUnlockedCanonLevels(ktArray<kToken>& out) const
+{
+    walkTiers(
+        [&](const tLevelList& acts)
+        {
+            if (isAllComplete(acts))
+            {
+                for (const tLevelData* level : acts)
+                    out.add(level->options->m_name);
+                return true;
+            }
+            ktArray<unsigned char> chapters;
+            for (const tLevelData* level : acts)
+                chapters.addUnique(static_cast<unsigned char>(level->options->m_chapter));
+            for (unsigned char chapter : chapters)
+            {
+                tLevelList chapterActs;
+                shortListLevelData(acts, chapterActs, chapter);
+                for (const tLevelData* level : chapterActs)
+                    if (level->options->m_act == 1 ||
+                        actsBeforeMineCompleted(chapterActs,
+                                                static_cast<unsigned char>(level->options->m_act)))
+                        out.add(level->options->m_name);
+            }
+            return false;
+        });
 }
 
 void aGameMediator::getCompletedCanonLevels(ktArray<kToken>& out) const
@@ -446,20 +465,22 @@ void aGameMediator::getUnlockedExtrasLevels(ktArray<kToken>& out) const
 void aGameMediator::getNextProgressiveLevel(kToken& out, bool randomWhenDone) const
 {
     out = DEFAULT_LEVEL_REF;
-    for (std::int32_t t = 0; t <= m_tierCount; ++t)
-    {
-        const unsigned char tier = static_cast<unsigned char>(t);
-        tLevelList acts;
-        shortListLevelData(acts, &tier, nullptr);
-        if (isAllComplete(acts))
-            continue;
-        const tLevelData* first = nullptr;
-        for (const tLevelData* level : acts)
-            if (!level->workingComplete && (!first || level->sequence < first->sequence))
-                first = level;
-        out = first->options->m_name;
+    bool found = false;
+    walkTiers(
+        [&](const tLevelList& acts)
+        {
+            if (isAllComplete(acts))
+                return true;
+            const tLevelData* first = nullptr;
+            for (const tLevelData* level : acts)
+                if (!level->workingComplete && (!first || level->sequence < first->sequence))
+                    first = level;
+            out = first->options->m_name;
+            found = true;
+            return false;
+        });
+    if (found)
         return;
-    }
     // Every tier is complete. Without canon tiers, or when the drawn tier
     // holds no act, there is nothing to draw from and the default stays.
     if (!randomWhenDone || m_canonTierCount <= 0)
@@ -496,31 +517,27 @@ void aGameMediator::getNextSequentialLevel(const kToken& act, kToken& next) cons
         getNextProgressiveLevel(next, false);
 }
 
+void aGameMediator::collectCharacters(ktArray<kToken>& out, bool completeOnly) const
+{
+    walkTiers(
+        [&](const tLevelList& acts)
+        {
+            for (const tLevelData* level : acts)
+                if (level->workingComplete || !completeOnly)
+                    for (const kToken& name : level->defaultCharacters)
+                        out.addUnique(name);
+            return true;
+        });
+}
+
 void aGameMediator::getUnlockedCanonCharacters(ktArray<kToken>& out) const
 {
-    for (std::int32_t t = 0; t <= m_tierCount; ++t)
-    {
-        const unsigned char tier = static_cast<unsigned char>(t);
-        tLevelList acts;
-        shortListLevelData(acts, &tier, nullptr);
-        for (const tLevelData* level : acts)
-            if (level->workingComplete)
-                for (const kToken& name : level->defaultCharacters)
-                    out.addUnique(name);
-    }
+    collectCharacters(out, true);
 }
 
 void aGameMediator::getDeathMatchDefaultCharacterNames(ktArray<kToken>& out) const
 {
-    for (std::int32_t t = 0; t <= m_tierCount; ++t)
-    {
-        const unsigned char tier = static_cast<unsigned char>(t);
-        tLevelList acts;
-        shortListLevelData(acts, &tier, nullptr);
-        for (const tLevelData* level : acts)
-            for (const kToken& name : level->defaultCharacters)
-                out.addUnique(name);
-    }
+    collectCharacters(out, false);
 }
 
 void aGameMediator::getPurchasedCharacters(ktArray<kToken>& out) const
@@ -708,9 +725,10 @@ bool aGameMediator::loadLevel(const kToken& act, const aMenuOptions& options, co
     }
     m_statistics.levelStarted(act, levelOptions.m_players.getLogicalPlayerCount(), network, battle);
 
-    aGameState* state = m_levelStateMaker ? m_levelStateMaker->makeLevelState(getHeap(), m_workingData,
-                                                                               levelOptions, *this, intro, outro)
-                                          : nullptr;
+    aGameState* state =
+        m_levelStateMaker
+            ? m_levelStateMaker->makeLevelState(getHeap(), m_workingData, levelOptions, *this, intro, outro)
+            : nullptr;
     if (!state || !engine.pushState(state))
         return false;
     m_lastLevelPlayed = act;
@@ -817,8 +835,8 @@ void aGameMediator::sinkScores(kSink& sink, tLevelData& level)
 bool aGameMediator::saveGameData(kSink& sink, std::uint32_t size)
 {
     const std::int32_t count = m_levels.getCount();
-    const std::uint32_t needed =
-        static_cast<std::uint32_t>(RECORD_HEADER_SIZE) + static_cast<std::uint32_t>(RECORD_ENTRY_SIZE) * count;
+    const std::uint32_t needed = static_cast<std::uint32_t>(RECORD_HEADER_SIZE) +
+                                 static_cast<std::uint32_t>(RECORD_ENTRY_SIZE) * count;
     if (!sink.isWriting() || needed > size)
         return false;
     updateCompleteStatusFromWorking();
@@ -856,12 +874,20 @@ bool aGameMediator::loadGameData(const unsigned char* bytes, std::uint32_t size)
     const std::int32_t length = size > 0x7fffffffu ? 0x7fffffff : static_cast<std::int32_t>(size);
     kSink sink(reinterpret_cast<const char*>(bytes), bytes ? length : 0);
     resetAll();
+    m_loadReport = kString();
 
     std::uint32_t version = 0;
     if (!sink.sink(version))
-        version = 0;
-    if (version != aSaveGameData::SAVE_FILE_VERSION)
+    {
+        m_loadReport.printf("save record: %d bytes, too short for its version; nothing restored", length);
         return false;
+    }
+    if (version != aSaveGameData::SAVE_FILE_VERSION)
+    {
+        m_loadReport.printf("save record, offset 0: version %u, not %u; nothing restored", version,
+                            aSaveGameData::SAVE_FILE_VERSION);
+        return false;
+    }
 
     for (std::int32_t i = 0; i < MAX_STATUES; ++i)
     {
@@ -882,19 +908,31 @@ bool aGameMediator::loadGameData(const unsigned char* bytes, std::uint32_t size)
             m_skins[i].second = flag != 0;
     }
     std::int32_t count = 0;
-    if (sink.sink(count))
+    if (!sink.sink(count))
+        m_loadReport.printf("save record: %d bytes, cut short before the act count at offset %d", length,
+                            RECORD_HEADER_SIZE - 4);
+    for (std::int32_t i = 0; i < count; ++i)
     {
-        for (std::int32_t i = 0; i < count && length - sink.getPosition() >= RECORD_ENTRY_SIZE; ++i)
+        const std::int32_t offset = sink.getPosition();
+        if (length - offset < RECORD_ENTRY_SIZE)
         {
-            std::int32_t sequence = -1;
-            sink.sink(sequence);
-            tLevelData* level = findLevelBySequence(sequence);
-            // The levels file changed since the record was written: what
-            // follows cannot be matched either.
-            if (!level)
-                break;
-            sinkScores(sink, *level);
+            m_loadReport.printf("save record, offset %d: %d acts claimed, %d whole entries present", offset,
+                                count, i);
+            break;
         }
+        std::int32_t sequence = -1;
+        sink.sink(sequence);
+        tLevelData* level = findLevelBySequence(sequence);
+        // The levels file changed since the record was written: what
+        // follows cannot be matched either.
+        if (!level)
+        {
+            m_loadReport.printf("save record, offset %d: no act has sequence %d; this entry and the %d after "
+                                "it are ignored",
+                                offset, sequence, count - i - 1);
+            break;
+        }
+        sinkScores(sink, *level);
     }
     updateCompleteStatusToWorking();
     return true;

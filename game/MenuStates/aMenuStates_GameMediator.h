@@ -58,7 +58,7 @@ public:
                                        const ktLinkedList<kXmlElement*>& outro) = 0;
 
 protected:
-    ~aiLevelStateMaker() = default;
+    virtual ~aiLevelStateMaker() = default;
 };
 
 class aGameMediator : public kPooledObject, public aiActHandler
@@ -111,8 +111,9 @@ public:
     // Builds the campaign from the levels root ("Levels") and the optional
     // roots of the achievements, in-game menu, skins and statues files.
     // False, with the acts kept as they were, when the levels root has no
-    // "Tier" child. What is left out (beyond the record's capacity, or
-    // unreadable audio data) is described in getSetupReport() and printed.
+    // "Tier" child. What is left out (beyond the record's capacity, a file
+    // that is no path, unreadable audio data) is described in
+    // getSetupReport(), for the caller to show.
     bool setupData(const kXmlElement& levels, kXmlElement* achievements, kXmlElement* ingameMenu,
                    kXmlElement* skins, kXmlElement* statues);
     // One line per thing set-up refused ("file, line N: ..."), empty when
@@ -128,8 +129,9 @@ public:
     void updateLastLevelBestScores(std::int32_t coins, std::int32_t veltrium, std::int32_t kills,
                                    std::int32_t deaths, std::int32_t combo, std::int32_t time);
     // The outputs are untouched for a token that names no act.
-    void getBestLevelScores(const kToken& act, std::int32_t& coins, std::int32_t& veltrium, std::int32_t& kills,
-                            std::int32_t& deaths, std::int32_t& combo, std::int32_t& time) const;
+    void getBestLevelScores(const kToken& act, std::int32_t& coins, std::int32_t& veltrium,
+                            std::int32_t& kills, std::int32_t& deaths, std::int32_t& combo,
+                            std::int32_t& time) const;
     void updateMenuOptionsFromGameData(aMenuOptions& options) const;
     // Percentage of the canon acts complete, rounded up; 0 without canon acts.
     std::int32_t getPercentageComplete() const;
@@ -172,8 +174,12 @@ public:
     bool saveGameData(kSink& sink, std::uint32_t size);
     // Resets the campaign and reads a record from the bytes; true when a
     // record of the current version was read (the campaign stays reset
-    // otherwise).
+    // otherwise). Reading stops at the buffer's end and at the first entry
+    // whose act is gone.
     bool loadGameData(const unsigned char* bytes, std::uint32_t size);
+    // Why the last load restored nothing or stopped early (with the byte
+    // offset), empty when it read the whole record.
+    const kString& getLoadReport() const { return m_loadReport; }
 
     // Save slot, last act, and the flags the menu services keep here.
     std::int32_t getSaveSlot() const { return m_saveSlot; }
@@ -199,7 +205,14 @@ private:
     using tLevelList = ktArray<tLevelData*>;
 
     void releaseLevels();
+    // Adds a line naming the element's file and line to the set-up report.
     void refuse(const kXmlElement& element, const char* what);
+    void report(const kString& line);
+    // Sets out from the element's attribute when there is one; a text that
+    // is no path is reported and leaves out empty (false).
+    bool readPath(const kXmlElement& element, const char* attribute, kTokenPath& out);
+    // Deep copies of the "GameState" list under list, in reverse order.
+    static void copyStates(const kXmlElement* list, ktLinkedList<kXmlElement*>& out);
     void parseChapter(const kXmlElement& chapter, std::int32_t tier);
     void parseAct(const kXmlElement& act, const ktArray<kToken>& chapterPlayers, std::int32_t tier,
                   std::int32_t chapter);
@@ -209,6 +222,12 @@ private:
     static void shortListLevelData(const tLevelList& in, tLevelList& out, unsigned char chapter);
     static bool isAllComplete(const tLevelList& acts);
     bool actsBeforeMineCompleted(const tLevelList& acts, unsigned char actNumber) const;
+    // Tiers 0 up to tierCount in turn, each as the list of its acts, while
+    // visit answers true.
+    template <class F> void walkTiers(F&& visit) const;
+    // The default characters of the acts of the walked tiers, without
+    // repeats.
+    void collectCharacters(ktArray<kToken>& out, bool completeOnly) const;
     tLevelData* findLevel(const kToken& act);
     const tLevelData* findLevel(const kToken& act) const;
     tLevelData* findLevelBySequence(std::int32_t sequence);
@@ -231,4 +250,5 @@ private:
     aGlobalAudioData m_globalAudio;
     aiLevelStateMaker* m_levelStateMaker = nullptr;
     kString m_setupReport;
+    kString m_loadReport;
 };

@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+const char* const aSaveGameData::SUBTITLE_ABBREVIATION = "QV";
+
+void aSaveGameData::formatTitle(std::uint32_t percentComplete, kString& title)
+{
+    title.printf("Quorvel:%s Save - %u%%", SUBTITLE_ABBREVIATION, percentComplete);
+}
+
 aSaveGameData::aSaveGameData()
 {
     m_buffer = static_cast<unsigned char*>(kMemorySystem::get().malloc(SAVE_FILE_SIZE, 64, &getHeap()));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 class aSaveGameData : public kPooledObject
 {
@@ -14,6 +15,14 @@ public:
     static constexpr std::uint32_t SAVE_FILE_SIZE = 1024;
     // The campaign's slot when the player plays without saving.
     static constexpr std::int32_t INVALID_SAVE_SLOT = -1;
+
+    // The game's subtitle, shortened, as the save titles carry it.
+    static const char* const SUBTITLE_ABBREVIATION;
+
+    // The title a slot stores as its description: "Quorvel:", the subtitle
+    // abbreviation, " Save - ", the percentage complete and "%". The load
+    // screen reads the percentage back from its last word.
+    static void formatTitle(std::uint32_t percentComplete, kString& title);
 
     // SAVE_FILE_SIZE zero bytes, 64-byte aligned, on the heap that holds
     // this object; the position at the start.

@@ -60,8 +60,7 @@ struct BaseScreenTest : MenuFixture
 TEST_F(BaseScreenTest, HeldStickFiresOnceThenAfterHalfASecondThenEveryFifthOfASecond)
 {
     controllers().activateController(0);
-    pads[0].triggered = {"MENU_UP_STICK"};
-    pads[0].held = {"MENU_UP_STICK"};
+    pads[0].y = 1.0f;
     step();
     // Times after the first press at which the next frame runs, and whether
     // it fires.
@@ -84,46 +83,61 @@ TEST_F(BaseScreenTest, HeldStickFiresOnceThenAfterHalfASecondThenEveryFifthOfASe
     }
 
     // A held D-pad fires only when pressed.
-    pads[0].held = {"MENU_DOWN_DPAD"};
+    pads[0].y = 0.0f;
+    pads[0].held = DOWN;
     advanceClock(1.0);
     step();
-    EXPECT_EQ(events(*screen).size(), expected.size());
-    pads[0].triggered = {"MENU_DOWN_DPAD"};
+    expected.push_back("onDown");
+    EXPECT_EQ(events(*screen), expected);
+    for (int i = 0; i < 3; ++i)
+    {
+        advanceClock(1.0);
+        step();
+    }
+    EXPECT_EQ(events(*screen), expected);
+    pads[0].held = 0;
     step();
-    EXPECT_EQ(events(*screen).back(), "onDown");
+    pads[0].tapped = DOWN;
+    step();
+    expected.push_back("onDown");
+    EXPECT_EQ(events(*screen), expected);
 }
 
 TEST_F(BaseScreenTest, OneEventPerTickInTheOrderOfTheTests)
 {
     controllers().activateController(0);
+    // Buttons and stick pushed together in one frame.
     const struct
     {
-        std::set<std::string> pressed;
+        std::uint32_t buttons;
+        float x, y;
         const char* event;
     } cases[] = {
-        {{"MENU_UP_DPAD", "MENU_SELECT"}, "onUp"},
-        {{"MENU_RIGHT_DPAD", "MENU_LEFT_STICK"}, "onLeft"},
-        {{"MENU_DOWN_STICK", "MENU_LEFT_DPAD"}, "onDown"},
-        {{"MENU_RIGHT_STICK", "START"}, "onRight"},
-        {{"MENU_SELECT", "MENUBACK"}, "onSelect"},
-        {{"START"}, "onStart"},
-        {{"MENUBACK"}, "onBack"},
+        {UP | SELECT, 0.0f, 0.0f, "onUp"},       {RIGHT, -1.0f, 0.0f, "onLeft"},
+        {LEFT, 0.0f, -1.0f, "onDown"},           {START, 1.0f, 0.0f, "onRight"},
+        {SELECT | BACK, 0.0f, 0.0f, "onSelect"}, {START, 0.0f, 0.0f, "onStart"},
+        {BACK, 0.0f, 0.0f, "onBack"},
     };
     for (const auto& c : cases)
     {
         const std::size_t before = events(*screen).size();
-        pads[0].triggered = c.pressed;
+        pads[0].tapped = c.buttons;
+        pads[0].x = c.x;
+        pads[0].y = c.y;
         advanceClock(1.0);
         step();
         const std::vector<std::string> all = events(*screen);
         ASSERT_EQ(all.size(), before + 1) << c.event;
         EXPECT_EQ(all.back(), c.event);
+        pads[0].x = pads[0].y = 0.0f;
+        step();
+        ASSERT_EQ(events(*screen).size(), before + 1) << "nothing held: nothing fired";
     }
     EXPECT_TRUE(root->sounds.empty()) << "direction sounds are off unless asked for";
     screen->setPlayDirectionSounds(false, true);
-    pads[0].triggered = {"MENU_UP_DPAD"};
+    pads[0].tapped = UP;
     step();
-    pads[0].triggered = {"MENU_LEFT_DPAD"};
+    pads[0].tapped = LEFT;
     step();
     EXPECT_EQ(root->sounds, std::vector<std::string>{"FOCUS"});
 }
@@ -131,8 +145,9 @@ TEST_F(BaseScreenTest, OneEventPerTickInTheOrderOfTheTests)
 TEST_F(BaseScreenTest, StartHeldWithBackPopsWithoutEvents)
 {
     controllers().activateController(0);
-    pads[1].held = {"START"};
-    pads[0].triggered = {"MENUBACK"};
+    pads[1].held = START;
+    step();
+    pads[0].tapped = BACK;
     tProbeScreen::lastEvents = {"not deleted"};
     step();
     EXPECT_TRUE(tProbeScreen::lastEvents.empty()) << "deleted without an event fired";
@@ -222,7 +237,8 @@ TEST_F(BaseScreenTest, LostControllerShowsThePromptOverTheStillLoadedScreen)
 {
     controllers().activateController(1);
     const kUiFacePresentationHandle handle = screen->getPresentationHandle();
-    pads[1].connected = false;
+    // The Nunchuk the mapping needs comes off the second pad.
+    source.setDeviceType(1, pl::PAD_DEVICE_REMOTE);
     step();
     auto* prompt = dynamic_cast<aPromptStateText*>(engine.getTop());
     ASSERT_NE(prompt, nullptr);
@@ -230,11 +246,15 @@ TEST_F(BaseScreenTest, LostControllerShowsThePromptOverTheStillLoadedScreen)
     EXPECT_STREQ(prompt->getPrompt().getTitleText()->m_text.c_str(), "Controller");
     ASSERT_NE(prompt->getPrompt().getButtonText(0), nullptr);
     EXPECT_STREQ(prompt->getPrompt().getButtonText(0)->m_text.c_str(), "OK");
+    std::string body;
+    for (const kGuiText* line : prompt->getPrompt().getBodyLines())
+        body += line->m_text.c_str();
+    EXPECT_EQ(body, "Connect Nunchuk to the (P2) W;; Remote.") << "the controller system's text, port from 1";
     EXPECT_TRUE(screen->isPresentationLoaded());
     EXPECT_EQ(screen->getPresentationHandle(), handle);
     EXPECT_FALSE(gui().isRegistered(kToken("onCustom"))) << "covered: callbacks unregistered";
 
-    pads[1].connected = true;
+    source.setDeviceType(1, pl::PAD_DEVICE_REMOTE_NUNCHUK);
     engine.popState(*prompt);
     step();
     step();
@@ -250,13 +270,13 @@ TEST_F(BaseScreenTest, LostControllerShowsThePromptOverTheStillLoadedScreen)
 TEST_F(BaseScreenTest, WithoutAnActiveControllerAnyPortWorksAndCanBeMadeActive)
 {
     ASSERT_EQ(controllers().getActiveControllerCount(), 0);
-    pads[2].triggered = {"MENU_SELECT"};
+    pads[2].tapped = SELECT;
     step();
     EXPECT_EQ(events(*screen), std::vector<std::string>{"onSelect"});
     EXPECT_EQ(screen->getCandidatePort(), 2);
     screen->setLastCandidateAsActiveController();
     EXPECT_EQ(controllers().getActiveControllerPort(0), 2);
-    pads[0].triggered = {"MENU_SELECT"};
+    pads[0].tapped = SELECT;
     step();
     EXPECT_EQ(events(*screen).size(), 1u) << "only the active controller counts now";
 }
@@ -271,8 +291,9 @@ TEST_F(BaseScreenTest, APresentationThatIsNotOnTheDiscLeavesTheScreenInert)
     EXPECT_EQ(gone->getPresentationHandle(), -1);
     EXPECT_FALSE(gone->isReadyToRender());
     controllers().activateController(0);
-    pads[0].held = {"START"};
-    pads[0].triggered = {"MENUBACK"};
+    pads[0].held = START;
+    step();
+    pads[0].tapped = BACK;
     step();
     EXPECT_EQ(engine.getTop(), gone) << "an inert screen reads no input";
 }

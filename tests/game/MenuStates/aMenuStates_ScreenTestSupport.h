@@ -1,42 +1,59 @@
 #pragma once
 // Menu screens on a stack over an in-memory disc: the GUI system's
-// presentation stores stand in for the presentations, controllers are
-// scripted per frame, and the clock moves only by hand.
+// presentation stores stand in for the presentations, the four pads are
+// scripted Wii Remotes with Nunchuks read through a menu mapping, and the
+// clock moves only by hand.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/AssetSystem/kAssetSystem_TestSupport.h"
 #include "engine/Foundation/kFoundation_Language.h"
-#include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/ControllerSystem/aControllerSystem_TestPads.h"
 #include "game/GameEngine/aGameEngine.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
-#include "platform/Time/plTime_Sim.h"
 
 namespace menutest
 {
 using assettest::text;
 using disctest::file;
 
-// A controller whose held and just-triggered actions the test sets.
-class tPad : public aiController
+// The menu actions on a Remote with a Nunchuk.
+inline const std::string kMenuMapping = R"(<Controller name="Menus" priority="1" devices="WiiRemote WiiNunchuk">
+  <Action name="MENU_SELECT" input="WiiRemote_A"/>
+  <Action name="MENUBACK" input="WiiRemote_B"/>
+  <Action name="START" input="WiiRemote_Plus"/>
+  <Action name="MENU_UP_DPAD" input="WiiRemote_DpadUp"/>
+  <Action name="MENU_DOWN_DPAD" input="WiiRemote_DpadDown"/>
+  <Action name="MENU_LEFT_DPAD" input="WiiRemote_DpadLeft"/>
+  <Action name="MENU_RIGHT_DPAD" input="WiiRemote_DpadRight"/>
+  <Action name="MENU_UP_STICK" input="WiiNunchuk_Vertical GT 0.5"/>
+  <Action name="MENU_DOWN_STICK" input="WiiNunchuk_Vertical LT -0.5"/>
+  <Action name="MENU_LEFT_STICK" input="WiiNunchuk_Horizontal LT -0.5"/>
+  <Action name="MENU_RIGHT_STICK" input="WiiNunchuk_Horizontal GT 0.5"/>
+</Controller>)";
+
+// Buttons of the mapping above.
+constexpr std::uint32_t SELECT = pl::PAD_BUTTON_A;
+constexpr std::uint32_t BACK = pl::PAD_BUTTON_B;
+constexpr std::uint32_t START = pl::PAD_BUTTON_PLUS;
+constexpr std::uint32_t UP = pl::PAD_BUTTON_UP;
+constexpr std::uint32_t DOWN = pl::PAD_BUTTON_DOWN;
+constexpr std::uint32_t LEFT = pl::PAD_BUTTON_LEFT;
+constexpr std::uint32_t RIGHT = pl::PAD_BUTTON_RIGHT;
+
+// What a pad sends every frame: buttons and stick held, and buttons
+// pressed for the next frame only.
+struct tPadState
 {
-public:
-    bool isInputTriggered(kToken action) const override { return triggered.count(action.str()) != 0; }
-    bool isInputActive(kToken action) const override
-    {
-        return held.count(action.str()) != 0 || triggered.count(action.str()) != 0;
-    }
-    bool isInputReleased(kToken) const override { return false; }
-    bool isConnected() const override { return connected; }
-    std::set<std::string> triggered;
-    std::set<std::string> held;
-    bool connected = true;
+    std::uint32_t held = 0;
+    std::uint32_t tapped = 0;
+    float x = 0.0f;
+    float y = 0.0f;
 };
 
 inline const char* const kLanguages = R"(<ROOT>
@@ -50,31 +67,34 @@ inline const char* const kDialogs = R"(<ROOT>
   <STRING ID="29" VALUE="Play the tutorial first?"/>
 </ROOT>)";
 
-struct ScreenFixture : assettest::AssetFixture
+struct ScreenFixture : padtest::PadFixture
 {
     void SetUp() override
     {
-        AssetFixture::SetUp();
+        PadFixture::SetUp();
         registerQuorvelClasses();
         kLanguage::overrideLanguage(LANGUAGE_ENGLISH);
-        pl::setManualTimeBase(1000000);
     }
-    // Mounts the files with the language tables and the presentations every
-    // fixture uses, then creates the systems the screens talk to.
+    // Mounts the files with the mapping, the language tables and the
+    // presentations every fixture uses, attaches four pads and creates the
+    // systems the screens talk to.
     void startWith(std::vector<pakformat::File> files)
     {
         for (const char* bni : {"MENU/A.BNI", "MENU/B.BNI", "MENU/TITLE.BNI", "MENU/MAIN.BNI"})
             files.push_back(file(bni, text("presentation")));
         files.push_back(file("LANG.XML", text(kLanguages)));
         files.push_back(file("TEXT/US/MENU_DIALOGS.XML", text(kDialogs)));
-        start(files);
+        const std::string mapping = padtest::mappingFile({kMenuMapping});
+        files.push_back(file("INPUTMAP.XML", text(mapping.c_str())));
+        ASSERT_NO_FATAL_FAILURE(start(files));
+        for (int port = 0; port < 4; ++port)
+            attach(port, true);
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
         ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), heap));
         ASSERT_TRUE(aControllerSystem::create("aControllerSystem", heap));
+        controllers().initialize("INPUTMAP.XML");
         ASSERT_TRUE(aLanguageSystem::create("aLanguageSystem", heap));
         aLanguageSystem::get()->initialise("LANG.XML");
-        for (int port = 0; port < 4; ++port)
-            controllers().setLocalController(port, &pads[port]);
     }
     void TearDown() override
     {
@@ -83,22 +103,26 @@ struct ScreenFixture : assettest::AssetFixture
         aControllerSystem::destroy();
         kGuiSystem::destroy();
         kLanguage::overrideLanguage(LANGUAGE_NONE);
-        pl::useSteadyTimeBase();
-        AssetFixture::TearDown();
+        PadFixture::TearDown();
     }
 
     static aControllerSystem& controllers() { return *aControllerSystem::get(); }
     static kGuiSystem& gui() { return *kGuiSystem::get(); }
     static kABCHeap& heap() { return *kMemorySystem::get().getDefaultHeap(); }
 
-    // One frame of the stack; the pads' triggers last one frame.
+    // One frame as the heartbeat runs it: the pads send their state, the
+    // input and controller systems read it, then the stack runs.
     void step(float seconds = 1.0f / 60.0f)
     {
+        for (int port = 0; port < 4; ++port)
+            send(port, pads[port].held | pads[port].tapped, pads[port].x, pads[port].y);
+        inputFrame();
+        controllers().tick(seconds);
         engine.tick(seconds);
         engine.render();
         engine.finalise();
-        for (tPad& pad : pads)
-            pad.triggered.clear();
+        for (tPadState& pad : pads)
+            pad.tapped = 0;
     }
     static void advanceClock(double seconds)
     {
@@ -136,7 +160,7 @@ struct ScreenFixture : assettest::AssetFixture
     }
 
     aGameEngine engine;
-    tPad pads[4];
+    tPadState pads[4];
 };
 
 } // namespace menutest

@@ -39,7 +39,7 @@ struct TitleAndMainMenuTest : MenuFixture
     aMainMenuState* proceed(int port)
     {
         aBaseUiFaceState* title = top();
-        pads[port].triggered = {"MENU_SELECT"};
+        pads[port].tapped = SELECT;
         step();
         callback(*title, "onAttemptProceedTitle");
         step();
@@ -65,25 +65,20 @@ TEST_F(TitleAndMainMenuTest, AnyPortProceedsAndBecomesTheActiveController)
 TEST_F(TitleAndMainMenuTest, BackAndSelectHeldTogetherFireOnABEveryTick)
 {
     aBaseUiFaceState* title = top();
+    // Back held on one pad, select on another, frame by frame.
     const struct
     {
-        std::set<std::string> held0;
-        std::set<std::string> held1;
-        std::set<std::string> triggered1;
+        std::uint32_t pad0;
+        std::uint32_t pad1;
         int onAB;
     } frames[] = {
-        {{"MENUBACK"}, {}, {}, 0},
-        {{"MENUBACK"}, {"MENU_SELECT"}, {}, 1},
-        {{"MENUBACK"}, {"MENU_SELECT"}, {}, 1},
-        {{}, {"MENU_SELECT"}, {}, 0},
-        {{"MENUBACK"}, {}, {"MENU_SELECT"}, 1},
+        {BACK, 0, 0}, {BACK, SELECT, 1}, {BACK, SELECT, 1}, {0, SELECT, 0}, {BACK, SELECT, 1}, {BACK, 0, 0},
     };
     std::size_t count = 0;
     for (const auto& f : frames)
     {
-        pads[0].held = f.held0;
-        pads[1].held = f.held1;
-        pads[1].triggered = f.triggered1;
+        pads[0].held = f.pad0;
+        pads[1].held = f.pad1;
         step();
         std::size_t now = 0;
         for (const std::string& e : events(*title))

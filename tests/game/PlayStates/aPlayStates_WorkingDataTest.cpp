@@ -27,6 +27,15 @@ public:
     bool isInputReleased(kToken) const override { return false; }
     std::set<std::string> pressed;
 };
+
+// A port's controller that triggers whatever the test lists.
+class tLocalController : public aLocalController
+{
+public:
+    explicit tLocalController(long port) : aLocalController(port) {}
+    bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
+    std::set<std::string> pressed;
+};
 } // namespace
 
 TEST(WorkingData, DefaultsAndBalances)
@@ -79,10 +88,11 @@ TEST(ControllerComponent, TheLastPresserIsKept)
     EXPECT_FALSE(component.isInGameMenuRequested());
 
     aControllerSystem system;
-    tController first, second, remote;
-    system.setActiveController(3, first, true);
-    system.setActiveController(1, second, true);
-    system.setActiveController(2, remote, false);
+    tLocalController first(3), second(1);
+    tController remote;
+    system.activateController(first);
+    system.activateController(second);
+    system.activateController(remote); // player 2, not a local controller
 
     remote.pressed = {"INGAME_MENU"};
     component.tick(0.016f);
@@ -102,6 +112,6 @@ TEST(ControllerComponent, TheLastPresserIsKept)
     EXPECT_FALSE(component.isInGameMenuRequested());
     EXPECT_FALSE(component.isDebugMenuToggled());
     EXPECT_EQ(component.getRequestingController(), 1);
-    EXPECT_EQ(component.getController(3), &first);
+    EXPECT_EQ(component.getController(0), &first);
     EXPECT_EQ(component.getController(9), nullptr);
 }

@@ -65,6 +65,29 @@ template <class T> bool OwnValue(CElement& element, std::uint32_t attribute, T& 
     return true;
 }
 
+// The parts of a composite an animation component addresses: x, y, z of a
+// vector (w is not animated); the four bytes of a colour in storage order.
+constexpr float _VECTOR4::*s_VectorParts[] = {&_VECTOR4::x, &_VECTOR4::y, &_VECTOR4::z};
+constexpr std::uint8_t _COLOR4::*s_ColourParts[] = {&_COLOR4::r, &_COLOR4::g, &_COLOR4::b, &_COLOR4::a};
+
+// Stores part as the component's part of a composite value, only when it
+// changes it; a component with no part is ignored.
+template <class T, class V, std::size_t N>
+void SetPart(CElement& element, std::uint32_t attribute, long component, V part, V T::*const (&parts)[N])
+{
+    T whole{};
+    if (component < 0 || static_cast<std::size_t>(component) >= N || !OwnValue(element, attribute, whole))
+    {
+        return;
+    }
+    V& slot = whole.*parts[component];
+    if (slot != part)
+    {
+        slot = part;
+        element.Set(attribute, whole);
+    }
+}
+
 template <class E> void SetArrayEntry(CElement& element, std::uint32_t attribute, long component, float value)
 {
     std::uint32_t count = 0;
@@ -102,7 +125,10 @@ std::uint32_t ToUnsigned(float value)
 
 // The facade.
 
-void CAnimationTrackFacade::Register(CElementHub& hub, CElementAttributeTrigger* trigger)
+namespace
+{
+
+template <class F> void ForEachVelocityTrigger(CElementAttributeTrigger* trigger, F fn)
 {
     if (trigger == nullptr)
     {
@@ -112,24 +138,23 @@ void CAnimationTrackFacade::Register(CElementHub& hub, CElementAttributeTrigger*
     {
         for (std::uint32_t type : s_MovingTypes)
         {
-            hub.RegisterTrigger(type, attribute, trigger);
+            fn(type, attribute);
         }
     }
 }
 
+} // namespace
+
+void CAnimationTrackFacade::Register(CElementHub& hub, CElementAttributeTrigger* trigger)
+{
+    ForEachVelocityTrigger(trigger, [&](std::uint32_t type, std::uint32_t attribute)
+                           { hub.RegisterTrigger(type, attribute, trigger); });
+}
+
 void CAnimationTrackFacade::Unregister(CElementHub& hub, CElementAttributeTrigger* trigger)
 {
-    if (trigger == nullptr)
-    {
-        return;
-    }
-    for (std::uint32_t attribute : s_VelocityAttributes)
-    {
-        for (std::uint32_t type : s_MovingTypes)
-        {
-            hub.UnregisterTrigger(type, attribute, trigger);
-        }
-    }
+    ForEachVelocityTrigger(trigger, [&](std::uint32_t type, std::uint32_t attribute)
+                           { hub.UnregisterTrigger(type, attribute, trigger); });
 }
 
 bool CAnimationTrackFacade::Evaluate(CElement& track, const long& time, float& value)
@@ -556,36 +581,12 @@ void CAnimationTrackContext::Set(CElement& element, std::uint32_t attribute, lon
         element.Set(attribute, value);
         break;
     case VT_VECTOR4:
-    {
-        _VECTOR4 v{};
-        if (component < 0 || component > 2 || !OwnValue(element, attribute, v))
-        {
-            break;
-        }
-        float* const slot[] = {&v.x, &v.y, &v.z};
-        if (*slot[component] != value)
-        {
-            *slot[component] = value;
-            element.Set(attribute, v);
-        }
+        SetPart(element, attribute, component, value, s_VectorParts);
         break;
-    }
     case VT_COLOR4:
-    {
-        _COLOR4 c{};
-        if (component < 0 || component > 3 || !OwnValue(element, attribute, c))
-        {
-            break;
-        }
-        std::uint8_t* const slot[] = {&c.r, &c.g, &c.b, &c.a};
-        const auto byte = static_cast<std::uint8_t>(TruncateToInt64(value) & 0xFF);
-        if (*slot[component] != byte)
-        {
-            *slot[component] = byte;
-            element.Set(attribute, c);
-        }
+        SetPart(element, attribute, component, static_cast<std::uint8_t>(TruncateToInt64(value) & 0xFF),
+                s_ColourParts);
         break;
-    }
     case VT_UINT8_ARRAY:
         SetArrayEntry<std::uint8_t>(element, attribute, component, value);
         break;

@@ -37,10 +37,9 @@ struct STrackData
     void* track;
 };
 
-class CAnimationTrackContextData : public CPresentation::IData
+class CAnimationTrackContextData : public CContextData<VZ_ANIMATION_TRACK_CONTEXT_ID>
 {
 public:
-    static constexpr std::uint32_t TYPE_KEY = VZ_ANIMATION_TRACK_CONTEXT_ID;
     static constexpr const char* TYPE_NAME = "CAnimationTrackContextData";
     using TTrackDataMap =
         std::multimap<void*, STrackData, std::less<void*>, CAllocator<std::pair<void* const, STrackData>>>;
@@ -49,7 +48,6 @@ public:
         std::map<void*, TAttributeSet, std::less<void*>, CAllocator<std::pair<void* const, TAttributeSet>>>;
 
     explicit CAnimationTrackContextData(long now) : lastUpdateTime(now) {}
-    std::uint32_t GetType() const override { return TYPE_KEY; }
 
     // Drops every binding of the element and every binding to it as a
     // track, and its velocities.

@@ -33,6 +33,14 @@ CElement* ResolveElement(const CKernel& kernel, void* const& id);
 // The same, and null unless the element is an event.
 CElement* ResolveEvent(const CKernel& kernel, void* const& id);
 
+// The base of a context's data in each presentation, found there by Key.
+template <std::uint32_t Key> class CContextData : public CPresentation::IData
+{
+public:
+    static constexpr std::uint32_t TYPE_KEY = Key;
+    std::uint32_t GetType() const override { return TYPE_KEY; }
+};
+
 // A presentation's data of one context; Data names its key as TYPE_KEY.
 template <class Data> Data* DataOf(const CPresentation* presentation)
 {

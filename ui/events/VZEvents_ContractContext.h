@@ -29,10 +29,9 @@ inline constexpr std::uint32_t VZ_ATTRIB_CONTRACT_INITIALIZED = CHash::Hash("__c
 
 class CContractContext;
 
-class CContractContextData : public CPresentation::IData
+class CContractContextData : public CContextData<VZ_CONTRACT_CONTEXT_ID>
 {
 public:
-    static constexpr std::uint32_t TYPE_KEY = VZ_CONTRACT_CONTEXT_ID;
     static constexpr const char* TYPE_NAME = "CContractContextData";
     static constexpr std::uint32_t BUCKETS = 128;
     static constexpr std::uint32_t BUCKET_SLOTS = 6;
@@ -41,7 +40,6 @@ public:
     CContractContextData(CContractContext& context, CPresentation& presentation);
     // Takes its trigger off the presentation's processor.
     ~CContractContextData() override;
-    std::uint32_t GetType() const override { return TYPE_KEY; }
 
     static bool Static_PreProcess(void* const& eventId, void* data);
     static std::uint32_t BucketOf(std::uint32_t classKey) { return classKey & (BUCKETS - 1); }
@@ -100,12 +98,10 @@ private:
 
 struct SComponentInfo;
 
-class CComponentContextData : public CPresentation::IData
+class CComponentContextData : public CContextData<VZ_COMPONENT_CONTEXT_ID>
 {
 public:
-    static constexpr std::uint32_t TYPE_KEY = VZ_COMPONENT_CONTEXT_ID;
     static constexpr const char* TYPE_NAME = "CComponentContextData";
-    std::uint32_t GetType() const override { return TYPE_KEY; }
 
     CLightweightVector<SComponentInfo*> components;
 };

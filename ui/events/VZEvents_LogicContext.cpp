@@ -101,36 +101,35 @@ CLogicContextData* CLogicContext::RulesFor(const CElement& element) const
     return m_Focus.data;
 }
 
-void CLogicContext::RuleKey(const CElement& rule, void*& target, TString& name)
-{
-    target = CEventFacade::GetTargetElementID(rule);
-    name = CEventFacade::GetEventName(rule);
-}
-
 void CLogicContext::CreateLogicEvent(CElement& element)
 {
-    CLogicContextData* data = RulesFor(element);
-    if (data == nullptr || !CLogicFacade::IsLogic(element))
-    {
-        return;
-    }
-    void* target = ID_NONE;
-    TString name;
-    RuleKey(element, target, name);
-    data->rules.Register(target, name, nullptr, RuleData(element));
+    File(element, true);
 }
 
 void CLogicContext::DestroyLogicEvent(CElement& element)
 {
+    File(element, false);
+}
+
+void CLogicContext::File(const CElement& element, bool add)
+{
     CLogicContextData* data = RulesFor(element);
     if (data == nullptr || !CLogicFacade::IsLogic(element))
     {
         return;
     }
-    void* target = ID_NONE;
-    TString name;
-    RuleKey(element, target, name);
-    data->rules.Unregister(target, name, nullptr, RuleData(element));
+    // Filed under its target (ID_NONE: any) and its name ("*": any name
+    // key), with no listener record.
+    void* const target = CEventFacade::GetTargetElementID(element);
+    const TString& name = CEventFacade::GetEventName(element);
+    if (add)
+    {
+        data->rules.Register(target, name, nullptr, RuleData(element));
+    }
+    else
+    {
+        data->rules.Unregister(target, name, nullptr, RuleData(element));
+    }
 }
 
 void CLogicContext::Trigger(void* const& eventIdRef, int depth)

@@ -25,15 +25,13 @@ inline constexpr std::uint32_t VZ_LOGIC_CONTEXT_ID = CHash::Hash("LogicContext")
 
 class CLogicContext;
 
-class CLogicContextData : public CPresentation::IData
+class CLogicContextData : public CContextData<VZ_LOGIC_CONTEXT_ID>
 {
 public:
-    static constexpr std::uint32_t TYPE_KEY = VZ_LOGIC_CONTEXT_ID;
     static constexpr const char* TYPE_NAME = "CLogicContextData";
     static constexpr std::size_t MATCH_ENTRIES = 1024;
 
     CLogicContextData() { matches.reserve(MATCH_ENTRIES); }
-    std::uint32_t GetType() const override { return TYPE_KEY; }
 
     CEventRegistrar rules;
     CEventRegistrar::TListenerList matches;
@@ -95,7 +93,8 @@ private:
     // The rules of the presentation an element belongs to, or else of the
     // focused one.
     CLogicContextData* RulesFor(const CElement& element) const;
-    static void RuleKey(const CElement& rule, void*& target, TString& name);
+    // Files (or unfiles) a rule with its presentation.
+    void File(const CElement& element, bool add);
 
     CKernel& m_Kernel;
     CVariantHeap& m_VariantHeap;

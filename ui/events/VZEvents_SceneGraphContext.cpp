@@ -11,22 +11,7 @@ namespace Vuzor
 CHandleEventTriggers CSceneGraphContext::s_EventTriggers{&CSceneGraphContext::Static_HandleEvent, nullptr,
                                                          0x3FFFFFFF};
 CElementAttributeTrigger CSceneGraphContext::s_AttributeAllTriggers(&CNodeFacade::OnAttribute, nullptr);
-
-namespace
-{
-
-constexpr std::int32_t HANDLER_PRIORITY = 0x3FFFFFFF;
-constexpr std::int32_t UPDATE_PRIORITY = 1;
-constexpr std::int32_t PRE_ITERATE_PRIORITY = 0x3FFFFFFE;
-
-// The (type, attribute) pairs whose changes the node facade's caches depend
-// on.
-struct SAttributePair
-{
-    std::uint32_t type;
-    std::uint32_t attribute;
-};
-constexpr SAttributePair s_NodeAttributes[] = {
+const CSceneGraphContext::SAttributePair CSceneGraphContext::s_NodeAttributes[NODE_ATTRIBUTES] = {
     {TYPE_ASSET, ATTRIB_ELEMENT_GLOBALACTIVE_ID},
     {TYPE_ASSET, ATTRIB_ELEMENT_ACTIVE_ID},
     {TYPE_TRANSPARENT, ATTRIB_TRANSPARENT_GLOBALOPACITY_ID},
@@ -36,6 +21,13 @@ constexpr SAttributePair s_NodeAttributes[] = {
     {TYPE_NODE, ATTRIB_NODE_SCALE_ID},
     {TYPE_NODE, ATTRIB_NODE_PIVOT_ID},
 };
+
+namespace
+{
+
+constexpr std::int32_t HANDLER_PRIORITY = 0x3FFFFFFF;
+constexpr std::int32_t UPDATE_PRIORITY = 1;
+constexpr std::int32_t PRE_ITERATE_PRIORITY = 0x3FFFFFFE;
 
 CSceneGraphTraverserBridge& BridgeOf(void* user)
 {
@@ -188,6 +180,27 @@ bool CSceneGraphContext::Static_HandleGotoTime(void* const& eventId, void* bridg
     return BridgeOf(bridge).context.HandleGotoTime(eventId);
 }
 
+template <class F> void CSceneGraphContext::ForEachListed(const CElement& event, F fn)
+{
+    void** ids = nullptr;
+    unsigned long count = 0;
+    CEventFacade::GetTargetElementList(event, ids, &count);
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        // The list is read again each turn: what fn runs may change the
+        // event.
+        CEventFacade::GetTargetElementList(event, ids, &count);
+        if (i >= count)
+        {
+            break;
+        }
+        if (CElement* target = ResolveElement(m_Kernel, ids[i]))
+        {
+            fn(*target);
+        }
+    }
+}
+
 CElement* CSceneGraphContext::Target(void* const& eventId) const
 {
     const CElement* event = ResolveEvent(m_Kernel, eventId);
@@ -211,23 +224,8 @@ bool CSceneGraphContext::HandleEvent(void* const& eventId)
     }
     else if (NameIs(*event, "setbatch"))
     {
-        void** ids = nullptr;
-        unsigned long count = 0;
-        CEventFacade::GetTargetElementList(*event, ids, &count);
-        for (unsigned long i = 0; i < count; ++i)
-        {
-            // The event's list is re-read each turn: a trigger run by a
-            // write may have changed the event.
-            CEventFacade::GetTargetElementList(*event, ids, &count);
-            if (i >= count)
-            {
-                break;
-            }
-            if (CElement* target = ResolveElement(m_Kernel, ids[i]))
-            {
-                target->SetAttributeFrom(key, ATTRIB_EVENT_PARAM2_ID, *event);
-            }
-        }
+        ForEachListed(*event, [&](CElement& target)
+                      { target.SetAttributeFrom(key, ATTRIB_EVENT_PARAM2_ID, *event); });
     }
     return true;
 }
@@ -304,21 +302,7 @@ void CSceneGraphContext::PreProcessEvent(void* const& eventId)
         {
             return;
         }
-        void** ids = nullptr;
-        unsigned long count = 0;
-        CEventFacade::GetTargetElementList(*event, ids, &count);
-        for (unsigned long i = 0; i < count; ++i)
-        {
-            CEventFacade::GetTargetElementList(*event, ids, &count);
-            if (i >= count)
-            {
-                break;
-            }
-            if (CElement* target = ResolveElement(m_Kernel, ids[i]))
-            {
-                TriggerActivationEvents(*target);
-            }
-        }
+        ForEachListed(*event, [&](CElement& target) { TriggerActivationEvents(target); });
     }
 }
 

@@ -21,12 +21,10 @@ inline constexpr std::uint32_t VZ_SCENEGRAPH_CONTEXT_ID = CHash::Hash("SceneGrap
 
 class CSceneGraphContext;
 
-class CSceneGraphContextData : public CPresentation::IData
+class CSceneGraphContextData : public CContextData<VZ_SCENEGRAPH_CONTEXT_ID>
 {
 public:
-    static constexpr std::uint32_t TYPE_KEY = VZ_SCENEGRAPH_CONTEXT_ID;
     static constexpr const char* TYPE_NAME = "CSceneGraphContextData";
-    std::uint32_t GetType() const override { return TYPE_KEY; }
 };
 
 // The user data of every registration the context makes.
@@ -80,11 +78,22 @@ public:
 
     static CHandleEventTriggers s_EventTriggers;
     static CElementAttributeTrigger s_AttributeAllTriggers;
+    // The (type, attribute) pairs whose changes the node facade's caches
+    // depend on, in registration order.
+    struct SAttributePair
+    {
+        std::uint32_t type;
+        std::uint32_t attribute;
+    };
+    static constexpr std::size_t NODE_ATTRIBUTES = 8;
+    static const SAttributePair s_NodeAttributes[NODE_ATTRIBUTES];
 
 private:
     // The live target of a live event, or null.
     CElement* Target(void* const& eventId) const;
     void Fire(CElement& target, const char* name);
+    // Calls fn for each live element of the event's target list, in order.
+    template <class F> void ForEachListed(const CElement& event, F fn);
 
     CKernel& m_Kernel;
     CSceneGraphTraverserBridge* m_pBridge = nullptr;

@@ -344,6 +344,7 @@ CAnimationTrackContext::~CAnimationTrackContext()
 {
     m_Kernel.GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, &m_DestroyTrigger);
     UnregisterContextNotifies(m_Kernel, &Static_PresentationEvent, this);
+    DetachFromPresentations(m_Kernel, &Static_PresentationEvent, this);
     DeleteTagged(m_pUpdateTrigger);
     DeleteTagged(m_pAnimateTrigger);
     DeleteTagged(m_pSlideChangeTrigger);

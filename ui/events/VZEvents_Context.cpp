@@ -30,6 +30,17 @@ void UnregisterContextNotifies(CKernel& kernel, CKernel::TCallback callback, voi
     }
 }
 
+void DetachFromPresentations(CKernel& kernel, CKernel::TCallback callback, void* user)
+{
+    for (CPresentation* p : kernel.GetPresentations())
+    {
+        if (p != nullptr)
+        {
+            callback(CKernel::NOTIFY_DELETED, p, user);
+        }
+    }
+}
+
 CPresentation* FindPresentation(const CKernel& kernel, std::uint32_t presentationId)
 {
     for (CPresentation* p : kernel.GetPresentations())

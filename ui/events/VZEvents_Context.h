@@ -23,6 +23,11 @@ constexpr unsigned long CONTEXT_NOTIFY_PRIORITY = static_cast<unsigned long>(-1)
 void RegisterContextNotifies(CKernel& kernel, CKernel::TCallback callback, void* user);
 void UnregisterContextNotifies(CKernel& kernel, CKernel::TCallback callback, void* user);
 
+// Sends the deleted notification to callback for every presentation of
+// the kernel: a context that goes before the presentations it serves
+// leaves none of its triggers or listeners behind in them.
+void DetachFromPresentations(CKernel& kernel, CKernel::TCallback callback, void* user);
+
 // The kernel's presentation with this id, null when there is none (an
 // element made by the kernel itself belongs to no presentation).
 CPresentation* FindPresentation(const CKernel& kernel, std::uint32_t presentationId);

@@ -82,6 +82,7 @@ CContractContext::~CContractContext()
     m_Kernel.GetElementTraverser()->UnregisterTraverse(TRAVERSE_1, m_ObservedTypes, m_pTraverseTrigger);
     DeleteTagged(m_pTraverseTrigger);
     UnregisterContextNotifies(m_Kernel, &Static_PresentationEvent, this);
+    DetachFromPresentations(m_Kernel, &Static_PresentationEvent, this);
 }
 
 void CContractContext::Static_PresentationEvent(CKernel::ENotifyType type, CPresentation* presentation,
@@ -102,6 +103,15 @@ void CContractContext::OnPresentationEvent(CKernel::ENotifyType type, CPresentat
                 AttachData<CContractContextData>(*presentation, *this, *presentation))
         {
             presentation->GetEventProcessor()->Register(CEventProcessor::PASS_PRE, &data->preProcessTrigger);
+        }
+    }
+    else if (type == CKernel::NOTIFY_DELETED)
+    {
+        // The data stays with the presentation; its trigger leaves now.
+        if (CContractContextData* data = DataOf<CContractContextData>(presentation))
+        {
+            presentation->GetEventProcessor()->Unregister(CEventProcessor::PASS_PRE,
+                                                          &data->preProcessTrigger);
         }
     }
 }

@@ -60,6 +60,7 @@ CLogicContext::~CLogicContext()
         m_pEventRefTemplate = nullptr;
     }
     UnregisterContextNotifies(m_Kernel, &CEventTraverserBridge::Static_PresentationEvent, m_pBridge);
+    DetachFromPresentations(m_Kernel, &CEventTraverserBridge::Static_PresentationEvent, m_pBridge);
     DeleteTagged(m_pBridge);
     m_Kernel.GetElementHub()->UnregisterTrigger(TYPE_LOGICEVENT, m_pCreationTriggers);
     DeleteTagged(m_pCreationTriggers);

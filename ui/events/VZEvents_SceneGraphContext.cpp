@@ -103,6 +103,7 @@ CSceneGraphContext::CSceneGraphContext(CKernel& kernel) : m_Kernel(kernel)
 CSceneGraphContext::~CSceneGraphContext()
 {
     UnregisterContextNotifies(m_Kernel, &CSceneGraphTraverserBridge::Static_PresentationEvent, m_pBridge);
+    DetachFromPresentations(m_Kernel, &CSceneGraphTraverserBridge::Static_PresentationEvent, m_pBridge);
     DeleteTagged(m_pBridge);
     Unregister();
 }

@@ -192,4 +192,32 @@ TEST_F(ContractContext, EveryContextAttachesItsDataAndFollowsTheFocus)
     EXPECT_EQ(Take(), (std::vector<std::string>{"set@p2.root"}));
 }
 
+TEST_F(ContractContext, ContextsThatGoBeforeTheirPresentationsLeaveNothingBehind)
+{
+    CPresentation* p = Presentation();
+    CElement* model = Add(p, "model", "m");
+    Contract(p, "Hud", "hud");
+    Frame(0);
+
+    delete components;
+    delete contracts;
+    delete animation;
+    delete logic;
+    delete sceneGraph;
+    components = nullptr;
+    contracts = nullptr;
+    animation = nullptr;
+    logic = nullptr;
+    sceneGraph = nullptr;
+
+    CElement* set = Fire(p, "set", model);
+    set->Set(ATTRIB_EVENT_PARAM1_ID, TString("opacity"));
+    set->Set(ATTRIB_EVENT_PARAM2_ID, 0.5f);
+    FireClassEvent(p, "show", "Hud");
+    Frame(10);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"show@-", "set@m"}));
+    EXPECT_FALSE(model->Has(ATTRIB_TRANSPARENT_OPACITY_ID, GRAPH_NONE, CElement::DUMMY_ELEMENTID));
+    kernel->DeletePresentation(p);
+}
+
 } // namespace

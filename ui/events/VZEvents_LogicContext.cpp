@@ -202,6 +202,14 @@ void CLogicContext::Trigger(void* const& eventIdRef, int depth)
 
 bool CLogicContext::Matches(const CElement& rule, const CElement& event) const
 {
+    // The target is compared as well: an entry filed under a key the rule
+    // no longer has (its target changed after it was filed) must not fire
+    // for another element.
+    void* const target = CEventFacade::GetTargetElementID(rule);
+    if (target != ID_NONE && target != CEventFacade::GetTargetElementID(event))
+    {
+        return false;
+    }
     return CEventFacade::GetEventName(rule) == CEventFacade::GetEventName(event) &&
            EventParam1String(rule) == EventParam1String(event) &&
            EventParam2Int(rule) == EventParam2Int(event);

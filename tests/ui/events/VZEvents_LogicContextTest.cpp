@@ -249,6 +249,27 @@ TEST_F(LogicContext, RulesBelongToTheirPresentationAndLeaveWithTheirElements)
     EXPECT_EQ(Take(), (std::vector<std::string>{"ping@-"}));
 }
 
+TEST_F(LogicContext, ARuleRetargetedAfterItWasFiledFiresForNeitherElement)
+{
+    CPresentation* p = Presentation();
+    CElement* t = Add(p, "model", "t");
+    CElement* u = Add(p, "model", "u");
+    CElement* result = Event(p, "answer", nullptr, "r");
+    CElement* rule = Rule(p, {"ping", t, nullptr, {}, nullptr, {result}}, "rule");
+    CEventFacade::SetTargetElementID(*rule, u->GetID());
+
+    Fire(p, "ping", t);
+    Fire(p, "ping", u);
+    Update(0);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"ping@t", "ping@u"}));
+
+    // Its entry under the old target outlives it and is skipped.
+    kernel->GetElementHub()->DestroyElement(rule->GetID());
+    Fire(p, "ping", t);
+    Update(10);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"ping@t"}));
+}
+
 TEST_F(LogicContext, AReferenceListedInsideItselfIsNotFollowedAgain)
 {
     CPresentation* p = Presentation();

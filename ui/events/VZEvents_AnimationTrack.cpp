@@ -1,6 +1,7 @@
 #include "ui/events/VZEvents_AnimationTrack.h"
 
-#include <iterator>
+#include <cstddef>
+#include <type_traits>
 
 #include "ui/events/VZEvents_NodeFacade.h"
 #include "ui/events/VZEvents_Time.h"

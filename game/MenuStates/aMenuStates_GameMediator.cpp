@@ -114,7 +114,7 @@ void amsgmKeepLower(std::int32_t& stored, std::int32_t value)
 void amsgmLocalPorts(ktArray<std::int32_t>& ports)
 {
     if (const aControllerSystem* controllers = aControllerSystem::get())
-        controllers->getLocalActiveControllerIds(ports);
+        controllers->getLocalActiveControllerPorts(ports);
 }
 
 std::int32_t amsgmVolumeLevel(float volume)

@@ -5,6 +5,7 @@
 
 #include "engine/External/kExternal_System.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "tests/game/MenuStates/aMenuStates_CampaignSupport.h"
 
@@ -628,11 +629,13 @@ struct Controllers
 TEST_F(Mediator, PortsGiveTheirPreferencesAndComeBack)
 {
     Controllers controllers;
-    tPad pad;
-    // Port 2 became active before port 0.
-    aControllerSystem::get()->setActiveController(2, pad, true);
-    aControllerSystem::get()->setActiveController(0, pad, true);
-    aControllerSystem::get()->setActiveController(3, pad, false);
+    aLocalController port2(2), port0(0);
+    tPad remote;
+    // Port 2 became active before port 0; a controller of no port of this
+    // console joined last.
+    aControllerSystem::get()->activateController(port2);
+    aControllerSystem::get()->activateController(port0);
+    aControllerSystem::get()->activateController(remote);
 
     m().setLevelStateMaker(&maker);
     aMenuOptions options;

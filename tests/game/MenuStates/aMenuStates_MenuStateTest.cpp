@@ -3,6 +3,10 @@
 // name), the start menu pushed on every focus and the root leaving when it
 // cannot be pushed, sound levels in decibels with the floor at -80, the
 // effects and music volumes, and the screens stacked around a level launch.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "aMenuStates_ScreenTestSupport.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/SoundSystem/kSoundSystem_Util.h"
@@ -298,5 +302,39 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
     EXPECT_FALSE(root->loadSingleLevel(kToken("NOWHERE"), options, engine));
     step();
     EXPECT_EQ(engine.getCount(), base);
+}
+// The demo disc's menu files, read from the data folder onto the in-memory
+// disc under their own names, open the main menu on its presentation.
+TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    ASSERT_NE(data, nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
+    std::vector<pakformat::File> files;
+    for (const char* name : {"MAINMENU.XML", "MENU.XML", "LEVELS.XML", "ACHIEVEMENTS.XML", "INGAMEMENU.XML",
+                             "SKINS.XML", "STATUES.XML"})
+    {
+        std::ifstream in(std::string(data) + "/main/GAMEDATA/MENUS/" + name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << name;
+        std::stringstream contents;
+        contents << in.rdbuf();
+        files.push_back(file(std::string("GAMEDATA/MENUS/") + name, text(contents.str().c_str())));
+    }
+    files.push_back(file("UI/MENU.BNI", text("built from data/ui/MENU.xml")));
+    startWith(files);
+    root = new (heap()) tRecordingMenuState();
+    ASSERT_TRUE(root->parseMainMenuXml(kString("GAMEDATA/MENUS/MAINMENU.XML")));
+    EXPECT_TRUE(root->getMediator().getSetupReport().isEmpty())
+        << root->getMediator().getSetupReport().c_str();
+    EXPECT_EQ(root->getMediator().getLevels().getCount(), 4);
+    EXPECT_EQ(root->getMediator().getSkins().getCount(), 2) << "read through Skins_WII";
+    EXPECT_EQ(root->getMusicPath(), kTokenPath("MENU.OGG"));
+    engine.pushState(root);
+    step();
+    step();
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->typeinfo(), &aMainMenuState::s_typeinfo);
+    EXPECT_EQ(top()->getPresentationPath(), kTokenPath("UI\\MENU.BNI"));
+    EXPECT_TRUE(top()->isPresentationLoaded());
+    EXPECT_EQ(root->musicStarts, 1);
 }
 } // namespace

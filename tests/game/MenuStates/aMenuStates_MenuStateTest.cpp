@@ -121,7 +121,7 @@ TEST_F(MenuStateTest, FailuresAlongTheFileChain)
     }
 }
 
-TEST_F(MenuStateTest, StartMenuOnEveryFocusAndTheRootLeavesWithoutOne)
+TEST_F(MenuStateTest, ScreensByNameAndTheStartMenuOnEveryFocus)
 {
     startMenus(kMenu);
     step();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "aMenuStates_ScreenTestSupport.h"
+#include "tests/game/MenuStates/aMenuStates_CampaignSupport.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/SoundSystem/kSoundSystem_Util.h"
 #include "game/GameStates/aGameStates_FMVState.h"
@@ -220,7 +221,7 @@ TEST_F(MenuStateTest, CreditsMovieStopsTheMenuSoundUntilTheNextScreenLoads)
 }
 
 // Stand-ins for the save and results screens, registered under their class
-// names, and a level state maker.
+// names.
 class tStandIn : public aBaseUiFaceState
 {
 };
@@ -228,27 +229,6 @@ void* makeStandIn(kABCHeap& heap)
 {
     return new (heap) tStandIn();
 }
-class tLevelState : public aGameState
-{
-public:
-    void tick(float, aGameEngine&) override {}
-    void render(const aGameEngine&) override {}
-    void onFocus(aGameEngine&) override {}
-    void onDefocus(const aGameEngine&) override {}
-};
-class tMaker : public aiLevelStateMaker
-{
-public:
-    virtual ~tMaker() = default;
-    aGameState* makeLevelState(kABCHeap& heap, aGameWorkingData&, aLevelOptions&, aiActHandler&,
-                               const ktLinkedList<kXmlElement*>&, const ktLinkedList<kXmlElement*>&) override
-    {
-        auto* state = new (heap) tLevelState();
-        state->initialise(kToken("LEVEL"), false);
-        return state;
-    }
-};
-
 TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
 {
     startMenus(kMenu);
@@ -261,7 +241,7 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
 
     for (const char* name : {"aSaveState", "aPostGameState", "aDMPostGameState"})
         aBaseUiFaceState::getFactory().reg(kToken(name), &makeStandIn);
-    tMaker maker;
+    tLevelMaker maker;
     root->getMediator().setLevelStateMaker(&maker);
     const struct
     {
@@ -270,9 +250,9 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
         std::vector<std::string> names;
         const char* resultsFile;
     } cases[] = {
-        {0, 1, {"SAVESTATE", "POSTGAME", "LEVEL"}, "MENU\\POST1.BNI"},
-        {0, 2, {"SAVESTATE", "POSTGAME", "LEVEL"}, "MENU\\POST2.BNI"},
-        {2, 2, {"DMPOSTGAME", "LEVEL"}, "MENU\\DMPOST.BNI"},
+        {0, 1, {"SAVESTATE", "POSTGAME", "level"}, "MENU\\POST1.BNI"},
+        {0, 2, {"SAVESTATE", "POSTGAME", "level"}, "MENU\\POST2.BNI"},
+        {2, 2, {"DMPOSTGAME", "level"}, "MENU\\DMPOST.BNI"},
     };
     for (const auto& c : cases)
     {
@@ -283,7 +263,7 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
         aGameState* s = engine.getTop();
         while (s && s != root && engine.getStackIndex(*s) >= base)
         {
-            above.insert(above.begin(), s->getName().str());
+            above.insert(above.begin(), dynamic_cast<tLevelStandIn*>(s) ? "level" : s->getName().str());
             s = engine.getParentState(*s);
         }
         EXPECT_EQ(above, c.names) << c.mode << "/" << c.players;
@@ -297,11 +277,17 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
             engine.pop();
         step();
     }
-    // An act the campaign does not know: neither screen stays.
+    // An act the campaign does not know, or a level state that cannot be
+    // made: neither screen stays.
     options.m_gameMode = 0;
     EXPECT_FALSE(root->loadSingleLevel(kToken("NOWHERE"), options, engine));
     step();
     EXPECT_EQ(engine.getCount(), base);
+    maker.refuse = true;
+    EXPECT_FALSE(root->loadSingleLevel(kToken("C1A1"), options, engine));
+    step();
+    EXPECT_EQ(engine.getCount(), base);
+    EXPECT_EQ(maker.calls, 4);
 }
 // The demo disc's menu files, read from the data folder onto the in-memory
 // disc under their own names, open the main menu on its presentation.

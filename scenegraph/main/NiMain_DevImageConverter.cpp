@@ -373,9 +373,11 @@ bool NiDevImageConverter::ConvertPixelDataFormat(NiPixelData& dest, const NiPixe
         if (!(IsColour(df) && Bits16To32(df)))
             return false;
     }
-    else if (sf == F::BGRA8888)
+    else if (sf == F::BGRA8888 || sf == F::BGRX8888 || sf == F::BGR888)
     {
-        if (!(df.GetFormat() == F::FORMAT_RGBA && bits == 32) && df != F::BGRA4443)
+        // Every destination that the acceptance rules promise for these
+        // layouts: the word routine serves them all.
+        if (!(IsColour(df) && Bits16To32(df)))
             return false;
     }
     else if (sf == F::RGBA16 || sf == F::BGRA16)

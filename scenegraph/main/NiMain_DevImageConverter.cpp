@@ -836,6 +836,12 @@ NiPixelData* NiDevImageConverter::ConvertForPS2ThreePass(NiPixelData* pixels, fl
     const double factor = double(alpha / 255.0f);
     for (std::uint32_t l = 0; l < planes->GetNumMipmapLevels(); ++l)
     {
+        // Loaded chains need not halve like the planes' one.
+        if (rgb->GetWidth(l) != planes->GetWidth(l) || rgb->GetHeight(l) != planes->GetHeight(l))
+        {
+            NiPixelDataPtr discard = planes;
+            return nullptr;
+        }
         const std::size_t n = std::size_t(planes->GetWidth(l)) * planes->GetHeight(l);
         const std::uint8_t* src = rgb->GetPixels(l, 0);
         std::uint8_t* dst = planes->GetPixels(l, 0);

@@ -951,19 +951,20 @@ bool IsPalette(const F& f)
     return f.GetFormat() == F::FORMAT_PAL || f.GetFormat() == F::FORMAT_PALALPHA;
 }
 
-// Layout 3 of the platforms that keep a compressed reference's own kind.
-const F* CompressedKind(const F& reference)
+// Layout 3 of the platforms that keep a compressed reference's own kind;
+// other references get the platform's block format.
+const F& CompressedLayout(const F& reference, const F& otherwise)
 {
     switch (reference.GetFormat())
     {
     case F::FORMAT_DXT1:
-        return &F::DXT1;
+        return F::DXT1;
     case F::FORMAT_DXT3:
-        return &F::DXT3;
+        return F::DXT3;
     case F::FORMAT_DXT5:
-        return &F::DXT5;
+        return F::DXT5;
     default:
-        return nullptr;
+        return otherwise;
     }
 }
 } // namespace
@@ -1025,18 +1026,12 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatDX9(const NiText
     case 5:
         return dxt;
     case Prefs::COMPRESSED:
-    {
-        const F* kind = CompressedKind(referenceFormat);
-        return kind ? *kind : dxt;
-    }
+        return CompressedLayout(referenceFormat, dxt);
     case Prefs::BUMPMAP:
         return F::BUMPLUMA32;
     case Prefs::PIX_DEFAULT:
         if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
-        {
-            const F* kind = CompressedKind(referenceFormat);
-            return kind ? *kind : dxt;
-        }
+            return CompressedLayout(referenceFormat, dxt);
         if (referenceFormat.GetBitsPerPixel() == 16)
         {
             if (a == 1)
@@ -1082,18 +1077,12 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatXenon(const NiTe
     case 5:
         return dxt;
     case Prefs::COMPRESSED:
-    {
-        const F* kind = CompressedKind(referenceFormat);
-        return kind ? *kind : dxt;
-    }
+        return CompressedLayout(referenceFormat, dxt);
     case Prefs::BUMPMAP:
         return F::BUMPLUMA32;
     case Prefs::PIX_DEFAULT:
         if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
-        {
-            const F* kind = CompressedKind(referenceFormat);
-            return kind ? *kind : dxt;
-        }
+            return CompressedLayout(referenceFormat, dxt);
         switch (referenceFormat.GetBitsPerPixel())
         {
         case 16:
@@ -1129,16 +1118,10 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatPS3(const NiText
     case 5:
         return dxt;
     case Prefs::COMPRESSED:
-    {
-        const F* kind = CompressedKind(referenceFormat);
-        return kind ? *kind : dxt;
-    }
+        return CompressedLayout(referenceFormat, dxt);
     case Prefs::PIX_DEFAULT:
         if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
-        {
-            const F* kind = CompressedKind(referenceFormat);
-            return kind ? *kind : dxt;
-        }
+            return CompressedLayout(referenceFormat, dxt);
         if (referenceFormat.GetBitsPerPixel() == 16)
         {
             if (a == 1 || a == 2)

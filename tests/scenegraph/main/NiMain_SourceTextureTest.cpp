@@ -28,20 +28,14 @@ constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std
 }
 constexpr std::uint32_t NO_NAME = NiStream::NULL_LINKID;
 
-class NiSourceTextureFixture : public NiStartup
+class NiSourceTextureFixture : public NiDiscStartup
 {
 protected:
-    void SetUp() override
-    {
-        NiStartup::SetUp();
-        pl::discRemoveAllFiles();
-    }
     void TearDown() override
     {
         NiSourceTexture::ms_bPreload = true;
         NiSourceTexture::ms_bDestroyAppData = false;
-        pl::discRemoveAllFiles();
-        NiStartup::TearDown();
+        NiDiscStartup::TearDown();
     }
     static unsigned int LivingTextures()
     {

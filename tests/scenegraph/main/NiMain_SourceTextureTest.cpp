@@ -484,6 +484,15 @@ TEST_F(NiSourceTextureFixture, TexturingPropertyFromPixels)
     EXPECT_EQ(property->GetApplyMode(), NiTexturingProperty::APPLY_MODULATE);
     EXPECT_FALSE(property->GetMap(1));
 
+    // Saved and loaded again, the map still names the texture of the pixels.
+    NiObjectPtr again = RoundTrip(property);
+    auto* loaded = NiDynamicCast<NiTexturingProperty>(static_cast<NiObject*>(again));
+    ASSERT_TRUE(loaded && loaded->GetMap(0));
+    auto* reloaded = NiDynamicCast<NiSourceTexture>(loaded->GetMap(0)->GetTexture());
+    ASSERT_TRUE(reloaded && reloaded->GetSourcePixelData());
+    EXPECT_TRUE(reloaded->GetSourcePixelData()->IsEqual(pixels));
+    EXPECT_TRUE(reloaded->IsEqual(texture));
+
     NiPointer<MinimalRenderer> renderer = new MinimalRenderer();
     renderer->m_bMakeTextureData = false;
     NiPointer<NiTexturingProperty> failed = new NiTexturingProperty(pixels);

@@ -245,8 +245,9 @@ void kPond::noteTransaction(kInstance& instance, std::uint32_t changes)
     {
         for (kPebbleTask* task : m_tasks)
             task->removeInstance(instance);
-        if (!m_refresh.isEmpty())
-            m_gone.add(&instance);
+        // Without room to note it, it leaves the list at once.
+        if (!m_refresh.isEmpty() && !m_gone.add(&instance))
+            m_refresh.del(&instance);
         return;
     }
     dropGone();

@@ -41,9 +41,15 @@ void kInstance::operator delete(void* block) noexcept
         kMemorySystem::get().free(block);
 }
 
-void kInstance::operator delete(void* block, kABCHeap&) noexcept { operator delete(block); }
+void kInstance::operator delete(void* block, kABCHeap&) noexcept
+{
+    operator delete(block);
+}
 
-void kInstance::operator delete(void* block, kABCHeap&, const char*, int) noexcept { operator delete(block); }
+void kInstance::operator delete(void* block, kABCHeap&, const char*, int) noexcept
+{
+    operator delete(block);
+}
 
 kInstance::~kInstance()
 {

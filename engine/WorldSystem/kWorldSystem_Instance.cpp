@@ -20,6 +20,37 @@ kInstance::kInstance(kElement& element, const kTransform& transform, float radiu
         database->submitInsertTransaction(*this);
 }
 
+void* kInstance::operator new(std::size_t size) noexcept
+{
+    return kPooledObject::operator new(size, ALIGNMENT, *kMemorySystem::get().getDefaultHeap(), nullptr, 0);
+}
+
+void* kInstance::operator new(std::size_t size, kABCHeap& heap) noexcept
+{
+    return kPooledObject::operator new(size, ALIGNMENT, heap, nullptr, 0);
+}
+
+void* kInstance::operator new(std::size_t size, kABCHeap& heap, const char* file, int line) noexcept
+{
+    return kPooledObject::operator new(size, ALIGNMENT, heap, file, line);
+}
+
+void kInstance::operator delete(void* block) noexcept
+{
+    if (block)
+        kMemorySystem::get().free(block);
+}
+
+void kInstance::operator delete(void* block, kABCHeap&) noexcept
+{
+    operator delete(block);
+}
+
+void kInstance::operator delete(void* block, kABCHeap&, const char*, int) noexcept
+{
+    operator delete(block);
+}
+
 kInstance::~kInstance()
 {
     ktLiteList<kInstance, &kInstance::m_sphereViewLink>::remove(this);

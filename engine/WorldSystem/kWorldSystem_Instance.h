@@ -72,6 +72,17 @@ class kInstance : public kPooledObject, public kScribable
     // Submits the insert request at once; the instance starts inactive.
     kInstance(kElement& element, const kTransform& transform, float radius, std::uint32_t properties);
     kInstance(const kInstance&) = delete;
+    // Instances start on a cache line: what a request and its commit touch
+    // (the first 128 bytes) is then two lines, not three.
+    static constexpr std::size_t ALIGNMENT = 64;
+    using kPooledObject::operator new;
+    static void* operator new(std::size_t size) noexcept;
+    static void* operator new(std::size_t size, kABCHeap& heap) noexcept;
+    static void* operator new(std::size_t size, kABCHeap& heap, const char* file, int line) noexcept;
+    using kPooledObject::operator delete;
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, kABCHeap& heap) noexcept;
+    static void operator delete(void* block, kABCHeap& heap, const char* file, int line) noexcept;
     kInstance& operator=(const kInstance&) = delete;
     // Leaves every list that holds it.
     virtual ~kInstance();

@@ -1,5 +1,7 @@
 #include "engine/WorldSystem/kWorldSystem_PebbleTask.h"
 
+#include <algorithm>
+
 #include "engine/Math/kMath.h"
 #include "engine/WorldSystem/kWorldSystem_SphereView.h"
 #include "engine/WorldSystem/kWorldSystem_ViewerSetup.h"
@@ -227,15 +229,28 @@ const kPebble* kMainPebbleTask::getViewerPebble(std::int32_t viewer) const
 
 void kPond::onTransaction(const kTransaction& transaction)
 {
+    // Most transactions are moves of instances that are not moving ones:
+    // they leave the pond alone and are answered without a frame.
     kInstance& instance = transaction.getInstance();
     const std::uint32_t changes = transaction.getChangeMask();
+    const bool moved = (changes & (kInstance::REQUEST_TRANSFORM | kInstance::REQUEST_RADIUS)) &&
+                       (instance.getPropertyMask() & kInstance::PROPERTY_MOVING);
+    if (moved || (changes & (kInstance::REQUEST_INSERT | kInstance::REQUEST_DESTROY)))
+        noteTransaction(instance, changes);
+}
+
+void kPond::noteTransaction(kInstance& instance, std::uint32_t changes)
+{
     if (changes & kInstance::REQUEST_DESTROY)
     {
         for (kPebbleTask* task : m_tasks)
             task->removeInstance(instance);
-        m_refresh.del(&instance);
+        // Without room to note it, it leaves the list at once.
+        if (!m_refresh.isEmpty() && !m_gone.add(&instance))
+            m_refresh.del(&instance);
         return;
     }
+    dropGone();
     if (changes & kInstance::REQUEST_INSERT)
         m_refresh.add(&instance);
     if ((changes & (kInstance::REQUEST_TRANSFORM | kInstance::REQUEST_RADIUS)) &&
@@ -243,8 +258,28 @@ void kPond::onTransaction(const kTransaction& transaction)
         m_refresh.add(&instance);
 }
 
+void kPond::dropGone() const
+{
+    if (m_gone.isEmpty())
+        return;
+    std::sort(m_gone.begin(), m_gone.end());
+    kInstance** kept = m_refresh.begin();
+    for (kInstance* instance : m_refresh)
+        if (!std::binary_search(m_gone.begin(), m_gone.end(), instance))
+            *kept++ = instance;
+    m_refresh.setCount(static_cast<std::int32_t>(kept - m_refresh.begin()));
+    m_gone.clear();
+}
+
+std::int32_t kPond::getRefreshCount() const
+{
+    dropGone();
+    return m_refresh.getCount();
+}
+
 void kPond::update()
 {
+    dropGone();
     for (kInstance* instance : m_refresh)
         refreshInstance(*instance);
     m_refresh.clear();

@@ -134,9 +134,21 @@ public:
     // Re-rings every instance of the refresh list in every task, then empties it.
     void update();
     void refreshInstance(kInstance& instance);
-    std::int32_t getRefreshCount() const { return m_refresh.getCount(); }
+    std::int32_t getRefreshCount() const;
 
 private:
+    // The transactions that touch the refresh list or the tasks.
+    [[gnu::noinline]] void noteTransaction(kInstance& instance, std::uint32_t changes);
+    // Takes the destroyed instances off the refresh list in one pass.
+    void dropGone() const;
+
     ktArray<kPebbleTask*> m_tasks;
-    ktArray<kInstance*> m_refresh;
+    // A destroyed instance leaves the refresh list in batches: a flush that
+    // destroys many instances (a world's release, often without a pond
+    // update since the last load) would otherwise search the whole list once
+    // for each of them. It is dropped before anything else reads or adds to
+    // the list, so its address, free again once the flush has deleted it,
+    // can never be taken for a new instance's.
+    mutable ktArray<kInstance*> m_refresh;
+    mutable ktArray<kInstance*> m_gone;
 };

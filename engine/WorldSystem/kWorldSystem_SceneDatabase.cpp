@@ -353,17 +353,28 @@ void kSceneDatabase::flush()
     // The next link is taken before the commit: an instance submitted during
     // the walk goes to the head and waits for the next flush, unless it is
     // the very instance the walk goes on with.
+    if (const kInstance* head = m_requests.getHead())
+    {
+        __builtin_prefetch(head);
+        __builtin_prefetch(reinterpret_cast<const char*>(head) + 64);
+        if (const kInstance* second = head->m_requestLink.next)
+        {
+            __builtin_prefetch(second);
+            __builtin_prefetch(reinterpret_cast<const char*>(second) + 64);
+        }
+    }
     for (kInstance* instance = m_requests.getHead(); instance;)
     {
         kInstance* next = instance->m_requestLink.next;
+        // The one after next is fetched while this one and the next one
+        // commit: its bits, links and transforms fill the two cache lines
+        // an instance starts on. (The next one was fetched a step ago.)
         if (next)
-        {
-            // The commit of this one hides the fetch of the next one's bits,
-            // links and transforms.
-            __builtin_prefetch(next);
-            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
-            __builtin_prefetch(reinterpret_cast<const char*>(next) + 127);
-        }
+            if (const kInstance* after = next->m_requestLink.next)
+            {
+                __builtin_prefetch(after);
+                __builtin_prefetch(reinterpret_cast<const char*>(after) + 64);
+            }
         tRequestList::remove(instance);
         const std::uint32_t requests = instance->getRequests();
         if (requests != 0 && (requests & ~KSD_VALUE_REQUESTS) == 0)

@@ -273,6 +273,20 @@ void kSphereView::clear()
 
 void kSphereView::onTransaction(const kTransaction& transaction)
 {
+    // The flush tells every view of every move: the move of a dynamic
+    // instance that an unbaked view already holds on its loose list is
+    // answered here, without the frame the other cases need.
+    const kInstance& instance = transaction.getInstance();
+    if (!m_finalized && !(transaction.getChangeMask() & kInstance::REQUEST_DESTROY) &&
+        !(instance.getPropertyMask() & kInstance::PROPERTY_STATIC) &&
+        !(transaction.getPropertyDifference() & kInstance::PROPERTY_STATIC) &&
+        kSphereTreeNode::tInstanceList::isItemOnList(&instance))
+        return;
+    fileInstance(transaction);
+}
+
+void kSphereView::fileInstance(const kTransaction& transaction)
+{
     kInstance& instance = transaction.getInstance();
     if (transaction.getChangeMask() & kInstance::REQUEST_DESTROY)
     {

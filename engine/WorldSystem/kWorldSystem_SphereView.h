@@ -110,6 +110,8 @@ class kSphereView : public kABCSceneView, public kScribable, public kPooledObjec
 
 private:
     void renderUnfinalized(const kFrustum& frustum);
+    // Every transaction but a move of a loose dynamic instance.
+    [[gnu::noinline]] void fileInstance(const kTransaction& transaction);
 
     kSphereTreeNode m_root;
     ktArray<kSphereTreeNode*> m_instanceNodes;

@@ -106,6 +106,46 @@ TEST_F(Rings, StoppingTheTaskTakesEveryInstanceOutOfItsRing)
     EXPECT_EQ(task().getTrackedCount(), 0u);
 }
 
+TEST_F(Rings, FlushesWithoutATickKeepThePondsRefreshListInStep)
+{
+    // Loading flushes without ticking: the refresh list holds every insert
+    // and every move of a moving instance until the next tick.
+    w.world->setViewers(setupOf({100, 300}));
+    kPond& pond = w.world->getPond();
+    tInstance* a = at(0, 0, 1, &events[0]);
+    tInstance* b = at(10, 0, 1, &events[1]);
+    tInstance* c = new tInstance(*element, kVectorF3(20, 0, 0), 1, kInstance::PROPERTY_MOVING);
+    c->events = &events[2];
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(pond.getRefreshCount(), 3);
+    c->submitTransformTransaction(kTransform(kVectorF3(30, 0, 0), 1, kQuatF4(0, 0, 0, 1)));
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(pond.getRefreshCount(), 4); // c stands there twice
+    a->submitDestroyTransaction();
+    b->submitDestroyTransaction();
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(pond.getRefreshCount(), 2);
+    // A new instance, possibly where a destroyed one stood, is on it once.
+    tInstance* d = at(200, 0, 1, &events[3]);
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(pond.getRefreshCount(), 3);
+    w.world->tick(0.1f);
+    EXPECT_EQ(pond.getRefreshCount(), 0);
+    EXPECT_TRUE(events[0].deleted && events[1].deleted);
+    EXPECT_EQ(events[0].log, std::vector<std::string>{});
+    EXPECT_EQ(events[1].log, std::vector<std::string>{});
+    EXPECT_EQ(events[2].log, (std::vector<std::string>{"ring -1 0"}));
+    EXPECT_EQ(events[3].log, (std::vector<std::string>{"ring -1 1"}));
+    EXPECT_EQ(task().getTrackedRing(*d), 1);
+    // Destroying everything that is still listed empties the list.
+    for (int i = 0; i < 50; ++i)
+        at(static_cast<float>(i), 0, 1, nullptr);
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(pond.getRefreshCount(), 50);
+    w.world->getSceneDatabase().release();
+    EXPECT_EQ(pond.getRefreshCount(), 0);
+}
+
 TEST(RingViewers, ViewersWithAnotherRingCountAreRefused)
 {
     tWorld w;

@@ -310,8 +310,9 @@ CElement& CLuaContext::CheckedEvent(void* const& eventId)
         SetError(E_LUAERROR_EVENTPARAMS);
     }
     CElement& event = *m_Kernel.GetElement(eventId);
-    if (!CEventFacade::IsEvent(event) || event.GetType(ATTRIB_EVENT_NAME_ID, GRAPH_NONE) == VT_NONE ||
-        event.GetType(ATTRIB_EVENT_TARGETID_ID, GRAPH_NONE) == VT_NONE)
+    void* owner = nullptr;
+    if (!CEventFacade::IsEvent(event) || !event.Has(ATTRIB_EVENT_NAME_ID, GRAPH_NONE, owner) ||
+        !event.Has(ATTRIB_EVENT_TARGETID_ID, GRAPH_NONE, owner))
     {
         SetError(E_LUAERROR_EVENTPARAMS);
     }

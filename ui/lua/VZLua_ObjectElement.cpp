@@ -25,6 +25,14 @@ namespace
 
 constexpr const char* TYPE_NAME = "type";
 
+// The value type of an attribute the element itself holds; VT_NONE when it
+// does not hold it (a declared attribute never set is not held).
+std::uint32_t HeldType(const CElement& element, std::uint32_t key)
+{
+    void* owner = nullptr;
+    return element.Has(key, GRAPH_NONE, owner) ? element.GetType(key, GRAPH_NONE) : std::uint32_t{VT_NONE};
+}
+
 } // namespace
 
 CLuaObjectElement::CLuaObjectElement(CLuaState& state, void* const& id)
@@ -184,7 +192,7 @@ bool CLuaObjectElement::Matches(CElement& child, const char* name, lua_Object va
         }
     }
     const std::uint32_t key = child.TryConvertToIndex(CHash::Hash(name));
-    const std::uint32_t code = child.GetType(key, GRAPH_NONE);
+    const std::uint32_t code = HeldType(child, key);
     void* owner = nullptr;
     switch (type)
     {
@@ -289,7 +297,7 @@ lua_Object CLuaObjectElement::getChildValuesFor(const char* name, lua_Object tab
         CLuaVariant::Set(key, ++count);
         static const TString s_None;
         const std::uint32_t attribute = child.TryConvertToIndex(CHash::Hash(name));
-        switch (byType ? VT_STRING + 1000u : child.GetType(attribute, GRAPH_NONE))
+        switch (byType ? VT_STRING + 1000u : HeldType(child, attribute))
         {
         case VT_STRING + 1000u:
             CLuaVariant::Set(value, child.GetTypeInfo()->name);

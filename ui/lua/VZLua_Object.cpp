@@ -3,6 +3,8 @@
 #include <lua.hpp>
 #include <tolua++.h>
 
+#include <cstdint>
+
 namespace Vuzor
 {
 
@@ -418,27 +420,65 @@ CLuaPush::~CLuaPush()
 namespace
 {
 
+// The registry slot through which ToString hands a value into its protected
+// call and the text out of it. The slot exists from the state's start, so
+// storing into it never allocates.
+char s_ConversionSlot;
+
+// The protected part of ToString; its one argument carries the stack
+// index being converted, which an error names.
 int CallToString(lua_State* L)
 {
+    const auto index = static_cast<int>(reinterpret_cast<std::intptr_t>(lua_touserdata(L, 1)));
+    lua_pushlightuserdata(L, &s_ConversionSlot);
     lua_getfield(L, LUA_GLOBALSINDEX, "tostring");
-    lua_insert(L, 1);
+    lua_pushlightuserdata(L, &s_ConversionSlot);
+    lua_rawget(L, LUA_REGISTRYINDEX);
     lua_call(L, 1, 1);
-    luaL_checktype(L, 1, LUA_TSTRING);
-    return 1;
+    if (lua_type(L, -1) != LUA_TSTRING)
+    {
+        lua_pushfstring(L, "bad argument #%d to '?' (string expected, got %s)", index, luaL_typename(L, -1));
+        lua_error(L);
+    }
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+void SetConversionSlot(lua_State* L, int index)
+{
+    lua_pushlightuserdata(L, &s_ConversionSlot);
+    lua_pushvalue(L, index < 0 ? index - 1 : index);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 } // namespace
 
+void CLuaUtils::Prepare(lua_State* L)
+{
+    lua_pushboolean(L, 1);
+    SetConversionSlot(L, -1);
+    lua_pop(L, 1);
+}
+
 const char* CLuaUtils::ToString(CLuaState& state, long index)
 {
+    // Everything that may allocate runs inside lua_cpcall, so even an
+    // exhausted pool ends in an error text rather than in Lua's panic.
     lua_State* L = state.GetState();
-    const int at = static_cast<int>(Absolute(L, index));
-    lua_pushcfunction(L, &CallToString);
-    lua_pushvalue(L, at);
-    if (lua_pcall(L, 1, 1, 0) != 0)
+    const long at = Absolute(L, index);
+    SetConversionSlot(L, static_cast<int>(at));
+    if (lua_cpcall(L, &CallToString, reinterpret_cast<void*>(static_cast<std::intptr_t>(at))) != 0)
     {
+        lua_pushboolean(L, 1);
+        SetConversionSlot(L, -1);
+        lua_pop(L, 1);
         return nullptr;
     }
+    lua_pushlightuserdata(L, &s_ConversionSlot);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushboolean(L, 1);
+    SetConversionSlot(L, -1);
+    lua_pop(L, 1);
     return lua_tostring(L, -1);
 }
 

@@ -165,6 +165,9 @@ public:
     // protected call: when it fails (or yields no string) the answer is
     // null, the error text is left on top instead, and the process goes on.
     static const char* ToString(CLuaState& state, long index);
+    // Makes the registry slot ToString works through; every state does
+    // this once, at its start.
+    static void Prepare(lua_State* L);
     // The native pointer of a tolua++ object of that class (or a derived
     // one) at index; null for anything else.
     static void* GetUserData(CLuaState& state, const char* typeName, long index);

@@ -47,8 +47,16 @@ CLuaObjectElement* CLuaObjectFactory::Make(CElement& element)
         lua_pushnil(L);
         return nullptr;
     }
+    // Until the collector owns it, an error raised by a failed allocation
+    // (which unwinds this frame) must not leave the object behind.
+    struct SGuard
+    {
+        CLuaObjectElement* object;
+        ~SGuard() { CLuaObjectElement::Collect(object); }
+    } guard{object};
     CLuaUtils::PushUserData(m_State, object->GetLuaObjectName(), object);
     tolua_register_gc(L, lua_gettop(L));
+    guard.object = nullptr;
     return object;
 }
 

@@ -186,6 +186,7 @@ int CLuaState::OpenLibraries(lua_State* L)
     lua_pushlightuserdata(L, self);
     lua_rawset(L, LUA_REGISTRYINDEX);
     lua_register(L, "print", &StaticCallBack_Print);
+    CLuaUtils::Prepare(L);
     // The handler is made here, where a failed allocation is caught, and
     // fetched from the registry afterwards, which allocates nothing.
     lua_pushlightuserdata(L, reinterpret_cast<void*>(&StaticCallBack_HandleError));

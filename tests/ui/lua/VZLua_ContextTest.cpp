@@ -124,7 +124,7 @@ TEST_F(VZLuaContext, ResultsAreAppendedAsTextAndFailuresReported)
         {"return 'a', setmetatable({}, {__tostring = function() error('no text', 0) end})",
          "error: ano text"},
         {"return setmetatable({}, {__tostring = function() return {} end})",
-         "error: bad argument #1 to '?' (string expected, got table)"},
+         "error: bad argument #2 to '?' (string expected, got table)"}, // above the handler,
     };
     for (const auto& c : cases)
     {

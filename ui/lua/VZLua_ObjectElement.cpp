@@ -33,6 +33,41 @@ std::uint32_t HeldType(const CElement& element, std::uint32_t key)
     return element.Has(key, GRAPH_NONE, owner) ? element.GetType(key, GRAPH_NONE) : std::uint32_t{VT_NONE};
 }
 
+// An attribute the element holds as a script value: booleans, the 16- and
+// 32-bit integers, floats and strings; nil for any other type or when the
+// element does not hold it.
+void HeldValue(const CElement& element, std::uint32_t key, SLuaVariant& value)
+{
+    static const TString s_None;
+    switch (HeldType(element, key))
+    {
+    case VT_BOOL:
+        CLuaVariant::Set(value, element.Boolean(key, false, GRAPH_NONE));
+        break;
+    case VT_INT16:
+        CLuaVariant::Set(value, static_cast<float>(element.Int16(key, 0, GRAPH_NONE)));
+        break;
+    case VT_INT32:
+        CLuaVariant::Set(value, static_cast<float>(element.Int32(key, 0, GRAPH_NONE)));
+        break;
+    case VT_UINT16:
+        CLuaVariant::Set(value, static_cast<float>(element.UInt16(key, 0, GRAPH_NONE)));
+        break;
+    case VT_UINT32:
+        CLuaVariant::Set(value, static_cast<float>(element.UInt32(key, 0, GRAPH_NONE)));
+        break;
+    case VT_FLOAT:
+        CLuaVariant::Set(value, element.Float(key, 0.0f, GRAPH_NONE));
+        break;
+    case VT_STRING:
+        CLuaVariant::Set(value, element.String(key, s_None, GRAPH_NONE));
+        break;
+    default:
+        CLuaVariant::SetNil(value);
+        break;
+    }
+}
+
 } // namespace
 
 CLuaObjectElement::CLuaObjectElement(CLuaState& state, void* const& id)
@@ -238,7 +273,7 @@ lua_Object CLuaObjectElement::getChildWithValue(const char* name, lua_Object val
     return PushNil();
 }
 
-lua_Object CLuaObjectElement::getChildrenWithValue(const char* name, lua_Object value, lua_Object table)
+template <class Pick> lua_Object CLuaObjectElement::FillFromChildren(lua_Object table, Pick pick)
 {
     if (table == 0)
     {
@@ -253,84 +288,58 @@ lua_Object CLuaObjectElement::getChildrenWithValue(const char* name, lua_Object 
     long count = 0;
     for (CElementChildrenIterator it(&element); !it.IsDone(); ++it)
     {
-        // A type test that fails is not followed by an attribute test here.
-        const bool byType =
-            std::strcmp(name, TYPE_NAME) == 0 && value != 0 && lua_type(L(), value) == LUA_TSTRING;
-        const bool match = byType ? it.Get()->GetTypeInfo()->typeHash ==
-                                        CAttributeTypeManager::ConvertNameToTypeHash(lua_tostring(L(), value))
-                                  : Matches(*it.Get(), name, value, false);
-        if (!match)
+        const int top = lua_gettop(L());
+        SLuaVariant value;
+        if (!pick(*it.Get(), value))
         {
             continue;
         }
-        m_pContext->GetLuaObjectElement(it.Get()->GetID());
         SLuaVariant key;
-        SLuaVariant object;
         CLuaVariant::Set(key, ++count);
-        CLuaVariant::Pull(*m_pState, -1, object);
-        result.SetValue(key, object);
-        lua_pop(L(), 1);
+        result.SetValue(key, value);
+        lua_settop(L(), top);
     }
     result.SetN(count);
     return table;
 }
 
+lua_Object CLuaObjectElement::getChildrenWithValue(const char* name, lua_Object value, lua_Object table)
+{
+    // A type test that fails is not followed by an attribute test here.
+    const bool byType =
+        std::strcmp(name, TYPE_NAME) == 0 && value != 0 && lua_type(L(), value) == LUA_TSTRING;
+    return FillFromChildren(table,
+                            [&](CElement& child, SLuaVariant& object)
+                            {
+                                const bool match = byType ? child.GetTypeInfo()->typeHash ==
+                                                                CAttributeTypeManager::ConvertNameToTypeHash(
+                                                                    lua_tostring(L(), value))
+                                                          : Matches(child, name, value, false);
+                                if (match)
+                                {
+                                    m_pContext->GetLuaObjectElement(child.GetID());
+                                    CLuaVariant::Pull(*m_pState, -1, object);
+                                }
+                                return match;
+                            });
+}
+
 lua_Object CLuaObjectElement::getChildValuesFor(const char* name, lua_Object table)
 {
-    if (table == 0)
-    {
-        return PushNil();
-    }
-    if (!lua_istable(L(), table))
-    {
-        return table;
-    }
-    CElement& element = GetElement();
-    CLuaTable result(*m_pState, table);
     const bool byType = std::strcmp(name, TYPE_NAME) == 0;
-    long count = 0;
-    for (CElementChildrenIterator it(&element); !it.IsDone(); ++it)
-    {
-        CElement& child = *it.Get();
-        SLuaVariant key;
-        SLuaVariant value;
-        CLuaVariant::Set(key, ++count);
-        static const TString s_None;
-        const std::uint32_t attribute = child.TryConvertToIndex(CHash::Hash(name));
-        switch (byType ? VT_STRING + 1000u : HeldType(child, attribute))
-        {
-        case VT_STRING + 1000u:
-            CLuaVariant::Set(value, child.GetTypeInfo()->name);
-            break;
-        case VT_BOOL:
-            CLuaVariant::Set(value, child.Boolean(attribute, false, GRAPH_NONE));
-            break;
-        case VT_INT16:
-            CLuaVariant::Set(value, static_cast<float>(child.Int16(attribute, 0, GRAPH_NONE)));
-            break;
-        case VT_INT32:
-            CLuaVariant::Set(value, static_cast<float>(child.Int32(attribute, 0, GRAPH_NONE)));
-            break;
-        case VT_UINT16:
-            CLuaVariant::Set(value, static_cast<float>(child.UInt16(attribute, 0, GRAPH_NONE)));
-            break;
-        case VT_UINT32:
-            CLuaVariant::Set(value, static_cast<float>(child.UInt32(attribute, 0, GRAPH_NONE)));
-            break;
-        case VT_FLOAT:
-            CLuaVariant::Set(value, child.Float(attribute, 0.0f, GRAPH_NONE));
-            break;
-        case VT_STRING:
-            CLuaVariant::Set(value, child.String(attribute, s_None, GRAPH_NONE));
-            break;
-        default:
-            CLuaVariant::SetNil(value);
-            break;
-        }
-        result.SetValue(key, value);
-    }
-    result.SetN(count);
-    return table;
+    return FillFromChildren(table,
+                            [&](CElement& child, SLuaVariant& value)
+                            {
+                                if (byType)
+                                {
+                                    CLuaVariant::Set(value, child.GetTypeInfo()->name);
+                                }
+                                else
+                                {
+                                    HeldValue(child, child.TryConvertToIndex(CHash::Hash(name)), value);
+                                }
+                                return true;
+                            });
 }
 
 void* CLuaObjectElement::ElementArgument(lua_Object index, int error, bool absentIsParent)

@@ -79,6 +79,10 @@ private:
     // Pushes nil and answers its index: a member's "no result".
     lua_Object PushNil();
     bool Matches(CElement& child, const char* name, lua_Object value, bool typeTest);
+    // Stores at t[1], t[2], ... what pick(child, value) makes of each child
+    // it answers true for, then the count as t's size; t itself is the
+    // result (nil when absent; unchanged when not a table).
+    template <class Pick> lua_Object FillFromChildren(lua_Object table, Pick pick);
     // The element id of an argument: ID_NONE for absent or nil; null (after
     // raising error) for anything but an element object.
     void* ElementArgument(lua_Object index, int error, bool absentIsParent);

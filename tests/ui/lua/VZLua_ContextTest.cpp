@@ -244,6 +244,7 @@ TEST_F(VZLuaContext, ReparentingChecksTheParent)
     EXPECT_STREQ(lua_tostring(L, -1), "Reference child does not belong to this node.");
     lua_pop(L, 1);
     EXPECT_EQ(p->GetParent(loose), root);
+    EXPECT_EQ(lua_gettop(L), 1);
     kernel->PopFocus();
 }
 
@@ -290,6 +291,7 @@ TEST_F(VZLuaContext, EventsNeedANameAndATarget)
     ASSERT_EQ(lua_cpcall(L, call, &args), 0);
     EXPECT_EQ(kernel->GetElementHub()->GetElementStore().GetLiveIDs().size(), before + 1);
     EXPECT_STREQ(CEventFacade::GetEventName(*named).c_str(), "onGo");
+    EXPECT_EQ(lua_gettop(L), 1);
     kernel->PopFocus();
 }
 
@@ -482,6 +484,31 @@ TEST_F(VZLuaElement, AnElementDestroyedUnderAnotherFocusLeavesItsOwnFactory)
     // An element made afterwards (whatever its address) has a live object.
     Expose(p, "fresh", Add(p, "model", root, "New"));
     EXPECT_EQ(Run("return fresh.type, rawequal(fresh, held)"), "modelfalse");
+}
+
+TEST_F(VZLuaElement, TheFactoryKeepsElementObjectsAndLetsEventObjectsGo)
+{
+    // An object's block is the heap block it was made in, so the heap tells
+    // whether it still lives.
+    void* event = p->CreateElement("eventref", static_cast<CAttributeMap*>(nullptr));
+    kernel->PushFocus(p);
+    CLuaState& state = StateOf(p);
+    CLuaObjectFactory& factory = *CLuaContext::FindContextData(p)->m_pFactory;
+    CLuaObjectElement* object = factory.Get(ship);
+    CLuaObjectElement* eventObject = factory.Get(event);
+    state.Pop(2);
+    state.Collect();
+    EXPECT_EQ(heap.live.count(object), 1u);      // held by the factory
+    EXPECT_EQ(heap.live.count(eventObject), 0u); // held by nothing
+    EXPECT_EQ(factory.Get(ship), object);
+    state.Pop(1);
+    factory.Clear();
+    EXPECT_EQ(heap.live.count(object), 0u);
+    EXPECT_EQ(state.GetTop(), state.GetErrorHandlerIndex());
+    kernel->PopFocus();
+    // Requests after the clear make working objects again.
+    Expose(p, "again", ship);
+    EXPECT_EQ(Run("return again.type, again.parent == root"), "modeltrue");
 }
 
 TEST_F(VZLuaElement, HostCreatesAndDeletesThroughTheFocusedPresentation)

@@ -139,7 +139,7 @@ long CLuaFunction::Execute(const TLuaVariantArray& arguments)
         m_Error = "stack overflow";
         return -1;
     }
-    lua_pushvalue(L, static_cast<int>(state.GetErrorHandlerIndex()));
+    state.PushErrorHandler();
     const int handler = lua_gettop(L);
     Push();
     CLuaVariant::Push(state, arguments);

@@ -27,6 +27,11 @@ const char* const s_ErrorTexts[] = {
 
 const char* const PRECOMPILED_REFUSED = "precompiled chunks are refused";
 
+// Registry keys: the state object (shared by every thread of the state, as
+// the registry is) and the message handler.
+char s_StateKey;
+char s_HandlerKey;
+
 bool IsPrecompiled(const char* text, std::size_t length)
 {
     return length > 0 && text[0] == LUA_SIGNATURE[0];
@@ -150,6 +155,19 @@ int CLuaState::OpenLibraries(lua_State* L)
         SetGlobalNil(L, "loadfile");
         lua_register(L, "loadstring", &LoadString);
         lua_register(L, "load", &Load);
+        // resume and wrap are replaced by versions that keep track of the
+        // running thread; each keeps the library's resume as its upvalue.
+        lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
+        if (lua_istable(L, -1))
+        {
+            lua_getfield(L, -1, "resume");
+            lua_pushvalue(L, -1);
+            lua_pushcclosure(L, &Resume, 1);
+            lua_setfield(L, -3, "resume");
+            lua_pushcclosure(L, &Wrap, 1);
+            lua_setfield(L, -2, "wrap");
+        }
+        lua_pop(L, 1);
     }
     if ((mask & LIB_TABLE) != 0)
     {
@@ -182,14 +200,14 @@ int CLuaState::OpenLibraries(lua_State* L)
         }
         lua_pop(L, 1);
     }
-    lua_pushlightuserdata(L, L);
+    lua_pushlightuserdata(L, &s_StateKey);
     lua_pushlightuserdata(L, self);
     lua_rawset(L, LUA_REGISTRYINDEX);
     lua_register(L, "print", &StaticCallBack_Print);
     CLuaUtils::Prepare(L);
     // The handler is made here, where a failed allocation is caught, and
     // fetched from the registry afterwards, which allocates nothing.
-    lua_pushlightuserdata(L, reinterpret_cast<void*>(&StaticCallBack_HandleError));
+    lua_pushlightuserdata(L, &s_HandlerKey);
     lua_pushcfunction(L, &StaticCallBack_HandleError);
     lua_rawset(L, LUA_REGISTRYINDEX);
     lua_settop(L, 0);
@@ -210,8 +228,7 @@ CLuaState::CLuaState(IBridge* bridge, long libraries) : m_pBridge(bridge), m_lLi
         return;
     }
     lua_settop(m_pState, 0);
-    lua_pushlightuserdata(m_pState, reinterpret_cast<void*>(&StaticCallBack_HandleError));
-    lua_rawget(m_pState, LUA_REGISTRYINDEX);
+    PushErrorHandler();
     m_lErrorHandler = lua_gettop(m_pState);
 }
 
@@ -222,6 +239,62 @@ CLuaState::~CLuaState()
         Collect();
         lua_close(m_pState);
     }
+}
+
+void CLuaState::PushErrorHandler() const
+{
+    lua_State* L = GetState();
+    lua_pushlightuserdata(L, &s_HandlerKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+int CLuaState::CallResume(lua_State* L, int first, int resumeUpvalue)
+{
+    lua_State* co = lua_tothread(L, first);
+    luaL_argcheck(L, co != nullptr, first, "coroutine expected");
+    CLuaState* state = GetLuaState(L);
+    // Put back whatever ran before, also when an error unwinds this frame.
+    struct SRunning
+    {
+        CLuaState* state;
+        lua_State* previous;
+        ~SRunning() { state->m_pThread = previous; }
+    } running{state, state->m_pThread};
+    state->m_pThread = co;
+    const int base = first - 1;
+    lua_pushvalue(L, lua_upvalueindex(resumeUpvalue));
+    lua_insert(L, first);
+    lua_call(L, lua_gettop(L) - first, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
+int CLuaState::Resume(lua_State* L)
+{
+    return CallResume(L, 1, 1);
+}
+
+int CLuaState::Wrap(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_State* co = lua_newthread(L);
+    lua_pushvalue(L, 1);
+    lua_xmove(L, co, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushcclosure(L, &WrapCall, 2); // the thread, the library's resume
+    return 1;
+}
+
+int CLuaState::WrapCall(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    CallResume(L, 1, 2);
+    if (!lua_toboolean(L, 1))
+    {
+        lua_settop(L, 2);
+        lua_error(L); // the coroutine's error, as it was raised
+    }
+    return lua_gettop(L) - 1;
 }
 
 void CLuaState::Collect()
@@ -238,16 +311,17 @@ CLuaFunction* CLuaState::Parse(const char* chunkName, const char* text, long len
         m_Error = PRECOMPILED_REFUSED;
         return nullptr;
     }
-    if (luaL_loadbuffer(m_pState, text, size, chunkName) != 0)
+    lua_State* L = GetState();
+    if (luaL_loadbuffer(L, text, size, chunkName) != 0)
     {
-        const char* message = lua_tostring(m_pState, -1);
+        const char* message = lua_tostring(L, -1);
         m_Error = message != nullptr ? message : "";
-        lua_pop(m_pState, 1);
+        lua_pop(L, 1);
         return nullptr;
     }
     auto* function =
         new (sizeof(CLuaFunction), "CLuaFunction", "VZLua_State", "Parse", __LINE__) CLuaFunction(*this, -1);
-    lua_pop(m_pState, 1);
+    lua_pop(GetState(), 1);
     if (function == nullptr)
     {
         m_Error = "not enough memory";
@@ -257,38 +331,38 @@ CLuaFunction* CLuaState::Parse(const char* chunkName, const char* text, long len
 
 CLuaTable* CLuaState::NewTable()
 {
-    lua_newtable(m_pState);
+    lua_newtable(GetState());
     auto* table =
         new (sizeof(CLuaTable), "CLuaTable", "VZLua_State", "NewTable", __LINE__) CLuaTable(*this, -1);
-    lua_pop(m_pState, 1);
+    lua_pop(GetState(), 1);
     return table;
 }
 
 void CLuaState::SetGlobal(const char* name, const SLuaVariant& value)
 {
     CLuaVariant::Push(*this, value);
-    lua_setfield(m_pState, LUA_GLOBALSINDEX, name);
+    lua_setfield(GetState(), LUA_GLOBALSINDEX, name);
 }
 
 void CLuaState::Pop(long count)
 {
-    lua_pop(m_pState, static_cast<int>(count));
+    lua_pop(GetState(), static_cast<int>(count));
 }
 
 long CLuaState::GetTop() const
 {
-    return lua_gettop(m_pState);
+    return lua_gettop(GetState());
 }
 
 void CLuaState::SetError(const char* message)
 {
-    luaL_error(m_pState, "%s", message);
+    luaL_error(GetState(), "%s", message);
     __builtin_unreachable();
 }
 
 CLuaState* CLuaState::GetLuaState(lua_State* L)
 {
-    lua_pushlightuserdata(L, L);
+    lua_pushlightuserdata(L, &s_StateKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
     auto* state = static_cast<CLuaState*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
@@ -300,14 +374,13 @@ int CLuaState::StaticCallBack_Print(lua_State* L)
     CLuaState* state = GetLuaState(L);
     if (state != nullptr)
     {
-        state->Print();
+        state->Print(L);
     }
     return 0;
 }
 
-void CLuaState::Print()
+void CLuaState::Print(lua_State* L)
 {
-    lua_State* L = m_pState;
     const int n = lua_gettop(L);
     TString line;
     lua_getfield(L, LUA_GLOBALSINDEX, "tostring");

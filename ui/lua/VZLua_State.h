@@ -2,8 +2,8 @@
 // One Lua interpreter state of a presentation. Every block the interpreter
 // allocates comes from the UI runtime's pools through the Lua hooks. The
 // state opens a chosen set of libraries, sends `print` to a bridge instead
-// of a console, keeps on the stack (at a fixed position, for its whole life)
-// a message handler that appends a traceback to every run-time error, and
+// of a console, keeps on the main stack (at a fixed position, for its whole
+// life) a message handler that appends a traceback to every run-time error, and
 // compiles source text into function objects. The texts of the errors the
 // host raises inside scripts are here too.
 //
@@ -12,6 +12,11 @@
 // refuse precompiled chunks (a leading escape byte), the `os` table holds
 // only `clock`, and the io, package and debug libraries are never opened.
 // Parse refuses precompiled chunks too.
+//
+// Coroutines have stacks of their own: coroutine.resume and coroutine.wrap
+// are replaced by versions that record the running thread, and the host
+// works on that thread's stack (GetState). The state object and the message
+// handler are found through the registry, which all threads share.
 //
 // The interpreter is Lua 5.1 (built as C++), whose numbers are doubles.
 // Limitations: an allocation failure while a host operation works on the
@@ -77,7 +82,12 @@ public:
     CLuaState& operator=(const CLuaState&) = delete;
 
     bool IsOpen() const { return m_pState != nullptr; }
-    lua_State* GetState() const { return m_pState; }
+    // The thread running now: a coroutine while one runs (coroutine.resume
+    // and coroutine.wrap keep track), else the main thread. Every stack
+    // operation of the host works on it, so that a bound function called
+    // inside a coroutine reads its arguments and raises its errors there.
+    lua_State* GetState() const { return m_pThread != nullptr ? m_pThread : m_pState; }
+    lua_State* GetMainState() const { return m_pState; }
 
     // Null on a syntax error, a precompiled chunk or exhausted memory, with
     // the reason in GetError. A length of zero or less takes the text up to
@@ -93,6 +103,9 @@ public:
 
     void SetContextData(void* data) { m_pContextData = data; }
     void* GetContextData() const { return m_pContextData; }
+
+    // Pushes the message handler onto the running thread's stack.
+    void PushErrorHandler() const;
 
     // Raises a Lua error with the message, prefixed with the position of
     // the calling script function; does not return.
@@ -111,10 +124,18 @@ public:
     static void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t newSize);
 
 private:
-    void Print();
+    void Print(lua_State* L);
     static int OpenLibraries(lua_State* L);
+    static int Resume(lua_State* L);
+    static int Wrap(lua_State* L);
+    static int WrapCall(lua_State* L);
+    // Calls the library's resume (an upvalue) on the arguments from index
+    // first on, with the coroutine at first as the running thread; the
+    // number of results, which replace the arguments.
+    static int CallResume(lua_State* L, int first, int resumeUpvalue);
 
     lua_State* m_pState = nullptr;
+    lua_State* m_pThread = nullptr;
     IBridge* m_pBridge;
     TString m_Error;
     void* m_pContextData = nullptr;

@@ -471,6 +471,45 @@ TEST_F(VZLuaElement, DestroyedElementsGiveScriptErrors)
     EXPECT_EQ(Run("return root:getNumChildren()"), "4");
 }
 
+TEST_F(VZLuaElement, MembersWorkInsideCoroutines)
+{
+    const struct
+    {
+        const char* chunk;
+        const char* out;
+    } cases[] = {
+        // Arguments and results on the coroutine's own stack.
+        {"local f = coroutine.wrap(function() coroutine.yield(root:getChildByIndex(1).type) "
+         "return root:getChildWithValue('name', 'Title'):tostring() == root:getChildByIndex(2):tostring() "
+         "end) "
+         "return f(), f()",
+         "modeltrue"},
+        {"local co = coroutine.create(function(n) local t = root:getChildrenWithValue('type', 'text', {}) "
+         "coroutine.yield(t.n + n) return root:getChildByIndex(99) end) "
+         "local _, a = coroutine.resume(co, 10) local ok, b = coroutine.resume(co) return a, ok, b",
+         "12truenil"},
+        // A host error inside a coroutine ends the coroutine, not the caller.
+        {"local co = coroutine.create(function() return root:clone(false, 5) end) "
+         "local ok, message = coroutine.resume(co) return ok, message",
+         "false[string \"test\"]:1: Reference parent is not a node"},
+        {"local f = coroutine.wrap(function() root:clone(false, nil, 'x') end) return pcall(f)",
+         "false[string \"test\"]:1: Reference element is invalid"},
+        // Nested coroutines hand the running thread back in turn.
+        {"local outer = coroutine.wrap(function() "
+         "local inner = coroutine.wrap(function() coroutine.yield(root:getNumChildren()) end) "
+         "local n = inner() return n + root:getChildByIndex(5):getNumChildren() end) "
+         "return outer(), root:getChildByIndex(1).type",
+         "5model"},
+        {"local f = coroutine.wrap(function() print('in', root.type) end) f() return 'done'", "done"},
+        {"local f = coroutine.wrap(function() end) f() return pcall(f)", "falsecannot resume dead coroutine"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Run(c.chunk), c.out) << c.chunk;
+    }
+    EXPECT_EQ(observer.prints, std::vector<std::string>{"in\tgroup"});
+}
+
 TEST_F(VZLuaElement, AnElementDestroyedUnderAnotherFocusLeavesItsOwnFactory)
 {
     CPresentation* other = kernel->CreatePresentation("other");

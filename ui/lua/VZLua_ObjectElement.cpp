@@ -142,14 +142,23 @@ bool CLuaObjectElement::get_globalactive()
     return CNodeFacade::GetActive(GetElement());
 }
 
+// Only the transparent kind has an opacity; in other types the attribute
+// index means something else or nothing, so they read 0 and ignore writes.
 float CLuaObjectElement::get_opacity()
 {
-    return GetElement().Float(ATTRIB_TRANSPARENT_OPACITY_ID, 0.0f, GRAPH_NONE);
+    CElement& element = GetElement();
+    return element.GetTypeInfo()->IsKindOf(TYPEID_TRANSPARENT)
+               ? element.Float(ATTRIB_TRANSPARENT_OPACITY_ID, 0.0f, GRAPH_NONE)
+               : 0.0f;
 }
 
 void CLuaObjectElement::set_opacity(float opacity)
 {
-    GetElement().Set(ATTRIB_TRANSPARENT_OPACITY_ID, opacity);
+    CElement& element = GetElement();
+    if (element.GetTypeInfo()->IsKindOf(TYPEID_TRANSPARENT))
+    {
+        element.Set(ATTRIB_TRANSPARENT_OPACITY_ID, opacity);
+    }
 }
 
 CLuaObjectElement* CLuaObjectElement::get_parent()

@@ -8,7 +8,8 @@
 // memory that may by then hold another element.
 //
 // Element ids are addresses: the script number `id` is the whole address,
-// which a double holds exactly.
+// which a double holds exactly. `opacity` reads 0 and ignores writes on an
+// element that is not of the transparent kind.
 // Limitations: get, set, setAsType, get_customproperty, set_customproperty,
 // getTimeContext, fireEvent, processEvent and the event and change
 // registrations are not bound yet, and no handler map or time-context

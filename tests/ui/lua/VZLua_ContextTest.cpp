@@ -336,6 +336,9 @@ TEST_F(VZLuaElement, Variables)
     EXPECT_FALSE(kernel->GetElement(root)->Boolean(ATTRIB_ELEMENT_ACTIVE_ID, true, GRAPH_NONE));
     EXPECT_EQ(Run("root:getChildByIndex(1).opacity = 50"), "");
     EXPECT_EQ(kernel->GetElement(ship)->Float(ATTRIB_TRANSPARENT_OPACITY_ID, 0.0f, GRAPH_NONE), 50.0f);
+    // A logic element is no transparent: its index 8 is not an opacity.
+    EXPECT_EQ(Run("local b = root:getChildByIndex(3) b.opacity = 50 return b.opacity, b.type"), "0logic");
+    EXPECT_EQ(kernel->GetElement(brain)->GetType(ATTRIB_TRANSPARENT_OPACITY_ID, GRAPH_NONE), 0u);
     EXPECT_EQ(Run("root.active = 1").rfind("error: ", 0), 0u); // not a boolean
     EXPECT_EQ(Run("return root.delete"), "nil");               // objects die only by collection
     Expose(p, "scene", Add(p, "scene", nullptr, nullptr));

@@ -1,0 +1,2 @@
+print(1, nil, "x")
+return 1, "a", true

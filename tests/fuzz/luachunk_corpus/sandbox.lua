@@ -1,0 +1,1 @@
+return loadstring(string.dump(function() end)), io, os.execute

@@ -1,0 +1,7 @@
+#pragma once
+// Read before each generated binding (a forced include): the script
+// objects the bindings destroy were made from the runtime's pools, so they
+// are freed there rather than with a plain delete.
+#include "ui/lua/VZLua_ObjectElement.h"
+
+#define Mtolua_delete(EXP) Vuzor::CLuaObjectElement::Collect(EXP)

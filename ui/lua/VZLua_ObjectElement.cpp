@@ -1,0 +1,463 @@
+#include "ui/lua/VZLua_ObjectElement.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ui/events/VZEvents_NodeFacade.h"
+#include "ui/events/VZEvents_Time.h"
+#include "ui/kernel/VZKernel_Kernel.h"
+#include "ui/lua/VZLua_Context.h"
+#include "ui/lua/VZLua_Object.h"
+
+// Generated from VZLua_ObjectElement.pkg.
+int tolua_ObjectElement_open(lua_State* L);
+
+namespace Vuzor
+{
+
+const char* const CLuaObjectElement::DEAD_ELEMENT = "Element no longer exists";
+
+namespace
+{
+
+constexpr const char* TYPE_NAME = "type";
+
+// The value type of an attribute the element itself holds; VT_NONE when it
+// does not hold it (a declared attribute never set is not held).
+std::uint32_t HeldType(const CElement& element, std::uint32_t key)
+{
+    void* owner = nullptr;
+    return element.Has(key, GRAPH_NONE, owner) ? element.GetType(key, GRAPH_NONE) : std::uint32_t{VT_NONE};
+}
+
+// An attribute the element holds as a script value: booleans, the 16- and
+// 32-bit integers, floats and strings; nil for any other type or when the
+// element does not hold it.
+void HeldValue(const CElement& element, std::uint32_t key, SLuaVariant& value)
+{
+    static const TString s_None;
+    switch (HeldType(element, key))
+    {
+    case VT_BOOL:
+        CLuaVariant::Set(value, element.Boolean(key, false, GRAPH_NONE));
+        break;
+    case VT_INT16:
+        CLuaVariant::Set(value, static_cast<float>(element.Int16(key, 0, GRAPH_NONE)));
+        break;
+    case VT_INT32:
+        CLuaVariant::Set(value, static_cast<float>(element.Int32(key, 0, GRAPH_NONE)));
+        break;
+    case VT_UINT16:
+        CLuaVariant::Set(value, static_cast<float>(element.UInt16(key, 0, GRAPH_NONE)));
+        break;
+    case VT_UINT32:
+        CLuaVariant::Set(value, static_cast<float>(element.UInt32(key, 0, GRAPH_NONE)));
+        break;
+    case VT_FLOAT:
+        CLuaVariant::Set(value, element.Float(key, 0.0f, GRAPH_NONE));
+        break;
+    case VT_STRING:
+        CLuaVariant::Set(value, element.String(key, s_None, GRAPH_NONE));
+        break;
+    default:
+        CLuaVariant::SetNil(value);
+        break;
+    }
+}
+
+} // namespace
+
+CLuaObjectElement::CLuaObjectElement(CLuaState& state, void* const& id)
+    : m_pState(&state), m_pContext(static_cast<CLuaContext*>(state.GetContextData())), m_ID(id)
+{
+}
+
+CLuaObjectElement::CLuaObjectElement(lua_State* L)
+    : CLuaObjectElement(*CLuaState::GetLuaState(L), reinterpret_cast<void* const&>(ID_NONE))
+{
+}
+
+CLuaObjectElement::~CLuaObjectElement() = default;
+
+void CLuaObjectElement::Collect(CLuaObjectElement* object)
+{
+    if (object != nullptr)
+    {
+        object->~CLuaObjectElement();
+        GetGlobalMemoryManager().Free(object, 0);
+    }
+}
+
+lua_State* CLuaObjectElement::L() const
+{
+    return m_pState->GetState();
+}
+
+CKernel& CLuaObjectElement::GetKernel()
+{
+    return m_pContext->GetKernel();
+}
+
+CElement& CLuaObjectElement::GetElement()
+{
+    if (m_bDead || !GetKernel().HasElement(m_ID))
+    {
+        m_pState->SetError(DEAD_ELEMENT);
+    }
+    return *GetKernel().GetElement(m_ID);
+}
+
+lua_Object CLuaObjectElement::PushNil()
+{
+    lua_pushnil(L());
+    return lua_gettop(L());
+}
+
+const char* CLuaObjectElement::get_type()
+{
+    return GetElement().GetTypeInfo()->name;
+}
+
+double CLuaObjectElement::get_id()
+{
+    GetElement();
+    return static_cast<double>(reinterpret_cast<std::uintptr_t>(m_ID));
+}
+
+bool CLuaObjectElement::get_active()
+{
+    return GetElement().Boolean(ATTRIB_ELEMENT_ACTIVE_ID, true, GRAPH_NONE);
+}
+
+void CLuaObjectElement::set_active(bool active)
+{
+    GetElement().Set(ATTRIB_ELEMENT_ACTIVE_ID, active);
+}
+
+bool CLuaObjectElement::get_globalactive()
+{
+    return CNodeFacade::GetActive(GetElement());
+}
+
+// Only the transparent kind has an opacity; in other types the attribute
+// index means something else or nothing, so they read 0 and ignore writes.
+float CLuaObjectElement::get_opacity()
+{
+    CElement& element = GetElement();
+    return element.GetTypeInfo()->IsKindOf(TYPEID_TRANSPARENT)
+               ? element.Float(ATTRIB_TRANSPARENT_OPACITY_ID, 0.0f, GRAPH_NONE)
+               : 0.0f;
+}
+
+void CLuaObjectElement::set_opacity(float opacity)
+{
+    CElement& element = GetElement();
+    if (element.GetTypeInfo()->IsKindOf(TYPEID_TRANSPARENT))
+    {
+        element.Set(ATTRIB_TRANSPARENT_OPACITY_ID, opacity);
+    }
+}
+
+CLuaObjectElement* CLuaObjectElement::get_parent()
+{
+    CElement& element = GetElement();
+    CElement* parent = element.GetParent();
+    if (parent == nullptr)
+    {
+        return nullptr;
+    }
+    return m_pContext->GetLuaObjectElement(parent->GetID());
+}
+
+bool CLuaObjectElement::get_timeindependent()
+{
+    return CTimeFacade::IsTimeIndependent(GetElement());
+}
+
+const char* CLuaObjectElement::ToString()
+{
+    CElement& element = GetElement();
+    char id[32];
+    std::snprintf(id, sizeof id, "%" PRIxPTR, reinterpret_cast<std::uintptr_t>(m_ID));
+    static const TString s_None;
+    const TString& name = element.GetTypeInfo()->IsKindOf(TYPEID_ASSET)
+                              ? element.String(ATTRIB_ASSET_NAME_ID, s_None, GRAPH_NONE)
+                              : s_None;
+    m_Text = element.GetTypeInfo()->name;
+    m_Text += ": ";
+    m_Text += name;
+    m_Text += "(";
+    m_Text += id;
+    m_Text += ")";
+    return m_Text.c_str();
+}
+
+bool CLuaObjectElement::operator==(CLuaObjectElement& other)
+{
+    return m_ID == other.m_ID;
+}
+
+int CLuaObjectElement::getNumChildren()
+{
+    int count = 0;
+    for (CElementChildrenIterator it(&GetElement()); !it.IsDone(); ++it)
+    {
+        ++count;
+    }
+    return count;
+}
+
+lua_Object CLuaObjectElement::getChildByIndex(int index)
+{
+    int at = 1;
+    for (CElementChildrenIterator it(&GetElement()); !it.IsDone(); ++it, ++at)
+    {
+        if (at == index)
+        {
+            m_pContext->GetLuaObjectElement(it.Get()->GetID());
+            return lua_gettop(L());
+        }
+    }
+    return PushNil();
+}
+
+bool CLuaObjectElement::Matches(CElement& child, const char* name, lua_Object value, bool typeTest)
+{
+    const int type = value != 0 ? lua_type(L(), value) : LUA_TNONE;
+    if (typeTest && std::strcmp(name, TYPE_NAME) == 0 && type == LUA_TSTRING)
+    {
+        if (child.GetTypeInfo()->typeHash ==
+            CAttributeTypeManager::ConvertNameToTypeHash(lua_tostring(L(), value)))
+        {
+            return true;
+        }
+    }
+    const std::uint32_t key = child.TryConvertToIndex(CHash::Hash(name));
+    const std::uint32_t code = HeldType(child, key);
+    void* owner = nullptr;
+    switch (type)
+    {
+    case LUA_TBOOLEAN:
+    {
+        bool held = false;
+        return code == VT_BOOL && child.Get(key, held, GRAPH_NONE, owner) &&
+               held == (lua_toboolean(L(), value) != 0);
+    }
+    case LUA_TNUMBER:
+    {
+        float held = 0.0f;
+        return code == VT_FLOAT && child.Get(key, held, GRAPH_NONE, owner) &&
+               static_cast<double>(held) == lua_tonumber(L(), value);
+    }
+    case LUA_TSTRING:
+    {
+        if (code != VT_STRING)
+        {
+            return false;
+        }
+        static const TString s_None;
+        const TString& held = child.String(key, s_None, GRAPH_NONE);
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L(), value, &length);
+        return held.size() == length && std::memcmp(held.data(), text, length) == 0;
+    }
+    default:
+        return false;
+    }
+}
+
+lua_Object CLuaObjectElement::getChildWithValue(const char* name, lua_Object value)
+{
+    for (CElementChildrenIterator it(&GetElement()); !it.IsDone(); ++it)
+    {
+        if (Matches(*it.Get(), name, value, true))
+        {
+            m_pContext->GetLuaObjectElement(it.Get()->GetID());
+            return lua_gettop(L());
+        }
+    }
+    return PushNil();
+}
+
+template <class Pick> lua_Object CLuaObjectElement::FillFromChildren(lua_Object table, Pick pick)
+{
+    if (table == 0)
+    {
+        return PushNil();
+    }
+    if (!lua_istable(L(), table))
+    {
+        return table;
+    }
+    CElement& element = GetElement();
+    CLuaTable result(*m_pState, table);
+    long count = 0;
+    for (CElementChildrenIterator it(&element); !it.IsDone(); ++it)
+    {
+        const int top = lua_gettop(L());
+        SLuaVariant value;
+        if (!pick(*it.Get(), value))
+        {
+            continue;
+        }
+        SLuaVariant key;
+        CLuaVariant::Set(key, ++count);
+        result.SetValue(key, value);
+        lua_settop(L(), top);
+    }
+    result.SetN(count);
+    return table;
+}
+
+lua_Object CLuaObjectElement::getChildrenWithValue(const char* name, lua_Object value, lua_Object table)
+{
+    // A type test that fails is not followed by an attribute test here.
+    const bool byType =
+        std::strcmp(name, TYPE_NAME) == 0 && value != 0 && lua_type(L(), value) == LUA_TSTRING;
+    return FillFromChildren(table,
+                            [&](CElement& child, SLuaVariant& object)
+                            {
+                                const bool match = byType ? child.GetTypeInfo()->typeHash ==
+                                                                CAttributeTypeManager::ConvertNameToTypeHash(
+                                                                    lua_tostring(L(), value))
+                                                          : Matches(child, name, value, false);
+                                if (match)
+                                {
+                                    m_pContext->GetLuaObjectElement(child.GetID());
+                                    CLuaVariant::Pull(*m_pState, -1, object);
+                                }
+                                return match;
+                            });
+}
+
+lua_Object CLuaObjectElement::getChildValuesFor(const char* name, lua_Object table)
+{
+    const bool byType = std::strcmp(name, TYPE_NAME) == 0;
+    return FillFromChildren(table,
+                            [&](CElement& child, SLuaVariant& value)
+                            {
+                                if (byType)
+                                {
+                                    CLuaVariant::Set(value, child.GetTypeInfo()->name);
+                                }
+                                else
+                                {
+                                    HeldValue(child, child.TryConvertToIndex(CHash::Hash(name)), value);
+                                }
+                                return true;
+                            });
+}
+
+void* CLuaObjectElement::ElementArgument(lua_Object index, int error, bool absentIsParent)
+{
+    if (index == 0)
+    {
+        return absentIsParent ? m_pContext->GetPresentation()->GetParent(m_ID) : ID_NONE;
+    }
+    if (lua_isnil(L(), index))
+    {
+        return ID_NONE;
+    }
+    auto* object = static_cast<CLuaObjectElement*>(CLuaUtils::GetUserData(*m_pState, CLASS_NAME, index));
+    if (object == nullptr)
+    {
+        m_pContext->SetError(static_cast<E_LUAERRORIDS>(error));
+    }
+    if (object->IsDead())
+    {
+        m_pState->SetError(DEAD_ELEMENT);
+    }
+    return object->GetID();
+}
+
+lua_Object CLuaObjectElement::clone(bool shallow, lua_Object parent, lua_Object excluded)
+{
+    CElement& element = GetElement();
+    void* const parentID = ElementArgument(parent, E_LUAERROR_PARENTNOTNODE, true);
+    void* const excludedID = ElementArgument(excluded, E_LUAERROR_INVALIDELEMENT, false);
+    void* const copy = CreateClone(element, shallow, parentID, excludedID);
+    if (copy == nullptr)
+    {
+        return PushNil();
+    }
+    m_pContext->GetLuaObjectElement(copy);
+    return lua_gettop(L());
+}
+
+void* CLuaObjectElement::CreateClone(CElement& element, bool shallow, void* parent, void* excluded)
+{
+    CPresentation& presentation = *m_pContext->GetPresentation();
+    // Copies one element; its children are queued after it, so that each
+    // copy is attached before the next sibling is copied and a deep tree
+    // costs no stack.
+    struct SPending
+    {
+        CElement* source;
+        void* parent;
+    };
+    std::vector<SPending, CAllocator<SPending>> pending;
+    void* root = nullptr;
+    pending.push_back({&element, ID_NONE});
+    while (!pending.empty())
+    {
+        const SPending next = pending.back();
+        pending.pop_back();
+        void* const copy = m_pContext->CreateElement(*next.source);
+        if (copy == nullptr)
+        {
+            continue;
+        }
+        CElement& made = *GetKernel().GetElement(copy);
+        if (made.GetTypeInfo()->IsKindOf(TYPEID_NODE))
+        {
+            made.Set(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID, true);
+        }
+        if (root == nullptr)
+        {
+            root = copy;
+        }
+        else
+        {
+            presentation.Attach(copy, next.parent);
+        }
+        if (shallow && next.source == &element)
+        {
+            continue;
+        }
+        const std::size_t first = pending.size();
+        for (CElementChildrenIterator it(next.source); !it.IsDone(); ++it)
+        {
+            if (it.Get()->GetTypeInfo()->typeHash != TYPE_LOGIC && it.Get()->GetID() != excluded)
+            {
+                pending.push_back({it.Get(), copy});
+            }
+        }
+        // Last pushed is copied first: reverse to keep child order.
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    }
+    if (root != nullptr && parent != ID_NONE)
+    {
+        presentation.Attach(root, parent);
+    }
+    return root;
+}
+
+int OpenElementClass(lua_State* L)
+{
+    tolua_ObjectElement_open(L);
+    // Objects are destroyed only by the collector.
+    lua_getfield(L, LUA_GLOBALSINDEX, "Element");
+    if (lua_istable(L, -1))
+    {
+        lua_pushstring(L, "delete");
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+
+} // namespace Vuzor

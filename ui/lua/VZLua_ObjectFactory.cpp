@@ -1,0 +1,152 @@
+#include "ui/lua/VZLua_ObjectFactory.h"
+
+#include <new>
+
+#include "ui/events/VZEvents_Facade.h"
+#include "ui/kernel/VZKernel_Kernel.h"
+#include "ui/lua/VZLua_ObjectElement.h"
+
+namespace Vuzor
+{
+
+namespace
+{
+
+SLuaVariant KeyOf(void* id)
+{
+    SLuaVariant key;
+    CLuaVariant::Set(key, id);
+    return key;
+}
+
+} // namespace
+
+CLuaObjectFactory::CLuaObjectFactory(CKernel& kernel, CLuaState& state)
+    : m_Kernel(kernel), m_State(state), m_Events(state)
+{
+}
+
+CLuaObjectFactory::~CLuaObjectFactory()
+{
+    Clear();
+}
+
+CLuaObjectElement* CLuaObjectFactory::OnTop()
+{
+    return static_cast<CLuaObjectElement*>(
+        CLuaUtils::GetUserData(m_State, CLuaObjectElement::CLASS_NAME, m_State.GetTop()));
+}
+
+CLuaObjectElement* CLuaObjectFactory::Make(CElement& element)
+{
+    lua_State* L = m_State.GetState();
+    auto* object = new (sizeof(CLuaObjectElement), "CLuaObjectElement", "VZLua_ObjectFactory", "Get",
+                        __LINE__) CLuaObjectElement(m_State, element.GetID());
+    if (object == nullptr)
+    {
+        lua_pushnil(L);
+        return nullptr;
+    }
+    // Until the collector owns it, an error raised by a failed allocation
+    // (which unwinds this frame) must not leave the object behind.
+    struct SGuard
+    {
+        CLuaObjectElement* object;
+        ~SGuard() { CLuaObjectElement::Collect(object); }
+    } guard{object};
+    CLuaUtils::PushUserData(m_State, object->GetLuaObjectName(), object);
+    tolua_register_gc(L, lua_gettop(L));
+    guard.object = nullptr;
+    return object;
+}
+
+CLuaObjectElement* CLuaObjectFactory::Get(void* const& id)
+{
+    CElement& element = *m_Kernel.GetElement(id);
+    if (CEventFacade::IsEvent(element))
+    {
+        SLuaVariant found;
+        if (m_Events.GetValue(KeyOf(id), found))
+        {
+            return OnTop();
+        }
+        CLuaObjectElement* object = Make(element);
+        if (object != nullptr)
+        {
+            SLuaVariant value;
+            CLuaVariant::Pull(m_State, -1, value);
+            m_Events.SetValue(KeyOf(id), value);
+        }
+        return object;
+    }
+    const auto it = m_Objects.find(id);
+    if (it != m_Objects.end())
+    {
+        it->second.Push();
+        CLuaObjectElement* object = OnTop();
+        it->second.Pop();
+        // The living userdata of the object is found and pushed again.
+        CLuaUtils::PushUserData(m_State, object->GetLuaObjectName(), object);
+        return object;
+    }
+    CLuaObjectElement* object = Make(element);
+    if (object != nullptr)
+    {
+        m_Objects.try_emplace(id, m_State, -1L);
+    }
+    return object;
+}
+
+void CLuaObjectFactory::Remove(CElement& element)
+{
+    void* const id = element.GetID();
+    if (CEventFacade::IsEvent(element))
+    {
+        SLuaVariant found;
+        if (m_Events.GetValue(KeyOf(id), found))
+        {
+            if (CLuaObjectElement* object = OnTop())
+            {
+                object->MarkDead();
+            }
+            m_State.Pop(1);
+            SLuaVariant nil;
+            CLuaVariant::SetNil(nil);
+            m_Events.SetValue(KeyOf(id), nil);
+        }
+        return;
+    }
+    const auto it = m_Objects.find(id);
+    if (it == m_Objects.end())
+    {
+        return;
+    }
+    it->second.Push();
+    if (CLuaObjectElement* object = OnTop())
+    {
+        object->MarkDead();
+    }
+    it->second.Pop();
+    m_Objects.erase(it);
+}
+
+void CLuaObjectFactory::Clear()
+{
+    m_Objects.clear();
+    lua_State* L = m_State.GetState();
+    m_Events.Push();
+    // Clearing a field during a traversal is allowed; the walk goes on
+    // from the cleared key.
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0)
+    {
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_pushnil(L);
+        lua_rawset(L, -4);
+    }
+    m_Events.Pop();
+    m_State.Collect();
+}
+
+} // namespace Vuzor

@@ -1,0 +1,55 @@
+#pragma once
+// The script objects of one presentation's elements: one object per element,
+// of the class chosen from the element's type, made on first request and
+// handed to Lua's collector. A non-event element's object is held by a
+// registry reference, so the element keeps one object and one userdata
+// until the element is destroyed; an event element's object sits in a
+// table with weak values and may be collected between requests.
+//
+// Removing an element's entry marks its object dead, so a script still
+// holding it gets an error rather than the element that may later reuse
+// the address.
+// Limitations: every element, events included, gets the class Element for
+// now; the node, model, scene, text, material, image and event classes are
+// not built yet.
+#include <map>
+
+#include "ui/lua/VZLua_Object.h"
+
+namespace Vuzor
+{
+
+class CElement;
+class CKernel;
+class CLuaObjectElement;
+
+class CLuaObjectFactory
+{
+public:
+    using TNodeIDLuaObjectMap =
+        std::map<void*, CLuaObject, std::less<void*>, CAllocator<std::pair<void* const, CLuaObject>>>;
+
+    CLuaObjectFactory(CKernel& kernel, CLuaState& state);
+    ~CLuaObjectFactory();
+    CLuaObjectFactory(const CLuaObjectFactory&) = delete;
+    CLuaObjectFactory& operator=(const CLuaObjectFactory&) = delete;
+
+    // The object of a live element, its userdata left on top of the stack;
+    // null (with nil on top) when the object cannot be made.
+    CLuaObjectElement* Get(void* const& id);
+    void Remove(CElement& element);
+    // Forgets every object and collects garbage.
+    void Clear();
+
+private:
+    CLuaObjectElement* Make(CElement& element);
+    // The object whose userdata is on top of the stack.
+    CLuaObjectElement* OnTop();
+
+    CKernel& m_Kernel;
+    CLuaState& m_State;
+    TNodeIDLuaObjectMap m_Objects;
+    CLuaWeakTable m_Events;
+};
+
+} // namespace Vuzor

@@ -6,6 +6,7 @@
 #include "aMenuStates_SaveScreenSupport.h"
 #include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
+#include "platform/System/plSystem_Sim.h"
 
 namespace
 {
@@ -174,18 +175,70 @@ TEST_F(LoadStateTest, NoRoomLetsThePlayerGoOnWithoutASlot)
     }
 }
 
-TEST_F(LoadStateTest, ARecordOfAnotherVersionLeavesTheCampaignFresh)
+TEST_F(LoadStateTest, NoRoomAndCancelReturnsToTheConsoleMenu)
 {
-    std::vector<unsigned char> other = savedCampaign();
-    other[3] = 49;
-    device().slots[0] = other;
-    ASSERT_NO_FATAL_FAILURE(choose(1));
-    ASSERT_TRUE(dialogShows(SessionFinished));
-    EXPECT_EQ(texts(screen->getDialog()), "T77|T11|T44|");
+    struct tExit
+    {
+        pl::SystemExit how;
+    };
+    pl::setSystemExitHook([](pl::SystemExit how, std::uint32_t) { throw tExit{how}; });
+    device().space = kABCSaveDevice::SPACE_LACKING;
+    ASSERT_NO_FATAL_FAILURE(choose(2));
+    ASSERT_TRUE(dialogShows(MenuSelectSlot));
     select();
-    EXPECT_TRUE(stepUntil([&] { return std::string(topName()) == "MAINMENU"; }));
-    EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
-    EXPECT_EQ(root->getSaveGameSlot(), 0) << "the slot stays the campaign's";
+    ASSERT_TRUE(dialogShows(SessionFinished));
+    select();
+    step();
+    ASSERT_EQ(texts(screen->getDialog()), "T90|T14|T44|T61");
+    selectSecondButton();
+    pads[0].tapped = SELECT;
+    step();
+    bool left = false;
+    try
+    {
+        step();
+    }
+    catch (const tExit& e)
+    {
+        left = e.how == pl::SystemExit::ReturnToMenu;
+    }
+    pl::resetPowerState();
+    EXPECT_TRUE(left) << "Cancel: the console's menu, to make room";
+}
+
+TEST_F(LoadStateTest, AnUnreadableRecordLeavesTheCampaignFresh)
+{
+    const struct
+    {
+        const char* what;
+        std::size_t size;
+        unsigned char versionLow;
+        std::uint32_t raisedUnder;
+    } cases[] = {
+        {"another version", aSaveGameData::SAVE_FILE_SIZE, 49, SessionFinished},
+        {"a short slot", 1000, 50, MenuSelectSlot},
+        {"a long slot", 1025, 50, MenuSelectSlot},
+    };
+    const std::vector<unsigned char> saved = savedCampaign();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> slot = saved;
+        slot.resize(c.size, 0);
+        slot[3] = c.versionLow;
+        device().slots[0] = slot;
+        ASSERT_NO_FATAL_FAILURE(choose(1));
+        ASSERT_TRUE(dialogShows(c.raisedUnder));
+        EXPECT_EQ(texts(screen->getDialog()), "T77|T11|T44|");
+        select();
+        ASSERT_TRUE(stepUntil([&] { return std::string(topName()) == "MAINMENU"; }));
+        EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
+        EXPECT_EQ(root->getSaveGameSlot(), 0) << "the slot stays the campaign's";
+        engine.popState(*engine.getTop());
+        step();
+        step();
+        ASSERT_EQ(top(), screen);
+    }
 }
 
 TEST_F(LoadStateTest, TheChosenSlotIsOneOfTheThree)

@@ -86,8 +86,9 @@ void aSaveDialog::record(keSaveSessionState sessionState, std::int32_t okState, 
     m_state = PENDING;
 }
 
-void aSaveDialog::record(keSaveSessionState sessionState, long title, long body, long buttonOne, long buttonTwo,
-                         bool answersSaveSystem, eType type, std::int32_t okState, std::int32_t cancelState)
+void aSaveDialog::record(keSaveSessionState sessionState, long title, long body, long buttonOne,
+                         long buttonTwo, bool answersSaveSystem, eType type, std::int32_t okState,
+                         std::int32_t cancelState)
 {
     record(sessionState, title, body == NO_TEXT ? kToken::EMPTY : text(body), buttonOne, buttonTwo,
            answersSaveSystem, type, okState, cancelState);

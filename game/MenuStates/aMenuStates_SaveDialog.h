@@ -57,8 +57,9 @@ public:
     static constexpr long NO_TEXT = -1;
     void record(keSaveSessionState sessionState, long title, long body, long buttonOne, long buttonTwo,
                 bool answersSaveSystem, eType type, std::int32_t okState = 0, std::int32_t cancelState = 0);
-    void record(keSaveSessionState sessionState, long title, const kToken& body, long buttonOne, long buttonTwo,
-                bool answersSaveSystem, eType type, std::int32_t okState = 0, std::int32_t cancelState = 0);
+    void record(keSaveSessionState sessionState, long title, const kToken& body, long buttonOne,
+                long buttonTwo, bool answersSaveSystem, eType type, std::int32_t okState = 0,
+                std::int32_t cancelState = 0);
     // A pending dialog goes up.
     void show();
     // An Info dialog closes once the save system reports another state.

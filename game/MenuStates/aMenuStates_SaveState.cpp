@@ -158,7 +158,8 @@ void aSaveState::runMenuState(aGameEngine& engine, float seconds)
         if (!ports.isEmpty() && saves)
         {
             m_slot = static_cast<unsigned long>(m_campaignModel ? m_campaignModel->getSaveSlot() : 0);
-            saves->startSaveSession(aSaveGameData::SAVE_FILE_SIZE, m_slot, static_cast<std::uint32_t>(ports[0]));
+            saves->startSaveSession(aSaveGameData::SAVE_FILE_SIZE, m_slot,
+                                    static_cast<std::uint32_t>(ports[0]));
             m_menuState = ProcessingData;
         }
         else
@@ -224,11 +225,13 @@ void aSaveState::handleSessionState(std::uint32_t state)
     case NotEnoughMemory:
     {
         const kToken space = saves->getSpaceRequired();
-        m_dialog.record(s, 71, m_dialog.formatted(21, &space), 42, 55, false, D::OkCancel, SaveQuery, SaveFinished);
+        m_dialog.record(s, 71, m_dialog.formatted(21, &space), 42, 55, false, D::OkCancel, SaveQuery,
+                        SaveFinished);
         break;
     }
     case NotEnoughFiles:
-        m_dialog.record(s, 71, m_dialog.formatted(101, nullptr), 42, 55, false, D::OkCancel, SaveQuery, SaveFinished);
+        m_dialog.record(s, 71, m_dialog.formatted(101, nullptr), 42, 55, false, D::OkCancel, SaveQuery,
+                        SaveFinished);
         break;
     case Corrupt:
         m_dialog.record(s, 82, 22, 40, NO_TEXT, true, D::Ok, ProcessingData);

@@ -19,7 +19,8 @@ struct WristStrapTest : ScreenFixture
     {
         ScreenFixture::SetUp();
         std::vector<pakformat::File> files;
-        for (const char* name : {"ENGLISH", "FRENCH", "GERMAN", "SPANISH_US", "SPANISH_EU", "ITALIAN", "DUTCH"})
+        for (const char* name :
+             {"ENGLISH", "FRENCH", "GERMAN", "SPANISH_US", "SPANISH_EU", "ITALIAN", "DUTCH"})
             files.push_back(file(std::string("STRAP/") + name + ".BNI", text("presentation")));
         ASSERT_NO_FATAL_FAILURE(startWith(files));
     }
@@ -35,7 +36,8 @@ struct WristStrapTest : ScreenFixture
     {
         kXmlDocument doc;
         doc.Parse(R"(<State type="aWiiWristStrapState" name="STRAP" file="STRAP/NOTICE.XML"/>)");
-        auto* state = dynamic_cast<aWiiWristStrapState*>(aXmlGameState::createXmlGameState(doc.RootElement(), heap()));
+        auto* state =
+            dynamic_cast<aWiiWristStrapState*>(aXmlGameState::createXmlGameState(doc.RootElement(), heap()));
         EXPECT_NE(state, nullptr);
         if (state)
             engine.pushState(state);
@@ -72,11 +74,16 @@ TEST_F(WristStrapTest, ThePresentationFollowsTheConsoleLanguage)
         std::int32_t tvFormat;
         const char* path;
     } cases[] = {
-        {3, pl::VI_TVFORMAT_NTSC, "STRAP/FRENCH.BNI"},     {3, pl::VI_TVFORMAT_PAL, "STRAP/FRENCH.BNI"},
-        {4, pl::VI_TVFORMAT_NTSC, "STRAP/SPANISH_US.BNI"}, {4, pl::VI_TVFORMAT_PAL, "STRAP/SPANISH_EU.BNI"},
-        {4, pl::VI_TVFORMAT_EURGB60, "STRAP/SPANISH_EU.BNI"}, {2, pl::VI_TVFORMAT_PAL, "STRAP/GERMAN.BNI"},
-        {5, pl::VI_TVFORMAT_PAL, "STRAP/ITALIAN.BNI"},     {6, pl::VI_TVFORMAT_PAL, "STRAP/DUTCH.BNI"},
-        {0, pl::VI_TVFORMAT_NTSC, "STRAP/ENGLISH.BNI"},    {1, pl::VI_TVFORMAT_NTSC, "STRAP/ENGLISH.BNI"},
+        {3, pl::VI_TVFORMAT_NTSC, "STRAP/FRENCH.BNI"},
+        {3, pl::VI_TVFORMAT_PAL, "STRAP/FRENCH.BNI"},
+        {4, pl::VI_TVFORMAT_NTSC, "STRAP/SPANISH_US.BNI"},
+        {4, pl::VI_TVFORMAT_PAL, "STRAP/SPANISH_EU.BNI"},
+        {4, pl::VI_TVFORMAT_EURGB60, "STRAP/SPANISH_EU.BNI"},
+        {2, pl::VI_TVFORMAT_PAL, "STRAP/GERMAN.BNI"},
+        {5, pl::VI_TVFORMAT_PAL, "STRAP/ITALIAN.BNI"},
+        {6, pl::VI_TVFORMAT_PAL, "STRAP/DUTCH.BNI"},
+        {0, pl::VI_TVFORMAT_NTSC, "STRAP/ENGLISH.BNI"},
+        {1, pl::VI_TVFORMAT_NTSC, "STRAP/ENGLISH.BNI"},
         {9, pl::VI_TVFORMAT_NTSC, "STRAP/ENGLISH.BNI"},
     };
     for (const auto& c : cases)
@@ -123,7 +130,8 @@ TEST_F(WristStrapTest, AnyButtonButHomeSkipsOnceTheFadeInIsOver)
     step(FRAME);
     ASSERT_EQ(strap->getPhase(), 1) << "fading in";
     float t = FRAME;
-    const auto runTo = [&](float until) {
+    const auto runTo = [&](float until)
+    {
         while (t < until)
         {
             step(FRAME);

@@ -76,10 +76,12 @@ struct LoadStateTest : SaveScreenFixture
     // Waits for a dialog of the session state to show.
     bool dialogShows(std::uint32_t state)
     {
-        return stepUntil([&] {
-            return screen->getDialog().getSessionState() == state &&
-                   screen->getDialog().getState() == aSaveDialog::SHOWING;
-        });
+        return stepUntil(
+            [&]
+            {
+                return screen->getDialog().getSessionState() == state &&
+                       screen->getDialog().getState() == aSaveDialog::SHOWING;
+            });
     }
     const char* topName() const { return engine.getTop()->getName().str(); }
     // A record of the campaign with its first act complete.
@@ -257,4 +259,59 @@ TEST_F(LoadStateTest, TheChosenSlotIsOneOfTheThree)
     }
 }
 
+} // namespace
+
+namespace
+{
+using namespace menutest;
+
+// Device faults of a load session and their dialogs, with where OK leads.
+TEST_F(LoadStateTest, EachStorageErrorHasItsDialog)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t check;
+        std::uint32_t state;
+        const char* texts;
+        aLoadState::eMenuState afterOk;
+    } cases[] = {
+        {"corrupt", kABCSaveDevice::CHECK_CORRUPT, Corrupt, "T70|T3|T40|", aLoadState::Finished},
+        {"unusable", kABCSaveDevice::CHECK_UNUSABLE, DeviceInvalid, "T72|T0|T42|T56", aLoadState::StartLoad},
+        {"unformatted", kABCSaveDevice::CHECK_UNFORMATTED, Unformatted, "T70|T4|T40|T58",
+         aLoadState::SelectFile},
+        {"removed", kABCSaveDevice::CHECK_REMOVED, DeviceRemoved, "T70|T5|T40|", aLoadState::StartLoad},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        device().check = c.check;
+        ASSERT_TRUE(stepUntil(
+            [&]
+            {
+                return screen->getDialog().getSessionState() == c.state &&
+                       screen->getDialog().getState() == aSaveDialog::SHOWING;
+            }));
+        EXPECT_EQ(texts(screen->getDialog()), c.texts);
+        device().check = kABCSaveDevice::CHECK_READY;
+        select();
+        EXPECT_EQ(screen->getMenuState(), c.afterOk);
+        if (c.afterOk == aLoadState::SelectFile)
+        {
+            // No session: the slots are offered until one is chosen.
+            step();
+            EXPECT_TRUE(screen->m_inputEnabled);
+            callback(*screen, "onAttemptProceedLoad");
+        }
+        // Back at the start of a fresh session.
+        if (c.afterOk != aLoadState::StartLoad)
+        {
+            ASSERT_TRUE(stepUntil([&] { return std::string(topName()) == "MAINMENU"; }));
+            engine.popState(*engine.getTop());
+        }
+        step();
+        step();
+        ASSERT_EQ(top(), screen);
+    }
+}
 } // namespace

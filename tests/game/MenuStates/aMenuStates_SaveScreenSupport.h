@@ -34,7 +34,10 @@ public:
     std::uint32_t getSlotMaximum() override { return 10; }
     bool slotExists(unsigned long slot) override { return slot < 10 && !slots[slot].empty(); }
     std::uint32_t isSpaceAvailable(unsigned long, unsigned long) override { return space; }
-    unsigned long getSlotBufferLength(unsigned long slot) override { return slot < 10 ? slots[slot].size() : 0; }
+    unsigned long getSlotBufferLength(unsigned long slot) override
+    {
+        return slot < 10 ? slots[slot].size() : 0;
+    }
     bool writeSlot(unsigned long slot, const kString& description, const unsigned char* data,
                    unsigned long length) override
     {
@@ -138,8 +141,7 @@ struct SaveScreenFixture : MenuFixture
         step();
     }
     // Steps until pred holds (at most n frames); whether it did.
-    template <class PRED>
-    bool stepUntil(PRED pred, int n = 400, float seconds = 1.0f / 60.0f)
+    template <class PRED> bool stepUntil(PRED pred, int n = 400, float seconds = 1.0f / 60.0f)
     {
         for (int i = 0; i < n; ++i)
         {

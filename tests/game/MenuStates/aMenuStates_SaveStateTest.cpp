@@ -36,7 +36,8 @@ struct SaveStateTest : SaveScreenFixture
     // Pushes the save screen and lets its presentation load.
     aSaveState* pushSaveScreen()
     {
-        auto* screen = static_cast<aSaveState*>(aBaseUiFaceState::createUiFaceState(kToken("aSaveState"), heap()));
+        auto* screen =
+            static_cast<aSaveState*>(aBaseUiFaceState::createUiFaceState(kToken("aSaveState"), heap()));
         EXPECT_NE(screen, nullptr);
         if (!screen)
             return nullptr;
@@ -104,7 +105,8 @@ TEST_F(SaveStateTest, ThePromptAndTheProgressWarning)
     completedAct(0);
     aSaveState* screen = pushSaveScreen();
     ASSERT_NE(screen, nullptr);
-    auto lastValue = [&](const char* property) {
+    auto lastValue = [&](const char* property)
+    {
         std::string value;
         for (const std::string& r : received(*screen))
             if (r.rfind(std::string("LayerControlContract.") + property + "=", 0) == 0)
@@ -136,7 +138,8 @@ TEST_F(SaveStateTest, ThePromptAndTheProgressWarning)
     presentationAnswers(*screen, false);
     presentationAnswers(*screen, true);
     step();
-    EXPECT_EQ(engine.getGameState(kString("SAVESTATE")), nullptr) << "OK in the warning leaves without saving";
+    EXPECT_EQ(engine.getGameState(kString("SAVESTATE")), nullptr)
+        << "OK in the warning leaves without saving";
     EXPECT_EQ(device().writes, 0);
 }
 
@@ -164,7 +167,8 @@ TEST_F(SaveStateTest, SavingAndSuccessStayUpForTheirTimesInTheOrderReported)
         for (std::int32_t q = 1; q < queue.getCount(); ++q)
             ASSERT_NE(queue[q], queue[q - 1]) << "a state reported twice in a row is queued once";
     }
-    EXPECT_EQ(engine.getGameState(kString("SAVESTATE")), nullptr) << "the screen leaves when the session ends";
+    EXPECT_EQ(engine.getGameState(kString("SAVESTATE")), nullptr)
+        << "the screen leaves when the session ends";
     EXPECT_EQ(std::count(handled.begin(), handled.end(), InfoSaving), 12) << "3.0 s in quarter seconds";
     const auto firstSuccess = std::find(handled.begin(), handled.end(), SaveSuccessful);
     ASSERT_NE(firstSuccess, handled.end());
@@ -176,7 +180,8 @@ TEST_F(SaveStateTest, SavingAndSuccessStayUpForTheirTimesInTheOrderReported)
     EXPECT_EQ(device().writes, 1);
     EXPECT_EQ(device().slots[2], expected) << "the campaign's record in the campaign's slot";
     kString title;
-    aSaveGameData::formatTitle(static_cast<std::uint32_t>(root->getMediator().getPercentageComplete()), title);
+    aSaveGameData::formatTitle(static_cast<std::uint32_t>(root->getMediator().getPercentageComplete()),
+                               title);
     EXPECT_EQ(device().descriptions[2], title.c_str());
 }
 
@@ -191,8 +196,12 @@ TEST_F(SaveStateTest, AnOccupiedSlotAsksBeforeOverwriting)
         aSaveState* screen = pushSaveScreen();
         ASSERT_NE(screen, nullptr);
         ASSERT_NO_FATAL_FAILURE(startSave(*screen));
-        ASSERT_TRUE(stepUntil([&] { return screen->getDialog().getSessionState() == PromptForOverwriting &&
-                                           screen->getDialog().getState() == aSaveDialog::SHOWING; }));
+        ASSERT_TRUE(stepUntil(
+            [&]
+            {
+                return screen->getDialog().getSessionState() == PromptForOverwriting &&
+                       screen->getDialog().getState() == aSaveDialog::SHOWING;
+            }));
         EXPECT_EQ(texts(screen->getDialog()), "T87|T26|T41|T57");
         if (!overwrite)
             selectSecondButton();
@@ -225,8 +234,12 @@ TEST_F(SaveStateTest, ARemovedDeviceRestartsTheSessionAfterOK)
     step();
     ASSERT_EQ(screen->getCurrentSessionState(), InfoInitialising) << "the session picked the device";
     manager().connected = false;
-    ASSERT_TRUE(stepUntil([&] { return screen->getDialog().getSessionState() == DeviceRemoved &&
-                                       screen->getDialog().getState() == aSaveDialog::SHOWING; }))
+    ASSERT_TRUE(stepUntil(
+        [&]
+        {
+            return screen->getDialog().getSessionState() == DeviceRemoved &&
+                   screen->getDialog().getState() == aSaveDialog::SHOWING;
+        }))
         << "dialog of " << screen->getDialog().getSessionState();
     EXPECT_EQ(texts(screen->getDialog()), "T82|T23|T40|");
     step();
@@ -249,8 +262,12 @@ TEST_F(SaveStateTest, NoSpaceOffersTheSavePromptAgainOrLeaves)
         aSaveState* screen = pushSaveScreen();
         ASSERT_NE(screen, nullptr);
         ASSERT_NO_FATAL_FAILURE(startSave(*screen));
-        ASSERT_TRUE(stepUntil([&] { return screen->getDialog().getSessionState() == NotEnoughMemory &&
-                                           screen->getDialog().getState() == aSaveDialog::SHOWING; }));
+        ASSERT_TRUE(stepUntil(
+            [&]
+            {
+                return screen->getDialog().getSessionState() == NotEnoughMemory &&
+                       screen->getDialog().getState() == aSaveDialog::SHOWING;
+            }));
         EXPECT_EQ(texts(screen->getDialog()), "T71|Needs 7 blocks.|T42|T55");
         if (!tryAgain)
             selectSecondButton();
@@ -272,4 +289,63 @@ TEST_F(SaveStateTest, NoSpaceOffersTheSavePromptAgainOrLeaves)
     }
 }
 
+} // namespace
+
+namespace
+{
+using namespace menutest;
+
+// Every device fault of a save session and the dialog that answers it, with
+// where OK leads.
+TEST_F(SaveStateTest, EachStorageErrorHasItsDialog)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t check;
+        bool writeWorks;
+        std::uint32_t state;
+        const char* texts;
+        aSaveState::eMenuState afterOk;
+    } cases[] = {
+        {"corrupt", kABCSaveDevice::CHECK_CORRUPT, true, Corrupt, "T82|T22|T40|", aSaveState::ProcessingData},
+        {"unusable", kABCSaveDevice::CHECK_UNUSABLE, true, DeviceInvalid, "T72|T20|T42|T55",
+         aSaveState::StartSave},
+        {"no files", kABCSaveDevice::CHECK_NO_FILES, true, NotEnoughFiles, "T71|T101|T42|T55",
+         aSaveState::SaveQuery},
+        {"write fails", kABCSaveDevice::CHECK_READY, false, FailedToSave, "T83|T25|T40|",
+         aSaveState::ProcessingData},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        device().check = c.check;
+        device().writeWorks = c.writeWorks;
+        completedAct(0);
+        aSaveState* screen = pushSaveScreen();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startSave(*screen));
+        ASSERT_TRUE(stepUntil(
+            [&]
+            {
+                return screen->getDialog().getSessionState() == c.state &&
+                       screen->getDialog().getState() == aSaveDialog::SHOWING;
+            }));
+        EXPECT_EQ(texts(screen->getDialog()), c.texts);
+        // The device recovers; the player answers OK.
+        device().check = kABCSaveDevice::CHECK_READY;
+        device().writeWorks = true;
+        select();
+        EXPECT_EQ(screen->getMenuState(), c.afterOk);
+        EXPECT_EQ(screen->getDialog().getState(), aSaveDialog::NONE);
+        if (c.afterOk == aSaveState::SaveQuery)
+        {
+            presentationAnswers(*screen, true);
+            step();
+        }
+        EXPECT_TRUE(stepUntil([&] { return engine.getGameState(kString("SAVESTATE")) == nullptr; }));
+        EXPECT_EQ(device().slots[0], record()) << "saved after the answer";
+        device().slots[0].clear();
+    }
+}
 } // namespace

@@ -195,13 +195,6 @@ void aWiiWristStrapState::tick(float seconds, aGameEngine& engine)
 
 void aWiiWristStrapState::render(const aGameEngine&)
 {
-    if (!m_strapPresentationLoaded)
-        return;
-    kGuiSystem* gui = kGuiSystem::get();
-    kABCRenderer* renderer = kRenderer::get();
-    if (!gui || !renderer)
-        return;
-    renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-    gui->renderUiFace();
-    renderer->endRender();
+    if (m_strapPresentationLoaded)
+        renderUiFacePass();
 }

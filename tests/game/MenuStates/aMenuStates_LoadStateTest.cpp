@@ -76,12 +76,22 @@ struct LoadStateTest : SaveScreenFixture
     // Waits for a dialog of the session state to show.
     bool dialogShows(std::uint32_t state)
     {
-        return stepUntil(
-            [&]
-            {
-                return screen->getDialog().getSessionState() == state &&
-                       screen->getDialog().getState() == aSaveDialog::SHOWING;
-            });
+        return SaveScreenFixture::dialogShows(screen->getDialog(), state);
+    }
+    // Steps until the main menu is the top state.
+    bool mainMenuOpens()
+    {
+        return stepUntil([&] { return std::string(topName()) == "MAINMENU"; });
+    }
+    // From the main menu (or a dialog's next state when top is false) back
+    // to the load screen, which starts over.
+    void backToLoadScreen(bool popTop = true)
+    {
+        if (popTop)
+            engine.popState(*engine.getTop());
+        step();
+        step();
+        ASSERT_EQ(top(), screen);
     }
     const char* topName() const { return engine.getTop()->getName().str(); }
     // A record of the campaign with its first act complete.
@@ -129,7 +139,7 @@ TEST_F(LoadStateTest, ASavedCampaignIsLoadedFromTheChosenSlot)
     EXPECT_EQ(texts(screen->getDialog()), "T78|T9||");
     ASSERT_TRUE(dialogShows(LoadSuccessful));
     EXPECT_EQ(texts(screen->getDialog()), "T80|T10||");
-    ASSERT_TRUE(stepUntil([&] { return std::string(topName()) == "MAINMENU"; }));
+    ASSERT_TRUE(mainMenuOpens());
     EXPECT_TRUE(root->isLevelComplete(kToken("TRAINING"))) << "the record is the campaign's";
     EXPECT_EQ(root->getSaveGameSlot(), 2);
 }
@@ -140,7 +150,7 @@ TEST_F(LoadStateTest, AnEmptySlotWithRoomStartsAFreshCampaignOnIt)
     ASSERT_TRUE(dialogShows(MenuSelectSlot));
     EXPECT_EQ(texts(screen->getDialog()), "T76|T7|T44|");
     select();
-    EXPECT_TRUE(stepUntil([&] { return std::string(topName()) == "MAINMENU"; }));
+    EXPECT_TRUE(mainMenuOpens());
     EXPECT_EQ(root->getSaveGameSlot(), 0);
     EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
 }
@@ -167,13 +177,9 @@ TEST_F(LoadStateTest, NoRoomLetsThePlayerGoOnWithoutASlot)
         ASSERT_EQ(screen->getDialog().getState(), aSaveDialog::SHOWING);
         EXPECT_EQ(texts(screen->getDialog()), "T90|T14|T44|T61");
         select();
-        ASSERT_TRUE(stepUntil([&] { return std::string(topName()) == "MAINMENU"; }));
+        ASSERT_TRUE(mainMenuOpens());
         EXPECT_EQ(root->getSaveGameSlot(), aSaveGameData::INVALID_SAVE_SLOT);
-        // Back to the load screen: it starts over.
-        engine.popState(*engine.getTop());
-        step();
-        step();
-        ASSERT_EQ(top(), screen);
+        ASSERT_NO_FATAL_FAILURE(backToLoadScreen());
     }
 }
 
@@ -233,13 +239,10 @@ TEST_F(LoadStateTest, AnUnreadableRecordLeavesTheCampaignFresh)
         ASSERT_TRUE(dialogShows(c.raisedUnder));
         EXPECT_EQ(texts(screen->getDialog()), "T77|T11|T44|");
         select();
-        ASSERT_TRUE(stepUntil([&] { return std::string(topName()) == "MAINMENU"; }));
+        ASSERT_TRUE(mainMenuOpens());
         EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
         EXPECT_EQ(root->getSaveGameSlot(), 0) << "the slot stays the campaign's";
-        engine.popState(*engine.getTop());
-        step();
-        step();
-        ASSERT_EQ(top(), screen);
+        ASSERT_NO_FATAL_FAILURE(backToLoadScreen());
     }
 }
 
@@ -286,12 +289,7 @@ TEST_F(LoadStateTest, EachStorageErrorHasItsDialog)
     {
         SCOPED_TRACE(c.what);
         device().check = c.check;
-        ASSERT_TRUE(stepUntil(
-            [&]
-            {
-                return screen->getDialog().getSessionState() == c.state &&
-                       screen->getDialog().getState() == aSaveDialog::SHOWING;
-            }));
+        ASSERT_TRUE(dialogShows(c.state));
         EXPECT_EQ(texts(screen->getDialog()), c.texts);
         device().check = kABCSaveDevice::CHECK_READY;
         select();
@@ -304,14 +302,12 @@ TEST_F(LoadStateTest, EachStorageErrorHasItsDialog)
             callback(*screen, "onAttemptProceedLoad");
         }
         // Back at the start of a fresh session.
-        if (c.afterOk != aLoadState::StartLoad)
+        const bool mainMenu = c.afterOk != aLoadState::StartLoad;
+        if (mainMenu)
         {
-            ASSERT_TRUE(stepUntil([&] { return std::string(topName()) == "MAINMENU"; }));
-            engine.popState(*engine.getTop());
+            ASSERT_TRUE(mainMenuOpens());
         }
-        step();
-        step();
-        ASSERT_EQ(top(), screen);
+        ASSERT_NO_FATAL_FAILURE(backToLoadScreen(mainMenu));
     }
 }
 } // namespace

@@ -151,6 +151,17 @@ struct SaveScreenFixture : MenuFixture
         }
         return pred();
     }
+    // Steps until the dialog raised under state shows.
+    bool dialogShows(const aSaveDialog& dialog, std::uint32_t state)
+    {
+        return stepUntil(
+            [&] { return dialog.getSessionState() == state && dialog.getState() == aSaveDialog::SHOWING; });
+    }
+    // Steps until the state named name is off the stack.
+    bool stepUntilGone(const char* name)
+    {
+        return stepUntil([&] { return engine.getGameState(kString(name)) == nullptr; });
+    }
     // The texts of a dialog as "title|body|one|two".
     static std::string texts(const aSaveDialog& d)
     {

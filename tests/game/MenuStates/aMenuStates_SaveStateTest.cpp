@@ -196,19 +196,14 @@ TEST_F(SaveStateTest, AnOccupiedSlotAsksBeforeOverwriting)
         aSaveState* screen = pushSaveScreen();
         ASSERT_NE(screen, nullptr);
         ASSERT_NO_FATAL_FAILURE(startSave(*screen));
-        ASSERT_TRUE(stepUntil(
-            [&]
-            {
-                return screen->getDialog().getSessionState() == PromptForOverwriting &&
-                       screen->getDialog().getState() == aSaveDialog::SHOWING;
-            }));
+        ASSERT_TRUE(dialogShows(screen->getDialog(), PromptForOverwriting));
         EXPECT_EQ(texts(screen->getDialog()), "T87|T26|T41|T57");
         if (!overwrite)
             selectSecondButton();
         select();
         if (overwrite)
         {
-            EXPECT_TRUE(stepUntil([&] { return engine.getGameState(kString("SAVESTATE")) == nullptr; }));
+            EXPECT_TRUE(stepUntilGone("SAVESTATE"));
             EXPECT_EQ(device().writes, 1);
             EXPECT_EQ(device().slots[1], record());
         }
@@ -234,12 +229,7 @@ TEST_F(SaveStateTest, ARemovedDeviceRestartsTheSessionAfterOK)
     step();
     ASSERT_EQ(screen->getCurrentSessionState(), InfoInitialising) << "the session picked the device";
     manager().connected = false;
-    ASSERT_TRUE(stepUntil(
-        [&]
-        {
-            return screen->getDialog().getSessionState() == DeviceRemoved &&
-                   screen->getDialog().getState() == aSaveDialog::SHOWING;
-        }))
+    ASSERT_TRUE(dialogShows(screen->getDialog(), DeviceRemoved))
         << "dialog of " << screen->getDialog().getSessionState();
     EXPECT_EQ(texts(screen->getDialog()), "T82|T23|T40|");
     step();
@@ -248,7 +238,7 @@ TEST_F(SaveStateTest, ARemovedDeviceRestartsTheSessionAfterOK)
     manager().connected = true;
     select();
     EXPECT_EQ(screen->getMenuState(), aSaveState::StartSave);
-    EXPECT_TRUE(stepUntil([&] { return engine.getGameState(kString("SAVESTATE")) == nullptr; }));
+    EXPECT_TRUE(stepUntilGone("SAVESTATE"));
     EXPECT_EQ(device().slots[0], record()) << "the new session saved";
 }
 
@@ -262,12 +252,7 @@ TEST_F(SaveStateTest, NoSpaceOffersTheSavePromptAgainOrLeaves)
         aSaveState* screen = pushSaveScreen();
         ASSERT_NE(screen, nullptr);
         ASSERT_NO_FATAL_FAILURE(startSave(*screen));
-        ASSERT_TRUE(stepUntil(
-            [&]
-            {
-                return screen->getDialog().getSessionState() == NotEnoughMemory &&
-                       screen->getDialog().getState() == aSaveDialog::SHOWING;
-            }));
+        ASSERT_TRUE(dialogShows(screen->getDialog(), NotEnoughMemory));
         EXPECT_EQ(texts(screen->getDialog()), "T71|Needs 7 blocks.|T42|T55");
         if (!tryAgain)
             selectSecondButton();
@@ -325,12 +310,7 @@ TEST_F(SaveStateTest, EachStorageErrorHasItsDialog)
         aSaveState* screen = pushSaveScreen();
         ASSERT_NE(screen, nullptr);
         ASSERT_NO_FATAL_FAILURE(startSave(*screen));
-        ASSERT_TRUE(stepUntil(
-            [&]
-            {
-                return screen->getDialog().getSessionState() == c.state &&
-                       screen->getDialog().getState() == aSaveDialog::SHOWING;
-            }));
+        ASSERT_TRUE(dialogShows(screen->getDialog(), c.state));
         EXPECT_EQ(texts(screen->getDialog()), c.texts);
         // The device recovers; the player answers OK.
         device().check = kABCSaveDevice::CHECK_READY;
@@ -343,7 +323,7 @@ TEST_F(SaveStateTest, EachStorageErrorHasItsDialog)
             presentationAnswers(*screen, true);
             step();
         }
-        EXPECT_TRUE(stepUntil([&] { return engine.getGameState(kString("SAVESTATE")) == nullptr; }));
+        EXPECT_TRUE(stepUntilGone("SAVESTATE"));
         EXPECT_EQ(device().slots[0], record()) << "saved after the answer";
         device().slots[0].clear();
     }

@@ -307,18 +307,26 @@ void aSaveState::handleSessionState(std::uint32_t state)
 void aSaveState::writeRecord()
 {
     kSaveSystem* saves = kSaveSystem::get();
+    // Without a record to write the session would wait for one for ever:
+    // the screen leaves instead, nothing saved.
     if (!m_campaignModel || !m_saveBuffer.isValid())
+    {
+        m_menuState = SaveFinished;
         return;
+    }
     m_slot = static_cast<unsigned long>(m_campaignModel->getSaveSlot());
     kSink sink;
-    if (!m_campaignModel->saveGameData(sink, aSaveGameData::SAVE_FILE_SIZE))
-        return;
     char* bytes = nullptr;
     std::int32_t count = 0;
-    sink.getBuffer(&bytes, count);
+    if (m_campaignModel->saveGameData(sink, aSaveGameData::SAVE_FILE_SIZE))
+        sink.getBuffer(&bytes, count);
     m_saveBuffer.seekTo(0);
-    if (!m_saveBuffer.write(reinterpret_cast<const unsigned char*>(bytes), static_cast<std::uint32_t>(count)))
+    if (!bytes ||
+        !m_saveBuffer.write(reinterpret_cast<const unsigned char*>(bytes), static_cast<std::uint32_t>(count)))
+    {
+        m_menuState = SaveFinished;
         return;
+    }
     kString title;
     aSaveGameData::formatTitle(static_cast<std::uint32_t>(m_campaignModel->getPercentageComplete()), title);
     saves->requestSave(title, m_saveBuffer.getBuffer());

@@ -85,9 +85,11 @@ public:
         return connected && index == 0 ? &device : nullptr;
     }
     bool initialise() override { return true; }
+    bool isUserSignedIn(unsigned long, bool) override { return signedIn; }
 
     tScriptedDevice device;
     bool connected = true;
+    bool signedIn = true;
 };
 
 // Every dialog text is "T" and its number; 21 and 13 are formats.

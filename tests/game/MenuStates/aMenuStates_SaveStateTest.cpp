@@ -82,9 +82,13 @@ TEST_F(SaveStateTest, NothingToSaveLeavesAtTheFirstUpdate)
         const char* what;
         bool completed;
         long slot;
+        bool signedIn;
+        bool stays;
     } cases[] = {
-        {"act not completed", false, 0},
-        {"no slot", true, -1},
+        {"act not completed", false, 0, true, false},
+        {"no slot", true, -1, true, false},
+        {"user signed out", true, 0, false, false},
+        {"all there", true, 0, true, true},
     };
     for (const auto& c : cases)
     {
@@ -93,9 +97,17 @@ TEST_F(SaveStateTest, NothingToSaveLeavesAtTheFirstUpdate)
             completedAct(c.slot);
         else
             root->setSaveGameSlot(c.slot);
+        manager().signedIn = c.signedIn;
         aSaveState* screen = pushSaveScreen();
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(engine.getGameState(kString("SAVESTATE")), nullptr) << "popped at its first update";
+        step();
+        EXPECT_EQ(engine.getGameState(kString("SAVESTATE")) != nullptr, c.stays);
+        if (c.stays)
+        {
+            EXPECT_EQ(screen->getMenuState(), aSaveState::SaveQuery) << "the save prompt shows";
+            engine.popState(*screen);
+            step();
+        }
         EXPECT_EQ(device().writes, 0);
     }
 }

@@ -1,5 +1,7 @@
 #include "game/GameStates/aGameStates_GameState.h"
 
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/GuiSystem/kGuiSystem.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
 #include "game/PromptStates/aPromptStates_StateText.h"
 
@@ -63,4 +65,15 @@ aXmlGameState* aXmlGameState::createXmlGameState(const kXmlElement* element, kAB
         return nullptr;
     }
     return state;
+}
+
+void aGameState::renderUiFacePass()
+{
+    kGuiSystem* gui = kGuiSystem::get();
+    kABCRenderer* renderer = kRenderer::get();
+    if (!gui || !renderer)
+        return;
+    renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
+    gui->renderUiFace();
+    renderer->endRender();
 }

@@ -42,6 +42,10 @@ class aGameState : public kiMessageHandler, public kPooledObject
     virtual bool permissionToEnterSystemMenu() { return true; }
 
     bool registerMessage(const kToken& message, const ktMessageFunc& function);
+    // Draws the GUI system's UI face in a renderer pass of its own camera
+    // (the presentation-driven screens' picture); nothing without the GUI
+    // system or the renderer.
+    static void renderUiFacePass();
 
     bool isTranslucent() const { return m_translucent; }
     const kToken& getName() const { return m_name; }

@@ -14,6 +14,9 @@ void registerFactory_aMenuState();
 void registerFactory_aBaseUiFaceState();
 void registerFactory_aTitleState();
 void registerFactory_aMainMenuState();
+void registerFactory_aWiiWristStrapState();
+void registerFactory_aSaveState();
+void registerFactory_aLoadState();
 
 void registerQuorvelClasses()
 {
@@ -27,4 +30,7 @@ void registerQuorvelClasses()
     registerFactory_aBaseUiFaceState();
     registerFactory_aTitleState();
     registerFactory_aMainMenuState();
+    registerFactory_aWiiWristStrapState();
+    registerFactory_aSaveState();
+    registerFactory_aLoadState();
 }

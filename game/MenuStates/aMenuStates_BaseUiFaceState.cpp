@@ -282,15 +282,8 @@ void aBaseUiFaceState::unload()
 
 void aBaseUiFaceState::render(const aGameEngine&)
 {
-    if (!m_presentationLoaded)
-        return;
-    kGuiSystem* gui = kGuiSystem::get();
-    kABCRenderer* renderer = kRenderer::get();
-    if (!gui || !renderer)
-        return;
-    renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-    gui->renderUiFace();
-    renderer->endRender();
+    if (m_presentationLoaded)
+        renderUiFacePass();
 }
 
 void aBaseUiFaceState::onEvent(const kUiFaceEventABC& event)

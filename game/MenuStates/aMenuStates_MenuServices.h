@@ -13,6 +13,7 @@ class aLevelOptions;
 class aGamePlayStatistics;
 class aGameWorkingData;
 class aCheatSequence;
+class aGameMediator;
 
 class aiMenuServices
 {
@@ -84,4 +85,6 @@ public:
     virtual void getAllPossibleCheats(ktArray<kToken>& cheats) = 0;
     virtual void clearCheats() = 0;
     virtual void makeLevelComplete(kToken& level) = 0;
+    // The campaign model the save screen writes; null where there is none.
+    virtual aGameMediator* getCampaignModel() { return nullptr; }
 };

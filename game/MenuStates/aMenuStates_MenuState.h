@@ -154,6 +154,7 @@ class aMenuState : public aXmlGameState, public aiMenuServices
     void getAllPossibleCheats(ktArray<kToken>&) override {}
     void clearCheats() override {}
     void makeLevelComplete(kToken& level) override { m_mediator.makeLevelComplete(level); }
+    aGameMediator* getCampaignModel() override { return &m_mediator; }
 
     aGameMediator& getMediator() { return m_mediator; }
     const tPresentationInfo* findPresentation(const kToken& name) const;

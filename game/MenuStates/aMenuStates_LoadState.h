@@ -1,0 +1,74 @@
+#pragma once
+// aLoadState: the screen ("LOAD") on which the player picks the campaign's
+// save slot. Each time it runs from the start it resets the campaign and
+// drives one load session: while the save system waits for a slot the
+// presentation moves between the three slots ("UIContract": "slotNum" from
+// 1, and "percentage", read from the slot's description) and reports the
+// choice with "onAttemptProceedLoad"; the chosen slot's record is loaded into
+// the campaign, or an empty slot is taken for a new campaign, or the player
+// goes on without a slot when there is no room. Then the main menu opens.
+// Errors of the session become dialogs, as on the save screen. A session
+// state is handled for at least its minimum time (loading 1.0 s, loaded
+// 1.5 s); a state that comes and goes meanwhile is not handled.
+#include <cstdint>
+
+#include "engine/SaveSystem/kSaveSystem_DeviceManagerBase.h"
+#include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
+#include "game/MenuStates/aMenuStates_SaveDialog.h"
+#include "game/MenuStates/aMenuStates_SaveGameData.h"
+
+class aLoadState : public aBaseUiFaceState
+{
+    TESSAN_DECLARE_TYPEINFO()
+    TESSAN_DECLARE_FACTORY()
+
+    enum eMenuState : std::int32_t
+    {
+        MenuNone = 0,
+        StartLoad = 1,
+        Processing = 2,
+        LoadFinished = 3,
+        Finished = 5,
+        SelectFile = 8,
+        NoSlotSelected = 9,
+        ReturnToWiiMenu = 10,
+        WiiNoSpaceAvailable = 11,
+        WiiNoSpaceAvailablePart2 = 12
+    };
+    static constexpr float INFO_LOADING_TIME = 1.0f;
+    static constexpr float LOAD_SUCCESSFUL_TIME = 1.5f;
+    static constexpr long SLOT_COUNT = 3;
+
+    aLoadState() : aBaseUiFaceState(true, false) {}
+    ~aLoadState() override = default;
+
+    void onInitialise() override;
+    void onFocus(aGameEngine& engine) override;
+    void onDefocus(const aGameEngine& engine) override;
+    void onUpdate(float seconds, aGameEngine& engine) override;
+
+    static float minimumDisplayTime(std::uint32_t sessionState);
+
+    eMenuState getMenuState() const { return m_menuState; }
+    std::uint32_t getCurrentSessionState() const { return m_currentSessionState; }
+    const aSaveDialog& getDialog() const { return m_dialog; }
+    bool isProceedRequested() const { return m_proceedRequested; }
+
+private:
+    void onAttempProceedLoad(aGameEngine& engine, const tMenuEvent& event);
+    void runMenuState(aGameEngine& engine, float seconds);
+    void processing(float seconds);
+    void handleSessionState(std::uint32_t state);
+    void chooseSlot();
+    void showSlotPercentage();
+
+    aSaveDialog m_dialog;
+    unsigned long m_deviceIndex = 0;
+    unsigned long m_slot = 0;
+    aSaveGameData m_saveBuffer;
+    eMenuState m_menuState = MenuNone;
+    float m_displayTimeLeft = 0.0f;
+    std::uint32_t m_currentSessionState = 0;
+    bool m_proceedRequested = false;
+    long m_noSpaceTextId = 0;
+};

@@ -1,0 +1,313 @@
+// The load screen over scripted load sessions: the percentage read from a
+// slot's description, a saved campaign loaded from the chosen slot, an
+// empty slot taken for a new campaign, the two no-space dialogs that let
+// the player go on without a slot, a record of another version, and the
+// slot number of the presentation kept to the three slots.
+#include "aMenuStates_SaveScreenSupport.h"
+#include "game/MenuStates/aMenuStates_LoadState.h"
+#include "game/PlayStates/aPlayStates_LevelWorkingData.h"
+#include "platform/System/plSystem_Sim.h"
+
+namespace
+{
+using namespace menutest;
+
+const char* const kMenu = R"(<Menu>
+  <Presentations start="LOAD">
+    <Presentation name="LOAD" file="MENU/A.BNI" type="aLoadState"/>
+    <Presentation name="MAINMENU" file="MENU/MAIN.BNI"/>
+  </Presentations>
+</Menu>)";
+
+TEST(LoadSlotPercentage, ReadFromTheDescriptionsLastWord)
+{
+    const struct
+    {
+        const char* description;
+        long percentage; // -1: the shown value stays
+    } cases[] = {
+        {"Quorvel:RoV Save - 100%", 100},
+        {"Quorvel:RoV Save - 7%", 7},
+        {"", 0},
+        {"Act 2 - 1234%", 123},
+        {"Act 2 - 45", 45},
+        {"Act 2 - %", 0},
+        {"no-space-at-all%", -1},
+        {"50% done", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(aSaveDialog_percentageOf(kString(c.description)), c.percentage) << c.description;
+}
+
+struct LoadStateTest : SaveScreenFixture
+{
+    void SetUp() override
+    {
+        SaveScreenFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startSaving(kMenu));
+        controllers().activateController(0);
+        step();
+        step();
+        screen = dynamic_cast<aLoadState*>(top());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->isPresentationLoaded());
+    }
+    // The presentation highlights a slot (counted from 1).
+    void highlight(long slotNum)
+    {
+        gui().setProperty(screen->getPresentationHandle(), kToken("UIContract"), kToken("slotNum"), slotNum);
+    }
+    long shownPercentage() const
+    {
+        long value = -1;
+        gui().getProperty(screen->getPresentationHandle(), kToken("UIContract"), kToken("percentage"), value);
+        return value;
+    }
+    // Waits for the slot choice, highlights slotNum and chooses it.
+    void choose(long slotNum)
+    {
+        ASSERT_TRUE(stepUntil([&] { return screen->getCurrentSessionState() == MenuSelectSlot; }));
+        highlight(slotNum);
+        step();
+        callback(*screen, "onAttemptProceedLoad");
+        step();
+        ASSERT_TRUE(screen->isProceedRequested());
+    }
+    // Waits for a dialog of the session state to show.
+    bool dialogShows(std::uint32_t state)
+    {
+        return SaveScreenFixture::dialogShows(screen->getDialog(), state);
+    }
+    // Steps until the main menu is the top state.
+    bool mainMenuOpens()
+    {
+        return stepUntil([&] { return std::string(topName()) == "MAINMENU"; });
+    }
+    // From the main menu (or a dialog's next state when top is false) back
+    // to the load screen, which starts over.
+    void backToLoadScreen(bool popTop = true)
+    {
+        if (popTop)
+            engine.popState(*engine.getTop());
+        step();
+        step();
+        ASSERT_EQ(top(), screen);
+    }
+    const char* topName() const { return engine.getTop()->getName().str(); }
+    // A record of the campaign with its first act complete.
+    std::vector<unsigned char> savedCampaign()
+    {
+        aiActHandler::tActCompleteData data;
+        data.name = "TRAINING";
+        data.completed = true;
+        root->getMediator().setActComplete(data);
+        std::vector<unsigned char> bytes = record();
+        root->resetAll();
+        return bytes;
+    }
+
+    aLoadState* screen = nullptr;
+};
+
+TEST_F(LoadStateTest, TheHighlightedSlotShowsItsPercentage)
+{
+    device().slots[1].assign(aSaveGameData::SAVE_FILE_SIZE, 0);
+    device().descriptions[1] = "Quorvel:RoV Save - 42%";
+    ASSERT_TRUE(stepUntil([&] { return screen->getCurrentSessionState() == MenuSelectSlot; }));
+    const struct
+    {
+        long slotNum;
+        long shown;
+    } cases[] = {{2, 42}, {1, 0}, {2, 42}, {4, 42} /* no such slot: unchanged */, {3, 0}};
+    for (const auto& c : cases)
+    {
+        highlight(c.slotNum);
+        step();
+        EXPECT_EQ(shownPercentage(), c.shown) << "slotNum " << c.slotNum;
+    }
+    EXPECT_TRUE(screen->m_inputEnabled) << "the player moves between the slots";
+}
+
+TEST_F(LoadStateTest, ASavedCampaignIsLoadedFromTheChosenSlot)
+{
+    device().slots[2] = savedCampaign();
+    device().descriptions[2] = "Quorvel:RoV Save - 50%";
+    ASSERT_FALSE(root->isLevelComplete(kToken("TRAINING")));
+    ASSERT_NO_FATAL_FAILURE(choose(3));
+    EXPECT_FALSE(screen->m_inputEnabled);
+    ASSERT_TRUE(dialogShows(InfoLoading));
+    EXPECT_EQ(texts(screen->getDialog()), "T78|T9||");
+    ASSERT_TRUE(dialogShows(LoadSuccessful));
+    EXPECT_EQ(texts(screen->getDialog()), "T80|T10||");
+    ASSERT_TRUE(mainMenuOpens());
+    EXPECT_TRUE(root->isLevelComplete(kToken("TRAINING"))) << "the record is the campaign's";
+    EXPECT_EQ(root->getSaveGameSlot(), 2);
+}
+
+TEST_F(LoadStateTest, AnEmptySlotWithRoomStartsAFreshCampaignOnIt)
+{
+    ASSERT_NO_FATAL_FAILURE(choose(1));
+    ASSERT_TRUE(dialogShows(MenuSelectSlot));
+    EXPECT_EQ(texts(screen->getDialog()), "T76|T7|T44|");
+    select();
+    EXPECT_TRUE(mainMenuOpens());
+    EXPECT_EQ(root->getSaveGameSlot(), 0);
+    EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
+}
+
+TEST_F(LoadStateTest, NoRoomLetsThePlayerGoOnWithoutASlot)
+{
+    const struct
+    {
+        std::uint32_t space;
+        const char* secondBody;
+    } cases[] = {{kABCSaveDevice::SPACE_LACKING, "T17"}, {kABCSaveDevice::FILES_LACKING, "T18"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.secondBody);
+        device().space = c.space;
+        ASSERT_NO_FATAL_FAILURE(choose(2));
+        ASSERT_TRUE(dialogShows(MenuSelectSlot));
+        EXPECT_EQ(texts(screen->getDialog()), "T71|Full: 100% used|T49|");
+        select();
+        ASSERT_TRUE(dialogShows(SessionFinished));
+        EXPECT_EQ(texts(screen->getDialog()), std::string("T90|") + c.secondBody + "|T49|");
+        select();
+        step();
+        ASSERT_EQ(screen->getDialog().getState(), aSaveDialog::SHOWING);
+        EXPECT_EQ(texts(screen->getDialog()), "T90|T14|T44|T61");
+        select();
+        ASSERT_TRUE(mainMenuOpens());
+        EXPECT_EQ(root->getSaveGameSlot(), aSaveGameData::INVALID_SAVE_SLOT);
+        ASSERT_NO_FATAL_FAILURE(backToLoadScreen());
+    }
+}
+
+TEST_F(LoadStateTest, NoRoomAndCancelReturnsToTheConsoleMenu)
+{
+    struct tExit
+    {
+        pl::SystemExit how;
+    };
+    pl::setSystemExitHook([](pl::SystemExit how, std::uint32_t) { throw tExit{how}; });
+    device().space = kABCSaveDevice::SPACE_LACKING;
+    ASSERT_NO_FATAL_FAILURE(choose(2));
+    ASSERT_TRUE(dialogShows(MenuSelectSlot));
+    select();
+    ASSERT_TRUE(dialogShows(SessionFinished));
+    select();
+    step();
+    ASSERT_EQ(texts(screen->getDialog()), "T90|T14|T44|T61");
+    selectSecondButton();
+    pads[0].tapped = SELECT;
+    step();
+    bool left = false;
+    try
+    {
+        step();
+    }
+    catch (const tExit& e)
+    {
+        left = e.how == pl::SystemExit::ReturnToMenu;
+    }
+    pl::resetPowerState();
+    EXPECT_TRUE(left) << "Cancel: the console's menu, to make room";
+}
+
+TEST_F(LoadStateTest, AnUnreadableRecordLeavesTheCampaignFresh)
+{
+    const struct
+    {
+        const char* what;
+        std::size_t size;
+        unsigned char versionLow;
+        std::uint32_t raisedUnder;
+    } cases[] = {
+        {"another version", aSaveGameData::SAVE_FILE_SIZE, 49, SessionFinished},
+        {"a short slot", 1000, 50, MenuSelectSlot},
+        {"a long slot", 1025, 50, MenuSelectSlot},
+    };
+    const std::vector<unsigned char> saved = savedCampaign();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> slot = saved;
+        slot.resize(c.size, 0);
+        slot[3] = c.versionLow;
+        device().slots[0] = slot;
+        ASSERT_NO_FATAL_FAILURE(choose(1));
+        ASSERT_TRUE(dialogShows(c.raisedUnder));
+        EXPECT_EQ(texts(screen->getDialog()), "T77|T11|T44|");
+        select();
+        ASSERT_TRUE(mainMenuOpens());
+        EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
+        EXPECT_EQ(root->getSaveGameSlot(), 0) << "the slot stays the campaign's";
+        ASSERT_NO_FATAL_FAILURE(backToLoadScreen());
+    }
+}
+
+TEST_F(LoadStateTest, TheChosenSlotIsOneOfTheThree)
+{
+    const struct
+    {
+        long slotNum;
+        long slot;
+    } cases[] = {{0, 0}, {-3, 0}, {1, 0}, {3, 2}, {4, 2}, {1000, 2}};
+    for (const auto& c : cases)
+    {
+        highlight(c.slotNum);
+        callback(*screen, "onAttemptProceedLoad");
+        step();
+        EXPECT_EQ(root->getSaveGameSlot(), c.slot) << "slotNum " << c.slotNum;
+    }
+}
+
+} // namespace
+
+namespace
+{
+using namespace menutest;
+
+// Device faults of a load session and their dialogs, with where OK leads.
+TEST_F(LoadStateTest, EachStorageErrorHasItsDialog)
+{
+    const struct
+    {
+        const char* what;
+        std::uint32_t check;
+        std::uint32_t state;
+        const char* texts;
+        aLoadState::eMenuState afterOk;
+    } cases[] = {
+        {"corrupt", kABCSaveDevice::CHECK_CORRUPT, Corrupt, "T70|T3|T40|", aLoadState::Finished},
+        {"unusable", kABCSaveDevice::CHECK_UNUSABLE, DeviceInvalid, "T72|T0|T42|T56", aLoadState::StartLoad},
+        {"unformatted", kABCSaveDevice::CHECK_UNFORMATTED, Unformatted, "T70|T4|T40|T58",
+         aLoadState::SelectFile},
+        {"removed", kABCSaveDevice::CHECK_REMOVED, DeviceRemoved, "T70|T5|T40|", aLoadState::StartLoad},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        device().check = c.check;
+        ASSERT_TRUE(dialogShows(c.state));
+        EXPECT_EQ(texts(screen->getDialog()), c.texts);
+        device().check = kABCSaveDevice::CHECK_READY;
+        select();
+        EXPECT_EQ(screen->getMenuState(), c.afterOk);
+        if (c.afterOk == aLoadState::SelectFile)
+        {
+            // No session: the slots are offered until one is chosen.
+            step();
+            EXPECT_TRUE(screen->m_inputEnabled);
+            callback(*screen, "onAttemptProceedLoad");
+        }
+        // Back at the start of a fresh session.
+        const bool mainMenu = c.afterOk != aLoadState::StartLoad;
+        if (mainMenu)
+        {
+            ASSERT_TRUE(mainMenuOpens());
+        }
+        ASSERT_NO_FATAL_FAILURE(backToLoadScreen(mainMenu));
+    }
+}
+} // namespace

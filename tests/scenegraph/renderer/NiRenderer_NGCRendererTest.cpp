@@ -594,3 +594,49 @@ TEST_F(NiNGCRendererTest, ModelTransformPutsTheCameraIntoModelSpace)
 }
 
 } // namespace
+
+namespace
+{
+
+std::vector<void*> g_rebuilt;
+bool g_interruptsOnAtRebuild = false;
+
+bool RecordRebuild(void* texture)
+{
+    g_rebuilt.push_back(texture);
+    g_interruptsOnAtRebuild = pl::areInterruptsEnabled();
+    return true;
+}
+
+TEST_F(NiNGCRendererTest, PalettesAreRebuiltAtTheStartOfAFrameNotInTheInterrupt)
+{
+    Init();
+    g_rebuilt.clear();
+    NiNGCRenderer::ms_pfnRebuildPalette = &RecordRebuild;
+    int texture = 0;
+    NiNGCRenderer::AddDynamicTexture(&texture);
+    NiNGCRenderer::AddDynamicTexture(&texture); // once only
+    renderer->BeginFrame();
+    EXPECT_EQ(g_rebuilt.size(), 1u) << "rebuilt at the frame's start";
+    EXPECT_TRUE(g_interruptsOnAtRebuild) << "on the main thread, outside the interrupt";
+    renderer->BeginUsingDefaultRenderTargetGroup(7);
+    // Queued during a frame whose break point the processor then passes:
+    // the interrupt leaves the palette alone.
+    NiNGCRenderer::AddDynamicTexture(&texture);
+    pl::gxClearCallLog();
+    Close();
+    EXPECT_EQ(g_rebuilt.size(), 1u) << "the break point does not rebuild";
+    renderer->BeginFrame();
+    EXPECT_EQ(g_rebuilt.size(), 2u);
+    EXPECT_EQ(Calls("GXDrawDone").size(), 1u) << "after the processor went idle";
+    EXPECT_EQ(Calls("GXInvalidateTexAll").size(), 1u);
+    renderer->BeginUsingDefaultRenderTargetGroup(7);
+    Close();
+    renderer->BeginFrame(); // nothing queued: nothing rebuilt
+    EXPECT_EQ(g_rebuilt.size(), 2u);
+    renderer->EndFrame();
+    renderer->DisplayFrame();
+    NiNGCRenderer::ms_pfnRebuildPalette = nullptr;
+}
+
+} // namespace

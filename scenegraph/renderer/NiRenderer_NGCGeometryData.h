@@ -56,6 +56,10 @@ public:
     std::uint16_t m_usTextureSets = 0;
     std::uint8_t m_ucPositionFractionBits = 255;
     std::uint8_t m_ucQuantisation = 0;
+    // Baked path: texture sets kept as floats although texture coordinates
+    // are quantised (their values fall outside what 16 bits with 12 fraction
+    // bits hold), bit k for set k.
+    std::uint8_t m_ucFloatTextureSets = 0;
     DoubleBuffer<float> m_kPositions;
     DoubleBuffer<float> m_kNormals;
     DoubleBuffer<std::uint32_t> m_kColours;

@@ -23,14 +23,17 @@
 // than in the break-point interrupt (where rebuilding would use the heap at
 // interrupt time).
 //
+// Static geometry can be baked (PrecacheGeometry) into a display list that
+// carries the vertex values themselves, as 16-bit fixed point where the
+// data asks for it and the values fit.
+//
 // Limitations: rendered-texture targets, screen textures, screenshots,
 // pixel writes and texture renderer data are not built (a render-target
 // group over a rendered texture is refused and texture renderer data is
 // never made); the texture pipeline does not apply textures yet
 // (NiRenderer_NGCTexturePipeline.h). Skinned geometry is drawn undeformed,
-// particles and lines are not drawn, and geometry is never baked
-// (PrecacheGeometry answers false). Meshes whose index count exceeds 65,535
-// or whose indices reach past their vertices are refused, not split.
+// and particles and lines are not drawn. Meshes whose index count exceeds
+// 65,535 or whose indices reach past their vertices are refused, not split.
 #include <cstdint>
 #include <type_traits>
 
@@ -156,6 +159,12 @@ class NiNGCRenderer : public NiRenderer
     // --- drawing (besides the base class's wrappers) ---
     void EndBatch() override;
     void PurgeGeometryData(NiGeometryData* data) override;
+    // Bakes static triangle or strip data into a display list of vertex
+    // values; the last two arguments are not used. True when baked.
+    bool PrecacheGeometry(NiGeometry* geometry, unsigned int textureMask, unsigned int,
+                          unsigned int) override;
+    // Keeps only the arrays the data's keep flags name.
+    static void ClearUnkeptData(NiTriBasedGeomData* data);
     // The model-view matrix and the camera in model space for a model at T.
     void SetModelTransform(const NiTransform& transform);
     // Bytes of a display list of n vertices (rounded up to 32).
@@ -254,6 +263,12 @@ protected:
     void UpdateDisplayList(NiTriBasedGeomData* data, NiNGCGeometryData* companion, bool strips, bool rebuild,
                            bool formatChanged, std::uint32_t format);
     static void ReleaseQueuedFrame();
+    // The baked list of data (one segment per strip for strips); false when
+    // it cannot be made.
+    bool CreateDisplayListDirect(NiTriBasedGeomData* data, NiNGCGeometryData* companion, bool strips,
+                                 unsigned int textureMask);
+    // Format 0 and the descriptors as a baked list lays its vertices out.
+    static void SetBakedVertexFormat(const NiNGCGeometryData* companion);
 
     // Caches (owned).
     NiNGCAlphaState* m_pkAlphaState = nullptr;

@@ -1,6 +1,8 @@
 // How NiNGCRenderer draws triangle shapes and strips: model matrices, the
 // render-state caches, vertex arrays copied on change into one of two
 // buffers, and index lists kept in display lists.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/Graphics/plGraphics_State.h"
@@ -12,6 +14,7 @@
 #include "scenegraph/main/NiMain_FogProperty.h"
 #include "scenegraph/main/NiMain_StencilProperty.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
 #include "scenegraph/main/NiMain_WireframeProperty.h"
@@ -219,14 +222,21 @@ void NiNGCRenderer::Do_BatchRenderStrips(NiTriStrips* strips)
 void NiNGCRenderer::RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* data, bool strips,
                                    bool applyStates)
 {
-    Segments segments;
-    if (!describe(data, strips, segments))
-        return;
-    bool any = false;
-    for (unsigned int i = 0; i < segments.count; ++i)
-        any = any || segments.Length(i) >= 3;
-    if (!any || !data->GetVertices())
-        return;
+    auto* existing = static_cast<NiNGCGeometryData*>(data->GetRendererData());
+    // A baked list carries its own vertices (the data may have let its
+    // arrays and indices go).
+    const bool baked = existing && existing->m_bBaked;
+    if (!baked)
+    {
+        Segments segments;
+        if (!describe(data, strips, segments))
+            return;
+        bool any = false;
+        for (unsigned int i = 0; i < segments.count; ++i)
+            any = any || segments.Length(i) >= 3;
+        if (!any || !data->GetVertices())
+            return;
+    }
 
     bool isNew = false;
     NiNGCGeometryData* companion = Companion(data, isNew);
@@ -239,14 +249,23 @@ void NiNGCRenderer::RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* dat
     pl::gxLoadNrmMtxImm(m_afModelView, pl::GX_PNMTX0);
     pl::gxSetCurrentMtx(pl::GX_PNMTX0);
 
-    if (applyStates)
-        SetRenderStates(geometry, data->GetTextureSets(), data->GetColors() != nullptr,
-                        data->GetNormals() != nullptr);
-
-    bool rebuild = false, formatChanged = false;
-    std::uint32_t format = 0;
-    ConfigureVertexArrays(data, companion, isNew, rebuild, formatChanged, format);
-    UpdateDisplayList(data, companion, strips, rebuild, formatChanged, format);
+    if (baked)
+    {
+        if (applyStates)
+            SetRenderStates(geometry, companion->m_usTextureSets, companion->m_aucAttribute[2] != 0,
+                            companion->m_aucAttribute[1] != 0);
+        SetBakedVertexFormat(companion);
+    }
+    else
+    {
+        if (applyStates)
+            SetRenderStates(geometry, data->GetTextureSets(), data->GetColors() != nullptr,
+                            data->GetNormals() != nullptr);
+        bool rebuild = false, formatChanged = false;
+        std::uint32_t format = 0;
+        ConfigureVertexArrays(data, companion, isNew, rebuild, formatChanged, format);
+        UpdateDisplayList(data, companion, strips, rebuild, formatChanged, format);
+    }
 
     const unsigned int copy = companion->m_ucListCopy;
     const NiNGCGeometryData::DisplayLists& lists = companion->m_kLists;
@@ -484,4 +503,308 @@ void NiNGCRenderer::PurgeGeometryData(NiGeometryData* data)
         ms_pkPurgedGeometry->AppendToFirstFree(companion);
     else
         delete companion;
+}
+
+// ---------------------------------------------------------------------------
+// Baked display lists.
+
+namespace
+{
+
+constexpr std::uint8_t QUANTISE_POSITIONS = 0x10;
+constexpr std::uint8_t QUANTISE_NORMALS = 0x01;
+constexpr std::uint8_t QUANTISE_TEXTURES = 0x04;
+constexpr int NORMAL_FRACTION_BITS = 14;
+constexpr int TEXTURE_FRACTION_BITS = 12;
+constexpr std::uint8_t KEEP_INDICES = 0x10;
+
+// A value as a signed 16-bit number with that many fraction bits, rounded
+// to nearest and saturated.
+double quantised(float value, int fractionBits)
+{
+    const double q = std::nearbyint(static_cast<double>(value) * static_cast<double>(1 << fractionBits));
+    return q < -32768.0 ? -32768.0 : (q > 32767.0 ? 32767.0 : q);
+}
+
+// Whether every value fits 16 bits with that many fraction bits.
+bool fits(float value, int fractionBits)
+{
+    const double limit = 32768.0 / static_cast<double>(1 << fractionBits);
+    return value >= -limit && value < limit;
+}
+
+unsigned int bitCount(std::uint32_t value)
+{
+    unsigned int n = 0;
+    for (; value; value >>= 1)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+void NiNGCRenderer::SetBakedVertexFormat(const NiNGCGeometryData* companion)
+{
+    const std::uint8_t q = companion->m_ucQuantisation;
+    pl::gxClearVtxDesc();
+    pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
+    if (q & QUANTISE_POSITIONS)
+        pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_S16,
+                            companion->m_ucPositionFractionBits);
+    else
+        pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
+    if (companion->m_aucAttribute[1])
+    {
+        pl::gxSetVtxDesc(pl::GX_VA_NRM, pl::GX_DIRECT);
+        if (q & QUANTISE_NORMALS)
+            pl::gxSetVtxAttrFmt(0, pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_S16, NORMAL_FRACTION_BITS);
+        else
+            pl::gxSetVtxAttrFmt(0, pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_F32, 0);
+    }
+    if (companion->m_aucAttribute[2])
+        pl::gxSetVtxDesc(pl::GX_VA_CLR0, pl::GX_DIRECT);
+    for (std::uint16_t k = 0; k < companion->m_usTextureSets && k < 8; ++k)
+    {
+        const std::uint32_t attr = ms_aeTextureAttrs[k];
+        pl::gxSetVtxDesc(attr, pl::GX_DIRECT);
+        if ((q & QUANTISE_TEXTURES) && !(companion->m_ucFloatTextureSets & (1u << k)))
+            pl::gxSetVtxAttrFmt(0, attr, pl::GX_TEX_ST, pl::GX_S16, TEXTURE_FRACTION_BITS);
+        else
+            pl::gxSetVtxAttrFmt(0, attr, pl::GX_TEX_ST, pl::GX_F32, 0);
+    }
+}
+
+bool NiNGCRenderer::CreateDisplayListDirect(NiTriBasedGeomData* data, NiNGCGeometryData* companion,
+                                            bool strips, unsigned int textureMask)
+{
+    Segments segments;
+    if (!describe(data, strips, segments))
+        return false;
+    companion->FreeLists(0);
+    companion->FreeLists(1);
+    companion->m_ucListCopy = 0;
+
+    const NiPoint3* positions = data->GetVertices();
+    const NiPoint3* normals = data->GetNormals();
+    const NiColorA* colours = data->GetColors();
+    const NiPoint2* textures = data->GetTextures();
+    const std::uint16_t vertices = data->GetVertexCount();
+    const std::uint16_t sets = textures ? std::min<std::uint16_t>(data->GetTextureSets(), 8) : 0;
+    companion->m_aucAttribute[0] = 1;
+    companion->m_aucAttribute[1] = normals ? 1 : 0;
+    companion->m_aucAttribute[2] = colours ? 1 : 0;
+    companion->m_aucAttribute[3] = 0;
+    companion->m_usTextureSets = sets;
+
+    std::uint8_t q = data->GetCompressFlags() & (QUANTISE_POSITIONS | QUANTISE_NORMALS | QUANTISE_TEXTURES);
+    std::uint8_t fraction = 255;
+    if (q & QUANTISE_POSITIONS)
+    {
+        float m = 0.0f;
+        for (std::uint16_t i = 0; i < vertices; ++i)
+            for (int c = 0; c < 3; ++c)
+                m = std::max(m, std::fabs(positions[i][c]));
+        if (!(m <= static_cast<float>(0x7FFF >> m_ucQuantisationHeadroom)))
+            q = static_cast<std::uint8_t>(q & ~QUANTISE_POSITIONS);
+        else
+            fraction = static_cast<std::uint8_t>(15 - bitCount(static_cast<std::uint32_t>(m)));
+    }
+    if ((q & QUANTISE_NORMALS) && normals)
+    {
+        // Unit normals always fit; anything longer stays float.
+        for (std::uint16_t i = 0; i < vertices && (q & QUANTISE_NORMALS); ++i)
+            for (int c = 0; c < 3; ++c)
+                if (!fits(normals[i][c], NORMAL_FRACTION_BITS))
+                    q = static_cast<std::uint8_t>(q & ~QUANTISE_NORMALS);
+    }
+    if (!normals)
+        q = static_cast<std::uint8_t>(q & ~QUANTISE_NORMALS);
+
+    // Each masked set is moved by the integer part of its centre, over the
+    // vertices drawn; a set whose values still do not fit 16 bits with 12
+    // fraction bits is kept as floats rather than wrapped.
+    std::uint32_t total = 0;
+    for (unsigned int s = 0; s < segments.count; ++s)
+        total += segments.Length(s);
+    float offsetS[8] = {}, offsetT[8] = {};
+    std::uint8_t floatSets = 0;
+    for (std::uint16_t k = 0; k < sets; ++k)
+    {
+        const NiPoint2* set = textures + static_cast<std::size_t>(k) * vertices;
+        if (textureMask & (1u << k) && total)
+        {
+            float minS = set[segments.indices[0]].x, maxS = minS;
+            float minT = set[segments.indices[0]].y, maxT = minT;
+            for (std::uint32_t j = 1; j < total; ++j)
+            {
+                const NiPoint2& uv = set[segments.indices[j]];
+                minS = std::min(minS, uv.x);
+                maxS = std::max(maxS, uv.x);
+                minT = std::min(minT, uv.y);
+                maxT = std::max(maxT, uv.y);
+            }
+            offsetS[k] = std::trunc(0.5f * (minS + maxS));
+            offsetT[k] = std::trunc(0.5f * (minT + maxT));
+        }
+        if (q & QUANTISE_TEXTURES)
+            for (std::uint32_t j = 0; j < total; ++j)
+            {
+                const NiPoint2& uv = set[segments.indices[j]];
+                if (!fits(uv.x - offsetS[k], TEXTURE_FRACTION_BITS) ||
+                    !fits(uv.y - offsetT[k], TEXTURE_FRACTION_BITS))
+                {
+                    floatSets = static_cast<std::uint8_t>(floatSets | (1u << k));
+                    break;
+                }
+            }
+    }
+    if (!sets)
+        q = static_cast<std::uint8_t>(q & ~QUANTISE_TEXTURES);
+    companion->m_ucPositionFractionBits = fraction;
+    companion->m_ucQuantisation = q;
+    companion->m_ucFloatTextureSets = floatSets;
+
+    // Float sets take the float size; the other quantised ones are counted
+    // as floats too, which only leaves room to spare.
+    const std::uint8_t sizing = floatSets ? static_cast<std::uint8_t>(q & ~QUANTISE_TEXTURES) : q;
+    if (!companion->AllocateLists(0, segments.count))
+        return false;
+    std::uint32_t bytes = 0;
+    for (unsigned int s = 0; s < segments.count; ++s)
+    {
+        companion->m_kLists.m_apuiCapacity[0][s] = CalculateDLLengthInBytes(
+            true, segments.Length(s), sets, normals != nullptr, colours != nullptr, sets != 0, sizing);
+        bytes += companion->m_kLists.m_apuiCapacity[0][s];
+    }
+    std::uint8_t* list = static_cast<std::uint8_t*>(_NiMalloc(bytes, 32, companion));
+    companion->m_kLists.m_apucList[0] = list;
+    if (!list)
+        return false;
+    pl::dcInvalidateRange(list, bytes);
+
+    SetBakedVertexFormat(companion);
+    const std::uint32_t primitive =
+        m_bWireframe ? pl::GX_LINESTRIP : (strips ? pl::GX_TRIANGLESTRIP : pl::GX_TRIANGLES);
+    const std::uint16_t* index = segments.indices;
+    std::uint8_t* segment = list;
+    for (unsigned int s = 0; s < segments.count; ++s)
+    {
+        const std::uint16_t n = segments.Length(s);
+        const std::uint32_t size = companion->m_kLists.m_apuiCapacity[0][s];
+        if (n >= 3)
+        {
+            pl::gxBeginDisplayList(segment, size);
+            pl::gxResetWriteGatherPipe();
+            pl::gxBegin(primitive, 0, n);
+            for (std::uint16_t v = 0; v < n; ++v)
+            {
+                const std::uint16_t i = index[v];
+                const NiPoint3& p = positions[i];
+                if (q & QUANTISE_POSITIONS)
+                {
+                    const double values[3] = {quantised(p.x, fraction), quantised(p.y, fraction),
+                                              quantised(p.z, fraction)};
+                    pl::gxVertexValues(pl::GX_VA_POS, values, 3, pl::GX_S16);
+                }
+                else
+                    pl::gxPosition3f32(p.x, p.y, p.z);
+                if (normals)
+                {
+                    const NiPoint3& nv = normals[i];
+                    if (q & QUANTISE_NORMALS)
+                    {
+                        const double values[3] = {quantised(nv.x, NORMAL_FRACTION_BITS),
+                                                  quantised(nv.y, NORMAL_FRACTION_BITS),
+                                                  quantised(nv.z, NORMAL_FRACTION_BITS)};
+                        pl::gxVertexValues(pl::GX_VA_NRM, values, 3, pl::GX_S16);
+                    }
+                    else
+                        pl::gxNormal3f32(nv.x, nv.y, nv.z);
+                }
+                if (colours)
+                    pl::gxColor1u32(NiNGCPackRGBA8(colours[i]));
+                for (std::uint16_t k = 0; k < sets; ++k)
+                {
+                    const NiPoint2& uv = textures[static_cast<std::size_t>(k) * vertices + i];
+                    const float us = uv.x - offsetS[k], ut = uv.y - offsetT[k];
+                    if ((q & QUANTISE_TEXTURES) && !(floatSets & (1u << k)))
+                    {
+                        const double values[2] = {quantised(us, TEXTURE_FRACTION_BITS),
+                                                  quantised(ut, TEXTURE_FRACTION_BITS)};
+                        pl::gxVertexValues(ms_aeTextureAttrs[k], values, 2, pl::GX_S16);
+                    }
+                    else
+                    {
+                        const double values[2] = {us, ut};
+                        pl::gxVertexValues(ms_aeTextureAttrs[k], values, 2, pl::GX_F32);
+                    }
+                }
+            }
+            pl::gxEnd();
+            companion->m_kLists.m_apuiLength[0][s] = pl::gxEndDisplayList();
+        }
+        index += n;
+        segment += size;
+    }
+    pl::dcFlushRange(list, bytes);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
+    companion->m_bBaked = true;
+    return true;
+}
+
+void NiNGCRenderer::ClearUnkeptData(NiTriBasedGeomData* data)
+{
+    const std::uint8_t keep = data->GetKeepFlags();
+    NiPoint3* positions = (keep & 0x01) ? data->GetVertices() : nullptr;
+    NiPoint3* normals = (keep & 0x02) ? data->GetNormals() : nullptr;
+    NiColorA* colours = (keep & 0x04) ? data->GetColors() : nullptr;
+    NiPoint2* textures = (keep & 0x08) ? data->GetTextures() : nullptr;
+    const bool any = positions || normals || colours || textures;
+    data->NiGeometryData::Replace(any ? data->GetVertexCount() : 0, positions, normals, colours, textures,
+                                  textures ? data->GetTextureSets() : 0,
+                                  static_cast<std::uint16_t>(data->GetDataFlags() & 0xF000));
+}
+
+bool NiNGCRenderer::PrecacheGeometry(NiGeometry* geometry, unsigned int textureMask, unsigned int,
+                                     unsigned int)
+{
+    if (!geometry)
+        return false;
+    NiGeometryData* model = geometry->GetModelData();
+    auto* shape = NiDynamicCast<NiTriShapeData>(model);
+    auto* strips = NiDynamicCast<NiTriStripsData>(model);
+    if (!shape && !strips)
+        return false;
+    if (model->GetConsistency() != NiGeometryData::STATIC || !model->GetVertices() ||
+        geometry->GetSkinInstance())
+        return false;
+    if (const NiPropertyState* properties = geometry->GetCurrentPropertyState())
+    {
+        const auto* texturing =
+            static_cast<const NiTexturingProperty*>(properties->GetProperty(NiProperty::TEXTURING));
+        if (texturing && texturing->GetMap(NiTexturingProperty::BUMP_INDEX))
+            return false;
+    }
+    if (const NiDynamicEffectState* effects = geometry->GetCurrentEffectState())
+        if (effects->GetEnvironmentMap())
+            return false;
+
+    auto* data = static_cast<NiTriBasedGeomData*>(model);
+    bool isNew = false;
+    NiNGCGeometryData* companion = Companion(data, isNew);
+    if (!companion)
+        return false;
+    companion->m_uiLastUsed = ms_uiFrameID;
+    if (!CreateDisplayListDirect(data, companion, strips != nullptr, textureMask))
+        return false;
+    ClearUnkeptData(data);
+    if (!(data->GetKeepFlags() & KEEP_INDICES))
+    {
+        if (shape)
+            shape->Replace(shape->GetTriangleCount(), nullptr);
+        else
+            strips->Replace(strips->GetStripCount(), const_cast<std::uint16_t*>(strips->GetStripLengths()),
+                            nullptr);
+    }
+    return true;
 }

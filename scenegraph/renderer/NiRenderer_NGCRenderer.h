@@ -31,8 +31,7 @@
 // pixel writes and texture renderer data are not built (a render-target
 // group over a rendered texture is refused and texture renderer data is
 // never made); the texture pipeline does not apply textures yet
-// (NiRenderer_NGCTexturePipeline.h). Skinned geometry is drawn undeformed,
-// and particles and lines are not drawn. Meshes whose index count exceeds
+// (NiRenderer_NGCTexturePipeline.h). Particles and lines are not drawn. Meshes whose index count exceeds
 // 65,535 or whose indices reach past their vertices are refused, not split.
 #include <cstdint>
 #include <type_traits>
@@ -56,6 +55,7 @@ class NiNGCLightState;
 class NiNGCStencilState;
 class NiNGCTexturePipeline;
 class NiNGCZBufferState;
+class NiSkinInstance;
 class NiTriBasedGeomData;
 
 // The renderer data of the back buffer (and, later, of rendered textures'
@@ -258,8 +258,12 @@ protected:
     // The shared steps of drawing shapes and strips; applyStates false skips
     // the state caches (later geometry of a batch).
     void RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* data, bool strips, bool applyStates);
-    void ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion, bool isNew, bool& rebuild,
-                               bool& formatChanged, std::uint32_t& format);
+    void ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion, NiSkinInstance* skin,
+                               bool isNew, bool& rebuild, bool& formatChanged, std::uint32_t& format);
+    // The skin's deformed arrays for this frame (deformed once a frame into
+    // the pair not drawn last); false when the skin does not fit the mesh.
+    bool DeformSkinInstance(NiGeometryData* data, NiSkinInstance* skin, const NiPoint3*& positions,
+                            const NiPoint3*& normals);
     void UpdateDisplayList(NiTriBasedGeomData* data, NiNGCGeometryData* companion, bool strips, bool rebuild,
                            bool formatChanged, std::uint32_t format);
     static void ReleaseQueuedFrame();

@@ -12,6 +12,7 @@
 #include "scenegraph/main/NiMain_DitherProperty.h"
 #include "scenegraph/main/NiMain_DynamicEffect.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
+#include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_StencilProperty.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
@@ -263,7 +264,8 @@ void NiNGCRenderer::RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* dat
                             data->GetNormals() != nullptr);
         bool rebuild = false, formatChanged = false;
         std::uint32_t format = 0;
-        ConfigureVertexArrays(data, companion, isNew, rebuild, formatChanged, format);
+        ConfigureVertexArrays(data, companion, NiDynamicCast<NiSkinInstance>(geometry->GetSkinInstance()),
+                              isNew, rebuild, formatChanged, format);
         UpdateDisplayList(data, companion, strips, rebuild, formatChanged, format);
     }
 
@@ -282,8 +284,38 @@ void NiNGCRenderer::RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* dat
     pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
 }
 
-void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion, bool isNew,
-                                          bool& rebuild, bool& formatChanged, std::uint32_t& format)
+bool NiNGCRenderer::DeformSkinInstance(NiGeometryData* data, NiSkinInstance* skin, const NiPoint3*& positions,
+                                       const NiPoint3*& normals)
+{
+    const unsigned int count = data->GetVertexCount();
+    if (skin->m_uiDeformFrame != ms_uiFrameID)
+    {
+        skin->m_uiDeformFrame = ms_uiFrameID;
+        skin->m_ucCurrent ^= 1;
+        const unsigned int c = skin->m_ucCurrent;
+        const std::size_t bytes = std::size_t{count} * sizeof(NiPoint3);
+        if (!skin->m_apkPositions[c])
+            skin->m_apkPositions[c] = static_cast<NiPoint3*>(_NiMalloc(bytes, 32, skin));
+        if (data->GetNormals() && !skin->m_apkNormals[c])
+            skin->m_apkNormals[c] = static_cast<NiPoint3*>(_NiMalloc(bytes, 32, skin));
+        // A skin that does not fit the mesh leaves it undeformed.
+        if (!skin->m_apkPositions[c] ||
+            !skin->Deform(data->GetVertices(), data->GetNormals(), count, skin->m_apkPositions[c],
+                          skin->m_apkNormals[c], nullptr, nullptr, sizeof(NiPoint3)))
+        {
+            skin->m_uiDeformFrame = ms_uiFrameID - 1;
+            return false;
+        }
+    }
+    positions = skin->m_apkPositions[skin->m_ucCurrent];
+    if (data->GetNormals())
+        normals = skin->m_apkNormals[skin->m_ucCurrent];
+    return true;
+}
+
+void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion,
+                                          NiSkinInstance* skin, bool isNew, bool& rebuild,
+                                          bool& formatChanged, std::uint32_t& format)
 {
     pl::gxInvalidateVtxCache();
     pl::gxClearVtxDesc();
@@ -296,6 +328,14 @@ void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryDat
 
     // One array: copied into the other buffer when changed, else the
     // current copy when there is one, else the application's array.
+    // Skinned data draws the instance's deformed arrays (double-buffered
+    // by the instance itself).
+    const NiPoint3* sourcePositions = data->GetVertices();
+    const NiPoint3* sourceNormals = data->GetNormals();
+    const bool skinned = skin && DeformSkinInstance(data, skin, sourcePositions, sourceNormals);
+    if (skinned)
+        synced = true;
+
     auto place = [&](auto& buffer, std::uint8_t& current, const float* source, unsigned int perVertex,
                      std::uint16_t changedBit) -> const void*
     {
@@ -311,20 +351,20 @@ void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryDat
             pl::dcStoreRangeNoSync(buffer.m_apData[current], vertices * perVertex * sizeof(T));
             return buffer.m_apData[current];
         }
-        if (buffer.m_apData[current])
+        if (buffer.m_apData[current] && !skinned)
             return buffer.m_apData[current];
         return source;
     };
 
-    const void* positions = place(companion->m_kPositions, companion->m_aucAttribute[0],
-                                  &data->GetVertices()->x, 3, NiGeometryData::VERTEX_MASK);
+    const void* positions = place(companion->m_kPositions, companion->m_aucAttribute[0], &sourcePositions->x,
+                                  3, NiGeometryData::VERTEX_MASK);
     pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_INDEX16);
     pl::gxSetArray(pl::GX_VA_POS, positions, 12);
 
     if (data->GetNormals())
     {
-        const void* normals = place(companion->m_kNormals, companion->m_aucAttribute[1],
-                                    &data->GetNormals()->x, 3, NiGeometryData::NORMAL_MASK);
+        const void* normals = place(companion->m_kNormals, companion->m_aucAttribute[1], &sourceNormals->x, 3,
+                                    NiGeometryData::NORMAL_MASK);
         pl::gxSetVtxDesc(pl::GX_VA_NRM, pl::GX_INDEX16);
         pl::gxSetVtxAttrFmt(0, pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_F32, 0);
         pl::gxSetArray(pl::GX_VA_NRM, normals, 12);

@@ -15,6 +15,7 @@
 #include "platform/Time/plTime_Clock.h"
 #include "platform/Video/plVideo_Sim.h"
 #include "scenegraph/main/NiMain_Camera.h"
+#include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
 #include "scenegraph/main/NiMain_WireframeProperty.h"
@@ -637,6 +638,68 @@ TEST_F(NiNGCRendererTest, PalettesAreRebuiltAtTheStartOfAFrameNotInTheInterrupt)
     renderer->EndFrame();
     renderer->DisplayFrame();
     NiNGCRenderer::ms_pfnRebuildPalette = nullptr;
+}
+
+} // namespace
+
+namespace
+{
+
+// A skin of one bone moving every vertex of the square by (0, 0, 1).
+NiPointer<NiSkinInstance> LiftingSkin(std::uint16_t vertices)
+{
+    auto* bone = static_cast<NiSkinData::BoneData*>(_NiMalloc(sizeof(NiSkinData::BoneData), 32, nullptr));
+    new (bone) NiSkinData::BoneData();
+    bone->m_kSkinToBone.MakeIdentity();
+    bone->m_usVerts = vertices;
+    bone->m_pkBoneVertData = static_cast<NiSkinData::BoneVertData*>(
+        _NiMalloc(sizeof(NiSkinData::BoneVertData) * vertices, 32, nullptr));
+    for (std::uint16_t v = 0; v < vertices; ++v)
+        bone->m_pkBoneVertData[v] = NiSkinData::BoneVertData{v, 1.0f};
+    NiPointer<NiSkinData> data = new NiSkinData();
+    data->SetBones(bone, 1);
+    NiPointer<NiSkinInstance> skin = new NiSkinInstance();
+    skin->SetSkinData(data);
+    skin->AllocateBoneTransforms();
+    skin->GetBoneTransforms()[0].m_Translate = NiPoint3(0, 0, 1);
+    return skin;
+}
+
+TEST_F(NiNGCRendererTest, SkinnedShapesDrawTheirDeformedVerticesOncePerFrame)
+{
+    Init();
+    NiPointer<NiTriShapeData> data = Square();
+    NiTriShape* shape = Shape(data);
+    NiPointer<NiSkinInstance> skin = LiftingSkin(4);
+    shape->SetSkinInstance(skin);
+    Open();
+    pl::gxClearDraws();
+    Draw(shape);
+    Draw(shape);
+    ASSERT_EQ(pl::gxGetDraws().size(), 2u);
+    const void* first = pl::gxGetDraws()[0].state.arrays[pl::GX_VA_POS];
+    EXPECT_EQ(first, static_cast<const void*>(skin->m_apkPositions[skin->m_ucCurrent]));
+    EXPECT_EQ(pl::gxGetDraws()[1].state.arrays[pl::GX_VA_POS], first) << "deformed once a frame";
+    EXPECT_EQ(skin->m_apkPositions[skin->m_ucCurrent][2], NiPoint3(1, 1, 1));
+    EXPECT_EQ(skin->m_apkNormals[skin->m_ucCurrent][2], NiPoint3(0, 0, 1));
+    Close();
+    Open();
+    pl::gxClearDraws();
+    Draw(shape);
+    EXPECT_NE(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_POS], first) << "the other pair in the next frame";
+    Close();
+
+    // A skin naming a fifth vertex does not fit the square: drawn undeformed.
+    NiPointer<NiTriShapeData> other = Square();
+    NiTriShape* unfit = Shape(other);
+    unfit->SetSkinInstance(LiftingSkin(5));
+    Open();
+    pl::gxClearDraws();
+    Draw(unfit);
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    EXPECT_EQ(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_POS],
+              static_cast<const void*>(other->GetVertices()));
+    Close();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "scenegraph/main/NiMain_SkinData.h"
 
+#include <cstring>
+
 #include "scenegraph/main/NiMain_SkinPartition.h"
 #include "scenegraph/main/NiMain_Stream.h"
 
@@ -24,8 +26,64 @@ NiSkinData::~NiSkinData()
     m_spSkinPartition = nullptr;
 }
 
+void NiSkinData::FreeInfluences() const
+{
+    _NiFree(m_puiInfluenceStarts);
+    _NiFree(m_pkInfluences);
+    m_puiInfluenceStarts = nullptr;
+    m_pkInfluences = nullptr;
+}
+
+bool NiSkinData::GetInfluences(const std::uint32_t*& starts, const Influence*& influences) const
+{
+    if (!m_puiInfluenceStarts && m_iMaxVertex >= 0 && m_uiBones <= 0xFFFF)
+    {
+        const std::uint32_t vertices = static_cast<std::uint32_t>(m_iMaxVertex) + 1;
+        std::uint32_t total = 0;
+        for (std::uint32_t b = 0; b < m_uiBones; ++b)
+            if (m_pkBoneData[b].m_pkBoneVertData)
+                total += m_pkBoneData[b].m_usVerts;
+        m_puiInfluenceStarts =
+            static_cast<std::uint32_t*>(_NiMalloc(sizeof(std::uint32_t) * (vertices + 1), 32, this));
+        m_pkInfluences =
+            static_cast<Influence*>(_NiMalloc(sizeof(Influence) * (total ? total : 1), 32, this));
+        if (!m_puiInfluenceStarts || !m_pkInfluences)
+        {
+            FreeInfluences();
+            return false;
+        }
+        // Count per vertex, turn the counts into starts, then place the
+        // entries walking the bones in order.
+        std::memset(m_puiInfluenceStarts, 0, sizeof(std::uint32_t) * (vertices + 1));
+        for (std::uint32_t b = 0; b < m_uiBones; ++b)
+            for (std::uint16_t w = 0; m_pkBoneData[b].m_pkBoneVertData && w < m_pkBoneData[b].m_usVerts; ++w)
+                ++m_puiInfluenceStarts[m_pkBoneData[b].m_pkBoneVertData[w].m_usVert + 1];
+        for (std::uint32_t v = 0; v < vertices; ++v)
+            m_puiInfluenceStarts[v + 1] += m_puiInfluenceStarts[v];
+        std::uint32_t* next =
+            static_cast<std::uint32_t*>(_NiMalloc(sizeof(std::uint32_t) * vertices, 32, this));
+        if (!next)
+        {
+            FreeInfluences();
+            return false;
+        }
+        std::memcpy(next, m_puiInfluenceStarts, sizeof(std::uint32_t) * vertices);
+        for (std::uint32_t b = 0; b < m_uiBones; ++b)
+            for (std::uint16_t w = 0; m_pkBoneData[b].m_pkBoneVertData && w < m_pkBoneData[b].m_usVerts; ++w)
+            {
+                const BoneVertData& d = m_pkBoneData[b].m_pkBoneVertData[w];
+                m_pkInfluences[next[d.m_usVert]++] = Influence{static_cast<std::uint16_t>(b), d.m_fWeight};
+            }
+        _NiFree(next);
+    }
+    starts = m_puiInfluenceStarts;
+    influences = m_pkInfluences;
+    return m_puiInfluenceStarts != nullptr;
+}
+
 void NiSkinData::FreeBones()
 {
+    FreeInfluences();
     for (std::uint32_t i = 0; m_pkBoneData && i < m_uiBones; ++i)
         _NiFree(m_pkBoneData[i].m_pkBoneVertData);
     _NiFree(m_pkBoneData);

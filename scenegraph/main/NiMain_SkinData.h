@@ -55,6 +55,18 @@ class NiSkinData : public NiObject
     // The largest vertex index any weight names; -1 without weights.
     std::int32_t GetMaxVertexIndex() const { return m_iMaxVertex; }
 
+    // The same weights by vertex: vertex v's influences are entries
+    // starts[v] to starts[v + 1] - 1 (v up to the largest index), bones in
+    // index order and, within a bone, in stored order, so that summing them
+    // in turn adds exactly what a walk bone by bone adds. Built on first
+    // use; false when memory runs out.
+    struct Influence
+    {
+        std::uint16_t m_usBone;
+        float m_fWeight;
+    };
+    bool GetInfluences(const std::uint32_t*& starts, const Influence*& influences) const;
+
     void LoadBinary(NiStream& stream) override;
     void LinkObject(NiStream& stream) override;
     bool RegisterStreamables(NiStream& stream) override;
@@ -64,12 +76,15 @@ class NiSkinData : public NiObject
 private:
     void FreeBones();
     void FindMaxVertex();
+    void FreeInfluences() const;
 
     NiPointer<NiSkinPartition> m_spSkinPartition;
     NiTransform m_kRootParentToSkin;
     BoneData* m_pkBoneData = nullptr;
     std::uint32_t m_uiBones = 0;
     std::int32_t m_iMaxVertex = -1;
+    mutable std::uint32_t* m_puiInfluenceStarts = nullptr;
+    mutable Influence* m_pkInfluences = nullptr;
 };
 
 NiSmartPointer(NiSkinData);

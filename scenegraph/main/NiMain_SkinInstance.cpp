@@ -82,6 +82,75 @@ bool NiSkinInstance::Deform(const NiPoint3* positions, const NiPoint3* normals, 
     const bool withNormals = normals && outNormals;
     auto* outP = reinterpret_cast<std::uint8_t*>(outPositions);
     auto* outN = reinterpret_cast<std::uint8_t*>(outNormals);
+    const NiTransform k = SkinFromWorld();
+    const NiSkinData::BoneData* boneData = m_spSkinData->GetBoneData();
+    // Each bone's composite matrix: M = (K·W)·B; A = M.R × M.s for
+    // positions, M.R alone for normals.
+    auto composite = [&](std::uint32_t b, float a[12], float r[9])
+    {
+        const NiTransform& world =
+            m_pkBoneTransforms ? m_pkBoneTransforms[b] : m_ppkBones[b]->GetWorldTransform();
+        const NiTransform m = (k * world) * boneData[b].m_kSkinToBone;
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int j = 0; j < 3; ++j)
+            {
+                r[i * 3 + j] = m.m_Rotate.GetEntry(i, j);
+                a[i * 4 + j] = r[i * 3 + j] * m.m_fScale;
+            }
+            a[i * 4 + 3] = m.m_Translate[i];
+        }
+    };
+
+    // Vertex by vertex over the influences in bone order: the same sums in
+    // the same order as bone by bone, without scattered writes.
+    constexpr std::uint32_t MAX_BONES_AT_ONCE = 128;
+    const std::uint32_t* starts = nullptr;
+    const NiSkinData::Influence* influences = nullptr;
+    if (bones <= MAX_BONES_AT_ONCE && m_spSkinData->GetInfluences(starts, influences))
+    {
+        float a[MAX_BONES_AT_ONCE][12], r[MAX_BONES_AT_ONCE][9];
+        for (std::uint32_t b = 0; b < bones; ++b)
+            composite(b, a[b], r[b]);
+        const unsigned int weighted = static_cast<unsigned int>(m_spSkinData->GetMaxVertexIndex()) + 1;
+        for (unsigned int v = 0; v < count; ++v)
+        {
+            float x = 0.0f, y = 0.0f, z = 0.0f;
+            const std::uint32_t first = v < weighted ? starts[v] : 0, last = v < weighted ? starts[v + 1] : 0;
+            const NiPoint3& p = positions[v];
+            for (std::uint32_t i = first; i < last; ++i)
+            {
+                const float* m = a[influences[i].m_usBone];
+                const float w = influences[i].m_fWeight;
+                x += w * (m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3]);
+                y += w * (m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7]);
+                z += w * (m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
+            }
+            auto* o = reinterpret_cast<float*>(outP + std::size_t{v} * stride);
+            o[0] = x;
+            o[1] = y;
+            o[2] = z;
+            if (!withNormals)
+                continue;
+            x = y = z = 0.0f;
+            const NiPoint3& n = normals[v];
+            for (std::uint32_t i = first; i < last; ++i)
+            {
+                const float* m = r[influences[i].m_usBone];
+                const float w = influences[i].m_fWeight;
+                x += w * (m[0] * n.x + m[1] * n.y + m[2] * n.z);
+                y += w * (m[3] * n.x + m[4] * n.y + m[5] * n.z);
+                z += w * (m[6] * n.x + m[7] * n.y + m[8] * n.z);
+            }
+            auto* on = reinterpret_cast<float*>(outN + std::size_t{v} * stride);
+            on[0] = x;
+            on[1] = y;
+            on[2] = z;
+        }
+        return true;
+    }
+
+    // Bone by bone into cleared outputs.
     if (stride == sizeof(NiPoint3))
     {
         std::memset(outP, 0, std::size_t{count} * stride);
@@ -97,43 +166,27 @@ bool NiSkinInstance::Deform(const NiPoint3* positions, const NiPoint3* normals, 
                 *reinterpret_cast<NiPoint3*>(outN + std::size_t{v} * stride) = NiPoint3::ZERO;
         }
     }
-
-    const NiTransform k = SkinFromWorld();
-    const NiSkinData::BoneData* boneData = m_spSkinData->GetBoneData();
     for (std::uint32_t b = 0; b < bones; ++b)
     {
-        const NiTransform& world =
-            m_pkBoneTransforms ? m_pkBoneTransforms[b] : m_ppkBones[b]->GetWorldTransform();
+        float a[12], r[9];
+        composite(b, a, r);
         const NiSkinData::BoneData& bone = boneData[b];
-        const NiTransform m = (k * world) * bone.m_kSkinToBone;
-        float a[3][4], r[3][3];
-        for (int i = 0; i < 3; ++i)
+        for (std::uint16_t w = 0; bone.m_pkBoneVertData && w < bone.m_usVerts; ++w)
         {
-            for (int j = 0; j < 3; ++j)
-            {
-                r[i][j] = m.m_Rotate.GetEntry(i, j);
-                a[i][j] = r[i][j] * m.m_fScale;
-            }
-            a[i][3] = m.m_Translate[i];
-        }
-        const NiSkinData::BoneVertData* weights = bone.m_pkBoneVertData;
-        for (std::uint16_t w = 0; weights && w < bone.m_usVerts; ++w)
-        {
-            const std::uint16_t v = weights[w].m_usVert;
-            const float weight = weights[w].m_fWeight;
+            const std::uint16_t v = bone.m_pkBoneVertData[w].m_usVert;
+            const float weight = bone.m_pkBoneVertData[w].m_fWeight;
             const NiPoint3& p = positions[v];
             auto* o = reinterpret_cast<float*>(outP + std::size_t{v} * stride);
-            o[0] += weight * (a[0][0] * p.x + a[0][1] * p.y + a[0][2] * p.z + a[0][3]);
-            o[1] += weight * (a[1][0] * p.x + a[1][1] * p.y + a[1][2] * p.z + a[1][3]);
-            o[2] += weight * (a[2][0] * p.x + a[2][1] * p.y + a[2][2] * p.z + a[2][3]);
-            if (withNormals)
-            {
-                const NiPoint3& n = normals[v];
-                auto* on = reinterpret_cast<float*>(outN + std::size_t{v} * stride);
-                on[0] += weight * (r[0][0] * n.x + r[0][1] * n.y + r[0][2] * n.z);
-                on[1] += weight * (r[1][0] * n.x + r[1][1] * n.y + r[1][2] * n.z);
-                on[2] += weight * (r[2][0] * n.x + r[2][1] * n.y + r[2][2] * n.z);
-            }
+            o[0] += weight * (a[0] * p.x + a[1] * p.y + a[2] * p.z + a[3]);
+            o[1] += weight * (a[4] * p.x + a[5] * p.y + a[6] * p.z + a[7]);
+            o[2] += weight * (a[8] * p.x + a[9] * p.y + a[10] * p.z + a[11]);
+            if (!withNormals)
+                continue;
+            const NiPoint3& n = normals[v];
+            auto* on = reinterpret_cast<float*>(outN + std::size_t{v} * stride);
+            on[0] += weight * (r[0] * n.x + r[1] * n.y + r[2] * n.z);
+            on[1] += weight * (r[3] * n.x + r[4] * n.y + r[5] * n.z);
+            on[2] += weight * (r[6] * n.x + r[7] * n.y + r[8] * n.z);
         }
     }
     return true;

@@ -118,27 +118,31 @@ TEST_F(NiSkinning, DeformWeighsEachBonesCompositeTransform)
          {1, 2, 3},
          {1, 0, 0}},
     };
-    for (const Row& row : rows)
-    {
-        NiPointer<NiSkinInstance> skin = Instance(row.bones, row.rootToSkin);
-        NiPoint3 positions[2] = {row.position, {5, 5, 5}};
-        NiPoint3 normals[2] = {row.normal, {0, 0, 1}};
-        NiPoint3 outP[2] = {SENTINEL, SENTINEL}, outN[2] = {SENTINEL, SENTINEL};
-        ASSERT_TRUE(skin->Deform(positions, normals, 2, outP, outN, nullptr, nullptr, sizeof(NiPoint3)))
-            << row.what;
-        ExpectPoint(outP[0], row.expectedPosition.x, row.expectedPosition.y, row.expectedPosition.z,
-                    row.what);
-        ExpectPoint(outN[0], row.expectedNormal.x, row.expectedNormal.y, row.expectedNormal.z, row.what);
-        // Vertex 1 has no weight: it ends at the origin.
-        ExpectPoint(outP[1], 0, 0, 0, row.what);
-        ExpectPoint(outN[1], 0, 0, 0, row.what);
-    }
+    // Each row also with 129 bones without weights in front: deformation
+    // then walks bone by bone instead of vertex by vertex, to the same sums.
+    for (const bool manyBones : {false, true})
+        for (const Row& row : rows)
+        {
+            std::vector<Bone> bones = row.bones;
+            if (manyBones)
+                bones.insert(bones.begin(), 129, Bone{Make(), Make(), {}});
+            NiPointer<NiSkinInstance> skin = Instance(bones, row.rootToSkin);
+            NiPoint3 positions[2] = {row.position, {5, 5, 5}};
+            NiPoint3 normals[2] = {row.normal, {0, 0, 1}};
+            NiPoint3 outP[2] = {SENTINEL, SENTINEL}, outN[2] = {SENTINEL, SENTINEL};
+            ASSERT_TRUE(skin->Deform(positions, normals, 2, outP, outN, nullptr, nullptr, sizeof(NiPoint3)))
+                << row.what;
+            ExpectPoint(outP[0], row.expectedPosition.x, row.expectedPosition.y, row.expectedPosition.z,
+                        row.what);
+            ExpectPoint(outN[0], row.expectedNormal.x, row.expectedNormal.y, row.expectedNormal.z, row.what);
+            // Vertex 1 has no weight: it ends at the origin.
+            ExpectPoint(outP[1], 0, 0, 0, row.what);
+            ExpectPoint(outN[1], 0, 0, 0, row.what);
+        }
 }
 
-TEST_F(NiSkinning, DeformLeavesWhatItDoesNotWrite)
+void DeformLeavesWhatItDoesNotWrite(NiSkinInstance* skin)
 {
-    NiPointer<NiSkinInstance> skin =
-        Instance({{Make(), Make(NiMatrix3::IDENTITY, {1, 0, 0}), {{0, 1.0f}, {1, 1.0f}}}});
     const NiPoint3 positions[2] = {{0, 0, 0}, {1, 1, 1}};
     const NiPoint3 normals[2] = {{0, 0, 1}, {0, 1, 0}};
 
@@ -165,6 +169,18 @@ TEST_F(NiSkinning, DeformLeavesWhatItDoesNotWrite)
     EXPECT_FALSE(skin->Deform(positions, normals, 1, one, nullptr, nullptr, nullptr, sizeof(NiPoint3)));
     EXPECT_EQ(one[0], SENTINEL);
     EXPECT_EQ(skin->GetSkinData()->GetMaxVertexIndex(), 1);
+}
+
+TEST_F(NiSkinning, DeformLeavesWhatItDoesNotWrite)
+{
+    for (const bool manyBones : {false, true})
+    {
+        SCOPED_TRACE(manyBones ? "bone by bone" : "vertex by vertex");
+        std::vector<Bone> bones = {{Make(), Make(NiMatrix3::IDENTITY, {1, 0, 0}), {{0, 1.0f}, {1, 1.0f}}}};
+        if (manyBones)
+            bones.insert(bones.end(), 129, Bone{Make(), Make(), {}});
+        DeformLeavesWhatItDoesNotWrite(Instance(bones));
+    }
 }
 
 TEST_F(NiSkinning, DeformFollowsBoneNodesAndTheRootParent)

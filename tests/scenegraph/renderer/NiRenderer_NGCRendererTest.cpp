@@ -22,6 +22,7 @@
 #include "scenegraph/renderer/NiRenderer_NGCGeometryData.h"
 #include "scenegraph/renderer/NiRenderer_NGCLightState.h"
 #include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
+#include "scenegraph/renderer/NiRenderer_NGCTexturePipeline.h"
 
 namespace
 {
@@ -699,6 +700,86 @@ TEST_F(NiNGCRendererTest, SkinnedShapesDrawTheirDeformedVerticesOncePerFrame)
     ASSERT_EQ(pl::gxGetDraws().size(), 1u);
     EXPECT_EQ(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_POS],
               static_cast<const void*>(other->GetVertices()));
+    Close();
+}
+
+} // namespace
+
+namespace
+{
+
+// A texture pipeline that asks for reflection vectors or tangent frames.
+class AskingPipeline : public NiNGCTexturePipeline
+{
+public:
+    AskingPipeline(NiNGCAlphaState* alpha, bool sphere, bool bump, float scale) : NiNGCTexturePipeline(alpha)
+    {
+        m_bEnvironmentSphere = sphere;
+        m_bEmbossBump = bump;
+        m_fBumpScale = scale;
+    }
+};
+
+NiPointer<NiTriShapeData> TexturedSquare()
+{
+    return new NiTriShapeData(4, Array<NiPoint3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+                              Array<NiPoint3>({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}), nullptr,
+                              Array<NiPoint2>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 1, 0, 2,
+                              Array<std::uint16_t>({0, 1, 2, 0, 2, 3}));
+}
+
+TEST_F(NiNGCRendererTest, BumpMappedMeshesSwitchToTangentFramesByPatchingTheirList)
+{
+    Init();
+    NiPointer<NiTriShapeData> data = TexturedSquare();
+    NiTriShape* shape = Shape(data);
+    Open();
+    Draw(shape);
+    auto* companion = static_cast<NiNGCGeometryData*>(data->GetRendererData());
+    const unsigned int before = companion->m_ucListCopy;
+    EXPECT_EQ(companion->m_kLists.m_apucList[before][0], 0x90);
+
+    renderer->SetTexturePipeline(new AskingPipeline(renderer->GetAlphaState(), false, true, 2.0f));
+    pl::gxClearDraws();
+    pl::gxClearCallLog();
+    Draw(shape);
+    EXPECT_NE(companion->m_ucListCopy, before);
+    EXPECT_EQ(companion->m_kLists.m_apucList[companion->m_ucListCopy][0], 0x91) << "copied and patched";
+    EXPECT_TRUE(Calls("GXBeginDisplayList").empty()) << "not rebuilt";
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    EXPECT_EQ(pl::gxGetDraws()[0].vtxFormat, 1u);
+    EXPECT_EQ(pl::gxGetDraws()[0].state.vtxDesc[pl::GX_VA_NBT], pl::GX_INDEX16);
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+
+    // Normal, tangent (along u) and binormal of vertex 0, scaled by 2.
+    const auto* frame = static_cast<const NiPoint3*>(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_NBT]);
+    EXPECT_EQ(frame[0], NiPoint3(0, 0, 2));
+    EXPECT_EQ(frame[1], NiPoint3(2, 0, 0));
+    EXPECT_EQ(frame[2], NiPoint3(0, -2, 0));
+    Close();
+}
+
+TEST_F(NiNGCRendererTest, SphereMapsDrawReflectedEyeVectors)
+{
+    Init();
+    NiPointer<NiTriShapeData> data = TexturedSquare();
+    NiTriShape* shape = Shape(data);
+    renderer->SetTexturePipeline(new AskingPipeline(renderer->GetAlphaState(), true, false, 1.0f));
+    renderer->BeginFrame();
+    renderer->BeginUsingDefaultRenderTargetGroup(7);
+    NiPointer<NiCamera> camera = new NiCamera();
+    camera->SetTranslate(NiPoint3(3, 0, 4));
+    camera->Update(0.0f);
+    renderer->SetCameraData(camera);
+    pl::gxClearDraws();
+    Draw(shape);
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    const auto* frame = static_cast<const NiPoint3*>(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_NBT]);
+    // Vertex 0: eye (3, 0, 4) reflected about +z is (-3, 0, 4); vertex 1 at
+    // (1, 0, 0) sees (2, 0, 4) and reflects it to (-2, 0, 4).
+    EXPECT_EQ(frame[0], NiPoint3(0, 0, 1));
+    EXPECT_EQ(frame[1], NiPoint3(-3, 0, 4));
+    EXPECT_EQ(frame[4], NiPoint3(-2, 0, 4));
     Close();
 }
 

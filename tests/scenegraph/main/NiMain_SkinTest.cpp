@@ -3,6 +3,7 @@
 // their version conditions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -387,6 +388,64 @@ TEST_F(NiSkinning, SkinDataAndInstancesSaveAndLoadBackEqual)
     NiPointer<NiSkinData> empty = new NiSkinData();
     const std::vector<std::uint8_t> tail = SavedTail(empty, 5);
     EXPECT_EQ(tail, (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
+}
+
+} // namespace
+
+namespace
+{
+
+// Many bones and weights against a plain loop: each weight adds
+// w (s R p + t) of its bone's composite transform to its vertex.
+TEST_F(NiSkinning, DeformMatchesAPlainLoopOverEveryWeight)
+{
+    constexpr int VERTICES = 200, BONES = 12;
+    std::uint32_t seed = 12345;
+    auto next = [&seed]()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    std::vector<Bone> bones(BONES);
+    for (int b = 0; b < BONES; ++b)
+    {
+        const float c = std::cos(next() * 6.28f), s = std::sin(next() * 6.28f);
+        const float n = std::sqrt(c * c + s * s);
+        bones[b].skinToBone = Make(NiMatrix3::IDENTITY, {next(), next(), next()}, 0.5f + next());
+        bones[b].world =
+            Make(NiMatrix3(c / n, -s / n, 0, s / n, c / n, 0, 0, 0, 1), {next(), next(), next()});
+    }
+    for (int v = 0; v < VERTICES; ++v)
+        for (int k = 0; k < 3; ++k)
+            bones[static_cast<std::size_t>(next() * BONES) % BONES].weights.push_back(
+                {static_cast<std::uint16_t>(v), next()});
+    const NiTransform rootToSkin = Make(NiMatrix3::IDENTITY, {1, 2, 3}, 1.5f);
+    NiPointer<NiSkinInstance> skin = Instance(bones, rootToSkin);
+    std::vector<NiPoint3> positions(VERTICES), normals(VERTICES), outP(VERTICES), outN(VERTICES);
+    for (int v = 0; v < VERTICES; ++v)
+    {
+        positions[v] = NiPoint3(next() * 10, next() * 10, next() * 10);
+        normals[v] = NiPoint3(next(), next(), 1);
+    }
+    ASSERT_TRUE(skin->Deform(positions.data(), normals.data(), VERTICES, outP.data(), outN.data(), nullptr,
+                             nullptr, sizeof(NiPoint3)));
+
+    std::vector<NiPoint3> refP(VERTICES, NiPoint3(0, 0, 0)), refN(VERTICES, NiPoint3(0, 0, 0));
+    for (const Bone& bone : bones)
+    {
+        const NiTransform m = (rootToSkin * bone.world) * bone.skinToBone;
+        for (const NiSkinData::BoneVertData& w : bone.weights)
+        {
+            refP[w.m_usVert] +=
+                ((m.m_Rotate * positions[w.m_usVert]) * m.m_fScale + m.m_Translate) * w.m_fWeight;
+            refN[w.m_usVert] += (m.m_Rotate * normals[w.m_usVert]) * w.m_fWeight;
+        }
+    }
+    for (int v = 0; v < VERTICES; ++v)
+    {
+        ExpectPoint(outP[v], refP[v].x, refP[v].y, refP[v].z, "position");
+        ExpectPoint(outN[v], refN[v].x, refN[v].y, refN[v].z, "normal");
+    }
 }
 
 } // namespace

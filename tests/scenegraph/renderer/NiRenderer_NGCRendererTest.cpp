@@ -15,6 +15,8 @@
 #include "platform/Time/plTime_Clock.h"
 #include "platform/Video/plVideo_Sim.h"
 #include "scenegraph/main/NiMain_Camera.h"
+#include "scenegraph/main/NiMain_DirectionalLight.h"
+#include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
@@ -503,9 +505,16 @@ TEST_F(NiNGCRendererTest, MeshesThatCannotBeDrawnLeaveEverythingAsItWas)
     };
     NiPointer<NiTriShapeData> empty = Square();
     empty->Replace(0, Array<std::uint16_t>({0}));
+    // 21,846 triangles: 65,538 indices, more than a draw's 16-bit count holds.
+    NiPointer<NiTriShapeData> large = Square();
+    auto* many = static_cast<std::uint16_t*>(_NiMalloc(sizeof(std::uint16_t) * 3 * 21846, 32, nullptr));
+    for (unsigned int i = 0; i < 3 * 21846; ++i)
+        many[i] = static_cast<std::uint16_t>(i % 3);
+    large->Replace(21846, many);
     const Row rows[] = {
         {"no triangles", empty},
         {"an index past the vertices", Square({0, 1, 2, 0, 2, 4})},
+        {"more indices than 16 bits count", large},
     };
     Open();
     for (const Row& row : rows)
@@ -780,6 +789,76 @@ TEST_F(NiNGCRendererTest, SphereMapsDrawReflectedEyeVectors)
     EXPECT_EQ(frame[0], NiPoint3(0, 0, 1));
     EXPECT_EQ(frame[1], NiPoint3(-3, 0, 4));
     EXPECT_EQ(frame[4], NiPoint3(-2, 0, 4));
+    Close();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(NiNGCRendererTest, ALitUntexturedDrawSetsItsStateBeforeTheDraw)
+{
+    Init();
+    NiPointer<NiTriShapeData> data = Square();
+    NiTriShape* shape = Shape(data);
+    NiPointer<NiDirectionalLight> sun = new NiDirectionalLight();
+    sun->SetDiffuseColor(NiColor(1.0f, 0.5f, 0.25f));
+    sun->Update(0.0f);
+    shape->GetCurrentEffectState()->AddEffect(sun);
+    NiPointer<NiMaterialProperty> material = new NiMaterialProperty();
+    material->SetAlpha(0.5f);
+    shape->GetCurrentPropertyState()->SetProperty(material);
+    Open();
+    pl::gxClearDraws();
+    Draw(shape);
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    const pl::GxState& gx = pl::gxGetDraws()[0].state;
+    // Channel 0 lit by light 0, material from the register; one stage passes
+    // the lit colour on, no texture coordinates, no indirect stages.
+    EXPECT_EQ(gx.channels, 1);
+    EXPECT_TRUE(gx.channelControls[pl::GX_COLOR0].lighting);
+    EXPECT_EQ(gx.channelControls[pl::GX_COLOR0].lightMask, 1u);
+    EXPECT_EQ(gx.channelControls[pl::GX_COLOR0].materialSource, pl::GX_SRC_REG);
+    EXPECT_EQ(gx.materialColors[0], (pl::GxColor{255, 255, 255, 127}));
+    EXPECT_EQ(gx.lights[0].color, (pl::GxColor{255, 127, 63, 255}));
+    EXPECT_EQ(gx.tevStages, 1);
+    EXPECT_EQ(gx.texGens, 0);
+    EXPECT_EQ(gx.indirectStages, 0);
+    EXPECT_EQ(gx.tev[0].channel, pl::GX_COLOR0A0);
+    EXPECT_EQ(gx.tev[0].texMap, pl::GX_TEXMAP_NULL);
+    // The model-view matrix of an object at the origin seen from the
+    // camera at the origin, in slot 0.
+    EXPECT_EQ(gx.currentMatrix, pl::GX_PNMTX0);
+    // Alpha test off, depth compared before texturing (nothing blends).
+    EXPECT_EQ(gx.alphaCompare[0], pl::GX_ALWAYS);
+    EXPECT_TRUE(gx.zCompareBeforeTexture);
+    Close();
+}
+
+TEST_F(NiNGCRendererTest, ProjectionsFollowTheFrustum)
+{
+    Init();
+    Open();
+    NiPointer<NiCamera> camera = new NiCamera();
+    camera->SetViewFrustum(NiFrustum(-0.5f, 0.5f, 0.25f, -0.25f, 2.0f, 102.0f, false));
+    renderer->SetCameraData(camera);
+    const pl::GxState& gx = pl::gxGetState();
+    // The near plane spans (left, right) x near by (bottom, top) x near:
+    // 2 by 1 at distance 2, so x and y scale by 2 n / width = 2 and 4.
+    EXPECT_EQ(gx.projectionType, pl::GX_PERSPECTIVE);
+    EXPECT_FLOAT_EQ(gx.projection[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(gx.projection[1][1], 4.0f);
+    EXPECT_FLOAT_EQ(gx.projection[3][2], -1.0f);
+    EXPECT_EQ(renderer->GetNear(), 2.0f);
+    EXPECT_EQ(renderer->GetFar(), 102.0f);
+
+    camera->SetViewFrustum(NiFrustum(-320.0f, 320.0f, 240.0f, -240.0f, 1.0f, 11.0f, true));
+    renderer->SetCameraData(camera);
+    EXPECT_EQ(gx.projectionType, pl::GX_ORTHOGRAPHIC);
+    EXPECT_FLOAT_EQ(gx.projection[0][0], 2.0f / 640.0f);
+    EXPECT_FLOAT_EQ(gx.projection[1][1], 2.0f / 480.0f);
+    EXPECT_FLOAT_EQ(gx.projection[3][3], 1.0f);
     Close();
 }
 

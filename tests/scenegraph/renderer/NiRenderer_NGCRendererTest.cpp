@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "NiTestSupport.h"
+#include "NiRenderer_TestSupport.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/System/plSystem_Interrupts.h"
 #include "platform/Threads/plThreads_Queue.h"
@@ -29,13 +29,6 @@
 namespace
 {
 
-template <class T> T* Array(std::initializer_list<T> values)
-{
-    T* p = static_cast<T*>(_NiMalloc(sizeof(T) * values.size(), 32, nullptr));
-    std::memcpy(static_cast<void*>(p), values.begin(), sizeof(T) * values.size());
-    return p;
-}
-
 // Two triangles over four corners, with normals.
 NiPointer<NiTriShapeData> Square(std::initializer_list<std::uint16_t> indices = {0, 1, 2, 0, 2, 3})
 {
@@ -45,29 +38,9 @@ NiPointer<NiTriShapeData> Square(std::initializer_list<std::uint16_t> indices = 
                               Array<std::uint16_t>(indices));
 }
 
-class NiNGCRendererTest : public NiStartup
+class NiNGCRendererTest : public NiNGCRendererFixture
 {
 protected:
-    void SetUp() override
-    {
-        NiStartup::SetUp();
-        pl::gxResetState();
-        pl::viReset();
-        pl::clearPendingInterrupts();
-        renderer = new NiNGCRenderer();
-    }
-    void TearDown() override
-    {
-        shapes.clear();
-        renderer = nullptr;
-        pl::gxResetState();
-        pl::viReset();
-        NiStartup::TearDown();
-    }
-    void Init(const pl::GxRenderMode* mode = nullptr)
-    {
-        ASSERT_TRUE(renderer->Initialize(640, 480, mode, true, true));
-    }
     // A frame with the back buffer in use and a camera at the origin.
     void Open()
     {
@@ -111,9 +84,6 @@ protected:
             out.push_back(v.x); // an indexed position records its index
         return out;
     }
-
-    NiPointer<NiNGCRenderer> renderer;
-    std::vector<NiPointer<NiGeometry>> shapes;
 };
 
 TEST(NiNGCRenderQueue, RingEdges)

@@ -833,3 +833,43 @@ TEST_F(NiNGCRendererTest, ProjectionsFollowTheFrustum)
 }
 
 } // namespace
+
+namespace
+{
+
+// A renderer that can pretend to draw into a texture.
+class TextureTargetRenderer : public NiNGCRenderer
+{
+public:
+    void SetTextureTarget(bool on)
+    {
+        static int stand_in;
+        m_pkCurrentTextureTarget = on ? reinterpret_cast<NiNGCRenderedTextureData*>(&stand_in) : nullptr;
+    }
+};
+
+TEST_F(NiNGCRendererTest, AFrameDrawnIntoATextureIsQueuedButNotShown)
+{
+    renderer = nullptr;
+    NiPointer<TextureTargetRenderer> target = new TextureTargetRenderer();
+    renderer = target;
+    Init();
+    pl::gxSimStallProcessor(true);
+    renderer->BeginFrame();
+    renderer->BeginUsingDefaultRenderTargetGroup(7);
+    target->SetTextureTarget(true);
+    pl::gxClearCallLog();
+    Close();
+    EXPECT_EQ(NiNGCRenderer::ms_kRenderQueue.Count(), 1u);
+    EXPECT_EQ(Calls("GXEnableBreakPt").size(), 1u);
+    EXPECT_TRUE(Calls("GXCopyDisp").empty());
+    EXPECT_TRUE(Calls("GXSetDrawSync").empty());
+    EXPECT_EQ(NiNGCRenderer::ms_uiFrameID, 0u);
+    EXPECT_EQ(NiNGCRenderer::ms_pvFBCopy, NiNGCRenderer::ms_pvFB1Addr);
+    target->SetTextureTarget(false);
+    pl::gxSimStallProcessor(false);
+    pl::viWaitForRetrace();
+    EXPECT_EQ(NiNGCRenderer::ms_kRenderQueue.Count(), 0u);
+}
+
+} // namespace

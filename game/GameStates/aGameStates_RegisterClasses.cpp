@@ -14,6 +14,7 @@ void registerFactory_aMenuState();
 void registerFactory_aBaseUiFaceState();
 void registerFactory_aTitleState();
 void registerFactory_aMainMenuState();
+void registerFactory_aCheatState();
 
 void registerQuorvelClasses()
 {
@@ -27,4 +28,5 @@ void registerQuorvelClasses()
     registerFactory_aBaseUiFaceState();
     registerFactory_aTitleState();
     registerFactory_aMainMenuState();
+    registerFactory_aCheatState();
 }

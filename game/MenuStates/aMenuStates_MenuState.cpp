@@ -111,10 +111,23 @@ bool aMenuState::parseMainMenuXml(const kString& file)
         return false;
     const kXmlElement& root = *doc.RootElement();
     // The skins element carries the console's name.
-    return parseMenuXml(childFile(root, "Menu")) &&
-           setupGameMediator(childFile(root, "Levels"), childFile(root, "Acheivements"),
-                             childFile(root, "IngameMenu"), childFile(root, "Skins_WII"),
-                             childFile(root, "Statues"));
+    if (!parseMenuXml(childFile(root, "Menu")) ||
+        !setupGameMediator(childFile(root, "Levels"), childFile(root, "Acheivements"),
+                           childFile(root, "IngameMenu"), childFile(root, "Skins_WII"), childFile(root, "Statues")))
+        return false;
+    // A game without cheats names no cheats file; one that names a broken
+    // file fails to start.
+    const kString cheats = childFile(root, "Cheats");
+    return cheats.isEmpty() || m_cheatManager.parseCheats(cheats);
+}
+
+bool aMenuState::parseCheatSequence(const aCheatSequence& sequence, kToken& cheat)
+{
+    if (!m_cheatManager.parseCheatSequence(sequence, cheat))
+        return false;
+    if (cheat == aCheatManager::DEVELOPER_SPECIAL)
+        unlockAllLevels();
+    return true;
 }
 
 bool aMenuState::parseMenuXml(const kString& file)

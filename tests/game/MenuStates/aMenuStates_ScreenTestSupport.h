@@ -35,6 +35,8 @@ inline const std::string kMenuMapping = R"(<Controller name="Menus" priority="1"
   <Action name="MENU_DOWN_STICK" input="WiiNunchuk_Vertical LT -0.5"/>
   <Action name="MENU_LEFT_STICK" input="WiiNunchuk_Horizontal LT -0.5"/>
   <Action name="MENU_RIGHT_STICK" input="WiiNunchuk_Horizontal GT 0.5"/>
+  <Action name="UP_ATTACK" input="WiiRemote_1"/>
+  <Action name="SWAP_CHARACTER" input="WiiRemote_2"/>
 </Controller>)";
 
 // Buttons of the mapping above.
@@ -45,6 +47,8 @@ constexpr std::uint32_t UP = pl::PAD_BUTTON_UP;
 constexpr std::uint32_t DOWN = pl::PAD_BUTTON_DOWN;
 constexpr std::uint32_t LEFT = pl::PAD_BUTTON_LEFT;
 constexpr std::uint32_t RIGHT = pl::PAD_BUTTON_RIGHT;
+constexpr std::uint32_t OPTION = pl::PAD_BUTTON_1;
+constexpr std::uint32_t SPECIAL = pl::PAD_BUTTON_2;
 
 // What a pad sends every frame: buttons and stick held, and buttons
 // pressed for the next frame only.
@@ -185,6 +189,18 @@ inline const char* const kLevels = R"(<Levels>
   </Tier>
 </Levels>)";
 
+// The cheat table: a repeated sequence (TWIN), a word outside the table
+// (BROKEN, left out), a sequence cut short by a stray character (CUT: DOWN,
+// LEFT) and one of nine inputs (NINE: only the last eight count).
+inline const char* const kCheats = R"(<Cheats>
+  <Cheat name="INVINCIBLE" sequence="UP, UP, DOWN, DOWN"/>
+  <Cheat name="DEVELOPER_LEVEL_UNLOCK" sequence="LEFT,RIGHT LEFT , RIGHT, SPECIAL"/>
+  <Cheat name="TWIN" sequence="UP, UP, DOWN, DOWN"/>
+  <Cheat name="BROKEN" sequence="UP, JUMP, DOWN"/>
+  <Cheat name="CUT" sequence="DOWN, LEFT; RIGHT"/>
+  <Cheat name="NINE" sequence="SPECIAL, RIGHT, LEFT, RIGHT, LEFT, UP, UP, UP, SPECIAL"/>
+</Cheats>)";
+
 // The root menu state with its sound effects and music starts recorded
 // instead of played.
 class tRecordingMenuState : public aMenuState
@@ -214,6 +230,7 @@ struct MenuFixture : ScreenFixture
     void startMenus(const char* menuXml, std::vector<pakformat::File> more = {})
     {
         more.push_back(file("MENU/MAINMENU.XML", text(kMainMenu)));
+        more.push_back(file("MENU/CHEATS.XML", text(kCheats)));
         more.push_back(file("MENU/LEVELS.XML", text(kLevels)));
         more.push_back(file("MENU/MENU.XML", text(menuXml)));
         startWith(more);

@@ -15,6 +15,8 @@ void registerFactory_aBaseUiFaceState();
 void registerFactory_aTitleState();
 void registerFactory_aMainMenuState();
 void registerFactory_aCheatState();
+void registerFactory_aDMPostGameState();
+void registerFactory_aBattleSelectState();
 
 void registerQuorvelClasses()
 {
@@ -29,4 +31,6 @@ void registerQuorvelClasses()
     registerFactory_aTitleState();
     registerFactory_aMainMenuState();
     registerFactory_aCheatState();
+    registerFactory_aDMPostGameState();
+    registerFactory_aBattleSelectState();
 }

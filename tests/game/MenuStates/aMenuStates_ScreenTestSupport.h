@@ -169,7 +169,10 @@ struct ScreenFixture : padtest::PadFixture
 
 } // namespace menutest
 
+#include <cstring>
+
 #include "game/MenuStates/aMenuStates_MenuState.h"
+#include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 
 namespace menutest
 {
@@ -222,6 +225,20 @@ public:
     // as the digits of one number.
     int launchOptions = -1;
 };
+
+// The statistics know a statistic only by a name the achievements file
+// declares; these are the ones the results screens read.
+inline void declareStatistics(aGamePlayStatistics& statistics)
+{
+    static const char* const xml = R"(<Achievements>
+  <Token name="COINS"/><Token name="VELTRIUM"/><Token name="KILLS"/><Token name="DEATHS"/>
+  <Token name="COMBO"/><Token name="TIME"/><Token name="ACCURACY"/><Token name="PLAYER_SHOTS"/>
+  <Token name="PLAYER_SHOTS_CONNECTED"/><Token name="PLAYER"/><Token name="ENEMY"/><Token name="OTHER"/>
+</Achievements>)";
+    kXmlDocument doc;
+    ASSERT_TRUE(doc.LoadMemory(static_cast<unsigned long>(std::strlen(xml)), xml));
+    statistics.initialiseAchievementData(*doc.RootElement());
+}
 
 struct MenuFixture : ScreenFixture
 {

@@ -15,6 +15,8 @@ void registerFactory_aBaseUiFaceState();
 void registerFactory_aTitleState();
 void registerFactory_aMainMenuState();
 void registerFactory_aCheatState();
+void registerFactory_aDMCharJoinState();
+void registerFactory_aStoryCharJoinState();
 void registerFactory_aDMPostGameState();
 void registerFactory_aBattleSelectState();
 
@@ -31,6 +33,8 @@ void registerQuorvelClasses()
     registerFactory_aTitleState();
     registerFactory_aMainMenuState();
     registerFactory_aCheatState();
+    registerFactory_aDMCharJoinState();
+    registerFactory_aStoryCharJoinState();
     registerFactory_aDMPostGameState();
     registerFactory_aBattleSelectState();
 }

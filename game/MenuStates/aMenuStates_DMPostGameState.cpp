@@ -2,6 +2,7 @@
 
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameEngine/aGameEngine.h"
+#include "game/MenuStates/aMenuStates_CharJoinUtility.h"
 #include "game/MenuStates/aMenuStates_MenuInputTokens.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
@@ -13,14 +14,6 @@ TESSAN_DEFINE_FACTORY(aDMPostGameState, aBaseUiFaceState)
 namespace
 {
 const kToken DMPOSTSTATSCONTRACT_CLASS("DMStats");
-
-// "p" then the slot number then the field ("p3kills").
-kToken slotProperty(long slot, const char* field)
-{
-    kString name;
-    name.printf("p%d%s", static_cast<int>(slot), field);
-    return kToken(name);
-}
 } // namespace
 
 void aDMPostGameState::onPresentationLoaded()
@@ -44,14 +37,14 @@ void aDMPostGameState::onPresentationLoaded()
         options.getSelectedCharacter(i, character);
         kString player;
         player.printf("Player %d", static_cast<int>(slot));
-        setProperty(DMPOSTSTATSCONTRACT_CLASS, slotProperty(slot, "character"), kString(character.str()));
-        setProperty(DMPOSTSTATSCONTRACT_CLASS, slotProperty(slot, "kills"), static_cast<long>(statistics.getLevelKills(i)));
-        setProperty(DMPOSTSTATSCONTRACT_CLASS, slotProperty(slot, "deaths"),
+        setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "character"), kString(character.str()));
+        setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "kills"), static_cast<long>(statistics.getLevelKills(i)));
+        setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "deaths"),
                     static_cast<long>(statistics.getLevelDeaths(i)));
-        setProperty(DMPOSTSTATSCONTRACT_CLASS, slotProperty(slot, "accuracy"),
+        setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "accuracy"),
                     static_cast<long>(statistics.getLevelAccuracy(i)));
-        setProperty(DMPOSTSTATSCONTRACT_CLASS, slotProperty(slot, "on"), true);
-        setProperty(DMPOSTSTATSCONTRACT_CLASS, slotProperty(slot, "player"), player);
+        setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "on"), true);
+        setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "player"), player);
     }
 }
 

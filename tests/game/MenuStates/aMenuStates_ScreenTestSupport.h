@@ -243,15 +243,16 @@ inline void declareStatistics(aGamePlayStatistics& statistics)
 struct MenuFixture : ScreenFixture
 {
     // Mounts the main-menu, levels and menu files (menuXml) and pushes a
-    // recording root state read from them.
-    void startMenus(const char* menuXml, std::vector<pakformat::File> more = {})
+    // recording root state read from them (made by make, when given).
+    void startMenus(const char* menuXml, std::vector<pakformat::File> more = {},
+                    tRecordingMenuState* (*make)() = nullptr)
     {
         more.push_back(file("MENU/MAINMENU.XML", text(kMainMenu)));
         more.push_back(file("MENU/CHEATS.XML", text(kCheats)));
         more.push_back(file("MENU/LEVELS.XML", text(kLevels)));
         more.push_back(file("MENU/MENU.XML", text(menuXml)));
         startWith(more);
-        root = new (heap()) tRecordingMenuState();
+        root = make ? make() : new (heap()) tRecordingMenuState();
         ASSERT_TRUE(root->parseMainMenuXml(kString("MENU/MAINMENU.XML")));
         engine.pushState(root);
     }

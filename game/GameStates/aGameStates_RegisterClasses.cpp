@@ -15,6 +15,8 @@ void registerFactory_aBaseUiFaceState();
 void registerFactory_aTitleState();
 void registerFactory_aMainMenuState();
 void registerFactory_aCheatState();
+void registerFactory_aLevelSelectState();
+void registerFactory_aLanguageState();
 void registerFactory_aReconnectState();
 void registerFactory_aPostGameState();
 void registerFactory_aTrophyState();
@@ -37,6 +39,8 @@ void registerQuorvelClasses()
     registerFactory_aTitleState();
     registerFactory_aMainMenuState();
     registerFactory_aCheatState();
+    registerFactory_aLevelSelectState();
+    registerFactory_aLanguageState();
     registerFactory_aReconnectState();
     registerFactory_aPostGameState();
     registerFactory_aTrophyState();

@@ -15,6 +15,7 @@ void registerFactory_aBaseUiFaceState();
 void registerFactory_aTitleState();
 void registerFactory_aMainMenuState();
 void registerFactory_aCheatState();
+void registerFactory_aOptionsState();
 void registerFactory_aLevelSelectState();
 void registerFactory_aLanguageState();
 void registerFactory_aReconnectState();
@@ -39,6 +40,7 @@ void registerQuorvelClasses()
     registerFactory_aTitleState();
     registerFactory_aMainMenuState();
     registerFactory_aCheatState();
+    registerFactory_aOptionsState();
     registerFactory_aLevelSelectState();
     registerFactory_aLanguageState();
     registerFactory_aReconnectState();

@@ -12,6 +12,7 @@
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 #include "game/MenuStates/aMenuStates_MenuInputTokens.h"
+#include "game/MenuStates/aMenuStates_OptionsState.h"
 
 TESSAN_DEFINE_TYPEINFO(aMenuState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aMenuState, aXmlGameState)
@@ -248,6 +249,8 @@ void aMenuState::pushOptionsMenu(long port, aGameEngine& engine, bool playSound)
     m_menuOptions.m_optionStatePort = static_cast<std::int32_t>(port);
     screen->uiFaceInitialise(OPTIONS_STATE, m_optionsPresentationPath, this);
     engine.pushState(screen);
+    if (auto* options = dynamic_cast<aOptionsState*>(screen))
+        options->setVoiceClipPaths(m_voiceClipPaths);
     if (playSound)
         playSoundEffect(aMenuInputTokens::SOUND_PROCEED);
 }

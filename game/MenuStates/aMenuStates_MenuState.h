@@ -7,12 +7,11 @@
 // launch. It shows nothing itself; whenever it gets the focus it pushes the
 // start menu, and pops itself when that menu cannot be made.
 // A main-menu file that names no cheats file leaves the cheat table empty.
-// Limitations: the reconnect, options,
-// save and results screens are made by class name ("aReconnectState",
-// "aOptionsState", "aSaveState", "aPostGameState", "aDMPostGameState") from
-// the menu screens' factory, so until those classes are registered the
-// reconnect prompt and the options menu do nothing and no level can be
-// launched; the options screen is not handed the voice clips.
+// The reconnect, options, save and results screens are made by class name
+// ("aReconnectState", "aOptionsState", "aSaveState", "aPostGameState",
+// "aDMPostGameState") from the menu screens' factory.
+// Limitations: until "aSaveState" is registered no story level can be
+// launched.
 #include <cstdint>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"

@@ -113,9 +113,12 @@ TEST_F(BaseScreenTest, OneEventPerTickInTheOrderOfTheTests)
         float x, y;
         const char* event;
     } cases[] = {
-        {UP | SELECT, 0.0f, 0.0f, "onUp"},       {RIGHT, -1.0f, 0.0f, "onLeft"},
-        {LEFT, 0.0f, -1.0f, "onDown"},           {START, 1.0f, 0.0f, "onRight"},
-        {SELECT | BACK, 0.0f, 0.0f, "onSelect"}, {START, 0.0f, 0.0f, "onStart"},
+        {UP | SELECT, 0.0f, 0.0f, "onUp"},
+        {RIGHT, -1.0f, 0.0f, "onLeft"},
+        {LEFT, 0.0f, -1.0f, "onDown"},
+        {START, 1.0f, 0.0f, "onRight"},
+        {SELECT | BACK, 0.0f, 0.0f, "onSelect"},
+        {START, 0.0f, 0.0f, "onStart"},
         {BACK, 0.0f, 0.0f, "onBack"},
     };
     for (const auto& c : cases)
@@ -164,6 +167,14 @@ TEST_F(BaseScreenTest, CallbacksWaitForTheNextTickInArrivalOrder)
     EXPECT_EQ(screen->handled, (std::vector<std::string>{"onCustom(first)", "onCustom()"}));
     step();
     EXPECT_EQ(screen->handled.size(), 2u) << "the queue was emptied";
+
+    // A handler registered once the presentation is loaded hears at once.
+    EXPECT_FALSE(gui().isRegistered(kToken("onLate")));
+    screen->registerAction(kToken("onLate"), &tProbeScreen::onCustom);
+    EXPECT_TRUE(gui().isRegistered(kToken("onLate")));
+    EXPECT_TRUE(callback(*screen, "onLate", "x"));
+    step();
+    EXPECT_EQ(screen->handled.back(), "onLate(x)");
 }
 
 TEST_F(BaseScreenTest, SlideStackIsWrittenBackAfterAReloadOnlyOnce)

@@ -3,7 +3,12 @@
 // name), the start menu pushed on every focus and the root leaving when it
 // cannot be pushed, sound levels in decibels with the floor at -80, the
 // effects and music volumes, and the screens stacked around a level launch.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "aMenuStates_ScreenTestSupport.h"
+#include "tests/game/MenuStates/aMenuStates_CampaignSupport.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/SoundSystem/kSoundSystem_Util.h"
 #include "game/GameStates/aGameStates_FMVState.h"
@@ -117,7 +122,7 @@ TEST_F(MenuStateTest, FailuresAlongTheFileChain)
     }
 }
 
-TEST_F(MenuStateTest, StartMenuOnEveryFocusAndTheRootLeavesWithoutOne)
+TEST_F(MenuStateTest, ScreensByNameAndTheStartMenuOnEveryFocus)
 {
     startMenus(kMenu);
     step();
@@ -217,7 +222,7 @@ TEST_F(MenuStateTest, CreditsMovieStopsTheMenuSoundUntilTheNextScreenLoads)
 }
 
 // Stand-ins for the save and results screens, registered under their class
-// names, and a level state maker.
+// names.
 class tStandIn : public aBaseUiFaceState
 {
 };
@@ -225,27 +230,6 @@ void* makeStandIn(kABCHeap& heap)
 {
     return new (heap) tStandIn();
 }
-class tLevelState : public aGameState
-{
-public:
-    void tick(float, aGameEngine&) override {}
-    void render(const aGameEngine&) override {}
-    void onFocus(aGameEngine&) override {}
-    void onDefocus(const aGameEngine&) override {}
-};
-class tMaker : public aiLevelStateMaker
-{
-public:
-    virtual ~tMaker() = default;
-    aGameState* makeLevelState(kABCHeap& heap, aGameWorkingData&, aLevelOptions&, aiActHandler&,
-                               const ktLinkedList<kXmlElement*>&, const ktLinkedList<kXmlElement*>&) override
-    {
-        auto* state = new (heap) tLevelState();
-        state->initialise(kToken("LEVEL"), false);
-        return state;
-    }
-};
-
 TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
 {
     startMenus(kMenu);
@@ -258,7 +242,7 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
 
     for (const char* name : {"aSaveState", "aPostGameState", "aDMPostGameState"})
         aBaseUiFaceState::getFactory().reg(kToken(name), &makeStandIn);
-    tMaker maker;
+    tLevelMaker maker;
     root->getMediator().setLevelStateMaker(&maker);
     const struct
     {
@@ -267,9 +251,9 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
         std::vector<std::string> names;
         const char* resultsFile;
     } cases[] = {
-        {0, 1, {"SAVESTATE", "POSTGAME", "LEVEL"}, "MENU\\POST1.BNI"},
-        {0, 2, {"SAVESTATE", "POSTGAME", "LEVEL"}, "MENU\\POST2.BNI"},
-        {2, 2, {"DMPOSTGAME", "LEVEL"}, "MENU\\DMPOST.BNI"},
+        {0, 1, {"SAVESTATE", "POSTGAME", "level"}, "MENU\\POST1.BNI"},
+        {0, 2, {"SAVESTATE", "POSTGAME", "level"}, "MENU\\POST2.BNI"},
+        {2, 2, {"DMPOSTGAME", "level"}, "MENU\\DMPOST.BNI"},
     };
     for (const auto& c : cases)
     {
@@ -280,7 +264,7 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
         aGameState* s = engine.getTop();
         while (s && s != root && engine.getStackIndex(*s) >= base)
         {
-            above.insert(above.begin(), s->getName().str());
+            above.insert(above.begin(), dynamic_cast<tLevelStandIn*>(s) ? "level" : s->getName().str());
             s = engine.getParentState(*s);
         }
         EXPECT_EQ(above, c.names) << c.mode << "/" << c.players;
@@ -294,10 +278,50 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
             engine.pop();
         step();
     }
-    // An act the campaign does not know: neither screen stays.
+    // An act the campaign does not know, or a level state that cannot be
+    // made: neither screen stays.
     options.m_gameMode = 0;
     EXPECT_FALSE(root->loadSingleLevel(kToken("NOWHERE"), options, engine));
     step();
     EXPECT_EQ(engine.getCount(), base);
+    maker.refuse = true;
+    EXPECT_FALSE(root->loadSingleLevel(kToken("C1A1"), options, engine));
+    step();
+    EXPECT_EQ(engine.getCount(), base);
+    EXPECT_EQ(maker.calls, 4);
+}
+// The demo disc's menu files, read from the data folder onto the in-memory
+// disc under their own names, open the main menu on its presentation.
+TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    ASSERT_NE(data, nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
+    std::vector<pakformat::File> files;
+    for (const char* name : {"MAINMENU.XML", "MENU.XML", "LEVELS.XML", "ACHIEVEMENTS.XML", "INGAMEMENU.XML",
+                             "SKINS.XML", "STATUES.XML"})
+    {
+        std::ifstream in(std::string(data) + "/main/GAMEDATA/MENUS/" + name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << name;
+        std::stringstream contents;
+        contents << in.rdbuf();
+        files.push_back(file(std::string("GAMEDATA/MENUS/") + name, text(contents.str().c_str())));
+    }
+    files.push_back(file("UI/MENU.BNI", text("built from data/ui/MENU.xml")));
+    startWith(files);
+    root = new (heap()) tRecordingMenuState();
+    ASSERT_TRUE(root->parseMainMenuXml(kString("GAMEDATA/MENUS/MAINMENU.XML")));
+    EXPECT_TRUE(root->getMediator().getSetupReport().isEmpty())
+        << root->getMediator().getSetupReport().c_str();
+    EXPECT_EQ(root->getMediator().getLevels().getCount(), 4);
+    EXPECT_EQ(root->getMediator().getSkins().getCount(), 2) << "read through Skins_WII";
+    EXPECT_EQ(root->getMusicPath(), kTokenPath("MENU.OGG"));
+    engine.pushState(root);
+    step();
+    step();
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->typeinfo(), &aMainMenuState::s_typeinfo);
+    EXPECT_EQ(top()->getPresentationPath(), kTokenPath("UI\\MENU.BNI"));
+    EXPECT_TRUE(top()->isPresentationLoaded());
+    EXPECT_EQ(root->musicStarts, 1);
 }
 } // namespace

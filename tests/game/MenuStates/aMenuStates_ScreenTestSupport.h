@@ -23,7 +23,8 @@ using assettest::text;
 using disctest::file;
 
 // The menu actions on a Remote with a Nunchuk.
-inline const std::string kMenuMapping = R"(<Controller name="Menus" priority="1" devices="WiiRemote WiiNunchuk">
+inline const std::string kMenuMapping =
+    R"(<Controller name="Menus" priority="1" devices="WiiRemote WiiNunchuk">
   <Action name="MENU_SELECT" input="WiiRemote_A"/>
   <Action name="MENUBACK" input="WiiRemote_B"/>
   <Action name="START" input="WiiRemote_Plus"/>

@@ -103,7 +103,8 @@ void aBattleSelectState::onModeToggle(aGameEngine&, const tMenuEvent&)
 {
     kString mode;
     if (getProperty(BATTLECONTRACT_CLASS, SELECTED_MODE, mode))
-        setProperty(BATTLECONTRACT_CLASS, SELECTED_MODE, kString(mode == MODE_NAME_TIME ? MODE_NAME_KILLS : MODE_NAME_TIME));
+        setProperty(BATTLECONTRACT_CLASS, SELECTED_MODE,
+                    kString(mode == MODE_NAME_TIME ? MODE_NAME_KILLS : MODE_NAME_TIME));
 }
 
 long aBattleSelectState::limitGet() const

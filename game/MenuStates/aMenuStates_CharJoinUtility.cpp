@@ -2,8 +2,8 @@
 
 #include "game/MenuStates/aMenuStates_MenuServices.h"
 
-void aCharJoinUtility::onPlayerSet(kUiFacePresentationHandle handle, const kToken& newName, kToken& currentName,
-                                   const kString& prefix, const kToken& contract)
+void aCharJoinUtility::onPlayerSet(kUiFacePresentationHandle handle, const kToken& newName,
+                                   kToken& currentName, const kString& prefix, const kToken& contract)
 {
     if (currentName == newName)
         return;

@@ -90,8 +90,8 @@ void aCheatManager::parseSequence(const kToken& name, const kString& text)
             break;
         const std::size_t length = static_cast<std::size_t>(at - word);
         std::int32_t input = 0;
-        while (input < CHEAT_WORD_COUNT &&
-               (std::strlen(CHEAT_WORDS[input]) != length || std::strncmp(CHEAT_WORDS[input], word, length) != 0))
+        while (input < CHEAT_WORD_COUNT && (std::strlen(CHEAT_WORDS[input]) != length ||
+                                            std::strncmp(CHEAT_WORDS[input], word, length) != 0))
             ++input;
         if (input == CHEAT_WORD_COUNT)
             return;

@@ -36,10 +36,13 @@ aCheatSequence::eCheatInput aCheatState::readInput() const
         const kToken& stick;
         aCheatSequence::eCheatInput input;
     } directions[] = {
-        {aMenuInputTokens::INPUT_LEFT_PAD, aMenuInputTokens::INPUT_LEFT_STICK, aCheatSequence::CHEAT_INPUT_LEFT},
-        {aMenuInputTokens::INPUT_RIGHT_PAD, aMenuInputTokens::INPUT_RIGHT_STICK, aCheatSequence::CHEAT_INPUT_RIGHT},
+        {aMenuInputTokens::INPUT_LEFT_PAD, aMenuInputTokens::INPUT_LEFT_STICK,
+         aCheatSequence::CHEAT_INPUT_LEFT},
+        {aMenuInputTokens::INPUT_RIGHT_PAD, aMenuInputTokens::INPUT_RIGHT_STICK,
+         aCheatSequence::CHEAT_INPUT_RIGHT},
         {aMenuInputTokens::INPUT_UP_PAD, aMenuInputTokens::INPUT_UP_STICK, aCheatSequence::CHEAT_INPUT_UP},
-        {aMenuInputTokens::INPUT_DOWN_PAD, aMenuInputTokens::INPUT_DOWN_STICK, aCheatSequence::CHEAT_INPUT_DOWN},
+        {aMenuInputTokens::INPUT_DOWN_PAD, aMenuInputTokens::INPUT_DOWN_STICK,
+         aCheatSequence::CHEAT_INPUT_DOWN},
     };
     for (const auto& d : directions)
         if (first->isInputTriggered(d.pad) || first->isInputTriggered(d.stick))
@@ -121,6 +124,7 @@ void aCheatState::updateProperties()
     {
         kString property;
         property.printf("cheat%d", i);
-        setProperty(CHEATCONTRACT_CLASS, kToken(property), i < names.getCount() ? kString(names[i].str()) : kString());
+        setProperty(CHEATCONTRACT_CLASS, kToken(property),
+                    i < names.getCount() ? kString(names[i].str()) : kString());
     }
 }

@@ -181,7 +181,8 @@ void aDMCharJoinState::attemptStart(aGameEngine& engine)
     for (const long port : m_joinedPorts)
     {
         kString character;
-        if (getProperty(CHARACTERCONTRACT_CLASS, aCharJoinUtility::playerProperty(port + 1, "character"), character))
+        if (getProperty(CHARACTERCONTRACT_CLASS, aCharJoinUtility::playerProperty(port + 1, "character"),
+                        character))
             options.addSelectedCharacter(kToken(character));
     }
     engine.popState(*this);

@@ -37,8 +37,10 @@ void aDMPostGameState::onPresentationLoaded()
         options.getSelectedCharacter(i, character);
         kString player;
         player.printf("Player %d", static_cast<int>(slot));
-        setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "character"), kString(character.str()));
-        setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "kills"), static_cast<long>(statistics.getLevelKills(i)));
+        setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "character"),
+                    kString(character.str()));
+        setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "kills"),
+                    static_cast<long>(statistics.getLevelKills(i)));
         setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "deaths"),
                     static_cast<long>(statistics.getLevelDeaths(i)));
         setProperty(DMPOSTSTATSCONTRACT_CLASS, aCharJoinUtility::playerProperty(slot, "accuracy"),

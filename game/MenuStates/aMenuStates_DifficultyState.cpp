@@ -33,7 +33,10 @@ void aDifficultyState::onPresentationLoaded()
     if (!services)
         return;
     const std::int32_t difficulty = services->getMenuOptions().m_difficulty;
-    setProperty(UICONTRACT_CLASS, DIFFICULTY, kString(difficulty == 0 ? EASY : difficulty == 1 ? NORMAL : HARD));
+    setProperty(UICONTRACT_CLASS, DIFFICULTY,
+                kString(difficulty == 0   ? EASY
+                        : difficulty == 1 ? NORMAL
+                                          : HARD));
 }
 
 void aDifficultyState::choose(aGameEngine& engine, std::int32_t difficulty)

@@ -114,7 +114,8 @@ bool aMenuState::parseMainMenuXml(const kString& file)
     // The skins element carries the console's name.
     if (!parseMenuXml(childFile(root, "Menu")) ||
         !setupGameMediator(childFile(root, "Levels"), childFile(root, "Acheivements"),
-                           childFile(root, "IngameMenu"), childFile(root, "Skins_WII"), childFile(root, "Statues")))
+                           childFile(root, "IngameMenu"), childFile(root, "Skins_WII"),
+                           childFile(root, "Statues")))
         return false;
     // A game without cheats names no cheats file; one that names a broken
     // file fails to start.

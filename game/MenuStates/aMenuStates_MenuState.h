@@ -151,7 +151,10 @@ class aMenuState : public aXmlGameState, public aiMenuServices
     void unlockAllCharacters() override {}
     bool parseCheatSequence(const aCheatSequence& sequence, kToken& cheat) override;
     void getActivatedCheats(ktArray<kToken>& cheats) override { m_cheatManager.getActivatedCheats(cheats); }
-    void getAllPossibleCheats(ktArray<kToken>& cheats) override { m_cheatManager.getAllPossibleCheats(cheats); }
+    void getAllPossibleCheats(ktArray<kToken>& cheats) override
+    {
+        m_cheatManager.getAllPossibleCheats(cheats);
+    }
     void clearCheats() override { m_cheatManager.clearCheats(); }
     void makeLevelComplete(kToken& level) override { m_mediator.makeLevelComplete(level); }
 

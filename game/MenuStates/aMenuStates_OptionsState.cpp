@@ -192,7 +192,8 @@ void aOptionsState::startVoiceStream(long level)
     if (m_voiceClipPaths.isEmpty() || m_voiceClipIndex == -1)
         return;
     m_voiceClipIndex = (m_voiceClipIndex + 1) % m_voiceClipPaths.getCount();
-    m_voiceStream = sound->primeStream(m_voiceClipPaths[static_cast<std::int32_t>(m_voiceClipIndex)], false, false);
+    m_voiceStream =
+        sound->primeStream(m_voiceClipPaths[static_cast<std::int32_t>(m_voiceClipIndex)], false, false);
     sound->setStreamVolume(m_voiceStream, levelToDecibels(level));
     sound->startStream(m_voiceStream);
 }

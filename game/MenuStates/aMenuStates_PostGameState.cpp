@@ -17,9 +17,9 @@ const kToken UPDATE_ONCE("updateOnce");
 const kToken P1_TAG("p1gamertag");
 const kToken P2_TAG("p2gamertag");
 // The properties the stat values go to, in the values' order.
-const kToken PLAYER1_PROPERTIES[] = {kToken("p1title"),  kToken("p1coins"), kToken("p1veltrium"),
-                                     kToken("p1kills"),  kToken("p1deaths"), kToken("p1combo"),
-                                     kToken("p1time"),   kToken("p2title")};
+const kToken PLAYER1_PROPERTIES[] = {kToken("p1title"), kToken("p1coins"),  kToken("p1veltrium"),
+                                     kToken("p1kills"), kToken("p1deaths"), kToken("p1combo"),
+                                     kToken("p1time"),  kToken("p2title")};
 const kToken PLAYER2_PROPERTIES[] = {kToken("p2coins"),  kToken("p2veltrium"), kToken("p2kills"),
                                      kToken("p2deaths"), kToken("p2combo"),    kToken("p2time")};
 constexpr std::int32_t PLAYER1_VALUES = 8;

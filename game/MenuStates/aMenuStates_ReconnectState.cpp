@@ -15,7 +15,8 @@ const kToken BODY_PROPERTY("body");
 const kToken OK_PROPERTY("ok");
 const kToken CANCEL_PROPERTY("cancel");
 const char* const TITLE_TEXT = "Controller Disconnect";
-const char* const BODY_TEXT = "Controller %d has been disconnected.\nPlease reconnect the controller to resume.";
+const char* const BODY_TEXT =
+    "Controller %d has been disconnected.\nPlease reconnect the controller to resume.";
 
 bool isPlugged(long port)
 {

@@ -193,8 +193,7 @@ void aStoryCharJoinState::moveMarker(std::int32_t step)
     const std::int32_t player = m_player1Active ? 0 : 1;
     ktArray<kToken> taken;
     taken.add(m_playerCharacters[1 - player]);
-    const kToken next =
-        aCharJoinUtility::findNewPlayerName(list, m_playerCharacters[player], taken, step);
+    const kToken next = aCharJoinUtility::findNewPlayerName(list, m_playerCharacters[player], taken, step);
     aCharJoinUtility::onPlayerSet(getPresentationHandle(), next, m_playerCharacters[player],
                                   aCharJoinUtility::playerPrefix(player + 1), CHARACTERCONTRACT_CLASS);
 }

@@ -37,7 +37,10 @@ private:
     void handleLeft(long port);
     void handleRight(long port);
     void handleToggleUpDown(long port);
-    bool isPlayerPort(long port) const { return port != -1 && (port == m_player1Port || port == m_player2Port); }
+    bool isPlayerPort(long port) const
+    {
+        return port != -1 && (port == m_player1Port || port == m_player2Port);
+    }
     void onLeft(aGameEngine& engine, const tMenuEvent& event);
     void onRight(aGameEngine& engine, const tMenuEvent& event);
     void moveMarker(std::int32_t step);

@@ -133,10 +133,9 @@ TEST_F(BattleSelectTest, BattleRequestWritesTheLimitsAndTheLastChoiceComesBack)
         int killLimit;
         float timeLimit;
     } cases[] = {
-        {"Time", "10", 0, 600.0f},
-        {"Kills", "10", 10, 0.0f},
-        {nullptr, "5", 5, 0.0f}, // an unreadable mode counts as kills
-        {"Time", nullptr, 77, 123.0f},  // the limits stay
+        {"Time", "10", 0, 600.0f},     {"Kills", "10", 10, 0.0f},
+        {nullptr, "5", 5, 0.0f},       // an unreadable mode counts as kills
+        {"Time", nullptr, 77, 123.0f}, // the limits stay
         {"Time", "", 0, 0.0f},
     };
     for (const auto& c : cases)

@@ -71,14 +71,15 @@ TEST(CharJoinUtility, NextFreeCharacter)
         const char* found;
     } cases[] = {
         {"Ruko", {"Plimm"}, +1, "Grix"},
-        {"Ruko", {}, -1, "Grix"},              // wraps below the start
-        {"Grix", {}, +1, "Ruko"},              // wraps past the end
+        {"Ruko", {}, -1, "Grix"},                // wraps below the start
+        {"Grix", {}, +1, "Ruko"},                // wraps past the end
         {"Ruko", {"Plimm", "Grix"}, +1, "Ruko"}, // everyone else taken
-        {"Nobody", {}, +1, "Plimm"},           // not listed: from the first
+        {"Nobody", {}, +1, "Plimm"},             // not listed: from the first
     };
     for (const auto& c : cases)
-        EXPECT_STREQ(aCharJoinUtility::findNewPlayerName(all, kToken(c.current), tokens(c.taken), c.step).str(),
-                     c.found)
+        EXPECT_STREQ(
+            aCharJoinUtility::findNewPlayerName(all, kToken(c.current), tokens(c.taken), c.step).str(),
+            c.found)
             << c.current << " " << c.step;
     EXPECT_TRUE(aCharJoinUtility::findNewPlayerName(ktArray<kToken>(), kToken("Ruko"), ktArray<kToken>(), 1)
                     .isEmpty());
@@ -94,8 +95,7 @@ struct CharJoinTest : MenuFixture
         root->selectLevel(kToken("C1A2"));
     }
     // The join screen opened with these ports active.
-    template <class SCREEN>
-    SCREEN* open(const char* name, std::initializer_list<int> active)
+    template <class SCREEN> SCREEN* open(const char* name, std::initializer_list<int> active)
     {
         controllers().deactivateControllers();
         for (const int p : active)
@@ -191,21 +191,22 @@ TEST_F(CharJoinTest, StoryJoinLeaveAndStartGating)
         std::vector<int> active;
         bool open;
     } steps[] = {
-        {1, START, -1, {0}, true},     // not a player
-        {0, SELECT, -1, {0}, true},    // player 1 cannot join again
-        {2, SELECT, 2, {0, 2}, true},  // player 2 joins
-        {3, SELECT, 2, {0, 2}, true},  // no third player
-        {2, START, 2, {0, 2}, true},   // only player 1 starts
-        {3, BACK, 2, {0, 2}, true},    // not a player
-        {2, BACK, -1, {0}, true},      // player 2 leaves
-        {3, SELECT, 3, {0, 3}, true},  // another joins
-        {0, START, 3, {0, 3}, false},  // player 1 starts
+        {1, START, -1, {0}, true},    // not a player
+        {0, SELECT, -1, {0}, true},   // player 1 cannot join again
+        {2, SELECT, 2, {0, 2}, true}, // player 2 joins
+        {3, SELECT, 2, {0, 2}, true}, // no third player
+        {2, START, 2, {0, 2}, true},  // only player 1 starts
+        {3, BACK, 2, {0, 2}, true},   // not a player
+        {2, BACK, -1, {0}, true},     // player 2 leaves
+        {3, SELECT, 3, {0, 3}, true}, // another joins
+        {0, START, 3, {0, 3}, false}, // player 1 starts
     };
     for (const auto& s : steps)
     {
         tap(s.port, s.button);
         EXPECT_EQ(activePorts(), s.active) << s.port << " " << s.button;
-        EXPECT_EQ(engine.getGameState(kString("STORYCHARJOIN")) != nullptr, s.open) << s.port << " " << s.button;
+        EXPECT_EQ(engine.getGameState(kString("STORYCHARJOIN")) != nullptr, s.open)
+            << s.port << " " << s.button;
         if (!s.open)
             break;
         EXPECT_EQ(screen->getPlayer2Port(), s.player2) << s.port << " " << s.button;
@@ -275,7 +276,8 @@ TEST_F(CharJoinTest, BattleJoinEventsAndReadyGating)
     EXPECT_EQ(screen->getScreenOwnerPort(), 1);
     EXPECT_EQ(screen->getJoinedPorts().getCount(), 1);
     std::vector<std::string> sent = received(*screen);
-    const auto has = [&](const std::string& r) { return std::find(sent.begin(), sent.end(), r) != sent.end(); };
+    const auto has = [&](const std::string& r)
+    { return std::find(sent.begin(), sent.end(), r) != sent.end(); };
     for (const char* r : {"CharacterSelectContract.p3character=Grix", "CharacterSelectContract.p4Plimm=true",
                           "CharacterSelectContract:onAccept2", "CharacterSelectContract.p4on=true",
                           "CharacterSelectContract.Grix=true"})
@@ -351,8 +353,9 @@ TEST_F(CharJoinTest, BattlePlayersLeaveThroughThePresentationOrByUnplugging)
     std::vector<std::string> sent = received(*screen);
     ASSERT_GE(sent.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(sent.end() - 4, sent.end()),
-              (std::vector<std::string>{"CharacterSelectContract.p1on=true", "CharacterSelectContract.p2on=true",
-                                        "CharacterSelectContract.p3on=false", "CharacterSelectContract.p4on=true"}));
+              (std::vector<std::string>{
+                  "CharacterSelectContract.p1on=true", "CharacterSelectContract.p2on=true",
+                  "CharacterSelectContract.p3on=false", "CharacterSelectContract.p4on=true"}));
 
     root->sounds.clear();
     callback(*screen, "onDeactivateController", "1");

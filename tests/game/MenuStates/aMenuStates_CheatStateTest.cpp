@@ -110,15 +110,15 @@ TEST_F(CheatStateTest, OnlyPressesInsideTheGapWindowCount)
         std::uint32_t button;
         const char* buffer;
     } presses[] = {
-        {0.0, UP, "UP\n"},                       // the first press counts at any time
-        {0.2, DOWN, "UP\n"},                     // too soon
-        {0.11, DOWN, "UP\nDOWN\n"},              // 0.31 s after the counted press
-        {0.29, LEFT, "UP\nDOWN\n"},              // too soon
-        {0.40, LEFT, "UP\nDOWN\nLEFT\n"},        // 0.69 s
-        {0.71, RIGHT, "UP\nDOWN\nLEFT\n"},       // too late, but no reset yet
-        {0.18, RIGHT, "UP\nDOWN\nLEFT\n"},       // 0.89 s: still too late
-        {0.02, SPECIAL, "\n"},                   // 0.91 s: emptied, then starts anew
-        {0.5, RIGHT, "\nRIGHT\n"},               // the special input shows as an empty line
+        {0.0, UP, "UP\n"},                 // the first press counts at any time
+        {0.2, DOWN, "UP\n"},               // too soon
+        {0.11, DOWN, "UP\nDOWN\n"},        // 0.31 s after the counted press
+        {0.29, LEFT, "UP\nDOWN\n"},        // too soon
+        {0.40, LEFT, "UP\nDOWN\nLEFT\n"},  // 0.69 s
+        {0.71, RIGHT, "UP\nDOWN\nLEFT\n"}, // too late, but no reset yet
+        {0.18, RIGHT, "UP\nDOWN\nLEFT\n"}, // 0.89 s: still too late
+        {0.02, SPECIAL, "\n"},             // 0.91 s: emptied, then starts anew
+        {0.5, RIGHT, "\nRIGHT\n"},         // the special input shows as an empty line
     };
     int n = 0;
     for (const auto& p : presses)
@@ -191,7 +191,8 @@ TEST_F(CheatStateTest, ActivatedCheatsAreListedInEightSlotsOrMore)
             {
                 const bool one = (i >> bit) & 1;
                 sequence += one ? ", UP" : ", DOWN";
-                entered.addInputToSequence(one ? aCheatSequence::CHEAT_INPUT_UP : aCheatSequence::CHEAT_INPUT_DOWN);
+                entered.addInputToSequence(one ? aCheatSequence::CHEAT_INPUT_UP
+                                               : aCheatSequence::CHEAT_INPUT_DOWN);
             }
             root->getCheatManager().parseSequence(kToken(name), sequence);
             kToken found;
@@ -207,8 +208,9 @@ TEST_F(CheatStateTest, ActivatedCheatsAreListedInEightSlotsOrMore)
             const bool written = slot < 8 || slot < count;
             const std::string prefix = std::string("CheatsContract.") + property.c_str() + "=";
             const std::vector<std::string> all = received(*screen);
-            const bool sent = std::any_of(all.begin(), all.end(), [&](const std::string& r)
-                                          { return r.compare(0, prefix.size(), prefix) == 0; });
+            const bool sent =
+                std::any_of(all.begin(), all.end(),
+                            [&](const std::string& r) { return r.compare(0, prefix.size(), prefix) == 0; });
             if (written)
             {
                 EXPECT_EQ(last(property.c_str()), expected.c_str()) << count << " cheats, slot " << slot;

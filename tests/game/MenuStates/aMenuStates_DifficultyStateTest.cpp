@@ -46,7 +46,8 @@ TEST_F(DifficultyTest, ShowsTheDifficultyHeld)
         root->getMenuOptions().m_difficulty = c.difficulty;
         aDifficultyState* screen = open();
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(received(*screen), std::vector<std::string>{std::string("UIContract.difficulty=") + c.shown});
+        EXPECT_EQ(received(*screen),
+                  std::vector<std::string>{std::string("UIContract.difficulty=") + c.shown});
         engine.popState(*screen);
         step();
     }

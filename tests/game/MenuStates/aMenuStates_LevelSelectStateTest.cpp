@@ -86,7 +86,8 @@ struct LevelSelectTest : MenuFixture
     std::string proposed() const
     {
         kString value("(none)");
-        gui().getProperty(screen->getPresentationHandle(), kToken("LevelUnlock"), kToken("progressiveLevel"), value);
+        gui().getProperty(screen->getPresentationHandle(), kToken("LevelUnlock"), kToken("progressiveLevel"),
+                          value);
         return value.c_str();
     }
     void choose(const char* level)
@@ -130,25 +131,26 @@ TEST_F(LevelSelectTest, UnlockDataAndTheFocusedLevelsScores)
     EXPECT_EQ(received(*screen).size(), loaded) << "no level focused: no scores";
 
     callback(*screen, "onGetLevelData");
-    gui().setProperty(screen->getPresentationHandle(), aBaseUiFaceState::UICONTRACT_CLASS, kToken("focusedLevel"),
-                      kString("C1A1"));
+    gui().setProperty(screen->getPresentationHandle(), aBaseUiFaceState::UICONTRACT_CLASS,
+                      kToken("focusedLevel"), kString("C1A1"));
     step();
     std::vector<std::string> sent = received(*screen);
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(loaded));
-    EXPECT_EQ(sent, (std::vector<std::string>{
-                        "UIContract.focusedLevel=C1A1", // set by the test
-                        "UIContract.coins=11", "UIContract.kills=33", "UIContract.veltrium=22",
-                        "UIContract.deaths=44", "UIContract.time=66", "UIContract.combo=55",
-                        "LevelUnlock.C1A1=true", "LevelUnlock.C1A2=true", "LevelUnlock.X1=true",
-                        "LevelUnlock:onLevelDataSet"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"UIContract.focusedLevel=C1A1", // set by the test
+                                              "UIContract.coins=11", "UIContract.kills=33",
+                                              "UIContract.veltrium=22", "UIContract.deaths=44",
+                                              "UIContract.time=66", "UIContract.combo=55",
+                                              "LevelUnlock.C1A1=true", "LevelUnlock.C1A2=true",
+                                              "LevelUnlock.X1=true", "LevelUnlock:onLevelDataSet"}));
 
-    gui().setProperty(screen->getPresentationHandle(), aBaseUiFaceState::UICONTRACT_CLASS, kToken("focusedLevel"),
-                      kString("X2"));
+    gui().setProperty(screen->getPresentationHandle(), aBaseUiFaceState::UICONTRACT_CLASS,
+                      kToken("focusedLevel"), kString("X2"));
     step();
     sent = received(*screen);
-    EXPECT_EQ(std::vector<std::string>(sent.end() - 6, sent.end()),
-              (std::vector<std::string>{"UIContract.coins=-1", "UIContract.kills=-1", "UIContract.veltrium=-1",
-                                        "UIContract.deaths=-1", "UIContract.time=-1", "UIContract.combo=-1"}))
+    EXPECT_EQ(
+        std::vector<std::string>(sent.end() - 6, sent.end()),
+        (std::vector<std::string>{"UIContract.coins=-1", "UIContract.kills=-1", "UIContract.veltrium=-1",
+                                  "UIContract.deaths=-1", "UIContract.time=-1", "UIContract.combo=-1"}))
         << "nothing recorded";
 }
 

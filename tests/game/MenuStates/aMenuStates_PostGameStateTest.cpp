@@ -107,17 +107,16 @@ TEST_F(PostGameTest, OnePlayerResultsAndBestScores)
     root->selectLevel(kToken("X9"));
     aPostGameState* screen = results(1);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(values(*screen),
-              (std::vector<std::string>{"Ruko", "4", "2", "5", "0", "0", "125", "Ruko"}))
+    EXPECT_EQ(values(*screen), (std::vector<std::string>{"Ruko", "4", "2", "5", "0", "0", "125", "Ruko"}))
         << "an extras level repeats the title";
     EXPECT_EQ(level->best, (std::vector<std::vector<long>>{{4, 2, 5, 0, 0, 125}}));
     const std::vector<std::string> sent = received(*screen);
     const std::vector<std::string> once = {
-        "PostGameStatsContract.numPlayers=1",  "PostGameStatsContract.p1gamertag=",
-        "PostGameStatsContract.p1title=Ruko",  "PostGameStatsContract.p1coins=4",
-        "PostGameStatsContract.p1veltrium=2",  "PostGameStatsContract.p1kills=5",
-        "PostGameStatsContract.p1deaths=0",    "PostGameStatsContract.p1combo=0",
-        "PostGameStatsContract.p1time=125",    "PostGameStatsContract.p2title=Ruko",
+        "PostGameStatsContract.numPlayers=1",   "PostGameStatsContract.p1gamertag=",
+        "PostGameStatsContract.p1title=Ruko",   "PostGameStatsContract.p1coins=4",
+        "PostGameStatsContract.p1veltrium=2",   "PostGameStatsContract.p1kills=5",
+        "PostGameStatsContract.p1deaths=0",     "PostGameStatsContract.p1combo=0",
+        "PostGameStatsContract.p1time=125",     "PostGameStatsContract.p2title=Ruko",
         "PostGameStatsContract.updateOnce=true"};
     ASSERT_GE(sent.size(), once.size());
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(once.size())),
@@ -137,7 +136,7 @@ TEST_F(PostGameTest, SecondTitleHackedKillsAndMissingNames)
         const char* kills;
         const char* p2title;
     } cases[] = {
-        {"C2A1", true, "C2A1", {"Ruko"}, "Ruko", "5", ""},         // canon: no second title
+        {"C2A1", true, "C2A1", {"Ruko"}, "Ruko", "5", ""},          // canon: no second title
         {"TRAINING", false, "TRAINING", {"Ruko"}, "Ruko", "5", ""}, // nor in the tutorial
         {"X9", false, "C1A3", {"Ruko"}, "Ruko", "1", "Ruko"},       // kills count once in C1A3
         {"X9", false, "C2A1", {}, "", "5", ""},                     // a level naming no players
@@ -170,8 +169,8 @@ TEST_F(PostGameTest, TwoPlayersShareTheFirstPlayersTime)
     playLevel(2);
     aPostGameState* screen = results(2);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(values(*screen), (std::vector<std::string>{"Ruko", "4", "2", "5", "0", "0", "125", "Vorlan", "1",
-                                                         "0", "2", "1", "0", "125"}));
+    EXPECT_EQ(values(*screen), (std::vector<std::string>{"Ruko", "4", "2", "5", "0", "0", "125", "Vorlan",
+                                                         "1", "0", "2", "1", "0", "125"}));
     const std::vector<std::string> sent = received(*screen);
     EXPECT_NE(std::find(sent.begin(), sent.end(), "PostGameStatsContract.p2deaths=1"), sent.end());
     EXPECT_NE(std::find(sent.begin(), sent.end(), "PostGameStatsContract.p2time=125"), sent.end());

@@ -15,6 +15,18 @@ void aCharJoinUtility::onPlayerSet(kUiFacePresentationHandle handle, const kToke
         gui->setProperty(handle, contract, kToken(prefix + newName.str()), true);
 }
 
+void aCharJoinUtility::showDefaultCharacters(kUiFacePresentationHandle handle,
+                                             const ktArray<kToken>& defaults, kToken* characters,
+                                             std::int32_t players, const kToken& contract)
+{
+    if (kGuiSystem* gui = kGuiSystem::get())
+        for (std::int32_t i = 0; i < defaults.getCount(); ++i)
+            gui->setProperty(handle, contract, playerProperty(i + 1, "character"),
+                             kString(defaults[i].str()));
+    for (std::int32_t i = 0; i < players && i < defaults.getCount(); ++i)
+        onPlayerSet(handle, defaults[i], characters[i], playerPrefix(i + 1), contract);
+}
+
 void aCharJoinUtility::storyPlayerNameListGet(aiMenuServices& services, ktArray<kToken>& list)
 {
     kToken level;

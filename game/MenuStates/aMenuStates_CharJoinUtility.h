@@ -19,6 +19,11 @@ public:
     // current becomes newName; nothing when they are the same.
     static void onPlayerSet(kUiFacePresentationHandle handle, const kToken& newName, kToken& currentName,
                             const kString& prefix, const kToken& contract);
+    // Shows a level's default characters ("p1character", "p2character", …
+    // in list order) and marks the first `players` players on theirs; a
+    // level with fewer defaults leaves the other players unmarked.
+    static void showDefaultCharacters(kUiFacePresentationHandle handle, const ktArray<kToken>& defaults,
+                                      kToken* characters, std::int32_t players, const kToken& contract);
     // Appends the last selected level's default characters, the unlocked
     // canon characters and the purchased ones (names may repeat).
     static void storyPlayerNameListGet(aiMenuServices& services, ktArray<kToken>& list);

@@ -46,13 +46,8 @@ void aDMCharJoinState::onPresentationLoaded()
     services->lastLevelSelected(level);
     ktArray<kToken> defaults;
     services->getDefaultCharacterNames(level, defaults);
-    for (std::int32_t i = 0; i < defaults.getCount(); ++i)
-        setProperty(CHARACTERCONTRACT_CLASS, aCharJoinUtility::playerProperty(i + 1, "character"),
-                    kString(defaults[i].str()));
-    // A level with fewer defaults than players leaves the others unmarked.
-    for (std::int32_t i = 0; i < MAX_PLAYERS && i < defaults.getCount(); ++i)
-        aCharJoinUtility::onPlayerSet(getPresentationHandle(), defaults[i], m_playerCharacters[i],
-                                      aCharJoinUtility::playerPrefix(i + 1), CHARACTERCONTRACT_CLASS);
+    aCharJoinUtility::showDefaultCharacters(getPresentationHandle(), defaults, m_playerCharacters,
+                                            MAX_PLAYERS, CHARACTERCONTRACT_CLASS);
     handleAlreadyActivated();
     ktArray<kToken> available;
     services->getUnlockedCanonCharacters(available);

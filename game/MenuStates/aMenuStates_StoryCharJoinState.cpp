@@ -67,12 +67,8 @@ void aStoryCharJoinState::onPresentationLoaded()
 
     ktArray<kToken> defaults;
     services->getDefaultCharacterNames(level, defaults);
-    for (std::int32_t i = 0; i < defaults.getCount(); ++i)
-        setProperty(CHARACTERCONTRACT_CLASS, aCharJoinUtility::playerProperty(i + 1, "character"),
-                    kString(defaults[i].str()));
-    for (std::int32_t i = 0; i < defaults.getCount() && i < 2; ++i)
-        aCharJoinUtility::onPlayerSet(getPresentationHandle(), defaults[i], m_playerCharacters[i],
-                                      aCharJoinUtility::playerPrefix(i + 1), CHARACTERCONTRACT_CLASS);
+    aCharJoinUtility::showDefaultCharacters(getPresentationHandle(), defaults, m_playerCharacters, 2,
+                                            CHARACTERCONTRACT_CLASS);
     for (const kToken& name : available)
         setProperty(CHARACTERCONTRACT_CLASS, name, true);
     setProperty(CHARACTERCONTRACT_CLASS, P1_JOINED, m_player1Port != -1);

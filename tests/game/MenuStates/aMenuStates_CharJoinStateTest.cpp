@@ -102,10 +102,7 @@ struct CharJoinTest : MenuFixture
             controllers().activateController(p);
         step();
         step();
-        EXPECT_TRUE(root->pushMenu(kToken(name), engine, false));
-        step();
-        step();
-        return dynamic_cast<SCREEN*>(top());
+        return openMenu<SCREEN>(name);
     }
     void tap(int port, std::uint32_t button)
     {

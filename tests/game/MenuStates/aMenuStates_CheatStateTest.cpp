@@ -36,10 +36,7 @@ struct CheatStateTest : MenuFixture
         controllers().activateController(0);
         step();
         step();
-        ASSERT_TRUE(root->pushMenu(kToken("CHEATS"), engine, false));
-        step();
-        step();
-        screen = dynamic_cast<aCheatState*>(top());
+        screen = openMenu<aCheatState>("CHEATS");
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(screen->isPresentationLoaded());
         // Long enough after loading that the first press starts a sequence.
@@ -242,10 +239,7 @@ TEST_F(CheatStateTest, BackLeavesWithAReminderOnlyWhenCheatsAreActive)
     {
         if (withCheat)
         {
-            ASSERT_TRUE(root->pushMenu(kToken("CHEATS"), engine, false));
-            step();
-            step();
-            screen = dynamic_cast<aCheatState*>(top());
+            screen = openMenu<aCheatState>("CHEATS");
             ASSERT_NE(screen, nullptr);
             advanceClock(2.0);
             for (const std::uint32_t b : {UP, UP, DOWN, DOWN})

@@ -25,13 +25,7 @@ struct DifficultyTest : MenuFixture
         step();
         step();
     }
-    aDifficultyState* open()
-    {
-        EXPECT_TRUE(root->pushMenu(kToken("DIFFICULTY"), engine, false));
-        step();
-        step();
-        return dynamic_cast<aDifficultyState*>(top());
-    }
+    aDifficultyState* open() { return openMenu<aDifficultyState>("DIFFICULTY"); }
 };
 
 TEST_F(DifficultyTest, ShowsTheDifficultyHeld)

@@ -73,13 +73,9 @@ struct LevelSelectTest : MenuFixture
         controllers().activateController(0);
         step();
         step();
-        if (!dynamic_cast<aLevelSelectState*>(top()))
-        {
-            ASSERT_TRUE(root->pushMenu(kToken("LEVELSELECT"), engine, false));
-            step();
-            step();
-        }
         screen = dynamic_cast<aLevelSelectState*>(top());
+        if (!screen)
+            screen = openMenu<aLevelSelectState>("LEVELSELECT");
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(screen->isPresentationLoaded());
     }

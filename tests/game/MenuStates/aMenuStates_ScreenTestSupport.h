@@ -257,6 +257,16 @@ struct MenuFixture : ScreenFixture
         ASSERT_TRUE(root->parseMainMenuXml(kString("MENU/MAINMENU.XML")));
         engine.pushState(root);
     }
+    // The named menu pushed and given two frames to load; null when it is
+    // not a SCREEN.
+    template <class SCREEN>
+    SCREEN* openMenu(const char* name)
+    {
+        EXPECT_TRUE(root->pushMenu(kToken(name), engine, false)) << name;
+        step();
+        step();
+        return dynamic_cast<SCREEN*>(engine.getTop());
+    }
     // The top state as a screen (null when it is not one).
     aBaseUiFaceState* top() const { return dynamic_cast<aBaseUiFaceState*>(engine.getTop()); }
 

@@ -35,13 +35,7 @@ struct TrophyTest : MenuFixture
         step();
         step();
     }
-    aTrophyState* open()
-    {
-        EXPECT_TRUE(root->pushMenu(kToken("TROPHYROOM"), engine, false));
-        step();
-        step();
-        return dynamic_cast<aTrophyState*>(top());
-    }
+    aTrophyState* open() { return openMenu<aTrophyState>("TROPHYROOM"); }
 };
 
 TEST_F(TrophyTest, UnlockedStatuesAreMarked)

@@ -170,6 +170,29 @@ TEST_F(BattleSelectTest, BattleRequestWritesTheLimitsAndTheLastChoiceComesBack)
     }
 }
 
+struct BattleSelectWithoutJoinTest : MenuFixture
+{
+};
+
+TEST_F(BattleSelectWithoutJoinTest, AJoinScreenThatCannotOpenLeavesNoLastChoice)
+{
+    startMenus(R"(<Menu><Presentations start="BATTLE">
+                    <Presentation name="BATTLE" file="MENU/A.BNI" type="aBattleSelectState"/>
+                  </Presentations></Menu>)");
+    controllers().activateController(0);
+    step();
+    step();
+    auto* screen = dynamic_cast<aBattleSelectState*>(top());
+    ASSERT_NE(screen, nullptr);
+    gui().setProperty(screen->getPresentationHandle(), BATTLE_CONTRACT, kToken("selectedLimit"),
+                      kString("15"));
+    callback(*screen, "onBattle");
+    step();
+    EXPECT_EQ(top(), screen);
+    EXPECT_TRUE(screen->isFirstBattleSelect());
+    EXPECT_EQ(root->getMenuOptions().getDeathmatchKillLimit(), 15) << "the limits are written all the same";
+}
+
 struct DMPostGameTest : MenuFixture
 {
     void SetUp() override

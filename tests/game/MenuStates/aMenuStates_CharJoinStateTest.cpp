@@ -361,6 +361,34 @@ TEST_F(CharJoinTest, BattlePlayersLeaveThroughThePresentationOrByUnplugging)
     EXPECT_EQ(root->sounds, std::vector<std::string>{"BACK"});
 }
 
+TEST_F(CharJoinTest, AJoinedPlayerOpensTheirOptionsOverTheLoadedScreen)
+{
+    const struct
+    {
+        const char* menu;
+        int notJoined;
+        int joined;
+    } cases[] = {{"STORYCHARJOIN", 3, 0}, {"DMCHARJOIN", 2, 1}};
+    for (const auto& c : cases)
+    {
+        aBaseUiFaceState* screen =
+            c.menu[0] == 'S' ? static_cast<aBaseUiFaceState*>(open<aStoryCharJoinState>(c.menu, {0}))
+                             : open<aDMCharJoinState>(c.menu, {1});
+        ASSERT_NE(screen, nullptr);
+        const kUiFacePresentationHandle handle = screen->getPresentationHandle();
+        tap(c.notJoined, OPTION);
+        EXPECT_EQ(top(), screen) << c.menu << ": only a player's options";
+        tap(c.joined, OPTION);
+        EXPECT_STREQ(engine.getTop()->getName().str(), "OPTIONSSTATE") << c.menu;
+        EXPECT_EQ(root->getOptionStatePortNumber(), c.joined) << c.menu;
+        EXPECT_EQ(screen->getPresentationHandle(), handle) << c.menu << ": kept loaded underneath";
+        EXPECT_TRUE(screen->isPresentationLoaded()) << c.menu;
+        engine.popTo(*root);
+        step();
+        step();
+    }
+}
+
 TEST_F(CharJoinTest, AfterABattleThePlayersRejoinWithTheirCharacters)
 {
     root->getMenuOptions().clearSelectedCharacters();

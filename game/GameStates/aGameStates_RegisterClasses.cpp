@@ -1,7 +1,7 @@
 // The state classes that data creates by class name, registered once at
 // start-up from the application's registerClasses.
-// Limitations: the hub and previewer classes and most menu screen classes are
-// not built yet and are registered as they land.
+// Limitations: the hub and previewer classes and the load, save and
+// wrist-strap screens are not built yet and are registered as they land.
 #include "game/GameStates/aGameStates_GameState.h"
 
 void registerFactory_aXmlGameState();

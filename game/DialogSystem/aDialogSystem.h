@@ -35,6 +35,10 @@ public:
     void deregisterLevel() { m_level = nullptr; }
     kGameLevel* getLevel() const { return m_level; }
 
+    // Whether spoken lines are shown as text; the options screen changes it.
+    void setSubtitles(bool on) { m_subtitles = on; }
+    bool getSubtitles() const { return m_subtitles; }
+
     // Speech volume, clamped to 0..1.
     void setVolume(float volume) { m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume); }
     float getVolume() const { return m_volume; }
@@ -68,6 +72,7 @@ public:
 private:
     kGameLevel* m_level = nullptr;
     float m_volume = 1.0f;
+    bool m_subtitles = false;
     kToken m_dialogFile;
     aiDialogStreamBorrower* m_borrower = nullptr;
 };

@@ -1,7 +1,7 @@
 // The state classes that data creates by class name, registered once at
 // start-up from the application's registerClasses.
-// Limitations: the hub and previewer classes and most menu screen classes are
-// not built yet and are registered as they land.
+// Limitations: the hub and previewer classes are not built yet and are
+// registered as they land.
 #include "game/GameStates/aGameStates_GameState.h"
 
 void registerFactory_aXmlGameState();
@@ -17,6 +17,18 @@ void registerFactory_aMainMenuState();
 void registerFactory_aWiiWristStrapState();
 void registerFactory_aSaveState();
 void registerFactory_aLoadState();
+void registerFactory_aCheatState();
+void registerFactory_aOptionsState();
+void registerFactory_aLevelSelectState();
+void registerFactory_aLanguageState();
+void registerFactory_aReconnectState();
+void registerFactory_aPostGameState();
+void registerFactory_aTrophyState();
+void registerFactory_aDifficultyState();
+void registerFactory_aDMCharJoinState();
+void registerFactory_aStoryCharJoinState();
+void registerFactory_aDMPostGameState();
+void registerFactory_aBattleSelectState();
 
 void registerQuorvelClasses()
 {
@@ -33,4 +45,16 @@ void registerQuorvelClasses()
     registerFactory_aWiiWristStrapState();
     registerFactory_aSaveState();
     registerFactory_aLoadState();
+    registerFactory_aCheatState();
+    registerFactory_aOptionsState();
+    registerFactory_aLevelSelectState();
+    registerFactory_aLanguageState();
+    registerFactory_aReconnectState();
+    registerFactory_aPostGameState();
+    registerFactory_aTrophyState();
+    registerFactory_aDifficultyState();
+    registerFactory_aDMCharJoinState();
+    registerFactory_aStoryCharJoinState();
+    registerFactory_aDMPostGameState();
+    registerFactory_aBattleSelectState();
 }

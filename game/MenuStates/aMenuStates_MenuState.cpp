@@ -12,6 +12,7 @@
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 #include "game/MenuStates/aMenuStates_MenuInputTokens.h"
+#include "game/MenuStates/aMenuStates_OptionsState.h"
 
 TESSAN_DEFINE_TYPEINFO(aMenuState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aMenuState, aXmlGameState)
@@ -111,10 +112,24 @@ bool aMenuState::parseMainMenuXml(const kString& file)
         return false;
     const kXmlElement& root = *doc.RootElement();
     // The skins element carries the console's name.
-    return parseMenuXml(childFile(root, "Menu")) &&
-           setupGameMediator(childFile(root, "Levels"), childFile(root, "Acheivements"),
-                             childFile(root, "IngameMenu"), childFile(root, "Skins_WII"),
-                             childFile(root, "Statues"));
+    if (!parseMenuXml(childFile(root, "Menu")) ||
+        !setupGameMediator(childFile(root, "Levels"), childFile(root, "Acheivements"),
+                           childFile(root, "IngameMenu"), childFile(root, "Skins_WII"),
+                           childFile(root, "Statues")))
+        return false;
+    // A game without cheats names no cheats file; one that names a broken
+    // file fails to start.
+    const kString cheats = childFile(root, "Cheats");
+    return cheats.isEmpty() || m_cheatManager.parseCheats(cheats);
+}
+
+bool aMenuState::parseCheatSequence(const aCheatSequence& sequence, kToken& cheat)
+{
+    if (!m_cheatManager.parseCheatSequence(sequence, cheat))
+        return false;
+    if (cheat == aCheatManager::DEVELOPER_SPECIAL)
+        unlockAllLevels();
+    return true;
 }
 
 bool aMenuState::parseMenuXml(const kString& file)
@@ -235,6 +250,8 @@ void aMenuState::pushOptionsMenu(long port, aGameEngine& engine, bool playSound)
     m_menuOptions.m_optionStatePort = static_cast<std::int32_t>(port);
     screen->uiFaceInitialise(OPTIONS_STATE, m_optionsPresentationPath, this);
     engine.pushState(screen);
+    if (auto* options = dynamic_cast<aOptionsState*>(screen))
+        options->setVoiceClipPaths(m_voiceClipPaths);
     if (playSound)
         playSoundEffect(aMenuInputTokens::SOUND_PROCEED);
 }

@@ -6,13 +6,12 @@
 // presentation name, the menu music and sound effects, movies and level
 // launch. It shows nothing itself; whenever it gets the focus it pushes the
 // start menu, and pops itself when that menu cannot be made.
-// Limitations: there is no cheat manager yet: the cheats file is not read,
-// no sequence makes a cheat and no cheat is ever active. The reconnect, options,
-// save and results screens are made by class name ("aReconnectState",
-// "aOptionsState", "aSaveState", "aPostGameState", "aDMPostGameState") from
-// the menu screens' factory, so until those classes are registered the
-// reconnect prompt and the options menu do nothing and no level can be
-// launched; the options screen is not handed the voice clips.
+// A main-menu file that names no cheats file leaves the cheat table empty.
+// The reconnect, options, save and results screens are made by class name
+// ("aReconnectState", "aOptionsState", "aSaveState", "aPostGameState",
+// "aDMPostGameState") from the menu screens' factory.
+// Limitations: no level launches until the level state exists (see the
+// campaign model's level-state maker).
 #include <cstdint>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
@@ -21,6 +20,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "game/GameStates/aGameStates_GameState.h"
+#include "game/MenuStates/aMenuStates_CheatManager.h"
 #include "game/MenuStates/aMenuStates_GameMediator.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
@@ -149,14 +149,18 @@ class aMenuState : public aXmlGameState, public aiMenuServices
     long getSaveGameSlot() override { return m_mediator.getSaveSlot(); }
     void unlockAllLevels() override { m_mediator.unlockAllLevels(); }
     void unlockAllCharacters() override {}
-    bool parseCheatSequence(const aCheatSequence&, kToken&) override { return false; }
-    void getActivatedCheats(ktArray<kToken>&) override {}
-    void getAllPossibleCheats(ktArray<kToken>&) override {}
-    void clearCheats() override {}
+    bool parseCheatSequence(const aCheatSequence& sequence, kToken& cheat) override;
+    void getActivatedCheats(ktArray<kToken>& cheats) override { m_cheatManager.getActivatedCheats(cheats); }
+    void getAllPossibleCheats(ktArray<kToken>& cheats) override
+    {
+        m_cheatManager.getAllPossibleCheats(cheats);
+    }
+    void clearCheats() override { m_cheatManager.clearCheats(); }
     void makeLevelComplete(kToken& level) override { m_mediator.makeLevelComplete(level); }
     aGameMediator* getCampaignModel() override { return &m_mediator; }
 
     aGameMediator& getMediator() { return m_mediator; }
+    aCheatManager& getCheatManager() { return m_cheatManager; }
     const tPresentationInfo* findPresentation(const kToken& name) const;
     std::int32_t getPresentationCount() const { return m_presentations.getCount(); }
     const kToken& getStartPresentation() const { return m_startPresentation; }
@@ -187,6 +191,7 @@ private:
 
     ktArrayMap<kToken, tPresentationInfo> m_presentations;
     aGameMediator m_mediator;
+    aCheatManager m_cheatManager;
     aMenuOptions m_menuOptions;
     ktArray<kTokenPath> m_soundBankPaths;
     ktArray<kTokenPath> m_voiceClipPaths;

@@ -173,6 +173,7 @@ TEST_F(MenuStateTest, SoundLevelsInDecibels)
 TEST_F(MenuStateTest, EffectsAndMusicLevelsSetTheVolumes)
 {
     startWith({file("MENU/MAINMENU.XML", text(kMainMenu)), file("MENU/LEVELS.XML", text(kLevels)),
+               file("MENU/CHEATS.XML", text(kCheats)),
                file("MENU/MENU.XML", text("<Menu><Presentations start='NONE'/></Menu>"))});
     ASSERT_TRUE(kSoundSystem::create(kString("kSoundSystem"), heap()));
     ASSERT_TRUE(kSoundSystem::get()->initialise());

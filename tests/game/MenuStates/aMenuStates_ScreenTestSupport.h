@@ -36,6 +36,8 @@ inline const std::string kMenuMapping =
   <Action name="MENU_DOWN_STICK" input="WiiNunchuk_Vertical LT -0.5"/>
   <Action name="MENU_LEFT_STICK" input="WiiNunchuk_Horizontal LT -0.5"/>
   <Action name="MENU_RIGHT_STICK" input="WiiNunchuk_Horizontal GT 0.5"/>
+  <Action name="UP_ATTACK" input="WiiRemote_1"/>
+  <Action name="SWAP_CHARACTER" input="WiiRemote_2"/>
 </Controller>)";
 
 // Buttons of the mapping above.
@@ -46,6 +48,8 @@ constexpr std::uint32_t UP = pl::PAD_BUTTON_UP;
 constexpr std::uint32_t DOWN = pl::PAD_BUTTON_DOWN;
 constexpr std::uint32_t LEFT = pl::PAD_BUTTON_LEFT;
 constexpr std::uint32_t RIGHT = pl::PAD_BUTTON_RIGHT;
+constexpr std::uint32_t OPTION = pl::PAD_BUTTON_1;
+constexpr std::uint32_t SPECIAL = pl::PAD_BUTTON_2;
 
 // What a pad sends every frame: buttons and stick held, and buttons
 // pressed for the next frame only.
@@ -166,7 +170,10 @@ struct ScreenFixture : padtest::PadFixture
 
 } // namespace menutest
 
+#include <cstring>
+
 #include "game/MenuStates/aMenuStates_MenuState.h"
+#include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 
 namespace menutest
 {
@@ -185,6 +192,18 @@ inline const char* const kLevels = R"(<Levels>
     </Chapter>
   </Tier>
 </Levels>)";
+
+// The cheat table: a repeated sequence (TWIN), a word outside the table
+// (BROKEN, left out), a sequence cut short by a stray character (CUT: DOWN,
+// LEFT) and one of nine inputs (NINE: only the last eight count).
+inline const char* const kCheats = R"(<Cheats>
+  <Cheat name="INVINCIBLE" sequence="UP, UP, DOWN, DOWN"/>
+  <Cheat name="DEVELOPER_LEVEL_UNLOCK" sequence="LEFT,RIGHT LEFT , RIGHT, SPECIAL"/>
+  <Cheat name="TWIN" sequence="UP, UP, DOWN, DOWN"/>
+  <Cheat name="BROKEN" sequence="UP, JUMP, DOWN"/>
+  <Cheat name="CUT" sequence="DOWN, LEFT; RIGHT"/>
+  <Cheat name="NINE" sequence="SPECIAL, RIGHT, LEFT, RIGHT, LEFT, UP, UP, UP, SPECIAL"/>
+</Cheats>)";
 
 // The root menu state with its sound effects and music starts recorded
 // instead of played.
@@ -208,19 +227,45 @@ public:
     int launchOptions = -1;
 };
 
+// The statistics know a statistic only by a name the achievements file
+// declares; these are the ones the results screens read.
+inline void declareStatistics(aGamePlayStatistics& statistics)
+{
+    static const char* const xml = R"(<Achievements>
+  <Token name="COINS"/><Token name="VELTRIUM"/><Token name="KILLS"/><Token name="DEATHS"/>
+  <Token name="COMBO"/><Token name="TIME"/><Token name="ACCURACY"/><Token name="PLAYER_SHOTS"/>
+  <Token name="PLAYER_SHOTS_CONNECTED"/><Token name="PLAYER"/><Token name="ENEMY"/><Token name="OTHER"/>
+</Achievements>)";
+    kXmlDocument doc;
+    ASSERT_TRUE(doc.LoadMemory(static_cast<unsigned long>(std::strlen(xml)), xml));
+    statistics.initialiseAchievementData(*doc.RootElement());
+}
+
 struct MenuFixture : ScreenFixture
 {
     // Mounts the main-menu, levels and menu files (menuXml) and pushes a
-    // recording root state read from them.
-    void startMenus(const char* menuXml, std::vector<pakformat::File> more = {})
+    // recording root state read from them (made by make, when given).
+    void startMenus(const char* menuXml, std::vector<pakformat::File> more = {},
+                    tRecordingMenuState* (*make)() = nullptr)
     {
         more.push_back(file("MENU/MAINMENU.XML", text(kMainMenu)));
+        more.push_back(file("MENU/CHEATS.XML", text(kCheats)));
         more.push_back(file("MENU/LEVELS.XML", text(kLevels)));
         more.push_back(file("MENU/MENU.XML", text(menuXml)));
         startWith(more);
-        root = new (heap()) tRecordingMenuState();
+        root = make ? make() : new (heap()) tRecordingMenuState();
         ASSERT_TRUE(root->parseMainMenuXml(kString("MENU/MAINMENU.XML")));
         engine.pushState(root);
+    }
+    // The named menu pushed and given two frames to load; null when it is
+    // not a SCREEN.
+    template <class SCREEN>
+    SCREEN* openMenu(const char* name)
+    {
+        EXPECT_TRUE(root->pushMenu(kToken(name), engine, false)) << name;
+        step();
+        step();
+        return dynamic_cast<SCREEN*>(engine.getTop());
     }
     // The top state as a screen (null when it is not one).
     aBaseUiFaceState* top() const { return dynamic_cast<aBaseUiFaceState*>(engine.getTop()); }

@@ -122,7 +122,16 @@ void kGuiSystem::fireEvent(kUiFacePresentationHandle handle, const kToken& contr
 {
     tPresentation* presentation = find(handle);
     if (presentation && presentation->active)
-        presentation->received.add(tReceived{true, contract, event, kString()});
+        note(*presentation, tReceived{true, contract, event, kString()});
+}
+
+void kGuiSystem::note(tPresentation& presentation, const tReceived& received)
+{
+    // Screens set some properties every frame: the log keeps the newest
+    // entries only, so an open screen does not grow it for ever.
+    if (presentation.received.getCount() >= RECEIVED_LOG_SIZE)
+        presentation.received.remove(presentation.received.begin());
+    presentation.received.add(received);
 }
 
 void kGuiSystem::set(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
@@ -131,7 +140,7 @@ void kGuiSystem::set(kUiFacePresentationHandle handle, const kToken& contract, c
     tPresentation* presentation = find(handle);
     if (!presentation || !presentation->active)
         return;
-    presentation->received.add(tReceived{false, contract, property, text});
+    note(*presentation, tReceived{false, contract, property, text});
     for (tProperty& p : presentation->properties)
         if (p.contract == contract && p.name == property)
         {

@@ -4,7 +4,8 @@
 // keeps the font's paths and its list of on-screen texts, and stands in for
 // the UI face with presentations that are only stores: a presentation is
 // loaded when its file is on the disc, keeps the properties the game sets,
-// remembers in order every event and property it was sent (getReceived), and
+// remembers in order the newest events and properties it was sent
+// (getReceived, at most RECEIVED_LOG_SIZE of them), and
 // fires callbacks only when raiseEvent is called for it.
 // Limitations: no font is loaded and nothing is drawn; the UI face is not connected:
 // presentation files are not read (only found), so presentations have no elements,
@@ -155,7 +156,9 @@ private:
         kUiFacePresentationHandle handle;
         kUiFaceEventCallback* callback;
     };
+    static constexpr std::int32_t RECEIVED_LOG_SIZE = 1024;
     tPresentation* find(kUiFacePresentationHandle handle) const;
+    static void note(tPresentation& presentation, const tReceived& received);
     void set(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
              const kUiFaceValue& value, const kString& text);
     const kUiFaceValue* getValue(kUiFacePresentationHandle handle, const kToken& contract,

@@ -236,10 +236,10 @@ void kPond::onTransaction(const kTransaction& transaction)
     const bool moved = (changes & (kInstance::REQUEST_TRANSFORM | kInstance::REQUEST_RADIUS)) &&
                        (instance.getPropertyMask() & kInstance::PROPERTY_MOVING);
     if (moved || (changes & (kInstance::REQUEST_INSERT | kInstance::REQUEST_DESTROY)))
-        noteTransaction(instance, changes);
+        noteTransaction(instance, changes, moved);
 }
 
-void kPond::noteTransaction(kInstance& instance, std::uint32_t changes)
+void kPond::noteTransaction(kInstance& instance, std::uint32_t changes, bool moved)
 {
     if (changes & kInstance::REQUEST_DESTROY)
     {
@@ -253,8 +253,7 @@ void kPond::noteTransaction(kInstance& instance, std::uint32_t changes)
     dropGone();
     if (changes & kInstance::REQUEST_INSERT)
         m_refresh.add(&instance);
-    if ((changes & (kInstance::REQUEST_TRANSFORM | kInstance::REQUEST_RADIUS)) &&
-        (instance.getPropertyMask() & kInstance::PROPERTY_MOVING))
+    if (moved)
         m_refresh.add(&instance);
 }
 

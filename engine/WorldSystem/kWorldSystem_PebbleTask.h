@@ -138,7 +138,7 @@ public:
 
 private:
     // The transactions that touch the refresh list or the tasks.
-    [[gnu::noinline]] void noteTransaction(kInstance& instance, std::uint32_t changes);
+    [[gnu::noinline]] void noteTransaction(kInstance& instance, std::uint32_t changes, bool moved);
     // Takes the destroyed instances off the refresh list in one pass.
     void dropGone() const;
 

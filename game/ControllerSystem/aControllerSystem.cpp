@@ -57,19 +57,21 @@ void aControllerSystem::initialize(const kString& mappingFile)
 void aControllerSystem::initialiseMapping(const kString& mappingFile)
 {
     m_mappingFile = mappingFile;
+    // Every port loads the same file: it is read once, and the first port's
+    // report says it all.
+    kString report;
+    kXmlDocument* document = aControllerMapping::readMappingFile(mappingFile, &report, getHeap());
     bool first = true;
     for (auto& entry : m_localControllers)
     {
-        // Every port reads the same file: the first port's report says it
-        // all.
-        kString report;
-        const bool loaded = entry.data()->loadControllerMappings(mappingFile, first ? &report : nullptr);
-        if (first && !report.isEmpty())
-            std::fprintf(stderr, "%s\n%s\n",
-                         loaded ? "Controller mappings, left out:" : "Controller mappings not loaded:",
-                         report.c_str());
+        entry.data()->loadControllerMappings(document, first ? &report : nullptr);
         first = false;
     }
+    if (!report.isEmpty())
+        std::fprintf(stderr, "%s\n%s\n",
+                     document ? "Controller mappings, left out:" : "Controller mappings not loaded:",
+                     report.c_str());
+    delete document;
 }
 
 void aControllerSystem::tick(float seconds)

@@ -122,17 +122,25 @@ aControllerMapping::~aControllerMapping()
 
 bool aControllerMapping::loadControllerMappings(const kString& path, kString* report)
 {
-    kXmlDocument* document = new (getHeap()) kXmlDocument();
+    kXmlDocument* document = readMappingFile(path, report, getHeap());
+    if (document)
+        loadControllerMappings(*document, report);
+    delete document;
+    return document != nullptr;
+}
+
+kXmlDocument* aControllerMapping::readMappingFile(const kString& path, kString* report, kABCHeap& heap)
+{
+    kXmlDocument* document = new (heap) kXmlDocument();
     if (!document)
     {
         if (report)
             report->printf("%s: no memory to read it", path.c_str());
-        return false;
+        return nullptr;
     }
-    const bool loaded = document->LoadFile(path.c_str());
-    if (loaded)
-        loadControllerMappings(*document, report);
-    else if (report)
+    if (document->LoadFile(path.c_str()))
+        return document;
+    if (report)
     {
         if (document->getLoadMessage().isEmpty())
             report->printf("%s: cannot be read", path.c_str());
@@ -140,7 +148,7 @@ bool aControllerMapping::loadControllerMappings(const kString& path, kString* re
             *report = document->getLoadMessage();
     }
     delete document;
-    return loaded;
+    return nullptr;
 }
 
 void aControllerMapping::note(const kXmlElement& element, const char* what, const char* name,

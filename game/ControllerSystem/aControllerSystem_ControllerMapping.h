@@ -78,6 +78,10 @@ public:
     bool loadControllerMappings(const kString& path, kString* report = nullptr);
     // The same from a parsed document (its first "Base" child).
     void loadControllerMappings(const kXmlDocument& document, kString* report = nullptr);
+    // Reads and parses the file once for whoever loads from the document;
+    // null (why, in report when given) when it cannot be. The caller
+    // deletes the document.
+    static kXmlDocument* readMappingFile(const kString& path, kString* report, kABCHeap& heap);
     // Chooses the mapping for the devices attached now.
     void selectControllerMapping();
     // True when a mapping is chosen; else false with the devices the

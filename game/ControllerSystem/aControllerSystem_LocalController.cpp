@@ -28,6 +28,14 @@ bool aLocalController::loadControllerMappings(const kString& path, kString* repo
     return loaded;
 }
 
+void aLocalController::loadControllerMappings(const kXmlDocument* document, kString* report)
+{
+    if (document)
+        m_mapping.loadControllerMappings(*document, report);
+    if (padAt(m_port))
+        m_mapping.selectControllerMapping();
+}
+
 void aLocalController::rumble(float duration, float strength)
 {
     if (kInputController* pad = padAt(m_port))

@@ -57,6 +57,9 @@ public:
     // once; the load result (the mapping's load report in report, when
     // given).
     bool loadControllerMappings(const kString& path, kString* report = nullptr);
+    // The same from a document read once for every port; null (a file that
+    // could not be read) adds nothing but still chooses.
+    void loadControllerMappings(const kXmlDocument* document, kString* report = nullptr);
     void selectControllerMapping() { m_mapping.selectControllerMapping(); }
     bool hasValidControllerMapping(unsigned long& missing) const
     {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 
@@ -12,7 +13,7 @@ namespace
 {
 // The words of the cheat file, indexed by input.
 const char* const CHEAT_WORDS[] = {"UP", "DOWN", "LEFT", "RIGHT", "SPECIAL"};
-constexpr std::int32_t CHEAT_WORD_COUNT = 5;
+constexpr std::int32_t CHEAT_WORD_COUNT = static_cast<std::int32_t>(std::size(CHEAT_WORDS));
 
 bool isWordCharacter(char c)
 {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
+#include "engine/SoundSystem/kSoundSystem_Util.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "game/PlayStates/aPlayStates_PlayerData.h"
 
@@ -35,6 +36,11 @@ public:
     void setMusicLevel(std::int32_t level);
     void setEffectsLevel(std::int32_t level);
     void setVoiceLevel(std::int32_t level);
+    // A sound level of the options (0 to 10) as the decibels the mixer takes.
+    static float levelToDecibels(long level)
+    {
+        return kSoundUtil::amplitudeToDecibels(static_cast<float>(level) / 10.0f);
+    }
     std::int32_t getMusicLevel() const { return m_musicLevel; }
     std::int32_t getEffectsLevel() const { return m_effectsLevel; }
     std::int32_t getVoiceLevel() const { return m_voiceLevel; }

@@ -86,10 +86,6 @@ kTokenPath withExtension(const kTokenPath& path, const char* extension)
     return kTokenPath(path.asString() + "." + extension);
 }
 
-float levelToDecibels(std::int32_t level)
-{
-    return kSoundUtil::amplitudeToDecibels(static_cast<float>(level) / 10.0f);
-}
 } // namespace
 
 aMenuState::~aMenuState()
@@ -307,8 +303,8 @@ void aMenuState::updateMenuMusic()
     if (!sound)
         return;
     if (m_musicStream != -1)
-        sound->setStreamVolume(m_musicStream, levelToDecibels(m_menuOptions.getMusicLevel()));
-    sound->setMasterSoundVolume(levelToDecibels(m_menuOptions.getEffectsLevel()));
+        sound->setStreamVolume(m_musicStream, aMenuOptions::levelToDecibels(m_menuOptions.getMusicLevel()));
+    sound->setMasterSoundVolume(aMenuOptions::levelToDecibels(m_menuOptions.getEffectsLevel()));
 }
 
 void aMenuState::stopMenuMusic()
@@ -408,7 +404,11 @@ void aMenuState::syncCompleteData()
 
 void aMenuState::loadGameData(unsigned char* data, unsigned long size)
 {
+    // What a damaged record lost is said, not dropped: the next save would
+    // otherwise overwrite the slot without anyone knowing.
     m_mediator.loadGameData(data, static_cast<std::uint32_t>(size));
+    if (!m_mediator.getLoadReport().isEmpty())
+        std::fprintf(stderr, "%s\n", m_mediator.getLoadReport().c_str());
 }
 
 bool aMenuState::loadSingleLevel(const kToken& level, const aMenuOptions& options, aGameEngine& engine)

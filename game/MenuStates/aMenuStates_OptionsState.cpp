@@ -34,10 +34,6 @@ const kToken ON_SELECT("onSelect");
 // The sound system's state of a stream that has finished or never was.
 constexpr std::int32_t STREAM_ENDED = 3;
 
-float levelToDecibels(long level)
-{
-    return kSoundUtil::amplitudeToDecibels(static_cast<float>(level) / 10.0f);
-}
 } // namespace
 
 aOptionsState::~aOptionsState()
@@ -185,7 +181,7 @@ void aOptionsState::startVoiceStream(long level)
         return;
     if (m_voiceStream != -1 && sound->getStreamState(m_voiceStream) != STREAM_ENDED)
     {
-        sound->setStreamVolume(m_voiceStream, levelToDecibels(level));
+        sound->setStreamVolume(m_voiceStream, aMenuOptions::levelToDecibels(level));
         return;
     }
     stopVoiceStream();
@@ -194,7 +190,7 @@ void aOptionsState::startVoiceStream(long level)
     m_voiceClipIndex = (m_voiceClipIndex + 1) % m_voiceClipPaths.getCount();
     m_voiceStream =
         sound->primeStream(m_voiceClipPaths[static_cast<std::int32_t>(m_voiceClipIndex)], false, false);
-    sound->setStreamVolume(m_voiceStream, levelToDecibels(level));
+    sound->setStreamVolume(m_voiceStream, aMenuOptions::levelToDecibels(level));
     sound->startStream(m_voiceStream);
 }
 

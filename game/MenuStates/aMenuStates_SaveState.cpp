@@ -112,11 +112,11 @@ void aSaveState::onUpdate(float seconds, aGameEngine& engine)
     m_firstUpdate = false;
     if (m_menuState == SaveQuery || m_menuState == ConfirmDontSave)
     {
-        if (directionPressed(aMenuInputTokens::INPUT_UP_PAD, aMenuInputTokens::INPUT_UP_STICK))
+        if (saveDirectionTriggered(aMenuInputTokens::INPUT_UP_PAD, aMenuInputTokens::INPUT_UP_STICK))
             fireEvent(ON_UP, STATUSCONTRACT_CLASS);
-        else if (directionPressed(aMenuInputTokens::INPUT_DOWN_PAD, aMenuInputTokens::INPUT_DOWN_STICK))
+        else if (saveDirectionTriggered(aMenuInputTokens::INPUT_DOWN_PAD, aMenuInputTokens::INPUT_DOWN_STICK))
             fireEvent(ON_DOWN, STATUSCONTRACT_CLASS);
-        else if (buttonTriggered(aMenuInputTokens::INPUT_ACCEPT))
+        else if (saveButtonTriggered(aMenuInputTokens::INPUT_ACCEPT))
             fireEvent(ON_ACCEPT, STATUSCONTRACT_CLASS);
     }
 }
@@ -332,7 +332,7 @@ void aSaveState::writeRecord()
     saves->requestSave(title, m_saveBuffer.getBuffer());
 }
 
-bool aSaveState::directionPressed(const kToken& pad, const kToken& stick)
+bool aSaveState::saveDirectionTriggered(const kToken& pad, const kToken& stick)
 {
     const aControllerSystem* controllers = aControllerSystem::get();
     if (!controllers)
@@ -342,7 +342,7 @@ bool aSaveState::directionPressed(const kToken& pad, const kToken& stick)
     return controllers->isInputTriggered(pad) || controllers->isInputTriggered(stick);
 }
 
-bool aSaveState::buttonTriggered(const kToken& input)
+bool aSaveState::saveButtonTriggered(const kToken& input)
 {
     const aControllerSystem* controllers = aControllerSystem::get();
     if (!controllers)

@@ -72,8 +72,8 @@ private:
     void writeRecord();
     // Player 0's controller, or any controller while no player has one;
     // edges only.
-    static bool directionPressed(const kToken& pad, const kToken& stick);
-    static bool buttonTriggered(const kToken& input);
+    static bool saveDirectionTriggered(const kToken& pad, const kToken& stick);
+    static bool saveButtonTriggered(const kToken& input);
 
     aSaveDialog m_dialog;
     aGameMediator* m_campaignModel = nullptr;

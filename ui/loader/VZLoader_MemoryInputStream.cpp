@@ -1,6 +1,9 @@
 #include "ui/loader/VZLoader_MemoryInputStream.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace Vuzor
 {
@@ -16,10 +19,7 @@ void CMemoryInputStream::Open(const void* data, long size)
     m_pData = data;
     m_lSize = size < 0 ? 0 : size;
     m_lPosition = 0;
-    const unsigned short probe = 1;
-    unsigned char first = 0;
-    std::memcpy(&first, &probe, 1);
-    m_bHostBigEndian = first == 0;
+    m_bHostBigEndian = std::endian::native == std::endian::big;
 }
 
 int CMemoryInputStream::Memcpy(void* destination, unsigned long destinationSize, const void* source,
@@ -81,14 +81,28 @@ long CMemoryInputStream::Transfer(Byte* bytes, long elementSize, long count, Mov
     {
         return 0;
     }
+    long length;
+    if (__builtin_mul_overflow(elementSize, count, &length))
+    {
+        return 0;
+    }
     if (m_bBigEndian == m_bHostBigEndian)
     {
-        long length;
-        if (__builtin_mul_overflow(elementSize, count, &length))
-        {
-            return 0;
-        }
         return move(bytes, length);
+    }
+    if constexpr (!std::is_const_v<Byte>)
+    {
+        // The whole run at once, then each value turned round in place; a
+        // run that does not fit moves nothing and is taken byte by byte
+        // below, so a short read keeps what it can.
+        if (move(bytes, length) == length)
+        {
+            for (long k = 0; k < count; ++k)
+            {
+                std::reverse(bytes + k * elementSize, bytes + (k + 1) * elementSize);
+            }
+            return length;
+        }
     }
     // Each value byte by byte, its last byte first.
     long total = 0;

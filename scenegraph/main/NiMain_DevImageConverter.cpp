@@ -1,8 +1,11 @@
 #include "scenegraph/main/NiMain_DevImageConverter.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "scenegraph/system/NiSystem_File.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
+#include "scenegraph/system/NiSystem_Path.h"
 
 namespace
 {
@@ -370,9 +373,11 @@ bool NiDevImageConverter::ConvertPixelDataFormat(NiPixelData& dest, const NiPixe
         if (!(IsColour(df) && Bits16To32(df)))
             return false;
     }
-    else if (sf == F::BGRA8888)
+    else if (sf == F::BGRA8888 || sf == F::BGRX8888 || sf == F::BGR888)
     {
-        if (!(df.GetFormat() == F::FORMAT_RGBA && bits == 32) && df != F::BGRA4443)
+        // Every destination that the acceptance rules promise for these
+        // layouts: the word routine serves them all.
+        if (!(IsColour(df) && Bits16To32(df)))
             return false;
     }
     else if (sf == F::RGBA16 || sf == F::BGRA16)
@@ -460,9 +465,9 @@ NiPixelData* NiDevImageConverter::GenerateMipmapLevels(const NiPixelData* source
     if (!source || !source->GetNumMipmapLevels())
         return nullptr;
     const F& sf = source->GetPixelFormat();
-    const F* working = (sf == F::PAL4 || sf == F::PAL8 || sf == F::RGB24)      ? &F::RGB24
-                       : (sf == F::PALA4 || sf == F::PALA8 || sf == F::RGBA32) ? &F::RGBA32
-                                                                               : nullptr;
+    const F* working = IsANonAlphaSupportedMipmapGenerationFormat(sf) ? &F::RGB24
+                       : IsAnAlphaSupportedMipmapGenerationFormat(sf) ? &F::RGBA32
+                                                                      : nullptr;
     if (!working)
         return nullptr;
     NiPixelData* made = nullptr;
@@ -569,8 +574,16 @@ const NiPixelFormat* NiDevImageConverter::FindClosestPixelFormat(Platform platfo
             prefs.m_ePixelLayout == NiTexture::FormatPrefs::BUMPMAP)
             return &F::RGBA32;
         return &referenceFormat;
+    case PS2:
+        return &FindClosestPixelFormatPS2(prefs, dataFormat, referenceFormat);
     case NGC:
         return &FindClosestPixelFormatNGC(prefs, dataFormat, referenceFormat);
+    case XENON:
+        return &FindClosestPixelFormatXenon(prefs, dataFormat, referenceFormat);
+    case PS3:
+        return &FindClosestPixelFormatPS3(prefs, dataFormat, referenceFormat);
+    case DX9:
+        return &FindClosestPixelFormatDX9(prefs, dataFormat, referenceFormat);
     default:
         return nullptr;
     }
@@ -612,4 +625,442 @@ NiPixelData* NiDevImageConverter::ConvertForPlatform(Platform platform, const Ni
         return nullptr;
     }
     return result;
+}
+
+// ---------------------------------------------------------------- readers
+
+NiDevImageConverter::NiDevImageConverter()
+{
+    AddReader(new (this) NiNIFImageReader());
+}
+
+NiDevImageConverter::~NiDevImageConverter()
+{
+    for (NiTListIterator pos = m_kReaders.GetHeadPos(); pos;)
+        delete m_kReaders.GetNext(pos);
+    m_kReaders.RemoveAll();
+}
+
+void NiDevImageConverter::AddReader(NiImageReader* reader)
+{
+    if (reader && !m_kReaders.AddHead(reader))
+        delete reader;
+}
+
+template <class Ask>
+bool NiDevImageConverter::WalkReaders(const char* path, Ask ask)
+{
+    if (!path)
+        return false;
+    char standard[1024];
+    std::strncpy(standard, path, sizeof(standard) - 1);
+    standard[sizeof(standard) - 1] = '\0';
+    NiPath::Standardize(standard);
+    const NiFilename name(standard);
+    for (NiTListIterator pos = m_kReaders.GetHeadPos(); pos;)
+    {
+        NiImageReader* reader = m_kReaders.GetNext(pos);
+        if (!reader || !reader->CanReadFile(name.GetExt()))
+            continue;
+        NiFile* file = NiFile::GetFile(standard, NiFile::READ_ONLY, 32768);
+        if (!file || !*file)
+        {
+            delete file;
+            return false;
+        }
+        const bool answered = ask(*reader, *file);
+        delete file;
+        if (answered)
+            return true;
+    }
+    return false;
+}
+
+bool NiDevImageConverter::ReadImageFileInfo(const char* path, NiPixelFormat& format, bool& mipmapped,
+                                            std::uint32_t& width, std::uint32_t& height, std::uint32_t& faces)
+{
+    return WalkReaders(path, [&](NiImageReader& reader, NiFile& file)
+                       { return reader.ReadHeader(file, width, height, format, mipmapped, faces); });
+}
+
+NiPixelData* NiDevImageConverter::ReadImageFile(const char* path, NiPixelData* destination)
+{
+    NiPixelData* result = nullptr;
+    WalkReaders(path,
+                [&](NiImageReader& reader, NiFile& file)
+                {
+                    result = reader.ReadFile(file, destination);
+                    return result != nullptr;
+                });
+    return result;
+}
+
+bool NiDevImageConverter::CanReadImageFile(const char* path)
+{
+    bool opens = false;
+    WalkReaders(path,
+                [&](NiImageReader&, NiFile&)
+                {
+                    opens = true;
+                    return true;
+                });
+    return opens;
+}
+
+// ---------------------------------------------------------------- mip chains from files, alpha, planes
+
+bool NiDevImageConverter::IsASupportedMipmapGenerationFormat(const NiPixelFormat& format)
+{
+    return IsAnAlphaSupportedMipmapGenerationFormat(format) || IsANonAlphaSupportedMipmapGenerationFormat(format);
+}
+
+bool NiDevImageConverter::IsAnAlphaSupportedMipmapGenerationFormat(const NiPixelFormat& format)
+{
+    return format == F::PALA4 || format == F::PALA8 || format == F::RGBA32;
+}
+
+bool NiDevImageConverter::IsANonAlphaSupportedMipmapGenerationFormat(const NiPixelFormat& format)
+{
+    return format == F::PAL4 || format == F::PAL8 || format == F::RGB24;
+}
+
+NiPixelData* NiDevImageConverter::GenerateMipmapPyramidFromFiles(const char** files, std::uint32_t count,
+                                                                 const NiPixelData* firstLevel)
+{
+    if (!files || !files[0] || count == 0 || count > NiPixelData::MAX_LEVELS)
+        return nullptr;
+    NiPixelFormat format;
+    bool mipmapped = false;
+    std::uint32_t width = 0, height = 0, faces = 0;
+    if (!ReadImageFileInfo(files[0], format, mipmapped, width, height, faces) || faces != 1)
+        return nullptr;
+    auto* chain = new (this) NiPixelData(width, height, format, count, 1);
+    // A chain that cannot be finished is deleted through a reference.
+    auto discard = [chain]()
+    {
+        NiPixelDataPtr drop = chain;
+        return nullptr;
+    };
+    if (!chain)
+        return nullptr;
+    if (chain->GetNumMipmapLevels() != count)
+        return discard();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (!files[i])
+            return discard();
+        NiPixelDataPtr read;
+        const NiPixelData* image = i == 0 && firstLevel ? firstLevel : nullptr;
+        if (!image)
+        {
+            read = ReadImageFile(files[i], nullptr);
+            image = read;
+        }
+        if (!image || !image->GetNumMipmapLevels() || image->GetSizeInBytes(0) != chain->GetSizeInBytes(i))
+            return discard();
+        std::memcpy(chain->GetPixels(i), image->GetPixels(0), chain->GetSizeInBytes(i));
+        if (i == 0 && (format.GetFormat() == F::FORMAT_PAL || format.GetFormat() == F::FORMAT_PALALPHA))
+            chain->SetPalette(image->GetPalette());
+    }
+    return chain;
+}
+
+namespace
+{
+// The integer part of value, kept to 8 bits as a wrapping store would keep
+// it (values beyond any integer width included).
+std::uint8_t Wrap8(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    double whole = std::fmod(std::trunc(value), 256.0);
+    if (whole < 0)
+        whole += 256.0;
+    return static_cast<std::uint8_t>(whole);
+}
+} // namespace
+
+bool NiDevImageConverter::ScalePixelDataAlpha(NiPixelData* pixels, float alpha)
+{
+    if (!pixels)
+        return false;
+    if (alpha == 255.0f)
+        return true;
+    const double factor = double(alpha / 255.0f);
+    const F& format = pixels->GetPixelFormat();
+    if (format == F::RGBA32)
+    {
+        for (std::uint32_t l = 0; l < pixels->GetNumMipmapLevels(); ++l)
+        {
+            std::uint8_t* p = pixels->GetPixels(l, 0);
+            const std::size_t n = std::size_t(pixels->GetWidth(l)) * pixels->GetHeight(l);
+            for (std::size_t i = 0; i < n; ++i)
+                p[i * 4 + 3] = Wrap8(factor * p[i * 4 + 3]);
+        }
+        return true;
+    }
+    if (format == F::PALA8 || format == F::PALA4)
+    {
+        if (NiPalette* palette = pixels->GetPalette())
+            for (std::uint32_t i = 0; i < palette->GetNumEntries(); ++i)
+                palette->GetEntries()[i].m_ucAlpha = Wrap8(factor * palette->GetEntries()[i].m_ucAlpha);
+        return true;
+    }
+    return false;
+}
+
+NiPixelData* NiDevImageConverter::ConvertForPS2ThreePass(NiPixelData* pixels, float alpha)
+{
+    NiPixelDataPtr hold = pixels;
+    if (!pixels)
+        return nullptr;
+    NiPixelDataPtr converted;
+    const NiPixelData* rgb = pixels;
+    if (pixels->GetPixelFormat() != F::RGB24)
+    {
+        if (!CanConvertPixelData(pixels->GetPixelFormat(), F::RGB24))
+            return nullptr;
+        converted = ConvertPixelData(*pixels, F::RGB24, nullptr, pixels->GetNumMipmapLevels() > 1);
+        if (!converted)
+            return nullptr;
+        rgb = converted;
+    }
+    if (!rgb->GetNumMipmapLevels())
+        return nullptr;
+    const NiPixelFormat planar(F::FORMAT_RGB24NONINTERLEAVED, F::COMP_RED, F::REP_NORM_INT, 8, F::COMP_GREEN,
+                               F::REP_NORM_INT, 8, F::COMP_BLUE, F::REP_NORM_INT, 8);
+    auto* planes = new (this)
+        NiPixelData(rgb->GetWidth(0), rgb->GetHeight(0), planar, rgb->GetNumMipmapLevels(), 1);
+    if (!planes)
+        return nullptr;
+    const double factor = double(alpha / 255.0f);
+    for (std::uint32_t l = 0; l < planes->GetNumMipmapLevels(); ++l)
+    {
+        // Loaded chains need not halve like the planes' one.
+        if (rgb->GetWidth(l) != planes->GetWidth(l) || rgb->GetHeight(l) != planes->GetHeight(l))
+        {
+            NiPixelDataPtr discard = planes;
+            return nullptr;
+        }
+        const std::size_t n = std::size_t(planes->GetWidth(l)) * planes->GetHeight(l);
+        const std::uint8_t* src = rgb->GetPixels(l, 0);
+        std::uint8_t* dst = planes->GetPixels(l, 0);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t c = 0; c < 3; ++c)
+                dst[c * n + i] = Wrap8(factor * src[i * 3 + c]);
+    }
+    return planes;
+}
+
+// ---------------------------------------------------------------- other platforms' format choices
+
+namespace
+{
+using Prefs = NiTexture::FormatPrefs;
+
+bool IsPalette(const F& f)
+{
+    return f.GetFormat() == F::FORMAT_PAL || f.GetFormat() == F::FORMAT_PALALPHA;
+}
+
+// Layout 3 of the platforms that keep a compressed reference's own kind.
+const F* CompressedKind(const F& reference)
+{
+    switch (reference.GetFormat())
+    {
+    case F::FORMAT_DXT1:
+        return &F::DXT1;
+    case F::FORMAT_DXT3:
+        return &F::DXT3;
+    case F::FORMAT_DXT5:
+        return &F::DXT5;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatPS2(const NiTexture::FormatPrefs& prefs,
+                                                                    const NiPixelFormat& dataFormat,
+                                                                    const NiPixelFormat& referenceFormat)
+{
+    switch (prefs.m_ePixelLayout)
+    {
+    case Prefs::HIGH_COLOR_16:
+        return F::RGBA5551;
+    case 5:
+        return F::PALA4;
+    case Prefs::PALETTIZED:
+        return F::PALA8;
+    case Prefs::PIX_DEFAULT:
+        if (referenceFormat.GetBitsPerPixel() == 4)
+            return F::PALA4;
+        if (referenceFormat.GetBitsPerPixel() == 8)
+            return F::PALA8;
+        if (referenceFormat.GetBitsPerPixel() == 16)
+            return F::RGBA5551;
+        break;
+    default:
+        break;
+    }
+    return dataFormat.HasAlpha() ? F::RGBA32 : F::RGB24;
+}
+
+const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatDX9(const NiTexture::FormatPrefs& prefs,
+                                                                    const NiPixelFormat&,
+                                                                    const NiPixelFormat& referenceFormat)
+{
+    const std::uint32_t a = prefs.m_eAlphaFmt;
+    const F& dxt = a == 2 ? F::DXT5 : F::DXT1;
+    switch (prefs.m_ePixelLayout)
+    {
+    case 7:
+        return a != 0 ? F::A8 : F::L8;
+    case 8:
+        return F::R16;
+    case 9:
+        return F::R32;
+    case 10:
+        return F::RG32;
+    case 11:
+        return F::RG64;
+    case 12:
+    case 13:
+        return F::RGBA64;
+    case 14:
+        return F::RGBA128;
+    case Prefs::TRUE_COLOR_32:
+        return a != 0 ? F::BGRA8888 : F::BGRX8888;
+    case Prefs::HIGH_COLOR_16:
+        return a == 1 ? F::BGRA5551 : a == 2 ? F::BGRA4444 : F::BGR565;
+    case Prefs::PALETTIZED:
+    case 5:
+        return dxt;
+    case Prefs::COMPRESSED:
+    {
+        const F* kind = CompressedKind(referenceFormat);
+        return kind ? *kind : dxt;
+    }
+    case Prefs::BUMPMAP:
+        return F::BUMPLUMA32;
+    case Prefs::PIX_DEFAULT:
+        if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
+        {
+            const F* kind = CompressedKind(referenceFormat);
+            return kind ? *kind : dxt;
+        }
+        if (referenceFormat.GetBitsPerPixel() == 16)
+        {
+            if (a == 1)
+                return F::BGRA5551;
+            if (a == 2)
+                return F::BGRA4444;
+            if (a == 0)
+                return F::BGR565;
+            return referenceFormat.HasAlpha() ? F::BGRA4444 : F::BGR565;
+        }
+        if (referenceFormat.GetBitsPerPixel() == 32)
+        {
+            if (a == 0)
+                return F::BGRX8888;
+            if (a == 1 || a == 2)
+                return F::BGRA8888;
+            if (referenceFormat.GetFormat() == F::FORMAT_RGB)
+                return F::BGRX8888;
+            if (referenceFormat.GetFormat() == F::FORMAT_RGBA)
+                return F::BGRA8888;
+        }
+        return referenceFormat;
+    default:
+        return referenceFormat;
+    }
+}
+
+const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatXenon(const NiTexture::FormatPrefs& prefs,
+                                                                      const NiPixelFormat& dataFormat,
+                                                                      const NiPixelFormat& referenceFormat)
+{
+    const bool alpha = dataFormat.HasAlpha();
+    const F& dxt = alpha ? F::DXT5 : F::DXT1;
+    switch (prefs.m_ePixelLayout)
+    {
+    case 14:
+        return F::RGBA128;
+    case 13:
+        return F::RGBA64;
+    case Prefs::HIGH_COLOR_16:
+        return alpha ? F::BGRA4444 : F::BGR565;
+    case Prefs::PALETTIZED:
+    case 5:
+        return dxt;
+    case Prefs::COMPRESSED:
+    {
+        const F* kind = CompressedKind(referenceFormat);
+        return kind ? *kind : dxt;
+    }
+    case Prefs::BUMPMAP:
+        return F::BUMPLUMA32;
+    case Prefs::PIX_DEFAULT:
+        if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
+        {
+            const F* kind = CompressedKind(referenceFormat);
+            return kind ? *kind : dxt;
+        }
+        switch (referenceFormat.GetBitsPerPixel())
+        {
+        case 16:
+            return alpha ? F::BGRA4444 : F::BGR565;
+        case 64:
+            return F::RGBA64;
+        case 128:
+            return F::RGBA128;
+        default:
+            return F::BGRA8888;
+        }
+    default:
+        return F::BGRA8888;
+    }
+}
+
+const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatPS3(const NiTexture::FormatPrefs& prefs,
+                                                                    const NiPixelFormat& dataFormat,
+                                                                    const NiPixelFormat& referenceFormat)
+{
+    const std::uint32_t a = prefs.m_eAlphaFmt;
+    const F& dxt = a == 2 ? F::DXT5 : F::DXT1;
+    switch (prefs.m_ePixelLayout)
+    {
+    case 14:
+        return F::RGBA128;
+    case 12:
+    case 13:
+        return F::RGBA64;
+    case Prefs::HIGH_COLOR_16:
+        return dataFormat.HasAlpha() ? F::BGRA4444 : F::BGR565;
+    case Prefs::PALETTIZED:
+    case 5:
+        return dxt;
+    case Prefs::COMPRESSED:
+    {
+        const F* kind = CompressedKind(referenceFormat);
+        return kind ? *kind : dxt;
+    }
+    case Prefs::PIX_DEFAULT:
+        if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
+        {
+            const F* kind = CompressedKind(referenceFormat);
+            return kind ? *kind : dxt;
+        }
+        if (referenceFormat.GetBitsPerPixel() == 16)
+        {
+            if (a == 1 || a == 2)
+                return F::BGRA4444;
+            if (a == 0)
+                return F::BGR565;
+            return referenceFormat.HasAlpha() ? F::BGRA4444 : F::BGR565;
+        }
+        return F::ARGB8888;
+    default:
+        return F::ARGB8888;
+    }
 }

@@ -49,7 +49,7 @@ void NiTexture::RendererData::_SDMShutdown()
         slot = nullptr;
 }
 
-NiPixelData* NiTexture::RendererData::GetReplacementData(NiTexture* texture, CreationFailure failure)
+NiPixelData* NiTexture::RendererData::GetReplacementData(NiTexture* texture, CreationFailure failure, bool)
 {
     if (!(failure & 0x80000000u))
         return nullptr;

@@ -1,0 +1,75 @@
+#pragma once
+// What the display-system tests share: a renderer made through the facade
+// (which starts the scene-graph engine), textures that are only addresses,
+// and geometry with a chosen render state.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
+#include "engine/MemorySystem/kMemorySystem.h"
+#include "scenegraph/main/NiMain_AlphaProperty.h"
+#include "scenegraph/main/NiMain_Texture.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
+
+namespace dstest
+{
+
+class TestTexture : public NiTexture
+{
+public:
+    std::uint32_t GetWidth() const override { return 8; }
+    std::uint32_t GetHeight() const override { return 8; }
+};
+
+struct RendererFixture : ::testing::Test
+{
+    void SetUp() override { ASSERT_TRUE(kRenderer::create(*kMemorySystem::get().getDefaultHeap())); }
+    void TearDown() override
+    {
+        geometries.clear();
+        textures.clear();
+        kRenderer::destroy();
+    }
+    kNDLRenderer& r() { return *static_cast<kNDLRenderer*>(kRenderer::get()); }
+
+    NiTexture* newTexture()
+    {
+        textures.emplace_back(new TestTexture());
+        return textures.back();
+    }
+
+    // A geometry whose base map shows texture (none when null), blending
+    // when asked, sorted unless noSort.
+    kNDLGeometry& newGeometry(NiTexture* texture, bool blend = false, bool noSort = false, float z = 0.0f,
+                              std::uint32_t layer = 0)
+    {
+        NiPropertyStatePtr state = new NiPropertyState();
+        if (texture)
+        {
+            NiTexturingProperty* texturing = new NiTexturingProperty();
+            texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));
+            state->SetProperty(texturing);
+        }
+        if (blend || noSort)
+        {
+            NiAlphaProperty* alpha = new NiAlphaProperty();
+            alpha->SetAlphaBlending(blend);
+            alpha->SetNoSorter(noSort);
+            state->SetProperty(alpha);
+        }
+        geometries.emplace_back(new kNDLGeometry());
+        kNDLGeometry& g = *geometries.back();
+        g.setPropertyState(state);
+        g.setWorldTranslation(NiPoint3(0.0f, 0.0f, z));
+        g.setAlphaLayer(layer);
+        return g;
+    }
+
+    std::vector<NiTexturePtr> textures;
+    std::vector<std::unique_ptr<kNDLGeometry>> geometries;
+};
+
+} // namespace dstest

@@ -71,6 +71,7 @@ kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_fog(new NiFogProperty()), m_heap(
 
 kNDLRenderer::~kNDLRenderer()
 {
+    m_debug.clear();
     if (m_frameBuffer)
         m_heap->free(m_frameBuffer);
 }

@@ -18,6 +18,7 @@
 // counted).
 #include <cstdint>
 
+#include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderQueue.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
@@ -150,6 +151,7 @@ public:
     bool isBloomCaptured() const { return m_bloomCaptured; }
     bool isLeftRightSwapped() const { return m_swapLeftRight; }
     const NiFogProperty* getFogProperty() const { return m_fog; }
+    const kNDLDebug& getDebug() const { return m_debug; }
 
     // One draw call of the last view: a geometry alone, the head of a batch
     // or a member drawn with its head's state.
@@ -210,6 +212,7 @@ private:
     bool m_savedInRender = false;
     unsigned long m_renderFlags = 0;
     std::int32_t m_suspendCount = 0;
+    kNDLDebug m_debug;
 
     unsigned long m_clearFlags = 0;
     unsigned long m_givenRenderFlags = 0;

@@ -67,7 +67,7 @@ void destroyRenderer(kABCRenderer* renderer)
     }
 }
 
-kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_fog(new NiFogProperty()), m_heap(heap) {}
+kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_heap(heap) {}
 
 kNDLRenderer::~kNDLRenderer()
 {
@@ -286,7 +286,7 @@ void kNDLRenderer::endRender()
     if (capture && glowing.getCount() > 0)
         m_lastGlowCount = glowing.getCount();
 
-    m_fog->SetFog(false);
+    m_propertyPool.getFog()->SetFog(false);
     m_renderFlags = 0;
 }
 
@@ -349,10 +349,11 @@ void kNDLRenderer::queueModel(kNDLModel& model, bool flag)
 
 void kNDLRenderer::renderFog(float depth, const kColour& colour, float start, float end)
 {
-    m_fog->SetFog(true);
-    m_fog->SetFogColor(NiColor(colour.r, colour.g, colour.b));
-    m_fog->SetDepth(depth >= 0.0f ? depth : 0.0f);
-    m_fog->SetRange(start, end);
+    NiFogProperty* fog = m_propertyPool.getFog();
+    fog->SetFog(true);
+    fog->SetFogColor(NiColor(colour.r, colour.g, colour.b));
+    fog->SetDepth(depth >= 0.0f ? depth : 0.0f);
+    fog->SetRange(start, end);
 }
 
 void kNDLRenderer::renderBloomed(const kBloomParams&)

@@ -20,6 +20,7 @@
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderQueue.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
@@ -150,7 +151,8 @@ public:
     bool usesBloomedTarget() const { return m_bloomedTarget; }
     bool isBloomCaptured() const { return m_bloomCaptured; }
     bool isLeftRightSwapped() const { return m_swapLeftRight; }
-    const NiFogProperty* getFogProperty() const { return m_fog; }
+    const NiFogProperty* getFogProperty() const { return m_propertyPool.getFog(); }
+    kNDLPropertyPool& getPropertyPool() { return m_propertyPool; }
     const kNDLDebug& getDebug() const { return m_debug; }
 
     // One draw call of the last view: a geometry alone, the head of a batch
@@ -199,8 +201,8 @@ private:
     void drawGeometry(kNDLGeometry& geometry);
 
     tPlatformAnswers m_answers;
+    kNDLPropertyPool m_propertyPool;
     kNDLRenderQueue m_renderQueue;
-    NiFogPropertyPtr m_fog;
     bool m_clearedThisFrame = false;
     bool m_bloomCaptured = false;
     kCameraParams m_camera;

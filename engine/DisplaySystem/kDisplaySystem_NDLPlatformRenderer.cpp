@@ -9,6 +9,7 @@
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
 #include "scenegraph/renderer/NiRenderer_NGCAlphaState.h"
+#include "scenegraph/renderer/NiRenderer_NGCSimpleStates.h"
 #include "scenegraph/renderer/NiRenderer_NGCZBufferState.h"
 
 pl::GxRenderMode kNDLPlatformRenderer::s_horizStretchedGXRenderMode;
@@ -211,13 +212,7 @@ void kNDLPlatformRenderer::renderText(const char* text, unsigned long x, unsigne
     pl::gxSetVtxDesc(pl::GX_VA_TEX0, pl::GX_DIRECT);
     pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_S16, 0);
     pl::gxSetVtxAttrFmt(0, pl::GX_VA_TEX0, pl::GX_TEX_ST, pl::GX_S16, 0);
-    pl::gxSetNumIndStages(0);
-    for (std::uint32_t stage = 0; stage < 4; ++stage)
-        pl::gxSetTevSwapMode(stage, 0, 0);
-    pl::gxSetTevSwapModeTable(0, pl::GX_CH_RED, pl::GX_CH_GREEN, pl::GX_CH_BLUE, pl::GX_CH_ALPHA);
-    pl::gxSetTevSwapModeTable(1, pl::GX_CH_RED, pl::GX_CH_RED, pl::GX_CH_RED, pl::GX_CH_ALPHA);
-    pl::gxSetTevSwapModeTable(2, pl::GX_CH_GREEN, pl::GX_CH_GREEN, pl::GX_CH_GREEN, pl::GX_CH_ALPHA);
-    pl::gxSetTevSwapModeTable(3, pl::GX_CH_BLUE, pl::GX_CH_BLUE, pl::GX_CH_BLUE, pl::GX_CH_ALPHA);
+    NiNGCSetStandardSwapTables();
 
     drawString(x, y, text, GetBackbufferWidth(), GetBackbufferHeight());
 

@@ -123,6 +123,93 @@ void WordLevel(std::size_t n, std::uint8_t* dest, const Bits& db, const std::uin
     }
 }
 
+// When every channel of both layouts is a whole byte, each destination
+// byte is one source byte or a constant (opaque alpha, absent colour or
+// padding 0): map gives the source byte or -1 for the constant in fill.
+bool WholeByte(const Bits& b, int c, unsigned int bytes)
+{
+    return b.m_ucLoss[c] == 0 && b.m_ucShift[c] % 8 == 0 && b.m_ucShift[c] / 8u < bytes &&
+           b.m_uiMask[c] == 0xFFu << b.m_ucShift[c];
+}
+
+bool ByteMap(const Bits& db, unsigned int destBytes, const Bits& sb, unsigned int srcBytes, int* map,
+             std::uint8_t* fill)
+{
+    for (unsigned int k = 0; k < destBytes; ++k)
+    {
+        map[k] = -1;
+        fill[k] = 0;
+    }
+    for (int c = 0; c < 4; ++c)
+    {
+        if (!db.m_uiMask[c])
+            continue;
+        if (!WholeByte(db, c, destBytes))
+            return false;
+        // Words are read and written most significant byte first.
+        const unsigned int at = destBytes - 1 - db.m_ucShift[c] / 8u;
+        if (sb.m_uiMask[c])
+        {
+            if (!WholeByte(sb, c, srcBytes))
+                return false;
+            map[at] = static_cast<int>(srcBytes - 1 - sb.m_ucShift[c] / 8u);
+        }
+        else if (c == 3)
+            fill[at] = 255;
+    }
+    return true;
+}
+
+template <unsigned int S, unsigned int D>
+void ShuffleLevel(std::size_t n, std::uint8_t* dest, const std::uint8_t* src, const int* map,
+                  const std::uint8_t* fill)
+{
+    for (std::size_t i = 0; i < n; ++i, dest += D, src += S)
+        for (unsigned int k = 0; k < D; ++k)
+            dest[k] = map[k] >= 0 ? src[map[k]] : fill[k];
+}
+
+// A source whose channels are whole bytes packs through one table per
+// source byte: the destination bits that byte's value gives.
+template <unsigned int S, unsigned int D>
+bool TableLevel(std::size_t n, std::uint8_t* dest, const Bits& db, const std::uint8_t* src, const Bits& sb)
+{
+    std::uint32_t table[S][256] = {};
+    for (int c = 0; c < 4; ++c)
+    {
+        if (!sb.m_uiMask[c])
+            continue;
+        if (!WholeByte(sb, c, S))
+            return false;
+        if (!db.m_uiMask[c])
+            continue;
+        std::uint32_t* part = table[S - 1 - sb.m_ucShift[c] / 8u];
+        for (std::uint32_t v = 0; v < 256; ++v)
+            part[v] |= ((v >> db.m_ucLoss[c]) << db.m_ucShift[c]) & db.m_uiMask[c];
+    }
+    std::uint8_t rgba[4] = {0, 0, 0, 255};
+    const std::uint32_t opaque = sb.m_uiMask[3] ? 0u : Pack(db, rgba) & db.m_uiMask[3];
+    for (std::size_t i = 0; i < n; ++i, dest += D, src += S)
+    {
+        std::uint32_t out = opaque;
+        for (unsigned int k = 0; k < S; ++k)
+            out |= table[k][src[k]];
+        WriteFixed<D>(dest, out);
+    }
+    return true;
+}
+
+template <unsigned int S, unsigned int D>
+void WordOrShuffle(std::size_t n, std::uint8_t* dest, const Bits& db, const std::uint8_t* src, const Bits& sb)
+{
+    int map[4];
+    std::uint8_t fill[4];
+    if (ByteMap(db, D, sb, S, map, fill))
+        ShuffleLevel<S, D>(n, dest, src, map, fill);
+    else if (!TableLevel<S, D>(n, dest, db, src, sb))
+        WordLevel<S, D>(n, dest, db, src, sb);
+}
+
 // Indices replaced by destination words built once from the palette.
 template <unsigned int D>
 void PaletteLevel(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t* dest, const Bits& db,
@@ -130,15 +217,16 @@ void PaletteLevel(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t
 {
     const bool four = job.kind == Source::Palette4;
     std::uint8_t rgba[256][4];
-    std::uint32_t words[256];
+    // Each entry's destination bytes, so that a pixel is one copy.
+    std::uint8_t words[256][D];
     const unsigned int count = four ? 16 : 256;
     PaletteTable(palette, count, job.paletteAlpha, rgba);
     for (unsigned int k = 0; k < count; ++k)
-        words[k] = Pack(db, rgba[k]);
+        WriteFixed<D>(words[k], Pack(db, rgba[k]));
     if (!four)
     {
         for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
-            WriteFixed<D>(dest + i * D, words[src[i]]);
+            std::memcpy(dest + i * D, words[src[i]], D);
         return;
     }
     // Odd 4-bit widths take whole bytes a row; bytes the level does not hold
@@ -149,7 +237,7 @@ void PaletteLevel(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t
         {
             const std::size_t at = std::size_t(y) * rowBytes + x / 2;
             const std::uint8_t byte = at < srcSize ? src[at] : 0;
-            WriteFixed<D>(dest + (std::size_t(y) * w + x) * D, words[(x & 1) ? (byte & 15) : (byte >> 4)]);
+            std::memcpy(dest + (std::size_t(y) * w + x) * D, words[(x & 1) ? (byte & 15) : (byte >> 4)], D);
         }
 }
 
@@ -162,11 +250,11 @@ void ConvertLevelTo(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8
     if (job.kind != Source::Word)
         PaletteLevel<D>(job, w, h, dest, db, src, srcSize, palette);
     else if (srcBytes == 2)
-        WordLevel<2, D>(n, dest, db, src, sb);
+        WordOrShuffle<2, D>(n, dest, db, src, sb);
     else if (srcBytes == 3)
-        WordLevel<3, D>(n, dest, db, src, sb);
+        WordOrShuffle<3, D>(n, dest, db, src, sb);
     else if (srcBytes == 4)
-        WordLevel<4, D>(n, dest, db, src, sb);
+        WordOrShuffle<4, D>(n, dest, db, src, sb);
 }
 
 // Converts one level of one face: width x height pixels without padding.
@@ -863,19 +951,20 @@ bool IsPalette(const F& f)
     return f.GetFormat() == F::FORMAT_PAL || f.GetFormat() == F::FORMAT_PALALPHA;
 }
 
-// Layout 3 of the platforms that keep a compressed reference's own kind.
-const F* CompressedKind(const F& reference)
+// Layout 3 of the platforms that keep a compressed reference's own kind;
+// other references get the platform's block format.
+const F& CompressedLayout(const F& reference, const F& otherwise)
 {
     switch (reference.GetFormat())
     {
     case F::FORMAT_DXT1:
-        return &F::DXT1;
+        return F::DXT1;
     case F::FORMAT_DXT3:
-        return &F::DXT3;
+        return F::DXT3;
     case F::FORMAT_DXT5:
-        return &F::DXT5;
+        return F::DXT5;
     default:
-        return nullptr;
+        return otherwise;
     }
 }
 } // namespace
@@ -937,18 +1026,12 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatDX9(const NiText
     case 5:
         return dxt;
     case Prefs::COMPRESSED:
-    {
-        const F* kind = CompressedKind(referenceFormat);
-        return kind ? *kind : dxt;
-    }
+        return CompressedLayout(referenceFormat, dxt);
     case Prefs::BUMPMAP:
         return F::BUMPLUMA32;
     case Prefs::PIX_DEFAULT:
         if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
-        {
-            const F* kind = CompressedKind(referenceFormat);
-            return kind ? *kind : dxt;
-        }
+            return CompressedLayout(referenceFormat, dxt);
         if (referenceFormat.GetBitsPerPixel() == 16)
         {
             if (a == 1)
@@ -994,18 +1077,12 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatXenon(const NiTe
     case 5:
         return dxt;
     case Prefs::COMPRESSED:
-    {
-        const F* kind = CompressedKind(referenceFormat);
-        return kind ? *kind : dxt;
-    }
+        return CompressedLayout(referenceFormat, dxt);
     case Prefs::BUMPMAP:
         return F::BUMPLUMA32;
     case Prefs::PIX_DEFAULT:
         if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
-        {
-            const F* kind = CompressedKind(referenceFormat);
-            return kind ? *kind : dxt;
-        }
+            return CompressedLayout(referenceFormat, dxt);
         switch (referenceFormat.GetBitsPerPixel())
         {
         case 16:
@@ -1041,16 +1118,10 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatPS3(const NiText
     case 5:
         return dxt;
     case Prefs::COMPRESSED:
-    {
-        const F* kind = CompressedKind(referenceFormat);
-        return kind ? *kind : dxt;
-    }
+        return CompressedLayout(referenceFormat, dxt);
     case Prefs::PIX_DEFAULT:
         if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
-        {
-            const F* kind = CompressedKind(referenceFormat);
-            return kind ? *kind : dxt;
-        }
+            return CompressedLayout(referenceFormat, dxt);
         if (referenceFormat.GetBitsPerPixel() == 16)
         {
             if (a == 1 || a == 2)

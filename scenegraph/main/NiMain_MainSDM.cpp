@@ -18,6 +18,7 @@
 #include "scenegraph/main/NiMain_Renderer.h"
 #include "scenegraph/main/NiMain_RendererSpecificProperty.h"
 #include "scenegraph/main/NiMain_ShadeProperty.h"
+#include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_SpecularProperty.h"
 #include "scenegraph/main/NiMain_SpotLight.h"
@@ -53,6 +54,9 @@ const NiMainSDM::Loader NiMainSDM::ms_akLoaders[] = {
     {"NiPointLight", &NiPointLight::CreateObject},
     {"NiRendererSpecificProperty", &NiRendererSpecificProperty::CreateObject},
     {"NiShadeProperty", &NiShadeProperty::CreateObject},
+    {"NiSkinData", &NiSkinData::CreateObject},
+    {"NiSkinInstance", &NiSkinInstance::CreateObject},
+    {"NiSkinPartition", &NiSkinPartition::CreateObject},
     {"NiSourceTexture", &NiSourceTexture::CreateObject},
     {"NiSpecularProperty", &NiSpecularProperty::CreateObject},
     {"NiSpotLight", &NiSpotLight::CreateObject},

@@ -62,23 +62,22 @@ NiObject* NiSourceTexture::CreateObject(const NiMemObject* owner)
 
 std::uint32_t NiSourceTexture::GetWidth() const
 {
-    if (m_pkRendererData)
-        return m_pkRendererData->GetWidth();
-    if (m_spPersistentSrcRendererData)
-        return m_spPersistentSrcRendererData->GetWidth();
-    if (m_spSrcPixelData && m_spSrcPixelData->GetNumMipmapLevels())
-        return m_spSrcPixelData->GetWidth(0);
-    return 0;
+    return GetSize(true);
 }
 
 std::uint32_t NiSourceTexture::GetHeight() const
 {
+    return GetSize(false);
+}
+
+std::uint32_t NiSourceTexture::GetSize(bool width) const
+{
     if (m_pkRendererData)
-        return m_pkRendererData->GetHeight();
+        return width ? m_pkRendererData->GetWidth() : m_pkRendererData->GetHeight();
     if (m_spPersistentSrcRendererData)
-        return m_spPersistentSrcRendererData->GetHeight();
+        return width ? m_spPersistentSrcRendererData->GetWidth() : m_spPersistentSrcRendererData->GetHeight();
     if (m_spSrcPixelData && m_spSrcPixelData->GetNumMipmapLevels())
-        return m_spSrcPixelData->GetHeight(0);
+        return width ? m_spSrcPixelData->GetWidth(0) : m_spSrcPixelData->GetHeight(0);
     return 0;
 }
 

@@ -97,6 +97,9 @@ protected:
     // texture's place; else this texture is registered under the first
     // place where the file exists.
     void FindExternal(NiStream& stream);
+    // Level 0's width (or height) of what answers first: renderer data,
+    // persistent data, pixels.
+    std::uint32_t GetSize(bool width) const;
 
     NiFixedString m_kFilename;
     NiFixedString m_kPlatformFilename;

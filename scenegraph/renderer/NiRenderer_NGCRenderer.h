@@ -31,8 +31,7 @@
 // pixel writes and texture renderer data are not built (a render-target
 // group over a rendered texture is refused and texture renderer data is
 // never made); the texture pipeline does not apply textures yet
-// (NiRenderer_NGCTexturePipeline.h). Skinned geometry is drawn undeformed,
-// and particles and lines are not drawn. Meshes whose index count exceeds
+// (NiRenderer_NGCTexturePipeline.h). Particles and lines are not drawn. Meshes whose index count exceeds
 // 65,535 or whose indices reach past their vertices are refused, not split.
 #include <cstdint>
 #include <type_traits>
@@ -42,6 +41,7 @@
 #include "scenegraph/main/NiMain_2DBuffer.h"
 #include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_PixelFormat.h"
+#include "scenegraph/main/NiMain_Point2.h"
 #include "scenegraph/main/NiMain_Property.h"
 #include "scenegraph/main/NiMain_RenderTargetGroup.h"
 #include "scenegraph/main/NiMain_Renderer.h"
@@ -56,6 +56,7 @@ class NiNGCLightState;
 class NiNGCStencilState;
 class NiNGCTexturePipeline;
 class NiNGCZBufferState;
+class NiSkinInstance;
 class NiTriBasedGeomData;
 
 // The renderer data of the back buffer (and, later, of rendered textures'
@@ -258,8 +259,26 @@ protected:
     // The shared steps of drawing shapes and strips; applyStates false skips
     // the state caches (later geometry of a batch).
     void RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* data, bool strips, bool applyStates);
-    void ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion, bool isNew, bool& rebuild,
-                               bool& formatChanged, std::uint32_t& format);
+    void ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion, NiSkinInstance* skin,
+                               bool isNew, bool& rebuild, bool& formatChanged, std::uint32_t& format);
+    // Reflection vectors (an environment sphere map) or tangent frames (an
+    // emboss bump map) in place of plain normals, when the texture pipeline
+    // asks for them, once a frame into alternating arrays; once used, a mesh
+    // keeps drawing through frames. False: plain normals.
+    bool UpdateDynamicNormals(NiTriBasedGeomData* data, NiNGCGeometryData* companion,
+                              const NiPoint3* positions, const NiPoint3* normals, bool skinned,
+                              bool& formatChanged, const NiPoint3*& frames);
+    // Normal, tangent and binormal of every vertex from its triangles and
+    // texture set, normalised.
+    static void CalculateNBTArray(NiPoint3* frames, NiTriBasedGeomData* data, const NiPoint3* positions,
+                                  const NiPoint3* normals, unsigned int textureSet);
+    static void FindNBT(NiPoint3* frame, const NiPoint3& p0, const NiPoint3& p1, const NiPoint3& p2,
+                        const NiPoint2& uv0, const NiPoint2& uv1, const NiPoint2& uv2,
+                        const NiPoint3& normal);
+    // The skin's deformed arrays for this frame (deformed once a frame into
+    // the pair not drawn last); false when the skin does not fit the mesh.
+    bool DeformSkinInstance(NiGeometryData* data, NiSkinInstance* skin, const NiPoint3*& positions,
+                            const NiPoint3*& normals);
     void UpdateDisplayList(NiTriBasedGeomData* data, NiNGCGeometryData* companion, bool strips, bool rebuild,
                            bool formatChanged, std::uint32_t format);
     static void ReleaseQueuedFrame();

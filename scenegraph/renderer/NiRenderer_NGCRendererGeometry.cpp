@@ -12,6 +12,7 @@
 #include "scenegraph/main/NiMain_DitherProperty.h"
 #include "scenegraph/main/NiMain_DynamicEffect.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
+#include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_StencilProperty.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
@@ -263,7 +264,8 @@ void NiNGCRenderer::RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* dat
                             data->GetNormals() != nullptr);
         bool rebuild = false, formatChanged = false;
         std::uint32_t format = 0;
-        ConfigureVertexArrays(data, companion, isNew, rebuild, formatChanged, format);
+        ConfigureVertexArrays(data, companion, NiDynamicCast<NiSkinInstance>(geometry->GetSkinInstance()),
+                              isNew, rebuild, formatChanged, format);
         UpdateDisplayList(data, companion, strips, rebuild, formatChanged, format);
     }
 
@@ -282,8 +284,144 @@ void NiNGCRenderer::RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* dat
     pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
 }
 
-void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion, bool isNew,
-                                          bool& rebuild, bool& formatChanged, std::uint32_t& format)
+bool NiNGCRenderer::DeformSkinInstance(NiGeometryData* data, NiSkinInstance* skin, const NiPoint3*& positions,
+                                       const NiPoint3*& normals)
+{
+    const unsigned int count = data->GetVertexCount();
+    if (skin->m_uiDeformFrame != ms_uiFrameID)
+    {
+        skin->m_uiDeformFrame = ms_uiFrameID;
+        skin->m_ucCurrent ^= 1;
+        const unsigned int c = skin->m_ucCurrent;
+        const std::size_t bytes = std::size_t{count} * sizeof(NiPoint3);
+        if (!skin->m_apkPositions[c])
+            skin->m_apkPositions[c] = static_cast<NiPoint3*>(_NiMalloc(bytes, 32, skin));
+        if (data->GetNormals() && !skin->m_apkNormals[c])
+            skin->m_apkNormals[c] = static_cast<NiPoint3*>(_NiMalloc(bytes, 32, skin));
+        // A skin that does not fit the mesh leaves it undeformed.
+        if (!skin->m_apkPositions[c] ||
+            !skin->Deform(data->GetVertices(), data->GetNormals(), count, skin->m_apkPositions[c],
+                          skin->m_apkNormals[c], nullptr, nullptr, sizeof(NiPoint3)))
+        {
+            skin->m_uiDeformFrame = ms_uiFrameID - 1;
+            return false;
+        }
+    }
+    positions = skin->m_apkPositions[skin->m_ucCurrent];
+    if (data->GetNormals())
+        normals = skin->m_apkNormals[skin->m_ucCurrent];
+    return true;
+}
+
+bool NiNGCRenderer::UpdateDynamicNormals(NiTriBasedGeomData* data, NiNGCGeometryData* companion,
+                                         const NiPoint3* positions, const NiPoint3* normals, bool skinned,
+                                         bool& formatChanged, const NiPoint3*& frames)
+{
+    const bool reflect = m_pkTexturePipeline && m_pkTexturePipeline->GetEnvironmentSphere();
+    const bool bump = m_pkTexturePipeline && m_pkTexturePipeline->GetEmbossBump();
+    if (!reflect && !bump && !companion->m_bTangentFramesInUse)
+        return false;
+    const std::uint16_t vertices = data->GetVertexCount();
+    auto& buffer = companion->m_kTangentFrames;
+    if (companion->m_uiTangentFrame != ms_uiFrameID || !buffer.m_apData[companion->m_ucTangentCopy])
+    {
+        companion->m_uiTangentFrame = ms_uiFrameID;
+        companion->m_ucTangentCopy ^= 1;
+        companion->m_abTangentFramesComputed[companion->m_ucTangentCopy] = false;
+    }
+    const unsigned int copy = companion->m_ucTangentCopy;
+    if (!reserve(buffer, copy, vertices, 9, companion))
+        return false;
+    auto* frame = reinterpret_cast<NiPoint3*>(buffer.m_apData[copy]);
+    if (!companion->m_abTangentFramesComputed[copy])
+    {
+        if (reflect)
+        {
+            // The eye direction reflected about the normal.
+            for (std::uint16_t v = 0; v < vertices; ++v)
+            {
+                const NiPoint3& n = normals[v];
+                const NiPoint3 d = m_kModelCameraPosition - positions[v];
+                const float m = 2.0f * (d * n);
+                frame[3 * v] = n;
+                frame[3 * v + 1] = n * m - d;
+            }
+        }
+        else if (bump)
+        {
+            CalculateNBTArray(frame, data, positions, normals, m_pkTexturePipeline->GetEmbossTextureSet());
+            const float scale = m_pkTexturePipeline->GetBumpScale();
+            for (unsigned int i = 0; i < 3u * vertices; ++i)
+                frame[i] *= scale;
+        }
+        else if (skinned)
+        {
+            for (std::uint16_t v = 0; v < vertices; ++v)
+                frame[3 * v] = normals[v];
+        }
+        companion->m_abTangentFramesComputed[copy] = true;
+    }
+    if (!companion->m_bTangentFramesInUse)
+    {
+        companion->m_bTangentFramesInUse = true;
+        formatChanged = true;
+    }
+    frames = frame;
+    return true;
+}
+
+void NiNGCRenderer::CalculateNBTArray(NiPoint3* frames, NiTriBasedGeomData* data, const NiPoint3* positions,
+                                      const NiPoint3* normals, unsigned int textureSet)
+{
+    const std::uint16_t vertices = data->GetVertexCount();
+    for (unsigned int i = 0; i < 3u * vertices; ++i)
+        frames[i] = NiPoint3::ZERO;
+    const NiPoint2* uv = data->GetTextureSet(static_cast<std::uint16_t>(textureSet));
+    const std::uint16_t triangles = data->GetActiveTriangleCount();
+    for (std::uint16_t t = 0; t < triangles; ++t)
+    {
+        std::uint16_t corner[3];
+        data->GetTriangleIndices(t, corner[0], corner[1], corner[2]);
+        if (corner[0] >= vertices || corner[1] >= vertices || corner[2] >= vertices)
+            continue;
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::uint16_t i0 = corner[k], i1 = corner[(k + 1) % 3], i2 = corner[(k + 2) % 3];
+            const NiPoint2 none(0.0f, 0.0f);
+            FindNBT(&frames[3 * i0], positions[i0], positions[i1], positions[i2], uv ? uv[i0] : none,
+                    uv ? uv[i1] : none, uv ? uv[i2] : none, normals[i0]);
+        }
+    }
+    NiPoint3::UnitizeVectors(frames, 3u * vertices, sizeof(NiPoint3));
+}
+
+void NiNGCRenderer::FindNBT(NiPoint3* frame, const NiPoint3& p0, const NiPoint3& p1, const NiPoint3& p2,
+                            const NiPoint2& uv0, const NiPoint2& uv1, const NiPoint2& uv2,
+                            const NiPoint3& normal)
+{
+    const NiPoint3 e1 = p1 - p0;
+    const float du = uv1.x - uv0.x;
+    NiPoint3 tangent = e1;
+    if (du != 0.0f)
+    {
+        const float det = (uv2.x - uv0.x) * (uv1.y - uv0.y) - du * (uv2.y - uv0.y);
+        if (det == 0.0f)
+        {
+            frame[0] += normal;
+            return;
+        }
+        const float a = (uv1.y - uv0.y) / det;
+        const float b = (1.0f - a * (uv2.x - uv0.x)) / du;
+        tangent = e1 * b + (p2 - p0) * a;
+    }
+    frame[0] += normal;
+    frame[1] += tangent;
+    frame[2] -= normal.Cross(tangent);
+}
+
+void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion,
+                                          NiSkinInstance* skin, bool isNew, bool& rebuild,
+                                          bool& formatChanged, std::uint32_t& format)
 {
     pl::gxInvalidateVtxCache();
     pl::gxClearVtxDesc();
@@ -296,6 +434,14 @@ void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryDat
 
     // One array: copied into the other buffer when changed, else the
     // current copy when there is one, else the application's array.
+    // Skinned data draws the instance's deformed arrays (double-buffered
+    // by the instance itself).
+    const NiPoint3* sourcePositions = data->GetVertices();
+    const NiPoint3* sourceNormals = data->GetNormals();
+    const bool skinned = skin && DeformSkinInstance(data, skin, sourcePositions, sourceNormals);
+    if (skinned)
+        synced = true;
+
     auto place = [&](auto& buffer, std::uint8_t& current, const float* source, unsigned int perVertex,
                      std::uint16_t changedBit) -> const void*
     {
@@ -311,23 +457,36 @@ void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryDat
             pl::dcStoreRangeNoSync(buffer.m_apData[current], vertices * perVertex * sizeof(T));
             return buffer.m_apData[current];
         }
-        if (buffer.m_apData[current])
+        if (buffer.m_apData[current] && !skinned)
             return buffer.m_apData[current];
         return source;
     };
 
-    const void* positions = place(companion->m_kPositions, companion->m_aucAttribute[0],
-                                  &data->GetVertices()->x, 3, NiGeometryData::VERTEX_MASK);
+    const void* positions = place(companion->m_kPositions, companion->m_aucAttribute[0], &sourcePositions->x,
+                                  3, NiGeometryData::VERTEX_MASK);
     pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_INDEX16);
     pl::gxSetArray(pl::GX_VA_POS, positions, 12);
 
     if (data->GetNormals())
     {
-        const void* normals = place(companion->m_kNormals, companion->m_aucAttribute[1],
-                                    &data->GetNormals()->x, 3, NiGeometryData::NORMAL_MASK);
-        pl::gxSetVtxDesc(pl::GX_VA_NRM, pl::GX_INDEX16);
-        pl::gxSetVtxAttrFmt(0, pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_F32, 0);
-        pl::gxSetArray(pl::GX_VA_NRM, normals, 12);
+        const NiPoint3* frames = nullptr;
+        if (UpdateDynamicNormals(static_cast<NiTriBasedGeomData*>(data), companion, sourcePositions,
+                                 sourceNormals, skinned, formatChanged, frames))
+        {
+            // Normal, tangent and binormal a vertex, through format 1.
+            format = 1;
+            synced = true;
+            pl::gxSetVtxDesc(pl::GX_VA_NBT, pl::GX_INDEX16);
+            pl::gxSetArray(pl::GX_VA_NBT, frames, 36);
+        }
+        else
+        {
+            const void* normals = place(companion->m_kNormals, companion->m_aucAttribute[1],
+                                        &sourceNormals->x, 3, NiGeometryData::NORMAL_MASK);
+            pl::gxSetVtxDesc(pl::GX_VA_NRM, pl::GX_INDEX16);
+            pl::gxSetVtxAttrFmt(0, pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_F32, 0);
+            pl::gxSetArray(pl::GX_VA_NRM, normals, 12);
+        }
     }
 
     if (const NiColorA* colours = data->GetColors())

@@ -53,3 +53,14 @@ void NiNGCTextureState::SetState(const NiPropertyState* state, unsigned int)
     // compared before texturing.
     pl::gxSetZCompLoc((flags & NiAlphaProperty::ALPHA_BLEND_MASK) == 0);
 }
+
+void NiNGCSetStandardSwapTables()
+{
+    pl::gxSetNumIndStages(0);
+    for (std::uint32_t stage = 0; stage < 4; ++stage)
+        pl::gxSetTevSwapMode(stage, 0, 0);
+    pl::gxSetTevSwapModeTable(0, pl::GX_CH_RED, pl::GX_CH_GREEN, pl::GX_CH_BLUE, pl::GX_CH_ALPHA);
+    pl::gxSetTevSwapModeTable(1, pl::GX_CH_RED, pl::GX_CH_RED, pl::GX_CH_RED, pl::GX_CH_ALPHA);
+    pl::gxSetTevSwapModeTable(2, pl::GX_CH_GREEN, pl::GX_CH_GREEN, pl::GX_CH_GREEN, pl::GX_CH_ALPHA);
+    pl::gxSetTevSwapModeTable(3, pl::GX_CH_BLUE, pl::GX_CH_BLUE, pl::GX_CH_BLUE, pl::GX_CH_ALPHA);
+}

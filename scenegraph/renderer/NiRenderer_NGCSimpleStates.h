@@ -44,3 +44,9 @@ public:
     // not used.
     void SetState(const NiPropertyState* state, unsigned int);
 };
+
+// The texture-environment set-up that code drawing outside the renderer
+// (text, the HOME-button menu) leaves behind: no indirect stages, stages 0
+// to 3 reading both inputs through swap table 0, and the tables 0 RGBA,
+// 1 RRRA, 2 GGGA, 3 BBBA.
+void NiNGCSetStandardSwapTables();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "NiMain_RenderTestObjects.h"
+#include "NiTestSupport.h"
+#include "platform/Disc/plDisc_Sim.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "stream/NiStream_Fixtures.h"
 
@@ -141,3 +143,20 @@ inline std::vector<std::uint8_t> SavedTail(NiObject* object, std::size_t tailByt
     return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(end - tailBytes),
                                      bytes.begin() + static_cast<std::ptrdiff_t>(end));
 }
+
+// The scene graph started with an empty simulated disc, emptied again at
+// the end.
+class NiDiscStartup : public NiStartup
+{
+protected:
+    void SetUp() override
+    {
+        NiStartup::SetUp();
+        pl::discRemoveAllFiles();
+    }
+    void TearDown() override
+    {
+        pl::discRemoveAllFiles();
+        NiStartup::TearDown();
+    }
+};

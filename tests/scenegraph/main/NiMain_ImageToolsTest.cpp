@@ -18,19 +18,9 @@ using F = NiPixelFormat;
 using C = NiDevImageConverter;
 using Bytes = std::vector<std::uint8_t>;
 
-class NiImageTools : public NiStartup
+class NiImageTools : public NiDiscStartup
 {
 protected:
-    void SetUp() override
-    {
-        NiStartup::SetUp();
-        pl::discRemoveAllFiles();
-    }
-    void TearDown() override
-    {
-        pl::discRemoveAllFiles();
-        NiStartup::TearDown();
-    }
     // An image of the size and format whose bytes count up from first.
     static NiPixelData* Image(std::uint32_t w, std::uint32_t h, const F& format, std::uint8_t first)
     {

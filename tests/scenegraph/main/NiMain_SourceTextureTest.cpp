@@ -28,20 +28,14 @@ constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std
 }
 constexpr std::uint32_t NO_NAME = NiStream::NULL_LINKID;
 
-class NiSourceTextureFixture : public NiStartup
+class NiSourceTextureFixture : public NiDiscStartup
 {
 protected:
-    void SetUp() override
-    {
-        NiStartup::SetUp();
-        pl::discRemoveAllFiles();
-    }
     void TearDown() override
     {
         NiSourceTexture::ms_bPreload = true;
         NiSourceTexture::ms_bDestroyAppData = false;
-        pl::discRemoveAllFiles();
-        NiStartup::TearDown();
+        NiDiscStartup::TearDown();
     }
     static unsigned int LivingTextures()
     {
@@ -489,6 +483,15 @@ TEST_F(NiSourceTextureFixture, TexturingPropertyFromPixels)
     EXPECT_EQ(property->GetMap(0)->GetTextureIndex(), 0u);
     EXPECT_EQ(property->GetApplyMode(), NiTexturingProperty::APPLY_MODULATE);
     EXPECT_FALSE(property->GetMap(1));
+
+    // Saved and loaded again, the map still names the texture of the pixels.
+    NiObjectPtr again = RoundTrip(property);
+    auto* loaded = NiDynamicCast<NiTexturingProperty>(static_cast<NiObject*>(again));
+    ASSERT_TRUE(loaded && loaded->GetMap(0));
+    auto* reloaded = NiDynamicCast<NiSourceTexture>(loaded->GetMap(0)->GetTexture());
+    ASSERT_TRUE(reloaded && reloaded->GetSourcePixelData());
+    EXPECT_TRUE(reloaded->GetSourcePixelData()->IsEqual(pixels));
+    EXPECT_TRUE(reloaded->IsEqual(texture));
 
     NiPointer<MinimalRenderer> renderer = new MinimalRenderer();
     renderer->m_bMakeTextureData = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "NiTestSupport.h"
+#include "NiRenderer_TestSupport.h"
 #include "main/NiMain_RenderTestObjects.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/System/plSystem_Interrupts.h"
@@ -20,32 +20,13 @@
 namespace
 {
 
-template <class T> T* Array(std::initializer_list<T> values)
-{
-    T* p = static_cast<T*>(_NiMalloc(sizeof(T) * values.size(), 32, nullptr));
-    std::memcpy(static_cast<void*>(p), values.begin(), sizeof(T) * values.size());
-    return p;
-}
-
-class NiBakedLists : public NiStartup
+class NiBakedLists : public NiNGCRendererFixture
 {
 protected:
     void SetUp() override
     {
-        NiStartup::SetUp();
-        pl::gxResetState();
-        pl::viReset();
-        pl::clearPendingInterrupts();
-        renderer = new NiNGCRenderer();
-        ASSERT_TRUE(renderer->Initialize(640, 480, nullptr, true, true));
-    }
-    void TearDown() override
-    {
-        shapes.clear();
-        renderer = nullptr;
-        pl::gxResetState();
-        pl::viReset();
-        NiStartup::TearDown();
+        NiNGCRendererFixture::SetUp();
+        Init();
     }
     // One triangle at the given corners, static, with the compression flags.
     NiTriShape* Triangle(NiPoint3 a, NiPoint3 b, NiPoint3 c, std::uint8_t compress, NiPoint2* uv = nullptr,
@@ -82,9 +63,6 @@ protected:
         renderer->DisplayFrame();
         return draws;
     }
-
-    NiPointer<NiNGCRenderer> renderer;
-    std::vector<NiPointer<NiGeometry>> shapes;
 };
 
 TEST_F(NiBakedLists, PositionsTakeAsManyFractionBitsAsTheirLargestValueLeaves)

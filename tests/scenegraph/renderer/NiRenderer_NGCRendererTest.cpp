@@ -8,29 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "NiTestSupport.h"
+#include "NiRenderer_TestSupport.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/System/plSystem_Interrupts.h"
 #include "platform/Threads/plThreads_Queue.h"
 #include "platform/Time/plTime_Clock.h"
 #include "platform/Video/plVideo_Sim.h"
 #include "scenegraph/main/NiMain_Camera.h"
+#include "scenegraph/main/NiMain_DirectionalLight.h"
+#include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
 #include "scenegraph/main/NiMain_WireframeProperty.h"
 #include "scenegraph/renderer/NiRenderer_NGCGeometryData.h"
 #include "scenegraph/renderer/NiRenderer_NGCLightState.h"
 #include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
+#include "scenegraph/renderer/NiRenderer_NGCTexturePipeline.h"
 
 namespace
 {
-
-template <class T> T* Array(std::initializer_list<T> values)
-{
-    T* p = static_cast<T*>(_NiMalloc(sizeof(T) * values.size(), 32, nullptr));
-    std::memcpy(static_cast<void*>(p), values.begin(), sizeof(T) * values.size());
-    return p;
-}
 
 // Two triangles over four corners, with normals.
 NiPointer<NiTriShapeData> Square(std::initializer_list<std::uint16_t> indices = {0, 1, 2, 0, 2, 3})
@@ -41,29 +38,9 @@ NiPointer<NiTriShapeData> Square(std::initializer_list<std::uint16_t> indices = 
                               Array<std::uint16_t>(indices));
 }
 
-class NiNGCRendererTest : public NiStartup
+class NiNGCRendererTest : public NiNGCRendererFixture
 {
 protected:
-    void SetUp() override
-    {
-        NiStartup::SetUp();
-        pl::gxResetState();
-        pl::viReset();
-        pl::clearPendingInterrupts();
-        renderer = new NiNGCRenderer();
-    }
-    void TearDown() override
-    {
-        shapes.clear();
-        renderer = nullptr;
-        pl::gxResetState();
-        pl::viReset();
-        NiStartup::TearDown();
-    }
-    void Init(const pl::GxRenderMode* mode = nullptr)
-    {
-        ASSERT_TRUE(renderer->Initialize(640, 480, mode, true, true));
-    }
     // A frame with the back buffer in use and a camera at the origin.
     void Open()
     {
@@ -107,9 +84,6 @@ protected:
             out.push_back(v.x); // an indexed position records its index
         return out;
     }
-
-    NiPointer<NiNGCRenderer> renderer;
-    std::vector<NiPointer<NiGeometry>> shapes;
 };
 
 TEST(NiNGCRenderQueue, RingEdges)
@@ -501,9 +475,16 @@ TEST_F(NiNGCRendererTest, MeshesThatCannotBeDrawnLeaveEverythingAsItWas)
     };
     NiPointer<NiTriShapeData> empty = Square();
     empty->Replace(0, Array<std::uint16_t>({0}));
+    // 21,846 triangles: 65,538 indices, more than a draw's 16-bit count holds.
+    NiPointer<NiTriShapeData> large = Square();
+    auto* many = static_cast<std::uint16_t*>(_NiMalloc(sizeof(std::uint16_t) * 3 * 21846, 32, nullptr));
+    for (unsigned int i = 0; i < 3 * 21846; ++i)
+        many[i] = static_cast<std::uint16_t>(i % 3);
+    large->Replace(21846, many);
     const Row rows[] = {
         {"no triangles", empty},
         {"an index past the vertices", Square({0, 1, 2, 0, 2, 4})},
+        {"more indices than 16 bits count", large},
     };
     Open();
     for (const Row& row : rows)
@@ -637,6 +618,218 @@ TEST_F(NiNGCRendererTest, PalettesAreRebuiltAtTheStartOfAFrameNotInTheInterrupt)
     renderer->EndFrame();
     renderer->DisplayFrame();
     NiNGCRenderer::ms_pfnRebuildPalette = nullptr;
+}
+
+} // namespace
+
+namespace
+{
+
+// A skin of one bone moving every vertex of the square by (0, 0, 1).
+NiPointer<NiSkinInstance> LiftingSkin(std::uint16_t vertices)
+{
+    auto* bone = static_cast<NiSkinData::BoneData*>(_NiMalloc(sizeof(NiSkinData::BoneData), 32, nullptr));
+    new (bone) NiSkinData::BoneData();
+    bone->m_kSkinToBone.MakeIdentity();
+    bone->m_usVerts = vertices;
+    bone->m_pkBoneVertData = static_cast<NiSkinData::BoneVertData*>(
+        _NiMalloc(sizeof(NiSkinData::BoneVertData) * vertices, 32, nullptr));
+    for (std::uint16_t v = 0; v < vertices; ++v)
+        bone->m_pkBoneVertData[v] = NiSkinData::BoneVertData{v, 1.0f};
+    NiPointer<NiSkinData> data = new NiSkinData();
+    data->SetBones(bone, 1);
+    NiPointer<NiSkinInstance> skin = new NiSkinInstance();
+    skin->SetSkinData(data);
+    skin->AllocateBoneTransforms();
+    skin->GetBoneTransforms()[0].m_Translate = NiPoint3(0, 0, 1);
+    return skin;
+}
+
+TEST_F(NiNGCRendererTest, SkinnedShapesDrawTheirDeformedVerticesOncePerFrame)
+{
+    Init();
+    NiPointer<NiTriShapeData> data = Square();
+    NiTriShape* shape = Shape(data);
+    NiPointer<NiSkinInstance> skin = LiftingSkin(4);
+    shape->SetSkinInstance(skin);
+    Open();
+    pl::gxClearDraws();
+    Draw(shape);
+    Draw(shape);
+    ASSERT_EQ(pl::gxGetDraws().size(), 2u);
+    const void* first = pl::gxGetDraws()[0].state.arrays[pl::GX_VA_POS];
+    EXPECT_EQ(first, static_cast<const void*>(skin->m_apkPositions[skin->m_ucCurrent]));
+    EXPECT_EQ(pl::gxGetDraws()[1].state.arrays[pl::GX_VA_POS], first) << "deformed once a frame";
+    EXPECT_EQ(skin->m_apkPositions[skin->m_ucCurrent][2], NiPoint3(1, 1, 1));
+    EXPECT_EQ(skin->m_apkNormals[skin->m_ucCurrent][2], NiPoint3(0, 0, 1));
+    Close();
+    Open();
+    pl::gxClearDraws();
+    Draw(shape);
+    EXPECT_NE(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_POS], first) << "the other pair in the next frame";
+    Close();
+
+    // A skin naming a fifth vertex does not fit the square: drawn undeformed.
+    NiPointer<NiTriShapeData> other = Square();
+    NiTriShape* unfit = Shape(other);
+    unfit->SetSkinInstance(LiftingSkin(5));
+    Open();
+    pl::gxClearDraws();
+    Draw(unfit);
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    EXPECT_EQ(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_POS],
+              static_cast<const void*>(other->GetVertices()));
+    Close();
+}
+
+} // namespace
+
+namespace
+{
+
+// A texture pipeline that asks for reflection vectors or tangent frames.
+class AskingPipeline : public NiNGCTexturePipeline
+{
+public:
+    AskingPipeline(NiNGCAlphaState* alpha, bool sphere, bool bump, float scale) : NiNGCTexturePipeline(alpha)
+    {
+        m_bEnvironmentSphere = sphere;
+        m_bEmbossBump = bump;
+        m_fBumpScale = scale;
+    }
+};
+
+NiPointer<NiTriShapeData> TexturedSquare()
+{
+    return new NiTriShapeData(4, Array<NiPoint3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+                              Array<NiPoint3>({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}), nullptr,
+                              Array<NiPoint2>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 1, 0, 2,
+                              Array<std::uint16_t>({0, 1, 2, 0, 2, 3}));
+}
+
+TEST_F(NiNGCRendererTest, BumpMappedMeshesSwitchToTangentFramesByPatchingTheirList)
+{
+    Init();
+    NiPointer<NiTriShapeData> data = TexturedSquare();
+    NiTriShape* shape = Shape(data);
+    Open();
+    Draw(shape);
+    auto* companion = static_cast<NiNGCGeometryData*>(data->GetRendererData());
+    const unsigned int before = companion->m_ucListCopy;
+    EXPECT_EQ(companion->m_kLists.m_apucList[before][0], 0x90);
+
+    renderer->SetTexturePipeline(new AskingPipeline(renderer->GetAlphaState(), false, true, 2.0f));
+    pl::gxClearDraws();
+    pl::gxClearCallLog();
+    Draw(shape);
+    EXPECT_NE(companion->m_ucListCopy, before);
+    EXPECT_EQ(companion->m_kLists.m_apucList[companion->m_ucListCopy][0], 0x91) << "copied and patched";
+    EXPECT_TRUE(Calls("GXBeginDisplayList").empty()) << "not rebuilt";
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    EXPECT_EQ(pl::gxGetDraws()[0].vtxFormat, 1u);
+    EXPECT_EQ(pl::gxGetDraws()[0].state.vtxDesc[pl::GX_VA_NBT], pl::GX_INDEX16);
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+
+    // Normal, tangent (along u) and binormal of vertex 0, scaled by 2.
+    const auto* frame = static_cast<const NiPoint3*>(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_NBT]);
+    EXPECT_EQ(frame[0], NiPoint3(0, 0, 2));
+    EXPECT_EQ(frame[1], NiPoint3(2, 0, 0));
+    EXPECT_EQ(frame[2], NiPoint3(0, -2, 0));
+    Close();
+}
+
+TEST_F(NiNGCRendererTest, SphereMapsDrawReflectedEyeVectors)
+{
+    Init();
+    NiPointer<NiTriShapeData> data = TexturedSquare();
+    NiTriShape* shape = Shape(data);
+    renderer->SetTexturePipeline(new AskingPipeline(renderer->GetAlphaState(), true, false, 1.0f));
+    renderer->BeginFrame();
+    renderer->BeginUsingDefaultRenderTargetGroup(7);
+    NiPointer<NiCamera> camera = new NiCamera();
+    camera->SetTranslate(NiPoint3(3, 0, 4));
+    camera->Update(0.0f);
+    renderer->SetCameraData(camera);
+    pl::gxClearDraws();
+    Draw(shape);
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    const auto* frame = static_cast<const NiPoint3*>(pl::gxGetDraws()[0].state.arrays[pl::GX_VA_NBT]);
+    // Vertex 0: eye (3, 0, 4) reflected about +z is (-3, 0, 4); vertex 1 at
+    // (1, 0, 0) sees (2, 0, 4) and reflects it to (-2, 0, 4).
+    EXPECT_EQ(frame[0], NiPoint3(0, 0, 1));
+    EXPECT_EQ(frame[1], NiPoint3(-3, 0, 4));
+    EXPECT_EQ(frame[4], NiPoint3(-2, 0, 4));
+    Close();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(NiNGCRendererTest, ALitUntexturedDrawSetsItsStateBeforeTheDraw)
+{
+    Init();
+    NiPointer<NiTriShapeData> data = Square();
+    NiTriShape* shape = Shape(data);
+    NiPointer<NiDirectionalLight> sun = new NiDirectionalLight();
+    sun->SetDiffuseColor(NiColor(1.0f, 0.5f, 0.25f));
+    sun->Update(0.0f);
+    shape->GetCurrentEffectState()->AddEffect(sun);
+    NiPointer<NiMaterialProperty> material = new NiMaterialProperty();
+    material->SetAlpha(0.5f);
+    shape->GetCurrentPropertyState()->SetProperty(material);
+    Open();
+    pl::gxClearDraws();
+    Draw(shape);
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    const pl::GxState& gx = pl::gxGetDraws()[0].state;
+    // Channel 0 lit by light 0, material from the register; one stage passes
+    // the lit colour on, no texture coordinates, no indirect stages.
+    EXPECT_EQ(gx.channels, 1);
+    EXPECT_TRUE(gx.channelControls[pl::GX_COLOR0].lighting);
+    EXPECT_EQ(gx.channelControls[pl::GX_COLOR0].lightMask, 1u);
+    EXPECT_EQ(gx.channelControls[pl::GX_COLOR0].materialSource, pl::GX_SRC_REG);
+    EXPECT_EQ(gx.materialColors[0], (pl::GxColor{255, 255, 255, 127}));
+    EXPECT_EQ(gx.lights[0].color, (pl::GxColor{255, 127, 63, 255}));
+    EXPECT_EQ(gx.tevStages, 1);
+    EXPECT_EQ(gx.texGens, 0);
+    EXPECT_EQ(gx.indirectStages, 0);
+    EXPECT_EQ(gx.tev[0].channel, pl::GX_COLOR0A0);
+    EXPECT_EQ(gx.tev[0].texMap, pl::GX_TEXMAP_NULL);
+    // The model-view matrix of an object at the origin seen from the
+    // camera at the origin, in slot 0.
+    EXPECT_EQ(gx.currentMatrix, pl::GX_PNMTX0);
+    // Alpha test off, depth compared before texturing (nothing blends).
+    EXPECT_EQ(gx.alphaCompare[0], pl::GX_ALWAYS);
+    EXPECT_TRUE(gx.zCompareBeforeTexture);
+    Close();
+}
+
+TEST_F(NiNGCRendererTest, ProjectionsFollowTheFrustum)
+{
+    Init();
+    Open();
+    NiPointer<NiCamera> camera = new NiCamera();
+    camera->SetViewFrustum(NiFrustum(-0.5f, 0.5f, 0.25f, -0.25f, 2.0f, 102.0f, false));
+    renderer->SetCameraData(camera);
+    const pl::GxState& gx = pl::gxGetState();
+    // The near plane spans (left, right) x near by (bottom, top) x near:
+    // 2 by 1 at distance 2, so x and y scale by 2 n / width = 2 and 4.
+    EXPECT_EQ(gx.projectionType, pl::GX_PERSPECTIVE);
+    EXPECT_FLOAT_EQ(gx.projection[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(gx.projection[1][1], 4.0f);
+    EXPECT_FLOAT_EQ(gx.projection[3][2], -1.0f);
+    EXPECT_EQ(renderer->GetNear(), 2.0f);
+    EXPECT_EQ(renderer->GetFar(), 102.0f);
+
+    camera->SetViewFrustum(NiFrustum(-320.0f, 320.0f, 240.0f, -240.0f, 1.0f, 11.0f, true));
+    renderer->SetCameraData(camera);
+    EXPECT_EQ(gx.projectionType, pl::GX_ORTHOGRAPHIC);
+    EXPECT_FLOAT_EQ(gx.projection[0][0], 2.0f / 640.0f);
+    EXPECT_FLOAT_EQ(gx.projection[1][1], 2.0f / 480.0f);
+    EXPECT_FLOAT_EQ(gx.projection[3][3], 1.0f);
+    Close();
 }
 
 } // namespace

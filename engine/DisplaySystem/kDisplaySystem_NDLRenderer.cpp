@@ -6,6 +6,7 @@
 #include "platform/System/plSystem_Config.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "scenegraph/main/NiMain_DevImageConverter.h"
+#include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
 
@@ -67,10 +68,11 @@ void destroyRenderer(kABCRenderer* renderer)
     }
 }
 
-kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_heap(heap) {}
+kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_texturePalette(new kNDLTexturePalette()), m_heap(heap) {}
 
 kNDLRenderer::~kNDLRenderer()
 {
+    m_texturePalette = nullptr;
     m_debug.clear();
     if (m_frameBuffer)
         m_heap->free(m_frameBuffer);
@@ -99,12 +101,39 @@ kABCMaterialData* kNDLRenderer::createMaterialData(const void*, unsigned long, c
     return nullptr;
 }
 void kNDLRenderer::destroyMaterialData(kABCMaterialData*) {}
-kABCTextureData* kNDLRenderer::createTextureData(const void*, unsigned long, const kTokenPath&, kABCHeap&)
+template <class T>
+T* kNDLRenderer::createData(const void* data, unsigned long size, kABCHeap& heap, const kTokenPath& path)
 {
-    return nullptr;
+    if (!data || size == 0 || size > 0x7FFFFFFFul)
+        return nullptr;
+    NiStream stream;
+    stream.SetTexturePalette(m_texturePalette);
+    // The stream only reads the buffer.
+    if (!stream.Load(static_cast<char*>(const_cast<void*>(data)), static_cast<int>(size)))
+        return nullptr;
+    T* made = new (heap) T(m_propertyPool);
+    if (made && !made->load(stream, path))
+    {
+        delete made;
+        made = nullptr;
+    }
+    return made;
 }
+
+kABCTextureData* kNDLRenderer::createTextureData(const void* data, unsigned long size, const kTokenPath& path,
+                                                 kABCHeap& heap)
+{
+    kNDLTextureData* texture = createData<kNDLTextureData>(data, size, heap, path);
+    if (texture)
+        m_texturePalette->addTexture(path, texture->getTexture());
+    return texture;
+}
+
 void kNDLRenderer::destroyTextureData(kABCTextureData* data)
 {
+    if (!data)
+        return;
+    m_texturePalette->removeTexture(static_cast<kNDLTextureData*>(data)->getTexture());
     delete data;
 }
 kABCGeometry* kNDLRenderer::createGeometry(const kABCGeometryData&, kABCHeap&)
@@ -164,6 +193,7 @@ float kNDLRenderer::getAspectRatio() const
 void kNDLRenderer::flush()
 {
     m_renderQueue.flush();
+    m_texturePalette->flush();
 }
 
 // Only the outermost block of loading work reaches the platform.

@@ -11,17 +11,17 @@
 // (getDrawLog) instead of reaching the platform renderer, which the renderer
 // does not own yet, so its capability answers are those of the Wii platform
 // renderer kept here (setPlatformAnswers); render targets, cameras and
-// clears are decided but not sent; no resource is made from NIF buffers
-// (geometry data, model data and texture data loads return null, an empty
-// buffer gives empty geometry data only once that type exists); no lights,
-// shadows, screen textures or bloom (the glow list is collected and
-// counted).
+// clears are decided but not sent. Of the resources only texture data is
+// made from NIF buffers (geometry data, model data, geometry, models,
+// lights, shadows and screen textures are not made yet); no bloom (the glow
+// list is collected and counted).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderQueue.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLTextureData.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -173,6 +173,7 @@ public:
     // Glowing geometries collected by the last captured view.
     std::int32_t getLastGlowCount() const { return m_lastGlowCount; }
     kNDLRenderQueue& getRenderQueue() { return m_renderQueue; }
+    kNDLTexturePalette& getTexturePalette() { return *m_texturePalette; }
 
     // What a frame showed.
     struct tTextLine
@@ -196,11 +197,16 @@ private:
     using GeometryHandler = void (kNDLRenderer::*)(kNDLGeometry&, bool);
     using ModelHandler = void (kNDLRenderer::*)(kNDLModel&, bool);
 
+    // Resource T loaded from a NIF buffer through a stream that knows the
+    // renderer's textures; null when the buffer or the object refuses.
+    template <class T>
+    T* createData(const void* data, unsigned long size, kABCHeap& heap, const kTokenPath& path);
     void queueGeometry(kNDLGeometry& geometry, bool flag);
     void queueModel(kNDLModel& model, bool flag);
     void drawGeometry(kNDLGeometry& geometry);
 
     tPlatformAnswers m_answers;
+    kNDLTexturePalettePtr m_texturePalette;
     kNDLPropertyPool m_propertyPool;
     kNDLRenderQueue m_renderQueue;
     bool m_clearedThisFrame = false;

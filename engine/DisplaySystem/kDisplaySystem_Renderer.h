@@ -42,6 +42,9 @@ class kABCTextureData
 {
 public:
     virtual ~kABCTextureData() = default;
+    // Size in pixels of what the hardware draws.
+    virtual unsigned long getWidth() const = 0;
+    virtual unsigned long getHeight() const = 0;
 };
 class kABCGeometry
 {

@@ -3,12 +3,13 @@
 // renderer's drawing loop read of it (its render state, its place in the
 // world, its alpha layer, the geometry it is batched with), and a model as
 // the list of its batch heads.
-// Limitations: least form. Geometry is not yet made from geometry data, has
-// no scene-graph shape of its own unless one is given, no skin, effect state
-// or material values; models are not loaded and hold only the batch heads
-// given to them.
+// Limitations: least form. Geometry is not yet made from geometry data and
+// does not own its render state (it is given one); it has no scene-graph
+// shape of its own unless one is given, no skin, effect state or material
+// values; models are not loaded and hold only the batch heads given to them.
 #include <cstdint>
 
+#include "engine/DisplaySystem/kDisplaySystem_NDLPropertyState.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -24,9 +25,17 @@ class kNDLGeometry : public kABCGeometry, public kPooledObject
 public:
     kNDLGeometry() = default;
 
-    // The render state the geometry is drawn with (never null once placed).
+    // The instance's render state (owned by the geometry or, for a model's
+    // geometry, by its group); never null once placed.
+    kNDLPropertyState* getNDLPropertyState() const { return m_propertyState; }
+    void setNDLPropertyState(kNDLPropertyState* state)
+    {
+        m_propertyState = state;
+        m_state = state ? state->getPrivateState() : nullptr;
+    }
+    // The state the geometry is drawn with: the private one of its render
+    // state.
     NiPropertyState* getPropertyState() const { return m_state; }
-    void setPropertyState(NiPropertyState* state) { m_state = state; }
 
     // Blends and takes part in back-to-front sorting.
     bool isBlendingSorted() const
@@ -74,7 +83,8 @@ public:
     void setNextInBatch(kNDLGeometry* next) { m_nextInBatch = next; }
 
 private:
-    NiPropertyStatePtr m_state;
+    kNDLPropertyState* m_propertyState = nullptr;
+    NiPropertyState* m_state = nullptr;
     NiPoint3 m_worldTranslation = NiPoint3(0.0f, 0.0f, 0.0f);
     NiTriBasedGeomPtr m_shape;
     NiMaterial* m_material = nullptr;

@@ -56,6 +56,7 @@ struct RendererFixture : ::testing::Test
     void TearDown() override
     {
         geometries.clear();
+        states.clear();
         textures.clear();
         kRenderer::destroy();
     }
@@ -86,15 +87,17 @@ struct RendererFixture : ::testing::Test
             alpha->SetNoSorter(noSort);
             state->SetProperty(alpha);
         }
+        states.emplace_back(new kNDLPropertyState(state));
         geometries.emplace_back(new kNDLGeometry());
         kNDLGeometry& g = *geometries.back();
-        g.setPropertyState(state);
+        g.setNDLPropertyState(states.back().get());
         g.setWorldTranslation(NiPoint3(0.0f, 0.0f, z));
         g.setAlphaLayer(layer);
         return g;
     }
 
     std::vector<NiTexturePtr> textures;
+    std::vector<std::unique_ptr<kNDLPropertyState>> states;
     std::vector<std::unique_ptr<kNDLGeometry>> geometries;
 };
 

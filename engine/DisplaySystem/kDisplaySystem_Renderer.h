@@ -5,9 +5,10 @@
 // interfaces of the resources the renderer hands out.
 // Limitations: the renderer behind the facade queues and orders geometry but
 // draws nothing yet (kDisplaySystem_NDLRenderer.h); the resource interfaces
-// of geometry, models, lights, shadows and screen textures carry no
-// operations yet, and the shadow, projected-shadow and screen-texture
-// operations of the interface do nothing.
+// of geometry data, model data, geometry, models, lights, shadows and screen
+// textures carry no operations of their own yet, and the shadow,
+// projected-shadow and screen-texture operations of the interface do
+// nothing.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"

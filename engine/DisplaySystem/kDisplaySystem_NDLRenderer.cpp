@@ -1,5 +1,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 
+#include <cmath>
+
 #include "engine/DisplaySystem/kDisplaySystem_NDLAllocator.h"
 #include "engine/MemorySystem/kMemorySystem_Heap.h"
 #include "platform/Graphics/plGraphics_State.h"
@@ -282,9 +284,22 @@ void kNDLRenderer::startRender(const kCameraParams& camera, unsigned long clearF
     m_lastClearMode = getClearMode(clearFlags);
     m_geometryHandler = &kNDLRenderer::queueGeometry;
     m_modelHandler = &kNDLRenderer::queueModel;
-    m_camera = camera;
-    m_swapLeftRight = (m_renderFlags & RENDER_SWAP_LEFT_RIGHT) != 0;
+    setCamera(camera, (m_renderFlags & RENDER_SWAP_LEFT_RIGHT) != 0);
     m_drawLog.clear();
+}
+
+void kNDLRenderer::setCamera(const kCameraParams& camera, bool swapLeftRight)
+{
+    m_camera = camera;
+    camera.getFrustum(m_viewFrustum);
+    const bool ortho = camera.m_projection == kCameraParams::PROJECTION_ORTHOGRAPHIC;
+    // An orthographic field of view is the height itself.
+    const float h = ortho ? 0.5f * camera.m_fieldOfView : std::tan(0.5f * camera.m_fieldOfView);
+    const float w = h * camera.m_aspect;
+    m_projection = NiFrustum(-w, w, h, -h, camera.m_near, camera.m_far, ortho);
+    const kViewport& vp = camera.m_viewport;
+    m_viewport = NiRect<float>(vp.getLeft(), vp.getRight(), 1.0f - vp.getTop(), 1.0f - vp.getBottom());
+    m_swapLeftRight = swapLeftRight;
 }
 
 void kNDLRenderer::endRender()

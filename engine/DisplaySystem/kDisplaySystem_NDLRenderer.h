@@ -25,7 +25,10 @@
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/Math/kMath_Frustum.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
+#include "scenegraph/main/NiMain_Frustum.h"
+#include "scenegraph/main/NiMain_Rect.h"
 
 class kNDLRenderer : public kABCRenderer, public kPooledObject
 {
@@ -151,6 +154,11 @@ public:
     bool usesBloomedTarget() const { return m_bloomedTarget; }
     bool isBloomCaptured() const { return m_bloomCaptured; }
     bool isLeftRightSwapped() const { return m_swapLeftRight; }
+    // What the view's camera gives the platform renderer: its world frustum,
+    // the projection and the viewport with y counted from the bottom.
+    const kFrustum& getViewFrustum() const { return m_viewFrustum; }
+    const NiFrustum& getProjection() const { return m_projection; }
+    const NiRect<float>& getViewport() const { return m_viewport; }
     const NiFogProperty* getFogProperty() const { return m_propertyPool.getFog(); }
     kNDLPropertyPool& getPropertyPool() { return m_propertyPool; }
     const kNDLDebug& getDebug() const { return m_debug; }
@@ -204,6 +212,7 @@ private:
     void queueGeometry(kNDLGeometry& geometry, bool flag);
     void queueModel(kNDLModel& model, bool flag);
     void drawGeometry(kNDLGeometry& geometry);
+    void setCamera(const kCameraParams& camera, bool swapLeftRight);
 
     tPlatformAnswers m_answers;
     kNDLTexturePalettePtr m_texturePalette;
@@ -228,6 +237,9 @@ private:
     int m_lightingMode = 0;
     bool m_bloomedTarget = false;
     bool m_swapLeftRight = false;
+    kFrustum m_viewFrustum;
+    NiFrustum m_projection;
+    NiRect<float> m_viewport;
     ktArray<tDraw> m_drawLog;
     std::int32_t m_lastGlowCount = 0;
     std::uint32_t m_presentedFrames = 0;

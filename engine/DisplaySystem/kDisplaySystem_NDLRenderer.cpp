@@ -337,16 +337,19 @@ void kNDLRenderer::endRender()
 
 void kNDLRenderer::drawGeometry(kNDLGeometry& g)
 {
+    const kNDLPropertyState* state = g.getNDLPropertyState();
+    const bool glowSet = g.hasGlowMap() && state;
+    const kColour glow = glowSet ? state->getGlowColour() : kColour::WHITE;
     if (!g.getNextInBatch() || g.isBlendingSorted())
     {
-        m_drawLog.add(tDraw{&g, DRAW_SINGLE, g.getDrawFlag()});
+        m_drawLog.add(tDraw{&g, DRAW_SINGLE, g.getDrawFlag(), glowSet, glow});
         return;
     }
     // The head's material, effect constants and glow colour serve the whole
     // batch; the members bring only their transforms.
-    m_drawLog.add(tDraw{&g, DRAW_BATCH_HEAD, g.getDrawFlag()});
+    m_drawLog.add(tDraw{&g, DRAW_BATCH_HEAD, g.getDrawFlag(), glowSet, glow});
     for (kNDLGeometry* m = g.getNextInBatch(); m; m = m->getNextInBatch())
-        m_drawLog.add(tDraw{m, DRAW_BATCH_MEMBER, g.getDrawFlag()});
+        m_drawLog.add(tDraw{m, DRAW_BATCH_MEMBER, g.getDrawFlag(), false, kColour::WHITE});
 }
 
 void kNDLRenderer::renderGeometry(kABCGeometry& geometry, bool flag)

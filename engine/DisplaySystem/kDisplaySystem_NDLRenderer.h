@@ -176,6 +176,10 @@ public:
         const kNDLGeometry* geometry;
         eDraw kind;
         bool flag;
+        // The bloom glow colour set before the draw (geometry with a glow
+        // map; a batch member draws with its head's).
+        bool glowSet;
+        kColour glow;
     };
     const ktArray<tDraw>& getDrawLog() const { return m_drawLog; }
     // Glowing geometries collected by the last captured view.

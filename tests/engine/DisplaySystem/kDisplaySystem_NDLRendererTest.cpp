@@ -181,6 +181,37 @@ TEST_F(FrameTest, ViewDrawsOpaqueByTextureThenBlendedBackToFrontWithBatches)
     }
     EXPECT_EQ(r().getRenderQueue().getAlphaCount(), 0) << "emptied at the end of the view";
 
+    // A glowing geometry sets its glow colour before it is drawn; a batch
+    // head's serves its members.
+    kNDLGeometry& glowing = newGeometry(nullptr, true, false, 4.0f);
+    glowing.setHasGlowMap(true);
+    glowing.getNDLPropertyState()->setGlowColour(kColour(0.5f, 0.25f, 0.125f, 1.0f));
+    h.setHasGlowMap(true);
+    h.getNDLPropertyState()->setGlowColour(kColour(0.0f, 1.0f, 0.0f, 1.0f));
+    m1.setHasGlowMap(true);
+    r().startRender(camera, 0, 0);
+    r().renderGeometry(glowing, false);
+    r().renderModel(model, true);
+    r().renderGeometry(o1, true);
+    r().endRender();
+    const ktArray<kNDLRenderer::tDraw>& glowLog = r().getDrawLog();
+    ASSERT_EQ(glowLog.getCount(), 8);
+    EXPECT_EQ(glowLog[0].geometry, &h);
+    EXPECT_TRUE(glowLog[0].glowSet);
+    EXPECT_EQ(glowLog[0].glow.g, 1.0f);
+    EXPECT_FALSE(glowLog[1].glowSet) << "a member draws with its head's glow";
+    EXPECT_FALSE(glowLog[3].glowSet) << "no glow map";
+    int found = 0;
+    for (std::int32_t i = 0; i < glowLog.getCount(); ++i)
+        if (glowLog[i].geometry == &glowing)
+        {
+            ++found;
+            EXPECT_TRUE(glowLog[i].glowSet);
+            EXPECT_EQ(glowLog[i].glow.r, 0.5f);
+            EXPECT_EQ(glowLog[i].glow.b, 0.125f);
+        }
+    EXPECT_EQ(found, 1);
+
     // The next view starts empty.
     r().startRender(camera, 0, 0);
     r().endRender();

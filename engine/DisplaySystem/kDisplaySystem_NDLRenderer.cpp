@@ -1,11 +1,27 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 
+#include <cmath>
+
+#include "engine/DisplaySystem/kDisplaySystem_NDLAllocator.h"
 #include "engine/MemorySystem/kMemorySystem_Heap.h"
 #include "platform/Graphics/plGraphics_State.h"
 #include "platform/System/plSystem_Config.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "scenegraph/main/NiMain_DevImageConverter.h"
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/system/NiSystem_InitOptions.h"
+#include "scenegraph/system/NiSystem_StaticDataManager.h"
 
 kABCRenderer* kRenderer::m_pRenderer = nullptr;
+
+namespace
+{
+kNDLAllocator* g_pAllocator = nullptr;
+NiInitOptions* g_pOptions = nullptr;
+// Whether createRenderer started the scene-graph engine (a test may have
+// started it before), so that destroyRenderer stops only what it started.
+bool g_startedSceneGraph = false;
+} // namespace
 
 bool kRenderer::create(kABCHeap& heap)
 {
@@ -23,14 +39,43 @@ void kRenderer::destroy()
     }
 }
 
-kABCRenderer* createRenderer(kABCHeap& heap) { return new (heap) kNDLRenderer(&heap); }
+kABCRenderer* createRenderer(kABCHeap& heap)
+{
+    if (!NiStaticDataManager::ms_bInitialized)
+    {
+        g_pAllocator = new kNDLAllocator(heap);
+        g_pOptions = new NiInitOptions(g_pAllocator);
+        NiStaticDataManager::Init(g_pOptions);
+        g_startedSceneGraph = true;
+    }
+    NiImageConverter::SetImageConverter(new NiDevImageConverter());
+    kNDLRenderer* renderer = new (heap) kNDLRenderer(&heap);
+    if (!renderer)
+        destroyRenderer(nullptr);
+    return renderer;
+}
 
-void destroyRenderer(kABCRenderer* renderer) { delete static_cast<kNDLRenderer*>(renderer); }
+void destroyRenderer(kABCRenderer* renderer)
+{
+    delete static_cast<kNDLRenderer*>(renderer);
+    NiImageConverter::SetImageConverter(nullptr);
+    if (g_startedSceneGraph)
+    {
+        NiStaticDataManager::Shutdown();
+        delete g_pOptions;
+        g_pOptions = nullptr;
+        delete g_pAllocator;
+        g_pAllocator = nullptr;
+        g_startedSceneGraph = false;
+    }
+}
 
-kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_heap(heap) {}
+kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_texturePalette(new kNDLTexturePalette()), m_heap(heap) {}
 
 kNDLRenderer::~kNDLRenderer()
 {
+    m_texturePalette = nullptr;
+    m_debug.clear();
     if (m_frameBuffer)
         m_heap->free(m_frameBuffer);
 }
@@ -41,39 +86,166 @@ kABCGeometryData* kNDLRenderer::createGeometryData(const void*, unsigned long, c
 {
     return nullptr;
 }
-void kNDLRenderer::destroyGeometryData(kABCGeometryData* data) { delete data; }
+void kNDLRenderer::destroyGeometryData(kABCGeometryData* data)
+{
+    delete data;
+}
 kABCModelData* kNDLRenderer::createModelData(const void*, unsigned long, const kTokenPath&, kABCHeap&)
 {
     return nullptr;
 }
-void kNDLRenderer::destroyModelData(kABCModelData* data) { delete data; }
+void kNDLRenderer::destroyModelData(kABCModelData* data)
+{
+    delete data;
+}
 kABCMaterialData* kNDLRenderer::createMaterialData(const void*, unsigned long, const kTokenPath&, kABCHeap&)
 {
     return nullptr;
 }
 void kNDLRenderer::destroyMaterialData(kABCMaterialData*) {}
-kABCTextureData* kNDLRenderer::createTextureData(const void*, unsigned long, const kTokenPath&, kABCHeap&)
+template <class T>
+T* kNDLRenderer::createData(const void* data, unsigned long size, kABCHeap& heap, const kTokenPath& path)
+{
+    if (!data || size == 0 || size > 0x7FFFFFFFul)
+        return nullptr;
+    NiStream stream;
+    stream.SetTexturePalette(m_texturePalette);
+    // The stream only reads the buffer.
+    if (!stream.Load(static_cast<char*>(const_cast<void*>(data)), static_cast<int>(size)))
+        return nullptr;
+    T* made = new (heap) T(m_propertyPool);
+    if (made && !made->load(stream, path))
+    {
+        delete made;
+        made = nullptr;
+    }
+    return made;
+}
+
+kABCTextureData* kNDLRenderer::createTextureData(const void* data, unsigned long size, const kTokenPath& path,
+                                                 kABCHeap& heap)
+{
+    kNDLTextureData* texture = createData<kNDLTextureData>(data, size, heap, path);
+    if (texture)
+        m_texturePalette->addTexture(path, texture->getTexture());
+    return texture;
+}
+
+void kNDLRenderer::destroyTextureData(kABCTextureData* data)
+{
+    if (!data)
+        return;
+    m_texturePalette->removeTexture(static_cast<kNDLTextureData*>(data)->getTexture());
+    delete data;
+}
+kABCGeometry* kNDLRenderer::createGeometry(const kABCGeometryData&, kABCHeap&)
 {
     return nullptr;
 }
-void kNDLRenderer::destroyTextureData(kABCTextureData* data) { delete data; }
+void kNDLRenderer::destroyGeometry(kABCGeometry* geometry)
+{
+    delete geometry;
+}
+kABCModel* kNDLRenderer::createModel(const kABCModelData&, kABCHeap&)
+{
+    return nullptr;
+}
+void kNDLRenderer::destroyModel(kABCModel* model)
+{
+    delete model;
+}
+kABCLight* kNDLRenderer::createLight(const kLight&, kABCHeap&)
+{
+    return nullptr;
+}
+void kNDLRenderer::destroyLight(kABCLight* light)
+{
+    delete light;
+}
+kABCShadow* kNDLRenderer::createShadow(const kShadow&, kABCHeap&)
+{
+    return nullptr;
+}
+void kNDLRenderer::destroyShadow(kABCShadow* shadow)
+{
+    delete shadow;
+}
+kABCShadow* kNDLRenderer::createProjectedShadow(const kShadow&, kABCHeap&)
+{
+    return nullptr;
+}
+void kNDLRenderer::destroyProjectedShadow(kABCShadow* shadow)
+{
+    delete shadow;
+}
+kABCScreenTexture* kNDLRenderer::createScreenTexture(const kABCTextureData&, kABCHeap&)
+{
+    return nullptr;
+}
+void kNDLRenderer::destroyScreenTexture(kABCScreenTexture* texture)
+{
+    delete texture;
+}
 
 float kNDLRenderer::getAspectRatio() const
 {
     return pl::getAspectRatioSetting() == 1 ? 16.0f / 9.0f : 4.0f / 3.0f;
 }
 
+void kNDLRenderer::flush()
+{
+    m_renderQueue.flush();
+    m_texturePalette->flush();
+}
+
+// Only the outermost block of loading work reaches the platform.
+void kNDLRenderer::suspendUsage()
+{
+    ++m_suspendCount;
+}
+
+void kNDLRenderer::resumeUsage()
+{
+    if (m_suspendCount > 0)
+        --m_suspendCount;
+}
+
+unsigned int kNDLRenderer::getClearMode(unsigned long clearFlags)
+{
+    if (clearFlags == 0)
+        return 0;
+    if (clearFlags & CLEAR_ALL_ONCE)
+    {
+        if (m_clearedThisFrame)
+            return 0;
+        m_clearedThisFrame = true;
+        return 7;
+    }
+    unsigned int mode = 0;
+    if (clearFlags & CLEAR_BACK)
+    {
+        mode += 1;
+        m_clearedThisFrame = true;
+    }
+    if (clearFlags & CLEAR_DEPTH_STENCIL)
+        mode += 6;
+    return mode;
+}
+
 void kNDLRenderer::startFrame()
 {
-    m_frameOpen = true;
-    m_frameText.clear();
+    if (!m_inFrame)
+        m_frameText.clear();
+    m_inFrame = true;
 }
 
 void kNDLRenderer::endFrame()
 {
-    if (!m_frameOpen)
+    const bool wasInFrame = m_inFrame;
+    m_inFrame = false;
+    m_clearedThisFrame = false;
+    if (!wasInFrame)
         return;
-    m_frameOpen = false;
     if (!m_frameBuffer && m_heap)
         m_frameBuffer = m_heap->malloc(pl::VI_XFB_SIZE, 32, __FILE__, __LINE__);
     if (m_frameBuffer)
@@ -89,37 +261,173 @@ void kNDLRenderer::endFrame()
     m_frameText.clear();
 }
 
-void kNDLRenderer::startRender(const kCameraParams& camera, unsigned long clearFlags, unsigned long renderFlags)
+void kNDLRenderer::startRender(const kCameraParams& camera, unsigned long clearFlags,
+                               unsigned long renderFlags)
 {
-    m_camera = camera;
+    m_inRender = true;
     m_clearFlags = clearFlags;
+    m_givenRenderFlags = renderFlags;
     m_renderFlags = renderFlags;
-    m_renderOpen = true;
+    if (!m_answers.shadows)
+        m_renderFlags &= ~RENDER_SHADOW_RECEIVE;
+    if (!m_answers.bloom)
+        m_renderFlags &= ~(RENDER_BLOOMED_TARGET | RENDER_BLOOM_CAPTURE);
+    if (!m_answers.occlusionQueries)
+        m_renderFlags &= ~RENDER_OCCLUSION;
+    if (!m_answers.bloomCaptureList)
+        m_renderFlags &= ~RENDER_BLOOM_CAPTURE;
+    if (m_renderFlags & RENDER_BLOOM_CAPTURE)
+        m_bloomCaptured = true;
+
+    m_lightingMode = (m_renderFlags & RENDER_LIGHTING_2) ? 2 : (m_renderFlags & RENDER_LIGHTING_1) ? 1 : 0;
+    m_bloomedTarget = (m_renderFlags & RENDER_BLOOMED_TARGET) || m_bloomCaptured;
+    m_lastClearMode = getClearMode(clearFlags);
+    m_geometryHandler = &kNDLRenderer::queueGeometry;
+    m_modelHandler = &kNDLRenderer::queueModel;
+    setCamera(camera, (m_renderFlags & RENDER_SWAP_LEFT_RIGHT) != 0);
+    m_drawLog.clear();
 }
 
-void kNDLRenderer::endRender() { m_renderOpen = false; }
+void kNDLRenderer::setCamera(const kCameraParams& camera, bool swapLeftRight)
+{
+    m_camera = camera;
+    camera.getFrustum(m_viewFrustum);
+    const bool ortho = camera.m_projection == kCameraParams::PROJECTION_ORTHOGRAPHIC;
+    // An orthographic field of view is the height itself.
+    const float h = ortho ? 0.5f * camera.m_fieldOfView : std::tan(0.5f * camera.m_fieldOfView);
+    const float w = h * camera.m_aspect;
+    m_projection = NiFrustum(-w, w, h, -h, camera.m_near, camera.m_far, ortho);
+    const kViewport& vp = camera.m_viewport;
+    m_viewport = NiRect<float>(vp.getLeft(), vp.getRight(), 1.0f - vp.getTop(), 1.0f - vp.getBottom());
+    m_swapLeftRight = swapLeftRight;
+}
 
-void kNDLRenderer::renderBloomed(const kBloomParams&) {}
+void kNDLRenderer::endRender()
+{
+    m_inRender = false;
+    const bool capture = (m_renderFlags & RENDER_BLOOM_CAPTURE) != 0;
+    ktArray<kNDLGeometry*> glowing;
+    if (capture)
+        glowing.reserve(2048);
+
+    const kVectorF3& view = m_camera.m_direction;
+    m_renderQueue.sortAlpha(NiPoint3(view.x, view.y, view.z));
+    m_renderQueue.reset();
+    kNDLGeometry* g = nullptr;
+    while (m_renderQueue.texturePop(g))
+    {
+        drawGeometry(*g);
+        if (capture && g->hasGlowMap())
+            glowing.add(g);
+    }
+    m_renderQueue.reset();
+    while (m_renderQueue.alphaPop(g))
+    {
+        drawGeometry(*g);
+        if (capture && g->hasGlowMap())
+            glowing.add(g);
+    }
+    m_renderQueue.empty();
+    if (capture && glowing.getCount() > 0)
+        m_lastGlowCount = glowing.getCount();
+
+    m_propertyPool.getFog()->SetFog(false);
+    m_renderFlags = 0;
+}
+
+void kNDLRenderer::drawGeometry(kNDLGeometry& g)
+{
+    const kNDLPropertyState* state = g.getNDLPropertyState();
+    const bool glowSet = g.hasGlowMap() && state;
+    const kColour glow = glowSet ? state->getGlowColour() : kColour::WHITE;
+    if (!g.getNextInBatch() || g.isBlendingSorted())
+    {
+        m_drawLog.add(tDraw{&g, DRAW_SINGLE, g.getDrawFlag(), glowSet, glow});
+        return;
+    }
+    // The head's material, effect constants and glow colour serve the whole
+    // batch; the members bring only their transforms.
+    m_drawLog.add(tDraw{&g, DRAW_BATCH_HEAD, g.getDrawFlag(), glowSet, glow});
+    for (kNDLGeometry* m = g.getNextInBatch(); m; m = m->getNextInBatch())
+        m_drawLog.add(tDraw{m, DRAW_BATCH_MEMBER, g.getDrawFlag(), false, kColour::WHITE});
+}
+
+void kNDLRenderer::renderGeometry(kABCGeometry& geometry, bool flag)
+{
+    if (m_geometryHandler)
+        (this->*m_geometryHandler)(static_cast<kNDLGeometry&>(geometry), flag);
+}
+
+void kNDLRenderer::renderCustomGeometry(kABCGeometry& geometry, bool flag)
+{
+    renderGeometry(geometry, flag);
+}
+
+void kNDLRenderer::renderModel(kABCModel& model, bool flag)
+{
+    if (m_modelHandler)
+        (this->*m_modelHandler)(static_cast<kNDLModel&>(model), flag);
+}
+
+void kNDLRenderer::queueGeometry(kNDLGeometry& geometry, bool flag)
+{
+    geometry.setDrawFlag(flag);
+    geometry.setMaterial(nullptr);
+    m_renderQueue.push(geometry);
+}
+
+void kNDLRenderer::queueModel(kNDLModel& model, bool flag)
+{
+    const ktArray<kNDLGeometry*>& heads = model.getBatchHeads();
+    for (std::int32_t i = 0; i < heads.getCount(); ++i)
+    {
+        kNDLGeometry* head = heads[i];
+        if (head->isBlendingSorted())
+        {
+            // Each blended member is sorted on its own.
+            for (kNDLGeometry* g = head; g; g = g->getNextInBatch())
+                queueGeometry(*g, flag);
+        }
+        else
+        {
+            queueGeometry(*head, flag);
+        }
+    }
+}
+
+void kNDLRenderer::renderFog(float depth, const kColour& colour, float start, float end)
+{
+    NiFogProperty* fog = m_propertyPool.getFog();
+    fog->SetFog(true);
+    fog->SetFogColor(NiColor(colour.r, colour.g, colour.b));
+    fog->SetDepth(depth >= 0.0f ? depth : 0.0f);
+    fog->SetRange(start, end);
+}
+
+void kNDLRenderer::renderBloomed(const kBloomParams&)
+{
+    m_bloomCaptured = false;
+}
 
 void kNDLRenderer::beginDvdErrorRender()
 {
-    m_dvdHadFrame = m_frameOpen;
-    m_dvdHadRender = m_renderOpen;
-    if (m_renderOpen)
+    m_savedInFrame = m_inFrame;
+    m_savedInRender = m_inRender;
+    if (m_inRender)
         endRender();
-    if (!m_frameOpen)
+    if (!m_inFrame)
         startFrame();
-    startRender(kCameraParams(), 1, 0);
+    startRender(kCameraParams(), CLEAR_BACK, 0);
 }
 
 void kNDLRenderer::endDvdErrorRender()
 {
     endRender();
     endFrame();
-    if (m_dvdHadFrame)
+    if (m_savedInFrame)
         startFrame();
-    if (m_dvdHadRender)
-        startRender(kCameraParams(), 4, 0);
+    if (m_savedInRender)
+        startRender(kCameraParams(), CLEAR_ALL_ONCE, 0);
 }
 
 void kNDLRenderer::dvdErrorText(const kString& text, unsigned long x, unsigned long y, const kColour& colour)

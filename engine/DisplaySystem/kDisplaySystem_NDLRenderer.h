@@ -1,21 +1,52 @@
 #pragma once
-// The display renderer. On this host it keeps the frame and view state that
-// its callers rely on (which frame and pass are open, the current camera,
-// suspension, the disc-error frames and their text) and presents each frame
-// through the graphics processor's copy into its external frame buffer; the
-// scene-graph drawing joins it with the scene-graph renderer.
+// The display renderer: the frame and view cycle with every clear and render
+// flag, geometry and models queued during a view and drawn at its end in a
+// fixed order (opaque grouped by base texture, then blended back to front),
+// batches of a model's geometry sharing one render state, fog for one view,
+// and the disc-error screen drawn between whatever frame and view it
+// interrupts. Each finished frame is presented through the graphics
+// processor's copy into its external frame buffer.
 //
-// Limitations: draws nothing yet (no scene-graph drawing, batching, shadows,
-// cube maps or bloom), so a presented frame holds only the clear colour.
+// Limitations: draws nothing yet. The drawing of one geometry is recorded
+// (getDrawLog) instead of reaching the platform renderer, which the renderer
+// does not own yet, so its capability answers are those of the Wii platform
+// renderer kept here (setPlatformAnswers); render targets, cameras and
+// clears are decided but not sent. Of the resources only texture data is
+// made from NIF buffers (geometry data, model data, geometry, models,
+// lights, shadows and screen textures are not made yet); no bloom (the glow
+// list is collected and counted).
 #include <cstdint>
 
+#include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLRenderQueue.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLTextureData.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/Math/kMath_Frustum.h"
+#include "scenegraph/main/NiMain_FogProperty.h"
+#include "scenegraph/main/NiMain_Frustum.h"
+#include "scenegraph/main/NiMain_Rect.h"
 
 class kNDLRenderer : public kABCRenderer, public kPooledObject
 {
 public:
+    // Clear flags of startRender.
+    static constexpr unsigned long CLEAR_BACK = 0x01;
+    static constexpr unsigned long CLEAR_DEPTH_STENCIL = 0x02;
+    static constexpr unsigned long CLEAR_ALL_ONCE = 0x04;
+    // Render flags of startRender.
+    static constexpr unsigned long RENDER_OCCLUSION = 0x01;
+    static constexpr unsigned long RENDER_OCCLUSION_ARG = 0x02;
+    static constexpr unsigned long RENDER_SHADOW_RECEIVE = 0x04;
+    static constexpr unsigned long RENDER_BLOOMED_TARGET = 0x08;
+    static constexpr unsigned long RENDER_LIGHTING_1 = 0x10;
+    static constexpr unsigned long RENDER_LIGHTING_2 = 0x20;
+    static constexpr unsigned long RENDER_SWAP_LEFT_RIGHT = 0x40;
+    static constexpr unsigned long RENDER_BLOOM_CAPTURE = 0x80;
+
     // heap: where the external frame buffer is taken from (at the first
     // frame; without it frames are presented without a picture).
     explicit kNDLRenderer(kABCHeap* heap = nullptr);
@@ -33,10 +64,23 @@ public:
     kABCTextureData* createTextureData(const void* data, unsigned long size, const kTokenPath& path,
                                        kABCHeap& heap) override;
     void destroyTextureData(kABCTextureData* data) override;
+    kABCGeometry* createGeometry(const kABCGeometryData& data, kABCHeap& heap) override;
+    void destroyGeometry(kABCGeometry* geometry) override;
+    kABCModel* createModel(const kABCModelData& data, kABCHeap& heap) override;
+    void destroyModel(kABCModel* model) override;
+    kABCLight* createLight(const kLight& light, kABCHeap& heap) override;
+    void destroyLight(kABCLight* light) override;
+    kABCShadow* createShadow(const kShadow& shadow, kABCHeap& heap) override;
+    void destroyShadow(kABCShadow* shadow) override;
+    kABCShadow* createProjectedShadow(const kShadow& shadow, kABCHeap& heap) override;
+    void destroyProjectedShadow(kABCShadow* shadow) override;
+    kABCScreenTexture* createScreenTexture(const kABCTextureData& texture, kABCHeap& heap) override;
+    void destroyScreenTexture(kABCScreenTexture* texture) override;
 
     void startFrame() override;
     void endFrame() override;
-    void startRender(const kCameraParams& camera, unsigned long clearFlags, unsigned long renderFlags) override;
+    void startRender(const kCameraParams& camera, unsigned long clearFlags,
+                     unsigned long renderFlags) override;
     void endRender() override;
     void setVsync(bool on) override { m_vsync = on; }
     float timeToVBlank() override { return 0.0f; }
@@ -44,20 +88,106 @@ public:
     unsigned getBackBufferWidth() const override { return 640; }
     unsigned getBackBufferHeight() const override { return 480; }
     float getAspectRatio() const override;
-    void flush() override {}
-    void suspendUsage() override { ++m_suspendCount; }
-    void resumeUsage() override
-    {
-        if (m_suspendCount > 0)
-            --m_suspendCount;
-    }
+    void flush() override;
+    void suspendUsage() override;
+    void resumeUsage() override;
+
+    void renderGeometry(kABCGeometry& geometry, bool flag) override;
+    void renderCustomGeometry(kABCGeometry& geometry, bool flag) override;
+    void renderModel(kABCModel& model, bool flag) override;
+    void renderScreenTexture(kABCScreenTexture&) override {}
+    void renderFog(float depth, const kColour& colour, float start, float end) override;
+
+    void debugLine(const kVectorF3&, const kVectorF3&, const kColour&) override {}
+    void debugSphere(const kVectorF3&, float, const kColour&) override {}
+    void debugBox(const kVectorF3&, float, const kQuatF4&, const kColour&) override {}
+    void debugRectangle(const kVectorF3&, const kVectorF3&, const kQuatF4&, const kColour&) override {}
+    void debugDisc(const kVectorF3&, float, float, const kQuatF4&, const kColour&) override {}
+    void debugFrustum(const kFrustum&, const kColour&) override {}
+    void debugText(const kString&, unsigned long, unsigned long, const kColour&) override {}
+    void renderDebug(const kCameraParams&) override {}
 
     void beginDvdErrorRender() override;
     void endDvdErrorRender() override;
     void dvdErrorText(const kString& text, unsigned long x, unsigned long y, const kColour& colour) override;
+    virtual bool supportsBloom() const { return m_answers.bloom; }
     void renderBloomed(const kBloomParams& params) override;
+    bool supportsShadows() const override { return m_answers.shadows; }
+    bool supportsProjectedShadows() const override { return m_answers.projectedShadows; }
 
-    // What a frame showed, for the host and its tests.
+    void startShadowRender(kABCLight&, kShadow::keShadowFace, unsigned long) override {}
+    void endShadowRender(kABCLight&, kShadow::keShadowFace) override {}
+    void startProjectedShadowRender(kABCShadow&) override {}
+    void endProjectedShadowRender() override {}
+    void startProjectedShadowApply(kABCShadow&) override {}
+    void endProjectedShadowApply() override {}
+    void blurShadowedFace(kABCLight&, kShadow::keShadowFace) override {}
+    void blurProjectedShadow(kABCShadow&) override {}
+    kCameraParams getShadowCamera(kABCLight&, kShadow::keShadowFace) override { return kCameraParams(); }
+    kCameraParams getProjectedShadowCamera(kABCShadow&) override { return kCameraParams(); }
+    void startCubeFaceCapture(unsigned long, const kCameraParams&, kCameraParams&, unsigned long) override {}
+    void endCubeFaceCapture(unsigned long, const char*) override {}
+
+    // What the platform renderer can do.
+    struct tPlatformAnswers
+    {
+        bool shadows = false;
+        bool projectedShadows = true;
+        bool bloom = true;
+        bool occlusionQueries = false;
+        // The platform renderer has a property list for bloom capture.
+        bool bloomCaptureList = false;
+    };
+    const tPlatformAnswers& getPlatformAnswers() const { return m_answers; }
+    void setPlatformAnswers(const tPlatformAnswers& answers) { m_answers = answers; }
+
+    // The clear mode for clear flags (1 back buffer, 2 stencil, 4 depth);
+    // a whole clear (0x04) happens once per frame.
+    unsigned int getClearMode(unsigned long clearFlags);
+
+    // --- what the view decided, for the host and its tests ---
+    // Render flags of the current view after unsupported ones were removed.
+    unsigned long getRenderFlags() const { return m_renderFlags; }
+    // The clear mode and lighting mode of the last view.
+    unsigned int getLastClearMode() const { return m_lastClearMode; }
+    int getLightingMode() const { return m_lightingMode; }
+    bool usesBloomedTarget() const { return m_bloomedTarget; }
+    bool isBloomCaptured() const { return m_bloomCaptured; }
+    bool isLeftRightSwapped() const { return m_swapLeftRight; }
+    // What the view's camera gives the platform renderer: its world frustum,
+    // the projection and the viewport with y counted from the bottom.
+    const kFrustum& getViewFrustum() const { return m_viewFrustum; }
+    const NiFrustum& getProjection() const { return m_projection; }
+    const NiRect<float>& getViewport() const { return m_viewport; }
+    const NiFogProperty* getFogProperty() const { return m_propertyPool.getFog(); }
+    kNDLPropertyPool& getPropertyPool() { return m_propertyPool; }
+    const kNDLDebug& getDebug() const { return m_debug; }
+
+    // One draw call of the last view: a geometry alone, the head of a batch
+    // or a member drawn with its head's state.
+    enum eDraw
+    {
+        DRAW_SINGLE,
+        DRAW_BATCH_HEAD,
+        DRAW_BATCH_MEMBER,
+    };
+    struct tDraw
+    {
+        const kNDLGeometry* geometry;
+        eDraw kind;
+        bool flag;
+        // The bloom glow colour set before the draw (geometry with a glow
+        // map; a batch member draws with its head's).
+        bool glowSet;
+        kColour glow;
+    };
+    const ktArray<tDraw>& getDrawLog() const { return m_drawLog; }
+    // Glowing geometries collected by the last captured view.
+    std::int32_t getLastGlowCount() const { return m_lastGlowCount; }
+    kNDLRenderQueue& getRenderQueue() { return m_renderQueue; }
+    kNDLTexturePalette& getTexturePalette() { return *m_texturePalette; }
+
+    // What a frame showed.
     struct tTextLine
     {
         kString text;
@@ -65,27 +195,59 @@ public:
         kColour colour;
     };
     std::uint32_t getPresentedFrames() const { return m_presentedFrames; }
-    bool isFrameOpen() const { return m_frameOpen; }
-    bool isRenderOpen() const { return m_renderOpen; }
+    bool isFrameOpen() const { return m_inFrame; }
+    bool isRenderOpen() const { return m_inRender; }
     std::int32_t getSuspendCount() const { return m_suspendCount; }
     bool getVsync() const { return m_vsync; }
+    // The clear and render flags given to the last startRender.
     unsigned long getLastClearFlags() const { return m_clearFlags; }
-    unsigned long getLastRenderFlags() const { return m_renderFlags; }
+    unsigned long getLastRenderFlags() const { return m_givenRenderFlags; }
     // The text lines of the last presented frame.
     const ktArray<tTextLine>& getLastFrameText() const { return m_lastFrameText; }
 
 private:
+    using GeometryHandler = void (kNDLRenderer::*)(kNDLGeometry&, bool);
+    using ModelHandler = void (kNDLRenderer::*)(kNDLModel&, bool);
+
+    // Resource T loaded from a NIF buffer through a stream that knows the
+    // renderer's textures; null when the buffer or the object refuses.
+    template <class T>
+    T* createData(const void* data, unsigned long size, kABCHeap& heap, const kTokenPath& path);
+    void queueGeometry(kNDLGeometry& geometry, bool flag);
+    void queueModel(kNDLModel& model, bool flag);
+    void drawGeometry(kNDLGeometry& geometry);
+    void setCamera(const kCameraParams& camera, bool swapLeftRight);
+
+    tPlatformAnswers m_answers;
+    kNDLTexturePalettePtr m_texturePalette;
+    kNDLPropertyPool m_propertyPool;
+    kNDLRenderQueue m_renderQueue;
+    bool m_clearedThisFrame = false;
+    bool m_bloomCaptured = false;
     kCameraParams m_camera;
-    unsigned long m_clearFlags = 0;
+    GeometryHandler m_geometryHandler = nullptr;
+    ModelHandler m_modelHandler = nullptr;
+    bool m_inFrame = false;
+    bool m_inRender = false;
+    bool m_savedInFrame = false;
+    bool m_savedInRender = false;
     unsigned long m_renderFlags = 0;
-    std::uint32_t m_presentedFrames = 0;
     std::int32_t m_suspendCount = 0;
-    bool m_frameOpen = false;
-    bool m_renderOpen = false;
+    kNDLDebug m_debug;
+
+    unsigned long m_clearFlags = 0;
+    unsigned long m_givenRenderFlags = 0;
+    unsigned int m_lastClearMode = 0;
+    int m_lightingMode = 0;
+    bool m_bloomedTarget = false;
+    bool m_swapLeftRight = false;
+    kFrustum m_viewFrustum;
+    NiFrustum m_projection;
+    NiRect<float> m_viewport;
+    ktArray<tDraw> m_drawLog;
+    std::int32_t m_lastGlowCount = 0;
+    std::uint32_t m_presentedFrames = 0;
     bool m_vsync = true;
-    // State saved by beginDvdErrorRender.
-    bool m_dvdHadFrame = false;
-    bool m_dvdHadRender = false;
     ktArray<tTextLine> m_frameText;
     ktArray<tTextLine> m_lastFrameText;
     kABCHeap* m_heap = nullptr;

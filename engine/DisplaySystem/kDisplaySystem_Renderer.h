@@ -1,18 +1,29 @@
 #pragma once
 // The one renderer of the program, reached through the static facade
-// kRenderer and used through its interface kABCRenderer.
-// Limitations: the renderer behind the facade draws nothing yet (kDisplaySystem_NDLRenderer.h).
+// kRenderer and used through its interface kABCRenderer, with the value
+// types callers fill in (kBloomParams, kShadow, kScreenRect) and the
+// interfaces of the resources the renderer hands out.
+// Limitations: the renderer behind the facade queues and orders geometry but
+// draws nothing yet (kDisplaySystem_NDLRenderer.h); the resource interfaces
+// of geometry data, model data, geometry, models, lights, shadows and screen
+// textures carry no operations of their own yet, and the shadow,
+// projected-shadow and screen-texture operations of the interface do
+// nothing.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "engine/Math/kMath_Colour.h"
+#include "engine/Math/kMath_Quaternion.h"
+#include "engine/Math/kMath_Vector.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 class kABCHeap;
 class kTokenPath;
+class kFrustum;
+class kLight;
 
-// Renderer data made from asset bytes; each is given back to the matching
-// destroy operation.
+// Renderer data made from asset bytes and the drawable things made from it;
+// each is given back to the matching destroy operation.
 class kABCGeometryData
 {
 public:
@@ -32,6 +43,34 @@ class kABCTextureData
 {
 public:
     virtual ~kABCTextureData() = default;
+    // Size in pixels of what the hardware draws.
+    virtual unsigned long getWidth() const = 0;
+    virtual unsigned long getHeight() const = 0;
+};
+class kABCGeometry
+{
+public:
+    virtual ~kABCGeometry() = default;
+};
+class kABCModel
+{
+public:
+    virtual ~kABCModel() = default;
+};
+class kABCLight
+{
+public:
+    virtual ~kABCLight() = default;
+};
+class kABCShadow
+{
+public:
+    virtual ~kABCShadow() = default;
+};
+class kABCScreenTexture
+{
+public:
+    virtual ~kABCScreenTexture() = default;
 };
 
 struct kBloomParams
@@ -44,6 +83,60 @@ struct kBloomParams
     kColour glowColour = kColour(0.2f, 0.2f, 0.2f, 1.0f);
 };
 
+struct kShadow
+{
+    enum keShadowType : std::int32_t
+    {
+        // A map split into three parts along the view.
+        SHADOW_DIRECTIONAL = 0,
+        // A cube map.
+        SHADOW_POINT = 1,
+        // One square map (also any other value).
+        SHADOW_SPOT = 2,
+    };
+    // Picks map resolution and projected-shadow texture size (0 is the finest).
+    enum keShadowQuality : std::int32_t
+    {
+        QUALITY_HIGH = 0,
+        QUALITY_MEDIUM = 1,
+        QUALITY_LOW = 2,
+    };
+    enum keShadowFace : std::int32_t
+    {
+        FACE_CUBE_0 = 0,
+        FACE_CUBE_1 = 1,
+        FACE_CUBE_2 = 2,
+        FACE_CUBE_3 = 3,
+        FACE_CUBE_4 = 4,
+        FACE_CUBE_5 = 5,
+        FACE_SPLIT_0 = 7,
+        FACE_SPLIT_1 = 8,
+        FACE_SPLIT_2 = 9,
+    };
+
+    kShadow(keShadowType t, keShadowQuality q) : type(t), quality(q) {}
+
+    keShadowType type;
+    keShadowQuality quality;
+};
+
+// One rectangle of a screen texture: its corners on the screen and in the
+// texture.
+struct kScreenRect
+{
+    kScreenRect(float x, float y, float width, float height, float u, float v, float uWidth, float vHeight,
+                const kColour& c)
+        : colour(c), left(x), top(y), right(x + width), bottom(y + height), uLeft(u), vTop(v),
+          uRight(u + uWidth), vBottom(v + vHeight)
+    {
+    }
+
+    kColour colour;
+    float left, top, right, bottom;
+    float uLeft, vTop, uRight, vBottom;
+};
+
+// Operations in the order of the interface's table.
 class kABCRenderer
 {
 public:
@@ -61,10 +154,23 @@ public:
     virtual kABCTextureData* createTextureData(const void* data, unsigned long size, const kTokenPath& path,
                                                kABCHeap& heap) = 0;
     virtual void destroyTextureData(kABCTextureData* data) = 0;
+    virtual kABCGeometry* createGeometry(const kABCGeometryData& data, kABCHeap& heap) = 0;
+    virtual void destroyGeometry(kABCGeometry* geometry) = 0;
+    virtual kABCModel* createModel(const kABCModelData& data, kABCHeap& heap) = 0;
+    virtual void destroyModel(kABCModel* model) = 0;
+    virtual kABCLight* createLight(const kLight& light, kABCHeap& heap) = 0;
+    virtual void destroyLight(kABCLight* light) = 0;
+    virtual kABCShadow* createShadow(const kShadow& shadow, kABCHeap& heap) = 0;
+    virtual void destroyShadow(kABCShadow* shadow) = 0;
+    virtual kABCShadow* createProjectedShadow(const kShadow& shadow, kABCHeap& heap) = 0;
+    virtual void destroyProjectedShadow(kABCShadow* shadow) = 0;
+    virtual kABCScreenTexture* createScreenTexture(const kABCTextureData& texture, kABCHeap& heap) = 0;
+    virtual void destroyScreenTexture(kABCScreenTexture* texture) = 0;
 
     virtual void startFrame() = 0;
     virtual void endFrame() = 0;
-    virtual void startRender(const kCameraParams& camera, unsigned long clearFlags, unsigned long renderFlags) = 0;
+    virtual void startRender(const kCameraParams& camera, unsigned long clearFlags,
+                             unsigned long renderFlags) = 0;
     virtual void endRender() = 0;
     virtual void setVsync(bool on) = 0;
     virtual float timeToVBlank() = 0;
@@ -76,13 +182,47 @@ public:
     virtual void suspendUsage() = 0;
     virtual void resumeUsage() = 0;
 
+    virtual void renderGeometry(kABCGeometry& geometry, bool flag) = 0;
+    virtual void renderCustomGeometry(kABCGeometry& geometry, bool flag) = 0;
+    virtual void renderModel(kABCModel& model, bool flag) = 0;
+    virtual void renderScreenTexture(kABCScreenTexture& texture) = 0;
+    virtual void renderFog(float depth, const kColour& colour, float start, float end) = 0;
+
+    virtual void debugLine(const kVectorF3& from, const kVectorF3& to, const kColour& colour) = 0;
+    virtual void debugSphere(const kVectorF3& centre, float radius, const kColour& colour) = 0;
+    virtual void debugBox(const kVectorF3& centre, float size, const kQuatF4& rotation,
+                          const kColour& colour) = 0;
+    virtual void debugRectangle(const kVectorF3& centre, const kVectorF3& size, const kQuatF4& rotation,
+                                const kColour& colour) = 0;
+    virtual void debugDisc(const kVectorF3& centre, float inner, float outer, const kQuatF4& rotation,
+                           const kColour& colour) = 0;
+    virtual void debugFrustum(const kFrustum& frustum, const kColour& colour) = 0;
+    virtual void debugText(const kString& text, unsigned long x, unsigned long y, const kColour& colour) = 0;
+    virtual void renderDebug(const kCameraParams& camera) = 0;
+
     virtual void beginDvdErrorRender() = 0;
     virtual void endDvdErrorRender() = 0;
-    virtual void dvdErrorText(const kString& text, unsigned long x, unsigned long y, const kColour& colour) = 0;
+    virtual void dvdErrorText(const kString& text, unsigned long x, unsigned long y,
+                              const kColour& colour) = 0;
     virtual void renderBloomed(const kBloomParams& params) = 0;
     // What the hardware can draw; levels read them once when made.
-    virtual bool supportsShadows() const { return false; }
-    virtual bool supportsProjectedShadows() const { return false; }
+    virtual bool supportsShadows() const = 0;
+    virtual bool supportsProjectedShadows() const = 0;
+
+    virtual void startShadowRender(kABCLight& light, kShadow::keShadowFace face,
+                                   unsigned long clearFlags) = 0;
+    virtual void endShadowRender(kABCLight& light, kShadow::keShadowFace face) = 0;
+    virtual void startProjectedShadowRender(kABCShadow& shadow) = 0;
+    virtual void endProjectedShadowRender() = 0;
+    virtual void startProjectedShadowApply(kABCShadow& shadow) = 0;
+    virtual void endProjectedShadowApply() = 0;
+    virtual void blurShadowedFace(kABCLight& light, kShadow::keShadowFace face) = 0;
+    virtual void blurProjectedShadow(kABCShadow& shadow) = 0;
+    virtual kCameraParams getShadowCamera(kABCLight& light, kShadow::keShadowFace face) = 0;
+    virtual kCameraParams getProjectedShadowCamera(kABCShadow& shadow) = 0;
+    virtual void startCubeFaceCapture(unsigned long face, const kCameraParams& camera,
+                                      kCameraParams& faceCamera, unsigned long clearFlags) = 0;
+    virtual void endCubeFaceCapture(unsigned long face, const char* name) = 0;
 };
 
 class kRenderer

@@ -1,0 +1,350 @@
+// The display renderer's frame and view cycle: clear modes, render flags,
+// the two passes and batches of endRender, models, fog for one view and the
+// disc-error screen between an open frame and view.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/Foundation/kFoundation_TokenPath.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
+
+namespace
+{
+
+using FrameTest = dstest::RendererFixture;
+
+TEST_F(FrameTest, ClearModesPerViewAndAWholeClearOncePerFrame)
+{
+    struct Step
+    {
+        bool newFrame;
+        unsigned long flags;
+        unsigned int mode;
+    };
+    const Step steps[] = {
+        {true, 0x00, 0},
+        {false, 0x01, 1},
+        {false, 0x02, 6},
+        {false, 0x03, 7},
+        // 0x01 counted as the frame's clear: 0x04 does nothing now.
+        {false, 0x04, 0},
+        {true, 0x04, 7},
+        {false, 0x04, 0},
+        {false, 0x05, 0},
+        {false, 0x06, 0},
+        {false, 0x03, 7},
+        {true, 0x03, 7},
+        {false, 0x04, 0},
+        {true, 0x02, 6},
+        {false, 0x04, 7}, // depth alone does not count
+        {true, 0x05, 7},
+        {false, 0x01, 1},
+    };
+    int i = 0;
+    for (const Step& s : steps)
+    {
+        if (s.newFrame)
+        {
+            r().endFrame();
+            r().startFrame();
+        }
+        r().startRender(kCameraParams(), s.flags, 0);
+        EXPECT_EQ(r().getLastClearMode(), s.mode) << "step " << i << " flags " << s.flags;
+        r().endRender();
+        ++i;
+    }
+    r().endFrame();
+}
+
+TEST_F(FrameTest, RenderFlagsLoseWhatThePlatformCannotServe)
+{
+    struct Row
+    {
+        kNDLRenderer::tPlatformAnswers answers;
+        unsigned long given;
+        unsigned long kept;
+        int lighting;
+        bool bloomedTarget;
+    };
+    kNDLRenderer::tPlatformAnswers wii;
+    kNDLRenderer::tPlatformAnswers noBloom;
+    noBloom.bloom = false;
+    noBloom.bloomCaptureList = true;
+    kNDLRenderer::tPlatformAnswers everything;
+    everything.shadows = true;
+    everything.occlusionQueries = true;
+    everything.bloomCaptureList = true;
+    const Row rows[] = {
+        {wii, 0x00, 0x00, 0, false},
+        {wii, 0x10, 0x10, 1, false},
+        {wii, 0x20, 0x20, 2, false},
+        {wii, 0x30, 0x30, 2, false},
+        {wii, 0x01 | 0x02, 0x02, 0, false},
+        {wii, 0x04, 0x00, 0, false},
+        {wii, 0x08, 0x08, 0, true},
+        {wii, 0x40, 0x40, 0, false},
+        // The Wii renderer has no capture property list yet.
+        {wii, 0x80, 0x00, 0, false},
+        {noBloom, 0x80 | 0x08 | 0x10, 0x10, 1, false},
+        {everything, 0xFF, 0xFF, 2, true},
+        {everything, 0x80, 0x80, 0, true},
+    };
+    int i = 0;
+    for (const Row& row : rows)
+    {
+        r().setPlatformAnswers(row.answers);
+        r().startFrame();
+        r().startRender(kCameraParams(), 0, row.given);
+        EXPECT_EQ(r().getRenderFlags(), row.kept) << "row " << i;
+        EXPECT_EQ(r().getLightingMode(), row.lighting) << "row " << i;
+        EXPECT_EQ(r().usesBloomedTarget(), row.bloomedTarget) << "row " << i;
+        EXPECT_EQ(r().isLeftRightSwapped(), (row.kept & 0x40) != 0) << "row " << i;
+        r().endRender();
+        EXPECT_EQ(r().getRenderFlags(), 0u) << "no flags outside a view";
+        r().renderBloomed(kBloomParams());
+        r().endFrame();
+        ++i;
+    }
+    // A captured view stays captured until renderBloomed.
+    r().startFrame();
+    r().startRender(kCameraParams(), 0, 0x80);
+    r().endRender();
+    EXPECT_TRUE(r().isBloomCaptured());
+    r().startRender(kCameraParams(), 0, 0);
+    EXPECT_TRUE(r().usesBloomedTarget());
+    r().endRender();
+    r().renderBloomed(kBloomParams());
+    EXPECT_FALSE(r().isBloomCaptured());
+    r().endFrame();
+}
+
+TEST_F(FrameTest, ViewDrawsOpaqueByTextureThenBlendedBackToFrontWithBatches)
+{
+    kCameraParams camera;
+    camera.m_direction = kVectorF3(0.0f, 0.0f, 1.0f);
+    NiTexture* t = newTexture();
+    kNDLGeometry& o1 = newGeometry(t);
+    kNDLGeometry& o2 = newGeometry(t);
+    kNDLGeometry& near = newGeometry(nullptr, true, false, 1.0f);
+    kNDLGeometry& far = newGeometry(nullptr, true, false, 9.0f);
+    // A model: an opaque head with two behind it, and a blended head with
+    // two behind it.
+    kNDLGeometry& h = newGeometry(nullptr);
+    kNDLGeometry& m1 = newGeometry(nullptr);
+    kNDLGeometry& m2 = newGeometry(nullptr);
+    h.setNextInBatch(&m1);
+    m1.setNextInBatch(&m2);
+    kNDLGeometry& bh = newGeometry(nullptr, true, false, 5.0f);
+    kNDLGeometry& b1 = newGeometry(nullptr, true, false, 20.0f);
+    kNDLGeometry& b2 = newGeometry(nullptr, true, false, 3.0f);
+    bh.setNextInBatch(&b1);
+    b1.setNextInBatch(&b2);
+    kNDLModel model;
+    model.addBatchHead(&h);
+    model.addBatchHead(&bh);
+
+    // Before the first view geometry goes nowhere.
+    r().renderGeometry(o1, true);
+    r().startFrame();
+    r().startRender(camera, 0x04, 0);
+    r().renderGeometry(near, false);
+    r().renderGeometry(o1, true);
+    r().renderModel(model, true);
+    r().renderCustomGeometry(far, false);
+    r().renderGeometry(o2, false);
+    r().endRender();
+
+    using D = kNDLRenderer;
+    struct Expected
+    {
+        const kNDLGeometry* g;
+        kNDLRenderer::eDraw kind;
+        bool flag;
+    };
+    const std::vector<Expected> expected = {
+        // Bucket 0 (no texture): the batch of three.
+        {&h, D::DRAW_BATCH_HEAD, true}, {&m1, D::DRAW_BATCH_MEMBER, true}, {&m2, D::DRAW_BATCH_MEMBER, true},
+        {&o1, D::DRAW_SINGLE, true},    {&o2, D::DRAW_SINGLE, false},      {&b1, D::DRAW_SINGLE, true},
+        {&far, D::DRAW_SINGLE, false},  {&bh, D::DRAW_SINGLE, true},       {&b2, D::DRAW_SINGLE, true},
+        {&near, D::DRAW_SINGLE, false},
+    };
+    const ktArray<kNDLRenderer::tDraw>& log = r().getDrawLog();
+    ASSERT_EQ(log.getCount(), static_cast<std::int32_t>(expected.size()));
+    // Key 0 is in bucket 0, read first; were the texture's key in bucket 0
+    // too, the group of key 0 is the newer one and still comes first.
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const std::size_t e = i;
+        EXPECT_EQ(log[static_cast<std::int32_t>(i)].geometry, expected[e].g) << "draw " << i;
+        EXPECT_EQ(log[static_cast<std::int32_t>(i)].kind, expected[e].kind) << "draw " << i;
+        EXPECT_EQ(log[static_cast<std::int32_t>(i)].flag, expected[e].flag) << "draw " << i;
+    }
+    EXPECT_EQ(r().getRenderQueue().getAlphaCount(), 0) << "emptied at the end of the view";
+
+    // A glowing geometry sets its glow colour before it is drawn; a batch
+    // head's serves its members.
+    kNDLGeometry& glowing = newGeometry(nullptr, true, false, 4.0f);
+    glowing.setHasGlowMap(true);
+    glowing.getNDLPropertyState()->setGlowColour(kColour(0.5f, 0.25f, 0.125f, 1.0f));
+    h.setHasGlowMap(true);
+    h.getNDLPropertyState()->setGlowColour(kColour(0.0f, 1.0f, 0.0f, 1.0f));
+    m1.setHasGlowMap(true);
+    r().startRender(camera, 0, 0);
+    r().renderGeometry(glowing, false);
+    r().renderModel(model, true);
+    r().renderGeometry(o1, true);
+    r().endRender();
+    const ktArray<kNDLRenderer::tDraw>& glowLog = r().getDrawLog();
+    ASSERT_EQ(glowLog.getCount(), 8);
+    EXPECT_EQ(glowLog[0].geometry, &h);
+    EXPECT_TRUE(glowLog[0].glowSet);
+    EXPECT_EQ(glowLog[0].glow.g, 1.0f);
+    EXPECT_FALSE(glowLog[1].glowSet) << "a member draws with its head's glow";
+    EXPECT_FALSE(glowLog[3].glowSet) << "no glow map";
+    int found = 0;
+    for (std::int32_t i = 0; i < glowLog.getCount(); ++i)
+        if (glowLog[i].geometry == &glowing)
+        {
+            ++found;
+            EXPECT_TRUE(glowLog[i].glowSet);
+            EXPECT_EQ(glowLog[i].glow.r, 0.5f);
+            EXPECT_EQ(glowLog[i].glow.b, 0.125f);
+        }
+    EXPECT_EQ(found, 1);
+
+    // The next view starts empty.
+    r().startRender(camera, 0, 0);
+    r().endRender();
+    EXPECT_EQ(r().getDrawLog().getCount(), 0);
+    r().endFrame();
+}
+
+TEST_F(FrameTest, CameraGivesProjectionAndAViewportCountedFromTheBottom)
+{
+    struct Row
+    {
+        float fov, aspect;
+        kCameraParams::keProjectionType projection;
+        const kViewport* viewport;
+        float w, h;
+        float left, right, top, bottom;
+    };
+    const float pi = 3.14159265f;
+    const Row rows[] = {
+        // tan(pi/4) = 1.
+        {pi / 2, 4.0f / 3.0f, kCameraParams::PROJECTION_PERSPECTIVE, &kViewport::FULLSCREEN, 4.0f / 3.0f,
+         1.0f, 0, 1, 1, 0},
+        // tan(pi/6) = 1/sqrt(3).
+        {pi / 3, 2.0f, kCameraParams::PROJECTION_PERSPECTIVE, &kViewport::QUAD_BOTTOM_RIGHT,
+         2.0f / 1.7320508f, 1.0f / 1.7320508f, 0.5f, 1, 0.5f, 0},
+        // Orthographic: the field of view is the height.
+        {10.0f, 2.0f, kCameraParams::PROJECTION_ORTHOGRAPHIC, &kViewport::HALF_HORIZONTAL_TOP, 10.0f, 5.0f, 0,
+         1, 1, 0.5f},
+    };
+    r().startFrame();
+    for (const Row& row : rows)
+    {
+        const kCameraParams camera(kVectorF3(0, 0, 0), kVectorF3(0, 1, 0), kVectorF3(1, 0, 0),
+                                   kVectorF3(0, 0, 1), 2.0f, 50.0f, row.fov, row.aspect, *row.viewport,
+                                   row.projection);
+        r().startRender(camera, 0, 0x40);
+        const NiFrustum& f = r().getProjection();
+        EXPECT_NEAR(f.m_fLeft, -row.w, 1e-5f);
+        EXPECT_NEAR(f.m_fRight, row.w, 1e-5f);
+        EXPECT_NEAR(f.m_fTop, row.h, 1e-5f);
+        EXPECT_NEAR(f.m_fBottom, -row.h, 1e-5f);
+        EXPECT_EQ(f.m_fNear, 2.0f);
+        EXPECT_EQ(f.m_fFar, 50.0f);
+        EXPECT_EQ(f.m_bOrtho, row.projection == kCameraParams::PROJECTION_ORTHOGRAPHIC);
+        const NiRect<float>& v = r().getViewport();
+        EXPECT_EQ(v.m_left, row.left);
+        EXPECT_EQ(v.m_right, row.right);
+        EXPECT_EQ(v.m_top, row.top);
+        EXPECT_EQ(v.m_bottom, row.bottom);
+        EXPECT_TRUE(r().isLeftRightSwapped());
+        EXPECT_EQ(r().getCamera().m_far, 50.0f);
+        r().endRender();
+    }
+    r().endFrame();
+}
+
+TEST_F(FrameTest, FogLastsOneView)
+{
+    struct Row
+    {
+        float depth, start, end;
+        float storedDepth;
+        bool range;
+    };
+    const Row rows[] = {{0.5f, 10.0f, 100.0f, 0.5f, true},
+                        {-2.0f, 30.0f, 30.0f, 0.0f, false},
+                        {0.0f, 0.0f, 1.0f, 0.0f, true}};
+    r().startFrame();
+    for (const Row& row : rows)
+    {
+        r().startRender(kCameraParams(), 0, 0);
+        r().renderFog(row.depth, kColour(0.25f, 0.5f, 0.75f, 0.1f), row.start, row.end);
+        const NiFogProperty* fog = r().getFogProperty();
+        EXPECT_TRUE(fog->GetFog());
+        EXPECT_EQ(fog->GetDepth(), row.storedDepth);
+        EXPECT_EQ(fog->GetRangeNear(), row.start);
+        EXPECT_EQ(fog->GetRangeFar(), row.end);
+        EXPECT_EQ((fog->GetFlags() & 0x0008) != 0, row.range) << "start " << row.start << " end " << row.end;
+        EXPECT_EQ(fog->GetFogColor().r, 0.25f);
+        EXPECT_EQ(fog->GetFogColor().g, 0.5f);
+        EXPECT_EQ(fog->GetFogColor().b, 0.75f);
+        r().endRender();
+        EXPECT_FALSE(fog->GetFog()) << "switched off with the view";
+        EXPECT_EQ((fog->GetFlags() & 0x0008) != 0, row.range) << "only the on bit is cleared";
+    }
+    r().endFrame();
+}
+
+TEST_F(FrameTest, DiscErrorScreenPutsBackTheFrameAndViewWithAWholeClear)
+{
+    kCameraParams camera;
+    camera.m_near = 3.0f;
+    r().startFrame();
+    r().startRender(camera, 0x04, 0x10);
+    EXPECT_EQ(r().getLastClearMode(), 7u);
+    r().beginDvdErrorRender();
+    EXPECT_EQ(r().getLastClearMode(), 1u);
+    EXPECT_EQ(r().getLightingMode(), 0);
+    r().endDvdErrorRender();
+    // The error frame was presented, so the restored view's whole clear
+    // happens again; its camera is a default one.
+    EXPECT_TRUE(r().isFrameOpen());
+    EXPECT_TRUE(r().isRenderOpen());
+    EXPECT_EQ(r().getLastClearMode(), 7u);
+    EXPECT_EQ(r().getCamera().m_near, kCameraParams().m_near);
+    r().endRender();
+    r().endFrame();
+
+    // A frame without a view gets back only the frame.
+    r().startFrame();
+    r().beginDvdErrorRender();
+    r().endDvdErrorRender();
+    EXPECT_TRUE(r().isFrameOpen());
+    EXPECT_FALSE(r().isRenderOpen());
+    r().endFrame();
+}
+
+TEST_F(FrameTest, SuspensionCountsNestedCallsAndAnswersForwardToThePlatform)
+{
+    r().suspendUsage();
+    r().suspendUsage();
+    r().resumeUsage();
+    EXPECT_EQ(r().getSuspendCount(), 1);
+    r().resumeUsage();
+    r().resumeUsage();
+    EXPECT_EQ(r().getSuspendCount(), 0);
+    EXPECT_FALSE(r().supportsShadows());
+    EXPECT_TRUE(r().supportsProjectedShadows());
+    EXPECT_TRUE(r().supportsBloom());
+    EXPECT_EQ(r().timeToVBlank(), 0.0f);
+    const char bytes[4] = {};
+    EXPECT_EQ(r().createMaterialData(bytes, 4, kTokenPath(), *kMemorySystem::get().getDefaultHeap()),
+              nullptr);
+}
+
+} // namespace

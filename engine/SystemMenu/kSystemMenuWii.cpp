@@ -16,6 +16,7 @@
 #include "platform/Movie/plMovie_Player.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "platform/System/plSystem_Config.h"
+#include "scenegraph/renderer/NiRenderer_NGCSimpleStates.h"
 
 const char* const kSystemMenuWii::LAYOUT_ARCHIVES[LAYOUT_LANGUAGES] = {
     "/homeBtn.arc",     "/homeBtn_ENG.arc", "/homeBtn_GER.arc", "/homeBtn_FRA.arc",
@@ -634,13 +635,7 @@ void kSystemMenuWii::restoreGraphicsState()
     pl::gxSetZMode(m_savedZState.m_ucCompareEnable != 0,
                    static_cast<pl::GxCompare>(m_savedZState.m_uiCompareFunction),
                    m_savedZState.m_ucUpdateEnable != 0);
-    pl::gxSetNumIndStages(0);
-    for (std::uint32_t stage = 0; stage < 4; ++stage)
-        pl::gxSetTevSwapMode(stage, 0, 0);
-    pl::gxSetTevSwapModeTable(0, pl::GX_CH_RED, pl::GX_CH_GREEN, pl::GX_CH_BLUE, pl::GX_CH_ALPHA);
-    pl::gxSetTevSwapModeTable(1, pl::GX_CH_RED, pl::GX_CH_RED, pl::GX_CH_RED, pl::GX_CH_ALPHA);
-    pl::gxSetTevSwapModeTable(2, pl::GX_CH_GREEN, pl::GX_CH_GREEN, pl::GX_CH_GREEN, pl::GX_CH_ALPHA);
-    pl::gxSetTevSwapModeTable(3, pl::GX_CH_BLUE, pl::GX_CH_BLUE, pl::GX_CH_BLUE, pl::GX_CH_ALPHA);
+    NiNGCSetStandardSwapTables();
     pl::gxSetCullMode(m_savedCullMode);
     pl::gxSetDispCopyGamma(pl::GX_GM_1_0);
     pl::gxSetScissor(m_savedScissor[0], m_savedScissor[1], m_savedScissor[2], m_savedScissor[3]);

@@ -1,12 +1,24 @@
 #include "scenegraph/main/NiMain_DefaultTexturePalette.h"
 
-NiTexture* NiDefaultTexturePalette::GetTexture(const char* name, NiTexture*)
+#include "scenegraph/main/NiMain_SourceTexture.h"
+#include "scenegraph/system/NiSystem_String.h"
+
+NiTexture* NiDefaultTexturePalette::GetTexture(const char* name, NiTexture* ignore)
 {
     NiTexturePtr found;
     if (name && m_kHash.Lookup(name, found))
         return found;
-    // The search walks the textures in memory for a source texture of the
-    // name; none exists in this system yet.
+    if (!name || !m_bSearchGlobalTextureList)
+        return nullptr;
+    NiCriticalSectionGuard guard(NiTexture::ms_kTextureListCriticalSection);
+    for (NiTexture* texture = NiTexture::ms_pkHead; texture; texture = texture->GetListNext())
+    {
+        if (texture == ignore)
+            continue;
+        const auto* source = NiDynamicCast<NiSourceTexture>(texture);
+        if (source && source->GetFilename().Exists() && NiStricmp(source->GetFilename(), name) == 0)
+            return texture;
+    }
     return nullptr;
 }
 

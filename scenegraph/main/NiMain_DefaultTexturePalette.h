@@ -1,10 +1,7 @@
 #pragma once
 // The palette every stream starts with: textures registered by name (an
 // exact, case-sensitive match), and optionally a search of the textures in
-// memory for a source texture of that file name.
-//
-// Limitations: source textures do not exist yet, so the search of the
-// textures in memory finds nothing.
+// memory for a source texture of that file name (ignoring case).
 #include "scenegraph/main/NiMain_TMap.h"
 #include "scenegraph/main/NiMain_Texture.h"
 #include "scenegraph/main/NiMain_TexturePalette.h"

@@ -1,8 +1,11 @@
 #include "scenegraph/main/NiMain_DevImageConverter.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "scenegraph/system/NiSystem_File.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
+#include "scenegraph/system/NiSystem_Path.h"
 
 namespace
 {
@@ -120,6 +123,93 @@ void WordLevel(std::size_t n, std::uint8_t* dest, const Bits& db, const std::uin
     }
 }
 
+// When every channel of both layouts is a whole byte, each destination
+// byte is one source byte or a constant (opaque alpha, absent colour or
+// padding 0): map gives the source byte or -1 for the constant in fill.
+bool WholeByte(const Bits& b, int c, unsigned int bytes)
+{
+    return b.m_ucLoss[c] == 0 && b.m_ucShift[c] % 8 == 0 && b.m_ucShift[c] / 8u < bytes &&
+           b.m_uiMask[c] == 0xFFu << b.m_ucShift[c];
+}
+
+bool ByteMap(const Bits& db, unsigned int destBytes, const Bits& sb, unsigned int srcBytes, int* map,
+             std::uint8_t* fill)
+{
+    for (unsigned int k = 0; k < destBytes; ++k)
+    {
+        map[k] = -1;
+        fill[k] = 0;
+    }
+    for (int c = 0; c < 4; ++c)
+    {
+        if (!db.m_uiMask[c])
+            continue;
+        if (!WholeByte(db, c, destBytes))
+            return false;
+        // Words are read and written most significant byte first.
+        const unsigned int at = destBytes - 1 - db.m_ucShift[c] / 8u;
+        if (sb.m_uiMask[c])
+        {
+            if (!WholeByte(sb, c, srcBytes))
+                return false;
+            map[at] = static_cast<int>(srcBytes - 1 - sb.m_ucShift[c] / 8u);
+        }
+        else if (c == 3)
+            fill[at] = 255;
+    }
+    return true;
+}
+
+template <unsigned int S, unsigned int D>
+void ShuffleLevel(std::size_t n, std::uint8_t* dest, const std::uint8_t* src, const int* map,
+                  const std::uint8_t* fill)
+{
+    for (std::size_t i = 0; i < n; ++i, dest += D, src += S)
+        for (unsigned int k = 0; k < D; ++k)
+            dest[k] = map[k] >= 0 ? src[map[k]] : fill[k];
+}
+
+// A source whose channels are whole bytes packs through one table per
+// source byte: the destination bits that byte's value gives.
+template <unsigned int S, unsigned int D>
+bool TableLevel(std::size_t n, std::uint8_t* dest, const Bits& db, const std::uint8_t* src, const Bits& sb)
+{
+    std::uint32_t table[S][256] = {};
+    for (int c = 0; c < 4; ++c)
+    {
+        if (!sb.m_uiMask[c])
+            continue;
+        if (!WholeByte(sb, c, S))
+            return false;
+        if (!db.m_uiMask[c])
+            continue;
+        std::uint32_t* part = table[S - 1 - sb.m_ucShift[c] / 8u];
+        for (std::uint32_t v = 0; v < 256; ++v)
+            part[v] |= ((v >> db.m_ucLoss[c]) << db.m_ucShift[c]) & db.m_uiMask[c];
+    }
+    std::uint8_t rgba[4] = {0, 0, 0, 255};
+    const std::uint32_t opaque = sb.m_uiMask[3] ? 0u : Pack(db, rgba) & db.m_uiMask[3];
+    for (std::size_t i = 0; i < n; ++i, dest += D, src += S)
+    {
+        std::uint32_t out = opaque;
+        for (unsigned int k = 0; k < S; ++k)
+            out |= table[k][src[k]];
+        WriteFixed<D>(dest, out);
+    }
+    return true;
+}
+
+template <unsigned int S, unsigned int D>
+void WordOrShuffle(std::size_t n, std::uint8_t* dest, const Bits& db, const std::uint8_t* src, const Bits& sb)
+{
+    int map[4];
+    std::uint8_t fill[4];
+    if (ByteMap(db, D, sb, S, map, fill))
+        ShuffleLevel<S, D>(n, dest, src, map, fill);
+    else if (!TableLevel<S, D>(n, dest, db, src, sb))
+        WordLevel<S, D>(n, dest, db, src, sb);
+}
+
 // Indices replaced by destination words built once from the palette.
 template <unsigned int D>
 void PaletteLevel(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t* dest, const Bits& db,
@@ -127,15 +217,16 @@ void PaletteLevel(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t
 {
     const bool four = job.kind == Source::Palette4;
     std::uint8_t rgba[256][4];
-    std::uint32_t words[256];
+    // Each entry's destination bytes, so that a pixel is one copy.
+    std::uint8_t words[256][D];
     const unsigned int count = four ? 16 : 256;
     PaletteTable(palette, count, job.paletteAlpha, rgba);
     for (unsigned int k = 0; k < count; ++k)
-        words[k] = Pack(db, rgba[k]);
+        WriteFixed<D>(words[k], Pack(db, rgba[k]));
     if (!four)
     {
         for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
-            WriteFixed<D>(dest + i * D, words[src[i]]);
+            std::memcpy(dest + i * D, words[src[i]], D);
         return;
     }
     // Odd 4-bit widths take whole bytes a row; bytes the level does not hold
@@ -146,7 +237,7 @@ void PaletteLevel(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8_t
         {
             const std::size_t at = std::size_t(y) * rowBytes + x / 2;
             const std::uint8_t byte = at < srcSize ? src[at] : 0;
-            WriteFixed<D>(dest + (std::size_t(y) * w + x) * D, words[(x & 1) ? (byte & 15) : (byte >> 4)]);
+            std::memcpy(dest + (std::size_t(y) * w + x) * D, words[(x & 1) ? (byte & 15) : (byte >> 4)], D);
         }
 }
 
@@ -159,11 +250,11 @@ void ConvertLevelTo(const Job& job, std::uint32_t w, std::uint32_t h, std::uint8
     if (job.kind != Source::Word)
         PaletteLevel<D>(job, w, h, dest, db, src, srcSize, palette);
     else if (srcBytes == 2)
-        WordLevel<2, D>(n, dest, db, src, sb);
+        WordOrShuffle<2, D>(n, dest, db, src, sb);
     else if (srcBytes == 3)
-        WordLevel<3, D>(n, dest, db, src, sb);
+        WordOrShuffle<3, D>(n, dest, db, src, sb);
     else if (srcBytes == 4)
-        WordLevel<4, D>(n, dest, db, src, sb);
+        WordOrShuffle<4, D>(n, dest, db, src, sb);
 }
 
 // Converts one level of one face: width x height pixels without padding.
@@ -370,9 +461,11 @@ bool NiDevImageConverter::ConvertPixelDataFormat(NiPixelData& dest, const NiPixe
         if (!(IsColour(df) && Bits16To32(df)))
             return false;
     }
-    else if (sf == F::BGRA8888)
+    else if (sf == F::BGRA8888 || sf == F::BGRX8888 || sf == F::BGR888)
     {
-        if (!(df.GetFormat() == F::FORMAT_RGBA && bits == 32) && df != F::BGRA4443)
+        // Every destination that the acceptance rules promise for these
+        // layouts: the word routine serves them all.
+        if (!(IsColour(df) && Bits16To32(df)))
             return false;
     }
     else if (sf == F::RGBA16 || sf == F::BGRA16)
@@ -460,9 +553,9 @@ NiPixelData* NiDevImageConverter::GenerateMipmapLevels(const NiPixelData* source
     if (!source || !source->GetNumMipmapLevels())
         return nullptr;
     const F& sf = source->GetPixelFormat();
-    const F* working = (sf == F::PAL4 || sf == F::PAL8 || sf == F::RGB24)      ? &F::RGB24
-                       : (sf == F::PALA4 || sf == F::PALA8 || sf == F::RGBA32) ? &F::RGBA32
-                                                                               : nullptr;
+    const F* working = IsANonAlphaSupportedMipmapGenerationFormat(sf) ? &F::RGB24
+                       : IsAnAlphaSupportedMipmapGenerationFormat(sf) ? &F::RGBA32
+                                                                      : nullptr;
     if (!working)
         return nullptr;
     NiPixelData* made = nullptr;
@@ -569,8 +662,16 @@ const NiPixelFormat* NiDevImageConverter::FindClosestPixelFormat(Platform platfo
             prefs.m_ePixelLayout == NiTexture::FormatPrefs::BUMPMAP)
             return &F::RGBA32;
         return &referenceFormat;
+    case PS2:
+        return &FindClosestPixelFormatPS2(prefs, dataFormat, referenceFormat);
     case NGC:
         return &FindClosestPixelFormatNGC(prefs, dataFormat, referenceFormat);
+    case XENON:
+        return &FindClosestPixelFormatXenon(prefs, dataFormat, referenceFormat);
+    case PS3:
+        return &FindClosestPixelFormatPS3(prefs, dataFormat, referenceFormat);
+    case DX9:
+        return &FindClosestPixelFormatDX9(prefs, dataFormat, referenceFormat);
     default:
         return nullptr;
     }
@@ -612,4 +713,425 @@ NiPixelData* NiDevImageConverter::ConvertForPlatform(Platform platform, const Ni
         return nullptr;
     }
     return result;
+}
+
+// ---------------------------------------------------------------- readers
+
+NiDevImageConverter::NiDevImageConverter()
+{
+    AddReader(new (this) NiNIFImageReader());
+}
+
+NiDevImageConverter::~NiDevImageConverter()
+{
+    for (NiTListIterator pos = m_kReaders.GetHeadPos(); pos;)
+        delete m_kReaders.GetNext(pos);
+    m_kReaders.RemoveAll();
+}
+
+void NiDevImageConverter::AddReader(NiImageReader* reader)
+{
+    if (reader && !m_kReaders.AddHead(reader))
+        delete reader;
+}
+
+template <class Ask>
+bool NiDevImageConverter::WalkReaders(const char* path, Ask ask)
+{
+    if (!path)
+        return false;
+    char standard[1024];
+    std::strncpy(standard, path, sizeof(standard) - 1);
+    standard[sizeof(standard) - 1] = '\0';
+    NiPath::Standardize(standard);
+    const NiFilename name(standard);
+    for (NiTListIterator pos = m_kReaders.GetHeadPos(); pos;)
+    {
+        NiImageReader* reader = m_kReaders.GetNext(pos);
+        if (!reader || !reader->CanReadFile(name.GetExt()))
+            continue;
+        NiFile* file = NiFile::GetFile(standard, NiFile::READ_ONLY, 32768);
+        if (!file || !*file)
+        {
+            delete file;
+            return false;
+        }
+        const bool answered = ask(*reader, *file);
+        delete file;
+        if (answered)
+            return true;
+    }
+    return false;
+}
+
+bool NiDevImageConverter::ReadImageFileInfo(const char* path, NiPixelFormat& format, bool& mipmapped,
+                                            std::uint32_t& width, std::uint32_t& height, std::uint32_t& faces)
+{
+    return WalkReaders(path, [&](NiImageReader& reader, NiFile& file)
+                       { return reader.ReadHeader(file, width, height, format, mipmapped, faces); });
+}
+
+NiPixelData* NiDevImageConverter::ReadImageFile(const char* path, NiPixelData* destination)
+{
+    NiPixelData* result = nullptr;
+    WalkReaders(path,
+                [&](NiImageReader& reader, NiFile& file)
+                {
+                    result = reader.ReadFile(file, destination);
+                    return result != nullptr;
+                });
+    return result;
+}
+
+bool NiDevImageConverter::CanReadImageFile(const char* path)
+{
+    bool opens = false;
+    WalkReaders(path,
+                [&](NiImageReader&, NiFile&)
+                {
+                    opens = true;
+                    return true;
+                });
+    return opens;
+}
+
+// ---------------------------------------------------------------- mip chains from files, alpha, planes
+
+bool NiDevImageConverter::IsASupportedMipmapGenerationFormat(const NiPixelFormat& format)
+{
+    return IsAnAlphaSupportedMipmapGenerationFormat(format) || IsANonAlphaSupportedMipmapGenerationFormat(format);
+}
+
+bool NiDevImageConverter::IsAnAlphaSupportedMipmapGenerationFormat(const NiPixelFormat& format)
+{
+    return format == F::PALA4 || format == F::PALA8 || format == F::RGBA32;
+}
+
+bool NiDevImageConverter::IsANonAlphaSupportedMipmapGenerationFormat(const NiPixelFormat& format)
+{
+    return format == F::PAL4 || format == F::PAL8 || format == F::RGB24;
+}
+
+NiPixelData* NiDevImageConverter::GenerateMipmapPyramidFromFiles(const char** files, std::uint32_t count,
+                                                                 const NiPixelData* firstLevel)
+{
+    if (!files || !files[0] || count == 0 || count > NiPixelData::MAX_LEVELS)
+        return nullptr;
+    NiPixelFormat format;
+    bool mipmapped = false;
+    std::uint32_t width = 0, height = 0, faces = 0;
+    if (!ReadImageFileInfo(files[0], format, mipmapped, width, height, faces) || faces != 1)
+        return nullptr;
+    auto* chain = new (this) NiPixelData(width, height, format, count, 1);
+    // A chain that cannot be finished is deleted through a reference.
+    auto discard = [chain]()
+    {
+        NiPixelDataPtr drop = chain;
+        return nullptr;
+    };
+    if (!chain)
+        return nullptr;
+    if (chain->GetNumMipmapLevels() != count)
+        return discard();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (!files[i])
+            return discard();
+        NiPixelDataPtr read;
+        const NiPixelData* image = i == 0 && firstLevel ? firstLevel : nullptr;
+        if (!image)
+        {
+            read = ReadImageFile(files[i], nullptr);
+            image = read;
+        }
+        if (!image || !image->GetNumMipmapLevels() || image->GetSizeInBytes(0) != chain->GetSizeInBytes(i))
+            return discard();
+        std::memcpy(chain->GetPixels(i), image->GetPixels(0), chain->GetSizeInBytes(i));
+        if (i == 0 && (format.GetFormat() == F::FORMAT_PAL || format.GetFormat() == F::FORMAT_PALALPHA))
+            chain->SetPalette(image->GetPalette());
+    }
+    return chain;
+}
+
+namespace
+{
+// The integer part of value, kept to 8 bits as a wrapping store would keep
+// it (values beyond any integer width included).
+std::uint8_t Wrap8(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    double whole = std::fmod(std::trunc(value), 256.0);
+    if (whole < 0)
+        whole += 256.0;
+    return static_cast<std::uint8_t>(whole);
+}
+} // namespace
+
+bool NiDevImageConverter::ScalePixelDataAlpha(NiPixelData* pixels, float alpha)
+{
+    if (!pixels)
+        return false;
+    if (alpha == 255.0f)
+        return true;
+    const double factor = double(alpha / 255.0f);
+    const F& format = pixels->GetPixelFormat();
+    if (format == F::RGBA32)
+    {
+        for (std::uint32_t l = 0; l < pixels->GetNumMipmapLevels(); ++l)
+        {
+            std::uint8_t* p = pixels->GetPixels(l, 0);
+            const std::size_t n = std::size_t(pixels->GetWidth(l)) * pixels->GetHeight(l);
+            for (std::size_t i = 0; i < n; ++i)
+                p[i * 4 + 3] = Wrap8(factor * p[i * 4 + 3]);
+        }
+        return true;
+    }
+    if (format == F::PALA8 || format == F::PALA4)
+    {
+        if (NiPalette* palette = pixels->GetPalette())
+            for (std::uint32_t i = 0; i < palette->GetNumEntries(); ++i)
+                palette->GetEntries()[i].m_ucAlpha = Wrap8(factor * palette->GetEntries()[i].m_ucAlpha);
+        return true;
+    }
+    return false;
+}
+
+NiPixelData* NiDevImageConverter::ConvertForPS2ThreePass(NiPixelData* pixels, float alpha)
+{
+    NiPixelDataPtr hold = pixels;
+    if (!pixels)
+        return nullptr;
+    NiPixelDataPtr converted;
+    const NiPixelData* rgb = pixels;
+    if (pixels->GetPixelFormat() != F::RGB24)
+    {
+        if (!CanConvertPixelData(pixels->GetPixelFormat(), F::RGB24))
+            return nullptr;
+        converted = ConvertPixelData(*pixels, F::RGB24, nullptr, pixels->GetNumMipmapLevels() > 1);
+        if (!converted)
+            return nullptr;
+        rgb = converted;
+    }
+    if (!rgb->GetNumMipmapLevels())
+        return nullptr;
+    const NiPixelFormat planar(F::FORMAT_RGB24NONINTERLEAVED, F::COMP_RED, F::REP_NORM_INT, 8, F::COMP_GREEN,
+                               F::REP_NORM_INT, 8, F::COMP_BLUE, F::REP_NORM_INT, 8);
+    auto* planes = new (this)
+        NiPixelData(rgb->GetWidth(0), rgb->GetHeight(0), planar, rgb->GetNumMipmapLevels(), 1);
+    if (!planes)
+        return nullptr;
+    const double factor = double(alpha / 255.0f);
+    for (std::uint32_t l = 0; l < planes->GetNumMipmapLevels(); ++l)
+    {
+        // Loaded chains need not halve like the planes' one.
+        if (rgb->GetWidth(l) != planes->GetWidth(l) || rgb->GetHeight(l) != planes->GetHeight(l))
+        {
+            NiPixelDataPtr discard = planes;
+            return nullptr;
+        }
+        const std::size_t n = std::size_t(planes->GetWidth(l)) * planes->GetHeight(l);
+        const std::uint8_t* src = rgb->GetPixels(l, 0);
+        std::uint8_t* dst = planes->GetPixels(l, 0);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t c = 0; c < 3; ++c)
+                dst[c * n + i] = Wrap8(factor * src[i * 3 + c]);
+    }
+    return planes;
+}
+
+// ---------------------------------------------------------------- other platforms' format choices
+
+namespace
+{
+using Prefs = NiTexture::FormatPrefs;
+
+bool IsPalette(const F& f)
+{
+    return f.GetFormat() == F::FORMAT_PAL || f.GetFormat() == F::FORMAT_PALALPHA;
+}
+
+// Layout 3 of the platforms that keep a compressed reference's own kind;
+// other references get the platform's block format.
+const F& CompressedLayout(const F& reference, const F& otherwise)
+{
+    switch (reference.GetFormat())
+    {
+    case F::FORMAT_DXT1:
+        return F::DXT1;
+    case F::FORMAT_DXT3:
+        return F::DXT3;
+    case F::FORMAT_DXT5:
+        return F::DXT5;
+    default:
+        return otherwise;
+    }
+}
+} // namespace
+
+const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatPS2(const NiTexture::FormatPrefs& prefs,
+                                                                    const NiPixelFormat& dataFormat,
+                                                                    const NiPixelFormat& referenceFormat)
+{
+    switch (prefs.m_ePixelLayout)
+    {
+    case Prefs::HIGH_COLOR_16:
+        return F::RGBA5551;
+    case 5:
+        return F::PALA4;
+    case Prefs::PALETTIZED:
+        return F::PALA8;
+    case Prefs::PIX_DEFAULT:
+        if (referenceFormat.GetBitsPerPixel() == 4)
+            return F::PALA4;
+        if (referenceFormat.GetBitsPerPixel() == 8)
+            return F::PALA8;
+        if (referenceFormat.GetBitsPerPixel() == 16)
+            return F::RGBA5551;
+        break;
+    default:
+        break;
+    }
+    return dataFormat.HasAlpha() ? F::RGBA32 : F::RGB24;
+}
+
+const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatDX9(const NiTexture::FormatPrefs& prefs,
+                                                                    const NiPixelFormat&,
+                                                                    const NiPixelFormat& referenceFormat)
+{
+    const std::uint32_t a = prefs.m_eAlphaFmt;
+    const F& dxt = a == 2 ? F::DXT5 : F::DXT1;
+    switch (prefs.m_ePixelLayout)
+    {
+    case 7:
+        return a != 0 ? F::A8 : F::L8;
+    case 8:
+        return F::R16;
+    case 9:
+        return F::R32;
+    case 10:
+        return F::RG32;
+    case 11:
+        return F::RG64;
+    case 12:
+    case 13:
+        return F::RGBA64;
+    case 14:
+        return F::RGBA128;
+    case Prefs::TRUE_COLOR_32:
+        return a != 0 ? F::BGRA8888 : F::BGRX8888;
+    case Prefs::HIGH_COLOR_16:
+        return a == 1 ? F::BGRA5551 : a == 2 ? F::BGRA4444 : F::BGR565;
+    case Prefs::PALETTIZED:
+    case 5:
+        return dxt;
+    case Prefs::COMPRESSED:
+        return CompressedLayout(referenceFormat, dxt);
+    case Prefs::BUMPMAP:
+        return F::BUMPLUMA32;
+    case Prefs::PIX_DEFAULT:
+        if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
+            return CompressedLayout(referenceFormat, dxt);
+        if (referenceFormat.GetBitsPerPixel() == 16)
+        {
+            if (a == 1)
+                return F::BGRA5551;
+            if (a == 2)
+                return F::BGRA4444;
+            if (a == 0)
+                return F::BGR565;
+            return referenceFormat.HasAlpha() ? F::BGRA4444 : F::BGR565;
+        }
+        if (referenceFormat.GetBitsPerPixel() == 32)
+        {
+            if (a == 0)
+                return F::BGRX8888;
+            if (a == 1 || a == 2)
+                return F::BGRA8888;
+            if (referenceFormat.GetFormat() == F::FORMAT_RGB)
+                return F::BGRX8888;
+            if (referenceFormat.GetFormat() == F::FORMAT_RGBA)
+                return F::BGRA8888;
+        }
+        return referenceFormat;
+    default:
+        return referenceFormat;
+    }
+}
+
+const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatXenon(const NiTexture::FormatPrefs& prefs,
+                                                                      const NiPixelFormat& dataFormat,
+                                                                      const NiPixelFormat& referenceFormat)
+{
+    const bool alpha = dataFormat.HasAlpha();
+    const F& dxt = alpha ? F::DXT5 : F::DXT1;
+    switch (prefs.m_ePixelLayout)
+    {
+    case 14:
+        return F::RGBA128;
+    case 13:
+        return F::RGBA64;
+    case Prefs::HIGH_COLOR_16:
+        return alpha ? F::BGRA4444 : F::BGR565;
+    case Prefs::PALETTIZED:
+    case 5:
+        return dxt;
+    case Prefs::COMPRESSED:
+        return CompressedLayout(referenceFormat, dxt);
+    case Prefs::BUMPMAP:
+        return F::BUMPLUMA32;
+    case Prefs::PIX_DEFAULT:
+        if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
+            return CompressedLayout(referenceFormat, dxt);
+        switch (referenceFormat.GetBitsPerPixel())
+        {
+        case 16:
+            return alpha ? F::BGRA4444 : F::BGR565;
+        case 64:
+            return F::RGBA64;
+        case 128:
+            return F::RGBA128;
+        default:
+            return F::BGRA8888;
+        }
+    default:
+        return F::BGRA8888;
+    }
+}
+
+const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatPS3(const NiTexture::FormatPrefs& prefs,
+                                                                    const NiPixelFormat& dataFormat,
+                                                                    const NiPixelFormat& referenceFormat)
+{
+    const std::uint32_t a = prefs.m_eAlphaFmt;
+    const F& dxt = a == 2 ? F::DXT5 : F::DXT1;
+    switch (prefs.m_ePixelLayout)
+    {
+    case 14:
+        return F::RGBA128;
+    case 12:
+    case 13:
+        return F::RGBA64;
+    case Prefs::HIGH_COLOR_16:
+        return dataFormat.HasAlpha() ? F::BGRA4444 : F::BGR565;
+    case Prefs::PALETTIZED:
+    case 5:
+        return dxt;
+    case Prefs::COMPRESSED:
+        return CompressedLayout(referenceFormat, dxt);
+    case Prefs::PIX_DEFAULT:
+        if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
+            return CompressedLayout(referenceFormat, dxt);
+        if (referenceFormat.GetBitsPerPixel() == 16)
+        {
+            if (a == 1 || a == 2)
+                return F::BGRA4444;
+            if (a == 0)
+                return F::BGR565;
+            return referenceFormat.HasAlpha() ? F::BGRA4444 : F::BGR565;
+        }
+        return F::ARGB8888;
+    default:
+        return F::ARGB8888;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "scenegraph/main/NiMain_CullingProcess.h"
 #include "scenegraph/main/NiMain_Renderer.h"
+#include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_Stream.h"
 
 NiImplementRTTI(NiGeometry, NiAVObject);
@@ -167,8 +168,17 @@ void NiGeometry::UpdateEffectsDownward(NiDynamicEffectState* state)
 
 void NiGeometry::UpdateWorldBound()
 {
-    if (m_spModelData)
-        m_kWorldBound.Update(m_spModelData->GetBound(), m_kWorld);
+    if (!m_spModelData)
+        return;
+    // A skinned leaf is bounded by its bones.
+    if (auto* skin = NiDynamicCast<NiSkinInstance>(m_pkSkinInstance); skin && skin->GetRootParent())
+    {
+        NiBound model = m_spModelData->GetBound();
+        skin->UpdateModelBound(model);
+        m_kWorldBound.Update(model, m_kWorld);
+        return;
+    }
+    m_kWorldBound.Update(m_spModelData->GetBound(), m_kWorld);
 }
 
 void NiGeometry::SetSelectiveUpdateFlags(bool& selectiveUpdate, bool selectiveUpdateTransforms, bool& rigid)
@@ -358,8 +368,10 @@ void NiGeometry::ProcessClone(NiCloningProcess& process)
     if (!process.m_pkCloneMap || !process.m_pkCloneMap->Lookup(this, found) || !found)
         return;
     auto* clone = static_cast<NiGeometry*>(found);
-    // The skin instance is shared until skinning exists.
-    clone->SetSkinInstance(m_pkSkinInstance);
+    // A skin instance is copied when its root or a bone was cloned, else
+    // shared.
+    NiObject* skin = m_pkSkinInstance ? m_pkSkinInstance->CreateClone(process) : nullptr;
+    clone->SetSkinInstance(skin ? skin : m_pkSkinInstance);
     for (std::uint32_t i = 0; i < m_uiMaterialCount; ++i)
         clone->ApplyMaterial(m_pkMaterials[i].GetMaterial(), m_pkMaterials[i].GetMaterialExtraData());
     clone->m_iActiveMaterial =

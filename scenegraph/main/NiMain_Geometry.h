@@ -10,10 +10,8 @@
 // and cloning set both; a renderer that shares one leaf between instances
 // overwrites only the current ones just before drawing.
 //
-// Limitations: skin instances do not exist yet: a file's skin link is
-// dropped, the bound is always the model data's and a skin set by code is
-// neither purged nor cloned beyond sharing. No collision object is told of
-// new model data.
+// Limitations: a skin instance is not purged with the leaf. No collision
+// object is told of new model data.
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_AVObject.h"

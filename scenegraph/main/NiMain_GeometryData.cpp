@@ -54,6 +54,7 @@ NiGeometryData::NiGeometryData(std::uint16_t vertices, NiPoint3* positions, NiPo
 
 NiGeometryData::~NiGeometryData()
 {
+    m_bDestroying = true;
     NiRenderer::RemoveGeometryData(this);
     // With renderer data the renderer's purge has taken the arrays over.
     if (!m_pkBuffData)
@@ -65,6 +66,25 @@ NiGeometryData::~NiGeometryData()
         ReleaseArray(m_pkTexture);
     }
     m_spAdditionalData = nullptr;
+}
+
+void NiGeometryData::HandOverArrays(NiPoint3*& positions, NiPoint3*& normals, NiColorA*& colours,
+                                    NiPoint2*& textures)
+{
+    positions = nullptr;
+    normals = nullptr;
+    colours = nullptr;
+    textures = nullptr;
+    if (!m_bDestroying || m_pkGroup)
+        return;
+    positions = m_pkVertex;
+    normals = m_pkNormal;
+    colours = m_pkColor;
+    textures = m_pkTexture;
+    m_pkVertex = nullptr;
+    m_pkNormal = nullptr;
+    m_pkColor = nullptr;
+    m_pkTexture = nullptr;
 }
 
 void NiGeometryData::ReleaseArray(void* array)

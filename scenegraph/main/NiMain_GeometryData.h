@@ -102,6 +102,12 @@ class NiGeometryData : public NiObject
     NiObject* GetAdditionalGeometryData() const { return m_spAdditionalData; }
     RendererData* GetRendererData() const { return m_pkBuffData; }
     void SetRendererData(RendererData* data) { m_pkBuffData = data; }
+    // For the renderer's purge while this object is being destroyed: the
+    // arrays it allocated alone are handed over (the renderer frees them
+    // once the hardware is done reading them) and forgotten here; arrays
+    // carved from an object group stay and go with the group. Outside the
+    // destructor nothing is handed over (the arrays are still in use).
+    void HandOverArrays(NiPoint3*& positions, NiPoint3*& normals, NiColorA*& colours, NiPoint2*& textures);
 
     // Makes the normal array when there is none (vertex count × normal
     // factor entries) and zeroes it when asked. False when it cannot.
@@ -155,6 +161,7 @@ protected:
     // Arrays carved from the group: an object that took none lets the group
     // go once linked (the stream deletes groups nobody uses).
     std::uint32_t m_uiCarved = 0;
+    bool m_bDestroying = false;
 
 private:
     static std::uint16_t TakeID();

@@ -7,6 +7,7 @@
 #include "scenegraph/system/NiSystem_String.h"
 
 NiPointer<NiImageConverter> NiImageConverter::ms_spConverter;
+char* NiImageConverter::ms_pcPlatformSubDir = nullptr;
 
 NiNIFImageReader::NiNIFImageReader() : m_kStream(this) {}
 
@@ -38,6 +39,31 @@ bool NiNIFImageReader::ReadHeader(NiFile& file, std::uint32_t& width, std::uint3
     mipmapped = pixels->GetNumMipmapLevels() > 1;
     faces = pixels->GetNumFaces();
     return true;
+}
+
+NiImageConverter::~NiImageConverter()
+{
+    _NiFree(ms_pcPlatformSubDir);
+    ms_pcPlatformSubDir = nullptr;
+}
+
+void NiImageConverter::ConvertFilenameToPlatformSpecific(const NiFixedString& in, NiFixedString& out)
+{
+    if (!ms_pcPlatformSubDir)
+    {
+        out = in;
+        return;
+    }
+    NiFilename name(in.Exists() ? static_cast<const char*>(in) : "");
+    char subDir[NiFilename::FIELD_SIZE];
+    std::strncpy(subDir, ms_pcPlatformSubDir, sizeof(subDir) - 1);
+    subDir[sizeof(subDir) - 1] = '\0';
+    name.SetPlatformSubDir(subDir);
+    char path[PLATFORM_PATH_SIZE];
+    if (name.GetFullPath(path, sizeof(path)))
+        out = path;
+    else
+        out = in;
 }
 
 void NiImageConverter::_SDMInit(const NiMemObject* owner)

@@ -3,11 +3,13 @@
 // converts pixel data between formats. The base converter reads NIF image
 // files (an NIF whose single top-level object is pixel data) and converts
 // only between equal formats, by copying.
-// Limitations: no platform sub-directory is ever set, so file names are not
-// made platform-specific (there is no such mapping); one reader, the NIF
-// one, serves every converter.
+//
+// File names of textures can be made platform-specific by placing a
+// platform sub-directory between their directory and file name; nothing in
+// this system sets one, so names stay as they are.
 #include <cstdint>
 
+#include "scenegraph/main/NiMain_FixedString.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/system/NiSystem_CriticalSection.h"
@@ -53,12 +55,18 @@ class NiImageConverter : public NiRefObject
 {
 public:
     NiImageConverter() = default;
-    ~NiImageConverter() override = default;
+    // Frees the platform sub-directory (it is class-wide).
+    ~NiImageConverter() override;
 
     static NiImageConverter* GetImageConverter() { return ms_spConverter; }
     static void SetImageConverter(NiImageConverter* converter) { ms_spConverter = converter; }
     static void _SDMInit(const NiMemObject* owner);
     static void _SDMShutdown();
+    // out becomes in, or with a platform sub-directory set, in with that
+    // directory (its first 255 characters) placed before the file name; a
+    // path that would not fit PLATFORM_PATH_SIZE stays as it was.
+    static constexpr unsigned int PLATFORM_PATH_SIZE = 260;
+    static void ConvertFilenameToPlatformSpecific(const NiFixedString& in, NiFixedString& out);
 
     // False with the out-parameters untouched when the file cannot be read.
     virtual bool ReadImageFileInfo(const char* path, NiPixelFormat& format, bool& mipmapped,
@@ -86,6 +94,10 @@ protected:
     NiNIFImageReader m_kReader;
 
     static NiPointer<NiImageConverter> ms_spConverter;
+
+public:
+    // From the scene-graph allocator; null when none is set.
+    static char* ms_pcPlatformSubDir;
 };
 
 NiSmartPointer(NiImageConverter);

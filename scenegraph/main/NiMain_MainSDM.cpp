@@ -18,6 +18,8 @@
 #include "scenegraph/main/NiMain_Renderer.h"
 #include "scenegraph/main/NiMain_RendererSpecificProperty.h"
 #include "scenegraph/main/NiMain_ShadeProperty.h"
+#include "scenegraph/main/NiMain_SkinInstance.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_SpecularProperty.h"
 #include "scenegraph/main/NiMain_SpotLight.h"
 #include "scenegraph/main/NiMain_StencilProperty.h"
@@ -36,8 +38,7 @@
 constinit bool NiMainSDM::ms_bInitialized = false;
 constinit int NiMainSDM::ms_iInitCount = 0;
 // In the library's registration order; the classes not built yet (lines,
-// palettes, pixel data, screen textures, skinning, source textures) join
-// in their places when they exist.
+// screen textures, skinning) join in their places when they exist.
 const NiMainSDM::Loader NiMainSDM::ms_akLoaders[] = {
     {"NiAlphaProperty", &NiAlphaProperty::CreateObject},
     {"NiAmbientLight", &NiAmbientLight::CreateObject},
@@ -53,6 +54,10 @@ const NiMainSDM::Loader NiMainSDM::ms_akLoaders[] = {
     {"NiPointLight", &NiPointLight::CreateObject},
     {"NiRendererSpecificProperty", &NiRendererSpecificProperty::CreateObject},
     {"NiShadeProperty", &NiShadeProperty::CreateObject},
+    {"NiSkinData", &NiSkinData::CreateObject},
+    {"NiSkinInstance", &NiSkinInstance::CreateObject},
+    {"NiSkinPartition", &NiSkinPartition::CreateObject},
+    {"NiSourceTexture", &NiSourceTexture::CreateObject},
     {"NiSpecularProperty", &NiSpecularProperty::CreateObject},
     {"NiSpotLight", &NiSpotLight::CreateObject},
     {"NiStencilProperty", &NiStencilProperty::CreateObject},

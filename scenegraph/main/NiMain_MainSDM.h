@@ -4,9 +4,8 @@
 // Init and Shutdown to the static-data manager as the root library, so the
 // main library is registered whenever any of its parts is linked in.
 //
-// Limitations: the classes not built yet (lines, palettes, pixel data,
-// screen and source textures, skinning, image converters, texture renderer
-// data) are neither registered with the stream nor started.
+// Limitations: the classes not built yet (lines, screen textures, skinning)
+// are neither registered with the stream nor started.
 
 class NiMainSDM
 {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scenegraph/main/NiMain_ObjectList.h"
+#include "scenegraph/main/NiMain_Renderer.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
 
@@ -22,12 +23,14 @@ NiPalette::NiPalette(bool alpha, std::uint32_t count, const PaletteEntry* entrie
     AddToList();
     if (Resize(count) && entries)
         std::memcpy(m_pkPalette, entries, count * sizeof(PaletteEntry));
+    AskRenderer();
 }
 
 NiPalette::NiPalette(const NiPalette& other) : NiObject()
 {
     AddToList();
     *this = other;
+    AskRenderer();
 }
 
 NiPalette& NiPalette::operator=(const NiPalette& other)
@@ -85,6 +88,13 @@ void NiPalette::LoadBinary(NiStream& stream)
     }
     if (count)
         stream.ReadBytes(m_pkPalette, count * static_cast<unsigned int>(sizeof(PaletteEntry)));
+    AskRenderer();
+}
+
+void NiPalette::AskRenderer()
+{
+    if (NiRenderer::ms_pkRenderer)
+        NiRenderer::ms_pkRenderer->CreatePaletteRendererData(this);
 }
 
 void NiPalette::SaveBinary(NiStream& stream)

@@ -1,8 +1,10 @@
 #pragma once
 // The colour table of palettised pixel data. Every living palette sits in a
 // process-wide list guarded by its own lock.
-// Limitations: no renderer keeps data for palettes, so no palette renderer
-// data is asked for or held.
+// The current renderer is asked for what it needs of a palette when one is
+// made or loaded.
+// Limitations: no renderer keeps an object of its own for palettes, so a
+// palette holds no renderer data.
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_Object.h"
@@ -48,6 +50,8 @@ protected:
 
 private:
     void AddToList();
+    // Lets the current renderer (if any) prepare for this palette.
+    void AskRenderer();
     // Keeps the entries when the count is already right.
     bool Resize(std::uint32_t count);
 

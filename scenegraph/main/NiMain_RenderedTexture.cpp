@@ -3,6 +3,7 @@
 #include "scenegraph/main/NiMain_Renderer.h"
 
 NiImplementRTTI(NiRenderedTexture, NiTexture);
+NiImplementRTTI(NiRenderedCubeMap, NiRenderedTexture);
 
 const NiTexture::FormatPrefs NiRenderedTexture::ms_kDefaultPrefs;
 
@@ -49,4 +50,43 @@ std::uint32_t NiRenderedTexture::GetWidth() const
 std::uint32_t NiRenderedTexture::GetHeight() const
 {
     return m_spBuffer ? m_spBuffer->GetHeight() : 0;
+}
+
+NiRenderedCubeMap::~NiRenderedCubeMap()
+{
+    for (Ni2DBufferPtr& face : m_aspFaceBuffers)
+        face = nullptr;
+}
+
+NiRenderedCubeMap* NiRenderedCubeMap::Create(const NiMemObject* owner, std::uint32_t size, NiRenderer* renderer,
+                                             const FormatPrefs& prefs, std::uint32_t mipCount)
+{
+    if (!renderer || !IsPowerOfTwo(size))
+        return nullptr;
+    auto* cube = new (owner) NiRenderedCubeMap();
+    if (!cube)
+        return nullptr;
+    cube->m_kFormatPrefs = prefs;
+    cube->m_uiMipCount = mipCount;
+    bool made = true;
+    for (Ni2DBufferPtr& face : cube->m_aspFaceBuffers)
+    {
+        face = Ni2DBuffer::Create(owner, size, size);
+        made = made && face;
+    }
+    if (!made || !renderer->CreateRenderedCubeMapRendererData(cube))
+    {
+        cube->DeleteThis();
+        return nullptr;
+    }
+    return cube;
+}
+
+std::uint32_t NiRenderedCubeMap::GetWidth() const
+{
+    return m_aspFaceBuffers[0] ? m_aspFaceBuffers[0]->GetWidth() : 0;
+}
+std::uint32_t NiRenderedCubeMap::GetHeight() const
+{
+    return m_aspFaceBuffers[0] ? m_aspFaceBuffers[0]->GetHeight() : 0;
 }

@@ -3,6 +3,7 @@
 #include "scenegraph/main/NiMain_Accumulator.h"
 #include "scenegraph/main/NiMain_Camera.h"
 #include "scenegraph/main/NiMain_RenderTargetGroup.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
 
@@ -12,6 +13,11 @@ NiRenderer* NiRenderer::ms_pkRenderer = nullptr;
 char NiRenderer::ms_acErrorString[256] = {};
 bool NiRenderer::ms_bWarnedNullTarget = false;
 unsigned int NiRenderer::ms_uiWarnings = 0;
+
+bool NiRenderer::CreateSourceTextureRendererData(NiSourceTexture* texture)
+{
+    return texture && texture->GetRendererData();
+}
 
 NiRenderer::NiRenderer()
 {

@@ -46,6 +46,8 @@ class NiShader;
 class NiSkinInstance;
 class NiSkinPartition;
 class NiSourceCubeMap;
+class NiSourceTexture;
+class NiPalette;
 class NiGeometry;
 class NiGeometryData;
 class NiTriShape;
@@ -182,6 +184,12 @@ public:
     virtual NiShader* GetErrorShader() const { return nullptr; }
     virtual void SetErrorShader(NiShader*) {}
     virtual bool PreloadTexture(NiTexture*) { return true; }
+    // True when the texture has renderer data afterwards; this base makes
+    // none, so only a texture that has some already succeeds.
+    virtual bool CreateSourceTextureRendererData(NiSourceTexture* texture);
+    // True when the palette has what the renderer needs; this base needs
+    // nothing.
+    virtual bool CreatePaletteRendererData(NiPalette*) { return true; }
     virtual bool CreateSourceCubeMapRendererData(NiSourceCubeMap*) { return true; }
     virtual bool CreateRenderedCubeMapRendererData(NiRenderedCubeMap*) { return false; }
     virtual bool CreateDynamicTextureRendererData(NiDynamicTexture*) { return false; }

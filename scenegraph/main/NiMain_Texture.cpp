@@ -32,6 +32,12 @@ void NiTexture::SetRendererData(RendererData* data)
     m_pkRendererData = data;
 }
 
+NiTexture::RendererData::RendererData(NiTexture* texture) : m_pkTexture(texture)
+{
+    if (texture)
+        texture->SetRendererData(this);
+}
+
 NiPixelDataPtr NiTexture::RendererData::ms_aspReplacementData[REPLACEMENT_SLOTS];
 NiPixelFormat NiTexture::RendererData::ms_kReplacementFormat;
 NiTexture::RendererData::FailureCallback NiTexture::RendererData::ms_pfnTextureFailureCallback =
@@ -49,7 +55,7 @@ void NiTexture::RendererData::_SDMShutdown()
         slot = nullptr;
 }
 
-NiPixelData* NiTexture::RendererData::GetReplacementData(NiTexture* texture, CreationFailure failure)
+NiPixelData* NiTexture::RendererData::GetReplacementData(NiTexture* texture, CreationFailure failure, bool)
 {
     if (!(failure & 0x80000000u))
         return nullptr;

@@ -40,7 +40,8 @@ public:
         NiDeclareRTTI
 
     public:
-        explicit RendererData(NiTexture* texture = nullptr) : m_pkTexture(texture) {}
+        // Becomes the texture's renderer data (replacing what it held).
+        explicit RendererData(NiTexture* texture = nullptr);
         ~RendererData() override = default;
 
         NiTexture* GetTexture() const { return m_pkTexture; }
@@ -63,8 +64,9 @@ public:
         static void _SDMInit(const NiMemObject* owner);
         static void _SDMShutdown();
         // Null unless bit 31 of the failure is set; otherwise what the
-        // failure callback answers (the default one when none is set).
-        static NiPixelData* GetReplacementData(NiTexture* texture, CreationFailure failure);
+        // failure callback answers (the default one when none is set). The
+        // flag is not looked at.
+        static NiPixelData* GetReplacementData(NiTexture* texture, CreationFailure failure, bool = false);
         // Every failure gets the one plain magenta 32 x 32 image of slot 0.
         static NiPixelData* DefaultTextureFailureCallback(const NiMemObject* owner, CreationFailure failure);
         // A 32 x 32 image per face: colour a in the top-left and bottom-right

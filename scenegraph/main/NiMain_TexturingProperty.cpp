@@ -1,5 +1,7 @@
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 
+#include "scenegraph/main/NiMain_SourceTexture.h"
+
 NiImplementRTTI(NiTexturingProperty, NiProperty);
 
 NiFixedString NiTexturingProperty::ms_akMapIDtoNames[MAP_NAME_COUNT];
@@ -191,6 +193,12 @@ void NiTexturingProperty::ShaderMap::SaveBinary(NiStream& stream)
 NiTexturingProperty::NiTexturingProperty() : m_kMaps(DECAL_BASE + 1, 1)
 {
     m_kMaps.SetAt(DECAL_BASE, nullptr);
+}
+
+NiTexturingProperty::NiTexturingProperty(NiPixelData* pixels) : NiTexturingProperty()
+{
+    m_kMaps.SetAt(0, new (this) Map(NiSourceTexture::Create(this, pixels, NiSourceTexture::ms_kDefaultPrefs), 0,
+                                    WRAP_S_WRAP_T, FILTER_BILERP));
 }
 
 NiTexturingProperty::~NiTexturingProperty()

@@ -10,9 +10,6 @@
 //
 // Files before 20.2.0.5 had no normal and parallax slots: their decals
 // start at slot 6 and are moved to 8 and up once the textures are linked.
-//
-// Limitations: no constructor from pixel data (source textures do not
-// exist yet).
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_FixedString.h"
@@ -173,6 +170,9 @@ public:
     using NiShaderMapArray = NiTPrimitiveArray<ShaderMap*>;
 
     NiTexturingProperty();
+    // Slot 0 holds a base map of a new source texture of the pixels (null
+    // when its renderer data cannot be made), wrapped, bilinear, set 0.
+    explicit NiTexturingProperty(NiPixelData* pixels);
     ~NiTexturingProperty() override;
 
     std::uint16_t GetFlags() const { return m_usFlags; }

@@ -4,7 +4,9 @@
 // survive an update, a clone, a save and their release, leaving no object
 // behind. Geometry data found at the top also has every triangle read and
 // its normals computed, which index the arrays with what the file holds;
-// pixel data found at the top is converted into several formats.
+// pixel data found at the top is converted into several formats, for
+// each platform, into mip chains, bump maps and planes, and its alpha
+// scaled.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -82,6 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     for (const NiPixelFormat* target : targets)
                         if (converter.CanConvertPixelData(pixels->GetPixelFormat(), *target))
                             NiPixelDataPtr converted = converter.ConvertPixelData(*pixels, *target, nullptr, false);
+                    // Chains, bump maps, planes and platform choices read
+                    // the levels as the file gives them.
+                    NiPixelDataPtr chain = converter.GenerateMipmapLevels(pixels, nullptr);
+                    NiPixelDataPtr bump = converter.GenerateBumpMap(*pixels, NiPixelFormat::BUMPLUMA32);
+                    NiPixelDataPtr planes = converter.ConvertForPS2ThreePass(pixels, 127.0f);
+                    NiTexture::FormatPrefs prefs;
+                    for (std::int32_t platform = 0; platform <= NiDevImageConverter::DX9; ++platform)
+                        for (std::uint32_t layout = 0; layout <= 6; ++layout)
+                        {
+                            prefs.m_ePixelLayout = layout;
+                            NiPixelDataPtr chosen = converter.ConvertForPlatform(
+                                static_cast<NiDevImageConverter::Platform>(platform), prefs, pixels,
+                                pixels->GetPixelFormat());
+                        }
+                    converter.ScalePixelDataAlpha(pixels, 100.0f);
                 }
                 NiObjectPtr clone = top->Clone();
                 NiStream saver;

@@ -2,10 +2,14 @@
 // Hand-built records of the content classes (properties, geometry data and
 // leaves) in the layout of a given file version, and loading or saving them
 // through a stream.
+#include <array>
 #include <string>
 #include <vector>
 
 #include "NiMain_RenderTestObjects.h"
+#include "NiTestSupport.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "scenegraph/main/NiMain_PixelData.h"
 #include "stream/NiStream_Fixtures.h"
 
 // The NiObject and NiObjectNET parts of a record that is no AV object:
@@ -35,6 +39,34 @@ inline NifBytes PropertyPrefix(std::uint32_t version, std::uint16_t oldFlags = 0
     NifBytes r = NetPrefix(version, big);
     if (version < NiStream::GetVersion(10, 0, 1, 2))
         r.U16(oldFlags);
+    return r;
+}
+
+// A pixel data record of the version with the given level rows (width,
+// height, offset), face size and pixel bytes; the palette link is given.
+inline NifBytes PixelDataRecord(std::uint32_t version, const NiPixelFormat& format, std::uint32_t paletteLink,
+                                std::vector<std::array<std::uint32_t, 3>> levels, std::uint32_t faceSize,
+                                std::uint32_t faces, std::uint32_t pixelBytes)
+{
+    NifBytes r;
+    if (version <= NiStream::GetVersion(10, 1, 0, 113))
+        r.U32(0);
+    r.U32(format.GetFormat()).U8(format.GetBitsPerPixel()).U32(0xFFFFFFFF).U32(0).U8(1).U32(0);
+    if (version == NiStream::GetKestruneVersion())
+        r.U32(0);
+    for (unsigned i = 0; i < 4; ++i)
+    {
+        const auto& c = format.GetComponent(i);
+        r.U32(c.m_eComponent).U32(c.m_eRepresentation).U8(c.m_ucBPC).U8(c.m_bSigned ? 1 : 0);
+    }
+    r.U32(paletteLink).U32(static_cast<std::uint32_t>(levels.size())).U32(format.GetBitsPerPixel() / 8);
+    for (const auto& l : levels)
+        r.U32(l[0]).U32(l[1]).U32(l[2]);
+    r.U32(faceSize);
+    if (version >= NiStream::GetVersion(10, 3, 0, 6))
+        r.U32(faces);
+    for (std::uint32_t i = 0; i < pixelBytes; ++i)
+        r.U8(static_cast<std::uint8_t>(i));
     return r;
 }
 
@@ -111,3 +143,20 @@ inline std::vector<std::uint8_t> SavedTail(NiObject* object, std::size_t tailByt
     return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(end - tailBytes),
                                      bytes.begin() + static_cast<std::ptrdiff_t>(end));
 }
+
+// The scene graph started with an empty simulated disc, emptied again at
+// the end.
+class NiDiscStartup : public NiStartup
+{
+protected:
+    void SetUp() override
+    {
+        NiStartup::SetUp();
+        pl::discRemoveAllFiles();
+    }
+    void TearDown() override
+    {
+        pl::discRemoveAllFiles();
+        NiStartup::TearDown();
+    }
+};

@@ -5,6 +5,7 @@
 // selection, and failures that leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -287,6 +288,79 @@ TEST_F(NiConversion, LevelsFailuresAndExpansion)
     one = nullptr;
     seven = nullptr;
     EXPECT_EQ(NiRefObject::GetTotalObjectCount(), before);
+}
+
+
+// Every pair of the integer colour formats: a channel that passes through
+// formats of n bits comes back as its top n bits (low bits zero), alpha a
+// format does not have comes back opaque in the next one's width, and
+// channels wider than a byte keep eight bits.
+TEST_F(NiConversion, EveryColourPairKeepsTheTopBitsOfEachChannel)
+{
+    Conv conv;
+    const F* formats[] = {&F::RGBA32,   &F::RGB24,     &F::RGBA16,    &F::BGRA16,      &F::BGRA2338,
+                          &F::RGB555,   &F::BGR555,    &F::BGR565,    &F::RGBA5551,    &F::BGRA5551,
+                          &F::BGRX5551, &F::BGRA4444,  &F::BGRX4444,  &F::BGRA4443,    &F::BGR888,
+                          &F::BGRA8888, &F::ARGB8888,  &F::BGRX8888,  &F::RGBX8888,    &F::RGBA1010102,
+                          &F::BGRA1010102};
+    Bytes original;
+    for (int i = 0; i < 16; ++i)
+        original.insert(original.end(), {std::uint8_t(17 * i + 3), std::uint8_t(255 - 13 * i),
+                                         std::uint8_t(0x5A ^ (i * 29)), std::uint8_t(i * 16 + 7)});
+    const F::Component channels[4] = {F::COMP_RED, F::COMP_GREEN, F::COMP_BLUE, F::COMP_ALPHA};
+    auto width = [&](const F& f, int c) { return std::min<unsigned int>(f.GetComponentBits(channels[c]), 8u); };
+    auto top = [](unsigned int v, unsigned int n) { return n ? (v >> (8 - n)) << (8 - n) : 0u; };
+    // The RGBA32 bytes expected after passing through the formats in turn.
+    auto expected = [&](std::initializer_list<const F*> path)
+    {
+        Bytes out = original;
+        for (std::size_t p = 0; p < out.size(); ++p)
+        {
+            const int c = static_cast<int>(p % 4);
+            unsigned int v = out[p];
+            for (const F* f : path)
+            {
+                const unsigned int n = width(*f, c);
+                if (c == 3 && n == 0)
+                    v = 255;  // dropped here, opaque from now on
+                else
+                    v = top(v, n);
+            }
+            out[p] = static_cast<std::uint8_t>(v);
+        }
+        return out;
+    };
+    NiPixelDataPtr source = Make(F::RGBA32, original);
+    unsigned int checked = 0;
+    const std::size_t count = sizeof(formats) / sizeof(formats[0]);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const F* a = formats[i];
+        SCOPED_TRACE("from format " + std::to_string(i));
+        NiPixelDataPtr inA = new NiPixelData(4, 4, *a);
+        ASSERT_TRUE(conv.ConvertPixelDataFormat(*inA, *source, -1));
+        NiPixelDataPtr back = new NiPixelData(4, 4, F::RGBA32);
+        if (conv.ConvertPixelDataFormat(*back, *inA, -1))
+        {
+            EXPECT_EQ(Level(*back), expected({a}));
+        }
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            const F* b = formats[j];
+            NiPixelDataPtr inB = new NiPixelData(4, 4, *b);
+            const bool converted = conv.ConvertPixelDataFormat(*inB, *inA, -1);
+            if (conv.CanConvertPixelData(*a, *b))
+            {
+                EXPECT_TRUE(converted) << "to " << j;
+            }
+            if (!converted || !conv.ConvertPixelDataFormat(*back, *inB, -1))
+                continue;
+            EXPECT_EQ(Level(*back), expected({a, b})) << "to " << j;
+            ++checked;
+        }
+    }
+    // The pairs the rules accept and can read back (a rule lost shows here).
+    EXPECT_EQ(checked, 143u);
 }
 
 } // namespace

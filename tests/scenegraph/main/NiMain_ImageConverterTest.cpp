@@ -17,19 +17,9 @@ namespace
 
 using F = NiPixelFormat;
 
-class NiImageFiles : public NiStartup
+class NiImageFiles : public NiDiscStartup
 {
 protected:
-    void SetUp() override
-    {
-        NiStartup::SetUp();
-        pl::discRemoveAllFiles();
-    }
-    void TearDown() override
-    {
-        pl::discRemoveAllFiles();
-        NiStartup::TearDown();
-    }
     static void Add(const char* path, const std::vector<char>& bytes)
     {
         ASSERT_TRUE(pl::discAddFile(path, bytes.data(), bytes.size()));

@@ -84,34 +84,6 @@ TEST_F(NiPixelDataFixture, PixelAddressesAndCopies)
     EXPECT_TRUE(a->IsEqual(b));
 }
 
-// A pixel data record of the version with the given level rows (width,
-// height, offset), face size and pixel bytes; the palette link is given.
-NifBytes PixelRecord(std::uint32_t version, const F& format, std::uint32_t paletteLink,
-                     std::vector<std::array<std::uint32_t, 3>> levels, std::uint32_t faceSize,
-                     std::uint32_t faces, std::uint32_t pixelBytes)
-{
-    NifBytes r;
-    if (version <= V(10, 1, 0, 113))
-        r.U32(0);
-    r.U32(format.GetFormat()).U8(format.GetBitsPerPixel()).U32(0xFFFFFFFF).U32(0).U8(1).U32(0);
-    if (version == NiStream::GetKestruneVersion())
-        r.U32(0);
-    for (unsigned i = 0; i < 4; ++i)
-    {
-        const auto& c = format.GetComponent(i);
-        r.U32(c.m_eComponent).U32(c.m_eRepresentation).U8(c.m_ucBPC).U8(c.m_bSigned ? 1 : 0);
-    }
-    r.U32(paletteLink).U32(static_cast<std::uint32_t>(levels.size())).U32(format.GetBitsPerPixel() / 8);
-    for (const auto& l : levels)
-        r.U32(l[0]).U32(l[1]).U32(l[2]);
-    r.U32(faceSize);
-    if (version >= V(10, 3, 0, 6))
-        r.U32(faces);
-    for (std::uint32_t i = 0; i < pixelBytes; ++i)
-        r.U8(static_cast<std::uint8_t>(i));
-    return r;
-}
-
 NifBytes PaletteRecord(std::uint32_t version, std::uint32_t count)
 {
     NifBytes r;
@@ -126,9 +98,10 @@ NifBytes PaletteRecord(std::uint32_t version, std::uint32_t count)
 TEST_F(NiPixelDataFixture, RecordsWithPaletteLoadAndSaveAgain)
 {
     const std::uint32_t version = V(20, 2, 1, 7);
-    ContentFile file{version,
-                     {{"NiPixelData", PixelRecord(version, F::PAL8, 1, {{4, 2, 0}, {2, 1, 8}}, 10, 2, 20)},
-                      {"NiPalette", PaletteRecord(version, 3)}}};
+    ContentFile file{
+        version,
+        {{"NiPixelData", PixelDataRecord(version, F::PAL8, 1, {{4, 2, 0}, {2, 1, 8}}, 10, 2, 20)},
+         {"NiPalette", PaletteRecord(version, 3)}}};
     NiObjectPtr top = LoadContent(file);
     auto* pixels = NiDynamicCast<NiPixelData>(static_cast<NiObject*>(top));
     ASSERT_TRUE(pixels);
@@ -146,7 +119,8 @@ TEST_F(NiPixelDataFixture, RecordsWithPaletteLoadAndSaveAgain)
     // Before 10.3.0.6 there is no face count: one face.
     const std::uint32_t old = V(10, 3, 0, 5);
     ContentFile oldFile{
-        old, {{"NiPixelData", PixelRecord(old, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}}, 12, 1, 12)}}};
+        old,
+        {{"NiPixelData", PixelDataRecord(old, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}}, 12, 1, 12)}}};
     NiObjectPtr oldTop = LoadContent(oldFile);
     auto* oldPixels = NiDynamicCast<NiPixelData>(static_cast<NiObject*>(oldTop));
     ASSERT_TRUE(oldPixels);
@@ -165,17 +139,17 @@ TEST_F(NiPixelDataFixture, RecordsWhoseLevelsDoNotFitAreRefused)
         const char* what;
         NifBytes record;
     } cases[] = {
-        {"16 levels", PixelRecord(v, F::RGB24, NiStream::NULL_LINKID, sixteen, 48, 1, 48)},
+        {"16 levels", PixelDataRecord(v, F::RGB24, NiStream::NULL_LINKID, sixteen, 48, 1, 48)},
         {"level past the face",
-         PixelRecord(v, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}, {1, 1, 12}}, 12, 1, 12)},
-        {"level too small", PixelRecord(v, F::RGBA32, NiStream::NULL_LINKID, {{4, 4, 0}}, 60, 1, 60)},
+         PixelDataRecord(v, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}, {1, 1, 12}}, 12, 1, 12)},
+        {"level too small", PixelDataRecord(v, F::RGBA32, NiStream::NULL_LINKID, {{4, 4, 0}}, 60, 1, 60)},
         {"falling offsets",
-         PixelRecord(v, F::RGB24, NiStream::NULL_LINKID, {{1, 1, 0}, {1, 1, 9}, {1, 1, 3}}, 12, 1, 12)},
+         PixelDataRecord(v, F::RGB24, NiStream::NULL_LINKID, {{1, 1, 0}, {1, 1, 9}, {1, 1, 3}}, 12, 1, 12)},
         {"DXT level short of its blocks",
-         PixelRecord(v, F::DXT5, NiStream::NULL_LINKID, {{5, 4, 0}}, 16, 1, 16)},
-        {"pixels cut short", PixelRecord(v, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}}, 12, 6, 70)},
+         PixelDataRecord(v, F::DXT5, NiStream::NULL_LINKID, {{5, 4, 0}}, 16, 1, 16)},
+        {"pixels cut short", PixelDataRecord(v, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}}, 12, 6, 70)},
         {"face count past the data",
-         PixelRecord(v, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}}, 12, 0x40000000, 12)},
+         PixelDataRecord(v, F::RGB24, NiStream::NULL_LINKID, {{2, 2, 0}}, 12, 0x40000000, 12)},
     };
     for (const Case& c : cases)
     {

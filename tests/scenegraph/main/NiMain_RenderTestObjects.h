@@ -14,6 +14,18 @@
 #include "scenegraph/main/NiMain_RenderTargetGroup.h"
 #include "scenegraph/main/NiMain_RenderedTexture.h"
 #include "scenegraph/main/NiMain_Renderer.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
+
+// Texture renderer data of a given size.
+class SizedTextureData : public NiTexture::RendererData
+{
+public:
+    SizedTextureData(NiTexture* texture, std::uint32_t width, std::uint32_t height) : RendererData(texture)
+    {
+        m_uiWidth = width;
+        m_uiHeight = height;
+    }
+};
 
 class MinimalRenderer : public NiRenderer
 {
@@ -29,8 +41,26 @@ public:
         return true;
     }
 
+    // Source textures get data of their pixels' level-0 size (1 x 1
+    // without pixels).
+    bool CreateSourceTextureRendererData(NiSourceTexture* texture) override
+    {
+        ++m_uiSourceDataRequests;
+        if (!m_bMakeTextureData)
+            return false;
+        if (!texture->GetRendererData())
+        {
+            const NiPixelData* pixels = texture->GetSourcePixelData();
+            const bool levels = pixels && pixels->GetNumMipmapLevels();
+            texture->SetRendererData(new SizedTextureData(texture, levels ? pixels->GetWidth(0) : 1,
+                                                          levels ? pixels->GetHeight(0) : 1));
+        }
+        return true;
+    }
+
     unsigned int m_uiFlags = 0x469;
     bool m_bMakeTextureData = true;
+    unsigned int m_uiSourceDataRequests = 0;
     NiRenderTargetGroupPtr m_spDefaultGroup;
     NiRenderTargetGroup* m_pkCurrentGroup = nullptr;
 

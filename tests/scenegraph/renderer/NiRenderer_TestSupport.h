@@ -1,0 +1,54 @@
+#pragma once
+// What the console renderer's tests share: arrays from the scene-graph
+// allocator, and a fixture that starts the scene graph and the recording
+// host layer and makes a renderer (Init sets it up).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "NiTestSupport.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "platform/System/plSystem_Interrupts.h"
+#include "platform/Video/plVideo_Sim.h"
+#include "scenegraph/main/NiMain_Geometry.h"
+#include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
+
+// An array the geometry data can own.
+template <class T> T* Array(std::initializer_list<T> values)
+{
+    T* p = static_cast<T*>(_NiMalloc(sizeof(T) * values.size(), 32, nullptr));
+    std::memcpy(static_cast<void*>(p), values.begin(), sizeof(T) * values.size());
+    return p;
+}
+
+class NiNGCRendererFixture : public NiStartup
+{
+protected:
+    void SetUp() override
+    {
+        NiStartup::SetUp();
+        pl::gxResetState();
+        pl::viReset();
+        pl::clearPendingInterrupts();
+        renderer = new NiNGCRenderer();
+    }
+    void TearDown() override
+    {
+        shapes.clear();
+        renderer = nullptr;
+        pl::gxResetState();
+        pl::viReset();
+        NiStartup::TearDown();
+    }
+    // Set-up at 640 x 480 in the mode (null: chosen by the television).
+    void Init(const pl::GxRenderMode* mode = nullptr)
+    {
+        ASSERT_TRUE(renderer->Initialize(640, 480, mode, true, true));
+    }
+
+    NiPointer<NiNGCRenderer> renderer;
+    // Geometry kept alive for the test.
+    std::vector<NiPointer<NiGeometry>> shapes;
+};

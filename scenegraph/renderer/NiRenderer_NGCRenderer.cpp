@@ -9,12 +9,14 @@
 #include "platform/System/plSystem_Report.h"
 #include "platform/Video/plVideo_Xfb.h"
 #include "scenegraph/main/NiMain_Light.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/renderer/NiRenderer_NGCAlphaState.h"
 #include "scenegraph/renderer/NiRenderer_NGCFogState.h"
 #include "scenegraph/renderer/NiRenderer_NGCGeometryData.h"
 #include "scenegraph/renderer/NiRenderer_NGCLightState.h"
 #include "scenegraph/renderer/NiRenderer_NGCSimpleStates.h"
+#include "scenegraph/renderer/NiRenderer_NGCTextureData.h"
 #include "scenegraph/renderer/NiRenderer_NGCTexturePipeline.h"
 #include "scenegraph/renderer/NiRenderer_NGCZBufferState.h"
 
@@ -100,6 +102,7 @@ const NiNGCRenderer::RenderQItem& NiNGCRenderer::RenderQueue::Front() const
 
 NiNGCRenderer::NiNGCRenderer()
 {
+    ms_pfnRebuildPalette = &NiNGCSourceTextureData::RebuildQueued;
     m_spAlphaProperty = new NiAlphaProperty();
     if (m_spAlphaProperty)
         m_spAlphaProperty->SetFlags(0xEC);
@@ -455,6 +458,15 @@ void NiNGCRenderer::VIPostCallback(std::uint32_t)
     ReleaseQueuedFrame();
     ms_bRenderBPWait = false;
     ms_bRenderBPGo = false;
+}
+
+bool NiNGCRenderer::CreateSourceTextureRendererData(NiSourceTexture* texture)
+{
+    if (!texture)
+        return false;
+    if (texture->GetRendererData())
+        return true;
+    return NiNGCSourceTextureData::Create(texture, this) != nullptr;
 }
 
 void NiNGCRenderer::AddDynamicTexture(void* texture)

@@ -27,10 +27,9 @@
 // carries the vertex values themselves, as 16-bit fixed point where the
 // data asks for it and the values fit.
 //
-// Limitations: rendered-texture targets, screen textures, screenshots,
-// pixel writes and texture renderer data are not built (a render-target
-// group over a rendered texture is refused and texture renderer data is
-// never made); the texture pipeline does not apply textures yet
+// Limitations: rendered-texture targets, screen textures, screenshots and
+// pixel writes are not built (a render-target group over a rendered texture
+// is refused); the texture pipeline does not apply textures yet
 // (NiRenderer_NGCTexturePipeline.h). Particles and lines are not drawn. Meshes whose index count exceeds
 // 65,535 or whose indices reach past their vertices are refused, not split.
 #include <cstdint>
@@ -146,6 +145,9 @@ class NiNGCRenderer : public NiRenderer
     {
         return false;
     }
+    // The texture's console texture (Texture data); at once true when the
+    // texture has renderer data already.
+    bool CreateSourceTextureRendererData(NiSourceTexture* texture) override;
     void PurgeEffect(NiDynamicEffect* effect) override;
 
     // --- background and depth clear ---

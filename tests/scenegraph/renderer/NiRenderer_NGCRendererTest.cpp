@@ -687,16 +687,27 @@ TEST_F(NiNGCRendererTest, SkinnedShapesDrawTheirDeformedVerticesOncePerFrame)
 namespace
 {
 
-// A texture pipeline that asks for reflection vectors or tangent frames.
+// A texture pipeline that asks for reflection vectors or tangent frames
+// (after its own set-up, which works them out from the textures).
 class AskingPipeline : public NiNGCTexturePipeline
 {
 public:
-    AskingPipeline(NiNGCAlphaState* alpha, bool sphere, bool bump, float scale) : NiNGCTexturePipeline(alpha)
+    AskingPipeline(NiNGCAlphaState* alpha, bool sphere, bool bump, float scale)
+        : NiNGCTexturePipeline(alpha), m_bSphere(sphere), m_bBump(bump), m_fScale(scale)
     {
-        m_bEnvironmentSphere = sphere;
-        m_bEmbossBump = bump;
-        m_fBumpScale = scale;
     }
+    void SetState(NiNGCRenderer* renderer, const NiPropertyState* properties, const NiDynamicEffectState* effects,
+                  const float view[3][4], unsigned int textureSets) override
+    {
+        NiNGCTexturePipeline::SetState(renderer, properties, effects, view, textureSets);
+        m_bEnvironmentSphere = m_bSphere;
+        m_bEmbossBump = m_bBump;
+        m_fBumpScale = m_fScale;
+    }
+
+private:
+    bool m_bSphere, m_bBump;
+    float m_fScale;
 };
 
 NiPointer<NiTriShapeData> TexturedSquare()

@@ -696,8 +696,9 @@ public:
         : NiNGCTexturePipeline(alpha), m_bSphere(sphere), m_bBump(bump), m_fScale(scale)
     {
     }
-    void SetState(NiNGCRenderer* renderer, const NiPropertyState* properties, const NiDynamicEffectState* effects,
-                  const float view[3][4], unsigned int textureSets) override
+    void SetState(NiNGCRenderer* renderer, const NiPropertyState* properties,
+                  const NiDynamicEffectState* effects, const float view[3][4],
+                  unsigned int textureSets) override
     {
         NiNGCTexturePipeline::SetState(renderer, properties, effects, view, textureSets);
         m_bEnvironmentSphere = m_bSphere;

@@ -4,10 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "NiRenderer_TestSupport.h"
-#include "scenegraph/main/NiMain_DevImageConverter.h"
-#include "scenegraph/main/NiMain_SourceTexture.h"
-#include "scenegraph/renderer/NiRenderer_NGCTextureData.h"
+#include "NiRenderer_TextureSupport.h"
 
 namespace
 {
@@ -139,34 +136,9 @@ TEST(NiNGCTextureTiles, PaddedSizesRoundUpToWholeTiles)
         EXPECT_EQ(c.pad(c.w, c.h), c.bytes) << c.w << " x " << c.h;
 }
 
-class NiNGCTextureDataTest : public NiNGCRendererFixture
+class NiNGCTextureDataTest : public NiNGCTextureFixture
 {
 protected:
-    void SetUp() override
-    {
-        allocator.physical = true;
-        NiNGCRendererFixture::SetUp();
-        NiImageConverter::SetImageConverter(new NiDevImageConverter());
-    }
-    void TearDown() override
-    {
-        textures.clear();
-        NiNGCRendererFixture::TearDown();
-    }
-
-    NiSourceTexture* Texture(NiPixelData* pixels, std::uint32_t layout, std::uint32_t mipmapped = 2)
-    {
-        NiTexture::FormatPrefs prefs;
-        prefs.m_ePixelLayout = layout;
-        prefs.m_eMipMapped = mipmapped;
-        NiSourceTexture* texture = NiSourceTexture::Create(nullptr, pixels, prefs);
-        textures.push_back(texture);
-        return texture;
-    }
-    static NiNGCSourceTextureData* Data(NiTexture* texture)
-    {
-        return texture ? NiDynamicCast<NiNGCSourceTextureData>(texture->GetRendererData()) : nullptr;
-    }
     static NiPalette* Palette(bool alpha)
     {
         NiPalette::PaletteEntry entries[256] = {};
@@ -175,8 +147,6 @@ protected:
         entries[2] = {0x0F, 0xF0, 0x3C, 0xFF};
         return new NiPalette(alpha, 256, entries);
     }
-
-    std::vector<NiSourceTexturePtr> textures;
 };
 
 TEST_F(NiNGCTextureDataTest, BumpDataIsRearrangedForTheFourByteTiles)

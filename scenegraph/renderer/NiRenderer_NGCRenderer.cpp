@@ -9,6 +9,7 @@
 #include "platform/System/plSystem_Report.h"
 #include "platform/Video/plVideo_Xfb.h"
 #include "scenegraph/main/NiMain_Light.h"
+#include "scenegraph/main/NiMain_RenderedTexture.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/renderer/NiRenderer_NGCAlphaState.h"
@@ -540,8 +541,8 @@ void NiNGCRenderer::Do_ClearBuffer(const NiRect<float>* rect, unsigned int clear
 
     if (rect)
     {
-        const float w = static_cast<float>(GetBackbufferWidth());
-        const float h = static_cast<float>(GetBackbufferHeight());
+        float w = 0.0f, h = 0.0f;
+        TargetSize(w, h);
         std::uint16_t left = static_cast<std::uint16_t>(rect->m_left * w);
         std::uint16_t top = static_cast<std::uint16_t>((1.0f - rect->m_top) * h);
         std::uint16_t width = static_cast<std::uint16_t>((rect->m_right - rect->m_left) * w);
@@ -610,9 +611,16 @@ bool NiNGCRenderer::Do_BeginUsingRenderTargetGroup(NiRenderTargetGroup* group, u
     Ni2DBuffer* buffer = group->GetBuffer(0);
     auto* data =
         buffer ? dynamic_cast<NiNGCRenderedTexture2DBufferRendererData*>(buffer->GetRendererData()) : nullptr;
-    // Drawing into rendered textures is not built: such a group is refused.
-    if (!data || data->GetTexture())
+    if (!data)
         return false;
+    NiNGCRenderedTextureData* target = nullptr;
+    if (NiRenderedTexture* texture = data->GetTexture())
+    {
+        target = NiDynamicCast<NiNGCRenderedTextureData>(texture->GetRendererData());
+        if (!target)
+            return false;
+    }
+    m_pkCurrentTextureTarget = target;
     if (clearMode)
         Do_ClearBuffer(nullptr, clearMode);
     m_pkCurrentGroup = group;
@@ -621,8 +629,92 @@ bool NiNGCRenderer::Do_BeginUsingRenderTargetGroup(NiRenderTargetGroup* group, u
 
 bool NiNGCRenderer::Do_EndUsingRenderTargetGroup()
 {
+    NiNGCTextureData::Descriptor d;
+    if (m_pkCurrentTextureTarget && m_pkCurrentTextureTarget->GetDescriptor(d))
+    {
+        pl::gxInvalidateTexAll();
+        pl::gxSetTexCopySrc(0, 0, static_cast<std::uint16_t>(d.width), static_cast<std::uint16_t>(d.height));
+        pl::gxSetTexCopyDst(static_cast<std::uint16_t>(d.width), static_cast<std::uint16_t>(d.height),
+                            d.format, false);
+        const bool clear = !m_bDisplayCopyKeepsEFB;
+        if (clear)
+            m_pkZBufferState->EnsureDepthWrite();
+        pl::gxCopyTex(const_cast<std::uint8_t*>(d.texels), clear);
+        pl::gxFlush();
+    }
+    m_pkCurrentTextureTarget = nullptr;
     m_pkCurrentGroup = nullptr;
     return true;
+}
+
+void NiNGCRenderer::TargetSize(float& width, float& height) const
+{
+    NiNGCTextureData::Descriptor d;
+    if (m_pkCurrentTextureTarget && m_pkCurrentTextureTarget->GetDescriptor(d))
+    {
+        width = static_cast<float>(d.width);
+        height = static_cast<float>(d.height);
+        return;
+    }
+    width = static_cast<float>(GetBackbufferWidth());
+    height = static_cast<float>(GetBackbufferHeight());
+}
+
+bool NiNGCRenderer::CreateRenderedTextureRendererData(NiRenderedTexture* texture,
+                                                      Ni2DBuffer::MultiSamplePreference preference)
+{
+    if (!texture || preference != Ni2DBuffer::MULTISAMPLE_NONE || !texture->GetBuffer())
+        return false;
+    auto* data = NiDynamicCast<NiNGCRenderedTextureData>(texture->GetRendererData());
+    if (!data)
+        data = NiNGCRenderedTextureData::Create(texture, this);
+    if (!data)
+        return false;
+    texture->GetBuffer()->SetRendererData(
+        new NiNGCRenderedTexture2DBufferRendererData(data->GetPixelFormat(), texture));
+    return true;
+}
+
+NiPixelData* NiNGCRenderer::TakeScreenShot(const NiRect<unsigned int>* rect)
+{
+    if (!rect || rect->m_right < rect->m_left || rect->m_bottom < rect->m_top)
+        return nullptr;
+    const std::uint32_t width = (rect->m_right - rect->m_left + 1 + 3) & ~3u;
+    const std::uint32_t height = (rect->m_bottom - rect->m_top + 1 + 3) & ~3u;
+    const std::uint32_t size = pl::gxGetTexBufferSize(
+        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), pl::GX_TF_RGBA8, false, 0);
+    auto* tiles = static_cast<std::uint8_t*>(_NiMalloc(size, 32, this));
+    if (!tiles)
+        return nullptr;
+    pl::gxSetTexCopySrc(static_cast<std::uint16_t>(rect->m_left), static_cast<std::uint16_t>(rect->m_top),
+                        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+    pl::gxSetTexCopyDst(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                        pl::GX_TF_RGBA8, false);
+    pl::gxCopyTex(tiles, false);
+    pl::gxDrawDone();
+    auto* pixels = new NiPixelData(width, height, NiPixelFormat::RGBA32, 1, 1);
+    if (pixels && pixels->GetPixels())
+        NiNGCTextureData::WriteRGBA32FromNGCRGBA8(tiles, pixels->GetPixels(), width, height);
+    _NiFree(tiles);
+    return pixels;
+}
+
+const NiPixelFormat* NiNGCRenderer::FindClosestPixelFormat(const NiTexture::FormatPrefs& prefs)
+{
+    const bool alpha = prefs.m_eAlphaFmt != 0;
+    switch (prefs.m_ePixelLayout)
+    {
+    case NiTexture::FormatPrefs::TRUE_COLOR_32:
+        return &NiPixelFormat::RGBA32;
+    case NiTexture::FormatPrefs::HIGH_COLOR_16:
+        return alpha ? &NiNGCSourceTextureData::RGBA4443 : &NiNGCSourceTextureData::RGB565;
+    case NiTexture::FormatPrefs::PALETTIZED:
+        return &NiPixelFormat::PAL8;
+    case NiTexture::FormatPrefs::PIX_DEFAULT:
+        return alpha ? &NiPixelFormat::RGBA32 : &NiPixelFormat::RGB24;
+    default:
+        return nullptr;
+    }
 }
 
 void NiNGCRenderer::Do_SetCameraData(const NiPoint3& location, const NiPoint3& direction, const NiPoint3& up,
@@ -632,8 +724,8 @@ void NiNGCRenderer::Do_SetCameraData(const NiPoint3& location, const NiPoint3& d
     m_kFrustum = frustum;
     m_fNear = frustum.m_fNear;
     m_fFar = frustum.m_fFar;
-    const float w = static_cast<float>(GetBackbufferWidth());
-    const float h = static_cast<float>(GetBackbufferHeight());
+    float w = 0.0f, h = 0.0f;
+    TargetSize(w, h);
     m_afViewport[0] = viewport.m_left * w;
     m_afViewport[1] = (viewport.m_right - viewport.m_left) * w;
     m_afViewport[2] = (1.0f - viewport.m_top) * h;

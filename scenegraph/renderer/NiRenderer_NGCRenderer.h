@@ -27,11 +27,13 @@
 // carries the vertex values themselves, as 16-bit fixed point where the
 // data asks for it and the values fit.
 //
-// Limitations: rendered-texture targets, screen textures, screenshots and
-// pixel writes are not built: a render-target group over a rendered texture
-// is refused, and so the texture target that frame display and clears
-// would honour is never set. The texture pipeline does not apply textures
-// yet (NiRenderer_NGCTexturePipeline.h). Particles and lines are not drawn
+// A render-target group over a rendered texture draws into the embedded
+// frame buffer at the texture's size; ending the group copies the picture
+// into the texture's block.
+//
+// Limitations: screen textures and blits of images straight into the
+// frame buffer are not drawn (their scene-graph classes do not exist).
+// Particles and lines are not drawn
 // (their geometry classes do not exist). Meshes whose index count exceeds
 // 65,535 or whose indices reach past their vertices are refused, not
 // split. The processor's quantised-load registers have no host
@@ -146,10 +148,19 @@ class NiNGCRenderer : public NiRenderer
     unsigned int GetBackbufferBitsPerPixel() const;
     NiRenderTargetGroup* GetDefaultRenderTargetGroup() const override { return m_spDefaultGroup; }
     NiRenderTargetGroup* GetCurrentRenderTargetGroup() const override { return m_pkCurrentGroup; }
-    bool CreateRenderedTextureRendererData(NiRenderedTexture*, Ni2DBuffer::MultiSamplePreference) override
-    {
-        return false;
-    }
+    // An RGBA8 texture block the frame buffer is copied into, and the
+    // buffer's renderer data pointing at the texture; multisampling fails.
+    bool CreateRenderedTextureRendererData(NiRenderedTexture* texture,
+                                           Ni2DBuffer::MultiSamplePreference preference) override;
+    // The frame buffer's pixels in the rectangle (inclusive; width and
+    // height rounded up to 4) as new RGBA32 pixel data.
+    NiPixelData* TakeScreenShot(const NiRect<unsigned int>* rect);
+    // Of another group: none.
+    using NiRenderer::TakeScreenShot;
+    // The format the console keeps for a texture of those preferences:
+    // by pixel layout, and alpha format non-zero for alpha; null for
+    // layouts it has no answer for.
+    static const NiPixelFormat* FindClosestPixelFormat(const NiTexture::FormatPrefs& prefs);
     // The texture's console texture (Texture data); at once true when the
     // texture has renderer data already.
     bool CreateSourceTextureRendererData(NiSourceTexture* texture) override;
@@ -242,6 +253,8 @@ class NiNGCRenderer : public NiRenderer
 
 protected:
     void InitToDefault();
+    // The size drawn into: the texture target's, else the back buffer's.
+    void TargetSize(float& width, float& height) const;
 
     bool Do_BeginFrame() override;
     bool Do_EndFrame() override { return true; }
@@ -337,6 +350,6 @@ protected:
     NiRenderTargetGroup* m_pkCurrentGroup = nullptr;
     void* m_pvScreenshotBuffer = nullptr;
     // The texture data of the rendered texture being drawn into; null while
-    // drawing to the back buffer (nothing sets it yet: see Limitations).
+    // drawing to the back buffer.
     NiNGCRenderedTextureData* m_pkCurrentTextureTarget = nullptr;
 };

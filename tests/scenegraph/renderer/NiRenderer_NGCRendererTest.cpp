@@ -869,9 +869,13 @@ TEST_F(NiNGCRendererTest, AFrameDrawnIntoATextureIsQueuedButNotShown)
     pl::gxSimStallProcessor(true);
     renderer->BeginFrame();
     renderer->BeginUsingDefaultRenderTargetGroup(7);
+    // Ending a group copies its texture out and lets the target go, so the
+    // target is put back for the display that follows.
+    renderer->EndUsingRenderTargetGroup();
     target->SetTextureTarget(true);
     pl::gxClearCallLog();
-    Close();
+    renderer->EndFrame();
+    renderer->DisplayFrame();
     EXPECT_EQ(NiNGCRenderer::ms_kRenderQueue.Count(), 1u);
     EXPECT_EQ(Calls("GXEnableBreakPt").size(), 1u);
     EXPECT_TRUE(Calls("GXCopyDisp").empty());

@@ -1,0 +1,156 @@
+// Drawing into rendered textures, screenshots and the console's pixel-format
+// answers.
+#include <string>
+#include <vector>
+
+#include "NiRenderer_TextureSupport.h"
+#include "scenegraph/main/NiMain_Camera.h"
+#include "scenegraph/main/NiMain_RenderTargetGroup.h"
+#include "scenegraph/main/NiMain_RenderedTexture.h"
+
+namespace
+{
+
+class NiTargetsTest : public NiNGCTextureFixture
+{
+protected:
+    static std::vector<std::string> Calls(const char* prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : pl::gxGetCallLog())
+            if (call.rfind(prefix, 0) == 0)
+                out.push_back(call);
+        return out;
+    }
+    static std::string Pointer(const void* p)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%p", p);
+        return text;
+    }
+};
+
+TEST_F(NiTargetsTest, ARenderedTextureIsAClampedLinearRGBA8BlockOfItsSize)
+{
+    Init();
+    NiPointer<NiRenderedTexture> texture = NiRenderedTexture::Create(nullptr, 64, 32, renderer);
+    ASSERT_NE(texture, nullptr);
+    auto* data = NiDynamicCast<NiNGCRenderedTextureData>(texture->GetRendererData());
+    ASSERT_NE(data, nullptr);
+    NiNGCTextureData::Descriptor d;
+    ASSERT_TRUE(data->GetDescriptor(d));
+    EXPECT_EQ(d.width, 64u);
+    EXPECT_EQ(d.height, 32u);
+    EXPECT_EQ(d.format, pl::GX_TF_RGBA8);
+    EXPECT_EQ(d.wrapS, pl::GX_CLAMP);
+    EXPECT_EQ(d.minFilter, pl::GX_LINEAR);
+    EXPECT_EQ(d.magFilter, pl::GX_LINEAR);
+    EXPECT_EQ(d.texels, data->GetBlock() + 96);
+    EXPECT_EQ(d.colours, nullptr);
+    EXPECT_FALSE(data->IsMipMapped());
+    auto* buffer =
+        dynamic_cast<NiNGCRenderedTexture2DBufferRendererData*>(texture->GetBuffer()->GetRendererData());
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->GetTexture(), texture);
+
+    // Multisampled rendered textures are not made.
+    EXPECT_EQ(NiRenderedTexture::Create(nullptr, 64, 32, renderer, NiRenderedTexture::ms_kDefaultPrefs,
+                                        static_cast<Ni2DBuffer::MultiSamplePreference>(2)),
+              nullptr);
+}
+
+TEST_F(NiTargetsTest, DrawingIntoATextureUsesItsSizeAndCopiesItOutAtTheEnd)
+{
+    Init();
+    NiPointer<NiRenderedTexture> texture = NiRenderedTexture::Create(nullptr, 64, 32, renderer);
+    ASSERT_NE(texture, nullptr);
+    NiPointer<NiRenderTargetGroup> group =
+        NiRenderTargetGroup::Create(nullptr, texture->GetBuffer(), renderer, nullptr);
+    ASSERT_NE(group, nullptr);
+    NiPointer<NiCamera> camera = new NiCamera();
+    camera->SetViewPort(NiRect<float>(0.5f, 1.0f, 1.0f, 0.5f));
+
+    renderer->BeginFrame();
+    renderer->BeginUsingRenderTargetGroup(group, 0);
+    ASSERT_EQ(renderer->GetCurrentRenderTargetGroup(), group);
+    renderer->SetCameraData(camera);
+    // The top-right quarter of a 64 x 32 texture.
+    const float* v = pl::gxGetState().viewport;
+    EXPECT_EQ(v[0], 32.0f);
+    EXPECT_EQ(v[1], 0.0f);
+    EXPECT_EQ(v[2], 32.0f);
+    EXPECT_EQ(v[3], 16.0f);
+    pl::gxClearCallLog();
+    renderer->EndUsingRenderTargetGroup();
+    NiNGCTextureData::Descriptor d;
+    static_cast<NiNGCTextureData*>(texture->GetRendererData())->GetDescriptor(d);
+    EXPECT_EQ(Calls("GXSetTexCopySrc"), std::vector<std::string>{"GXSetTexCopySrc(0, 0, 64, 32)"});
+    EXPECT_EQ(Calls("GXSetTexCopyDst"), std::vector<std::string>{"GXSetTexCopyDst(64, 32, 6, 0)"});
+    EXPECT_EQ(Calls("GXCopyTex"), std::vector<std::string>{"GXCopyTex(" + Pointer(d.texels) + ", 1)"});
+
+    // Back on the back buffer the same camera covers a quarter of 640 x 480.
+    renderer->BeginUsingDefaultRenderTargetGroup(0);
+    renderer->SetCameraData(camera);
+    EXPECT_EQ(v[0], 320.0f);
+    EXPECT_EQ(v[2], 320.0f);
+    EXPECT_EQ(v[3], 240.0f);
+    pl::gxClearCallLog();
+    renderer->EndUsingRenderTargetGroup();
+    EXPECT_TRUE(Calls("GXCopyTex").empty());
+    renderer->EndFrame();
+    renderer->DisplayFrame();
+
+    // A texture that lost its renderer data cannot be drawn into.
+    texture->SetRendererData(nullptr);
+    renderer->BeginFrame();
+    renderer->BeginUsingRenderTargetGroup(group, 0);
+    EXPECT_EQ(renderer->GetCurrentRenderTargetGroup(), nullptr);
+    renderer->EndFrame();
+}
+
+TEST_F(NiTargetsTest, AScreenshotIsRoundedUpToWholeTilesAndUntiled)
+{
+    Init();
+    pl::gxSetCopyClear(pl::GxColor{10, 20, 30, 40}, 0);
+    pl::gxClearCallLog();
+    const NiRect<unsigned int> rect(0, 9, 0, 4); // left, right, top, bottom
+    NiPointer<NiPixelData> shot = renderer->TakeScreenShot(&rect);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->GetWidth(), 12u);
+    EXPECT_EQ(shot->GetHeight(), 8u);
+    EXPECT_EQ(shot->GetPixelFormat(), NiPixelFormat::RGBA32);
+    EXPECT_EQ(Calls("GXSetTexCopySrc"), std::vector<std::string>{"GXSetTexCopySrc(0, 0, 12, 8)"});
+    const std::uint8_t* p = shot->GetPixels();
+    for (std::uint32_t i = 0; i < 12 * 8; ++i)
+        ASSERT_EQ(std::vector<std::uint8_t>(p + 4 * i, p + 4 * i + 4),
+                  (std::vector<std::uint8_t>{10, 20, 30, 40}))
+            << "pixel " << i;
+}
+
+TEST(NiNGCRendererAnswers, ClosestPixelFormatsByLayoutAndAlpha)
+{
+    using F = NiTexture::FormatPrefs;
+    struct Case
+    {
+        std::uint32_t layout, alpha;
+        const NiPixelFormat* format;
+    } cases[] = {
+        {F::TRUE_COLOR_32, 0, &NiPixelFormat::RGBA32},
+        {F::HIGH_COLOR_16, 1, &NiNGCSourceTextureData::RGBA4443},
+        {F::HIGH_COLOR_16, 0, &NiNGCSourceTextureData::RGB565},
+        {F::PALETTIZED, 1, &NiPixelFormat::PAL8},
+        {F::PIX_DEFAULT, 2, &NiPixelFormat::RGBA32},
+        {F::PIX_DEFAULT, 0, &NiPixelFormat::RGB24},
+        {F::COMPRESSED, 0, nullptr},
+        {F::BUMPMAP, 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        F prefs;
+        prefs.m_ePixelLayout = c.layout;
+        prefs.m_eAlphaFmt = c.alpha;
+        EXPECT_EQ(NiNGCRenderer::FindClosestPixelFormat(prefs), c.format) << c.layout << " " << c.alpha;
+    }
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "platform/Video/plVideo_Xfb.h"
 #include "scenegraph/main/NiMain_Light.h"
 #include "scenegraph/main/NiMain_RenderedTexture.h"
+#include "scenegraph/main/NiMain_ScreenTexture.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/renderer/NiRenderer_NGCAlphaState.h"
@@ -731,20 +732,7 @@ void NiNGCRenderer::Do_SetCameraData(const NiPoint3& location, const NiPoint3& d
     m_afViewport[2] = (1.0f - viewport.m_top) * h;
     m_afViewport[3] = (viewport.m_top - viewport.m_bottom) * h;
 
-    float projection[4][4];
-    if (frustum.m_bOrtho)
-    {
-        pl::mtxOrtho(projection, frustum.m_fTop, frustum.m_fBottom, frustum.m_fLeft, frustum.m_fRight,
-                     frustum.m_fNear, frustum.m_fFar);
-        pl::gxSetProjection(projection, pl::GX_ORTHOGRAPHIC);
-    }
-    else
-    {
-        const float n = frustum.m_fNear;
-        pl::mtxFrustum(projection, frustum.m_fTop * n, frustum.m_fBottom * n, frustum.m_fLeft * n,
-                       frustum.m_fRight * n, n, frustum.m_fFar);
-        pl::gxSetProjection(projection, pl::GX_PERSPECTIVE);
-    }
+    LoadProjection();
     const float x = m_afViewport[0], width = m_afViewport[1], y = m_afViewport[2], height = m_afViewport[3];
     pl::gxSetScissor(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                      static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
@@ -766,6 +754,106 @@ void NiNGCRenderer::Do_SetCameraData(const NiPoint3& location, const NiPoint3& d
     m_kWorldCameraPosition = m_kModelCameraPosition = location;
     if (m_pkLightState)
         m_pkLightState->SetViewMatrix(m_afView);
+}
+
+void NiNGCRenderer::LoadProjection()
+{
+    const NiFrustum& frustum = m_kFrustum;
+    float projection[4][4];
+    if (frustum.m_bOrtho)
+    {
+        pl::mtxOrtho(projection, frustum.m_fTop, frustum.m_fBottom, frustum.m_fLeft, frustum.m_fRight,
+                     frustum.m_fNear, frustum.m_fFar);
+        pl::gxSetProjection(projection, pl::GX_ORTHOGRAPHIC);
+    }
+    else
+    {
+        const float n = frustum.m_fNear;
+        pl::mtxFrustum(projection, frustum.m_fTop * n, frustum.m_fBottom * n, frustum.m_fLeft * n,
+                       frustum.m_fRight * n, n, frustum.m_fFar);
+        pl::gxSetProjection(projection, pl::GX_PERSPECTIVE);
+    }
+}
+
+void NiNGCRenderer::Do_RenderScreenTexture(NiScreenTexture* screenTexture)
+{
+    const std::uint32_t count = screenTexture ? screenTexture->GetNumScreenRects() : 0;
+    if (!count)
+        return;
+    NiTexturingProperty* texturing = screenTexture->GetTexturingProperty();
+    const bool colours = texturing && texturing->GetApplyMode() != NiTexturingProperty::APPLY_REPLACE;
+    m_pkLightState->SetLightOffMaterialSource(colours);
+    m_pkAlphaState->SetSrcAlphaInvSrcAlpha();
+    m_pkFogState->SetFogOff();
+    m_pkDitherState->SetDitherOff();
+    m_pkZBufferState->SetZBufferOff();
+
+    if (texturing)
+        m_kOwnPropertyState.SetProperty(texturing);
+    m_pkTexturePipeline->SetState(this, &m_kOwnPropertyState, nullptr, m_afModelView, 1);
+    m_kOwnPropertyState.SetProperty(NiProperty::GetDefault(NiProperty::TEXTURING));
+
+    pl::gxClearVtxDesc();
+    pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_U16, 0);
+    if (colours)
+    {
+        pl::gxSetVtxDesc(pl::GX_VA_CLR0, pl::GX_DIRECT);
+        pl::gxSetVtxAttrFmt(0, pl::GX_VA_CLR0, pl::GX_CLR_RGBA, pl::GX_RGBA8, 0);
+    }
+    pl::gxSetVtxDesc(pl::GX_VA_TEX0, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_TEX0, pl::GX_TEX_ST, pl::GX_F32, 0);
+    float identity[3][4];
+    pl::mtxIdentity(identity);
+    pl::gxLoadPosMtxImm(identity, pl::GX_PNMTX0);
+    pl::gxLoadNrmMtxImm(identity, pl::GX_PNMTX0);
+    pl::gxSetCurrentMtx(pl::GX_PNMTX0);
+    const float efbHeight = static_cast<float>(m_kRenderMode.efbHeight);
+    const float fbWidth = static_cast<float>(m_kRenderMode.fbWidth);
+    float ortho[4][4];
+    pl::mtxOrtho(ortho, efbHeight - 1.0f, 0.0f, 0.0f, fbWidth, 0.0f, 1.0f);
+    pl::gxSetProjection(ortho, pl::GX_ORTHOGRAPHIC);
+
+    // The texel size of the base texture; without one, texels are pixels.
+    float tw = 1.0f, th = 1.0f;
+    const NiTexturingProperty::Map* base =
+        texturing ? texturing->GetMap(NiTexturingProperty::BASE_INDEX) : nullptr;
+    if (const NiTexture::RendererData* data =
+            base && base->GetTexture() ? base->GetTexture()->GetRendererData() : nullptr)
+    {
+        tw = data->GetWidth() ? static_cast<float>(data->GetWidth()) : 1.0f;
+        th = data->GetHeight() ? static_cast<float>(data->GetHeight()) : 1.0f;
+    }
+    const int H = m_kRenderMode.efbHeight;
+    pl::gxBegin(pl::GX_QUADS, 0, static_cast<std::uint16_t>(4 * count));
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const NiScreenTexture::ScreenRect& r = screenTexture->GetScreenRect(i);
+        const int left = r.m_sPixLeft < 0 ? r.m_sPixLeft + m_kRenderMode.fbWidth : r.m_sPixLeft;
+        const int top = r.m_sPixTop < 0 ? r.m_sPixTop + H : r.m_sPixTop;
+        const int w = r.m_usPixWidth, h = r.m_usPixHeight;
+        const float s0 = r.m_usTexLeft / tw, s1 = (r.m_usTexLeft + w) / tw;
+        const float t0 = r.m_usTexTop / th, t1 = (r.m_usTexTop + h) / th;
+        const std::uint32_t rgba = (static_cast<std::uint32_t>(r.m_kColor.r * 255.0f) << 24) |
+                                   (static_cast<std::uint32_t>(r.m_kColor.g * 255.0f) << 16) |
+                                   (static_cast<std::uint32_t>(r.m_kColor.b * 255.0f) << 8) |
+                                   static_cast<std::uint32_t>(r.m_kColor.a * 255.0f);
+        const int corners[4][2] = {
+            {left, H - top}, {left, H - top - h}, {left + w, H - top - h}, {left + w, H - top}};
+        const float texels[4][2] = {{s0, t0}, {s0, t1}, {s1, t1}, {s1, t0}};
+        for (int v = 0; v < 4; ++v)
+        {
+            pl::gxPosition3u16(static_cast<std::uint16_t>(corners[v][0]),
+                               static_cast<std::uint16_t>(corners[v][1]), 0);
+            if (colours)
+                pl::gxColor1u32(rgba);
+            pl::gxTexCoord2f32(texels[v][0], texels[v][1]);
+        }
+    }
+    pl::gxEnd();
+
+    LoadProjection();
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
 }
 
 void NiNGCRenderer::Do_SetScreenSpaceCameraData(const NiRect<float>* viewport)

@@ -31,8 +31,10 @@
 // frame buffer at the texture's size; ending the group copies the picture
 // into the texture's block.
 //
-// Limitations: screen textures and blits of images straight into the
-// frame buffer are not drawn (their scene-graph classes do not exist).
+// Screen textures are drawn as screen-aligned quads in frame-buffer pixels.
+//
+// Limitations: blits of images straight into the frame buffer are not
+// built (their scene-graph class does not exist).
 // Particles and lines are not drawn
 // (their geometry classes do not exist). Meshes whose index count exceeds
 // 65,535 or whose indices reach past their vertices are refused, not
@@ -253,6 +255,10 @@ class NiNGCRenderer : public NiRenderer
 
 protected:
     void InitToDefault();
+    // The stored camera's projection, orthographic or perspective.
+    void LoadProjection();
+    // Each rectangle as a screen-aligned quad in frame-buffer pixels.
+    void Do_RenderScreenTexture(NiScreenTexture* screenTexture) override;
     // The size drawn into: the texture target's, else the back buffer's.
     void TargetSize(float& width, float& height) const;
 

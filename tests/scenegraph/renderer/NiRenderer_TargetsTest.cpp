@@ -1,5 +1,5 @@
-// Drawing into rendered textures, screenshots and the console's pixel-format
-// answers.
+// Drawing into rendered textures, screenshots, screen textures and the
+// console's pixel-format answers.
 #include <string>
 #include <vector>
 
@@ -7,6 +7,7 @@
 #include "scenegraph/main/NiMain_Camera.h"
 #include "scenegraph/main/NiMain_RenderTargetGroup.h"
 #include "scenegraph/main/NiMain_RenderedTexture.h"
+#include "scenegraph/main/NiMain_ScreenTexture.h"
 
 namespace
 {
@@ -125,6 +126,72 @@ TEST_F(NiTargetsTest, AScreenshotIsRoundedUpToWholeTilesAndUntiled)
         ASSERT_EQ(std::vector<std::uint8_t>(p + 4 * i, p + 4 * i + 4),
                   (std::vector<std::uint8_t>{10, 20, 30, 40}))
             << "pixel " << i;
+}
+
+TEST_F(NiTargetsTest, ScreenTexturesAreQuadsInFrameBufferPixels)
+{
+    Init();
+    NiPixelData* pixels = new NiPixelData(32, 16, NiPixelFormat::RGBA32);
+    std::memset(pixels->GetPixels(), 0, pixels->GetFaceSize());
+    NiTexturingProperty* property = new NiTexturingProperty();
+    property->SetMap(NiTexturingProperty::BASE_INDEX,
+                     new NiTexturingProperty::Map(Texture(pixels, NiTexture::FormatPrefs::PIX_DEFAULT), 0));
+    NiScreenTexturePtr screen = new NiScreenTexture(property);
+    NiScreenTexture::ScreenRect a;
+    a.m_sPixTop = 10;
+    a.m_sPixLeft = 20;
+    a.m_usPixWidth = 8;
+    a.m_usPixHeight = 4;
+    a.m_usTexTop = 2;
+    a.m_usTexLeft = 4;
+    a.m_kColor = NiColorA(1.0f, 0.5f, 0.0f, 1.0f);
+    NiScreenTexture::ScreenRect b;
+    b.m_sPixTop = -20;  // from the bottom of 480 lines
+    b.m_sPixLeft = -40; // from the right of 640 pixels
+    b.m_usPixWidth = 16;
+    b.m_usPixHeight = 16;
+    screen->AddRectangle(a);
+    screen->AddRectangle(b);
+
+    renderer->BeginFrame();
+    renderer->BeginUsingDefaultRenderTargetGroup(0);
+    NiPointer<NiCamera> camera = new NiCamera();
+    renderer->SetCameraData(camera);
+    pl::gxClearCallLog();
+    pl::gxClearDraws();
+    renderer->RenderScreenTexture(screen);
+    EXPECT_EQ(Calls("GXBegin"), std::vector<std::string>{"GXBegin(128, 0, 8)"});
+    const std::vector<std::string> positions = {"GXPosition3u16(20, 470, 0)", "GXPosition3u16(20, 466, 0)",
+                                                "GXPosition3u16(28, 466, 0)", "GXPosition3u16(28, 470, 0)",
+                                                "GXPosition3u16(600, 20, 0)", "GXPosition3u16(600, 4, 0)",
+                                                "GXPosition3u16(616, 4, 0)",  "GXPosition3u16(616, 20, 0)"};
+    EXPECT_EQ(Calls("GXPosition3u16"), positions);
+    const std::vector<std::string> texels = {"GXTexCoord2f32(0.125, 0.125)", "GXTexCoord2f32(0.125, 0.375)",
+                                             "GXTexCoord2f32(0.375, 0.375)", "GXTexCoord2f32(0.375, 0.125)",
+                                             "GXTexCoord2f32(0, 0)",         "GXTexCoord2f32(0, 1)",
+                                             "GXTexCoord2f32(0.5, 1)",       "GXTexCoord2f32(0.5, 0)"};
+    EXPECT_EQ(Calls("GXTexCoord2f32"), texels);
+    const std::vector<std::string> colours = Calls("GXColor4u8");
+    ASSERT_EQ(colours.size(), 8u);
+    EXPECT_EQ(colours[0], "GXColor4u8(255, 127, 0, 255)"); // the colour x 255
+    EXPECT_EQ(colours[4], "GXColor4u8(0, 0, 0, 0)");
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    EXPECT_EQ(pl::gxGetDraws()[0].state.projectionType, pl::GX_ORTHOGRAPHIC);
+    // Afterwards: the camera's projection, float positions, the property
+    // state's default texturing again.
+    EXPECT_EQ(pl::gxGetState().projectionType, pl::GX_PERSPECTIVE);
+    EXPECT_EQ(pl::gxGetState().vtxFormat[0][pl::GX_VA_POS].type, pl::GX_F32);
+    EXPECT_EQ(renderer->GetOwnPropertyState()->GetProperty(NiProperty::TEXTURING),
+              NiProperty::GetDefault(NiProperty::TEXTURING));
+
+    // Replacing the colours: none are sent.
+    property->SetApplyMode(NiTexturingProperty::APPLY_REPLACE);
+    pl::gxClearCallLog();
+    renderer->RenderScreenTexture(screen);
+    EXPECT_TRUE(Calls("GXColor4u8").empty());
+    EXPECT_EQ(Calls("GXPosition3u16").size(), 8u);
+    renderer->EndUsingRenderTargetGroup();
+    renderer->EndFrame();
 }
 
 TEST(NiNGCRendererAnswers, ClosestPixelFormatsByLayoutAndAlpha)

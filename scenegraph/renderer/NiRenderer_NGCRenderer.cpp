@@ -1,5 +1,6 @@
 #include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Graphics/plGraphics_State.h"
@@ -698,6 +699,44 @@ NiPixelData* NiNGCRenderer::TakeScreenShot(const NiRect<unsigned int>* rect)
         NiNGCTextureData::WriteRGBA32FromNGCRGBA8(tiles, pixels->GetPixels(), width, height);
     _NiFree(tiles);
     return pixels;
+}
+
+bool NiNGCRenderer::CreateBltSourceRendererData(NiBltSource* source)
+{
+    if (!source)
+        return false;
+    if (!source->GetRendererData())
+        NiNGCBltSourceData::Create(this, source);
+    return source->GetRendererData() != nullptr;
+}
+
+void NiNGCRenderer::ImageBlt(NiBltSource* source, const NiRect<unsigned int>* rect, unsigned int x,
+                             unsigned int y)
+{
+    if (!source || !CreateBltSourceRendererData(source))
+        return;
+    auto* data = static_cast<NiNGCBltSourceData*>(source->GetRendererData());
+    const NiPixelData* pixels = data->GetPixels();
+    const std::uint32_t width = data->GetWidth(), height = data->GetHeight();
+    std::uint32_t left = 0, top = 0, columns = width, rows = height;
+    if (rect)
+    {
+        left = std::min(rect->m_left, width);
+        top = std::min(rect->m_top, height);
+        columns = std::min(rect->m_right > rect->m_left ? rect->m_right - rect->m_left : 0u, width - left);
+        rows = std::min(rect->m_bottom > rect->m_top ? rect->m_bottom - rect->m_top : 0u, height - top);
+    }
+    const std::uint8_t* base = pixels->GetPixels(0);
+    for (std::uint32_t j = 0; j < rows; ++j)
+        for (std::uint32_t i = 0; i < columns; ++i)
+        {
+            // ARGB32 lists its components from the first byte in memory up:
+            // blue, green, red, alpha; the value is 0xAARRGGBB.
+            const std::uint8_t* p = base + 4 * ((top + j) * width + left + i);
+            const std::uint32_t argb =
+                (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+            pl::gxPokeARGB(static_cast<std::uint16_t>(x + i), static_cast<std::uint16_t>(y + j), argb);
+        }
 }
 
 const NiPixelFormat* NiNGCRenderer::FindClosestPixelFormat(const NiTexture::FormatPrefs& prefs)

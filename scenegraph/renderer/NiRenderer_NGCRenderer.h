@@ -33,8 +33,6 @@
 //
 // Screen textures are drawn as screen-aligned quads in frame-buffer pixels.
 //
-// Limitations: blits of images straight into the frame buffer are not
-// built (their scene-graph class does not exist).
 // Particles and lines are not drawn
 // (their geometry classes do not exist). Meshes whose index count exceeds
 // 65,535 or whose indices reach past their vertices are refused, not
@@ -64,6 +62,7 @@ class NiNGCRenderedTextureData;
 class NiNGCStencilState;
 class NiNGCTexturePipeline;
 class NiNGCZBufferState;
+class NiBltSource;
 class NiSkinInstance;
 class NiTriBasedGeomData;
 
@@ -159,6 +158,13 @@ class NiNGCRenderer : public NiRenderer
     NiPixelData* TakeScreenShot(const NiRect<unsigned int>* rect);
     // Of another group: none.
     using NiRenderer::TakeScreenShot;
+    // Writes the source's pixels into the frame buffer at (x, y): the
+    // rectangle of the source (its right and bottom edges excluded), or the
+    // whole source.
+    virtual void ImageBlt(NiBltSource* source, const NiRect<unsigned int>* rect, unsigned int x,
+                          unsigned int y);
+    // True when the source has renderer data afterwards.
+    virtual bool CreateBltSourceRendererData(NiBltSource* source);
     // The format the console keeps for a texture of those preferences:
     // by pixel layout, and alpha format non-zero for alpha; null for
     // layouts it has no answer for.

@@ -16,6 +16,8 @@ NiImplementRTTI(NiNGCSourceTextureData, NiNGCTextureData);
 NiImplementRTTI(NiNGCRenderedTextureData, NiNGCTextureData);
 
 NiPixelFormat NiNGCSourceTextureData::RGB565 = NiPixelFormat::CreateFromRGBAMasks(16, 0xF800, 0x7E0, 0x1F, 0);
+NiPixelFormat NiNGCBltSourceData::ARGB32 =
+    NiPixelFormat::CreateFromRGBAMasks(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
 NiPixelFormat NiNGCSourceTextureData::RGBA4443 =
     NiPixelFormat::CreateFromRGBAMasks(16, 0xF00, 0xF0, 0xF, 0x7000);
 
@@ -607,5 +609,30 @@ NiNGCRenderedTextureData* NiNGCRenderedTextureData::Create(NiRenderedTexture* te
     WriteTextureHeader(block + COLOUR_DATA_OFFSET, width, height, pl::GX_TF_RGBA8, 96, pl::GX_CLAMP,
                        pl::GX_LINEAR, 0);
     Unpack(block);
+    return data;
+}
+
+// ---------------------------------------------------------------------------
+
+NiNGCBltSourceData* NiNGCBltSourceData::Create(const NiMemObject*, NiBltSource* source)
+{
+    if (!source)
+        return nullptr;
+    NiImageConverter* converter = NiImageConverter::GetImageConverter();
+    NiPixelDataPtr pixels = source->GetSourcePixelData();
+    if (!pixels && converter && source->GetFilename().Exists())
+        pixels = converter->ReadImageFile(source->GetFilename(), nullptr);
+    if (!pixels)
+        return nullptr;
+    if (!(pixels->GetPixelFormat() == ARGB32))
+    {
+        if (!converter || !converter->CanConvertPixelData(pixels->GetPixelFormat(), ARGB32))
+            return nullptr;
+        pixels = converter->ConvertPixelData(*pixels, ARGB32, nullptr, false);
+        if (!pixels)
+            return nullptr;
+    }
+    auto* data = new NiNGCBltSourceData(source, pixels);
+    source->SetRendererData(data);
     return data;
 }

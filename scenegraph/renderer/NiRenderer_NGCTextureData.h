@@ -20,10 +20,13 @@
 // reformatted at the renderer's safe point, reusing its block when large
 // enough.
 //
-// Limitations: blit sources (images drawn straight to the screen) have no
-// renderer data yet; cube maps are formatted as their first face only.
+// A blit source's data holds its pixels as ARGB32 (one 32-bit word a pixel,
+// alpha in the top byte), converted when they come in another format.
+//
+// Limitations: cube maps are formatted as their first face only.
 #include <cstdint>
 
+#include "scenegraph/main/NiMain_BltSource.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_PixelFormat.h"
 #include "scenegraph/main/NiMain_Texture.h"
@@ -167,4 +170,25 @@ class NiNGCRenderedTextureData : public NiNGCTextureData
 
 protected:
     explicit NiNGCRenderedTextureData(NiTexture* texture) : NiNGCTextureData(texture) {}
+};
+
+class NiNGCBltSourceData : public NiBltSource::RendererData
+{
+public:
+    static NiPixelFormat ARGB32;
+
+    // The source's pixels (or its image file's) as ARGB32, kept as the
+    // source's renderer data; null without pixels or when they cannot be
+    // converted.
+    static NiNGCBltSourceData* Create(const NiMemObject* owner, NiBltSource* source);
+
+    std::uint32_t GetWidth() const override { return m_spPixels ? m_spPixels->GetWidth(0) : 0; }
+    std::uint32_t GetHeight() const override { return m_spPixels ? m_spPixels->GetHeight(0) : 0; }
+    const NiPixelData* GetPixels() const { return m_spPixels; }
+
+private:
+    NiNGCBltSourceData(NiBltSource* source, NiPixelData* pixels) : m_pkSource(source), m_spPixels(pixels) {}
+
+    NiBltSource* m_pkSource;
+    NiPixelDataPtr m_spPixels;
 };

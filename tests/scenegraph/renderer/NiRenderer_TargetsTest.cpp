@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "NiRenderer_TextureSupport.h"
+#include "scenegraph/main/NiMain_BltSource.h"
 #include "scenegraph/main/NiMain_Camera.h"
 #include "scenegraph/main/NiMain_RenderTargetGroup.h"
 #include "scenegraph/main/NiMain_RenderedTexture.h"
@@ -192,6 +193,44 @@ TEST_F(NiTargetsTest, ScreenTexturesAreQuadsInFrameBufferPixels)
     EXPECT_EQ(Calls("GXPosition3u16").size(), 8u);
     renderer->EndUsingRenderTargetGroup();
     renderer->EndFrame();
+}
+
+TEST_F(NiTargetsTest, ImageBltWritesEveryPixelOfTheSourceOrItsRectangle)
+{
+    Init();
+    // 4 x 4 RGBA32, pixel (x, y) = (x, y, 3, 200): as ARGB 0xC8 x y 03.
+    NiPixelData* pixels = new NiPixelData(4, 4, NiPixelFormat::RGBA32);
+    for (std::uint8_t y = 0; y < 4; ++y)
+        for (std::uint8_t x = 0; x < 4; ++x)
+        {
+            std::uint8_t* p = (*pixels)(x, y);
+            p[0] = x, p[1] = y, p[2] = 3, p[3] = 200;
+        }
+    NiBltSourcePtr source = new NiBltSource(pixels);
+    auto argb = [](unsigned int x, unsigned int y)
+    { return std::to_string((200u << 24) | (x << 16) | (y << 8) | 3u); };
+
+    pl::gxClearCallLog();
+    renderer->ImageBlt(source, nullptr, 10, 20);
+    const std::vector<std::string> pokes = Calls("GXPokeARGB");
+    ASSERT_EQ(pokes.size(), 16u) << "all 4 x 4 pixels";
+    EXPECT_EQ(pokes.front(), "GXPokeARGB(10, 20, " + argb(0, 0) + ")");
+    EXPECT_EQ(pokes[1], "GXPokeARGB(11, 20, " + argb(1, 0) + ")");
+    EXPECT_EQ(pokes.back(), "GXPokeARGB(13, 23, " + argb(3, 3) + ")");
+    EXPECT_EQ(source->GetRendererData()->GetWidth(), 4u);
+
+    // Columns 1 and 2 of rows 2 and 3; a rectangle past the source is cut.
+    pl::gxClearCallLog();
+    const NiRect<unsigned int> rect(1, 3, 2, 9);
+    renderer->ImageBlt(source, &rect, 0, 0);
+    EXPECT_EQ(Calls("GXPokeARGB"), (std::vector<std::string>{"GXPokeARGB(0, 0, " + argb(1, 2) + ")",
+                                                             "GXPokeARGB(1, 0, " + argb(2, 2) + ")",
+                                                             "GXPokeARGB(0, 1, " + argb(1, 3) + ")",
+                                                             "GXPokeARGB(1, 1, " + argb(2, 3) + ")"}));
+
+    // Without pixels there is nothing to write.
+    NiBltSourcePtr empty = new NiBltSource();
+    EXPECT_FALSE(renderer->CreateBltSourceRendererData(empty));
 }
 
 TEST(NiNGCRendererAnswers, ClosestPixelFormatsByLayoutAndAlpha)

@@ -31,10 +31,11 @@
 // frame buffer at the texture's size; ending the group copies the picture
 // into the texture's block.
 //
-// Screen textures are drawn as screen-aligned quads in frame-buffer pixels.
+// Screen textures are drawn as screen-aligned quads in frame-buffer pixels;
+// blit sources are written into the frame buffer pixel by pixel.
 //
-// Particles and lines are not drawn
-// (their geometry classes do not exist). Meshes whose index count exceeds
+// Limitations: particles and lines are not drawn (their geometry classes
+// do not exist). Meshes whose index count exceeds
 // 65,535 or whose indices reach past their vertices are refused, not
 // split. The processor's quantised-load registers have no host
 // counterpart: baked values are converted in software.

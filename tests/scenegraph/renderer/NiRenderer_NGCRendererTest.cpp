@@ -69,14 +69,7 @@ protected:
         renderer->SetCurrentStates(shape->GetCurrentPropertyState(), shape->GetCurrentEffectState());
         renderer->RenderShape(shape);
     }
-    static std::vector<std::string> Calls(const char* prefix)
-    {
-        std::vector<std::string> out;
-        for (const std::string& call : pl::gxGetCallLog())
-            if (call.rfind(prefix, 0) == 0)
-                out.push_back(call);
-        return out;
-    }
+    static std::vector<std::string> Calls(const char* prefix) { return GxCallsStartingWith(prefix); }
     static std::vector<std::int32_t> Indices(const pl::GxDraw& draw)
     {
         std::vector<std::int32_t> out;

@@ -16,14 +16,7 @@ namespace
 class NiTargetsTest : public NiNGCTextureFixture
 {
 protected:
-    static std::vector<std::string> Calls(const char* prefix)
-    {
-        std::vector<std::string> out;
-        for (const std::string& call : pl::gxGetCallLog())
-            if (call.rfind(prefix, 0) == 0)
-                out.push_back(call);
-        return out;
-    }
+    static std::vector<std::string> Calls(const char* prefix) { return GxCallsStartingWith(prefix); }
     static std::string Pointer(const void* p)
     {
         char text[32];

@@ -236,7 +236,7 @@ TEST_F(NiTexturePipelineTest, EmbossBumpAddsTwoShiftedStagesAndNothingAfter)
     ASSERT_EQ(gx.tevStages, 3u) << "no glow after the bump";
     EXPECT_EQ(gx.texGens, 3u);
     EXPECT_EQ(gx.tevKColors[0], (pl::GxColor{57, 57, 57, 57})) << "0.299 x 192";
-        for (int i = 1; i <= 2; ++i)
+    for (int i = 1; i <= 2; ++i)
     {
         EXPECT_EQ(ColourIn(gx.tev[i]), (In{15, 8, 14, 0})) << i;
         EXPECT_EQ(gx.tev[i].konstColorSel, 12u) << i;

@@ -3,7 +3,9 @@
 // NiSkinInstance::Deform against a plain float loop over precomputed bone
 // matrices; and the set-up of one draw of a small shape on the recording
 // host layer: graphics calls a draw sends (counter "calls") and its time,
-// with the render state unchanged between draws and alternating.
+// with the render state unchanged between draws and alternating. And the
+// texture pipeline's set-up of one draw for each program family, against
+// the lit untextured program: calls sent (counter "calls") and time.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,10 +17,15 @@
 #include "platform/Video/plVideo_Sim.h"
 #include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_Camera.h"
+#include "scenegraph/main/NiMain_DevImageConverter.h"
 #include "scenegraph/main/NiMain_SkinInstance.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
+#include "scenegraph/main/NiMain_TextureEffect.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_ZBufferProperty.h"
 #include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
+#include "scenegraph/renderer/NiRenderer_NGCTexturePipeline.h"
 
 namespace
 {
@@ -200,5 +207,102 @@ void BM_DrawSetUp(benchmark::State& state)
     pl::viReset();
 }
 BENCHMARK(BM_DrawSetUp)->Arg(0)->Arg(1);
+
+// range(0): 0 lit untextured (the peer), 1 base, 2 base + glow, 3 base +
+// detail + two projected lights, 4 base + environment with indirect bump,
+// 5 base with two projected-shadow pairs.
+void BM_TexturePipelineSetUp(benchmark::State& state)
+{
+    pl::gxResetState();
+    pl::viReset();
+    pl::clearPendingInterrupts();
+    NiImageConverterPtr previous = NiImageConverter::GetImageConverter();
+    NiImageConverter::SetImageConverter(new NiDevImageConverter());
+    NiPointer<NiNGCRenderer> renderer = new NiNGCRenderer();
+    renderer->Initialize(640, 480, nullptr, true, false);
+    std::vector<NiSourceTexturePtr> textures;
+    auto texture = [&textures]()
+    {
+        NiPixelData* pixels = new NiPixelData(64, 64, NiPixelFormat::RGBA32);
+        std::memset(pixels->GetPixels(), 0x80, pixels->GetFaceSize());
+        textures.push_back(NiSourceTexture::Create(nullptr, pixels));
+        return textures.back();
+    };
+    using TP = NiTexturingProperty;
+    NiPointer<TP> property = new TP();
+    NiPointer<NiPropertyState> properties = new NiPropertyState();
+    properties->SetProperty(property);
+    NiPointer<NiDynamicEffectState> effects = new NiDynamicEffectState();
+    std::vector<NiPointer<NiTextureEffect>> kept;
+    auto effect = [&](std::uint32_t type, std::uint32_t coords, bool pair)
+    {
+        NiTextureEffect* e = new NiTextureEffect();
+        kept.push_back(e);
+        e->SetTextureType(type);
+        e->SetTextureCoordGen(coords);
+        e->SetEffectTexture(texture());
+        e->SetClippingPlaneEnable(pair);
+        effects->AddEffect(e);
+    };
+    auto map = [&](unsigned int slot)
+    {
+        TP::Map* m = slot == TP::BUMP_INDEX ? new TP::BumpMap() : new TP::Map();
+        m->SetTexture(texture());
+        property->SetMap(slot, m);
+    };
+    const int family = static_cast<int>(state.range(0));
+    if (family > 0)
+        map(TP::BASE_INDEX);
+    if (family == 2)
+    {
+        map(TP::GLOW_INDEX);
+        renderer->SetBloomPipeline(true);
+    }
+    if (family == 3)
+    {
+        map(TP::DETAIL_INDEX);
+        effect(NiTextureEffect::PROJECTED_LIGHT, NiTextureEffect::WORLD_PARALLEL, false);
+        effect(NiTextureEffect::PROJECTED_LIGHT, NiTextureEffect::WORLD_PERSPECTIVE, false);
+    }
+    if (family == 4)
+    {
+        map(TP::BUMP_INDEX);
+        effect(NiTextureEffect::ENVIRONMENT_MAP, NiTextureEffect::SPHERE_MAP, false);
+    }
+    if (family == 5)
+        for (int i = 0; i < 4; ++i)
+            effect(NiTextureEffect::PROJECTED_SHADOW, NiTextureEffect::WORLD_PERSPECTIVE, i % 2 == 1);
+
+    NiNGCTexturePipeline* pipeline = renderer->GetTexturePipeline();
+    const float view[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    std::uint64_t draws = 0, calls = 0;
+    pl::gxClearCallLog();
+    for (auto _ : state)
+    {
+        pipeline->SetState(renderer, properties, effects, view, 1);
+        ++draws;
+        if ((draws & 1023) == 0)
+        {
+            state.PauseTiming();
+            calls += pl::gxGetCallLog().size();
+            pl::gxClearCallLog();
+            state.ResumeTiming();
+        }
+    }
+    calls += pl::gxGetCallLog().size();
+    state.counters["calls"] = draws ? static_cast<double>(calls) / static_cast<double>(draws) : 0.0;
+    state.counters["stages"] = pipeline->GetNumTevStages();
+    pl::gxClearCallLog();
+    kept.clear();
+    effects = nullptr;
+    properties = nullptr;
+    property = nullptr;
+    textures.clear();
+    renderer = nullptr;
+    NiImageConverter::SetImageConverter(previous);
+    pl::gxResetState();
+    pl::viReset();
+}
+BENCHMARK(BM_TexturePipelineSetUp)->DenseRange(0, 5);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "scenegraph/main/NiMain_Point3.h"
 #include "scenegraph/main/NiMain_Renderer.h"
 #include "scenegraph/main/NiMain_RendererSpecificProperty.h"
+#include "scenegraph/main/NiMain_ScreenTexture.h"
 #include "scenegraph/main/NiMain_ShadeProperty.h"
 #include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
@@ -53,6 +54,7 @@ const NiMainSDM::Loader NiMainSDM::ms_akLoaders[] = {
     {"NiPixelData", &NiPixelData::CreateObject},
     {"NiPointLight", &NiPointLight::CreateObject},
     {"NiRendererSpecificProperty", &NiRendererSpecificProperty::CreateObject},
+    {"NiScreenTexture", &NiScreenTexture::CreateObject},
     {"NiShadeProperty", &NiShadeProperty::CreateObject},
     {"NiSkinData", &NiSkinData::CreateObject},
     {"NiSkinInstance", &NiSkinInstance::CreateObject},

@@ -115,6 +115,11 @@ public:
         if (IsDrawing())
             Do_RenderTristrips(strips);
     }
+    void RenderScreenTexture(NiScreenTexture* screenTexture)
+    {
+        if (IsDrawing())
+            Do_RenderScreenTexture(screenTexture);
+    }
     // Batched drawing: the geometry's states become current, then it is
     // drawn when drawing is possible.
     void BatchRenderShape(NiTriShape* shape) { Do_BatchRenderShape(shape); }

@@ -1,5 +1,6 @@
 #include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Graphics/plGraphics_State.h"
@@ -9,12 +10,16 @@
 #include "platform/System/plSystem_Report.h"
 #include "platform/Video/plVideo_Xfb.h"
 #include "scenegraph/main/NiMain_Light.h"
+#include "scenegraph/main/NiMain_RenderedTexture.h"
+#include "scenegraph/main/NiMain_ScreenTexture.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/renderer/NiRenderer_NGCAlphaState.h"
 #include "scenegraph/renderer/NiRenderer_NGCFogState.h"
 #include "scenegraph/renderer/NiRenderer_NGCGeometryData.h"
 #include "scenegraph/renderer/NiRenderer_NGCLightState.h"
 #include "scenegraph/renderer/NiRenderer_NGCSimpleStates.h"
+#include "scenegraph/renderer/NiRenderer_NGCTextureData.h"
 #include "scenegraph/renderer/NiRenderer_NGCTexturePipeline.h"
 #include "scenegraph/renderer/NiRenderer_NGCZBufferState.h"
 
@@ -100,6 +105,7 @@ const NiNGCRenderer::RenderQItem& NiNGCRenderer::RenderQueue::Front() const
 
 NiNGCRenderer::NiNGCRenderer()
 {
+    ms_pfnRebuildPalette = &NiNGCSourceTextureData::RebuildQueued;
     m_spAlphaProperty = new NiAlphaProperty();
     if (m_spAlphaProperty)
         m_spAlphaProperty->SetFlags(0xEC);
@@ -461,6 +467,15 @@ void NiNGCRenderer::VIPostCallback(std::uint32_t)
     ms_bRenderBPGo = false;
 }
 
+bool NiNGCRenderer::CreateSourceTextureRendererData(NiSourceTexture* texture)
+{
+    if (!texture)
+        return false;
+    if (texture->GetRendererData())
+        return true;
+    return NiNGCSourceTextureData::Create(texture, this) != nullptr;
+}
+
 void NiNGCRenderer::AddDynamicTexture(void* texture)
 {
     if (!ms_pkDynamicTextures || !texture)
@@ -528,8 +543,8 @@ void NiNGCRenderer::Do_ClearBuffer(const NiRect<float>* rect, unsigned int clear
 
     if (rect)
     {
-        const float w = static_cast<float>(GetBackbufferWidth());
-        const float h = static_cast<float>(GetBackbufferHeight());
+        float w = 0.0f, h = 0.0f;
+        TargetSize(w, h);
         std::uint16_t left = static_cast<std::uint16_t>(rect->m_left * w);
         std::uint16_t top = static_cast<std::uint16_t>((1.0f - rect->m_top) * h);
         std::uint16_t width = static_cast<std::uint16_t>((rect->m_right - rect->m_left) * w);
@@ -598,9 +613,16 @@ bool NiNGCRenderer::Do_BeginUsingRenderTargetGroup(NiRenderTargetGroup* group, u
     Ni2DBuffer* buffer = group->GetBuffer(0);
     auto* data =
         buffer ? dynamic_cast<NiNGCRenderedTexture2DBufferRendererData*>(buffer->GetRendererData()) : nullptr;
-    // Drawing into rendered textures is not built: such a group is refused.
-    if (!data || data->GetTexture())
+    if (!data)
         return false;
+    NiNGCRenderedTextureData* target = nullptr;
+    if (NiRenderedTexture* texture = data->GetTexture())
+    {
+        target = NiDynamicCast<NiNGCRenderedTextureData>(texture->GetRendererData());
+        if (!target)
+            return false;
+    }
+    m_pkCurrentTextureTarget = target;
     if (clearMode)
         Do_ClearBuffer(nullptr, clearMode);
     m_pkCurrentGroup = group;
@@ -609,8 +631,130 @@ bool NiNGCRenderer::Do_BeginUsingRenderTargetGroup(NiRenderTargetGroup* group, u
 
 bool NiNGCRenderer::Do_EndUsingRenderTargetGroup()
 {
+    NiNGCTextureData::Descriptor d;
+    if (m_pkCurrentTextureTarget && m_pkCurrentTextureTarget->GetDescriptor(d))
+    {
+        pl::gxInvalidateTexAll();
+        pl::gxSetTexCopySrc(0, 0, static_cast<std::uint16_t>(d.width), static_cast<std::uint16_t>(d.height));
+        pl::gxSetTexCopyDst(static_cast<std::uint16_t>(d.width), static_cast<std::uint16_t>(d.height),
+                            d.format, false);
+        const bool clear = !m_bDisplayCopyKeepsEFB;
+        if (clear)
+            m_pkZBufferState->EnsureDepthWrite();
+        pl::gxCopyTex(const_cast<std::uint8_t*>(d.texels), clear);
+        pl::gxFlush();
+    }
+    m_pkCurrentTextureTarget = nullptr;
     m_pkCurrentGroup = nullptr;
     return true;
+}
+
+void NiNGCRenderer::TargetSize(float& width, float& height) const
+{
+    NiNGCTextureData::Descriptor d;
+    if (m_pkCurrentTextureTarget && m_pkCurrentTextureTarget->GetDescriptor(d))
+    {
+        width = static_cast<float>(d.width);
+        height = static_cast<float>(d.height);
+        return;
+    }
+    width = static_cast<float>(GetBackbufferWidth());
+    height = static_cast<float>(GetBackbufferHeight());
+}
+
+bool NiNGCRenderer::CreateRenderedTextureRendererData(NiRenderedTexture* texture,
+                                                      Ni2DBuffer::MultiSamplePreference preference)
+{
+    if (!texture || preference != Ni2DBuffer::MULTISAMPLE_NONE || !texture->GetBuffer())
+        return false;
+    auto* data = NiDynamicCast<NiNGCRenderedTextureData>(texture->GetRendererData());
+    if (!data)
+        data = NiNGCRenderedTextureData::Create(texture, this);
+    if (!data)
+        return false;
+    texture->GetBuffer()->SetRendererData(
+        new NiNGCRenderedTexture2DBufferRendererData(data->GetPixelFormat(), texture));
+    return true;
+}
+
+NiPixelData* NiNGCRenderer::TakeScreenShot(const NiRect<unsigned int>* rect)
+{
+    if (!rect || rect->m_right < rect->m_left || rect->m_bottom < rect->m_top)
+        return nullptr;
+    const std::uint32_t width = (rect->m_right - rect->m_left + 1 + 3) & ~3u;
+    const std::uint32_t height = (rect->m_bottom - rect->m_top + 1 + 3) & ~3u;
+    const std::uint32_t size = pl::gxGetTexBufferSize(
+        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), pl::GX_TF_RGBA8, false, 0);
+    auto* tiles = static_cast<std::uint8_t*>(_NiMalloc(size, 32, this));
+    if (!tiles)
+        return nullptr;
+    pl::gxSetTexCopySrc(static_cast<std::uint16_t>(rect->m_left), static_cast<std::uint16_t>(rect->m_top),
+                        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+    pl::gxSetTexCopyDst(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                        pl::GX_TF_RGBA8, false);
+    pl::gxCopyTex(tiles, false);
+    pl::gxDrawDone();
+    auto* pixels = new NiPixelData(width, height, NiPixelFormat::RGBA32, 1, 1);
+    if (pixels && pixels->GetPixels())
+        NiNGCTextureData::WriteRGBA32FromNGCRGBA8(tiles, pixels->GetPixels(), width, height);
+    _NiFree(tiles);
+    return pixels;
+}
+
+bool NiNGCRenderer::CreateBltSourceRendererData(NiBltSource* source)
+{
+    if (!source)
+        return false;
+    if (!source->GetRendererData())
+        NiNGCBltSourceData::Create(this, source);
+    return source->GetRendererData() != nullptr;
+}
+
+void NiNGCRenderer::ImageBlt(NiBltSource* source, const NiRect<unsigned int>* rect, unsigned int x,
+                             unsigned int y)
+{
+    if (!source || !CreateBltSourceRendererData(source))
+        return;
+    auto* data = static_cast<NiNGCBltSourceData*>(source->GetRendererData());
+    const NiPixelData* pixels = data->GetPixels();
+    const std::uint32_t width = data->GetWidth(), height = data->GetHeight();
+    std::uint32_t left = 0, top = 0, columns = width, rows = height;
+    if (rect)
+    {
+        left = std::min(rect->m_left, width);
+        top = std::min(rect->m_top, height);
+        columns = std::min(rect->m_right > rect->m_left ? rect->m_right - rect->m_left : 0u, width - left);
+        rows = std::min(rect->m_bottom > rect->m_top ? rect->m_bottom - rect->m_top : 0u, height - top);
+    }
+    const std::uint8_t* base = pixels->GetPixels(0);
+    for (std::uint32_t j = 0; j < rows; ++j)
+        for (std::uint32_t i = 0; i < columns; ++i)
+        {
+            // ARGB32 lists its components from the first byte in memory up:
+            // blue, green, red, alpha; the value is 0xAARRGGBB.
+            const std::uint8_t* p = base + 4 * ((top + j) * width + left + i);
+            const std::uint32_t argb =
+                (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+            pl::gxPokeARGB(static_cast<std::uint16_t>(x + i), static_cast<std::uint16_t>(y + j), argb);
+        }
+}
+
+const NiPixelFormat* NiNGCRenderer::FindClosestPixelFormat(const NiTexture::FormatPrefs& prefs)
+{
+    const bool alpha = prefs.m_eAlphaFmt != 0;
+    switch (prefs.m_ePixelLayout)
+    {
+    case NiTexture::FormatPrefs::TRUE_COLOR_32:
+        return &NiPixelFormat::RGBA32;
+    case NiTexture::FormatPrefs::HIGH_COLOR_16:
+        return alpha ? &NiNGCSourceTextureData::RGBA4443 : &NiNGCSourceTextureData::RGB565;
+    case NiTexture::FormatPrefs::PALETTIZED:
+        return &NiPixelFormat::PAL8;
+    case NiTexture::FormatPrefs::PIX_DEFAULT:
+        return alpha ? &NiPixelFormat::RGBA32 : &NiPixelFormat::RGB24;
+    default:
+        return nullptr;
+    }
 }
 
 void NiNGCRenderer::Do_SetCameraData(const NiPoint3& location, const NiPoint3& direction, const NiPoint3& up,
@@ -620,27 +764,14 @@ void NiNGCRenderer::Do_SetCameraData(const NiPoint3& location, const NiPoint3& d
     m_kFrustum = frustum;
     m_fNear = frustum.m_fNear;
     m_fFar = frustum.m_fFar;
-    const float w = static_cast<float>(GetBackbufferWidth());
-    const float h = static_cast<float>(GetBackbufferHeight());
+    float w = 0.0f, h = 0.0f;
+    TargetSize(w, h);
     m_afViewport[0] = viewport.m_left * w;
     m_afViewport[1] = (viewport.m_right - viewport.m_left) * w;
     m_afViewport[2] = (1.0f - viewport.m_top) * h;
     m_afViewport[3] = (viewport.m_top - viewport.m_bottom) * h;
 
-    float projection[4][4];
-    if (frustum.m_bOrtho)
-    {
-        pl::mtxOrtho(projection, frustum.m_fTop, frustum.m_fBottom, frustum.m_fLeft, frustum.m_fRight,
-                     frustum.m_fNear, frustum.m_fFar);
-        pl::gxSetProjection(projection, pl::GX_ORTHOGRAPHIC);
-    }
-    else
-    {
-        const float n = frustum.m_fNear;
-        pl::mtxFrustum(projection, frustum.m_fTop * n, frustum.m_fBottom * n, frustum.m_fLeft * n,
-                       frustum.m_fRight * n, n, frustum.m_fFar);
-        pl::gxSetProjection(projection, pl::GX_PERSPECTIVE);
-    }
+    LoadProjection();
     const float x = m_afViewport[0], width = m_afViewport[1], y = m_afViewport[2], height = m_afViewport[3];
     pl::gxSetScissor(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                      static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
@@ -662,6 +793,106 @@ void NiNGCRenderer::Do_SetCameraData(const NiPoint3& location, const NiPoint3& d
     m_kWorldCameraPosition = m_kModelCameraPosition = location;
     if (m_pkLightState)
         m_pkLightState->SetViewMatrix(m_afView);
+}
+
+void NiNGCRenderer::LoadProjection()
+{
+    const NiFrustum& frustum = m_kFrustum;
+    float projection[4][4];
+    if (frustum.m_bOrtho)
+    {
+        pl::mtxOrtho(projection, frustum.m_fTop, frustum.m_fBottom, frustum.m_fLeft, frustum.m_fRight,
+                     frustum.m_fNear, frustum.m_fFar);
+        pl::gxSetProjection(projection, pl::GX_ORTHOGRAPHIC);
+    }
+    else
+    {
+        const float n = frustum.m_fNear;
+        pl::mtxFrustum(projection, frustum.m_fTop * n, frustum.m_fBottom * n, frustum.m_fLeft * n,
+                       frustum.m_fRight * n, n, frustum.m_fFar);
+        pl::gxSetProjection(projection, pl::GX_PERSPECTIVE);
+    }
+}
+
+void NiNGCRenderer::Do_RenderScreenTexture(NiScreenTexture* screenTexture)
+{
+    const std::uint32_t count = screenTexture ? screenTexture->GetNumScreenRects() : 0;
+    if (!count)
+        return;
+    NiTexturingProperty* texturing = screenTexture->GetTexturingProperty();
+    const bool colours = texturing && texturing->GetApplyMode() != NiTexturingProperty::APPLY_REPLACE;
+    m_pkLightState->SetLightOffMaterialSource(colours);
+    m_pkAlphaState->SetSrcAlphaInvSrcAlpha();
+    m_pkFogState->SetFogOff();
+    m_pkDitherState->SetDitherOff();
+    m_pkZBufferState->SetZBufferOff();
+
+    if (texturing)
+        m_kOwnPropertyState.SetProperty(texturing);
+    m_pkTexturePipeline->SetState(this, &m_kOwnPropertyState, nullptr, m_afModelView, 1);
+    m_kOwnPropertyState.SetProperty(NiProperty::GetDefault(NiProperty::TEXTURING));
+
+    pl::gxClearVtxDesc();
+    pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_U16, 0);
+    if (colours)
+    {
+        pl::gxSetVtxDesc(pl::GX_VA_CLR0, pl::GX_DIRECT);
+        pl::gxSetVtxAttrFmt(0, pl::GX_VA_CLR0, pl::GX_CLR_RGBA, pl::GX_RGBA8, 0);
+    }
+    pl::gxSetVtxDesc(pl::GX_VA_TEX0, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_TEX0, pl::GX_TEX_ST, pl::GX_F32, 0);
+    float identity[3][4];
+    pl::mtxIdentity(identity);
+    pl::gxLoadPosMtxImm(identity, pl::GX_PNMTX0);
+    pl::gxLoadNrmMtxImm(identity, pl::GX_PNMTX0);
+    pl::gxSetCurrentMtx(pl::GX_PNMTX0);
+    const float efbHeight = static_cast<float>(m_kRenderMode.efbHeight);
+    const float fbWidth = static_cast<float>(m_kRenderMode.fbWidth);
+    float ortho[4][4];
+    pl::mtxOrtho(ortho, efbHeight - 1.0f, 0.0f, 0.0f, fbWidth, 0.0f, 1.0f);
+    pl::gxSetProjection(ortho, pl::GX_ORTHOGRAPHIC);
+
+    // The texel size of the base texture; without one, texels are pixels.
+    float tw = 1.0f, th = 1.0f;
+    const NiTexturingProperty::Map* base =
+        texturing ? texturing->GetMap(NiTexturingProperty::BASE_INDEX) : nullptr;
+    if (const NiTexture::RendererData* data =
+            base && base->GetTexture() ? base->GetTexture()->GetRendererData() : nullptr)
+    {
+        tw = data->GetWidth() ? static_cast<float>(data->GetWidth()) : 1.0f;
+        th = data->GetHeight() ? static_cast<float>(data->GetHeight()) : 1.0f;
+    }
+    const int H = m_kRenderMode.efbHeight;
+    pl::gxBegin(pl::GX_QUADS, 0, static_cast<std::uint16_t>(4 * count));
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const NiScreenTexture::ScreenRect& r = screenTexture->GetScreenRect(i);
+        const int left = r.m_sPixLeft < 0 ? r.m_sPixLeft + m_kRenderMode.fbWidth : r.m_sPixLeft;
+        const int top = r.m_sPixTop < 0 ? r.m_sPixTop + H : r.m_sPixTop;
+        const int w = r.m_usPixWidth, h = r.m_usPixHeight;
+        const float s0 = r.m_usTexLeft / tw, s1 = (r.m_usTexLeft + w) / tw;
+        const float t0 = r.m_usTexTop / th, t1 = (r.m_usTexTop + h) / th;
+        const std::uint32_t rgba = (static_cast<std::uint32_t>(r.m_kColor.r * 255.0f) << 24) |
+                                   (static_cast<std::uint32_t>(r.m_kColor.g * 255.0f) << 16) |
+                                   (static_cast<std::uint32_t>(r.m_kColor.b * 255.0f) << 8) |
+                                   static_cast<std::uint32_t>(r.m_kColor.a * 255.0f);
+        const int corners[4][2] = {
+            {left, H - top}, {left, H - top - h}, {left + w, H - top - h}, {left + w, H - top}};
+        const float texels[4][2] = {{s0, t0}, {s0, t1}, {s1, t1}, {s1, t0}};
+        for (int v = 0; v < 4; ++v)
+        {
+            pl::gxPosition3u16(static_cast<std::uint16_t>(corners[v][0]),
+                               static_cast<std::uint16_t>(corners[v][1]), 0);
+            if (colours)
+                pl::gxColor1u32(rgba);
+            pl::gxTexCoord2f32(texels[v][0], texels[v][1]);
+        }
+    }
+    pl::gxEnd();
+
+    LoadProjection();
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
 }
 
 void NiNGCRenderer::Do_SetScreenSpaceCameraData(const NiRect<float>* viewport)

@@ -27,17 +27,18 @@
 // carries the vertex values themselves, as 16-bit fixed point where the
 // data asks for it and the values fit.
 //
-// Limitations: rendered-texture targets, screen textures, screenshots,
-// pixel writes and texture renderer data are not built: a render-target
-// group over a rendered texture is refused, texture renderer data is never
-// made, and so the texture target that frame display and clears would
-// honour is never set. The texture pipeline does not apply textures yet
-// (NiRenderer_NGCTexturePipeline.h); palette rebuilds wait for it to
-// install its rebuild function (ms_pfnRebuildPalette). Particles and lines
-// are not drawn (their geometry classes do not exist). Meshes whose index
-// count exceeds 65,535 or whose indices reach past their vertices are
-// refused, not split. The processor's quantised-load registers have no
-// host counterpart: baked values are converted in software.
+// A render-target group over a rendered texture draws into the embedded
+// frame buffer at the texture's size; ending the group copies the picture
+// into the texture's block.
+//
+// Screen textures are drawn as screen-aligned quads in frame-buffer pixels;
+// blit sources are written into the frame buffer pixel by pixel.
+//
+// Limitations: particles and lines are not drawn (their geometry classes
+// do not exist). Meshes whose index count exceeds
+// 65,535 or whose indices reach past their vertices are refused, not
+// split. The processor's quantised-load registers have no host
+// counterpart: baked values are converted in software.
 #include <cstdint>
 #include <type_traits>
 
@@ -62,6 +63,7 @@ class NiNGCRenderedTextureData;
 class NiNGCStencilState;
 class NiNGCTexturePipeline;
 class NiNGCZBufferState;
+class NiBltSource;
 class NiSkinInstance;
 class NiTriBasedGeomData;
 
@@ -148,10 +150,29 @@ class NiNGCRenderer : public NiRenderer
     unsigned int GetBackbufferBitsPerPixel() const;
     NiRenderTargetGroup* GetDefaultRenderTargetGroup() const override { return m_spDefaultGroup; }
     NiRenderTargetGroup* GetCurrentRenderTargetGroup() const override { return m_pkCurrentGroup; }
-    bool CreateRenderedTextureRendererData(NiRenderedTexture*, Ni2DBuffer::MultiSamplePreference) override
-    {
-        return false;
-    }
+    // An RGBA8 texture block the frame buffer is copied into, and the
+    // buffer's renderer data pointing at the texture; multisampling fails.
+    bool CreateRenderedTextureRendererData(NiRenderedTexture* texture,
+                                           Ni2DBuffer::MultiSamplePreference preference) override;
+    // The frame buffer's pixels in the rectangle (inclusive; width and
+    // height rounded up to 4) as new RGBA32 pixel data.
+    NiPixelData* TakeScreenShot(const NiRect<unsigned int>* rect);
+    // Of another group: none.
+    using NiRenderer::TakeScreenShot;
+    // Writes the source's pixels into the frame buffer at (x, y): the
+    // rectangle of the source (its right and bottom edges excluded), or the
+    // whole source.
+    virtual void ImageBlt(NiBltSource* source, const NiRect<unsigned int>* rect, unsigned int x,
+                          unsigned int y);
+    // True when the source has renderer data afterwards.
+    virtual bool CreateBltSourceRendererData(NiBltSource* source);
+    // The format the console keeps for a texture of those preferences:
+    // by pixel layout, and alpha format non-zero for alpha; null for
+    // layouts it has no answer for.
+    static const NiPixelFormat* FindClosestPixelFormat(const NiTexture::FormatPrefs& prefs);
+    // The texture's console texture (Texture data); at once true when the
+    // texture has renderer data already.
+    bool CreateSourceTextureRendererData(NiSourceTexture* texture) override;
     void PurgeEffect(NiDynamicEffect* effect) override;
 
     // --- background and depth clear ---
@@ -241,6 +262,12 @@ class NiNGCRenderer : public NiRenderer
 
 protected:
     void InitToDefault();
+    // The stored camera's projection, orthographic or perspective.
+    void LoadProjection();
+    // Each rectangle as a screen-aligned quad in frame-buffer pixels.
+    void Do_RenderScreenTexture(NiScreenTexture* screenTexture) override;
+    // The size drawn into: the texture target's, else the back buffer's.
+    void TargetSize(float& width, float& height) const;
 
     bool Do_BeginFrame() override;
     bool Do_EndFrame() override { return true; }
@@ -336,6 +363,6 @@ protected:
     NiRenderTargetGroup* m_pkCurrentGroup = nullptr;
     void* m_pvScreenshotBuffer = nullptr;
     // The texture data of the rendered texture being drawn into; null while
-    // drawing to the back buffer (nothing sets it yet: see Limitations).
+    // drawing to the back buffer.
     NiNGCRenderedTextureData* m_pkCurrentTextureTarget = nullptr;
 };

@@ -49,6 +49,19 @@ public:
         NiStandardAllocator::Deallocate(block);
     }
 
+    // Physical memory, when the test asks for it, comes from the same
+    // recorded blocks.
+    void* PhysicalAlloc(std::size_t size, unsigned int, unsigned int alignment, unsigned int,
+                        const NiMemObject* owner, const char* file, int line) override
+    {
+        return physical ? Allocate(size, alignment, owner, file, line) : nullptr;
+    }
+    void PhysicalFree(void* block) override
+    {
+        if (physical)
+            Deallocate(block);
+    }
+
     const Request& last() const { return requests.back(); }
 
     std::vector<Request> requests;
@@ -56,6 +69,7 @@ public:
     std::set<void*> live;
     // Allocations left before every further one fails; -1 never fails.
     long failAfter = -1;
+    bool physical = false;
     std::mutex mutex;
 };
 

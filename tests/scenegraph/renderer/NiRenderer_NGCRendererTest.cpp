@@ -69,14 +69,7 @@ protected:
         renderer->SetCurrentStates(shape->GetCurrentPropertyState(), shape->GetCurrentEffectState());
         renderer->RenderShape(shape);
     }
-    static std::vector<std::string> Calls(const char* prefix)
-    {
-        std::vector<std::string> out;
-        for (const std::string& call : pl::gxGetCallLog())
-            if (call.rfind(prefix, 0) == 0)
-                out.push_back(call);
-        return out;
-    }
+    static std::vector<std::string> Calls(const char* prefix) { return GxCallsStartingWith(prefix); }
     static std::vector<std::int32_t> Indices(const pl::GxDraw& draw)
     {
         std::vector<std::int32_t> out;
@@ -687,16 +680,28 @@ TEST_F(NiNGCRendererTest, SkinnedShapesDrawTheirDeformedVerticesOncePerFrame)
 namespace
 {
 
-// A texture pipeline that asks for reflection vectors or tangent frames.
+// A texture pipeline that asks for reflection vectors or tangent frames
+// (after its own set-up, which works them out from the textures).
 class AskingPipeline : public NiNGCTexturePipeline
 {
 public:
-    AskingPipeline(NiNGCAlphaState* alpha, bool sphere, bool bump, float scale) : NiNGCTexturePipeline(alpha)
+    AskingPipeline(NiNGCAlphaState* alpha, bool sphere, bool bump, float scale)
+        : NiNGCTexturePipeline(alpha), m_bSphere(sphere), m_bBump(bump), m_fScale(scale)
     {
-        m_bEnvironmentSphere = sphere;
-        m_bEmbossBump = bump;
-        m_fBumpScale = scale;
     }
+    void SetState(NiNGCRenderer* renderer, const NiPropertyState* properties,
+                  const NiDynamicEffectState* effects, const float view[3][4],
+                  unsigned int textureSets) override
+    {
+        NiNGCTexturePipeline::SetState(renderer, properties, effects, view, textureSets);
+        m_bEnvironmentSphere = m_bSphere;
+        m_bEmbossBump = m_bBump;
+        m_fBumpScale = m_fScale;
+    }
+
+private:
+    bool m_bSphere, m_bBump;
+    float m_fScale;
 };
 
 NiPointer<NiTriShapeData> TexturedSquare()
@@ -857,9 +862,13 @@ TEST_F(NiNGCRendererTest, AFrameDrawnIntoATextureIsQueuedButNotShown)
     pl::gxSimStallProcessor(true);
     renderer->BeginFrame();
     renderer->BeginUsingDefaultRenderTargetGroup(7);
+    // Ending a group copies its texture out and lets the target go, so the
+    // target is put back for the display that follows.
+    renderer->EndUsingRenderTargetGroup();
     target->SetTextureTarget(true);
     pl::gxClearCallLog();
-    Close();
+    renderer->EndFrame();
+    renderer->DisplayFrame();
     EXPECT_EQ(NiNGCRenderer::ms_kRenderQueue.Count(), 1u);
     EXPECT_EQ(Calls("GXEnableBreakPt").size(), 1u);
     EXPECT_TRUE(Calls("GXCopyDisp").empty());

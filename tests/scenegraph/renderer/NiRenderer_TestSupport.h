@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "NiTestSupport.h"
@@ -14,6 +15,16 @@
 #include "platform/Video/plVideo_Sim.h"
 #include "scenegraph/main/NiMain_Geometry.h"
 #include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
+
+// The recorded calls whose text starts with the prefix, in order.
+inline std::vector<std::string> GxCallsStartingWith(const char* prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& call : pl::gxGetCallLog())
+        if (call.rfind(prefix, 0) == 0)
+            out.push_back(call);
+    return out;
+}
 
 // An array the geometry data can own.
 template <class T> T* Array(std::initializer_list<T> values)

@@ -1,0 +1,3 @@
+#include "scenegraph/main/NiMain_BltSource.h"
+
+NiImplementRTTI(NiBltSource, NiObject);

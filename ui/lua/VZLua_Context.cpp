@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/events/VZEvents_Facade.h"
+#include "ui/lua/VZLua_ClassEvents.h"
 #include "ui/lua/VZLua_ObjectElement.h"
 
 // Generated from VZLua_Presentation.pkg.
@@ -33,6 +34,8 @@ int OpenBindings(lua_State* L)
 {
     tolua_Presentation_open(L);
     OpenElementClass(L);
+    // Last: every class above gets the field and text handlers.
+    InstallClassEvents(L);
     lua_pushnil(L);
     lua_setfield(L, LUA_GLOBALSINDEX, "tolua");
     return 0;

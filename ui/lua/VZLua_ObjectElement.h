@@ -10,10 +10,17 @@
 // Element ids are addresses: the script number `id` is the whole address,
 // which a double holds exactly. `opacity` reads 0 and ignores writes on an
 // element that is not of the transparent kind.
-// Limitations: get, set, setAsType, get_customproperty, set_customproperty,
-// getTimeContext, fireEvent, processEvent and the event and change
-// registrations are not bound yet, and no handler map or time-context
-// object is kept.
+//
+// Properties: get, set, setAsType, get_customproperty and
+// set_customproperty read and write the element's attributes by name (a
+// declared attribute of that name, else a custom one); reads also find the
+// attribute in an asset's buffer element and a child by its name.
+// Limitations: getTimeContext, fireEvent, processEvent and the event and
+// change registrations are not bound yet, and no handler map or
+// time-context object is kept: a function assigned to a property is not
+// bound as an event handler (it stays a plain field of the object).
+#include <cstdint>
+
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -69,6 +76,25 @@ public:
     lua_Object getChildrenWithValue(const char* name, lua_Object value, lua_Object table);
     lua_Object getChildValuesFor(const char* name, lua_Object table);
     lua_Object clone(bool shallow, lua_Object parent, lua_Object excluded);
+    lua_Object get(lua_Object key);
+    void set(lua_Object key, lua_Object value);
+    void setAsType(lua_Object key, lua_Object value, const char* type);
+    lua_Object get_customproperty(lua_Object key);
+    bool set_customproperty(lua_Object key, lua_Object value);
+
+    // Property operations on stack indices (0: the argument is absent).
+    lua_Object GetCustomProperty(lua_Object key);
+    bool SetCustomProperty(lua_Object key, lua_Object value, bool asLong);
+    // Stores value under key after converting it to the value type named by
+    // type (null: no conversion); raises the script errors of set.
+    void SetAsType(lua_Object key, lua_Object value, const char* type);
+    // Push value converted to the value type valueType (VT_BOOL, VT_INT32,
+    // VT_FLOAT or VT_STRING) and answer its index; 0 for any other type.
+    lua_Object SetBoolAs(bool value, std::uint32_t valueType);
+    lua_Object SetDoubleAs(float value, std::uint32_t valueType);
+    lua_Object SetStringAs(const char* value, std::uint32_t valueType);
+    // strtod of the whole text; 0 when anything follows the number.
+    static float StrToFloat(const char* text);
 
     // Copies element (and, unless shallow, its descendants except logic
     // elements and the excluded one) into the current presentation, under

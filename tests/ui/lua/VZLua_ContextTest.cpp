@@ -576,3 +576,169 @@ TEST_F(VZLuaElement, HostCreatesAndDeletesThroughTheFocusedPresentation)
 }
 
 } // namespace
+
+// Properties: set and setAsType choose the stored value type; expected
+// values follow the conversion rules (floor(x + 0.5) for "long", "%g" for
+// "string", exact "true" for "boolean", strtod of the whole text).
+TEST_F(VZLuaElement, PropertiesStoreByConversionType)
+{
+    Expose(p, "g", panel);
+    const struct
+    {
+        const char* chunk;
+        std::uint32_t type;
+        double number;
+        const char* text;
+    } cases[] = {
+        {"g:set('k', 2)", VT_FLOAT, 2.0, nullptr},
+        {"g:set('k', 'x')", VT_STRING, 0, "x"},
+        {"g:set('k', true)", VT_BOOL, 1, nullptr},
+        {"g:setAsType('k', 3, 'long')", VT_INT32, 3, nullptr},
+        {"g:setAsType('k', '2.5', 'long')", VT_INT32, 3, nullptr},
+        {"g:setAsType('k', -1.5, 'long')", VT_INT32, -1, nullptr},
+        {"g:setAsType('k', true, 'long')", VT_INT32, 1, nullptr},
+        {"g:setAsType('k', 'abc', 'float')", VT_FLOAT, 0, nullptr},
+        {"g:setAsType('k', '1.5x', 'float')", VT_FLOAT, 0, nullptr},
+        {"g:setAsType('k', '0.25', 'float')", VT_FLOAT, 0.25, nullptr},
+        {"g:setAsType('k', false, 'float')", VT_FLOAT, 0, nullptr},
+        {"g:setAsType('k', true, 'string')", VT_STRING, 0, "true"},
+        {"g:setAsType('k', 2.5, 'string')", VT_STRING, 0, "2.5"},
+        {"g:setAsType('k', 0, 'boolean')", VT_BOOL, 0, nullptr},
+        {"g:setAsType('k', 0.5, 'boolean')", VT_BOOL, 1, nullptr},
+        {"g:setAsType('k', 'true', 'boolean')", VT_BOOL, 1, nullptr},
+        {"g:setAsType('k', 'TRUE', 'boolean')", VT_BOOL, 0, nullptr},
+        {"g.k = 4.5", VT_FLOAT, 4.5, nullptr},
+        {"g.k = 'y'", VT_STRING, 0, "y"},
+        {"g:set_customproperty('k', false)", VT_BOOL, 0, nullptr},
+    };
+    CElement& element = *kernel->GetElement(panel);
+    const std::uint32_t k = CHash::Hash("k");
+    static const TString noText;
+    for (const auto& c : cases)
+    {
+        element.Remove(k, GRAPH_NONE);
+        ASSERT_EQ(Run(c.chunk), "") << c.chunk;
+        ASSERT_EQ(element.GetType(k, GRAPH_NONE), c.type) << c.chunk;
+        switch (c.type)
+        {
+        case VT_FLOAT:
+            EXPECT_EQ(element.Float(k, -9.0f, GRAPH_NONE), static_cast<float>(c.number)) << c.chunk;
+            break;
+        case VT_INT32:
+            EXPECT_EQ(element.Int32(k, -9, GRAPH_NONE), static_cast<std::int32_t>(c.number)) << c.chunk;
+            break;
+        case VT_BOOL:
+            EXPECT_EQ(element.Boolean(k, c.number == 0, GRAPH_NONE), c.number != 0) << c.chunk;
+            break;
+        default:
+            EXPECT_STREQ(element.String(k, noText, GRAPH_NONE).c_str(), c.text) << c.chunk;
+            break;
+        }
+    }
+    // Nothing is stored, with or without an error.
+    const struct
+    {
+        const char* chunk;
+        const char* error;
+    } refused[] = {
+        {"g:setAsType('k', 1, 'integer')", "Unsupported type string"},
+        {"g:setAsType('k', {}, 'long')", "Unsupported type string"},
+        {"g:set({}, 1)", "Unsupported type string"},
+        {"g:set('k', root)", "Value should be a number or a string"},
+        {"return g:get({})", "Unsupported type string"},
+        {"g:set('k', {})", nullptr},
+        {"g:set(5, 1)", nullptr},
+        {"g:setAsType(5, 1, 'long')", nullptr},
+        {"return g:set_customproperty(5, 1)", nullptr},
+        {"return g:set_customproperty('k', {})", nullptr},
+    };
+    for (const auto& c : refused)
+    {
+        element.Remove(k, GRAPH_NONE);
+        const std::string out = Run(c.chunk);
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(out.find(c.error), std::string::npos) << c.chunk << ": " << out;
+        }
+        else
+        {
+            EXPECT_TRUE(out == "" || out == "false") << c.chunk << ": " << out;
+        }
+        EXPECT_EQ(element.GetType(k, GRAPH_NONE), 0u) << c.chunk;
+    }
+    EXPECT_EQ(Run("return g:get(5), g:set_customproperty('k', 1), g:set_customproperty('k', nil)"),
+              "niltruefalse");
+}
+
+TEST_F(VZLuaElement, PropertiesReadAttributesBuffersAndChildren)
+{
+    Expose(p, "ship", ship);
+    Expose(p, "title", title);
+    Expose(p, "panel", panel);
+    EXPECT_EQ(Run("return root.name, title.speed, panel.count, root.nothing"), "HUD2.53nil");
+    EXPECT_EQ(Run("return root:get('name')"), "HUD");
+    EXPECT_EQ(Run("return rawequal(root.Title, title), rawequal(root:get_customproperty('Panel'), panel)"),
+              "truetrue");
+    // A custom attribute hides a child of the same name until removed; the
+    // first child of two with the name is found.
+    EXPECT_EQ(Run("root.Ship = 'text' return root.Ship"), "text");
+    EXPECT_EQ(Run("root.Ship = nil return rawequal(root.Ship, ship)"), "true");
+    EXPECT_EQ(kernel->GetElement(root)->GetType(CHash::Hash("Ship"), GRAPH_NONE), 0u);
+    // A model reads what its own attributes lack from its buffer element;
+    // writing stores on the model, which then hides the buffer's value.
+    void* buffer = Add(p, "group", nullptr, "ShipBuffer");
+    kernel->GetElement(buffer)->Set(CHash::Hash("gloss"), 0.5f);
+    kernel->GetElement(buffer)->Set(CHash::Hash("label"), TString("hull"));
+    kernel->GetElement(ship)->Set(ATTRIB_MODEL_MODELBUFREF_ID, buffer);
+    EXPECT_EQ(Run("return ship.gloss, ship.label, ship.name"), "0.5hullShip");
+    EXPECT_EQ(Run("ship.gloss = 2 return ship.gloss"), "2");
+    EXPECT_EQ(kernel->GetElement(buffer)->Float(CHash::Hash("gloss"), 0.0f, GRAPH_NONE), 0.5f);
+    // A reference to an element that is gone is skipped.
+    kernel->GetElementHub()->DestroyElement(buffer);
+    EXPECT_EQ(Run("return ship.label, ship.gloss"), "nil2");
+}
+
+// The class handlers: fields no class takes live on the Lua side; numeric
+// keys never reach the element; getters win over attributes.
+TEST_F(VZLuaElement, FieldsNoClassTakesStayInLua)
+{
+    CElement& element = *kernel->GetElement(root);
+    EXPECT_EQ(Run("root.twice = function(self, x) return 2 * x end return root:twice(4)"), "8");
+    EXPECT_EQ(Run("root.list = {7} return root.list[1]"), "7");
+    EXPECT_EQ(element.GetType(CHash::Hash("twice"), GRAPH_NONE), 0u);
+    EXPECT_EQ(element.GetType(CHash::Hash("list"), GRAPH_NONE), 0u);
+    // A peer field keeps hiding an attribute the element gains later.
+    element.Set(CHash::Hash("list"), 1.0f);
+    EXPECT_EQ(Run("return type(root.list)"), "table");
+    EXPECT_EQ(Run("root[1] = 'x' root['7'] = 1 return root[1], root['7'], root[2]"), "x1nil");
+    EXPECT_EQ(element.GetType(CHash::Hash("7"), GRAPH_NONE), 0u);
+    // An attribute taken by the element leaves nothing in Lua.
+    EXPECT_EQ(Run("root.speed = 3 return root.speed"), "3");
+    element.Set(CHash::Hash("speed"), 5.0f);
+    EXPECT_EQ(Run("return root.speed"), "5");
+    // A read-only variable: the assignment raises nothing and the getter
+    // still answers.
+    EXPECT_EQ(Run("root.type = 'x' return root.type"), "group");
+    // Assigning nil clears a peer field.
+    EXPECT_EQ(Run("root.twice = nil return root.twice"), "nil");
+}
+
+TEST_F(VZLuaElement, ToStringOfClassesAndObjects)
+{
+    kernel->PushFocus(p); // the Presentation global becomes the object
+    kernel->PopFocus();
+    const struct
+    {
+        const char* chunk;
+        std::string expected;
+    } cases[] = {
+        {"return tostring(Element)", "CLuaObjectElement"},
+        {"return tostring(root)", "group: HUD(" + Hex(root) + ")"},
+        {"return tostring(root) == root:tostring()", "true"},
+        {"return tostring(Presentation)", "CPresentation"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;
+    }
+}

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/events/VZEvents_Facade.h"
+#include "ui/events/VZEvents_NodeFacade.h"
 #include "ui/lua/VZLua_ClassEvents.h"
 #include "ui/lua/VZLua_ObjectElement.h"
 
@@ -56,6 +57,8 @@ void CLuaStateBridge::OnPrint(TString& text)
 
 CLuaContextData::~CLuaContextData()
 {
+    // Handlers hold references into the state.
+    m_EventHandlers.clear();
     DeleteTagged(m_pPresentationRef);
     if (m_pLuaState != nullptr)
     {
@@ -75,6 +78,11 @@ void CLuaContextData::Static_DestroyElement(CElement& element, void* data)
 
 CLuaContext::CLuaContext(CKernel& kernel) : m_Kernel(kernel)
 {
+    m_EventTrigger.handler = &Static_HandleEvent;
+    m_EventTrigger.user = this;
+    m_EventTrigger.priority = 0x3FFFFFFF;
+    m_EventArguments.resize(2);
+    m_PendingUnregistrations.reserve(10);
     for (CKernel::ENotifyType type : NOTIFICATIONS)
     {
         m_Kernel.Register(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
@@ -199,6 +207,15 @@ void CLuaContext::RemoveContextData(CPresentation* presentation)
     m_pPresentation = presentation;
     m_pContextData = data;
     m_Kernel.GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, data->m_pDestroyTrigger);
+    for (auto& [id, registration] : data->m_EventHandlers)
+    {
+        presentation->GetEventRegistrar()->Unregister(registration.m_Target, registration.m_Name,
+                                                      &m_EventTrigger, id);
+    }
+    data->m_EventHandlers.clear();
+    // Queued removals of this presentation hold references into its state.
+    std::erase_if(m_PendingUnregistrations, [&](const SEventCallbackData& pending)
+                  { return pending.m_Handler.GetLuaState() == data->m_pLuaState; });
     data->m_pFactory->Clear();
     presentation->RemoveData(VZ_LUA_CONTEXT_ID);
     DestroyData(data);
@@ -230,6 +247,7 @@ void CLuaContext::PopFocus(CPresentation* /*presentation*/)
     {
         return;
     }
+    DoCleanup();
     CLuaState& state = *m_pContextData->m_pLuaState;
     lua_pushnil(state.GetState());
     m_pContextData->m_pPresentationRef->Stash();
@@ -320,6 +338,187 @@ CElement& CLuaContext::CheckedEvent(void* const& eventId)
         SetError(E_LUAERROR_EVENTPARAMS);
     }
     return event;
+}
+
+
+namespace
+{
+
+// The registration of data's key, owner and target with an equal handler,
+// active or not; end when there is none.
+TEventDataMap::iterator FindRegistration(TEventDataMap& map, unsigned long key, void* owner, void* target,
+                                         const CLuaFunction& handler)
+{
+    return std::find_if(map.begin(), map.end(),
+                        [&](const auto& entry)
+                        {
+                            const SEventCallbackData& d = entry.second;
+                            return d.m_ulKey == key && d.m_Owner == owner && d.m_Target == target &&
+                                   d.m_Handler == handler;
+                        });
+}
+
+// The per-frame event reaches its handlers whatever target they named.
+void* ResolveTarget(void* target, const char* name)
+{
+    return CKernel::IsGlobalEvent(name) ? ID_NONE : target;
+}
+
+} // namespace
+
+void CLuaContext::Register(CPresentation& presentation, void* const& target, const char* name,
+                           void* const& owner, const CLuaFunction& handler)
+{
+    CLuaContextData* data = FindContextData(&presentation);
+    if (data == nullptr || name == nullptr)
+    {
+        return;
+    }
+    void* const resolved = ResolveTarget(target, name);
+    const unsigned long key = CHash::Hash(name);
+    for (const auto& [id, registration] : data->m_EventHandlers)
+    {
+        if (registration.m_bActive && registration.m_ulKey == key && registration.m_Owner == owner &&
+            registration.m_Target == resolved && registration.m_Handler == handler)
+        {
+            return;
+        }
+    }
+    const long id = ++m_lCallbackCounter;
+    data->m_EventHandlers.emplace(id, SEventCallbackData(key, owner, resolved, name, handler, id));
+    presentation.GetEventRegistrar()->Register(resolved, TString(name), &m_EventTrigger, id);
+}
+
+void CLuaContext::Unregister(CPresentation& presentation, void* const& target, const char* name,
+                             void* const& owner, const CLuaFunction& handler)
+{
+    CLuaContextData* data = FindContextData(&presentation);
+    if (data == nullptr || name == nullptr)
+    {
+        return;
+    }
+    auto found = FindRegistration(data->m_EventHandlers, CHash::Hash(name), owner, ResolveTarget(target, name),
+                                  handler);
+    if (found == data->m_EventHandlers.end())
+    {
+        return;
+    }
+    found->second.m_bActive = false;
+    m_PendingUnregistrations.push_back(found->second);
+}
+
+void CLuaContext::DoCleanup()
+{
+    if (m_PendingUnregistrations.empty())
+    {
+        return;
+    }
+    // A removal releases a function, which may run a collector that queues
+    // more: take the list first.
+    TEventDataVector pending;
+    pending.swap(m_PendingUnregistrations);
+    for (const SEventCallbackData& data : pending)
+    {
+        DoUnregister(data);
+    }
+    pending.clear();
+    if (m_PendingUnregistrations.empty())
+    {
+        m_PendingUnregistrations.swap(pending);
+    }
+}
+
+void CLuaContext::DoUnregister(const SEventCallbackData& data)
+{
+    if (m_pPresentation == nullptr || m_pContextData == nullptr)
+    {
+        return;
+    }
+    TEventDataMap& map = m_pContextData->m_EventHandlers;
+    auto found = FindRegistration(map, data.m_ulKey, data.m_Owner, data.m_Target, data.m_Handler);
+    if (found == map.end())
+    {
+        return;
+    }
+    m_pPresentation->GetEventRegistrar()->Unregister(found->second.m_Target, found->second.m_Name,
+                                                     &m_EventTrigger, found->first);
+    map.erase(found);
+}
+
+bool CLuaContext::Static_HandleEvent(void* const& eventId, void* context, long callbackId)
+{
+    return static_cast<CLuaContext*>(context)->HandleEvent(eventId, callbackId);
+}
+
+bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
+{
+    if (m_pContextData == nullptr)
+    {
+        return false;
+    }
+    auto found = m_pContextData->m_EventHandlers.find(callbackId);
+    if (found == m_pContextData->m_EventHandlers.end())
+    {
+        return false;
+    }
+    SEventCallbackData& registration = found->second;
+    if (!registration.m_bActive)
+    {
+        return true;
+    }
+    CElement* event = m_Kernel.HasElement(eventId) ? m_Kernel.GetElement(eventId) : nullptr;
+    if (event == nullptr || !CEventFacade::IsEvent(*event))
+    {
+        DoCleanup();
+        return true;
+    }
+    // An owner that is gone hears nothing more.
+    if (!m_Kernel.HasElement(registration.m_Owner))
+    {
+        registration.m_bActive = false;
+        m_PendingUnregistrations.push_back(registration);
+        DoCleanup();
+        return true;
+    }
+    CElement& owner = *m_Kernel.GetElement(registration.m_Owner);
+    const STypeInfo2* type = owner.GetTypeInfo();
+    if (type->IsKindOf(TYPEID_BEHAVIOR) || type->IsKindOf(TYPEID_SCRIPTBUFFER))
+    {
+        const std::uint32_t initialized = CHash::Hash(MARK_INITIALIZED);
+        if (!owner.Boolean(initialized, false, GRAPH_NONE))
+        {
+            if (CEventFacade::GetEventName(*event) != "onInitialize")
+            {
+                return false;
+            }
+            owner.Set(initialized, true);
+        }
+    }
+    else if (!CNodeFacade::GetActive(owner))
+    {
+        DoCleanup();
+        return true;
+    }
+    CLuaState& state = *m_pContextData->m_pLuaState;
+    CLuaObjectFactory& factory = *m_pContextData->m_pFactory;
+    const long top = state.GetTop();
+    factory.Get(registration.m_Owner);
+    CLuaVariant::Pull(state, -1, m_EventArguments[0]);
+    factory.Get(eventId);
+    CLuaVariant::Pull(state, -1, m_EventArguments[1]);
+    // The handler may unregister registrations (itself too): run a copy.
+    CLuaFunction handler(registration.m_Handler);
+    TString out;
+    if (!Execute(handler, m_EventArguments, out))
+    {
+        for (IEvents* observer : m_Observers)
+        {
+            observer->OnError(out);
+        }
+    }
+    lua_settop(state.GetState(), static_cast<int>(top));
+    DoCleanup();
+    return true;
 }
 
 void CLuaContext::FireEvent(void* const& eventId, bool throughKernel)

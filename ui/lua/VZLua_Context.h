@@ -12,14 +12,22 @@
 // An element destroyed while any presentation is in focus leaves the
 // factory of every presentation that made an object for it: each
 // presentation's data registers its own destruction trigger.
-// Limitations: script event and change callbacks, behaviours and scriptlets
-// are not built: no event-handler, scriptlet, traverse or attribute trigger
-// is registered, a behaviour's clone is not set up again as a behaviour,
-// and only the Presentation and Element classes are bound (the Presentation
-// class without members).
+//
+// Event handlers: each registration gets a callback id of the context's own
+// and one listener with the presentation's event registrar; delivery runs
+// the function as handler(owner object, event object). Unregistration marks
+// the registration inactive at once and removes it after the current
+// delivery, so a handler may unregister itself. A registration whose owner
+// element is gone receives nothing and is dropped.
+// Limitations: change callbacks, behaviours and scriptlets are not built:
+// no scriptlet, traverse or attribute trigger is registered, a behaviour's
+// clone is not set up again as a behaviour, and only the Presentation and
+// Element classes are bound (the Presentation class without members).
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "ui/events/VZEvents_Registrar.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_Object.h"
 #include "ui/lua/VZLua_ObjectFactory.h"
@@ -43,6 +51,27 @@ private:
     CLuaContext* m_pContext;
 };
 
+// One event registration.
+struct SEventCallbackData
+{
+    SEventCallbackData(unsigned long key, void* owner, void* target, const char* name,
+                       const CLuaFunction& handler, long id)
+        : m_ulKey(key), m_Owner(owner), m_Target(target), m_Name(name), m_Handler(handler), m_lID(id)
+    {
+    }
+    unsigned long m_ulKey;
+    void* m_Owner;
+    void* m_Target; // ID_NONE: any element
+    TString m_Name;
+    CLuaFunction m_Handler;
+    long m_lID;
+    bool m_bActive = true;
+};
+
+using TEventDataMap = std::map<long, SEventCallbackData, std::less<long>,
+                               CAllocator<std::pair<const long, SEventCallbackData>>>;
+using TEventDataVector = std::vector<SEventCallbackData, CAllocator<SEventCallbackData>>;
+
 class CLuaContextData : public CPresentation::IData
 {
 public:
@@ -61,6 +90,8 @@ public:
     CLuaObject* m_pPresentationRef = nullptr;
     CLuaObjectFactory* m_pFactory = nullptr;
     CElementCreationTriggers* m_pDestroyTrigger = nullptr;
+    // By callback id; emptied before the state goes.
+    TEventDataMap m_EventHandlers;
 };
 
 class CLuaContext
@@ -122,6 +153,19 @@ public:
     bool DetachChild(void* const& parent, void* const& child);
     void AttachChildBefore(void* const& parent, void* const& child, void* const& sibling);
 
+    // Event handlers of presentation's elements: handler runs for the events
+    // called name aimed at target (ID_NONE: any element) on behalf of owner.
+    // An identical active registration is not added twice.
+    void Register(CPresentation& presentation, void* const& target, const char* name, void* const& owner,
+                  const CLuaFunction& handler);
+    void Unregister(CPresentation& presentation, void* const& target, const char* name, void* const& owner,
+                    const CLuaFunction& handler);
+    static bool Static_HandleEvent(void* const& eventId, void* context, long callbackId);
+    bool HandleEvent(void* const& eventId, long callbackId);
+    // Removes the registrations unregistered since the last clean-up.
+    void DoCleanup();
+    void DoUnregister(const SEventCallbackData& data);
+
     void Output(const char* text);
     void Print(const TString& text);
     void OnElementDestroyed(CLuaContextData& data, CElement& element);
@@ -140,6 +184,10 @@ private:
     CLuaContextData* m_pContextData = nullptr;
     std::vector<IEvents*, CAllocator<IEvents*>> m_Observers;
     TLuaVariantArray m_NoArguments;
+    TLuaVariantArray m_EventArguments;
+    CHandleEventTriggers m_EventTrigger;
+    long m_lCallbackCounter = 0;
+    TEventDataVector m_PendingUnregistrations;
 };
 
 } // namespace Vuzor

@@ -113,7 +113,44 @@ CLuaObjectElement::CLuaObjectElement(lua_State* L)
 {
 }
 
-CLuaObjectElement::~CLuaObjectElement() = default;
+CLuaObjectElement::~CLuaObjectElement()
+{
+    CPresentation* presentation = m_pContext->GetPresentation();
+    for (const auto& [name, handler] : m_Handlers)
+    {
+        if (presentation != nullptr)
+        {
+            m_pContext->Unregister(*presentation, m_ID, name.c_str(), m_ID, handler);
+        }
+    }
+}
+
+void CLuaObjectElement::RegisterForEvent(const char* name, lua_Object value)
+{
+    if (value == 0 || !lua_isfunction(L(), value) || m_pContext->GetPresentation() == nullptr)
+    {
+        return;
+    }
+    auto found = m_Handlers.find(TString(name));
+    if (found == m_Handlers.end())
+    {
+        found = m_Handlers.emplace(TString(name), CLuaFunction(*m_pState, value)).first;
+    }
+    m_pContext->Register(*m_pContext->GetPresentation(), m_ID, name, m_ID, found->second);
+}
+
+void CLuaObjectElement::UnregisterForEvent(const char* name)
+{
+    const TString key(name);
+    for (auto found = m_Handlers.find(key); found != m_Handlers.end(); found = m_Handlers.find(key))
+    {
+        if (m_pContext->GetPresentation() != nullptr)
+        {
+            m_pContext->Unregister(*m_pContext->GetPresentation(), m_ID, name, m_ID, found->second);
+        }
+        m_Handlers.erase(found);
+    }
+}
 
 void CLuaObjectElement::Collect(CLuaObjectElement* object)
 {
@@ -538,7 +575,9 @@ bool CLuaObjectElement::SetCustomProperty(lua_Object key, lua_Object value, bool
         return false;
     }
     CElement& element = GetElement();
-    const std::uint32_t k = CHash::Hash(lua_tostring(L(), key));
+    const char* name = lua_tostring(L(), key);
+    const std::uint32_t k = CHash::Hash(name);
+    UnregisterForEvent(name);
     switch (value != 0 ? lua_type(L(), value) : LUA_TNONE)
     {
     case LUA_TNIL:
@@ -567,6 +606,9 @@ bool CLuaObjectElement::SetCustomProperty(lua_Object key, lua_Object value, bool
         element.Set(k, TString(text, length));
         return true;
     }
+    case LUA_TFUNCTION:
+        RegisterForEvent(name, value);
+        return false;
     default:
         return false;
     }

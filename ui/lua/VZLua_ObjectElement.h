@@ -15,16 +15,20 @@
 // set_customproperty read and write the element's attributes by name (a
 // declared attribute of that name, else a custom one); reads also find the
 // attribute in an asset's buffer element and a child by its name.
-// Limitations: getTimeContext, fireEvent, processEvent and the event and
-// change registrations are not bound yet, and no handler map or
-// time-context object is kept: a function assigned to a property is not
-// bound as an event handler (it stays a plain field of the object).
+// A function assigned to a property is bound as the handler of the events
+// of that name aimed at the element (and stays readable as a plain field);
+// assigning the property again withdraws it, and so does collection.
+// Limitations: getTimeContext, fireEvent, processEvent, registerForEvent
+// and the change registrations are not bound yet, and no time-context
+// object is kept.
 #include <cstdint>
+#include <map>
 
 #include <lua.hpp>
 #include <tolua++.h>
 
 #include "ui/kernel/VZKernel_Memory.h"
+#include "ui/lua/VZLua_Object.h"
 
 namespace Vuzor
 {
@@ -95,6 +99,11 @@ public:
     lua_Object SetStringAs(const char* value, std::uint32_t valueType);
     // strtod of the whole text; 0 when anything follows the number.
     static float StrToFloat(const char* text);
+    // Binds the function at stack index value as handler of the events
+    // called name aimed at the element; any other value is ignored.
+    void RegisterForEvent(const char* name, lua_Object value);
+    // Withdraws the handler bound under name, if any.
+    void UnregisterForEvent(const char* name);
 
     // Copies element (and, unless shallow, its descendants except logic
     // elements and the excluded one) into the current presentation, under
@@ -119,6 +128,10 @@ private:
     void* m_ID;
     bool m_bDead = false;
     TString m_Text;
+    // Bound handlers by property name, one per name.
+    using TLuaFunctionMap = std::map<TString, CLuaFunction, std::less<TString>,
+                                     CAllocator<std::pair<const TString, CLuaFunction>>>;
+    TLuaFunctionMap m_Handlers;
 };
 
 // Opens the class Element in a state.

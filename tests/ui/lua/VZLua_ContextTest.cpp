@@ -742,3 +742,112 @@ TEST_F(VZLuaElement, ToStringOfClassesAndObjects)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;
     }
 }
+
+// Event handlers bound as properties or registered through the context.
+class VZLuaHandlers : public VZLuaElement
+{
+protected:
+    void Fire(void* target, const char* name)
+    {
+        CLuaState& state = StateOf(p);
+        const long top = state.GetTop();
+        kernel->ProcessEvent(target, name, p);
+        EXPECT_EQ(state.GetTop(), top) << name;
+    }
+    // The global function called name as a handler.
+    CLuaFunction Global(const char* name)
+    {
+        lua_State* L = StateOf(p).GetState();
+        lua_getglobal(L, name);
+        CLuaFunction function(StateOf(p), lua_gettop(L));
+        lua_pop(L, 1);
+        return function;
+    }
+    std::size_t Listeners(void* target, const char* name)
+    {
+        return p->GetEventRegistrar()->Find(target, CEventRegistrar::NameKey(TString(name))).size();
+    }
+};
+
+TEST_F(VZLuaHandlers, BoundPropertiesRunWithOwnerAndEvent)
+{
+    ASSERT_EQ(Run("n = 0 root.onGo = function(self, e) n = n + 1 seen = rawequal(self, root) and e.type end"),
+              "");
+    Fire(root, "onGo");
+    EXPECT_EQ(Run("return n, seen, type(root.onGo)"), "1eventfunction");
+    // Another function replaces the first; false withdraws it and is stored.
+    ASSERT_EQ(Run("root.onGo = function() n = n + 10 end"), "");
+    Fire(root, "onGo");
+    EXPECT_EQ(Run("return n"), "11");
+    ASSERT_EQ(Run("root.onGo = false"), "");
+    Fire(root, "onGo");
+    // The attribute is stored; the earlier function stays in the peer field,
+    // which reads consult first.
+    EXPECT_EQ(Run("return n, root:get('onGo'), type(root.onGo)"), "11falsefunction");
+    EXPECT_EQ(Listeners(root, "onGo"), 0u);
+    // Events aimed elsewhere do not reach it; a failing handler is reported.
+    ASSERT_EQ(Run("root.onBad = function() error('broken') end root.onGo = function() n = n + 1 end"), "");
+    Fire(panel, "onGo");
+    Fire(root, "onBad");
+    EXPECT_EQ(Run("return n"), "11");
+    ASSERT_EQ(observer.errors.size(), 1u);
+    EXPECT_NE(observer.errors[0].find("broken"), std::string::npos);
+}
+
+TEST_F(VZLuaHandlers, DuplicatesAndSelfUnregistration)
+{
+    ASSERT_EQ(Run("n = 0 function h() n = n + 1 end "
+                  "function once(self) n = n + 100 self.onStop = nil end root.onStop = once"),
+              "");
+    const CLuaFunction h = Global("h");
+    context->Register(*p, root, "onGo", root, h);
+    context->Register(*p, root, "onGo", root, h);
+    EXPECT_EQ(Listeners(root, "onGo"), 1u);
+    Fire(root, "onGo");
+    EXPECT_EQ(Run("return n"), "1");
+    context->Unregister(*p, root, "onGo", root, h);
+    Fire(root, "onGo");
+    EXPECT_EQ(Run("return n"), "1");
+    EXPECT_EQ(Listeners(root, "onGo"), 0u);
+    // A handler withdrawing itself finishes its run, hears nothing more and
+    // has left the registrar after the dispatch.
+    Fire(root, "onStop");
+    Fire(root, "onStop");
+    EXPECT_EQ(Run("return n"), "101");
+    EXPECT_EQ(Listeners(root, "onStop"), 0u);
+}
+
+TEST_F(VZLuaHandlers, OwnersGateDelivery)
+{
+    ASSERT_EQ(Run("log = '' function h(self, e) log = log .. self.name .. ';' end"), "");
+    const CLuaFunction h = Global("h");
+    // The per-frame event reaches a handler whatever target it named.
+    context->Register(*p, panel, "onUpdate", root, h);
+    EXPECT_EQ(Listeners(ID_NONE, "onUpdate"), 1u);
+    EXPECT_EQ(Listeners(panel, "onUpdate"), 0u);
+    // An inactive owner hears nothing.
+    context->Register(*p, ID_NONE, "onGo", panel, h);
+    kernel->GetElement(panel)->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+    Fire(root, "onGo");
+    EXPECT_EQ(Run("return log"), "");
+    // A behaviour hears nothing before its first "onInitialize", which
+    // reaches it even while inactive.
+    void* behaviour = Add(p, "behavior", root, "Brains");
+    context->Register(*p, ID_NONE, "onGo", behaviour, h);
+    context->Register(*p, ID_NONE, "onInitialize", behaviour, h);
+    Fire(root, "onGo");
+    EXPECT_EQ(Run("return log"), "");
+    kernel->GetElement(behaviour)->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+    Fire(root, "onInitialize");
+    EXPECT_EQ(Run("return log"), "Brains;");
+    kernel->GetElement(behaviour)->Set(ATTRIB_ELEMENT_ACTIVE_ID, true);
+    Fire(root, "onGo");
+    EXPECT_EQ(Run("return log"), "Brains;Brains;");
+    // An owner that is gone hears nothing and its registration goes.
+    void* gone = Add(p, "group", root, "Gone");
+    context->Register(*p, ID_NONE, "onLast", gone, h);
+    kernel->GetElementHub()->DestroyElement(gone);
+    Fire(root, "onLast");
+    EXPECT_EQ(Run("return log"), "Brains;Brains;");
+    EXPECT_EQ(Listeners(ID_NONE, "onLast"), 0u);
+}

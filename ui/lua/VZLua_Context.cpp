@@ -59,6 +59,7 @@ CLuaContextData::~CLuaContextData()
 {
     // Handlers hold references into the state.
     m_EventHandlers.clear();
+    m_ChangeHandlers.clear();
     DeleteTagged(m_pPresentationRef);
     if (m_pLuaState != nullptr)
     {
@@ -82,6 +83,7 @@ CLuaContext::CLuaContext(CKernel& kernel) : m_Kernel(kernel)
     m_EventTrigger.user = this;
     m_EventTrigger.priority = 0x3FFFFFFF;
     m_EventArguments.resize(2);
+    m_ChangeArguments.resize(4);
     m_PendingUnregistrations.reserve(10);
     for (CKernel::ENotifyType type : NOTIFICATIONS)
     {
@@ -213,6 +215,8 @@ void CLuaContext::RemoveContextData(CPresentation* presentation)
                                                       &m_EventTrigger, id);
     }
     data->m_EventHandlers.clear();
+    OnClearRegisterForChangeMap(data->m_ChangeHandlers);
+    data->m_ChangeHandlers.clear();
     // Queued removals of this presentation hold references into its state.
     std::erase_if(m_PendingUnregistrations, [&](const SEventCallbackData& pending)
                   { return pending.m_Handler.GetLuaState() == data->m_pLuaState; });
@@ -519,6 +523,204 @@ bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
     lua_settop(state.GetState(), static_cast<int>(top));
     DoCleanup();
     return true;
+}
+
+
+void CLuaContext::AddTriggerUse(unsigned long typeKey, unsigned long attribute)
+{
+    const auto pair = std::make_pair(typeKey, attribute);
+    auto found = m_RegisteredTriggers.find(pair);
+    if (found != m_RegisteredTriggers.end())
+    {
+        ++found->second;
+        return;
+    }
+    m_Kernel.GetElementHub()->RegisterTrigger(static_cast<std::uint32_t>(typeKey),
+                                              static_cast<std::uint32_t>(attribute), &m_AttributeTrigger);
+    m_RegisteredTriggers.emplace(pair, 1ul);
+}
+
+void CLuaContext::ReleaseTriggerUse(unsigned long typeKey, unsigned long attribute)
+{
+    auto found = m_RegisteredTriggers.find(std::make_pair(typeKey, attribute));
+    if (found == m_RegisteredTriggers.end())
+    {
+        return;
+    }
+    if (--found->second == 0)
+    {
+        m_Kernel.GetElementHub()->UnregisterTrigger(static_cast<std::uint32_t>(typeKey),
+                                                    static_cast<std::uint32_t>(attribute), &m_AttributeTrigger);
+        m_RegisteredTriggers.erase(found);
+    }
+}
+
+void CLuaContext::RegisterForChange(void* const& owner, void* const& target, const unsigned long& typeKey,
+                                    const TString& name, const CLuaFunction& handler)
+{
+    if (m_pContextData == nullptr || !m_Kernel.HasElement(target))
+    {
+        return;
+    }
+    const unsigned long attribute = m_Kernel.GetElement(target)->TryConvertToIndex(CHash::Hash(name.c_str()));
+    TAttributeToElementMap& attributes = m_pContextData->m_ChangeHandlers[typeKey];
+    auto list = attributes.find(attribute);
+    const bool added = list == attributes.end();
+    if (added)
+    {
+        list = attributes.emplace(attribute, TElementChangeMap()).first;
+    }
+    const auto [first, last] = list->second.equal_range(target);
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->second.m_Owner == owner && it->second.m_Handler == handler)
+        {
+            return;
+        }
+    }
+    if (added)
+    {
+        AddTriggerUse(typeKey, attribute);
+    }
+    list->second.emplace_hint(last, target, SRegisterForChangeData{owner, name, handler});
+}
+
+void CLuaContext::UnregisterForChange(void* const& owner, void* const& target, const unsigned long& typeKey,
+                                      const TString& name, const CLuaFunction& handler)
+{
+    if (m_pContextData == nullptr || !m_Kernel.HasElement(target))
+    {
+        return;
+    }
+    TTypeIDToAttributeMap& types = m_pContextData->m_ChangeHandlers;
+    auto type = types.find(typeKey);
+    if (type == types.end())
+    {
+        return;
+    }
+    const unsigned long attribute = m_Kernel.GetElement(target)->TryConvertToIndex(CHash::Hash(name.c_str()));
+    auto list = type->second.find(attribute);
+    if (list == type->second.end())
+    {
+        return;
+    }
+    const auto [first, last] = list->second.equal_range(target);
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->second.m_Owner == owner && it->second.m_Handler == handler)
+        {
+            list->second.erase(it);
+            break;
+        }
+    }
+    if (list->second.empty())
+    {
+        ReleaseTriggerUse(typeKey, attribute);
+        type->second.erase(list);
+        if (type->second.empty())
+        {
+            types.erase(type);
+        }
+    }
+}
+
+bool CLuaContext::Static_HandleRegisterForChange(CElement& element, const std::uint32_t& attribute,
+                                                 void* context)
+{
+    return static_cast<CLuaContext*>(context)->HandleRegisterForChange(element, attribute);
+}
+
+bool CLuaContext::HandleRegisterForChange(CElement& element, const unsigned long& attribute)
+{
+    if (m_pContextData == nullptr)
+    {
+        return true;
+    }
+    CLuaContextData& data = *m_pContextData;
+    const unsigned long typeKey = element.GetTypeInfo()->typeHash;
+    void* const id = element.GetID();
+    // Handlers may register and unregister while the change is delivered:
+    // the entries are copied first, and each is looked up again before it
+    // runs, so one removed by an earlier handler is skipped.
+    const auto current = [&]() -> TElementChangeMap*
+    {
+        auto type = data.m_ChangeHandlers.find(typeKey);
+        if (type == data.m_ChangeHandlers.end())
+        {
+            return nullptr;
+        }
+        auto list = type->second.find(attribute);
+        return list != type->second.end() ? &list->second : nullptr;
+    };
+    TElementChangeMap* list = current();
+    if (list == nullptr)
+    {
+        return true;
+    }
+    std::vector<SRegisterForChangeData, CAllocator<SRegisterForChangeData>> entries;
+    const auto [first, last] = list->equal_range(id);
+    for (auto it = first; it != last; ++it)
+    {
+        entries.push_back(it->second);
+    }
+    CLuaState& state = *data.m_pLuaState;
+    CLuaObjectFactory& factory = *data.m_pFactory;
+    for (const SRegisterForChangeData& entry : entries)
+    {
+        list = current();
+        if (list == nullptr)
+        {
+            break;
+        }
+        const auto [from, to] = list->equal_range(id);
+        if (std::none_of(from, to, [&](const auto& held)
+                         { return held.second.m_Owner == entry.m_Owner && held.second.m_Handler == entry.m_Handler; }))
+        {
+            continue;
+        }
+        const long top = state.GetTop();
+        // An owner that is gone hears nothing.
+        if (!m_Kernel.HasElement(entry.m_Owner) || factory.Get(entry.m_Owner) == nullptr)
+        {
+            lua_settop(state.GetState(), static_cast<int>(top));
+            continue;
+        }
+        CLuaVariant::Pull(state, -1, m_ChangeArguments[0]);
+        CLuaObjectElement* object = factory.Get(id);
+        if (object == nullptr)
+        {
+            lua_settop(state.GetState(), static_cast<int>(top));
+            continue;
+        }
+        CLuaVariant::Pull(state, -1, m_ChangeArguments[1]);
+        lua_pushstring(state.GetState(), entry.m_Name.c_str());
+        const lua_Object name = lua_gettop(state.GetState());
+        CLuaVariant::Pull(state, name, m_ChangeArguments[2]);
+        object->GetCustomProperty(name);
+        CLuaVariant::Pull(state, -1, m_ChangeArguments[3]);
+        CLuaFunction handler(entry.m_Handler);
+        TString out;
+        if (!Execute(handler, m_ChangeArguments, out))
+        {
+            for (IEvents* observer : m_Observers)
+            {
+                observer->OnError(out);
+            }
+        }
+        lua_settop(state.GetState(), static_cast<int>(top));
+    }
+    return true;
+}
+
+void CLuaContext::OnClearRegisterForChangeMap(TTypeIDToAttributeMap& map)
+{
+    for (const auto& [typeKey, attributes] : map)
+    {
+        for (const auto& [attribute, list] : attributes)
+        {
+            ReleaseTriggerUse(typeKey, attribute);
+        }
+    }
 }
 
 void CLuaContext::FireEvent(void* const& eventId, bool throughKernel)

@@ -19,8 +19,14 @@
 // the registration inactive at once and removes it after the current
 // delivery, so a handler may unregister itself. A registration whose owner
 // element is gone receives nothing and is dropped.
-// Limitations: change callbacks, behaviours and scriptlets are not built:
-// no scriptlet, traverse or attribute trigger is registered, a behaviour's
+//
+// Change handlers are filed by element type, attribute and element; one hub
+// attribute trigger serves each (type, attribute) pair while any
+// presentation watches it. Delivery runs handler(owner object, element
+// object, attribute name, new value) and skips registrations removed by an
+// earlier handler of the same change.
+// Limitations: behaviours and scriptlets are not built: no scriptlet or
+// traverse trigger is registered, a behaviour's
 // clone is not set up again as a behaviour, and only the Presentation and
 // Element classes are bound (the Presentation class without members).
 #include <cstdint>
@@ -72,6 +78,23 @@ using TEventDataMap = std::map<long, SEventCallbackData, std::less<long>,
                                CAllocator<std::pair<const long, SEventCallbackData>>>;
 using TEventDataVector = std::vector<SEventCallbackData, CAllocator<SEventCallbackData>>;
 
+// One change registration.
+struct SRegisterForChangeData
+{
+    void* m_Owner;
+    TString m_Name;
+    CLuaFunction m_Handler;
+};
+
+using TElementChangeMap = std::multimap<void*, SRegisterForChangeData, std::less<void*>,
+                                        CAllocator<std::pair<void* const, SRegisterForChangeData>>>;
+using TAttributeToElementMap =
+    std::map<unsigned long, TElementChangeMap, std::less<unsigned long>,
+             CAllocator<std::pair<const unsigned long, TElementChangeMap>>>;
+using TTypeIDToAttributeMap =
+    std::map<unsigned long, TAttributeToElementMap, std::less<unsigned long>,
+             CAllocator<std::pair<const unsigned long, TAttributeToElementMap>>>;
+
 class CLuaContextData : public CPresentation::IData
 {
 public:
@@ -92,6 +115,7 @@ public:
     CElementCreationTriggers* m_pDestroyTrigger = nullptr;
     // By callback id; emptied before the state goes.
     TEventDataMap m_EventHandlers;
+    TTypeIDToAttributeMap m_ChangeHandlers;
 };
 
 class CLuaContext
@@ -166,6 +190,18 @@ public:
     void DoCleanup();
     void DoUnregister(const SEventCallbackData& data);
 
+    // Change handlers: handler hears of writes of the attribute called name
+    // of target (an element of the type typeKey) on behalf of owner.
+    void RegisterForChange(void* const& owner, void* const& target, const unsigned long& typeKey,
+                           const TString& name, const CLuaFunction& handler);
+    void UnregisterForChange(void* const& owner, void* const& target, const unsigned long& typeKey,
+                             const TString& name, const CLuaFunction& handler);
+    static bool Static_HandleRegisterForChange(CElement& element, const std::uint32_t& attribute,
+                                               void* context);
+    bool HandleRegisterForChange(CElement& element, const unsigned long& attribute);
+    // Releases the hub triggers of one presentation's change registrations.
+    void OnClearRegisterForChangeMap(TTypeIDToAttributeMap& map);
+
     void Output(const char* text);
     void Print(const TString& text);
     void OnElementDestroyed(CLuaContextData& data, CElement& element);
@@ -188,6 +224,18 @@ private:
     CHandleEventTriggers m_EventTrigger;
     long m_lCallbackCounter = 0;
     TEventDataVector m_PendingUnregistrations;
+    TLuaVariantArray m_ChangeArguments;
+    CElementAttributeTrigger m_AttributeTrigger{&Static_HandleRegisterForChange, this};
+    // Per (type key, attribute key): how many presentations watch it.
+    using TRegisteredTriggerMap =
+        std::map<std::pair<unsigned long, unsigned long>, unsigned long,
+                 std::less<std::pair<unsigned long, unsigned long>>,
+                 CAllocator<std::pair<const std::pair<unsigned long, unsigned long>, unsigned long>>>;
+    TRegisteredTriggerMap m_RegisteredTriggers;
+    // Raises or lowers the count of a pair, registering the hub trigger at
+    // the first and withdrawing it at the last.
+    void AddTriggerUse(unsigned long typeKey, unsigned long attribute);
+    void ReleaseTriggerUse(unsigned long typeKey, unsigned long attribute);
 };
 
 } // namespace Vuzor

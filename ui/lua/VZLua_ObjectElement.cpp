@@ -773,6 +773,110 @@ bool CLuaObjectElement::set_customproperty(lua_Object key, lua_Object value)
     return SetCustomProperty(key, value, false);
 }
 
+
+// Whatever stands in the handler's place is registered; an absent one
+// counts as nil.
+CLuaFunction CLuaObjectElement::HandlerArgument(lua_Object handler)
+{
+    if (handler != 0)
+    {
+        return CLuaFunction(*m_pState, handler);
+    }
+    lua_pushnil(L());
+    const CLuaFunction function(*m_pState, lua_gettop(L()));
+    lua_pop(L(), 1);
+    return function;
+}
+
+void CLuaObjectElement::ChangeEventRegistration(bool add, void* target, const char* name, lua_Object handler)
+{
+    if (name == nullptr)
+    {
+        m_pContext->SetError(E_LUAERROR_EVENTNAMENIL);
+    }
+    GetElement();
+    CPresentation* presentation = m_pContext->GetPresentation();
+    if (presentation == nullptr)
+    {
+        return;
+    }
+    const CLuaFunction function = HandlerArgument(handler);
+    if (add)
+    {
+        m_pContext->Register(*presentation, target, name, m_ID, function);
+    }
+    else
+    {
+        m_pContext->Unregister(*presentation, target, name, m_ID, function);
+    }
+}
+
+// A target given as an element object; nil raises error 6.
+static void* TargetID(CLuaContext& context, CLuaState& state, CLuaObjectElement* target)
+{
+    if (target == nullptr)
+    {
+        context.SetError(E_LUAERROR_INVALIDELEMENT);
+    }
+    if (target->IsDead())
+    {
+        state.SetError(CLuaObjectElement::DEAD_ELEMENT);
+    }
+    return target->GetID();
+}
+
+void CLuaObjectElement::registerForEvent(CLuaObjectElement* target, const char* name, lua_Object handler)
+{
+    ChangeEventRegistration(true, TargetID(*m_pContext, *m_pState, target), name, handler);
+}
+
+void CLuaObjectElement::registerForEvent(long /*target*/, const char* name, lua_Object handler)
+{
+    ChangeEventRegistration(true, ID_NONE, name, handler);
+}
+
+void CLuaObjectElement::unregisterForEvent(CLuaObjectElement* target, const char* name, lua_Object handler)
+{
+    ChangeEventRegistration(false, TargetID(*m_pContext, *m_pState, target), name, handler);
+}
+
+void CLuaObjectElement::unregisterForEvent(long /*target*/, const char* name, lua_Object handler)
+{
+    ChangeEventRegistration(false, ID_NONE, name, handler);
+}
+
+void CLuaObjectElement::ChangeAttributeRegistration(bool add, CLuaObjectElement* target, const char* name,
+                                                    lua_Object handler)
+{
+    if (name == nullptr)
+    {
+        m_pContext->SetError(E_LUAERROR_EVENTNAMENIL);
+    }
+    GetElement();
+    TargetID(*m_pContext, *m_pState, target);
+    const unsigned long typeKey = target->GetElement().GetTypeInfo()->typeHash;
+    const CLuaFunction function = HandlerArgument(handler);
+    const TString attribute(name);
+    if (add)
+    {
+        m_pContext->RegisterForChange(m_ID, target->GetID(), typeKey, attribute, function);
+    }
+    else
+    {
+        m_pContext->UnregisterForChange(m_ID, target->GetID(), typeKey, attribute, function);
+    }
+}
+
+void CLuaObjectElement::registerForChange(CLuaObjectElement* target, const char* name, lua_Object handler)
+{
+    ChangeAttributeRegistration(true, target, name, handler);
+}
+
+void CLuaObjectElement::unregisterForChange(CLuaObjectElement* target, const char* name, lua_Object handler)
+{
+    ChangeAttributeRegistration(false, target, name, handler);
+}
+
 int OpenElementClass(lua_State* L)
 {
     tolua_ObjectElement_open(L);

@@ -18,9 +18,10 @@
 // A function assigned to a property is bound as the handler of the events
 // of that name aimed at the element (and stays readable as a plain field);
 // assigning the property again withdraws it, and so does collection.
-// Limitations: getTimeContext, fireEvent, processEvent, registerForEvent
-// and the change registrations are not bound yet, and no time-context
-// object is kept.
+// registerForEvent and registerForChange register with the Lua context on
+// behalf of this element; collecting the object does not withdraw them.
+// Limitations: getTimeContext, fireEvent and processEvent are not bound
+// yet, and no time-context object is kept.
 #include <cstdint>
 #include <map>
 
@@ -85,6 +86,12 @@ public:
     void setAsType(lua_Object key, lua_Object value, const char* type);
     lua_Object get_customproperty(lua_Object key);
     bool set_customproperty(lua_Object key, lua_Object value);
+    void registerForEvent(CLuaObjectElement* target, const char* name, lua_Object handler);
+    void registerForEvent(long target, const char* name, lua_Object handler);
+    void unregisterForEvent(CLuaObjectElement* target, const char* name, lua_Object handler);
+    void unregisterForEvent(long target, const char* name, lua_Object handler);
+    void registerForChange(CLuaObjectElement* target, const char* name, lua_Object handler);
+    void unregisterForChange(CLuaObjectElement* target, const char* name, lua_Object handler);
 
     // Property operations on stack indices (0: the argument is absent).
     lua_Object GetCustomProperty(lua_Object key);
@@ -122,6 +129,12 @@ private:
     // The element id of an argument: ID_NONE for absent or nil; null (after
     // raising error) for anything but an element object.
     void* ElementArgument(lua_Object index, int error, bool absentIsParent);
+    // Registers (or, without add, unregisters) the value at handler for
+    // the events called name aimed at target; error 3 without a name.
+    void ChangeEventRegistration(bool add, void* target, const char* name, lua_Object handler);
+    CLuaFunction HandlerArgument(lua_Object handler);
+    void ChangeAttributeRegistration(bool add, CLuaObjectElement* target, const char* name,
+                                     lua_Object handler);
 
     CLuaState* m_pState;
     CLuaContext* m_pContext;

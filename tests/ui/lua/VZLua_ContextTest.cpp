@@ -851,3 +851,75 @@ TEST_F(VZLuaHandlers, OwnersGateDelivery)
     EXPECT_EQ(Run("return log"), "Brains;Brains;");
     EXPECT_EQ(Listeners(ID_NONE, "onLast"), 0u);
 }
+
+TEST_F(VZLuaHandlers, ScriptRegistrationsForEvents)
+{
+    Expose(p, "panel", panel);
+    ASSERT_EQ(Run("log = '' function h(self, e) log = log .. self.name .. ';' end "
+                  "root:registerForEvent(0, 'onPing', h) panel:registerForEvent(root, 'onPong', h)"),
+              "");
+    Fire(title, "onPing"); // any target
+    Fire(root, "onPong");
+    Fire(panel, "onPong"); // another target
+    EXPECT_EQ(Run("return log"), "HUD;Panel;");
+    ASSERT_EQ(Run("root:unregisterForEvent(0, 'onPing', h) panel:unregisterForEvent(root, 'onPong', h)"), "");
+    Fire(title, "onPing");
+    Fire(root, "onPong");
+    EXPECT_EQ(Run("return log"), "HUD;Panel;");
+    EXPECT_EQ(Listeners(ID_NONE, "onPing") + Listeners(root, "onPong"), 0u);
+    // A nil target is refused; handlers registered this way outlive the
+    // object's collection.
+    EXPECT_EQ(Run("root:registerForEvent(nil, 'onPing', h)").rfind("error: ", 0), 0u);
+    EXPECT_EQ(Listeners(ID_NONE, "onPing"), 0u);
+}
+
+TEST_F(VZLuaHandlers, ChangeHandlersHearEveryWrite)
+{
+    Expose(p, "title", title);
+    Expose(p, "label", label);
+    Expose(p, "ship", ship);
+    ASSERT_EQ(Run("log = '' function h(o, e, name, v) "
+                  "log = log .. o.name .. '>' .. e.name .. ':' .. name .. '=' .. tostring(v) .. ';' end "
+                  "root:registerForChange(title, 'speed', h) root:registerForChange(title, 'speed', h) "
+                  "title:registerForChange(ship, 'opacity', h)"),
+              "");
+    // Every write, also of an equal value; the opacity of a node is its
+    // declared attribute.
+    EXPECT_EQ(Run("title.speed = 4 title.speed = 4 label.speed = 1 ship.opacity = 50 return log"),
+              "HUD>Title:speed=4;HUD>Title:speed=4;Title>Ship:opacity=50;");
+    ASSERT_EQ(Run("log = '' root:unregisterForChange(title, 'speed', h) title.speed = 5 return log"), "");
+    // A handler withdrawing a later one of the same change, then itself.
+    ASSERT_EQ(Run("function a(o, e) log = log .. 'a' root:unregisterForChange(e, 'speed', b) "
+                  "root:unregisterForChange(e, 'speed', a) end "
+                  "function b() log = log .. 'b' end "
+                  "root:registerForChange(label, 'speed', a) root:registerForChange(label, 'speed', b)"),
+              "");
+    EXPECT_EQ(Run("label.speed = 2 label.speed = 3 return log"), "a");
+    // Dead and nil targets give script errors.
+    void* gone = Add(p, "text", root, "Gone");
+    Expose(p, "gone", gone);
+    kernel->GetElementHub()->DestroyElement(gone);
+    EXPECT_NE(Run("root:registerForChange(gone, 'speed', h)").find(CLuaObjectElement::DEAD_ELEMENT),
+              std::string::npos);
+    EXPECT_EQ(Run("root:registerForChange(nil, 'speed', h)").rfind("error: ", 0), 0u);
+}
+
+// Two presentations watching one attribute of one element type share the
+// hub trigger: one withdrawing leaves the other hearing.
+TEST_F(VZLuaHandlers, PresentationsShareAttributeTriggers)
+{
+    CPresentation* other = kernel->CreatePresentation("other");
+    void* otherText = Add(other, "text", nullptr, "Other");
+    Expose(other, "t", otherText);
+    Expose(p, "title", title);
+    const char* watch = "n = 0 function h() n = n + 1 end t = t or title t:registerForChange(t, 'speed', h)";
+    ASSERT_EQ(VZLuaContext::Run(other, watch), "");
+    ASSERT_EQ(Run(watch), "");
+    ASSERT_EQ(VZLuaContext::Run(other, "t:unregisterForChange(t, 'speed', h)"), "");
+    EXPECT_EQ(Run("title.speed = 1 return n"), "1");
+    EXPECT_EQ(VZLuaContext::Run(other, "t.speed = 1 return n"), "0");
+    // Deleting the presentation releases its registrations.
+    ASSERT_EQ(VZLuaContext::Run(other, "t:registerForChange(t, 'speed', h)"), "");
+    kernel->DeletePresentation(other);
+    EXPECT_EQ(Run("title.speed = 2 return n"), "2");
+}

@@ -23,6 +23,9 @@ namespace
 constexpr unsigned long NOTIFY_PRIORITY = static_cast<unsigned long>(-1);
 constexpr const char* MARK_INITIALIZED = "__luainitialized";
 constexpr const char* MARK_FUNCTIONS_INITIALIZED = "__luafunctionsinitialized";
+constexpr const char* MARK_CONTEXT = "__luacontext";
+constexpr const char* SCRIPTLET = "scriptlet";
+constexpr const char* EVENT_ONINITIALIZE = "onInitialize";
 
 template <class T, class... A> T* NewTagged(const char* type, int line, A&&... args)
 {
@@ -84,6 +87,15 @@ CLuaContext::CLuaContext(CKernel& kernel) : m_Kernel(kernel)
     m_EventTrigger.priority = 0x3FFFFFFF;
     m_EventArguments.resize(2);
     m_ChangeArguments.resize(4);
+    m_ScriptletTrigger.handler = &Static_HandleScriptletEvent;
+    m_ScriptletTrigger.user = this;
+    m_ScriptletTrigger.priority = 0x3FFFFFFF;
+    m_TraverseTrigger.m_pfnTraverse = &Static_Traverse;
+    m_TraverseTrigger.m_lPriority = 0x7FFFFFFF;
+    m_TraverseTrigger.m_pUserData = this;
+    m_ObservedTypes.push_back(TYPE_BEHAVIOR);
+    m_ObservedTypes.push_back(TYPE_CONTRACT);
+    m_Kernel.GetElementTraverser()->RegisterTraverse(TRAVERSE_1, m_ObservedTypes, &m_TraverseTrigger);
     m_PendingUnregistrations.reserve(10);
     for (CKernel::ENotifyType type : NOTIFICATIONS)
     {
@@ -102,6 +114,7 @@ CLuaContext::~CLuaContext()
     {
         m_Kernel.Unregister(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
     }
+    m_Kernel.GetElementTraverser()->UnregisterTraverse(TRAVERSE_1, m_ObservedTypes, &m_TraverseTrigger);
 }
 
 void CLuaContext::AddObserver(IEvents* observer)
@@ -196,7 +209,9 @@ void CLuaContext::AddContextData(CPresentation* presentation)
         // The presentation's table of context data was full.
         m_Kernel.GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, data->m_pDestroyTrigger);
         DestroyData(data);
+        return;
     }
+    presentation->GetEventRegistrar()->Register(ID_NONE, TString(SCRIPTLET), &m_ScriptletTrigger, 0);
 }
 
 void CLuaContext::RemoveContextData(CPresentation* presentation)
@@ -209,6 +224,7 @@ void CLuaContext::RemoveContextData(CPresentation* presentation)
     m_pPresentation = presentation;
     m_pContextData = data;
     m_Kernel.GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, data->m_pDestroyTrigger);
+    presentation->GetEventRegistrar()->Unregister(ID_NONE, TString(SCRIPTLET), &m_ScriptletTrigger, 0);
     for (auto& [id, registration] : data->m_EventHandlers)
     {
         presentation->GetEventRegistrar()->Unregister(registration.m_Target, registration.m_Name,
@@ -723,6 +739,158 @@ void CLuaContext::OnClearRegisterForChangeMap(TTypeIDToAttributeMap& map)
     }
 }
 
+
+void CLuaContext::ReportError(const TString& text)
+{
+    for (IEvents* observer : m_Observers)
+    {
+        observer->OnError(text);
+    }
+}
+
+void CLuaContext::RunWithSelf(const char* name, const char* text, void* const& self)
+{
+    lua_State* L = m_pContextData->m_pLuaState->GetState();
+    m_pContextData->m_pFactory->Get(self);
+    lua_setglobal(L, "self");
+    TString out;
+    if (!Execute(name, text, m_NoArguments, out))
+    {
+        ReportError(out);
+    }
+    lua_pushnil(L);
+    lua_setglobal(L, "self");
+}
+
+void CLuaContext::Static_Traverse(ETraverseType /*type*/, CElement& element, void* context)
+{
+    static_cast<CLuaContext*>(context)->UpdateElement(element);
+}
+
+void CLuaContext::UpdateElement(CElement& element)
+{
+    if (m_pContextData == nullptr || !element.GetTypeInfo()->IsKindOf(TYPEID_BEHAVIOR))
+    {
+        return;
+    }
+    // A reference to no live script buffer scripts nothing.
+    void* const bufferId = element.ElementRef(ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID, ID_NONE, GRAPH_NONE);
+    if (bufferId == ID_NONE || !m_Kernel.HasElement(bufferId))
+    {
+        return;
+    }
+    CElement& buffer = *m_Kernel.GetElement(bufferId);
+    if (buffer.GetTypeInfo()->typeID != TYPEID_SCRIPTBUFFER)
+    {
+        return;
+    }
+    static const TString s_None;
+    const std::int32_t version = buffer.Int32(ATTRIB_SCRIPTBUFFER_SCRIPTVERSION_ID, 0, GRAPH_NONE);
+    if (buffer.String(ATTRIB_SCRIPTBUFFER_SCRIPTTYPE_ID, s_None, GRAPH_NONE) != "Lua")
+    {
+        return;
+    }
+    const std::uint32_t ran = CHash::Hash(MARK_CONTEXT);
+    void* owner = nullptr;
+    if (!buffer.Has(ran, GRAPH_NONE, owner))
+    {
+        // Copies: the run may change the buffer's attributes.
+        const TString name = buffer.String(ATTRIB_SCRIPTBUFFER_SCRIPTNAME_ID, s_None, GRAPH_NONE);
+        const TString source = buffer.String(ATTRIB_SCRIPTBUFFER_SCRIPTDATA_ID, s_None, GRAPH_NONE);
+        RunWithSelf(name.c_str(), source.c_str(), bufferId);
+        if (!m_Kernel.HasElement(bufferId))
+        {
+            return;
+        }
+        m_Kernel.GetElement(bufferId)->Set(ran, version);
+    }
+    const std::uint32_t initialized = CHash::Hash(MARK_INITIALIZED);
+    if (!m_Kernel.HasElement(element.GetID()) || !CNodeFacade::GetActive(element) ||
+        element.Has(initialized, GRAPH_NONE, owner))
+    {
+        return;
+    }
+    void* const id = element.GetID();
+    InitializeBehavior(element, bufferId);
+    if (!m_Kernel.HasElement(id))
+    {
+        return;
+    }
+    void* const event = m_Kernel.CreateEvent(id, EVENT_ONINITIALIZE, nullptr, CKernel::KERNEL_PRESENTATION_ID);
+    if (event != nullptr && m_pPresentation != nullptr)
+    {
+        CEventFacade::SetAutoDelete(*m_Kernel.GetElement(event), true);
+        m_pPresentation->FireEvent(event);
+    }
+    element.Set(initialized, false);
+    element.Remove(CHash::Hash(MARK_FUNCTIONS_INITIALIZED), GRAPH_NONE);
+}
+
+void CLuaContext::InitializeBehavior(CElement& behaviour, void* const& buffer)
+{
+    const std::uint32_t copied = CHash::Hash(MARK_FUNCTIONS_INITIALIZED);
+    void* owner = nullptr;
+    if (m_pContextData == nullptr || behaviour.Has(copied, GRAPH_NONE, owner))
+    {
+        return;
+    }
+    void* const id = behaviour.GetID();
+    if (buffer != ID_NONE && m_Kernel.HasElement(buffer))
+    {
+        CLuaState& state = *m_pContextData->m_pLuaState;
+        lua_State* L = state.GetState();
+        const int top = lua_gettop(L);
+        CLuaObjectElement* source = m_pContextData->m_pFactory->Get(buffer);
+        lua_settop(L, top);
+        if (source != nullptr && !source->GetHandlers().empty() && m_pContextData->m_pFactory->Get(id) != nullptr)
+        {
+            // Stored through the class handlers, so each is bound as the
+            // behaviour's handler of the event of its name. A copy of the
+            // map: storing may run a collector.
+            const CLuaObjectElement::TLuaFunctionMap functions = source->GetHandlers();
+            for (const auto& [name, function] : functions)
+            {
+                lua_pushstring(L, name.c_str());
+                function.Push();
+                lua_settable(L, top + 1);
+            }
+        }
+        lua_settop(L, top);
+    }
+    if (m_Kernel.HasElement(id))
+    {
+        behaviour.Set(copied, true);
+    }
+}
+
+bool CLuaContext::Static_HandleScriptletEvent(void* const& eventId, void* context, long /*data*/)
+{
+    return static_cast<CLuaContext*>(context)->HandleScriptletEvent(eventId);
+}
+
+bool CLuaContext::HandleScriptletEvent(void* const& eventId)
+{
+    if (m_pContextData == nullptr || !m_Kernel.HasElement(eventId))
+    {
+        return true;
+    }
+    CElement& event = *m_Kernel.GetElement(eventId);
+    if (!CEventFacade::IsEvent(event))
+    {
+        return true;
+    }
+    static const TString s_None;
+    const TString source = event.String(ATTRIB_EVENT_PARAM1_ID, s_None, GRAPH_NONE);
+    void* const target = CEventFacade::GetTargetElementID(event);
+    // A missing target counts as inactive.
+    if (target == ID_NONE || !m_Kernel.HasElement(target) || !CNodeFacade::GetActive(*m_Kernel.GetElement(target)))
+    {
+        return true;
+    }
+    RunWithSelf(SCRIPTLET, source.c_str(), target);
+    return true;
+}
+
 void CLuaContext::FireEvent(void* const& eventId, bool throughKernel)
 {
     CElement& event = CheckedEvent(eventId);
@@ -790,6 +958,7 @@ void* CLuaContext::CreateElement(CElement& source)
     {
         copy.Remove(CHash::Hash(MARK_INITIALIZED), GRAPH_NONE);
         copy.Remove(CHash::Hash(MARK_FUNCTIONS_INITIALIZED), GRAPH_NONE);
+        InitializeBehavior(copy, source.ElementRef(ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID, ID_NONE, GRAPH_NONE));
     }
     return id;
 }

@@ -25,15 +25,21 @@
 // presentation watches it. Delivery runs handler(owner object, element
 // object, attribute name, new value) and skips registrations removed by an
 // earlier handler of the same change.
-// Limitations: behaviours and scriptlets are not built: no scriptlet or
-// traverse trigger is registered, a behaviour's
-// clone is not set up again as a behaviour, and only the Presentation and
-// Element classes are bound (the Presentation class without members).
+//
+// Behaviours: the first traversal that meets a behaviour runs its script
+// buffer's source once per presentation with `self` the buffer's object;
+// each active behaviour then gets copies of the functions the source stored
+// on `self`, bound as its handlers, and one "onInitialize". Scriptlets: an
+// event "scriptlet" at an active element runs its first parameter with
+// `self` that element's object.
+// Limitations: only the Presentation and Element classes are bound (the
+// Presentation class without members).
 #include <cstdint>
 #include <map>
 #include <vector>
 
 #include "ui/events/VZEvents_Registrar.h"
+#include "ui/kernel/VZKernel_ElementTraverser.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_Object.h"
 #include "ui/lua/VZLua_ObjectFactory.h"
@@ -202,6 +208,13 @@ public:
     // Releases the hub triggers of one presentation's change registrations.
     void OnClearRegisterForChangeMap(TTypeIDToAttributeMap& map);
 
+    // Behaviours and scriptlets.
+    static void Static_Traverse(ETraverseType type, CElement& element, void* context);
+    void UpdateElement(CElement& element);
+    void InitializeBehavior(CElement& behaviour, void* const& buffer);
+    static bool Static_HandleScriptletEvent(void* const& eventId, void* context, long data);
+    bool HandleScriptletEvent(void* const& eventId);
+
     void Output(const char* text);
     void Print(const TString& text);
     void OnElementDestroyed(CLuaContextData& data, CElement& element);
@@ -225,6 +238,13 @@ private:
     long m_lCallbackCounter = 0;
     TEventDataVector m_PendingUnregistrations;
     TLuaVariantArray m_ChangeArguments;
+    CHandleEventTriggers m_ScriptletTrigger;
+    CElementTraverseTriggers m_TraverseTrigger;
+    CElementTraverser::TObserverTypes m_ObservedTypes;
+    // Runs text as chunk name with the global self set to the object of
+    // the element self; failures go to the observers.
+    void RunWithSelf(const char* name, const char* text, void* const& self);
+    void ReportError(const TString& text);
     CElementAttributeTrigger m_AttributeTrigger{&Static_HandleRegisterForChange, this};
     // Per (type key, attribute key): how many presentations watch it.
     using TRegisteredTriggerMap =

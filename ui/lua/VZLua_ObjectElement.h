@@ -43,6 +43,9 @@ class CLuaObjectElement
 {
 public:
     static constexpr const char* CLASS_NAME = "CLuaObjectElement";
+    // Bound handlers by property name, one per name.
+    using TLuaFunctionMap = std::map<TString, CLuaFunction, std::less<TString>,
+                                     CAllocator<std::pair<const TString, CLuaFunction>>>;
     static const char* const DEAD_ELEMENT;
 
     CLuaObjectElement(CLuaState& state, void* const& id);
@@ -58,6 +61,7 @@ public:
 
     void* GetID() const { return m_ID; }
     void MarkDead() { m_bDead = true; }
+    const TLuaFunctionMap& GetHandlers() const { return m_Handlers; }
     bool IsDead() const { return m_bDead; }
     // The element; a script error when it no longer exists.
     CElement& GetElement();
@@ -141,9 +145,6 @@ private:
     void* m_ID;
     bool m_bDead = false;
     TString m_Text;
-    // Bound handlers by property name, one per name.
-    using TLuaFunctionMap = std::map<TString, CLuaFunction, std::less<TString>,
-                                     CAllocator<std::pair<const TString, CLuaFunction>>>;
     TLuaFunctionMap m_Handlers;
 };
 

@@ -923,3 +923,183 @@ TEST_F(VZLuaHandlers, PresentationsShareAttributeTriggers)
     kernel->DeletePresentation(other);
     EXPECT_EQ(Run("title.speed = 2 return n"), "2");
 }
+
+// Behaviours naming script buffers, and scriptlets.
+class VZLuaBehaviours : public VZLuaHandlers
+{
+protected:
+    void* Buffer(const char* type, const char* source)
+    {
+        void* id = p->CreateElement("scriptbuffer", static_cast<CAttributeMap*>(nullptr));
+        CElement& buffer = *kernel->GetElement(id);
+        buffer.Set(ATTRIB_SCRIPTBUFFER_SCRIPTTYPE_ID, TString(type));
+        buffer.Set(ATTRIB_SCRIPTBUFFER_SCRIPTDATA_ID, TString(source));
+        buffer.Set(ATTRIB_SCRIPTBUFFER_SCRIPTNAME_ID, TString("brain.lua"));
+        buffer.Set(ATTRIB_SCRIPTBUFFER_SCRIPTVERSION_ID, std::int32_t{7});
+        return id;
+    }
+    void* Behaviour(const char* name, void* buffer)
+    {
+        void* id = Add(p, "behavior", root, name);
+        kernel->GetElement(id)->Set(ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID, buffer);
+        behaviours.push_back(id);
+        return id;
+    }
+    // The traverser's pass over the behaviours made so far (the scene
+    // graph that lists active elements is not part of these tests).
+    void Traverse()
+    {
+        TElementIDVector ids(behaviours.begin(), behaviours.end());
+        ids.push_back(ID_NONE);
+        kernel->PushFocus(p);
+        kernel->GetElementTraverser()->Traverse(ids, *kernel->GetElementHub());
+        kernel->PopFocus();
+    }
+    // One traversal, then the queued events.
+    void Frame()
+    {
+        CLuaState& state = StateOf(p);
+        const long top = state.GetTop();
+        Traverse();
+        const long times[] = {0, -1};
+        kernel->Update(times, nullptr);
+        EXPECT_EQ(state.GetTop(), top);
+    }
+    bool Marked(void* id, const char* mark)
+    {
+        void* owner = nullptr;
+        return kernel->GetElement(id)->Has(CHash::Hash(mark), GRAPH_NONE, owner);
+    }
+    // As the scene graph would on a change of the flag, the cached answer
+    // of the active test is dropped.
+    void SetActive(void* id, bool active)
+    {
+        kernel->GetElement(id)->Set(ATTRIB_ELEMENT_ACTIVE_ID, active);
+        kernel->GetElement(id)->Remove(ATTRIB_ELEMENT_GLOBALACTIVE_ID, GRAPH_NONE);
+    }
+    std::vector<void*> behaviours;
+    static constexpr const char* SOURCE =
+        "runs = (runs or 0) + 1 seen = self "
+        "function self.onInitialize(me) log = log .. 'init:' .. me.name .. ';' end "
+        "function self.onGo(me) log = log .. 'go:' .. me.name .. ';' end";
+};
+
+TEST_F(VZLuaBehaviours, ABufferRunsOnceAndEachBehaviourIsInitialisedOnce)
+{
+    ASSERT_EQ(Run("log = ''"), "");
+    void* buffer = Buffer("Lua", SOURCE);
+    void* one = Behaviour("One", buffer);
+    void* two = Behaviour("Two", buffer);
+    Expose(p, "buffer", buffer);
+    Fire(one, "onGo"); // before any traversal: no handler yet
+    Frame();
+    EXPECT_EQ(Run("return runs, rawequal(seen, buffer), self, log"), "1truenilinit:One;init:Two;");
+    EXPECT_EQ(kernel->GetElement(buffer)->Int32(CHash::Hash("__luacontext"), 0, GRAPH_NONE), 7);
+    EXPECT_TRUE(kernel->GetElement(one)->Boolean(CHash::Hash("__luainitialized"), false, GRAPH_NONE));
+    EXPECT_FALSE(Marked(one, "__luafunctionsinitialized"));
+    Frame();
+    Fire(two, "onGo");
+    EXPECT_EQ(Run("return runs, log"), "1init:One;init:Two;go:Two;");
+    // The buffer's own handlers are only models: they hear nothing.
+    Fire(buffer, "onGo");
+    EXPECT_EQ(Run("return log"), "init:One;init:Two;go:Two;");
+}
+
+TEST_F(VZLuaBehaviours, GatesOfBuffersAndBehaviours)
+{
+    ASSERT_EQ(Run("log = ''"), "");
+    // A script type other than exactly "Lua" is never run nor marked.
+    void* lower = Buffer("lua", SOURCE);
+    void* plain = Behaviour("Plain", lower);
+    // A behaviour inactive at first is initialised once it is active.
+    void* buffer = Buffer("Lua", SOURCE);
+    void* late = Behaviour("Late", buffer);
+    SetActive(late, false);
+    // A reference to an element that is gone is skipped.
+    void* gone = Buffer("Lua", SOURCE);
+    void* orphan = Behaviour("Orphan", gone);
+    kernel->GetElementHub()->DestroyElement(gone);
+    Frame();
+    EXPECT_FALSE(Marked(lower, "__luacontext"));
+    EXPECT_FALSE(Marked(plain, "__luainitialized"));
+    EXPECT_FALSE(Marked(orphan, "__luainitialized"));
+    EXPECT_TRUE(Marked(buffer, "__luacontext"));
+    EXPECT_FALSE(Marked(late, "__luainitialized"));
+    EXPECT_EQ(Run("return runs, log"), "1");
+    SetActive(late, true);
+    Traverse(); // functions copied, "onInitialize" queued
+    EXPECT_FALSE(kernel->GetElement(late)->Boolean(CHash::Hash("__luainitialized"), true, GRAPH_NONE));
+    EXPECT_TRUE(Marked(late, "__luainitialized"));
+    const long times[] = {0, -1};
+    kernel->Update(times, nullptr);
+    Fire(late, "onGo");
+    EXPECT_EQ(Run("return runs, log"), "1init:Late;go:Late;");
+}
+
+TEST_F(VZLuaBehaviours, AFailingBufferIsReportedAndMarkedAllTheSame)
+{
+    ASSERT_EQ(Run("log = ''"), "");
+    void* buffer = Buffer("Lua", "function self.onInitialize(me) log = log .. 'init;' end error('half')");
+    Behaviour("One", buffer);
+    Frame();
+    Frame();
+    ASSERT_EQ(observer.errors.size(), 1u);
+    EXPECT_NE(observer.errors[0].find("half"), std::string::npos);
+    EXPECT_NE(observer.errors[0].find("brain.lua"), std::string::npos);
+    EXPECT_EQ(Run("return log, self"), "init;nil");
+}
+
+TEST_F(VZLuaBehaviours, ScriptletsRunAtActiveTargets)
+{
+    Expose(p, "panel", panel);
+    void* quiet = Add(p, "group", root, "Quiet");
+    kernel->GetElement(quiet)->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+    const struct
+    {
+        void* target;
+        const char* source;
+        const char* expected;
+        std::size_t errors;
+    } cases[] = {
+        {panel, "grabbed = self", "Panel", 0},
+        {quiet, "grabbed = self", "nil", 0},
+        {ID_NONE, "grabbed = self", "nil", 0},
+        {panel, "grabbed = nil error('bad')", "nil", 1},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(Run("grabbed = nil"), "");
+        observer.errors.clear();
+        void* event = kernel->CreateEvent(c.target, "scriptlet", nullptr, CKernel::KERNEL_PRESENTATION_ID);
+        ASSERT_NE(event, nullptr);
+        kernel->GetElement(event)->Set(ATTRIB_EVENT_PARAM1_ID, TString(c.source));
+        CLuaState& state = StateOf(p);
+        const long top = state.GetTop();
+        kernel->PushFocus(p);
+        p->Process(nullptr, event, false);
+        kernel->PopFocus();
+        EXPECT_EQ(state.GetTop(), top);
+        EXPECT_EQ(Run("return grabbed and grabbed.name, self"), std::string(c.expected) + "nil") << c.source;
+        EXPECT_EQ(observer.errors.size(), c.errors) << c.source;
+    }
+}
+
+// A cloned behaviour has its functions at once and is initialised by the
+// next traversal.
+TEST_F(VZLuaBehaviours, ClonedBehavioursGetTheFunctions)
+{
+    ASSERT_EQ(Run("log = ''"), "");
+    void* one = Behaviour("One", Buffer("Lua", SOURCE));
+    Frame();
+    Expose(p, "one", one);
+    ASSERT_EQ(Run("copy = one:clone(true, root) return type(copy.onGo)"), "function");
+    void* copy = nullptr;
+    for (CElementChildrenIterator it(kernel->GetElement(root)); !it.IsDone(); ++it)
+    {
+        copy = it.Get()->GetID();
+    }
+    ASSERT_NE(copy, one);
+    behaviours.push_back(copy);
+    Frame();
+    ASSERT_EQ(Run("return log"), "init:One;init:One;");
+}

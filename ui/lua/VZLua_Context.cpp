@@ -8,6 +8,7 @@
 
 #include "ui/events/VZEvents_Facade.h"
 #include "ui/events/VZEvents_NodeFacade.h"
+#include "ui/lua/VZLua_Bindings.h"
 #include "ui/lua/VZLua_ClassEvents.h"
 #include "ui/lua/VZLua_ObjectElement.h"
 
@@ -38,6 +39,7 @@ int OpenBindings(lua_State* L)
 {
     tolua_Presentation_open(L);
     OpenElementClass(L);
+    OpenScriptModules(L);
     // Last: every class above gets the field and text handlers.
     InstallClassEvents(L);
     lua_pushnil(L);

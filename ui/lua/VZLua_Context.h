@@ -32,8 +32,8 @@
 // on `self`, bound as its handlers, and one "onInitialize". Scriptlets: an
 // event "scriptlet" at an active element runs its first parameter with
 // `self` that element's object.
-// Limitations: only the Presentation and Element classes are bound (the
-// Presentation class without members).
+// Limitations: of the script classes only Presentation and Element are
+// bound, with the modules vz and vzscenegraph.
 #include <cstdint>
 #include <map>
 #include <vector>

@@ -1103,3 +1103,74 @@ TEST_F(VZLuaBehaviours, ClonedBehavioursGetTheFunctions)
     Frame();
     ASSERT_EQ(Run("return log"), "init:One;init:One;");
 }
+
+TEST_F(VZLuaElement, ModuleVzOutputsCreatesDeletesAndFires)
+{
+    EXPECT_EQ(Run("vz.output() vz.output(1, nil, 'a')"), "");
+    EXPECT_EQ(observer.outputs, (std::vector<std::string>{"1", "nil", "a"}));
+    EXPECT_NE(Run("vz.output(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)").find("function 'output'"), std::string::npos);
+    EXPECT_EQ(observer.outputs.size(), 3u);
+    const std::size_t before = Elements();
+    EXPECT_EQ(Run("made = vz.createElement('group') return made.type, made.parent, vz.createElement('nosuch')"),
+              "groupnilnil");
+    EXPECT_EQ(Elements(), before + 1);
+    EXPECT_EQ(Run("vz.deleteElement(made) vz.deleteElement(nil) return pcall(function() return made.type end)"),
+              std::string("false") + CLuaObjectElement::DEAD_ELEMENT);
+    EXPECT_EQ(Elements(), before);
+    // An event needs a name and a target; the object stays usable.
+    void* bare = p->CreateElement("event", static_cast<CAttributeMap*>(nullptr));
+    Expose(p, "bare", bare);
+    EXPECT_NE(Run("vz.fireEvent(bare)").find("Insufficient/incorrect event parameters"), std::string::npos);
+    EXPECT_NE(Run("vz.fireEvent(nil)").find("argument #2 cannot be nil"), std::string::npos);
+    EXPECT_EQ(Elements(), before + 1);
+}
+
+TEST_F(VZLuaElement, ModuleVzSceneGraphMovesChildren)
+{
+    Expose(p, "panel", panel);
+    Expose(p, "title", title);
+    const auto children = [&]
+    {
+        return Run("local t = {} for i = 1, root:getNumChildren() do t[i] = root:getChildByIndex(i).name end "
+                   "return table.concat(t, ',')");
+    };
+    EXPECT_EQ(Run("vzscenegraph.attach(panel, title) return title.parent.name"), "Panel");
+    EXPECT_EQ(Run("vzscenegraph.detach(root, title) return title.parent.name"), "Panel"); // not its parent
+    EXPECT_EQ(Run("vzscenegraph.attachBefore(root, title, nil)"), "");
+    EXPECT_EQ(children(), "Ship,Brain,Panel,Ship,Title");
+    EXPECT_EQ(Run("vzscenegraph.attachBefore(root, title, root.Ship)"), "");
+    EXPECT_EQ(children(), "Title,Ship,Brain,Panel,Ship");
+    EXPECT_EQ(Run("vzscenegraph.attach(panel, root.Brain)"), "");
+    EXPECT_NE(Run("vzscenegraph.attachBefore(root, title, panel.Brain)")
+                  .find("Reference child does not belong to this node."),
+              std::string::npos);
+    EXPECT_EQ(children(), "Title,Ship,Panel,Ship");
+    EXPECT_EQ(Run("vzscenegraph.detach(root, title) return title.parent"), "nil");
+    EXPECT_NE(Run("vzscenegraph.attach(nil, title)").find("argument #2 cannot be nil"), std::string::npos);
+    EXPECT_NE(Run("vzscenegraph.attach(root, nil)").find("argument #3 cannot be nil"), std::string::npos);
+}
+
+TEST_F(VZLuaElement, PresentationClassMembers)
+{
+    p->SetRoot(root);
+    const long times[] = {1500, -1};
+    kernel->Update(times, nullptr);
+    const struct
+    {
+        const char* chunk;
+        const char* expected;
+    } cases[] = {
+        {"return tostring(Presentation), Presentation:tostring()", "CPresentationPresentation"},
+        {"return tostring(Presentation.root)", "CElement"},
+        {"return Presentation.runTime", "1.5"},
+        {"return rawequal(Presentation.scene, root)", "true"},
+        {"return rawequal(Presentation:getByID(root.id), root), rawequal(Presentation:getById(root.id), root)",
+         "truetrue"},
+        {"return Presentation:getByID(12345), Presentation:getByID(-1)", "nilnil"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;
+    }
+    EXPECT_EQ(Run("return Presentation.root.x"), "nil"); // an opaque handle
+}

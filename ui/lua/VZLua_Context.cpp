@@ -528,16 +528,7 @@ bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
     CLuaVariant::Pull(state, -1, m_EventArguments[0]);
     factory.Get(eventId);
     CLuaVariant::Pull(state, -1, m_EventArguments[1]);
-    // The handler may unregister registrations (itself too): run a copy.
-    CLuaFunction handler(registration.m_Handler);
-    TString out;
-    if (!Execute(handler, m_EventArguments, out))
-    {
-        for (IEvents* observer : m_Observers)
-        {
-            observer->OnError(out);
-        }
-    }
+    RunHandler(registration.m_Handler, m_EventArguments);
     lua_settop(state.GetState(), static_cast<int>(top));
     DoCleanup();
     return true;
@@ -716,15 +707,7 @@ bool CLuaContext::HandleRegisterForChange(CElement& element, const unsigned long
         CLuaVariant::Pull(state, name, m_ChangeArguments[2]);
         object->GetCustomProperty(name);
         CLuaVariant::Pull(state, -1, m_ChangeArguments[3]);
-        CLuaFunction handler(entry.m_Handler);
-        TString out;
-        if (!Execute(handler, m_ChangeArguments, out))
-        {
-            for (IEvents* observer : m_Observers)
-            {
-                observer->OnError(out);
-            }
-        }
+        RunHandler(entry.m_Handler, m_ChangeArguments);
         lua_settop(state.GetState(), static_cast<int>(top));
     }
     return true;
@@ -747,6 +730,17 @@ void CLuaContext::ReportError(const TString& text)
     for (IEvents* observer : m_Observers)
     {
         observer->OnError(text);
+    }
+}
+
+void CLuaContext::RunHandler(const CLuaFunction& handler, const TLuaVariantArray& arguments)
+{
+    // The handler may unregister registrations (its own too): run a copy.
+    CLuaFunction copy(handler);
+    TString out;
+    if (!Execute(copy, arguments, out))
+    {
+        ReportError(out);
     }
 }
 

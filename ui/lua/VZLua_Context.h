@@ -245,6 +245,8 @@ private:
     // the element self; failures go to the observers.
     void RunWithSelf(const char* name, const char* text, void* const& self);
     void ReportError(const TString& text);
+    // Runs a handler; its failure goes to the observers.
+    void RunHandler(const CLuaFunction& handler, const TLuaVariantArray& arguments);
     CElementAttributeTrigger m_AttributeTrigger{&Static_HandleRegisterForChange, this};
     // Per (type key, attribute key): how many presentations watch it.
     using TRegisteredTriggerMap =

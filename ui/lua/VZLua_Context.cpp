@@ -1025,6 +1025,36 @@ void CLuaContext::OnElementDestroyed(CLuaContextData& data, CElement& element)
     {
         data.m_pFactory->Remove(element);
     }
+    // Ids are addresses and come back for later elements: registrations of
+    // a destroyed owner or target must not reach them. Event registrations
+    // go inactive (removed at the next clean-up of their presentation).
+    void* const id = element.GetID();
+    for (auto& [callback, registration] : data.m_EventHandlers)
+    {
+        if (registration.m_bActive && (registration.m_Owner == id || registration.m_Target == id))
+        {
+            registration.m_bActive = false;
+            m_PendingUnregistrations.push_back(registration);
+        }
+    }
+    for (auto type = data.m_ChangeHandlers.begin(); type != data.m_ChangeHandlers.end();)
+    {
+        for (auto list = type->second.begin(); list != type->second.end();)
+        {
+            std::erase_if(list->second, [&](const auto& entry)
+                          { return entry.first == id || entry.second.m_Owner == id; });
+            if (list->second.empty())
+            {
+                ReleaseTriggerUse(type->first, list->first);
+                list = type->second.erase(list);
+            }
+            else
+            {
+                ++list;
+            }
+        }
+        type = type->second.empty() ? data.m_ChangeHandlers.erase(type) : std::next(type);
+    }
 }
 
 } // namespace Vuzor

@@ -1174,3 +1174,25 @@ TEST_F(VZLuaElement, PresentationClassMembers)
     }
     EXPECT_EQ(Run("return Presentation.root.x"), "nil"); // an opaque handle
 }
+
+// Registrations whose owner or target is destroyed hear nothing more, also
+// when a later element gets the same id.
+TEST_F(VZLuaHandlers, RegistrationsEndWithTheirElements)
+{
+    Expose(p, "title", title);
+    Expose(p, "label", label);
+    void* watcher = Add(p, "group", root, "Watcher");
+    Expose(p, "watcher", watcher);
+    ASSERT_EQ(Run("n = 0 function h() n = n + 1 end watcher:registerForChange(title, 'speed', h) "
+                  "root:registerForChange(label, 'speed', h) label:registerForEvent(label, 'onGo', h) "
+                  "title.speed = 1 label.speed = 1 return n"),
+              "2");
+    kernel->GetElementHub()->DestroyElement(watcher);
+    kernel->GetElementHub()->DestroyElement(label);
+    EXPECT_EQ(Run("title.speed = 2 return n"), "2");
+    // A new text element may take the address of the destroyed one.
+    void* fresh = Add(p, "text", root, "Fresh");
+    Expose(p, "fresh", fresh);
+    Fire(fresh, "onGo");
+    EXPECT_EQ(Run("fresh.speed = 3 return n"), "2");
+}

@@ -205,7 +205,8 @@ int GetByID(lua_State* L)
     {
         ArgumentError(L, "getByID", &error);
     }
-    CLuaBindings::GetByID(static_cast<CPresentation*>(tolua_tousertype(L, 1, nullptr)), L, lua_tonumber(L, 2));
+    CLuaBindings::GetByID(static_cast<CPresentation*>(tolua_tousertype(L, 1, nullptr)), L,
+                          lua_tonumber(L, 2));
     return 1;
 }
 
@@ -297,7 +298,8 @@ void CLuaSceneGraph::Detach(lua_State* L, CLuaObjectElement& parent, CLuaObjectE
 void CLuaSceneGraph::AttachBefore(lua_State* L, CLuaObjectElement& parent, CLuaObjectElement& child,
                                   CLuaObjectElement* sibling)
 {
-    ContextOf(L).AttachChildBefore(parent.GetID(), child.GetID(), sibling != nullptr ? sibling->GetID() : ID_NONE);
+    ContextOf(L).AttachChildBefore(parent.GetID(), child.GetID(),
+                                   sibling != nullptr ? sibling->GetID() : ID_NONE);
 }
 
 int OpenScriptModules(lua_State* L)

@@ -362,7 +362,6 @@ CElement& CLuaContext::CheckedEvent(void* const& eventId)
     return event;
 }
 
-
 namespace
 {
 
@@ -419,8 +418,8 @@ void CLuaContext::Unregister(CPresentation& presentation, void* const& target, c
     {
         return;
     }
-    auto found = FindRegistration(data->m_EventHandlers, CHash::Hash(name), owner, ResolveTarget(target, name),
-                                  handler);
+    auto found = FindRegistration(data->m_EventHandlers, CHash::Hash(name), owner,
+                                  ResolveTarget(target, name), handler);
     if (found == data->m_EventHandlers.end())
     {
         return;
@@ -534,7 +533,6 @@ bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
     return true;
 }
 
-
 void CLuaContext::AddTriggerUse(unsigned long typeKey, unsigned long attribute)
 {
     const auto pair = std::make_pair(typeKey, attribute);
@@ -558,8 +556,8 @@ void CLuaContext::ReleaseTriggerUse(unsigned long typeKey, unsigned long attribu
     }
     if (--found->second == 0)
     {
-        m_Kernel.GetElementHub()->UnregisterTrigger(static_cast<std::uint32_t>(typeKey),
-                                                    static_cast<std::uint32_t>(attribute), &m_AttributeTrigger);
+        m_Kernel.GetElementHub()->UnregisterTrigger(
+            static_cast<std::uint32_t>(typeKey), static_cast<std::uint32_t>(attribute), &m_AttributeTrigger);
         m_RegisteredTriggers.erase(found);
     }
 }
@@ -682,8 +680,11 @@ bool CLuaContext::HandleRegisterForChange(CElement& element, const unsigned long
             break;
         }
         const auto [from, to] = list->equal_range(id);
-        if (std::none_of(from, to, [&](const auto& held)
-                         { return held.second.m_Owner == entry.m_Owner && held.second.m_Handler == entry.m_Handler; }))
+        if (std::none_of(from, to,
+                         [&](const auto& held) {
+                             return held.second.m_Owner == entry.m_Owner &&
+                                    held.second.m_Handler == entry.m_Handler;
+                         }))
         {
             continue;
         }
@@ -723,7 +724,6 @@ void CLuaContext::OnClearRegisterForChangeMap(TTypeIDToAttributeMap& map)
         }
     }
 }
-
 
 void CLuaContext::ReportError(const TString& text)
 {
@@ -812,7 +812,8 @@ void CLuaContext::UpdateElement(CElement& element)
     {
         return;
     }
-    void* const event = m_Kernel.CreateEvent(id, EVENT_ONINITIALIZE, nullptr, CKernel::KERNEL_PRESENTATION_ID);
+    void* const event =
+        m_Kernel.CreateEvent(id, EVENT_ONINITIALIZE, nullptr, CKernel::KERNEL_PRESENTATION_ID);
     if (event != nullptr && m_pPresentation != nullptr)
     {
         CEventFacade::SetAutoDelete(*m_Kernel.GetElement(event), true);
@@ -838,7 +839,8 @@ void CLuaContext::InitializeBehavior(CElement& behaviour, void* const& buffer)
         const int top = lua_gettop(L);
         CLuaObjectElement* source = m_pContextData->m_pFactory->Get(buffer);
         lua_settop(L, top);
-        if (source != nullptr && !source->GetHandlers().empty() && m_pContextData->m_pFactory->Get(id) != nullptr)
+        if (source != nullptr && !source->GetHandlers().empty() &&
+            m_pContextData->m_pFactory->Get(id) != nullptr)
         {
             // Stored through the class handlers, so each is bound as the
             // behaviour's handler of the event of its name. A copy of the
@@ -879,7 +881,8 @@ bool CLuaContext::HandleScriptletEvent(void* const& eventId)
     const TString source = event.String(ATTRIB_EVENT_PARAM1_ID, s_None, GRAPH_NONE);
     void* const target = CEventFacade::GetTargetElementID(event);
     // A missing target counts as inactive.
-    if (target == ID_NONE || !m_Kernel.HasElement(target) || !CNodeFacade::GetActive(*m_Kernel.GetElement(target)))
+    if (target == ID_NONE || !m_Kernel.HasElement(target) ||
+        !CNodeFacade::GetActive(*m_Kernel.GetElement(target)))
     {
         return true;
     }
@@ -1041,8 +1044,8 @@ void CLuaContext::OnElementDestroyed(CLuaContextData& data, CElement& element)
     {
         for (auto list = type->second.begin(); list != type->second.end();)
         {
-            std::erase_if(list->second, [&](const auto& entry)
-                          { return entry.first == id || entry.second.m_Owner == id; });
+            std::erase_if(list->second,
+                          [&](const auto& entry) { return entry.first == id || entry.second.m_Owner == id; });
             if (list->second.empty())
             {
                 ReleaseTriggerUse(type->first, list->first);

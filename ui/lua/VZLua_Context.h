@@ -94,12 +94,10 @@ struct SRegisterForChangeData
 
 using TElementChangeMap = std::multimap<void*, SRegisterForChangeData, std::less<void*>,
                                         CAllocator<std::pair<void* const, SRegisterForChangeData>>>;
-using TAttributeToElementMap =
-    std::map<unsigned long, TElementChangeMap, std::less<unsigned long>,
-             CAllocator<std::pair<const unsigned long, TElementChangeMap>>>;
-using TTypeIDToAttributeMap =
-    std::map<unsigned long, TAttributeToElementMap, std::less<unsigned long>,
-             CAllocator<std::pair<const unsigned long, TAttributeToElementMap>>>;
+using TAttributeToElementMap = std::map<unsigned long, TElementChangeMap, std::less<unsigned long>,
+                                        CAllocator<std::pair<const unsigned long, TElementChangeMap>>>;
+using TTypeIDToAttributeMap = std::map<unsigned long, TAttributeToElementMap, std::less<unsigned long>,
+                                       CAllocator<std::pair<const unsigned long, TAttributeToElementMap>>>;
 
 class CLuaContextData : public CPresentation::IData
 {

@@ -773,7 +773,6 @@ bool CLuaObjectElement::set_customproperty(lua_Object key, lua_Object value)
     return SetCustomProperty(key, value, false);
 }
 
-
 // Whatever stands in the handler's place is registered; an absent one
 // counts as nil.
 CLuaFunction CLuaObjectElement::HandlerArgument(lua_Object handler)

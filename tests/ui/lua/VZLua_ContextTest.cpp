@@ -1108,14 +1108,17 @@ TEST_F(VZLuaElement, ModuleVzOutputsCreatesDeletesAndFires)
 {
     EXPECT_EQ(Run("vz.output() vz.output(1, nil, 'a')"), "");
     EXPECT_EQ(observer.outputs, (std::vector<std::string>{"1", "nil", "a"}));
-    EXPECT_NE(Run("vz.output(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)").find("function 'output'"), std::string::npos);
+    EXPECT_NE(Run("vz.output(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)").find("function 'output'"),
+              std::string::npos);
     EXPECT_EQ(observer.outputs.size(), 3u);
     const std::size_t before = Elements();
-    EXPECT_EQ(Run("made = vz.createElement('group') return made.type, made.parent, vz.createElement('nosuch')"),
-              "groupnilnil");
+    EXPECT_EQ(
+        Run("made = vz.createElement('group') return made.type, made.parent, vz.createElement('nosuch')"),
+        "groupnilnil");
     EXPECT_EQ(Elements(), before + 1);
-    EXPECT_EQ(Run("vz.deleteElement(made) vz.deleteElement(nil) return pcall(function() return made.type end)"),
-              std::string("false") + CLuaObjectElement::DEAD_ELEMENT);
+    EXPECT_EQ(
+        Run("vz.deleteElement(made) vz.deleteElement(nil) return pcall(function() return made.type end)"),
+        std::string("false") + CLuaObjectElement::DEAD_ELEMENT);
     EXPECT_EQ(Elements(), before);
     // An event needs a name and a target; the object stays usable.
     void* bare = p->CreateElement("event", static_cast<CAttributeMap*>(nullptr));
@@ -1164,7 +1167,8 @@ TEST_F(VZLuaElement, PresentationClassMembers)
         {"return tostring(Presentation.root)", "CElement"},
         {"return Presentation.runTime", "1.5"},
         {"return rawequal(Presentation.scene, root)", "true"},
-        {"return rawequal(Presentation:getByID(root.id), root), rawequal(Presentation:getById(root.id), root)",
+        {"return rawequal(Presentation:getByID(root.id), root), rawequal(Presentation:getById(root.id), "
+         "root)",
          "truetrue"},
         {"return Presentation:getByID(12345), Presentation:getByID(-1)", "nilnil"},
     };

@@ -1,7 +1,15 @@
 #pragma once
 // Read before each generated binding (a forced include): the script
 // objects the bindings destroy were made from the runtime's pools, so they
-// are freed there rather than with a plain delete.
+// are freed there (each class's Collect) rather than with a plain delete.
 #include "ui/lua/VZLua_ObjectElement.h"
 
-#define Mtolua_delete(EXP) Vuzor::CLuaObjectElement::Collect(EXP)
+namespace Vuzor
+{
+template <class T> void CollectScriptObject(T* object)
+{
+    T::Collect(object);
+}
+} // namespace Vuzor
+
+#define Mtolua_delete(EXP) Vuzor::CollectScriptObject(EXP)

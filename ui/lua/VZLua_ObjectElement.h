@@ -10,14 +10,18 @@
 // Element ids are addresses: the script number `id` is the whole address,
 // which a double holds exactly. `opacity` reads 0 and ignores writes on an
 // element that is not of the transparent kind.
-// Limitations: get, set, setAsType, get_customproperty, set_customproperty,
-// getTimeContext, fireEvent, processEvent and the event and change
-// registrations are not bound yet, and no handler map or time-context
-// object is kept.
+// The time context an element object hands out is owned by Lua and held by
+// the object through a reference; each of the two forgets the other when it
+// goes first. fireEvent and processEvent aim the event at the element and
+// send a copy, so an event can be fired again.
+// Limitations: get, set, setAsType, get_customproperty, set_customproperty
+// and the event and change registrations are not bound yet, and no handler
+// map is kept.
 #include <lua.hpp>
 #include <tolua++.h>
 
 #include "ui/kernel/VZKernel_Memory.h"
+#include "ui/lua/VZLua_Object.h"
 
 namespace Vuzor
 {
@@ -25,7 +29,9 @@ namespace Vuzor
 class CElement;
 class CKernel;
 class CLuaContext;
+class CLuaObjectEvent;
 class CLuaState;
+class CLuaTimeContext;
 
 class CLuaObjectElement
 {
@@ -69,14 +75,25 @@ public:
     lua_Object getChildrenWithValue(const char* name, lua_Object value, lua_Object table);
     lua_Object getChildValuesFor(const char* name, lua_Object table);
     lua_Object clone(bool shallow, lua_Object parent, lua_Object excluded);
+    lua_Object getTimeContext();
+    void fireEvent(CLuaObjectEvent& event);
+    void processEvent(CLuaObjectEvent& event);
+    // The time context handed out is being collected.
+    void ForgetTimeContext();
 
     // Copies element (and, unless shallow, its descendants except logic
     // elements and the excluded one) into the current presentation, under
     // parent unless that is ID_NONE; the copy's id.
     void* CreateClone(CElement& element, bool shallow, void* parent, void* excluded);
 
+protected:
+    void SetID(void* id) { m_ID = id; }
+    CLuaContext& GetContext() { return *m_pContext; }
+
 private:
     lua_State* L() const;
+    // Aims the event at this element; its element, checked.
+    void* AimEvent(CLuaObjectEvent& event);
     // Pushes nil and answers its index: a member's "no result".
     lua_Object PushNil();
     bool Matches(CElement& child, const char* name, lua_Object value, bool typeTest);
@@ -93,9 +110,14 @@ private:
     void* m_ID;
     bool m_bDead = false;
     TString m_Text;
+    CLuaTimeContext* m_pTimeContext = nullptr;
+    CLuaObject m_TimeContextRef;
 };
 
 // Opens the class Element in a state.
 int OpenElementClass(lua_State* L);
+// Objects of a script class are destroyed only by the collector: removes
+// the class's script method `delete`.
+void WithdrawDelete(lua_State* L, const char* className);
 
 } // namespace Vuzor

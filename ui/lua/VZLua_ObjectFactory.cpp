@@ -1,10 +1,12 @@
 #include "ui/lua/VZLua_ObjectFactory.h"
 
 #include <new>
+#include <utility>
 
 #include "ui/events/VZEvents_Facade.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_ObjectElement.h"
+#include "ui/lua/VZLua_ObjectEvent.h"
 
 namespace Vuzor
 {
@@ -29,6 +31,28 @@ CLuaObjectFactory::CLuaObjectFactory(CKernel& kernel, CLuaState& state)
 CLuaObjectFactory::~CLuaObjectFactory()
 {
     Clear();
+    // Destroying an event comes back through Remove: the notes are taken
+    // out of the map first.
+    auto adopted = std::move(m_Adopted);
+    m_Adopted.clear();
+    for (const auto& [id, object] : adopted)
+    {
+        object->Orphan(true);
+    }
+}
+
+void CLuaObjectFactory::Adopt(CLuaObjectEvent& object)
+{
+    m_Adopted[object.GetID()] = &object;
+}
+
+void CLuaObjectFactory::Forget(CLuaObjectEvent& object)
+{
+    const auto it = m_Adopted.find(object.GetID());
+    if (it != m_Adopted.end() && it->second == &object)
+    {
+        m_Adopted.erase(it);
+    }
 }
 
 CLuaObjectElement* CLuaObjectFactory::OnTop()
@@ -40,8 +64,12 @@ CLuaObjectElement* CLuaObjectFactory::OnTop()
 CLuaObjectElement* CLuaObjectFactory::Make(CElement& element)
 {
     lua_State* L = m_State.GetState();
-    auto* object = new (sizeof(CLuaObjectElement), "CLuaObjectElement", "VZLua_ObjectFactory", "Get",
-                        __LINE__) CLuaObjectElement(m_State, element.GetID());
+    CLuaObjectElement* object =
+        CEventFacade::IsEvent(element)
+            ? new (sizeof(CLuaObjectEvent), "CLuaObjectEvent", "VZLua_ObjectFactory", "Get", __LINE__)
+                  CLuaObjectEvent(m_State, element.GetID())
+            : new (sizeof(CLuaObjectElement), "CLuaObjectElement", "VZLua_ObjectFactory", "Get", __LINE__)
+                  CLuaObjectElement(m_State, element.GetID());
     if (object == nullptr)
     {
         lua_pushnil(L);
@@ -102,6 +130,12 @@ void CLuaObjectFactory::Remove(CElement& element)
     void* const id = element.GetID();
     if (CEventFacade::IsEvent(element))
     {
+        const auto adopted = m_Adopted.find(id);
+        if (adopted != m_Adopted.end())
+        {
+            adopted->second->Orphan(false);
+            m_Adopted.erase(adopted);
+        }
         SLuaVariant found;
         if (m_Events.GetValue(KeyOf(id), found))
         {

@@ -90,15 +90,21 @@ float CLuaTimeContext::GoToTime(float seconds)
     return seconds;
 }
 
+// Attribute indices are per type: only a clock of the time-context kind
+// holds "time" and "pausetime" at theirs. Any other clock (a root of
+// another kind) and a clock without a "time" read 0, playing.
 bool CLuaTimeContext::get_paused()
 {
-    return CTimeFacade::IsPaused(Clock());
+    CElement& clock = Clock();
+    return clock.GetTypeInfo()->IsKindOf(TYPEID_TIMECONTEXT) && CTimeFacade::IsPaused(clock);
 }
 
-// A clock without a "time" reads 0.
 float CLuaTimeContext::get_time()
 {
-    const std::int32_t milliseconds = Clock().Int32(ATTRIB_TIMECONTEXT_TIME_ID, 0, GRAPH_NONE);
+    CElement& clock = Clock();
+    const std::int32_t milliseconds = clock.GetTypeInfo()->IsKindOf(TYPEID_TIMECONTEXT)
+                                          ? clock.Int32(ATTRIB_TIMECONTEXT_TIME_ID, 0, GRAPH_NONE)
+                                          : 0;
     return static_cast<float>(milliseconds) / 1000.0f;
 }
 

@@ -8,6 +8,7 @@
 
 #include "ui/events/VZEvents_Facade.h"
 #include "ui/lua/VZLua_ObjectElement.h"
+#include "ui/lua/VZLua_Values.h"
 
 // Generated from VZLua_Presentation.pkg.
 int tolua_Presentation_open(lua_State* L);
@@ -33,6 +34,7 @@ int OpenBindings(lua_State* L)
 {
     tolua_Presentation_open(L);
     OpenElementClass(L);
+    OpenValueClasses(L);
     lua_pushnil(L);
     lua_setfield(L, LUA_GLOBALSINDEX, "tolua");
     return 0;

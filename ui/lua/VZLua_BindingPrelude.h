@@ -1,15 +1,21 @@
 #pragma once
 // Read before each generated binding (a forced include): the script
 // objects the bindings destroy were made from the runtime's pools, so they
-// are freed there (each class's Collect) rather than with a plain delete.
+// are freed there rather than with a plain delete.
 #include "ui/lua/VZLua_ObjectElement.h"
+#include "ui/lua/VZLua_TimeContext.h"
+#include "ui/lua/VZLua_Values.h"
 
 namespace Vuzor
 {
-template <class T> void CollectScriptObject(T* object)
+inline void CollectScriptValue(CLuaObjectElement* object)
 {
-    T::Collect(object);
+    CLuaObjectElement::Collect(object);
+}
+inline void CollectScriptValue(CLuaTimeContext* object)
+{
+    CLuaTimeContext::Collect(object);
 }
 } // namespace Vuzor
 
-#define Mtolua_delete(EXP) Vuzor::CollectScriptObject(EXP)
+#define Mtolua_delete(EXP) Vuzor::CollectScriptValue(EXP)

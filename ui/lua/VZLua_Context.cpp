@@ -10,6 +10,7 @@
 #include "ui/lua/VZLua_ObjectElement.h"
 #include "ui/lua/VZLua_ObjectEvent.h"
 #include "ui/lua/VZLua_TimeContext.h"
+#include "ui/lua/VZLua_Values.h"
 
 // Generated from VZLua_Presentation.pkg.
 int tolua_Presentation_open(lua_State* L);
@@ -37,6 +38,7 @@ int OpenBindings(lua_State* L)
     OpenElementClass(L);
     OpenEventClass(L);
     OpenTimeContextClass(L);
+    OpenValueClasses(L);
     lua_pushnil(L);
     lua_setfield(L, LUA_GLOBALSINDEX, "tolua");
     return 0;

@@ -9,6 +9,7 @@
 #include "ui/events/VZEvents_Facade.h"
 #include "ui/lua/VZLua_ObjectElement.h"
 #include "ui/lua/VZLua_ObjectEvent.h"
+#include "ui/lua/VZLua_ObjectNode.h"
 #include "ui/lua/VZLua_TimeContext.h"
 #include "ui/lua/VZLua_Values.h"
 
@@ -38,6 +39,7 @@ int OpenBindings(lua_State* L)
     OpenElementClass(L);
     OpenEventClass(L);
     OpenTimeContextClass(L);
+    OpenNodeClass(L);
     OpenValueClasses(L);
     lua_pushnil(L);
     lua_setfield(L, LUA_GLOBALSINDEX, "tolua");

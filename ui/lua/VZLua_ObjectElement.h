@@ -89,6 +89,7 @@ public:
 protected:
     void SetID(void* id) { m_ID = id; }
     CLuaContext& GetContext() { return *m_pContext; }
+    CLuaState& GetState() { return *m_pState; }
 
 private:
     lua_State* L() const;

@@ -7,6 +7,7 @@
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_ObjectElement.h"
 #include "ui/lua/VZLua_ObjectEvent.h"
+#include "ui/lua/VZLua_ObjectNode.h"
 
 namespace Vuzor
 {
@@ -19,6 +20,41 @@ SLuaVariant KeyOf(void* id)
     SLuaVariant key;
     CLuaVariant::Set(key, id);
     return key;
+}
+
+// The script class of an element: events by kind, the rest by their exact
+// type (the types node and timecontext themselves stay plain elements;
+// behaviours and contracts, assets rather than nodes, get Node).
+enum class EClass
+{
+    Element,
+    Event,
+    Node
+};
+
+EClass ClassOf(const CElement& element)
+{
+    if (CEventFacade::IsEvent(element))
+    {
+        return EClass::Event;
+    }
+    switch (element.GetTypeInfo()->typeHash)
+    {
+    case TYPE_BEHAVIOR:
+    case TYPE_CONTRACT:
+    case TYPE_CAMERA:
+    case TYPE_LIGHT:
+    case TYPE_LAYER:
+    case TYPE_GROUP:
+    case TYPE_COMPONENT:
+    // Until they have classes of their own.
+    case TYPE_MODEL:
+    case TYPE_SCENE:
+    case TYPE_TEXT:
+        return EClass::Node;
+    default:
+        return EClass::Element;
+    }
 }
 
 } // namespace
@@ -64,12 +100,22 @@ CLuaObjectElement* CLuaObjectFactory::OnTop()
 CLuaObjectElement* CLuaObjectFactory::Make(CElement& element)
 {
     lua_State* L = m_State.GetState();
-    CLuaObjectElement* object =
-        CEventFacade::IsEvent(element)
-            ? new (sizeof(CLuaObjectEvent), "CLuaObjectEvent", "VZLua_ObjectFactory", "Get", __LINE__)
-                  CLuaObjectEvent(m_State, element.GetID())
-            : new (sizeof(CLuaObjectElement), "CLuaObjectElement", "VZLua_ObjectFactory", "Get", __LINE__)
-                  CLuaObjectElement(m_State, element.GetID());
+    CLuaObjectElement* object = nullptr;
+    switch (ClassOf(element))
+    {
+    case EClass::Event:
+        object = new (sizeof(CLuaObjectEvent), "CLuaObjectEvent", "VZLua_ObjectFactory", "Get", __LINE__)
+            CLuaObjectEvent(m_State, element.GetID());
+        break;
+    case EClass::Node:
+        object = new (sizeof(CLuaObjectNode), "CLuaObjectNode", "VZLua_ObjectFactory", "Get", __LINE__)
+            CLuaObjectNode(m_State, element.GetID());
+        break;
+    case EClass::Element:
+        object = new (sizeof(CLuaObjectElement), "CLuaObjectElement", "VZLua_ObjectFactory", "Get", __LINE__)
+            CLuaObjectElement(m_State, element.GetID());
+        break;
+    }
     if (object == nullptr)
     {
         lua_pushnil(L);

@@ -14,8 +14,11 @@
 // that scripts made with `Event:new` (not entered as objects): their
 // objects are marked dead when the event is destroyed, and the events are
 // destroyed with the factory.
-// Limitations: every other element gets the class Element for now; the
-// node, model, scene, text, material and image classes are not built yet.
+// Behaviours, contracts, cameras, lights, layers, groups and components get
+// the class Node.
+// Limitations: the model, scene and text classes are not built yet, so
+// models, scenes and texts get the class Node; materials and images (whose
+// classes are not built either) and every other element get Element.
 #include <map>
 
 #include "ui/lua/VZLua_Object.h"

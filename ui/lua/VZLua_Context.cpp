@@ -9,7 +9,9 @@
 #include "ui/events/VZEvents_Facade.h"
 #include "ui/lua/VZLua_ObjectElement.h"
 #include "ui/lua/VZLua_ObjectEvent.h"
+#include "ui/lua/VZLua_ObjectMaterial.h"
 #include "ui/lua/VZLua_ObjectNode.h"
+#include "ui/lua/VZLua_ObjectText.h"
 #include "ui/lua/VZLua_TimeContext.h"
 #include "ui/lua/VZLua_Values.h"
 
@@ -40,6 +42,8 @@ int OpenBindings(lua_State* L)
     OpenEventClass(L);
     OpenTimeContextClass(L);
     OpenNodeClass(L);
+    OpenTextClass(L);
+    OpenMaterialClasses(L);
     OpenValueClasses(L);
     lua_pushnil(L);
     lua_setfield(L, LUA_GLOBALSINDEX, "tolua");

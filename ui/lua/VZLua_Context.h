@@ -15,8 +15,7 @@
 // Limitations: script event and change callbacks, behaviours and scriptlets
 // are not built: no event-handler, scriptlet, traverse or attribute trigger
 // is registered, a behaviour's clone is not set up again as a behaviour,
-// and only the Presentation and Element classes are bound (the Presentation
-// class without members).
+// and the Presentation class is bound without members.
 #include <cstdint>
 #include <vector>
 

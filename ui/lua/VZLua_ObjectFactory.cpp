@@ -7,7 +7,9 @@
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_ObjectElement.h"
 #include "ui/lua/VZLua_ObjectEvent.h"
+#include "ui/lua/VZLua_ObjectMaterial.h"
 #include "ui/lua/VZLua_ObjectNode.h"
+#include "ui/lua/VZLua_ObjectText.h"
 
 namespace Vuzor
 {
@@ -29,7 +31,12 @@ enum class EClass
 {
     Element,
     Event,
-    Node
+    Node,
+    Model,
+    Scene,
+    Text,
+    Material,
+    Image
 };
 
 EClass ClassOf(const CElement& element)
@@ -47,14 +54,27 @@ EClass ClassOf(const CElement& element)
     case TYPE_LAYER:
     case TYPE_GROUP:
     case TYPE_COMPONENT:
-    // Until they have classes of their own.
-    case TYPE_MODEL:
-    case TYPE_SCENE:
-    case TYPE_TEXT:
         return EClass::Node;
+    case TYPE_MODEL:
+        return EClass::Model;
+    case TYPE_SCENE:
+        return EClass::Scene;
+    case TYPE_TEXT:
+        return EClass::Text;
+    case TYPE_MATERIAL:
+        return EClass::Material;
+    case TYPE_IMAGE:
+        return EClass::Image;
     default:
         return EClass::Element;
     }
+}
+
+// An object of class T from the runtime's pools; null when they are
+// exhausted.
+template <class T> CLuaObjectElement* MakeObject(CLuaState& state, void* id)
+{
+    return new (sizeof(T), T::CLASS_NAME, "VZLua_ObjectFactory", "Get", __LINE__) T(state, id);
 }
 
 } // namespace
@@ -101,19 +121,32 @@ CLuaObjectElement* CLuaObjectFactory::Make(CElement& element)
 {
     lua_State* L = m_State.GetState();
     CLuaObjectElement* object = nullptr;
+    void* const id = element.GetID();
     switch (ClassOf(element))
     {
     case EClass::Event:
-        object = new (sizeof(CLuaObjectEvent), "CLuaObjectEvent", "VZLua_ObjectFactory", "Get", __LINE__)
-            CLuaObjectEvent(m_State, element.GetID());
+        object = MakeObject<CLuaObjectEvent>(m_State, id);
         break;
     case EClass::Node:
-        object = new (sizeof(CLuaObjectNode), "CLuaObjectNode", "VZLua_ObjectFactory", "Get", __LINE__)
-            CLuaObjectNode(m_State, element.GetID());
+        object = MakeObject<CLuaObjectNode>(m_State, id);
+        break;
+    case EClass::Model:
+        object = MakeObject<CLuaObjectModel>(m_State, id);
+        break;
+    case EClass::Scene:
+        object = MakeObject<CLuaObjectScene>(m_State, id);
+        break;
+    case EClass::Text:
+        object = MakeObject<CLuaObjectText>(m_State, id);
+        break;
+    case EClass::Material:
+        object = MakeObject<CLuaObjectMaterial>(m_State, id);
+        break;
+    case EClass::Image:
+        object = MakeObject<CLuaObjectImage>(m_State, id);
         break;
     case EClass::Element:
-        object = new (sizeof(CLuaObjectElement), "CLuaObjectElement", "VZLua_ObjectFactory", "Get", __LINE__)
-            CLuaObjectElement(m_State, element.GetID());
+        object = MakeObject<CLuaObjectElement>(m_State, id);
         break;
     }
     if (object == nullptr)

@@ -15,10 +15,9 @@
 // objects are marked dead when the event is destroyed, and the events are
 // destroyed with the factory.
 // Behaviours, contracts, cameras, lights, layers, groups and components get
-// the class Node.
-// Limitations: the model, scene and text classes are not built yet, so
-// models, scenes and texts get the class Node; materials and images (whose
-// classes are not built either) and every other element get Element.
+// the class Node; models, scenes, texts, materials and images their own
+// classes (a scene's object is pushed as a Node); every other element gets
+// Element.
 #include <map>
 
 #include "ui/lua/VZLua_Object.h"

@@ -12,8 +12,8 @@ namespace Vuzor
 CLuaObjectNode::CLuaObjectNode(CLuaState& state, void* const& id)
     : CLuaObjectElement(state, id), m_Position{ATTRIB_NODE_POSITION_ID, {this, ATTRIB_NODE_POSITION_ID}},
       m_Rotation{ATTRIB_NODE_ROTATION_ID, {this, ATTRIB_NODE_ROTATION_ID}},
-      m_Scale{ATTRIB_NODE_SCALE_ID, {this, ATTRIB_NODE_SCALE_ID}},
-      m_Pivot{ATTRIB_NODE_PIVOT_ID, {this, ATTRIB_NODE_PIVOT_ID}},
+      m_Scale{ATTRIB_NODE_SCALE_ID, {this, ATTRIB_NODE_SCALE_ID}}, m_Pivot{ATTRIB_NODE_PIVOT_ID,
+                                                                           {this, ATTRIB_NODE_PIVOT_ID}},
       m_PositionVelocity{ATTRIB_NODE_POSITIONVELOCITY_ID, {this, ATTRIB_NODE_POSITIONVELOCITY_ID}},
       m_RotationVelocity{ATTRIB_NODE_ROTATIONVELOCITY_ID, {this, ATTRIB_NODE_ROTATIONVELOCITY_ID}},
       m_GlobalTransform(this, 0), m_LocalTransform(this, 0)
@@ -126,7 +126,10 @@ void CLuaObjectNode::calcBBoxSelf(CVector3& min, CVector3& max)
 int OpenNodeClass(lua_State* L)
 {
     tolua_ObjectNode_open(L);
-    WithdrawDelete(L, "Node");
+    for (const char* name : {"Node", "Model", "Scene"})
+    {
+        WithdrawDelete(L, name);
+    }
     return 0;
 }
 

@@ -15,6 +15,8 @@
 // object goes it unhooks them, so a script that kept one holds a free value
 // that writes nowhere. A change arriving after the element is destroyed is
 // dropped.
+//
+// Model and Scene are Nodes with classes of their own.
 #include "ui/kernel/VZKernel_Math.h"
 #include "ui/lua/VZLua_ObjectElement.h"
 #include "ui/lua/VZLua_Values.h"
@@ -87,6 +89,25 @@ private:
     CLuaHeldValue<CMatrix> m_LocalTransform;
 };
 
+// Models and scenes are nodes under classes of their own, adding no
+// members. A scene object is pushed as a Node; pushed again as a Scene it
+// becomes one (tolua++ moves a value to the more specialised class).
+class CLuaObjectModel : public CLuaObjectNode
+{
+public:
+    static constexpr const char* CLASS_NAME = "CLuaObjectModel";
+    using CLuaObjectNode::CLuaObjectNode;
+    const char* GetLuaObjectName() const override { return CLASS_NAME; }
+};
+
+class CLuaObjectScene : public CLuaObjectNode
+{
+public:
+    static constexpr const char* CLASS_NAME = "CLuaObjectScene";
+    using CLuaObjectNode::CLuaObjectNode;
+};
+
+// Opens Node, Model and Scene.
 int OpenNodeClass(lua_State* L);
 
 } // namespace Vuzor

@@ -16,7 +16,8 @@ namespace Vuzor
 
 CLuaTimeContext::CLuaTimeContext(CLuaState& state, CKernel& kernel, CPresentation& presentation,
                                  CLuaObjectElement& owner)
-    : m_pState(&state), m_pKernel(&kernel), m_pOwner(&owner), m_Element(owner.GetID()), m_TimeContext(owner.GetID())
+    : m_pState(&state), m_pKernel(&kernel), m_pOwner(&owner), m_Element(owner.GetID()),
+      m_TimeContext(owner.GetID())
 {
     SetElement(presentation, m_Element);
 }

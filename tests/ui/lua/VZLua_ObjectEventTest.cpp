@@ -44,8 +44,8 @@ TEST_F(VZLuaEvent, NewChecksItsArgumentsAndMakesAnEventOfItsOwn)
         {"local e = Event:new(5) return e.name, type(e.name)", "5string"}, // a number counts as text
         {"local e = Event:new('a', nil) return e.name", "a"},
         {"local e = Event:new('a') e.name = 'b' return e.name", "b"},
-        {"return Event:new(nil)",
-         "error: [string \"test\"]:1: error in function 'new'.\n     argument #2 is 'nil'; 'string' expected."},
+        {"return Event:new(nil)", "error: [string \"test\"]:1: error in function 'new'.\n     argument #2 is "
+                                  "'nil'; 'string' expected."},
         {"return Event:new()", "error: [string \"test\"]:1: error in function 'new'."},
         {"return Event:new('a', 'b', 'c')", "error: [string \"test\"]:1: error in function 'new'."},
         {"return Event.new('a')", "error: [string \"test\"]:1: error in function 'new'."}, // not on the class
@@ -66,6 +66,10 @@ TEST_F(VZLuaEvent, ClassAutoDeletionAndTextForm)
     EXPECT_STREQ(event.String(ATTRIB_EVENT_CLASS_ID, TString(), GRAPH_NONE).c_str(), "menu");
     EXPECT_FALSE(CEventFacade::GetAutoDelete(event)); // processing must not consume it
     EXPECT_EQ(CEventFacade::GetTargetElementID(event), ID_NONE);
+    // The name is the element's.
+    EXPECT_EQ(Run("made.name = 'onStop' made.name = 7 return made.name, type(made.name)"), "7string");
+    EXPECT_STREQ(CEventFacade::GetEventName(event).c_str(), "7");
+    EXPECT_EQ(Run("made.name = {}").rfind("error: invalid type in variable assignment.", 0), 0u);
     EXPECT_EQ(Run("plain = Event:new('x')"), "");
     void* owner = nullptr;
     EXPECT_FALSE(kernel->GetElement(EventOf("plain"))->Has(ATTRIB_EVENT_CLASS_ID, GRAPH_NONE, owner));

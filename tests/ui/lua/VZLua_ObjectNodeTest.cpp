@@ -128,10 +128,12 @@ TEST_F(VZLuaNode, TransformsComeFromTheElementOnEveryRead)
 {
     EXPECT_EQ(Run("local m = g.localTransform return rawequal(m, g.localTransform), m:isIdentity()"),
               "truefalse"); // translated by the position
-    EXPECT_EQ(Run("local m = g.localTransform m:identity() return m:isIdentity(), g.localTransform:isIdentity()"),
-              "truefalse");
-    EXPECT_EQ(Run("local m = g.lastGlobalTransform return rawequal(m, g.lastGlobalTransform), m:isIdentity()"),
-              "truefalse");
+    EXPECT_EQ(
+        Run("local m = g.localTransform m:identity() return m:isIdentity(), g.localTransform:isIdentity()"),
+        "truefalse");
+    EXPECT_EQ(
+        Run("local m = g.lastGlobalTransform return rawequal(m, g.lastGlobalTransform), m:isIdentity()"),
+        "truefalse");
 }
 
 TEST_F(VZLuaNode, BoxesWithoutGeometryLeaveTheCornersAlone)
@@ -154,6 +156,23 @@ TEST_F(VZLuaNode, ElementTypesGetTheirClasses)
     // A behaviour is a Node without transform attributes; the type node
     // itself is a plain Element, which has no such members.
     EXPECT_EQ(Run("return behavior.position, camera.position.x, plain.position, plain.type"), "nil3nilnode");
+    // Each class table is its objects' metatable. A scene's object starts
+    // as a Node.
+    const struct
+    {
+        const char* type;
+        const char* script;
+    } classes[] = {{"group", "Node"},    {"component", "Node"}, {"contract", "Node"},
+                   {"light", "Node"},    {"layer", "Node"},     {"model", "Model"},
+                   {"scene", "Node"},    {"text", "Text"},      {"material", "Material"},
+                   {"image", "Image"},   {"node", "Element"},   {"timecontext", "Element"},
+                   {"logic", "Element"}, {"eventref", "Event"}, {"event", "Event"}};
+    for (const auto& c : classes)
+    {
+        Expose(p, "x", Add(p, c.type, nullptr, nullptr));
+        const std::string chunk = std::string("return getmetatable(x) == ") + c.script;
+        EXPECT_EQ(Run(chunk.c_str()), "true") << c.type;
+    }
 }
 
 TEST_F(VZLuaNode, ValuesKeptAfterTheirOwnerIsGoneAreHarmless)

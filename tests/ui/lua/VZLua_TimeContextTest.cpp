@@ -61,10 +61,10 @@ TEST_F(VZLuaTimeContext, TheNearestSceneOrComponentOrTheRootIsTheClock)
         const char* chunk;
         const char* out;
     } cases[] = {
-        {"return inner:getTimeContext().time", "1.5"},     // the component, not the scene
-        {"return component:getTimeContext().time", "1.5"}, // the element itself
+        {"return inner:getTimeContext().time", "1.5"},              // the component, not the scene
+        {"return component:getTimeContext().time", "1.5"},          // the element itself
         {"return scene:getTimeContext().time", "0.69999998807907"}, // 700 / 1000 in single precision
-        {"return loose:getTimeContext().time", "0"},                 // the root
+        {"return loose:getTimeContext().time", "0"},                // the root
         {"return rawequal(inner:getTimeContext(), inner:getTimeContext())", "true"},
         {"return inner:getTimeContext():tostring()", "TimeContext: time: 1.500, paused: FALSE"},
         {"return TimeContext.delete, inner:getTimeContext().delete", "nilnil"},
@@ -112,8 +112,9 @@ TEST_F(VZLuaTimeContext, PausePlayAndGoToTime)
 
 TEST_F(VZLuaTimeContext, AClockThatIsNotTimeIndependentOnlyReads)
 {
-    EXPECT_EQ(Run("tc = loose:getTimeContext() tc:pause() tc:goToTime(9) tc:play() return tc.paused, tc.time"),
-              "false0");
+    EXPECT_EQ(
+        Run("tc = loose:getTimeContext() tc:pause() tc:goToTime(9) tc:play() return tc.paused, tc.time"),
+        "false0");
     EXPECT_EQ(Held(root, ATTRIB_TIMECONTEXT_PAUSETIME_ID), "-");
     EXPECT_EQ(Held(root, ATTRIB_TIMECONTEXT_RESETTIME_ID), "-");
 }
@@ -128,7 +129,8 @@ TEST_F(VZLuaTimeContext, WrongArgumentsRaiseTheBindingsErrors)
         {"inner:getTimeContext():goToTime('x')", "error: [string \"test\"]:1: error in function 'goToTime'."},
         {"inner:getTimeContext():goToTime()", "error: [string \"test\"]:1: error in function 'goToTime'."},
         {"inner:getTimeContext():pause(1)", "error: [string \"test\"]:1: error in function 'pause'."},
-        {"local tc = inner:getTimeContext() tc.play(inner)", "error: [string \"test\"]:1: error in function 'play'."},
+        {"local tc = inner:getTimeContext() tc.play(inner)",
+         "error: [string \"test\"]:1: error in function 'play'."},
         {"inner:getTimeContext(1)", "error: [string \"test\"]:1: error in function 'getTimeContext'."},
     };
     for (const auto& c : cases)
@@ -148,7 +150,8 @@ TEST_F(VZLuaTimeContext, AClockHeldAfterItsElementIsGoneIsHarmless)
     const struct
     {
         const char* chunk;
-    } cases[] = {{"return a.time"}, {"return a.paused"}, {"a:pause()"}, {"a:goToTime(1)"}, {"return a:tostring()"}};
+    } cases[] = {
+        {"return a.time"}, {"return a.paused"}, {"a:pause()"}, {"a:goToTime(1)"}, {"return a:tostring()"}};
     for (const auto& c : cases)
     {
         const std::string out = Run(c.chunk);

@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "ui/events/VZEvents_Facade.h"
+#include "ui/events/VZEvents_NodeFacade.h"
+#include "ui/lua/VZLua_Bindings.h"
+#include "ui/lua/VZLua_ClassEvents.h"
 #include "ui/lua/VZLua_ObjectElement.h"
 #include "ui/lua/VZLua_ObjectEvent.h"
 #include "ui/lua/VZLua_ObjectMaterial.h"
@@ -27,6 +30,9 @@ namespace
 constexpr unsigned long NOTIFY_PRIORITY = static_cast<unsigned long>(-1);
 constexpr const char* MARK_INITIALIZED = "__luainitialized";
 constexpr const char* MARK_FUNCTIONS_INITIALIZED = "__luafunctionsinitialized";
+constexpr const char* MARK_CONTEXT = "__luacontext";
+constexpr const char* SCRIPTLET = "scriptlet";
+constexpr const char* EVENT_ONINITIALIZE = "onInitialize";
 
 template <class T, class... A> T* NewTagged(const char* type, int line, A&&... args)
 {
@@ -45,6 +51,9 @@ int OpenBindings(lua_State* L)
     OpenTextClass(L);
     OpenMaterialClasses(L);
     OpenValueClasses(L);
+    OpenScriptModules(L);
+    // Last: every class above gets the field and text handlers.
+    InstallClassEvents(L);
     lua_pushnil(L);
     lua_setfield(L, LUA_GLOBALSINDEX, "tolua");
     return 0;
@@ -65,6 +74,9 @@ void CLuaStateBridge::OnPrint(TString& text)
 
 CLuaContextData::~CLuaContextData()
 {
+    // Handlers hold references into the state.
+    m_EventHandlers.clear();
+    m_ChangeHandlers.clear();
     DeleteTagged(m_pPresentationRef);
     if (m_pLuaState != nullptr)
     {
@@ -84,6 +96,21 @@ void CLuaContextData::Static_DestroyElement(CElement& element, void* data)
 
 CLuaContext::CLuaContext(CKernel& kernel) : m_Kernel(kernel)
 {
+    m_EventTrigger.handler = &Static_HandleEvent;
+    m_EventTrigger.user = this;
+    m_EventTrigger.priority = 0x3FFFFFFF;
+    m_EventArguments.resize(2);
+    m_ChangeArguments.resize(4);
+    m_ScriptletTrigger.handler = &Static_HandleScriptletEvent;
+    m_ScriptletTrigger.user = this;
+    m_ScriptletTrigger.priority = 0x3FFFFFFF;
+    m_TraverseTrigger.m_pfnTraverse = &Static_Traverse;
+    m_TraverseTrigger.m_lPriority = 0x7FFFFFFF;
+    m_TraverseTrigger.m_pUserData = this;
+    m_ObservedTypes.push_back(TYPE_BEHAVIOR);
+    m_ObservedTypes.push_back(TYPE_CONTRACT);
+    m_Kernel.GetElementTraverser()->RegisterTraverse(TRAVERSE_1, m_ObservedTypes, &m_TraverseTrigger);
+    m_PendingUnregistrations.reserve(10);
     for (CKernel::ENotifyType type : NOTIFICATIONS)
     {
         m_Kernel.Register(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
@@ -101,6 +128,7 @@ CLuaContext::~CLuaContext()
     {
         m_Kernel.Unregister(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
     }
+    m_Kernel.GetElementTraverser()->UnregisterTraverse(TRAVERSE_1, m_ObservedTypes, &m_TraverseTrigger);
 }
 
 void CLuaContext::AddObserver(IEvents* observer)
@@ -195,7 +223,9 @@ void CLuaContext::AddContextData(CPresentation* presentation)
         // The presentation's table of context data was full.
         m_Kernel.GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, data->m_pDestroyTrigger);
         DestroyData(data);
+        return;
     }
+    presentation->GetEventRegistrar()->Register(ID_NONE, TString(SCRIPTLET), &m_ScriptletTrigger, 0);
 }
 
 void CLuaContext::RemoveContextData(CPresentation* presentation)
@@ -208,6 +238,18 @@ void CLuaContext::RemoveContextData(CPresentation* presentation)
     m_pPresentation = presentation;
     m_pContextData = data;
     m_Kernel.GetElementHub()->UnregisterTrigger(ID_EMPTY_KEY, data->m_pDestroyTrigger);
+    presentation->GetEventRegistrar()->Unregister(ID_NONE, TString(SCRIPTLET), &m_ScriptletTrigger, 0);
+    for (auto& [id, registration] : data->m_EventHandlers)
+    {
+        presentation->GetEventRegistrar()->Unregister(registration.m_Target, registration.m_Name,
+                                                      &m_EventTrigger, id);
+    }
+    data->m_EventHandlers.clear();
+    OnClearRegisterForChangeMap(data->m_ChangeHandlers);
+    data->m_ChangeHandlers.clear();
+    // Queued removals of this presentation hold references into its state.
+    std::erase_if(m_PendingUnregistrations, [&](const SEventCallbackData& pending)
+                  { return pending.m_Handler.GetLuaState() == data->m_pLuaState; });
     data->m_pFactory->Clear();
     presentation->RemoveData(VZ_LUA_CONTEXT_ID);
     DestroyData(data);
@@ -239,6 +281,7 @@ void CLuaContext::PopFocus(CPresentation* /*presentation*/)
     {
         return;
     }
+    DoCleanup();
     CLuaState& state = *m_pContextData->m_pLuaState;
     lua_pushnil(state.GetState());
     m_pContextData->m_pPresentationRef->Stash();
@@ -331,6 +374,537 @@ CElement& CLuaContext::CheckedEvent(void* const& eventId)
     return event;
 }
 
+
+namespace
+{
+
+// The registration of data's key, owner and target with an equal handler,
+// active or not; end when there is none.
+TEventDataMap::iterator FindRegistration(TEventDataMap& map, unsigned long key, void* owner, void* target,
+                                         const CLuaFunction& handler)
+{
+    return std::find_if(map.begin(), map.end(),
+                        [&](const auto& entry)
+                        {
+                            const SEventCallbackData& d = entry.second;
+                            return d.m_ulKey == key && d.m_Owner == owner && d.m_Target == target &&
+                                   d.m_Handler == handler;
+                        });
+}
+
+// The per-frame event reaches its handlers whatever target they named.
+void* ResolveTarget(void* target, const char* name)
+{
+    return CKernel::IsGlobalEvent(name) ? ID_NONE : target;
+}
+
+} // namespace
+
+void CLuaContext::Register(CPresentation& presentation, void* const& target, const char* name,
+                           void* const& owner, const CLuaFunction& handler)
+{
+    CLuaContextData* data = FindContextData(&presentation);
+    if (data == nullptr || name == nullptr)
+    {
+        return;
+    }
+    void* const resolved = ResolveTarget(target, name);
+    const unsigned long key = CHash::Hash(name);
+    for (const auto& [id, registration] : data->m_EventHandlers)
+    {
+        if (registration.m_bActive && registration.m_ulKey == key && registration.m_Owner == owner &&
+            registration.m_Target == resolved && registration.m_Handler == handler)
+        {
+            return;
+        }
+    }
+    const long id = ++m_lCallbackCounter;
+    data->m_EventHandlers.emplace(id, SEventCallbackData(key, owner, resolved, name, handler, id));
+    presentation.GetEventRegistrar()->Register(resolved, TString(name), &m_EventTrigger, id);
+}
+
+void CLuaContext::Unregister(CPresentation& presentation, void* const& target, const char* name,
+                             void* const& owner, const CLuaFunction& handler)
+{
+    CLuaContextData* data = FindContextData(&presentation);
+    if (data == nullptr || name == nullptr)
+    {
+        return;
+    }
+    auto found = FindRegistration(data->m_EventHandlers, CHash::Hash(name), owner, ResolveTarget(target, name),
+                                  handler);
+    if (found == data->m_EventHandlers.end())
+    {
+        return;
+    }
+    found->second.m_bActive = false;
+    m_PendingUnregistrations.push_back(found->second);
+}
+
+void CLuaContext::DoCleanup()
+{
+    if (m_PendingUnregistrations.empty())
+    {
+        return;
+    }
+    // A removal releases a function, which may run a collector that queues
+    // more: take the list first.
+    TEventDataVector pending;
+    pending.swap(m_PendingUnregistrations);
+    for (const SEventCallbackData& data : pending)
+    {
+        DoUnregister(data);
+    }
+    pending.clear();
+    if (m_PendingUnregistrations.empty())
+    {
+        m_PendingUnregistrations.swap(pending);
+    }
+}
+
+void CLuaContext::DoUnregister(const SEventCallbackData& data)
+{
+    if (m_pPresentation == nullptr || m_pContextData == nullptr)
+    {
+        return;
+    }
+    TEventDataMap& map = m_pContextData->m_EventHandlers;
+    auto found = FindRegistration(map, data.m_ulKey, data.m_Owner, data.m_Target, data.m_Handler);
+    if (found == map.end())
+    {
+        return;
+    }
+    m_pPresentation->GetEventRegistrar()->Unregister(found->second.m_Target, found->second.m_Name,
+                                                     &m_EventTrigger, found->first);
+    map.erase(found);
+}
+
+bool CLuaContext::Static_HandleEvent(void* const& eventId, void* context, long callbackId)
+{
+    return static_cast<CLuaContext*>(context)->HandleEvent(eventId, callbackId);
+}
+
+bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
+{
+    if (m_pContextData == nullptr)
+    {
+        return false;
+    }
+    auto found = m_pContextData->m_EventHandlers.find(callbackId);
+    if (found == m_pContextData->m_EventHandlers.end())
+    {
+        return false;
+    }
+    SEventCallbackData& registration = found->second;
+    if (!registration.m_bActive)
+    {
+        return true;
+    }
+    CElement* event = m_Kernel.HasElement(eventId) ? m_Kernel.GetElement(eventId) : nullptr;
+    if (event == nullptr || !CEventFacade::IsEvent(*event))
+    {
+        DoCleanup();
+        return true;
+    }
+    // An owner that is gone hears nothing more.
+    if (!m_Kernel.HasElement(registration.m_Owner))
+    {
+        registration.m_bActive = false;
+        m_PendingUnregistrations.push_back(registration);
+        DoCleanup();
+        return true;
+    }
+    CElement& owner = *m_Kernel.GetElement(registration.m_Owner);
+    const STypeInfo2* type = owner.GetTypeInfo();
+    if (type->IsKindOf(TYPEID_BEHAVIOR) || type->IsKindOf(TYPEID_SCRIPTBUFFER))
+    {
+        const std::uint32_t initialized = CHash::Hash(MARK_INITIALIZED);
+        if (!owner.Boolean(initialized, false, GRAPH_NONE))
+        {
+            if (CEventFacade::GetEventName(*event) != "onInitialize")
+            {
+                return false;
+            }
+            owner.Set(initialized, true);
+        }
+    }
+    else if (!CNodeFacade::GetActive(owner))
+    {
+        DoCleanup();
+        return true;
+    }
+    CLuaState& state = *m_pContextData->m_pLuaState;
+    CLuaObjectFactory& factory = *m_pContextData->m_pFactory;
+    const long top = state.GetTop();
+    factory.Get(registration.m_Owner);
+    CLuaVariant::Pull(state, -1, m_EventArguments[0]);
+    factory.Get(eventId);
+    CLuaVariant::Pull(state, -1, m_EventArguments[1]);
+    // The handler may unregister registrations (itself too): run a copy.
+    CLuaFunction handler(registration.m_Handler);
+    TString out;
+    if (!Execute(handler, m_EventArguments, out))
+    {
+        for (IEvents* observer : m_Observers)
+        {
+            observer->OnError(out);
+        }
+    }
+    lua_settop(state.GetState(), static_cast<int>(top));
+    DoCleanup();
+    return true;
+}
+
+
+void CLuaContext::AddTriggerUse(unsigned long typeKey, unsigned long attribute)
+{
+    const auto pair = std::make_pair(typeKey, attribute);
+    auto found = m_RegisteredTriggers.find(pair);
+    if (found != m_RegisteredTriggers.end())
+    {
+        ++found->second;
+        return;
+    }
+    m_Kernel.GetElementHub()->RegisterTrigger(static_cast<std::uint32_t>(typeKey),
+                                              static_cast<std::uint32_t>(attribute), &m_AttributeTrigger);
+    m_RegisteredTriggers.emplace(pair, 1ul);
+}
+
+void CLuaContext::ReleaseTriggerUse(unsigned long typeKey, unsigned long attribute)
+{
+    auto found = m_RegisteredTriggers.find(std::make_pair(typeKey, attribute));
+    if (found == m_RegisteredTriggers.end())
+    {
+        return;
+    }
+    if (--found->second == 0)
+    {
+        m_Kernel.GetElementHub()->UnregisterTrigger(static_cast<std::uint32_t>(typeKey),
+                                                    static_cast<std::uint32_t>(attribute), &m_AttributeTrigger);
+        m_RegisteredTriggers.erase(found);
+    }
+}
+
+void CLuaContext::RegisterForChange(void* const& owner, void* const& target, const unsigned long& typeKey,
+                                    const TString& name, const CLuaFunction& handler)
+{
+    if (m_pContextData == nullptr || !m_Kernel.HasElement(target))
+    {
+        return;
+    }
+    const unsigned long attribute = m_Kernel.GetElement(target)->TryConvertToIndex(CHash::Hash(name.c_str()));
+    TAttributeToElementMap& attributes = m_pContextData->m_ChangeHandlers[typeKey];
+    auto list = attributes.find(attribute);
+    const bool added = list == attributes.end();
+    if (added)
+    {
+        list = attributes.emplace(attribute, TElementChangeMap()).first;
+    }
+    const auto [first, last] = list->second.equal_range(target);
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->second.m_Owner == owner && it->second.m_Handler == handler)
+        {
+            return;
+        }
+    }
+    if (added)
+    {
+        AddTriggerUse(typeKey, attribute);
+    }
+    list->second.emplace_hint(last, target, SRegisterForChangeData{owner, name, handler});
+}
+
+void CLuaContext::UnregisterForChange(void* const& owner, void* const& target, const unsigned long& typeKey,
+                                      const TString& name, const CLuaFunction& handler)
+{
+    if (m_pContextData == nullptr || !m_Kernel.HasElement(target))
+    {
+        return;
+    }
+    TTypeIDToAttributeMap& types = m_pContextData->m_ChangeHandlers;
+    auto type = types.find(typeKey);
+    if (type == types.end())
+    {
+        return;
+    }
+    const unsigned long attribute = m_Kernel.GetElement(target)->TryConvertToIndex(CHash::Hash(name.c_str()));
+    auto list = type->second.find(attribute);
+    if (list == type->second.end())
+    {
+        return;
+    }
+    const auto [first, last] = list->second.equal_range(target);
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->second.m_Owner == owner && it->second.m_Handler == handler)
+        {
+            list->second.erase(it);
+            break;
+        }
+    }
+    if (list->second.empty())
+    {
+        ReleaseTriggerUse(typeKey, attribute);
+        type->second.erase(list);
+        if (type->second.empty())
+        {
+            types.erase(type);
+        }
+    }
+}
+
+bool CLuaContext::Static_HandleRegisterForChange(CElement& element, const std::uint32_t& attribute,
+                                                 void* context)
+{
+    return static_cast<CLuaContext*>(context)->HandleRegisterForChange(element, attribute);
+}
+
+bool CLuaContext::HandleRegisterForChange(CElement& element, const unsigned long& attribute)
+{
+    if (m_pContextData == nullptr)
+    {
+        return true;
+    }
+    CLuaContextData& data = *m_pContextData;
+    const unsigned long typeKey = element.GetTypeInfo()->typeHash;
+    void* const id = element.GetID();
+    // Handlers may register and unregister while the change is delivered:
+    // the entries are copied first, and each is looked up again before it
+    // runs, so one removed by an earlier handler is skipped.
+    const auto current = [&]() -> TElementChangeMap*
+    {
+        auto type = data.m_ChangeHandlers.find(typeKey);
+        if (type == data.m_ChangeHandlers.end())
+        {
+            return nullptr;
+        }
+        auto list = type->second.find(attribute);
+        return list != type->second.end() ? &list->second : nullptr;
+    };
+    TElementChangeMap* list = current();
+    if (list == nullptr)
+    {
+        return true;
+    }
+    std::vector<SRegisterForChangeData, CAllocator<SRegisterForChangeData>> entries;
+    const auto [first, last] = list->equal_range(id);
+    for (auto it = first; it != last; ++it)
+    {
+        entries.push_back(it->second);
+    }
+    CLuaState& state = *data.m_pLuaState;
+    CLuaObjectFactory& factory = *data.m_pFactory;
+    for (const SRegisterForChangeData& entry : entries)
+    {
+        list = current();
+        if (list == nullptr)
+        {
+            break;
+        }
+        const auto [from, to] = list->equal_range(id);
+        if (std::none_of(from, to, [&](const auto& held)
+                         { return held.second.m_Owner == entry.m_Owner && held.second.m_Handler == entry.m_Handler; }))
+        {
+            continue;
+        }
+        const long top = state.GetTop();
+        // An owner that is gone hears nothing.
+        if (!m_Kernel.HasElement(entry.m_Owner) || factory.Get(entry.m_Owner) == nullptr)
+        {
+            lua_settop(state.GetState(), static_cast<int>(top));
+            continue;
+        }
+        CLuaVariant::Pull(state, -1, m_ChangeArguments[0]);
+        CLuaObjectElement* object = factory.Get(id);
+        if (object == nullptr)
+        {
+            lua_settop(state.GetState(), static_cast<int>(top));
+            continue;
+        }
+        CLuaVariant::Pull(state, -1, m_ChangeArguments[1]);
+        lua_pushstring(state.GetState(), entry.m_Name.c_str());
+        const lua_Object name = lua_gettop(state.GetState());
+        CLuaVariant::Pull(state, name, m_ChangeArguments[2]);
+        object->GetCustomProperty(name);
+        CLuaVariant::Pull(state, -1, m_ChangeArguments[3]);
+        CLuaFunction handler(entry.m_Handler);
+        TString out;
+        if (!Execute(handler, m_ChangeArguments, out))
+        {
+            for (IEvents* observer : m_Observers)
+            {
+                observer->OnError(out);
+            }
+        }
+        lua_settop(state.GetState(), static_cast<int>(top));
+    }
+    return true;
+}
+
+void CLuaContext::OnClearRegisterForChangeMap(TTypeIDToAttributeMap& map)
+{
+    for (const auto& [typeKey, attributes] : map)
+    {
+        for (const auto& [attribute, list] : attributes)
+        {
+            ReleaseTriggerUse(typeKey, attribute);
+        }
+    }
+}
+
+
+void CLuaContext::ReportError(const TString& text)
+{
+    for (IEvents* observer : m_Observers)
+    {
+        observer->OnError(text);
+    }
+}
+
+void CLuaContext::RunWithSelf(const char* name, const char* text, void* const& self)
+{
+    lua_State* L = m_pContextData->m_pLuaState->GetState();
+    m_pContextData->m_pFactory->Get(self);
+    lua_setglobal(L, "self");
+    TString out;
+    if (!Execute(name, text, m_NoArguments, out))
+    {
+        ReportError(out);
+    }
+    lua_pushnil(L);
+    lua_setglobal(L, "self");
+}
+
+void CLuaContext::Static_Traverse(ETraverseType /*type*/, CElement& element, void* context)
+{
+    static_cast<CLuaContext*>(context)->UpdateElement(element);
+}
+
+void CLuaContext::UpdateElement(CElement& element)
+{
+    if (m_pContextData == nullptr || !element.GetTypeInfo()->IsKindOf(TYPEID_BEHAVIOR))
+    {
+        return;
+    }
+    // A reference to no live script buffer scripts nothing.
+    void* const bufferId = element.ElementRef(ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID, ID_NONE, GRAPH_NONE);
+    if (bufferId == ID_NONE || !m_Kernel.HasElement(bufferId))
+    {
+        return;
+    }
+    CElement& buffer = *m_Kernel.GetElement(bufferId);
+    if (buffer.GetTypeInfo()->typeID != TYPEID_SCRIPTBUFFER)
+    {
+        return;
+    }
+    static const TString s_None;
+    const std::int32_t version = buffer.Int32(ATTRIB_SCRIPTBUFFER_SCRIPTVERSION_ID, 0, GRAPH_NONE);
+    if (buffer.String(ATTRIB_SCRIPTBUFFER_SCRIPTTYPE_ID, s_None, GRAPH_NONE) != "Lua")
+    {
+        return;
+    }
+    const std::uint32_t ran = CHash::Hash(MARK_CONTEXT);
+    void* owner = nullptr;
+    if (!buffer.Has(ran, GRAPH_NONE, owner))
+    {
+        // Copies: the run may change the buffer's attributes.
+        const TString name = buffer.String(ATTRIB_SCRIPTBUFFER_SCRIPTNAME_ID, s_None, GRAPH_NONE);
+        const TString source = buffer.String(ATTRIB_SCRIPTBUFFER_SCRIPTDATA_ID, s_None, GRAPH_NONE);
+        RunWithSelf(name.c_str(), source.c_str(), bufferId);
+        if (!m_Kernel.HasElement(bufferId))
+        {
+            return;
+        }
+        m_Kernel.GetElement(bufferId)->Set(ran, version);
+    }
+    const std::uint32_t initialized = CHash::Hash(MARK_INITIALIZED);
+    if (!m_Kernel.HasElement(element.GetID()) || !CNodeFacade::GetActive(element) ||
+        element.Has(initialized, GRAPH_NONE, owner))
+    {
+        return;
+    }
+    void* const id = element.GetID();
+    InitializeBehavior(element, bufferId);
+    if (!m_Kernel.HasElement(id))
+    {
+        return;
+    }
+    void* const event = m_Kernel.CreateEvent(id, EVENT_ONINITIALIZE, nullptr, CKernel::KERNEL_PRESENTATION_ID);
+    if (event != nullptr && m_pPresentation != nullptr)
+    {
+        CEventFacade::SetAutoDelete(*m_Kernel.GetElement(event), true);
+        m_pPresentation->FireEvent(event);
+    }
+    element.Set(initialized, false);
+    element.Remove(CHash::Hash(MARK_FUNCTIONS_INITIALIZED), GRAPH_NONE);
+}
+
+void CLuaContext::InitializeBehavior(CElement& behaviour, void* const& buffer)
+{
+    const std::uint32_t copied = CHash::Hash(MARK_FUNCTIONS_INITIALIZED);
+    void* owner = nullptr;
+    if (m_pContextData == nullptr || behaviour.Has(copied, GRAPH_NONE, owner))
+    {
+        return;
+    }
+    void* const id = behaviour.GetID();
+    if (buffer != ID_NONE && m_Kernel.HasElement(buffer))
+    {
+        CLuaState& state = *m_pContextData->m_pLuaState;
+        lua_State* L = state.GetState();
+        const int top = lua_gettop(L);
+        CLuaObjectElement* source = m_pContextData->m_pFactory->Get(buffer);
+        lua_settop(L, top);
+        if (source != nullptr && !source->GetHandlers().empty() && m_pContextData->m_pFactory->Get(id) != nullptr)
+        {
+            // Stored through the class handlers, so each is bound as the
+            // behaviour's handler of the event of its name. A copy of the
+            // map: storing may run a collector.
+            const CLuaObjectElement::TLuaFunctionMap functions = source->GetHandlers();
+            for (const auto& [name, function] : functions)
+            {
+                lua_pushstring(L, name.c_str());
+                function.Push();
+                lua_settable(L, top + 1);
+            }
+        }
+        lua_settop(L, top);
+    }
+    if (m_Kernel.HasElement(id))
+    {
+        behaviour.Set(copied, true);
+    }
+}
+
+bool CLuaContext::Static_HandleScriptletEvent(void* const& eventId, void* context, long /*data*/)
+{
+    return static_cast<CLuaContext*>(context)->HandleScriptletEvent(eventId);
+}
+
+bool CLuaContext::HandleScriptletEvent(void* const& eventId)
+{
+    if (m_pContextData == nullptr || !m_Kernel.HasElement(eventId))
+    {
+        return true;
+    }
+    CElement& event = *m_Kernel.GetElement(eventId);
+    if (!CEventFacade::IsEvent(event))
+    {
+        return true;
+    }
+    static const TString s_None;
+    const TString source = event.String(ATTRIB_EVENT_PARAM1_ID, s_None, GRAPH_NONE);
+    void* const target = CEventFacade::GetTargetElementID(event);
+    // A missing target counts as inactive.
+    if (target == ID_NONE || !m_Kernel.HasElement(target) || !CNodeFacade::GetActive(*m_Kernel.GetElement(target)))
+    {
+        return true;
+    }
+    RunWithSelf(SCRIPTLET, source.c_str(), target);
+    return true;
+}
+
 void CLuaContext::FireEvent(void* const& eventId, bool throughKernel)
 {
     CElement& event = CheckedEvent(eventId);
@@ -398,6 +972,7 @@ void* CLuaContext::CreateElement(CElement& source)
     {
         copy.Remove(CHash::Hash(MARK_INITIALIZED), GRAPH_NONE);
         copy.Remove(CHash::Hash(MARK_FUNCTIONS_INITIALIZED), GRAPH_NONE);
+        InitializeBehavior(copy, source.ElementRef(ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID, ID_NONE, GRAPH_NONE));
     }
     return id;
 }

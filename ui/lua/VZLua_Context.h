@@ -12,13 +12,33 @@
 // An element destroyed while any presentation is in focus leaves the
 // factory of every presentation that made an object for it: each
 // presentation's data registers its own destruction trigger.
-// Limitations: script event and change callbacks, behaviours and scriptlets
-// are not built: no event-handler, scriptlet, traverse or attribute trigger
-// is registered, a behaviour's clone is not set up again as a behaviour,
-// and the Presentation class is bound without members.
+//
+// Event handlers: each registration gets a callback id of the context's own
+// and one listener with the presentation's event registrar; delivery runs
+// the function as handler(owner object, event object). Unregistration marks
+// the registration inactive at once and removes it after the current
+// delivery, so a handler may unregister itself. A registration whose owner
+// element is gone receives nothing and is dropped.
+//
+// Change handlers are filed by element type, attribute and element; one hub
+// attribute trigger serves each (type, attribute) pair while any
+// presentation watches it. Delivery runs handler(owner object, element
+// object, attribute name, new value) and skips registrations removed by an
+// earlier handler of the same change.
+//
+// Behaviours: the first traversal that meets a behaviour runs its script
+// buffer's source once per presentation with `self` the buffer's object;
+// each active behaviour then gets copies of the functions the source stored
+// on `self`, bound as its handlers, and one "onInitialize". Scriptlets: an
+// event "scriptlet" at an active element runs its first parameter with
+// `self` that element's object.
+// Limitations: of the modules only vz and vzscenegraph are bound.
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "ui/events/VZEvents_Registrar.h"
+#include "ui/kernel/VZKernel_ElementTraverser.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_Object.h"
 #include "ui/lua/VZLua_ObjectFactory.h"
@@ -42,6 +62,44 @@ private:
     CLuaContext* m_pContext;
 };
 
+// One event registration.
+struct SEventCallbackData
+{
+    SEventCallbackData(unsigned long key, void* owner, void* target, const char* name,
+                       const CLuaFunction& handler, long id)
+        : m_ulKey(key), m_Owner(owner), m_Target(target), m_Name(name), m_Handler(handler), m_lID(id)
+    {
+    }
+    unsigned long m_ulKey;
+    void* m_Owner;
+    void* m_Target; // ID_NONE: any element
+    TString m_Name;
+    CLuaFunction m_Handler;
+    long m_lID;
+    bool m_bActive = true;
+};
+
+using TEventDataMap = std::map<long, SEventCallbackData, std::less<long>,
+                               CAllocator<std::pair<const long, SEventCallbackData>>>;
+using TEventDataVector = std::vector<SEventCallbackData, CAllocator<SEventCallbackData>>;
+
+// One change registration.
+struct SRegisterForChangeData
+{
+    void* m_Owner;
+    TString m_Name;
+    CLuaFunction m_Handler;
+};
+
+using TElementChangeMap = std::multimap<void*, SRegisterForChangeData, std::less<void*>,
+                                        CAllocator<std::pair<void* const, SRegisterForChangeData>>>;
+using TAttributeToElementMap =
+    std::map<unsigned long, TElementChangeMap, std::less<unsigned long>,
+             CAllocator<std::pair<const unsigned long, TElementChangeMap>>>;
+using TTypeIDToAttributeMap =
+    std::map<unsigned long, TAttributeToElementMap, std::less<unsigned long>,
+             CAllocator<std::pair<const unsigned long, TAttributeToElementMap>>>;
+
 class CLuaContextData : public CPresentation::IData
 {
 public:
@@ -60,6 +118,9 @@ public:
     CLuaObject* m_pPresentationRef = nullptr;
     CLuaObjectFactory* m_pFactory = nullptr;
     CElementCreationTriggers* m_pDestroyTrigger = nullptr;
+    // By callback id; emptied before the state goes.
+    TEventDataMap m_EventHandlers;
+    TTypeIDToAttributeMap m_ChangeHandlers;
 };
 
 class CLuaContext
@@ -121,6 +182,38 @@ public:
     bool DetachChild(void* const& parent, void* const& child);
     void AttachChildBefore(void* const& parent, void* const& child, void* const& sibling);
 
+    // Event handlers of presentation's elements: handler runs for the events
+    // called name aimed at target (ID_NONE: any element) on behalf of owner.
+    // An identical active registration is not added twice.
+    void Register(CPresentation& presentation, void* const& target, const char* name, void* const& owner,
+                  const CLuaFunction& handler);
+    void Unregister(CPresentation& presentation, void* const& target, const char* name, void* const& owner,
+                    const CLuaFunction& handler);
+    static bool Static_HandleEvent(void* const& eventId, void* context, long callbackId);
+    bool HandleEvent(void* const& eventId, long callbackId);
+    // Removes the registrations unregistered since the last clean-up.
+    void DoCleanup();
+    void DoUnregister(const SEventCallbackData& data);
+
+    // Change handlers: handler hears of writes of the attribute called name
+    // of target (an element of the type typeKey) on behalf of owner.
+    void RegisterForChange(void* const& owner, void* const& target, const unsigned long& typeKey,
+                           const TString& name, const CLuaFunction& handler);
+    void UnregisterForChange(void* const& owner, void* const& target, const unsigned long& typeKey,
+                             const TString& name, const CLuaFunction& handler);
+    static bool Static_HandleRegisterForChange(CElement& element, const std::uint32_t& attribute,
+                                               void* context);
+    bool HandleRegisterForChange(CElement& element, const unsigned long& attribute);
+    // Releases the hub triggers of one presentation's change registrations.
+    void OnClearRegisterForChangeMap(TTypeIDToAttributeMap& map);
+
+    // Behaviours and scriptlets.
+    static void Static_Traverse(ETraverseType type, CElement& element, void* context);
+    void UpdateElement(CElement& element);
+    void InitializeBehavior(CElement& behaviour, void* const& buffer);
+    static bool Static_HandleScriptletEvent(void* const& eventId, void* context, long data);
+    bool HandleScriptletEvent(void* const& eventId);
+
     void Output(const char* text);
     void Print(const TString& text);
     void OnElementDestroyed(CLuaContextData& data, CElement& element);
@@ -139,6 +232,29 @@ private:
     CLuaContextData* m_pContextData = nullptr;
     std::vector<IEvents*, CAllocator<IEvents*>> m_Observers;
     TLuaVariantArray m_NoArguments;
+    TLuaVariantArray m_EventArguments;
+    CHandleEventTriggers m_EventTrigger;
+    long m_lCallbackCounter = 0;
+    TEventDataVector m_PendingUnregistrations;
+    TLuaVariantArray m_ChangeArguments;
+    CHandleEventTriggers m_ScriptletTrigger;
+    CElementTraverseTriggers m_TraverseTrigger;
+    CElementTraverser::TObserverTypes m_ObservedTypes;
+    // Runs text as chunk name with the global self set to the object of
+    // the element self; failures go to the observers.
+    void RunWithSelf(const char* name, const char* text, void* const& self);
+    void ReportError(const TString& text);
+    CElementAttributeTrigger m_AttributeTrigger{&Static_HandleRegisterForChange, this};
+    // Per (type key, attribute key): how many presentations watch it.
+    using TRegisteredTriggerMap =
+        std::map<std::pair<unsigned long, unsigned long>, unsigned long,
+                 std::less<std::pair<unsigned long, unsigned long>>,
+                 CAllocator<std::pair<const std::pair<unsigned long, unsigned long>, unsigned long>>>;
+    TRegisteredTriggerMap m_RegisteredTriggers;
+    // Raises or lowers the count of a pair, registering the hub trigger at
+    // the first and withdrawing it at the last.
+    void AddTriggerUse(unsigned long typeKey, unsigned long attribute);
+    void ReleaseTriggerUse(unsigned long typeKey, unsigned long attribute);
 };
 
 } // namespace Vuzor

@@ -1,6 +1,8 @@
 #include "ui/lua/VZLua_ObjectElement.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +49,12 @@ void HeldValue(const CElement& element, std::uint32_t key, SLuaVariant& value)
     case VT_BOOL:
         CLuaVariant::Set(value, element.Boolean(key, false, GRAPH_NONE));
         break;
+    case VT_INT8:
+        CLuaVariant::Set(value, static_cast<float>(element.GetOr(key, std::int8_t{0}, GRAPH_NONE)));
+        break;
+    case VT_UINT8:
+        CLuaVariant::Set(value, static_cast<float>(element.UInt8(key, 0, GRAPH_NONE)));
+        break;
     case VT_INT16:
         CLuaVariant::Set(value, static_cast<float>(element.Int16(key, 0, GRAPH_NONE)));
         break;
@@ -71,6 +79,31 @@ void HeldValue(const CElement& element, std::uint32_t key, SLuaVariant& value)
     }
 }
 
+// The value types a property reads.
+bool IsScriptType(std::uint32_t type)
+{
+    return (type >= VT_BOOL && type <= VT_FLOAT) || type == VT_STRING;
+}
+
+// The attribute through which an asset of this type refers to the buffer
+// element that holds its shared attributes; VT_NONE for none.
+std::uint32_t BufferReference(const STypeInfo2& type)
+{
+    if (type.IsKindOf(TYPEID_MODEL))
+    {
+        return ATTRIB_MODEL_MODELBUFREF_ID;
+    }
+    if (type.IsKindOf(TYPEID_BEHAVIOR))
+    {
+        return ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID;
+    }
+    if (type.IsKindOf(TYPEID_IMAGEBASE))
+    {
+        return ATTRIB_IMAGEBASE_IMAGEBUFREF_ID;
+    }
+    return VT_NONE;
+}
+
 } // namespace
 
 CLuaObjectElement::CLuaObjectElement(CLuaState& state, void* const& id)
@@ -90,11 +123,46 @@ CLuaObjectElement::~CLuaObjectElement()
     {
         m_pTimeContext->Detach();
     }
+    CPresentation* presentation = m_pContext->GetPresentation();
+    for (const auto& [name, handler] : m_Handlers)
+    {
+        if (presentation != nullptr)
+        {
+            m_pContext->Unregister(*presentation, m_ID, name.c_str(), m_ID, handler);
+        }
+    }
 }
 
 void CLuaObjectElement::ForgetTimeContext()
 {
     m_pTimeContext = nullptr;
+}
+
+void CLuaObjectElement::RegisterForEvent(const char* name, lua_Object value)
+{
+    if (value == 0 || !lua_isfunction(L(), value) || m_pContext->GetPresentation() == nullptr)
+    {
+        return;
+    }
+    auto found = m_Handlers.find(TString(name));
+    if (found == m_Handlers.end())
+    {
+        found = m_Handlers.emplace(TString(name), CLuaFunction(*m_pState, value)).first;
+    }
+    m_pContext->Register(*m_pContext->GetPresentation(), m_ID, name, m_ID, found->second);
+}
+
+void CLuaObjectElement::UnregisterForEvent(const char* name)
+{
+    const TString key(name);
+    for (auto found = m_Handlers.find(key); found != m_Handlers.end(); found = m_Handlers.find(key))
+    {
+        if (m_pContext->GetPresentation() != nullptr)
+        {
+            m_pContext->Unregister(*m_pContext->GetPresentation(), m_ID, name, m_ID, found->second);
+        }
+        m_Handlers.erase(found);
+    }
 }
 
 void CLuaObjectElement::Collect(CLuaObjectElement* object)
@@ -458,6 +526,368 @@ void* CLuaObjectElement::CreateClone(CElement& element, bool shallow, void* pare
         presentation.Attach(root, parent);
     }
     return root;
+}
+
+// Reads find the attribute the element holds itself; an asset that lacks it
+// looks into the buffer element it refers to; any other key is tried as the
+// name of a child.
+lua_Object CLuaObjectElement::GetCustomProperty(lua_Object key)
+{
+    if (key == 0 || lua_type(L(), key) != LUA_TSTRING)
+    {
+        return PushNil();
+    }
+    std::size_t length = 0;
+    const char* name = lua_tolstring(L(), key, &length);
+    CElement& element = GetElement();
+    const std::uint32_t hash = CHash::Hash(name);
+    const CElement* holder = &element;
+    std::uint32_t k = element.TryConvertToIndex(hash);
+    std::uint32_t type = HeldType(element, k);
+    if (type == VT_NONE)
+    {
+        const std::uint32_t reference = BufferReference(*element.GetTypeInfo());
+        void* const buffer = reference != VT_NONE && HeldType(element, reference) == VT_ELEMENTREF
+                                 ? element.ElementRef(reference, ID_NONE, GRAPH_NONE)
+                                 : ID_NONE;
+        // A reference to an element that is gone is skipped.
+        if (buffer != ID_NONE && GetKernel().HasElement(buffer))
+        {
+            holder = m_pContext->GetPresentation()->GetElement(buffer);
+            k = holder->TryConvertToIndex(hash);
+            type = HeldType(*holder, k);
+        }
+    }
+    if (IsScriptType(type))
+    {
+        SLuaVariant value;
+        HeldValue(*holder, k, value);
+        CLuaVariant::Push(*m_pState, value);
+        return lua_gettop(L());
+    }
+    static const TString s_None;
+    for (CElementChildrenIterator it(&element); !it.IsDone(); ++it)
+    {
+        const CElement& child = *it.Get();
+        const TString& childName = HeldType(child, ATTRIB_ASSET_NAME_ID) == VT_STRING
+                                       ? child.String(ATTRIB_ASSET_NAME_ID, s_None, GRAPH_NONE)
+                                       : s_None;
+        if (childName.size() == length && std::memcmp(childName.data(), name, length) == 0)
+        {
+            m_pContext->GetLuaObjectElement(child.GetID());
+            return lua_gettop(L());
+        }
+    }
+    return PushNil();
+}
+
+bool CLuaObjectElement::SetCustomProperty(lua_Object key, lua_Object value, bool asLong)
+{
+    if (key == 0 || lua_type(L(), key) != LUA_TSTRING)
+    {
+        return false;
+    }
+    CElement& element = GetElement();
+    const char* name = lua_tostring(L(), key);
+    const std::uint32_t k = CHash::Hash(name);
+    UnregisterForEvent(name);
+    switch (value != 0 ? lua_type(L(), value) : LUA_TNONE)
+    {
+    case LUA_TNIL:
+        if (HeldType(element, element.TryConvertToIndex(k)) != VT_NONE)
+        {
+            element.Remove(element.TryConvertToIndex(k), GRAPH_NONE);
+        }
+        return false;
+    case LUA_TBOOLEAN:
+        element.Set(k, lua_toboolean(L(), value) != 0);
+        return true;
+    case LUA_TNUMBER:
+        if (asLong)
+        {
+            element.Set(k, static_cast<std::int32_t>(lua_tonumber(L(), value)));
+        }
+        else
+        {
+            element.Set(k, static_cast<float>(lua_tonumber(L(), value)));
+        }
+        return true;
+    case LUA_TSTRING:
+    {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L(), value, &length);
+        element.Set(k, TString(text, length));
+        return true;
+    }
+    case LUA_TFUNCTION:
+        RegisterForEvent(name, value);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CLuaObjectElement::SetAsType(lua_Object key, lua_Object value, const char* type)
+{
+    const int keyType = key != 0 ? lua_type(L(), key) : LUA_TNONE;
+    if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)
+    {
+        m_pContext->SetError(E_LUAERROR_UNSUPPORTEDTYPE);
+    }
+    lua_Object converted = 0;
+    if (type != nullptr)
+    {
+        static const struct
+        {
+            const char* name;
+            std::uint32_t valueType;
+        } s_Types[] = {{"boolean", VT_BOOL}, {"float", VT_FLOAT}, {"long", VT_INT32}, {"string", VT_STRING}};
+        std::uint32_t valueType = VT_NONE;
+        for (const auto& entry : s_Types)
+        {
+            if (std::strcmp(entry.name, type) == 0)
+            {
+                valueType = entry.valueType;
+            }
+        }
+        switch (valueType == VT_NONE || value == 0 ? LUA_TNONE : lua_type(L(), value))
+        {
+        case LUA_TBOOLEAN:
+            converted = SetBoolAs(lua_toboolean(L(), value) != 0, valueType);
+            break;
+        case LUA_TNUMBER:
+            converted = SetDoubleAs(static_cast<float>(lua_tonumber(L(), value)), valueType);
+            break;
+        case LUA_TSTRING:
+            converted = SetStringAs(lua_tostring(L(), value), valueType);
+            break;
+        default:
+            break;
+        }
+        if (converted == 0)
+        {
+            m_pContext->SetError(E_LUAERROR_UNSUPPORTEDTYPE);
+        }
+        value = converted;
+    }
+    if (value != 0 && lua_type(L(), value) == LUA_TUSERDATA)
+    {
+        m_pContext->SetError(E_LUAERROR_NUMBERORSTRING);
+    }
+    SetCustomProperty(key, value, type != nullptr && std::strcmp(type, "long") == 0);
+    if (converted != 0)
+    {
+        lua_remove(L(), converted);
+    }
+}
+
+lua_Object CLuaObjectElement::SetBoolAs(bool value, std::uint32_t valueType)
+{
+    switch (valueType)
+    {
+    case VT_BOOL:
+        lua_pushboolean(L(), value);
+        break;
+    case VT_FLOAT:
+    case VT_INT32:
+        lua_pushnumber(L(), value ? 1.0 : 0.0);
+        break;
+    case VT_STRING:
+        lua_pushstring(L(), value ? "true" : "false");
+        break;
+    default:
+        return 0;
+    }
+    return lua_gettop(L());
+}
+
+lua_Object CLuaObjectElement::SetDoubleAs(float value, std::uint32_t valueType)
+{
+    switch (valueType)
+    {
+    case VT_BOOL:
+        lua_pushboolean(L(), value != 0.0f);
+        break;
+    case VT_FLOAT:
+        lua_pushnumber(L(), value);
+        break;
+    case VT_INT32:
+        lua_pushnumber(L(), std::floor(static_cast<double>(value) + 0.5));
+        break;
+    case VT_STRING:
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+        lua_pushstring(L(), text);
+        break;
+    }
+    default:
+        return 0;
+    }
+    return lua_gettop(L());
+}
+
+lua_Object CLuaObjectElement::SetStringAs(const char* value, std::uint32_t valueType)
+{
+    switch (valueType)
+    {
+    case VT_BOOL:
+        lua_pushboolean(L(), std::strcmp(value, "true") == 0);
+        break;
+    case VT_FLOAT:
+        lua_pushnumber(L(), StrToFloat(value));
+        break;
+    case VT_INT32:
+        lua_pushnumber(L(), std::floor(static_cast<double>(StrToFloat(value)) + 0.5));
+        break;
+    case VT_STRING:
+        lua_pushstring(L(), value);
+        break;
+    default:
+        return 0;
+    }
+    return lua_gettop(L());
+}
+
+float CLuaObjectElement::StrToFloat(const char* text)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    return *end != '\0' ? 0.0f : static_cast<float>(value);
+}
+
+lua_Object CLuaObjectElement::get(lua_Object key)
+{
+    const int type = key != 0 ? lua_type(L(), key) : LUA_TNONE;
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+    {
+        m_pContext->SetError(E_LUAERROR_UNSUPPORTEDTYPE);
+    }
+    return GetCustomProperty(key);
+}
+
+void CLuaObjectElement::set(lua_Object key, lua_Object value)
+{
+    SetAsType(key, value, nullptr);
+}
+
+void CLuaObjectElement::setAsType(lua_Object key, lua_Object value, const char* type)
+{
+    SetAsType(key, value, type);
+}
+
+lua_Object CLuaObjectElement::get_customproperty(lua_Object key)
+{
+    return GetCustomProperty(key);
+}
+
+bool CLuaObjectElement::set_customproperty(lua_Object key, lua_Object value)
+{
+    return SetCustomProperty(key, value, false);
+}
+
+
+// Whatever stands in the handler's place is registered; an absent one
+// counts as nil.
+CLuaFunction CLuaObjectElement::HandlerArgument(lua_Object handler)
+{
+    if (handler != 0)
+    {
+        return CLuaFunction(*m_pState, handler);
+    }
+    lua_pushnil(L());
+    const CLuaFunction function(*m_pState, lua_gettop(L()));
+    lua_pop(L(), 1);
+    return function;
+}
+
+void CLuaObjectElement::ChangeEventRegistration(bool add, void* target, const char* name, lua_Object handler)
+{
+    if (name == nullptr)
+    {
+        m_pContext->SetError(E_LUAERROR_EVENTNAMENIL);
+    }
+    GetElement();
+    CPresentation* presentation = m_pContext->GetPresentation();
+    if (presentation == nullptr)
+    {
+        return;
+    }
+    const CLuaFunction function = HandlerArgument(handler);
+    if (add)
+    {
+        m_pContext->Register(*presentation, target, name, m_ID, function);
+    }
+    else
+    {
+        m_pContext->Unregister(*presentation, target, name, m_ID, function);
+    }
+}
+
+// A target given as an element object; nil raises error 6.
+static void* TargetID(CLuaContext& context, CLuaState& state, CLuaObjectElement* target)
+{
+    if (target == nullptr)
+    {
+        context.SetError(E_LUAERROR_INVALIDELEMENT);
+    }
+    if (target->IsDead())
+    {
+        state.SetError(CLuaObjectElement::DEAD_ELEMENT);
+    }
+    return target->GetID();
+}
+
+void CLuaObjectElement::registerForEvent(CLuaObjectElement* target, const char* name, lua_Object handler)
+{
+    ChangeEventRegistration(true, TargetID(*m_pContext, *m_pState, target), name, handler);
+}
+
+void CLuaObjectElement::registerForEvent(long /*target*/, const char* name, lua_Object handler)
+{
+    ChangeEventRegistration(true, ID_NONE, name, handler);
+}
+
+void CLuaObjectElement::unregisterForEvent(CLuaObjectElement* target, const char* name, lua_Object handler)
+{
+    ChangeEventRegistration(false, TargetID(*m_pContext, *m_pState, target), name, handler);
+}
+
+void CLuaObjectElement::unregisterForEvent(long /*target*/, const char* name, lua_Object handler)
+{
+    ChangeEventRegistration(false, ID_NONE, name, handler);
+}
+
+void CLuaObjectElement::ChangeAttributeRegistration(bool add, CLuaObjectElement* target, const char* name,
+                                                    lua_Object handler)
+{
+    if (name == nullptr)
+    {
+        m_pContext->SetError(E_LUAERROR_EVENTNAMENIL);
+    }
+    GetElement();
+    TargetID(*m_pContext, *m_pState, target);
+    const unsigned long typeKey = target->GetElement().GetTypeInfo()->typeHash;
+    const CLuaFunction function = HandlerArgument(handler);
+    const TString attribute(name);
+    if (add)
+    {
+        m_pContext->RegisterForChange(m_ID, target->GetID(), typeKey, attribute, function);
+    }
+    else
+    {
+        m_pContext->UnregisterForChange(m_ID, target->GetID(), typeKey, attribute, function);
+    }
+}
+
+void CLuaObjectElement::registerForChange(CLuaObjectElement* target, const char* name, lua_Object handler)
+{
+    ChangeAttributeRegistration(true, target, name, handler);
+}
+
+void CLuaObjectElement::unregisterForChange(CLuaObjectElement* target, const char* name, lua_Object handler)
+{
+    ChangeAttributeRegistration(false, target, name, handler);
 }
 
 lua_Object CLuaObjectElement::getTimeContext()

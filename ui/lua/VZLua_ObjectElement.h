@@ -10,13 +10,24 @@
 // Element ids are addresses: the script number `id` is the whole address,
 // which a double holds exactly. `opacity` reads 0 and ignores writes on an
 // element that is not of the transparent kind.
+//
 // The time context an element object hands out is owned by Lua and held by
 // the object through a reference; each of the two forgets the other when it
 // goes first. fireEvent and processEvent aim the event at the element and
 // send a copy, so an event can be fired again.
-// Limitations: get, set, setAsType, get_customproperty, set_customproperty
-// and the event and change registrations are not bound yet, and no handler
-// map is kept.
+//
+// Properties: get, set, setAsType, get_customproperty and
+// set_customproperty read and write the element's attributes by name (a
+// declared attribute of that name, else a custom one); reads also find the
+// attribute in an asset's buffer element and a child by its name.
+// A function assigned to a property is bound as the handler of the events
+// of that name aimed at the element (and stays readable as a plain field);
+// assigning the property again withdraws it, and so does collection.
+// registerForEvent and registerForChange register with the Lua context on
+// behalf of this element; collecting the object does not withdraw them.
+#include <cstdint>
+#include <map>
+
 #include <lua.hpp>
 #include <tolua++.h>
 
@@ -37,6 +48,9 @@ class CLuaObjectElement
 {
 public:
     static constexpr const char* CLASS_NAME = "CLuaObjectElement";
+    // Bound handlers by property name, one per name.
+    using TLuaFunctionMap = std::map<TString, CLuaFunction, std::less<TString>,
+                                     CAllocator<std::pair<const TString, CLuaFunction>>>;
     static const char* const DEAD_ELEMENT;
 
     CLuaObjectElement(CLuaState& state, void* const& id);
@@ -52,6 +66,7 @@ public:
 
     void* GetID() const { return m_ID; }
     void MarkDead() { m_bDead = true; }
+    const TLuaFunctionMap& GetHandlers() const { return m_Handlers; }
     bool IsDead() const { return m_bDead; }
     // The element; a script error when it no longer exists.
     CElement& GetElement();
@@ -80,6 +95,36 @@ public:
     void processEvent(CLuaObjectEvent& event);
     // The time context handed out is being collected.
     void ForgetTimeContext();
+    lua_Object get(lua_Object key);
+    void set(lua_Object key, lua_Object value);
+    void setAsType(lua_Object key, lua_Object value, const char* type);
+    lua_Object get_customproperty(lua_Object key);
+    bool set_customproperty(lua_Object key, lua_Object value);
+    void registerForEvent(CLuaObjectElement* target, const char* name, lua_Object handler);
+    void registerForEvent(long target, const char* name, lua_Object handler);
+    void unregisterForEvent(CLuaObjectElement* target, const char* name, lua_Object handler);
+    void unregisterForEvent(long target, const char* name, lua_Object handler);
+    void registerForChange(CLuaObjectElement* target, const char* name, lua_Object handler);
+    void unregisterForChange(CLuaObjectElement* target, const char* name, lua_Object handler);
+
+    // Property operations on stack indices (0: the argument is absent).
+    lua_Object GetCustomProperty(lua_Object key);
+    bool SetCustomProperty(lua_Object key, lua_Object value, bool asLong);
+    // Stores value under key after converting it to the value type named by
+    // type (null: no conversion); raises the script errors of set.
+    void SetAsType(lua_Object key, lua_Object value, const char* type);
+    // Push value converted to the value type valueType (VT_BOOL, VT_INT32,
+    // VT_FLOAT or VT_STRING) and answer its index; 0 for any other type.
+    lua_Object SetBoolAs(bool value, std::uint32_t valueType);
+    lua_Object SetDoubleAs(float value, std::uint32_t valueType);
+    lua_Object SetStringAs(const char* value, std::uint32_t valueType);
+    // strtod of the whole text; 0 when anything follows the number.
+    static float StrToFloat(const char* text);
+    // Binds the function at stack index value as handler of the events
+    // called name aimed at the element; any other value is ignored.
+    void RegisterForEvent(const char* name, lua_Object value);
+    // Withdraws the handler bound under name, if any.
+    void UnregisterForEvent(const char* name);
 
     // Copies element (and, unless shallow, its descendants except logic
     // elements and the excluded one) into the current presentation, under
@@ -105,6 +150,12 @@ private:
     // The element id of an argument: ID_NONE for absent or nil; null (after
     // raising error) for anything but an element object.
     void* ElementArgument(lua_Object index, int error, bool absentIsParent);
+    // Registers (or, without add, unregisters) the value at handler for
+    // the events called name aimed at target; error 3 without a name.
+    void ChangeEventRegistration(bool add, void* target, const char* name, lua_Object handler);
+    CLuaFunction HandlerArgument(lua_Object handler);
+    void ChangeAttributeRegistration(bool add, CLuaObjectElement* target, const char* name,
+                                     lua_Object handler);
 
     CLuaState* m_pState;
     CLuaContext* m_pContext;
@@ -113,6 +164,7 @@ private:
     TString m_Text;
     CLuaTimeContext* m_pTimeContext = nullptr;
     CLuaObject m_TimeContextRef;
+    TLuaFunctionMap m_Handlers;
 };
 
 // Opens the class Element in a state.

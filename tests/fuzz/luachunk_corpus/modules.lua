@@ -1,0 +1,8 @@
+local g = vz.createElement('group')
+vzscenegraph.attachBefore(root, g, nil)
+vzscenegraph.attachBefore(root, g, root:getChildByIndex(1))
+vz.output(g, nil, Presentation:getByID(g.id), Presentation.runTime, tostring(Presentation))
+vzscenegraph.detach(root, g)
+vz.deleteElement(g)
+vz.deleteElement(nil)
+return vz.createElement('nosuch'), pcall(vz.fireEvent, g), Presentation:getByID(0)

@@ -1,0 +1,22 @@
+#pragma once
+// The field and text handlers of every bound script class. They replace the
+// binding library's own __index, __newindex and __tostring in each class
+// metatable, so that keys no class member answers reach the class method
+// get_customproperty / set_customproperty (elements read and write their
+// attributes by name), and tostring of a class gives its class name while
+// tostring of an object calls its tostring method.
+//
+// Fields that no class takes live in a per-object table kept in the
+// registry table "tolua_peers" (weak keys), which reads consult first.
+// Limitations: a table argument (a class or module table) is handed to the
+// handler the binding library had installed, whatever that does.
+#include <lua.hpp>
+
+namespace Vuzor
+{
+
+// Installs the three handlers in every class metatable registered so far;
+// called once all classes of a state are opened.
+void InstallClassEvents(lua_State* L);
+
+} // namespace Vuzor

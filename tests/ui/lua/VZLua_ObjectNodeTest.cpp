@@ -191,4 +191,15 @@ TEST_F(VZLuaNode, ValuesKeptAfterTheirOwnerIsGoneAreHarmless)
     EXPECT_FALSE(kernel->GetElement(other)->Has(ATTRIB_NODE_POSITION_ID, GRAPH_NONE, owner));
 }
 
+TEST_F(VZLuaNode, ThePresentationsSceneBecomesAScene)
+{
+    void* scene = Add(p, "scene", nullptr, "S");
+    p->SetRoot(scene);
+    Expose(p, "s", scene);
+    EXPECT_EQ(Run("return getmetatable(s) == Node"), "true"); // made as a Node
+    EXPECT_EQ(Run("return rawequal(Presentation.scene, s), getmetatable(s) == Scene"), "truetrue");
+    kernel->GetElement(scene)->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{4, 0, 0, 0});
+    EXPECT_EQ(Run("s.position.x = 8 return Presentation.scene.position.x"), "8"); // still a node
+}
+
 } // namespace

@@ -184,13 +184,19 @@ CKernel& CLuaObjectElement::GetKernel()
     return m_pContext->GetKernel();
 }
 
+CElement* CLuaObjectElement::FindLiveElement()
+{
+    return !m_bDead && GetKernel().HasElement(m_ID) ? GetKernel().GetElement(m_ID) : nullptr;
+}
+
 CElement& CLuaObjectElement::GetElement()
 {
-    if (m_bDead || !GetKernel().HasElement(m_ID))
+    CElement* element = FindLiveElement();
+    if (element == nullptr)
     {
         m_pState->SetError(DEAD_ELEMENT);
     }
-    return *GetKernel().GetElement(m_ID);
+    return *element;
 }
 
 lua_Object CLuaObjectElement::PushNil()

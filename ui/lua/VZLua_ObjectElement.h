@@ -135,6 +135,9 @@ protected:
     void SetID(void* id) { m_ID = id; }
     CLuaContext& GetContext() { return *m_pContext; }
     CLuaState& GetState() { return *m_pState; }
+    // The element, or null once it is gone (no script error: for callers
+    // outside a script's call).
+    CElement* FindLiveElement();
 
 private:
     lua_State* L() const;

@@ -49,12 +49,10 @@ CLuaObjectEvent::~CLuaObjectEvent()
 
 void CLuaObjectEvent::DestroyOwnedEvent()
 {
-    CKernel& kernel = GetKernel();
-    void* const id = GetID();
-    if (m_bOwnsEvent && !IsDead() && kernel.HasElement(id) &&
-        !CEventFacade::GetAutoDelete(*kernel.GetElement(id)))
+    CElement* event = FindLiveElement();
+    if (m_bOwnsEvent && event != nullptr && !CEventFacade::GetAutoDelete(*event))
     {
-        kernel.DestroyEvent(id);
+        GetKernel().DestroyEvent(GetID());
     }
     m_bOwnsEvent = false;
 }

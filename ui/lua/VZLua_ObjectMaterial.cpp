@@ -36,10 +36,9 @@ void CLuaObjectMaterial::AssignColor(ScriptAttributes::SBoundColor& bound, CColo
 
 void CLuaObjectMaterial::OnColorChanged(unsigned long id, CColor* color)
 {
-    if (!IsDead() && GetKernel().HasElement(GetID()))
+    if (CElement* element = FindLiveElement())
     {
-        ScriptAttributes::WriteColor(*GetKernel().GetElement(GetID()), static_cast<std::uint32_t>(id),
-                                     *color);
+        ScriptAttributes::WriteColor(*element, static_cast<std::uint32_t>(id), *color);
     }
 }
 

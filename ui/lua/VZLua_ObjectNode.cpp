@@ -70,12 +70,10 @@ void CLuaObjectNode::SyncVector(unsigned long id, CVector3* vector)
 
 void CLuaObjectNode::OnVector3Changed(unsigned long id, CVector3* vector)
 {
-    if (IsDead() || !GetKernel().HasElement(GetID()))
+    if (CElement* element = FindLiveElement())
     {
-        return;
+        element->Set(static_cast<std::uint32_t>(id), _VECTOR4{vector->x, vector->y, vector->z, vector->w});
     }
-    GetKernel().GetElement(GetID())->Set(static_cast<std::uint32_t>(id),
-                                         _VECTOR4{vector->x, vector->y, vector->z, vector->w});
 }
 
 CMatrix* CLuaObjectNode::GlobalTransform()

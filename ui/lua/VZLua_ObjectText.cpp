@@ -27,9 +27,9 @@ void CLuaObjectText::set_textColor(CColor* color)
 
 void CLuaObjectText::OnColorChanged(unsigned long id, CColor* color)
 {
-    if (!IsDead() && GetKernel().HasElement(GetID()))
+    if (CElement* element = FindLiveElement())
     {
-        WriteColor(*GetKernel().GetElement(GetID()), static_cast<std::uint32_t>(id), *color);
+        WriteColor(*element, static_cast<std::uint32_t>(id), *color);
     }
 }
 

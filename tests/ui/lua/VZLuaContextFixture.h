@@ -28,6 +28,20 @@ public:
     std::vector<std::string> prints, outputs, errors;
 };
 
+// A colour attribute the element holds itself as "r g b a"; "-" when it
+// does not hold it.
+inline std::string HeldColor(const CElement& element, std::uint32_t key)
+{
+    _COLOR4 c{};
+    void* owner = nullptr;
+    if (!element.Get(key, c, GRAPH_NONE, owner))
+    {
+        return "-";
+    }
+    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " " +
+           std::to_string(c.a);
+}
+
 inline std::string Hex(void* id)
 {
     char text[32];

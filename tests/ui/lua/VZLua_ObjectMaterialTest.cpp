@@ -26,17 +26,7 @@ protected:
         Expose(p, "i", i);
     }
     std::string Run(const char* text) { return VZLuaContext::Run(p, text); }
-    std::string Color(std::uint32_t key)
-    {
-        _COLOR4 c{};
-        void* owner = nullptr;
-        if (!kernel->GetElement(m)->Get(key, c, GRAPH_NONE, owner))
-        {
-            return "-";
-        }
-        return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " " +
-               std::to_string(c.a);
-    }
+    std::string Color(std::uint32_t key) { return VZTest::HeldColor(*kernel->GetElement(m), key); }
 
     CPresentation* p = nullptr;
     void *m = nullptr, *i = nullptr;

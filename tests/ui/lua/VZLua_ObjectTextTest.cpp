@@ -25,18 +25,7 @@ protected:
     }
     std::string Run(const char* text) { return VZLuaContext::Run(p, text); }
     CElement& Element() { return *kernel->GetElement(t); }
-    // The text colour's bytes as "r g b a", or "-" when absent.
-    std::string Color()
-    {
-        _COLOR4 c{};
-        void* owner = nullptr;
-        if (!Element().Get(ATTRIB_TEXT_TEXTCOLOR_ID, c, GRAPH_NONE, owner))
-        {
-            return "-";
-        }
-        return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " " +
-               std::to_string(c.a);
-    }
+    std::string Color() { return VZTest::HeldColor(Element(), ATTRIB_TEXT_TEXTCOLOR_ID); }
 
     CPresentation* p = nullptr;
     void* t = nullptr;

@@ -30,6 +30,9 @@ public:
     public:
         virtual ~INotify() = default;
         virtual void OnVector3Changed(unsigned long id, CVector3* vector) = 0;
+        // The vector is about to be freed by someone else (a script value
+        // collected by Lua): the listener must forget it.
+        virtual void OnVector3Released(CVector3* /*vector*/) {}
     };
 
     CVector3(INotify* listener, unsigned long id)
@@ -51,9 +54,15 @@ public:
     float get_x() const { return x; }
     float get_y() const { return y; }
     float get_z() const { return z; }
-    void set_x(float v, bool notify) { SetOne(x, v, notify); }
-    void set_y(float v, bool notify) { SetOne(y, v, notify); }
-    void set_z(float v, bool notify) { SetOne(z, v, notify); }
+    void set_x(float v, bool notify = true) { SetOne(x, v, notify); }
+    void set_y(float v, bool notify = true) { SetOne(y, v, notify); }
+    void set_z(float v, bool notify = true) { SetOne(z, v, notify); }
+    INotify* GetListener() const { return m_pListener; }
+    void SetListener(INotify* listener, unsigned long id)
+    {
+        m_pListener = listener;
+        m_ulID = static_cast<std::uint32_t>(id);
+    }
     void Set(float nx, float ny, float nz);
     void Set(const CVector3& o) { Set(o.x, o.y, o.z); }
 
@@ -112,6 +121,8 @@ public:
     public:
         virtual ~INotify() = default;
         virtual void OnColorChanged(unsigned long id, CColor* color) = 0;
+        // The colour is about to be freed by someone else: forget it.
+        virtual void OnColorReleased(CColor* /*color*/) {}
     };
 
     CColor(INotify* listener, unsigned long id)
@@ -131,6 +142,12 @@ public:
     void set_g(long v) { SetOne(g, v); }
     void set_b(long v) { SetOne(b, v); }
     void set_a(long v) { SetOne(a, v); }
+    INotify* GetListener() const { return m_pListener; }
+    void SetListener(INotify* listener, unsigned long id)
+    {
+        m_pListener = listener;
+        m_ulID = static_cast<std::uint32_t>(id);
+    }
     void Set(long nr, long ng, long nb, long na);
     void Set(const CColor& o);
     void Notify();

@@ -3,5 +3,19 @@
 // objects the bindings destroy were made from the runtime's pools, so they
 // are freed there rather than with a plain delete.
 #include "ui/lua/VZLua_ObjectElement.h"
+#include "ui/lua/VZLua_TimeContext.h"
+#include "ui/lua/VZLua_Values.h"
 
-#define Mtolua_delete(EXP) Vuzor::CLuaObjectElement::Collect(EXP)
+namespace Vuzor
+{
+inline void CollectScriptValue(CLuaObjectElement* object)
+{
+    CLuaObjectElement::Collect(object);
+}
+inline void CollectScriptValue(CLuaTimeContext* object)
+{
+    CLuaTimeContext::Collect(object);
+}
+} // namespace Vuzor
+
+#define Mtolua_delete(EXP) Vuzor::CollectScriptValue(EXP)

@@ -8,6 +8,7 @@
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_Context.h"
 #include "ui/lua/VZLua_ObjectElement.h"
+#include "ui/lua/VZLua_ObjectNode.h"
 
 namespace Vuzor
 {
@@ -182,7 +183,14 @@ int GetRunTime(lua_State* L)
 
 int GetScene(lua_State* L)
 {
-    CLuaBindings::get_scene(SelfPresentation(L, "scene"), L);
+    CLuaObjectElement* object = CLuaBindings::get_scene(SelfPresentation(L, "scene"), L);
+    // A scene's object is made as a Node; pushed again under its own class
+    // the same value becomes a Scene.
+    if (dynamic_cast<CLuaObjectScene*>(object) != nullptr)
+    {
+        lua_pop(L, 1);
+        tolua_pushusertype(L, object, CLuaObjectScene::CLASS_NAME);
+    }
     return 1;
 }
 

@@ -9,9 +9,10 @@
 // element object's `id` reads; a number naming no live element gives nil.
 // `vz.createElement` of an unknown type or a nil name gives nil, and
 // `vz.deleteElement(nil)` does nothing.
-// Limitations: `Presentation.scene` hands out the root's object of the class
-// the object factory chooses (Element until the scene class exists); the
-// text, copy and arithmetic helpers of the value classes are not here.
+// `Presentation.scene` hands out the root's object, as a Scene when the root
+// is a scene.
+// Limitations: the text, copy and arithmetic helpers of the value classes
+// are not here.
 #include <lua.hpp>
 
 namespace Vuzor

@@ -11,6 +11,12 @@
 #include "ui/lua/VZLua_Bindings.h"
 #include "ui/lua/VZLua_ClassEvents.h"
 #include "ui/lua/VZLua_ObjectElement.h"
+#include "ui/lua/VZLua_ObjectEvent.h"
+#include "ui/lua/VZLua_ObjectMaterial.h"
+#include "ui/lua/VZLua_ObjectNode.h"
+#include "ui/lua/VZLua_ObjectText.h"
+#include "ui/lua/VZLua_TimeContext.h"
+#include "ui/lua/VZLua_Values.h"
 
 // Generated from VZLua_Presentation.pkg.
 int tolua_Presentation_open(lua_State* L);
@@ -39,6 +45,12 @@ int OpenBindings(lua_State* L)
 {
     tolua_Presentation_open(L);
     OpenElementClass(L);
+    OpenEventClass(L);
+    OpenTimeContextClass(L);
+    OpenNodeClass(L);
+    OpenTextClass(L);
+    OpenMaterialClasses(L);
+    OpenValueClasses(L);
     OpenScriptModules(L);
     // Last: every class above gets the field and text handlers.
     InstallClassEvents(L);

@@ -8,11 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/events/VZEvents_Facade.h"
 #include "ui/events/VZEvents_NodeFacade.h"
 #include "ui/events/VZEvents_Time.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_Context.h"
 #include "ui/lua/VZLua_Object.h"
+#include "ui/lua/VZLua_ObjectEvent.h"
+#include "ui/lua/VZLua_TimeContext.h"
 
 // Generated from VZLua_ObjectElement.pkg.
 int tolua_ObjectElement_open(lua_State* L);
@@ -104,7 +107,8 @@ std::uint32_t BufferReference(const STypeInfo2& type)
 } // namespace
 
 CLuaObjectElement::CLuaObjectElement(CLuaState& state, void* const& id)
-    : m_pState(&state), m_pContext(static_cast<CLuaContext*>(state.GetContextData())), m_ID(id)
+    : m_pState(&state), m_pContext(static_cast<CLuaContext*>(state.GetContextData())), m_ID(id),
+      m_TimeContextRef(state)
 {
 }
 
@@ -115,6 +119,10 @@ CLuaObjectElement::CLuaObjectElement(lua_State* L)
 
 CLuaObjectElement::~CLuaObjectElement()
 {
+    if (m_pTimeContext != nullptr)
+    {
+        m_pTimeContext->Detach();
+    }
     CPresentation* presentation = m_pContext->GetPresentation();
     for (const auto& [name, handler] : m_Handlers)
     {
@@ -123,6 +131,11 @@ CLuaObjectElement::~CLuaObjectElement()
             m_pContext->Unregister(*presentation, m_ID, name.c_str(), m_ID, handler);
         }
     }
+}
+
+void CLuaObjectElement::ForgetTimeContext()
+{
+    m_pTimeContext = nullptr;
 }
 
 void CLuaObjectElement::RegisterForEvent(const char* name, lua_Object value)
@@ -171,13 +184,19 @@ CKernel& CLuaObjectElement::GetKernel()
     return m_pContext->GetKernel();
 }
 
+CElement* CLuaObjectElement::FindLiveElement()
+{
+    return !m_bDead && GetKernel().HasElement(m_ID) ? GetKernel().GetElement(m_ID) : nullptr;
+}
+
 CElement& CLuaObjectElement::GetElement()
 {
-    if (m_bDead || !GetKernel().HasElement(m_ID))
+    CElement* element = FindLiveElement();
+    if (element == nullptr)
     {
         m_pState->SetError(DEAD_ELEMENT);
     }
-    return *GetKernel().GetElement(m_ID);
+    return *element;
 }
 
 lua_Object CLuaObjectElement::PushNil()
@@ -876,11 +895,59 @@ void CLuaObjectElement::unregisterForChange(CLuaObjectElement* target, const cha
     ChangeAttributeRegistration(false, target, name, handler);
 }
 
-int OpenElementClass(lua_State* L)
+lua_Object CLuaObjectElement::getTimeContext()
 {
-    tolua_ObjectElement_open(L);
-    // Objects are destroyed only by the collector.
-    lua_getfield(L, LUA_GLOBALSINDEX, "Element");
+    GetElement();
+    if (m_pTimeContext != nullptr)
+    {
+        m_TimeContextRef.Push();
+        return lua_gettop(L());
+    }
+    CPresentation* presentation = m_pContext->GetPresentation();
+    if (presentation == nullptr)
+    {
+        return PushNil();
+    }
+    auto* object = new (sizeof(CLuaTimeContext), "CLuaTimeContext", "VZLua_ObjectElement", "getTimeContext",
+                        __LINE__) CLuaTimeContext(*m_pState, GetKernel(), *presentation, *this);
+    if (object == nullptr)
+    {
+        return PushNil();
+    }
+    // Until Lua owns it, an error raised by a failed allocation (which
+    // unwinds this frame) must not leave the object behind.
+    struct SGuard
+    {
+        CLuaTimeContext* object;
+        ~SGuard() { CLuaTimeContext::Collect(object); }
+    } guard{object};
+    tolua_pushusertype_and_takeownership(L(), object, CLuaTimeContext::CLASS_NAME);
+    guard.object = nullptr;
+    m_pTimeContext = object;
+    m_TimeContextRef.SetFromStack(-1);
+    return lua_gettop(L());
+}
+
+void* CLuaObjectElement::AimEvent(CLuaObjectEvent& event)
+{
+    CElement& self = GetElement();
+    CEventFacade::SetTargetElementID(event.GetElement(), self.GetID());
+    return event.GetID();
+}
+
+void CLuaObjectElement::fireEvent(CLuaObjectEvent& event)
+{
+    m_pContext->FireEvent(AimEvent(event), false);
+}
+
+void CLuaObjectElement::processEvent(CLuaObjectEvent& event)
+{
+    m_pContext->ProcessEvent(AimEvent(event), false);
+}
+
+void WithdrawDelete(lua_State* L, const char* className)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, className);
     if (lua_istable(L, -1))
     {
         lua_pushstring(L, "delete");
@@ -888,6 +955,12 @@ int OpenElementClass(lua_State* L)
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
+}
+
+int OpenElementClass(lua_State* L)
+{
+    tolua_ObjectElement_open(L);
+    WithdrawDelete(L, "Element");
     return 0;
 }
 

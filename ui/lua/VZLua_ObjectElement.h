@@ -11,6 +11,11 @@
 // which a double holds exactly. `opacity` reads 0 and ignores writes on an
 // element that is not of the transparent kind.
 //
+// The time context an element object hands out is owned by Lua and held by
+// the object through a reference; each of the two forgets the other when it
+// goes first. fireEvent and processEvent aim the event at the element and
+// send a copy, so an event can be fired again.
+//
 // Properties: get, set, setAsType, get_customproperty and
 // set_customproperty read and write the element's attributes by name (a
 // declared attribute of that name, else a custom one); reads also find the
@@ -20,8 +25,6 @@
 // assigning the property again withdraws it, and so does collection.
 // registerForEvent and registerForChange register with the Lua context on
 // behalf of this element; collecting the object does not withdraw them.
-// Limitations: getTimeContext, fireEvent and processEvent are not bound
-// yet, and no time-context object is kept.
 #include <cstdint>
 #include <map>
 
@@ -37,7 +40,9 @@ namespace Vuzor
 class CElement;
 class CKernel;
 class CLuaContext;
+class CLuaObjectEvent;
 class CLuaState;
+class CLuaTimeContext;
 
 class CLuaObjectElement
 {
@@ -85,6 +90,11 @@ public:
     lua_Object getChildrenWithValue(const char* name, lua_Object value, lua_Object table);
     lua_Object getChildValuesFor(const char* name, lua_Object table);
     lua_Object clone(bool shallow, lua_Object parent, lua_Object excluded);
+    lua_Object getTimeContext();
+    void fireEvent(CLuaObjectEvent& event);
+    void processEvent(CLuaObjectEvent& event);
+    // The time context handed out is being collected.
+    void ForgetTimeContext();
     lua_Object get(lua_Object key);
     void set(lua_Object key, lua_Object value);
     void setAsType(lua_Object key, lua_Object value, const char* type);
@@ -121,8 +131,18 @@ public:
     // parent unless that is ID_NONE; the copy's id.
     void* CreateClone(CElement& element, bool shallow, void* parent, void* excluded);
 
+protected:
+    void SetID(void* id) { m_ID = id; }
+    CLuaContext& GetContext() { return *m_pContext; }
+    CLuaState& GetState() { return *m_pState; }
+    // The element, or null once it is gone (no script error: for callers
+    // outside a script's call).
+    CElement* FindLiveElement();
+
 private:
     lua_State* L() const;
+    // Aims the event at this element; its element, checked.
+    void* AimEvent(CLuaObjectEvent& event);
     // Pushes nil and answers its index: a member's "no result".
     lua_Object PushNil();
     bool Matches(CElement& child, const char* name, lua_Object value, bool typeTest);
@@ -145,10 +165,15 @@ private:
     void* m_ID;
     bool m_bDead = false;
     TString m_Text;
+    CLuaTimeContext* m_pTimeContext = nullptr;
+    CLuaObject m_TimeContextRef;
     TLuaFunctionMap m_Handlers;
 };
 
 // Opens the class Element in a state.
 int OpenElementClass(lua_State* L);
+// Objects of a script class are destroyed only by the collector: removes
+// the class's script method `delete`.
+void WithdrawDelete(lua_State* L, const char* className);
 
 } // namespace Vuzor

@@ -1,10 +1,15 @@
 #include "ui/lua/VZLua_ObjectFactory.h"
 
 #include <new>
+#include <utility>
 
 #include "ui/events/VZEvents_Facade.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/lua/VZLua_ObjectElement.h"
+#include "ui/lua/VZLua_ObjectEvent.h"
+#include "ui/lua/VZLua_ObjectMaterial.h"
+#include "ui/lua/VZLua_ObjectNode.h"
+#include "ui/lua/VZLua_ObjectText.h"
 
 namespace Vuzor
 {
@@ -19,6 +24,59 @@ SLuaVariant KeyOf(void* id)
     return key;
 }
 
+// The script class of an element: events by kind, the rest by their exact
+// type (the types node and timecontext themselves stay plain elements;
+// behaviours and contracts, assets rather than nodes, get Node).
+enum class EClass
+{
+    Element,
+    Event,
+    Node,
+    Model,
+    Scene,
+    Text,
+    Material,
+    Image
+};
+
+EClass ClassOf(const CElement& element)
+{
+    if (CEventFacade::IsEvent(element))
+    {
+        return EClass::Event;
+    }
+    switch (element.GetTypeInfo()->typeHash)
+    {
+    case TYPE_BEHAVIOR:
+    case TYPE_CONTRACT:
+    case TYPE_CAMERA:
+    case TYPE_LIGHT:
+    case TYPE_LAYER:
+    case TYPE_GROUP:
+    case TYPE_COMPONENT:
+        return EClass::Node;
+    case TYPE_MODEL:
+        return EClass::Model;
+    case TYPE_SCENE:
+        return EClass::Scene;
+    case TYPE_TEXT:
+        return EClass::Text;
+    case TYPE_MATERIAL:
+        return EClass::Material;
+    case TYPE_IMAGE:
+        return EClass::Image;
+    default:
+        return EClass::Element;
+    }
+}
+
+// An object of class T from the runtime's pools; null when they are
+// exhausted.
+template <class T> CLuaObjectElement* MakeObject(CLuaState& state, void* id)
+{
+    return new (sizeof(T), T::CLASS_NAME, "VZLua_ObjectFactory", "Get", __LINE__) T(state, id);
+}
+
 } // namespace
 
 CLuaObjectFactory::CLuaObjectFactory(CKernel& kernel, CLuaState& state)
@@ -29,6 +87,28 @@ CLuaObjectFactory::CLuaObjectFactory(CKernel& kernel, CLuaState& state)
 CLuaObjectFactory::~CLuaObjectFactory()
 {
     Clear();
+    // Destroying an event comes back through Remove: the notes are taken
+    // out of the map first.
+    auto adopted = std::move(m_Adopted);
+    m_Adopted.clear();
+    for (const auto& [id, object] : adopted)
+    {
+        object->Orphan(true);
+    }
+}
+
+void CLuaObjectFactory::Adopt(CLuaObjectEvent& object)
+{
+    m_Adopted[object.GetID()] = &object;
+}
+
+void CLuaObjectFactory::Forget(CLuaObjectEvent& object)
+{
+    const auto it = m_Adopted.find(object.GetID());
+    if (it != m_Adopted.end() && it->second == &object)
+    {
+        m_Adopted.erase(it);
+    }
 }
 
 CLuaObjectElement* CLuaObjectFactory::OnTop()
@@ -40,8 +120,35 @@ CLuaObjectElement* CLuaObjectFactory::OnTop()
 CLuaObjectElement* CLuaObjectFactory::Make(CElement& element)
 {
     lua_State* L = m_State.GetState();
-    auto* object = new (sizeof(CLuaObjectElement), "CLuaObjectElement", "VZLua_ObjectFactory", "Get",
-                        __LINE__) CLuaObjectElement(m_State, element.GetID());
+    CLuaObjectElement* object = nullptr;
+    void* const id = element.GetID();
+    switch (ClassOf(element))
+    {
+    case EClass::Event:
+        object = MakeObject<CLuaObjectEvent>(m_State, id);
+        break;
+    case EClass::Node:
+        object = MakeObject<CLuaObjectNode>(m_State, id);
+        break;
+    case EClass::Model:
+        object = MakeObject<CLuaObjectModel>(m_State, id);
+        break;
+    case EClass::Scene:
+        object = MakeObject<CLuaObjectScene>(m_State, id);
+        break;
+    case EClass::Text:
+        object = MakeObject<CLuaObjectText>(m_State, id);
+        break;
+    case EClass::Material:
+        object = MakeObject<CLuaObjectMaterial>(m_State, id);
+        break;
+    case EClass::Image:
+        object = MakeObject<CLuaObjectImage>(m_State, id);
+        break;
+    case EClass::Element:
+        object = MakeObject<CLuaObjectElement>(m_State, id);
+        break;
+    }
     if (object == nullptr)
     {
         lua_pushnil(L);
@@ -102,6 +209,12 @@ void CLuaObjectFactory::Remove(CElement& element)
     void* const id = element.GetID();
     if (CEventFacade::IsEvent(element))
     {
+        const auto adopted = m_Adopted.find(id);
+        if (adopted != m_Adopted.end())
+        {
+            adopted->second->Orphan(false);
+            m_Adopted.erase(adopted);
+        }
         SLuaVariant found;
         if (m_Events.GetValue(KeyOf(id), found))
         {

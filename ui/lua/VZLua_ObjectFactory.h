@@ -9,9 +9,15 @@
 // Removing an element's entry marks its object dead, so a script still
 // holding it gets an error rather than the element that may later reuse
 // the address.
-// Limitations: every element, events included, gets the class Element for
-// now; the node, model, scene, text, material, image and event classes are
-// not built yet.
+//
+// Events get the class Event. The factory also keeps a note of the events
+// that scripts made with `Event:new` (not entered as objects): their
+// objects are marked dead when the event is destroyed, and the events are
+// destroyed with the factory.
+// Behaviours, contracts, cameras, lights, layers, groups and components get
+// the class Node; models, scenes, texts, materials and images their own
+// classes (a scene's object is pushed as a Node); every other element gets
+// Element.
 #include <map>
 
 #include "ui/lua/VZLua_Object.h"
@@ -22,6 +28,7 @@ namespace Vuzor
 class CElement;
 class CKernel;
 class CLuaObjectElement;
+class CLuaObjectEvent;
 
 class CLuaObjectFactory
 {
@@ -38,6 +45,9 @@ public:
     // null (with nil on top) when the object cannot be made.
     CLuaObjectElement* Get(void* const& id);
     void Remove(CElement& element);
+    // Notes and forgets a script's own event object.
+    void Adopt(CLuaObjectEvent& object);
+    void Forget(CLuaObjectEvent& object);
     // Forgets every object and collects garbage.
     void Clear();
 
@@ -50,6 +60,8 @@ private:
     CLuaState& m_State;
     TNodeIDLuaObjectMap m_Objects;
     CLuaWeakTable m_Events;
+    std::map<void*, CLuaObjectEvent*, std::less<void*>, CAllocator<std::pair<void* const, CLuaObjectEvent*>>>
+        m_Adopted;
 };
 
 } // namespace Vuzor

@@ -1,0 +1,6 @@
+local tc = root:getChildByIndex(2):getTimeContext()
+tc:pause()
+tc:goToTime(-1.25)
+tc:play()
+local again = root:getTimeContext()
+return tc.time, tc.paused, tc:tostring(), rawequal(again, root:getTimeContext())

@@ -1,0 +1,172 @@
+// The class TimeContext: which clock an element runs on, reading, pausing,
+// playing and moving the clock, its text form, and a clock still held by a
+// script after its element is gone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "VZLuaContextFixture.h"
+#include "ui/events/VZEvents_Time.h"
+
+using namespace Vuzor;
+using VZTest::VZLuaContext;
+
+namespace
+{
+
+// root group "Root" (the presentation's root): scene Scene > component
+// Component > group Inner; model Loose directly under the root.
+class VZLuaTimeContext : public VZLuaContext
+{
+protected:
+    void SetUp() override
+    {
+        VZLuaContext::SetUp();
+        p = kernel->CreatePresentation("p");
+        root = Add(p, "group", nullptr, "Root");
+        p->SetRoot(root);
+        scene = Add(p, "scene", root, "Scene");
+        component = Add(p, "component", scene, "Component");
+        inner = Add(p, "group", component, "Inner");
+        loose = Add(p, "model", root, "Loose");
+        SetTime(scene, 700);
+        SetTime(component, 1500);
+        // The root group is no time context: "time" is no attribute of it.
+        kernel->GetElement(root)->Set(ATTRIB_TIMECONTEXT_TIME_ID, std::int32_t{250});
+        Expose(p, "inner", inner);
+        Expose(p, "scene", scene);
+        Expose(p, "loose", loose);
+        Expose(p, "component", component);
+    }
+    std::string Run(const char* text) { return VZLuaContext::Run(p, text); }
+    void SetTime(void* id, std::int32_t ms) { kernel->GetElement(id)->Set(ATTRIB_TIMECONTEXT_TIME_ID, ms); }
+    // An attribute of the clock as text: its value, or "-" when absent.
+    std::string Held(void* id, std::uint32_t key)
+    {
+        std::int32_t value = 0;
+        return kernel->GetElement(id)->Get(key, value, GRAPH_NONE, CElement::DUMMY_ELEMENTID)
+                   ? std::to_string(value)
+                   : "-";
+    }
+
+    CPresentation* p = nullptr;
+    void *root = nullptr, *scene = nullptr, *component = nullptr, *inner = nullptr, *loose = nullptr;
+};
+
+TEST_F(VZLuaTimeContext, TheNearestSceneOrComponentOrTheRootIsTheClock)
+{
+    const struct
+    {
+        const char* chunk;
+        const char* out;
+    } cases[] = {
+        {"return inner:getTimeContext().time", "1.5"},              // the component, not the scene
+        {"return component:getTimeContext().time", "1.5"},          // the element itself
+        {"return scene:getTimeContext().time", "0.69999998807907"}, // 700 / 1000 in single precision
+        {"return loose:getTimeContext().time", "0"},                // the root
+        {"return rawequal(inner:getTimeContext(), inner:getTimeContext())", "true"},
+        {"return inner:getTimeContext():tostring()", "TimeContext: time: 1.500, paused: FALSE"},
+        {"return TimeContext.delete, inner:getTimeContext().delete", "nilnil"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Run(c.chunk), c.out) << c.chunk;
+    }
+    // Re-parented after the clock was chosen, the element keeps it.
+    EXPECT_EQ(Run("tc = inner:getTimeContext()"), "");
+    p->Attach(inner, root);
+    EXPECT_EQ(Run("return inner:getTimeContext() == tc, tc.time"), "true1.5");
+}
+
+TEST_F(VZLuaTimeContext, PausePlayAndGoToTime)
+{
+    EXPECT_EQ(Run("tc = inner:getTimeContext() tc:pause() return tc.paused"), "true");
+    EXPECT_EQ(Held(component, ATTRIB_TIMECONTEXT_PAUSETIME_ID), "1500");
+    SetTime(component, 1800);
+    EXPECT_EQ(Run("tc:pause() return tc:tostring()"), "TimeContext: time: 1.800, paused: TRUE");
+    EXPECT_EQ(Held(component, ATTRIB_TIMECONTEXT_PAUSETIME_ID), "1500"); // the first pause time stays
+    // Paused, a new time is the time shown while paused.
+    const struct
+    {
+        const char* chunk;
+        const char* out;
+        const char* pausetime;
+    } paused[] = {
+        {"return string.format('%.10f', tc:goToTime(2.0009))", "2.0009000301", "2000"}, // single precision
+        {"return tc:goToTime(-0.5)", "-0.5", "-500"},
+        {"return tc:goToTime(0.0019)", "0.0019000000320375", "1"}, // truncated toward zero
+    };
+    for (const auto& c : paused)
+    {
+        EXPECT_EQ(Run(c.chunk), c.out) << c.chunk;
+        EXPECT_EQ(Held(component, ATTRIB_TIMECONTEXT_PAUSETIME_ID), c.pausetime) << c.chunk;
+    }
+    // Playing moves the pause time to the restart time.
+    EXPECT_EQ(Run("tc:play() return tc.paused"), "false");
+    EXPECT_EQ(Held(component, ATTRIB_TIMECONTEXT_PAUSETIME_ID), "-");
+    EXPECT_EQ(Held(component, ATTRIB_TIMECONTEXT_RESETTIME_ID), "1");
+    EXPECT_EQ(Run("tc:play() return tc:goToTime(3)"), "3");
+    EXPECT_EQ(Held(component, ATTRIB_TIMECONTEXT_RESETTIME_ID), "3000");
+}
+
+TEST_F(VZLuaTimeContext, AClockThatIsNotTimeIndependentOnlyReads)
+{
+    EXPECT_EQ(
+        Run("tc = loose:getTimeContext() tc:pause() tc:goToTime(9) tc:play() return tc.paused, tc.time"),
+        "false0");
+    EXPECT_EQ(Held(root, ATTRIB_TIMECONTEXT_PAUSETIME_ID), "-");
+    EXPECT_EQ(Held(root, ATTRIB_TIMECONTEXT_RESETTIME_ID), "-");
+}
+
+TEST_F(VZLuaTimeContext, WrongArgumentsRaiseTheBindingsErrors)
+{
+    const struct
+    {
+        const char* chunk;
+        const char* out; // a prefix
+    } cases[] = {
+        {"inner:getTimeContext():goToTime('x')", "error: [string \"test\"]:1: error in function 'goToTime'."},
+        {"inner:getTimeContext():goToTime()", "error: [string \"test\"]:1: error in function 'goToTime'."},
+        {"inner:getTimeContext():pause(1)", "error: [string \"test\"]:1: error in function 'pause'."},
+        {"local tc = inner:getTimeContext() tc.play(inner)",
+         "error: [string \"test\"]:1: error in function 'play'."},
+        {"inner:getTimeContext(1)", "error: [string \"test\"]:1: error in function 'getTimeContext'."},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string out = Run(c.chunk);
+        EXPECT_EQ(out.substr(0, std::string(c.out).size()), c.out) << c.chunk;
+    }
+}
+
+TEST_F(VZLuaTimeContext, AClockHeldAfterItsElementIsGoneIsHarmless)
+{
+    EXPECT_EQ(Run("a = inner:getTimeContext() b = loose:getTimeContext() inner = nil"), "");
+    kernel->PushFocus(p);
+    kernel->GetElementHub()->DestroyElement(inner);
+    kernel->PopFocus();
+    StateOf(p).Collect(); // the element object goes
+    const struct
+    {
+        const char* chunk;
+    } cases[] = {
+        {"return a.time"}, {"return a.paused"}, {"a:pause()"}, {"a:goToTime(1)"}, {"return a:tostring()"}};
+    for (const auto& c : cases)
+    {
+        const std::string out = Run(c.chunk);
+        EXPECT_EQ(out.rfind("error: ", 0), 0u) << c.chunk;
+        EXPECT_NE(out.find("TimeContext no longer exists\n"), std::string::npos) << out;
+    }
+    // The clock of a destroyed clock element, its element object still alive.
+    kernel->PushFocus(p);
+    kernel->GetElementHub()->DestroyElement(root);
+    kernel->PopFocus();
+    EXPECT_EQ(Run("return b.time").rfind("error: ", 0), 0u);
+    // Collected in either order: the clock first, then its element object.
+    EXPECT_EQ(Run("c = component:getTimeContext() c = nil"), "");
+    StateOf(p).Collect();
+    EXPECT_EQ(Run("return component:getTimeContext().time"), "1.5");
+}
+
+} // namespace

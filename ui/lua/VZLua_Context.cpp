@@ -10,8 +10,9 @@
 #include "ui/lua/VZLua_ObjectElement.h"
 #include "ui/lua/VZLua_Values.h"
 
-// Generated from VZLua_Presentation.pkg.
+// Generated from VZLua_Presentation.pkg and VZLua_Performance.pkg.
 int tolua_Presentation_open(lua_State* L);
+int tolua_Performance_open(lua_State* L);
 
 namespace Vuzor
 {
@@ -35,6 +36,7 @@ int OpenBindings(lua_State* L)
     tolua_Presentation_open(L);
     OpenElementClass(L);
     OpenValueClasses(L);
+    tolua_Performance_open(L);
     lua_pushnil(L);
     lua_setfield(L, LUA_GLOBALSINDEX, "tolua");
     return 0;

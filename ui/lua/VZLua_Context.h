@@ -15,8 +15,8 @@
 // Limitations: script event and change callbacks, behaviours and scriptlets
 // are not built: no event-handler, scriptlet, traverse or attribute trigger
 // is registered, a behaviour's clone is not set up again as a behaviour,
-// and only the Presentation and Element classes are bound (the Presentation
-// class without members).
+// and only the Presentation and Element classes, the value classes and the
+// module vz_performance are bound (the Presentation class without members).
 #include <cstdint>
 #include <vector>
 

@@ -45,9 +45,9 @@ CRotation* NewRotation();
 CMatrix* NewMatrix();
 CColor* NewColor(double r, double g, double b, double a);
 
-// A script's channel number as a stored channel: the fraction dropped,
-// anything out of 0..255 (not-a-number included) clamped.
-long ToChannel(double v);
+// A script number as a whole number: the fraction dropped toward zero,
+// beyond the 32-bit range the nearest end, not-a-number the lowest.
+long ToWholeNumber(double v);
 
 // Vector and rotation operations that answer the object itself.
 template <class T> T* Set(T* self, float x, float y, float z)

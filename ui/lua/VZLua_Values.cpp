@@ -410,30 +410,42 @@ bool MatrixEquals(CMatrix* self, const CMatrix& o)
 
 } // namespace ScriptValues
 
-void CollectScriptValue(CVector3* value)
+namespace
+{
+
+void Released(CVector3::INotify* listener, CVector3* value)
+{
+    listener->OnVector3Released(value);
+}
+
+void Released(CColor::INotify* listener, CColor* value)
+{
+    listener->OnColorReleased(value);
+}
+
+template <class T> void CollectListened(T* value)
 {
     if (value == nullptr)
     {
         return;
     }
-    if (CVector3::INotify* listener = value->GetListener())
+    if (auto* listener = value->GetListener())
     {
-        listener->OnVector3Released(value);
+        Released(listener, value);
     }
     FreeValue(value);
 }
 
+} // namespace
+
+void CollectScriptValue(CVector3* value)
+{
+    CollectListened(value);
+}
+
 void CollectScriptValue(CRotation* value)
 {
-    if (value == nullptr)
-    {
-        return;
-    }
-    if (CVector3::INotify* listener = value->GetListener())
-    {
-        listener->OnVector3Released(value);
-    }
-    FreeValue(value);
+    CollectListened(value);
 }
 
 void CollectScriptValue(CMatrix* value)
@@ -446,15 +458,7 @@ void CollectScriptValue(CMatrix* value)
 
 void CollectScriptValue(CColor* value)
 {
-    if (value == nullptr)
-    {
-        return;
-    }
-    if (CColor::INotify* listener = value->GetListener())
-    {
-        listener->OnColorReleased(value);
-    }
-    FreeValue(value);
+    CollectListened(value);
 }
 
 int OpenValueClasses(lua_State* L)

@@ -15,11 +15,7 @@ using namespace Vuzor;
 namespace
 {
 
-struct SCase
-{
-    const char* chunk;
-    const char* result;
-};
+using SCase = VZTest::SChunkCase;
 
 constexpr const char* HELPERS =
     "PROBE = {'CallsAlloc', 'CallsFree', 'CallsPeak', 'CallsCurrent', 'BytesAlloc', 'BytesFree', "
@@ -29,15 +25,12 @@ constexpr const char* HELPERS =
     "return n end "
     "function count(t) local n = 0 for _ in pairs(t) do n = n + 1 end return n end";
 
-class VZLuaPerformance : public VZTest::CHeapFixture
+class VZLuaPerformance : public VZTest::CPresentationFixture
 {
 protected:
     void SetUp() override
     {
-        CHeapFixture::SetUp();
-        kernel = new CKernel();
-        context = new CLuaContext(*kernel);
-        presentation = kernel->CreatePresentation("p");
+        CPresentationFixture::SetUp();
         ASSERT_EQ(Run(HELPERS), "");
     }
     void ReleaseAll() override
@@ -53,32 +46,8 @@ protected:
         pool.m_lChunkCount = 0;
         pool.m_pEnd = pool.m_pTop = nullptr;
         pool.m_pFreeList = nullptr;
-        delete context;
-        delete kernel;
+        CPresentationFixture::ReleaseAll();
     }
-    std::string Run(const char* text)
-    {
-        kernel->PushFocus(presentation);
-        CLuaState& state = *CLuaContext::FindContextData(presentation)->m_pLuaState;
-        const long top = state.GetTop();
-        TString out;
-        const bool ok = context->Execute("test", text, none, out);
-        EXPECT_EQ(state.GetTop(), top) << text;
-        kernel->PopFocus();
-        return (ok ? "" : "error: ") + std::string(out.c_str());
-    }
-    void RunTable(const SCase* cases, std::size_t count)
-    {
-        for (std::size_t n = 0; n < count; ++n)
-        {
-            EXPECT_EQ(Run(cases[n].chunk), cases[n].result) << cases[n].chunk;
-        }
-    }
-
-    CKernel* kernel = nullptr;
-    CLuaContext* context = nullptr;
-    CPresentation* presentation = nullptr;
-    TLuaVariantArray none;
 };
 
 TEST_F(VZLuaPerformance, TablesOfThePlaceholderRecords)
@@ -99,7 +68,7 @@ TEST_F(VZLuaPerformance, TablesOfThePlaceholderRecords)
         {"local t = {} vz_performance.getMiscStatistics(t) return t.Report == m.Report, t.ManagerAlign",
          "true100"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
     // The report: its header block, every figure 0 but the managers' ALIGN.
     const std::string report = Run("return m.Report");
     for (const char* part : {"=PRES=", "=HEAP=", "=POOLS=", "All Managers"})
@@ -132,7 +101,7 @@ TEST_F(VZLuaPerformance, IndicesOutOfRangeLeaveTheTable)
          "vz_performance.resetPoolStatistics(0, 0) vz_performance.resetPoolStatistics(-1, 5) return 1",
          "1"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
 }
 
 TEST_F(VZLuaPerformance, BadArgumentsAreScriptErrors)
@@ -208,7 +177,7 @@ TEST_F(VZLuaPerformance, CountersReachTheirKeysAndResets)
          "return g[0].BytesAlloc, g[0].BytesCurrent, g[0].GlobalBytesAlloc, g[0].GlobalBytesCurrent",
          "005080"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
 }
 
 } // namespace

@@ -24,48 +24,15 @@ public:
     std::vector<std::string> outputs;
 };
 
-struct SCase
-{
-    const char* chunk;
-    const char* result;
-};
+using SCase = VZTest::SChunkCase;
 
-class VZLuaValues : public VZTest::CHeapFixture
+class VZLuaValues : public VZTest::CPresentationFixture
 {
 protected:
     void SetUp() override
     {
-        CHeapFixture::SetUp();
-        kernel = new CKernel();
-        context = new CLuaContext(*kernel);
+        CPresentationFixture::SetUp();
         context->AddObserver(&log);
-        presentation = kernel->CreatePresentation("p");
-    }
-    void ReleaseAll() override
-    {
-        delete context;
-        delete kernel;
-    }
-    CLuaState& State() { return *CLuaContext::FindContextData(presentation)->m_pLuaState; }
-
-    // The chunk's results as text, or "error: " and the message; the stack
-    // ends where it began.
-    std::string Run(const char* text)
-    {
-        kernel->PushFocus(presentation);
-        const long top = State().GetTop();
-        TString out;
-        const bool ok = context->Execute("test", text, none, out);
-        EXPECT_EQ(State().GetTop(), top) << text;
-        kernel->PopFocus();
-        return (ok ? "" : "error: ") + std::string(out.c_str());
-    }
-    void RunTable(const SCase* cases, std::size_t count)
-    {
-        for (std::size_t n = 0; n < count; ++n)
-        {
-            EXPECT_EQ(Run(cases[n].chunk), cases[n].result) << cases[n].chunk;
-        }
     }
     // True when the chunk fails with every one of the texts in its message.
     ::testing::AssertionResult Fails(const char* chunk, std::initializer_list<const char*> texts)
@@ -85,11 +52,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    CKernel* kernel = nullptr;
-    CLuaContext* context = nullptr;
-    CPresentation* presentation = nullptr;
     COutputLog log;
-    TLuaVariantArray none;
 };
 
 // Rounds each returned number to 4 decimals in Lua, so that float results
@@ -140,7 +103,7 @@ TEST_F(VZLuaValues, VectorMaths)
          "return v3(Vector:new(1, 1, 2):transform(m))",
          "19 23 27"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
 }
 
 TEST_F(VZLuaValues, VectorEqualityExcludesItsBound)
@@ -154,7 +117,7 @@ TEST_F(VZLuaValues, VectorEqualityExcludesItsBound)
         {"return Vector:new(1, 2, 3):equals(Vector:new(1, 2.001, 3))", "false"},
         {"return Vector:new() == Rotation:new(), Vector:new() == 0", "falsefalse"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
 }
 
 TEST_F(VZLuaValues, RotationAimsAndComputes)
@@ -177,7 +140,7 @@ TEST_F(VZLuaValues, RotationAimsAndComputes)
         {"local r = Rotation:new() return rawequal(r:set(1, 2, 3), r)", "true"},
         {"local r = Rotation:new() r.y = math.pi return r4(r.y)", "3.1416"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
 }
 
 // The aimed angles turn the z axis towards the direction through the
@@ -255,7 +218,7 @@ TEST_F(VZLuaValues, MatrixMaths)
          "0true"},
         {"local a, b = Matrix:new(), Matrix:new():scale(2, 1, 1) a:setMatrix(b) return a:equals(b)", "true"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
 }
 
 TEST_F(VZLuaValues, MatrixEqualityIncludesItsBound)
@@ -266,7 +229,7 @@ TEST_F(VZLuaValues, MatrixEqualityIncludesItsBound)
          "falsefalse"},
         {"local m = Matrix:new() m._44 = 1.00009 return m:isIdentity()", "true"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
 }
 
 TEST_F(VZLuaValues, ColorChannelsAreClampedWholeNumbers)
@@ -286,7 +249,7 @@ TEST_F(VZLuaValues, ColorChannelsAreClampedWholeNumbers)
         {"return Color:new(1, 2, 3, 4) == Color:new(1.9, 2, 3, 4)", "true"},
         {"return Color:new(1, 2, 3, 4) == Color:new(2, 2, 3, 4)", "false"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
 }
 
 TEST_F(VZLuaValues, WrongArgumentsAreScriptErrors)
@@ -320,7 +283,7 @@ TEST_F(VZLuaValues, WrongArgumentsAreScriptErrors)
         {"return Vector.delete, Rotation.delete, Matrix.delete, Color.delete", "nilnilnilnil"},
         {"return Vector.new_local, Color.equals", "nilnil"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
     // A failed call leaves the object as it was.
     EXPECT_EQ(Run("local v = Vector:new(1, 2, 3) pcall(v.set, v, 4, 5) return v:tostring()"),
               "Vector: 1, 2, 3");
@@ -338,7 +301,7 @@ TEST_F(VZLuaValues, CopiesAreFreeAndAnnounced)
          "true"},
         {"return Color:new(1, 2, 3, 4):copy():tostring()", "Color: 1, 2, 3, 4"},
     };
-    RunTable(cases, std::size(cases));
+    RunTable(cases);
     const std::string notice =
         "NOTICE: The method %s is being deprecated. This method allocates memory and can be "
         "easily abused. Please use 'set' instead of 'copy' in your scripts.";

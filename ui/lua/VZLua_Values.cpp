@@ -461,6 +461,11 @@ void CollectScriptValue(CColor* value)
     CollectListened(value);
 }
 
+int RegisterOwned(lua_State* L, int index)
+{
+    return lua_isuserdata(L, index) ? (tolua_register_gc)(L, index) : 0;
+}
+
 int OpenValueClasses(lua_State* L)
 {
     OpenClass(L, &tolua_Vector3_open, "Vector", nullptr);

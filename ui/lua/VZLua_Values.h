@@ -128,6 +128,10 @@ void CollectScriptValue(CRotation* value);
 void CollectScriptValue(CMatrix* value);
 void CollectScriptValue(CColor* value);
 
+// Lua takes ownership of the object at index (tolua++'s registration for
+// collection); nil, pushed for a value that could not be made, is left be.
+int RegisterOwned(lua_State* L, int index);
+
 // Opens Vector, Rotation, Matrix and Color in a state.
 int OpenValueClasses(lua_State* L);
 

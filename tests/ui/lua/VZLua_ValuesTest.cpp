@@ -315,6 +315,47 @@ TEST_F(VZLuaValues, CopiesAreFreeAndAnnounced)
     EXPECT_EQ(log.outputs, expected);
 }
 
+// With no memory left for values, new and copy give nil and the script
+// goes on.
+TEST_F(VZLuaValues, NoMemoryGivesNil)
+{
+    const struct
+    {
+        const char* type;
+        const char* chunk;
+    } cases[] = {
+        {"CVector3", "return Vector:new(1, 2, 3), Vector:new(), 1"},
+        {"CRotation", "local r = Rotation:new() return r, 1"},
+        {"CMatrix", "return Matrix:new(), 1"},
+        {"CColor", "return Color:new(1, 2, 3, 4), 1"},
+    };
+    for (const auto& c : cases)
+    {
+        heap.failType = c.type;
+        const std::string result = Run(c.chunk);
+        EXPECT_EQ(result.find("error"), std::string::npos) << c.chunk << " gave " << result;
+        EXPECT_EQ(result.substr(0, 3), "nil") << c.chunk << " gave " << result;
+    }
+    heap.failType.clear();
+    ASSERT_EQ(Run("v, r, m, c = Vector:new(), Rotation:new(), Matrix:new(), Color:new()"), "");
+    const struct
+    {
+        const char* type;
+        const char* chunk;
+    } copies[] = {
+        {"CVector3", "return v:copy(), 1"},
+        {"CRotation", "return r:copy(), 1"},
+        {"CMatrix", "return m:copy(), 1"},
+        {"CColor", "return c:copy(), 1"},
+    };
+    for (const auto& c : copies)
+    {
+        heap.failType = c.type;
+        EXPECT_EQ(Run(c.chunk), "nil1") << c.chunk;
+    }
+    heap.failType.clear();
+}
+
 // Many values made and dropped: the collector frees each one (the test
 // heap reports leaks and double frees).
 TEST_F(VZLuaValues, DroppedValuesAreCollected)

@@ -71,7 +71,7 @@ public:
     std::vector<long> frees; // sizes of the blocks given back, in order
     std::map<void*, long> live;
     int badFrees = 0;
-    long failAfter = -1; // requests still served before every request fails; -1: never fail
+    long failAfter = -1;  // requests still served before every request fails; -1: never fail
     std::string failType; // requests with this type tag fail (none when empty)
 };
 

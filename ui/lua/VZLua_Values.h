@@ -155,7 +155,9 @@ protected:
 // object hands out: made on first use, owned by Lua, kept alive while the
 // holder lives. Vectors, rotations and colours report every change to the
 // owner with the id (the owner refreshes them with notification off);
-// matrices have no listener and the owner is null.
+// matrices have no listener and the owner is null. The holder drops a
+// reference into its state, so it goes before the state closes or while it
+// closes (in a finaliser, as the script objects do), never after.
 template <class T> class CLuaHeldValue : public CLuaValueLink
 {
 public:

@@ -465,9 +465,11 @@ float CMatrix::Invert()
         (t >= 0.0f ? pos : neg) += t;
     }
     const float det = pos + neg;
-    if (det == 0.0f)
+    // A determinant that is tiny against the size of its terms is rounding
+    // noise: the block counts as singular.
+    if (det == 0.0f || std::fabs(det / (pos - neg)) < 1e-7f)
     {
-        return 0.0f;
+        return det;
     }
     At(1, 1) = (o.At(2, 2) * o.At(3, 3) - o.At(2, 3) * o.At(3, 2)) / det;
     At(1, 2) = -(o.At(1, 2) * o.At(3, 3) - o.At(1, 3) * o.At(3, 2)) / det;

@@ -232,8 +232,9 @@ public:
     void Rotate(const CQuaternion& q);
     void Scale(const CVector3& v);
     void Transpose();
-    // Affine inverse in place; an exactly singular matrix stays and 0 is
-    // returned.
+    // Affine inverse in place; the determinant of the 3x3 block. A singular
+    // block (determinant 0, or below 1e-7 of the sum of the terms' sizes)
+    // leaves the matrix unchanged.
     float Invert();
     // this = this x b, both affine.
     void MultiplyAffine(const CMatrix& b);

@@ -161,6 +161,9 @@ long CMemoryStatistics::s_Overhead = 0;
 CMemoryPoolManager* CMemoryStatistics::s_PoolManagers[CMemoryStatistics::MANAGERS] = {};
 char CMemoryStatistics::s_TextBuffer[CMemoryStatistics::TEXT_SIZE] = {};
 CMemoryProbe CMemoryHeap::s_Probe;
+CMemoryProbe CMemoryPoolManager::s_DummyProbe;
+CMemoryPool CMemoryPoolManager::s_DummyPool;
+CMemoryPoolManager::SPoolData CMemoryPoolManager::s_DummyPoolData;
 
 long& CMemoryStatistics::Overhead()
 {

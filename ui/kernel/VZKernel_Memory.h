@@ -30,9 +30,29 @@ public:
     virtual void Free(void* block) = 0;
 };
 
+class CMemoryProbe;
+class CMemoryPool;
+
 class CMemoryPoolManager
 {
 public:
+    // What the statistics read of a manager. This manager passes every
+    // request to its heap and keeps no pools: the figures come from
+    // placeholder records that nothing updates, one pool's worth.
+    struct SPoolData
+    {
+        long m_lOverhead = 0;
+    };
+    static constexpr long POOL_COUNT = 1;
+    static CMemoryProbe s_DummyProbe;
+    static CMemoryPool s_DummyPool;
+    static SPoolData s_DummyPoolData;
+    CMemoryProbe& GetProbe() { return s_DummyProbe; }
+    long GetHeapOverflow() const { return 0; }
+    // Null for an index out of 0..POOL_COUNT-1.
+    CMemoryPool* GetPool(long index) { return index == 0 ? &s_DummyPool : nullptr; }
+    long GetPoolOverhead(long /*index*/) const { return s_DummyPoolData.m_lOverhead; }
+
     // The heap that serves the runtime (null: none; every request fails).
     static void SetHeap(IMemoryHeap* heap);
     static IMemoryHeap* GetHeap();

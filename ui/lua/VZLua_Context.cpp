@@ -18,8 +18,9 @@
 #include "ui/lua/VZLua_TimeContext.h"
 #include "ui/lua/VZLua_Values.h"
 
-// Generated from VZLua_Presentation.pkg.
+// Generated from VZLua_Presentation.pkg and VZLua_Performance.pkg.
 int tolua_Presentation_open(lua_State* L);
+int tolua_Performance_open(lua_State* L);
 
 namespace Vuzor
 {
@@ -51,6 +52,7 @@ int OpenBindings(lua_State* L)
     OpenTextClass(L);
     OpenMaterialClasses(L);
     OpenValueClasses(L);
+    tolua_Performance_open(L);
     OpenScriptModules(L);
     // Last: every class above gets the field and text handlers.
     InstallClassEvents(L);

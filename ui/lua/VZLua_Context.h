@@ -32,7 +32,6 @@
 // on `self`, bound as its handlers, and one "onInitialize". Scriptlets: an
 // event "scriptlet" at an active element runs its first parameter with
 // `self` that element's object.
-// Limitations: of the modules only vz and vzscenegraph are bound.
 #include <cstdint>
 #include <map>
 #include <vector>

@@ -360,6 +360,9 @@ bool CLuaObjectElement::Matches(CElement& child, const char* name, lua_Object va
 
 lua_Object CLuaObjectElement::getChildWithValue(const char* name, lua_Object value)
 {
+    // A nil name (tolua++ lets it through as a null string) names no
+    // attribute that a child holds.
+    name = name != nullptr ? name : "";
     for (CElementChildrenIterator it(&GetElement()); !it.IsDone(); ++it)
     {
         if (Matches(*it.Get(), name, value, true))
@@ -403,6 +406,9 @@ template <class Pick> lua_Object CLuaObjectElement::FillFromChildren(lua_Object 
 
 lua_Object CLuaObjectElement::getChildrenWithValue(const char* name, lua_Object value, lua_Object table)
 {
+    // A nil name (tolua++ lets it through as a null string) names no
+    // attribute that a child holds.
+    name = name != nullptr ? name : "";
     // A type test that fails is not followed by an attribute test here.
     const bool byType =
         std::strcmp(name, TYPE_NAME) == 0 && value != 0 && lua_type(L(), value) == LUA_TSTRING;
@@ -424,6 +430,9 @@ lua_Object CLuaObjectElement::getChildrenWithValue(const char* name, lua_Object 
 
 lua_Object CLuaObjectElement::getChildValuesFor(const char* name, lua_Object table)
 {
+    // A nil name (tolua++ lets it through as a null string) names no
+    // attribute that a child holds.
+    name = name != nullptr ? name : "";
     const bool byType = std::strcmp(name, TYPE_NAME) == 0;
     return FillFromChildren(table,
                             [&](CElement& child, SLuaVariant& value)

@@ -116,7 +116,7 @@ template <int C> int SetChannel(lua_State* L)
 {
     const SChannel& channel = g_Channels[C];
     CColor* self = SelfOf<CColor>(L, channel.selfError);
-    (self->*channel.set)(ScriptValues::ToChannel(AssignedNumber(L)));
+    (self->*channel.set)(ScriptValues::ToWholeNumber(AssignedNumber(L)));
     return 0;
 }
 
@@ -175,7 +175,7 @@ CMatrix* NewMatrix()
     return NewValue<CMatrix>(MATRIX_CLASS);
 }
 
-long ToChannel(double v)
+long ToWholeNumber(double v)
 {
     constexpr double low = std::numeric_limits<std::int32_t>::min();
     constexpr double high = std::numeric_limits<std::int32_t>::max();
@@ -192,7 +192,8 @@ long ToChannel(double v)
 
 CColor* NewColor(double r, double g, double b, double a)
 {
-    return NewValue<CColor>(COLOR_CLASS, ToChannel(r), ToChannel(g), ToChannel(b), ToChannel(a));
+    return NewValue<CColor>(COLOR_CLASS, ToWholeNumber(r), ToWholeNumber(g), ToWholeNumber(b),
+                            ToWholeNumber(a));
 }
 
 CVector3* CrossProduct(CVector3* self, const CVector3& w)
@@ -298,7 +299,7 @@ const char* RotationToString(CRotation* self)
 
 CColor* Set(CColor* self, double r, double g, double b, double a)
 {
-    self->Set(ToChannel(r), ToChannel(g), ToChannel(b), ToChannel(a));
+    self->Set(ToWholeNumber(r), ToWholeNumber(g), ToWholeNumber(b), ToWholeNumber(a));
     return self;
 }
 
@@ -409,30 +410,42 @@ bool MatrixEquals(CMatrix* self, const CMatrix& o)
 
 } // namespace ScriptValues
 
-void CollectScriptValue(CVector3* value)
+namespace
+{
+
+void Released(CVector3::INotify* listener, CVector3* value)
+{
+    listener->OnVector3Released(value);
+}
+
+void Released(CColor::INotify* listener, CColor* value)
+{
+    listener->OnColorReleased(value);
+}
+
+template <class T> void CollectListened(T* value)
 {
     if (value == nullptr)
     {
         return;
     }
-    if (CVector3::INotify* listener = value->GetListener())
+    if (auto* listener = value->GetListener())
     {
-        listener->OnVector3Released(value);
+        Released(listener, value);
     }
     FreeValue(value);
 }
 
+} // namespace
+
+void CollectScriptValue(CVector3* value)
+{
+    CollectListened(value);
+}
+
 void CollectScriptValue(CRotation* value)
 {
-    if (value == nullptr)
-    {
-        return;
-    }
-    if (CVector3::INotify* listener = value->GetListener())
-    {
-        listener->OnVector3Released(value);
-    }
-    FreeValue(value);
+    CollectListened(value);
 }
 
 void CollectScriptValue(CMatrix* value)
@@ -445,15 +458,12 @@ void CollectScriptValue(CMatrix* value)
 
 void CollectScriptValue(CColor* value)
 {
-    if (value == nullptr)
-    {
-        return;
-    }
-    if (CColor::INotify* listener = value->GetListener())
-    {
-        listener->OnColorReleased(value);
-    }
-    FreeValue(value);
+    CollectListened(value);
+}
+
+int RegisterOwned(lua_State* L, int index)
+{
+    return lua_isuserdata(L, index) ? (tolua_register_gc)(L, index) : 0;
 }
 
 int OpenValueClasses(lua_State* L)

@@ -45,9 +45,9 @@ CRotation* NewRotation();
 CMatrix* NewMatrix();
 CColor* NewColor(double r, double g, double b, double a);
 
-// A script's channel number as a stored channel: the fraction dropped,
-// anything out of 0..255 (not-a-number included) clamped.
-long ToChannel(double v);
+// A script number as a whole number: the fraction dropped toward zero,
+// beyond the 32-bit range the nearest end, not-a-number the lowest.
+long ToWholeNumber(double v);
 
 // Vector and rotation operations that answer the object itself.
 template <class T> T* Set(T* self, float x, float y, float z)
@@ -128,6 +128,10 @@ void CollectScriptValue(CRotation* value);
 void CollectScriptValue(CMatrix* value);
 void CollectScriptValue(CColor* value);
 
+// Lua takes ownership of the object at index (tolua++'s registration for
+// collection); nil, pushed for a value that could not be made, is left be.
+int RegisterOwned(lua_State* L, int index);
+
 // Opens Vector, Rotation, Matrix and Color in a state.
 int OpenValueClasses(lua_State* L);
 
@@ -151,7 +155,9 @@ protected:
 // object hands out: made on first use, owned by Lua, kept alive while the
 // holder lives. Vectors, rotations and colours report every change to the
 // owner with the id (the owner refreshes them with notification off);
-// matrices have no listener and the owner is null.
+// matrices have no listener and the owner is null. The holder drops a
+// reference into its state, so it goes before the state closes or while it
+// closes (in a finaliser, as the script objects do), never after.
 template <class T> class CLuaHeldValue : public CLuaValueLink
 {
 public:

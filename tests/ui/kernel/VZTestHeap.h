@@ -30,7 +30,7 @@ public:
     void* Allocate(long size, const char* type, const char* file, const char* function, long line) override
     {
         requests.push_back({size, type ? type : "", file ? file : "", function ? function : "", line});
-        if (failAfter == 0)
+        if (failAfter == 0 || (!failType.empty() && requests.back().type == failType))
         {
             return nullptr;
         }
@@ -71,7 +71,8 @@ public:
     std::vector<long> frees; // sizes of the blocks given back, in order
     std::map<void*, long> live;
     int badFrees = 0;
-    long failAfter = -1; // requests still served before every request fails; -1: never fail
+    long failAfter = -1;  // requests still served before every request fails; -1: never fail
+    std::string failType; // requests with this type tag fail (none when empty)
 };
 
 // Installs a test heap for the duration of a test and checks at the end

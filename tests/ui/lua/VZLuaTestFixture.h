@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/kernel/VZTestHeap.h"
+#include "ui/lua/VZLua_Context.h"
 #include "ui/lua/VZLua_Object.h"
 
 namespace VZTest
@@ -52,5 +53,58 @@ inline std::string RunChunk(Vuzor::CLuaState& state, const char* text, const cha
     EXPECT_EQ(state.GetTop(), top) << text;
     return result;
 }
+
+// A chunk and the text of its first four results, or "error: " and the
+// message.
+struct SChunkCase
+{
+    const char* chunk;
+    const char* result;
+};
+
+// A kernel with the Lua context and one presentation whose state runs
+// the chunks.
+class CPresentationFixture : public CHeapFixture
+{
+protected:
+    void SetUp() override
+    {
+        CHeapFixture::SetUp();
+        kernel = new Vuzor::CKernel();
+        context = new Vuzor::CLuaContext(*kernel);
+        presentation = kernel->CreatePresentation("p");
+    }
+    void ReleaseAll() override
+    {
+        delete context;
+        delete kernel;
+    }
+    Vuzor::CLuaState& State() { return *Vuzor::CLuaContext::FindContextData(presentation)->m_pLuaState; }
+
+    // Runs text with the presentation in focus; the stack must end where
+    // it began.
+    std::string Run(const char* text)
+    {
+        kernel->PushFocus(presentation);
+        const long top = State().GetTop();
+        Vuzor::TString out;
+        const bool ok = context->Execute("test", text, none, out);
+        EXPECT_EQ(State().GetTop(), top) << text;
+        kernel->PopFocus();
+        return (ok ? "" : "error: ") + std::string(out.c_str());
+    }
+    template <std::size_t N> void RunTable(const SChunkCase (&cases)[N])
+    {
+        for (const SChunkCase& c : cases)
+        {
+            EXPECT_EQ(Run(c.chunk), c.result) << c.chunk;
+        }
+    }
+
+    Vuzor::CKernel* kernel = nullptr;
+    Vuzor::CLuaContext* context = nullptr;
+    Vuzor::CPresentation* presentation = nullptr;
+    Vuzor::TLuaVariantArray none;
+};
 
 } // namespace VZTest

@@ -294,6 +294,9 @@ TEST_F(VZLuaElement, ChildrenQueries)
         {"local t = root:getChildValuesFor('speed', {}) return t[1], t[2], t[3], t.n", "nil2.5nil5"},
         {"local t = root:getChildValuesFor('count', {}) return t[4], t.n", "35"},
         {"return root:getChildValuesFor('type', 'x')", "x"},
+        {"return root:getChildWithValue(nil, 'Ship')", "nil"},
+        {"local t = root:getChildrenWithValue(nil, 'Ship', {}) return t.n, t[1]", "0nil"},
+        {"local t = root:getChildValuesFor(nil, {}) return t[1], t.n", "nil5"},
     };
     for (const auto& c : cases)
     {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "tests/support/VZTestSupport_MallocHeap.h"
 #include "ui/kernel/VZKernel_AttributeMap.h"
 
 namespace
@@ -15,17 +16,7 @@ namespace
 
 using namespace Vuzor;
 
-class CMallocHeap : public IMemoryHeap
-{
-public:
-    void* Allocate(long size, const char*, const char*, const char*, long) override
-    {
-        return std::aligned_alloc(16, static_cast<std::size_t>((size + 15) / 16 * 16));
-    }
-    void Free(void* block) override { std::free(block); }
-};
-
-CMallocHeap g_Heap;
+VZTestSupport::CMallocHeap g_Heap;
 
 using TValue = std::variant<bool, std::int32_t, std::uint32_t, float, void*, _VECTOR4, TString>;
 

@@ -9,6 +9,7 @@
 #include "engine/InputSystem/kInputSystem.h"
 #include "engine/Math/kMath_Colour.h"
 #include "engine/SoundSystem/kSoundSystem.h"
+#include "engine/SoundSystem/kSoundSystem_Util.h"
 #include "platform/Audio/plAudio_Device.h"
 #include "platform/Disc/plDisc_Drive.h"
 #include "platform/Graphics/plGraphics_State.h"
@@ -89,16 +90,6 @@ constexpr float SILENCE_DB = -80.0f;
 // The sound ticks by one field per pass of the error loop.
 constexpr float LOOP_TICK_SECONDS = 1.0f / 60.0f;
 
-float decibelsToAmplitude(float decibels) { return std::pow(10.0f, 0.05f * decibels); }
-
-float amplitudeToDecibels(float amplitude)
-{
-    if (amplitude < std::numeric_limits<float>::epsilon())
-        return SILENCE_DB;
-    const float decibels = 20.0f * std::log10(amplitude);
-    return decibels < SILENCE_DB ? SILENCE_DB : decibels;
-}
-
 } // namespace
 
 kErrorSystemWii::kErrorSystemWii() = default;
@@ -162,8 +153,8 @@ bool kErrorSystemWii::tick()
     float streamAmplitude = 0.0f;
     if (muted)
     {
-        soundAmplitude = decibelsToAmplitude(sound->getMasterSoundVolume());
-        streamAmplitude = decibelsToAmplitude(sound->getMasterStreamVolume());
+        soundAmplitude = kSoundUtil::decibelsToAmplitude(sound->getMasterSoundVolume());
+        streamAmplitude = kSoundUtil::decibelsToAmplitude(sound->getMasterStreamVolume());
         sound->setMasterSoundVolume(SILENCE_DB);
         sound->setMasterStreamVolume(SILENCE_DB);
     }
@@ -182,8 +173,8 @@ bool kErrorSystemWii::tick()
 
     if (muted)
     {
-        sound->setMasterSoundVolume(amplitudeToDecibels(soundAmplitude));
-        sound->setMasterStreamVolume(amplitudeToDecibels(streamAmplitude));
+        sound->setMasterSoundVolume(kSoundUtil::amplitudeToDecibels(soundAmplitude));
+        sound->setMasterStreamVolume(kSoundUtil::amplitudeToDecibels(streamAmplitude));
     }
     return false;
 }

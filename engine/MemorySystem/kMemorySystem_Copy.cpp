@@ -29,6 +29,9 @@ std::size_t groupSize(std::uintptr_t a, std::uintptr_t b)
 
 void kMemcpy(void* dst, const void* src, std::size_t count)
 {
+    // Nothing to copy: the pointers may be null (an empty buffer).
+    if (count == 0)
+        return;
     // Without overlap the direction and grouping make no difference.
     if (disjoint(dst, src, count))
     {
@@ -57,6 +60,8 @@ void kMemcpy(void* dst, const void* src, std::size_t count)
 
 void kMemcpyReverse(void* dst, const void* src, std::size_t count)
 {
+    if (count == 0)
+        return;
     if (disjoint(dst, src, count))
     {
         std::memcpy(dst, src, count);

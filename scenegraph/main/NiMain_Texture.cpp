@@ -32,6 +32,12 @@ void NiTexture::SetRendererData(RendererData* data)
     m_pkRendererData = data;
 }
 
+NiTexture::RendererData::RendererData(NiTexture* texture) : m_pkTexture(texture)
+{
+    if (texture)
+        texture->SetRendererData(this);
+}
+
 NiPixelDataPtr NiTexture::RendererData::ms_aspReplacementData[REPLACEMENT_SLOTS];
 NiPixelFormat NiTexture::RendererData::ms_kReplacementFormat;
 NiTexture::RendererData::FailureCallback NiTexture::RendererData::ms_pfnTextureFailureCallback =

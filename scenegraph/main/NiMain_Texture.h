@@ -40,7 +40,8 @@ public:
         NiDeclareRTTI
 
     public:
-        explicit RendererData(NiTexture* texture = nullptr) : m_pkTexture(texture) {}
+        // Becomes the texture's renderer data (replacing what it held).
+        explicit RendererData(NiTexture* texture = nullptr);
         ~RendererData() override = default;
 
         NiTexture* GetTexture() const { return m_pkTexture; }

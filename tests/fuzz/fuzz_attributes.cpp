@@ -12,28 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/VZTestSupport_MallocHeap.h"
 #include "ui/kernel/VZKernel_AttributeMap.h"
 
 namespace
 {
 
 using namespace Vuzor;
-
-class CFuzzHeap : public IMemoryHeap
-{
-public:
-    void* Allocate(long size, const char*, const char*, const char*, long) override
-    {
-        ++live;
-        return std::aligned_alloc(16, static_cast<std::size_t>((size + 15) / 16 * 16 + 16));
-    }
-    void Free(void* block) override
-    {
-        --live;
-        std::free(block);
-    }
-    long live = 0;
-};
 
 // A well-formed variant of the given code from the bytes, as a loader
 // would build one; other codes keep their raw bytes.
@@ -99,7 +84,7 @@ void ReadEverything(const CAttributeMap& map, std::uint32_t key)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static CFuzzHeap heap;
+    static VZTestSupport::CMallocHeap heap;
     CMemoryPoolManager::SetHeap(&heap);
     {
         CVariantHeap variants;

@@ -87,6 +87,12 @@ public:
     const CLightweightVector<CPresentation*>& GetPresentations() const { return m_Presentations; }
 
     CPresentation* GetFocus() const { return m_FocusStack.empty() ? nullptr : m_FocusStack.back(); }
+    // The focus once the top of the stack is popped (null when nothing is
+    // left): the focus-popped notification comes before the pop.
+    CPresentation* GetFocusBelowTop() const
+    {
+        return m_FocusStack.size() < 2 ? nullptr : m_FocusStack[m_FocusStack.size() - 2];
+    }
     void PushFocus(CPresentation* presentation);
     void PopFocus();
 

@@ -1,9 +1,8 @@
 #pragma once
 // The importer interface the kernel streams presentations through: an
 // importer reads one file format from a stream into a presentation the
-// kernel has just created, and keeps the text of its last error.
-// Limitations: only the interface is here; the BGF importer comes with the
-// presentation loader.
+// kernel has just created, and keeps the text of its last error. The BGF
+// importer (VZLoader_BGFDeserializer.h) is the one implementation.
 #include "ui/kernel/VZKernel_Memory.h"
 
 namespace Vuzor

@@ -2,9 +2,8 @@
 // The UI runtime's abstract byte stream. Presentation and font files reach
 // the runtime through it; a stream declares the byte order of its contents
 // and its endian-aware reads reverse each value when that order differs from
-// the host's.
-// Limitations: only the interface is here; the memory input stream that
-// implements it comes with the presentation loader.
+// the host's. CMemoryInputStream (VZLoader_MemoryInputStream.h) is its
+// implementation.
 namespace Vuzor
 {
 

@@ -134,6 +134,17 @@ TEST(CopyRoutines, CopiesMatchTheCRuntimeForEveryAlignmentAndLength)
             }
 }
 
+TEST(CopyRoutines, CopiesOfNothingAcceptNullPointers)
+{
+    // An empty file's buffer is null; reading nothing from it copies nothing.
+    unsigned char byte = 9;
+    kMemcpy(&byte, nullptr, 0);
+    kMemcpyReverse(&byte, nullptr, 0);
+    kMemmove(&byte, nullptr, 0);
+    kMemcpy(nullptr, &byte, 0);
+    EXPECT_EQ(byte, 9);
+}
+
 TEST(CopyRoutines, ForwardAndReverseCopiesAreSafeInTheirOwnOverlapDirection)
 {
     // A forward copy may overlap with the destination below the source, a

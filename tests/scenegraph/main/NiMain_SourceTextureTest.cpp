@@ -278,6 +278,16 @@ TEST_F(NiSourceTextureFixture, EqualityLooksAtEveryField)
 
 TEST_F(NiSourceTextureFixture, CreationMakesRendererDataFirst)
 {
+    // Renderer data made for a texture is its renderer data at once.
+    {
+        NiSourceTexturePtr texture = NiSourceTexture::Create(nullptr, NewImage());
+        auto* data = new SizedTextureData(texture, 3, 5);
+        EXPECT_EQ(texture->GetRendererData(), data);
+        EXPECT_EQ(data->GetTexture(), texture);
+        EXPECT_EQ(texture->GetWidth(), 3u);
+        EXPECT_EQ(texture->GetHeight(), 5u);
+    }
+
     // Without a renderer the pixels answer the size.
     NiSourceTexturePtr plain = NiSourceTexture::Create(nullptr, NewImage(8, 2));
     ASSERT_TRUE(plain);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/events/VZEvents_NodeFacade.h"
+#include "ui/events/VZEvents_SceneGraphContext.h"
 #include "ui/kernel/VZTestHub.h"
 
 using namespace Vuzor;
@@ -24,21 +25,9 @@ protected:
     void SetUp() override
     {
         CHubFixture::SetUp();
-        const struct
+        for (const auto& t : CSceneGraphContext::s_NodeAttributes)
         {
-            std::uint32_t type;
-            int attribute;
-        } triggers[] = {{TYPE_ASSET, ATTRIB_ELEMENT_GLOBALACTIVE_ID},
-                        {TYPE_ASSET, ATTRIB_ELEMENT_ACTIVE_ID},
-                        {TYPE_TRANSPARENT, ATTRIB_TRANSPARENT_GLOBALOPACITY_ID},
-                        {TYPE_TRANSPARENT, ATTRIB_TRANSPARENT_OPACITY_ID},
-                        {TYPE_NODE, ATTRIB_NODE_POSITION_ID},
-                        {TYPE_NODE, ATTRIB_NODE_ROTATION_ID},
-                        {TYPE_NODE, ATTRIB_NODE_SCALE_ID},
-                        {TYPE_NODE, ATTRIB_NODE_PIVOT_ID}};
-        for (const auto& t : triggers)
-        {
-            ASSERT_TRUE(hub->RegisterTrigger(t.type, K(t.attribute), &trigger));
+            ASSERT_TRUE(hub->RegisterTrigger(t.type, t.attribute, &trigger));
         }
     }
     CElement* Child(const char* type, CElement* parent)

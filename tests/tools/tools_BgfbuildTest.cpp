@@ -1,0 +1,95 @@
+// The BGF builder: XML descriptions into presentation files, and the reasons
+// it gives for descriptions it cannot write.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/bgf/bgfbuild.h"
+
+namespace
+{
+
+TEST(Bgfbuild, WritesTheFileLayoutByteForByte)
+{
+    const std::string xml = "<bgf byteorder=\"big\" idwidth=\"2\">\n"
+                            "  <element id=\"258\" type=\"scene\">\n"
+                            "    <attribute name=\"name\">M</attribute>\n"
+                            "  </element>\n"
+                            "  <event id=\"3\"><attribute name=\"isbubbly\">true</attribute></event>\n"
+                            "  <tree><node id=\"258\"><node id=\"3\"/></node></tree>\n"
+                            "</bgf>\n";
+    bgfbuild::Presentation p;
+    std::string error;
+    ASSERT_TRUE(bgfbuild::fromXml(xml, p, error)) << error;
+    // "scene" is type 8 (type bit 0x100) with the hash 0xB37BA0AC; "name"
+    // hashes to 0xAE1EAD2B and "isbubbly", the event's declared bool, to
+    // 0x9FD9A46A.
+    const std::vector<std::uint8_t> expected = {
+        // header: big-endian, tag, version 1, id width 2
+        1, 0, 0, 0, 0, 0, 0, 0, 'V', 'u', 'z', 'o', 'r', 'B', 'G', 'F', 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0,
+        0, 0, 0,
+        // one element: id 0x0102, type bit, type hash, one string attribute
+        0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0xB3, 0x7B, 0xA0, 0xAC,
+        0, 0, 0, 1, 0xAE, 0x1E, 0xAD, 0x2B, 0, 0, 0, 14, 0, 0, 0, 1, 'M',
+        // one event: id 3, one bool attribute
+        0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0x00, 0x03, 0, 0, 0, 1, 0x9F, 0xD9, 0xA4, 0x6A, 0, 0, 0, 2, 1,
+        // the word before the tree, the root with one child, the child
+        0, 0, 0, 0, 0x01, 0x02, 0, 0, 0, 1, 0x00, 0x03, 0, 0, 0, 0};
+    EXPECT_EQ(bgfbuild::write(p), expected);
+}
+
+TEST(Bgfbuild, RefusesDescriptionsWithTheLineAndTheReason)
+{
+    struct SCase
+    {
+        std::string body;
+        std::string error;
+    };
+    const auto wrap =
+        [](const std::string& records, const std::string& tree = "<tree><node id=\"1\"/></tree>")
+    { return "<bgf>\n" + records + "\n" + tree + "</bgf>"; };
+    const SCase cases[] = {
+        {wrap("<element id=\"1\" type=\"hologram\"/>"), "line 2: unknown element type \"hologram\""},
+        {wrap("<element id=\"1\" type=\"scene\"><attribute name=\"weight\">1</attribute></element>"),
+         "line 2: \"weight\" is not an attribute of scene (a custom one needs a type)"},
+        {wrap("<element id=\"1\" type=\"scene\"><attribute name=\"name\" "
+              "type=\"int32\">1</attribute></element>"),
+         "line 2: \"name\" is declared by scene with another value type"},
+        {wrap("<element id=\"1\" type=\"node\"><attribute name=\"position\">1 2 3</attribute></element>"),
+         "line 2: \"position\": 4 values expected, 3 given"},
+        {wrap("<element id=\"1\" type=\"node\"><attribute name=\"opacity\">half</attribute></element>"),
+         "line 2: \"opacity\": \"half\" is not a number"},
+        {wrap("<element id=\"1\" type=\"node\"><attribute name=\"x\" type=\"int4\">1</attribute></element>"),
+         "line 2: unknown value type \"int4\""},
+        {wrap("<element id=\"x\" type=\"node\"/>"), "line 2: a record needs a numeric id"},
+        {wrap("<element id=\"1\" type=\"node\"/>", ""), "line 1: no <tree>"},
+        {wrap("", "<tree><node id=\"1\"/><node id=\"2\"/></tree>"),
+         "line 3: the tree has exactly one root <node>"},
+        {"<bgf idwidth=\"9\"><tree><node id=\"1\"/></tree></bgf>", "line 1: idwidth is 1 to 8"},
+        {"<bgf><element id=\"1\" type=\"scene\"></bgf>", "line 1: Error reading end tag."},
+    };
+    for (const SCase& c : cases)
+    {
+        bgfbuild::Presentation p;
+        std::string error;
+        EXPECT_FALSE(bgfbuild::fromXml(c.body, p, error)) << c.body;
+        EXPECT_EQ(error, c.error) << c.body;
+    }
+}
+
+TEST(Bgfbuild, TypeNamesGiveTheRuntimesCodes)
+{
+    const std::pair<const char*, std::uint32_t> names[] = {
+        {"bool", 2},      {"int8", 3},      {"int16", 4},    {"int32", 5},    {"uint8", 6},
+        {"uint16", 7},    {"uint32", 8},    {"float", 9},    {"ref", 10},     {"vector4", 11},
+        {"color4", 12},   {"matrix16", 13}, {"string", 14},  {"bool[]", 129}, {"int32[]", 132},
+        {"float[]", 136}, {"ref[]", 137},   {"string[]", 0}, {"double", 0},
+    };
+    for (const auto& [name, code] : names)
+    {
+        EXPECT_EQ(bgfbuild::codeOfName(name), code) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+// bgfpack: writes a UI presentation file (.BGF) from an XML description.
+//
+//   bgfpack DESCRIPTION.xml OUTPUT.bgf
+//
+// The description:
+//
+//   <bgf byteorder="little" idwidth="4">        byteorder little|big, idwidth 1..8
+//     <element id="1" type="scene">             any registered element type
+//       <attribute name="name">Main menu</attribute>
+//       <attribute name="backgroundcolor">0 0 32 255</attribute>
+//       <attribute name="myflag" type="bool">true</attribute>
+//     </element>
+//     <event id="50">                           a logic event
+//       <attribute name="name">onactivate</attribute>
+//       <attribute name="targetid">1</attribute>
+//     </event>
+//     <tree>
+//       <node id="1"><node id="2"/></node>     one root node; children nest
+//     </tree>
+//   </bgf>
+//
+// An attribute the type declares takes the value type of the type's table;
+// any other name is a custom attribute and says its type: bool, int8, int16,
+// int32, uint8, uint16, uint32, float, ref, vector4 (4 floats), color4 (4
+// bytes), matrix16 (16 floats), string, or an array of one of the first
+// nine ("float[]", "ref[]", ...). A variant field (an event's param1 and
+// param2) also says its type. Values are whitespace-separated numbers
+// (bools also true/false, references the file ids of elements or events);
+// a string is the element's text. Every attribute is written under the hash
+// of its name.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tools/bgf/bgfbuild.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: bgfpack DESCRIPTION.xml OUTPUT.bgf\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "bgfpack: %s: cannot be read\n", argv[1]);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    bgfbuild::Presentation presentation;
+    std::string error;
+    if (!bgfbuild::fromXml(text.str(), presentation, error))
+    {
+        std::fprintf(stderr, "bgfpack: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    const std::vector<std::uint8_t> bytes = bgfbuild::write(presentation);
+    std::ofstream out(argv[2], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+    {
+        std::fprintf(stderr, "bgfpack: %s: cannot be written\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

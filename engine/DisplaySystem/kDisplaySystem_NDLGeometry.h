@@ -1,32 +1,101 @@
 #pragma once
-// A placed geometry of the display renderer: what the render queue and the
-// renderer's drawing loop read of it (its render state, its place in the
-// world, its alpha layer, the geometry it is batched with), and a model as
-// the list of its batch heads.
-// Limitations: least form. Geometry is not yet made from geometry data, has
-// no scene-graph shape of its own unless one is given, no skin, effect state
-// or material values; models are not loaded and hold only the batch heads
-// given to them.
+// A placed geometry of the display renderer: one instance of shared geometry
+// data with its own world transform, its own render state (so material
+// values, colours and textures differ per instance), its own effect state,
+// a skin instance when the data is skinned, an alpha layer for sorting, and
+// the link by which the geometries of a model sharing one render state are
+// drawn in one batch. The data's scene-graph leaf is shared by every
+// instance; the drawing pass points it at the instance's states first.
+//
+// A model is the list of its batch heads.
+// Limitations: projected shadows are not added to the effect state (the
+// renderer makes no projected shadows yet); occlusion culling does nothing.
+// Models are not loaded and hold only the batch heads given to them. A
+// geometry made with no data (the render-queue tests' stand-in) carries only
+// the render state and shape given to it.
 #include <cstdint>
 
+#include "engine/DisplaySystem/kDisplaySystem_NDLEffectState.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLPropertyState.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/Math/kMath_Geometry.h"
+#include "engine/Math/kMath_Matrix.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_Material.h"
+#include "scenegraph/main/NiMain_Matrix3.h"
 #include "scenegraph/main/NiMain_Point3.h"
 #include "scenegraph/main/NiMain_Property.h"
+#include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
+#include "scenegraph/main/NiMain_Transform.h"
 #include "scenegraph/main/NiMain_TriBasedGeom.h"
+
+class NiMaterialProperty;
+class kNDLGeometryData;
+class kNDLOccluder;
+
+// Engine values into scene-graph values.
+namespace kNDLConvert
+{
+inline NiPoint3 toNiPoint3(const kVectorF3& v)
+{
+    return NiPoint3(v.x, v.y, v.z);
+}
+// The engine multiplies row vectors and the scene graph column vectors, so
+// column i of the result is row i of m.
+NiMatrix3 toNiMatrix3(const kMatrixF44& m);
+NiTransform toNiTransform(const kTransform& t);
+} // namespace kNDLConvert
 
 class kNDLGeometry : public kABCGeometry, public kPooledObject
 {
 public:
-    kNDLGeometry() = default;
+    // A geometry with no data, whose render state and shape are given.
+    kNDLGeometry();
+    // An instance of data. With sharesProperties an owner (a model) attaches
+    // the render state; otherwise the instance makes its own from the
+    // data's pooled state. The occluder is not used.
+    kNDLGeometry(const kNDLGeometryData& data, bool sharesProperties, kNDLOccluder* occluder = nullptr);
+    ~kNDLGeometry() override;
+    kNDLGeometry(const kNDLGeometry&) = delete;
+    kNDLGeometry& operator=(const kNDLGeometry&) = delete;
 
-    // The render state the geometry is drawn with (never null once placed).
+    void setWorldTransform(const kTransform& transform) override;
+    void setValue(keMaterialValue value, float x) override;
+    void restoreValue(keMaterialValue value) override;
+    void setColour(keMaterialColour colour, const kColour& c) override;
+    void restoreColour(keMaterialColour colour) override;
+    void addProjectedShadow(kABCShadow&) override {}
+    void removeProjectedShadow(kABCShadow&) override {}
+    void setUseOcclusionCulling(bool) override {}
+    void setAlphaLayer(unsigned long layer) override { m_alphaLayer = static_cast<std::uint32_t>(layer); }
+    float getRadius() const override;
+    virtual kAABB calcOcclusionBounds() const;
+    virtual NiTransform calcOcclusionTransform() const { return m_world; }
+
+    // Hooks of the drawing pass, the lights and the models; nothing to do on
+    // this console.
+    void applyMaterial() {}
+    void invalidateMaterials(bool, bool) {}
+
+    const kNDLGeometryData* getData() const { return m_data; }
+    // Gives the geometry a render state (a model's group state, or its own);
+    // the geometry does not own it.
+    void attachPropertyState(kNDLPropertyState* state);
+    kNDLPropertyState* getNDLPropertyState() const { return m_ndlState; }
+    // The render state the geometry is drawn with (the private state of its
+    // render state; null until one is attached).
     NiPropertyState* getPropertyState() const { return m_state; }
+    // For a geometry with no data: the state to draw with.
     void setPropertyState(NiPropertyState* state) { m_state = state; }
+    kNDLEffectState* getEffectState() const { return m_effectState; }
+    NiDynamicEffectState* getDynamicEffectState() const
+    {
+        return m_effectState ? m_effectState->getState() : nullptr;
+    }
+    NiSkinInstance* getSkinInstance() const { return m_skin; }
 
     // Blends and takes part in back-to-front sorting.
     bool isBlendingSorted() const
@@ -47,21 +116,24 @@ public:
         return base ? base->GetTexture() : nullptr;
     }
 
-    const NiPoint3& getWorldTranslation() const { return m_worldTranslation; }
-    void setWorldTranslation(const NiPoint3& t) { m_worldTranslation = t; }
-    // The scene-graph shape drawn for this geometry (null in the least form).
+    const NiTransform& getWorldTransform() const { return m_world; }
+    const NiTransform& getSkinRootTransform() const { return m_skinRoot; }
+    void setSkinRootTransform(const NiTransform& t) { m_skinRoot = t; }
+    void setWorldTransform(const NiTransform& t) { m_world = t; }
+    const NiPoint3& getWorldTranslation() const { return m_world.m_Translate; }
+    void setWorldTranslation(const NiPoint3& t) { m_world.m_Translate = t; }
+    // The scene-graph shape drawn for this geometry: the data's leaf.
     NiTriBasedGeom* getShape() const { return m_shape; }
     void setShape(NiTriBasedGeom* shape) { m_shape = shape; }
     // Where the geometry is for sorting: its translation plus the centre of
     // its shape's world bound as the shape stores it.
     NiPoint3 getSortPoint() const
     {
-        return m_shape ? m_worldTranslation + m_shape->GetWorldBound().GetCenter() : m_worldTranslation;
+        return m_shape ? m_world.m_Translate + m_shape->GetWorldBound().GetCenter() : m_world.m_Translate;
     }
     // Layers of blended geometry: a higher layer is drawn after every lower
     // one whatever the depths.
     std::uint32_t getAlphaLayer() const { return m_alphaLayer; }
-    void setAlphaLayer(std::uint32_t layer) { m_alphaLayer = layer; }
 
     bool getDrawFlag() const { return m_drawFlag; }
     void setDrawFlag(bool flag) { m_drawFlag = flag; }
@@ -74,8 +146,17 @@ public:
     void setNextInBatch(kNDLGeometry* next) { m_nextInBatch = next; }
 
 private:
+    NiMaterialProperty* privateMaterial() const;
+    NiMaterialProperty* sourceMaterial() const;
+
+    const kNDLGeometryData* m_data = nullptr;
+    bool m_sharesProperties = true;
+    NiTransform m_world;
+    NiTransform m_skinRoot;
+    NiSkinInstancePtr m_skin;
+    kNDLPropertyState* m_ndlState = nullptr;
     NiPropertyStatePtr m_state;
-    NiPoint3 m_worldTranslation = NiPoint3(0.0f, 0.0f, 0.0f);
+    kNDLEffectState* m_effectState = nullptr;
     NiTriBasedGeomPtr m_shape;
     NiMaterial* m_material = nullptr;
     kNDLGeometry* m_nextInBatch = nullptr;

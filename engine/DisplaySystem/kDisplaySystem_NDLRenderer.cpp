@@ -78,16 +78,20 @@ kNDLRenderer::~kNDLRenderer()
         m_heap->free(m_frameBuffer);
 }
 
-// No scene-graph loader is attached yet: asset bytes make no renderer data,
-// which the asset types report as a failed load.
-kABCGeometryData* kNDLRenderer::createGeometryData(const void*, unsigned long, const kTokenPath&, kABCHeap&)
+// Without bytes the caller builds the geometry through generate.
+kABCGeometryData* kNDLRenderer::createGeometryData(const void* data, unsigned long size,
+                                                   const kTokenPath& path, kABCHeap& heap)
 {
-    return nullptr;
+    if (!data)
+        return new (heap) kNDLGeometryData(m_propertyPool);
+    return createData<kNDLGeometryData>(data, size, heap, path);
 }
 void kNDLRenderer::destroyGeometryData(kABCGeometryData* data)
 {
     delete data;
 }
+// No model loader is attached yet: asset bytes make no model data, which
+// the asset types report as a failed load.
 kABCModelData* kNDLRenderer::createModelData(const void*, unsigned long, const kTokenPath&, kABCHeap&)
 {
     return nullptr;
@@ -136,9 +140,9 @@ void kNDLRenderer::destroyTextureData(kABCTextureData* data)
     m_texturePalette->removeTexture(static_cast<kNDLTextureData*>(data)->getTexture());
     delete data;
 }
-kABCGeometry* kNDLRenderer::createGeometry(const kABCGeometryData&, kABCHeap&)
+kABCGeometry* kNDLRenderer::createGeometry(const kABCGeometryData& data, kABCHeap& heap)
 {
-    return nullptr;
+    return new (heap) kNDLGeometry(static_cast<const kNDLGeometryData&>(data), false);
 }
 void kNDLRenderer::destroyGeometry(kABCGeometry* geometry)
 {

@@ -11,14 +11,15 @@
 // (getDrawLog) instead of reaching the platform renderer, which the renderer
 // does not own yet, so its capability answers are those of the Wii platform
 // renderer kept here (setPlatformAnswers); render targets, cameras and
-// clears are decided but not sent. Of the resources only texture data is
-// made from NIF buffers (geometry data, model data, geometry, models,
-// lights, shadows and screen textures are not made yet); no bloom (the glow
+// clears are decided but not sent. Of the resources texture data,
+// geometry data and geometry are made (model data, models, lights, shadows
+// and screen textures are not made yet); no bloom (the glow
 // list is collected and counted).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLGeometryData.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderQueue.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLTextureData.h"

@@ -6,13 +6,16 @@
 // Limitations: the renderer behind the facade queues and orders geometry but
 // draws nothing yet (kDisplaySystem_NDLRenderer.h); the resource interfaces
 // of geometry, models, lights, shadows and screen textures carry no
-// operations yet, and the shadow, projected-shadow and screen-texture
-// operations of the interface do nothing.
+// operations yet beyond those of geometry data, and the shadow,
+// projected-shadow and screen-texture operations of the interface do
+// nothing.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
+#include "engine/DisplaySystem/kDisplaySystem_GeometryDesc.h"
 #include "engine/Math/kMath_Colour.h"
 #include "engine/Math/kMath_Quaternion.h"
+#include "engine/Math/kMath_Transform.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
@@ -27,6 +30,19 @@ class kABCGeometryData
 {
 public:
     virtual ~kABCGeometryData() = default;
+    // Builds the geometry of an empty object from a description.
+    virtual void generate(const kGeometryDataDesc& description) = 0;
+    // Rewriting dynamic generated geometry: updateLock, then the get
+    // operations hand out staging buffers the caller fills completely, then
+    // unlock copies what was handed out into the vertex data. False on
+    // misuse (static geometry, locked twice, unlock without lock).
+    virtual bool updateLock() = 0;
+    virtual bool renderLock() = 0;
+    virtual bool unlock(bool recalculateNormals) = 0;
+    virtual ktBuffer<kVectorF3, 64>& getVertices() = 0;
+    virtual ktBuffer<kTriangleI3, 64>& getTriangles() = 0;
+    virtual ktBuffer<kUVCoordF2, 64>& getUVs() = 0;
+    virtual ktBuffer<kColour, 64>& getColours() = 0;
 };
 class kABCModelData
 {
@@ -46,10 +62,40 @@ public:
     virtual unsigned long getWidth() const = 0;
     virtual unsigned long getHeight() const = 0;
 };
+// Material values and colours of placed geometry and models.
+enum keMaterialValue : std::int32_t
+{
+    // Below 1 the geometry blends.
+    MATERIAL_VALUE_ALPHA = 0,
+};
+enum keMaterialColour : std::int32_t
+{
+    MATERIAL_COLOUR_AMBIENT = 0,
+    MATERIAL_COLOUR_DIFFUSE = 1,
+    MATERIAL_COLOUR_SPECULAR = 2,
+    MATERIAL_COLOUR_EMISSIVE = 3,
+    // The colour glow maps are drawn with.
+    MATERIAL_COLOUR_GLOW = 4,
+};
+
+class kABCShadow;
+
 class kABCGeometry
 {
 public:
     virtual ~kABCGeometry() = default;
+    virtual void setWorldTransform(const kTransform& transform) = 0;
+    // Restoring takes the value or colour back from the geometry's file.
+    virtual void setValue(keMaterialValue value, float x) = 0;
+    virtual void restoreValue(keMaterialValue value) = 0;
+    virtual void setColour(keMaterialColour colour, const kColour& c) = 0;
+    virtual void restoreColour(keMaterialColour colour) = 0;
+    virtual void addProjectedShadow(kABCShadow& shadow) = 0;
+    virtual void removeProjectedShadow(kABCShadow& shadow) = 0;
+    virtual void setUseOcclusionCulling(bool on) = 0;
+    virtual void setAlphaLayer(unsigned long layer) = 0;
+    // Of the shared geometry's bound, whatever this placement.
+    virtual float getRadius() const = 0;
 };
 class kABCModel
 {

@@ -1,0 +1,199 @@
+#include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
+
+#include "engine/DisplaySystem/kDisplaySystem_NDLGeometryData.h"
+#include "engine/MemorySystem/kMemorySystem.h"
+#include "scenegraph/main/NiMain_MaterialProperty.h"
+
+NiMatrix3 kNDLConvert::toNiMatrix3(const kMatrixF44& m)
+{
+    NiMatrix3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.SetEntry(j, i, m.m[i][j]);
+    return r;
+}
+
+NiTransform kNDLConvert::toNiTransform(const kTransform& t)
+{
+    NiTransform n;
+    n.m_Translate = toNiPoint3(t.getTranslate());
+    n.m_Rotate = toNiMatrix3(kMatrixF44(t.getRotate()));
+    n.m_fScale = t.getScale();
+    return n;
+}
+
+namespace
+{
+// The heap holding object, or the default heap for one outside every heap.
+kABCHeap& heapOf(const void* object)
+{
+    kABCHeap* heap = kMemorySystem::get().findHeap(object);
+    return heap ? *heap : *kMemorySystem::get().getDefaultHeap();
+}
+} // namespace
+
+kNDLGeometry::kNDLGeometry()
+{
+    m_world.MakeIdentity();
+    m_skinRoot.MakeIdentity();
+}
+
+kNDLGeometry::kNDLGeometry(const kNDLGeometryData& data, bool sharesProperties, kNDLOccluder*)
+    : m_data(&data), m_sharesProperties(sharesProperties), m_shape(data.getGeometry())
+{
+    m_world.MakeIdentity();
+    m_skinRoot.MakeIdentity();
+    NiSkinData* skinData = data.getSkinData();
+    if (skinData && data.getSkinPartition())
+    {
+        // The instance owns the partition; the skin data keeps none of its
+        // own, and the bones' transforms are this instance's.
+        m_skin = new NiSkinInstance();
+        m_skin->SetSkinData(skinData);
+        m_skin->SetSkinPartition(data.getSkinPartition());
+        skinData->SetSkinPartition(nullptr);
+        m_skin->AllocateBoneTransforms();
+    }
+    if (!sharesProperties)
+        attachPropertyState(new (heapOf(this)) kNDLPropertyState(data.getPropertyState()));
+    m_effectState = new (heapOf(this)) kNDLEffectState(data.getEffectState());
+}
+
+kNDLGeometry::~kNDLGeometry()
+{
+    if (m_shape && m_data)
+    {
+        m_shape->SetSkinInstance(nullptr);
+        m_shape->SetPropertyState(nullptr);
+        m_shape->SetEffectState(nullptr);
+    }
+    m_state = nullptr;
+    if (!m_sharesProperties)
+        delete m_ndlState;
+    m_ndlState = nullptr;
+    delete m_effectState;
+    m_effectState = nullptr;
+    m_skin = nullptr;
+}
+
+void kNDLGeometry::attachPropertyState(kNDLPropertyState* state)
+{
+    m_ndlState = state;
+    m_state = state ? state->getPrivateState() : nullptr;
+    const auto* texturing =
+        m_state ? static_cast<const NiTexturingProperty*>(m_state->GetProperty(NiProperty::TEXTURING))
+                : nullptr;
+    m_hasGlowMap = texturing && texturing->GetMap(NiTexturingProperty::GLOW_INDEX);
+}
+
+void kNDLGeometry::setWorldTransform(const kTransform& transform)
+{
+    m_world = kNDLConvert::toNiTransform(transform);
+}
+
+NiMaterialProperty* kNDLGeometry::privateMaterial() const
+{
+    return m_state ? static_cast<NiMaterialProperty*>(m_state->GetProperty(NiProperty::MATERIAL)) : nullptr;
+}
+
+NiMaterialProperty* kNDLGeometry::sourceMaterial() const
+{
+    NiPropertyState* source = m_ndlState ? m_ndlState->getSourceState() : nullptr;
+    return source ? static_cast<NiMaterialProperty*>(source->GetProperty(NiProperty::MATERIAL)) : nullptr;
+}
+
+void kNDLGeometry::setValue(keMaterialValue value, float x)
+{
+    if (value != MATERIAL_VALUE_ALPHA || !m_state)
+        return;
+    if (auto* alpha = static_cast<NiAlphaProperty*>(m_state->GetProperty(NiProperty::ALPHA)))
+        alpha->SetAlphaBlending(x < 1.0f);
+    if (NiMaterialProperty* material = privateMaterial())
+    {
+        material->SetAlpha(x);
+        material->IncRevisionID();
+    }
+}
+
+void kNDLGeometry::restoreValue(keMaterialValue value)
+{
+    NiMaterialProperty* source = sourceMaterial();
+    if (value == MATERIAL_VALUE_ALPHA && source)
+        setValue(value, source->GetAlpha());
+}
+
+void kNDLGeometry::setColour(keMaterialColour colour, const kColour& c)
+{
+    if (colour == MATERIAL_COLOUR_GLOW)
+    {
+        if (m_ndlState)
+            m_ndlState->setGlowColour(c);
+        return;
+    }
+    NiMaterialProperty* material = privateMaterial();
+    if (!material)
+        return;
+    const NiColor rgb(c.r, c.g, c.b);
+    switch (colour)
+    {
+    case MATERIAL_COLOUR_AMBIENT:
+        material->SetAmbientColor(rgb);
+        break;
+    case MATERIAL_COLOUR_DIFFUSE:
+        material->SetDiffuseColor(rgb);
+        break;
+    case MATERIAL_COLOUR_SPECULAR:
+        material->SetSpecularColor(rgb);
+        break;
+    case MATERIAL_COLOUR_EMISSIVE:
+        material->SetEmittance(rgb);
+        break;
+    default:
+        return;
+    }
+    material->IncRevisionID();
+}
+
+void kNDLGeometry::restoreColour(keMaterialColour colour)
+{
+    if (colour == MATERIAL_COLOUR_GLOW)
+    {
+        if (m_ndlState)
+            m_ndlState->setGlowColour(kColour::WHITE);
+        return;
+    }
+    const NiMaterialProperty* source = sourceMaterial();
+    if (!source)
+        return;
+    switch (colour)
+    {
+    case MATERIAL_COLOUR_AMBIENT:
+        setColour(colour, kColour(source->GetAmbientColor().r, source->GetAmbientColor().g,
+                                  source->GetAmbientColor().b, 1.0f));
+        break;
+    case MATERIAL_COLOUR_DIFFUSE:
+        setColour(colour, kColour(source->GetDiffuseColor().r, source->GetDiffuseColor().g,
+                                  source->GetDiffuseColor().b, 1.0f));
+        break;
+    case MATERIAL_COLOUR_SPECULAR:
+        setColour(colour, kColour(source->GetSpecularColor().r, source->GetSpecularColor().g,
+                                  source->GetSpecularColor().b, 1.0f));
+        break;
+    case MATERIAL_COLOUR_EMISSIVE:
+        setColour(colour, kColour(source->GetEmittance().r, source->GetEmittance().g,
+                                  source->GetEmittance().b, 1.0f));
+        break;
+    default:
+        break;
+    }
+}
+
+float kNDLGeometry::getRadius() const
+{
+    return m_shape ? m_shape->GetWorldBound().GetRadius() : 0.0f;
+}
+
+kAABB kNDLGeometry::calcOcclusionBounds() const
+{
+    return m_data ? m_data->getBounds() : kAABB(kVectorF3(), kVectorF3());
+}

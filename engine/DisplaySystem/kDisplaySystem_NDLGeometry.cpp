@@ -91,46 +91,47 @@ void kNDLGeometry::setWorldTransform(const kTransform& transform)
     m_world = kNDLConvert::toNiTransform(transform);
 }
 
-NiMaterialProperty* kNDLGeometry::privateMaterial() const
+namespace
 {
-    return m_state ? static_cast<NiMaterialProperty*>(m_state->GetProperty(NiProperty::MATERIAL)) : nullptr;
+NiMaterialProperty* materialOf(NiPropertyState* state)
+{
+    return state ? static_cast<NiMaterialProperty*>(state->GetProperty(NiProperty::MATERIAL)) : nullptr;
 }
-
-NiMaterialProperty* kNDLGeometry::sourceMaterial() const
+kColour colourOf(const NiColor& c)
 {
-    NiPropertyState* source = m_ndlState ? m_ndlState->getSourceState() : nullptr;
-    return source ? static_cast<NiMaterialProperty*>(source->GetProperty(NiProperty::MATERIAL)) : nullptr;
+    return kColour(c.r, c.g, c.b, 1.0f);
 }
+} // namespace
 
-void kNDLGeometry::setValue(keMaterialValue value, float x)
+void kNDLMaterial::setValue(kNDLPropertyState& state, keMaterialValue value, float x)
 {
-    if (value != MATERIAL_VALUE_ALPHA || !m_state)
+    NiPropertyState* own = state.getPrivateState();
+    if (value != MATERIAL_VALUE_ALPHA || !own)
         return;
-    if (auto* alpha = static_cast<NiAlphaProperty*>(m_state->GetProperty(NiProperty::ALPHA)))
+    if (auto* alpha = static_cast<NiAlphaProperty*>(own->GetProperty(NiProperty::ALPHA)))
         alpha->SetAlphaBlending(x < 1.0f);
-    if (NiMaterialProperty* material = privateMaterial())
+    if (NiMaterialProperty* material = materialOf(own))
     {
         material->SetAlpha(x);
         material->IncRevisionID();
     }
 }
 
-void kNDLGeometry::restoreValue(keMaterialValue value)
+void kNDLMaterial::restoreValue(kNDLPropertyState& state, keMaterialValue value)
 {
-    NiMaterialProperty* source = sourceMaterial();
+    const NiMaterialProperty* source = materialOf(state.getSourceState());
     if (value == MATERIAL_VALUE_ALPHA && source)
-        setValue(value, source->GetAlpha());
+        setValue(state, value, source->GetAlpha());
 }
 
-void kNDLGeometry::setColour(keMaterialColour colour, const kColour& c)
+void kNDLMaterial::setColour(kNDLPropertyState& state, keMaterialColour colour, const kColour& c)
 {
     if (colour == MATERIAL_COLOUR_GLOW)
     {
-        if (m_ndlState)
-            m_ndlState->setGlowColour(c);
+        state.setGlowColour(c);
         return;
     }
-    NiMaterialProperty* material = privateMaterial();
+    NiMaterialProperty* material = materialOf(state.getPrivateState());
     if (!material)
         return;
     const NiColor rgb(c.r, c.g, c.b);
@@ -154,38 +155,57 @@ void kNDLGeometry::setColour(keMaterialColour colour, const kColour& c)
     material->IncRevisionID();
 }
 
-void kNDLGeometry::restoreColour(keMaterialColour colour)
+void kNDLMaterial::restoreColour(kNDLPropertyState& state, keMaterialColour colour)
 {
     if (colour == MATERIAL_COLOUR_GLOW)
     {
-        if (m_ndlState)
-            m_ndlState->setGlowColour(kColour::WHITE);
+        state.setGlowColour(kColour::WHITE);
         return;
     }
-    const NiMaterialProperty* source = sourceMaterial();
+    const NiMaterialProperty* source = materialOf(state.getSourceState());
     if (!source)
         return;
     switch (colour)
     {
     case MATERIAL_COLOUR_AMBIENT:
-        setColour(colour, kColour(source->GetAmbientColor().r, source->GetAmbientColor().g,
-                                  source->GetAmbientColor().b, 1.0f));
+        setColour(state, colour, colourOf(source->GetAmbientColor()));
         break;
     case MATERIAL_COLOUR_DIFFUSE:
-        setColour(colour, kColour(source->GetDiffuseColor().r, source->GetDiffuseColor().g,
-                                  source->GetDiffuseColor().b, 1.0f));
+        setColour(state, colour, colourOf(source->GetDiffuseColor()));
         break;
     case MATERIAL_COLOUR_SPECULAR:
-        setColour(colour, kColour(source->GetSpecularColor().r, source->GetSpecularColor().g,
-                                  source->GetSpecularColor().b, 1.0f));
+        setColour(state, colour, colourOf(source->GetSpecularColor()));
         break;
     case MATERIAL_COLOUR_EMISSIVE:
-        setColour(colour, kColour(source->GetEmittance().r, source->GetEmittance().g,
-                                  source->GetEmittance().b, 1.0f));
+        setColour(state, colour, colourOf(source->GetEmittance()));
         break;
     default:
         break;
     }
+}
+
+void kNDLGeometry::setValue(keMaterialValue value, float x)
+{
+    if (m_ndlState)
+        kNDLMaterial::setValue(*m_ndlState, value, x);
+}
+
+void kNDLGeometry::restoreValue(keMaterialValue value)
+{
+    if (m_ndlState)
+        kNDLMaterial::restoreValue(*m_ndlState, value);
+}
+
+void kNDLGeometry::setColour(keMaterialColour colour, const kColour& c)
+{
+    if (m_ndlState)
+        kNDLMaterial::setColour(*m_ndlState, colour, c);
+}
+
+void kNDLGeometry::restoreColour(keMaterialColour colour)
+{
+    if (m_ndlState)
+        kNDLMaterial::restoreColour(*m_ndlState, colour);
 }
 
 float kNDLGeometry::getRadius() const

@@ -6,13 +6,10 @@
 // the link by which the geometries of a model sharing one render state are
 // drawn in one batch. The data's scene-graph leaf is shared by every
 // instance; the drawing pass points it at the instance's states first.
-//
-// A model is the list of its batch heads.
 // Limitations: projected shadows are not added to the effect state (the
 // renderer makes no projected shadows yet); occlusion culling does nothing.
-// Models are not loaded and hold only the batch heads given to them. A
-// geometry made with no data (the render-queue tests' stand-in) carries only
-// the render state and shape given to it.
+// A geometry made with no data (the render-queue tests' stand-in) carries
+// only the render state and shape given to it.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLEffectState.h"
@@ -32,7 +29,6 @@
 #include "scenegraph/main/NiMain_Transform.h"
 #include "scenegraph/main/NiMain_TriBasedGeom.h"
 
-class NiMaterialProperty;
 class kNDLGeometryData;
 class kNDLOccluder;
 
@@ -48,6 +44,17 @@ inline NiPoint3 toNiPoint3(const kVectorF3& v)
 NiMatrix3 toNiMatrix3(const kMatrixF44& m);
 NiTransform toNiTransform(const kTransform& t);
 } // namespace kNDLConvert
+
+// Material values and colours of one render state, shared by placed
+// geometry and models: alpha below 1 blends; restoring copies from the
+// state's source material; the glow colour restores to white.
+namespace kNDLMaterial
+{
+void setValue(kNDLPropertyState& state, keMaterialValue value, float x);
+void restoreValue(kNDLPropertyState& state, keMaterialValue value);
+void setColour(kNDLPropertyState& state, keMaterialColour colour, const kColour& c);
+void restoreColour(kNDLPropertyState& state, keMaterialColour colour);
+} // namespace kNDLMaterial
 
 class kNDLGeometry : public kABCGeometry, public kPooledObject
 {
@@ -146,9 +153,6 @@ public:
     void setNextInBatch(kNDLGeometry* next) { m_nextInBatch = next; }
 
 private:
-    NiMaterialProperty* privateMaterial() const;
-    NiMaterialProperty* sourceMaterial() const;
-
     const kNDLGeometryData* m_data = nullptr;
     bool m_sharesProperties = true;
     NiTransform m_world;
@@ -163,15 +167,4 @@ private:
     std::uint32_t m_alphaLayer = 0;
     bool m_drawFlag = false;
     bool m_hasGlowMap = false;
-};
-
-class kNDLModel : public kABCModel, public kPooledObject
-{
-public:
-    // The first geometry of each group sharing a render state, in drawing order.
-    const ktArray<kNDLGeometry*>& getBatchHeads() const { return m_batchHeads; }
-    void addBatchHead(kNDLGeometry* head) { m_batchHeads.add(head); }
-
-private:
-    ktArray<kNDLGeometry*> m_batchHeads;
 };

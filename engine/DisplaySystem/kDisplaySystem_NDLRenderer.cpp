@@ -90,11 +90,10 @@ void kNDLRenderer::destroyGeometryData(kABCGeometryData* data)
 {
     delete data;
 }
-// No model loader is attached yet: asset bytes make no model data, which
-// the asset types report as a failed load.
-kABCModelData* kNDLRenderer::createModelData(const void*, unsigned long, const kTokenPath&, kABCHeap&)
+kABCModelData* kNDLRenderer::createModelData(const void* data, unsigned long size, const kTokenPath& path,
+                                             kABCHeap& heap)
 {
-    return nullptr;
+    return createData<kNDLModelData>(data, size, heap, path);
 }
 void kNDLRenderer::destroyModelData(kABCModelData* data)
 {
@@ -148,9 +147,9 @@ void kNDLRenderer::destroyGeometry(kABCGeometry* geometry)
 {
     delete geometry;
 }
-kABCModel* kNDLRenderer::createModel(const kABCModelData&, kABCHeap&)
+kABCModel* kNDLRenderer::createModel(const kABCModelData& data, kABCHeap& heap)
 {
-    return nullptr;
+    return new (heap) kNDLModel(static_cast<const kNDLModelData&>(data));
 }
 void kNDLRenderer::destroyModel(kABCModel* model)
 {

@@ -17,9 +17,11 @@
 #include "engine/Math/kMath_Quaternion.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/Math/kMath_Vector.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 class kABCHeap;
+class kToken;
 class kTokenPath;
 class kFrustum;
 class kLight;
@@ -101,6 +103,36 @@ class kABCModel
 {
 public:
     virtual ~kABCModel() = default;
+    virtual long getGeometryCount() const = 0;
+    // Each piece's transform relative to the frame it hangs from.
+    virtual void setLocalTransforms(const ktArray<kTransform>& transforms) = 0;
+    // Places the pieces for this frame: a skinned piece takes as many bytes
+    // of skinBones as its skin has bones, each an index into bones; a rigid
+    // piece takes one byte of attachBones, the bone it hangs from.
+    virtual void update(const kTransform& world, const ktArray<kTransform>& bones,
+                        const unsigned char* skinBones, unsigned long skinBoneCount,
+                        const unsigned char* attachBones, unsigned long attachBoneCount) = 0;
+    // The index of the group of these pieces (in this order), registered
+    // when new; registering regenerates every render state, so earlier
+    // material changes are lost.
+    virtual unsigned long registerGroup(const ktArray<unsigned long>& pieces) = 0;
+    virtual void setValue(keMaterialValue value, float x) = 0;
+    virtual void setValue(keMaterialValue value, unsigned long group, float x) = 0;
+    virtual void restoreValue(keMaterialValue value) = 0;
+    virtual void restoreValue(keMaterialValue value, unsigned long group) = 0;
+    virtual void setColour(keMaterialColour colour, const kColour& c) = 0;
+    virtual void setColour(keMaterialColour colour, unsigned long group, const kColour& c) = 0;
+    virtual void restoreColour(keMaterialColour colour) = 0;
+    virtual void restoreColour(keMaterialColour colour, unsigned long group) = 0;
+    // type: 0 U translation, 1 V translation, 2 U scale, 3 V scale, 4 rotation.
+    virtual void setTextureTransform(unsigned long group, int type, float value) = 0;
+    // Maps whose texture's file name contains name show texture instead.
+    virtual void swapTexture(const kToken& name, const kABCTextureData* texture) = 0;
+    virtual void restoreTexture(const kToken& name) = 0;
+    virtual void addProjectedShadow(kABCShadow& shadow) = 0;
+    virtual void removeProjectedShadow(kABCShadow& shadow) = 0;
+    virtual void setUseOcclusionCulling(bool on) = 0;
+    virtual void setAlphaLayer(unsigned long layer) = 0;
 };
 class kABCLight
 {

@@ -42,6 +42,7 @@ struct Scene
     Scene()
     {
         kRenderer::create(*kMemorySystem::get().getDefaultHeap());
+        // One render state per texture, as a model group shares one.
         std::vector<NiPropertyStatePtr> opaque;
         for (int i = 0; i < TEXTURES; ++i)
         {
@@ -53,10 +54,13 @@ struct Scene
             state->SetProperty(texturing);
             opaque.push_back(state);
         }
+        for (NiPropertyState* state : opaque)
+            states.emplace_back(new kNDLPropertyState(state));
         NiPropertyStatePtr blended = new NiPropertyState();
         auto* alpha = new NiAlphaProperty();
         alpha->SetAlphaBlending(true);
         blended->SetProperty(alpha);
+        states.emplace_back(new kNDLPropertyState(blended));
         std::uint32_t x = 2463534242u;
         for (int i = 0; i < ITEMS; ++i)
         {
@@ -65,8 +69,7 @@ struct Scene
             x ^= x << 5;
             auto* g = new kNDLGeometry();
             const bool blend = i % (ITEMS / BLENDED) == 0;
-            g->setPropertyState(blend ? static_cast<NiPropertyState*>(blended)
-                                      : static_cast<NiPropertyState*>(opaque[x % TEXTURES]));
+            g->setNDLPropertyState(blend ? states.back().get() : states[x % TEXTURES].get());
             g->setWorldTranslation(
                 NiPoint3(static_cast<float>(x % 1000), 0.0f, static_cast<float>((x >> 10) % 1000)));
             g->setAlphaLayer(blend ? (x >> 20) % 3 : 0);
@@ -76,10 +79,12 @@ struct Scene
     ~Scene()
     {
         geometries.clear();
+        states.clear();
         textures.clear();
         kRenderer::destroy();
     }
     std::vector<NiTexturePtr> textures;
+    std::vector<std::unique_ptr<kNDLPropertyState>> states;
     std::vector<std::unique_ptr<kNDLGeometry>> geometries;
 };
 

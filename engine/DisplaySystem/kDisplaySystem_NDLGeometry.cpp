@@ -55,7 +55,7 @@ kNDLGeometry::kNDLGeometry(const kNDLGeometryData& data, bool sharesProperties, 
         m_skin->AllocateBoneTransforms();
     }
     if (!sharesProperties)
-        attachPropertyState(new (heapOf(this)) kNDLPropertyState(data.getPropertyState()));
+        setNDLPropertyState(new (heapOf(this)) kNDLPropertyState(data.getPropertyState()));
     m_effectState = new (heapOf(this)) kNDLEffectState(data.getEffectState());
 }
 
@@ -76,7 +76,7 @@ kNDLGeometry::~kNDLGeometry()
     m_skin = nullptr;
 }
 
-void kNDLGeometry::attachPropertyState(kNDLPropertyState* state)
+void kNDLGeometry::setNDLPropertyState(kNDLPropertyState* state)
 {
     m_ndlState = state;
     m_state = state ? state->getPrivateState() : nullptr;

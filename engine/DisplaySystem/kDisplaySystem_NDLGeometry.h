@@ -90,13 +90,11 @@ public:
     const kNDLGeometryData* getData() const { return m_data; }
     // Gives the geometry a render state (a model's group state, or its own);
     // the geometry does not own it.
-    void attachPropertyState(kNDLPropertyState* state);
+    void setNDLPropertyState(kNDLPropertyState* state);
     kNDLPropertyState* getNDLPropertyState() const { return m_ndlState; }
     // The render state the geometry is drawn with (the private state of its
     // render state; null until one is attached).
     NiPropertyState* getPropertyState() const { return m_state; }
-    // For a geometry with no data: the state to draw with.
-    void setPropertyState(NiPropertyState* state) { m_state = state; }
     kNDLEffectState* getEffectState() const { return m_effectState; }
     NiDynamicEffectState* getDynamicEffectState() const
     {

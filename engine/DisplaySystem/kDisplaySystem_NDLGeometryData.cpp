@@ -116,44 +116,44 @@ void kNDLGeometryData::generate(const kGeometryDataDesc& d)
     m_lockFlags = 0;
     const NiMemObject* me = owner();
     // Scene-graph vertex data counts in 16 bits.
-    const auto vertexCount = static_cast<std::uint16_t>(d.m_vertexCount);
-    const auto triangleCount = static_cast<std::uint16_t>(d.m_triangleCount);
+    const auto vertexCount = static_cast<std::uint16_t>(d.vertexCount);
+    const auto triangleCount = static_cast<std::uint16_t>(d.triangleCount);
 
     NiPoint3* positions = newVertexArray<NiPoint3>(vertexCount, me);
     for (std::uint16_t i = 0; positions && i < vertexCount; ++i)
-        positions[i] = NiPoint3(d.m_vertices[i].x, d.m_vertices[i].y, d.m_vertices[i].z);
+        positions[i] = NiPoint3(d.vertices[i].x, d.vertices[i].y, d.vertices[i].z);
 
     std::uint16_t* indices = nullptr;
     if (triangleCount > 0)
         indices = static_cast<std::uint16_t*>(_NiMalloc(triangleCount * 3u * sizeof(std::uint16_t), 32, me));
     for (std::uint16_t i = 0; indices && i < triangleCount; ++i)
     {
-        indices[3 * i] = d.m_triangles[i].index1;
-        indices[3 * i + 1] = d.m_triangles[i].index2;
-        indices[3 * i + 2] = d.m_triangles[i].index3;
+        indices[3 * i] = d.triangles[i].index1;
+        indices[3 * i + 1] = d.triangles[i].index2;
+        indices[3 * i + 2] = d.triangles[i].index3;
     }
 
     NiPoint2* uvs = nullptr;
     std::uint16_t textureSets = 0;
-    if (d.m_uvs && d.m_uvCount == d.m_vertexCount)
+    if (d.uvs && d.uvCount == d.vertexCount)
     {
         uvs = newVertexArray<NiPoint2>(vertexCount, me);
         for (std::uint16_t i = 0; uvs && i < vertexCount; ++i)
-            uvs[i] = NiPoint2(d.m_uvs[i].u, d.m_uvs[i].v);
+            uvs[i] = NiPoint2(d.uvs[i].u, d.uvs[i].v);
         textureSets = uvs ? 1 : 0;
     }
 
     NiColorA* colours = nullptr;
-    if (d.m_colours && d.m_colourCount == d.m_vertexCount)
+    if (d.colours && d.colourCount == d.vertexCount)
     {
         colours = newVertexArray<NiColorA>(vertexCount, me);
         for (std::uint16_t i = 0; colours && i < vertexCount; ++i)
-            colours[i] = NiColorA(d.m_colours[i].r, d.m_colours[i].g, d.m_colours[i].b, d.m_colours[i].a);
+            colours[i] = NiColorA(d.colours[i].r, d.colours[i].g, d.colours[i].b, d.colours[i].a);
     }
 
     auto* data = new (me)
         NiTriShapeData(vertexCount, positions, nullptr, colours, uvs, textureSets, 0, triangleCount, indices);
-    if (d.m_dynamic)
+    if (d.dynamic)
     {
         data->SetConsistency(NiGeometryData::VOLATILE);
         data->SetKeepFlags(0x3F);
@@ -186,23 +186,23 @@ void kNDLGeometryData::generate(const kGeometryDataDesc& d)
     leaf->SetDefaultMaterialNeedsUpdateFlag(false);
     m_geometry = leaf;
 
-    if (d.m_baseTexture)
-        setBaseTexture(texturing, d.m_baseTexture);
-    if (d.m_normalTexture)
-        setNormalTexture(texturing, d.m_normalTexture);
-    if (d.m_glowTexture)
-        setGlowTexture(texturing, d.m_glowTexture);
-    if (d.m_twoSided)
+    if (d.baseTexture)
+        setBaseTexture(texturing, d.baseTexture);
+    if (d.normalTexture)
+        setNormalTexture(texturing, d.normalTexture);
+    if (d.glowTexture)
+        setGlowTexture(texturing, d.glowTexture);
+    if (d.twoSided)
         setTwoSided();
-    if (!d.m_writeZ)
+    if (!d.zWrite)
         setNoWriteZ();
     // Opaque geometry keeps the default blend functions whatever was asked.
-    if (d.m_alpha != 1.0f)
+    if (d.alpha != 1.0f)
     {
-        setAlpha(d.m_alpha);
-        setAlphaBlendMode(d.m_srcBlend, d.m_destBlend);
+        setAlpha(d.alpha);
+        setAlphaBlendMode(d.srcBlend, d.destBlend);
     }
-    const kColour& e = d.m_emissive;
+    const kColour& e = d.emissive;
     const kColour& black = kColour::BLACK;
     if (e.r != black.r || e.g != black.g || e.b != black.b || e.a != black.a)
         setEmittance(e);
@@ -281,7 +281,7 @@ void kNDLGeometryData::setAlphaBlendMode(keAlphaBlendMode source, keAlphaBlendMo
     auto function = [](keAlphaBlendMode m)
     {
         return static_cast<NiAlphaProperty::AlphaFunction>(
-            m >= ALPHA_BLEND_ONE && m <= ALPHA_BLEND_INV_DEST_ALPHA ? m : ALPHA_BLEND_ONE);
+            m >= ALPHA_ONE && m <= ALPHA_INV_DEST_ALPHA ? m : ALPHA_ONE);
     };
     alpha->SetAlphaBlending(true);
     alpha->SetSrcBlendMode(function(source));

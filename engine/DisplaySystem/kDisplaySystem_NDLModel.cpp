@@ -173,11 +173,11 @@ void kNDLModel::generateProperties()
         {
             piece.setNextInBatch(found->head->getNextInBatch());
             found->head->setNextInBatch(&piece);
-            piece.attachPropertyState(found->head->getNDLPropertyState());
+            piece.setNDLPropertyState(found->head->getNDLPropertyState());
             continue;
         }
         auto* state = new (heapOf(this)) kNDLPropertyState(piece.getData()->getPropertyState());
-        piece.attachPropertyState(state);
+        piece.setNDLPropertyState(state);
         piece.setNextInBatch(nullptr);
         m_batchHeads.add(&piece);
         m_states.add(state);
@@ -191,7 +191,7 @@ void kNDLModel::freeProperties()
 {
     for (kNDLGeometry* piece : m_pieces)
     {
-        piece->attachPropertyState(nullptr);
+        piece->setNDLPropertyState(nullptr);
         piece->setNextInBatch(nullptr);
     }
     for (kNDLPropertyState* state : m_states)

@@ -125,7 +125,9 @@ float kNDLPlatformRenderer::getAspectRatio() const
 
 void kNDLPlatformRenderer::drawByType(NiTriBasedGeom* geometry)
 {
-    if (!geometry || !IsDrawing())
+    // The NDL renderer draws only inside its views: the GX renderer's
+    // drawing is called directly, without the base class's frame check.
+    if (!geometry)
         return;
     switch (geometry->GetGeometryType())
     {

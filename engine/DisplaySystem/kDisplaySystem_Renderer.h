@@ -5,14 +5,13 @@
 // interfaces of the resources the renderer hands out.
 // Limitations: the renderer behind the facade queues and orders geometry but
 // draws nothing yet (kDisplaySystem_NDLRenderer.h); the resource interfaces
-// of geometry, models, lights, shadows and screen textures carry no
-// operations yet beyond those of geometry data, and the shadow,
-// projected-shadow and screen-texture operations of the interface do
+// of lights, shadows and screen textures carry no operations yet, and the
+// shadow, projected-shadow and screen-texture operations of the interface do
 // nothing.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
-#include "engine/DisplaySystem/kDisplaySystem_GeometryDesc.h"
+#include "engine/DisplaySystem/kDisplaySystem_GeometrySetup.h"
 #include "engine/Math/kMath_Colour.h"
 #include "engine/Math/kMath_Quaternion.h"
 #include "engine/Math/kMath_Transform.h"

@@ -292,6 +292,17 @@ void NiGeometry::LoadBinary(NiStream& stream)
     }
 }
 
+void NiGeometry::PostLinkObject(NiStream& stream)
+{
+    NiAVObject::PostLinkObject(stream);
+    auto* skin = NiDynamicCast<NiSkinInstance>(m_pkSkinInstance);
+    const NiSkinData* data = skin ? skin->GetSkinData() : nullptr;
+    if (data && m_spModelData &&
+        data->GetMaxVertexIndex() >= static_cast<std::int32_t>(m_spModelData->GetVertexCount()))
+        stream.SetCorrupt("skin weights name vertex %d of a mesh of %u", data->GetMaxVertexIndex(),
+                          static_cast<unsigned int>(m_spModelData->GetVertexCount()));
+}
+
 void NiGeometry::LinkObject(NiStream& stream)
 {
     NiAVObject::LinkObject(stream);

@@ -144,6 +144,8 @@ class NiGeometry : public NiAVObject
 
     void LoadBinary(NiStream& stream) override;
     void LinkObject(NiStream& stream) override;
+    // Refuses a skin whose weights name vertices the model data lacks.
+    void PostLinkObject(NiStream& stream) override;
     bool RegisterStreamables(NiStream& stream) override;
     void SaveBinary(NiStream& stream) override;
     bool IsEqual(NiObject* other) override;

@@ -250,6 +250,12 @@ void NiSkinInstance::LinkObject(NiStream& stream)
 void NiSkinInstance::PostLinkObject(NiStream& stream)
 {
     NiObject::PostLinkObject(stream);
+    // Every bone of the skin needs its node.
+    if (m_spSkinData && m_uiBoneNodes < m_spSkinData->GetBoneCount())
+    {
+        stream.SetCorrupt("skin of %u bones with %u bone links", m_spSkinData->GetBoneCount(), m_uiBoneNodes);
+        return;
+    }
     if (stream.GetFileVersion() < NiSkinData::PARTITION_IN_INSTANCE && m_spSkinData)
     {
         m_spSkinPartition = m_spSkinData->GetSkinPartition();

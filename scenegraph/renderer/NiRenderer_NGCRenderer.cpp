@@ -135,6 +135,7 @@ void NiNGCRenderer::InitToDefault()
     m_spDefaultGroup = nullptr;
     m_pkCurrentGroup = nullptr;
     m_pvScreenshotBuffer = nullptr;
+    m_pkCurrentTextureTarget = nullptr;
     ms_pvFB0Addr = ms_pvFB1Addr = ms_pvFBCopy = ms_pvFBDisplay = ms_pvFIFO = nullptr;
     ms_bRenderBPSet = ms_bRenderBPWait = ms_bRenderBPGo = false;
     ms_usLastToken = 0;
@@ -379,6 +380,9 @@ bool NiNGCRenderer::Do_DisplayFrame()
         ms_bRenderBPSet = true;
         pl::gxEnableBreakPt(writePointer);
     }
+    // Drawn into a texture: nothing to show, and the frame number stays.
+    if (m_pkCurrentTextureTarget)
+        return true;
 
     pl::gxSetDrawSync(ms_usNewToken);
     if (!m_bDisplayCopyKeepsEFB)

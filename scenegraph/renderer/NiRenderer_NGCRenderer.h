@@ -28,11 +28,16 @@
 // data asks for it and the values fit.
 //
 // Limitations: rendered-texture targets, screen textures, screenshots,
-// pixel writes and texture renderer data are not built (a render-target
-// group over a rendered texture is refused and texture renderer data is
-// never made); the texture pipeline does not apply textures yet
-// (NiRenderer_NGCTexturePipeline.h). Particles and lines are not drawn. Meshes whose index count exceeds
-// 65,535 or whose indices reach past their vertices are refused, not split.
+// pixel writes and texture renderer data are not built: a render-target
+// group over a rendered texture is refused, texture renderer data is never
+// made, and so the texture target that frame display and clears would
+// honour is never set. The texture pipeline does not apply textures yet
+// (NiRenderer_NGCTexturePipeline.h); palette rebuilds wait for it to
+// install its rebuild function (ms_pfnRebuildPalette). Particles and lines
+// are not drawn (their geometry classes do not exist). Meshes whose index
+// count exceeds 65,535 or whose indices reach past their vertices are
+// refused, not split. The processor's quantised-load registers have no
+// host counterpart: baked values are converted in software.
 #include <cstdint>
 #include <type_traits>
 
@@ -53,6 +58,7 @@ class NiNGCDitherState;
 class NiNGCFogState;
 class NiNGCGeometryData;
 class NiNGCLightState;
+class NiNGCRenderedTextureData;
 class NiNGCStencilState;
 class NiNGCTexturePipeline;
 class NiNGCZBufferState;
@@ -329,4 +335,7 @@ protected:
     NiRenderTargetGroupPtr m_spDefaultGroup;
     NiRenderTargetGroup* m_pkCurrentGroup = nullptr;
     void* m_pvScreenshotBuffer = nullptr;
+    // The texture data of the rendered texture being drawn into; null while
+    // drawing to the back buffer (nothing sets it yet: see Limitations).
+    NiNGCRenderedTextureData* m_pkCurrentTextureTarget = nullptr;
 };

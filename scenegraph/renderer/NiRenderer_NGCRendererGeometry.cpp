@@ -1,6 +1,9 @@
 // How NiNGCRenderer draws triangle shapes and strips: model matrices, the
 // render-state caches, vertex arrays copied on change into one of two
-// buffers, and index lists kept in display lists.
+// buffers (skinned vertices deformed once a frame, normals replaced by
+// reflection vectors or tangent frames when the texture pipeline asks), and
+// index lists kept in display lists; and how static shapes and strips are
+// baked into display lists of vertex values.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

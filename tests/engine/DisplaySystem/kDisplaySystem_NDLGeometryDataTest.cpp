@@ -26,18 +26,7 @@ kABCHeap& Heap()
     return *kMemorySystem::get().getDefaultHeap();
 }
 
-std::vector<char> Nif(std::initializer_list<NiObject*> objects)
-{
-    NiStream stream;
-    for (NiObject* o : objects)
-        stream.InsertObject(o);
-    char* buffer = nullptr;
-    int size = 0;
-    EXPECT_TRUE(stream.Save(buffer, size));
-    std::vector<char> bytes(buffer, buffer + size);
-    _NiFree(buffer);
-    return bytes;
-}
+using dstest::Nif;
 
 // A triangle list over the given corner points, one triangle per three.
 NiTriShape* Shape(std::initializer_list<NiPoint3> points)
@@ -206,22 +195,23 @@ TEST_F(GeometryDataTest, GenerationAppliesTheDescriptionsRenderSettings)
     };
     const kColour red(1.0f, 0.0f, 0.0f, 1.0f);
     const Row rows[] = {
-        {"opaque ignores blend functions", 1.0f, ALPHA_BLEND_OTHER_COLOUR, ALPHA_BLEND_INV_OTHER_COLOUR,
-         kColour::BLACK, false, true, false, 6, 7, 1.0f, 0.0f, 0, true},
-        {"half alpha blends with them", 0.5f, ALPHA_BLEND_OTHER_COLOUR, ALPHA_BLEND_INV_OTHER_COLOUR,
-         kColour::BLACK, false, true, true, 2, 3, 0.5f, 0.0f, 0, true},
-        {"functions above 9 are one", 0.25f, keAlphaBlendMode(12), ALPHA_BLEND_INV_DEST_ALPHA, kColour::BLACK,
+        {"opaque ignores blend functions", 1.0f, ALPHA_OTHER_COLOUR, ALPHA_INV_OTHER_COLOUR, kColour::BLACK,
+         false, true, false, 6, 7, 1.0f, 0.0f, 0, true},
+        {"half alpha blends with them", 0.5f, ALPHA_OTHER_COLOUR, ALPHA_INV_OTHER_COLOUR, kColour::BLACK,
+         false, true, true, 2, 3, 0.5f, 0.0f, 0, true},
+        {"functions above 9 are one", 0.25f, keAlphaBlendMode(12), ALPHA_INV_DEST_ALPHA, kColour::BLACK,
          false, true, true, 0, 9, 0.25f, 0.0f, 0, true},
-        {"emissive, two sided, no depth writes", 1.0f, ALPHA_BLEND_ONE, ALPHA_BLEND_ONE, red, true, false,
-         false, 6, 7, 1.0f, 1.0f, 3, false},
+        {"emissive, two sided, no depth writes", 1.0f, ALPHA_ONE, ALPHA_ONE, red, true, false, false, 6, 7,
+         1.0f, 1.0f, 3, false},
     };
     for (const Row& row : rows)
     {
         kGeometryDataDesc d = tri.desc();
         d.setAlpha(row.alpha);
-        d.setAlphaBlendModes(row.src, row.dest);
+        d.srcBlend = row.src;
+        d.destBlend = row.dest;
         d.setEmissive(row.emissive);
-        d.setTwoSided(row.twoSided);
+        d.twoSided = row.twoSided;
         d.setZWrite(row.writeZ);
         kABCGeometryData* data = r().createGeometryData(nullptr, 0, kTokenPath(), Heap());
         ASSERT_NE(data, nullptr);
@@ -341,7 +331,7 @@ TEST_F(GeometryDataTest, OnlyDynamicGeometryLocksAndUnlockCopiesWhatWasHandedOut
     EXPECT_FALSE(empty.unlock(false)) << "never locked";
 
     kGeometryDataDesc dyn = tri.desc();
-    dyn.setDynamic(true);
+    dyn.dynamic = true;
     kNDLGeometryData g(r().getPropertyPool());
     g.generate(dyn);
     NiGeometryData* data = g.getGeometry()->GetModelData();

@@ -47,14 +47,8 @@ struct GeometryTest : dstest::RendererFixture
         material->SetAmbientColor(NiColor(0.1f, 0.2f, 0.3f));
         shape->AttachProperty(material);
         node->AttachChild(shape);
-        NiStream stream;
-        stream.InsertObject(node);
-        char* buffer = nullptr;
-        int size = 0;
-        EXPECT_TRUE(stream.Save(buffer, size));
-        kABCGeometryData* d =
-            r().createGeometryData(buffer, static_cast<unsigned long>(size), kTokenPath("g"), Heap());
-        _NiFree(buffer);
+        const std::vector<char> bytes = dstest::Nif({node});
+        kABCGeometryData* d = r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("g"), Heap());
         EXPECT_NE(d, nullptr);
         data.push_back(d);
         return *static_cast<kNDLGeometryData*>(d);

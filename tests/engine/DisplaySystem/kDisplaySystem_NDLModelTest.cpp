@@ -58,15 +58,8 @@ struct ModelTest : dstest::RendererFixture
 {
     kNDLModelData* load(std::initializer_list<NiObject*> objects)
     {
-        NiStream stream;
-        for (NiObject* o : objects)
-            stream.InsertObject(o);
-        char* buffer = nullptr;
-        int size = 0;
-        EXPECT_TRUE(stream.Save(buffer, size));
-        kABCModelData* d =
-            r().createModelData(buffer, static_cast<unsigned long>(size), kTokenPath("m"), Heap());
-        _NiFree(buffer);
+        const std::vector<char> bytes = dstest::Nif(objects);
+        kABCModelData* d = r().createModelData(bytes.data(), bytes.size(), kTokenPath("m"), Heap());
         if (d)
             data.push_back(d);
         return static_cast<kNDLModelData*>(d);

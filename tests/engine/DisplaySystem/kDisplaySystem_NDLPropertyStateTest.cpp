@@ -132,16 +132,10 @@ TEST_F(PropertyStateFixture, SwapAndRestoreByPartOfTheFileName)
 TEST_F(PropertyStateFixture, SwapGivesTheTextureOfTheTextureData)
 {
     kNDLPropertyState s(shared);
-    NiPixelDataPtr image = new NiPixelData(4, 4, NiPixelFormat::RGBA32, 1);
-    NiStream stream;
-    stream.InsertObject(image);
-    char* buffer = nullptr;
-    int size = 0;
-    ASSERT_TRUE(stream.Save(buffer, size));
-    kABCTextureData* data =
-        r().createTextureData(buffer, static_cast<unsigned long>(size), kTokenPath("t/new"),
-                              *kMemorySystem::get().getDefaultHeap());
-    _NiFree(buffer);
+    NiPixelDataPtr image = dstest::Image(4, 4);
+    const std::vector<char> bytes = dstest::Nif({image});
+    kABCTextureData* data = r().createTextureData(bytes.data(), bytes.size(), kTokenPath("t/new"),
+                                                  *kMemorySystem::get().getDefaultHeap());
     ASSERT_NE(data, nullptr);
     s.swapTexture(kToken("rock_base"), data);
     EXPECT_EQ(OwnMap(s, NiTexturingProperty::BASE_INDEX), static_cast<kNDLTextureData*>(data)->getTexture());

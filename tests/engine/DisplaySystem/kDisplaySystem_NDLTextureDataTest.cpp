@@ -16,26 +16,8 @@ namespace
 
 using TextureDataTest = dstest::RendererFixture;
 
-// The bytes of a NIF file holding the given top-level objects.
-std::vector<char> Nif(std::initializer_list<NiObject*> objects)
-{
-    NiStream stream;
-    for (NiObject* o : objects)
-        stream.InsertObject(o);
-    char* buffer = nullptr;
-    int size = 0;
-    EXPECT_TRUE(stream.Save(buffer, size));
-    std::vector<char> bytes(buffer, buffer + size);
-    _NiFree(buffer);
-    return bytes;
-}
-
-NiPixelData* Image(std::uint32_t w, std::uint32_t h)
-{
-    auto* p = new NiPixelData(w, h, NiPixelFormat::RGBA32, 1);
-    std::memset(p->GetPixels(), 0x40, p->GetFaceSize());
-    return p;
-}
+using dstest::Image;
+using dstest::Nif;
 
 kABCHeap& Heap()
 {

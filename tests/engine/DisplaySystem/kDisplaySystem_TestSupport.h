@@ -4,6 +4,8 @@
 // and geometry with a chosen render state.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "scenegraph/main/NiMain_AlphaProperty.h"
+#include "scenegraph/main/NiMain_PixelData.h"
+#include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_Texture.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 
@@ -24,12 +28,35 @@ public:
     std::uint32_t GetHeight() const override { return 8; }
 };
 
+// The bytes of a NIF file holding the given top-level objects.
+inline std::vector<char> Nif(std::initializer_list<NiObject*> objects)
+{
+    NiStream stream;
+    for (NiObject* o : objects)
+        stream.InsertObject(o);
+    char* buffer = nullptr;
+    int size = 0;
+    EXPECT_TRUE(stream.Save(buffer, size));
+    std::vector<char> bytes(buffer, buffer + size);
+    _NiFree(buffer);
+    return bytes;
+}
+
+// A grey image of one level.
+inline NiPixelData* Image(std::uint32_t w, std::uint32_t h)
+{
+    auto* p = new NiPixelData(w, h, NiPixelFormat::RGBA32, 1);
+    std::memset(p->GetPixels(), 0x40, p->GetFaceSize());
+    return p;
+}
+
 struct RendererFixture : ::testing::Test
 {
     void SetUp() override { ASSERT_TRUE(kRenderer::create(*kMemorySystem::get().getDefaultHeap())); }
     void TearDown() override
     {
         geometries.clear();
+        states.clear();
         textures.clear();
         kRenderer::destroy();
     }
@@ -60,15 +87,17 @@ struct RendererFixture : ::testing::Test
             alpha->SetNoSorter(noSort);
             state->SetProperty(alpha);
         }
+        states.emplace_back(new kNDLPropertyState(state));
         geometries.emplace_back(new kNDLGeometry());
         kNDLGeometry& g = *geometries.back();
-        g.setPropertyState(state);
+        g.setNDLPropertyState(states.back().get());
         g.setWorldTranslation(NiPoint3(0.0f, 0.0f, z));
         g.setAlphaLayer(layer);
         return g;
     }
 
     std::vector<NiTexturePtr> textures;
+    std::vector<std::unique_ptr<kNDLPropertyState>> states;
     std::vector<std::unique_ptr<kNDLGeometry>> geometries;
 };
 

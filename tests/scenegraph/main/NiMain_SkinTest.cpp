@@ -11,6 +11,7 @@
 #include "NiTestSupport.h"
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_SkinInstance.h"
+#include "scenegraph/main/NiMain_TriShape.h"
 
 namespace
 {
@@ -273,7 +274,7 @@ NifBytes PartitionRecord(std::uint32_t v, std::vector<std::uint16_t> strips, std
     return r;
 }
 
-NifBytes InstanceRecord(std::uint32_t v, std::uint32_t partitionLink)
+NifBytes InstanceRecord(std::uint32_t v, std::uint32_t partitionLink, std::uint32_t boneLinks = 2)
 {
     NifBytes r;
     if (v >= V(5, 0, 0, 6) && v <= V(10, 1, 0, 113))
@@ -281,7 +282,10 @@ NifBytes InstanceRecord(std::uint32_t v, std::uint32_t partitionLink)
     r.U32(1); // skin data
     if (v >= V(10, 1, 0, 101))
         r.U32(partitionLink);
-    r.U32(NiStream::NULL_LINKID).U32(0); // no root parent, no bones
+    // No root parent; bone links (to nothing), two for the skin's two bones.
+    r.U32(NiStream::NULL_LINKID).U32(boneLinks);
+    for (std::uint32_t b = 0; b < boneLinks; ++b)
+        r.U32(NiStream::NULL_LINKID);
     return r;
 }
 
@@ -342,6 +346,40 @@ TEST_F(NiSkinning, BadFilesAreRefusedWithAReason)
         NiStream stream;
         EXPECT_FALSE(LoadBytes(stream, f.Build()));
         EXPECT_NE(std::strstr(stream.GetLastErrorMessage(), "bone index"), nullptr)
+            << stream.GetLastErrorMessage();
+    }
+    // Fewer bone links than the skin has bones.
+    {
+        const std::uint32_t v = V(20, 2, 1, 7);
+        ContentFile f{v,
+                      {{"NiSkinInstance", InstanceRecord(v, NiStream::NULL_LINKID, 1)},
+                       {"NiSkinData", SkinDataRecord(v, 2, NiStream::NULL_LINKID, true)}}};
+        NiStream stream;
+        EXPECT_FALSE(LoadBytes(stream, f.Build()));
+        EXPECT_NE(std::strstr(stream.GetLastErrorMessage(), "bone links"), nullptr)
+            << stream.GetLastErrorMessage();
+    }
+    // A skin naming a vertex past the mesh's three.
+    {
+        auto* positions = static_cast<NiPoint3*>(_NiMalloc(3 * sizeof(NiPoint3), 32, nullptr));
+        for (int i = 0; i < 3; ++i)
+            positions[i] = NiPoint3(static_cast<float>(i), 0, 0);
+        auto* list = static_cast<std::uint16_t*>(_NiMalloc(3 * sizeof(std::uint16_t), 32, nullptr));
+        list[0] = 0;
+        list[1] = 1;
+        list[2] = 2;
+        NiPointer<NiNode> root = new NiNode();
+        NiPointer<NiTriShape> shape =
+            new NiTriShape(new NiTriShapeData(3, positions, nullptr, nullptr, nullptr, 0, 0, 1, list));
+        root->AttachChild(shape);
+        NiPointer<NiSkinInstance> skin = Instance({{Make(), Make(), {{0, 1.0f}, {5, 1.0f}}}});
+        NiAVObject* bones[1] = {root};
+        skin->SetRootParent(root);
+        skin->SetBones(bones, 1);
+        shape->SetSkinInstance(skin);
+        NiStream stream;
+        EXPECT_FALSE(LoadBytes(stream, SaveToBytes(root)));
+        EXPECT_NE(std::strstr(stream.GetLastErrorMessage(), "name vertex 5 of a mesh of 3"), nullptr)
             << stream.GetLastErrorMessage();
     }
     // More bones than the file holds.

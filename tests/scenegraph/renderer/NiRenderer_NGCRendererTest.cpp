@@ -833,3 +833,88 @@ TEST_F(NiNGCRendererTest, ProjectionsFollowTheFrustum)
 }
 
 } // namespace
+
+namespace
+{
+
+// A renderer that can pretend to draw into a texture.
+class TextureTargetRenderer : public NiNGCRenderer
+{
+public:
+    void SetTextureTarget(bool on)
+    {
+        static int stand_in;
+        m_pkCurrentTextureTarget = on ? reinterpret_cast<NiNGCRenderedTextureData*>(&stand_in) : nullptr;
+    }
+};
+
+TEST_F(NiNGCRendererTest, AFrameDrawnIntoATextureIsQueuedButNotShown)
+{
+    renderer = nullptr;
+    NiPointer<TextureTargetRenderer> target = new TextureTargetRenderer();
+    renderer = target;
+    Init();
+    pl::gxSimStallProcessor(true);
+    renderer->BeginFrame();
+    renderer->BeginUsingDefaultRenderTargetGroup(7);
+    target->SetTextureTarget(true);
+    pl::gxClearCallLog();
+    Close();
+    EXPECT_EQ(NiNGCRenderer::ms_kRenderQueue.Count(), 1u);
+    EXPECT_EQ(Calls("GXEnableBreakPt").size(), 1u);
+    EXPECT_TRUE(Calls("GXCopyDisp").empty());
+    EXPECT_TRUE(Calls("GXSetDrawSync").empty());
+    EXPECT_EQ(NiNGCRenderer::ms_uiFrameID, 0u);
+    EXPECT_EQ(NiNGCRenderer::ms_pvFBCopy, NiNGCRenderer::ms_pvFB1Addr);
+    target->SetTextureTarget(false);
+    pl::gxSimStallProcessor(false);
+    pl::viWaitForRetrace();
+    EXPECT_EQ(NiNGCRenderer::ms_kRenderQueue.Count(), 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+// Where a point lands on the screen, -1..1 both ways (y up), through the
+// view matrix and the processor's projection.
+std::pair<float, float> Project(const NiNGCRenderer& renderer, const NiPoint3& p)
+{
+    const float(*view)[4] = renderer.GetViewMatrix();
+    float eye[4];
+    for (int r = 0; r < 3; ++r)
+        eye[r] = view[r][0] * p.x + view[r][1] * p.y + view[r][2] * p.z + view[r][3];
+    eye[3] = 1.0f;
+    const pl::GxState& gx = pl::gxGetState();
+    float clip[4];
+    for (int r = 0; r < 4; ++r)
+        clip[r] = gx.projection[r][0] * eye[0] + gx.projection[r][1] * eye[1] + gx.projection[r][2] * eye[2] +
+                  gx.projection[r][3] * eye[3];
+    return {clip[0] / clip[3], clip[1] / clip[3]};
+}
+
+TEST_F(NiNGCRendererTest, ScreenSpaceCamerasMapTheUnitSquareOntoTheViewportYDown)
+{
+    Init();
+    renderer->BeginFrame();
+    renderer->BeginUsingDefaultRenderTargetGroup(7);
+    renderer->SetScreenSpaceCameraData(nullptr);
+    const float* v = pl::gxGetState().viewport;
+    EXPECT_EQ(v[2], 640.0f);
+    EXPECT_EQ(v[3], 480.0f);
+    const struct
+    {
+        NiPoint3 point;
+        float x, y;
+    } rows[] = {{{0, 0, 0}, -1, 1}, {{1, 1, 0}, 1, -1}, {{0.5f, 0.5f, 0}, 0, 0}, {{1, 0, 0}, 1, 1}};
+    for (const auto& row : rows)
+    {
+        const auto [x, y] = Project(*renderer, row.point);
+        EXPECT_NEAR(x, row.x, 1e-6f) << row.point.x << ", " << row.point.y;
+        EXPECT_NEAR(y, row.y, 1e-6f) << row.point.x << ", " << row.point.y;
+    }
+    Close();
+}
+
+} // namespace

@@ -155,9 +155,12 @@ void kNDLRenderer::destroyModel(kABCModel* model)
 {
     delete model;
 }
-kABCLight* kNDLRenderer::createLight(const kLight&, kABCHeap&)
+// Archive data may name a light type the scene graph does not have.
+kABCLight* kNDLRenderer::createLight(const kLight& light, kABCHeap& heap)
 {
-    return nullptr;
+    if (light.m_type < kLight::LIGHT_AMBIENT || light.m_type > kLight::LIGHT_SPOT)
+        return nullptr;
+    return new (heap) kNDLLight(light);
 }
 void kNDLRenderer::destroyLight(kABCLight* light)
 {

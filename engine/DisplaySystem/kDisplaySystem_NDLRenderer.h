@@ -12,7 +12,7 @@
 // does not own yet, so its capability answers are those of the Wii platform
 // renderer kept here (setPlatformAnswers); render targets, cameras and
 // clears are decided but not sent. Of the resources texture data,
-// geometry data, geometry, model data and models are made (lights, shadows
+// geometry data, geometry, model data, models and lights are made (shadows
 // and screen textures are not made yet); no bloom (the glow
 // list is collected and counted).
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometryData.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLLight.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLModel.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderQueue.h"

@@ -5,8 +5,8 @@
 // interfaces of the resources the renderer hands out.
 // Limitations: the renderer behind the facade queues and orders geometry but
 // draws nothing yet (kDisplaySystem_NDLRenderer.h); the resource interfaces
-// of lights, shadows and screen textures carry no operations yet, and the
-// shadow, projected-shadow and screen-texture operations of the interface do
+// of shadows and screen textures carry no operations yet, and the shadow,
+// projected-shadow and screen-texture operations of the interface do
 // nothing.
 #include <cstdint>
 
@@ -137,6 +137,16 @@ class kABCLight
 {
 public:
     virtual ~kABCLight() = default;
+    // What a light lights; remove everything before destroying the light.
+    virtual void addGeometry(kABCGeometry& geometry) = 0;
+    virtual void removeGeometry(kABCGeometry& geometry) = 0;
+    virtual void addModel(kABCModel& model) = 0;
+    virtual void removeModel(kABCModel& model) = 0;
+    virtual void setPosition(const kVectorF3& position) = 0;
+    virtual void setDirection(const kVectorF3& direction) = 0;
+    virtual void setStrength(float strength) = 0;
+    // The shadow the light casts (null for none); not owned.
+    virtual void setShadow(kABCShadow* shadow) = 0;
 };
 class kABCShadow
 {

@@ -1,6 +1,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometryData.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLProjectedShadow.h"
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 
@@ -216,4 +217,26 @@ float kNDLGeometry::getRadius() const
 kAABB kNDLGeometry::calcOcclusionBounds() const
 {
     return m_data ? m_data->getBounds() : kAABB(kVectorF3(), kVectorF3());
+}
+
+void kNDLGeometry::addProjectedShadow(kABCShadow& s)
+{
+    auto& shadow = static_cast<kNDLProjectedShadow&>(s);
+    if (NiDynamicEffectState* state = getDynamicEffectState())
+    {
+        state->AddEffect(shadow.getProjector());
+        if (shadow.getClipper())
+            state->AddEffect(shadow.getClipper());
+    }
+}
+
+void kNDLGeometry::removeProjectedShadow(kABCShadow& s)
+{
+    auto& shadow = static_cast<kNDLProjectedShadow&>(s);
+    if (NiDynamicEffectState* state = getDynamicEffectState())
+    {
+        state->RemoveEffect(shadow.getProjector());
+        if (shadow.getClipper())
+            state->RemoveEffect(shadow.getClipper());
+    }
 }

@@ -6,8 +6,7 @@
 // the link by which the geometries of a model sharing one render state are
 // drawn in one batch. The data's scene-graph leaf is shared by every
 // instance; the drawing pass points it at the instance's states first.
-// Limitations: projected shadows are not added to the effect state (the
-// renderer makes no projected shadows yet); occlusion culling does nothing.
+// Limitations: occlusion culling does nothing.
 // A geometry made with no data (the render-queue tests' stand-in) carries
 // only the render state and shape given to it.
 #include <cstdint>
@@ -74,8 +73,10 @@ public:
     void restoreValue(keMaterialValue value) override;
     void setColour(keMaterialColour colour, const kColour& c) override;
     void restoreColour(keMaterialColour colour) override;
-    void addProjectedShadow(kABCShadow&) override {}
-    void removeProjectedShadow(kABCShadow&) override {}
+    // The projected shadow's projector and clipper effects reach the
+    // geometry.
+    void addProjectedShadow(kABCShadow& shadow) override;
+    void removeProjectedShadow(kABCShadow& shadow) override;
     void setUseOcclusionCulling(bool) override {}
     void setAlphaLayer(unsigned long layer) override { m_alphaLayer = static_cast<std::uint32_t>(layer); }
     float getRadius() const override;

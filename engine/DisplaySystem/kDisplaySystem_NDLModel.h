@@ -6,8 +6,7 @@
 // bones it is given each frame. Pieces that share pooled render state,
 // skinned-ness and membership of every registered group share one render
 // state and are drawn as one batch from its head.
-// Limitations: projected shadows reach no piece (the renderer makes no
-// projected shadows yet); occlusion culling does nothing.
+// Limitations: occlusion culling does nothing.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"

@@ -68,7 +68,10 @@ void destroyRenderer(kABCRenderer* renderer)
     }
 }
 
-kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_texturePalette(new kNDLTexturePalette()), m_heap(heap) {}
+kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_texturePalette(new kNDLTexturePalette()), m_heap(heap)
+{
+    m_shadowedGeometries.reserve(10000);
+}
 
 kNDLRenderer::~kNDLRenderer()
 {
@@ -145,6 +148,7 @@ kABCGeometry* kNDLRenderer::createGeometry(const kABCGeometryData& data, kABCHea
 }
 void kNDLRenderer::destroyGeometry(kABCGeometry* geometry)
 {
+    removeProjectedShadowsFromAllReceivers();
     delete geometry;
 }
 kABCModel* kNDLRenderer::createModel(const kABCModelData& data, kABCHeap& heap)
@@ -153,6 +157,7 @@ kABCModel* kNDLRenderer::createModel(const kABCModelData& data, kABCHeap& heap)
 }
 void kNDLRenderer::destroyModel(kABCModel* model)
 {
+    removeProjectedShadowsFromAllReceivers();
     delete model;
 }
 // Archive data may name a light type the scene graph does not have.
@@ -174,9 +179,9 @@ void kNDLRenderer::destroyShadow(kABCShadow* shadow)
 {
     delete shadow;
 }
-kABCShadow* kNDLRenderer::createProjectedShadow(const kShadow&, kABCHeap&)
+kABCShadow* kNDLRenderer::createProjectedShadow(const kShadow& shadow, kABCHeap& heap)
 {
-    return nullptr;
+    return new (heap) kNDLProjectedShadow(shadow);
 }
 void kNDLRenderer::destroyProjectedShadow(kABCShadow* shadow)
 {
@@ -247,6 +252,7 @@ void kNDLRenderer::endFrame()
 {
     const bool wasInFrame = m_inFrame;
     m_inFrame = false;
+    removeProjectedShadowsFromAllReceivers();
     m_clearedThisFrame = false;
     if (!wasInFrame)
         return;
@@ -426,4 +432,92 @@ void kNDLRenderer::dvdErrorText(const kString& text, unsigned long x, unsigned l
     line.y = y;
     line.colour = colour;
     m_frameText.add(line);
+}
+
+kCameraParams kNDLRenderer::getProjectedShadowCamera(kABCShadow& shadow)
+{
+    kCameraParams camera;
+    static_cast<kNDLProjectedShadow&>(shadow).getCamera(camera);
+    return camera;
+}
+
+// A shadow without a light or a caster size is skipped: what its pass is
+// given is neither drawn nor recorded.
+void kNDLRenderer::startProjectedShadowRender(kABCShadow& s)
+{
+    m_inRender = true;
+    if (!supportsProjectedShadows())
+        return;
+    auto& shadow = static_cast<kNDLProjectedShadow&>(s);
+    kCameraParams camera;
+    if (!shadow.getCamera(camera))
+    {
+        m_geometryHandler = nullptr;
+        m_modelHandler = nullptr;
+        return;
+    }
+    m_geometryHandler = &kNDLRenderer::renderProjectedShadowGeometry;
+    m_modelHandler = &kNDLRenderer::renderProjectedShadowModel;
+    m_shadowPassCamera = camera;
+    m_drawLog.clear();
+    shadow.updateProjection(camera);
+    m_shadowColour = shadow.getShadowColour();
+}
+
+void kNDLRenderer::renderProjectedShadowGeometry(kNDLGeometry& g, bool flag)
+{
+    g.setDrawFlag(flag);
+    drawGeometry(g);
+}
+
+// Each head carries its batch.
+void kNDLRenderer::renderProjectedShadowModel(kNDLModel& model, bool flag)
+{
+    for (kNDLGeometry* head : model.getBatchHeads())
+        renderProjectedShadowGeometry(*head, flag);
+}
+
+void kNDLRenderer::startProjectedShadowApply(kABCShadow& s)
+{
+    m_inRender = true;
+    if (!supportsProjectedShadows())
+        return;
+    kCameraParams camera;
+    if (!static_cast<kNDLProjectedShadow&>(s).getCamera(camera))
+    {
+        m_geometryHandler = nullptr;
+        m_modelHandler = nullptr;
+        return;
+    }
+    // Receivers behind the caster are inside the view.
+    camera.m_far += 10000.0f;
+    m_geometryHandler = &kNDLRenderer::applyProjectedShadowGeometry;
+    m_modelHandler = &kNDLRenderer::applyProjectedShadowModel;
+    m_shadowPassCamera = camera;
+    m_currentProjectedShadow = &s;
+}
+
+void kNDLRenderer::endProjectedShadowApply()
+{
+    m_inRender = false;
+    m_currentProjectedShadow = nullptr;
+}
+
+void kNDLRenderer::applyProjectedShadowGeometry(kNDLGeometry& g, bool)
+{
+    g.addProjectedShadow(*m_currentProjectedShadow);
+    m_shadowedGeometries.add(tShadowed{&g, m_currentProjectedShadow});
+}
+
+void kNDLRenderer::applyProjectedShadowModel(kNDLModel& model, bool flag)
+{
+    for (kNDLGeometry* head : model.getBatchHeads())
+        applyProjectedShadowGeometry(*head, flag);
+}
+
+void kNDLRenderer::removeProjectedShadowsFromAllReceivers()
+{
+    for (const tShadowed& entry : m_shadowedGeometries)
+        entry.receiver->removeProjectedShadow(*entry.shadow);
+    m_shadowedGeometries.setCount(0);
 }

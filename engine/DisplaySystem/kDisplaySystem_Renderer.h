@@ -13,6 +13,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "engine/DisplaySystem/kDisplaySystem_GeometrySetup.h"
 #include "engine/Math/kMath_Colour.h"
+#include "engine/Math/kMath_Geometry.h"
 #include "engine/Math/kMath_Quaternion.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/Math/kMath_Vector.h"
@@ -152,6 +153,13 @@ class kABCShadow
 {
 public:
     virtual ~kABCShadow() = default;
+    // The light the shadow falls from (set before it is rendered or applied)
+    // and the sphere around what casts it; a kind of shadow that does not
+    // use one leaves it alone.
+    virtual void setLight(kABCLight*) {}
+    virtual void setCasterBounds(const kSphere&) {}
+    virtual void setFade(float) {}
+    virtual void setSplitFrustum(unsigned long, const kFrustum&) {}
 };
 class kABCScreenTexture
 {

@@ -1,5 +1,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 
+#include <cmath>
+
 #include "engine/DisplaySystem/kDisplaySystem_NDLAllocator.h"
 #include "engine/MemorySystem/kMemorySystem_Heap.h"
 #include "platform/Graphics/plGraphics_State.h"
@@ -294,9 +296,22 @@ void kNDLRenderer::startRender(const kCameraParams& camera, unsigned long clearF
     m_lastClearMode = getClearMode(clearFlags);
     m_geometryHandler = &kNDLRenderer::queueGeometry;
     m_modelHandler = &kNDLRenderer::queueModel;
-    m_camera = camera;
-    m_swapLeftRight = (m_renderFlags & RENDER_SWAP_LEFT_RIGHT) != 0;
+    setCamera(camera, (m_renderFlags & RENDER_SWAP_LEFT_RIGHT) != 0);
     m_drawLog.clear();
+}
+
+void kNDLRenderer::setCamera(const kCameraParams& camera, bool swapLeftRight)
+{
+    m_camera = camera;
+    camera.getFrustum(m_viewFrustum);
+    const bool ortho = camera.m_projection == kCameraParams::PROJECTION_ORTHOGRAPHIC;
+    // An orthographic field of view is the height itself.
+    const float h = ortho ? 0.5f * camera.m_fieldOfView : std::tan(0.5f * camera.m_fieldOfView);
+    const float w = h * camera.m_aspect;
+    m_projection = NiFrustum(-w, w, h, -h, camera.m_near, camera.m_far, ortho);
+    const kViewport& vp = camera.m_viewport;
+    m_viewport = NiRect<float>(vp.getLeft(), vp.getRight(), 1.0f - vp.getTop(), 1.0f - vp.getBottom());
+    m_swapLeftRight = swapLeftRight;
 }
 
 void kNDLRenderer::endRender()
@@ -334,16 +349,19 @@ void kNDLRenderer::endRender()
 
 void kNDLRenderer::drawGeometry(kNDLGeometry& g)
 {
+    const kNDLPropertyState* state = g.getNDLPropertyState();
+    const bool glowSet = g.hasGlowMap() && state;
+    const kColour glow = glowSet ? state->getGlowColour() : kColour::WHITE;
     if (!g.getNextInBatch() || g.isBlendingSorted())
     {
-        m_drawLog.add(tDraw{&g, DRAW_SINGLE, g.getDrawFlag()});
+        m_drawLog.add(tDraw{&g, DRAW_SINGLE, g.getDrawFlag(), glowSet, glow});
         return;
     }
     // The head's material, effect constants and glow colour serve the whole
     // batch; the members bring only their transforms.
-    m_drawLog.add(tDraw{&g, DRAW_BATCH_HEAD, g.getDrawFlag()});
+    m_drawLog.add(tDraw{&g, DRAW_BATCH_HEAD, g.getDrawFlag(), glowSet, glow});
     for (kNDLGeometry* m = g.getNextInBatch(); m; m = m->getNextInBatch())
-        m_drawLog.add(tDraw{m, DRAW_BATCH_MEMBER, g.getDrawFlag()});
+        m_drawLog.add(tDraw{m, DRAW_BATCH_MEMBER, g.getDrawFlag(), false, kColour::WHITE});
 }
 
 void kNDLRenderer::renderGeometry(kABCGeometry& geometry, bool flag)
@@ -458,7 +476,7 @@ void kNDLRenderer::startProjectedShadowRender(kABCShadow& s)
     }
     m_geometryHandler = &kNDLRenderer::renderProjectedShadowGeometry;
     m_modelHandler = &kNDLRenderer::renderProjectedShadowModel;
-    m_shadowPassCamera = camera;
+    setCamera(camera, false);
     m_drawLog.clear();
     shadow.updateProjection(camera);
     m_shadowColour = shadow.getShadowColour();
@@ -493,7 +511,7 @@ void kNDLRenderer::startProjectedShadowApply(kABCShadow& s)
     camera.m_far += 10000.0f;
     m_geometryHandler = &kNDLRenderer::applyProjectedShadowGeometry;
     m_modelHandler = &kNDLRenderer::applyProjectedShadowModel;
-    m_shadowPassCamera = camera;
+    setCamera(camera, false);
     m_currentProjectedShadow = &s;
 }
 

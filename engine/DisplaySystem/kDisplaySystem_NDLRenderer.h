@@ -32,7 +32,10 @@
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/Math/kMath_Frustum.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
+#include "scenegraph/main/NiMain_Frustum.h"
+#include "scenegraph/main/NiMain_Rect.h"
 
 class kNDLRenderer : public kABCRenderer, public kPooledObject
 {
@@ -158,6 +161,11 @@ public:
     bool usesBloomedTarget() const { return m_bloomedTarget; }
     bool isBloomCaptured() const { return m_bloomCaptured; }
     bool isLeftRightSwapped() const { return m_swapLeftRight; }
+    // What the view's camera gives the platform renderer: its world frustum,
+    // the projection and the viewport with y counted from the bottom.
+    const kFrustum& getViewFrustum() const { return m_viewFrustum; }
+    const NiFrustum& getProjection() const { return m_projection; }
+    const NiRect<float>& getViewport() const { return m_viewport; }
     const NiFogProperty* getFogProperty() const { return m_propertyPool.getFog(); }
     kNDLPropertyPool& getPropertyPool() { return m_propertyPool; }
     const kNDLDebug& getDebug() const { return m_debug; }
@@ -175,11 +183,14 @@ public:
         const kNDLGeometry* geometry;
         eDraw kind;
         bool flag;
+        // The bloom glow colour set before the draw (geometry with a glow
+        // map; a batch member draws with its head's).
+        bool glowSet;
+        kColour glow;
     };
     const ktArray<tDraw>& getDrawLog() const { return m_drawLog; }
-    // The camera of the last projected-shadow pass, and the colour its
-    // casters are drawn with.
-    const kCameraParams& getShadowPassCamera() const { return m_shadowPassCamera; }
+    // The colour the casters of the last projected-shadow pass are drawn
+    // with.
     const kColour& getShadowColour() const { return m_shadowColour; }
     // Receivers given a projected shadow this frame, with the shadow.
     struct tShadowed
@@ -228,6 +239,7 @@ private:
     void applyProjectedShadowModel(kNDLModel& model, bool flag);
     // Called at the end of the frame and whenever geometry or a model goes.
     void removeProjectedShadowsFromAllReceivers();
+    void setCamera(const kCameraParams& camera, bool swapLeftRight);
 
     tPlatformAnswers m_answers;
     kNDLTexturePalettePtr m_texturePalette;
@@ -252,10 +264,12 @@ private:
     int m_lightingMode = 0;
     bool m_bloomedTarget = false;
     bool m_swapLeftRight = false;
+    kFrustum m_viewFrustum;
+    NiFrustum m_projection;
+    NiRect<float> m_viewport;
     ktArray<tDraw> m_drawLog;
     ktArray<tShadowed> m_shadowedGeometries;
     kABCShadow* m_currentProjectedShadow = nullptr;
-    kCameraParams m_shadowPassCamera;
     kColour m_shadowColour;
     std::int32_t m_lastGlowCount = 0;
     std::uint32_t m_presentedFrames = 0;

@@ -134,7 +134,7 @@ TEST_F(ShadowTest, TheProjectorCentresTheCasterOnATextureSpanning2Point1Radii)
     light->setDirection(kVectorF3(0, 0, -1));
     r().startProjectedShadowRender(*shadow);
     r().endProjectedShadowRender();
-    const kCameraParams& cam = r().getShadowPassCamera();
+    const kCameraParams& cam = r().getCamera();
     EXPECT_EQ(cam.m_far, 4.0f);
     auto project = [](const NiTextureEffect& e, const kVectorF3& p)
     { return e.GetModelProjectionMatrix() * NiPoint3(p.x, p.y, p.z) + e.GetModelProjectionTranslation(); };
@@ -174,6 +174,7 @@ TEST_F(ShadowTest, CastersDrawByBatchAndReceiversAreReleasedAtTheEndOfTheFrame)
     EXPECT_EQ(r().getDrawLog()[1].geometry, model->getPiece(1));
 
     apply(*shadow);
+    EXPECT_EQ(r().getCamera().m_far, 2.0f + 10000.0f) << "receivers behind the caster are in view";
     ASSERT_EQ(r().getShadowedGeometries().getCount(), 2) << "the geometry and the model's one batch head";
     EXPECT_EQ(r().getShadowedGeometries()[1].receiver, model->getPiece(0));
     EXPECT_EQ(ProjectedShadows(*geometry), 2u) << "projector and clipper";

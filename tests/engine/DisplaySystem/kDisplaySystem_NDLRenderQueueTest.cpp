@@ -75,24 +75,28 @@ TEST_F(QueueTest, BucketsInOrderKeyZeroFirstAndCollidingKeysNewestGroupFirst)
     ASSERT_NE(second, nullptr);
 
     kNDLRenderQueue q;
+    // The first group gains a member, loses the front of the bucket to a
+    // second group, then both gain members.
     kNDLGeometry& x1 = newGeometry(first);
-    kNDLGeometry& y1 = newGeometry(second);
     kNDLGeometry& x2 = newGeometry(first);
+    kNDLGeometry& y1 = newGeometry(second);
+    kNDLGeometry& x3 = newGeometry(first);
+    kNDLGeometry& y2 = newGeometry(second);
     kNDLGeometry& bare = newGeometry(nullptr);
     // Blended but not sorted: stays with the opaque geometry.
     kNDLGeometry& unsorted = newGeometry(nullptr, true, true);
-    for (kNDLGeometry* g : {&x1, &y1, &x2, &bare, &unsorted})
+    for (kNDLGeometry* g : {&x1, &x2, &y1, &x3, &y2, &bare, &unsorted})
         q.push(*g);
     EXPECT_EQ(kNDLRenderQueue::keyOf(bare), 0u);
     const std::vector<const kNDLGeometry*> order = PopOpaque(q);
-    ASSERT_EQ(order.size(), 5u);
+    ASSERT_EQ(order.size(), 7u);
     // Bucket 0 (no base map) is read first, unless the two textures share it.
     const std::uint32_t bucket = kNDLRenderQueue::keyOf(x1) % 1009u;
-    const std::vector<const kNDLGeometry*> collided{&y1, &x1, &x2};
+    const std::vector<const kNDLGeometry*> collided{&y1, &y2, &x1, &x3, &x2};
     const std::vector<const kNDLGeometry*> bucket0{&bare, &unsorted};
     std::vector<const kNDLGeometry*> expected;
     if (bucket == 0)
-        expected = {&y1, &x1, &x2, &bare, &unsorted}; // key 0 is the oldest group
+        expected = {&bare, &unsorted, &y1, &y2, &x1, &x3, &x2}; // key 0 is the newest group
     else
     {
         expected = bucket0;

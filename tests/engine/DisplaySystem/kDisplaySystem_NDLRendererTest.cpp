@@ -181,10 +181,90 @@ TEST_F(FrameTest, ViewDrawsOpaqueByTextureThenBlendedBackToFrontWithBatches)
     }
     EXPECT_EQ(r().getRenderQueue().getAlphaCount(), 0) << "emptied at the end of the view";
 
+    // A glowing geometry sets its glow colour before it is drawn; a batch
+    // head's serves its members.
+    kNDLGeometry& glowing = newGeometry(nullptr, true, false, 4.0f);
+    glowing.setHasGlowMap(true);
+    glowing.getNDLPropertyState()->setGlowColour(kColour(0.5f, 0.25f, 0.125f, 1.0f));
+    h.setHasGlowMap(true);
+    h.getNDLPropertyState()->setGlowColour(kColour(0.0f, 1.0f, 0.0f, 1.0f));
+    m1.setHasGlowMap(true);
+    r().startRender(camera, 0, 0);
+    r().renderGeometry(glowing, false);
+    r().renderModel(model, true);
+    r().renderGeometry(o1, true);
+    r().endRender();
+    const ktArray<kNDLRenderer::tDraw>& glowLog = r().getDrawLog();
+    ASSERT_EQ(glowLog.getCount(), 8);
+    EXPECT_EQ(glowLog[0].geometry, &h);
+    EXPECT_TRUE(glowLog[0].glowSet);
+    EXPECT_EQ(glowLog[0].glow.g, 1.0f);
+    EXPECT_FALSE(glowLog[1].glowSet) << "a member draws with its head's glow";
+    EXPECT_FALSE(glowLog[3].glowSet) << "no glow map";
+    int found = 0;
+    for (std::int32_t i = 0; i < glowLog.getCount(); ++i)
+        if (glowLog[i].geometry == &glowing)
+        {
+            ++found;
+            EXPECT_TRUE(glowLog[i].glowSet);
+            EXPECT_EQ(glowLog[i].glow.r, 0.5f);
+            EXPECT_EQ(glowLog[i].glow.b, 0.125f);
+        }
+    EXPECT_EQ(found, 1);
+
     // The next view starts empty.
     r().startRender(camera, 0, 0);
     r().endRender();
     EXPECT_EQ(r().getDrawLog().getCount(), 0);
+    r().endFrame();
+}
+
+TEST_F(FrameTest, CameraGivesProjectionAndAViewportCountedFromTheBottom)
+{
+    struct Row
+    {
+        float fov, aspect;
+        kCameraParams::keProjectionType projection;
+        const kViewport* viewport;
+        float w, h;
+        float left, right, top, bottom;
+    };
+    const float pi = 3.14159265f;
+    const Row rows[] = {
+        // tan(pi/4) = 1.
+        {pi / 2, 4.0f / 3.0f, kCameraParams::PROJECTION_PERSPECTIVE, &kViewport::FULLSCREEN, 4.0f / 3.0f,
+         1.0f, 0, 1, 1, 0},
+        // tan(pi/6) = 1/sqrt(3).
+        {pi / 3, 2.0f, kCameraParams::PROJECTION_PERSPECTIVE, &kViewport::QUAD_BOTTOM_RIGHT,
+         2.0f / 1.7320508f, 1.0f / 1.7320508f, 0.5f, 1, 0.5f, 0},
+        // Orthographic: the field of view is the height.
+        {10.0f, 2.0f, kCameraParams::PROJECTION_ORTHOGRAPHIC, &kViewport::HALF_HORIZONTAL_TOP, 10.0f, 5.0f, 0,
+         1, 1, 0.5f},
+    };
+    r().startFrame();
+    for (const Row& row : rows)
+    {
+        const kCameraParams camera(kVectorF3(0, 0, 0), kVectorF3(0, 1, 0), kVectorF3(1, 0, 0),
+                                   kVectorF3(0, 0, 1), 2.0f, 50.0f, row.fov, row.aspect, *row.viewport,
+                                   row.projection);
+        r().startRender(camera, 0, 0x40);
+        const NiFrustum& f = r().getProjection();
+        EXPECT_NEAR(f.m_fLeft, -row.w, 1e-5f);
+        EXPECT_NEAR(f.m_fRight, row.w, 1e-5f);
+        EXPECT_NEAR(f.m_fTop, row.h, 1e-5f);
+        EXPECT_NEAR(f.m_fBottom, -row.h, 1e-5f);
+        EXPECT_EQ(f.m_fNear, 2.0f);
+        EXPECT_EQ(f.m_fFar, 50.0f);
+        EXPECT_EQ(f.m_bOrtho, row.projection == kCameraParams::PROJECTION_ORTHOGRAPHIC);
+        const NiRect<float>& v = r().getViewport();
+        EXPECT_EQ(v.m_left, row.left);
+        EXPECT_EQ(v.m_right, row.right);
+        EXPECT_EQ(v.m_top, row.top);
+        EXPECT_EQ(v.m_bottom, row.bottom);
+        EXPECT_TRUE(r().isLeftRightSwapped());
+        EXPECT_EQ(r().getCamera().m_far, 50.0f);
+        r().endRender();
+    }
     r().endFrame();
 }
 

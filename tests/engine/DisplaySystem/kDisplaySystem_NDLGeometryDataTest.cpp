@@ -14,6 +14,7 @@
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_ZBufferProperty.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
@@ -27,21 +28,7 @@ kABCHeap& Heap()
 }
 
 using dstest::Nif;
-
-// A triangle list over the given corner points, one triangle per three.
-NiTriShape* Shape(std::initializer_list<NiPoint3> points)
-{
-    const auto n = static_cast<std::uint16_t>(points.size());
-    auto* p = static_cast<NiPoint3*>(_NiMalloc(n * sizeof(NiPoint3), 32, nullptr));
-    std::uint16_t i = 0;
-    for (const NiPoint3& q : points)
-        p[i++] = q;
-    auto* list = static_cast<std::uint16_t*>(_NiMalloc(n * sizeof(std::uint16_t), 32, nullptr));
-    for (i = 0; i < n; ++i)
-        list[i] = i;
-    return new NiTriShape(
-        new NiTriShapeData(n, p, nullptr, nullptr, nullptr, 0, 0, static_cast<std::uint16_t>(n / 3), list));
-}
+using dstest::Shape;
 
 kNDLGeometryData* Data(kABCGeometryData* d)
 {

@@ -11,6 +11,7 @@
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TriShape.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
@@ -21,19 +22,6 @@ kABCHeap& Heap()
     return *kMemorySystem::get().getDefaultHeap();
 }
 
-NiTriShape* Shape(float size)
-{
-    auto* p = static_cast<NiPoint3*>(_NiMalloc(3 * sizeof(NiPoint3), 32, nullptr));
-    p[0] = NiPoint3(0, 0, 0);
-    p[1] = NiPoint3(size, 0, 0);
-    p[2] = NiPoint3(0, size, 0);
-    auto* list = static_cast<std::uint16_t*>(_NiMalloc(3 * sizeof(std::uint16_t), 32, nullptr));
-    list[0] = 0;
-    list[1] = 1;
-    list[2] = 2;
-    return new NiTriShape(new NiTriShapeData(3, p, nullptr, nullptr, nullptr, 0, 0, 1, list));
-}
-
 struct GeometryTest : dstest::RendererFixture
 {
     // Geometry data loaded from a file whose material has alpha 0.5 and
@@ -41,7 +29,7 @@ struct GeometryTest : dstest::RendererFixture
     kNDLGeometryData& fileData()
     {
         NiNodePtr node = new NiNode();
-        NiTriShape* shape = Shape(2.0f);
+        NiTriShape* shape = dstest::Triangle(2.0f);
         auto* material = new NiMaterialProperty();
         material->SetAlpha(0.5f);
         material->SetAmbientColor(NiColor(0.1f, 0.2f, 0.3f));
@@ -172,7 +160,7 @@ TEST_F(GeometryTest, SkinnedDataGivesEachInstanceASkinAndTheLeafIsLeftClean)
     skin->SetBones(bones, 2);
     NiSkinPartitionPtr partition = new NiSkinPartition();
     skin->SetSkinPartition(partition);
-    NiTriShapePtr shape = Shape(1.0f);
+    NiTriShapePtr shape = dstest::Triangle(1.0f);
     kNDLGeometryData d(r().getPropertyPool());
     ASSERT_TRUE(d.load(shape, skin, partition));
     {

@@ -12,6 +12,7 @@
 #include "scenegraph/main/NiMain_PointLight.h"
 #include "scenegraph/main/NiMain_SpotLight.h"
 #include "scenegraph/main/NiMain_TriShape.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
@@ -20,19 +21,6 @@ namespace
 kABCHeap& Heap()
 {
     return *kMemorySystem::get().getDefaultHeap();
-}
-
-NiTriShape* Shape()
-{
-    auto* p = static_cast<NiPoint3*>(_NiMalloc(3 * sizeof(NiPoint3), 32, nullptr));
-    p[0] = NiPoint3(0, 0, 0);
-    p[1] = NiPoint3(1, 0, 0);
-    p[2] = NiPoint3(0, 1, 0);
-    auto* list = static_cast<std::uint16_t*>(_NiMalloc(3 * sizeof(std::uint16_t), 32, nullptr));
-    list[0] = 0;
-    list[1] = 1;
-    list[2] = 2;
-    return new NiTriShape(new NiTriShapeData(3, p, nullptr, nullptr, nullptr, 0, 0, 1, list));
 }
 
 // Lights held by an effect state, in its order.
@@ -111,12 +99,12 @@ TEST_F(LightTest, EachTypeMakesItsSceneGraphLight)
 TEST_F(LightTest, LitGeometryAndModelsHoldTheLightInTheirEffectStates)
 {
     NiNodePtr node = new NiNode();
-    node->AttachChild(Shape());
+    node->AttachChild(dstest::Triangle());
     const std::vector<char> geometryFile = dstest::Nif({node});
     kABCGeometryData* gd =
         r().createGeometryData(geometryFile.data(), geometryFile.size(), kTokenPath("g"), Heap());
-    NiTriShapePtr a = Shape();
-    NiTriShapePtr b = Shape();
+    NiTriShapePtr a = dstest::Triangle();
+    NiTriShapePtr b = dstest::Triangle();
     const std::vector<char> modelFile = dstest::Nif({a, b});
     kABCModelData* md = r().createModelData(modelFile.data(), modelFile.size(), kTokenPath("m"), Heap());
     ASSERT_TRUE(gd && md);
@@ -164,7 +152,7 @@ TEST_F(LightTest, LitGeometryAndModelsHoldTheLightInTheirEffectStates)
 TEST_F(LightTest, ChangingTheShadowRebuildsTheShadowMapsOfLitGeometry)
 {
     NiNodePtr node = new NiNode();
-    node->AttachChild(Shape());
+    node->AttachChild(dstest::Triangle());
     const std::vector<char> file = dstest::Nif({node});
     kABCGeometryData* gd = r().createGeometryData(file.data(), file.size(), kTokenPath("g"), Heap());
     ASSERT_NE(gd, nullptr);

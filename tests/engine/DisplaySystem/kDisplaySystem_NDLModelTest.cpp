@@ -11,6 +11,7 @@
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
 #include "scenegraph/main/NiMain_TriShape.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
@@ -19,19 +20,6 @@ namespace
 kABCHeap& Heap()
 {
     return *kMemorySystem::get().getDefaultHeap();
-}
-
-NiTriShape* Shape()
-{
-    auto* p = static_cast<NiPoint3*>(_NiMalloc(3 * sizeof(NiPoint3), 32, nullptr));
-    p[0] = NiPoint3(0, 0, 0);
-    p[1] = NiPoint3(1, 0, 0);
-    p[2] = NiPoint3(0, 1, 0);
-    auto* list = static_cast<std::uint16_t*>(_NiMalloc(3 * sizeof(std::uint16_t), 32, nullptr));
-    list[0] = 0;
-    list[1] = 1;
-    list[2] = 2;
-    return new NiTriShape(new NiTriShapeData(3, p, nullptr, nullptr, nullptr, 0, 0, 1, list));
 }
 
 // Skin data of the given number of bones, each influencing vertex 0.
@@ -89,8 +77,8 @@ struct ModelTest : dstest::RendererFixture
 
 TEST_F(ModelTest, EqualPiecesShareOneStateUntilAGroupSplitsThem)
 {
-    NiTriShapePtr a = Shape();
-    NiTriShapePtr b = Shape();
+    NiTriShapePtr a = dstest::Triangle();
+    NiTriShapePtr b = dstest::Triangle();
     kNDLModelData* d = load({a, b});
     ASSERT_NE(d, nullptr);
     kNDLModel& m = place(*d);
@@ -143,8 +131,8 @@ TEST_F(ModelTest, RecordsOfSkinnedAndRigidPiecesAndTheirEffects)
 {
     NiSkinDataPtr skin = Skin(2);
     NiSkinPartitionPtr partition = new NiSkinPartition();
-    NiTriShapePtr skinned = Shape();
-    NiTriShapePtr rigid = Shape();
+    NiTriShapePtr skinned = dstest::Triangle();
+    NiTriShapePtr rigid = dstest::Triangle();
     NiTextureEffectPtr effect = new NiTextureEffect();
     effect->SetTextureType(NiTextureEffect::ENVIRONMENT_MAP);
     kNDLModelData* d = load({skin, partition, skinned, effect, rigid});
@@ -198,7 +186,7 @@ TEST_F(ModelTest, ARecordWithoutItsGeometryFailsTheLoad)
 {
     NiSkinDataPtr skin = Skin(1);
     NiSkinPartitionPtr partition = new NiSkinPartition();
-    NiTriShapePtr shape = Shape();
+    NiTriShapePtr shape = dstest::Triangle();
     NiNodePtr node = new NiNode();
     NiTextureEffectPtr effect = new NiTextureEffect();
     struct Row

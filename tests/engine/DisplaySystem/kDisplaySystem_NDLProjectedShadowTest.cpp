@@ -9,6 +9,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLProjectedShadow.h"
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_TriShape.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
@@ -17,19 +18,6 @@ namespace
 kABCHeap& Heap()
 {
     return *kMemorySystem::get().getDefaultHeap();
-}
-
-NiTriShape* Shape()
-{
-    auto* p = static_cast<NiPoint3*>(_NiMalloc(3 * sizeof(NiPoint3), 32, nullptr));
-    p[0] = NiPoint3(0, 0, 0);
-    p[1] = NiPoint3(1, 0, 0);
-    p[2] = NiPoint3(0, 1, 0);
-    auto* list = static_cast<std::uint16_t*>(_NiMalloc(3 * sizeof(std::uint16_t), 32, nullptr));
-    list[0] = 0;
-    list[1] = 1;
-    list[2] = 2;
-    return new NiTriShape(new NiTriShapeData(3, p, nullptr, nullptr, nullptr, 0, 0, 1, list));
 }
 
 unsigned ProjectedShadows(const kNDLGeometry& g)
@@ -53,12 +41,12 @@ struct ShadowTest : dstest::RendererFixture
         shadow = static_cast<kNDLProjectedShadow*>(
             r().createProjectedShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_HIGH), Heap()));
         ASSERT_TRUE(light && shadow);
-        NiTriShapePtr a = Shape();
-        NiTriShapePtr b = Shape();
+        NiTriShapePtr a = dstest::Triangle();
+        NiTriShapePtr b = dstest::Triangle();
         const std::vector<char> modelFile = dstest::Nif({a, b});
         modelData = r().createModelData(modelFile.data(), modelFile.size(), kTokenPath("m"), Heap());
         NiNodePtr node = new NiNode();
-        node->AttachChild(Shape());
+        node->AttachChild(dstest::Triangle());
         const std::vector<char> geometryFile = dstest::Nif({node});
         geometryData =
             r().createGeometryData(geometryFile.data(), geometryFile.size(), kTokenPath("g"), Heap());

@@ -189,9 +189,9 @@ void kNDLRenderer::destroyProjectedShadow(kABCShadow* shadow)
 {
     delete shadow;
 }
-kABCScreenTexture* kNDLRenderer::createScreenTexture(const kABCTextureData&, kABCHeap&)
+kABCScreenTexture* kNDLRenderer::createScreenTexture(const kABCTextureData& texture, kABCHeap& heap)
 {
-    return nullptr;
+    return new (heap) kNDLScreenTexture(*this, static_cast<const kNDLTextureData&>(texture));
 }
 void kNDLRenderer::destroyScreenTexture(kABCScreenTexture* texture)
 {

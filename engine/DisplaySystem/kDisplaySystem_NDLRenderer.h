@@ -14,10 +14,10 @@
 // does not own yet, so its capability answers are those of the Wii platform
 // renderer kept here (setPlatformAnswers); render targets, cameras and
 // clears are decided but not sent. Of the resources texture data,
-// geometry data, geometry, model data, models, lights and projected shadows
-// are made (shadow maps and screen textures are not made yet); projected
-// shadows have no textures to draw into or blur; no bloom (the glow list is
-// collected and counted).
+// geometry data, geometry, model data, models, lights, projected shadows
+// and screen textures are made (shadow maps are not made yet); projected
+// shadows have no textures to draw into or blur; screen textures are not
+// drawn; no bloom (the glow list is collected and counted).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
@@ -26,6 +26,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLLight.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLModel.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLProjectedShadow.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLScreenTexture.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderQueue.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLTextureData.h"

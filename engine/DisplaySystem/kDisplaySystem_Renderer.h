@@ -5,9 +5,8 @@
 // interfaces of the resources the renderer hands out.
 // Limitations: the renderer behind the facade queues and orders geometry but
 // draws nothing yet (kDisplaySystem_NDLRenderer.h); the resource interfaces
-// of shadows and screen textures carry no operations yet, and the shadow,
-// projected-shadow and screen-texture operations of the interface do
-// nothing.
+// of shadow maps carry no operations yet, the shadow-map operations of the
+// interface do nothing, and screen textures are not drawn.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
@@ -161,10 +160,28 @@ public:
     virtual void setFade(float) {}
     virtual void setSplitFrustum(unsigned long, const kFrustum&) {}
 };
+// One rectangle of a screen texture: its corners on the screen and in the
+// texture.
+struct kScreenRect
+{
+    kScreenRect(float x, float y, float width, float height, float u, float v, float uWidth, float vHeight,
+                const kColour& c)
+        : colour(c), left(x), top(y), right(x + width), bottom(y + height), uLeft(u), vTop(v),
+          uRight(u + uWidth), vBottom(v + vHeight)
+    {
+    }
+
+    kColour colour;
+    float left, top, right, bottom;
+    float uLeft, vTop, uRight, vBottom;
+};
+
 class kABCScreenTexture
 {
 public:
     virtual ~kABCScreenTexture() = default;
+    // Replaces every rectangle; corners are fractions of a 4:3 screen.
+    virtual void setRectangles(const ktArray<kScreenRect>& rectangles) = 0;
 };
 
 struct kBloomParams
@@ -212,22 +229,6 @@ struct kShadow
 
     keShadowType type;
     keShadowQuality quality;
-};
-
-// One rectangle of a screen texture: its corners on the screen and in the
-// texture.
-struct kScreenRect
-{
-    kScreenRect(float x, float y, float width, float height, float u, float v, float uWidth, float vHeight,
-                const kColour& c)
-        : colour(c), left(x), top(y), right(x + width), bottom(y + height), uLeft(u), vTop(v),
-          uRight(u + uWidth), vBottom(v + vHeight)
-    {
-    }
-
-    kColour colour;
-    float left, top, right, bottom;
-    float uLeft, vTop, uRight, vBottom;
 };
 
 // Operations in the order of the interface's table.

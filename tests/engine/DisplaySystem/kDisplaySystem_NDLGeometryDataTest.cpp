@@ -385,4 +385,44 @@ TEST_F(GeometryDataTest, OnlyDynamicGeometryLocksAndUnlockCopiesWhatWasHandedOut
     EXPECT_EQ(list[2], 0);
 }
 
+// Descriptions come from world archives: counts and indices that do not fit
+// make geometry that is still safe to lock, fill and recompute.
+TEST_F(GeometryDataTest, DescriptionsThatDoNotFitStillGenerate)
+{
+    Triangle tri;
+    ktArray<kVectorF3> none;
+    ktArray<kTriangleI3> beyond;
+    kTriangleI3 t;
+    t.index1 = 0;
+    t.index2 = 7;
+    t.index3 = 65535;
+    beyond.add(t);
+    struct Row
+    {
+        const char* what;
+        const ktArray<kVectorF3>& vertices;
+        const ktArray<kTriangleI3>& triangles;
+        std::uint32_t staged;
+    };
+    const Row rows[] = {{"no vertices", none, tri.triangles, 0},
+                        {"indices past the vertices", tri.vertices, beyond, 3},
+                        {"nothing at all", none, beyond, 0}};
+    for (const Row& row : rows)
+    {
+        kGeometryDataDesc d(row.vertices, row.triangles);
+        d.setAlpha(1.0f);
+        d.dynamic = true;
+        kNDLGeometryData g(r().getPropertyPool());
+        g.generate(d);
+        ASSERT_NE(g.getGeometry(), nullptr) << row.what;
+        ASSERT_TRUE(g.updateLock()) << row.what;
+        ktBuffer<kVectorF3, 64>& v = g.getVertices();
+        EXPECT_EQ(v.getCount(), row.staged) << row.what;
+        for (kVectorF3& p : v)
+            p = kVectorF3(1.0f, 1.0f, 1.0f);
+        g.getTriangles();
+        EXPECT_TRUE(g.unlock(true)) << row.what;
+    }
+}
+
 } // namespace

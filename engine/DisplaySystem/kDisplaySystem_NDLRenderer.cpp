@@ -185,8 +185,11 @@ kABCShadow* kNDLRenderer::createProjectedShadow(const kShadow& shadow, kABCHeap&
 {
     return new (heap) kNDLProjectedShadow(shadow);
 }
+// Receivers still holding the shadow's effects give them up first, so the
+// end of the frame meets no destroyed shadow.
 void kNDLRenderer::destroyProjectedShadow(kABCShadow* shadow)
 {
+    removeProjectedShadowsFromAllReceivers();
     delete shadow;
 }
 kABCScreenTexture* kNDLRenderer::createScreenTexture(const kABCTextureData& texture, kABCHeap& heap)

@@ -181,6 +181,19 @@ TEST_F(ShadowTest, CastersDrawByBatchAndReceiversAreReleasedAtTheEndOfTheFrame)
     EXPECT_EQ(r().getShadowedGeometries().getCount(), 0);
     EXPECT_EQ(ProjectedShadows(*geometry), 0u);
     r().endFrame();
+
+    // A shadow destroyed mid-frame leaves no receiver pointing at it.
+    r().startFrame();
+    kABCShadow* brief =
+        r().createProjectedShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW), Heap());
+    brief->setLight(light);
+    brief->setCasterBounds(kSphere(kVectorF3(0, 0, 0), 1.0f));
+    apply(*brief);
+    EXPECT_EQ(ProjectedShadows(*geometry), 2u);
+    r().destroyProjectedShadow(brief);
+    EXPECT_EQ(r().getShadowedGeometries().getCount(), 0);
+    EXPECT_EQ(ProjectedShadows(*geometry), 0u);
+    r().endFrame();
 }
 
 TEST_F(ShadowTest, AShadowWithoutLightOrCasterSizeIsSkipped)

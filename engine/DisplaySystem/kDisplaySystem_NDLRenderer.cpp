@@ -70,7 +70,10 @@ void destroyRenderer(kABCRenderer* renderer)
     }
 }
 
-kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_texturePalette(new kNDLTexturePalette()), m_heap(heap) {}
+kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_texturePalette(new kNDLTexturePalette()), m_heap(heap)
+{
+    m_shadowedGeometries.reserve(10000);
+}
 
 kNDLRenderer::~kNDLRenderer()
 {
@@ -80,19 +83,22 @@ kNDLRenderer::~kNDLRenderer()
         m_heap->free(m_frameBuffer);
 }
 
-// No scene-graph loader is attached yet: asset bytes make no renderer data,
-// which the asset types report as a failed load.
-kABCGeometryData* kNDLRenderer::createGeometryData(const void*, unsigned long, const kTokenPath&, kABCHeap&)
+// Without bytes the caller builds the geometry through generate.
+kABCGeometryData* kNDLRenderer::createGeometryData(const void* data, unsigned long size,
+                                                   const kTokenPath& path, kABCHeap& heap)
 {
-    return nullptr;
+    if (!data)
+        return new (heap) kNDLGeometryData(m_propertyPool);
+    return createData<kNDLGeometryData>(data, size, heap, path);
 }
 void kNDLRenderer::destroyGeometryData(kABCGeometryData* data)
 {
     delete data;
 }
-kABCModelData* kNDLRenderer::createModelData(const void*, unsigned long, const kTokenPath&, kABCHeap&)
+kABCModelData* kNDLRenderer::createModelData(const void* data, unsigned long size, const kTokenPath& path,
+                                             kABCHeap& heap)
 {
-    return nullptr;
+    return createData<kNDLModelData>(data, size, heap, path);
 }
 void kNDLRenderer::destroyModelData(kABCModelData* data)
 {
@@ -138,25 +144,30 @@ void kNDLRenderer::destroyTextureData(kABCTextureData* data)
     m_texturePalette->removeTexture(static_cast<kNDLTextureData*>(data)->getTexture());
     delete data;
 }
-kABCGeometry* kNDLRenderer::createGeometry(const kABCGeometryData&, kABCHeap&)
+kABCGeometry* kNDLRenderer::createGeometry(const kABCGeometryData& data, kABCHeap& heap)
 {
-    return nullptr;
+    return new (heap) kNDLGeometry(static_cast<const kNDLGeometryData&>(data), false);
 }
 void kNDLRenderer::destroyGeometry(kABCGeometry* geometry)
 {
+    removeProjectedShadowsFromAllReceivers();
     delete geometry;
 }
-kABCModel* kNDLRenderer::createModel(const kABCModelData&, kABCHeap&)
+kABCModel* kNDLRenderer::createModel(const kABCModelData& data, kABCHeap& heap)
 {
-    return nullptr;
+    return new (heap) kNDLModel(static_cast<const kNDLModelData&>(data));
 }
 void kNDLRenderer::destroyModel(kABCModel* model)
 {
+    removeProjectedShadowsFromAllReceivers();
     delete model;
 }
-kABCLight* kNDLRenderer::createLight(const kLight&, kABCHeap&)
+// Archive data may name a light type the scene graph does not have.
+kABCLight* kNDLRenderer::createLight(const kLight& light, kABCHeap& heap)
 {
-    return nullptr;
+    if (light.m_type < kLight::LIGHT_AMBIENT || light.m_type > kLight::LIGHT_SPOT)
+        return nullptr;
+    return new (heap) kNDLLight(light);
 }
 void kNDLRenderer::destroyLight(kABCLight* light)
 {
@@ -170,17 +181,20 @@ void kNDLRenderer::destroyShadow(kABCShadow* shadow)
 {
     delete shadow;
 }
-kABCShadow* kNDLRenderer::createProjectedShadow(const kShadow&, kABCHeap&)
+kABCShadow* kNDLRenderer::createProjectedShadow(const kShadow& shadow, kABCHeap& heap)
 {
-    return nullptr;
+    return new (heap) kNDLProjectedShadow(shadow);
 }
+// Receivers still holding the shadow's effects give them up first, so the
+// end of the frame meets no destroyed shadow.
 void kNDLRenderer::destroyProjectedShadow(kABCShadow* shadow)
 {
+    removeProjectedShadowsFromAllReceivers();
     delete shadow;
 }
-kABCScreenTexture* kNDLRenderer::createScreenTexture(const kABCTextureData&, kABCHeap&)
+kABCScreenTexture* kNDLRenderer::createScreenTexture(const kABCTextureData& texture, kABCHeap& heap)
 {
-    return nullptr;
+    return new (heap) kNDLScreenTexture(*this, static_cast<const kNDLTextureData&>(texture));
 }
 void kNDLRenderer::destroyScreenTexture(kABCScreenTexture* texture)
 {
@@ -243,6 +257,7 @@ void kNDLRenderer::endFrame()
 {
     const bool wasInFrame = m_inFrame;
     m_inFrame = false;
+    removeProjectedShadowsFromAllReceivers();
     m_clearedThisFrame = false;
     if (!wasInFrame)
         return;
@@ -438,4 +453,92 @@ void kNDLRenderer::dvdErrorText(const kString& text, unsigned long x, unsigned l
     line.y = y;
     line.colour = colour;
     m_frameText.add(line);
+}
+
+kCameraParams kNDLRenderer::getProjectedShadowCamera(kABCShadow& shadow)
+{
+    kCameraParams camera;
+    static_cast<kNDLProjectedShadow&>(shadow).getCamera(camera);
+    return camera;
+}
+
+// A shadow without a light or a caster size is skipped: what its pass is
+// given is neither drawn nor recorded.
+void kNDLRenderer::startProjectedShadowRender(kABCShadow& s)
+{
+    m_inRender = true;
+    if (!supportsProjectedShadows())
+        return;
+    auto& shadow = static_cast<kNDLProjectedShadow&>(s);
+    kCameraParams camera;
+    if (!shadow.getCamera(camera))
+    {
+        m_geometryHandler = nullptr;
+        m_modelHandler = nullptr;
+        return;
+    }
+    m_geometryHandler = &kNDLRenderer::renderProjectedShadowGeometry;
+    m_modelHandler = &kNDLRenderer::renderProjectedShadowModel;
+    setCamera(camera, false);
+    m_drawLog.clear();
+    shadow.updateProjection(camera);
+    m_shadowColour = shadow.getShadowColour();
+}
+
+void kNDLRenderer::renderProjectedShadowGeometry(kNDLGeometry& g, bool flag)
+{
+    g.setDrawFlag(flag);
+    drawGeometry(g);
+}
+
+// Each head carries its batch.
+void kNDLRenderer::renderProjectedShadowModel(kNDLModel& model, bool flag)
+{
+    for (kNDLGeometry* head : model.getBatchHeads())
+        renderProjectedShadowGeometry(*head, flag);
+}
+
+void kNDLRenderer::startProjectedShadowApply(kABCShadow& s)
+{
+    m_inRender = true;
+    if (!supportsProjectedShadows())
+        return;
+    kCameraParams camera;
+    if (!static_cast<kNDLProjectedShadow&>(s).getCamera(camera))
+    {
+        m_geometryHandler = nullptr;
+        m_modelHandler = nullptr;
+        return;
+    }
+    // Receivers behind the caster are inside the view.
+    camera.m_far += 10000.0f;
+    m_geometryHandler = &kNDLRenderer::applyProjectedShadowGeometry;
+    m_modelHandler = &kNDLRenderer::applyProjectedShadowModel;
+    setCamera(camera, false);
+    m_currentProjectedShadow = &s;
+}
+
+void kNDLRenderer::endProjectedShadowApply()
+{
+    m_inRender = false;
+    m_currentProjectedShadow = nullptr;
+}
+
+void kNDLRenderer::applyProjectedShadowGeometry(kNDLGeometry& g, bool)
+{
+    g.addProjectedShadow(*m_currentProjectedShadow);
+    m_shadowedGeometries.add(tShadowed{&g, m_currentProjectedShadow});
+}
+
+void kNDLRenderer::applyProjectedShadowModel(kNDLModel& model, bool flag)
+{
+    for (kNDLGeometry* head : model.getBatchHeads())
+        applyProjectedShadowGeometry(*head, flag);
+}
+
+void kNDLRenderer::removeProjectedShadowsFromAllReceivers()
+{
+    for (const tShadowed& entry : m_shadowedGeometries)
+        entry.receiver->removeProjectedShadow(*entry.shadow);
+    m_shadowedGeometries.setCount(0);
 }

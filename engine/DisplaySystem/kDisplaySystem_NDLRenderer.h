@@ -5,20 +5,28 @@
 // batches of a model's geometry sharing one render state, fog for one view,
 // and the disc-error screen drawn between whatever frame and view it
 // interrupts. Each finished frame is presented through the graphics
-// processor's copy into its external frame buffer.
+// processor's copy into its external frame buffer. Projected shadows have a
+// render pass that draws their casters from the light and an apply pass
+// that gives receivers the shadow's effects until the frame ends.
 //
 // Limitations: draws nothing yet. The drawing of one geometry is recorded
 // (getDrawLog) instead of reaching the platform renderer, which the renderer
 // does not own yet, so its capability answers are those of the Wii platform
 // renderer kept here (setPlatformAnswers); render targets, cameras and
-// clears are decided but not sent. Of the resources only texture data is
-// made from NIF buffers (geometry data, model data, geometry, models,
-// lights, shadows and screen textures are not made yet); no bloom (the glow
-// list is collected and counted).
+// clears are decided but not sent. Of the resources texture data,
+// geometry data, geometry, model data, models, lights, projected shadows
+// and screen textures are made (shadow maps are not made yet); projected
+// shadows have no textures to draw into or blur; screen textures are not
+// drawn; no bloom (the glow list is collected and counted).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLGeometryData.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLLight.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLModel.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLProjectedShadow.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLScreenTexture.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderQueue.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLTextureData.h"
@@ -117,14 +125,14 @@ public:
 
     void startShadowRender(kABCLight&, kShadow::keShadowFace, unsigned long) override {}
     void endShadowRender(kABCLight&, kShadow::keShadowFace) override {}
-    void startProjectedShadowRender(kABCShadow&) override {}
-    void endProjectedShadowRender() override {}
-    void startProjectedShadowApply(kABCShadow&) override {}
-    void endProjectedShadowApply() override {}
+    void startProjectedShadowRender(kABCShadow& shadow) override;
+    void endProjectedShadowRender() override { m_inRender = false; }
+    void startProjectedShadowApply(kABCShadow& shadow) override;
+    void endProjectedShadowApply() override;
     void blurShadowedFace(kABCLight&, kShadow::keShadowFace) override {}
     void blurProjectedShadow(kABCShadow&) override {}
     kCameraParams getShadowCamera(kABCLight&, kShadow::keShadowFace) override { return kCameraParams(); }
-    kCameraParams getProjectedShadowCamera(kABCShadow&) override { return kCameraParams(); }
+    kCameraParams getProjectedShadowCamera(kABCShadow& shadow) override;
     void startCubeFaceCapture(unsigned long, const kCameraParams&, kCameraParams&, unsigned long) override {}
     void endCubeFaceCapture(unsigned long, const char*) override {}
 
@@ -182,6 +190,16 @@ public:
         kColour glow;
     };
     const ktArray<tDraw>& getDrawLog() const { return m_drawLog; }
+    // The colour the casters of the last projected-shadow pass are drawn
+    // with.
+    const kColour& getShadowColour() const { return m_shadowColour; }
+    // Receivers given a projected shadow this frame, with the shadow.
+    struct tShadowed
+    {
+        kNDLGeometry* receiver;
+        kABCShadow* shadow;
+    };
+    const ktArray<tShadowed>& getShadowedGeometries() const { return m_shadowedGeometries; }
     // Glowing geometries collected by the last captured view.
     std::int32_t getLastGlowCount() const { return m_lastGlowCount; }
     kNDLRenderQueue& getRenderQueue() { return m_renderQueue; }
@@ -216,6 +234,12 @@ private:
     void queueGeometry(kNDLGeometry& geometry, bool flag);
     void queueModel(kNDLModel& model, bool flag);
     void drawGeometry(kNDLGeometry& geometry);
+    void renderProjectedShadowGeometry(kNDLGeometry& geometry, bool flag);
+    void renderProjectedShadowModel(kNDLModel& model, bool flag);
+    void applyProjectedShadowGeometry(kNDLGeometry& geometry, bool flag);
+    void applyProjectedShadowModel(kNDLModel& model, bool flag);
+    // Called at the end of the frame and whenever geometry or a model goes.
+    void removeProjectedShadowsFromAllReceivers();
     void setCamera(const kCameraParams& camera, bool swapLeftRight);
 
     tPlatformAnswers m_answers;
@@ -245,6 +269,9 @@ private:
     NiFrustum m_projection;
     NiRect<float> m_viewport;
     ktArray<tDraw> m_drawLog;
+    ktArray<tShadowed> m_shadowedGeometries;
+    kABCShadow* m_currentProjectedShadow = nullptr;
+    kColour m_shadowColour;
     std::int32_t m_lastGlowCount = 0;
     std::uint32_t m_presentedFrames = 0;
     bool m_vsync = true;

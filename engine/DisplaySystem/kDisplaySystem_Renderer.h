@@ -5,19 +5,22 @@
 // interfaces of the resources the renderer hands out.
 // Limitations: the renderer behind the facade queues and orders geometry but
 // draws nothing yet (kDisplaySystem_NDLRenderer.h); the resource interfaces
-// of geometry data, model data, geometry, models, lights, shadows and screen
-// textures carry no operations of their own yet, and the shadow,
-// projected-shadow and screen-texture operations of the interface do
-// nothing.
+// of shadow maps carry no operations yet, the shadow-map operations of the
+// interface do nothing, and screen textures are not drawn.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
+#include "engine/DisplaySystem/kDisplaySystem_GeometrySetup.h"
 #include "engine/Math/kMath_Colour.h"
+#include "engine/Math/kMath_Geometry.h"
 #include "engine/Math/kMath_Quaternion.h"
+#include "engine/Math/kMath_Transform.h"
 #include "engine/Math/kMath_Vector.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 class kABCHeap;
+class kToken;
 class kTokenPath;
 class kFrustum;
 class kLight;
@@ -28,6 +31,19 @@ class kABCGeometryData
 {
 public:
     virtual ~kABCGeometryData() = default;
+    // Builds the geometry of an empty object from a description.
+    virtual void generate(const kGeometryDataDesc& description) = 0;
+    // Rewriting dynamic generated geometry: updateLock, then the get
+    // operations hand out staging buffers the caller fills completely, then
+    // unlock copies what was handed out into the vertex data. False on
+    // misuse (static geometry, locked twice, unlock without lock).
+    virtual bool updateLock() = 0;
+    virtual bool renderLock() = 0;
+    virtual bool unlock(bool recalculateNormals) = 0;
+    virtual ktBuffer<kVectorF3, 64>& getVertices() = 0;
+    virtual ktBuffer<kTriangleI3, 64>& getTriangles() = 0;
+    virtual ktBuffer<kUVCoordF2, 64>& getUVs() = 0;
+    virtual ktBuffer<kColour, 64>& getColours() = 0;
 };
 class kABCModelData
 {
@@ -47,30 +63,125 @@ public:
     virtual unsigned long getWidth() const = 0;
     virtual unsigned long getHeight() const = 0;
 };
+// Material values and colours of placed geometry and models.
+enum keMaterialValue : std::int32_t
+{
+    // Below 1 the geometry blends.
+    MATERIAL_VALUE_ALPHA = 0,
+};
+enum keMaterialColour : std::int32_t
+{
+    MATERIAL_COLOUR_AMBIENT = 0,
+    MATERIAL_COLOUR_DIFFUSE = 1,
+    MATERIAL_COLOUR_SPECULAR = 2,
+    MATERIAL_COLOUR_EMISSIVE = 3,
+    // The colour glow maps are drawn with.
+    MATERIAL_COLOUR_GLOW = 4,
+};
+
+class kABCShadow;
+
 class kABCGeometry
 {
 public:
     virtual ~kABCGeometry() = default;
+    virtual void setWorldTransform(const kTransform& transform) = 0;
+    // Restoring takes the value or colour back from the geometry's file.
+    virtual void setValue(keMaterialValue value, float x) = 0;
+    virtual void restoreValue(keMaterialValue value) = 0;
+    virtual void setColour(keMaterialColour colour, const kColour& c) = 0;
+    virtual void restoreColour(keMaterialColour colour) = 0;
+    virtual void addProjectedShadow(kABCShadow& shadow) = 0;
+    virtual void removeProjectedShadow(kABCShadow& shadow) = 0;
+    virtual void setUseOcclusionCulling(bool on) = 0;
+    virtual void setAlphaLayer(unsigned long layer) = 0;
+    // Of the shared geometry's bound, whatever this placement.
+    virtual float getRadius() const = 0;
 };
 class kABCModel
 {
 public:
     virtual ~kABCModel() = default;
+    virtual long getGeometryCount() const = 0;
+    // Each piece's transform relative to the frame it hangs from.
+    virtual void setLocalTransforms(const ktArray<kTransform>& transforms) = 0;
+    // Places the pieces for this frame: a skinned piece takes as many bytes
+    // of skinBones as its skin has bones, each an index into bones; a rigid
+    // piece takes one byte of attachBones, the bone it hangs from.
+    virtual void update(const kTransform& world, const ktArray<kTransform>& bones,
+                        const unsigned char* skinBones, unsigned long skinBoneCount,
+                        const unsigned char* attachBones, unsigned long attachBoneCount) = 0;
+    // The index of the group of these pieces (in this order), registered
+    // when new; registering regenerates every render state, so earlier
+    // material changes are lost.
+    virtual unsigned long registerGroup(const ktArray<unsigned long>& pieces) = 0;
+    virtual void setValue(keMaterialValue value, float x) = 0;
+    virtual void setValue(keMaterialValue value, unsigned long group, float x) = 0;
+    virtual void restoreValue(keMaterialValue value) = 0;
+    virtual void restoreValue(keMaterialValue value, unsigned long group) = 0;
+    virtual void setColour(keMaterialColour colour, const kColour& c) = 0;
+    virtual void setColour(keMaterialColour colour, unsigned long group, const kColour& c) = 0;
+    virtual void restoreColour(keMaterialColour colour) = 0;
+    virtual void restoreColour(keMaterialColour colour, unsigned long group) = 0;
+    // type: 0 U translation, 1 V translation, 2 U scale, 3 V scale, 4 rotation.
+    virtual void setTextureTransform(unsigned long group, int type, float value) = 0;
+    // Maps whose texture's file name contains name show texture instead.
+    virtual void swapTexture(const kToken& name, const kABCTextureData* texture) = 0;
+    virtual void restoreTexture(const kToken& name) = 0;
+    virtual void addProjectedShadow(kABCShadow& shadow) = 0;
+    virtual void removeProjectedShadow(kABCShadow& shadow) = 0;
+    virtual void setUseOcclusionCulling(bool on) = 0;
+    virtual void setAlphaLayer(unsigned long layer) = 0;
 };
 class kABCLight
 {
 public:
     virtual ~kABCLight() = default;
+    // What a light lights; remove everything before destroying the light.
+    virtual void addGeometry(kABCGeometry& geometry) = 0;
+    virtual void removeGeometry(kABCGeometry& geometry) = 0;
+    virtual void addModel(kABCModel& model) = 0;
+    virtual void removeModel(kABCModel& model) = 0;
+    virtual void setPosition(const kVectorF3& position) = 0;
+    virtual void setDirection(const kVectorF3& direction) = 0;
+    virtual void setStrength(float strength) = 0;
+    // The shadow the light casts (null for none); not owned.
+    virtual void setShadow(kABCShadow* shadow) = 0;
 };
 class kABCShadow
 {
 public:
     virtual ~kABCShadow() = default;
+    // The light the shadow falls from (set before it is rendered or applied)
+    // and the sphere around what casts it; a kind of shadow that does not
+    // use one leaves it alone.
+    virtual void setLight(kABCLight*) {}
+    virtual void setCasterBounds(const kSphere&) {}
+    virtual void setFade(float) {}
+    virtual void setSplitFrustum(unsigned long, const kFrustum&) {}
 };
+// One rectangle of a screen texture: its corners on the screen and in the
+// texture.
+struct kScreenRect
+{
+    kScreenRect(float x, float y, float width, float height, float u, float v, float uWidth, float vHeight,
+                const kColour& c)
+        : colour(c), left(x), top(y), right(x + width), bottom(y + height), uLeft(u), vTop(v),
+          uRight(u + uWidth), vBottom(v + vHeight)
+    {
+    }
+
+    kColour colour;
+    float left, top, right, bottom;
+    float uLeft, vTop, uRight, vBottom;
+};
+
 class kABCScreenTexture
 {
 public:
     virtual ~kABCScreenTexture() = default;
+    // Replaces every rectangle; corners are fractions of a 4:3 screen.
+    virtual void setRectangles(const ktArray<kScreenRect>& rectangles) = 0;
 };
 
 struct kBloomParams
@@ -118,22 +229,6 @@ struct kShadow
 
     keShadowType type;
     keShadowQuality quality;
-};
-
-// One rectangle of a screen texture: its corners on the screen and in the
-// texture.
-struct kScreenRect
-{
-    kScreenRect(float x, float y, float width, float height, float u, float v, float uWidth, float vHeight,
-                const kColour& c)
-        : colour(c), left(x), top(y), right(x + width), bottom(y + height), uLeft(u), vTop(v),
-          uRight(u + uWidth), vBottom(v + vHeight)
-    {
-    }
-
-    kColour colour;
-    float left, top, right, bottom;
-    float uLeft, vTop, uRight, vBottom;
 };
 
 // Operations in the order of the interface's table.

@@ -3,6 +3,7 @@
 // tracks and waves whose every reference lies inside what it holds (read
 // here in full), and no wave id outlives its bank.
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,7 +22,8 @@ std::uint32_t walk(kSoundBank& bank)
         kSoundEffect* sound = bank.getSound(s);
         if (!sound->parameters)
             std::abort();
-        sum += static_cast<std::uint32_t>(sound->parameters->rolloff);
+        // The bits, not the value: a bank may hold any float here.
+        sum += std::bit_cast<std::uint32_t>(sound->parameters->rolloff);
         for (kSoundTrack* track : sound->tracks)
             for (std::uint32_t w = 0; w < track->getCount(); ++w)
                 sum += track->getWave(w).index + static_cast<std::uint32_t>(track->getWave(w).bank.length());

@@ -11,8 +11,8 @@
 // `vz.deleteElement(nil)` does nothing.
 // `Presentation.scene` hands out the root's object, as a Scene when the root
 // is a scene.
-// Limitations: the text, copy and arithmetic helpers of the value classes
-// are not here.
+// The text, copy and arithmetic helpers of the value classes live with
+// those classes (VZLua_Values.h).
 #include <lua.hpp>
 
 namespace Vuzor

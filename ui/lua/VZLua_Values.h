@@ -15,9 +15,8 @@
 //
 // Most methods return the object itself; tolua++ keeps one userdata per
 // native address, so the result is the same Lua value as the object.
-// Limitations: tostring(value) (rather than value:tostring()) needs the
-// class text conversion that the script classes share; the classes install
-// no __tostring of their own.
+// tostring(value) comes from the text handler every script class gets
+// (VZLua_ClassEvents), which calls the value's tostring member.
 #include <lua.hpp>
 
 #include <type_traits>

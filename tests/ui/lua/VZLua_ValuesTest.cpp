@@ -289,6 +289,17 @@ TEST_F(VZLuaValues, WrongArgumentsAreScriptErrors)
               "Vector: 1, 2, 3");
 }
 
+TEST_F(VZLuaValues, TostringGivesTheTextMember)
+{
+    const SCase cases[] = {
+        {"local v = Vector:new(1, 2, 3) return tostring(v) == v:tostring()", "true"},
+        {"local r = Rotation:new() return tostring(r) == r:tostring()", "true"},
+        {"local m = Matrix:new() return tostring(m) == m:tostring()", "true"},
+        {"local c = Color:new() return tostring(c) == c:tostring()", "true"},
+    };
+    RunTable(cases);
+}
+
 TEST_F(VZLuaValues, CopiesAreFreeAndAnnounced)
 {
     const SCase cases[] = {

@@ -314,6 +314,62 @@ TEST_F(NiTexturePipelineTest, ShadowPairsDarkenWhatCameBefore)
     EXPECT_EQ(ColourIn(more.tev[3]), (In{15, 8, 0, 15}));
 }
 
+TEST_F(NiTexturePipelineTest, LaterShadowPairsMultiplyIntoRegisterTwo)
+{
+    struct Stage
+    {
+        In colour;
+        std::uint32_t op, out;
+        bool textured;
+    };
+    // First pair: register 0 = first texture, register 2 = 1 - second x
+    // register 0. Each later pair: the same into register 1, then register
+    // 2 = register 1 x register 2.
+    const Stage firstPair[] = {{{15, 8, 12, 15}, pl::GX_TEV_ADD, pl::GX_TEVREG0, true},
+                               {{15, 8, 2, 12}, pl::GX_TEV_SUB, pl::GX_TEVREG2, true}};
+    const Stage laterPair[] = {{{15, 8, 12, 15}, pl::GX_TEV_ADD, pl::GX_TEVREG0, true},
+                               {{15, 8, 2, 12}, pl::GX_TEV_SUB, pl::GX_TEVREG1, true},
+                               {{15, 4, 6, 15}, pl::GX_TEV_ADD, pl::GX_TEVREG2, false}};
+    // Then the lit colour, and previous x register 2 with previous alpha.
+    const Stage tail[] = {{{15, 15, 15, 10}, pl::GX_TEV_ADD, pl::GX_TEVPREV, false},
+                          {{15, 6, 0, 15}, pl::GX_TEV_ADD, pl::GX_TEVPREV, false}};
+
+    struct Case
+    {
+        unsigned int pairs;
+        unsigned int drawnPairs; // eight shadow settings hold four pairs
+    };
+    for (const Case c : {Case{3, 3}, Case{4, 4}, Case{5, 4}})
+    {
+        SCOPED_TRACE(c.pairs);
+        effects = new NiDynamicEffectState();
+        kept.clear();
+        for (unsigned int p = 0; p < c.pairs; ++p)
+        {
+            Effect(NiTextureEffect::PROJECTED_SHADOW);
+            Effect(NiTextureEffect::PROJECTED_SHADOW)->SetClippingPlaneEnable(true);
+        }
+        std::vector<Stage> expected(std::begin(firstPair), std::end(firstPair));
+        for (unsigned int p = 1; p < c.drawnPairs; ++p)
+            expected.insert(expected.end(), std::begin(laterPair), std::end(laterPair));
+        expected.insert(expected.end(), std::begin(tail), std::end(tail));
+
+        const pl::GxState& gx = Run();
+        ASSERT_EQ(gx.tevStages, expected.size());
+        std::uint32_t nextMap = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(ColourIn(gx.tev[i]), expected[i].colour);
+            EXPECT_EQ(gx.tev[i].colorOp, expected[i].op);
+            EXPECT_EQ(gx.tev[i].colorOut, expected[i].out);
+            // Every shadow texture gets the next map; the other stages none.
+            EXPECT_EQ(gx.tev[i].texMap, expected[i].textured ? nextMap++ : pl::GX_TEXMAP_NULL);
+        }
+        EXPECT_EQ(AlphaIn(gx.tev[expected.size() - 1]), (In{7, 7, 7, 0}));
+    }
+}
+
 TEST_F(NiTexturePipelineTest, ShaderMapsAreVisitedUpToTheirCount)
 {
     auto* first = new TP::ShaderMap();

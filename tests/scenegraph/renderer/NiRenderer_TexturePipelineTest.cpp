@@ -387,6 +387,41 @@ TEST_F(NiTexturePipelineTest, ShaderMapsAreVisitedUpToTheirCount)
     EXPECT_EQ(gx.texGens, 1u);
 }
 
+TEST_F(NiTexturePipelineTest, SevenBlurTapsSumTheirWeightedTextures)
+{
+    // A blur property: nine shader maps, the first seven textured taps
+    // whose IDs pick a component of constant colour 1 (0x10 the centre,
+    // 0x10 + distance the others), the last two without texture.
+    const std::uint32_t ids[] = {0x13, 0x12, 0x11, 0x10, 0x11, 0x12, 0x13};
+    NiTexture* source = Plain();
+    for (unsigned int i = 0; i < 9; ++i)
+    {
+        auto* map = new TP::ShaderMap();
+        if (i < 7)
+        {
+            map->SetTexture(source);
+            map->m_uiID = ids[i];
+        }
+        property->SetShaderMap(i, map);
+    }
+    const pl::GxState& gx = Run();
+    ASSERT_EQ(gx.tevStages, 7u) << "untextured maps add no stage, and there is no base stage";
+    // Constant 1's red, green, blue and alpha: GX selectors 17, 21, 25, 29.
+    const std::uint32_t selectors[] = {29, 25, 21, 17, 21, 25, 29};
+    for (unsigned int i = 0; i < 7; ++i)
+    {
+        SCOPED_TRACE(i);
+        // The first tap starts from zero, the others add to previous.
+        EXPECT_EQ(ColourIn(gx.tev[i]), (In{15, 14, 8, i == 0 ? 15u : 0u}));
+        EXPECT_EQ(gx.tev[i].konstColorSel, selectors[i]);
+        EXPECT_EQ(gx.tev[i].colorOp, pl::GX_TEV_ADD);
+        EXPECT_EQ(gx.tev[i].colorOut, pl::GX_TEVPREV);
+        EXPECT_EQ(AlphaIn(gx.tev[i]), (In{7, 7, 7, 7}));
+        EXPECT_EQ(gx.tev[i].texMap, i);
+    }
+    EXPECT_EQ(gx.texGens, 7u);
+}
+
 TEST_F(NiTexturePipelineTest, MinificationFiltersFollowMipLevelsAndPalettes)
 {
     struct Case

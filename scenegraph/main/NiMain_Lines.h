@@ -50,7 +50,8 @@ class NiLines : public NiGeometry
 
     static NiObject* CreateObject(const NiMemObject* owner) { return new (owner) NiLines(); }
 
-    NiLinesData* GetLinesData() const { return static_cast<NiLinesData*>(GetModelData()); }
+    // Null when the data is of another kind (a file may link any).
+    NiLinesData* GetLinesData() const { return NiDynamicCast<NiLinesData>(GetModelData()); }
     void RenderImmediate(NiRenderer* renderer) override;
     void UpdateEffectsDownward(NiDynamicEffectState* state) override;
     NiObject* CreateClone(NiCloningProcess& process) override;

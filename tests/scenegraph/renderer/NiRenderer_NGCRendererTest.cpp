@@ -574,6 +574,15 @@ TEST_F(NiNGCRendererTest, LinesFollowTheirConnectionFlags)
     renderer->SetCurrentStates(idle->GetCurrentPropertyState(), idle->GetCurrentEffectState());
     idle->RenderImmediate(renderer);
     EXPECT_TRUE(pl::gxGetDraws().empty());
+
+    // Lines over triangle data (a file may link any data) draw nothing.
+    NiPointer<NiLines> mislinked = new NiLines();
+    mislinked->SetModelData(Square());
+    mislinked->SetPropertyState(new NiPropertyState());
+    mislinked->SetEffectState(new NiDynamicEffectState());
+    renderer->SetCurrentStates(mislinked->GetCurrentPropertyState(), mislinked->GetCurrentEffectState());
+    mislinked->RenderImmediate(renderer);
+    EXPECT_TRUE(pl::gxGetDraws().empty());
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
     Close();
 }

@@ -288,6 +288,9 @@ protected:
 
     // The companion of data, made when missing (new: made now).
     NiNGCGeometryData* Companion(NiGeometryData* data, bool& isNew);
+    // The companion, marked used this frame, with the geometry's model
+    // matrices loaded; null when it cannot be had.
+    NiNGCGeometryData* StartDraw(const NiGeometry* geometry, NiGeometryData* data, bool& isNew);
     // Applies the caches for the current states (wireframe latched).
     void SetRenderStates(const NiGeometry* geometry, unsigned int textureSets, bool colours, bool normals);
     // The shared steps of drawing shapes and strips; applyStates false skips

@@ -157,6 +157,19 @@ NiNGCGeometryData* NiNGCRenderer::Companion(NiGeometryData* data, bool& isNew)
     return companion;
 }
 
+NiNGCGeometryData* NiNGCRenderer::StartDraw(const NiGeometry* geometry, NiGeometryData* data, bool& isNew)
+{
+    NiNGCGeometryData* companion = Companion(data, isNew);
+    if (!companion)
+        return nullptr;
+    companion->m_uiLastUsed = ms_uiFrameID;
+    SetModelTransform(geometry->GetWorldTransform());
+    pl::gxLoadPosMtxImm(m_afModelView, pl::GX_PNMTX0);
+    pl::gxLoadNrmMtxImm(m_afModelView, pl::GX_PNMTX0);
+    pl::gxSetCurrentMtx(pl::GX_PNMTX0);
+    return companion;
+}
+
 void NiNGCRenderer::SetRenderStates(const NiGeometry* geometry, unsigned int textureSets, bool colours,
                                     bool normals)
 {
@@ -221,14 +234,9 @@ void NiNGCRenderer::Do_RenderLines(NiLines* lines)
     const bool strip = runs == 1;
 
     bool isNew = false;
-    NiNGCGeometryData* companion = Companion(data, isNew);
+    NiNGCGeometryData* companion = StartDraw(lines, data, isNew);
     if (!companion)
         return;
-    companion->m_uiLastUsed = ms_uiFrameID;
-    SetModelTransform(lines->GetWorldTransform());
-    pl::gxLoadPosMtxImm(m_afModelView, pl::GX_PNMTX0);
-    pl::gxLoadNrmMtxImm(m_afModelView, pl::GX_PNMTX0);
-    pl::gxSetCurrentMtx(pl::GX_PNMTX0);
     SetRenderStates(lines, data->GetTextureSets(), data->GetColors() != nullptr, false);
     bool rebuild = false, formatChanged = false;
     std::uint32_t format = 0;
@@ -317,15 +325,9 @@ void NiNGCRenderer::RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* dat
     }
 
     bool isNew = false;
-    NiNGCGeometryData* companion = Companion(data, isNew);
+    NiNGCGeometryData* companion = StartDraw(geometry, data, isNew);
     if (!companion)
         return;
-    companion->m_uiLastUsed = ms_uiFrameID;
-
-    SetModelTransform(geometry->GetWorldTransform());
-    pl::gxLoadPosMtxImm(m_afModelView, pl::GX_PNMTX0);
-    pl::gxLoadNrmMtxImm(m_afModelView, pl::GX_PNMTX0);
-    pl::gxSetCurrentMtx(pl::GX_PNMTX0);
 
     if (baked)
     {

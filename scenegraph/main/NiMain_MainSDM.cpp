@@ -17,6 +17,7 @@
 #include "scenegraph/main/NiMain_Point3.h"
 #include "scenegraph/main/NiMain_Renderer.h"
 #include "scenegraph/main/NiMain_RendererSpecificProperty.h"
+#include "scenegraph/main/NiMain_Lines.h"
 #include "scenegraph/main/NiMain_ScreenTexture.h"
 #include "scenegraph/main/NiMain_ShadeProperty.h"
 #include "scenegraph/main/NiMain_SkinInstance.h"
@@ -38,8 +39,7 @@
 
 constinit bool NiMainSDM::ms_bInitialized = false;
 constinit int NiMainSDM::ms_iInitCount = 0;
-// In the library's registration order; the classes not built yet (lines,
-// screen textures, skinning) join in their places when they exist.
+// In the library's registration order.
 const NiMainSDM::Loader NiMainSDM::ms_akLoaders[] = {
     {"NiAlphaProperty", &NiAlphaProperty::CreateObject},
     {"NiAmbientLight", &NiAmbientLight::CreateObject},
@@ -48,6 +48,8 @@ const NiMainSDM::Loader NiMainSDM::ms_akLoaders[] = {
     {"NiDitherProperty", &NiDitherProperty::CreateObject},
     {"NiExtraData", &NiExtraData::CreateObject},
     {"NiFogProperty", &NiFogProperty::CreateObject},
+    {"NiLines", &NiLines::CreateObject},
+    {"NiLinesData", &NiLinesData::CreateObject},
     {"NiMaterialProperty", &NiMaterialProperty::CreateObject},
     {"NiNode", &NiNode::CreateObject},
     {"NiPalette", &NiPalette::CreateObject},

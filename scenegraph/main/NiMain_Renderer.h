@@ -115,6 +115,11 @@ public:
         if (IsDrawing())
             Do_RenderTristrips(strips);
     }
+    void RenderLines(NiLines* lines)
+    {
+        if (IsDrawing())
+            Do_RenderLines(lines);
+    }
     void RenderScreenTexture(NiScreenTexture* screenTexture)
     {
         if (IsDrawing())

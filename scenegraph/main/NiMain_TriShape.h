@@ -68,12 +68,14 @@ class NiTriShapeData : public NiTriBasedGeomData
     void SaveBinary(NiStream& stream) override;
     bool IsEqual(NiObject* other) override;
 
+protected:
+    std::uint32_t m_uiTriListLength = 0;
+    std::uint16_t* m_pusTriList = nullptr;
+
 private:
     void FreeSharedNormals();
     bool LoadSharedNormals(NiStream& stream, std::uint16_t count);
 
-    std::uint32_t m_uiTriListLength = 0;
-    std::uint16_t* m_pusTriList = nullptr;
     SharedNormalArray* m_pkSharedNormals = nullptr;
     std::uint16_t m_usSharedNormalsCount = 0;
     SNAMemBlock* m_pkSNAMemoryBlocks = nullptr;

@@ -34,8 +34,8 @@
 // Screen textures are drawn as screen-aligned quads in frame-buffer pixels;
 // blit sources are written into the frame buffer pixel by pixel.
 //
-// Limitations: particles and lines are not drawn (their geometry classes
-// do not exist). Meshes whose index count exceeds
+// Limitations: particles are not drawn (their geometry class does not
+// exist). Meshes whose index count exceeds
 // 65,535 or whose indices reach past their vertices are refused, not
 // split. The processor's quantised-load registers have no host
 // counterpart: baked values are converted in software.
@@ -282,18 +282,24 @@ protected:
     void Do_BeginBatch(NiPropertyState* properties, NiDynamicEffectState* effects) override;
     void Do_RenderShape(NiTriShape* shape) override;
     void Do_RenderTristrips(NiTriStrips* strips) override;
+    void Do_RenderLines(NiLines* lines) override;
     void Do_BatchRenderShape(NiTriShape* shape) override;
     void Do_BatchRenderStrips(NiTriStrips* strips) override;
 
     // The companion of data, made when missing (new: made now).
     NiNGCGeometryData* Companion(NiGeometryData* data, bool& isNew);
+    // The companion, marked used this frame, with the geometry's model
+    // matrices loaded; null when it cannot be had.
+    NiNGCGeometryData* StartDraw(const NiGeometry* geometry, NiGeometryData* data, bool& isNew);
     // Applies the caches for the current states (wireframe latched).
     void SetRenderStates(const NiGeometry* geometry, unsigned int textureSets, bool colours, bool normals);
     // The shared steps of drawing shapes and strips; applyStates false skips
     // the state caches (later geometry of a batch).
     void RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* data, bool strips, bool applyStates);
+    // Lines pass withNormals false: they are drawn unlit by normals.
     void ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion, NiSkinInstance* skin,
-                               bool isNew, bool& rebuild, bool& formatChanged, std::uint32_t& format);
+                               bool isNew, bool& rebuild, bool& formatChanged, std::uint32_t& format,
+                               bool withNormals = true);
     // Reflection vectors (an environment sphere map) or tangent frames (an
     // emboss bump map) in place of plain normals, when the texture pipeline
     // asks for them, once a frame into alternating arrays; once used, a mesh

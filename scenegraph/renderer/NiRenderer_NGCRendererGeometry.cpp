@@ -15,6 +15,7 @@
 #include "scenegraph/main/NiMain_DitherProperty.h"
 #include "scenegraph/main/NiMain_DynamicEffect.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
+#include "scenegraph/main/NiMain_Lines.h"
 #include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_StencilProperty.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
@@ -156,6 +157,19 @@ NiNGCGeometryData* NiNGCRenderer::Companion(NiGeometryData* data, bool& isNew)
     return companion;
 }
 
+NiNGCGeometryData* NiNGCRenderer::StartDraw(const NiGeometry* geometry, NiGeometryData* data, bool& isNew)
+{
+    NiNGCGeometryData* companion = Companion(data, isNew);
+    if (!companion)
+        return nullptr;
+    companion->m_uiLastUsed = ms_uiFrameID;
+    SetModelTransform(geometry->GetWorldTransform());
+    pl::gxLoadPosMtxImm(m_afModelView, pl::GX_PNMTX0);
+    pl::gxLoadNrmMtxImm(m_afModelView, pl::GX_PNMTX0);
+    pl::gxSetCurrentMtx(pl::GX_PNMTX0);
+    return companion;
+}
+
 void NiNGCRenderer::SetRenderStates(const NiGeometry* geometry, unsigned int textureSets, bool colours,
                                     bool normals)
 {
@@ -191,6 +205,74 @@ void NiNGCRenderer::Do_RenderTristrips(NiTriStrips* strips)
 {
     if (NiTriStripsData* data = strips->GetStripsData())
         RenderTriBased(strips, data, true, true);
+}
+
+void NiNGCRenderer::Do_RenderLines(NiLines* lines)
+{
+    NiLinesData* data = lines->GetLinesData();
+    const std::uint16_t n = data ? data->GetVertexCount() : 0;
+    const std::uint8_t* flags = data ? data->GetFlags() : nullptr;
+    if (n == 0 || !flags || !data->GetVertices())
+        return;
+
+    // One unbroken run of set flags is one strip; anything else is drawn
+    // as separate segments.
+    unsigned int set = 0, runs = 0, first = 0;
+    for (std::uint16_t i = 0; i < n; ++i)
+    {
+        if (!flags[i])
+            continue;
+        ++set;
+        if (i == 0 || !flags[i - 1])
+        {
+            if (runs++ == 0)
+                first = i;
+        }
+    }
+    if (set == 0)
+        return;
+    const bool strip = runs == 1;
+
+    bool isNew = false;
+    NiNGCGeometryData* companion = StartDraw(lines, data, isNew);
+    if (!companion)
+        return;
+    SetRenderStates(lines, data->GetTextureSets(), data->GetColors() != nullptr, false);
+    bool rebuild = false, formatChanged = false;
+    std::uint32_t format = 0;
+    ConfigureVertexArrays(data, companion, nullptr, isNew, rebuild, formatChanged, format, false);
+
+    const bool colours = data->GetColors() != nullptr;
+    const std::uint16_t sets = data->GetTextures() ? data->GetTextureSets() : 0;
+    pl::gxSetLineWidth(6, 0);
+    auto vertex = [&](unsigned int i)
+    {
+        const auto index = static_cast<std::uint16_t>(i % n);
+        pl::gxPosition1x16(index);
+        if (colours)
+            pl::gxColor1x16(index);
+        for (std::uint16_t t = 0; t < sets && t < 8; ++t)
+            pl::gxVertexIndex(ms_aeTextureAttrs[t], index, pl::GX_INDEX16);
+    };
+    if (strip)
+    {
+        // first + set reaches n (vertex 0) when the run takes the last flag.
+        pl::gxBegin(pl::GX_LINESTRIP, 0, static_cast<std::uint16_t>(set + 1));
+        for (unsigned int v = first; v <= first + set; ++v)
+            vertex(v);
+    }
+    else
+    {
+        pl::gxBegin(pl::GX_LINES, 0, static_cast<std::uint16_t>(2 * set));
+        for (unsigned int i = 0; i < n; ++i)
+            if (flags[i])
+            {
+                vertex(i);
+                vertex(i + 1);
+            }
+    }
+    pl::gxEnd();
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
 }
 
 void NiNGCRenderer::Do_BeginBatch(NiPropertyState* properties, NiDynamicEffectState* effects)
@@ -243,15 +325,9 @@ void NiNGCRenderer::RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* dat
     }
 
     bool isNew = false;
-    NiNGCGeometryData* companion = Companion(data, isNew);
+    NiNGCGeometryData* companion = StartDraw(geometry, data, isNew);
     if (!companion)
         return;
-    companion->m_uiLastUsed = ms_uiFrameID;
-
-    SetModelTransform(geometry->GetWorldTransform());
-    pl::gxLoadPosMtxImm(m_afModelView, pl::GX_PNMTX0);
-    pl::gxLoadNrmMtxImm(m_afModelView, pl::GX_PNMTX0);
-    pl::gxSetCurrentMtx(pl::GX_PNMTX0);
 
     if (baked)
     {
@@ -424,7 +500,7 @@ void NiNGCRenderer::FindNBT(NiPoint3* frame, const NiPoint3& p0, const NiPoint3&
 
 void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion,
                                           NiSkinInstance* skin, bool isNew, bool& rebuild,
-                                          bool& formatChanged, std::uint32_t& format)
+                                          bool& formatChanged, std::uint32_t& format, bool withNormals)
 {
     pl::gxInvalidateVtxCache();
     pl::gxClearVtxDesc();
@@ -470,7 +546,7 @@ void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryDat
     pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_INDEX16);
     pl::gxSetArray(pl::GX_VA_POS, positions, 12);
 
-    if (data->GetNormals())
+    if (withNormals && data->GetNormals())
     {
         const NiPoint3* frames = nullptr;
         if (UpdateDynamicNormals(static_cast<NiTriBasedGeomData*>(data), companion, sourcePositions,

@@ -143,6 +143,7 @@ protected:
     void Do_SetScreenSpaceCameraData(const NiRect<float>*) override { Call("screen"); }
     void Do_RenderShape(NiTriShape*) override { Call("shape"); }
     void Do_RenderTristrips(NiTriStrips*) override { Call("strips"); }
+    void Do_RenderLines(NiLines*) override { Call("lines"); }
 
 private:
     void Call(const char* what)

@@ -16,6 +16,7 @@
 #include "platform/Video/plVideo_Sim.h"
 #include "scenegraph/main/NiMain_Camera.h"
 #include "scenegraph/main/NiMain_DirectionalLight.h"
+#include "scenegraph/main/NiMain_Lines.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_TriShape.h"
@@ -515,6 +516,73 @@ TEST_F(NiNGCRendererTest, StripsDrawOneSegmentPerStrip)
     EXPECT_EQ(pl::gxGetDraws()[0].primitive, pl::GX_TRIANGLESTRIP);
     EXPECT_EQ(Indices(pl::gxGetDraws()[0]), (std::vector<std::int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(Indices(pl::gxGetDraws()[1]), (std::vector<std::int32_t>{3, 4, 5}));
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+    Close();
+}
+
+TEST_F(NiNGCRendererTest, LinesFollowTheirConnectionFlags)
+{
+    Init();
+    struct Case
+    {
+        std::vector<std::uint8_t> flags;
+        std::uint32_t primitive;
+        std::vector<std::int32_t> indices;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 0}, pl::GX_LINESTRIP, {0, 1, 2, 3}},   {{1, 1, 1, 1}, pl::GX_LINESTRIP, {0, 1, 2, 3, 0}},
+        {{0, 1, 1, 1}, pl::GX_LINESTRIP, {1, 2, 3, 0}},   {{1, 0, 1, 0}, pl::GX_LINES, {0, 1, 2, 3}},
+        {{1, 0, 1, 1}, pl::GX_LINES, {0, 1, 2, 3, 3, 0}},
+    };
+    Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.flags));
+        // Normals in the data are not drawn: lines are lit without them.
+        auto* connections = static_cast<std::uint8_t*>(_NiMalloc(4, 32, nullptr));
+        std::copy(c.flags.begin(), c.flags.end(), connections);
+        NiPointer<NiLinesData> data =
+            new NiLinesData(4, Array<NiPoint3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), nullptr,
+                            nullptr, 0, connections);
+        data->Replace(4, data->GetVertices(), Array<NiPoint3>({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}),
+                      nullptr, nullptr, 0, 0);
+        NiPointer<NiLines> lines = new NiLines(data);
+        lines->SetPropertyState(new NiPropertyState());
+        lines->SetEffectState(new NiDynamicEffectState());
+        lines->Update(0.0f);
+        pl::gxClearCallLog();
+        pl::gxClearDraws();
+        renderer->SetCurrentStates(lines->GetCurrentPropertyState(), lines->GetCurrentEffectState());
+        lines->RenderImmediate(renderer);
+        ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+        const pl::GxDraw& draw = pl::gxGetDraws()[0];
+        EXPECT_EQ(draw.primitive, c.primitive);
+        EXPECT_EQ(Indices(draw), c.indices);
+        EXPECT_EQ(draw.state.vtxDesc[pl::GX_VA_POS], pl::GX_INDEX16);
+        EXPECT_EQ(draw.state.vtxDesc[pl::GX_VA_NRM], pl::GX_NONE);
+        EXPECT_EQ(Calls("GXSetLineWidth"), (std::vector<std::string>{"GXSetLineWidth(6, 0)"}));
+    }
+
+    // No set flag: nothing is drawn.
+    auto* none = static_cast<std::uint8_t*>(_NiMalloc(3, 32, nullptr));
+    std::fill(none, none + 3, std::uint8_t{0});
+    NiPointer<NiLines> idle = new NiLines(
+        new NiLinesData(3, Array<NiPoint3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), nullptr, nullptr, 0, none));
+    idle->SetPropertyState(new NiPropertyState());
+    idle->SetEffectState(new NiDynamicEffectState());
+    pl::gxClearDraws();
+    renderer->SetCurrentStates(idle->GetCurrentPropertyState(), idle->GetCurrentEffectState());
+    idle->RenderImmediate(renderer);
+    EXPECT_TRUE(pl::gxGetDraws().empty());
+
+    // Lines over triangle data (a file may link any data) draw nothing.
+    NiPointer<NiLines> mislinked = new NiLines();
+    mislinked->SetModelData(Square());
+    mislinked->SetPropertyState(new NiPropertyState());
+    mislinked->SetEffectState(new NiDynamicEffectState());
+    renderer->SetCurrentStates(mislinked->GetCurrentPropertyState(), mislinked->GetCurrentEffectState());
+    mislinked->RenderImmediate(renderer);
+    EXPECT_TRUE(pl::gxGetDraws().empty());
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
     Close();
 }

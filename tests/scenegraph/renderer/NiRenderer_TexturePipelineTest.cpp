@@ -314,6 +314,62 @@ TEST_F(NiTexturePipelineTest, ShadowPairsDarkenWhatCameBefore)
     EXPECT_EQ(ColourIn(more.tev[3]), (In{15, 8, 0, 15}));
 }
 
+TEST_F(NiTexturePipelineTest, LaterShadowPairsMultiplyIntoRegisterTwo)
+{
+    struct Stage
+    {
+        In colour;
+        std::uint32_t op, out;
+        bool textured;
+    };
+    // First pair: register 0 = first texture, register 2 = 1 - second x
+    // register 0. Each later pair: the same into register 1, then register
+    // 2 = register 1 x register 2.
+    const Stage firstPair[] = {{{15, 8, 12, 15}, pl::GX_TEV_ADD, pl::GX_TEVREG0, true},
+                               {{15, 8, 2, 12}, pl::GX_TEV_SUB, pl::GX_TEVREG2, true}};
+    const Stage laterPair[] = {{{15, 8, 12, 15}, pl::GX_TEV_ADD, pl::GX_TEVREG0, true},
+                               {{15, 8, 2, 12}, pl::GX_TEV_SUB, pl::GX_TEVREG1, true},
+                               {{15, 4, 6, 15}, pl::GX_TEV_ADD, pl::GX_TEVREG2, false}};
+    // Then the lit colour, and previous x register 2 with previous alpha.
+    const Stage tail[] = {{{15, 15, 15, 10}, pl::GX_TEV_ADD, pl::GX_TEVPREV, false},
+                          {{15, 6, 0, 15}, pl::GX_TEV_ADD, pl::GX_TEVPREV, false}};
+
+    struct Case
+    {
+        unsigned int pairs;
+        unsigned int drawnPairs; // eight shadow settings hold four pairs
+    };
+    for (const Case c : {Case{3, 3}, Case{4, 4}, Case{5, 4}})
+    {
+        SCOPED_TRACE(c.pairs);
+        effects = new NiDynamicEffectState();
+        kept.clear();
+        for (unsigned int p = 0; p < c.pairs; ++p)
+        {
+            Effect(NiTextureEffect::PROJECTED_SHADOW);
+            Effect(NiTextureEffect::PROJECTED_SHADOW)->SetClippingPlaneEnable(true);
+        }
+        std::vector<Stage> expected(std::begin(firstPair), std::end(firstPair));
+        for (unsigned int p = 1; p < c.drawnPairs; ++p)
+            expected.insert(expected.end(), std::begin(laterPair), std::end(laterPair));
+        expected.insert(expected.end(), std::begin(tail), std::end(tail));
+
+        const pl::GxState& gx = Run();
+        ASSERT_EQ(gx.tevStages, expected.size());
+        std::uint32_t nextMap = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(ColourIn(gx.tev[i]), expected[i].colour);
+            EXPECT_EQ(gx.tev[i].colorOp, expected[i].op);
+            EXPECT_EQ(gx.tev[i].colorOut, expected[i].out);
+            // Every shadow texture gets the next map; the other stages none.
+            EXPECT_EQ(gx.tev[i].texMap, expected[i].textured ? nextMap++ : pl::GX_TEXMAP_NULL);
+        }
+        EXPECT_EQ(AlphaIn(gx.tev[expected.size() - 1]), (In{7, 7, 7, 0}));
+    }
+}
+
 TEST_F(NiTexturePipelineTest, ShaderMapsAreVisitedUpToTheirCount)
 {
     auto* first = new TP::ShaderMap();
@@ -329,6 +385,41 @@ TEST_F(NiTexturePipelineTest, ShaderMapsAreVisitedUpToTheirCount)
     EXPECT_EQ(ColourIn(gx.tev[0]), (In{15, 14, 8, 15}));
     EXPECT_EQ(gx.tev[0].konstColorSel, 13u);
     EXPECT_EQ(gx.texGens, 1u);
+}
+
+TEST_F(NiTexturePipelineTest, SevenBlurTapsSumTheirWeightedTextures)
+{
+    // A blur property: nine shader maps, the first seven textured taps
+    // whose IDs pick a component of constant colour 1 (0x10 the centre,
+    // 0x10 + distance the others), the last two without texture.
+    const std::uint32_t ids[] = {0x13, 0x12, 0x11, 0x10, 0x11, 0x12, 0x13};
+    NiTexture* source = Plain();
+    for (unsigned int i = 0; i < 9; ++i)
+    {
+        auto* map = new TP::ShaderMap();
+        if (i < 7)
+        {
+            map->SetTexture(source);
+            map->m_uiID = ids[i];
+        }
+        property->SetShaderMap(i, map);
+    }
+    const pl::GxState& gx = Run();
+    ASSERT_EQ(gx.tevStages, 7u) << "untextured maps add no stage, and there is no base stage";
+    // Constant 1's red, green, blue and alpha: GX selectors 17, 21, 25, 29.
+    const std::uint32_t selectors[] = {29, 25, 21, 17, 21, 25, 29};
+    for (unsigned int i = 0; i < 7; ++i)
+    {
+        SCOPED_TRACE(i);
+        // The first tap starts from zero, the others add to previous.
+        EXPECT_EQ(ColourIn(gx.tev[i]), (In{15, 14, 8, i == 0 ? 15u : 0u}));
+        EXPECT_EQ(gx.tev[i].konstColorSel, selectors[i]);
+        EXPECT_EQ(gx.tev[i].colorOp, pl::GX_TEV_ADD);
+        EXPECT_EQ(gx.tev[i].colorOut, pl::GX_TEVPREV);
+        EXPECT_EQ(AlphaIn(gx.tev[i]), (In{7, 7, 7, 7}));
+        EXPECT_EQ(gx.tev[i].texMap, i);
+    }
+    EXPECT_EQ(gx.texGens, 7u);
 }
 
 TEST_F(NiTexturePipelineTest, MinificationFiltersFollowMipLevelsAndPalettes)

@@ -750,12 +750,9 @@ bool NiDevImageConverter::WalkReaders(const char* path, Ask ask)
         NiImageReader* reader = m_kReaders.GetNext(pos);
         if (!reader || !reader->CanReadFile(name.GetExt()))
             continue;
-        NiFile* file = NiFile::GetFile(standard, NiFile::READ_ONLY, 32768);
-        if (!file || !*file)
-        {
-            delete file;
+        NiFile* file = OpenImageFile(standard);
+        if (!file)
             return false;
-        }
         const bool answered = ask(*reader, *file);
         delete file;
         if (answered)

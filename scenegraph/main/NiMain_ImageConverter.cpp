@@ -83,6 +83,11 @@ NiFile* NiImageConverter::OpenFor(const char* path)
     NiFilename name(path);
     if (!m_kReader.CanReadFile(name.GetExt()))
         return nullptr;
+    return OpenImageFile(path);
+}
+
+NiFile* NiImageConverter::OpenImageFile(const char* path)
+{
     NiFile* file = NiFile::GetFile(path, NiFile::READ_ONLY, 32768);
     if (file && !*file)
     {

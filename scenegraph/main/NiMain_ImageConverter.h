@@ -90,6 +90,8 @@ protected:
 
     // The file opened for the reader when it takes the path's extension.
     NiFile* OpenFor(const char* path);
+    // The file opened for reading image data, or null when it cannot be.
+    static NiFile* OpenImageFile(const char* path);
 
     NiNIFImageReader m_kReader;
 

@@ -70,8 +70,15 @@ void destroyRenderer(kABCRenderer* renderer)
     }
 }
 
-kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_texturePalette(new kNDLTexturePalette()), m_heap(heap)
+kNDLRenderer::kNDLRenderer(kABCHeap*)
+    : m_platformRenderer(new kNDLPlatformRenderer()), m_texturePalette(new kNDLTexturePalette())
 {
+    m_answers.shadows = m_platformRenderer->supportsShadows();
+    m_answers.projectedShadows = m_platformRenderer->supportsProjectedShadows();
+    m_answers.bloom = m_platformRenderer->supportsBloom();
+    m_answers.occlusionQueries = m_platformRenderer->supportsOcclusionQueries();
+    // The Wii renderer has no bloom-capture property list yet.
+    m_answers.bloomCaptureList = false;
     m_shadowedGeometries.reserve(10000);
 }
 
@@ -79,8 +86,7 @@ kNDLRenderer::~kNDLRenderer()
 {
     m_texturePalette = nullptr;
     m_debug.clear();
-    if (m_frameBuffer)
-        m_heap->free(m_frameBuffer);
+    m_platformRenderer = nullptr;
 }
 
 // Without bytes the caller builds the geometry through generate.
@@ -208,6 +214,7 @@ float kNDLRenderer::getAspectRatio() const
 
 void kNDLRenderer::flush()
 {
+    m_platformRenderer->flush();
     m_renderQueue.flush();
     m_texturePalette->flush();
 }
@@ -215,13 +222,16 @@ void kNDLRenderer::flush()
 // Only the outermost block of loading work reaches the platform.
 void kNDLRenderer::suspendUsage()
 {
-    ++m_suspendCount;
+    if (m_suspendCount++ == 0)
+        m_platformRenderer->suspendUsage();
 }
 
 void kNDLRenderer::resumeUsage()
 {
-    if (m_suspendCount > 0)
-        --m_suspendCount;
+    if (m_suspendCount <= 0)
+        return;
+    if (--m_suspendCount == 0)
+        m_platformRenderer->resumeUsage();
 }
 
 unsigned int kNDLRenderer::getClearMode(unsigned long clearFlags)
@@ -251,26 +261,25 @@ void kNDLRenderer::startFrame()
     if (!m_inFrame)
         m_frameText.clear();
     m_inFrame = true;
+    m_platformRenderer->BeginFrame();
 }
 
 void kNDLRenderer::endFrame()
 {
     const bool wasInFrame = m_inFrame;
     m_inFrame = false;
+    setRenderTarget(nullptr, 0);
+    // The platform renderer copies the frame out and flips at the retrace;
+    // waiting for it keeps the frame queue from running ahead of the
+    // display when nothing else paces the loop.
+    m_platformRenderer->EndFrame();
+    m_platformRenderer->DisplayFrame();
+    if (wasInFrame)
+        pl::viWaitForRetrace();
     removeProjectedShadowsFromAllReceivers();
     m_clearedThisFrame = false;
     if (!wasInFrame)
         return;
-    if (!m_frameBuffer && m_heap)
-        m_frameBuffer = m_heap->malloc(pl::VI_XFB_SIZE, 32, __FILE__, __LINE__);
-    if (m_frameBuffer)
-    {
-        pl::gxCopyDisp(m_frameBuffer, true);
-        pl::viSetNextFrameBuffer(m_frameBuffer);
-        pl::viFlush();
-    }
-    // The frame is shown at the next retrace.
-    pl::viWaitForRetrace();
     ++m_presentedFrames;
     m_lastFrameText = m_frameText;
     m_frameText.clear();
@@ -299,8 +308,25 @@ void kNDLRenderer::startRender(const kCameraParams& camera, unsigned long clearF
     m_lastClearMode = getClearMode(clearFlags);
     m_geometryHandler = &kNDLRenderer::queueGeometry;
     m_modelHandler = &kNDLRenderer::queueModel;
+    // The platform has no bloomed target yet: every view draws to the
+    // default one.
+    setRenderTarget(m_platformRenderer->GetDefaultRenderTargetGroup(), m_lastClearMode);
     setCamera(camera, (m_renderFlags & RENDER_SWAP_LEFT_RIGHT) != 0);
     m_drawLog.clear();
+}
+
+void kNDLRenderer::setRenderTarget(NiRenderTargetGroup* target, unsigned int clearMode)
+{
+    kNDLPlatformRenderer& p = *m_platformRenderer;
+    if (target && target == p.GetCurrentRenderTargetGroup() && p.IsRenderTargetGroupActive())
+    {
+        if (clearMode != 0)
+            p.ClearBuffer(nullptr, clearMode);
+        return;
+    }
+    p.EndUsingRenderTargetGroup();
+    if (target)
+        p.BeginUsingRenderTargetGroup(target, clearMode);
 }
 
 void kNDLRenderer::setCamera(const kCameraParams& camera, bool swapLeftRight)
@@ -315,6 +341,11 @@ void kNDLRenderer::setCamera(const kCameraParams& camera, bool swapLeftRight)
     const kViewport& vp = camera.m_viewport;
     m_viewport = NiRect<float>(vp.getLeft(), vp.getRight(), 1.0f - vp.getTop(), 1.0f - vp.getBottom());
     m_swapLeftRight = swapLeftRight;
+    m_platformRenderer->getViewFrustum() = m_viewFrustum;
+    m_platformRenderer->SetLeftRightSwap(swapLeftRight);
+    const auto point = [](const kVectorF3& v) { return NiPoint3(v.x, v.y, v.z); };
+    m_platformRenderer->setCameraData(point(camera.m_position), point(camera.m_direction), point(camera.m_up),
+                                      point(camera.m_right), m_projection, m_viewport);
 }
 
 void kNDLRenderer::endRender()
@@ -350,21 +381,50 @@ void kNDLRenderer::endRender()
     m_renderFlags = 0;
 }
 
+// The shape is shared by every geometry made from the same data, so each
+// draw points it at this instance's states first.
+static NiTriBasedGeom* prepareShape(kNDLGeometry& g)
+{
+    NiTriBasedGeom* shape = g.getShape();
+    if (!shape)
+        return nullptr;
+    shape->SetSkinInstance(g.getSkinInstance());
+    shape->SetCurrentStates(g.getPropertyState(), g.getDynamicEffectState());
+    if (NiSkinInstance* skin = g.getSkinInstance())
+    {
+        NiTransform inverse;
+        g.getSkinRootTransform().Invert(inverse);
+        skin->SetRootTransform(inverse);
+    }
+    return shape;
+}
+
 void kNDLRenderer::drawGeometry(kNDLGeometry& g)
 {
+    if (const kNDLEffectState* effects = g.getEffectState())
+        effects->applyEffectConstants();
+    g.applyMaterial();
+    NiTriBasedGeom* shape = prepareShape(g);
     const kNDLPropertyState* state = g.getNDLPropertyState();
     const bool glowSet = g.hasGlowMap() && state;
     const kColour glow = glowSet ? state->getGlowColour() : kColour::WHITE;
     if (!g.getNextInBatch() || g.isBlendingSorted())
     {
         m_drawLog.add(tDraw{&g, DRAW_SINGLE, g.getDrawFlag(), glowSet, glow});
+        m_platformRenderer->renderGeometry(shape, g.getDrawFlag());
         return;
     }
     // The head's material, effect constants and glow colour serve the whole
     // batch; the members bring only their transforms.
     m_drawLog.add(tDraw{&g, DRAW_BATCH_HEAD, g.getDrawFlag(), glowSet, glow});
+    m_platformRenderer->beginBatch(shape, g.getDrawFlag());
     for (kNDLGeometry* m = g.getNextInBatch(); m; m = m->getNextInBatch())
+    {
         m_drawLog.add(tDraw{m, DRAW_BATCH_MEMBER, g.getDrawFlag(), false, kColour::WHITE});
+        if (NiTriBasedGeom* member = prepareShape(*m))
+            m_platformRenderer->batchGeometry(member);
+    }
+    m_platformRenderer->endBatch();
 }
 
 void kNDLRenderer::renderGeometry(kABCGeometry& geometry, bool flag)
@@ -447,6 +507,8 @@ void kNDLRenderer::endDvdErrorRender()
 
 void kNDLRenderer::dvdErrorText(const kString& text, unsigned long x, unsigned long y, const kColour& colour)
 {
+    m_platformRenderer->renderText(text.c_str(), x, y,
+                                   NiColor(colour.r, colour.g, colour.b));
     tTextLine line;
     line.text = text;
     line.x = x;

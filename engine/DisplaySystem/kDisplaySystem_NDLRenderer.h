@@ -9,11 +9,17 @@
 // render pass that draws their casters from the light and an apply pass
 // that gives receivers the shadow's effects until the frame ends.
 //
-// Limitations: draws nothing yet. The drawing of one geometry is recorded
-// (getDrawLog) instead of reaching the platform renderer, which the renderer
-// does not own yet, so its capability answers are those of the Wii platform
-// renderer kept here (setPlatformAnswers); render targets, cameras and
-// clears are decided but not sent. Of the resources texture data,
+// The renderer owns the platform renderer: frames begin, end and are
+// displayed through it, each view begins its render target with the clear
+// and sends its camera, and the geometry of a view is drawn by it; every
+// draw is also recorded (getDrawLog) for the host.
+//
+// Limitations: the capability answers are read from the platform renderer
+// once at construction and can be replaced (setPlatformAnswers) so the host
+// can drive other platforms' answers; the world transform of a geometry is
+// not copied into its shared scene-graph shape before the draw; there is
+// no full-screen quad, screen textures are not drawn, and there is no
+// standard material or bloomed render target. Of the resources texture data,
 // geometry data, geometry, model data, models, lights, projected shadows
 // and screen textures are made (shadow maps are not made yet); projected
 // shadows have no textures to draw into or blur; screen textures are not
@@ -25,6 +31,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometryData.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLLight.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLModel.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLPlatformRenderer.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLProjectedShadow.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLScreenTexture.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
@@ -55,8 +62,8 @@ public:
     static constexpr unsigned long RENDER_SWAP_LEFT_RIGHT = 0x40;
     static constexpr unsigned long RENDER_BLOOM_CAPTURE = 0x80;
 
-    // heap: where the external frame buffer is taken from (at the first
-    // frame; without it frames are presented without a picture).
+    // heap: kept for the facade's callers; the platform renderer owns the
+    // frame buffers.
     explicit kNDLRenderer(kABCHeap* heap = nullptr);
     ~kNDLRenderer() override;
 
@@ -90,11 +97,15 @@ public:
     void startRender(const kCameraParams& camera, unsigned long clearFlags,
                      unsigned long renderFlags) override;
     void endRender() override;
-    void setVsync(bool on) override { m_vsync = on; }
+    void setVsync(bool on) override
+    {
+        m_vsync = on;
+        m_platformRenderer->setVsync(on);
+    }
     float timeToVBlank() override { return 0.0f; }
     const kCameraParams& getCamera() const override { return m_camera; }
-    unsigned getBackBufferWidth() const override { return 640; }
-    unsigned getBackBufferHeight() const override { return 480; }
+    unsigned getBackBufferWidth() const override { return m_platformRenderer->getBackBufferWidth(); }
+    unsigned getBackBufferHeight() const override { return m_platformRenderer->getBackBufferHeight(); }
     float getAspectRatio() const override;
     void flush() override;
     void suspendUsage() override;
@@ -167,6 +178,7 @@ public:
     const kFrustum& getViewFrustum() const { return m_viewFrustum; }
     const NiFrustum& getProjection() const { return m_projection; }
     const NiRect<float>& getViewport() const { return m_viewport; }
+    kNDLPlatformRenderer& getPlatformRenderer() { return *m_platformRenderer; }
     const NiFogProperty* getFogProperty() const { return m_propertyPool.getFog(); }
     kNDLPropertyPool& getPropertyPool() { return m_propertyPool; }
     const kNDLDebug& getDebug() const { return m_debug; }
@@ -241,7 +253,11 @@ private:
     // Called at the end of the frame and whenever geometry or a model goes.
     void removeProjectedShadowsFromAllReceivers();
     void setCamera(const kCameraParams& camera, bool swapLeftRight);
+    // Begins target with the clear mode unless it is already in use (then
+    // only clears); a null target only ends the one in use.
+    void setRenderTarget(NiRenderTargetGroup* target, unsigned int clearMode);
 
+    NiPointer<kNDLPlatformRenderer> m_platformRenderer;
     tPlatformAnswers m_answers;
     kNDLTexturePalettePtr m_texturePalette;
     kNDLPropertyPool m_propertyPool;
@@ -277,6 +293,4 @@ private:
     bool m_vsync = true;
     ktArray<tTextLine> m_frameText;
     ktArray<tTextLine> m_lastFrameText;
-    kABCHeap* m_heap = nullptr;
-    void* m_frameBuffer = nullptr;
 };

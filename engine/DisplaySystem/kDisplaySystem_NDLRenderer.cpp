@@ -470,6 +470,18 @@ void kNDLRenderer::queueModel(kNDLModel& model, bool flag)
     }
 }
 
+// Screen space, as laid out, whatever the view's camera and swap.
+void kNDLRenderer::renderScreenTexture(kABCScreenTexture& texture)
+{
+    NiScreenElements* elements = static_cast<kNDLScreenTexture&>(texture).getScreenElements();
+    // An emptied screen texture shows nothing.
+    if (elements->GetElementsData()->GetNumPolygons() == 0)
+        return;
+    m_platformRenderer->SetLeftRightSwap(false);
+    m_platformRenderer->SetScreenSpaceCameraData(nullptr);
+    elements->Draw(m_platformRenderer);
+}
+
 void kNDLRenderer::renderFog(float depth, const kColour& colour, float start, float end)
 {
     NiFogProperty* fog = m_propertyPool.getFog();

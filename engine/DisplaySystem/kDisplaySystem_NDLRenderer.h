@@ -114,7 +114,7 @@ public:
     void renderGeometry(kABCGeometry& geometry, bool flag) override;
     void renderCustomGeometry(kABCGeometry& geometry, bool flag) override;
     void renderModel(kABCModel& model, bool flag) override;
-    void renderScreenTexture(kABCScreenTexture&) override {}
+    void renderScreenTexture(kABCScreenTexture& texture) override;
     void renderFog(float depth, const kColour& colour, float start, float end) override;
 
     void debugLine(const kVectorF3&, const kVectorF3&, const kColour&) override {}

@@ -9,6 +9,7 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "scenegraph/main/NiMain_DevImageConverter.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_ZBufferProperty.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
 
@@ -79,11 +80,51 @@ kNDLRenderer::kNDLRenderer(kABCHeap*)
     m_answers.occlusionQueries = m_platformRenderer->supportsOcclusionQueries();
     // The Wii renderer has no bloom-capture property list yet.
     m_answers.bloomCaptureList = false;
+    makeFullscreenQuad();
     m_shadowedGeometries.reserve(10000);
+}
+
+// One rectangle covering the target, textured through the base map and the
+// glow-map slot, without blending or depth.
+void kNDLRenderer::makeFullscreenQuad()
+{
+    NiScreenElementsData* data = new NiScreenElementsData(false, false, 1, 1, 1, 4, 1, 2, 1);
+    m_fullscreenQuad = new NiScreenElements(data);
+    const int polygon = data->Insert(4);
+    data->SetRectangle(polygon, 0.0f, 0.0f, 1.0f, 1.0f);
+    data->SetTextures(polygon, 0, 0.0f, 0.0f, 1.0f, 1.0f);
+    data->UpdateBound();
+
+    m_quadTexturing = new NiTexturingProperty();
+    m_quadTexturing->SetApplyMode(NiTexturingProperty::APPLY_REPLACE);
+    m_quadTexturing->SetMap(NiTexturingProperty::BASE_INDEX,
+                            new NiTexturingProperty::Map(nullptr, 0, NiTexturingProperty::CLAMP_S_CLAMP_T,
+                                                         NiTexturingProperty::FILTER_BILERP));
+    auto* second = new NiTexturingProperty::Map(nullptr, 0, NiTexturingProperty::CLAMP_S_CLAMP_T,
+                                                NiTexturingProperty::FILTER_BILERP);
+    m_quadTexturing->SetMap(NiTexturingProperty::GLOW_INDEX, second);
+    m_quadTexturing->SetMultiTexture(second);
+    m_fullscreenQuad->AttachProperty(m_quadTexturing);
+
+    m_quadAlpha = new NiAlphaProperty();
+    m_quadAlpha->SetFlags(0xEC);
+    m_quadAlpha->SetTestRef(0);
+    m_fullscreenQuad->AttachProperty(m_quadAlpha);
+    NiZBufferProperty* depth = new NiZBufferProperty();
+    depth->SetFlags(15 & ~3);
+    m_fullscreenQuad->AttachProperty(depth);
+
+    m_fullscreenQuad->Update(0.0f, true);
+    m_fullscreenQuad->UpdateEffects();
+    m_fullscreenQuad->UpdateProperties();
+    m_fullscreenQuad->SetDefaultMaterialNeedsUpdateFlag(false);
 }
 
 kNDLRenderer::~kNDLRenderer()
 {
+    m_fullscreenQuad = nullptr;
+    m_quadTexturing = nullptr;
+    m_quadAlpha = nullptr;
     m_texturePalette = nullptr;
     m_debug.clear();
     m_platformRenderer = nullptr;
@@ -214,6 +255,8 @@ float kNDLRenderer::getAspectRatio() const
 
 void kNDLRenderer::flush()
 {
+    while (m_fullscreenQuad->GetMaterialCount() > 0)
+        m_fullscreenQuad->RemoveMaterial(m_fullscreenQuad->GetMaterialInstance(0)->GetMaterial());
     m_platformRenderer->flush();
     m_renderQueue.flush();
     m_texturePalette->flush();
@@ -480,6 +523,60 @@ void kNDLRenderer::renderScreenTexture(kABCScreenTexture& texture)
     m_platformRenderer->SetLeftRightSwap(false);
     m_platformRenderer->SetScreenSpaceCameraData(nullptr);
     elements->Draw(m_platformRenderer);
+}
+
+void kNDLRenderer::renderFullscreenQuad(NiTexture* texture, NiMaterial* material, keBlendMode blend,
+                                        keFilterMode filter, bool screenSpace)
+{
+    renderFullscreenQuad(texture, nullptr, material, blend, filter, FILTER_BILINEAR, screenSpace);
+}
+
+void kNDLRenderer::renderFullscreenQuad(NiTexture* base, NiTexture* second, NiMaterial* material,
+                                        keBlendMode blend, keFilterMode baseFilter, keFilterMode secondFilter,
+                                        bool screenSpace)
+{
+    NiTexturingProperty::Map* maps[2] = {m_quadTexturing->GetMap(NiTexturingProperty::BASE_INDEX),
+                                         m_quadTexturing->GetMap(NiTexturingProperty::GLOW_INDEX)};
+    NiTexture* textures[2] = {base, second};
+    const keFilterMode filters[2] = {baseFilter, secondFilter};
+    for (int i = 0; i < 2; ++i)
+    {
+        maps[i]->SetTexture(textures[i]);
+        if (filters[i] != FILTER_BILINEAR)
+            maps[i]->SetFilterMode(NiTexturingProperty::FILTER_NEAREST);
+    }
+    renderFullscreenQuad(m_quadTexturing, material, blend, screenSpace);
+    // Point sampling lasts for this draw only.
+    for (int i = 0; i < 2; ++i)
+        if (filters[i] != FILTER_BILINEAR)
+            maps[i]->SetFilterMode(NiTexturingProperty::FILTER_BILERP);
+}
+
+void kNDLRenderer::renderFullscreenQuad(NiTexturingProperty* texturing, NiMaterial* material,
+                                        keBlendMode blend, bool screenSpace)
+{
+    if (texturing)
+        m_fullscreenQuad->GetPropertyState()->SetProperty(texturing);
+    if (blend != BLEND_NONE)
+    {
+        m_quadAlpha->SetAlphaBlending(true);
+        const bool alpha = blend == BLEND_ALPHA;
+        m_quadAlpha->SetSrcBlendMode(alpha ? NiAlphaProperty::ALPHA_SRCALPHA : NiAlphaProperty::ALPHA_ONE);
+        m_quadAlpha->SetDestBlendMode(alpha ? NiAlphaProperty::ALPHA_INVSRCALPHA : NiAlphaProperty::ALPHA_ONE);
+    }
+    m_fullscreenQuad->ApplyAndSetActiveMaterial(material, NiMaterialInstance::DEFAULT_EXTRA_DATA);
+    m_platformRenderer->SetLeftRightSwap(false);
+    // Otherwise the camera of the last view or pass applies.
+    if (screenSpace)
+        m_platformRenderer->SetScreenSpaceCameraData(nullptr);
+    m_fullscreenQuad->Draw(m_platformRenderer);
+    if (blend != BLEND_NONE)
+    {
+        const auto* standard = static_cast<const NiAlphaProperty*>(NiProperty::GetDefault(NiProperty::ALPHA));
+        m_quadAlpha->SetAlphaBlending(standard->GetAlphaBlending());
+        m_quadAlpha->SetSrcBlendMode(standard->GetSrcBlendMode());
+        m_quadAlpha->SetDestBlendMode(standard->GetDestBlendMode());
+    }
 }
 
 void kNDLRenderer::renderFog(float depth, const kColour& colour, float start, float end)

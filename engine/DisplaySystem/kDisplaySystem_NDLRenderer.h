@@ -4,26 +4,28 @@
 // fixed order (opaque grouped by base texture, then blended back to front),
 // batches of a model's geometry sharing one render state, fog for one view,
 // and the disc-error screen drawn between whatever frame and view it
-// interrupts. Each finished frame is presented through the graphics
-// processor's copy into its external frame buffer. Projected shadows have a
+// interrupts. Projected shadows have a
 // render pass that draws their casters from the light and an apply pass
 // that gives receivers the shadow's effects until the frame ends.
 //
 // The renderer owns the platform renderer: frames begin, end and are
 // displayed through it, each view begins its render target with the clear
 // and sends its camera, and the geometry of a view is drawn by it; every
-// draw is also recorded (getDrawLog) for the host.
+// draw is also recorded (getDrawLog) for the host. Screen textures and the
+// full-screen quad (one or two textures, or a texturing property of the
+// caller's, with a blend and filter for one draw) are drawn at once.
 //
 // Limitations: the capability answers are read from the platform renderer
 // once at construction and can be replaced (setPlatformAnswers) so the host
 // can drive other platforms' answers; the world transform of a geometry is
-// not copied into its shared scene-graph shape before the draw; there is
-// no full-screen quad, screen textures are not drawn, and there is no
-// standard material or bloomed render target. Of the resources texture data,
-// geometry data, geometry, model data, models, lights, projected shadows
-// and screen textures are made (shadow maps are not made yet); projected
-// shadows have no textures to draw into or blur; screen textures are not
-// drawn; no bloom (the glow list is collected and counted).
+// not copied into its shared scene-graph shape before the draw, and the
+// glow colour does not reach the platform renderer (it has no bloom
+// material yet); there is no standard material, bloomed render target or
+// blur texturing property, and the full-screen quad is not baked into a
+// display list. Of the resources texture data, geometry data, geometry,
+// model data, models, lights, projected shadows and screen textures are
+// made (shadow maps are not made yet); projected shadows have no textures
+// to draw into or blur; no bloom (the glow list is collected and counted).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
@@ -41,7 +43,10 @@
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/Math/kMath_Frustum.h"
+#include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
+#include "scenegraph/main/NiMain_ScreenElements.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_Frustum.h"
 #include "scenegraph/main/NiMain_Rect.h"
 
@@ -146,6 +151,32 @@ public:
     kCameraParams getProjectedShadowCamera(kABCShadow& shadow) override;
     void startCubeFaceCapture(unsigned long, const kCameraParams&, kCameraParams&, unsigned long) override {}
     void endCubeFaceCapture(unsigned long, const char*) override {}
+
+    // How a full-screen draw meets what is in the target: 0 as the quad's
+    // alpha property says (blending off), 1 alpha blending, others adding.
+    enum keBlendMode : int
+    {
+        BLEND_NONE = 0,
+        BLEND_ALPHA = 1,
+        BLEND_ADD = 2,
+    };
+    // 1 the map's bilinear filter; others point sampling for one draw.
+    enum keFilterMode : int
+    {
+        FILTER_POINT = 0,
+        FILTER_BILINEAR = 1,
+    };
+    // One rectangle over the whole target with one or two textures (the
+    // second in the glow-map slot) or a texturing property of the caller's;
+    // screenSpace: the default screen-space camera instead of the view's.
+    void renderFullscreenQuad(NiTexture* texture, NiMaterial* material, keBlendMode blend, keFilterMode filter,
+                              bool screenSpace);
+    void renderFullscreenQuad(NiTexture* base, NiTexture* second, NiMaterial* material, keBlendMode blend,
+                              keFilterMode baseFilter, keFilterMode secondFilter, bool screenSpace);
+    void renderFullscreenQuad(NiTexturingProperty* texturing, NiMaterial* material, keBlendMode blend,
+                              bool screenSpace);
+    NiScreenElements* getFullscreenQuad() const { return m_fullscreenQuad; }
+    NiTexturingProperty* getQuadTexturing() const { return m_quadTexturing; }
 
     // What the platform renderer can do.
     struct tPlatformAnswers
@@ -253,11 +284,15 @@ private:
     // Called at the end of the frame and whenever geometry or a model goes.
     void removeProjectedShadowsFromAllReceivers();
     void setCamera(const kCameraParams& camera, bool swapLeftRight);
+    void makeFullscreenQuad();
     // Begins target with the clear mode unless it is already in use (then
     // only clears); a null target only ends the one in use.
     void setRenderTarget(NiRenderTargetGroup* target, unsigned int clearMode);
 
     NiPointer<kNDLPlatformRenderer> m_platformRenderer;
+    NiScreenElementsPtr m_fullscreenQuad;
+    NiTexturingPropertyPtr m_quadTexturing;
+    NiAlphaPropertyPtr m_quadAlpha;
     tPlatformAnswers m_answers;
     kNDLTexturePalettePtr m_texturePalette;
     kNDLPropertyPool m_propertyPool;

@@ -431,6 +431,7 @@ static NiTriBasedGeom* prepareShape(kNDLGeometry& g)
     NiTriBasedGeom* shape = g.getShape();
     if (!shape)
         return nullptr;
+    shape->SetWorldTransform(g.getWorldTransform());
     shape->SetSkinInstance(g.getSkinInstance());
     shape->SetCurrentStates(g.getPropertyState(), g.getDynamicEffectState());
     if (NiSkinInstance* skin = g.getSkinInstance())

@@ -17,9 +17,7 @@
 //
 // Limitations: the capability answers are read from the platform renderer
 // once at construction and can be replaced (setPlatformAnswers) so the host
-// can drive other platforms' answers; the world transform of a geometry is
-// not copied into its shared scene-graph shape before the draw, and the
-// glow colour does not reach the platform renderer (it has no bloom
+// can drive other platforms' answers; the glow colour does not reach the platform renderer (it has no bloom
 // material yet); there is no standard material, bloomed render target or
 // blur texturing property, and the full-screen quad is not baked into a
 // display list. Of the resources texture data, geometry data, geometry,

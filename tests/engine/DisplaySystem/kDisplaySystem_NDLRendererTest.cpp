@@ -353,6 +353,15 @@ TEST_F(FrameTest, FramesViewsAndDrawsReachTheGraphicsProcessor)
     head.setNextInBatch(&member);
     kNDLModel model;
     model.addBatchHead(&head);
+    // Each shape is placed where its geometry is.
+    kNDLGeometry* placed[3] = {&single, &head, &member};
+    for (int i = 0; i < 3; ++i)
+    {
+        NiTransform t;
+        t.m_Translate = NiPoint3(float(i + 1), 2.0f * float(i), -1.0f);
+        t.m_fScale = 0.5f * float(i + 1);
+        placed[i]->setWorldTransform(t);
+    }
 
     const std::uint32_t frame = p.GetFrameID();
     EXPECT_EQ(p.GetFrameState(), NiRenderer::FRAMESTATE_OUTSIDE_FRAME);
@@ -378,6 +387,12 @@ TEST_F(FrameTest, FramesViewsAndDrawsReachTheGraphicsProcessor)
     // One alone and a batch of two: three triangles.
     EXPECT_EQ(pl::gxGetDraws().size(), 3u);
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(shapes[i]->GetWorldTranslate(), NiPoint3(float(i + 1), 2.0f * float(i), -1.0f)) << i;
+        EXPECT_EQ(shapes[i]->GetWorldScale(), 0.5f * float(i + 1)) << i;
+        EXPECT_EQ(shapes[i]->GetCurrentPropertyState(), placed[i]->getPropertyState()) << i;
+    }
 
     // A second view on the same target without a clear keeps the target.
     r().startRender(kCameraParams(), 0, 0);

@@ -345,6 +345,7 @@ void kNDLRenderer::startRender(const kCameraParams& camera, unsigned long clearF
         m_renderFlags &= ~RENDER_BLOOM_CAPTURE;
     if (m_renderFlags & RENDER_BLOOM_CAPTURE)
         m_bloomCaptured = true;
+    m_platformRenderer->SetBloomPipeline((m_renderFlags & RENDER_BLOOM_CAPTURE) != 0);
 
     m_lightingMode = (m_renderFlags & RENDER_LIGHTING_2) ? 2 : (m_renderFlags & RENDER_LIGHTING_1) ? 1 : 0;
     m_bloomedTarget = (m_renderFlags & RENDER_BLOOMED_TARGET) || m_bloomCaptured;

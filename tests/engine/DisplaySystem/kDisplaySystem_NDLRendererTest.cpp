@@ -104,6 +104,7 @@ TEST_F(FrameTest, RenderFlagsLoseWhatThePlatformCannotServe)
         EXPECT_EQ(r().getLightingMode(), row.lighting) << "row " << i;
         EXPECT_EQ(r().usesBloomedTarget(), row.bloomedTarget) << "row " << i;
         EXPECT_EQ(r().isLeftRightSwapped(), (row.kept & 0x40) != 0) << "row " << i;
+        EXPECT_EQ(r().getPlatformRenderer().GetBloomPipeline(), (row.kept & 0x80) != 0) << "row " << i;
         r().endRender();
         EXPECT_EQ(r().getRenderFlags(), 0u) << "no flags outside a view";
         r().renderBloomed(kBloomParams());

@@ -61,6 +61,15 @@ public:
     // target from each side (the colour is not used).
     void renderText(const char* text, unsigned long x, unsigned long y, const NiColor& colour);
 
+    // The display renderer's camera for the target in use (skipped outside
+    // a frame or without a target).
+    void setCameraData(const NiPoint3& location, const NiPoint3& direction, const NiPoint3& up,
+                       const NiPoint3& right, const NiFrustum& frustum, const NiRect<float>& viewport)
+    {
+        if (IsDrawing())
+            Do_SetCameraData(location, direction, up, right, frustum, viewport, 0.0f, 1.0f);
+    }
+
     const pl::OsFontHeader* getFont() const { return m_font; }
     kFrustum& getViewFrustum() { return m_viewFrustum; }
 

@@ -9,6 +9,7 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "scenegraph/main/NiMain_DevImageConverter.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_ZBufferProperty.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
 
@@ -70,17 +71,63 @@ void destroyRenderer(kABCRenderer* renderer)
     }
 }
 
-kNDLRenderer::kNDLRenderer(kABCHeap* heap) : m_texturePalette(new kNDLTexturePalette()), m_heap(heap)
+kNDLRenderer::kNDLRenderer(kABCHeap*)
+    : m_platformRenderer(new kNDLPlatformRenderer()), m_texturePalette(new kNDLTexturePalette())
 {
+    m_answers.shadows = m_platformRenderer->supportsShadows();
+    m_answers.projectedShadows = m_platformRenderer->supportsProjectedShadows();
+    m_answers.bloom = m_platformRenderer->supportsBloom();
+    m_answers.occlusionQueries = m_platformRenderer->supportsOcclusionQueries();
+    // The Wii renderer has no bloom-capture property list yet.
+    m_answers.bloomCaptureList = false;
+    makeFullscreenQuad();
     m_shadowedGeometries.reserve(10000);
+}
+
+// One rectangle covering the target, textured through the base map and the
+// glow-map slot, without blending or depth.
+void kNDLRenderer::makeFullscreenQuad()
+{
+    NiScreenElementsData* data = new NiScreenElementsData(false, false, 1, 1, 1, 4, 1, 2, 1);
+    m_fullscreenQuad = new NiScreenElements(data);
+    const int polygon = data->Insert(4);
+    data->SetRectangle(polygon, 0.0f, 0.0f, 1.0f, 1.0f);
+    data->SetTextures(polygon, 0, 0.0f, 0.0f, 1.0f, 1.0f);
+    data->UpdateBound();
+
+    m_quadTexturing = new NiTexturingProperty();
+    m_quadTexturing->SetApplyMode(NiTexturingProperty::APPLY_REPLACE);
+    m_quadTexturing->SetMap(NiTexturingProperty::BASE_INDEX,
+                            new NiTexturingProperty::Map(nullptr, 0, NiTexturingProperty::CLAMP_S_CLAMP_T,
+                                                         NiTexturingProperty::FILTER_BILERP));
+    auto* second = new NiTexturingProperty::Map(nullptr, 0, NiTexturingProperty::CLAMP_S_CLAMP_T,
+                                                NiTexturingProperty::FILTER_BILERP);
+    m_quadTexturing->SetMap(NiTexturingProperty::GLOW_INDEX, second);
+    m_quadTexturing->SetMultiTexture(second);
+    m_fullscreenQuad->AttachProperty(m_quadTexturing);
+
+    m_quadAlpha = new NiAlphaProperty();
+    m_quadAlpha->SetFlags(0xEC);
+    m_quadAlpha->SetTestRef(0);
+    m_fullscreenQuad->AttachProperty(m_quadAlpha);
+    NiZBufferProperty* depth = new NiZBufferProperty();
+    depth->SetFlags(15 & ~3);
+    m_fullscreenQuad->AttachProperty(depth);
+
+    m_fullscreenQuad->Update(0.0f, true);
+    m_fullscreenQuad->UpdateEffects();
+    m_fullscreenQuad->UpdateProperties();
+    m_fullscreenQuad->SetDefaultMaterialNeedsUpdateFlag(false);
 }
 
 kNDLRenderer::~kNDLRenderer()
 {
+    m_fullscreenQuad = nullptr;
+    m_quadTexturing = nullptr;
+    m_quadAlpha = nullptr;
     m_texturePalette = nullptr;
     m_debug.clear();
-    if (m_frameBuffer)
-        m_heap->free(m_frameBuffer);
+    m_platformRenderer = nullptr;
 }
 
 // Without bytes the caller builds the geometry through generate.
@@ -208,6 +255,9 @@ float kNDLRenderer::getAspectRatio() const
 
 void kNDLRenderer::flush()
 {
+    while (m_fullscreenQuad->GetMaterialCount() > 0)
+        m_fullscreenQuad->RemoveMaterial(m_fullscreenQuad->GetMaterialInstance(0)->GetMaterial());
+    m_platformRenderer->flush();
     m_renderQueue.flush();
     m_texturePalette->flush();
 }
@@ -215,13 +265,16 @@ void kNDLRenderer::flush()
 // Only the outermost block of loading work reaches the platform.
 void kNDLRenderer::suspendUsage()
 {
-    ++m_suspendCount;
+    if (m_suspendCount++ == 0)
+        m_platformRenderer->suspendUsage();
 }
 
 void kNDLRenderer::resumeUsage()
 {
-    if (m_suspendCount > 0)
-        --m_suspendCount;
+    if (m_suspendCount <= 0)
+        return;
+    if (--m_suspendCount == 0)
+        m_platformRenderer->resumeUsage();
 }
 
 unsigned int kNDLRenderer::getClearMode(unsigned long clearFlags)
@@ -251,26 +304,25 @@ void kNDLRenderer::startFrame()
     if (!m_inFrame)
         m_frameText.clear();
     m_inFrame = true;
+    m_platformRenderer->BeginFrame();
 }
 
 void kNDLRenderer::endFrame()
 {
     const bool wasInFrame = m_inFrame;
     m_inFrame = false;
+    setRenderTarget(nullptr, 0);
+    // The platform renderer copies the frame out and flips at the retrace;
+    // waiting for it keeps the frame queue from running ahead of the
+    // display when nothing else paces the loop.
+    m_platformRenderer->EndFrame();
+    m_platformRenderer->DisplayFrame();
+    if (wasInFrame)
+        pl::viWaitForRetrace();
     removeProjectedShadowsFromAllReceivers();
     m_clearedThisFrame = false;
     if (!wasInFrame)
         return;
-    if (!m_frameBuffer && m_heap)
-        m_frameBuffer = m_heap->malloc(pl::VI_XFB_SIZE, 32, __FILE__, __LINE__);
-    if (m_frameBuffer)
-    {
-        pl::gxCopyDisp(m_frameBuffer, true);
-        pl::viSetNextFrameBuffer(m_frameBuffer);
-        pl::viFlush();
-    }
-    // The frame is shown at the next retrace.
-    pl::viWaitForRetrace();
     ++m_presentedFrames;
     m_lastFrameText = m_frameText;
     m_frameText.clear();
@@ -293,14 +345,32 @@ void kNDLRenderer::startRender(const kCameraParams& camera, unsigned long clearF
         m_renderFlags &= ~RENDER_BLOOM_CAPTURE;
     if (m_renderFlags & RENDER_BLOOM_CAPTURE)
         m_bloomCaptured = true;
+    m_platformRenderer->SetBloomPipeline((m_renderFlags & RENDER_BLOOM_CAPTURE) != 0);
 
     m_lightingMode = (m_renderFlags & RENDER_LIGHTING_2) ? 2 : (m_renderFlags & RENDER_LIGHTING_1) ? 1 : 0;
     m_bloomedTarget = (m_renderFlags & RENDER_BLOOMED_TARGET) || m_bloomCaptured;
     m_lastClearMode = getClearMode(clearFlags);
     m_geometryHandler = &kNDLRenderer::queueGeometry;
     m_modelHandler = &kNDLRenderer::queueModel;
+    // The platform has no bloomed target yet: every view draws to the
+    // default one.
+    setRenderTarget(m_platformRenderer->GetDefaultRenderTargetGroup(), m_lastClearMode);
     setCamera(camera, (m_renderFlags & RENDER_SWAP_LEFT_RIGHT) != 0);
     m_drawLog.clear();
+}
+
+void kNDLRenderer::setRenderTarget(NiRenderTargetGroup* target, unsigned int clearMode)
+{
+    kNDLPlatformRenderer& p = *m_platformRenderer;
+    if (target && target == p.GetCurrentRenderTargetGroup() && p.IsRenderTargetGroupActive())
+    {
+        if (clearMode != 0)
+            p.ClearBuffer(nullptr, clearMode);
+        return;
+    }
+    p.EndUsingRenderTargetGroup();
+    if (target)
+        p.BeginUsingRenderTargetGroup(target, clearMode);
 }
 
 void kNDLRenderer::setCamera(const kCameraParams& camera, bool swapLeftRight)
@@ -315,6 +385,11 @@ void kNDLRenderer::setCamera(const kCameraParams& camera, bool swapLeftRight)
     const kViewport& vp = camera.m_viewport;
     m_viewport = NiRect<float>(vp.getLeft(), vp.getRight(), 1.0f - vp.getTop(), 1.0f - vp.getBottom());
     m_swapLeftRight = swapLeftRight;
+    m_platformRenderer->getViewFrustum() = m_viewFrustum;
+    m_platformRenderer->SetLeftRightSwap(swapLeftRight);
+    const auto point = [](const kVectorF3& v) { return NiPoint3(v.x, v.y, v.z); };
+    m_platformRenderer->setCameraData(point(camera.m_position), point(camera.m_direction), point(camera.m_up),
+                                      point(camera.m_right), m_projection, m_viewport);
 }
 
 void kNDLRenderer::endRender()
@@ -350,21 +425,51 @@ void kNDLRenderer::endRender()
     m_renderFlags = 0;
 }
 
+// The shape is shared by every geometry made from the same data, so each
+// draw points it at this instance's states first.
+static NiTriBasedGeom* prepareShape(kNDLGeometry& g)
+{
+    NiTriBasedGeom* shape = g.getShape();
+    if (!shape)
+        return nullptr;
+    shape->SetWorldTransform(g.getWorldTransform());
+    shape->SetSkinInstance(g.getSkinInstance());
+    shape->SetCurrentStates(g.getPropertyState(), g.getDynamicEffectState());
+    if (NiSkinInstance* skin = g.getSkinInstance())
+    {
+        NiTransform inverse;
+        g.getSkinRootTransform().Invert(inverse);
+        skin->SetRootTransform(inverse);
+    }
+    return shape;
+}
+
 void kNDLRenderer::drawGeometry(kNDLGeometry& g)
 {
+    if (const kNDLEffectState* effects = g.getEffectState())
+        effects->applyEffectConstants();
+    g.applyMaterial();
+    NiTriBasedGeom* shape = prepareShape(g);
     const kNDLPropertyState* state = g.getNDLPropertyState();
     const bool glowSet = g.hasGlowMap() && state;
     const kColour glow = glowSet ? state->getGlowColour() : kColour::WHITE;
     if (!g.getNextInBatch() || g.isBlendingSorted())
     {
         m_drawLog.add(tDraw{&g, DRAW_SINGLE, g.getDrawFlag(), glowSet, glow});
+        m_platformRenderer->renderGeometry(shape, g.getDrawFlag());
         return;
     }
     // The head's material, effect constants and glow colour serve the whole
     // batch; the members bring only their transforms.
     m_drawLog.add(tDraw{&g, DRAW_BATCH_HEAD, g.getDrawFlag(), glowSet, glow});
+    m_platformRenderer->beginBatch(shape, g.getDrawFlag());
     for (kNDLGeometry* m = g.getNextInBatch(); m; m = m->getNextInBatch())
+    {
         m_drawLog.add(tDraw{m, DRAW_BATCH_MEMBER, g.getDrawFlag(), false, kColour::WHITE});
+        if (NiTriBasedGeom* member = prepareShape(*m))
+            m_platformRenderer->batchGeometry(member);
+    }
+    m_platformRenderer->endBatch();
 }
 
 void kNDLRenderer::renderGeometry(kABCGeometry& geometry, bool flag)
@@ -410,6 +515,72 @@ void kNDLRenderer::queueModel(kNDLModel& model, bool flag)
     }
 }
 
+// Screen space, as laid out, whatever the view's camera and swap.
+void kNDLRenderer::renderScreenTexture(kABCScreenTexture& texture)
+{
+    NiScreenElements* elements = static_cast<kNDLScreenTexture&>(texture).getScreenElements();
+    // An emptied screen texture shows nothing.
+    if (elements->GetElementsData()->GetNumPolygons() == 0)
+        return;
+    m_platformRenderer->SetLeftRightSwap(false);
+    m_platformRenderer->SetScreenSpaceCameraData(nullptr);
+    elements->Draw(m_platformRenderer);
+}
+
+void kNDLRenderer::renderFullscreenQuad(NiTexture* texture, NiMaterial* material, keBlendMode blend,
+                                        keFilterMode filter, bool screenSpace)
+{
+    renderFullscreenQuad(texture, nullptr, material, blend, filter, FILTER_BILINEAR, screenSpace);
+}
+
+void kNDLRenderer::renderFullscreenQuad(NiTexture* base, NiTexture* second, NiMaterial* material,
+                                        keBlendMode blend, keFilterMode baseFilter, keFilterMode secondFilter,
+                                        bool screenSpace)
+{
+    NiTexturingProperty::Map* maps[2] = {m_quadTexturing->GetMap(NiTexturingProperty::BASE_INDEX),
+                                         m_quadTexturing->GetMap(NiTexturingProperty::GLOW_INDEX)};
+    NiTexture* textures[2] = {base, second};
+    const keFilterMode filters[2] = {baseFilter, secondFilter};
+    for (int i = 0; i < 2; ++i)
+    {
+        maps[i]->SetTexture(textures[i]);
+        if (filters[i] != FILTER_BILINEAR)
+            maps[i]->SetFilterMode(NiTexturingProperty::FILTER_NEAREST);
+    }
+    renderFullscreenQuad(m_quadTexturing, material, blend, screenSpace);
+    // Point sampling lasts for this draw only.
+    for (int i = 0; i < 2; ++i)
+        if (filters[i] != FILTER_BILINEAR)
+            maps[i]->SetFilterMode(NiTexturingProperty::FILTER_BILERP);
+}
+
+void kNDLRenderer::renderFullscreenQuad(NiTexturingProperty* texturing, NiMaterial* material,
+                                        keBlendMode blend, bool screenSpace)
+{
+    if (texturing)
+        m_fullscreenQuad->GetPropertyState()->SetProperty(texturing);
+    if (blend != BLEND_NONE)
+    {
+        m_quadAlpha->SetAlphaBlending(true);
+        const bool alpha = blend == BLEND_ALPHA;
+        m_quadAlpha->SetSrcBlendMode(alpha ? NiAlphaProperty::ALPHA_SRCALPHA : NiAlphaProperty::ALPHA_ONE);
+        m_quadAlpha->SetDestBlendMode(alpha ? NiAlphaProperty::ALPHA_INVSRCALPHA : NiAlphaProperty::ALPHA_ONE);
+    }
+    m_fullscreenQuad->ApplyAndSetActiveMaterial(material, NiMaterialInstance::DEFAULT_EXTRA_DATA);
+    m_platformRenderer->SetLeftRightSwap(false);
+    // Otherwise the camera of the last view or pass applies.
+    if (screenSpace)
+        m_platformRenderer->SetScreenSpaceCameraData(nullptr);
+    m_fullscreenQuad->Draw(m_platformRenderer);
+    if (blend != BLEND_NONE)
+    {
+        const auto* standard = static_cast<const NiAlphaProperty*>(NiProperty::GetDefault(NiProperty::ALPHA));
+        m_quadAlpha->SetAlphaBlending(standard->GetAlphaBlending());
+        m_quadAlpha->SetSrcBlendMode(standard->GetSrcBlendMode());
+        m_quadAlpha->SetDestBlendMode(standard->GetDestBlendMode());
+    }
+}
+
 void kNDLRenderer::renderFog(float depth, const kColour& colour, float start, float end)
 {
     NiFogProperty* fog = m_propertyPool.getFog();
@@ -447,6 +618,8 @@ void kNDLRenderer::endDvdErrorRender()
 
 void kNDLRenderer::dvdErrorText(const kString& text, unsigned long x, unsigned long y, const kColour& colour)
 {
+    m_platformRenderer->renderText(text.c_str(), x, y,
+                                   NiColor(colour.r, colour.g, colour.b));
     tTextLine line;
     line.text = text;
     line.x = x;

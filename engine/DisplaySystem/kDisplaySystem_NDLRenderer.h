@@ -4,20 +4,26 @@
 // fixed order (opaque grouped by base texture, then blended back to front),
 // batches of a model's geometry sharing one render state, fog for one view,
 // and the disc-error screen drawn between whatever frame and view it
-// interrupts. Each finished frame is presented through the graphics
-// processor's copy into its external frame buffer. Projected shadows have a
+// interrupts. Projected shadows have a
 // render pass that draws their casters from the light and an apply pass
 // that gives receivers the shadow's effects until the frame ends.
 //
-// Limitations: draws nothing yet. The drawing of one geometry is recorded
-// (getDrawLog) instead of reaching the platform renderer, which the renderer
-// does not own yet, so its capability answers are those of the Wii platform
-// renderer kept here (setPlatformAnswers); render targets, cameras and
-// clears are decided but not sent. Of the resources texture data,
-// geometry data, geometry, model data, models, lights, projected shadows
-// and screen textures are made (shadow maps are not made yet); projected
-// shadows have no textures to draw into or blur; screen textures are not
-// drawn; no bloom (the glow list is collected and counted).
+// The renderer owns the platform renderer: frames begin, end and are
+// displayed through it, each view begins its render target with the clear
+// and sends its camera, and the geometry of a view is drawn by it; every
+// draw is also recorded (getDrawLog) for the host. Screen textures and the
+// full-screen quad (one or two textures, or a texturing property of the
+// caller's, with a blend and filter for one draw) are drawn at once.
+//
+// Limitations: the capability answers are read from the platform renderer
+// once at construction and can be replaced (setPlatformAnswers) so the host
+// can drive other platforms' answers; the glow colour does not reach the platform renderer (it has no bloom
+// material yet); there is no standard material, bloomed render target or
+// blur texturing property, and the full-screen quad is not baked into a
+// display list. Of the resources texture data, geometry data, geometry,
+// model data, models, lights, projected shadows and screen textures are
+// made (shadow maps are not made yet); projected shadows have no textures
+// to draw into or blur; no bloom (the glow list is collected and counted).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
@@ -25,6 +31,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometryData.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLLight.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLModel.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLPlatformRenderer.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLProjectedShadow.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLScreenTexture.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
@@ -34,7 +41,10 @@
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/Math/kMath_Frustum.h"
+#include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
+#include "scenegraph/main/NiMain_ScreenElements.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_Frustum.h"
 #include "scenegraph/main/NiMain_Rect.h"
 
@@ -55,8 +65,8 @@ public:
     static constexpr unsigned long RENDER_SWAP_LEFT_RIGHT = 0x40;
     static constexpr unsigned long RENDER_BLOOM_CAPTURE = 0x80;
 
-    // heap: where the external frame buffer is taken from (at the first
-    // frame; without it frames are presented without a picture).
+    // heap: kept for the facade's callers; the platform renderer owns the
+    // frame buffers.
     explicit kNDLRenderer(kABCHeap* heap = nullptr);
     ~kNDLRenderer() override;
 
@@ -90,11 +100,15 @@ public:
     void startRender(const kCameraParams& camera, unsigned long clearFlags,
                      unsigned long renderFlags) override;
     void endRender() override;
-    void setVsync(bool on) override { m_vsync = on; }
+    void setVsync(bool on) override
+    {
+        m_vsync = on;
+        m_platformRenderer->setVsync(on);
+    }
     float timeToVBlank() override { return 0.0f; }
     const kCameraParams& getCamera() const override { return m_camera; }
-    unsigned getBackBufferWidth() const override { return 640; }
-    unsigned getBackBufferHeight() const override { return 480; }
+    unsigned getBackBufferWidth() const override { return m_platformRenderer->getBackBufferWidth(); }
+    unsigned getBackBufferHeight() const override { return m_platformRenderer->getBackBufferHeight(); }
     float getAspectRatio() const override;
     void flush() override;
     void suspendUsage() override;
@@ -103,7 +117,7 @@ public:
     void renderGeometry(kABCGeometry& geometry, bool flag) override;
     void renderCustomGeometry(kABCGeometry& geometry, bool flag) override;
     void renderModel(kABCModel& model, bool flag) override;
-    void renderScreenTexture(kABCScreenTexture&) override {}
+    void renderScreenTexture(kABCScreenTexture& texture) override;
     void renderFog(float depth, const kColour& colour, float start, float end) override;
 
     void debugLine(const kVectorF3&, const kVectorF3&, const kColour&) override {}
@@ -136,6 +150,32 @@ public:
     void startCubeFaceCapture(unsigned long, const kCameraParams&, kCameraParams&, unsigned long) override {}
     void endCubeFaceCapture(unsigned long, const char*) override {}
 
+    // How a full-screen draw meets what is in the target: 0 as the quad's
+    // alpha property says (blending off), 1 alpha blending, others adding.
+    enum keBlendMode : int
+    {
+        BLEND_NONE = 0,
+        BLEND_ALPHA = 1,
+        BLEND_ADD = 2,
+    };
+    // 1 the map's bilinear filter; others point sampling for one draw.
+    enum keFilterMode : int
+    {
+        FILTER_POINT = 0,
+        FILTER_BILINEAR = 1,
+    };
+    // One rectangle over the whole target with one or two textures (the
+    // second in the glow-map slot) or a texturing property of the caller's;
+    // screenSpace: the default screen-space camera instead of the view's.
+    void renderFullscreenQuad(NiTexture* texture, NiMaterial* material, keBlendMode blend, keFilterMode filter,
+                              bool screenSpace);
+    void renderFullscreenQuad(NiTexture* base, NiTexture* second, NiMaterial* material, keBlendMode blend,
+                              keFilterMode baseFilter, keFilterMode secondFilter, bool screenSpace);
+    void renderFullscreenQuad(NiTexturingProperty* texturing, NiMaterial* material, keBlendMode blend,
+                              bool screenSpace);
+    NiScreenElements* getFullscreenQuad() const { return m_fullscreenQuad; }
+    NiTexturingProperty* getQuadTexturing() const { return m_quadTexturing; }
+
     // What the platform renderer can do.
     struct tPlatformAnswers
     {
@@ -167,6 +207,7 @@ public:
     const kFrustum& getViewFrustum() const { return m_viewFrustum; }
     const NiFrustum& getProjection() const { return m_projection; }
     const NiRect<float>& getViewport() const { return m_viewport; }
+    kNDLPlatformRenderer& getPlatformRenderer() { return *m_platformRenderer; }
     const NiFogProperty* getFogProperty() const { return m_propertyPool.getFog(); }
     kNDLPropertyPool& getPropertyPool() { return m_propertyPool; }
     const kNDLDebug& getDebug() const { return m_debug; }
@@ -241,7 +282,15 @@ private:
     // Called at the end of the frame and whenever geometry or a model goes.
     void removeProjectedShadowsFromAllReceivers();
     void setCamera(const kCameraParams& camera, bool swapLeftRight);
+    void makeFullscreenQuad();
+    // Begins target with the clear mode unless it is already in use (then
+    // only clears); a null target only ends the one in use.
+    void setRenderTarget(NiRenderTargetGroup* target, unsigned int clearMode);
 
+    NiPointer<kNDLPlatformRenderer> m_platformRenderer;
+    NiScreenElementsPtr m_fullscreenQuad;
+    NiTexturingPropertyPtr m_quadTexturing;
+    NiAlphaPropertyPtr m_quadAlpha;
     tPlatformAnswers m_answers;
     kNDLTexturePalettePtr m_texturePalette;
     kNDLPropertyPool m_propertyPool;
@@ -277,6 +326,4 @@ private:
     bool m_vsync = true;
     ktArray<tTextLine> m_frameText;
     ktArray<tTextLine> m_lastFrameText;
-    kABCHeap* m_heap = nullptr;
-    void* m_frameBuffer = nullptr;
 };

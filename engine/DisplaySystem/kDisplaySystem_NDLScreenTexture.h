@@ -3,11 +3,13 @@
 // with one texture. Rectangles are laid out for a 4:3 screen; on a wider
 // screen they are squeezed horizontally into the middle, so 0 to 1 covers
 // 0.125 to 0.875 at 16:9. Heights and texture coordinates are kept.
-// Limitations: the rectangles are kept as a list instead of scene-graph
-// screen elements, and rendering a screen texture draws nothing yet.
+// The rectangles are scene-graph screen elements drawn in one call, with
+// vertex colours, the texture modulated, blended over what is there and
+// without depth; the placed rectangles are also kept as a list for the host.
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "scenegraph/main/NiMain_ScreenElements.h"
 
 class kNDLTextureData;
 
@@ -15,10 +17,8 @@ class kNDLScreenTexture : public kABCScreenTexture, public kPooledObject
 {
 public:
     // renderer answers the screen's aspect ratio.
-    kNDLScreenTexture(const kABCRenderer& renderer, const kNDLTextureData& texture)
-        : m_renderer(renderer), m_texture(texture)
-    {
-    }
+    kNDLScreenTexture(const kABCRenderer& renderer, const kNDLTextureData& texture);
+    ~kNDLScreenTexture() override;
 
     void setRectangles(const ktArray<kScreenRect>& rectangles) override;
 
@@ -31,9 +31,12 @@ public:
     };
     const ktArray<tQuad>& getQuads() const { return m_quads; }
     const kNDLTextureData& getTextureData() const { return m_texture; }
+    NiScreenElements* getScreenElements() const { return m_screenElements; }
 
 private:
     const kABCRenderer& m_renderer;
     const kNDLTextureData& m_texture;
+    NiScreenElementsPtr m_screenElements;
+    NiScreenElementsDataPtr m_screenElementsData;
     ktArray<tQuad> m_quads;
 };

@@ -10,6 +10,7 @@
 #include "engine/Math/kMath_Colour.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/SoundSystem/kSoundSystem_Util.h"
+#include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
 #include "platform/Audio/plAudio_Device.h"
 #include "platform/Disc/plDisc_Drive.h"
 #include "platform/Graphics/plGraphics_State.h"
@@ -310,7 +311,9 @@ void kErrorSystemWii::prepareForRestartShutdown()
     if (pl::audioIsRunning())
         pl::audioShutdown();
 
-    // Black from the next field on.
+    // Black from the next field on; a lift of the start-up black screen
+    // still pending in the renderer must not undo it.
+    NiNGCRenderer::ms_turnOffBlackScreen = false;
     pl::viSetBlack(true);
     pl::viFlush();
     pl::viWaitForRetrace();

@@ -43,6 +43,8 @@ public:
     const NiTransform& GetLocalTransform() const { return m_kLocal; }
     void SetLocalTransform(const NiTransform& t) { m_kLocal = t; }
     const NiTransform& GetWorldTransform() const { return m_kWorld; }
+    // For a leaf drawn on its own for several owners, each placing it.
+    void SetWorldTransform(const NiTransform& t) { m_kWorld = t; }
     const NiMatrix3& GetWorldRotate() const { return m_kWorld.m_Rotate; }
     const NiPoint3& GetWorldTranslate() const { return m_kWorld.m_Translate; }
     float GetWorldScale() const { return m_kWorld.m_fScale; }

@@ -5,7 +5,12 @@
 
 #include <vector>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/Foundation/kFoundation_TokenPath.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
@@ -99,6 +104,7 @@ TEST_F(FrameTest, RenderFlagsLoseWhatThePlatformCannotServe)
         EXPECT_EQ(r().getLightingMode(), row.lighting) << "row " << i;
         EXPECT_EQ(r().usesBloomedTarget(), row.bloomedTarget) << "row " << i;
         EXPECT_EQ(r().isLeftRightSwapped(), (row.kept & 0x40) != 0) << "row " << i;
+        EXPECT_EQ(r().getPlatformRenderer().GetBloomPipeline(), (row.kept & 0x80) != 0) << "row " << i;
         r().endRender();
         EXPECT_EQ(r().getRenderFlags(), 0u) << "no flags outside a view";
         r().renderBloomed(kBloomParams());
@@ -327,6 +333,77 @@ TEST_F(FrameTest, DiscErrorScreenPutsBackTheFrameAndViewWithAWholeClear)
     EXPECT_TRUE(r().isFrameOpen());
     EXPECT_FALSE(r().isRenderOpen());
     r().endFrame();
+}
+
+bool Logged(const std::string& call)
+{
+    const std::vector<std::string>& log = pl::gxGetCallLog();
+    return std::find(log.begin(), log.end(), call) != log.end();
+}
+
+TEST_F(FrameTest, FramesViewsAndDrawsReachTheGraphicsProcessor)
+{
+    kNDLPlatformRenderer& p = r().getPlatformRenderer();
+    NiTriShapePtr shapes[3] = {dstest::Triangle(), dstest::Triangle(2.0f), dstest::Triangle(3.0f)};
+    kNDLGeometry& single = newGeometry(nullptr);
+    kNDLGeometry& head = newGeometry(nullptr);
+    kNDLGeometry& member = newGeometry(nullptr);
+    single.setShape(shapes[0]);
+    head.setShape(shapes[1]);
+    member.setShape(shapes[2]);
+    head.setNextInBatch(&member);
+    kNDLModel model;
+    model.addBatchHead(&head);
+    // Each shape is placed where its geometry is.
+    kNDLGeometry* placed[3] = {&single, &head, &member};
+    for (int i = 0; i < 3; ++i)
+    {
+        NiTransform t;
+        t.m_Translate = NiPoint3(float(i + 1), 2.0f * float(i), -1.0f);
+        t.m_fScale = 0.5f * float(i + 1);
+        placed[i]->setWorldTransform(t);
+    }
+
+    const std::uint32_t frame = p.GetFrameID();
+    EXPECT_EQ(p.GetFrameState(), NiRenderer::FRAMESTATE_OUTSIDE_FRAME);
+    r().startFrame();
+    EXPECT_EQ(p.GetFrameState(), NiRenderer::FRAMESTATE_INSIDE_FRAME);
+    EXPECT_FALSE(p.IsRenderTargetGroupActive());
+
+    // The bottom-right quarter of a 640 x 480 target, counted from its top.
+    const kCameraParams camera(kVectorF3(0, 0, 0), kVectorF3(0, 1, 0), kVectorF3(1, 0, 0), kVectorF3(0, 0, 1),
+                               1.0f, 100.0f, 1.0f, 4.0f / 3.0f, kViewport::QUAD_BOTTOM_RIGHT,
+                               kCameraParams::PROJECTION_PERSPECTIVE);
+    pl::gxClearCallLog();
+    pl::gxClearDraws();
+    r().startRender(camera, 0x04, 0);
+    EXPECT_TRUE(p.IsRenderTargetGroupActive());
+    EXPECT_EQ(p.GetCurrentRenderTargetGroup(), p.GetDefaultRenderTargetGroup());
+    EXPECT_TRUE(Logged("GXSetScissor(320, 240, 320, 240)"));
+    r().renderGeometry(single, false);
+    r().renderModel(model, false);
+    // Queued, not drawn, until the view ends.
+    EXPECT_TRUE(pl::gxGetDraws().empty());
+    r().endRender();
+    // One alone and a batch of two: three triangles.
+    EXPECT_EQ(pl::gxGetDraws().size(), 3u);
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(shapes[i]->GetWorldTranslate(), NiPoint3(float(i + 1), 2.0f * float(i), -1.0f)) << i;
+        EXPECT_EQ(shapes[i]->GetWorldScale(), 0.5f * float(i + 1)) << i;
+        EXPECT_EQ(shapes[i]->GetCurrentPropertyState(), placed[i]->getPropertyState()) << i;
+    }
+
+    // A second view on the same target without a clear keeps the target.
+    r().startRender(kCameraParams(), 0, 0);
+    EXPECT_TRUE(p.IsRenderTargetGroupActive());
+    r().endRender();
+
+    r().endFrame();
+    EXPECT_EQ(p.GetFrameState(), NiRenderer::FRAMESTATE_OUTSIDE_FRAME);
+    EXPECT_FALSE(p.IsRenderTargetGroupActive());
+    EXPECT_EQ(p.GetFrameID(), frame + 1);
 }
 
 TEST_F(FrameTest, SuspensionCountsNestedCallsAndAnswersForwardToThePlatform)

@@ -2,6 +2,9 @@
 // real aspect ratio.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/System/plSystem_Sim.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
@@ -51,6 +54,122 @@ TEST_F(ScreenTextureTest, WideScreensSqueezeRectanglesIntoTheMiddle)
     EXPECT_EQ(screen->getQuads().getCount(), 0) << "an empty list clears it";
     r().destroyScreenTexture(screen);
     r().destroyTextureData(texture);
+}
+
+TEST_F(ScreenTextureTest, AllRectanglesAreDrawnAtOnceInsideAViewOnly)
+{
+    const std::vector<char> file = dstest::Nif({dstest::Image(4, 4)});
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    kABCTextureData* texture = r().createTextureData(file.data(), file.size(), kTokenPath("t"), heap);
+    ASSERT_NE(texture, nullptr);
+    kABCScreenTexture* screen = r().createScreenTexture(*texture, heap);
+    ASSERT_NE(screen, nullptr);
+    ktArray<kScreenRect> rects;
+    rects.add(kScreenRect(0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f, 1.0f, kColour::WHITE));
+    rects.add(kScreenRect(0.5f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, kColour::WHITE));
+    rects.add(kScreenRect(0.25f, 0.0f, 0.75f, 0.25f, 0.0f, 0.0f, 1.0f, 1.0f, kColour::WHITE));
+    screen->setRectangles(rects);
+
+    r().startFrame();
+    r().startRender(kCameraParams(), 0x04, 0);
+    pl::gxClearDraws();
+    r().renderScreenTexture(*screen);
+    // Three rectangles, one call, not queued for the end of the view.
+    ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+    EXPECT_EQ(pl::gxGetDraws()[0].primitive, pl::GX_TRIANGLES);
+    EXPECT_EQ(pl::gxGetDraws()[0].vertices.size(), 3u * 2u * 3u) << "two triangles per rectangle";
+    r().endRender();
+    EXPECT_EQ(pl::gxGetDraws().size(), 1u);
+
+    screen->setRectangles(ktArray<kScreenRect>());
+    r().startRender(kCameraParams(), 0, 0);
+    r().renderScreenTexture(*screen);
+    r().endRender();
+    EXPECT_EQ(pl::gxGetDraws().size(), 1u) << "an emptied screen texture draws nothing";
+    r().endFrame();
+
+    // Outside a frame nothing reaches the graphics processor.
+    screen->setRectangles(rects);
+    r().renderScreenTexture(*screen);
+    EXPECT_EQ(pl::gxGetDraws().size(), 1u);
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+    r().destroyScreenTexture(screen);
+    r().destroyTextureData(texture);
+}
+
+bool Logged(const std::string& call)
+{
+    for (const std::string& c : pl::gxGetCallLog())
+        if (c == call)
+            return true;
+    return false;
+}
+
+TEST_F(ScreenTextureTest, FullscreenQuadBlendsAndFiltersForOneDrawOnly)
+{
+    struct Row
+    {
+        kNDLRenderer::keBlendMode blend;
+        // The graphics processor's blend call (blend mode, source, destination,
+        // logic op), none when blending stays off.
+        const char* call;
+    };
+    // Source alpha 4, inverse source alpha 5, one 1. Each row differs from
+    // the one before, as the graphics state cache sends only changes.
+    const Row rows[] = {{kNDLRenderer::BLEND_NONE, nullptr},
+                        {kNDLRenderer::BLEND_ADD, "GXSetBlendMode(1, 1, 1, 5)"},
+                        {kNDLRenderer::BLEND_ALPHA, "GXSetBlendMode(1, 4, 5, 5)"},
+                        {kNDLRenderer::keBlendMode(7), "GXSetBlendMode(1, 1, 1, 5)"}};
+    r().startFrame();
+    r().startRender(kCameraParams(), 0x04, 0);
+    NiTexture* t = newTexture();
+    NiTexture* glow = newTexture();
+    const auto* standard = static_cast<const NiAlphaProperty*>(NiProperty::GetDefault(NiProperty::ALPHA));
+    NiScreenElements* quad = r().getFullscreenQuad();
+    auto* alpha = static_cast<NiAlphaProperty*>(quad->GetPropertyState()->GetProperty(NiProperty::ALPHA));
+    ASSERT_NE(alpha, nullptr);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.blend);
+        pl::gxClearCallLog();
+        pl::gxClearDraws();
+        r().renderFullscreenQuad(t, glow, nullptr, row.blend, kNDLRenderer::FILTER_POINT,
+                                 kNDLRenderer::FILTER_BILINEAR, true);
+        ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+        EXPECT_EQ(pl::gxGetDraws()[0].vertices.size(), 6u) << "one rectangle, two triangles";
+        if (row.call)
+            EXPECT_TRUE(Logged(row.call));
+        else
+            for (const std::string& c : pl::gxGetCallLog())
+                EXPECT_EQ(c.find("GXSetBlendMode(1"), std::string::npos) << c;
+        EXPECT_EQ(alpha->GetAlphaBlending(), standard->GetAlphaBlending()) << "put back after the draw";
+        EXPECT_EQ(alpha->GetSrcBlendMode(), standard->GetSrcBlendMode());
+        EXPECT_EQ(alpha->GetDestBlendMode(), standard->GetDestBlendMode());
+    }
+    NiTexturingProperty* texturing = r().getQuadTexturing();
+    const NiTexturingProperty::Map* base = texturing->GetMap(NiTexturingProperty::BASE_INDEX);
+    const NiTexturingProperty::Map* second = texturing->GetMap(NiTexturingProperty::GLOW_INDEX);
+    EXPECT_EQ(base->GetTexture(), t);
+    EXPECT_EQ(second->GetTexture(), glow);
+    EXPECT_EQ(base->GetFilterMode(), NiTexturingProperty::FILTER_BILERP) << "point sampling was for one draw";
+    EXPECT_EQ(texturing->GetFlags() & NiTexturingProperty::APPLYMODE_MASK, 0u);
+
+    // The one-texture form empties the second slot.
+    r().renderFullscreenQuad(glow, nullptr, kNDLRenderer::BLEND_NONE, kNDLRenderer::FILTER_BILINEAR, false);
+    EXPECT_EQ(base->GetTexture(), glow);
+    EXPECT_EQ(second->GetTexture(), nullptr);
+
+    // A caller's texturing property takes the quad's place and stays.
+    NiTexturingPropertyPtr own = new NiTexturingProperty();
+    r().renderFullscreenQuad(own, nullptr, kNDLRenderer::BLEND_NONE, true);
+    EXPECT_EQ(quad->GetPropertyState()->GetProperty(NiProperty::TEXTURING), own);
+    r().renderFullscreenQuad(t, nullptr, kNDLRenderer::BLEND_NONE, kNDLRenderer::FILTER_BILINEAR, true);
+    EXPECT_EQ(quad->GetPropertyState()->GetProperty(NiProperty::TEXTURING), texturing);
+    r().endRender();
+    r().endFrame();
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+    r().flush();
+    EXPECT_EQ(quad->GetMaterialCount(), 0u);
 }
 
 } // namespace

@@ -140,6 +140,9 @@ TEST_F(ExitTest, ResetDuringTheErrorLoopRestartsOnlyWhenTheDiscIsIdentified)
         SCOPED_TRACE(c.identified);
         SCOPED_TRACE(c.canStart);
         pl::discResetDriveStatus();
+        // A reset video interface forgets the renderer's retrace callbacks:
+        // each case starts with a new renderer.
+        kRenderer::destroy();
         pl::viReset();
         es->initialise();
         startServices();
@@ -177,6 +180,9 @@ TEST_F(ExitTest, PowerShutsDownAndBothButtonsBlackOutAnOpenHomeMenu)
         SCOPED_TRACE(c.power);
         SCOPED_TRACE(c.inHomeMenu);
         pl::homeMenuResetBlackOut();
+        // A reset video interface forgets the renderer's retrace callbacks:
+        // each case starts with a new renderer.
+        kRenderer::destroy();
         pl::viReset();
         es->initialise();
         if (c.inHomeMenu)
@@ -221,6 +227,9 @@ TEST_F(ExitTest, WaysOutStopServicesThenLeave)
     for (const tCase& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.how));
+        // A reset video interface forgets the renderer's retrace callbacks:
+        // each case starts with a new renderer.
+        kRenderer::destroy();
         pl::viReset();
         startServices();
         const std::uint32_t retraces = pl::viGetRetraceCount();

@@ -109,10 +109,14 @@ kNDLPlatformRenderer::kNDLPlatformRenderer()
         memory.free(m_font);
         m_font = nullptr;
     }
+    setupProjectedShadows();
+    setupBasicBloom();
 }
 
 kNDLPlatformRenderer::~kNDLPlatformRenderer()
 {
+    freeProjectedShadows();
+    freeBasicBloom();
     if (m_font)
         kMemorySystem::get().free(m_font);
     m_font = nullptr;
@@ -287,4 +291,16 @@ void kNDLPlatformRenderer::drawCell(std::int32_t x, std::int32_t y, std::int32_t
     vertex(x + w, y + h, s + w, t + h);
     vertex(x, y + h, s, t + h);
     pl::gxEnd();
+}
+
+void kNDLPlatformRenderer::setupBasicBloom()
+{
+    if (!m_bloom)
+        m_bloom = new kNDLRendererBasicBloom(this);
+}
+
+void kNDLPlatformRenderer::freeBasicBloom()
+{
+    delete m_bloom;
+    m_bloom = nullptr;
 }

@@ -7,17 +7,22 @@
 // time, the capability answers, flushing whole frames, and text in the
 // console's system font for the disc-error screen.
 //
-// Limitations: bloom, projected shadows and the standard material do not
-// exist yet: their accessors answer null (setupBasicBloom and
-// setupProjectedShadows make nothing).
+// It owns the bloom object (made at start-up) and hands out its targets,
+// textures and capture properties.
+//
+// Limitations: projected shadows and the standard material do not exist
+// yet: their accessors answer null (setupProjectedShadows makes nothing).
 #include <cstdint>
 
+#include "engine/DisplaySystem/kDisplaySystem_NDLBloom.h"
+#include "engine/Math/kMath_Colour.h"
 #include "engine/Math/kMath_Frustum.h"
 #include "engine/Math/kMath_Vector.h"
 #include "platform/System/plSystem_Font.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
 
+class NiMaterial;
 class NiTriBasedGeom;
 
 class kNDLPlatformRenderer : public NiNGCRenderer
@@ -49,8 +54,8 @@ public:
     void setVsync(bool) {}
     void suspendUsage() {}
     void resumeUsage() {}
-    void setupBasicBloom() {}
-    void freeBasicBloom() {}
+    void setupBasicBloom();
+    void freeBasicBloom();
     void setupProjectedShadows() {}
     void freeProjectedShadows() {}
 
@@ -69,6 +74,46 @@ public:
         if (IsDrawing())
             Do_SetCameraData(location, direction, up, right, frustum, viewport, 0.0f, 1.0f);
     }
+
+    // --- bloom (null before setupBasicBloom or after freeBasicBloom) ---
+    kNDLRendererBasicBloom* getBloom() const { return m_bloom; }
+    NiRenderedTexture* getBloomedTexture() const { return m_bloom ? m_bloom->getFullTexture(0) : nullptr; }
+    NiRenderedTexture* getBloomCaptureTexture() const { return m_bloom ? m_bloom->getFullTexture(1) : nullptr; }
+    NiRenderTargetGroup* getBloomedRenderTarget() const { return m_bloom ? m_bloom->getFullTarget(0) : nullptr; }
+    NiRenderTargetGroup* getBloomCaptureTarget() const { return m_bloom ? m_bloom->getFullTarget(1) : nullptr; }
+    // There is one quarter-size image: the index is not used.
+    NiRenderedTexture* getSmallTexture(long) const { return m_bloom ? m_bloom->getSmallTexture() : nullptr; }
+    NiRenderTargetGroup* getSmallTarget(long) const { return m_bloom ? m_bloom->getSmallTarget() : nullptr; }
+    NiRenderedTexture* getSmallerTexture(long i) const
+    {
+        return m_bloom ? m_bloom->getSmallerTexture(static_cast<int>(i)) : nullptr;
+    }
+    NiRenderTargetGroup* getSmallerTarget(long i) const
+    {
+        return m_bloom ? m_bloom->getSmallerTarget(static_cast<int>(i)) : nullptr;
+    }
+    NiPropertyPtr* getBloomCapturePropertyList() const
+    {
+        return m_bloom ? m_bloom->getCaptureProperties() : nullptr;
+    }
+    NiMaterialProperty* getBloomCaptureMaterialProperty() const
+    {
+        return m_bloom ? m_bloom->getCaptureMaterial() : nullptr;
+    }
+    NiTexturingProperty* getBloomCaptureTexturingProperty() const
+    {
+        return m_bloom ? m_bloom->getCaptureTexturing() : nullptr;
+    }
+    // This console has no shader materials or blur constants for bloom.
+    NiMaterial* getStandardMaterial() const { return nullptr; }
+    NiMaterial* getGaussBlurMaterial() const { return nullptr; }
+    NiMaterial* getBloomBlurMaterial() const { return nullptr; }
+    NiMaterial* getBloomRenderMaterial() const { return nullptr; }
+    NiTexture* getBloomedFrontBufferTexture() const { return nullptr; }
+    void setBloomSpecularColor(const kColour&) {}
+    void setBloomGlowColor(const kColour&) {}
+    void setGaussBlurConstants(float, float, float, float) {}
+    void setBloomBlurConstants(float, float, float, float) {}
 
     const pl::OsFontHeader* getFont() const { return m_font; }
     kFrustum& getViewFrustum() { return m_viewFrustum; }
@@ -95,4 +140,5 @@ private:
     kFrustum m_viewFrustum;
     kVectorF3 m_cameraVectors[3];
     pl::OsFontHeader* m_font = nullptr;
+    kNDLRendererBasicBloom* m_bloom = nullptr;
 };

@@ -78,8 +78,7 @@ kNDLRenderer::kNDLRenderer(kABCHeap*)
     m_answers.projectedShadows = m_platformRenderer->supportsProjectedShadows();
     m_answers.bloom = m_platformRenderer->supportsBloom();
     m_answers.occlusionQueries = m_platformRenderer->supportsOcclusionQueries();
-    // The Wii renderer has no bloom-capture property list yet.
-    m_answers.bloomCaptureList = false;
+    m_answers.bloomCaptureList = m_platformRenderer->getBloomCapturePropertyList() != nullptr;
     makeFullscreenQuad();
     m_shadowedGeometries.reserve(10000);
 }
@@ -352,9 +351,8 @@ void kNDLRenderer::startRender(const kCameraParams& camera, unsigned long clearF
     m_lastClearMode = getClearMode(clearFlags);
     m_geometryHandler = &kNDLRenderer::queueGeometry;
     m_modelHandler = &kNDLRenderer::queueModel;
-    // The platform has no bloomed target yet: every view draws to the
-    // default one.
-    setRenderTarget(m_platformRenderer->GetDefaultRenderTargetGroup(), m_lastClearMode);
+    NiRenderTargetGroup* target = m_bloomedTarget ? m_platformRenderer->getBloomedRenderTarget() : nullptr;
+    setRenderTarget(target ? target : m_platformRenderer->GetDefaultRenderTargetGroup(), m_lastClearMode);
     setCamera(camera, (m_renderFlags & RENDER_SWAP_LEFT_RIGHT) != 0);
     m_drawLog.clear();
 }
@@ -590,9 +588,48 @@ void kNDLRenderer::renderFog(float depth, const kColour& colour, float start, fl
     fog->SetRange(start, end);
 }
 
-void kNDLRenderer::renderBloomed(const kBloomParams&)
+void kNDLRenderer::renderBloomed(const kBloomParams& params)
 {
-    m_bloomCaptured = false;
+    if (!m_answers.bloom)
+        return;
+    kNDLPlatformRenderer& p = *m_platformRenderer;
+    NiMaterial* standard = p.getStandardMaterial();
+    if (m_bloomCaptured)
+    {
+        // The capture already combined the blur into the bloomed image.
+        m_bloomCaptured = false;
+        setRenderTarget(p.GetDefaultRenderTargetGroup(), 0);
+        renderFullscreenQuad(p.getBloomedTexture(), standard, BLEND_NONE, FILTER_POINT, true);
+        return;
+    }
+    NiRenderedTexture* bloomed = p.getBloomedTexture();
+    NiRenderedTexture* small = p.getSmallTexture(0);
+    NiRenderedTexture* smaller[2] = {p.getSmallerTexture(0), p.getSmallerTexture(1)};
+    if (!bloomed || !small || !smaller[0] || !smaller[1])
+        return;
+    p.setBloomSpecularColor(params.specularColour);
+    p.setBloomGlowColor(params.glowColour);
+    const auto width = [](NiRenderedTexture* t) { return static_cast<float>(t->GetWidth()); };
+    const auto height = [](NiRenderedTexture* t) { return static_cast<float>(t->GetHeight()); };
+    p.setGaussBlurConstants(params.blurStepX / width(bloomed), params.blurStepY / height(bloomed),
+                            params.blurConstant0, params.blurConstant1);
+    setRenderTarget(p.getSmallTarget(0), 0);
+    renderFullscreenQuad(bloomed, p.getGaussBlurMaterial(), BLEND_NONE, FILTER_BILINEAR, true);
+    p.setGaussBlurConstants(params.blurStepX / width(small), params.blurStepY / height(small),
+                            params.blurConstant0, params.blurConstant1);
+    setRenderTarget(p.getSmallerTarget(0), 0);
+    renderFullscreenQuad(small, p.getGaussBlurMaterial(), BLEND_NONE, FILTER_BILINEAR, true);
+    p.setBloomBlurConstants(params.blurStepX / width(smaller[0]), 0.0f, params.blurConstant0,
+                            params.blurConstant1);
+    setRenderTarget(p.getSmallerTarget(1), 0);
+    renderFullscreenQuad(smaller[0], p.getBloomBlurMaterial(), BLEND_NONE, FILTER_BILINEAR, true);
+    p.setBloomBlurConstants(params.blurStepY / height(smaller[0]), 1.0f, params.blurConstant0,
+                            params.blurConstant1);
+    setRenderTarget(p.getSmallerTarget(0), 0);
+    renderFullscreenQuad(smaller[1], p.getBloomBlurMaterial(), BLEND_NONE, FILTER_BILINEAR, true);
+    setRenderTarget(p.GetDefaultRenderTargetGroup(), 0);
+    renderFullscreenQuad(p.getBloomedFrontBufferTexture(), smaller[0], p.getBloomRenderMaterial(), BLEND_NONE,
+                         FILTER_POINT, FILTER_BILINEAR, true);
 }
 
 void kNDLRenderer::beginDvdErrorRender()

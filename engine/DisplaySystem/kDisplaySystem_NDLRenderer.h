@@ -15,15 +15,22 @@
 // full-screen quad (one or two textures, or a texturing property of the
 // caller's, with a blend and filter for one draw) are drawn at once.
 //
+// Bloomed views (render flags 0x08 and 0x80) are drawn into the bloomed
+// target; renderBloomed copies a captured one to the screen, or blurs an
+// uncaptured one down through the quarter- and eighth-size targets and
+// combines it on the screen.
+//
 // Limitations: the capability answers are read from the platform renderer
 // once at construction and can be replaced (setPlatformAnswers) so the host
 // can drive other platforms' answers; the glow colour does not reach the platform renderer (it has no bloom
-// material yet); there is no standard material, bloomed render target or
+// material yet); there is no standard material or
 // blur texturing property, and the full-screen quad is not baked into a
 // display list. Of the resources texture data, geometry data, geometry,
 // model data, models, lights, projected shadows and screen textures are
 // made (shadow maps are not made yet); projected shadows have no textures
-// to draw into or blur; no bloom (the glow list is collected and counted).
+// to draw into or blur; the glowing geometries of a captured view are
+// collected and counted but not yet captured and blurred into the bloomed
+// image.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"

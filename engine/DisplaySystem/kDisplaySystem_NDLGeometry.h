@@ -97,6 +97,9 @@ public:
     // render state; null until one is attached).
     NiPropertyState* getPropertyState() const { return m_state; }
     kNDLEffectState* getEffectState() const { return m_effectState; }
+    // Lends the geometry another effect state (or none) for a pass; the
+    // caller puts the geometry's own back before anything else uses it.
+    void setEffectState(kNDLEffectState* state) { m_effectState = state; }
     NiDynamicEffectState* getDynamicEffectState() const
     {
         return m_effectState ? m_effectState->getState() : nullptr;

@@ -9,6 +9,7 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "scenegraph/main/NiMain_DevImageConverter.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TextureTransform.h"
 #include "scenegraph/main/NiMain_ZBufferProperty.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
@@ -80,6 +81,14 @@ kNDLRenderer::kNDLRenderer(kABCHeap*)
     m_answers.occlusionQueries = m_platformRenderer->supportsOcclusionQueries();
     m_answers.bloomCaptureList = m_platformRenderer->getBloomCapturePropertyList() != nullptr;
     makeFullscreenQuad();
+    // Seven taps of the blur and two spare maps.
+    m_blurTexturing = new NiTexturingProperty();
+    for (unsigned int i = 0; i < 9; ++i)
+    {
+        auto* map = new NiTexturingProperty::ShaderMap();
+        map->SetTextureTransform(new NiTextureTransform());
+        m_blurTexturing->SetShaderMap(i, map);
+    }
     m_shadowedGeometries.reserve(10000);
 }
 
@@ -417,7 +426,10 @@ void kNDLRenderer::endRender()
     }
     m_renderQueue.empty();
     if (capture && glowing.getCount() > 0)
+    {
         m_lastGlowCount = glowing.getCount();
+        renderWiiBloom(glowing);
+    }
 
     m_propertyPool.getFog()->SetFog(false);
     m_renderFlags = 0;
@@ -630,6 +642,134 @@ void kNDLRenderer::renderBloomed(const kBloomParams& params)
     setRenderTarget(p.GetDefaultRenderTargetGroup(), 0);
     renderFullscreenQuad(p.getBloomedFrontBufferTexture(), smaller[0], p.getBloomRenderMaterial(), BLEND_NONE,
                          FILTER_POINT, FILTER_BILINEAR, true);
+}
+
+void kNDLRenderer::renderWiiBloom(const ktArray<kNDLGeometry*>& glowing)
+{
+    kNDLPlatformRenderer& p = *m_platformRenderer;
+    NiMaterial* standard = p.getStandardMaterial();
+    setRenderTarget(p.getBloomCaptureTarget(), 1);
+    for (std::int32_t i = 0; i < glowing.getCount(); ++i)
+        renderBloomedGeometry(*glowing[i]);
+    setRenderTarget(p.getSmallTarget(0), 0);
+    renderFullscreenQuad(p.getBloomCaptureTexture(), standard, BLEND_NONE, FILTER_BILINEAR, true);
+    setRenderTarget(p.getSmallerTarget(0), 0);
+    renderFullscreenQuad(p.getSmallTexture(0), standard, BLEND_NONE, FILTER_BILINEAR, true);
+    bloomTexture(p.getSmallerTexture(0), p.getSmallerTarget(0), p.getSmallerTexture(1), p.getSmallerTarget(1));
+    setRenderTarget(p.getSmallTarget(0), 0);
+    renderFullscreenQuad(p.getSmallerTexture(0), standard, BLEND_NONE, FILTER_BILINEAR, true);
+    // The texture pipeline adds the second map only with the switch on.
+    p.SetBloomPipeline(true);
+    setRenderTarget(p.getBloomedRenderTarget(), 0);
+    renderFullscreenQuad(p.getBloomedTexture(), p.getSmallTexture(0), p.getBloomRenderMaterial(), BLEND_NONE,
+                         FILTER_POINT, FILTER_BILINEAR, true);
+    p.SetBloomPipeline(false);
+}
+
+// Exchanges the capture properties with the geometry's own of the same
+// types; done twice it puts everything back.
+static void swapCaptureProperties(NiPropertyPtr* list, NiPropertyState* state)
+{
+    for (int i = 0; i < kNDLRendererBasicBloom::CAPTURE_PROPERTY_COUNT; ++i)
+    {
+        NiPropertyPtr capture = list[i];
+        NiProperty* own = state->GetProperty(capture->Type());
+        list[i] = own;
+        state->SetProperty(capture);
+    }
+}
+
+void kNDLRenderer::renderBloomedGeometry(kNDLGeometry& g)
+{
+    kNDLPlatformRenderer& p = *m_platformRenderer;
+    NiPropertyPtr* list = p.getBloomCapturePropertyList();
+    NiPropertyState* state = g.getPropertyState();
+    if (!list || !state)
+        return;
+    kNDLEffectState* effects = g.getEffectState();
+    NiMaterialProperty* material = p.getBloomCaptureMaterialProperty();
+    if (const kNDLPropertyState* ndl = g.getNDLPropertyState())
+    {
+        const kColour& glow = ndl->getGlowColour();
+        material->SetEmittance(NiColor(glow.r, glow.g, glow.b));
+    }
+    material->IncRevisionID();
+
+    NiTexturingProperty* capture = p.getBloomCaptureTexturingProperty();
+    const auto* texturing = static_cast<const NiTexturingProperty*>(state->GetProperty(NiProperty::TEXTURING));
+    const NiTexturingProperty::Map* glowMap =
+        texturing ? texturing->GetMap(NiTexturingProperty::GLOW_INDEX) : nullptr;
+    if (glowMap)
+    {
+        auto* copy = new NiTexturingProperty::Map(*glowMap);
+        copy->SetTextureIndex(0);
+        // The base map's texture animation moves the glow with it.
+        const NiTexturingProperty::Map* base = texturing->GetMap(NiTexturingProperty::BASE_INDEX);
+        if (copy->GetTextureTransform() && base && base->GetTextureTransform())
+            copy->SetTextureTransform(new NiTextureTransform(*base->GetTextureTransform()));
+        capture->SetMap(NiTexturingProperty::BASE_INDEX, copy);
+    }
+
+    swapCaptureProperties(list, state);
+    // No lights while the glow is captured.
+    g.setEffectState(nullptr);
+    g.setDrawFlag(false);
+    g.setMaterial(p.getStandardMaterial());
+    drawGeometry(g);
+    swapCaptureProperties(list, state);
+    capture->SetMap(NiTexturingProperty::BASE_INDEX, nullptr);
+    g.setEffectState(effects);
+}
+
+// Moves a map's texture transform, marking it changed only when it moves.
+static void translateMap(NiTexturingProperty::ShaderMap* map, float u, float v)
+{
+    NiTextureTransform* t = map->GetTextureTransform();
+    if (t && (t->GetTranslate().x != u || t->GetTranslate().y != v))
+        t->SetTranslate(NiPoint2(u, v));
+}
+
+void kNDLRenderer::bloomTexture(NiRenderedTexture* source, NiRenderTargetGroup* sourceTarget,
+                                NiRenderedTexture* work, NiRenderTargetGroup* workTarget)
+{
+    if (!source || !work)
+        return;
+    const float u = 1.0f / static_cast<float>(source->GetWidth());
+    const float v = 1.0f / static_cast<float>(source->GetHeight());
+    int weights[4];
+    generateWeights7x7(weights, 433, 2.0f);
+    const auto byte = [](int w) { return static_cast<std::uint8_t>(w); };
+    pl::gxSetTevKColor(1, pl::GxColor{byte(weights[0]), byte(weights[1]), byte(weights[2]), byte(weights[3])});
+    NiTexturingProperty& blur = *m_blurTexturing;
+    for (unsigned int i = 7; i < blur.GetShaderMapCount(); ++i)
+        blur.GetShaderMap(i)->SetTexture(nullptr);
+    // The centre tap is 0x10, the others 0x10 plus their distance.
+    const std::uint32_t ids[7] = {0x13, 0x12, 0x11, 0x10, 0x11, 0x12, 0x13};
+    for (unsigned int i = 0; i < 7; ++i)
+        blur.GetShaderMap(i)->m_uiID = ids[i];
+    translateMap(blur.GetShaderMap(3), 0.0f, 0.0f);
+
+    NiMaterial* standard = m_platformRenderer->getStandardMaterial();
+    // Horizontal into work, then vertical back into source.
+    const struct
+    {
+        NiRenderedTexture* from;
+        NiRenderTargetGroup* to;
+        float du, dv;
+    } passes[2] = {{source, workTarget, u, 0.0f}, {work, sourceTarget, 0.0f, v}};
+    for (const auto& pass : passes)
+    {
+        for (unsigned int i = 0; i < 7; ++i)
+            blur.GetShaderMap(i)->SetTexture(pass.from);
+        for (int k = 0; k < 3; ++k)
+        {
+            const float d = static_cast<float>(k) + 1.5f;
+            translateMap(blur.GetShaderMap(static_cast<unsigned int>(2 - k)), -d * pass.du, -d * pass.dv);
+            translateMap(blur.GetShaderMap(static_cast<unsigned int>(4 + k)), d * pass.du, d * pass.dv);
+        }
+        setRenderTarget(pass.to, 0);
+        renderFullscreenQuad(m_blurTexturing, standard, BLEND_NONE, true);
+    }
 }
 
 void kNDLRenderer::beginDvdErrorRender()

@@ -16,7 +16,9 @@
 // caller's, with a blend and filter for one draw) are drawn at once.
 //
 // Bloomed views (render flags 0x08 and 0x80) are drawn into the bloomed
-// target; renderBloomed copies a captured one to the screen, or blurs an
+// target; its glowing geometries are drawn again into the capture target
+// with only their glow, blurred at an eighth of the screen and added to the
+// bloomed image. renderBloomed copies a captured one to the screen, or blurs an
 // uncaptured one down through the quarter- and eighth-size targets and
 // combines it on the screen.
 //
@@ -28,9 +30,7 @@
 // display list. Of the resources texture data, geometry data, geometry,
 // model data, models, lights, projected shadows and screen textures are
 // made (shadow maps are not made yet); projected shadows have no textures
-// to draw into or blur; the glowing geometries of a captured view are
-// collected and counted but not yet captured and blurred into the bloomed
-// image.
+// to draw into or blur (blurTexture is not written).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
@@ -181,6 +181,18 @@ public:
     void renderFullscreenQuad(NiTexturingProperty* texturing, NiMaterial* material, keBlendMode blend,
                               bool screenSpace);
     NiScreenElements* getFullscreenQuad() const { return m_fullscreenQuad; }
+    NiTexturingProperty* getBlurTexturing() const { return m_blurTexturing; }
+
+    // --- bloom ---
+    // Captures the glowing geometries of a view and blurs the capture into
+    // the bloomed image.
+    void renderWiiBloom(const ktArray<kNDLGeometry*>& glowing);
+    // One glowing geometry with its glow map and colour only.
+    void renderBloomedGeometry(kNDLGeometry& g);
+    // A 7-tap Gaussian of source in place, horizontally into work and back
+    // vertically.
+    void bloomTexture(NiRenderedTexture* source, NiRenderTargetGroup* sourceTarget, NiRenderedTexture* work,
+                      NiRenderTargetGroup* workTarget);
     NiTexturingProperty* getQuadTexturing() const { return m_quadTexturing; }
 
     // What the platform renderer can do.
@@ -298,6 +310,7 @@ private:
     NiScreenElementsPtr m_fullscreenQuad;
     NiTexturingPropertyPtr m_quadTexturing;
     NiAlphaPropertyPtr m_quadAlpha;
+    NiTexturingPropertyPtr m_blurTexturing;
     tPlatformAnswers m_answers;
     kNDLTexturePalettePtr m_texturePalette;
     kNDLPropertyPool m_propertyPool;

@@ -8,7 +8,9 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLBloom.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "scenegraph/main/NiMain_ShadeProperty.h"
+#include "scenegraph/main/NiMain_TextureTransform.h"
 #include "scenegraph/main/NiMain_VertexColorProperty.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
@@ -145,6 +147,95 @@ TEST_F(BloomTest, BloomedViewIsBlurredThroughTheSmallTargetsOntoTheScreen)
     pl::gxClearDraws();
     r().renderBloomed(params);
     EXPECT_EQ(pl::gxGetDraws().size(), 5u);
+    r().endFrame();
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+}
+
+// A captured view: its glowing geometry is drawn again into the capture
+// target with only its glow, the capture is shrunk to a quarter and an
+// eighth, blurred there both ways with the seven weights, enlarged and
+// added to the bloomed image.
+TEST_F(BloomTest, CapturedViewDrawsTheGlowAgainAndBlursItIntoTheBloomedImage)
+{
+    kNDLPlatformRenderer& p = r().getPlatformRenderer();
+    NiTriShapePtr shapes[2] = {dstest::Triangle(), dstest::Triangle(2.0f)};
+    NiTexture* base = newTexture();
+    NiTexture* glowTexture = newTexture();
+    kNDLGeometry& plain = newGeometry(base);
+    kNDLGeometry& glowing = newGeometry(base);
+    plain.setShape(shapes[0]);
+    glowing.setShape(shapes[1]);
+    NiPropertyState* state = glowing.getPropertyState();
+    auto* texturing = static_cast<NiTexturingProperty*>(state->GetProperty(NiProperty::TEXTURING));
+    // The glow on texture set 2 with a transform of its own; the base map's
+    // transform moves it during the capture.
+    auto* glowMap = new NiTexturingProperty::Map(glowTexture, 2);
+    glowMap->SetTextureTransform(new NiTextureTransform(NiPoint2(0.5f, 0.0f)));
+    texturing->SetMap(NiTexturingProperty::GLOW_INDEX, glowMap);
+    texturing->GetMap(NiTexturingProperty::BASE_INDEX)
+        ->SetTextureTransform(new NiTextureTransform(NiPoint2(0.25f, 0.75f)));
+    glowing.setHasGlowMap(true);
+    glowing.getNDLPropertyState()->setGlowColour(kColour(0.5f, 0.25f, 0.125f, 1.0f));
+    NiProperty* ownProperties[NiProperty::MAX_TYPES];
+    for (int t = 0; t < NiProperty::MAX_TYPES; ++t)
+        ownProperties[t] = state->GetProperty(t);
+    kNDLEffectState* effects = glowing.getEffectState();
+
+    r().startFrame();
+    r().startRender(kCameraParams(), 0x04, kNDLRenderer::RENDER_BLOOM_CAPTURE);
+    r().renderGeometry(plain, false);
+    r().renderGeometry(glowing, true);
+    pl::gxClearCallLog();
+    pl::gxClearDraws();
+    r().endRender();
+
+    // The view (bloomed target), the capture, quarter, eighth 0, the blur
+    // into eighth 1 and back into eighth 0, quarter again; the bloomed
+    // target stays in use.
+    const std::vector<std::string> copies = {"640, 480", "640, 480", "160, 120", "80, 60",
+                                             "80, 60",   "80, 60",   "160, 120"};
+    EXPECT_EQ(Copies(), copies);
+    // Two view draws, one capture draw, six full-screen passes.
+    EXPECT_EQ(pl::gxGetDraws().size(), 9u);
+    bool weights = false;
+    for (const std::string& c : pl::gxGetCallLog())
+        weights = weights || c.rfind("GXSetTevKColor(1, ", 0) == 0;
+    EXPECT_TRUE(weights) << "the blur weights go to constant colour 1";
+    EXPECT_EQ(p.GetCurrentRenderTargetGroup(), p.getBloomedRenderTarget());
+    EXPECT_FALSE(p.GetBloomPipeline()) << "on for the last pass only";
+
+    // The blur's taps: IDs by distance, offsets of 1.5, 2.5 and 3.5 texels
+    // of an 80 x 60 image, the last pass vertical.
+    NiTexturingProperty* blur = r().getBlurTexturing();
+    const std::uint32_t ids[7] = {0x13, 0x12, 0x11, 0x10, 0x11, 0x12, 0x13};
+    const float offsets[7] = {-3.5f, -2.5f, -1.5f, 0.0f, 1.5f, 2.5f, 3.5f};
+    for (unsigned int i = 0; i < 7; ++i)
+    {
+        SCOPED_TRACE(i);
+        const NiTexturingProperty::ShaderMap* map = blur->GetShaderMap(i);
+        EXPECT_EQ(map->m_uiID, ids[i]);
+        EXPECT_EQ(map->GetTexture(), p.getSmallerTexture(1));
+        EXPECT_FLOAT_EQ(map->GetTextureTransform()->GetTranslate().x, 0.0f);
+        EXPECT_FLOAT_EQ(map->GetTextureTransform()->GetTranslate().y, offsets[i] / 60.0f);
+    }
+
+    // The geometry has its own properties, lights and no capture map back.
+    for (int t = 0; t < NiProperty::MAX_TYPES; ++t)
+        EXPECT_EQ(state->GetProperty(t), ownProperties[t]) << t;
+    EXPECT_EQ(glowing.getEffectState(), effects);
+    EXPECT_FALSE(glowing.getDrawFlag());
+    EXPECT_EQ(p.getBloomCaptureTexturingProperty()->GetMap(NiTexturingProperty::BASE_INDEX), nullptr);
+    const NiColor& emit = p.getBloomCaptureMaterialProperty()->GetEmittance();
+    EXPECT_EQ(emit.r, 0.5f);
+    EXPECT_EQ(emit.g, 0.25f);
+    EXPECT_EQ(emit.b, 0.125f);
+    EXPECT_EQ(r().getLastGlowCount(), 1);
+
+    pl::gxClearCallLog();
+    pl::gxClearDraws();
+    r().renderBloomed(kBloomParams());
+    EXPECT_EQ(Copies(), std::vector<std::string>{"640, 480"});
+    EXPECT_EQ(pl::gxGetDraws().size(), 1u);
     r().endFrame();
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
 }

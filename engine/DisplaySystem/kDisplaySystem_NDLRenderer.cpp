@@ -772,6 +772,33 @@ void kNDLRenderer::bloomTexture(NiRenderedTexture* source, NiRenderTargetGroup* 
     }
 }
 
+void kNDLRenderer::blurTexture(NiRenderedTexture* source, NiRenderTargetGroup* sourceTarget,
+                               NiRenderedTexture* work, NiRenderTargetGroup* workTarget)
+{
+    if (!source || !work)
+        return;
+    // Sampling half a texel off each way makes the bilinear filter average
+    // neighbours; the two passes go opposite ways.
+    const float t = 0.5f / static_cast<float>(source->GetWidth());
+    NiMaterial* standard = m_platformRenderer->getStandardMaterial();
+    const struct
+    {
+        NiRenderedTexture* from;
+        NiRenderTargetGroup* to;
+        float offset;
+    } passes[2] = {{source, workTarget, -t}, {work, sourceTarget, t}};
+    for (const auto& pass : passes)
+    {
+        const kCameraParams camera(kVectorF3(0.5f + pass.offset, 0.5f + pass.offset, -1.0f),
+                                   kVectorF3(0.0f, 0.0f, 1.0f), kVectorF3(1.0f, 0.0f, 0.0f),
+                                   kVectorF3(0.0f, -1.0f, 0.0f), 0.0f, 10000.0f, 1.0f, 1.0f, kViewport::FULLSCREEN,
+                                   kCameraParams::PROJECTION_ORTHOGRAPHIC);
+        setRenderTarget(pass.to, 0);
+        setCamera(camera, false);
+        renderFullscreenQuad(pass.from, standard, BLEND_NONE, FILTER_BILINEAR, false);
+    }
+}
+
 void kNDLRenderer::beginDvdErrorRender()
 {
     m_savedInFrame = m_inFrame;

@@ -30,7 +30,7 @@
 // display list. Of the resources texture data, geometry data, geometry,
 // model data, models, lights, projected shadows and screen textures are
 // made (shadow maps are not made yet); projected shadows have no textures
-// to draw into or blur (blurTexture is not written).
+// to draw into or blur.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
@@ -193,6 +193,10 @@ public:
     // vertically.
     void bloomTexture(NiRenderedTexture* source, NiRenderTargetGroup* sourceTarget, NiRenderedTexture* work,
                       NiRenderTargetGroup* workTarget);
+    // Two bilinear passes half a texel apart each way: source (square) into
+    // work and back.
+    void blurTexture(NiRenderedTexture* source, NiRenderTargetGroup* sourceTarget, NiRenderedTexture* work,
+                     NiRenderTargetGroup* workTarget);
     NiTexturingProperty* getQuadTexturing() const { return m_quadTexturing; }
 
     // What the platform renderer can do.

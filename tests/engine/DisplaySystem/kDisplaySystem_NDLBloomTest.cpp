@@ -240,4 +240,35 @@ TEST_F(BloomTest, CapturedViewDrawsTheGlowAgainAndBlursItIntoTheBloomedImage)
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
 }
 
+// Two bilinear passes with an orthographic camera half a texel off: into the
+// work texture, then back into the source.
+TEST_F(BloomTest, HalfTexelBlurDrawsIntoTheWorkTextureAndBack)
+{
+    kNDLPlatformRenderer& p = r().getPlatformRenderer();
+    NiRenderedTexturePtr images[2];
+    NiRenderTargetGroupPtr targets[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        images[i] = NiRenderedTexture::Create(&p, 64, 64, &p);
+        ASSERT_NE(images[i], nullptr);
+        targets[i] = NiRenderTargetGroup::Create(&p, 1, &p);
+        ASSERT_TRUE(targets[i]->AttachBuffer(images[i]->GetBuffer(), 0));
+    }
+    r().startFrame();
+    pl::gxClearCallLog();
+    pl::gxClearDraws();
+    r().blurTexture(images[0], targets[0], images[1], targets[1]);
+    EXPECT_EQ(pl::gxGetDraws().size(), 2u);
+    EXPECT_EQ(Copies(), std::vector<std::string>{"64, 64"}) << "the work target is left";
+    EXPECT_EQ(p.GetCurrentRenderTargetGroup(), targets[0]);
+    EXPECT_EQ(r().getQuadTexturing()->GetMap(NiTexturingProperty::BASE_INDEX)->GetTexture(), images[1]);
+    // Field of view 1 and aspect 1: a unit square, orthographic.
+    const NiFrustum& f = r().getProjection();
+    EXPECT_TRUE(f.m_bOrtho);
+    EXPECT_FLOAT_EQ(f.m_fRight - f.m_fLeft, 1.0f);
+    EXPECT_FLOAT_EQ(f.m_fTop - f.m_fBottom, 1.0f);
+    r().endFrame();
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+}
+
 } // namespace

@@ -78,9 +78,18 @@ public:
     // --- bloom (null before setupBasicBloom or after freeBasicBloom) ---
     kNDLRendererBasicBloom* getBloom() const { return m_bloom; }
     NiRenderedTexture* getBloomedTexture() const { return m_bloom ? m_bloom->getFullTexture(0) : nullptr; }
-    NiRenderedTexture* getBloomCaptureTexture() const { return m_bloom ? m_bloom->getFullTexture(1) : nullptr; }
-    NiRenderTargetGroup* getBloomedRenderTarget() const { return m_bloom ? m_bloom->getFullTarget(0) : nullptr; }
-    NiRenderTargetGroup* getBloomCaptureTarget() const { return m_bloom ? m_bloom->getFullTarget(1) : nullptr; }
+    NiRenderedTexture* getBloomCaptureTexture() const
+    {
+        return m_bloom ? m_bloom->getFullTexture(1) : nullptr;
+    }
+    NiRenderTargetGroup* getBloomedRenderTarget() const
+    {
+        return m_bloom ? m_bloom->getFullTarget(0) : nullptr;
+    }
+    NiRenderTargetGroup* getBloomCaptureTarget() const
+    {
+        return m_bloom ? m_bloom->getFullTarget(1) : nullptr;
+    }
     // There is one quarter-size image: the index is not used.
     NiRenderedTexture* getSmallTexture(long) const { return m_bloom ? m_bloom->getSmallTexture() : nullptr; }
     NiRenderTargetGroup* getSmallTarget(long) const { return m_bloom ? m_bloom->getSmallTarget() : nullptr; }

@@ -655,7 +655,8 @@ void kNDLRenderer::renderWiiBloom(const ktArray<kNDLGeometry*>& glowing)
     renderFullscreenQuad(p.getBloomCaptureTexture(), standard, BLEND_NONE, FILTER_BILINEAR, true);
     setRenderTarget(p.getSmallerTarget(0), 0);
     renderFullscreenQuad(p.getSmallTexture(0), standard, BLEND_NONE, FILTER_BILINEAR, true);
-    bloomTexture(p.getSmallerTexture(0), p.getSmallerTarget(0), p.getSmallerTexture(1), p.getSmallerTarget(1));
+    bloomTexture(p.getSmallerTexture(0), p.getSmallerTarget(0), p.getSmallerTexture(1),
+                 p.getSmallerTarget(1));
     setRenderTarget(p.getSmallTarget(0), 0);
     renderFullscreenQuad(p.getSmallerTexture(0), standard, BLEND_NONE, FILTER_BILINEAR, true);
     // The texture pipeline adds the second map only with the switch on.
@@ -696,7 +697,8 @@ void kNDLRenderer::renderBloomedGeometry(kNDLGeometry& g)
     material->IncRevisionID();
 
     NiTexturingProperty* capture = p.getBloomCaptureTexturingProperty();
-    const auto* texturing = static_cast<const NiTexturingProperty*>(state->GetProperty(NiProperty::TEXTURING));
+    const auto* texturing =
+        static_cast<const NiTexturingProperty*>(state->GetProperty(NiProperty::TEXTURING));
     const NiTexturingProperty::Map* glowMap =
         texturing ? texturing->GetMap(NiTexturingProperty::GLOW_INDEX) : nullptr;
     if (glowMap)
@@ -739,7 +741,8 @@ void kNDLRenderer::bloomTexture(NiRenderedTexture* source, NiRenderTargetGroup* 
     int weights[4];
     generateWeights7x7(weights, 433, 2.0f);
     const auto byte = [](int w) { return static_cast<std::uint8_t>(w); };
-    pl::gxSetTevKColor(1, pl::GxColor{byte(weights[0]), byte(weights[1]), byte(weights[2]), byte(weights[3])});
+    pl::gxSetTevKColor(1,
+                       pl::GxColor{byte(weights[0]), byte(weights[1]), byte(weights[2]), byte(weights[3])});
     NiTexturingProperty& blur = *m_blurTexturing;
     for (unsigned int i = 7; i < blur.GetShaderMapCount(); ++i)
         blur.GetShaderMap(i)->SetTexture(nullptr);
@@ -791,8 +794,8 @@ void kNDLRenderer::blurTexture(NiRenderedTexture* source, NiRenderTargetGroup* s
     {
         const kCameraParams camera(kVectorF3(0.5f + pass.offset, 0.5f + pass.offset, -1.0f),
                                    kVectorF3(0.0f, 0.0f, 1.0f), kVectorF3(1.0f, 0.0f, 0.0f),
-                                   kVectorF3(0.0f, -1.0f, 0.0f), 0.0f, 10000.0f, 1.0f, 1.0f, kViewport::FULLSCREEN,
-                                   kCameraParams::PROJECTION_ORTHOGRAPHIC);
+                                   kVectorF3(0.0f, -1.0f, 0.0f), 0.0f, 10000.0f, 1.0f, 1.0f,
+                                   kViewport::FULLSCREEN, kCameraParams::PROJECTION_ORTHOGRAPHIC);
         setRenderTarget(pass.to, 0);
         setCamera(camera, false);
         renderFullscreenQuad(pass.from, standard, BLEND_NONE, FILTER_BILINEAR, false);

@@ -141,7 +141,8 @@ TEST_F(BloomTest, BloomedViewIsBlurredThroughTheSmallTargetsOntoTheScreen)
     EXPECT_EQ(Copies(), std::vector<std::string>{"640, 480"});
     EXPECT_EQ(pl::gxGetDraws().size(), 1u);
     EXPECT_EQ(quad->GetMap(NiTexturingProperty::BASE_INDEX)->GetTexture(), p.getBloomedTexture());
-    EXPECT_EQ(quad->GetMap(NiTexturingProperty::BASE_INDEX)->GetFilterMode(), NiTexturingProperty::FILTER_BILERP)
+    EXPECT_EQ(quad->GetMap(NiTexturingProperty::BASE_INDEX)->GetFilterMode(),
+              NiTexturingProperty::FILTER_BILERP)
         << "point sampling was for the one draw";
     pl::gxClearCallLog();
     pl::gxClearDraws();

@@ -52,6 +52,14 @@ public:
     // well-formed it counts at least as deep as the parser would go.
     static std::int32_t lineTooDeep(const char* text, unsigned long size, std::int32_t limit);
 
+    // The name of the document a node belongs to (its file name), or
+    // fallback when it has none; for messages that say "file:line".
+    static const char* nameOf(const TiXmlNode& node, const char* fallback)
+    {
+        const TiXmlDocument* document = node.GetDocument();
+        return document && document->Value() && *document->Value() ? document->Value() : fallback;
+    }
+
 private:
     kString m_loadMessage;
 };

@@ -326,7 +326,8 @@ void kSphereView::render(const kFrustum& frustum, std::uint32_t mask)
     }
     m_frustum = frustum;
     m_frustum.recalculate();
-    m_visible.clear();
+    // The lists keep their blocks from frame to frame: emptied, not freed.
+    m_visible.setCount(0);
     m_visible.reserve(VISIBLE_NODE_ROOM);
     m_root.findVisible(m_frustum, m_visible);
 
@@ -351,9 +352,9 @@ void kSphereView::render(const kFrustum& frustum, std::uint32_t mask)
         if (seen != KSW_OUTSIDE)
             instance->render(m_frustum, seen == KSW_INSIDE);
     }
-    m_visible.clear();
-    m_staticList.clear();
-    m_dynamicList.clear();
+    m_visible.setCount(0);
+    m_staticList.setCount(0);
+    m_dynamicList.setCount(0);
 }
 
 void kSphereView::renderUnfinalized(const kFrustum& frustum)

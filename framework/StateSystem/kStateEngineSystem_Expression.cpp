@@ -89,12 +89,17 @@ template <class T> bool readConstant(kLexer& lexer, kRuleOfficer& officer, T& va
 template <class T>
 typename ktExpressionType<T>::kExpression*
 ktExpressionType<T>::kExpression::parse(const kiStateEngineCommonData& data, kLexer& lexer,
-                                        kRuleOfficer& officer, kABCHeap& heap)
+                                        kRuleOfficer& officer, kABCHeap& heap, std::int32_t depth)
 {
     using L = kExpressionLexer;
     if (lexer.checkToken(L::BRACKET_OPEN))
     {
-        kExpression* left = parse(data, lexer, officer, heap);
+        if (depth >= MAX_DEPTH)
+        {
+            officer.addErrorOutput("Error - expression nested too deeply.");
+            return nullptr;
+        }
+        kExpression* left = parse(data, lexer, officer, heap, depth + 1);
         if (!left)
             return nullptr;
         if (!lexer.checkToken(L::PLUS))
@@ -105,7 +110,7 @@ ktExpressionType<T>::kExpression::parse(const kiStateEngineCommonData& data, kLe
             delete left;
             return nullptr;
         }
-        kExpression* right = parse(data, lexer, officer, heap);
+        kExpression* right = parse(data, lexer, officer, heap, depth + 1);
         if (!right)
         {
             delete left;

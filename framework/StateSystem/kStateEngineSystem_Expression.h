@@ -85,8 +85,10 @@ template <class T> struct ktExpressionType
         }
         virtual void evaluate(const kStateEngineWorkingData& wd, T& value) const = 0;
 
+        // Brackets nest at most MAX_DEPTH deep: rules come from data files.
+        static constexpr std::int32_t MAX_DEPTH = 64;
         static kExpression* parse(const kiStateEngineCommonData& data, kLexer& lexer, kRuleOfficer& officer,
-                                  kABCHeap& heap);
+                                  kABCHeap& heap, std::int32_t depth = 0);
     };
 
     class kConstant : public kExpression

@@ -165,7 +165,7 @@ void aControllerMapping::note(const kXmlElement& element, const char* what, cons
 void aControllerMapping::loadControllerMappings(const kXmlDocument& document, kString* report)
 {
     m_report = report;
-    m_documentName = document.Value() && *document.Value() ? document.Value() : "XML text";
+    m_documentName = kXmlDocument::nameOf(document, "XML text");
     const kXmlElement* mappings = child(child(&document, "Base"), "Mappings");
     const unsigned long supported = platformSupportedFlags();
     auto servable = [supported](const kXmlElement* controller)

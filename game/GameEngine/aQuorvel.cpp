@@ -20,8 +20,7 @@ namespace
 {
 const char* documentName(const kXmlElement& element)
 {
-    const TiXmlDocument* doc = element.GetDocument();
-    return doc && doc->Value() && *doc->Value() ? doc->Value() : aQuorvel::BOOT_FILE;
+    return kXmlDocument::nameOf(element, aQuorvel::BOOT_FILE);
 }
 
 // The named child, or null with a message naming the file, the parent's

@@ -11,8 +11,7 @@ namespace
 {
 const char* documentName(const kXmlElement& element)
 {
-    const TiXmlDocument* doc = element.GetDocument();
-    return doc && doc->Value() && *doc->Value() ? doc->Value() : "boot file";
+    return kXmlDocument::nameOf(element, "boot file");
 }
 } // namespace
 

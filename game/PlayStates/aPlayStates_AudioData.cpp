@@ -8,8 +8,7 @@ namespace
 // "<document>:<line>: <what>" for the element at fault.
 bool padFail(const kXmlElement& element, const char* what, const char* text, kString& error)
 {
-    const TiXmlDocument* document = element.GetDocument();
-    error.printf("%s:%d: %s \"%s\"", document ? document->Value() : "", element.Row(), what,
+    error.printf("%s:%d: %s \"%s\"", kXmlDocument::nameOf(element, ""), element.Row(), what,
                  text ? text : "");
     return false;
 }

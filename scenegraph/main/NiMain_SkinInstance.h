@@ -51,6 +51,11 @@ class NiSkinInstance : public NiObject
     std::uint32_t m_uiDeformFrame = 0xFFFFFFFFu;
     NiPoint3* m_apkPositions[2] = {nullptr, nullptr};
     NiPoint3* m_apkNormals[2] = {nullptr, nullptr};
+    // The vertices the two buffers hold room for, and the data deformed
+    // last: a skin linked by several shapes (a file may do that) deforms
+    // each in turn and never writes past its buffers.
+    std::uint32_t m_uiDeformVertices = 0;
+    const void* m_pvDeformData = nullptr;
     std::uint8_t m_ucCurrent = 0;
 
     void LoadBinary(NiStream& stream) override;

@@ -367,22 +367,36 @@ bool NiNGCRenderer::DeformSkinInstance(NiGeometryData* data, NiSkinInstance* ski
                                        const NiPoint3*& normals)
 {
     const unsigned int count = data->GetVertexCount();
-    if (skin->m_uiDeformFrame != ms_uiFrameID)
+    if (skin->m_uiDeformFrame != ms_uiFrameID || skin->m_pvDeformData != data)
     {
         skin->m_uiDeformFrame = ms_uiFrameID;
+        skin->m_pvDeformData = data;
         skin->m_ucCurrent ^= 1;
         const unsigned int c = skin->m_ucCurrent;
-        const std::size_t bytes = std::size_t{count} * sizeof(NiPoint3);
+        if (count > skin->m_uiDeformVertices)
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                _NiFree(skin->m_apkPositions[i]);
+                _NiFree(skin->m_apkNormals[i]);
+                skin->m_apkPositions[i] = nullptr;
+                skin->m_apkNormals[i] = nullptr;
+            }
+            skin->m_uiDeformVertices = count;
+        }
+        const std::size_t bytes = std::size_t{skin->m_uiDeformVertices} * sizeof(NiPoint3);
         if (!skin->m_apkPositions[c])
             skin->m_apkPositions[c] = static_cast<NiPoint3*>(_NiMalloc(bytes, 32, skin));
         if (data->GetNormals() && !skin->m_apkNormals[c])
             skin->m_apkNormals[c] = static_cast<NiPoint3*>(_NiMalloc(bytes, 32, skin));
-        // A skin that does not fit the mesh leaves it undeformed.
-        if (!skin->m_apkPositions[c] ||
+        // A skin that does not fit the mesh, or buffers that could not be
+        // had, leave it undeformed.
+        if (!skin->m_apkPositions[c] || (data->GetNormals() && !skin->m_apkNormals[c]) ||
             !skin->Deform(data->GetVertices(), data->GetNormals(), count, skin->m_apkPositions[c],
                           skin->m_apkNormals[c], nullptr, nullptr, sizeof(NiPoint3)))
         {
             skin->m_uiDeformFrame = ms_uiFrameID - 1;
+            skin->m_pvDeformData = nullptr;
             return false;
         }
     }

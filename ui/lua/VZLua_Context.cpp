@@ -32,6 +32,11 @@ constexpr unsigned long NOTIFY_PRIORITY = static_cast<unsigned long>(-1);
 constexpr const char* MARK_INITIALIZED = "__luainitialized";
 constexpr const char* MARK_FUNCTIONS_INITIALIZED = "__luafunctionsinitialized";
 constexpr const char* MARK_CONTEXT = "__luacontext";
+// Their attribute keys, worked out once: the traversal asks for them on
+// every behaviour every frame.
+constexpr std::uint32_t KEY_INITIALIZED = CHash::Hash(MARK_INITIALIZED);
+constexpr std::uint32_t KEY_FUNCTIONS_INITIALIZED = CHash::Hash(MARK_FUNCTIONS_INITIALIZED);
+constexpr std::uint32_t KEY_CONTEXT = CHash::Hash(MARK_CONTEXT);
 constexpr const char* SCRIPTLET = "scriptlet";
 constexpr const char* EVENT_ONINITIALIZE = "onInitialize";
 
@@ -519,7 +524,7 @@ bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
     const STypeInfo2* type = owner.GetTypeInfo();
     if (type->IsKindOf(TYPEID_BEHAVIOR) || type->IsKindOf(TYPEID_SCRIPTBUFFER))
     {
-        const std::uint32_t initialized = CHash::Hash(MARK_INITIALIZED);
+        const std::uint32_t initialized = KEY_INITIALIZED;
         if (!owner.Boolean(initialized, false, GRAPH_NONE))
         {
             if (CEventFacade::GetEventName(*event) != "onInitialize")
@@ -800,7 +805,7 @@ void CLuaContext::UpdateElement(CElement& element)
     {
         return;
     }
-    const std::uint32_t ran = CHash::Hash(MARK_CONTEXT);
+    const std::uint32_t ran = KEY_CONTEXT;
     void* owner = nullptr;
     if (!buffer.Has(ran, GRAPH_NONE, owner))
     {
@@ -814,7 +819,7 @@ void CLuaContext::UpdateElement(CElement& element)
         }
         m_Kernel.GetElement(bufferId)->Set(ran, version);
     }
-    const std::uint32_t initialized = CHash::Hash(MARK_INITIALIZED);
+    const std::uint32_t initialized = KEY_INITIALIZED;
     if (!m_Kernel.HasElement(element.GetID()) || !CNodeFacade::GetActive(element) ||
         element.Has(initialized, GRAPH_NONE, owner))
     {
@@ -834,12 +839,12 @@ void CLuaContext::UpdateElement(CElement& element)
         m_pPresentation->FireEvent(event);
     }
     element.Set(initialized, false);
-    element.Remove(CHash::Hash(MARK_FUNCTIONS_INITIALIZED), GRAPH_NONE);
+    element.Remove(KEY_FUNCTIONS_INITIALIZED, GRAPH_NONE);
 }
 
 void CLuaContext::InitializeBehavior(CElement& behaviour, void* const& buffer)
 {
-    const std::uint32_t copied = CHash::Hash(MARK_FUNCTIONS_INITIALIZED);
+    const std::uint32_t copied = KEY_FUNCTIONS_INITIALIZED;
     void* owner = nullptr;
     if (m_pContextData == nullptr || behaviour.Has(copied, GRAPH_NONE, owner))
     {
@@ -969,8 +974,8 @@ void* CLuaContext::CreateElement(CElement& source)
     CElement& copy = *m_Kernel.GetElement(id);
     if (copy.GetTypeInfo()->IsKindOf(TYPEID_BEHAVIOR))
     {
-        copy.Remove(CHash::Hash(MARK_INITIALIZED), GRAPH_NONE);
-        copy.Remove(CHash::Hash(MARK_FUNCTIONS_INITIALIZED), GRAPH_NONE);
+        copy.Remove(KEY_INITIALIZED, GRAPH_NONE);
+        copy.Remove(KEY_FUNCTIONS_INITIALIZED, GRAPH_NONE);
         InitializeBehavior(copy, source.ElementRef(ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID, ID_NONE, GRAPH_NONE));
     }
     return id;

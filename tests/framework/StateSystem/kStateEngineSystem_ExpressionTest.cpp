@@ -116,6 +116,25 @@ std::string unreadable(const char* name)
 }
 } // namespace
 
+TEST_F(ExpressionTest, BracketsNestedBeyondTheLimitAreAnErrorNotACrash)
+{
+    // 64 levels still parse; 65 and a file's worth of brackets are refused.
+    auto nested = [](int depth)
+    {
+        std::string text = "int ";
+        for (int i = 0; i < depth; ++i)
+            text += "(";
+        text += "1";
+        for (int i = 0; i < depth; ++i)
+            text += " + 1)";
+        return text;
+    };
+    EXPECT_EQ(run(nested(64)), "int:65|");
+    const std::string deep = "!Error - expression nested too deeply.\n";
+    EXPECT_EQ(run(nested(65)), deep);
+    EXPECT_EQ(run(nested(10000)), deep);
+}
+
 TEST_F(ExpressionTest, ParseTable)
 {
     const std::pair<std::string, std::string> cases[] = {

@@ -743,6 +743,38 @@ TEST_F(NiNGCRendererTest, SkinnedShapesDrawTheirDeformedVerticesOncePerFrame)
     Close();
 }
 
+TEST_F(NiNGCRendererTest, ASkinSharedByTwoMeshesDeformsEachInItsOwnRoom)
+{
+    // A file may link one skin from a small and a larger mesh: each is
+    // deformed in turn, into buffers big enough for it.
+    Init();
+    NiPointer<NiTriShapeData> small = Square();
+    std::vector<NiPoint3> points, normals;
+    for (int v = 0; v < 300; ++v)
+    {
+        points.push_back(NiPoint3(static_cast<float>(v), 0, 0));
+        normals.push_back(NiPoint3(0, 0, 1));
+    }
+    NiPointer<NiTriShapeData> large =
+        new NiTriShapeData(300, Array(points.data(), points.size()), Array(normals.data(), normals.size()), nullptr, nullptr, 0, 0, 1,
+                           Array<std::uint16_t>({0, 1, 299}));
+    NiPointer<NiSkinInstance> skin = LiftingSkin(4);
+    NiTriShape* first = Shape(small);
+    NiTriShape* second = Shape(large);
+    first->SetSkinInstance(skin);
+    second->SetSkinInstance(skin);
+    Open();
+    pl::gxClearDraws();
+    Draw(first);
+    Draw(second);
+    ASSERT_EQ(pl::gxGetDraws().size(), 2u);
+    const NiPoint3* deformed = skin->m_apkPositions[skin->m_ucCurrent];
+    EXPECT_EQ(pl::gxGetDraws()[1].state.arrays[pl::GX_VA_POS], static_cast<const void*>(deformed));
+    EXPECT_EQ(deformed[2], NiPoint3(2, 0, 1)) << "the larger mesh's own vertex, lifted";
+    EXPECT_EQ(deformed[3], NiPoint3(3, 0, 1));
+    Close();
+}
+
 } // namespace
 
 namespace

@@ -27,11 +27,15 @@ inline std::vector<std::string> GxCallsStartingWith(const char* prefix)
 }
 
 // An array the geometry data can own.
+template <class T> T* Array(const T* values, std::size_t count)
+{
+    T* p = static_cast<T*>(_NiMalloc(sizeof(T) * count, 32, nullptr));
+    std::memcpy(static_cast<void*>(p), values, sizeof(T) * count);
+    return p;
+}
 template <class T> T* Array(std::initializer_list<T> values)
 {
-    T* p = static_cast<T*>(_NiMalloc(sizeof(T) * values.size(), 32, nullptr));
-    std::memcpy(static_cast<void*>(p), values.begin(), sizeof(T) * values.size());
-    return p;
+    return Array(values.begin(), values.size());
 }
 
 class NiNGCRendererFixture : public NiStartup

@@ -1,0 +1,86 @@
+#pragma once
+// The pixels behind the graphics calls: the embedded frame buffer (EFB) the
+// rasteriser draws into, and the seams between its three parts, so that each
+// can be built and tested alone:
+//
+//   geometry   (plGraphics_Raster*.cpp)  vertex fetch, transform, lighting,
+//              texture-coordinate generation, clipping, set-up, scan
+//              conversion, depth test, blending; calls the pixel stage for
+//              every covered pixel that passes the early tests
+//   pixel      (plGraphics_Pixel*.cpp, plGraphics_Texture*.cpp) texture
+//              decoding and sampling, the indirect stage, the texture
+//              environment, alpha test, fog
+//   copies     (plGraphics_Copy*.cpp) the embedded frame buffer copied out to
+//              a texture (encoded in the copy format) or to the external
+//              frame buffer, with the clears those copies ask for
+//
+// Everything here is deterministic: the same calls give the same bytes,
+// whatever the number of worker threads.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Graphics/plGraphics_State.h"
+
+namespace pl
+{
+
+// The embedded frame buffer: 640 x 528 pixels of colour (red, green, blue,
+// alpha) and 24-bit depth, row after row.
+struct GxEfb
+{
+    static constexpr std::uint32_t WIDTH = 640;
+    static constexpr std::uint32_t HEIGHT = 528;
+    std::vector<GxColor> color = std::vector<GxColor>(WIDTH * HEIGHT);
+    std::vector<std::uint32_t> depth = std::vector<std::uint32_t>(WIDTH * HEIGHT, 0x00FFFFFFu);
+};
+
+// The one frame buffer of the graphics processor.
+GxEfb& gxEfb();
+
+// What the rasteriser hands to the pixel stage for one pixel.
+struct GxFragment
+{
+    std::int32_t x = 0, y = 0;   // in the frame buffer
+    std::uint32_t depth = 0;     // 24-bit, after the viewport's mapping
+    GxColor color[2];            // colour channels 0 and 1 (colour and alpha)
+    // Texture coordinates after the divide by q, in units of the texture
+    // (1.0 is its whole width or height), and their changes per pixel to
+    // the right and per pixel down, for the level of detail.
+    float tex[GX_TEXCOORDS][2] = {};
+    float texDx[GX_TEXCOORDS][2] = {};
+    float texDy[GX_TEXCOORDS][2] = {};
+};
+
+// The pixel stage for one primitive's state. Made once per draw; shade() is
+// const and may be called from several threads at once.
+class GxPixelStage
+{
+public:
+    explicit GxPixelStage(const GxState& state);
+    ~GxPixelStage();
+    GxPixelStage(const GxPixelStage&) = delete;
+    GxPixelStage& operator=(const GxPixelStage&) = delete;
+
+    // The colour the texture environment makes for the fragment, after fog.
+    // False when the alpha test discards it.
+    bool shade(const GxFragment& fragment, GxColor& out) const;
+
+private:
+    struct Impl;
+    Impl* m_impl;
+};
+
+// One texel of a texture's level, decoded from its tiled, big-endian bytes
+// (colour-index formats through the palette given). Coordinates outside the
+// level give transparent black.
+GxColor gxDecodeTexel(const GxTexObj& texture, const GxTlutObj* palette, std::uint32_t level, std::uint32_t x,
+                      std::uint32_t y);
+
+// Writes width x height pixels (row after row; depth is 24-bit and used by
+// the depth copy formats) into dest in the tiled layout of the copy format
+// (GX_TF_* and GX_CTF_*), as a copy out of the frame buffer stores them.
+// Returns the bytes written; 0 for a format it cannot write.
+std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const std::uint32_t* depth,
+                              std::uint32_t width, std::uint32_t height, void* dest);
+
+} // namespace pl

@@ -2,9 +2,9 @@
 // The effect state of one placed geometry: its own copy of the scene-graph
 // dynamic-effect state (the lights and texture effects that reach it), and
 // the shader constants its lights' shadows need, which the drawing pass
-// applies before drawing it.
-// Limitations: no renderer light carries a shadow yet, so rebuilding the
-// cache only clears the shadow maps and constants.
+// applies before drawing it. Of the lights reaching it, the first eight
+// (point lights, then directional, then spot lights) are looked at for
+// shadow maps; their maps go to shader maps 0 onwards.
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "scenegraph/main/NiMain_DynamicEffect.h"
@@ -37,6 +37,9 @@ public:
     void updateEffectCache(kNDLPropertyState* state) { updateEffectCache(&state, 1); }
     void updateEffectCache(kNDLPropertyState* const* states, long count);
     void applyEffectConstants() const;
+
+    // Lights looked at for shadows.
+    static constexpr int MAX_SHADOWED_LIGHTS = 8;
 
 private:
     NiDynamicEffectStatePtr m_state;

@@ -1,5 +1,6 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLLight.h"
 
+#include "engine/Math/kMath.h"
 #include "scenegraph/main/NiMain_AmbientLight.h"
 #include "scenegraph/main/NiMain_DirectionalLight.h"
 #include "scenegraph/main/NiMain_PointLight.h"
@@ -139,6 +140,8 @@ void kNDLLight::setPosition(const kVectorF3& p)
     m_position = p;
     m_light->SetTranslate(NiPoint3(p.x, p.y, p.z));
     m_light->Update(0.0f, true);
+    if (kNDLShadow* shadow = getShadowMap())
+        shadow->setLightPosition(p);
 }
 
 void kNDLLight::setDirection(const kVectorF3& d)
@@ -148,6 +151,8 @@ void kNDLLight::setDirection(const kVectorF3& d)
     rotation.SetCol(0, NiPoint3(d.x, d.y, d.z));
     m_light->SetRotate(rotation);
     m_light->Update(0.0f, true);
+    if (kNDLShadow* shadow = getShadowMap())
+        shadow->setLightDirection(d);
 }
 
 void kNDLLight::setStrength(float strength)
@@ -160,6 +165,14 @@ void kNDLLight::setShadow(kABCShadow* shadow)
     if (shadow == m_shadow)
         return;
     m_shadow = shadow;
+    if (kNDLShadow* map = getShadowMap())
+    {
+        map->setInvLightRadius(1.0f / m_radius);
+        map->setLightPosition(m_position);
+        map->setLightDirection(m_direction);
+        // The whole spot angle, as the shaders compare against it.
+        map->setCosCutoff(kMath::cos(m_spotAngle * kMath::K_DEG_TO_RAD));
+    }
     for (kNDLGeometry* geometry : m_geometries)
         refreshGeometry(*geometry);
     for (kNDLModel* model : m_models)

@@ -4,12 +4,13 @@
 // adding one puts the scene-graph light into its effect state, so the
 // hardware lights it. kNDLLightExtraData, the light's first extra data, leads
 // from the scene-graph light back to its kNDLLight (and so to its shadow).
-// Limitations: shadow maps are not made yet, so a shadow given to a light
-// receives none of the light's values and puts no maps or constants on the
-// geometry it reaches.
+// A light's shadow map is kept told of the light's position, direction,
+// radius and cut-off; its maps and constants reach every geometry the light
+// reaches.
 #include "engine/DisplaySystem/kDisplaySystem_GeometrySetup.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLModel.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLShadow.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -58,6 +59,9 @@ public:
 
     NiLight* getLight() const { return m_light; }
     kABCShadow* getShadow() const { return m_shadow; }
+    // The shadow as a shadow map; null when there is none or the shadow is
+    // of another kind.
+    kNDLShadow* getShadowMap() const { return dynamic_cast<kNDLShadow*>(m_shadow); }
     const kVectorF3& getPosition() const { return m_position; }
     const kVectorF3& getDirection() const { return m_direction; }
     float getRadius() const { return m_radius; }

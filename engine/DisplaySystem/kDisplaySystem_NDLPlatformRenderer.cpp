@@ -6,8 +6,11 @@
 #include "platform/Graphics/plGraphics_State.h"
 #include "platform/Matrix/plMatrix_Mtx.h"
 #include "platform/System/plSystem_Config.h"
+#include "scenegraph/main/NiMain_ShadeProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
+#include "scenegraph/main/NiMain_VertexColorProperty.h"
+#include "scenegraph/main/NiMain_ZBufferProperty.h"
 #include "scenegraph/renderer/NiRenderer_NGCAlphaState.h"
 #include "scenegraph/renderer/NiRenderer_NGCSimpleStates.h"
 #include "scenegraph/renderer/NiRenderer_NGCZBufferState.h"
@@ -115,11 +118,16 @@ kNDLPlatformRenderer::kNDLPlatformRenderer()
 
 kNDLPlatformRenderer::~kNDLPlatformRenderer()
 {
-    freeProjectedShadows();
-    freeBasicBloom();
     if (m_font)
         kMemorySystem::get().free(m_font);
     m_font = nullptr;
+    freeProjectedShadows();
+    freeBasicBloom();
+    m_workTarget = nullptr;
+    m_workTexture = nullptr;
+    m_stencilTarget = nullptr;
+    m_stencilTexture = nullptr;
+    m_standardMaterial = nullptr;
 }
 
 float kNDLPlatformRenderer::getAspectRatio() const
@@ -303,4 +311,83 @@ void kNDLPlatformRenderer::freeBasicBloom()
 {
     delete m_bloom;
     m_bloom = nullptr;
+}
+
+NiTexture::FormatPrefs kNDLPlatformRenderer::projectedShadowFormat()
+{
+    NiTexture::FormatPrefs prefs;
+    prefs.m_ePixelLayout = NiTexture::FormatPrefs::TRUE_COLOR_32;
+    if (NiRenderTargetGroup* group = GetDefaultRenderTargetGroup())
+        if (const NiPixelFormat* format = group->GetPixelFormat(0))
+            if (format->GetBitsPerPixel() == 16)
+                prefs.m_ePixelLayout = NiTexture::FormatPrefs::HIGH_COLOR_16;
+    prefs.m_eAlphaFmt = 0;
+    prefs.m_eMipMapped = 0;
+    return prefs;
+}
+
+NiRenderedTexture* kNDLPlatformRenderer::createProjectedShadowTexture(kShadow::keShadowQuality quality)
+{
+    const std::uint32_t side = quality >= kShadow::QUALITY_HIGH && quality <= kShadow::QUALITY_LOW
+                                   ? PROJECTED_SHADOW_RESOLUTION[quality]
+                                   : PROJECTED_SHADOW_RESOLUTION[kShadow::QUALITY_LOW];
+    return NiRenderedTexture::Create(this, side, side, this, projectedShadowFormat(), Ni2DBuffer::MULTISAMPLE_NONE,
+                                     1);
+}
+
+NiRenderTargetGroup* kNDLPlatformRenderer::createProjectedShadowTarget(NiRenderedTexture* texture)
+{
+    return texture ? NiRenderTargetGroup::Create(this, texture->GetBuffer(), this, false, false) : nullptr;
+}
+
+NiRenderedTexture* kNDLPlatformRenderer::getProjectedShadowStencilTexture()
+{
+    setupProjectedShadows();
+    return m_stencilTexture;
+}
+
+void kNDLPlatformRenderer::setupProjectedShadows()
+{
+    if (m_projectedShadowsSetUp)
+        return;
+    m_projectedShadowsSetUp = true;
+    // Unlit, flat, without vertex colours, textures or depth: the caster
+    // shows as one colour over everything drawn before it.
+    auto* vertexColour = new NiVertexColorProperty();
+    vertexColour->SetFlags(static_cast<std::uint16_t>(8 & ~0x38));
+    m_projectedShadowMaterial = new NiMaterialProperty();
+    m_projectedShadowMaterial->SetEmittance(NiColor(0.0f, 0.0f, 0.0f));
+    m_projectedShadowMaterial->IncRevisionID();
+    auto* shade = new NiShadeProperty();
+    shade->SetFlags(static_cast<std::uint16_t>(1 & ~1));
+    auto* depth = new NiZBufferProperty();
+    depth->SetFlags(static_cast<std::uint16_t>(15 & ~3));
+    m_projectedShadowProperties[0] = vertexColour;
+    m_projectedShadowProperties[1] = m_projectedShadowMaterial;
+    m_projectedShadowProperties[2] = new NiTexturingProperty();
+    m_projectedShadowProperties[3] = shade;
+    m_projectedShadowProperties[4] = depth;
+
+    if (!m_stencilTexture)
+    {
+        m_stencilTexture =
+            NiRenderedTexture::Create(this, 16, 16, this, projectedShadowFormat(), Ni2DBuffer::MULTISAMPLE_NONE, 1);
+        m_stencilTarget = createProjectedShadowTarget(m_stencilTexture);
+    }
+    if (!m_workTexture)
+    {
+        m_workTexture = createProjectedShadowTexture(kShadow::QUALITY_HIGH);
+        m_workTarget = createProjectedShadowTarget(m_workTexture);
+    }
+}
+
+// The textures and targets stay until the renderer goes.
+void kNDLPlatformRenderer::freeProjectedShadows()
+{
+    if (!m_projectedShadowsSetUp)
+        return;
+    m_projectedShadowsSetUp = false;
+    m_projectedShadowMaterial = nullptr;
+    for (NiPropertyPtr& p : m_projectedShadowProperties)
+        p = nullptr;
 }

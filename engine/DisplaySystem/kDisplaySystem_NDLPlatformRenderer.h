@@ -8,21 +8,30 @@
 // console's system font for the disc-error screen.
 //
 // It owns the bloom object (made at start-up) and hands out its targets,
-// textures and capture properties.
+// textures and capture properties, and the resources every projected shadow
+// shares: the flat caster properties, the stencil texture and the work
+// texture of the blur.
 //
-// Limitations: projected shadows and the standard material do not exist
-// yet: their accessors answer null (setupProjectedShadows makes nothing).
+// This console draws without shader materials: the standard material, the
+// blur and bloom materials and the shadow-map hooks answer null or 0 and
+// the constant setters do nothing, as the NDL renderer expects of it.
+//
+// Limitations: shadow maps are not supported here; so that the host can
+// stand in for a platform that has them, a shadow-map resolution can be
+// set (setShadowMapResolution), which is all the maps need to be made.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLBloom.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/Math/kMath_Colour.h"
 #include "engine/Math/kMath_Frustum.h"
 #include "engine/Math/kMath_Vector.h"
 #include "platform/System/plSystem_Font.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "scenegraph/main/NiMain_Material.h"
 #include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
 
-class NiMaterial;
+class NiGlobalConstantEntry;
 class NiTriBasedGeom;
 
 class kNDLPlatformRenderer : public NiNGCRenderer
@@ -56,8 +65,34 @@ public:
     void resumeUsage() {}
     void setupBasicBloom();
     void freeBasicBloom();
-    void setupProjectedShadows() {}
-    void freeProjectedShadows() {}
+    void setupProjectedShadows();
+    void freeProjectedShadows();
+
+    // --- projected shadows ---
+    // Side of a shadow texture by quality.
+    static constexpr std::uint32_t PROJECTED_SHADOW_RESOLUTION[3] = {128, 64, 32};
+    static constexpr int PROJECTED_SHADOW_PROPERTY_COUNT = 5;
+    // A square texture for a shadow of the quality (the coarsest for a
+    // quality out of range).
+    NiRenderedTexture* createProjectedShadowTexture(kShadow::keShadowQuality quality);
+    // Null for a null texture.
+    NiRenderTargetGroup* createProjectedShadowTarget(NiRenderedTexture* texture);
+    // Sets up the shared resources first.
+    NiRenderedTexture* getProjectedShadowStencilTexture();
+    NiRenderTargetGroup* getProjectedShadowStencilTarget() const { return m_stencilTarget; }
+    NiRenderedTexture* getProjectedShadowWorkTexture() const { return m_workTexture; }
+    NiRenderTargetGroup* getProjectedShadowWorkTarget() const { return m_workTarget; }
+    // Its emissive colour is the colour of the shadow being drawn.
+    NiMaterialProperty* getProjectedShadowMaterial() const { return m_projectedShadowMaterial; }
+    // Swapped into casters while they are drawn into a shadow texture; null
+    // when not set up.
+    NiPropertyPtr* getProjectedShadowPropertyList()
+    {
+        return m_projectedShadowsSetUp ? m_projectedShadowProperties : nullptr;
+    }
+    // The stencil is drawn once, at the first render pass.
+    bool isStencilDrawn() const { return m_stencilDrawn; }
+    void setStencilDrawn() { m_stencilDrawn = true; }
 
     // Five cleared frames to the display; a frame open at entry is open
     // (a new one) at return.
@@ -114,7 +149,7 @@ public:
         return m_bloom ? m_bloom->getCaptureTexturing() : nullptr;
     }
     // This console has no shader materials or blur constants for bloom.
-    NiMaterial* getStandardMaterial() const { return nullptr; }
+    NiMaterial* getStandardMaterial() const { return m_standardMaterial; }
     NiMaterial* getGaussBlurMaterial() const { return nullptr; }
     NiMaterial* getBloomBlurMaterial() const { return nullptr; }
     NiMaterial* getBloomRenderMaterial() const { return nullptr; }
@@ -123,6 +158,45 @@ public:
     void setBloomGlowColor(const kColour&) {}
     void setGaussBlurConstants(float, float, float, float) {}
     void setBloomBlurConstants(float, float, float, float) {}
+    void setBloomMaterialGlowColor(const kColour&) {}
+
+    // --- shadow maps ---
+    std::uint32_t getShadowResolution(kShadow::keShadowType, kShadow::keShadowQuality) const
+    {
+        return m_shadowMapResolution;
+    }
+    void setShadowMapResolution(std::uint32_t side) { m_shadowMapResolution = side; }
+    // The layout of shadow maps: the console has no depth layout, so its
+    // maps (when made at all) are 32-bit colour.
+    NiTexture::FormatPrefs getShadowFormat() const
+    {
+        NiTexture::FormatPrefs prefs;
+        prefs.m_ePixelLayout = NiTexture::FormatPrefs::TRUE_COLOR_32;
+        prefs.m_eAlphaFmt = 0;
+        prefs.m_eMipMapped = 1;
+        return prefs;
+    }
+    NiDepthStencilBuffer* getShadowDepthStencil(kShadow::keShadowType, kShadow::keShadowQuality) const
+    {
+        return nullptr;
+    }
+    NiMaterial* getShadowCaptureMaterial(kShadow::keShadowType, bool) const { return nullptr; }
+    NiMaterial* getShadowGaussBlurMaterial(kShadow::keShadowFace) const { return nullptr; }
+    NiMaterial* getShadowGaussBlur2DMaterial() const { return nullptr; }
+    NiGlobalConstantEntry* getShadowBiasEntry() const { return nullptr; }
+    NiGlobalConstantEntry* getShadowSlopeBiasEntry() const { return nullptr; }
+    void getNativeShadowMatrix(float*) {}
+    void createHardwareShadowBuffer(std::uint32_t, NiTexturePtr&, NiRenderTargetGroupPtr&) {}
+    void setShadowGaussBlurConstants(kShadow::keShadowFace, float, int, float) {}
+    void setShadowGaussBlur2DConstants(float, int, float) {}
+    void setShadowSplitDistance(int, float) {}
+    void prepareShadowRender(const kVectorF3&, const kVectorF3&) {}
+    void linearizeProjectionMatrix(float) {}
+    void startRenderOcclusionQueries() {}
+    void endRenderOcclusionQueries() {}
+    void generateOcclusionQueries(const kVectorF3&, bool) {}
+    void retrieveOcclusionQueries() {}
+    void endFrameOcclusionQueries() {}
 
     const pl::OsFontHeader* getFont() const { return m_font; }
     kFrustum& getViewFrustum() { return m_viewFrustum; }
@@ -144,10 +218,22 @@ private:
                     unsigned int height);
     void drawCell(std::int32_t x, std::int32_t y, std::int32_t s, std::int32_t t);
     void drawByType(NiTriBasedGeom* geometry);
+    // The format of shadow and stencil textures: as deep as the screen.
+    NiTexture::FormatPrefs projectedShadowFormat();
 
     float m_targetAspect = 0.0f;
     kFrustum m_viewFrustum;
     kVectorF3 m_cameraVectors[3];
     pl::OsFontHeader* m_font = nullptr;
     kNDLRendererBasicBloom* m_bloom = nullptr;
+    NiMaterialPtr m_standardMaterial;
+    bool m_projectedShadowsSetUp = false;
+    bool m_stencilDrawn = false;
+    NiMaterialPropertyPtr m_projectedShadowMaterial;
+    NiPropertyPtr m_projectedShadowProperties[PROJECTED_SHADOW_PROPERTY_COUNT];
+    NiRenderedTexturePtr m_stencilTexture;
+    NiRenderTargetGroupPtr m_stencilTarget;
+    NiRenderedTexturePtr m_workTexture;
+    NiRenderTargetGroupPtr m_workTarget;
+    std::uint32_t m_shadowMapResolution = 0;
 };

@@ -12,9 +12,10 @@ constexpr std::uint32_t FILTER_POINT = 0;
 constexpr std::uint32_t FILTER_BILINEAR = 1;
 constexpr std::uint32_t CLAMP_BOTH = 0;
 
-NiTextureEffect* newEffect(std::uint32_t filter)
+NiTextureEffect* newEffect(NiTexture* texture, std::uint32_t filter)
 {
     auto* effect = new NiTextureEffect();
+    effect->SetEffectTexture(texture);
     effect->SetTextureFilter(filter);
     effect->SetTextureClamp(CLAMP_BOTH);
     effect->SetTextureType(NiTextureEffect::PROJECTED_SHADOW);
@@ -37,8 +38,11 @@ void setProjection(NiTextureEffect& effect, const kVectorF3& a, const kVectorF3&
 }
 } // namespace
 
-kNDLProjectedShadow::kNDLProjectedShadow(const kShadow& shadow)
-    : m_shadow(shadow), m_projector(newEffect(FILTER_BILINEAR)), m_clipper(newEffect(FILTER_POINT))
+kNDLProjectedShadow::kNDLProjectedShadow(const kShadow& shadow, kNDLPlatformRenderer& platform)
+    : m_shadow(shadow), m_texture(platform.createProjectedShadowTexture(shadow.quality)),
+      m_target(platform.createProjectedShadowTarget(m_texture)),
+      m_projector(newEffect(m_texture, FILTER_BILINEAR)),
+      m_clipper(newEffect(platform.getProjectedShadowStencilTexture(), FILTER_POINT))
 {
     m_clipper->SetClippingPlaneEnable(true);
 }
@@ -47,12 +51,8 @@ kNDLProjectedShadow::~kNDLProjectedShadow()
 {
     m_clipper = nullptr;
     m_projector = nullptr;
-}
-
-std::uint32_t kNDLProjectedShadow::getResolution(kShadow::keShadowQuality quality)
-{
-    static const std::uint32_t sides[3] = {128, 64, 32};
-    return quality >= kShadow::QUALITY_HIGH && quality <= kShadow::QUALITY_LOW ? sides[quality] : sides[2];
+    m_target = nullptr;
+    m_texture = nullptr;
 }
 
 bool kNDLProjectedShadow::getCamera(kCameraParams& camera) const

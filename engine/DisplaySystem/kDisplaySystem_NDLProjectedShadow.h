@@ -4,13 +4,13 @@
 // an orthographic square view 2r across; applying gives each receiver two
 // texture effects: the projector, which lays the shadow texture over it,
 // and the clipper, which projects the stencil texture along the light so
-// that only receivers beyond the caster's centre are darkened.
-// Limitations: the shadow texture, its target and the stencil texture are
-// not made yet (the effects project no texture), and casters are drawn
-// with their own properties instead of the flat shadow colour.
+// that only receivers beyond the caster's centre are darkened. The shadow
+// texture is a square whose side follows the quality; the stencil texture
+// is the platform renderer's, shared by every shadow.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLPlatformRenderer.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/Math/kMath_Geometry.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
@@ -19,7 +19,7 @@
 class kNDLProjectedShadow : public kABCShadow, public kPooledObject
 {
 public:
-    explicit kNDLProjectedShadow(const kShadow& shadow);
+    kNDLProjectedShadow(const kShadow& shadow, kNDLPlatformRenderer& platform);
     ~kNDLProjectedShadow() override;
     kNDLProjectedShadow(const kNDLProjectedShadow&) = delete;
     kNDLProjectedShadow& operator=(const kNDLProjectedShadow&) = delete;
@@ -27,10 +27,6 @@ public:
     // A kNDLLight, or null.
     void setLight(kABCLight* light) override { m_light = light; }
     void setCasterBounds(const kSphere& bounds) override { m_casterBounds = bounds; }
-
-    // Side in texels of the square shadow texture: 128, 64 and 32 for the
-    // three qualities (32 for any other).
-    static std::uint32_t getResolution(kShadow::keShadowQuality quality);
 
     // The orthographic view from the light onto the caster. False, camera
     // untouched, when the shadow cannot be cast: no light, or a caster
@@ -46,6 +42,8 @@ public:
     const kShadow& getShadow() const { return m_shadow; }
     const kSphere& getCasterBounds() const { return m_casterBounds; }
     kABCLight* getLight() const { return m_light; }
+    NiRenderedTexture* getTexture() const { return m_texture; }
+    NiRenderTargetGroup* getTarget() const { return m_target; }
     NiTextureEffect* getProjector() const { return m_projector; }
     NiTextureEffect* getClipper() const { return m_clipper; }
 
@@ -53,6 +51,8 @@ private:
     kSphere m_casterBounds;
     kABCLight* m_light = nullptr;
     kShadow m_shadow;
+    NiRenderedTexturePtr m_texture;
+    NiRenderTargetGroupPtr m_target;
     NiTextureEffectPtr m_projector;
     NiTextureEffectPtr m_clipper;
 };

@@ -76,7 +76,9 @@ kNDLRenderer::kNDLRenderer(kABCHeap*)
     : m_platformRenderer(new kNDLPlatformRenderer()), m_texturePalette(new kNDLTexturePalette())
 {
     m_answers.shadows = m_platformRenderer->supportsShadows();
+    m_answers.blurredShadows = m_platformRenderer->supportsBlurredShadows();
     m_answers.projectedShadows = m_platformRenderer->supportsProjectedShadows();
+    m_answers.blurredProjectedShadows = m_platformRenderer->supportsBlurredProjectedShadows();
     m_answers.bloom = m_platformRenderer->supportsBloom();
     m_answers.occlusionQueries = m_platformRenderer->supportsOcclusionQueries();
     m_answers.bloomCaptureList = m_platformRenderer->getBloomCapturePropertyList() != nullptr;
@@ -228,9 +230,9 @@ void kNDLRenderer::destroyLight(kABCLight* light)
 {
     delete light;
 }
-kABCShadow* kNDLRenderer::createShadow(const kShadow&, kABCHeap&)
+kABCShadow* kNDLRenderer::createShadow(const kShadow& shadow, kABCHeap& heap)
 {
-    return nullptr;
+    return new (heap) kNDLShadow(shadow, *m_platformRenderer);
 }
 void kNDLRenderer::destroyShadow(kABCShadow* shadow)
 {
@@ -238,7 +240,7 @@ void kNDLRenderer::destroyShadow(kABCShadow* shadow)
 }
 kABCShadow* kNDLRenderer::createProjectedShadow(const kShadow& shadow, kABCHeap& heap)
 {
-    return new (heap) kNDLProjectedShadow(shadow);
+    return new (heap) kNDLProjectedShadow(shadow, *m_platformRenderer);
 }
 // Receivers still holding the shadow's effects give them up first, so the
 // end of the frame meets no destroyed shadow.
@@ -360,6 +362,7 @@ void kNDLRenderer::startRender(const kCameraParams& camera, unsigned long clearF
     m_lastClearMode = getClearMode(clearFlags);
     m_geometryHandler = &kNDLRenderer::queueGeometry;
     m_modelHandler = &kNDLRenderer::queueModel;
+    m_currentMaterial = m_platformRenderer->getStandardMaterial();
     NiRenderTargetGroup* target = m_bloomedTarget ? m_platformRenderer->getBloomedRenderTarget() : nullptr;
     setRenderTarget(target ? target : m_platformRenderer->GetDefaultRenderTargetGroup(), m_lastClearMode);
     setCamera(camera, (m_renderFlags & RENDER_SWAP_LEFT_RIGHT) != 0);
@@ -454,9 +457,9 @@ static NiTriBasedGeom* prepareShape(kNDLGeometry& g)
     return shape;
 }
 
-void kNDLRenderer::drawGeometry(kNDLGeometry& g)
+void kNDLRenderer::drawGeometry(kNDLGeometry& g, bool applyConstants)
 {
-    if (const kNDLEffectState* effects = g.getEffectState())
+    if (const kNDLEffectState* effects = g.getEffectState(); effects && applyConstants)
         effects->applyEffectConstants();
     g.applyMaterial();
     NiTriBasedGeom* shape = prepareShape(g);
@@ -502,7 +505,7 @@ void kNDLRenderer::renderModel(kABCModel& model, bool flag)
 void kNDLRenderer::queueGeometry(kNDLGeometry& geometry, bool flag)
 {
     geometry.setDrawFlag(flag);
-    geometry.setMaterial(nullptr);
+    geometry.setMaterial(m_currentMaterial);
     m_renderQueue.push(geometry);
 }
 
@@ -667,11 +670,11 @@ void kNDLRenderer::renderWiiBloom(const ktArray<kNDLGeometry*>& glowing)
     p.SetBloomPipeline(false);
 }
 
-// Exchanges the capture properties with the geometry's own of the same
+// Exchanges the properties of a list with the geometry's own of the same
 // types; done twice it puts everything back.
-static void swapCaptureProperties(NiPropertyPtr* list, NiPropertyState* state)
+void kNDLRenderer::swapProperties(NiPropertyPtr* list, int count, NiPropertyState* state)
 {
-    for (int i = 0; i < kNDLRendererBasicBloom::CAPTURE_PROPERTY_COUNT; ++i)
+    for (int i = 0; i < count; ++i)
     {
         NiPropertyPtr capture = list[i];
         NiProperty* own = state->GetProperty(capture->Type());
@@ -712,13 +715,13 @@ void kNDLRenderer::renderBloomedGeometry(kNDLGeometry& g)
         capture->SetMap(NiTexturingProperty::BASE_INDEX, copy);
     }
 
-    swapCaptureProperties(list, state);
+    swapProperties(list, kNDLRendererBasicBloom::CAPTURE_PROPERTY_COUNT, state);
     // No lights while the glow is captured.
     g.setEffectState(nullptr);
     g.setDrawFlag(false);
     g.setMaterial(p.getStandardMaterial());
     drawGeometry(g);
-    swapCaptureProperties(list, state);
+    swapProperties(list, kNDLRendererBasicBloom::CAPTURE_PROPERTY_COUNT, state);
     capture->SetMap(NiTexturingProperty::BASE_INDEX, nullptr);
     g.setEffectState(effects);
 }
@@ -857,18 +860,57 @@ void kNDLRenderer::startProjectedShadowRender(kABCShadow& s)
         m_modelHandler = nullptr;
         return;
     }
+    kNDLPlatformRenderer& p = *m_platformRenderer;
+    NiColorA background;
+    p.GetBackgroundColor(background);
+    if (!p.isStencilDrawn())
+    {
+        // Cleared white, the work texture is drawn over the right half of
+        // the black stencil.
+        p.setStencilDrawn();
+        p.SetBackgroundColor(NiColor(1.0f, 1.0f, 1.0f));
+        setRenderTarget(p.getProjectedShadowWorkTarget(), 1);
+        p.SetBackgroundColor(NiColor(0.0f, 0.0f, 0.0f));
+        setRenderTarget(p.getProjectedShadowStencilTarget(), 1);
+        setCamera(kCameraParams(kVectorF3(0.5f, 0.5f, -1.0f), kVectorF3(0.0f, 0.0f, 1.0f), kVectorF3(1.0f, 0.0f, 0.0f),
+                                kVectorF3(0.0f, -1.0f, 0.0f), 0.0f, 10000.0f, 1.0f, 1.0f,
+                                kViewport::HALF_VERTICAL_RIGHT, kCameraParams::PROJECTION_ORTHOGRAPHIC),
+                  false);
+        renderFullscreenQuad(p.getProjectedShadowWorkTexture(), p.getStandardMaterial(), BLEND_NONE, FILTER_POINT,
+                             false);
+    }
     m_geometryHandler = &kNDLRenderer::renderProjectedShadowGeometry;
     m_modelHandler = &kNDLRenderer::renderProjectedShadowModel;
+    p.SetBackgroundColor(NiColor(0.0f, 0.0f, 0.0f));
+    setRenderTarget(shadow.getTarget(), 1);
     setCamera(camera, false);
+    m_currentMaterial = p.getStandardMaterial();
+    p.SetBackgroundColor(background);
     m_drawLog.clear();
     shadow.updateProjection(camera);
     m_shadowColour = shadow.getShadowColour();
+    if (NiMaterialProperty* material = p.getProjectedShadowMaterial())
+    {
+        material->SetEmittance(NiColor(m_shadowColour.r, m_shadowColour.g, m_shadowColour.b));
+        material->IncRevisionID();
+    }
 }
 
 void kNDLRenderer::renderProjectedShadowGeometry(kNDLGeometry& g, bool flag)
 {
+    kNDLEffectState* effects = g.getEffectState();
+    NiPropertyPtr* list = m_platformRenderer->getProjectedShadowPropertyList();
+    NiPropertyState* state = g.getPropertyState();
+    if (list && state)
+        swapProperties(list, kNDLPlatformRenderer::PROJECTED_SHADOW_PROPERTY_COUNT, state);
+    // Flat and unlit: no lights reach the caster.
     g.setDrawFlag(flag);
+    g.setEffectState(nullptr);
+    g.setMaterial(m_currentMaterial);
     drawGeometry(g);
+    if (list && state)
+        swapProperties(list, kNDLPlatformRenderer::PROJECTED_SHADOW_PROPERTY_COUNT, state);
+    g.setEffectState(effects);
 }
 
 // Each head carries its batch.
@@ -876,6 +918,18 @@ void kNDLRenderer::renderProjectedShadowModel(kNDLModel& model, bool flag)
 {
     for (kNDLGeometry* head : model.getBatchHeads())
         renderProjectedShadowGeometry(*head, flag);
+}
+
+// Twice through the shared work texture, whatever the shadow's size.
+void kNDLRenderer::blurProjectedShadow(kABCShadow& s)
+{
+    if (!m_answers.projectedShadows || !m_answers.blurredProjectedShadows)
+        return;
+    auto& shadow = static_cast<kNDLProjectedShadow&>(s);
+    kNDLPlatformRenderer& p = *m_platformRenderer;
+    for (int i = 0; i < 2; ++i)
+        blurTexture(shadow.getTexture(), shadow.getTarget(), p.getProjectedShadowWorkTexture(),
+                    p.getProjectedShadowWorkTarget());
 }
 
 void kNDLRenderer::startProjectedShadowApply(kABCShadow& s)
@@ -921,4 +975,224 @@ void kNDLRenderer::removeProjectedShadowsFromAllReceivers()
     for (const tShadowed& entry : m_shadowedGeometries)
         entry.receiver->removeProjectedShadow(*entry.shadow);
     m_shadowedGeometries.setCount(0);
+}
+
+namespace
+{
+kNDLShadow* shadowOf(kABCLight& light)
+{
+    return static_cast<kNDLLight&>(light).getShadowMap();
+}
+
+// Straight up unless the direction is mostly vertical.
+kVectorF3 upFor(const kVectorF3& direction)
+{
+    return kMath::fabsf(direction.normalized().z) > 0.5f ? kVectorF3(0.0f, 1.0f, 0.0f) : kVectorF3(0.0f, 0.0f, 1.0f);
+}
+
+// What a split is drawn from when its corners give no area.
+kCameraParams splitFallbackCamera()
+{
+    return kCameraParams(kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(0.0f, 1.0f, 0.0f), kVectorF3(0.0f, 0.0f, 1.0f), 1.0f,
+                         100.0f, 0.0f, 1.0f, kViewport::FULLSCREEN, kCameraParams::PROJECTION_PERSPECTIVE);
+}
+
+// The light looks along the split's frustum from 400 units behind its
+// sphere; the view is then narrowed to what the frustum's corners cover.
+kCameraParams splitCamera(const kFrustum& split, const kVectorF3& direction)
+{
+    const kSphere sphere = split.getBoundingSphere();
+    const kVectorF3 c = sphere.getCentre();
+    const float r = sphere.radius;
+    const kCameraParams wide(c - direction * (400.0f + r), c, upFor(direction), 0.0f, 400.0f + 2.0f * r, 2.0f * r,
+                             1.0f, kViewport::FULLSCREEN, kCameraParams::PROJECTION_ORTHOGRAPHIC);
+    kVectorF3 corners[8];
+    split.getDefiningPoints(corners);
+    float lo[3] = {1.0f, 1.0f, 1.0f};
+    float hi[3] = {-1.0f, -1.0f, -1.0f};
+    for (const kVectorF3& corner : corners)
+    {
+        const kVectorF3 q = wide.worldToScreen(corner);
+        const float v[3] = {q.x, q.y, q.z};
+        for (int i = 0; i < 3; ++i)
+        {
+            const float clamped = v[i] < -1.0f ? -1.0f : (v[i] > 1.0f ? 1.0f : v[i]);
+            lo[i] = clamped < lo[i] ? clamped : lo[i];
+            hi[i] = clamped > hi[i] ? clamped : hi[i];
+        }
+    }
+    if (lo[0] == hi[0] || lo[1] == hi[1] || lo[2] == hi[2])
+        return splitFallbackCamera();
+    const float hx = (hi[0] - lo[0]) * 0.5f;
+    const float hy = (hi[1] - lo[1]) * 0.5f;
+    const kVectorF3 target = wide.screenToWorld(kVectorF3((lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, 1.0f));
+    const kVectorF3 position = target - direction.normalized() * (400.0f + 2.0f * r);
+    return kCameraParams(position, target, wide.m_up, wide.m_near, wide.m_far, 2.0f * r * hy, hx / hy,
+                         kViewport::FULLSCREEN, kCameraParams::PROJECTION_ORTHOGRAPHIC);
+}
+
+// The axes of a cube face: view direction, up and right.
+kCameraParams cubeFaceCamera(const kNDLLight& light, kShadow::keShadowFace face)
+{
+    static const float axes[6][3][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}},
+        {{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+    };
+    kVectorF3 v[3] = {kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(0.0f, 0.0f, 0.0f)};
+    if (face >= kShadow::FACE_CUBE_0 && face <= kShadow::FACE_CUBE_5)
+        for (int i = 0; i < 3; ++i)
+            v[i] = kVectorF3(axes[face][i][0], axes[face][i][1], axes[face][i][2]);
+    return kCameraParams(light.getPosition(), v[0], v[2], v[1], 0.002f * light.getRadius(), light.getRadius(),
+                         kMath::K_PI * 0.5f, 1.0f, kViewport::FULLSCREEN, kCameraParams::PROJECTION_PERSPECTIVE);
+}
+} // namespace
+
+kCameraParams kNDLRenderer::getShadowCamera(kABCLight& l, kShadow::keShadowFace face)
+{
+    const auto& light = static_cast<const kNDLLight&>(l);
+    const kNDLShadow* shadow = light.getShadowMap();
+    if (!shadow)
+        return kCameraParams(kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(0.0f, 1.0f, 0.0f), kVectorF3(1.0f, 0.0f, 0.0f),
+                             kVectorF3(0.0f, 0.0f, 1.0f), 0.0f, 0.0f, 0.0f, 1.0f, kViewport::FULLSCREEN,
+                             kCameraParams::PROJECTION_PERSPECTIVE);
+    switch (shadow->getShadow().type)
+    {
+    case kShadow::SHADOW_POINT:
+        return cubeFaceCamera(light, face);
+    case kShadow::SHADOW_DIRECTIONAL:
+        if (face < kShadow::FACE_SPLIT_0 || face > kShadow::FACE_SPLIT_2)
+            return splitFallbackCamera();
+        return splitCamera(shadow->getSplitFrustum(face - kShadow::FACE_SPLIT_0), light.getDirection());
+    default:
+    {
+        const kVectorF3& p = light.getPosition();
+        const kVectorF3& d = light.getDirection();
+        return kCameraParams(p, p + d, upFor(d), 0.002f * light.getRadius(), light.getRadius(),
+                             2.0f * light.getSpotAngle() * kMath::K_DEG_TO_RAD, 1.0f, kViewport::FULLSCREEN,
+                             kCameraParams::PROJECTION_PERSPECTIVE);
+    }
+    }
+}
+
+void kNDLRenderer::startShadowRender(kABCLight& light, kShadow::keShadowFace face, unsigned long renderFlags)
+{
+    m_inRender = true;
+    kNDLShadow* shadow = shadowOf(light);
+    if (!shadow || !m_answers.shadows)
+        return;
+    kNDLPlatformRenderer& p = *m_platformRenderer;
+    m_renderFlags = renderFlags;
+    if (!m_answers.occlusionQueries)
+        m_renderFlags &= ~RENDER_OCCLUSION;
+    // The casters are queued as in a view and drawn at the end of the pass.
+    m_geometryHandler = &kNDLRenderer::queueGeometry;
+    m_modelHandler = &kNDLRenderer::queueModel;
+    const kShadow::keShadowType type = shadow->getShadow().type;
+    m_currentMaterial = p.getShadowCaptureMaterial(type, false);
+    setRenderTarget(shadow->getTarget(face), 7);
+    // Cube faces are drawn mirrored.
+    setCamera(getShadowCamera(light, face), type == kShadow::SHADOW_POINT);
+    m_drawLog.clear();
+    m_shadowMatrix = nullptr;
+    if (type == kShadow::SHADOW_POINT)
+    {
+        shadow->updateLightPositionConstant();
+        shadow->updateInvLightRadiusConstant();
+    }
+    else
+    {
+        if (type == kShadow::SHADOW_DIRECTIONAL)
+        {
+            for (int i = 0; i < kNDLShadow::SPLIT_COUNT; ++i)
+                p.setShadowSplitDistance(i, shadow->getSplitDistances()[i]);
+        }
+        shadow->updateLightDirectionConstant();
+        if (type != kShadow::SHADOW_DIRECTIONAL)
+            p.linearizeProjectionMatrix(m_camera.m_far);
+        m_shadowMatrix = shadow->getMatrix(face);
+        p.getNativeShadowMatrix(m_shadowMatrix);
+    }
+    if (NiGlobalConstantEntry* bias = p.getShadowBiasEntry())
+        bias->SetData(4, &kNDLShadow::SHADOW_BIAS);
+    if (m_renderFlags & RENDER_OCCLUSION)
+        p.startRenderOcclusionQueries();
+}
+
+// Only opaque casters throw shadows; those tested against alpha take the
+// capture material that tests it.
+void kNDLRenderer::endShadowRender(kABCLight& light, kShadow::keShadowFace)
+{
+    m_inRender = false;
+    const kNDLShadow* shadow = shadowOf(light);
+    if (!shadow || !m_answers.shadows)
+        return;
+    kNDLPlatformRenderer& p = *m_platformRenderer;
+    const kShadow::keShadowType type = shadow->getShadow().type;
+    NiMaterial* plain = p.getShadowCaptureMaterial(type, false);
+    NiMaterial* tested = p.getShadowCaptureMaterial(type, true);
+    const bool occlusion = (m_renderFlags & RENDER_OCCLUSION) != 0;
+    if (occlusion)
+        p.retrieveOcclusionQueries();
+    m_renderQueue.reset();
+    kNDLGeometry* g = nullptr;
+    while (m_renderQueue.texturePop(g))
+    {
+        const NiPropertyState* state = g->getPropertyState();
+        const auto* alpha =
+            state ? static_cast<const NiAlphaProperty*>(state->GetProperty(NiProperty::ALPHA)) : nullptr;
+        g->setMaterial(alpha && alpha->GetAlphaTesting() ? tested : plain);
+        if (NiGlobalConstantEntry* slope = p.getShadowSlopeBiasEntry())
+        {
+            const float bias = g->getSkinInstance() ? 0.001f : 0.01f;
+            slope->SetData(4, &bias);
+        }
+        drawGeometry(*g, false);
+    }
+    if (occlusion)
+    {
+        p.generateOcclusionQueries(m_camera.m_position + m_camera.m_direction * m_camera.m_near,
+                                   (m_renderFlags & RENDER_OCCLUSION_ARG) != 0);
+        p.endRenderOcclusionQueries();
+    }
+    m_renderQueue.empty();
+    m_renderFlags = 0;
+}
+
+void kNDLRenderer::blurShadowedFace(kABCLight& light, kShadow::keShadowFace face)
+{
+    const kNDLShadow* shadow = shadowOf(light);
+    if (!m_answers.shadows || !m_answers.blurredShadows || !shadow || !shadow->getTexture())
+        return;
+    const kShadow::keShadowType type = shadow->getShadow().type;
+    if (type == kShadow::SHADOW_DIRECTIONAL)
+        return;
+    kNDLPlatformRenderer& p = *m_platformRenderer;
+    m_inRender = true;
+    NiTexture* texture = shadow->getTexture();
+    const float t = 2.0f / static_cast<float>(texture->GetWidth());
+    NiRenderTargetGroup* target = shadow->getTarget(face);
+    // A cube face is blurred along the two axes that lie in it.
+    int axes[2] = {0, 1};
+    if (face == kShadow::FACE_CUBE_0 || face == kShadow::FACE_CUBE_1)
+        axes[0] = 1, axes[1] = 2;
+    else if (face == kShadow::FACE_CUBE_2 || face == kShadow::FACE_CUBE_3)
+        axes[1] = 2;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        setRenderTarget(nullptr, 0);
+        NiMaterial* material = nullptr;
+        if (type == kShadow::SHADOW_POINT)
+        {
+            p.setShadowGaussBlurConstants(face, t, axes[pass], 2.0f);
+            material = p.getShadowGaussBlurMaterial(face);
+        }
+        else
+        {
+            p.setShadowGaussBlur2DConstants(t, pass, 2.0f);
+            material = p.getShadowGaussBlur2DMaterial();
+        }
+        setRenderTarget(target, 0);
+        renderFullscreenQuad(texture, material, BLEND_NONE, FILTER_BILINEAR, true);
+    }
+    m_inRender = false;
 }

@@ -22,15 +22,14 @@
 // uncaptured one down through the quarter- and eighth-size targets and
 // combines it on the screen.
 //
+// Shadow maps are drawn face by face: the casters are queued as in a view
+// and drawn opaque-only with the platform's capture material into the
+// face's target, seen from the face's camera.
+//
 // Limitations: the capability answers are read from the platform renderer
 // once at construction and can be replaced (setPlatformAnswers) so the host
-// can drive other platforms' answers; the glow colour does not reach the platform renderer (it has no bloom
-// material yet); there is no standard material or
-// blur texturing property, and the full-screen quad is not baked into a
-// display list. Of the resources texture data, geometry data, geometry,
-// model data, models, lights, projected shadows and screen textures are
-// made (shadow maps are not made yet); projected shadows have no textures
-// to draw into or blur.
+// can drive other platforms' answers; the full-screen quad is not baked
+// into a display list.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"
@@ -41,6 +40,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLPlatformRenderer.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLProjectedShadow.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLScreenTexture.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLShadow.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderQueue.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLTextureData.h"
@@ -144,15 +144,15 @@ public:
     bool supportsShadows() const override { return m_answers.shadows; }
     bool supportsProjectedShadows() const override { return m_answers.projectedShadows; }
 
-    void startShadowRender(kABCLight&, kShadow::keShadowFace, unsigned long) override {}
-    void endShadowRender(kABCLight&, kShadow::keShadowFace) override {}
+    void startShadowRender(kABCLight& light, kShadow::keShadowFace face, unsigned long renderFlags) override;
+    void endShadowRender(kABCLight& light, kShadow::keShadowFace face) override;
     void startProjectedShadowRender(kABCShadow& shadow) override;
     void endProjectedShadowRender() override { m_inRender = false; }
     void startProjectedShadowApply(kABCShadow& shadow) override;
     void endProjectedShadowApply() override;
-    void blurShadowedFace(kABCLight&, kShadow::keShadowFace) override {}
-    void blurProjectedShadow(kABCShadow&) override {}
-    kCameraParams getShadowCamera(kABCLight&, kShadow::keShadowFace) override { return kCameraParams(); }
+    void blurShadowedFace(kABCLight& light, kShadow::keShadowFace face) override;
+    void blurProjectedShadow(kABCShadow& shadow) override;
+    kCameraParams getShadowCamera(kABCLight& light, kShadow::keShadowFace face) override;
     kCameraParams getProjectedShadowCamera(kABCShadow& shadow) override;
     void startCubeFaceCapture(unsigned long, const kCameraParams&, kCameraParams&, unsigned long) override {}
     void endCubeFaceCapture(unsigned long, const char*) override {}
@@ -203,7 +203,9 @@ public:
     struct tPlatformAnswers
     {
         bool shadows = false;
+        bool blurredShadows = false;
         bool projectedShadows = true;
+        bool blurredProjectedShadows = true;
         bool bloom = true;
         bool occlusionQueries = false;
         // The platform renderer has a property list for bloom capture.
@@ -264,6 +266,9 @@ public:
         kABCShadow* shadow;
     };
     const ktArray<tShadowed>& getShadowedGeometries() const { return m_shadowedGeometries; }
+    // The projection the last shadow-map pass had the platform fill (null
+    // for a cube face).
+    const float* getShadowMatrix() const { return m_shadowMatrix; }
     // Glowing geometries collected by the last captured view.
     std::int32_t getLastGlowCount() const { return m_lastGlowCount; }
     kNDLRenderQueue& getRenderQueue() { return m_renderQueue; }
@@ -297,7 +302,9 @@ private:
     T* createData(const void* data, unsigned long size, kABCHeap& heap, const kTokenPath& path);
     void queueGeometry(kNDLGeometry& geometry, bool flag);
     void queueModel(kNDLModel& model, bool flag);
-    void drawGeometry(kNDLGeometry& geometry);
+    // The geometry alone or with its batch; applyConstants: its lights'
+    // shadow constants first.
+    void drawGeometry(kNDLGeometry& geometry, bool applyConstants = true);
     void renderProjectedShadowGeometry(kNDLGeometry& geometry, bool flag);
     void renderProjectedShadowModel(kNDLModel& model, bool flag);
     void applyProjectedShadowGeometry(kNDLGeometry& geometry, bool flag);
@@ -305,6 +312,7 @@ private:
     // Called at the end of the frame and whenever geometry or a model goes.
     void removeProjectedShadowsFromAllReceivers();
     void setCamera(const kCameraParams& camera, bool swapLeftRight);
+    static void swapProperties(NiPropertyPtr* list, int count, NiPropertyState* state);
     void makeFullscreenQuad();
     // Begins target with the clear mode unless it is already in use (then
     // only clears); a null target only ends the one in use.
@@ -322,6 +330,9 @@ private:
     bool m_clearedThisFrame = false;
     bool m_bloomCaptured = false;
     kCameraParams m_camera;
+    // What queued geometry is drawn with (the platform's standard or
+    // shadow-capture material).
+    NiMaterial* m_currentMaterial = nullptr;
     GeometryHandler m_geometryHandler = nullptr;
     ModelHandler m_modelHandler = nullptr;
     bool m_inFrame = false;
@@ -345,6 +356,7 @@ private:
     ktArray<tShadowed> m_shadowedGeometries;
     kABCShadow* m_currentProjectedShadow = nullptr;
     kColour m_shadowColour;
+    float* m_shadowMatrix = nullptr;
     std::int32_t m_lastGlowCount = 0;
     std::uint32_t m_presentedFrames = 0;
     bool m_vsync = true;

@@ -143,10 +143,28 @@ TEST_F(ShadowTest, TheProjectorCentresTheCasterOnATextureSpanning2Point1Radii)
     EXPECT_EQ(r().getShadowColour().r, 0.75f);
     EXPECT_EQ(r().getShadowColour().g, 0.5f);
 
+    // The shadow texture's side follows the quality; the projector shows
+    // it, the clipper the shared 16 x 16 stencil.
+    kNDLPlatformRenderer& p = r().getPlatformRenderer();
     for (auto [quality, side] :
          {std::pair{kShadow::QUALITY_HIGH, 128u}, std::pair{kShadow::QUALITY_MEDIUM, 64u},
           std::pair{kShadow::QUALITY_LOW, 32u}, std::pair{kShadow::keShadowQuality(7), 32u}})
-        EXPECT_EQ(kNDLProjectedShadow::getResolution(quality), side);
+    {
+        SCOPED_TRACE(quality);
+        kABCShadow* made = r().createProjectedShadow(kShadow(kShadow::SHADOW_POINT, quality), Heap());
+        auto* s = static_cast<kNDLProjectedShadow*>(made);
+        ASSERT_NE(s->getTexture(), nullptr);
+        EXPECT_EQ(s->getTexture()->GetWidth(), side);
+        EXPECT_EQ(s->getTexture()->GetHeight(), side);
+        ASSERT_NE(s->getTarget(), nullptr);
+        EXPECT_EQ(s->getTarget()->GetBuffer(0), s->getTexture()->GetBuffer());
+        EXPECT_EQ(s->getProjector()->GetEffectTexture(), s->getTexture());
+        EXPECT_EQ(s->getClipper()->GetEffectTexture(), p.getProjectedShadowStencilTexture());
+        r().destroyProjectedShadow(made);
+    }
+    ASSERT_NE(p.getProjectedShadowStencilTexture(), nullptr);
+    EXPECT_EQ(p.getProjectedShadowStencilTexture()->GetWidth(), 16u);
+    EXPECT_EQ(p.getProjectedShadowStencilTexture()->GetHeight(), 16u);
 }
 
 TEST_F(ShadowTest, CastersDrawByBatchAndReceiversAreReleasedAtTheEndOfTheFrame)
@@ -206,7 +224,7 @@ TEST_F(ShadowTest, AShadowWithoutLightOrCasterSizeIsSkipped)
     };
     const Row rows[] = {
         {"no light", false, 1.0f}, {"zero radius", true, 0.0f}, {"negative radius", true, -1.0f}};
-    kNDLProjectedShadow good(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW));
+    kNDLProjectedShadow good(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW), r().getPlatformRenderer());
     good.setLight(light);
     good.setCasterBounds(kSphere(kVectorF3(0, 0, 0), 1.0f));
     for (const Row& row : rows)

@@ -3,10 +3,12 @@
 // the render and apply passes with the receivers they record and release.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLLight.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLProjectedShadow.h"
+#include "platform/Graphics/plGraphics_Sim.h"
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
@@ -27,6 +29,23 @@ unsigned ProjectedShadows(const kNDLGeometry& g)
          pos = pos->m_pkNext)
         ++n;
     return n;
+}
+
+// Sizes of the targets copied out, in order, since the log was cleared.
+std::vector<std::string> Copies()
+{
+    std::vector<std::string> out;
+    const std::string prefix = "GXSetTexCopySrc(0, 0, ";
+    for (const std::string& c : pl::gxGetCallLog())
+        if (c.rfind(prefix, 0) == 0)
+            out.push_back(c.substr(prefix.size(), c.size() - prefix.size() - 1));
+    return out;
+}
+
+void ClearRecord()
+{
+    pl::gxClearCallLog();
+    pl::gxClearDraws();
 }
 
 struct ShadowTest : dstest::RendererFixture
@@ -212,6 +231,99 @@ TEST_F(ShadowTest, CastersDrawByBatchAndReceiversAreReleasedAtTheEndOfTheFrame)
     EXPECT_EQ(r().getShadowedGeometries().getCount(), 0);
     EXPECT_EQ(ProjectedShadows(*geometry), 0u);
     r().endFrame();
+}
+
+// The first pass of the run clears the work texture white and draws it over
+// the right half of the black stencil; every pass then draws its casters
+// flat, without depth, into its own texture cleared black.
+TEST_F(ShadowTest, TheFirstPassMakesTheStencilAndCastersDrawFlatIntoTheShadowTexture)
+{
+    kNDLPlatformRenderer& p = r().getPlatformRenderer();
+    shadow->setLight(light);
+    shadow->setCasterBounds(kSphere(kVectorF3(0, 0, 0), 1.0f));
+    light->setDirection(kVectorF3(1, 0, 0));
+    kNDLGeometry& piece = *model->getPiece(0);
+    NiPropertyState* state = piece.getPropertyState();
+    NiProperty* own[NiProperty::MAX_TYPES];
+    for (int t = 0; t < NiProperty::MAX_TYPES; ++t)
+        own[t] = state->GetProperty(t);
+    kNDLEffectState* effects = piece.getEffectState();
+    ASSERT_NE(effects, nullptr);
+    // Neither the white nor the black the pass clears with.
+    p.SetBackgroundColor(NiColor(1.0f, 0.0f, 1.0f));
+
+    r().startFrame();
+    ClearRecord();
+    EXPECT_FALSE(p.isStencilDrawn());
+    r().startProjectedShadowRender(*shadow);
+    r().renderModel(*model, true);
+    r().endProjectedShadowRender();
+    EXPECT_TRUE(p.isStencilDrawn());
+    // The work texture is left for the stencil, the stencil for the shadow.
+    EXPECT_EQ(Copies(), (std::vector<std::string>{"128, 128", "16, 16"}));
+    EXPECT_EQ(p.GetCurrentRenderTargetGroup(), shadow->getTarget());
+    const std::vector<pl::GxDraw>& draws = pl::gxGetDraws();
+    ASSERT_EQ(draws.size(), 3u) << "the stencil's quad and the model's two pieces";
+    for (std::size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_FALSE(draws[i].state.zCompare) << i;
+        EXPECT_FALSE(draws[i].state.zUpdate) << i;
+    }
+    const NiColor& emit = p.getProjectedShadowMaterial()->GetEmittance();
+    EXPECT_EQ(emit.r, 0.75f);
+    EXPECT_EQ(emit.g, 0.5f);
+    EXPECT_EQ(emit.b, 0.75f);
+    NiColorA background;
+    p.GetBackgroundColor(background);
+    EXPECT_EQ(background.r, 1.0f) << "the caller's background is put back";
+    EXPECT_EQ(background.g, 0.0f);
+    EXPECT_EQ(background.b, 1.0f);
+    for (int t = 0; t < NiProperty::MAX_TYPES; ++t)
+        EXPECT_EQ(state->GetProperty(t), own[t]) << t;
+    EXPECT_EQ(piece.getEffectState(), effects);
+    EXPECT_TRUE(piece.getDrawFlag());
+
+    // Later passes leave the stencil alone.
+    kABCShadow* second =
+        r().createProjectedShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW), Heap());
+    second->setLight(light);
+    second->setCasterBounds(kSphere(kVectorF3(0, 0, 0), 1.0f));
+    ClearRecord();
+    r().startProjectedShadowRender(*second);
+    r().renderGeometry(*geometry, false);
+    r().endProjectedShadowRender();
+    EXPECT_EQ(Copies(), std::vector<std::string>{"128, 128"});
+    EXPECT_EQ(pl::gxGetDraws().size(), 1u);
+    EXPECT_EQ(p.GetCurrentRenderTargetGroup(), static_cast<kNDLProjectedShadow*>(second)->getTarget());
+    r().endFrame();
+    r().destroyProjectedShadow(second);
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+}
+
+// Twice through the 128 x 128 work texture and back, whatever the shadow's
+// own size; nothing on a platform that cannot blur them.
+TEST_F(ShadowTest, TheBlurGoesTwiceThroughTheSharedWorkTexture)
+{
+    kNDLPlatformRenderer& p = r().getPlatformRenderer();
+    auto* small = static_cast<kNDLProjectedShadow*>(
+        r().createProjectedShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW), Heap()));
+    r().startFrame();
+    ClearRecord();
+    r().blurProjectedShadow(*small);
+    EXPECT_EQ(Copies(), (std::vector<std::string>{"128, 128", "32, 32", "128, 128"}));
+    EXPECT_EQ(pl::gxGetDraws().size(), 4u);
+    EXPECT_EQ(p.GetCurrentRenderTargetGroup(), small->getTarget());
+    EXPECT_EQ(r().getQuadTexturing()->GetMap(NiTexturingProperty::BASE_INDEX)->GetTexture(),
+              p.getProjectedShadowWorkTexture());
+
+    kNDLRenderer::tPlatformAnswers answers = r().getPlatformAnswers();
+    answers.blurredProjectedShadows = false;
+    r().setPlatformAnswers(answers);
+    ClearRecord();
+    r().blurProjectedShadow(*small);
+    EXPECT_TRUE(pl::gxGetDraws().empty());
+    r().endFrame();
+    r().destroyProjectedShadow(small);
 }
 
 TEST_F(ShadowTest, AShadowWithoutLightOrCasterSizeIsSkipped)

@@ -19,6 +19,8 @@
 // Limitations: shadow maps are not supported here; so that the host can
 // stand in for a platform that has them, a shadow-map resolution can be
 // set (setShadowMapResolution), which is all the maps need to be made.
+// The projected-shadow properties are held in a fixed array of five, not a
+// list.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLBloom.h"
@@ -90,7 +92,8 @@ public:
     {
         return m_projectedShadowsSetUp ? m_projectedShadowProperties : nullptr;
     }
-    // The stencil is drawn once, at the first render pass.
+    // The stencil is drawn once, at the first render pass with this
+    // renderer (a renderer made again draws its own).
     bool isStencilDrawn() const { return m_stencilDrawn; }
     void setStencilDrawn() { m_stencilDrawn = true; }
 

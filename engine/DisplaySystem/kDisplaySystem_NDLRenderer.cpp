@@ -466,6 +466,8 @@ void kNDLRenderer::drawGeometry(kNDLGeometry& g, bool applyConstants)
     const kNDLPropertyState* state = g.getNDLPropertyState();
     const bool glowSet = g.hasGlowMap() && state;
     const kColour glow = glowSet ? state->getGlowColour() : kColour::WHITE;
+    if (glowSet)
+        m_platformRenderer->setBloomMaterialGlowColor(glow);
     if (!g.getNextInBatch() || g.isBlendingSorted())
     {
         m_drawLog.add(tDraw{&g, DRAW_SINGLE, g.getDrawFlag(), glowSet, glow});

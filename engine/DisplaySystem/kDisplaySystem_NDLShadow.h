@@ -11,6 +11,10 @@
 // the camera it is drawn from (kNDLRenderer's shadow operations); the light
 // keeps its values current (kNDLLight), and the effect state of each lit
 // geometry puts the maps and constants on it (kNDLEffectState).
+//
+// The maps' size, layout and depth buffer are the platform renderer's.
+// Limitations: the console's renderer makes no cube maps, so a point
+// light's shadow has no maps or targets here (its passes draw nowhere).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLPlatformRenderer.h"

@@ -3,10 +3,6 @@
 // kRenderer and used through its interface kABCRenderer, with the value
 // types callers fill in (kBloomParams, kShadow, kScreenRect) and the
 // interfaces of the resources the renderer hands out.
-// Limitations: the renderer behind the facade lacks bloom and shadow maps
-// (kDisplaySystem_NDLRenderer.h); the resource interfaces of shadow maps
-// carry no operations yet and the shadow-map operations of the interface
-// do nothing.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"

@@ -93,17 +93,7 @@ TEST_F(BloomTest, TargetsAtFullQuarterAndEighthSizeAndUnlitCaptureProperties)
     EXPECT_FALSE(shade->GetShade());
 }
 
-// The texture copies in the call log, as "width x height" of each target
-// left.
-std::vector<std::string> Copies()
-{
-    std::vector<std::string> out;
-    const std::string prefix = "GXSetTexCopySrc(0, 0, ";
-    for (const std::string& c : pl::gxGetCallLog())
-        if (c.rfind(prefix, 0) == 0)
-            out.push_back(c.substr(prefix.size(), c.size() - prefix.size() - 1));
-    return out;
-}
+using dstest::Copies;
 
 TEST_F(BloomTest, BloomedViewIsBlurredThroughTheSmallTargetsOntoTheScreen)
 {

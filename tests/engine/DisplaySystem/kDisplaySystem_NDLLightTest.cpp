@@ -98,9 +98,7 @@ TEST_F(LightTest, EachTypeMakesItsSceneGraphLight)
 
 TEST_F(LightTest, LitGeometryAndModelsHoldTheLightInTheirEffectStates)
 {
-    NiNodePtr node = new NiNode();
-    node->AttachChild(dstest::Triangle());
-    const std::vector<char> geometryFile = dstest::Nif({node});
+    const std::vector<char> geometryFile = dstest::TriangleNodeFile();
     kABCGeometryData* gd =
         r().createGeometryData(geometryFile.data(), geometryFile.size(), kTokenPath("g"), Heap());
     NiTriShapePtr a = dstest::Triangle();
@@ -151,9 +149,7 @@ TEST_F(LightTest, LitGeometryAndModelsHoldTheLightInTheirEffectStates)
 
 TEST_F(LightTest, ChangingTheShadowRebuildsTheShadowMapsOfLitGeometry)
 {
-    NiNodePtr node = new NiNode();
-    node->AttachChild(dstest::Triangle());
-    const std::vector<char> file = dstest::Nif({node});
+    const std::vector<char> file = dstest::TriangleNodeFile();
     kABCGeometryData* gd = r().createGeometryData(file.data(), file.size(), kTokenPath("g"), Heap());
     ASSERT_NE(gd, nullptr);
     auto* g = static_cast<kNDLGeometry*>(r().createGeometry(*gd, Heap()));

@@ -31,16 +31,7 @@ unsigned ProjectedShadows(const kNDLGeometry& g)
     return n;
 }
 
-// Sizes of the targets copied out, in order, since the log was cleared.
-std::vector<std::string> Copies()
-{
-    std::vector<std::string> out;
-    const std::string prefix = "GXSetTexCopySrc(0, 0, ";
-    for (const std::string& c : pl::gxGetCallLog())
-        if (c.rfind(prefix, 0) == 0)
-            out.push_back(c.substr(prefix.size(), c.size() - prefix.size() - 1));
-    return out;
-}
+using dstest::Copies;
 
 void ClearRecord()
 {
@@ -64,9 +55,7 @@ struct ShadowTest : dstest::RendererFixture
         NiTriShapePtr b = dstest::Triangle();
         const std::vector<char> modelFile = dstest::Nif({a, b});
         modelData = r().createModelData(modelFile.data(), modelFile.size(), kTokenPath("m"), Heap());
-        NiNodePtr node = new NiNode();
-        node->AttachChild(dstest::Triangle());
-        const std::vector<char> geometryFile = dstest::Nif({node});
+        const std::vector<char> geometryFile = dstest::TriangleNodeFile();
         geometryData =
             r().createGeometryData(geometryFile.data(), geometryFile.size(), kTokenPath("g"), Heap());
         ASSERT_TRUE(modelData && geometryData);

@@ -342,9 +342,7 @@ TEST_F(ShadowMapTest, ConstantsLiveWhileAShadowDoesAndPassesFillThem)
 TEST_F(ShadowMapTest, LitGeometryGetsItsLightsMapsAndConstants)
 {
     TestFactory factory;
-    NiNodePtr node = new NiNode();
-    node->AttachChild(dstest::Triangle());
-    const std::vector<char> file = dstest::Nif({node});
+    const std::vector<char> file = dstest::TriangleNodeFile();
     kABCGeometryData* gd = r().createGeometryData(file.data(), file.size(), kTokenPath("g"), Heap());
     ASSERT_NE(gd, nullptr);
     auto* g = static_cast<kNDLGeometry*>(r().createGeometry(*gd, Heap()));

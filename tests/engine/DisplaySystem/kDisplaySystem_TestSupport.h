@@ -7,16 +7,20 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 #include "engine/MemorySystem/kMemorySystem.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_Texture.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
 
 namespace dstest
 {
@@ -40,6 +44,26 @@ inline std::vector<char> Nif(std::initializer_list<NiObject*> objects)
     std::vector<char> bytes(buffer, buffer + size);
     _NiFree(buffer);
     return bytes;
+}
+
+// A NIF file of a node holding one triangle.
+inline std::vector<char> TriangleNodeFile()
+{
+    NiNodePtr node = new NiNode();
+    node->AttachChild(Triangle());
+    return Nif({node});
+}
+
+// The texture copies in the call log, as "width, height" of each target
+// left, since the log was cleared.
+inline std::vector<std::string> Copies()
+{
+    std::vector<std::string> out;
+    const std::string prefix = "GXSetTexCopySrc(0, 0, ";
+    for (const std::string& c : pl::gxGetCallLog())
+        if (c.rfind(prefix, 0) == 0)
+            out.push_back(c.substr(prefix.size(), c.size() - prefix.size() - 1));
+    return out;
 }
 
 // A grey image of one level.

@@ -28,7 +28,8 @@ void kNDLEffectState::updateEffectCache(kNDLPropertyState* const* states, long c
         setMap(i, nullptr);
 
     // A constant is kept only when a shader factory registered it.
-    using Getter = bool (kNDLShadow::*)(unsigned long, NiGlobalConstantEntry*&, unsigned long&, const void*&) const;
+    using Getter =
+        bool (kNDLShadow::*)(unsigned long, NiGlobalConstantEntry*&, unsigned long&, const void*&) const;
     const auto append = [&](const kNDLShadow& shadow, Getter get, unsigned long index)
     {
         kShaderConstantEntry c{nullptr, 0, nullptr};

@@ -331,8 +331,8 @@ NiRenderedTexture* kNDLPlatformRenderer::createProjectedShadowTexture(kShadow::k
     const std::uint32_t side = quality >= kShadow::QUALITY_HIGH && quality <= kShadow::QUALITY_LOW
                                    ? PROJECTED_SHADOW_RESOLUTION[quality]
                                    : PROJECTED_SHADOW_RESOLUTION[kShadow::QUALITY_LOW];
-    return NiRenderedTexture::Create(this, side, side, this, projectedShadowFormat(), Ni2DBuffer::MULTISAMPLE_NONE,
-                                     1);
+    return NiRenderedTexture::Create(this, side, side, this, projectedShadowFormat(),
+                                     Ni2DBuffer::MULTISAMPLE_NONE, 1);
 }
 
 NiRenderTargetGroup* kNDLPlatformRenderer::createProjectedShadowTarget(NiRenderedTexture* texture)
@@ -370,8 +370,8 @@ void kNDLPlatformRenderer::setupProjectedShadows()
 
     if (!m_stencilTexture)
     {
-        m_stencilTexture =
-            NiRenderedTexture::Create(this, 16, 16, this, projectedShadowFormat(), Ni2DBuffer::MULTISAMPLE_NONE, 1);
+        m_stencilTexture = NiRenderedTexture::Create(this, 16, 16, this, projectedShadowFormat(),
+                                                     Ni2DBuffer::MULTISAMPLE_NONE, 1);
         m_stencilTarget = createProjectedShadowTarget(m_stencilTexture);
     }
     if (!m_workTexture)

@@ -874,12 +874,13 @@ void kNDLRenderer::startProjectedShadowRender(kABCShadow& s)
         setRenderTarget(p.getProjectedShadowWorkTarget(), 1);
         p.SetBackgroundColor(NiColor(0.0f, 0.0f, 0.0f));
         setRenderTarget(p.getProjectedShadowStencilTarget(), 1);
-        setCamera(kCameraParams(kVectorF3(0.5f, 0.5f, -1.0f), kVectorF3(0.0f, 0.0f, 1.0f), kVectorF3(1.0f, 0.0f, 0.0f),
-                                kVectorF3(0.0f, -1.0f, 0.0f), 0.0f, 10000.0f, 1.0f, 1.0f,
-                                kViewport::HALF_VERTICAL_RIGHT, kCameraParams::PROJECTION_ORTHOGRAPHIC),
+        setCamera(kCameraParams(kVectorF3(0.5f, 0.5f, -1.0f), kVectorF3(0.0f, 0.0f, 1.0f),
+                                kVectorF3(1.0f, 0.0f, 0.0f), kVectorF3(0.0f, -1.0f, 0.0f), 0.0f, 10000.0f,
+                                1.0f, 1.0f, kViewport::HALF_VERTICAL_RIGHT,
+                                kCameraParams::PROJECTION_ORTHOGRAPHIC),
                   false);
-        renderFullscreenQuad(p.getProjectedShadowWorkTexture(), p.getStandardMaterial(), BLEND_NONE, FILTER_POINT,
-                             false);
+        renderFullscreenQuad(p.getProjectedShadowWorkTexture(), p.getStandardMaterial(), BLEND_NONE,
+                             FILTER_POINT, false);
     }
     m_geometryHandler = &kNDLRenderer::renderProjectedShadowGeometry;
     m_modelHandler = &kNDLRenderer::renderProjectedShadowModel;
@@ -989,14 +990,16 @@ kNDLShadow* shadowOf(kABCLight& light)
 // Straight up unless the direction is mostly vertical.
 kVectorF3 upFor(const kVectorF3& direction)
 {
-    return kMath::fabsf(direction.normalized().z) > 0.5f ? kVectorF3(0.0f, 1.0f, 0.0f) : kVectorF3(0.0f, 0.0f, 1.0f);
+    return kMath::fabsf(direction.normalized().z) > 0.5f ? kVectorF3(0.0f, 1.0f, 0.0f)
+                                                         : kVectorF3(0.0f, 0.0f, 1.0f);
 }
 
 // What a split is drawn from when its corners give no area.
 kCameraParams splitFallbackCamera()
 {
-    return kCameraParams(kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(0.0f, 1.0f, 0.0f), kVectorF3(0.0f, 0.0f, 1.0f), 1.0f,
-                         100.0f, 0.0f, 1.0f, kViewport::FULLSCREEN, kCameraParams::PROJECTION_PERSPECTIVE);
+    return kCameraParams(kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(0.0f, 1.0f, 0.0f),
+                         kVectorF3(0.0f, 0.0f, 1.0f), 1.0f, 100.0f, 0.0f, 1.0f, kViewport::FULLSCREEN,
+                         kCameraParams::PROJECTION_PERSPECTIVE);
 }
 
 // The light looks along the split's frustum from 400 units behind its
@@ -1006,8 +1009,8 @@ kCameraParams splitCamera(const kFrustum& split, const kVectorF3& direction)
     const kSphere sphere = split.getBoundingSphere();
     const kVectorF3 c = sphere.getCentre();
     const float r = sphere.radius;
-    const kCameraParams wide(c - direction * (400.0f + r), c, upFor(direction), 0.0f, 400.0f + 2.0f * r, 2.0f * r,
-                             1.0f, kViewport::FULLSCREEN, kCameraParams::PROJECTION_ORTHOGRAPHIC);
+    const kCameraParams wide(c - direction * (400.0f + r), c, upFor(direction), 0.0f, 400.0f + 2.0f * r,
+                             2.0f * r, 1.0f, kViewport::FULLSCREEN, kCameraParams::PROJECTION_ORTHOGRAPHIC);
     kVectorF3 corners[8];
     split.getDefiningPoints(corners);
     float lo[3] = {1.0f, 1.0f, 1.0f};
@@ -1027,7 +1030,8 @@ kCameraParams splitCamera(const kFrustum& split, const kVectorF3& direction)
         return splitFallbackCamera();
     const float hx = (hi[0] - lo[0]) * 0.5f;
     const float hy = (hi[1] - lo[1]) * 0.5f;
-    const kVectorF3 target = wide.screenToWorld(kVectorF3((lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, 1.0f));
+    const kVectorF3 target =
+        wide.screenToWorld(kVectorF3((lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, 1.0f));
     const kVectorF3 position = target - direction.normalized() * (400.0f + 2.0f * r);
     return kCameraParams(position, target, wide.m_up, wide.m_near, wide.m_far, 2.0f * r * hy, hx / hy,
                          kViewport::FULLSCREEN, kCameraParams::PROJECTION_ORTHOGRAPHIC);
@@ -1037,15 +1041,17 @@ kCameraParams splitCamera(const kFrustum& split, const kVectorF3& direction)
 kCameraParams cubeFaceCamera(const kNDLLight& light, kShadow::keShadowFace face)
 {
     static const float axes[6][3][3] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}},
-        {{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}}, {{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}},
+        {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     kVectorF3 v[3] = {kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(0.0f, 0.0f, 0.0f)};
     if (face >= kShadow::FACE_CUBE_0 && face <= kShadow::FACE_CUBE_5)
         for (int i = 0; i < 3; ++i)
             v[i] = kVectorF3(axes[face][i][0], axes[face][i][1], axes[face][i][2]);
     return kCameraParams(light.getPosition(), v[0], v[2], v[1], 0.002f * light.getRadius(), light.getRadius(),
-                         kMath::K_PI * 0.5f, 1.0f, kViewport::FULLSCREEN, kCameraParams::PROJECTION_PERSPECTIVE);
+                         kMath::K_PI * 0.5f, 1.0f, kViewport::FULLSCREEN,
+                         kCameraParams::PROJECTION_PERSPECTIVE);
 }
 } // namespace
 
@@ -1054,9 +1060,9 @@ kCameraParams kNDLRenderer::getShadowCamera(kABCLight& l, kShadow::keShadowFace 
     const auto& light = static_cast<const kNDLLight&>(l);
     const kNDLShadow* shadow = light.getShadowMap();
     if (!shadow)
-        return kCameraParams(kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(0.0f, 1.0f, 0.0f), kVectorF3(1.0f, 0.0f, 0.0f),
-                             kVectorF3(0.0f, 0.0f, 1.0f), 0.0f, 0.0f, 0.0f, 1.0f, kViewport::FULLSCREEN,
-                             kCameraParams::PROJECTION_PERSPECTIVE);
+        return kCameraParams(kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(0.0f, 1.0f, 0.0f),
+                             kVectorF3(1.0f, 0.0f, 0.0f), kVectorF3(0.0f, 0.0f, 1.0f), 0.0f, 0.0f, 0.0f, 1.0f,
+                             kViewport::FULLSCREEN, kCameraParams::PROJECTION_PERSPECTIVE);
     switch (shadow->getShadow().type)
     {
     case kShadow::SHADOW_POINT:
@@ -1176,9 +1182,14 @@ void kNDLRenderer::blurShadowedFace(kABCLight& light, kShadow::keShadowFace face
     // A cube face is blurred along the two axes that lie in it.
     int axes[2] = {0, 1};
     if (face == kShadow::FACE_CUBE_0 || face == kShadow::FACE_CUBE_1)
-        axes[0] = 1, axes[1] = 2;
-    else if (face == kShadow::FACE_CUBE_2 || face == kShadow::FACE_CUBE_3)
+    {
+        axes[0] = 1;
         axes[1] = 2;
+    }
+    else if (face == kShadow::FACE_CUBE_2 || face == kShadow::FACE_CUBE_3)
+    {
+        axes[1] = 2;
+    }
     for (int pass = 0; pass < 2; ++pass)
     {
         setRenderTarget(nullptr, 0);

@@ -31,10 +31,10 @@ struct tConstantGroup
 
 // The groups in registration order; each call walks them with fn(name,
 // entry slot, type, size).
-template <class Fn> void forEachConstant(NiGlobalConstantEntry** vp, NiGlobalConstantEntry** cc,
-                                         NiGlobalConstantEntry** ilr, NiGlobalConstantEntry** plf,
-                                         NiGlobalConstantEntry** slf, NiGlobalConstantEntry** lp,
-                                         NiGlobalConstantEntry** ld, NiGlobalConstantEntry** ilrOne, Fn fn)
+template <class Fn>
+void forEachConstant(NiGlobalConstantEntry** vp, NiGlobalConstantEntry** cc, NiGlobalConstantEntry** ilr,
+                     NiGlobalConstantEntry** plf, NiGlobalConstantEntry** slf, NiGlobalConstantEntry** lp,
+                     NiGlobalConstantEntry** ld, NiGlobalConstantEntry** ilrOne, Fn fn)
 {
     const tConstantGroup groups[] = {
         {"g_ShadowDirWorldToLightProjMat%d", vp, 4, Attrib::ATTRIB_TYPE_MATRIX4, 64},
@@ -62,8 +62,8 @@ template <class Fn> void forEachConstant(NiGlobalConstantEntry** vp, NiGlobalCon
     }
 }
 
-bool supply(NiGlobalConstantEntry* from, unsigned long bytes, const void* value, NiGlobalConstantEntry*& entry,
-            unsigned long& size, const void*& data)
+bool supply(NiGlobalConstantEntry* from, unsigned long bytes, const void* value,
+            NiGlobalConstantEntry*& entry, unsigned long& size, const void*& data)
 {
     entry = from;
     size = bytes;
@@ -88,8 +88,8 @@ void kNDLShadow::setupConstants()
     if (s_constantRefCount++ > 0)
         return;
     static const float zeros[16] = {};
-    forEachConstant(s_vpConstants, s_ccConstants, s_ilrConstants, s_plfConstants, s_slfConstants, &s_lpConstant,
-                    &s_ldConstant, &s_ilrConstant,
+    forEachConstant(s_vpConstants, s_ccConstants, s_ilrConstants, s_plfConstants, s_slfConstants,
+                    &s_lpConstant, &s_ldConstant, &s_ilrConstant,
                     [](const NiFixedString& name, NiGlobalConstantEntry*& entry, Attrib::AttributeType type,
                        unsigned int size)
                     {
@@ -103,14 +103,15 @@ void kNDLShadow::freeConstants()
     if (--s_constantRefCount > 0)
         return;
     s_constantRefCount = 0;
-    forEachConstant(s_vpConstants, s_ccConstants, s_ilrConstants, s_plfConstants, s_slfConstants, &s_lpConstant,
-                    &s_ldConstant, &s_ilrConstant,
-                    [](const NiFixedString& name, NiGlobalConstantEntry*& entry, Attrib::AttributeType, unsigned int)
-                    {
-                        if (entry)
-                            NiShaderFactory::ReleaseGlobalShaderConstant(name);
-                        entry = nullptr;
-                    });
+    forEachConstant(
+        s_vpConstants, s_ccConstants, s_ilrConstants, s_plfConstants, s_slfConstants, &s_lpConstant,
+        &s_ldConstant, &s_ilrConstant,
+        [](const NiFixedString& name, NiGlobalConstantEntry*& entry, Attrib::AttributeType, unsigned int)
+        {
+            if (entry)
+                NiShaderFactory::ReleaseGlobalShaderConstant(name);
+            entry = nullptr;
+        });
 }
 
 kNDLShadow::kNDLShadow(const kShadow& shadow, kNDLPlatformRenderer& platform) : m_shadow(shadow)
@@ -136,8 +137,8 @@ kNDLShadow::kNDLShadow(const kShadow& shadow, kNDLPlatformRenderer& platform) : 
         NiRenderedCubeMap* cube = NiRenderedCubeMap::Create(owner, side, &platform, prefs);
         m_texture = cube;
         for (int f = 0; cube && f < CUBE_FACES; ++f)
-            m_cubeTargets[f] = NiRenderTargetGroup::Create(owner, cube->GetFaceBuffer(static_cast<unsigned>(f)),
-                                                           &platform, m_depthStencil);
+            m_cubeTargets[f] = NiRenderTargetGroup::Create(
+                owner, cube->GetFaceBuffer(static_cast<unsigned>(f)), &platform, m_depthStencil);
         break;
     }
     case kShadow::SHADOW_DIRECTIONAL:
@@ -197,14 +198,15 @@ float* kNDLShadow::getMatrix(kShadow::keShadowFace face)
     return m_spotMatrix;
 }
 
-bool kNDLShadow::getViewProjectionConstant(unsigned long index, NiGlobalConstantEntry*& entry, unsigned long& size,
-                                           const void*& data) const
+bool kNDLShadow::getViewProjectionConstant(unsigned long index, NiGlobalConstantEntry*& entry,
+                                           unsigned long& size, const void*& data) const
 {
     if (m_shadow.type == kShadow::SHADOW_POINT || !inRange(index))
         return false;
     const int type = m_shadow.type == kShadow::SHADOW_DIRECTIONAL ? 0 : 2;
     // A split map's lights use its split projections in turn.
-    const float* matrix = type == 0 ? m_splitMatrices[index < SPLIT_COUNT ? index : SPLIT_COUNT - 1] : m_spotMatrix;
+    const float* matrix =
+        type == 0 ? m_splitMatrices[index < SPLIT_COUNT ? index : SPLIT_COUNT - 1] : m_spotMatrix;
     return supply(s_vpConstants[type * 4 + static_cast<int>(index)], 64, matrix, entry, size, data);
 }
 
@@ -216,8 +218,8 @@ bool kNDLShadow::getCosCutoffConstant(unsigned long index, NiGlobalConstantEntry
     return supply(s_ccConstants[index], 4, &m_cosCutoff, entry, size, data);
 }
 
-bool kNDLShadow::getInvLightRadiusConstant(unsigned long index, NiGlobalConstantEntry*& entry, unsigned long& size,
-                                           const void*& data) const
+bool kNDLShadow::getInvLightRadiusConstant(unsigned long index, NiGlobalConstantEntry*& entry,
+                                           unsigned long& size, const void*& data) const
 {
     if (m_shadow.type != kShadow::SHADOW_POINT || !inRange(index))
         return false;

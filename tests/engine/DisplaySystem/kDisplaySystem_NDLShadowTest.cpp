@@ -296,11 +296,16 @@ TEST_F(ShadowMapTest, TheShadowKeepsTheLightsValues)
 TEST_F(ShadowMapTest, ConstantsLiveWhileAShadowDoesAndPassesFillThem)
 {
     TestFactory factory;
-    const NiFixedString names[] = {"g_ShadowDirWorldToLightProjMat0", "g_ShadowPointWorldToLightProjMat2",
-                                   "g_ShadowSpotWorldToLightProjMat3", "g_ShadowSpotCosOfCutOff1",
-                                   "g_ShadowPointInvLightRadius0",     "g_ShadowPointFade3",
-                                   "g_ShadowSpotFade2",                "g_LightPosition",
-                                   "g_LightDirection",                 "g_InvLightRadius"};
+    const NiFixedString names[] = {"g_ShadowDirWorldToLightProjMat0",
+                                   "g_ShadowPointWorldToLightProjMat2",
+                                   "g_ShadowSpotWorldToLightProjMat3",
+                                   "g_ShadowSpotCosOfCutOff1",
+                                   "g_ShadowPointInvLightRadius0",
+                                   "g_ShadowPointFade3",
+                                   "g_ShadowSpotFade2",
+                                   "g_LightPosition",
+                                   "g_LightDirection",
+                                   "g_InvLightRadius"};
     kABCShadow* first = r().createShadow(kShadow(kShadow::SHADOW_POINT, kShadow::QUALITY_HIGH), Heap());
     kABCShadow* second = r().createShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_HIGH), Heap());
     for (const NiFixedString& name : names)
@@ -330,7 +335,8 @@ TEST_F(ShadowMapTest, ConstantsLiveWhileAShadowDoesAndPassesFillThem)
 
     r().destroyShadow(first);
     for (const NiFixedString& name : names)
-        EXPECT_NE(NiShaderFactory::GetGlobalShaderConstantEntry(name), nullptr) << "one shadow still holds them";
+        EXPECT_NE(NiShaderFactory::GetGlobalShaderConstantEntry(name), nullptr)
+            << "one shadow still holds them";
     r().destroyShadow(second);
     for (const NiFixedString& name : names)
         EXPECT_EQ(NiShaderFactory::GetGlobalShaderConstantEntry(name), nullptr) << (const char*)name;
@@ -348,7 +354,8 @@ TEST_F(ShadowMapTest, LitGeometryGetsItsLightsMapsAndConstants)
     auto* g = static_cast<kNDLGeometry*>(r().createGeometry(*gd, Heap()));
     auto shaderMap = [&](unsigned i) -> NiTexture*
     {
-        auto* t = static_cast<NiTexturingProperty*>(g->getPropertyState()->GetProperty(NiProperty::TEXTURING));
+        auto* t =
+            static_cast<NiTexturingProperty*>(g->getPropertyState()->GetProperty(NiProperty::TEXTURING));
         const NiTexturingProperty::ShaderMap* map = t ? t->GetShaderMap(i) : nullptr;
         return map ? map->GetTexture() : nullptr;
     };
@@ -371,9 +378,10 @@ TEST_F(ShadowMapTest, LitGeometryGetsItsLightsMapsAndConstants)
     lamp.addGeometry(*g);
     EXPECT_EQ(shaderMap(0), lampShadow.getTexture());
     EXPECT_EQ(shaderMap(1), sunShadow.getTexture());
-    EXPECT_EQ(constantNames(), (std::vector<std::string>{
-                                   "g_ShadowSpotWorldToLightProjMat0", "g_ShadowSpotCosOfCutOff0", "g_ShadowSpotFade0",
-                                   "g_ShadowSpotWorldToLightProjMat0", "g_ShadowSpotCosOfCutOff0", "g_ShadowSpotFade0"}))
+    EXPECT_EQ(constantNames(),
+              (std::vector<std::string>{"g_ShadowSpotWorldToLightProjMat0", "g_ShadowSpotCosOfCutOff0",
+                                        "g_ShadowSpotFade0", "g_ShadowSpotWorldToLightProjMat0",
+                                        "g_ShadowSpotCosOfCutOff0", "g_ShadowSpotFade0"}))
         << "each light is the first of its type";
     EXPECT_EQ(g->getEffectState()->getConstants()[0].data, lampShadow.getMatrix(kShadow::FACE_CUBE_0));
     EXPECT_EQ(g->getEffectState()->getConstants()[3].data, sunShadow.getMatrix(kShadow::FACE_CUBE_0));
@@ -383,10 +391,10 @@ TEST_F(ShadowMapTest, LitGeometryGetsItsLightsMapsAndConstants)
     sun.setShadow(&splitShadow);
     for (unsigned i = 0; i < 3; ++i)
         EXPECT_EQ(shaderMap(1 + i), splitShadow.getSplitTexture(static_cast<int>(i))) << i;
-    EXPECT_EQ(constantNames(),
-              (std::vector<std::string>{"g_ShadowSpotWorldToLightProjMat0", "g_ShadowSpotCosOfCutOff0",
-                                        "g_ShadowSpotFade0", "g_ShadowDirWorldToLightProjMat0",
-                                        "g_ShadowDirWorldToLightProjMat1", "g_ShadowDirWorldToLightProjMat2"}));
+    EXPECT_EQ(constantNames(), (std::vector<std::string>{
+                                   "g_ShadowSpotWorldToLightProjMat0", "g_ShadowSpotCosOfCutOff0",
+                                   "g_ShadowSpotFade0", "g_ShadowDirWorldToLightProjMat0",
+                                   "g_ShadowDirWorldToLightProjMat1", "g_ShadowDirWorldToLightProjMat2"}));
 
     // Without shadows the maps go.
     sun.setShadow(nullptr);

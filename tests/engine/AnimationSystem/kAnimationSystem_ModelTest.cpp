@@ -7,6 +7,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_Texture.h"
 #include "engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 #include "kAnimationSystem_TestSupport.h"
+#include "support/kTestSupport_RecordingRenderer.h"
 
 namespace
 {
@@ -192,4 +193,54 @@ TEST_F(Models, TexturesSwapAFileOrRestoreWithoutLoading)
     EXPECT_NE(std::string(junk.getLoadMessage().c_str()).find("JUNK.NIF"), std::string::npos);
 }
 
+} // namespace
+
+namespace
+{
+// The pieces a drawn actor hands its renderer model, taken from a loaded
+// model file: the local transforms of its groups, then the skin span and the
+// rigid groups' bones with the bone transforms.
+TEST_F(Models, AModelFeedsARecordingRendererModel)
+{
+    start({file("A.TMF", animformat::model(threeBones()))});
+    kModel model{kTokenPath("A.TMF")};
+    model.load();
+    ASSERT_TRUE(poll(model));
+    rendertest::RecordingRenderer renderer;
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    kABCModelData* data = renderer.createModelData(nullptr, 0, kTokenPath("A.NIF"), heap);
+    kABCModel* drawn = renderer.createModel(*data, heap);
+    ktArray<kTransform> locals;
+    for (std::uint32_t g = 0; g < model.getSkinnedGroupCount(); ++g)
+        locals.add(model.getSkinnedGroupTransform(g));
+    for (std::uint32_t g = 0; g < model.getRigidGroupCount(); ++g)
+        locals.add(model.getRigidGroupTransform(g));
+    drawn->setLocalTransforms(locals);
+    ktArray<kTransform> bones;
+    for (std::uint32_t b = 0; b < model.getBoneCount(); ++b)
+        bones.add(model.getBoneBindPose(b));
+    std::uint32_t skinCount = 0;
+    const unsigned char* skin = model.getSkinBones(skinCount);
+    const unsigned char attach[] = {model.getRigidGroupBone(0)};
+    drawn->update(kTransform(), bones, skin, skinCount, attach, 1);
+    ktArray<unsigned long> pieces;
+    pieces.add(0);
+    pieces.add(2);
+    EXPECT_EQ(drawn->registerGroup(pieces), 0u);
+    EXPECT_EQ(drawn->registerGroup(pieces), 0u) << "the same list again";
+    drawn->setValue(MATERIAL_VALUE_ALPHA, 0, 0.5f);
+    renderer.renderModel(*drawn, true);
+    const rendertest::RecordingModel& recorded = *renderer.model(1);
+    EXPECT_EQ(recorded.localTransforms[2].x, 5.0f);
+    EXPECT_EQ(recorded.skin, (Bytes{0, 1, 2, 2, 1}));
+    EXPECT_EQ(recorded.attach, (Bytes{2}));
+    EXPECT_EQ(recorded.boneTransforms[1].scale, 2.0f);
+    renderer.destroyModel(drawn);
+    renderer.destroyModelData(data);
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{
+                                "createModelData A.NIF", "createModel 1 A.NIF", "model 1 setLocalTransforms 3",
+                                "model 1 update 3 5 1", "model 1 registerGroup 0 2 -> 0",
+                                "model 1 registerGroup 0 2 -> 0", "model 1 setValue 0 0 0.5", "renderModel 1 1",
+                                "destroyModel 1", "destroyModelData A.NIF"}));
+}
 } // namespace

@@ -25,7 +25,8 @@ struct Setup
     Setup()
     {
         std::uint32_t x = 7;
-        auto next = [&x](std::uint32_t n) {
+        auto next = [&x](std::uint32_t n)
+        {
             x = x * 1103515245u + 12345u;
             return (x >> 16) % n;
         };
@@ -35,7 +36,8 @@ struct Setup
             // the sizes of character clips.
             animformat::Clip c;
             c.duration = 1.0f + static_cast<float>(next(4));
-            c.positionWidths = {static_cast<std::uint8_t>(1 + next(2)), 1, static_cast<std::uint8_t>(1 + next(2))};
+            c.positionWidths = {static_cast<std::uint8_t>(1 + next(2)), 1,
+                                static_cast<std::uint8_t>(1 + next(2))};
             const std::uint32_t bones = 10 + next(40);
             for (std::uint32_t b = 0; b < bones; ++b)
             {
@@ -93,8 +95,8 @@ void BM_BareUclNrv2b(benchmark::State& state)
         for (const auto& f : s.files)
         {
             ucl_uint length = be32(f.data() + 8);
-            const int r = ucl_nrv2b_decompress_safe_8(f.data() + 12, static_cast<ucl_uint>(f.size() - 12), s.out.data(),
-                                                      &length, nullptr);
+            const int r = ucl_nrv2b_decompress_safe_8(f.data() + 12, static_cast<ucl_uint>(f.size() - 12),
+                                                      s.out.data(), &length, nullptr);
             benchmark::DoNotOptimize(r);
             benchmark::DoNotOptimize(s.out.data());
         }
@@ -112,7 +114,8 @@ void BM_ClipExpandAndCheck(benchmark::State& state)
         {
             unsigned char* payload =
                 kAnimation::expandFile(f.data(), static_cast<std::uint32_t>(f.size()), heap, message);
-            const bool ok = payload && kAnimation::validatePayload(payload, be32(f.data() + 8), false, message);
+            const bool ok =
+                payload && kAnimation::validatePayload(payload, be32(f.data() + 8), false, message);
             benchmark::DoNotOptimize(ok);
             kPooledObject::deleteArray(payload);
         }

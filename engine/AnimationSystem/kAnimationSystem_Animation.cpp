@@ -22,7 +22,8 @@ bool uclReady()
 constexpr float K_BYTE_STEP = 1.0f / 255.0f;
 constexpr float K_WORD_STEP = 1.0f / 65535.0f;
 
-float restoreValImp(const unsigned char* values, std::uint32_t index, unsigned width, float minimum, float maximum)
+float restoreValImp(const unsigned char* values, std::uint32_t index, unsigned width, float minimum,
+                    float maximum)
 {
     if (width == 2)
         return minimum + K_WORD_STEP * static_cast<float>(be16(values + 2 * index)) * (maximum - minimum);
@@ -43,12 +44,6 @@ bool failAt(kString& message, std::uint64_t offset, const char* what)
     return false;
 }
 
-// Whether [at, at + bytes) lies inside a payload of size bytes.
-bool inside(std::uint64_t at, std::uint64_t bytes, std::uint32_t size)
-{
-    return at <= size && bytes <= size - at;
-}
-
 bool validateBoneTrack(const unsigned char* p, std::uint32_t size, std::uint32_t at, bool version4,
                        const unsigned* widths, unsigned scaleWidth, kString& message)
 {
@@ -64,8 +59,8 @@ bool validateBoneTrack(const unsigned char* p, std::uint32_t size, std::uint32_t
         return failAt(message, at + 6, "position values past the end");
     if (!inside(at + static_cast<std::uint64_t>(be16(p + at + 8)), 4ull * nr, size))
         return failAt(message, at + 8, "rotation values past the end");
-    if (!inside(at + static_cast<std::uint64_t>(be16(p + at + 10)), static_cast<std::uint64_t>(scaleWidth) * ns,
-                size))
+    if (!inside(at + static_cast<std::uint64_t>(be16(p + at + 10)),
+                static_cast<std::uint64_t>(scaleWidth) * ns, size))
         return failAt(message, at + 10, "scale values past the end");
     return true;
 }
@@ -181,8 +176,8 @@ void kAnimation::decRefCount()
     destroyAnimation();
 }
 
-bool kAnimation::readHeader(const unsigned char* file, std::uint32_t size, bool& version4, std::uint32_t& payloadSize,
-                            kString& message)
+bool kAnimation::readHeader(const unsigned char* file, std::uint32_t size, bool& version4,
+                            std::uint32_t& payloadSize, kString& message)
 {
     if (!file || size < FILE_HEADER_SIZE)
     {
@@ -211,7 +206,8 @@ bool kAnimation::readHeader(const unsigned char* file, std::uint32_t size, bool&
     return true;
 }
 
-unsigned char* kAnimation::expandFile(const unsigned char* file, std::uint32_t size, kABCHeap& heap, kString& message)
+unsigned char* kAnimation::expandFile(const unsigned char* file, std::uint32_t size, kABCHeap& heap,
+                                      kString& message)
 {
     bool version4 = false;
     std::uint32_t payloadSize = 0;
@@ -229,8 +225,8 @@ unsigned char* kAnimation::expandFile(const unsigned char* file, std::uint32_t s
         return nullptr;
     }
     ucl_uint length = payloadSize;
-    const int result =
-        ucl_nrv2b_decompress_safe_8(file + FILE_HEADER_SIZE, size - FILE_HEADER_SIZE, payload, &length, nullptr);
+    const int result = ucl_nrv2b_decompress_safe_8(file + FILE_HEADER_SIZE, size - FILE_HEADER_SIZE, payload,
+                                                   &length, nullptr);
     if (result != UCL_E_OK || length != payloadSize)
     {
         message.printf("offset 12: the packed payload does not expand to %u bytes (UCL error %d, %u bytes)",
@@ -382,7 +378,8 @@ float kAnimation::getDuration() const
     return m_payload ? beF(m_payload + 80) : 0.0f;
 }
 
-const unsigned char* kAnimation::boneRecord(unsigned long track, unsigned long key, std::uint32_t countAt) const
+const unsigned char* kAnimation::boneRecord(unsigned long track, unsigned long key,
+                                            std::uint32_t countAt) const
 {
     if (!m_payload || track >= m_payload[100])
         return nullptr;
@@ -473,8 +470,8 @@ bool kAnimation::checkMaps(std::uint32_t boneCount, std::uint32_t groupCount)
         const std::uint32_t start = be32(m_payload + mapAt);
         if (!inside(start, counts[m], m_payloadSize))
         {
-            m_message.printf("%s: payload offset %u: map of %u entries past the end", m_path.asString().c_str(),
-                             mapAt, counts[m]);
+            m_message.printf("%s: payload offset %u: map of %u entries past the end",
+                             m_path.asString().c_str(), mapAt, counts[m]);
             return false;
         }
         for (std::uint32_t i = 0; i < counts[m]; ++i)
@@ -482,8 +479,11 @@ bool kAnimation::checkMaps(std::uint32_t boneCount, std::uint32_t groupCount)
             const std::uint8_t track = m_payload[start + i];
             if (track != NO_TRACK && (track < firsts[m] || track >= ends[m]))
             {
-                m_message.printf("%s: payload offset %u: track %u is not a %s track", m_path.asString().c_str(),
-                                 start + i, track, m == 0 ? "bone" : m == 1 ? "texture" : "material");
+                m_message.printf("%s: payload offset %u: track %u is not a %s track",
+                                 m_path.asString().c_str(), start + i, track,
+                                 m == 0   ? "bone"
+                                 : m == 1 ? "texture"
+                                          : "material");
                 return false;
             }
         }

@@ -95,11 +95,12 @@ public:
     // size, which must come out of the packed stream exactly); the payload
     // is freed with deleteArray. validatePayload checks everything the
     // decoders and the tag table read. Messages name the offset.
-    static bool readHeader(const unsigned char* file, std::uint32_t size, bool& version4, std::uint32_t& payloadSize,
-                           kString& message);
+    static bool readHeader(const unsigned char* file, std::uint32_t size, bool& version4,
+                           std::uint32_t& payloadSize, kString& message);
     static unsigned char* expandFile(const unsigned char* file, std::uint32_t size, kABCHeap& heap,
                                      kString& message);
-    static bool validatePayload(const unsigned char* payload, std::uint32_t size, bool version4, kString& message);
+    static bool validatePayload(const unsigned char* payload, std::uint32_t size, bool version4,
+                                kString& message);
 
 private:
     void fail(const kString& message);

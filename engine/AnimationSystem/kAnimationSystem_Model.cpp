@@ -15,11 +15,6 @@ bool failAt(kString& message, std::uint64_t offset, const char* what)
     return false;
 }
 
-bool inside(std::uint64_t at, std::uint64_t bytes, std::uint32_t size)
-{
-    return at <= size && bytes <= size - at;
-}
-
 // A rest transform as stored: position, uniform scale, rotation.
 kTransform pose(const unsigned char* p)
 {
@@ -266,7 +261,8 @@ kTransform kModel::getRigidGroupTransform(std::uint32_t group) const
 
 unsigned char kModel::getRigidGroupBone(std::uint32_t group) const
 {
-    return group < getRigidGroupCount() ? m_rigid[GROUP_SIZE * group + 35] : static_cast<unsigned char>(NO_BONE);
+    return group < getRigidGroupCount() ? m_rigid[GROUP_SIZE * group + 35]
+                                        : static_cast<unsigned char>(NO_BONE);
 }
 
 const unsigned char* kModel::getSkinBones(std::uint32_t& count) const

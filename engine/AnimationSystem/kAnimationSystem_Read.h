@@ -23,4 +23,9 @@ inline float beF(const unsigned char* p)
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
+// Whether [at, at + bytes) lies inside data of size bytes.
+inline bool inside(std::uint64_t at, std::uint64_t bytes, std::uint32_t size)
+{
+    return at <= size && bytes <= size - at;
+}
 } // namespace kAnimationRead

@@ -46,7 +46,8 @@ void kAnimationTemplateData::addTextureSwap(const kToken& name, const kToken& re
     m_swapWithTextures.add(file);
 }
 
-void kAnimationTemplateData::getSwap(std::int32_t index, kToken& name, kToken& replace, kTokenPath& file) const
+void kAnimationTemplateData::getSwap(std::int32_t index, kToken& name, kToken& replace,
+                                     kTokenPath& file) const
 {
     name = m_swapNames[index];
     replace = m_swapReplaceTextures[index];
@@ -303,7 +304,8 @@ void kAnimationTemplate::loadAnimations(const kXmlDocument& document)
     const kXmlElement* list = child(document, ANIMATIONS_TAG);
     if (!list)
         return;
-    for (const kXmlElement* e = list->FirstChildElement(ANIMATION_TAG); e; e = e->NextSiblingElement(ANIMATION_TAG))
+    for (const kXmlElement* e = list->FirstChildElement(ANIMATION_TAG); e;
+         e = e->NextSiblingElement(ANIMATION_TAG))
     {
         const char* name = e->Attribute(NAME_PROPERTY);
         const char* file = e->Attribute(FILE_PROPERTY);
@@ -318,7 +320,8 @@ void kAnimationTemplate::loadTextures(const kXmlDocument& document)
     const kXmlElement* list = child(document, TEXTURES_TAG);
     if (!list)
         return;
-    for (const kXmlElement* e = list->FirstChildElement(TEXTURE_TAG); e; e = e->NextSiblingElement(TEXTURE_TAG))
+    for (const kXmlElement* e = list->FirstChildElement(TEXTURE_TAG); e;
+         e = e->NextSiblingElement(TEXTURE_TAG))
     {
         const char* name = e->Attribute(NAME_PROPERTY);
         const char* restore = e->Attribute(RESTORE_PROPERTY);
@@ -337,7 +340,8 @@ void kAnimationTemplate::loadTextures(const kXmlDocument& document)
 void kAnimationTemplate::scribecall_transcribe(kScribe& scribe)
 {
     scribe.registerForPostLoad(*this);
-    const std::int32_t revision = scribe.transcribeRevision("kAnimationTemplate", CURRENT_REVISION, MINIMUM_REVISION);
+    const std::int32_t revision =
+        scribe.transcribeRevision("kAnimationTemplate", CURRENT_REVISION, MINIMUM_REVISION);
     if (revision >= MINIMUM_REVISION && revision <= CURRENT_REVISION)
         transcribe(scribe, revision);
 }

@@ -4,7 +4,10 @@
 
 kTexture::kTexture(const kToken& name) : m_restoration(true), m_name(name) {}
 
-kTexture::kTexture(const kTokenPath& file, const kToken& name) : m_restoration(false), m_name(name), m_file(file) {}
+kTexture::kTexture(const kTokenPath& file, const kToken& name)
+    : m_restoration(false), m_name(name), m_file(file)
+{
+}
 
 kTexture::~kTexture()
 {

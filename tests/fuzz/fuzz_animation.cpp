@@ -70,8 +70,7 @@ void frame()
     kAssetSystem::get()->tick(0.1f);
 }
 
-template <class T>
-bool settle(T& object)
+template <class T> bool settle(T& object)
 {
     for (int i = 0; i < 60; ++i)
     {

@@ -62,7 +62,8 @@ public:
         say("setLocalTransforms " + std::to_string(transforms.getCount()));
     }
     void update(const kTransform& world, const ktArray<kTransform>& bones, const unsigned char* skinBones,
-                unsigned long skinBoneCount, const unsigned char* attachBones, unsigned long attachBoneCount) override
+                unsigned long skinBoneCount, const unsigned char* attachBones,
+                unsigned long attachBoneCount) override
     {
         worldTransform = world;
         boneTransforms.assign(bones.begin(), bones.end());
@@ -115,17 +116,24 @@ public:
     }
     void setTextureTransform(unsigned long group, int type, float value) override
     {
-        say("setTextureTransform " + std::to_string(group) + " " + std::to_string(type) + " " + number(value));
+        say("setTextureTransform " + std::to_string(group) + " " + std::to_string(type) + " " +
+            number(value));
     }
     void swapTexture(const kToken& name, const kABCTextureData* texture) override
     {
         const auto* recorded = dynamic_cast<const RecordingTextureData*>(texture);
-        say(std::string("swapTexture ") + name.str() + " " + (recorded ? recorded->path : texture ? "?" : "null"));
+        say(std::string("swapTexture ") + name.str() + " " +
+            (recorded  ? recorded->path
+             : texture ? "?"
+                       : "null"));
     }
     void restoreTexture(const kToken& name) override { say(std::string("restoreTexture ") + name.str()); }
     void addProjectedShadow(kABCShadow&) override { say("addProjectedShadow"); }
     void removeProjectedShadow(kABCShadow&) override { say("removeProjectedShadow"); }
-    void setUseOcclusionCulling(bool on) override { say(std::string("setUseOcclusionCulling ") + (on ? "1" : "0")); }
+    void setUseOcclusionCulling(bool on) override
+    {
+        say(std::string("setUseOcclusionCulling ") + (on ? "1" : "0"));
+    }
     void setAlphaLayer(unsigned long layer) override { say("setAlphaLayer " + std::to_string(layer)); }
 
     int getId() const { return m_id; }

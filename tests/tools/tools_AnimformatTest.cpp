@@ -43,12 +43,12 @@ const Bytes kSmallPayload = {
     0xBF, 0x80, 0, 0, 0xBF, 0x80, 0, 0, 0xBF, 0x80, 0, 0, 0, 0, 0, 0, //
     0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0, 0, 0, 0, 0, //
     // 32: bone minimum 0; 48: bone maximum 2, 2, 2, 0
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,          //
     0x40, 0, 0, 0, 0x40, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, //
     // 64: scale 0..1, texture 0..1; 80: duration 2; 84: bone map at 116,
     // texture and material maps and tag table at 117
     0, 0, 0, 0, 0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0, //
-    0x40, 0, 0, 0, 0, 0, 0, 116, 0, 0, 0, 117, 0, 0, 0, 117, //
+    0x40, 0, 0, 0, 0, 0, 0, 116, 0, 0, 0, 117, 0, 0, 0, 117,    //
     // 96: tag table; 100: 1 bone track, 0, 0, 1 tag; 104: widths 1 2 1, 2
     0, 0, 0, 117, 1, 0, 0, 1, 1, 2, 1, 2, 0, 0, 0, 0, //
     // 112: track 0 at 128; 116: bone map; 117: tag at 0x8000 named at 123
@@ -89,8 +89,8 @@ TEST(Animformat, ClipFileHeaderAndStreamExpandToThePayload)
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 12), (Bytes{'T', 'A', 'F', 'Y', 0, 0, 0, 5, 0, 0, 0, 158}));
     Bytes out(kSmallPayload.size());
     ucl_uint length = static_cast<ucl_uint>(out.size());
-    ASSERT_EQ(ucl_nrv2b_decompress_safe_8(file.data() + 12, static_cast<ucl_uint>(file.size() - 12), out.data(),
-                                          &length, nullptr),
+    ASSERT_EQ(ucl_nrv2b_decompress_safe_8(file.data() + 12, static_cast<ucl_uint>(file.size() - 12),
+                                          out.data(), &length, nullptr),
               UCL_E_OK);
     EXPECT_EQ(length, kSmallPayload.size());
     EXPECT_EQ(out, kSmallPayload);
@@ -106,13 +106,14 @@ TEST(Animformat, ModelIsLaidOutAsWorkedOutByHand)
     // 32 + 2 x 80 + 48 + 48 bytes of records, then the 2-byte skin block.
     ASSERT_EQ(f.size(), 290u);
     EXPECT_EQ(Bytes(f.begin(), f.begin() + 32),
-              (Bytes{'T', 'M', 'F', 'Y', 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 32, 0, 0, 0, 192, 0,
-                     0, 0, 240}));
+              (Bytes{'T', 'M', 'F', 'Y', 0, 0, 0, 5,  0, 0, 0, 2,   0, 0, 0, 1,
+                     0,   0,   0,   1,   0, 0, 0, 32, 0, 0, 0, 192, 0, 0, 0, 240}));
     const std::size_t head = 112;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[head])), "head");
     EXPECT_EQ(Bytes(f.begin() + head + 32, f.begin() + head + 48),
               (Bytes{0x3F, 0x80, 0, 0, 0x40, 0, 0, 0, 0x40, 0x40, 0, 0, 0x3F, 0x80, 0, 0}));
-    EXPECT_EQ(Bytes(f.begin() + head + 60, f.begin() + head + 72), (Bytes{0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
+    EXPECT_EQ(Bytes(f.begin() + head + 60, f.begin() + head + 72),
+              (Bytes{0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
     EXPECT_EQ(Bytes(f.begin() + 32 + 64, f.begin() + 32 + 68), (Bytes{0, 0, 0, 255})) << "root's parent";
     // Skinned group: block of 2 at 288; rigid group follows bone 1.
     EXPECT_EQ(Bytes(f.begin() + 192 + 32, f.begin() + 192 + 40), (Bytes{0, 0, 0, 2, 0, 0, 1, 32}));

@@ -40,8 +40,10 @@ TEST(Animpack, TheDemoActorIsWellFormed)
         unsigned char* payload =
             kAnimation::expandFile(clip.data(), static_cast<std::uint32_t>(clip.size()), heap, message);
         ASSERT_NE(payload, nullptr) << name << ": " << message.c_str();
-        const std::uint32_t size = static_cast<std::uint32_t>(clip[8]) << 24 | clip[9] << 16 | clip[10] << 8 | clip[11];
-        EXPECT_TRUE(kAnimation::validatePayload(payload, size, false, message)) << name << ": " << message.c_str();
+        const std::uint32_t size =
+            static_cast<std::uint32_t>(clip[8]) << 24 | clip[9] << 16 | clip[10] << 8 | clip[11];
+        EXPECT_TRUE(kAnimation::validatePayload(payload, size, false, message))
+            << name << ": " << message.c_str();
         kPooledObject::deleteArray(payload);
     }
 

@@ -197,8 +197,8 @@ inline std::vector<std::uint8_t> payload(const Clip& c)
 
 // A clip file around a payload: the header, then the payload packed with
 // UCL NRV2B (8-bit variant). False with a message in error when UCL fails.
-inline bool file(const std::vector<std::uint8_t>& payloadBytes, std::uint32_t version, std::vector<std::uint8_t>& out,
-                 std::string& error)
+inline bool file(const std::vector<std::uint8_t>& payloadBytes, std::uint32_t version,
+                 std::vector<std::uint8_t>& out, std::string& error)
 {
     std::vector<std::uint8_t> packed;
     if (!tcffformat::pack(payloadBytes.data(), payloadBytes.size(), 0, packed, error))
@@ -258,7 +258,8 @@ inline void putPose(std::vector<std::uint8_t>& b, std::size_t at, const Pose& p)
 // records, the rigid-group records, then the skin blocks one after another.
 inline std::vector<std::uint8_t> model(const Model& m)
 {
-    const std::size_t bones = 32, skinned = bones + 80 * m.bones.size(), rigid = skinned + 48 * m.skinned.size();
+    const std::size_t bones = 32, skinned = bones + 80 * m.bones.size(),
+                      rigid = skinned + 48 * m.skinned.size();
     std::vector<std::uint8_t> b(rigid + 48 * m.rigid.size(), 0);
     std::memcpy(b.data(), "TMFY", 4);
     put32(b, 4, m.version);

@@ -39,14 +39,16 @@ TEST(HypersphereCompression32, DecodesAnglesAndSigns)
         EXPECT_NEAR(q.w, c.w, 1e-6) << std::hex << c.word;
     }
     const kQuatF4 zero = kHypersphereCompression32::decompress(0);
-    EXPECT_TRUE(std::signbit(zero.x) && std::signbit(zero.y) && std::signbit(zero.z)) << "the zeros are negated";
+    EXPECT_TRUE(std::signbit(zero.x) && std::signbit(zero.y) && std::signbit(zero.z))
+        << "the zeros are negated";
     EXPECT_EQ(zero.w, 1.0f);
     EXPECT_LT(kHypersphereCompression32::decompress(0x1FF80000u).w, 0.0f);
 }
 
 // Three position keys per axis (an odd count), values given by the bone
 // range 0..255 (1-byte axes) or 0..65535 (2-byte axes) as themselves.
-animformat::Clip decodeClip(std::uint32_t version, std::array<std::uint8_t, 3> widths, std::uint8_t scaleWidth)
+animformat::Clip decodeClip(std::uint32_t version, std::array<std::uint8_t, 3> widths,
+                            std::uint8_t scaleWidth)
 {
     animformat::Clip c;
     c.version = version;
@@ -208,15 +210,18 @@ TEST_F(Clips, MapsAreCheckedAgainstTheModel)
     // Maps at 128 (bones), 131 (textures), 133 (materials).
     EXPECT_EQ(clip.getBoneTrack(4), kAnimation::NO_TRACK) << "past the bone map: a texture track";
     EXPECT_FALSE(clip.checkMaps(3, 3)) << "a third group reads the material map";
-    EXPECT_NE(std::string(clip.getLoadMessage().c_str()).find("M.TAF: payload offset 133: track 3 is not a texture"),
+    EXPECT_NE(std::string(clip.getLoadMessage().c_str())
+                  .find("M.TAF: payload offset 133: track 3 is not a texture"),
               std::string::npos)
         << clip.getLoadMessage().c_str();
     EXPECT_FALSE(clip.checkMaps(3, 100000));
-    EXPECT_NE(std::string(clip.getLoadMessage().c_str()).find("M.TAF: payload offset 88: map of 100000 entries"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(clip.getLoadMessage().c_str()).find("M.TAF: payload offset 88: map of 100000 entries"),
+        std::string::npos)
         << clip.getLoadMessage().c_str();
     EXPECT_FALSE(wrong.checkMaps(3, 2));
-    EXPECT_NE(std::string(wrong.getLoadMessage().c_str()).find("W.TAF: payload offset 132: track 3 is not a texture"),
+    EXPECT_NE(std::string(wrong.getLoadMessage().c_str())
+                  .find("W.TAF: payload offset 132: track 3 is not a texture"),
               std::string::npos)
         << wrong.getLoadMessage().c_str();
     clip.decRefCount();
@@ -241,12 +246,14 @@ TEST_F(Clips, DamagedFilesFailWithTheirPlace)
     const Bytes payload = animformat::payload(decodeClip(5, {1, 1, 1}, 1));
     // The payload's layout: table at 112 (2 tracks), bone map at 120 (3),
     // tag table at 123 (2 x 6), names at 135 and 141, records from 148.
-    auto withFile = [&](auto damage) {
+    auto withFile = [&](auto damage)
+    {
         Bytes b = good;
         damage(b);
         return b;
     };
-    auto withPayload = [&](auto damage) {
+    auto withPayload = [&](auto damage)
+    {
         Bytes p = payload;
         damage(p);
         return animtest::packedPayload(p);
@@ -256,11 +263,13 @@ TEST_F(Clips, DamagedFilesFailWithTheirPlace)
         {"MAGIC.TAF", withFile([](Bytes& b) { b[3] = 'X'; }), "MAGIC.TAF: offset 0: not a clip file"},
         {"V3.TAF", withFile([](Bytes& b) { set32(b, 4, 3); }), "V3.TAF: offset 4: version 3"},
         {"V6.TAF", withFile([](Bytes& b) { set32(b, 4, 6); }), "V6.TAF: offset 4: version 6"},
-        {"HUGE.TAF", withFile([](Bytes& b) { set32(b, 8, 0x7FFFFFFF); }), "HUGE.TAF: offset 8: expanded size"},
+        {"HUGE.TAF", withFile([](Bytes& b) { set32(b, 8, 0x7FFFFFFF); }),
+         "HUGE.TAF: offset 8: expanded size"},
         {"TINY.TAF", withFile([](Bytes& b) { set32(b, 8, 111); }), "TINY.TAF: offset 8: expanded size 111"},
         {"LONG.TAF", withFile([&](Bytes& b) { set32(b, 8, payload.size() + 1); }),
          "LONG.TAF: offset 12: the packed payload does not expand"},
-        {"SHORTER.TAF", withFile([&](Bytes& b) { set32(b, 8, payload.size() - 1); }), "SHORTER.TAF: offset 12: "},
+        {"SHORTER.TAF", withFile([&](Bytes& b) { set32(b, 8, payload.size() - 1); }),
+         "SHORTER.TAF: offset 12: "},
         {"CUT.TAF", withFile([](Bytes& b) { b.resize(b.size() - 3); }), "CUT.TAF: offset 12: "},
         {"ZERO.TAF", withPayload([](Bytes& p) { animformat::putF(p, 80, 0.0f); }),
          "ZERO.TAF: payload offset 80: duration"},

@@ -133,14 +133,17 @@ TEST_F(Models, DamagedFilesFailWithTheirPlace)
         {"V4.TMF", [](Bytes& b) { set32(b, 4, 4); }, "V4.TMF: offset 4: version 4"},
         {"MANY.TMF", [](Bytes& b) { set32(b, 8, 256); }, "MANY.TMF: offset 8: more than 255 bones"},
         {"BONES.TMF", [](Bytes& b) { set32(b, 8, 5); }, "BONES.TMF: offset 20: bone records past the end"},
-        {"SKIN.TMF", [](Bytes& b) { set32(b, 12, 0x10000000); }, "SKIN.TMF: offset 24: skinned-group records"},
-        {"RIGID.TMF", [](Bytes& b) { set32(b, 28, 0xFFFFFFF0u); }, "RIGID.TMF: offset 28: rigid-group records"},
+        {"SKIN.TMF", [](Bytes& b) { set32(b, 12, 0x10000000); },
+         "SKIN.TMF: offset 24: skinned-group records"},
+        {"RIGID.TMF", [](Bytes& b) { set32(b, 28, 0xFFFFFFF0u); },
+         "RIGID.TMF: offset 28: rigid-group records"},
         {"NAME.TMF", [](Bytes& b) { std::memset(&b[32 + 80], 'x', 32); }, "NAME.TMF: offset 112: bone name"},
         {"PARENT.TMF", [](Bytes& b) { set32(b, 32 + 80 + 64, 1); }, "PARENT.TMF: offset 176: parent"},
         {"LOOP.TMF", [](Bytes& b) { set32(b, 32 + 64, 0); }, "LOOP.TMF: offset 96: parent"},
         {"BLOCK.TMF", [](Bytes& b) { set32(b, 272 + 48 + 32, 1000); }, "BLOCK.TMF: offset 352: skin block"},
         {"SKINBONE.TMF", [](Bytes& b) { b[417] = 3; }, "SKINBONE.TMF: offset 417: skin bone"},
-        {"GROUPBONE.TMF", [](Bytes& b) { set32(b, 368 + 32, 0x103); }, "GROUPBONE.TMF: offset 400: group bone"},
+        {"GROUPBONE.TMF", [](Bytes& b) { set32(b, 368 + 32, 0x103); },
+         "GROUPBONE.TMF: offset 400: group bone"},
     };
     const Bytes good = animformat::model(threeBones());
     ASSERT_EQ(good.size(), 421u);
@@ -237,10 +240,11 @@ TEST_F(Models, AModelFeedsARecordingRendererModel)
     EXPECT_EQ(recorded.boneTransforms[1].scale, 2.0f);
     renderer.destroyModel(drawn);
     renderer.destroyModelData(data);
-    EXPECT_EQ(renderer.log, (std::vector<std::string>{
-                                "createModelData A.NIF", "createModel 1 A.NIF", "model 1 setLocalTransforms 3",
-                                "model 1 update 3 5 1", "model 1 registerGroup 0 2 -> 0",
-                                "model 1 registerGroup 0 2 -> 0", "model 1 setValue 0 0 0.5", "renderModel 1 1",
-                                "destroyModel 1", "destroyModelData A.NIF"}));
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"createModelData A.NIF", "createModel 1 A.NIF",
+                                        "model 1 setLocalTransforms 3", "model 1 update 3 5 1",
+                                        "model 1 registerGroup 0 2 -> 0", "model 1 registerGroup 0 2 -> 0",
+                                        "model 1 setValue 0 0 0.5", "renderModel 1 1", "destroyModel 1",
+                                        "destroyModelData A.NIF"}));
 }
 } // namespace

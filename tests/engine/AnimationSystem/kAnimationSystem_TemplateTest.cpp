@@ -56,10 +56,12 @@ struct DocumentCase
 const DocumentCase kDocuments[] = {
     {"only a model", R"(<ActorTemplate><Model File="A/HERO.TMF"/></ActorTemplate>)", true,
      "A/HERO.TMF||10.000000|0|||"},
-    {"empty values give 0", R"(<ActorTemplate><Radius Value=""/><MaxRing Value=""/><Model File="M"/></ActorTemplate>)",
-     true, "M||0.000000|0|||"},
+    {"empty values give 0",
+     R"(<ActorTemplate><Radius Value=""/><MaxRing Value=""/><Model File="M"/></ActorTemplate>)", true,
+     "M||0.000000|0|||"},
     {"an element without its value keeps the default",
-     R"(<ActorTemplate><Radius/><MaxRing Other="4"/><Model File="M"/></ActorTemplate>)", true, "M||10.000000|0|||"},
+     R"(<ActorTemplate><Radius/><MaxRing Other="4"/><Model File="M"/></ActorTemplate>)", true,
+     "M||10.000000|0|||"},
     {"any order; the first of each name",
      R"(<ActorTemplate>
           <Animations><Animation Name="walk" File="W.TAF"/></Animations>
@@ -82,7 +84,8 @@ const DocumentCase kDocuments[] = {
         </Textures></ActorTemplate>)",
      true, "M||10.000000|0||body<skin |cape:cloth=C.NIF "},
     {"no model file", R"(<ActorTemplate><Radius Value="4"/>
-<Model Mesh="x"/></ActorTemplate>)", false, "||4.000000|0|||"},
+<Model Mesh="x"/></ActorTemplate>)",
+     false, "||4.000000|0|||"},
     {"another root", R"(<Actor><Model File="M"/></Actor>)", false, "||10.000000|0|||"},
 };
 
@@ -190,7 +193,8 @@ TEST_F(TemplateFiles, LoadedThroughTheAssetSystem)
 }
 
 // Archives: a template pointer written and read as the scribe does.
-kAnimationTemplate* readArchive(const std::string& text, kScribe::keScribeMode mode, std::vector<std::string>& errors)
+kAnimationTemplate* readArchive(const std::string& text, kScribe::keScribeMode mode,
+                                std::vector<std::string>& errors)
 {
     kScribe reader(static_cast<std::int32_t>(text.size()), text.data(), mode);
     kAnimationTemplate* t = nullptr;
@@ -235,15 +239,16 @@ TEST_F(Archives, CurrentRevisionsRoundTrip)
     withFile.createData()->m_radius = 99.0f;
     for (kScribe::keScribeMode mode : {kScribe::TEXT_WRITE, kScribe::BINARY_WRITE})
     {
-        const kScribe::keScribeMode readMode = mode == kScribe::TEXT_WRITE ? kScribe::TEXT_READ : kScribe::BINARY_READ;
+        const kScribe::keScribeMode readMode =
+            mode == kScribe::TEXT_WRITE ? kScribe::TEXT_READ : kScribe::BINARY_READ;
         std::vector<std::string> errors;
         kAnimationTemplate* a = readArchive(writeArchive(&inline_, mode), readMode, errors);
         ASSERT_NE(a, nullptr);
         EXPECT_TRUE(errors.empty()) << errors.front();
         EXPECT_TRUE(a->getPath().isEmpty());
         EXPECT_EQ(describe(a->getData()), describe(inline_.getData()));
-        EXPECT_EQ(describe(a->getData()),
-                  "ACTORS/HERO.TMF|ACTORS/HERO.NIF|2.500000|4|walk=ANIMS/WALK.TAF |body<skin |cape:cloth=T/CAPE.NIF ");
+        EXPECT_EQ(describe(a->getData()), "ACTORS/HERO.TMF|ACTORS/HERO.NIF|2.500000|4|walk=ANIMS/WALK.TAF "
+                                          "|body<skin |cape:cloth=T/CAPE.NIF ");
         delete a;
         // A template with a file keeps only the path: its data comes from the file.
         kAnimationTemplate* b = readArchive(writeArchive(&withFile, mode), readMode, errors);
@@ -306,7 +311,8 @@ std::string revision(int data, const char* tail)
 
 TEST_F(Archives, OlderRevisionsAreRead)
 {
-    const std::string expected = "ACTORS/HERO.TMF||2.500000|%d|walk=ANIMS/WALK.TAF run=ANIMS/RUN.TAF ||cape:cloth=T/CAPE.NIF ";
+    const std::string expected =
+        "ACTORS/HERO.TMF||2.500000|%d|walk=ANIMS/WALK.TAF run=ANIMS/RUN.TAF ||cape:cloth=T/CAPE.NIF ";
     struct
     {
         int data;
@@ -324,8 +330,9 @@ TEST_F(Archives, OlderRevisionsAreRead)
         delete t;
     }
     // A template of revision 1 with a file: the path was text with '\'.
-    const std::string withFile = "Template: typeID: \"kAnimationTemplate\" pool: \"DefaultHeap\"\n"
-                                 "\tkAnimationTemplate Version: 1\n\tTemplateFilename:\n\t\tString: \"ACTORS\\\\HERO.XML\"\n";
+    const std::string withFile =
+        "Template: typeID: \"kAnimationTemplate\" pool: \"DefaultHeap\"\n"
+        "\tkAnimationTemplate Version: 1\n\tTemplateFilename:\n\t\tString: \"ACTORS\\\\HERO.XML\"\n";
     std::vector<std::string> errors;
     kAnimationTemplate* t = readArchive(withFile, kScribe::TEXT_READ, errors);
     ASSERT_NE(t, nullptr) << (errors.empty() ? "" : errors.front());
@@ -337,12 +344,14 @@ TEST_F(Archives, NewerRevisionsAreRefused)
 {
     for (const char* archive :
          {"Template: typeID: \"kAnimationTemplate\" pool: \"DefaultHeap\"\n\tkAnimationTemplate Version: 3\n",
-          "Template: typeID: \"kAnimationTemplate\" pool: \"DefaultHeap\"\n\tkAnimationTemplate Version: 0\n"})
+          "Template: typeID: \"kAnimationTemplate\" pool: \"DefaultHeap\"\n\tkAnimationTemplate Version: "
+          "0\n"})
     {
         std::vector<std::string> errors;
         delete readArchive(archive, kScribe::TEXT_READ, errors);
         ASSERT_FALSE(errors.empty());
-        EXPECT_NE(errors.front().find("Incompatible revision for class: kAnimationTemplate"), std::string::npos)
+        EXPECT_NE(errors.front().find("Incompatible revision for class: kAnimationTemplate"),
+                  std::string::npos)
             << errors.front();
     }
     std::vector<std::string> errors;

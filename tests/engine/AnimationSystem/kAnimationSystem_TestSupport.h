@@ -31,8 +31,7 @@ inline Bytes packedPayload(const Bytes& payload, std::uint32_t version = 5)
 struct AnimationFixture : assettest::AssetFixture
 {
     // Ticks until done() or 40 frames.
-    template <class DONE>
-    bool until(DONE done)
+    template <class DONE> bool until(DONE done)
     {
         for (int i = 0; i < 40; ++i)
         {
@@ -43,8 +42,7 @@ struct AnimationFixture : assettest::AssetFixture
         return done();
     }
     // Polls a clip, model or texture until it loads (true) or fails.
-    template <class T>
-    bool poll(T& object)
+    template <class T> bool poll(T& object)
     {
         bool loaded = false;
         until([&] { return (loaded = object.isLoaded()) || object.isFailed(); });

@@ -1,0 +1,53 @@
+#pragma once
+// What the animation tests share: clip and model files made with the data
+// tools' writer, put into an archive behind the asset system, and polling
+// until an asset-backed object has loaded or failed.
+#include <string>
+#include <vector>
+
+#include "engine/AssetSystem/kAssetSystem_TestSupport.h"
+#include "tools/anim/animformat.h"
+
+namespace animtest
+{
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes clipFile(const animformat::Clip& clip)
+{
+    Bytes out;
+    std::string error;
+    EXPECT_TRUE(animformat::file(clip, out, error)) << error;
+    return out;
+}
+
+inline Bytes packedPayload(const Bytes& payload, std::uint32_t version = 5)
+{
+    Bytes out;
+    std::string error;
+    EXPECT_TRUE(animformat::file(payload, version, out, error)) << error;
+    return out;
+}
+
+struct AnimationFixture : assettest::AssetFixture
+{
+    // Ticks until done() or 40 frames.
+    template <class DONE> bool until(DONE done)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            if (done())
+                return true;
+            frame();
+        }
+        return done();
+    }
+    // Polls a clip, model or texture until it loads (true) or fails.
+    template <class T> bool poll(T& object)
+    {
+        bool loaded = false;
+        until([&] { return (loaded = object.isLoaded()) || object.isFailed(); });
+        return loaded;
+    }
+};
+
+} // namespace animtest

@@ -1,0 +1,61 @@
+// The demo disc's actor as the build writes it: animpack's model and clips
+// pass the engine's checks, and the actor's template names them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/AnimationSystem/kAnimationSystem_Animation.h"
+#include "engine/AnimationSystem/kAnimationSystem_Model.h"
+#include "engine/AnimationSystem/kAnimationSystem_Template.h"
+#include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+namespace
+{
+std::vector<unsigned char> read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Animpack, TheDemoActorIsWellFormed)
+{
+    kTestTempFolder folder("animpack");
+    ASSERT_TRUE(folder.made());
+    ASSERT_EQ(std::system((std::string(ANIMPACK) + " " + folder.path()).c_str()), 0);
+
+    const std::vector<unsigned char> model = read(folder / "DEMO.TMF");
+    kString message;
+    ASSERT_TRUE(kModel::validate(model.data(), static_cast<std::uint32_t>(model.size()), message))
+        << message.c_str();
+    EXPECT_EQ(model[11], 6) << "six bones";
+    for (const char* name : {"IDLE.TAF", "WAVE.TAF"})
+    {
+        const std::vector<unsigned char> clip = read(folder / name);
+        kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+        unsigned char* payload =
+            kAnimation::expandFile(clip.data(), static_cast<std::uint32_t>(clip.size()), heap, message);
+        ASSERT_NE(payload, nullptr) << name << ": " << message.c_str();
+        const std::uint32_t size =
+            static_cast<std::uint32_t>(clip[8]) << 24 | clip[9] << 16 | clip[10] << 8 | clip[11];
+        EXPECT_TRUE(kAnimation::validatePayload(payload, size, false, message))
+            << name << ": " << message.c_str();
+        kPooledObject::deleteArray(payload);
+    }
+
+    const char* data = std::getenv("QUORVEL_DATA");
+    ASSERT_NE(data, nullptr);
+    const std::vector<unsigned char> xml = read(std::string(data) + "/main/ACTORS/DEMO.XML");
+    kXmlDocument document;
+    ASSERT_TRUE(document.LoadMemory(xml.size(), reinterpret_cast<const char*>(xml.data())));
+    kAnimationTemplate actor;
+    ASSERT_TRUE(actor.loadTemplate(document)) << actor.getLoadMessage().c_str();
+    EXPECT_EQ(actor.getData()->m_modelFilename, kTokenPath("ACTORS/DEMO.TMF"));
+    ASSERT_EQ(actor.getData()->getAnimationCount(), 2);
+    EXPECT_EQ(actor.getData()->m_animationFilenames[1], kTokenPath("ACTORS/WAVE.TAF"));
+}
+} // namespace

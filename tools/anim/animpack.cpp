@@ -1,0 +1,126 @@
+// animpack FOLDER: writes the demo disc's actor into FOLDER: its model file
+// DEMO.TMF (a small standing skeleton, one skinned body and a rigid hat)
+// and two clips, IDLE.TAF (breathing: the spine sways, the root bobs) and
+// WAVE.TAF (the right arm waves, with a "wave" tag at its top). The actor's
+// template, DEMO.XML, is written by hand in the data folder.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/anim/animformat.h"
+
+namespace
+{
+using animformat::IDENTITY;
+
+// A rotation about z by a quarter turn times fraction (0..1), as the clip
+// format packs it: a = 1023 x the half angle's share of a quarter turn puts
+// the axis on z (b = 0), signs keep x and y positive.
+std::uint32_t aboutZ(double fraction, bool positive)
+{
+    const auto a = static_cast<std::uint32_t>(std::lround(1023 * fraction / 2));
+    return (positive ? 0xE0000000u : 0xC0000000u) | a << 19;
+}
+
+animformat::Model skeleton()
+{
+    animformat::Model m;
+    m.bones = {
+        {"root", IDENTITY, 255, 0},
+        {"hips", {0, 0, 1.0f, 1, 0, 0, 0, 1}, 0, 0},
+        {"spine", {0, 0, 0.4f, 1, 0, 0, 0, 1}, 1, 0},
+        {"head", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 2, 0},
+        {"arm_l", {0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
+        {"arm_r", {-0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
+    };
+    m.skinned = {{IDENTITY, {1, 2, 3, 4, 5}}};
+    m.rigid = {{{0, 0, 0.2f, 1, 0, 0, 0, 1}, 3}};
+    return m;
+}
+
+animformat::Clip idle()
+{
+    animformat::Clip c;
+    c.duration = 2.0f;
+    c.rootMin = {0, 0, -0.05f, 0};
+    c.rootMax = {0, 0, 0.05f, 0};
+    c.boneMin = {-0.1f, -0.1f, -0.1f, 0};
+    c.boneMax = {0.1f, 0.1f, 0.1f, 0};
+    c.boneMap = {0, 255, 1, 255, 255, 255};
+    c.textureMap = {255, 255};
+    c.materialMap = {255, 255};
+    animformat::BoneTrack root;
+    animformat::BoneTrack spine;
+    for (int k = 0; k <= 8; ++k)
+    {
+        const auto time = static_cast<std::uint16_t>(k * 65535 / 8);
+        const double phase = std::sin(k * 3.14159265358979 / 4);
+        root.positionTimes.push_back(time);
+        root.positions[0].push_back(128);
+        root.positions[1].push_back(128);
+        root.positions[2].push_back(static_cast<std::uint16_t>(std::lround(127.5 + 127.5 * phase)));
+        spine.rotationTimes.push_back(time);
+        spine.rotations.push_back(aboutZ(0.05 * std::fabs(phase), phase >= 0));
+    }
+    root.rotationTimes = {0};
+    root.rotations = {0xE0000000u};
+    spine.positionTimes = {0};
+    spine.positions = {{{128}, {128}, {128}}};
+    c.bones = {root, spine};
+    return c;
+}
+
+animformat::Clip wave()
+{
+    animformat::Clip c;
+    c.duration = 1.5f;
+    c.boneMap = {255, 255, 255, 255, 255, 0};
+    c.textureMap = {255, 255};
+    c.materialMap = {255, 255};
+    animformat::BoneTrack arm;
+    for (int k = 0; k <= 6; ++k)
+    {
+        arm.rotationTimes.push_back(static_cast<std::uint16_t>(k * 65535 / 6));
+        arm.rotations.push_back(aboutZ(k % 2 ? 0.6 : 0.3, true));
+    }
+    c.bones = {arm};
+    c.tags = {{32767, "wave"}};
+    return c;
+}
+
+bool write(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        std::fprintf(stderr, "animpack: cannot write %s\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
+bool writeClip(const std::string& path, const animformat::Clip& clip)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!animformat::file(clip, bytes, error))
+    {
+        std::fprintf(stderr, "animpack: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return write(path, bytes);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: animpack FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const bool ok = write(folder + "/DEMO.TMF", animformat::model(skeleton())) &&
+                    writeClip(folder + "/IDLE.TAF", idle()) && writeClip(folder + "/WAVE.TAF", wave());
+    return ok ? 0 : 1;
+}

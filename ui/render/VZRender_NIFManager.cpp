@@ -98,7 +98,12 @@ void NifLink::Set(CElement& element, std::uint32_t key, NiObject* object)
     {
         object->IncRefCount();
     }
+    NiObject* previous = Get(element, key);
     element.Set(key, static_cast<void*>(object));
+    if (previous != nullptr)
+    {
+        previous->DecRefCount();
+    }
 }
 
 void NifLink::Drop(CElement& element, std::uint32_t key)

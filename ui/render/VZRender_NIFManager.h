@@ -52,8 +52,8 @@ namespace NifLink
 {
 // The object an element holds under key (null when it holds none).
 NiObject* Get(const CElement& element, std::uint32_t key);
-// Stores object under key, adding one reference (a previous object keeps
-// its reference: the caller drops it first when it is to go).
+// Stores object under key, adding one reference; an object stored there
+// before loses the reference the element held.
 void Set(CElement& element, std::uint32_t key, NiObject* object);
 // Drops the reference held under key and removes the attribute.
 void Drop(CElement& element, std::uint32_t key);

@@ -123,5 +123,37 @@ TEST_F(VZRenderAdaptor, ALightLightsItsParentsNodeAndIsNotDrawn)
     EXPECT_EQ(lit->GetEffectList().GetHead(), point) << "the old light left the node when it went";
 }
 
+TEST_F(VZRenderAdaptor, NodesTakeTheirElementsTransformInSceneAxes)
+{
+    Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* scaled = Add("group", scene);
+    // (x, y, z) is the scene graph's (z, y, x): a pivot of 1 on x, scaled
+    // by 2 on x, moves the node by -2 on z.
+    scaled->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{1, 2, 3, 0});
+    scaled->Set(ATTRIB_NODE_SCALE_ID, _VECTOR4{2, 1, 1, 0});
+    scaled->Set(ATTRIB_NODE_PIVOT_ID, _VECTOR4{1, 0, 0, 0});
+    CElement* turned = Add("group", scene);
+    turned->Set(ATTRIB_NODE_ROTATION_ID, _VECTOR4{0, 1.5707963f, 0, 0});
+    Stream();
+
+    NiNode* a = Object<NiNode>(scaled);
+    EXPECT_EQ(a->GetTranslate(), NiPoint3(3, 2, -1));
+    // The largest scale is the uniform one; the others stay in the axes.
+    EXPECT_EQ(a->GetScale(), 2.0f);
+    EXPECT_EQ(a->GetRotate().GetCol(0), NiPoint3(0.5f, 0, 0));
+    EXPECT_EQ(a->GetRotate().GetCol(2), NiPoint3(0, 0, 1));
+
+    // A quarter turn about y turns the scene graph's x axis onto z.
+    const NiPoint3 x = Object<NiNode>(turned)->GetRotate().GetCol(0);
+    EXPECT_NEAR(x.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(x.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(x.z, 1.0f, 1e-6f);
+
+    // A later change places the node again.
+    scaled->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{0, 0, 5, 0});
+    EXPECT_EQ(a->GetTranslate(), NiPoint3(5, 0, -2));
+}
+
 } // namespace
 } // namespace VZTest

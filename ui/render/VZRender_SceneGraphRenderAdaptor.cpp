@@ -52,8 +52,9 @@ void PushChildren(TElementStack& stack, CElement& element)
 CSceneGraphRenderAdaptor::CSceneGraphRenderAdaptor() : m_spSceneRoot(new NiNode(0))
 {
     m_TextTrigger.m_pfnCreate = &Static_HandleOnCreate;
-    m_TextTrigger.m_pfnDestroy = &Static_HandleOnDestroy;
     m_TextTrigger.m_pUserData = this;
+    m_TextDestroyTrigger.m_pfnDestroy = &Static_HandleOnDestroy;
+    m_TextDestroyTrigger.m_pUserData = this;
 }
 
 CSceneGraphRenderAdaptor::~CSceneGraphRenderAdaptor()
@@ -70,6 +71,7 @@ void CSceneGraphRenderAdaptor::SetKernel(CKernel* kernel)
             m_pKernel->Unregister(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
         }
         RegisterTextTrigger(false);
+        m_pKernel->GetElementHub()->UnregisterTrigger(TYPE_TEXT, &m_TextDestroyTrigger);
     }
     m_pKernel = kernel;
     m_NIFManager.SetKernel(kernel);
@@ -80,6 +82,7 @@ void CSceneGraphRenderAdaptor::SetKernel(CKernel* kernel)
             m_pKernel->Register(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
         }
         RegisterTextTrigger(true);
+        m_pKernel->GetElementHub()->RegisterTrigger(TYPE_TEXT, &m_TextDestroyTrigger);
     }
 }
 

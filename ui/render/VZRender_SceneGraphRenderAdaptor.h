@@ -82,6 +82,9 @@ private:
     Vuzor::CLightweightVector<Layer> m_Layers;
     Vuzor::CLightweightVector<Vuzor::CPresentation*> m_Presentations;
     Vuzor::CLightweightVector<Vuzor::CElement*> m_PendingTexts;
+    // Creation of texts is followed only outside streaming; their
+    // destruction always, so that no pending entry outlives its element.
     Vuzor::CElementCreationTriggers m_TextTrigger;
+    Vuzor::CElementCreationTriggers m_TextDestroyTrigger;
     bool m_bTextTriggerRegistered = false;
 };

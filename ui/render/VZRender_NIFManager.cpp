@@ -17,6 +17,8 @@
 #include "scenegraph/main/NiMain_ZBufferProperty.h"
 #include "scenegraph/renderer/NiRenderer_NGCTextureData.h"
 #include "ui/events/VZEvents_NodeFacade.h"
+#include "ui/fonts/VZFonts_FontLoader.h"
+#include "ui/fonts/VZFonts_SceneGraphText.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 
 namespace Vuzor
@@ -163,7 +165,8 @@ CNIFManager::CNIFManager()
       m_GeneralTrigger(&Static_HandleOnAttribute, this),
       m_TextureTrigger(&Static_HandleOnTextureAttribute, this),
       m_LightTrigger(&Static_HandleOnLightAttribute, this),
-      m_CameraTrigger(&Static_HandleOnCameraAttribute, this)
+      m_CameraTrigger(&Static_HandleOnCameraAttribute, this),
+      m_TextTrigger(&Static_HandleOnTextAttribute, this)
 {
 }
 
@@ -237,6 +240,23 @@ void CNIFManager::EachTrigger(bool add)
         {TYPE_CAMERA, ATTRIB_CAMERA_FOV_ID, &m_CameraTrigger},
         {TYPE_CAMERA, ATTRIB_CAMERA_LOOKATLOCK_ID, &m_CameraTrigger},
         {TYPE_CAMERA, ATTRIB_CAMERA_LOOKATPOINT_ID, &m_CameraTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_BACKCOLOR_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_TEXTCOLOR_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_USEBACKCOLOR_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_BOXHEIGHT_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_BOXWIDTH_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_FONT_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_HORZALIGN_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_HORZSCROLL_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_LEADING_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_TRACKING_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_RENDERSTYLE_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_SIZE_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_TEXTSTRING_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_TEXTTYPE_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_VERTALIGN_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_VERTSCROLL_ID, &m_TextTrigger},
+        {TYPE_TEXT, ATTRIB_TEXT_WORDWRAP_ID, &m_TextTrigger},
     };
     CElementHub* hub = m_pKernel->GetElementHub();
     for (const SEntry& e : entries)
@@ -441,9 +461,51 @@ NiNode* CNIFManager::CreateModel(CElement& model)
     return node;
 }
 
-NiAVObject* CNIFManager::CreateText(CElement&)
+NiAVObject* CNIFManager::CreateText(CElement& text)
 {
-    return nullptr;
+    if (m_pKernel == nullptr)
+    {
+        return nullptr;
+    }
+    auto* shape = new CSceneGraphText(m_FontLoader, m_FontCatalog, text, *m_pKernel);
+    NifLink::Set(text, ATTRIB_NIFNODE_ID, shape);
+    UpdateOrientation(text, shape);
+    return shape;
+}
+
+// -------------------------------------------------------------------- fonts
+
+int CNIFManager::ReferenceFont(const void* data, int size, NiPixelData* pixels)
+{
+    RuntimeFont font;
+    CFontLoader loader;
+    if (!loader.LoadFont(font, data, size))
+    {
+        Fail("%s", loader.GetErrorString());
+        loader.UnloadFont(font);
+        return -1;
+    }
+    const int index = m_FontCatalog.ReferenceFont(font);
+    if (index >= 0 && m_FontCatalog.GetReferenceCount(index) == 1)
+    {
+        const RuntimeFont* kept = m_FontCatalog.GetFont(index);
+        m_FontLoader.loadFontTexture(kept->name.c_str(), kept->size, pixels);
+    }
+    return index;
+}
+
+void CNIFManager::UnreferenceFont(int index)
+{
+    if (index < 0)
+    {
+        return;
+    }
+    if (m_FontCatalog.GetReferenceCount(index) == 1)
+    {
+        const RuntimeFont* font = m_FontCatalog.GetFont(index);
+        m_FontLoader.unloadFontTexture(font->name.c_str(), font->size);
+    }
+    m_FontCatalog.UnreferenceFont(index);
 }
 
 // ---------------------------------------------------------------- materials
@@ -779,6 +841,17 @@ bool CNIFManager::Static_HandleOnCameraAttribute(CElement& element, const std::u
     if (IsType(element, TYPEID_CAMERA))
     {
         static_cast<CNIFManager*>(user)->UpdateCamera(element);
+    }
+    return true;
+}
+
+bool CNIFManager::Static_HandleOnTextAttribute(CElement& element, const std::uint32_t&, void*)
+{
+    // Every attribute registered for texts changes the text's geometry.
+    // The shape class has no scene-graph class record of its own.
+    if (auto* text = dynamic_cast<CSceneGraphText*>(NifLink::Get(element, ATTRIB_NIFNODE_ID)))
+    {
+        text->UpdateText();
     }
     return true;
 }

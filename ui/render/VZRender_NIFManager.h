@@ -30,6 +30,8 @@
 #include "scenegraph/main/NiMain_Color.h"
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
+#include "ui/fonts/VZFonts_FontCatalog.h"
+#include "ui/fonts/VZFonts_SceneGraphFontLoader.h"
 #include "ui/kernel/VZKernel_ElementHub.h"
 #include "ui/kernel/VZKernel_Math.h"
 
@@ -100,7 +102,8 @@ public:
     NiNode* CreateModel(CElement& model);
     NiNode* CreateCamera(CElement& camera);
     NiLight* CreateLight(CElement& light);
-    // The text shape of a "text" element, placed like a node.
+    // The text shape of a "text" element, placed like a node; null without
+    // a kernel.
     NiAVObject* CreateText(CElement& text);
 
     bool AttachMaterial(CElement& material, NiAVObject* geometry, CElement& model);
@@ -122,6 +125,16 @@ public:
     void SetXYAspect(float aspect) { m_fXYAspect = aspect; }
     float GetXYAspect() const { return m_fXYAspect; }
 
+    // Reads a font description and references it in the catalogue; the
+    // first reference of a font makes its texture from pixels. The font's
+    // catalogue index, or -1 (GetLastError says why).
+    int ReferenceFont(const void* data, int size, NiPixelData* pixels);
+    // The last reference of a font also lets its texture go; nothing for
+    // a negative index.
+    void UnreferenceFont(int index);
+    CFontCatalog& GetFontCatalog() { return m_FontCatalog; }
+    CSceneGraphFontLoader& GetFontLoader() { return m_FontLoader; }
+
     void RegisterTriggers();
     void UnregisterTriggers();
 
@@ -132,11 +145,13 @@ public:
                                                 void* user);
     static bool Static_HandleOnLightAttribute(CElement& element, const std::uint32_t& attribute, void* user);
     static bool Static_HandleOnCameraAttribute(CElement& element, const std::uint32_t& attribute, void* user);
+    static bool Static_HandleOnTextAttribute(CElement& element, const std::uint32_t& attribute, void* user);
     bool HandleOnAttribute(CElement& element, const std::uint32_t& attribute);
     bool HandleOnMaterialAttribute(CElement& element, const std::uint32_t& attribute);
     bool HandleOnTextureAttribute(CElement& element, const std::uint32_t& attribute);
 
-    // Why the last AddNif, CreateModel or AttachTexture failed.
+    // Why the last AddNif, CreateModel, AttachTexture or ReferenceFont
+    // failed.
     const char* GetLastError() const { return m_acLastError; }
 
 private:
@@ -163,11 +178,14 @@ private:
     TModelCache m_ModelCache;
     TTextureCache m_TextureCache;
     float m_fXYAspect = 1.0f;
+    CSceneGraphFontLoader m_FontLoader;
+    CFontCatalog m_FontCatalog;
     CElementAttributeTrigger m_MaterialTrigger;
     CElementAttributeTrigger m_GeneralTrigger;
     CElementAttributeTrigger m_TextureTrigger;
     CElementAttributeTrigger m_LightTrigger;
     CElementAttributeTrigger m_CameraTrigger;
+    CElementAttributeTrigger m_TextTrigger;
     char m_acLastError[160] = {};
 };
 

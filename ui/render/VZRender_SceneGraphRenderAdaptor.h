@@ -42,6 +42,14 @@ public:
     // let go of its blob (after the presentation is built).
     bool AddNifStream(void* data, int size);
 
+    // A font description and its glyph image: the font's catalogue index
+    // (handed back to UnreferenceFont unchanged), -1 on failure.
+    int ReferenceFont(const void* data, int size, NiPixelData* pixels)
+    {
+        return m_NIFManager.ReferenceFont(data, size, pixels);
+    }
+    void UnreferenceFont(int index) { m_NIFManager.UnreferenceFont(index); }
+
     unsigned long GetLayerCount() const { return m_Layers.Count(); }
     // i must be below the layer count.
     NiNode* GetLayerRoot(unsigned long i) const { return m_Layers[i].m_pRoot; }

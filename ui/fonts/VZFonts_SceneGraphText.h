@@ -52,6 +52,7 @@ public:
     const Vuzor::FontRenderObject& GetRenderObject() const { return m_RenderObject; }
     NiSourceTexture* GetFontTexture() const { return m_spTexture; }
     Vuzor::CElement* GetElement() const { return m_pElement; }
+    Vuzor::CKernel* GetKernel() const { return m_pKernel; }
 
 private:
     void SetEmptyData();

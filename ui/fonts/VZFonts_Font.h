@@ -37,10 +37,16 @@ struct FontmapKerningInfo
 };
 static_assert(sizeof(FontmapKerningInfo) == 8);
 
+// The order of a font's kerning table: by first code, then second code.
+inline bool KerningPairBefore(const FontmapKerningInfo& a, const FontmapKerningInfo& b)
+{
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+}
+
 struct RuntimeFont
 {
-    FontmapChar* glyphs = nullptr; // sorted by ascending code
-    FontmapKerningInfo* kerning = nullptr;
+    FontmapChar* glyphs = nullptr;         // sorted by ascending code
+    FontmapKerningInfo* kerning = nullptr; // sorted by KerningPairBefore
     std::int32_t glyphCount = 0;
     std::int32_t kerningCount = 0;
     std::int32_t size = 0; // points; with the name it identifies the font

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ui/fonts/VZFonts_FontLoader.h"
@@ -19,6 +20,13 @@ bool SameNameIgnoringCase(const TString& name, const char* other)
 
 const FontmapChar* FindCode(const RuntimeFont& font, std::uint16_t code)
 {
+    // Fonts mostly cover a run of consecutive codes: there the glyph sits
+    // at its code's distance from the first one.
+    const std::int32_t guess = std::int32_t{code} - font.glyphs[0].code;
+    if (guess >= 0 && guess < font.glyphCount && font.glyphs[guess].code == code)
+    {
+        return &font.glyphs[guess];
+    }
     std::int32_t low = 0;
     std::int32_t high = font.glyphCount - 1;
     while (low <= high)
@@ -184,7 +192,7 @@ void CFontCatalog::FormatString(FontRenderObject& render, FontAttribute& attribu
 
 const FontmapChar* CFontCatalog::GetFontmapCharFromCharCode(const RuntimeFont* font, std::uint16_t code)
 {
-    if (font == nullptr || font->glyphs == nullptr)
+    if (font == nullptr || font->glyphs == nullptr || font->glyphCount <= 0)
     {
         return nullptr;
     }
@@ -195,21 +203,28 @@ const FontmapChar* CFontCatalog::GetFontmapCharFromCharCode(const RuntimeFont* f
 std::int32_t CFontCatalog::GetKerningInfo(const RuntimeFont* font, const FontmapChar* first,
                                           const FontmapChar* second)
 {
-    if (font == nullptr || first == nullptr || second == nullptr)
+    if (font == nullptr || first == nullptr || second == nullptr || font->kerning == nullptr ||
+        first->code > 0x7FFF || second->code > 0x7FFF)
+    {
+        // A pair's codes are signed 16-bit numbers: none equals a code of
+        // 0x8000 or above.
+        return 0;
+    }
+    const FontmapKerningInfo key{0, static_cast<std::int16_t>(first->code),
+                                 static_cast<std::int16_t>(second->code)};
+    const FontmapKerningInfo* begin = font->kerning;
+    const FontmapKerningInfo* end = begin + std::max(font->kerningCount, 0);
+    if (begin == end || key.first < begin->first || key.first > end[-1].first)
+    {
+        return 0; // most characters start no pair at all
+    }
+    // The last pair of equal codes is the one just before the upper bound.
+    const FontmapKerningInfo* after = std::upper_bound(begin, end, key, KerningPairBefore);
+    if (after == begin || KerningPairBefore(after[-1], key))
     {
         return 0;
     }
-    std::int32_t amount = 0;
-    for (std::int32_t i = 0; i < font->kerningCount; ++i)
-    {
-        const FontmapKerningInfo& pair = font->kerning[i];
-        if (std::int32_t{pair.first} == std::int32_t{first->code} &&
-            std::int32_t{pair.second} == std::int32_t{second->code})
-        {
-            amount = pair.amount;
-        }
-    }
-    return amount;
+    return after[-1].amount;
 }
 
 } // namespace Vuzor

@@ -58,8 +58,9 @@ public:
 
     // The glyph of the code, else the space glyph, else null.
     static const FontmapChar* GetFontmapCharFromCharCode(const RuntimeFont* font, std::uint16_t code);
-    // The amount of the last pair for the two glyphs' codes; 0 when either
-    // glyph is null or no pair matches.
+    // The amount of the last pair (in file order) for the two glyphs'
+    // codes; 0 when either glyph is null or no pair matches. The font's
+    // pairs must be in KerningPairBefore order, as the loader leaves them.
     static std::int32_t GetKerningInfo(const RuntimeFont* font, const FontmapChar* first,
                                        const FontmapChar* second);
 

@@ -1,43 +1,12 @@
 #include "ui/fonts/VZFonts_FontLayout.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "ui/fonts/VZFonts_FontCatalog.h"
 
 namespace Vuzor
 {
-
-std::int32_t TruncateToInt(double value)
-{
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    if (value >= 2147483647.0)
-    {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    if (value <= -2147483648.0)
-    {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(value);
-}
-
-float SafeDivide(float a, float b)
-{
-    if (b != 0)
-    {
-        return a / b;
-    }
-    if (a == 0 || std::isnan(a))
-    {
-        return 0;
-    }
-    return a > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-}
 
 namespace
 {

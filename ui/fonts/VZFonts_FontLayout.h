@@ -14,6 +14,7 @@
 // 16 bits); a longer run is broken there as if by a line break. Line widths
 // and extents are kept to 16 bits.
 #include <cstdint>
+#include <limits>
 
 #include "ui/fonts/VZFonts_Font.h"
 
@@ -56,9 +57,32 @@ private:
 
 // Float to int toward zero, clamped to the int range; NaN gives 0. Values
 // from the disc or scripts never reach a cast out of range.
-std::int32_t TruncateToInt(double value);
+inline std::int32_t TruncateToInt(double value)
+{
+    if (!(value > -2147483648.0)) // also NaN
+    {
+        return value != value ? 0 : std::numeric_limits<std::int32_t>::min();
+    }
+    if (value >= 2147483647.0)
+    {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
 // a ÷ b, with b = 0 giving an infinity of a's sign (0 ÷ 0: 0), so that a
 // zero size compares as beyond every box instead of dividing by zero.
-float SafeDivide(float a, float b);
+inline float SafeDivide(float a, float b)
+{
+    if (b != 0)
+    {
+        return a / b;
+    }
+    if (!(a != 0) || a != a)
+    {
+        return 0;
+    }
+    return a > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+}
 
 } // namespace Vuzor

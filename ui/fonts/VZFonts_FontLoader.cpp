@@ -1,5 +1,6 @@
 #include "ui/fonts/VZFonts_FontLoader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,9 @@ bool CFontLoader::LoadFont(RuntimeFont& font, const void* bytes, int count, cons
         ReadNumber(stream, k.first);
         ReadNumber(stream, k.second);
     }
+    // Kerning is looked up by binary search; a stable sort keeps pairs of
+    // the same codes in file order, so the last of them still wins.
+    std::stable_sort(pairTable, pairTable + pairs, KerningPairBefore);
     return true;
 }
 

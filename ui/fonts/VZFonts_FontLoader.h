@@ -28,10 +28,10 @@ public:
     using TNames = std::vector<TString, CAllocator<TString>>;
 
     // Fills font from a description; the font's previous tables are not
-    // freed. False, with the font left without tables, when there are no
-    // bytes, when the file is shorter than its header says or when the
-    // tables cannot be allocated (GetErrorString says why). fileName only
-    // names the file in the message.
+    // freed. The kerning pairs are sorted by their codes (pairs of the same
+    // codes stay in file order) for the catalog's lookup. False, with the font left without tables, when
+    // there are no bytes, when the file is shorter than its header says or when the tables cannot be
+    // allocated (GetErrorString says why). fileName only names the file in the message.
     bool LoadFont(RuntimeFont& font, const void* bytes, int count, const char* fileName = nullptr);
     // Frees the tables and zeroes the table pointers and counts.
     bool UnloadFont(RuntimeFont& font);

@@ -74,6 +74,20 @@ TEST_F(VZFontLoader, ADescriptionRoundTripsFieldByField)
     EXPECT_EQ(heap.frees, (std::vector<long>{32, 16}));
 }
 
+TEST_F(VZFontLoader, KerningPairsAreSortedByCodesKeepingFileOrderAmongEquals)
+{
+    SFontFile file = TestFontFile();
+    file.pairs = {{1, 'b', 'a'}, {2, 'A', 'V'}, {3, 0x8000, 'A'}, {4, 'A', 'V'}, {5, 'A', 'B'}};
+    ASSERT_TRUE(Load(WriteFontFile(file)));
+    std::vector<int> amounts;
+    for (int i = 0; i < font.kerningCount; ++i)
+    {
+        amounts.push_back(font.kerning[i].amount);
+    }
+    // 0x8000 is the smallest signed code.
+    EXPECT_EQ(amounts, (std::vector<int>{3, 5, 2, 4, 1}));
+}
+
 TEST_F(VZFontLoader, NameFieldsStopAtTheirFirstZeroOrTheirEnd)
 {
     SFontFile file;

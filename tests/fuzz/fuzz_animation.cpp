@@ -21,12 +21,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_PropertyAnimation.h"
 #include "engine/AnimationSystem/kAnimationSystem_SkeletalAnimation.h"
 #include "engine/AnimationSystem/kAnimationSystem_Read.h"
-#include "engine/AssetSystem/kAssetSystem.h"
-#include "engine/ErrorSystem/kErrorSystem.h"
-#include "engine/FileSystem/kFileSystem.h"
-#include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
-#include "engine/FileSystem/kFileSystem_PAK.h"
-#include "platform/Disc/plDisc_Sim.h"
+#include "tests/support/kTestSupport_AssetDisc.h"
 #include "tests/support/kTestSupport_RecordingRenderer.h"
 #include "tools/anim/animformat.h"
 #include "tools/pak/pakformat.h"
@@ -43,51 +38,12 @@ pakformat::File entry(const char* name, Bytes bytes)
     return f;
 }
 
-bool mount(const Bytes& archive)
-{
-    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
-    pl::discRemoveAllFiles();
-    pl::discAddFile("MAIN.PAK", archive.data(), archive.size());
-    if (!ktSingleton<kNativeAsyncFileRequestsWii>::create(heap, 16))
-        return false;
-    kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
-    if (!reader->initialise() || reader->addAsyncFile(kTokenPath("MAIN.PAK")) != 0)
-        return false;
-    if (!kFileSystem::create(kString("kFileSystem"), heap) ||
-        !kFileSystem::get()->addPakFileSystem(kString("MAIN.PAK")))
-        return false;
-    return kAssetSystem::create(kString("kAssetSystem"), heap);
-}
-
-void unmount()
-{
-    kAssetSystem::destroy();
-    kFileSystem::destroy();
-    ktSingleton<kNativeAsyncFileRequestsWii>::destroy();
-    kErrorSystem::destroy();
-    pl::discRemoveAllFiles();
-}
-
-void frame()
-{
-    kFileSystemPAK& pak = *kFileSystem::get()->getPakFileSystem();
-    pak.onUpdate();
-    pak.tickAsyncLoading_stage0();
-    ktSingleton<kNativeAsyncFileRequestsWii>::get()->pollAsyncReadRequests(false);
-    kAssetSystem::get()->tick(0.1f);
-}
-
 template <class T> bool settle(T& object)
 {
-    for (int i = 0; i < 60; ++i)
-    {
-        if (object.isLoaded())
-            return true;
-        if (object.isFailed())
-            return false;
-        frame();
-    }
-    std::abort(); // neither loaded nor failed
+    const int settled = assetdisc::settle(object);
+    if (settled < 0)
+        std::abort(); // neither loaded nor failed
+    return settled == 1;
 }
 
 void failedSays(const kString& message, const char* name)
@@ -216,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes archive;
     std::string error;
     if (!pakformat::build({entry("F.TAF", clipBytes), entry("F.TMF", modelBytes)}, archive, error, 32) ||
-        !mount(archive))
+        !assetdisc::mount(archive))
         std::abort();
     {
         kModel model{kTokenPath("F.TMF")};
@@ -245,6 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             failedSays(clip.getLoadMessage(), "F.TAF: ");
     }
-    unmount();
+    assetdisc::unmount();
     return 0;
 }

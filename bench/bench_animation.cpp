@@ -33,16 +33,23 @@ namespace
 {
 constexpr int CLIPS = 200;
 
+// A small repeatable generator: a number below n.
+struct Numbers
+{
+    explicit Numbers(std::uint32_t seed) : x(seed) {}
+    std::uint32_t operator()(std::uint32_t n)
+    {
+        x = x * 1103515245u + 12345u;
+        return (x >> 16) % n;
+    }
+    std::uint32_t x;
+};
+
 struct Setup
 {
     Setup()
     {
-        std::uint32_t x = 7;
-        auto next = [&x](std::uint32_t n)
-        {
-            x = x * 1103515245u + 12345u;
-            return (x >> 16) % n;
-        };
+        Numbers next(7);
         for (int i = 0; i < CLIPS; ++i)
         {
             // 10 to 49 bones, 10 to 89 keys per channel, smooth-ish values:
@@ -147,12 +154,7 @@ struct Playing
 {
     Playing()
     {
-        std::uint32_t x = 11;
-        auto next = [&x](std::uint32_t n)
-        {
-            x = x * 1103515245u + 12345u;
-            return (x >> 16) % n;
-        };
+        Numbers next(11);
         animformat::Model m;
         animformat::Clip c;
         c.duration = CLIP_SECONDS;

@@ -154,7 +154,8 @@ void kSkeletalAnimation::applyBillboard(const kTransform& root, const kFrustum& 
                 kVectorF3 axis = toEye.cross(back);
                 axis.normalize();
                 kMatrixF44 G;
-                G.fromAxisAngle(kVectorF4(axis.x, axis.y, axis.z, kMath::arcCos(k)));
+                // Rounding can take k just below -1.
+                G.fromAxisAngle(kVectorF4(axis.x, axis.y, axis.z, kMath::arcCos(k < -1.0f ? -1.0f : k)));
                 right = rowTimes(right, G);
                 up = rowTimes(up, G);
                 back = toEye;

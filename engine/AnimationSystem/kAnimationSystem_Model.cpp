@@ -177,6 +177,17 @@ bool kModel::validate(const unsigned char* f, std::uint32_t size, kString& messa
             if (f[blockAt + b] >= bones)
                 return failAt(message, blockAt + b, "skin bone not below the bone count");
     }
+    // The renderer is handed the span from the first block's start to the
+    // last block's end (getSkinBones): bytes between blocks count too.
+    if (skinned > 0)
+    {
+        const std::uint32_t first = be32(f + skinnedAt + 36);
+        const std::uint32_t lastAt = skinnedAt + GROUP_SIZE * (skinned - 1);
+        const std::uint32_t end = be32(f + lastAt + 36) + be32(f + lastAt + 32);
+        for (std::uint32_t at = first; at < end; ++at)
+            if (f[at] >= bones)
+                return failAt(message, at, "skin bone not below the bone count");
+    }
     for (std::uint32_t i = 0; i < rigid; ++i)
     {
         const std::uint32_t at = rigidAt + GROUP_SIZE * i;

@@ -5,7 +5,10 @@
 // reach the payload checks; bit 1: version 4), the clip part's length as two
 // big-endian bytes, the clip part, then the model file. A load either
 // succeeds or fails with a message naming the file; never a crash or a read
-// outside the data.
+// outside the data. A clip and model that both load are then played: the
+// skeleton sampled, blended and composed (with billboards), the material and
+// texture tracks written to a recording model, and a looping state stepped
+// over the tags.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,14 +16,13 @@
 #include <vector>
 
 #include "engine/AnimationSystem/kAnimationSystem_Animation.h"
+#include "engine/AnimationSystem/kAnimationSystem_AnimationState.h"
 #include "engine/AnimationSystem/kAnimationSystem_Model.h"
+#include "engine/AnimationSystem/kAnimationSystem_PropertyAnimation.h"
+#include "engine/AnimationSystem/kAnimationSystem_SkeletalAnimation.h"
 #include "engine/AnimationSystem/kAnimationSystem_Read.h"
-#include "engine/AssetSystem/kAssetSystem.h"
-#include "engine/ErrorSystem/kErrorSystem.h"
-#include "engine/FileSystem/kFileSystem.h"
-#include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
-#include "engine/FileSystem/kFileSystem_PAK.h"
-#include "platform/Disc/plDisc_Sim.h"
+#include "tests/support/kTestSupport_AssetDisc.h"
+#include "tests/support/kTestSupport_RecordingRenderer.h"
 #include "tools/anim/animformat.h"
 #include "tools/pak/pakformat.h"
 
@@ -36,51 +38,12 @@ pakformat::File entry(const char* name, Bytes bytes)
     return f;
 }
 
-bool mount(const Bytes& archive)
-{
-    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
-    pl::discRemoveAllFiles();
-    pl::discAddFile("MAIN.PAK", archive.data(), archive.size());
-    if (!ktSingleton<kNativeAsyncFileRequestsWii>::create(heap, 16))
-        return false;
-    kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
-    if (!reader->initialise() || reader->addAsyncFile(kTokenPath("MAIN.PAK")) != 0)
-        return false;
-    if (!kFileSystem::create(kString("kFileSystem"), heap) ||
-        !kFileSystem::get()->addPakFileSystem(kString("MAIN.PAK")))
-        return false;
-    return kAssetSystem::create(kString("kAssetSystem"), heap);
-}
-
-void unmount()
-{
-    kAssetSystem::destroy();
-    kFileSystem::destroy();
-    ktSingleton<kNativeAsyncFileRequestsWii>::destroy();
-    kErrorSystem::destroy();
-    pl::discRemoveAllFiles();
-}
-
-void frame()
-{
-    kFileSystemPAK& pak = *kFileSystem::get()->getPakFileSystem();
-    pak.onUpdate();
-    pak.tickAsyncLoading_stage0();
-    ktSingleton<kNativeAsyncFileRequestsWii>::get()->pollAsyncReadRequests(false);
-    kAssetSystem::get()->tick(0.1f);
-}
-
 template <class T> bool settle(T& object)
 {
-    for (int i = 0; i < 60; ++i)
-    {
-        if (object.isLoaded())
-            return true;
-        if (object.isFailed())
-            return false;
-        frame();
-    }
-    std::abort(); // neither loaded nor failed
+    const int settled = assetdisc::settle(object);
+    if (settled < 0)
+        std::abort(); // neither loaded nor failed
+    return settled == 1;
 }
 
 void failedSays(const kString& message, const char* name)
@@ -144,6 +107,48 @@ void readModel(const kModel& model)
             std::abort();
     g_sink = sum;
 }
+struct Listener : kABCAnimationListener
+{
+    void onAnimationTag(const kToken&, const kToken& tag, float time) override { g_sink = time + *tag.str(); }
+    void onAnimationStart(const kToken&) override {}
+    void onAnimationLoop(const kToken&) override {}
+    void onAnimationEnd(const kToken&) override {}
+};
+
+void play(kAnimation& clip, kModel& model)
+{
+    const float duration = clip.getDuration();
+    const float times[] = {-1.0f,           0.0f,     0.3f * duration, 0.9f * duration,
+                           0.1f * duration, duration, 2 * duration};
+    kSkeletalAnimation skeleton(model), other(model);
+    ktArray<kTransform> locals, models;
+    if (!skeleton.reset(clip) || !other.reset(clip) || !skeleton.setup(locals, models))
+        return;
+    kFrustum frustum;
+    frustum.initialise(0.1f, 100.0f, 1.0f, 1.0f, false);
+    frustum.lookAt(kVectorF3(1, -5, 2), kVectorF3(0, 1, 0), kVectorF3(0, 0, 1));
+    const kTransform root;
+    kPropertyAnimation properties(model);
+    std::vector<std::string> log;
+    rendertest::RecordingModelData data(kTokenPath("F"));
+    rendertest::RecordingModel renderModel(log, 1, data);
+    const bool propertiesBound = properties.reset(clip);
+    for (float t : times)
+    {
+        skeleton.update(t, locals, &other, duration - t, 0.5f);
+        skeleton.effect(locals, models, &root, &frustum);
+        if (propertiesBound)
+            properties.update(t, renderModel);
+    }
+    Listener listener;
+    ktArray<kABCAnimationListener*> listeners;
+    listeners.add(&listener);
+    kAnimationState state;
+    state.reset(0, kToken("F"), clip, 1, true, false, listeners);
+    for (float t : times)
+        state.update(t + 2 * duration, 1);
+    state.releaseAnimation();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -167,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes archive;
     std::string error;
     if (!pakformat::build({entry("F.TAF", clipBytes), entry("F.TMF", modelBytes)}, archive, error, 32) ||
-        !mount(archive))
+        !assetdisc::mount(archive))
         std::abort();
     {
         kModel model{kTokenPath("F.TMF")};
@@ -185,6 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             readClip(clip, model.getBoneCount(), model.getGroupCount());
             if (modelLoaded && clip.checkMaps(model.getBoneCount(), model.getGroupCount()))
                 readClip(clip, model.getBoneCount(), model.getGroupCount());
+            if (modelLoaded)
+                play(clip, model);
             clip.decRefCount();
             if (clip.getPayload())
                 std::abort(); // freed with the last reference
@@ -194,6 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             failedSays(clip.getLoadMessage(), "F.TAF: ");
     }
-    unmount();
+    assetdisc::unmount();
     return 0;
 }

@@ -142,6 +142,16 @@ TEST_F(Models, DamagedFilesFailWithTheirPlace)
         {"LOOP.TMF", [](Bytes& b) { set32(b, 32 + 64, 0); }, "LOOP.TMF: offset 96: parent"},
         {"BLOCK.TMF", [](Bytes& b) { set32(b, 272 + 48 + 32, 1000); }, "BLOCK.TMF: offset 352: skin block"},
         {"SKINBONE.TMF", [](Bytes& b) { b[417] = 3; }, "SKINBONE.TMF: offset 417: skin bone"},
+        // The second block moved one byte on: the byte left between the
+        // blocks is still handed to the renderer.
+        {"GAP.TMF",
+         [](Bytes& b)
+         {
+             set32(b, 272 + 48 + 36, 419);
+             b.push_back(1);
+             b[418] = 7;
+         },
+         "GAP.TMF: offset 418: skin bone"},
         {"GROUPBONE.TMF", [](Bytes& b) { set32(b, 368 + 32, 0x103); },
          "GROUPBONE.TMF: offset 400: group bone"},
     };

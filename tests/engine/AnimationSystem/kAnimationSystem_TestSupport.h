@@ -1,9 +1,14 @@
 #pragma once
 // What the animation tests share: clip and model files made with the data
 // tools' writer, put into an archive behind the asset system, and polling
-// until an asset-backed object has loaded or failed.
+// until an asset-backed object has loaded or failed; clips and models
+// loaded and held for the playback tests.
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/AnimationSystem/kAnimationSystem_Animation.h"
+#include "engine/AnimationSystem/kAnimationSystem_Model.h"
 
 #include "engine/AssetSystem/kAssetSystem_TestSupport.h"
 #include "tools/anim/animformat.h"
@@ -47,6 +52,41 @@ struct AnimationFixture : assettest::AssetFixture
         bool loaded = false;
         until([&] { return (loaded = object.isLoaded()) || object.isFailed(); });
         return loaded;
+    }
+};
+
+// Clips (referenced, so their payload is expanded) and models loaded from
+// one archive; they stay until the test ends.
+struct PlaybackFixture : AnimationFixture
+{
+    std::vector<std::unique_ptr<kAnimation>> heldClips;
+    std::vector<std::unique_ptr<kModel>> heldModels;
+
+    void TearDown() override
+    {
+        for (auto& c : heldClips)
+            c->decRefCount();
+        heldClips.clear();
+        heldModels.clear();
+        AnimationFixture::TearDown();
+    }
+    kAnimation* clip(const char* name)
+    {
+        heldClips.push_back(std::make_unique<kAnimation>(kTokenPath(name)));
+        kAnimation& c = *heldClips.back();
+        c.incRefCount();
+        c.load();
+        EXPECT_TRUE(poll(c)) << c.getLoadMessage().c_str();
+        EXPECT_NE(c.getPayload(), nullptr);
+        return &c;
+    }
+    kModel* model(const char* name)
+    {
+        heldModels.push_back(std::make_unique<kModel>(kTokenPath(name)));
+        kModel& m = *heldModels.back();
+        m.load();
+        EXPECT_TRUE(poll(m)) << m.getLoadMessage().c_str();
+        return &m;
     }
 };
 

@@ -116,7 +116,6 @@ void CFontLayout::BuildLineList(TFontLines& lines, const RuntimeFont& font, cons
         {
             line.start = p;
         }
-        const FontmapChar* glyph = CFontCatalog::GetFontmapCharFromCharCode(&font, CodeOf(*p));
         if (*p == ' ')
         {
             noSpace = false;
@@ -140,6 +139,7 @@ void CFontLayout::BuildLineList(TFontLines& lines, const RuntimeFont& font, cons
         {
             continue;
         }
+        const FontmapChar* glyph = CFontCatalog::GetFontmapCharFromCharCode(&font, CodeOf(*p));
         if (wordStart == nullptr)
         {
             wordStart = p;
@@ -205,7 +205,7 @@ void CFontLayout::RenderLineList(FontRenderObject& render, TFontLines& lines, co
     }
 }
 
-void CFontLayout::SetTextExtents(TFontLines lines, const RuntimeFont& font, FontAttribute& attributes)
+void CFontLayout::SetTextExtents(const TFontLines& lines, const RuntimeFont& font, FontAttribute& attributes)
 {
     if (attributes.textType != 0)
     {

@@ -35,7 +35,7 @@ public:
     void BuildLineList(TFontLines& lines, const RuntimeFont& font, const FontAttribute& attributes);
     void RenderLineList(FontRenderObject& render, TFontLines& lines, const RuntimeFont& font,
                         const FontAttribute& attributes);
-    void SetTextExtents(TFontLines lines, const RuntimeFont& font, FontAttribute& attributes);
+    void SetTextExtents(const TFontLines& lines, const RuntimeFont& font, FontAttribute& attributes);
 
     // Whether a glyph with its pen at (x, y) lies at least partly inside the
     // box, and whether it crosses the box's right edge.

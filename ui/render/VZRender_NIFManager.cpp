@@ -342,30 +342,26 @@ NiObject* CNIFManager::BufferObject(CElement& buffer)
     return m_NifObjects[static_cast<std::size_t>(index)];
 }
 
-CElement* CNIFManager::FirstMaterial(const CElement& model) const
+CElement* CNIFManager::FirstLinked(const CElement& owner, std::uint32_t key, std::uint64_t kind) const
 {
     void** ids = nullptr;
     std::uint32_t count = 0;
-    if (!model.Get(Key(ATTRIB_MODEL_MATERIALS_ID), ids, &count, GRAPH_NONE, CElement::DUMMY_ELEMENTID) ||
-        count == 0)
+    if (!owner.Get(Key(key), ids, &count, GRAPH_NONE, CElement::DUMMY_ELEMENTID) || count == 0)
     {
         return nullptr;
     }
-    CElement* material = HubElement(ids[0]);
-    return material != nullptr && IsKind(*material, TYPEID_MATERIAL) ? material : nullptr;
+    CElement* linked = HubElement(ids[0]);
+    return linked != nullptr && IsKind(*linked, kind) ? linked : nullptr;
+}
+
+CElement* CNIFManager::FirstMaterial(const CElement& model) const
+{
+    return FirstLinked(model, ATTRIB_MODEL_MATERIALS_ID, TYPEID_MATERIAL);
 }
 
 CElement* CNIFManager::FirstImage(const CElement& material) const
 {
-    void** ids = nullptr;
-    std::uint32_t count = 0;
-    if (!material.Get(Key(ATTRIB_MATERIAL_TEXTURES_ID), ids, &count, GRAPH_NONE, CElement::DUMMY_ELEMENTID) ||
-        count == 0)
-    {
-        return nullptr;
-    }
-    CElement* image = HubElement(ids[0]);
-    return image != nullptr && IsKind(*image, TYPEID_IMAGEBASE) ? image : nullptr;
+    return FirstLinked(material, ATTRIB_MATERIAL_TEXTURES_ID, TYPEID_IMAGEBASE);
 }
 
 // ------------------------------------------------------------------- models

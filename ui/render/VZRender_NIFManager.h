@@ -167,6 +167,8 @@ private:
     // The element of an id through the hub in use; null when it is not live.
     CElement* HubElement(void* id) const;
     // The first material of a model and the first image of a material.
+    // The first element a list attribute links to, when it is of the kind asked.
+    CElement* FirstLinked(const CElement& owner, std::uint32_t key, std::uint64_t kind) const;
     CElement* FirstMaterial(const CElement& model) const;
     CElement* FirstImage(const CElement& material) const;
     void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));

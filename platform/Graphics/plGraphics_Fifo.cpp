@@ -304,8 +304,31 @@ GxVertex* currentVertex()
     return g_current.vertices.empty() ? nullptr : &g_current.vertices.back();
 }
 
+// What the vertex being sent has had so far: its matrix indices come
+// before its position, its normals, colours and texture coordinates after.
+struct VertexProgress
+{
+    bool started = false; // matrix indices arrived for the next vertex
+    GxVertex next;
+    std::uint32_t matrices = 0, normals = 0, colours = 0, texCoords = 0;
+};
+VertexProgress g_progress;
+
+// The attribute the ordinal-th datum of a kind is for: the ordinal-th of
+// first..last the descriptor sends, or (for calls made without a
+// descriptor) the one named.
+std::uint32_t nthSent(const GxState& s, std::uint32_t first, std::uint32_t last, std::uint32_t ordinal,
+                      std::uint32_t named)
+{
+    std::uint32_t seen = 0;
+    for (std::uint32_t a = first; a <= last; ++a)
+        if (s.vtxDesc[a] != GX_NONE && seen++ == ordinal)
+            return a;
+    return named;
+}
+
 // Checks a datum against the descriptor and format of the open primitive
-// and keeps what the draw record holds of it.
+// and keeps it in the vertex it belongs to.
 void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uint32_t type,
                  const double* values)
 {
@@ -315,10 +338,22 @@ void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uin
         return;
     }
     const GxState& s = gxWritableState();
-    // Normals are sent the same way whether the descriptor asks for the
-    // normal alone or for the normal-binormal-tangent set.
-    if (attr == GX_VA_NRM || attr == GX_VA_NBT)
+    // Immediate calls name the first attribute of their kind: the datum is
+    // for the next one the descriptor sends.
+    std::uint32_t part = 0;
+    if (attr < GX_VA_POS)
+        attr = nthSent(s, GX_VA_PNMTXIDX, GX_VA_TEX0MTXIDX + 7, g_progress.matrices, attr);
+    else if (attr == GX_VA_NRM || attr == GX_VA_NBT)
+    {
+        // Normals are sent the same way whether the descriptor asks for the
+        // normal alone or for the normal-binormal-tangent set.
         attr = s.vtxDesc[GX_VA_NRM] != GX_NONE ? GX_VA_NRM : GX_VA_NBT;
+        part = g_progress.normals;
+    }
+    else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
+        attr = nthSent(s, GX_VA_CLR0, GX_VA_CLR1, g_progress.colours, attr);
+    else if (attr >= GX_VA_TEX0 && attr < GX_VA_TEX0 + GX_TEXCOORDS)
+        attr = nthSent(s, GX_VA_TEX0, GX_VA_TEX0 + 7, g_progress.texCoords, attr);
     const std::uint32_t desc = s.vtxDesc[attr];
     const GxVtxAttrFormat& f = s.vtxFormat[g_current.vtxFormat % GX_VTXFMT_COUNT][attr];
     // A list's bytes must decode back into the same calls.
@@ -326,32 +361,54 @@ void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uin
         (indexed ? desc != type
                  : (desc != GX_DIRECT || count != directForm(attr, f).values || type != f.type)))
         gxCountError();
-    if (attr == GX_VA_POS)
+    GxVertex* v = nullptr;
+    if (attr < GX_VA_POS)
     {
+        if (!g_progress.started)
+        {
+            g_progress.next = gxNewVertex(s);
+            g_progress.started = true;
+            g_progress.matrices = 0;
+        }
+        ++g_progress.matrices;
+        v = &g_progress.next;
+    }
+    else if (attr == GX_VA_POS)
+    {
+        const GxVertex fresh = g_progress.started ? g_progress.next : gxNewVertex(s);
+        g_progress = VertexProgress();
         if (g_current.vertices.size() >= g_expected)
         {
             gxCountError();
             return;
         }
-        g_current.vertices.emplace_back();
-        GxVertex& v = g_current.vertices.back();
-        v.x = toInt32(values[0]);
-        v.y = count > 1 ? toInt32(values[1]) : 0;
-        v.z = count > 2 ? toInt32(values[2]) : 0;
+        g_current.vertices.push_back(fresh);
+        v = &g_current.vertices.back();
+        v->x = toInt32(values[0]);
+        v->y = count > 1 ? toInt32(values[1]) : 0;
+        v->z = count > 2 ? toInt32(values[2]) : 0;
     }
-    else if (attr == GX_VA_TEX0)
+    else
     {
-        GxVertex* v = currentVertex();
+        v = currentVertex();
         if (!v)
         {
-            gxCountError();
+            gxCountError(); // an attribute before the vertex's position
             return;
         }
-        v->s = toInt32(values[0]);
-        v->t = count > 1 ? toInt32(values[1]) : 0;
+        if (attr == GX_VA_NRM || attr == GX_VA_NBT)
+            ++g_progress.normals;
+        else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
+            ++g_progress.colours;
+        else
+            ++g_progress.texCoords;
+        if (attr == GX_VA_TEX0)
+        {
+            v->s = toInt32(values[0]);
+            v->t = count > 1 ? toInt32(values[1]) : 0;
+        }
     }
-    else if (!currentVertex() && attr >= GX_VA_POS)
-        gxCountError(); // an attribute before the vertex's position
+    gxFetchDatum(*v, s, g_current.vtxFormat % GX_VTXFMT_COUNT, attr, part, indexed, values, count, type);
 }
 
 const char* typeSuffix(std::uint32_t attr, std::uint32_t type)
@@ -619,6 +676,7 @@ void gxBegin(std::uint32_t primitive, std::uint32_t vtxFormat, std::uint16_t ver
     g_inPrimitive = true;
     g_expected = vertexCount;
     g_current = GxDraw();
+    g_progress = VertexProgress();
     g_current.primitive = primitive;
     g_current.vtxFormat = vtxFormat;
     g_current.vertices.reserve(vertexCount);

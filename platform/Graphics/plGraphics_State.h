@@ -30,12 +30,13 @@
 //   call                  host backend                        sim backend
 //   every call            applied to the shared state          the same, and recorded in the call log
 //                                                             (gxGetCallLog, plGraphics_Sim.h)
-//   gxBegin ... gxEnd     checked, then dropped               recorded with the state in force
-//                                                             (gxGetDraws)
+//   gxBegin ... gxEnd     checked, then drawn into the        recorded with the state in force
+//                         embedded frame buffer (gxEfb)       (gxGetDraws); drawn too when a test
+//                                                             asks (gxSimRasterise)
 //   copies                the copy-clear colour into the      the same; a test may stall the processor
 //                         destination                         (gxSimStallProcessor)
 //
-// Limitations: nothing is rasterised: a copy holds only the clear colour
+// Limitations: a copy holds only the clear colour
 // (textures in RGBA8, RGB565 and RGB5A3; other copy formats are left
 // untouched) and gxPokeARGB is only recorded. Only primitives and raw
 // register writes go into a display list: state calls made while one is

@@ -95,6 +95,10 @@ void gxRasterSetThreads(std::uint32_t threads);
 
 // Each backend: takes a primitive that gxEnd closed.
 void gxBackendDraw(GxDraw&& draw);
+// What a backend calls to draw a primitive: drawn when the processor gets to
+// it, in order with the copies around it (a copy held at a break point does
+// not see what was drawn after it).
+void gxQueueRasterDraw(GxDraw&& draw);
 // Each backend: takes every call, in order.
 void gxBackendCall(const GxCall& call);
 

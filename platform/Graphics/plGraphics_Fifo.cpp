@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
+#include "platform/Graphics/plGraphics_Copy.h"
 #include "platform/Graphics/plGraphics_DisplayList.h"
 #include "platform/System/plSystem_Interrupts.h"
-#include "platform/Video/plVideo_Xfb.h"
 
 namespace pl
 {
@@ -144,63 +145,6 @@ void putBigEndian(std::uint64_t value, std::uint32_t bytes)
     for (std::uint32_t i = 0; i < bytes; ++i)
         b[i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
     putBytes(b, bytes);
-}
-
-// External frame buffer pixels, two to four bytes (Y0 Cb Y1 Cr).
-void fillXfb(std::uint8_t* xfb, std::uint32_t width, std::uint32_t lines, GxColor colour)
-{
-    const ViYCbCr c = viRgbToYCbCr(colour.r, colour.g, colour.b);
-    const std::uint32_t pairs = (width + 15u) / 16u * 16u / 2u * lines;
-    for (std::uint32_t i = 0; i < pairs; ++i)
-    {
-        xfb[4 * i + 0] = c.y;
-        xfb[4 * i + 1] = c.cb;
-        xfb[4 * i + 2] = c.y;
-        xfb[4 * i + 3] = c.cr;
-    }
-}
-
-// One texel of a solid texture in its tiled layout; false for the formats
-// that are not filled.
-void fillTexture(std::uint8_t* dest, std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                 GxColor c)
-{
-    const std::uint32_t size = gxGetTexBufferSize(static_cast<std::uint16_t>(width),
-                                                  static_cast<std::uint16_t>(height), format, false, 0);
-    switch (format)
-    {
-    case GX_TF_RGBA8:
-        // Each 4 x 4 tile: sixteen alpha-red pairs, then sixteen green-blue.
-        for (std::uint32_t tile = 0; tile < size / 64; ++tile)
-            for (std::uint32_t i = 0; i < 16; ++i)
-            {
-                std::uint8_t* t = dest + tile * 64;
-                t[2 * i] = c.a;
-                t[2 * i + 1] = c.r;
-                t[32 + 2 * i] = c.g;
-                t[32 + 2 * i + 1] = c.b;
-            }
-        break;
-    case GX_TF_RGB565:
-    case GX_TF_RGB5A3:
-    {
-        std::uint16_t v = 0;
-        if (format == GX_TF_RGB565)
-            v = static_cast<std::uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3);
-        else if (c.a >= 0xE0)
-            v = static_cast<std::uint16_t>(0x8000 | (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3);
-        else
-            v = static_cast<std::uint16_t>((c.a >> 5) << 12 | (c.r >> 4) << 8 | (c.g >> 4) << 4 | c.b >> 4);
-        for (std::uint32_t i = 0; i + 1 < size; i += 2)
-        {
-            dest[i] = static_cast<std::uint8_t>(v >> 8);
-            dest[i + 1] = static_cast<std::uint8_t>(v);
-        }
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 // Bytes one value of a component type takes.
@@ -566,6 +510,12 @@ void gxIssueCall(const GxCall& call, std::uint32_t bytes, std::function<void()> 
     queue(bytes, std::move(atProcessor));
 }
 
+void gxQueueRasterDraw(GxDraw&& draw)
+{
+    auto held = std::make_shared<const GxDraw>(std::move(draw));
+    queue(0, [held] { gxRasterDraw(*held); });
+}
+
 void gxFifoReset()
 {
     const GxBreakPointCallback callback = g_gp.breakPointCallback;
@@ -593,32 +543,21 @@ std::uint32_t gxSharedQueuedCommands()
 // ---------------------------------------------------------------------------
 // Copies.
 
+// Each copy runs on the state it was issued with, against the frame buffer
+// as the commands before it have left it.
 void gxCopyDisp(void* xfb, bool clear)
 {
-    const GxState& s = gxWritableState();
-    const std::uint32_t width = s.dispCopyWidth, lines = s.dispCopyLines;
-    const GxColor colour = s.copyClear;
-    // Nothing is rasterised, so the embedded frame buffer holds the clear
-    // colour whether or not this copy clears it.
+    auto state = std::make_shared<const GxState>(gxWritableState());
     gxCommand("GXCopyDisp", {xfb, clear}, 10,
-              [=]
-              {
-                  if (xfb)
-                      fillXfb(static_cast<std::uint8_t*>(xfb), width, lines, colour);
-              });
+              [state, xfb, clear]
+              { gxCopyEfbToXfb(*state, gxEfb(), static_cast<std::uint8_t*>(xfb), clear); });
 }
 
 void gxCopyTex(void* dest, bool clear)
 {
-    const GxState& s = gxWritableState();
-    const std::uint32_t width = s.texCopyWidth, height = s.texCopyHeight, format = s.texCopyFormat;
-    const GxColor colour = s.copyClear;
+    auto state = std::make_shared<const GxState>(gxWritableState());
     gxCommand("GXCopyTex", {dest, clear}, 10,
-              [=]
-              {
-                  if (dest)
-                      fillTexture(static_cast<std::uint8_t*>(dest), width, height, format, colour);
-              });
+              [state, dest, clear] { gxCopyEfbToTexture(*state, gxEfb(), dest, clear); });
 }
 
 // ---------------------------------------------------------------------------

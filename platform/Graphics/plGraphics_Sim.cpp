@@ -15,7 +15,7 @@ bool g_rasterise = false;
 void gxBackendDraw(GxDraw&& draw)
 {
     if (g_rasterise)
-        gxRasterDraw(draw);
+        gxQueueRasterDraw(GxDraw(draw));
     g_draws.push_back(std::move(draw));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Graphics/plGraphics_Backend.h"
+#include "platform/Graphics/plGraphics_Copy.h"
 
 #include <bit>
 #include <cmath>
@@ -292,13 +293,7 @@ std::uint32_t gxSetDispCopyYScale(float scale)
 {
     gxCommand("GXSetDispCopyYScale", {scale});
     g_state.dispCopyYScale = scale;
-    // The scale is held as a 9-bit step in 256ths of a source line per
-    // destination line.
-    const std::uint32_t step = scale > 0.0f ? static_cast<std::uint32_t>(256.0f / scale) & 0x1FFu : 0u;
-    const std::uint32_t height = g_state.dispCopySource[3];
-    if (step == 0 || height == 0)
-        return 0;
-    return (height - 1) * 256u / step + 1;
+    return gxDispCopyLineCount(g_state.dispCopySource[3], scale);
 }
 
 void gxSetTexCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height)

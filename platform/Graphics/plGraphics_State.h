@@ -33,12 +33,11 @@
 //   gxBegin ... gxEnd     checked, then drawn into the        recorded with the state in force
 //                         embedded frame buffer (gxEfb)       (gxGetDraws); drawn too when a test
 //                                                             asks (gxSimRasterise)
-//   copies                the copy-clear colour into the      the same; a test may stall the processor
-//                         destination                         (gxSimStallProcessor)
+//   copies                the embedded frame buffer copied    the same; a test may stall the processor
+//                         out, and cleared when asked         (gxSimStallProcessor)
+//                         (plGraphics_Copy.h)
 //
-// Limitations: a copy holds only the clear colour
-// (textures in RGBA8, RGB565 and RGB5A3; other copy formats are left
-// untouched) and gxPokeARGB is only recorded. Only primitives and raw
+// Limitations: gxPokeARGB is only recorded. Only primitives and raw
 // register writes go into a display list: state calls made while one is
 // open take effect at once. A display list cannot call another.
 //

@@ -13,7 +13,7 @@ HomeMenuHostChoice g_choice;
 // The primitive is drawn into the embedded frame buffer.
 void gxBackendDraw(GxDraw&& draw)
 {
-    gxRasterDraw(draw);
+    gxQueueRasterDraw(std::move(draw));
 }
 // The game keeps no record of its calls.
 void gxBackendCall(const GxCall&) {}

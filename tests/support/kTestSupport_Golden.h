@@ -36,7 +36,10 @@ struct kGoldenImage
     kGoldenImage() = default;
     kGoldenImage(std::uint32_t w, std::uint32_t h) : width(w), height(h), rgb(std::size_t(w) * h * 3, 0) {}
 
-    std::uint8_t* at(std::uint32_t x, std::uint32_t y) { return rgb.data() + (std::size_t(y) * width + x) * 3; }
+    std::uint8_t* at(std::uint32_t x, std::uint32_t y)
+    {
+        return rgb.data() + (std::size_t(y) * width + x) * 3;
+    }
     const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const
     {
         return rgb.data() + (std::size_t(y) * width + x) * 3;
@@ -60,8 +63,8 @@ struct kGoldenImage
 
 // A rectangle of the embedded frame buffer, as its colours' red, green and
 // blue (alpha is left out; a test that cares about it looks at it itself).
-inline kGoldenImage kGoldenFromEfb(const pl::GxEfb& efb, std::uint32_t left, std::uint32_t top, std::uint32_t width,
-                                   std::uint32_t height)
+inline kGoldenImage kGoldenFromEfb(const pl::GxEfb& efb, std::uint32_t left, std::uint32_t top,
+                                   std::uint32_t width, std::uint32_t height)
 {
     kGoldenImage image(width, height);
     for (std::uint32_t y = 0; y < height; ++y)
@@ -118,7 +121,8 @@ inline std::string kGoldenKeep(const std::string& name, const kGoldenImage& imag
 {
     std::error_code ec;
     std::filesystem::create_directories("golden-failures", ec);
-    const std::string path = (std::filesystem::current_path(ec) / "golden-failures" / (name + ".png")).string();
+    const std::string path =
+        (std::filesystem::current_path(ec) / "golden-failures" / (name + ".png")).string();
     std::string error;
     if (image.width == 0 || image.height == 0)
         return "(an empty picture, not kept)";
@@ -141,10 +145,10 @@ inline ::testing::AssertionResult kGoldenMatches(const std::string& name, const 
     const std::uint64_t hash = kGoldenHash(image);
     if (hash == expected)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "golden image \"" << name << "\" (" << image.width << "x"
-                                         << image.height << ") hashes to " << kGoldenHex(hash) << ", expected "
-                                         << kGoldenHex(expected) << "; the picture is in "
-                                         << kGoldenKeep(name, image);
+    return ::testing::AssertionFailure()
+           << "golden image \"" << name << "\" (" << image.width << "x" << image.height << ") hashes to "
+           << kGoldenHex(hash) << ", expected " << kGoldenHex(expected) << "; the picture is in "
+           << kGoldenKeep(name, image);
 }
 
 // The picture against one the test has built, pixel by pixel, each channel
@@ -153,9 +157,9 @@ inline ::testing::AssertionResult kGoldenEquals(const std::string& name, const k
                                                 const kGoldenImage& expected, int tolerance = 0)
 {
     if (image.width != expected.width || image.height != expected.height)
-        return ::testing::AssertionFailure() << "golden image \"" << name << "\" is " << image.width << "x"
-                                             << image.height << ", expected " << expected.width << "x"
-                                             << expected.height;
+        return ::testing::AssertionFailure()
+               << "golden image \"" << name << "\" is " << image.width << "x" << image.height << ", expected "
+               << expected.width << "x" << expected.height;
     std::size_t wrong = 0;
     std::uint32_t firstX = 0, firstY = 0;
     for (std::uint32_t y = 0; y < image.height; ++y)
@@ -176,9 +180,10 @@ inline ::testing::AssertionResult kGoldenEquals(const std::string& name, const k
         return ::testing::AssertionSuccess();
     const std::uint8_t* a = image.at(firstX, firstY);
     const std::uint8_t* b = expected.at(firstX, firstY);
-    return ::testing::AssertionFailure() << "golden image \"" << name << "\": " << wrong << " pixels differ, the first at ("
-                                         << firstX << ", " << firstY << "): " << int(a[0]) << " " << int(a[1])
-                                         << " " << int(a[2]) << ", expected " << int(b[0]) << " " << int(b[1])
-                                         << " " << int(b[2]) << "; the picture is in " << kGoldenKeep(name, image)
-                                         << ", the expected one in " << kGoldenKeep(name + ".expected", expected);
+    return ::testing::AssertionFailure()
+           << "golden image \"" << name << "\": " << wrong << " pixels differ, the first at (" << firstX
+           << ", " << firstY << "): " << int(a[0]) << " " << int(a[1]) << " " << int(a[2]) << ", expected "
+           << int(b[0]) << " " << int(b[1]) << " " << int(b[2]) << "; the picture is in "
+           << kGoldenKeep(name, image) << ", the expected one in "
+           << kGoldenKeep(name + ".expected", expected);
 }

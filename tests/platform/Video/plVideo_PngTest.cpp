@@ -14,7 +14,8 @@ namespace
 {
 
 // Reads a PNG back through libpng as RGB; false when it does not decode.
-bool readRgb(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgb)
+bool readRgb(const std::string& path, std::uint32_t& width, std::uint32_t& height,
+             std::vector<std::uint8_t>& rgb)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -34,7 +35,8 @@ TEST(Png, AnRgbPictureReadsBackByteForByte)
     kTestTempFolder folder;
     ASSERT_TRUE(folder.made());
     // 3 x 2 so that a row is not a multiple of four bytes.
-    const std::vector<std::uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3, 128, 128, 128, 250, 251, 252};
+    const std::vector<std::uint8_t> rgb = {255, 0, 0, 0,   255, 0,   0,   0,   255,
+                                           1,   2, 3, 128, 128, 128, 250, 251, 252};
     std::string error;
     ASSERT_TRUE(pl::viWritePngRgb((folder / "a.png").c_str(), rgb.data(), 3, 2, error)) << error;
     std::uint32_t w = 0, h = 0;

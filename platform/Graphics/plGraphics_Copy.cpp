@@ -1,0 +1,234 @@
+// The copies out of the embedded frame buffer (plGraphics_Copy.h).
+#include "platform/Graphics/plGraphics_Copy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/Video/plVideo_Xfb.h"
+
+namespace pl
+{
+
+namespace
+{
+constexpr std::uint32_t PF_RGBA6_Z24 = 1;
+
+std::uint8_t expand(std::uint32_t value, std::uint32_t bits)
+{
+    // The top bits repeated into the low ones, so that full is 255.
+    value <<= 8 - bits;
+    return static_cast<std::uint8_t>(value | value >> bits);
+}
+
+// The rectangle (left, top, width, height) inside the frame buffer.
+struct Rect
+{
+    std::uint32_t left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
+};
+
+Rect clampRect(const std::uint32_t r[4])
+{
+    Rect out;
+    out.left = std::min(r[0], GxEfb::WIDTH);
+    out.top = std::min(r[1], GxEfb::HEIGHT);
+    out.right = std::min(r[0] + r[2], GxEfb::WIDTH);
+    out.bottom = std::min(r[1] + r[3], GxEfb::HEIGHT);
+    return out;
+}
+
+// The copy gamma's table: 255 * (v / 255) ^ (1 / gamma), rounded.
+const std::uint8_t* gammaTable(GxGamma gamma)
+{
+    struct Tables
+    {
+        std::uint8_t t[3][256];
+        Tables()
+        {
+            const double exponents[3] = {1.0, 1.0 / 1.7, 1.0 / 2.2};
+            for (int g = 0; g < 3; ++g)
+                for (int v = 0; v < 256; ++v)
+                    t[g][v] =
+                        static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, exponents[g])));
+        }
+    };
+    static const Tables tables;
+    return tables.t[gamma <= GX_GM_2_2 ? gamma : GX_GM_1_0];
+}
+
+// Luma and colour differences of one colour, remembering the last one: a
+// frame is mostly runs of one colour.
+class YCbCrCache
+{
+public:
+    ViYCbCr operator()(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        const std::uint32_t key = 0x1000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+        if (key != m_key)
+        {
+            m_key = key;
+            m_value = viRgbToYCbCr(r, g, b);
+        }
+        return m_value;
+    }
+
+private:
+    std::uint32_t m_key = 0;
+    ViYCbCr m_value;
+};
+} // namespace
+
+std::uint32_t gxDispCopyYStep(float scale)
+{
+    return scale > 0.0f ? static_cast<std::uint32_t>(256.0f / scale) & 0x1FFu : 0u;
+}
+
+std::uint32_t gxDispCopyLineCount(std::uint32_t height, float scale)
+{
+    const std::uint32_t step = gxDispCopyYStep(scale);
+    if (step == 0 || height == 0)
+        return 0;
+    return (height - 1) * 256u / step + 1;
+}
+
+GxColor gxEfbRead(std::uint32_t pixelFormat, GxColor c)
+{
+    switch (pixelFormat)
+    {
+    case PF_RGBA6_Z24:
+        return {expand(c.r >> 2, 6), expand(c.g >> 2, 6), expand(c.b >> 2, 6), expand(c.a >> 2, 6)};
+    case GX_PF_RGB565_Z16:
+        return {expand(c.r >> 3, 5), expand(c.g >> 2, 6), expand(c.b >> 3, 5), 255};
+    default:
+        return {c.r, c.g, c.b, 255};
+    }
+}
+
+void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
+{
+    const Rect r = clampRect(rect);
+    const GxColor clear = gxEfbRead(s.pixelFormat, s.copyClear);
+    const std::uint32_t z = s.copyClearZ & 0x00FFFFFFu;
+    for (std::uint32_t y = r.top; y < r.bottom; ++y)
+    {
+        GxColor* colour = efb.color.data() + std::size_t(y) * GxEfb::WIDTH;
+        std::uint32_t* depth = efb.depth.data() + std::size_t(y) * GxEfb::WIDTH;
+        for (std::uint32_t x = r.left; x < r.right; ++x)
+        {
+            if (s.colorUpdate)
+            {
+                colour[x].r = clear.r;
+                colour[x].g = clear.g;
+                colour[x].b = clear.b;
+            }
+            if (s.alphaUpdate)
+                colour[x].a = clear.a;
+            if (s.zUpdate)
+                depth[x] = z;
+        }
+    }
+}
+
+void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
+{
+    const Rect src = clampRect(s.dispCopySource);
+    const std::uint32_t stride = (s.dispCopyWidth + 15u) / 16u * 16u;
+    const std::uint32_t step = gxDispCopyYStep(s.dispCopyYScale);
+    const std::uint32_t lines =
+        std::min(gxDispCopyLineCount(src.bottom - src.top, s.dispCopyYScale), s.dispCopyLines);
+    const std::uint32_t width = std::min(src.right - src.left, stride);
+    if (xfb && width > 0 && lines > 0)
+    {
+        // The filter's weights for the line above, the line and the line below.
+        std::uint32_t w[3] = {0, 64, 0};
+        if (s.copyVerticalFilterOn)
+        {
+            const std::uint8_t* v = s.copyVerticalFilter;
+            w[0] = v[0] + v[1];
+            w[1] = v[2] + v[3] + v[4];
+            w[2] = v[5] + v[6];
+        }
+        const std::uint8_t* gamma = gammaTable(s.copyGamma);
+        YCbCrCache convert;
+        std::vector<std::uint8_t> rgb(std::size_t(width + 1) * 3);
+        for (std::uint32_t n = 0; n < lines; ++n)
+        {
+            const std::uint32_t y = src.top + n * step / 256u;
+            const std::uint32_t rows[3] = {y > src.top ? y - 1 : y, y, y + 1 < src.bottom ? y + 1 : y};
+            const GxColor* line[3];
+            for (int i = 0; i < 3; ++i)
+                line[i] = efb.color.data() + std::size_t(rows[i]) * GxEfb::WIDTH + src.left;
+            for (std::uint32_t x = 0; x < width; ++x)
+            {
+                std::uint32_t sum[3] = {32, 32, 32};
+                for (int i = 0; i < 3; ++i)
+                {
+                    const GxColor c = gxEfbRead(s.pixelFormat, line[i][x]);
+                    sum[0] += w[i] * c.r;
+                    sum[1] += w[i] * c.g;
+                    sum[2] += w[i] * c.b;
+                }
+                for (int k = 0; k < 3; ++k)
+                    rgb[3 * x + k] = gamma[std::min<std::uint32_t>(sum[k] >> 6, 255u)];
+            }
+            // An odd last pixel pairs with itself.
+            if (width & 1u)
+                std::copy_n(&rgb[3 * (width - 1)], 3, &rgb[3 * width]);
+            std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
+            for (std::uint32_t x = 0; x < width; x += 2, out += 4)
+            {
+                const ViYCbCr a = convert(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
+                const ViYCbCr b = convert(rgb[3 * x + 3], rgb[3 * x + 4], rgb[3 * x + 5]);
+                out[0] = a.y;
+                out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
+                out[2] = b.y;
+                out[3] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
+            }
+        }
+    }
+    if (clear)
+        gxClearEfb(s, efb, s.dispCopySource);
+}
+
+void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
+{
+    const Rect src = clampRect(s.texCopySource);
+    const std::uint32_t width = s.texCopyWidth, height = s.texCopyHeight;
+    if (dest && width > 0 && height > 0 && src.right > src.left && src.bottom > src.top)
+    {
+        const std::uint32_t box = s.texCopyMipmap ? 2u : 1u;
+        std::vector<GxColor> colour(std::size_t(width) * height);
+        std::vector<std::uint32_t> depth(std::size_t(width) * height);
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+            {
+                std::uint32_t sum[5] = {};
+                for (std::uint32_t j = 0; j < box; ++j)
+                    for (std::uint32_t i = 0; i < box; ++i)
+                    {
+                        // Past the source rectangle, its edge pixels.
+                        const std::uint32_t ex = std::min(src.left + x * box + i, src.right - 1);
+                        const std::uint32_t ey = std::min(src.top + y * box + j, src.bottom - 1);
+                        const std::size_t at = std::size_t(ey) * GxEfb::WIDTH + ex;
+                        const GxColor c = gxEfbRead(s.pixelFormat, efb.color[at]);
+                        sum[0] += c.r;
+                        sum[1] += c.g;
+                        sum[2] += c.b;
+                        sum[3] += c.a;
+                        sum[4] += efb.depth[at];
+                    }
+                const std::uint32_t n = box * box;
+                GxColor& out = colour[std::size_t(y) * width + x];
+                out.r = static_cast<std::uint8_t>((sum[0] + n / 2) / n);
+                out.g = static_cast<std::uint8_t>((sum[1] + n / 2) / n);
+                out.b = static_cast<std::uint8_t>((sum[2] + n / 2) / n);
+                out.a = static_cast<std::uint8_t>((sum[3] + n / 2) / n);
+                depth[std::size_t(y) * width + x] = (sum[4] + n / 2) / n;
+            }
+        gxEncodeTexture(s.texCopyFormat, colour.data(), depth.data(), width, height, dest);
+    }
+    if (clear)
+        gxClearEfb(s, efb, s.texCopySource);
+}
+
+} // namespace pl

@@ -193,12 +193,18 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
 void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
 {
     const Rect src = clampRect(s.texCopySource);
-    const std::uint32_t width = s.texCopyWidth, height = s.texCopyHeight;
+    const std::uint32_t width = s.texCopyWidth, height = s.texCopyHeight, format = s.texCopyFormat;
     if (dest && width > 0 && height > 0 && src.right > src.left && src.bottom > src.top)
     {
-        const std::uint32_t box = s.texCopyMipmap ? 2u : 1u;
-        std::vector<GxColor> colour(std::size_t(width) * height);
-        std::vector<std::uint32_t> depth(std::size_t(width) * height);
+        // Only the depth formats read the depth.
+        const bool depthFormat =
+            format == GX_TF_Z8 || format == GX_TF_Z16 || format == GX_TF_Z24X8 || (format & 0x30u) == 0x30u;
+        const std::uint32_t box = s.texCopyMipmap ? 2u : 1u, n = box * box;
+        // Kept between copies: a frame makes several of the same sizes.
+        static thread_local std::vector<GxColor> colour;
+        static thread_local std::vector<std::uint32_t> depth;
+        colour.resize(std::size_t(width) * height);
+        depth.resize(depthFormat ? std::size_t(width) * height : 0);
         for (std::uint32_t y = 0; y < height; ++y)
             for (std::uint32_t x = 0; x < width; ++x)
             {
@@ -217,15 +223,16 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
                         sum[3] += c.a;
                         sum[4] += efb.depth[at];
                     }
-                const std::uint32_t n = box * box;
-                GxColor& out = colour[std::size_t(y) * width + x];
+                const std::size_t to = std::size_t(y) * width + x;
+                GxColor& out = colour[to];
                 out.r = static_cast<std::uint8_t>((sum[0] + n / 2) / n);
                 out.g = static_cast<std::uint8_t>((sum[1] + n / 2) / n);
                 out.b = static_cast<std::uint8_t>((sum[2] + n / 2) / n);
                 out.a = static_cast<std::uint8_t>((sum[3] + n / 2) / n);
-                depth[std::size_t(y) * width + x] = (sum[4] + n / 2) / n;
+                if (depthFormat)
+                    depth[to] = (sum[4] + n / 2) / n;
             }
-        gxEncodeTexture(s.texCopyFormat, colour.data(), depth.data(), width, height, dest);
+        gxEncodeTexture(format, colour.data(), depthFormat ? depth.data() : nullptr, width, height, dest);
     }
     if (clear)
         gxClearEfb(s, efb, s.texCopySource);

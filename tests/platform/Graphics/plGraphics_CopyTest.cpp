@@ -268,6 +268,33 @@ TEST(EfbCopy, ADisplayCopyWithClearCopiesThenClears)
     EXPECT_EQ(efb.color[519 * pl::GxEfb::WIDTH + 639], (pl::GxColor{}));
 }
 
+// A depth format copies the depth, box-filtered like colour at half size:
+// Z24X8 stores it as RGBA8 does its colour, alpha 255 and the depth's bytes
+// for red, green and blue.
+TEST(EfbCopy, ADepthCopyTakesTheDepth)
+{
+    pl::GxEfb efb;
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+            efb.depth[y * pl::GxEfb::WIDTH + x] = (x + y) % 2 ? 0x123456u : 0x123458u;
+    pl::GxState s;
+    const std::uint32_t source[4] = {0, 0, 8, 8};
+    std::memcpy(s.texCopySource, source, sizeof source);
+    s.texCopyWidth = 4;
+    s.texCopyHeight = 4;
+    s.texCopyFormat = pl::GX_TF_Z24X8;
+    s.texCopyMipmap = true;
+    alignas(32) std::uint8_t texels[64] = {};
+    pl::gxCopyEfbToTexture(s, efb, texels, false);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(texels[2 * i], 255) << i;
+        EXPECT_EQ(texels[2 * i + 1], 0x12) << i;
+        EXPECT_EQ(texels[32 + 2 * i], 0x34) << i;
+        EXPECT_EQ(texels[32 + 2 * i + 1], 0x57) << "the mean of 56, 58, 58, 56 at " << i;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Copies at the processor, with the rasteriser and the pixel stage.
 

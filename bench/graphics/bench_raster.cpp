@@ -198,8 +198,8 @@ private:
         pl::gxInitLightPos(&light, eye.x, eye.y, eye.z);
         pl::gxLoadLightObjImm(&light, pl::GX_LIGHT0);
         pl::gxSetNumChans(1);
-        pl::gxSetChanCtrl(pl::GX_COLOR0A0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, pl::GX_LIGHT0, pl::GX_DF_CLAMP,
-                          pl::GX_AF_NONE);
+        pl::gxSetChanCtrl(pl::GX_COLOR0A0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, pl::GX_LIGHT0,
+                          pl::GX_DF_CLAMP, pl::GX_AF_NONE);
         pl::gxSetChanAmbColor(pl::GX_COLOR0A0, {60, 60, 75, 255});
         pl::gxSetChanMatColor(pl::GX_COLOR0A0, {255, 255, 255, 255});
 
@@ -440,7 +440,8 @@ public:
         eglBindAPI(EGL_OPENGL_ES_API);
         const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
         m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttribs);
-        if (m_context == EGL_NO_CONTEXT || !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
+        if (m_context == EGL_NO_CONTEXT ||
+            !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
             return;
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         m_renderer = renderer ? renderer : "";
@@ -469,7 +470,8 @@ public:
         GLuint buffers[2];
         glGenBuffers(2, buffers);
         glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(),
                      GL_STATIC_DRAW);
@@ -493,7 +495,8 @@ public:
         const std::vector<pl::GxColor> pixels = texturePixels();
         std::vector<std::uint16_t> texels(pixels.size());
         for (std::size_t i = 0; i < pixels.size(); ++i)
-            texels[i] = static_cast<std::uint16_t>((pixels[i].r >> 3) << 11 | (pixels[i].g >> 2) << 5 | pixels[i].b >> 3);
+            texels[i] = static_cast<std::uint16_t>((pixels[i].r >> 3) << 11 | (pixels[i].g >> 2) << 5 |
+                                                   pixels[i].b >> 3);
         glGenTextures(1, &m_bricks);
         glBindTexture(GL_TEXTURE_2D, m_bricks);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, TEX, TEX, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, texels.data());
@@ -586,7 +589,9 @@ private:
         pl::Mtx view;
         viewMatrix(view);
         const float n = 1.0f, f = 100.0f, r = 0.6667f, t = 0.5f;
-        const float p[4][4] = {{n / r, 0, 0, 0}, {0, n / t, 0, 0}, {0, 0, -(f + n) / (f - n), -2 * f * n / (f - n)},
+        const float p[4][4] = {{n / r, 0, 0, 0},
+                               {0, n / t, 0, 0},
+                               {0, 0, -(f + n) / (f - n), -2 * f * n / (f - n)},
                                {0, 0, -1, 0}};
         for (int row = 0; row < 4; ++row)
             for (int col = 0; col < 4; ++col)

@@ -130,7 +130,7 @@ public:
         m_count = n;
         m_quit = false;
         for (std::uint32_t i = 1; i < n; ++i)
-            m_threads.emplace_back([this, i] { loop(i); });
+            m_threads.emplace_back([this, i, from = m_generation] { loop(i, from); });
     }
 
     // Runs job(band) for every band, the caller taking band 0.
@@ -155,9 +155,9 @@ public:
     }
 
 private:
-    void loop(std::uint32_t band)
+    // Runs each job set after generation seen.
+    void loop(std::uint32_t band, std::uint64_t seen)
     {
-        std::uint64_t seen = 0;
         for (;;)
         {
             const std::function<void(std::uint32_t)>* job = nullptr;

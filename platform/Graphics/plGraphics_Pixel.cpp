@@ -187,7 +187,9 @@ GxPixelStage::GxPixelStage(const GxState& state) : m_impl(new Impl)
     const GxFog& fog = state.fog;
     m.fogType = fog.type;
     m.fogColor = fog.color;
-    if (fog.farZ != fog.nearZ && fog.endZ != fog.startZ)
+    if (fog.farZ == fog.nearZ || fog.endZ == fog.startZ)
+        m.fogType = GX_FOG_NONE;
+    else
     {
         const float depthRange = fog.farZ - fog.nearZ, fogRange = fog.endZ - fog.startZ;
         if (fog.type & 8)
@@ -249,8 +251,8 @@ void GxPixelStage::Impl::rasterised(const GxFragment& f, const GxTevStage& s, st
     case GX_ALPHA_BUMP:
     case GX_ALPHA_BUMPN:
     {
-        const auto b = static_cast<std::uint8_t>(s.channel == GX_ALPHA_BUMP ? bumpAlpha
-                                                                            : bumpAlpha | bumpAlpha >> 5);
+        const auto b =
+            static_cast<std::uint8_t>(s.channel == GX_ALPHA_BUMP ? bumpAlpha : bumpAlpha | bumpAlpha >> 5);
         c = {b, b, b, b};
         break;
     }
@@ -265,7 +267,8 @@ void GxPixelStage::Impl::rasterised(const GxFragment& f, const GxTevStage& s, st
 
 void GxPixelStage::Impl::konstColor(const GxTevStage& s, Vec k) const
 {
-    auto pick = [this](std::uint32_t sel, int channel) -> std::int32_t {
+    auto pick = [this](std::uint32_t sel, int channel) -> std::int32_t
+    {
         if (sel < 8)
             return KONST_FRACTIONS[sel];
         if (sel >= GX_TEV_KCSEL_K0 && sel < GX_TEV_KCSEL_K0_R)
@@ -285,8 +288,9 @@ void GxPixelStage::Impl::konstColor(const GxTevStage& s, Vec k) const
     for (int i = 0; i < 3; ++i)
         k[i] = pick(s.konstColorSel, i);
     // The alpha selections have no whole konst colour.
-    k[3] = s.konstAlphaSel >= GX_TEV_KCSEL_K0 && s.konstAlphaSel < GX_TEV_KCSEL_K0_R ? 0
-                                                                                     : pick(s.konstAlphaSel, 3);
+    k[3] = s.konstAlphaSel >= GX_TEV_KCSEL_K0 && s.konstAlphaSel < GX_TEV_KCSEL_K0_R
+               ? 0
+               : pick(s.konstAlphaSel, 3);
 }
 
 void GxPixelStage::Impl::fog(const GxFragment& f, GxColor& c) const
@@ -424,7 +428,8 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
 
         // Colour inputs, by number: registers' colours and alphas, texture,
         // rasterised, one, half, konst, zero.
-        auto colorIn = [&](std::uint32_t sel, Vec v) {
+        auto colorIn = [&](std::uint32_t sel, Vec v)
+        {
             const std::int32_t* src = nullptr;
             bool alpha = false;
             if (sel < 8)
@@ -438,7 +443,8 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
             for (int k = 0; k < 3; ++k)
                 v[k] = src ? src[alpha ? 3 : k] : sel == 12 ? 255 : sel == 13 ? 128 : 0;
         };
-        auto alphaIn = [&](std::uint32_t sel) -> std::int32_t {
+        auto alphaIn = [&](std::uint32_t sel) -> std::int32_t
+        {
             switch (sel)
             {
             case 0:

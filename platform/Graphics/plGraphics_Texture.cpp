@@ -79,9 +79,8 @@ GxColor cmprTexel(const std::uint8_t* block, std::uint32_t x, std::uint32_t y)
     const GxColor c0 = fromRgb565(v0), c1 = fromRgb565(v1);
     if (index < 2)
         return index == 0 ? c0 : c1;
-    auto mix = [](std::uint8_t a, std::uint8_t b, std::uint32_t wa, std::uint32_t wb, std::uint32_t d) {
-        return static_cast<std::uint8_t>((a * wa + b * wb) / d);
-    };
+    auto mix = [](std::uint8_t a, std::uint8_t b, std::uint32_t wa, std::uint32_t wb, std::uint32_t d)
+    { return static_cast<std::uint8_t>((a * wa + b * wb) / d); };
     if (v0 > v1)
     {
         const std::uint32_t wa = index == 2 ? 2 : 1, wb = 3 - wa;
@@ -93,8 +92,8 @@ GxColor cmprTexel(const std::uint8_t* block, std::uint32_t x, std::uint32_t y)
 }
 
 // One texel of a level whose bytes start at data; (x, y) inside the level.
-GxColor decodeAt(const std::uint8_t* data, std::uint32_t format, std::uint32_t width, const GxTlutObj* palette,
-                 std::uint32_t x, std::uint32_t y)
+GxColor decodeAt(const std::uint8_t* data, std::uint32_t format, std::uint32_t width,
+                 const GxTlutObj* palette, std::uint32_t x, std::uint32_t y)
 {
     const GxTileShape tile = gxTileShape(format);
     const std::uint32_t across = (width + tile.width - 1) / tile.width;
@@ -194,9 +193,8 @@ std::int32_t fixed8(float v)
 
 GxColor blend(const GxColor& a, const GxColor& b, std::int32_t f)
 {
-    auto mix = [f](std::uint8_t x, std::uint8_t y) {
-        return static_cast<std::uint8_t>((x * (256 - f) + y * f + 128) >> 8);
-    };
+    auto mix = [f](std::uint8_t x, std::uint8_t y)
+    { return static_cast<std::uint8_t>((x * (256 - f) + y * f + 128) >> 8); };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
@@ -322,7 +320,8 @@ GxColor GxSampler::sample(float u, float v, const float du[2], const float dv[2]
     if (filter <= GX_LINEAR || m_levels == 1)
         return filtered(0, u, v, linear);
     const float last = static_cast<float>(m_levels - 1);
-    const float clamped = std::clamp(biased, std::max(m_texture.minLod, 0.0f), std::min(m_texture.maxLod, last));
+    const float clamped =
+        std::clamp(biased, std::max(m_texture.minLod, 0.0f), std::min(m_texture.maxLod, last));
     if (!(clamped > 0.0f))
         return filtered(0, u, v, linear);
     if (filter == GX_NEAR_MIP_NEAR || filter == GX_LIN_MIP_NEAR)

@@ -128,6 +128,7 @@ struct GxPixelStage::Impl
     {
         GxTevStage tev;
         bool indirect = false;
+        std::int32_t konst[4] = {};
     };
     Stage stages[GX_TEV_STAGES];
     std::uint32_t stageCount = 1;
@@ -159,12 +160,14 @@ struct GxPixelStage::Impl
 GxPixelStage::GxPixelStage(const GxState& state) : m_impl(new Impl)
 {
     Impl& m = *m_impl;
+    std::copy(state.tevKColors, state.tevKColors + GX_KCOLORS, m.konst);
     m.stageCount = std::clamp<std::uint32_t>(state.tevStages, 1, GX_TEV_STAGES);
     for (std::uint32_t i = 0; i < m.stageCount; ++i)
     {
         m.stages[i].tev = state.tev[i];
         const std::uint32_t* ind = state.tev[i].indirect;
         m.stages[i].indirect = std::any_of(ind + 1, ind + 9, [](std::uint32_t v) { return v != 0; });
+        m.konstColor(state.tev[i], m.stages[i].konst);
     }
     m.indCount = std::min<std::uint32_t>(state.indirectStages, GX_IND_STAGES);
     std::copy(state.indStages, state.indStages + GX_IND_STAGES, m.ind);
@@ -178,7 +181,6 @@ GxPixelStage::GxPixelStage(const GxState& state) : m_impl(new Impl)
     for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
         for (std::uint32_t c = 0; c < 4; ++c)
             m.registers[r][c] = std::clamp<std::int32_t>(state.tevRegistersS10[r][c], -1024, 1023);
-    std::copy(state.tevKColors, state.tevKColors + GX_KCOLORS, m.konst);
     for (std::uint32_t t = 0; t < GX_SWAP_TABLES; ++t)
         for (std::uint32_t c = 0; c < 4; ++c)
             m.swaps[t][c] = state.swapTables[t][c] & 3;
@@ -338,6 +340,15 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
     std::copy(&m.registers[0][0], &m.registers[0][0] + GX_TEV_REGISTERS * 4, &reg[0][0]);
     float previous[2] = {0.0f, 0.0f};
     std::int32_t last[4] = {};
+    // The inputs by number (colour: registers' colours and alphas, texture,
+    // rasterised, one, half, konst, zero; alpha: registers, texture,
+    // rasterised, konst, zero); konst is the stage's own.
+    static constexpr std::int32_t ONE[4] = {255, 255, 255, 255}, HALF[4] = {128, 128, 128, 128}, ZERO[4] = {};
+    static constexpr std::uint32_t COLOR_IS_ALPHA = 0x0AAA; // APREV, A0 to A2, TEXA, RASA
+    std::int32_t texc[4], ras[4];
+    const std::int32_t* colorSources[16] = {reg[0], reg[0], reg[1], reg[1], reg[2], reg[2], reg[3], reg[3],
+                                            texc,   texc,   ras,    ras,    ONE,    HALF,   ZERO,   ZERO};
+    const std::int32_t* alphaSources[8] = {reg[0], reg[1], reg[2], reg[3], texc, ras, ZERO, ZERO};
     for (std::uint32_t i = 0; i < m.stageCount; ++i)
     {
         const GxTevStage& s = m.stages[i].tev;
@@ -407,7 +418,6 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
         previous[0] = uv[0];
         previous[1] = uv[1];
 
-        std::int32_t texc[4] = {};
         if (tex)
         {
             float du[2] = {}, dv[2] = {};
@@ -422,58 +432,25 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
             for (int k = 0; k < 4; ++k)
                 texc[k] = raw[swap[k]];
         }
-        std::int32_t ras[4], konst[4];
+        else
+            std::fill(texc, texc + 4, 0);
         m.rasterised(f, s, bumpAlpha, ras);
-        m.konstColor(s, konst);
+        colorSources[GX_CC_KONST] = alphaSources[GX_CA_KONST] = m.stages[i].konst;
 
-        // Colour inputs, by number: registers' colours and alphas, texture,
-        // rasterised, one, half, konst, zero.
-        auto colorIn = [&](std::uint32_t sel, Vec v)
-        {
-            const std::int32_t* src = nullptr;
-            bool alpha = false;
-            if (sel < 8)
-                src = reg[sel >> 1], alpha = sel & 1;
-            else if (sel < 10)
-                src = texc, alpha = sel & 1;
-            else if (sel < 12)
-                src = ras, alpha = sel & 1;
-            else if (sel == 14)
-                src = konst;
-            for (int k = 0; k < 3; ++k)
-                v[k] = src ? src[alpha ? 3 : k] : sel == 12 ? 255 : sel == 13 ? 128 : 0;
-        };
-        auto alphaIn = [&](std::uint32_t sel) -> std::int32_t
-        {
-            switch (sel)
-            {
-            case 0:
-            case 1:
-            case 2:
-            case 3:
-                return reg[sel][3];
-            case 4:
-                return texc[3];
-            case 5:
-                return ras[3];
-            case 6:
-                return konst[3];
-            default:
-                return 0;
-            }
-        };
+        // a, b and c are 8-bit, d 11-bit.
         Vec ca[4];
-        for (int k = 0; k < 4; ++k)
-            colorIn(s.colorIn[k], ca[k]);
         std::int32_t aa[4];
         for (int k = 0; k < 4; ++k)
-            aa[k] = alphaIn(s.alphaIn[k]);
-        // a, b and c are 8-bit.
-        for (int k = 0; k < 3; ++k)
-            for (int j = 0; j < 4; ++j)
-                ca[k][j] &= 0xFF;
-        for (int k = 0; k < 3; ++k)
-            aa[k] &= 0xFF;
+        {
+            const std::uint32_t cs = s.colorIn[k] & 15, as = s.alphaIn[k] & 7;
+            const std::int32_t mask = k < 3 ? 0xFF : -1;
+            const std::int32_t* src = colorSources[cs];
+            if (COLOR_IS_ALPHA >> cs & 1)
+                ca[k][0] = ca[k][1] = ca[k][2] = src[3] & mask;
+            else
+                ca[k][0] = src[0] & mask, ca[k][1] = src[1] & mask, ca[k][2] = src[2] & mask;
+            aa[k] = alphaSources[as][3] & mask;
+        }
 
         std::int32_t result[4];
         for (int k = 0; k < 3; ++k)

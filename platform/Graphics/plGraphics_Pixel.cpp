@@ -152,6 +152,10 @@ struct GxPixelStage::Impl
     }
 
     void indirectLookups(const GxFragment& f, IndResult* out) const;
+    // Moves a stage's coordinate (in texels of its w x h map) by its indirect
+    // set-up; answers the bump alpha.
+    std::int32_t indirectCoord(const GxFragment& f, const GxTevStage& s, const IndResult* lookups, float w,
+                               float h, const float previous[2], float uv[2]) const;
     void rasterised(const GxFragment& f, const GxTevStage& s, std::int32_t bumpAlpha, Vec ras) const;
     void konstColor(const GxTevStage& s, Vec k) const;
     void fog(const GxFragment& f, GxColor& c) const;
@@ -329,6 +333,64 @@ void GxPixelStage::Impl::fog(const GxFragment& f, GxColor& c) const
     c.b = static_cast<std::uint8_t>(gxLerp8(c.b, fogColor.b, k));
 }
 
+std::int32_t GxPixelStage::Impl::indirectCoord(const GxFragment& f, const GxTevStage& s,
+                                               const IndResult* lookups, float w, float h,
+                                               const float previous[2], float uv[2]) const
+{
+    const std::uint32_t tc = s.texCoord;
+    std::int32_t bumpAlpha = 0;
+    const std::uint32_t* in = s.indirect;
+    const std::uint32_t format = std::min(in[1], GX_ITF_3), bias = in[2], matrix = in[3];
+    const IndResult& r = lookups[std::min(in[0], GX_IND_STAGES - 1)];
+    static constexpr std::int32_t LOW_MASK[4] = {0xFF, 0x1F, 0x0F, 0x07};
+    static constexpr std::int32_t ALPHA_MASK[4] = {0xF8, 0xE0, 0xF0, 0xF8};
+    std::int32_t stu[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        stu[k] = r.stu[k] & LOW_MASK[format];
+        if (bias >> k & 1)
+            stu[k] += format == GX_ITF_8 ? -128 : 1;
+    }
+    if (in[8] >= GX_ITBA_S && in[8] <= GX_ITBA_U)
+        bumpAlpha = r.stu[in[8] - GX_ITBA_S] & ALPHA_MASK[format];
+    for (int k = 0; k < 2; ++k)
+    {
+        const std::uint32_t wrapMode = in[4 + k];
+        if (wrapMode >= GX_ITW_0)
+            uv[k] = 0.0f;
+        else if (wrapMode != GX_ITW_OFF)
+        {
+            const float period = static_cast<float>(512u >> wrapMode);
+            uv[k] -= std::floor(uv[k] / period) * period;
+        }
+    }
+    float offset[2] = {0.0f, 0.0f};
+    if (matrix >= GX_ITM_0 && matrix < GX_ITM_0 + GX_IND_MATRICES)
+    {
+        const GxIndMatrix& mx = indMatrices[matrix - GX_ITM_0];
+        for (int k = 0; k < 2; ++k)
+            offset[k] = std::ldexp(mx.offset[k][0] * static_cast<float>(stu[0]) +
+                                       mx.offset[k][1] * static_cast<float>(stu[1]) +
+                                       mx.offset[k][2] * static_cast<float>(stu[2]),
+                                   mx.scaleExponent);
+    }
+    else if ((matrix >= GX_ITM_S0 && matrix < GX_ITM_S0 + GX_IND_MATRICES) ||
+             (matrix >= GX_ITM_T0 && matrix < GX_ITM_T0 + GX_IND_MATRICES))
+    {
+        const bool isS = matrix < GX_ITM_T0;
+        const GxIndMatrix& mx = indMatrices[matrix - (isS ? GX_ITM_S0 : GX_ITM_T0)];
+        const float by = static_cast<float>(isS ? stu[0] : stu[1]) / 256.0f;
+        for (int k = 0; k < 2; ++k)
+            offset[k] =
+                std::ldexp((tc < GX_TEXCOORDS ? f.tex[tc][k] * (k ? h : w) : 0.0f) * by, mx.scaleExponent);
+    }
+    uv[0] += offset[0];
+    uv[1] += offset[1];
+    if (in[6])
+        uv[0] += previous[0], uv[1] += previous[1];
+    return bumpAlpha;
+}
+
 bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
 {
     const Impl& m = *m_impl;
@@ -362,59 +424,8 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
         if (tc < GX_TEXCOORDS)
             uv[0] = f.tex[tc][0] * w, uv[1] = f.tex[tc][1] * h;
 
-        std::int32_t bumpAlpha = 0;
-        if (m.stages[i].indirect)
-        {
-            const std::uint32_t* in = s.indirect;
-            const std::uint32_t format = std::min(in[1], GX_ITF_3), bias = in[2], matrix = in[3];
-            const IndResult& r = ind[std::min(in[0], GX_IND_STAGES - 1)];
-            static constexpr std::int32_t LOW_MASK[4] = {0xFF, 0x1F, 0x0F, 0x07};
-            static constexpr std::int32_t ALPHA_MASK[4] = {0xF8, 0xE0, 0xF0, 0xF8};
-            std::int32_t stu[3];
-            for (int k = 0; k < 3; ++k)
-            {
-                stu[k] = r.stu[k] & LOW_MASK[format];
-                if (bias >> k & 1)
-                    stu[k] += format == GX_ITF_8 ? -128 : 1;
-            }
-            if (in[8] >= GX_ITBA_S && in[8] <= GX_ITBA_U)
-                bumpAlpha = r.stu[in[8] - GX_ITBA_S] & ALPHA_MASK[format];
-            for (int k = 0; k < 2; ++k)
-            {
-                const std::uint32_t wrapMode = in[4 + k];
-                if (wrapMode >= GX_ITW_0)
-                    uv[k] = 0.0f;
-                else if (wrapMode != GX_ITW_OFF)
-                {
-                    const float period = static_cast<float>(512u >> wrapMode);
-                    uv[k] -= std::floor(uv[k] / period) * period;
-                }
-            }
-            float offset[2] = {0.0f, 0.0f};
-            if (matrix >= GX_ITM_0 && matrix < GX_ITM_0 + GX_IND_MATRICES)
-            {
-                const GxIndMatrix& mx = m.indMatrices[matrix - GX_ITM_0];
-                for (int k = 0; k < 2; ++k)
-                    offset[k] = std::ldexp(mx.offset[k][0] * static_cast<float>(stu[0]) +
-                                               mx.offset[k][1] * static_cast<float>(stu[1]) +
-                                               mx.offset[k][2] * static_cast<float>(stu[2]),
-                                           mx.scaleExponent);
-            }
-            else if ((matrix >= GX_ITM_S0 && matrix < GX_ITM_S0 + GX_IND_MATRICES) ||
-                     (matrix >= GX_ITM_T0 && matrix < GX_ITM_T0 + GX_IND_MATRICES))
-            {
-                const bool isS = matrix < GX_ITM_T0;
-                const GxIndMatrix& mx = m.indMatrices[matrix - (isS ? GX_ITM_S0 : GX_ITM_T0)];
-                const float by = static_cast<float>(isS ? stu[0] : stu[1]) / 256.0f;
-                for (int k = 0; k < 2; ++k)
-                    offset[k] = std::ldexp((tc < GX_TEXCOORDS ? f.tex[tc][k] * (k ? h : w) : 0.0f) * by,
-                                           mx.scaleExponent);
-            }
-            uv[0] += offset[0];
-            uv[1] += offset[1];
-            if (in[6])
-                uv[0] += previous[0], uv[1] += previous[1];
-        }
+        const std::int32_t bumpAlpha =
+            m.stages[i].indirect ? m.indirectCoord(f, s, ind, w, h, previous, uv) : 0;
         previous[0] = uv[0];
         previous[1] = uv[1];
 

@@ -61,10 +61,14 @@ public:
 private:
     static constexpr std::uint32_t MAX_LEVELS = 11;
     GxColor filtered(std::uint32_t level, float u, float v, bool linear) const;
+    GxColor at(std::uint32_t level, std::uint32_t x, std::uint32_t y) const; // inside the level
 
     GxTexObj m_texture;
     const GxTlutObj* m_palette = nullptr;
+    GxTileShape m_tile;
+    bool m_oneFilter = false;
     std::uint32_t m_levels = 0;
+    std::uint32_t m_across[MAX_LEVELS] = {}; // tiles in a row
     const std::uint8_t* m_data[MAX_LEVELS] = {};
     std::uint32_t m_width[MAX_LEVELS] = {}, m_height[MAX_LEVELS] = {};
 };

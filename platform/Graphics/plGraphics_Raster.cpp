@@ -323,6 +323,35 @@ std::uint8_t toByte(float v)
     return static_cast<std::uint8_t>(v + 0.5f);
 }
 
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The first and last pixels of row y whose centres the triangle covers;
+// false when there are none.
+bool span(const Triangle& t, std::int32_t y, std::int32_t& left, std::int32_t& right)
+{
+    const std::int64_t py = y * SUB + SUB / 2, px = t.minX * SUB + SUB / 2;
+    std::int64_t lo = 0, hi = t.maxX - t.minX;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::int64_t e = t.edgeA[i] * px + t.edgeB[i] * py + t.edgeC[i];
+        const std::int64_t step = t.edgeA[i] * SUB;
+        if (step > 0)
+            lo = std::max(lo, -floorDiv(e, step)); // the first k with e + k step >= 0
+        else if (step < 0)
+            hi = std::min(hi, floorDiv(e, -step));
+        else if (e < 0)
+            return false;
+    }
+    if (lo > hi)
+        return false;
+    left = t.minX + static_cast<std::int32_t>(lo);
+    right = t.minX + static_cast<std::int32_t>(hi);
+    return true;
+}
+
 // Draws the rows of one band: block b of ROW_BLOCK frame-buffer rows
 // belongs to band b % bands.
 void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::uint32_t bands)
@@ -333,6 +362,8 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
     {
         const Context& c = *t.context;
         const GxState& s = c.state;
+        for (std::uint32_t ch = c.channels; ch < 2; ++ch)
+            f.color[ch] = GxColor();
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
         block += static_cast<std::int32_t>((band + bands - static_cast<std::uint32_t>(block) % bands) % bands);
@@ -342,19 +373,23 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
             for (std::int32_t row = std::max(firstRow, block * ROW_BLOCK); row <= rowEnd; ++row)
             {
                 const std::int32_t y = row + c.offsetY;
-                const std::int64_t py = y * SUB + SUB / 2, px0 = t.minX * SUB + SUB / 2;
-                std::int64_t e[3];
-                for (int i = 0; i < 3; ++i)
-                    e[i] = t.edgeA[i] * px0 + t.edgeB[i] * py + t.edgeC[i];
-                const float fy = static_cast<float>(y) + 0.5f;
-                for (std::int32_t x = t.minX; x <= t.maxX;
-                     ++x, e[0] += t.edgeA[0] * SUB, e[1] += t.edgeA[1] * SUB, e[2] += t.edgeA[2] * SUB)
+                std::int32_t left = 0, right = 0;
+                if (!span(t, y, left, right))
+                    continue;
+                // Everything at the span's first centre, then stepped: the
+                // span depends on the triangle and the row only.
+                const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+                float v[1 + ATTRS];
+                for (std::uint32_t i = 0; i <= c.attrs; ++i)
+                    v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
+                double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
+                for (std::int32_t x = left; x <= right; ++x, zf += t.depth[0])
                 {
-                    if ((e[0] | e[1] | e[2]) < 0)
-                        continue;
+                    if (x != left)
+                        for (std::uint32_t i = 0; i <= c.attrs; ++i)
+                            v[i] += t.plane[i][0];
                     const std::size_t at = static_cast<std::size_t>(row) * GxEfb::WIDTH +
                                            static_cast<std::size_t>(x - c.offsetX);
-                    const double zf = t.depth[0] * (x + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
                     const std::uint32_t z =
                         zf <= 0.0 ? 0u : zf >= DEPTH_MAX ? 0xFFFFFFu : static_cast<std::uint32_t>(zf + 0.5);
                     if (c.depthTest && c.depthEarly)
@@ -364,43 +399,34 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                         if (s.zUpdate)
                             efb.depth[at] = z;
                     }
-                    const float fx = static_cast<float>(x) + 0.5f;
-                    const float invW = t.plane[0][0] * fx + t.plane[0][1] * fy + t.plane[0][2];
-                    const float w = invW != 0.0f ? 1.0f / invW : 0.0f;
+                    const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
                     f.x = x - c.offsetX;
                     f.y = row;
                     f.depth = z;
-                    for (std::uint32_t ch = 0; ch < 2; ++ch)
+                    for (std::uint32_t ch = 0; ch < c.channels; ++ch)
                     {
                         std::uint8_t* out = &f.color[ch].r;
-                        if (ch >= c.channels)
-                        {
-                            std::memset(out, 0, 4);
-                            continue;
-                        }
                         for (std::uint32_t k = 0; k < 4; ++k)
-                        {
-                            const float* p = t.plane[1 + 4 * ch + k];
-                            out[k] = toByte((p[0] * fx + p[1] * fy + p[2]) * w);
-                        }
+                            out[k] = toByte(v[1 + 4 * ch + k] * w);
                     }
                     for (std::uint32_t n = 0; n < c.texGens; ++n)
                     {
+                        // s/q and its change: the w of the divide cancels.
+                        const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
                         const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
                         const float* pt = ps + 3;
                         const float* pq = ps + 6;
-                        float q = pq[0] * fx + pq[1] * fy + pq[2];
+                        float q = sv[2];
                         if (std::fabs(q) < 1e-20f)
                             q = q < 0.0f ? -1e-20f : 1e-20f;
-                        const float sv = ps[0] * fx + ps[1] * fy + ps[2];
-                        const float tv = pt[0] * fx + pt[1] * fy + pt[2];
-                        const float q2 = q * q;
-                        f.tex[n][0] = sv / q;
-                        f.tex[n][1] = tv / q;
-                        f.texDx[n][0] = (ps[0] * q - sv * pq[0]) / q2;
-                        f.texDy[n][0] = (ps[1] * q - sv * pq[1]) / q2;
-                        f.texDx[n][1] = (pt[0] * q - tv * pq[0]) / q2;
-                        f.texDy[n][1] = (pt[1] * q - tv * pq[1]) / q2;
+                        const float r = 1.0f / q;
+                        const float s0 = sv[0] * r, t0 = sv[1] * r;
+                        f.tex[n][0] = s0;
+                        f.tex[n][1] = t0;
+                        f.texDx[n][0] = (ps[0] - s0 * pq[0]) * r;
+                        f.texDy[n][0] = (ps[1] - s0 * pq[1]) * r;
+                        f.texDx[n][1] = (pt[0] - t0 * pq[0]) * r;
+                        f.texDy[n][1] = (pt[1] - t0 * pq[1]) * r;
                     }
                     GxColor colour;
                     if (!c.stage->shade(f, colour))
@@ -691,11 +717,6 @@ ScreenVertex project(const GxState& s, const ClipVertex& v)
     for (std::uint32_t i = 0; i < ATTRS; ++i)
         out.a[i] = v.a[i] * invW;
     return out;
-}
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 class Builder

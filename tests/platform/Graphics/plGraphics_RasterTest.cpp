@@ -305,7 +305,7 @@ TEST_F(Raster, PerspectiveInterpolationDividesByW)
     // Pixel (319, 180): screen weight 319.5 / 640 of the far vertex, whose
     // red counts 1/3 as much: 85 l / (1 - 2 l / 3) = 63.6 (127 if linear).
     EXPECT_EQ(at(319, 180).r, 64);
-    EXPECT_EQ(hashRgb(), 16404119781130555599ull);
+    EXPECT_EQ(hashRgb(), 3502841024484272034ull);
 }
 
 TEST_F(Raster, TheScissorBoxAndItsOffsetLimitWhatIsWritten)

@@ -678,3 +678,62 @@ TEST_F(Textured, EmbossMovesACoordinateByTheLightAlongTangentAndBinormal)
     render();
     EXPECT_EQ(at(100, 100).r, texel(5, 1)); // (0.65, 0.3)
 }
+
+TEST_F(Raster, TheViewportPlacesAndScalesTheClipVolume)
+{
+    // The whole clip volume into 320 x 240 at (100, 50), depth 0.5 to 1.
+    pl::gxSetViewport(100, 50, 320, 240, 0.5f, 1.0f);
+    draw(pl::GX_QUADS, {{0, 0, 0, RED}, {640, 0, 0, RED}, {640, 480, 0, RED}, {0, 480, 0, RED}});
+    EXPECT_EQ(count(RED), 320u * 240u);
+    EXPECT_EQ(at(100, 50), RED);
+    EXPECT_EQ(at(419, 289), RED);
+    EXPECT_EQ(at(420, 289), BLACK);
+    EXPECT_EQ(depthAt(200, 100), 8388608u); // half of 16777215, rounded
+}
+
+TEST_F(Raster, AnEarlyDepthTestWritesDepthForPixelsTheAlphaTestDiscards)
+{
+    pl::gxSetAlphaCompare(pl::GX_NEVER, 0, pl::GX_AOP_AND, pl::GX_NEVER, 0);
+    for (bool early : {true, false})
+    {
+        SCOPED_TRACE(early);
+        clear(BLACK, 0xFFFFFF);
+        pl::gxSetZCompLoc(early);
+        draw(pl::GX_POINTS, {{5.5f, 5.5f, -0.25f, RED}});
+        EXPECT_EQ(at(5, 5), BLACK);
+        EXPECT_EQ(depthAt(5, 5), early ? 4194304u : 0xFFFFFFu);
+    }
+}
+
+TEST_F(Textured, TheChangeOfTextureCoordinatesPerPixelChoosesTheLevel)
+{
+    // Two levels: 8 x 4 of 0, then 4 x 2 of 255 (in a tile of its own).
+    alignas(32) static std::uint8_t levels[64];
+    for (int i = 0; i < 64; ++i)
+        levels[i] = i < 32 ? 0 : 255;
+    pl::GxTexObj t;
+    pl::gxInitTexObj(&t, levels, 8, 4, pl::GX_TF_I8, pl::GX_CLAMP, pl::GX_CLAMP, true);
+    pl::gxInitTexObjLOD(&t, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 1, 0, false, false, pl::GX_ANISO_1);
+    pl::gxLoadTexObj(&t, pl::GX_TEXMAP0);
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX2x4, pl::GX_TG_TEX0, pl::GX_IDENTITY);
+    pl::gxSetVtxDesc(pl::GX_VA_TEX0, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_TEX0, pl::GX_TEX_ST, pl::GX_F32, 0);
+    // The texture over 4 x 2 pixels (two level-0 texels a pixel) and over
+    // 32 x 16 (a quarter of a texel a pixel).
+    for (float size : {4.0f, 32.0f})
+    {
+        SCOPED_TRACE(size);
+        const float x0 = 100, y0 = 100, w = size, h = size / 2;
+        pl::gxBegin(pl::GX_QUADS, 0, 4);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& c : corners)
+        {
+            pl::gxPosition3f32(x0 + c[0] * w, y0 + c[1] * h, 0);
+            pl::gxColor4u8(0, 0, 0, 255);
+            pl::gxTexCoord2f32(c[0], c[1]);
+        }
+        pl::gxEnd();
+        render();
+        EXPECT_EQ(at(101, 100).r, size == 4.0f ? 255 : 0);
+    }
+}

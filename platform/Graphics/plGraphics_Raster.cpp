@@ -28,7 +28,8 @@
 // points are one pixel; lines' texture-coordinate offsets are not applied;
 // matrix indices below 30 in a texture coordinate generation read the
 // texture matrices loaded there, not the position matrices that share that
-// memory; field rendering is ignored.
+// memory; field rendering is ignored; a primitive with a clip-space
+// coordinate that is not finite or beyond 1e30 is dropped.
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -391,7 +392,7 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                     const std::size_t at = static_cast<std::size_t>(row) * GxEfb::WIDTH +
                                            static_cast<std::size_t>(x - c.offsetX);
                     const std::uint32_t z =
-                        zf <= 0.0 ? 0u : zf >= DEPTH_MAX ? 0xFFFFFFu : static_cast<std::uint32_t>(zf + 0.5);
+                        !(zf > 0.0) ? 0u : zf >= DEPTH_MAX ? 0xFFFFFFu : static_cast<std::uint32_t>(zf + 0.5);
                     if (c.depthTest && c.depthEarly)
                     {
                         if (!depthPasses(s.zFunction, z, efb.depth[at]))
@@ -662,6 +663,10 @@ ClipVertex transformVertex(const GxState& s, const GxVertex& v)
         litChannel(s, s.channelControls[GX_ALPHA0 + ch], ch, 3, 3, v, eye, nbt[0], out.a + 4 * ch);
     }
     generateTexCoords(s, v, eye, nbt, out.a, out.a + COLOR_ATTRS);
+    // Whatever a list's bytes spell, what is interpolated stays finite and
+    // in a range the pixel stage can take.
+    for (float& a : out.a)
+        a = std::isfinite(a) ? std::clamp(a, -1e6f, 1e6f) : 0.0f;
     return out;
 }
 
@@ -733,6 +738,8 @@ public:
 
     void triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
     {
+        if (!finite(a) || !finite(b) || !finite(c))
+            return;
         // Clip the polygon against each plane a vertex is outside of.
         ClipVertex buffers[2][12];
         std::uint32_t count = 3;
@@ -771,6 +778,8 @@ public:
 
     void line(const ClipVertex& a, const ClipVertex& b)
     {
+        if (!finite(a) || !finite(b))
+            return;
         float t0 = 0.0f, t1 = 1.0f;
         for (const float* plane : m_planes.p)
         {
@@ -798,6 +807,8 @@ public:
 
     void point(const ClipVertex& a)
     {
+        if (!finite(a))
+            return;
         for (const float* plane : m_planes.p)
             if (planeDistance(plane, a) < 0.0f)
                 return;
@@ -814,12 +825,23 @@ public:
     }
 
 private:
+    static bool finite(const ClipVertex& v)
+    {
+        for (float p : v.p)
+            if (!std::isfinite(p) || std::fabs(p) > 1e30f)
+                return false;
+        return true;
+    }
+
     void setUp(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In, bool cullable)
     {
         std::int64_t X[3], Y[3];
         const ScreenVertex* v[3] = {&v0, &v1In, &v2In};
         for (int i = 0; i < 3; ++i)
         {
+            // Clipping to the guard band keeps positions near the screen.
+            if (!(std::fabs(v[i]->x) < 1e6 && std::fabs(v[i]->y) < 1e6 && std::isfinite(v[i]->z)))
+                return;
             X[i] = std::llround(v[i]->x * SUB);
             Y[i] = std::llround(v[i]->y * SUB);
         }

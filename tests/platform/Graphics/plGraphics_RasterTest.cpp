@@ -737,3 +737,17 @@ TEST_F(Textured, TheChangeOfTextureCoordinatesPerPixelChoosesTheLevel)
         EXPECT_EQ(at(101, 100).r, size == 4.0f ? 255 : 0);
     }
 }
+
+TEST_F(Raster, PositionsThatAreNotFiniteOrHugeDrawNothingAndDoNotFault)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (float bad : {nan, inf, -inf, 3e38f})
+    {
+        SCOPED_TRACE(bad);
+        draw(pl::GX_TRIANGLES, {{10, 10, 0, RED}, {bad, 10, 0, RED}, {10, 50, 0, RED}});
+        draw(pl::GX_TRIANGLES, {{10, 10, bad, RED}, {50, 10, 0, RED}, {10, 50, 0, RED}});
+        draw(pl::GX_LINES, {{10, 10, 0, RED}, {50, bad, 0, RED}});
+        draw(pl::GX_POINTS, {{bad, bad, bad, RED}});
+    }
+    EXPECT_EQ(count(RED), 0u);
+}

@@ -73,11 +73,15 @@ struct ScreenVertex
     float a[ATTRS];
 };
 
-// One draw's state, shared by its triangles.
+// What one draw's triangles need of its state at the pixels.
 struct Context
 {
-    GxState state;
     std::unique_ptr<GxPixelStage> stage;
+    GxCompare zFunction = GX_ALWAYS;
+    bool zUpdate = false, colorUpdate = true, alphaUpdate = true;
+    GxBlendMode blendMode = GX_BM_NONE;
+    GxBlendFactor blendSource = GX_BL_ONE, blendDestination = GX_BL_ZERO;
+    GxLogicOp logicOp = GX_LO_NOOP;
     std::uint32_t attrs = 0; // interpolated attributes (colours, then s t q each)
     std::uint32_t channels = 0, texGens = 0;
     std::int32_t offsetX = 0, offsetY = 0;
@@ -285,7 +289,7 @@ std::uint8_t logicOp(std::uint32_t op, std::uint8_t s, std::uint8_t d)
     return static_cast<std::uint8_t>(r);
 }
 
-GxColor blend(const GxState& s, const GxColor& src, const GxColor& dst)
+GxColor blend(const Context& s, const GxColor& src, const GxColor& dst)
 {
     GxColor out = src;
     std::uint8_t* o = &out.r;
@@ -362,7 +366,7 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
     for (const Triangle& t : triangles)
     {
         const Context& c = *t.context;
-        const GxState& s = c.state;
+        const Context& s = c;
         for (std::uint32_t ch = c.channels; ch < 2; ++ch)
             f.color[ch] = GxColor();
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
@@ -727,7 +731,7 @@ ScreenVertex project(const GxState& s, const ClipVertex& v)
 class Builder
 {
 public:
-    Builder(const Context& c) : m_c(c), m_s(c.state), m_planes(clipPlanes(c.state))
+    Builder(const Context& c, const GxState& s) : m_c(c), m_s(s), m_planes(clipPlanes(s))
     {
         const std::uint32_t* sc = m_s.scissor;
         m_minX = std::max<std::int64_t>(sc[0], c.offsetX);
@@ -938,8 +942,7 @@ void gxRasterDraw(const GxDraw& draw)
     Queue& q = queue();
     auto context = std::make_unique<Context>();
     Context& c = *context;
-    c.state = draw.state;
-    const GxState& s = c.state;
+    const GxState& s = draw.state;
     c.stage = std::make_unique<GxPixelStage>(s);
     c.channels = std::min<std::uint32_t>(s.channels, 2);
     c.texGens = std::min<std::uint32_t>(s.texGens, GX_TEXCOORDS);
@@ -948,12 +951,22 @@ void gxRasterDraw(const GxDraw& draw)
     c.offsetY = s.scissorOffset[1];
     c.depthTest = s.zCompare;
     c.depthEarly = s.zCompareBeforeTexture;
+    c.zFunction = s.zFunction;
+    c.zUpdate = s.zUpdate;
+    c.colorUpdate = s.colorUpdate;
+    c.alphaUpdate = s.alphaUpdate;
+    c.blendMode = s.blendMode;
+    c.blendSource = s.blendSource;
+    c.blendDestination = s.blendDestination;
+    c.logicOp = s.logicOp;
     q.contexts.push_back(std::move(context));
 
-    std::vector<ClipVertex> v(n);
+    // Draws come from one thread; the vertices' room is kept between them.
+    static std::vector<ClipVertex> v;
+    v.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         v[i] = transformVertex(s, draw.vertices[i]);
-    Builder b(c);
+    Builder b(c, s);
     switch (draw.primitive & 0xF8u)
     {
     case GX_QUADS:

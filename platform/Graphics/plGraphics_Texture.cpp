@@ -325,16 +325,23 @@ GxColor GxSampler::sample(float u, float v, const float du[2], const float dv[2]
     if (m_oneFilter)
         return filtered(0, u, v, m_texture.magFilter != GX_NEAR);
     auto length = [](float x, float y) { return std::sqrt(x * x + y * y); };
-    float rho;
+    // The footprint's longer and shorter extents.
+    float longer, shorter;
     if (m_texture.edgeLod)
-        rho = std::max(length(du[0], du[1]), length(dv[0], dv[1]));
+    {
+        const float a = length(du[0], du[1]), b = length(dv[0], dv[1]);
+        longer = std::max(a, b), shorter = std::min(a, b);
+    }
     else
-        rho = std::max(length(du[0] + dv[0], du[1] + dv[1]), length(du[0] - dv[0], du[1] - dv[1])) /
-              std::sqrt(2.0f);
-    const float lod = rho > 0.0f ? std::log2(rho) : -64.0f;
-    float biased = lod + m_texture.lodBias;
-    if (m_texture.biasClamp && m_texture.lodBias < 0.0f)
-        biased = std::max(biased, std::min(lod, 0.0f));
+    {
+        const float a = length(du[0] + dv[0], du[1] + dv[1]) / std::sqrt(2.0f);
+        const float b = length(du[0] - dv[0], du[1] - dv[1]) / std::sqrt(2.0f);
+        longer = std::max(a, b), shorter = std::min(a, b);
+    }
+    auto lodOf = [](float extent) { return extent > 0.0f ? std::log2(extent) : -64.0f; };
+    float biased = lodOf(longer) + m_texture.lodBias;
+    if (m_texture.biasClamp)
+        biased = std::max(biased, lodOf(shorter));
     if (!(biased > 0.0f))
         return filtered(0, u, v, m_texture.magFilter != GX_NEAR);
 

@@ -345,6 +345,20 @@ TEST_F(PixelFixture, IndirectOffsetsMoveTheTextureRead)
     state.tev[0].indirect[4] = state.tev[0].indirect[5] = pl::GX_ITW_0;
     EXPECT_EQ(shade().r, 20);
 
+    // A period of 16 texels, no offset: texel 17.5 is texel 1.5 (without the
+    // wrap the texture's clamp gives texel 7).
+    state.tev[0].indirect[3] = pl::GX_ITM_OFF;
+    state.tev[0].indirect[4] = state.tev[0].indirect[5] = pl::GX_ITW_16;
+    fragment.tex[0][0] = 17.5f / 8.0f;
+    EXPECT_EQ(shade().r, 110);        // (1, 2)
+    fragment.tex[0][0] = 9.5f / 8.0f; // inside the period: clamped to 7
+    EXPECT_EQ(shade().r, 170);
+    state.tev[0].indirect[4] = state.tev[0].indirect[5] = pl::GX_ITW_OFF;
+    fragment.tex[0][0] = 17.5f / 8.0f;
+    EXPECT_EQ(shade().r, 170); // (7, 2)
+    fragment.tex[0][0] = 1.5f / 8.0f;
+    state.tev[0].indirect[3] = pl::GX_ITM_0;
+
     // Add-previous: stage 0 only moves the coordinate (its map disabled),
     // stage 1 adds it to its own coordinate 2 at (0, 0).
     state.tev[0].indirect[4] = state.tev[0].indirect[5] = pl::GX_ITW_OFF;

@@ -262,6 +262,23 @@ TEST(GraphicsTexture, LevelOfDetailPicksAndBlendsLevels)
         EXPECT_EQ(s.sample(3.0f, 3.0f, du, dv).r, c.expected) << c.step << " filter " << c.minFilter;
     }
 
+    // Bias clamping: a footprint 4 by 2 texels biased by -2 stays at the
+    // shorter extent's level of detail, 1.
+    for (const bool clamp : {false, true})
+    {
+        pl::GxTexObj t = texture(bytes, 8, 8, pl::GX_TF_I8, true);
+        t.minFilter = pl::GX_NEAR_MIP_NEAR;
+        t.magFilter = pl::GX_NEAR;
+        t.maxLod = 3;
+        t.lodBias = -2;
+        t.biasClamp = clamp;
+        t.edgeLod = true;
+        pl::GxSampler s;
+        s.prepare(t, nullptr);
+        const float du[2] = {4.0f, 0.0f}, dv[2] = {0.0f, 2.0f};
+        EXPECT_EQ(s.sample(3.0f, 3.0f, du, dv).r, clamp ? 200 : 100);
+    }
+
     // Without edge LOD the diagonals give the same for an upright footprint;
     // a footprint stretched one way takes its longer side.
     pl::GxTexObj t = texture(bytes, 8, 8, pl::GX_TF_I8, true);

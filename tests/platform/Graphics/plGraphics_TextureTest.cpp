@@ -134,7 +134,10 @@ TEST(GraphicsTexture, CompressedBlocksGiveTheirFourColours)
     cmpr[12] = 0x1B;         // row 0: indices 0, 1, 2, 3
     put16(cmpr, 16, 0x001F); // bottom left: blue < red, three colours and transparent
     put16(cmpr, 18, 0xF800);
-    cmpr[20 + 2] = 0x0E; // row 2: indices 0, 0, 3, 2
+    cmpr[20 + 2] = 0x0E;     // row 2: indices 0, 0, 3, 2
+    put16(cmpr, 24, 0x07E0); // bottom right: equal colours, three and transparent
+    put16(cmpr, 26, 0x07E0);
+    cmpr[28] = 0x03; // row 0: index 3 last
     const pl::GxTexObj t = texture(cmpr, 8, 8, pl::GX_TF_CMPR);
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 4, 0), (GxColor{255, 0, 0, 255}));
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 5, 0), (GxColor{0, 0, 255, 255}));
@@ -143,6 +146,8 @@ TEST(GraphicsTexture, CompressedBlocksGiveTheirFourColours)
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 0, 6), (GxColor{0, 0, 255, 255}));
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 2, 6), (GxColor{}));
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 3, 6), (GxColor{127, 0, 127, 255}));
+    EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 6, 4), (GxColor{0, 255, 0, 255}));
+    EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 7, 4), (GxColor{}));
 }
 
 TEST(GraphicsTexture, MipmapLevelsFollowEachOther)
@@ -345,12 +350,16 @@ TEST(GraphicsTexture, CopyFormatsRoundTripThroughTheirTextureLayouts)
                     << std::hex << c.copy << std::dec << " at " << x << ", " << y;
     }
 
-    // Opaque pixels keep RGB5A3's 5-5-5 form; formats a copy cannot write.
-    const GxColor opaque{200, 100, 50, 255};
+    // Alpha from 224 (3-bit 7) up keeps RGB5A3's 5-5-5 form; formats a copy
+    // cannot write.
+    const GxColor opaque{200, 100, 50, 224}, below{200, 100, 50, 223};
     std::vector<std::uint8_t> out(512, 0);
     ASSERT_EQ(pl::gxEncodeTexture(pl::GX_TF_RGB5A3, &opaque, nullptr, 1, 1, out.data()), 32u);
     EXPECT_EQ(pl::gxDecodeTexel(texture(out, 1, 1, pl::GX_TF_RGB5A3), nullptr, 0, 0, 0),
               (GxColor{206, 99, 49, 255}));
+    ASSERT_EQ(pl::gxEncodeTexture(pl::GX_TF_RGB5A3, &below, nullptr, 1, 1, out.data()), 32u);
+    EXPECT_EQ(pl::gxDecodeTexel(texture(out, 1, 1, pl::GX_TF_RGB5A3), nullptr, 0, 0, 0),
+              (GxColor{204, 102, 51, 219})); // 3-bit 6: 192 + 24 + 3
     for (std::uint32_t format : {std::uint32_t{pl::GX_TF_C4}, std::uint32_t{pl::GX_TF_C8},
                                  std::uint32_t{pl::GX_TF_C14X2}, std::uint32_t{pl::GX_TF_CMPR}, 0x26u, 0x7u})
         EXPECT_EQ(pl::gxEncodeTexture(format, &opaque, nullptr, 1, 1, out.data()), 0u) << format;

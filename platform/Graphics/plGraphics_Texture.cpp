@@ -253,7 +253,8 @@ std::uint32_t gxTiledSize(std::uint32_t format, std::uint32_t width, std::uint32
 GxColor gxDecodeTexel(const GxTexObj& texture, const GxTlutObj* palette, std::uint32_t level, std::uint32_t x,
                       std::uint32_t y)
 {
-    if (!texture.data || level >= levelCount(texture, 32) || !gxTileShape(texture.format).bytes)
+    if (!texture.data || !texture.width || !texture.height || level >= levelCount(texture, 32) ||
+        !gxTileShape(texture.format).bytes)
         return {};
     const std::uint32_t w = levelSize(texture.width, level), h = levelSize(texture.height, level);
     if (x >= w || y >= h)
@@ -278,6 +279,8 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette)
         m_width[l] = levelSize(texture.width, l);
         m_height[l] = levelSize(texture.height, l);
         m_across[l] = (m_width[l] + m_tile.width - 1) / m_tile.width;
+        m_scale[l][0] = static_cast<float>(m_width[l]) / static_cast<float>(m_width[0]);
+        m_scale[l][1] = static_cast<float>(m_height[l]) / static_cast<float>(m_height[0]);
     }
     // One level read the same way magnified or minified: no level of detail
     // to work out.
@@ -302,8 +305,7 @@ GxColor GxSampler::at(std::uint32_t level, std::uint32_t x, std::uint32_t y) con
 GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) const
 {
     // Level-0 texels to this level's.
-    const float su = static_cast<float>(m_width[level]) / static_cast<float>(m_width[0]);
-    const float sv = static_cast<float>(m_height[level]) / static_cast<float>(m_height[0]);
+    const float su = m_scale[level][0], sv = m_scale[level][1];
     if (!linear)
         return texel(level, fixed8(u * su) >> 8, fixed8(v * sv) >> 8);
     const std::int32_t fu = fixed8(u * su - 0.5f), fv = fixed8(v * sv - 0.5f);

@@ -69,6 +69,7 @@ private:
     bool m_oneFilter = false;
     std::uint32_t m_levels = 0;
     std::uint32_t m_across[MAX_LEVELS] = {}; // tiles in a row
+    float m_scale[MAX_LEVELS][2] = {};       // level-0 texels to the level's
     const std::uint8_t* m_data[MAX_LEVELS] = {};
     std::uint32_t m_width[MAX_LEVELS] = {}, m_height[MAX_LEVELS] = {};
 };

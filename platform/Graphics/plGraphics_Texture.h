@@ -14,6 +14,9 @@
 // level then comes from the level of detail clamped to the texture's minimum
 // and maximum and to its last level. Linear filters and blends between
 // levels use 8-bit fractions and round to nearest.
+//
+// Limitations: no anisotropic filtering (the texture's maximum anisotropy is
+// not looked at).
 #include <cstdint>
 
 #include "platform/Graphics/plGraphics_State.h"

@@ -234,65 +234,50 @@ TEST(GraphicsTexture, LevelOfDetailPicksAndBlendsLevels)
     std::fill(bytes.begin() + 128, bytes.end(), 10);
     struct tCase
     {
-        float step; // texels per pixel, right and down
-        std::uint32_t minFilter, magFilter;
+        float right, down; // texels per pixel: along u to the right, along v down
+        std::uint32_t minFilter;
         float minLod, maxLod, bias;
+        bool biasClamp, edgeLod;
         int expected;
     };
+    const std::uint32_t NN = pl::GX_NEAR_MIP_NEAR;
     const tCase cases[] = {
-        {2.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, 0, 200},   // LOD 1
-        {8.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, 0, 10},    // LOD 3
-        {64.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, 0, 10},   // past the last level
-        {8.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 1, 0, 200},   // max LOD 1
-        {2.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 2, 3, 0, 40},    // min LOD 2
-        {0.5f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, 0, 100},   // magnified
-        {1.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, 2, 40},    // LOD 0 + bias 2
-        {2.0f, pl::GX_NEAR_MIP_LIN, pl::GX_NEAR, 0, 3, 0.5f, 120}, // (200 * 128 + 40 * 128 + 128) >> 8
-        {2.0f, pl::GX_LIN_MIP_LIN, pl::GX_NEAR, 0, 3, 0.5f, 120},
-        {2.0f, pl::GX_LINEAR, pl::GX_NEAR, 0, 3, 0, 100},         // no mipmap filter: level 0
-        {2.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, -1, 100}, // bias back to magnification
+        {2, 2, NN, 0, 3, 0, false, true, 200},                     // LOD 1
+        {8, 8, NN, 0, 3, 0, false, true, 10},                      // LOD 3
+        {64, 64, NN, 0, 3, 0, false, true, 10},                    // past the last level
+        {8, 8, NN, 0, 1, 0, false, true, 200},                     // max LOD 1
+        {2, 2, NN, 2, 3, 0, false, true, 40},                      // min LOD 2
+        {0.5f, 0.5f, NN, 0, 3, 0, false, true, 100},               // magnified
+        {1, 1, NN, 0, 3, 2, false, true, 40},                      // LOD 0 + bias 2
+        {2, 2, pl::GX_NEAR_MIP_LIN, 0, 3, 0.5f, false, true, 120}, // (200 * 128 + 40 * 128 + 128) >> 8
+        {2, 2, pl::GX_LIN_MIP_LIN, 0, 3, 0.5f, false, true, 120},
+        {2, 2, pl::GX_LINEAR, 0, 3, 0, false, true, 100}, // no mipmap filter: level 0
+        {2, 2, NN, 0, 3, -1, false, true, 100},           // bias back to magnification
+        // Bias clamping: a footprint 4 by 2 biased by -2 stays at the shorter
+        // extent's level of detail, 1.
+        {4, 2, NN, 0, 3, -2, false, true, 100},
+        {4, 2, NN, 0, 3, -2, true, true, 200},
+        // Without edge LOD the diagonals give the same for an upright
+        // footprint; one stretched 4 by 1: sqrt(17 / 2) ~ 2.9, LOD 1.54.
+        {2, 2, NN, 0, 3, 0, false, false, 200},
+        {4, 1, NN, 0, 3, 0, false, false, 40},
     };
     for (const tCase& c : cases)
     {
         pl::GxTexObj t = texture(bytes, 8, 8, pl::GX_TF_I8, true);
         t.minFilter = c.minFilter;
-        t.magFilter = c.magFilter;
+        t.magFilter = pl::GX_NEAR;
         t.minLod = c.minLod;
         t.maxLod = c.maxLod;
         t.lodBias = c.bias;
-        t.edgeLod = true;
+        t.biasClamp = c.biasClamp;
+        t.edgeLod = c.edgeLod;
         pl::GxSampler s;
         s.prepare(t, nullptr);
-        const float du[2] = {c.step, 0.0f}, dv[2] = {0.0f, c.step};
-        EXPECT_EQ(s.sample(3.0f, 3.0f, du, dv).r, c.expected) << c.step << " filter " << c.minFilter;
+        const float du[2] = {c.right, 0.0f}, dv[2] = {0.0f, c.down};
+        EXPECT_EQ(s.sample(3.0f, 3.0f, du, dv).r, c.expected)
+            << c.right << " x " << c.down << " filter " << c.minFilter << " bias " << c.bias;
     }
-
-    // Bias clamping: a footprint 4 by 2 texels biased by -2 stays at the
-    // shorter extent's level of detail, 1.
-    for (const bool clamp : {false, true})
-    {
-        pl::GxTexObj t = texture(bytes, 8, 8, pl::GX_TF_I8, true);
-        t.minFilter = pl::GX_NEAR_MIP_NEAR;
-        t.magFilter = pl::GX_NEAR;
-        t.maxLod = 3;
-        t.lodBias = -2;
-        t.biasClamp = clamp;
-        t.edgeLod = true;
-        pl::GxSampler s;
-        s.prepare(t, nullptr);
-        const float du[2] = {4.0f, 0.0f}, dv[2] = {0.0f, 2.0f};
-        EXPECT_EQ(s.sample(3.0f, 3.0f, du, dv).r, clamp ? 200 : 100);
-    }
-
-    // Without edge LOD the diagonals give the same for an upright footprint;
-    // a footprint stretched one way takes its longer side.
-    pl::GxTexObj t = texture(bytes, 8, 8, pl::GX_TF_I8, true);
-    t.minFilter = pl::GX_NEAR_MIP_NEAR;
-    t.maxLod = 3;
-    pl::GxSampler s;
-    s.prepare(t, nullptr);
-    const float du[2] = {4.0f, 0.0f}, dv[2] = {0.0f, 1.0f};
-    EXPECT_EQ(s.sample(3.0f, 3.0f, du, dv).r, 40); // sqrt(17 / 2) ~ 2.9: LOD 1.54 -> level 2
 }
 
 TEST(GraphicsTexture, CopyFormatsRoundTripThroughTheirTextureLayouts)

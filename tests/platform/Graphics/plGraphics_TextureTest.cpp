@@ -258,9 +258,12 @@ TEST(GraphicsTexture, LevelOfDetailPicksAndBlendsLevels)
         {4, 2, NN, 0, 3, -2, false, true, 100},
         {4, 2, NN, 0, 3, -2, true, true, 200},
         // Without edge LOD the diagonals give the same for an upright
-        // footprint; one stretched 4 by 1: sqrt(17 / 2) ~ 2.9, LOD 1.54.
+        // footprint; one stretched 4 by 1 has LOD 2 on its edges but
+        // log2(sqrt(17 / 2)) = 1.54 on its diagonals: 139 / 256 of the way
+        // from level 1 to 2, (200 * 117 + 40 * 139 + 128) >> 8.
         {2, 2, NN, 0, 3, 0, false, false, 200},
-        {4, 1, NN, 0, 3, 0, false, false, 40},
+        {4, 1, pl::GX_NEAR_MIP_LIN, 0, 3, 0, false, true, 40},
+        {4, 1, pl::GX_NEAR_MIP_LIN, 0, 3, 0, false, false, 113},
     };
     for (const tCase& c : cases)
     {

@@ -12,7 +12,9 @@
 // alpha unit, whose R8, GR16 and BGR24 compare the colour unit's a and b).
 // The registers start as the register calls left them; the colour of the
 // last stage (clamped to 0..255) leaves the environment. Konst fractions
-// are round(255 k): 255, 223, 191, 159, 128, 96, 64, 32.
+// are round(255 k): 255, 223, 191, 159, 128, 96, 64, 32. The texture and
+// rasterised colours pass through the stage's swap tables; a stage whose
+// map has GX_TEXMAP_DISABLE works out its coordinate but reads nothing.
 //
 // Indirect: an indirect stage reads its map at its coordinate divided by its
 // scales (powers of two); the offsets s, t and u are the texel's alpha,
@@ -56,7 +58,6 @@ using Vec = std::int32_t[4]; // r, g, b, a
 struct IndResult
 {
     std::int32_t stu[3] = {};
-    std::int32_t alpha = 0;
 };
 
 constexpr std::int32_t KONST_FRACTIONS[8] = {255, 223, 191, 159, 128, 96, 64, 32};
@@ -128,6 +129,7 @@ struct GxPixelStage::Impl
     {
         GxTevStage tev;
         bool indirect = false;
+        std::int32_t konst[4] = {};
     };
     Stage stages[GX_TEV_STAGES];
     std::uint32_t stageCount = 1;
@@ -151,6 +153,10 @@ struct GxPixelStage::Impl
     }
 
     void indirectLookups(const GxFragment& f, IndResult* out) const;
+    // Moves a stage's coordinate (in texels of its w x h map) by its indirect
+    // set-up; answers the bump alpha.
+    std::int32_t indirectCoord(const GxFragment& f, const GxTevStage& s, const IndResult* lookups, float w,
+                               float h, const float previous[2], float uv[2]) const;
     void rasterised(const GxFragment& f, const GxTevStage& s, std::int32_t bumpAlpha, Vec ras) const;
     void konstColor(const GxTevStage& s, Vec k) const;
     void fog(const GxFragment& f, GxColor& c) const;
@@ -159,12 +165,14 @@ struct GxPixelStage::Impl
 GxPixelStage::GxPixelStage(const GxState& state) : m_impl(new Impl)
 {
     Impl& m = *m_impl;
+    std::copy(state.tevKColors, state.tevKColors + GX_KCOLORS, m.konst);
     m.stageCount = std::clamp<std::uint32_t>(state.tevStages, 1, GX_TEV_STAGES);
     for (std::uint32_t i = 0; i < m.stageCount; ++i)
     {
         m.stages[i].tev = state.tev[i];
         const std::uint32_t* ind = state.tev[i].indirect;
         m.stages[i].indirect = std::any_of(ind + 1, ind + 9, [](std::uint32_t v) { return v != 0; });
+        m.konstColor(state.tev[i], m.stages[i].konst);
     }
     m.indCount = std::min<std::uint32_t>(state.indirectStages, GX_IND_STAGES);
     std::copy(state.indStages, state.indStages + GX_IND_STAGES, m.ind);
@@ -178,7 +186,6 @@ GxPixelStage::GxPixelStage(const GxState& state) : m_impl(new Impl)
     for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
         for (std::uint32_t c = 0; c < 4; ++c)
             m.registers[r][c] = std::clamp<std::int32_t>(state.tevRegistersS10[r][c], -1024, 1023);
-    std::copy(state.tevKColors, state.tevKColors + GX_KCOLORS, m.konst);
     for (std::uint32_t t = 0; t < GX_SWAP_TABLES; ++t)
         for (std::uint32_t c = 0; c < 4; ++c)
             m.swaps[t][c] = state.swapTables[t][c] & 3;
@@ -187,7 +194,9 @@ GxPixelStage::GxPixelStage(const GxState& state) : m_impl(new Impl)
     const GxFog& fog = state.fog;
     m.fogType = fog.type;
     m.fogColor = fog.color;
-    if (fog.farZ != fog.nearZ && fog.endZ != fog.startZ)
+    if (fog.farZ == fog.nearZ || fog.endZ == fog.startZ)
+        m.fogType = GX_FOG_NONE;
+    else
     {
         const float depthRange = fog.farZ - fog.nearZ, fogRange = fog.endZ - fog.startZ;
         if (fog.type & 8)
@@ -249,8 +258,8 @@ void GxPixelStage::Impl::rasterised(const GxFragment& f, const GxTevStage& s, st
     case GX_ALPHA_BUMP:
     case GX_ALPHA_BUMPN:
     {
-        const auto b = static_cast<std::uint8_t>(s.channel == GX_ALPHA_BUMP ? bumpAlpha
-                                                                            : bumpAlpha | bumpAlpha >> 5);
+        const auto b =
+            static_cast<std::uint8_t>(s.channel == GX_ALPHA_BUMP ? bumpAlpha : bumpAlpha | bumpAlpha >> 5);
         c = {b, b, b, b};
         break;
     }
@@ -265,7 +274,8 @@ void GxPixelStage::Impl::rasterised(const GxFragment& f, const GxTevStage& s, st
 
 void GxPixelStage::Impl::konstColor(const GxTevStage& s, Vec k) const
 {
-    auto pick = [this](std::uint32_t sel, int channel) -> std::int32_t {
+    auto pick = [this](std::uint32_t sel, int channel) -> std::int32_t
+    {
         if (sel < 8)
             return KONST_FRACTIONS[sel];
         if (sel >= GX_TEV_KCSEL_K0 && sel < GX_TEV_KCSEL_K0_R)
@@ -285,8 +295,9 @@ void GxPixelStage::Impl::konstColor(const GxTevStage& s, Vec k) const
     for (int i = 0; i < 3; ++i)
         k[i] = pick(s.konstColorSel, i);
     // The alpha selections have no whole konst colour.
-    k[3] = s.konstAlphaSel >= GX_TEV_KCSEL_K0 && s.konstAlphaSel < GX_TEV_KCSEL_K0_R ? 0
-                                                                                     : pick(s.konstAlphaSel, 3);
+    k[3] = s.konstAlphaSel >= GX_TEV_KCSEL_K0 && s.konstAlphaSel < GX_TEV_KCSEL_K0_R
+               ? 0
+               : pick(s.konstAlphaSel, 3);
 }
 
 void GxPixelStage::Impl::fog(const GxFragment& f, GxColor& c) const
@@ -323,6 +334,64 @@ void GxPixelStage::Impl::fog(const GxFragment& f, GxColor& c) const
     c.b = static_cast<std::uint8_t>(gxLerp8(c.b, fogColor.b, k));
 }
 
+std::int32_t GxPixelStage::Impl::indirectCoord(const GxFragment& f, const GxTevStage& s,
+                                               const IndResult* lookups, float w, float h,
+                                               const float previous[2], float uv[2]) const
+{
+    const std::uint32_t tc = s.texCoord;
+    std::int32_t bumpAlpha = 0;
+    const std::uint32_t* in = s.indirect;
+    const std::uint32_t format = std::min(in[1], GX_ITF_3), bias = in[2], matrix = in[3];
+    const IndResult& r = lookups[std::min(in[0], GX_IND_STAGES - 1)];
+    static constexpr std::int32_t LOW_MASK[4] = {0xFF, 0x1F, 0x0F, 0x07};
+    static constexpr std::int32_t ALPHA_MASK[4] = {0xF8, 0xE0, 0xF0, 0xF8};
+    std::int32_t stu[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        stu[k] = r.stu[k] & LOW_MASK[format];
+        if (bias >> k & 1)
+            stu[k] += format == GX_ITF_8 ? -128 : 1;
+    }
+    if (in[8] >= GX_ITBA_S && in[8] <= GX_ITBA_U)
+        bumpAlpha = r.stu[in[8] - GX_ITBA_S] & ALPHA_MASK[format];
+    for (int k = 0; k < 2; ++k)
+    {
+        const std::uint32_t wrapMode = in[4 + k];
+        if (wrapMode >= GX_ITW_0)
+            uv[k] = 0.0f;
+        else if (wrapMode != GX_ITW_OFF)
+        {
+            const float period = static_cast<float>(512u >> wrapMode);
+            uv[k] -= std::floor(uv[k] / period) * period;
+        }
+    }
+    float offset[2] = {0.0f, 0.0f};
+    if (matrix >= GX_ITM_0 && matrix < GX_ITM_0 + GX_IND_MATRICES)
+    {
+        const GxIndMatrix& mx = indMatrices[matrix - GX_ITM_0];
+        for (int k = 0; k < 2; ++k)
+            offset[k] = std::ldexp(mx.offset[k][0] * static_cast<float>(stu[0]) +
+                                       mx.offset[k][1] * static_cast<float>(stu[1]) +
+                                       mx.offset[k][2] * static_cast<float>(stu[2]),
+                                   mx.scaleExponent);
+    }
+    else if ((matrix >= GX_ITM_S0 && matrix < GX_ITM_S0 + GX_IND_MATRICES) ||
+             (matrix >= GX_ITM_T0 && matrix < GX_ITM_T0 + GX_IND_MATRICES))
+    {
+        const bool isS = matrix < GX_ITM_T0;
+        const GxIndMatrix& mx = indMatrices[matrix - (isS ? GX_ITM_S0 : GX_ITM_T0)];
+        const float by = static_cast<float>(isS ? stu[0] : stu[1]) / 256.0f;
+        for (int k = 0; k < 2; ++k)
+            offset[k] =
+                std::ldexp((tc < GX_TEXCOORDS ? f.tex[tc][k] * (k ? h : w) : 0.0f) * by, mx.scaleExponent);
+    }
+    uv[0] += offset[0];
+    uv[1] += offset[1];
+    if (in[6])
+        uv[0] += previous[0], uv[1] += previous[1];
+    return bumpAlpha;
+}
+
 bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
 {
     const Impl& m = *m_impl;
@@ -334,6 +403,15 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
     std::copy(&m.registers[0][0], &m.registers[0][0] + GX_TEV_REGISTERS * 4, &reg[0][0]);
     float previous[2] = {0.0f, 0.0f};
     std::int32_t last[4] = {};
+    // The inputs by number (colour: registers' colours and alphas, texture,
+    // rasterised, one, half, konst, zero; alpha: registers, texture,
+    // rasterised, konst, zero); konst is the stage's own.
+    static constexpr std::int32_t ONE[4] = {255, 255, 255, 255}, HALF[4] = {128, 128, 128, 128}, ZERO[4] = {};
+    static constexpr std::uint32_t COLOR_IS_ALPHA = 0x0AAA; // APREV, A0 to A2, TEXA, RASA
+    std::int32_t texc[4], ras[4];
+    const std::int32_t* colorSources[16] = {reg[0], reg[0], reg[1], reg[1], reg[2], reg[2], reg[3], reg[3],
+                                            texc,   texc,   ras,    ras,    ONE,    HALF,   ZERO,   ZERO};
+    const std::int32_t* alphaSources[8] = {reg[0], reg[1], reg[2], reg[3], texc, ras, ZERO, ZERO};
     for (std::uint32_t i = 0; i < m.stageCount; ++i)
     {
         const GxTevStage& s = m.stages[i].tev;
@@ -347,63 +425,11 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
         if (tc < GX_TEXCOORDS)
             uv[0] = f.tex[tc][0] * w, uv[1] = f.tex[tc][1] * h;
 
-        std::int32_t bumpAlpha = 0;
-        if (m.stages[i].indirect)
-        {
-            const std::uint32_t* in = s.indirect;
-            const std::uint32_t format = std::min(in[1], GX_ITF_3), bias = in[2], matrix = in[3];
-            const IndResult& r = ind[std::min(in[0], GX_IND_STAGES - 1)];
-            static constexpr std::int32_t LOW_MASK[4] = {0xFF, 0x1F, 0x0F, 0x07};
-            static constexpr std::int32_t ALPHA_MASK[4] = {0xF8, 0xE0, 0xF0, 0xF8};
-            std::int32_t stu[3];
-            for (int k = 0; k < 3; ++k)
-            {
-                stu[k] = r.stu[k] & LOW_MASK[format];
-                if (bias >> k & 1)
-                    stu[k] += format == GX_ITF_8 ? -128 : 1;
-            }
-            if (in[8] >= GX_ITBA_S && in[8] <= GX_ITBA_U)
-                bumpAlpha = r.stu[in[8] - GX_ITBA_S] & ALPHA_MASK[format];
-            for (int k = 0; k < 2; ++k)
-            {
-                const std::uint32_t wrapMode = in[4 + k];
-                if (wrapMode >= GX_ITW_0)
-                    uv[k] = 0.0f;
-                else if (wrapMode != GX_ITW_OFF)
-                {
-                    const float period = static_cast<float>(512u >> wrapMode);
-                    uv[k] -= std::floor(uv[k] / period) * period;
-                }
-            }
-            float offset[2] = {0.0f, 0.0f};
-            if (matrix >= GX_ITM_0 && matrix < GX_ITM_0 + GX_IND_MATRICES)
-            {
-                const GxIndMatrix& mx = m.indMatrices[matrix - GX_ITM_0];
-                for (int k = 0; k < 2; ++k)
-                    offset[k] = std::ldexp(mx.offset[k][0] * static_cast<float>(stu[0]) +
-                                               mx.offset[k][1] * static_cast<float>(stu[1]) +
-                                               mx.offset[k][2] * static_cast<float>(stu[2]),
-                                           mx.scaleExponent);
-            }
-            else if ((matrix >= GX_ITM_S0 && matrix < GX_ITM_S0 + GX_IND_MATRICES) ||
-                     (matrix >= GX_ITM_T0 && matrix < GX_ITM_T0 + GX_IND_MATRICES))
-            {
-                const bool isS = matrix < GX_ITM_T0;
-                const GxIndMatrix& mx = m.indMatrices[matrix - (isS ? GX_ITM_S0 : GX_ITM_T0)];
-                const float by = static_cast<float>(isS ? stu[0] : stu[1]) / 256.0f;
-                for (int k = 0; k < 2; ++k)
-                    offset[k] = std::ldexp((tc < GX_TEXCOORDS ? f.tex[tc][k] * (k ? h : w) : 0.0f) * by,
-                                           mx.scaleExponent);
-            }
-            uv[0] += offset[0];
-            uv[1] += offset[1];
-            if (in[6])
-                uv[0] += previous[0], uv[1] += previous[1];
-        }
+        const std::int32_t bumpAlpha =
+            m.stages[i].indirect ? m.indirectCoord(f, s, ind, w, h, previous, uv) : 0;
         previous[0] = uv[0];
         previous[1] = uv[1];
 
-        std::int32_t texc[4] = {};
         if (tex)
         {
             float du[2] = {}, dv[2] = {};
@@ -418,56 +444,25 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
             for (int k = 0; k < 4; ++k)
                 texc[k] = raw[swap[k]];
         }
-        std::int32_t ras[4], konst[4];
+        else
+            std::fill(texc, texc + 4, 0);
         m.rasterised(f, s, bumpAlpha, ras);
-        m.konstColor(s, konst);
+        colorSources[GX_CC_KONST] = alphaSources[GX_CA_KONST] = m.stages[i].konst;
 
-        // Colour inputs, by number: registers' colours and alphas, texture,
-        // rasterised, one, half, konst, zero.
-        auto colorIn = [&](std::uint32_t sel, Vec v) {
-            const std::int32_t* src = nullptr;
-            bool alpha = false;
-            if (sel < 8)
-                src = reg[sel >> 1], alpha = sel & 1;
-            else if (sel < 10)
-                src = texc, alpha = sel & 1;
-            else if (sel < 12)
-                src = ras, alpha = sel & 1;
-            else if (sel == 14)
-                src = konst;
-            for (int k = 0; k < 3; ++k)
-                v[k] = src ? src[alpha ? 3 : k] : sel == 12 ? 255 : sel == 13 ? 128 : 0;
-        };
-        auto alphaIn = [&](std::uint32_t sel) -> std::int32_t {
-            switch (sel)
-            {
-            case 0:
-            case 1:
-            case 2:
-            case 3:
-                return reg[sel][3];
-            case 4:
-                return texc[3];
-            case 5:
-                return ras[3];
-            case 6:
-                return konst[3];
-            default:
-                return 0;
-            }
-        };
+        // a, b and c are 8-bit, d 11-bit.
         Vec ca[4];
-        for (int k = 0; k < 4; ++k)
-            colorIn(s.colorIn[k], ca[k]);
         std::int32_t aa[4];
         for (int k = 0; k < 4; ++k)
-            aa[k] = alphaIn(s.alphaIn[k]);
-        // a, b and c are 8-bit.
-        for (int k = 0; k < 3; ++k)
-            for (int j = 0; j < 4; ++j)
-                ca[k][j] &= 0xFF;
-        for (int k = 0; k < 3; ++k)
-            aa[k] &= 0xFF;
+        {
+            const std::uint32_t cs = s.colorIn[k] & 15, as = s.alphaIn[k] & 7;
+            const std::int32_t mask = k < 3 ? 0xFF : -1;
+            const std::int32_t* src = colorSources[cs];
+            if (COLOR_IS_ALPHA >> cs & 1)
+                ca[k][0] = ca[k][1] = ca[k][2] = src[3] & mask;
+            else
+                ca[k][0] = src[0] & mask, ca[k][1] = src[1] & mask, ca[k][2] = src[2] & mask;
+            aa[k] = alphaSources[as][3] & mask;
+        }
 
         std::int32_t result[4];
         for (int k = 0; k < 3; ++k)

@@ -28,7 +28,8 @@
 // points are one pixel; lines' texture-coordinate offsets are not applied;
 // matrix indices below 30 in a texture coordinate generation read the
 // texture matrices loaded there, not the position matrices that share that
-// memory; field rendering is ignored.
+// memory; field rendering is ignored; a primitive with a clip-space
+// coordinate that is not finite or beyond 1e30 is dropped.
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -72,11 +73,15 @@ struct ScreenVertex
     float a[ATTRS];
 };
 
-// One draw's state, shared by its triangles.
+// What one draw's triangles need of its state at the pixels.
 struct Context
 {
-    GxState state;
     std::unique_ptr<GxPixelStage> stage;
+    GxCompare zFunction = GX_ALWAYS;
+    bool zUpdate = false, colorUpdate = true, alphaUpdate = true;
+    GxBlendMode blendMode = GX_BM_NONE;
+    GxBlendFactor blendSource = GX_BL_ONE, blendDestination = GX_BL_ZERO;
+    GxLogicOp logicOp = GX_LO_NOOP;
     std::uint32_t attrs = 0; // interpolated attributes (colours, then s t q each)
     std::uint32_t channels = 0, texGens = 0;
     std::int32_t offsetX = 0, offsetY = 0;
@@ -130,7 +135,7 @@ public:
         m_count = n;
         m_quit = false;
         for (std::uint32_t i = 1; i < n; ++i)
-            m_threads.emplace_back([this, i] { loop(i); });
+            m_threads.emplace_back([this, i, from = m_generation] { loop(i, from); });
     }
 
     // Runs job(band) for every band, the caller taking band 0.
@@ -155,9 +160,9 @@ public:
     }
 
 private:
-    void loop(std::uint32_t band)
+    // Runs each job set after generation seen.
+    void loop(std::uint32_t band, std::uint64_t seen)
     {
-        std::uint64_t seen = 0;
         for (;;)
         {
             const std::function<void(std::uint32_t)>* job = nullptr;
@@ -284,7 +289,7 @@ std::uint8_t logicOp(std::uint32_t op, std::uint8_t s, std::uint8_t d)
     return static_cast<std::uint8_t>(r);
 }
 
-GxColor blend(const GxState& s, const GxColor& src, const GxColor& dst)
+GxColor blend(const Context& s, const GxColor& src, const GxColor& dst)
 {
     GxColor out = src;
     std::uint8_t* o = &out.r;
@@ -323,6 +328,35 @@ std::uint8_t toByte(float v)
     return static_cast<std::uint8_t>(v + 0.5f);
 }
 
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The first and last pixels of row y whose centres the triangle covers;
+// false when there are none.
+bool span(const Triangle& t, std::int32_t y, std::int32_t& left, std::int32_t& right)
+{
+    const std::int64_t py = y * SUB + SUB / 2, px = t.minX * SUB + SUB / 2;
+    std::int64_t lo = 0, hi = t.maxX - t.minX;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::int64_t e = t.edgeA[i] * px + t.edgeB[i] * py + t.edgeC[i];
+        const std::int64_t step = t.edgeA[i] * SUB;
+        if (step > 0)
+            lo = std::max(lo, -floorDiv(e, step)); // the first k with e + k step >= 0
+        else if (step < 0)
+            hi = std::min(hi, floorDiv(e, -step));
+        else if (e < 0)
+            return false;
+    }
+    if (lo > hi)
+        return false;
+    left = t.minX + static_cast<std::int32_t>(lo);
+    right = t.minX + static_cast<std::int32_t>(hi);
+    return true;
+}
+
 // Draws the rows of one band: block b of ROW_BLOCK frame-buffer rows
 // belongs to band b % bands.
 void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::uint32_t bands)
@@ -332,7 +366,9 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
     for (const Triangle& t : triangles)
     {
         const Context& c = *t.context;
-        const GxState& s = c.state;
+        const Context& s = c;
+        for (std::uint32_t ch = c.channels; ch < 2; ++ch)
+            f.color[ch] = GxColor();
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
         block += static_cast<std::int32_t>((band + bands - static_cast<std::uint32_t>(block) % bands) % bands);
@@ -342,21 +378,25 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
             for (std::int32_t row = std::max(firstRow, block * ROW_BLOCK); row <= rowEnd; ++row)
             {
                 const std::int32_t y = row + c.offsetY;
-                const std::int64_t py = y * SUB + SUB / 2, px0 = t.minX * SUB + SUB / 2;
-                std::int64_t e[3];
-                for (int i = 0; i < 3; ++i)
-                    e[i] = t.edgeA[i] * px0 + t.edgeB[i] * py + t.edgeC[i];
-                const float fy = static_cast<float>(y) + 0.5f;
-                for (std::int32_t x = t.minX; x <= t.maxX;
-                     ++x, e[0] += t.edgeA[0] * SUB, e[1] += t.edgeA[1] * SUB, e[2] += t.edgeA[2] * SUB)
+                std::int32_t left = 0, right = 0;
+                if (!span(t, y, left, right))
+                    continue;
+                // Everything at the span's first centre, then stepped: the
+                // span depends on the triangle and the row only.
+                const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+                float v[1 + ATTRS];
+                for (std::uint32_t i = 0; i <= c.attrs; ++i)
+                    v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
+                double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
+                for (std::int32_t x = left; x <= right; ++x, zf += t.depth[0])
                 {
-                    if ((e[0] | e[1] | e[2]) < 0)
-                        continue;
+                    if (x != left)
+                        for (std::uint32_t i = 0; i <= c.attrs; ++i)
+                            v[i] += t.plane[i][0];
                     const std::size_t at = static_cast<std::size_t>(row) * GxEfb::WIDTH +
                                            static_cast<std::size_t>(x - c.offsetX);
-                    const double zf = t.depth[0] * (x + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
                     const std::uint32_t z =
-                        zf <= 0.0 ? 0u : zf >= DEPTH_MAX ? 0xFFFFFFu : static_cast<std::uint32_t>(zf + 0.5);
+                        !(zf > 0.0) ? 0u : zf >= DEPTH_MAX ? 0xFFFFFFu : static_cast<std::uint32_t>(zf + 0.5);
                     if (c.depthTest && c.depthEarly)
                     {
                         if (!depthPasses(s.zFunction, z, efb.depth[at]))
@@ -364,43 +404,34 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                         if (s.zUpdate)
                             efb.depth[at] = z;
                     }
-                    const float fx = static_cast<float>(x) + 0.5f;
-                    const float invW = t.plane[0][0] * fx + t.plane[0][1] * fy + t.plane[0][2];
-                    const float w = invW != 0.0f ? 1.0f / invW : 0.0f;
+                    const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
                     f.x = x - c.offsetX;
                     f.y = row;
                     f.depth = z;
-                    for (std::uint32_t ch = 0; ch < 2; ++ch)
+                    for (std::uint32_t ch = 0; ch < c.channels; ++ch)
                     {
                         std::uint8_t* out = &f.color[ch].r;
-                        if (ch >= c.channels)
-                        {
-                            std::memset(out, 0, 4);
-                            continue;
-                        }
                         for (std::uint32_t k = 0; k < 4; ++k)
-                        {
-                            const float* p = t.plane[1 + 4 * ch + k];
-                            out[k] = toByte((p[0] * fx + p[1] * fy + p[2]) * w);
-                        }
+                            out[k] = toByte(v[1 + 4 * ch + k] * w);
                     }
                     for (std::uint32_t n = 0; n < c.texGens; ++n)
                     {
+                        // s/q and its change: the w of the divide cancels.
+                        const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
                         const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
                         const float* pt = ps + 3;
                         const float* pq = ps + 6;
-                        float q = pq[0] * fx + pq[1] * fy + pq[2];
+                        float q = sv[2];
                         if (std::fabs(q) < 1e-20f)
                             q = q < 0.0f ? -1e-20f : 1e-20f;
-                        const float sv = ps[0] * fx + ps[1] * fy + ps[2];
-                        const float tv = pt[0] * fx + pt[1] * fy + pt[2];
-                        const float q2 = q * q;
-                        f.tex[n][0] = sv / q;
-                        f.tex[n][1] = tv / q;
-                        f.texDx[n][0] = (ps[0] * q - sv * pq[0]) / q2;
-                        f.texDy[n][0] = (ps[1] * q - sv * pq[1]) / q2;
-                        f.texDx[n][1] = (pt[0] * q - tv * pq[0]) / q2;
-                        f.texDy[n][1] = (pt[1] * q - tv * pq[1]) / q2;
+                        const float r = 1.0f / q;
+                        const float s0 = sv[0] * r, t0 = sv[1] * r;
+                        f.tex[n][0] = s0;
+                        f.tex[n][1] = t0;
+                        f.texDx[n][0] = (ps[0] - s0 * pq[0]) * r;
+                        f.texDy[n][0] = (ps[1] - s0 * pq[1]) * r;
+                        f.texDx[n][1] = (pt[0] - t0 * pq[0]) * r;
+                        f.texDy[n][1] = (pt[1] - t0 * pq[1]) * r;
                     }
                     GxColor colour;
                     if (!c.stage->shade(f, colour))
@@ -636,6 +667,10 @@ ClipVertex transformVertex(const GxState& s, const GxVertex& v)
         litChannel(s, s.channelControls[GX_ALPHA0 + ch], ch, 3, 3, v, eye, nbt[0], out.a + 4 * ch);
     }
     generateTexCoords(s, v, eye, nbt, out.a, out.a + COLOR_ATTRS);
+    // Whatever a list's bytes spell, what is interpolated stays finite and
+    // in a range the pixel stage can take.
+    for (float& a : out.a)
+        a = std::isfinite(a) ? std::clamp(a, -1e6f, 1e6f) : 0.0f;
     return out;
 }
 
@@ -693,15 +728,10 @@ ScreenVertex project(const GxState& s, const ClipVertex& v)
     return out;
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 class Builder
 {
 public:
-    Builder(const Context& c) : m_c(c), m_s(c.state), m_planes(clipPlanes(c.state))
+    Builder(const Context& c, const GxState& s) : m_c(c), m_s(s), m_planes(clipPlanes(s))
     {
         const std::uint32_t* sc = m_s.scissor;
         m_minX = std::max<std::int64_t>(sc[0], c.offsetX);
@@ -712,6 +742,8 @@ public:
 
     void triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
     {
+        if (!finite(a) || !finite(b) || !finite(c))
+            return;
         // Clip the polygon against each plane a vertex is outside of.
         ClipVertex buffers[2][12];
         std::uint32_t count = 3;
@@ -750,6 +782,8 @@ public:
 
     void line(const ClipVertex& a, const ClipVertex& b)
     {
+        if (!finite(a) || !finite(b))
+            return;
         float t0 = 0.0f, t1 = 1.0f;
         for (const float* plane : m_planes.p)
         {
@@ -777,6 +811,8 @@ public:
 
     void point(const ClipVertex& a)
     {
+        if (!finite(a))
+            return;
         for (const float* plane : m_planes.p)
             if (planeDistance(plane, a) < 0.0f)
                 return;
@@ -793,12 +829,23 @@ public:
     }
 
 private:
+    static bool finite(const ClipVertex& v)
+    {
+        for (float p : v.p)
+            if (!std::isfinite(p) || std::fabs(p) > 1e30f)
+                return false;
+        return true;
+    }
+
     void setUp(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In, bool cullable)
     {
         std::int64_t X[3], Y[3];
         const ScreenVertex* v[3] = {&v0, &v1In, &v2In};
         for (int i = 0; i < 3; ++i)
         {
+            // Clipping to the guard band keeps positions near the screen.
+            if (!(std::fabs(v[i]->x) < 1e6 && std::fabs(v[i]->y) < 1e6 && std::isfinite(v[i]->z)))
+                return;
             X[i] = std::llround(v[i]->x * SUB);
             Y[i] = std::llround(v[i]->y * SUB);
         }
@@ -895,8 +942,7 @@ void gxRasterDraw(const GxDraw& draw)
     Queue& q = queue();
     auto context = std::make_unique<Context>();
     Context& c = *context;
-    c.state = draw.state;
-    const GxState& s = c.state;
+    const GxState& s = draw.state;
     c.stage = std::make_unique<GxPixelStage>(s);
     c.channels = std::min<std::uint32_t>(s.channels, 2);
     c.texGens = std::min<std::uint32_t>(s.texGens, GX_TEXCOORDS);
@@ -905,12 +951,22 @@ void gxRasterDraw(const GxDraw& draw)
     c.offsetY = s.scissorOffset[1];
     c.depthTest = s.zCompare;
     c.depthEarly = s.zCompareBeforeTexture;
+    c.zFunction = s.zFunction;
+    c.zUpdate = s.zUpdate;
+    c.colorUpdate = s.colorUpdate;
+    c.alphaUpdate = s.alphaUpdate;
+    c.blendMode = s.blendMode;
+    c.blendSource = s.blendSource;
+    c.blendDestination = s.blendDestination;
+    c.logicOp = s.logicOp;
     q.contexts.push_back(std::move(context));
 
-    std::vector<ClipVertex> v(n);
+    // Draws come from one thread; the vertices' room is kept between them.
+    static std::vector<ClipVertex> v;
+    v.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         v[i] = transformVertex(s, draw.vertices[i]);
-    Builder b(c);
+    Builder b(c, s);
     switch (draw.primitive & 0xF8u)
     {
     case GX_QUADS:

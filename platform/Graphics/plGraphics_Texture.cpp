@@ -79,9 +79,8 @@ GxColor cmprTexel(const std::uint8_t* block, std::uint32_t x, std::uint32_t y)
     const GxColor c0 = fromRgb565(v0), c1 = fromRgb565(v1);
     if (index < 2)
         return index == 0 ? c0 : c1;
-    auto mix = [](std::uint8_t a, std::uint8_t b, std::uint32_t wa, std::uint32_t wb, std::uint32_t d) {
-        return static_cast<std::uint8_t>((a * wa + b * wb) / d);
-    };
+    auto mix = [](std::uint8_t a, std::uint8_t b, std::uint32_t wa, std::uint32_t wb, std::uint32_t d)
+    { return static_cast<std::uint8_t>((a * wa + b * wb) / d); };
     if (v0 > v1)
     {
         const std::uint32_t wa = index == 2 ? 2 : 1, wb = 3 - wa;
@@ -93,13 +92,13 @@ GxColor cmprTexel(const std::uint8_t* block, std::uint32_t x, std::uint32_t y)
 }
 
 // One texel of a level whose bytes start at data; (x, y) inside the level.
-GxColor decodeAt(const std::uint8_t* data, std::uint32_t format, std::uint32_t width, const GxTlutObj* palette,
-                 std::uint32_t x, std::uint32_t y)
+// (Tiles are 4 or 8 texels a side.)
+GxColor decodeAt(const std::uint8_t* data, std::uint32_t format, const GxTileShape& tile,
+                 std::uint32_t across, const GxTlutObj* palette, std::uint32_t x, std::uint32_t y)
 {
-    const GxTileShape tile = gxTileShape(format);
-    const std::uint32_t across = (width + tile.width - 1) / tile.width;
-    const std::uint8_t* t = data + ((y / tile.height) * across + x / tile.width) * tile.bytes;
-    const std::uint32_t ix = x % tile.width, iy = y % tile.height;
+    const std::uint32_t shiftX = tile.width == 8 ? 3 : 2, shiftY = tile.height == 8 ? 3 : 2;
+    const std::uint8_t* t = data + ((y >> shiftY) * across + (x >> shiftX)) * tile.bytes;
+    const std::uint32_t ix = x & (tile.width - 1), iy = y & (tile.height - 1);
     const std::uint32_t k = iy * tile.width + ix;
     switch (format)
     {
@@ -162,6 +161,8 @@ std::uint32_t levelOffset(const GxTexObj& texture, std::uint32_t level)
 
 std::int32_t wrap(std::int32_t i, std::int32_t size, std::uint32_t mode)
 {
+    if (i >= 0 && i < size)
+        return i;
     switch (mode)
     {
     case GX_REPEAT:
@@ -194,9 +195,8 @@ std::int32_t fixed8(float v)
 
 GxColor blend(const GxColor& a, const GxColor& b, std::int32_t f)
 {
-    auto mix = [f](std::uint8_t x, std::uint8_t y) {
-        return static_cast<std::uint8_t>((x * (256 - f) + y * f + 128) >> 8);
-    };
+    auto mix = [f](std::uint8_t x, std::uint8_t y)
+    { return static_cast<std::uint8_t>((x * (256 - f) + y * f + 128) >> 8); };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
@@ -253,13 +253,15 @@ std::uint32_t gxTiledSize(std::uint32_t format, std::uint32_t width, std::uint32
 GxColor gxDecodeTexel(const GxTexObj& texture, const GxTlutObj* palette, std::uint32_t level, std::uint32_t x,
                       std::uint32_t y)
 {
-    if (!texture.data || level >= levelCount(texture, 32) || !gxTileShape(texture.format).bytes)
+    if (!texture.data || !texture.width || !texture.height || level >= levelCount(texture, 32) ||
+        !gxTileShape(texture.format).bytes)
         return {};
     const std::uint32_t w = levelSize(texture.width, level), h = levelSize(texture.height, level);
     if (x >= w || y >= h)
         return {};
     const auto* data = static_cast<const std::uint8_t*>(texture.data) + levelOffset(texture, level);
-    return decodeAt(data, texture.format, w, palette, x, y);
+    const GxTileShape tile = gxTileShape(texture.format);
+    return decodeAt(data, texture.format, tile, (w + tile.width - 1) / tile.width, palette, x, y);
 }
 
 void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette)
@@ -267,7 +269,8 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette)
     m_texture = texture;
     m_palette = palette;
     m_levels = 0;
-    if (!texture.data || !texture.width || !texture.height || !gxTileShape(texture.format).bytes)
+    m_tile = gxTileShape(texture.format);
+    if (!texture.data || !texture.width || !texture.height || !m_tile.bytes)
         return;
     m_levels = levelCount(texture, MAX_LEVELS);
     for (std::uint32_t l = 0; l < m_levels; ++l)
@@ -275,28 +278,45 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette)
         m_data[l] = static_cast<const std::uint8_t*>(texture.data) + levelOffset(texture, l);
         m_width[l] = levelSize(texture.width, l);
         m_height[l] = levelSize(texture.height, l);
+        m_across[l] = (m_width[l] + m_tile.width - 1) / m_tile.width;
+        m_scale[l][0] = static_cast<float>(m_width[l]) / static_cast<float>(m_width[0]);
+        m_scale[l][1] = static_cast<float>(m_height[l]) / static_cast<float>(m_height[0]);
     }
+    // One level read the same way magnified or minified: no level of detail
+    // to work out.
+    const std::uint32_t minFilter = texture.minFilter;
+    const bool minLinear =
+        minFilter == GX_LINEAR || minFilter == GX_LIN_MIP_NEAR || minFilter == GX_LIN_MIP_LIN;
+    m_oneFilter = m_levels == 1 && minLinear == (texture.magFilter != GX_NEAR);
 }
 
 GxColor GxSampler::texel(std::uint32_t level, std::int32_t x, std::int32_t y) const
 {
     const auto w = static_cast<std::int32_t>(m_width[level]), h = static_cast<std::int32_t>(m_height[level]);
-    return decodeAt(m_data[level], m_texture.format, m_width[level], m_palette,
-                    static_cast<std::uint32_t>(wrap(x, w, m_texture.wrapS)),
-                    static_cast<std::uint32_t>(wrap(y, h, m_texture.wrapT)));
+    return at(level, static_cast<std::uint32_t>(wrap(x, w, m_texture.wrapS)),
+              static_cast<std::uint32_t>(wrap(y, h, m_texture.wrapT)));
+}
+
+GxColor GxSampler::at(std::uint32_t level, std::uint32_t x, std::uint32_t y) const
+{
+    return decodeAt(m_data[level], m_texture.format, m_tile, m_across[level], m_palette, x, y);
 }
 
 GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) const
 {
     // Level-0 texels to this level's.
-    const float su = static_cast<float>(m_width[level]) / static_cast<float>(m_width[0]);
-    const float sv = static_cast<float>(m_height[level]) / static_cast<float>(m_height[0]);
+    const float su = m_scale[level][0], sv = m_scale[level][1];
     if (!linear)
         return texel(level, fixed8(u * su) >> 8, fixed8(v * sv) >> 8);
     const std::int32_t fu = fixed8(u * su - 0.5f), fv = fixed8(v * sv - 0.5f);
     const std::int32_t x = fu >> 8, y = fv >> 8;
-    const GxColor top = blend(texel(level, x, y), texel(level, x + 1, y), fu & 255);
-    const GxColor bottom = blend(texel(level, x, y + 1), texel(level, x + 1, y + 1), fu & 255);
+    const auto w = static_cast<std::int32_t>(m_width[level]), h = static_cast<std::int32_t>(m_height[level]);
+    const auto x0 = static_cast<std::uint32_t>(wrap(x, w, m_texture.wrapS));
+    const auto x1 = static_cast<std::uint32_t>(wrap(x + 1, w, m_texture.wrapS));
+    const auto y0 = static_cast<std::uint32_t>(wrap(y, h, m_texture.wrapT));
+    const auto y1 = static_cast<std::uint32_t>(wrap(y + 1, h, m_texture.wrapT));
+    const GxColor top = blend(at(level, x0, y0), at(level, x1, y0), fu & 255);
+    const GxColor bottom = blend(at(level, x0, y1), at(level, x1, y1), fu & 255);
     return blend(top, bottom, fv & 255);
 }
 
@@ -304,16 +324,26 @@ GxColor GxSampler::sample(float u, float v, const float du[2], const float dv[2]
 {
     if (!m_levels)
         return {};
-    float rho;
+    if (m_oneFilter)
+        return filtered(0, u, v, m_texture.magFilter != GX_NEAR);
+    auto length = [](float x, float y) { return std::sqrt(x * x + y * y); };
+    // The footprint's longer and shorter extents.
+    float longer, shorter;
     if (m_texture.edgeLod)
-        rho = std::max(std::hypot(du[0], du[1]), std::hypot(dv[0], dv[1]));
+    {
+        const float a = length(du[0], du[1]), b = length(dv[0], dv[1]);
+        longer = std::max(a, b), shorter = std::min(a, b);
+    }
     else
-        rho = std::max(std::hypot(du[0] + dv[0], du[1] + dv[1]), std::hypot(du[0] - dv[0], du[1] - dv[1])) /
-              std::sqrt(2.0f);
-    const float lod = rho > 0.0f ? std::log2(rho) : -64.0f;
-    float biased = lod + m_texture.lodBias;
-    if (m_texture.biasClamp && m_texture.lodBias < 0.0f)
-        biased = std::max(biased, std::min(lod, 0.0f));
+    {
+        const float a = length(du[0] + dv[0], du[1] + dv[1]) / std::sqrt(2.0f);
+        const float b = length(du[0] - dv[0], du[1] - dv[1]) / std::sqrt(2.0f);
+        longer = std::max(a, b), shorter = std::min(a, b);
+    }
+    auto lodOf = [](float extent) { return extent > 0.0f ? std::log2(extent) : -64.0f; };
+    float biased = lodOf(longer) + m_texture.lodBias;
+    if (m_texture.biasClamp)
+        biased = std::max(biased, lodOf(shorter));
     if (!(biased > 0.0f))
         return filtered(0, u, v, m_texture.magFilter != GX_NEAR);
 
@@ -321,8 +351,9 @@ GxColor GxSampler::sample(float u, float v, const float du[2], const float dv[2]
     const bool linear = filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
     if (filter <= GX_LINEAR || m_levels == 1)
         return filtered(0, u, v, linear);
-    const float last = static_cast<float>(m_levels - 1);
-    const float clamped = std::clamp(biased, std::max(m_texture.minLod, 0.0f), std::min(m_texture.maxLod, last));
+    // The maximum wins over a minimum above it.
+    const float highest = std::min(m_texture.maxLod, static_cast<float>(m_levels - 1));
+    const float clamped = std::min(std::max(biased, m_texture.minLod), highest);
     if (!(clamped > 0.0f))
         return filtered(0, u, v, linear);
     if (filter == GX_NEAR_MIP_NEAR || filter == GX_LIN_MIP_NEAR)

@@ -125,7 +125,8 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
                               std::uint32_t width, std::uint32_t height, void* dest)
 {
     const GxTileShape tile = gxTileShape(format);
-    if (!tile.bytes || format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2 || format == GX_TF_CMPR)
+    if (!tile.bytes || format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2 ||
+        format == GX_TF_CMPR)
         return 0;
     const std::uint32_t size = gxTiledSize(format, width, height);
     auto* out = static_cast<std::uint8_t*>(dest);

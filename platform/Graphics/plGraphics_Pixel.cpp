@@ -12,7 +12,9 @@
 // alpha unit, whose R8, GR16 and BGR24 compare the colour unit's a and b).
 // The registers start as the register calls left them; the colour of the
 // last stage (clamped to 0..255) leaves the environment. Konst fractions
-// are round(255 k): 255, 223, 191, 159, 128, 96, 64, 32.
+// are round(255 k): 255, 223, 191, 159, 128, 96, 64, 32. The texture and
+// rasterised colours pass through the stage's swap tables; a stage whose
+// map has GX_TEXMAP_DISABLE works out its coordinate but reads nothing.
 //
 // Indirect: an indirect stage reads its map at its coordinate divided by its
 // scales (powers of two); the offsets s, t and u are the texel's alpha,
@@ -56,7 +58,6 @@ using Vec = std::int32_t[4]; // r, g, b, a
 struct IndResult
 {
     std::int32_t stu[3] = {};
-    std::int32_t alpha = 0;
 };
 
 constexpr std::int32_t KONST_FRACTIONS[8] = {255, 223, 191, 159, 128, 96, 64, 32};

@@ -253,7 +253,8 @@ std::uint32_t gxTiledSize(std::uint32_t format, std::uint32_t width, std::uint32
 GxColor gxDecodeTexel(const GxTexObj& texture, const GxTlutObj* palette, std::uint32_t level, std::uint32_t x,
                       std::uint32_t y)
 {
-    if (!texture.data || level >= levelCount(texture, 32) || !gxTileShape(texture.format).bytes)
+    if (!texture.data || !texture.width || !texture.height || level >= levelCount(texture, 32) ||
+        !gxTileShape(texture.format).bytes)
         return {};
     const std::uint32_t w = levelSize(texture.width, level), h = levelSize(texture.height, level);
     if (x >= w || y >= h)
@@ -278,6 +279,8 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette)
         m_width[l] = levelSize(texture.width, l);
         m_height[l] = levelSize(texture.height, l);
         m_across[l] = (m_width[l] + m_tile.width - 1) / m_tile.width;
+        m_scale[l][0] = static_cast<float>(m_width[l]) / static_cast<float>(m_width[0]);
+        m_scale[l][1] = static_cast<float>(m_height[l]) / static_cast<float>(m_height[0]);
     }
     // One level read the same way magnified or minified: no level of detail
     // to work out.
@@ -302,8 +305,7 @@ GxColor GxSampler::at(std::uint32_t level, std::uint32_t x, std::uint32_t y) con
 GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) const
 {
     // Level-0 texels to this level's.
-    const float su = static_cast<float>(m_width[level]) / static_cast<float>(m_width[0]);
-    const float sv = static_cast<float>(m_height[level]) / static_cast<float>(m_height[0]);
+    const float su = m_scale[level][0], sv = m_scale[level][1];
     if (!linear)
         return texel(level, fixed8(u * su) >> 8, fixed8(v * sv) >> 8);
     const std::int32_t fu = fixed8(u * su - 0.5f), fv = fixed8(v * sv - 0.5f);
@@ -325,16 +327,23 @@ GxColor GxSampler::sample(float u, float v, const float du[2], const float dv[2]
     if (m_oneFilter)
         return filtered(0, u, v, m_texture.magFilter != GX_NEAR);
     auto length = [](float x, float y) { return std::sqrt(x * x + y * y); };
-    float rho;
+    // The footprint's longer and shorter extents.
+    float longer, shorter;
     if (m_texture.edgeLod)
-        rho = std::max(length(du[0], du[1]), length(dv[0], dv[1]));
+    {
+        const float a = length(du[0], du[1]), b = length(dv[0], dv[1]);
+        longer = std::max(a, b), shorter = std::min(a, b);
+    }
     else
-        rho = std::max(length(du[0] + dv[0], du[1] + dv[1]), length(du[0] - dv[0], du[1] - dv[1])) /
-              std::sqrt(2.0f);
-    const float lod = rho > 0.0f ? std::log2(rho) : -64.0f;
-    float biased = lod + m_texture.lodBias;
-    if (m_texture.biasClamp && m_texture.lodBias < 0.0f)
-        biased = std::max(biased, std::min(lod, 0.0f));
+    {
+        const float a = length(du[0] + dv[0], du[1] + dv[1]) / std::sqrt(2.0f);
+        const float b = length(du[0] - dv[0], du[1] - dv[1]) / std::sqrt(2.0f);
+        longer = std::max(a, b), shorter = std::min(a, b);
+    }
+    auto lodOf = [](float extent) { return extent > 0.0f ? std::log2(extent) : -64.0f; };
+    float biased = lodOf(longer) + m_texture.lodBias;
+    if (m_texture.biasClamp)
+        biased = std::max(biased, lodOf(shorter));
     if (!(biased > 0.0f))
         return filtered(0, u, v, m_texture.magFilter != GX_NEAR);
 

@@ -8,12 +8,15 @@
 // footprint in level-0 texels: with edge LOD the longer of the steps to the
 // right and down, without it the longer of the two diagonal steps divided by
 // the square root of two (the same for an axis-aligned footprint). The bias
-// is added; with bias clamping a negative bias does not take a level of
-// detail of 0 or more below 0. The filter is the magnifying one when the
+// is added; with bias clamping the sum does not go below the level of detail
+// of the footprint's shorter extent. The filter is the magnifying one when the
 // biased level of detail is 0 or less, the minifying one otherwise; the
 // level then comes from the level of detail clamped to the texture's minimum
 // and maximum and to its last level. Linear filters and blends between
 // levels use 8-bit fractions and round to nearest.
+//
+// Limitations: no anisotropic filtering (the texture's maximum anisotropy is
+// not looked at).
 #include <cstdint>
 
 #include "platform/Graphics/plGraphics_State.h"
@@ -69,6 +72,7 @@ private:
     bool m_oneFilter = false;
     std::uint32_t m_levels = 0;
     std::uint32_t m_across[MAX_LEVELS] = {}; // tiles in a row
+    float m_scale[MAX_LEVELS][2] = {};       // level-0 texels to the level's
     const std::uint8_t* m_data[MAX_LEVELS] = {};
     std::uint32_t m_width[MAX_LEVELS] = {}, m_height[MAX_LEVELS] = {};
 };

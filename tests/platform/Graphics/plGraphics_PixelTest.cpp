@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Raster.h"
+#include "platform/Graphics/plGraphics_Sim.h"
 
 namespace
 {
@@ -345,6 +347,20 @@ TEST_F(PixelFixture, IndirectOffsetsMoveTheTextureRead)
     state.tev[0].indirect[4] = state.tev[0].indirect[5] = pl::GX_ITW_0;
     EXPECT_EQ(shade().r, 20);
 
+    // A period of 16 texels, no offset: texel 17.5 is texel 1.5 (without the
+    // wrap the texture's clamp gives texel 7).
+    state.tev[0].indirect[3] = pl::GX_ITM_OFF;
+    state.tev[0].indirect[4] = state.tev[0].indirect[5] = pl::GX_ITW_16;
+    fragment.tex[0][0] = 17.5f / 8.0f;
+    EXPECT_EQ(shade().r, 110);        // (1, 2)
+    fragment.tex[0][0] = 9.5f / 8.0f; // inside the period: clamped to 7
+    EXPECT_EQ(shade().r, 170);
+    state.tev[0].indirect[4] = state.tev[0].indirect[5] = pl::GX_ITW_OFF;
+    fragment.tex[0][0] = 17.5f / 8.0f;
+    EXPECT_EQ(shade().r, 170); // (7, 2)
+    fragment.tex[0][0] = 1.5f / 8.0f;
+    state.tev[0].indirect[3] = pl::GX_ITM_0;
+
     // Add-previous: stage 0 only moves the coordinate (its map disabled),
     // stage 1 adds it to its own coordinate 2 at (0, 0).
     state.tev[0].indirect[4] = state.tev[0].indirect[5] = pl::GX_ITW_OFF;
@@ -474,4 +490,77 @@ TEST_F(PixelFixture, FogAtChosenDepths)
         EXPECT_EQ(shade(), (GxColor{c.expected, c.expected, c.expected, 77}))
             << "type " << c.type << " depth " << std::hex << c.depth;
     }
+}
+
+TEST(GraphicsPixel, TheRegisterCallsShareOneRegister)
+{
+    pl::gxResetState();
+    pl::gxSetNumTevStages(1);
+    pl::gxSetTevOrder(0, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR_NULL);
+    pl::gxSetTevColorIn(0, CC_ZERO, CC_ZERO, CC_ZERO, CC_C0);
+    pl::gxSetTevAlphaIn(0, CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_A0);
+    const std::int16_t wide[4] = {-5, 300, 7, 8};
+    pl::gxSetTevColorS10(pl::GX_TEVREG0, wide);
+    EXPECT_EQ(pl::gxGetState().tevRegisters[pl::GX_TEVREG0], (GxColor{0, 255, 7, 8}));
+    pl::GxFragment f;
+    GxColor out;
+    {
+        pl::GxPixelStage p(pl::gxGetState());
+        ASSERT_TRUE(p.shade(f, out));
+        EXPECT_EQ(out, (GxColor{0, 255, 7, 8}));
+    }
+    pl::gxSetTevColor(pl::GX_TEVREG0, {1, 2, 3, 4});
+    EXPECT_EQ(pl::gxGetState().tevRegistersS10[pl::GX_TEVREG0][0], 1);
+    pl::GxPixelStage p(pl::gxGetState());
+    ASSERT_TRUE(p.shade(f, out));
+    EXPECT_EQ(out, (GxColor{1, 2, 3, 4}));
+    pl::gxResetState();
+}
+
+TEST_F(PixelFixture, ShadingFromSeveralThreadsGivesTheSameColours)
+{
+    // A filtered, indirectly offset, fogged texture read: every thread shades
+    // every fragment and must agree with one thread alone.
+    loadTexture(0, ramp.data(), 8, 4, pl::GX_TF_I8);
+    state.texMaps[0].magFilter = pl::GX_LINEAR;
+    state.texMaps[0].wrapS = state.texMaps[0].wrapT = pl::GX_MIRROR;
+    std::vector<std::uint8_t> ind(64, 0);
+    ind[0] = 140, ind[33] = 120;
+    loadTexture(1, ind.data(), 1, 1, pl::GX_TF_RGBA8);
+    state.indirectStages = 1;
+    state.indStages[0].texCoord = 1;
+    state.indStages[0].texMap = 1;
+    state.indMatrices[0] = {{{0.5f, 0.0f, 0.0f}, {0.0f, 0.25f, 0.0f}}, 0};
+    const std::uint32_t bump[9] = {0, pl::GX_ITF_8, pl::GX_ITB_STU, pl::GX_ITM_0, 0, 0, 0, 0, 0};
+    std::copy(bump, bump + 9, state.tev[0].indirect);
+    state.tev[0].texCoord = 0;
+    state.tev[0].texMap = 0;
+    stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_RASA});
+    state.fog = {pl::GX_FOG_PERSP_LIN, 1, 2, 1, 2, {10, 20, 30, 0}};
+    const pl::GxPixelStage p(state);
+    std::vector<pl::GxFragment> fragments(2000);
+    for (std::size_t i = 0; i < fragments.size(); ++i)
+    {
+        pl::GxFragment& f = fragments[i];
+        f.tex[0][0] = static_cast<float>(i % 97) / 13.0f;
+        f.tex[0][1] = static_cast<float>(i % 31) / 7.0f;
+        f.color[0] = {static_cast<std::uint8_t>(i), 200, static_cast<std::uint8_t>(i * 7), 255};
+        f.depth = static_cast<std::uint32_t>(i * 8191) & 0xFFFFFF;
+    }
+    std::vector<GxColor> expected(fragments.size());
+    for (std::size_t i = 0; i < fragments.size(); ++i)
+        ASSERT_TRUE(p.shade(fragments[i], expected[i]));
+    std::vector<std::vector<GxColor>> got(4, std::vector<GxColor>(fragments.size()));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (std::size_t i = 0; i < fragments.size(); ++i)
+                    p.shade(fragments[i], got[t][i]);
+            });
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::vector<GxColor>& g : got)
+        EXPECT_EQ(g, expected);
 }

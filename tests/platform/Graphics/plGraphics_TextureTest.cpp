@@ -134,7 +134,10 @@ TEST(GraphicsTexture, CompressedBlocksGiveTheirFourColours)
     cmpr[12] = 0x1B;         // row 0: indices 0, 1, 2, 3
     put16(cmpr, 16, 0x001F); // bottom left: blue < red, three colours and transparent
     put16(cmpr, 18, 0xF800);
-    cmpr[20 + 2] = 0x0E; // row 2: indices 0, 0, 3, 2
+    cmpr[20 + 2] = 0x0E;     // row 2: indices 0, 0, 3, 2
+    put16(cmpr, 24, 0x07E0); // bottom right: equal colours, three and transparent
+    put16(cmpr, 26, 0x07E0);
+    cmpr[28] = 0x03; // row 0: index 3 last
     const pl::GxTexObj t = texture(cmpr, 8, 8, pl::GX_TF_CMPR);
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 4, 0), (GxColor{255, 0, 0, 255}));
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 5, 0), (GxColor{0, 0, 255, 255}));
@@ -143,6 +146,8 @@ TEST(GraphicsTexture, CompressedBlocksGiveTheirFourColours)
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 0, 6), (GxColor{0, 0, 255, 255}));
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 2, 6), (GxColor{}));
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 3, 6), (GxColor{127, 0, 127, 255}));
+    EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 6, 4), (GxColor{0, 255, 0, 255}));
+    EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 0, 7, 4), (GxColor{}));
 }
 
 TEST(GraphicsTexture, MipmapLevelsFollowEachOther)
@@ -229,48 +234,53 @@ TEST(GraphicsTexture, LevelOfDetailPicksAndBlendsLevels)
     std::fill(bytes.begin() + 128, bytes.end(), 10);
     struct tCase
     {
-        float step; // texels per pixel, right and down
-        std::uint32_t minFilter, magFilter;
+        float right, down; // texels per pixel: along u to the right, along v down
+        std::uint32_t minFilter;
         float minLod, maxLod, bias;
+        bool biasClamp, edgeLod;
         int expected;
     };
+    const std::uint32_t NN = pl::GX_NEAR_MIP_NEAR;
     const tCase cases[] = {
-        {2.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, 0, 200},   // LOD 1
-        {8.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, 0, 10},    // LOD 3
-        {64.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, 0, 10},   // past the last level
-        {8.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 1, 0, 200},   // max LOD 1
-        {2.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 2, 3, 0, 40},    // min LOD 2
-        {0.5f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, 0, 100},   // magnified
-        {1.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, 2, 40},    // LOD 0 + bias 2
-        {2.0f, pl::GX_NEAR_MIP_LIN, pl::GX_NEAR, 0, 3, 0.5f, 120}, // (200 * 128 + 40 * 128 + 128) >> 8
-        {2.0f, pl::GX_LIN_MIP_LIN, pl::GX_NEAR, 0, 3, 0.5f, 120},
-        {2.0f, pl::GX_LINEAR, pl::GX_NEAR, 0, 3, 0, 100},         // no mipmap filter: level 0
-        {2.0f, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 3, -1, 100}, // bias back to magnification
+        {2, 2, NN, 0, 3, 0, false, true, 200},                     // LOD 1
+        {8, 8, NN, 0, 3, 0, false, true, 10},                      // LOD 3
+        {64, 64, NN, 0, 3, 0, false, true, 10},                    // past the last level
+        {8, 8, NN, 0, 1, 0, false, true, 200},                     // max LOD 1
+        {2, 2, NN, 2, 3, 0, false, true, 40},                      // min LOD 2
+        {0.5f, 0.5f, NN, 0, 3, 0, false, true, 100},               // magnified
+        {1, 1, NN, 0, 3, 2, false, true, 40},                      // LOD 0 + bias 2
+        {2, 2, pl::GX_NEAR_MIP_LIN, 0, 3, 0.5f, false, true, 120}, // (200 * 128 + 40 * 128 + 128) >> 8
+        {2, 2, pl::GX_LIN_MIP_LIN, 0, 3, 0.5f, false, true, 120},
+        {2, 2, pl::GX_LINEAR, 0, 3, 0, false, true, 100}, // no mipmap filter: level 0
+        {2, 2, NN, 0, 3, -1, false, true, 100},           // bias back to magnification
+        // Bias clamping: a footprint 4 by 2 biased by -2 stays at the shorter
+        // extent's level of detail, 1.
+        {4, 2, NN, 0, 3, -2, false, true, 100},
+        {4, 2, NN, 0, 3, -2, true, true, 200},
+        // Without edge LOD the diagonals give the same for an upright
+        // footprint; one stretched 4 by 1 has LOD 2 on its edges but
+        // log2(sqrt(17 / 2)) = 1.54 on its diagonals: 139 / 256 of the way
+        // from level 1 to 2, (200 * 117 + 40 * 139 + 128) >> 8.
+        {2, 2, NN, 0, 3, 0, false, false, 200},
+        {4, 1, pl::GX_NEAR_MIP_LIN, 0, 3, 0, false, true, 40},
+        {4, 1, pl::GX_NEAR_MIP_LIN, 0, 3, 0, false, false, 113},
     };
     for (const tCase& c : cases)
     {
         pl::GxTexObj t = texture(bytes, 8, 8, pl::GX_TF_I8, true);
         t.minFilter = c.minFilter;
-        t.magFilter = c.magFilter;
+        t.magFilter = pl::GX_NEAR;
         t.minLod = c.minLod;
         t.maxLod = c.maxLod;
         t.lodBias = c.bias;
-        t.edgeLod = true;
+        t.biasClamp = c.biasClamp;
+        t.edgeLod = c.edgeLod;
         pl::GxSampler s;
         s.prepare(t, nullptr);
-        const float du[2] = {c.step, 0.0f}, dv[2] = {0.0f, c.step};
-        EXPECT_EQ(s.sample(3.0f, 3.0f, du, dv).r, c.expected) << c.step << " filter " << c.minFilter;
+        const float du[2] = {c.right, 0.0f}, dv[2] = {0.0f, c.down};
+        EXPECT_EQ(s.sample(3.0f, 3.0f, du, dv).r, c.expected)
+            << c.right << " x " << c.down << " filter " << c.minFilter << " bias " << c.bias;
     }
-
-    // Without edge LOD the diagonals give the same for an upright footprint;
-    // a footprint stretched one way takes its longer side.
-    pl::GxTexObj t = texture(bytes, 8, 8, pl::GX_TF_I8, true);
-    t.minFilter = pl::GX_NEAR_MIP_NEAR;
-    t.maxLod = 3;
-    pl::GxSampler s;
-    s.prepare(t, nullptr);
-    const float du[2] = {4.0f, 0.0f}, dv[2] = {0.0f, 1.0f};
-    EXPECT_EQ(s.sample(3.0f, 3.0f, du, dv).r, 40); // sqrt(17 / 2) ~ 2.9: LOD 1.54 -> level 2
 }
 
 TEST(GraphicsTexture, CopyFormatsRoundTripThroughTheirTextureLayouts)
@@ -328,12 +338,16 @@ TEST(GraphicsTexture, CopyFormatsRoundTripThroughTheirTextureLayouts)
                     << std::hex << c.copy << std::dec << " at " << x << ", " << y;
     }
 
-    // Opaque pixels keep RGB5A3's 5-5-5 form; formats a copy cannot write.
-    const GxColor opaque{200, 100, 50, 255};
+    // Alpha from 224 (3-bit 7) up keeps RGB5A3's 5-5-5 form; formats a copy
+    // cannot write.
+    const GxColor opaque{200, 100, 50, 224}, below{200, 100, 50, 223};
     std::vector<std::uint8_t> out(512, 0);
     ASSERT_EQ(pl::gxEncodeTexture(pl::GX_TF_RGB5A3, &opaque, nullptr, 1, 1, out.data()), 32u);
     EXPECT_EQ(pl::gxDecodeTexel(texture(out, 1, 1, pl::GX_TF_RGB5A3), nullptr, 0, 0, 0),
               (GxColor{206, 99, 49, 255}));
+    ASSERT_EQ(pl::gxEncodeTexture(pl::GX_TF_RGB5A3, &below, nullptr, 1, 1, out.data()), 32u);
+    EXPECT_EQ(pl::gxDecodeTexel(texture(out, 1, 1, pl::GX_TF_RGB5A3), nullptr, 0, 0, 0),
+              (GxColor{204, 102, 51, 219})); // 3-bit 6: 192 + 24 + 3
     for (std::uint32_t format : {std::uint32_t{pl::GX_TF_C4}, std::uint32_t{pl::GX_TF_C8},
                                  std::uint32_t{pl::GX_TF_C14X2}, std::uint32_t{pl::GX_TF_CMPR}, 0x26u, 0x7u})
         EXPECT_EQ(pl::gxEncodeTexture(format, &opaque, nullptr, 1, 1, out.data()), 0u) << format;

@@ -123,12 +123,20 @@ class Workers
 public:
     ~Workers() { stop(); }
 
-    std::uint32_t count() const { return m_count; }
+    // The workers in use: as many as the machine has cores (at most 8)
+    // until told otherwise.
+    std::uint32_t count()
+    {
+        if (!m_chosen)
+            setCount(0);
+        return m_count;
+    }
 
     void setCount(std::uint32_t n)
     {
         if (n == 0)
             n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        m_chosen = true;
         if (n == m_count)
             return;
         stop();
@@ -201,6 +209,7 @@ private:
     std::uint64_t m_generation = 0;
     std::uint32_t m_pending = 0;
     std::uint32_t m_count = 1;
+    bool m_chosen = false;
     bool m_quit = false;
 };
 

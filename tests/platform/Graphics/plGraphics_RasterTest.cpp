@@ -776,3 +776,24 @@ TEST_F(Textured, ColourChannelZeroCanBeATextureCoordinate)
     draw(pl::GX_POINTS, {{5.5f, 5.5f, 0, {115, 153, 0, 255}}});
     EXPECT_EQ(at(5, 5).r, texel(3, 2));
 }
+
+TEST_F(Raster, AFloorReachingBehindTheEyeIsClippedAtTheNearPlane)
+{
+    float m[4][4];
+    pl::mtxFrustum(m, 1, -1, -1, 1, 1, 100);
+    pl::gxSetProjection(m, pl::GX_PERSPECTIVE);
+    // The plane y = -1 from z 5 (behind the eye) to z -10: all of it that
+    // is seen lies below the horizon (row 240) and covers the lowest rows.
+    draw(pl::GX_TRIANGLES, {{-20, -1, 5, RED}, {20, -1, 5, RED}, {0, -1, -10, RED}});
+    std::uint32_t above = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 640; ++x)
+            above += at(x, y) == RED;
+    EXPECT_EQ(above, 0u);
+    EXPECT_EQ(at(320, 470), RED);
+    EXPECT_EQ(at(0, 470), RED);
+    EXPECT_EQ(at(639, 479), RED);
+    // The far tip, z -10, is at row 240 + 240 / 10 = 264.
+    EXPECT_EQ(at(320, 262), BLACK);
+    EXPECT_EQ(at(320, 266), RED);
+}

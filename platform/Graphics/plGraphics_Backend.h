@@ -12,10 +12,24 @@
 namespace pl
 {
 
+// One vertex as the processor fetched it. x, y, z, s and t are the position's
+// and first texture coordinate's values as sent (integers, before the
+// format's fraction); the rest is what the rasteriser works from, with
+// indexed attributes read from their arrays and the fraction applied.
 struct GxVertex
 {
     std::int32_t x = 0, y = 0, z = 0;
     std::int32_t s = 0, t = 0;
+    float position[3] = {};
+    float normal[3] = {};
+    float binormal[3] = {};
+    float tangent[3] = {};
+    GxColor color[2] = {{255, 255, 255, 255}, {255, 255, 255, 255}};
+    float texCoord[GX_TEXCOORDS][2] = {};
+    // The position-normal matrix slot and each texture coordinate's matrix:
+    // the current ones unless the vertex sends its own.
+    std::uint8_t posMatrix = 0;
+    std::uint8_t texMatrix[GX_TEXCOORDS] = {};
 };
 
 // One primitive, with the state it was drawn in.
@@ -60,8 +74,31 @@ struct GxCall
     GxCallArg args[MAX_ARGS];
 };
 
+// The vertex fetch (plGraphics_RasterFetch.cpp): a new vertex with the
+// current matrices, and one datum of attr put into it. part is which of the
+// normal, binormal and tangent a normal datum is (0 to 2). Direct values are
+// numbers of type as sent; an indexed datum (indexed true, values[0] the
+// index) is read from the attribute's array, in the host's byte order as
+// the renderers fill them (a packed RGBA8 colour is a 32-bit word with red
+// in the high byte); an index into an array that is not set reads zeros.
+GxVertex gxNewVertex(const GxState& state);
+void gxFetchDatum(GxVertex& vertex, const GxState& state, std::uint32_t vtxFormat, std::uint32_t attr,
+                  std::uint32_t part, bool indexed, const double* values, std::uint32_t count,
+                  std::uint32_t type);
+
+// The rasteriser (plGraphics_Raster.cpp): draws a primitive into the embedded
+// frame buffer (gxEfb). Drawing may be deferred; gxEfb() finishes it first.
+void gxRasterDraw(const GxDraw& draw);
+// Worker threads the rasteriser uses (0: as many as the machine has cores,
+// at most 8). The bytes drawn do not depend on it.
+void gxRasterSetThreads(std::uint32_t threads);
+
 // Each backend: takes a primitive that gxEnd closed.
 void gxBackendDraw(GxDraw&& draw);
+// What a backend calls to draw a primitive: drawn when the processor gets to
+// it, in order with the copies around it (a copy held at a break point does
+// not see what was drawn after it).
+void gxQueueRasterDraw(GxDraw&& draw);
 // Each backend: takes every call, in order.
 void gxBackendCall(const GxCall& call);
 

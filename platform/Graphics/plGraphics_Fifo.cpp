@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
+#include "platform/Graphics/plGraphics_Copy.h"
 #include "platform/Graphics/plGraphics_DisplayList.h"
 #include "platform/System/plSystem_Interrupts.h"
-#include "platform/Video/plVideo_Xfb.h"
 
 namespace pl
 {
@@ -146,63 +147,6 @@ void putBigEndian(std::uint64_t value, std::uint32_t bytes)
     putBytes(b, bytes);
 }
 
-// External frame buffer pixels, two to four bytes (Y0 Cb Y1 Cr).
-void fillXfb(std::uint8_t* xfb, std::uint32_t width, std::uint32_t lines, GxColor colour)
-{
-    const ViYCbCr c = viRgbToYCbCr(colour.r, colour.g, colour.b);
-    const std::uint32_t pairs = (width + 15u) / 16u * 16u / 2u * lines;
-    for (std::uint32_t i = 0; i < pairs; ++i)
-    {
-        xfb[4 * i + 0] = c.y;
-        xfb[4 * i + 1] = c.cb;
-        xfb[4 * i + 2] = c.y;
-        xfb[4 * i + 3] = c.cr;
-    }
-}
-
-// One texel of a solid texture in its tiled layout; false for the formats
-// that are not filled.
-void fillTexture(std::uint8_t* dest, std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                 GxColor c)
-{
-    const std::uint32_t size = gxGetTexBufferSize(static_cast<std::uint16_t>(width),
-                                                  static_cast<std::uint16_t>(height), format, false, 0);
-    switch (format)
-    {
-    case GX_TF_RGBA8:
-        // Each 4 x 4 tile: sixteen alpha-red pairs, then sixteen green-blue.
-        for (std::uint32_t tile = 0; tile < size / 64; ++tile)
-            for (std::uint32_t i = 0; i < 16; ++i)
-            {
-                std::uint8_t* t = dest + tile * 64;
-                t[2 * i] = c.a;
-                t[2 * i + 1] = c.r;
-                t[32 + 2 * i] = c.g;
-                t[32 + 2 * i + 1] = c.b;
-            }
-        break;
-    case GX_TF_RGB565:
-    case GX_TF_RGB5A3:
-    {
-        std::uint16_t v = 0;
-        if (format == GX_TF_RGB565)
-            v = static_cast<std::uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3);
-        else if (c.a >= 0xE0)
-            v = static_cast<std::uint16_t>(0x8000 | (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3);
-        else
-            v = static_cast<std::uint16_t>((c.a >> 5) << 12 | (c.r >> 4) << 8 | (c.g >> 4) << 4 | c.b >> 4);
-        for (std::uint32_t i = 0; i + 1 < size; i += 2)
-        {
-            dest[i] = static_cast<std::uint8_t>(v >> 8);
-            dest[i + 1] = static_cast<std::uint8_t>(v);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-}
-
 // Bytes one value of a component type takes.
 std::uint32_t typeBytes(std::uint32_t attr, std::uint32_t type)
 {
@@ -304,8 +248,31 @@ GxVertex* currentVertex()
     return g_current.vertices.empty() ? nullptr : &g_current.vertices.back();
 }
 
+// What the vertex being sent has had so far: its matrix indices come
+// before its position, its normals, colours and texture coordinates after.
+struct VertexProgress
+{
+    bool started = false; // matrix indices arrived for the next vertex
+    GxVertex next;
+    std::uint32_t matrices = 0, normals = 0, colours = 0, texCoords = 0;
+};
+VertexProgress g_progress;
+
+// The attribute the ordinal-th datum of a kind is for: the ordinal-th of
+// first..last the descriptor sends, or (for calls made without a
+// descriptor) the one named.
+std::uint32_t nthSent(const GxState& s, std::uint32_t first, std::uint32_t last, std::uint32_t ordinal,
+                      std::uint32_t named)
+{
+    std::uint32_t seen = 0;
+    for (std::uint32_t a = first; a <= last; ++a)
+        if (s.vtxDesc[a] != GX_NONE && seen++ == ordinal)
+            return a;
+    return named;
+}
+
 // Checks a datum against the descriptor and format of the open primitive
-// and keeps what the draw record holds of it.
+// and keeps it in the vertex it belongs to.
 void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uint32_t type,
                  const double* values)
 {
@@ -315,10 +282,22 @@ void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uin
         return;
     }
     const GxState& s = gxWritableState();
-    // Normals are sent the same way whether the descriptor asks for the
-    // normal alone or for the normal-binormal-tangent set.
-    if (attr == GX_VA_NRM || attr == GX_VA_NBT)
+    // Immediate calls name the first attribute of their kind: the datum is
+    // for the next one the descriptor sends.
+    std::uint32_t part = 0;
+    if (attr < GX_VA_POS)
+        attr = nthSent(s, GX_VA_PNMTXIDX, GX_VA_TEX0MTXIDX + 7, g_progress.matrices, attr);
+    else if (attr == GX_VA_NRM || attr == GX_VA_NBT)
+    {
+        // Normals are sent the same way whether the descriptor asks for the
+        // normal alone or for the normal-binormal-tangent set.
         attr = s.vtxDesc[GX_VA_NRM] != GX_NONE ? GX_VA_NRM : GX_VA_NBT;
+        part = g_progress.normals;
+    }
+    else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
+        attr = nthSent(s, GX_VA_CLR0, GX_VA_CLR1, g_progress.colours, attr);
+    else if (attr >= GX_VA_TEX0 && attr < GX_VA_TEX0 + GX_TEXCOORDS)
+        attr = nthSent(s, GX_VA_TEX0, GX_VA_TEX0 + 7, g_progress.texCoords, attr);
     const std::uint32_t desc = s.vtxDesc[attr];
     const GxVtxAttrFormat& f = s.vtxFormat[g_current.vtxFormat % GX_VTXFMT_COUNT][attr];
     // A list's bytes must decode back into the same calls.
@@ -326,32 +305,57 @@ void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uin
         (indexed ? desc != type
                  : (desc != GX_DIRECT || count != directForm(attr, f).values || type != f.type)))
         gxCountError();
-    if (attr == GX_VA_POS)
+    GxVertex* v = nullptr;
+    if (attr < GX_VA_POS)
     {
+        if (!g_progress.started)
+        {
+            g_progress.next = gxNewVertex(s);
+            g_progress.started = true;
+            g_progress.matrices = 0;
+        }
+        ++g_progress.matrices;
+        v = &g_progress.next;
+    }
+    else if (attr == GX_VA_POS)
+    {
+        const GxVertex fresh = g_progress.started ? g_progress.next : gxNewVertex(s);
+        g_progress = VertexProgress();
         if (g_current.vertices.size() >= g_expected)
         {
             gxCountError();
             return;
         }
-        g_current.vertices.emplace_back();
-        GxVertex& v = g_current.vertices.back();
-        v.x = toInt32(values[0]);
-        v.y = count > 1 ? toInt32(values[1]) : 0;
-        v.z = count > 2 ? toInt32(values[2]) : 0;
+        g_current.vertices.push_back(fresh);
+        v = &g_current.vertices.back();
+        v->x = toInt32(values[0]);
+        v->y = count > 1 ? toInt32(values[1]) : 0;
+        v->z = count > 2 ? toInt32(values[2]) : 0;
     }
-    else if (attr == GX_VA_TEX0)
+    else
     {
-        GxVertex* v = currentVertex();
+        v = currentVertex();
         if (!v)
         {
-            gxCountError();
+            gxCountError(); // an attribute before the vertex's position
             return;
         }
-        v->s = toInt32(values[0]);
-        v->t = count > 1 ? toInt32(values[1]) : 0;
+        if (attr == GX_VA_NRM || attr == GX_VA_NBT)
+            ++g_progress.normals;
+        else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1)
+            ++g_progress.colours;
+        else
+            ++g_progress.texCoords;
+        if (attr == GX_VA_TEX0)
+        {
+            v->s = toInt32(values[0]);
+            v->t = count > 1 ? toInt32(values[1]) : 0;
+        }
     }
-    else if (!currentVertex() && attr >= GX_VA_POS)
-        gxCountError(); // an attribute before the vertex's position
+    // A primitive recorded into a list is drawn when the list is called,
+    // with the arrays set then.
+    if (!g_list.open)
+        gxFetchDatum(*v, s, g_current.vtxFormat % GX_VTXFMT_COUNT, attr, part, indexed, values, count, type);
 }
 
 const char* typeSuffix(std::uint32_t attr, std::uint32_t type)
@@ -509,6 +513,12 @@ void gxIssueCall(const GxCall& call, std::uint32_t bytes, std::function<void()> 
     queue(bytes, std::move(atProcessor));
 }
 
+void gxQueueRasterDraw(GxDraw&& draw)
+{
+    auto held = std::make_shared<const GxDraw>(std::move(draw));
+    queue(0, [held] { gxRasterDraw(*held); });
+}
+
 void gxFifoReset()
 {
     const GxBreakPointCallback callback = g_gp.breakPointCallback;
@@ -536,32 +546,21 @@ std::uint32_t gxSharedQueuedCommands()
 // ---------------------------------------------------------------------------
 // Copies.
 
+// Each copy runs on the state it was issued with, against the frame buffer
+// as the commands before it have left it.
 void gxCopyDisp(void* xfb, bool clear)
 {
-    const GxState& s = gxWritableState();
-    const std::uint32_t width = s.dispCopyWidth, lines = s.dispCopyLines;
-    const GxColor colour = s.copyClear;
-    // Nothing is rasterised, so the embedded frame buffer holds the clear
-    // colour whether or not this copy clears it.
+    auto state = std::make_shared<const GxState>(gxWritableState());
     gxCommand("GXCopyDisp", {xfb, clear}, 10,
-              [=]
-              {
-                  if (xfb)
-                      fillXfb(static_cast<std::uint8_t*>(xfb), width, lines, colour);
-              });
+              [state, xfb, clear]
+              { gxCopyEfbToXfb(*state, gxEfb(), static_cast<std::uint8_t*>(xfb), clear); });
 }
 
 void gxCopyTex(void* dest, bool clear)
 {
-    const GxState& s = gxWritableState();
-    const std::uint32_t width = s.texCopyWidth, height = s.texCopyHeight, format = s.texCopyFormat;
-    const GxColor colour = s.copyClear;
+    auto state = std::make_shared<const GxState>(gxWritableState());
     gxCommand("GXCopyTex", {dest, clear}, 10,
-              [=]
-              {
-                  if (dest)
-                      fillTexture(static_cast<std::uint8_t*>(dest), width, height, format, colour);
-              });
+              [state, dest, clear] { gxCopyEfbToTexture(*state, gxEfb(), dest, clear); });
 }
 
 // ---------------------------------------------------------------------------
@@ -619,6 +618,7 @@ void gxBegin(std::uint32_t primitive, std::uint32_t vtxFormat, std::uint16_t ver
     g_inPrimitive = true;
     g_expected = vertexCount;
     g_current = GxDraw();
+    g_progress = VertexProgress();
     g_current.primitive = primitive;
     g_current.vtxFormat = vtxFormat;
     g_current.vertices.reserve(vertexCount);

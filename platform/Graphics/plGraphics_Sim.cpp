@@ -9,11 +9,19 @@ namespace
 {
 std::vector<GxDraw> g_draws;
 std::vector<std::string> g_log;
+bool g_rasterise = false;
 } // namespace
 
 void gxBackendDraw(GxDraw&& draw)
 {
+    if (g_rasterise)
+        gxQueueRasterDraw(GxDraw(draw));
     g_draws.push_back(std::move(draw));
+}
+
+void gxSimRasterise(bool on)
+{
+    g_rasterise = on;
 }
 
 void gxBackendCall(const GxCall& call)

@@ -16,6 +16,10 @@ namespace pl
 // closes it). Vertices beyond the count gxBegin announced are dropped and
 // counted as errors, as are gxEnd without gxBegin and short primitives.
 const std::vector<GxDraw>& gxGetDraws();
+// Whether recorded primitives are also drawn into the embedded frame buffer
+// (gxEfb); off at start, so that tests which only look at the calls do not
+// pay for the pixels. gxResetState leaves it as it is.
+void gxSimRasterise(bool on);
 std::uint32_t gxGetErrorCount();
 void gxClearDraws();
 

@@ -1,4 +1,5 @@
 #include "platform/Graphics/plGraphics_Backend.h"
+#include "platform/Graphics/plGraphics_Copy.h"
 
 #include <bit>
 #include <cmath>
@@ -292,13 +293,7 @@ std::uint32_t gxSetDispCopyYScale(float scale)
 {
     gxCommand("GXSetDispCopyYScale", {scale});
     g_state.dispCopyYScale = scale;
-    // The scale is held as a 9-bit step in 256ths of a source line per
-    // destination line.
-    const std::uint32_t step = scale > 0.0f ? static_cast<std::uint32_t>(256.0f / scale) & 0x1FFu : 0u;
-    const std::uint32_t height = g_state.dispCopySource[3];
-    if (step == 0 || height == 0)
-        return 0;
-    return (height - 1) * 256u / step + 1;
+    return gxDispCopyLineCount(g_state.dispCopySource[3], scale);
 }
 
 void gxSetTexCopySrc(std::uint16_t left, std::uint16_t top, std::uint16_t width, std::uint16_t height)
@@ -722,6 +717,9 @@ void gxSetTevColor(std::uint32_t reg, GxColor color)
     if (!check(reg < GX_TEV_REGISTERS))
         return;
     g_state.tevRegisters[reg] = color;
+    // One register behind both calls: the signed view the stages read.
+    const std::int16_t wide[4] = {color.r, color.g, color.b, color.a};
+    std::memcpy(g_state.tevRegistersS10[reg], wide, sizeof wide);
 }
 
 void gxSetTevColorS10(std::uint32_t reg, const std::int16_t rgba[4])
@@ -730,6 +728,8 @@ void gxSetTevColorS10(std::uint32_t reg, const std::int16_t rgba[4])
     if (!check(reg < GX_TEV_REGISTERS))
         return;
     std::memcpy(g_state.tevRegistersS10[reg], rgba, sizeof g_state.tevRegistersS10[reg]);
+    auto low = [](std::int16_t v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+    g_state.tevRegisters[reg] = {low(rgba[0]), low(rgba[1]), low(rgba[2]), low(rgba[3])};
 }
 
 void gxSetTevKColor(std::uint32_t id, GxColor color)
@@ -803,7 +803,6 @@ void gxSetTevIndBumpXYZ(std::uint32_t stage, std::uint32_t indStage, std::uint32
 {
     // Eight-bit offsets, biased on s, t and u, no wrapping, the level of
     // detail from the unmodified coordinates.
-    const std::uint32_t GX_ITF_8 = 0, GX_ITB_STU = 7, GX_ITW_OFF = 0;
     gxRecord("GXSetTevIndBumpXYZ", {stage, indStage, matrix});
     gxSetTevIndirect(stage, indStage, GX_ITF_8, GX_ITB_STU, matrix, GX_ITW_OFF, GX_ITW_OFF, false, true, 0);
 }

@@ -30,14 +30,14 @@
 //   call                  host backend                        sim backend
 //   every call            applied to the shared state          the same, and recorded in the call log
 //                                                             (gxGetCallLog, plGraphics_Sim.h)
-//   gxBegin ... gxEnd     checked, then dropped               recorded with the state in force
-//                                                             (gxGetDraws)
-//   copies                the copy-clear colour into the      the same; a test may stall the processor
-//                         destination                         (gxSimStallProcessor)
+//   gxBegin ... gxEnd     checked, then drawn into the        recorded with the state in force
+//                         embedded frame buffer (gxEfb)       (gxGetDraws); drawn too when a test
+//                                                             asks (gxSimRasterise)
+//   copies                the embedded frame buffer copied    the same; a test may stall the processor
+//                         out, and cleared when asked         (gxSimStallProcessor)
+//                         (plGraphics_Copy.h)
 //
-// Limitations: nothing is rasterised: a copy holds only the clear colour
-// (textures in RGBA8, RGB565 and RGB5A3; other copy formats are left
-// untouched) and gxPokeARGB is only recorded. Only primitives and raw
+// Limitations: gxPokeARGB is only recorded. Only primitives and raw
 // register writes go into a display list: state calls made while one is
 // open take effect at once. A display list cannot call another.
 //
@@ -357,6 +357,45 @@ constexpr std::uint32_t GX_ZC_LINEAR = 0;
 constexpr std::uint32_t GX_INDTEXSTAGE0 = 0;
 constexpr std::uint32_t GX_ITM_OFF = 0;
 constexpr std::uint32_t GX_ITM_0 = 1;
+
+// The pixel stage's numbering: the rest of the indirect set-up (formats,
+// biases on s, t and u, the dynamic matrices, wraps, bump alpha, coordinate
+// scales as powers of two), texture filters with mipmaps, texture maps used
+// for coordinates only, the other TEV operations, biases, scales, konst
+// selections and rasterised inputs, the other alpha combinations and the fog
+// types (bit 3: orthographic).
+constexpr std::uint32_t GX_ITF_8 = 0, GX_ITF_5 = 1, GX_ITF_4 = 2, GX_ITF_3 = 3;
+constexpr std::uint32_t GX_ITB_NONE = 0, GX_ITB_S = 1, GX_ITB_T = 2, GX_ITB_U = 4, GX_ITB_STU = 7;
+constexpr std::uint32_t GX_ITM_S0 = 5, GX_ITM_T0 = 9;
+constexpr std::uint32_t GX_ITW_OFF = 0, GX_ITW_256 = 1, GX_ITW_16 = 5, GX_ITW_0 = 6;
+constexpr std::uint32_t GX_ITBA_OFF = 0, GX_ITBA_S = 1, GX_ITBA_T = 2, GX_ITBA_U = 3;
+constexpr std::uint32_t GX_ITS_1 = 0;
+constexpr std::uint32_t GX_NEAR_MIP_NEAR = 2, GX_LIN_MIP_NEAR = 3, GX_NEAR_MIP_LIN = 4, GX_LIN_MIP_LIN = 5;
+constexpr std::uint32_t GX_TEXMAP_DISABLE = 0x100;
+constexpr std::uint32_t GX_TEV_COMP_R8_GT = 8, GX_TEV_COMP_R8_EQ = 9, GX_TEV_COMP_GR16_GT = 10,
+                        GX_TEV_COMP_GR16_EQ = 11, GX_TEV_COMP_BGR24_GT = 12, GX_TEV_COMP_BGR24_EQ = 13,
+                        GX_TEV_COMP_RGB8_GT = 14, GX_TEV_COMP_RGB8_EQ = 15, GX_TEV_COMP_A8_GT = 14,
+                        GX_TEV_COMP_A8_EQ = 15;
+constexpr std::uint32_t GX_TB_ADDHALF = 1, GX_TB_SUBHALF = 2;
+constexpr std::uint32_t GX_CS_SCALE_2 = 1, GX_CS_SCALE_4 = 2, GX_CS_DIVIDE_2 = 3;
+// Konst selections: 0 to 7 the fractions 1, 7/8 ... 1/8; GX_TEV_KCSEL_K0 + n
+// konst colour n (colour only); then K0_R + n, K0_G + n, K0_B + n, K0_A + n.
+constexpr std::uint32_t GX_TEV_KCSEL_1_2 = 0x04, GX_TEV_KCSEL_K0 = 0x0C, GX_TEV_KCSEL_K0_R = 0x10,
+                        GX_TEV_KCSEL_K0_G = 0x14, GX_TEV_KCSEL_K0_B = 0x18, GX_TEV_KCSEL_K0_A = 0x1C;
+constexpr std::uint32_t GX_COLOR_ZERO = 6, GX_ALPHA_BUMP = 7, GX_ALPHA_BUMPN = 8;
+constexpr std::uint32_t GX_AOP_XOR = 2, GX_AOP_XNOR = 3;
+constexpr std::uint32_t GX_FOG_NONE = 0, GX_FOG_PERSP_LIN = 2, GX_FOG_PERSP_EXP = 4, GX_FOG_PERSP_EXP2 = 5,
+                        GX_FOG_PERSP_REVEXP = 6, GX_FOG_PERSP_REVEXP2 = 7, GX_FOG_ORTHO_LIN = 10;
+
+// Copy-only formats: depth (GX_TF_Z*, GX_CTF_Z*) and single channels or
+// pairs of them, in the tiled layout of the texture format of the same bit
+// size (R4/Z4 as I4, A8/R8/G8/B8/Z8 as I8, RA4 as IA4, RA8/RG8/GB8/Z16 as
+// IA8, Z24X8 as RGBA8).
+constexpr std::uint32_t GX_TF_Z8 = 0x11, GX_TF_Z16 = 0x13, GX_TF_Z24X8 = 0x16;
+constexpr std::uint32_t GX_CTF_R4 = 0x20, GX_CTF_RA4 = 0x22, GX_CTF_RA8 = 0x23, GX_CTF_A8 = 0x27,
+                        GX_CTF_R8 = 0x28, GX_CTF_G8 = 0x29, GX_CTF_B8 = 0x2A, GX_CTF_RG8 = 0x2B,
+                        GX_CTF_GB8 = 0x2C;
+constexpr std::uint32_t GX_CTF_Z4 = 0x30, GX_CTF_Z8M = 0x39, GX_CTF_Z8L = 0x3A, GX_CTF_Z16L = 0x3C;
 
 struct GxColor
 {

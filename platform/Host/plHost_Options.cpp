@@ -12,6 +12,8 @@ const HostOptionInfo OPTIONS[] = {
     {"--data <folder>", "QUORVEL_DATA", "the build's demo disc", "the folder whose files form the disc"},
     {"--frames <n>", "QUORVEL_FRAMES", "0", "stop after n frames (0: run until asked to quit)"},
     {"--headless", "QUORVEL_HEADLESS=1", "off", "no window, no sound device, no keyboard or game pads"},
+    {"--screenshot <file>", "QUORVEL_SCREENSHOT", "none",
+     "at exit, write the last frame shown as a PNG file"},
     {"--help", "", "", "print this table and exit"},
     {"", "QUORVEL_SAVE_DIR", "$XDG_DATA_HOME/quorvel/nand or ~/.local/share/quorvel/nand",
      "the folder of the save area"},
@@ -59,11 +61,11 @@ const HostOptionInfo* hostOptionTable(std::size_t& count)
 
 void hostPrintOptions(std::FILE* out)
 {
-    std::fprintf(out, "usage: quorvel [options] [game arguments]\n\n%-18s %-26s %s\n", "option", "variable",
+    std::fprintf(out, "usage: quorvel [options] [game arguments]\n\n%-20s %-26s %s\n", "option", "variable",
                  "meaning (default)");
     for (const HostOptionInfo& o : OPTIONS)
     {
-        std::fprintf(out, "%-18s %-26s %s", o.option, o.variable, o.meaning);
+        std::fprintf(out, "%-20s %-26s %s", o.option, o.variable, o.meaning);
         if (*o.fallback)
             std::fprintf(out, " (default: %s)", o.fallback);
         std::fprintf(out, "\n");
@@ -83,6 +85,8 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
         return false;
     }
     options.headless = isOn(variable("QUORVEL_HEADLESS"));
+    if (const char* f = variable("QUORVEL_SCREENSHOT"))
+        options.screenshot = f;
     for (int i = 0; i < argc; ++i)
     {
         const char* a = argv[i];
@@ -96,7 +100,8 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
             options.help = true;
             continue;
         }
-        if (i > 0 && (std::strcmp(a, "--data") == 0 || std::strcmp(a, "--frames") == 0))
+        if (i > 0 && (std::strcmp(a, "--data") == 0 || std::strcmp(a, "--frames") == 0 ||
+                      std::strcmp(a, "--screenshot") == 0))
         {
             if (i + 1 >= argc)
             {
@@ -106,6 +111,8 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
             const char* value = argv[++i];
             if (a[2] == 'd')
                 options.dataFolder = value;
+            else if (a[2] == 's')
+                options.screenshot = value;
             else if (!parseCount(value, options.frameLimit))
             {
                 error = std::string("--frames needs a frame count, not \"") + value + "\"";

@@ -8,6 +8,8 @@
 //   --data <folder>  QUORVEL_DATA               the build's demo disc          the folder whose files form the disc
 //   --frames <n>     QUORVEL_FRAMES             0                              stop after n frames (0: until asked to quit)
 //   --headless       QUORVEL_HEADLESS=1         off                            no window, no sound device, no keyboard or pads
+//   --screenshot     QUORVEL_SCREENSHOT         none                           at exit, write the last frame shown
+//     <file>                                                                   as a PNG file
 //   --help                                                                     print this table and exit
 //                    QUORVEL_SAVE_DIR           $XDG_DATA_HOME/quorvel/nand    the folder of the save area
 //                                               or ~/.local/share/quorvel/nand
@@ -31,6 +33,7 @@ struct HostOptions
     std::string dataFolder;
     std::uint64_t frameLimit = 0;
     bool headless = false;
+    std::string screenshot; // "" for none
     bool help = false;
 };
 

@@ -10,8 +10,11 @@ namespace
 HomeMenuHostChoice g_choice;
 } // namespace
 
-// Nothing is rasterised yet: the primitive has been checked and goes.
-void gxBackendDraw(GxDraw&&) {}
+// The primitive is drawn into the embedded frame buffer.
+void gxBackendDraw(GxDraw&& draw)
+{
+    gxQueueRasterDraw(std::move(draw));
+}
 // The game keeps no record of its calls.
 void gxBackendCall(const GxCall&) {}
 

@@ -5,12 +5,15 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Host/plHost_Backend.h"
 #include "platform/Host/plHost_Options.h"
 #include "platform/System/plSystem_Sim.h"
 #include "platform/Video/plVideo_Backend.h"
+#include "platform/Video/plVideo_Png.h"
+#include "platform/Video/plVideo_Xfb.h"
 
 namespace pl
 {
@@ -23,6 +26,9 @@ bool g_powerPressed = false;
 const char* g_reason = "the game asked to quit";
 HostReport g_report = nullptr;
 std::chrono::steady_clock::time_point g_nextRetrace;
+// With --screenshot: the last picture shown (empty while none has been).
+std::vector<std::uint8_t> g_lastShown;
+bool g_screenshotWritten = false;
 
 void onSignal(int) { g_interrupted = true; }
 } // namespace
@@ -75,6 +81,13 @@ void viBackendBeforeRetrace()
 void viBackendAfterRetrace(std::uint32_t retraceCount, const void* xfb, bool black)
 {
     hostWindowPresent(xfb, black);
+    // The game may reuse or free the buffer before the end, so the picture
+    // is kept. The black screen of the power-off is not a picture.
+    if (!hostOptions().screenshot.empty() && xfb && !black)
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(xfb);
+        g_lastShown.assign(bytes, bytes + VI_XFB_SIZE);
+    }
     if (!hostWindowPumpEvents())
         g_windowClosed = true;
     checkEnd(retraceCount);
@@ -125,6 +138,14 @@ void hostStop()
 {
     padSetSource(nullptr);
     hostWindowClose();
+    const std::string& path = hostOptions().screenshot;
+    if (!path.empty() && !g_screenshotWritten)
+    {
+        g_screenshotWritten = true;
+        std::string error;
+        if (!viWriteXfbPng(path.c_str(), g_lastShown.empty() ? nullptr : g_lastShown.data(), error))
+            std::fprintf(stderr, "quorvel: no screenshot: %s\n", error.c_str());
+    }
 }
 
 } // namespace pl

@@ -28,7 +28,9 @@ int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::stri
 // reached" or "the window was closed".
 const char* hostStopReason();
 
-// Closes the window and the devices.
+// Closes the window and the devices, and writes the screenshot asked for
+// the first time: the last picture shown before the screen went black for
+// the end (a black one when none was shown).
 void hostStop();
 
 } // namespace pl

@@ -14,22 +14,14 @@ std::uint8_t clampByte(double v)
 }
 } // namespace
 
-ViYCbCr viRgbToYCbCr(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    ViYCbCr c;
-    c.y = clampByte(16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0);
-    c.cb = clampByte(128.0 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0);
-    c.cr = clampByte(128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0);
-    return c;
-}
-
 void viYCbCrToRgb(ViYCbCr c, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b)
 {
     const double y = 255.0 / 219.0 * (c.y - 16.0);
     const double cb = c.cb - 128.0;
     const double cr = c.cr - 128.0;
     r = clampByte(y + 255.0 / 112.0 * 0.701 * cr);
-    g = clampByte(y - 255.0 / 112.0 * (0.886 * 0.114 / 0.587) * cb - 255.0 / 112.0 * (0.701 * 0.299 / 0.587) * cr);
+    g = clampByte(y - 255.0 / 112.0 * (0.886 * 0.114 / 0.587) * cb -
+                  255.0 / 112.0 * (0.701 * 0.299 / 0.587) * cr);
     b = clampByte(y + 255.0 / 112.0 * 0.886 * cb);
 }
 

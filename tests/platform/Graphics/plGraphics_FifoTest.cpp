@@ -100,6 +100,10 @@ TEST_F(GraphicsFifo, TheBreakPointHoldsLaterCommandsUntilReleased)
     pl::gxSetBreakPointCallback(&countBreakPoint);
     pl::gxSetCopyClear({255, 0, 0, 255}, 0xFFFFFF);
     std::vector<std::uint8_t> xfb(pl::VI_XFB_SIZE, 0);
+    // The frame buffer cleared to red by a copy of no size.
+    pl::gxSetDispCopyDst(0, 0);
+    pl::gxCopyDisp(nullptr, true);
+    pl::gxSetDispCopyDst(640, 480);
 
     pl::gxEnableBreakPt(writePointer());
     pl::gxSetDrawSync(7);
@@ -165,7 +169,7 @@ TEST_F(GraphicsFifo, DrawDoneWaitsThroughRetracesUntilAnInterruptReleasesTheProc
 TEST_F(GraphicsFifo, CopiesWriteOnlyTheDestinationTheySet)
 {
     pl::gxSetCopyClear({0, 0, 255, 128}, 0);
-    // A zero-size display copy clears without writing anything.
+    // A zero-size display copy clears the frame buffer without writing anything.
     std::uint8_t scratch[64];
     std::memset(scratch, 0xAB, sizeof scratch);
     pl::gxSetDispCopyDst(0, 0);
@@ -180,7 +184,7 @@ TEST_F(GraphicsFifo, CopiesWriteOnlyTheDestinationTheySet)
     pl::gxCopyTex(texture, false);
     for (int tile = 0; tile < 2; ++tile)
     {
-        EXPECT_EQ(texture[tile * 64 + 0], 128);  // alpha
+        EXPECT_EQ(texture[tile * 64 + 0], 255);  // alpha: the RGB8 frame buffer has none
         EXPECT_EQ(texture[tile * 64 + 1], 0);    // red
         EXPECT_EQ(texture[tile * 64 + 32], 0);   // green
         EXPECT_EQ(texture[tile * 64 + 63], 255); // blue

@@ -100,6 +100,15 @@ void beginFrame()
     pl::restoreInterrupts(enabled);
 }
 
+// The frame's picture: the frame buffer cleared to the copy-clear colour by
+// a copy of no size, as the renderer starts a frame.
+void drawFrame()
+{
+    pl::gxSetDispCopyDst(0, 0);
+    pl::gxCopyDisp(nullptr, true);
+    pl::gxSetDispCopyDst(640, 480);
+}
+
 void displayFrame()
 {
     pl::gxFlush();
@@ -142,6 +151,7 @@ TEST(FramePacing, EveryFrameIsShownOnceInOrderAndNoCopyOverwritesThePictureOnSho
     p.display = p.buffers[0].data();
     p.copy = p.buffers[1].data();
     pl::gxSetCopyClear({0, 0, 0, 255}, 0xFFFFFF);
+    drawFrame();
     pl::gxCopyDisp(p.display, true);
     pl::viSetNextFrameBuffer(p.display);
     pl::viFlush();
@@ -158,6 +168,7 @@ TEST(FramePacing, EveryFrameIsShownOnceInOrderAndNoCopyOverwritesThePictureOnSho
         beginFrame();
         const std::uint8_t level = static_cast<std::uint8_t>(20 + 30 * f);
         pl::gxSetCopyClear({level, level, level, 255}, 0xFFFFFF);
+        drawFrame();
         displayFrame();
         pl::viRunVirtualTime(pl::TIME_BASE_TICKS_PER_SECOND / 120);
     }

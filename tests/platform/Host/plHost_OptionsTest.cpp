@@ -43,6 +43,7 @@ TEST(HostOptions, CommandLineWinsOverTheEnvironmentAndLeavesTheGamesArguments)
     ScopedVariable data("QUORVEL_DATA", "/env/disc");
     ScopedVariable frames("QUORVEL_FRAMES", "50");
     ScopedVariable headless("QUORVEL_HEADLESS", nullptr);
+    ScopedVariable noShot("QUORVEL_SCREENSHOT", nullptr);
     pl::HostOptions o;
     std::vector<std::string> rest;
     std::string error;
@@ -52,11 +53,21 @@ TEST(HostOptions, CommandLineWinsOverTheEnvironmentAndLeavesTheGamesArguments)
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.help);
 
-    ASSERT_TRUE(parse({"quorvel", "-level", "--frames", "120", "--headless", "--data", "/cli", "x"}, o, rest, error));
+    EXPECT_EQ(o.screenshot, "");
+
+    ASSERT_TRUE(parse({"quorvel", "-level", "--frames", "120", "--headless", "--data", "/cli", "--screenshot",
+                       "shot.png", "x"},
+                      o, rest, error));
     EXPECT_EQ(o.dataFolder, "/cli");
     EXPECT_EQ(o.frameLimit, 120u);
     EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.screenshot, "shot.png");
     EXPECT_EQ(rest, (std::vector<std::string>{"quorvel", "-level", "x"}));
+    {
+        ScopedVariable shot("QUORVEL_SCREENSHOT", "/env/shot.png");
+        ASSERT_TRUE(parse({"quorvel"}, o, rest, error));
+        EXPECT_EQ(o.screenshot, "/env/shot.png");
+    }
 
     ASSERT_TRUE(parse({"quorvel", "--help"}, o, rest, error));
     EXPECT_TRUE(o.help);
@@ -83,8 +94,11 @@ TEST(HostOptions, HeadlessFromTheEnvironmentOnlyForOne)
 TEST(HostOptions, MalformedValuesAreRefusedWithTheirName)
 {
     ScopedVariable frames("QUORVEL_FRAMES", nullptr);
-    const std::vector<std::vector<const char*>> bad = {
-        {"quorvel", "--frames"}, {"quorvel", "--frames", "-3"}, {"quorvel", "--frames", "12x"}, {"quorvel", "--data"}};
+    const std::vector<std::vector<const char*>> bad = {{"quorvel", "--frames"},
+                                                       {"quorvel", "--frames", "-3"},
+                                                       {"quorvel", "--frames", "12x"},
+                                                       {"quorvel", "--data"},
+                                                       {"quorvel", "--screenshot"}};
     for (const auto& argv : bad)
     {
         pl::HostOptions o;
@@ -115,8 +129,9 @@ TEST(HostOptions, TheTableNamesEverySetting)
         names.insert(table[i].option);
     }
     for (const char* name : {"QUORVEL_DATA", "QUORVEL_FRAMES", "QUORVEL_HEADLESS", "QUORVEL_SAVE_DIR",
-                             "QUORVEL_CONSOLE_LANGUAGE", "QUORVEL_WIDESCREEN", "QUORVEL_MEM1_MB", "QUORVEL_MEM2_MB",
-                             "--data <folder>", "--frames <n>", "--headless", "--help"})
+                             "QUORVEL_CONSOLE_LANGUAGE", "QUORVEL_WIDESCREEN", "QUORVEL_MEM1_MB",
+                             "QUORVEL_MEM2_MB", "QUORVEL_SCREENSHOT", "--data <folder>", "--frames <n>",
+                             "--headless", "--screenshot <file>", "--help"})
         EXPECT_EQ(names.count(name), 1u) << name;
 }
 

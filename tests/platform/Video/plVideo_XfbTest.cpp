@@ -20,6 +20,8 @@ TEST(Xfb, ColoursConvertToStudioRangeYCbCr)
     } cases[] = {
         {0, 0, 0, 16, 128, 128},     {255, 255, 255, 235, 128, 128}, {255, 0, 0, 81, 90, 240},
         {0, 255, 0, 145, 54, 34},    {0, 0, 255, 41, 240, 110},      {128, 128, 128, 126, 128, 128},
+        // Luma exactly 125.5 (16 + (65.481 * 22 + 128.553 * 206) / 255) rounds up.
+        {22, 206, 0, 126, 65, 62},
     };
     for (const auto& c : cases)
     {
@@ -51,14 +53,18 @@ TEST(Xfb, AFilledBufferReadsBackAsItsColour)
     }
 }
 
-// The frame the engine presents: the copy leaves the clear colour in the
-// frame buffer, which the television shows from the retrace after the flush.
+// The frame the engine presents: the frame buffer cleared to red (by a copy
+// of no size) is copied out, and the television shows it from the retrace
+// after the flush.
 TEST(Xfb, ACopiedFrameIsShownAfterFlushAndRetrace)
 {
     pl::viReset();
     pl::gxResetState();
     std::vector<std::uint8_t> xfb(pl::VI_XFB_SIZE, 0);
     pl::gxSetCopyClear({255, 0, 0, 255}, 0x00FFFFFF);
+    pl::gxSetDispCopyDst(0, 0);
+    pl::gxCopyDisp(nullptr, true);
+    pl::gxSetDispCopyDst(640, 480);
     pl::gxCopyDisp(xfb.data(), true);
     EXPECT_EQ(xfb[0], 81);
     EXPECT_EQ(xfb[1], 90);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "NiRenderer_TextureSupport.h"
+#include "platform/Graphics/plGraphics_Raster.h"
 #include "scenegraph/main/NiMain_BltSource.h"
 #include "scenegraph/main/NiMain_Camera.h"
 #include "scenegraph/main/NiMain_RenderTargetGroup.h"
@@ -106,7 +107,11 @@ TEST_F(NiTargetsTest, DrawingIntoATextureUsesItsSizeAndCopiesItOutAtTheEnd)
 TEST_F(NiTargetsTest, AScreenshotIsRoundedUpToWholeTilesAndUntiled)
 {
     Init();
-    pl::gxSetCopyClear(pl::GxColor{10, 20, 30, 40}, 0);
+    // Each pixel of the frame buffer names its place.
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 12; ++x)
+            pl::gxEfb().color[y * pl::GxEfb::WIDTH + x] = {std::uint8_t(10 * x), std::uint8_t(10 * y), 30,
+                                                           40};
     pl::gxClearCallLog();
     const NiRect<unsigned int> rect(0, 9, 0, 4); // left, right, top, bottom
     NiPointer<NiPixelData> shot = renderer->TakeScreenShot(&rect);
@@ -116,9 +121,11 @@ TEST_F(NiTargetsTest, AScreenshotIsRoundedUpToWholeTilesAndUntiled)
     EXPECT_EQ(shot->GetPixelFormat(), NiPixelFormat::RGBA32);
     EXPECT_EQ(Calls("GXSetTexCopySrc"), std::vector<std::string>{"GXSetTexCopySrc(0, 0, 12, 8)"});
     const std::uint8_t* p = shot->GetPixels();
+    // Row after row; the RGB8 frame buffer has no alpha, which reads as 255.
     for (std::uint32_t i = 0; i < 12 * 8; ++i)
-        ASSERT_EQ(std::vector<std::uint8_t>(p + 4 * i, p + 4 * i + 4),
-                  (std::vector<std::uint8_t>{10, 20, 30, 40}))
+        ASSERT_EQ(
+            std::vector<std::uint8_t>(p + 4 * i, p + 4 * i + 4),
+            (std::vector<std::uint8_t>{std::uint8_t(10 * (i % 12)), std::uint8_t(10 * (i / 12)), 30, 255}))
             << "pixel " << i;
 }
 

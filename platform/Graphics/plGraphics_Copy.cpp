@@ -1,0 +1,271 @@
+// The copies out of the embedded frame buffer (plGraphics_Copy.h).
+#include "platform/Graphics/plGraphics_Copy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/Video/plVideo_Xfb.h"
+
+namespace pl
+{
+
+namespace
+{
+constexpr std::uint32_t PF_RGBA6_Z24 = 1;
+
+std::uint8_t expand(std::uint32_t value, std::uint32_t bits)
+{
+    // The top bits repeated into the low ones, so that full is 255.
+    value <<= 8 - bits;
+    return static_cast<std::uint8_t>(value | value >> bits);
+}
+
+// The rectangle (left, top, width, height) inside the frame buffer.
+struct Rect
+{
+    std::uint32_t left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
+};
+
+Rect clampRect(const std::uint32_t r[4])
+{
+    Rect out;
+    out.left = std::min(r[0], GxEfb::WIDTH);
+    out.top = std::min(r[1], GxEfb::HEIGHT);
+    out.right = std::min(r[0] + r[2], GxEfb::WIDTH);
+    out.bottom = std::min(r[1] + r[3], GxEfb::HEIGHT);
+    return out;
+}
+
+// The copy gamma's table: 255 * (v / 255) ^ (1 / gamma), rounded.
+const std::uint8_t* gammaTable(GxGamma gamma)
+{
+    struct Tables
+    {
+        std::uint8_t t[3][256];
+        Tables()
+        {
+            const double exponents[3] = {1.0, 1.0 / 1.7, 1.0 / 2.2};
+            for (int g = 0; g < 3; ++g)
+                for (int v = 0; v < 256; ++v)
+                    t[g][v] =
+                        static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, exponents[g])));
+        }
+    };
+    static const Tables tables;
+    return tables.t[gamma <= GX_GM_2_2 ? gamma : GX_GM_1_0];
+}
+} // namespace
+
+std::uint32_t gxDispCopyYStep(float scale)
+{
+    return scale > 0.0f ? static_cast<std::uint32_t>(256.0f / scale) & 0x1FFu : 0u;
+}
+
+std::uint32_t gxDispCopyLineCount(std::uint32_t height, float scale)
+{
+    const std::uint32_t step = gxDispCopyYStep(scale);
+    if (step == 0 || height == 0)
+        return 0;
+    return (height - 1) * 256u / step + 1;
+}
+
+GxColor gxEfbRead(std::uint32_t pixelFormat, GxColor c)
+{
+    switch (pixelFormat)
+    {
+    case PF_RGBA6_Z24:
+        return {expand(c.r >> 2, 6), expand(c.g >> 2, 6), expand(c.b >> 2, 6), expand(c.a >> 2, 6)};
+    case GX_PF_RGB565_Z16:
+        return {expand(c.r >> 3, 5), expand(c.g >> 2, 6), expand(c.b >> 3, 5), 255};
+    default:
+        return {c.r, c.g, c.b, 255};
+    }
+}
+
+void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
+{
+    const Rect r = clampRect(rect);
+    const GxColor clear = gxEfbRead(s.pixelFormat, s.copyClear);
+    const std::uint32_t z = s.copyClearZ & 0x00FFFFFFu;
+    for (std::uint32_t y = r.top; y < r.bottom; ++y)
+    {
+        GxColor* colour = efb.color.data() + std::size_t(y) * GxEfb::WIDTH;
+        std::uint32_t* depth = efb.depth.data() + std::size_t(y) * GxEfb::WIDTH;
+        for (std::uint32_t x = r.left; x < r.right; ++x)
+        {
+            if (s.colorUpdate)
+            {
+                colour[x].r = clear.r;
+                colour[x].g = clear.g;
+                colour[x].b = clear.b;
+            }
+            if (s.alphaUpdate)
+                colour[x].a = clear.a;
+            if (s.zUpdate)
+                depth[x] = z;
+        }
+    }
+}
+
+namespace
+{
+// `count` pixels of a row as the pixel format reads them; past the source
+// rectangle's right edge (`available` pixels) its last pixel repeats.
+void readRow(std::uint32_t pixelFormat, const GxColor* row, std::uint32_t available, std::uint32_t count,
+             GxColor* out)
+{
+    const std::uint32_t n = std::min(available, count);
+    switch (pixelFormat)
+    {
+    case PF_RGBA6_Z24:
+    case GX_PF_RGB565_Z16:
+        for (std::uint32_t x = 0; x < n; ++x)
+            out[x] = gxEfbRead(pixelFormat, row[x]);
+        break;
+    default:
+        for (std::uint32_t x = 0; x < n; ++x)
+            out[x] = {row[x].r, row[x].g, row[x].b, 255};
+        break;
+    }
+    for (std::uint32_t x = n; x < count; ++x)
+        out[x] = out[n - 1];
+}
+} // namespace
+
+void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
+{
+    const Rect src = clampRect(s.dispCopySource);
+    const std::uint32_t stride = (s.dispCopyWidth + 15u) / 16u * 16u;
+    const std::uint32_t step = gxDispCopyYStep(s.dispCopyYScale);
+    const std::uint32_t lines =
+        std::min(gxDispCopyLineCount(src.bottom - src.top, s.dispCopyYScale), s.dispCopyLines);
+    const std::uint32_t width = std::min(src.right - src.left, stride);
+    if (xfb && width > 0 && lines > 0)
+    {
+        // The filter's weights for the line above, the line and the line below.
+        std::uint32_t w[3] = {0, 64, 0};
+        if (s.copyVerticalFilterOn)
+        {
+            const std::uint8_t* v = s.copyVerticalFilter;
+            w[0] = v[0] + v[1];
+            w[1] = v[2] + v[3] + v[4];
+            w[2] = v[5] + v[6];
+        }
+        const std::uint8_t* gamma = gammaTable(s.copyGamma);
+        // The three source lines read, and the filtered line (an odd last
+        // pixel pairs with itself).
+        std::vector<GxColor> read[3], filtered(width + 1);
+        std::uint32_t readLine[3] = {~0u, ~0u, ~0u};
+        for (auto& r : read)
+            r.resize(width);
+        for (std::uint32_t n = 0; n < lines; ++n)
+        {
+            const std::uint32_t y = src.top + n * step / 256u;
+            const std::uint32_t rows[3] = {y > src.top ? y - 1 : y, y, y + 1 < src.bottom ? y + 1 : y};
+            const GxColor* line[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                // A line read for the line before is not read again.
+                int slot = -1;
+                for (int k = 0; k < 3; ++k)
+                    if (readLine[k] == rows[i])
+                        slot = k;
+                if (slot < 0)
+                {
+                    // The slot no row of this line uses.
+                    for (int k = 0; k < 3 && slot < 0; ++k)
+                        if (readLine[k] != rows[0] && readLine[k] != rows[1] && readLine[k] != rows[2])
+                            slot = k;
+                    readLine[slot] = rows[i];
+                    readRow(s.pixelFormat, efb.color.data() + std::size_t(rows[i]) * GxEfb::WIDTH + src.left,
+                            width, width, read[slot].data());
+                }
+                line[i] = read[slot].data();
+            }
+            for (std::uint32_t x = 0; x < width; ++x)
+            {
+                const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
+                GxColor& f = filtered[x];
+                f.r = gamma[std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u)];
+                f.g = gamma[std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u)];
+                f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
+            }
+            filtered[width] = filtered[width - 1];
+            std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
+            for (std::uint32_t x = 0; x < width; x += 2, out += 4)
+            {
+                const ViYCbCr a = viRgbToYCbCr(filtered[x].r, filtered[x].g, filtered[x].b);
+                const ViYCbCr b = viRgbToYCbCr(filtered[x + 1].r, filtered[x + 1].g, filtered[x + 1].b);
+                out[0] = a.y;
+                out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
+                out[2] = b.y;
+                out[3] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
+            }
+        }
+    }
+    if (clear)
+        gxClearEfb(s, efb, s.dispCopySource);
+}
+
+void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
+{
+    const Rect src = clampRect(s.texCopySource);
+    const std::uint32_t width = s.texCopyWidth, height = s.texCopyHeight, format = s.texCopyFormat;
+    if (dest && width > 0 && height > 0 && src.right > src.left && src.bottom > src.top)
+    {
+        // Only the depth formats read the depth.
+        const bool depthFormat =
+            format == GX_TF_Z8 || format == GX_TF_Z16 || format == GX_TF_Z24X8 || (format & 0x30u) == 0x30u;
+        const std::uint32_t box = s.texCopyMipmap ? 2u : 1u, n = box * box;
+        const std::uint32_t sourceWidth = width * box, available = src.right - src.left;
+        // Kept between copies: a frame makes several of the same sizes.
+        static thread_local std::vector<GxColor> colour, rows;
+        static thread_local std::vector<std::uint32_t> depth;
+        colour.resize(std::size_t(width) * height);
+        rows.resize(std::size_t(sourceWidth) * box);
+        depth.resize(depthFormat ? std::size_t(width) * height : 0);
+        for (std::uint32_t y = 0; y < height; ++y)
+        {
+            // The box's source rows; past the rectangle, its edge pixels.
+            std::uint32_t sourceRows[2];
+            for (std::uint32_t j = 0; j < box; ++j)
+            {
+                sourceRows[j] = std::min(src.top + y * box + j, src.bottom - 1);
+                readRow(s.pixelFormat,
+                        efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left, available,
+                        sourceWidth, rows.data() + std::size_t(j) * sourceWidth);
+            }
+            GxColor* out = colour.data() + std::size_t(y) * width;
+            if (box == 1)
+                std::copy_n(rows.data(), width, out);
+            else
+                for (std::uint32_t x = 0; x < width; ++x)
+                {
+                    const GxColor* r0 = rows.data() + 2 * x;
+                    const GxColor* r1 = r0 + sourceWidth;
+                    out[x].r = static_cast<std::uint8_t>((r0[0].r + r0[1].r + r1[0].r + r1[1].r + 2) / 4);
+                    out[x].g = static_cast<std::uint8_t>((r0[0].g + r0[1].g + r1[0].g + r1[1].g + 2) / 4);
+                    out[x].b = static_cast<std::uint8_t>((r0[0].b + r0[1].b + r1[0].b + r1[1].b + 2) / 4);
+                    out[x].a = static_cast<std::uint8_t>((r0[0].a + r0[1].a + r1[0].a + r1[1].a + 2) / 4);
+                }
+            if (depthFormat)
+                for (std::uint32_t x = 0; x < width; ++x)
+                {
+                    std::uint32_t sum = n / 2;
+                    for (std::uint32_t j = 0; j < box; ++j)
+                        for (std::uint32_t i = 0; i < box; ++i)
+                        {
+                            const std::uint32_t ex = std::min(src.left + x * box + i, src.right - 1);
+                            sum += efb.depth[std::size_t(sourceRows[j]) * GxEfb::WIDTH + ex];
+                        }
+                    depth[std::size_t(y) * width + x] = sum / n;
+                }
+        }
+        gxEncodeTexture(format, colour.data(), depthFormat ? depth.data() : nullptr, width, height, dest);
+    }
+    if (clear)
+        gxClearEfb(s, efb, s.texCopySource);
+}
+
+} // namespace pl

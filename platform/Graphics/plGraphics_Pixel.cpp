@@ -1,0 +1,531 @@
+// The pixel stage: indirect lookups, texture coordinates per stage, texture
+// reads, the texture environment (TEV) in the graphics processor's integer
+// maths, the alpha test and fog (plGraphics_Raster.h).
+//
+// TEV: inputs a, b and c are the low 8 bits of their source, d the whole
+// signed 11-bit value (-1024 to 1023). An add or subtract stage gives
+// d +/- lerp(a, b, c) + bias, times its scale (a halving shifts right,
+// rounding down), clamped to 0..255 or, without clamping, to the 11-bit
+// range; lerp is gxLerp8 (c of 255 gives all of b). A compare stage gives
+// d + (a OP b ? c : 0): R8 compares red, GR16 green and red as one number,
+// BGR24 blue, green and red, RGB8 each channel alone (A8 alpha alone in the
+// alpha unit, whose R8, GR16 and BGR24 compare the colour unit's a and b).
+// The registers start as the register calls left them; the colour of the
+// last stage (clamped to 0..255) leaves the environment. Konst fractions
+// are round(255 k): 255, 223, 191, 159, 128, 96, 64, 32. The texture and
+// rasterised colours pass through the stage's swap tables; a stage whose
+// map has GX_TEXMAP_DISABLE works out its coordinate but reads nothing.
+//
+// Indirect: an indirect stage reads its map at its coordinate divided by its
+// scales (powers of two); the offsets s, t and u are the texel's alpha,
+// blue and green, cut to the format's low bits (8, 5, 4 or 3) and biased by
+// -128 (8 bits) or +1 (the others) where the bias asks; the bits above give
+// the bump alpha (its top 5 bits for 8-bit offsets). A stage's coordinate,
+// in texels of its map, is wrapped (a period of 256 down to 16 texels, or 0),
+// moved by the matrix times (s, t, u) times 2 to the matrix's scale exponent
+// (the dynamic S and T matrices: the coordinate times s or t / 256, times
+// that power of two), and with add-previous moved by the previous stage's
+// coordinate. The rasterised colour GX_ALPHA_BUMP is the bump alpha in all
+// four channels, GX_ALPHA_BUMPN the same widened to 8 bits.
+//
+// Fog: the fog value comes from the depth z (0 to 1 over the 24 bits) the
+// way the library sets the fog up from its start, end, near and far:
+// perspective A / (B - z) - C with A = near far / ((far - near) (end -
+// start)), B = far / (far - near), C = start / (end - start); orthographic
+// A z - C with A = (far - near) / (end - start), C = (start - near) / (end
+// - start); no fog when near equals far or start equals end. Clamped to
+// 0..1 it becomes the fog density f (linear), 1 - 2^(-8 f), 1 - 2^(-8 f^2),
+// 2^(-8 (1 - f)) or 2^(-8 (1 - f)^2), which is rounded to 8 bits and lerps
+// red, green and blue to the fog colour.
+//
+// Limitations: the level of detail of a texture read always comes from the
+// unmodified coordinates' changes (as with the unmodified-LOD option); fog
+// has no range adjustment.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Graphics/plGraphics_Raster.h"
+#include "platform/Graphics/plGraphics_Texture.h"
+
+namespace pl
+{
+
+namespace
+{
+
+using Vec = std::int32_t[4]; // r, g, b, a
+
+struct IndResult
+{
+    std::int32_t stu[3] = {};
+};
+
+constexpr std::int32_t KONST_FRACTIONS[8] = {255, 223, 191, 159, 128, 96, 64, 32};
+
+bool compare(std::uint32_t function, std::int32_t a, std::int32_t b)
+{
+    switch (function)
+    {
+    case GX_NEVER:
+        return false;
+    case GX_LESS:
+        return a < b;
+    case GX_EQUAL:
+        return a == b;
+    case GX_LEQUAL:
+        return a <= b;
+    case GX_GREATER:
+        return a > b;
+    case GX_NEQUAL:
+        return a != b;
+    case GX_GEQUAL:
+        return a >= b;
+    default:
+        return true;
+    }
+}
+
+std::int32_t tevResult(std::int32_t value, bool clamp)
+{
+    return clamp ? std::clamp(value, 0, 255) : std::clamp(value, -1024, 1023);
+}
+
+std::int32_t addSub(std::uint32_t op, std::uint32_t bias, std::uint32_t scale, std::int32_t a, std::int32_t b,
+                    std::int32_t c, std::int32_t d)
+{
+    const std::int32_t lerp = gxLerp8(a, b, c);
+    std::int32_t v = (op == GX_TEV_SUB ? d - lerp : d + lerp);
+    v += bias == GX_TB_ADDHALF ? 128 : bias == GX_TB_SUBHALF ? -128 : 0;
+    switch (scale)
+    {
+    case GX_CS_SCALE_2:
+        return v * 2;
+    case GX_CS_SCALE_4:
+        return v * 4;
+    case GX_CS_DIVIDE_2:
+        return v >> 1;
+    default:
+        return v;
+    }
+}
+
+// The colour unit's compares that look at a and b as a whole (R8, GR16,
+// BGR24); the alpha unit uses the same ones.
+bool wholeCompare(std::uint32_t op, const Vec a, const Vec b)
+{
+    std::int32_t x = a[0], y = b[0];
+    if (op >= GX_TEV_COMP_GR16_GT)
+        x |= a[1] << 8, y |= b[1] << 8;
+    if (op >= GX_TEV_COMP_BGR24_GT)
+        x |= a[2] << 16, y |= b[2] << 16;
+    return (op & 1) ? x == y : x > y;
+}
+
+} // namespace
+
+struct GxPixelStage::Impl
+{
+    struct Stage
+    {
+        GxTevStage tev;
+        bool indirect = false;
+        std::int32_t konst[4] = {};
+    };
+    Stage stages[GX_TEV_STAGES];
+    std::uint32_t stageCount = 1;
+    std::uint32_t indCount = 0;
+    GxIndStage ind[GX_IND_STAGES];
+    GxIndMatrix indMatrices[GX_IND_MATRICES];
+    GxSampler samplers[GX_TEXMAPS];
+    std::int32_t registers[GX_TEV_REGISTERS][4] = {};
+    GxColor konst[GX_KCOLORS];
+    std::uint8_t swaps[GX_SWAP_TABLES][4] = {};
+    std::uint32_t alphaCompare[5] = {};
+    std::uint32_t fogType = GX_FOG_NONE;
+    float fogA = 0.0f, fogB = 0.5f, fogC = 0.0f;
+    GxColor fogColor;
+
+    const GxSampler* sampler(std::uint32_t map) const
+    {
+        if (map & GX_TEXMAP_DISABLE || (map & 0xFF) >= GX_TEXMAPS)
+            return nullptr;
+        return &samplers[map & 0xFF];
+    }
+
+    void indirectLookups(const GxFragment& f, IndResult* out) const;
+    // Moves a stage's coordinate (in texels of its w x h map) by its indirect
+    // set-up; answers the bump alpha.
+    std::int32_t indirectCoord(const GxFragment& f, const GxTevStage& s, const IndResult* lookups, float w,
+                               float h, const float previous[2], float uv[2]) const;
+    void rasterised(const GxFragment& f, const GxTevStage& s, std::int32_t bumpAlpha, Vec ras) const;
+    void konstColor(const GxTevStage& s, Vec k) const;
+    void fog(const GxFragment& f, GxColor& c) const;
+};
+
+GxPixelStage::GxPixelStage(const GxState& state) : m_impl(new Impl)
+{
+    Impl& m = *m_impl;
+    std::copy(state.tevKColors, state.tevKColors + GX_KCOLORS, m.konst);
+    m.stageCount = std::clamp<std::uint32_t>(state.tevStages, 1, GX_TEV_STAGES);
+    for (std::uint32_t i = 0; i < m.stageCount; ++i)
+    {
+        m.stages[i].tev = state.tev[i];
+        const std::uint32_t* ind = state.tev[i].indirect;
+        m.stages[i].indirect = std::any_of(ind + 1, ind + 9, [](std::uint32_t v) { return v != 0; });
+        m.konstColor(state.tev[i], m.stages[i].konst);
+    }
+    m.indCount = std::min<std::uint32_t>(state.indirectStages, GX_IND_STAGES);
+    std::copy(state.indStages, state.indStages + GX_IND_STAGES, m.ind);
+    std::copy(state.indMatrices, state.indMatrices + GX_IND_MATRICES, m.indMatrices);
+    for (std::uint32_t t = 0; t < GX_TEXMAPS; ++t)
+    {
+        const GxTexObj& tex = state.texMaps[t];
+        const bool indexed = tex.format == GX_TF_C4 || tex.format == GX_TF_C8 || tex.format == GX_TF_C14X2;
+        m.samplers[t].prepare(tex, indexed && tex.tlut < GX_TLUTS ? &state.tluts[tex.tlut] : nullptr);
+    }
+    for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
+        for (std::uint32_t c = 0; c < 4; ++c)
+            m.registers[r][c] = std::clamp<std::int32_t>(state.tevRegistersS10[r][c], -1024, 1023);
+    for (std::uint32_t t = 0; t < GX_SWAP_TABLES; ++t)
+        for (std::uint32_t c = 0; c < 4; ++c)
+            m.swaps[t][c] = state.swapTables[t][c] & 3;
+    std::copy(state.alphaCompare, state.alphaCompare + 5, m.alphaCompare);
+
+    const GxFog& fog = state.fog;
+    m.fogType = fog.type;
+    m.fogColor = fog.color;
+    if (fog.farZ == fog.nearZ || fog.endZ == fog.startZ)
+        m.fogType = GX_FOG_NONE;
+    else
+    {
+        const float depthRange = fog.farZ - fog.nearZ, fogRange = fog.endZ - fog.startZ;
+        if (fog.type & 8)
+        {
+            m.fogA = depthRange / fogRange;
+            m.fogC = (fog.startZ - fog.nearZ) / fogRange;
+        }
+        else
+        {
+            m.fogA = fog.nearZ * fog.farZ / (depthRange * fogRange);
+            m.fogB = fog.farZ / depthRange;
+            m.fogC = fog.startZ / fogRange;
+        }
+    }
+}
+
+GxPixelStage::~GxPixelStage()
+{
+    delete m_impl;
+}
+
+void GxPixelStage::Impl::indirectLookups(const GxFragment& f, IndResult* out) const
+{
+    for (std::uint32_t i = 0; i < indCount; ++i)
+    {
+        const GxIndStage& s = ind[i];
+        const GxSampler* tex = sampler(s.texMap);
+        if (!tex || s.texCoord >= GX_TEXCOORDS)
+            continue;
+        const float ks = std::ldexp(1.0f, -static_cast<int>(std::min(s.scaleS, 8u)));
+        const float kt = std::ldexp(1.0f, -static_cast<int>(std::min(s.scaleT, 8u)));
+        const float w = static_cast<float>(tex->width()) * ks, h = static_cast<float>(tex->height()) * kt;
+        const std::uint32_t c = s.texCoord;
+        const float du[2] = {f.texDx[c][0] * w, f.texDx[c][1] * h};
+        const float dv[2] = {f.texDy[c][0] * w, f.texDy[c][1] * h};
+        const GxColor texel = tex->sample(f.tex[c][0] * w, f.tex[c][1] * h, du, dv);
+        out[i].stu[0] = texel.a;
+        out[i].stu[1] = texel.b;
+        out[i].stu[2] = texel.g;
+    }
+}
+
+void GxPixelStage::Impl::rasterised(const GxFragment& f, const GxTevStage& s, std::int32_t bumpAlpha,
+                                    Vec ras) const
+{
+    GxColor c;
+    switch (s.channel)
+    {
+    case GX_COLOR0:
+    case GX_ALPHA0:
+    case GX_COLOR0A0:
+        c = f.color[0];
+        break;
+    case GX_COLOR1:
+    case GX_ALPHA1:
+    case GX_COLOR1A1:
+        c = f.color[1];
+        break;
+    case GX_ALPHA_BUMP:
+    case GX_ALPHA_BUMPN:
+    {
+        const auto b =
+            static_cast<std::uint8_t>(s.channel == GX_ALPHA_BUMP ? bumpAlpha : bumpAlpha | bumpAlpha >> 5);
+        c = {b, b, b, b};
+        break;
+    }
+    default:
+        break;
+    }
+    const std::int32_t raw[4] = {c.r, c.g, c.b, c.a};
+    const std::uint8_t* swap = swaps[s.rasSwap & 3];
+    for (int i = 0; i < 4; ++i)
+        ras[i] = raw[swap[i]];
+}
+
+void GxPixelStage::Impl::konstColor(const GxTevStage& s, Vec k) const
+{
+    auto pick = [this](std::uint32_t sel, int channel) -> std::int32_t
+    {
+        if (sel < 8)
+            return KONST_FRACTIONS[sel];
+        if (sel >= GX_TEV_KCSEL_K0 && sel < GX_TEV_KCSEL_K0_R)
+        {
+            const GxColor& c = konst[sel - GX_TEV_KCSEL_K0];
+            const std::int32_t v[4] = {c.r, c.g, c.b, c.a};
+            return v[channel];
+        }
+        if (sel >= GX_TEV_KCSEL_K0_R && sel < 0x20)
+        {
+            const GxColor& c = konst[sel & 3];
+            const std::int32_t v[4] = {c.r, c.g, c.b, c.a};
+            return v[(sel - GX_TEV_KCSEL_K0_R) >> 2];
+        }
+        return 0;
+    };
+    for (int i = 0; i < 3; ++i)
+        k[i] = pick(s.konstColorSel, i);
+    // The alpha selections have no whole konst colour.
+    k[3] = s.konstAlphaSel >= GX_TEV_KCSEL_K0 && s.konstAlphaSel < GX_TEV_KCSEL_K0_R
+               ? 0
+               : pick(s.konstAlphaSel, 3);
+}
+
+void GxPixelStage::Impl::fog(const GxFragment& f, GxColor& c) const
+{
+    if (fogType == GX_FOG_NONE)
+        return;
+    const float z = static_cast<float>(f.depth & 0xFFFFFF) / 16777215.0f;
+    float v;
+    if (fogType & 8)
+        v = fogA * z - fogC;
+    else
+        v = fogB - z > 0.0f ? fogA / (fogB - z) - fogC : 1.0f;
+    v = std::clamp(v, 0.0f, 1.0f);
+    switch (fogType & 7)
+    {
+    case 4:
+        v = 1.0f - std::exp2(-8.0f * v);
+        break;
+    case 5:
+        v = 1.0f - std::exp2(-8.0f * v * v);
+        break;
+    case 6:
+        v = std::exp2(-8.0f * (1.0f - v));
+        break;
+    case 7:
+        v = std::exp2(-8.0f * (1.0f - v) * (1.0f - v));
+        break;
+    default:
+        break;
+    }
+    const auto k = static_cast<std::int32_t>(std::lround(v * 255.0f));
+    c.r = static_cast<std::uint8_t>(gxLerp8(c.r, fogColor.r, k));
+    c.g = static_cast<std::uint8_t>(gxLerp8(c.g, fogColor.g, k));
+    c.b = static_cast<std::uint8_t>(gxLerp8(c.b, fogColor.b, k));
+}
+
+std::int32_t GxPixelStage::Impl::indirectCoord(const GxFragment& f, const GxTevStage& s,
+                                               const IndResult* lookups, float w, float h,
+                                               const float previous[2], float uv[2]) const
+{
+    const std::uint32_t tc = s.texCoord;
+    std::int32_t bumpAlpha = 0;
+    const std::uint32_t* in = s.indirect;
+    const std::uint32_t format = std::min(in[1], GX_ITF_3), bias = in[2], matrix = in[3];
+    const IndResult& r = lookups[std::min(in[0], GX_IND_STAGES - 1)];
+    static constexpr std::int32_t LOW_MASK[4] = {0xFF, 0x1F, 0x0F, 0x07};
+    static constexpr std::int32_t ALPHA_MASK[4] = {0xF8, 0xE0, 0xF0, 0xF8};
+    std::int32_t stu[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        stu[k] = r.stu[k] & LOW_MASK[format];
+        if (bias >> k & 1)
+            stu[k] += format == GX_ITF_8 ? -128 : 1;
+    }
+    if (in[8] >= GX_ITBA_S && in[8] <= GX_ITBA_U)
+        bumpAlpha = r.stu[in[8] - GX_ITBA_S] & ALPHA_MASK[format];
+    for (int k = 0; k < 2; ++k)
+    {
+        const std::uint32_t wrapMode = in[4 + k];
+        if (wrapMode >= GX_ITW_0)
+            uv[k] = 0.0f;
+        else if (wrapMode != GX_ITW_OFF)
+        {
+            const float period = static_cast<float>(512u >> wrapMode);
+            uv[k] -= std::floor(uv[k] / period) * period;
+        }
+    }
+    float offset[2] = {0.0f, 0.0f};
+    if (matrix >= GX_ITM_0 && matrix < GX_ITM_0 + GX_IND_MATRICES)
+    {
+        const GxIndMatrix& mx = indMatrices[matrix - GX_ITM_0];
+        for (int k = 0; k < 2; ++k)
+            offset[k] = std::ldexp(mx.offset[k][0] * static_cast<float>(stu[0]) +
+                                       mx.offset[k][1] * static_cast<float>(stu[1]) +
+                                       mx.offset[k][2] * static_cast<float>(stu[2]),
+                                   mx.scaleExponent);
+    }
+    else if ((matrix >= GX_ITM_S0 && matrix < GX_ITM_S0 + GX_IND_MATRICES) ||
+             (matrix >= GX_ITM_T0 && matrix < GX_ITM_T0 + GX_IND_MATRICES))
+    {
+        const bool isS = matrix < GX_ITM_T0;
+        const GxIndMatrix& mx = indMatrices[matrix - (isS ? GX_ITM_S0 : GX_ITM_T0)];
+        const float by = static_cast<float>(isS ? stu[0] : stu[1]) / 256.0f;
+        for (int k = 0; k < 2; ++k)
+            offset[k] =
+                std::ldexp((tc < GX_TEXCOORDS ? f.tex[tc][k] * (k ? h : w) : 0.0f) * by, mx.scaleExponent);
+    }
+    uv[0] += offset[0];
+    uv[1] += offset[1];
+    if (in[6])
+        uv[0] += previous[0], uv[1] += previous[1];
+    return bumpAlpha;
+}
+
+bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
+{
+    const Impl& m = *m_impl;
+    IndResult ind[GX_IND_STAGES];
+    if (m.indCount)
+        m.indirectLookups(f, ind);
+
+    std::int32_t reg[GX_TEV_REGISTERS][4];
+    std::copy(&m.registers[0][0], &m.registers[0][0] + GX_TEV_REGISTERS * 4, &reg[0][0]);
+    float previous[2] = {0.0f, 0.0f};
+    std::int32_t last[4] = {};
+    // The inputs by number (colour: registers' colours and alphas, texture,
+    // rasterised, one, half, konst, zero; alpha: registers, texture,
+    // rasterised, konst, zero); konst is the stage's own.
+    static constexpr std::int32_t ONE[4] = {255, 255, 255, 255}, HALF[4] = {128, 128, 128, 128}, ZERO[4] = {};
+    static constexpr std::uint32_t COLOR_IS_ALPHA = 0x0AAA; // APREV, A0 to A2, TEXA, RASA
+    std::int32_t texc[4], ras[4];
+    const std::int32_t* colorSources[16] = {reg[0], reg[0], reg[1], reg[1], reg[2], reg[2], reg[3], reg[3],
+                                            texc,   texc,   ras,    ras,    ONE,    HALF,   ZERO,   ZERO};
+    const std::int32_t* alphaSources[8] = {reg[0], reg[1], reg[2], reg[3], texc, ras, ZERO, ZERO};
+    for (std::uint32_t i = 0; i < m.stageCount; ++i)
+    {
+        const GxTevStage& s = m.stages[i].tev;
+        const GxSampler* tex = m.sampler(s.texMap);
+        const std::uint32_t tc = s.texCoord;
+        const std::uint32_t mapIndex = s.texMap & 0xFF;
+        const GxSampler& size = m.samplers[mapIndex < GX_TEXMAPS ? mapIndex : 0];
+        const float w = static_cast<float>(std::max(size.width(), 1u));
+        const float h = static_cast<float>(std::max(size.height(), 1u));
+        float uv[2] = {0.0f, 0.0f};
+        if (tc < GX_TEXCOORDS)
+            uv[0] = f.tex[tc][0] * w, uv[1] = f.tex[tc][1] * h;
+
+        const std::int32_t bumpAlpha =
+            m.stages[i].indirect ? m.indirectCoord(f, s, ind, w, h, previous, uv) : 0;
+        previous[0] = uv[0];
+        previous[1] = uv[1];
+
+        if (tex)
+        {
+            float du[2] = {}, dv[2] = {};
+            if (tc < GX_TEXCOORDS)
+            {
+                du[0] = f.texDx[tc][0] * w, du[1] = f.texDx[tc][1] * h;
+                dv[0] = f.texDy[tc][0] * w, dv[1] = f.texDy[tc][1] * h;
+            }
+            const GxColor t = tex->sample(uv[0], uv[1], du, dv);
+            const std::int32_t raw[4] = {t.r, t.g, t.b, t.a};
+            const std::uint8_t* swap = m.swaps[s.texSwap & 3];
+            for (int k = 0; k < 4; ++k)
+                texc[k] = raw[swap[k]];
+        }
+        else
+            std::fill(texc, texc + 4, 0);
+        m.rasterised(f, s, bumpAlpha, ras);
+        colorSources[GX_CC_KONST] = alphaSources[GX_CA_KONST] = m.stages[i].konst;
+
+        // a, b and c are 8-bit, d 11-bit.
+        Vec ca[4];
+        std::int32_t aa[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::uint32_t cs = s.colorIn[k] & 15, as = s.alphaIn[k] & 7;
+            const std::int32_t mask = k < 3 ? 0xFF : -1;
+            const std::int32_t* src = colorSources[cs];
+            if (COLOR_IS_ALPHA >> cs & 1)
+                ca[k][0] = ca[k][1] = ca[k][2] = src[3] & mask;
+            else
+                ca[k][0] = src[0] & mask, ca[k][1] = src[1] & mask, ca[k][2] = src[2] & mask;
+            aa[k] = alphaSources[as][3] & mask;
+        }
+
+        std::int32_t result[4];
+        for (int k = 0; k < 3; ++k)
+        {
+            std::int32_t v;
+            if (s.colorOp <= GX_TEV_SUB)
+                v = addSub(s.colorOp, s.colorBias, s.colorScale, ca[0][k], ca[1][k], ca[2][k], ca[3][k]);
+            else if (s.colorOp >= GX_TEV_COMP_RGB8_GT)
+            {
+                const bool hit = (s.colorOp & 1) ? ca[0][k] == ca[1][k] : ca[0][k] > ca[1][k];
+                v = ca[3][k] + (hit ? ca[2][k] : 0);
+            }
+            else
+                v = ca[3][k] + (wholeCompare(s.colorOp, ca[0], ca[1]) ? ca[2][k] : 0);
+            result[k] = tevResult(v, s.colorClamp);
+        }
+        {
+            std::int32_t v;
+            if (s.alphaOp <= GX_TEV_SUB)
+                v = addSub(s.alphaOp, s.alphaBias, s.alphaScale, aa[0], aa[1], aa[2], aa[3]);
+            else if (s.alphaOp >= GX_TEV_COMP_A8_GT)
+                v = aa[3] + (((s.alphaOp & 1) ? aa[0] == aa[1] : aa[0] > aa[1]) ? aa[2] : 0);
+            else
+                v = aa[3] + (wholeCompare(s.alphaOp, ca[0], ca[1]) ? aa[2] : 0);
+            result[3] = tevResult(v, s.alphaClamp);
+        }
+        const std::uint32_t co = std::min(s.colorOut, GX_TEV_REGISTERS - 1);
+        const std::uint32_t ao = std::min(s.alphaOut, GX_TEV_REGISTERS - 1);
+        for (int k = 0; k < 3; ++k)
+            reg[co][k] = result[k];
+        reg[ao][3] = result[3];
+        std::copy(result, result + 4, last);
+    }
+
+    GxColor c;
+    c.r = static_cast<std::uint8_t>(std::clamp(last[0], 0, 255));
+    c.g = static_cast<std::uint8_t>(std::clamp(last[1], 0, 255));
+    c.b = static_cast<std::uint8_t>(std::clamp(last[2], 0, 255));
+    c.a = static_cast<std::uint8_t>(std::clamp(last[3], 0, 255));
+
+    const bool pass0 = compare(m.alphaCompare[0], c.a, static_cast<std::int32_t>(m.alphaCompare[1]));
+    const bool pass1 = compare(m.alphaCompare[3], c.a, static_cast<std::int32_t>(m.alphaCompare[4]));
+    bool pass;
+    switch (m.alphaCompare[2])
+    {
+    case GX_AOP_OR:
+        pass = pass0 || pass1;
+        break;
+    case GX_AOP_XOR:
+        pass = pass0 != pass1;
+        break;
+    case GX_AOP_XNOR:
+        pass = pass0 == pass1;
+        break;
+    default:
+        pass = pass0 && pass1;
+        break;
+    }
+    if (!pass)
+        return false;
+    m.fog(f, c);
+    out = c;
+    return true;
+}
+
+} // namespace pl

@@ -1,0 +1,1041 @@
+// The rasteriser's geometry: vertices transformed by their position-normal
+// matrices and the projection, lit into colour channels 0 and 1, given
+// their generated texture coordinates, clipped, mapped by the viewport and
+// scan converted; each covered pixel inside the scissor is depth tested
+// (before or after the pixel stage, as gxSetZCompLoc asks), shaded by the
+// pixel stage, blended and written into the embedded frame buffer.
+//
+// Conventions, as the graphics processor has them: the projection takes
+// depth to -w (near) .. 0 (far); the viewport maps it to near..far of the
+// 24-bit range. A triangle is front-facing when its vertices go clockwise
+// on the screen. Pixels are sampled at their centres, with vertex positions
+// snapped to sixteenths of a pixel; a pixel centre on an edge belongs to the
+// triangle on the edge's right or below it (top and left edges). Lines are
+// widened across their major axis to the line width; quads are split into
+// the triangles 0 1 2 and 0 2 3. Every attribute is interpolated with the
+// perspective divide; texture coordinates are divided by q per pixel.
+// Emboss texture coordinates add the light direction's components along
+// the tangent (to s) and the binormal (to t).
+//
+// Threads: primitives are queued and drawn when the queue fills or the
+// frame buffer is looked at (gxEfb). Each worker owns bands of eight frame
+// buffer rows and draws every queued triangle, in order, into its rows;
+// attributes are worked out at each pixel from its coordinates alone, so
+// the bytes are the same for any number of threads.
+//
+// Limitations: the frame buffer keeps 8 bits a component whatever the pixel
+// format (no RGB565 or RGBA6 precision, no dithering, no anti-aliasing);
+// points are one pixel; lines' texture-coordinate offsets are not applied;
+// matrix indices below 30 in a texture coordinate generation read the
+// texture matrices loaded there, not the position matrices that share that
+// memory; field rendering is ignored; a primitive with a clip-space
+// coordinate that is not finite or beyond 1e30 is dropped.
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/Graphics/plGraphics_Backend.h"
+#include "platform/Graphics/plGraphics_Raster.h"
+
+namespace pl
+{
+
+namespace
+{
+constexpr std::int64_t SUB = 16;                                // sub-pixel steps a pixel
+constexpr std::uint32_t COLOR_ATTRS = 8;                        // two channels, red green blue alpha
+constexpr std::uint32_t ATTRS = COLOR_ATTRS + 3 * GX_TEXCOORDS; // then s t q for each coordinate
+constexpr std::int32_t ROW_BLOCK = 8;                           // rows a worker owns in a row
+constexpr float GUARD = 2048.0f; // pixels beyond the frame buffer kept unclipped
+constexpr double DEPTH_MAX = 16777215.0;
+constexpr std::size_t FLUSH_TRIANGLES = 4096;
+constexpr std::size_t FLUSH_DRAWS = 256;
+
+// A vertex after transform and lighting, in clip space.
+struct ClipVertex
+{
+    float p[4]; // x y z w
+    float a[ATTRS];
+};
+
+// A vertex on the screen: pixels, 24-bit depth, 1/w and the attributes
+// divided by w.
+struct ScreenVertex
+{
+    double x, y, z;
+    float invW;
+    float a[ATTRS];
+};
+
+// What one draw's triangles need of its state at the pixels.
+struct Context
+{
+    std::unique_ptr<GxPixelStage> stage;
+    GxCompare zFunction = GX_ALWAYS;
+    bool zUpdate = false, colorUpdate = true, alphaUpdate = true;
+    GxBlendMode blendMode = GX_BM_NONE;
+    GxBlendFactor blendSource = GX_BL_ONE, blendDestination = GX_BL_ZERO;
+    GxLogicOp logicOp = GX_LO_NOOP;
+    std::uint32_t attrs = 0; // interpolated attributes (colours, then s t q each)
+    std::uint32_t channels = 0, texGens = 0;
+    std::int32_t offsetX = 0, offsetY = 0;
+    bool depthTest = false, depthEarly = false;
+};
+
+struct Triangle
+{
+    const Context* context;
+    std::int32_t minX, maxX, minY, maxY; // screen pixels to visit
+    std::int64_t edgeA[3], edgeB[3], edgeC[3];
+    double depth[3];           // depth = [0] x + [1] y + [2]
+    float plane[1 + ATTRS][3]; // 1/w, then each attribute divided by w
+};
+
+struct Queue
+{
+    std::vector<std::unique_ptr<Context>> contexts;
+    std::vector<Triangle> triangles;
+};
+
+GxEfb& frameBuffer()
+{
+    static GxEfb efb;
+    return efb;
+}
+
+Queue& queue()
+{
+    static Queue q;
+    return q;
+}
+
+// ---------------------------------------------------------------------------
+// Workers.
+
+class Workers
+{
+public:
+    ~Workers() { stop(); }
+
+    // The workers in use: as many as the machine has cores (at most 8)
+    // until told otherwise.
+    std::uint32_t count()
+    {
+        if (!m_chosen)
+            setCount(0);
+        return m_count;
+    }
+
+    void setCount(std::uint32_t n)
+    {
+        if (n == 0)
+            n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        m_chosen = true;
+        if (n == m_count)
+            return;
+        stop();
+        m_count = n;
+        m_quit = false;
+        for (std::uint32_t i = 1; i < n; ++i)
+            m_threads.emplace_back([this, i, from = m_generation] { loop(i, from); });
+    }
+
+    // Runs job(band) for every band, the caller taking band 0.
+    void run(const std::function<void(std::uint32_t)>& job)
+    {
+        if (m_count <= 1)
+        {
+            job(0);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = &job;
+            m_pending = m_count - 1;
+            ++m_generation;
+        }
+        m_start.notify_all();
+        job(0);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending == 0; });
+        m_job = nullptr;
+    }
+
+private:
+    // Runs each job set after generation seen.
+    void loop(std::uint32_t band, std::uint64_t seen)
+    {
+        for (;;)
+        {
+            const std::function<void(std::uint32_t)>* job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_start.wait(lock, [&] { return m_quit || m_generation != seen; });
+                if (m_quit)
+                    return;
+                seen = m_generation;
+                job = m_job;
+            }
+            (*job)(band);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (--m_pending == 0)
+                m_done.notify_one();
+        }
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_start.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+        m_count = 1;
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_start, m_done;
+    const std::function<void(std::uint32_t)>* m_job = nullptr;
+    std::uint64_t m_generation = 0;
+    std::uint32_t m_pending = 0;
+    std::uint32_t m_count = 1;
+    bool m_chosen = false;
+    bool m_quit = false;
+};
+
+Workers& workers()
+{
+    static Workers w;
+    return w;
+}
+
+// ---------------------------------------------------------------------------
+// Pixels.
+
+// A blend factor for one component. As a source factor, GX_BL_SRCCLR and
+// GX_BL_INVSRCCLR (2 and 3) stand for the destination's colour.
+std::uint32_t blendFactor(std::uint32_t factor, bool source, const GxColor& src, const GxColor& dst,
+                          std::uint32_t component)
+{
+    const std::uint8_t* s = &src.r;
+    const std::uint8_t* d = &dst.r;
+    switch (factor)
+    {
+    case GX_BL_ZERO:
+        return 0;
+    case GX_BL_ONE:
+        return 255;
+    case GX_BL_SRCCLR:
+        return source ? d[component] : s[component];
+    case GX_BL_INVSRCCLR:
+        return 255u - (source ? d[component] : s[component]);
+    case GX_BL_SRCALPHA:
+        return src.a;
+    case GX_BL_INVSRCALPHA:
+        return 255u - src.a;
+    case GX_BL_DSTALPHA:
+        return dst.a;
+    default:
+        return 255u - dst.a;
+    }
+}
+
+std::uint8_t logicOp(std::uint32_t op, std::uint8_t s, std::uint8_t d)
+{
+    std::uint32_t r = 0;
+    switch (op & 15u)
+    {
+    case 0:
+        r = 0;
+        break; // clear
+    case 1:
+        r = s & d;
+        break; // and
+    case 2:
+        r = s & ~d;
+        break; // reverse and
+    case 3:
+        r = s;
+        break; // copy
+    case 4:
+        r = ~s & d;
+        break; // inverted and
+    case 5:
+        r = d;
+        break; // no-op
+    case 6:
+        r = s ^ d;
+        break; // xor
+    case 7:
+        r = s | d;
+        break; // or
+    case 8:
+        r = ~(s | d);
+        break; // nor
+    case 9:
+        r = ~(s ^ d);
+        break; // equivalent
+    case 10:
+        r = ~d;
+        break; // invert
+    case 11:
+        r = s | ~d;
+        break; // reverse or
+    case 12:
+        r = ~s;
+        break; // inverted copy
+    case 13:
+        r = ~s | d;
+        break; // inverted or
+    case 14:
+        r = ~(s & d);
+        break; // nand
+    default:
+        r = 0xFF;
+        break; // set
+    }
+    return static_cast<std::uint8_t>(r);
+}
+
+GxColor blend(const Context& s, const GxColor& src, const GxColor& dst)
+{
+    GxColor out = src;
+    std::uint8_t* o = &out.r;
+    const std::uint8_t* sp = &src.r;
+    const std::uint8_t* dp = &dst.r;
+    switch (s.blendMode)
+    {
+    case GX_BM_BLEND:
+        for (std::uint32_t c = 0; c < 4; ++c)
+        {
+            const std::uint32_t v = sp[c] * blendFactor(s.blendSource, true, src, dst, c) +
+                                    dp[c] * blendFactor(s.blendDestination, false, src, dst, c);
+            o[c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255u, (v + 127u) / 255u));
+        }
+        break;
+    case GX_BM_SUBTRACT:
+        for (std::uint32_t c = 0; c < 4; ++c)
+            o[c] = static_cast<std::uint8_t>(dp[c] > sp[c] ? dp[c] - sp[c] : 0);
+        break;
+    case GX_BM_LOGIC:
+        for (std::uint32_t c = 0; c < 4; ++c)
+            o[c] = logicOp(s.logicOp, sp[c], dp[c]);
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+std::uint8_t toByte(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return static_cast<std::uint8_t>(v + 0.5f);
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The first and last pixels of row y whose centres the triangle covers;
+// false when there are none.
+bool span(const Triangle& t, std::int32_t y, std::int32_t& left, std::int32_t& right)
+{
+    const std::int64_t py = y * SUB + SUB / 2, px = t.minX * SUB + SUB / 2;
+    std::int64_t lo = 0, hi = t.maxX - t.minX;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::int64_t e = t.edgeA[i] * px + t.edgeB[i] * py + t.edgeC[i];
+        const std::int64_t step = t.edgeA[i] * SUB;
+        if (step > 0)
+            lo = std::max(lo, -floorDiv(e, step)); // the first k with e + k step >= 0
+        else if (step < 0)
+            hi = std::min(hi, floorDiv(e, -step));
+        else if (e < 0)
+            return false;
+    }
+    if (lo > hi)
+        return false;
+    left = t.minX + static_cast<std::int32_t>(lo);
+    right = t.minX + static_cast<std::int32_t>(hi);
+    return true;
+}
+
+// Draws the rows of one band: block b of ROW_BLOCK frame-buffer rows
+// belongs to band b % bands.
+void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::uint32_t bands)
+{
+    GxEfb& efb = frameBuffer();
+    GxFragment f;
+    for (const Triangle& t : triangles)
+    {
+        const Context& c = *t.context;
+        const Context& s = c;
+        for (std::uint32_t ch = c.channels; ch < 2; ++ch)
+            f.color[ch] = GxColor();
+        const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
+        std::int32_t block = firstRow / ROW_BLOCK;
+        block +=
+            static_cast<std::int32_t>((band + bands - static_cast<std::uint32_t>(block) % bands) % bands);
+        for (; block * ROW_BLOCK <= lastRow; block += static_cast<std::int32_t>(bands))
+        {
+            const std::int32_t rowEnd = std::min(lastRow, block * ROW_BLOCK + ROW_BLOCK - 1);
+            for (std::int32_t row = std::max(firstRow, block * ROW_BLOCK); row <= rowEnd; ++row)
+            {
+                const std::int32_t y = row + c.offsetY;
+                std::int32_t left = 0, right = 0;
+                if (!span(t, y, left, right))
+                    continue;
+                // Everything at the span's first centre, then stepped: the
+                // span depends on the triangle and the row only.
+                const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+                float v[1 + ATTRS];
+                for (std::uint32_t i = 0; i <= c.attrs; ++i)
+                    v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
+                double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
+                for (std::int32_t x = left; x <= right; ++x, zf += t.depth[0])
+                {
+                    if (x != left)
+                        for (std::uint32_t i = 0; i <= c.attrs; ++i)
+                            v[i] += t.plane[i][0];
+                    const std::size_t at = static_cast<std::size_t>(row) * GxEfb::WIDTH +
+                                           static_cast<std::size_t>(x - c.offsetX);
+                    const std::uint32_t z = !(zf > 0.0)       ? 0u
+                                            : zf >= DEPTH_MAX ? 0xFFFFFFu
+                                                              : static_cast<std::uint32_t>(zf + 0.5);
+                    if (c.depthTest && c.depthEarly)
+                    {
+                        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
+                                       static_cast<std::int32_t>(efb.depth[at])))
+                            continue;
+                        if (s.zUpdate)
+                            efb.depth[at] = z;
+                    }
+                    const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
+                    f.x = x - c.offsetX;
+                    f.y = row;
+                    f.depth = z;
+                    for (std::uint32_t ch = 0; ch < c.channels; ++ch)
+                    {
+                        std::uint8_t* out = &f.color[ch].r;
+                        for (std::uint32_t k = 0; k < 4; ++k)
+                            out[k] = toByte(v[1 + 4 * ch + k] * w);
+                    }
+                    for (std::uint32_t n = 0; n < c.texGens; ++n)
+                    {
+                        // s/q and its change: the w of the divide cancels.
+                        const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
+                        const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
+                        const float* pt = ps + 3;
+                        const float* pq = ps + 6;
+                        float q = sv[2];
+                        if (std::fabs(q) < 1e-20f)
+                            q = q < 0.0f ? -1e-20f : 1e-20f;
+                        const float r = 1.0f / q;
+                        const float s0 = sv[0] * r, t0 = sv[1] * r;
+                        f.tex[n][0] = s0;
+                        f.tex[n][1] = t0;
+                        f.texDx[n][0] = (ps[0] - s0 * pq[0]) * r;
+                        f.texDy[n][0] = (ps[1] - s0 * pq[1]) * r;
+                        f.texDx[n][1] = (pt[0] - t0 * pq[0]) * r;
+                        f.texDy[n][1] = (pt[1] - t0 * pq[1]) * r;
+                    }
+                    GxColor colour;
+                    if (!c.stage->shade(f, colour))
+                        continue;
+                    if (c.depthTest && !c.depthEarly)
+                    {
+                        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
+                                       static_cast<std::int32_t>(efb.depth[at])))
+                            continue;
+                        if (s.zUpdate)
+                            efb.depth[at] = z;
+                    }
+                    GxColor& dst = efb.color[at];
+                    const GxColor out = blend(s, colour, dst);
+                    if (s.colorUpdate)
+                    {
+                        dst.r = out.r;
+                        dst.g = out.g;
+                        dst.b = out.b;
+                    }
+                    if (s.alphaUpdate)
+                        dst.a = out.a;
+                }
+            }
+        }
+    }
+}
+
+void flush()
+{
+    Queue& q = queue();
+    if (q.triangles.empty())
+    {
+        q.contexts.clear();
+        return;
+    }
+    Workers& w = workers();
+    const std::uint32_t bands = w.count();
+    const std::function<void(std::uint32_t)> job = [&](std::uint32_t band)
+    { drawBand(q.triangles, band, bands); };
+    w.run(job);
+    q.triangles.clear();
+    q.contexts.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Transform and lighting.
+
+void transform34(const float m[3][4], const float v[3], float w, float out[3])
+{
+    for (int r = 0; r < 3; ++r)
+        out[r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2] + m[r][3] * w;
+}
+
+void transform33(const float m[3][3], const float v[3], float out[3])
+{
+    for (int r = 0; r < 3; ++r)
+        out[r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2];
+}
+
+float dot3(const float a[3], const float b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void normalise(float v[3])
+{
+    const float l = std::sqrt(dot3(v, v));
+    if (l > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= l;
+}
+
+// What one light adds to a channel: the attenuation times the diffuse term.
+float lightAmount(const GxChannelControl& c, const GxLightObj& light, const float eye[3], const float n[3])
+{
+    float l[3] = {light.position[0] - eye[0], light.position[1] - eye[1], light.position[2] - eye[2]};
+    const float distance = std::sqrt(dot3(l, l));
+    normalise(l);
+    float attenuation = 1.0f;
+    const float* a = light.angleAttenuation;
+    const float* k = light.distanceAttenuation;
+    if (c.attenuation == GX_AF_SPOT)
+    {
+        const float cosine = -dot3(l, light.direction);
+        const float angle = std::max(0.0f, a[0] + a[1] * cosine + a[2] * cosine * cosine);
+        const float d = k[0] + k[1] * distance + k[2] * distance * distance;
+        attenuation = d > 0.0f ? angle / d : 0.0f;
+    }
+    else if (c.attenuation == GX_AF_SPEC)
+    {
+        // The light is far away in the direction of its position; its
+        // direction is the half-angle vector.
+        float toLight[3] = {light.position[0], light.position[1], light.position[2]};
+        normalise(toLight);
+        std::memcpy(l, toLight, sizeof l);
+        const float cosine = dot3(n, l) > 0.0f ? std::max(0.0f, dot3(n, light.direction)) : 0.0f;
+        const float angle = std::max(0.0f, a[0] + a[1] * cosine + a[2] * cosine * cosine);
+        const float d = k[0] + k[1] * cosine + k[2] * cosine * cosine;
+        attenuation = d > 0.0f ? angle / d : 0.0f;
+    }
+    float diffuse = 1.0f;
+    if (c.diffuse == GX_DF_SIGN)
+        diffuse = dot3(n, l);
+    else if (c.diffuse == GX_DF_CLAMP)
+        diffuse = std::max(0.0f, dot3(n, l));
+    return attenuation * diffuse;
+}
+
+// Components first..last of a channel, as 0..255.
+void litChannel(const GxState& s, const GxChannelControl& c, std::uint32_t ch, std::uint32_t first,
+                std::uint32_t last, const GxVertex& v, const float eye[3], const float n[3], float* out)
+{
+    const GxColor material = c.materialSource == GX_SRC_VTX ? v.color[ch] : s.materialColors[ch];
+    const std::uint8_t* m = &material.r;
+    if (!c.lighting)
+    {
+        for (std::uint32_t k = first; k <= last; ++k)
+            out[k] = m[k];
+        return;
+    }
+    const GxColor ambient = c.ambientSource == GX_SRC_VTX ? v.color[ch] : s.ambientColors[ch];
+    float sum[4] = {ambient.r / 255.0f, ambient.g / 255.0f, ambient.b / 255.0f, ambient.a / 255.0f};
+    for (std::uint32_t i = 0; i < GX_LIGHTS; ++i)
+    {
+        if (!(c.lightMask & (GX_LIGHT0 << i)))
+            continue;
+        const float amount = lightAmount(c, s.lights[i], eye, n);
+        const std::uint8_t* lc = &s.lights[i].color.r;
+        for (std::uint32_t k = first; k <= last; ++k)
+            sum[k] += amount * lc[k] / 255.0f;
+    }
+    for (std::uint32_t k = first; k <= last; ++k)
+        out[k] = m[k] * std::clamp(sum[k], 0.0f, 1.0f);
+}
+
+const float IDENTITY34[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+
+// The texture coordinates of one vertex: s t q for each generation.
+void generateTexCoords(const GxState& s, const GxVertex& v, const float eye[3], const float nbt[3][3],
+                       const float* colours, float* out)
+{
+    for (std::uint32_t n = 0; n < s.texGens && n < GX_TEXCOORDS; ++n)
+    {
+        const GxTexCoordGen& g = s.texCoordGens[n];
+        float* stq = out + 3 * n;
+        if (g.function >= GX_TG_BUMP0 && g.function < GX_TG_BUMP0 + GX_LIGHTS)
+        {
+            // Emboss: an earlier coordinate moved by the light's direction.
+            const std::uint32_t from = g.source >= GX_TG_TEXCOORD0 ? g.source - GX_TG_TEXCOORD0 : 0;
+            const float* base = from < n ? out + 3 * from : nullptr;
+            const GxLightObj& light = s.lights[g.function - GX_TG_BUMP0];
+            float l[3] = {light.position[0] - eye[0], light.position[1] - eye[1], light.position[2] - eye[2]};
+            normalise(l);
+            stq[0] = (base ? base[0] : 0.0f) + dot3(l, nbt[2]);
+            stq[1] = (base ? base[1] : 0.0f) + dot3(l, nbt[1]);
+            stq[2] = base ? base[2] : 1.0f;
+            continue;
+        }
+        if (g.function == GX_TG_SRTG)
+        {
+            const float* c = colours + (g.source == GX_TG_COLOR0 + 1 ? 4 : 0);
+            stq[0] = c[0] / 255.0f;
+            stq[1] = c[1] / 255.0f;
+            stq[2] = 1.0f;
+            continue;
+        }
+        float in[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        if (g.source == GX_TG_POS)
+            std::memcpy(in, v.position, sizeof v.position);
+        else if (g.source == GX_TG_NRM)
+            std::memcpy(in, v.normal, sizeof v.normal);
+        else if (g.source == GX_TG_BINRM)
+            std::memcpy(in, v.binormal, sizeof v.binormal);
+        else if (g.source == GX_TG_TANGENT)
+            std::memcpy(in, v.tangent, sizeof v.tangent);
+        else if (g.source >= GX_TG_TEX0 && g.source < GX_TG_TEX0 + GX_TEXCOORDS)
+        {
+            in[0] = v.texCoord[g.source - GX_TG_TEX0][0];
+            in[1] = v.texCoord[g.source - GX_TG_TEX0][1];
+        }
+        else if (g.source >= GX_TG_TEXCOORD0 && g.source < GX_TG_COLOR0 && g.source - GX_TG_TEXCOORD0 < n)
+        {
+            in[0] = out[3 * (g.source - GX_TG_TEXCOORD0)];
+            in[1] = out[3 * (g.source - GX_TG_TEXCOORD0) + 1];
+        }
+        const std::uint32_t id = v.texMatrix[n];
+        const float(*m)[4] = id < GX_IDENTITY ? s.textureMatrices[id] : IDENTITY34;
+        for (int r = 0; r < 3; ++r)
+            stq[r] = m[r][0] * in[0] + m[r][1] * in[1] + m[r][2] * in[2] + m[r][3] * in[3];
+        if (g.function != GX_TG_MTX3x4)
+            stq[2] = 1.0f;
+        if (g.normalise)
+            normalise(stq);
+        if (g.postMatrix >= GX_PTTEXMTX0 && g.postMatrix < GX_PTIDENTITY)
+        {
+            const float(*p)[4] =
+                s.postTextureMatrices[((g.postMatrix - GX_PTTEXMTX0) / 3) % GX_PTTEXMTX_COUNT];
+            float moved[3];
+            transform34(p, stq, 1.0f, moved);
+            std::memcpy(stq, moved, sizeof moved);
+        }
+    }
+}
+
+ClipVertex transformVertex(const GxState& s, const GxVertex& v)
+{
+    ClipVertex out{};
+    const std::uint32_t slot = v.posMatrix % GX_PNMTX_SLOTS;
+    float eye[3];
+    transform34(s.positionMatrices[slot], v.position, 1.0f, eye);
+    const float(*p)[4] = s.projection;
+    if (s.projectionType == GX_ORTHOGRAPHIC)
+    {
+        out.p[0] = p[0][0] * eye[0] + p[0][3];
+        out.p[1] = p[1][1] * eye[1] + p[1][3];
+        out.p[2] = p[2][2] * eye[2] + p[2][3];
+        out.p[3] = 1.0f;
+    }
+    else
+    {
+        out.p[0] = p[0][0] * eye[0] + p[0][2] * eye[2];
+        out.p[1] = p[1][1] * eye[1] + p[1][2] * eye[2];
+        out.p[2] = p[2][2] * eye[2] + p[2][3];
+        out.p[3] = -eye[2];
+    }
+    float nbt[3][3];
+    transform33(s.normalMatrices[slot], v.normal, nbt[0]);
+    transform33(s.normalMatrices[slot], v.binormal, nbt[1]);
+    transform33(s.normalMatrices[slot], v.tangent, nbt[2]);
+    for (float* vec : nbt)
+        normalise(vec);
+    for (std::uint32_t ch = 0; ch < 2 && ch < s.channels; ++ch)
+    {
+        litChannel(s, s.channelControls[GX_COLOR0 + ch], ch, 0, 2, v, eye, nbt[0], out.a + 4 * ch);
+        litChannel(s, s.channelControls[GX_ALPHA0 + ch], ch, 3, 3, v, eye, nbt[0], out.a + 4 * ch);
+    }
+    generateTexCoords(s, v, eye, nbt, out.a, out.a + COLOR_ATTRS);
+    // Whatever a list's bytes spell, what is interpolated stays finite and
+    // in a range the pixel stage can take.
+    for (float& a : out.a)
+        a = std::isfinite(a) ? std::clamp(a, -1e6f, 1e6f) : 0.0f;
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Clipping and set-up.
+
+// The clip planes: a x + b y + c z + d w >= 0 inside.
+struct Planes
+{
+    float p[6][4];
+};
+
+Planes clipPlanes(const GxState& s)
+{
+    const float* vp = s.viewport;
+    const float cx = vp[0] + vp[2] / 2, hw = vp[2] / 2;
+    const float cy = vp[1] + vp[3] / 2, hh = vp[3] / 2;
+    const float left = -GUARD, right = GxEfb::WIDTH + GUARD, top = -GUARD, bottom = GxEfb::HEIGHT + GUARD;
+    return {{
+        {0, 0, 1, 1},            // near
+        {0, 0, -1, 0},           // far
+        {hw, 0, 0, cx - left},   // left of the guard band
+        {-hw, 0, 0, right - cx}, // right
+        {0, -hh, 0, cy - top},   // top
+        {0, hh, 0, bottom - cy}, // bottom
+    }};
+}
+
+float planeDistance(const float plane[4], const ClipVertex& v)
+{
+    return plane[0] * v.p[0] + plane[1] * v.p[1] + plane[2] * v.p[2] + plane[3] * v.p[3];
+}
+
+ClipVertex lerp(const ClipVertex& a, const ClipVertex& b, float t)
+{
+    ClipVertex r;
+    for (int i = 0; i < 4; ++i)
+        r.p[i] = a.p[i] + (b.p[i] - a.p[i]) * t;
+    for (std::uint32_t i = 0; i < ATTRS; ++i)
+        r.a[i] = a.a[i] + (b.a[i] - a.a[i]) * t;
+    return r;
+}
+
+ScreenVertex project(const GxState& s, const ClipVertex& v)
+{
+    ScreenVertex out;
+    const float* vp = s.viewport;
+    const float invW = v.p[3] != 0.0f ? 1.0f / v.p[3] : 0.0f;
+    out.x = vp[0] + vp[2] / 2 + static_cast<double>(vp[2] / 2) * (v.p[0] * invW);
+    out.y = vp[1] + vp[3] / 2 - static_cast<double>(vp[3] / 2) * (v.p[1] * invW);
+    out.z = (static_cast<double>(vp[5]) + static_cast<double>(v.p[2] * invW) * (vp[5] - vp[4])) * DEPTH_MAX;
+    out.invW = invW;
+    for (std::uint32_t i = 0; i < ATTRS; ++i)
+        out.a[i] = v.a[i] * invW;
+    return out;
+}
+
+class Builder
+{
+public:
+    Builder(const Context& c, const GxState& s) : m_c(c), m_s(s), m_planes(clipPlanes(s))
+    {
+        const std::uint32_t* sc = m_s.scissor;
+        m_minX = std::max<std::int64_t>(sc[0], c.offsetX);
+        m_minY = std::max<std::int64_t>(sc[1], c.offsetY);
+        m_maxX =
+            std::min<std::int64_t>(static_cast<std::int64_t>(sc[0]) + sc[2], c.offsetX + GxEfb::WIDTH) - 1;
+        m_maxY =
+            std::min<std::int64_t>(static_cast<std::int64_t>(sc[1]) + sc[3], c.offsetY + GxEfb::HEIGHT) - 1;
+    }
+
+    void triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+    {
+        if (!finite(a) || !finite(b) || !finite(c))
+            return;
+        // Clip the polygon against each plane a vertex is outside of.
+        ClipVertex buffers[2][12];
+        std::uint32_t count = 3;
+        buffers[0][0] = a;
+        buffers[0][1] = b;
+        buffers[0][2] = c;
+        int cur = 0;
+        for (const float* plane : m_planes.p)
+        {
+            float d[12];
+            bool outside = false;
+            for (std::uint32_t i = 0; i < count; ++i)
+                outside |= (d[i] = planeDistance(plane, buffers[cur][i])) < 0.0f;
+            if (!outside)
+                continue;
+            std::uint32_t n = 0;
+            for (std::uint32_t i = 0; i < count && n + 2 <= 12; ++i)
+            {
+                const std::uint32_t j = (i + 1) % count;
+                if (d[i] >= 0.0f)
+                    buffers[cur ^ 1][n++] = buffers[cur][i];
+                if ((d[i] >= 0.0f) != (d[j] >= 0.0f))
+                    buffers[cur ^ 1][n++] = lerp(buffers[cur][i], buffers[cur][j], d[i] / (d[i] - d[j]));
+            }
+            cur ^= 1;
+            count = n;
+            if (count < 3)
+                return;
+        }
+        ScreenVertex sv[12];
+        for (std::uint32_t i = 0; i < count; ++i)
+            sv[i] = project(m_s, buffers[cur][i]);
+        for (std::uint32_t i = 1; i + 1 < count; ++i)
+            setUp(sv[0], sv[i], sv[i + 1], true);
+    }
+
+    void line(const ClipVertex& a, const ClipVertex& b)
+    {
+        if (!finite(a) || !finite(b))
+            return;
+        float t0 = 0.0f, t1 = 1.0f;
+        for (const float* plane : m_planes.p)
+        {
+            const float da = planeDistance(plane, a), db = planeDistance(plane, b);
+            if (da < 0.0f && db < 0.0f)
+                return;
+            if (da < 0.0f)
+                t0 = std::max(t0, da / (da - db));
+            else if (db < 0.0f)
+                t1 = std::min(t1, da / (da - db));
+        }
+        if (t0 > t1)
+            return;
+        const ScreenVertex p = project(m_s, lerp(a, b, t0));
+        const ScreenVertex q = project(m_s, lerp(a, b, t1));
+        // Widened across the major axis.
+        const double half = m_s.lineWidth / 12.0;
+        const bool xMajor = std::fabs(q.x - p.x) >= std::fabs(q.y - p.y);
+        ScreenVertex corners[4] = {p, p, q, q};
+        for (int i = 0; i < 4; ++i)
+            (xMajor ? corners[i].y : corners[i].x) += (i == 0 || i == 3) ? -half : half;
+        setUp(corners[0], corners[1], corners[2], false);
+        setUp(corners[0], corners[2], corners[3], false);
+    }
+
+    void point(const ClipVertex& a)
+    {
+        if (!finite(a))
+            return;
+        for (const float* plane : m_planes.p)
+            if (planeDistance(plane, a) < 0.0f)
+                return;
+        const ScreenVertex p = project(m_s, a);
+        ScreenVertex corners[4] = {p, p, p, p};
+        const double dx[4] = {-0.5, 0.5, 0.5, -0.5}, dy[4] = {-0.5, -0.5, 0.5, 0.5};
+        for (int i = 0; i < 4; ++i)
+        {
+            corners[i].x += dx[i];
+            corners[i].y += dy[i];
+        }
+        setUp(corners[0], corners[1], corners[2], false);
+        setUp(corners[0], corners[2], corners[3], false);
+    }
+
+private:
+    static bool finite(const ClipVertex& v)
+    {
+        for (float p : v.p)
+            if (!std::isfinite(p) || std::fabs(p) > 1e30f)
+                return false;
+        return true;
+    }
+
+    void setUp(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In, bool cullable)
+    {
+        std::int64_t X[3], Y[3];
+        const ScreenVertex* v[3] = {&v0, &v1In, &v2In};
+        for (int i = 0; i < 3; ++i)
+        {
+            // Clipping to the guard band keeps positions near the screen.
+            if (!(std::fabs(v[i]->x) < 1e6 && std::fabs(v[i]->y) < 1e6 && std::isfinite(v[i]->z)))
+                return;
+            X[i] = std::llround(v[i]->x * SUB);
+            Y[i] = std::llround(v[i]->y * SUB);
+        }
+        std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+        if (area == 0)
+            return;
+        if (cullable)
+        {
+            // Clockwise on the screen (y down) is front-facing.
+            const bool front = area > 0;
+            const GxCullMode mode = m_s.cullMode;
+            if (mode == GX_CULL_ALL || (mode == GX_CULL_FRONT && front) || (mode == GX_CULL_BACK && !front))
+                return;
+        }
+        if (area < 0)
+        {
+            std::swap(v[1], v[2]);
+            std::swap(X[1], X[2]);
+            std::swap(Y[1], Y[2]);
+            area = -area;
+        }
+        Triangle t;
+        t.context = &m_c;
+        const std::int64_t minX = std::max(m_minX, floorDiv(std::min({X[0], X[1], X[2]}), SUB));
+        const std::int64_t maxX = std::min(m_maxX, floorDiv(std::max({X[0], X[1], X[2]}), SUB));
+        const std::int64_t minY = std::max(m_minY, floorDiv(std::min({Y[0], Y[1], Y[2]}), SUB));
+        const std::int64_t maxY = std::min(m_maxY, floorDiv(std::max({Y[0], Y[1], Y[2]}), SUB));
+        if (minX > maxX || minY > maxY)
+            return;
+        t.minX = static_cast<std::int32_t>(minX);
+        t.maxX = static_cast<std::int32_t>(maxX);
+        t.minY = static_cast<std::int32_t>(minY);
+        t.maxY = static_cast<std::int32_t>(maxY);
+        for (int i = 0; i < 3; ++i)
+        {
+            const int j = (i + 1) % 3;
+            const std::int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+            t.edgeA[i] = -dy;
+            t.edgeB[i] = dx;
+            // A centre on the edge is in only for a top or a left edge.
+            const bool topLeft = (dy == 0 && dx > 0) || dy < 0;
+            t.edgeC[i] = dy * X[i] - dx * Y[i] - (topLeft ? 0 : 1);
+        }
+        // Attribute planes from the snapped positions, in pixels.
+        const double x0 = X[0] / double(SUB), y0 = Y[0] / double(SUB);
+        const double x1 = X[1] / double(SUB) - x0, y1 = Y[1] / double(SUB) - y0;
+        const double x2 = X[2] / double(SUB) - x0, y2 = Y[2] / double(SUB) - y0;
+        const double det = x1 * y2 - x2 * y1;
+        auto plane = [&](double a0, double a1, double a2, double out[3])
+        {
+            const double d1 = a1 - a0, d2 = a2 - a0;
+            out[0] = (d1 * y2 - d2 * y1) / det;
+            out[1] = (x1 * d2 - x2 * d1) / det;
+            out[2] = a0 - out[0] * x0 - out[1] * y0;
+        };
+        plane(v[0]->z, v[1]->z, v[2]->z, t.depth);
+        double p[3];
+        plane(v[0]->invW, v[1]->invW, v[2]->invW, p);
+        for (int k = 0; k < 3; ++k)
+            t.plane[0][k] = static_cast<float>(p[k]);
+        for (std::uint32_t i = 0; i < m_c.attrs; ++i)
+        {
+            plane(v[0]->a[i], v[1]->a[i], v[2]->a[i], p);
+            for (int k = 0; k < 3; ++k)
+                t.plane[1 + i][k] = static_cast<float>(p[k]);
+        }
+        queue().triangles.push_back(t);
+    }
+
+    const Context& m_c;
+    const GxState& m_s;
+    Planes m_planes;
+    std::int64_t m_minX, m_minY, m_maxX, m_maxY;
+};
+} // namespace
+
+GxEfb& gxEfb()
+{
+    flush();
+    return frameBuffer();
+}
+
+void gxRasterSetThreads(std::uint32_t threads)
+{
+    flush();
+    workers().setCount(threads);
+}
+
+void gxRasterDraw(const GxDraw& draw)
+{
+    const std::size_t n = draw.vertices.size();
+    if (n == 0)
+        return;
+    Queue& q = queue();
+    auto context = std::make_unique<Context>();
+    Context& c = *context;
+    const GxState& s = draw.state;
+    c.stage = std::make_unique<GxPixelStage>(s);
+    c.channels = std::min<std::uint32_t>(s.channels, 2);
+    c.texGens = std::min<std::uint32_t>(s.texGens, GX_TEXCOORDS);
+    c.attrs = c.texGens ? COLOR_ATTRS + 3 * c.texGens : 4 * c.channels;
+    c.offsetX = s.scissorOffset[0];
+    c.offsetY = s.scissorOffset[1];
+    c.depthTest = s.zCompare;
+    c.depthEarly = s.zCompareBeforeTexture;
+    c.zFunction = s.zFunction;
+    c.zUpdate = s.zUpdate;
+    c.colorUpdate = s.colorUpdate;
+    c.alphaUpdate = s.alphaUpdate;
+    c.blendMode = s.blendMode;
+    c.blendSource = s.blendSource;
+    c.blendDestination = s.blendDestination;
+    c.logicOp = s.logicOp;
+    q.contexts.push_back(std::move(context));
+
+    // Draws come from one thread; the vertices' room is kept between them.
+    static std::vector<ClipVertex> v;
+    v.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = transformVertex(s, draw.vertices[i]);
+    Builder b(c, s);
+    switch (draw.primitive & 0xF8u)
+    {
+    case GX_QUADS:
+        for (std::size_t i = 0; i + 3 < n; i += 4)
+        {
+            b.triangle(v[i], v[i + 1], v[i + 2]);
+            b.triangle(v[i], v[i + 2], v[i + 3]);
+        }
+        break;
+    case GX_TRIANGLES:
+        for (std::size_t i = 0; i + 2 < n; i += 3)
+            b.triangle(v[i], v[i + 1], v[i + 2]);
+        break;
+    case GX_TRIANGLESTRIP:
+        for (std::size_t i = 0; i + 2 < n; ++i)
+        {
+            if (i % 2 == 0)
+                b.triangle(v[i], v[i + 1], v[i + 2]);
+            else
+                b.triangle(v[i + 1], v[i], v[i + 2]);
+        }
+        break;
+    case GX_TRIANGLEFAN:
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            b.triangle(v[0], v[i], v[i + 1]);
+        break;
+    case GX_LINES:
+        for (std::size_t i = 0; i + 1 < n; i += 2)
+            b.line(v[i], v[i + 1]);
+        break;
+    case GX_LINESTRIP:
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            b.line(v[i], v[i + 1]);
+        break;
+    case GX_POINTS:
+        for (std::size_t i = 0; i < n; ++i)
+            b.point(v[i]);
+        break;
+    default:
+        break;
+    }
+    if (q.triangles.size() >= FLUSH_TRIANGLES || q.contexts.size() >= FLUSH_DRAWS)
+        flush();
+}
+
+} // namespace pl

@@ -1,0 +1,370 @@
+// Texel decoding and sampling: every texture format in its tiles,
+// big-endian, palettes for the colour-index formats, mipmap levels, wrap
+// modes, filters and the level of detail (plGraphics_Texture.h).
+//
+// Texels: intensity formats give the intensity in all four channels (I4, I8)
+// or in red, green and blue (IA4, IA8: alpha in the high nibble or the first
+// byte); fields are widened by repeating their high bits. CMPR blocks derive
+// their two middle colours as (2 c0 + c1) / 3 and (c0 + 2 c1) / 3 when the
+// first colour's 16 bits are the greater, otherwise (c0 + c1) / 2 and
+// transparent black, truncating. A palette index past the palette's entries
+// gives transparent black.
+#include "platform/Graphics/plGraphics_Texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Graphics/plGraphics_Raster.h"
+
+namespace pl
+{
+
+namespace
+{
+
+std::uint32_t read16(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 8 | p[1];
+}
+
+std::uint8_t expand(std::uint32_t value, std::uint32_t bits)
+{
+    value &= (1u << bits) - 1;
+    std::uint32_t out = value << (8 - bits);
+    for (std::uint32_t filled = bits; filled < 8; filled += bits)
+        out |= value << (8 - bits) >> filled;
+    return static_cast<std::uint8_t>(out);
+}
+
+GxColor fromRgb565(std::uint32_t v)
+{
+    return {expand(v >> 11, 5), expand(v >> 5, 6), expand(v, 5), 255};
+}
+
+GxColor fromRgb5a3(std::uint32_t v)
+{
+    if (v & 0x8000)
+        return {expand(v >> 10, 5), expand(v >> 5, 5), expand(v, 5), 255};
+    return {expand(v >> 8, 4), expand(v >> 4, 4), expand(v, 4), expand(v >> 12, 3)};
+}
+
+GxColor fromIa8(std::uint32_t v)
+{
+    const auto i = static_cast<std::uint8_t>(v);
+    return {i, i, i, static_cast<std::uint8_t>(v >> 8)};
+}
+
+GxColor paletteEntry(const GxTlutObj* palette, std::uint32_t index)
+{
+    if (!palette || !palette->data || index >= palette->entries)
+        return {};
+    const std::uint32_t v = read16(static_cast<const std::uint8_t*>(palette->data) + 2 * index);
+    switch (palette->format)
+    {
+    case GX_TL_IA8:
+        return fromIa8(v);
+    case GX_TL_RGB565:
+        return fromRgb565(v);
+    case GX_TL_RGB5A3:
+        return fromRgb5a3(v);
+    default:
+        return {};
+    }
+}
+
+GxColor cmprTexel(const std::uint8_t* block, std::uint32_t x, std::uint32_t y)
+{
+    const std::uint32_t v0 = read16(block), v1 = read16(block + 2);
+    const std::uint32_t index = block[4 + y] >> (6 - 2 * x) & 3;
+    const GxColor c0 = fromRgb565(v0), c1 = fromRgb565(v1);
+    if (index < 2)
+        return index == 0 ? c0 : c1;
+    auto mix = [](std::uint8_t a, std::uint8_t b, std::uint32_t wa, std::uint32_t wb, std::uint32_t d)
+    { return static_cast<std::uint8_t>((a * wa + b * wb) / d); };
+    if (v0 > v1)
+    {
+        const std::uint32_t wa = index == 2 ? 2 : 1, wb = 3 - wa;
+        return {mix(c0.r, c1.r, wa, wb, 3), mix(c0.g, c1.g, wa, wb, 3), mix(c0.b, c1.b, wa, wb, 3), 255};
+    }
+    if (index == 3)
+        return {};
+    return {mix(c0.r, c1.r, 1, 1, 2), mix(c0.g, c1.g, 1, 1, 2), mix(c0.b, c1.b, 1, 1, 2), 255};
+}
+
+// One texel of a level whose bytes start at data; (x, y) inside the level.
+// (Tiles are 4 or 8 texels a side.)
+GxColor decodeAt(const std::uint8_t* data, std::uint32_t format, const GxTileShape& tile,
+                 std::uint32_t across, const GxTlutObj* palette, std::uint32_t x, std::uint32_t y)
+{
+    const std::uint32_t shiftX = tile.width == 8 ? 3 : 2, shiftY = tile.height == 8 ? 3 : 2;
+    const std::uint8_t* t = data + ((y >> shiftY) * across + (x >> shiftX)) * tile.bytes;
+    const std::uint32_t ix = x & (tile.width - 1), iy = y & (tile.height - 1);
+    const std::uint32_t k = iy * tile.width + ix;
+    switch (format)
+    {
+    case GX_TF_I4:
+    {
+        const std::uint8_t i = expand(t[k / 2] >> (ix & 1 ? 0 : 4), 4);
+        return {i, i, i, i};
+    }
+    case GX_TF_I8:
+        return {t[k], t[k], t[k], t[k]};
+    case GX_TF_IA4:
+    {
+        const std::uint8_t i = expand(t[k], 4);
+        return {i, i, i, expand(t[k] >> 4, 4)};
+    }
+    case GX_TF_IA8:
+        return fromIa8(read16(t + 2 * k));
+    case GX_TF_RGB565:
+        return fromRgb565(read16(t + 2 * k));
+    case GX_TF_RGB5A3:
+        return fromRgb5a3(read16(t + 2 * k));
+    case GX_TF_RGBA8:
+        return {t[2 * k + 1], t[32 + 2 * k], t[33 + 2 * k], t[2 * k]};
+    case GX_TF_C4:
+        return paletteEntry(palette, t[k / 2] >> (ix & 1 ? 0 : 4) & 15);
+    case GX_TF_C8:
+        return paletteEntry(palette, t[k]);
+    case GX_TF_C14X2:
+        return paletteEntry(palette, read16(t + 2 * k) & 0x3FFF);
+    case GX_TF_CMPR:
+        return cmprTexel(t + ((iy / 4) * 2 + ix / 4) * 8, ix % 4, iy % 4);
+    default:
+        return {};
+    }
+}
+
+// Levels a texture has: down to 1 x 1 with mipmaps.
+std::uint32_t levelCount(const GxTexObj& texture, std::uint32_t most)
+{
+    if (!texture.mipmap)
+        return 1;
+    std::uint32_t levels = 1;
+    for (std::uint32_t size = std::max(texture.width, texture.height); size > 1 && levels < most; size >>= 1)
+        ++levels;
+    return levels;
+}
+
+std::uint32_t levelSize(std::uint32_t size, std::uint32_t level)
+{
+    return std::max(1u, size >> level);
+}
+
+std::uint32_t levelOffset(const GxTexObj& texture, std::uint32_t level)
+{
+    std::uint32_t offset = 0;
+    for (std::uint32_t l = 0; l < level; ++l)
+        offset += gxTiledSize(texture.format, levelSize(texture.width, l), levelSize(texture.height, l));
+    return offset;
+}
+
+std::int32_t wrap(std::int32_t i, std::int32_t size, std::uint32_t mode)
+{
+    if (i >= 0 && i < size)
+        return i;
+    switch (mode)
+    {
+    case GX_REPEAT:
+    {
+        const std::int32_t m = i % size;
+        return m < 0 ? m + size : m;
+    }
+    case GX_MIRROR:
+    {
+        std::int32_t m = i % (2 * size);
+        if (m < 0)
+            m += 2 * size;
+        return m < size ? m : 2 * size - 1 - m;
+    }
+    default:
+        return std::clamp(i, 0, size - 1);
+    }
+}
+
+// A coordinate in 1/256 texels, kept to a range no texture reaches.
+std::int32_t fixed8(float v)
+{
+    const float limit = 1 << 22;
+    if (!(v > -limit))
+        v = -limit;
+    if (v > limit)
+        v = limit;
+    return static_cast<std::int32_t>(std::floor(v * 256.0f));
+}
+
+GxColor blend(const GxColor& a, const GxColor& b, std::int32_t f)
+{
+    auto mix = [f](std::uint8_t x, std::uint8_t y)
+    { return static_cast<std::uint8_t>((x * (256 - f) + y * f + 128) >> 8); };
+    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+}
+
+} // namespace
+
+GxTileShape gxTileShape(std::uint32_t format)
+{
+    switch (format)
+    {
+    case GX_TF_I4:
+    case GX_TF_C4:
+    case GX_TF_CMPR:
+    case GX_CTF_R4:
+    case GX_CTF_Z4:
+        return {8, 8, 32};
+    case GX_TF_I8:
+    case GX_TF_IA4:
+    case GX_TF_C8:
+    case GX_TF_Z8:
+    case GX_CTF_RA4:
+    case GX_CTF_A8:
+    case GX_CTF_R8:
+    case GX_CTF_G8:
+    case GX_CTF_B8:
+    case GX_CTF_Z8M:
+    case GX_CTF_Z8L:
+        return {8, 4, 32};
+    case GX_TF_IA8:
+    case GX_TF_RGB565:
+    case GX_TF_RGB5A3:
+    case GX_TF_C14X2:
+    case GX_TF_Z16:
+    case GX_CTF_RA8:
+    case GX_CTF_RG8:
+    case GX_CTF_GB8:
+    case GX_CTF_Z16L:
+        return {4, 4, 32};
+    case GX_TF_RGBA8:
+    case GX_TF_Z24X8:
+        return {4, 4, 64};
+    default:
+        return {};
+    }
+}
+
+std::uint32_t gxTiledSize(std::uint32_t format, std::uint32_t width, std::uint32_t height)
+{
+    const GxTileShape tile = gxTileShape(format);
+    if (!tile.bytes)
+        return 0;
+    return (width + tile.width - 1) / tile.width * ((height + tile.height - 1) / tile.height) * tile.bytes;
+}
+
+GxColor gxDecodeTexel(const GxTexObj& texture, const GxTlutObj* palette, std::uint32_t level, std::uint32_t x,
+                      std::uint32_t y)
+{
+    if (!texture.data || !texture.width || !texture.height || level >= levelCount(texture, 32) ||
+        !gxTileShape(texture.format).bytes)
+        return {};
+    const std::uint32_t w = levelSize(texture.width, level), h = levelSize(texture.height, level);
+    if (x >= w || y >= h)
+        return {};
+    const auto* data = static_cast<const std::uint8_t*>(texture.data) + levelOffset(texture, level);
+    const GxTileShape tile = gxTileShape(texture.format);
+    return decodeAt(data, texture.format, tile, (w + tile.width - 1) / tile.width, palette, x, y);
+}
+
+void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette)
+{
+    m_texture = texture;
+    m_palette = palette;
+    m_levels = 0;
+    m_tile = gxTileShape(texture.format);
+    if (!texture.data || !texture.width || !texture.height || !m_tile.bytes)
+        return;
+    m_levels = levelCount(texture, MAX_LEVELS);
+    for (std::uint32_t l = 0; l < m_levels; ++l)
+    {
+        m_data[l] = static_cast<const std::uint8_t*>(texture.data) + levelOffset(texture, l);
+        m_width[l] = levelSize(texture.width, l);
+        m_height[l] = levelSize(texture.height, l);
+        m_across[l] = (m_width[l] + m_tile.width - 1) / m_tile.width;
+        m_scale[l][0] = static_cast<float>(m_width[l]) / static_cast<float>(m_width[0]);
+        m_scale[l][1] = static_cast<float>(m_height[l]) / static_cast<float>(m_height[0]);
+    }
+    // One level read the same way magnified or minified: no level of detail
+    // to work out.
+    const std::uint32_t minFilter = texture.minFilter;
+    const bool minLinear =
+        minFilter == GX_LINEAR || minFilter == GX_LIN_MIP_NEAR || minFilter == GX_LIN_MIP_LIN;
+    m_oneFilter = m_levels == 1 && minLinear == (texture.magFilter != GX_NEAR);
+}
+
+GxColor GxSampler::texel(std::uint32_t level, std::int32_t x, std::int32_t y) const
+{
+    const auto w = static_cast<std::int32_t>(m_width[level]), h = static_cast<std::int32_t>(m_height[level]);
+    return at(level, static_cast<std::uint32_t>(wrap(x, w, m_texture.wrapS)),
+              static_cast<std::uint32_t>(wrap(y, h, m_texture.wrapT)));
+}
+
+GxColor GxSampler::at(std::uint32_t level, std::uint32_t x, std::uint32_t y) const
+{
+    return decodeAt(m_data[level], m_texture.format, m_tile, m_across[level], m_palette, x, y);
+}
+
+GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) const
+{
+    // Level-0 texels to this level's.
+    const float su = m_scale[level][0], sv = m_scale[level][1];
+    if (!linear)
+        return texel(level, fixed8(u * su) >> 8, fixed8(v * sv) >> 8);
+    const std::int32_t fu = fixed8(u * su - 0.5f), fv = fixed8(v * sv - 0.5f);
+    const std::int32_t x = fu >> 8, y = fv >> 8;
+    const auto w = static_cast<std::int32_t>(m_width[level]), h = static_cast<std::int32_t>(m_height[level]);
+    const auto x0 = static_cast<std::uint32_t>(wrap(x, w, m_texture.wrapS));
+    const auto x1 = static_cast<std::uint32_t>(wrap(x + 1, w, m_texture.wrapS));
+    const auto y0 = static_cast<std::uint32_t>(wrap(y, h, m_texture.wrapT));
+    const auto y1 = static_cast<std::uint32_t>(wrap(y + 1, h, m_texture.wrapT));
+    const GxColor top = blend(at(level, x0, y0), at(level, x1, y0), fu & 255);
+    const GxColor bottom = blend(at(level, x0, y1), at(level, x1, y1), fu & 255);
+    return blend(top, bottom, fv & 255);
+}
+
+GxColor GxSampler::sample(float u, float v, const float du[2], const float dv[2]) const
+{
+    if (!m_levels)
+        return {};
+    if (m_oneFilter)
+        return filtered(0, u, v, m_texture.magFilter != GX_NEAR);
+    auto length = [](float x, float y) { return std::sqrt(x * x + y * y); };
+    // The footprint's longer and shorter extents.
+    float longer, shorter;
+    if (m_texture.edgeLod)
+    {
+        const float a = length(du[0], du[1]), b = length(dv[0], dv[1]);
+        longer = std::max(a, b), shorter = std::min(a, b);
+    }
+    else
+    {
+        const float a = length(du[0] + dv[0], du[1] + dv[1]) / std::sqrt(2.0f);
+        const float b = length(du[0] - dv[0], du[1] - dv[1]) / std::sqrt(2.0f);
+        longer = std::max(a, b), shorter = std::min(a, b);
+    }
+    auto lodOf = [](float extent) { return extent > 0.0f ? std::log2(extent) : -64.0f; };
+    float biased = lodOf(longer) + m_texture.lodBias;
+    if (m_texture.biasClamp)
+        biased = std::max(biased, lodOf(shorter));
+    if (!(biased > 0.0f))
+        return filtered(0, u, v, m_texture.magFilter != GX_NEAR);
+
+    const std::uint32_t filter = m_texture.minFilter;
+    const bool linear = filter == GX_LINEAR || filter == GX_LIN_MIP_NEAR || filter == GX_LIN_MIP_LIN;
+    if (filter <= GX_LINEAR || m_levels == 1)
+        return filtered(0, u, v, linear);
+    // The maximum wins over a minimum above it.
+    const float highest = std::min(m_texture.maxLod, static_cast<float>(m_levels - 1));
+    const float clamped = std::min(std::max(biased, m_texture.minLod), highest);
+    if (!(clamped > 0.0f))
+        return filtered(0, u, v, linear);
+    if (filter == GX_NEAR_MIP_NEAR || filter == GX_LIN_MIP_NEAR)
+        return filtered(static_cast<std::uint32_t>(std::floor(clamped + 0.5f)), u, v, linear);
+    // Between two levels.
+    const auto fine = static_cast<std::uint32_t>(std::floor(clamped));
+    const auto f = static_cast<std::int32_t>((clamped - static_cast<float>(fine)) * 256.0f);
+    const GxColor a = filtered(fine, u, v, linear);
+    if (f == 0 || fine + 1 >= m_levels)
+        return a;
+    return blend(a, filtered(fine + 1, u, v, linear), f);
+}
+
+} // namespace pl

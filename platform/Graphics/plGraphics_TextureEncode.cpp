@@ -1,0 +1,167 @@
+// Pixels of the frame buffer written in the tiled layout of a copy format, as
+// a copy to a texture stores them.
+//
+// The intensity formats (I4, I8, IA4, IA8) take the luma of the colour as the
+// video encoder computes it, 16 + (66 R + 129 G + 25 B + 128) / 256; wider
+// fields are cut to narrower ones by dropping low bits; RGB5A3 keeps the
+// opaque form for alpha of 224 and above. Depth formats take their bits from
+// the 24-bit depth (Z24X8 with alpha 255); pairs are stored first byte first
+// (RA8: alpha, red; RG8: red, green; GB8: green, blue; Z16: bits 23-16 then
+// 15-8; Z16L: bits 15-8 then 7-0). Texels of a tile beyond the width or
+// height are written as 0.
+//
+// Limitations: the colour-index formats, CMPR and YUVA8 are not written
+// (0 bytes).
+#include <cstring>
+
+#include "platform/Graphics/plGraphics_Raster.h"
+#include "platform/Graphics/plGraphics_Texture.h"
+
+namespace pl
+{
+
+namespace
+{
+
+std::uint8_t luma(const GxColor& c)
+{
+    return static_cast<std::uint8_t>(16 + ((66 * c.r + 129 * c.g + 25 * c.b + 128) >> 8));
+}
+
+// The bytes (or, for 4-bit formats, the nibble in bytes[0]) one pixel becomes.
+void pixelBytes(std::uint32_t format, const GxColor& c, std::uint32_t z, std::uint8_t bytes[4])
+{
+    const auto z2 = static_cast<std::uint8_t>(z >> 16), z1 = static_cast<std::uint8_t>(z >> 8),
+               z0 = static_cast<std::uint8_t>(z);
+    switch (format)
+    {
+    case GX_TF_I4:
+        bytes[0] = luma(c) >> 4;
+        break;
+    case GX_TF_I8:
+        bytes[0] = luma(c);
+        break;
+    case GX_TF_IA4:
+        bytes[0] = static_cast<std::uint8_t>((c.a & 0xF0) | luma(c) >> 4);
+        break;
+    case GX_TF_IA8:
+        bytes[0] = c.a;
+        bytes[1] = luma(c);
+        break;
+    case GX_TF_RGB565:
+    {
+        const std::uint32_t v = (c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3;
+        bytes[0] = static_cast<std::uint8_t>(v >> 8);
+        bytes[1] = static_cast<std::uint8_t>(v);
+        break;
+    }
+    case GX_TF_RGB5A3:
+    {
+        const std::uint32_t v = c.a >= 0xE0 ? 0x8000u | (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3
+                                            : (c.a >> 5) << 12 | (c.r >> 4) << 8 | (c.g >> 4) << 4 | c.b >> 4;
+        bytes[0] = static_cast<std::uint8_t>(v >> 8);
+        bytes[1] = static_cast<std::uint8_t>(v);
+        break;
+    }
+    case GX_TF_RGBA8:
+        bytes[0] = c.a, bytes[1] = c.r, bytes[2] = c.g, bytes[3] = c.b;
+        break;
+    case GX_TF_Z8:
+        bytes[0] = z2;
+        break;
+    case GX_TF_Z16:
+        bytes[0] = z2, bytes[1] = z1;
+        break;
+    case GX_TF_Z24X8:
+        bytes[0] = 255, bytes[1] = z2, bytes[2] = z1, bytes[3] = z0;
+        break;
+    case GX_CTF_R4:
+        bytes[0] = c.r >> 4;
+        break;
+    case GX_CTF_RA4:
+        bytes[0] = static_cast<std::uint8_t>((c.a & 0xF0) | c.r >> 4);
+        break;
+    case GX_CTF_RA8:
+        bytes[0] = c.a, bytes[1] = c.r;
+        break;
+    case GX_CTF_A8:
+        bytes[0] = c.a;
+        break;
+    case GX_CTF_R8:
+        bytes[0] = c.r;
+        break;
+    case GX_CTF_G8:
+        bytes[0] = c.g;
+        break;
+    case GX_CTF_B8:
+        bytes[0] = c.b;
+        break;
+    case GX_CTF_RG8:
+        bytes[0] = c.r, bytes[1] = c.g;
+        break;
+    case GX_CTF_GB8:
+        bytes[0] = c.g, bytes[1] = c.b;
+        break;
+    case GX_CTF_Z4:
+        bytes[0] = z2 >> 4;
+        break;
+    case GX_CTF_Z8M:
+        bytes[0] = z1;
+        break;
+    case GX_CTF_Z8L:
+        bytes[0] = z0;
+        break;
+    case GX_CTF_Z16L:
+        bytes[0] = z1, bytes[1] = z0;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const std::uint32_t* depth,
+                              std::uint32_t width, std::uint32_t height, void* dest)
+{
+    const GxTileShape tile = gxTileShape(format);
+    if (!tile.bytes || format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2 ||
+        format == GX_TF_CMPR)
+        return 0;
+    const std::uint32_t size = gxTiledSize(format, width, height);
+    auto* out = static_cast<std::uint8_t*>(dest);
+    std::memset(out, 0, size);
+    const std::uint32_t across = (width + tile.width - 1) / tile.width;
+    const std::uint32_t bits = tile.bytes * 8 / (tile.width * tile.height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            std::uint8_t bytes[4] = {};
+            pixelBytes(format, color ? color[i] : GxColor{}, depth ? depth[i] : 0, bytes);
+            std::uint8_t* t = out + ((y / tile.height) * across + x / tile.width) * tile.bytes;
+            const std::uint32_t k = (y % tile.height) * tile.width + x % tile.width;
+            switch (bits)
+            {
+            case 4:
+                t[k / 2] = static_cast<std::uint8_t>(t[k / 2] | (bytes[0] & 15) << (k & 1 ? 0 : 4));
+                break;
+            case 8:
+                t[k] = bytes[0];
+                break;
+            case 16:
+                t[2 * k] = bytes[0];
+                t[2 * k + 1] = bytes[1];
+                break;
+            default: // alpha and red pairs, then green and blue pairs
+                t[2 * k] = bytes[0];
+                t[2 * k + 1] = bytes[1];
+                t[32 + 2 * k] = bytes[2];
+                t[33 + 2 * k] = bytes[3];
+                break;
+            }
+        }
+    return size;
+}
+
+} // namespace pl

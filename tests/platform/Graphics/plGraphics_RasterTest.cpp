@@ -1,0 +1,799 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/Graphics/plGraphics_Raster.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "platform/Matrix/plMatrix_Mtx.h"
+
+namespace
+{
+using pl::GxColor;
+
+const float IDENTITY[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+const GxColor RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, BLACK{0, 0, 0, 0};
+
+struct Vtx
+{
+    float x, y, z;
+    GxColor c;
+};
+
+// Screen-space drawing: an orthographic projection with eye coordinates in
+// pixels (y down) and depth 0 at z 0 to the whole range at z -1, vertex
+// colours passed through, nothing culled, depth test less-or-equal.
+struct Raster : ::testing::Test
+{
+    void SetUp() override
+    {
+        pl::gxResetState();
+        pl::gxRasterSetThreads(1);
+        clear(BLACK, 0xFFFFFF);
+        float m[4][4];
+        pl::gxOrthoMatrix(m, 0, 480, 0, 640, 0, 1);
+        pl::gxSetProjection(m, pl::GX_ORTHOGRAPHIC);
+        pl::gxLoadPosMtxImm(IDENTITY, pl::GX_PNMTX0);
+        pl::gxLoadNrmMtxImm(IDENTITY, pl::GX_PNMTX0);
+        pl::gxSetCurrentMtx(pl::GX_PNMTX0);
+        pl::gxClearVtxDesc();
+        pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
+        pl::gxSetVtxDesc(pl::GX_VA_CLR0, pl::GX_DIRECT);
+        pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
+        pl::gxSetVtxAttrFmt(0, pl::GX_VA_CLR0, pl::GX_CLR_RGBA, pl::GX_RGBA8, 0);
+        pl::gxSetNumChans(1);
+        pl::gxSetChanCtrl(pl::GX_COLOR0A0, false, pl::GX_SRC_REG, pl::GX_SRC_VTX, 0, pl::GX_DF_NONE,
+                          pl::GX_AF_NONE);
+        pl::gxSetNumTexGens(0);
+        pl::gxSetNumTevStages(1);
+        pl::gxSetTevOrder(0, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR0A0);
+        pl::gxSetTevOp(0, pl::GX_PASSCLR);
+        pl::gxSetCullMode(pl::GX_CULL_NONE);
+        pl::gxSetZMode(true, pl::GX_LEQUAL, true);
+        pl::gxSetBlendMode(pl::GX_BM_NONE, pl::GX_BL_ONE, pl::GX_BL_ZERO, pl::GX_LO_NOOP);
+    }
+    void TearDown() override
+    {
+        pl::gxResetState();
+        pl::gxRasterSetThreads(1);
+    }
+
+    static void clear(GxColor c, std::uint32_t z)
+    {
+        pl::GxEfb& e = pl::gxEfb();
+        std::fill(e.color.begin(), e.color.end(), c);
+        std::fill(e.depth.begin(), e.depth.end(), z);
+    }
+    // Rasterises what the sim backend recorded.
+    static void render()
+    {
+        for (const pl::GxDraw& d : pl::gxGetDraws())
+            pl::gxRasterDraw(d);
+        pl::gxClearDraws();
+    }
+    static void draw(std::uint32_t primitive, std::initializer_list<Vtx> vertices)
+    {
+        pl::gxBegin(primitive, 0, static_cast<std::uint16_t>(vertices.size()));
+        for (const Vtx& v : vertices)
+        {
+            pl::gxPosition3f32(v.x, v.y, v.z);
+            pl::gxColor4u8(v.c.r, v.c.g, v.c.b, v.c.a);
+        }
+        pl::gxEnd();
+        render();
+    }
+    static GxColor at(int x, int y) { return pl::gxEfb().color[static_cast<std::size_t>(y) * 640 + x]; }
+    static std::uint32_t depthAt(int x, int y)
+    {
+        return pl::gxEfb().depth[static_cast<std::size_t>(y) * 640 + x];
+    }
+    // FNV-1a over the red, green and blue of every pixel.
+    static std::uint64_t hashRgb()
+    {
+        std::uint64_t h = 1469598103934665603ull;
+        for (const GxColor& c : pl::gxEfb().color)
+            for (std::uint8_t b : {c.r, c.g, c.b})
+                h = (h ^ b) * 1099511628211ull;
+        return h;
+    }
+    static std::uint32_t count(GxColor c)
+    {
+        std::uint32_t n = 0;
+        for (const GxColor& p : pl::gxEfb().color)
+            n += p == c;
+        return n;
+    }
+};
+} // namespace
+
+TEST_F(Raster, AFlatTriangleCoversThePixelCentresInsideIt)
+{
+    // Right angle at (10, 10), legs of 40: the hypotenuse is x + y = 60.
+    draw(pl::GX_TRIANGLES, {{10, 10, 0, RED}, {50, 10, 0, RED}, {10, 50, 0, RED}});
+    EXPECT_EQ(at(10, 10), RED);
+    EXPECT_EQ(at(29, 29), RED) << "centre (29.5, 29.5) is inside";
+    EXPECT_EQ(at(30, 29), BLACK) << "centre on the hypotenuse, a right edge";
+    EXPECT_EQ(at(9, 20), BLACK);
+    EXPECT_EQ(at(20, 9), BLACK);
+    // Row y has the centres x + 0.5 < 59.5 - y for x >= 10: 50 - y - 1 of them.
+    std::uint32_t expected = 0;
+    for (int y = 10; y < 50; ++y)
+        expected += static_cast<std::uint32_t>(std::max(0, 49 - y));
+    EXPECT_EQ(count(RED), expected);
+    EXPECT_EQ(depthAt(20, 20), 0u) << "z 0 is the near end";
+    EXPECT_EQ(hashRgb(), 2165621241004414163ull);
+}
+
+TEST_F(Raster, TrianglesSharingAnEdgeCoverEachPixelOnce)
+{
+    // Additive blending shows a pixel drawn twice; the diagonal passes
+    // through pixel centres.
+    pl::gxSetBlendMode(pl::GX_BM_BLEND, pl::GX_BL_ONE, pl::GX_BL_ONE, pl::GX_LO_NOOP);
+    pl::gxSetZMode(false, pl::GX_ALWAYS, false);
+    const GxColor grey{100, 100, 100, 100};
+    draw(pl::GX_QUADS, {{10, 10, 0, grey}, {50, 10, 0, grey}, {50, 50, 0, grey}, {10, 50, 0, grey}});
+    EXPECT_EQ(count(grey), 40u * 40u);
+    // And a fan and a strip over the same square.
+    clear(BLACK, 0xFFFFFF);
+    draw(pl::GX_TRIANGLEFAN, {{30, 30, 0, grey},
+                              {10, 10, 0, grey},
+                              {50, 10, 0, grey},
+                              {50, 50, 0, grey},
+                              {10, 50, 0, grey},
+                              {10, 10, 0, grey}});
+    EXPECT_EQ(count(grey), 40u * 40u);
+    clear(BLACK, 0xFFFFFF);
+    draw(pl::GX_TRIANGLESTRIP, {{10, 10, 0, grey}, {50, 10, 0, grey}, {10, 50, 0, grey}, {50, 50, 0, grey}});
+    EXPECT_EQ(count(grey), 40u * 40u);
+}
+
+TEST_F(Raster, GouraudColoursAreInterpolatedFromTheVertices)
+{
+    draw(pl::GX_TRIANGLES, {{0, 0, 0, RED}, {64, 0, 0, GREEN}, {0, 64, 0, BLUE}});
+    // Pixel (15, 31): centre (15.5, 31.5), weights 1 - 47/64, 15.5/64, 31.5/64.
+    EXPECT_EQ(at(15, 31), (GxColor{68, 62, 126, 255}));
+    // Pixel (0, 0): weights 63/64, 0.5/64, 0.5/64.
+    EXPECT_EQ(at(0, 0), (GxColor{251, 2, 2, 255}));
+    EXPECT_EQ(hashRgb(), 13394392991904269539ull);
+}
+
+TEST_F(Raster, EachDepthFunctionComparesWithTheStoredDepth)
+{
+    // A red square at z -0.5, then a green one nearer, as near or farther
+    // under each function; update on, then off.
+    enum Relation
+    {
+        NEARER,
+        SAME,
+        FARTHER
+    };
+    struct tCase
+    {
+        pl::GxCompare function;
+        bool passes[3];
+    };
+    const tCase cases[] = {
+        {pl::GX_NEVER, {false, false, false}},  {pl::GX_LESS, {true, false, false}},
+        {pl::GX_EQUAL, {false, true, false}},   {pl::GX_LEQUAL, {true, true, false}},
+        {pl::GX_GREATER, {false, false, true}}, {pl::GX_NEQUAL, {true, false, true}},
+        {pl::GX_GEQUAL, {false, true, true}},   {pl::GX_ALWAYS, {true, true, true}},
+    };
+    const float z[3] = {-0.25f, -0.5f, -0.75f};
+    auto square = [](float depth, GxColor c) {
+        draw(pl::GX_QUADS, {{10, 10, depth, c}, {30, 10, depth, c}, {30, 30, depth, c}, {10, 30, depth, c}});
+    };
+    for (const tCase& c : cases)
+        for (int r = NEARER; r <= FARTHER; ++r)
+            for (bool update : {true, false})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << "function " << c.function << " relation " << r << " update " << update);
+                clear(BLACK, 0xFFFFFF);
+                pl::gxSetZMode(true, pl::GX_ALWAYS, true);
+                square(-0.5f, RED);
+                const std::uint32_t first = depthAt(20, 20);
+                pl::gxSetZMode(true, c.function, update);
+                square(z[r], GREEN);
+                EXPECT_EQ(at(20, 20), c.passes[r] ? GREEN : RED);
+                const bool moved = c.passes[r] && update && r != SAME;
+                EXPECT_EQ(depthAt(20, 20) != first, moved);
+            }
+    // The depths themselves: z -0.25 is a quarter of the range.
+    clear(BLACK, 0xFFFFFF);
+    pl::gxSetZMode(true, pl::GX_ALWAYS, true);
+    square(-0.25f, RED);
+    EXPECT_EQ(depthAt(20, 20), 4194304u); // 16777215 / 4 rounded
+    // With the compare off, everything is drawn and no depth written.
+    pl::gxSetZMode(false, pl::GX_NEVER, true);
+    square(-0.75f, GREEN);
+    EXPECT_EQ(at(20, 20), GREEN);
+    EXPECT_EQ(depthAt(20, 20), 4194304u);
+}
+
+TEST_F(Raster, CullingDropsFrontOrBackFacingTrianglesOnly)
+{
+    // Clockwise on the screen is front-facing.
+    struct tCase
+    {
+        pl::GxCullMode mode;
+        bool front, back;
+    };
+    const tCase cases[] = {{pl::GX_CULL_NONE, true, true},
+                           {pl::GX_CULL_FRONT, false, true},
+                           {pl::GX_CULL_BACK, true, false},
+                           {pl::GX_CULL_ALL, false, false}};
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        clear(BLACK, 0xFFFFFF);
+        pl::gxSetCullMode(c.mode);
+        draw(pl::GX_TRIANGLES, {{10, 10, 0, RED}, {50, 10, 0, RED}, {10, 50, 0, RED}});
+        draw(pl::GX_TRIANGLES, {{110, 10, 0, GREEN}, {110, 50, 0, GREEN}, {150, 10, 0, GREEN}});
+        // Lines and points are never culled.
+        draw(pl::GX_POINTS, {{200.5f, 200.5f, 0, BLUE}});
+        EXPECT_EQ(at(15, 15) == RED, c.front);
+        EXPECT_EQ(at(115, 15) == GREEN, c.back);
+        EXPECT_EQ(at(200, 200), BLUE);
+    }
+}
+
+TEST_F(Raster, BlendingCombinesTheSourceWithTheFrameBuffer)
+{
+    const GxColor dst{200, 100, 50, 128}, src{100, 200, 30, 64};
+    struct tCase
+    {
+        const char* what;
+        pl::GxBlendMode mode;
+        std::uint32_t source, destination, op;
+        bool colourUpdate, alphaUpdate;
+        GxColor expected;
+    };
+    const pl::GxBlendMode NONE = pl::GX_BM_NONE, BLEND = pl::GX_BM_BLEND, SUBTRACT = pl::GX_BM_SUBTRACT,
+                          LOGIC = pl::GX_BM_LOGIC;
+    const std::uint32_t ONE = pl::GX_BL_ONE, ZERO = pl::GX_BL_ZERO, NOOP = pl::GX_LO_NOOP,
+                        SRCALPHA = pl::GX_BL_SRCALPHA, INVSRCALPHA = pl::GX_BL_INVSRCALPHA;
+    const tCase cases[] = {
+        {"none", NONE, ONE, ZERO, NOOP, true, true, src},
+        {"source alpha", BLEND, SRCALPHA, INVSRCALPHA, NOOP, true, true, {175, 125, 45, 112}},
+        {"add, saturated", BLEND, ONE, ONE, NOOP, true, true, {255, 255, 80, 192}},
+        // As a source factor, 2 is the destination's colour.
+        {"source times destination colour", BLEND, pl::GX_BL_SRCCLR, ZERO, NOOP, true, true, {78, 78, 6, 32}},
+        {"inverse source colour", BLEND, ZERO, pl::GX_BL_INVSRCCLR, NOOP, true, true, {122, 22, 44, 96}},
+        {"destination alpha", BLEND, ONE, pl::GX_BL_DSTALPHA, NOOP, true, true, {200, 250, 55, 128}},
+        {"subtract", SUBTRACT, ONE, ONE, NOOP, true, true, {100, 0, 20, 64}},
+        {"xor", LOGIC, ONE, ZERO, 6, true, true, {172, 172, 44, 192}},
+        {"copy", LOGIC, ONE, ZERO, pl::GX_LO_COPY, true, true, src},
+        {"clear", LOGIC, ONE, ZERO, pl::GX_LO_CLEAR, true, true, {0, 0, 0, 0}},
+        {"inverted copy", LOGIC, ONE, ZERO, 12, true, true, {155, 55, 225, 191}},
+        {"no-op", LOGIC, ONE, ZERO, NOOP, true, true, dst},
+        {"colour masked", NONE, ONE, ZERO, NOOP, false, true, {200, 100, 50, 64}},
+        {"alpha masked", NONE, ONE, ZERO, NOOP, true, false, {100, 200, 30, 128}},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clear(dst, 0xFFFFFF);
+        pl::gxSetBlendMode(c.mode, static_cast<pl::GxBlendFactor>(c.source),
+                           static_cast<pl::GxBlendFactor>(c.destination), static_cast<pl::GxLogicOp>(c.op));
+        pl::gxSetColorUpdate(c.colourUpdate);
+        pl::gxSetAlphaUpdate(c.alphaUpdate);
+        draw(pl::GX_POINTS, {{5.5f, 5.5f, 0, src}});
+        EXPECT_EQ(at(5, 5), c.expected);
+        EXPECT_EQ(at(6, 5), dst);
+    }
+}
+
+TEST_F(Raster, ClippingKeepsWhatLiesBetweenTheNearAndFarPlanes)
+{
+    // z runs from 0.5 at the top (in front of the near plane) to -1.5 at
+    // the bottom (beyond the far one): rows 50 to 149 are left.
+    draw(pl::GX_QUADS,
+         {{10, 0, 0.5f, RED}, {30, 0, 0.5f, RED}, {30, 200, -1.5f, RED}, {10, 200, -1.5f, RED}});
+    EXPECT_EQ(at(20, 49), BLACK);
+    EXPECT_EQ(at(20, 50), RED);
+    EXPECT_EQ(at(20, 149), RED);
+    EXPECT_EQ(at(20, 150), BLACK);
+    EXPECT_EQ(count(RED), 20u * 100u);
+    // Row 100's centre has z -0.505.
+    EXPECT_NEAR(static_cast<double>(depthAt(20, 100)), 0.505 * 16777215.0, 2.0);
+
+    // A triangle reaching far beyond the screen still covers all of it.
+    clear(BLACK, 0xFFFFFF);
+    draw(pl::GX_TRIANGLES, {{-1e5f, -1e5f, 0, GREEN}, {3e5f, -1e5f, 0, GREEN}, {-1e5f, 3e5f, 0, GREEN}});
+    EXPECT_EQ(count(GREEN), 640u * 480u);
+}
+
+TEST_F(Raster, PerspectiveInterpolationDividesByW)
+{
+    float m[4][4];
+    pl::mtxFrustum(m, 1, -1, -1, 1, 1, 10);
+    pl::gxSetProjection(m, pl::GX_PERSPECTIVE);
+    // On the screen: (0, 120) and (0, 360) at w 1, (640, 120) at w 3.
+    draw(pl::GX_TRIANGLES, {{-1, 0.5f, -1, BLACK}, {3, 1.5f, -3, RED}, {-1, -0.5f, -1, BLACK}});
+    // Pixel (319, 180): screen weight 319.5 / 640 of the far vertex, whose
+    // red counts 1/3 as much: 85 l / (1 - 2 l / 3) = 63.6 (127 if linear).
+    EXPECT_EQ(at(319, 180).r, 64);
+    EXPECT_EQ(hashRgb(), 3502841024484272034ull);
+}
+
+TEST_F(Raster, TheScissorBoxAndItsOffsetLimitWhatIsWritten)
+{
+    pl::gxSetScissor(20, 30, 10, 5);
+    draw(pl::GX_QUADS, {{0, 0, 0, RED}, {640, 0, 0, RED}, {640, 480, 0, RED}, {0, 480, 0, RED}});
+    EXPECT_EQ(count(RED), 50u);
+    EXPECT_EQ(at(20, 30), RED);
+    EXPECT_EQ(at(29, 34), RED);
+    EXPECT_EQ(at(30, 34), BLACK);
+    EXPECT_EQ(at(19, 30), BLACK);
+    // The offset moves screen pixels up and left in the frame buffer.
+    clear(BLACK, 0xFFFFFF);
+    pl::gxSetScissorBoxOffset(16, 8);
+    draw(pl::GX_QUADS, {{0, 0, 0, RED}, {640, 0, 0, RED}, {640, 480, 0, RED}, {0, 480, 0, RED}});
+    EXPECT_EQ(count(RED), 50u);
+    EXPECT_EQ(at(4, 22), RED);
+    EXPECT_EQ(at(13, 26), RED);
+    EXPECT_EQ(at(20, 30), BLACK);
+}
+
+TEST_F(Raster, LinesAreWidenedAcrossTheirMajorAxisAndPointsAreOnePixel)
+{
+    // A horizontal line one pixel wide, through the centres of row 20.
+    draw(pl::GX_LINES, {{10, 20.5f, 0, RED}, {30, 20.5f, 0, RED}});
+    EXPECT_EQ(count(RED), 20u);
+    EXPECT_EQ(at(10, 20), RED);
+    EXPECT_EQ(at(29, 20), RED);
+    // Two pixels wide (12 sixths): rows 19 and 20 of a vertical strip.
+    clear(BLACK, 0xFFFFFF);
+    pl::gxSetLineWidth(12, 0);
+    draw(pl::GX_LINESTRIP, {{50, 10, 0, GREEN}, {50, 30, 0, GREEN}, {80, 31, 0, GREEN}});
+    EXPECT_EQ(at(49, 15), GREEN);
+    EXPECT_EQ(at(50, 15), GREEN);
+    EXPECT_EQ(at(48, 15), BLACK);
+    EXPECT_EQ(at(51, 15), BLACK);
+    // The second segment is x-major, widened up and down: at x 65.5 it
+    // spans y 29.52 to 31.52.
+    EXPECT_EQ(at(65, 29), BLACK);
+    EXPECT_EQ(at(65, 30), GREEN);
+    EXPECT_EQ(at(65, 31), GREEN);
+    EXPECT_EQ(at(65, 32), BLACK);
+    // Points cover the pixel their position falls in.
+    clear(BLACK, 0xFFFFFF);
+    draw(pl::GX_POINTS, {{5.5f, 7.5f, 0, BLUE}, {100.2f, 7.9f, 0, RED}});
+    EXPECT_EQ(count(BLUE), 1u);
+    EXPECT_EQ(at(5, 7), BLUE);
+    EXPECT_EQ(count(RED), 1u);
+    EXPECT_EQ(at(100, 7), RED);
+}
+
+namespace
+{
+// One lit point at eye (100.5, 100.5, -0.5) (pixel (100, 100)) with a
+// normal; light 0 sits at (100.5, 103.5, 3.5), so the direction to it is
+// (0, 0.6, 0.8) and its distance 5.
+struct Lit : Raster
+{
+    void SetUp() override
+    {
+        Raster::SetUp();
+        pl::gxClearVtxDesc();
+        pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
+        pl::gxSetVtxDesc(pl::GX_VA_NRM, pl::GX_DIRECT);
+        pl::gxSetVtxDesc(pl::GX_VA_CLR0, pl::GX_DIRECT);
+        pl::gxSetVtxAttrFmt(0, pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_F32, 0);
+        pl::gxSetChanMatColor(pl::GX_COLOR0A0, {200, 100, 50, 255});
+        pl::gxSetChanAmbColor(pl::GX_COLOR0A0, {40, 40, 40, 40});
+        pl::gxSetChanCtrl(pl::GX_ALPHA0, false, pl::GX_SRC_REG, pl::GX_SRC_REG, 0, pl::GX_DF_NONE,
+                          pl::GX_AF_NONE);
+    }
+    static void light(std::uint32_t n, const float direction[3], const float attenuation[6])
+    {
+        pl::GxLightObj l;
+        pl::gxInitLightColor(&l, {255, 255, 255, 255});
+        pl::gxInitLightPos(&l, 100.5f, 103.5f, 3.5f);
+        pl::gxInitLightDir(&l, direction[0], direction[1], direction[2]);
+        pl::gxInitLightAttn(&l, attenuation[0], attenuation[1], attenuation[2], attenuation[3],
+                            attenuation[4], attenuation[5]);
+        pl::gxLoadLightObjImm(&l, pl::GX_LIGHT0 << n);
+    }
+    static void point(float nz, GxColor c)
+    {
+        pl::gxBegin(pl::GX_POINTS, 0, 1);
+        pl::gxPosition3f32(100.5f, 100.5f, -0.5f);
+        pl::gxNormal3f32(0, 0, nz);
+        pl::gxColor4u8(c.r, c.g, c.b, c.a);
+        pl::gxEnd();
+        render();
+    }
+};
+} // namespace
+
+TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
+{
+    const float down[3] = {0, -0.6f, -0.8f}, across[3] = {1, 0, 0};
+    const float plain[6] = {1, 0, 0, 1, 0, 0}, distance[6] = {1, 0, 0, 1, 0.1f, 0},
+                angle[6] = {0, 1, 0, 1, 0, 0};
+    struct tCase
+    {
+        const char* what;
+        bool lighting;
+        std::uint32_t ambient, material, lights, diffuse, attenuation;
+        const float* direction;
+        const float* attn;
+        float nz;
+        GxColor expected;
+    };
+    const GxColor vertex{128, 64, 255, 255};
+    const std::uint32_t REG = pl::GX_SRC_REG, VTX = pl::GX_SRC_VTX, CLAMP = pl::GX_DF_CLAMP,
+                        SIGN = pl::GX_DF_SIGN, NONE = pl::GX_AF_NONE, SPOT = pl::GX_AF_SPOT;
+    const tCase cases[] = {
+        // 40/255 + 0.8 of the material.
+        {"clamped diffuse", true, REG, REG, 1, CLAMP, NONE, down, plain, 1, {191, 96, 48, 255}},
+        // The spot's axis points at the vertex; distance 5 divides by 1.5.
+        {"spot with distance", true, REG, REG, 1, CLAMP, SPOT, down, distance, 1, {138, 69, 35, 255}},
+        // An axis at right angles: the cosine 0 gives nothing.
+        {"spot cosine", true, REG, REG, 1, CLAMP, SPOT, across, angle, 1, {31, 16, 8, 255}},
+        // Facing away: -0.8 takes the ambient below zero.
+        {"signed diffuse", true, REG, REG, 1, SIGN, NONE, down, plain, -1, {0, 0, 0, 255}},
+        {"clamped diffuse facing away", true, REG, REG, 1, CLAMP, NONE, down, plain, -1, {31, 16, 8, 255}},
+        // Two lights saturate.
+        {"two lights", true, REG, REG, 3, CLAMP, NONE, down, plain, 1, {200, 100, 50, 255}},
+        // Ambient and material from the vertex, no lights: its square.
+        {"vertex ambient and material", true, VTX, VTX, 0, CLAMP, NONE, down, plain, 1, {64, 16, 255, 255}},
+        {"unlit register", false, REG, REG, 1, CLAMP, NONE, down, plain, 1, {200, 100, 50, 255}},
+        {"unlit vertex", false, REG, VTX, 1, CLAMP, NONE, down, plain, 1, vertex},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clear(BLACK, 0xFFFFFF);
+        light(0, c.direction, c.attn);
+        light(1, c.direction, c.attn);
+        pl::gxSetChanCtrl(pl::GX_COLOR0, c.lighting, c.ambient, c.material, c.lights, c.diffuse,
+                          c.attenuation);
+        point(c.nz, vertex);
+        EXPECT_EQ(at(100, 100), c.expected);
+    }
+}
+
+TEST_F(Raster, VerticesChooseTheirPositionMatrix)
+{
+    float moved[3][4] = {{1, 0, 0, 100}, {0, 1, 0, 50}, {0, 0, 1, 0}};
+    pl::gxLoadPosMtxImm(moved, pl::GX_PNMTX3);
+    pl::gxClearVtxDesc();
+    pl::gxSetVtxDesc(pl::GX_VA_PNMTXIDX, pl::GX_DIRECT);
+    pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
+    pl::gxSetVtxDesc(pl::GX_VA_CLR0, pl::GX_DIRECT);
+    pl::gxBegin(pl::GX_POINTS, 0, 2);
+    pl::gxMatrixIndex1x8(pl::GX_PNMTX3);
+    pl::gxPosition3f32(10.5f, 10.5f, 0);
+    pl::gxColor4u8(255, 0, 0, 255);
+    pl::gxMatrixIndex1x8(pl::GX_PNMTX0);
+    pl::gxPosition3f32(10.5f, 10.5f, 0);
+    pl::gxColor4u8(0, 255, 0, 255);
+    pl::gxEnd();
+    render();
+    EXPECT_EQ(at(110, 60), RED);
+    EXPECT_EQ(at(10, 10), GREEN);
+    // Without an index, the current matrix.
+    pl::gxSetCurrentMtx(pl::GX_PNMTX3);
+    pl::gxSetVtxDesc(pl::GX_VA_PNMTXIDX, pl::GX_NONE);
+    draw(pl::GX_POINTS, {{20.5f, 20.5f, 0, BLUE}});
+    EXPECT_EQ(at(120, 70), BLUE);
+}
+
+TEST_F(Raster, IndexedArraysAndDisplayListsDrawLikeDirectVertices)
+{
+    // The Gouraud triangle again: positions as host floats, colours as host
+    // words with red in the high byte, through 8- and 16-bit indices.
+    const float positions[3][3] = {{0, 0, 0}, {64, 0, 0}, {0, 64, 0}};
+    const std::uint32_t colours[3] = {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu};
+    const std::uint64_t gouraud = 13394392991904269539ull;
+    auto indexedTriangle = []
+    {
+        pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
+        for (std::uint8_t i = 0; i < 3; ++i)
+        {
+            pl::gxPosition1x8(i);
+            pl::gxColor1x16(i);
+        }
+        pl::gxEnd();
+    };
+    pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_INDEX8);
+    pl::gxSetVtxDesc(pl::GX_VA_CLR0, pl::GX_INDEX16);
+    pl::gxSetArray(pl::GX_VA_POS, positions, 12);
+    pl::gxSetArray(pl::GX_VA_CLR0, colours, 4);
+    indexedTriangle();
+    render();
+    EXPECT_EQ(at(15, 31), (GxColor{68, 62, 126, 255}));
+    EXPECT_EQ(hashRgb(), gouraud);
+
+    // The same into a display list, called.
+    clear(BLACK, 0xFFFFFF);
+    alignas(32) static std::uint8_t list[64];
+    pl::gxBeginDisplayList(list, sizeof list);
+    indexedTriangle();
+    const std::uint32_t bytes = pl::gxEndDisplayList();
+    render();
+    EXPECT_EQ(count(BLACK), 640u * 528u);
+    pl::gxCallDisplayList(list, bytes);
+    render();
+    EXPECT_EQ(hashRgb(), gouraud);
+
+    // 16-bit positions with 4 fraction bits and RGB565 colours.
+    clear(BLACK, 0xFFFFFF);
+    const std::int16_t fixed[3][3] = {{0, 0, 0}, {64 * 16, 0, 0}, {0, 64 * 16, 0}};
+    const std::uint16_t packed[3] = {0xF800, 0x07E0, 0x001F};
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_S16, 4);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_CLR0, pl::GX_CLR_RGB, pl::GX_RGB565, 0);
+    pl::gxSetArray(pl::GX_VA_POS, fixed, 6);
+    pl::gxSetArray(pl::GX_VA_CLR0, packed, 2);
+    indexedTriangle();
+    render();
+    EXPECT_EQ(hashRgb(), gouraud);
+}
+
+TEST_F(Raster, AnyNumberOfThreadsDrawsTheSameBytes)
+{
+    // Overlapping triangles with blending and a depth test: the order of
+    // the draws shows in every pixel they share.
+    auto scene = []
+    {
+        pl::gxSimRasterise(true);
+        pl::gxSetBlendMode(pl::GX_BM_BLEND, pl::GX_BL_SRCALPHA, pl::GX_BL_INVSRCALPHA, pl::GX_LO_NOOP);
+        std::uint32_t seed = 12345;
+        auto next = [&](std::uint32_t range)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>((seed >> 8) % range);
+        };
+        for (int i = 0; i < 150; ++i)
+        {
+            const GxColor c{static_cast<std::uint8_t>(next(256)), static_cast<std::uint8_t>(next(256)),
+                            static_cast<std::uint8_t>(next(256)), static_cast<std::uint8_t>(next(256))};
+            const float z = -next(100) / 100.0f;
+            pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
+            for (int k = 0; k < 3; ++k)
+            {
+                pl::gxPosition3f32(next(800) - 80.0f, next(640) - 80.0f, z);
+                pl::gxColor4u8(c.r, c.g, c.b, c.a);
+            }
+            pl::gxEnd();
+        }
+        pl::gxSimRasterise(false);
+        pl::gxClearDraws();
+        return pl::gxEfb();
+    };
+    const pl::GxEfb one = scene();
+    for (std::uint32_t threads : {2u, 3u, 8u})
+    {
+        SCOPED_TRACE(threads);
+        clear(BLACK, 0xFFFFFF);
+        pl::gxRasterSetThreads(threads);
+        const pl::GxEfb many = scene();
+        EXPECT_TRUE(many.color == one.color);
+        EXPECT_TRUE(many.depth == one.depth);
+    }
+    EXPECT_LT(count(BLACK), 640u * 528u / 2);
+}
+
+namespace
+{
+// An 8 x 4 intensity texture (one tile) whose texel (x, y) is 16 x + 64 y,
+// sampled nearest and replacing the colour, so a pixel shows which texel
+// its coordinates reach.
+struct Textured : Raster
+{
+    alignas(32) std::uint8_t texels[32];
+
+    void SetUp() override
+    {
+        Raster::SetUp();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                texels[y * 8 + x] = static_cast<std::uint8_t>(16 * x + 64 * y);
+        pl::GxTexObj t;
+        pl::gxInitTexObj(&t, texels, 8, 4, pl::GX_TF_I8, pl::GX_CLAMP, pl::GX_CLAMP, false);
+        pl::gxInitTexObjLOD(&t, pl::GX_NEAR, pl::GX_NEAR, 0, 0, 0, false, false, pl::GX_ANISO_1);
+        pl::gxLoadTexObj(&t, pl::GX_TEXMAP0);
+        pl::gxSetNumTexGens(1);
+        pl::gxSetTevOrder(0, pl::GX_TEXCOORD0, pl::GX_TEXMAP0, pl::GX_COLOR0A0);
+        pl::gxSetTevOp(0, pl::GX_REPLACE);
+    }
+    static std::uint8_t texel(int x, int y) { return static_cast<std::uint8_t>(16 * x + 64 * y); }
+};
+} // namespace
+
+TEST_F(Textured, TextureCoordinatesComeFromMatricesOverTheirSources)
+{
+    // s = x / 80, t = y / 40 of the position: texel (x / 10, y / 10).
+    const float fromPosition[3][4] = {{1 / 80.0f, 0, 0, 0}, {0, 1 / 40.0f, 0, 0}, {0, 0, 0, 1}};
+    pl::gxLoadTexMtxImm(fromPosition, pl::GX_TEXMTX0, pl::GX_MTX3x4);
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX2x4, pl::GX_TG_POS, pl::GX_TEXMTX0);
+    auto quad = [] {
+        draw(pl::GX_QUADS, {{0, 0, 0, RED}, {80, 0, 0, RED}, {80, 40, 0, RED}, {0, 40, 0, RED}});
+    };
+    quad();
+    EXPECT_EQ(at(35, 25).r, texel(3, 2));
+    EXPECT_EQ(at(75, 5).r, texel(7, 0));
+    // A post-transform matrix moving s on by one texel.
+    const float shift[3][4] = {{1, 0, 0, 1 / 8.0f}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    pl::gxLoadTexMtxImm(shift, pl::GX_PTTEXMTX0, pl::GX_MTX3x4);
+    pl::gxSetTexCoordGen2(pl::GX_TEXCOORD0, pl::GX_TG_MTX2x4, pl::GX_TG_POS, pl::GX_TEXMTX0, false,
+                          pl::GX_PTTEXMTX0);
+    quad();
+    EXPECT_EQ(at(35, 25).r, texel(4, 2));
+    // A 3 x 4 matrix with q 2 halves both coordinates.
+    const float halved[3][4] = {{1 / 80.0f, 0, 0, 0}, {0, 1 / 40.0f, 0, 0}, {0, 0, 0, 2}};
+    pl::gxLoadTexMtxImm(halved, pl::GX_TEXMTX0 + 3, pl::GX_MTX3x4);
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX3x4, pl::GX_TG_POS, pl::GX_TEXMTX0 + 3);
+    quad();
+    EXPECT_EQ(at(35, 25).r, texel(1, 1));
+    // The vertex's own texture coordinates through the identity, and a
+    // vertex choosing its texture matrix.
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX2x4, pl::GX_TG_TEX0, pl::GX_IDENTITY);
+    pl::gxSetVtxDesc(pl::GX_VA_TEX0MTXIDX, pl::GX_DIRECT);
+    pl::gxSetVtxDesc(pl::GX_VA_TEX0, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_TEX0, pl::GX_TEX_ST, pl::GX_F32, 0);
+    const float doubled[3][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, 0}};
+    pl::gxLoadTexMtxImm(doubled, pl::GX_TEXMTX0 + 6, pl::GX_MTX2x4);
+    for (std::uint8_t matrix : {std::uint8_t(pl::GX_IDENTITY), std::uint8_t(pl::GX_TEXMTX0 + 6)})
+    {
+        pl::gxBegin(pl::GX_POINTS, 0, 1);
+        pl::gxMatrixIndex1x8(matrix);
+        pl::gxPosition3f32(200.5f, 200.5f, 0);
+        pl::gxColor4u8(0, 0, 0, 255);
+        pl::gxTexCoord2f32(0.2f, 0.3f); // texel (1.6, 1.2)
+        pl::gxEnd();
+        render();
+        EXPECT_EQ(at(200, 200).r, matrix == pl::GX_IDENTITY ? texel(1, 1) : texel(3, 2));
+    }
+}
+
+TEST_F(Textured, EmbossMovesACoordinateByTheLightAlongTangentAndBinormal)
+{
+    // Light 0 from the vertex at (0.6, 0, 0.8): along the tangent (1, 0, 0)
+    // 0.6, along the binormal (0, 1, 0) nothing.
+    pl::GxLightObj l;
+    pl::gxInitLightPos(&l, 103.5f, 100.5f, 3.5f);
+    pl::gxLoadLightObjImm(&l, pl::GX_LIGHT0);
+    pl::gxClearVtxDesc();
+    pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
+    pl::gxSetVtxDesc(pl::GX_VA_NBT, pl::GX_DIRECT);
+    pl::gxSetVtxDesc(pl::GX_VA_TEX0, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_NBT, pl::GX_NRM_NBT, pl::GX_F32, 0);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_TEX0, pl::GX_TEX_ST, pl::GX_F32, 0);
+    pl::gxSetNumTexGens(2);
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX2x4, pl::GX_TG_TEX0, pl::GX_IDENTITY);
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0 + 1, pl::GX_TG_BUMP0, pl::GX_TG_TEXCOORD0, pl::GX_IDENTITY);
+    pl::gxSetTevOrder(0, pl::GX_TEXCOORD0 + 1, pl::GX_TEXMAP0, pl::GX_COLOR0A0);
+    pl::gxBegin(pl::GX_POINTS, 0, 1);
+    pl::gxPosition3f32(100.5f, 100.5f, -0.5f);
+    pl::gxNormal3f32(0, 0, 1);
+    pl::gxNormal3f32(0, 1, 0);
+    pl::gxNormal3f32(1, 0, 0);
+    pl::gxTexCoord2f32(0.05f, 0.3f);
+    pl::gxEnd();
+    render();
+    EXPECT_EQ(at(100, 100).r, texel(5, 1)); // (0.65, 0.3)
+}
+
+TEST_F(Raster, TheViewportPlacesAndScalesTheClipVolume)
+{
+    // The whole clip volume into 320 x 240 at (100, 50), depth 0.5 to 1.
+    pl::gxSetViewport(100, 50, 320, 240, 0.5f, 1.0f);
+    draw(pl::GX_QUADS, {{0, 0, 0, RED}, {640, 0, 0, RED}, {640, 480, 0, RED}, {0, 480, 0, RED}});
+    EXPECT_EQ(count(RED), 320u * 240u);
+    EXPECT_EQ(at(100, 50), RED);
+    EXPECT_EQ(at(419, 289), RED);
+    EXPECT_EQ(at(420, 289), BLACK);
+    EXPECT_EQ(depthAt(200, 100), 8388608u); // half of 16777215, rounded
+}
+
+TEST_F(Raster, AnEarlyDepthTestWritesDepthForPixelsTheAlphaTestDiscards)
+{
+    pl::gxSetAlphaCompare(pl::GX_NEVER, 0, pl::GX_AOP_AND, pl::GX_NEVER, 0);
+    for (bool early : {true, false})
+    {
+        SCOPED_TRACE(early);
+        clear(BLACK, 0xFFFFFF);
+        pl::gxSetZCompLoc(early);
+        draw(pl::GX_POINTS, {{5.5f, 5.5f, -0.25f, RED}});
+        EXPECT_EQ(at(5, 5), BLACK);
+        EXPECT_EQ(depthAt(5, 5), early ? 4194304u : 0xFFFFFFu);
+    }
+}
+
+TEST_F(Textured, TheChangeOfTextureCoordinatesPerPixelChoosesTheLevel)
+{
+    // Two levels: 8 x 4 of 0, then 4 x 2 of 255 (in a tile of its own).
+    alignas(32) static std::uint8_t levels[64];
+    for (int i = 0; i < 64; ++i)
+        levels[i] = i < 32 ? 0 : 255;
+    pl::GxTexObj t;
+    pl::gxInitTexObj(&t, levels, 8, 4, pl::GX_TF_I8, pl::GX_CLAMP, pl::GX_CLAMP, true);
+    pl::gxInitTexObjLOD(&t, pl::GX_NEAR_MIP_NEAR, pl::GX_NEAR, 0, 1, 0, false, false, pl::GX_ANISO_1);
+    pl::gxLoadTexObj(&t, pl::GX_TEXMAP0);
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX2x4, pl::GX_TG_TEX0, pl::GX_IDENTITY);
+    pl::gxSetVtxDesc(pl::GX_VA_TEX0, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_TEX0, pl::GX_TEX_ST, pl::GX_F32, 0);
+    // The texture over 4 x 2 pixels (two level-0 texels a pixel) and over
+    // 32 x 16 (a quarter of a texel a pixel).
+    for (float size : {4.0f, 32.0f})
+    {
+        SCOPED_TRACE(size);
+        const float x0 = 100, y0 = 100, w = size, h = size / 2;
+        pl::gxBegin(pl::GX_QUADS, 0, 4);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& c : corners)
+        {
+            pl::gxPosition3f32(x0 + c[0] * w, y0 + c[1] * h, 0);
+            pl::gxColor4u8(0, 0, 0, 255);
+            pl::gxTexCoord2f32(c[0], c[1]);
+        }
+        pl::gxEnd();
+        render();
+        EXPECT_EQ(at(101, 100).r, size == 4.0f ? 255 : 0);
+    }
+}
+
+TEST_F(Raster, PositionsThatAreNotFiniteOrHugeDrawNothingAndDoNotFault)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (float bad : {nan, inf, -inf, 3e38f})
+    {
+        SCOPED_TRACE(bad);
+        draw(pl::GX_TRIANGLES, {{10, 10, 0, RED}, {bad, 10, 0, RED}, {10, 50, 0, RED}});
+        draw(pl::GX_TRIANGLES, {{10, 10, bad, RED}, {50, 10, 0, RED}, {10, 50, 0, RED}});
+        draw(pl::GX_LINES, {{10, 10, 0, RED}, {50, bad, 0, RED}});
+        draw(pl::GX_POINTS, {{bad, bad, bad, RED}});
+    }
+    EXPECT_EQ(count(RED), 0u);
+}
+
+TEST_F(Raster, ASecondColourGoesToChannelOne)
+{
+    pl::gxSetVtxDesc(pl::GX_VA_CLR1, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_CLR1, pl::GX_CLR_RGBA, pl::GX_RGBA8, 0);
+    pl::gxSetNumChans(2);
+    pl::gxSetChanCtrl(pl::GX_COLOR1A1, false, pl::GX_SRC_REG, pl::GX_SRC_VTX, 0, pl::GX_DF_NONE,
+                      pl::GX_AF_NONE);
+    pl::gxSetTevOrder(0, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR1A1);
+    pl::gxBegin(pl::GX_POINTS, 0, 1);
+    pl::gxPosition3f32(5.5f, 5.5f, 0);
+    pl::gxColor4u8(255, 0, 0, 255);
+    pl::gxColor4u8(10, 20, 30, 40);
+    pl::gxEnd();
+    render();
+    EXPECT_EQ(at(5, 5), (GxColor{10, 20, 30, 40}));
+}
+
+TEST_F(Textured, ColourChannelZeroCanBeATextureCoordinate)
+{
+    // s and t from red and green: 115 / 255 and 153 / 255 reach texel (3, 2).
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_SRTG, pl::GX_TG_COLOR0, pl::GX_IDENTITY);
+    draw(pl::GX_POINTS, {{5.5f, 5.5f, 0, {115, 153, 0, 255}}});
+    EXPECT_EQ(at(5, 5).r, texel(3, 2));
+}
+
+TEST_F(Raster, AFloorReachingBehindTheEyeIsClippedAtTheNearPlane)
+{
+    float m[4][4];
+    pl::mtxFrustum(m, 1, -1, -1, 1, 1, 100);
+    pl::gxSetProjection(m, pl::GX_PERSPECTIVE);
+    // The plane y = -1 from z 5 (behind the eye) to z -10: all of it that
+    // is seen lies below the horizon (row 240) and covers the lowest rows.
+    draw(pl::GX_TRIANGLES, {{-20, -1, 5, RED}, {20, -1, 5, RED}, {0, -1, -10, RED}});
+    std::uint32_t above = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 640; ++x)
+            above += at(x, y) == RED;
+    EXPECT_EQ(above, 0u);
+    EXPECT_EQ(at(320, 470), RED);
+    EXPECT_EQ(at(0, 470), RED);
+    EXPECT_EQ(at(639, 479), RED);
+    // The far tip, z -10, is at row 240 + 240 / 10 = 264.
+    EXPECT_EQ(at(320, 262), BLACK);
+    EXPECT_EQ(at(320, 266), RED);
+}

@@ -9,6 +9,7 @@
 
 #include "engine/DisplaySystem/kDisplaySystem_GeometrySetup.h"
 #include "engine/Math/kMath_Vector.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
@@ -99,7 +100,7 @@ private:
     tInstanceSet m_instances;
 };
 
-class kLightRegistry
+class kLightRegistry : public kPooledObject
 {
 public:
     struct kInstanceLightPair

@@ -446,3 +446,61 @@ TEST_F(Visuals, OlderRecordsLoad)
     EXPECT_NE(said.find("kRingAssets: 2 Paths but 1 Transforms before line"), std::string::npos) << said;
 }
 } // namespace
+
+namespace
+{
+struct VisualFiles : Visuals
+{
+    std::string save(kWorld& w)
+    {
+        kScribe writer(kScribe::TEXT_WRITE);
+        EXPECT_TRUE(kWorldSystem::get()->saveWorld(w, writer));
+        return text(writer);
+    }
+    kWorld* load(const std::string& t, std::string& messages)
+    {
+        kScribe reader(static_cast<std::int32_t>(t.size()), t.data(), kScribe::TEXT_READ);
+        kWorld* loaded = kWorldSystem::get()->loadWorld(reader);
+        reader.close();
+        for (const kString& m : reader.getErrorMessages())
+            messages += std::string(m.c_str()) + "\n";
+        return reader.failed() ? nullptr : loaded;
+    }
+};
+
+TEST_F(VisualFiles, AnElementWithAMemoryGroupLoadsAndIsWrittenBackWithout)
+{
+    kVisualSetup setup;
+    setup.m_radius = 7.0f;
+    setup.m_rings.add(ring({{"A", at(0, 0, 1)}}));
+    auto* e = new kVisualElement(*visuals);
+    e->loadElement(setup);
+    e->createInstance(at(1, 0, 0));
+    world->flushSceneDatabase();
+    std::string t = save(*world);
+    const std::size_t version = t.find("kVisualElement Version: 4");
+    ASSERT_NE(version, std::string::npos) << t;
+    t.replace(version, 25, "kVisualElement Version: 3");
+    // The group follows the setup, at the element's own indent.
+    const std::string tabs(version - (t.rfind('\n', version) + 1), '\t');
+    const std::size_t after = t.find("Radius: 7", version);
+    ASSERT_NE(after, std::string::npos) << t;
+    const std::size_t lineEnd = t.find('\n', after);
+    t.insert(lineEnd + 1, tabs + "MemoryGroup:\n" + tabs + "\tString: \"Level\"\n");
+    std::string messages;
+    kWorld* again = load(t, messages);
+    ASSERT_NE(again, nullptr) << messages << t;
+    again->flushSceneDatabase();
+    ktArray<kInstance*> instances;
+    again->getInstances(instances);
+    ASSERT_EQ(instances.getCount(), 1);
+    EXPECT_EQ(instances[0]->getPropertyMask() & 0x18000u, 0x18000u) << "receiver and culling after loading";
+    auto* element = static_cast<kVisualElement*>(instances[0]->getElement());
+    EXPECT_EQ(element->getSetup().m_radius, 7.0f);
+    EXPECT_TRUE(element->isElementLoaded());
+    const std::string written = save(*again);
+    EXPECT_NE(written.find("kVisualElement Version: 4"), std::string::npos);
+    EXPECT_EQ(written.find("MemoryGroup"), std::string::npos);
+    kWorldSystem::get()->releaseWorld(*again);
+}
+} // namespace

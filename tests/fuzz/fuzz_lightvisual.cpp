@@ -21,6 +21,7 @@
 #include "engine/VisualSystem/kVisualSystem_Instance.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
+#include "tests/engine/WorldSystem/kWorldSystem_TestWorld.h"
 #include "tests/support/kTestSupport_RecordingRenderer.h"
 
 namespace
@@ -29,14 +30,7 @@ rectest::RecordingRenderer g_renderer;
 
 bool flvInitialise()
 {
-    registerFactory_kWorld();
-    registerFactory_kWorldComponent();
-    registerFactory_kElement();
-    registerFactory_kInstance();
-    registerFactory_kRenderableInstance();
-    registerFactory_kPebble();
-    registerFactory_kViewerSetup();
-    registerFactory_kSphereView();
+    worldtest::registerClasses();
     registerFactory_kLightElement();
     registerFactory_kLightInstance();
     registerFactory_kLightComponent();

@@ -19,6 +19,7 @@
 #include "engine/VisualSystem/kVisualSystem_Instance.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
+#include "tests/support/kTestSupport_BigEndian.h"
 #include "tests/support/kTestSupport_RecordingRenderer.h"
 
 namespace
@@ -32,7 +33,8 @@ kTransform at(float x, float y, float z)
 class tAsset : public kAssetGeometry
 {
 public:
-    tAsset(const char* path, kABCGeometryData* data, bool failed = false) : kAssetGeometry(kTokenPath(path), 0)
+    tAsset(const char* path, kABCGeometryData* data, bool failed = false)
+        : kAssetGeometry(kTokenPath(path), 0)
     {
         m_payload = data;
         m_loadState = failed ? NOT_LOADED : LOADED;
@@ -132,8 +134,7 @@ struct Visuals : ::testing::Test
     }
     // The instance asks to be moved like a moving one, so that the pond
     // re-rings it at once.
-    template <class T = kVisualInstance>
-    T* place(kElement& e, const kTransform& t)
+    template <class T = kVisualInstance> T* place(kElement& e, const kTransform& t)
     {
         auto* i = static_cast<T*>(e.createInstance(t));
         i->submitPropertyChangeTransaction(kInstance::PROPERTY_MOVING, true);
@@ -188,11 +189,11 @@ TEST_F(Visuals, RingsAreLevelsOfDetailAndAChangeKeepingTheDataKeepsTheGeometry)
     ASSERT_EQ(i->getGeometryCount(), 1u);
     EXPECT_EQ(geometry(*i, 0), g);
     EXPECT_TRUE(r.log.empty());
-    EXPECT_EQ(g->world.getTranslate().z, 1.0f) << "the move was placed before the ring changed";
+    EXPECT_EQ(g->world.getTranslate().z, 1.0f);
     i->submitTransformTransaction(at(16, 0, 0));
     settle();
     EXPECT_EQ(g->world.getTranslate().x, 16.0f);
-    EXPECT_EQ(g->world.getTranslate().z, 2.0f) << "a move takes the wanted ring's placement";
+    EXPECT_EQ(g->world.getTranslate().z, 1.0f) << "a move keeps the placement the geometry was built with";
 
     i->submitTransformTransaction(at(25, 0, 0));
     settle();
@@ -206,8 +207,9 @@ TEST_F(Visuals, RingsAreLevelsOfDetailAndAChangeKeepingTheDataKeepsTheGeometry)
 
     r.log.clear();
     i->render(kFrustum(), true);
-    EXPECT_EQ(r.log, (std::vector<std::string>{"render geometry " + std::to_string(geometry(*i, 0)->id) + " inside",
-                                               "render geometry " + std::to_string(geometry(*i, 1)->id) + " inside"}));
+    EXPECT_EQ(r.log, (std::vector<std::string>{
+                         "render geometry " + std::to_string(geometry(*i, 0)->id) + " inside",
+                         "render geometry " + std::to_string(geometry(*i, 1)->id) + " inside"}));
 
     i->submitTransformTransaction(at(50, 0, 0));
     settle();
@@ -238,6 +240,11 @@ TEST_F(Visuals, EachGeometryKeepsThePlacementOfItsOwnPath)
     EXPECT_EQ(geometry(*i, 0)->data, &dataB);
     EXPECT_EQ(geometry(*i, 0)->world.getTranslate().z, 3.0f);
     EXPECT_EQ(geometry(*i, 1)->world.getTranslate().z, 4.0f);
+    i->submitTransformTransaction(at(2, 0, 0));
+    settle();
+    EXPECT_EQ(geometry(*i, 0)->world.getTranslate().z, 3.0f) << "moved, still with its own path's placement";
+    EXPECT_EQ(geometry(*i, 1)->world.getTranslate().x, 2.0f);
+    EXPECT_EQ(geometry(*i, 1)->world.getTranslate().z, 4.0f);
     EXPECT_EQ(e->getGeometryCount(0), 2);
     EXPECT_EQ(e->getGeometryData(0, 2), nullptr);
     EXPECT_EQ(e->getGeometryData(-1, 0), nullptr);
@@ -261,34 +268,7 @@ TEST_F(Visuals, AFailedAssetFailsTheElementsLoad)
     EXPECT_EQ(e->getGeometryCount(0), 0);
 }
 
-// Big-endian bytes as the sink writes them.
-struct Bytes
-{
-    std::string s;
-    Bytes& u8(unsigned v)
-    {
-        s.push_back(static_cast<char>(v));
-        return *this;
-    }
-    Bytes& u32(std::uint32_t v)
-    {
-        for (int k = 3; k >= 0; --k)
-            u8((v >> (8 * k)) & 0xFF);
-        return *this;
-    }
-    Bytes& f(float x)
-    {
-        std::uint32_t v;
-        std::memcpy(&v, &x, 4);
-        return u32(v);
-    }
-    Bytes& str(const char* t)
-    {
-        u32(static_cast<std::uint32_t>(std::strlen(t)));
-        s += t;
-        return *this;
-    }
-};
+using Bytes = testsupport::BigEndianBytes;
 
 TEST_F(Visuals, TheReplicationMessageCarriesTheSetup)
 {
@@ -355,7 +335,8 @@ TEST_F(Visuals, ProceduralGeometryIsSharedUnlessDynamic)
     EXPECT_FALSE(a->isActive());
     EXPECT_EQ(a->getGeometryCount(), 0u);
     EXPECT_NE(shared->getSharedGeometryData(), nullptr);
-    EXPECT_NE(std::find(r.log.begin(), r.log.end(), "destroy data " + std::to_string(dynamicId)), r.log.end());
+    EXPECT_NE(std::find(r.log.begin(), r.log.end(), "destroy data " + std::to_string(dynamicId)),
+              r.log.end());
     EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
                             [](const std::string& s) { return s.rfind("destroy data", 0) == 0; }),
               1);
@@ -384,7 +365,8 @@ TEST_F(Visuals, OlderRecordsLoad)
     SCOPED_TRACE(current);
     ASSERT_NE(current.find("kRingAssets Version: 3"), std::string::npos);
 
-    auto read = [](const std::string& t, kVisualSetup& out, std::string& messages) {
+    auto read = [](const std::string& t, kVisualSetup& out, std::string& messages)
+    {
         kScribe reader(static_cast<std::int32_t>(t.size()), t.data(), kScribe::TEXT_READ);
         reader.transcribe("VisualSetup", out);
         reader.close();

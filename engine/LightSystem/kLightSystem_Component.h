@@ -8,6 +8,8 @@
 // The shadow manager is made through the maker installed with
 // setShadowMaker, when a renderer exists that draws either kind of shadow;
 // without one every shadow call does nothing.
+// Limitations: this system installs no shadow maker of its own; until the
+// shadow code installs one, worlds have no shadow manager.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"

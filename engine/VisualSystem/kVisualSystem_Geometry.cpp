@@ -8,7 +8,7 @@
 
 TESSAN_DEFINE_TYPEINFO(kGeometryElement, kElement)
 TESSAN_DEFINE_TYPEINFO(kGeometryInstance, kRenderableInstance)
-TESSAN_DEFINE_FACTORY(kGeometryInstance, kRenderableInstance)
+TESSAN_DEFINE_FACTORY_ALIGNED(kGeometryInstance, &kRenderableInstance::getFactory(), 64)
 
 kGeometryElement::~kGeometryElement()
 {

@@ -6,7 +6,8 @@
 #include "engine/VisualSystem/kVisualSystem_Heap.h"
 
 TESSAN_DEFINE_TYPEINFO(kVisualInstance, kRenderableInstance)
-TESSAN_DEFINE_FACTORY(kVisualInstance, kRenderableInstance)
+// Drawable instances start on a cache line, as the world lays instances out.
+TESSAN_DEFINE_FACTORY_ALIGNED(kVisualInstance, &kRenderableInstance::getFactory(), 64)
 
 kVisualInstance::~kVisualInstance()
 {

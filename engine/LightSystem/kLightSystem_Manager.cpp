@@ -226,12 +226,30 @@ void kLightManager::queueInstance(kRenderableInstance& instance)
 
 eStageResult kLightManager::processInstances()
 {
+    // The instances taken from the queue leave the queued set when the
+    // stage returns, all at once when the queue is empty: a set of few
+    // chains searched once per instance would cost more than the re-tests.
+    // (Re-tests start no transactions, so nothing queues meanwhile.)
+    m_popped.clear();
+    const eStageResult result = retestQueued();
+    if (m_queue.empty())
+        m_queued.clear();
+    else
+        for (kRenderableInstance* instance : m_popped)
+            m_queued.remove(instance);
+    m_popped.clear();
+    return result;
+}
+
+eStageResult kLightManager::retestQueued()
+{
     while (!timeUp())
     {
         if (m_queue.empty())
             return STAGE_YIELD;
         kRenderableInstance* instance = m_queue.popHead();
-        m_queued.remove(instance);
+        if (!m_popped.add(instance))
+            m_queued.remove(instance);
         const kSphere sphere = instance->getSphere();
         // Offers and withdrawals that would change nothing are not made:
         // only lights newly in reach are offered and only held ones that

@@ -94,6 +94,8 @@ public:
     kLightTask* getLightTask(kLightInstance& light);
 
 private:
+    eStageResult retestQueued();
+
     // A static light with its reach as last reported (at its addition and
     // every update), kept apart from the set so that re-testing walks one
     // array; the set's order (the newest light first) is the array's from
@@ -111,4 +113,6 @@ private:
     ktHashMap<kLightInstance*, kLightTask*, 0, 31, 32> m_lightTasks;
     ktHashMap<kRenderableInstance*, kEmptyType, 0, 31, 32> m_queued;
     ktLinkedList<kRenderableInstance*> m_queue;
+    // Taken from the queue during the current stage.
+    ktArray<kRenderableInstance*> m_popped;
 };

@@ -6,8 +6,6 @@
 // released.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/LightSystem/kLightSystem.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
@@ -22,6 +20,7 @@
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "tests/engine/WorldSystem/kWorldSystem_TestWorld.h"
+#include "tests/fuzz/fuzz_LoadWorld.h"
 #include "tests/support/kTestSupport_RecordingRenderer.h"
 
 namespace
@@ -51,23 +50,9 @@ bool flvInitialise()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool ready = flvInitialise();
-    if (!ready || size < 1 || size > (1u << 20))
+    if (!ready)
         return 0;
-    const kScribe::keScribeMode mode = data[0] == 'T' ? kScribe::TEXT_READ : kScribe::BINARY_READ;
-    kScribe reader(static_cast<std::int32_t>(size - 1), data + 1, mode);
-    kWorld* world = kWorldSystem::get()->loadWorld(reader);
-    reader.close();
-    if (reader.failed())
-    {
-        if (reader.getErrorMessages().isEmpty())
-        {
-            std::fprintf(stderr, "a failed load gave no message\n");
-            std::abort();
-        }
-        if (world)
-            kWorldSystem::get()->releaseWorld(*world);
-        return 0;
-    }
+    kWorld* world = fuzzLoadWorld(data, size);
     if (!world)
         return 0;
     for (int i = 0; i < 3; ++i)

@@ -2,7 +2,6 @@
 
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/VisualSystem/kVisualSystem.h"
-#include "engine/VisualSystem/kVisualSystem_Element.h"
 #include "engine/VisualSystem/kVisualSystem_Geometry.h"
 #include "engine/VisualSystem/kVisualSystem_Heap.h"
 
@@ -27,14 +26,6 @@ kABCWorldableSystem* kVisualComponent::getParentSystem() const
 kGeometryElement* kVisualComponent::loadGeometryElement(const kGeometrySetup& setup)
 {
     auto* element = new (visualHeapOf(this)) kGeometryElement(*this);
-    if (element)
-        element->loadElement(setup);
-    return element;
-}
-
-kVisualElement* kVisualComponent::loadVisualElement(const kVisualSetup& setup)
-{
-    auto* element = new (visualHeapOf(this)) kVisualElement(*this);
     if (element)
         element->loadElement(setup);
     return element;

@@ -7,8 +7,6 @@
 
 class kGeometryElement;
 class kGeometrySetup;
-class kVisualElement;
-class kVisualSetup;
 
 class kVisualComponent : public kWorldComponent
 {
@@ -27,7 +25,6 @@ class kVisualComponent : public kWorldComponent
     // A new element in this world, loaded with the setup; null when it
     // cannot be allocated.
     kGeometryElement* loadGeometryElement(const kGeometrySetup& setup);
-    kVisualElement* loadVisualElement(const kVisualSetup& setup);
 
     // "kWorldComponent", then an empty "kVisualComponent" section.
     virtual void scribecall_transcribe(kScribe& scribe);

@@ -1,7 +1,7 @@
 #pragma once
-// The light system: a named engine system that gives every world a
-// component of its own. Its per-world work joins it with the world content.
-// Limitations: no lights or shadows yet; the world component is empty.
+// The light system: a named engine system that gives every world a light
+// component (its registry, light view and light manager, and the shadow
+// manager when the renderer draws shadows).
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 
@@ -10,4 +10,9 @@ class kLightSystem : public ktBaseSingletonSystem<kLightSystem>, public kABCWorl
 public:
     kLightSystem() = default;
     ~kLightSystem() override = default;
+
+    kLightSystem* getSystem() { return this; }
+    // A light component for the world, on the system's heap.
+    kWorldComponent* createWorldComponent(kWorld& world) override;
+    void releaseWorldComponent(kWorldComponent* component) override;
 };

@@ -1,5 +1,6 @@
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
 
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 #include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
@@ -162,4 +163,50 @@ void kRenderableInstance::scribecall_transcribe(kScribe& scribe)
 {
     kInstance::scribecall_transcribe(scribe);
     scribe.transcribeRevision("kRenderableInstance", 1, 1);
+}
+
+void kRenderableInstance::addLight(kABCLight& light)
+{
+    m_lights.add(&light);
+    for (std::uint32_t i = 0; i < getGeometryCount(); ++i)
+        if (kABCGeometry* geometry = getGeometry(i))
+            light.addGeometry(*geometry);
+    for (std::uint32_t i = 0; i < getModelCount(); ++i)
+        if (kABCModel* model = getModel(i))
+            light.addModel(*model);
+}
+
+void kRenderableInstance::removeLight(kABCLight& light)
+{
+    m_lights.del(&light);
+    for (std::uint32_t i = 0; i < getGeometryCount(); ++i)
+        if (kABCGeometry* geometry = getGeometry(i))
+            light.removeGeometry(*geometry);
+    for (std::uint32_t i = 0; i < getModelCount(); ++i)
+        if (kABCModel* model = getModel(i))
+            light.removeModel(*model);
+}
+
+void kRenderableInstance::addGeometryToLights(kABCGeometry& geometry)
+{
+    for (kABCLight* light : m_lights)
+        light->addGeometry(geometry);
+}
+
+void kRenderableInstance::removeGeometryFromLights(kABCGeometry& geometry)
+{
+    for (kABCLight* light : m_lights)
+        light->removeGeometry(geometry);
+}
+
+void kRenderableInstance::addModelToLights(kABCModel& model)
+{
+    for (kABCLight* light : m_lights)
+        light->addModel(model);
+}
+
+void kRenderableInstance::removeModelFromLights(kABCModel& model)
+{
+    for (kABCLight* light : m_lights)
+        light->removeModel(model);
 }

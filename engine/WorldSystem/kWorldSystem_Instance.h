@@ -5,17 +5,21 @@
 // scene database commits them all at its next flush and tells its views.
 // kRenderableInstance is the base of every drawable instance.
 // Limitations: the ring, render and model/geometry hooks default to doing nothing (the visual, light,
-// collision, animation and sound instance classes override them); kRenderableInstance keeps no light
-// list and offers no material changes, since the renderer has no light, model or geometry objects yet.
+// collision, animation and sound instance classes override them); kRenderableInstance offers no
+// material changes.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Math/kMath_Geometry.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribable.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_LiteList.h"
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 
+class kABCGeometry;
+class kABCLight;
+class kABCModel;
 class kElement;
 class kFrustum;
 class kScribe;
@@ -187,11 +191,30 @@ class kRenderableInstance : public kInstance
 
     // inside: the instance's sphere lies wholly inside the frustum.
     virtual void render(const kFrustum&, bool) {}
+    // The renderer objects the instance holds now.
+    virtual std::uint32_t getGeometryCount() const { return 0; }
+    virtual std::uint32_t getModelCount() const { return 0; }
+    virtual kABCGeometry* getGeometry(std::uint32_t) { return nullptr; }
+    virtual kABCModel* getModel(std::uint32_t) { return nullptr; }
+
+    // The renderer lights that reach the instance (not owned): a light
+    // added lights every geometry and model the instance holds; instance
+    // classes hand the lights what they make or destroy while lit.
+    void addLight(kABCLight& light);
+    void removeLight(kABCLight& light);
+    void addGeometryToLights(kABCGeometry& geometry);
+    void removeGeometryFromLights(kABCGeometry& geometry);
+    void addModelToLights(kABCModel& model);
+    void removeModelFromLights(kABCModel& model);
+    const ktArray<kABCLight*>& getLights() const { return m_lights; }
 
     // The "kInstance" section, then an empty "kRenderableInstance" one.
     // (No `override`: the type-information macro above declares its own
     // virtual without one, and clang wants them consistent.)
     virtual void scribecall_transcribe(kScribe& scribe);
+
+private:
+    ktArray<kABCLight*> m_lights;
 };
 
 void registerFactory_kInstance();

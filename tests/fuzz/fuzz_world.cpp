@@ -5,12 +5,11 @@
 // collided, saved and released.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstdio>
 
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "tests/engine/WorldSystem/kWorldSystem_TestWorld.h"
+#include "tests/fuzz/fuzz_LoadWorld.h"
 
 namespace
 {
@@ -29,23 +28,9 @@ bool fwInitialise()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool ready = fwInitialise();
-    if (!ready || size < 1 || size > (1u << 20))
+    if (!ready)
         return 0;
-    const kScribe::keScribeMode mode = data[0] == 'T' ? kScribe::TEXT_READ : kScribe::BINARY_READ;
-    kScribe reader(static_cast<std::int32_t>(size - 1), data + 1, mode);
-    kWorld* world = kWorldSystem::get()->loadWorld(reader);
-    reader.close();
-    if (reader.failed())
-    {
-        if (reader.getErrorMessages().isEmpty())
-        {
-            std::fprintf(stderr, "a failed load gave no message\n");
-            std::abort();
-        }
-        if (world)
-            kWorldSystem::get()->releaseWorld(*world);
-        return 0;
-    }
+    kWorld* world = fuzzLoadWorld(data, size);
     if (!world)
         return 0;
     world->flushSceneDatabase();

@@ -38,9 +38,11 @@ void kShadowManager::distributeProjectedMaps(bool)
         kRenderableInstance& caster = *it->key();
         if (!caster.isActive() || !(caster.getPropertyMask() & kInstance::PROPERTY_VISIBLE))
             continue;
-        const kLightCollection::tLightSet* lights = m_registry.getLightCollection(caster);
-        if (!lights)
+        // Looked up without adding: an unlit caster has no collection.
+        const auto collection = m_registry.getInstanceMap().find(&caster);
+        if (collection == m_registry.getInstanceMap().end())
             continue;
+        const kLightCollection::tLightSet* lights = &collection->data().getLights();
         float weight = 0.0f;
         const kVectorF3 at = caster.getTransform().getTranslate();
         for (std::int32_t v = 0; v < viewerCount; ++v)
@@ -77,8 +79,9 @@ void kShadowManager::distributeProjectedMaps(bool)
             break;
         --budget;
         const kShadowedInstanceSort key = {candidate.instance, candidate.light};
-        if (kShadowedInstance* shadowed = m_shadowedInstances.get(key))
-            shadowed->selected = true;
+        auto shadowed = m_shadowedInstances.find(key);
+        if (shadowed != m_shadowedInstances.end())
+            shadowed->data().selected = true;
         else
         {
             kShadowedInstance fresh;
@@ -139,7 +142,7 @@ void kShadowManager::renderProjectedMaps(const kCameraParams&)
 void kShadowManager::renderProjectedInstance(kShadowedInstance& e)
 {
     kABCRenderer* renderer = kRenderer::get();
-    if (!renderer || !m_registry.getInstanceCollection(*e.light))
+    if (!renderer || !m_registry.hasLight(*e.light))
         return;
     kABCShadow& shadow = *e.map->shadow;
     shadow.setCasterBounds(e.instance->getSphere());

@@ -159,10 +159,11 @@ void kShadowManager::onInstanceRemoval(kRenderableInstance& instance)
 
 void kShadowManager::queueInstance(kRenderableInstance& instance, keActivationType type)
 {
-    if (keActivationType* stored = m_queued.get(&instance))
+    auto queued = m_queued.find(&instance);
+    if (queued != m_queued.end())
     {
-        if (*stored == ACTIVATION_APPEARED)
-            *stored = type;
+        if (queued->data() == ACTIVATION_APPEARED)
+            queued->data() = type;
         return;
     }
     m_queued.insert(&instance, type);
@@ -203,7 +204,8 @@ bool kShadowManager::checkInstanceQueue()
     if (m_queue.empty())
         return true;
     kRenderableInstance* instance = m_queue.popHead();
-    const keActivationType type = *m_queued.get(instance);
+    auto queued = m_queued.find(instance);
+    const keActivationType type = queued != m_queued.end() ? queued->data() : ACTIVATION_APPEARED;
     m_queued.remove(instance);
     const kSphere sphere = instance->getSphere();
     for (auto it = m_shadowedLights.begin(); it != m_shadowedLights.end(); ++it)

@@ -93,8 +93,8 @@ kABCLightShadows* kShadowManager::make(kWorld& world, kLightRegistry& registry, 
 
 kShadowManager::kShadowedLight* kShadowManager::getShadowedLight(kLightInstance& light)
 {
-    kShadowedLight** found = m_shadowedLights.get(&light);
-    return found ? *found : nullptr;
+    auto found = m_shadowedLights.find(&light);
+    return found != m_shadowedLights.end() ? found->data() : nullptr;
 }
 
 void kShadowManager::tick(float seconds)
@@ -139,9 +139,9 @@ void kShadowManager::onLightAddition(kLightInstance& light)
     kShadow::keShadowType type;
     if (!kslShadowTypeOf(light.getLight().m_type, type))
         return;
-    kInstanceCollection* instances = m_registry.getInstanceCollection(light);
-    if (!instances || m_shadowedLights.exists(&light))
+    if (!m_registry.hasLight(light) || m_shadowedLights.exists(&light))
         return;
+    kInstanceCollection* instances = m_registry.getInstanceCollection(light);
     kShadowedLight* shadowed =
         new (lightHeapOf(this)) kShadowedLight(light, type, *instances, light.getUpdateMode() != 0);
     if (shadowed)

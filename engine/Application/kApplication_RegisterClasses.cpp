@@ -15,6 +15,7 @@
 #include "engine/SoundSystem/kSoundSystem_Instance.h"
 #include "engine/VisualSystem/kVisualSystem_Component.h"
 #include "engine/VisualSystem/kVisualSystem_Element.h"
+#include "engine/VisualSystem/kVisualSystem_Geometry.h"
 #include "engine/VisualSystem/kVisualSystem_Instance.h"
 #include "engine/VisualSystem/kVisualSystem_Setup.h"
 #include "engine/WorldSystem/kWorldSystem_Element.h"
@@ -50,6 +51,7 @@ void registerTessanClasses()
     registerFactory_kVisualComponent();
     registerFactory_kVisualElement();
     registerFactory_kVisualInstance();
+    registerFactory_kGeometryInstance();
     registerFactory_kRingAssets();
     registerFactory_kVisualSetup();
     registerFactory_kElement();

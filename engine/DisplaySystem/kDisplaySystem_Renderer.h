@@ -325,6 +325,15 @@ public:
     static void destroy();
     static kABCRenderer* get() { return m_pRenderer; }
     static bool exists() { return m_pRenderer != nullptr; }
+    // Puts a renderer the caller owns in place (a test's recording one) and
+    // answers the one it replaced; the caller puts that back before
+    // destroying its own, as destroy() is only for renderers create() made.
+    static kABCRenderer* exchange(kABCRenderer* renderer)
+    {
+        kABCRenderer* old = m_pRenderer;
+        m_pRenderer = renderer;
+        return old;
+    }
 
 private:
     static kABCRenderer* m_pRenderer;

@@ -137,7 +137,7 @@ void kLightManager::onSetupStages()
 
 kLightTask* kLightManager::getLightTask(kLightInstance& light)
 {
-    kLightTask** task = m_lightTasks.get(&light);
+    kLightTask** task = findValue(m_lightTasks, &light);
     return task ? *task : nullptr;
 }
 

@@ -147,14 +147,14 @@ void kLightRegistry::notifyInstanceRemoval(kRenderableInstance& instance)
 
 void kLightRegistry::removeLight(kLightInstance& light)
 {
-    kInstanceCollection* instances = m_lightMap.get(&light);
+    kInstanceCollection* instances = findValue(m_lightMap, &light);
     if (!instances)
         return;
     for (auto it = instances->getInstances().begin(); it != instances->getInstances().end(); ++it)
     {
         kRenderableInstance* instance = it->key();
         notifyInstanceFromLightRemoval(light, *instance);
-        kLightCollection* lights = m_instanceMap.get(instance);
+        kLightCollection* lights = findValue(m_instanceMap, instance);
         if (lights && lights->removeLight(light) && lights->isEmpty())
         {
             m_instanceMap.remove(instance);
@@ -187,13 +187,13 @@ void kLightRegistry::updateInstance(kRenderableInstance& instance)
 
 void kLightRegistry::removeInstance(kRenderableInstance& instance)
 {
-    if (kLightCollection* lights = m_instanceMap.get(&instance))
+    if (kLightCollection* lights = findValue(m_instanceMap, &instance))
     {
         for (const auto& entry : lights->getLights())
         {
             kLightInstance* light = entry.key();
             notifyInstanceFromLightRemoval(*light, instance);
-            if (kInstanceCollection* instances = m_lightMap.get(light))
+            if (kInstanceCollection* instances = findValue(m_lightMap, light))
                 instances->getInstances().remove(&instance);
         }
         m_instanceMap.remove(&instance);
@@ -203,11 +203,11 @@ void kLightRegistry::removeInstance(kRenderableInstance& instance)
 
 void kLightRegistry::addInstanceToLight(kLightInstance& light, kRenderableInstance& instance)
 {
-    kLightCollection* lights = m_instanceMap.get(&instance);
+    kLightCollection* lights = findValue(m_instanceMap, &instance);
     if (!lights)
     {
         m_instanceMap.insert(&instance, kLightCollection());
-        lights = m_instanceMap.get(&instance);
+        lights = findValue(m_instanceMap, &instance);
         if (!lights)
             return;
         for (kABCRegistryView* view : m_views)
@@ -221,10 +221,10 @@ void kLightRegistry::addInstanceToLight(kLightInstance& light, kRenderableInstan
     if (answer != &light)
     {
         notifyInstanceFromLightRemoval(*answer, instance);
-        if (kInstanceCollection* evicted = m_lightMap.get(answer))
+        if (kInstanceCollection* evicted = findValue(m_lightMap, answer))
             evicted->getInstances().remove(&instance);
     }
-    if (kInstanceCollection* instances = m_lightMap.get(&light))
+    if (kInstanceCollection* instances = findValue(m_lightMap, &light))
         instances->getInstances().insert(&instance, kEmptyType());
     light.onInstanceAddition(instance);
     for (kABCRegistryView* view : m_views)
@@ -233,7 +233,7 @@ void kLightRegistry::addInstanceToLight(kLightInstance& light, kRenderableInstan
 
 void kLightRegistry::removeInstanceFromLight(kLightInstance& light, kRenderableInstance& instance)
 {
-    kLightCollection* lights = m_instanceMap.get(&instance);
+    kLightCollection* lights = findValue(m_instanceMap, &instance);
     if (!lights || !lights->removeLight(light))
         return;
     notifyInstanceFromLightRemoval(light, instance);
@@ -242,13 +242,13 @@ void kLightRegistry::removeInstanceFromLight(kLightInstance& light, kRenderableI
         m_instanceMap.remove(&instance);
         notifyInstanceRemoval(instance);
     }
-    if (kInstanceCollection* instances = m_lightMap.get(&light))
+    if (kInstanceCollection* instances = findValue(m_lightMap, &light))
         instances->getInstances().remove(&instance);
 }
 
 const kLightCollection::tLightSet* kLightRegistry::getLightCollection(kRenderableInstance& instance)
 {
-    const kLightCollection* lights = m_instanceMap.get(&instance);
+    const kLightCollection* lights = findValue(m_instanceMap, &instance);
     return lights ? &lights->getLights() : nullptr;
 }
 

@@ -9,12 +9,21 @@
 
 #include "engine/DisplaySystem/kDisplaySystem_GeometrySetup.h"
 #include "engine/Math/kMath_Vector.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 
 class kLightInstance;
 class kRenderableInstance;
+
+// The value stored under key, or null; never inserts (a map's get does).
+template <class MAP, class K>
+auto* findValue(MAP& map, const K& key)
+{
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->data();
+}
 
 // What the registry reports. The light manager and the shadow manager
 // listen; the defaults ignore what a view does not need.
@@ -91,7 +100,7 @@ private:
     tInstanceSet m_instances;
 };
 
-class kLightRegistry
+class kLightRegistry : public kPooledObject
 {
 public:
     struct kInstanceLightPair
@@ -124,7 +133,7 @@ public:
     void addInstanceToLight(kLightInstance& light, kRenderableInstance& instance);
     void removeInstanceFromLight(kLightInstance& light, kRenderableInstance& instance);
 
-    kInstanceCollection* getInstanceCollection(kLightInstance& light) { return m_lightMap.get(&light); }
+    kInstanceCollection* getInstanceCollection(kLightInstance& light) { return findValue(m_lightMap, &light); }
     const kLightCollection::tLightSet* getLightCollection(kRenderableInstance& instance);
     bool hasLight(kLightInstance& light) const { return m_lightMap.exists(&light); }
 

@@ -1,7 +1,6 @@
 #pragma once
-// The visual system: a named engine system that gives every world a
-// component of its own. Its per-world work joins it with the world content.
-// Limitations: no visual components are set up or drawn; the world component is empty.
+// The visual system: a named engine system that gives every world a visual
+// component, which owns the world's visual and procedural-geometry elements.
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 
@@ -10,4 +9,9 @@ class kVisualSystem : public ktBaseSingletonSystem<kVisualSystem>, public kABCWo
 public:
     kVisualSystem() = default;
     ~kVisualSystem() override = default;
+
+    kVisualSystem* getSystem() { return this; }
+    // A visual component for the world, on the system's heap.
+    kWorldComponent* createWorldComponent(kWorld& world) override;
+    void releaseWorldComponent(kWorldComponent* component) override;
 };

@@ -344,8 +344,9 @@ kCameraParams kShadowManager::makeSplitCamera(std::uint32_t index, const kCamera
     viewport.setMinZ(m_splitStarts[index]);
     viewport.setMaxZ(m_splitEnds[index]);
     return kCameraParams(camera.m_position, camera.m_direction, camera.m_right, camera.m_up,
-                         camera.m_near + range * m_splitStarts[index], camera.m_near + range * m_splitEnds[index],
-                         camera.m_fieldOfView, camera.m_aspect, viewport, kCameraParams::PROJECTION_PERSPECTIVE);
+                         camera.m_near + range * m_splitStarts[index],
+                         camera.m_near + range * m_splitEnds[index], camera.m_fieldOfView, camera.m_aspect,
+                         viewport, kCameraParams::PROJECTION_PERSPECTIVE);
 }
 
 void kShadowManager::sortActiveFaces(const kCameraParams&)

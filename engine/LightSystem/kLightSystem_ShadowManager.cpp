@@ -81,7 +81,8 @@ kABCLightShadows* kShadowManager::make(kWorld& world, kLightRegistry& registry, 
     if (!manager)
         return nullptr;
     if (kTaskSystem* tasks = kTaskSystem::get())
-        tasks->executeContinuous(manager, static_cast<eTaskPriority>(TASK_PRIORITY), kTaskSystem::tCompletion());
+        tasks->executeContinuous(manager, static_cast<eTaskPriority>(TASK_PRIORITY),
+                                 kTaskSystem::tCompletion());
     else
     {
         // Without a scheduler the owner runs the stage itself.
@@ -179,8 +180,8 @@ void kShadowManager::allocateMaps()
         for (std::uint32_t i = 0; i < m_projectedMapCount; ++i)
         {
             kShadowEntry entry;
-            entry.shadow =
-                renderer->createProjectedShadow(kShadow(kShadow::SHADOW_DIRECTIONAL, kShadow::QUALITY_HIGH), heap);
+            entry.shadow = renderer->createProjectedShadow(
+                kShadow(kShadow::SHADOW_DIRECTIONAL, kShadow::QUALITY_HIGH), heap);
             if (entry.shadow)
                 m_projectedMaps.add(entry);
         }
@@ -195,8 +196,8 @@ void kShadowManager::allocateMaps()
         for (std::int32_t i = 0; i < MAP_COUNT[t]; ++i)
         {
             kShadowEntry entry;
-            entry.shadow =
-                renderer->createShadow(kShadow(static_cast<kShadow::keShadowType>(t), kShadow::QUALITY_HIGH), heap);
+            entry.shadow = renderer->createShadow(
+                kShadow(static_cast<kShadow::keShadowType>(t), kShadow::QUALITY_HIGH), heap);
             if (entry.shadow)
                 m_pools[t].add(entry);
         }

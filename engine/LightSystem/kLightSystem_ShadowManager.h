@@ -141,9 +141,9 @@ public:
 
     using tLightMap = ktHashMap<kLightInstance*, kShadowedLight*, 1, 31, 32>;
     using tFaceSet = ktHashMap<kActiveShadowFace*, kEmptyType, 1, 31, 32>;
-    using tShadowedInstances = ktHashMap<kShadowedInstanceSort, kShadowedInstance, 1, 31, 32,
-                                         &kShadowManager::hashShadowedInstance,
-                                         &kShadowManager::sameShadowedInstance>;
+    using tShadowedInstances =
+        ktHashMap<kShadowedInstanceSort, kShadowedInstance, 1, 31, 32, &kShadowManager::hashShadowedInstance,
+                  &kShadowManager::sameShadowedInstance>;
     using tCasterSet = ktHashMap<kRenderableInstance*, kRenderableInstance*, 1, 31, 32>;
 
     kShadowManager(kWorld& world, kLightRegistry& registry);

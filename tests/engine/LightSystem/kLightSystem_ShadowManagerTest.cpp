@@ -57,14 +57,20 @@ struct ShadowRenderer : rectest::RecordingRenderer
         return made.back().get();
     }
     void destroyShadow(kABCShadow*) override { ++destroyed; }
-    kABCShadow* createProjectedShadow(const kShadow& s, kABCHeap& heap) override { return createShadow(s, heap); }
+    kABCShadow* createProjectedShadow(const kShadow& s, kABCHeap& heap) override
+    {
+        return createShadow(s, heap);
+    }
     void destroyProjectedShadow(kABCShadow* s) override { destroyShadow(s); }
     void startShadowRender(kABCLight& l, kShadow::keShadowFace face, unsigned long flags) override
     {
-        note("face " + std::to_string(face) + " of " + std::to_string(static_cast<TLight&>(l).id) + " flags " +
-             std::to_string(flags));
+        note("face " + std::to_string(face) + " of " + std::to_string(static_cast<TLight&>(l).id) +
+             " flags " + std::to_string(flags));
     }
-    void blurShadowedFace(kABCLight&, kShadow::keShadowFace face) override { note("blur " + std::to_string(face)); }
+    void blurShadowedFace(kABCLight&, kShadow::keShadowFace face) override
+    {
+        note("blur " + std::to_string(face));
+    }
     void startProjectedShadowRender(kABCShadow&) override { note("cast"); }
     void startProjectedShadowApply(kABCShadow&) override { note("apply"); }
     void blurProjectedShadow(kABCShadow&) override { note("blur"); }
@@ -91,8 +97,9 @@ struct TCaster : lighttest::tLit
 
 kCameraParams viewCamera(float nearPlane, float farPlane)
 {
-    return kCameraParams(kVectorF3(0, 0, 0), kVectorF3(0, 1, 0), kVectorF3(1, 0, 0), kVectorF3(0, 0, 1), nearPlane,
-                         farPlane, 1.0f, 4.0f / 3.0f, kViewport::FULLSCREEN, kCameraParams::PROJECTION_PERSPECTIVE);
+    return kCameraParams(kVectorF3(0, 0, 0), kVectorF3(0, 1, 0), kVectorF3(1, 0, 0), kVectorF3(0, 0, 1),
+                         nearPlane, farPlane, 1.0f, 4.0f / 3.0f, kViewport::FULLSCREEN,
+                         kCameraParams::PROJECTION_PERSPECTIVE);
 }
 
 // A light whose element nothing else uses.
@@ -305,7 +312,8 @@ TEST_F(ShadowMaps, WeightsSumTheDistancesOfUpToFourViewers)
     {
         make(true, false, c.viewers);
         for (std::uint32_t v = 0; v < c.viewers; ++v)
-            world->setViewerPosition(static_cast<std::int32_t>(v), kVectorF3(10.0f * static_cast<float>(v), 0, 0));
+            world->setViewerPosition(static_cast<std::int32_t>(v),
+                                     kVectorF3(10.0f * static_cast<float>(v), 0, 0));
         kLightInstance& l = light(kLight::LIGHT_SPOT, kVectorF3(100, 0, 0));
         manager->tick(0.1f);
         EXPECT_FLOAT_EQ(manager->getShadowedLight(l)->weight, c.weight) << c.viewers;
@@ -352,9 +360,16 @@ TEST_F(ShadowMaps, SplitsOfTheView)
         float start[3], end[3];
     };
     const Case cases[] = {
-        {1.0f, 1000.0f, {1.0f, 71.0f, 138.5f, 333.5f}, {0.0f, 70.0f / 999.0f, 137.5f / 999.0f},
+        {1.0f,
+         1000.0f,
+         {1.0f, 71.0f, 138.5f, 333.5f},
+         {0.0f, 70.0f / 999.0f, 137.5f / 999.0f},
          {70.0f / 999.0f, 137.5f / 999.0f, 332.5f / 999.0f}},
-        {1.0f, 100.0f, {1.0f, 71.0f, 100.0f, 100.0f}, {0.0f, 70.0f / 99.0f, 1.0f}, {70.0f / 99.0f, 1.0f, 1.0f}},
+        {1.0f,
+         100.0f,
+         {1.0f, 71.0f, 100.0f, 100.0f},
+         {0.0f, 70.0f / 99.0f, 1.0f},
+         {70.0f / 99.0f, 1.0f, 1.0f}},
     };
     make(true, false);
     for (const Case& c : cases)
@@ -440,7 +455,7 @@ TEST_F(ShadowMaps, AMovingCasterKeepsItsFacesBusyUntilAnIdleCheck)
     manager->tick(0.1f);
     renderAllFaces();
     TCaster& c = caster(kVectorF3(0, 20, 0), kInstance::PROPERTY_LIT | kInstance::PROPERTY_VISIBLE |
-                                                  kInstance::PROPERTY_SHADOW_CASTER);
+                                                 kInstance::PROPERTY_SHADOW_CASTER);
     registry.addInstanceToLight(bulb, c);
     registry.updateInstance(c);
     EXPECT_EQ(manager->getQueuedCount(), 1);
@@ -495,8 +510,8 @@ struct ThreeCasters : ShadowWorld
         world->setViewerPosition(0, kVectorF3(0, 0, 0));
         sun = &light(kLight::LIGHT_DIRECTIONAL, kVectorF3(0, 0, 100), false);
         kLightInstance& bulb = light(kLight::LIGHT_POINT, kVectorF3(0, 0, 50));
-        const std::uint32_t mask = kInstance::PROPERTY_LIT | kInstance::PROPERTY_VISIBLE |
-                                   kInstance::PROPERTY_PROJECTED_SHADOW;
+        const std::uint32_t mask =
+            kInstance::PROPERTY_LIT | kInstance::PROPERTY_VISIBLE | kInstance::PROPERTY_PROJECTED_SHADOW;
         for (int i = 1; i <= 3; ++i)
         {
             TCaster& c = caster(kVectorF3(0, 10.0f * static_cast<float>(i), 0), mask);
@@ -510,7 +525,8 @@ struct ThreeCasters : ShadowWorld
     // The light the shadow held for the caster falls from (null for none).
     kABCLight* lightOf(int caster)
     {
-        for (auto it = manager->getShadowedInstances().begin(); it != manager->getShadowedInstances().end(); ++it)
+        for (auto it = manager->getShadowedInstances().begin(); it != manager->getShadowedInstances().end();
+             ++it)
             if (it->data().instance == casters[caster].get() && it->data().map)
                 return static_cast<TShadow*>(it->data().map->shadow)->light;
         return nullptr;

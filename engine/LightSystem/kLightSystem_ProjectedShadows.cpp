@@ -57,16 +57,9 @@ void kShadowManager::distributeProjectedMaps(bool)
 
     if (weighted)
     {
-        // A stable bubble sort, nearest first.
-        const std::int32_t n = m_weightedCasters.getCount();
-        for (std::int32_t pass = 0; pass + 1 < n; ++pass)
-            for (std::int32_t i = 0; i + 1 < n - pass; ++i)
-                if (m_weightedCasters[i + 1].weight < m_weightedCasters[i].weight)
-                {
-                    const kShadowInstanceWeighted swap = m_weightedCasters[i];
-                    m_weightedCasters[i] = m_weightedCasters[i + 1];
-                    m_weightedCasters[i + 1] = swap;
-                }
+        // Nearest first; equal weights keep their order.
+        bubbleSort(m_weightedCasters, [](const kShadowInstanceWeighted& a, const kShadowInstanceWeighted& b)
+                   { return b.weight < a.weight; });
     }
 
     for (auto it = m_shadowedInstances.begin(); it != m_shadowedInstances.end(); ++it)

@@ -11,35 +11,13 @@
 
 namespace
 {
-enum kslOverlap
-{
-    KSL_OUTSIDE,
-    KSL_CROSSING,
-    KSL_INSIDE,
-};
+using kslOverlap = kFrustum::keSphereOverlap;
+constexpr kslOverlap KSL_OUTSIDE = kFrustum::SPHERE_OUTSIDE;
+constexpr kslOverlap KSL_INSIDE = kFrustum::SPHERE_INSIDE;
 
-// The sphere against the frustum: its bounding sphere first, then the six
-// planes, whose normals point out of the volume.
 kslOverlap kslTestSphere(const kFrustum& frustum, const kSphere& sphere)
 {
-    const kSphere bound = frustum.getBoundingSphere();
-    const float dx = sphere.x - bound.x;
-    const float dy = sphere.y - bound.y;
-    const float dz = sphere.z - bound.z;
-    const float reach = bound.radius + sphere.radius;
-    if (dx * dx + dy * dy + dz * dz > reach * reach)
-        return KSL_OUTSIDE;
-    kslOverlap result = KSL_INSIDE;
-    for (int i = 0; i < kFrustum::PLANE_COUNT; ++i)
-    {
-        const kPlane plane = frustum.getPlane(static_cast<kFrustum::keFrustumPlane>(i));
-        const float t = -plane.getSignedDistance(kVectorF3(sphere.x, sphere.y, sphere.z));
-        if (t + sphere.radius < 0.0f)
-            return KSL_OUTSIDE;
-        if (t - sphere.radius < 0.0f)
-            result = KSL_CROSSING;
-    }
-    return result;
+    return frustum.classifySphere(sphere);
 }
 
 kFrustum kslFrustumOf(const kCameraParams& camera)
@@ -384,16 +362,9 @@ void kShadowManager::sortActiveFaces(const kCameraParams&)
         }
         m_sortedFaces.add(f);
     }
-    // A stable bubble sort, highest priority first.
-    const std::int32_t n = m_sortedFaces.getCount();
-    for (std::int32_t pass = 0; pass + 1 < n; ++pass)
-        for (std::int32_t i = 0; i + 1 < n - pass; ++i)
-            if (m_sortedFaces[i + 1]->priority > m_sortedFaces[i]->priority)
-            {
-                kActiveShadowFace* swap = m_sortedFaces[i];
-                m_sortedFaces[i] = m_sortedFaces[i + 1];
-                m_sortedFaces[i + 1] = swap;
-            }
+    // Highest priority first; equal priorities keep their order.
+    bubbleSort(m_sortedFaces, [](const kActiveShadowFace* a, const kActiveShadowFace* b)
+               { return b->priority > a->priority; });
 }
 
 bool kShadowManager::updateNextFace()

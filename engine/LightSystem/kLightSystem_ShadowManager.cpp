@@ -32,14 +32,6 @@ bool kslShadowTypeOf(kLight::keLightType type, kShadow::keShadowType& out)
         return false;
     }
 }
-
-float kslSquaredDistance(const kVectorF3& a, const kVectorF3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 } // namespace
 
 kShadowManager::kShadowedLight::kShadowedLight(kLightInstance& l, kShadow::keShadowType t,
@@ -254,26 +246,19 @@ void kShadowManager::distributeMaps(bool)
             continue;
         const kVectorF3 at = s->light->getTransform().getTranslate();
         if (viewerCount == 1)
-            s->weight = kslSquaredDistance(at, viewers[0]);
+            s->weight = (at - viewers[0]).squaredLength();
         else
         {
             s->weight = 0.0f;
             for (std::int32_t v = 0; v < viewerCount; ++v)
-                s->weight += kMath::sqrt(kslSquaredDistance(at, viewers[v]));
+                s->weight += (at - viewers[v]).length();
         }
         candidates.add(s);
     }
 
-    // A stable bubble sort: equal weights keep their order.
-    const std::int32_t n = candidates.getCount();
-    for (std::int32_t pass = 0; pass + 1 < n; ++pass)
-        for (std::int32_t i = 0; i + 1 < n - pass; ++i)
-            if (candidates[i + 1]->weight < candidates[i]->weight)
-            {
-                kShadowedLight* swap = candidates[i];
-                candidates[i] = candidates[i + 1];
-                candidates[i + 1] = swap;
-            }
+    // Nearest first; equal weights keep their order.
+    bubbleSort(candidates,
+               [](const kShadowedLight* a, const kShadowedLight* b) { return b->weight < a->weight; });
 
     for (auto it = m_selectedLights.begin(); it != m_selectedLights.end(); ++it)
         it->data()->selected = false;

@@ -233,6 +233,20 @@ public:
     bool isDirectionalPresent() const { return m_directionalPresent; }
 
 private:
+    // A bubble sort: neighbours swap only when swaps(earlier, later), so
+    // items that need no swap keep their order.
+    template <class T, class FN> static void bubbleSort(ktArray<T>& items, FN swaps)
+    {
+        const std::int32_t n = items.getCount();
+        for (std::int32_t pass = 0; pass + 1 < n; ++pass)
+            for (std::int32_t i = 0; i + 1 < n - pass; ++i)
+                if (swaps(items[i], items[i + 1]))
+                {
+                    const T swap = items[i];
+                    items[i] = items[i + 1];
+                    items[i + 1] = swap;
+                }
+    }
     // Reads at most MAX_VIEWERS viewer positions; answers how many.
     std::int32_t readViewers(kVectorF3* positions) const;
     // Gives back the projected shadows of every pair of the caster, or of

@@ -11,15 +11,6 @@
 
 namespace
 {
-using kslOverlap = kFrustum::keSphereOverlap;
-constexpr kslOverlap KSL_OUTSIDE = kFrustum::SPHERE_OUTSIDE;
-constexpr kslOverlap KSL_INSIDE = kFrustum::SPHERE_INSIDE;
-
-kslOverlap kslTestSphere(const kFrustum& frustum, const kSphere& sphere)
-{
-    return frustum.classifySphere(sphere);
-}
-
 kFrustum kslFrustumOf(const kCameraParams& camera)
 {
     kFrustum frustum;
@@ -70,7 +61,7 @@ void kShadowManager::kActiveShadowFace::checkIdle()
         const kRenderableInstance& instance = *it->key();
         if (kslHas(instance, kInstance::PROPERTY_CHARACTER | kInstance::PROPERTY_ANIMATING) &&
             instance.isActive() && kslHas(instance, kInstance::PROPERTY_VISIBLE) &&
-            kslTestSphere(frustum, instance.getSphere()) != KSL_OUTSIDE)
+            frustum.classifySphere(instance.getSphere()) != kFrustum::SPHERE_OUTSIDE)
         {
             busy = true;
             return;
@@ -222,7 +213,8 @@ void kShadowManager::testInstanceAgainstFace(kLightInstance&, kShadowedLight& s,
     kABCRenderer* renderer = kRenderer::get();
     if (!renderer || !s.rendererLight)
         return;
-    if (kslTestSphere(kslFrustumOf(renderer->getShadowCamera(*s.rendererLight, face)), sphere) != KSL_OUTSIDE)
+    if (kslFrustumOf(renderer->getShadowCamera(*s.rendererLight, face)).classifySphere(sphere) !=
+        kFrustum::SPHERE_OUTSIDE)
         addActiveFace(s, face, type);
 }
 
@@ -350,7 +342,7 @@ void kShadowManager::sortActiveFaces(const kCameraParams&)
         if (faceCamera.m_fieldOfView == 0.0f)
             continue;
         const kFrustum faceFrustum = kslFrustumOf(faceCamera);
-        if (kslTestSphere(view, faceFrustum.getBoundingSphere()) == KSL_OUTSIDE)
+        if (view.classifySphere(faceFrustum.getBoundingSphere()) == kFrustum::SPHERE_OUTSIDE)
             continue;
         if (split)
             f->priority = 1.0e10f * static_cast<float>(splitIndex);
@@ -405,9 +397,9 @@ void kShadowManager::renderShadowFace(kActiveShadowFace& f)
             if (!instance.isActive() ||
                 !kslHas(instance, kInstance::PROPERTY_VISIBLE | kInstance::PROPERTY_SHADOW_CASTER))
                 continue;
-            const kslOverlap overlap = kslTestSphere(frustum, instance.getSphere());
-            if (overlap != KSL_OUTSIDE)
-                instance.render(frustum, overlap != KSL_INSIDE);
+            const kFrustum::keSphereOverlap overlap = frustum.classifySphere(instance.getSphere());
+            if (overlap != kFrustum::SPHERE_OUTSIDE)
+                instance.render(frustum, overlap != kFrustum::SPHERE_INSIDE);
         }
     }
     renderer->endShadowRender(*s.rendererLight, f.face);

@@ -126,8 +126,8 @@ void kLightElement::scribecall_transcribe(kScribe& scribe)
     if (mode < LIGHT_UPDATE_STATIC || mode > LIGHT_UPDATE_DYNAMIC_IMMEDIATE)
     {
         kString message;
-        message.printf("kLightElement \"Mode\": %d is not an update mode 0..2 before %s", static_cast<int>(mode),
-                       scribe.getReader()->where().c_str());
+        message.printf("kLightElement \"Mode\": %d is not an update mode 0..2 before %s",
+                       static_cast<int>(mode), scribe.getReader()->where().c_str());
         scribe.flagFailure(message);
         return;
     }

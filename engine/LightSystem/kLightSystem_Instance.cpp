@@ -20,8 +20,12 @@ kLightInstance::~kLightInstance()
 
 const kLightElement* kLightInstance::lightElement() const
 {
-    return tessan_is_kind_of<kLightElement>(getElement()) ? static_cast<const kLightElement*>(getElement())
-                                                          : nullptr;
+    // Ranking asks for the light's values often; an instance's element
+    // never changes once it has one (a loaded instance gets it after its
+    // construction).
+    if (!m_lightElement && tessan_is_kind_of<kLightElement>(getElement()))
+        m_lightElement = static_cast<const kLightElement*>(getElement());
+    return m_lightElement;
 }
 
 const kLight& kLightInstance::getLight() const

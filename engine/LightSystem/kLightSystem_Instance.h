@@ -54,6 +54,7 @@ private:
     const kLightElement* lightElement() const;
 
     kABCLight* m_rendererLight = nullptr;
+    mutable const kLightElement* m_lightElement = nullptr;
 };
 
 void registerFactory_kLightInstance();

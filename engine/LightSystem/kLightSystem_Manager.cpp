@@ -1,6 +1,7 @@
 #include "engine/LightSystem/kLightSystem_Manager.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/LightSystem/kLightSystem_Heap.h"
 #include "engine/LightSystem/kLightSystem_Instance.h"
@@ -148,6 +149,7 @@ void kLightManager::onLightAddition(kLightInstance& light)
         kLightCollector collector(m_registry, light);
         m_world.query(collector);
         m_staticLights.insert(&light, kEmptyType());
+        m_staticReaches.add(tStaticReach{&light, lightReachOf(light)});
         return;
     }
     auto* task = new (lightHeapOf(this)) kLightTask(m_world, m_registry, light);
@@ -182,15 +184,26 @@ void kLightManager::onLightRemoval(kLightInstance& light)
         return;
     }
     m_staticLights.remove(&light);
+    for (std::int32_t i = 0; i < m_staticReaches.getCount(); ++i)
+        if (m_staticReaches[i].light == &light)
+        {
+            m_staticReaches.remove(m_staticReaches.begin() + i);
+            break;
+        }
 }
 
 void kLightManager::onLightUpdate(kLightInstance& light)
 {
+    const kSphere reach = lightReachOf(light);
     if (kLightTask* task = getLightTask(light))
     {
-        const kSphere reach = lightReachOf(light);
         task->setPosition(kVectorF3(reach.x, reach.y, reach.z), reach.radius);
+        return;
     }
+    // A moved static light keeps its instances; the next re-tests use where it is now.
+    for (tStaticReach& entry : m_staticReaches)
+        if (entry.light == &light)
+            entry.reach = reach;
 }
 
 void kLightManager::onInstanceRemoval(kRenderableInstance& instance)
@@ -220,18 +233,39 @@ eStageResult kLightManager::processInstances()
         kRenderableInstance* instance = m_queue.popHead();
         m_queued.remove(instance);
         const kSphere sphere = instance->getSphere();
-        for (auto it = m_staticLights.begin(); it != m_staticLights.end(); ++it)
+        // Offers and withdrawals that would change nothing are not made:
+        // only lights newly in reach are offered and only held ones that
+        // left it are withdrawn (the registry ignores the others anyway).
+        const kLightCollection* held = m_registry.findLightCollection(*instance);
+        std::uint64_t heldBits = kLightCollection::filterOf(held);
+        const kVectorF3 position = instance->getTransform().getTranslate();
+        const float unknown = std::numeric_limits<float>::quiet_NaN();
+        float weakest[4] = {unknown, unknown, unknown, unknown};
+        for (std::int32_t l = m_staticReaches.getCount() - 1; l >= 0; --l)
         {
-            kLightInstance* light = it->key();
-            const kSphere reach = lightReachOf(*light);
+            kLightInstance* light = m_staticReaches[l].light;
+            const kSphere& reach = m_staticReaches[l].reach;
             const float dx = sphere.x - reach.x;
             const float dy = sphere.y - reach.y;
             const float dz = sphere.z - reach.z;
             const float limit = reach.radius + sphere.radius;
-            if (dx * dx + dy * dy + dz * dz <= limit * limit)
+            const bool inReach = dx * dx + dy * dy + dz * dz <= limit * limit;
+            const bool holds = (heldBits & kLightCollection::filterBit(light)) && held->hasLight(*light);
+            if (inReach && !holds)
+            {
+                // An offer the registry would refuse changes nothing.
+                if (held && held->wouldRefuse(*light, position, weakest))
+                    continue;
                 m_registry.addInstanceToLight(*light, *instance);
-            else
+            }
+            else if (!inReach && holds)
                 m_registry.removeInstanceFromLight(*light, *instance);
+            else
+                continue;
+            held = m_registry.findLightCollection(*instance);
+            heldBits = kLightCollection::filterOf(held);
+            for (float& w : weakest)
+                w = unknown;
         }
     }
     return STAGE_AGAIN;

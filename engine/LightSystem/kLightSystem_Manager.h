@@ -94,9 +94,20 @@ public:
     kLightTask* getLightTask(kLightInstance& light);
 
 private:
+    // A static light with its reach as last reported (at its addition and
+    // every update), kept apart from the set so that re-testing walks one
+    // array; the set's order (the newest light first) is the array's from
+    // its end.
+    struct tStaticReach
+    {
+        kLightInstance* light;
+        kSphere reach;
+    };
+
     kWorld& m_world;
     kLightRegistry& m_registry;
     ktHashMap<kLightInstance*, kEmptyType, 1, 31, 32> m_staticLights;
+    ktArray<tStaticReach> m_staticReaches;
     ktHashMap<kLightInstance*, kLightTask*, 0, 31, 32> m_lightTasks;
     ktHashMap<kRenderableInstance*, kEmptyType, 0, 31, 32> m_queued;
     ktLinkedList<kRenderableInstance*> m_queue;

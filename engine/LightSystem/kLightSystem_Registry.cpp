@@ -1,6 +1,7 @@
 #include "engine/LightSystem/kLightSystem_Registry.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/LightSystem/kLightSystem_Instance.h"
 #include "engine/Math/kMath.h"
@@ -15,8 +16,10 @@ void kLightCollection::setMaximumLightCount(kLight::keLightType type, std::int32
 
 float kLightCollection::getLightInfluence(const kLightInstance& light, const kVectorF3& position)
 {
-    return getLightInfluence(light.getLight(), light.getTransform().getTranslate(), light.getDirection(),
-                             position);
+    const kLight& values = light.getLight();
+    // Only a spot light looks at its axis.
+    const kVectorF3 axis = values.m_type == kLight::LIGHT_SPOT ? light.getDirection() : kVectorF3(0, 0, 0);
+    return getLightInfluence(values, light.getTransform().getTranslate(), axis, position);
 }
 
 float kLightCollection::getLightInfluence(const kLight& light, const kVectorF3& lightPosition,
@@ -33,7 +36,8 @@ float kLightCollection::getLightInfluence(const kLight& light, const kVectorF3& 
     if (type == kLight::LIGHT_DIRECTIONAL)
         return influence;
 
-    const kVectorF3 v(lightPosition.x - position.x, lightPosition.y - position.y, lightPosition.z - position.z);
+    const kVectorF3 v(lightPosition.x - position.x, lightPosition.y - position.y,
+                      lightPosition.z - position.z);
     const float dd = v.x * v.x + v.y * v.y + v.z * v.z;
     const float d = std::sqrt(dd);
     const float attenuation =
@@ -101,6 +105,29 @@ kLightInstance* kLightCollection::addLight(const kRenderableInstance& instance, 
         return candidate;
     }
     return candidate;
+}
+
+bool kLightCollection::wouldRefuse(const kLightInstance& light, const kVectorF3& position,
+                                   float (&weakest)[4]) const
+{
+    const std::int32_t kind = kindOf(light.getLight().m_type);
+    if (kind < 0 || kind > 3 || m_counts[kind] < MAX_LIGHTS[kind])
+        return false;
+    if (std::isnan(weakest[kind]))
+    {
+        // As addLight searches: only strictly smaller values, from the
+        // largest float; infinity stands for "no candidate" (always refused).
+        weakest[kind] = std::numeric_limits<float>::infinity();
+        float smallest = kMath::K_FLOAT_MAX;
+        for (const auto& entry : m_lights)
+            if (kindOf(entry.key()->getLight().m_type) == kind)
+            {
+                const float influence = getLightInfluence(*entry.key(), position);
+                if (influence < smallest)
+                    weakest[kind] = smallest = influence;
+            }
+    }
+    return getLightInfluence(light, position) < weakest[kind];
 }
 
 bool kLightCollection::removeLight(kLightInstance& light)

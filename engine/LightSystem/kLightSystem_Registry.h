@@ -18,8 +18,7 @@ class kLightInstance;
 class kRenderableInstance;
 
 // The value stored under key, or null; never inserts (a map's get does).
-template <class MAP, class K>
-auto* findValue(MAP& map, const K& key)
+template <class MAP, class K> auto* findValue(MAP& map, const K& key)
 {
     auto it = map.find(key);
     return it == map.end() ? nullptr : &it->data();
@@ -69,6 +68,25 @@ public:
     // Takes the light out; false when it was not in.
     bool removeLight(kLightInstance& light);
     bool hasLight(kLightInstance& light) const { return m_lights.exists(&light); }
+    // A one-word filter of the lights held (no bit: certainly not held), so
+    // that a test against many lights seldom searches the set.
+    static std::uint64_t filterBit(const kLightInstance* light)
+    {
+        return std::uint64_t(1) << ((reinterpret_cast<std::uintptr_t>(light) >> 6) & 63);
+    }
+    // Whether addLight would refuse the light: its kind is full and it is
+    // weaker at position than the weakest held light of that kind.
+    // weakest caches that influence per kind for one position (NaN: not
+    // worked out yet); it holds while the set does not change.
+    bool wouldRefuse(const kLightInstance& light, const kVectorF3& position, float (&weakest)[4]) const;
+    static std::uint64_t filterOf(const kLightCollection* lights)
+    {
+        std::uint64_t bits = 0;
+        if (lights)
+            for (const auto& entry : lights->m_lights)
+                bits |= filterBit(entry.key());
+        return bits;
+    }
     bool isEmpty() const { return m_lights.isEmpty(); }
     const tLightSet& getLights() const { return m_lights; }
     std::int32_t getCount(std::int32_t kind) const { return m_counts[kind]; }
@@ -79,8 +97,8 @@ public:
     // distance (0 where it is not positive); spot lights times the cone
     // factor. A light type outside 0..3 has no influence.
     static float getLightInfluence(const kLightInstance& light, const kVectorF3& position);
-    static float getLightInfluence(const kLight& light, const kVectorF3& lightPosition,
-                                   const kVectorF3& axis, const kVectorF3& position);
+    static float getLightInfluence(const kLight& light, const kVectorF3& lightPosition, const kVectorF3& axis,
+                                   const kVectorF3& position);
 
 private:
     tLightSet m_lights;
@@ -133,8 +151,15 @@ public:
     void addInstanceToLight(kLightInstance& light, kRenderableInstance& instance);
     void removeInstanceFromLight(kLightInstance& light, kRenderableInstance& instance);
 
-    kInstanceCollection* getInstanceCollection(kLightInstance& light) { return findValue(m_lightMap, &light); }
+    kInstanceCollection* getInstanceCollection(kLightInstance& light)
+    {
+        return findValue(m_lightMap, &light);
+    }
     const kLightCollection::tLightSet* getLightCollection(kRenderableInstance& instance);
+    const kLightCollection* findLightCollection(kRenderableInstance& instance)
+    {
+        return findValue(m_instanceMap, &instance);
+    }
     bool hasLight(kLightInstance& light) const { return m_lightMap.exists(&light); }
 
     // Detaches every attached pair and offers them again under the current

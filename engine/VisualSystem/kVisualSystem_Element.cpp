@@ -123,7 +123,8 @@ void kVisualElement::releaseAssets()
 void kVisualElement::scribecall_transcribe(kScribe& scribe)
 {
     kElement::scribecall_transcribe(scribe);
-    const std::int32_t revision = scribe.transcribeRevision("kVisualElement", CURRENT_REVISION, MINIMUM_REVISION);
+    const std::int32_t revision =
+        scribe.transcribeRevision("kVisualElement", CURRENT_REVISION, MINIMUM_REVISION);
     if (revision < MINIMUM_REVISION || revision > CURRENT_REVISION)
         return;
     scribe.transcribe("VisualSetup", m_setup);

@@ -15,7 +15,8 @@ kVisualInstance::~kVisualInstance()
 
 kVisualElement* kVisualInstance::visualElement() const
 {
-    return tessan_is_kind_of<kVisualElement>(getElement()) ? static_cast<kVisualElement*>(getElement()) : nullptr;
+    return tessan_is_kind_of<kVisualElement>(getElement()) ? static_cast<kVisualElement*>(getElement())
+                                                           : nullptr;
 }
 
 void kVisualInstance::ring(std::int32_t, std::int32_t newRing)
@@ -92,12 +93,13 @@ void kVisualInstance::destroyGeometry()
 
 void kVisualInstance::onTransformModified()
 {
+    // The built ring's placements: each geometry stays with the placement it
+    // was built with (the wanted ring may be one the element does not have,
+    // or another ring naming the same data).
     const kVisualElement* element = visualElement();
     for (std::int32_t i = 0; i < m_geometries.getCount(); ++i)
     {
-        // With no placement for it in the wanted ring (a ring change not yet
-        // committed) a geometry keeps where it is until it is destroyed.
-        const kTransform* placement = element ? element->getGeometryTransform(m_wantedRing, i) : nullptr;
+        const kTransform* placement = element ? element->getGeometryTransform(m_builtRing, i) : nullptr;
         if (placement)
             m_geometries[i]->setWorldTransform(*placement * getTransform());
     }

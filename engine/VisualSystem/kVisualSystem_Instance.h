@@ -37,7 +37,10 @@ class kVisualInstance : public kRenderableInstance
     void onTransformModified() override;
     void onPropertyModified() override;
     void render(const kFrustum& frustum, bool inside) override;
-    std::uint32_t getGeometryCount() const override { return static_cast<std::uint32_t>(m_geometries.getCount()); }
+    std::uint32_t getGeometryCount() const override
+    {
+        return static_cast<std::uint32_t>(m_geometries.getCount());
+    }
     std::uint32_t getModelCount() const override { return 0; }
     kABCGeometry* getGeometry(std::uint32_t i) override;
     kABCModel* getModel(std::uint32_t) override { return nullptr; }

@@ -9,7 +9,8 @@ TESSAN_DEFINE_ROOT_FACTORY(kVisualSetup)
 void kVisualSetup::scribecall_transcribe(kScribe& scribe)
 {
     scribe.registerForPostLoad(*this);
-    const std::int32_t revision = scribe.transcribeRevision("kVisualSetup", CURRENT_REVISION, MINIMUM_REVISION);
+    const std::int32_t revision =
+        scribe.transcribeRevision("kVisualSetup", CURRENT_REVISION, MINIMUM_REVISION);
     if (revision < MINIMUM_REVISION || revision > CURRENT_REVISION)
         return;
     scribe.transcribe("Rings", m_rings);

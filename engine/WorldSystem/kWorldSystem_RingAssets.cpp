@@ -24,7 +24,8 @@ bool kRingAssets::add(const kTokenPath& path, const kTransform& transform)
 void kRingAssets::scribecall_transcribe(kScribe& scribe)
 {
     scribe.registerForPostLoad(*this);
-    const std::int32_t revision = scribe.transcribeRevision("kRingAssets", CURRENT_REVISION, MINIMUM_REVISION);
+    const std::int32_t revision =
+        scribe.transcribeRevision("kRingAssets", CURRENT_REVISION, MINIMUM_REVISION);
     if (revision == CURRENT_REVISION || scribe.isWriting())
     {
         scribe.transcribe("Paths", m_paths);

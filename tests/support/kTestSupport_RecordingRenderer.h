@@ -116,8 +116,7 @@ public:
     std::vector<std::unique_ptr<RecShadow>> shadowObjects;
     int nextId = 1;
 
-    template <class T>
-    static void drop(std::vector<std::unique_ptr<T>>& v, const void* p)
+    template <class T> static void drop(std::vector<std::unique_ptr<T>>& v, const void* p)
     {
         v.erase(std::remove_if(v.begin(), v.end(), [p](const std::unique_ptr<T>& e) { return e.get() == p; }),
                 v.end());
@@ -181,7 +180,10 @@ public:
         return shadowObjects.back().get();
     }
     void destroyShadow(kABCShadow* s) override { drop(shadowObjects, s); }
-    kABCShadow* createProjectedShadow(const kShadow& s, kABCHeap& heap) override { return createShadow(s, heap); }
+    kABCShadow* createProjectedShadow(const kShadow& s, kABCHeap& heap) override
+    {
+        return createShadow(s, heap);
+    }
     void destroyProjectedShadow(kABCShadow* s) override { destroyShadow(s); }
     kABCScreenTexture* createScreenTexture(const kABCTextureData&, kABCHeap&) override { return nullptr; }
     void destroyScreenTexture(kABCScreenTexture*) override {}

@@ -188,8 +188,8 @@ TEST_F(Registry, RemovingALightDetachesEachInstanceThenLetsTheLightGo)
     scope.renderer.log.clear();
     registry.removeLight(l);
     // The light's instances in the set's order, the newest first.
-    EXPECT_EQ(views.log, (std::vector<std::string>{"pair- L1 I3", "instance- I3", "pair- L1 I2", "pair- L1 I1",
-                                                   "instance- I1", "light- L1"}));
+    EXPECT_EQ(views.log, (std::vector<std::string>{"pair- L1 I3", "instance- I3", "pair- L1 I2",
+                                                   "pair- L1 I1", "instance- I1", "light- L1"}));
     EXPECT_EQ(scope.renderer.log, (std::vector<std::string>{"light 1 - geometry 100", "destroy light 1"}));
     EXPECT_EQ(l.getRendererLight(), nullptr);
     EXPECT_EQ(registry.getInstanceCollection(l), nullptr);

@@ -8,6 +8,7 @@
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "tests/engine/LightSystem/kLightSystem_TestSupport.h"
+#include "tests/support/kTestSupport_BigEndian.h"
 
 namespace
 {
@@ -87,12 +88,14 @@ struct LightWorld : DefaultLimits
             }
         }
     }
-    kLightInstance* place(const kLight& light, const kVectorF3& p, keLightUpdateMode mode = LIGHT_UPDATE_STATIC)
+    kLightInstance* place(const kLight& light, const kVectorF3& p,
+                          keLightUpdateMode mode = LIGHT_UPDATE_STATIC)
     {
         kLightElement* e = lights->loadElement(light, true, mode);
         return e ? static_cast<kLightInstance*>(e->createInstance(at(p.x, p.y, p.z))) : nullptr;
     }
-    kLightInstance* point(const kVectorF3& p, float strength = 0.5f, keLightUpdateMode mode = LIGHT_UPDATE_STATIC)
+    kLightInstance* point(const kVectorF3& p, float strength = 0.5f,
+                          keLightUpdateMode mode = LIGHT_UPDATE_STATIC)
     {
         kLight light;
         light.m_type = kLight::LIGHT_POINT;
@@ -191,6 +194,28 @@ TEST_F(LightWorld, InstancesAreReTestedAgainstStaticLightsWhenTheyMove)
     EXPECT_EQ(lights->getRegistry()->getInstanceCollection(*l)->getInstances().getCount(), 0u);
 }
 
+TEST_F(LightWorld, AReTestedInstanceKeepsTheFourStrongestStaticLights)
+{
+    const float strengths[] = {0.3f, 0.1f, 0.6f, 0.2f, 0.5f, 0.4f};
+    std::vector<kLightInstance*> placed;
+    for (float s : strengths)
+        placed.push_back(point(kVectorF3(0, 0, 0), s));
+    settle();
+    tRingLit* i = lit(kVectorF3(1, 0, 0));
+    settle();
+    EXPECT_EQ(lightCount(i), 4);
+    for (std::size_t k = 0; k < placed.size(); ++k)
+        EXPECT_EQ(lights_(placed[k], i), strengths[k] >= 0.3f) << "strength " << strengths[k];
+    // A stronger light placed later takes the weakest one's place at the next re-test.
+    kLightInstance* strongest = point(kVectorF3(0, 0, 0), 0.9f);
+    settle();
+    i->submitTransformTransaction(at(1, 0, 0.5f));
+    settle();
+    EXPECT_TRUE(lights_(strongest, i));
+    EXPECT_FALSE(lights_(placed[0], i)) << "0.3 was the weakest of the four";
+    EXPECT_EQ(lightCount(i), 4);
+}
+
 TEST_F(LightWorld, ADynamicLightTracksItsReach)
 {
     tRingLit* i = lit(kVectorF3(20, 0, 0));
@@ -255,34 +280,7 @@ TEST_F(LightWorld, WithoutShadowsTheShadowCallsDoNothing)
     EXPECT_EQ(loading.getRegistry(), nullptr) << "a component made for loading waits for its post-load step";
 }
 
-// Big-endian bytes as the sink writes them.
-struct Bytes
-{
-    std::string s;
-    Bytes& u8(unsigned v)
-    {
-        s.push_back(static_cast<char>(v));
-        return *this;
-    }
-    Bytes& u32(std::uint32_t v)
-    {
-        for (int k = 3; k >= 0; --k)
-            u8((v >> (8 * k)) & 0xFF);
-        return *this;
-    }
-    Bytes& f(float x)
-    {
-        std::uint32_t v;
-        std::memcpy(&v, &x, 4);
-        return u32(v);
-    }
-    Bytes& str(const char* t)
-    {
-        u32(static_cast<std::uint32_t>(std::strlen(t)));
-        s += t;
-        return *this;
-    }
-};
+using Bytes = testsupport::BigEndianBytes;
 
 TEST_F(LightWorld, TheReplicationMessageCarriesTheSeed)
 {

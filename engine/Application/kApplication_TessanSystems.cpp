@@ -14,6 +14,7 @@
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/InputSystem/kInputSystem.h"
 #include "engine/LightSystem/kLightSystem.h"
+#include "engine/LightSystem/kLightSystem_ShadowManager.h"
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/TaskSystem/kTaskSystem.h"
@@ -156,6 +157,7 @@ bool kTessanSystems::initialiseTessan(bool withInput, ktArray<kString>&)
     world.registerWorldableSystem(*kCollisionSystem::get());
     if (!kLightSystem::create(kString("kLightSystem"), heap))
         return false;
+    kLightComponent::setShadowMaker(&kShadowManager::make);
     world.registerWorldableSystem(*kLightSystem::get());
     if (!kSoundSystem::create(kString("kSoundSystem"), heap))
         return false;

@@ -8,6 +8,26 @@ kFrustum::kFrustum()
 
 kFrustum::~kFrustum() = default;
 
+kFrustum::keSphereOverlap kFrustum::classifySphere(const kSphere& sphere) const
+{
+    const float dx = sphere.x - mBoundingSphere.x;
+    const float dy = sphere.y - mBoundingSphere.y;
+    const float dz = sphere.z - mBoundingSphere.z;
+    const float reach = mBoundingSphere.radius + sphere.radius;
+    if (dx * dx + dy * dy + dz * dz > reach * reach)
+        return SPHERE_OUTSIDE;
+    keSphereOverlap result = SPHERE_INSIDE;
+    for (const kPlane& plane : mPlanes)
+    {
+        const float s = plane.d - (plane.x * sphere.x + plane.y * sphere.y + plane.z * sphere.z);
+        if (s + sphere.radius < 0.0f)
+            return SPHERE_OUTSIDE;
+        if (s - sphere.radius < 0.0f)
+            result = SPHERE_CROSSING;
+    }
+    return result;
+}
+
 void kFrustum::initialise(float nearDistance, float farDistance, float fov, float aspect, bool orthographic)
 {
     mNear = nearDistance;

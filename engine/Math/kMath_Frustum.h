@@ -42,6 +42,16 @@ public:
     // 2 (+S, -up), 3 (+S, +up).
     void getDefiningPoints(kVectorF3* corners) const;
 
+    // Where a sphere lies: tested against the bounding sphere first, then
+    // against each plane; inside when wholly inside all six.
+    enum keSphereOverlap
+    {
+        SPHERE_OUTSIDE,
+        SPHERE_CROSSING,
+        SPHERE_INSIDE,
+    };
+    keSphereOverlap classifySphere(const kSphere& sphere) const;
+
     kPlane getPlane(keFrustumPlane which) const { return mPlanes[which]; }
     kSphere getBoundingSphere() const { return mBoundingSphere; }
 

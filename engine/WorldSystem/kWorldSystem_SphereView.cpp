@@ -8,35 +8,13 @@ TESSAN_DEFINE_ROOT_FACTORY(kSphereView)
 
 namespace
 {
-enum kswClass
-{
-    KSW_OUTSIDE,
-    KSW_CROSSING,
-    KSW_INSIDE,
-};
+using kswClass = kFrustum::keSphereOverlap;
+constexpr kswClass KSW_OUTSIDE = kFrustum::SPHERE_OUTSIDE;
+constexpr kswClass KSW_INSIDE = kFrustum::SPHERE_INSIDE;
 
-// The sphere against the frustum: its bounding sphere first, then the six
-// planes, whose normals point out of the volume.
 kswClass kswClassify(const kFrustum& frustum, const kSphere& sphere)
 {
-    const kSphere bound = frustum.getBoundingSphere();
-    const float dx = sphere.x - bound.x;
-    const float dy = sphere.y - bound.y;
-    const float dz = sphere.z - bound.z;
-    const float reach = bound.radius + sphere.radius;
-    if (dx * dx + dy * dy + dz * dz > reach * reach)
-        return KSW_OUTSIDE;
-    kswClass result = KSW_INSIDE;
-    for (int i = 0; i < kFrustum::PLANE_COUNT; ++i)
-    {
-        const kPlane plane = frustum.getPlane(static_cast<kFrustum::keFrustumPlane>(i));
-        const float s = plane.d - (plane.x * sphere.x + plane.y * sphere.y + plane.z * sphere.z);
-        if (s + sphere.radius < 0.0f)
-            return KSW_OUTSIDE;
-        if (s - sphere.radius < 0.0f)
-            result = KSW_CROSSING;
-    }
-    return result;
+    return frustum.classifySphere(sphere);
 }
 
 float kswDistance(const kVectorF3& a, const kSphere& b)

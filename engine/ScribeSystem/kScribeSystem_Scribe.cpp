@@ -75,6 +75,7 @@ void kScribe::close()
     }
     delete m_archive;
     m_archive = nullptr;
+    m_loadTypeToken = kToken();
     m_reader = nullptr;
     m_binaryReader = nullptr;
     m_writer = nullptr;

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/Foundation/kFoundation_TypeInfo.h"
@@ -257,8 +258,24 @@ private:
         const std::int32_t n = m_loadTypeToken.length();
         if (n > type.length() || std::memcmp(type.c_str(), m_loadTypeToken.str(), static_cast<std::size_t>(n)) != 0 ||
             type.c_str()[n] != '\0')
+        {
             m_loadTypeToken = kToken(type);
+            m_loadCreate = nullptr;
+        }
         return m_loadTypeToken;
+    }
+    // A new object of the class named type from factory on heap (null as
+    // kFactory::create answers). The create function found for the kept name
+    // is kept with it: a name keeps its function once registered.
+    void* createObject(const kFactory& factory, const kString& type, kABCHeap& heap)
+    {
+        const kToken& name = typeToken(type);
+        if (!m_loadCreate || m_loadFactory != &factory)
+        {
+            m_loadFactory = &factory;
+            m_loadCreate = factory.getCreateFunction(name);
+        }
+        return m_loadCreate ? m_loadCreate(heap) : nullptr;
     }
 
     // Saving: every (address, section) in registration order; sorted by
@@ -282,6 +299,8 @@ private:
     kString m_loadType;
     kString m_loadPool;
     kToken m_loadTypeToken;
+    const kFactory* m_loadFactory = nullptr;
+    kFactory::tCreateFunction m_loadCreate = nullptr;
     ktArray<char> m_savedBytes;
     kABCArchive* m_archive = nullptr;
     kABCArchiveReader* m_reader = nullptr;
@@ -524,7 +543,7 @@ void kScribe::loadPointer(const char* name, T*& p)
         return;
     }
     kABCHeap* heap = kMemorySystem::get().getHeap(pool.c_str());
-    void* object = heap ? T::getFactory().create(typeToken(type), *heap) : nullptr;
+    void* object = heap ? createObject(T::getFactory(), type, *heap) : nullptr;
     if (!object)
     {
         objectInstantiateFailure(type, pool);

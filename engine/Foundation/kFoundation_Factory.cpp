@@ -10,8 +10,12 @@ void kFactory::reg(const kToken& name, tCreateFunction createFunction)
 
 void* kFactory::create(const kToken& name, kABCHeap& heap) const
 {
+    const tCreateFunction createFunction = getCreateFunction(name);
+    return createFunction ? createFunction(heap) : nullptr;
+}
+
+kFactory::tCreateFunction kFactory::getCreateFunction(const kToken& name) const
+{
     const auto* found = m_map.find(name);
-    if (found == m_map.end())
-        return nullptr;
-    return found->data()(heap);
+    return found == m_map.end() ? nullptr : found->data();
 }

@@ -22,6 +22,9 @@ public:
     // A new object of the named class on heap; null for an unknown name, an
     // abstract class or an exhausted heap.
     void* create(const kToken& name, kABCHeap& heap) const;
+    // The function that creates the named class, null for an unknown name.
+    // A name keeps its function once registered.
+    tCreateFunction getCreateFunction(const kToken& name) const;
 
     bool exists(const kToken& name) const { return m_map.find(name) != m_map.end(); }
     kFactory* getParent() const { return m_parent; }

@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/ScribeSystem/kScribeSystem_Archive.h"
 #include "engine/ScribeSystem/kScribeSystem_CharStream.h"
@@ -72,25 +74,25 @@ public:
     // test and a load.
     void stream(bool& value) override
     {
-        std::uint8_t b;
+        std::uint8_t b = 0;
         if (takeWord(b))
             value = b != 0;
     }
     void stream(char& value) override
     {
-        std::uint8_t b;
+        std::uint8_t b = 0;
         if (takeWord(b))
             value = static_cast<char>(b);
     }
     void stream(std::int16_t& value) override
     {
-        std::uint16_t w;
+        std::uint16_t w = 0;
         if (takeWord(w))
             value = static_cast<std::int16_t>(w);
     }
     void stream(std::int32_t& value) override
     {
-        std::uint32_t w;
+        std::uint32_t w = 0;
         if (takeWord(w))
             value = static_cast<std::int32_t>(w);
     }
@@ -100,13 +102,13 @@ public:
     void stream(kRaw128& value) override;
     void stream(float& value) override
     {
-        std::uint32_t w;
+        std::uint32_t w = 0;
         if (takeWord(w))
             value = std::bit_cast<float>(w);
     }
     void stream(double& value) override
     {
-        std::uint64_t w;
+        std::uint64_t w = 0;
         if (takeWord(w))
             value = std::bit_cast<double>(w);
     }
@@ -131,15 +133,57 @@ private:
     template <class WORD>
     bool takeWord(WORD& word)
     {
-        unsigned char b[sizeof(WORD)] = {};
-        if (!take(b, sizeof(WORD)))
-            return false;
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < sizeof(WORD); ++i)
-            value = value << 8 | b[i];
-        word = static_cast<WORD>(value);
+        const char* bytes = m_stream.advance(sizeof(WORD));
+        if (!bytes)
+            return truncated(sizeof(WORD));
+        word = bigEndian<WORD>(bytes);
         return true;
     }
+
+public:
+    // The sizeof(WORD) bytes at bytes as a big-endian unsigned number.
+    template <class WORD>
+    static WORD bigEndian(const char* bytes)
+    {
+        WORD word;
+        std::memcpy(&word, bytes, sizeof word);
+        if constexpr (std::endian::native == std::endian::little && sizeof(WORD) == 2)
+            word = __builtin_bswap16(word);
+        else if constexpr (std::endian::native == std::endian::little && sizeof(WORD) == 4)
+            word = __builtin_bswap32(word);
+        else if constexpr (std::endian::native == std::endian::little && sizeof(WORD) == 8)
+            word = __builtin_bswap64(word);
+        return word;
+    }
+
+    // A section that holds one plain value (a number, a flag, a character):
+    // its section word and the value under one range check, as stream(oid)
+    // and stream(value) would read them. False, nothing read and no error
+    // recorded, when they are not both there or an error is already
+    // recorded: the caller then takes the value step by step, which reports
+    // the error at the exact offset.
+    template <class V>
+    bool takeValueSection(std::int32_t& oid, V& value)
+    {
+        if (hasError())
+            return false;
+        using tWord = std::conditional_t<
+            sizeof(V) == 1, std::uint8_t,
+            std::conditional_t<sizeof(V) == 2, std::uint16_t,
+                               std::conditional_t<sizeof(V) == 4, std::uint32_t, std::uint64_t>>>;
+        const char* bytes = m_stream.advance(4 + sizeof(V));
+        if (!bytes)
+            return false;
+        oid = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes));
+        const tWord word = bigEndian<tWord>(bytes + 4);
+        if constexpr (std::is_same_v<V, bool>)
+            value = word != 0;
+        else
+            value = std::bit_cast<V>(word);
+        return true;
+    }
+
+private:
 
     kStreamIB m_stream;
 };

@@ -32,12 +32,23 @@ public:
     // fewer than n are left.
     bool read(char* buffer, std::int32_t n)
     {
-        if (n < 0 || n > remaining())
+        const char* bytes = advance(n);
+        if (!bytes)
             return false;
         if (n > 0)
-            std::memcpy(buffer, m_bytes.begin() + m_position, static_cast<std::size_t>(n));
-        m_position += n;
+            std::memcpy(buffer, bytes, static_cast<std::size_t>(n));
         return true;
+    }
+    // The n bytes at the position, which moves past them; null, nothing
+    // moved, when fewer than n are left. One range check for a run of
+    // values that the caller then takes in place.
+    const char* advance(std::int32_t n)
+    {
+        if (n < 0 || n > remaining())
+            return nullptr;
+        const char* bytes = m_bytes.begin() + m_position;
+        m_position += n;
+        return bytes;
     }
 
     // Stores n bytes at the position, overwriting the bytes there and

@@ -75,6 +75,9 @@ void kScribe::close()
     }
     delete m_archive;
     m_archive = nullptr;
+    m_loadTypeToken = kToken();
+    m_loadFactory = nullptr;
+    m_loadCreate = nullptr;
     m_reader = nullptr;
     m_binaryReader = nullptr;
     m_writer = nullptr;

@@ -24,8 +24,10 @@
 // past the archive's bytes. Callers test failed() after close(). The
 // messages of an archive read from a file begin with the file's path.
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
+#include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/Foundation/kFoundation_TypeInfo.h"
@@ -57,6 +59,13 @@ inline const void* typeKey()
 {
     return &s_typeKey<std::remove_cv_t<T>>;
 }
+
+// The number types an archive holds in place (see transcribe below).
+template <class T>
+inline constexpr bool isPlainNumber =
+    std::is_same_v<T, bool> || std::is_same_v<T, char> || std::is_same_v<T, std::int16_t> ||
+    std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint16_t> || std::is_same_v<T, std::uint32_t> ||
+    std::is_same_v<T, std::uint64_t> || std::is_same_v<T, float> || std::is_same_v<T, double>;
 
 // The engine type record of class T, or null when T has none (or is only
 // declared where this is instantiated).
@@ -241,6 +250,33 @@ private:
     void queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type);
     void finalizeSave();
     void finalizeLoad();
+    // The token of a class name read for an owned object. Archives name the
+    // same few classes object after object: the last one is kept, so most
+    // objects compare the name instead of interning it again.
+    const kToken& typeToken(const kString& type)
+    {
+        const std::int32_t n = m_loadTypeToken.length();
+        if (n > type.length() || std::memcmp(type.c_str(), m_loadTypeToken.str(), static_cast<std::size_t>(n)) != 0 ||
+            type.c_str()[n] != '\0')
+        {
+            m_loadTypeToken = kToken(type);
+            m_loadCreate = nullptr;
+        }
+        return m_loadTypeToken;
+    }
+    // A new object of the class named type from factory on heap (null as
+    // kFactory::create answers). The create function found for the kept name
+    // is kept with it: a name keeps its function once registered.
+    void* createObject(const kFactory& factory, const kString& type, kABCHeap& heap)
+    {
+        const kToken& name = typeToken(type);
+        if (!m_loadCreate || m_loadFactory != &factory)
+        {
+            m_loadFactory = &factory;
+            m_loadCreate = factory.getCreateFunction(name);
+        }
+        return m_loadCreate ? m_loadCreate(heap) : nullptr;
+    }
 
     // Saving: every (address, section) in registration order; sorted by
     // address once, at finalisation, where only the referenced addresses are
@@ -262,6 +298,9 @@ private:
     ktArray<kString> m_errorMessages;
     kString m_loadType;
     kString m_loadPool;
+    kToken m_loadTypeToken;
+    const kFactory* m_loadFactory = nullptr;
+    kFactory::tCreateFunction m_loadCreate = nullptr;
     ktArray<char> m_savedBytes;
     kABCArchive* m_archive = nullptr;
     kABCArchiveReader* m_reader = nullptr;
@@ -447,6 +486,16 @@ void kScribe::loadObject(const char* name, T& value, bool owned)
     if (m_failed || !m_reader)
         return;
     std::int32_t oid = 0;
+    if constexpr (kScribeImp::isPlainNumber<T>)
+    {
+        // Most sections of a binary archive hold one number: the section
+        // word and the number are taken together.
+        if (m_binaryReader && m_binaryReader->takeValueSection(oid, value))
+        {
+            registerObjectOid(oid, &value, kScribeImp::typeKey<T>(), nullptr);
+            return;
+        }
+    }
     if (!openForLoad(name, oid))
         return;
     registerObjectOid(oid, &value, kScribeImp::typeKey<T>(), kScribeImp::dynamicTypeInfo(value));
@@ -482,7 +531,8 @@ void kScribe::loadPointer(const char* name, T*& p)
     kString& pool = m_loadPool;
     if (!openForLoad(name, oid, type, pool))
         return;
-    if (type == "NULL")
+    // The text up to its first NUL is "NULL" (as a C-string comparison).
+    if (type.length() >= 4 && std::memcmp(type.c_str(), "NULL", 5) == 0)
     {
         closeForLoad(name);
         return;
@@ -493,7 +543,7 @@ void kScribe::loadPointer(const char* name, T*& p)
         return;
     }
     kABCHeap* heap = kMemorySystem::get().getHeap(pool.c_str());
-    void* object = heap ? T::getFactory().create(kToken(type), *heap) : nullptr;
+    void* object = heap ? createObject(T::getFactory(), type, *heap) : nullptr;
     if (!object)
     {
         objectInstantiateFailure(type, pool);

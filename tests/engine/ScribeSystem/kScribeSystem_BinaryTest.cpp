@@ -151,6 +151,53 @@ TEST(BinaryArchive, OversizedLengthsAndCountsFailBeforeAllocating)
     }
 }
 
+// A number section is its 4-byte section word and the big-endian value: cut
+// anywhere, the value keeps its old contents and the failure names the offset
+// of the read that came up short.
+TEST(BinaryArchive, CutNumberSectionsNameTheShortRead)
+{
+    struct Case
+    {
+        tBytes data;
+        const char* message; // null: loads
+        float value;
+    } cases[] = {
+        {{0, 0, 0, 0, 0x3F, 0x80, 0, 0}, nullptr, 1.0f},
+        {{0, 0, 0, 5, 0xC0, 0x20, 0, 0, 0xEE}, nullptr, -2.5f},
+        {{0, 0, 0, 0, 0x3F, 0x80}, "truncated at offset 4: 4 bytes needed, 2 left", 7.0f},
+        {{0, 0, 0, 0}, "truncated at offset 4: 4 bytes needed, 0 left", 7.0f},
+        {{0, 0, 0}, "truncated at offset 0: 4 bytes needed, 3 left", 7.0f},
+    };
+    for (const Case& c : cases)
+    {
+        float value = 7.0f;
+        kScribe reader(static_cast<std::int32_t>(c.data.size()), c.data.data(), kScribe::BINARY_READ);
+        reader.transcribe("F", value);
+        reader.close();
+        EXPECT_EQ(reader.failed(), c.message != nullptr) << c.data.size();
+        EXPECT_EQ(value, c.value) << c.data.size();
+        if (c.message)
+        {
+            EXPECT_TRUE(mentions(reader, c.message)) << reader.getErrorMessages()[0].c_str();
+        }
+    }
+    // The other widths: a 16-bit number and a flag cut after their section word.
+    const tBytes shortCut = {0, 0, 0, 0, 0x12};
+    std::int16_t half = 3;
+    kScribe halfReader(static_cast<std::int32_t>(shortCut.size()), shortCut.data(), kScribe::BINARY_READ);
+    halfReader.transcribe("H", half);
+    halfReader.close();
+    EXPECT_EQ(half, 3);
+    EXPECT_TRUE(mentions(halfReader, "truncated at offset 4: 2 bytes needed, 1 left"));
+    const tBytes flagCut = {0, 0, 0, 0};
+    bool flag = true;
+    kScribe flagReader(static_cast<std::int32_t>(flagCut.size()), flagCut.data(), kScribe::BINARY_READ);
+    flagReader.transcribe("B", flag);
+    flagReader.close();
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(mentions(flagReader, "truncated at offset 4: 1 bytes needed, 0 left"));
+}
+
 TEST(BinaryArchive, EveryTruncationFailsWithTheOffset)
 {
     tNode* original = makeGraph();

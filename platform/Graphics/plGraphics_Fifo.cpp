@@ -352,7 +352,10 @@ void acceptDatum(std::uint32_t attr, bool indexed, std::uint32_t count, std::uin
             v->t = count > 1 ? toInt32(values[1]) : 0;
         }
     }
-    gxFetchDatum(*v, s, g_current.vtxFormat % GX_VTXFMT_COUNT, attr, part, indexed, values, count, type);
+    // A primitive recorded into a list is drawn when the list is called,
+    // with the arrays set then.
+    if (!g_list.open)
+        gxFetchDatum(*v, s, g_current.vtxFormat % GX_VTXFMT_COUNT, attr, part, indexed, values, count, type);
 }
 
 const char* typeSuffix(std::uint32_t attr, std::uint32_t type)

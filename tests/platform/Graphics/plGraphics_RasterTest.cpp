@@ -751,3 +751,27 @@ TEST_F(Raster, PositionsThatAreNotFiniteOrHugeDrawNothingAndDoNotFault)
     }
     EXPECT_EQ(count(RED), 0u);
 }
+
+TEST_F(Raster, ASecondColourGoesToChannelOne)
+{
+    pl::gxSetVtxDesc(pl::GX_VA_CLR1, pl::GX_DIRECT);
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_CLR1, pl::GX_CLR_RGBA, pl::GX_RGBA8, 0);
+    pl::gxSetNumChans(2);
+    pl::gxSetChanCtrl(pl::GX_COLOR1A1, false, pl::GX_SRC_REG, pl::GX_SRC_VTX, 0, pl::GX_DF_NONE, pl::GX_AF_NONE);
+    pl::gxSetTevOrder(0, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR1A1);
+    pl::gxBegin(pl::GX_POINTS, 0, 1);
+    pl::gxPosition3f32(5.5f, 5.5f, 0);
+    pl::gxColor4u8(255, 0, 0, 255);
+    pl::gxColor4u8(10, 20, 30, 40);
+    pl::gxEnd();
+    render();
+    EXPECT_EQ(at(5, 5), (GxColor{10, 20, 30, 40}));
+}
+
+TEST_F(Textured, ColourChannelZeroCanBeATextureCoordinate)
+{
+    // s and t from red and green: 115 / 255 and 153 / 255 reach texel (3, 2).
+    pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_SRTG, pl::GX_TG_COLOR0, pl::GX_IDENTITY);
+    draw(pl::GX_POINTS, {{5.5f, 5.5f, 0, {115, 153, 0, 255}}});
+    EXPECT_EQ(at(5, 5).r, texel(3, 2));
+}

@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/Graphics/plGraphics_Raster.h"
 
@@ -190,14 +193,141 @@ std::int32_t fixed8(float v)
         v = -limit;
     if (v > limit)
         v = limit;
-    return static_cast<std::int32_t>(std::floor(v * 256.0f));
+    // The floor, without a call: the product fits 31 bits.
+    const float x = v * 256.0f;
+    const auto i = static_cast<std::int32_t>(x);
+    return static_cast<float>(i) > x ? i - 1 : i;
 }
 
+// (x (256 - f) + y f + 128) / 256 for each channel, f 0 to 255: two
+// channels at a time in 16-bit lanes of a 32-bit word, which no lane
+// overflows (at most 255 * 256 + 128).
 GxColor blend(const GxColor& a, const GxColor& b, std::int32_t f)
 {
-    auto mix = [f](std::uint8_t x, std::uint8_t y)
-    { return static_cast<std::uint8_t>((x * (256 - f) + y * f + 128) >> 8); };
-    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+    auto word = [](const GxColor& c)
+    { return static_cast<std::uint32_t>(c.r) | c.g << 8 | c.b << 16 | static_cast<std::uint32_t>(c.a) << 24; };
+    const std::uint32_t x = word(a), y = word(b);
+    const auto g = static_cast<std::uint32_t>(f), h = 256 - g;
+    constexpr std::uint32_t LANES = 0x00FF00FFu, ROUND = 0x00800080u;
+    const std::uint32_t even = ((x & LANES) * h + (y & LANES) * g + ROUND) >> 8 & LANES;
+    const std::uint32_t odd = ((x >> 8 & LANES) * h + (y >> 8 & LANES) * g + ROUND) >> 8 & LANES;
+    const std::uint32_t v = even | odd << 8;
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 24)};
+}
+
+// The bytes one decode depends on: the texture's levels, then the palette's
+// entries (colour-index formats).
+struct DecodeKey
+{
+    const void* data = nullptr;
+    std::uint32_t format = 0, width = 0, height = 0, levels = 0;
+    GxTlutObj palette;
+    bool operator==(const DecodeKey&) const = default;
+};
+
+} // namespace
+
+struct GxDecodedTexture
+{
+    DecodeKey key;
+    std::vector<std::uint8_t> bytes; // what was decoded: the levels, then the palette
+    std::vector<GxColor> texels;     // the levels one after another
+    std::uint64_t used = 0;          // when a draw last took it
+};
+
+namespace
+{
+
+// Decodes shared between draws. A draw takes a decode only when the bytes
+// behind it are still the same: copies into textures and the program's own
+// writes change texture memory between draws, with or without an
+// invalidation call.
+class DecodeCache
+{
+public:
+    std::shared_ptr<const GxDecodedTexture> take(const DecodeKey& key, std::uint32_t textureBytes,
+                                                 const GxTileShape& tile)
+    {
+        const auto* data = static_cast<const std::uint8_t*>(key.data);
+        const auto* palette = static_cast<const std::uint8_t*>(key.palette.data);
+        const std::uint32_t paletteBytes = palette ? 2 * key.palette.entries : 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_clock;
+        std::shared_ptr<GxDecodedTexture>* slot = nullptr;
+        for (auto& e : m_entries)
+            if (e->key == key)
+            {
+                slot = &e;
+                break;
+            }
+        if (slot && (*slot)->bytes.size() == textureBytes + paletteBytes &&
+            std::memcmp((*slot)->bytes.data(), data, textureBytes) == 0 &&
+            (!paletteBytes || std::memcmp((*slot)->bytes.data() + textureBytes, palette, paletteBytes) == 0))
+        {
+            (*slot)->used = m_clock;
+            return *slot;
+        }
+        // Draws still queued keep the decode they took; this one is new.
+        auto made = std::make_shared<GxDecodedTexture>();
+        made->key = key;
+        made->used = m_clock;
+        made->bytes.assign(data, data + textureBytes);
+        if (paletteBytes)
+            made->bytes.insert(made->bytes.end(), palette, palette + paletteBytes);
+        decode(*made, tile);
+        if (slot)
+            *slot = made;
+        else if (m_entries.size() < MAX_ENTRIES)
+            m_entries.push_back(made);
+        else
+            *std::min_element(m_entries.begin(), m_entries.end(),
+                              [](const auto& a, const auto& b) { return a->used < b->used; }) = made;
+        return made;
+    }
+
+private:
+    static constexpr std::size_t MAX_ENTRIES = 64;
+
+    static void decode(GxDecodedTexture& d, const GxTileShape& tile)
+    {
+        const DecodeKey& k = d.key;
+        const GxTlutObj* palette = k.palette.data ? &k.palette : nullptr;
+        // The palette is read from the copy, so that the decode is of the
+        // bytes compared.
+        GxTlutObj copied;
+        if (palette)
+        {
+            copied = *palette;
+            copied.data = d.bytes.data() + (d.bytes.size() - 2 * palette->entries);
+            palette = &copied;
+        }
+        std::size_t texels = 0;
+        for (std::uint32_t l = 0; l < k.levels; ++l)
+            texels += static_cast<std::size_t>(levelSize(k.width, l)) * levelSize(k.height, l);
+        d.texels.resize(texels);
+        GxColor* out = d.texels.data();
+        std::uint32_t offset = 0;
+        for (std::uint32_t l = 0; l < k.levels; ++l)
+        {
+            const std::uint32_t w = levelSize(k.width, l), h = levelSize(k.height, l);
+            const std::uint32_t across = (w + tile.width - 1) / tile.width;
+            for (std::uint32_t y = 0; y < h; ++y)
+                for (std::uint32_t x = 0; x < w; ++x)
+                    *out++ = decodeAt(d.bytes.data() + offset, k.format, tile, across, palette, x, y);
+            offset += gxTiledSize(k.format, w, h);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::uint64_t m_clock = 0;
+    std::vector<std::shared_ptr<GxDecodedTexture>> m_entries;
+};
+
+DecodeCache& decodeCache()
+{
+    static DecodeCache cache;
+    return cache;
 }
 
 } // namespace
@@ -264,11 +394,13 @@ GxColor gxDecodeTexel(const GxTexObj& texture, const GxTlutObj* palette, std::ui
     return decodeAt(data, texture.format, tile, (w + tile.width - 1) / tile.width, palette, x, y);
 }
 
-void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette)
+void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette, bool decode)
 {
     m_texture = texture;
     m_palette = palette;
     m_levels = 0;
+    m_decoded.reset();
+    std::fill(m_texels, m_texels + MAX_LEVELS, nullptr);
     m_tile = gxTileShape(texture.format);
     if (!texture.data || !texture.width || !texture.height || !m_tile.bytes)
         return;
@@ -288,6 +420,32 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette)
     const bool minLinear =
         minFilter == GX_LINEAR || minFilter == GX_LIN_MIP_NEAR || minFilter == GX_LIN_MIP_LIN;
     m_oneFilter = m_levels == 1 && minLinear == (texture.magFilter != GX_NEAR);
+
+    if (!decode)
+        return;
+    DecodeKey key;
+    key.data = texture.data;
+    key.format = texture.format;
+    key.width = texture.width;
+    key.height = texture.height;
+    // Only the levels a read can reach: the bytes past them need not be
+    // there. (A level left out would be read from the bytes.)
+    key.levels = 1;
+    if (minFilter > GX_LINEAR && m_levels > 1)
+    {
+        key.levels = m_levels;
+        if (texture.maxLod >= 0.0f && texture.maxLod < static_cast<float>(m_levels - 1))
+            key.levels = static_cast<std::uint32_t>(std::ceil(texture.maxLod)) + 1;
+    }
+    if (palette && palette->data)
+        key.palette = *palette;
+    m_decoded = decodeCache().take(key, levelOffset(texture, key.levels), m_tile);
+    const GxColor* level = m_decoded->texels.data();
+    for (std::uint32_t l = 0; l < key.levels; ++l)
+    {
+        m_texels[l] = level;
+        level += static_cast<std::size_t>(m_width[l]) * m_height[l];
+    }
 }
 
 GxColor GxSampler::texel(std::uint32_t level, std::int32_t x, std::int32_t y) const
@@ -299,6 +457,8 @@ GxColor GxSampler::texel(std::uint32_t level, std::int32_t x, std::int32_t y) co
 
 GxColor GxSampler::at(std::uint32_t level, std::uint32_t x, std::uint32_t y) const
 {
+    if (m_texels[level])
+        return m_texels[level][static_cast<std::size_t>(y) * m_width[level] + x];
     return decodeAt(m_data[level], m_texture.format, m_tile, m_across[level], m_palette, x, y);
 }
 

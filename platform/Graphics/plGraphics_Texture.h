@@ -18,6 +18,7 @@
 // Limitations: no anisotropic filtering (the texture's maximum anisotropy is
 // not looked at).
 #include <cstdint>
+#include <memory>
 
 #include "platform/Graphics/plGraphics_State.h"
 
@@ -44,15 +45,26 @@ inline std::int32_t gxLerp8(std::int32_t a, std::int32_t b, std::int32_t c)
     return (a * (256 - w) + b * w + 128) >> 8;
 }
 
+// A texture's levels decoded to colours, row after row, shared by the draws
+// that read the same bytes.
+struct GxDecodedTexture;
+
 class GxSampler
 {
 public:
     GxSampler() = default;
     // texture's palette: the slot it names in state (colour-index formats).
-    void prepare(const GxTexObj& texture, const GxTlutObj* palette);
+    // With decode, every level is decoded once up front (or taken from the
+    // decodes of earlier draws whose bytes and palette are unchanged), and
+    // the texture's bytes are not read again; without it, each read decodes
+    // its texels from the bytes as they are then.
+    void prepare(const GxTexObj& texture, const GxTlutObj* palette, bool decode = false);
 
     std::uint32_t width() const { return m_width[0]; }
     std::uint32_t height() const { return m_height[0]; }
+    // One level, read the same way magnified and minified: sample() does not
+    // look at du and dv.
+    bool oneFilter() const { return m_oneFilter || !m_levels; }
 
     // The filtered colour at (u, v) in level-0 texels; du and dv are the
     // changes of (u, v) one pixel to the right and one pixel down.
@@ -74,6 +86,8 @@ private:
     std::uint32_t m_across[MAX_LEVELS] = {}; // tiles in a row
     float m_scale[MAX_LEVELS][2] = {};       // level-0 texels to the level's
     const std::uint8_t* m_data[MAX_LEVELS] = {};
+    std::shared_ptr<const GxDecodedTexture> m_decoded;
+    const GxColor* m_texels[MAX_LEVELS] = {}; // decoded levels, when decoded
     std::uint32_t m_width[MAX_LEVELS] = {}, m_height[MAX_LEVELS] = {};
 };
 

@@ -214,6 +214,7 @@ struct GxPixelStage::Impl
 
     void prepareFast();
     bool shadeFast(const GxFragment& f, GxColor& out) const;
+    bool shadeGeneral(const GxFragment& f, GxColor& out) const;
 };
 
 GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new Impl)
@@ -736,12 +737,15 @@ std::int32_t GxPixelStage::Impl::indirectCoord(const GxFragment& f, const GxTevS
 
 bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
 {
-    const Impl& m = *m_impl;
-    if (m.fast)
-        return m.shadeFast(f, out);
-    IndResult ind[GX_IND_STAGES];
+    return m_impl->fast ? m_impl->shadeFast(f, out) : m_impl->shadeGeneral(f, out);
+}
+
+bool GxPixelStage::Impl::shadeGeneral(const GxFragment& f, GxColor& out) const
+{
+    const Impl& m = *this;
+    IndResult lookups[GX_IND_STAGES];
     if (m.indCount)
-        m.indirectLookups(f, ind);
+        m.indirectLookups(f, lookups);
 
     std::int32_t reg[GX_TEV_REGISTERS][4];
     std::copy(&m.registers[0][0], &m.registers[0][0] + GX_TEV_REGISTERS * 4, &reg[0][0]);
@@ -770,7 +774,7 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
             uv[0] = f.tex[tc][0] * w, uv[1] = f.tex[tc][1] * h;
 
         const std::int32_t bumpAlpha =
-            m.stages[i].indirect ? m.indirectCoord(f, s, ind, w, h, previous, uv) : 0;
+            m.stages[i].indirect ? m.indirectCoord(f, s, lookups, w, h, previous, uv) : 0;
         previous[0] = uv[0];
         previous[1] = uv[1];
 

@@ -12,6 +12,7 @@
 #include "platform/Graphics/plGraphics_Texture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -199,21 +200,22 @@ std::int32_t fixed8(float v)
     return static_cast<float>(i) > x ? i - 1 : i;
 }
 
-// (x (256 - f) + y f + 128) / 256 for each channel, f 0 to 255: two
-// channels at a time in 16-bit lanes of a 32-bit word, which no lane
-// overflows (at most 255 * 256 + 128).
+// (x (256 - f) + y f + 128) / 256 for each channel of two colours' words,
+// f 0 to 255: two channels at a time in 16-bit lanes of a 32-bit word,
+// which no lane overflows (at most 255 * 256 + 128).
+std::uint32_t blendWords(std::uint32_t x, std::uint32_t y, std::uint32_t f)
+{
+    const std::uint32_t g = 256 - f;
+    constexpr std::uint32_t LANES = 0x00FF00FFu, ROUND = 0x00800080u;
+    const std::uint32_t even = ((x & LANES) * g + (y & LANES) * f + ROUND) >> 8 & LANES;
+    const std::uint32_t odd = ((x >> 8 & LANES) * g + (y >> 8 & LANES) * f + ROUND) >> 8 & LANES;
+    return even | odd << 8;
+}
+
 GxColor blend(const GxColor& a, const GxColor& b, std::int32_t f)
 {
-    auto word = [](const GxColor& c)
-    { return static_cast<std::uint32_t>(c.r) | c.g << 8 | c.b << 16 | static_cast<std::uint32_t>(c.a) << 24; };
-    const std::uint32_t x = word(a), y = word(b);
-    const auto g = static_cast<std::uint32_t>(f), h = 256 - g;
-    constexpr std::uint32_t LANES = 0x00FF00FFu, ROUND = 0x00800080u;
-    const std::uint32_t even = ((x & LANES) * h + (y & LANES) * g + ROUND) >> 8 & LANES;
-    const std::uint32_t odd = ((x >> 8 & LANES) * h + (y >> 8 & LANES) * g + ROUND) >> 8 & LANES;
-    const std::uint32_t v = even | odd << 8;
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-            static_cast<std::uint8_t>(v >> 24)};
+    return std::bit_cast<GxColor>(blendWords(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b),
+                                             static_cast<std::uint32_t>(f)));
 }
 
 // The bytes one decode depends on: the texture's levels, then the palette's
@@ -400,6 +402,7 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette, bool 
     m_palette = palette;
     m_levels = 0;
     m_decoded.reset();
+    m_flat = false;
     std::fill(m_texels, m_texels + MAX_LEVELS, nullptr);
     m_tile = gxTileShape(texture.format);
     if (!texture.data || !texture.width || !texture.height || !m_tile.bytes)
@@ -446,6 +449,36 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette, bool 
         m_texels[l] = level;
         level += static_cast<std::size_t>(m_width[l]) * m_height[l];
     }
+    m_flat = m_oneFilter;
+    m_flatLinear = texture.magFilter != GX_NEAR;
+    const std::uint32_t size[2] = {m_width[0], m_height[0]}, mode[2] = {texture.wrapS, texture.wrapT};
+    for (int k = 0; k < 2; ++k)
+        m_repeatMask[k] = mode[k] == GX_REPEAT && size[k] > 1 && (size[k] & (size[k] - 1)) == 0
+                              ? static_cast<std::int32_t>(size[k] - 1)
+                              : 0;
+}
+
+GxColor GxSampler::flat(float u, float v) const
+{
+    // As filtered() at level 0, whose scale is exactly 1.
+    const auto w = static_cast<std::int32_t>(m_width[0]), h = static_cast<std::int32_t>(m_height[0]);
+    auto wrapS = [&](std::int32_t i)
+    { return static_cast<std::uint32_t>(m_repeatMask[0] ? i & m_repeatMask[0] : wrap(i, w, m_texture.wrapS)); };
+    auto wrapT = [&](std::int32_t i)
+    { return static_cast<std::uint32_t>(m_repeatMask[1] ? i & m_repeatMask[1] : wrap(i, h, m_texture.wrapT)); };
+    const GxColor* texels = m_texels[0];
+    if (!m_flatLinear)
+        return texels[static_cast<std::size_t>(wrapT(fixed8(v) >> 8)) * m_width[0] + wrapS(fixed8(u) >> 8)];
+    const std::int32_t fu = fixed8(u - 0.5f), fv = fixed8(v - 0.5f);
+    const std::int32_t x = fu >> 8, y = fv >> 8;
+    const std::uint32_t x0 = wrapS(x), x1 = wrapS(x + 1);
+    const GxColor* row0 = texels + static_cast<std::size_t>(wrapT(y)) * m_width[0];
+    const GxColor* row1 = texels + static_cast<std::size_t>(wrapT(y + 1)) * m_width[0];
+    const auto fx = static_cast<std::uint32_t>(fu & 255);
+    auto word = [](const GxColor& c) { return std::bit_cast<std::uint32_t>(c); };
+    const std::uint32_t top = blendWords(word(row0[x0]), word(row0[x1]), fx);
+    const std::uint32_t bottom = blendWords(word(row1[x0]), word(row1[x1]), fx);
+    return std::bit_cast<GxColor>(blendWords(top, bottom, static_cast<std::uint32_t>(fv & 255)));
 }
 
 GxColor GxSampler::texel(std::uint32_t level, std::int32_t x, std::int32_t y) const
@@ -475,6 +508,16 @@ GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) 
     const auto x1 = static_cast<std::uint32_t>(wrap(x + 1, w, m_texture.wrapS));
     const auto y0 = static_cast<std::uint32_t>(wrap(y, h, m_texture.wrapT));
     const auto y1 = static_cast<std::uint32_t>(wrap(y + 1, h, m_texture.wrapT));
+    if (const GxColor* decoded = m_texels[level])
+    {
+        const GxColor* row0 = decoded + static_cast<std::size_t>(y0) * m_width[level];
+        const GxColor* row1 = decoded + static_cast<std::size_t>(y1) * m_width[level];
+        const auto fx = static_cast<std::uint32_t>(fu & 255);
+        auto word = [](const GxColor& c) { return std::bit_cast<std::uint32_t>(c); };
+        const std::uint32_t top = blendWords(word(row0[x0]), word(row0[x1]), fx);
+        const std::uint32_t bottom = blendWords(word(row1[x0]), word(row1[x1]), fx);
+        return std::bit_cast<GxColor>(blendWords(top, bottom, static_cast<std::uint32_t>(fv & 255)));
+    }
     const GxColor top = blend(at(level, x0, y0), at(level, x1, y0), fu & 255);
     const GxColor bottom = blend(at(level, x0, y1), at(level, x1, y1), fu & 255);
     return blend(top, bottom, fv & 255);
@@ -482,6 +525,8 @@ GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) 
 
 GxColor GxSampler::sample(float u, float v, const float du[2], const float dv[2]) const
 {
+    if (m_flat)
+        return flat(u, v);
     if (!m_levels)
         return {};
     if (m_oneFilter)

@@ -77,11 +77,16 @@ private:
     static constexpr std::uint32_t MAX_LEVELS = 11;
     GxColor filtered(std::uint32_t level, float u, float v, bool linear) const;
     GxColor at(std::uint32_t level, std::uint32_t x, std::uint32_t y) const; // inside the level
+    // The decoded single level, read the one way: no scaling, repeats of
+    // power-of-two sizes as masks.
+    GxColor flat(float u, float v) const;
 
     GxTexObj m_texture;
     const GxTlutObj* m_palette = nullptr;
     GxTileShape m_tile;
     bool m_oneFilter = false;
+    bool m_flat = false, m_flatLinear = false;
+    std::int32_t m_repeatMask[2] = {}; // size - 1 for a repeat of a power-of-two size, else 0
     std::uint32_t m_levels = 0;
     std::uint32_t m_across[MAX_LEVELS] = {}; // tiles in a row
     float m_scale[MAX_LEVELS][2] = {};       // level-0 texels to the level's

@@ -55,27 +55,6 @@ const std::uint8_t* gammaTable(GxGamma gamma)
     static const Tables tables;
     return tables.t[gamma <= GX_GM_2_2 ? gamma : GX_GM_1_0];
 }
-
-// Luma and colour differences of one colour, remembering the last one: a
-// frame is mostly runs of one colour.
-class YCbCrCache
-{
-public:
-    ViYCbCr operator()(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-    {
-        const std::uint32_t key = 0x1000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
-        if (key != m_key)
-        {
-            m_key = key;
-            m_value = viRgbToYCbCr(r, g, b);
-        }
-        return m_value;
-    }
-
-private:
-    std::uint32_t m_key = 0;
-    ViYCbCr m_value;
-};
 } // namespace
 
 std::uint32_t gxDispCopyYStep(float scale)
@@ -149,7 +128,6 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
             w[2] = v[5] + v[6];
         }
         const std::uint8_t* gamma = gammaTable(s.copyGamma);
-        YCbCrCache convert;
         std::vector<std::uint8_t> rgb(std::size_t(width + 1) * 3);
         for (std::uint32_t n = 0; n < lines; ++n)
         {
@@ -177,8 +155,8 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
             std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
             for (std::uint32_t x = 0; x < width; x += 2, out += 4)
             {
-                const ViYCbCr a = convert(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
-                const ViYCbCr b = convert(rgb[3 * x + 3], rgb[3 * x + 4], rgb[3 * x + 5]);
+                const ViYCbCr a = viRgbToYCbCr(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
+                const ViYCbCr b = viRgbToYCbCr(rgb[3 * x + 3], rgb[3 * x + 4], rgb[3 * x + 5]);
                 out[0] = a.y;
                 out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
                 out[2] = b.y;

@@ -48,11 +48,11 @@ namespace pl
 
 namespace
 {
-constexpr std::int64_t SUB = 16;                        // sub-pixel steps a pixel
-constexpr std::uint32_t COLOR_ATTRS = 8;                // two channels, red green blue alpha
+constexpr std::int64_t SUB = 16;                                // sub-pixel steps a pixel
+constexpr std::uint32_t COLOR_ATTRS = 8;                        // two channels, red green blue alpha
 constexpr std::uint32_t ATTRS = COLOR_ATTRS + 3 * GX_TEXCOORDS; // then s t q for each coordinate
-constexpr std::int32_t ROW_BLOCK = 8;                   // rows a worker owns in a row
-constexpr float GUARD = 2048.0f;                        // pixels beyond the frame buffer kept unclipped
+constexpr std::int32_t ROW_BLOCK = 8;                           // rows a worker owns in a row
+constexpr float GUARD = 2048.0f; // pixels beyond the frame buffer kept unclipped
 constexpr double DEPTH_MAX = 16777215.0;
 constexpr std::size_t FLUSH_TRIANGLES = 4096;
 constexpr std::size_t FLUSH_DRAWS = 256;
@@ -93,8 +93,8 @@ struct Triangle
     const Context* context;
     std::int32_t minX, maxX, minY, maxY; // screen pixels to visit
     std::int64_t edgeA[3], edgeB[3], edgeC[3];
-    double depth[3];               // depth = [0] x + [1] y + [2]
-    float plane[1 + ATTRS][3];     // 1/w, then each attribute divided by w
+    double depth[3];           // depth = [0] x + [1] y + [2]
+    float plane[1 + ATTRS][3]; // 1/w, then each attribute divided by w
 };
 
 struct Queue
@@ -123,12 +123,20 @@ class Workers
 public:
     ~Workers() { stop(); }
 
-    std::uint32_t count() const { return m_count; }
+    // The workers in use: as many as the machine has cores (at most 8)
+    // until told otherwise.
+    std::uint32_t count()
+    {
+        if (!m_chosen)
+            setCount(0);
+        return m_count;
+    }
 
     void setCount(std::uint32_t n)
     {
         if (n == 0)
             n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        m_chosen = true;
         if (n == m_count)
             return;
         stop();
@@ -201,6 +209,7 @@ private:
     std::uint64_t m_generation = 0;
     std::uint32_t m_pending = 0;
     std::uint32_t m_count = 1;
+    bool m_chosen = false;
     bool m_quit = false;
 };
 
@@ -212,29 +221,6 @@ Workers& workers()
 
 // ---------------------------------------------------------------------------
 // Pixels.
-
-bool depthPasses(std::uint32_t function, std::uint32_t z, std::uint32_t stored)
-{
-    switch (function)
-    {
-    case GX_NEVER:
-        return false;
-    case GX_LESS:
-        return z < stored;
-    case GX_EQUAL:
-        return z == stored;
-    case GX_LEQUAL:
-        return z <= stored;
-    case GX_GREATER:
-        return z > stored;
-    case GX_NEQUAL:
-        return z != stored;
-    case GX_GEQUAL:
-        return z >= stored;
-    default:
-        return true;
-    }
-}
 
 // A blend factor for one component. As a source factor, GX_BL_SRCCLR and
 // GX_BL_INVSRCCLR (2 and 3) stand for the destination's colour.
@@ -269,22 +255,54 @@ std::uint8_t logicOp(std::uint32_t op, std::uint8_t s, std::uint8_t d)
     std::uint32_t r = 0;
     switch (op & 15u)
     {
-    case 0: r = 0; break;               // clear
-    case 1: r = s & d; break;           // and
-    case 2: r = s & ~d; break;          // reverse and
-    case 3: r = s; break;               // copy
-    case 4: r = ~s & d; break;          // inverted and
-    case 5: r = d; break;               // no-op
-    case 6: r = s ^ d; break;           // xor
-    case 7: r = s | d; break;           // or
-    case 8: r = ~(s | d); break;        // nor
-    case 9: r = ~(s ^ d); break;        // equivalent
-    case 10: r = ~d; break;             // invert
-    case 11: r = s | ~d; break;         // reverse or
-    case 12: r = ~s; break;             // inverted copy
-    case 13: r = ~s | d; break;         // inverted or
-    case 14: r = ~(s & d); break;       // nand
-    default: r = 0xFF; break;           // set
+    case 0:
+        r = 0;
+        break; // clear
+    case 1:
+        r = s & d;
+        break; // and
+    case 2:
+        r = s & ~d;
+        break; // reverse and
+    case 3:
+        r = s;
+        break; // copy
+    case 4:
+        r = ~s & d;
+        break; // inverted and
+    case 5:
+        r = d;
+        break; // no-op
+    case 6:
+        r = s ^ d;
+        break; // xor
+    case 7:
+        r = s | d;
+        break; // or
+    case 8:
+        r = ~(s | d);
+        break; // nor
+    case 9:
+        r = ~(s ^ d);
+        break; // equivalent
+    case 10:
+        r = ~d;
+        break; // invert
+    case 11:
+        r = s | ~d;
+        break; // reverse or
+    case 12:
+        r = ~s;
+        break; // inverted copy
+    case 13:
+        r = ~s | d;
+        break; // inverted or
+    case 14:
+        r = ~(s & d);
+        break; // nand
+    default:
+        r = 0xFF;
+        break; // set
     }
     return static_cast<std::uint8_t>(r);
 }
@@ -371,7 +389,8 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
             f.color[ch] = GxColor();
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
-        block += static_cast<std::int32_t>((band + bands - static_cast<std::uint32_t>(block) % bands) % bands);
+        block +=
+            static_cast<std::int32_t>((band + bands - static_cast<std::uint32_t>(block) % bands) % bands);
         for (; block * ROW_BLOCK <= lastRow; block += static_cast<std::int32_t>(bands))
         {
             const std::int32_t rowEnd = std::min(lastRow, block * ROW_BLOCK + ROW_BLOCK - 1);
@@ -395,11 +414,13 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                             v[i] += t.plane[i][0];
                     const std::size_t at = static_cast<std::size_t>(row) * GxEfb::WIDTH +
                                            static_cast<std::size_t>(x - c.offsetX);
-                    const std::uint32_t z =
-                        !(zf > 0.0) ? 0u : zf >= DEPTH_MAX ? 0xFFFFFFu : static_cast<std::uint32_t>(zf + 0.5);
+                    const std::uint32_t z = !(zf > 0.0)       ? 0u
+                                            : zf >= DEPTH_MAX ? 0xFFFFFFu
+                                                              : static_cast<std::uint32_t>(zf + 0.5);
                     if (c.depthTest && c.depthEarly)
                     {
-                        if (!depthPasses(s.zFunction, z, efb.depth[at]))
+                        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
+                                       static_cast<std::int32_t>(efb.depth[at])))
                             continue;
                         if (s.zUpdate)
                             efb.depth[at] = z;
@@ -438,7 +459,8 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                         continue;
                     if (c.depthTest && !c.depthEarly)
                     {
-                        if (!depthPasses(s.zFunction, z, efb.depth[at]))
+                        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
+                                       static_cast<std::int32_t>(efb.depth[at])))
                             continue;
                         if (s.zUpdate)
                             efb.depth[at] = z;
@@ -469,7 +491,8 @@ void flush()
     }
     Workers& w = workers();
     const std::uint32_t bands = w.count();
-    const std::function<void(std::uint32_t)> job = [&](std::uint32_t band) { drawBand(q.triangles, band, bands); };
+    const std::function<void(std::uint32_t)> job = [&](std::uint32_t band)
+    { drawBand(q.triangles, band, bands); };
     w.run(job);
     q.triangles.clear();
     q.contexts.clear();
@@ -626,7 +649,8 @@ void generateTexCoords(const GxState& s, const GxVertex& v, const float eye[3], 
             normalise(stq);
         if (g.postMatrix >= GX_PTTEXMTX0 && g.postMatrix < GX_PTIDENTITY)
         {
-            const float(*p)[4] = s.postTextureMatrices[((g.postMatrix - GX_PTTEXMTX0) / 3) % GX_PTTEXMTX_COUNT];
+            const float(*p)[4] =
+                s.postTextureMatrices[((g.postMatrix - GX_PTTEXMTX0) / 3) % GX_PTTEXMTX_COUNT];
             float moved[3];
             transform34(p, stq, 1.0f, moved);
             std::memcpy(stq, moved, sizeof moved);
@@ -690,12 +714,12 @@ Planes clipPlanes(const GxState& s)
     const float cy = vp[1] + vp[3] / 2, hh = vp[3] / 2;
     const float left = -GUARD, right = GxEfb::WIDTH + GUARD, top = -GUARD, bottom = GxEfb::HEIGHT + GUARD;
     return {{
-        {0, 0, 1, 1},                    // near
-        {0, 0, -1, 0},                   // far
-        {hw, 0, 0, cx - left},           // left of the guard band
-        {-hw, 0, 0, right - cx},         // right
-        {0, -hh, 0, cy - top},           // top
-        {0, hh, 0, bottom - cy},         // bottom
+        {0, 0, 1, 1},            // near
+        {0, 0, -1, 0},           // far
+        {hw, 0, 0, cx - left},   // left of the guard band
+        {-hw, 0, 0, right - cx}, // right
+        {0, -hh, 0, cy - top},   // top
+        {0, hh, 0, bottom - cy}, // bottom
     }};
 }
 
@@ -736,8 +760,10 @@ public:
         const std::uint32_t* sc = m_s.scissor;
         m_minX = std::max<std::int64_t>(sc[0], c.offsetX);
         m_minY = std::max<std::int64_t>(sc[1], c.offsetY);
-        m_maxX = std::min<std::int64_t>(static_cast<std::int64_t>(sc[0]) + sc[2], c.offsetX + GxEfb::WIDTH) - 1;
-        m_maxY = std::min<std::int64_t>(static_cast<std::int64_t>(sc[1]) + sc[3], c.offsetY + GxEfb::HEIGHT) - 1;
+        m_maxX =
+            std::min<std::int64_t>(static_cast<std::int64_t>(sc[0]) + sc[2], c.offsetX + GxEfb::WIDTH) - 1;
+        m_maxY =
+            std::min<std::int64_t>(static_cast<std::int64_t>(sc[1]) + sc[3], c.offsetY + GxEfb::HEIGHT) - 1;
     }
 
     void triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)

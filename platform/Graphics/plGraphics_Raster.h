@@ -37,6 +37,31 @@ struct GxEfb
 // The one frame buffer of the graphics processor.
 GxEfb& gxEfb();
 
+// a compared with b by one of the compare functions (GX_NEVER ... GX_ALWAYS),
+// as the depth test and the alpha test use them.
+inline bool gxCompare(std::uint32_t function, std::int32_t a, std::int32_t b)
+{
+    switch (function)
+    {
+    case GX_NEVER:
+        return false;
+    case GX_LESS:
+        return a < b;
+    case GX_EQUAL:
+        return a == b;
+    case GX_LEQUAL:
+        return a <= b;
+    case GX_GREATER:
+        return a > b;
+    case GX_NEQUAL:
+        return a != b;
+    case GX_GEQUAL:
+        return a >= b;
+    default:
+        return true;
+    }
+}
+
 // What the rasteriser hands to the pixel stage for one pixel.
 struct GxFragment
 {

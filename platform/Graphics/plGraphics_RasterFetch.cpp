@@ -72,8 +72,8 @@ GxColor unpackColor(std::uint32_t w, std::uint32_t type)
     case GX_RGB565:
         return {expand(w >> 11, 5), expand(w >> 5, 6), expand(w, 5), 255};
     case GX_RGB8:
-        return {static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w),
-                255};
+        return {static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 8),
+                static_cast<std::uint8_t>(w), 255};
     case GX_RGBX8:
         return {static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16),
                 static_cast<std::uint8_t>(w >> 8), 255};
@@ -124,7 +124,8 @@ GxVertex gxNewVertex(const GxState& state)
 }
 
 void gxFetchDatum(GxVertex& v, const GxState& state, std::uint32_t vtxFormat, std::uint32_t attr,
-                  std::uint32_t part, bool indexed, const double* values, std::uint32_t count, std::uint32_t type)
+                  std::uint32_t part, bool indexed, const double* values, std::uint32_t count,
+                  std::uint32_t type)
 {
     if (attr < GX_VA_POS)
     {
@@ -176,7 +177,9 @@ void gxFetchDatum(GxVertex& v, const GxState& state, std::uint32_t vtxFormat, st
     float c[9] = {};
     const float k = scale(attr, f);
     for (std::uint32_t i = 0; i < components && i < 9; ++i)
-        c[i] = static_cast<float>(element ? readComponent(element + i * componentBytes(type), type) : values[i]) * k;
+        c[i] = static_cast<float>(element ? readComponent(element + i * componentBytes(type), type)
+                                          : values[i]) *
+               k;
     if (attr == GX_VA_POS)
         std::memcpy(v.position, c, sizeof v.position);
     else if (normal)

@@ -16,10 +16,17 @@ std::uint8_t clampByte(double v)
 
 ViYCbCr viRgbToYCbCr(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
+    // BT.601's coefficients have three decimals, so in thousandths the sums
+    // are whole numbers and the rounding (half up) is exact; each lies
+    // within 16..240 and needs no clamp.
+    constexpr std::int32_t ONE = 255000, HALF = ONE / 2;
+    const std::int32_t y = 16 * ONE + 65481 * r + 128553 * g + 24966 * b;
+    const std::int32_t cb = 128 * ONE - 37797 * r - 74203 * g + 112000 * b;
+    const std::int32_t cr = 128 * ONE + 112000 * r - 93786 * g - 18214 * b;
     ViYCbCr c;
-    c.y = clampByte(16.0 + (65.481 * r + 128.553 * g + 24.966 * b) / 255.0);
-    c.cb = clampByte(128.0 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255.0);
-    c.cr = clampByte(128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0);
+    c.y = static_cast<std::uint8_t>((y + HALF) / ONE);
+    c.cb = static_cast<std::uint8_t>((cb + HALF) / ONE);
+    c.cr = static_cast<std::uint8_t>((cr + HALF) / ONE);
     return c;
 }
 
@@ -29,7 +36,8 @@ void viYCbCrToRgb(ViYCbCr c, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b)
     const double cb = c.cb - 128.0;
     const double cr = c.cr - 128.0;
     r = clampByte(y + 255.0 / 112.0 * 0.701 * cr);
-    g = clampByte(y - 255.0 / 112.0 * (0.886 * 0.114 / 0.587) * cb - 255.0 / 112.0 * (0.701 * 0.299 / 0.587) * cr);
+    g = clampByte(y - 255.0 / 112.0 * (0.886 * 0.114 / 0.587) * cb -
+                  255.0 / 112.0 * (0.701 * 0.299 / 0.587) * cr);
     b = clampByte(y + 255.0 / 112.0 * 0.886 * cb);
 }
 

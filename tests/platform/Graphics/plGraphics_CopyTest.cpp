@@ -268,6 +268,43 @@ TEST(EfbCopy, ADisplayCopyWithClearCopiesThenClears)
     EXPECT_EQ(efb.color[519 * pl::GxEfb::WIDTH + 639], (pl::GxColor{}));
 }
 
+// Both copies start at their source rectangle's corner and, asked to,
+// clear that rectangle only.
+TEST(EfbCopy, CopiesReadAndClearTheirSourceRectangle)
+{
+    pl::GxEfb efb;
+    fillEfb(efb, 4, 2, 2, 1, {255, 0, 0, 255});
+    pl::GxState s;
+    s.copyClear = {0, 0, 255, 255};
+    const std::uint32_t source[4] = {4, 2, 2, 1};
+    std::memcpy(s.dispCopySource, source, sizeof source);
+    s.dispCopyWidth = 2;
+    s.dispCopyLines = 1;
+    std::vector<std::uint8_t> xfb(32, 0);
+    pl::gxCopyEfbToXfb(s, efb, xfb.data(), false);
+    EXPECT_EQ(xfb[0], RED.y);
+    EXPECT_EQ(xfb[2], RED.y);
+    EXPECT_EQ(xfb[1], RED.cb);
+
+    std::memcpy(s.texCopySource, source, sizeof source);
+    s.texCopyWidth = 2;
+    s.texCopyHeight = 1;
+    s.texCopyFormat = pl::GX_TF_RGBA8;
+    alignas(32) std::uint8_t texels[64] = {};
+    pl::gxCopyEfbToTexture(s, efb, texels, true);
+    EXPECT_EQ(texels[1], 255) << "red of the first texel";
+    EXPECT_EQ(texels[3], 255) << "red of the second";
+    EXPECT_EQ(texels[33], 0) << "blue of the first";
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+        {
+            const bool inside = y == 2 && (x == 4 || x == 5);
+            EXPECT_EQ(efb.color[y * pl::GxEfb::WIDTH + x],
+                      inside ? (pl::GxColor{0, 0, 255, 255}) : pl::GxColor{})
+                << x << "," << y;
+        }
+}
+
 // A depth format copies the depth, box-filtered like colour at half size:
 // Z24X8 stores it as RGBA8 does its colour, alpha 255 and the depth's bytes
 // for red, green and blue.

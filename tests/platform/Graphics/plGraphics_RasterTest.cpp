@@ -85,7 +85,10 @@ struct Raster : ::testing::Test
         render();
     }
     static GxColor at(int x, int y) { return pl::gxEfb().color[static_cast<std::size_t>(y) * 640 + x]; }
-    static std::uint32_t depthAt(int x, int y) { return pl::gxEfb().depth[static_cast<std::size_t>(y) * 640 + x]; }
+    static std::uint32_t depthAt(int x, int y)
+    {
+        return pl::gxEfb().depth[static_cast<std::size_t>(y) * 640 + x];
+    }
     // FNV-1a over the red, green and blue of every pixel.
     static std::uint64_t hashRgb()
     {
@@ -134,8 +137,12 @@ TEST_F(Raster, TrianglesSharingAnEdgeCoverEachPixelOnce)
     EXPECT_EQ(count(grey), 40u * 40u);
     // And a fan and a strip over the same square.
     clear(BLACK, 0xFFFFFF);
-    draw(pl::GX_TRIANGLEFAN, {{30, 30, 0, grey}, {10, 10, 0, grey}, {50, 10, 0, grey}, {50, 50, 0, grey},
-                              {10, 50, 0, grey}, {10, 10, 0, grey}});
+    draw(pl::GX_TRIANGLEFAN, {{30, 30, 0, grey},
+                              {10, 10, 0, grey},
+                              {50, 10, 0, grey},
+                              {50, 50, 0, grey},
+                              {10, 50, 0, grey},
+                              {10, 10, 0, grey}});
     EXPECT_EQ(count(grey), 40u * 40u);
     clear(BLACK, 0xFFFFFF);
     draw(pl::GX_TRIANGLESTRIP, {{10, 10, 0, grey}, {50, 10, 0, grey}, {10, 50, 0, grey}, {50, 50, 0, grey}});
@@ -174,14 +181,15 @@ TEST_F(Raster, EachDepthFunctionComparesWithTheStoredDepth)
         {pl::GX_GEQUAL, {false, true, true}},   {pl::GX_ALWAYS, {true, true, true}},
     };
     const float z[3] = {-0.25f, -0.5f, -0.75f};
-    auto square = [](float depth, GxColor c)
-    { draw(pl::GX_QUADS, {{10, 10, depth, c}, {30, 10, depth, c}, {30, 30, depth, c}, {10, 30, depth, c}}); };
+    auto square = [](float depth, GxColor c) {
+        draw(pl::GX_QUADS, {{10, 10, depth, c}, {30, 10, depth, c}, {30, 30, depth, c}, {10, 30, depth, c}});
+    };
     for (const tCase& c : cases)
         for (int r = NEARER; r <= FARTHER; ++r)
             for (bool update : {true, false})
             {
-                SCOPED_TRACE(testing::Message() << "function " << c.function << " relation " << r << " update "
-                                                << update);
+                SCOPED_TRACE(testing::Message()
+                             << "function " << c.function << " relation " << r << " update " << update);
                 clear(BLACK, 0xFFFFFF);
                 pl::gxSetZMode(true, pl::GX_ALWAYS, true);
                 square(-0.5f, RED);
@@ -242,25 +250,26 @@ TEST_F(Raster, BlendingCombinesTheSourceWithTheFrameBuffer)
         bool colourUpdate, alphaUpdate;
         GxColor expected;
     };
+    const pl::GxBlendMode NONE = pl::GX_BM_NONE, BLEND = pl::GX_BM_BLEND, SUBTRACT = pl::GX_BM_SUBTRACT,
+                          LOGIC = pl::GX_BM_LOGIC;
+    const std::uint32_t ONE = pl::GX_BL_ONE, ZERO = pl::GX_BL_ZERO, NOOP = pl::GX_LO_NOOP,
+                        SRCALPHA = pl::GX_BL_SRCALPHA, INVSRCALPHA = pl::GX_BL_INVSRCALPHA;
     const tCase cases[] = {
-        {"none", pl::GX_BM_NONE, 1, 0, 5, true, true, src},
-        {"source alpha", pl::GX_BM_BLEND, pl::GX_BL_SRCALPHA, pl::GX_BL_INVSRCALPHA, 5, true, true,
-         {175, 125, 45, 112}},
-        {"add, saturated", pl::GX_BM_BLEND, pl::GX_BL_ONE, pl::GX_BL_ONE, 5, true, true, {255, 255, 80, 192}},
-        {"source times destination colour", pl::GX_BM_BLEND, pl::GX_BL_SRCCLR, pl::GX_BL_ZERO, 5, true, true,
-         {78, 78, 6, 32}},
-        {"destination times inverse source colour", pl::GX_BM_BLEND, pl::GX_BL_ZERO, pl::GX_BL_INVSRCCLR, 5, true,
-         true, {122, 22, 44, 96}},
-        {"destination alpha", pl::GX_BM_BLEND, pl::GX_BL_ONE, pl::GX_BL_DSTALPHA, 5, true, true,
-         {200, 250, 55, 128}},
-        {"subtract", pl::GX_BM_SUBTRACT, 1, 1, 5, true, true, {100, 0, 20, 64}},
-        {"xor", pl::GX_BM_LOGIC, 1, 0, 6, true, true, {172, 172, 44, 192}},
-        {"copy", pl::GX_BM_LOGIC, 1, 0, pl::GX_LO_COPY, true, true, src},
-        {"clear", pl::GX_BM_LOGIC, 1, 0, pl::GX_LO_CLEAR, true, true, {0, 0, 0, 0}},
-        {"inverted copy", pl::GX_BM_LOGIC, 1, 0, 12, true, true, {155, 55, 225, 191}},
-        {"no-op", pl::GX_BM_LOGIC, 1, 0, pl::GX_LO_NOOP, true, true, dst},
-        {"colour masked", pl::GX_BM_NONE, 1, 0, 5, false, true, {200, 100, 50, 64}},
-        {"alpha masked", pl::GX_BM_NONE, 1, 0, 5, true, false, {100, 200, 30, 128}},
+        {"none", NONE, ONE, ZERO, NOOP, true, true, src},
+        {"source alpha", BLEND, SRCALPHA, INVSRCALPHA, NOOP, true, true, {175, 125, 45, 112}},
+        {"add, saturated", BLEND, ONE, ONE, NOOP, true, true, {255, 255, 80, 192}},
+        // As a source factor, 2 is the destination's colour.
+        {"source times destination colour", BLEND, pl::GX_BL_SRCCLR, ZERO, NOOP, true, true, {78, 78, 6, 32}},
+        {"inverse source colour", BLEND, ZERO, pl::GX_BL_INVSRCCLR, NOOP, true, true, {122, 22, 44, 96}},
+        {"destination alpha", BLEND, ONE, pl::GX_BL_DSTALPHA, NOOP, true, true, {200, 250, 55, 128}},
+        {"subtract", SUBTRACT, ONE, ONE, NOOP, true, true, {100, 0, 20, 64}},
+        {"xor", LOGIC, ONE, ZERO, 6, true, true, {172, 172, 44, 192}},
+        {"copy", LOGIC, ONE, ZERO, pl::GX_LO_COPY, true, true, src},
+        {"clear", LOGIC, ONE, ZERO, pl::GX_LO_CLEAR, true, true, {0, 0, 0, 0}},
+        {"inverted copy", LOGIC, ONE, ZERO, 12, true, true, {155, 55, 225, 191}},
+        {"no-op", LOGIC, ONE, ZERO, NOOP, true, true, dst},
+        {"colour masked", NONE, ONE, ZERO, NOOP, false, true, {200, 100, 50, 64}},
+        {"alpha masked", NONE, ONE, ZERO, NOOP, true, false, {100, 200, 30, 128}},
     };
     for (const tCase& c : cases)
     {
@@ -280,7 +289,8 @@ TEST_F(Raster, ClippingKeepsWhatLiesBetweenTheNearAndFarPlanes)
 {
     // z runs from 0.5 at the top (in front of the near plane) to -1.5 at
     // the bottom (beyond the far one): rows 50 to 149 are left.
-    draw(pl::GX_QUADS, {{10, 0, 0.5f, RED}, {30, 0, 0.5f, RED}, {30, 200, -1.5f, RED}, {10, 200, -1.5f, RED}});
+    draw(pl::GX_QUADS,
+         {{10, 0, 0.5f, RED}, {30, 0, 0.5f, RED}, {30, 200, -1.5f, RED}, {10, 200, -1.5f, RED}});
     EXPECT_EQ(at(20, 49), BLACK);
     EXPECT_EQ(at(20, 50), RED);
     EXPECT_EQ(at(20, 149), RED);
@@ -374,7 +384,8 @@ struct Lit : Raster
         pl::gxSetVtxAttrFmt(0, pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_F32, 0);
         pl::gxSetChanMatColor(pl::GX_COLOR0A0, {200, 100, 50, 255});
         pl::gxSetChanAmbColor(pl::GX_COLOR0A0, {40, 40, 40, 40});
-        pl::gxSetChanCtrl(pl::GX_ALPHA0, false, pl::GX_SRC_REG, pl::GX_SRC_REG, 0, pl::GX_DF_NONE, pl::GX_AF_NONE);
+        pl::gxSetChanCtrl(pl::GX_ALPHA0, false, pl::GX_SRC_REG, pl::GX_SRC_REG, 0, pl::GX_DF_NONE,
+                          pl::GX_AF_NONE);
     }
     static void light(std::uint32_t n, const float direction[3], const float attenuation[6])
     {
@@ -382,8 +393,8 @@ struct Lit : Raster
         pl::gxInitLightColor(&l, {255, 255, 255, 255});
         pl::gxInitLightPos(&l, 100.5f, 103.5f, 3.5f);
         pl::gxInitLightDir(&l, direction[0], direction[1], direction[2]);
-        pl::gxInitLightAttn(&l, attenuation[0], attenuation[1], attenuation[2], attenuation[3], attenuation[4],
-                            attenuation[5]);
+        pl::gxInitLightAttn(&l, attenuation[0], attenuation[1], attenuation[2], attenuation[3],
+                            attenuation[4], attenuation[5]);
         pl::gxLoadLightObjImm(&l, pl::GX_LIGHT0 << n);
     }
     static void point(float nz, GxColor c)
@@ -401,7 +412,8 @@ struct Lit : Raster
 TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
 {
     const float down[3] = {0, -0.6f, -0.8f}, across[3] = {1, 0, 0};
-    const float plain[6] = {1, 0, 0, 1, 0, 0}, distance[6] = {1, 0, 0, 1, 0.1f, 0}, angle[6] = {0, 1, 0, 1, 0, 0};
+    const float plain[6] = {1, 0, 0, 1, 0, 0}, distance[6] = {1, 0, 0, 1, 0.1f, 0},
+                angle[6] = {0, 1, 0, 1, 0, 0};
     struct tCase
     {
         const char* what;
@@ -413,31 +425,24 @@ TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
         GxColor expected;
     };
     const GxColor vertex{128, 64, 255, 255};
+    const std::uint32_t REG = pl::GX_SRC_REG, VTX = pl::GX_SRC_VTX, CLAMP = pl::GX_DF_CLAMP,
+                        SIGN = pl::GX_DF_SIGN, NONE = pl::GX_AF_NONE, SPOT = pl::GX_AF_SPOT;
     const tCase cases[] = {
         // 40/255 + 0.8 of the material.
-        {"clamped diffuse", true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_CLAMP, pl::GX_AF_NONE, down, plain, 1,
-         {191, 96, 48, 255}},
+        {"clamped diffuse", true, REG, REG, 1, CLAMP, NONE, down, plain, 1, {191, 96, 48, 255}},
         // The spot's axis points at the vertex; distance 5 divides by 1.5.
-        {"spot with distance", true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_CLAMP, pl::GX_AF_SPOT, down, distance,
-         1, {138, 69, 35, 255}},
+        {"spot with distance", true, REG, REG, 1, CLAMP, SPOT, down, distance, 1, {138, 69, 35, 255}},
         // An axis at right angles: the cosine 0 gives nothing.
-        {"spot cosine", true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_CLAMP, pl::GX_AF_SPOT, across, angle, 1,
-         {31, 16, 8, 255}},
+        {"spot cosine", true, REG, REG, 1, CLAMP, SPOT, across, angle, 1, {31, 16, 8, 255}},
         // Facing away: -0.8 takes the ambient below zero.
-        {"signed diffuse", true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_SIGN, pl::GX_AF_NONE, down, plain, -1,
-         {0, 0, 0, 255}},
-        {"clamped diffuse facing away", true, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_CLAMP, pl::GX_AF_NONE, down,
-         plain, -1, {31, 16, 8, 255}},
+        {"signed diffuse", true, REG, REG, 1, SIGN, NONE, down, plain, -1, {0, 0, 0, 255}},
+        {"clamped diffuse facing away", true, REG, REG, 1, CLAMP, NONE, down, plain, -1, {31, 16, 8, 255}},
         // Two lights saturate.
-        {"two lights", true, pl::GX_SRC_REG, pl::GX_SRC_REG, 3, pl::GX_DF_CLAMP, pl::GX_AF_NONE, down, plain, 1,
-         {200, 100, 50, 255}},
+        {"two lights", true, REG, REG, 3, CLAMP, NONE, down, plain, 1, {200, 100, 50, 255}},
         // Ambient and material from the vertex, no lights: its square.
-        {"vertex ambient and material", true, pl::GX_SRC_VTX, pl::GX_SRC_VTX, 0, pl::GX_DF_CLAMP, pl::GX_AF_NONE, down,
-         plain, 1, {64, 16, 255, 255}},
-        {"unlit register", false, pl::GX_SRC_REG, pl::GX_SRC_REG, 1, pl::GX_DF_CLAMP, pl::GX_AF_NONE, down, plain, 1,
-         {200, 100, 50, 255}},
-        {"unlit vertex", false, pl::GX_SRC_REG, pl::GX_SRC_VTX, 1, pl::GX_DF_CLAMP, pl::GX_AF_NONE, down, plain, 1,
-         vertex},
+        {"vertex ambient and material", true, VTX, VTX, 0, CLAMP, NONE, down, plain, 1, {64, 16, 255, 255}},
+        {"unlit register", false, REG, REG, 1, CLAMP, NONE, down, plain, 1, {200, 100, 50, 255}},
+        {"unlit vertex", false, REG, VTX, 1, CLAMP, NONE, down, plain, 1, vertex},
     };
     for (const tCase& c : cases)
     {
@@ -445,7 +450,8 @@ TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
         clear(BLACK, 0xFFFFFF);
         light(0, c.direction, c.attn);
         light(1, c.direction, c.attn);
-        pl::gxSetChanCtrl(pl::GX_COLOR0, c.lighting, c.ambient, c.material, c.lights, c.diffuse, c.attenuation);
+        pl::gxSetChanCtrl(pl::GX_COLOR0, c.lighting, c.ambient, c.material, c.lights, c.diffuse,
+                          c.attenuation);
         point(c.nz, vertex);
         EXPECT_EQ(at(100, 100), c.expected);
     }
@@ -484,17 +490,21 @@ TEST_F(Raster, IndexedArraysAndDisplayListsDrawLikeDirectVertices)
     const float positions[3][3] = {{0, 0, 0}, {64, 0, 0}, {0, 64, 0}};
     const std::uint32_t colours[3] = {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu};
     const std::uint64_t gouraud = 13394392991904269539ull;
+    auto indexedTriangle = []
+    {
+        pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
+        for (std::uint8_t i = 0; i < 3; ++i)
+        {
+            pl::gxPosition1x8(i);
+            pl::gxColor1x16(i);
+        }
+        pl::gxEnd();
+    };
     pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_INDEX8);
     pl::gxSetVtxDesc(pl::GX_VA_CLR0, pl::GX_INDEX16);
     pl::gxSetArray(pl::GX_VA_POS, positions, 12);
     pl::gxSetArray(pl::GX_VA_CLR0, colours, 4);
-    pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
-    for (std::uint8_t i = 0; i < 3; ++i)
-    {
-        pl::gxPosition1x8(i);
-        pl::gxColor1x16(i);
-    }
-    pl::gxEnd();
+    indexedTriangle();
     render();
     EXPECT_EQ(at(15, 31), (GxColor{68, 62, 126, 255}));
     EXPECT_EQ(hashRgb(), gouraud);
@@ -503,13 +513,7 @@ TEST_F(Raster, IndexedArraysAndDisplayListsDrawLikeDirectVertices)
     clear(BLACK, 0xFFFFFF);
     alignas(32) static std::uint8_t list[64];
     pl::gxBeginDisplayList(list, sizeof list);
-    pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
-    for (std::uint8_t i = 0; i < 3; ++i)
-    {
-        pl::gxPosition1x8(i);
-        pl::gxColor1x16(i);
-    }
-    pl::gxEnd();
+    indexedTriangle();
     const std::uint32_t bytes = pl::gxEndDisplayList();
     render();
     EXPECT_EQ(count(BLACK), 640u * 528u);
@@ -525,13 +529,7 @@ TEST_F(Raster, IndexedArraysAndDisplayListsDrawLikeDirectVertices)
     pl::gxSetVtxAttrFmt(0, pl::GX_VA_CLR0, pl::GX_CLR_RGB, pl::GX_RGB565, 0);
     pl::gxSetArray(pl::GX_VA_POS, fixed, 6);
     pl::gxSetArray(pl::GX_VA_CLR0, packed, 2);
-    pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
-    for (std::uint8_t i = 0; i < 3; ++i)
-    {
-        pl::gxPosition1x8(i);
-        pl::gxColor1x16(i);
-    }
-    pl::gxEnd();
+    indexedTriangle();
     render();
     EXPECT_EQ(hashRgb(), gouraud);
 }
@@ -613,7 +611,9 @@ TEST_F(Textured, TextureCoordinatesComeFromMatricesOverTheirSources)
     const float fromPosition[3][4] = {{1 / 80.0f, 0, 0, 0}, {0, 1 / 40.0f, 0, 0}, {0, 0, 0, 1}};
     pl::gxLoadTexMtxImm(fromPosition, pl::GX_TEXMTX0, pl::GX_MTX3x4);
     pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX2x4, pl::GX_TG_POS, pl::GX_TEXMTX0);
-    auto quad = [] { draw(pl::GX_QUADS, {{0, 0, 0, RED}, {80, 0, 0, RED}, {80, 40, 0, RED}, {0, 40, 0, RED}}); };
+    auto quad = [] {
+        draw(pl::GX_QUADS, {{0, 0, 0, RED}, {80, 0, 0, RED}, {80, 40, 0, RED}, {0, 40, 0, RED}});
+    };
     quad();
     EXPECT_EQ(at(35, 25).r, texel(3, 2));
     EXPECT_EQ(at(75, 5).r, texel(7, 0));
@@ -757,7 +757,8 @@ TEST_F(Raster, ASecondColourGoesToChannelOne)
     pl::gxSetVtxDesc(pl::GX_VA_CLR1, pl::GX_DIRECT);
     pl::gxSetVtxAttrFmt(0, pl::GX_VA_CLR1, pl::GX_CLR_RGBA, pl::GX_RGBA8, 0);
     pl::gxSetNumChans(2);
-    pl::gxSetChanCtrl(pl::GX_COLOR1A1, false, pl::GX_SRC_REG, pl::GX_SRC_VTX, 0, pl::GX_DF_NONE, pl::GX_AF_NONE);
+    pl::gxSetChanCtrl(pl::GX_COLOR1A1, false, pl::GX_SRC_REG, pl::GX_SRC_VTX, 0, pl::GX_DF_NONE,
+                      pl::GX_AF_NONE);
     pl::gxSetTevOrder(0, pl::GX_TEXCOORD_NULL, pl::GX_TEXMAP_NULL, pl::GX_COLOR1A1);
     pl::gxBegin(pl::GX_POINTS, 0, 1);
     pl::gxPosition3f32(5.5f, 5.5f, 0);
@@ -774,4 +775,25 @@ TEST_F(Textured, ColourChannelZeroCanBeATextureCoordinate)
     pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_SRTG, pl::GX_TG_COLOR0, pl::GX_IDENTITY);
     draw(pl::GX_POINTS, {{5.5f, 5.5f, 0, {115, 153, 0, 255}}});
     EXPECT_EQ(at(5, 5).r, texel(3, 2));
+}
+
+TEST_F(Raster, AFloorReachingBehindTheEyeIsClippedAtTheNearPlane)
+{
+    float m[4][4];
+    pl::mtxFrustum(m, 1, -1, -1, 1, 1, 100);
+    pl::gxSetProjection(m, pl::GX_PERSPECTIVE);
+    // The plane y = -1 from z 5 (behind the eye) to z -10: all of it that
+    // is seen lies below the horizon (row 240) and covers the lowest rows.
+    draw(pl::GX_TRIANGLES, {{-20, -1, 5, RED}, {20, -1, 5, RED}, {0, -1, -10, RED}});
+    std::uint32_t above = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 640; ++x)
+            above += at(x, y) == RED;
+    EXPECT_EQ(above, 0u);
+    EXPECT_EQ(at(320, 470), RED);
+    EXPECT_EQ(at(0, 470), RED);
+    EXPECT_EQ(at(639, 479), RED);
+    // The far tip, z -10, is at row 240 + 240 / 10 = 264.
+    EXPECT_EQ(at(320, 262), BLACK);
+    EXPECT_EQ(at(320, 266), RED);
 }

@@ -62,26 +62,21 @@ struct IndResult
 
 constexpr std::int32_t KONST_FRACTIONS[8] = {255, 223, 191, 159, 128, 96, 64, 32};
 
-bool compare(std::uint32_t function, std::int32_t a, std::int32_t b)
+// The alpha test: both compares, combined.
+bool alphaTest(const std::uint32_t test[5], std::int32_t alpha)
 {
-    switch (function)
+    const bool pass0 = gxCompare(test[0], alpha, static_cast<std::int32_t>(test[1]));
+    const bool pass1 = gxCompare(test[3], alpha, static_cast<std::int32_t>(test[4]));
+    switch (test[2])
     {
-    case GX_NEVER:
-        return false;
-    case GX_LESS:
-        return a < b;
-    case GX_EQUAL:
-        return a == b;
-    case GX_LEQUAL:
-        return a <= b;
-    case GX_GREATER:
-        return a > b;
-    case GX_NEQUAL:
-        return a != b;
-    case GX_GEQUAL:
-        return a >= b;
+    case GX_AOP_OR:
+        return pass0 || pass1;
+    case GX_AOP_XOR:
+        return pass0 != pass1;
+    case GX_AOP_XNOR:
+        return pass0 == pass1;
     default:
-        return true;
+        return pass0 && pass1;
     }
 }
 
@@ -378,25 +373,7 @@ void GxPixelStage::Impl::prepareFast()
         }
     }
     for (std::int32_t a = 0; a < 256; ++a)
-    {
-        const bool pass0 = compare(alphaCompare[0], a, static_cast<std::int32_t>(alphaCompare[1]));
-        const bool pass1 = compare(alphaCompare[3], a, static_cast<std::int32_t>(alphaCompare[4]));
-        switch (alphaCompare[2])
-        {
-        case GX_AOP_OR:
-            alphaPasses[a] = pass0 || pass1;
-            break;
-        case GX_AOP_XOR:
-            alphaPasses[a] = pass0 != pass1;
-            break;
-        case GX_AOP_XNOR:
-            alphaPasses[a] = pass0 == pass1;
-            break;
-        default:
-            alphaPasses[a] = pass0 && pass1;
-            break;
-        }
-    }
+        alphaPasses[a] = alphaTest(alphaCompare, a);
 }
 
 bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
@@ -851,25 +828,7 @@ bool GxPixelStage::Impl::shadeGeneral(const GxFragment& f, GxColor& out) const
     c.b = static_cast<std::uint8_t>(std::clamp(last[2], 0, 255));
     c.a = static_cast<std::uint8_t>(std::clamp(last[3], 0, 255));
 
-    const bool pass0 = compare(m.alphaCompare[0], c.a, static_cast<std::int32_t>(m.alphaCompare[1]));
-    const bool pass1 = compare(m.alphaCompare[3], c.a, static_cast<std::int32_t>(m.alphaCompare[4]));
-    bool pass;
-    switch (m.alphaCompare[2])
-    {
-    case GX_AOP_OR:
-        pass = pass0 || pass1;
-        break;
-    case GX_AOP_XOR:
-        pass = pass0 != pass1;
-        break;
-    case GX_AOP_XNOR:
-        pass = pass0 == pass1;
-        break;
-    default:
-        pass = pass0 && pass1;
-        break;
-    }
-    if (!pass)
+    if (!alphaTest(m.alphaCompare, c.a))
         return false;
     m.fog(f, c);
     out = c;

@@ -43,6 +43,7 @@
 // has no range adjustment.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Graphics/plGraphics_Raster.h"
 #include "platform/Graphics/plGraphics_Texture.h"
@@ -210,6 +211,8 @@ struct GxPixelStage::Impl
     void prepareFast();
     bool shadeFast(const GxFragment& f, GxColor& out) const;
     bool shadeGeneral(const GxFragment& f, GxColor& out) const;
+    bool shadeOneLerp(const GxFragment& f, GxColor& out) const;
+    bool (Impl::*shadeWith)(const GxFragment& f, GxColor& out) const = &Impl::shadeGeneral;
 };
 
 GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new Impl)
@@ -271,7 +274,10 @@ GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new 
         }
     }
     if (m.fast)
+    {
         m.prepareFast();
+        m.shadeWith = m.oneLerp ? &Impl::shadeOneLerp : &Impl::shadeFast;
+    }
 }
 
 void GxPixelStage::Impl::prepareFast()
@@ -376,47 +382,48 @@ void GxPixelStage::Impl::prepareFast()
         alphaPasses[a] = alphaTest(alphaCompare, a);
 }
 
+bool GxPixelStage::Impl::shadeOneLerp(const GxFragment& f, GxColor& out) const
+{
+    const Fast& x = fastStages[0];
+    std::int32_t v[8 + 16];
+    std::memcpy(v + 8, lerpConstants, sizeof lerpConstants);
+    GxColor t;
+    if (x.tex)
+    {
+        float u = 0.0f, w = 0.0f;
+        float du[2] = {}, dv[2] = {};
+        if (x.tc < GX_TEXCOORDS)
+        {
+            u = f.tex[x.tc][0] * x.w, w = f.tex[x.tc][1] * x.h;
+            if (!x.oneFilter)
+            {
+                du[0] = f.texDx[x.tc][0] * x.w, du[1] = f.texDx[x.tc][1] * x.h;
+                dv[0] = f.texDy[x.tc][0] * x.w, dv[1] = f.texDy[x.tc][1] * x.h;
+            }
+        }
+        t = x.tex->sample(u, w, du, dv);
+    }
+    const GxColor& r = f.color[x.ras & 1];
+    v[0] = t.r, v[1] = t.g, v[2] = t.b, v[3] = t.a;
+    v[4] = r.r, v[5] = r.g, v[6] = r.b, v[7] = r.a;
+    std::uint8_t c[4];
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        const std::uint8_t* at = lerpAt[ch];
+        c[ch] = static_cast<std::uint8_t>(
+            std::clamp(v[at[3]] + gxLerp8(v[at[0]], v[at[1]], v[at[2]]), 0, 255));
+    }
+    if (!alphaPasses[c[3]])
+        return false;
+    GxColor o{c[0], c[1], c[2], c[3]};
+    if (fogType != GX_FOG_NONE)
+        fog(f, o);
+    out = o;
+    return true;
+}
+
 bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
 {
-    if (oneLerp)
-    {
-        const Fast& x = fastStages[0];
-        std::int32_t v[8 + 16];
-        std::copy(lerpConstants, lerpConstants + 16, v + 8);
-        GxColor t;
-        if (x.tex)
-        {
-            float u = 0.0f, w = 0.0f;
-            float du[2] = {}, dv[2] = {};
-            if (x.tc < GX_TEXCOORDS)
-            {
-                u = f.tex[x.tc][0] * x.w, w = f.tex[x.tc][1] * x.h;
-                if (!x.oneFilter)
-                {
-                    du[0] = f.texDx[x.tc][0] * x.w, du[1] = f.texDx[x.tc][1] * x.h;
-                    dv[0] = f.texDy[x.tc][0] * x.w, dv[1] = f.texDy[x.tc][1] * x.h;
-                }
-            }
-            t = x.tex->sample(u, w, du, dv);
-        }
-        const GxColor& r = f.color[x.ras & 1];
-        v[0] = t.r, v[1] = t.g, v[2] = t.b, v[3] = t.a;
-        v[4] = r.r, v[5] = r.g, v[6] = r.b, v[7] = r.a;
-        std::uint8_t c[4];
-        for (int ch = 0; ch < 4; ++ch)
-        {
-            const std::uint8_t* at = lerpAt[ch];
-            c[ch] = static_cast<std::uint8_t>(
-                std::clamp(v[at[3]] + gxLerp8(v[at[0]], v[at[1]], v[at[2]]), 0, 255));
-        }
-        if (!alphaPasses[c[3]])
-            return false;
-        GxColor o{c[0], c[1], c[2], c[3]};
-        if (fogType != GX_FOG_NONE)
-            fog(f, o);
-        out = o;
-        return true;
-    }
     std::int32_t in[4 * VECTORS];
     std::copy(&registers[0][0], &registers[0][0] + 4 * GX_TEV_REGISTERS, in);
     for (int k = 0; k < 4; ++k)
@@ -714,7 +721,7 @@ std::int32_t GxPixelStage::Impl::indirectCoord(const GxFragment& f, const GxTevS
 
 bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
 {
-    return m_impl->fast ? m_impl->shadeFast(f, out) : m_impl->shadeGeneral(f, out);
+    return (m_impl->*m_impl->shadeWith)(f, out);
 }
 
 bool GxPixelStage::Impl::shadeGeneral(const GxFragment& f, GxColor& out) const

@@ -523,10 +523,8 @@ GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) 
     return blend(top, bottom, fv & 255);
 }
 
-GxColor GxSampler::sample(float u, float v, const float du[2], const float dv[2]) const
+GxColor GxSampler::sampleLevels(float u, float v, const float du[2], const float dv[2]) const
 {
-    if (m_flat)
-        return flat(u, v);
     if (!m_levels)
         return {};
     if (m_oneFilter)

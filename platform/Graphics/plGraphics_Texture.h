@@ -68,7 +68,10 @@ public:
 
     // The filtered colour at (u, v) in level-0 texels; du and dv are the
     // changes of (u, v) one pixel to the right and one pixel down.
-    GxColor sample(float u, float v, const float du[2], const float dv[2]) const;
+    GxColor sample(float u, float v, const float du[2], const float dv[2]) const
+    {
+        return m_flat ? flat(u, v) : sampleLevels(u, v, du, dv);
+    }
 
     // One texel of a level after wrapping.
     GxColor texel(std::uint32_t level, std::int32_t x, std::int32_t y) const;
@@ -80,6 +83,7 @@ private:
     // The decoded single level, read the one way: no scaling, repeats of
     // power-of-two sizes as masks.
     GxColor flat(float u, float v) const;
+    GxColor sampleLevels(float u, float v, const float du[2], const float dv[2]) const;
 
     GxTexObj m_texture;
     const GxTlutObj* m_palette = nullptr;

@@ -38,6 +38,14 @@
 // 2^(-8 (1 - f)) or 2^(-8 (1 - f)^2), which is rounded to 8 bits and lerps
 // red, green and blue to the fog colour.
 //
+// Speed: each draw picks its path once. Without indirect stages the stages'
+// choices are resolved to offsets into one array of inputs and the alpha
+// test to a table of 256 answers; one stage that only adds lerp(a, b, c) to
+// d (pass-through, replace, modulate, decal...) reads each of its sixteen
+// inputs from the texel, the rasterised colour or a constant. The textures
+// those paths read are decoded once (plGraphics_Texture.h). The general path
+// handles every set-up and is the one the others are tested against.
+//
 // Limitations: the level of detail of a texture read always comes from the
 // unmodified coordinates' changes (as with the unmodified-LOD option); fog
 // has no range adjustment.
@@ -190,7 +198,7 @@ struct GxPixelStage::Impl
         std::uint32_t tc = GX_TEXCOORDS; // GX_TEXCOORDS: none
         float w = 1.0f, h = 1.0f;
         std::uint8_t texSwap[4] = {0, 1, 2, 3}, rasSwap[4] = {0, 1, 2, 3};
-        std::int32_t ras = 2; // colour channel 0 or 1, or 2 for zero
+        std::int32_t ras = 2;                          // colour channel 0 or 1, or 2 for zero
         std::uint8_t colorAt[4] = {}, alphaAt[4] = {}; // offsets of the inputs
         bool colorAlpha[4] = {};                       // the input's alpha in all three
         Unit color, alpha;
@@ -243,7 +251,8 @@ GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new 
     {
         const GxTexObj& tex = state.texMaps[t];
         const bool indexed = tex.format == GX_TF_C4 || tex.format == GX_TF_C8 || tex.format == GX_TF_C14X2;
-        m.samplers[t].prepare(tex, indexed && tex.tlut < GX_TLUTS ? &state.tluts[tex.tlut] : nullptr, read[t]);
+        m.samplers[t].prepare(tex, indexed && tex.tlut < GX_TLUTS ? &state.tluts[tex.tlut] : nullptr,
+                              read[t]);
     }
     for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
         for (std::uint32_t c = 0; c < 4; ++c)
@@ -282,8 +291,8 @@ GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new 
 
 void GxPixelStage::Impl::prepareFast()
 {
-    static constexpr std::uint8_t COLOR_VECTOR[16] = {0,     0,     1,     1,     2,    2,      3,       3,
-                                                      V_TEX, V_TEX, V_RAS, V_RAS, V_ONE, V_HALF, V_KONST, V_ZERO};
+    static constexpr std::uint8_t COLOR_VECTOR[16] = {
+        0, 0, 1, 1, 2, 2, 3, 3, V_TEX, V_TEX, V_RAS, V_RAS, V_ONE, V_HALF, V_KONST, V_ZERO};
     static constexpr std::uint8_t ALPHA_VECTOR[8] = {0, 1, 2, 3, V_TEX, V_RAS, V_KONST, V_ZERO};
     static constexpr std::uint32_t COLOR_IS_ALPHA = 0x0AAA; // APREV, A0 to A2, TEXA, RASA
     auto unit = [](std::uint32_t op, std::uint32_t bias, std::uint32_t scale, bool clamp, bool alpha)
@@ -299,7 +308,8 @@ void GxPixelStage::Impl::prepareFast()
         }
         else
         {
-            u.op = op >= (alpha ? GX_TEV_COMP_A8_GT : GX_TEV_COMP_RGB8_GT) ? OP_COMPARE_EACH : OP_COMPARE_WHOLE;
+            u.op =
+                op >= (alpha ? GX_TEV_COMP_A8_GT : GX_TEV_COMP_RGB8_GT) ? OP_COMPARE_EACH : OP_COMPARE_WHOLE;
             u.equal = op & 1;
             u.wholeOp = op;
         }
@@ -367,7 +377,8 @@ void GxPixelStage::Impl::prepareFast()
             if (vector == V_TEX)
                 return x.tex ? x.texSwap[channel] : static_cast<std::uint8_t>(8 + 15); // 15 stays 0
             if (vector == V_RAS)
-                return x.ras < 2 ? static_cast<std::uint8_t>(4 + x.rasSwap[channel]) : static_cast<std::uint8_t>(8 + 15);
+                return x.ras < 2 ? static_cast<std::uint8_t>(4 + x.rasSwap[channel])
+                                 : static_cast<std::uint8_t>(8 + 15);
             lerpConstants[constants] = wide ? in[at + channel] : in[at + channel] & 0xFF;
             return static_cast<std::uint8_t>(8 + constants++);
         };
@@ -410,8 +421,8 @@ bool GxPixelStage::Impl::shadeOneLerp(const GxFragment& f, GxColor& out) const
     for (int ch = 0; ch < 4; ++ch)
     {
         const std::uint8_t* at = lerpAt[ch];
-        c[ch] = static_cast<std::uint8_t>(
-            std::clamp(v[at[3]] + gxLerp8(v[at[0]], v[at[1]], v[at[2]]), 0, 255));
+        c[ch] =
+            static_cast<std::uint8_t>(std::clamp(v[at[3]] + gxLerp8(v[at[0]], v[at[1]], v[at[2]]), 0, 255));
     }
     if (!alphaPasses[c[3]])
         return false;
@@ -508,13 +519,13 @@ bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
         switch (au.op)
         {
         case OP_ADD_SUB:
-            result[3] = std::clamp(((aa[3] + au.sign * gxLerp8(aa[0], aa[1], aa[2]) + au.bias) * au.multiply) >>
-                                       au.shift,
-                                   au.low, au.high);
+            result[3] = std::clamp(
+                ((aa[3] + au.sign * gxLerp8(aa[0], aa[1], aa[2]) + au.bias) * au.multiply) >> au.shift,
+                au.low, au.high);
             break;
         case OP_COMPARE_EACH:
-            result[3] =
-                std::clamp(aa[3] + ((au.equal ? aa[0] == aa[1] : aa[0] > aa[1]) ? aa[2] : 0), au.low, au.high);
+            result[3] = std::clamp(aa[3] + ((au.equal ? aa[0] == aa[1] : aa[0] > aa[1]) ? aa[2] : 0), au.low,
+                                   au.high);
             break;
         default:
         {

@@ -9,6 +9,11 @@
 // first colour's 16 bits are the greater, otherwise (c0 + c1) / 2 and
 // transparent black, truncating. A palette index past the palette's entries
 // gives transparent black.
+//
+// Decodes for the draws are kept (at most 64 of them, 64 MB) keyed by the
+// bytes' address, format, size, levels and palette, and checked against a
+// copy of the bytes they came from before each draw takes one, so that
+// texture memory written between draws is always decoded afresh.
 #include "platform/Graphics/plGraphics_Texture.h"
 
 #include <algorithm>
@@ -280,16 +285,25 @@ public:
         decode(*made, tile);
         if (slot)
             *slot = made;
-        else if (m_entries.size() < MAX_ENTRIES)
-            m_entries.push_back(made);
         else
-            *std::min_element(m_entries.begin(), m_entries.end(),
-                              [](const auto& a, const auto& b) { return a->used < b->used; }) = made;
+            m_entries.push_back(made);
+        // The least recently taken go first, never the one just made.
+        auto bytes = [this]
+        {
+            std::size_t total = 0;
+            for (const auto& e : m_entries)
+                total += e->bytes.size() + e->texels.size() * sizeof(GxColor);
+            return total;
+        };
+        while (m_entries.size() > 1 && (m_entries.size() > MAX_ENTRIES || bytes() > MAX_BYTES))
+            m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),
+                                             [](const auto& a, const auto& b) { return a->used < b->used; }));
         return made;
     }
 
 private:
     static constexpr std::size_t MAX_ENTRIES = 64;
+    static constexpr std::size_t MAX_BYTES = 64u << 20;
 
     static void decode(GxDecodedTexture& d, const GxTileShape& tile)
     {
@@ -462,10 +476,14 @@ GxColor GxSampler::flat(float u, float v) const
 {
     // As filtered() at level 0, whose scale is exactly 1.
     const auto w = static_cast<std::int32_t>(m_width[0]), h = static_cast<std::int32_t>(m_height[0]);
-    auto wrapS = [&](std::int32_t i)
-    { return static_cast<std::uint32_t>(m_repeatMask[0] ? i & m_repeatMask[0] : wrap(i, w, m_texture.wrapS)); };
-    auto wrapT = [&](std::int32_t i)
-    { return static_cast<std::uint32_t>(m_repeatMask[1] ? i & m_repeatMask[1] : wrap(i, h, m_texture.wrapT)); };
+    auto wrapS = [&](std::int32_t i) {
+        return static_cast<std::uint32_t>(m_repeatMask[0] ? i & m_repeatMask[0]
+                                                          : wrap(i, w, m_texture.wrapS));
+    };
+    auto wrapT = [&](std::int32_t i) {
+        return static_cast<std::uint32_t>(m_repeatMask[1] ? i & m_repeatMask[1]
+                                                          : wrap(i, h, m_texture.wrapT));
+    };
     const GxColor* texels = m_texels[0];
     if (!m_flatLinear)
         return texels[static_cast<std::size_t>(wrapT(fixed8(v) >> 8)) * m_width[0] + wrapS(fixed8(u) >> 8)];

@@ -611,15 +611,25 @@ TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
         Configure setup;
     } cases[] = {
         {"pass-through", [](PixelFixture&) {}},
-        {"replace", [](PixelFixture& p)
-         { p.stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA}); }},
-        {"modulate", [](PixelFixture& p)
-         { p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO}, {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO}); }},
-        {"decal with alpha", [](PixelFixture& p)
-         { p.stage(0, {CC_RASC, CC_TEXC, pl::GX_CC_TEXA, CC_ZERO}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_RASA}); }},
-        {"konst and registers", [](PixelFixture& p)
+        {"replace",
+         [](PixelFixture& p) {
+             p.stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
+         }},
+        {"modulate",
+         [](PixelFixture& p) {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
+         }},
+        {"decal with alpha",
+         [](PixelFixture& p) {
+             p.stage(0, {CC_RASC, CC_TEXC, pl::GX_CC_TEXA, CC_ZERO},
+                     {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_RASA});
+         }},
+        {"konst and registers",
+         [](PixelFixture& p)
          {
-             p.stage(0, {CC_C1, CC_KONST, CC_TEXC, CC_C2}, {pl::GX_CA_A1, pl::GX_CA_KONST, pl::GX_CA_TEXA, CA_ZERO});
+             p.stage(0, {CC_C1, CC_KONST, CC_TEXC, CC_C2},
+                     {pl::GX_CA_A1, pl::GX_CA_KONST, pl::GX_CA_TEXA, CA_ZERO});
              p.state.tev[0].konstColorSel = pl::GX_TEV_KCSEL_K0 + 2;
              p.state.tev[0].konstAlphaSel = pl::GX_TEV_KCSEL_K0_R + 3 * 4 + 1;
              p.state.tevKColors[2] = {9, 99, 199, 40};
@@ -627,35 +637,41 @@ TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
              p.setRegister(1, 255, 10, 128, 77);
              p.setRegister(2, -300, 900, 20, -5);
          }},
-        {"modulate through swap tables", [](PixelFixture& p)
+        {"modulate through swap tables",
+         [](PixelFixture& p)
          {
-             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO}, {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
              p.state.tev[0].texSwap = 1, p.state.tev[0].rasSwap = 2;
              p.state.swapTables[1][0] = 3, p.state.swapTables[1][3] = 1;
              p.state.swapTables[2][1] = 2, p.state.swapTables[2][3] = 0;
          }},
-        {"swaps, channel 1, biased and scaled", [](PixelFixture& p)
+        {"swaps, channel 1, biased and scaled",
+         [](PixelFixture& p)
          {
-             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, pl::GX_CC_HALF}, {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO},
-                     pl::GX_TEV_SUB, pl::GX_TB_ADDHALF, pl::GX_CS_SCALE_2);
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, pl::GX_CC_HALF},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO}, pl::GX_TEV_SUB, pl::GX_TB_ADDHALF,
+                     pl::GX_CS_SCALE_2);
              p.state.tev[0].channel = pl::GX_COLOR1A1;
              p.state.tev[0].texSwap = 1, p.state.tev[0].rasSwap = 2;
              p.state.swapTables[1][0] = 3, p.state.swapTables[1][3] = 0;
              p.state.swapTables[2][1] = 2, p.state.swapTables[2][2] = 1;
          }},
-        {"unclamped into a register, then a compare", [](PixelFixture& p)
+        {"unclamped into a register, then a compare",
+         [](PixelFixture& p)
          {
              p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_C0}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA},
                      pl::GX_TEV_ADD, 0, pl::GX_CS_SCALE_4, false);
              p.state.tev[0].colorOut = p.state.tev[0].alphaOut = pl::GX_TEVREG0;
              p.setRegister(0, -200, 50, 600, 3);
-             p.stage(1, {CC_C0, CC_RASC, CC_ONE, CC_TEXC}, {pl::GX_CA_A0, pl::GX_CA_RASA, CA_ZERO, pl::GX_CA_TEXA},
-                     pl::GX_TEV_COMP_GR16_GT);
+             p.stage(1, {CC_C0, CC_RASC, CC_ONE, CC_TEXC},
+                     {pl::GX_CA_A0, pl::GX_CA_RASA, CA_ZERO, pl::GX_CA_TEXA}, pl::GX_TEV_COMP_GR16_GT);
              p.state.tev[1].alphaOp = pl::GX_TEV_COMP_A8_EQ;
              p.state.tev[1].channel = pl::GX_COLOR0A0;
              p.state.tev[1].texMap = 1, p.state.tev[1].texCoord = 1;
          }},
-        {"three stages, per-channel compares, halved", [](PixelFixture& p)
+        {"three stages, per-channel compares, halved",
+         [](PixelFixture& p)
          {
              p.stage(1, {CC_TEXC, CC_RASC, CC_ONE, CC_CPREV}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV},
                      pl::GX_TEV_COMP_RGB8_GT);
@@ -664,14 +680,17 @@ TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
              p.stage(2, {CC_CPREV, CC_ZERO, CC_ZERO, CC_CPREV}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV},
                      pl::GX_TEV_ADD, pl::GX_TB_SUBHALF, pl::GX_CS_DIVIDE_2);
          }},
-        {"alpha test and fog", [](PixelFixture& p)
+        {"alpha test and fog",
+         [](PixelFixture& p)
          {
-             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO}, {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
              const std::uint32_t test[5] = {pl::GX_GREATER, 60, pl::GX_AOP_XOR, pl::GX_LESS, 200};
              std::copy(test, test + 5, p.state.alphaCompare);
              p.state.fog = {pl::GX_FOG_PERSP_EXP2, 0.2f, 0.9f, 0.1f, 1.0f, {10, 20, 30, 0}};
          }},
-        {"no texture map, a bump channel", [](PixelFixture& p)
+        {"no texture map, a bump channel",
+         [](PixelFixture& p)
          {
              p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ONE}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_RASA});
              p.state.tev[0].texMap = pl::GX_TEXMAP_NULL;
@@ -716,10 +735,10 @@ TEST_F(PixelFixture, ATextureRewrittenBetweenDrawsIsReadAfresh)
     state.tluts[0] = {palette.data(), pl::GX_TL_IA8, 2};
     state.tev[0].texMap = 0, state.tev[0].texCoord = 0;
     stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
-    EXPECT_EQ(shade(), (GxColor{}));                   // index 0x40: past the palette
-    std::fill(bytes.begin(), bytes.end(), 1);          // index 1: intensity 0x22, alpha 0
+    EXPECT_EQ(shade(), (GxColor{}));          // index 0x40: past the palette
+    std::fill(bytes.begin(), bytes.end(), 1); // index 1: intensity 0x22, alpha 0
     const pl::GxPixelStage second(state);
-    palette[3] = 0x33;                                 // after the draw was made: not seen
+    palette[3] = 0x33; // after the draw was made: not seen
     GxColor out;
     ASSERT_TRUE(second.shade(fragment, out));
     EXPECT_EQ(out, (GxColor{0x22, 0x22, 0x22, 0x00}));

@@ -220,6 +220,8 @@ struct GxPixelStage::Impl
     bool shadeFast(const GxFragment& f, GxColor& out) const;
     bool shadeGeneral(const GxFragment& f, GxColor& out) const;
     bool shadeOneLerp(const GxFragment& f, GxColor& out) const;
+    // The stage's texel (x.tex set).
+    GxColor read(const Fast& x, const GxFragment& f) const;
     bool (Impl::*shadeWith)(const GxFragment& f, GxColor& out) const = &Impl::shadeGeneral;
 };
 
@@ -393,27 +395,28 @@ void GxPixelStage::Impl::prepareFast()
         alphaPasses[a] = alphaTest(alphaCompare, a);
 }
 
+GxColor GxPixelStage::Impl::read(const Fast& x, const GxFragment& f) const
+{
+    float u = 0.0f, v = 0.0f;
+    float du[2] = {}, dv[2] = {};
+    if (x.tc < GX_TEXCOORDS)
+    {
+        u = f.tex[x.tc][0] * x.w, v = f.tex[x.tc][1] * x.h;
+        if (!x.oneFilter)
+        {
+            du[0] = f.texDx[x.tc][0] * x.w, du[1] = f.texDx[x.tc][1] * x.h;
+            dv[0] = f.texDy[x.tc][0] * x.w, dv[1] = f.texDy[x.tc][1] * x.h;
+        }
+    }
+    return x.tex->sample(u, v, du, dv);
+}
+
 bool GxPixelStage::Impl::shadeOneLerp(const GxFragment& f, GxColor& out) const
 {
     const Fast& x = fastStages[0];
     std::int32_t v[8 + 16];
     std::memcpy(v + 8, lerpConstants, sizeof lerpConstants);
-    GxColor t;
-    if (x.tex)
-    {
-        float u = 0.0f, w = 0.0f;
-        float du[2] = {}, dv[2] = {};
-        if (x.tc < GX_TEXCOORDS)
-        {
-            u = f.tex[x.tc][0] * x.w, w = f.tex[x.tc][1] * x.h;
-            if (!x.oneFilter)
-            {
-                du[0] = f.texDx[x.tc][0] * x.w, du[1] = f.texDx[x.tc][1] * x.h;
-                dv[0] = f.texDy[x.tc][0] * x.w, dv[1] = f.texDy[x.tc][1] * x.h;
-            }
-        }
-        t = x.tex->sample(u, w, du, dv);
-    }
+    const GxColor t = x.tex ? read(x, f) : GxColor{};
     const GxColor& r = f.color[x.ras & 1];
     v[0] = t.r, v[1] = t.g, v[2] = t.b, v[3] = t.a;
     v[4] = r.r, v[5] = r.g, v[6] = r.b, v[7] = r.a;
@@ -447,18 +450,7 @@ bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
         const Fast& x = fastStages[i];
         if (x.tex)
         {
-            float u = 0.0f, v = 0.0f;
-            float du[2] = {}, dv[2] = {};
-            if (x.tc < GX_TEXCOORDS)
-            {
-                u = f.tex[x.tc][0] * x.w, v = f.tex[x.tc][1] * x.h;
-                if (!x.oneFilter)
-                {
-                    du[0] = f.texDx[x.tc][0] * x.w, du[1] = f.texDx[x.tc][1] * x.h;
-                    dv[0] = f.texDy[x.tc][0] * x.w, dv[1] = f.texDy[x.tc][1] * x.h;
-                }
-            }
-            const GxColor t = x.tex->sample(u, v, du, dv);
+            const GxColor t = read(x, f);
             const std::int32_t raw[4] = {t.r, t.g, t.b, t.a};
             for (int k = 0; k < 4; ++k)
                 texc[k] = raw[x.texSwap[k]];

@@ -597,7 +597,8 @@ TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
 {
     // Texels that differ in every channel: RGBA8 4 x 4 (alpha-red then
     // green-blue halves), and a C8 8 x 4 through an RGB5A3 palette.
-    std::vector<std::uint8_t> rgba(64), indexed(32), palette(2 * 256);
+    // RGBA8 levels 4 x 4, 2 x 2 and 1 x 1 (one tile each) for the mipmapped cases.
+    std::vector<std::uint8_t> rgba(3 * 64), indexed(32), palette(2 * 256);
     for (std::size_t i = 0; i < rgba.size(); ++i)
         rgba[i] = static_cast<std::uint8_t>(i * 37 + 11);
     for (std::size_t i = 0; i < indexed.size(); ++i)
@@ -688,6 +689,21 @@ TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
              const std::uint32_t test[5] = {pl::GX_GREATER, 60, pl::GX_AOP_XOR, pl::GX_LESS, 200};
              std::copy(test, test + 5, p.state.alphaCompare);
              p.state.fog = {pl::GX_FOG_PERSP_EXP2, 0.2f, 0.9f, 0.1f, 1.0f, {10, 20, 30, 0}};
+         }},
+        {"mipmapped, blended between levels",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
+             pl::GxTexObj& t = p.state.texMaps[0];
+             t.mipmap = true, t.minFilter = pl::GX_LIN_MIP_LIN, t.maxLod = 2.0f, t.lodBias = 0.5f;
+         }},
+        {"mipmapped, nearest level, the last one past the maximum",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
+             pl::GxTexObj& t = p.state.texMaps[0];
+             t.mipmap = true, t.minFilter = pl::GX_NEAR_MIP_NEAR, t.maxLod = 0.5f, t.edgeLod = true;
          }},
         {"no texture map, a bump channel",
          [](PixelFixture& p)

@@ -213,6 +213,15 @@ struct GxPixelStage::Impl
     // {texel's red, green, blue, alpha, rasterised ditto, constants}.
     bool oneLerp = false;
     std::uint8_t lerpAt[4][4] = {}; // [channel][a b c d]
+    // Shapes of that sum that need fewer inputs: a and b zero (d alone), or
+    // a and d zero (b scaled by c).
+    enum : std::uint8_t
+    {
+        LERP_ANY,
+        LERP_D,
+        LERP_BC
+    };
+    std::uint8_t lerpShape = LERP_ANY;
     std::int32_t lerpConstants[16] = {};
     bool alphaPasses[256] = {};
 
@@ -390,6 +399,14 @@ void GxPixelStage::Impl::prepareFast()
                 lerpAt[ch][k] = slot(x.colorAt[k], x.colorAlpha[k] ? 3 : ch, k == 3);
             lerpAt[3][k] = slot(x.alphaAt[k], 3, k == 3);
         }
+        auto zero = [this](std::uint8_t at) { return at >= 8 && lerpConstants[at - 8] == 0; };
+        bool abZero = true, adZero = true;
+        for (const auto& at : lerpAt)
+        {
+            abZero = abZero && zero(at[0]) && zero(at[1]);
+            adZero = adZero && zero(at[0]) && zero(at[3]);
+        }
+        lerpShape = abZero ? LERP_D : adZero ? LERP_BC : LERP_ANY;
     }
     for (std::int32_t a = 0; a < 256; ++a)
         alphaPasses[a] = alphaTest(alphaCompare, a);
@@ -421,11 +438,24 @@ bool GxPixelStage::Impl::shadeOneLerp(const GxFragment& f, GxColor& out) const
     v[0] = t.r, v[1] = t.g, v[2] = t.b, v[3] = t.a;
     v[4] = r.r, v[5] = r.g, v[6] = r.b, v[7] = r.a;
     std::uint8_t c[4];
-    for (int ch = 0; ch < 4; ++ch)
+    switch (lerpShape)
     {
-        const std::uint8_t* at = lerpAt[ch];
-        c[ch] =
-            static_cast<std::uint8_t>(std::clamp(v[at[3]] + gxLerp8(v[at[0]], v[at[1]], v[at[2]]), 0, 255));
+    case LERP_D:
+        for (int ch = 0; ch < 4; ++ch)
+            c[ch] = static_cast<std::uint8_t>(std::clamp(v[lerpAt[ch][3]], 0, 255));
+        break;
+    case LERP_BC:
+        for (int ch = 0; ch < 4; ++ch)
+            c[ch] = static_cast<std::uint8_t>(gxLerp8(0, v[lerpAt[ch][1]], v[lerpAt[ch][2]]));
+        break;
+    default:
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            const std::uint8_t* at = lerpAt[ch];
+            c[ch] = static_cast<std::uint8_t>(
+                std::clamp(v[at[3]] + gxLerp8(v[at[0]], v[at[1]], v[at[2]]), 0, 255));
+        }
+        break;
     }
     if (!alphaPasses[c[3]])
         return false;

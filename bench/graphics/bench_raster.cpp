@@ -15,6 +15,7 @@
 // Run it pinned to two cores: taskset -c 0,1 build/<dir>/bench/graphics/bench_raster
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
+#include "platform/Graphics/plGraphics_Copy.h"
 #include "platform/Graphics/plGraphics_Raster.h"
 #include "platform/Graphics/plGraphics_State.h"
 #include "platform/Matrix/plMatrix_Mtx.h"
@@ -310,6 +312,48 @@ void BM_RasterFrameOurs(benchmark::State& state)
     state.counters["budget_ms"] = 1000.0 / 60.0;
 }
 BENCHMARK(BM_RasterFrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The copies of our frame alone, over a frame buffer of varied colours: the
+// display copy with the interlaced modes' vertical filter, and the texture
+// copies of the bloom (whole, half, and three of an eighth).
+void BM_RasterFrameCopies(benchmark::State& state)
+{
+    pl::GxEfb& efb = pl::gxEfb();
+    for (std::size_t i = 0; i < efb.color.size(); ++i)
+        efb.color[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                        static_cast<std::uint8_t>(i * 7), 255};
+    pl::GxState s = pl::gxGetState();
+    s.copyVerticalFilterOn = true;
+    const std::uint8_t soft[7] = {7, 7, 12, 12, 12, 7, 7};
+    std::copy(soft, soft + 7, s.copyVerticalFilter);
+    std::vector<std::uint8_t> xfb(pl::VI_XFB_SIZE);
+    std::vector<std::uint8_t> texture(pl::gxGetTexBufferSize(640, 480, pl::GX_TF_RGB565, false, 0));
+    const struct
+    {
+        std::uint32_t w, h, dw, dh;
+        bool half;
+    } copies[] = {{640, 480, 640, 480, false},
+                  {640, 480, 320, 240, true},
+                  {80, 60, 80, 60, false},
+                  {80, 60, 80, 60, false},
+                  {80, 60, 80, 60, false}};
+    for (auto _ : state)
+    {
+        for (const auto& c : copies)
+        {
+            const std::uint32_t source[4] = {0, 0, c.w, c.h};
+            std::copy(source, source + 4, s.texCopySource);
+            s.texCopyWidth = c.dw;
+            s.texCopyHeight = c.dh;
+            s.texCopyFormat = pl::GX_TF_RGB565;
+            s.texCopyMipmap = c.half;
+            pl::gxCopyEfbToTexture(s, efb, texture.data(), false);
+        }
+        pl::gxCopyEfbToXfb(s, efb, xfb.data(), false);
+        benchmark::DoNotOptimize(xfb.data());
+    }
+}
+BENCHMARK(BM_RasterFrameCopies)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef QUORVEL_BENCH_GLES
 // ---------------------------------------------------------------------------

@@ -108,6 +108,31 @@ void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
     }
 }
 
+namespace
+{
+// `count` pixels of a row as the pixel format reads them; past the source
+// rectangle's right edge (`available` pixels) its last pixel repeats.
+void readRow(std::uint32_t pixelFormat, const GxColor* row, std::uint32_t available, std::uint32_t count,
+             GxColor* out)
+{
+    const std::uint32_t n = std::min(available, count);
+    switch (pixelFormat)
+    {
+    case PF_RGBA6_Z24:
+    case GX_PF_RGB565_Z16:
+        for (std::uint32_t x = 0; x < n; ++x)
+            out[x] = gxEfbRead(pixelFormat, row[x]);
+        break;
+    default:
+        for (std::uint32_t x = 0; x < n; ++x)
+            out[x] = {row[x].r, row[x].g, row[x].b, 255};
+        break;
+    }
+    for (std::uint32_t x = n; x < count; ++x)
+        out[x] = out[n - 1];
+}
+} // namespace
+
 void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
 {
     const Rect src = clampRect(s.dispCopySource);
@@ -128,35 +153,50 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
             w[2] = v[5] + v[6];
         }
         const std::uint8_t* gamma = gammaTable(s.copyGamma);
-        std::vector<std::uint8_t> rgb(std::size_t(width + 1) * 3);
+        // The three source lines read, and the filtered line (an odd last
+        // pixel pairs with itself).
+        std::vector<GxColor> read[3], filtered(width + 1);
+        std::uint32_t readLine[3] = {~0u, ~0u, ~0u};
+        for (auto& r : read)
+            r.resize(width);
         for (std::uint32_t n = 0; n < lines; ++n)
         {
             const std::uint32_t y = src.top + n * step / 256u;
             const std::uint32_t rows[3] = {y > src.top ? y - 1 : y, y, y + 1 < src.bottom ? y + 1 : y};
             const GxColor* line[3];
             for (int i = 0; i < 3; ++i)
-                line[i] = efb.color.data() + std::size_t(rows[i]) * GxEfb::WIDTH + src.left;
+            {
+                // A line read for the line before is not read again.
+                int slot = -1;
+                for (int k = 0; k < 3; ++k)
+                    if (readLine[k] == rows[i])
+                        slot = k;
+                if (slot < 0)
+                {
+                    // The slot no row of this line uses.
+                    for (int k = 0; k < 3 && slot < 0; ++k)
+                        if (readLine[k] != rows[0] && readLine[k] != rows[1] && readLine[k] != rows[2])
+                            slot = k;
+                    readLine[slot] = rows[i];
+                    readRow(s.pixelFormat, efb.color.data() + std::size_t(rows[i]) * GxEfb::WIDTH + src.left,
+                            width, width, read[slot].data());
+                }
+                line[i] = read[slot].data();
+            }
             for (std::uint32_t x = 0; x < width; ++x)
             {
-                std::uint32_t sum[3] = {32, 32, 32};
-                for (int i = 0; i < 3; ++i)
-                {
-                    const GxColor c = gxEfbRead(s.pixelFormat, line[i][x]);
-                    sum[0] += w[i] * c.r;
-                    sum[1] += w[i] * c.g;
-                    sum[2] += w[i] * c.b;
-                }
-                for (int k = 0; k < 3; ++k)
-                    rgb[3 * x + k] = gamma[std::min<std::uint32_t>(sum[k] >> 6, 255u)];
+                const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
+                GxColor& f = filtered[x];
+                f.r = gamma[std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u)];
+                f.g = gamma[std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u)];
+                f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
             }
-            // An odd last pixel pairs with itself.
-            if (width & 1u)
-                std::copy_n(&rgb[3 * (width - 1)], 3, &rgb[3 * width]);
+            filtered[width] = filtered[width - 1];
             std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
             for (std::uint32_t x = 0; x < width; x += 2, out += 4)
             {
-                const ViYCbCr a = viRgbToYCbCr(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
-                const ViYCbCr b = viRgbToYCbCr(rgb[3 * x + 3], rgb[3 * x + 4], rgb[3 * x + 5]);
+                const ViYCbCr a = viRgbToYCbCr(filtered[x].r, filtered[x].g, filtered[x].b);
+                const ViYCbCr b = viRgbToYCbCr(filtered[x + 1].r, filtered[x + 1].g, filtered[x + 1].b);
                 out[0] = a.y;
                 out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
                 out[2] = b.y;
@@ -178,38 +218,50 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
         const bool depthFormat =
             format == GX_TF_Z8 || format == GX_TF_Z16 || format == GX_TF_Z24X8 || (format & 0x30u) == 0x30u;
         const std::uint32_t box = s.texCopyMipmap ? 2u : 1u, n = box * box;
+        const std::uint32_t sourceWidth = width * box, available = src.right - src.left;
         // Kept between copies: a frame makes several of the same sizes.
-        static thread_local std::vector<GxColor> colour;
+        static thread_local std::vector<GxColor> colour, rows;
         static thread_local std::vector<std::uint32_t> depth;
         colour.resize(std::size_t(width) * height);
+        rows.resize(std::size_t(sourceWidth) * box);
         depth.resize(depthFormat ? std::size_t(width) * height : 0);
         for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
+        {
+            // The box's source rows; past the rectangle, its edge pixels.
+            std::uint32_t sourceRows[2];
+            for (std::uint32_t j = 0; j < box; ++j)
             {
-                std::uint32_t sum[5] = {};
-                for (std::uint32_t j = 0; j < box; ++j)
-                    for (std::uint32_t i = 0; i < box; ++i)
-                    {
-                        // Past the source rectangle, its edge pixels.
-                        const std::uint32_t ex = std::min(src.left + x * box + i, src.right - 1);
-                        const std::uint32_t ey = std::min(src.top + y * box + j, src.bottom - 1);
-                        const std::size_t at = std::size_t(ey) * GxEfb::WIDTH + ex;
-                        const GxColor c = gxEfbRead(s.pixelFormat, efb.color[at]);
-                        sum[0] += c.r;
-                        sum[1] += c.g;
-                        sum[2] += c.b;
-                        sum[3] += c.a;
-                        sum[4] += efb.depth[at];
-                    }
-                const std::size_t to = std::size_t(y) * width + x;
-                GxColor& out = colour[to];
-                out.r = static_cast<std::uint8_t>((sum[0] + n / 2) / n);
-                out.g = static_cast<std::uint8_t>((sum[1] + n / 2) / n);
-                out.b = static_cast<std::uint8_t>((sum[2] + n / 2) / n);
-                out.a = static_cast<std::uint8_t>((sum[3] + n / 2) / n);
-                if (depthFormat)
-                    depth[to] = (sum[4] + n / 2) / n;
+                sourceRows[j] = std::min(src.top + y * box + j, src.bottom - 1);
+                readRow(s.pixelFormat,
+                        efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left, available,
+                        sourceWidth, rows.data() + std::size_t(j) * sourceWidth);
             }
+            GxColor* out = colour.data() + std::size_t(y) * width;
+            if (box == 1)
+                std::copy_n(rows.data(), width, out);
+            else
+                for (std::uint32_t x = 0; x < width; ++x)
+                {
+                    const GxColor* r0 = rows.data() + 2 * x;
+                    const GxColor* r1 = r0 + sourceWidth;
+                    out[x].r = static_cast<std::uint8_t>((r0[0].r + r0[1].r + r1[0].r + r1[1].r + 2) / 4);
+                    out[x].g = static_cast<std::uint8_t>((r0[0].g + r0[1].g + r1[0].g + r1[1].g + 2) / 4);
+                    out[x].b = static_cast<std::uint8_t>((r0[0].b + r0[1].b + r1[0].b + r1[1].b + 2) / 4);
+                    out[x].a = static_cast<std::uint8_t>((r0[0].a + r0[1].a + r1[0].a + r1[1].a + 2) / 4);
+                }
+            if (depthFormat)
+                for (std::uint32_t x = 0; x < width; ++x)
+                {
+                    std::uint32_t sum = n / 2;
+                    for (std::uint32_t j = 0; j < box; ++j)
+                        for (std::uint32_t i = 0; i < box; ++i)
+                        {
+                            const std::uint32_t ex = std::min(src.left + x * box + i, src.right - 1);
+                            sum += efb.depth[std::size_t(sourceRows[j]) * GxEfb::WIDTH + ex];
+                        }
+                    depth[std::size_t(y) * width + x] = sum / n;
+                }
+        }
         gxEncodeTexture(format, colour.data(), depthFormat ? depth.data() : nullptr, width, height, dest);
     }
     if (clear)

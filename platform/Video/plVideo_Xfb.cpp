@@ -14,22 +14,6 @@ std::uint8_t clampByte(double v)
 }
 } // namespace
 
-ViYCbCr viRgbToYCbCr(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    // BT.601's coefficients have three decimals, so in thousandths the sums
-    // are whole numbers and the rounding (half up) is exact; each lies
-    // within 16..240 and needs no clamp.
-    constexpr std::int32_t ONE = 255000, HALF = ONE / 2;
-    const std::int32_t y = 16 * ONE + 65481 * r + 128553 * g + 24966 * b;
-    const std::int32_t cb = 128 * ONE - 37797 * r - 74203 * g + 112000 * b;
-    const std::int32_t cr = 128 * ONE + 112000 * r - 93786 * g - 18214 * b;
-    ViYCbCr c;
-    c.y = static_cast<std::uint8_t>((y + HALF) / ONE);
-    c.cb = static_cast<std::uint8_t>((cb + HALF) / ONE);
-    c.cr = static_cast<std::uint8_t>((cr + HALF) / ONE);
-    return c;
-}
-
 void viYCbCrToRgb(ViYCbCr c, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b)
 {
     const double y = 255.0 / 219.0 * (c.y - 16.0);

@@ -229,8 +229,22 @@ struct GxPixelStage::Impl
     bool shadeFast(const GxFragment& f, GxColor& out) const;
     bool shadeGeneral(const GxFragment& f, GxColor& out) const;
     bool shadeOneLerp(const GxFragment& f, GxColor& out) const;
-    // The stage's texel (x.tex set).
-    GxColor read(const Fast& x, const GxFragment& f) const;
+    // The stage's texel (x.tex set); in the class, so that both paths inline it.
+    GxColor read(const Fast& x, const GxFragment& f) const
+    {
+        float u = 0.0f, v = 0.0f;
+        float du[2] = {}, dv[2] = {};
+        if (x.tc < GX_TEXCOORDS)
+        {
+            u = f.tex[x.tc][0] * x.w, v = f.tex[x.tc][1] * x.h;
+            if (!x.oneFilter)
+            {
+                du[0] = f.texDx[x.tc][0] * x.w, du[1] = f.texDx[x.tc][1] * x.h;
+                dv[0] = f.texDy[x.tc][0] * x.w, dv[1] = f.texDy[x.tc][1] * x.h;
+            }
+        }
+        return x.tex->sample(u, v, du, dv);
+    }
     bool (Impl::*shadeWith)(const GxFragment& f, GxColor& out) const = &Impl::shadeGeneral;
 };
 
@@ -410,22 +424,6 @@ void GxPixelStage::Impl::prepareFast()
     }
     for (std::int32_t a = 0; a < 256; ++a)
         alphaPasses[a] = alphaTest(alphaCompare, a);
-}
-
-GxColor GxPixelStage::Impl::read(const Fast& x, const GxFragment& f) const
-{
-    float u = 0.0f, v = 0.0f;
-    float du[2] = {}, dv[2] = {};
-    if (x.tc < GX_TEXCOORDS)
-    {
-        u = f.tex[x.tc][0] * x.w, v = f.tex[x.tc][1] * x.h;
-        if (!x.oneFilter)
-        {
-            du[0] = f.texDx[x.tc][0] * x.w, du[1] = f.texDx[x.tc][1] * x.h;
-            dv[0] = f.texDy[x.tc][0] * x.w, dv[1] = f.texDy[x.tc][1] * x.h;
-        }
-    }
-    return x.tex->sample(u, v, du, dv);
 }
 
 bool GxPixelStage::Impl::shadeOneLerp(const GxFragment& f, GxColor& out) const

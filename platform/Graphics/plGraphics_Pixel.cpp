@@ -38,11 +38,20 @@
 // 2^(-8 (1 - f)) or 2^(-8 (1 - f)^2), which is rounded to 8 bits and lerps
 // red, green and blue to the fog colour.
 //
+// Speed: each draw picks its path once. Without indirect stages the stages'
+// choices are resolved to offsets into one array of inputs and the alpha
+// test to a table of 256 answers; one stage that only adds lerp(a, b, c) to
+// d (pass-through, replace, modulate, decal...) reads each of its sixteen
+// inputs from the texel, the rasterised colour or a constant. The textures
+// those paths read are decoded once (plGraphics_Texture.h). The general path
+// handles every set-up and is the one the others are tested against.
+//
 // Limitations: the level of detail of a texture read always comes from the
 // unmodified coordinates' changes (as with the unmodified-LOD option); fog
 // has no range adjustment.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Graphics/plGraphics_Raster.h"
 #include "platform/Graphics/plGraphics_Texture.h"
@@ -62,26 +71,21 @@ struct IndResult
 
 constexpr std::int32_t KONST_FRACTIONS[8] = {255, 223, 191, 159, 128, 96, 64, 32};
 
-bool compare(std::uint32_t function, std::int32_t a, std::int32_t b)
+// The alpha test: both compares, combined.
+bool alphaTest(const std::uint32_t test[5], std::int32_t alpha)
 {
-    switch (function)
+    const bool pass0 = gxCompare(test[0], alpha, static_cast<std::int32_t>(test[1]));
+    const bool pass1 = gxCompare(test[3], alpha, static_cast<std::int32_t>(test[4]));
+    switch (test[2])
     {
-    case GX_NEVER:
-        return false;
-    case GX_LESS:
-        return a < b;
-    case GX_EQUAL:
-        return a == b;
-    case GX_LEQUAL:
-        return a <= b;
-    case GX_GREATER:
-        return a > b;
-    case GX_NEQUAL:
-        return a != b;
-    case GX_GEQUAL:
-        return a >= b;
+    case GX_AOP_OR:
+        return pass0 || pass1;
+    case GX_AOP_XOR:
+        return pass0 != pass1;
+    case GX_AOP_XNOR:
+        return pass0 == pass1;
     default:
-        return true;
+        return pass0 && pass1;
     }
 }
 
@@ -160,9 +164,91 @@ struct GxPixelStage::Impl
     void rasterised(const GxFragment& f, const GxTevStage& s, std::int32_t bumpAlpha, Vec ras) const;
     void konstColor(const GxTevStage& s, Vec k) const;
     void fog(const GxFragment& f, GxColor& c) const;
+
+    // The path without indirect stages: each stage's choices resolved to
+    // offsets into one array of inputs (vectors of four: the registers 0 to
+    // 3, texture, rasterised, one, half, konst, zero).
+    enum : std::uint8_t
+    {
+        V_TEX = 4,
+        V_RAS = 5,
+        V_ONE = 6,
+        V_HALF = 7,
+        V_KONST = 8,
+        V_ZERO = 9,
+        VECTORS = 10
+    };
+    enum : std::uint8_t
+    {
+        OP_ADD_SUB,
+        OP_COMPARE_EACH,
+        OP_COMPARE_WHOLE
+    };
+    struct Unit
+    {
+        std::uint8_t op = OP_ADD_SUB;
+        std::int32_t sign = 1, bias = 0, multiply = 1, shift = 0, low = 0, high = 255;
+        bool equal = false; // compares: equal rather than greater
+        std::uint32_t wholeOp = 0;
+    };
+    struct Fast
+    {
+        const GxSampler* tex = nullptr; // null: no read
+        bool oneFilter = false;
+        std::uint32_t tc = GX_TEXCOORDS; // GX_TEXCOORDS: none
+        float w = 1.0f, h = 1.0f;
+        std::uint8_t texSwap[4] = {0, 1, 2, 3}, rasSwap[4] = {0, 1, 2, 3};
+        std::int32_t ras = 2;                          // colour channel 0 or 1, or 2 for zero
+        std::uint8_t colorAt[4] = {}, alphaAt[4] = {}; // offsets of the inputs
+        bool colorAlpha[4] = {};                       // the input's alpha in all three
+        Unit color, alpha;
+        std::uint32_t colorOut = 0, alphaOut = 0;
+    };
+    bool fast = false;
+    Fast fastStages[GX_TEV_STAGES];
+    // One stage that adds lerp(a, b, c) to d unscaled, unbiased and clamped
+    // (pass-through, replace, modulate, decal, blend...): every input is a
+    // texture channel, a rasterised channel or a constant. Each of the
+    // sixteen (a, b, c, d for red, green, blue, alpha) is an index into
+    // {texel's red, green, blue, alpha, rasterised ditto, constants}.
+    bool oneLerp = false;
+    std::uint8_t lerpAt[4][4] = {}; // [channel][a b c d]
+    // Shapes of that sum that need fewer inputs: a and b zero (d alone), or
+    // a and d zero (b scaled by c).
+    enum : std::uint8_t
+    {
+        LERP_ANY,
+        LERP_D,
+        LERP_BC
+    };
+    std::uint8_t lerpShape = LERP_ANY;
+    std::int32_t lerpConstants[16] = {};
+    bool alphaPasses[256] = {};
+
+    void prepareFast();
+    bool shadeFast(const GxFragment& f, GxColor& out) const;
+    bool shadeGeneral(const GxFragment& f, GxColor& out) const;
+    bool shadeOneLerp(const GxFragment& f, GxColor& out) const;
+    // The stage's texel (x.tex set); in the class, so that both paths inline it.
+    GxColor read(const Fast& x, const GxFragment& f) const
+    {
+        float u = 0.0f, v = 0.0f;
+        float du[2] = {}, dv[2] = {};
+        if (x.tc < GX_TEXCOORDS)
+        {
+            u = f.tex[x.tc][0] * x.w, v = f.tex[x.tc][1] * x.h;
+            if (!x.oneFilter)
+            {
+                du[0] = f.texDx[x.tc][0] * x.w, du[1] = f.texDx[x.tc][1] * x.h;
+                dv[0] = f.texDy[x.tc][0] * x.w, dv[1] = f.texDy[x.tc][1] * x.h;
+            }
+        }
+        return x.tex->sample(u, v, du, dv);
+    }
+    bool (Impl::*shadeWith)(const GxFragment& f, GxColor& out) const = &Impl::shadeGeneral;
 };
 
-GxPixelStage::GxPixelStage(const GxState& state) : m_impl(new Impl)
+GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new Impl)
 {
     Impl& m = *m_impl;
     std::copy(state.tevKColors, state.tevKColors + GX_KCOLORS, m.konst);
@@ -177,11 +263,21 @@ GxPixelStage::GxPixelStage(const GxState& state) : m_impl(new Impl)
     m.indCount = std::min<std::uint32_t>(state.indirectStages, GX_IND_STAGES);
     std::copy(state.indStages, state.indStages + GX_IND_STAGES, m.ind);
     std::copy(state.indMatrices, state.indMatrices + GX_IND_MATRICES, m.indMatrices);
+    bool direct = true;
+    for (std::uint32_t i = 0; i < m.stageCount; ++i)
+        direct = direct && !m.stages[i].indirect;
+    m.fast = direct && !generalOnly;
+    // The maps the fast path reads are decoded once for the draw.
+    bool read[GX_TEXMAPS] = {};
+    for (std::uint32_t i = 0; m.fast && i < m.stageCount; ++i)
+        if (!(state.tev[i].texMap & GX_TEXMAP_DISABLE) && (state.tev[i].texMap & 0xFF) < GX_TEXMAPS)
+            read[state.tev[i].texMap & 0xFF] = true;
     for (std::uint32_t t = 0; t < GX_TEXMAPS; ++t)
     {
         const GxTexObj& tex = state.texMaps[t];
         const bool indexed = tex.format == GX_TF_C4 || tex.format == GX_TF_C8 || tex.format == GX_TF_C14X2;
-        m.samplers[t].prepare(tex, indexed && tex.tlut < GX_TLUTS ? &state.tluts[tex.tlut] : nullptr);
+        m.samplers[t].prepare(tex, indexed && tex.tlut < GX_TLUTS ? &state.tluts[tex.tlut] : nullptr,
+                              read[t]);
     }
     for (std::uint32_t r = 0; r < GX_TEV_REGISTERS; ++r)
         for (std::uint32_t c = 0; c < 4; ++c)
@@ -211,6 +307,268 @@ GxPixelStage::GxPixelStage(const GxState& state) : m_impl(new Impl)
             m.fogC = fog.startZ / fogRange;
         }
     }
+    if (m.fast)
+    {
+        m.prepareFast();
+        m.shadeWith = m.oneLerp ? &Impl::shadeOneLerp : &Impl::shadeFast;
+    }
+}
+
+void GxPixelStage::Impl::prepareFast()
+{
+    static constexpr std::uint8_t COLOR_VECTOR[16] = {
+        0, 0, 1, 1, 2, 2, 3, 3, V_TEX, V_TEX, V_RAS, V_RAS, V_ONE, V_HALF, V_KONST, V_ZERO};
+    static constexpr std::uint8_t ALPHA_VECTOR[8] = {0, 1, 2, 3, V_TEX, V_RAS, V_KONST, V_ZERO};
+    static constexpr std::uint32_t COLOR_IS_ALPHA = 0x0AAA; // APREV, A0 to A2, TEXA, RASA
+    auto unit = [](std::uint32_t op, std::uint32_t bias, std::uint32_t scale, bool clamp, bool alpha)
+    {
+        Unit u;
+        if (op <= GX_TEV_SUB)
+        {
+            u.op = OP_ADD_SUB;
+            u.sign = op == GX_TEV_SUB ? -1 : 1;
+            u.bias = bias == GX_TB_ADDHALF ? 128 : bias == GX_TB_SUBHALF ? -128 : 0;
+            u.multiply = scale == GX_CS_SCALE_2 ? 2 : scale == GX_CS_SCALE_4 ? 4 : 1;
+            u.shift = scale == GX_CS_DIVIDE_2 ? 1 : 0;
+        }
+        else
+        {
+            u.op =
+                op >= (alpha ? GX_TEV_COMP_A8_GT : GX_TEV_COMP_RGB8_GT) ? OP_COMPARE_EACH : OP_COMPARE_WHOLE;
+            u.equal = op & 1;
+            u.wholeOp = op;
+        }
+        u.low = clamp ? 0 : -1024;
+        u.high = clamp ? 255 : 1023;
+        return u;
+    };
+    for (std::uint32_t i = 0; i < stageCount; ++i)
+    {
+        const GxTevStage& s = stages[i].tev;
+        Fast& x = fastStages[i];
+        x.tex = sampler(s.texMap);
+        x.oneFilter = x.tex && x.tex->oneFilter();
+        x.tc = std::min(s.texCoord, GX_TEXCOORDS);
+        const std::uint32_t mapIndex = s.texMap & 0xFF;
+        const GxSampler& size = samplers[mapIndex < GX_TEXMAPS ? mapIndex : 0];
+        x.w = static_cast<float>(std::max(size.width(), 1u));
+        x.h = static_cast<float>(std::max(size.height(), 1u));
+        std::copy(swaps[s.texSwap & 3], swaps[s.texSwap & 3] + 4, x.texSwap);
+        std::copy(swaps[s.rasSwap & 3], swaps[s.rasSwap & 3] + 4, x.rasSwap);
+        // Without indirect stages the bump alphas are 0.
+        switch (s.channel)
+        {
+        case GX_COLOR0:
+        case GX_ALPHA0:
+        case GX_COLOR0A0:
+            x.ras = 0;
+            break;
+        case GX_COLOR1:
+        case GX_ALPHA1:
+        case GX_COLOR1A1:
+            x.ras = 1;
+            break;
+        default:
+            x.ras = 2;
+            break;
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::uint32_t cs = s.colorIn[k] & 15, as = s.alphaIn[k] & 7;
+            x.colorAt[k] = static_cast<std::uint8_t>(4 * COLOR_VECTOR[cs]);
+            x.colorAlpha[k] = COLOR_IS_ALPHA >> cs & 1;
+            x.alphaAt[k] = static_cast<std::uint8_t>(4 * ALPHA_VECTOR[as]);
+        }
+        x.color = unit(s.colorOp, s.colorBias, s.colorScale, s.colorClamp, false);
+        x.alpha = unit(s.alphaOp, s.alphaBias, s.alphaScale, s.alphaClamp, true);
+        x.colorOut = std::min(s.colorOut, GX_TEV_REGISTERS - 1);
+        x.alphaOut = std::min(s.alphaOut, GX_TEV_REGISTERS - 1);
+    }
+    const Fast& x = fastStages[0];
+    auto plain = [](const Unit& u)
+    { return u.op == OP_ADD_SUB && u.sign == 1 && !u.bias && u.multiply == 1 && !u.shift && !u.low; };
+    oneLerp = stageCount == 1 && plain(x.color) && plain(x.alpha);
+    if (oneLerp)
+    {
+        // The constant inputs, as the general path would read them.
+        std::int32_t in[4 * VECTORS] = {};
+        std::copy(&registers[0][0], &registers[0][0] + 4 * GX_TEV_REGISTERS, in);
+        for (int k = 0; k < 4; ++k)
+            in[4 * V_ONE + k] = 255, in[4 * V_HALF + k] = 128, in[4 * V_KONST + k] = stages[0].konst[k];
+        std::uint8_t constants = 0;
+        auto slot = [&](std::uint32_t at, int channel, bool wide) -> std::uint8_t
+        {
+            const std::uint32_t vector = at / 4;
+            if (vector == V_TEX)
+                return x.tex ? x.texSwap[channel] : static_cast<std::uint8_t>(8 + 15); // 15 stays 0
+            if (vector == V_RAS)
+                return x.ras < 2 ? static_cast<std::uint8_t>(4 + x.rasSwap[channel])
+                                 : static_cast<std::uint8_t>(8 + 15);
+            lerpConstants[constants] = wide ? in[at + channel] : in[at + channel] & 0xFF;
+            return static_cast<std::uint8_t>(8 + constants++);
+        };
+        for (int k = 0; k < 4; ++k)
+        {
+            for (int ch = 0; ch < 3; ++ch)
+                lerpAt[ch][k] = slot(x.colorAt[k], x.colorAlpha[k] ? 3 : ch, k == 3);
+            lerpAt[3][k] = slot(x.alphaAt[k], 3, k == 3);
+        }
+        auto zero = [this](std::uint8_t at) { return at >= 8 && lerpConstants[at - 8] == 0; };
+        bool abZero = true, adZero = true;
+        for (const auto& at : lerpAt)
+        {
+            abZero = abZero && zero(at[0]) && zero(at[1]);
+            adZero = adZero && zero(at[0]) && zero(at[3]);
+        }
+        lerpShape = abZero ? LERP_D : adZero ? LERP_BC : LERP_ANY;
+    }
+    for (std::int32_t a = 0; a < 256; ++a)
+        alphaPasses[a] = alphaTest(alphaCompare, a);
+}
+
+bool GxPixelStage::Impl::shadeOneLerp(const GxFragment& f, GxColor& out) const
+{
+    const Fast& x = fastStages[0];
+    std::int32_t v[8 + 16];
+    std::memcpy(v + 8, lerpConstants, sizeof lerpConstants);
+    const GxColor t = x.tex ? read(x, f) : GxColor{};
+    const GxColor& r = f.color[x.ras & 1];
+    v[0] = t.r, v[1] = t.g, v[2] = t.b, v[3] = t.a;
+    v[4] = r.r, v[5] = r.g, v[6] = r.b, v[7] = r.a;
+    std::uint8_t c[4];
+    switch (lerpShape)
+    {
+    case LERP_D:
+        for (int ch = 0; ch < 4; ++ch)
+            c[ch] = static_cast<std::uint8_t>(std::clamp(v[lerpAt[ch][3]], 0, 255));
+        break;
+    case LERP_BC:
+        for (int ch = 0; ch < 4; ++ch)
+            c[ch] = static_cast<std::uint8_t>(gxLerp8(0, v[lerpAt[ch][1]], v[lerpAt[ch][2]]));
+        break;
+    default:
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            const std::uint8_t* at = lerpAt[ch];
+            c[ch] = static_cast<std::uint8_t>(
+                std::clamp(v[at[3]] + gxLerp8(v[at[0]], v[at[1]], v[at[2]]), 0, 255));
+        }
+        break;
+    }
+    if (!alphaPasses[c[3]])
+        return false;
+    GxColor o{c[0], c[1], c[2], c[3]};
+    if (fogType != GX_FOG_NONE)
+        fog(f, o);
+    out = o;
+    return true;
+}
+
+bool GxPixelStage::Impl::shadeFast(const GxFragment& f, GxColor& out) const
+{
+    std::int32_t in[4 * VECTORS];
+    std::copy(&registers[0][0], &registers[0][0] + 4 * GX_TEV_REGISTERS, in);
+    for (int k = 0; k < 4; ++k)
+        in[4 * V_ONE + k] = 255, in[4 * V_HALF + k] = 128, in[4 * V_ZERO + k] = 0;
+    std::int32_t* const texc = in + 4 * V_TEX;
+    std::int32_t* const ras = in + 4 * V_RAS;
+    std::int32_t result[4] = {};
+    for (std::uint32_t i = 0; i < stageCount; ++i)
+    {
+        const Fast& x = fastStages[i];
+        if (x.tex)
+        {
+            const GxColor t = read(x, f);
+            const std::int32_t raw[4] = {t.r, t.g, t.b, t.a};
+            for (int k = 0; k < 4; ++k)
+                texc[k] = raw[x.texSwap[k]];
+        }
+        else
+            texc[0] = texc[1] = texc[2] = texc[3] = 0;
+        if (x.ras < 2)
+        {
+            const GxColor& c = f.color[x.ras];
+            const std::int32_t raw[4] = {c.r, c.g, c.b, c.a};
+            for (int k = 0; k < 4; ++k)
+                ras[k] = raw[x.rasSwap[k]];
+        }
+        else
+            ras[0] = ras[1] = ras[2] = ras[3] = 0;
+        std::copy(stages[i].konst, stages[i].konst + 4, in + 4 * V_KONST);
+
+        // a, b and c are 8-bit, d 11-bit.
+        std::int32_t ca[4][3], aa[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::int32_t mask = k < 3 ? 0xFF : -1;
+            const std::int32_t* src = in + x.colorAt[k];
+            if (x.colorAlpha[k])
+                ca[k][0] = ca[k][1] = ca[k][2] = src[3] & mask;
+            else
+                ca[k][0] = src[0] & mask, ca[k][1] = src[1] & mask, ca[k][2] = src[2] & mask;
+            aa[k] = in[x.alphaAt[k] + 3] & mask;
+        }
+        const Unit& cu = x.color;
+        switch (cu.op)
+        {
+        case OP_ADD_SUB:
+            for (int k = 0; k < 3; ++k)
+            {
+                const std::int32_t v =
+                    (ca[3][k] + cu.sign * gxLerp8(ca[0][k], ca[1][k], ca[2][k]) + cu.bias) * cu.multiply;
+                result[k] = std::clamp(v >> cu.shift, cu.low, cu.high);
+            }
+            break;
+        case OP_COMPARE_EACH:
+            for (int k = 0; k < 3; ++k)
+            {
+                const bool hit = cu.equal ? ca[0][k] == ca[1][k] : ca[0][k] > ca[1][k];
+                result[k] = std::clamp(ca[3][k] + (hit ? ca[2][k] : 0), cu.low, cu.high);
+            }
+            break;
+        default:
+        {
+            const Vec a = {ca[0][0], ca[0][1], ca[0][2], 0}, b = {ca[1][0], ca[1][1], ca[1][2], 0};
+            const bool hit = wholeCompare(cu.wholeOp, a, b);
+            for (int k = 0; k < 3; ++k)
+                result[k] = std::clamp(ca[3][k] + (hit ? ca[2][k] : 0), cu.low, cu.high);
+            break;
+        }
+        }
+        const Unit& au = x.alpha;
+        switch (au.op)
+        {
+        case OP_ADD_SUB:
+            result[3] = std::clamp(
+                ((aa[3] + au.sign * gxLerp8(aa[0], aa[1], aa[2]) + au.bias) * au.multiply) >> au.shift,
+                au.low, au.high);
+            break;
+        case OP_COMPARE_EACH:
+            result[3] = std::clamp(aa[3] + ((au.equal ? aa[0] == aa[1] : aa[0] > aa[1]) ? aa[2] : 0), au.low,
+                                   au.high);
+            break;
+        default:
+        {
+            const Vec a = {ca[0][0], ca[0][1], ca[0][2], 0}, b = {ca[1][0], ca[1][1], ca[1][2], 0};
+            result[3] = std::clamp(aa[3] + (wholeCompare(au.wholeOp, a, b) ? aa[2] : 0), au.low, au.high);
+            break;
+        }
+        }
+        std::int32_t* co = in + 4 * x.colorOut;
+        co[0] = result[0], co[1] = result[1], co[2] = result[2];
+        in[4 * x.alphaOut + 3] = result[3];
+    }
+    GxColor c;
+    c.r = static_cast<std::uint8_t>(std::clamp(result[0], 0, 255));
+    c.g = static_cast<std::uint8_t>(std::clamp(result[1], 0, 255));
+    c.b = static_cast<std::uint8_t>(std::clamp(result[2], 0, 255));
+    c.a = static_cast<std::uint8_t>(std::clamp(result[3], 0, 255));
+    if (!alphaPasses[c.a])
+        return false;
+    if (fogType != GX_FOG_NONE)
+        fog(f, c);
+    out = c;
+    return true;
 }
 
 GxPixelStage::~GxPixelStage()
@@ -394,10 +752,15 @@ std::int32_t GxPixelStage::Impl::indirectCoord(const GxFragment& f, const GxTevS
 
 bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
 {
-    const Impl& m = *m_impl;
-    IndResult ind[GX_IND_STAGES];
+    return (m_impl->*m_impl->shadeWith)(f, out);
+}
+
+bool GxPixelStage::Impl::shadeGeneral(const GxFragment& f, GxColor& out) const
+{
+    const Impl& m = *this;
+    IndResult lookups[GX_IND_STAGES];
     if (m.indCount)
-        m.indirectLookups(f, ind);
+        m.indirectLookups(f, lookups);
 
     std::int32_t reg[GX_TEV_REGISTERS][4];
     std::copy(&m.registers[0][0], &m.registers[0][0] + GX_TEV_REGISTERS * 4, &reg[0][0]);
@@ -426,7 +789,7 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
             uv[0] = f.tex[tc][0] * w, uv[1] = f.tex[tc][1] * h;
 
         const std::int32_t bumpAlpha =
-            m.stages[i].indirect ? m.indirectCoord(f, s, ind, w, h, previous, uv) : 0;
+            m.stages[i].indirect ? m.indirectCoord(f, s, lookups, w, h, previous, uv) : 0;
         previous[0] = uv[0];
         previous[1] = uv[1];
 
@@ -503,25 +866,7 @@ bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
     c.b = static_cast<std::uint8_t>(std::clamp(last[2], 0, 255));
     c.a = static_cast<std::uint8_t>(std::clamp(last[3], 0, 255));
 
-    const bool pass0 = compare(m.alphaCompare[0], c.a, static_cast<std::int32_t>(m.alphaCompare[1]));
-    const bool pass1 = compare(m.alphaCompare[3], c.a, static_cast<std::int32_t>(m.alphaCompare[4]));
-    bool pass;
-    switch (m.alphaCompare[2])
-    {
-    case GX_AOP_OR:
-        pass = pass0 || pass1;
-        break;
-    case GX_AOP_XOR:
-        pass = pass0 != pass1;
-        break;
-    case GX_AOP_XNOR:
-        pass = pass0 == pass1;
-        break;
-    default:
-        pass = pass0 && pass1;
-        break;
-    }
-    if (!pass)
+    if (!alphaTest(m.alphaCompare, c.a))
         return false;
     m.fog(f, c);
     out = c;

@@ -81,7 +81,11 @@ struct GxFragment
 class GxPixelStage
 {
 public:
-    explicit GxPixelStage(const GxState& state);
+    // Common set-ups (no indirect stages) take a path worked out here, with
+    // the textures they read decoded up front; generalOnly keeps every pixel
+    // on the one path that handles everything, reading texels as it goes
+    // (the two give the same colours).
+    explicit GxPixelStage(const GxState& state, bool generalOnly = false);
     ~GxPixelStage();
     GxPixelStage(const GxPixelStage&) = delete;
     GxPixelStage& operator=(const GxPixelStage&) = delete;

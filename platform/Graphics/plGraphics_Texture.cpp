@@ -9,10 +9,19 @@
 // first colour's 16 bits are the greater, otherwise (c0 + c1) / 2 and
 // transparent black, truncating. A palette index past the palette's entries
 // gives transparent black.
+//
+// Decodes for the draws are kept (at most 64 of them, 64 MB) keyed by the
+// bytes' address, format, size, levels and palette, and checked against a
+// copy of the bytes they came from before each draw takes one, so that
+// texture memory written between draws is always decoded afresh.
 #include "platform/Graphics/plGraphics_Texture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/Graphics/plGraphics_Raster.h"
 
@@ -190,14 +199,151 @@ std::int32_t fixed8(float v)
         v = -limit;
     if (v > limit)
         v = limit;
-    return static_cast<std::int32_t>(std::floor(v * 256.0f));
+    // The floor, without a call: the product fits 31 bits.
+    const float x = v * 256.0f;
+    const auto i = static_cast<std::int32_t>(x);
+    return static_cast<float>(i) > x ? i - 1 : i;
+}
+
+// (x (256 - f) + y f + 128) / 256 for each channel of two colours' words,
+// f 0 to 255: two channels at a time in 16-bit lanes of a 32-bit word,
+// which no lane overflows (at most 255 * 256 + 128).
+std::uint32_t blendWords(std::uint32_t x, std::uint32_t y, std::uint32_t f)
+{
+    const std::uint32_t g = 256 - f;
+    constexpr std::uint32_t LANES = 0x00FF00FFu, ROUND = 0x00800080u;
+    const std::uint32_t even = ((x & LANES) * g + (y & LANES) * f + ROUND) >> 8 & LANES;
+    const std::uint32_t odd = ((x >> 8 & LANES) * g + (y >> 8 & LANES) * f + ROUND) >> 8 & LANES;
+    return even | odd << 8;
 }
 
 GxColor blend(const GxColor& a, const GxColor& b, std::int32_t f)
 {
-    auto mix = [f](std::uint8_t x, std::uint8_t y)
-    { return static_cast<std::uint8_t>((x * (256 - f) + y * f + 128) >> 8); };
-    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+    return std::bit_cast<GxColor>(blendWords(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b),
+                                             static_cast<std::uint32_t>(f)));
+}
+
+// The bytes one decode depends on: the texture's levels, then the palette's
+// entries (colour-index formats).
+struct DecodeKey
+{
+    const void* data = nullptr;
+    std::uint32_t format = 0, width = 0, height = 0, levels = 0;
+    GxTlutObj palette;
+    bool operator==(const DecodeKey&) const = default;
+};
+
+} // namespace
+
+struct GxDecodedTexture
+{
+    DecodeKey key;
+    std::vector<std::uint8_t> bytes; // what was decoded: the levels, then the palette
+    std::vector<GxColor> texels;     // the levels one after another
+    std::uint64_t used = 0;          // when a draw last took it
+};
+
+namespace
+{
+
+// Decodes shared between draws. A draw takes a decode only when the bytes
+// behind it are still the same: copies into textures and the program's own
+// writes change texture memory between draws, with or without an
+// invalidation call.
+class DecodeCache
+{
+public:
+    std::shared_ptr<const GxDecodedTexture> take(const DecodeKey& key, std::uint32_t textureBytes,
+                                                 const GxTileShape& tile)
+    {
+        const auto* data = static_cast<const std::uint8_t*>(key.data);
+        const auto* palette = static_cast<const std::uint8_t*>(key.palette.data);
+        const std::uint32_t paletteBytes = palette ? 2 * key.palette.entries : 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_clock;
+        std::shared_ptr<GxDecodedTexture>* slot = nullptr;
+        for (auto& e : m_entries)
+            if (e->key == key)
+            {
+                slot = &e;
+                break;
+            }
+        if (slot && (*slot)->bytes.size() == textureBytes + paletteBytes &&
+            std::memcmp((*slot)->bytes.data(), data, textureBytes) == 0 &&
+            (!paletteBytes || std::memcmp((*slot)->bytes.data() + textureBytes, palette, paletteBytes) == 0))
+        {
+            (*slot)->used = m_clock;
+            return *slot;
+        }
+        // Draws still queued keep the decode they took; this one is new.
+        auto made = std::make_shared<GxDecodedTexture>();
+        made->key = key;
+        made->used = m_clock;
+        made->bytes.assign(data, data + textureBytes);
+        if (paletteBytes)
+            made->bytes.insert(made->bytes.end(), palette, palette + paletteBytes);
+        decode(*made, tile);
+        if (slot)
+            *slot = made;
+        else
+            m_entries.push_back(made);
+        // The least recently taken go first, never the one just made.
+        auto bytes = [this]
+        {
+            std::size_t total = 0;
+            for (const auto& e : m_entries)
+                total += e->bytes.size() + e->texels.size() * sizeof(GxColor);
+            return total;
+        };
+        while (m_entries.size() > 1 && (m_entries.size() > MAX_ENTRIES || bytes() > MAX_BYTES))
+            m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),
+                                             [](const auto& a, const auto& b) { return a->used < b->used; }));
+        return made;
+    }
+
+private:
+    static constexpr std::size_t MAX_ENTRIES = 64;
+    static constexpr std::size_t MAX_BYTES = 64u << 20;
+
+    static void decode(GxDecodedTexture& d, const GxTileShape& tile)
+    {
+        const DecodeKey& k = d.key;
+        const GxTlutObj* palette = k.palette.data ? &k.palette : nullptr;
+        // The palette is read from the copy, so that the decode is of the
+        // bytes compared.
+        GxTlutObj copied;
+        if (palette)
+        {
+            copied = *palette;
+            copied.data = d.bytes.data() + (d.bytes.size() - 2 * palette->entries);
+            palette = &copied;
+        }
+        std::size_t texels = 0;
+        for (std::uint32_t l = 0; l < k.levels; ++l)
+            texels += static_cast<std::size_t>(levelSize(k.width, l)) * levelSize(k.height, l);
+        d.texels.resize(texels);
+        GxColor* out = d.texels.data();
+        std::uint32_t offset = 0;
+        for (std::uint32_t l = 0; l < k.levels; ++l)
+        {
+            const std::uint32_t w = levelSize(k.width, l), h = levelSize(k.height, l);
+            const std::uint32_t across = (w + tile.width - 1) / tile.width;
+            for (std::uint32_t y = 0; y < h; ++y)
+                for (std::uint32_t x = 0; x < w; ++x)
+                    *out++ = decodeAt(d.bytes.data() + offset, k.format, tile, across, palette, x, y);
+            offset += gxTiledSize(k.format, w, h);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::uint64_t m_clock = 0;
+    std::vector<std::shared_ptr<GxDecodedTexture>> m_entries;
+};
+
+DecodeCache& decodeCache()
+{
+    static DecodeCache cache;
+    return cache;
 }
 
 } // namespace
@@ -264,11 +410,14 @@ GxColor gxDecodeTexel(const GxTexObj& texture, const GxTlutObj* palette, std::ui
     return decodeAt(data, texture.format, tile, (w + tile.width - 1) / tile.width, palette, x, y);
 }
 
-void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette)
+void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette, bool decode)
 {
     m_texture = texture;
     m_palette = palette;
     m_levels = 0;
+    m_decoded.reset();
+    m_flat = false;
+    std::fill(m_texels, m_texels + MAX_LEVELS, nullptr);
     m_tile = gxTileShape(texture.format);
     if (!texture.data || !texture.width || !texture.height || !m_tile.bytes)
         return;
@@ -288,6 +437,66 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette)
     const bool minLinear =
         minFilter == GX_LINEAR || minFilter == GX_LIN_MIP_NEAR || minFilter == GX_LIN_MIP_LIN;
     m_oneFilter = m_levels == 1 && minLinear == (texture.magFilter != GX_NEAR);
+
+    if (!decode)
+        return;
+    DecodeKey key;
+    key.data = texture.data;
+    key.format = texture.format;
+    key.width = texture.width;
+    key.height = texture.height;
+    // Only the levels a read can reach: the bytes past them need not be
+    // there. (A level left out would be read from the bytes.)
+    key.levels = 1;
+    if (minFilter > GX_LINEAR && m_levels > 1)
+    {
+        key.levels = m_levels;
+        if (texture.maxLod >= 0.0f && texture.maxLod < static_cast<float>(m_levels - 1))
+            key.levels = static_cast<std::uint32_t>(std::ceil(texture.maxLod)) + 1;
+    }
+    if (palette && palette->data)
+        key.palette = *palette;
+    m_decoded = decodeCache().take(key, levelOffset(texture, key.levels), m_tile);
+    const GxColor* level = m_decoded->texels.data();
+    for (std::uint32_t l = 0; l < key.levels; ++l)
+    {
+        m_texels[l] = level;
+        level += static_cast<std::size_t>(m_width[l]) * m_height[l];
+    }
+    m_flat = m_oneFilter;
+    m_flatLinear = texture.magFilter != GX_NEAR;
+    const std::uint32_t size[2] = {m_width[0], m_height[0]}, mode[2] = {texture.wrapS, texture.wrapT};
+    for (int k = 0; k < 2; ++k)
+        m_repeatMask[k] = mode[k] == GX_REPEAT && size[k] > 1 && (size[k] & (size[k] - 1)) == 0
+                              ? static_cast<std::int32_t>(size[k] - 1)
+                              : 0;
+}
+
+GxColor GxSampler::flat(float u, float v) const
+{
+    // As filtered() at level 0, whose scale is exactly 1.
+    const auto w = static_cast<std::int32_t>(m_width[0]), h = static_cast<std::int32_t>(m_height[0]);
+    auto wrapS = [&](std::int32_t i) {
+        return static_cast<std::uint32_t>(m_repeatMask[0] ? i & m_repeatMask[0]
+                                                          : wrap(i, w, m_texture.wrapS));
+    };
+    auto wrapT = [&](std::int32_t i) {
+        return static_cast<std::uint32_t>(m_repeatMask[1] ? i & m_repeatMask[1]
+                                                          : wrap(i, h, m_texture.wrapT));
+    };
+    const GxColor* texels = m_texels[0];
+    if (!m_flatLinear)
+        return texels[static_cast<std::size_t>(wrapT(fixed8(v) >> 8)) * m_width[0] + wrapS(fixed8(u) >> 8)];
+    const std::int32_t fu = fixed8(u - 0.5f), fv = fixed8(v - 0.5f);
+    const std::int32_t x = fu >> 8, y = fv >> 8;
+    const std::uint32_t x0 = wrapS(x), x1 = wrapS(x + 1);
+    const GxColor* row0 = texels + static_cast<std::size_t>(wrapT(y)) * m_width[0];
+    const GxColor* row1 = texels + static_cast<std::size_t>(wrapT(y + 1)) * m_width[0];
+    const auto fx = static_cast<std::uint32_t>(fu & 255);
+    auto word = [](const GxColor& c) { return std::bit_cast<std::uint32_t>(c); };
+    const std::uint32_t top = blendWords(word(row0[x0]), word(row0[x1]), fx);
+    const std::uint32_t bottom = blendWords(word(row1[x0]), word(row1[x1]), fx);
+    return std::bit_cast<GxColor>(blendWords(top, bottom, static_cast<std::uint32_t>(fv & 255)));
 }
 
 GxColor GxSampler::texel(std::uint32_t level, std::int32_t x, std::int32_t y) const
@@ -299,6 +508,8 @@ GxColor GxSampler::texel(std::uint32_t level, std::int32_t x, std::int32_t y) co
 
 GxColor GxSampler::at(std::uint32_t level, std::uint32_t x, std::uint32_t y) const
 {
+    if (m_texels[level])
+        return m_texels[level][static_cast<std::size_t>(y) * m_width[level] + x];
     return decodeAt(m_data[level], m_texture.format, m_tile, m_across[level], m_palette, x, y);
 }
 
@@ -315,12 +526,22 @@ GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) 
     const auto x1 = static_cast<std::uint32_t>(wrap(x + 1, w, m_texture.wrapS));
     const auto y0 = static_cast<std::uint32_t>(wrap(y, h, m_texture.wrapT));
     const auto y1 = static_cast<std::uint32_t>(wrap(y + 1, h, m_texture.wrapT));
+    if (const GxColor* decoded = m_texels[level])
+    {
+        const GxColor* row0 = decoded + static_cast<std::size_t>(y0) * m_width[level];
+        const GxColor* row1 = decoded + static_cast<std::size_t>(y1) * m_width[level];
+        const auto fx = static_cast<std::uint32_t>(fu & 255);
+        auto word = [](const GxColor& c) { return std::bit_cast<std::uint32_t>(c); };
+        const std::uint32_t top = blendWords(word(row0[x0]), word(row0[x1]), fx);
+        const std::uint32_t bottom = blendWords(word(row1[x0]), word(row1[x1]), fx);
+        return std::bit_cast<GxColor>(blendWords(top, bottom, static_cast<std::uint32_t>(fv & 255)));
+    }
     const GxColor top = blend(at(level, x0, y0), at(level, x1, y0), fu & 255);
     const GxColor bottom = blend(at(level, x0, y1), at(level, x1, y1), fu & 255);
     return blend(top, bottom, fv & 255);
 }
 
-GxColor GxSampler::sample(float u, float v, const float du[2], const float dv[2]) const
+GxColor GxSampler::sampleLevels(float u, float v, const float du[2], const float dv[2]) const
 {
     if (!m_levels)
         return {};

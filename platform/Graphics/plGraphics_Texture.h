@@ -18,6 +18,7 @@
 // Limitations: no anisotropic filtering (the texture's maximum anisotropy is
 // not looked at).
 #include <cstdint>
+#include <memory>
 
 #include "platform/Graphics/plGraphics_State.h"
 
@@ -44,19 +45,33 @@ inline std::int32_t gxLerp8(std::int32_t a, std::int32_t b, std::int32_t c)
     return (a * (256 - w) + b * w + 128) >> 8;
 }
 
+// A texture's levels decoded to colours, row after row, shared by the draws
+// that read the same bytes.
+struct GxDecodedTexture;
+
 class GxSampler
 {
 public:
     GxSampler() = default;
     // texture's palette: the slot it names in state (colour-index formats).
-    void prepare(const GxTexObj& texture, const GxTlutObj* palette);
+    // With decode, every level is decoded once up front (or taken from the
+    // decodes of earlier draws whose bytes and palette are unchanged), and
+    // the texture's bytes are not read again; without it, each read decodes
+    // its texels from the bytes as they are then.
+    void prepare(const GxTexObj& texture, const GxTlutObj* palette, bool decode = false);
 
     std::uint32_t width() const { return m_width[0]; }
     std::uint32_t height() const { return m_height[0]; }
+    // One level, read the same way magnified and minified: sample() does not
+    // look at du and dv.
+    bool oneFilter() const { return m_oneFilter || !m_levels; }
 
     // The filtered colour at (u, v) in level-0 texels; du and dv are the
     // changes of (u, v) one pixel to the right and one pixel down.
-    GxColor sample(float u, float v, const float du[2], const float dv[2]) const;
+    GxColor sample(float u, float v, const float du[2], const float dv[2]) const
+    {
+        return m_flat ? flat(u, v) : sampleLevels(u, v, du, dv);
+    }
 
     // One texel of a level after wrapping.
     GxColor texel(std::uint32_t level, std::int32_t x, std::int32_t y) const;
@@ -65,15 +80,23 @@ private:
     static constexpr std::uint32_t MAX_LEVELS = 11;
     GxColor filtered(std::uint32_t level, float u, float v, bool linear) const;
     GxColor at(std::uint32_t level, std::uint32_t x, std::uint32_t y) const; // inside the level
+    // The decoded single level, read the one way: no scaling, repeats of
+    // power-of-two sizes as masks.
+    GxColor flat(float u, float v) const;
+    GxColor sampleLevels(float u, float v, const float du[2], const float dv[2]) const;
 
     GxTexObj m_texture;
     const GxTlutObj* m_palette = nullptr;
     GxTileShape m_tile;
     bool m_oneFilter = false;
+    bool m_flat = false, m_flatLinear = false;
+    std::int32_t m_repeatMask[2] = {}; // size - 1 for a repeat of a power-of-two size, else 0
     std::uint32_t m_levels = 0;
     std::uint32_t m_across[MAX_LEVELS] = {}; // tiles in a row
     float m_scale[MAX_LEVELS][2] = {};       // level-0 texels to the level's
     const std::uint8_t* m_data[MAX_LEVELS] = {};
+    std::shared_ptr<const GxDecodedTexture> m_decoded;
+    const GxColor* m_texels[MAX_LEVELS] = {}; // decoded levels, when decoded
     std::uint32_t m_width[MAX_LEVELS] = {}, m_height[MAX_LEVELS] = {};
 };
 

@@ -564,3 +564,199 @@ TEST_F(PixelFixture, ShadingFromSeveralThreadsGivesTheSameColours)
     for (const std::vector<GxColor>& g : got)
         EXPECT_EQ(g, expected);
 }
+
+namespace
+{
+
+// Fragments spread over a texture and past its edges, with colours, depths
+// and footprints that vary from one to the next.
+std::vector<pl::GxFragment> spreadFragments()
+{
+    std::vector<pl::GxFragment> fragments(300);
+    for (std::size_t i = 0; i < fragments.size(); ++i)
+    {
+        pl::GxFragment& f = fragments[i];
+        for (std::uint32_t c = 0; c < 2; ++c)
+        {
+            f.tex[c][0] = static_cast<float>(i % 41) / 17.0f - 0.5f;
+            f.tex[c][1] = static_cast<float>(i % 23) / 9.0f - 0.3f;
+            f.texDx[c][0] = static_cast<float>(i % 5) / 8.0f;
+            f.texDy[c][1] = static_cast<float>(i % 7) / 8.0f;
+        }
+        f.color[0] = {static_cast<std::uint8_t>(i * 3), 200, static_cast<std::uint8_t>(i * 7),
+                      static_cast<std::uint8_t>(i * 11)};
+        f.color[1] = {17, static_cast<std::uint8_t>(i * 5), 90, static_cast<std::uint8_t>(255 - i)};
+        f.depth = static_cast<std::uint32_t>(i * 55001) & 0xFFFFFF;
+    }
+    return fragments;
+}
+
+} // namespace
+
+TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
+{
+    // Texels that differ in every channel: RGBA8 4 x 4 (alpha-red then
+    // green-blue halves), and a C8 8 x 4 through an RGB5A3 palette.
+    // RGBA8 levels 4 x 4, 2 x 2 and 1 x 1 (one tile each) for the mipmapped cases.
+    std::vector<std::uint8_t> rgba(3 * 64), indexed(32), palette(2 * 256);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t i = 0; i < indexed.size(); ++i)
+        indexed[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    using Configure = void (*)(PixelFixture&);
+    const struct
+    {
+        const char* name;
+        Configure setup;
+    } cases[] = {
+        {"pass-through", [](PixelFixture&) {}},
+        {"replace",
+         [](PixelFixture& p) {
+             p.stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
+         }},
+        {"modulate",
+         [](PixelFixture& p) {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
+         }},
+        {"decal with alpha",
+         [](PixelFixture& p) {
+             p.stage(0, {CC_RASC, CC_TEXC, pl::GX_CC_TEXA, CC_ZERO},
+                     {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_RASA});
+         }},
+        {"konst and registers",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_C1, CC_KONST, CC_TEXC, CC_C2},
+                     {pl::GX_CA_A1, pl::GX_CA_KONST, pl::GX_CA_TEXA, CA_ZERO});
+             p.state.tev[0].konstColorSel = pl::GX_TEV_KCSEL_K0 + 2;
+             p.state.tev[0].konstAlphaSel = pl::GX_TEV_KCSEL_K0_R + 3 * 4 + 1;
+             p.state.tevKColors[2] = {9, 99, 199, 40};
+             p.state.tevKColors[1] = {1, 2, 3, 140};
+             p.setRegister(1, 255, 10, 128, 77);
+             p.setRegister(2, -300, 900, 20, -5);
+         }},
+        {"modulate through swap tables",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
+             p.state.tev[0].texSwap = 1, p.state.tev[0].rasSwap = 2;
+             p.state.swapTables[1][0] = 3, p.state.swapTables[1][3] = 1;
+             p.state.swapTables[2][1] = 2, p.state.swapTables[2][3] = 0;
+         }},
+        {"swaps, channel 1, biased and scaled",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, pl::GX_CC_HALF},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO}, pl::GX_TEV_SUB, pl::GX_TB_ADDHALF,
+                     pl::GX_CS_SCALE_2);
+             p.state.tev[0].channel = pl::GX_COLOR1A1;
+             p.state.tev[0].texSwap = 1, p.state.tev[0].rasSwap = 2;
+             p.state.swapTables[1][0] = 3, p.state.swapTables[1][3] = 0;
+             p.state.swapTables[2][1] = 2, p.state.swapTables[2][2] = 1;
+         }},
+        {"unclamped into a register, then a compare",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_C0}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA},
+                     pl::GX_TEV_ADD, 0, pl::GX_CS_SCALE_4, false);
+             p.state.tev[0].colorOut = p.state.tev[0].alphaOut = pl::GX_TEVREG0;
+             p.setRegister(0, -200, 50, 600, 3);
+             p.stage(1, {CC_C0, CC_RASC, CC_ONE, CC_TEXC},
+                     {pl::GX_CA_A0, pl::GX_CA_RASA, CA_ZERO, pl::GX_CA_TEXA}, pl::GX_TEV_COMP_GR16_GT);
+             p.state.tev[1].alphaOp = pl::GX_TEV_COMP_A8_EQ;
+             p.state.tev[1].channel = pl::GX_COLOR0A0;
+             p.state.tev[1].texMap = 1, p.state.tev[1].texCoord = 1;
+         }},
+        {"three stages, per-channel compares, halved",
+         [](PixelFixture& p)
+         {
+             p.stage(1, {CC_TEXC, CC_RASC, CC_ONE, CC_CPREV}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV},
+                     pl::GX_TEV_COMP_RGB8_GT);
+             p.state.tev[1].channel = pl::GX_COLOR1A1;
+             p.state.tev[1].texMap = 1, p.state.tev[1].texCoord = 1;
+             p.stage(2, {CC_CPREV, CC_ZERO, CC_ZERO, CC_CPREV}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_APREV},
+                     pl::GX_TEV_ADD, pl::GX_TB_SUBHALF, pl::GX_CS_DIVIDE_2);
+         }},
+        {"alpha test and fog",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
+             const std::uint32_t test[5] = {pl::GX_GREATER, 60, pl::GX_AOP_XOR, pl::GX_LESS, 200};
+             std::copy(test, test + 5, p.state.alphaCompare);
+             p.state.fog = {pl::GX_FOG_PERSP_EXP2, 0.2f, 0.9f, 0.1f, 1.0f, {10, 20, 30, 0}};
+         }},
+        {"mipmapped, blended between levels",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ZERO},
+                     {CA_ZERO, pl::GX_CA_TEXA, pl::GX_CA_RASA, CA_ZERO});
+             pl::GxTexObj& t = p.state.texMaps[0];
+             t.mipmap = true, t.minFilter = pl::GX_LIN_MIP_LIN, t.maxLod = 2.0f, t.lodBias = 0.5f;
+         }},
+        {"mipmapped, nearest level, the last one past the maximum",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
+             pl::GxTexObj& t = p.state.texMaps[0];
+             t.mipmap = true, t.minFilter = pl::GX_NEAR_MIP_NEAR, t.maxLod = 0.5f, t.edgeLod = true;
+         }},
+        {"no texture map, a bump channel",
+         [](PixelFixture& p)
+         {
+             p.stage(0, {CC_ZERO, CC_TEXC, CC_RASC, CC_ONE}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_RASA});
+             p.state.tev[0].texMap = pl::GX_TEXMAP_NULL;
+             p.state.tev[0].channel = pl::GX_ALPHA_BUMP;
+         }},
+    };
+    const std::vector<pl::GxFragment> fragments = spreadFragments();
+    for (const auto& c : cases)
+        for (int filters = 0; filters < 3; ++filters)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", filters " + std::to_string(filters));
+            state = pl::GxState();
+            SetUp();
+            loadTexture(0, rgba.data(), 4, 4, pl::GX_TF_RGBA8);
+            loadTexture(1, indexed.data(), 8, 4, pl::GX_TF_C8);
+            state.texMaps[1].tlut = 3;
+            state.tluts[3] = {palette.data(), pl::GX_TL_RGB5A3, 256};
+            state.texMaps[0].wrapS = pl::GX_REPEAT, state.texMaps[0].wrapT = pl::GX_MIRROR;
+            if (filters >= 1)
+                state.texMaps[0].magFilter = state.texMaps[1].minFilter = pl::GX_LINEAR;
+            if (filters == 2) // minified and magnified differently: the footprint decides
+                state.texMaps[0].minFilter = pl::GX_NEAR, state.texMaps[1].magFilter = pl::GX_LINEAR;
+            state.tev[0].texMap = 0, state.tev[0].texCoord = 0;
+            c.setup(*this);
+            const pl::GxPixelStage chosen(state), general(state, true);
+            for (std::size_t i = 0; i < fragments.size(); ++i)
+            {
+                GxColor a{1, 2, 3, 4}, b{1, 2, 3, 4};
+                const bool passA = chosen.shade(fragments[i], a), passB = general.shade(fragments[i], b);
+                ASSERT_EQ(passA, passB) << "fragment " << i;
+                ASSERT_EQ(a, b) << "fragment " << i;
+            }
+        }
+}
+
+TEST_F(PixelFixture, ATextureRewrittenBetweenDrawsIsReadAfresh)
+{
+    // The same bytes, palette and size for both draws; only their contents
+    // change, as a copy into the texture or the program's own writes do.
+    std::vector<std::uint8_t> bytes(32, 0x40), palette = {0x00, 0x11, 0x00, 0x22};
+    loadTexture(0, bytes.data(), 8, 4, pl::GX_TF_C8);
+    state.tluts[0] = {palette.data(), pl::GX_TL_IA8, 2};
+    state.tev[0].texMap = 0, state.tev[0].texCoord = 0;
+    stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
+    EXPECT_EQ(shade(), (GxColor{}));          // index 0x40: past the palette
+    std::fill(bytes.begin(), bytes.end(), 1); // index 1: intensity 0x22, alpha 0
+    const pl::GxPixelStage second(state);
+    palette[3] = 0x33; // after the draw was made: not seen
+    GxColor out;
+    ASSERT_TRUE(second.shade(fragment, out));
+    EXPECT_EQ(out, (GxColor{0x22, 0x22, 0x22, 0x00}));
+    EXPECT_EQ(shade(), (GxColor{0x33, 0x33, 0x33, 0x00})); // a palette change is seen too
+}

@@ -1,0 +1,119 @@
+// Fonts and texts through the adaptor: font references and their textures,
+// texts built with their presentation's tree, and texts made at run time
+// that wait for a parent until the next apply.
+#include "VZRenderFixture.h"
+#include "ui/fonts/VZFontsTestFont.h"
+#include "ui/fonts/VZFonts_SceneGraphText.h"
+
+namespace VZTest
+{
+namespace
+{
+
+class VZRenderText : public VZRender
+{
+protected:
+    int Reference(const char* name = "Test")
+    {
+        const std::vector<std::uint8_t> file = WriteFontFile(TestFontFile(name));
+        NiPixelDataPtr pixels = Pixels(NiPixelFormat::RGBA32);
+        return adaptor->ReferenceFont(file.data(), static_cast<int>(file.size()), pixels);
+    }
+    CElement* AddText(CElement* parent, const char* text)
+    {
+        CElement* element = Add("text", parent);
+        element->Set(ATTRIB_TEXT_FONT_ID, TString("Test"));
+        element->Set(ATTRIB_TEXT_SIZE_ID, 16.0f);
+        element->Set(ATTRIB_TEXT_TEXTSTRING_ID, TString(text));
+        return element;
+    }
+    static unsigned int Vertices(const CElement* text)
+    {
+        auto* shape = dynamic_cast<CSceneGraphText*>(NifLink::Get(*text, ATTRIB_NIFNODE_ID));
+        return shape != nullptr && shape->GetModelData() != nullptr ? shape->GetModelData()->GetVertexCount()
+                                                                    : 0u;
+    }
+};
+
+TEST_F(VZRenderText, AFontsTextureLivesAsLongAsItsReferences)
+{
+    const int index = Reference();
+    ASSERT_GE(index, 0);
+    NiSourceTexture* texture = Nif().GetFontLoader().getSourceFontTexture("Test", 16);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(Reference(), index) << "the same font is shared";
+    EXPECT_EQ(Nif().GetFontLoader().getSourceFontTexture("Test", 16), texture) << "its first pixels are kept";
+    EXPECT_EQ(Nif().GetFontCatalog().GetReferenceCount(index), 2);
+
+    adaptor->UnreferenceFont(index);
+    EXPECT_EQ(Nif().GetFontLoader().getSourceFontTexture("Test", 16), texture);
+    adaptor->UnreferenceFont(index);
+    EXPECT_EQ(Nif().GetFontLoader().getSourceFontTexture("Test", 16), nullptr);
+    adaptor->UnreferenceFont(-1);
+
+    const std::uint8_t cut[] = {'T', 'e', 's', 't'};
+    EXPECT_EQ(adaptor->ReferenceFont(cut, sizeof cut, nullptr), -1);
+    EXPECT_STRNE(Nif().GetLastError(), "");
+}
+
+TEST_F(VZRenderText, ATextOfTheTreeFollowsItsAttributes)
+{
+    const int font = Reference();
+    Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* group = Add("group", scene);
+    CElement* text = AddText(group, "AB");
+    text->Set(ATTRIB_NODE_POSITION_ID, _VECTOR4{4, 0, 0, 0});
+    Stream();
+
+    auto* shape = dynamic_cast<CSceneGraphText*>(NifLink::Get(*text, ATTRIB_NIFNODE_ID));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetParent(), Object<NiNode>(group));
+    EXPECT_EQ(shape->GetTranslate(), NiPoint3(0, 0, 4));
+    EXPECT_EQ(Vertices(text), 8u) << "two glyphs, four corners each";
+    text->Set(ATTRIB_TEXT_TEXTSTRING_ID, TString("ABV"));
+    EXPECT_EQ(Vertices(text), 12u);
+
+    kernel->DeletePresentation(current);
+    adaptor->UnreferenceFont(font);
+}
+
+TEST_F(VZRenderText, RunTimeTextsWaitForTheNextApply)
+{
+    const int font = Reference();
+    CPresentation* p = Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* group = Add("group", scene);
+    Stream();
+
+    // Made at run time: the shape exists at once, its place in the tree
+    // only once the text has a parent at the next apply.
+    void* placed = p->CreateElement("text", static_cast<CAttributeMap*>(nullptr));
+    void* orphan = p->CreateElement("text", static_cast<CAttributeMap*>(nullptr));
+    void* gone = p->CreateElement("text", static_cast<CAttributeMap*>(nullptr));
+    ASSERT_EQ(adaptor->GetPendingTextCount(), 3u);
+    p->Attach(placed, group->GetID());
+    auto* shape = Object<NiAVObject>(kernel->GetElement(placed));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetParent(), nullptr);
+
+    // Destroyed before the apply: it leaves the list at once.
+    kernel->GetElementHub()->DestroyElement(gone);
+    EXPECT_EQ(adaptor->GetPendingTextCount(), 2u);
+
+    kernel->Apply(nullptr);
+    EXPECT_EQ(shape->GetParent(), Object<NiNode>(group));
+    EXPECT_EQ(adaptor->GetPendingTextCount(), 0u) << "the orphan is dropped too";
+    EXPECT_EQ(Object<NiAVObject>(kernel->GetElement(orphan))->GetParent(), nullptr);
+
+    // Given a parent later, the orphan is never attached.
+    p->Attach(orphan, group->GetID());
+    kernel->Apply(nullptr);
+    EXPECT_EQ(Object<NiNode>(group)->GetChildCount(), 1u);
+
+    kernel->DeletePresentation(p);
+    adaptor->UnreferenceFont(font);
+}
+
+} // namespace
+} // namespace VZTest

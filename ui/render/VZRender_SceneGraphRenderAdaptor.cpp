@@ -1,0 +1,468 @@
+#include "ui/render/VZRender_SceneGraphRenderAdaptor.h"
+
+#include <vector>
+
+#include "scenegraph/main/NiMain_Light.h"
+
+using namespace Vuzor;
+
+namespace
+{
+
+constexpr unsigned long NOTIFY_PRIORITY = 0xFFFFFFFFu;
+// The notifications the adaptor follows, in the order it registers them.
+constexpr CKernel::ENotifyType NOTIFICATIONS[] = {CKernel::NOTIFY_ACTIVATED, CKernel::NOTIFY_STREAM_BEGIN,
+                                                  CKernel::NOTIFY_STREAM_END, CKernel::NOTIFY_DELETED,
+                                                  CKernel::NOTIFY_APPLY};
+
+bool IsType(const CElement& element, std::uint64_t type)
+{
+    return element.GetTypeInfo()->typeID == type;
+}
+
+CElement* RootElement(CPresentation* presentation)
+{
+    void* const& id = presentation->GetRoot();
+    CElementHub* hub = presentation->GetElementHub();
+    if (id == ID_NONE || id == nullptr || !hub->HasElement(id))
+    {
+        return nullptr;
+    }
+    return hub->GetElement(id);
+}
+
+using TElementStack = std::vector<CElement*, CAllocator<CElement*>>;
+
+// Pushes the children of element so that they pop in their stored order.
+void PushChildren(TElementStack& stack, CElement& element)
+{
+    const std::size_t first = stack.size();
+    for (CElementChildrenIterator it(&element); !it.IsDone(); ++it)
+    {
+        stack.push_back(it.Get());
+    }
+    for (std::size_t a = first, b = stack.size(); a + 1 < b; ++a, --b)
+    {
+        std::swap(stack[a], stack[b - 1]);
+    }
+}
+
+} // namespace
+
+CSceneGraphRenderAdaptor::CSceneGraphRenderAdaptor() : m_spSceneRoot(new NiNode(0))
+{
+    m_TextTrigger.m_pfnCreate = &Static_HandleOnCreate;
+    m_TextTrigger.m_pUserData = this;
+    m_TextDestroyTrigger.m_pfnDestroy = &Static_HandleOnDestroy;
+    m_TextDestroyTrigger.m_pUserData = this;
+}
+
+CSceneGraphRenderAdaptor::~CSceneGraphRenderAdaptor()
+{
+    SetKernel(nullptr);
+}
+
+void CSceneGraphRenderAdaptor::SetKernel(CKernel* kernel)
+{
+    if (m_pKernel != nullptr)
+    {
+        for (CKernel::ENotifyType type : NOTIFICATIONS)
+        {
+            m_pKernel->Unregister(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
+        }
+        RegisterTextTrigger(false);
+        m_pKernel->GetElementHub()->UnregisterTrigger(TYPE_TEXT, &m_TextDestroyTrigger);
+    }
+    m_pKernel = kernel;
+    m_NIFManager.SetKernel(kernel);
+    if (m_pKernel != nullptr)
+    {
+        for (CKernel::ENotifyType type : NOTIFICATIONS)
+        {
+            m_pKernel->Register(type, &Static_PresentationEvent, this, NOTIFY_PRIORITY);
+        }
+        RegisterTextTrigger(true);
+        m_pKernel->GetElementHub()->RegisterTrigger(TYPE_TEXT, &m_TextDestroyTrigger);
+    }
+}
+
+void CSceneGraphRenderAdaptor::RegisterTextTrigger(bool add)
+{
+    // Registered at most once: the hub would call a record registered
+    // twice twice.
+    if (m_pKernel == nullptr || add == m_bTextTriggerRegistered)
+    {
+        return;
+    }
+    if (add)
+    {
+        m_pKernel->GetElementHub()->RegisterTrigger(TYPE_TEXT, &m_TextTrigger);
+    }
+    else
+    {
+        m_pKernel->GetElementHub()->UnregisterTrigger(TYPE_TEXT, &m_TextTrigger);
+    }
+    m_bTextTriggerRegistered = add;
+}
+
+bool CSceneGraphRenderAdaptor::AddNifStream(void* data, int size)
+{
+    return m_NIFManager.AddNif(data, size);
+}
+
+void CSceneGraphRenderAdaptor::FlushResources()
+{
+    m_NIFManager.FlushResources();
+    RemoveSceneGraphObjectsFromScene(nullptr);
+}
+
+void CSceneGraphRenderAdaptor::Static_PresentationEvent(CKernel::ENotifyType type,
+                                                        CPresentation* presentation, void* user)
+{
+    static_cast<CSceneGraphRenderAdaptor*>(user)->OnPresentationEvent(type, presentation);
+}
+
+void CSceneGraphRenderAdaptor::Static_HandleOnCreate(CElement& element, void* user)
+{
+    static_cast<CSceneGraphRenderAdaptor*>(user)->HandleOnCreate(element);
+}
+
+void CSceneGraphRenderAdaptor::Static_HandleOnDestroy(CElement& element, void* user)
+{
+    static_cast<CSceneGraphRenderAdaptor*>(user)->HandleOnDestroy(element);
+}
+
+void CSceneGraphRenderAdaptor::OnPresentationEvent(CKernel::ENotifyType type, CPresentation* presentation)
+{
+    switch (type)
+    {
+    case CKernel::NOTIFY_STREAM_BEGIN:
+        // Texts streamed in are built with the whole tree.
+        RegisterTextTrigger(false);
+        break;
+    case CKernel::NOTIFY_STREAM_END:
+        MaybeAddPresentation(presentation);
+        RegisterTextTrigger(true);
+        break;
+    case CKernel::NOTIFY_DELETED:
+        DeletePresentation(presentation);
+        break;
+    case CKernel::NOTIFY_ACTIVATED:
+        UpdatePresentationState(presentation);
+        break;
+    case CKernel::NOTIFY_APPLY:
+        for (CElement* text : m_PendingTexts)
+        {
+            if (CElement* parent = text->GetParent())
+            {
+                AttachToParentNifNode(*text, *parent);
+            }
+        }
+        // Texts still without a parent are dropped too.
+        while (m_PendingTexts.Count() != 0)
+        {
+            m_PendingTexts.RemoveAt(m_PendingTexts.Count() - 1);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+long CSceneGraphRenderAdaptor::FindPresentation(const CPresentation* presentation) const
+{
+    for (unsigned long i = 0; i < m_Presentations.Count(); ++i)
+    {
+        if (m_Presentations[i] == presentation)
+        {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+void CSceneGraphRenderAdaptor::MaybeAddPresentation(CPresentation* presentation)
+{
+    if (FindPresentation(presentation) >= 0)
+    {
+        return;
+    }
+    AddSceneGraphObjectsToScene(presentation);
+    // The NIF objects were for this presentation; its models and images
+    // hold what they took.
+    m_NIFManager.FlushResources();
+    m_Presentations.Append(presentation);
+    m_spSceneRoot->UpdateProperties();
+    m_spSceneRoot->UpdateEffects();
+}
+
+bool CSceneGraphRenderAdaptor::AddSceneGraphObjectsToScene(CPresentation* presentation)
+{
+    CElement* root = RootElement(presentation);
+    if (root == nullptr)
+    {
+        return false;
+    }
+    m_NIFManager.SetElementHub(presentation->GetElementHub());
+    BuildTree(presentation, *root);
+    if (NiNode* node = LinkTreeHierarchy(*root))
+    {
+        m_spSceneRoot->AttachChild(node, false);
+    }
+    UpdatePresentationState(presentation);
+    m_NIFManager.SetElementHub(nullptr);
+    m_spSceneRoot->Update(0.0f, true);
+    return true;
+}
+
+void CSceneGraphRenderAdaptor::BuildTree(CPresentation* presentation, CElement& root)
+{
+    struct SItem
+    {
+        CElement* element;
+        NiNode* layer;
+    };
+    std::vector<SItem, CAllocator<SItem>> stack{{&root, nullptr}};
+    TElementStack children;
+    while (!stack.empty())
+    {
+        const SItem item = stack.back();
+        stack.pop_back();
+        CElement& element = *item.element;
+        NiNode* layer = item.layer;
+
+        const std::uint64_t type = element.GetTypeInfo()->typeID;
+        if (type == TYPEID_LAYER)
+        {
+            auto* node = new NiNode(0);
+            NifLink::Set(element, ATTRIB_NIFNODE_ID, node);
+            m_Layers.Append(Layer{node, nullptr, presentation});
+            m_NIFManager.UpdateOrientation(element, node);
+            layer = node;
+        }
+        else if (type == TYPEID_CAMERA)
+        {
+            m_NIFManager.CreateCamera(element);
+            auto* camera = NiDynamicCast<NiCamera>(NifLink::Get(element, ATTRIB_NIFCAMERA_ID));
+            // The first camera built below a layer is the one it is drawn
+            // with.
+            for (unsigned long i = 0; layer != nullptr && camera != nullptr && i < m_Layers.Count(); ++i)
+            {
+                Layer& entry = m_Layers[i];
+                if (entry.m_pPresentation == presentation && entry.m_pRoot == layer &&
+                    entry.m_pActiveCamera == nullptr)
+                {
+                    entry.m_pActiveCamera = camera;
+                    break;
+                }
+            }
+        }
+        else if (type == TYPEID_LIGHT)
+        {
+            m_NIFManager.CreateLight(element);
+        }
+        else if (type == TYPEID_MODEL)
+        {
+            m_NIFManager.CreateModel(element);
+        }
+        else if (type == TYPEID_TEXT)
+        {
+            m_NIFManager.CreateText(element);
+        }
+        else if (type != TYPEID_MATERIAL && type != TYPEID_IMAGE)
+        {
+            auto* node = new NiNode(0);
+            NifLink::Set(element, ATTRIB_NIFNODE_ID, node);
+            m_NIFManager.UpdateOrientation(element, node);
+        }
+
+        children.clear();
+        PushChildren(children, element);
+        for (CElement* child : children)
+        {
+            stack.push_back(SItem{child, layer});
+        }
+    }
+}
+
+NiNode* CSceneGraphRenderAdaptor::LinkTreeHierarchy(CElement& root)
+{
+    auto* rootNode = NiDynamicCast<NiNode>(NifLink::Get(root, ATTRIB_NIFNODE_ID));
+    if (rootNode == nullptr)
+    {
+        return nullptr;
+    }
+    TElementStack stack{&root};
+    while (!stack.empty())
+    {
+        CElement& element = *stack.back();
+        stack.pop_back();
+        auto* node = NiDynamicCast<NiNode>(NifLink::Get(element, ATTRIB_NIFNODE_ID));
+        if (node == nullptr)
+        {
+            continue;
+        }
+        for (CElementChildrenIterator it(&element); !it.IsDone(); ++it)
+        {
+            CElement& child = *it.Get();
+            NiObject* object = NifLink::Get(child, ATTRIB_NIFNODE_ID);
+            if (object == nullptr || IsType(child, TYPEID_MATERIAL))
+            {
+                continue;
+            }
+            if (auto* light = NiDynamicCast<NiLight>(object); light != nullptr && IsType(child, TYPEID_LIGHT))
+            {
+                light->AttachAffectedNode(node);
+                continue;
+            }
+            if (auto* av = NiDynamicCast<NiAVObject>(object))
+            {
+                node->AttachChild(av, false);
+                stack.push_back(&child);
+            }
+        }
+    }
+    return rootNode;
+}
+
+void CSceneGraphRenderAdaptor::UpdatePresentationState(CPresentation* presentation)
+{
+    CElement* root = RootElement(presentation);
+    auto* object =
+        root != nullptr ? NiDynamicCast<NiAVObject>(NifLink::Get(*root, ATTRIB_NIFNODE_ID)) : nullptr;
+    if (object == nullptr)
+    {
+        return;
+    }
+    object->SetAppCulled(!presentation->IsActive());
+    m_spSceneRoot->Update(0.0f, true);
+}
+
+void CSceneGraphRenderAdaptor::HandleOnCreate(CElement& element)
+{
+    if (!IsType(element, TYPEID_TEXT) || m_NIFManager.CreateText(element) == nullptr)
+    {
+        return;
+    }
+    if (CElement* parent = element.GetParent())
+    {
+        AttachToParentNifNode(element, *parent);
+    }
+    else
+    {
+        m_PendingTexts.Append(&element);
+    }
+}
+
+void CSceneGraphRenderAdaptor::HandleOnDestroy(CElement& element)
+{
+    for (unsigned long i = m_PendingTexts.Count(); i-- > 0;)
+    {
+        if (m_PendingTexts[i] == &element)
+        {
+            m_PendingTexts.RemoveAt(i);
+        }
+    }
+    // The element goes and with it the only record of its object.
+    if (auto* object = NiDynamicCast<NiAVObject>(NifLink::Get(element, ATTRIB_NIFNODE_ID)))
+    {
+        if (NiNode* parent = object->GetParent())
+        {
+            parent->DetachChild(object);
+        }
+        NifLink::Drop(element, ATTRIB_NIFNODE_ID);
+    }
+}
+
+void CSceneGraphRenderAdaptor::AttachToParentNifNode(CElement& child, CElement& parent)
+{
+    auto* node = NiDynamicCast<NiNode>(NifLink::Get(parent, ATTRIB_NIFNODE_ID));
+    auto* object = NiDynamicCast<NiAVObject>(NifLink::Get(child, ATTRIB_NIFNODE_ID));
+    if (node != nullptr && object != nullptr)
+    {
+        node->AttachChild(object, false);
+    }
+}
+
+void CSceneGraphRenderAdaptor::DeletePresentation(CPresentation* presentation)
+{
+    const long at = FindPresentation(presentation);
+    if (at < 0)
+    {
+        return;
+    }
+    RemoveSceneGraphObjectsFromScene(presentation);
+    m_Presentations.RemoveAt(static_cast<unsigned long>(at));
+}
+
+bool CSceneGraphRenderAdaptor::RemoveSceneGraphObjectsFromScene(CPresentation* presentation)
+{
+    if (presentation != nullptr)
+    {
+        RemovePresentationObjects(presentation);
+        return true;
+    }
+    for (CPresentation* listed : m_Presentations)
+    {
+        if (RootElement(listed) == nullptr)
+        {
+            return false;
+        }
+        RemovePresentationObjects(listed);
+    }
+    return true;
+}
+
+void CSceneGraphRenderAdaptor::RemovePresentationObjects(CPresentation* presentation)
+{
+    CElement* root = RootElement(presentation);
+    if (root != nullptr)
+    {
+        m_NIFManager.SetElementHub(presentation->GetElementHub());
+        FreeTree(*root);
+        m_NIFManager.SetElementHub(nullptr);
+        if (auto* object = NiDynamicCast<NiAVObject>(NifLink::Get(*root, ATTRIB_NIFNODE_ID)))
+        {
+            if (NiNode* parent = object->GetParent())
+            {
+                parent->DetachChild(object);
+            }
+            object->DetachAllProperties();
+        }
+        NifLink::Drop(*root, ATTRIB_NIFNODE_ID);
+    }
+    for (unsigned long i = m_Layers.Count(); i-- > 0;)
+    {
+        if (m_Layers[i].m_pPresentation == presentation)
+        {
+            m_Layers.RemoveAt(i);
+        }
+    }
+}
+
+void CSceneGraphRenderAdaptor::FreeTree(CElement& root)
+{
+    WalkSubtree(root,
+                [this, &root](CElement& element)
+                {
+                    if (&element == &root)
+                    {
+                        return true;
+                    }
+                    if (NiObject* object = NifLink::Get(element, ATTRIB_NIFNODE_ID))
+                    {
+                        if (auto* av = NiDynamicCast<NiAVObject>(object))
+                        {
+                            if (NiNode* parent = av->GetParent())
+                            {
+                                parent->DetachChild(av);
+                            }
+                            av->DetachAllProperties();
+                        }
+                        m_NIFManager.FreeData(element, object);
+                        NifLink::Drop(element, ATTRIB_NIFNODE_ID);
+                    }
+                    NifLink::Drop(element, ATTRIB_NIFCAMERA_ID);
+                    return true;
+                });
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Mirrors the kernel's presentations into the scene graph. Every streamed
+// presentation's element tree is rebuilt as scene-graph objects under one
+// scene root; each "layer" element becomes a layer of its own that the host
+// draws with the first camera built below it. The adaptor follows the
+// kernel's notifications (stream begin and end, deletion, activation, the
+// apply of each presentation) and the run-time creation of "text"
+// elements; the NIF manager makes the objects and keeps them current.
+//
+// A light does not join the drawn tree: it lights the subtree of the node
+// of the element that holds it.
+//
+// The element trees come from files, so building, linking and freeing walk
+// them without recursion.
+#include <cstdint>
+
+#include "scenegraph/main/NiMain_Camera.h"
+#include "scenegraph/main/NiMain_Node.h"
+#include "ui/kernel/VZKernel_Kernel.h"
+#include "ui/render/VZRender_NIFManager.h"
+
+class CSceneGraphRenderAdaptor
+{
+public:
+    struct Layer
+    {
+        NiNode* m_pRoot;
+        NiCamera* m_pActiveCamera;
+        Vuzor::CPresentation* m_pPresentation;
+    };
+
+    CSceneGraphRenderAdaptor();
+    virtual ~CSceneGraphRenderAdaptor();
+    CSceneGraphRenderAdaptor(const CSceneGraphRenderAdaptor&) = delete;
+    CSceneGraphRenderAdaptor& operator=(const CSceneGraphRenderAdaptor&) = delete;
+
+    void SetKernel(Vuzor::CKernel* kernel);
+    NiNode* GetSceneRoot() const { return m_spSceneRoot; }
+    Vuzor::CNIFManager& GetNIFManager() { return m_NIFManager; }
+
+    // True when the stream loaded and held an object: the caller may then
+    // let go of its blob (after the presentation is built).
+    bool AddNifStream(void* data, int size);
+
+    // A font description and its glyph image: the font's catalogue index
+    // (handed back to UnreferenceFont unchanged), -1 on failure.
+    int ReferenceFont(const void* data, int size, NiPixelData* pixels)
+    {
+        return m_NIFManager.ReferenceFont(data, size, pixels);
+    }
+    void UnreferenceFont(int index) { m_NIFManager.UnreferenceFont(index); }
+
+    unsigned long GetLayerCount() const { return m_Layers.Count(); }
+    // i must be below the layer count.
+    NiNode* GetLayerRoot(unsigned long i) const { return m_Layers[i].m_pRoot; }
+    NiCamera* GetLayerActiveCamera(unsigned long i) const { return m_Layers[i].m_pActiveCamera; }
+    const Layer& GetLayer(unsigned long i) const { return m_Layers[i]; }
+    unsigned long GetPresentationCount() const { return m_Presentations.Count(); }
+    unsigned long GetPendingTextCount() const { return m_PendingTexts.Count(); }
+
+    // The NIF objects are let go of and every presentation's objects taken
+    // out of the scene (the presentations stay listed).
+    void FlushResources();
+
+    static void Static_PresentationEvent(Vuzor::CKernel::ENotifyType type, Vuzor::CPresentation* presentation,
+                                         void* user);
+    static void Static_HandleOnCreate(Vuzor::CElement& element, void* user);
+    static void Static_HandleOnDestroy(Vuzor::CElement& element, void* user);
+
+private:
+    void OnPresentationEvent(Vuzor::CKernel::ENotifyType type, Vuzor::CPresentation* presentation);
+    void HandleOnCreate(Vuzor::CElement& element);
+    void HandleOnDestroy(Vuzor::CElement& element);
+    void MaybeAddPresentation(Vuzor::CPresentation* presentation);
+    bool AddSceneGraphObjectsToScene(Vuzor::CPresentation* presentation);
+    void BuildTree(Vuzor::CPresentation* presentation, Vuzor::CElement& root);
+    NiNode* LinkTreeHierarchy(Vuzor::CElement& root);
+    void UpdatePresentationState(Vuzor::CPresentation* presentation);
+    void AttachToParentNifNode(Vuzor::CElement& child, Vuzor::CElement& parent);
+    void DeletePresentation(Vuzor::CPresentation* presentation);
+    bool RemoveSceneGraphObjectsFromScene(Vuzor::CPresentation* presentation);
+    void RemovePresentationObjects(Vuzor::CPresentation* presentation);
+    void FreeTree(Vuzor::CElement& root);
+    void RegisterTextTrigger(bool add);
+    long FindPresentation(const Vuzor::CPresentation* presentation) const;
+
+    Vuzor::CKernel* m_pKernel = nullptr;
+    Vuzor::CNIFManager m_NIFManager;
+    NiNodePtr m_spSceneRoot;
+    Vuzor::CLightweightVector<Layer> m_Layers;
+    Vuzor::CLightweightVector<Vuzor::CPresentation*> m_Presentations;
+    Vuzor::CLightweightVector<Vuzor::CElement*> m_PendingTexts;
+    // Creation of texts is followed only outside streaming; their
+    // destruction always, so that no pending entry outlives its element.
+    Vuzor::CElementCreationTriggers m_TextTrigger;
+    Vuzor::CElementCreationTriggers m_TextDestroyTrigger;
+    bool m_bTextTriggerRegistered = false;
+};

@@ -5,6 +5,10 @@
 // active count follows the active flags, the game's event registrations
 // follow activation, and a file that does not load fails the load instead
 // of leaving it waiting.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "engine/FileSystem/kFileSystem_TestSupport.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "scenegraph/main/NiMain_Node.h"
@@ -48,6 +52,18 @@ struct UiFaceTest : disctest::DiscFixture
         DiscFixture::SetUp();
         // As the renderer does when the game starts.
         NiStaticDataManager::Init(&options);
+        ASSERT_NO_FATAL_FAILURE(mountFiles());
+        ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), *kMemorySystem::get().getDefaultHeap()));
+        ASSERT_TRUE(gui().initialise(kTokenPath("UI/FONT.NIF"), kTokenPath("UI/FONT.XML")));
+    }
+    void TearDown() override
+    {
+        kGuiSystem::destroy();
+        NiStaticDataManager::Shutdown();
+        DiscFixture::TearDown();
+    }
+    virtual void mountFiles()
+    {
         const auto menu = presentationtest::presentation(
             {Contract{"Menu", {{"selection", 1}}}, Contract{"Other", {{"selection", 7}}},
              Contract{"Menu", {{"selection", 2}, {"count", 5}}}});
@@ -62,14 +78,6 @@ struct UiFaceTest : disctest::DiscFixture
             file("UI/BROKEN/GB1.NIF", std::vector<std::uint8_t>{'n', 'o', 't'}),
             file("UI/BAD.BNI", std::vector<std::uint8_t>{'x'}),
         })));
-        ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), *kMemorySystem::get().getDefaultHeap()));
-        ASSERT_TRUE(gui().initialise(kTokenPath("UI/FONT.NIF"), kTokenPath("UI/FONT.XML")));
-    }
-    void TearDown() override
-    {
-        kGuiSystem::destroy();
-        NiStaticDataManager::Shutdown();
-        DiscFixture::TearDown();
     }
     NiStandardAllocator allocator;
     NiInitOptions options{&allocator};
@@ -230,4 +238,61 @@ TEST_F(UiFaceTest, RecreatingTheFaceKeepsOneAndShutdownEmptiesIt)
     EXPECT_EQ(gui().startLoadPresentationAsynchronous(kTokenPath("UI/PLAIN.BNI")), 0) << "an empty table";
 }
 
+} // namespace
+
+// The demo disc's main menu, built from its description as the data build
+// builds it: the game's "onSelect" reaches the presentation's Lua
+// behaviour, which fires "onPushMenu"; the game's callback reads the event
+// and a contract property.
+namespace
+{
+struct tMenuReceiver : kUiFaceEventCallback
+{
+    void onEvent(const kUiFaceEventABC& event) override
+    {
+        kString arg("(none)");
+        event.getProperty(kToken("arg"), arg);
+        long selection = -1;
+        const bool found =
+            kGuiSystem::get()->getProperty(handle, kToken("UIContract"), kToken("selection"), selection);
+        heard.push_back(std::string(event.getEventName().c_str()) + " " + arg.c_str() + " " +
+                        (found ? std::to_string(selection) : "-"));
+    }
+    kUiFacePresentationHandle handle = -1;
+    std::vector<std::string> heard;
+};
+
+struct DemoMenuTest : UiFaceTest
+{
+    void mountFiles() override
+    {
+        const char* data = std::getenv("QUORVEL_DATA");
+        ASSERT_NE(data, nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
+        std::ifstream in(std::string(data) + "/ui/MENU.xml", std::ios::binary);
+        ASSERT_TRUE(in.good());
+        std::stringstream text;
+        text << in.rdbuf();
+        bgfbuild::Presentation description;
+        std::string error;
+        ASSERT_TRUE(bgfbuild::fromXml(text.str(), description, error)) << error;
+        ASSERT_TRUE(mount(disctest::archive({file("UI/MENU.BNI", bgfbuild::write(description))})));
+    }
+};
+
+TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
+{
+
+    const kUiFacePresentationHandle h = open("UI/MENU.BNI");
+    ASSERT_NE(h, -1);
+    tMenuReceiver receiver;
+    receiver.handle = h;
+    gui().registerToReceiveEvent(h, kToken("onPushMenu"), &receiver);
+    gui().tick(0.0f); // the behaviour starts
+    gui().setProperty(h, kToken("UIContract"), kToken("selection"), 2L);
+    gui().fireEvent(h, kToken("UIContract"), kToken("onSelect"));
+    gui().tick(0.0f);
+    gui().tick(0.0f);
+    EXPECT_EQ(receiver.heard, (std::vector<std::string>{"onPushMenu OPTIONS 2"}));
+    gui().unregisterToReceiveEvent(kToken("onPushMenu"));
+}
 } // namespace

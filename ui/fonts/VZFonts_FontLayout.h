@@ -13,6 +13,7 @@
 // Limitations: a line holds at most 65,535 characters (a line's length is
 // 16 bits); a longer run is broken there as if by a line break. Line widths
 // and extents are kept to 16 bits.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 

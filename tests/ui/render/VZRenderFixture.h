@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
 #include "scenegraph/NiTestSupport.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Stream.h"
@@ -24,18 +25,10 @@ namespace VZTest
 
 using namespace Vuzor;
 
-// One triangle: three corners, one index list.
+// One triangle in the xy plane.
 inline NiTriShape* Triangle()
 {
-    auto* p = static_cast<NiPoint3*>(_NiMalloc(3 * sizeof(NiPoint3), 32, nullptr));
-    p[0] = NiPoint3(0, 0, 0);
-    p[1] = NiPoint3(1, 0, 0);
-    p[2] = NiPoint3(0, 1, 0);
-    auto* list = static_cast<std::uint16_t*>(_NiMalloc(3 * sizeof(std::uint16_t), 32, nullptr));
-    list[0] = 0;
-    list[1] = 1;
-    list[2] = 2;
-    return new NiTriShape(new NiTriShapeData(3, p, nullptr, nullptr, nullptr, 0, 0, 1, list));
+    return dstest::Triangle();
 }
 
 inline NiPixelData* Pixels(const NiPixelFormat& format)

@@ -3,15 +3,46 @@
 #include <cstdio>
 
 #include "engine/FileSystem/kFileSystem.h"
+#include "engine/MemorySystem/kMemorySystem.h"
+#include "ui/kernel/VZKernel_Memory.h"
+
+namespace
+{
+// The UI runtime's memory: the engine's default heap, 16-byte aligned.
+class kUiFaceHeap : public Vuzor::IMemoryHeap
+{
+public:
+    void* Allocate(long size, const char*, const char* file, const char*, long line) override
+    {
+        kABCHeap* heap = kMemorySystem::get().getDefaultHeap();
+        if (!heap || size < 0)
+            return nullptr;
+        return kMemorySystem::get().malloc(static_cast<std::size_t>(size > 0 ? size : 1), 16, heap, file,
+                                           static_cast<int>(line));
+    }
+    void Free(void* block) override
+    {
+        if (block)
+            kMemorySystem::get().free(block);
+    }
+};
+kUiFaceHeap s_uiFaceHeap;
+} // namespace
+
+kGuiSystem::kGuiSystem()
+{
+    Vuzor::CMemoryPoolManager::SetHeap(&s_uiFaceHeap);
+}
 
 kGuiSystem::~kGuiSystem()
 {
+    shutdownUiFace();
     for (kGuiText* t : m_texts)
         delete t;
     m_texts.clear();
-    for (tPresentation* p : m_presentations)
-        delete p;
-    m_presentations.clear();
+    for (tLog* log : m_logs)
+        delete log;
+    m_logs.clear();
 }
 
 bool kGuiSystem::initialise(const kTokenPath& fontNif, const kTokenPath& fontXml)
@@ -20,14 +51,57 @@ bool kGuiSystem::initialise(const kTokenPath& fontNif, const kTokenPath& fontXml
         return false;
     m_fontNif = fontNif;
     m_fontXml = fontXml;
-    return true;
+    kFileSystem* files = kFileSystem::get();
+    // A disc without the font's files keeps the default metrics; one whose
+    // files do not read refuses to start.
+    if (files && (files->exists(fontNif) || files->exists(fontXml)) && !m_font.load(fontNif, fontXml))
+        return false;
+    return recreateUiFace();
 }
 
-void kGuiSystem::tick(float) {}
+bool kGuiSystem::recreateUiFace()
+{
+    if (m_face)
+        return true;
+    m_face = new (getHeap()) kUiFaceSceneGraph();
+    return m_face && m_face->initialise();
+}
+
+void kGuiSystem::shutdownUiFace()
+{
+    delete m_face;
+    m_face = nullptr;
+    for (tLog* log : m_logs)
+        delete log;
+    m_logs.clear();
+}
+
+void kGuiSystem::tick(float seconds)
+{
+    if (m_face)
+        m_face->tick(seconds);
+}
+
+void kGuiSystem::renderUiFace()
+{
+    if (m_face)
+        m_face->render();
+}
+
+void kGuiSystem::render()
+{
+    // Texts are laid out (update) but there is no screen texture to draw
+    // them into yet.
+}
 
 kGuiText* kGuiSystem::createText()
 {
-    kGuiText* text = new (getHeap()) kGuiText();
+    return createText(m_font);
+}
+
+kGuiText* kGuiSystem::createText(const kGuiFont& font)
+{
+    kGuiText* text = new (getHeap()) kGuiText(font);
     if (text && !m_texts.add(text))
     {
         delete text;
@@ -46,114 +120,92 @@ void kGuiSystem::destroyText(kGuiText* text)
 
 kUiFacePresentationHandle kGuiSystem::startLoadPresentationAsynchronous(const kTokenPath& path)
 {
-    if (path.isEmpty() || !path.hasExtension() || path.getExtension() != "BNI")
-        return -1;
-    tPresentation* presentation = new (getHeap()) tPresentation();
-    if (!presentation)
-        return -1;
-    presentation->handle = m_nextHandle++;
-    presentation->path = path;
-    if (!m_presentations.add(presentation))
+    const kUiFacePresentationHandle handle = m_face ? m_face->startLoadPresentationAsynchronous(path) : -1;
+    if (handle >= 0)
     {
-        delete presentation;
-        return -1;
+        if (tLog* log = findLog(handle))
+            log->received.clear();
+        else if (tLog* fresh = new (getHeap()) tLog())
+        {
+            fresh->handle = handle;
+            m_logs.add(fresh);
+        }
     }
-    return presentation->handle;
-}
-
-kGuiSystem::tPresentation* kGuiSystem::find(kUiFacePresentationHandle handle) const
-{
-    for (tPresentation* p : m_presentations)
-        if (p->handle == handle)
-            return p;
-    return nullptr;
+    return handle;
 }
 
 bool kGuiSystem::isPresentationLoaded(kUiFacePresentationHandle handle) const
 {
-    // The file is looked for when the load finishes; there is nothing to
-    // wait for before.
-    return find(handle) != nullptr;
+    return m_face && m_face->isPresentationLoaded(handle);
 }
 
 bool kGuiSystem::finishLoadPresentationAsynchronous(kUiFacePresentationHandle handle)
 {
-    tPresentation* presentation = find(handle);
-    if (!presentation)
-        return false;
-    kFileSystem* files = kFileSystem::get();
-    if (!files || !files->exists(presentation->path))
-    {
-        std::fprintf(stderr, "%s: presentation cannot be read\n", presentation->path.asString().c_str());
-        unloadPresentation(handle);
-        return false;
-    }
-    presentation->loaded = true;
-    return true;
+    const bool loaded = m_face && m_face->finishLoadPresentationAsynchronous(handle);
+    if (!loaded)
+        if (tLog* log = findLog(handle))
+        {
+            m_logs.del(log);
+            delete log;
+        }
+    return loaded;
 }
 
 void kGuiSystem::activatePresentation(kUiFacePresentationHandle handle)
 {
-    if (tPresentation* presentation = find(handle))
-        presentation->active = presentation->loaded;
+    if (m_face)
+        m_face->activatePresentation(handle);
 }
 
 bool kGuiSystem::isPresentationActive(kUiFacePresentationHandle handle) const
 {
-    const tPresentation* presentation = find(handle);
-    return presentation && presentation->active;
+    return m_face && m_face->isPresentationActive(handle);
 }
 
 void kGuiSystem::unloadPresentation(kUiFacePresentationHandle handle)
 {
-    for (std::int32_t i = m_registrations.getCount() - 1; i >= 0; --i)
-        if (m_registrations[i].handle == handle)
-            m_registrations.remove(m_registrations.begin() + i);
-    for (std::int32_t i = 0; i < m_presentations.getCount(); ++i)
-        if (m_presentations[i]->handle == handle)
-        {
-            delete m_presentations[i];
-            m_presentations.remove(m_presentations.begin() + i);
-            return;
-        }
+    if (m_face)
+        m_face->unloadPresentation(handle);
+    if (tLog* log = findLog(handle))
+    {
+        m_logs.del(log);
+        delete log;
+    }
+}
+
+kGuiSystem::tLog* kGuiSystem::findLog(kUiFacePresentationHandle handle) const
+{
+    for (tLog* log : m_logs)
+        if (log->handle == handle)
+            return log;
+    return nullptr;
+}
+
+void kGuiSystem::note(kUiFacePresentationHandle handle, const tReceived& received)
+{
+    tLog* log = findLog(handle);
+    if (!log || !isPresentationActive(handle))
+        return;
+    // Screens set some properties every frame: the log keeps the newest
+    // entries only, so an open screen does not grow it for ever.
+    if (log->received.getCount() >= RECEIVED_LOG_SIZE)
+        log->received.remove(log->received.begin());
+    log->received.add(received);
 }
 
 void kGuiSystem::fireEvent(kUiFacePresentationHandle handle, const kToken& contract, const kToken& event)
 {
-    tPresentation* presentation = find(handle);
-    if (presentation && presentation->active)
-        note(*presentation, tReceived{true, contract, event, kString()});
-}
-
-void kGuiSystem::note(tPresentation& presentation, const tReceived& received)
-{
-    // Screens set some properties every frame: the log keeps the newest
-    // entries only, so an open screen does not grow it for ever.
-    if (presentation.received.getCount() >= RECEIVED_LOG_SIZE)
-        presentation.received.remove(presentation.received.begin());
-    presentation.received.add(received);
-}
-
-void kGuiSystem::set(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
-                     const kUiFaceValue& value, const kString& text)
-{
-    tPresentation* presentation = find(handle);
-    if (!presentation || !presentation->active)
-        return;
-    note(*presentation, tReceived{false, contract, property, text});
-    for (tProperty& p : presentation->properties)
-        if (p.contract == contract && p.name == property)
-        {
-            p.value = value;
-            return;
-        }
-    presentation->properties.add(tProperty{contract, property, value});
+    note(handle, tReceived{true, contract, event, kString()});
+    if (m_face)
+        m_face->fireEvent(handle, contract, event);
 }
 
 void kGuiSystem::setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
                              bool value)
 {
-    set(handle, contract, property, kUiFaceValue::of(value), kString(value ? "true" : "false"));
+    note(handle, tReceived{false, contract, property, kString(value ? "true" : "false")});
+    if (m_face)
+        m_face->setProperty(handle, contract, property, value);
 }
 
 void kGuiSystem::setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
@@ -161,83 +213,50 @@ void kGuiSystem::setProperty(kUiFacePresentationHandle handle, const kToken& con
 {
     kString text;
     text.printf("%ld", value);
-    set(handle, contract, property, kUiFaceValue::of(value), text);
+    note(handle, tReceived{false, contract, property, text});
+    if (m_face)
+        m_face->setProperty(handle, contract, property, value);
 }
 
 void kGuiSystem::setProperty(kUiFacePresentationHandle handle, const kToken& contract, const kToken& property,
                              const kString& value)
 {
-    set(handle, contract, property, kUiFaceValue::of(value), value);
-}
-
-const kUiFaceValue* kGuiSystem::getValue(kUiFacePresentationHandle handle, const kToken& contract,
-                                         const kToken& property) const
-{
-    const tPresentation* presentation = find(handle);
-    if (!presentation || !presentation->active)
-        return nullptr;
-    for (const tProperty& p : presentation->properties)
-        if (p.contract == contract && p.name == property)
-            return &p.value;
-    return nullptr;
+    note(handle, tReceived{false, contract, property, value});
+    if (m_face)
+        m_face->setProperty(handle, contract, property, value);
 }
 
 void kGuiSystem::registerToReceiveEvent(kUiFacePresentationHandle handle, const kToken& event,
                                         kUiFaceEventCallback* callback)
 {
-    if (!callback || isRegistered(event))
-        return;
-    m_registrations.add(tRegistration{event, handle, callback});
+    if (callback && m_face)
+        m_face->registerToReceiveEvent(handle, event, callback);
 }
 
 void kGuiSystem::unregisterToReceiveEvent(const kToken& event)
 {
-    for (std::int32_t i = 0; i < m_registrations.getCount(); ++i)
-        if (m_registrations[i].event == event)
-        {
-            m_registrations.remove(m_registrations.begin() + i);
-            return;
-        }
+    if (m_face)
+        m_face->unregisterToReceiveEvent(event);
 }
 
 bool kGuiSystem::isRegistered(const kToken& event) const
 {
-    for (const tRegistration& r : m_registrations)
-        if (r.event == event)
-            return true;
-    return false;
+    return m_face && m_face->findCallback(event);
 }
 
 bool kGuiSystem::raiseEvent(kUiFacePresentationHandle handle, const kUiFaceEventABC& event)
 {
     if (!isPresentationActive(handle))
         return false;
-    const kToken name(event.getEventName());
-    for (const tRegistration& r : m_registrations)
-        if (r.event == name)
-        {
-            r.callback->onEvent(event);
-            return true;
-        }
-    return false;
+    kUiFaceEventCallback* callback = m_face->findCallback(kToken(event.getEventName()));
+    if (!callback)
+        return false;
+    callback->onEvent(event);
+    return true;
 }
 
 const ktArray<kGuiSystem::tReceived>* kGuiSystem::getReceived(kUiFacePresentationHandle handle) const
 {
-    const tPresentation* presentation = find(handle);
-    return presentation ? &presentation->received : nullptr;
-}
-
-kUiFaceEvent& kUiFaceEvent::set(const kToken& name, const kUiFaceValue& value)
-{
-    m_properties.add(tProperty{name, value});
-    return *this;
-}
-
-const kUiFaceValue* kUiFaceEvent::find(const kToken& name) const
-{
-    for (const tProperty& p : m_properties)
-        if (p.name == name)
-            return &p.value;
-    return nullptr;
+    const tLog* log = findLog(handle);
+    return log ? &log->received : nullptr;
 }

@@ -1,25 +1,31 @@
 #pragma once
-// The callbacks that UI presentations fire at the game: an event with a name
+// The events that UI presentations fire at the game: an event with a name
 // and named properties, and the interface of whatever receives them.
-// kUiFaceEvent is the event a presentation of the GUI system raises; the
-// receivers see it only through kUiFaceEventABC.
+// kUiFaceEvent is the event the UI face hands to a callback, read from the
+// runtime's event element; kUiFaceEventValues is an event made of values,
+// for callers (and tests) that raise an event without a presentation.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
+namespace Vuzor
+{
+class CElement;
+}
+
 class kUiFaceEventABC
 {
 public:
     virtual ~kUiFaceEventABC() = default;
     virtual kString getEventName() const = 0;
-    // Each leaves value unchanged when the event has no such property (or
-    // one of another type).
-    virtual void getProperty(const kToken& name, kString& value) const = 0;
-    virtual void getProperty(const kToken& name, bool& value) const = 0;
-    virtual void getProperty(const kToken& name, long& value) const = 0;
-    virtual void getProperty(const kToken& name, float& value) const = 0;
+    // Each answers false, value unchanged, when the event has no such
+    // property (or one of another type).
+    virtual bool getProperty(const kToken& name, bool& value) const = 0;
+    virtual bool getProperty(const kToken& name, long& value) const = 0;
+    virtual bool getProperty(const kToken& name, float& value) const = 0;
+    virtual bool getProperty(const kToken& name, kString& value) const = 0;
 };
 
 class kUiFaceEventCallback
@@ -29,8 +35,38 @@ public:
     virtual void onEvent(const kUiFaceEventABC& event) = 0;
 };
 
-// One typed value of a presentation: a property of an element or of an
-// event. It is read back only as the type it was made with.
+// Reads an event element of the UI runtime; properties are the element's
+// own attributes (not its parents').
+class kUiFaceEventImpl
+{
+public:
+    explicit kUiFaceEventImpl(Vuzor::CElement* element) : m_pElement(element) {}
+    kString getEventName() const;
+    bool getProperty(const kToken& name, bool& value) const { return getElementProperty(name, value); }
+    bool getProperty(const kToken& name, long& value) const;
+    bool getProperty(const kToken& name, float& value) const { return getElementProperty(name, value); }
+    bool getProperty(const kToken& name, kString& value) const;
+
+private:
+    template <class T> bool getElementProperty(const kToken& name, T& value) const;
+    Vuzor::CElement* m_pElement;
+};
+
+class kUiFaceEvent : public kUiFaceEventABC
+{
+public:
+    explicit kUiFaceEvent(kUiFaceEventImpl* impl) : m_pImpl(impl) {}
+    kString getEventName() const override { return m_pImpl->getEventName(); }
+    bool getProperty(const kToken& n, bool& v) const override { return m_pImpl->getProperty(n, v); }
+    bool getProperty(const kToken& n, long& v) const override { return m_pImpl->getProperty(n, v); }
+    bool getProperty(const kToken& n, float& v) const override { return m_pImpl->getProperty(n, v); }
+    bool getProperty(const kToken& n, kString& v) const override { return m_pImpl->getProperty(n, v); }
+
+private:
+    kUiFaceEventImpl* m_pImpl;
+};
+
+// One typed value: read back only as the type it was made with.
 struct kUiFaceValue
 {
     enum eType : std::int32_t
@@ -87,24 +123,24 @@ template <> struct kUiFaceValue::tSlot<kString>
     static constexpr kString kUiFaceValue::*FIELD = &kUiFaceValue::s;
 };
 
-class kUiFaceEvent : public kUiFaceEventABC
+class kUiFaceEventValues : public kUiFaceEventABC
 {
 public:
-    explicit kUiFaceEvent(const kString& name) : m_name(name) {}
-    kUiFaceEvent& set(const kToken& name, const kUiFaceValue& value);
+    explicit kUiFaceEventValues(const kString& name) : m_name(name) {}
+    kUiFaceEventValues& set(const kToken& name, const kUiFaceValue& value);
 
     kString getEventName() const override { return m_name; }
-    void getProperty(const kToken& name, kString& value) const override { read(name, value); }
-    void getProperty(const kToken& name, bool& value) const override { read(name, value); }
-    void getProperty(const kToken& name, long& value) const override { read(name, value); }
-    void getProperty(const kToken& name, float& value) const override { read(name, value); }
+    bool getProperty(const kToken& n, bool& v) const override { return read(n, v); }
+    bool getProperty(const kToken& n, long& v) const override { return read(n, v); }
+    bool getProperty(const kToken& n, float& v) const override { return read(n, v); }
+    bool getProperty(const kToken& n, kString& v) const override { return read(n, v); }
 
 private:
     const kUiFaceValue* find(const kToken& name) const;
-    template <class T> void read(const kToken& name, T& value) const
+    template <class T> bool read(const kToken& name, T& value) const
     {
-        if (const kUiFaceValue* v = find(name))
-            v->read(value);
+        const kUiFaceValue* v = find(name);
+        return v && v->read(value);
     }
 
     struct tProperty

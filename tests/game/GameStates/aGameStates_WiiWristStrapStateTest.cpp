@@ -21,7 +21,7 @@ struct WristStrapTest : ScreenFixture
         std::vector<pakformat::File> files;
         for (const char* name :
              {"ENGLISH", "FRENCH", "GERMAN", "SPANISH_US", "SPANISH_EU", "ITALIAN", "DUTCH"})
-            files.push_back(file(std::string("STRAP/") + name + ".BNI", text("presentation")));
+            files.push_back(file(std::string("STRAP/") + name + ".BNI", menutest::screenPresentation()));
         ASSERT_NO_FATAL_FAILURE(startWith(files));
     }
     void TearDown() override

@@ -306,7 +306,7 @@ TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
         contents << in.rdbuf();
         files.push_back(file(std::string("GAMEDATA/MENUS/") + name, text(contents.str().c_str())));
     }
-    files.push_back(file("UI/MENU.BNI", text("built from data/ui/MENU.xml")));
+    files.push_back(file("UI/MENU.BNI", screenPresentation()));
     startWith(files);
     root = new (heap()) tRecordingMenuState();
     ASSERT_TRUE(root->parseMainMenuXml(kString("GAMEDATA/MENUS/MAINMENU.XML")));

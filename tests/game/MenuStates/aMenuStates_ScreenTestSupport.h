@@ -16,6 +16,10 @@
 #include "game/GameEngine/aGameEngine.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
+#include "scenegraph/system/NiSystem_Allocator.h"
+#include "scenegraph/system/NiSystem_InitOptions.h"
+#include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "support/kTestSupport_Presentation.h"
 
 namespace menutest
 {
@@ -72,6 +76,18 @@ inline const char* const kDialogs = R"(<ROOT>
   <STRING ID="29" VALUE="Play the tutorial first?"/>
 </ROOT>)";
 
+// The screens' presentation: one contract of each class the screens talk
+// to, so what they set can be read back.
+inline std::vector<std::uint8_t> screenPresentation()
+{
+    std::vector<presentationtest::Contract> contracts;
+    for (const char* c : {"UIContract", "BattleContract", "CharacterSelectContract", "CheatsContract",
+                          "DebugContract", "LayerControlContract", "OptionsContract", "PostGameStatsContract",
+                          "TrophyRoomContract", "LevelUnlock"})
+        contracts.push_back(presentationtest::Contract{c, {}});
+    return presentationtest::presentation(contracts);
+}
+
 struct ScreenFixture : padtest::PadFixture
 {
     void SetUp() override
@@ -86,7 +102,7 @@ struct ScreenFixture : padtest::PadFixture
     void startWith(std::vector<pakformat::File> files)
     {
         for (const char* bni : {"MENU/A.BNI", "MENU/B.BNI", "MENU/TITLE.BNI", "MENU/MAIN.BNI"})
-            files.push_back(file(bni, text("presentation")));
+            files.push_back(file(bni, screenPresentation()));
         files.push_back(file("LANG.XML", text(kLanguages)));
         files.push_back(file("TEXT/US/MENU_DIALOGS.XML", text(kDialogs)));
         const std::string mapping = padtest::mappingFile({kMenuMapping});
@@ -95,7 +111,11 @@ struct ScreenFixture : padtest::PadFixture
         for (int port = 0; port < 4; ++port)
             attach(port, true);
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+        // The scene graph, as the renderer starts it in the game: the UI
+        // face draws presentations into it.
+        NiStaticDataManager::Init(&sceneGraphOptions);
         ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), heap));
+        ASSERT_TRUE(gui().initialise(kTokenPath("UI/FONT.NIF"), kTokenPath("UI/FONT.XML")));
         ASSERT_TRUE(aControllerSystem::create("aControllerSystem", heap));
         controllers().initialize("INPUTMAP.XML");
         ASSERT_TRUE(aLanguageSystem::create("aLanguageSystem", heap));
@@ -107,6 +127,8 @@ struct ScreenFixture : padtest::PadFixture
         aLanguageSystem::destroy();
         aControllerSystem::destroy();
         kGuiSystem::destroy();
+        if (NiStaticDataManager::ms_bInitialized)
+            NiStaticDataManager::Shutdown();
         kLanguage::overrideLanguage(LANGUAGE_NONE);
         PadFixture::TearDown();
     }
@@ -123,6 +145,7 @@ struct ScreenFixture : padtest::PadFixture
             send(port, pads[port].held | pads[port].tapped, pads[port].x, pads[port].y);
         inputFrame();
         controllers().tick(seconds);
+        gui().tick(seconds);
         engine.tick(seconds);
         engine.render();
         engine.finalise();
@@ -137,7 +160,7 @@ struct ScreenFixture : padtest::PadFixture
     // The presentation of a screen fires a callback with an optional "arg".
     static bool callback(const aBaseUiFaceState& screen, const char* name, const char* arg = nullptr)
     {
-        kUiFaceEvent event{kString(name)};
+        kUiFaceEventValues event{kString(name)};
         if (arg)
             event.set(kToken("arg"), kUiFaceValue::of(kString(arg)));
         return gui().raiseEvent(screen.getPresentationHandle(), event);
@@ -166,6 +189,8 @@ struct ScreenFixture : padtest::PadFixture
 
     aGameEngine engine;
     tPadState pads[4];
+    NiStandardAllocator sceneGraphAllocator;
+    NiInitOptions sceneGraphOptions{&sceneGraphAllocator};
 };
 
 } // namespace menutest

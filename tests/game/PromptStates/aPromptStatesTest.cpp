@@ -18,15 +18,17 @@ namespace
 // The test font: every glyph 8 pixels of an 800-wide screen at scale 1; the
 // prompt's scale 896/480 makes a glyph 0.0186667 of the screen, so the 35th
 // character of a line is the first to reach 0.65.
-static_assert(kGuiText::GLYPH_PIXELS == 8.0f);
-
 std::vector<std::string> wrap(const std::string& body)
 {
+    kGuiFont& font = kGuiFont::getMeasuringFont();
+    const float held = font.m_defaultWidth;
+    font.m_defaultWidth = 8.0f * kGuiFont::cFontPixelScaleX;
     ktArray<kString> lines;
     aPSPST_splitUpBodyText(480.0f, kToken(body.c_str()), lines);
     std::vector<std::string> out;
     for (const kString& line : lines)
         out.push_back(line.c_str());
+    font.m_defaultWidth = held;
     return out;
 }
 

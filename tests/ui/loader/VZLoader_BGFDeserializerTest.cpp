@@ -655,7 +655,7 @@ TEST_F(Loader, TheDemoMenuLoads)
     std::stringstream xml;
     xml << in.rdbuf();
     ASSERT_TRUE(Load(FromXml(xml.str()))) << error;
-    EXPECT_EQ(presentation->GetElementIDs().size(), 11u);
+    EXPECT_EQ(presentation->GetElementIDs().size(), 13u) << "9 elements, 2 script elements, 2 events";
     CElement* scene = Root();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetAttributeMap().String(kName, TString()), "MainMenu");
@@ -672,7 +672,12 @@ TEST_F(Loader, TheDemoMenuLoads)
     EXPECT_EQ(Element(tracks[0])->GetParent(), play);
     CElement* contract = Named(TYPE_CONTRACT, "Menu");
     ASSERT_NE(contract, nullptr);
-    EXPECT_EQ(contract->GetAttributeMap().String(CHash::Hash("_VZContractClass"), TString()), "MainMenu");
+    EXPECT_EQ(contract->GetAttributeMap().String(CHash::Hash("_VZContractClass"), TString()), "UIContract");
+    CElement* behaviour = Named(TYPE_BEHAVIOR, "MenuBehaviour");
+    ASSERT_NE(behaviour, nullptr);
+    void* script = behaviour->ElementRef(ATTRIB_BEHAVIOR_SCRIPTBUFREF_ID, nullptr, GRAPH_NONE);
+    ASSERT_NE(Element(script), nullptr);
+    EXPECT_EQ(Element(script)->GetTypeInfo()->typeHash, TYPE_SCRIPTBUFFER);
 }
 
 } // namespace

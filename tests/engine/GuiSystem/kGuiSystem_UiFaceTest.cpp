@@ -1,0 +1,298 @@
+// The UI face over the real UI runtime: presentations load from the disc a
+// file per tick (model streams in order, then the presentation), handles
+// come back last-in first-out, contracts answer by class (the first that
+// holds a property wins; inactive presentations are left alone), the
+// active count follows the active flags, the game's event registrations
+// follow activation, and a file that does not load fails the load instead
+// of leaving it waiting.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/FileSystem/kFileSystem_TestSupport.h"
+#include "engine/GuiSystem/kGuiSystem.h"
+#include "scenegraph/main/NiMain_Node.h"
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/system/NiSystem_Allocator.h"
+#include "scenegraph/system/NiSystem_InitOptions.h"
+#include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "support/kTestSupport_Presentation.h"
+
+namespace
+{
+using disctest::file;
+using presentationtest::Contract;
+
+std::vector<std::uint8_t> nifOfOneNode()
+{
+    NiNodePtr node = new NiNode(0);
+    NiStream stream;
+    stream.InsertObject(node);
+    char* buffer = nullptr;
+    int size = 0;
+    EXPECT_TRUE(stream.Save(buffer, size));
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    _NiFree(buffer);
+    return bytes;
+}
+
+struct tReceiver : kUiFaceEventCallback
+{
+    void onEvent(const kUiFaceEventABC& event) override
+    {
+        heard.push_back(std::string(event.getEventName().c_str()));
+    }
+    std::vector<std::string> heard;
+};
+
+struct UiFaceTest : disctest::DiscFixture
+{
+    void SetUp() override
+    {
+        DiscFixture::SetUp();
+        // As the renderer does when the game starts.
+        NiStaticDataManager::Init(&options);
+        ASSERT_NO_FATAL_FAILURE(mountFiles());
+        ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), *kMemorySystem::get().getDefaultHeap()));
+        ASSERT_TRUE(gui().initialise(kTokenPath("UI/FONT.NIF"), kTokenPath("UI/FONT.XML")));
+    }
+    void TearDown() override
+    {
+        kGuiSystem::destroy();
+        NiStaticDataManager::Shutdown();
+        DiscFixture::TearDown();
+    }
+    virtual void mountFiles()
+    {
+        const auto menu = presentationtest::presentation(
+            {Contract{"Menu", {{"selection", 1}}}, Contract{"Other", {{"selection", 7}}},
+             Contract{"Menu", {{"selection", 2}, {"count", 5}}}});
+        const auto nif = nifOfOneNode();
+        ASSERT_TRUE(mount(disctest::archive({
+            file("UI/MENU.BNI", menu),
+            file("UI/MENU/GB0.NIF", nif),
+            file("UI/MENU/GB1.NIF", nif),
+            file("UI/PLAIN.BNI", presentationtest::presentation()),
+            file("UI/BROKEN.BNI", menu),
+            file("UI/BROKEN/GB0.NIF", nif),
+            file("UI/BROKEN/GB1.NIF", std::vector<std::uint8_t>{'n', 'o', 't'}),
+            file("UI/BAD.BNI", std::vector<std::uint8_t>{'x'}),
+        })));
+    }
+    NiStandardAllocator allocator;
+    NiInitOptions options{&allocator};
+    static kGuiSystem& gui() { return *kGuiSystem::get(); }
+    static kUiFaceSceneGraph& face() { return *static_cast<kUiFaceSceneGraph*>(gui().getActiveUiFace()); }
+    // Ticks until the load is over (at most 10 ticks); how many it took.
+    static int ticksToLoad(kUiFacePresentationHandle h)
+    {
+        for (int n = 0; n <= 10; ++n)
+        {
+            if (gui().isPresentationLoaded(h))
+                return n;
+            gui().tick(1.0f / 60.0f);
+        }
+        return -1;
+    }
+    static kUiFacePresentationHandle open(const char* path)
+    {
+        const kUiFacePresentationHandle h = gui().startLoadPresentationAsynchronous(kTokenPath(path));
+        EXPECT_NE(h, -1) << path;
+        EXPECT_GE(ticksToLoad(h), 0);
+        EXPECT_TRUE(gui().finishLoadPresentationAsynchronous(h)) << path;
+        gui().activatePresentation(h);
+        return h;
+    }
+};
+
+TEST_F(UiFaceTest, ModelStreamsThenThePresentationLoadOneATick)
+{
+    for (const char* refused : {"", "UI/MENU", "UI/MENU.XML", "UI/GONE.BNI"})
+        EXPECT_EQ(gui().startLoadPresentationAsynchronous(kTokenPath(refused)), -1) << refused;
+    const kUiFacePresentationHandle h = gui().startLoadPresentationAsynchronous(kTokenPath("UI/MENU.BNI"));
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(ticksToLoad(h), 3) << "GB0.NIF, GB1.NIF, then MENU.BNI";
+    ASSERT_TRUE(gui().finishLoadPresentationAsynchronous(h));
+    ASSERT_NE(face().getPresentation(h), nullptr);
+    const kUiFacePresentationHandle plain = gui().startLoadPresentationAsynchronous(kTokenPath("UI/PLAIN.BNI"));
+    EXPECT_EQ(ticksToLoad(plain), 1) << "no model streams: the presentation at once";
+}
+
+TEST_F(UiFaceTest, FailedFilesEndTheLoadAndFreeTheHandle)
+{
+    const kUiFacePresentationHandle broken = gui().startLoadPresentationAsynchronous(kTokenPath("UI/BROKEN.BNI"));
+    ASSERT_NE(broken, -1);
+    EXPECT_EQ(ticksToLoad(broken), 2) << "the refused second stream fails the load";
+    EXPECT_FALSE(gui().finishLoadPresentationAsynchronous(broken));
+    const kUiFacePresentationHandle bad = gui().startLoadPresentationAsynchronous(kTokenPath("UI/BAD.BNI"));
+    EXPECT_EQ(bad, broken) << "the failed load gave its handle back";
+    EXPECT_EQ(ticksToLoad(bad), 1);
+    EXPECT_FALSE(gui().finishLoadPresentationAsynchronous(bad)) << "not a presentation";
+}
+
+TEST_F(UiFaceTest, ReleasedHandlesComeBackLastInFirstOut)
+{
+    std::vector<kUiFacePresentationHandle> h;
+    for (int i = 0; i < 4; ++i)
+        h.push_back(open("UI/PLAIN.BNI"));
+    EXPECT_EQ(h, (std::vector<kUiFacePresentationHandle>{0, 1, 2, 3}));
+    gui().unloadPresentation(3);
+    gui().unloadPresentation(1);
+    EXPECT_EQ(gui().startLoadPresentationAsynchronous(kTokenPath("UI/PLAIN.BNI")), 1);
+    EXPECT_EQ(gui().startLoadPresentationAsynchronous(kTokenPath("UI/PLAIN.BNI")), 3);
+    EXPECT_EQ(gui().startLoadPresentationAsynchronous(kTokenPath("UI/PLAIN.BNI")), 4);
+}
+
+TEST_F(UiFaceTest, ContractsAnswerByClassFirstHolderWinsInactiveIgnored)
+{
+    const kUiFacePresentationHandle h = open("UI/MENU.BNI");
+    gui().tick(0.0f); // contracts are filed as the presentation is applied
+    const kToken menu("Menu"), other("Other");
+    long v = -1;
+    ASSERT_TRUE(gui().getProperty(h, menu, kToken("selection"), v));
+    EXPECT_EQ(v, 1) << "the first contract filed";
+    ASSERT_TRUE(gui().getProperty(h, menu, kToken("count"), v));
+    EXPECT_EQ(v, 5) << "the first contract that holds it";
+    EXPECT_FALSE(gui().getProperty(h, kToken("Nobody"), kToken("selection"), v));
+
+    gui().setProperty(h, menu, kToken("selection"), 9L);
+    ASSERT_TRUE(gui().getProperty(h, other, kToken("selection"), v));
+    EXPECT_EQ(v, 7) << "a contract of another class keeps its value";
+    gui().setProperty(h, menu, kToken("fresh"), kString("new"));
+    kString s;
+    ASSERT_TRUE(gui().getProperty(h, menu, kToken("fresh"), s)) << "undeclared properties are set too";
+    EXPECT_STREQ(s.c_str(), "new");
+    EXPECT_FALSE(gui().getProperty(h, other, kToken("fresh"), s));
+
+    face().deactivatePresentation(h);
+    gui().setProperty(h, menu, kToken("selection"), 3L);
+    v = -1;
+    EXPECT_FALSE(gui().getProperty(h, menu, kToken("selection"), v));
+    EXPECT_EQ(v, -1);
+    gui().activatePresentation(h);
+    ASSERT_TRUE(gui().getProperty(h, menu, kToken("selection"), v));
+    EXPECT_EQ(v, 9) << "the write to the inactive presentation was dropped";
+}
+
+TEST_F(UiFaceTest, ActiveCountFollowsTheFlags)
+{
+    const kUiFacePresentationHandle a = open("UI/PLAIN.BNI");
+    const kUiFacePresentationHandle b = open("UI/PLAIN.BNI");
+    EXPECT_EQ(face().getActiveCount(), 2);
+    gui().activatePresentation(a);
+    EXPECT_EQ(face().getActiveCount(), 2) << "activating an active one";
+    face().deactivatePresentation(a);
+    face().deactivatePresentation(a);
+    EXPECT_EQ(face().getActiveCount(), 1);
+    EXPECT_FALSE(face().isPresentationActive(a));
+    gui().unloadPresentation(b);
+    EXPECT_EQ(face().getActiveCount(), 0);
+}
+
+TEST_F(UiFaceTest, RegistrationsFollowActivationAndEventsReachTheCallback)
+{
+    const kUiFacePresentationHandle a = open("UI/PLAIN.BNI");
+    const kUiFacePresentationHandle b = open("UI/PLAIN.BNI");
+    face().deactivatePresentation(b);
+    tReceiver receiver;
+    gui().registerToReceiveEvent(b, kToken("onSelect"), &receiver);
+    tReceiver second;
+    gui().registerToReceiveEvent(a, kToken("onSelect"), &second);
+    EXPECT_EQ(face().findCallback(kToken("onSelect")), &receiver) << "the first registration stays";
+
+    // The game fires "onSelect" into its presentation; the presentation's
+    // registrar hands it to the game's listener at the next tick.
+    gui().fireEvent(b, kToken("Menu"), kToken("onSelect"));
+    gui().tick(0.0f);
+    EXPECT_TRUE(receiver.heard.empty()) << "b is inactive";
+    gui().activatePresentation(b);
+    gui().fireEvent(b, kToken("Menu"), kToken("onSelect"));
+    gui().fireEvent(a, kToken("Menu"), kToken("onSelect"));
+    gui().tick(0.0f);
+    EXPECT_EQ(receiver.heard, (std::vector<std::string>{"onSelect"})) << "a holds no listener for it";
+    face().deactivatePresentation(b);
+    gui().activatePresentation(b);
+    gui().fireEvent(b, kToken("Menu"), kToken("onSelect"));
+    gui().tick(0.0f);
+    EXPECT_EQ(receiver.heard.size(), 2u) << "registered again at activation, once";
+    gui().unregisterToReceiveEvent(kToken("onSelect"));
+    gui().unregisterToReceiveEvent(kToken("neverRegistered"));
+    gui().fireEvent(b, kToken("Menu"), kToken("onSelect"));
+    gui().tick(0.0f);
+    EXPECT_EQ(receiver.heard.size(), 2u);
+    EXPECT_TRUE(second.heard.empty());
+}
+
+TEST_F(UiFaceTest, RecreatingTheFaceKeepsOneAndShutdownEmptiesIt)
+{
+    open("UI/PLAIN.BNI");
+    kiUiFace* first = gui().getActiveUiFace();
+    EXPECT_TRUE(gui().recreateUiFace());
+    EXPECT_EQ(gui().getActiveUiFace(), first);
+    gui().shutdownUiFace();
+    EXPECT_EQ(gui().getActiveUiFace(), nullptr);
+    gui().tick(0.0f);
+    gui().renderUiFace();
+    EXPECT_EQ(gui().startLoadPresentationAsynchronous(kTokenPath("UI/PLAIN.BNI")), -1);
+    ASSERT_TRUE(gui().recreateUiFace());
+    EXPECT_EQ(gui().startLoadPresentationAsynchronous(kTokenPath("UI/PLAIN.BNI")), 0) << "an empty table";
+}
+
+} // namespace
+
+// The demo disc's main menu, built from its description as the data build
+// builds it: the game's "onSelect" reaches the presentation's Lua
+// behaviour, which fires "onPushMenu"; the game's callback reads the event
+// and a contract property.
+namespace
+{
+struct tMenuReceiver : kUiFaceEventCallback
+{
+    void onEvent(const kUiFaceEventABC& event) override
+    {
+        kString arg("(none)");
+        event.getProperty(kToken("arg"), arg);
+        long selection = -1;
+        const bool found =
+            kGuiSystem::get()->getProperty(handle, kToken("UIContract"), kToken("selection"), selection);
+        heard.push_back(std::string(event.getEventName().c_str()) + " " + arg.c_str() + " " +
+                        (found ? std::to_string(selection) : "-"));
+    }
+    kUiFacePresentationHandle handle = -1;
+    std::vector<std::string> heard;
+};
+
+struct DemoMenuTest : UiFaceTest
+{
+    void mountFiles() override
+    {
+        const char* data = std::getenv("QUORVEL_DATA");
+        ASSERT_NE(data, nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
+        std::ifstream in(std::string(data) + "/ui/MENU.xml", std::ios::binary);
+        ASSERT_TRUE(in.good());
+        std::stringstream text;
+        text << in.rdbuf();
+        bgfbuild::Presentation description;
+        std::string error;
+        ASSERT_TRUE(bgfbuild::fromXml(text.str(), description, error)) << error;
+        ASSERT_TRUE(mount(disctest::archive({file("UI/MENU.BNI", bgfbuild::write(description))})));
+    }
+};
+
+TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
+{
+
+    const kUiFacePresentationHandle h = open("UI/MENU.BNI");
+    ASSERT_NE(h, -1);
+    tMenuReceiver receiver;
+    receiver.handle = h;
+    gui().registerToReceiveEvent(h, kToken("onPushMenu"), &receiver);
+    gui().tick(0.0f); // the behaviour starts
+    gui().setProperty(h, kToken("UIContract"), kToken("selection"), 2L);
+    gui().fireEvent(h, kToken("UIContract"), kToken("onSelect"));
+    gui().tick(0.0f);
+    gui().tick(0.0f);
+    EXPECT_EQ(receiver.heard, (std::vector<std::string>{"onPushMenu OPTIONS 2"}));
+    gui().unregisterToReceiveEvent(kToken("onPushMenu"));
+}
+} // namespace

@@ -35,8 +35,11 @@ kActorElement* kAnimationComponent::loadActorElement(const kAnimationTemplate& t
 {
     const kTokenPath& path = tmpl.getPath();
     if (!path.isEmpty())
-        if (kActorElement** shared = m_actorMap.get(path))
-            return *shared;
+    {
+        auto shared = m_actorMap.find(path);
+        if (shared != m_actorMap.end())
+            return shared->data();
+    }
     kActorElement* element = new (getHeap()) kActorElement(*this);
     if (!element)
         return nullptr;
@@ -58,8 +61,11 @@ kPropElement* kAnimationComponent::loadPropElement(const kAnimationTemplate& tmp
 {
     const kPropDefinition key{tmpl.getPath(), defaultAnimation};
     if (!key.path.isEmpty())
-        if (kPropElement** shared = m_propMap.get(key))
-            return *shared;
+    {
+        auto shared = m_propMap.find(key);
+        if (shared != m_propMap.end())
+            return shared->data();
+    }
     kPropElement* element = new (getHeap()) kPropElement(*this);
     if (!element)
         return nullptr;

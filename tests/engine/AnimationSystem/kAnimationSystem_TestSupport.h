@@ -8,7 +8,15 @@
 #include <vector>
 
 #include "engine/AnimationSystem/kAnimationSystem_Animation.h"
+#include "engine/AnimationSystem/kAnimationSystem_Component.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/AnimationSystem/kAnimationSystem_Model.h"
+#include "engine/WorldSystem/kWorldSystem.h"
+#include "engine/WorldSystem/kWorldSystem_Pebble.h"
+#include "engine/WorldSystem/kWorldSystem_SphereView.h"
+#include "engine/WorldSystem/kWorldSystem_ViewerSetup.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "support/kTestSupport_RecordingRenderer.h"
 
 #include "engine/AssetSystem/kAssetSystem_TestSupport.h"
 #include "tools/anim/animformat.h"
@@ -87,6 +95,59 @@ struct PlaybackFixture : AnimationFixture
         m.load();
         EXPECT_TRUE(poll(m)) << m.getLoadMessage().c_str();
         return &m;
+    }
+};
+
+// A world with an animation component drawing through a recording
+// renderer; step() ticks the world (the component, then the scene
+// database's flush) and the asset system.
+struct WorldFixture : AnimationFixture
+{
+    kWorld* world = nullptr;
+    kAnimationComponent* component = nullptr;
+    rendertest::RecordingRenderer renderer;
+
+    void startWorld(const std::vector<pakformat::File>& files)
+    {
+        start(files);
+        registerFactory_kWorld();
+        registerFactory_kWorldComponent();
+        registerFactory_kElement();
+        registerFactory_kInstance();
+        registerFactory_kRenderableInstance();
+        registerFactory_kPebble();
+        registerFactory_kViewerSetup();
+        registerFactory_kSphereView();
+        world = new kWorld();
+        world->initialise();
+        component = new kAnimationComponent(*world);
+        world->addWorldComponent(component);
+        component->setRenderer(&renderer);
+    }
+    void TearDown() override
+    {
+        delete world;
+        world = nullptr;
+        AnimationFixture::TearDown();
+    }
+    void step(float seconds = 0.0f)
+    {
+        world->tick(seconds);
+        frame();
+    }
+    // Steps (without moving the clock) until the instance is active.
+    bool activate(kInstance& instance)
+    {
+        instance.submitActivationTransaction();
+        for (int i = 0; i < 40 && !instance.isActive(); ++i)
+            step();
+        return instance.isActive();
+    }
+    bool deactivate(kInstance& instance)
+    {
+        instance.submitDeactivationTransaction();
+        step();
+        return !instance.isActive();
     }
 };
 

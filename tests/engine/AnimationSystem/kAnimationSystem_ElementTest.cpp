@@ -274,3 +274,77 @@ TEST_F(Elements, ReplicationMessagesAreBigEndianAndReadBack)
     }
 }
 } // namespace
+
+namespace
+{
+std::string writeElement(kElement* e)
+{
+    kScribe writer(kScribe::TEXT_WRITE);
+    writer.transcribe("Element", e, true);
+    writer.close();
+    return std::string(writer.getSavedBytes().begin(), writer.getSavedBytes().end());
+}
+
+// A prop element as archived: revision 4 also has the old heap name, 3 has
+// no ring.
+const char* kElementArchive = "Element: typeID: \"kPropElement\" pool: \"DefaultHeap\" \n"
+                              "\tkElement Version: 1\n"
+                              "\tComponent: oid: 0  \n"
+                              "\tkAnimationElement Version: %d\n"
+                              "\tAnimationTemplate: \n"
+                              "\t\tkAnimationTemplate Version: 2\n"
+                              "\t\tTemplateFilename: \n"
+                              "\t\t\tPath: \"A.XML\"\n"
+                              "%s"
+                              "\tRadius: 3.500000\n"
+                              "%s"
+                              "\tkPropElement Version: 1\n"
+                              "\tDefaultAnimation: \n"
+                              "\t\tString: \"walk\"\n";
+
+TEST_F(Elements, ArchivesOfRevisionsThreeToFive)
+{
+    files();
+    kPropElement* e = component->loadPropElement(kTokenPath("A.XML"), kToken("walk"));
+    for (int i = 0; i < 40 && !e->hasState(kElement::ELEMENT_LOADED); ++i)
+        step();
+    const std::string text = writeElement(e);
+    EXPECT_NE(text.find("kAnimationElement Version: 5"), std::string::npos) << text;
+    EXPECT_NE(text.find("MaxRing: 2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MemoryGroup"), std::string::npos) << text;
+    EXPECT_NE(text.find("kPropElement Version: 1"), std::string::npos) << text;
+
+    struct
+    {
+        int revision;
+        const char* memoryGroup;
+        const char* maxRing;
+        std::int32_t ring;
+    } cases[] = {
+        {5, "", "\tMaxRing: 6\n", 6},
+        {4, "\tMemoryGroup: \n\t\tString: \"ACTORS\"\n", "\tMaxRing: 6\n", 6},
+        {3, "\tMemoryGroup: \n\t\tString: \"ACTORS\"\n", "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        char archive[2048];
+        std::snprintf(archive, sizeof archive, kElementArchive, c.revision, c.memoryGroup, c.maxRing);
+        kScribe archiveReader(static_cast<std::int32_t>(std::strlen(archive)), archive, kScribe::TEXT_READ);
+        kPropElement* loaded = nullptr;
+        archiveReader.transcribe("Element", loaded, true);
+        archiveReader.close();
+        // An older revision in range is noted, not refused.
+        for (const kString& m : archiveReader.getErrorMessages())
+            if (!std::strstr(m.c_str(), "Mismatched revision"))
+                ADD_FAILURE() << c.revision << ": " << m.c_str();
+        ASSERT_NE(loaded, nullptr) << c.revision;
+        EXPECT_FALSE(archiveReader.failed()) << c.revision;
+        EXPECT_EQ(loaded->getTemplate().getPath(), kTokenPath("A.XML")) << c.revision;
+        EXPECT_EQ(loaded->getRadius(), 3.5f) << c.revision;
+        EXPECT_EQ(loaded->getMaxRing(), c.ring) << c.revision;
+        EXPECT_EQ(loaded->getDefaultAnimation(), kToken("walk")) << c.revision;
+        EXPECT_TRUE(loaded->hasState(kElement::ELEMENT_LOADING)) << "the template file loads again";
+        delete loaded;
+    }
+}
+} // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
+#include "engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 #include "engine/Math/kMath_Frustum.h"
 #include "kAnimationSystem_TestSupport.h"
 
@@ -452,5 +453,82 @@ TEST_F(Instances, TheDriveReportsEachTicksRootMovementBlendedInACrossFade)
     out = untouched;
     a->getAnimationDriveDelta(out);
     EXPECT_EQ(out, untouched) << "inactive";
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The renderer model
+
+namespace
+{
+struct Drawn : animtest::WorldFixture
+{
+    void SetUp() override
+    {
+        registerFactory_kActorElement();
+        registerFactory_kActorInstance();
+        // The display renderer makes the mesh asset's data; the instances
+        // draw through the recording renderer.
+        ASSERT_TRUE(kRenderer::create(*kMemorySystem::get().getDefaultHeap()));
+        const std::vector<char> mesh = dstest::Nif({});
+        startWorld({file("A.TMF", animformat::model(bones())),
+                    file("A.NIF", animtest::Bytes(mesh.begin(), mesh.end())),
+                    file("W.TAF", animtest::clipFile(clip({255, 0, 255}, {track({0, 65535}, {0, 10}, {0, 0})})))});
+    }
+    void TearDown() override
+    {
+        WorldFixture::TearDown();
+        kRenderer::destroy();
+    }
+};
+
+TEST_F(Drawn, AnActiveActorDrawsThroughItsRendererModel)
+{
+    kAnimationTemplate t;
+    kAnimationTemplateData* d = t.createData();
+    d->m_modelFilename = kTokenPath("A.TMF");
+    d->m_meshFilename = kTokenPath("A.NIF");
+    d->m_maxRing = 1;
+    d->addAnimation(kToken("walk"), kTokenPath("W.TAF"));
+    d->addTextureRestoration(kToken("body"), kToken("skin"));
+    kActorElement* e = component->loadActorElement(t);
+    auto* a = static_cast<kActorInstance*>(e->createInstance(kTransform(kVectorF3(0, 0, 3), 1, kQuatF4(0, 0, 0, 1))));
+    a->switchTexture(kToken("body")); // waits: inactive instances are not ticked
+    ASSERT_TRUE(activate(*a));
+    ASSERT_EQ(a->getModelCount(), 1u);
+    EXPECT_EQ(a->getGeometryCount(), 0u);
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"createModel 1 MESH", "model 1 setLocalTransforms 2",
+                                                      "model 1 setUseOcclusionCulling 1", "model 1 setAlphaLayer 1"}));
+    const rendertest::RecordingModel& model = *renderer.model(1);
+    EXPECT_EQ(model.localTransforms[1].x, 5.0f) << "skinned groups first, then rigid ones";
+    EXPECT_EQ(a->getNodeBoneIndices().getCount(), 1);
+    renderer.log.clear();
+
+    a->playAnimation(kToken("walk"), Instances::params(true));
+    a->switchTexture(kToken("unknown"));
+    step(1.0f);
+    // The switch at the start of the tick; the animating bit's commit then
+    // passes the culling bit on again.
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"model 1 restoreTexture skin", "model 1 setUseOcclusionCulling 1"}));
+    renderer.log.clear();
+
+    a->render(kFrustum(), true);
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"model 1 update 3 3 1", "renderModel 1 1"}));
+    EXPECT_EQ(model.skin, (animtest::Bytes{0, 1, 2}));
+    EXPECT_EQ(model.attach, (animtest::Bytes{2}));
+    EXPECT_NEAR(model.boneTransforms[1].x, walkX(1.0f), 1e-4);
+    EXPECT_EQ(model.worldTransform.z, 3.0f);
+    renderer.log.clear();
+
+    a->submitPropertyChangeTransaction(kInstance::PROPERTY_OCCLUSION_CULLING, false);
+    step(0.0f);
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"model 1 setUseOcclusionCulling 0"}));
+    renderer.log.clear();
+
+    ASSERT_TRUE(deactivate(*a));
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"destroyModel 1"}));
+    EXPECT_EQ(a->getModelCount(), 0u);
+    EXPECT_EQ(a->getNodeBoneIndices().getCount(), 0);
 }
 } // namespace

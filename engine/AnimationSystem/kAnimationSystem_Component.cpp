@@ -160,8 +160,7 @@ void kAnimationComponent::scribecall_transcribe(kScribe& scribe)
     scribe.transcribeSection("PropMap", [&] {
         transcribeMap(scribe, m_propMap, [&](kPropDefinition& key) {
             transcribePathText(scribe, "Filename", key.path);
-            scribe.transcribeSection("DefaultAnimation",
-                                     [&] { scribe.transcribe("String", key.token); });
+            scribe.transcribe("DefaultAnimation", key.token);
         });
     });
 }

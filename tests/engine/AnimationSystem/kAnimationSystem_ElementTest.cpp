@@ -3,6 +3,7 @@
 // instances inactive, sharing by path and forgetting removed elements, the
 // replication messages byte by byte and read back, and element archives of
 // the three revisions.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
@@ -346,5 +347,62 @@ TEST_F(Elements, ArchivesOfRevisionsThreeToFive)
         EXPECT_TRUE(loaded->hasState(kElement::ELEMENT_LOADING)) << "the template file loads again";
         delete loaded;
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(Elements, TheComponentArchivesItsMaps)
+{
+    files();
+    kActorElement* actor = component->loadActorElement(kTokenPath("A.XML"));
+    kPropElement* prop = component->loadPropElement(kTokenPath("A.XML"), kToken("walk"));
+    ASSERT_TRUE(actor && prop);
+    kScribe writer(kScribe::TEXT_WRITE);
+    kAnimationComponent* c = component;
+    writer.transcribe("Component", c, true);
+    writer.close();
+    std::string text(writer.getSavedBytes().begin(), writer.getSavedBytes().end());
+    const char* expected = "\tkAnimationComponent Version: 3\n"
+                           "\tActorMap: \n"
+                           "\t\tCount: 1\n"
+                           "\t\tKey: \n"
+                           "\t\t\tPath: \"A.XML\"\n"
+                           "\t\tData: oid: 2  \n"
+                           "\tPropMap: \n"
+                           "\t\tCount: 1\n"
+                           "\t\tKey: \n"
+                           "\t\t\tFilename: \"A.XML\"\n"
+                           "\t\t\tDefaultAnimation: \n"
+                           "\t\t\t\tString: \"walk\"\n"
+                           "\t\tData: oid: 3  \n";
+    std::string lines = text;
+    lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+    EXPECT_NE(lines.find(expected), std::string::npos) << lines;
+
+    // Read back with the references cut (the elements are the world's to
+    // archive): every key comes back.
+    for (const char* oid : {"oid: 1", "oid: 2", "oid: 3"})
+        text.replace(text.find(oid), std::strlen(oid), "oid: 0");
+    {
+        kScribe in(static_cast<std::int32_t>(text.size()), text.data(), kScribe::TEXT_READ);
+        kAnimationComponent* loaded = nullptr;
+        in.transcribe("Component", loaded, true);
+        in.close();
+        EXPECT_FALSE(in.failed());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_NE(loaded->getActorMap().find(kTokenPath("A.XML")), loaded->getActorMap().end());
+        EXPECT_NE(loaded->getPropMap().find(kAnimationComponent::kPropDefinition{kTokenPath("A.XML"), kToken("walk")}),
+                  loaded->getPropMap().end());
+        delete loaded;
+    }
+    // Without the prop map the archive reports the missing tag.
+    text.erase(text.find("\tPropMap"));
+    kScribe in(static_cast<std::int32_t>(text.size()), text.data(), kScribe::TEXT_READ);
+    kAnimationComponent* loaded = nullptr;
+    in.transcribe("Component", loaded, true);
+    in.close();
+    EXPECT_TRUE(in.failed());
+    delete loaded;
 }
 } // namespace

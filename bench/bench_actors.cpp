@@ -11,17 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_AnimationData.h"
 #include "engine/AnimationSystem/kAnimationSystem_Component.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/AnimationSystem/kAnimationSystem_SkeletalAnimation.h"
 #include "engine/Math/kMath_Frustum.h"
 #include "engine/MemorySystem/kMemorySystem.h"
-#include "engine/WorldSystem/kWorldSystem_Pebble.h"
-#include "engine/WorldSystem/kWorldSystem_SphereView.h"
-#include "engine/WorldSystem/kWorldSystem_ViewerSetup.h"
-#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "tests/support/kTestSupport_AssetDisc.h"
 #include "tests/support/kTestSupport_GateHeap.h"
+#include "tests/support/kTestSupport_World.h"
 #include "tools/anim/animformat.h"
 #include "tools/pak/pakformat.h"
 
@@ -31,63 +29,14 @@ constexpr int ACTORS = 32;
 constexpr int BONES = 64;
 constexpr float FRAME = 1.0f / 60.0f;
 
-struct Numbers
-{
-    explicit Numbers(std::uint32_t seed) : x(seed) {}
-    std::uint32_t operator()(std::uint32_t n)
-    {
-        x = x * 1103515245u + 12345u;
-        return (x >> 16) % n;
-    }
-    std::uint32_t x;
-};
-
-// Every bone moves: 60 position and rotation keys and 4 scale keys over 2 s.
-animformat::Clip clip(Numbers& next)
-{
-    animformat::Clip c;
-    c.duration = 2.0f;
-    c.boneMax = {1, 1, 1, 0};
-    c.rootMax = {1, 1, 1, 0};
-    c.scaleMin = 0.5f;
-    c.scaleMax = 1.5f;
-    for (int b = 0; b < BONES; ++b)
-    {
-        c.boneMap.push_back(static_cast<std::uint8_t>(b));
-        animformat::BoneTrack t;
-        for (std::uint32_t k = 0; k < 60; ++k)
-        {
-            const auto time = static_cast<std::uint16_t>(k * 65535 / 59);
-            t.positionTimes.push_back(time);
-            t.rotationTimes.push_back(time);
-            for (auto& plane : t.positions)
-                plane.push_back(static_cast<std::uint16_t>(next(256)));
-            t.rotations.push_back(0xE0000000u | (next(1024) << 19) | (next(1024) << 9) | next(512));
-        }
-        for (std::uint32_t k = 0; k < 4; ++k)
-        {
-            t.scaleTimes.push_back(static_cast<std::uint16_t>(k * 65535 / 3));
-            t.scales.push_back(static_cast<std::uint16_t>(next(256)));
-        }
-        c.bones.push_back(t);
-    }
-    return c;
-}
+using benchanim::Numbers;
 
 struct Setup
 {
     Setup()
     {
         Numbers next(13);
-        animformat::Model m;
-        for (int b = 0; b < BONES; ++b)
-        {
-            animformat::Bone bone;
-            bone.name = "b" + std::to_string(b);
-            bone.pose = {0, 0.1f, 0, 1, 0, 0, 0, 1};
-            bone.parent = b == 0 ? 255 : static_cast<std::uint32_t>(b % 8 == 0 ? 0 : b - 1);
-            m.bones.push_back(bone);
-        }
+        const animformat::Model m = benchanim::chainModel(BONES);
         std::string error;
         pakformat::File a, b, model;
         a.name = "A.TAF";
@@ -95,17 +44,11 @@ struct Setup
         model.name = "ACTOR.TMF";
         model.bytes = animformat::model(m);
         std::vector<std::uint8_t> archive;
-        if (!animformat::file(clip(next), a.bytes, error) || !animformat::file(clip(next), b.bytes, error) ||
+        if (!animformat::file(benchanim::everyBoneClip(next, BONES, 2.0f), a.bytes, error) ||
+            !animformat::file(benchanim::everyBoneClip(next, BONES, 2.0f), b.bytes, error) ||
             !pakformat::build({a, b, model}, archive, error, 32) || !assetdisc::mount(archive))
             fail(error.c_str());
-        registerFactory_kWorld();
-        registerFactory_kWorldComponent();
-        registerFactory_kElement();
-        registerFactory_kInstance();
-        registerFactory_kRenderableInstance();
-        registerFactory_kPebble();
-        registerFactory_kViewerSetup();
-        registerFactory_kSphereView();
+        worldsupport::registerWorldClasses();
         world = new kWorld();
         world->initialise();
         component = new (heap) kAnimationComponent(*world);

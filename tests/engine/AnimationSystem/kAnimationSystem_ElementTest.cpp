@@ -16,17 +16,6 @@ namespace
 using animtest::Bytes;
 using disctest::file;
 
-animformat::Model bones()
-{
-    animformat::Model m;
-    m.bones = {{"root", animformat::IDENTITY, 255, 0},
-               {"arm", {1, 0, 0, 1, 0, 0, 0, 1}, 0, 0},
-               {"hand", {0, 2, 0, 1, 0, 0, 0, 1}, 1, 0}};
-    m.skinned = {{animformat::IDENTITY, {0, 1, 2}}};
-    m.rigid = {{{5, 0, 0, 1, 0, 0, 0, 1}, 2}};
-    return m;
-}
-
 animformat::Clip still()
 {
     animformat::Clip c;
@@ -56,7 +45,7 @@ struct Elements : animtest::WorldFixture
     {
         startWorld({file("A.XML", assettest::text(kTemplate)),
                     file("NOMODEL.XML", assettest::text(R"(<ActorTemplate><Model File="NONE.TMF"/></ActorTemplate>)")),
-                    file("A.TMF", animformat::model(bones())), file("W.TAF", animtest::clipFile(still())),
+                    file("A.TMF", animformat::model(animtest::armModel())), file("W.TAF", animtest::clipFile(still())),
                     file("R.TAF", animtest::clipFile(still()))});
     }
     // Kept until the test ends (templates are not copyable).

@@ -16,38 +16,8 @@ namespace
 {
 using disctest::file;
 
-animformat::Model bones()
-{
-    animformat::Model m;
-    m.bones = {{"root", animformat::IDENTITY, 255, 0},
-               {"arm", {1, 0, 0, 1, 0, 0, 0, 1}, 0, 0},
-               {"hand", {0, 2, 0, 1, 0, 0, 0, 1}, 1, 0}};
-    m.skinned = {{animformat::IDENTITY, {0, 1, 2}}};
-    m.rigid = {{{5, 0, 0, 1, 0, 0, 0, 1}, 2}};
-    return m;
-}
-
-animformat::BoneTrack track(std::vector<std::uint16_t> times, std::vector<std::uint16_t> x,
-                            std::vector<std::uint16_t> y)
-{
-    animformat::BoneTrack t;
-    t.positionTimes = std::move(times);
-    std::vector<std::uint16_t> zero(x.size(), 0);
-    t.positions = {x, y, zero};
-    return t;
-}
-
-// Two seconds long; positions decode to the stored byte.
-animformat::Clip clip(std::vector<std::uint8_t> map, std::vector<animformat::BoneTrack> tracks)
-{
-    animformat::Clip c;
-    c.duration = 2;
-    c.boneMax = {255, 255, 255, 0};
-    c.rootMax = {255, 255, 255, 0};
-    c.boneMap = std::move(map);
-    c.bones = std::move(tracks);
-    return c;
-}
+using animtest::positionClip;
+using animtest::positionTrack;
 
 // The arm's x at clip time t of a 2 s walk from 0 to 10, as the key
 // quantisation gives it.
@@ -75,13 +45,13 @@ struct Instances : animtest::WorldFixture
         registerFactory_kPropElement();
         registerFactory_kActorInstance();
         registerFactory_kPropInstance();
-        startWorld({file("A.TMF", animformat::model(bones())),
+        startWorld({file("A.TMF", animformat::model(animtest::armModel())),
                     // The arm walks from x 0 to 10; the run holds it at 100.
-                    file("W.TAF", animtest::clipFile(clip({255, 0, 255}, {track({0, 65535}, {0, 10}, {0, 0})}))),
-                    file("R.TAF", animtest::clipFile(clip({255, 0, 255}, {track({0}, {100}, {0})}))),
+                    file("W.TAF", animtest::clipFile(positionClip({255, 0, 255}, {positionTrack({0, 65535}, {0, 10}, {0, 0})}))),
+                    file("R.TAF", animtest::clipFile(positionClip({255, 0, 255}, {positionTrack({0}, {100}, {0})}))),
                     // The root moves 20 along x, or 40 along y, over the clip.
-                    file("DX.TAF", animtest::clipFile(clip({0, 255, 255}, {track({0, 65535}, {0, 20}, {0, 0})}))),
-                    file("DY.TAF", animtest::clipFile(clip({0, 255, 255}, {track({0, 65535}, {0, 0}, {0, 40})})))});
+                    file("DX.TAF", animtest::clipFile(positionClip({0, 255, 255}, {positionTrack({0, 65535}, {0, 20}, {0, 0})}))),
+                    file("DY.TAF", animtest::clipFile(positionClip({0, 255, 255}, {positionTrack({0, 65535}, {0, 0}, {0, 40})})))});
         actors = component->loadActorElement(data());
     }
     const kAnimationTemplate& data()
@@ -471,9 +441,9 @@ struct Drawn : animtest::WorldFixture
         // draw through the recording renderer.
         ASSERT_TRUE(kRenderer::create(*kMemorySystem::get().getDefaultHeap()));
         const std::vector<char> mesh = dstest::Nif({});
-        startWorld({file("A.TMF", animformat::model(bones())),
+        startWorld({file("A.TMF", animformat::model(animtest::armModel())),
                     file("A.NIF", animtest::Bytes(mesh.begin(), mesh.end())),
-                    file("W.TAF", animtest::clipFile(clip({255, 0, 255}, {track({0, 65535}, {0, 10}, {0, 0})})))});
+                    file("W.TAF", animtest::clipFile(positionClip({255, 0, 255}, {positionTrack({0, 65535}, {0, 10}, {0, 0})})))});
     }
     void TearDown() override
     {

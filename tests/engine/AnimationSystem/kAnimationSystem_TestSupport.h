@@ -11,12 +11,8 @@
 #include "engine/AnimationSystem/kAnimationSystem_Component.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/AnimationSystem/kAnimationSystem_Model.h"
-#include "engine/WorldSystem/kWorldSystem.h"
-#include "engine/WorldSystem/kWorldSystem_Pebble.h"
-#include "engine/WorldSystem/kWorldSystem_SphereView.h"
-#include "engine/WorldSystem/kWorldSystem_ViewerSetup.h"
-#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "support/kTestSupport_RecordingRenderer.h"
+#include "support/kTestSupport_World.h"
 
 #include "engine/AssetSystem/kAssetSystem_TestSupport.h"
 #include "tools/anim/animformat.h"
@@ -39,6 +35,42 @@ inline Bytes packedPayload(const Bytes& payload, std::uint32_t version = 5)
     std::string error;
     EXPECT_TRUE(animformat::file(payload, version, out, error)) << error;
     return out;
+}
+
+// Three bones: the root, an arm at (1, 0, 0) and a hand at (0, 2, 0) on it;
+// one skinned group over all three and one rigid group (at x 5) on the hand.
+inline animformat::Model armModel()
+{
+    animformat::Model m;
+    m.bones = {{"root", animformat::IDENTITY, 255, 0},
+               {"arm", {1, 0, 0, 1, 0, 0, 0, 1}, 0, 0},
+               {"hand", {0, 2, 0, 1, 0, 0, 0, 1}, 1, 0}};
+    m.skinned = {{animformat::IDENTITY, {0, 1, 2}}};
+    m.rigid = {{{5, 0, 0, 1, 0, 0, 0, 1}, 2}};
+    return m;
+}
+
+// A track of x and y positions (z 0) at the key times.
+inline animformat::BoneTrack positionTrack(std::vector<std::uint16_t> times, std::vector<std::uint16_t> x,
+                                           std::vector<std::uint16_t> y)
+{
+    animformat::BoneTrack t;
+    t.positionTimes = std::move(times);
+    std::vector<std::uint16_t> zero(x.size(), 0);
+    t.positions = {x, y, zero};
+    return t;
+}
+
+// Two seconds long; positions over the range 0 ... 255 decode to the byte itself.
+inline animformat::Clip positionClip(std::vector<std::uint8_t> map, std::vector<animformat::BoneTrack> tracks)
+{
+    animformat::Clip c;
+    c.duration = 2;
+    c.boneMax = {255, 255, 255, 0};
+    c.rootMax = {255, 255, 255, 0};
+    c.boneMap = std::move(map);
+    c.bones = std::move(tracks);
+    return c;
 }
 
 struct AnimationFixture : assettest::AssetFixture
@@ -110,14 +142,7 @@ struct WorldFixture : AnimationFixture
     void startWorld(const std::vector<pakformat::File>& files)
     {
         start(files);
-        registerFactory_kWorld();
-        registerFactory_kWorldComponent();
-        registerFactory_kElement();
-        registerFactory_kInstance();
-        registerFactory_kRenderableInstance();
-        registerFactory_kPebble();
-        registerFactory_kViewerSetup();
-        registerFactory_kSphereView();
+        worldsupport::registerWorldClasses();
         world = new kWorld();
         world->initialise();
         component = new kAnimationComponent(*world);

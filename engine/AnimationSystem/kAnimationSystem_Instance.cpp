@@ -9,6 +9,8 @@
 #include "engine/AnimationSystem/kAnimationSystem_SkeletalAnimation.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
 
 TESSAN_DEFINE_TYPEINFO(kAnimationInstance, kRenderableInstance)
 TESSAN_DEFINE_FACTORY(kAnimationInstance, kRenderableInstance)
@@ -77,6 +79,9 @@ void kAnimationInstance::playAnimation(const kToken& name, const kAnimationParam
     request.m_params = params;
     m_queue.pushTail(request);
     onQueueAnimation(name, params);
+    if (kWorld* world = getWorld())
+        if (kABCSceneReplicator* replicator = world->getReplicator())
+            replicator->onAnimationQueued(*this, name, params);
 }
 
 void kAnimationInstance::registerListener(kABCAnimationListener& listener)

@@ -12,8 +12,11 @@
 // Bones can also be set by hand (addBone, setBonePose, setActive,
 // setAnimating) for owners without an element: those answer the bone
 // queries while the instance has no element model.
-// Limitations: no scene replicator is told of requests (the world's
-// replicator has no call for them yet).
+// Every request is also told to the world's scene replicator, when it has one.
+// Limitations: the renderer model is not registered with the lights that
+// affect the instance (renderable instances keep no light list yet), and the
+// model and geometry queries are the instance's own, not overrides of the
+// renderable instance's (which has none yet).
 #include <cstdint>
 
 #include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"

@@ -10,6 +10,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 #include "engine/Math/kMath_Frustum.h"
+#include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 #include "kAnimationSystem_TestSupport.h"
 
 namespace
@@ -127,6 +128,29 @@ TEST_F(Instances, RequestsPlayInOrderAtTheNextTick)
     step(0.1f);
     EXPECT_TRUE(a->getPropertyMask() & kInstance::PROPERTY_ANIMATING);
     EXPECT_EQ(log.lines.size(), 2u) << "unregistered";
+}
+
+TEST_F(Instances, TheWorldsReplicatorHearsEveryRequest)
+{
+    struct Heard : kABCSceneReplicator
+    {
+        std::vector<std::string> lines;
+        void onAnimationQueued(kInstance& instance, const kToken& name, const kAnimationParams& p) override
+        {
+            lines.push_back(std::string(tessan_typename(instance)) + " " + name.str() + " " +
+                            std::to_string(p.m_blendMode) + (p.m_loop ? " loop" : ""));
+        }
+    } heard;
+    kActorInstance* a = actor(false);
+    a->playAnimation(kToken("walk"), params(true, 1));
+    world->addReplicator(heard);
+    a->playAnimation(kToken("nope"), params());
+    a->blendAnimations(kToken("walk"), kToken("run"), false, 1.0f);
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"kActorInstance nope 0", "kActorInstance walk 0",
+                                                     "kActorInstance run 1"}));
+    // The world tells its replicator of its release: it goes first.
+    delete world;
+    world = nullptr;
 }
 
 TEST_F(Instances, OnlyDrawnOrQueriedInstancesAreEvaluated)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/AnimationSystem/kAnimationSystem.h"
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/NetworkSystem/kNetworkSystem_Sink.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
@@ -143,6 +144,22 @@ TEST_F(Elements, AFailedElementNeverActivatesItsInstances)
         EXPECT_FALSE(instances[i]->isActive()) << cases[i].what;
         EXPECT_EQ(cases[i].element->getModel(), nullptr) << cases[i].what;
     }
+}
+
+TEST_F(Elements, TheSystemGivesAWorldItsComponent)
+{
+    files();
+    ASSERT_TRUE(kAnimationSystem::create(kString("kAnimationSystem"), *kMemorySystem::get().getDefaultHeap()));
+    kAnimationSystem& system = *kAnimationSystem::get();
+    kWorldComponent* made = system.createWorldComponent(*world);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(tessan_is_type<kAnimationComponent>(made));
+    EXPECT_EQ(made->getWorld(), world);
+    EXPECT_EQ(made->getParentSystem(), &system);
+    EXPECT_EQ(world->getWorldComponent(system), component) << "the world's own component answers";
+    system.releaseWorldComponent(made);
+    system.releaseWorldComponent(nullptr);
+    kAnimationSystem::destroy();
 }
 
 TEST_F(Elements, ElementsAreSharedByPathUntilTheWorldRemovesThem)

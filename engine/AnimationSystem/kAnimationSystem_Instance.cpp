@@ -510,6 +510,8 @@ void kActorInstance::onPlayAnimation(kAnimation& clip, const kToken& name, float
     m_blendCurve = params.m_blendCurve;
     m_bezierPointShift = params.m_bezierPointShift;
     m_blendTime = 0.0f;
+    // Drives are made only while the drive is on: nobody reads them
+    // otherwise, and each would sample the root bone twice per clip step.
     if (isPlaying() && m_blendMode == 1)
     {
         m_blendAnimationState->reset(startTime, name, clip, params.m_timeScale, params.m_loop, params.m_manual,
@@ -555,12 +557,10 @@ void kActorInstance::updateBlend()
         std::swap(m_animationDrive, m_blendAnimationDrive);
         destroyAnimations(m_blendSkeletalAnimation, m_blendPropertyAnimation);
         destroyAnimationDrive(m_blendAnimationDrive, *m_blendAnimationState);
-        m_blendAnimationState->releaseAnimation();
     }
     else
         m_blendPose.clear();
     m_blendMode = 0;
-    m_flags |= FLAG_POSE_STALE;
 }
 
 float kActorInstance::clacBezierBlendWeight(float t) const

@@ -57,7 +57,8 @@ kPropElement* kAnimationComponent::loadPropElement(const kTokenPath& path, const
     return loadPropElement(tmpl, defaultAnimation);
 }
 
-kPropElement* kAnimationComponent::loadPropElement(const kAnimationTemplate& tmpl, const kToken& defaultAnimation)
+kPropElement* kAnimationComponent::loadPropElement(const kAnimationTemplate& tmpl,
+                                                   const kToken& defaultAnimation)
 {
     const kPropDefinition key{tmpl.getPath(), defaultAnimation};
     if (!key.path.isEmpty())
@@ -116,8 +117,7 @@ void transcribePathText(kScribe& scribe, const char* name, kTokenPath& path)
 }
 
 // "Count", then "Key" and "Data" per entry; each entry read is inserted.
-template <class MAP, class KEY>
-void transcribeMap(kScribe& scribe, MAP& map, KEY transcribeKey)
+template <class MAP, class KEY> void transcribeMap(kScribe& scribe, MAP& map, KEY transcribeKey)
 {
     std::int32_t count = static_cast<std::int32_t>(map.getCount());
     scribe.transcribe("Count", count);
@@ -154,13 +154,20 @@ void kAnimationComponent::scribecall_transcribe(kScribe& scribe)
         scribe.transcribeRevision("kAnimationComponent", CURRENT_REVISION, CURRENT_REVISION);
     if (revision != CURRENT_REVISION)
         return;
-    scribe.transcribeSection("ActorMap", [&] {
-        transcribeMap(scribe, m_actorMap, [&](kTokenPath& path) { transcribePathText(scribe, "Path", path); });
-    });
-    scribe.transcribeSection("PropMap", [&] {
-        transcribeMap(scribe, m_propMap, [&](kPropDefinition& key) {
-            transcribePathText(scribe, "Filename", key.path);
-            scribe.transcribe("DefaultAnimation", key.token);
-        });
-    });
+    scribe.transcribeSection("ActorMap",
+                             [&] {
+                                 transcribeMap(scribe, m_actorMap,
+                                               [&](kTokenPath& path)
+                                               { transcribePathText(scribe, "Path", path); });
+                             });
+    scribe.transcribeSection("PropMap",
+                             [&]
+                             {
+                                 transcribeMap(scribe, m_propMap,
+                                               [&](kPropDefinition& key)
+                                               {
+                                                   transcribePathText(scribe, "Filename", key.path);
+                                                   scribe.transcribe("DefaultAnimation", key.token);
+                                               });
+                             });
 }

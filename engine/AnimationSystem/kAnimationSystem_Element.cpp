@@ -228,8 +228,7 @@ void putPath(kSink& sink, const kTokenPath& path)
     putString(sink, path.isEmpty() ? kString() : path.asString('\\'));
 }
 
-template <class T, class PUT>
-void putArray(kSink& sink, const ktArray<T>& items, PUT put)
+template <class T, class PUT> void putArray(kSink& sink, const ktArray<T>& items, PUT put)
 {
     std::int32_t count = items.getCount();
     sink.sink(count);
@@ -265,8 +264,7 @@ bool getToken(kSink& sink, kToken& out)
     return true;
 }
 
-template <class T, class GET>
-bool getArray(kSink& sink, ktArray<T>& items, GET get)
+template <class T, class GET> bool getArray(kSink& sink, ktArray<T>& items, GET get)
 {
     std::int32_t count = 0;
     if (!sink.sink(count) || count < 0 || !sink.checkCount(count, 4) || !items.setCount(count))
@@ -307,7 +305,8 @@ bool kAnimationElement::writeReplication(kSink& sink, std::uint8_t kind, std::ui
 
 bool kAnimationElementSeed::read(kSink& sink)
 {
-    if (!sink.sink(m_kind) || (m_kind != kAnimationElement::ACTOR_MESSAGE && m_kind != kAnimationElement::PROP_MESSAGE))
+    if (!sink.sink(m_kind) ||
+        (m_kind != kAnimationElement::ACTOR_MESSAGE && m_kind != kAnimationElement::PROP_MESSAGE))
         return false;
     kTokenPath path;
     if (!sink.sink(m_elementId) || !getString(sink, m_systemName) || !getPath(sink, path))
@@ -320,7 +319,8 @@ bool kAnimationElementSeed::read(kSink& sink)
             !sink.sink(d->m_radius) || !getArray(sink, d->m_animationNames, getToken) ||
             !getArray(sink, d->m_animationFilenames, getPath) ||
             !getArray(sink, d->m_restorationNames, getToken) ||
-            !getArray(sink, d->m_restorationTextures, getToken) || !getArray(sink, d->m_swapNames, getToken) ||
+            !getArray(sink, d->m_restorationTextures, getToken) ||
+            !getArray(sink, d->m_swapNames, getToken) ||
             !getArray(sink, d->m_swapReplaceTextures, getToken) ||
             !getArray(sink, d->m_swapWithTextures, getPath))
             return false;
@@ -375,7 +375,8 @@ bool kPropElement::generateReplicationMessage(kSink& sink, std::uint16_t id) con
 void kPropElement::scribecall_transcribe(kScribe& scribe)
 {
     kAnimationElement::scribecall_transcribe(scribe);
-    const std::int32_t revision = scribe.transcribeRevision("kPropElement", CURRENT_REVISION, CURRENT_REVISION);
+    const std::int32_t revision =
+        scribe.transcribeRevision("kPropElement", CURRENT_REVISION, CURRENT_REVISION);
     if (revision == CURRENT_REVISION)
         scribe.transcribe("DefaultAnimation", m_defaultAnimation);
 }

@@ -224,7 +224,8 @@ void kAnimationInstance::render(const kFrustum& frustum, bool inside)
         return;
     std::uint32_t skinCount = 0;
     const kAnimationElement* element = getAnimationElement();
-    const unsigned char* skin = element && element->getModel() ? element->getModel()->getSkinBones(skinCount) : nullptr;
+    const unsigned char* skin =
+        element && element->getModel() ? element->getModel()->getSkinBones(skinCount) : nullptr;
     m_renderModel->update(getTransform(), m_modelTransforms, skin, skin ? skinCount : 0,
                           m_nodeBoneIndices.getCount() ? &m_nodeBoneIndices[0] : nullptr,
                           static_cast<unsigned long>(m_nodeBoneIndices.getCount()));
@@ -514,8 +515,8 @@ void kActorInstance::onPlayAnimation(kAnimation& clip, const kToken& name, float
     // otherwise, and each would sample the root bone twice per clip step.
     if (isPlaying() && m_blendMode == 1)
     {
-        m_blendAnimationState->reset(startTime, name, clip, params.m_timeScale, params.m_loop, params.m_manual,
-                                     m_listeners);
+        m_blendAnimationState->reset(startTime, name, clip, params.m_timeScale, params.m_loop,
+                                     params.m_manual, m_listeners);
         createAnimations(*m_blendAnimationState, m_blendSkeletalAnimation, m_blendPropertyAnimation);
         if (m_animationDriveEnabled && m_blendSkeletalAnimation)
             createAnimationDrive(*m_blendSkeletalAnimation, m_blendAnimationDrive, *m_blendAnimationState);
@@ -572,8 +573,9 @@ float kActorInstance::clacBezierBlendWeight(float t) const
 void kActorInstance::onUpdateSkeletalAnimations()
 {
     if (m_blendMode == 1 && m_blendSkeletalAnimation)
-        m_skeletalAnimation->update(playingTime(*m_animationState), m_localTransforms, m_blendSkeletalAnimation,
-                                    playingTime(*m_blendAnimationState), m_blendWeight);
+        m_skeletalAnimation->update(playingTime(*m_animationState), m_localTransforms,
+                                    m_blendSkeletalAnimation, playingTime(*m_blendAnimationState),
+                                    m_blendWeight);
     else
         kAnimationInstance::onUpdateSkeletalAnimations();
 }
@@ -585,8 +587,9 @@ void kActorInstance::onEffectSkeletalAnimations(const kFrustum* frustum)
         kAnimationInstance::onEffectSkeletalAnimations(frustum);
         return;
     }
-    const std::int32_t count =
-        m_blendPose.getCount() < m_localTransforms.getCount() ? m_blendPose.getCount() : m_localTransforms.getCount();
+    const std::int32_t count = m_blendPose.getCount() < m_localTransforms.getCount()
+                                   ? m_blendPose.getCount()
+                                   : m_localTransforms.getCount();
     for (std::int32_t i = 0; i < count; ++i)
         kBoneInterpolator::blend(m_blendPose[i], m_localTransforms[i], m_blendWeight);
     m_skeletalAnimation->effect(m_blendPose, m_modelTransforms, &getTransform(), frustum);
@@ -650,7 +653,8 @@ void kActorInstance::setAnimationDrive(bool on)
         {
             createAnimationDrive(*m_skeletalAnimation, m_animationDrive, *m_animationState);
             if (m_blendMode == 1 && m_blendSkeletalAnimation)
-                createAnimationDrive(*m_blendSkeletalAnimation, m_blendAnimationDrive, *m_blendAnimationState);
+                createAnimationDrive(*m_blendSkeletalAnimation, m_blendAnimationDrive,
+                                     *m_blendAnimationState);
         }
     }
     else

@@ -62,7 +62,8 @@ class kAnimationInstance : public kRenderableInstance
     };
 
     kAnimationInstance() { init(); }
-    kAnimationInstance(kElement& element, const kTransform& transform, float radius, std::uint32_t properties);
+    kAnimationInstance(kElement& element, const kTransform& transform, float radius,
+                       std::uint32_t properties);
     ~kAnimationInstance() override;
 
     void playAnimation(const kToken& name, const kAnimationParams& params);
@@ -107,7 +108,10 @@ class kAnimationInstance : public kRenderableInstance
     bool isActive() const { return kInstance::isActive() || m_handActive; }
     // An animation is playing (the animating property, or set by hand).
     bool isAnimating() const { return (getPropertyMask() & PROPERTY_ANIMATING) != 0 || m_handAnimating; }
-    float getPlaybackTime() const { return m_bones.getCount() ? m_playbackTime : m_animationState->getPosition(); }
+    float getPlaybackTime() const
+    {
+        return m_bones.getCount() ? m_playbackTime : m_animationState->getPosition();
+    }
     float getAnimationLength() const
     {
         return m_bones.getCount() ? m_animationLength : m_animationState->getDuration();
@@ -140,7 +144,8 @@ protected:
     void updateAnimations();
     void calculateModelTransforms(const kFrustum* frustum);
     void forceSkeletalAnimations(float time);
-    void createAnimations(kAnimationState& state, kSkeletalAnimation*& skeletal, kPropertyAnimation*& property);
+    void createAnimations(kAnimationState& state, kSkeletalAnimation*& skeletal,
+                          kPropertyAnimation*& property);
     void destroyAnimations(kSkeletalAnimation*& skeletal, kPropertyAnimation*& property);
     // The state's position capped at its duration.
     static float playingTime(const kAnimationState& state);

@@ -167,7 +167,6 @@ private:
     RecordingModelData m_foreign{kTokenPath("mesh")};
 
 public:
-
     kABCGeometryData* createGeometryData(const void*, unsigned long, const kTokenPath&, kABCHeap&) override
     {
         return nullptr;

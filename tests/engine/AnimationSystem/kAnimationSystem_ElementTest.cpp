@@ -45,9 +45,10 @@ struct Elements : animtest::WorldFixture
     void files()
     {
         startWorld({file("A.XML", assettest::text(kTemplate)),
-                    file("NOMODEL.XML", assettest::text(R"(<ActorTemplate><Model File="NONE.TMF"/></ActorTemplate>)")),
-                    file("A.TMF", animformat::model(animtest::armModel())), file("W.TAF", animtest::clipFile(still())),
-                    file("R.TAF", animtest::clipFile(still()))});
+                    file("NOMODEL.XML",
+                         assettest::text(R"(<ActorTemplate><Model File="NONE.TMF"/></ActorTemplate>)")),
+                    file("A.TMF", animformat::model(animtest::armModel())),
+                    file("W.TAF", animtest::clipFile(still())), file("R.TAF", animtest::clipFile(still()))});
     }
     // Kept until the test ends (templates are not copyable).
     std::vector<std::unique_ptr<kAnimationTemplate>> templates;
@@ -89,7 +90,8 @@ TEST_F(Elements, ATemplateFileLoadsInTwoStages)
     EXPECT_EQ(e->getTexture(kToken("cape")), nullptr);
     EXPECT_EQ(e->getTemplate().getData(), nullptr) << "only the path is kept";
     EXPECT_EQ(e->getTemplate().getPath(), kTokenPath("A.XML"));
-    EXPECT_FALSE(e->hasState(kElement::ASSETS_LOADING | kElement::ASSETS_LOADED)) << "nobody asked for assets";
+    EXPECT_FALSE(e->hasState(kElement::ASSETS_LOADING | kElement::ASSETS_LOADED))
+        << "nobody asked for assets";
 
     kInstance* instance = e->createInstance(kTransform());
     ASSERT_NE(instance, nullptr);
@@ -149,7 +151,8 @@ TEST_F(Elements, AFailedElementNeverActivatesItsInstances)
 TEST_F(Elements, TheSystemGivesAWorldItsComponent)
 {
     files();
-    ASSERT_TRUE(kAnimationSystem::create(kString("kAnimationSystem"), *kMemorySystem::get().getDefaultHeap()));
+    ASSERT_TRUE(
+        kAnimationSystem::create(kString("kAnimationSystem"), *kMemorySystem::get().getDefaultHeap()));
     kAnimationSystem& system = *kAnimationSystem::get();
     kWorldComponent* made = system.createWorldComponent(*world);
     ASSERT_NE(made, nullptr);
@@ -264,7 +267,8 @@ TEST_F(Elements, ReplicationMessagesAreBigEndianAndReadBack)
     EXPECT_EQ(seed.m_template.getData()->m_swapWithTextures[0], kTokenPath("T/C.NIF"));
 
     const Bytes propBytes = sunk(propSink);
-    kSink propReader(reinterpret_cast<const char*>(propBytes.data()), static_cast<std::int32_t>(propBytes.size()));
+    kSink propReader(reinterpret_cast<const char*>(propBytes.data()),
+                     static_cast<std::int32_t>(propBytes.size()));
     kAnimationElementSeed propSeed;
     ASSERT_TRUE(propSeed.read(propReader));
     EXPECT_EQ(propSeed.m_kind, 2);
@@ -398,7 +402,8 @@ TEST_F(Elements, TheComponentArchivesItsMaps)
         EXPECT_FALSE(in.failed());
         ASSERT_NE(loaded, nullptr);
         EXPECT_NE(loaded->getActorMap().find(kTokenPath("A.XML")), loaded->getActorMap().end());
-        EXPECT_NE(loaded->getPropMap().find(kAnimationComponent::kPropDefinition{kTokenPath("A.XML"), kToken("walk")}),
+        EXPECT_NE(loaded->getPropMap().find(
+                      kAnimationComponent::kPropDefinition{kTokenPath("A.XML"), kToken("walk")}),
                   loaded->getPropMap().end());
         delete loaded;
     }

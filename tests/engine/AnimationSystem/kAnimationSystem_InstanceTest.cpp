@@ -31,7 +31,10 @@ float walkX(float t)
 struct Log : kABCAnimationListener
 {
     std::vector<std::string> lines;
-    void onAnimationStart(const kToken& name) override { lines.push_back(std::string("start ") + name.str()); }
+    void onAnimationStart(const kToken& name) override
+    {
+        lines.push_back(std::string("start ") + name.str());
+    }
     void onAnimationEnd(const kToken& name) override { lines.push_back(std::string("end ") + name.str()); }
 };
 
@@ -46,13 +49,17 @@ struct Instances : animtest::WorldFixture
         registerFactory_kPropElement();
         registerFactory_kActorInstance();
         registerFactory_kPropInstance();
-        startWorld({file("A.TMF", animformat::model(animtest::armModel())),
-                    // The arm walks from x 0 to 10; the run holds it at 100.
-                    file("W.TAF", animtest::clipFile(positionClip({255, 0, 255}, {positionTrack({0, 65535}, {0, 10}, {0, 0})}))),
-                    file("R.TAF", animtest::clipFile(positionClip({255, 0, 255}, {positionTrack({0}, {100}, {0})}))),
-                    // The root moves 20 along x, or 40 along y, over the clip.
-                    file("DX.TAF", animtest::clipFile(positionClip({0, 255, 255}, {positionTrack({0, 65535}, {0, 20}, {0, 0})}))),
-                    file("DY.TAF", animtest::clipFile(positionClip({0, 255, 255}, {positionTrack({0, 65535}, {0, 0}, {0, 40})})))});
+        startWorld(
+            {file("A.TMF", animformat::model(animtest::armModel())),
+             // The arm walks from x 0 to 10; the run holds it at 100.
+             file("W.TAF", animtest::clipFile(
+                               positionClip({255, 0, 255}, {positionTrack({0, 65535}, {0, 10}, {0, 0})}))),
+             file("R.TAF", animtest::clipFile(positionClip({255, 0, 255}, {positionTrack({0}, {100}, {0})}))),
+             // The root moves 20 along x, or 40 along y, over the clip.
+             file("DX.TAF", animtest::clipFile(
+                                positionClip({0, 255, 255}, {positionTrack({0, 65535}, {0, 20}, {0, 0})}))),
+             file("DY.TAF", animtest::clipFile(
+                                positionClip({0, 255, 255}, {positionTrack({0, 65535}, {0, 0}, {0, 40})})))});
         actors = component->loadActorElement(data());
     }
     const kAnimationTemplate& data()
@@ -104,7 +111,8 @@ TEST_F(Instances, RequestsPlayInOrderAtTheNextTick)
     a->playAnimation(kToken("walk"), params());
     a->playAnimation(kToken("run"), params());
     EXPECT_EQ(a->getQueueCount(), 2);
-    EXPECT_EQ(a->m_animationState->getPhase(), kAnimationState::PHASE_DONE) << "nothing plays before the tick";
+    EXPECT_EQ(a->m_animationState->getPhase(), kAnimationState::PHASE_DONE)
+        << "nothing plays before the tick";
     step(0.5f);
     EXPECT_EQ(a->getQueueCount(), 0);
     EXPECT_EQ(a->m_animationState->getName(), kToken("run"));
@@ -399,8 +407,8 @@ TEST_F(Instances, TheBezierWeightCurve)
     struct
     {
         float shift, t, weight;
-    } cases[] = {{0.0f, 0.5f, 0.5f}, {0.25f, 0.25f, 0.2265625f}, {0.0f, 0.25f, 0.15625f},
-                 {1.0f / 3.0f, 0.7f, 0.7f}, {0.0f, 1.0f, 1.0f}, {0.25f, 0.0f, 0.0f}};
+    } cases[] = {{0.0f, 0.5f, 0.5f},        {0.25f, 0.25f, 0.2265625f}, {0.0f, 0.25f, 0.15625f},
+                 {1.0f / 3.0f, 0.7f, 0.7f}, {0.0f, 1.0f, 1.0f},         {0.25f, 0.0f, 0.0f}};
     for (const auto& c : cases)
     {
         a.m_bezierPointShift = c.shift;
@@ -467,7 +475,8 @@ struct Drawn : animtest::WorldFixture
         const std::vector<char> mesh = dstest::Nif({});
         startWorld({file("A.TMF", animformat::model(animtest::armModel())),
                     file("A.NIF", animtest::Bytes(mesh.begin(), mesh.end())),
-                    file("W.TAF", animtest::clipFile(positionClip({255, 0, 255}, {positionTrack({0, 65535}, {0, 10}, {0, 0})})))});
+                    file("W.TAF", animtest::clipFile(positionClip(
+                                      {255, 0, 255}, {positionTrack({0, 65535}, {0, 10}, {0, 0})})))});
     }
     void TearDown() override
     {
@@ -486,13 +495,15 @@ TEST_F(Drawn, AnActiveActorDrawsThroughItsRendererModel)
     d->addAnimation(kToken("walk"), kTokenPath("W.TAF"));
     d->addTextureRestoration(kToken("body"), kToken("skin"));
     kActorElement* e = component->loadActorElement(t);
-    auto* a = static_cast<kActorInstance*>(e->createInstance(kTransform(kVectorF3(0, 0, 3), 1, kQuatF4(0, 0, 0, 1))));
+    auto* a = static_cast<kActorInstance*>(
+        e->createInstance(kTransform(kVectorF3(0, 0, 3), 1, kQuatF4(0, 0, 0, 1))));
     a->switchTexture(kToken("body")); // waits: inactive instances are not ticked
     ASSERT_TRUE(activate(*a));
     ASSERT_EQ(a->getModelCount(), 1u);
     EXPECT_EQ(a->getGeometryCount(), 0u);
-    EXPECT_EQ(renderer.log, (std::vector<std::string>{"createModel 1 MESH", "model 1 setLocalTransforms 2",
-                                                      "model 1 setUseOcclusionCulling 1", "model 1 setAlphaLayer 1"}));
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"createModel 1 MESH", "model 1 setLocalTransforms 2",
+                                        "model 1 setUseOcclusionCulling 1", "model 1 setAlphaLayer 1"}));
     const rendertest::RecordingModel& model = *renderer.model(1);
     EXPECT_EQ(model.localTransforms[1].x, 5.0f) << "skinned groups first, then rigid ones";
     EXPECT_EQ(a->getNodeBoneIndices().getCount(), 1);

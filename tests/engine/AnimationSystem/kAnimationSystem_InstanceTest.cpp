@@ -136,6 +136,16 @@ TEST_F(Instances, RequestsPlayInOrderAtTheNextTick)
     step(0.1f);
     EXPECT_TRUE(a->getPropertyMask() & kInstance::PROPERTY_ANIMATING);
     EXPECT_EQ(log.lines.size(), 2u) << "unregistered";
+
+    // A manual clip never ends by itself: the instance stays animating.
+    kAnimationParams manual = params();
+    manual.m_manual = true;
+    a->playAnimation(kToken("walk"), manual);
+    step(3.0f);
+    a->m_animationState->manualUpdateAnimationTime(2.0f);
+    step(1.0f);
+    EXPECT_NE(a->m_animationState->getPhase(), kAnimationState::PHASE_DONE);
+    EXPECT_TRUE(a->getPropertyMask() & kInstance::PROPERTY_ANIMATING);
 }
 
 TEST_F(Instances, TheWorldsReplicatorHearsEveryRequest)

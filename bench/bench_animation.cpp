@@ -21,6 +21,7 @@
 
 #include <ucl/ucl.h>
 
+#include "bench/bench_AnimationData.h"
 #include "engine/AnimationSystem/kAnimationSystem_Animation.h"
 #include "engine/AnimationSystem/kAnimationSystem_SkeletalAnimation.h"
 #include "engine/MemorySystem/kMemorySystem.h"
@@ -33,17 +34,7 @@ namespace
 {
 constexpr int CLIPS = 200;
 
-// A small repeatable generator: a number below n.
-struct Numbers
-{
-    explicit Numbers(std::uint32_t seed) : x(seed) {}
-    std::uint32_t operator()(std::uint32_t n)
-    {
-        x = x * 1103515245u + 12345u;
-        return (x >> 16) % n;
-    }
-    std::uint32_t x;
-};
+using benchanim::Numbers;
 
 struct Setup
 {
@@ -155,39 +146,8 @@ struct Playing
     Playing()
     {
         Numbers next(11);
-        animformat::Model m;
-        animformat::Clip c;
-        c.duration = CLIP_SECONDS;
-        c.boneMax = {1, 1, 1, 0};
-        c.rootMax = {1, 1, 1, 0};
-        c.scaleMin = 0.5f;
-        c.scaleMax = 1.5f;
-        for (int b = 0; b < BONES; ++b)
-        {
-            animformat::Bone bone;
-            bone.name = "b" + std::to_string(b);
-            bone.pose = {0, 0.1f, 0, 1, 0, 0, 0, 1};
-            bone.parent = b == 0 ? 255 : static_cast<std::uint32_t>(b % 8 == 0 ? 0 : b - 1);
-            m.bones.push_back(bone);
-            c.boneMap.push_back(static_cast<std::uint8_t>(b));
-            animformat::BoneTrack t;
-            const std::uint32_t keys = 60;
-            for (std::uint32_t k = 0; k < keys; ++k)
-            {
-                const auto time = static_cast<std::uint16_t>(k * 65535 / (keys - 1));
-                t.positionTimes.push_back(time);
-                t.rotationTimes.push_back(time);
-                for (auto& plane : t.positions)
-                    plane.push_back(static_cast<std::uint16_t>(next(256)));
-                t.rotations.push_back(0xE0000000u | (next(1024) << 19) | (next(1024) << 9) | next(512));
-            }
-            for (std::uint32_t k = 0; k < 4; ++k)
-            {
-                t.scaleTimes.push_back(static_cast<std::uint16_t>(k * 65535 / 3));
-                t.scales.push_back(static_cast<std::uint16_t>(next(256)));
-            }
-            c.bones.push_back(t);
-        }
+        const animformat::Model m = benchanim::chainModel(BONES);
+        const animformat::Clip c = benchanim::everyBoneClip(next, BONES, CLIP_SECONDS);
         std::vector<std::uint8_t> clipFile, archive;
         std::string error;
         pakformat::File clipEntry, modelEntry;

@@ -60,6 +60,13 @@ public:
     void updateAnimation(float position);
 
     void setDrive(kAnimationDrive* drive) { m_drive = drive; }
+    // Moves the clock times the state measures from (a looping clip then
+    // plays at the clock's phase).
+    void setClockTimes(float start, float last)
+    {
+        m_startTime = start;
+        m_lastUpdateTime = last;
+    }
     kAnimationDrive* getDrive() const { return m_drive; }
     const kToken& getName() const { return m_name; }
     kAnimation* getClip() const { return m_clip; }

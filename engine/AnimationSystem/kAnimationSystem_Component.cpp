@@ -1,4 +1,173 @@
 #include "engine/AnimationSystem/kAnimationSystem_Component.h"
 
+#include "engine/AnimationSystem/kAnimationSystem.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+
 TESSAN_DEFINE_TYPEINFO(kAnimationComponent, kWorldComponent)
 TESSAN_DEFINE_FACTORY(kAnimationComponent, kWorldComponent)
+
+kWorldComponent* kAnimationSystem::createWorldComponent(kWorld& world)
+{
+    return new (getHeap()) kAnimationComponent(world);
+}
+
+kABCWorldableSystem* kAnimationComponent::getParentSystem() const
+{
+    return kAnimationSystem::get();
+}
+
+kABCRenderer* kAnimationComponent::getRenderer() const
+{
+    return m_renderer ? m_renderer : kRenderer::get();
+}
+
+kActorElement* kAnimationComponent::loadActorElement(const kTokenPath& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const kAnimationTemplate tmpl(path);
+    return loadActorElement(tmpl);
+}
+
+kActorElement* kAnimationComponent::loadActorElement(const kAnimationTemplate& tmpl)
+{
+    const kTokenPath& path = tmpl.getPath();
+    if (!path.isEmpty())
+    {
+        auto shared = m_actorMap.find(path);
+        if (shared != m_actorMap.end())
+            return shared->data();
+    }
+    kActorElement* element = new (getHeap()) kActorElement(*this);
+    if (!element)
+        return nullptr;
+    element->loadElement(tmpl);
+    if (!path.isEmpty())
+        m_actorMap.insert(path, element);
+    return element;
+}
+
+kPropElement* kAnimationComponent::loadPropElement(const kTokenPath& path, const kToken& defaultAnimation)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const kAnimationTemplate tmpl(path);
+    return loadPropElement(tmpl, defaultAnimation);
+}
+
+kPropElement* kAnimationComponent::loadPropElement(const kAnimationTemplate& tmpl,
+                                                   const kToken& defaultAnimation)
+{
+    const kPropDefinition key{tmpl.getPath(), defaultAnimation};
+    if (!key.path.isEmpty())
+    {
+        auto shared = m_propMap.find(key);
+        if (shared != m_propMap.end())
+            return shared->data();
+    }
+    kPropElement* element = new (getHeap()) kPropElement(*this);
+    if (!element)
+        return nullptr;
+    element->loadElement(tmpl, defaultAnimation);
+    if (!key.path.isEmpty())
+        m_propMap.insert(key, element);
+    return element;
+}
+
+void kAnimationComponent::tick(float seconds)
+{
+    m_clock += seconds;
+    kWorldComponent::tick(seconds);
+    for (kInstance* instance = getTickList().getHead(); instance; instance = instance->m_activeLink.next)
+        static_cast<kAnimationInstance*>(instance)->animate();
+}
+
+void kAnimationComponent::onElementRemove(kElement& element)
+{
+    if (tessan_is_kind_of<kPropElement>(&element))
+    {
+        for (auto it = m_propMap.begin(); it != m_propMap.end(); ++it)
+            if (it->data() == &element)
+            {
+                m_propMap.remove(it);
+                return;
+            }
+    }
+    else if (tessan_is_kind_of<kActorElement>(&element))
+    {
+        for (auto it = m_actorMap.begin(); it != m_actorMap.end(); ++it)
+            if (it->data() == &element)
+            {
+                m_actorMap.remove(it);
+                return;
+            }
+    }
+}
+
+namespace
+{
+void transcribePathText(kScribe& scribe, const char* name, kTokenPath& path)
+{
+    kString text = path.isEmpty() ? kString() : path.asString('\\');
+    scribe.transcribe(name, text);
+    if (scribe.isReading())
+        path = text.length() ? kTokenPath(text) : kTokenPath();
+}
+
+// "Count", then "Key" and "Data" per entry; each entry read is inserted.
+template <class MAP, class KEY> void transcribeMap(kScribe& scribe, MAP& map, KEY transcribeKey)
+{
+    std::int32_t count = static_cast<std::int32_t>(map.getCount());
+    scribe.transcribe("Count", count);
+    if (!scribe.isReading())
+    {
+        for (auto& entry : map)
+        {
+            auto key = entry.key();
+            auto* element = entry.data();
+            scribe.transcribeSection("Key", [&] { transcribeKey(key); });
+            scribe.transcribeReference("Data", element);
+        }
+        return;
+    }
+    for (std::int32_t i = 0; i < count && !scribe.failed(); ++i)
+    {
+        std::remove_cvref_t<decltype(map.begin()->key())> key{};
+        auto it = map.end();
+        scribe.transcribeSection("Key", [&] { transcribeKey(key); });
+        if (scribe.failed())
+            return;
+        it = map.insert(key, nullptr);
+        if (it == map.end())
+            return;
+        scribe.transcribeReference("Data", it->data());
+    }
+}
+} // namespace
+
+void kAnimationComponent::scribecall_transcribe(kScribe& scribe)
+{
+    kWorldComponent::scribecall_transcribe(scribe);
+    const std::int32_t revision =
+        scribe.transcribeRevision("kAnimationComponent", CURRENT_REVISION, CURRENT_REVISION);
+    if (revision != CURRENT_REVISION)
+        return;
+    scribe.transcribeSection("ActorMap",
+                             [&] {
+                                 transcribeMap(scribe, m_actorMap,
+                                               [&](kTokenPath& path)
+                                               { transcribePathText(scribe, "Path", path); });
+                             });
+    scribe.transcribeSection("PropMap",
+                             [&]
+                             {
+                                 transcribeMap(scribe, m_propMap,
+                                               [&](kPropDefinition& key)
+                                               {
+                                                   transcribePathText(scribe, "Filename", key.path);
+                                                   scribe.transcribe("DefaultAnimation", key.token);
+                                               });
+                             });
+}

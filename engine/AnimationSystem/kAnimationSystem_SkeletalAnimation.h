@@ -51,6 +51,11 @@ public:
                                unsigned long mode);
 
     kModel& getModel() const { return m_model; }
+    // The interpolator of the lowest bone the clip moves (the root), or null.
+    kBoneInterpolator* getRootInterpolator() const
+    {
+        return m_interpolators.getCount() ? const_cast<kBoneInterpolator*>(&m_interpolators[0]) : nullptr;
+    }
     // The interpolator animating a bone, null where the clip does not.
     kBoneInterpolator* getSlot(std::uint32_t bone) const
     {

@@ -49,6 +49,8 @@ public:
 // Receives every change for replication; the defaults ignore them. The
 // positional sound sources also report the sounds they play and stop, by
 // their sound and owner handles (-1: none).
+struct kAnimationParams;
+
 class kABCSceneReplicator
 {
 public:
@@ -65,6 +67,8 @@ public:
     }
     virtual void onSoundStopped(std::int32_t /*sound*/) {}
     virtual void onOwnerSoundsStopped(std::int32_t /*owner*/) {}
+    // An animation instance queued an animation.
+    virtual void onAnimationQueued(kInstance&, const kToken& /*name*/, const kAnimationParams&) {}
 };
 
 class kSceneDatabase : public kPooledObject

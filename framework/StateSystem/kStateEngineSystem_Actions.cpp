@@ -349,13 +349,13 @@ bool kStateItemAnimationAction::doAction(kStateEngineWorkingData& wd) const
     const float speed = m_animationSpeed ? m_animationSpeed->get(wd) : 1.0f;
     const bool resets = m_resetsSameAnim ? m_resetsSameAnim->get(wd) : true;
     kAnimationParams params;
-    params.looping = m_loops;
-    params.secondFlag = false;
-    params.timeScale = speed;
-    params.reserved = 0;
-    params.blendType = m_blendType;
-    params.blendLength = m_blendTime;
-    params.bezierPointShift = kAnimationParams::m_defaultBezierPointShift;
+    params.m_loop = m_loops;
+    params.m_manual = false;
+    params.m_timeScale = speed;
+    params.m_blendMode = 0;
+    params.m_blendCurve = m_blendType;
+    params.m_blendLength = m_blendTime;
+    params.m_bezierPointShift = kAnimationParams::m_defaultBezierPointShift;
     wd.getStateEngineOwner()->playAnimation(animation, params, m_loops ? 1.0f : 0.0f, resets);
     return true;
 }

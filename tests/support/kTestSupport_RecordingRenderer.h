@@ -163,6 +163,10 @@ class RecordingRenderer : public kABCRenderer
 public:
     std::vector<std::string> log;
 
+private:
+    RecordingModelData m_foreign{kTokenPath("mesh")};
+
+public:
     kABCGeometryData* createGeometryData(const void*, unsigned long, const kTokenPath&, kABCHeap&) override
     {
         return nullptr;
@@ -199,7 +203,9 @@ public:
     void destroyGeometry(kABCGeometry*) override {}
     kABCModel* createModel(const kABCModelData& data, kABCHeap&) override
     {
-        const auto& recorded = static_cast<const RecordingModelData&>(data);
+        // Model data another renderer made (a mesh asset's) is drawn as "mesh".
+        const auto* own = dynamic_cast<const RecordingModelData*>(&data);
+        const RecordingModelData& recorded = own ? *own : m_foreign;
         models.push_back(std::make_unique<RecordingModel>(log, ++m_lastId, recorded));
         log.push_back("createModel " + std::to_string(m_lastId) + " " + recorded.path);
         return models.back().get();

@@ -173,27 +173,8 @@ animformat::Model chain(std::uint32_t armBillboard = 0)
     return m;
 }
 
-animformat::BoneTrack positionTrack(std::vector<std::uint16_t> times, std::vector<std::uint16_t> x,
-                                    std::vector<std::uint16_t> y)
-{
-    animformat::BoneTrack t;
-    t.positionTimes = std::move(times);
-    std::vector<std::uint16_t> zero(x.size(), 0);
-    t.positions = {x, y, zero};
-    return t;
-}
-
-// Positions over the bone range 0 ... 255 decode to the byte itself.
-animformat::Clip positionClip(std::vector<std::uint8_t> map, std::vector<animformat::BoneTrack> tracks)
-{
-    animformat::Clip c;
-    c.duration = 2;
-    c.boneMax = {255, 255, 255, 0};
-    c.rootMax = {255, 255, 255, 0};
-    c.boneMap = std::move(map);
-    c.bones = std::move(tracks);
-    return c;
-}
+using animtest::positionClip;
+using animtest::positionTrack;
 
 void expectPosition(const kTransform& t, float x, float y, float z)
 {

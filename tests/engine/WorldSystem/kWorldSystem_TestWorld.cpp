@@ -1,5 +1,7 @@
 #include "kWorldSystem_TestWorld.h"
 
+#include "tests/support/kTestSupport_World.h"
+
 namespace worldtest
 {
 TESSAN_DEFINE_TYPEINFO(tComponent, kWorldComponent)
@@ -13,14 +15,7 @@ TESSAN_DEFINE_FACTORY(tRenderable, kRenderableInstance)
 
 void registerClasses()
 {
-    registerFactory_kWorld();
-    registerFactory_kWorldComponent();
-    registerFactory_kElement();
-    registerFactory_kInstance();
-    registerFactory_kRenderableInstance();
-    registerFactory_kPebble();
-    registerFactory_kViewerSetup();
-    registerFactory_kSphereView();
+    worldsupport::registerWorldClasses();
     registerFactory_tComponent();
     registerFactory_tElement();
     registerFactory_tInstance();

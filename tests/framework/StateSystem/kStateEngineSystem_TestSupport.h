@@ -33,8 +33,8 @@ public:
                        bool resetsSameAnim) override
     {
         kString line;
-        line.printf("play %s speed=%g loop=%d/%g blend=%d/%g resets=%d", animation.str(), params.timeScale,
-                    params.looping ? 1 : 0, loopValue, static_cast<int>(params.blendType), params.blendLength,
+        line.printf("play %s speed=%g loop=%d/%g blend=%d/%g resets=%d", animation.str(), params.m_timeScale,
+                    params.m_loop ? 1 : 0, loopValue, static_cast<int>(params.m_blendCurve), params.m_blendLength,
                     resetsSameAnim ? 1 : 0);
         calls.emplace_back(line.c_str());
     }

@@ -6,8 +6,9 @@
 // usage: uifontpack <folder> <name>:<scale> ...
 //
 // A font of scale s has the size 16 s (its cell height); its glyphs are the
-// printable ASCII characters in cells of 12 s x 16 s pixels, each advancing
-// the pen by the cell's width, without kerning pairs.
+// printable ASCII characters in cells of 12 s x 16 s pixels (2 empty pixels
+// apart in the image), each advancing the pen by the cell's width, without
+// kerning pairs.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,9 @@ namespace
 {
 
 constexpr std::size_t LONG_NAME_BYTES = 128, NAME_BYTES = 64, LIST_RECORD_BYTES = 64;
+// Empty pixels between the glyphs in the image, so that filtering at a
+// glyph's edge does not pick up its neighbour's strokes.
+constexpr int GAP = 2;
 
 void put16(std::vector<std::uint8_t>& out, unsigned value)
 {
@@ -74,8 +78,8 @@ std::vector<std::uint8_t> description(const std::string& name, int scale)
     const int w = strokefont::CELL_W * scale, h = strokefont::CELL_H * scale;
     for (int i = 0; i < strokefont::GLYPH_COUNT; ++i)
     {
-        put16(out, static_cast<unsigned>(i % strokefont::COLUMNS * w));
-        put16(out, static_cast<unsigned>(i / strokefont::COLUMNS * h));
+        put16(out, static_cast<unsigned>(i % strokefont::COLUMNS * (w + GAP)));
+        put16(out, static_cast<unsigned>(i / strokefont::COLUMNS * (h + GAP)));
         put16(out, static_cast<unsigned>(w));
         put16(out, static_cast<unsigned>(h));
         put16(out, static_cast<unsigned>(32 + i));
@@ -96,14 +100,18 @@ unsigned powerOfTwo(int value)
 
 bool writeImage(const std::string& path, const strokefont::Sheet& sheet)
 {
-    const unsigned width = powerOfTwo(sheet.width), height = powerOfTwo(sheet.height);
+    const unsigned width = powerOfTwo(sheet.width + GAP * strokefont::COLUMNS);
+    const unsigned height = powerOfTwo(sheet.height + GAP * strokefont::ROWS);
+    const int cellW = strokefont::CELL_W * sheet.scale, cellH = strokefont::CELL_H * sheet.scale;
     NiPixelDataPtr pixels = new NiPixelData(width, height, NiPixelFormat::RGBA32);
     std::uint8_t* out = pixels->GetPixels();
     std::memset(out, 0, static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < sheet.height; ++y)
         for (int x = 0; x < sheet.width; ++x)
         {
-            std::uint8_t* p = out + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+            const int outX = x + x / cellW * GAP, outY = y + y / cellH * GAP;
+            std::uint8_t* p =
+                out + (static_cast<std::size_t>(outY) * width + static_cast<std::size_t>(outX)) * 4;
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<std::uint8_t>(sheet.px[static_cast<std::size_t>(y * sheet.width + x)] * 17);
         }

@@ -46,26 +46,14 @@ int run(std::vector<std::string> args, const std::string& errors)
     return WEXITSTATUS(status);
 }
 
-TEST(GameScreenshot, AHeadlessRunWritesTheLastFrameAsA640By480Png)
+// Runs the game headless on the built disc for some frames, its save area
+// and errors in the folder; the exit status, as run answers it.
+int runFrames(const kTestTempFolder& folder, const char* frames, const std::string& shot)
 {
-    kTestTempFolder folder("quorvel_shot");
-    ASSERT_TRUE(folder.made());
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    const std::string shot = folder / "shot.png";
-    ASSERT_EQ(run({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--frames", "30",
-                   "--screenshot", shot},
-                  folder / "errors.txt"),
-              0);
-
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << shot << ": " << image.message;
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 480u);
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
-    png_image_free(&image);
+    return run({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--frames", frames,
+                "--screenshot", shot},
+               folder / "errors.txt");
 }
 
 // Reads a PNG file as 8-bit RGB rows; empty when it does not decode.
@@ -85,16 +73,25 @@ std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsi
     return pixels;
 }
 
+TEST(GameScreenshot, AHeadlessRunWritesTheLastFrameAsA640By480Png)
+{
+    kTestTempFolder folder("quorvel_shot");
+    ASSERT_TRUE(folder.made());
+    const std::string shot = folder / "shot.png";
+    ASSERT_EQ(runFrames(folder, "30", shot), 0);
+
+    unsigned width = 0, height = 0;
+    EXPECT_FALSE(readRgb(shot, width, height).empty()) << shot;
+    EXPECT_EQ(width, 640u);
+    EXPECT_EQ(height, 480u);
+}
+
 TEST(GameScreenshot, TheMainMenuIsVisibleOnceTheSplashesAreOver)
 {
     kTestTempFolder folder("quorvel_shot");
     ASSERT_TRUE(folder.made());
-    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
     const std::string shot = folder / "menu.png";
-    ASSERT_EQ(run({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--frames", "700",
-                   "--screenshot", shot},
-                  folder / "errors.txt"),
-              0);
+    ASSERT_EQ(runFrames(folder, "700", shot), 0);
     unsigned width = 0, height = 0;
     const std::vector<std::uint8_t> rgb = readRgb(shot, width, height);
     ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << shot;
@@ -125,12 +122,8 @@ TEST(GameScreenshot, AnUnwritableScreenshotIsReportedNotFatal)
 {
     kTestTempFolder folder("quorvel_shot");
     ASSERT_TRUE(folder.made());
-    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
     const std::string shot = folder / "missing/shot.png";
-    EXPECT_EQ(run({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--frames", "2",
-                   "--screenshot", shot},
-                  folder / "errors.txt"),
-              0);
+    EXPECT_EQ(runFrames(folder, "2", shot), 0);
     std::ifstream in(folder / "errors.txt");
     std::stringstream errors;
     errors << in.rdbuf();

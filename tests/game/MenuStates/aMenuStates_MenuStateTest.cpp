@@ -307,6 +307,7 @@ TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
         files.push_back(file(std::string("GAMEDATA/MENUS/") + name, text(contents.str().c_str())));
     }
     files.push_back(file("UI/MENU.BNI", screenPresentation()));
+    files.push_back(file("UI/OPTIONS.BNI", screenPresentation()));
     startWith(files);
     root = new (heap()) tRecordingMenuState();
     ASSERT_TRUE(root->parseMainMenuXml(kString("GAMEDATA/MENUS/MAINMENU.XML")));
@@ -323,5 +324,14 @@ TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
     EXPECT_EQ(top()->getPresentationPath(), kTokenPath("UI\\MENU.BNI"));
     EXPECT_TRUE(top()->isPresentationLoaded());
     EXPECT_EQ(root->musicStarts, 1);
+    // The main menu's script asks for "OPTIONS" (data/ui/MENU.xml): the
+    // disc's menu file has it.
+    ASSERT_TRUE(root->pushMenu(kToken("OPTIONS"), engine, false));
+    step();
+    step();
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->getName(), "OPTIONS");
+    EXPECT_EQ(top()->getPresentationPath(), kTokenPath("UI\\OPTIONS.BNI"));
+    EXPECT_TRUE(top()->isPresentationLoaded());
 }
 } // namespace

@@ -655,7 +655,7 @@ TEST_F(Loader, TheDemoMenuLoads)
     std::stringstream xml;
     xml << in.rdbuf();
     ASSERT_TRUE(Load(FromXml(xml.str()))) << error;
-    EXPECT_EQ(presentation->GetElementIDs().size(), 13u) << "9 elements, 2 script elements, 2 events";
+    EXPECT_EQ(presentation->GetElementIDs().size(), 14u) << "10 elements, 2 script elements, 2 events";
     CElement* scene = Root();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetAttributeMap().String(kName, TString()), "MainMenu");
@@ -663,7 +663,11 @@ TEST_F(Loader, TheDemoMenuLoads)
     CElement* play = Named(TYPE_TEXT, "Play");
     CElement* animate = Named(TYPE_LOGICEVENT, "animate");
     ASSERT_TRUE(entries && play && animate);
-    EXPECT_EQ(Children(entries).size(), 4u);
+    // The layer is drawn with the camera below it, and its texts are lit.
+    EXPECT_EQ(Children(entries).size(), 6u) << "a camera, a light and four texts";
+    CElement* camera = Named(TYPE_CAMERA, "Camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetParent(), entries);
     EXPECT_EQ(play->GetParent(), entries);
     EXPECT_EQ(animate->ElementRef(CHash::Hash("targetid"), nullptr, GRAPH_NONE), play->GetID());
     const std::vector<void*> tracks = Array<void*>(animate, "resultslist");

@@ -1,0 +1,192 @@
+#include "tools/font/strokefont.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace strokefont
+{
+
+namespace
+{
+
+const char* const GLYPHS[95] = {
+    "",                                    // space
+    "20-24 26",                            // !
+    "10-11 30-31",                         // "
+    "10-16 30-36 02-42 04-44",             // #
+    "41-01-03-43-45-05 20-26",             // $
+    "00-11 35-46 06-40",                   // %
+    "46-02-01-10-21-22-04-05-16-26-44",    // &
+    "20-21",                               // '
+    "30-12-14-36",                         // (
+    "10-32-34-16",                         // )
+    "21-25 03-43 12-34 32-14",             // *
+    "21-25 03-43",                         // +
+    "26-17",                               // ,
+    "03-43",                               // -
+    "26",                                  // .
+    "06-40",                               // /
+    "00-40-46-06-00 06-40",                // 0
+    "11-20-26 06-46",                      // 1
+    "00-40-43-03-06-46",                   // 2
+    "00-40-46-06 03-43",                   // 3
+    "00-03-43 40-46",                      // 4
+    "40-00-03-43-46-06",                   // 5
+    "40-00-06-46-43-03",                   // 6
+    "00-40-26",                            // 7
+    "00-40-46-06-00 03-43",                // 8
+    "43-03-00-40-46-06",                   // 9
+    "22 25",                               // :
+    "22 25-16",                            // ;
+    "41-03-45",                            // <
+    "02-42 04-44",                         // =
+    "01-43-05",                            // >
+    "00-40-42-22-24 26",                   // ?
+    "43-23-24-44-40-00-06-46",             // @
+    "06-20-46 13-33",                      // A
+    "06-00-30-41-32-03 32-43-45-36-06",    // B
+    "40-00-06-46",                         // C
+    "00-30-41-45-36-06-00",                // D
+    "40-00-06-46 03-33",                   // E
+    "40-00-06 03-33",                      // F
+    "40-00-06-46-43-23",                   // G
+    "00-06 40-46 03-43",                   // H
+    "00-40 20-26 06-46",                   // I
+    "40-45-36-16-05",                      // J
+    "00-06 40-03-46",                      // K
+    "00-06-46",                            // L
+    "06-00-23-40-46",                      // M
+    "06-00-46-40",                         // N
+    "00-40-46-06-00",                      // O
+    "06-00-40-43-03",                      // P
+    "00-40-45-36-06-00 25-47",             // Q
+    "06-00-40-43-03-46",                   // R
+    "41-30-10-01-02-13-33-44-45-36-16-05", // S
+    "00-40 20-26",                         // T
+    "00-06-46-40",                         // U
+    "00-26-40",                            // V
+    "00-06-23-46-40",                      // W
+    "00-46 40-06",                         // X
+    "00-23-40 23-26",                      // Y
+    "00-40-06-46",                         // Z
+    "30-10-16-36",                         // [
+    "00-46",                               // backslash
+    "10-30-36-16",                         // ]
+    "12-20-32",                            // ^
+    "07-47",                               // _
+    "10-21",                               // `
+    "12-42-46-06-04-44",                   // a
+    "00-06-46-42-02",                      // b
+    "42-02-06-46",                         // c
+    "40-46-06-02-42",                      // d
+    "04-44-42-02-06-46",                   // e
+    "40-20-26 02-42",                      // f
+    "45-05-02-42-47-07",                   // g
+    "00-06 02-42-46",                      // h
+    "21 23-26",                            // i
+    "31 33-37-17",                         // j
+    "00-06 42-04-46",                      // k
+    "10-20-26-36",                         // l
+    "06-02-42-46 22-26",                   // m
+    "06-02-42-46",                         // n
+    "02-42-46-06-02",                      // o
+    "07-02-42-45-05",                      // p
+    "47-42-02-05-45",                      // q
+    "06-02 03-22-42",                      // r
+    "42-02-04-44-46-06",                   // s
+    "20-25-36-46 12-32",                   // t
+    "02-06-46-42",                         // u
+    "02-26-42",                            // v
+    "02-06-24-46-42",                      // w
+    "02-46 42-06",                         // x
+    "02-05-45 42-47-07",                   // y
+    "02-42-06-46",                         // z
+    "30-21-22-03-24-25-36",                // {
+    "20-27",                               // |
+    "10-21-22-43-24-25-16",                // }
+    "04-13-33-42",                         // ~
+};
+
+void plot(Sheet& s, int x, int y)
+{
+    if (x >= 0 && x < s.width && y >= 0 && y < s.height)
+        s.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)] = 15;
+}
+
+// A grid point's pixel inside its cell.
+void gridToPixel(int scale, int gx, int gy, float& x, float& y)
+{
+    x = static_cast<float>(scale * (2 + 2 * gx));
+    y = static_cast<float>(scale * (1 + 2 * gy));
+}
+
+// Strokes two pixels wide and one high at scale 1.
+void stroke(Sheet& s, int cellX, int cellY, int ax, int ay, int bx, int by)
+{
+    float x0, y0, x1, y1;
+    gridToPixel(s.scale, ax, ay, x0, y0);
+    gridToPixel(s.scale, bx, by, x1, y1);
+    const int steps = 4 * static_cast<int>(std::fmax(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        const int x = cellX + static_cast<int>(std::lround(x0 + (x1 - x0) * t));
+        const int y = cellY + static_cast<int>(std::lround(y0 + (y1 - y0) * t));
+        for (int dy = 0; dy < s.scale; ++dy)
+            for (int dx = 0; dx < 2 * s.scale; ++dx)
+                plot(s, x + dx, y + dy);
+    }
+}
+
+bool drawGlyph(Sheet& s, int index, const char* tool)
+{
+    const int cellX = index % COLUMNS * CELL_W * s.scale, cellY = index / COLUMNS * CELL_H * s.scale;
+    const char* p = GLYPHS[index];
+    while (*p)
+    {
+        int lastX = -1, lastY = -1;
+        for (;;)
+        {
+            if (p[0] < '0' || p[0] > '4' || p[1] < '0' || p[1] > '7')
+            {
+                std::fprintf(stderr, "%s: glyph '%c': a point must be x 0-4 and y 0-7\n", tool, 32 + index);
+                return false;
+            }
+            const int x = p[0] - '0', y = p[1] - '0';
+            if (lastX < 0)
+                stroke(s, cellX, cellY, x, y, x, y);
+            else
+                stroke(s, cellX, cellY, lastX, lastY, x, y);
+            lastX = x;
+            lastY = y;
+            p += 2;
+            if (*p != '-')
+                break;
+            ++p;
+        }
+        if (*p == ' ')
+            ++p;
+        else if (*p)
+        {
+            std::fprintf(stderr, "%s: glyph '%c': expected '-' or ' '\n", tool, 32 + index);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool draw(Sheet& sheet, int scale, const char* tool)
+{
+    sheet.scale = scale;
+    sheet.width = CELL_W * COLUMNS * scale;
+    sheet.height = CELL_H * ROWS * scale;
+    sheet.px.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height), 0);
+    for (int i = 0; i < GLYPH_COUNT; ++i)
+        if (!drawGlyph(sheet, i, tool))
+            return false;
+    return true;
+}
+
+} // namespace strokefont

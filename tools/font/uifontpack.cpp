@@ -1,0 +1,174 @@
+// uifontpack: writes the UI fonts of a presentation, drawn from the project's
+// stroke font (tools/font/strokefont.h): the font list "FONTLIST.DAT" and,
+// per font, its description "<name>.fmi" and its glyph image "<name>.nif"
+// (a model stream whose one object is the RGBA pixel data: white, with the
+// strokes in the alpha channel).
+// usage: uifontpack <folder> <name>:<scale> ...
+//
+// A font of scale s has the size 16 s (its cell height); its glyphs are the
+// printable ASCII characters in cells of 12 s x 16 s pixels (2 empty pixels
+// apart in the image), each advancing the pen by the cell's width, without
+// kerning pairs.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "scenegraph/main/NiMain_PixelData.h"
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/system/NiSystem_Allocator.h"
+#include "scenegraph/system/NiSystem_InitOptions.h"
+#include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "tools/font/strokefont.h"
+
+namespace
+{
+
+constexpr std::size_t LONG_NAME_BYTES = 128, NAME_BYTES = 64, LIST_RECORD_BYTES = 64;
+// Empty pixels between the glyphs in the image, so that filtering at a
+// glyph's edge does not pick up its neighbour's strokes.
+constexpr int GAP = 2;
+
+void put16(std::vector<std::uint8_t>& out, unsigned value)
+{
+    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(value >> 8 & 0xFF));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+void putField(std::vector<std::uint8_t>& out, const std::string& text, std::size_t bytes)
+{
+    std::vector<std::uint8_t> field(bytes, 0);
+    std::memcpy(field.data(), text.data(), text.size() < bytes ? text.size() : bytes - 1);
+    out.insert(out.end(), field.begin(), field.end());
+}
+
+bool writeFile(const std::string& path, const void* bytes, std::size_t count)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+    {
+        std::fprintf(stderr, "uifontpack: cannot write %s\n", path.c_str());
+        return false;
+    }
+    const bool written = std::fwrite(bytes, 1, count, out) == count;
+    return std::fclose(out) == 0 && written;
+}
+
+// The description: a 216-byte header (long name, name, glyph and pair
+// counts, size, line height, baseline, a reserved word), then the glyphs.
+std::vector<std::uint8_t> description(const std::string& name, int scale)
+{
+    std::vector<std::uint8_t> out;
+    putField(out, name + " (stroke font)", LONG_NAME_BYTES);
+    putField(out, name, NAME_BYTES);
+    put32(out, strokefont::GLYPH_COUNT);
+    put32(out, 0);
+    put32(out, static_cast<std::uint32_t>(strokefont::CELL_H * scale));
+    put32(out, static_cast<std::uint32_t>((strokefont::CELL_H + 2) * scale));
+    put32(out, static_cast<std::uint32_t>(strokefont::BASELINE * scale));
+    put32(out, 0);
+    const int w = strokefont::CELL_W * scale, h = strokefont::CELL_H * scale;
+    for (int i = 0; i < strokefont::GLYPH_COUNT; ++i)
+    {
+        put16(out, static_cast<unsigned>(i % strokefont::COLUMNS * (w + GAP)));
+        put16(out, static_cast<unsigned>(i / strokefont::COLUMNS * (h + GAP)));
+        put16(out, static_cast<unsigned>(w));
+        put16(out, static_cast<unsigned>(h));
+        put16(out, static_cast<unsigned>(32 + i));
+        put16(out, static_cast<unsigned>(w));
+        put16(out, 0);
+        put16(out, static_cast<unsigned>(strokefont::BASELINE * scale));
+    }
+    return out;
+}
+
+unsigned powerOfTwo(int value)
+{
+    unsigned p = 1;
+    while (p < static_cast<unsigned>(value))
+        p <<= 1;
+    return p;
+}
+
+bool writeImage(const std::string& path, const strokefont::Sheet& sheet)
+{
+    const unsigned width = powerOfTwo(sheet.width + GAP * strokefont::COLUMNS);
+    const unsigned height = powerOfTwo(sheet.height + GAP * strokefont::ROWS);
+    const int cellW = strokefont::CELL_W * sheet.scale, cellH = strokefont::CELL_H * sheet.scale;
+    NiPixelDataPtr pixels = new NiPixelData(width, height, NiPixelFormat::RGBA32);
+    std::uint8_t* out = pixels->GetPixels();
+    std::memset(out, 0, static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < sheet.height; ++y)
+        for (int x = 0; x < sheet.width; ++x)
+        {
+            const int outX = x + x / cellW * GAP, outY = y + y / cellH * GAP;
+            std::uint8_t* p =
+                out + (static_cast<std::size_t>(outY) * width + static_cast<std::size_t>(outX)) * 4;
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(sheet.px[static_cast<std::size_t>(y * sheet.width + x)] * 17);
+        }
+    NiStream stream;
+    stream.InsertObject(pixels);
+    char* bytes = nullptr;
+    int count = 0;
+    if (!stream.Save(bytes, count))
+    {
+        std::fprintf(stderr, "uifontpack: %s: the pixel data cannot be saved\n", path.c_str());
+        return false;
+    }
+    const bool written = writeFile(path, bytes, static_cast<std::size_t>(count));
+    _NiFree(bytes);
+    return written;
+}
+
+int run(int argc, char** argv)
+{
+    const std::string folder = argv[1];
+    std::vector<std::uint8_t> list;
+    put32(list, static_cast<std::uint32_t>(argc - 2));
+    for (int i = 2; i < argc; ++i)
+    {
+        const char* colon = std::strchr(argv[i], ':');
+        const int scale = colon ? std::atoi(colon + 1) : 0;
+        const std::string name = colon ? std::string(argv[i], static_cast<std::size_t>(colon - argv[i])) : std::string();
+        if (name.empty() || name.size() >= LIST_RECORD_BYTES || scale < 1 || scale > 8)
+        {
+            std::fprintf(stderr, "uifontpack: '%s': expected <name>:<scale 1-8>\n", argv[i]);
+            return 1;
+        }
+        putField(list, name, LIST_RECORD_BYTES);
+        strokefont::Sheet sheet;
+        if (!strokefont::draw(sheet, scale, "uifontpack"))
+            return 1;
+        const std::vector<std::uint8_t> fmi = description(name, scale);
+        if (!writeFile(folder + "/" + name + ".fmi", fmi.data(), fmi.size()) ||
+            !writeImage(folder + "/" + name + ".nif", sheet))
+            return 1;
+    }
+    return writeFile(folder + "/FONTLIST.DAT", list.data(), list.size()) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "usage: uifontpack <folder> <name>:<scale> ...\n");
+        return 2;
+    }
+    NiStandardAllocator allocator;
+    NiInitOptions options{&allocator};
+    NiStaticDataManager::Init(&options);
+    const int status = run(argc, argv);
+    NiStaticDataManager::Shutdown();
+    return status;
+}

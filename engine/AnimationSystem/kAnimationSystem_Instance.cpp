@@ -32,8 +32,11 @@ void kAnimationInstance::init()
 kAnimationInstance::~kAnimationInstance()
 {
     if (m_renderModel)
+    {
+        removeModelFromLights(*m_renderModel);
         if (kABCRenderer* renderer = getRenderer())
             renderer->destroyModel(m_renderModel);
+    }
     destroyAnimations(m_skeletalAnimation, m_propertyAnimation);
     if (m_animationState)
         m_animationState->releaseAnimation();
@@ -339,6 +342,7 @@ void kAnimationInstance::createRenderModel()
     m_renderModel->setLocalTransforms(locals);
     m_renderModel->setUseOcclusionCulling((getPropertyMask() & PROPERTY_OCCLUSION_CULLING) != 0);
     m_renderModel->setAlphaLayer(1);
+    addModelToLights(*m_renderModel);
 }
 
 void kAnimationInstance::onDeactivate()
@@ -346,6 +350,7 @@ void kAnimationInstance::onDeactivate()
     if (m_renderModel)
     {
         m_nodeBoneIndices.clear();
+        removeModelFromLights(*m_renderModel);
         if (kABCRenderer* renderer = getRenderer())
             renderer->destroyModel(m_renderModel);
         m_renderModel = nullptr;

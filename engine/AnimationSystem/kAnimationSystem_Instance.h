@@ -13,10 +13,8 @@
 // setAnimating) for owners without an element: those answer the bone
 // queries while the instance has no element model.
 // Every request is also told to the world's scene replicator, when it has one.
-// Limitations: the renderer model is not registered with the lights that
-// affect the instance (renderable instances keep no light list yet), and the
-// model and geometry queries are the instance's own, not overrides of the
-// renderable instance's (which has none yet).
+// The renderer model is handed to the lights that reach the instance while
+// it exists.
 #include <cstdint>
 
 #include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"
@@ -87,9 +85,9 @@ class kAnimationInstance : public kRenderableInstance
     // Evaluates the pose when the instance was drawn or queried since the last call.
     void animate();
 
-    std::uint32_t getGeometryCount() const { return 0; }
-    std::uint32_t getModelCount() const { return m_renderModel ? 1 : 0; }
-    kABCModel* getModel(std::uint32_t) const { return m_renderModel; }
+    std::uint32_t getGeometryCount() const override { return 0; }
+    std::uint32_t getModelCount() const override { return m_renderModel ? 1 : 0; }
+    kABCModel* getModel(std::uint32_t) override { return m_renderModel; }
 
     void scribecall_transcribe(kScribe& scribe) override;
     void scribecall_onPostLoad(kScribe& scribe) override;

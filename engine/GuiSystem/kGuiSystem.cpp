@@ -90,8 +90,8 @@ void kGuiSystem::renderUiFace()
 
 void kGuiSystem::render()
 {
-    // Texts are laid out (update) but there is no screen texture to draw
-    // them into yet.
+    for (kGuiText* text : m_texts)
+        text->render();
 }
 
 kGuiText* kGuiSystem::createText()

@@ -6,6 +6,7 @@
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/FileSystem/kFileSystem.h"
+#include "engine/MemorySystem/kMemorySystem.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Stream.h"
 
@@ -14,6 +15,20 @@ kGuiFont::kGuiFont()
     for (std::int16_t& entry : m_characterMap)
         entry = -1;
 }
+
+kGuiFont::~kGuiFont()
+{
+    if (m_texture && kRenderer::exists())
+        kRenderer::get()->destroyTextureData(m_texture);
+}
+
+namespace
+{
+kABCHeap& guiHeap()
+{
+    return *kMemorySystem::get().getDefaultHeap();
+}
+} // namespace
 
 namespace
 {
@@ -61,7 +76,18 @@ bool kGuiFont::load(const kTokenPath& texturePath, const kTokenPath& templatePat
         std::fprintf(stderr, "%s: not one pixel image\n", textureName.c_str());
         return false;
     }
-    return parseTemplate(document, pixels->GetWidth(), pixels->GetHeight());
+    if (!parseTemplate(document, pixels->GetWidth(), pixels->GetHeight()))
+        return false;
+    // The renderer keeps its own copy of the glyph image for the texts to
+    // draw from; without a renderer the font only measures.
+    if (kRenderer::exists())
+    {
+        if (m_texture)
+            kRenderer::get()->destroyTextureData(m_texture);
+        m_texture = kRenderer::get()->createTextureData(image.begin(), static_cast<unsigned long>(image.getCount()),
+                                                        texturePath, guiHeap());
+    }
+    return true;
 }
 
 bool kGuiFont::parseTemplate(const TiXmlDocument& document, std::uint32_t textureWidth,
@@ -126,6 +152,24 @@ const kScreenRect* kGuiFont::getRectangle(unsigned char c) const
     return i < 0 ? nullptr : &m_rectangles[i];
 }
 
+kGuiText::kGuiText(const kGuiFont& font) : m_font(&font)
+{
+    if (font.getTexture() && kRenderer::exists())
+        m_screenTexture = kRenderer::get()->createScreenTexture(*font.getTexture(), guiHeap());
+}
+
+kGuiText::~kGuiText()
+{
+    if (m_screenTexture && kRenderer::exists())
+        kRenderer::get()->destroyScreenTexture(m_screenTexture);
+}
+
+void kGuiText::render()
+{
+    if (m_visible && m_screenTexture && kRenderer::exists())
+        kRenderer::get()->renderScreenTexture(*m_screenTexture);
+}
+
 void kGuiText::update()
 {
     if (!m_visible)
@@ -150,6 +194,8 @@ void kGuiText::update()
         m_rectangles.add(placed);
         pen += m_scale * (g->right - g->left) + m_scale * m_font->m_horizontalGap;
     }
+    if (m_screenTexture)
+        m_screenTexture->setRectangles(m_rectangles);
 }
 
 float kGuiText::calculateDisplayLength(const kString& text) const

@@ -4,8 +4,8 @@
 // string with position, scale, colour and visibility, laid out into one
 // screen rectangle per glyph. Positions and sizes are fractions of the
 // screen, measured on a virtual screen of 800 x 600 pixels.
-// Limitations: the glyph image is read only for its size (the texts are not
-// drawn yet: the renderer makes no screen textures).
+// Each text draws as one screen texture over the font's glyph image, which
+// the renderer holds for the font.
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
@@ -24,6 +24,9 @@ public:
     static constexpr float cFontPixelScaleY = 1.0f / 600.0f;
 
     kGuiFont();
+    ~kGuiFont();
+    kGuiFont(const kGuiFont&) = delete;
+    kGuiFont& operator=(const kGuiFont&) = delete;
     // The glyph image (a NIF stream holding one pixel image) and the
     // template; false, with a message naming the file, when either does not
     // read.
@@ -32,6 +35,9 @@ public:
     bool parseTemplate(const TiXmlDocument& document, std::uint32_t textureWidth, std::uint32_t textureHeight);
     // Null when the character has no glyph.
     const kScreenRect* getRectangle(unsigned char c) const;
+    // The glyph image as the renderer holds it; null before a load, or
+    // without a renderer.
+    const kABCTextureData* getTexture() const { return m_texture; }
     // A font of the default metrics, for texts that only measure.
     static kGuiFont& getMeasuringFont();
 
@@ -43,20 +49,28 @@ public:
 private:
     ktArray<kScreenRect> m_rectangles;
     std::int16_t m_characterMap[256];
+    kABCTextureData* m_texture = nullptr;
 };
 
 class kGuiText : public kPooledObject
 {
 public:
-    explicit kGuiText(const kGuiFont& font) : m_font(&font) {}
+    explicit kGuiText(const kGuiFont& font);
     kGuiText() : m_font(&kGuiFont::getMeasuringFont()) {}
+    ~kGuiText();
+    kGuiText(const kGuiText&) = delete;
+    kGuiText& operator=(const kGuiText&) = delete;
 
     // Lays the glyphs out again from the public fields; nothing while the
     // text is invisible.
     void update();
+    // Draws the laid-out glyphs when visible.
+    void render();
     // The width the string takes in this text's font and scale.
     float calculateDisplayLength(const kString& text) const;
     const ktArray<kScreenRect>& getRectangles() const { return m_rectangles; }
+    // Null when the font has no glyph image with the renderer.
+    const kABCScreenTexture* getScreenTexture() const { return m_screenTexture; }
 
     kString m_text;
     float m_x = 0.0f;
@@ -68,4 +82,5 @@ public:
 private:
     const kGuiFont* m_font;
     ktArray<kScreenRect> m_rectangles;
+    kABCScreenTexture* m_screenTexture = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "game/HudSystem/aHudSystem_Archetypes.h"
 
-QUORV_DEFINE_LEAST_ARCHETYPE(aHudBaseArchetype, kGameObjectArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarArchetype, aHudBaseArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarBossArchetype, aHudBarArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarHealthArchetype, aHudBarArchetype)

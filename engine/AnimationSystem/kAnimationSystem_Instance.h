@@ -24,6 +24,10 @@ class kAnimationInstance : public kRenderableInstance
     static constexpr std::uint32_t INVALID_BONE = 255;
 
     kAnimationInstance() = default;
+    kAnimationInstance(kElement& element, const kTransform& transform, float radius, std::uint32_t properties)
+        : kRenderableInstance(element, transform, radius, properties)
+    {
+    }
 
     // The bone's index; INVALID_BONE when the instance is not active or has
     // no such bone.
@@ -79,6 +83,10 @@ class kPropInstance : public kAnimationInstance
     TESSAN_DECLARE_FACTORY();
 
     kPropInstance() = default;
+    kPropInstance(kElement& element, const kTransform& transform, float radius, std::uint32_t properties)
+        : kAnimationInstance(element, transform, radius, properties)
+    {
+    }
 };
 
 void registerFactory_kActorInstance();

@@ -7,44 +7,14 @@
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
-#include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
-#include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/HudSystem/aHudSystem_Reticule.h"
+#include "tests/game/HudSystem/aHudSystem_ModelTestSupport.h"
 
 namespace
 {
-// Makes visible renderable instances whose requests reach a database of its own, so the tests read what was
-// submitted from the pending values.
-class ModelElement : public kElement
-{
-public:
-    explicit ModelElement(kSceneDatabase& db) { setSceneDatabase(&db); }
-    kInstance* createInstance(const kTransform& t) override
-    {
-        auto* instance = new kRenderableInstance(*this, t, 1.0f, kInstance::PROPERTY_VISIBLE);
-        made.push_back(instance);
-        return instance;
-    }
-    std::vector<kInstance*> made;
-};
-
-class ItemRecord : public kArchetypeRecord
-{
-public:
-    const kDDFVariant* getVariant(const kToken& item) const override
-    {
-        return item == kToken("reticule") && hasElement ? &element : nullptr;
-    }
-    bool isItemUnspecified(const kToken&) const override { return false; }
-    bool hasElement = false;
-    kDDFVariant element;
-};
-
-bool shown(const kInstance* i)
-{
-    return (i->getPendingPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0;
-}
+using namespace hudmodeltest;
+using ReticuleElement = ModelElement<kElement, kRenderableInstance>;
 
 class Reticule : public ::testing::Test
 {
@@ -64,7 +34,7 @@ protected:
     kInstance* model() { return reticule->getInstance(); }
 
     kSceneDatabase db;
-    ModelElement element{db};
+    ReticuleElement element{db};
     aHudReticuleArchetype archetype;
     kGameObjectRecord record;
     aHudReticule* reticule = nullptr;
@@ -162,9 +132,8 @@ TEST(ReticuleArchetype, TheElementItemIsOptional)
     EXPECT_EQ(without.getReticuleElement(), nullptr);
 
     kSceneDatabase db;
-    ModelElement element(db);
-    record.hasElement = true;
-    record.element = kDDFVariant(static_cast<kElement*>(&element));
+    ReticuleElement element(db);
+    record.set("reticule", static_cast<kElement*>(&element));
     aHudReticuleArchetype with;
     EXPECT_TRUE(with.initialise(record, err));
     EXPECT_EQ(with.getReticuleElement(), &element);

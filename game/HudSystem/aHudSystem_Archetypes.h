@@ -1,7 +1,7 @@
 #pragma once
 // The archetype classes of this system that levels name and that do not yet make elements: aHudBarArchetype,
 // aHudBarBossArchetype, aHudBarHealthArchetype, aHudBarPowerArchetype, aHudFadeArchetype, aHudIconArchetype,
-// aHudLayoutArchetype, aHudNifArchetype, aHudRadarArchetype, aHudReticuleArchetype. Each is registered by
+// aHudNifArchetype, aHudRadarArchetype, aHudReticuleArchetype. Each is registered by
 // class name in the archetype factories. Limitations: only the registration and type record exist; the
 // archetypes read no data and create no objects yet.
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
@@ -13,7 +13,6 @@ QUORV_LEAST_ARCHETYPE(aHudBarHealthArchetype, aHudBarArchetype);
 QUORV_LEAST_ARCHETYPE(aHudBarPowerArchetype, aHudBarArchetype);
 QUORV_LEAST_ARCHETYPE(aHudFadeArchetype, aHudBaseArchetype);
 QUORV_LEAST_ARCHETYPE(aHudIconArchetype, aHudBaseArchetype);
-QUORV_LEAST_ARCHETYPE(aHudLayoutArchetype, aHudBaseArchetype);
 QUORV_LEAST_ARCHETYPE(aHudNifArchetype, aHudBaseArchetype);
 QUORV_LEAST_ARCHETYPE(aHudRadarArchetype, aHudBaseArchetype);
 QUORV_LEAST_ARCHETYPE(aHudReticuleArchetype, aHudBaseArchetype);

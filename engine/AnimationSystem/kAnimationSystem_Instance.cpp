@@ -42,3 +42,22 @@ TESSAN_DEFINE_FACTORY_ALIGNED(kActorInstance, &kAnimationInstance::getFactory(),
 
 TESSAN_DEFINE_TYPEINFO(kPropInstance, kAnimationInstance)
 TESSAN_DEFINE_FACTORY_ALIGNED(kPropInstance, &kAnimationInstance::getFactory(), 64)
+
+void kAnimationInstance::playAnimation(const kToken& name, const kAnimationParams& params)
+{
+    m_currentAnimation = name;
+    m_currentParams = params;
+    m_manualFraction = 0.0f;
+    m_playbackTime = 0.0f;
+    m_animating = true;
+}
+
+void kAnimationInstance::addAnimationListener(kABCAnimationListener& listener)
+{
+    m_listeners.addUnique(&listener);
+}
+
+void kAnimationInstance::removeAnimationListener(kABCAnimationListener& listener)
+{
+    m_listeners.del(&listener);
+}

@@ -5,10 +5,14 @@
 // model-space transform of a named bone and whether an animation plays.
 // Limitations: no templates, clips or skeletal evaluation yet: the bones and
 // their poses are set by hand (addBone, setBonePose), and the pose at a
-// given time is the current pose.
+// given time is the current pose. Playing an animation records the request
+// (name, parameters, and a manual clip position) and tells no listener by
+// itself: whoever runs the clips calls the listeners' notices.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"
+#include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"
+#include "engine/AnimationSystem/kAnimationSystem_Params.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -55,6 +59,20 @@ class kAnimationInstance : public kRenderableInstance
     bool addBone(const kToken& name, const kTransform& pose);
     void setBonePose(std::uint32_t bone, const kTransform& pose);
 
+    // Starts name (replacing the current animation) and puts its clip
+    // position at 0.
+    void playAnimation(const kToken& name, const kAnimationParams& params);
+    const kToken& getCurrentAnimation() const { return m_currentAnimation; }
+    const kAnimationParams& getCurrentParams() const { return m_currentParams; }
+    // For a manually updated animation: the clip position as a fraction of
+    // its length.
+    void manualUpdateAnimationPercent(float fraction) { m_manualFraction = fraction; }
+    float getManualFraction() const { return m_manualFraction; }
+    // Listeners are not owned; adding one twice keeps one entry.
+    void addAnimationListener(kABCAnimationListener& listener);
+    void removeAnimationListener(kABCAnimationListener& listener);
+    const ktArray<kABCAnimationListener*>& getAnimationListeners() const { return m_listeners; }
+
 private:
     struct tBone
     {
@@ -67,6 +85,10 @@ private:
     bool m_animating = false;
     float m_playbackTime = 0.0f;
     float m_animationLength = 0.0f;
+    kToken m_currentAnimation;
+    kAnimationParams m_currentParams;
+    float m_manualFraction = 0.0f;
+    ktArray<kABCAnimationListener*> m_listeners;
 };
 
 class kActorInstance : public kAnimationInstance

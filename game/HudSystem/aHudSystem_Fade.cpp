@@ -84,13 +84,16 @@ void aHudFade::onActivate()
 {
     const auto* archetype = static_cast<const aHudFadeArchetype*>(getArchetype());
     kPropElement* element = nullptr;
-    std::int32_t layout = aHudFadeData::NO_LOCATION;
+    std::int32_t layout = aHudLayoutType::tLocation::NONE;
     for (std::int32_t n = 0; archetype && archetype->getData(m_fadeName, n, element, layout); ++n)
     {
         kInstance* made = element ? element->createInstance(getTransform()) : nullptr;
         kPropInstance* model = tessan_cast<kPropInstance>(made);
         if (model)
+        {
+            model->addAnimationListener(*this);
             m_models.add(ktPair<kPropInstance*, std::int32_t>(model, layout));
+        }
         else if (made)
             made->submitDestroyTransaction();
     }
@@ -106,13 +109,18 @@ void aHudFade::onDeactivate()
 void aHudFade::releaseModels()
 {
     for (auto& model : m_models)
+    {
+        model.first->removeAnimationListener(*this);
         model.first->submitDestroyTransaction();
+    }
     m_models.clear();
 }
 
-void aHudFade::startAll(const kToken&)
+void aHudFade::startAll(const kToken& animation)
 {
     m_finished = false;
+    for (auto& model : m_models)
+        model.first->playAnimation(animation, kAnimationParams());
 }
 
 void aHudFade::fadeInStart()
@@ -164,7 +172,7 @@ std::int32_t aHudFade::getLayout(std::int32_t n) const
         if (n-- == 0)
             return l;
     }
-    return aHudFadeData::NO_LOCATION;
+    return aHudLayoutType::tLocation::NONE;
 }
 
 void aHudFade::setTransformLayout(std::int32_t location, const kTransform& t)

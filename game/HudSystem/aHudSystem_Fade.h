@@ -13,6 +13,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "game/HudSystem/aHudSystem_HudBase.h"
+#include "game/HudSystem/aHudSystem_HudLayout.h"
 
 class kPropElement;
 class kPropInstance;
@@ -21,8 +22,6 @@ class kPropInstance;
 class aHudFadeData
 {
 public:
-    static constexpr std::int32_t NO_LOCATION = 9;
-
     aHudFadeData() = default;
     aHudFadeData(kPropElement* element, const kToken& name, std::int32_t layout)
         : m_element(element), m_name(name), m_layout(layout)
@@ -39,7 +38,7 @@ public:
 
     kPropElement* m_element = nullptr;
     kToken m_name;
-    std::int32_t m_layout = NO_LOCATION;
+    std::int32_t m_layout = aHudLayoutType::tLocation::NONE;
 };
 
 class aHudFadeArchetype : public aHudBaseArchetype
@@ -91,7 +90,7 @@ class aHudFade : public aHudBase, public kABCAnimationListener
     void fadeOutStart();
     void hide(bool hidden);
     std::int32_t getLayoutCount() const;
-    // The n-th distinct location in the models' order; NO_LOCATION past the last.
+    // The n-th distinct location in the models' order; NONE past the last.
     std::int32_t getLayout(std::int32_t n) const;
     void setTransformLayout(std::int32_t location, const kTransform& t);
 

@@ -1,5 +1,6 @@
 #include "game/HudSystem/aHudSystem_Reticule.h"
 
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
@@ -104,4 +105,12 @@ void aHudReticule::updateScreenPosition(const kTransform& viewportTransform, flo
     m_instance->submitTransformTransaction(placed);
 }
 
-void aHudReticule::animationSet(const kToken&, bool) {}
+void aHudReticule::animationSet(const kToken& name, bool loop)
+{
+    if (kAnimationInstance* model = tessan_cast<kAnimationInstance>(m_instance))
+    {
+        kAnimationParams params;
+        params.looping = loop;
+        model->playAnimation(name, params);
+    }
+}

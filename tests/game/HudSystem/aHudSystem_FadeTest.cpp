@@ -84,12 +84,22 @@ TEST_F(Fade, FinishedUntilStartedAndAgainAtTheFirstEnd)
     EXPECT_TRUE(fade->hasFinishedAnimation()) << "nothing started yet";
     fade->fadeInStart();
     EXPECT_FALSE(fade->hasFinishedAnimation());
+    for (kPropInstance* model : {top.made[0], bottom.made[0], top.made[1]})
+    {
+        EXPECT_EQ(model->getCurrentAnimation(), kToken("fadeIn"));
+        EXPECT_FALSE(model->getCurrentParams().looping);
+        ASSERT_EQ(model->getAnimationListeners().getCount(), 1);
+        EXPECT_EQ(model->getAnimationListeners()[0], static_cast<kABCAnimationListener*>(fade));
+    }
     static_cast<kABCAnimationListener*>(fade)->onAnimationEnd(kToken("fadeIn"));
     EXPECT_TRUE(fade->hasFinishedAnimation()) << "the first model to end finishes the fade";
     fade->setFadingOut(true);
     fade->fadeOutStart();
     EXPECT_FALSE(fade->hasFinishedAnimation());
     EXPECT_TRUE(fade->isFadingOut());
+    EXPECT_EQ(bottom.made[0]->getCurrentAnimation(), kToken("fadeOut"));
+    fade->deactivate();
+    EXPECT_EQ(bottom.made[0]->getAnimationListeners().getCount(), 0);
     delete fade;
 }
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "engine/AnimationSystem/kAnimationSystem_Element.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
@@ -120,6 +122,25 @@ TEST_F(Reticule, AClonesMakesItsOwnModelAndDeactivationReleasesIt)
     EXPECT_EQ(static_cast<aHudReticule*>(copy)->getInstance(), nullptr);
     EXPECT_NE(element.made[1]->getRequests() & kInstance::REQUEST_DESTROY, 0u);
     delete copy;
+}
+
+TEST_F(Reticule, AnimationsPlayOnlyOnAnAnimatedModel)
+{
+    reticule->activate();
+    reticule->animationSet(kToken("lock"), true); // a plain renderable model ignores it
+
+    ModelElement<kPropElement, kPropInstance> prop(db);
+    archetype.setReticuleElement(&prop);
+    reticule->activate();
+    ASSERT_EQ(prop.made.size(), 1u);
+    reticule->animationSet(kToken("lock"), true);
+    EXPECT_EQ(prop.made[0]->getCurrentAnimation(), kToken("lock"));
+    EXPECT_TRUE(prop.made[0]->getCurrentParams().looping);
+    EXPECT_FLOAT_EQ(prop.made[0]->getCurrentParams().blendLength, 0.1f);
+    reticule->animationSet(kToken("idle"), false);
+    EXPECT_FALSE(prop.made[0]->getCurrentParams().looping);
+    reticule->deactivate();
+    db.flush(); // before the element goes
 }
 
 TEST(ReticuleArchetype, TheElementItemIsOptional)

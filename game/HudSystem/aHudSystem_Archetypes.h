@@ -1,7 +1,7 @@
 #pragma once
 // The archetype classes of this system that levels name and that do not yet make elements: aHudBarArchetype,
-// aHudBarBossArchetype, aHudBarHealthArchetype, aHudBarPowerArchetype, aHudIconArchetype,
-// aHudNifArchetype, aHudRadarArchetype. Each is registered by
+// aHudBarBossArchetype, aHudBarHealthArchetype, aHudBarPowerArchetype, aHudIconArchetype.
+// Each is registered by
 // class name in the archetype factories. Limitations: only the registration and type record exist; the
 // archetypes read no data and create no objects yet.
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
@@ -12,5 +12,3 @@ QUORV_LEAST_ARCHETYPE(aHudBarBossArchetype, aHudBarArchetype);
 QUORV_LEAST_ARCHETYPE(aHudBarHealthArchetype, aHudBarArchetype);
 QUORV_LEAST_ARCHETYPE(aHudBarPowerArchetype, aHudBarArchetype);
 QUORV_LEAST_ARCHETYPE(aHudIconArchetype, aHudBaseArchetype);
-QUORV_LEAST_ARCHETYPE(aHudNifArchetype, aHudBaseArchetype);
-QUORV_LEAST_ARCHETYPE(aHudRadarArchetype, aHudBaseArchetype);

@@ -44,6 +44,16 @@ public:
     std::map<std::string, kDDFVariant> items;
 };
 
+// The items every driver kind reads first: no driver model, fading from 5 to 10 seconds.
+inline ItemRecord& setDriverItems(ItemRecord& record)
+{
+    return record.set("driverElement", static_cast<kElement*>(nullptr))
+        .set("driverNodeName", kToken("ride"))
+        .set("driverFadeStart", 5.0f)
+        .set("driverFadeEnd", 10.0f)
+        .set("driverHasFade", true);
+}
+
 inline bool shown(const kInstance* i)
 {
     return (i->getPendingPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0;

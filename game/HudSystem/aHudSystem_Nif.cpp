@@ -1,0 +1,136 @@
+#include "game/HudSystem/aHudSystem_Nif.h"
+
+#include "engine/AnimationSystem/kAnimationSystem_Element.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+
+TESSAN_DEFINE_TYPEINFO(aHudNifArchetype, aHudDriverArchetype)
+TESSAN_DEFINE_FACTORY(aHudNifArchetype, aHudDriverArchetype)
+TESSAN_DEFINE_TYPEINFO(aHudNif, aHudDriver)
+
+const kToken aHudNifArchetype::DDFVALUE_HUD_NIF_ELEMENTS("itemElements");
+const kToken aHudNifArchetype::DDFVALUE_HUD_NIF_NAMES("itemElementsNames");
+
+aHudBase* aHudNifArchetype::instantiateHudElement(const kGameObjectRecord& record, kString& err) const
+{
+    return makeElement<aHudNif>(record, *this, err);
+}
+
+bool aHudNifArchetype::initialise(const kArchetypeRecord& record, kString& err)
+{
+    if (!aHudDriverArchetype::initialise(record, err))
+        return false;
+    for (kElement* element : getValueFromRecord<ktArray<kElement*>>(record, DDFVALUE_HUD_NIF_ELEMENTS, err))
+        m_models.add(tessan_cast<kPropElement>(element));
+    m_names = getValueFromRecord<ktArray<kToken>>(record, DDFVALUE_HUD_NIF_NAMES, err);
+    if (m_models.getCount() != m_names.getCount())
+    {
+        err = "text count miss-match";
+        return false;
+    }
+    return true;
+}
+
+void aHudNifArchetype::onLoad() const
+{
+    aHudDriverArchetype::onLoad();
+    for (kPropElement* element : m_models)
+        if (element)
+            element->loadAssets();
+}
+
+void aHudNifArchetype::onDeload() const
+{
+    aHudDriverArchetype::onDeload();
+    for (kPropElement* element : m_models)
+        if (element)
+            element->unloadAssets();
+}
+
+std::int32_t aHudNifArchetype::getNifIndex(const kToken& name) const
+{
+    return m_names.indexOf(name);
+}
+
+kPropElement* aHudNifArchetype::getNifElement(std::int32_t index) const
+{
+    return (index >= 0 && index < m_models.getCount()) ? m_models[index] : nullptr;
+}
+
+void aHudNifArchetype::addNif(kPropElement* element, const kToken& name)
+{
+    m_models.add(element);
+    m_names.add(name);
+}
+
+void aHudNif::hudNifSet(const kToken& name, const kToken& animation)
+{
+    m_modelIndex = getNifArchetype() ? getNifArchetype()->getNifIndex(name) : -1;
+    m_animation = animation;
+}
+
+void aHudNif::durationSet(float seconds)
+{
+    m_remaining = seconds;
+    m_timed = true;
+}
+
+void aHudNif::tick(float seconds)
+{
+    aHudDriver::tick(seconds);
+    if (m_timed)
+        m_remaining -= seconds;
+}
+
+void aHudNif::onActivate()
+{
+    releaseInstances();
+    if (kPropElement* element = getNifArchetype() ? getNifArchetype()->getNifElement(m_modelIndex) : nullptr)
+    {
+        kInstance* made = element->createInstance(getTransform());
+        m_model = tessan_cast<kAnimationInstance>(made);
+        if (!m_model && made)
+            made->submitDestroyTransaction();
+    }
+    if (m_model)
+    {
+        kAnimationParams params;
+        params.looping = true;
+        m_model->playAnimation(m_animation, params);
+        if (!m_timed)
+            m_model->addAnimationListener(*this);
+    }
+    aHudDriver::onActivate();
+}
+
+void aHudNif::onDeactivate()
+{
+    aHudDriver::onDeactivate();
+    if (m_model)
+    {
+        m_model->removeAnimationListener(*this);
+        releaseInstances();
+    }
+}
+
+void aHudNif::releaseInstances()
+{
+    if (m_model)
+        m_model->submitDestroyTransaction();
+    m_model = nullptr;
+}
+
+void aHudNif::onHide(bool hidden)
+{
+    if (!m_model)
+        return;
+    const bool shown = (m_model->getPendingPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0;
+    if (shown == hidden)
+        m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, !hidden);
+}
+
+void aHudNif::onUpdateTransform(const kTransform& t)
+{
+    if (m_model && m_model->getPendingTransform() != t)
+        m_model->submitTransformTransaction(t);
+}

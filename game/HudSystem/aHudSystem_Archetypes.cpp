@@ -1,7 +1,6 @@
 #include "game/HudSystem/aHudSystem_Archetypes.h"
 
 QUORV_DEFINE_LEAST_ARCHETYPE(aHudFadeArchetype, aHudBaseArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aHudIconArchetype, aHudBaseArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aHudNifArchetype, aHudBaseArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aHudRadarArchetype, aHudBaseArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aHudReticuleArchetype, aHudBaseArchetype)

@@ -163,8 +163,8 @@ TEST_F(ObjectClassesTest, EveryListedClassIsCreatedByNameThroughItsRoot)
         {
             ++archetypes;
             auto* archetype = static_cast<kGameObjectArchetype*>(archetypeFactory.create(token, heap()));
-            // The HUD's element root is abstract: it is listed but makes no archetype.
-            if (std::strcmp(name, "aHudBaseArchetype") == 0)
+            // The HUD's element root and bar root are abstract: listed, but they make no archetype.
+            if (std::strcmp(name, "aHudBaseArchetype") == 0 || std::strcmp(name, "aHudBarArchetype") == 0)
             {
                 EXPECT_EQ(archetype, nullptr);
                 continue;

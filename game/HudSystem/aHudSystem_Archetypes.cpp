@@ -1,7 +1,0 @@
-#include "game/HudSystem/aHudSystem_Archetypes.h"
-
-QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarArchetype, aHudBaseArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarBossArchetype, aHudBarArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarHealthArchetype, aHudBarArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aHudBarPowerArchetype, aHudBarArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aHudIconArchetype, aHudBaseArchetype)

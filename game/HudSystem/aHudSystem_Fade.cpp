@@ -3,6 +3,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/HudSystem/aHudSystem_Instances.h"
 
 TESSAN_DEFINE_TYPEINFO(aHudFadeArchetype, aHudBaseArchetype)
 TESSAN_DEFINE_FACTORY(aHudFadeArchetype, aHudBaseArchetype)
@@ -136,17 +137,15 @@ void aHudFade::fadeOutStart()
 void aHudFade::hide(bool hidden)
 {
     for (auto& model : m_models)
-    {
-        const bool shown = (model.first->getPendingPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0;
-        if (shown == hidden)
-            model.first->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, !hidden);
-    }
+        aHudInstances::hide(model.first, hidden);
 }
 
-std::int32_t aHudFade::getLayoutCount() const
+std::int32_t aHudFade::walkLayouts(std::int32_t n, std::int32_t& count) const
 {
+    // A location is seen once its bit (1 << location, for locations below 32) is set.
     std::uint32_t seen = 0;
-    std::int32_t count = 0;
+    std::int32_t found = aHudLayoutType::tLocation::NONE;
+    count = 0;
     for (const auto& model : m_models)
     {
         const std::int32_t l = model.second;
@@ -154,30 +153,28 @@ std::int32_t aHudFade::getLayoutCount() const
         if (seen & bit)
             continue;
         seen |= bit;
-        ++count;
+        if (count++ == n)
+            found = l;
     }
+    return found;
+}
+
+std::int32_t aHudFade::getLayoutCount() const
+{
+    std::int32_t count = 0;
+    walkLayouts(-1, count);
     return count;
 }
 
 std::int32_t aHudFade::getLayout(std::int32_t n) const
 {
-    std::uint32_t seen = 0;
-    for (const auto& model : m_models)
-    {
-        const std::int32_t l = model.second;
-        const std::uint32_t bit = (l >= 0 && l < 32) ? 1u << l : 0u;
-        if (seen & bit)
-            continue;
-        seen |= bit;
-        if (n-- == 0)
-            return l;
-    }
-    return aHudLayoutType::tLocation::NONE;
+    std::int32_t count = 0;
+    return n < 0 ? static_cast<std::int32_t>(aHudLayoutType::tLocation::NONE) : walkLayouts(n, count);
 }
 
 void aHudFade::setTransformLayout(std::int32_t location, const kTransform& t)
 {
     for (auto& model : m_models)
-        if (model.second == location && model.first->getPendingTransform() != t)
-            model.first->submitTransformTransaction(t);
+        if (model.second == location)
+            aHudInstances::place(model.first, t);
 }

@@ -3,9 +3,8 @@
 // name selects a set of models from the archetype, each anchored at one of the viewport's layout locations;
 // all play "fadeIn" or "fadeOut" together, and the fade counts as finished when the first of them ends. The
 // HUD component clones the prototype per viewport and fade name and removes finished fade-outs. A fade is not
-// a driver. Limitations: animated instances cannot play animations or report their ends yet, so fadeInStart
-// and fadeOutStart only clear the finished flag, and the fade hears an animation's end only through
-// onAnimationEnd called by whoever runs the clips. Locations are the layout's numbers (0 to 8; 9 for none).
+// a driver. Locations are kept as the layout's numbers (aHudLayoutType::tLocation), as the archetype's list
+// holds them.
 #include <cstdint>
 
 #include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"
@@ -104,6 +103,8 @@ class aHudFade : public aHudBase, public kABCAnimationListener
 
 private:
     void startAll(const kToken& animation);
+    // The n-th distinct location (NONE when there is none) and the number of distinct locations.
+    std::int32_t walkLayouts(std::int32_t n, std::int32_t& count) const;
     void releaseModels();
 
     ktArray<ktPair<kPropInstance*, std::int32_t>> m_models;

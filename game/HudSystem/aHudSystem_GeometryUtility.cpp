@@ -30,6 +30,16 @@ void addPairStrip(Triangles& t, std::int32_t pairs, bool closed)
     }
 }
 
+// Appends pairs given as (x, z) of the first point then (x, z) of the second, at the depth.
+template <std::size_t N> void addPairs(Vertices& v, const float (&pairs)[N][4], float depth)
+{
+    for (const auto& p : pairs)
+    {
+        v.add(kVectorF3(p[0], depth, p[1]));
+        v.add(kVectorF3(p[2], depth, p[3]));
+    }
+}
+
 struct Fraction
 {
     float u;
@@ -144,11 +154,7 @@ void aGeometryUtility::generateBorderBevel(Vertices& v, Triangles& t, float xSca
         {right - b, bottom, right + th - b, bottom - th}, {right, bottom + b, right + th, bottom - th + b},
         {right, top - b, right + th, top + th - b},       {right - b, top, right + th - b, top + th},
     };
-    for (const auto& p : pairs)
-    {
-        v.add(kVectorF3(p[0], depth, p[1]));
-        v.add(kVectorF3(p[2], depth, p[3]));
-    }
+    addPairs(v, pairs, depth);
     scaleVertexs(v, zScale, xScale);
     addPairStrip(t, 8, true);
 }
@@ -175,11 +181,7 @@ void aGeometryUtility::generateShadowBevel(Vertices& v, Triangles& t, float xSca
         {right - b, bottom, right + o - b, bottom - d}, {right, bottom + b, right + o, bottom - d + b},
         {right, top - b, right + o, top - b},           {right, top, right + o - b, top},
     };
-    for (const auto& p : pairs)
-    {
-        v.add(kVectorF3(p[0], depth, p[1]));
-        v.add(kVectorF3(p[2], depth, p[3]));
-    }
+    addPairs(v, pairs, depth);
     scaleVertexs(v, zScale, xScale);
     addPairStrip(t, 6, false);
 }

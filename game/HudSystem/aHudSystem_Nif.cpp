@@ -3,6 +3,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/HudSystem/aHudSystem_Instances.h"
 
 TESSAN_DEFINE_TYPEINFO(aHudNifArchetype, aHudDriverArchetype)
 TESSAN_DEFINE_FACTORY(aHudNifArchetype, aHudDriverArchetype)
@@ -115,22 +116,20 @@ void aHudNif::onDeactivate()
 
 void aHudNif::releaseInstances()
 {
-    if (m_model)
-        m_model->submitDestroyTransaction();
-    m_model = nullptr;
+    aHudInstances::destroy(m_model);
+}
+
+void aHudNif::onSetAlpha(float alpha)
+{
+    aHudInstances::setModelAlpha(m_model, alpha);
 }
 
 void aHudNif::onHide(bool hidden)
 {
-    if (!m_model)
-        return;
-    const bool shown = (m_model->getPendingPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0;
-    if (shown == hidden)
-        m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, !hidden);
+    aHudInstances::hide(m_model, hidden);
 }
 
 void aHudNif::onUpdateTransform(const kTransform& t)
 {
-    if (m_model && m_model->getPendingTransform() != t)
-        m_model->submitTransformTransaction(t);
+    aHudInstances::place(m_model, t);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // aHudNif: a model overlay. One animated model chosen by name from the archetype's list plays a named
 // animation over and over, until the overlay is removed or, when a duration was given, until that time has
-// run out; its owner then sends it out with the driver's exit animation. Limitations: renderable instances
-// offer no material changes yet, so setAlpha changes nothing.
+// run out; its owner then sends it out with the driver's exit animation.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -50,7 +49,7 @@ class aHudNif : public aHudDriver
     void tick(float seconds) override;
     // Only a timed overlay finishes: once its remaining time is below 0.
     bool hasFinishedAnimation() const override { return m_remaining < 0.0f; }
-    void onSetAlpha(float) override {}
+    void onSetAlpha(float alpha) override;
     void onActivate() override;
     void onDeactivate() override;
     void onHide(bool hidden) override;

@@ -5,6 +5,7 @@
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/HudSystem/aHudSystem_Instances.h"
 
 TESSAN_DEFINE_TYPEINFO(aHudRadarArchetype, aHudDriverArchetype)
 TESSAN_DEFINE_FACTORY(aHudRadarArchetype, aHudDriverArchetype)
@@ -31,12 +32,6 @@ kRenderableInstance* makeRenderable(kElement& element, const kTransform& t)
     return model;
 }
 
-void setShown(kRenderableInstance* model, bool hidden)
-{
-    const bool shown = (model->getPendingPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0;
-    if (shown == hidden)
-        model->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, !hidden);
-}
 } // namespace
 
 aHudBase* aHudRadarArchetype::instantiateHudElement(const kGameObjectRecord& record, kString& err) const
@@ -149,10 +144,20 @@ void aHudRadar::onDeactivate()
 
 void aHudRadar::onHide(bool hidden)
 {
-    if (m_background)
-        setShown(m_background, hidden);
+    aHudInstances::hide(m_background, hidden);
     for (Blob& blob : m_blobs)
-        setShown(blob.first, hidden);
+        aHudInstances::hide(blob.first, hidden);
+}
+
+void aHudRadar::onSetAlpha(float alpha)
+{
+    aHudInstances::setModelAlpha(m_background, alpha);
+    aHudInstances::setGeometryAlpha(m_background, alpha);
+    for (Blob& blob : m_blobs)
+    {
+        aHudInstances::setModelAlpha(blob.first, alpha);
+        aHudInstances::setGeometryAlpha(blob.first, alpha);
+    }
 }
 
 void aHudRadar::releaseInstancesBlobs()
@@ -164,8 +169,6 @@ void aHudRadar::releaseInstancesBlobs()
 
 void aHudRadar::releaseInstances()
 {
-    if (m_background)
-        m_background->submitDestroyTransaction();
-    m_background = nullptr;
+    aHudInstances::destroy(m_background);
     releaseInstancesBlobs();
 }

@@ -2,7 +2,6 @@
 // aHudRadar: a small map beside a player's HUD, a background model and one blob model per tracked position
 // within range, each blob placed on the background at a scaled offset. The HUD component hands it the
 // positions every frame, relative to the player (x across, y along the player's facing).
-// Limitations: renderable instances offer no material changes yet, so setAlpha changes nothing.
 #include "engine/Math/kMath_Vector.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
@@ -46,7 +45,7 @@ class aHudRadar : public aHudDriver
     ~aHudRadar() override { releaseInstances(); }
 
     aHudBase* clone() override { return cloneAs<aHudRadar>(); }
-    void onSetAlpha(float) override {}
+    void onSetAlpha(float alpha) override;
     void onActivate() override;
     void onDeactivate() override;
     void onHide(bool hidden) override;

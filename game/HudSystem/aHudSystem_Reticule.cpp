@@ -5,6 +5,7 @@
 #include "engine/WorldSystem/kWorldSystem_Element.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/HudSystem/aHudSystem_Instances.h"
 
 TESSAN_DEFINE_TYPEINFO(aHudReticuleArchetype, aHudBaseArchetype)
 TESSAN_DEFINE_FACTORY(aHudReticuleArchetype, aHudBaseArchetype)
@@ -62,9 +63,13 @@ void aHudReticule::onDeactivate()
 
 void aHudReticule::releaseInstance()
 {
-    if (m_instance)
-        m_instance->submitDestroyTransaction();
-    m_instance = nullptr;
+    aHudInstances::destroy(m_instance);
+}
+
+void aHudReticule::onSetAlpha(float alpha)
+{
+    aHudInstances::setModelAlpha(m_instance, alpha);
+    aHudInstances::setGeometryAlpha(m_instance, alpha);
 }
 
 void aHudReticule::hide(bool hidden)
@@ -81,12 +86,8 @@ void aHudReticule::setReticuleVisible(bool visible)
 
 void aHudReticule::updateVisiblity()
 {
-    kRenderableInstance* model = tessan_cast<kRenderableInstance>(m_instance);
-    if (!model)
-        return;
-    const bool shown = (model->getPendingPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0;
-    if (shown != isVisible())
-        model->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, isVisible());
+    if (kRenderableInstance* model = tessan_cast<kRenderableInstance>(m_instance))
+        aHudInstances::hide(model, !isVisible());
 }
 
 void aHudReticule::updateScreenPosition(const kTransform& viewportTransform, float width, float height,

@@ -2,8 +2,7 @@
 // aHudReticule: the aiming mark of one viewport, one model placed over the projection of the aimed-at world
 // position. It is shown only while the game wants it, the target lies in front of the camera and the
 // viewport's HUD is not hidden. The HUD component clones it once per viewport, keeps it, and projects it
-// every frame. Limitations: renderable instances offer no material changes yet, so setAlpha changes nothing;
-// animationSet plays nothing until animated instances can play animations.
+// every frame.
 #include "engine/Math/kMath_Vector.h"
 #include "game/HudSystem/aHudSystem_HudBase.h"
 
@@ -41,7 +40,7 @@ class aHudReticule : public aHudBase
     ~aHudReticule() override { releaseInstance(); }
 
     aHudBase* clone() override { return cloneAs<aHudReticule>(); }
-    void onSetAlpha(float) override {}
+    void onSetAlpha(float alpha) override;
     void onActivate() override;
     void onDeactivate() override;
 

@@ -160,7 +160,7 @@ TEST(FadeArchetype, ReadsThreeListsOfEqualLength)
     EXPECT_FALSE(mismatched.initialise(record, err));
     EXPECT_STREQ(err.c_str(), "array count don't match");
 
-    record.items.erase("fadeNames");
+    record.values.erase("fadeNames");
     aHudFadeArchetype missing;
     err = "";
     EXPECT_FALSE(missing.initialise(record, err));

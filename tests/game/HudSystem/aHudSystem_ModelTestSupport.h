@@ -1,8 +1,7 @@
 #pragma once
 // For HUD element tests that read what an element submitted to its models: an element class that makes
 // visible instances of class I whose requests reach a scene database of the test's own (the pending values
-// show each request; a flush deletes destroyed instances), and an archetype record that serves items from a
-// table.
+// show each request; a flush deletes destroyed instances), and the driver items of an archetype record.
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 #include "framework/DDFSystem/kDDFSystem_Variant.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "tests/game/HudSystem/aHudSystem_TestSupport.h"
 
 namespace hudmodeltest
 {
@@ -27,22 +27,7 @@ public:
     std::vector<I*> made;
 };
 
-class ItemRecord : public kArchetypeRecord
-{
-public:
-    const kDDFVariant* getVariant(const kToken& item) const override
-    {
-        auto it = items.find(item.str());
-        return it == items.end() ? nullptr : &it->second;
-    }
-    bool isItemUnspecified(const kToken&) const override { return false; }
-    template <class T> ItemRecord& set(const char* item, const T& value)
-    {
-        items[item] = kDDFVariant(value);
-        return *this;
-    }
-    std::map<std::string, kDDFVariant> items;
-};
+using ItemRecord = hudtest::TableRecord;
 
 // The items every driver kind reads first: no driver model, fading from 5 to 10 seconds.
 inline ItemRecord& setDriverItems(ItemRecord& record)

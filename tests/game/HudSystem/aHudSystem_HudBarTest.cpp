@@ -28,8 +28,7 @@ struct BarTest : ::testing::Test
             .set("barElementIcon2", kChildElement(&icon2, kTransform()));
     }
     // An active clone of a prototype of archetype A, entered and idle.
-    template <class T, class A>
-    std::unique_ptr<T> activeBar(A& archetype)
+    template <class T, class A> std::unique_ptr<T> activeBar(A& archetype)
     {
         kString err;
         EXPECT_TRUE(archetype.initialise(record, err));

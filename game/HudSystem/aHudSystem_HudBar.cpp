@@ -148,8 +148,9 @@ void aHudBar::onHide(bool hidden)
 
 void aHudBar::onSetAlpha(float alpha)
 {
-    for (kInstance* instance : {static_cast<kInstance*>(m_iconInstance), static_cast<kInstance*>(m_backInstance),
-                                static_cast<kInstance*>(m_barInstance)})
+    for (kInstance* instance :
+         {static_cast<kInstance*>(m_iconInstance), static_cast<kInstance*>(m_backInstance),
+          static_cast<kInstance*>(m_barInstance)})
     {
         aHudInstances::setGeometryAlpha(instance, alpha);
         aHudInstances::setModelAlpha(instance, alpha);
@@ -202,17 +203,19 @@ bool aHudBarArchetype::initialise(const kArchetypeRecord& record, kString& err)
 void aHudBarArchetype::onLoad() const
 {
     aHudDriverArchetype::onLoad();
-    for (kElement* element : {static_cast<kElement*>(m_frontElement), m_icon.m_element, m_back.m_element})
-        if (element)
-            element->loadAssets();
+    holdAssets(true);
 }
 
 void aHudBarArchetype::onDeload() const
 {
     aHudDriverArchetype::onDeload();
+    holdAssets(false);
+}
+
+void aHudBarArchetype::holdAssets(bool load) const
+{
     for (kElement* element : {static_cast<kElement*>(m_frontElement), m_icon.m_element, m_back.m_element})
-        if (element)
-            element->unloadAssets();
+        aHudInstances::holdAssets(element, load);
 }
 
 bool aHudBarPowerArchetype::initialise(const kArchetypeRecord& record, kString& err)
@@ -236,15 +239,13 @@ const kChildElement& aHudBarPowerArchetype::getIcon(std::int32_t level) const
 void aHudBarPowerArchetype::onLoad() const
 {
     aHudBarArchetype::onLoad();
-    for (kElement* element : {m_icon1.m_element, m_icon2.m_element})
-        if (element)
-            element->loadAssets();
+    aHudInstances::holdAssets(m_icon1.m_element, true);
+    aHudInstances::holdAssets(m_icon2.m_element, true);
 }
 
 void aHudBarPowerArchetype::onDeload() const
 {
     aHudBarArchetype::onDeload();
-    for (kElement* element : {m_icon1.m_element, m_icon2.m_element})
-        if (element)
-            element->unloadAssets();
+    aHudInstances::holdAssets(m_icon1.m_element, false);
+    aHudInstances::holdAssets(m_icon2.m_element, false);
 }

@@ -107,6 +107,8 @@ protected:
     static kChildElement readOptional(const kArchetypeRecord& record, const kToken& item, kString& err);
 
 private:
+    void holdAssets(bool load) const;
+
     kPropElement* m_frontElement = nullptr;
     kTransform m_frontTransform;
     kChildElement m_icon;

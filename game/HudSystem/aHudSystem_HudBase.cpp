@@ -56,6 +56,7 @@ bool aHudBaseArchetype::initialise(const kArchetypeRecord& record, kString& err)
             }
         }
     }
-    err.printf("Archetype '%s' has unspecified value for item '%s'", record.getArchetypeName().str(), missing);
+    err.printf("Archetype '%s' has unspecified value for item '%s'", record.getArchetypeName().str(),
+               missing);
     return false;
 }

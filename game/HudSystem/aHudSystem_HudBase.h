@@ -11,6 +11,8 @@
 // archetype names are created through the level's archetype factory and
 // share its counted load()/deload(); its elements are made by
 // instantiateHudElement, and instantiateGameObject answers null.
+// Limitations: an abstract archetype record names its first unspecified item
+// in the order of the DDF record's item table, not of its definition.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"
@@ -62,8 +64,7 @@ class aHudBase : public kPooledObject
 protected:
     // The concrete classes' clone(): a default-constructed T on this
     // element's heap, then T's onClone from this element.
-    template <class T>
-    aHudBase* cloneAs()
+    template <class T> aHudBase* cloneAs()
     {
         T* copy = new (getHeap(), __FILE__, __LINE__) T();
         if (copy)

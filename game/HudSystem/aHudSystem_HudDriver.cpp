@@ -3,6 +3,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Params.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/HudSystem/aHudSystem_Instances.h"
 
 TESSAN_DEFINE_TYPEINFO(aHudDriver, aHudBase)
 
@@ -33,7 +34,8 @@ const aHudDriverArchetype* aHudDriver::getDriverArchetype() const
     return static_cast<const aHudDriverArchetype*>(getArchetype());
 }
 
-bool aHudDriver::initialise(const kGameObjectRecord& record, const aHudDriverArchetype& archetype, kString& err)
+bool aHudDriver::initialise(const kGameObjectRecord& record, const aHudDriverArchetype& archetype,
+                            kString& err)
 {
     return aHudBase::initialise(record, archetype, err);
 }
@@ -91,7 +93,7 @@ void aHudDriver::onActivate()
     if (!m_driverInstance)
     {
         // Not an animated prop: nothing could carry the element.
-        instance->submitDestroyTransaction();
+        aHudInstances::destroy(instance);
         return;
     }
     m_driverInstance->addAnimationListener(*this);
@@ -201,7 +203,8 @@ bool aHudDriverArchetype::initialise(const kArchetypeRecord& record, kString& er
     if (!aHudBaseArchetype::initialise(record, err))
         return false;
     m_nodeName = getValueFromRecord<kToken>(record, DDFVALUE_HUD_DRIVER_NODE_NAME, err);
-    m_driverElement = tessan_cast<kPropElement>(getValueFromRecord<kElement*>(record, DDFVALUE_HUD_DRIVER_ELEMENT, err));
+    m_driverElement =
+        tessan_cast<kPropElement>(getValueFromRecord<kElement*>(record, DDFVALUE_HUD_DRIVER_ELEMENT, err));
     if (!err.isEmpty())
         return false;
     m_fadeStart = getValueFromRecord<float>(record, DDFVALUE_HUD_FADE_START, err);
@@ -217,13 +220,11 @@ bool aHudDriverArchetype::initialise(const kArchetypeRecord& record, kString& er
 void aHudDriverArchetype::onLoad() const
 {
     aHudBaseArchetype::onLoad();
-    if (m_driverElement)
-        m_driverElement->loadAssets();
+    aHudInstances::holdAssets(m_driverElement, true);
 }
 
 void aHudDriverArchetype::onDeload() const
 {
     aHudBaseArchetype::onDeload();
-    if (m_driverElement)
-        m_driverElement->unloadAssets();
+    aHudInstances::holdAssets(m_driverElement, false);
 }

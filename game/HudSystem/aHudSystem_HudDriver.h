@@ -9,6 +9,10 @@
 // Without a driver model nothing can play, so each animation counts as
 // ended as soon as it is asked for: such a driver enters straight to idle
 // and, asked to leave, reaches DRIVER_STATE_DONE, so its owner deletes it.
+// Limitations: animation instances do not run clips yet, so a driver model
+// records the animation asked for but nothing calls onAnimationEnd on its
+// own; until the animation system does, a driver with a model stays in the
+// state its setter put it in.
 #include <cstdint>
 
 #include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"

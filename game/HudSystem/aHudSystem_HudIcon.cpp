@@ -244,7 +244,8 @@ bool aHudIconArchetype::initialise(const kArchetypeRecord& record, kString& err)
     if (!aHudDriverArchetype::initialise(record, err))
         return false;
     m_glyphElements.clear();
-    for (kElement* element : getValueFromRecord<ktArray<kElement*>>(record, DDFVALUE_HUD_ICON_TEXT_ELEMENTS, err))
+    for (kElement* element :
+         getValueFromRecord<ktArray<kElement*>>(record, DDFVALUE_HUD_ICON_TEXT_ELEMENTS, err))
         m_glyphElements.add(tessan_cast<kPropElement>(element));
     m_glyphWidths = getValueFromRecord<ktArray<float>>(record, DDFVALUE_HUD_ICON_TEXT_WIDTHS, err);
     m_glyphString = getValueFromRecord<kToken>(record, DDFVALUE_HUD_ICON_TEXT_STRING, err);
@@ -275,23 +276,21 @@ bool aHudIconArchetype::initialise(const kArchetypeRecord& record, kString& err)
 void aHudIconArchetype::onLoad() const
 {
     aHudDriverArchetype::onLoad();
-    for (kPropElement* element : m_glyphElements)
-        if (element)
-            element->loadAssets();
-    for (const kChildElement& icon : m_iconElements)
-        if (icon.m_element)
-            icon.m_element->loadAssets();
+    holdAssets(true);
 }
 
 void aHudIconArchetype::onDeload() const
 {
     aHudDriverArchetype::onDeload();
+    holdAssets(false);
+}
+
+void aHudIconArchetype::holdAssets(bool load) const
+{
     for (kPropElement* element : m_glyphElements)
-        if (element)
-            element->unloadAssets();
+        aHudInstances::holdAssets(element, load);
     for (const kChildElement& icon : m_iconElements)
-        if (icon.m_element)
-            icon.m_element->unloadAssets();
+        aHudInstances::holdAssets(icon.m_element, load);
 }
 
 std::int32_t aHudIconArchetype::getIconIndex(const kToken& name) const
@@ -309,7 +308,8 @@ kElement* aHudIconArchetype::getIconElement(std::int32_t index) const
 
 kTransform aHudIconArchetype::getIconTransform(std::int32_t index) const
 {
-    return index >= 0 && index < m_iconElements.getCount() ? m_iconElements[index].m_localTransform : kTransform();
+    return index >= 0 && index < m_iconElements.getCount() ? m_iconElements[index].m_localTransform
+                                                           : kTransform();
 }
 
 std::int32_t aHudIconArchetype::getTextIndex(char c) const

@@ -4,6 +4,8 @@
 // set with a width per glyph. Characters that change between two texts
 // leave with "off" and arrive with "on"; unchanged ones stay and only move.
 // Icons are drivers: their models ride the driver model's bone.
+// Limitations: nothing sets an instance's animating property flag yet, so a
+// leaving glyph is removed on the tick after its "off" starts.
 #include <cstdint>
 
 #include "engine/Math/kMath_Colour.h"
@@ -102,6 +104,8 @@ class aHudIconArchetype : public aHudDriverArchetype
     static const kToken DDFVALUE_HUD_ICON_ICON_NAMES;
 
 private:
+    void holdAssets(bool load) const;
+
     ktArray<kPropElement*> m_glyphElements;
     kToken m_glyphString;
     ktArray<float> m_glyphWidths;

@@ -37,7 +37,8 @@ void aHudLayout::onClone(aHudBase& prototype)
     m_typeLocations = layout.m_typeLocations;
 }
 
-bool aHudLayout::initialise(const kGameObjectRecord& record, const aHudLayoutArchetype& archetype, kString& err)
+bool aHudLayout::initialise(const kGameObjectRecord& record, const aHudLayoutArchetype& archetype,
+                            kString& err)
 {
     aHudBase::initialise(record, archetype, err);
     const std::int32_t location =
@@ -45,15 +46,15 @@ bool aHudLayout::initialise(const kGameObjectRecord& record, const aHudLayoutArc
     if (!err.isEmpty())
         return false;
     m_location = static_cast<aHudLayoutType::tLocation::tEnum>(location);
-    const ktArray<kToken>& names =
-        kGameObjectArchetype::getValueFromRecord<ktArray<kToken>>(record, DDFVALUE_HUD_LAYOUT_TYPE_NAMES, err);
+    const ktArray<kToken>& names = kGameObjectArchetype::getValueFromRecord<ktArray<kToken>>(
+        record, DDFVALUE_HUD_LAYOUT_TYPE_NAMES, err);
     if (!err.isEmpty())
         return false;
     m_typeLocations.clear();
     for (const kToken& name : names)
         m_typeLocations.add(tTypeLocation(name, kVectorF3(0.0f, 0.0f, 0.0f)));
-    const ktArray<kVectorF3>& vectors =
-        kGameObjectArchetype::getValueFromRecord<ktArray<kVectorF3>>(record, DDFVALUE_HUD_LAYOUT_TYPE_VECTORS, err);
+    const ktArray<kVectorF3>& vectors = kGameObjectArchetype::getValueFromRecord<ktArray<kVectorF3>>(
+        record, DDFVALUE_HUD_LAYOUT_TYPE_VECTORS, err);
     bool ok = err.isEmpty();
     if (vectors.getCount() != m_typeLocations.getCount())
     {

@@ -1,8 +1,10 @@
 #pragma once
 // What the HUD elements do to their world instances: move them only when
 // the transform changed, show or hide them only when the visible flag
-// differs, and set the alpha and colours of their first geometry and model.
+// differs, set the alpha and colours of their first geometry and model, and
+// hold the assets of the elements they name.
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/WorldSystem/kWorldSystem_Element.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
 
 namespace aHudInstances
@@ -48,8 +50,18 @@ inline void setModelColour(kInstance* instance, keMaterialColour which, const kC
             model->setColour(which, colour);
 }
 
-template <class T>
-void destroy(T*& instance)
+// An element's counted assets: held (load) or let go; nothing for null.
+inline void holdAssets(kElement* element, bool load)
+{
+    if (!element)
+        return;
+    if (load)
+        element->loadAssets();
+    else
+        element->unloadAssets();
+}
+
+template <class T> void destroy(T*& instance)
 {
     if (instance)
         instance->submitDestroyTransaction();

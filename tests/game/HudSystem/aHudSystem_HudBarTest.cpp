@@ -28,8 +28,7 @@ struct BarTest : ::testing::Test
             .set("barElementIcon2", kChildElement(&icon2, kTransform()));
     }
     // An active clone of a prototype of archetype A, entered and idle.
-    template <class T, class A>
-    std::unique_ptr<T> activeBar(A& archetype)
+    template <class T, class A> std::unique_ptr<T> activeBar(A& archetype)
     {
         kString err;
         EXPECT_TRUE(archetype.initialise(record, err));
@@ -150,5 +149,26 @@ TEST_F(BarTest, PartsAreOptional)
     bar->setAmount(0.5f);
     bar->tick(0.1f);
     EXPECT_FLOAT_EQ(bar->getAmount(), 0.5f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(BarTest, ClonesHaveTheirOwnInstances)
+{
+    aHudBarHealthArchetype archetype;
+    auto first = activeBar<aHudBarHealth>(archetype);
+    std::unique_ptr<aHudBarHealth> second(static_cast<aHudBarHealth*>(prototype->clone()));
+    second->activate();
+    EXPECT_EQ(front.made.size(), 2u);
+    EXPECT_EQ(driver.made.size(), 2u);
+    EXPECT_NE(first->getBarInstance(), second->getBarInstance());
+    EXPECT_NE(first->getDriverInstance(), second->getDriverInstance());
+    // The prototype itself is never activated.
+    auto* proto = static_cast<aHudBarHealth*>(prototype.get());
+    EXPECT_EQ(proto->getBarInstance(), nullptr);
+    EXPECT_EQ(proto->getDriverState(), aHudDriver::DRIVER_STATE_NONE);
+    EXPECT_EQ(second->getDriverState(), aHudDriver::DRIVER_STATE_NONE);
+    EXPECT_FLOAT_EQ(second->getAmount(), 0.0f);
 }
 } // namespace

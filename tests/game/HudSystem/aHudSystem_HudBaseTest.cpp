@@ -59,7 +59,8 @@ TEST(HudBaseTest, CloneCopiesSetUpNotState)
     const kTransform at(kVectorF3(1.0f, 2.0f, 3.0f), 1.0f, kQuatF4(0, 0, 0, 1));
     kGameObjectRecord objectRecord(record, at, kToken("a"), 1);
     kString err;
-    std::unique_ptr<Ticking> prototype(static_cast<Ticking*>(archetype.instantiateHudElement(objectRecord, err)));
+    std::unique_ptr<Ticking> prototype(
+        static_cast<Ticking*>(archetype.instantiateHudElement(objectRecord, err)));
     ASSERT_NE(prototype, nullptr);
     EXPECT_TRUE(prototype->getTransform() == at);
     EXPECT_EQ(prototype->getArchetype(), &archetype);
@@ -81,7 +82,8 @@ TEST(HudBaseTest, AbstractKindsMakeNothing)
     // but create nothing; their elements are not game objects.
     registerFactory_aHudBaseArchetype();
     EXPECT_TRUE(kGameObjectArchetype::getFactory().exists(kToken("aHudBaseArchetype")));
-    EXPECT_EQ(kGameObjectArchetype::getFactory().create(kToken("aHudBaseArchetype"), hudtest::heap()), nullptr);
+    EXPECT_EQ(kGameObjectArchetype::getFactory().create(kToken("aHudBaseArchetype"), hudtest::heap()),
+              nullptr);
     Counting archetype;
     hudtest::TableRecord record;
     kGameObjectRecord objectRecord(record, kTransform(), kToken("a"), 1);

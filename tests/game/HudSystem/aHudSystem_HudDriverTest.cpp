@@ -47,7 +47,8 @@ struct DriverTest : ::testing::Test
     bool makeArchetype(bool withModel, float start = 5.0f, float end = 10.0f, bool hasFade = true)
     {
         record.set("driverNodeName", kToken("carrier"))
-            .set("driverElement", withModel ? static_cast<kElement*>(&element) : static_cast<kElement*>(nullptr))
+            .set("driverElement",
+                 withModel ? static_cast<kElement*>(&element) : static_cast<kElement*>(nullptr))
             .set("driverFadeStart", start)
             .set("driverFadeEnd", end)
             .set("driverHasFade", hasFade);
@@ -89,11 +90,11 @@ TEST_F(DriverTest, StateTable)
         const char* plays; // the animation asked for, or null for none
     };
     const Step steps[] = {
-        {"active", 6, 0, "enter"},  {"happy", 0, 0, nullptr},  {"excited", 0, 0, nullptr},
-        {"end", 0, 1, nullptr},     {"end", 1, 1, nullptr},     {"happy", 1, 2, "happy"},
-        {"happy", 2, 2, nullptr},   {"excited", 2, 3, "excite"}, {"happy", 3, 3, nullptr},
-        {"end", 3, 1, nullptr},     {"excited", 1, 3, "excite"}, {"deactivate", 3, 4, "exit"},
-        {"happy", 4, 4, nullptr},   {"excited", 4, 4, nullptr}, {"end", 4, 5, nullptr},
+        {"active", 6, 0, "enter"}, {"happy", 0, 0, nullptr},    {"excited", 0, 0, nullptr},
+        {"end", 0, 1, nullptr},    {"end", 1, 1, nullptr},      {"happy", 1, 2, "happy"},
+        {"happy", 2, 2, nullptr},  {"excited", 2, 3, "excite"}, {"happy", 3, 3, nullptr},
+        {"end", 3, 1, nullptr},    {"excited", 1, 3, "excite"}, {"deactivate", 3, 4, "exit"},
+        {"happy", 4, 4, nullptr},  {"excited", 4, 4, nullptr},  {"end", 4, 5, nullptr},
         {"end", 5, 5, nullptr},
     };
     for (const Step& step : steps)

@@ -17,11 +17,11 @@ TEST(HudLayoutTest, NineLocationsAndNone)
         Loc::tEnum location;
         float ax, az, tx, ty;
     } cases[] = {
-        {Loc::TOP_LEFT, -320, 240, 0.1f, 0.1f},     {Loc::TOP_CENTRE, 0, 240, 0.5f, 0.1f},
-        {Loc::TOP_RIGHT, 320, 240, 0.9f, 0.1f},     {Loc::MIDDLE_LEFT, -320, 0, 0.1f, 0.5f},
-        {Loc::MIDDLE_CENTRE, 0, 0, 0.5f, 0.5f},     {Loc::MIDDLE_RIGHT, 320, 0, 0.9f, 0.5f},
-        {Loc::BOTTOM_LEFT, -320, -240, 0.1f, 0.85f}, {Loc::BOTTOM_CENTRE, 0, -240, 0.5f, 0.85f},
-        {Loc::BOTTOM_RIGHT, 320, -240, 0.9f, 0.85f}, {Loc::NONE, 0, 0, 0.1f, 0.1f},
+        {Loc::TOP_LEFT, -320, 240, 0.1f, 0.1f},          {Loc::TOP_CENTRE, 0, 240, 0.5f, 0.1f},
+        {Loc::TOP_RIGHT, 320, 240, 0.9f, 0.1f},          {Loc::MIDDLE_LEFT, -320, 0, 0.1f, 0.5f},
+        {Loc::MIDDLE_CENTRE, 0, 0, 0.5f, 0.5f},          {Loc::MIDDLE_RIGHT, 320, 0, 0.9f, 0.5f},
+        {Loc::BOTTOM_LEFT, -320, -240, 0.1f, 0.85f},     {Loc::BOTTOM_CENTRE, 0, -240, 0.5f, 0.85f},
+        {Loc::BOTTOM_RIGHT, 320, -240, 0.9f, 0.85f},     {Loc::NONE, 0, 0, 0.1f, 0.1f},
         {static_cast<Loc::tEnum>(12), 0, 0, 0.1f, 0.1f},
     };
     for (const auto& c : cases)
@@ -43,7 +43,9 @@ struct LayoutTest : ::testing::Test
     std::unique_ptr<aHudLayout> make(std::int32_t location, ktArray<kToken> names, ktArray<kVectorF3> vectors,
                                      kString& err)
     {
-        record.set("layoutLocation", location).set("layoutTypeNames", names).set("layoutTypeVectors", vectors);
+        record.set("layoutLocation", location)
+            .set("layoutTypeNames", names)
+            .set("layoutTypeVectors", vectors);
         kGameObjectRecord objectRecord(record, kTransform(), kToken("layout"), 1);
         return std::unique_ptr<aHudLayout>(
             static_cast<aHudLayout*>(archetype.instantiateHudElement(objectRecord, err)));
@@ -76,7 +78,7 @@ TEST_F(LayoutTest, NthOffsetOfAKind)
             std::int32_t n;
             bool found;
             kVectorF3 want;
-        } cases[] = {{"a", 0, true, A}, {"a", 1, true, C}, {"b", 0, true, B},
+        } cases[] = {{"a", 0, true, A},          {"a", 1, true, C},          {"b", 0, true, B},
                      {"b", 1, false, untouched}, {"c", 0, false, untouched}, {"a", 2, false, untouched}};
         for (const auto& c : cases)
         {

@@ -32,8 +32,7 @@ public:
     }
     bool isItemUnspecified(const kToken&) const override { return false; }
 
-    template <class T>
-    TableRecord& set(const char* item, const T& value)
+    template <class T> TableRecord& set(const char* item, const T& value)
     {
         values[item] = kDDFVariant(value);
         return *this;

@@ -46,16 +46,14 @@ void aHudFadeArchetype::onLoad() const
 {
     aHudBaseArchetype::onLoad();
     for (const aHudFadeData& fade : m_fades)
-        if (fade.m_element)
-            fade.m_element->loadAssets();
+        aHudInstances::holdAssets(fade.m_element, true);
 }
 
 void aHudFadeArchetype::onDeload() const
 {
     aHudBaseArchetype::onDeload();
     for (const aHudFadeData& fade : m_fades)
-        if (fade.m_element)
-            fade.m_element->unloadAssets();
+        aHudInstances::holdAssets(fade.m_element, false);
 }
 
 bool aHudFadeArchetype::getData(const kToken& name, std::int32_t n, kPropElement*& element,

@@ -36,16 +36,14 @@ void aHudNifArchetype::onLoad() const
 {
     aHudDriverArchetype::onLoad();
     for (kPropElement* element : m_models)
-        if (element)
-            element->loadAssets();
+        aHudInstances::holdAssets(element, true);
 }
 
 void aHudNifArchetype::onDeload() const
 {
     aHudDriverArchetype::onDeload();
     for (kPropElement* element : m_models)
-        if (element)
-            element->unloadAssets();
+        aHudInstances::holdAssets(element, false);
 }
 
 std::int32_t aHudNifArchetype::getNifIndex(const kToken& name) const

@@ -60,16 +60,14 @@ void aHudRadarArchetype::onLoad() const
 {
     aHudDriverArchetype::onLoad();
     for (kElement* element : {m_background, m_blob})
-        if (element)
-            element->loadAssets();
+        aHudInstances::holdAssets(element, true);
 }
 
 void aHudRadarArchetype::onDeload() const
 {
     aHudDriverArchetype::onDeload();
     for (kElement* element : {m_background, m_blob})
-        if (element)
-            element->unloadAssets();
+        aHudInstances::holdAssets(element, false);
 }
 
 void aHudRadar::getBlobTransform(float scale, const kVectorF3& point, kTransform& out, const kTransform& base)

@@ -30,15 +30,13 @@ bool aHudReticuleArchetype::initialise(const kArchetypeRecord& record, kString& 
 void aHudReticuleArchetype::onLoad() const
 {
     aHudBaseArchetype::onLoad();
-    if (m_reticule)
-        m_reticule->loadAssets();
+    aHudInstances::holdAssets(m_reticule, true);
 }
 
 void aHudReticuleArchetype::onDeload() const
 {
     aHudBaseArchetype::onDeload();
-    if (m_reticule)
-        m_reticule->unloadAssets();
+    aHudInstances::holdAssets(m_reticule, false);
 }
 
 const aHudReticuleArchetype* aHudReticule::getArchetype() const

@@ -74,8 +74,18 @@ float kAnimationInstance::playingTime(const kAnimationState& state)
     return t < state.getDuration() ? t : state.getDuration();
 }
 
+void kAnimationInstance::manualUpdateAnimationPercent(float fraction)
+{
+    m_manualFraction = fraction;
+    if (m_animationState)
+        m_animationState->manualUpdateAnimationPercent(fraction);
+}
+
 void kAnimationInstance::playAnimation(const kToken& name, const kAnimationParams& params)
 {
+    m_requestedName = name;
+    m_requestedParams = params;
+    m_manualFraction = 0.0f;
     kQueuedAnimation request;
     request.m_queueTime = getClock();
     request.m_name = name;

@@ -67,6 +67,15 @@ class kAnimationInstance : public kRenderableInstance
     void playAnimation(const kToken& name, const kAnimationParams& params);
     virtual void registerListener(kABCAnimationListener& listener);
     virtual void unregisterListener(kABCAnimationListener& listener);
+    const ktArray<kABCAnimationListener*>& getAnimationListeners() const { return m_listeners; }
+    // The animation last asked for and its parameters (played at the next
+    // tick, when its name is known to the element).
+    const kToken& getCurrentAnimation() const { return m_requestedName; }
+    const kAnimationParams& getCurrentParams() const { return m_requestedParams; }
+    // For an animation played with the manual flag: puts the clip at the
+    // fraction of its length (the time is set, not advanced).
+    void manualUpdateAnimationPercent(float fraction);
+    float getManualFraction() const { return m_manualFraction; }
 
     // The bone's index; INVALID_BONE when the instance is not active or has
     // no such bone.
@@ -158,6 +167,9 @@ protected:
     ktArray<kTransform> m_modelTransforms;
     ktArray<unsigned char> m_nodeBoneIndices;
     kABCModel* m_renderModel = nullptr;
+    kToken m_requestedName;
+    kAnimationParams m_requestedParams;
+    float m_manualFraction = 0.0f;
     ktLinkedList<kQueuedAnimation> m_queue;
     std::uint32_t m_flags = 0;
 

@@ -163,6 +163,12 @@ TEST_F(ObjectClassesTest, EveryListedClassIsCreatedByNameThroughItsRoot)
         {
             ++archetypes;
             auto* archetype = static_cast<kGameObjectArchetype*>(archetypeFactory.create(token, heap()));
+            // The HUD's element root and bar root are abstract: listed, but they make no archetype.
+            if (std::strcmp(name, "aHudBaseArchetype") == 0 || std::strcmp(name, "aHudBarArchetype") == 0)
+            {
+                EXPECT_EQ(archetype, nullptr);
+                continue;
+            }
             ASSERT_NE(archetype, nullptr);
             EXPECT_STREQ(archetype->typeinfo()->getName(), name);
             delete archetype;

@@ -750,6 +750,20 @@ std::int32_t GxPixelStage::Impl::indirectCoord(const GxFragment& f, const GxTevS
     return bumpAlpha;
 }
 
+std::uint32_t GxPixelStage::derivativesRead() const
+{
+    if (!m_impl->fast)
+        return (1u << GX_TEXCOORDS) - 1;
+    std::uint32_t mask = 0;
+    for (std::uint32_t i = 0; i < m_impl->stageCount; ++i)
+    {
+        const Impl::Fast& x = m_impl->fastStages[i];
+        if (x.tex && !x.oneFilter && x.tc < GX_TEXCOORDS)
+            mask |= 1u << x.tc;
+    }
+    return mask;
+}
+
 bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
 {
     return (m_impl->*m_impl->shadeWith)(f, out);

@@ -84,6 +84,15 @@ struct Context
     GxLogicOp logicOp = GX_LO_NOOP;
     std::uint32_t attrs = 0; // interpolated attributes (colours, then s t q each)
     std::uint32_t channels = 0, texGens = 0;
+    std::uint32_t derivatives = 0; // texture coordinates whose changes the pixel stage reads
+    // The blend worked out for the draw: the common factor pairs give the
+    // same bytes without the per-component factor choice.
+    enum : std::uint8_t
+    {
+        BLEND_REPLACE, // no blend, or ONE and ZERO
+        BLEND_ADD,     // ONE and ONE
+        BLEND_OTHER
+    } blendKind = BLEND_OTHER;
     std::int32_t offsetX = 0, offsetY = 0;
     bool depthTest = false, depthEarly = false;
 };
@@ -403,15 +412,27 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                 // Everything at the span's first centre, then stepped: the
                 // span depends on the triangle and the row only.
                 const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+                // Only what the draw uses is stepped: 1/w for the colours,
+                // the colours, and s t q of each coordinate.
+                const std::uint32_t colorEnd = 1 + 4 * c.channels;
+                const std::uint32_t texBegin = 1 + COLOR_ATTRS, texEnd = texBegin + 3 * c.texGens;
                 float v[1 + ATTRS];
-                for (std::uint32_t i = 0; i <= c.attrs; ++i)
+                if (c.channels)
+                    for (std::uint32_t i = 0; i < colorEnd; ++i)
+                        v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
+                for (std::uint32_t i = texBegin; i < texEnd; ++i)
                     v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
                 double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
-                for (std::int32_t x = left; x <= right; ++x, zf += t.depth[0])
+                const auto step = [&]
                 {
-                    if (x != left)
-                        for (std::uint32_t i = 0; i <= c.attrs; ++i)
+                    if (c.channels)
+                        for (std::uint32_t i = 0; i < colorEnd; ++i)
                             v[i] += t.plane[i][0];
+                    for (std::uint32_t i = texBegin; i < texEnd; ++i)
+                        v[i] += t.plane[i][0];
+                };
+                for (std::int32_t x = left; x <= right; ++x, zf += t.depth[0], step())
+                {
                     const std::size_t at = static_cast<std::size_t>(row) * GxEfb::WIDTH +
                                            static_cast<std::size_t>(x - c.offsetX);
                     const std::uint32_t z = !(zf > 0.0)       ? 0u
@@ -425,23 +446,23 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                         if (s.zUpdate)
                             efb.depth[at] = z;
                     }
-                    const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
                     f.x = x - c.offsetX;
                     f.y = row;
                     f.depth = z;
-                    for (std::uint32_t ch = 0; ch < c.channels; ++ch)
+                    if (c.channels)
                     {
-                        std::uint8_t* out = &f.color[ch].r;
-                        for (std::uint32_t k = 0; k < 4; ++k)
-                            out[k] = toByte(v[1 + 4 * ch + k] * w);
+                        const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
+                        for (std::uint32_t ch = 0; ch < c.channels; ++ch)
+                        {
+                            std::uint8_t* out = &f.color[ch].r;
+                            for (std::uint32_t k = 0; k < 4; ++k)
+                                out[k] = toByte(v[1 + 4 * ch + k] * w);
+                        }
                     }
                     for (std::uint32_t n = 0; n < c.texGens; ++n)
                     {
                         // s/q and its change: the w of the divide cancels.
                         const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
-                        const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
-                        const float* pt = ps + 3;
-                        const float* pq = ps + 6;
                         float q = sv[2];
                         if (std::fabs(q) < 1e-20f)
                             q = q < 0.0f ? -1e-20f : 1e-20f;
@@ -449,6 +470,11 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                         const float s0 = sv[0] * r, t0 = sv[1] * r;
                         f.tex[n][0] = s0;
                         f.tex[n][1] = t0;
+                        if (!(c.derivatives & (1u << n)))
+                            continue;
+                        const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
+                        const float* pt = ps + 3;
+                        const float* pq = ps + 6;
                         f.texDx[n][0] = (ps[0] - s0 * pq[0]) * r;
                         f.texDy[n][0] = (ps[1] - s0 * pq[1]) * r;
                         f.texDx[n][1] = (pt[0] - t0 * pq[0]) * r;
@@ -466,7 +492,16 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                             efb.depth[at] = z;
                     }
                     GxColor& dst = efb.color[at];
-                    const GxColor out = blend(s, colour, dst);
+                    GxColor out = colour;
+                    if (c.blendKind == Context::BLEND_ADD)
+                    {
+                        out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
+                        out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
+                        out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
+                        out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
+                    }
+                    else if (c.blendKind == Context::BLEND_OTHER)
+                        out = blend(s, colour, dst);
                     if (s.colorUpdate)
                     {
                         dst.r = out.r;
@@ -985,6 +1020,14 @@ void gxRasterDraw(const GxDraw& draw)
     c.blendSource = s.blendSource;
     c.blendDestination = s.blendDestination;
     c.logicOp = s.logicOp;
+    c.derivatives = c.stage->derivativesRead();
+    // s 255 + d 0 and s 255 + d 255, rounded down by 255 and clamped, are
+    // s and min(255, s + d) exactly.
+    if (c.blendMode == GX_BM_NONE ||
+        (c.blendMode == GX_BM_BLEND && c.blendSource == GX_BL_ONE && c.blendDestination == GX_BL_ZERO))
+        c.blendKind = Context::BLEND_REPLACE;
+    else if (c.blendMode == GX_BM_BLEND && c.blendSource == GX_BL_ONE && c.blendDestination == GX_BL_ONE)
+        c.blendKind = Context::BLEND_ADD;
     q.contexts.push_back(std::move(context));
 
     // Draws come from one thread; the vertices' room is kept between them.

@@ -94,6 +94,10 @@ public:
     // False when the alpha test discards it.
     bool shade(const GxFragment& fragment, GxColor& out) const;
 
+    // Bit n set when shade() reads texDx[n] and texDy[n]; the rasteriser
+    // leaves the others unset.
+    std::uint32_t derivativesRead() const;
+
 private:
     struct Impl;
     Impl* m_impl;

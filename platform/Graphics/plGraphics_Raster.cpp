@@ -384,6 +384,121 @@ bool span(const Triangle& t, std::int32_t y, std::int32_t& left, std::int32_t& r
     return true;
 }
 
+// The pixels of row `row` (y on the screen) from left to right. CHANNELS
+// and TEXGENS, when not -1, are the draw's counts fixed at compile time, so
+// that the common draws step their attributes without loops.
+template <int CHANNELS, int TEXGENS>
+void drawSpan(const Triangle& t, GxEfb& efb, GxFragment& f, std::int32_t row, std::int32_t y,
+              std::int32_t left, std::int32_t right)
+{
+    const Context& c = *t.context;
+    const Context& s = c;
+    const std::uint32_t channels = CHANNELS >= 0 ? static_cast<std::uint32_t>(CHANNELS) : c.channels;
+    const std::uint32_t texGens = TEXGENS >= 0 ? static_cast<std::uint32_t>(TEXGENS) : c.texGens;
+    // Everything at the span's first centre, then stepped: the
+    // span depends on the triangle and the row only.
+    const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+    // Only what the draw uses is stepped: 1/w for the colours,
+    // the colours, and s t q of each coordinate.
+    const std::uint32_t colorEnd = 1 + 4 * channels;
+    const std::uint32_t texBegin = 1 + COLOR_ATTRS, texEnd = texBegin + 3 * texGens;
+    float v[1 + ATTRS];
+    if (channels)
+        for (std::uint32_t i = 0; i < colorEnd; ++i)
+            v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
+    for (std::uint32_t i = texBegin; i < texEnd; ++i)
+        v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
+    double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
+    const auto step = [&]
+    {
+        if (channels)
+            for (std::uint32_t i = 0; i < colorEnd; ++i)
+                v[i] += t.plane[i][0];
+        for (std::uint32_t i = texBegin; i < texEnd; ++i)
+            v[i] += t.plane[i][0];
+    };
+    for (std::int32_t x = left; x <= right; ++x, zf += t.depth[0], step())
+    {
+        const std::size_t at =
+            static_cast<std::size_t>(row) * GxEfb::WIDTH + static_cast<std::size_t>(x - c.offsetX);
+        const std::uint32_t z = !(zf > 0.0)       ? 0u
+                                : zf >= DEPTH_MAX ? 0xFFFFFFu
+                                                  : static_cast<std::uint32_t>(zf + 0.5);
+        if (c.depthTest && c.depthEarly)
+        {
+            if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
+                           static_cast<std::int32_t>(efb.depth[at])))
+                continue;
+            if (s.zUpdate)
+                efb.depth[at] = z;
+        }
+        f.x = x - c.offsetX;
+        f.y = row;
+        f.depth = z;
+        if (channels)
+        {
+            const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
+            for (std::uint32_t ch = 0; ch < channels; ++ch)
+            {
+                std::uint8_t* out = &f.color[ch].r;
+                for (std::uint32_t k = 0; k < 4; ++k)
+                    out[k] = toByte(v[1 + 4 * ch + k] * w);
+            }
+        }
+        for (std::uint32_t n = 0; n < texGens; ++n)
+        {
+            // s/q and its change: the w of the divide cancels.
+            const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
+            float q = sv[2];
+            if (std::fabs(q) < 1e-20f)
+                q = q < 0.0f ? -1e-20f : 1e-20f;
+            const float r = 1.0f / q;
+            const float s0 = sv[0] * r, t0 = sv[1] * r;
+            f.tex[n][0] = s0;
+            f.tex[n][1] = t0;
+            if (!(c.derivatives & (1u << n)))
+                continue;
+            const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
+            const float* pt = ps + 3;
+            const float* pq = ps + 6;
+            f.texDx[n][0] = (ps[0] - s0 * pq[0]) * r;
+            f.texDy[n][0] = (ps[1] - s0 * pq[1]) * r;
+            f.texDx[n][1] = (pt[0] - t0 * pq[0]) * r;
+            f.texDy[n][1] = (pt[1] - t0 * pq[1]) * r;
+        }
+        GxColor colour;
+        if (!c.stage->shade(f, colour))
+            continue;
+        if (c.depthTest && !c.depthEarly)
+        {
+            if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
+                           static_cast<std::int32_t>(efb.depth[at])))
+                continue;
+            if (s.zUpdate)
+                efb.depth[at] = z;
+        }
+        GxColor& dst = efb.color[at];
+        GxColor out = colour;
+        if (c.blendKind == Context::BLEND_ADD)
+        {
+            out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
+            out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
+            out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
+            out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
+        }
+        else if (c.blendKind == Context::BLEND_OTHER)
+            out = blend(s, colour, dst);
+        if (s.colorUpdate)
+        {
+            dst.r = out.r;
+            dst.g = out.g;
+            dst.b = out.b;
+        }
+        if (s.alphaUpdate)
+            dst.a = out.a;
+    }
+}
+
 // Draws the rows of one band: block b of ROW_BLOCK frame-buffer rows
 // belongs to band b % bands.
 void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::uint32_t bands)
@@ -393,7 +508,6 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
     for (const Triangle& t : triangles)
     {
         const Context& c = *t.context;
-        const Context& s = c;
         for (std::uint32_t ch = c.channels; ch < 2; ++ch)
             f.color[ch] = GxColor();
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
@@ -409,107 +523,24 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                 std::int32_t left = 0, right = 0;
                 if (!span(t, y, left, right))
                     continue;
-                // Everything at the span's first centre, then stepped: the
-                // span depends on the triangle and the row only.
-                const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
-                // Only what the draw uses is stepped: 1/w for the colours,
-                // the colours, and s t q of each coordinate.
-                const std::uint32_t colorEnd = 1 + 4 * c.channels;
-                const std::uint32_t texBegin = 1 + COLOR_ATTRS, texEnd = texBegin + 3 * c.texGens;
-                float v[1 + ATTRS];
-                if (c.channels)
-                    for (std::uint32_t i = 0; i < colorEnd; ++i)
-                        v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
-                for (std::uint32_t i = texBegin; i < texEnd; ++i)
-                    v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
-                double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
-                const auto step = [&]
+                const std::uint32_t kind = c.channels * 8 + c.texGens;
+                switch (kind)
                 {
-                    if (c.channels)
-                        for (std::uint32_t i = 0; i < colorEnd; ++i)
-                            v[i] += t.plane[i][0];
-                    for (std::uint32_t i = texBegin; i < texEnd; ++i)
-                        v[i] += t.plane[i][0];
-                };
-                for (std::int32_t x = left; x <= right; ++x, zf += t.depth[0], step())
-                {
-                    const std::size_t at = static_cast<std::size_t>(row) * GxEfb::WIDTH +
-                                           static_cast<std::size_t>(x - c.offsetX);
-                    const std::uint32_t z = !(zf > 0.0)       ? 0u
-                                            : zf >= DEPTH_MAX ? 0xFFFFFFu
-                                                              : static_cast<std::uint32_t>(zf + 0.5);
-                    if (c.depthTest && c.depthEarly)
-                    {
-                        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
-                                       static_cast<std::int32_t>(efb.depth[at])))
-                            continue;
-                        if (s.zUpdate)
-                            efb.depth[at] = z;
-                    }
-                    f.x = x - c.offsetX;
-                    f.y = row;
-                    f.depth = z;
-                    if (c.channels)
-                    {
-                        const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
-                        for (std::uint32_t ch = 0; ch < c.channels; ++ch)
-                        {
-                            std::uint8_t* out = &f.color[ch].r;
-                            for (std::uint32_t k = 0; k < 4; ++k)
-                                out[k] = toByte(v[1 + 4 * ch + k] * w);
-                        }
-                    }
-                    for (std::uint32_t n = 0; n < c.texGens; ++n)
-                    {
-                        // s/q and its change: the w of the divide cancels.
-                        const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
-                        float q = sv[2];
-                        if (std::fabs(q) < 1e-20f)
-                            q = q < 0.0f ? -1e-20f : 1e-20f;
-                        const float r = 1.0f / q;
-                        const float s0 = sv[0] * r, t0 = sv[1] * r;
-                        f.tex[n][0] = s0;
-                        f.tex[n][1] = t0;
-                        if (!(c.derivatives & (1u << n)))
-                            continue;
-                        const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
-                        const float* pt = ps + 3;
-                        const float* pq = ps + 6;
-                        f.texDx[n][0] = (ps[0] - s0 * pq[0]) * r;
-                        f.texDy[n][0] = (ps[1] - s0 * pq[1]) * r;
-                        f.texDx[n][1] = (pt[0] - t0 * pq[0]) * r;
-                        f.texDy[n][1] = (pt[1] - t0 * pq[1]) * r;
-                    }
-                    GxColor colour;
-                    if (!c.stage->shade(f, colour))
-                        continue;
-                    if (c.depthTest && !c.depthEarly)
-                    {
-                        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
-                                       static_cast<std::int32_t>(efb.depth[at])))
-                            continue;
-                        if (s.zUpdate)
-                            efb.depth[at] = z;
-                    }
-                    GxColor& dst = efb.color[at];
-                    GxColor out = colour;
-                    if (c.blendKind == Context::BLEND_ADD)
-                    {
-                        out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
-                        out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
-                        out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
-                        out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
-                    }
-                    else if (c.blendKind == Context::BLEND_OTHER)
-                        out = blend(s, colour, dst);
-                    if (s.colorUpdate)
-                    {
-                        dst.r = out.r;
-                        dst.g = out.g;
-                        dst.b = out.b;
-                    }
-                    if (s.alphaUpdate)
-                        dst.a = out.a;
+                case 0 * 8 + 1:
+                    drawSpan<0, 1>(t, efb, f, row, y, left, right);
+                    break;
+                case 1 * 8 + 0:
+                    drawSpan<1, 0>(t, efb, f, row, y, left, right);
+                    break;
+                case 1 * 8 + 1:
+                    drawSpan<1, 1>(t, efb, f, row, y, left, right);
+                    break;
+                case 2 * 8 + 1:
+                    drawSpan<2, 1>(t, efb, f, row, y, left, right);
+                    break;
+                default:
+                    drawSpan<-1, -1>(t, efb, f, row, y, left, right);
+                    break;
                 }
             }
         }

@@ -384,12 +384,23 @@ bool span(const Triangle& t, std::int32_t y, std::int32_t& left, std::int32_t& r
     return true;
 }
 
+// Fragments waiting for the pixel stage, and where they go.
+struct Batch
+{
+    static constexpr std::uint32_t SIZE = 32;
+    GxFragment fragments[SIZE];
+    GxColor colours[SIZE];
+    std::uint8_t pass[SIZE];
+    std::uint32_t at[SIZE];
+};
+
 // The pixels of row `row` (y on the screen) from left to right. CHANNELS
 // and TEXGENS, when not -1, are the draw's counts fixed at compile time, so
-// that the common draws step their attributes without loops.
+// that the common draws step their attributes without loops. The pixels
+// that pass the early tests are shaded a batch at a time.
 template <int CHANNELS, int TEXGENS>
-void drawSpan(const Triangle& t, GxEfb& efb, GxFragment& f, std::int32_t row, std::int32_t y,
-              std::int32_t left, std::int32_t right)
+void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::int32_t y, std::int32_t left,
+              std::int32_t right)
 {
     const Context& c = *t.context;
     const Context& s = c;
@@ -417,85 +428,102 @@ void drawSpan(const Triangle& t, GxEfb& efb, GxFragment& f, std::int32_t row, st
         for (std::uint32_t i = texBegin; i < texEnd; ++i)
             v[i] += t.plane[i][0];
     };
-    for (std::int32_t x = left; x <= right; ++x, zf += t.depth[0], step())
+    std::int32_t x = left;
+    while (x <= right)
     {
-        const std::size_t at =
-            static_cast<std::size_t>(row) * GxEfb::WIDTH + static_cast<std::size_t>(x - c.offsetX);
-        const std::uint32_t z = !(zf > 0.0)       ? 0u
-                                : zf >= DEPTH_MAX ? 0xFFFFFFu
-                                                  : static_cast<std::uint32_t>(zf + 0.5);
-        if (c.depthTest && c.depthEarly)
+        std::uint32_t queued = 0;
+        for (; x <= right && queued < Batch::SIZE; ++x, zf += t.depth[0], step())
         {
-            if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
-                           static_cast<std::int32_t>(efb.depth[at])))
-                continue;
-            if (s.zUpdate)
-                efb.depth[at] = z;
-        }
-        f.x = x - c.offsetX;
-        f.y = row;
-        f.depth = z;
-        if (channels)
-        {
-            const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
-            for (std::uint32_t ch = 0; ch < channels; ++ch)
+            const std::size_t at =
+                static_cast<std::size_t>(row) * GxEfb::WIDTH + static_cast<std::size_t>(x - c.offsetX);
+            const std::uint32_t z = !(zf > 0.0)       ? 0u
+                                    : zf >= DEPTH_MAX ? 0xFFFFFFu
+                                                      : static_cast<std::uint32_t>(zf + 0.5);
+            if (c.depthTest && c.depthEarly)
             {
-                std::uint8_t* out = &f.color[ch].r;
-                for (std::uint32_t k = 0; k < 4; ++k)
-                    out[k] = toByte(v[1 + 4 * ch + k] * w);
+                if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
+                               static_cast<std::int32_t>(efb.depth[at])))
+                    continue;
+                if (s.zUpdate)
+                    efb.depth[at] = z;
             }
+            GxFragment& f = b.fragments[queued];
+            for (std::uint32_t ch = channels; ch < 2; ++ch)
+                f.color[ch] = GxColor();
+            f.x = x - c.offsetX;
+            f.y = row;
+            f.depth = z;
+            if (channels)
+            {
+                const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
+                for (std::uint32_t ch = 0; ch < channels; ++ch)
+                {
+                    std::uint8_t* out = &f.color[ch].r;
+                    for (std::uint32_t k = 0; k < 4; ++k)
+                        out[k] = toByte(v[1 + 4 * ch + k] * w);
+                }
+            }
+            for (std::uint32_t n = 0; n < texGens; ++n)
+            {
+                // s/q and its change: the w of the divide cancels.
+                const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
+                float q = sv[2];
+                if (std::fabs(q) < 1e-20f)
+                    q = q < 0.0f ? -1e-20f : 1e-20f;
+                const float r = 1.0f / q;
+                const float s0 = sv[0] * r, t0 = sv[1] * r;
+                f.tex[n][0] = s0;
+                f.tex[n][1] = t0;
+                if (!(c.derivatives & (1u << n)))
+                    continue;
+                const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
+                const float* pt = ps + 3;
+                const float* pq = ps + 6;
+                f.texDx[n][0] = (ps[0] - s0 * pq[0]) * r;
+                f.texDy[n][0] = (ps[1] - s0 * pq[1]) * r;
+                f.texDx[n][1] = (pt[0] - t0 * pq[0]) * r;
+                f.texDy[n][1] = (pt[1] - t0 * pq[1]) * r;
+            }
+            b.at[queued++] = static_cast<std::uint32_t>(at);
         }
-        for (std::uint32_t n = 0; n < texGens; ++n)
-        {
-            // s/q and its change: the w of the divide cancels.
-            const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
-            float q = sv[2];
-            if (std::fabs(q) < 1e-20f)
-                q = q < 0.0f ? -1e-20f : 1e-20f;
-            const float r = 1.0f / q;
-            const float s0 = sv[0] * r, t0 = sv[1] * r;
-            f.tex[n][0] = s0;
-            f.tex[n][1] = t0;
-            if (!(c.derivatives & (1u << n)))
-                continue;
-            const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
-            const float* pt = ps + 3;
-            const float* pq = ps + 6;
-            f.texDx[n][0] = (ps[0] - s0 * pq[0]) * r;
-            f.texDy[n][0] = (ps[1] - s0 * pq[1]) * r;
-            f.texDx[n][1] = (pt[0] - t0 * pq[0]) * r;
-            f.texDy[n][1] = (pt[1] - t0 * pq[1]) * r;
-        }
-        GxColor colour;
-        if (!c.stage->shade(f, colour))
+        if (queued == 0)
             continue;
-        if (c.depthTest && !c.depthEarly)
+        c.stage->shadeSpan(b.fragments, queued, b.colours, b.pass);
+        for (std::uint32_t k = 0; k < queued; ++k)
         {
-            if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
-                           static_cast<std::int32_t>(efb.depth[at])))
+            if (!b.pass[k])
                 continue;
-            if (s.zUpdate)
-                efb.depth[at] = z;
+            const GxColor& colour = b.colours[k];
+            const std::uint32_t z = b.fragments[k].depth;
+            const std::size_t at = b.at[k];
+            if (c.depthTest && !c.depthEarly)
+            {
+                if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
+                               static_cast<std::int32_t>(efb.depth[at])))
+                    continue;
+                if (s.zUpdate)
+                    efb.depth[at] = z;
+            }
+            GxColor& dst = efb.color[at];
+            GxColor out = colour;
+            if (c.blendKind == Context::BLEND_ADD)
+            {
+                out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
+                out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
+                out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
+                out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
+            }
+            else if (c.blendKind == Context::BLEND_OTHER)
+                out = blend(s, colour, dst);
+            if (s.colorUpdate)
+            {
+                dst.r = out.r;
+                dst.g = out.g;
+                dst.b = out.b;
+            }
+            if (s.alphaUpdate)
+                dst.a = out.a;
         }
-        GxColor& dst = efb.color[at];
-        GxColor out = colour;
-        if (c.blendKind == Context::BLEND_ADD)
-        {
-            out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
-            out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
-            out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
-            out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
-        }
-        else if (c.blendKind == Context::BLEND_OTHER)
-            out = blend(s, colour, dst);
-        if (s.colorUpdate)
-        {
-            dst.r = out.r;
-            dst.g = out.g;
-            dst.b = out.b;
-        }
-        if (s.alphaUpdate)
-            dst.a = out.a;
     }
 }
 
@@ -504,12 +532,10 @@ void drawSpan(const Triangle& t, GxEfb& efb, GxFragment& f, std::int32_t row, st
 void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::uint32_t bands)
 {
     GxEfb& efb = frameBuffer();
-    GxFragment f;
+    Batch batch;
     for (const Triangle& t : triangles)
     {
         const Context& c = *t.context;
-        for (std::uint32_t ch = c.channels; ch < 2; ++ch)
-            f.color[ch] = GxColor();
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
         block +=
@@ -527,19 +553,19 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                 switch (kind)
                 {
                 case 0 * 8 + 1:
-                    drawSpan<0, 1>(t, efb, f, row, y, left, right);
+                    drawSpan<0, 1>(t, efb, batch, row, y, left, right);
                     break;
                 case 1 * 8 + 0:
-                    drawSpan<1, 0>(t, efb, f, row, y, left, right);
+                    drawSpan<1, 0>(t, efb, batch, row, y, left, right);
                     break;
                 case 1 * 8 + 1:
-                    drawSpan<1, 1>(t, efb, f, row, y, left, right);
+                    drawSpan<1, 1>(t, efb, batch, row, y, left, right);
                     break;
                 case 2 * 8 + 1:
-                    drawSpan<2, 1>(t, efb, f, row, y, left, right);
+                    drawSpan<2, 1>(t, efb, batch, row, y, left, right);
                     break;
                 default:
-                    drawSpan<-1, -1>(t, efb, f, row, y, left, right);
+                    drawSpan<-1, -1>(t, efb, batch, row, y, left, right);
                     break;
                 }
             }

@@ -93,6 +93,9 @@ public:
     // The colour the texture environment makes for the fragment, after fog.
     // False when the alpha test discards it.
     bool shade(const GxFragment& fragment, GxColor& out) const;
+    // shade() for count fragments at once; pass[i] is 0 where the alpha test
+    // discards fragment i.
+    void shadeSpan(const GxFragment* fragments, std::uint32_t count, GxColor* out, std::uint8_t* pass) const;
 
     // Bit n set when shade() reads texDx[n] and texDy[n]; the rasteriser
     // leaves the others unset.

@@ -248,7 +248,7 @@ struct GxPixelStage::Impl
     bool (Impl::*shadeWith)(const GxFragment& f, GxColor& out) const = &Impl::shadeGeneral;
     // A span through one of the paths, which the loop inlines.
     template <bool (Impl::*SHADE)(const GxFragment& f, GxColor& out) const>
-    void shadeEach(const GxFragment* f, std::uint32_t count, GxColor* out, std::uint8_t* pass) const
+    [[gnu::flatten]] void shadeEach(const GxFragment* f, std::uint32_t count, GxColor* out, std::uint8_t* pass) const
     {
         for (std::uint32_t i = 0; i < count; ++i)
             pass[i] = (this->*SHADE)(f[i], out[i]);

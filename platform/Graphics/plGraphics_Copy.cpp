@@ -153,56 +153,66 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
             w[2] = v[5] + v[6];
         }
         const std::uint8_t* gamma = gammaTable(s.copyGamma);
-        // The three source lines read, and the filtered line (an odd last
-        // pixel pairs with itself).
-        std::vector<GxColor> read[3], filtered(width + 1);
-        std::uint32_t readLine[3] = {~0u, ~0u, ~0u};
-        for (auto& r : read)
-            r.resize(width);
-        for (std::uint32_t n = 0; n < lines; ++n)
-        {
-            const std::uint32_t y = src.top + n * step / 256u;
-            const std::uint32_t rows[3] = {y > src.top ? y - 1 : y, y, y + 1 < src.bottom ? y + 1 : y};
-            const GxColor* line[3];
-            for (int i = 0; i < 3; ++i)
+        // Each line is worked out alone, so the workers share the lines.
+        gxRasterParallel(
+            lines,
+            [&](std::uint32_t first, std::uint32_t end)
             {
-                // A line read for the line before is not read again.
-                int slot = -1;
-                for (int k = 0; k < 3; ++k)
-                    if (readLine[k] == rows[i])
-                        slot = k;
-                if (slot < 0)
+                // The three source lines read, and the filtered line (an odd last
+                // pixel pairs with itself).
+                std::vector<GxColor> read[3], filtered(width + 1);
+                std::uint32_t readLine[3] = {~0u, ~0u, ~0u};
+                for (auto& r : read)
+                    r.resize(width);
+                for (std::uint32_t n = first; n < end; ++n)
                 {
-                    // The slot no row of this line uses.
-                    for (int k = 0; k < 3 && slot < 0; ++k)
-                        if (readLine[k] != rows[0] && readLine[k] != rows[1] && readLine[k] != rows[2])
-                            slot = k;
-                    readLine[slot] = rows[i];
-                    readRow(s.pixelFormat, efb.color.data() + std::size_t(rows[i]) * GxEfb::WIDTH + src.left,
-                            width, width, read[slot].data());
+                    const std::uint32_t y = src.top + n * step / 256u;
+                    const std::uint32_t rows[3] = {y > src.top ? y - 1 : y, y,
+                                                   y + 1 < src.bottom ? y + 1 : y};
+                    const GxColor* line[3];
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        // A line read for the line before is not read again.
+                        int slot = -1;
+                        for (int k = 0; k < 3; ++k)
+                            if (readLine[k] == rows[i])
+                                slot = k;
+                        if (slot < 0)
+                        {
+                            // The slot no row of this line uses.
+                            for (int k = 0; k < 3 && slot < 0; ++k)
+                                if (readLine[k] != rows[0] && readLine[k] != rows[1] &&
+                                    readLine[k] != rows[2])
+                                    slot = k;
+                            readLine[slot] = rows[i];
+                            readRow(s.pixelFormat,
+                                    efb.color.data() + std::size_t(rows[i]) * GxEfb::WIDTH + src.left, width,
+                                    width, read[slot].data());
+                        }
+                        line[i] = read[slot].data();
+                    }
+                    for (std::uint32_t x = 0; x < width; ++x)
+                    {
+                        const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
+                        GxColor& f = filtered[x];
+                        f.r = gamma[std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u)];
+                        f.g = gamma[std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u)];
+                        f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
+                    }
+                    filtered[width] = filtered[width - 1];
+                    std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
+                    for (std::uint32_t x = 0; x < width; x += 2, out += 4)
+                    {
+                        const ViYCbCr a = viRgbToYCbCr(filtered[x].r, filtered[x].g, filtered[x].b);
+                        const ViYCbCr b =
+                            viRgbToYCbCr(filtered[x + 1].r, filtered[x + 1].g, filtered[x + 1].b);
+                        out[0] = a.y;
+                        out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
+                        out[2] = b.y;
+                        out[3] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
+                    }
                 }
-                line[i] = read[slot].data();
-            }
-            for (std::uint32_t x = 0; x < width; ++x)
-            {
-                const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
-                GxColor& f = filtered[x];
-                f.r = gamma[std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u)];
-                f.g = gamma[std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u)];
-                f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
-            }
-            filtered[width] = filtered[width - 1];
-            std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
-            for (std::uint32_t x = 0; x < width; x += 2, out += 4)
-            {
-                const ViYCbCr a = viRgbToYCbCr(filtered[x].r, filtered[x].g, filtered[x].b);
-                const ViYCbCr b = viRgbToYCbCr(filtered[x + 1].r, filtered[x + 1].g, filtered[x + 1].b);
-                out[0] = a.y;
-                out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
-                out[2] = b.y;
-                out[3] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
-            }
-        }
+            });
     }
     if (clear)
         gxClearEfb(s, efb, s.dispCopySource);

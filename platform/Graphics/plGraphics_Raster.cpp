@@ -1046,6 +1046,20 @@ GxEfb& gxEfb()
     return frameBuffer();
 }
 
+void gxRasterParallel(std::uint32_t count, const std::function<void(std::uint32_t, std::uint32_t)>& job)
+{
+    Workers& w = workers();
+    const std::uint32_t parts = w.count();
+    const std::function<void(std::uint32_t)> part = [&](std::uint32_t i)
+    {
+        const std::uint32_t first = static_cast<std::uint32_t>(std::uint64_t(count) * i / parts);
+        const std::uint32_t end = static_cast<std::uint32_t>(std::uint64_t(count) * (i + 1) / parts);
+        if (first < end)
+            job(first, end);
+    };
+    w.run(part);
+}
+
 void gxRasterSetThreads(std::uint32_t threads)
 {
     flush();

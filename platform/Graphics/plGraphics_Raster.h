@@ -17,6 +17,7 @@
 // Everything here is deterministic: the same calls give the same bytes,
 // whatever the number of worker threads.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_State.h"
@@ -36,6 +37,12 @@ struct GxEfb
 
 // The one frame buffer of the graphics processor.
 GxEfb& gxEfb();
+
+// Runs job(first, end) over 0 .. count cut into one run of consecutive
+// items per rasteriser worker (the caller's thread taking the first), and
+// returns when all are done: for work on the frame buffer, such as a copy,
+// whose rows can be shared out. Called from the drawing thread only.
+void gxRasterParallel(std::uint32_t count, const std::function<void(std::uint32_t, std::uint32_t)>& job);
 
 // a compared with b by one of the compare functions (GX_NEVER ... GX_ALWAYS),
 // as the depth test and the alpha test use them.

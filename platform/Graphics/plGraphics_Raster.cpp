@@ -392,6 +392,17 @@ struct Batch
     GxColor colours[SIZE];
     std::uint8_t pass[SIZE];
     std::uint32_t at[SIZE];
+    // Colour channels from this one on are zero in every fragment.
+    std::uint32_t zeroFrom = 0;
+
+    // Ready for a draw with `channels` colour channels: the others zero.
+    void use(std::uint32_t channels)
+    {
+        for (std::uint32_t ch = channels; ch < zeroFrom; ++ch)
+            for (GxFragment& f : fragments)
+                f.color[ch] = GxColor();
+        zeroFrom = channels;
+    }
 };
 
 // The pixels of row `row` (y on the screen) from left to right. CHANNELS
@@ -448,8 +459,6 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
                     efb.depth[at] = z;
             }
             GxFragment& f = b.fragments[queued];
-            for (std::uint32_t ch = channels; ch < 2; ++ch)
-                f.color[ch] = GxColor();
             f.x = x - c.offsetX;
             f.y = row;
             f.depth = z;
@@ -536,6 +545,7 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
     for (const Triangle& t : triangles)
     {
         const Context& c = *t.context;
+        batch.use(c.channels);
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
         block +=

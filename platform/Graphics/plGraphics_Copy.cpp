@@ -88,24 +88,33 @@ void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
     const Rect r = clampRect(rect);
     const GxColor clear = gxEfbRead(s.pixelFormat, s.copyClear);
     const std::uint32_t z = s.copyClearZ & 0x00FFFFFFu;
-    for (std::uint32_t y = r.top; y < r.bottom; ++y)
-    {
-        GxColor* colour = efb.color.data() + std::size_t(y) * GxEfb::WIDTH;
-        std::uint32_t* depth = efb.depth.data() + std::size_t(y) * GxEfb::WIDTH;
-        for (std::uint32_t x = r.left; x < r.right; ++x)
-        {
-            if (s.colorUpdate)
-            {
-                colour[x].r = clear.r;
-                colour[x].g = clear.g;
-                colour[x].b = clear.b;
-            }
-            if (s.alphaUpdate)
-                colour[x].a = clear.a;
-            if (s.zUpdate)
-                depth[x] = z;
-        }
-    }
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    gxRasterParallel(r.bottom - r.top,
+                     [&](std::uint32_t first, std::uint32_t end)
+                     {
+                         for (std::uint32_t y = r.top + first; y < r.top + end; ++y)
+                         {
+                             GxColor* colour = efb.color.data() + std::size_t(y) * GxEfb::WIDTH;
+                             std::uint32_t* depth = efb.depth.data() + std::size_t(y) * GxEfb::WIDTH;
+                             if (s.colorUpdate && s.alphaUpdate)
+                                 std::fill(colour + r.left, colour + r.right, clear);
+                             else
+                                 for (std::uint32_t x = r.left; x < r.right; ++x)
+                                 {
+                                     if (s.colorUpdate)
+                                     {
+                                         colour[x].r = clear.r;
+                                         colour[x].g = clear.g;
+                                         colour[x].b = clear.b;
+                                     }
+                                     if (s.alphaUpdate)
+                                         colour[x].a = clear.a;
+                                 }
+                             if (s.zUpdate)
+                                 std::fill(depth + r.left, depth + r.right, z);
+                         }
+                     });
 }
 
 namespace

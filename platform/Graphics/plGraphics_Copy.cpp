@@ -239,48 +239,61 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
         const std::uint32_t box = s.texCopyMipmap ? 2u : 1u, n = box * box;
         const std::uint32_t sourceWidth = width * box, available = src.right - src.left;
         // Kept between copies: a frame makes several of the same sizes.
-        static thread_local std::vector<GxColor> colour, rows;
+        static thread_local std::vector<GxColor> colour;
         static thread_local std::vector<std::uint32_t> depth;
         colour.resize(std::size_t(width) * height);
-        rows.resize(std::size_t(sourceWidth) * box);
         depth.resize(depthFormat ? std::size_t(width) * height : 0);
-        for (std::uint32_t y = 0; y < height; ++y)
-        {
-            // The box's source rows; past the rectangle, its edge pixels.
-            std::uint32_t sourceRows[2];
-            for (std::uint32_t j = 0; j < box; ++j)
+        // Each row of the copy is worked out alone, so the workers share
+        // them (the kept buffers are this thread's).
+        GxColor* const colourOut = colour.data();
+        std::uint32_t* const depthOut = depth.data();
+        gxRasterParallel(
+            height,
+            [&](std::uint32_t first, std::uint32_t end)
             {
-                sourceRows[j] = std::min(src.top + y * box + j, src.bottom - 1);
-                readRow(s.pixelFormat,
-                        efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left, available,
-                        sourceWidth, rows.data() + std::size_t(j) * sourceWidth);
-            }
-            GxColor* out = colour.data() + std::size_t(y) * width;
-            if (box == 1)
-                std::copy_n(rows.data(), width, out);
-            else
-                for (std::uint32_t x = 0; x < width; ++x)
+                std::vector<GxColor> rows(std::size_t(sourceWidth) * box);
+                for (std::uint32_t y = first; y < end; ++y)
                 {
-                    const GxColor* r0 = rows.data() + 2 * x;
-                    const GxColor* r1 = r0 + sourceWidth;
-                    out[x].r = static_cast<std::uint8_t>((r0[0].r + r0[1].r + r1[0].r + r1[1].r + 2) / 4);
-                    out[x].g = static_cast<std::uint8_t>((r0[0].g + r0[1].g + r1[0].g + r1[1].g + 2) / 4);
-                    out[x].b = static_cast<std::uint8_t>((r0[0].b + r0[1].b + r1[0].b + r1[1].b + 2) / 4);
-                    out[x].a = static_cast<std::uint8_t>((r0[0].a + r0[1].a + r1[0].a + r1[1].a + 2) / 4);
-                }
-            if (depthFormat)
-                for (std::uint32_t x = 0; x < width; ++x)
-                {
-                    std::uint32_t sum = n / 2;
+                    // The box's source rows; past the rectangle, its edge pixels.
+                    std::uint32_t sourceRows[2];
                     for (std::uint32_t j = 0; j < box; ++j)
-                        for (std::uint32_t i = 0; i < box; ++i)
+                    {
+                        sourceRows[j] = std::min(src.top + y * box + j, src.bottom - 1);
+                        readRow(s.pixelFormat,
+                                efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left,
+                                available, sourceWidth, rows.data() + std::size_t(j) * sourceWidth);
+                    }
+                    GxColor* out = colourOut + std::size_t(y) * width;
+                    if (box == 1)
+                        std::copy_n(rows.data(), width, out);
+                    else
+                        for (std::uint32_t x = 0; x < width; ++x)
                         {
-                            const std::uint32_t ex = std::min(src.left + x * box + i, src.right - 1);
-                            sum += efb.depth[std::size_t(sourceRows[j]) * GxEfb::WIDTH + ex];
+                            const GxColor* r0 = rows.data() + 2 * x;
+                            const GxColor* r1 = r0 + sourceWidth;
+                            out[x].r =
+                                static_cast<std::uint8_t>((r0[0].r + r0[1].r + r1[0].r + r1[1].r + 2) / 4);
+                            out[x].g =
+                                static_cast<std::uint8_t>((r0[0].g + r0[1].g + r1[0].g + r1[1].g + 2) / 4);
+                            out[x].b =
+                                static_cast<std::uint8_t>((r0[0].b + r0[1].b + r1[0].b + r1[1].b + 2) / 4);
+                            out[x].a =
+                                static_cast<std::uint8_t>((r0[0].a + r0[1].a + r1[0].a + r1[1].a + 2) / 4);
                         }
-                    depth[std::size_t(y) * width + x] = sum / n;
+                    if (depthFormat)
+                        for (std::uint32_t x = 0; x < width; ++x)
+                        {
+                            std::uint32_t sum = n / 2;
+                            for (std::uint32_t j = 0; j < box; ++j)
+                                for (std::uint32_t i = 0; i < box; ++i)
+                                {
+                                    const std::uint32_t ex = std::min(src.left + x * box + i, src.right - 1);
+                                    sum += efb.depth[std::size_t(sourceRows[j]) * GxEfb::WIDTH + ex];
+                                }
+                            depthOut[std::size_t(y) * width + x] = sum / n;
+                        }
                 }
-        }
+            });
         gxEncodeTexture(format, colour.data(), depthFormat ? depth.data() : nullptr, width, height, dest);
     }
     if (clear)

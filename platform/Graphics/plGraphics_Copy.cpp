@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Graphics/plGraphics_Texture.h"
 #include "platform/Video/plVideo_Xfb.h"
 
 namespace pl
@@ -294,7 +295,26 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
                         }
                 }
             });
-        gxEncodeTexture(format, colour.data(), depthFormat ? depth.data() : nullptr, width, height, dest);
+        // Encoded a run of tile rows per worker: the tiles of rows y0 .. y1
+        // (y0 on a tile's top) are the bytes from tile row y0's first tile.
+        const GxTileShape tile = gxTileShape(format);
+        if (!tile.bytes)
+            gxEncodeTexture(format, colourOut, depthFormat ? depthOut : nullptr, width, height, dest);
+        else
+        {
+            const std::uint32_t across = (width + tile.width - 1) / tile.width;
+            gxRasterParallel((height + tile.height - 1) / tile.height,
+                             [&](std::uint32_t first, std::uint32_t end)
+                             {
+                                 const std::uint32_t y0 = first * tile.height;
+                                 const std::uint32_t y1 = std::min(height, end * tile.height);
+                                 const std::size_t at = std::size_t(y0) * width;
+                                 gxEncodeTexture(format, colourOut + at,
+                                                 depthFormat ? depthOut + at : nullptr, width, y1 - y0,
+                                                 static_cast<std::uint8_t*>(dest) +
+                                                     std::size_t(first) * across * tile.bytes);
+                             });
+        }
     }
     if (clear)
         gxClearEfb(s, efb, s.texCopySource);

@@ -92,6 +92,8 @@ public:
     // the textures they read decoded up front; generalOnly keeps every pixel
     // on the one path that handles everything, reading texels as it goes
     // (the two give the same colours).
+    // Made on the thread that draws: its texture decodes use the
+    // rasteriser's workers (gxRasterParallel).
     explicit GxPixelStage(const GxState& state, bool generalOnly = false);
     ~GxPixelStage();
     GxPixelStage(const GxPixelStage&) = delete;

@@ -91,7 +91,7 @@ void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
     const std::uint32_t z = s.copyClearZ & 0x00FFFFFFu;
     if (r.right <= r.left || r.bottom <= r.top)
         return;
-    gxRasterParallel(r.bottom - r.top,
+    gxRasterParallel(r.bottom - r.top, r.right - r.left,
                      [&](std::uint32_t first, std::uint32_t end)
                      {
                          for (std::uint32_t y = r.top + first; y < r.top + end; ++y)
@@ -165,7 +165,7 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
         const std::uint8_t* gamma = gammaTable(s.copyGamma);
         // Each line is worked out alone, so the workers share the lines.
         gxRasterParallel(
-            lines,
+            lines, width,
             [&](std::uint32_t first, std::uint32_t end)
             {
                 // The three source lines read, and the filtered line (an odd last
@@ -249,7 +249,7 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
         GxColor* const colourOut = colour.data();
         std::uint32_t* const depthOut = depth.data();
         gxRasterParallel(
-            height,
+            height, sourceWidth * box,
             [&](std::uint32_t first, std::uint32_t end)
             {
                 std::vector<GxColor> rows(std::size_t(sourceWidth) * box);
@@ -303,7 +303,7 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
         else
         {
             const std::uint32_t across = (width + tile.width - 1) / tile.width;
-            gxRasterParallel((height + tile.height - 1) / tile.height,
+            gxRasterParallel((height + tile.height - 1) / tile.height, width * tile.height,
                              [&](std::uint32_t first, std::uint32_t end)
                              {
                                  const std::uint32_t y0 = first * tile.height;

@@ -1056,9 +1056,17 @@ GxEfb& gxEfb()
     return frameBuffer();
 }
 
-void gxRasterParallel(std::uint32_t count, const std::function<void(std::uint32_t, std::uint32_t)>& job)
+void gxRasterParallel(std::uint32_t count, std::uint32_t pixels,
+                      const std::function<void(std::uint32_t, std::uint32_t)>& job)
 {
+    constexpr std::uint64_t PIXELS_A_PART = 16384;
     Workers& w = workers();
+    if (std::uint64_t(count) * pixels < 2 * PIXELS_A_PART || w.count() <= 1)
+    {
+        if (count)
+            job(0, count);
+        return;
+    }
     const std::uint32_t parts = w.count();
     const std::function<void(std::uint32_t)> part = [&](std::uint32_t i)
     {

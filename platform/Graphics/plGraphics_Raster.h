@@ -41,8 +41,11 @@ GxEfb& gxEfb();
 // Runs job(first, end) over 0 .. count cut into one run of consecutive
 // items per rasteriser worker (the caller's thread taking the first), and
 // returns when all are done: for work on the frame buffer, such as a copy,
-// whose rows can be shared out. Called from the drawing thread only.
-void gxRasterParallel(std::uint32_t count, const std::function<void(std::uint32_t, std::uint32_t)>& job);
+// whose rows can be shared out. Items of `pixels` pixels each; work too
+// small to pay for waking the workers runs on the caller's thread alone.
+// Called from the drawing thread only.
+void gxRasterParallel(std::uint32_t count, std::uint32_t pixels,
+                      const std::function<void(std::uint32_t, std::uint32_t)>& job);
 
 // a compared with b by one of the compare functions (GX_NEVER ... GX_ALWAYS),
 // as the depth test and the alpha test use them.

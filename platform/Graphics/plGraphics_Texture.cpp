@@ -329,7 +329,7 @@ private:
             const std::uint32_t w = levelSize(k.width, l), h = levelSize(k.height, l);
             const std::uint32_t across = (w + tile.width - 1) / tile.width;
             // Each texel alone: the rows are shared out among the workers.
-            gxRasterParallel(h,
+            gxRasterParallel(h, w,
                              [&](std::uint32_t first, std::uint32_t end)
                              {
                                  GxColor* row = out + std::size_t(first) * w;

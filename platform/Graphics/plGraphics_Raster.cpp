@@ -439,6 +439,17 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
         for (std::uint32_t i = texBegin; i < texEnd; ++i)
             v[i] += t.plane[i][0];
     };
+    // A q that does not change along the row (an affine draw's) is divided
+    // once: adding 0 leaves any q past the clamp as it was.
+    bool qConstant[GX_TEXCOORDS] = {};
+    float qInverse[GX_TEXCOORDS] = {};
+    for (std::uint32_t n = 0; n < texGens; ++n)
+    {
+        const float q = v[texBegin + 3 * n + 2];
+        qConstant[n] = t.plane[texBegin + 3 * n + 2][0] == 0.0f && std::fabs(q) >= 1e-20f;
+        if (qConstant[n])
+            qInverse[n] = 1.0f / q;
+    }
     std::int32_t x = left;
     while (x <= right)
     {
@@ -476,10 +487,14 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
             {
                 // s/q and its change: the w of the divide cancels.
                 const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
-                float q = sv[2];
-                if (std::fabs(q) < 1e-20f)
-                    q = q < 0.0f ? -1e-20f : 1e-20f;
-                const float r = 1.0f / q;
+                float r = qInverse[n];
+                if (!qConstant[n])
+                {
+                    float q = sv[2];
+                    if (std::fabs(q) < 1e-20f)
+                        q = q < 0.0f ? -1e-20f : 1e-20f;
+                    r = 1.0f / q;
+                }
                 const float s0 = sv[0] * r, t0 = sv[1] * r;
                 f.tex[n][0] = s0;
                 f.tex[n][1] = t0;

@@ -450,6 +450,15 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
         if (qConstant[n])
             qInverse[n] = 1.0f / q;
     }
+    // The depth test, and the depth written when it passes.
+    const auto depthPasses = [&](std::uint32_t z, std::size_t at)
+    {
+        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z), static_cast<std::int32_t>(efb.depth[at])))
+            return false;
+        if (s.zUpdate)
+            efb.depth[at] = z;
+        return true;
+    };
     std::int32_t x = left;
     while (x <= right)
     {
@@ -461,14 +470,8 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
             const std::uint32_t z = !(zf > 0.0)       ? 0u
                                     : zf >= DEPTH_MAX ? 0xFFFFFFu
                                                       : static_cast<std::uint32_t>(zf + 0.5);
-            if (c.depthTest && c.depthEarly)
-            {
-                if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
-                               static_cast<std::int32_t>(efb.depth[at])))
-                    continue;
-                if (s.zUpdate)
-                    efb.depth[at] = z;
-            }
+            if (c.depthTest && c.depthEarly && !depthPasses(z, at))
+                continue;
             GxFragment& f = b.fragments[queued];
             f.x = x - c.offsetX;
             f.y = row;
@@ -520,14 +523,8 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
             const GxColor& colour = b.colours[k];
             const std::uint32_t z = b.fragments[k].depth;
             const std::size_t at = b.at[k];
-            if (c.depthTest && !c.depthEarly)
-            {
-                if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
-                               static_cast<std::int32_t>(efb.depth[at])))
-                    continue;
-                if (s.zUpdate)
-                    efb.depth[at] = z;
-            }
+            if (c.depthTest && !c.depthEarly && !depthPasses(z, at))
+                continue;
             GxColor& dst = efb.color[at];
             GxColor out = colour;
             if (c.blendKind == Context::BLEND_ADD)
@@ -551,6 +548,19 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
     }
 }
 
+using DrawSpan = void (*)(const Triangle&, GxEfb&, Batch&, std::int32_t, std::int32_t, std::int32_t,
+                          std::int32_t);
+
+// The span code for a draw's channel (at most 2) and coordinate counts.
+DrawSpan spanDrawer(std::uint32_t channels, std::uint32_t texGens)
+{
+    if (texGens == 1)
+        return channels == 0 ? &drawSpan<0, 1> : channels == 1 ? &drawSpan<1, 1> : &drawSpan<2, 1>;
+    if (texGens == 0 && channels == 1)
+        return &drawSpan<1, 0>;
+    return &drawSpan<-1, -1>;
+}
+
 // Draws the rows of one band: block b of ROW_BLOCK frame-buffer rows
 // belongs to band b % bands.
 void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::uint32_t bands)
@@ -561,6 +571,7 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
     {
         const Context& c = *t.context;
         batch.use(c.channels);
+        const DrawSpan draw = spanDrawer(c.channels, c.texGens);
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
         block +=
@@ -574,25 +585,7 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                 std::int32_t left = 0, right = 0;
                 if (!span(t, y, left, right))
                     continue;
-                const std::uint32_t kind = c.channels * 8 + c.texGens;
-                switch (kind)
-                {
-                case 0 * 8 + 1:
-                    drawSpan<0, 1>(t, efb, batch, row, y, left, right);
-                    break;
-                case 1 * 8 + 0:
-                    drawSpan<1, 0>(t, efb, batch, row, y, left, right);
-                    break;
-                case 1 * 8 + 1:
-                    drawSpan<1, 1>(t, efb, batch, row, y, left, right);
-                    break;
-                case 2 * 8 + 1:
-                    drawSpan<2, 1>(t, efb, batch, row, y, left, right);
-                    break;
-                default:
-                    drawSpan<-1, -1>(t, efb, batch, row, y, left, right);
-                    break;
-                }
+                draw(t, efb, batch, row, y, left, right);
             }
         }
     }

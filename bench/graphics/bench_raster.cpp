@@ -144,6 +144,16 @@ public:
         pl::gxDrawDone();
     }
 
+    // FNV-1a of the displayed frame: a faster rasteriser must leave it as it
+    // was.
+    std::uint32_t xfbHash() const
+    {
+        std::uint32_t h = 2166136261u;
+        for (std::uint8_t b : m_xfb)
+            h = (h ^ b) * 16777619u;
+        return h;
+    }
+
 private:
     void buildList()
     {
@@ -310,6 +320,7 @@ void BM_RasterFrameOurs(benchmark::State& state)
     for (auto _ : state)
         scene.frame();
     state.counters["budget_ms"] = 1000.0 / 60.0;
+    state.counters["xfb_hash"] = scene.xfbHash();
 }
 BENCHMARK(BM_RasterFrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Graphics/plGraphics_Texture.h"
 #include "platform/Video/plVideo_Xfb.h"
 
 namespace pl
@@ -88,24 +89,33 @@ void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
     const Rect r = clampRect(rect);
     const GxColor clear = gxEfbRead(s.pixelFormat, s.copyClear);
     const std::uint32_t z = s.copyClearZ & 0x00FFFFFFu;
-    for (std::uint32_t y = r.top; y < r.bottom; ++y)
-    {
-        GxColor* colour = efb.color.data() + std::size_t(y) * GxEfb::WIDTH;
-        std::uint32_t* depth = efb.depth.data() + std::size_t(y) * GxEfb::WIDTH;
-        for (std::uint32_t x = r.left; x < r.right; ++x)
-        {
-            if (s.colorUpdate)
-            {
-                colour[x].r = clear.r;
-                colour[x].g = clear.g;
-                colour[x].b = clear.b;
-            }
-            if (s.alphaUpdate)
-                colour[x].a = clear.a;
-            if (s.zUpdate)
-                depth[x] = z;
-        }
-    }
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    gxRasterParallel(r.bottom - r.top, r.right - r.left,
+                     [&](std::uint32_t first, std::uint32_t end)
+                     {
+                         for (std::uint32_t y = r.top + first; y < r.top + end; ++y)
+                         {
+                             GxColor* colour = efb.color.data() + std::size_t(y) * GxEfb::WIDTH;
+                             std::uint32_t* depth = efb.depth.data() + std::size_t(y) * GxEfb::WIDTH;
+                             if (s.colorUpdate && s.alphaUpdate)
+                                 std::fill(colour + r.left, colour + r.right, clear);
+                             else
+                                 for (std::uint32_t x = r.left; x < r.right; ++x)
+                                 {
+                                     if (s.colorUpdate)
+                                     {
+                                         colour[x].r = clear.r;
+                                         colour[x].g = clear.g;
+                                         colour[x].b = clear.b;
+                                     }
+                                     if (s.alphaUpdate)
+                                         colour[x].a = clear.a;
+                                 }
+                             if (s.zUpdate)
+                                 std::fill(depth + r.left, depth + r.right, z);
+                         }
+                     });
 }
 
 namespace
@@ -153,56 +163,66 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
             w[2] = v[5] + v[6];
         }
         const std::uint8_t* gamma = gammaTable(s.copyGamma);
-        // The three source lines read, and the filtered line (an odd last
-        // pixel pairs with itself).
-        std::vector<GxColor> read[3], filtered(width + 1);
-        std::uint32_t readLine[3] = {~0u, ~0u, ~0u};
-        for (auto& r : read)
-            r.resize(width);
-        for (std::uint32_t n = 0; n < lines; ++n)
-        {
-            const std::uint32_t y = src.top + n * step / 256u;
-            const std::uint32_t rows[3] = {y > src.top ? y - 1 : y, y, y + 1 < src.bottom ? y + 1 : y};
-            const GxColor* line[3];
-            for (int i = 0; i < 3; ++i)
+        // Each line is worked out alone, so the workers share the lines.
+        gxRasterParallel(
+            lines, width,
+            [&](std::uint32_t first, std::uint32_t end)
             {
-                // A line read for the line before is not read again.
-                int slot = -1;
-                for (int k = 0; k < 3; ++k)
-                    if (readLine[k] == rows[i])
-                        slot = k;
-                if (slot < 0)
+                // The three source lines read, and the filtered line (an odd last
+                // pixel pairs with itself).
+                std::vector<GxColor> read[3], filtered(width + 1);
+                std::uint32_t readLine[3] = {~0u, ~0u, ~0u};
+                for (auto& r : read)
+                    r.resize(width);
+                for (std::uint32_t n = first; n < end; ++n)
                 {
-                    // The slot no row of this line uses.
-                    for (int k = 0; k < 3 && slot < 0; ++k)
-                        if (readLine[k] != rows[0] && readLine[k] != rows[1] && readLine[k] != rows[2])
-                            slot = k;
-                    readLine[slot] = rows[i];
-                    readRow(s.pixelFormat, efb.color.data() + std::size_t(rows[i]) * GxEfb::WIDTH + src.left,
-                            width, width, read[slot].data());
+                    const std::uint32_t y = src.top + n * step / 256u;
+                    const std::uint32_t rows[3] = {y > src.top ? y - 1 : y, y,
+                                                   y + 1 < src.bottom ? y + 1 : y};
+                    const GxColor* line[3];
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        // A line read for the line before is not read again.
+                        int slot = -1;
+                        for (int k = 0; k < 3; ++k)
+                            if (readLine[k] == rows[i])
+                                slot = k;
+                        if (slot < 0)
+                        {
+                            // The slot no row of this line uses.
+                            for (int k = 0; k < 3 && slot < 0; ++k)
+                                if (readLine[k] != rows[0] && readLine[k] != rows[1] &&
+                                    readLine[k] != rows[2])
+                                    slot = k;
+                            readLine[slot] = rows[i];
+                            readRow(s.pixelFormat,
+                                    efb.color.data() + std::size_t(rows[i]) * GxEfb::WIDTH + src.left, width,
+                                    width, read[slot].data());
+                        }
+                        line[i] = read[slot].data();
+                    }
+                    for (std::uint32_t x = 0; x < width; ++x)
+                    {
+                        const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
+                        GxColor& f = filtered[x];
+                        f.r = gamma[std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u)];
+                        f.g = gamma[std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u)];
+                        f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
+                    }
+                    filtered[width] = filtered[width - 1];
+                    std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
+                    for (std::uint32_t x = 0; x < width; x += 2, out += 4)
+                    {
+                        const ViYCbCr a = viRgbToYCbCr(filtered[x].r, filtered[x].g, filtered[x].b);
+                        const ViYCbCr b =
+                            viRgbToYCbCr(filtered[x + 1].r, filtered[x + 1].g, filtered[x + 1].b);
+                        out[0] = a.y;
+                        out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
+                        out[2] = b.y;
+                        out[3] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
+                    }
                 }
-                line[i] = read[slot].data();
-            }
-            for (std::uint32_t x = 0; x < width; ++x)
-            {
-                const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
-                GxColor& f = filtered[x];
-                f.r = gamma[std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u)];
-                f.g = gamma[std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u)];
-                f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
-            }
-            filtered[width] = filtered[width - 1];
-            std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
-            for (std::uint32_t x = 0; x < width; x += 2, out += 4)
-            {
-                const ViYCbCr a = viRgbToYCbCr(filtered[x].r, filtered[x].g, filtered[x].b);
-                const ViYCbCr b = viRgbToYCbCr(filtered[x + 1].r, filtered[x + 1].g, filtered[x + 1].b);
-                out[0] = a.y;
-                out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
-                out[2] = b.y;
-                out[3] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
-            }
-        }
+            });
     }
     if (clear)
         gxClearEfb(s, efb, s.dispCopySource);
@@ -220,49 +240,81 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
         const std::uint32_t box = s.texCopyMipmap ? 2u : 1u, n = box * box;
         const std::uint32_t sourceWidth = width * box, available = src.right - src.left;
         // Kept between copies: a frame makes several of the same sizes.
-        static thread_local std::vector<GxColor> colour, rows;
+        static thread_local std::vector<GxColor> colour;
         static thread_local std::vector<std::uint32_t> depth;
         colour.resize(std::size_t(width) * height);
-        rows.resize(std::size_t(sourceWidth) * box);
         depth.resize(depthFormat ? std::size_t(width) * height : 0);
-        for (std::uint32_t y = 0; y < height; ++y)
-        {
-            // The box's source rows; past the rectangle, its edge pixels.
-            std::uint32_t sourceRows[2];
-            for (std::uint32_t j = 0; j < box; ++j)
+        // Each row of the copy is worked out alone, so the workers share
+        // them (the kept buffers are this thread's).
+        GxColor* const colourOut = colour.data();
+        std::uint32_t* const depthOut = depth.data();
+        gxRasterParallel(
+            height, sourceWidth * box,
+            [&](std::uint32_t first, std::uint32_t end)
             {
-                sourceRows[j] = std::min(src.top + y * box + j, src.bottom - 1);
-                readRow(s.pixelFormat,
-                        efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left, available,
-                        sourceWidth, rows.data() + std::size_t(j) * sourceWidth);
-            }
-            GxColor* out = colour.data() + std::size_t(y) * width;
-            if (box == 1)
-                std::copy_n(rows.data(), width, out);
-            else
-                for (std::uint32_t x = 0; x < width; ++x)
+                std::vector<GxColor> rows(std::size_t(sourceWidth) * box);
+                for (std::uint32_t y = first; y < end; ++y)
                 {
-                    const GxColor* r0 = rows.data() + 2 * x;
-                    const GxColor* r1 = r0 + sourceWidth;
-                    out[x].r = static_cast<std::uint8_t>((r0[0].r + r0[1].r + r1[0].r + r1[1].r + 2) / 4);
-                    out[x].g = static_cast<std::uint8_t>((r0[0].g + r0[1].g + r1[0].g + r1[1].g + 2) / 4);
-                    out[x].b = static_cast<std::uint8_t>((r0[0].b + r0[1].b + r1[0].b + r1[1].b + 2) / 4);
-                    out[x].a = static_cast<std::uint8_t>((r0[0].a + r0[1].a + r1[0].a + r1[1].a + 2) / 4);
-                }
-            if (depthFormat)
-                for (std::uint32_t x = 0; x < width; ++x)
-                {
-                    std::uint32_t sum = n / 2;
+                    // The box's source rows; past the rectangle, its edge pixels.
+                    std::uint32_t sourceRows[2];
                     for (std::uint32_t j = 0; j < box; ++j)
-                        for (std::uint32_t i = 0; i < box; ++i)
+                    {
+                        sourceRows[j] = std::min(src.top + y * box + j, src.bottom - 1);
+                        readRow(s.pixelFormat,
+                                efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left,
+                                available, sourceWidth, rows.data() + std::size_t(j) * sourceWidth);
+                    }
+                    GxColor* out = colourOut + std::size_t(y) * width;
+                    if (box == 1)
+                        std::copy_n(rows.data(), width, out);
+                    else
+                        for (std::uint32_t x = 0; x < width; ++x)
                         {
-                            const std::uint32_t ex = std::min(src.left + x * box + i, src.right - 1);
-                            sum += efb.depth[std::size_t(sourceRows[j]) * GxEfb::WIDTH + ex];
+                            const GxColor* r0 = rows.data() + 2 * x;
+                            const GxColor* r1 = r0 + sourceWidth;
+                            out[x].r =
+                                static_cast<std::uint8_t>((r0[0].r + r0[1].r + r1[0].r + r1[1].r + 2) / 4);
+                            out[x].g =
+                                static_cast<std::uint8_t>((r0[0].g + r0[1].g + r1[0].g + r1[1].g + 2) / 4);
+                            out[x].b =
+                                static_cast<std::uint8_t>((r0[0].b + r0[1].b + r1[0].b + r1[1].b + 2) / 4);
+                            out[x].a =
+                                static_cast<std::uint8_t>((r0[0].a + r0[1].a + r1[0].a + r1[1].a + 2) / 4);
                         }
-                    depth[std::size_t(y) * width + x] = sum / n;
+                    if (depthFormat)
+                        for (std::uint32_t x = 0; x < width; ++x)
+                        {
+                            std::uint32_t sum = n / 2;
+                            for (std::uint32_t j = 0; j < box; ++j)
+                                for (std::uint32_t i = 0; i < box; ++i)
+                                {
+                                    const std::uint32_t ex = std::min(src.left + x * box + i, src.right - 1);
+                                    sum += efb.depth[std::size_t(sourceRows[j]) * GxEfb::WIDTH + ex];
+                                }
+                            depthOut[std::size_t(y) * width + x] = sum / n;
+                        }
                 }
+            });
+        // Encoded a run of tile rows per worker: the tiles of rows y0 .. y1
+        // (y0 on a tile's top) are the bytes from tile row y0's first tile.
+        const GxTileShape tile = gxTileShape(format);
+        if (!tile.bytes)
+            gxEncodeTexture(format, colourOut, depthFormat ? depthOut : nullptr, width, height, dest);
+        else
+        {
+            const std::uint32_t across = (width + tile.width - 1) / tile.width;
+            gxRasterParallel((height + tile.height - 1) / tile.height, width * tile.height,
+                             [&](std::uint32_t first, std::uint32_t end)
+                             {
+                                 const std::uint32_t y0 = first * tile.height;
+                                 const std::uint32_t y1 = std::min(height, end * tile.height);
+                                 const std::size_t at = std::size_t(y0) * width;
+                                 gxEncodeTexture(format, colourOut + at,
+                                                 depthFormat ? depthOut + at : nullptr, width, y1 - y0,
+                                                 static_cast<std::uint8_t*>(dest) +
+                                                     std::size_t(first) * across * tile.bytes);
+                             });
         }
-        gxEncodeTexture(format, colour.data(), depthFormat ? depth.data() : nullptr, width, height, dest);
     }
     if (clear)
         gxClearEfb(s, efb, s.texCopySource);

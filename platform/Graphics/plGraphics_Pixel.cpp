@@ -246,6 +246,15 @@ struct GxPixelStage::Impl
         return x.tex->sample(u, v, du, dv);
     }
     bool (Impl::*shadeWith)(const GxFragment& f, GxColor& out) const = &Impl::shadeGeneral;
+    // A span through one of the paths, which the loop inlines.
+    template <bool (Impl::*SHADE)(const GxFragment& f, GxColor& out) const>
+    [[gnu::flatten]] void shadeEach(const GxFragment* f, std::uint32_t count, GxColor* out, std::uint8_t* pass) const
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+            pass[i] = (this->*SHADE)(f[i], out[i]);
+    }
+    void (Impl::*shadeSpanWith)(const GxFragment* f, std::uint32_t count, GxColor* out,
+                                std::uint8_t* pass) const = &Impl::shadeEach<&Impl::shadeGeneral>;
 };
 
 GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new Impl)
@@ -311,6 +320,8 @@ GxPixelStage::GxPixelStage(const GxState& state, bool generalOnly) : m_impl(new 
     {
         m.prepareFast();
         m.shadeWith = m.oneLerp ? &Impl::shadeOneLerp : &Impl::shadeFast;
+        m.shadeSpanWith =
+            m.oneLerp ? &Impl::shadeEach<&Impl::shadeOneLerp> : &Impl::shadeEach<&Impl::shadeFast>;
     }
 }
 
@@ -750,9 +761,29 @@ std::int32_t GxPixelStage::Impl::indirectCoord(const GxFragment& f, const GxTevS
     return bumpAlpha;
 }
 
+std::uint32_t GxPixelStage::derivativesRead() const
+{
+    if (!m_impl->fast)
+        return (1u << GX_TEXCOORDS) - 1;
+    std::uint32_t mask = 0;
+    for (std::uint32_t i = 0; i < m_impl->stageCount; ++i)
+    {
+        const Impl::Fast& x = m_impl->fastStages[i];
+        if (x.tex && !x.oneFilter && x.tc < GX_TEXCOORDS)
+            mask |= 1u << x.tc;
+    }
+    return mask;
+}
+
 bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const
 {
     return (m_impl->*m_impl->shadeWith)(f, out);
+}
+
+void GxPixelStage::shadeSpan(const GxFragment* fragments, std::uint32_t count, GxColor* out,
+                             std::uint8_t* pass) const
+{
+    (m_impl->*m_impl->shadeSpanWith)(fragments, count, out, pass);
 }
 
 bool GxPixelStage::Impl::shadeGeneral(const GxFragment& f, GxColor& out) const

@@ -84,6 +84,15 @@ struct Context
     GxLogicOp logicOp = GX_LO_NOOP;
     std::uint32_t attrs = 0; // interpolated attributes (colours, then s t q each)
     std::uint32_t channels = 0, texGens = 0;
+    std::uint32_t derivatives = 0; // texture coordinates whose changes the pixel stage reads
+    // The blend worked out for the draw: the common factor pairs give the
+    // same bytes without the per-component factor choice.
+    enum : std::uint8_t
+    {
+        BLEND_REPLACE, // no blend, or ONE and ZERO
+        BLEND_ADD,     // ONE and ONE
+        BLEND_OTHER
+    } blendKind = BLEND_OTHER;
     std::int32_t offsetX = 0, offsetY = 0;
     bool depthTest = false, depthEarly = false;
 };
@@ -375,18 +384,194 @@ bool span(const Triangle& t, std::int32_t y, std::int32_t& left, std::int32_t& r
     return true;
 }
 
+// Fragments waiting for the pixel stage, and where they go.
+struct Batch
+{
+    static constexpr std::uint32_t SIZE = 32;
+    GxFragment fragments[SIZE];
+    GxColor colours[SIZE];
+    std::uint8_t pass[SIZE];
+    std::uint32_t at[SIZE];
+    // Colour channels from this one on are zero in every fragment.
+    std::uint32_t zeroFrom = 0;
+
+    // Ready for a draw with `channels` colour channels: the others zero.
+    void use(std::uint32_t channels)
+    {
+        for (std::uint32_t ch = channels; ch < zeroFrom; ++ch)
+            for (GxFragment& f : fragments)
+                f.color[ch] = GxColor();
+        zeroFrom = channels;
+    }
+};
+
+// The pixels of row `row` (y on the screen) from left to right. CHANNELS
+// and TEXGENS, when not -1, are the draw's counts fixed at compile time, so
+// that the common draws step their attributes without loops. The pixels
+// that pass the early tests are shaded a batch at a time.
+template <int CHANNELS, int TEXGENS>
+void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::int32_t y, std::int32_t left,
+              std::int32_t right)
+{
+    const Context& c = *t.context;
+    const Context& s = c;
+    const std::uint32_t channels = CHANNELS >= 0 ? static_cast<std::uint32_t>(CHANNELS) : c.channels;
+    const std::uint32_t texGens = TEXGENS >= 0 ? static_cast<std::uint32_t>(TEXGENS) : c.texGens;
+    // Everything at the span's first centre, then stepped: the
+    // span depends on the triangle and the row only.
+    const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+    // Only what the draw uses is stepped: 1/w for the colours,
+    // the colours, and s t q of each coordinate.
+    const std::uint32_t colorEnd = 1 + 4 * channels;
+    const std::uint32_t texBegin = 1 + COLOR_ATTRS, texEnd = texBegin + 3 * texGens;
+    float v[1 + ATTRS];
+    if (channels)
+        for (std::uint32_t i = 0; i < colorEnd; ++i)
+            v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
+    for (std::uint32_t i = texBegin; i < texEnd; ++i)
+        v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
+    double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
+    const auto step = [&]
+    {
+        if (channels)
+            for (std::uint32_t i = 0; i < colorEnd; ++i)
+                v[i] += t.plane[i][0];
+        for (std::uint32_t i = texBegin; i < texEnd; ++i)
+            v[i] += t.plane[i][0];
+    };
+    // A q that does not change along the row (an affine draw's) is divided
+    // once: adding 0 leaves any q past the clamp as it was.
+    bool qConstant[GX_TEXCOORDS] = {};
+    float qInverse[GX_TEXCOORDS] = {};
+    for (std::uint32_t n = 0; n < texGens; ++n)
+    {
+        const float q = v[texBegin + 3 * n + 2];
+        qConstant[n] = t.plane[texBegin + 3 * n + 2][0] == 0.0f && std::fabs(q) >= 1e-20f;
+        if (qConstant[n])
+            qInverse[n] = 1.0f / q;
+    }
+    // The depth test, and the depth written when it passes.
+    const auto depthPasses = [&](std::uint32_t z, std::size_t at)
+    {
+        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z), static_cast<std::int32_t>(efb.depth[at])))
+            return false;
+        if (s.zUpdate)
+            efb.depth[at] = z;
+        return true;
+    };
+    std::int32_t x = left;
+    while (x <= right)
+    {
+        std::uint32_t queued = 0;
+        for (; x <= right && queued < Batch::SIZE; ++x, zf += t.depth[0], step())
+        {
+            const std::size_t at =
+                static_cast<std::size_t>(row) * GxEfb::WIDTH + static_cast<std::size_t>(x - c.offsetX);
+            const std::uint32_t z = !(zf > 0.0)       ? 0u
+                                    : zf >= DEPTH_MAX ? 0xFFFFFFu
+                                                      : static_cast<std::uint32_t>(zf + 0.5);
+            if (c.depthTest && c.depthEarly && !depthPasses(z, at))
+                continue;
+            GxFragment& f = b.fragments[queued];
+            f.x = x - c.offsetX;
+            f.y = row;
+            f.depth = z;
+            if (channels)
+            {
+                const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
+                for (std::uint32_t ch = 0; ch < channels; ++ch)
+                {
+                    std::uint8_t* out = &f.color[ch].r;
+                    for (std::uint32_t k = 0; k < 4; ++k)
+                        out[k] = toByte(v[1 + 4 * ch + k] * w);
+                }
+            }
+            for (std::uint32_t n = 0; n < texGens; ++n)
+            {
+                // s/q and its change: the w of the divide cancels.
+                const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
+                float r = qInverse[n];
+                if (!qConstant[n])
+                {
+                    float q = sv[2];
+                    if (std::fabs(q) < 1e-20f)
+                        q = q < 0.0f ? -1e-20f : 1e-20f;
+                    r = 1.0f / q;
+                }
+                const float s0 = sv[0] * r, t0 = sv[1] * r;
+                f.tex[n][0] = s0;
+                f.tex[n][1] = t0;
+                if (!(c.derivatives & (1u << n)))
+                    continue;
+                const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
+                const float* pt = ps + 3;
+                const float* pq = ps + 6;
+                f.texDx[n][0] = (ps[0] - s0 * pq[0]) * r;
+                f.texDy[n][0] = (ps[1] - s0 * pq[1]) * r;
+                f.texDx[n][1] = (pt[0] - t0 * pq[0]) * r;
+                f.texDy[n][1] = (pt[1] - t0 * pq[1]) * r;
+            }
+            b.at[queued++] = static_cast<std::uint32_t>(at);
+        }
+        if (queued == 0)
+            continue;
+        c.stage->shadeSpan(b.fragments, queued, b.colours, b.pass);
+        for (std::uint32_t k = 0; k < queued; ++k)
+        {
+            if (!b.pass[k])
+                continue;
+            const GxColor& colour = b.colours[k];
+            const std::uint32_t z = b.fragments[k].depth;
+            const std::size_t at = b.at[k];
+            if (c.depthTest && !c.depthEarly && !depthPasses(z, at))
+                continue;
+            GxColor& dst = efb.color[at];
+            GxColor out = colour;
+            if (c.blendKind == Context::BLEND_ADD)
+            {
+                out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
+                out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
+                out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
+                out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
+            }
+            else if (c.blendKind == Context::BLEND_OTHER)
+                out = blend(s, colour, dst);
+            if (s.colorUpdate)
+            {
+                dst.r = out.r;
+                dst.g = out.g;
+                dst.b = out.b;
+            }
+            if (s.alphaUpdate)
+                dst.a = out.a;
+        }
+    }
+}
+
+using DrawSpan = void (*)(const Triangle&, GxEfb&, Batch&, std::int32_t, std::int32_t, std::int32_t,
+                          std::int32_t);
+
+// The span code for a draw's channel (at most 2) and coordinate counts.
+DrawSpan spanDrawer(std::uint32_t channels, std::uint32_t texGens)
+{
+    if (texGens == 1)
+        return channels == 0 ? &drawSpan<0, 1> : channels == 1 ? &drawSpan<1, 1> : &drawSpan<2, 1>;
+    if (texGens == 0 && channels == 1)
+        return &drawSpan<1, 0>;
+    return &drawSpan<-1, -1>;
+}
+
 // Draws the rows of one band: block b of ROW_BLOCK frame-buffer rows
 // belongs to band b % bands.
 void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::uint32_t bands)
 {
     GxEfb& efb = frameBuffer();
-    GxFragment f;
+    Batch batch;
     for (const Triangle& t : triangles)
     {
         const Context& c = *t.context;
-        const Context& s = c;
-        for (std::uint32_t ch = c.channels; ch < 2; ++ch)
-            f.color[ch] = GxColor();
+        batch.use(c.channels);
+        const DrawSpan draw = spanDrawer(c.channels, c.texGens);
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
         block +=
@@ -400,82 +585,7 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
                 std::int32_t left = 0, right = 0;
                 if (!span(t, y, left, right))
                     continue;
-                // Everything at the span's first centre, then stepped: the
-                // span depends on the triangle and the row only.
-                const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
-                float v[1 + ATTRS];
-                for (std::uint32_t i = 0; i <= c.attrs; ++i)
-                    v[i] = t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2];
-                double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
-                for (std::int32_t x = left; x <= right; ++x, zf += t.depth[0])
-                {
-                    if (x != left)
-                        for (std::uint32_t i = 0; i <= c.attrs; ++i)
-                            v[i] += t.plane[i][0];
-                    const std::size_t at = static_cast<std::size_t>(row) * GxEfb::WIDTH +
-                                           static_cast<std::size_t>(x - c.offsetX);
-                    const std::uint32_t z = !(zf > 0.0)       ? 0u
-                                            : zf >= DEPTH_MAX ? 0xFFFFFFu
-                                                              : static_cast<std::uint32_t>(zf + 0.5);
-                    if (c.depthTest && c.depthEarly)
-                    {
-                        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
-                                       static_cast<std::int32_t>(efb.depth[at])))
-                            continue;
-                        if (s.zUpdate)
-                            efb.depth[at] = z;
-                    }
-                    const float w = v[0] != 0.0f ? 1.0f / v[0] : 0.0f;
-                    f.x = x - c.offsetX;
-                    f.y = row;
-                    f.depth = z;
-                    for (std::uint32_t ch = 0; ch < c.channels; ++ch)
-                    {
-                        std::uint8_t* out = &f.color[ch].r;
-                        for (std::uint32_t k = 0; k < 4; ++k)
-                            out[k] = toByte(v[1 + 4 * ch + k] * w);
-                    }
-                    for (std::uint32_t n = 0; n < c.texGens; ++n)
-                    {
-                        // s/q and its change: the w of the divide cancels.
-                        const float* sv = v + 1 + COLOR_ATTRS + 3 * n;
-                        const float* ps = t.plane[1 + COLOR_ATTRS + 3 * n];
-                        const float* pt = ps + 3;
-                        const float* pq = ps + 6;
-                        float q = sv[2];
-                        if (std::fabs(q) < 1e-20f)
-                            q = q < 0.0f ? -1e-20f : 1e-20f;
-                        const float r = 1.0f / q;
-                        const float s0 = sv[0] * r, t0 = sv[1] * r;
-                        f.tex[n][0] = s0;
-                        f.tex[n][1] = t0;
-                        f.texDx[n][0] = (ps[0] - s0 * pq[0]) * r;
-                        f.texDy[n][0] = (ps[1] - s0 * pq[1]) * r;
-                        f.texDx[n][1] = (pt[0] - t0 * pq[0]) * r;
-                        f.texDy[n][1] = (pt[1] - t0 * pq[1]) * r;
-                    }
-                    GxColor colour;
-                    if (!c.stage->shade(f, colour))
-                        continue;
-                    if (c.depthTest && !c.depthEarly)
-                    {
-                        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z),
-                                       static_cast<std::int32_t>(efb.depth[at])))
-                            continue;
-                        if (s.zUpdate)
-                            efb.depth[at] = z;
-                    }
-                    GxColor& dst = efb.color[at];
-                    const GxColor out = blend(s, colour, dst);
-                    if (s.colorUpdate)
-                    {
-                        dst.r = out.r;
-                        dst.g = out.g;
-                        dst.b = out.b;
-                    }
-                    if (s.alphaUpdate)
-                        dst.a = out.a;
-                }
+                draw(t, efb, batch, row, y, left, right);
             }
         }
     }
@@ -954,6 +1064,28 @@ GxEfb& gxEfb()
     return frameBuffer();
 }
 
+void gxRasterParallel(std::uint32_t count, std::uint32_t pixels,
+                      const std::function<void(std::uint32_t, std::uint32_t)>& job)
+{
+    constexpr std::uint64_t PIXELS_A_PART = 16384;
+    Workers& w = workers();
+    if (std::uint64_t(count) * pixels < 2 * PIXELS_A_PART || w.count() <= 1)
+    {
+        if (count)
+            job(0, count);
+        return;
+    }
+    const std::uint32_t parts = w.count();
+    const std::function<void(std::uint32_t)> part = [&](std::uint32_t i)
+    {
+        const std::uint32_t first = static_cast<std::uint32_t>(std::uint64_t(count) * i / parts);
+        const std::uint32_t end = static_cast<std::uint32_t>(std::uint64_t(count) * (i + 1) / parts);
+        if (first < end)
+            job(first, end);
+    };
+    w.run(part);
+}
+
 void gxRasterSetThreads(std::uint32_t threads)
 {
     flush();
@@ -985,6 +1117,14 @@ void gxRasterDraw(const GxDraw& draw)
     c.blendSource = s.blendSource;
     c.blendDestination = s.blendDestination;
     c.logicOp = s.logicOp;
+    c.derivatives = c.stage->derivativesRead();
+    // s 255 + d 0 and s 255 + d 255, rounded down by 255 and clamped, are
+    // s and min(255, s + d) exactly.
+    if (c.blendMode == GX_BM_NONE ||
+        (c.blendMode == GX_BM_BLEND && c.blendSource == GX_BL_ONE && c.blendDestination == GX_BL_ZERO))
+        c.blendKind = Context::BLEND_REPLACE;
+    else if (c.blendMode == GX_BM_BLEND && c.blendSource == GX_BL_ONE && c.blendDestination == GX_BL_ONE)
+        c.blendKind = Context::BLEND_ADD;
     q.contexts.push_back(std::move(context));
 
     // Draws come from one thread; the vertices' room is kept between them.

@@ -17,6 +17,7 @@
 // Everything here is deterministic: the same calls give the same bytes,
 // whatever the number of worker threads.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_State.h"
@@ -36,6 +37,15 @@ struct GxEfb
 
 // The one frame buffer of the graphics processor.
 GxEfb& gxEfb();
+
+// Runs job(first, end) over 0 .. count cut into one run of consecutive
+// items per rasteriser worker (the caller's thread taking the first), and
+// returns when all are done: for work on the frame buffer, such as a copy,
+// whose rows can be shared out. Items of `pixels` pixels each; work too
+// small to pay for waking the workers runs on the caller's thread alone.
+// Called from the drawing thread only.
+void gxRasterParallel(std::uint32_t count, std::uint32_t pixels,
+                      const std::function<void(std::uint32_t, std::uint32_t)>& job);
 
 // a compared with b by one of the compare functions (GX_NEVER ... GX_ALWAYS),
 // as the depth test and the alpha test use them.
@@ -85,6 +95,8 @@ public:
     // the textures they read decoded up front; generalOnly keeps every pixel
     // on the one path that handles everything, reading texels as it goes
     // (the two give the same colours).
+    // Made on the thread that draws: its texture decodes use the
+    // rasteriser's workers (gxRasterParallel).
     explicit GxPixelStage(const GxState& state, bool generalOnly = false);
     ~GxPixelStage();
     GxPixelStage(const GxPixelStage&) = delete;
@@ -93,6 +105,13 @@ public:
     // The colour the texture environment makes for the fragment, after fog.
     // False when the alpha test discards it.
     bool shade(const GxFragment& fragment, GxColor& out) const;
+    // shade() for count fragments at once; pass[i] is 0 where the alpha test
+    // discards fragment i.
+    void shadeSpan(const GxFragment* fragments, std::uint32_t count, GxColor* out, std::uint8_t* pass) const;
+
+    // Bit n set when shade() reads texDx[n] and texDy[n]; the rasteriser
+    // leaves the others unset.
+    std::uint32_t derivativesRead() const;
 
 private:
     struct Impl;

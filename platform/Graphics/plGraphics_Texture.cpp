@@ -328,9 +328,17 @@ private:
         {
             const std::uint32_t w = levelSize(k.width, l), h = levelSize(k.height, l);
             const std::uint32_t across = (w + tile.width - 1) / tile.width;
-            for (std::uint32_t y = 0; y < h; ++y)
-                for (std::uint32_t x = 0; x < w; ++x)
-                    *out++ = decodeAt(d.bytes.data() + offset, k.format, tile, across, palette, x, y);
+            // Each texel alone: the rows are shared out among the workers.
+            gxRasterParallel(h, w,
+                             [&](std::uint32_t first, std::uint32_t end)
+                             {
+                                 GxColor* row = out + std::size_t(first) * w;
+                                 for (std::uint32_t y = first; y < end; ++y)
+                                     for (std::uint32_t x = 0; x < w; ++x)
+                                         *row++ = decodeAt(d.bytes.data() + offset, k.format, tile, across,
+                                                           palette, x, y);
+                             });
+            out += std::size_t(w) * h;
             offset += gxTiledSize(k.format, w, h);
         }
     }

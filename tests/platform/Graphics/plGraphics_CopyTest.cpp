@@ -4,10 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_Copy.h"
 #include "platform/Graphics/plGraphics_Raster.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Graphics/plGraphics_State.h"
+#include "platform/Graphics/plGraphics_Texture.h"
 #include "platform/Video/plVideo_Xfb.h"
 #include "support/kTestSupport_Golden.h"
 
@@ -330,6 +332,69 @@ TEST(EfbCopy, ADepthCopyTakesTheDepth)
         EXPECT_EQ(texels[32 + 2 * i], 0x34) << i;
         EXPECT_EQ(texels[32 + 2 * i + 1], 0x57) << "the mean of 56, 58, 58, 56 at " << i;
     }
+}
+
+TEST(EfbCopy, AnyNumberOfThreadsCopiesTheSameBytes)
+{
+    // Copies big enough to be shared out among the rasteriser's workers,
+    // some of sizes that end in part of a row of tiles, and a clear.
+    auto run = [](std::uint32_t threads)
+    {
+        pl::gxRasterSetThreads(threads);
+        pl::GxEfb efb;
+        for (std::size_t i = 0; i < efb.color.size(); ++i)
+        {
+            efb.color[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                            static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i >> 3)};
+            efb.depth[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+        }
+        std::vector<std::vector<std::uint8_t>> out;
+        pl::GxState s = displayCopy(640, 480);
+        s.copyVerticalFilterOn = true;
+        const std::uint8_t soft[7] = {7, 7, 12, 12, 12, 7, 7};
+        std::memcpy(s.copyVerticalFilter, soft, sizeof soft);
+        out.emplace_back(640u * 2u * 480u);
+        pl::gxCopyEfbToXfb(s, efb, out.back().data(), false);
+        const struct
+        {
+            std::uint32_t format, width, height;
+            bool half;
+        } copies[] = {{pl::GX_TF_RGB565, 640, 478, false},
+                      {pl::GX_TF_RGBA8, 301, 203, true},
+                      {pl::GX_TF_I4, 640, 477, false},
+                      {pl::GX_TF_Z24X8, 640, 480, false}};
+        for (const auto& c : copies)
+        {
+            const std::uint32_t box = c.half ? 2 : 1;
+            const std::uint32_t source[4] = {0, 0, c.width * box, c.height * box};
+            std::memcpy(s.texCopySource, source, sizeof source);
+            s.texCopyWidth = c.width;
+            s.texCopyHeight = c.height;
+            s.texCopyFormat = c.format;
+            s.texCopyMipmap = c.half;
+            out.emplace_back(pl::gxTiledSize(c.format, c.width, c.height));
+            pl::gxCopyEfbToTexture(s, efb, out.back().data(), false);
+        }
+        s.copyClear = {1, 2, 3, 4};
+        s.copyClearZ = 0x123456;
+        const std::uint32_t rect[4] = {3, 5, 600, 400};
+        pl::gxClearEfb(s, efb, rect);
+        out.emplace_back(reinterpret_cast<const std::uint8_t*>(efb.color.data()),
+                         reinterpret_cast<const std::uint8_t*>(efb.color.data() + efb.color.size()));
+        out.emplace_back(reinterpret_cast<const std::uint8_t*>(efb.depth.data()),
+                         reinterpret_cast<const std::uint8_t*>(efb.depth.data() + efb.depth.size()));
+        return out;
+    };
+    const auto one = run(1);
+    for (std::uint32_t threads : {2u, 3u, 8u})
+    {
+        SCOPED_TRACE(threads);
+        const auto many = run(threads);
+        ASSERT_EQ(many.size(), one.size());
+        for (std::size_t i = 0; i < one.size(); ++i)
+            EXPECT_TRUE(many[i] == one[i]) << "output " << i;
+    }
+    pl::gxRasterSetThreads(0);
 }
 
 // ---------------------------------------------------------------------------

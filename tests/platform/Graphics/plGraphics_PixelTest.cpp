@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_Raster.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 
@@ -740,6 +741,31 @@ TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
                 ASSERT_EQ(a, b) << "fragment " << i;
             }
         }
+}
+
+TEST_F(PixelFixture, ALargeTextureDecodedByTheWorkersReadsAsItsBytes)
+{
+    // Big enough for its decode to be shared out among three workers: every
+    // texel as the path that reads the bytes at each pixel finds it.
+    pl::gxRasterSetThreads(3);
+    std::vector<std::uint8_t> bytes(256 * 256 * 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    loadTexture(0, bytes.data(), 256, 256, pl::GX_TF_RGB5A3);
+    state.tev[0].texMap = 0, state.tev[0].texCoord = 0;
+    stage(0, {CC_ZERO, CC_ZERO, CC_ZERO, CC_TEXC}, {CA_ZERO, CA_ZERO, CA_ZERO, pl::GX_CA_TEXA});
+    const pl::GxPixelStage chosen(state), general(state, true);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            fragment.tex[0][0] = (static_cast<float>(x) + 0.5f) / 256.0f;
+            fragment.tex[0][1] = (static_cast<float>(y) + 0.5f) / 256.0f;
+            GxColor a{1, 2, 3, 4}, b{5, 6, 7, 8};
+            ASSERT_TRUE(chosen.shade(fragment, a));
+            ASSERT_TRUE(general.shade(fragment, b));
+            ASSERT_EQ(a, b) << "texel " << x << ", " << y;
+        }
+    pl::gxRasterSetThreads(0);
 }
 
 TEST_F(PixelFixture, ATextureRewrittenBetweenDrawsIsReadAfresh)

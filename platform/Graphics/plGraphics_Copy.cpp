@@ -169,11 +169,11 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
             [&](std::uint32_t first, std::uint32_t end)
             {
                 // The three source lines read, and the filtered line (an odd last
-                // pixel pairs with itself).
-                std::vector<GxColor> read[3], filtered(width + 1);
+                // pixel pairs with itself). On the worker's stack: the game's
+                // heaps serve one thread, so workers take nothing from them.
+                GxColor read[3][GxEfb::WIDTH];
+                GxColor filtered[GxEfb::WIDTH + 1];
                 std::uint32_t readLine[3] = {~0u, ~0u, ~0u};
-                for (auto& r : read)
-                    r.resize(width);
                 for (std::uint32_t n = first; n < end; ++n)
                 {
                     const std::uint32_t y = src.top + n * step / 256u;
@@ -197,9 +197,9 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                             readLine[slot] = rows[i];
                             readRow(s.pixelFormat,
                                     efb.color.data() + std::size_t(rows[i]) * GxEfb::WIDTH + src.left, width,
-                                    width, read[slot].data());
+                                    width, read[slot]);
                         }
-                        line[i] = read[slot].data();
+                        line[i] = read[slot];
                     }
                     for (std::uint32_t x = 0; x < width; ++x)
                     {
@@ -248,11 +248,8 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
         // them (the kept buffers are this thread's).
         GxColor* const colourOut = colour.data();
         std::uint32_t* const depthOut = depth.data();
-        gxRasterParallel(
-            height, sourceWidth * box,
-            [&](std::uint32_t first, std::uint32_t end)
+        const auto gather = [&](std::uint32_t first, std::uint32_t end, GxColor* rows)
             {
-                std::vector<GxColor> rows(std::size_t(sourceWidth) * box);
                 for (std::uint32_t y = first; y < end; ++y)
                 {
                     // The box's source rows; past the rectangle, its edge pixels.
@@ -262,15 +259,15 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
                         sourceRows[j] = std::min(src.top + y * box + j, src.bottom - 1);
                         readRow(s.pixelFormat,
                                 efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left,
-                                available, sourceWidth, rows.data() + std::size_t(j) * sourceWidth);
+                                available, sourceWidth, rows + std::size_t(j) * sourceWidth);
                     }
                     GxColor* out = colourOut + std::size_t(y) * width;
                     if (box == 1)
-                        std::copy_n(rows.data(), width, out);
+                        std::copy_n(rows, width, out);
                     else
                         for (std::uint32_t x = 0; x < width; ++x)
                         {
-                            const GxColor* r0 = rows.data() + 2 * x;
+                            const GxColor* r0 = rows + 2 * x;
                             const GxColor* r1 = r0 + sourceWidth;
                             out[x].r =
                                 static_cast<std::uint8_t>((r0[0].r + r0[1].r + r1[0].r + r1[1].r + 2) / 4);
@@ -294,7 +291,23 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
                             depthOut[std::size_t(y) * width + x] = sum / n;
                         }
                 }
-            });
+            };
+        // The workers keep their rows on their own stacks (the game's heaps
+        // serve one thread); a copy wider than that room is gathered here.
+        constexpr std::size_t WORKER_ROW_ROOM = 4096;
+        const std::size_t rowsNeeded = std::size_t(sourceWidth) * box;
+        if (rowsNeeded <= WORKER_ROW_ROOM)
+            gxRasterParallel(height, sourceWidth * box,
+                             [&](std::uint32_t first, std::uint32_t end)
+                             {
+                                 GxColor rows[WORKER_ROW_ROOM];
+                                 gather(first, end, rows);
+                             });
+        else
+        {
+            std::vector<GxColor> rows(rowsNeeded);
+            gather(0, height, rows.data());
+        }
         // Encoded a run of tile rows per worker: the tiles of rows y0 .. y1
         // (y0 on a tile's top) are the bytes from tile row y0's first tile.
         const GxTileShape tile = gxTileShape(format);

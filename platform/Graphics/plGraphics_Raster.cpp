@@ -38,6 +38,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <pthread.h>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
@@ -148,11 +150,22 @@ public:
         m_chosen = true;
         if (n == m_count)
             return;
+        n = std::min(n, MAX_WORKERS);
         stop();
-        m_count = n;
         m_quit = false;
+        // Plain threads: a std::thread frees its start record on its own
+        // thread as it ends, and the game's global allocator serves one
+        // thread. These records live here and nothing is freed off the
+        // drawing thread.
+        std::uint32_t made = 1;
         for (std::uint32_t i = 1; i < n; ++i)
-            m_threads.emplace_back([this, i, from = m_generation] { loop(i, from); });
+        {
+            m_starts[i] = {this, i, m_generation};
+            if (pthread_create(&m_threads[i], nullptr, &Workers::start, &m_starts[i]) != 0)
+                break;
+            made = i + 1;
+        }
+        m_count = made;
     }
 
     // Runs job(band) for every band, the caller taking band 0.
@@ -177,6 +190,22 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t MAX_WORKERS = 64;
+
+    struct Start
+    {
+        Workers* self = nullptr;
+        std::uint32_t band = 0;
+        std::uint64_t from = 0;
+    };
+
+    static void* start(void* argument)
+    {
+        const Start& s = *static_cast<const Start*>(argument);
+        s.self->loop(s.band, s.from);
+        return nullptr;
+    }
+
     // Runs each job set after generation seen.
     void loop(std::uint32_t band, std::uint64_t seen)
     {
@@ -205,13 +234,13 @@ private:
             m_quit = true;
         }
         m_start.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-        m_threads.clear();
+        for (std::uint32_t i = 1; i < m_count; ++i)
+            pthread_join(m_threads[i], nullptr);
         m_count = 1;
     }
 
-    std::vector<std::thread> m_threads;
+    pthread_t m_threads[MAX_WORKERS] = {};
+    Start m_starts[MAX_WORKERS];
     std::mutex m_mutex;
     std::condition_variable m_start, m_done;
     const std::function<void(std::uint32_t)>* m_job = nullptr;

@@ -43,7 +43,8 @@ GxEfb& gxEfb();
 // returns when all are done: for work on the frame buffer, such as a copy,
 // whose rows can be shared out. Items of `pixels` pixels each; work too
 // small to pay for waking the workers runs on the caller's thread alone.
-// Called from the drawing thread only.
+// Called from the drawing thread only. A job takes no memory from the heap:
+// the game's global allocator serves one thread.
 void gxRasterParallel(std::uint32_t count, std::uint32_t pixels,
                       const std::function<void(std::uint32_t, std::uint32_t)>& job);
 

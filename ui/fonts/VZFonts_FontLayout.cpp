@@ -164,8 +164,8 @@ void CFontLayout::BuildLineList(TFontLines& lines, const RuntimeFont& font, cons
         }
         if (glyph != nullptr)
         {
-            penX +=
-                CFontCatalog::GetKerningInfo(&font, previous, glyph) + glyph->advance + attributes.tracking;
+            penX += std::int64_t{CFontCatalog::GetKerningInfo(&font, previous, glyph)} + glyph->advance +
+                    attributes.tracking;
             previous = glyph;
         }
     }

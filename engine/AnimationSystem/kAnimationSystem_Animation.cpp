@@ -38,30 +38,30 @@ std::uint64_t planeBytes(unsigned width, std::uint32_t keys, bool version4)
     return version4 ? bytes : (bytes + 1) & ~std::uint64_t{1};
 }
 
-bool failAt(kString& message, std::uint64_t offset, const char* what)
+// Payload checks name their place in the expanded payload.
+bool payloadFailAt(kString& message, std::uint64_t offset, const char* what)
 {
-    message.printf("payload offset %llu: %s", static_cast<unsigned long long>(offset), what);
-    return false;
+    return kAnimationRead::failAt(message, offset, what, "payload offset");
 }
 
 bool validateBoneTrack(const unsigned char* p, std::uint32_t size, std::uint32_t at, bool version4,
                        const unsigned* widths, unsigned scaleWidth, kString& message)
 {
     if (!inside(at, 12, size))
-        return failAt(message, at, "bone track record past the end");
+        return payloadFailAt(message, at, "bone track record past the end");
     const std::uint32_t np = be16(p + at), nr = be16(p + at + 2), ns = be16(p + at + 4);
     if (!inside(at, 12 + 2ull * (np + nr + ns), size))
-        return failAt(message, at, "bone track key times past the end");
+        return payloadFailAt(message, at, "bone track key times past the end");
     std::uint64_t planes = 0;
     for (int axis = 0; axis < 3; ++axis)
         planes += planeBytes(widths[axis], np, version4);
     if (!inside(at + static_cast<std::uint64_t>(be16(p + at + 6)), planes, size))
-        return failAt(message, at + 6, "position values past the end");
+        return payloadFailAt(message, at + 6, "position values past the end");
     if (!inside(at + static_cast<std::uint64_t>(be16(p + at + 8)), 4ull * nr, size))
-        return failAt(message, at + 8, "rotation values past the end");
+        return payloadFailAt(message, at + 8, "rotation values past the end");
     if (!inside(at + static_cast<std::uint64_t>(be16(p + at + 10)),
                 static_cast<std::uint64_t>(scaleWidth) * ns, size))
-        return failAt(message, at + 10, "scale values past the end");
+        return payloadFailAt(message, at + 10, "scale values past the end");
     return true;
 }
 
@@ -71,14 +71,14 @@ bool validatePropertyTrack(const unsigned char* p, std::uint32_t size, std::uint
                            kString& message)
 {
     if (!inside(at, 8, size))
-        return failAt(message, at, "property track record past the end");
+        return payloadFailAt(message, at, "property track record past the end");
     const std::uint64_t n0 = be16(p + at);
     const std::uint64_t rest = static_cast<std::uint64_t>(p[at + 2]) + p[at + 3] + p[at + 4] + p[at + 5];
     if (!inside(at + 8, 2 * (n0 + rest), size))
-        return failAt(message, at, "property track key times past the end");
+        return payloadFailAt(message, at, "property track key times past the end");
     const std::uint64_t values = material ? n0 + 3 * rest : n0 + rest;
     if (!inside(at + 8ull + be16(p + at + 6), values, size))
-        return failAt(message, at + 6, "property track values past the end");
+        return payloadFailAt(message, at + 6, "property track values past the end");
     return true;
 }
 } // namespace
@@ -240,17 +240,17 @@ unsigned char* kAnimation::expandFile(const unsigned char* file, std::uint32_t s
 bool kAnimation::validatePayload(const unsigned char* p, std::uint32_t size, bool version4, kString& message)
 {
     if (!p || size < PAYLOAD_HEADER_SIZE)
-        return failAt(message, 0, "payload shorter than its 112-byte header");
+        return payloadFailAt(message, 0, "payload shorter than its 112-byte header");
     const float duration = beF(p + 80);
     if (!std::isfinite(duration) || duration <= 0.0f)
-        return failAt(message, 80, "duration not a positive number");
+        return payloadFailAt(message, 80, "duration not a positive number");
     unsigned widths[3] = {1, 1, 1};
     unsigned scaleWidth = 1;
     if (!version4)
     {
         for (std::uint32_t i = 104; i < 108; ++i)
             if (p[i] != 1 && p[i] != 2)
-                return failAt(message, i, "key width neither 1 nor 2");
+                return payloadFailAt(message, i, "key width neither 1 nor 2");
         widths[0] = p[104];
         widths[1] = p[105];
         widths[2] = p[106];
@@ -259,19 +259,19 @@ bool kAnimation::validatePayload(const unsigned char* p, std::uint32_t size, boo
     const std::uint32_t bones = p[100], textures = p[101], materials = p[102], tags = p[103];
     const std::uint32_t tracks = bones + textures + materials;
     if (!inside(PAYLOAD_HEADER_SIZE, 4ull * tracks, size))
-        return failAt(message, PAYLOAD_HEADER_SIZE, "track offset table past the end");
+        return payloadFailAt(message, PAYLOAD_HEADER_SIZE, "track offset table past the end");
     for (std::uint32_t at = 84; at < 96; at += 4)
         if (be32(p + at) > size)
-            return failAt(message, at, "map offset past the end");
+            return payloadFailAt(message, at, "map offset past the end");
     const std::uint32_t tagTable = be32(p + 96);
     if (!inside(tagTable, 6ull * tags, size))
-        return failAt(message, 96, "tag table past the end");
+        return payloadFailAt(message, 96, "tag table past the end");
     for (std::uint32_t i = 0; i < tags; ++i)
     {
         const std::uint32_t entry = tagTable + 6 * i;
         const std::uint32_t name = be32(p + entry + 2);
         if (name >= size || !std::memchr(p + name, 0, size - name))
-            return failAt(message, entry + 2, "tag name not ended inside the payload");
+            return payloadFailAt(message, entry + 2, "tag name not ended inside the payload");
     }
     for (std::uint32_t track = 0; track < tracks; ++track)
     {

@@ -4,7 +4,9 @@
 #include "engine/AnimationSystem/kAnimationSystem_BoneInterpolator.h"
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 
+#include <cstring>
 #include <utility>
+
 #include "engine/AnimationSystem/kAnimationSystem_PropertyAnimation.h"
 #include "engine/AnimationSystem/kAnimationSystem_SkeletalAnimation.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
@@ -254,7 +256,7 @@ std::uint32_t kAnimationInstance::getBoneId(const kString& name) const
     {
         const std::uint32_t count = model->getBoneCount();
         for (std::uint32_t i = 0; i < count && i < INVALID_BONE; ++i)
-            if (kString(model->getBoneName(i)) == name)
+            if (std::strcmp(model->getBoneName(i), name.c_str()) == 0)
                 return i;
         return INVALID_BONE;
     }

@@ -9,12 +9,6 @@ namespace
 {
 using namespace kAnimationRead;
 
-bool failAt(kString& message, std::uint64_t offset, const char* what)
-{
-    message.printf("offset %llu: %s", static_cast<unsigned long long>(offset), what);
-    return false;
-}
-
 // A rest transform as stored: position, uniform scale, rotation.
 kTransform pose(const unsigned char* p)
 {

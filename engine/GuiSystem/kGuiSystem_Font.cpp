@@ -50,7 +50,7 @@ bool kGuiFont::load(const kTokenPath& texturePath, const kTokenPath& templatePat
     ktArray<char> image;
     const kString templateName = templatePath.asString();
     const kString textureName = texturePath.asString();
-    if (!files || !files->exists(templatePath) || !files->readWholeFile(templatePath, text))
+    if (!files || !files->readWholeFile(templatePath, text))
     {
         std::fprintf(stderr, "%s: font template cannot be read\n", templateName.c_str());
         return false;
@@ -62,7 +62,7 @@ bool kGuiFont::load(const kTokenPath& texturePath, const kTokenPath& templatePat
         std::fprintf(stderr, "%s\n", document.getLoadMessage().c_str());
         return false;
     }
-    if (!files->exists(texturePath) || !files->readWholeFile(texturePath, image) || image.getCount() == 0)
+    if (!files->readWholeFile(texturePath, image) || image.getCount() == 0)
     {
         std::fprintf(stderr, "%s: font image cannot be read\n", textureName.c_str());
         return false;
@@ -93,6 +93,10 @@ bool kGuiFont::load(const kTokenPath& texturePath, const kTokenPath& templatePat
 bool kGuiFont::parseTemplate(const TiXmlDocument& document, std::uint32_t textureWidth,
                              std::uint32_t textureHeight)
 {
+    // A template read again replaces the glyphs of the last one.
+    m_rectangles.clear();
+    for (std::int16_t& entry : m_characterMap)
+        entry = -1;
     const TiXmlElement* font = document.FirstChildElement("Font");
     if (!font)
         return true;
@@ -133,6 +137,12 @@ bool kGuiFont::parseTemplate(const TiXmlDocument& document, std::uint32_t textur
         {
             sw *= decimalOf(scale);
             sh *= decimalOf(scale);
+        }
+        // The character map holds 16-bit glyph numbers.
+        if (m_rectangles.getCount() >= INT16_MAX)
+        {
+            std::fprintf(stderr, "%s: more than %d glyphs\n", document.Value(), INT16_MAX);
+            return false;
         }
         m_characterMap[byte] = static_cast<std::int16_t>(m_rectangles.getCount());
         m_rectangles.add(kScreenRect(0.0f, vpad, sw, sh, px / w, py / h, pw / w, ph / h, kColour::WHITE));

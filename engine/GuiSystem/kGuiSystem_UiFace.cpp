@@ -35,7 +35,7 @@ constexpr long LISTENER_PRIORITY = 2147483647;
 bool readFile(const kTokenPath& path, ktArray<char>& bytes)
 {
     kFileSystem* files = kFileSystem::get();
-    return files && files->exists(path) && files->readWholeFile(path, bytes);
+    return files && files->readWholeFile(path, bytes);
 }
 
 // A context of the runtime on the runtime's own memory; null when it is

@@ -65,7 +65,6 @@ bool kLightElementSeed::sink(kSink& s)
     s.sink(systemName);
     std::int32_t type = light.m_type;
     s.sink(type);
-    light.m_type = static_cast<kLight::keLightType>(type);
     s.sink(light.m_radius);
     kleSinkColour(s, light.m_ambient);
     kleSinkColour(s, light.m_diffuse);
@@ -79,8 +78,13 @@ bool kLightElementSeed::sink(kSink& s)
     s.sink(castsShadows);
     std::int32_t m = mode;
     s.sink(m);
+    // A message from outside: a type or mode no light has fails the seed.
+    if (!s.isGood() || type < kLight::LIGHT_AMBIENT || type > kLight::LIGHT_SPOT || m < LIGHT_UPDATE_STATIC ||
+        m > LIGHT_UPDATE_DYNAMIC_IMMEDIATE)
+        return false;
+    light.m_type = static_cast<kLight::keLightType>(type);
     mode = static_cast<keLightUpdateMode>(m);
-    return s.isGood();
+    return true;
 }
 
 void kLightElement::loadElement(const kLight& light, bool castsShadows, keLightUpdateMode mode)

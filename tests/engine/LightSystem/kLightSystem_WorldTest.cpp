@@ -309,6 +309,22 @@ TEST_F(LightWorld, TheReplicationMessageCarriesTheSeed)
     EXPECT_STREQ(seed.systemName.c_str(), "kLightSystem");
     EXPECT_EQ(seed.light.m_radius, 5.0f);
     EXPECT_EQ(seed.light.m_spotExponent, 1.0f);
+
+    // A received type or update mode that no light has fails the seed.
+    const std::uint32_t bad[][2] = {{7, 0}, {0xFFFFFFFFu, 0}, {0, 3}};
+    for (const auto& b : bad)
+    {
+        Bytes message;
+        message.u8(3).u8(0x12).u8(0x34).str("kLightSystem").u32(b[0]).f(5.0f);
+        for (int c = 0; c < 3; ++c)
+            message.f(1).f(1).f(1).f(1);
+        message.f(0.5f).f(1.0f).f(0.0f).f(0.0f).f(0.0f).f(1.0f).u8(0).u32(b[1]);
+        kSink in(message.s.data(), static_cast<std::int32_t>(message.s.size()));
+        unsigned char k = 0;
+        in.sink(k);
+        kLightElementSeed refused;
+        EXPECT_FALSE(refused.sink(in)) << b[0] << " " << b[1];
+    }
 }
 
 struct LightFiles : LightWorld

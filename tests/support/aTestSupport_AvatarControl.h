@@ -1,14 +1,14 @@
 #pragma once
-// Doubles for the avatar's control tests: a message handler and a
-// controller that record what they are asked, and a reader that writes a
-// command record out as lines of text.
+// Doubles for the avatar's control tests: a controller that records what
+// it is asked and writes what the test wants into its records, and readers
+// that write a command record and handled messages out as lines of text.
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Foundation/kFoundation_Variant.h"
-#include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
+#include "tests/support/kTestSupport_RecordingLevel.h"
 #include "game/AvatarSystem/aAvatarSystem_AvatarController.h"
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 
@@ -88,23 +88,16 @@ inline std::vector<std::string> describe(const aControllerCommandStructure& reco
     return out;
 }
 
-class tRecordingHandler : public kiMessageHandler
+// The handler calls of a shared call log, each as message() writes it.
+inline std::vector<std::string> handled(kCallLog& log)
 {
-public:
-    virtual ~tRecordingHandler() = default;
-    bool processMessage(const kToken& name, const kMessageVariantArray& arguments) override
-    {
-        calls.push_back(message(name, arguments));
-        return true;
-    }
-    std::vector<std::string> take()
-    {
-        std::vector<std::string> out;
-        out.swap(calls);
-        return out;
-    }
-    std::vector<std::string> calls;
-};
+    std::vector<std::string> out;
+    for (const kRecordedCall& call : log)
+        if (call.receiver == "handler")
+            out.push_back(message(call.name, call.args));
+    log.clear();
+    return out;
+}
 
 // A controller that logs "<name> reset <keep>" and "<name> tick" into a
 // shared log and lets the test write into the records it is given.

@@ -18,7 +18,8 @@ using tLines = std::vector<std::string>;
 class CommandRecordTest : public avtest::StateEngineFixture
 {
 protected:
-    avtest::tRecordingHandler handler;
+    kCallLog log;
+    kRecordingMessageHandler handler{log};
 };
 
 // A change that notes, when it is applied, how often "JUMP" has been raised
@@ -45,7 +46,7 @@ TEST_F(CommandRecordTest, AnEmptyRecordAppliesNothing)
     record.receiveStateEngineDataChanges(*engine);
     record.receiveCommands(handler);
     EXPECT_FALSE(engine->getWorkingData()->isDirty());
-    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(CommandRecordTest, TurnSpeedAndTeleportKeepTheLastRequest)
@@ -87,17 +88,17 @@ TEST_F(CommandRecordTest, EventsAreRaisedInFullAndTheLastChangeOfAVariableStays)
 
 TEST_F(CommandRecordTest, EveryEventIsRaisedBeforeAnyVariableChangeIsMade)
 {
-    std::vector<std::string> log;
+    std::vector<std::string> probes;
     aControllerCommandStructure record;
-    record.variableChanges.add(new tProbe(log));
+    record.variableChanges.add(new tProbe(probes));
     record.addVariableChange(kToken("count"), std::int32_t{1});
-    record.variableChanges.add(new tProbe(log));
+    record.variableChanges.add(new tProbe(probes));
     record.addEvent(kToken("JUMP"));
     record.addVariableChange(kToken("count"), std::int32_t{2});
     record.addEvent(kToken("JUMP"));
-    record.variableChanges.add(new tProbe(log));
+    record.variableChanges.add(new tProbe(probes));
     record.receiveStateEngineDataChanges(*engine);
-    EXPECT_EQ(log, (std::vector<std::string>{"jumps 2 count 0", "jumps 2 count 1", "jumps 2 count 2"}));
+    EXPECT_EQ(probes, (std::vector<std::string>{"jumps 2 count 0", "jumps 2 count 1", "jumps 2 count 2"}));
 }
 
 TEST_F(CommandRecordTest, CommandsGoToTheHandlerInOrderWithCopiedArguments)
@@ -111,7 +112,7 @@ TEST_F(CommandRecordTest, CommandsGoToTheHandlerInOrderWithCopiedArguments)
     record.addCommand(kToken("message_broadcast"), messageArgs(kToken("onPathWaypointReached"), 2, 0.5f, false));
 
     record.receiveCommands(handler);
-    EXPECT_EQ(handler.take(), (tLines{"message_broadcast(string:onPathComplete)",
+    EXPECT_EQ(avtest::handled(log), (tLines{"message_broadcast(string:onPathComplete)",
                                       "message_hit(string:onPathComplete,int:7)",
                                       "message_broadcast(string:onPathWaypointReached,int:2,float:0.5,bool:0)"}));
     record.receiveStateEngineDataChanges(*engine);

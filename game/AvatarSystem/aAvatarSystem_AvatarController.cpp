@@ -13,7 +13,8 @@ void aAvatarControllerBase::tick(float, const kTransform& avatarTransform, aCont
     m_avatarTransform = avatarTransform;
 }
 
-void aAvatarControllerBase::onPostCreate(const kGameObjectManager&, kiGameLevel& level, kCollisionComponent&, float)
+void aAvatarControllerBase::onPostCreate(const kGameObjectManager&, kiGameLevel& level, kCollisionComponent&,
+                                         float)
 {
     m_level = &level;
 }

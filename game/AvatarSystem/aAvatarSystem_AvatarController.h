@@ -21,12 +21,13 @@ class aiAvatarController
 public:
     // keep is false for the full reset, true for the soft one.
     virtual void processResetMessage(bool keep, aControllerCommandStructure& record) = 0;
-    virtual void tick(float seconds, const kTransform& avatarTransform, aControllerCommandStructure& record) = 0;
+    virtual void tick(float seconds, const kTransform& avatarTransform,
+                      aControllerCommandStructure& record) = 0;
     // Fills the tug-of-war input controllers while the avatar is in a
     // contest.
     virtual void updateTOWController(aTOWController_Analog& analog, aTOWController_Button& button) const = 0;
-    virtual void onPostCreate(const kGameObjectManager& manager, kiGameLevel& level, kCollisionComponent& collision,
-                              float radius) = 0;
+    virtual void onPostCreate(const kGameObjectManager& manager, kiGameLevel& level,
+                              kCollisionComponent& collision, float radius) = 0;
     // Whether the controller has something to do (the scripted controller
     // takes over from the normal one while it has).
     virtual bool isActive() const = 0;

@@ -12,9 +12,10 @@ const kToken aControlManager::MOVE_SPEED_RATIO_FLOAT("moveSpeedRatio");
 const kToken aControlManager::CHANGE_MOVE_SPEED_RATIO_EVENT("CHANGE_MOVESPEEDRATIO");
 const kToken aControlManager::MOVING_PROPERTY("moving");
 
-bool aControlManager::initialise(kGameObject& owner_, kStateEngine& stateEngine_, kiMessageHandler& messageHandler_,
-                                 aMovementComponent& movement_, aVisualsComponent& visuals_, kiGameLevel&,
-                                 const kGameObjectManager&, kString&)
+bool aControlManager::initialise(kGameObject& owner_, kStateEngine& stateEngine_,
+                                 kiMessageHandler& messageHandler_, aMovementComponent& movement_,
+                                 aVisualsComponent& visuals_, kiGameLevel&, const kGameObjectManager&,
+                                 kString&)
 {
     owner = &owner_;
     stateEngine = &stateEngine_;
@@ -25,7 +26,8 @@ bool aControlManager::initialise(kGameObject& owner_, kStateEngine& stateEngine_
     return true;
 }
 
-void aControlManager::setController(aiAvatarController* controller_, const aControllerCommandStructure& record)
+void aControlManager::setController(aiAvatarController* controller_,
+                                    const aControllerCommandStructure& record)
 {
     controller = controller_;
     activeController = controller_;

@@ -54,7 +54,8 @@ void aScriptedAvatarController::playAnimation(const kToken& animation, float pla
 }
 
 void aScriptedAvatarController::followPatrolPath(const kToken& path, std::int32_t startWaypoint,
-                                                 std::int32_t endWaypoint, bool forwards, float moveSpeedRatio)
+                                                 std::int32_t endWaypoint, bool forwards,
+                                                 float moveSpeedRatio)
 {
     m_pendingAction = ACTION_PATH;
     m_pathName = path;

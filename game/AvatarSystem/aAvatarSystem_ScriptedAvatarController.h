@@ -51,8 +51,8 @@ public:
 
     // The verbs: each replaces whatever was pending.
     void playAnimation(const kToken& animation, float playSpeed);
-    void followPatrolPath(const kToken& path, std::int32_t startWaypoint, std::int32_t endWaypoint, bool forwards,
-                          float moveSpeedRatio);
+    void followPatrolPath(const kToken& path, std::int32_t startWaypoint, std::int32_t endWaypoint,
+                          bool forwards, float moveSpeedRatio);
 
     // The end of any animation of the avatar ends a scripted animation.
     void onAnimationEnd(const kToken& animation) override;

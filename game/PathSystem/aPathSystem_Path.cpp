@@ -36,7 +36,8 @@ void aPathIterator::incrementWaypoint()
         index = r < count ? r : period - r;
     }
     changed = index != current;
-    endReached = (current == 0 && direction == -1) || (current == path->getWaypointCount() - 1 && direction == 1);
+    endReached =
+        (current == 0 && direction == -1) || (current == path->getWaypointCount() - 1 && direction == 1);
     previous = current;
     current = index;
 }

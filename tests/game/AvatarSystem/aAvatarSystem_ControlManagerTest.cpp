@@ -77,11 +77,13 @@ TEST_F(ControlManagerTest, AResetLeavesControlAllowedAndTheAvatarFacingItsAxis)
 
 TEST_F(ControlManagerTest, SwitchingBackGathersBothResetsInOneRecordAppliedTwice)
 {
-    scripted.onReset = [](aControllerCommandStructure& r) {
+    scripted.onReset = [](aControllerCommandStructure& r)
+    {
         r.addEvent(kToken("S"));
         r.addCommand(kToken("message_s"), kMessageVariantArray());
     };
-    normal.onReset = [](aControllerCommandStructure& r) {
+    normal.onReset = [](aControllerCommandStructure& r)
+    {
         r.addEvent(kToken("N"));
         r.addCommand(kToken("message_n"), kMessageVariantArray());
     };
@@ -109,7 +111,8 @@ TEST_F(ControlManagerTest, InASequenceTheScriptedControllerDrivesEvenWithoutAnAc
     EXPECT_EQ(log, (tLines{"scripted tick", "scripted tick"}));
     manager.setScriptedSequenceMode(false);
     tick();
-    EXPECT_EQ(log, (tLines{"scripted tick", "scripted tick", "scripted reset 1", "normal reset 1", "normal tick"}));
+    EXPECT_EQ(
+        log, (tLines{"scripted tick", "scripted tick", "scripted reset 1", "normal reset 1", "normal tick"}));
 }
 
 TEST_F(ControlManagerTest, SmallSpeedRatiosAndSmallChangesAreIgnored)
@@ -134,7 +137,8 @@ TEST_F(ControlManagerTest, SmallSpeedRatiosAndSmallChangesAreIgnored)
     for (const auto& f : frames)
     {
         SCOPED_TRACE(testing::Message() << "frame " << n++);
-        normal.onTick = [&](aControllerCommandStructure& r) {
+        normal.onTick = [&](aControllerCommandStructure& r)
+        {
             if (f.requested)
                 r.setMoveSpeedRatio(f.ratio);
         };
@@ -157,7 +161,8 @@ TEST_F(ControlManagerTest, WithoutControlOnlyTeleportEventsAndVariablesReachTheA
 
     manager.allowControl(false);
     bool teleport = true;
-    normal.onTick = [&](aControllerCommandStructure& r) {
+    normal.onTick = [&](aControllerCommandStructure& r)
+    {
         r.turnToFace(kVectorF3(2.0f, 0.0f, 0.0f), true);
         r.setMoveSpeedRatio(0.8f);
         if (teleport)

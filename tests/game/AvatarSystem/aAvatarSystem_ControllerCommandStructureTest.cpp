@@ -32,7 +32,8 @@ public:
     {
         std::int32_t count = -1;
         engine.getWorkingData()->getVariable(kToken("count"), count, true);
-        log.push_back("jumps " + std::to_string(engine.getWorkingData()->eventOccurranceCount(kToken("JUMP"))) +
+        log.push_back("jumps " +
+                      std::to_string(engine.getWorkingData()->eventOccurranceCount(kToken("JUMP"))) +
                       " count " + std::to_string(count));
     }
     std::vector<std::string>& log;
@@ -73,9 +74,10 @@ TEST_F(CommandRecordTest, EventsAreRaisedInFullAndTheLastChangeOfAVariableStays)
     record.addVariableChange(kToken("anim"), kToken("Wave"));
     record.addVariableChange(kToken("flag"), true);
     record.addVariableChange(kToken("anim"), kToken("Bow"));
-    EXPECT_EQ(avtest::describe(record),
-              (tLines{"event JUMP", "event HIT", "event JUMP", "var count=int:1", "var count=int:5",
-                      "var speed=float:0.75", "var anim=string:Wave", "var flag=bool:1", "var anim=string:Bow"}));
+    EXPECT_EQ(
+        avtest::describe(record),
+        (tLines{"event JUMP", "event HIT", "event JUMP", "var count=int:1", "var count=int:5",
+                "var speed=float:0.75", "var anim=string:Wave", "var flag=bool:1", "var anim=string:Bow"}));
 
     record.receiveStateEngineDataChanges(*engine);
     EXPECT_EQ(events("JUMP"), 2);
@@ -109,12 +111,13 @@ TEST_F(CommandRecordTest, CommandsGoToTheHandlerInOrderWithCopiedArguments)
     arguments.add(std::int32_t{7});
     record.addCommand(kToken("message_hit"), arguments);
     arguments.clear();
-    record.addCommand(kToken("message_broadcast"), messageArgs(kToken("onPathWaypointReached"), 2, 0.5f, false));
+    record.addCommand(kToken("message_broadcast"),
+                      messageArgs(kToken("onPathWaypointReached"), 2, 0.5f, false));
 
     record.receiveCommands(handler);
-    EXPECT_EQ(avtest::handled(log), (tLines{"message_broadcast(string:onPathComplete)",
-                                      "message_hit(string:onPathComplete,int:7)",
-                                      "message_broadcast(string:onPathWaypointReached,int:2,float:0.5,bool:0)"}));
+    EXPECT_EQ(avtest::handled(log),
+              (tLines{"message_broadcast(string:onPathComplete)", "message_hit(string:onPathComplete,int:7)",
+                      "message_broadcast(string:onPathWaypointReached,int:2,float:0.5,bool:0)"}));
     record.receiveStateEngineDataChanges(*engine);
     EXPECT_FALSE(engine->getWorkingData()->isDirty()) << "commands never reach the state engine";
 }

@@ -127,8 +127,8 @@ TEST_F(ScriptedControllerTest, AWalkBackwardsStepsDownTheWaypoints)
 {
     controller.followPatrolPath(kToken("Route"), 2, 0, false, 1.0f);
     EXPECT_EQ(tickAt(20.0f), (tLines{"turn 0,0,0", "speed 1"}));
-    EXPECT_EQ(tickAt(20.0f),
-              (tLines{"turn -10,0,0", "speed 1", "cmd message_broadcast(string:onPathWaypointReached,int:2)"}));
+    EXPECT_EQ(tickAt(20.0f), (tLines{"turn -10,0,0", "speed 1",
+                                     "cmd message_broadcast(string:onPathWaypointReached,int:2)"}));
 }
 
 TEST_F(ScriptedControllerTest, OnlyTheLastVerbBeforeATickIsStarted)
@@ -159,8 +159,9 @@ TEST_F(ScriptedControllerTest, AnAnimationEndFinishesOnlyAScriptedAnimation)
     controller.playAnimation(kToken("Bow"), 1.0f);
     tickAt(0.0f);
     controller.onAnimationEnd(kToken("Idle"));
-    EXPECT_EQ(tickAt(0.0f), (tLines{"speed 0", "var scriptedAnimationToPlay=string:",
-                                    "var scriptedAnimationPlaySpeed=float:1"}));
+    EXPECT_EQ(
+        tickAt(0.0f),
+        (tLines{"speed 0", "var scriptedAnimationToPlay=string:", "var scriptedAnimationPlaySpeed=float:1"}));
     EXPECT_FALSE(controller.isActive());
 }
 

@@ -15,14 +15,13 @@ protected:
     void SetUp() override
     {
         StateFixture::SetUp();
-        setFiles({{"SE\\AVATAR.XML",
-                   setest::seFile("<Variable name=\"moveSpeedRatio\" type=\"float\"/>"
-                                  "<Variable name=\"moving\" type=\"bool\"/>"
-                                  "<Variable name=\"count\" type=\"int\"/>"
-                                  "<Variable name=\"speed\" type=\"float\"/>"
-                                  "<Variable name=\"anim\" type=\"string\"/>"
-                                  "<Variable name=\"flag\" type=\"bool\"/>",
-                                  setest::classic("A"))}});
+        setFiles({{"SE\\AVATAR.XML", setest::seFile("<Variable name=\"moveSpeedRatio\" type=\"float\"/>"
+                                                    "<Variable name=\"moving\" type=\"bool\"/>"
+                                                    "<Variable name=\"count\" type=\"int\"/>"
+                                                    "<Variable name=\"speed\" type=\"float\"/>"
+                                                    "<Variable name=\"anim\" type=\"string\"/>"
+                                                    "<Variable name=\"flag\" type=\"bool\"/>",
+                                                    setest::classic("A"))}});
         data = load("SE\\AVATAR.XML");
         ASSERT_NE(data, nullptr) << error;
         engine = system().createStateEngine(*data, owner);

@@ -37,8 +37,8 @@ TEST(PathTest, StepsWrapOnCircularPathsAndReflectOnOpenOnes)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << (c.circular ? "circular " : "open ") << c.count << " from " << c.start
-                                        << " direction " << c.direction);
+        SCOPED_TRACE(testing::Message() << (c.circular ? "circular " : "open ") << c.count << " from "
+                                        << c.start << " direction " << c.direction);
         aPath path;
         makeRoute(path, c.circular, c.count);
         aPathIterator* it = path.createIterator();

@@ -36,7 +36,8 @@ bool aLifeComponent::initialise(kGameObjectManager& manager, kiGameLevel& level,
         error = "Maximum health can not be zero or negative";
         return false;
     }
-    const float modifier = A::getValueFromRecord<float>(record, DDFVALUE_ADDITIONAL_PLAYERS_HEALTH_MODIFIER, error);
+    const float modifier =
+        A::getValueFromRecord<float>(record, DDFVALUE_ADDITIONAL_PLAYERS_HEALTH_MODIFIER, error);
     if (!error.isEmpty())
         return false;
     const float extraPlayers = static_cast<float>(level.getLogicalPlayerCount() - 1);
@@ -54,10 +55,12 @@ bool aLifeComponent::initialise(kGameObjectManager& manager, kiGameLevel& level,
     m_levelEventOnSpawn = A::getValueFromRecord<kToken>(record, DDFVALUE_EVENT_ON_SPAWN, error);
     if (!error.isEmpty())
         return false;
-    const kToken& defaultCallback = A::getValueFromRecord<kToken>(record, DDFVALUE_DEFAULT_DEATH_CALLBACK, error);
+    const kToken& defaultCallback =
+        A::getValueFromRecord<kToken>(record, DDFVALUE_DEFAULT_DEATH_CALLBACK, error);
     if (!error.isEmpty())
         return false;
-    const ktArray<kToken>& callbacks = A::getValueFromRecord<ktArray<kToken>>(record, DDFVALUE_DEATH_CALLBACKS, error);
+    const ktArray<kToken>& callbacks =
+        A::getValueFromRecord<ktArray<kToken>>(record, DDFVALUE_DEATH_CALLBACKS, error);
     if (!error.isEmpty())
         return false;
     if (!m_deathCallbacks.initialise(callbacks, defaultCallback, error))
@@ -67,7 +70,10 @@ bool aLifeComponent::initialise(kGameObjectManager& manager, kiGameLevel& level,
     return true;
 }
 
-void aLifeComponent::baseHealthMultiply(float factor) { m_baseMaxHealth *= factor; }
+void aLifeComponent::baseHealthMultiply(float factor)
+{
+    m_baseMaxHealth *= factor;
+}
 
 void aLifeComponent::processResetMessage(bool keep)
 {
@@ -138,7 +144,10 @@ void aLifeComponent::runDeathCallback(const aDamageMask& mask, float argument)
     m_handler->processMessage(callback, args);
 }
 
-bool aLifeComponent::isDead() const { return m_health <= 0.0f || std::fabs(m_health) <= kMath::K_EPSILON; }
+bool aLifeComponent::isDead() const
+{
+    return m_health <= 0.0f || std::fabs(m_health) <= kMath::K_EPSILON;
+}
 
 float aLifeComponent::getHealthRatio() const
 {
@@ -150,7 +159,10 @@ float aLifeComponent::getHealthRatio() const
     return std::fabs(ratio) <= kMath::K_EPSILON ? 0.0f : ratio;
 }
 
-void aLifeComponent::startInvincibility(const kToken& name, float seconds) { m_invincibility.replace(name, seconds); }
+void aLifeComponent::startInvincibility(const kToken& name, float seconds)
+{
+    m_invincibility.replace(name, seconds);
+}
 
 void aLifeComponent::addToInvincibilityTime(const kToken& name, float seconds)
 {
@@ -159,7 +171,10 @@ void aLifeComponent::addToInvincibilityTime(const kToken& name, float seconds)
     m_invincibility.replace(name, left + seconds);
 }
 
-void aLifeComponent::stopInvincibility(const kToken& name) { m_invincibility.remove(name); }
+void aLifeComponent::stopInvincibility(const kToken& name)
+{
+    m_invincibility.remove(name);
+}
 
 void aLifeComponent::sendSpawnNotifications(std::int32_t objectId)
 {

@@ -22,7 +22,8 @@ const kVectorF3 UP(0.0f, 0.0f, 1.0f);
 // never turn round.
 float dampAxis(float a, float p)
 {
-    if (std::fabs(a) <= kMath::K_EPSILON || std::fabs(p) <= kMath::K_EPSILON || std::fabs(a + p) >= std::fabs(a))
+    if (std::fabs(a) <= kMath::K_EPSILON || std::fabs(p) <= kMath::K_EPSILON ||
+        std::fabs(a + p) >= std::fabs(a))
         return a;
     const float pushed = a + p;
     if (a > 0.0f)
@@ -31,12 +32,14 @@ float dampAxis(float a, float p)
 }
 } // namespace
 
-bool aMovementComponent::initialise(kStateEngine& stateEngine, const kGameObjectRecord& record, kString& error)
+bool aMovementComponent::initialise(kStateEngine& stateEngine, const kGameObjectRecord& record,
+                                    kString& error)
 {
     m_stateEngine = &stateEngine;
 
     using A = kGameObjectArchetype;
-    const std::int32_t degreesPerSecond = A::getValueFromRecord<std::int32_t>(record, DDFVALUE_TURN_RATE, error);
+    const std::int32_t degreesPerSecond =
+        A::getValueFromRecord<std::int32_t>(record, DDFVALUE_TURN_RATE, error);
     if (!error.isEmpty())
         return false;
     m_turnRate = static_cast<float>(degreesPerSecond) * kMath::K_DEG_TO_RAD;
@@ -49,7 +52,8 @@ bool aMovementComponent::initialise(kStateEngine& stateEngine, const kGameObject
     m_driveAcceleration = A::getValueFromRecord<float>(record, DDFVALUE_AERIAL_ACCELERATION, error);
     if (!error.isEmpty())
         return false;
-    m_moveInControllerDirection = A::getValueFromRecord<bool>(record, DDFVALUE_MOVE_IN_CONTROLLER_DIRECTION, error);
+    m_moveInControllerDirection =
+        A::getValueFromRecord<bool>(record, DDFVALUE_MOVE_IN_CONTROLLER_DIRECTION, error);
     if (!error.isEmpty())
         return false;
     m_movesIn3D = A::getValueFromRecord<bool>(record, DDFVALUE_MOVES_IN_3D, error);
@@ -99,7 +103,8 @@ kVectorF3 aMovementComponent::updateMovementImpulse(float seconds, float scale, 
     if (m_slideBackStrength > 0.0f)
     {
         const float s = m_slideBackStrength;
-        const float decayed = s - s * m_slideBackDecay * m_slideBackDecayScaling * m_slideBackDecayMultiplier * seconds;
+        const float decayed =
+            s - s * m_slideBackDecay * m_slideBackDecayScaling * m_slideBackDecayMultiplier * seconds;
         m_slideBackStrength = aMathsUtil::clamp(decayed, 0.0f, s);
         const float distance = m_slideBackStrength * seconds * m_slideBackSpeed * m_slideBackSpeedScaling;
         impulse += m_slideBackOrientation.rotate(kVectorF3(0.0f, -distance, 0.0f));
@@ -202,7 +207,8 @@ void aMovementComponent::rotateDestinationDirection(const kQuatF4& delta)
     m_faceRotation = q;
 }
 
-void aMovementComponent::collidedWithAvatar(const kVectorF3& direction, std::int32_t weight, std::int32_t otherId)
+void aMovementComponent::collidedWithAvatar(const kVectorF3& direction, std::int32_t weight,
+                                            std::int32_t otherId)
 {
     tAvatarCollision contact;
     contact.direction = direction;

@@ -27,7 +27,10 @@ void expectVector(const kVectorF3& v, const kVectorF3& e, float tol = TOL)
 }
 
 // The rotation by angle about z.
-kQuatF4 yaw(float angle) { return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f)); }
+kQuatF4 yaw(float angle)
+{
+    return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+}
 
 TEST(MathsUtilAlign, OppositeDirectionsTurnHalfwayAboutAPerpendicularAxis)
 {
@@ -78,13 +81,13 @@ TEST(MathsUtilTurn, TurnsByTheAllowedAngleAlongTheShorterArc)
     // Nothing allowed: no turn.
     expectQuat(aMathsUtil::turnQuaternion(current, quarter, 2.0f, 0.0f), 0, 0, 0, 1);
     // At least the whole angle: the target.
-    expectQuat(aMathsUtil::turnQuaternion(current, quarter, kMath::K_PI, 1.0f), quarter.x, quarter.y, quarter.z,
-               quarter.w);
+    expectQuat(aMathsUtil::turnQuaternion(current, quarter, kMath::K_PI, 1.0f), quarter.x, quarter.y,
+               quarter.z, quarter.w);
     // The same orientation written negated is reached the short way and
     // comes back negated.
     const kQuatF4 negated = quarter * -1.0f;
-    expectQuat(aMathsUtil::turnQuaternion(current, negated, kMath::K_PI, 1.0f), quarter.x, quarter.y, quarter.z,
-               quarter.w);
+    expectQuat(aMathsUtil::turnQuaternion(current, negated, kMath::K_PI, 1.0f), quarter.x, quarter.y,
+               quarter.z, quarter.w);
     expectQuat(aMathsUtil::turnQuaternion(current, negated, kMath::K_QUARTER_PI, 1.0f), 0, 0,
                std::sin(kMath::K_PI / 8), std::cos(kMath::K_PI / 8));
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 const kToken aMovementComponent::DDFVALUE_TURN_RATE("turnRate");
 const kToken aMovementComponent::DDFVALUE_SLIDE_BACK_SPEED("slideBackSpeed");
@@ -37,28 +37,15 @@ bool aMovementComponent::initialise(kStateEngine& stateEngine, const kGameObject
 {
     m_stateEngine = &stateEngine;
 
-    using A = kGameObjectArchetype;
-    const std::int32_t degreesPerSecond =
-        A::getValueFromRecord<std::int32_t>(record, DDFVALUE_TURN_RATE, error);
-    if (!error.isEmpty())
+    std::int32_t degreesPerSecond = 0;
+    if (!aReadRecordItem(record, DDFVALUE_TURN_RATE, degreesPerSecond, error) ||
+        !aReadRecordItem(record, DDFVALUE_SLIDE_BACK_SPEED, m_slideBackSpeed, error) ||
+        !aReadRecordItem(record, DDFVALUE_SLIDE_BACK_DECAY, m_slideBackDecay, error) ||
+        !aReadRecordItem(record, DDFVALUE_AERIAL_ACCELERATION, m_driveAcceleration, error) ||
+        !aReadRecordItem(record, DDFVALUE_MOVE_IN_CONTROLLER_DIRECTION, m_moveInControllerDirection, error) ||
+        !aReadRecordItem(record, DDFVALUE_MOVES_IN_3D, m_movesIn3D, error))
         return false;
     m_turnRate = static_cast<float>(degreesPerSecond) * kMath::K_DEG_TO_RAD;
-    m_slideBackSpeed = A::getValueFromRecord<float>(record, DDFVALUE_SLIDE_BACK_SPEED, error);
-    if (!error.isEmpty())
-        return false;
-    m_slideBackDecay = A::getValueFromRecord<float>(record, DDFVALUE_SLIDE_BACK_DECAY, error);
-    if (!error.isEmpty())
-        return false;
-    m_driveAcceleration = A::getValueFromRecord<float>(record, DDFVALUE_AERIAL_ACCELERATION, error);
-    if (!error.isEmpty())
-        return false;
-    m_moveInControllerDirection =
-        A::getValueFromRecord<bool>(record, DDFVALUE_MOVE_IN_CONTROLLER_DIRECTION, error);
-    if (!error.isEmpty())
-        return false;
-    m_movesIn3D = A::getValueFromRecord<bool>(record, DDFVALUE_MOVES_IN_3D, error);
-    if (!error.isEmpty())
-        return false;
 
     reset(false);
     turnToFace(record.getTransform().rotation, true);

@@ -1,7 +1,7 @@
 #include "game/AvatarSystem/aAvatarSystem_SoundCueResponseComponentFoundation.h"
 
-#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 const kToken aSoundCueResponseComponentFoundation::NO_SOUND_CUE;
 
@@ -21,15 +21,9 @@ bool fill(aPrioritizedDamageMaskToStringMapper& mapper, const kArchetypeRecord& 
           const kToken* defaultItem, const kToken& listItem, kString& error)
 {
     kToken defaultCue = aSoundCueResponseComponentFoundation::NO_SOUND_CUE;
-    if (defaultItem)
-    {
-        defaultCue = kGameObjectArchetype::getValueFromRecord<kToken>(record, *defaultItem, error);
-        if (!error.isEmpty())
-            return false;
-    }
-    const ktArray<kToken>& list =
-        kGameObjectArchetype::getValueFromRecord<ktArray<kToken>>(record, listItem, error);
-    if (!error.isEmpty())
+    ktArray<kToken> list;
+    if ((defaultItem && !aReadRecordItem(record, *defaultItem, defaultCue, error)) ||
+        !aReadRecordItem(record, listItem, list, error))
         return false;
     return mapper.initialise(list, defaultCue, error);
 }

@@ -10,6 +10,7 @@
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "game/AvatarSystem/aAvatarSystem_MovementComponent.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
+#include "tests/support/kTestSupport_Maths.h"
 #include "tests/support/kTestSupport_ItemRecord.h"
 
 namespace
@@ -23,26 +24,6 @@ public:
     void playAnimation(const kToken&, kAnimationParams, float, bool) override {}
     bool processMessage(const kToken&, const kMessageVariantArray&) override { return false; }
 };
-
-kQuatF4 yaw(float angle)
-{
-    return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
-}
-
-void expectVector(const kVectorF3& v, float x, float y, float z, float tol = TOL)
-{
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
-
-void expectQuat(const kQuatF4& q, const kQuatF4& e, float tol = TOL)
-{
-    EXPECT_NEAR(q.x, e.x, tol);
-    EXPECT_NEAR(q.y, e.y, tol);
-    EXPECT_NEAR(q.z, e.z, tol);
-    EXPECT_NEAR(q.w, e.w, tol);
-}
 
 class MovementComponentTest : public ::testing::Test
 {

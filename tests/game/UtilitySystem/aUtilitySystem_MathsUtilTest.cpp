@@ -6,31 +6,11 @@
 #include <cmath>
 
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
+#include "tests/support/kTestSupport_Maths.h"
 
 namespace
 {
 constexpr float TOL = 1e-5f;
-
-void expectQuat(const kQuatF4& q, float x, float y, float z, float w, float tol = TOL)
-{
-    EXPECT_NEAR(q.x, x, tol);
-    EXPECT_NEAR(q.y, y, tol);
-    EXPECT_NEAR(q.z, z, tol);
-    EXPECT_NEAR(q.w, w, tol);
-}
-
-void expectVector(const kVectorF3& v, const kVectorF3& e, float tol = TOL)
-{
-    EXPECT_NEAR(v.x, e.x, tol);
-    EXPECT_NEAR(v.y, e.y, tol);
-    EXPECT_NEAR(v.z, e.z, tol);
-}
-
-// The rotation by angle about z.
-kQuatF4 yaw(float angle)
-{
-    return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
-}
 
 TEST(MathsUtilAlign, OppositeDirectionsTurnHalfwayAboutAPerpendicularAxis)
 {

@@ -11,20 +11,13 @@
 #include "game/AvatarSystem/aAvatarSystem_ControlManager.h"
 #include "game/AvatarSystem/aAvatarSystem_MovementComponent.h"
 #include "support/aTestSupport_AvatarControl.h"
+#include "support/kTestSupport_Maths.h"
 #include "support/kTestSupport_MessageArgs.h"
 
 namespace
 {
 using tLines = std::vector<std::string>;
 constexpr float H = 0.70710678f;
-
-void expectQuat(const kQuatF4& q, float x, float y, float z, float w)
-{
-    EXPECT_NEAR(q.x, x, 1e-5f);
-    EXPECT_NEAR(q.y, y, 1e-5f);
-    EXPECT_NEAR(q.z, z, 1e-5f);
-    EXPECT_NEAR(q.w, w, 1e-5f);
-}
 
 class ControlManagerTest : public avtest::StateEngineFixture
 {

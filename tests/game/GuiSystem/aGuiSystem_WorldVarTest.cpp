@@ -9,12 +9,13 @@
 #include <string>
 
 #include "game/GuiSystem/aGuiSystem_WorldStateObject.h"
-#include "game/HudSystem/aHudSystem_TestSupport.h"
+#include "aGuiSystem_WorldTestSupport.h"
 
 namespace
 {
 using hudtest::TableRecord;
 using tType = aUiFaceWorldVar::tType;
+using worlduitest::list;
 
 aUiFaceWorldVar boolean(bool v)
 {
@@ -211,30 +212,8 @@ TEST_F(VarRecordTest, BadTypesAndMissingItemsAreRefused)
 
 struct StateRecordTest : RecordTest
 {
-    void SetUp() override
-    {
-        record.set("name", kToken("idle")).set("hasTimer", false);
-        record.set("onEnterInstances", ktArray<kInstance*>()).set("onExitInstances", ktArray<kInstance*>());
-        record.set("onUpdateInstances", ktArray<kInstance*>()).set("onUpdateVarNames", ktArray<kToken>());
-        for (const char* group : {"Bool", "Sint", "Real", "String"})
-        {
-            record.set(("event" + std::string(group) + "Names").c_str(), ktArray<kToken>());
-            record.set(("event" + std::string(group) + "Action").c_str(), ktArray<std::int32_t>());
-            record.set(("event" + std::string(group) + "Targets").c_str(), ktArray<kToken>());
-        }
-        record.set("eventBoolVar", ktArray<bool>()).set("eventSintVar", ktArray<std::int32_t>());
-        for (const char* item : {"eventRealVar", "eventRealVarMin", "eventRealVarMax", "eventRealVarIncrement"})
-            record.set(item, ktArray<float>());
-        record.set("eventStringVar", ktArray<kToken>());
-    }
+    void SetUp() override { worlduitest::setEmptyState(record, "idle"); }
     std::unique_ptr<aUiFaceWorldObjectState> state() { return make<aUiFaceWorldObjectState>(archetype); }
-    template <class T> static ktArray<T> list(std::initializer_list<T> items)
-    {
-        ktArray<T> out;
-        for (const T& item : items)
-            out.add(item);
-        return out;
-    }
     aUiFaceWorldObjectStateArchetype archetype;
     hudtest::PropElement element;
 };

@@ -20,8 +20,8 @@ const kToken aUiFaceWorld::s_defaultPendingStateName[3] = {kToken("DEFAULT"), kT
                                                            kToken("DEFAULT2")};
 const kToken aUiFaceWorld::TEXT_COLLECTION("TESSAN_GAME_FACE.XML");
 
-bool aUiFaceWorldObjectBase::initialise(const kGameObjectRecord&, const aUiFaceWorldObjectBaseArchetype& archetype,
-                                        kString&)
+bool aUiFaceWorldObjectBase::initialise(const kGameObjectRecord&,
+                                        const aUiFaceWorldObjectBaseArchetype& archetype, kString&)
 {
     m_archetype = &archetype;
     return true;
@@ -58,7 +58,8 @@ bool aUiFaceWorldObjectAttach::initialise(const kGameObjectRecord& record,
         err = "instance was not type kPropInstance";
         return false;
     }
-    return aUiFaceReadItem(record, "followBoneName", m_boneName, err) && aUiFaceReadItem(record, "targetNames", m_targetNames, err);
+    return aUiFaceReadItem(record, "followBoneName", m_boneName, err) &&
+           aUiFaceReadItem(record, "targetNames", m_targetNames, err);
 }
 
 void aUiFaceWorldObjectAttach::onActivate(aUiFaceWorld& world)
@@ -297,7 +298,8 @@ void aUiFaceWorld::runEvent(const aUiFaceWorldState::TEventData& event)
     case aUiFaceWorldState::tAction::STEP_VAR:
     {
         aUiFaceWorldVar var = getVar(event.target);
-        if (var.getType() == aUiFaceWorldVar::tType::SINT && event.value.getType() == aUiFaceWorldVar::tType::SINT)
+        if (var.getType() == aUiFaceWorldVar::tType::SINT &&
+            event.value.getType() == aUiFaceWorldVar::tType::SINT)
             var.setSint(var.getSint() + event.value.getSint());
         else if (var.getType() == aUiFaceWorldVar::tType::REAL &&
                  event.value.getType() == aUiFaceWorldVar::tType::REAL)

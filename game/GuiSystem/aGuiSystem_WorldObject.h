@@ -63,7 +63,8 @@ class aUiFaceWorldObjectBase : public kPooledObject
     virtual void onActivate(aUiFaceWorld&) {}
 
     // Remembers the archetype; always true.
-    bool initialise(const kGameObjectRecord& record, const aUiFaceWorldObjectBaseArchetype& archetype, kString& err);
+    bool initialise(const kGameObjectRecord& record, const aUiFaceWorldObjectBaseArchetype& archetype,
+                    kString& err);
     const aUiFaceWorldObjectBaseArchetype* getArchetype() const { return m_archetype; }
 
 protected:
@@ -77,7 +78,8 @@ class aUiFaceWorldObjectTransform : public aUiFaceWorldObjectBase
 
     // Name and transform from the record; the base scale is the record
     // transform's scale. Always true.
-    bool initialise(const kGameObjectRecord& record, const aUiFaceWorldObjectBaseArchetype& archetype, kString& err);
+    bool initialise(const kGameObjectRecord& record, const aUiFaceWorldObjectBaseArchetype& archetype,
+                    kString& err);
     // Stores t and calls onSetTransform, unless t equals the stored one.
     void setTransform(const kTransform& t);
     virtual void onSetTransform() {}
@@ -137,7 +139,8 @@ class aUiFaceWorldObjectBaseArchetype : public kGameObjectArchetype
 
 protected:
     template <class T, class A>
-    aUiFaceWorldObjectBase* makeObject(const kGameObjectRecord& record, const A& archetype, kString& err) const
+    aUiFaceWorldObjectBase* makeObject(const kGameObjectRecord& record, const A& archetype,
+                                       kString& err) const
     {
         T* object = new (getHeap(), __FILE__, __LINE__) T();
         if (!object)
@@ -158,7 +161,8 @@ class aUiFaceWorldObjectAttachArchetype : public aUiFaceWorldObjectBaseArchetype
     TESSAN_DECLARE_TYPEINFO();
     TESSAN_DECLARE_FACTORY();
 
-    aUiFaceWorldObjectBase* instantiateWorldObject(const kGameObjectRecord& record, kString& err) const override
+    aUiFaceWorldObjectBase* instantiateWorldObject(const kGameObjectRecord& record,
+                                                   kString& err) const override
     {
         return makeObject<aUiFaceWorldObjectAttach>(record, *this, err);
     }

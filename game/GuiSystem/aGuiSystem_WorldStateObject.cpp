@@ -9,8 +9,8 @@ TESSAN_DEFINE_FACTORY(aUiFaceWorldObjectVarArchetype, aUiFaceWorldObjectBaseArch
 TESSAN_DEFINE_TYPEINFO(aUiFaceWorldObjectStateArchetype, aUiFaceWorldObjectBaseArchetype)
 TESSAN_DEFINE_FACTORY(aUiFaceWorldObjectStateArchetype, aUiFaceWorldObjectBaseArchetype)
 
-bool aUiFaceWorldObjectVar::initialise(const kGameObjectRecord& record, const aUiFaceWorldObjectVarArchetype& archetype,
-                                       kString& err)
+bool aUiFaceWorldObjectVar::initialise(const kGameObjectRecord& record,
+                                       const aUiFaceWorldObjectVarArchetype& archetype, kString& err)
 {
     aUiFaceWorldObjectBase::initialise(record, archetype, err);
     std::int32_t type = 0;
@@ -68,13 +68,14 @@ namespace
 {
 // The animated instances of one end of a state (enter or exit): the
 // animation items are read only when there are instances.
-bool readEnd(const kGameObjectRecord& record, const char* instancesItem, const char* nameItem, const char* loopItem,
-             ktArray<kInstance*>& instances, kToken& animation, bool& loop, kString& err)
+bool readEnd(const kGameObjectRecord& record, const char* instancesItem, const char* nameItem,
+             const char* loopItem, ktArray<kInstance*>& instances, kToken& animation, bool& loop,
+             kString& err)
 {
     if (!aUiFaceReadItem(record, instancesItem, instances, err))
         return false;
-    return instances.getCount() == 0 ||
-           (aUiFaceReadItem(record, nameItem, animation, err) && aUiFaceReadItem(record, loopItem, loop, err));
+    return instances.getCount() == 0 || (aUiFaceReadItem(record, nameItem, animation, err) &&
+                                         aUiFaceReadItem(record, loopItem, loop, err));
 }
 
 // The three lists every event group starts with.
@@ -97,7 +98,8 @@ bool readEventLists(const kGameObjectRecord& record, const char* group, tEventLi
 }
 
 // The group's lists and values all of one length; otherwise err.
-template <class... V> bool sameLength(const tEventLists& lists, const char* message, kString& err, const V&... values)
+template <class... V>
+bool sameLength(const tEventLists& lists, const char* message, kString& err, const V&... values)
 {
     const std::int32_t n = lists.names.getCount();
     if (lists.actions.getCount() == n && lists.targets.getCount() == n && ((values.getCount() == n) && ...))
@@ -142,14 +144,14 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
     ktArray<kInstance*> instances;
     kToken animation;
     bool loop = false;
-    if (!readEnd(record, "onEnterInstances", "onEnterAnimationName", "onEnterAnimationLoop", instances, animation,
-                 loop, err))
+    if (!readEnd(record, "onEnterInstances", "onEnterAnimationName", "onEnterAnimationLoop", instances,
+                 animation, loop, err))
         return false;
     if (instances.getCount() && !m_state.setEnterInstances(instances, kString(animation), loop))
         return false;
     instances.clear();
-    if (!readEnd(record, "onExitInstances", "onExitAnimationName", "onExitAnimationLoop", instances, animation, loop,
-                 err))
+    if (!readEnd(record, "onExitInstances", "onExitAnimationName", "onExitAnimationLoop", instances,
+                 animation, loop, err))
         return false;
     if (instances.getCount() && !m_state.setExitInstances(instances, kString(animation), loop))
         return false;
@@ -175,13 +177,15 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
     ktArray<bool> bools;
     if (!readEventLists(record, "Bool", lists, err) || !aUiFaceReadItem(record, "eventBoolVar", bools, err) ||
         !sameLength(lists, "array size mismatch, event bool", err, bools) ||
-        !addEvents(m_state, lists, tType::BOOL, [&](aUiFaceWorldVar& v, std::int32_t i) { v.setBool(bools[i]); }))
+        !addEvents(m_state, lists, tType::BOOL,
+                   [&](aUiFaceWorldVar& v, std::int32_t i) { v.setBool(bools[i]); }))
         return false;
 
     ktArray<std::int32_t> sints;
     if (!readEventLists(record, "Sint", lists, err) || !aUiFaceReadItem(record, "eventSintVar", sints, err) ||
         !sameLength(lists, "array size mismatch, event sint", err, sints) ||
-        !addEvents(m_state, lists, tType::SINT, [&](aUiFaceWorldVar& v, std::int32_t i) { v.setSint(sints[i]); }))
+        !addEvents(m_state, lists, tType::SINT,
+                   [&](aUiFaceWorldVar& v, std::int32_t i) { v.setSint(sints[i]); }))
         return false;
 
     ktArray<float> reals, mins, maxes, steps;
@@ -190,16 +194,19 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
         !aUiFaceReadItem(record, "eventRealVarMax", maxes, err) ||
         !aUiFaceReadItem(record, "eventRealVarIncrement", steps, err) ||
         !sameLength(lists, "array size mismatch, event real", err, reals, mins, maxes, steps) ||
-        !addEvents(m_state, lists, tType::REAL, [&](aUiFaceWorldVar& v, std::int32_t i) {
-            v.setReal(reals[i]);
-            v.setRealMin(mins[i]);
-            v.setRealMax(maxes[i]);
-            v.setRealIncrement(steps[i]);
-        }))
+        !addEvents(m_state, lists, tType::REAL,
+                   [&](aUiFaceWorldVar& v, std::int32_t i)
+                   {
+                       v.setReal(reals[i]);
+                       v.setRealMin(mins[i]);
+                       v.setRealMax(maxes[i]);
+                       v.setRealIncrement(steps[i]);
+                   }))
         return false;
 
     ktArray<kToken> strings;
-    if (!readEventLists(record, "String", lists, err) || !aUiFaceReadItem(record, "eventStringVar", strings, err) ||
+    if (!readEventLists(record, "String", lists, err) ||
+        !aUiFaceReadItem(record, "eventStringVar", strings, err) ||
         !sameLength(lists, "array size mismatch, event string", err, strings) ||
         !addEvents(m_state, lists, tType::STRING,
                    [&](aUiFaceWorldVar& v, std::int32_t i) { v.setString(kString(strings[i])); }))

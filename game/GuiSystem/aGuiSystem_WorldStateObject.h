@@ -15,7 +15,8 @@ class aUiFaceWorldObjectVar : public aUiFaceWorldObjectBase
 {
     TESSAN_DECLARE_TYPEINFO();
 
-    bool initialise(const kGameObjectRecord& record, const aUiFaceWorldObjectVarArchetype& archetype, kString& err);
+    bool initialise(const kGameObjectRecord& record, const aUiFaceWorldObjectVarArchetype& archetype,
+                    kString& err);
     const kToken& getName() const { return m_name; }
     const aUiFaceWorldVar& getVar() const { return m_var; }
 
@@ -43,7 +44,8 @@ class aUiFaceWorldObjectVarArchetype : public aUiFaceWorldObjectBaseArchetype
     TESSAN_DECLARE_TYPEINFO();
     TESSAN_DECLARE_FACTORY();
 
-    aUiFaceWorldObjectBase* instantiateWorldObject(const kGameObjectRecord& record, kString& err) const override
+    aUiFaceWorldObjectBase* instantiateWorldObject(const kGameObjectRecord& record,
+                                                   kString& err) const override
     {
         return makeObject<aUiFaceWorldObjectVar>(record, *this, err);
     }
@@ -54,7 +56,8 @@ class aUiFaceWorldObjectStateArchetype : public aUiFaceWorldObjectBaseArchetype
     TESSAN_DECLARE_TYPEINFO();
     TESSAN_DECLARE_FACTORY();
 
-    aUiFaceWorldObjectBase* instantiateWorldObject(const kGameObjectRecord& record, kString& err) const override
+    aUiFaceWorldObjectBase* instantiateWorldObject(const kGameObjectRecord& record,
+                                                   kString& err) const override
     {
         return makeObject<aUiFaceWorldObjectState>(record, *this, err);
     }

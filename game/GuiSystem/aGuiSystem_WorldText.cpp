@@ -24,11 +24,15 @@ namespace
 {
 constexpr std::int32_t CARRIAGE_RETURN = 13;
 
-std::int32_t signedChar(char c) { return static_cast<signed char>(c); }
+std::int32_t signedChar(char c)
+{
+    return static_cast<signed char>(c);
+}
 } // namespace
 
-aUiFaceWorldObjectBase* aUiFaceWorldObjectCharactersArchetype::instantiateWorldObject(const kGameObjectRecord& record,
-                                                                                    kString& err) const
+aUiFaceWorldObjectBase*
+aUiFaceWorldObjectCharactersArchetype::instantiateWorldObject(const kGameObjectRecord& record,
+                                                              kString& err) const
 {
     return makeObject<aUiFaceWorldObjectCharacters>(record, *this, err);
 }
@@ -38,9 +42,12 @@ bool aUiFaceWorldObjectCharactersArchetype::initialise(const kArchetypeRecord& r
     if (!aUiFaceWorldObjectBaseArchetype::initialise(record, err))
         return false;
     ktArray<kToken> languages;
-    if (!aUiFaceReadItem(record, "characters", m_elements, err) || !aUiFaceReadItem(record, "widths", m_widths, err) ||
-        !aUiFaceReadItem(record, "widthPad", m_widthPad, err) || !aUiFaceReadItem(record, "height", m_height, err) ||
-        !aUiFaceReadItem(record, "defaultWidth", m_defaultWidth, err) || !aUiFaceReadItem(record, "fontName", m_fontName, err) ||
+    if (!aUiFaceReadItem(record, "characters", m_elements, err) ||
+        !aUiFaceReadItem(record, "widths", m_widths, err) ||
+        !aUiFaceReadItem(record, "widthPad", m_widthPad, err) ||
+        !aUiFaceReadItem(record, "height", m_height, err) ||
+        !aUiFaceReadItem(record, "defaultWidth", m_defaultWidth, err) ||
+        !aUiFaceReadItem(record, "fontName", m_fontName, err) ||
         !aUiFaceReadItem(record, "languages", languages, err))
         return false;
     if (const aLanguageSystem* language = aLanguageSystem::get())
@@ -65,7 +72,8 @@ bool aUiFaceWorldObjectCharactersArchetype::initialise(const kArchetypeRecord& r
     return true;
 }
 
-void aUiFaceWorldObjectCharactersArchetype::getCharacter(std::int32_t code, kElement*& element, float& width) const
+void aUiFaceWorldObjectCharactersArchetype::getCharacter(std::int32_t code, kElement*& element,
+                                                         float& width) const
 {
     const char* characters = m_characterString.str();
     // The counts were checked equal at initialisation.
@@ -97,23 +105,35 @@ void aUiFaceWorldObjectCharacters::getElement(std::int32_t code, kElement*& elem
     font().getCharacter(code, element, width);
 }
 
-float aUiFaceWorldObjectCharacters::getLineHeight() const { return font().getHeight(); }
+float aUiFaceWorldObjectCharacters::getLineHeight() const
+{
+    return font().getHeight();
+}
 
-const kToken& aUiFaceWorldObjectCharacters::getFontName() const { return font().getFontName(); }
+const kToken& aUiFaceWorldObjectCharacters::getFontName() const
+{
+    return font().getFontName();
+}
 
-aUiFaceWorldObjectText::~aUiFaceWorldObjectText() { releaseData(); }
+aUiFaceWorldObjectText::~aUiFaceWorldObjectText()
+{
+    releaseData();
+}
 
-bool aUiFaceWorldObjectText::initialise(const kGameObjectRecord& record, const aUiFaceWorldObjectTextArchetype& archetype,
-                                        kString& err)
+bool aUiFaceWorldObjectText::initialise(const kGameObjectRecord& record,
+                                        const aUiFaceWorldObjectTextArchetype& archetype, kString& err)
 {
     aUiFaceWorldObjectTransform::initialise(record, archetype, err);
     kVectorF3 colour(1.0f, 1.0f, 1.0f);
     kToken collection;
     std::int32_t stringId = 0;
-    if (!aUiFaceReadItem(record, "fontName", m_fontName, err) || !aUiFaceReadItem(record, "defaultColour", colour, err) ||
-        !aUiFaceReadItem(record, "collectionName", collection, err) || !aUiFaceReadItem(record, "stringId", stringId, err) ||
-        !aUiFaceReadItem(record, "origin", m_origin, err) || !aUiFaceReadItem(record, "width", m_width, err) ||
-        !aUiFaceReadItem(record, "align", m_align, err) || !aUiFaceReadItem(record, "varName", m_varName, err))
+    if (!aUiFaceReadItem(record, "fontName", m_fontName, err) ||
+        !aUiFaceReadItem(record, "defaultColour", colour, err) ||
+        !aUiFaceReadItem(record, "collectionName", collection, err) ||
+        !aUiFaceReadItem(record, "stringId", stringId, err) ||
+        !aUiFaceReadItem(record, "origin", m_origin, err) ||
+        !aUiFaceReadItem(record, "width", m_width, err) || !aUiFaceReadItem(record, "align", m_align, err) ||
+        !aUiFaceReadItem(record, "varName", m_varName, err))
         return false;
     m_defaultColour = kColour(colour.x, colour.y, colour.z, 1.0f);
     if (aLanguageSystem* language = aLanguageSystem::get())
@@ -144,7 +164,8 @@ void aUiFaceWorldObjectText::makeTextTransform(float x, float y, kTransform& out
     out = kTransform(local * m_transform, m_transform.getScale(), m_transform.getRotate());
 }
 
-bool aUiFaceWorldObjectText::dealEscapeChar(std::int32_t& character, std::int32_t& index, std::int32_t& colour) const
+bool aUiFaceWorldObjectText::dealEscapeChar(std::int32_t& character, std::int32_t& index,
+                                            std::int32_t& colour) const
 {
     using tColour = aUiFaceWorldObjectTextType::tColourType;
     static constexpr struct

@@ -47,7 +47,8 @@ class aUiFaceWorldObjectCharactersArchetype : public aUiFaceWorldObjectBaseArche
     TESSAN_DECLARE_TYPEINFO();
     TESSAN_DECLARE_FACTORY();
 
-    aUiFaceWorldObjectBase* instantiateWorldObject(const kGameObjectRecord& record, kString& err) const override;
+    aUiFaceWorldObjectBase* instantiateWorldObject(const kGameObjectRecord& record,
+                                                   kString& err) const override;
     bool initialise(const kArchetypeRecord& record, kString& err) override;
     using kGameObjectArchetype::initialise;
     // The element and advance (pad included) of the first character equal
@@ -106,7 +107,8 @@ class aUiFaceWorldObjectText : public aUiFaceWorldObjectTransform
 
     ~aUiFaceWorldObjectText() override;
 
-    bool initialise(const kGameObjectRecord& record, const aUiFaceWorldObjectTextArchetype& archetype, kString& err);
+    bool initialise(const kGameObjectRecord& record, const aUiFaceWorldObjectTextArchetype& archetype,
+                    kString& err);
     // Lays the text out again and remakes its instances, unless it is the
     // text shown now.
     void setText(const kString& text, aUiFaceWorld& world);
@@ -148,7 +150,8 @@ class aUiFaceWorldObjectTextArchetype : public aUiFaceWorldObjectBaseArchetype
     TESSAN_DECLARE_TYPEINFO();
     TESSAN_DECLARE_FACTORY();
 
-    aUiFaceWorldObjectBase* instantiateWorldObject(const kGameObjectRecord& record, kString& err) const override
+    aUiFaceWorldObjectBase* instantiateWorldObject(const kGameObjectRecord& record,
+                                                   kString& err) const override
     {
         return makeObject<aUiFaceWorldObjectText>(record, *this, err);
     }

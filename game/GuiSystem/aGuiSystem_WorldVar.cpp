@@ -71,11 +71,20 @@ void aUiFaceWorldVar::setType(std::int32_t type)
     }
 }
 
-void aUiFaceWorldVar::setBool(bool value) { m_cell = tCell(value); }
+void aUiFaceWorldVar::setBool(bool value)
+{
+    m_cell = tCell(value);
+}
 
-void aUiFaceWorldVar::setSint(std::int32_t value) { m_cell = tCell(value); }
+void aUiFaceWorldVar::setSint(std::int32_t value)
+{
+    m_cell = tCell(value);
+}
 
-void aUiFaceWorldVar::setString(const kString& value) { m_cell = tCell(value); }
+void aUiFaceWorldVar::setString(const kString& value)
+{
+    m_cell = tCell(value);
+}
 
 void aUiFaceWorldVar::setRealComponent(std::int32_t component, float value)
 {
@@ -85,19 +94,37 @@ void aUiFaceWorldVar::setRealComponent(std::int32_t component, float value)
     m_cell = tCell(real);
 }
 
-void aUiFaceWorldVar::setReal(float value) { setRealComponent(0, value); }
-void aUiFaceWorldVar::setRealMin(float value) { setRealComponent(1, value); }
-void aUiFaceWorldVar::setRealMax(float value) { setRealComponent(2, value); }
-void aUiFaceWorldVar::setRealIncrement(float value) { setRealComponent(3, value); }
+void aUiFaceWorldVar::setReal(float value)
+{
+    setRealComponent(0, value);
+}
+void aUiFaceWorldVar::setRealMin(float value)
+{
+    setRealComponent(1, value);
+}
+void aUiFaceWorldVar::setRealMax(float value)
+{
+    setRealComponent(2, value);
+}
+void aUiFaceWorldVar::setRealIncrement(float value)
+{
+    setRealComponent(3, value);
+}
 
-bool aUiFaceWorldVar::getBool() const { return getType() == tType::BOOL && m_cell.get<bool>(); }
+bool aUiFaceWorldVar::getBool() const
+{
+    return getType() == tType::BOOL && m_cell.get<bool>();
+}
 
 std::int32_t aUiFaceWorldVar::getSint() const
 {
     return getType() == tType::SINT ? m_cell.get<std::int32_t>() : 0;
 }
 
-float aUiFaceWorldVar::getReal() const { return getRealRange().x; }
+float aUiFaceWorldVar::getReal() const
+{
+    return getRealRange().x;
+}
 
 kVectorF4 aUiFaceWorldVar::getRealRange() const
 {
@@ -116,7 +143,8 @@ void aUiFaceWorldState::setTransition(bool hasTimer, const kToken& target, float
     m_timerDuration = duration;
 }
 
-bool aUiFaceWorldState::setEnterInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop)
+bool aUiFaceWorldState::setEnterInstances(const ktArray<kInstance*>& instances, const kString& animation,
+                                          bool loop)
 {
     m_enterAnimation = kToken(animation);
     m_enterLoops = loop;
@@ -124,7 +152,8 @@ bool aUiFaceWorldState::setEnterInstances(const ktArray<kInstance*>& instances, 
     return m_enterInstances.getCount() == instances.getCount();
 }
 
-bool aUiFaceWorldState::setExitInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop)
+bool aUiFaceWorldState::setExitInstances(const ktArray<kInstance*>& instances, const kString& animation,
+                                         bool loop)
 {
     m_exitAnimation = kToken(animation);
     m_exitLoops = loop;

@@ -66,7 +66,10 @@ public:
     kString getString() const;
 
     // Whether two variables share one cell (for tests of the sharing).
-    bool sharesCellWith(const aUiFaceWorldVar& other) const { return m_cell.getImpl() == other.m_cell.getImpl(); }
+    bool sharesCellWith(const aUiFaceWorldVar& other) const
+    {
+        return m_cell.getImpl() == other.m_cell.getImpl();
+    }
 
 private:
     // In the order of the type values, so that a cell's tag is its type.
@@ -112,7 +115,8 @@ public:
     bool setEnterInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop);
     bool setExitInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop);
     bool setChainInstances(const ktArray<tChainPair>& pairs);
-    bool addEvent(const kToken& name, std::int32_t action, const kToken& target, const aUiFaceWorldVar& value);
+    bool addEvent(const kToken& name, std::int32_t action, const kToken& target,
+                  const aUiFaceWorldVar& value);
 
     const ktArray<kInstance*>& getEnterInstances() const { return m_enterInstances; }
     const kToken& getEnterAnimation() const { return m_enterAnimation; }

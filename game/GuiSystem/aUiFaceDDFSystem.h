@@ -7,7 +7,9 @@
 #include "engine/Foundation/kFoundation_System.h"
 #include "framework/DDFSystem/kDDFSystem.h"
 
-class aUiFaceDDFSystem : public ktBaseSingletonSystem<aUiFaceDDFSystem>, public kiDDFOwner, public kiTextPakOwner
+class aUiFaceDDFSystem : public ktBaseSingletonSystem<aUiFaceDDFSystem>,
+                         public kiDDFOwner,
+                         public kiTextPakOwner
 {
 public:
     aUiFaceDDFSystem() = default;

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const char* const names[] = {"DDF\\TOP.DDF", "DDF\\A.DDF"};
     ddftest::tPakOwner owner;
     fuzzSplitFiles(data, size, 2,
-                   [&](std::size_t i, const kString& file) { owner.pak.addFile(kTokenPath(names[i]), file); });
+                   [&](std::size_t i, const kString& file)
+                   { owner.pak.addFile(kTokenPath(names[i]), file); });
     kDDFRecord ddf;
     if (ddf.load(kString("Top"), false, owner) > kDDFRecord::PARSE_UNSPECIFIED)
         return 0;

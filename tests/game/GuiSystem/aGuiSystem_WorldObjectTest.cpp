@@ -52,9 +52,11 @@ TEST(WorldUiClasses, ArchetypesAreMadeByNameAndMakeNoGameObjects)
             EXPECT_EQ(made->instantiateGameObject(record, err), nullptr);
             EXPECT_STREQ(err.c_str(), "world UI objects are not game objects");
         }
-    EXPECT_TRUE(aUiFaceWorldObjectBaseArchetype::getFactory().exists(kToken("aUiFaceWorldObjectBaseArchetype")));
-    EXPECT_EQ(aUiFaceWorldObjectBaseArchetype::getFactory().create(kToken("aUiFaceWorldObjectBaseArchetype"), heap),
-              nullptr);
+    EXPECT_TRUE(
+        aUiFaceWorldObjectBaseArchetype::getFactory().exists(kToken("aUiFaceWorldObjectBaseArchetype")));
+    EXPECT_EQ(
+        aUiFaceWorldObjectBaseArchetype::getFactory().create(kToken("aUiFaceWorldObjectBaseArchetype"), heap),
+        nullptr);
 }
 
 // A transform object that counts the moves it is told about.
@@ -71,7 +73,8 @@ Target* addTarget(aUiFaceWorld& world, const char* name, float scale)
 {
     static const aUiFaceWorldObjectTextArchetype archetype;
     static const TableRecord record;
-    kGameObjectRecord object(record, kTransform(kVectorF3(5, 5, 5), scale, kQuatF4(0, 0, 0, 1)), kToken(name), 1);
+    kGameObjectRecord object(record, kTransform(kVectorF3(5, 5, 5), scale, kQuatF4(0, 0, 0, 1)), kToken(name),
+                             1);
     auto* target = new Target();
     kString err;
     EXPECT_TRUE(target->initialise(object, archetype, err));
@@ -95,7 +98,8 @@ struct AttachTest : ::testing::Test
 {
     void SetUp() override
     {
-        prop.bones = {{"root", kTransform()}, {"hand", kTransform(kVectorF3(0, 1, 0), 1.0f, kQuatF4(0, 0, 0, 1))}};
+        prop.bones = {{"root", kTransform()},
+                      {"hand", kTransform(kVectorF3(0, 1, 0), 1.0f, kQuatF4(0, 0, 0, 1))}};
         instance = static_cast<kPropInstance*>(prop.createInstance(kTransform()));
         // The prop stands at (10, 0, 0), twice its size, turned a quarter
         // turn about z.
@@ -105,7 +109,10 @@ struct AttachTest : ::testing::Test
             .set("followBoneName", kToken("hand"))
             .set("targetNames", list<kToken>({kToken("label"), kToken("nobody"), kToken("badge")}));
     }
-    aUiFaceWorldObjectAttach* attach() { return static_cast<aUiFaceWorldObjectAttach*>(add(world, archetype, record)); }
+    aUiFaceWorldObjectAttach* attach()
+    {
+        return static_cast<aUiFaceWorldObjectAttach*>(add(world, archetype, record));
+    }
     std::string refusal()
     {
         kGameObjectRecord object(record, kTransform(), kToken("attach"), 1);

@@ -58,7 +58,8 @@ struct FontFixture : ::testing::Test
         ktArray<float> advances;
         for (std::size_t i = 0; i < characters.size(); ++i)
         {
-            kElement* element = characters[i] == 'Z' ? &noInstance : glyphs.emplace_back(new GlyphElement(db)).get();
+            kElement* element =
+                characters[i] == 'Z' ? &noInstance : glyphs.emplace_back(new GlyphElement(db)).get();
             byChar[characters[i]] = element;
             elements.add(element);
             advances.add(widths[i]);
@@ -92,7 +93,8 @@ struct FontFixture : ::testing::Test
         EXPECT_TRUE(fontArchetype.initialise(font, err)) << err.c_str();
         world = new aUiFaceWorld();
         add(*world, fontArchetype, font, "font");
-        auto* made = static_cast<aUiFaceWorldObjectText*>(add(*world, textArchetype, text, "text", placement));
+        auto* made =
+            static_cast<aUiFaceWorldObjectText*>(add(*world, textArchetype, text, "text", placement));
         world->activate();
         return made;
     }
@@ -142,14 +144,16 @@ TEST_F(FontFixture, ColourEscapesDrawNothingAndColourWhatFollows)
     t->setText(kString("A%rB%dC"), *world);
     EXPECT_EQ(layout(*t), (Strings{"0 0 A", "1 0 B", "3 0 C"}));
     world->update(0.0f);
-    const kColour expected[] = {kColour(0.5f, 0.25f, 0.125f, 1.0f), kColour::RED, kColour(0.5f, 0.25f, 0.125f, 1.0f)};
+    const kColour expected[] = {kColour(0.5f, 0.25f, 0.125f, 1.0f), kColour::RED,
+                                kColour(0.5f, 0.25f, 0.125f, 1.0f)};
     for (int i = 0; i < 3; ++i)
     {
         const auto* glyph = static_cast<const Glyph*>(t->getCharacters()[i].instance);
         ASSERT_FALSE(glyph->log.empty()) << i;
         const kColour& c = expected[i];
-        EXPECT_EQ(glyph->log.back(), "model 0 setColour 3 " + rendertest::number(c.r) + " " + rendertest::number(c.g) +
-                                         " " + rendertest::number(c.b) + " " + rendertest::number(c.a))
+        EXPECT_EQ(glyph->log.back(), "model 0 setColour 3 " + rendertest::number(c.r) + " " +
+                                         rendertest::number(c.g) + " " + rendertest::number(c.b) + " " +
+                                         rendertest::number(c.a))
             << i;
     }
 
@@ -158,14 +162,15 @@ TEST_F(FontFixture, ColourEscapesDrawNothingAndColourWhatFollows)
     {
         const char* text;
         kColour colour;
-    } escapes[] = {{"%gA", kColour::GREEN}, {"%bA", kColour::BLUE},  {"%wA", kColour::WHITE},
-                   {"%nA", kColour::BLACK}, {"%rA", kColour::RED}, {"%r%dA", t->getDefaultColour()}};
+    } escapes[] = {{"%gA", kColour::GREEN}, {"%bA", kColour::BLUE}, {"%wA", kColour::WHITE},
+                   {"%nA", kColour::BLACK}, {"%rA", kColour::RED},  {"%r%dA", t->getDefaultColour()}};
     for (const auto& e : escapes)
     {
         t->setText(kString(e.text), *world);
         ASSERT_EQ(t->getCharacters().getCount(), 1) << e.text;
         const kColour c = t->colourOf(t->getCharacters()[0].colour);
-        EXPECT_TRUE(c.r == e.colour.r && c.g == e.colour.g && c.b == e.colour.b && c.a == e.colour.a) << e.text;
+        EXPECT_TRUE(c.r == e.colour.r && c.g == e.colour.g && c.b == e.colour.b && c.a == e.colour.a)
+            << e.text;
     }
     for (std::int32_t outside : {0, 6, -1})
         EXPECT_EQ(t->colourOf(outside).g, 0.25f) << outside;

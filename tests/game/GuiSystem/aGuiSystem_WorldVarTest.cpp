@@ -285,7 +285,8 @@ TEST_F(StateRecordTest, ListGroupsOfDifferentLengthsAreRefused)
 TEST_F(StateRecordTest, EventsKeepRecordOrderWithinKindsAndKindOrderAcross)
 {
     kInstance* a = element.createInstance(kTransform());
-    record.set("onUpdateInstances", list<kInstance*>({a})).set("onUpdateVarNames", list<kToken>({kToken("lit")}));
+    record.set("onUpdateInstances", list<kInstance*>({a}))
+        .set("onUpdateVarNames", list<kToken>({kToken("lit")}));
     record.set("eventStringNames", list<kToken>({kToken("s")}))
         .set("eventStringAction", list<std::int32_t>({1}))
         .set("eventStringTargets", list<kToken>({kToken("label")}))

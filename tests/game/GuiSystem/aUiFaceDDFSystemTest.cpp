@@ -61,7 +61,8 @@ struct WorldUiDDFTest : ::testing::Test
 TEST_F(WorldUiDDFTest, OwnPakBesideTheGameObjectsPak)
 {
     ASSERT_NE(mdf().getDDFTextPak(), nullptr);
-    EXPECT_STREQ(static_cast<kTextPak*>(mdf().getDDFTextPak())->getPath().asString('\\').c_str(), "GAMEDATA\\WORLDUI\\MDF_PAK.PAK");
+    EXPECT_STREQ(static_cast<kTextPak*>(mdf().getDDFTextPak())->getPath().asString('\\').c_str(),
+                 "GAMEDATA\\WORLDUI\\MDF_PAK.PAK");
     EXPECT_EQ(kTextPakSystem::get()->getTextPaks().getCount(), 2);
     EXPECT_TRUE(mdf().isPakLoaded());
 
@@ -115,7 +116,8 @@ TEST_F(WorldUiDDFTest, ANewFolderReleasesTheOldPakAndItsRecords)
     mdf().setPakDirectory("ELSEWHERE", "");
     EXPECT_NE(mdf().getDDFTextPak(), old);
     EXPECT_EQ(kTextPakSystem::get()->getTextPaks().getCount(), 2);
-    EXPECT_STREQ(static_cast<kTextPak*>(mdf().getDDFTextPak())->getPath().asString('\\').c_str(), "ELSEWHERE\\MDF_PAK.PAK");
+    EXPECT_STREQ(static_cast<kTextPak*>(mdf().getDDFTextPak())->getPath().asString('\\').c_str(),
+                 "ELSEWHERE\\MDF_PAK.PAK");
     EXPECT_EQ(mdf().getImp().getRecordCache().getCount(), 0u);
     // The record handed out stays readable until its user lets it go.
     EXPECT_EQ(held->getVariant(kToken("width"))->get<std::int32_t>(), 3);

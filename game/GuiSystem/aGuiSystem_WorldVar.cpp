@@ -143,22 +143,12 @@ void aUiFaceWorldState::setTransition(bool hasTimer, const kToken& target, float
     m_timerDuration = duration;
 }
 
-bool aUiFaceWorldState::setEnterInstances(const ktArray<kInstance*>& instances, const kString& animation,
-                                          bool loop)
+bool aUiFaceWorldState::tAnimated::set(const ktArray<kInstance*>& list, const kString& name, bool loop)
 {
-    m_enterAnimation = kToken(animation);
-    m_enterLoops = loop;
-    m_enterInstances = instances;
-    return m_enterInstances.getCount() == instances.getCount();
-}
-
-bool aUiFaceWorldState::setExitInstances(const ktArray<kInstance*>& instances, const kString& animation,
-                                         bool loop)
-{
-    m_exitAnimation = kToken(animation);
-    m_exitLoops = loop;
-    m_exitInstances = instances;
-    return m_exitInstances.getCount() == instances.getCount();
+    animation = kToken(name);
+    loops = loop;
+    instances = list;
+    return instances.getCount() == list.getCount();
 }
 
 bool aUiFaceWorldState::setChainInstances(const ktArray<tChainPair>& pairs)

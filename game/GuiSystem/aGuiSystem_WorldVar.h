@@ -112,18 +112,24 @@ public:
     using tChainPair = ktPair<kInstance*, kToken>;
 
     void setTransition(bool hasTimer, const kToken& target, float duration);
-    bool setEnterInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop);
-    bool setExitInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop);
+    bool setEnterInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop)
+    {
+        return m_enter.set(instances, animation, loop);
+    }
+    bool setExitInstances(const ktArray<kInstance*>& instances, const kString& animation, bool loop)
+    {
+        return m_exit.set(instances, animation, loop);
+    }
     bool setChainInstances(const ktArray<tChainPair>& pairs);
     bool addEvent(const kToken& name, std::int32_t action, const kToken& target,
                   const aUiFaceWorldVar& value);
 
-    const ktArray<kInstance*>& getEnterInstances() const { return m_enterInstances; }
-    const kToken& getEnterAnimation() const { return m_enterAnimation; }
-    bool getEnterLoops() const { return m_enterLoops; }
-    const ktArray<kInstance*>& getExitInstances() const { return m_exitInstances; }
-    const kToken& getExitAnimation() const { return m_exitAnimation; }
-    bool getExitLoops() const { return m_exitLoops; }
+    const ktArray<kInstance*>& getEnterInstances() const { return m_enter.instances; }
+    const kToken& getEnterAnimation() const { return m_enter.animation; }
+    bool getEnterLoops() const { return m_enter.loops; }
+    const ktArray<kInstance*>& getExitInstances() const { return m_exit.instances; }
+    const kToken& getExitAnimation() const { return m_exit.animation; }
+    bool getExitLoops() const { return m_exit.loops; }
     const ktArray<tChainPair>& getChainInstances() const { return m_chain; }
     const ktArray<TEventData>& getEvents() const { return m_events; }
     bool hasTimer() const { return m_hasTimer; }
@@ -131,12 +137,19 @@ public:
     const kToken& getTransitionTarget() const { return m_transitionTarget; }
 
 private:
-    ktArray<kInstance*> m_enterInstances;
-    kToken m_enterAnimation;
-    bool m_enterLoops = false;
-    ktArray<kInstance*> m_exitInstances;
-    kToken m_exitAnimation;
-    bool m_exitLoops = false;
+    // The instances animated on entering or on leaving.
+    struct tAnimated
+    {
+        // False when the instances could not be copied.
+        bool set(const ktArray<kInstance*>& list, const kString& name, bool loop);
+
+        ktArray<kInstance*> instances;
+        kToken animation;
+        bool loops = false;
+    };
+
+    tAnimated m_enter;
+    tAnimated m_exit;
     ktArray<tChainPair> m_chain;
     ktArray<TEventData> m_events;
     bool m_hasTimer = false;

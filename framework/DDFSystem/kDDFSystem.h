@@ -73,15 +73,17 @@ private:
     ktArray<tDDFEntry> m_detached;
 };
 
-class kDDFSystem : public ktBaseSingletonSystem<kDDFSystem>, public kiTextPakOwner, public kiDDFOwner
+// A DDF service: a singleton system whose two interfaces are answered by
+// an implementation of its own, over the pak SYSTEM::PAK_EXTENSION +
+// "_PAK.PAK". Records parsed through it find the files they inherit from
+// through it, so each service's records stay within its own pak.
+template <class SYSTEM>
+class ktDDFService : public ktBaseSingletonSystem<SYSTEM>, public kiTextPakOwner, public kiDDFOwner
 {
 public:
-    kDDFSystem() = default;
-    ~kDDFSystem() override = default;
-
     void setPakDirectory(const kString& directory, const kString& second) override
     {
-        m_imp.setPakDirectory(directory, second, "DDF");
+        m_imp.setPakDirectory(directory, second, SYSTEM::PAK_EXTENSION);
     }
     bool loadPak(bool synchronous) override { return m_imp.loadPak(synchronous); }
     bool isPakLoaded() override { return m_imp.isPakLoaded(); }
@@ -100,4 +102,10 @@ public:
 
 private:
     kDDFSystemImp m_imp;
+};
+
+class kDDFSystem : public ktDDFService<kDDFSystem>
+{
+public:
+    static constexpr const char* PAK_EXTENSION = "DDF";
 };

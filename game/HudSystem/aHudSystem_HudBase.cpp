@@ -42,6 +42,11 @@ kGameObject* aHudBaseArchetype::instantiateGameObject(const kGameObjectRecord&, 
 
 bool aHudBaseArchetype::initialise(const kArchetypeRecord& record, kString& err)
 {
+    return refuseAbstractRecord(record, err);
+}
+
+bool aHudBaseArchetype::refuseAbstractRecord(const kArchetypeRecord& record, kString& err)
+{
     if (!record.isAbstract())
         return true;
     const char* missing = "unknown";

@@ -90,6 +90,10 @@ class aHudBaseArchetype : public kGameObjectArchetype
     // Refuses an abstract record, naming its first unspecified item.
     virtual bool initialise(const kArchetypeRecord& record, kString& err);
     using kGameObjectArchetype::initialise;
+    // True for a record that is not abstract; otherwise false with err
+    // naming the record and its first unspecified item (the world-UI kinds
+    // follow the same rule).
+    static bool refuseAbstractRecord(const kArchetypeRecord& record, kString& err);
 
 protected:
     // instantiateHudElement for element class T.

@@ -163,8 +163,10 @@ TEST_F(ObjectClassesTest, EveryListedClassIsCreatedByNameThroughItsRoot)
         {
             ++archetypes;
             auto* archetype = static_cast<kGameObjectArchetype*>(archetypeFactory.create(token, heap()));
-            // The HUD's element root and bar root are abstract: listed, but they make no archetype.
-            if (std::strcmp(name, "aHudBaseArchetype") == 0 || std::strcmp(name, "aHudBarArchetype") == 0)
+            // The HUD's element root and bar root and the world UI's root are abstract: listed, but they
+            // make no archetype.
+            if (std::strcmp(name, "aHudBaseArchetype") == 0 || std::strcmp(name, "aHudBarArchetype") == 0 ||
+                std::strcmp(name, "aUiFaceWorldObjectBaseArchetype") == 0)
             {
                 EXPECT_EQ(archetype, nullptr);
                 continue;

@@ -1,0 +1,53 @@
+// Fuzz target: a damage-mask reaction table read from arbitrary texts, one
+// entry per line (as a data file's token list would hold them). A table
+// either fills or is refused with one of its three messages, and a filled
+// table answers every mask with one of its items or the no-match name.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/DamageSystem/aDamageSystem_PrioritizedDamageMaskToStringMapper.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 4096)
+        return 0;
+    using aMapper = aPrioritizedDamageMaskToStringMapper;
+    const char* input = reinterpret_cast<const char*>(data);
+    const char* end = input + size;
+    ktArray<kToken> entries;
+    for (const char* line = input; line < end;)
+    {
+        const char* stop = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        if (!stop)
+            stop = end;
+        kString text;
+        text.set(line, static_cast<std::int32_t>(stop - line));
+        entries.add(kToken(text.c_str()));
+        line = stop + 1;
+    }
+    aMapper mapper;
+    kString error;
+    if (!mapper.initialise(entries, kToken("Default"), error))
+    {
+        if (error != aMapper::FORM_ERROR && error != aMapper::PRIORITY_RANGE_ERROR &&
+            error != aMapper::REPEATED_PRIORITY_ERROR)
+            std::abort();
+        return 0;
+    }
+    if (!error.isEmpty())
+        std::abort();
+    for (const auto& entry : mapper.getEntries())
+    {
+        if (entry.key() != aMapper::PRIORITY_DEFAULT && (entry.key() < 0.0f || entry.key() > 1.0f))
+            std::abort();
+        // An entry's own types always reach it or a higher entry.
+        const kToken& answer = mapper.getString(entry.data().first);
+        if (answer == aMapper::NO_STRING)
+            std::abort();
+    }
+    if (mapper.getString(aDamageMask()) == aMapper::NO_STRING)
+        std::abort();
+    return 0;
+}

@@ -414,8 +414,8 @@ bool aVisualsComponent::setKnockbackAnimation(const aDamageMask& mask)
 
 unsigned char aVisualsComponent::getBoneID(const kToken& name)
 {
-    if (const unsigned char* cached = m_boneIds.get(name))
-        return *cached;
+    if (auto cached = m_boneIds.find(name); cached != m_boneIds.end())
+        return cached->data();
     if (!m_actor)
         return NO_BONE;
     const std::uint32_t id = m_actor->getBoneId(kString(name));
@@ -623,16 +623,17 @@ void aVisualsComponent::geometryFlashColour(const kColour& colour, float seconds
 
 void aVisualsComponent::processColourFlashing(float seconds)
 {
-    for (auto* flash = m_colourFlashes.begin(); flash != m_colourFlashes.end();)
+    for (std::int32_t i = 0; i < m_colourFlashes.getCount();)
     {
-        flash->data() -= seconds;
-        if (flash->data() <= 0.0f)
+        auto& flash = m_colourFlashes[i];
+        flash.data() -= seconds;
+        if (flash.data() > 0.0f)
         {
-            setModelColour(flash->key(), m_currentEmittance);
-            flash = m_colourFlashes.remove(flash);
+            ++i;
+            continue;
         }
-        else
-            ++flash;
+        setModelColour(flash.key(), m_currentEmittance);
+        m_colourFlashes.remove(&flash);
     }
 }
 

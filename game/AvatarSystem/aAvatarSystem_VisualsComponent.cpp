@@ -93,9 +93,9 @@ aVisualsComponent::~aVisualsComponent()
     delete m_traces;
 }
 
-bool aVisualsComponent::initialise(const kTransform& transform, kiMessageHandler& handler, kStateEngine& stateEngine,
-                                   const aVisualsComponentFoundation& foundation, kiGameLevel& level,
-                                   kGameObjectManager& manager, kGameObject& owner)
+bool aVisualsComponent::initialise(const kTransform& transform, kiMessageHandler& handler,
+                                   kStateEngine& stateEngine, const aVisualsComponentFoundation& foundation,
+                                   kiGameLevel& level, kGameObjectManager& manager, kGameObject& owner)
 {
     m_messageHandler = &handler;
     m_stateEngine = &stateEngine;
@@ -127,9 +127,9 @@ bool aVisualsComponent::initialise(const kTransform& transform, kiMessageHandler
         m_shadow = foundation.getShadowElement()->createInstance(transform);
         if (m_shadow)
         {
-            m_shadow->submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER |
-                                                          kInstance::PROPERTY_RESERVED_10 | kInstance::PROPERTY_LIT,
-                                                      false);
+            m_shadow->submitPropertyChangeTransaction(
+                kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10 | kInstance::PROPERTY_LIT,
+                false);
             m_shadow->submitPropertyChangeTransaction(kInstance::PROPERTY_RESERVED_20000, true);
         }
     }
@@ -213,7 +213,8 @@ void aVisualsComponent::setTransform(const kTransform& t, float heightAboveGroun
             m_shadow->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, false);
         else
         {
-            const kTransform shadow(kVectorF3(t.x, t.y, t.z + SHADOW_LIFT - heightAboveGround), scale, t.rotation);
+            const kTransform shadow(kVectorF3(t.x, t.y, t.z + SHADOW_LIFT - heightAboveGround), scale,
+                                    t.rotation);
             m_shadow->submitTransformTransaction(shadow);
             m_shadow->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, true);
         }
@@ -267,7 +268,8 @@ void aVisualsComponent::playBlendedAnimations(const kToken& a, const kToken& b, 
     if (a != m_blendedAnimations[0] || b != m_blendedAnimations[1])
     {
         if (const kAnimationState* main = m_actor->m_animationState)
-            m_resumeTime = main->getPosition() < main->getDuration() ? main->getPosition() : main->getDuration();
+            m_resumeTime =
+                main->getPosition() < main->getDuration() ? main->getPosition() : main->getDuration();
         m_resumePending = true;
         m_actor->blendAnimations(a, b, true, speed);
         m_blendedAnimations[0] = a;
@@ -335,12 +337,14 @@ void aVisualsComponent::onAnimationStart(const kToken& animation)
     if (m_resumePending)
     {
         const float time = m_resumeTime;
-        forBothStates(m_actor, [time](kAnimationState& state) {
-            const bool manual = state.isManual();
-            state.setManual(true);
-            state.manualUpdateAnimationTime(time);
-            state.setManual(manual);
-        });
+        forBothStates(m_actor,
+                      [time](kAnimationState& state)
+                      {
+                          const bool manual = state.isManual();
+                          state.setManual(true);
+                          state.manualUpdateAnimationTime(time);
+                          state.setManual(manual);
+                      });
         m_resumePending = false;
         m_skipDriveDelta = true;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "aAvatarSystem_TraceItems.h"
 #include "aAvatarSystem_VisualsSupport.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponentFoundation.h"
@@ -81,7 +82,8 @@ TEST_F(VisualData, AWholeRecordLoads)
     EXPECT_EQ(foundation.getHitEffect(ice), kToken("Puff"));
     EXPECT_EQ(foundation.getNoDamageHitEffect(), kToken("NONE"));
     EXPECT_EQ(foundation.getKnockbackAnimationName(fire), kToken("flinch"));
-    EXPECT_EQ(foundation.getKnockbackAnimationName(ice), kToken("SLIDE")) << "the slide-back token is the default";
+    EXPECT_EQ(foundation.getKnockbackAnimationName(ice), kToken("SLIDE"))
+        << "the slide-back token is the default";
     EXPECT_EQ(foundation.getDefaultDeathAnimation(), kToken("die"));
 
     const ktArray<tEffect>& effects = foundation.getDamageEffects();
@@ -245,7 +247,8 @@ TEST_F(VisualData, DamageEffectsAreEffectOptionalSoundAndRatio)
     {
         tEffect effect;
         kString message;
-        EXPECT_EQ(aVisualsComponentFoundation::parseDamageEffect(kString(c.text), effect, message), !c.message)
+        EXPECT_EQ(aVisualsComponentFoundation::parseDamageEffect(kString(c.text), effect, message),
+                  !c.message)
             << c.text;
         if (c.message)
         {
@@ -268,33 +271,12 @@ TEST_F(VisualData, NoKnockbackEntriesMeansAlwaysTheSlideBack)
 
 TEST_F(VisualData, ABadTraceDescriptionLeavesTheTypeWithoutTraces)
 {
-    ktArray<std::int32_t> one;
-    one.add(4);
-    ktArray<std::int32_t> outline;
-    outline.add(1);
-    outline.add(0);
-    ktArray<kVectorF3> pool;
-    pool.add(kVectorF3());
-    ktArray<float> alpha;
-    alpha.add(1.0f);
-    setItem(record, "traceNames", tokenList({"swing"}));
-    setItem(record, "tracePowerLevels", one);
-    setItem(record, "traceBoneNames", tokenList({"hand"}));
-    setItem(record, "traceVertexPool", pool);
-    setItem(record, "traceSizeIndexs", outline);
-    setItem(record, "traceTextureNames", tokenList({""}));
-    setItem(record, "traceGlowTextureNames", tokenList({""}));
-    setItem(record, "traceSegmentLengths", one);
-    setItem(record, "traceAlphas", alpha);
-    setItem(record, "traceRadius", 50.0f);
-    setItem(record, "traceEmittances", pool);
-    setItem(record, "traceBlendModeSrc", std::int32_t{6});
-    setItem(record, "traceBlendModeDst", std::int32_t{7});
+    avvistest::setTraceItems(record, {"hand", "hand", "arm"});
     ASSERT_TRUE(load()) << error.c_str();
     ASSERT_NE(foundation.getTraces(), nullptr);
-    EXPECT_EQ(foundation.getTraces()->getTraceCount(), 1);
+    EXPECT_EQ(foundation.getTraces()->getTraceCount(), 3);
 
-    setItem(record, "traceSizeIndexs", one); // a run of four with no indices
+    setItem(record, "traceSizeIndexs", avvistest::longs({4})); // a run of four with no indices
     aVisualsComponentFoundation broken;
     error = "";
     ASSERT_TRUE(broken.initialise(record, 1.0f, *world, error)) << error.c_str();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "aAvatarSystem_TraceItems.h"
 #include "aAvatarSystem_VisualsSupport.h"
 #include "tests/support/kTestSupport_RecordingLevel.h"
 #include "engine/External/kExternal_System.h"
@@ -21,14 +22,6 @@
 
 namespace
 {
-ktArray<std::int32_t> longs(std::initializer_list<std::int32_t> values)
-{
-    ktArray<std::int32_t> out;
-    for (std::int32_t v : values)
-        out.add(v);
-    return out;
-}
-
 class tAudio : public aAudioComponent
 {
 public:
@@ -75,29 +68,7 @@ protected:
         setItem(record, "defaultDeathAnimationName", kToken("die"));
         setItem(record, "damageEffectsLocations", tokenList({"arm", "hand"}));
         setItem(record, "damageEffects", tokenList({"Smoke, Crackle, 0.5"}));
-        // Three traces "swing" at power levels 1 to 3, on the hand, the hand and the arm.
-        ktArray<kVectorF3> pool;
-        pool.add(kVectorF3(0, 0, 0));
-        pool.add(kVectorF3(1, 0, 0));
-        ktArray<float> alphas;
-        for (int i = 0; i < 3; ++i)
-            alphas.add(1.0f);
-        setItem(record, "traceNames", tokenList({"swing", "swing", "swing"}));
-        setItem(record, "tracePowerLevels", longs({1, 2, 3}));
-        setItem(record, "traceBoneNames", tokenList({"hand", "hand", "arm"}));
-        setItem(record, "traceVertexPool", pool);
-        setItem(record, "traceSizeIndexs", longs({2, 0, 1, 2, 0, 1, 2, 0, 1}));
-        setItem(record, "traceTextureNames", tokenList({"", "", ""}));
-        setItem(record, "traceGlowTextureNames", tokenList({"", "", ""}));
-        setItem(record, "traceSegmentLengths", longs({4, 4, 4}));
-        setItem(record, "traceAlphas", alphas);
-        setItem(record, "traceRadius", 10.0f);
-        ktArray<kVectorF3> emittances;
-        for (int i = 0; i < 3; ++i)
-            emittances.add(kVectorF3(1, 1, 1));
-        setItem(record, "traceEmittances", emittances);
-        setItem(record, "traceBlendModeSrc", std::int32_t{6});
-        setItem(record, "traceBlendModeDst", std::int32_t{7});
+        avvistest::setTraceItems(record, {"hand", "hand", "arm"});
     }
     void TearDown() override
     {
@@ -112,8 +83,8 @@ protected:
     {
         kString message;
         ASSERT_TRUE(foundation->initialise(record, 2.0f, *world, message)) << message.c_str();
-        ASSERT_TRUE(visuals->initialise(hero->getTransform(), handler, *engine, *foundation, visualLevel, manager,
-                                        *hero));
+        ASSERT_TRUE(visuals->initialise(hero->getTransform(), handler, *engine, *foundation, visualLevel,
+                                        manager, *hero));
         if (activeActor)
         {
             ASSERT_TRUE(activate(*visuals->getActor()));
@@ -426,7 +397,8 @@ TEST_F(Visuals, TwoFlashesEndApartEachRestoringItsOwnGroup)
     visuals->processFadeFromDamage(0.0f);
     EXPECT_TRUE(logged("model 1 setColour").empty()) << "not shown while a flash runs";
     visuals->tick(0.3f);
-    EXPECT_EQ(logged("model 1 setColour"), (std::vector<std::string>{"3 1 0 0 1"})) << "the whole model, faded";
+    EXPECT_EQ(logged("model 1 setColour"), (std::vector<std::string>{"3 1 0 0 1"}))
+        << "the whole model, faded";
     visuals->tick(0.1f);
     EXPECT_TRUE(logged("model 1 setColour").empty());
     visuals->tick(0.2f);
@@ -492,7 +464,7 @@ TEST_F(Visuals, BlinkingAlternatesForItsTimeAndEndsOpaqueOrInvisible)
             seen.push_back(std::to_string(i) + ":" + v);
     }
     // Toggles every 0.1 s (two ticks), the last toggle at 0.9 s; opaque at 1 s.
-    const std::vector<std::string> expected = {"0.3",    "1:0.9", "3:0.3", "5:0.9",  "7:0.3",  "9:0.9",
+    const std::vector<std::string> expected = {"0.3",    "1:0.9",  "3:0.3",  "5:0.9",  "7:0.3", "9:0.9",
                                                "11:0.3", "13:0.9", "15:0.3", "17:0.9", "19:1"};
     ASSERT_GE(seen.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 10),
@@ -547,8 +519,8 @@ TEST_F(Visuals, TraceTagsSwitchTheBonesOfTheCurrentTrace)
     EXPECT_FALSE(traces.getTraceNodeActive(0));
     EXPECT_FALSE(traces.getTraceNodeActive(1));
     EXPECT_TRUE(traces.getTraceNodeActive(2)) << "another bone keeps its flag";
-    for (const char* tag : {"TRACE_DISABLE_tail", "TRACE_DISABLE", "TRACE_DISABLE_", "TRACE_ENABLE", "DISABLE_arm",
-                            "TRACE"})
+    for (const char* tag :
+         {"TRACE_DISABLE_tail", "TRACE_DISABLE", "TRACE_DISABLE_", "TRACE_ENABLE", "DISABLE_arm", "TRACE"})
     {
         visuals->processTraceTags(kToken(tag));
         EXPECT_TRUE(traces.getTraceNodeActive(2)) << tag;

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
-#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 const kToken aLifeComponent::EVENT_ON_DEATH("onDeath");
 const kToken aLifeComponent::EVENT_ON_HIT("onHit");
@@ -27,38 +27,27 @@ bool aLifeComponent::initialise(kGameObjectManager& manager, kiGameLevel& level,
     m_level = &level;
     m_handler = &handler;
 
-    using A = kGameObjectArchetype;
-    m_baseMaxHealth = A::getValueFromRecord<float>(record, DDFVALUE_MAX_HEALTH, error);
-    if (!error.isEmpty())
+    if (!aReadRecordItem(record, DDFVALUE_MAX_HEALTH, m_baseMaxHealth, error))
         return false;
     if (m_baseMaxHealth <= 0.0f)
     {
         error = "Maximum health can not be zero or negative";
         return false;
     }
-    const float modifier = A::getValueFromRecord<float>(record, DDFVALUE_ADDITIONAL_PLAYERS_HEALTH_MODIFIER, error);
-    if (!error.isEmpty())
+    float modifier = 0.0f;
+    if (!aReadRecordItem(record, DDFVALUE_ADDITIONAL_PLAYERS_HEALTH_MODIFIER, modifier, error))
         return false;
     const float extraPlayers = static_cast<float>(level.getLogicalPlayerCount() - 1);
     m_baseMaxHealth = m_baseMaxHealth + modifier * m_baseMaxHealth * extraPlayers;
 
-    m_notifiesLevelOnDeath = A::getValueFromRecord<bool>(record, DDFVALUE_NOTIFIES_LEVEL_ON_DEATH, error);
-    if (!error.isEmpty())
-        return false;
-    m_levelEventOnDeath = A::getValueFromRecord<kToken>(record, DDFVALUE_EVENT_ON_DEATH, error);
-    if (!error.isEmpty())
-        return false;
-    m_notifiesLevelOnSpawn = A::getValueFromRecord<bool>(record, DDFVALUE_NOTIFIES_LEVEL_ON_SPAWN, error);
-    if (!error.isEmpty())
-        return false;
-    m_levelEventOnSpawn = A::getValueFromRecord<kToken>(record, DDFVALUE_EVENT_ON_SPAWN, error);
-    if (!error.isEmpty())
-        return false;
-    const kToken& defaultCallback = A::getValueFromRecord<kToken>(record, DDFVALUE_DEFAULT_DEATH_CALLBACK, error);
-    if (!error.isEmpty())
-        return false;
-    const ktArray<kToken>& callbacks = A::getValueFromRecord<ktArray<kToken>>(record, DDFVALUE_DEATH_CALLBACKS, error);
-    if (!error.isEmpty())
+    kToken defaultCallback;
+    ktArray<kToken> callbacks;
+    if (!aReadRecordItem(record, DDFVALUE_NOTIFIES_LEVEL_ON_DEATH, m_notifiesLevelOnDeath, error) ||
+        !aReadRecordItem(record, DDFVALUE_EVENT_ON_DEATH, m_levelEventOnDeath, error) ||
+        !aReadRecordItem(record, DDFVALUE_NOTIFIES_LEVEL_ON_SPAWN, m_notifiesLevelOnSpawn, error) ||
+        !aReadRecordItem(record, DDFVALUE_EVENT_ON_SPAWN, m_levelEventOnSpawn, error) ||
+        !aReadRecordItem(record, DDFVALUE_DEFAULT_DEATH_CALLBACK, defaultCallback, error) ||
+        !aReadRecordItem(record, DDFVALUE_DEATH_CALLBACKS, callbacks, error))
         return false;
     if (!m_deathCallbacks.initialise(callbacks, defaultCallback, error))
         return false;
@@ -67,7 +56,10 @@ bool aLifeComponent::initialise(kGameObjectManager& manager, kiGameLevel& level,
     return true;
 }
 
-void aLifeComponent::baseHealthMultiply(float factor) { m_baseMaxHealth *= factor; }
+void aLifeComponent::baseHealthMultiply(float factor)
+{
+    m_baseMaxHealth *= factor;
+}
 
 void aLifeComponent::processResetMessage(bool keep)
 {
@@ -138,7 +130,10 @@ void aLifeComponent::runDeathCallback(const aDamageMask& mask, float argument)
     m_handler->processMessage(callback, args);
 }
 
-bool aLifeComponent::isDead() const { return m_health <= 0.0f || std::fabs(m_health) <= kMath::K_EPSILON; }
+bool aLifeComponent::isDead() const
+{
+    return m_health <= 0.0f || std::fabs(m_health) <= kMath::K_EPSILON;
+}
 
 float aLifeComponent::getHealthRatio() const
 {
@@ -150,7 +145,10 @@ float aLifeComponent::getHealthRatio() const
     return std::fabs(ratio) <= kMath::K_EPSILON ? 0.0f : ratio;
 }
 
-void aLifeComponent::startInvincibility(const kToken& name, float seconds) { m_invincibility.replace(name, seconds); }
+void aLifeComponent::startInvincibility(const kToken& name, float seconds)
+{
+    m_invincibility.replace(name, seconds);
+}
 
 void aLifeComponent::addToInvincibilityTime(const kToken& name, float seconds)
 {
@@ -159,22 +157,26 @@ void aLifeComponent::addToInvincibilityTime(const kToken& name, float seconds)
     m_invincibility.replace(name, left + seconds);
 }
 
-void aLifeComponent::stopInvincibility(const kToken& name) { m_invincibility.remove(name); }
+void aLifeComponent::stopInvincibility(const kToken& name)
+{
+    m_invincibility.remove(name);
+}
 
 void aLifeComponent::sendSpawnNotifications(std::int32_t objectId)
 {
-    if (!m_notifiesLevelOnSpawn || !m_level)
-        return;
-    kMessageVariantArray args;
-    args.add(objectId);
-    m_level->broadcastLevelEvent(m_levelEventOnSpawn, args);
+    notifyLevel(m_notifiesLevelOnSpawn, m_levelEventOnSpawn, objectId);
 }
 
 void aLifeComponent::sendDeathNotifications(std::int32_t attackerId)
 {
-    if (!m_notifiesLevelOnDeath || !m_level)
+    notifyLevel(m_notifiesLevelOnDeath, m_levelEventOnDeath, attackerId);
+}
+
+void aLifeComponent::notifyLevel(bool enabled, const kToken& event, std::int32_t id) const
+{
+    if (!enabled || !m_level)
         return;
     kMessageVariantArray args;
-    args.add(attackerId);
-    m_level->broadcastLevelEvent(m_levelEventOnDeath, args);
+    args.add(id);
+    m_level->broadcastLevelEvent(event, args);
 }

@@ -85,6 +85,7 @@ public:
 
 private:
     void runDeathCallback(const aDamageMask& mask, float argument);
+    void notifyLevel(bool enabled, const kToken& event, std::int32_t id) const;
 
     kGameObjectManager* m_manager = nullptr;
     kiGameLevel* m_level = nullptr;

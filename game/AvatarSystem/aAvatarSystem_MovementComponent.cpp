@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 const kToken aMovementComponent::DDFVALUE_TURN_RATE("turnRate");
 const kToken aMovementComponent::DDFVALUE_SLIDE_BACK_SPEED("slideBackSpeed");
@@ -22,7 +22,8 @@ const kVectorF3 UP(0.0f, 0.0f, 1.0f);
 // never turn round.
 float dampAxis(float a, float p)
 {
-    if (std::fabs(a) <= kMath::K_EPSILON || std::fabs(p) <= kMath::K_EPSILON || std::fabs(a + p) >= std::fabs(a))
+    if (std::fabs(a) <= kMath::K_EPSILON || std::fabs(p) <= kMath::K_EPSILON ||
+        std::fabs(a + p) >= std::fabs(a))
         return a;
     const float pushed = a + p;
     if (a > 0.0f)
@@ -31,30 +32,20 @@ float dampAxis(float a, float p)
 }
 } // namespace
 
-bool aMovementComponent::initialise(kStateEngine& stateEngine, const kGameObjectRecord& record, kString& error)
+bool aMovementComponent::initialise(kStateEngine& stateEngine, const kGameObjectRecord& record,
+                                    kString& error)
 {
     m_stateEngine = &stateEngine;
 
-    using A = kGameObjectArchetype;
-    const std::int32_t degreesPerSecond = A::getValueFromRecord<std::int32_t>(record, DDFVALUE_TURN_RATE, error);
-    if (!error.isEmpty())
+    std::int32_t degreesPerSecond = 0;
+    if (!aReadRecordItem(record, DDFVALUE_TURN_RATE, degreesPerSecond, error) ||
+        !aReadRecordItem(record, DDFVALUE_SLIDE_BACK_SPEED, m_slideBackSpeed, error) ||
+        !aReadRecordItem(record, DDFVALUE_SLIDE_BACK_DECAY, m_slideBackDecay, error) ||
+        !aReadRecordItem(record, DDFVALUE_AERIAL_ACCELERATION, m_driveAcceleration, error) ||
+        !aReadRecordItem(record, DDFVALUE_MOVE_IN_CONTROLLER_DIRECTION, m_moveInControllerDirection, error) ||
+        !aReadRecordItem(record, DDFVALUE_MOVES_IN_3D, m_movesIn3D, error))
         return false;
     m_turnRate = static_cast<float>(degreesPerSecond) * kMath::K_DEG_TO_RAD;
-    m_slideBackSpeed = A::getValueFromRecord<float>(record, DDFVALUE_SLIDE_BACK_SPEED, error);
-    if (!error.isEmpty())
-        return false;
-    m_slideBackDecay = A::getValueFromRecord<float>(record, DDFVALUE_SLIDE_BACK_DECAY, error);
-    if (!error.isEmpty())
-        return false;
-    m_driveAcceleration = A::getValueFromRecord<float>(record, DDFVALUE_AERIAL_ACCELERATION, error);
-    if (!error.isEmpty())
-        return false;
-    m_moveInControllerDirection = A::getValueFromRecord<bool>(record, DDFVALUE_MOVE_IN_CONTROLLER_DIRECTION, error);
-    if (!error.isEmpty())
-        return false;
-    m_movesIn3D = A::getValueFromRecord<bool>(record, DDFVALUE_MOVES_IN_3D, error);
-    if (!error.isEmpty())
-        return false;
 
     reset(false);
     turnToFace(record.getTransform().rotation, true);
@@ -99,7 +90,8 @@ kVectorF3 aMovementComponent::updateMovementImpulse(float seconds, float scale, 
     if (m_slideBackStrength > 0.0f)
     {
         const float s = m_slideBackStrength;
-        const float decayed = s - s * m_slideBackDecay * m_slideBackDecayScaling * m_slideBackDecayMultiplier * seconds;
+        const float decayed =
+            s - s * m_slideBackDecay * m_slideBackDecayScaling * m_slideBackDecayMultiplier * seconds;
         m_slideBackStrength = aMathsUtil::clamp(decayed, 0.0f, s);
         const float distance = m_slideBackStrength * seconds * m_slideBackSpeed * m_slideBackSpeedScaling;
         impulse += m_slideBackOrientation.rotate(kVectorF3(0.0f, -distance, 0.0f));
@@ -202,7 +194,8 @@ void aMovementComponent::rotateDestinationDirection(const kQuatF4& delta)
     m_faceRotation = q;
 }
 
-void aMovementComponent::collidedWithAvatar(const kVectorF3& direction, std::int32_t weight, std::int32_t otherId)
+void aMovementComponent::collidedWithAvatar(const kVectorF3& direction, std::int32_t weight,
+                                            std::int32_t otherId)
 {
     tAvatarCollision contact;
     contact.direction = direction;

@@ -52,8 +52,8 @@ public:
     // The avatar's new rotation, turned from current toward the face rotation.
     kQuatF4 updateFaceRotation(float seconds, const kQuatF4& current);
     // This frame's displacement times scale; rotation orients the root motion.
-    kVectorF3 updateMovementImpulse(float seconds, float scale, const kQuatF4& rotation, const kTransform& rootMotion,
-                                    std::int32_t weight);
+    kVectorF3 updateMovementImpulse(float seconds, float scale, const kQuatF4& rotation,
+                                    const kTransform& rootMotion, std::int32_t weight);
 
     // False, nothing changed, when turning is not allowed and snap is false.
     bool turnToFace(const kVectorF3& direction, bool snap);
@@ -81,7 +81,10 @@ public:
     void setAffectedByForce(bool on) { m_affectedByForce = on; }
     void setTurnRateScalingFactor(float scaling) { m_turnRateScaling = scaling; }
     void allowTurning(bool on) { m_allowTurning = on; }
-    void setDirectionToMoveIn(bool inControllerDirection) { m_moveInControllerDirection = inControllerDirection; }
+    void setDirectionToMoveIn(bool inControllerDirection)
+    {
+        m_moveInControllerDirection = inControllerDirection;
+    }
     void useAnimationDrive(bool on) { m_useAnimationDrive = on; }
     void setAnimationDrivenMovementScalingFactor(float scaling) { m_animationDriveScaling = scaling; }
     void setGroundNormal(const kVectorF3& normal) { m_groundNormal = normal; }

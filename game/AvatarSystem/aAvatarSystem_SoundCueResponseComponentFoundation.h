@@ -32,8 +32,14 @@ public:
     bool initialise(const kArchetypeRecord& record, kString& error);
 
     const aPrioritizedDamageMaskToStringMapper& getDamageCausedSoundCues() const { return m_damageCaused; }
-    const aPrioritizedDamageMaskToStringMapper& getDamageReceivedSoundCues() const { return m_damageReceived; }
-    const aPrioritizedDamageMaskToStringMapper& getNoDamageReceivedSoundCues() const { return m_noDamageReceived; }
+    const aPrioritizedDamageMaskToStringMapper& getDamageReceivedSoundCues() const
+    {
+        return m_damageReceived;
+    }
+    const aPrioritizedDamageMaskToStringMapper& getNoDamageReceivedSoundCues() const
+    {
+        return m_noDamageReceived;
+    }
     const aPrioritizedDamageMaskToStringMapper& getAttackSoundCues() const { return m_attack; }
 
 private:

@@ -20,7 +20,8 @@ kQuatF4 aMathsUtil::alignQuaternion(const kVectorF3& from, const kVectorF3& to)
     }
     h = h / kMath::sqrt(sq);
     // Half-way vector: from x h is sin(a/2) times the axis, from . h is cos(a/2).
-    return kQuatF4(from.y * h.z - from.z * h.y, from.z * h.x - from.x * h.z, from.x * h.y - from.y * h.x, from.dot(h));
+    return kQuatF4(from.y * h.z - from.z * h.y, from.z * h.x - from.x * h.z, from.x * h.y - from.y * h.x,
+                   from.dot(h));
 }
 
 kQuatF4 aMathsUtil::turnQuaternion(const kQuatF4& current, const kQuatF4& target, float a, float b)
@@ -48,8 +49,8 @@ float aMathsUtil::clamp(float value, float low, float high)
     return value < high ? value : high;
 }
 
-bool aMathsUtil::computeNodeFacingRotation(const kVectorF3& target, const kVectorF3& origin, const kTransform& node,
-                                           kQuatF4& out)
+bool aMathsUtil::computeNodeFacingRotation(const kVectorF3& target, const kVectorF3& origin,
+                                           const kTransform& node, kQuatF4& out)
 {
     const kQuatF4& q = node.rotation;
     // The node's forward, q applied to (0, -1, 0), in the x-y plane.
@@ -65,7 +66,8 @@ bool aMathsUtil::computeNodeFacingRotation(const kVectorF3& target, const kVecto
     return true;
 }
 
-bool aMathsUtil::computeNodeFacingAngle(float px, float py, float nx, float ny, float dx, float dy, float& angle)
+bool aMathsUtil::computeNodeFacingAngle(float px, float py, float nx, float ny, float dx, float dy,
+                                        float& angle)
 {
     // The target seen from the body turned by a must lie ahead of the node;
     // with u = tan(a/2) that is M u^2 + L u + N = 0.

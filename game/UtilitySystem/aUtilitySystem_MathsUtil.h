@@ -25,12 +25,13 @@ public:
     // The turn about z of a body at origin that makes its node (placed
     // relative to the body by node) face target, in the x-y plane. False,
     // out untouched, when the target lies where the node cannot be aimed.
-    static bool computeNodeFacingRotation(const kVectorF3& target, const kVectorF3& origin, const kTransform& node,
-                                          kQuatF4& out);
+    static bool computeNodeFacingRotation(const kVectorF3& target, const kVectorF3& origin,
+                                          const kTransform& node, kQuatF4& out);
     // The angle of that turn from the target's offset (px, py), the node's
     // position (nx, ny) and its direction (dx, dy); false, angle untouched,
     // when there is none.
-    static bool computeNodeFacingAngle(float px, float py, float nx, float ny, float dx, float dy, float& angle);
+    static bool computeNodeFacingAngle(float px, float py, float nx, float ny, float dx, float dy,
+                                       float& angle);
 
     // The snap threshold of turnQuaternion's dot product.
     static constexpr float TURN_SNAP_DOT = 0.9992f;

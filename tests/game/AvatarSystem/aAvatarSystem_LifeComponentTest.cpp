@@ -49,7 +49,10 @@ protected:
     kString error;
 };
 
-aDamageMask fire() { return aDamageMask::fromName(kToken("Fire")); }
+aDamageMask fire()
+{
+    return aDamageMask::fromName(kToken("Fire"));
+}
 
 TEST_F(LifeComponentTest, MaximumHealthGrowsWithPlayersAndDifficulty)
 {
@@ -85,7 +88,8 @@ TEST_F(LifeComponentTest, RefusesNoHealthMissingItemsAndUnparsableCallbacks)
         EXPECT_STREQ(error.c_str(), "Maximum health can not be zero or negative");
     }
     setItem(record, "maxHealth", 100.0f);
-    setItem(record, "deathCallbackFunctions", tokenList({"0.5, death_burnt, Fire", "0.5, death_frozen, Ice"}));
+    setItem(record, "deathCallbackFunctions",
+            tokenList({"0.5, death_burnt, Fire", "0.5, death_frozen, Ice"}));
     EXPECT_FALSE(initialise());
     EXPECT_STREQ(error.c_str(), "Failure to parse due to a repeated priority");
     setItem(record, "deathCallbackFunctions", tokenList({"death_burnt"}));

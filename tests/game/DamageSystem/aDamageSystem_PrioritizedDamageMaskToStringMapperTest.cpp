@@ -61,8 +61,9 @@ TEST(DamageMaskMapper, TextsThatDoNotParseAreRefusedWithTheirMessage)
     const std::string form = aMapper::FORM_ERROR;
     const std::string range = aMapper::PRIORITY_RANGE_ERROR;
     const std::string repeated = aMapper::REPEATED_PRIORITY_ERROR;
-    EXPECT_EQ(form, "Failed to parse - each item must take the form \"[PRIORITY, ITEM, DAMAGE MASK 1, ... DAMAGE "
-                    "MASK N ]\"");
+    EXPECT_EQ(form,
+              "Failed to parse - each item must take the form \"[PRIORITY, ITEM, DAMAGE MASK 1, ... DAMAGE "
+              "MASK N ]\"");
     struct
     {
         std::initializer_list<const char*> texts;
@@ -72,11 +73,11 @@ TEST(DamageMaskMapper, TextsThatDoNotParseAreRefusedWithTheirMessage)
         {{"1.5, A, Fire"}, range, 0},
         {{"-0.5, A, Fire"}, range, 0},
         {{"0.5, A, Fire", "0.5, B, Ice"}, repeated, 1},
-        {{"0.5, A"}, form, 0},                  // a priority and an item only
-        {{"0.5, A, Fire,"}, form, 0},           // a comma not followed by a name
-        {{"0.5, , Fire"}, form, 0},             // no item
-        {{"A, 0.5, Fire"}, form, 0},            // no priority
-        {{"0.5 A, Fire"}, form, 0},             // no comma after the priority
+        {{"0.5, A"}, form, 0},        // a priority and an item only
+        {{"0.5, A, Fire,"}, form, 0}, // a comma not followed by a name
+        {{"0.5, , Fire"}, form, 0},   // no item
+        {{"A, 0.5, Fire"}, form, 0},  // no priority
+        {{"0.5 A, Fire"}, form, 0},   // no comma after the priority
         {{""}, form, 0},
         {{"0.1, A, Fire", "0.2, B, Ice", "0.3 B"}, form, 2},
     };
@@ -100,7 +101,7 @@ TEST(DamageMaskMapper, ReadsTheBoundsAndKeepsWhatFollowsANameInIt)
     // skipped, white space after a name belongs to it; text after the last
     // type name is ignored.
     ASSERT_TRUE(mapper.initialise(tokenList({"0, Low, Fire", "1.0f, High , Fire, Ice", "0.5,Mid,Shock)junk"}),
-                aMapper::NO_STRING, error))
+                                  aMapper::NO_STRING, error))
         << error.c_str();
     EXPECT_STREQ(mapper.getString(maskOf({"Fire"})).str(), "Low");
     EXPECT_STREQ(mapper.getString(maskOf({"Fire", "Ice"})).str(), "High ");

@@ -6,28 +6,11 @@
 #include <cmath>
 
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
+#include "tests/support/kTestSupport_Maths.h"
 
 namespace
 {
 constexpr float TOL = 1e-5f;
-
-void expectQuat(const kQuatF4& q, float x, float y, float z, float w, float tol = TOL)
-{
-    EXPECT_NEAR(q.x, x, tol);
-    EXPECT_NEAR(q.y, y, tol);
-    EXPECT_NEAR(q.z, z, tol);
-    EXPECT_NEAR(q.w, w, tol);
-}
-
-void expectVector(const kVectorF3& v, const kVectorF3& e, float tol = TOL)
-{
-    EXPECT_NEAR(v.x, e.x, tol);
-    EXPECT_NEAR(v.y, e.y, tol);
-    EXPECT_NEAR(v.z, e.z, tol);
-}
-
-// The rotation by angle about z.
-kQuatF4 yaw(float angle) { return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f)); }
 
 TEST(MathsUtilAlign, OppositeDirectionsTurnHalfwayAboutAPerpendicularAxis)
 {
@@ -78,13 +61,13 @@ TEST(MathsUtilTurn, TurnsByTheAllowedAngleAlongTheShorterArc)
     // Nothing allowed: no turn.
     expectQuat(aMathsUtil::turnQuaternion(current, quarter, 2.0f, 0.0f), 0, 0, 0, 1);
     // At least the whole angle: the target.
-    expectQuat(aMathsUtil::turnQuaternion(current, quarter, kMath::K_PI, 1.0f), quarter.x, quarter.y, quarter.z,
-               quarter.w);
+    expectQuat(aMathsUtil::turnQuaternion(current, quarter, kMath::K_PI, 1.0f), quarter.x, quarter.y,
+               quarter.z, quarter.w);
     // The same orientation written negated is reached the short way and
     // comes back negated.
     const kQuatF4 negated = quarter * -1.0f;
-    expectQuat(aMathsUtil::turnQuaternion(current, negated, kMath::K_PI, 1.0f), quarter.x, quarter.y, quarter.z,
-               quarter.w);
+    expectQuat(aMathsUtil::turnQuaternion(current, negated, kMath::K_PI, 1.0f), quarter.x, quarter.y,
+               quarter.z, quarter.w);
     expectQuat(aMathsUtil::turnQuaternion(current, negated, kMath::K_QUARTER_PI, 1.0f), 0, 0,
                std::sin(kMath::K_PI / 8), std::cos(kMath::K_PI / 8));
 }

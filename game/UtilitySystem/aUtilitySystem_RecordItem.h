@@ -1,0 +1,18 @@
+#pragma once
+// aReadRecordItem: one item of a placed object's or an archetype's record
+// into a field, for components that read their type's items in a fixed
+// order and stop at the first one missing.
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+
+// False, out untouched, when the item is missing or of another type (error
+// then says "Could not get item: <item>") or error already held a message.
+template <class T, class R> bool aReadRecordItem(const R& record, const kToken& item, T& out, kString& error)
+{
+    const T& value = kGameObjectArchetype::getValueFromRecord<T>(record, item, error);
+    if (!error.isEmpty())
+        return false;
+    out = value;
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// aComputerAvatarController: the base of controllers that a program rather
+// than a pad drives. It can walk a patrol path: each tick it steps its path
+// iterator on when the avatar has reached the current waypoint.
+#include "engine/Foundation/kFoundation_Token.h"
+#include "game/AvatarSystem/aAvatarSystem_AvatarController.h"
+
+class aPath;
+class aPathIterator;
+
+class aComputerAvatarController : public aAvatarControllerBase
+{
+public:
+    // Raised by the controllers built on this one when a waypoint is
+    // reached.
+    static const kToken WAYPOINT_REACHED_EVENT;
+
+    aComputerAvatarController() = default;
+    virtual ~aComputerAvatarController();
+
+    bool initialise(aControllerCommandStructure& record, kString& error);
+
+    void processResetMessage(bool keep, aControllerCommandStructure& record) override;
+    void tick(float seconds, const kTransform& avatarTransform, aControllerCommandStructure& record) override;
+    // Reads no input: the contest decides for the avatar.
+    void updateTOWController(aTOWController_Analog& analog, aTOWController_Button& button) const override;
+    void onPostCreate(const kGameObjectManager& manager, kiGameLevel& level, kCollisionComponent& collision,
+                      float radius) override;
+
+    // Follows the path object of that name. An empty name succeeds and
+    // keeps the path held; otherwise false, with no path held, when the name
+    // finds no path or the path makes no iterator.
+    bool setPatrolPath(const kToken& name);
+    void releasePatrolPath();
+    bool pathIsValid() const { return m_pathIterator != nullptr; }
+    // The path's waypoint nearest the avatar becomes the destination.
+    // Requires a valid path.
+    void setClosestWaypoint();
+
+    const aPath* getPatrolPath() const { return m_patrolPath; }
+    aPathIterator* getPathIterator() const { return m_pathIterator; }
+
+protected:
+    void reset(bool, aControllerCommandStructure&) {}
+    void updatePathIterator();
+
+    const aPath* m_patrolPath = nullptr;
+    aPathIterator* m_pathIterator = nullptr;
+    const kGameObjectManager* m_objectManager = nullptr;
+};

@@ -1,0 +1,109 @@
+#pragma once
+// aControllerCommandStructure: what a controller asks of its avatar in one
+// frame. Controllers (and the components they tick) only fill a record; the
+// avatar's control manager applies it afterwards in a fixed order, so no
+// controller ever changes an avatar directly. Every application uses a
+// fresh record that is destroyed afterwards, hence there is no clear.
+#include <cstdint>
+
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Foundation/kFoundation_Variant.h"
+#include "engine/Math/kMath_Vector.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+
+class kStateEngine;
+class kiMessageHandler;
+
+namespace aControllerCommandVariableChange
+{
+// One pending state-engine variable change.
+class aiVariableChanger : public kPooledObject
+{
+public:
+    virtual ~aiVariableChanger() = default;
+    virtual void setVariable(kStateEngine& engine) const = 0;
+};
+
+// T is one of the state engine's variable types: std::int32_t, float,
+// kToken or bool.
+template <class T> class atVariableChanger : public aiVariableChanger
+{
+public:
+    atVariableChanger(const kToken& name, const T& value) : m_name(name), m_value(value) {}
+    void setVariable(kStateEngine& engine) const override;
+
+    const kToken& getName() const { return m_name; }
+    const T& getValue() const { return m_value; }
+
+private:
+    kToken m_name;
+    T m_value;
+};
+} // namespace aControllerCommandVariableChange
+
+class aControllerCommandStructure : public kPooledObject
+{
+public:
+    struct tGenericCommand
+    {
+        kToken name;
+        kMessageVariantArray arguments;
+    };
+
+    aControllerCommandStructure() = default;
+    ~aControllerCommandStructure();
+    aControllerCommandStructure(const aControllerCommandStructure&) = delete;
+    aControllerCommandStructure& operator=(const aControllerCommandStructure&) = delete;
+
+    // Filling. Turn, speed ratio and teleport keep the last request of the
+    // frame; events, variable changes and commands keep all, in order.
+    void turnToFace(const kVectorF3& direction, bool instant)
+    {
+        faceDirection = direction;
+        turnRequested = true;
+        instantTurn = instant;
+    }
+    void setMoveSpeedRatio(float ratio)
+    {
+        moveSpeedRatio = ratio;
+        moveSpeedRatioRequested = true;
+    }
+    void teleport(const kVectorF3& position)
+    {
+        teleportPosition = position;
+        teleportRequested = true;
+    }
+    void addEvent(const kToken& event) { events.add(event); }
+    // The changer lives on the heap that holds this record; when it cannot
+    // be allocated the change is dropped.
+    void addVariableChange(const kToken& name, std::int32_t value);
+    void addVariableChange(const kToken& name, float value);
+    void addVariableChange(const kToken& name, const kToken& value);
+    void addVariableChange(const kToken& name, bool value);
+    void addCommand(const kToken& name, const kMessageVariantArray& arguments);
+
+    // Applying (the control manager only). All events first, then all
+    // variable changes, each in the order added.
+    void receiveStateEngineDataChanges(kStateEngine& engine) const;
+    // Every command in order; the handler's answers are not looked at.
+    void receiveCommands(kiMessageHandler& handler) const;
+
+    ktArray<tGenericCommand> genericCommands;
+    ktArray<aControllerCommandVariableChange::aiVariableChanger*> variableChanges;
+    ktArray<kToken> events;
+    kVectorF3 faceDirection{0.0f, 0.0f, 0.0f};
+    // A unit vector, or zero without movement input; controllers assign it.
+    kVectorF3 controllerDirection{0.0f, 0.0f, 0.0f};
+    kVectorF3 teleportPosition{0.0f, 0.0f, 0.0f};
+    // Meaningful only while moveSpeedRatioRequested is set.
+    float moveSpeedRatio = 0.0f;
+    bool turnRequested = false;
+    bool teleportRequested = false;
+    // The turn happens even while turning is switched off, and snaps.
+    bool instantTurn = false;
+    bool moveSpeedRatioRequested = false;
+
+private:
+    template <class T> void addChanger(const kToken& name, const T& value);
+};

@@ -1,0 +1,111 @@
+#include "game/PathSystem/aPathSystem_Path.h"
+
+#include "engine/Math/kMath.h"
+
+TESSAN_DEFINE_TYPEINFO(aPath, kGameObject)
+
+aPathIterator::aPathIterator(const aPath& path_, bool circular_, std::int32_t count_)
+    : path(&path_), circular(circular_), count(count_), period(circular_ ? count_ : 2 * count_ - 2)
+{
+    processResetMessage();
+}
+
+void aPathIterator::processResetMessage()
+{
+    current = previous = stepCounter = 0;
+    direction = 1;
+    changed = endReached = false;
+}
+
+bool aPathIterator::update(const kVectorF3& position)
+{
+    changed = endReached = false;
+    return atDestination(position);
+}
+
+void aPathIterator::incrementWaypoint()
+{
+    stepCounter += direction;
+    std::int32_t index = 0;
+    // An open path of one waypoint has no period: its walker stays put.
+    if (period > 0)
+    {
+        std::int32_t r = stepCounter % period;
+        if (r < 0)
+            r += period;
+        index = r < count ? r : period - r;
+    }
+    changed = index != current;
+    endReached =
+        (current == 0 && direction == -1) || (current == path->getWaypointCount() - 1 && direction == 1);
+    previous = current;
+    current = index;
+}
+
+void aPathIterator::setWaypoint(std::int32_t index)
+{
+    current = previous = stepCounter = index;
+}
+
+void aPathIterator::setClosestWaypoint(const kVectorF3& position)
+{
+    setWaypoint(path->getClosestWaypoint(position));
+}
+
+kVectorF3 aPathIterator::getDestination() const
+{
+    return path->getWaypointPosition(current);
+}
+
+bool aPathIterator::atDestination(const kVectorF3& position) const
+{
+    return path->isCloseEnoughToWaypoint(position, current);
+}
+
+bool aPath::setRoute(bool circular, const kVectorF3& tolerance, const ktArray<kVectorF3>& waypoints)
+{
+    m_circular = circular;
+    m_tolerance = tolerance;
+    m_waypoints = waypoints;
+    return m_waypoints.getCount() == waypoints.getCount();
+}
+
+aPathIterator* aPath::createIterator() const
+{
+    return new (getHeap()) aPathIterator(*this, m_circular, m_waypoints.getCount());
+}
+
+void aPath::releaseIterator(aPathIterator& iterator) const
+{
+    delete &iterator;
+}
+
+kVectorF3 aPath::getWaypointPosition(std::int32_t index) const
+{
+    if (index >= m_waypoints.getCount())
+        return kVectorF3();
+    return m_waypoints[index] * m_transform;
+}
+
+bool aPath::isCloseEnoughToWaypoint(const kVectorF3& position, std::int32_t index) const
+{
+    const kVectorF3 w = getWaypointPosition(index);
+    return kMath::fabsf(position.x - w.x) < m_tolerance.x && kMath::fabsf(position.y - w.y) < m_tolerance.y &&
+           kMath::fabsf(position.z - w.z) < m_tolerance.z;
+}
+
+std::int32_t aPath::getClosestWaypoint(const kVectorF3& position) const
+{
+    std::int32_t best = 0;
+    float bestDistance = kMath::K_FLOAT_MAX;
+    for (std::int32_t i = 0; i < m_waypoints.getCount(); ++i)
+    {
+        const float distance = (getWaypointPosition(i) - position).squaredLength();
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}

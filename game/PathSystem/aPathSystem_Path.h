@@ -1,0 +1,80 @@
+#pragma once
+// aPath: a route of waypoints placed in a level, walked by computer and
+// scripted controllers through an aPathIterator. A circular path goes from
+// its last waypoint back to its first; on an open one the walker turns round
+// at each end.
+// Limitations: the route is given with setRoute; the path's record items
+// ("pathIsCircular", "waypointDistanceTolerance", "waypoints") are not read
+// yet, its archetype makes no paths, and there is no debug drawing.
+#include <cstdint>
+
+#include "engine/Foundation/kFoundation_TypeInfo.h"
+#include "engine/Math/kMath_Vector.h"
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+
+class aPath;
+
+// One walker's place on a path. Users read current, changed and endReached
+// and write direction.
+class aPathIterator : public kPooledObject
+{
+public:
+    aPathIterator(const aPath& path, bool circular, std::int32_t count);
+
+    // First waypoint, forwards, no flags.
+    void processResetMessage();
+    // Clears the flags; whether position is at the destination. Callers
+    // step with incrementWaypoint when it is.
+    bool update(const kVectorF3& position);
+    // One step in direction: circular paths wrap, open ones reflect at
+    // their ends.
+    void incrementWaypoint();
+    // Destination, previous waypoint and step counter all become index.
+    void setWaypoint(std::int32_t index);
+    void setClosestWaypoint(const kVectorF3& position);
+    kVectorF3 getDestination() const;
+    bool atDestination(const kVectorF3& position) const;
+
+    const aPath* path;
+    std::int32_t current = 0;
+    // The waypoint left by the last step: the last one reached.
+    std::int32_t previous = 0;
+    std::int32_t stepCounter = 0;
+    std::int32_t direction = 1;
+    bool circular;
+    std::int32_t count;
+    std::int32_t period;
+    bool changed = false;
+    bool endReached = false;
+};
+
+class aPath : public kGameObject
+{
+    TESSAN_DECLARE_TYPEINFO();
+
+public:
+    // Waypoints are in the path's own space; a position counts as at a
+    // waypoint when it lies strictly within tolerance on every axis.
+    bool setRoute(bool circular, const kVectorF3& tolerance, const ktArray<kVectorF3>& waypoints);
+
+    // A new iterator on this path's heap, or null; given back with
+    // releaseIterator.
+    aPathIterator* createIterator() const;
+    void releaseIterator(aPathIterator& iterator) const;
+
+    // World space; (0, 0, 0) past the last waypoint. index >= 0.
+    kVectorF3 getWaypointPosition(std::int32_t index) const;
+    bool isCloseEnoughToWaypoint(const kVectorF3& position, std::int32_t index) const;
+    // The nearest waypoint; the lowest index among equally near ones.
+    std::int32_t getClosestWaypoint(const kVectorF3& position) const;
+
+    bool isCircular() const { return m_circular; }
+    std::int32_t getWaypointCount() const { return m_waypoints.getCount(); }
+
+private:
+    bool m_circular = false;
+    kVectorF3 m_tolerance;
+    ktArray<kVectorF3> m_waypoints;
+};

@@ -1,6 +1,7 @@
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 
-#include "game/AvatarSystem/aAvatarSystem_RecordItems.h"
+#include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 namespace
 {

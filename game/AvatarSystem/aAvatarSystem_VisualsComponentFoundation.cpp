@@ -7,7 +7,8 @@
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_Lexer.h"
-#include "game/AvatarSystem/aAvatarSystem_RecordItems.h"
+#include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 
 const kToken aVisualsComponentFoundation::ATTACHMENT_NAME_NOT_MAPPED_TO_A_BONE;
@@ -107,6 +108,7 @@ bool aVisualsComponentFoundation::initialise(const kArchetypeRecord& record, flo
                                              kString& error)
 {
     m_scale = scale;
+    error.empty();
     if (!loadVisualData(record, world, error) || !loadAttachments(record, error))
         return false;
 

@@ -19,6 +19,36 @@
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponent.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponentFoundation.h"
+#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+
+namespace avvistest
+{
+// An effect that remembers who spawned it.
+class tSpark : public objtest::kTestThing, public aiSpawnedChild
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::string(name) == aiSpawnedChild::INTERFACE_NAME ? interfaceOffset<aiSpawnedChild>(this)
+                                                                   : -1;
+    }
+    void setCreator(std::int32_t id) override { creator = id; }
+    std::int32_t creator = -1;
+};
+
+class tSparkArchetype : public objtest::kTestThingArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        return make<tSpark>(record, err);
+    }
+};
+TESSAN_DEFINE_TYPEINFO(tSparkArchetype, objtest::kTestThingArchetype)
+TESSAN_DEFINE_FACTORY(tSparkArchetype, objtest::kTestThingArchetype)
+} // namespace avvistest
 
 namespace
 {
@@ -39,10 +69,11 @@ protected:
     void SetUp() override
     {
         VisualsFixture::SetUp();
+        avvistest::registerFactory_tSparkArchetype();
         setDDFs({{"Thing", objtest::ddfText("kTestThing")},
                  {"Sword", objtest::ddfText("kTestThing")},
                  {"Smoke", objtest::ddfText("kTestThing")},
-                 {"Spark", objtest::ddfText("kTestThing")},
+                 {"Spark", objtest::ddfText("tSpark")},
                  {"Puff", objtest::ddfText("kTestThing")}});
         addRecord("Thing", "Hero", 1, kVectorF3(10.0f, 0.0f, 0.0f));
         initialise();
@@ -372,6 +403,11 @@ TEST_F(Visuals, SpawnedEffectsAppearAtTheirNamedPositions)
     visuals->spawnObject(kToken("Smoke"), kString("tail"), true, *hero, body);
     EXPECT_EQ(manager.getObjectCount(), before + 1);
     EXPECT_EQ(newest()->getAttachee(), hero);
+    // A spawned child learns who spawned it.
+    visuals->spawnObject(kToken("Spark"), kString("CENTER_POSITION"), false, *hero, body);
+    auto* spark = static_cast<avvistest::tSpark*>(newest());
+    ASSERT_EQ(spark->getArchetype()->getDDFName(), kToken("Spark"));
+    EXPECT_EQ(spark->creator, hero->getID());
     // Hit effects: by the damage when damaged, "NONE" makes nothing.
     visuals->spawnHitEffect(aDamageMask::fromName(kToken("Fire")), true, kTransform());
     EXPECT_EQ(newest()->getArchetype()->getDDFName(), kToken("Spark"));

@@ -14,6 +14,7 @@
 #include "tests/support/kTestSupport_RecordingLevel.h"
 #include "engine/External/kExternal_System.h"
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
@@ -76,6 +77,7 @@ protected:
                  {"Spark", objtest::ddfText("tSpark")},
                  {"Puff", objtest::ddfText("kTestThing")}});
         addRecord("Thing", "Hero", 1, kVectorF3(10.0f, 0.0f, 0.0f));
+        addRecord("Thing", "Ear", 2);
         initialise();
         hero = thing("Hero");
         ASSERT_NE(hero, nullptr);
@@ -317,10 +319,19 @@ TEST_F(Visuals, TagsBecomeStateEngineEventsAndBonesAreCachedOnlyWhenFound)
     EXPECT_FLOAT_EQ(hand.x, 1.0f + 10.0f) << "arm (1, 0, 0), hand (0, 2, 0), the actor at x 10";
     EXPECT_FLOAT_EQ(hand.y, 2.0f);
 
+    // Tags, loops and ends reach the state engine and the owner's listeners.
+    objtest::kTestThing& ear = *thing("Ear");
+    ear.registerMessage(kToken("heard"), ktMessageFunc(&ear, &objtest::kTestThing::onSender, ear.getHeap()));
+    kEventScriptCallback callback(kToken("heard"));
+    for (const char* event : {"onAnimationTag", "onAnimationLoop", "onAnimationEnd"})
+        ASSERT_TRUE(hero->registerEventCallback(callback, ear, kToken(event), objtest::args(), true));
+    takeLog();
     visuals->onAnimationTag(kToken("walk"), kToken("STEP"), 0.5f);
     visuals->onAnimationTag(kToken("walk"), kToken("STEP"), 0.7f);
     EXPECT_EQ(events("STEP"), 2);
+    visuals->onAnimationLoop(kToken("walk"));
     visuals->onAnimationEnd(kToken("walk"));
+    EXPECT_EQ(takeLog(), std::vector<std::string>(4, "heard Ear from Hero"));
 
     EXPECT_TRUE(visuals->setKnockbackAnimation(aDamageMask::fromName(kToken("Fire"))));
     EXPECT_EQ(tokenVariable("knockbackAnimationName"), kToken("flinch"));

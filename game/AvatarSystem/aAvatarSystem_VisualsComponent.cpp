@@ -32,20 +32,25 @@ namespace
 constexpr unsigned char NO_BONE = 255;
 constexpr std::int32_t WHOLE_MODEL = -1;
 
-const kToken& eventAnimationTag()
+// The object events and state-engine variables the animations drive.
+const kToken EVENT_ANIMATION_TAG("onAnimationTag");
+const kToken EVENT_ANIMATION_LOOP("onAnimationLoop");
+const kToken EVENT_ANIMATION_END("onAnimationEnd");
+const kToken VARIABLE_DEATH_ANIMATION("deathAnimationName");
+const kToken VARIABLE_TEMP_ANIMATION("tempAnimationName");
+const kToken VARIABLE_KNOCKBACK_ANIMATION("knockbackAnimationName");
+
+// The owner's event, with the owner as its only argument, when anyone listens.
+void broadcast(kGameObject* owner, const kToken& event)
 {
-    static const kToken token("onAnimationTag");
-    return token;
+    if (owner && owner->shouldBroadcast())
+        owner->broadcastEvent(event);
 }
-const kToken& eventAnimationLoop()
+
+void setVariable(kStateEngine* engine, const kToken& variable, const kToken& value)
 {
-    static const kToken token("onAnimationLoop");
-    return token;
-}
-const kToken& eventAnimationEnd()
-{
-    static const kToken token("onAnimationEnd");
-    return token;
+    if (engine)
+        engine->setVariable(variable, value);
 }
 
 bool differs(float a, float b)
@@ -355,30 +360,25 @@ void aVisualsComponent::onAnimationTag(const kToken&, const kToken& tag, float)
 {
     if (m_stateEngine)
         m_stateEngine->setEvent(tag);
-    if (m_owner && m_owner->shouldBroadcast())
-        m_owner->broadcastEvent(eventAnimationTag());
+    broadcast(m_owner, EVENT_ANIMATION_TAG);
     processTraceTags(tag);
 }
 
 void aVisualsComponent::onAnimationLoop(const kToken&)
 {
-    if (m_owner && m_owner->shouldBroadcast())
-        m_owner->broadcastEvent(eventAnimationLoop());
+    broadcast(m_owner, EVENT_ANIMATION_LOOP);
 }
 
 void aVisualsComponent::onAnimationEnd(const kToken&)
 {
     if (m_stateEngine)
         m_stateEngine->visualRepresentationFinished();
-    if (m_owner && m_owner->shouldBroadcast())
-        m_owner->broadcastEvent(eventAnimationEnd());
+    broadcast(m_owner, EVENT_ANIMATION_END);
 }
 
 void aVisualsComponent::setDeathAnimationName(const kToken& name)
 {
-    static const kToken variable("deathAnimationName");
-    if (m_stateEngine)
-        m_stateEngine->setVariable(variable, name);
+    setVariable(m_stateEngine, VARIABLE_DEATH_ANIMATION, name);
 }
 
 void aVisualsComponent::setDefaultDeathAnimation()
@@ -389,9 +389,7 @@ void aVisualsComponent::setDefaultDeathAnimation()
 
 void aVisualsComponent::setTempAnimationName(const kToken& name)
 {
-    static const kToken variable("tempAnimationName");
-    if (m_stateEngine)
-        m_stateEngine->setVariable(variable, name);
+    setVariable(m_stateEngine, VARIABLE_TEMP_ANIMATION, name);
 }
 
 void aVisualsComponent::setDefaultTempAnimation()
@@ -402,14 +400,12 @@ void aVisualsComponent::setDefaultTempAnimation()
 
 bool aVisualsComponent::setKnockbackAnimation(const aDamageMask& mask)
 {
-    static const kToken variable("knockbackAnimationName");
     if (!m_foundation)
         return false;
     const kToken& name = m_foundation->getKnockbackAnimationName(mask);
     if (name == m_foundation->getSlidebackToken())
         return false;
-    if (m_stateEngine)
-        m_stateEngine->setVariable(variable, name);
+    setVariable(m_stateEngine, VARIABLE_KNOCKBACK_ANIMATION, name);
     return true;
 }
 

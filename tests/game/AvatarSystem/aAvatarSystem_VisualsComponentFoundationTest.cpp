@@ -16,34 +16,13 @@ namespace
 {
 using tEffect = aVisualsComponentFoundation::tDamageEffect;
 
-// A whole record of visual data, without traces.
-void fillVisualItems(kItemArchetypeRecord& record)
-{
-    setItem(record, "actorFileName", kToken("HERO.XML"));
-    setItem(record, "deactivatedAnimationName", kToken("idle"));
-    setItem(record, "defaultTextureNames", tokenList({"skin", "skin", "cape"}));
-    setItem(record, "shadowActorFileName", kToken("SHADOW.XML"));
-    setItem(record, "isProjectedShadowCaster", false);
-    setItem(record, "defaultColour", kVectorF3(1.0f, 1.0f, 1.0f));
-    setItem(record, "damageFadeColour", kVectorF3(1.0f, 0.0f, 0.0f));
-    setItem(record, "attachments", tokenList({"Sword, hand", "Hat,root", "Sword, arm"}));
-    setItem(record, "hitEffects", tokenList({"0.5, Spark, Fire"}));
-    setItem(record, "defaultHitEffect", kToken("Puff"));
-    setItem(record, "noDamageHitEffect", kToken("NONE"));
-    setItem(record, "slidebackToken", kToken("SLIDE"));
-    setItem(record, "knockbackAnimations", tokenList({"0.5, flinch, Fire"}));
-    setItem(record, "defaultDeathAnimationName", kToken("die"));
-    setItem(record, "damageEffectsLocations", tokenList({"arm", "hand"}));
-    setItem(record, "damageEffects", tokenList({"Smoke, 0.5", "Fire, Crackle, 1"}));
-}
-
 class VisualData : public avvistest::VisualsFixture
 {
 protected:
     void SetUp() override
     {
         VisualsFixture::SetUp();
-        fillVisualItems(record);
+        avvistest::fillVisualItems(record);
     }
     bool load()
     {
@@ -130,7 +109,7 @@ TEST_F(VisualData, EveryStepNamesWhatFailed)
     for (const auto& c : missing)
     {
         kItemArchetypeRecord partial;
-        fillVisualItems(partial);
+        avvistest::fillVisualItems(partial);
         partial.items.remove(partial.items.find(kToken(c.item)));
         aVisualsComponentFoundation fresh;
         kString message;
@@ -153,7 +132,7 @@ TEST_F(VisualData, EveryStepNamesWhatFailed)
     for (const auto& c : bad)
     {
         kItemArchetypeRecord wrong;
-        fillVisualItems(wrong);
+        avvistest::fillVisualItems(wrong);
         ktArray<kToken> list;
         for (const char* text : c.value)
             list.add(kToken(text));
@@ -175,7 +154,7 @@ TEST_F(VisualData, ElementsThatCannotBeMadeAreNamedByTheirPath)
     EXPECT_STREQ(error.c_str(),
                  "Actor element creation failed while trying to create from file ACTORS\\HERO.XML.");
 
-    fillVisualItems(record);
+    avvistest::fillVisualItems(record);
     setItem(record, "shadowActorFileName", kToken(""));
     aVisualsComponentFoundation noShadow;
     EXPECT_FALSE(noShadow.initialise(record, 1.0f, *world, error));

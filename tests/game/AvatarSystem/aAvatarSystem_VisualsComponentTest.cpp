@@ -85,21 +85,9 @@ protected:
         for (const char* spawnable : {"Sword", "Smoke", "Spark", "Puff"})
             ASSERT_NE(manager.loadArchetype(kToken(spawnable)), nullptr) << spawnable;
 
-        setItem(record, "actorFileName", kToken("HERO.XML"));
-        setItem(record, "deactivatedAnimationName", kToken("idle"));
+        avvistest::fillVisualItems(record);
         setItem(record, "defaultTextureNames", tokenList({"", "skin"}));
-        setItem(record, "shadowActorFileName", kToken("SHADOW.XML"));
-        setItem(record, "isProjectedShadowCaster", false);
-        setItem(record, "defaultColour", kVectorF3(1.0f, 1.0f, 1.0f));
-        setItem(record, "damageFadeColour", kVectorF3(1.0f, 0.0f, 0.0f));
         setItem(record, "attachments", tokenList({"Sword, hand"}));
-        setItem(record, "hitEffects", tokenList({"0.5, Spark, Fire"}));
-        setItem(record, "defaultHitEffect", kToken("Puff"));
-        setItem(record, "noDamageHitEffect", kToken("NONE"));
-        setItem(record, "slidebackToken", kToken("SLIDE"));
-        setItem(record, "knockbackAnimations", tokenList({"0.5, flinch, Fire"}));
-        setItem(record, "defaultDeathAnimationName", kToken("die"));
-        setItem(record, "damageEffectsLocations", tokenList({"arm", "hand"}));
         setItem(record, "damageEffects", tokenList({"Smoke, Crackle, 0.5"}));
         avvistest::setTraceItems(record, {"hand", "hand", "arm"});
     }

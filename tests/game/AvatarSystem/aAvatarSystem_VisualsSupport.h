@@ -55,6 +55,27 @@ inline const char* heroTemplate()
 <Animation Name="run" File="R.TAF"/><Animation Name="once" File="ONCE.TAF"/></Animations></ActorTemplate>)";
 }
 
+// A whole record of visual data, without traces.
+inline void fillVisualItems(kItemArchetypeRecord& record)
+{
+    setItem(record, "actorFileName", kToken("HERO.XML"));
+    setItem(record, "deactivatedAnimationName", kToken("idle"));
+    setItem(record, "defaultTextureNames", tokenList({"skin", "skin", "cape"}));
+    setItem(record, "shadowActorFileName", kToken("SHADOW.XML"));
+    setItem(record, "isProjectedShadowCaster", false);
+    setItem(record, "defaultColour", kVectorF3(1.0f, 1.0f, 1.0f));
+    setItem(record, "damageFadeColour", kVectorF3(1.0f, 0.0f, 0.0f));
+    setItem(record, "attachments", tokenList({"Sword, hand", "Hat,root", "Sword, arm"}));
+    setItem(record, "hitEffects", tokenList({"0.5, Spark, Fire"}));
+    setItem(record, "defaultHitEffect", kToken("Puff"));
+    setItem(record, "noDamageHitEffect", kToken("NONE"));
+    setItem(record, "slidebackToken", kToken("SLIDE"));
+    setItem(record, "knockbackAnimations", tokenList({"0.5, flinch, Fire"}));
+    setItem(record, "defaultDeathAnimationName", kToken("die"));
+    setItem(record, "damageEffectsLocations", tokenList({"arm", "hand"}));
+    setItem(record, "damageEffects", tokenList({"Smoke, 0.5", "Fire, Crackle, 1"}));
+}
+
 // A level whose world and shadow settings the test chooses.
 class tVisualLevel : public objtest::kTestLevel
 {

@@ -13,6 +13,7 @@
 #include "aAvatarSystem_VisualsSupport.h"
 #include "tests/support/kTestSupport_RecordingLevel.h"
 #include "engine/External/kExternal_System.h"
+#include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
@@ -578,5 +579,29 @@ TEST_F(Visuals, TraceTagsSwitchTheBonesOfTheCurrentTrace)
     EXPECT_FALSE(traces.isActive()) << "not allowed: the switch stays off";
     visuals->processTraceTags(kToken("TRACE_ENABLE_arm"));
     EXPECT_TRUE(traces.getTraceNodeActive(2)) << "tags still act";
+}
+} // namespace
+
+namespace
+{
+TEST_F(Visuals, ItsEndTakesTheActorTheShadowAndEveryObjectItMadeAway)
+{
+    make();
+    visuals->addAttachment(kToken("Sword"), kToken("weapon"), kVectorF3(), hero->getID());
+    visuals->tick(0.0f);
+    kSystem::srand(1);
+    visuals->processDamageEffects(0.5f, nullptr);
+    ASSERT_EQ(visuals->getAttached().getCount(), 1);
+    ASSERT_EQ(visuals->getDamageEffectObjects().getCount(), 1);
+    kGameObject* sword = manager.getGameObject(visuals->getAttached().find(kToken("weapon"))->data());
+    kGameObject* smoke = manager.getGameObject(visuals->getDamageEffectObjects()[0]);
+    const std::int32_t instances = world->getSceneDatabase().getInstances().getCount();
+    visuals.reset();
+    EXPECT_TRUE(sword->isDying());
+    EXPECT_TRUE(smoke->isDying());
+    step();
+    EXPECT_EQ(instances, 5);
+    EXPECT_EQ(world->getSceneDatabase().getInstances().getCount(), 0)
+        << "the actor, the shadow and three ribbons";
 }
 } // namespace

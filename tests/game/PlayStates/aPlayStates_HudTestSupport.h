@@ -47,6 +47,12 @@ public:
             return;
         aHudIcon::onAnimationEnd(animation);
     }
+    void onHide(bool hide) override
+    {
+        hidden = hide;
+        aHudIcon::onHide(hide);
+    }
+    bool hidden = false;
 };
 
 class SlowIconArchetype : public aHudIconArchetype

@@ -10,6 +10,7 @@
 
 #include "aPlayStates_HudTestSupport.h"
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
+#include "game/HudSystem/aHudSystem_TestSupport.h"
 #include "support/kTestSupport_WorldRecordingRenderer.h"
 
 using namespace hudcomptest;
@@ -325,4 +326,37 @@ TEST_F(HudViewportTest, DrawnWithTheDepthClearedAndHiddenWhenAsked)
     hud().tick(0.6f);
     EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
     kRenderer::exchange(old);
+}
+
+TEST_F(HudViewportTest, RadarBlipsAreInTheCamerasRightAheadFrame)
+{
+    // The radar prototype gets a blob model, so that its blips can be read.
+    hudtest::PropElement blob;
+    auto* archetype = const_cast<aHudRadarArchetype*>(imp().getHudRadar()->getRadarArchetype());
+    archetype->m_blob = &blob;
+    hud().viewportPlayerSet(0, kToken("hero"), true);
+    auto* radar = static_cast<aHudRadar*>(screen().getActive()[2].m_element);
+    ASSERT_NE(tessan_cast<aHudRadar>(radar), nullptr);
+    // The camera looks along +x: right is -y, ahead is +x.
+    kCameraParams camera;
+    camera.m_direction = kVectorF3(1.0f, 0.0f, 0.0f);
+    hud().viewportDataSet(0, 0.0f, 0.0f, 1.0f, 1.0f, 4.0f / 3.0f, camera);
+    ktArray<kVectorF3> points;
+    points.add(kVectorF3(10.0f, 5.0f, 3.0f));
+    points.add(kVectorF3(13.0f, 10.0f, 0.0f));
+    hud().playerDataSet(kToken("hero"), aHudComponentPlayerData(1.0f, 1.0f, 0, 0.0f, kVectorF3(10.0f, 10.0f, 0.0f),
+                                                              kQuatF4(0.0f, 0.0f, 0.0f, 1.0f), points));
+    hud().tick(0.1f);
+    ASSERT_EQ(radar->getBlobs().getCount(), 2);
+    const kVectorF3 expected[] = {{5.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}};
+    for (std::int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(radar->getBlobs()[i].second.x, expected[i].x, 1e-5f);
+        EXPECT_NEAR(radar->getBlobs()[i].second.y, expected[i].y, 1e-5f);
+        EXPECT_EQ(radar->getBlobs()[i].second.z, 0.0f);
+    }
+    // The archetype never held the blob's assets; the screen's blobs go
+    // before the blob model does.
+    archetype->m_blob = nullptr;
+    made.reset();
 }

@@ -11,6 +11,7 @@
 #include "aPlayStates_HudTestSupport.h"
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
 #include "game/HudSystem/aHudSystem_TestSupport.h"
+#include "tests/game/HudSystem/aHudSystem_ModelTestSupport.h"
 #include "support/kTestSupport_WorldRecordingRenderer.h"
 
 using namespace hudcomptest;
@@ -359,4 +360,43 @@ TEST_F(HudViewportTest, RadarBlipsAreInTheCamerasRightAheadFrame)
     // before the blob model does.
     archetype->m_blob = nullptr;
     made.reset();
+}
+
+TEST_F(HudViewportTest, TheSpectatorsHalvesTakeTheLetterBoxsModels)
+{
+    // The fade kind's models: letter box halves at the top and bottom
+    // centre, an iris in the centre.
+    kSceneDatabase db;
+    using PropModel = hudmodeltest::ModelElement<kPropElement, kPropInstance>;
+    PropModel top{db}, bottom{db}, iris{db};
+    auto* archetype = const_cast<aHudFadeArchetype*>(
+        static_cast<const aHudFadeArchetype*>(imp().getHudFade()->getArchetype()));
+    archetype->addFade(aHudFadeData(&top, kToken("letter_top"), Loc::TOP_CENTRE));
+    archetype->addFade(aHudFadeData(&bottom, kToken("letter_bottom"), Loc::BOTTOM_CENTRE));
+    archetype->addFade(aHudFadeData(&iris, kToken("iris"), Loc::MIDDLE_CENTRE));
+    // As the prototype's load would have held them; its release lets go.
+    for (PropModel* model : {&top, &bottom, &iris})
+        model->loadAssets();
+
+    hud().fadeOutActivate(0, aHudComponent::getFadeNameSpectator(), false);
+    ASSERT_EQ(fadeNames(screen()), "spectator_top+ spectator_bottom+");
+    const aHudFade& topHalf = *screen().getFades()[0];
+    const aHudFade& bottomHalf = *screen().getFades()[1];
+    ASSERT_EQ(topHalf.getModels().getCount(), 1);
+    ASSERT_EQ(bottomHalf.getModels().getCount(), 1);
+    EXPECT_EQ(top.made.size(), 1u);
+    EXPECT_EQ(bottom.made.size(), 1u);
+    EXPECT_TRUE(iris.made.empty());
+
+    // Placed at their locations' anchors on the plane of viewport 0, a full
+    // 4:3 screen (plane height 0.75).
+    hud().viewportDataSet(0, 0.0f, 0.0f, 1.0f, 1.0f, 4.0f / 3.0f, kCameraParams());
+    const kTransform& upper = topHalf.getModels()[0].first->getPendingTransform();
+    const kTransform& lower = bottomHalf.getModels()[0].first->getPendingTransform();
+    EXPECT_FLOAT_EQ(upper.x, -150.0f);
+    EXPECT_FLOAT_EQ(upper.z, 0.375f);
+    EXPECT_FLOAT_EQ(lower.z, -0.375f);
+    // The HUD goes while the models it names still exist.
+    made.reset();
+    db.flush();
 }

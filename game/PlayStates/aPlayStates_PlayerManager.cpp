@@ -329,8 +329,10 @@ void aPlayerManager::updatePlayerSwap(float dt)
     {
         queueController(active->relinquishController(), PLAYER_SWAP_CONTROLLER_DENIAL_PERIOD);
         const kTransform where = m_swapRequested ? active->getLastSafePosition() : activeObject->getTransform();
-        swapWaitingPlayerIn(where);
-        swapActivePlayerOut(*active, *activeObject);
+        // A character whose object cannot be made leaves the active one in
+        // place (it gets its controller back from the queue).
+        if (swapWaitingPlayerIn(where))
+            swapActivePlayerOut(*active, *activeObject);
     }
     m_swapRequested = false;
     m_swapCooldown = 0.0f;
@@ -344,7 +346,7 @@ void aPlayerManager::swapActivePlayerOut(aiPlayer& player, kGameObject& object)
     m_level->getGameObjectManager().destroyGameObject(object);
 }
 
-void aPlayerManager::swapWaitingPlayerIn(const kTransform& where)
+bool aPlayerManager::swapWaitingPlayerIn(const kTransform& where)
 {
     kTransform transform;
     transform.setScale(where.getScale());
@@ -354,10 +356,10 @@ void aPlayerManager::swapWaitingPlayerIn(const kTransform& where)
     while (entry != m_stored.end() && !(entry->data().m_currentHealth > 0.0f))
         ++entry;
     if (entry == m_stored.end())
-        return;
+        return false;
     kGameObject* object = createPlayerGameObject(entry->data().m_archetypeName, transform, entry->key());
     if (!object)
-        return; // the character waits on
+        return false; // the character waits on
     if (m_workingData)
         m_workingData->m_cameraZoneSystem.swapToFollow(*object, 0);
     if (aiPlayer* player = aiPlayer::fromObject(object))
@@ -369,6 +371,7 @@ void aPlayerManager::swapWaitingPlayerIn(const kTransform& where)
             player->updateBankBalance(m_bank->calculateBalance(0));
     }
     m_stored.remove(entry);
+    return true;
 }
 
 void aPlayerManager::queueController(aiController* controller, float delay)

@@ -3,6 +3,7 @@
 // and written by confirmation, and what is built of texts and geometry.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,13 +60,13 @@ protected:
         kGuiSystem::destroy();
     }
     // One frame with the action pressed (none for an empty name).
-    void frame(const char* action = "")
+    void frame(const char* action = "", float dt = 1.0f / 60.0f)
     {
         pad.pressed.clear();
         if (*action)
             pad.pressed.insert(action);
         closed = quit = volumes = preferences = false;
-        menu.tick(1.0f / 60.0f, working, playOptions, closed, quit, volumes, preferences, 0.0f);
+        menu.tick(dt, working, playOptions, closed, quit, volumes, preferences, 0.0f);
     }
     void frames(std::vector<const char*> actions)
     {
@@ -280,6 +281,23 @@ TEST_F(IngameMenuTest, WithoutTextsOrTextureNoTextsAndNoPanel)
     for (int i = 0; i < aIngameMenuComponent::TEXT_COUNT; ++i)
         EXPECT_EQ(menu.getText(i), nullptr) << i;
     EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
+}
+
+TEST_F(IngameMenuTest, TheArrowBobsBesideTheSelectedRow)
+{
+    rectest::RecordingRendererScope scope;
+    menu.releaseAll();
+    menu.onActivate();
+    frame("", 0.2f); // phase 1
+    const auto& arrow =
+        static_cast<const rectest::RecGeometry&>(*menu.getGeometry(aIngameMenuComponent::SLOT_ARROW));
+    EXPECT_NEAR(arrow.world.x, -0.575f - 0.025f * std::cos(1.0f), 1e-6f);
+    EXPECT_NEAR(arrow.world.z, 0.04f, 1e-6f);
+    EXPECT_FLOAT_EQ(arrow.world.y, 0.0f);
+    // Phase 1 + 4 = 5, less pi: 1.8584.
+    frame(DOWN, 0.8f);
+    EXPECT_NEAR(arrow.world.x, -0.575f - 0.025f * std::fabs(std::cos(5.0f - 3.14159265f)), 1e-5f);
+    EXPECT_NEAR(arrow.world.z, 0.04f - 0.108f, 1e-6f);
 }
 
 TEST_F(IngameMenuTest, GeometryIsRebuiltOnlyWhereAValueChanged)

@@ -13,6 +13,7 @@
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/ControllerSystem/aControllerSystem_TestPads.h"
 #include "game/PlayStates/aPlayStates_IngameMenuComponent.h"
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
@@ -478,4 +479,77 @@ TEST_F(IngameMenuTextTest, WithoutTheCollectionNoTexts)
     step(ACCEPT, 61.0f);
     ASSERT_EQ(menu->getScreen(), 1);
     EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
+}
+
+namespace
+{
+const std::string kMenuPadMapping = R"(<Controller name="Menus" priority="1" devices="WiiRemote">
+  <Action name="MENU_SELECT" input="WiiRemote_A"/>
+  <Action name="MENU_DESELECT" input="WiiRemote_B"/>
+  <Action name="MENU_UP_DPAD" input="WiiRemote_DpadUp"/>
+  <Action name="MENU_DOWN_DPAD" input="WiiRemote_DpadDown"/>
+</Controller>)";
+
+// Any controller drives the menu: real Remotes through the mapping.
+class IngameMenuAnyPadTest : public padtest::PadFixture, protected tMenuData
+{
+protected:
+    void SetUp() override
+    {
+        PadFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(disc({{"INPUTMAP.XML", padtest::mappingFile({kMenuPadMapping})}}));
+        attach(2, false);
+        ASSERT_TRUE(aControllerSystem::create("aControllerSystem", *kMemorySystem::get().getDefaultHeap()));
+        aControllerSystem::get()->initialize("INPUTMAP.XML");
+        options.m_players.addPlayer("Hero", true);
+        options.m_players.setPlayerPreferences(0, aPlayerData::tPlayerPreferences{true, false, true});
+        menu.setController(-1);
+        menu.onActivate();
+    }
+    void TearDown() override
+    {
+        menu.releaseAll();
+        aControllerSystem::destroy();
+        PadFixture::TearDown();
+    }
+    // A press of the button on the pad at port 2, then its release.
+    void press(std::uint32_t button)
+    {
+        for (std::uint32_t held : {button, 0u})
+        {
+            send(2, held);
+            inputFrame();
+            aControllerSystem::get()->tick(1.0f / 60.0f);
+            bool closed = false, quit = false, volumes = false;
+            menu.tick(1.0f / 60.0f, working, playOptions, closed, quit, volumes, preferences, 0.0f);
+            anyPreferences = anyPreferences || preferences;
+        }
+    }
+    aIngameMenuComponent menu;
+    bool preferences = false;
+    bool anyPreferences = false;
+};
+} // namespace
+
+TEST_F(IngameMenuAnyPadTest, AnyPadDrivesItAndNoPreferencesAreTouched)
+{
+    press(pl::PAD_BUTTON_DOWN);
+    EXPECT_EQ(menu.getSelection(), 1);
+    press(pl::PAD_BUTTON_A); // options
+    press(pl::PAD_BUTTON_DOWN);
+    press(pl::PAD_BUTTON_DOWN);
+    press(pl::PAD_BUTTON_A); // controls
+    ASSERT_EQ(menu.getScreen(), 5);
+    // Nothing was gathered for the marks, and switching -1 leaves -1.
+    EXPECT_EQ(menu.getData().m_invertX, -1);
+    press(pl::PAD_BUTTON_A);
+    EXPECT_EQ(menu.getData().m_invertX, -1);
+    press(pl::PAD_BUTTON_UP); // row 3
+    press(pl::PAD_BUTTON_A);
+    EXPECT_EQ(menu.getScreen(), 2);
+    EXPECT_TRUE(anyPreferences);
+    const aPlayerData::tPlayerPreferences& now = options.m_players.getPlayerPreferences(0);
+    EXPECT_TRUE(now.invertX);
+    EXPECT_FALSE(now.invertY);
+    EXPECT_TRUE(now.vibrate);
 }

@@ -17,20 +17,14 @@
 #include "game/PlayStates/aPlayStates_IngameMenuComponent.h"
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/PlayStates/aPlayStates_TestSupport.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 #include "support/kTestSupport_WorldRecordingRenderer.h"
 
 namespace
 {
-class tPad : public aiController
-{
-public:
-    bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
-    bool isInputActive(kToken) const override { return false; }
-    bool isInputReleased(kToken) const override { return false; }
-    std::set<std::string> pressed;
-};
+using tPad = playtest::tController;
 
 struct tMenuData
 {

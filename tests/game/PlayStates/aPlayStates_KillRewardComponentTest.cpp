@@ -31,39 +31,6 @@ public:
     std::vector<std::string> log;
 };
 
-// "active 0 combo 0", "off 1 atomic_combo", "text 0 combo 2 force",
-// "colour 0 combo 255 174 0 255".
-class tIconLog : public aiHudIcons
-{
-public:
-    void iconActiveSet(std::int32_t v, const kToken& icon, aHudLayoutType::tLocation::tEnum location, bool fade,
-                       float minimum) override
-    {
-        log.push_back("active " + std::to_string(v) + " " + icon.str() + " " + std::to_string(location) +
-                      (fade ? " fade" : "") + (minimum != 0.0f ? " min" : ""));
-    }
-    void iconDeactiveSet(std::int32_t v, const kToken& icon) override
-    {
-        log.push_back("off " + std::to_string(v) + " " + icon.str());
-    }
-    void iconMessageSet(std::int32_t v, const kToken& icon, const kString& text, bool force) override
-    {
-        log.push_back("text " + std::to_string(v) + " " + icon.str() + " " + text.c_str() + (force ? " force" : ""));
-    }
-    void iconMessageColourSet(std::int32_t v, const kToken& icon, const kColour& c) override
-    {
-        auto byte = [](float f) { return std::to_string(static_cast<int>(f * 255.0f + 0.5f)); };
-        log.push_back("colour " + std::to_string(v) + " " + icon.str() + " " + byte(c.r) + " " + byte(c.g) + " " +
-                      byte(c.b) + " " + byte(c.a));
-    }
-    std::vector<std::string> take()
-    {
-        std::vector<std::string> out;
-        out.swap(log);
-        return out;
-    }
-    std::vector<std::string> log;
-};
 
 class KillRewardTest : public playtest::PlayerObjectFixture
 {
@@ -102,7 +69,7 @@ protected:
     playtest::tPlayerThing* buddy = nullptr;
     std::vector<std::int32_t> enemies;
     std::map<std::int32_t, bool> known;
-    tIconLog icons;
+    playtest::tIconLog icons;
     tComboLog recorder;
     aKillRewardComponent rewards;
 };

@@ -3,6 +3,7 @@
 // the HUD is told and what the statistics record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ TEST(KillRewardCoins, ComboAndDifficultyCoins)
     EXPECT_EQ(aKillRewardComponent::difficultyToCoins(2.9f), 2);
     EXPECT_EQ(aKillRewardComponent::difficultyToCoins(-1.5f), -1);
     EXPECT_EQ(aKillRewardComponent::difficultyToCoins(0.0f), 0);
+    EXPECT_EQ(aKillRewardComponent::difficultyToCoins(1e20f), INT32_MAX);
+    EXPECT_EQ(aKillRewardComponent::difficultyToCoins(-1e20f), INT32_MIN);
+    EXPECT_EQ(aKillRewardComponent::difficultyToCoins(std::nanf("")), 0);
 }
 
 TEST_F(KillRewardTest, TheRandomAdjustmentRunsFromMinusThreeToTwo)

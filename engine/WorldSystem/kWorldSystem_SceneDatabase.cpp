@@ -362,16 +362,17 @@ void kSceneDatabase::flush()
     // Notes made during the walk land beyond the ones read here.
     constexpr std::uint32_t LEAD = 8;
     const std::uint32_t noted = m_requestsNoted;
-    const auto fetch = [this, noted](std::uint32_t step) {
-        if (step < noted)
-        {
-            const std::uint32_t note = noted - 1 - step;
-            if (note < REQUEST_NOTES)
-            {
-                __builtin_prefetch(m_requestNotes[note]);
-                __builtin_prefetch(reinterpret_cast<const char*>(m_requestNotes[note]) + 64);
-            }
-        }
+    const auto prefetch = [](const kInstance* instance) {
+        __builtin_prefetch(instance);
+        __builtin_prefetch(reinterpret_cast<const char*>(instance) + 64);
+    };
+    // False when that step has no note (more requests came than were noted).
+    const auto fetch = [this, noted, &prefetch](std::uint32_t step) {
+        const std::uint32_t note = noted - 1 - step;
+        if (step >= noted || note >= REQUEST_NOTES)
+            return false;
+        prefetch(m_requestNotes[note]);
+        return true;
     };
     for (std::uint32_t step = 0; step < LEAD; ++step)
         fetch(step);
@@ -383,7 +384,10 @@ void kSceneDatabase::flush()
     for (kInstance* instance = m_requests.getHead(); instance; ++step)
     {
         kInstance* next = instance->m_requestLink.next;
-        fetch(step + LEAD);
+        // Without a note, the one after next is fetched from its link.
+        if (!fetch(step + LEAD) && next)
+            if (const kInstance* after = next->m_requestLink.next)
+                prefetch(after);
         tRequestList::remove(instance);
         const std::uint32_t requests = instance->getRequests();
         if (requests != 0 && (requests & ~KSD_VALUE_REQUESTS) == 0)

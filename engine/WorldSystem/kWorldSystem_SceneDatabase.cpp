@@ -63,6 +63,12 @@ kSceneDatabase::~kSceneDatabase()
 void kSceneDatabase::submit(kInstance& instance, std::uint32_t request)
 {
     instance.setRequests(instance.getRequests() | request);
+    if (!tRequestList::isItemOnList(&instance))
+    {
+        if (m_requestsNoted < REQUEST_NOTES)
+            m_requestNotes[m_requestsNoted] = &instance;
+        ++m_requestsNoted;
+    }
     m_requests.insert(&instance);
 }
 
@@ -350,31 +356,38 @@ void kSceneDatabase::flush()
         m_elementsToAnnounce.clear();
     }
 
+    // The walk meets the noted instances newest first: the instance LEAD
+    // steps ahead is the note LEAD places below the current one. Its bits,
+    // links and transforms fill the two cache lines an instance starts on.
+    // Notes made during the walk land beyond the ones read here.
+    constexpr std::uint32_t LEAD = 8;
+    const std::uint32_t noted = m_requestsNoted;
+    const auto prefetch = [](const kInstance* instance) {
+        __builtin_prefetch(instance);
+        __builtin_prefetch(reinterpret_cast<const char*>(instance) + 64);
+    };
+    // False when that step has no note (more requests came than were noted).
+    const auto fetch = [this, noted, &prefetch](std::uint32_t step) {
+        const std::uint32_t note = noted - 1 - step;
+        if (step >= noted || note >= REQUEST_NOTES)
+            return false;
+        prefetch(m_requestNotes[note]);
+        return true;
+    };
+    for (std::uint32_t step = 0; step < LEAD; ++step)
+        fetch(step);
+
     // The next link is taken before the commit: an instance submitted during
     // the walk goes to the head and waits for the next flush, unless it is
     // the very instance the walk goes on with.
-    if (const kInstance* head = m_requests.getHead())
-    {
-        __builtin_prefetch(head);
-        __builtin_prefetch(reinterpret_cast<const char*>(head) + 64);
-        if (const kInstance* second = head->m_requestLink.next)
-        {
-            __builtin_prefetch(second);
-            __builtin_prefetch(reinterpret_cast<const char*>(second) + 64);
-        }
-    }
-    for (kInstance* instance = m_requests.getHead(); instance;)
+    std::uint32_t step = 0;
+    for (kInstance* instance = m_requests.getHead(); instance; ++step)
     {
         kInstance* next = instance->m_requestLink.next;
-        // The one after next is fetched while this one and the next one
-        // commit: its bits, links and transforms fill the two cache lines
-        // an instance starts on. (The next one was fetched a step ago.)
-        if (next)
+        // Without a note, the one after next is fetched from its link.
+        if (!fetch(step + LEAD) && next)
             if (const kInstance* after = next->m_requestLink.next)
-            {
-                __builtin_prefetch(after);
-                __builtin_prefetch(reinterpret_cast<const char*>(after) + 64);
-            }
+                prefetch(after);
         tRequestList::remove(instance);
         const std::uint32_t requests = instance->getRequests();
         if (requests != 0 && (requests & ~KSD_VALUE_REQUESTS) == 0)
@@ -391,6 +404,8 @@ void kSceneDatabase::flush()
             commitRequest(*instance);
         instance = next;
     }
+
+    m_requestsNoted = 0;
 
     for (kElement* element = m_loading.getHead(); element;)
     {

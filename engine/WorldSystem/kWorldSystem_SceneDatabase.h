@@ -141,4 +141,15 @@ private:
     ktArray<kABCSceneView*> m_views;
     ktArray<kElement*> m_elementsToAnnounce;
     kABCSceneReplicator* m_replicator = nullptr;
+
+    // Where the next flush's walk will go. The walk follows links kept in
+    // the instances themselves, newest first, so each step waits for the
+    // instance before it; the instances newly put on the request list are
+    // also noted here in the order they came, which lets the walk fetch the
+    // instances several steps ahead. A note may be stale (the instance was
+    // submitted again, taken off the list or deleted): notes are only ever
+    // prefetched, never read through.
+    static constexpr std::uint32_t REQUEST_NOTES = 1024;
+    std::uint32_t m_requestsNoted = 0;
+    const kInstance* m_requestNotes[REQUEST_NOTES];
 };

@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
+#include "game/PlayStates/aPlayStates_HudIcons.h"
 
-class aHudComponent;
 class aPlayWorkingData;
+class kiGameLevel;
 
 class aBankComponent
 {
@@ -22,7 +23,10 @@ public:
     aBankComponent(const aBankComponent&) = delete;
     aBankComponent& operator=(const aBankComponent&) = delete;
 
+    // The level is the working data's.
     void initialise(aPlayWorkingData& workingData, aHudComponent& hud);
+    // The same with the level and the HUD's icons given directly.
+    void initialise(aPlayWorkingData& workingData, kiGameLevel& level, aiHudIcons& icons);
 
     // Nothing for a player number without a player object.
     void onBankTransaction(std::int32_t player, std::int32_t amount);
@@ -36,7 +40,11 @@ public:
     std::int32_t getHudActiveRequests(std::int32_t player) const;
 
 private:
+    void showCoinIcon(std::int32_t player, std::int32_t balance);
+
     aPlayWorkingData* m_workingData = nullptr;
-    aHudComponent* m_hud = nullptr;
+    kiGameLevel* m_level = nullptr;
+    aiHudIcons* m_hud = nullptr;
+    aHudComponentIcons m_hudIcons;
     ktArrayMap<std::int32_t, std::int32_t> m_purchaseHudRequests;
 };

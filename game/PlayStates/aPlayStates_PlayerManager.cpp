@@ -67,14 +67,6 @@ void aPlayerManager::computeSwapEnabled()
                     getGameMode() == aLevelOptions::GAME_MODE_STORY;
 }
 
-aiPlayer* aPlayerManager::asPlayer(kGameObject* object)
-{
-    if (!object)
-        return nullptr;
-    const std::ptrdiff_t offset = object->getThunk("aiPlayer");
-    return offset < 0 ? nullptr : reinterpret_cast<aiPlayer*>(reinterpret_cast<char*>(object) + offset);
-}
-
 kQuatF4 aPlayerManager::faceRotation(const kVectorF3& direction)
 {
     const kVectorF3 sum = APSPM_FORWARD + direction;
@@ -94,7 +86,7 @@ kGameObject* aPlayerManager::getPlayerAsGameObject(bool logical, std::int32_t n)
 
 aiPlayer* aPlayerManager::getPlayer(bool logical, std::int32_t n) const
 {
-    return asPlayer(getPlayerAsGameObject(logical, n));
+    return aiPlayer::fromObject(getPlayerAsGameObject(logical, n));
 }
 
 kVectorF3 aPlayerManager::getPlayerPos(bool logical, std::int32_t n) const
@@ -165,7 +157,7 @@ kGameObject* aPlayerManager::createPlayerGameObject(const kToken& archetype, con
     kGameObject* object = m_level->getGameObjectManager().createGameObjectWithName(archetype, transform, name);
     if (!object)
         return nullptr;
-    aiPlayer* player = asPlayer(object);
+    aiPlayer* player = aiPlayer::fromObject(object);
     if (!player)
         return object;
     if (getGameMode() == aLevelOptions::GAME_MODE_STORY)
@@ -202,13 +194,13 @@ void aPlayerManager::initialisePlayerPresense()
     for (std::int32_t n = 0; n < m_level->getActualPlayerObjectCount(); ++n)
         objects.add(m_level->getActualPlayerObject(n));
     for (kGameObject* object : objects)
-        if (aiPlayer* player = asPlayer(object))
+        if (aiPlayer* player = aiPlayer::fromObject(object))
             player->setVulnerableToFriendlyFire(friendlyFire);
     const std::int32_t present =
         getGameMode() == aLevelOptions::GAME_MODE_NETWORK ? 2 : m_level->getLogicalPlayerCount();
     for (std::int32_t n = 0; n < objects.getCount(); ++n)
     {
-        aiPlayer* player = asPlayer(objects[n]);
+        aiPlayer* player = aiPlayer::fromObject(objects[n]);
         if (!player)
             continue;
         if (n < present)
@@ -324,7 +316,7 @@ void aPlayerManager::updatePlayerSwap(float dt)
     if (m_swapCooldown < SWAP_COOLDOWN)
         m_swapCooldown += dt;
     kGameObject* activeObject = m_level->getActualPlayerObject(0);
-    aiPlayer* active = asPlayer(activeObject);
+    aiPlayer* active = aiPlayer::fromObject(activeObject);
     const bool scripted = m_level->isScriptedSequenceActive();
     bool wanted = false;
     if (active && !active->isPlayerDead() && m_swapCooldown >= SWAP_COOLDOWN)
@@ -368,7 +360,7 @@ void aPlayerManager::swapWaitingPlayerIn(const kTransform& where)
         return; // the character waits on
     if (m_workingData)
         m_workingData->m_cameraZoneSystem.swapToFollow(*object, 0);
-    if (aiPlayer* player = asPlayer(object))
+    if (aiPlayer* player = aiPlayer::fromObject(object))
     {
         player->scribeMemento(entry->data(), false);
         player->setVulnerableToFriendlyFire(m_options->getLevelOptions().m_friendlyFire);
@@ -430,7 +422,7 @@ void aPlayerManager::checkpointReached(const aCheckpoint& checkpoint, std::int32
     if (kGameObject* object = m_level->getLogicalPlayer(playerNumber))
     {
         teleportPlayer(*object, playerNumber, checkpoint);
-        if (aiPlayer* player = asPlayer(object))
+        if (aiPlayer* player = aiPlayer::fromObject(object))
         {
             player->spawnTeleportEffect();
             queueController(player->relinquishController(), TETHER_TELEPORT_CONTROLLER_DENIAL_PERIOD);
@@ -459,14 +451,14 @@ void aPlayerManager::updatePlayerConstraint(float)
 {
     const std::int32_t count = m_level->getLogicalPlayerCount();
     kGameObject* leader = m_level->getLogicalPlayer(0);
-    const aiPlayer* leaderPlayer = asPlayer(leader);
+    const aiPlayer* leaderPlayer = aiPlayer::fromObject(leader);
     if (count <= 1 || !leaderPlayer || leaderPlayer->isPlayerDead())
         return;
     const kVectorF3 target = leader->getPosition();
     for (std::int32_t n = 1; n < count; ++n)
     {
         kGameObject* object = m_level->getLogicalPlayer(n);
-        aiPlayer* player = asPlayer(object);
+        aiPlayer* player = aiPlayer::fromObject(object);
         if (!player || player->isPlayerDead())
             continue;
         const float reach = object->getActivationRadius() - CONSTRAINT_MARGIN;

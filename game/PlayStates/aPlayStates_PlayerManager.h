@@ -90,8 +90,6 @@ public:
     // The rotation that turns a character's forward axis (0, -1, 0) onto
     // the direction by the shortest arc.
     static kQuatF4 faceRotation(const kVectorF3& direction);
-    // The player interface of an object; null when it has none.
-    static aiPlayer* asPlayer(kGameObject* object);
 
     bool isSwapEnabled() const { return m_swapEnabled; }
     bool isSwapRequested() const { return m_swapRequested; }

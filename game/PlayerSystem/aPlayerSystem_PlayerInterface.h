@@ -9,6 +9,7 @@
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Math/kMath_Transform.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 
 class aiController;
 
@@ -26,6 +27,13 @@ public:
 class aiPlayer
 {
 public:
+    // The player interface of an object; null for none or no object.
+    static aiPlayer* fromObject(kGameObject* object)
+    {
+        const std::ptrdiff_t offset = object ? object->getThunk("aiPlayer") : -1;
+        return offset < 0 ? nullptr : reinterpret_cast<aiPlayer*>(reinterpret_cast<char*>(object) + offset);
+    }
+
     virtual void assignController(aiController* controller) = 0;
     virtual aiController* getAssignedController() const = 0;
     // Takes the controller away and returns it.

@@ -8,167 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
-#include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameEngine/aGameEngine.h"
 #include "game/GameStates/aGameStates_GameState.h"
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayerManager.h"
-#include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
-
-using namespace objtest;
+#include "game/PlayStates/aPlayStates_TestSupport.h"
 
 namespace playtest
 {
-// A controller that triggers whatever the test lists.
-class tController : public aiController
-{
-public:
-    bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
-    bool isInputActive(kToken) const override { return false; }
-    bool isInputReleased(kToken) const override { return false; }
-    std::set<std::string> pressed;
-};
-
-// A player character that registers with its level and logs the calls.
-class tPlayerThing : public kTestThing, public aiPlayer
-{
-public:
-    ~tPlayerThing() override
-    {
-        if (kiGameLevel* level = getGameLevel())
-            level->deregisterPlayerObject(*this);
-    }
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        return std::string(name) == "aiPlayer" ? interfaceOffset<aiPlayer>(this) : -1;
-    }
-    void onPostCreate(const kGameObjectRecord& record, kString& err) override
-    {
-        kTestThing::onPostCreate(record, err);
-        getGameLevel()->registerPlayerObject(*this);
-    }
-    bool processMessage(const kToken& message, const kMessageVariantArray& args) override
-    {
-        if (message == "message_teleport" && args.getCount() == 1)
-        {
-            if (args[0].CastFromBase<kVectorF3>())
-                setPosition(args[0].get<kVectorF3>());
-            calls.push_back("teleport");
-            return true;
-        }
-        return kTestThing::processMessage(message, args);
-    }
-
-    void assignController(aiController* c) override
-    {
-        controller = c;
-        calls.push_back(c ? "controller" : "no controller");
-    }
-    aiController* getAssignedController() const override { return controller; }
-    aiController* relinquishController() override
-    {
-        aiController* c = controller;
-        controller = nullptr;
-        return c;
-    }
-    bool isPlayerDead() const override { return dead; }
-    bool isPlayerHumanControlled() const override { return controller != nullptr; }
-    void scribeMemento(aPlayerMemento& memento, bool save) override
-    {
-        if (save)
-        {
-            memento.m_archetypeName = getArchetype()->getDDFName();
-            memento.m_maxHealth = 100.0f;
-            memento.m_currentHealth = health;
-        }
-        else
-            health = memento.m_currentHealth;
-    }
-    void spawnTeleportEffect() override { calls.push_back("effect"); }
-    void setVulnerableToFriendlyFire(bool on) override { calls.push_back(on ? "friendly" : "unfriendly"); }
-    void setCheatInvisible(bool) override { calls.push_back("invisible"); }
-    void setCheatInvincible(bool) override { calls.push_back("invincible"); }
-    void setCheatUnlimitedAmmo(bool) override { calls.push_back("ammo"); }
-    void setCheatUnlimitedPowerUp(bool) override { calls.push_back("power"); }
-    void setOnlineOptions() override { calls.push_back("online"); }
-    void revive() override
-    {
-        dead = false;
-        calls.push_back("revive");
-    }
-    const kTransform& getLastSafePosition() const override { return safe; }
-    void recordCurrentPlaceAsSafe() override { calls.push_back("safe"); }
-    bool wasInstiKilled() const override { return instiKilled; }
-    void updateBankBalance(std::int32_t balance) override { calls.push_back("bank " + std::to_string(balance)); }
-
-    std::vector<std::string> takeCalls()
-    {
-        std::vector<std::string> out;
-        out.swap(calls);
-        return out;
-    }
-
-    aiController* controller = nullptr;
-    bool dead = false;
-    bool instiKilled = false;
-    float health = 100.0f;
-    kTransform safe;
-    std::vector<std::string> calls;
-};
-
-class tPlayerThingArchetype : public kTestThingArchetype
-{
-    TESSAN_DECLARE_TYPEINFO();
-    TESSAN_DECLARE_FACTORY();
-
-    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
-    {
-        return make<tPlayerThing>(record, err);
-    }
-};
-TESSAN_DEFINE_TYPEINFO(tPlayerThingArchetype, kTestThingArchetype)
-TESSAN_DEFINE_FACTORY(tPlayerThingArchetype, kTestThingArchetype)
-
-// A level that keeps its player objects in registration order.
-class tPlayerLevel : public kTestLevel
-{
-public:
-    void registerPlayerObject(kGameObject& object) override { objects.push_back(&object); }
-    void deregisterPlayerObject(kGameObject& object) override
-    {
-        for (auto it = objects.begin(); it != objects.end(); ++it)
-            if (*it == &object)
-            {
-                objects.erase(it);
-                return;
-            }
-    }
-    kGameObject* getLogicalPlayer(std::int32_t i) const override
-    {
-        return i >= 0 && i < logical ? getActualPlayerObject(i) : nullptr;
-    }
-    kGameObject* getActualPlayerObject(std::int32_t i) const override
-    {
-        return i >= 0 && i < static_cast<std::int32_t>(objects.size()) ? objects[i] : nullptr;
-    }
-    std::int32_t getLogicalPlayerCount() const override { return logical; }
-    std::int32_t getActualPlayerObjectCount() const override { return static_cast<std::int32_t>(objects.size()); }
-    std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const override
-    {
-        for (std::int32_t i = 0; i < logical && i < static_cast<std::int32_t>(objects.size()); ++i)
-            if (objects[i] == &object)
-                return i;
-        return -1;
-    }
-    bool isScriptedSequenceActive() const override { return scripted; }
-
-    std::vector<kGameObject*> objects;
-    std::int32_t logical = 1;
-    bool scripted = false;
-};
-
 class tOwnerState : public aGameState
 {
 public:
@@ -178,19 +26,12 @@ public:
     void onDefocus(const aGameEngine&) override {}
 };
 
-class PlayerManagerTest : public ObjectFixture
+class PlayerManagerTest : public PlayerObjectFixture
 {
 protected:
     void SetUp() override
     {
-        ObjectFixture::SetUp();
-        registerFactory_tPlayerThingArchetype();
-        setDDFs({{"Hero", ddfText("tPlayerThing")},
-                 {"Buddy", ddfText("tPlayerThing")},
-                 {"DeathmatchHero", ddfText("tPlayerThing")},
-                 {"Thing", ddfText("kTestThing")}});
-        ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
-        players.manager = &manager;
+        PlayerObjectFixture::SetUp();
         checkpoint.addSpawnPosition(kVectorF3(10.0f, 0.0f, 0.0f));
         checkpoint.addSpawnPosition(kVectorF3(20.0f, 0.0f, 0.0f));
         owner = engine.pushState(new tOwnerState());
@@ -199,7 +40,7 @@ protected:
     void TearDown() override
     {
         engine.release();
-        ObjectFixture::TearDown();
+        PlayerObjectFixture::TearDown();
     }
     void start(std::int32_t mode, std::vector<const char*> characters, std::int32_t logical)
     {
@@ -211,10 +52,6 @@ protected:
         playerManager.setupPlayers(&checkpoint);
         frame();
     }
-    tPlayerThing* player(std::int32_t n)
-    {
-        return static_cast<tPlayerThing*>(players.getActualPlayerObject(n));
-    }
     // A frame of the manager and then of the objects, whose kill list it
     // fills.
     void step(float dt)
@@ -223,18 +60,11 @@ protected:
         frame();
     }
 
-    tPlayerLevel players;
-    aGamePlayStatistics stats;
-    aGameWorkingData game{stats};
-    aLevelWorkingData levelData{game};
-    aPlayWorkingData working{levelData};
     aLevelOptions options{kToken("Act"), kTokenPath("ACT.TBW"), 0, 0, 0, 0};
     aPlayOptions playOptions{options};
     aCheckpoint checkpoint{0, kVectorF3(1.0f, 0.0f, 0.0f)};
     aGameEngine engine;
     aGameState* owner = nullptr;
-    aControllerSystem controllers;
-    tController pad;
     aPlayerManager playerManager;
 };
 
@@ -370,10 +200,10 @@ TEST_F(PlayerManagerTest, TheTagTeamSwapAndItsRefusals)
     step(0.3f);
     EXPECT_EQ(buddy->controller, &pad);
 
-    // Within 2 s of the last swap: refused.
+    // Within 2 s of the last swap (1.1 s so far): refused.
     step(0.5f);
     EXPECT_EQ(player(0), buddy);
-    step(0.5f);
+    step(1.0f);
     ASSERT_EQ(players.objects.size(), 1u);
     EXPECT_NE(player(0), buddy);
 
@@ -381,7 +211,6 @@ TEST_F(PlayerManagerTest, TheTagTeamSwapAndItsRefusals)
     pad.pressed.clear();
     step(2.0f);
     pad.pressed = {"SWAP_CHARACTER"};
-    playerManager.getStoredCharacters();
     tPlayerThing* current = player(0);
     const_cast<aPlayerMemento&>(playerManager.getStoredCharacters().begin()->data()).m_currentHealth = 0.0f;
     step(0.1f);
@@ -414,9 +243,11 @@ TEST_F(PlayerManagerTest, ADeathSwapThenThePop)
     // goes.
     buddy->dead = true;
     playerManager.onPlayerDeath();
-    step(3.1f);
+    step(2.9f);
+    EXPECT_EQ(engine.getCount(), 1);
+    step(0.2f);
     EXPECT_EQ(player(0), buddy);
-    EXPECT_EQ(engine.getGameState(kString("")), nullptr);
+    EXPECT_EQ(engine.getCount(), 0);
 }
 
 TEST_F(PlayerManagerTest, ACheckpointWithoutAPlayerRevivesAndRestores)

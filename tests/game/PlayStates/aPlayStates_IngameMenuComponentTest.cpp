@@ -1,0 +1,317 @@
+// The in-game menu: its settings copy (levels gathered and applied, clamps,
+// inversions, the split), the screens' input tables, edits dropped by BACK
+// and written by confirmation, and what is built of texts and geometry.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/GuiSystem/kGuiSystem.h"
+#include "engine/MemorySystem/kMemorySystem.h"
+#include "game/ControllerSystem/aControllerSystem.h"
+#include "game/PlayStates/aPlayStates_IngameMenuComponent.h"
+#include "game/PlayStates/aPlayStates_LevelOptions.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/PlayStates/aPlayStates_ViewportUtility.h"
+#include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
+#include "support/kTestSupport_WorldRecordingRenderer.h"
+
+namespace
+{
+class tPad : public aiController
+{
+public:
+    bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
+    bool isInputActive(kToken) const override { return false; }
+    bool isInputReleased(kToken) const override { return false; }
+    std::set<std::string> pressed;
+};
+
+struct tMenuData
+{
+    aGamePlayStatistics stats;
+    aGameWorkingData game{stats};
+    aLevelWorkingData levelData{game};
+    aPlayWorkingData working{levelData};
+    aLevelOptions options{kToken("Act"), kTokenPath("ACT.TBW"), 0, 0, 0, 0};
+    aPlayOptions playOptions{options};
+};
+
+class IngameMenuTest : public ::testing::Test, protected tMenuData
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), *kMemorySystem::get().getDefaultHeap()));
+        controllers.activateController(pad);
+        options.m_players.addPlayer("Hero", true);
+        menu.startLoad(0.0f);
+        menu.setController(0);
+        menu.onActivate();
+        frame();
+    }
+    void TearDown() override
+    {
+        menu.releaseAll();
+        kGuiSystem::destroy();
+    }
+    // One frame with the action pressed (none for an empty name).
+    void frame(const char* action = "")
+    {
+        pad.pressed.clear();
+        if (*action)
+            pad.pressed.insert(action);
+        closed = quit = volumes = preferences = false;
+        menu.tick(1.0f / 60.0f, working, playOptions, closed, quit, volumes, preferences, 0.0f);
+    }
+    void frames(std::vector<const char*> actions)
+    {
+        for (const char* a : actions)
+            frame(a);
+    }
+    std::pair<int, int> where() const { return {menu.getScreen(), menu.getSelection()}; }
+
+    aControllerSystem controllers;
+    tPad pad;
+    aIngameMenuComponent menu;
+    bool closed = false, quit = false, volumes = false, preferences = false;
+};
+
+constexpr const char* ACCEPT = "MENU_SELECT";
+constexpr const char* BACK = "MENU_DESELECT";
+constexpr const char* UP = "MENU_UP_DPAD";
+constexpr const char* DOWN = "MENU_DOWN_STICK";
+constexpr const char* LEFT = "MENU_LEFT_STICK";
+constexpr const char* RIGHT = "MENU_RIGHT_DPAD";
+} // namespace
+
+TEST(IngameMenuData, LevelsAreGatheredRoundedAndAppliedInTenths)
+{
+    tMenuData d;
+    struct tCase
+    {
+        float volume;
+        std::int32_t level;
+    };
+    const tCase cases[] = {{0.35f, 4}, {0.75f, 8}, {1.0f, 10}, {0.04f, 0}, {0.06f, 1}, {0.0f, 0}};
+    for (const tCase& c : cases)
+    {
+        d.game.m_musicVolume = c.volume;
+        d.game.m_speechVolume = c.volume;
+        d.game.m_soundEffectsVolume = c.volume;
+        aIngameMenuComponentData data;
+        data.gatherData(d.working, d.playOptions, -1);
+        EXPECT_EQ(data.m_musicLevel, c.level) << c.volume;
+        EXPECT_EQ(data.m_speechLevel, c.level) << c.volume;
+        EXPECT_EQ(data.m_effectsLevel, c.level) << c.volume;
+    }
+    aIngameMenuComponentData data;
+    data.m_musicLevel = 3;
+    data.m_speechLevel = 10;
+    data.m_effectsLevel = 0;
+    data.applySound(d.working);
+    EXPECT_FLOAT_EQ(d.game.m_musicVolume, 0.3f);
+    EXPECT_FLOAT_EQ(d.game.m_speechVolume, 1.0f);
+    EXPECT_FLOAT_EQ(d.game.m_soundEffectsVolume, 0.0f);
+}
+
+TEST(IngameMenuData, LevelsStayWithinZeroToTen)
+{
+    aIngameMenuComponentData data;
+    data.m_musicLevel = 9;
+    data.m_speechLevel = 1;
+    data.m_effectsLevel = 5;
+    APSIMC_incrementSound(5, -5, 1, data);
+    EXPECT_EQ(data.m_musicLevel, 10);
+    EXPECT_EQ(data.m_speechLevel, 0);
+    EXPECT_EQ(data.m_effectsLevel, 6);
+}
+
+TEST(IngameMenuData, InversionsAndTheSplit)
+{
+    tMenuData d;
+    d.options.m_players.addPlayer("Hero", true);
+    d.options.m_players.setPlayerPreferences(0, aPlayerData::tPlayerPreferences{true, false, false});
+    aIngameMenuComponentData data;
+    // Player -1 reads no preferences; a single view has no split.
+    aViewportUtility::makeSingleViewport(d.working.m_viewports);
+    data.gatherData(d.working, d.playOptions, -1);
+    EXPECT_EQ(data.m_invertX, -1);
+    EXPECT_EQ(data.m_split, -1);
+    aViewportUtility::makeDoubleHorizontalViewport(d.working.m_viewports);
+    data.gatherData(d.working, d.playOptions, 0);
+    EXPECT_EQ(data.m_invertX, 1);
+    EXPECT_EQ(data.m_invertY, 0);
+    EXPECT_EQ(data.m_vibrate, -1);
+    EXPECT_EQ(data.m_split, 0);
+
+    // The vibrate value -1 leaves the preference; -1 writes nothing at all.
+    data.m_invertX = 0;
+    data.m_invertY = 1;
+    data.applyInput(d.playOptions, -1);
+    EXPECT_TRUE(d.options.m_players.getPlayerPreferences(0).invertX);
+    data.applyInput(d.playOptions, 0);
+    const aPlayerData::tPlayerPreferences& now = d.options.m_players.getPlayerPreferences(0);
+    EXPECT_FALSE(now.invertX);
+    EXPECT_TRUE(now.invertY);
+    EXPECT_FALSE(now.vibrate);
+
+    data.m_split = 1;
+    data.applyMulti(d.working);
+    EXPECT_TRUE(aViewportUtility::isDoubleVerticalViewport(d.working.m_viewports));
+    EXPECT_TRUE(d.game.m_verticalSplit);
+    data.m_split = 0;
+    data.applyMulti(d.working);
+    EXPECT_TRUE(aViewportUtility::isDoubleHorizontalViewport(d.working.m_viewports));
+    EXPECT_FALSE(d.game.m_verticalSplit);
+}
+
+TEST_F(IngameMenuTest, ResumeAndQuit)
+{
+    EXPECT_EQ(where(), std::make_pair(0, 0));
+    frames({UP, UP, UP}); // 0 -> 3 -> 2 -> 1
+    EXPECT_EQ(where(), std::make_pair(0, 1));
+    frames({DOWN, DOWN, ACCEPT});
+    EXPECT_EQ(where(), std::make_pair(6, 0));
+    frames({DOWN});
+    EXPECT_EQ(where(), std::make_pair(6, 1));
+    frames({ACCEPT}); // no: back to the main screen
+    EXPECT_EQ(where(), std::make_pair(0, 0));
+    frames({UP, ACCEPT, ACCEPT});
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(menu.getScreen(), 7);
+
+    menu.onActivate();
+    frame(ACCEPT);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(quit);
+    menu.onActivate();
+    frame(BACK);
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(IngameMenuTest, BackDropsTheSoundEditsAndConfirmationWritesThem)
+{
+    game.m_musicVolume = 0.5f;
+    frames({DOWN, ACCEPT}); // options, settings gathered
+    EXPECT_EQ(where(), std::make_pair(2, 0));
+    frames({ACCEPT, RIGHT, RIGHT});
+    EXPECT_EQ(where(), std::make_pair(3, 0));
+    EXPECT_EQ(menu.getData().m_musicLevel, 7);
+    EXPECT_FALSE(volumes); // moving a bar reports nothing
+    frame(BACK);
+    EXPECT_EQ(where(), std::make_pair(2, 0));
+    EXPECT_EQ(menu.getData().m_musicLevel, 5);
+    EXPECT_FLOAT_EQ(game.m_musicVolume, 0.5f);
+
+    frames({ACCEPT, DOWN, DOWN});
+    for (int i = 0; i < 15; ++i)
+        frame(RIGHT); // effects
+    EXPECT_EQ(menu.getData().m_effectsLevel, 10);
+    frame(UP);
+    for (int i = 0; i < 15; ++i)
+        frame(LEFT); // speech
+    EXPECT_EQ(menu.getData().m_speechLevel, 0);
+    frames({DOWN, DOWN, ACCEPT});
+    EXPECT_TRUE(volumes);
+    EXPECT_EQ(where(), std::make_pair(2, 0));
+    EXPECT_FLOAT_EQ(game.m_soundEffectsVolume, 1.0f);
+    EXPECT_FLOAT_EQ(game.m_speechVolume, 0.0f);
+    EXPECT_FLOAT_EQ(game.m_musicVolume, 0.5f);
+}
+
+TEST_F(IngameMenuTest, TheVibrateRowCannotBeReached)
+{
+    frames({DOWN, ACCEPT, DOWN, DOWN, ACCEPT});
+    EXPECT_EQ(where(), std::make_pair(5, 0));
+    std::vector<int> rows;
+    for (const char* a : {DOWN, DOWN, DOWN, UP, UP, UP})
+    {
+        frame(a);
+        rows.push_back(menu.getSelection());
+    }
+    EXPECT_EQ(rows, (std::vector<int>{1, 3, 0, 3, 1, 0}));
+    frames({ACCEPT, DOWN, ACCEPT}); // invert X and Y switched
+    frames({DOWN, ACCEPT});
+    EXPECT_TRUE(preferences);
+    const aPlayerData::tPlayerPreferences& now = options.m_players.getPlayerPreferences(0);
+    EXPECT_TRUE(now.invertX);
+    EXPECT_TRUE(now.invertY);
+    EXPECT_TRUE(now.vibrate);
+}
+
+TEST_F(IngameMenuTest, TheSplitScreenSwitchesAndApplies)
+{
+    aViewportUtility::makeDoubleHorizontalViewport(working.m_viewports);
+    frames({DOWN, ACCEPT, DOWN, ACCEPT});
+    EXPECT_EQ(where(), std::make_pair(4, 0));
+    frames({ACCEPT, UP});
+    EXPECT_EQ(where(), std::make_pair(4, 3));
+    frame(ACCEPT);
+    EXPECT_TRUE(aViewportUtility::isDoubleVerticalViewport(working.m_viewports));
+    EXPECT_TRUE(game.m_verticalSplit);
+}
+
+TEST_F(IngameMenuTest, InformationKeepsItsRowAndAMissingControllerCloses)
+{
+    frames({DOWN, DOWN, ACCEPT});
+    EXPECT_EQ(where(), std::make_pair(1, 3));
+    frames({UP, DOWN});
+    EXPECT_EQ(where(), std::make_pair(1, 3));
+    frame(ACCEPT);
+    EXPECT_EQ(where(), std::make_pair(0, 0));
+
+    menu.setController(1); // nobody's controller
+    frame();
+    EXPECT_TRUE(closed);
+    // Any controller: no local pads here, so nothing moves and nothing
+    // closes.
+    menu.setController(-1);
+    frame(DOWN);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(where(), std::make_pair(0, 0));
+}
+
+TEST_F(IngameMenuTest, WithoutTextsOrTextureNoTextsAndNoPanel)
+{
+    for (int i = 0; i < aIngameMenuComponent::TEXT_COUNT; ++i)
+        EXPECT_EQ(menu.getText(i), nullptr) << i;
+    EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
+}
+
+TEST_F(IngameMenuTest, GeometryIsRebuiltOnlyWhereAValueChanged)
+{
+    rectest::RecordingRendererScope scope;
+    menu.releaseAll();
+    frame();
+    // No panel texture: only the arrow.
+    EXPECT_NE(menu.getGeometry(aIngameMenuComponent::SLOT_ARROW), nullptr);
+    EXPECT_EQ(menu.getGeometry(aIngameMenuComponent::SLOT_PANEL), nullptr);
+    frames({DOWN, ACCEPT, ACCEPT});
+    ASSERT_EQ(where(), std::make_pair(3, 0));
+    kABCGeometry* bars[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        bars[i] = menu.getGeometry(aIngameMenuComponent::SLOT_BAR_0 + i);
+        EXPECT_NE(bars[i], nullptr) << i;
+    }
+    kABCGeometry* arrow = menu.getGeometry(aIngameMenuComponent::SLOT_ARROW);
+    frame(RIGHT);
+    EXPECT_NE(menu.getGeometry(aIngameMenuComponent::SLOT_BAR_0), bars[0]);
+    EXPECT_NE(menu.getGeometry(aIngameMenuComponent::SLOT_BAR_0 + 1), bars[1]);
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(menu.getGeometry(aIngameMenuComponent::SLOT_BAR_0 + i), bars[i]) << i;
+    EXPECT_EQ(menu.getGeometry(aIngameMenuComponent::SLOT_ARROW), arrow);
+    // The controls screen has two marks with their boxes and no bars.
+    frames({BACK, DOWN, DOWN, ACCEPT});
+    ASSERT_EQ(where(), std::make_pair(5, 0));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(menu.getGeometry(aIngameMenuComponent::SLOT_BAR_0 + i), nullptr) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(menu.getGeometry(aIngameMenuComponent::SLOT_CHECK_0 + i), nullptr) << i;
+    menu.onDefocus();
+    for (int slot = 0; slot < aIngameMenuComponent::SLOT_COUNT; ++slot)
+        EXPECT_EQ(menu.getGeometry(slot), nullptr) << slot;
+    EXPECT_TRUE(scope.renderer.geometries.empty());
+}

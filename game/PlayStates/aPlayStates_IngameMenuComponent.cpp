@@ -447,11 +447,15 @@ void aIngameMenuComponent::createText(std::int32_t screen, aPlayWorkingData& wor
         const std::int32_t levelNameId = options.getLevelOptions().m_levelNameId;
         if (levelNameId > 0)
             strings[2] = languageText(levelNameId).str();
+        // Without their labels (no collection) the numbers are not shown
+        // either, so a menu without its texts shows none.
+        const kToken& timeLabel = languageText(APSIMC_TIME_TEXT);
+        const kToken& coinsLabel = languageText(APSIMC_COINS_TEXT);
         const std::int32_t seconds = static_cast<std::int32_t>(playTime);
-        strings[3].printf("%s %d:%.2d", languageText(APSIMC_TIME_TEXT).str(), seconds / 60, seconds % 60);
-        if (m_controller != -1)
-            strings[4].printf("%s %d", languageText(APSIMC_COINS_TEXT).str(),
-                              workingData.getLevelData()->getBankBalance(m_controller));
+        if (!timeLabel.isEmpty())
+            strings[3].printf("%s %d:%.2d", timeLabel.str(), seconds / 60, seconds % 60);
+        if (m_controller != -1 && !coinsLabel.isEmpty())
+            strings[4].printf("%s %d", coinsLabel.str(), workingData.getLevelData()->getBankBalance(m_controller));
     }
     const float heading = screen == tState::QUIT ? 4.0f * 0.6f : 4.0f;
     m_texts[0] = makeText(strings[0], 0.125f, 0.31f, heading);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/AssetSystem/kAssetSystem_TestSupport.h"
+#include "engine/Foundation/kFoundation_Language.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
@@ -314,4 +316,148 @@ TEST_F(IngameMenuTest, GeometryIsRebuiltOnlyWhereAValueChanged)
     for (int slot = 0; slot < aIngameMenuComponent::SLOT_COUNT; ++slot)
         EXPECT_EQ(menu.getGeometry(slot), nullptr) << slot;
     EXPECT_TRUE(scope.renderer.geometries.empty());
+}
+
+namespace
+{
+using assettest::text;
+using disctest::file;
+
+const char* const kMenuLanguages = R"(<ROOT>
+  <LANGUAGE NAME="American English" COLLECTION_PATH="TEXT/US/" DIALOG_PATH="DIALOG/US"/>
+</ROOT>)";
+
+const char* const kMenuTexts = R"(<ROOT>
+  <STRING ID="0" VALUE="Back"/>
+  <STRING ID="5" VALUE="Resume"/>
+  <STRING ID="6" VALUE="Options"/>
+  <STRING ID="7" VALUE="Level"/>
+  <STRING ID="8" VALUE="Quit"/>
+  <STRING ID="10" VALUE="Time"/>
+  <STRING ID="11" VALUE="Coins"/>
+  <STRING ID="40" VALUE="Yes"/>
+  <STRING ID="41" VALUE="No"/>
+  <STRING ID="50" VALUE="Paused"/>
+  <STRING ID="51" VALUE="This level"/>
+  <STRING ID="56" VALUE="Quit?"/>
+  <STRING ID="58" VALUE="Progress since the checkpoint is lost"/>
+  <STRING ID="77" VALUE="Gold Mine"/>
+</ROOT>)";
+
+// The menu over a disc with a language file, with or without the menu's
+// collection; the panel texture is never on it.
+class IngameMenuTextTest : public assettest::AssetFixture, protected tMenuData
+{
+protected:
+    void SetUp() override
+    {
+        AssetFixture::SetUp();
+        kLanguage::overrideLanguage(LANGUAGE_ENGLISH);
+        ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), *kMemorySystem::get().getDefaultHeap()));
+        controllers.activateController(pad);
+        options.m_players.addPlayer("Hero", true);
+        options.m_levelNameId = 77;
+    }
+    void begin(bool withTexts)
+    {
+        std::vector<pakformat::File> files{file("LANG.XML", text(kMenuLanguages))};
+        if (withTexts)
+            files.push_back(file("TEXT/US/INGAME_MENU.XML", text(kMenuTexts)));
+        ASSERT_NO_FATAL_FAILURE(start(files));
+        ASSERT_TRUE(aLanguageSystem::create("aLanguageSystem", *kMemorySystem::get().getDefaultHeap()));
+        aLanguageSystem::get()->initialise("LANG.XML");
+        menu = new aIngameMenuComponent();
+        menu->startLoad(0.0f);
+        AssetFixture::frame(0.1f, 5);
+        menu->onActivate();
+        step();
+    }
+    void TearDown() override
+    {
+        delete menu;
+        aLanguageSystem::destroy();
+        kGuiSystem::destroy();
+        kLanguage::overrideLanguage(LANGUAGE_NONE);
+        AssetFixture::TearDown();
+    }
+    void step(const char* action = "", float playTime = 0.0f)
+    {
+        pad.pressed.clear();
+        if (*action)
+            pad.pressed.insert(action);
+        bool closed = false, quit = false, volumes = false, preferences = false;
+        menu->tick(1.0f / 60.0f, working, playOptions, closed, quit, volumes, preferences, playTime);
+    }
+    std::string textOf(int i) const
+    {
+        const kGuiText* t = menu->getText(i);
+        return t ? t->m_text.c_str() : "(none)";
+    }
+
+    aControllerSystem controllers;
+    tPad pad;
+    aIngameMenuComponent* menu = nullptr;
+};
+} // namespace
+
+TEST_F(IngameMenuTextTest, ScreensShowTheirTextsPlacedForTheFrame)
+{
+    rectest::RecordingRendererScope scope;
+    begin(true);
+    EXPECT_EQ(textOf(0), "Paused");
+    EXPECT_EQ(textOf(1), "(none)");
+    EXPECT_EQ(textOf(2), "Resume");
+    EXPECT_EQ(textOf(5), "Quit");
+    const kGuiText& title = *menu->getText(0);
+    EXPECT_NEAR(title.m_x, 0.125f, 1e-6f);
+    EXPECT_NEAR(title.m_y, 0.5f - 0.19f * 448.0f / 480.0f, 1e-6f);
+    EXPECT_NEAR(title.m_scale, 448.0f * 4.0f / 480.0f, 1e-5f);
+    const kGuiText& row1 = *menu->getText(3);
+    EXPECT_NEAR(row1.m_y, 0.5f + (0.5325f - 0.5f) * 448.0f / 480.0f, 1e-6f);
+    EXPECT_NEAR(row1.m_scale, 448.0f * 3.0f / 480.0f, 1e-5f);
+    // The selected row is white, the others in the toggle colour.
+    EXPECT_EQ(menu->getText(2)->m_colour, kColour::WHITE);
+    EXPECT_NEAR(row1.m_colour.b, 104.0f / 255.0f, 1e-6f);
+
+    // The information screen: level name, time and the act's coins.
+    levelData.setBankBalance(0, 7);
+    step(DOWN);
+    step(DOWN);
+    step(ACCEPT, 125.4f);
+    EXPECT_EQ(textOf(0), "This level");
+    EXPECT_EQ(textOf(2), "Gold Mine");
+    EXPECT_EQ(textOf(3), "Time 2:05");
+    EXPECT_EQ(textOf(4), "Coins 7");
+    EXPECT_EQ(textOf(5), "Back");
+
+    // The quit screen's headings are smaller.
+    step(ACCEPT);
+    step(UP);
+    step(ACCEPT);
+    ASSERT_EQ(menu->getScreen(), 6);
+    EXPECT_EQ(textOf(1), "Progress since the checkpoint is lost");
+    EXPECT_NEAR(menu->getText(0)->m_scale, 448.0f * 2.4f / 480.0f, 1e-5f);
+    EXPECT_EQ(textOf(2), "Yes");
+    EXPECT_EQ(textOf(4), "(none)");
+    // No texture on the disc: no panel, but the arrow.
+    EXPECT_EQ(menu->getGeometry(aIngameMenuComponent::SLOT_PANEL), nullptr);
+    EXPECT_NE(menu->getGeometry(aIngameMenuComponent::SLOT_ARROW), nullptr);
+
+    menu->onDefocus();
+    EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
+}
+
+TEST_F(IngameMenuTextTest, WithoutTheCollectionNoTexts)
+{
+    begin(false);
+    for (int i = 0; i < aIngameMenuComponent::TEXT_COUNT; ++i)
+        EXPECT_EQ(menu->getText(i), nullptr) << i;
+    // Nor on the information screen, whose numbers have no words to go
+    // with.
+    levelData.setBankBalance(0, 7);
+    step(DOWN);
+    step(DOWN);
+    step(ACCEPT, 61.0f);
+    ASSERT_EQ(menu->getScreen(), 1);
+    EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
 }

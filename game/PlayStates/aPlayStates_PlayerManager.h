@@ -9,7 +9,8 @@
 // aPlayerCheatApplier: the four cheats, each a player setter called with
 // true.
 // Limitations: there are no player classes yet, so what the manager asks of
-// players goes through aiPlayer alone; updatePlayerView does nothing.
+// players goes through aiPlayer alone, and the players' HUD interface
+// (getPlayerHud) is not offered; updatePlayerView does nothing.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -107,7 +108,8 @@ private:
     void updatePlayerConstraint(float dt);
     void updatePendingControllers(float dt);
     void swapActivePlayerOut(aiPlayer& player, kGameObject& object);
-    void swapWaitingPlayerIn(const kTransform& where);
+    // False when no character came in.
+    bool swapWaitingPlayerIn(const kTransform& where);
     void teleportPlayer(kGameObject& object, std::int32_t n, const aCheckpoint& checkpoint);
     void sendTeleport(kGameObject& object, const kVectorF3& destination);
     void queueController(aiController* controller, float delay);

@@ -329,15 +329,10 @@ void aPlayerManager::updatePlayerSwap(float dt)
     {
         queueController(active->relinquishController(), PLAYER_SWAP_CONTROLLER_DENIAL_PERIOD);
         const kTransform where = m_swapRequested ? active->getLastSafePosition() : activeObject->getTransform();
-<<<<<<< HEAD
-        swapWaitingPlayerIn(where);
-        swapActivePlayerOut(*active, *activeObject);
-=======
         // A character whose object cannot be made leaves the active one in
         // place (it gets its controller back from the queue).
         if (swapWaitingPlayerIn(where))
             swapActivePlayerOut(*active, *activeObject);
->>>>>>> h-playsvc
     }
     m_swapRequested = false;
     m_swapCooldown = 0.0f;
@@ -351,11 +346,7 @@ void aPlayerManager::swapActivePlayerOut(aiPlayer& player, kGameObject& object)
     m_level->getGameObjectManager().destroyGameObject(object);
 }
 
-<<<<<<< HEAD
-void aPlayerManager::swapWaitingPlayerIn(const kTransform& where)
-=======
 bool aPlayerManager::swapWaitingPlayerIn(const kTransform& where)
->>>>>>> h-playsvc
 {
     kTransform transform;
     transform.setScale(where.getScale());
@@ -365,17 +356,10 @@ bool aPlayerManager::swapWaitingPlayerIn(const kTransform& where)
     while (entry != m_stored.end() && !(entry->data().m_currentHealth > 0.0f))
         ++entry;
     if (entry == m_stored.end())
-<<<<<<< HEAD
-        return;
-    kGameObject* object = createPlayerGameObject(entry->data().m_archetypeName, transform, entry->key());
-    if (!object)
-        return; // the character waits on
-=======
         return false;
     kGameObject* object = createPlayerGameObject(entry->data().m_archetypeName, transform, entry->key());
     if (!object)
         return false; // the character waits on
->>>>>>> h-playsvc
     if (m_workingData)
         m_workingData->m_cameraZoneSystem.swapToFollow(*object, 0);
     if (aiPlayer* player = aiPlayer::fromObject(object))
@@ -387,10 +371,7 @@ bool aPlayerManager::swapWaitingPlayerIn(const kTransform& where)
             player->updateBankBalance(m_bank->calculateBalance(0));
     }
     m_stored.remove(entry);
-<<<<<<< HEAD
-=======
     return true;
->>>>>>> h-playsvc
 }
 
 void aPlayerManager::queueController(aiController* controller, float delay)

@@ -118,7 +118,17 @@ aPlayState::~aPlayState()
     m_controllerPrompt.release();
     m_quitPrompt.release();
     m_ingameMenu.releaseAll();
-    delete m_workingData;
+    releaseWorkingData();
+}
+
+void aPlayState::releaseWorkingData()
+{
+    // The working data is no pooled object: it goes back to the heap it was
+    // made on by name.
+    if (!m_workingData)
+        return;
+    m_workingData->~aPlayWorkingData();
+    ::operator delete(m_workingData, getHeap());
     m_workingData = nullptr;
 }
 
@@ -142,7 +152,7 @@ bool aPlayState::initialise(aLevelWorkingData& levelData, aPlayOptions& options,
 {
     m_options = &options;
     m_playTime = 0.0f;
-    delete m_workingData;
+    releaseWorkingData();
     m_workingData = new (getHeap()) aPlayWorkingData(levelData);
     if (!m_workingData)
         return false;

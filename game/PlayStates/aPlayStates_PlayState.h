@@ -126,7 +126,11 @@ public:
     static float decibels(float volume) { return aMusicManager::decibels(volume); }
 
 protected:
-    void registerPakOwners(kGameLevel& level);
+    // The text-pak owners the level (and the HUD) load with their other
+    // paks: the DDF, state-engine, body and attack systems that exist, in
+    // that order. Virtual so that a test can hand in paks it holds in
+    // memory.
+    virtual void registerPakOwners(kGameLevel& level);
     void registerGameLevelSystems(kGameLevel& level);
     void preventPlayerAssetUnloading();
     void allowPlayerAssetUnloading();
@@ -160,6 +164,7 @@ protected:
     void letterboxAll(bool enter);
     void fade(std::int32_t viewport, const kToken& name, bool out, bool hideOthers);
     kGameLevel& level() const { return m_workingData->m_level; }
+    void releaseWorkingData();
 
     // Message handlers.
     void message_playerSpawn(std::int32_t id);

@@ -44,21 +44,31 @@ const kColour APSPST_WEAPON_COLOUR(0.7f, 0.7f, 1.0f, 1.0f);
 const kColour APSPST_CLOCK_COLOUR(1.0f, 0.5f, 0.75f, 1.0f);
 const kColour APSPST_INVENTORY_COLOUR(1.0f, 0.5f, 1.0f, 1.0f);
 
-// This frame's prompt input from the controller system's menu actions: the
-// prompt component does not read the controllers itself yet.
+// This frame's prompt input from the players' local controllers (the
+// prompt component does not read the controllers itself yet).
 aPromptInput APSPST_promptInput()
 {
     aPromptInput input;
     const aControllerSystem* controllers = aControllerSystem::get();
     if (!controllers)
         return input;
-    std::int32_t port = 0;
-    input.accept = controllers->isInputTriggered(APSPST_INPUT_ACCEPT, port);
-    input.port = port;
-    input.left = controllers->isInputTriggered(APSPST_INPUT_LEFT_PAD) ||
-                 controllers->isInputTriggered(APSPST_INPUT_LEFT_STICK);
-    input.right = controllers->isInputTriggered(APSPST_INPUT_RIGHT_PAD) ||
-                  controllers->isInputTriggered(APSPST_INPUT_RIGHT_STICK);
+    ktArray<std::int32_t> ids;
+    controllers->getLocalActiveControllerIds(ids);
+    for (std::int32_t id : ids)
+    {
+        const aiController* controller = controllers->getActiveController(id);
+        if (!controller || !controllers->isActiveControllerLocal(id))
+            continue;
+        if (!input.accept && controller->isInputTriggered(APSPST_INPUT_ACCEPT))
+        {
+            input.accept = true;
+            input.port = controllers->getActiveControllerPort(id);
+        }
+        input.left = input.left || controller->isInputTriggered(APSPST_INPUT_LEFT_PAD) ||
+                     controller->isInputTriggered(APSPST_INPUT_LEFT_STICK);
+        input.right = input.right || controller->isInputTriggered(APSPST_INPUT_RIGHT_PAD) ||
+                      controller->isInputTriggered(APSPST_INPUT_RIGHT_STICK);
+    }
     return input;
 }
 

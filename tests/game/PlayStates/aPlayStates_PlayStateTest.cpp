@@ -303,10 +303,10 @@ TEST_F(PlayStateTest, PromptsPauseExceptInNetworkPlay)
         pad.pressed = {"INGAME_MENU"};
         frame(0.5f);
         EXPECT_TRUE(state->isControllerPromptShowing()) << mode;
-        EXPECT_FALSE(state->isIngameMenuActive()) << mode;
-        frame(0.5f);
-        EXPECT_FALSE(state->isIngameMenuActive()) << mode;
-        EXPECT_FLOAT_EQ(state->getPlayTime(), mode == aLevelOptions::GAME_MODE_NETWORK ? 1.0f : 0.0f) << mode;
+        // The prompt pauses first, so the menu does not open; in network
+        // play nothing pauses and the menu opens under the prompt.
+        EXPECT_EQ(state->isIngameMenuActive(), mode == aLevelOptions::GAME_MODE_NETWORK) << mode;
+        EXPECT_FLOAT_EQ(state->getPlayTime(), mode == aLevelOptions::GAME_MODE_NETWORK ? 0.5f : 0.0f) << mode;
         aControllerSystem::get()->deactivateControllers();
         delete state;
         state = nullptr;

@@ -19,6 +19,7 @@ void PlayStateFixture::SetUp()
     files.emplace_back("LayoutWeapon", hudcomptest::layoutDDF(6, {{"aHudIcon", "(0, 0, -0.1)"}}));
     setDDFs(files);
     registerFactory_kWorld();
+    registerFactory_kLightComponent();
     registerBrevindoClasses();
     for (void (*reg)() : {&aHudBarPowerArchetype::registerCreate, &aHudBarHealthArchetype::registerCreate,
                           &aHudBarBossArchetype::registerCreate, &aHudLayoutArchetype::registerCreate,
@@ -42,6 +43,7 @@ void PlayStateFixture::SetUp()
         kGameLevelRecord written;
         kWorld* world = new (heap()) kWorld();
         ASSERT_TRUE(kWorldSystem::get()->addWorld(world));
+        world->addWorldComponent(new (heap()) kLightComponent(*world));
         written.setWorld(world);
         kRecordManager* writtenRecords = new (heap()) kRecordManager();
         writtenRecords->setDDFOwner(&system());
@@ -94,9 +96,7 @@ void PlayStateFixture::SetUp()
 
 void PlayStateFixture::TearDown()
 {
-    if (state && engine.getStackIndex(*state) >= 0)
-        engine.release();
-    else
+    if (!engineOwnsState)
         delete state;
     state = nullptr;
     playtest::g_playerLevel = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // For the play-state tests: a real level (a level file with two player
-// objects, "P1" and "P2" of archetype "Hero", and a sky world, written into a
-// temporary folder), a HUD file with every HUD element kind, the world,
+// objects, "P1" and "P2" of archetype "Hero", and a light component in its
+// world, and a sky world, written into a temporary folder), a HUD file with every HUD element kind, the world,
 // GUI, camera, sound, video, dialog and controller systems, a renderer that
 // logs its passes, a statistics recorder that logs the play time it is
 // told, and an act handler that keeps what it is told.
@@ -14,6 +14,7 @@
 #include "aPlayStates_HudTestSupport.h"
 #include "aPlayStates_TestSupport.h"
 #include "engine/CameraSystem/kCameraSystem.h"
+#include "engine/LightSystem/kLightSystem_Component.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/VideoSystem/kVideoSystem.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
@@ -151,6 +152,8 @@ protected:
     PassRenderer renderer;
     kABCRenderer* previousRenderer = nullptr;
     aPlayState* state = nullptr;
+    // Set once the state is pushed: the engine deletes it.
+    bool engineOwnsState = false;
     std::vector<kCamera*> cameras;
 };
 } // namespace playstatetest

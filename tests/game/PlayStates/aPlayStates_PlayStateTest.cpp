@@ -7,7 +7,11 @@
 
 #include "aPlayStates_PlayStateSupport.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
+#include "engine/LightSystem/kLightSystem_Registry.h"
+#include "game/GameStates/aGameStates_FadeState.h"
 #include "game/HudSystem/aHudSystem_HudDriver.h"
+#include "platform/Time/plTime_Clock.h"
+#include "platform/Time/plTime_Sim.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
 
 using namespace playstatetest;
@@ -489,4 +493,220 @@ TEST_F(PlayStateTest, SplitScreensDrawEachViewportAndAScriptedSequenceOne)
     EXPECT_EQ(passes[0], pass(4, 0x8, fov));
     EXPECT_EQ(passes[1], pass(2, 0x8d, fov));
     EXPECT_NE(passes[2].substr(0, 9), "start 4 0");
+}
+
+namespace
+{
+// A shadow manager that counts what the play state asks of it; the cube has
+// `faces` faces waiting.
+class tShadows final : public kABCLightShadows, public kABCRegistryView, public kPooledObject
+{
+public:
+    kABCRegistryView& getRegistryView() override { return *this; }
+    void tick(float) override {}
+    std::int32_t update(const kCameraParams&) override { return ++updates; }
+    bool updateNextFace() override { return ++faceCalls < faces; }
+    void redistributeShadows() override {}
+    void clearAllShadows() override {}
+    void stopShadows() override {}
+    void onLightAddition(kLightInstance&) override {}
+    void onLightRemoval(kLightInstance&) override {}
+    void onInstanceActivation(kRenderableInstance&) override {}
+    void onInstanceRemoval(kRenderableInstance&) override {}
+    void onInstanceUpdate(kRenderableInstance&) override {}
+    std::int32_t updates = 0;
+    std::int32_t faceCalls = 0;
+    std::int32_t faces = 4;
+};
+
+// The frame clock stands still: a frame of a second is never used up, one
+// of no time always is.
+struct FrozenClock
+{
+    FrozenClock()
+    {
+        pl::setManualTimeBase(1000 * pl::TIME_BASE_TICKS_PER_SECOND);
+        kTimer::initialise();
+    }
+    ~FrozenClock()
+    {
+        pl::useSteadyTimeBase();
+        kTimer::initialise();
+    }
+};
+} // namespace
+
+TEST_F(PlayStateTest, ShadowFacesOneAtATimeWhileTheFrameLasts)
+{
+    FrozenClock clock;
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    auto* lights = static_cast<kLightComponent*>(level().getLightComponent());
+    ASSERT_NE(lights, nullptr);
+    auto* shadows = new (heap()) tShadows();
+    lights->setShadowManager(shadows);
+
+    kTimer::setFrameTime(1.0, 0.0);
+    kTimer::frameStart();
+    state->render(engine);
+    EXPECT_EQ(shadows->updates, 1);
+    EXPECT_EQ(shadows->faceCalls, 4) << "until no face is waiting";
+
+    kTimer::setFrameTime(0.0, 0.0);
+    kTimer::frameStart();
+    state->render(engine);
+    EXPECT_EQ(shadows->updates, 2);
+    EXPECT_EQ(shadows->faceCalls, 4) << "no face when the frame is used up";
+
+    // Shadows off: neither the update nor faces.
+    kTimer::setFrameTime(1.0, 0.0);
+    state->m_shadowsEnabled = false;
+    state->render(engine);
+    EXPECT_EQ(shadows->updates, 2);
+    EXPECT_EQ(shadows->faceCalls, 4);
+}
+
+TEST_F(PlayStateTest, WithASplitScreenNoCubeFaceAndNoLightUpdate)
+{
+    FrozenClock clock;
+    ASSERT_NE(makeState(2), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    auto* lights = static_cast<kLightComponent*>(level().getLightComponent());
+    ASSERT_NE(lights, nullptr);
+    auto* shadows = new (heap()) tShadows();
+    lights->setShadowManager(shadows);
+    kTimer::setFrameTime(1.0, 0.0);
+    kTimer::frameStart();
+    state->render(engine);
+    EXPECT_EQ(shadows->updates, 0);
+    EXPECT_EQ(shadows->faceCalls, 0);
+}
+
+TEST_F(PlayStateTest, ACompletedLevelGoesBehindAOneSecondFade)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aPlayState* played = state;
+    ASSERT_EQ(engine.pushState(played), played);
+    engineOwnsState = true;
+    for (int i = 0; i < 30; ++i)
+        frame(0.1f);
+    state->processMessage(kToken("message_levelComplete"), messageArgs());
+    EXPECT_TRUE(levelData.m_finished == false);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_FLOAT_EQ(recorder.reports[0], 3.0f);
+    EXPECT_EQ(state->getPlayTime(), 0.0f);
+    frame(0.1f);
+    EXPECT_TRUE(levelData.m_finished);
+    EXPECT_TRUE(levelData.m_completed);
+    auto* fade = dynamic_cast<aFadeState*>(engine.getGameState(kString("Fade")));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FALSE(fade->isFadeIn());
+    EXPECT_EQ(engine.getTop(), fade);
+    // The play state waits below the fade for its pop.
+    EXPECT_EQ(engine.getStackIndex(*played), 0);
+    EXPECT_EQ(engine.getPendingPops().getCount(), 1);
+}
+
+TEST_F(PlayStateTest, QuittingFromThePromptPopsToTheMainMenu)
+{
+    auto* menu = new (heap()) aFadeState();
+    ASSERT_TRUE(menu->initialise(kToken("MainMenu"), true, false, 100.0f));
+    ASSERT_EQ(engine.pushState(menu), menu);
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    ASSERT_EQ(engine.pushState(state), state);
+    engineOwnsState = true;
+    tBadPad pad(0);
+    aControllerSystem::get()->activateController(pad);
+    frame();
+    pad.pressed = {"MENU_RIGHT_DPAD"};
+    frame();
+    pad.pressed = {"MENU_SELECT"};
+    frame();
+    ASSERT_TRUE(state->isQuitPromptShowing());
+    frame();
+    EXPECT_TRUE(levelData.m_finished);
+    EXPECT_FALSE(levelData.m_completed);
+    EXPECT_EQ(engine.getTop(), menu);
+    aControllerSystem::get()->deactivateControllers();
+}
+
+namespace
+{
+std::uint64_t fnv(std::uint64_t hash, const std::string& text)
+{
+    for (unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+} // namespace
+
+// The small level plays 600 frames at a fixed step with a script of
+// messages, weapon changes and a controller fault; everything the frame
+// leaves behind is hashed each frame, and a second run from scratch gives
+// the same hash.
+TEST_F(PlayStateTest, SixHundredScriptedFramesPlayTheSameTwice)
+{
+    FrozenClock clock;
+    auto run = [&]() -> std::uint64_t {
+        EXPECT_NE(makeState(1), nullptr);
+        EXPECT_NO_FATAL_FAILURE(loadAndPrime());
+        state->onFocus(engine);
+        tBadPad pad(0);
+        std::uint64_t hash = 14695981039346656037ull;
+        for (int f = 0; f < 600; ++f)
+        {
+            switch (f)
+            {
+            case 30: state->processMessage(kToken("message_enemyEngagingPlayer"), messageArgs()); break;
+            case 60: state->processMessage(kToken("message_hudTextPut"), messageArgs(1, kToken("Go"), 2.0f)); break;
+            case 90: hero()->weapon = kToken("Pistol"); hero()->ammo = 6; break;
+            case 120: hero()->ammo = -1; break;
+            case 150: state->processMessage(kToken("message_clockActivate"), messageArgs(0)); break;
+            case 160: state->processMessage(kToken("message_clockTextSet"), messageArgs(0, kToken("0:30"))); break;
+            case 200: state->processMessage(kToken("message_shakeCamera"), messageArgs(0.5f, 1.0f)); break;
+            case 240: aControllerSystem::get()->activateController(pad); break;
+            case 260: pad.pressed = {"MENU_SELECT"}; break;
+            case 261: pad.pressed.clear(); aControllerSystem::get()->deactivateControllers(); break;
+            case 300: state->processMessage(kToken("message_enemyDisengagingPlayer"), messageArgs()); break;
+            case 360: hero()->setPosition(kVectorF3(3.0f, 4.0f, 0.0f)); break;
+            case 420: hero()->weapon = kToken(); break;
+            case 480: state->processMessage(kToken("message_letterBoxEnter"), messageArgs(0)); break;
+            default: break;
+            }
+            kTimer::frameStart();
+            frame(1.0f / 60.0f);
+            renderer.passes.clear();
+            state->render(engine);
+            const aHudComponentViewport* screen = state->getHud().getImp()->viewportGet(0);
+            const aHudIcon* icon = screen ? screen->getIcon(kToken("Pistol")) : nullptr;
+            char text[256];
+            std::snprintf(text, sizeof text, "%d %.6f %d %d %d %d %d %d %s %d %.6f ", f,
+                          static_cast<double>(state->getPlayTime()), state->getEngagedEnemyCount(),
+                          state->getMusicManager().getActionState(), state->isControllerPromptShowing(),
+                          screen ? screen->getTexts().getCount() : -1, screen ? screen->getActive().getCount() : -1,
+                          level().getShakeCount(), icon ? icon->getText().c_str() : "-",
+                          static_cast<int>(renderer.passes.size()), static_cast<double>(aHudDriver::s_hackScale));
+            hash = fnv(hash, text);
+            for (const std::string& p : renderer.passes)
+                hash = fnv(hash, p);
+        }
+        aControllerSystem::get()->deactivateControllers();
+        state->onDefocus(engine);
+        delete state;
+        state = nullptr;
+        for (kCamera* camera : cameras)
+            kCameraSystem::get()->releaseCamera(camera);
+        cameras.clear();
+        return hash;
+    };
+    const std::uint64_t first = run();
+    const std::uint64_t second = run();
+    EXPECT_EQ(first, second);
+    // Paused from the fault (frame 240) to the frame "OK" closed the prompt
+    // (260): 21 frames, so 579 of the 600 were played.
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_NEAR(recorder.reports[0], 579.0f / 60.0f, 1e-3f);
+    EXPECT_NEAR(recorder.reports[1], 579.0f / 60.0f, 1e-3f);
 }

@@ -159,6 +159,13 @@ protected:
     // field of view first, for a pair split left and right).
     void fitToViewport(const aViewportData& viewports, std::int32_t v, kCameraParams& params) const;
     std::int32_t playerNumberFromObjectId(std::int32_t id) const;
+    // The player of a reticule message: -1 before priming, for id -1 or a
+    // non-player.
+    std::int32_t reticulePlayer(std::int32_t id) const;
+    // Timed text for the player of an object at a HUD location, once the
+    // level is primed.
+    void putObjectText(std::int32_t id, std::int32_t location, const kToken& text, float seconds);
+    void clearObjectText(std::int32_t id, std::int32_t location);
     // Letterbox enter or exit for every logical player (not the dead ones in
     // network play).
     void letterboxAll(bool enter);

@@ -45,31 +45,28 @@ void aPlayState::render(const aGameEngine&)
     if (bloom)
         levelFlags |= RENDER_BLOOM_LEVEL;
 
+    // One pass of a world's camera fitted to viewport v; false without the
+    // camera.
+    auto worldPass = [&](bool gotCamera, kCameraParams& params, std::int32_t v, unsigned long clear,
+                         unsigned long flags, void (kGameLevel::*draw)()) {
+        if (!gotCamera)
+            return false;
+        fitToViewport(viewports, v, params);
+        if (renderer)
+            renderer->startRender(params, clear, flags);
+        (game.*draw)();
+        if (renderer)
+            renderer->endRender();
+        return true;
+    };
     for (std::int32_t v = 0; v < count; ++v)
     {
-        unsigned long levelClear = CLEAR_SKY;
         kCameraParams sky;
-        if (game.getSkyCamera(sky, v))
-        {
-            fitToViewport(viewports, v, sky);
-            if (renderer)
-                renderer->startRender(sky, CLEAR_SKY, shared);
-            game.renderSky();
-            if (renderer)
-                renderer->endRender();
-            levelClear = CLEAR_AFTER_SKY;
-        }
+        const bool drewSky = worldPass(game.getSkyCamera(sky, v), sky, v, CLEAR_SKY, shared, &kGameLevel::renderSky);
         kCameraParams view;
-        if (game.getLevelCamera(view, v))
-        {
-            fitToViewport(viewports, v, view);
-            if (renderer)
-                renderer->startRender(view, levelClear, levelFlags);
-            game.render();
-            if (renderer)
-                renderer->endRender();
+        if (worldPass(game.getLevelCamera(view, v), view, v, drewSky ? CLEAR_AFTER_SKY : CLEAR_SKY, levelFlags,
+                      &kGameLevel::render))
             renderDebug(view);
-        }
     }
 
     const float aspect = kCameraSystem::getDefaultAspectRatio();

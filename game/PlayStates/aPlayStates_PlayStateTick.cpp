@@ -542,38 +542,51 @@ void aPlayState::message_bossHealthBarAmmount(std::int32_t v, float amount)
 }
 void aPlayState::message_bossHealthBarDeactivate(std::int32_t v) { m_hud.bossHealthBarDeactivate(v, APSPST_CLOCK); }
 
+std::int32_t aPlayState::reticulePlayer(std::int32_t id) const
+{
+    return m_levelPrimed && id != -1 ? playerNumberFromObjectId(id) : -1;
+}
+
 void aPlayState::message_reticuleActivate(std::int32_t id, bool visible)
 {
-    const std::int32_t player = m_levelPrimed && id != -1 ? playerNumberFromObjectId(id) : -1;
+    const std::int32_t player = reticulePlayer(id);
     if (player >= 0)
         m_hud.reticuleActivate(player, visible);
 }
 
 void aPlayState::message_reticuleSetWorldPos(std::int32_t id, kVectorF3 position)
 {
-    const std::int32_t player = m_levelPrimed && id != -1 ? playerNumberFromObjectId(id) : -1;
+    const std::int32_t player = reticulePlayer(id);
     if (player >= 0)
         m_hud.reticuleSetWorldPos(player, position);
 }
 
 void aPlayState::message_reticuleSetAnimation(std::int32_t id, kToken animation, bool loop)
 {
-    const std::int32_t player = m_levelPrimed && id != -1 ? playerNumberFromObjectId(id) : -1;
+    const std::int32_t player = reticulePlayer(id);
     if (player >= 0)
         m_hud.reticuleSetAnimation(player, animation, loop);
 }
 
-void aPlayState::message_putTextInViewport(std::int32_t id, kToken text, float seconds)
+void aPlayState::putObjectText(std::int32_t id, std::int32_t location, const kToken& text, float seconds)
 {
     if (m_levelPrimed)
-        m_hud.putTextInViewport(playerNumberFromObjectId(id), APSPST_TEXT, text, seconds);
+        m_hud.putTextInViewport(playerNumberFromObjectId(id), static_cast<tLocation::tEnum>(location), text,
+                                seconds);
 }
 
-void aPlayState::message_clearTextInViewport(std::int32_t id)
+void aPlayState::clearObjectText(std::int32_t id, std::int32_t location)
 {
     if (m_levelPrimed)
-        m_hud.clearTextInViewport(playerNumberFromObjectId(id), APSPST_TEXT);
+        m_hud.clearTextInViewport(playerNumberFromObjectId(id), static_cast<tLocation::tEnum>(location));
 }
+
+void aPlayState::message_putTextInViewport(std::int32_t id, kToken text, float seconds)
+{
+    putObjectText(id, APSPST_TEXT, text, seconds);
+}
+
+void aPlayState::message_clearTextInViewport(std::int32_t id) { clearObjectText(id, APSPST_TEXT); }
 
 void aPlayState::message_putTextInViewportCheckPoint(std::int32_t player)
 {
@@ -592,12 +605,7 @@ void aPlayState::message_putTextInViewportWaitCheckPoint(std::int32_t player)
 
 void aPlayState::message_putDialogInViewport(std::int32_t id, kToken text, float seconds)
 {
-    if (m_levelPrimed)
-        m_hud.putTextInViewport(playerNumberFromObjectId(id), APSPST_DIALOG, text, seconds);
+    putObjectText(id, APSPST_DIALOG, text, seconds);
 }
 
-void aPlayState::message_clearDialogInViewport(std::int32_t id)
-{
-    if (m_levelPrimed)
-        m_hud.clearTextInViewport(playerNumberFromObjectId(id), APSPST_DIALOG);
-}
+void aPlayState::message_clearDialogInViewport(std::int32_t id) { clearObjectText(id, APSPST_DIALOG); }

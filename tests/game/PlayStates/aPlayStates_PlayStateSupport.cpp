@@ -128,6 +128,15 @@ aPlayState* PlayStateFixture::makeState(std::int32_t players, std::int32_t mode,
     return state;
 }
 
+void PlayStateFixture::dropState()
+{
+    delete state;
+    state = nullptr;
+    for (kCamera* camera : cameras)
+        kCameraSystem::get()->releaseCamera(camera);
+    cameras.clear();
+}
+
 void PlayStateFixture::loadAndPrime()
 {
     keResult result = K_RESULT_FAILED;

@@ -137,6 +137,8 @@ protected:
     // What the load state does: the HUD and the level loaded and primed,
     // with the callbacks; then one camera per player on the level.
     void loadAndPrime();
+    // Deletes the state and gives the players' cameras back.
+    void dropState();
     kGameLevel& level() { return state->getWorkingData()->m_level; }
     tHudPlayer* hero() { return dynamic_cast<tHudPlayer*>(level().getLogicalPlayer(0)); }
     void frame(float seconds = 1.0f / 60.0f) { state->tick(seconds, engine); }

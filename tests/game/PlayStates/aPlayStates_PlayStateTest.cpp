@@ -77,8 +77,7 @@ TEST_F(PlayStateTest, TheScreenIsSplitByPlayersModeAndSplitSetting)
         EXPECT_EQ(aViewportUtility::isDoubleHorizontalViewport(split), c.stacked) << c.players;
         EXPECT_EQ(state->getFullScreenViewports().getViewportCount(), 1);
         EXPECT_EQ(state->isNetworkPlay(), c.mode == aLevelOptions::GAME_MODE_NETWORK);
-        delete state;
-        state = nullptr;
+        dropState();
     }
 }
 
@@ -92,8 +91,7 @@ TEST_F(PlayStateTest, SetUpNamesTheStateAndTheFlyCameraAndStopsAtAMissingCamera)
     EXPECT_EQ(kCameraSystem::get()->getCamera(kToken(name.c_str())), state->getFlyCamera());
     EXPECT_EQ(state->getPlayTime(), 0.0f);
     EXPECT_EQ(level().getCameraStackCount(), 1);
-    delete state;
-    state = nullptr;
+    dropState();
     // The destructor gave the fly camera back.
     EXPECT_EQ(kCameraSystem::get()->getCamera(kToken(name.c_str())), nullptr);
 
@@ -107,8 +105,7 @@ TEST_F(PlayStateTest, SetUpNamesTheStateAndTheFlyCameraAndStopsAtAMissingCamera)
     levelOptions.m_players.addPlayer(kToken("Hero"), true);
     EXPECT_FALSE(state->initialise(levelData, playOptions, engine, acts));
     EXPECT_EQ(state->getFlyCamera(), nullptr);
-    delete state;
-    state = nullptr;
+    dropState();
 
     // Without a camera system.
     for (kCamera* camera : cameras)
@@ -312,11 +309,7 @@ TEST_F(PlayStateTest, PromptsPauseExceptInNetworkPlay)
         EXPECT_EQ(state->isIngameMenuActive(), mode == aLevelOptions::GAME_MODE_NETWORK) << mode;
         EXPECT_FLOAT_EQ(state->getPlayTime(), mode == aLevelOptions::GAME_MODE_NETWORK ? 0.5f : 0.0f) << mode;
         aControllerSystem::get()->deactivateControllers();
-        delete state;
-        state = nullptr;
-        for (kCamera* camera : cameras)
-            kCameraSystem::get()->releaseCamera(camera);
-        cameras.clear();
+        dropState();
     }
 }
 
@@ -383,8 +376,7 @@ TEST_F(PlayStateTest, TheHudScaleFollowsTheViewportCount)
         ASSERT_NE(makeState(c.players), nullptr);
         frame();
         EXPECT_FLOAT_EQ(aHudDriver::s_hackScale, c.scale) << c.players;
-        delete state;
-        state = nullptr;
+        dropState();
     }
 }
 
@@ -465,11 +457,7 @@ TEST_F(PlayStateTest, SplitScreensDrawEachViewportAndAScriptedSequenceOne)
         EXPECT_EQ(worldPasses(4), tStrings({pass(4, 0x8, expected), pass(2, 0x89, expected),
                                             pass(4, 0x8, expected), pass(2, 0x89, expected)}))
             << vertical;
-        delete state;
-        state = nullptr;
-        for (kCamera* camera : cameras)
-            kCameraSystem::get()->releaseCamera(camera);
-        cameras.clear();
+        dropState();
     }
 
     ASSERT_NE(makeState(4), nullptr);
@@ -519,6 +507,22 @@ public:
     std::int32_t faces = 4;
 };
 
+class PlayStateShadowTest : public PlayStateTest
+{
+protected:
+    // A loaded play state for that many players whose level's light
+    // component has the counting shadow manager.
+    void withShadows(std::int32_t players, tShadows*& shadows)
+    {
+        ASSERT_NE(makeState(players), nullptr);
+        ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+        auto* lights = static_cast<kLightComponent*>(level().getLightComponent());
+        ASSERT_NE(lights, nullptr);
+        shadows = new (heap()) tShadows();
+        lights->setShadowManager(shadows);
+    }
+};
+
 // The frame clock stands still: a frame of a second is never used up, one
 // of no time always is.
 struct FrozenClock
@@ -536,50 +540,37 @@ struct FrozenClock
 };
 } // namespace
 
-TEST_F(PlayStateTest, ShadowFacesOneAtATimeWhileTheFrameLasts)
+TEST_F(PlayStateShadowTest, ShadowFacesOneAtATimeWhileTheFrameLasts)
 {
     FrozenClock clock;
-    ASSERT_NE(makeState(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
-    auto* lights = static_cast<kLightComponent*>(level().getLightComponent());
-    ASSERT_NE(lights, nullptr);
-    auto* shadows = new (heap()) tShadows();
-    lights->setShadowManager(shadows);
-
-    kTimer::setFrameTime(1.0, 0.0);
-    kTimer::frameStart();
-    state->render(engine);
-    EXPECT_EQ(shadows->updates, 1);
-    EXPECT_EQ(shadows->faceCalls, 4) << "until no face is waiting";
-
-    kTimer::setFrameTime(0.0, 0.0);
-    kTimer::frameStart();
-    state->render(engine);
-    EXPECT_EQ(shadows->updates, 2);
-    EXPECT_EQ(shadows->faceCalls, 4) << "no face when the frame is used up";
-
-    // Shadows off: neither the update nor faces.
-    kTimer::setFrameTime(1.0, 0.0);
-    state->m_shadowsEnabled = false;
-    state->render(engine);
-    EXPECT_EQ(shadows->updates, 2);
-    EXPECT_EQ(shadows->faceCalls, 4);
-}
-
-TEST_F(PlayStateTest, WithASplitScreenNoCubeFaceAndNoLightUpdate)
-{
-    FrozenClock clock;
-    ASSERT_NE(makeState(2), nullptr);
-    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
-    auto* lights = static_cast<kLightComponent*>(level().getLightComponent());
-    ASSERT_NE(lights, nullptr);
-    auto* shadows = new (heap()) tShadows();
-    lights->setShadowManager(shadows);
-    kTimer::setFrameTime(1.0, 0.0);
-    kTimer::frameStart();
-    state->render(engine);
-    EXPECT_EQ(shadows->updates, 0);
-    EXPECT_EQ(shadows->faceCalls, 0);
+    const struct
+    {
+        std::int32_t players;
+        bool shadowsOn;
+        std::int32_t lightingMode;
+        double frameSeconds;
+        std::int32_t updates;
+        std::int32_t faceCalls;
+    } cases[] = {
+        {1, true, 0, 1.0, 1, 4},  // until no face is waiting
+        {1, true, 0, 0.0, 1, 0},  // the frame is used up: no face
+        {1, false, 0, 1.0, 0, 0}, // shadows off
+        {1, true, 1, 1.0, 0, 0},  // lighting mode 1
+        {2, true, 0, 1.0, 0, 0},  // a split screen
+    };
+    for (const auto& c : cases)
+    {
+        tShadows* shadows = nullptr;
+        ASSERT_NO_FATAL_FAILURE(withShadows(c.players, shadows));
+        state->m_shadowsEnabled = c.shadowsOn;
+        state->m_lightingMode = c.lightingMode;
+        kTimer::setFrameTime(c.frameSeconds, 0.0);
+        kTimer::frameStart();
+        state->render(engine);
+        EXPECT_EQ(shadows->updates, c.updates) << c.players << " " << c.frameSeconds;
+        EXPECT_EQ(shadows->faceCalls, c.faceCalls) << c.players << " " << c.frameSeconds;
+        dropState();
+    }
 }
 
 TEST_F(PlayStateTest, ACompletedLevelGoesBehindAOneSecondFade)
@@ -694,11 +685,7 @@ TEST_F(PlayStateTest, SixHundredScriptedFramesPlayTheSameTwice)
         }
         aControllerSystem::get()->deactivateControllers();
         state->onDefocus(engine);
-        delete state;
-        state = nullptr;
-        for (kCamera* camera : cameras)
-            kCameraSystem::get()->releaseCamera(camera);
-        cameras.clear();
+        dropState();
         return hash;
     };
     const std::uint64_t first = run();

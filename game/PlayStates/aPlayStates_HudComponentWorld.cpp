@@ -247,22 +247,16 @@ bool aHudComponentWorld::updateLoad(keResult& result, float& progress)
 
 bool aHudComponentWorld::startPakLoads(keResult& result, kString&)
 {
-    result = K_RESULT_SUCCEEDED;
-    for (kiTextPakOwner* owner : m_pakOwners)
-        if (!owner->loadPak(false))
-            result = K_RESULT_FAILED;
+    result = kTextPakOwners::startLoads(m_pakOwners) >= 0 ? K_RESULT_FAILED : K_RESULT_SUCCEEDED;
     return true;
 }
 
 bool aHudComponentWorld::waitForPakLoads(keResult& result, kString&)
 {
-    for (kiTextPakOwner* owner : m_pakOwners)
-        if (!owner->isPakLoaded())
-        {
-            result = K_RESULT_WAITING;
-            return false;
-        }
-    return true;
+    if (kTextPakOwners::allLoaded(m_pakOwners))
+        return true;
+    result = K_RESULT_WAITING;
+    return false;
 }
 
 bool aHudComponentWorld::loadLevelRecord(keResult& result, kString& error)
@@ -310,8 +304,7 @@ bool aHudComponentWorld::initialiseGameObjectManager(keResult& result, kString& 
 
 bool aHudComponentWorld::unloadPaks(keResult&, kString&)
 {
-    for (kiTextPakOwner* owner : m_pakOwners)
-        owner->unloadPak();
+    kTextPakOwners::unloadAll(m_pakOwners);
     return true;
 }
 

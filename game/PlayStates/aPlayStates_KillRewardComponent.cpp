@@ -1,6 +1,7 @@
 #include "game/PlayStates/aPlayStates_KillRewardComponent.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/External/kExternal_System.h"
 #include "engine/Math/kMath_Colour.h"
@@ -44,6 +45,12 @@ void aKillRewardComponent::initialise(kiGameLevel& level, aiHudIcons& icons, aiG
 
 std::int32_t aKillRewardComponent::difficultyToCoins(float difficultyRating)
 {
+    // The rating comes from data: out of the 32-bit range (or not a number)
+    // it is held at the range's ends (0) rather than converted.
+    if (!(difficultyRating > -2147483648.0f))
+        return difficultyRating < 0.0f ? INT32_MIN : 0;
+    if (!(difficultyRating < 2147483648.0f))
+        return INT32_MAX;
     return static_cast<std::int32_t>(difficultyRating);
 }
 
@@ -136,13 +143,14 @@ void aKillRewardComponent::spawnRewards(std::int32_t enemyId, std::int32_t combo
     float adjustment = std::floor(6.0f * APSKRC_random()) - 3.0f;
     if (adjustment > 2.0f)
         adjustment = 2.0f;
-    const std::int32_t count =
-        difficultyToCoins(difficultyRating) + comboCountToCoins(comboCount) + static_cast<std::int32_t>(adjustment);
+    // Summed wide: the rating may be at the 32-bit range's end.
+    const std::int64_t count = std::int64_t{difficultyToCoins(difficultyRating)} + comboCountToCoins(comboCount) +
+                               static_cast<std::int32_t>(adjustment);
     const bool areaAttack =
         (static_cast<kMask>(damageMask) & aDamageTypeMask::getMaskFromToken(DAMAGE_TYPE_AREA_ATTACK)) != 0;
     if (areaAttack)
         objects.createGameObject(ARCHETYPE_VELTRIUM, drop);
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int64_t i = 0; i < count; ++i)
     {
         if (areaAttack && APSKRC_random() < 0.5f)
         {

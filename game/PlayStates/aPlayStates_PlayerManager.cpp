@@ -237,6 +237,8 @@ void aPlayerManager::applyPlayerPreferences()
         return;
     for (std::int32_t n = 0; n < cameras.getCount(); ++n)
     {
+        if (!cameras[n])
+            continue;
         const aPlayerData::tPlayerPreferences& preferences =
             m_options->getLevelOptions().m_players.getPlayerPreferences(n);
         cameras[n]->setControllerRotationInversionXAxis(preferences.invertX);

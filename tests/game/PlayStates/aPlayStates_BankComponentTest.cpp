@@ -10,41 +10,6 @@
 
 namespace
 {
-// Writes each icon call as text: "active 0 coin 2 fade", "text 0 coin 12000",
-// "colour 0 coin red", "off 0 cost".
-class tIconLog : public aiHudIcons
-{
-public:
-    void iconActiveSet(std::int32_t v, const kToken& icon, aHudLayoutType::tLocation::tEnum location, bool fade,
-                       float minimum) override
-    {
-        log.push_back("active " + std::to_string(v) + " " + icon.str() + " " + std::to_string(location) +
-                      (fade ? " fade" : "") + (minimum != 0.0f ? " min" : ""));
-    }
-    void iconDeactiveSet(std::int32_t v, const kToken& icon) override
-    {
-        log.push_back("off " + std::to_string(v) + " " + icon.str());
-    }
-    void iconMessageSet(std::int32_t v, const kToken& icon, const kString& text, bool force) override
-    {
-        log.push_back("text " + std::to_string(v) + " " + icon.str() + " " + text.c_str() + (force ? " force" : ""));
-    }
-    void iconMessageColourSet(std::int32_t v, const kToken& icon, const kColour& c) override
-    {
-        const char* name = c.r == 1.0f && c.g == 0.0f && c.b == 0.0f   ? "red"
-                           : c.r == 0.0f && c.g == 1.0f && c.b == 0.0f ? "green"
-                           : c.r == 1.0f && c.g == 1.0f && c.b == 1.0f ? "white"
-                                                                       : "other";
-        log.push_back("colour " + std::to_string(v) + " " + icon.str() + " " + name);
-    }
-    std::vector<std::string> take()
-    {
-        std::vector<std::string> out;
-        out.swap(log);
-        return out;
-    }
-    std::vector<std::string> log;
-};
 
 class BankComponentTest : public playtest::PlayerObjectFixture
 {
@@ -58,7 +23,7 @@ protected:
         bank.initialise(working, players, icons);
     }
     playtest::tPlayerThing* hero = nullptr;
-    tIconLog icons;
+    playtest::tIconLog icons;
     aBankComponent bank;
 };
 using tLog = std::vector<std::string>;
@@ -93,7 +58,7 @@ TEST_F(BankComponentTest, PurchaseColoursAndNestedDisplays)
         std::int32_t cost;
         const char* colour;
     };
-    const tCase cases[] = {{11, "red"}, {10, "green"}, {3, "green"}};
+    const tCase cases[] = {{11, "255 0 0 255"}, {10, "0 255 0 255"}, {3, "0 255 0 255"}};
     for (const tCase& c : cases)
     {
         bank.activatePurchaseHud(0, c.cost);
@@ -107,7 +72,7 @@ TEST_F(BankComponentTest, PurchaseColoursAndNestedDisplays)
     bank.deactivatePurchaseHud(0);
     EXPECT_TRUE(icons.take().empty());
     bank.deactivatePurchaseHud(0);
-    EXPECT_EQ(icons.take(), (tLog{"off 0 coin", "off 0 cost", "text 0 coin ", "text 0 cost ", "colour 0 coin white"}));
+    EXPECT_EQ(icons.take(), (tLog{"off 0 coin", "off 0 cost", "text 0 coin ", "text 0 cost ", "colour 0 coin 255 255 255 255"}));
     EXPECT_EQ(bank.getHudActiveRequests(1), 0);
 }
 

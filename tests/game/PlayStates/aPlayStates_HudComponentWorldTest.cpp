@@ -185,6 +185,11 @@ TEST_F(HudWorldTest, OneArchetypePerNameAndPrototypesByClass)
     const aHudComponentWorldObjects& objects = imp.getObjects();
     // Twelve records, eleven archetype names: the two icons share one.
     EXPECT_EQ(objects.getArchetypeCount(), 11);
+    // Settled after the load: three ticks of 0.001 s; a frame's tick runs
+    // the world's clock on.
+    EXPECT_NEAR(imp.getWorld()->getClock(), 0.003f, 1e-6f);
+    hud.tick(0.25f);
+    EXPECT_NEAR(imp.getWorld()->getClock(), 0.253f, 1e-6f);
     ASSERT_EQ(objects.getObjectCount(), 12);
     EXPECT_EQ(objects.getObject(3)->getArchetype(), objects.getObject(4)->getArchetype());
     EXPECT_STREQ(objects.getObjectRecord(4)->getName().str(), "icon2");

@@ -11,26 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "engine/GuiSystem/kGuiSystem.h"
-#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
-#include "engine/WorldSystem/kWorldSystem.h"
-#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
 #include "framework/DDFSystem/kDDFSystem_TestSupport.h"
-#include "framework/RecordSystem/kRecordSystem_GameLevelRecord.h"
-#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
-#include "game/HudSystem/aHudSystem_Fade.h"
-#include "game/HudSystem/aHudSystem_HudBar.h"
 #include "game/HudSystem/aHudSystem_HudIcon.h"
-#include "game/HudSystem/aHudSystem_HudLayout.h"
-#include "game/HudSystem/aHudSystem_Nif.h"
-#include "game/HudSystem/aHudSystem_Radar.h"
-#include "game/HudSystem/aHudSystem_Reticule.h"
 #include "game/PlayStates/aPlayStates_HudComponent.h"
 #include "game/PlayStates/aPlayStates_HudComponentImp.h"
 #include "support/kTestSupport_TempFolder.h"
+#include "tests/game/PlayStates/aPlayStates_HudTestFiles.h"
 
 namespace hudcomptest
 {
@@ -88,68 +77,8 @@ private:
     std::int32_t m_readyFrame;
 };
 
-inline const char* const DRIVER = "element driverElement = null;\nstring driverNodeName = \"\";\n"
-                                  "float driverFadeStart = 5;\nfloat driverFadeEnd = 10;\nbool driverHasFade = true;\n";
-
-inline std::string layoutDDF(std::int32_t location, const std::vector<std::pair<std::string, std::string>>& places)
-{
-    std::string names, vectors;
-    for (const auto& [name, vector] : places)
-    {
-        names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
-        vectors += std::string(vectors.empty() ? "" : ", ") + vector;
-    }
-    return "string typeName = \"aHudLayout\";\nint layoutLocation = " + std::to_string(location) +
-           ";\nstring[] layoutTypeNames = {" + names + "};\nvector[] layoutTypeVectors = {" + vectors + "};\n";
-}
-
-inline ddftest::tFiles hudDDFs()
-{
-    const std::string d = DRIVER;
-    ddftest::tFiles files = {
-        {"HudPower", "string typeName = \"aHudBarPower\";\n" + d},
-        {"HudHealth", "string typeName = \"aHudBarHealth\";\n" + d},
-        {"HudBoss", "string typeName = \"aHudBarBoss\";\n" + d},
-        {"HudRadar", "string typeName = \"aHudRadar\";\n" + d +
-                         "element background = null;\nelement blob = null;\nfloat rangeSquared = 10000;\n"
-                         "float screenScale = 0.01;\n"},
-        {"HudIcon", "string typeName = \"aHudSlowIcon\";\n" + d +
-                        "element[] textElements = {};\nstring textString = \"\";\nfloat[] textWidths = {};\n"
-                        "int textAlignment = 1;\nchild element[] itemElements = {};\n"
-                        "string[] itemElementsNames = {};\nvector startTextPos = (0, 0, 0);\n"},
-        {"HudNif", "string typeName = \"aHudNif\";\n" + d +
-                       "element[] itemElements = {};\nstring[] itemElementsNames = {};\n"},
-        {"HudFade", "string typeName = \"aHudFade\";\nelement[] fadeElements = {};\nstring[] fadeNames = {};\n"
-                    "int[] fadeLayouts = {};\n"},
-        {"HudReticule", "string typeName = \"aHudReticule\";\nelement reticule = null;\n"},
-        {"HudUnknown", "string typeName = \"aHudNothing\";\n"},
-        {"HudNoType", "int layoutLocation = 4;\n"},
-        // Bars and radar top left, three icons and a model place top
-        // centre, an icon and the boss bar top right.
-        {"LayoutBars", layoutDDF(0, {{"aHudBarPower", "(0.1, 0, -0.05)"},
-                                     {"aHudBarHealth", "(0.1, 0, -0.1)"},
-                                     {"aHudRadar", "(0.2, 0, -0.3)"}})},
-        {"LayoutIcons", layoutDDF(1, {{"aHudIcon", "(-0.1, 0, -0.1)"},
-                                      {"aHudIcon", "(0, 0, -0.1)"},
-                                      {"aHudNif", "(0, 0, -0.2)"},
-                                      {"aHudIcon", "(0.1, 0, -0.1)"}})},
-        {"LayoutRight", layoutDDF(2, {{"aHudIcon", "(-0.1, 0, -0.1)"}, {"aHudBarBoss", "(-0.2, 0, -0.2)"}})},
-    };
-    std::vector<std::pair<std::string, std::string>> many;
-    for (int i = 0; i < 33; ++i)
-        many.emplace_back("class" + std::to_string(i), "(" + std::to_string(i) + ", 0, 0)");
-    files.emplace_back("LayoutMany", layoutDDF(4, many));
-    return files;
-}
-
-// The records of a full HUD: (object name, archetype).
-using tRecords = std::vector<std::pair<const char*, const char*>>;
-inline const tRecords FULL_HUD = {
-    {"power", "HudPower"},     {"health", "HudHealth"},      {"radar", "HudRadar"},
-    {"icon", "HudIcon"},       {"icon2", "HudIcon"},         {"fade", "HudFade"},
-    {"nif", "HudNif"},         {"boss", "HudBoss"},          {"reticule", "HudReticule"},
-    {"bars", "LayoutBars"},    {"icons", "LayoutIcons"},     {"right", "LayoutRight"},
-};
+using hudfiles::FULL_HUD;
+using hudfiles::tRecords;
 
 class HudFixture : public ddftest::DDFFixture
 {
@@ -157,14 +86,10 @@ protected:
     void SetUp() override
     {
         DDFFixture::SetUp();
-        setDDFs(hudDDFs());
+        setDDFs(hudfiles::hudDDFs("aHudSlowIcon"));
         registerFactory_kWorld();
         registerBrevindoClasses();
-        for (void (*reg)() : {&aHudBarPowerArchetype::registerCreate, &aHudBarHealthArchetype::registerCreate,
-                              &aHudBarBossArchetype::registerCreate, &aHudLayoutArchetype::registerCreate,
-                              &aHudReticuleArchetype::registerCreate, &aHudNifArchetype::registerCreate,
-                              &aHudFadeArchetype::registerCreate, &aHudRadarArchetype::registerCreate})
-            reg();
+        hudfiles::registerHudKinds();
         aHudBaseArchetype::getFactory().reg(kToken("aHudSlowIconArchetype"), &SlowIconArchetype::make);
         SlowIcon::holdExit = false;
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
@@ -184,26 +109,8 @@ protected:
     kTokenPath writeHud(const char* fileName, const tRecords& records)
     {
         const kTokenPath path((temp / fileName).c_str());
-        kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
-        kGameLevelRecord level;
-        kWorld* world = new (heap) kWorld();
-        EXPECT_TRUE(kWorldSystem::get()->addWorld(world));
-        level.setWorld(world);
-        kRecordManager* manager = new (heap) kRecordManager();
-        level.setRecordManager(manager);
-        std::int32_t id = 1;
-        for (const auto& [name, archetype] : records)
-        {
-            kGameObjectRecord* record = new (heap) kGameObjectRecord();
-            record->setName(kToken(name));
-            record->setArchetypeName(kToken(archetype));
-            record->setID(id++);
-            EXPECT_TRUE(manager->backwardsCompatibilityAdd(record));
-        }
-        const bool binary = std::string(fileName).ends_with(".TBR");
         kString message;
-        EXPECT_TRUE(level.transcribeSelf(path, binary ? kScribe::BINARY_WRITE : kScribe::TEXT_WRITE, message,
-                                         &system(), false))
+        EXPECT_TRUE(hudfiles::writeHudFile(path, std::string(fileName).ends_with(".TBR"), records, &system(), message))
             << message.c_str();
         return path;
     }

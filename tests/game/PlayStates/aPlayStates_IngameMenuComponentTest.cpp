@@ -3,6 +3,7 @@
 // and written by confirmation, and what is built of texts and geometry.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,23 +13,18 @@
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/ControllerSystem/aControllerSystem_TestPads.h"
 #include "game/PlayStates/aPlayStates_IngameMenuComponent.h"
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/PlayStates/aPlayStates_TestSupport.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 #include "support/kTestSupport_WorldRecordingRenderer.h"
 
 namespace
 {
-class tPad : public aiController
-{
-public:
-    bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
-    bool isInputActive(kToken) const override { return false; }
-    bool isInputReleased(kToken) const override { return false; }
-    std::set<std::string> pressed;
-};
+using tPad = playtest::tController;
 
 struct tMenuData
 {
@@ -59,13 +55,13 @@ protected:
         kGuiSystem::destroy();
     }
     // One frame with the action pressed (none for an empty name).
-    void frame(const char* action = "")
+    void frame(const char* action = "", float dt = 1.0f / 60.0f)
     {
         pad.pressed.clear();
         if (*action)
             pad.pressed.insert(action);
         closed = quit = volumes = preferences = false;
-        menu.tick(1.0f / 60.0f, working, playOptions, closed, quit, volumes, preferences, 0.0f);
+        menu.tick(dt, working, playOptions, closed, quit, volumes, preferences, 0.0f);
     }
     void frames(std::vector<const char*> actions)
     {
@@ -282,6 +278,23 @@ TEST_F(IngameMenuTest, WithoutTextsOrTextureNoTextsAndNoPanel)
     EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
 }
 
+TEST_F(IngameMenuTest, TheArrowBobsBesideTheSelectedRow)
+{
+    rectest::RecordingRendererScope scope;
+    menu.releaseAll();
+    menu.onActivate();
+    frame("", 0.2f); // phase 1
+    const auto& arrow =
+        static_cast<const rectest::RecGeometry&>(*menu.getGeometry(aIngameMenuComponent::SLOT_ARROW));
+    EXPECT_NEAR(arrow.world.x, -0.575f - 0.025f * std::cos(1.0f), 1e-6f);
+    EXPECT_NEAR(arrow.world.z, 0.04f, 1e-6f);
+    EXPECT_FLOAT_EQ(arrow.world.y, 0.0f);
+    // Phase 1 + 4 = 5, less pi: 1.8584.
+    frame(DOWN, 0.8f);
+    EXPECT_NEAR(arrow.world.x, -0.575f - 0.025f * std::fabs(std::cos(5.0f - 3.14159265f)), 1e-5f);
+    EXPECT_NEAR(arrow.world.z, 0.04f - 0.108f, 1e-6f);
+}
+
 TEST_F(IngameMenuTest, GeometryIsRebuiltOnlyWhereAValueChanged)
 {
     rectest::RecordingRendererScope scope;
@@ -312,6 +325,22 @@ TEST_F(IngameMenuTest, GeometryIsRebuiltOnlyWhereAValueChanged)
         EXPECT_EQ(menu.getGeometry(aIngameMenuComponent::SLOT_BAR_0 + i), nullptr) << i;
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(menu.getGeometry(aIngameMenuComponent::SLOT_CHECK_0 + i), nullptr) << i;
+    // Drawn in slot order: the arrow, then the marks and their boxes.
+    scope.renderer.log.clear();
+    menu.render();
+    std::vector<std::string> drawn;
+    for (const std::string& line : scope.renderer.log)
+        if (line.rfind("render geometry", 0) == 0)
+            drawn.push_back(line);
+    auto id = [&](int slot) {
+        return "render geometry " +
+               std::to_string(static_cast<rectest::RecGeometry*>(menu.getGeometry(slot))->id);
+    };
+    EXPECT_EQ(drawn, (std::vector<std::string>{id(aIngameMenuComponent::SLOT_ARROW),
+                                               id(aIngameMenuComponent::SLOT_CHECK_0),
+                                               id(aIngameMenuComponent::SLOT_CHECK_0 + 1),
+                                               id(aIngameMenuComponent::SLOT_CHECK_0 + 2),
+                                               id(aIngameMenuComponent::SLOT_CHECK_0 + 3)}));
     menu.onDefocus();
     for (int slot = 0; slot < aIngameMenuComponent::SLOT_COUNT; ++slot)
         EXPECT_EQ(menu.getGeometry(slot), nullptr) << slot;
@@ -460,4 +489,77 @@ TEST_F(IngameMenuTextTest, WithoutTheCollectionNoTexts)
     step(ACCEPT, 61.0f);
     ASSERT_EQ(menu->getScreen(), 1);
     EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
+}
+
+namespace
+{
+const std::string kMenuPadMapping = R"(<Controller name="Menus" priority="1" devices="WiiRemote">
+  <Action name="MENU_SELECT" input="WiiRemote_A"/>
+  <Action name="MENU_DESELECT" input="WiiRemote_B"/>
+  <Action name="MENU_UP_DPAD" input="WiiRemote_DpadUp"/>
+  <Action name="MENU_DOWN_DPAD" input="WiiRemote_DpadDown"/>
+</Controller>)";
+
+// Any controller drives the menu: real Remotes through the mapping.
+class IngameMenuAnyPadTest : public padtest::PadFixture, protected tMenuData
+{
+protected:
+    void SetUp() override
+    {
+        PadFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(disc({{"INPUTMAP.XML", padtest::mappingFile({kMenuPadMapping})}}));
+        attach(2, false);
+        ASSERT_TRUE(aControllerSystem::create("aControllerSystem", *kMemorySystem::get().getDefaultHeap()));
+        aControllerSystem::get()->initialize("INPUTMAP.XML");
+        options.m_players.addPlayer("Hero", true);
+        options.m_players.setPlayerPreferences(0, aPlayerData::tPlayerPreferences{true, false, true});
+        menu.setController(-1);
+        menu.onActivate();
+    }
+    void TearDown() override
+    {
+        menu.releaseAll();
+        aControllerSystem::destroy();
+        PadFixture::TearDown();
+    }
+    // A press of the button on the pad at port 2, then its release.
+    void press(std::uint32_t button)
+    {
+        for (std::uint32_t held : {button, 0u})
+        {
+            send(2, held);
+            inputFrame();
+            aControllerSystem::get()->tick(1.0f / 60.0f);
+            bool closed = false, quit = false, volumes = false;
+            menu.tick(1.0f / 60.0f, working, playOptions, closed, quit, volumes, preferences, 0.0f);
+            anyPreferences = anyPreferences || preferences;
+        }
+    }
+    aIngameMenuComponent menu;
+    bool preferences = false;
+    bool anyPreferences = false;
+};
+} // namespace
+
+TEST_F(IngameMenuAnyPadTest, AnyPadDrivesItAndNoPreferencesAreTouched)
+{
+    press(pl::PAD_BUTTON_DOWN);
+    EXPECT_EQ(menu.getSelection(), 1);
+    press(pl::PAD_BUTTON_A); // options
+    press(pl::PAD_BUTTON_DOWN);
+    press(pl::PAD_BUTTON_DOWN);
+    press(pl::PAD_BUTTON_A); // controls
+    ASSERT_EQ(menu.getScreen(), 5);
+    // Nothing was gathered for the marks, and switching -1 leaves -1.
+    EXPECT_EQ(menu.getData().m_invertX, -1);
+    press(pl::PAD_BUTTON_A);
+    EXPECT_EQ(menu.getData().m_invertX, -1);
+    press(pl::PAD_BUTTON_UP); // row 3
+    press(pl::PAD_BUTTON_A);
+    EXPECT_EQ(menu.getScreen(), 2);
+    EXPECT_TRUE(anyPreferences);
+    const aPlayerData::tPlayerPreferences& now = options.m_players.getPlayerPreferences(0);
+    EXPECT_TRUE(now.invertX);
+    EXPECT_FALSE(now.invertY);
+    EXPECT_TRUE(now.vibrate);
 }

@@ -3,6 +3,7 @@
 // the HUD is told and what the statistics record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,39 +32,6 @@ public:
     std::vector<std::string> log;
 };
 
-// "active 0 combo 0", "off 1 atomic_combo", "text 0 combo 2 force",
-// "colour 0 combo 255 174 0 255".
-class tIconLog : public aiHudIcons
-{
-public:
-    void iconActiveSet(std::int32_t v, const kToken& icon, aHudLayoutType::tLocation::tEnum location, bool fade,
-                       float minimum) override
-    {
-        log.push_back("active " + std::to_string(v) + " " + icon.str() + " " + std::to_string(location) +
-                      (fade ? " fade" : "") + (minimum != 0.0f ? " min" : ""));
-    }
-    void iconDeactiveSet(std::int32_t v, const kToken& icon) override
-    {
-        log.push_back("off " + std::to_string(v) + " " + icon.str());
-    }
-    void iconMessageSet(std::int32_t v, const kToken& icon, const kString& text, bool force) override
-    {
-        log.push_back("text " + std::to_string(v) + " " + icon.str() + " " + text.c_str() + (force ? " force" : ""));
-    }
-    void iconMessageColourSet(std::int32_t v, const kToken& icon, const kColour& c) override
-    {
-        auto byte = [](float f) { return std::to_string(static_cast<int>(f * 255.0f + 0.5f)); };
-        log.push_back("colour " + std::to_string(v) + " " + icon.str() + " " + byte(c.r) + " " + byte(c.g) + " " +
-                      byte(c.b) + " " + byte(c.a));
-    }
-    std::vector<std::string> take()
-    {
-        std::vector<std::string> out;
-        out.swap(log);
-        return out;
-    }
-    std::vector<std::string> log;
-};
 
 class KillRewardTest : public playtest::PlayerObjectFixture
 {
@@ -102,7 +70,7 @@ protected:
     playtest::tPlayerThing* buddy = nullptr;
     std::vector<std::int32_t> enemies;
     std::map<std::int32_t, bool> known;
-    tIconLog icons;
+    playtest::tIconLog icons;
     tComboLog recorder;
     aKillRewardComponent rewards;
 };
@@ -119,6 +87,9 @@ TEST(KillRewardCoins, ComboAndDifficultyCoins)
     EXPECT_EQ(aKillRewardComponent::difficultyToCoins(2.9f), 2);
     EXPECT_EQ(aKillRewardComponent::difficultyToCoins(-1.5f), -1);
     EXPECT_EQ(aKillRewardComponent::difficultyToCoins(0.0f), 0);
+    EXPECT_EQ(aKillRewardComponent::difficultyToCoins(1e20f), INT32_MAX);
+    EXPECT_EQ(aKillRewardComponent::difficultyToCoins(-1e20f), INT32_MIN);
+    EXPECT_EQ(aKillRewardComponent::difficultyToCoins(std::nanf("")), 0);
 }
 
 TEST_F(KillRewardTest, TheRandomAdjustmentRunsFromMinusThreeToTwo)

@@ -9,6 +9,7 @@
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
+#include "game/PlayStates/aPlayStates_HudIcons.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 
 namespace playtest
@@ -166,6 +167,41 @@ public:
     bool scripted = false;
 };
 
+
+// Writes each HUD icon call as text: "active 0 combo 0", "off 1 cost",
+// "text 0 coin 12000", "text 0 combo 2 force", "colour 0 coin 255 0 0 255"
+// (the colour in bytes).
+class tIconLog : public aiHudIcons
+{
+public:
+    void iconActiveSet(std::int32_t v, const kToken& icon, aHudLayoutType::tLocation::tEnum location, bool fade,
+                       float minimum) override
+    {
+        log.push_back("active " + std::to_string(v) + " " + icon.str() + " " + std::to_string(location) +
+                      (fade ? " fade" : "") + (minimum != 0.0f ? " min" : ""));
+    }
+    void iconDeactiveSet(std::int32_t v, const kToken& icon) override
+    {
+        log.push_back("off " + std::to_string(v) + " " + icon.str());
+    }
+    void iconMessageSet(std::int32_t v, const kToken& icon, const kString& text, bool force) override
+    {
+        log.push_back("text " + std::to_string(v) + " " + icon.str() + " " + text.c_str() + (force ? " force" : ""));
+    }
+    void iconMessageColourSet(std::int32_t v, const kToken& icon, const kColour& c) override
+    {
+        auto byte = [](float f) { return std::to_string(static_cast<int>(f * 255.0f + 0.5f)); };
+        log.push_back("colour " + std::to_string(v) + " " + icon.str() + " " + byte(c.r) + " " + byte(c.g) + " " +
+                      byte(c.b) + " " + byte(c.a));
+    }
+    std::vector<std::string> take()
+    {
+        std::vector<std::string> out;
+        out.swap(log);
+        return out;
+    }
+    std::vector<std::string> log;
+};
 
 // Object fixture with player characters "Hero", "Buddy" and
 // "DeathmatchHero" (their archetypes loaded, as the level does) that

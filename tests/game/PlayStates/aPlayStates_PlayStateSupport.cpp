@@ -13,20 +13,15 @@ void PlayStateFixture::SetUp()
 {
     ObjectFixture::SetUp();
     registerFactory_tHudPlayerArchetype();
-    ddftest::tFiles files = hudcomptest::hudDDFs();
+    ddftest::tFiles files = hudfiles::hudDDFs("aHudIcon");
     files.emplace_back("Hero", objtest::ddfText("tHudPlayer"));
     files.emplace_back("Thing", objtest::ddfText("kTestThing"));
-    files.emplace_back("LayoutWeapon", hudcomptest::layoutDDF(6, {{"aHudIcon", "(0, 0, -0.1)"}}));
+    files.emplace_back("LayoutWeapon", hudfiles::layoutDDF(6, {{"aHudIcon", "(0, 0, -0.1)"}}));
     setDDFs(files);
     registerFactory_kWorld();
     registerFactory_kLightComponent();
     registerBrevindoClasses();
-    for (void (*reg)() : {&aHudBarPowerArchetype::registerCreate, &aHudBarHealthArchetype::registerCreate,
-                          &aHudBarBossArchetype::registerCreate, &aHudLayoutArchetype::registerCreate,
-                          &aHudReticuleArchetype::registerCreate, &aHudNifArchetype::registerCreate,
-                          &aHudFadeArchetype::registerCreate, &aHudRadarArchetype::registerCreate})
-        reg();
-    aHudBaseArchetype::getFactory().reg(kToken("aHudSlowIconArchetype"), &hudcomptest::SlowIconArchetype::make);
+    hudfiles::registerHudKinds();
     ASSERT_TRUE(kWorldSystem::create("kWorldSystem", heap()));
     ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), heap()));
     ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), heap()));
@@ -68,28 +63,10 @@ void PlayStateFixture::SetUp()
         scribe.close();
         ASSERT_FALSE(scribe.failed());
     }
-    {
-        kGameLevelRecord hud;
-        kWorld* world = new (heap()) kWorld();
-        ASSERT_TRUE(kWorldSystem::get()->addWorld(world));
-        hud.setWorld(world);
-        kRecordManager* hudRecords = new (heap()) kRecordManager();
-        hud.setRecordManager(hudRecords);
-        std::int32_t id = 1;
-        hudcomptest::tRecords elements = hudcomptest::FULL_HUD;
-        elements.emplace_back("weapon", "LayoutWeapon");
-        for (const auto& [name, archetype] : elements)
-        {
-            kGameObjectRecord* record = new (heap()) kGameObjectRecord();
-            record->setName(kToken(name));
-            record->setArchetypeName(kToken(archetype));
-            record->setID(id++);
-            ASSERT_TRUE(hudRecords->backwardsCompatibilityAdd(record));
-        }
-        kString message;
-        ASSERT_TRUE(hud.transcribeSelf(file("HUD.TXT"), kScribe::TEXT_WRITE, message, &system(), false))
-            << message.c_str();
-    }
+    hudfiles::tRecords elements = hudfiles::FULL_HUD;
+    elements.emplace_back("weapon", "LayoutWeapon");
+    kString message;
+    ASSERT_TRUE(hudfiles::writeHudFile(file("HUD.TXT"), false, elements, &system(), message)) << message.c_str();
     levelOptions.m_worldFile = file("LEVEL.TBW");
     levelOptions.m_skyFile = file("SKY.TBW");
 }

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "aPlayStates_HudTestSupport.h"
+#include "aPlayStates_HudTestFiles.h"
+#include "game/PlayStates/aPlayStates_HudComponentImp.h"
+#include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
+#include "support/kTestSupport_TempFolder.h"
 #include "aPlayStates_TestSupport.h"
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/LightSystem/kLightSystem_Component.h"

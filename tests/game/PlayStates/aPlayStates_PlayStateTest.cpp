@@ -4,6 +4,7 @@
 // HUD feed (scale, spectating, ammunition) and the render passes.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "aPlayStates_PlayStateSupport.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
@@ -12,6 +13,9 @@
 #include "game/HudSystem/aHudSystem_HudDriver.h"
 #include "platform/Time/plTime_Clock.h"
 #include "platform/Time/plTime_Sim.h"
+#include "engine/InputSystem/kInputSystem.h"
+#include "platform/Input/plInput_Sim.h"
+#include "platform/Input/plInput_Wpad.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
 
 using namespace playstatetest;
@@ -696,4 +700,100 @@ TEST_F(PlayStateTest, SixHundredScriptedFramesPlayTheSameTwice)
     ASSERT_EQ(recorder.reports.size(), 2u);
     EXPECT_NEAR(recorder.reports[0], 579.0f / 60.0f, 1e-3f);
     EXPECT_NEAR(recorder.reports[1], 579.0f / 60.0f, 1e-3f);
+}
+
+namespace
+{
+// A Remote on port 0 whose mapping is chosen, so the controller system
+// finds it connected; it triggers what the test lists.
+class tGoodPad : public aLocalController
+{
+public:
+    explicit tGoodPad(long port) : aLocalController(port) {}
+    bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
+    std::set<std::string> pressed;
+};
+
+class PlayStateMenuTest : public PlayStateTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayStateTest::SetUp();
+        pl::padSetSource(&source);
+        ASSERT_TRUE(kInputSystem::create(kString("kInputSystem"), heap()));
+        ASSERT_TRUE(kInputSystem::get()->initialise());
+        source.attach(0);
+        static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(1.0f / 60.0f);
+        const char* const mapping = "<Base><Mappings><Controller name=\"Remote\" priority=\"1\" devices=\"WiiRemote\">"
+                                    "<Action name=\"MENU_SELECT\" input=\"WiiRemote_A\"/></Controller></Mappings></Base>";
+        kXmlDocument document;
+        ASSERT_TRUE(document.LoadMemory(static_cast<unsigned long>(std::strlen(mapping)), mapping));
+        pad.loadControllerMappings(&document);
+        unsigned long missing = 0;
+        ASSERT_TRUE(pad.hasValidControllerMapping(missing));
+    }
+    void TearDown() override
+    {
+        if (aControllerSystem::get())
+            aControllerSystem::get()->deactivateControllers();
+        PlayStateTest::TearDown();
+        kInputSystem::destroy();
+        pl::padSetSource(nullptr);
+        pl::padShutdown();
+    }
+    // One frame with these actions triggered.
+    void press(std::set<std::string> actions, float seconds = 0.1f)
+    {
+        pad.pressed = std::move(actions);
+        frame(seconds);
+        pad.pressed.clear();
+    }
+
+    FrozenClock clock;
+    pl::ScriptedPadSource source;
+    tGoodPad pad{0};
+};
+} // namespace
+
+TEST_F(PlayStateMenuTest, TheInGameMenuPausesOpensClosesAndQuits)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aPlayState* played = state;
+    ASSERT_EQ(engine.pushState(played), played);
+    engineOwnsState = true;
+    aControllerSystem::get()->activateController(pad);
+    press({});
+    EXPECT_FALSE(played->isControllerPromptShowing());
+    press({"INGAME_MENU"});
+    ASSERT_TRUE(played->isIngameMenuActive());
+    EXPECT_FLOAT_EQ(played->getPlayTime(), 0.2f);
+    press({}, 0.5f);
+    EXPECT_FLOAT_EQ(played->getPlayTime(), 0.2f) << "paused under the menu";
+    // Resume.
+    press({"MENU_SELECT"});
+    EXPECT_FALSE(played->isIngameMenuActive());
+    press({});
+    EXPECT_FLOAT_EQ(played->getPlayTime(), 0.3f);
+    // Quit: up to the quit row, into the quit screen, confirm.
+    press({"INGAME_MENU"});
+    ASSERT_TRUE(played->isIngameMenuActive());
+    press({"MENU_UP_DPAD"});
+    press({"MENU_SELECT"});
+    press({"MENU_SELECT"});
+    EXPECT_TRUE(levelData.m_finished);
+    EXPECT_FALSE(levelData.m_completed);
+    EXPECT_LT(engine.getStackIndex(*played), 0) << "popped with everything above it";
+}
+
+TEST_F(PlayStateMenuTest, NetworkPlayRunsOnUnderTheMenu)
+{
+    ASSERT_NE(makeState(1, aLevelOptions::GAME_MODE_NETWORK), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aControllerSystem::get()->activateController(pad);
+    press({"INGAME_MENU"});
+    ASSERT_TRUE(state->isIngameMenuActive());
+    press({}, 0.5f);
+    EXPECT_FLOAT_EQ(state->getPlayTime(), 0.6f);
 }

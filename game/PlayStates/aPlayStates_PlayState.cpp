@@ -1,7 +1,6 @@
 // The play state's construction, set-up, focus and destruction.
 // Limitations: the camera-zone system is no level system yet, so only the
-// checkpoint system is registered with the level; the sound system's
-// master volumes stand for the hardware's.
+// checkpoint system is registered with the level.
 #include "game/PlayStates/aPlayStates_PlayState.h"
 
 #include <cstdio>
@@ -17,7 +16,6 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/StateSystem/kStateEngineSystem.h"
 #include "game/AttackSystem/aAttackSystem.h"
-#include "game/AudioSystem/aAudioSystem.h"
 #include "game/BodySystem/aBodySystem.h"
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"

@@ -10,10 +10,16 @@
 // The controller and quit prompts and the in-game menu pause the simulation
 // (never in network play, mode 1); the music goes on under them.
 //
+// The prompts take their answers from the players' local controllers (the
+// menu actions MENU_SELECT and MENU_LEFT/RIGHT_DPAD/STICK); their texts are
+// GUI texts, drawn in the GUI pass.
+//
 // Limitations: the developer commands (initialiseDebugAPI, updateDebugHUD,
 // renderDebug) are called where they belong but do nothing until the
 // developer tools come; the players' HUD data is read through each logical
-// player object's aiPlayerHud interface, which no player class offers yet.
+// player object's aiPlayerHud interface, which no player class offers yet;
+// the game objects' audio system has no level to be told about, so the
+// destructor tells it nothing.
 #include <cstdint>
 
 #include "engine/CameraSystem/kCameraSystem_FlyController.h"

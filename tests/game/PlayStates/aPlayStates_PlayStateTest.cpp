@@ -797,3 +797,26 @@ TEST_F(PlayStateMenuTest, NetworkPlayRunsOnUnderTheMenu)
     press({}, 0.5f);
     EXPECT_FLOAT_EQ(state->getPlayTime(), 0.6f);
 }
+
+TEST_F(PlayStateMenuTest, VolumesChangedInTheMenuReachTheSoundSystems)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aControllerSystem::get()->activateController(pad);
+    press({"INGAME_MENU"});
+    ASSERT_TRUE(state->isIngameMenuActive());
+    // Options, sound, the music bar one step up, down to the confirmation.
+    for (const char* action : {"MENU_DOWN_STICK", "MENU_SELECT", "MENU_SELECT", "MENU_RIGHT_DPAD", "MENU_DOWN_STICK",
+                               "MENU_DOWN_STICK", "MENU_DOWN_STICK"})
+        press({action});
+    EXPECT_FLOAT_EQ(game.m_musicVolume, 0.35f) << "nothing applied before the confirmation";
+    press({"MENU_SELECT"});
+    ASSERT_NE(game.m_musicVolume, 0.35f);
+    EXPECT_FLOAT_EQ(state->getMusicManager().getMusicVolume(), game.m_musicVolume);
+    EXPECT_NEAR(kVideoSystem::getHardwareManager()->getMasterVolume(),
+                20.0f * std::log10(1.25f * game.m_musicVolume), 1e-4f);
+    // Back to the main screen, and BACK there closes the menu.
+    press({"MENU_DESELECT"});
+    press({"MENU_DESELECT"});
+    EXPECT_FALSE(state->isIngameMenuActive());
+}

@@ -50,6 +50,19 @@ protected:
         return text;
     }
     static double defaultFov() { return kCameraParams().m_fieldOfView / kMath::K_DEG_TO_RAD; }
+    // With the wrongly connected pad active: the controller prompt comes
+    // up, "Quit" there, then "Quit" on the quit prompt.
+    void quitThroughThePrompts(tBadPad& pad)
+    {
+        pad.pressed.clear();
+        frame();
+        pad.pressed = {"MENU_RIGHT_DPAD"};
+        frame();
+        pad.pressed = {"MENU_SELECT"};
+        frame();
+        ASSERT_TRUE(state->isQuitPromptShowing());
+        frame();
+    }
 };
 } // namespace
 
@@ -353,14 +366,7 @@ TEST_F(PlayStateTest, TheControllerPromptLeadsToTheQuitPrompt)
     EXPECT_FALSE(levelData.m_finished);
     // Round again to "Quit" with no main menu on the stack: the act is
     // marked finished and the state stays.
-    pad.pressed.clear();
-    frame();
-    pad.pressed = {"MENU_RIGHT_DPAD"};
-    frame();
-    pad.pressed = {"MENU_SELECT"};
-    frame();
-    ASSERT_TRUE(state->isQuitPromptShowing());
-    frame();
+    ASSERT_NO_FATAL_FAILURE(quitThroughThePrompts(pad));
     EXPECT_FALSE(state->isQuitPromptShowing());
     EXPECT_TRUE(levelData.m_finished);
     EXPECT_FALSE(levelData.m_completed);
@@ -614,13 +620,7 @@ TEST_F(PlayStateTest, QuittingFromThePromptPopsToTheMainMenu)
     engineOwnsState = true;
     tBadPad pad(0);
     aControllerSystem::get()->activateController(pad);
-    frame();
-    pad.pressed = {"MENU_RIGHT_DPAD"};
-    frame();
-    pad.pressed = {"MENU_SELECT"};
-    frame();
-    ASSERT_TRUE(state->isQuitPromptShowing());
-    frame();
+    ASSERT_NO_FATAL_FAILURE(quitThroughThePrompts(pad));
     EXPECT_TRUE(levelData.m_finished);
     EXPECT_FALSE(levelData.m_completed);
     EXPECT_EQ(engine.getTop(), menu);

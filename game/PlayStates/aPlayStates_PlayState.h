@@ -16,9 +16,9 @@
 //
 // Limitations: the developer commands (initialiseDebugAPI, updateDebugHUD,
 // renderDebug) are called where they belong but do nothing until the
-// developer tools come; the players' HUD data is read through each logical
-// player object's aiPlayerHud interface, which no player class offers yet;
-// the game objects' audio system has no level to be told about, so the
+// developer tools come; the players' HUD data comes through the player
+// manager's aiPlayerHud views, which no player class offers yet; the game
+// objects' audio system has no level to be told about, so the
 // destructor tells it nothing.
 #include <cstdint>
 

@@ -13,7 +13,7 @@
 #include "game/HudSystem/aHudSystem_HudDriver.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerHudInterface.h"
+#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 
 namespace
 {
@@ -255,8 +255,9 @@ void aPlayState::updateHud(float seconds)
 {
     kGameLevel& game = level();
     ktArray<kVectorF3> locations;
-    for (std::int32_t i = 0; i < game.getLogicalPlayerCount(); ++i)
-        if (const aiPlayerHud* hud = aiPlayerHud::fromObject(game.getLogicalPlayer(i)))
+    const std::int32_t hudCount = m_playerManager.getPlayerHudCount();
+    for (std::int32_t i = 0; i < hudCount; ++i)
+        if (const aiPlayerHud* hud = m_playerManager.getPlayerHud(i))
             locations.add(hud->getPlayerLocation());
 
     const aViewportData& viewports = currentViewports();
@@ -283,7 +284,7 @@ void aPlayState::updateHud(float seconds)
     }
     for (std::int32_t i = 0; i < game.getLogicalPlayerCount(); ++i)
     {
-        const aiPlayerHud* hud = aiPlayerHud::fromObject(game.getLogicalPlayer(i));
+        const aiPlayerHud* hud = m_playerManager.getPlayerHud(i);
         if (!hud)
             continue;
         const aiPlayer* player = m_playerManager.getPlayer(true, i);
@@ -340,9 +341,9 @@ void aPlayState::updateHud(float seconds)
             m_hud.iconDeactiveSet(i, shown);
     }
 
-    for (std::int32_t i = 0; i < game.getLogicalPlayerCount(); ++i)
+    for (std::int32_t i = 0; i < hudCount; ++i)
     {
-        const aiPlayerHud* hud = aiPlayerHud::fromObject(game.getLogicalPlayer(i));
+        const aiPlayerHud* hud = m_playerManager.getPlayerHud(i);
         if (!hud)
             continue;
         float health = 0.0f;

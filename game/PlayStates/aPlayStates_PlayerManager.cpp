@@ -103,6 +103,11 @@ std::int32_t aPlayerManager::getLogicalPlayerNumberFromGameObjectId(std::int32_t
     return object ? m_level->getLogicalPlayerNumberFromGameObject(*object) : -1;
 }
 
+aiPlayerHud* aPlayerManager::getPlayerHud(std::int32_t n) const
+{
+    return aiPlayerHud::fromObject(getPlayerAsGameObject(true, n));
+}
+
 std::int32_t aPlayerManager::getPlayerHudCount() const
 {
     return m_options ? m_options->getLevelOptions().m_players.getPlayerCount() : 0;

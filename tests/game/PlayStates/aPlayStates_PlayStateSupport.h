@@ -24,7 +24,7 @@
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/GameEngine/aGameEngine.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerHudInterface.h"
+#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "support/kTestSupport_RecordingRenderer.h"
 
 namespace playstatetest

@@ -338,3 +338,22 @@ TEST_F(PlayerManagerTest, CamerasFollowThePlayersAndTakeTheirInversions)
     playerManager.applyPlayerPreferences();
     EXPECT_FALSE(second.x);
 }
+
+TEST_F(PlayerManagerTest, HudViewsOfPlayersAndStoredCharacters)
+{
+    start(aLevelOptions::GAME_MODE_STORY, {"Hero", "Buddy"}, 1);
+    playerManager.initialisePlayerPresense();
+    frame();
+    ASSERT_NE(playerManager.getPlayerHud(0), nullptr);
+    EXPECT_EQ(playerManager.getPlayerHud(0)->getName(), "Hero");
+    EXPECT_EQ(playerManager.getPlayerHud(1), nullptr); // one logical player
+    EXPECT_EQ(playerManager.getPlayerHudCount(), 2);
+    // The waiting character answers from its memento.
+    const aiPlayerHud& waiting = playerManager.getStoredCharacters().begin()->data();
+    float health = 0.0f, maximum = 0.0f;
+    waiting.getHealthData(health, maximum);
+    EXPECT_EQ(waiting.getName(), "Buddy");
+    EXPECT_FLOAT_EQ(health, 100.0f);
+    EXPECT_FLOAT_EQ(maximum, 100.0f);
+    EXPECT_FALSE(waiting.hasPowerLevels());
+}

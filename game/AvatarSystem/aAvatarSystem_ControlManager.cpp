@@ -102,10 +102,8 @@ void aControlManager::processCommands(const aControllerCommandStructure& record)
     // rotation applied to the facing axis (0, -1, 0).
     if (!turned && movement && owner)
     {
-        const kQuatF4& q = owner->getTransform().rotation;
-        const kVectorF3 facing(2.0f * (q.w * q.z - q.x * q.y), q.x * q.x - q.y * q.y + q.z * q.z - q.w * q.w,
-                               -2.0f * (q.y * q.z + q.x * q.w));
-        movement->turnToFace(facing, true);
+        movement->turnToFace(
+            owner->getTransform().rotation.rotate(aAvatarControllerBase::DEFAULT_FACEDIRECTION), true);
     }
 
     storedMoveDirection = record.controllerDirection;

@@ -75,17 +75,7 @@ void aLifeComponent::processResetMessage(bool keep)
 void aLifeComponent::tick(float seconds)
 {
     m_healthChanged = false;
-    // removeit answers the entry before the removed one, so the loop's step
-    // reaches the entry that followed it.
-    for (auto it = m_invincibility.begin(); it != m_invincibility.end(); ++it)
-    {
-        float& left = it->data();
-        if (std::fabs(left - NO_TIME_LIMIT) <= kMath::K_EPSILON)
-            continue;
-        left -= seconds;
-        if (left <= 0.0f)
-            it = m_invincibility.removeit(it);
-    }
+    aTickNamedTimers(m_invincibility, seconds);
 }
 
 void aLifeComponent::receiveDamage(float amount, const aDamageMask& mask, std::int32_t attackerId)

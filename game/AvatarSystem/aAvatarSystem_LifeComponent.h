@@ -10,6 +10,7 @@
 #include "engine/Math/kMath.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "game/UtilitySystem/aUtilitySystem_NamedTimers.h"
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
 #include "game/DamageSystem/aDamageSystem_PrioritizedDamageMaskToStringMapper.h"
 
@@ -22,7 +23,7 @@ class aLifeComponent
 {
 public:
     // The duration of an invincibility that never runs out.
-    static constexpr float NO_TIME_LIMIT = kMath::K_FLOAT_MAX;
+    static constexpr float NO_TIME_LIMIT = aNO_TIME_LIMIT;
     // Object events the avatar raises on death, on a damaging hit and on any
     // hit (with the damage mask).
     static const kToken EVENT_ON_DEATH;

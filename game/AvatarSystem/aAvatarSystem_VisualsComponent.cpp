@@ -710,14 +710,7 @@ void aVisualsComponent::startInvisibility(const kToken& name, float seconds)
 void aVisualsComponent::updateInvisibility(float seconds)
 {
     const bool had = !m_invisibility.isEmpty();
-    for (auto timer = m_invisibility.begin(); timer != m_invisibility.end(); ++timer)
-    {
-        if (!differs(timer->data(), NO_TIME_LIMIT))
-            continue;
-        timer->data() -= seconds;
-        if (timer->data() <= 0.0f)
-            timer = m_invisibility.removeit(timer);
-    }
+    aTickNamedTimers(m_invisibility, seconds);
     if (had && m_invisibility.isEmpty())
         setTransparency(OPAQUE);
 }
@@ -763,7 +756,7 @@ void aVisualsComponent::processTraceTags(const kToken& tag)
         bone = text;
         on = true;
     }
-    const std::int32_t disable = text.find(enable >= 0 ? enable : 0, "DISABLE");
+    const std::int32_t disable = text.find(0, "DISABLE");
     if (disable >= 0)
     {
         text = cutAfter(text, disable, 7);

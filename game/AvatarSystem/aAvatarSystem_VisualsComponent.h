@@ -18,6 +18,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "game/UtilitySystem/aUtilitySystem_NamedTimers.h"
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
 
 class aAudioComponent;
@@ -52,7 +53,7 @@ public:
     static const kColour WHITE_COLOUR;
     static const kColour COOL_BLUE_COLOUR;
     static constexpr std::uint32_t ALL_GEOMETRY = 0xFFFFFFFFu;
-    static constexpr float NO_TIME_LIMIT = kMath::K_FLOAT_MAX;
+    static constexpr float NO_TIME_LIMIT = aNO_TIME_LIMIT;
     // Transparency of the model (material value 0).
     static constexpr float OPAQUE = 1.0f;
     static constexpr float INVISIBLE = 0.3f;

@@ -50,7 +50,7 @@ bool aUiFaceWorldObjectAttach::initialise(const kGameObjectRecord& record,
 {
     aUiFaceWorldObjectBase::initialise(record, archetype, err);
     kInstance* followed = nullptr;
-    if (!aUiFaceReadItem(record, "followInstance", followed, err))
+    if (!aReadRecordItem(record, "followInstance", followed, err))
         return false;
     m_instance = tessan_cast<kPropInstance>(followed);
     if (!m_instance)
@@ -58,8 +58,8 @@ bool aUiFaceWorldObjectAttach::initialise(const kGameObjectRecord& record,
         err = "instance was not type kPropInstance";
         return false;
     }
-    return aUiFaceReadItem(record, "followBoneName", m_boneName, err) &&
-           aUiFaceReadItem(record, "targetNames", m_targetNames, err);
+    return aReadRecordItem(record, "followBoneName", m_boneName, err) &&
+           aReadRecordItem(record, "targetNames", m_targetNames, err);
 }
 
 void aUiFaceWorldObjectAttach::onActivate(aUiFaceWorld& world)

@@ -30,6 +30,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "game/GuiSystem/aGuiSystem_WorldVar.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 class aUiFaceWorld;
 class aUiFaceWorldObjectBaseArchetype;
@@ -40,14 +41,6 @@ class kArchetypeRecord;
 class kElement;
 class kGameObjectRecord;
 class kPropInstance;
-
-// A read of an item of an archetype or object record through the archetype
-// reader; false when it wrote to err (which must be empty before).
-template <class T, class R> bool aUiFaceReadItem(const R& record, const char* item, T& out, kString& err)
-{
-    out = kGameObjectArchetype::getValueFromRecord<T>(record, kToken(item), err);
-    return err.isEmpty();
-}
 
 class aUiFaceWorldObjectBase : public kPooledObject
 {

@@ -14,7 +14,7 @@ bool aUiFaceWorldObjectVar::initialise(const kGameObjectRecord& record,
 {
     aUiFaceWorldObjectBase::initialise(record, archetype, err);
     std::int32_t type = 0;
-    if (!aUiFaceReadItem(record, "name", m_name, err) || !aUiFaceReadItem(record, "type", type, err))
+    if (!aReadRecordItem(record, "name", m_name, err) || !aReadRecordItem(record, "type", type, err))
         return false;
     if (type < aUiFaceWorldVar::tType::BOOL || type > aUiFaceWorldVar::tType::STRING)
     {
@@ -27,14 +27,14 @@ bool aUiFaceWorldObjectVar::initialise(const kGameObjectRecord& record,
     case aUiFaceWorldVar::tType::BOOL:
     {
         bool value = false;
-        if (aUiFaceReadItem(record, "boolValue", value, err))
+        if (aReadRecordItem(record, "boolValue", value, err))
             m_var.setBool(value);
         break;
     }
     case aUiFaceWorldVar::tType::SINT:
     {
         std::int32_t value = 0;
-        if (aUiFaceReadItem(record, "sintValue", value, err))
+        if (aReadRecordItem(record, "sintValue", value, err))
             m_var.setSint(value);
         break;
     }
@@ -47,7 +47,7 @@ bool aUiFaceWorldObjectVar::initialise(const kGameObjectRecord& record,
         for (int i = 0; i < 4; ++i)
         {
             float value = 0.0f;
-            if (!aUiFaceReadItem(record, ITEMS[i], value, err))
+            if (!aReadRecordItem(record, ITEMS[i], value, err))
                 break;
             (m_var.*SETTERS[i])(value);
         }
@@ -56,7 +56,7 @@ bool aUiFaceWorldObjectVar::initialise(const kGameObjectRecord& record,
     default:
     {
         kToken value;
-        if (aUiFaceReadItem(record, "stringValue", value, err))
+        if (aReadRecordItem(record, "stringValue", value, err))
             m_var.setString(kString(value));
         break;
     }
@@ -72,10 +72,10 @@ bool readEnd(const kGameObjectRecord& record, const char* instancesItem, const c
              const char* loopItem, ktArray<kInstance*>& instances, kToken& animation, bool& loop,
              kString& err)
 {
-    if (!aUiFaceReadItem(record, instancesItem, instances, err))
+    if (!aReadRecordItem(record, instancesItem, instances, err))
         return false;
-    return instances.getCount() == 0 || (aUiFaceReadItem(record, nameItem, animation, err) &&
-                                         aUiFaceReadItem(record, loopItem, loop, err));
+    return instances.getCount() == 0 || (aReadRecordItem(record, nameItem, animation, err) &&
+                                         aReadRecordItem(record, loopItem, loop, err));
 }
 
 // The three lists every event group starts with.
@@ -92,9 +92,9 @@ bool readEventLists(const kGameObjectRecord& record, const char* group, tEventLi
     names.printf("event%sNames", group);
     actions.printf("event%sAction", group);
     targets.printf("event%sTargets", group);
-    return aUiFaceReadItem(record, names.c_str(), lists.names, err) &&
-           aUiFaceReadItem(record, actions.c_str(), lists.actions, err) &&
-           aUiFaceReadItem(record, targets.c_str(), lists.targets, err);
+    return aReadRecordItem(record, names.c_str(), lists.names, err) &&
+           aReadRecordItem(record, actions.c_str(), lists.actions, err) &&
+           aReadRecordItem(record, targets.c_str(), lists.targets, err);
 }
 
 // The group's lists and values all of one length; otherwise err.
@@ -129,14 +129,14 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
     using tType = aUiFaceWorldVar::tType;
     aUiFaceWorldObjectBase::initialise(record, archetype, err);
     bool hasTimer = false;
-    if (!aUiFaceReadItem(record, "name", m_name, err) || !aUiFaceReadItem(record, "hasTimer", hasTimer, err))
+    if (!aReadRecordItem(record, "name", m_name, err) || !aReadRecordItem(record, "hasTimer", hasTimer, err))
         return false;
     if (hasTimer)
     {
         float duration = 0.0f;
         kToken target;
-        if (!aUiFaceReadItem(record, "timerDuration", duration, err) ||
-            !aUiFaceReadItem(record, "transitionTarget", target, err))
+        if (!aReadRecordItem(record, "timerDuration", duration, err) ||
+            !aReadRecordItem(record, "transitionTarget", target, err))
             return false;
         m_state.setTransition(true, target, duration);
     }
@@ -158,8 +158,8 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
 
     ktArray<kInstance*> updateInstances;
     ktArray<kToken> updateNames;
-    if (!aUiFaceReadItem(record, "onUpdateInstances", updateInstances, err) ||
-        !aUiFaceReadItem(record, "onUpdateVarNames", updateNames, err))
+    if (!aReadRecordItem(record, "onUpdateInstances", updateInstances, err) ||
+        !aReadRecordItem(record, "onUpdateVarNames", updateNames, err))
         return false;
     if (updateInstances.getCount() != updateNames.getCount())
     {
@@ -175,24 +175,24 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
 
     tEventLists lists;
     ktArray<bool> bools;
-    if (!readEventLists(record, "Bool", lists, err) || !aUiFaceReadItem(record, "eventBoolVar", bools, err) ||
+    if (!readEventLists(record, "Bool", lists, err) || !aReadRecordItem(record, "eventBoolVar", bools, err) ||
         !sameLength(lists, "array size mismatch, event bool", err, bools) ||
         !addEvents(m_state, lists, tType::BOOL,
                    [&](aUiFaceWorldVar& v, std::int32_t i) { v.setBool(bools[i]); }))
         return false;
 
     ktArray<std::int32_t> sints;
-    if (!readEventLists(record, "Sint", lists, err) || !aUiFaceReadItem(record, "eventSintVar", sints, err) ||
+    if (!readEventLists(record, "Sint", lists, err) || !aReadRecordItem(record, "eventSintVar", sints, err) ||
         !sameLength(lists, "array size mismatch, event sint", err, sints) ||
         !addEvents(m_state, lists, tType::SINT,
                    [&](aUiFaceWorldVar& v, std::int32_t i) { v.setSint(sints[i]); }))
         return false;
 
     ktArray<float> reals, mins, maxes, steps;
-    if (!readEventLists(record, "Real", lists, err) || !aUiFaceReadItem(record, "eventRealVar", reals, err) ||
-        !aUiFaceReadItem(record, "eventRealVarMin", mins, err) ||
-        !aUiFaceReadItem(record, "eventRealVarMax", maxes, err) ||
-        !aUiFaceReadItem(record, "eventRealVarIncrement", steps, err) ||
+    if (!readEventLists(record, "Real", lists, err) || !aReadRecordItem(record, "eventRealVar", reals, err) ||
+        !aReadRecordItem(record, "eventRealVarMin", mins, err) ||
+        !aReadRecordItem(record, "eventRealVarMax", maxes, err) ||
+        !aReadRecordItem(record, "eventRealVarIncrement", steps, err) ||
         !sameLength(lists, "array size mismatch, event real", err, reals, mins, maxes, steps) ||
         !addEvents(m_state, lists, tType::REAL,
                    [&](aUiFaceWorldVar& v, std::int32_t i)
@@ -206,7 +206,7 @@ bool aUiFaceWorldObjectState::initialise(const kGameObjectRecord& record,
 
     ktArray<kToken> strings;
     if (!readEventLists(record, "String", lists, err) ||
-        !aUiFaceReadItem(record, "eventStringVar", strings, err) ||
+        !aReadRecordItem(record, "eventStringVar", strings, err) ||
         !sameLength(lists, "array size mismatch, event string", err, strings) ||
         !addEvents(m_state, lists, tType::STRING,
                    [&](aUiFaceWorldVar& v, std::int32_t i) { v.setString(kString(strings[i])); }))

@@ -42,13 +42,13 @@ bool aUiFaceWorldObjectCharactersArchetype::initialise(const kArchetypeRecord& r
     if (!aUiFaceWorldObjectBaseArchetype::initialise(record, err))
         return false;
     ktArray<kToken> languages;
-    if (!aUiFaceReadItem(record, "characters", m_elements, err) ||
-        !aUiFaceReadItem(record, "widths", m_widths, err) ||
-        !aUiFaceReadItem(record, "widthPad", m_widthPad, err) ||
-        !aUiFaceReadItem(record, "height", m_height, err) ||
-        !aUiFaceReadItem(record, "defaultWidth", m_defaultWidth, err) ||
-        !aUiFaceReadItem(record, "fontName", m_fontName, err) ||
-        !aUiFaceReadItem(record, "languages", languages, err))
+    if (!aReadRecordItem(record, "characters", m_elements, err) ||
+        !aReadRecordItem(record, "widths", m_widths, err) ||
+        !aReadRecordItem(record, "widthPad", m_widthPad, err) ||
+        !aReadRecordItem(record, "height", m_height, err) ||
+        !aReadRecordItem(record, "defaultWidth", m_defaultWidth, err) ||
+        !aReadRecordItem(record, "fontName", m_fontName, err) ||
+        !aReadRecordItem(record, "languages", languages, err))
         return false;
     if (const aLanguageSystem* language = aLanguageSystem::get())
     {
@@ -61,7 +61,7 @@ bool aUiFaceWorldObjectCharactersArchetype::initialise(const kArchetypeRecord& r
             return false;
         }
     }
-    if (!aUiFaceReadItem(record, "characterString", m_characterString, err))
+    if (!aReadRecordItem(record, "characterString", m_characterString, err))
         return false;
     const auto characters = static_cast<std::int32_t>(std::strlen(m_characterString.str()));
     if (m_elements.getCount() != m_widths.getCount() || m_widths.getCount() != characters)
@@ -127,13 +127,13 @@ bool aUiFaceWorldObjectText::initialise(const kGameObjectRecord& record,
     kVectorF3 colour(1.0f, 1.0f, 1.0f);
     kToken collection;
     std::int32_t stringId = 0;
-    if (!aUiFaceReadItem(record, "fontName", m_fontName, err) ||
-        !aUiFaceReadItem(record, "defaultColour", colour, err) ||
-        !aUiFaceReadItem(record, "collectionName", collection, err) ||
-        !aUiFaceReadItem(record, "stringId", stringId, err) ||
-        !aUiFaceReadItem(record, "origin", m_origin, err) ||
-        !aUiFaceReadItem(record, "width", m_width, err) || !aUiFaceReadItem(record, "align", m_align, err) ||
-        !aUiFaceReadItem(record, "varName", m_varName, err))
+    if (!aReadRecordItem(record, "fontName", m_fontName, err) ||
+        !aReadRecordItem(record, "defaultColour", colour, err) ||
+        !aReadRecordItem(record, "collectionName", collection, err) ||
+        !aReadRecordItem(record, "stringId", stringId, err) ||
+        !aReadRecordItem(record, "origin", m_origin, err) ||
+        !aReadRecordItem(record, "width", m_width, err) || !aReadRecordItem(record, "align", m_align, err) ||
+        !aReadRecordItem(record, "varName", m_varName, err))
         return false;
     m_defaultColour = kColour(colour.x, colour.y, colour.z, 1.0f);
     if (aLanguageSystem* language = aLanguageSystem::get())

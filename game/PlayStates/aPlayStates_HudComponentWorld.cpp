@@ -57,8 +57,8 @@ bool aHudComponentWorldObjects::createObjectsFromRecords(kRecordManager& records
             std::fprintf(stderr, "HUD element %s (%s): %s\n", record->getName().str(),
                          record->getArchetypeName().str(), text.c_str());
             error = text;
+            result = K_RESULT_SUCCEEDED_WITH_PROBLEMS;
         }
-        result = text.isEmpty() ? K_RESULT_SUCCEEDED : K_RESULT_SUCCEEDED_WITH_PROBLEMS;
     }
     for (aHudBase* object : m_objects)
         object->load();
@@ -98,12 +98,18 @@ aHudComponentWorldObjects::loadArchetype(kRecordManager& records, const kToken& 
         return nullptr;
     const kToken* typeName = nullptr;
     if (!record->getValue<kToken>(kGameObjectArchetype::DDFVALUE_TYPE_NAME, typeName))
+    {
+        error = "The archetype has no type name";
         return nullptr;
+    }
     // Every class the HUD archetype factory makes is an aHudBaseArchetype.
     auto* archetype = static_cast<aHudBaseArchetype*>(aHudBaseArchetype::getFactory().create(
         *typeName + "Archetype", *kMemorySystem::get().whatHeap(this)));
     if (!archetype)
+    {
+        error = kString("Unknown HUD element type ") + typeName->str();
         return nullptr;
+    }
     auto it = m_archetypes.insert(archetypeName, tArchetype{record, archetype});
     if (it == m_archetypes.end())
     {

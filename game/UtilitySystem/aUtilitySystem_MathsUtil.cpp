@@ -52,12 +52,11 @@ float aMathsUtil::clamp(float value, float low, float high)
 bool aMathsUtil::computeNodeFacingRotation(const kVectorF3& target, const kVectorF3& origin,
                                            const kTransform& node, kQuatF4& out)
 {
-    const kQuatF4& q = node.rotation;
-    // The node's forward, q applied to (0, -1, 0), in the x-y plane.
-    const float dx = 2.0f * (q.w * q.z - q.x * q.y);
-    const float dy = q.x * q.x - q.y * q.y + q.z * q.z - q.w * q.w;
+    // The node's forward, its rotation applied to (0, -1, 0), in the x-y plane.
+    const kVectorF3 forward = node.rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
     float angle = 0.0f;
-    if (!computeNodeFacingAngle(target.x - origin.x, target.y - origin.y, node.x, node.y, dx, dy, angle))
+    if (!computeNodeFacingAngle(target.x - origin.x, target.y - origin.y, node.x, node.y, forward.x,
+                                forward.y, angle))
         return false;
     float s = 0.0f;
     float c = 0.0f;

@@ -17,6 +17,10 @@
 // Emboss texture coordinates add the light direction's components along
 // the tangent (to s) and the binormal (to t).
 //
+// Spans: a draw whose pixel stage is one lerp stage (GxLerpStage) is shaded
+// here, pixel by pixel, from the attributes that stage reads; the others
+// hand batches of fragments to the pixel stage.
+//
 // Threads: primitives are queued and drawn when the queue fills or the
 // frame buffer is looked at (gxEfb). Each worker owns bands of eight frame
 // buffer rows and draws every queued triangle, in order, into its rows;
@@ -75,6 +79,13 @@ struct ScreenVertex
     float a[ATTRS];
 };
 
+struct Triangle;
+struct Batch;
+// Draws the pixels of a triangle's row: (triangle, frame buffer, batch, frame
+// buffer row, screen row, first and last pixel).
+using DrawSpan = void (*)(const Triangle&, GxEfb&, Batch&, std::int32_t, std::int32_t, std::int32_t,
+                          std::int32_t);
+
 // What one draw's triangles need of its state at the pixels.
 struct Context
 {
@@ -97,6 +108,10 @@ struct Context
     } blendKind = BLEND_OTHER;
     std::int32_t offsetX = 0, offsetY = 0;
     bool depthTest = false, depthEarly = false;
+    // The pixel stage as a lerp stage the spans shade themselves, or null.
+    const GxLerpStage* lerp = nullptr;
+    // The span code for the draw (spanDrawer).
+    DrawSpan drawSpan = nullptr;
 };
 
 struct Triangle
@@ -413,6 +428,49 @@ bool span(const Triangle& t, std::int32_t y, std::int32_t& left, std::int32_t& r
     return true;
 }
 
+// A depth on the 24-bit scale, rounded and clamped.
+std::uint32_t depthOf(double z)
+{
+    return !(z > 0.0) ? 0u : z >= DEPTH_MAX ? 0xFFFFFFu : static_cast<std::uint32_t>(z + 0.5);
+}
+
+// The draw's depth test of z against the stored depth, which it replaces
+// when the test passes and the draw updates depth.
+bool depthTest(const Context& c, std::uint32_t z, std::uint32_t& stored)
+{
+    if (!gxCompare(c.zFunction, static_cast<std::int32_t>(z), static_cast<std::int32_t>(stored)))
+        return false;
+    if (c.zUpdate)
+        stored = z;
+    return true;
+}
+
+// A shaded colour blended with the frame buffer's and written as the draw
+// asks.
+inline void writePixel(const Context& c, const GxColor& colour, GxColor& dst)
+{
+    GxColor out = colour;
+    if (c.blendKind == Context::BLEND_ADD)
+    {
+        out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
+        out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
+        out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
+        out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
+    }
+    else if (c.blendKind == Context::BLEND_OTHER)
+        out = blend(c, colour, dst);
+    if (c.colorUpdate && c.alphaUpdate)
+        dst = out;
+    else if (c.colorUpdate)
+    {
+        dst.r = out.r;
+        dst.g = out.g;
+        dst.b = out.b;
+    }
+    else if (c.alphaUpdate)
+        dst.a = out.a;
+}
+
 // Fragments waiting for the pixel stage, and where they go.
 struct Batch
 {
@@ -443,7 +501,6 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
               std::int32_t right)
 {
     const Context& c = *t.context;
-    const Context& s = c;
     const std::uint32_t channels = CHANNELS >= 0 ? static_cast<std::uint32_t>(CHANNELS) : c.channels;
     const std::uint32_t texGens = TEXGENS >= 0 ? static_cast<std::uint32_t>(TEXGENS) : c.texGens;
     // Everything at the span's first centre, then stepped: the
@@ -479,15 +536,7 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
         if (qConstant[n])
             qInverse[n] = 1.0f / q;
     }
-    // The depth test, and the depth written when it passes.
-    const auto depthPasses = [&](std::uint32_t z, std::size_t at)
-    {
-        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z), static_cast<std::int32_t>(efb.depth[at])))
-            return false;
-        if (s.zUpdate)
-            efb.depth[at] = z;
-        return true;
-    };
+    const auto depthPasses = [&](std::uint32_t z, std::size_t at) { return depthTest(c, z, efb.depth[at]); };
     std::int32_t x = left;
     while (x <= right)
     {
@@ -496,9 +545,7 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
         {
             const std::size_t at =
                 static_cast<std::size_t>(row) * GxEfb::WIDTH + static_cast<std::size_t>(x - c.offsetX);
-            const std::uint32_t z = !(zf > 0.0)       ? 0u
-                                    : zf >= DEPTH_MAX ? 0xFFFFFFu
-                                                      : static_cast<std::uint32_t>(zf + 0.5);
+            const std::uint32_t z = depthOf(zf);
             if (c.depthTest && c.depthEarly && !depthPasses(z, at))
                 continue;
             GxFragment& f = b.fragments[queued];
@@ -554,35 +601,136 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
             const std::size_t at = b.at[k];
             if (c.depthTest && !c.depthEarly && !depthPasses(z, at))
                 continue;
-            GxColor& dst = efb.color[at];
-            GxColor out = colour;
-            if (c.blendKind == Context::BLEND_ADD)
-            {
-                out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
-                out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
-                out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
-                out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
-            }
-            else if (c.blendKind == Context::BLEND_OTHER)
-                out = blend(s, colour, dst);
-            if (s.colorUpdate)
-            {
-                dst.r = out.r;
-                dst.g = out.g;
-                dst.b = out.b;
-            }
-            if (s.alphaUpdate)
-                dst.a = out.a;
+            writePixel(c, colour, efb.color[at]);
         }
     }
 }
 
-using DrawSpan = void (*)(const Triangle&, GxEfb&, Batch&, std::int32_t, std::int32_t, std::int32_t,
-                          std::int32_t);
-
-// The span code for a draw's channel (at most 2) and coordinate counts.
-DrawSpan spanDrawer(std::uint32_t channels, std::uint32_t texGens)
+// Spans of a draw whose pixel stage is a lerp stage (Context::lerp): each
+// pixel's colour made here from the attributes the stage reads, stepped
+// and divided as drawSpan steps and divides them, so the bytes are the
+// same, without handing fragments over. SHAPE is the stage's, LINEAR its
+// texture's filter and COLOUR whether it reads a colour channel the draw
+// has.
+template <GxLerpStage::Shape SHAPE, bool LINEAR, bool COLOUR>
+void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::int32_t y, std::int32_t left,
+                  std::int32_t right)
 {
+    const Context& c = *t.context;
+    const GxLerpStage& l = *c.lerp;
+    const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+    const auto at = [&](std::uint32_t i) { return t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2]; };
+    // 1/w and the channel's colour divided by w.
+    const std::uint32_t colourAt = 1 + 4 * (l.channel & 1);
+    float w = 0.0f, cr = 0.0f, cg = 0.0f, cb = 0.0f, ca = 0.0f;
+    const float dw = t.plane[0][0], dcr = t.plane[colourAt][0], dcg = t.plane[colourAt + 1][0],
+                dcb = t.plane[colourAt + 2][0], dca = t.plane[colourAt + 3][0];
+    if (COLOUR)
+        w = at(0), cr = at(colourAt), cg = at(colourAt + 1), cb = at(colourAt + 2), ca = at(colourAt + 3);
+    // s t q of the coordinate read.
+    const GxFlatTexture* const texture = l.texture;
+    const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
+    float ts = 0.0f, tt = 0.0f, tq = 0.0f, dts = 0.0f, dtt = 0.0f, dtq = 0.0f;
+    bool qConstant = false;
+    float qInverse = 0.0f;
+    if (texture)
+    {
+        // (Without a texture read there may be no such coordinate.)
+        ts = at(texAt), tt = at(texAt + 1), tq = at(texAt + 2);
+        dts = t.plane[texAt][0], dtt = t.plane[texAt + 1][0], dtq = t.plane[texAt + 2][0];
+        qConstant = dtq == 0.0f && std::fabs(tq) >= 1e-20f;
+        if (qConstant)
+            qInverse = 1.0f / tq;
+    }
+    const float width = l.size[0], height = l.size[1];
+    double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
+    const double dz = t.depth[0];
+    const bool early = c.depthTest && c.depthEarly, late = c.depthTest && !c.depthEarly;
+    std::int32_t v[8 + 16] = {};
+    if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
+        std::copy(l.constants, l.constants + 16, v + 8);
+    const std::size_t rowAt = static_cast<std::size_t>(row) * GxEfb::WIDTH;
+    GxColor* const colours = efb.color.data() + rowAt - c.offsetX;
+    std::uint32_t* const depths = efb.depth.data() + rowAt - c.offsetX;
+    for (std::int32_t x = left; x <= right; ++x)
+    {
+        // This pixel's values; the next pixel's stepped.
+        const float pw = w, pr = cr, pg = cg, pb = cb, pa = ca, ps = ts, pt = tt, pq = tq;
+        const double pz = zf;
+        zf += dz;
+        if (COLOUR)
+            w += dw, cr += dcr, cg += dcg, cb += dcb, ca += dca;
+        ts += dts, tt += dtt, tq += dtq;
+
+        const std::uint32_t z = c.depthTest ? depthOf(pz) : 0u;
+        if (early && !depthTest(c, z, depths[x]))
+            continue;
+        GxColor colour;
+        if (COLOUR)
+        {
+            const float r = pw != 0.0f ? 1.0f / pw : 0.0f;
+            colour = {toByte(pr * r), toByte(pg * r), toByte(pb * r), toByte(pa * r)};
+        }
+        GxColor texel;
+        if (texture)
+        {
+            // s/q and t/q, in texels.
+            float r = qInverse;
+            if (!qConstant)
+            {
+                float q = pq;
+                if (std::fabs(q) < 1e-20f)
+                    q = q < 0.0f ? -1e-20f : 1e-20f;
+                r = 1.0f / q;
+            }
+            texel = texture->sample<LINEAR>(ps * r * width, pt * r * height);
+        }
+        GxColor out;
+        if constexpr (SHAPE == GxLerpStage::TEXEL || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)
+            out = gxLerpColor<SHAPE>(texel, colour);
+        else
+        {
+            v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
+            v[4] = colour.r, v[5] = colour.g, v[6] = colour.b, v[7] = colour.a;
+            out = gxLerpColor<SHAPE>(l.at, v);
+        }
+        if (!l.alphaPasses[out.a])
+            continue;
+        if (late && !depthTest(c, z, depths[x]))
+            continue;
+        writePixel(c, out, colours[x]);
+    }
+}
+
+template <GxLerpStage::Shape SHAPE> DrawSpan lerpDrawer(bool linear, bool colour)
+{
+    return linear ? (colour ? &drawLerpSpan<SHAPE, true, true> : &drawLerpSpan<SHAPE, true, false>)
+                  : (colour ? &drawLerpSpan<SHAPE, false, true> : &drawLerpSpan<SHAPE, false, false>);
+}
+
+// The span code for a draw: its lerp stage's, or the one for its channel
+// (at most 2) and coordinate counts.
+DrawSpan spanDrawer(const Context& c)
+{
+    const std::uint32_t channels = c.channels, texGens = c.texGens;
+    if (c.lerp)
+    {
+        const bool linear = c.lerp->texture && c.lerp->texture->linear;
+        const bool colour = c.lerp->channel < channels;
+        switch (c.lerp->shape)
+        {
+        case GxLerpStage::TEXEL:
+            return lerpDrawer<GxLerpStage::TEXEL>(linear, colour);
+        case GxLerpStage::TEXEL_TIMES_COLOUR:
+            return lerpDrawer<GxLerpStage::TEXEL_TIMES_COLOUR>(linear, colour);
+        case GxLerpStage::D_ONLY:
+            return lerpDrawer<GxLerpStage::D_ONLY>(linear, colour);
+        case GxLerpStage::B_TIMES_C:
+            return lerpDrawer<GxLerpStage::B_TIMES_C>(linear, colour);
+        default:
+            return lerpDrawer<GxLerpStage::ANY>(linear, colour);
+        }
+    }
     if (texGens == 1)
         return channels == 0 ? &drawSpan<0, 1> : channels == 1 ? &drawSpan<1, 1> : &drawSpan<2, 1>;
     if (texGens == 0 && channels == 1)
@@ -600,7 +748,7 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
     {
         const Context& c = *t.context;
         batch.use(c.channels);
-        const DrawSpan draw = spanDrawer(c.channels, c.texGens);
+        const DrawSpan draw = c.drawSpan;
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
         block +=
@@ -1147,6 +1295,11 @@ void gxRasterDraw(const GxDraw& draw)
     c.blendDestination = s.blendDestination;
     c.logicOp = s.logicOp;
     c.derivatives = c.stage->derivativesRead();
+    // A lerp stage's spans are shaded by the rasteriser when the coordinate
+    // it reads is one the draw interpolates.
+    c.lerp = c.stage->lerpStage();
+    if (c.lerp && c.lerp->texture && c.lerp->texCoord >= c.texGens)
+        c.lerp = nullptr;
     // s 255 + d 0 and s 255 + d 255, rounded down by 255 and clamped, are
     // s and min(255, s + d) exactly.
     if (c.blendMode == GX_BM_NONE ||
@@ -1154,6 +1307,7 @@ void gxRasterDraw(const GxDraw& draw)
         c.blendKind = Context::BLEND_REPLACE;
     else if (c.blendMode == GX_BM_BLEND && c.blendSource == GX_BL_ONE && c.blendDestination == GX_BL_ONE)
         c.blendKind = Context::BLEND_ADD;
+    c.drawSpan = spanDrawer(c);
     q.contexts.push_back(std::move(context));
 
     // Draws come from one thread; the vertices' room is kept between them.

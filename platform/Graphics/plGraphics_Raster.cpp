@@ -643,6 +643,13 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
             qInverse = 1.0f / tq;
     }
     const float width = l.size[0], height = l.size[1];
+    // With q and t the same all along the row (a screen-aligned draw's), so
+    // are the texture rows read: worked out once. (Adding 0 to t changes at
+    // most the sign of a zero, which no read sees.)
+    const bool rowsConstant = texture && qConstant && dtt == 0.0f;
+    GxFlatTexture::Rows rows;
+    if (rowsConstant)
+        rows = texture->rows<LINEAR>(tt * qInverse * height);
     double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
     const double dz = t.depth[0];
     const bool early = c.depthTest && c.depthEarly, late = c.depthTest && !c.depthEarly;
@@ -683,7 +690,8 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
                     q = q < 0.0f ? -1e-20f : 1e-20f;
                 r = 1.0f / q;
             }
-            texel = texture->sample<LINEAR>(ps * r * width, pt * r * height);
+            texel = rowsConstant ? texture->sample<LINEAR>(rows, ps * r * width)
+                                 : texture->sample<LINEAR>(ps * r * width, pt * r * height);
         }
         GxColor out;
         if constexpr (SHAPE == GxLerpStage::TEXEL || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)

@@ -118,24 +118,42 @@ struct GxFlatTexture
                                                         : gxWrapTexel(i, height, wrap[1]));
     }
 
-    // The colour at (u, v) in texels, nearest or bilinear as LINEAR says
-    // (which must be `linear`).
-    template <bool LINEAR> [[gnu::always_inline]] GxColor sample(float u, float v) const
+    // The rows a read at v (in texels) takes its texels from, and the
+    // fraction of the way to the second (bilinear reads).
+    struct Rows
+    {
+        const GxColor* first = nullptr;
+        const GxColor* second = nullptr;
+        std::uint32_t fraction = 0;
+    };
+    template <bool LINEAR> [[gnu::always_inline]] Rows rows(float v) const
+    {
+        const auto w = static_cast<std::uint32_t>(width);
+        if (!LINEAR)
+            return {texels + static_cast<std::size_t>(wrapT(gxFixed8(v) >> 8)) * w, nullptr, 0};
+        const std::int32_t fv = gxFixed8(v - 0.5f), y = fv >> 8;
+        return {texels + static_cast<std::size_t>(wrapT(y)) * w,
+                texels + static_cast<std::size_t>(wrapT(y + 1)) * w, static_cast<std::uint32_t>(fv & 255)};
+    }
+
+    // The colour at u (in texels) in the rows of a read, nearest or bilinear
+    // as LINEAR says (which must be `linear`).
+    template <bool LINEAR> [[gnu::always_inline]] GxColor sample(const Rows& r, float u) const
     {
         if (!LINEAR)
-            return texels[static_cast<std::size_t>(wrapT(gxFixed8(v) >> 8)) *
-                              static_cast<std::uint32_t>(width) +
-                          wrapS(gxFixed8(u) >> 8)];
-        const std::int32_t fu = gxFixed8(u - 0.5f), fv = gxFixed8(v - 0.5f);
-        const std::int32_t x = fu >> 8, y = fv >> 8;
+            return r.first[wrapS(gxFixed8(u) >> 8)];
+        const std::int32_t fu = gxFixed8(u - 0.5f), x = fu >> 8;
         const std::uint32_t x0 = wrapS(x), x1 = wrapS(x + 1);
-        const GxColor* row0 = texels + static_cast<std::size_t>(wrapT(y)) * static_cast<std::uint32_t>(width);
-        const GxColor* row1 =
-            texels + static_cast<std::size_t>(wrapT(y + 1)) * static_cast<std::uint32_t>(width);
         const auto fx = static_cast<std::uint32_t>(fu & 255);
-        const std::uint32_t top = gxBlendWords(word(row0[x0]), word(row0[x1]), fx);
-        const std::uint32_t bottom = gxBlendWords(word(row1[x0]), word(row1[x1]), fx);
-        return std::bit_cast<GxColor>(gxBlendWords(top, bottom, static_cast<std::uint32_t>(fv & 255)));
+        const std::uint32_t top = gxBlendWords(word(r.first[x0]), word(r.first[x1]), fx);
+        const std::uint32_t bottom = gxBlendWords(word(r.second[x0]), word(r.second[x1]), fx);
+        return std::bit_cast<GxColor>(gxBlendWords(top, bottom, r.fraction));
+    }
+
+    // The colour at (u, v) in texels.
+    template <bool LINEAR> [[gnu::always_inline]] GxColor sample(float u, float v) const
+    {
+        return sample<LINEAR>(rows<LINEAR>(v), u);
     }
 
 private:

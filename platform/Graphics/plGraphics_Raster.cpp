@@ -62,6 +62,9 @@ constexpr float GUARD = 2048.0f; // pixels beyond the frame buffer kept unclippe
 constexpr double DEPTH_MAX = 16777215.0;
 constexpr std::size_t FLUSH_TRIANGLES = 4096;
 constexpr std::size_t FLUSH_DRAWS = 256;
+// Pixels of triangles' bounding boxes (each twice the triangle, about)
+// below which a flush is drawn on the drawing thread alone.
+constexpr std::uint64_t SMALL_FLUSH_AREA = 16384;
 
 // A vertex after transform and lighting, in clip space.
 struct ClipVertex
@@ -784,11 +787,20 @@ void flush()
         q.contexts.clear();
         return;
     }
+    // A queue of a few small triangles (the quads of a blur, say) is drawn
+    // here: waking the workers would cost more than it saves. The bytes
+    // are the same either way.
+    std::uint64_t area = 0;
+    for (const Triangle& t : q.triangles)
+        area += std::uint64_t(t.maxX - t.minX + 1) * std::uint64_t(t.maxY - t.minY + 1);
     Workers& w = workers();
-    const std::uint32_t bands = w.count();
+    const std::uint32_t bands = area < 2 * SMALL_FLUSH_AREA ? 1 : w.count();
     const std::function<void(std::uint32_t)> job = [&](std::uint32_t band)
     { drawBand(q.triangles, band, bands); };
-    w.run(job);
+    if (bands == 1)
+        job(0);
+    else
+        w.run(job);
     q.triangles.clear();
     q.contexts.clear();
 }

@@ -794,6 +794,12 @@ std::uint32_t GxPixelStage::derivativesRead() const
     return mask;
 }
 
+bool GxPixelStage::readsDecodedOnly() const
+{
+    // The fast paths decode every map they read up front.
+    return m_impl->fast;
+}
+
 const GxLerpStage* GxPixelStage::lerpStage() const
 {
     return m_impl->fast && m_impl->oneLerp && m_impl->lerpOffered ? &m_impl->lerp : nullptr;

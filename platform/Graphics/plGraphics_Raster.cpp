@@ -44,6 +44,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <span>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
@@ -65,6 +66,10 @@ constexpr std::size_t FLUSH_DRAWS = 256;
 // Pixels of triangles' bounding boxes (each twice the triangle, about)
 // below which a flush is drawn on the drawing thread alone.
 constexpr std::uint64_t SMALL_FLUSH_AREA = 16384;
+// Triangles waiting before some are drawn in the background, and at most
+// the bounding-box pixels given at once.
+constexpr std::size_t HANDOFF_TRIANGLES = 128;
+constexpr std::uint64_t HANDOFF_AREA = 65536;
 
 // A vertex after transform and lighting, in clip space.
 struct ClipVertex
@@ -113,6 +118,9 @@ struct Context
     bool depthTest = false, depthEarly = false;
     // The pixel stage as a lerp stage the spans shade themselves, or null.
     const GxLerpStage* lerp = nullptr;
+    // Its pixels read nothing the program may change after the draw (the
+    // textures they read were decoded): they may be drawn in the background.
+    bool detached = false;
     // The span code for the draw (spanDrawer).
     DrawSpan drawSpan = nullptr;
 };
@@ -130,6 +138,10 @@ struct Queue
 {
     std::vector<std::unique_ptr<Context>> contexts;
     std::vector<Triangle> triangles;
+    std::size_t handed = 0; // triangles given to the workers in the background
+    // The triangles the background job draws: a copy, kept here so that
+    // the queue's own can grow meanwhile.
+    std::vector<Triangle> background;
 };
 
 GxEfb& frameBuffer()
@@ -186,7 +198,8 @@ public:
         m_count = made;
     }
 
-    // Runs job(band) for every band, the caller taking band 0.
+    // Runs job(band) for every band, the caller taking band 0, after the
+    // job started in the background (if any) is done.
     void run(const std::function<void(std::uint32_t)>& job)
     {
         if (m_count <= 1)
@@ -194,6 +207,7 @@ public:
             job(0);
             return;
         }
+        wait();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_job = &job;
@@ -205,6 +219,33 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_done.wait(lock, [this] { return m_pending == 0; });
         m_job = nullptr;
+    }
+
+    // Starts job(worker) on the workers other than the caller (1 .. count
+    // - 1) and returns; the job is kept until it is done. Only when there
+    // are such workers and none is busy.
+    void runInBackground(const std::function<void(std::uint32_t)>& job)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_background = job;
+        m_job = &m_background;
+        m_pending = m_count - 1;
+        ++m_generation;
+        m_start.notify_all();
+    }
+
+    // Whether a job started in the background is still running.
+    bool busy()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pending != 0;
+    }
+
+    // Until the job started in the background is done.
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending == 0; });
     }
 
 private:
@@ -262,6 +303,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_start, m_done;
     const std::function<void(std::uint32_t)>* m_job = nullptr;
+    std::function<void(std::uint32_t)> m_background;
     std::uint64_t m_generation = 0;
     std::uint32_t m_pending = 0;
     std::uint32_t m_count = 1;
@@ -271,6 +313,10 @@ private:
 
 Workers& workers()
 {
+    // What a background job draws with is made first, so that it is still
+    // there while the workers finish and stop as the program ends.
+    frameBuffer();
+    queue();
     static Workers w;
     return w;
 }
@@ -751,11 +797,11 @@ DrawSpan spanDrawer(const Context& c)
 
 // Draws the rows of one band: block b of ROW_BLOCK frame-buffer rows
 // belongs to band b % bands.
-void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::uint32_t bands)
+void drawBand(const Triangle* triangles, std::size_t count, std::uint32_t band, std::uint32_t bands)
 {
     GxEfb& efb = frameBuffer();
     Batch batch;
-    for (const Triangle& t : triangles)
+    for (const Triangle& t : std::span(triangles, count))
     {
         const Context& c = *t.context;
         batch.use(c.channels);
@@ -779,30 +825,67 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
     }
 }
 
+std::uint64_t boxArea(const Triangle& t)
+{
+    return std::uint64_t(t.maxX - t.minX + 1) * std::uint64_t(t.maxY - t.minY + 1);
+}
+
 void flush()
 {
     Queue& q = queue();
-    if (q.triangles.empty())
-    {
-        q.contexts.clear();
-        return;
-    }
-    // A queue of a few small triangles (the quads of a blur, say) is drawn
-    // here: waking the workers would cost more than it saves. The bytes
-    // are the same either way.
-    std::uint64_t area = 0;
-    for (const Triangle& t : q.triangles)
-        area += std::uint64_t(t.maxX - t.minX + 1) * std::uint64_t(t.maxY - t.minY + 1);
     Workers& w = workers();
-    const std::uint32_t bands = area < 2 * SMALL_FLUSH_AREA ? 1 : w.count();
-    const std::function<void(std::uint32_t)> job = [&](std::uint32_t band)
-    { drawBand(q.triangles, band, bands); };
-    if (bands == 1)
-        job(0);
-    else
-        w.run(job);
+    // The triangles given to the background go first.
+    w.wait();
+    q.background.clear();
+    const Triangle* first = q.triangles.data() + q.handed;
+    const std::size_t count = q.triangles.size() - q.handed;
+    if (count)
+    {
+        // A queue of a few small triangles (the quads of a blur, say) is
+        // drawn here: waking the workers would cost more than it saves. The
+        // bytes are the same either way.
+        std::uint64_t area = 0;
+        for (const Triangle& t : std::span(first, count))
+            area += boxArea(t);
+        const std::uint32_t bands = area < 2 * SMALL_FLUSH_AREA ? 1 : w.count();
+        const std::function<void(std::uint32_t)> job = [&](std::uint32_t band)
+        { drawBand(first, count, band, bands); };
+        if (bands == 1)
+            job(0);
+        else
+            w.run(job);
+    }
     q.triangles.clear();
+    q.handed = 0;
     q.contexts.clear();
+}
+
+// While draws are still being made, the workers other than the drawing
+// thread draw the oldest queued triangles (all their rows), when they are
+// idle and enough are waiting: the drawing thread's transform and set-up
+// then overlap their pixels. Each pixel still gets its triangles in order:
+// the rest are drawn (flush) only after these. Only triangles whose draws
+// read nothing the program could change meanwhile are given, and not so
+// many that the drawing thread would wait long for them at the flush.
+void drawInBackground()
+{
+    Queue& q = queue();
+    Workers& w = workers();
+    if (w.count() < 2 || q.triangles.size() - q.handed < HANDOFF_TRIANGLES || w.busy())
+        return;
+    std::size_t end = q.handed;
+    std::uint64_t area = 0;
+    while (end < q.triangles.size() && end - q.handed < 2 * HANDOFF_TRIANGLES && area < HANDOFF_AREA &&
+           q.triangles[end].context->detached)
+        area += boxArea(q.triangles[end++]);
+    if (end - q.handed < HANDOFF_TRIANGLES)
+        return;
+    q.background.assign(q.triangles.begin() + static_cast<std::ptrdiff_t>(q.handed),
+                        q.triangles.begin() + static_cast<std::ptrdiff_t>(end));
+    q.handed = end;
+    const std::uint32_t bands = w.count() - 1;
+    w.runInBackground([&q, bands](std::uint32_t worker)
+                      { drawBand(q.background.data(), q.background.size(), worker - 1, bands); });
 }
 
 // ---------------------------------------------------------------------------
@@ -1328,6 +1411,7 @@ void gxRasterDraw(const GxDraw& draw)
     else if (c.blendMode == GX_BM_BLEND && c.blendSource == GX_BL_ONE && c.blendDestination == GX_BL_ONE)
         c.blendKind = Context::BLEND_ADD;
     c.drawSpan = spanDrawer(c);
+    c.detached = c.stage->readsDecodedOnly();
     q.contexts.push_back(std::move(context));
 
     // Draws come from one thread; the vertices' room is kept between them.
@@ -1379,6 +1463,8 @@ void gxRasterDraw(const GxDraw& draw)
     }
     if (q.triangles.size() >= FLUSH_TRIANGLES || q.contexts.size() >= FLUSH_DRAWS)
         flush();
+    else
+        drawInBackground();
 }
 
 } // namespace pl

@@ -179,6 +179,10 @@ public:
     // leaves the others unset.
     std::uint32_t derivativesRead() const;
 
+    // Whether shading reads texels only from decodes made with the stage
+    // (never the texture's bytes as they are when shaded).
+    bool readsDecodedOnly() const;
+
     // The stage as a GxLerpStage when it is one (and shading without
     // fragments gives the same colours as shade()); otherwise null.
     const GxLerpStage* lerpStage() const;

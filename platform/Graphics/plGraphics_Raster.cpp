@@ -35,6 +35,7 @@
 // memory; field rendering is ignored; a primitive with a clip-space
 // coordinate that is not finite or beyond 1e30 is dropped.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -708,54 +709,86 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     const std::size_t rowAt = static_cast<std::size_t>(row) * GxEfb::WIDTH;
     GxColor* const colours = efb.color.data() + rowAt - c.offsetX;
     std::uint32_t* const depths = efb.depth.data() + rowAt - c.offsetX;
-    for (std::int32_t x = left; x <= right; ++x)
+    // A run of pixels at a time: first each one's inputs (and, for a
+    // bilinear read, its four texels), then the blends of the bilinear
+    // reads together, in a loop the compiler can make vector code of, then
+    // each pixel's colour and its write.
+    constexpr std::uint32_t RUN = 32;
+    std::int32_t xs[RUN];
+    std::uint32_t zs[RUN];
+    GxColor colourOf[RUN], texelOf[RUN];
+    std::uint32_t taps[6][RUN], blended[RUN];
+    std::int32_t x = left;
+    while (x <= right)
     {
-        // This pixel's values; the next pixel's stepped.
-        const float pw = w, pr = cr, pg = cg, pb = cb, pa = ca, ps = ts, pt = tt, pq = tq;
-        const double pz = zf;
-        zf += dz;
-        if (COLOUR)
-            w += dw, cr += dcr, cg += dcg, cb += dcb, ca += dca;
-        ts += dts, tt += dtt, tq += dtq;
+        std::uint32_t n = 0;
+        for (; x <= right && n < RUN; ++x)
+        {
+            // This pixel's values; the next pixel's stepped.
+            const float pw = w, pr = cr, pg = cg, pb = cb, pa = ca, ps = ts, pt = tt, pq = tq;
+            const double pz = zf;
+            zf += dz;
+            if (COLOUR)
+                w += dw, cr += dcr, cg += dcg, cb += dcb, ca += dca;
+            ts += dts, tt += dtt, tq += dtq;
 
-        const std::uint32_t z = c.depthTest ? depthOf(pz) : 0u;
-        if (early && !depthTest(c, z, depths[x]))
-            continue;
-        GxColor colour;
-        if (COLOUR)
-        {
-            const float r = pw != 0.0f ? 1.0f / pw : 0.0f;
-            colour = {toByte(pr * r), toByte(pg * r), toByte(pb * r), toByte(pa * r)};
-        }
-        GxColor texel;
-        if (texture)
-        {
-            // s/q and t/q, in texels.
-            float r = qInverse;
-            if (!qConstant)
+            const std::uint32_t z = c.depthTest ? depthOf(pz) : 0u;
+            if (early && !depthTest(c, z, depths[x]))
+                continue;
+            if (COLOUR)
             {
-                float q = pq;
-                if (std::fabs(q) < 1e-20f)
-                    q = q < 0.0f ? -1e-20f : 1e-20f;
-                r = 1.0f / q;
+                const float r = pw != 0.0f ? 1.0f / pw : 0.0f;
+                colourOf[n] = {toByte(pr * r), toByte(pg * r), toByte(pb * r), toByte(pa * r)};
             }
-            texel = rowsConstant ? texture->sample<LINEAR>(rows, ps * r * width)
-                                 : texture->sample<LINEAR>(ps * r * width, pt * r * height);
+            if (texture)
+            {
+                // s/q and t/q, in texels.
+                float r = qInverse;
+                if (!qConstant)
+                {
+                    float q = pq;
+                    if (std::fabs(q) < 1e-20f)
+                        q = q < 0.0f ? -1e-20f : 1e-20f;
+                    r = 1.0f / q;
+                }
+                const GxFlatTexture::Rows read = rowsConstant ? rows : texture->rows<LINEAR>(pt * r * height);
+                if (LINEAR)
+                {
+                    const GxFlatTexture::Taps tap = texture->taps(read, ps * r * width);
+                    taps[0][n] = tap.topLeft, taps[1][n] = tap.topRight, taps[2][n] = tap.bottomLeft;
+                    taps[3][n] = tap.bottomRight, taps[4][n] = tap.across, taps[5][n] = tap.down;
+                }
+                else
+                    texelOf[n] = texture->sample<false>(read, ps * r * width);
+            }
+            xs[n] = x;
+            zs[n++] = z;
         }
-        GxColor out;
-        if constexpr (SHAPE == GxLerpStage::TEXEL || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)
-            out = gxLerpColor<SHAPE>(texel, colour);
-        else
+        if (LINEAR && texture)
+            for (std::uint32_t i = 0; i < n; ++i)
+                blended[i] = GxFlatTexture::bilinear(taps[0][i], taps[1][i], taps[2][i], taps[3][i],
+                                                     taps[4][i], taps[5][i]);
+        for (std::uint32_t i = 0; i < n; ++i)
         {
-            v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
-            v[4] = colour.r, v[5] = colour.g, v[6] = colour.b, v[7] = colour.a;
-            out = gxLerpColor<SHAPE>(l.at, v);
+            const GxColor colour = COLOUR ? colourOf[i] : GxColor{};
+            const GxColor texel = !texture ? GxColor{}
+                                  : LINEAR ? std::bit_cast<GxColor>(blended[i])
+                                           : texelOf[i];
+            GxColor out;
+            if constexpr (SHAPE == GxLerpStage::TEXEL || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)
+                out = gxLerpColor<SHAPE>(texel, colour);
+            else
+            {
+                v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
+                v[4] = colour.r, v[5] = colour.g, v[6] = colour.b, v[7] = colour.a;
+                out = gxLerpColor<SHAPE>(l.at, v);
+            }
+            if (!l.alphaPasses[out.a])
+                continue;
+            if (late && !depthTest(c, zs[i], depths[xs[i]]))
+                continue;
+            writePixel(c, out, colours[xs[i]]);
         }
-        if (!l.alphaPasses[out.a])
-            continue;
-        if (late && !depthTest(c, z, depths[x]))
-            continue;
-        writePixel(c, out, colours[x]);
     }
 }
 

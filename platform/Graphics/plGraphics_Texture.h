@@ -136,18 +136,41 @@ struct GxFlatTexture
                 texels + static_cast<std::size_t>(wrapT(y + 1)) * w, static_cast<std::uint32_t>(fv & 255)};
     }
 
+    // The four texels (as words) a bilinear read at u in the rows of a read
+    // blends, and the fractions it blends them by.
+    struct Taps
+    {
+        std::uint32_t topLeft, topRight, bottomLeft, bottomRight, across, down;
+    };
+    [[gnu::always_inline]] Taps taps(const Rows& r, float u) const
+    {
+        const std::int32_t fu = gxFixed8(u - 0.5f), x = fu >> 8;
+        const std::uint32_t x0 = wrapS(x), x1 = wrapS(x + 1);
+        return {word(r.first[x0]),
+                word(r.first[x1]),
+                word(r.second[x0]),
+                word(r.second[x1]),
+                static_cast<std::uint32_t>(fu & 255),
+                r.fraction};
+    }
+    // The blend of a bilinear read's taps: across, then down.
+    static std::uint32_t bilinear(std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t bottomLeft,
+                                  std::uint32_t bottomRight, std::uint32_t across, std::uint32_t down)
+    {
+        const std::uint32_t top = gxBlendWords(topLeft, topRight, across);
+        const std::uint32_t bottom = gxBlendWords(bottomLeft, bottomRight, across);
+        return gxBlendWords(top, bottom, down);
+    }
+
     // The colour at u (in texels) in the rows of a read, nearest or bilinear
     // as LINEAR says (which must be `linear`).
     template <bool LINEAR> [[gnu::always_inline]] GxColor sample(const Rows& r, float u) const
     {
         if (!LINEAR)
             return r.first[wrapS(gxFixed8(u) >> 8)];
-        const std::int32_t fu = gxFixed8(u - 0.5f), x = fu >> 8;
-        const std::uint32_t x0 = wrapS(x), x1 = wrapS(x + 1);
-        const auto fx = static_cast<std::uint32_t>(fu & 255);
-        const std::uint32_t top = gxBlendWords(word(r.first[x0]), word(r.first[x1]), fx);
-        const std::uint32_t bottom = gxBlendWords(word(r.second[x0]), word(r.second[x1]), fx);
-        return std::bit_cast<GxColor>(gxBlendWords(top, bottom, r.fraction));
+        const Taps t = taps(r, u);
+        return std::bit_cast<GxColor>(
+            bilinear(t.topLeft, t.topRight, t.bottomLeft, t.bottomRight, t.across, t.down));
     }
 
     // The colour at (u, v) in texels.

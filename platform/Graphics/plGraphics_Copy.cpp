@@ -163,6 +163,11 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
             w[2] = v[5] + v[6];
         }
         const std::uint8_t* gamma = gammaTable(s.copyGamma);
+        // Without the filter ((64 c + 32) / 64 is c) and with a gamma that
+        // changes nothing, each line is its source line as it stands.
+        bool unfiltered = w[0] == 0 && w[1] == 64 && w[2] == 0;
+        for (std::uint32_t v = 0; v < 256 && unfiltered; ++v)
+            unfiltered = gamma[v] == v;
         // Each line is worked out alone, so the workers share the lines.
         gxRasterParallel(
             lines, width,
@@ -177,8 +182,8 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                 for (std::uint32_t n = first; n < end; ++n)
                 {
                     const std::uint32_t y = src.top + n * step / 256u;
-                    const std::uint32_t rows[3] = {y > src.top ? y - 1 : y, y,
-                                                   y + 1 < src.bottom ? y + 1 : y};
+                    const std::uint32_t rows[3] = {y > src.top && !unfiltered ? y - 1 : y, y,
+                                                   y + 1 < src.bottom && !unfiltered ? y + 1 : y};
                     const GxColor* line[3];
                     for (int i = 0; i < 3; ++i)
                     {
@@ -201,14 +206,17 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                         }
                         line[i] = read[slot];
                     }
-                    for (std::uint32_t x = 0; x < width; ++x)
-                    {
-                        const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
-                        GxColor& f = filtered[x];
-                        f.r = gamma[std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u)];
-                        f.g = gamma[std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u)];
-                        f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
-                    }
+                    if (unfiltered)
+                        std::copy(line[1], line[1] + width, filtered);
+                    else
+                        for (std::uint32_t x = 0; x < width; ++x)
+                        {
+                            const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
+                            GxColor& f = filtered[x];
+                            f.r = gamma[std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u)];
+                            f.g = gamma[std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u)];
+                            f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
+                        }
                     filtered[width] = filtered[width - 1];
                     std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
                     for (std::uint32_t x = 0; x < width; x += 2, out += 4)
@@ -292,41 +300,39 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
                         }
                 }
             };
+        // Encoded a run of tile rows at a time: the tiles of rows y0 .. y1
+        // (y0 on a tile's top) are the bytes from tile row y0's first tile.
+        const GxTileShape tile = gxTileShape(format);
+        const std::uint32_t across = tile.bytes ? (width + tile.width - 1) / tile.width : 0;
+        const auto encode = [&](std::uint32_t first, std::uint32_t end)
+        {
+            const std::uint32_t y0 = first * tile.height;
+            const std::uint32_t y1 = std::min(height, end * tile.height);
+            const std::size_t at = std::size_t(y0) * width;
+            gxEncodeTexture(format, colourOut + at, depthFormat ? depthOut + at : nullptr, width, y1 - y0,
+                            static_cast<std::uint8_t*>(dest) + std::size_t(first) * across * tile.bytes);
+        };
         // The workers keep their rows on their own stacks (the game's heaps
         // serve one thread); a copy wider than that room is gathered here.
+        // Each worker gathers and encodes its own tile rows.
         constexpr std::size_t WORKER_ROW_ROOM = 4096;
         const std::size_t rowsNeeded = std::size_t(sourceWidth) * box;
-        if (rowsNeeded <= WORKER_ROW_ROOM)
-            gxRasterParallel(height, sourceWidth * box,
+        if (rowsNeeded <= WORKER_ROW_ROOM && tile.bytes)
+            gxRasterParallel((height + tile.height - 1) / tile.height, sourceWidth * box * tile.height,
                              [&](std::uint32_t first, std::uint32_t end)
                              {
                                  GxColor rows[WORKER_ROW_ROOM];
-                                 gather(first, end, rows);
+                                 gather(first * tile.height, std::min(height, end * tile.height), rows);
+                                 encode(first, end);
                              });
         else
         {
             std::vector<GxColor> rows(rowsNeeded);
             gather(0, height, rows.data());
-        }
-        // Encoded a run of tile rows per worker: the tiles of rows y0 .. y1
-        // (y0 on a tile's top) are the bytes from tile row y0's first tile.
-        const GxTileShape tile = gxTileShape(format);
-        if (!tile.bytes)
-            gxEncodeTexture(format, colourOut, depthFormat ? depthOut : nullptr, width, height, dest);
-        else
-        {
-            const std::uint32_t across = (width + tile.width - 1) / tile.width;
-            gxRasterParallel((height + tile.height - 1) / tile.height, width * tile.height,
-                             [&](std::uint32_t first, std::uint32_t end)
-                             {
-                                 const std::uint32_t y0 = first * tile.height;
-                                 const std::uint32_t y1 = std::min(height, end * tile.height);
-                                 const std::size_t at = std::size_t(y0) * width;
-                                 gxEncodeTexture(format, colourOut + at,
-                                                 depthFormat ? depthOut + at : nullptr, width, y1 - y0,
-                                                 static_cast<std::uint8_t*>(dest) +
-                                                     std::size_t(first) * across * tile.bytes);
-                             });
+            if (!tile.bytes)
+                gxEncodeTexture(format, colourOut, depthFormat ? depthOut : nullptr, width, height, dest);
+            else
+                encode(0, (height + tile.height - 1) / tile.height);
         }
     }
     if (clear)

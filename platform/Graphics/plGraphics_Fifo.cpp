@@ -111,6 +111,16 @@ bool roomFor(void* bytes)
 
 void queue(std::uint32_t bytes, std::function<void()> atProcessor)
 {
+    // Bytes that do nothing at the processor, which has run everything
+    // before them and has no break point to reach: run at once. (Vertex
+    // data comes this way, a few bytes at a time.)
+    if (!atProcessor && g_gp.queued.empty() && !g_gp.stalled && !g_gp.breakPointArmed &&
+        (!g_gp.fifo.size || roomFor(&bytes)))
+    {
+        g_gp.write += bytes;
+        g_gp.read = g_gp.write;
+        return;
+    }
     // A full FIFO stalls the writer until the processor makes room, which
     // may take the interrupts that release a break point. When nothing can
     // (interrupts are masked, or a test holds the processor) the command is
@@ -810,76 +820,82 @@ struct Datum
     std::uint32_t attr, desc, values, bytes, type;
 };
 
-// Calls fn for each call of one vertex of a format under the descriptor, in
-// order; false (before any call) for a format that cannot be laid out.
-template <typename Fn> bool forEachDatum(const GxState& s, std::uint32_t format, Fn fn)
+// The calls one vertex of a format is sent as under the descriptor, in
+// order; none (and not laid out) for a format that cannot be.
+struct VertexLayout
 {
-    std::vector<Datum> data;
-    for (std::uint32_t attr : VERTEX_ORDER)
+    Datum data[3 * std::size(VERTEX_ORDER)]; // at most three calls an attribute
+    std::uint32_t count = 0;
+    std::uint32_t bytes = 0; // a vertex's bytes (0 for a format that cannot be laid out)
+
+    VertexLayout(const GxState& s, std::uint32_t format)
     {
-        const std::uint32_t desc = s.vtxDesc[attr];
-        const GxVtxAttrFormat& f = s.vtxFormat[format][attr];
-        if (desc == GX_INDEX8 || desc == GX_INDEX16)
+        for (std::uint32_t attr : VERTEX_ORDER)
         {
-            const std::uint32_t calls = attr == GX_VA_NBT && f.count == GX_NRM_NBT3 ? 3 : 1;
-            for (std::uint32_t c = 0; c < calls; ++c)
-                data.push_back({attr, desc, 1, desc == GX_INDEX8 ? 1u : 2u, desc});
-        }
-        else if (desc == GX_DIRECT)
-        {
-            const DirectForm form = directForm(attr, f);
-            const bool colour = attr == GX_VA_CLR0 || attr == GX_VA_CLR1;
-            const std::uint32_t each = colour ? (form.values == 1 ? 2u : 1u) : typeBytes(attr, f.type);
-            if (each == 0)
-                return false;
-            for (std::uint32_t c = 0; c < form.calls; ++c)
-                data.push_back({attr, desc, form.values, each, f.type});
+            const std::uint32_t desc = s.vtxDesc[attr];
+            const GxVtxAttrFormat& f = s.vtxFormat[format][attr];
+            if (desc == GX_INDEX8 || desc == GX_INDEX16)
+            {
+                const std::uint32_t calls = attr == GX_VA_NBT && f.count == GX_NRM_NBT3 ? 3 : 1;
+                for (std::uint32_t c = 0; c < calls; ++c)
+                    add({attr, desc, 1, desc == GX_INDEX8 ? 1u : 2u, desc});
+            }
+            else if (desc == GX_DIRECT)
+            {
+                const DirectForm form = directForm(attr, f);
+                const bool colour = attr == GX_VA_CLR0 || attr == GX_VA_CLR1;
+                const std::uint32_t each = colour ? (form.values == 1 ? 2u : 1u) : typeBytes(attr, f.type);
+                if (each == 0)
+                {
+                    count = bytes = 0;
+                    return;
+                }
+                for (std::uint32_t c = 0; c < form.calls; ++c)
+                    add({attr, desc, form.values, each, f.type});
+            }
         }
     }
-    for (const Datum& d : data)
-        fn(d);
-    return true;
-}
 
-// The bytes one vertex of a format takes under the current descriptor (0
-// for one that cannot be laid out).
-std::uint32_t vertexBytes(const GxState& s, std::uint32_t format)
-{
-    std::uint32_t total = 0;
-    if (!forEachDatum(s, format, [&](const Datum& d) { total += d.values * d.bytes; }))
-        return 0;
-    return total;
-}
+private:
+    void add(const Datum& d)
+    {
+        if (count < std::size(data))
+        {
+            data[count++] = d;
+            bytes += d.values * d.bytes;
+        }
+    }
+};
 
-void replayVertex(Reader& r, const GxState& s, std::uint32_t format)
+void replayVertex(Reader& r, const VertexLayout& layout)
 {
-    forEachDatum(s, format,
-                 [&](const Datum& d)
-                 {
-                     if (d.desc != GX_DIRECT)
-                     {
-                         gxVertexIndex(d.attr, static_cast<std::uint32_t>(r.take(d.bytes)), d.desc);
-                         return;
-                     }
-                     const bool colour = d.attr == GX_VA_CLR0 || d.attr == GX_VA_CLR1;
-                     double v[4];
-                     for (std::uint32_t i = 0; i < d.values; ++i)
-                     {
-                         const std::uint64_t raw = r.take(d.bytes);
-                         if (!colour && d.type == GX_F32)
-                         {
-                             const std::uint32_t bits = static_cast<std::uint32_t>(raw);
-                             float value;
-                             std::memcpy(&value, &bits, 4);
-                             v[i] = value;
-                         }
-                         else if (!colour && (d.type == GX_S8 || d.type == GX_S16))
-                             v[i] = signExtend(raw, d.bytes);
-                         else
-                             v[i] = static_cast<double>(raw);
-                     }
-                     gxVertexValues(d.attr, v, d.values, d.type);
-                 });
+    for (std::uint32_t k = 0; k < layout.count; ++k)
+    {
+        const Datum& d = layout.data[k];
+        if (d.desc != GX_DIRECT)
+        {
+            gxVertexIndex(d.attr, static_cast<std::uint32_t>(r.take(d.bytes)), d.desc);
+            continue;
+        }
+        const bool colour = d.attr == GX_VA_CLR0 || d.attr == GX_VA_CLR1;
+        double v[4];
+        for (std::uint32_t i = 0; i < d.values; ++i)
+        {
+            const std::uint64_t raw = r.take(d.bytes);
+            if (!colour && d.type == GX_F32)
+            {
+                const std::uint32_t bits = static_cast<std::uint32_t>(raw);
+                float value;
+                std::memcpy(&value, &bits, 4);
+                v[i] = value;
+            }
+            else if (!colour && (d.type == GX_S8 || d.type == GX_S16))
+                v[i] = signExtend(raw, d.bytes);
+            else
+                v[i] = static_cast<double>(raw);
+        }
+        gxVertexValues(d.attr, v, d.values, d.type);
+    }
 }
 } // namespace
 
@@ -940,15 +956,15 @@ bool gxReplayDisplayList(const std::uint8_t* data, std::uint32_t size, std::stri
                 return r.at = start, fail("a primitive cut short");
             const std::uint32_t format = op & 7u;
             const std::uint16_t count = static_cast<std::uint16_t>(r.take(2));
-            const GxState s = gxWritableState();
-            const std::uint32_t each = vertexBytes(s, format);
+            const VertexLayout layout(gxWritableState(), format);
+            const std::uint32_t each = layout.bytes;
             if (count > 0 && each == 0)
                 return r.at = start, fail("a vertex format that cannot be laid out");
             if (!r.has(each * count))
                 return r.at = start, fail("a primitive cut short");
             gxBegin(op & 0xF8u, format, count);
             for (std::uint32_t v = 0; v < count; ++v)
-                replayVertex(r, s, format);
+                replayVertex(r, layout);
             gxEnd();
             continue;
         }

@@ -42,9 +42,12 @@
 // choices are resolved to offsets into one array of inputs and the alpha
 // test to a table of 256 answers; one stage that only adds lerp(a, b, c) to
 // d (pass-through, replace, modulate, decal...) reads each of its sixteen
-// inputs from the texel, the rasterised colour or a constant. The textures
-// those paths read are decoded once (plGraphics_Texture.h). The general path
-// handles every set-up and is the one the others are tested against.
+// inputs from the texel, the rasterised colour or a constant; without fog
+// and with a single decoded level to read, that stage is handed to the
+// rasteriser (GxLerpStage), which shades its spans without fragments. The
+// textures those paths read are decoded once (plGraphics_Texture.h). The
+// general path handles every set-up and is the one the others are tested
+// against.
 //
 // Limitations: the level of detail of a texture read always comes from the
 // unmodified coordinates' changes (as with the unmodified-LOD option); fog
@@ -208,21 +211,10 @@ struct GxPixelStage::Impl
     Fast fastStages[GX_TEV_STAGES];
     // One stage that adds lerp(a, b, c) to d unscaled, unbiased and clamped
     // (pass-through, replace, modulate, decal, blend...): every input is a
-    // texture channel, a rasterised channel or a constant. Each of the
-    // sixteen (a, b, c, d for red, green, blue, alpha) is an index into
-    // {texel's red, green, blue, alpha, rasterised ditto, constants}.
+    // texture channel, a rasterised channel or a constant (lerp.at).
     bool oneLerp = false;
-    std::uint8_t lerpAt[4][4] = {}; // [channel][a b c d]
-    // Shapes of that sum that need fewer inputs: a and b zero (d alone), or
-    // a and d zero (b scaled by c).
-    enum : std::uint8_t
-    {
-        LERP_ANY,
-        LERP_D,
-        LERP_BC
-    };
-    std::uint8_t lerpShape = LERP_ANY;
-    std::int32_t lerpConstants[16] = {};
+    GxLerpStage lerp;
+    bool lerpOffered = false; // lerpStage() answers lerp
     bool alphaPasses[256] = {};
 
     void prepareFast();
@@ -415,23 +407,56 @@ void GxPixelStage::Impl::prepareFast()
             if (vector == V_RAS)
                 return x.ras < 2 ? static_cast<std::uint8_t>(4 + x.rasSwap[channel])
                                  : static_cast<std::uint8_t>(8 + 15);
-            lerpConstants[constants] = wide ? in[at + channel] : in[at + channel] & 0xFF;
+            lerp.constants[constants] = wide ? in[at + channel] : in[at + channel] & 0xFF;
             return static_cast<std::uint8_t>(8 + constants++);
         };
         for (int k = 0; k < 4; ++k)
         {
             for (int ch = 0; ch < 3; ++ch)
-                lerpAt[ch][k] = slot(x.colorAt[k], x.colorAlpha[k] ? 3 : ch, k == 3);
-            lerpAt[3][k] = slot(x.alphaAt[k], 3, k == 3);
+                lerp.at[ch][k] = slot(x.colorAt[k], x.colorAlpha[k] ? 3 : ch, k == 3);
+            lerp.at[3][k] = slot(x.alphaAt[k], 3, k == 3);
         }
-        auto zero = [this](std::uint8_t at) { return at >= 8 && lerpConstants[at - 8] == 0; };
+        auto zero = [this](std::uint8_t at) { return at >= 8 && lerp.constants[at - 8] == 0; };
         bool abZero = true, adZero = true;
-        for (const auto& at : lerpAt)
+        for (const auto& at : lerp.at)
         {
             abZero = abZero && zero(at[0]) && zero(at[1]);
             adZero = adZero && zero(at[0]) && zero(at[3]);
         }
-        lerpShape = abZero ? LERP_D : adZero ? LERP_BC : LERP_ANY;
+        lerp.shape = abZero ? GxLerpStage::D_ONLY : adZero ? GxLerpStage::B_TIMES_C : GxLerpStage::ANY;
+        bool texel = x.tex != nullptr, modulate = x.tex != nullptr && x.ras < 2;
+        for (std::uint8_t ch = 0; ch < 4; ++ch)
+        {
+            texel = texel && lerp.at[ch][3] == ch;
+            modulate = modulate && lerp.at[ch][1] == ch && lerp.at[ch][2] == 4 + ch;
+        }
+        if (lerp.shape == GxLerpStage::D_ONLY && texel)
+            lerp.shape = GxLerpStage::TEXEL;
+        else if (lerp.shape == GxLerpStage::B_TIMES_C && modulate)
+            lerp.shape = GxLerpStage::TEXEL_TIMES_COLOUR;
+        lerp.alphaPasses = alphaPasses;
+        // Offered to the rasteriser with what its inputs read: the texel
+        // and the rasterised colour only where an input of the shape
+        // names them.
+        bool texelRead = false, colourRead = false;
+        for (const auto& at : lerp.at)
+            for (int k = 0; k < 4; ++k)
+            {
+                const GxLerpStage::Shape shape = lerp.shape;
+                const bool used =
+                    shape == GxLerpStage::D_ONLY || shape == GxLerpStage::TEXEL ? k == 3
+                    : shape == GxLerpStage::B_TIMES_C || shape == GxLerpStage::TEXEL_TIMES_COLOUR
+                        ? k == 1 || k == 2
+                        : true;
+                texelRead = texelRead || (used && at[k] < 4);
+                colourRead = colourRead || (used && at[k] >= 4 && at[k] < 8);
+            }
+        lerp.texture = texelRead && x.tex ? x.tex->flatTexture() : nullptr;
+        lerp.texCoord = x.tc;
+        lerp.size[0] = x.w;
+        lerp.size[1] = x.h;
+        lerp.channel = colourRead ? static_cast<std::uint32_t>(x.ras) : 2u;
+        lerpOffered = fogType == GX_FOG_NONE && (!texelRead || (lerp.texture && x.tc < GX_TEXCOORDS));
     }
     for (std::int32_t a = 0; a < 256; ++a)
         alphaPasses[a] = alphaTest(alphaCompare, a);
@@ -441,34 +466,28 @@ bool GxPixelStage::Impl::shadeOneLerp(const GxFragment& f, GxColor& out) const
 {
     const Fast& x = fastStages[0];
     std::int32_t v[8 + 16];
-    std::memcpy(v + 8, lerpConstants, sizeof lerpConstants);
+    std::memcpy(v + 8, lerp.constants, sizeof lerp.constants);
     const GxColor t = x.tex ? read(x, f) : GxColor{};
     const GxColor& r = f.color[x.ras & 1];
     v[0] = t.r, v[1] = t.g, v[2] = t.b, v[3] = t.a;
     v[4] = r.r, v[5] = r.g, v[6] = r.b, v[7] = r.a;
-    std::uint8_t c[4];
-    switch (lerpShape)
+    GxColor o;
+    switch (lerp.shape)
     {
-    case LERP_D:
-        for (int ch = 0; ch < 4; ++ch)
-            c[ch] = static_cast<std::uint8_t>(std::clamp(v[lerpAt[ch][3]], 0, 255));
+    case GxLerpStage::D_ONLY:
+    case GxLerpStage::TEXEL:
+        o = gxLerpColor<GxLerpStage::D_ONLY>(lerp.at, v);
         break;
-    case LERP_BC:
-        for (int ch = 0; ch < 4; ++ch)
-            c[ch] = static_cast<std::uint8_t>(gxLerp8(0, v[lerpAt[ch][1]], v[lerpAt[ch][2]]));
+    case GxLerpStage::B_TIMES_C:
+    case GxLerpStage::TEXEL_TIMES_COLOUR:
+        o = gxLerpColor<GxLerpStage::B_TIMES_C>(lerp.at, v);
         break;
     default:
-        for (int ch = 0; ch < 4; ++ch)
-        {
-            const std::uint8_t* at = lerpAt[ch];
-            c[ch] = static_cast<std::uint8_t>(
-                std::clamp(v[at[3]] + gxLerp8(v[at[0]], v[at[1]], v[at[2]]), 0, 255));
-        }
+        o = gxLerpColor<GxLerpStage::ANY>(lerp.at, v);
         break;
     }
-    if (!alphaPasses[c[3]])
+    if (!alphaPasses[o.a])
         return false;
-    GxColor o{c[0], c[1], c[2], c[3]};
     if (fogType != GX_FOG_NONE)
         fog(f, o);
     out = o;
@@ -773,6 +792,17 @@ std::uint32_t GxPixelStage::derivativesRead() const
             mask |= 1u << x.tc;
     }
     return mask;
+}
+
+bool GxPixelStage::readsDecodedOnly() const
+{
+    // The fast paths decode every map they read up front.
+    return m_impl->fast;
+}
+
+const GxLerpStage* GxPixelStage::lerpStage() const
+{
+    return m_impl->fast && m_impl->oneLerp && m_impl->lerpOffered ? &m_impl->lerp : nullptr;
 }
 
 bool GxPixelStage::shade(const GxFragment& f, GxColor& out) const

@@ -17,6 +17,10 @@
 // Emboss texture coordinates add the light direction's components along
 // the tangent (to s) and the binormal (to t).
 //
+// Spans: a draw whose pixel stage is one lerp stage (GxLerpStage) is shaded
+// here, pixel by pixel, from the attributes that stage reads; the others
+// hand batches of fragments to the pixel stage.
+//
 // Threads: primitives are queued and drawn when the queue fills or the
 // frame buffer is looked at (gxEfb). Each worker owns bands of eight frame
 // buffer rows and draws every queued triangle, in order, into its rows;
@@ -31,6 +35,7 @@
 // memory; field rendering is ignored; a primitive with a clip-space
 // coordinate that is not finite or beyond 1e30 is dropped.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -40,6 +45,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <span>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
@@ -58,6 +64,13 @@ constexpr float GUARD = 2048.0f; // pixels beyond the frame buffer kept unclippe
 constexpr double DEPTH_MAX = 16777215.0;
 constexpr std::size_t FLUSH_TRIANGLES = 4096;
 constexpr std::size_t FLUSH_DRAWS = 256;
+// Pixels of triangles' bounding boxes (each twice the triangle, about)
+// below which a flush is drawn on the drawing thread alone.
+constexpr std::uint64_t SMALL_FLUSH_AREA = 16384;
+// Triangles waiting before some are drawn in the background, and at most
+// the bounding-box pixels given at once.
+constexpr std::size_t HANDOFF_TRIANGLES = 128;
+constexpr std::uint64_t HANDOFF_AREA = 65536;
 
 // A vertex after transform and lighting, in clip space.
 struct ClipVertex
@@ -74,6 +87,13 @@ struct ScreenVertex
     float invW;
     float a[ATTRS];
 };
+
+struct Triangle;
+struct Batch;
+// Draws the pixels of a triangle's row: (triangle, frame buffer, batch, frame
+// buffer row, screen row, first and last pixel).
+using DrawSpan = void (*)(const Triangle&, GxEfb&, Batch&, std::int32_t, std::int32_t, std::int32_t,
+                          std::int32_t);
 
 // What one draw's triangles need of its state at the pixels.
 struct Context
@@ -97,6 +117,13 @@ struct Context
     } blendKind = BLEND_OTHER;
     std::int32_t offsetX = 0, offsetY = 0;
     bool depthTest = false, depthEarly = false;
+    // The pixel stage as a lerp stage the spans shade themselves, or null.
+    const GxLerpStage* lerp = nullptr;
+    // Its pixels read nothing the program may change after the draw (the
+    // textures they read were decoded): they may be drawn in the background.
+    bool detached = false;
+    // The span code for the draw (spanDrawer).
+    DrawSpan drawSpan = nullptr;
 };
 
 struct Triangle
@@ -112,6 +139,10 @@ struct Queue
 {
     std::vector<std::unique_ptr<Context>> contexts;
     std::vector<Triangle> triangles;
+    std::size_t handed = 0; // triangles given to the workers in the background
+    // The triangles the background job draws: a copy, kept here so that
+    // the queue's own can grow meanwhile.
+    std::vector<Triangle> background;
 };
 
 GxEfb& frameBuffer()
@@ -168,7 +199,8 @@ public:
         m_count = made;
     }
 
-    // Runs job(band) for every band, the caller taking band 0.
+    // Runs job(band) for every band, the caller taking band 0, after the
+    // job started in the background (if any) is done.
     void run(const std::function<void(std::uint32_t)>& job)
     {
         if (m_count <= 1)
@@ -176,6 +208,7 @@ public:
             job(0);
             return;
         }
+        wait();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_job = &job;
@@ -187,6 +220,33 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_done.wait(lock, [this] { return m_pending == 0; });
         m_job = nullptr;
+    }
+
+    // Starts job(worker) on the workers other than the caller (1 .. count
+    // - 1) and returns; the job is kept until it is done. Only when there
+    // are such workers and none is busy.
+    void runInBackground(const std::function<void(std::uint32_t)>& job)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_background = job;
+        m_job = &m_background;
+        m_pending = m_count - 1;
+        ++m_generation;
+        m_start.notify_all();
+    }
+
+    // Whether a job started in the background is still running.
+    bool busy()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pending != 0;
+    }
+
+    // Until the job started in the background is done.
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending == 0; });
     }
 
 private:
@@ -244,6 +304,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_start, m_done;
     const std::function<void(std::uint32_t)>* m_job = nullptr;
+    std::function<void(std::uint32_t)> m_background;
     std::uint64_t m_generation = 0;
     std::uint32_t m_pending = 0;
     std::uint32_t m_count = 1;
@@ -253,6 +314,10 @@ private:
 
 Workers& workers()
 {
+    // What a background job draws with is made first, so that it is still
+    // there while the workers finish and stop as the program ends.
+    frameBuffer();
+    queue();
     static Workers w;
     return w;
 }
@@ -413,6 +478,49 @@ bool span(const Triangle& t, std::int32_t y, std::int32_t& left, std::int32_t& r
     return true;
 }
 
+// A depth on the 24-bit scale, rounded and clamped.
+std::uint32_t depthOf(double z)
+{
+    return !(z > 0.0) ? 0u : z >= DEPTH_MAX ? 0xFFFFFFu : static_cast<std::uint32_t>(z + 0.5);
+}
+
+// The draw's depth test of z against the stored depth, which it replaces
+// when the test passes and the draw updates depth.
+bool depthTest(const Context& c, std::uint32_t z, std::uint32_t& stored)
+{
+    if (!gxCompare(c.zFunction, static_cast<std::int32_t>(z), static_cast<std::int32_t>(stored)))
+        return false;
+    if (c.zUpdate)
+        stored = z;
+    return true;
+}
+
+// A shaded colour blended with the frame buffer's and written as the draw
+// asks.
+inline void writePixel(const Context& c, const GxColor& colour, GxColor& dst)
+{
+    GxColor out = colour;
+    if (c.blendKind == Context::BLEND_ADD)
+    {
+        out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
+        out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
+        out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
+        out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
+    }
+    else if (c.blendKind == Context::BLEND_OTHER)
+        out = blend(c, colour, dst);
+    if (c.colorUpdate && c.alphaUpdate)
+        dst = out;
+    else if (c.colorUpdate)
+    {
+        dst.r = out.r;
+        dst.g = out.g;
+        dst.b = out.b;
+    }
+    else if (c.alphaUpdate)
+        dst.a = out.a;
+}
+
 // Fragments waiting for the pixel stage, and where they go.
 struct Batch
 {
@@ -443,7 +551,6 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
               std::int32_t right)
 {
     const Context& c = *t.context;
-    const Context& s = c;
     const std::uint32_t channels = CHANNELS >= 0 ? static_cast<std::uint32_t>(CHANNELS) : c.channels;
     const std::uint32_t texGens = TEXGENS >= 0 ? static_cast<std::uint32_t>(TEXGENS) : c.texGens;
     // Everything at the span's first centre, then stepped: the
@@ -479,15 +586,7 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
         if (qConstant[n])
             qInverse[n] = 1.0f / q;
     }
-    // The depth test, and the depth written when it passes.
-    const auto depthPasses = [&](std::uint32_t z, std::size_t at)
-    {
-        if (!gxCompare(s.zFunction, static_cast<std::int32_t>(z), static_cast<std::int32_t>(efb.depth[at])))
-            return false;
-        if (s.zUpdate)
-            efb.depth[at] = z;
-        return true;
-    };
+    const auto depthPasses = [&](std::uint32_t z, std::size_t at) { return depthTest(c, z, efb.depth[at]); };
     std::int32_t x = left;
     while (x <= right)
     {
@@ -496,9 +595,7 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
         {
             const std::size_t at =
                 static_cast<std::size_t>(row) * GxEfb::WIDTH + static_cast<std::size_t>(x - c.offsetX);
-            const std::uint32_t z = !(zf > 0.0)       ? 0u
-                                    : zf >= DEPTH_MAX ? 0xFFFFFFu
-                                                      : static_cast<std::uint32_t>(zf + 0.5);
+            const std::uint32_t z = depthOf(zf);
             if (c.depthTest && c.depthEarly && !depthPasses(z, at))
                 continue;
             GxFragment& f = b.fragments[queued];
@@ -554,35 +651,176 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
             const std::size_t at = b.at[k];
             if (c.depthTest && !c.depthEarly && !depthPasses(z, at))
                 continue;
-            GxColor& dst = efb.color[at];
-            GxColor out = colour;
-            if (c.blendKind == Context::BLEND_ADD)
-            {
-                out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
-                out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
-                out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
-                out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
-            }
-            else if (c.blendKind == Context::BLEND_OTHER)
-                out = blend(s, colour, dst);
-            if (s.colorUpdate)
-            {
-                dst.r = out.r;
-                dst.g = out.g;
-                dst.b = out.b;
-            }
-            if (s.alphaUpdate)
-                dst.a = out.a;
+            writePixel(c, colour, efb.color[at]);
         }
     }
 }
 
-using DrawSpan = void (*)(const Triangle&, GxEfb&, Batch&, std::int32_t, std::int32_t, std::int32_t,
-                          std::int32_t);
-
-// The span code for a draw's channel (at most 2) and coordinate counts.
-DrawSpan spanDrawer(std::uint32_t channels, std::uint32_t texGens)
+// Spans of a draw whose pixel stage is a lerp stage (Context::lerp): each
+// pixel's colour made here from the attributes the stage reads, stepped
+// and divided as drawSpan steps and divides them, so the bytes are the
+// same, without handing fragments over. SHAPE is the stage's, LINEAR its
+// texture's filter and COLOUR whether it reads a colour channel the draw
+// has.
+template <GxLerpStage::Shape SHAPE, bool LINEAR, bool COLOUR>
+void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::int32_t y, std::int32_t left,
+                  std::int32_t right)
 {
+    const Context& c = *t.context;
+    const GxLerpStage& l = *c.lerp;
+    const float fx = static_cast<float>(left) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+    const auto at = [&](std::uint32_t i) { return t.plane[i][0] * fx + t.plane[i][1] * fy + t.plane[i][2]; };
+    // 1/w and the channel's colour divided by w.
+    const std::uint32_t colourAt = 1 + 4 * (l.channel & 1);
+    float w = 0.0f, cr = 0.0f, cg = 0.0f, cb = 0.0f, ca = 0.0f;
+    const float dw = t.plane[0][0], dcr = t.plane[colourAt][0], dcg = t.plane[colourAt + 1][0],
+                dcb = t.plane[colourAt + 2][0], dca = t.plane[colourAt + 3][0];
+    if (COLOUR)
+        w = at(0), cr = at(colourAt), cg = at(colourAt + 1), cb = at(colourAt + 2), ca = at(colourAt + 3);
+    // s t q of the coordinate read.
+    const GxFlatTexture* const texture = l.texture;
+    const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
+    float ts = 0.0f, tt = 0.0f, tq = 0.0f, dts = 0.0f, dtt = 0.0f, dtq = 0.0f;
+    bool qConstant = false;
+    float qInverse = 0.0f;
+    if (texture)
+    {
+        // (Without a texture read there may be no such coordinate.)
+        ts = at(texAt), tt = at(texAt + 1), tq = at(texAt + 2);
+        dts = t.plane[texAt][0], dtt = t.plane[texAt + 1][0], dtq = t.plane[texAt + 2][0];
+        qConstant = dtq == 0.0f && std::fabs(tq) >= 1e-20f;
+        if (qConstant)
+            qInverse = 1.0f / tq;
+    }
+    const float width = l.size[0], height = l.size[1];
+    // With q and t the same all along the row (a screen-aligned draw's), so
+    // are the texture rows read: worked out once. (Adding 0 to t changes at
+    // most the sign of a zero, which no read sees.)
+    const bool rowsConstant = texture && qConstant && dtt == 0.0f;
+    GxFlatTexture::Rows rows;
+    if (rowsConstant)
+        rows = texture->rows<LINEAR>(tt * qInverse * height);
+    double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
+    const double dz = t.depth[0];
+    const bool early = c.depthTest && c.depthEarly, late = c.depthTest && !c.depthEarly;
+    std::int32_t v[8 + 16] = {};
+    if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
+        std::copy(l.constants, l.constants + 16, v + 8);
+    const std::size_t rowAt = static_cast<std::size_t>(row) * GxEfb::WIDTH;
+    GxColor* const colours = efb.color.data() + rowAt - c.offsetX;
+    std::uint32_t* const depths = efb.depth.data() + rowAt - c.offsetX;
+    // A run of pixels at a time: first each one's inputs (and, for a
+    // bilinear read, its four texels), then the blends of the bilinear
+    // reads together, in a loop the compiler can make vector code of, then
+    // each pixel's colour and its write.
+    constexpr std::uint32_t RUN = 32;
+    std::int32_t xs[RUN];
+    std::uint32_t zs[RUN];
+    GxColor colourOf[RUN], texelOf[RUN];
+    std::uint32_t taps[6][RUN], blended[RUN];
+    std::int32_t x = left;
+    while (x <= right)
+    {
+        std::uint32_t n = 0;
+        for (; x <= right && n < RUN; ++x)
+        {
+            // This pixel's values; the next pixel's stepped.
+            const float pw = w, pr = cr, pg = cg, pb = cb, pa = ca, ps = ts, pt = tt, pq = tq;
+            const double pz = zf;
+            zf += dz;
+            if (COLOUR)
+                w += dw, cr += dcr, cg += dcg, cb += dcb, ca += dca;
+            ts += dts, tt += dtt, tq += dtq;
+
+            const std::uint32_t z = c.depthTest ? depthOf(pz) : 0u;
+            if (early && !depthTest(c, z, depths[x]))
+                continue;
+            if (COLOUR)
+            {
+                const float r = pw != 0.0f ? 1.0f / pw : 0.0f;
+                colourOf[n] = {toByte(pr * r), toByte(pg * r), toByte(pb * r), toByte(pa * r)};
+            }
+            if (texture)
+            {
+                // s/q and t/q, in texels.
+                float r = qInverse;
+                if (!qConstant)
+                {
+                    float q = pq;
+                    if (std::fabs(q) < 1e-20f)
+                        q = q < 0.0f ? -1e-20f : 1e-20f;
+                    r = 1.0f / q;
+                }
+                const GxFlatTexture::Rows read = rowsConstant ? rows : texture->rows<LINEAR>(pt * r * height);
+                if (LINEAR)
+                {
+                    const GxFlatTexture::Taps tap = texture->taps(read, ps * r * width);
+                    taps[0][n] = tap.topLeft, taps[1][n] = tap.topRight, taps[2][n] = tap.bottomLeft;
+                    taps[3][n] = tap.bottomRight, taps[4][n] = tap.across, taps[5][n] = tap.down;
+                }
+                else
+                    texelOf[n] = texture->sample<false>(read, ps * r * width);
+            }
+            xs[n] = x;
+            zs[n++] = z;
+        }
+        if (LINEAR && texture)
+            for (std::uint32_t i = 0; i < n; ++i)
+                blended[i] = GxFlatTexture::bilinear(taps[0][i], taps[1][i], taps[2][i], taps[3][i],
+                                                     taps[4][i], taps[5][i]);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            const GxColor colour = COLOUR ? colourOf[i] : GxColor{};
+            const GxColor texel = !texture ? GxColor{}
+                                  : LINEAR ? std::bit_cast<GxColor>(blended[i])
+                                           : texelOf[i];
+            GxColor out;
+            if constexpr (SHAPE == GxLerpStage::TEXEL || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)
+                out = gxLerpColor<SHAPE>(texel, colour);
+            else
+            {
+                v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
+                v[4] = colour.r, v[5] = colour.g, v[6] = colour.b, v[7] = colour.a;
+                out = gxLerpColor<SHAPE>(l.at, v);
+            }
+            if (!l.alphaPasses[out.a])
+                continue;
+            if (late && !depthTest(c, zs[i], depths[xs[i]]))
+                continue;
+            writePixel(c, out, colours[xs[i]]);
+        }
+    }
+}
+
+template <GxLerpStage::Shape SHAPE> DrawSpan lerpDrawer(bool linear, bool colour)
+{
+    return linear ? (colour ? &drawLerpSpan<SHAPE, true, true> : &drawLerpSpan<SHAPE, true, false>)
+                  : (colour ? &drawLerpSpan<SHAPE, false, true> : &drawLerpSpan<SHAPE, false, false>);
+}
+
+// The span code for a draw: its lerp stage's, or the one for its channel
+// (at most 2) and coordinate counts.
+DrawSpan spanDrawer(const Context& c)
+{
+    const std::uint32_t channels = c.channels, texGens = c.texGens;
+    if (c.lerp)
+    {
+        const bool linear = c.lerp->texture && c.lerp->texture->linear;
+        const bool colour = c.lerp->channel < channels;
+        switch (c.lerp->shape)
+        {
+        case GxLerpStage::TEXEL:
+            return lerpDrawer<GxLerpStage::TEXEL>(linear, colour);
+        case GxLerpStage::TEXEL_TIMES_COLOUR:
+            return lerpDrawer<GxLerpStage::TEXEL_TIMES_COLOUR>(linear, colour);
+        case GxLerpStage::D_ONLY:
+            return lerpDrawer<GxLerpStage::D_ONLY>(linear, colour);
+        case GxLerpStage::B_TIMES_C:
+            return lerpDrawer<GxLerpStage::B_TIMES_C>(linear, colour);
+        default:
+            return lerpDrawer<GxLerpStage::ANY>(linear, colour);
+        }
+    }
     if (texGens == 1)
         return channels == 0 ? &drawSpan<0, 1> : channels == 1 ? &drawSpan<1, 1> : &drawSpan<2, 1>;
     if (texGens == 0 && channels == 1)
@@ -592,15 +830,15 @@ DrawSpan spanDrawer(std::uint32_t channels, std::uint32_t texGens)
 
 // Draws the rows of one band: block b of ROW_BLOCK frame-buffer rows
 // belongs to band b % bands.
-void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::uint32_t bands)
+void drawBand(const Triangle* triangles, std::size_t count, std::uint32_t band, std::uint32_t bands)
 {
     GxEfb& efb = frameBuffer();
     Batch batch;
-    for (const Triangle& t : triangles)
+    for (const Triangle& t : std::span(triangles, count))
     {
         const Context& c = *t.context;
         batch.use(c.channels);
-        const DrawSpan draw = spanDrawer(c.channels, c.texGens);
+        const DrawSpan draw = c.drawSpan;
         const std::int32_t firstRow = t.minY - c.offsetY, lastRow = t.maxY - c.offsetY;
         std::int32_t block = firstRow / ROW_BLOCK;
         block +=
@@ -620,21 +858,67 @@ void drawBand(const std::vector<Triangle>& triangles, std::uint32_t band, std::u
     }
 }
 
+std::uint64_t boxArea(const Triangle& t)
+{
+    return std::uint64_t(t.maxX - t.minX + 1) * std::uint64_t(t.maxY - t.minY + 1);
+}
+
 void flush()
 {
     Queue& q = queue();
-    if (q.triangles.empty())
-    {
-        q.contexts.clear();
-        return;
-    }
     Workers& w = workers();
-    const std::uint32_t bands = w.count();
-    const std::function<void(std::uint32_t)> job = [&](std::uint32_t band)
-    { drawBand(q.triangles, band, bands); };
-    w.run(job);
+    // The triangles given to the background go first.
+    w.wait();
+    q.background.clear();
+    const Triangle* first = q.triangles.data() + q.handed;
+    const std::size_t count = q.triangles.size() - q.handed;
+    if (count)
+    {
+        // A queue of a few small triangles (the quads of a blur, say) is
+        // drawn here: waking the workers would cost more than it saves. The
+        // bytes are the same either way.
+        std::uint64_t area = 0;
+        for (const Triangle& t : std::span(first, count))
+            area += boxArea(t);
+        const std::uint32_t bands = area < 2 * SMALL_FLUSH_AREA ? 1 : w.count();
+        const std::function<void(std::uint32_t)> job = [&](std::uint32_t band)
+        { drawBand(first, count, band, bands); };
+        if (bands == 1)
+            job(0);
+        else
+            w.run(job);
+    }
     q.triangles.clear();
+    q.handed = 0;
     q.contexts.clear();
+}
+
+// While draws are still being made, the workers other than the drawing
+// thread draw the oldest queued triangles (all their rows), when they are
+// idle and enough are waiting: the drawing thread's transform and set-up
+// then overlap their pixels. Each pixel still gets its triangles in order:
+// the rest are drawn (flush) only after these. Only triangles whose draws
+// read nothing the program could change meanwhile are given, and not so
+// many that the drawing thread would wait long for them at the flush.
+void drawInBackground()
+{
+    Queue& q = queue();
+    Workers& w = workers();
+    if (w.count() < 2 || q.triangles.size() - q.handed < HANDOFF_TRIANGLES || w.busy())
+        return;
+    std::size_t end = q.handed;
+    std::uint64_t area = 0;
+    while (end < q.triangles.size() && end - q.handed < 2 * HANDOFF_TRIANGLES && area < HANDOFF_AREA &&
+           q.triangles[end].context->detached)
+        area += boxArea(q.triangles[end++]);
+    if (end - q.handed < HANDOFF_TRIANGLES)
+        return;
+    q.background.assign(q.triangles.begin() + static_cast<std::ptrdiff_t>(q.handed),
+                        q.triangles.begin() + static_cast<std::ptrdiff_t>(end));
+    q.handed = end;
+    const std::uint32_t bands = w.count() - 1;
+    w.runInBackground([&q, bands](std::uint32_t worker)
+                      { drawBand(q.background.data(), q.background.size(), worker - 1, bands); });
 }
 
 // ---------------------------------------------------------------------------
@@ -1147,6 +1431,11 @@ void gxRasterDraw(const GxDraw& draw)
     c.blendDestination = s.blendDestination;
     c.logicOp = s.logicOp;
     c.derivatives = c.stage->derivativesRead();
+    // A lerp stage's spans are shaded by the rasteriser when the coordinate
+    // it reads is one the draw interpolates.
+    c.lerp = c.stage->lerpStage();
+    if (c.lerp && c.lerp->texture && c.lerp->texCoord >= c.texGens)
+        c.lerp = nullptr;
     // s 255 + d 0 and s 255 + d 255, rounded down by 255 and clamped, are
     // s and min(255, s + d) exactly.
     if (c.blendMode == GX_BM_NONE ||
@@ -1154,6 +1443,8 @@ void gxRasterDraw(const GxDraw& draw)
         c.blendKind = Context::BLEND_REPLACE;
     else if (c.blendMode == GX_BM_BLEND && c.blendSource == GX_BL_ONE && c.blendDestination == GX_BL_ONE)
         c.blendKind = Context::BLEND_ADD;
+    c.drawSpan = spanDrawer(c);
+    c.detached = c.stage->readsDecodedOnly();
     q.contexts.push_back(std::move(context));
 
     // Draws come from one thread; the vertices' room is kept between them.
@@ -1205,6 +1496,8 @@ void gxRasterDraw(const GxDraw& draw)
     }
     if (q.triangles.size() >= FLUSH_TRIANGLES || q.contexts.size() >= FLUSH_DRAWS)
         flush();
+    else
+        drawInBackground();
 }
 
 } // namespace pl

@@ -16,11 +16,13 @@
 //
 // Everything here is deterministic: the same calls give the same bytes,
 // whatever the number of worker threads.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/Graphics/plGraphics_State.h"
+#include "platform/Graphics/plGraphics_Texture.h"
 
 namespace pl
 {
@@ -87,6 +89,69 @@ struct GxFragment
     float texDy[GX_TEXCOORDS][2] = {};
 };
 
+// A pixel stage of one TEV stage that adds lerp(a, b, c) to d unscaled,
+// unbiased and clamped (pass-through, replace, modulate, decal, blend...),
+// without fog, reading at most one texture, a single decoded level: the
+// rasteriser shades the spans of such a draw itself (gxLerpColor) rather
+// than handing it fragments.
+struct GxLerpStage
+{
+    // The shapes of the sum that need fewer inputs.
+    enum Shape : std::uint8_t
+    {
+        ANY,
+        D_ONLY,    // a and b zero: d alone
+        B_TIMES_C, // a and d zero: lerp(0, b, c)
+        // Of those, the commonest inputs:
+        TEXEL,             // d the texel's own channels (replace)
+        TEXEL_TIMES_COLOUR // b the texel's channels, c the rasterised colour's (modulate)
+    };
+    const GxFlatTexture* texture = nullptr; // null: no texel read
+    std::uint32_t texCoord = 0;             // the coordinate the texel is read at
+    float size[2] = {1.0f, 1.0f};           // the texture's width and height in texels
+    std::uint32_t channel = 2;              // colour channel read, 0 or 1; 2: none
+    Shape shape = ANY;
+    // Each of the sixteen inputs (a, b, c, d of red, green, blue, alpha) is
+    // an index into {texel's red, green, blue, alpha; rasterised ditto;
+    // constants}.
+    std::uint8_t at[4][4] = {};
+    std::int32_t constants[16] = {};
+    const bool* alphaPasses = nullptr; // the alpha test for each alpha
+};
+
+// The colour a lerp stage makes from its inputs v: the texel's four
+// channels, the rasterised colour's four, then the sixteen constants.
+template <GxLerpStage::Shape SHAPE>
+inline GxColor gxLerpColor(const std::uint8_t at[4][4], const std::int32_t* v)
+{
+    std::uint8_t c[4];
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        const std::uint8_t* in = at[ch];
+        if (SHAPE == GxLerpStage::D_ONLY || SHAPE == GxLerpStage::TEXEL)
+            c[ch] = static_cast<std::uint8_t>(std::clamp(v[in[3]], 0, 255));
+        else if (SHAPE == GxLerpStage::B_TIMES_C || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)
+            c[ch] = static_cast<std::uint8_t>(gxLerp8(0, v[in[1]], v[in[2]]));
+        else
+            c[ch] = static_cast<std::uint8_t>(
+                std::clamp(v[in[3]] + gxLerp8(v[in[0]], v[in[1]], v[in[2]]), 0, 255));
+    }
+    return {c[0], c[1], c[2], c[3]};
+}
+
+// gxLerpColor from the texel and the rasterised colour alone, for the
+// shapes whose inputs are those.
+template <GxLerpStage::Shape SHAPE> inline GxColor gxLerpColor(const GxColor& texel, const GxColor& colour)
+{
+    static_assert(SHAPE == GxLerpStage::TEXEL || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR);
+    if (SHAPE == GxLerpStage::TEXEL)
+        return texel;
+    return {static_cast<std::uint8_t>(gxLerp8(0, texel.r, colour.r)),
+            static_cast<std::uint8_t>(gxLerp8(0, texel.g, colour.g)),
+            static_cast<std::uint8_t>(gxLerp8(0, texel.b, colour.b)),
+            static_cast<std::uint8_t>(gxLerp8(0, texel.a, colour.a))};
+}
+
 // The pixel stage for one primitive's state. Made once per draw; shade() is
 // const and may be called from several threads at once.
 class GxPixelStage
@@ -113,6 +178,14 @@ public:
     // Bit n set when shade() reads texDx[n] and texDy[n]; the rasteriser
     // leaves the others unset.
     std::uint32_t derivativesRead() const;
+
+    // Whether shading reads texels only from decodes made with the stage
+    // (never the texture's bytes as they are when shaded).
+    bool readsDecodedOnly() const;
+
+    // The stage as a GxLerpStage when it is one (and shading without
+    // fragments gives the same colours as shade()); otherwise null.
+    const GxLerpStage* lerpStage() const;
 
 private:
     struct Impl;

@@ -168,59 +168,10 @@ std::uint32_t levelOffset(const GxTexObj& texture, std::uint32_t level)
     return offset;
 }
 
-std::int32_t wrap(std::int32_t i, std::int32_t size, std::uint32_t mode)
-{
-    if (i >= 0 && i < size)
-        return i;
-    switch (mode)
-    {
-    case GX_REPEAT:
-    {
-        const std::int32_t m = i % size;
-        return m < 0 ? m + size : m;
-    }
-    case GX_MIRROR:
-    {
-        std::int32_t m = i % (2 * size);
-        if (m < 0)
-            m += 2 * size;
-        return m < size ? m : 2 * size - 1 - m;
-    }
-    default:
-        return std::clamp(i, 0, size - 1);
-    }
-}
-
-// A coordinate in 1/256 texels, kept to a range no texture reaches.
-std::int32_t fixed8(float v)
-{
-    const float limit = 1 << 22;
-    if (!(v > -limit))
-        v = -limit;
-    if (v > limit)
-        v = limit;
-    // The floor, without a call: the product fits 31 bits.
-    const float x = v * 256.0f;
-    const auto i = static_cast<std::int32_t>(x);
-    return static_cast<float>(i) > x ? i - 1 : i;
-}
-
-// (x (256 - f) + y f + 128) / 256 for each channel of two colours' words,
-// f 0 to 255: two channels at a time in 16-bit lanes of a 32-bit word,
-// which no lane overflows (at most 255 * 256 + 128).
-std::uint32_t blendWords(std::uint32_t x, std::uint32_t y, std::uint32_t f)
-{
-    const std::uint32_t g = 256 - f;
-    constexpr std::uint32_t LANES = 0x00FF00FFu, ROUND = 0x00800080u;
-    const std::uint32_t even = ((x & LANES) * g + (y & LANES) * f + ROUND) >> 8 & LANES;
-    const std::uint32_t odd = ((x >> 8 & LANES) * g + (y >> 8 & LANES) * f + ROUND) >> 8 & LANES;
-    return even | odd << 8;
-}
-
 GxColor blend(const GxColor& a, const GxColor& b, std::int32_t f)
 {
-    return std::bit_cast<GxColor>(blendWords(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b),
-                                             static_cast<std::uint32_t>(f)));
+    return std::bit_cast<GxColor>(gxBlendWords(
+        std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b), static_cast<std::uint32_t>(f)));
 }
 
 // The bytes one decode depends on: the texture's levels, then the palette's
@@ -472,46 +423,26 @@ void GxSampler::prepare(const GxTexObj& texture, const GxTlutObj* palette, bool 
         level += static_cast<std::size_t>(m_width[l]) * m_height[l];
     }
     m_flat = m_oneFilter;
-    m_flatLinear = texture.magFilter != GX_NEAR;
+    GxFlatTexture& f = m_flatTexture;
+    f.texels = m_texels[0];
+    f.width = static_cast<std::int32_t>(m_width[0]);
+    f.height = static_cast<std::int32_t>(m_height[0]);
+    f.linear = texture.magFilter != GX_NEAR;
     const std::uint32_t size[2] = {m_width[0], m_height[0]}, mode[2] = {texture.wrapS, texture.wrapT};
     for (int k = 0; k < 2; ++k)
-        m_repeatMask[k] = mode[k] == GX_REPEAT && size[k] > 1 && (size[k] & (size[k] - 1)) == 0
+    {
+        f.wrap[k] = mode[k];
+        f.repeatMask[k] = mode[k] == GX_REPEAT && size[k] > 1 && (size[k] & (size[k] - 1)) == 0
                               ? static_cast<std::int32_t>(size[k] - 1)
                               : 0;
-}
-
-GxColor GxSampler::flat(float u, float v) const
-{
-    // As filtered() at level 0, whose scale is exactly 1.
-    const auto w = static_cast<std::int32_t>(m_width[0]), h = static_cast<std::int32_t>(m_height[0]);
-    auto wrapS = [&](std::int32_t i) {
-        return static_cast<std::uint32_t>(m_repeatMask[0] ? i & m_repeatMask[0]
-                                                          : wrap(i, w, m_texture.wrapS));
-    };
-    auto wrapT = [&](std::int32_t i) {
-        return static_cast<std::uint32_t>(m_repeatMask[1] ? i & m_repeatMask[1]
-                                                          : wrap(i, h, m_texture.wrapT));
-    };
-    const GxColor* texels = m_texels[0];
-    if (!m_flatLinear)
-        return texels[static_cast<std::size_t>(wrapT(fixed8(v) >> 8)) * m_width[0] + wrapS(fixed8(u) >> 8)];
-    const std::int32_t fu = fixed8(u - 0.5f), fv = fixed8(v - 0.5f);
-    const std::int32_t x = fu >> 8, y = fv >> 8;
-    const std::uint32_t x0 = wrapS(x), x1 = wrapS(x + 1);
-    const GxColor* row0 = texels + static_cast<std::size_t>(wrapT(y)) * m_width[0];
-    const GxColor* row1 = texels + static_cast<std::size_t>(wrapT(y + 1)) * m_width[0];
-    const auto fx = static_cast<std::uint32_t>(fu & 255);
-    auto word = [](const GxColor& c) { return std::bit_cast<std::uint32_t>(c); };
-    const std::uint32_t top = blendWords(word(row0[x0]), word(row0[x1]), fx);
-    const std::uint32_t bottom = blendWords(word(row1[x0]), word(row1[x1]), fx);
-    return std::bit_cast<GxColor>(blendWords(top, bottom, static_cast<std::uint32_t>(fv & 255)));
+    }
 }
 
 GxColor GxSampler::texel(std::uint32_t level, std::int32_t x, std::int32_t y) const
 {
     const auto w = static_cast<std::int32_t>(m_width[level]), h = static_cast<std::int32_t>(m_height[level]);
-    return at(level, static_cast<std::uint32_t>(wrap(x, w, m_texture.wrapS)),
-              static_cast<std::uint32_t>(wrap(y, h, m_texture.wrapT)));
+    return at(level, static_cast<std::uint32_t>(gxWrapTexel(x, w, m_texture.wrapS)),
+              static_cast<std::uint32_t>(gxWrapTexel(y, h, m_texture.wrapT)));
 }
 
 GxColor GxSampler::at(std::uint32_t level, std::uint32_t x, std::uint32_t y) const
@@ -526,23 +457,23 @@ GxColor GxSampler::filtered(std::uint32_t level, float u, float v, bool linear) 
     // Level-0 texels to this level's.
     const float su = m_scale[level][0], sv = m_scale[level][1];
     if (!linear)
-        return texel(level, fixed8(u * su) >> 8, fixed8(v * sv) >> 8);
-    const std::int32_t fu = fixed8(u * su - 0.5f), fv = fixed8(v * sv - 0.5f);
+        return texel(level, gxFixed8(u * su) >> 8, gxFixed8(v * sv) >> 8);
+    const std::int32_t fu = gxFixed8(u * su - 0.5f), fv = gxFixed8(v * sv - 0.5f);
     const std::int32_t x = fu >> 8, y = fv >> 8;
     const auto w = static_cast<std::int32_t>(m_width[level]), h = static_cast<std::int32_t>(m_height[level]);
-    const auto x0 = static_cast<std::uint32_t>(wrap(x, w, m_texture.wrapS));
-    const auto x1 = static_cast<std::uint32_t>(wrap(x + 1, w, m_texture.wrapS));
-    const auto y0 = static_cast<std::uint32_t>(wrap(y, h, m_texture.wrapT));
-    const auto y1 = static_cast<std::uint32_t>(wrap(y + 1, h, m_texture.wrapT));
+    const auto x0 = static_cast<std::uint32_t>(gxWrapTexel(x, w, m_texture.wrapS));
+    const auto x1 = static_cast<std::uint32_t>(gxWrapTexel(x + 1, w, m_texture.wrapS));
+    const auto y0 = static_cast<std::uint32_t>(gxWrapTexel(y, h, m_texture.wrapT));
+    const auto y1 = static_cast<std::uint32_t>(gxWrapTexel(y + 1, h, m_texture.wrapT));
     if (const GxColor* decoded = m_texels[level])
     {
         const GxColor* row0 = decoded + static_cast<std::size_t>(y0) * m_width[level];
         const GxColor* row1 = decoded + static_cast<std::size_t>(y1) * m_width[level];
         const auto fx = static_cast<std::uint32_t>(fu & 255);
         auto word = [](const GxColor& c) { return std::bit_cast<std::uint32_t>(c); };
-        const std::uint32_t top = blendWords(word(row0[x0]), word(row0[x1]), fx);
-        const std::uint32_t bottom = blendWords(word(row1[x0]), word(row1[x1]), fx);
-        return std::bit_cast<GxColor>(blendWords(top, bottom, static_cast<std::uint32_t>(fv & 255)));
+        const std::uint32_t top = gxBlendWords(word(row0[x0]), word(row0[x1]), fx);
+        const std::uint32_t bottom = gxBlendWords(word(row1[x0]), word(row1[x1]), fx);
+        return std::bit_cast<GxColor>(gxBlendWords(top, bottom, static_cast<std::uint32_t>(fv & 255)));
     }
     const GxColor top = blend(at(level, x0, y0), at(level, x1, y0), fu & 255);
     const GxColor bottom = blend(at(level, x0, y1), at(level, x1, y1), fu & 255);

@@ -17,6 +17,8 @@
 //
 // Limitations: no anisotropic filtering (the texture's maximum anisotropy is
 // not looked at).
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +46,142 @@ inline std::int32_t gxLerp8(std::int32_t a, std::int32_t b, std::int32_t c)
     const std::int32_t w = c + (c >> 7);
     return (a * (256 - w) + b * w + 128) >> 8;
 }
+
+// A coordinate in 1/256 texels, floored, kept to a range no texture reaches.
+inline std::int32_t gxFixed8(float v)
+{
+    const float limit = 1 << 22;
+    if (!(v > -limit))
+        v = -limit;
+    if (v > limit)
+        v = limit;
+    // The floor, without a call: the product fits 31 bits.
+    const float x = v * 256.0f;
+    const auto i = static_cast<std::int32_t>(x);
+    return static_cast<float>(i) > x ? i - 1 : i;
+}
+
+// (x (256 - f) + y f + 128) / 256 for each channel of two colours' words,
+// f 0 to 255: two channels at a time in 16-bit lanes of a 32-bit word,
+// which no lane overflows (at most 255 * 256 + 128).
+inline std::uint32_t gxBlendWords(std::uint32_t x, std::uint32_t y, std::uint32_t f)
+{
+    const std::uint32_t g = 256 - f;
+    constexpr std::uint32_t LANES = 0x00FF00FFu, ROUND = 0x00800080u;
+    const std::uint32_t even = ((x & LANES) * g + (y & LANES) * f + ROUND) >> 8 & LANES;
+    const std::uint32_t odd = ((x >> 8 & LANES) * g + (y >> 8 & LANES) * f + ROUND) >> 8 & LANES;
+    return even | odd << 8;
+}
+
+// Texel i of a row or column of size texels under a wrap mode (GX_CLAMP,
+// GX_REPEAT, GX_MIRROR).
+inline std::int32_t gxWrapTexel(std::int32_t i, std::int32_t size, std::uint32_t mode)
+{
+    if (i >= 0 && i < size)
+        return i;
+    switch (mode)
+    {
+    case GX_REPEAT:
+    {
+        const std::int32_t m = i % size;
+        return m < 0 ? m + size : m;
+    }
+    case GX_MIRROR:
+    {
+        std::int32_t m = i % (2 * size);
+        if (m < 0)
+            m += 2 * size;
+        return m < size ? m : 2 * size - 1 - m;
+    }
+    default:
+        return i < 0 ? 0 : size - 1;
+    }
+}
+
+// One decoded level read the same way magnified and minified: what a loop
+// over many pixels needs to read it without the sampler's choices.
+struct GxFlatTexture
+{
+    const GxColor* texels = nullptr; // row after row
+    std::int32_t width = 0, height = 0;
+    std::int32_t repeatMask[2] = {}; // size - 1 for a repeat of a power-of-two size, else 0
+    std::uint32_t wrap[2] = {};      // wrap modes across and down
+    bool linear = false;
+
+    std::uint32_t wrapS(std::int32_t i) const
+    {
+        return static_cast<std::uint32_t>(repeatMask[0] ? i & repeatMask[0] : gxWrapTexel(i, width, wrap[0]));
+    }
+    std::uint32_t wrapT(std::int32_t i) const
+    {
+        return static_cast<std::uint32_t>(repeatMask[1] ? i & repeatMask[1]
+                                                        : gxWrapTexel(i, height, wrap[1]));
+    }
+
+    // The rows a read at v (in texels) takes its texels from, and the
+    // fraction of the way to the second (bilinear reads).
+    struct Rows
+    {
+        const GxColor* first = nullptr;
+        const GxColor* second = nullptr;
+        std::uint32_t fraction = 0;
+    };
+    template <bool LINEAR> [[gnu::always_inline]] Rows rows(float v) const
+    {
+        const auto w = static_cast<std::uint32_t>(width);
+        if (!LINEAR)
+            return {texels + static_cast<std::size_t>(wrapT(gxFixed8(v) >> 8)) * w, nullptr, 0};
+        const std::int32_t fv = gxFixed8(v - 0.5f), y = fv >> 8;
+        return {texels + static_cast<std::size_t>(wrapT(y)) * w,
+                texels + static_cast<std::size_t>(wrapT(y + 1)) * w, static_cast<std::uint32_t>(fv & 255)};
+    }
+
+    // The four texels (as words) a bilinear read at u in the rows of a read
+    // blends, and the fractions it blends them by.
+    struct Taps
+    {
+        std::uint32_t topLeft, topRight, bottomLeft, bottomRight, across, down;
+    };
+    [[gnu::always_inline]] Taps taps(const Rows& r, float u) const
+    {
+        const std::int32_t fu = gxFixed8(u - 0.5f), x = fu >> 8;
+        const std::uint32_t x0 = wrapS(x), x1 = wrapS(x + 1);
+        return {word(r.first[x0]),
+                word(r.first[x1]),
+                word(r.second[x0]),
+                word(r.second[x1]),
+                static_cast<std::uint32_t>(fu & 255),
+                r.fraction};
+    }
+    // The blend of a bilinear read's taps: across, then down.
+    static std::uint32_t bilinear(std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t bottomLeft,
+                                  std::uint32_t bottomRight, std::uint32_t across, std::uint32_t down)
+    {
+        const std::uint32_t top = gxBlendWords(topLeft, topRight, across);
+        const std::uint32_t bottom = gxBlendWords(bottomLeft, bottomRight, across);
+        return gxBlendWords(top, bottom, down);
+    }
+
+    // The colour at u (in texels) in the rows of a read, nearest or bilinear
+    // as LINEAR says (which must be `linear`).
+    template <bool LINEAR> [[gnu::always_inline]] GxColor sample(const Rows& r, float u) const
+    {
+        if (!LINEAR)
+            return r.first[wrapS(gxFixed8(u) >> 8)];
+        const Taps t = taps(r, u);
+        return std::bit_cast<GxColor>(
+            bilinear(t.topLeft, t.topRight, t.bottomLeft, t.bottomRight, t.across, t.down));
+    }
+
+    // The colour at (u, v) in texels.
+    template <bool LINEAR> [[gnu::always_inline]] GxColor sample(float u, float v) const
+    {
+        return sample<LINEAR>(rows<LINEAR>(v), u);
+    }
+
+private:
+    static std::uint32_t word(const GxColor& c) { return std::bit_cast<std::uint32_t>(c); }
+};
 
 // A texture's levels decoded to colours, row after row, shared by the draws
 // that read the same bytes.
@@ -73,6 +211,10 @@ public:
         return m_flat ? flat(u, v) : sampleLevels(u, v, du, dv);
     }
 
+    // The decoded single level that sample() reads alone, when it does
+    // (prepared with decode and one filter); otherwise null.
+    const GxFlatTexture* flatTexture() const { return m_flat ? &m_flatTexture : nullptr; }
+
     // One texel of a level after wrapping.
     GxColor texel(std::uint32_t level, std::int32_t x, std::int32_t y) const;
 
@@ -82,15 +224,18 @@ private:
     GxColor at(std::uint32_t level, std::uint32_t x, std::uint32_t y) const; // inside the level
     // The decoded single level, read the one way: no scaling, repeats of
     // power-of-two sizes as masks.
-    GxColor flat(float u, float v) const;
+    GxColor flat(float u, float v) const
+    {
+        return m_flatTexture.linear ? m_flatTexture.sample<true>(u, v) : m_flatTexture.sample<false>(u, v);
+    }
     GxColor sampleLevels(float u, float v, const float du[2], const float dv[2]) const;
 
     GxTexObj m_texture;
     const GxTlutObj* m_palette = nullptr;
     GxTileShape m_tile;
     bool m_oneFilter = false;
-    bool m_flat = false, m_flatLinear = false;
-    std::int32_t m_repeatMask[2] = {}; // size - 1 for a repeat of a power-of-two size, else 0
+    bool m_flat = false;
+    GxFlatTexture m_flatTexture;
     std::uint32_t m_levels = 0;
     std::uint32_t m_across[MAX_LEVELS] = {}; // tiles in a row
     float m_scale[MAX_LEVELS][2] = {};       // level-0 texels to the level's

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -548,6 +549,21 @@ TEST_F(Raster, AnyNumberOfThreadsDrawsTheSameBytes)
             seed = seed * 1664525u + 1013904223u;
             return static_cast<float>((seed >> 8) % range);
         };
+        // Many small ones first: enough for the workers to draw some in the
+        // background while the rest are still being made.
+        for (int i = 0; i < 600; ++i)
+        {
+            const GxColor c{static_cast<std::uint8_t>(next(256)), static_cast<std::uint8_t>(next(256)),
+                            static_cast<std::uint8_t>(next(256)), static_cast<std::uint8_t>(next(256))};
+            const float x = next(640), y = next(480), z = -next(100) / 100.0f;
+            pl::gxBegin(pl::GX_TRIANGLES, 0, 3);
+            for (int k = 0; k < 3; ++k)
+            {
+                pl::gxPosition3f32(x + next(24), y + next(24), z);
+                pl::gxColor4u8(c.r, c.g, c.b, c.a);
+            }
+            pl::gxEnd();
+        }
         for (int i = 0; i < 150; ++i)
         {
             const GxColor c{static_cast<std::uint8_t>(next(256)), static_cast<std::uint8_t>(next(256)),
@@ -649,6 +665,54 @@ TEST_F(Textured, TextureCoordinatesComeFromMatricesOverTheirSources)
         render();
         EXPECT_EQ(at(200, 200).r, matrix == pl::GX_IDENTITY ? texel(1, 1) : texel(3, 2));
     }
+}
+
+TEST_F(Textured, SpansTheRasteriserShadesItselfMatchTheFragmentPath)
+{
+    // Fog beyond everything drawn lerps each colour to the fog colour by 0,
+    // which leaves it as it is, but keeps the draw on the path that hands
+    // fragments to the pixel stage: the two give the same bytes for each
+    // stage, filter, wrap and blend, with t changing along the rows (the
+    // matrix's slant) or not (the first edge is level).
+    const float slanted[3][4] = {{1 / 37.0f, 0.01f, 0, 0.3f}, {0.004f, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
+    const float upright[3][4] = {{1 / 37.0f, 0, 0, 0.3f}, {0, 1 / 23.0f, 0, -0.2f}, {0, 0, 0, 1}};
+    pl::gxLoadTexMtxImm(slanted, pl::GX_TEXMTX0, pl::GX_MTX3x4);
+    pl::gxLoadTexMtxImm(upright, pl::GX_TEXMTX0 + 3, pl::GX_MTX3x4);
+    const pl::GxTevMode ops[] = {pl::GX_REPLACE, pl::GX_MODULATE, pl::GX_BLEND, pl::GX_DECAL, pl::GX_PASSCLR};
+    for (std::uint32_t matrix : {std::uint32_t(pl::GX_TEXMTX0), std::uint32_t(pl::GX_TEXMTX0 + 3)})
+        for (std::uint32_t filter : {pl::GX_NEAR, pl::GX_LINEAR})
+            for (std::uint32_t wrap : {pl::GX_REPEAT, pl::GX_CLAMP, pl::GX_MIRROR})
+                for (pl::GxTevMode op : ops)
+                    for (bool add : {false, true})
+                    {
+                        SCOPED_TRACE(testing::Message()
+                                     << "matrix " << matrix << " filter " << filter << " wrap " << wrap
+                                     << " op " << op << " add " << add);
+                        pl::GxTexObj t;
+                        pl::gxInitTexObj(&t, texels, 8, 4, pl::GX_TF_I8, wrap, wrap, false);
+                        pl::gxInitTexObjLOD(&t, filter, filter, 0, 0, 0, false, false, pl::GX_ANISO_1);
+                        pl::gxLoadTexObj(&t, pl::GX_TEXMAP0);
+                        pl::gxSetTexCoordGen(pl::GX_TEXCOORD0, pl::GX_TG_MTX2x4, pl::GX_TG_POS, matrix);
+                        pl::gxSetTevOp(0, op);
+                        pl::gxSetBlendMode(add ? pl::GX_BM_BLEND : pl::GX_BM_NONE, pl::GX_BL_ONE,
+                                           add ? pl::GX_BL_ONE : pl::GX_BL_ZERO, pl::GX_LO_NOOP);
+                        auto scene = [](bool fog)
+                        {
+                            clear({40, 50, 60, 70}, 0xFFFFFF);
+                            pl::gxSetFog(fog ? pl::GX_FOG_ORTHO_LIN : pl::GX_FOG_NONE, 10, 20, 0, 1,
+                                         {255, 0, 0, 255});
+                            draw(pl::GX_TRIANGLES, {{3, 5, -0.2f, {200, 100, 50, 255}},
+                                                    {300, 5, -0.7f, {20, 240, 90, 128}},
+                                                    {60, 260, -0.4f, {90, 30, 250, 60}}});
+                            return pl::gxEfb().color;
+                        };
+                        const std::vector<GxColor> direct = scene(false);
+                        EXPECT_TRUE(direct == scene(true));
+                        EXPECT_TRUE(std::any_of(direct.begin(), direct.end(),
+                                                [](const GxColor& c) {
+                                                    return c != GxColor{40, 50, 60, 70};
+                                                }));
+                    }
 }
 
 TEST_F(Textured, EmbossMovesACoordinateByTheLightAlongTangentAndBinormal)

@@ -17,50 +17,6 @@ using namespace avatartest;
 
 class Avatar : public AvatarFixture
 {
-protected:
-    // One avatar "Hero" of the type at the origin; the level started.
-    void make(const std::map<std::string, std::string>& replace = {})
-    {
-        setDDFs({{"Avatar", avatarDDF(replace)}, {"Thing", objtest::ddfText("kTestThing")}});
-        addRecord("Avatar", "Hero", 1);
-        ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
-        hero = avatar("Hero");
-        ASSERT_NE(hero, nullptr) << initialiseError;
-    }
-    // The level's frame with a focus at the origin, so the hero is active.
-    void tickFrame(float seconds = 1.0f / 60.0f)
-    {
-        ktArray<kVectorF3> focus;
-        focus.add(kVectorF3());
-        manager.update(seconds, focus, nullptr);
-    }
-    bool send(const char* name, const kMessageVariantArray& args = kMessageVariantArray())
-    {
-        return hero->processMessage(kToken(name), args);
-    }
-    static std::int32_t mask(const char* type) { return static_cast<std::int32_t>(aDamageMask::fromName(kToken(type)).toMask()); }
-    // A hit through the default body message.
-    void hit(float damage, const char* type = "Blunt", kVectorF3 direction = kVectorF3(1, 0, 0))
-    {
-        hero->bc_defaultHit(7, mask(type), direction, damage, -1, false);
-    }
-
-    // An object of the "Avatar" type made straight from its archetype; the
-    // creation's error text in creationError.
-    kGameObject* instantiate()
-    {
-        start();
-        kGameObjectArchetype* type = manager.loadArchetype(kToken("Avatar"));
-        EXPECT_NE(type, nullptr) << manager.getLoadArchetypeError().c_str();
-        if (!type)
-            return nullptr;
-        kGameObjectRecord& record = addRecord("Avatar", "Hero", 1);
-        creationError.empty();
-        return type->instantiateGameObject(record, creationError);
-    }
-
-    aTestAvatar* hero = nullptr;
-    kString creationError;
 };
 
 // ------------------------------------------------------------------ creation

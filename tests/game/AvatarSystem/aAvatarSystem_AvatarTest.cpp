@@ -8,8 +8,6 @@
 #include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
 #include "support/kTestSupport_Maths.h"
 
-TESSAN_DEFINE_TYPEINFO(aTestAvatarArchetype, aAvatarArchetype)
-TESSAN_DEFINE_FACTORY(aTestAvatarArchetype, aAvatarArchetype)
 
 namespace
 {

@@ -1,19 +1,26 @@
 // 200 walking avatars ticked by their level each frame (60 per second),
 // against the same frame's animation and state-engine work alone: the
-// world's animation tick of their 200 actors playing a looping walk, and
-// their 200 state engines' ticks. The difference is what the avatars add
-// (controllers, movement, life, visuals, audio and the rest of their tick);
-// the counter "overhead" is its ratio to the animation and state-engine
-// work, measured in the same run. The level is the avatar tests' fixture.
+// world's animation tick of their 200 actors (64 bones each) playing a
+// looping walk, drawn every frame (their poses evaluated), and their 200
+// state engines' ticks. Both halves draw, as the game does every frame. The difference is what the avatars
+// add (controllers, movement, life, visuals, audio and the rest of their tick); the counter "overhead" is its
+// ratio to the animation and state-engine work, measured in the same run. The level is the avatar tests'
+// fixture.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench/bench_AnimationData.h"
+#include "engine/Math/kMath_Frustum.h"
 
 #include "tests/game/AvatarSystem/aAvatarSystem_AvatarSupport.h"
 
 namespace
 {
 constexpr int AVATARS = 200;
+constexpr int BONES = 64;
 constexpr float FRAME = 1.0f / 60.0f;
 
 class tLevel : public avatartest::AvatarFixture
@@ -24,14 +31,35 @@ public:
     void up()
     {
         SetUp();
+        // The visuals disc with a 64-bone hero whose walk moves every bone.
+        assetdisc::unmount();
+        benchanim::Numbers next(13);
+        avvistest::Bytes walkClip, idleClip;
+        std::string message;
+        const std::vector<char> mesh = dstest::Nif({});
+        if (!animformat::file(benchanim::everyBoneClip(next, BONES, 2.0f), walkClip, message) ||
+            !animformat::file(benchanim::everyBoneClip(next, BONES, 1.0f), idleClip, message) ||
+            !assetdisc::mount(disctest::archive({
+                disctest::file("HERO.XML", assettest_text(avvistest::heroTemplate())),
+                disctest::file("SHADOW.XML",
+                               assettest_text(R"(<ActorTemplate><Model File="A.TMF"/><Animations>
+<Animation Name="Default" File="IDLE.TAF"/></Animations></ActorTemplate>)")),
+                disctest::file("A.TMF", animformat::model(benchanim::chainModel(BONES))),
+                disctest::file("A.NIF", avvistest::Bytes(mesh.begin(), mesh.end())),
+                disctest::file("IDLE.TAF", idleClip),
+                disctest::file("W.TAF", walkClip),
+                disctest::file("R.TAF", walkClip),
+                disctest::file("ONCE.TAF", idleClip),
+            })))
+            std::fprintf(stderr, "the disc was not made: %s\n", message.c_str());
         setDDFs({{"Avatar", avatartest::avatarDDF()}});
         for (int i = 0; i < AVATARS; ++i)
-            addRecord("Avatar", ("A" + std::to_string(i)).c_str(), i + 1,
+            addRecord("Avatar", name(i).c_str(), i + 1,
                       kVectorF3(static_cast<float>(i % 20) * 3.0f, static_cast<float>(i / 20) * 3.0f, 0.0f));
         start();
         for (int i = 0; i < AVATARS; ++i)
         {
-            aTestAvatar* a = avatar(("A" + std::to_string(i)).c_str());
+            aTestAvatar* a = avatar(name(i).c_str());
             if (!a)
                 continue;
             avatars.add(a);
@@ -48,14 +76,32 @@ public:
         }
         for (int i = 0; i < 10; ++i)
             frame();
+        // Drawing evaluates the poses; nothing is sent to a renderer.
+        animations->setRenderer(nullptr);
     }
-    void down() { TearDown(); }
+    static std::string name(int i)
+    {
+        std::string text("A");
+        text += std::to_string(i);
+        return text;
+    }
+    void down()
+    {
+        animations->setRenderer(&renderer);
+        TearDown();
+    }
+    void draw()
+    {
+        for (aTestAvatar* a : avatars)
+            a->getVisuals().getActor()->render(frustum, true);
+    }
 
     // The level's frame: the world's tick, then the objects.
     void frame()
     {
         step(FRAME);
         manager.update(FRAME, focus, world);
+        draw();
     }
     // The animation and state-engine work of that frame alone.
     void work()
@@ -63,10 +109,12 @@ public:
         step(FRAME);
         for (aTestAvatar* a : avatars)
             a->getStateEngine()->tick(FRAME);
+        draw();
     }
 
     ktArray<aTestAvatar*> avatars;
     ktArray<kVectorF3> focus;
+    const kFrustum frustum;
 };
 
 double seconds(void (tLevel::*fn)(), tLevel& level, int frames)

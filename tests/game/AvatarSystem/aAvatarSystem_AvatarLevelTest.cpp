@@ -36,14 +36,16 @@ TEST_F(AvatarLevel, TwoAvatarsPlaySixHundredFrames)
         }
         if (frame % 60 == 30)
         {
-            target->processMessage(kToken("message_hit"),
-                                   objtest::args(walker->getID(), mask("Blunt"), kVectorF3(-1, 0, 0), 15.0f, kToken()));
+            target->processMessage(
+                kToken("message_hit"),
+                objtest::args(walker->getID(), mask("Blunt"), kVectorF3(-1, 0, 0), 15.0f, kToken()));
             target->processMessage(kToken("se_shoot"), kMessageVariantArray());
         }
         if (frame == 300)
         {
             EXPECT_FLOAT_EQ(target->getLife().getHealth(), 25.0f) << "five hits of 15";
-            target->processMessage(kToken("message_respawn"), objtest::args(kVectorF3(4, 0, 0), kVectorF3(0, 1, 0)));
+            target->processMessage(kToken("message_respawn"),
+                                   objtest::args(kVectorF3(4, 0, 0), kVectorF3(0, 1, 0)));
             ++respawns;
         }
         // The players stand by both avatars.

@@ -364,3 +364,84 @@ TEST_F(Avatar, FireProjectileCorrectsOnlyThePitch)
     EXPECT_EQ(manager.getObjectCount(), before);
 }
 } // namespace
+
+namespace
+{
+// A gate that links every guardian that asks and records what it hears.
+class tGate : public objtest::kTestThing, public aiLinkedGate
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::string(name) == "aiLinkedGate" ? interfaceOffset<aiLinkedGate>(this) : -1;
+    }
+    void doObjectLink(aiLinkedGuardian* guardian) override
+    {
+        ++links;
+        guardian->onObjectLinked(this);
+    }
+    void onLinkDestroy(aiLinkedGuardian*) override { ++destroys; }
+    int links = 0;
+    int destroys = 0;
+};
+class tGateArchetype : public objtest::kTestThingArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        return make<tGate>(record, err);
+    }
+};
+} // namespace
+TESSAN_DEFINE_TYPEINFO(tGateArchetype, objtest::kTestThingArchetype)
+TESSAN_DEFINE_FACTORY(tGateArchetype, objtest::kTestThingArchetype)
+
+namespace
+{
+TEST_F(Avatar, TheGuardianLinksToItsGateAndTellsItOfItsEnd)
+{
+    tGateArchetype::registerCreate();
+    setDDFs({{"Avatar", avatarDDF()},
+             {"Guard", avatarDDF({{"linkedToProp", "string linkedToProp = \"Gate\";"}})},
+             {"Lost", avatarDDF({{"linkedToProp", "string linkedToProp = \"Nowhere\";"}})},
+             {"Gate", objtest::ddfText("tGate")}});
+    addRecord("Gate", "Gate", 1);
+    addRecord("Guard", "Guard", 2);
+    addRecord("Lost", "Lost", 3);
+    ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
+    auto* gate = static_cast<tGate*>(manager.getGameObject(kToken("Gate")));
+    aTestAvatar* guard = avatar("Guard");
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(gate->links, 1);
+    EXPECT_EQ(guard->getLinkedGate(), static_cast<aiLinkedGate*>(gate));
+    EXPECT_EQ(avatar("Lost")->getLinkedGate(), nullptr) << "a name that finds nothing is ignored";
+    guard->onDestroyLinkNotify(guard);
+    EXPECT_EQ(gate->destroys, 1);
+    EXPECT_EQ(guard->getLinkedGate(), nullptr);
+    guard->onDestroyLinkNotify(guard);
+    EXPECT_EQ(gate->destroys, 1) << "once";
+}
+
+TEST_F(Avatar, DestructionAfterTheSystemsReleasesOnlyToThoseThatExist)
+{
+    make();
+    aBodyComponent* body = hero->getBodyComponent();
+    aMeleeAttackComponent* melee = hero->getMeleeAttack();
+    aAudioComponent* audio = hero->getAudio();
+    aBodySystem* bodies = tSingletonSwap<aBodySystem>::swap(nullptr);
+    aAttackSystem* attacks = tSingletonSwap<aAttackSystem>::swap(nullptr);
+    aAudioSystem* sounds = tSingletonSwap<aAudioSystem>::swap(nullptr);
+    // The avatar goes while its part systems are gone.
+    manager.destroyGameObject(*hero);
+    EXPECT_TRUE(manager.effectuateKillList());
+    EXPECT_EQ(manager.getGameObject(kToken("Hero")), nullptr);
+    tSingletonSwap<aBodySystem>::swap(bodies);
+    tSingletonSwap<aAttackSystem>::swap(attacks);
+    tSingletonSwap<aAudioSystem>::swap(sounds);
+    // The parts were left to their systems, which hand them back now.
+    bodies->releaseBodyComponent(*body);
+    attacks->releaseMeleeAttackComponent(*melee);
+    sounds->releaseAudioComponent(*audio, true, 0.0f);
+}
+} // namespace

@@ -2,6 +2,7 @@
 // archetype's items, activation, resets, respawn facing, projectiles,
 // damage and death, the frame's steps and the message table.
 #include <cmath>
+#include <functional>
 
 #include "aAvatarSystem_AvatarSupport.h"
 #include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
@@ -443,5 +444,51 @@ TEST_F(Avatar, DestructionAfterTheSystemsReleasesOnlyToThoseThatExist)
     bodies->releaseBodyComponent(*body);
     attacks->releaseMeleeAttackComponent(*melee);
     sounds->releaseAudioComponent(*audio, true, 0.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(Avatar, ObjectEventsReachTheListeners)
+{
+    setDDFs({{"Avatar", avatarDDF()}, {"Thing", objtest::ddfText("kTestThing")}});
+    addRecord("Avatar", "Hero", 1);
+    addRecord("Thing", "Ear", 2);
+    ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
+    hero = avatar("Hero");
+    hero->onActivate();
+    objtest::kTestThing& ear = *thing("Ear");
+    ear.registerMessage(kToken("heard"), ktMessageFunc(&ear, &objtest::kTestThing::onSender, ear.getHeap()));
+    kEventScriptCallback callback(kToken("heard"));
+    for (const char* event : {"onHitMask", "onHit", "onDeath", "onRespawn", "Custom"})
+        ASSERT_TRUE(hero->registerEventCallback(callback, ear, kToken(event), objtest::args(), true));
+    const std::vector<std::function<void()>> acts = {
+        [&] { hit(0.0f); },
+        [&] { hit(10.0f); },
+        [&] { hero->tick(0.0f); }, // the feed sees the changed health of a living avatar
+        [&]
+        {
+            hit(500.0f);
+            hero->tick(0.0f);
+        },
+        [&] { send("message_respawn", objtest::args(kVectorF3(), kVectorF3(0, -1, 0))); },
+        [&] { send("message_broadcast", objtest::args(kToken("Custom"))); },
+    };
+    struct Count
+    {
+        int hitMask, hit, death, respawn, custom;
+    };
+    // What each act raises: (onHitMask, onHit, onDeath, onRespawn, Custom).
+    const Count expected[] = {{1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {0, 0, 0, 0, 0},
+                              {1, 1, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}};
+    for (std::size_t i = 0; i < acts.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        takeLog();
+        acts[i]();
+        const Count& e = expected[i];
+        const int heard = static_cast<int>(takeLog().size());
+        EXPECT_EQ(heard, e.hitMask + e.hit + e.death + e.respawn + e.custom);
+    }
 }
 } // namespace

@@ -244,6 +244,26 @@ TEST_F(Avatar, DeactivationEndsTheFrozenStateAndGravity)
     EXPECT_FALSE(hero->getBody()->m_gravityEnabled);
 }
 
+TEST_F(Avatar, OnlyTheLivingPlayTheirDeactivatedAnimation)
+{
+    make();
+    hero->onActivate();
+    ASSERT_TRUE(activate(*hero->getVisuals().getActor()));
+    hero->playAnimation(kToken("walk"), kAnimationParams(), 1.0f, true);
+    step(); // the actor starts what was queued
+    ASSERT_EQ(hero->getVisuals().getCurrentAnimation(), kToken("walk"));
+    hero->onDeactivate();
+    step();
+    EXPECT_EQ(hero->getVisuals().getCurrentAnimation(), kToken("idle"));
+    hero->onActivate();
+    hero->playAnimation(kToken("walk"), kAnimationParams(), 1.0f, true);
+    step();
+    hero->sufferDeath(0);
+    hero->onDeactivate();
+    step();
+    EXPECT_EQ(hero->getVisuals().getCurrentAnimation(), kToken("walk"));
+}
+
 TEST_F(Avatar, ScriptedSequencesSwitchTheControlManagerAndTheVariable)
 {
     make();

@@ -75,6 +75,10 @@ public:
     float getPosition() const { return m_position; }
     float getDuration() const { return m_duration; }
     float getTimeScale() const { return m_timeScale; }
+    // Owners change the speed of a playing clip, or freeze it (a manual
+    // state does not follow the clock), by writing these directly.
+    void setTimeScale(float timeScale) { m_timeScale = timeScale; }
+    void setManual(bool manual) { m_manual = manual; }
     bool isLooping() const { return m_loop; }
     bool isManual() const { return m_manual; }
     std::uint32_t getPhase() const { return m_phase; }

@@ -92,7 +92,14 @@ void kScribe::flagFailure(const kString& message)
     m_errorMessages.add(m_namePath ? m_path.asString('\\') + ": " + message : message);
 }
 
-void kScribe::missingTagFailure(const char* name) { flagFailure(kString("Cannot open section :") + name); }
+// Callers that keep only the first message still learn where the reader was.
+void kScribe::missingTagFailure(const char* name)
+{
+    kString message = kString("Cannot open section :") + name;
+    if (m_reader)
+        message += kString(" at ") + m_reader->where();
+    flagFailure(message);
+}
 
 void kScribe::objectInstantiateFailure(const kString& type, const kString& pool)
 {

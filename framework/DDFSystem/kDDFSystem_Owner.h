@@ -1,6 +1,8 @@
 #pragma once
 // The two interfaces of the data-definition systems: kiDDFOwner supplies DDF
 // files and records, kiTextPakOwner is a system that owns one text pak.
+#include <cstdint>
+
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -31,3 +33,34 @@ public:
     virtual bool isPakLoaded() = 0;
     virtual void unloadPak() = 0;
 };
+
+// A load that needs several text paks starts them together, waits for all
+// and lets them go together.
+namespace kTextPakOwners
+{
+// Starts every owner's asynchronous load; the index of the last owner whose
+// load could not start, or -1.
+inline std::int32_t startLoads(const ktArray<kiTextPakOwner*>& owners)
+{
+    std::int32_t failed = -1;
+    for (std::int32_t i = 0; i < owners.getCount(); ++i)
+        if (!owners[i]->loadPak(false))
+            failed = i;
+    return failed;
+}
+
+// Asks the owners in order, stopping at the first not yet loaded.
+inline bool allLoaded(const ktArray<kiTextPakOwner*>& owners)
+{
+    for (kiTextPakOwner* owner : owners)
+        if (!owner->isPakLoaded())
+            return false;
+    return true;
+}
+
+inline void unloadAll(const ktArray<kiTextPakOwner*>& owners)
+{
+    for (kiTextPakOwner* owner : owners)
+        owner->unloadPak();
+}
+} // namespace kTextPakOwners

@@ -177,23 +177,22 @@ bool kGameLevel::loadSounds(keResult& result, kString&)
 bool kGameLevel::startPakLoads(keResult& result, kString& error)
 {
     result = K_RESULT_SUCCEEDED;
-    for (std::int32_t i = 0; i < m_pakOwners.getCount(); ++i)
-        if (!m_pakOwners[i]->loadPak(false))
-        {
-            result = K_RESULT_FAILED;
-            error.printf("Text pak %d could not start loading", i + 1);
-        }
+    const std::int32_t failed = kTextPakOwners::startLoads(m_pakOwners);
+    if (failed >= 0)
+    {
+        result = K_RESULT_FAILED;
+        error.printf("Text pak %d could not start loading", failed + 1);
+    }
     return true;
 }
 
 bool kGameLevel::waitForPakLoads(keResult& result, kString&)
 {
-    for (kiTextPakOwner* owner : m_pakOwners)
-        if (!owner->isPakLoaded())
-        {
-            result = K_RESULT_WAITING;
-            return false;
-        }
+    if (!kTextPakOwners::allLoaded(m_pakOwners))
+    {
+        result = K_RESULT_WAITING;
+        return false;
+    }
     result = K_RESULT_SUCCEEDED;
     return true;
 }
@@ -297,8 +296,7 @@ bool kGameLevel::loadAdditionalArchetypes(keResult& result, kString& error)
 
 bool kGameLevel::unloadPaks(keResult&, kString&)
 {
-    for (kiTextPakOwner* owner : m_pakOwners)
-        owner->unloadPak();
+    kTextPakOwners::unloadAll(m_pakOwners);
     return true;
 }
 

@@ -4,9 +4,10 @@
 // Limitations: only what the play states ask of it so far: the current
 // level, the speech volume, the name of the dialog file asked for, and the
 // lending of the stream channel. Dialog files are not read, and no text or
-// voice-over is shown or played.
+// voice-over is shown or played: a line asked for is ignored at once.
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_Token.h"
+#include "game/DialogSystem/aDialogSystem_DialogListener.h"
 
 class kGameLevel;
 
@@ -50,6 +51,10 @@ public:
         m_dialogFile = file;
     }
     void clearDialog() { m_dialogFile = kToken(); }
+
+    // Asks for the named line to be streamed; the listener hears what became
+    // of it (with nothing streamed yet, that it was ignored).
+    void primeDialog(const kToken&, aiDialogListener& listener) { listener.onDialogIgnored(); }
     const kToken& getDialogFile() const { return m_dialogFile; }
 
     // Lends the stream channel unless it is already lent.

@@ -41,6 +41,10 @@ class aHudIcon : public aHudDriver
     void hudTextSet(const kString& text, bool force);
     // Taken by the glyphs on the next tick.
     void hudTextColourSet(const kColour& colour);
+    // 1 lays the text out from its left end, 0 from its right end (icons in
+    // the right column of the screen).
+    void setTextAlignment(std::int32_t alignment) { m_textAlignment = alignment; }
+    std::int32_t getTextAlignment() const { return m_textAlignment; }
     void releaseInstances();
 
     std::int32_t getIconIndex() const { return m_iconIndex; }

@@ -17,6 +17,8 @@
 #include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
 #include "game/GuiSystem/aUiFaceDDFSystem.h"
 #include "game/TOWSystem/aTOWSystem.h"
+#include "framework/TextPakSystem/kTextPakSystem.h"
+#include "engine/MemorySystem/kMemorySystem.h"
 
 namespace
 {
@@ -72,3 +74,30 @@ TEST(QuorvObjectsSystems, CreatesEverySystemUnderItsNameAndDestroysThemAll)
     aQuorvObjectsSystems::destroy();
 }
 } // namespace
+
+TEST(QuorvObjectsSystems, BodyAndAttackDataOwnTheirTextPaks)
+{
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    ASSERT_TRUE(kTextPakSystem::create(kString("kTextPakSystem"), heap));
+    ASSERT_TRUE(aBodySystem::create(kString("aBodySystem"), heap));
+    ASSERT_TRUE(aAttackSystem::create(kString("aAttackSystem"), heap));
+    kiTextPakOwner& body = *aBodySystem::get();
+    EXPECT_FALSE(body.isPakLoaded());
+    EXPECT_FALSE(body.loadPak(false)); // no folder yet, so no pak
+    body.setPakDirectory(kString("GAMEDATA/BODY/"), kString("MAIN"));
+    aAttackSystem::get()->setPakDirectory(kString("GAMEDATA/ATTACK/"), kString("MAIN"));
+    // A second folder replaces the first pak.
+    body.setPakDirectory(kString("GAMEDATA/BODIES/"), kString("MAIN"));
+    const ktArray<kTextPak*>& paks = kTextPakSystem::get()->getTextPaks();
+    ASSERT_EQ(paks.getCount(), 2);
+    std::vector<std::string> files;
+    for (const kTextPak* pak : paks)
+        files.push_back(pak->getPath().asString('/').c_str());
+    EXPECT_EQ(files, (std::vector<std::string>{"GAMEDATA/ATTACK/ADF_PAK.PAK", "GAMEDATA/BODIES/BDF_PAK.PAK"}));
+    aBodySystem::destroy();
+    EXPECT_EQ(paks.getCount(), 1);
+    // The text paks' system may go first: the attack system's pak went with
+    // it.
+    kTextPakSystem::destroy();
+    aAttackSystem::destroy();
+}

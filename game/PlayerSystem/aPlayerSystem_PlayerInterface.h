@@ -1,28 +1,15 @@
 #pragma once
 // aiPlayer: what the play states ask of a player character, found on its
-// game object as the interface "aiPlayer". aPlayerMemento: a stored
-// character while another one plays in its place.
-// Limitations: no player class answers the interface yet, and a memento
-// keeps only what the player manager reads (archetype and health); the
-// player that fills it keeps the rest of its state there when it comes.
+// game object as the interface "aiPlayer" (aPlayer answers it). The
+// operations with a body are those a stand-in character may leave alone.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Math/kMath_Transform.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
 
 class aiController;
-
-class aPlayerMemento
-{
-public:
-    aPlayerMemento() = default;
-    virtual ~aPlayerMemento() = default;
-
-    kToken m_archetypeName;
-    float m_maxHealth = 0.0f;
-    float m_currentHealth = 0.0f;
-};
 
 class aiPlayer
 {
@@ -38,9 +25,13 @@ public:
     virtual aiController* getAssignedController() const = 0;
     // Takes the controller away and returns it.
     virtual aiController* relinquishController() = 0;
+    // An assigned controller that is the first port's.
+    virtual bool hasPrimaryController() const { return false; }
     virtual bool isPlayerDead() const = 0;
     // True while a controller is assigned.
     virtual bool isPlayerHumanControlled() const = 0;
+    virtual bool isPlayerVisibleToEnemies() const { return true; }
+    virtual void setControllerEnabled(bool) {}
     // save: the player's state into the memento; else out of it.
     virtual void scribeMemento(aPlayerMemento& memento, bool save) = 0;
     virtual void spawnTeleportEffect() = 0;
@@ -54,8 +45,14 @@ public:
     virtual const kTransform& getLastSafePosition() const = 0;
     virtual void recordCurrentPlaceAsSafe() = 0;
     virtual bool wasInstiKilled() const = 0;
+    virtual bool isEngagedByEnemy() const { return false; }
+    virtual void setIsEngagedByEnemy(bool) {}
+    virtual std::int32_t getBankBalance() const { return 0; }
     // The coin balance the player shows.
     virtual void updateBankBalance(std::int32_t balance) = 0;
+    virtual std::int32_t getHappySuperPowerPoints() { return 0; }
+    virtual std::int32_t getHappySuperPowerLevel() { return 0; }
+    virtual void setHappySuperPower(std::int32_t, std::int32_t) {}
 
     virtual ~aiPlayer() = default;
 };

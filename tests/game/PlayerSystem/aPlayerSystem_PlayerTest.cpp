@@ -500,4 +500,47 @@ TEST_F(Player, CheatsUseTheirOwnSources)
     EXPECT_FALSE(player->getLife().getInvincibilityTimers().exists(kToken("CheatInvincibility")));
     EXPECT_TRUE(player->isPlayerVisibleToEnemies());
 }
+TEST_F(Player, ItsSixMessages)
+{
+    makePlayer();
+    std::vector<std::string> log;
+    playertest::tPad pad("pad", &log);
+    player->assignController(&pad);
+    tickFrame();
+    EXPECT_TRUE(send("message_shakeMyController", objtest::args(0.5f, 2.0f)));
+    EXPECT_TRUE(send("se_shakeMyController", objtest::args(0.25f, 1.0f)));
+    EXPECT_TRUE(send("se_shakeBothControllers", objtest::args(0.25f, 1.0f)));
+    send("se_shakeMyController", objtest::args(1, 2));
+    EXPECT_EQ(log, (Lines{"pad rumble 0.500000 2.000000", "pad rumble 0.250000 1.000000"}))
+        << "the both-pads form does nothing, and other argument kinds are not delivered";
+
+    EXPECT_TRUE(send("se_useControllerDrive", objtest::args(true)));
+    EXPECT_TRUE(player->getMovement().isUsingVelocityDrive());
+    player->getMovement().setVelocityDriveTarget(kVectorF3(3.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(send("se_setControllerDriveToTarget"));
+    EXPECT_EQ(avtest::vector(player->getMovement().getDriveVelocity()), "3,0,0");
+    EXPECT_TRUE(send("se_recordJumpingState", objtest::args(true)));
+    EXPECT_TRUE(player->trackGroundNotObject());
+}
+
+TEST_F(Player, TugOfWarAnimationsStartWithoutTimeOrBlend)
+{
+    makePlayer();
+    kActorInstance* actor = player->getVisuals().getActor();
+    ASSERT_NE(actor, nullptr);
+    player->startTOWAnim(kToken("walk"), false);
+    EXPECT_STREQ(actor->getCurrentAnimation().str(), "walk");
+    EXPECT_EQ(actor->getCurrentParams().m_timeScale, 0.0f);
+    EXPECT_EQ(actor->getCurrentParams().m_blendLength, 0.0f);
+    EXPECT_FALSE(actor->getCurrentParams().m_loop);
+    EXPECT_FALSE(actor->getCurrentParams().m_manual);
+    player->startTOWAnim(kToken("once"), true);
+    EXPECT_STREQ(actor->getCurrentAnimation().str(), "once");
+    EXPECT_TRUE(actor->getCurrentParams().m_manual);
+    EXPECT_EQ(actor->getCurrentParams().m_blendLength, 0.0f);
+
+    EXPECT_TRUE(player->canEnterTugOfWar());
+    player->sufferDeath(0);
+    EXPECT_FALSE(player->canEnterTugOfWar()) << "not when dead";
+}
 } // namespace

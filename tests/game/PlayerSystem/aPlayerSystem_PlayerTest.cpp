@@ -8,6 +8,14 @@
 #include "game/PlayerSystem/aPlayerSystem_Player.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerControllerBase.h"
 #include "support/aTestSupport_AvatarControl.h"
+#include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "game/ControllerSystem/aControllerSystem.h"
+#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameState.h"
+#include "game/PlayStates/aPlayStates_LevelOptions.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "game/PlayStates/aPlayStates_PlayerManager.h"
+#include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 
 // The avatar tests' own archetype, whose factory their fixture registers.
 TESSAN_DEFINE_TYPEINFO(aTestAvatarArchetype, aAvatarArchetype)
@@ -542,5 +550,116 @@ TEST_F(Player, TugOfWarAnimationsStartWithoutTimeOrBlend)
     EXPECT_TRUE(player->canEnterTugOfWar());
     player->sufferDeath(0);
     EXPECT_FALSE(player->canEnterTugOfWar()) << "not when dead";
+}
+} // namespace
+
+// Real players swapped through the player manager.
+namespace
+{
+class tOwnerState : public aGameState
+{
+public:
+    void tick(float, aGameEngine&) override {}
+    void render(const aGameEngine&) override {}
+    void onFocus(aGameEngine&) override {}
+    void onDefocus(const aGameEngine&) override {}
+};
+
+class tSwapPad : public aiController
+{
+public:
+    bool isInputTriggered(kToken action) const override { return swap && action == kToken("SWAP_CHARACTER"); }
+    bool isInputActive(kToken) const override { return false; }
+    bool isInputReleased(kToken) const override { return false; }
+    bool swap = false;
+};
+
+class PlayerSwap : public Player
+{
+protected:
+    void SetUp() override
+    {
+        Player::SetUp();
+        setDDFs({{"Player", playerDDF()}, {"Thing", objtest::ddfText("kTestThing")}});
+        ASSERT_EQ(startPlayers(), K_RESULT_SUCCEEDED) << initialiseError;
+        ASSERT_NE(manager.loadArchetype(kToken("Player")), nullptr) << manager.getLoadArchetypeError().c_str();
+        checkpoint.addSpawnPosition(kVectorF3(1.0f, 0.0f, 0.0f));
+        checkpoint.addSpawnPosition(kVectorF3(2.0f, 0.0f, 0.0f));
+        owner = engine.pushState(new tOwnerState());
+        engine.updateCurrentState();
+        options.m_gameMode = aLevelOptions::GAME_MODE_STORY;
+        options.m_players.addPlayer("Player", true);
+        options.m_players.addPlayer("Player", true);
+        controllers.activateController(pad);
+        playerManager.initialise(playOptions, working, playerLevel, *owner, false);
+        playerManager.setupPlayers(&checkpoint);
+        tickFrame();
+        playerManager.initialisePlayerPresense();
+        tickFrame();
+    }
+    void TearDown() override
+    {
+        engine.release();
+        Player::TearDown();
+    }
+    aPlayer* active() { return static_cast<aPlayer*>(playerLevel.getActualPlayerObject(0)); }
+    void step(float seconds)
+    {
+        playerManager.tick(seconds, engine);
+        tickFrame(seconds);
+    }
+    // Presses the swap button for one frame, after the cool-down.
+    void swap()
+    {
+        pad.swap = false;
+        step(2.0f);
+        step(1.0f); // the pad reaches the active player
+        pad.swap = true;
+        step(0.1f);
+        pad.swap = false;
+    }
+
+    aGamePlayStatistics stats;
+    aGameWorkingData game{stats};
+    aLevelWorkingData levelData{game};
+    aPlayWorkingData working{levelData};
+    aControllerSystem controllers;
+    tSwapPad pad;
+    aLevelOptions options{kToken("Act"), kTokenPath("ACT.TBW"), 0, 0, 0, 0};
+    aPlayOptions playOptions{options};
+    aCheckpoint checkpoint{0, kVectorF3(1.0f, 0.0f, 0.0f)};
+    aGameEngine engine;
+    aGameState* owner = nullptr;
+    aPlayerManager playerManager;
+};
+
+TEST_F(PlayerSwap, ASwappedOutPlayerComesBackWithItsHealth)
+{
+    ASSERT_EQ(playerLevel.objects.size(), 1u);
+    ASSERT_EQ(playerManager.getStoredCharacters().getCount(), 1);
+    const aPlayerMemento& waiting = playerManager.getStoredCharacters().begin()->data();
+    EXPECT_EQ(waiting.m_currentHealth, 100.0f);
+    EXPECT_STREQ(waiting.m_archetypeName.str(), "Player");
+    const kToken first = active()->getName();
+    active()->getLife().setHealth(40.0f);
+
+    swap();
+    ASSERT_EQ(playerLevel.objects.size(), 1u);
+    ASSERT_NE(active()->getName(), first);
+    EXPECT_EQ(active()->getLife().getHealth(), 100.0f);
+    ASSERT_EQ(playerManager.getStoredCharacters().getCount(), 1);
+    EXPECT_EQ(playerManager.getStoredCharacters().begin()->data().m_currentHealth, 40.0f);
+
+    swap();
+    ASSERT_EQ(playerLevel.objects.size(), 1u);
+    EXPECT_EQ(active()->getName(), first);
+    EXPECT_EQ(active()->getLife().getHealth(), 40.0f) << "kept through the snapshot";
+
+    // A stored player without health is never chosen.
+    const kToken second = playerManager.getStoredCharacters().begin()->key();
+    const_cast<aPlayerMemento&>(playerManager.getStoredCharacters().begin()->data()).m_currentHealth = 0.0f;
+    swap();
+    EXPECT_EQ(active()->getName(), first);
+    EXPECT_EQ(playerManager.getStoredCharacters().begin()->key(), second);
 }
 } // namespace

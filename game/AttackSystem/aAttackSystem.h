@@ -27,7 +27,8 @@ public:
     std::uint32_t loadMeleeAttackComponent(const kTokenPath& path, kString& error);
     void unloadMeleeAttackComponent(std::uint32_t handle);
     // Null, with a message in error, for a handle that holds no data.
-    aMeleeAttackComponent* createMeleeAttackComponent(std::uint32_t handle, kiGameLevel& level, kString& error);
+    aMeleeAttackComponent* createMeleeAttackComponent(std::uint32_t handle, kiGameLevel& level,
+                                                      kString& error);
     void releaseMeleeAttackComponent(aMeleeAttackComponent& component);
     std::int32_t getUseCount(std::uint32_t handle) const;
 

@@ -2,8 +2,8 @@
 
 #include "game/AttackSystem/aAttackSystem.h"
 
-void aMeleeAttackComponent::tick(float, float, const kTransform&, const kVectorF3&, const kVectorF3&, std::int32_t,
-                                 bool& hit, aDamageMask& attackMask)
+void aMeleeAttackComponent::tick(float, float, const kTransform&, const kVectorF3&, const kVectorF3&,
+                                 std::int32_t, bool& hit, aDamageMask& attackMask)
 {
     hit = false;
     attackMask = aDamageMask();
@@ -54,7 +54,8 @@ std::int32_t aAttackSystem::getUseCount(std::uint32_t handle) const
     return m_data[static_cast<std::int32_t>(handle) - 1].uses;
 }
 
-aMeleeAttackComponent* aAttackSystem::createMeleeAttackComponent(std::uint32_t handle, kiGameLevel&, kString& error)
+aMeleeAttackComponent* aAttackSystem::createMeleeAttackComponent(std::uint32_t handle, kiGameLevel&,
+                                                                 kString& error)
 {
     if (getUseCount(handle) == 0)
     {

@@ -177,7 +177,8 @@ bool aAvatar::doInitialise(const kGameObjectRecord& record, const aAvatarArchety
     aAttackSystem* attacks = aAttackSystem::get();
     kString attackError;
     m_meleeAttack =
-        attacks ? attacks->createMeleeAttackComponent(archetype.getMeleeAttackHandle(), level, attackError) : nullptr;
+        attacks ? attacks->createMeleeAttackComponent(archetype.getMeleeAttackHandle(), level, attackError)
+                : nullptr;
     if (!m_meleeAttack)
     {
         error = attackError.isEmpty() ? kString("Melee attack component creation failed") : attackError;
@@ -220,7 +221,8 @@ bool aAvatar::doInitialise(const kGameObjectRecord& record, const aAvatarArchety
     if (kActorInstance* actor = m_visuals.getActor())
         m_audio->listenForAnimationTagSoundCues(*actor);
 
-    if (!m_controlManager.initialise(*this, *m_stateEngine, *this, m_movement, m_visuals, level, manager, error))
+    if (!m_controlManager.initialise(*this, *m_stateEngine, *this, m_movement, m_visuals, level, manager,
+                                     error))
     {
         error.add("\nControl manager failed to initialise");
         return false;
@@ -246,7 +248,8 @@ void aAvatar::onPostCreate(const kGameObjectRecord& record, kString& err)
     m_life.sendSpawnNotifications(getID());
     kiGameLevel& level = *getGameLevel();
     kCollisionComponent& collision = collisionComponentOf(level);
-    const float radius = m_body ? m_body->getBodyPartCollisionRadius(m_body->getPrimaryBodyPartIndex()) : 0.0f;
+    const float radius =
+        m_body ? m_body->getBodyPartCollisionRadius(m_body->getPrimaryBodyPartIndex()) : 0.0f;
     if (m_scriptedController)
         m_scriptedController->onPostCreate(*getGameObjectManager(), level, collision, radius);
     if (m_normalController)
@@ -411,13 +414,13 @@ bool aAvatar::canBeTargeted() const
     return !isDead() && !isFrozen() && isVisible();
 }
 
-void aAvatar::fireProjectile(const kTransform& muzzle, const ktArray<kToken>& projectiles, std::int32_t creatorId,
-                             const kVectorF3& target, float maxAimCosine)
+void aAvatar::fireProjectile(const kTransform& muzzle, const ktArray<kToken>& projectiles,
+                             std::int32_t creatorId, const kVectorF3& target, float maxAimCosine)
 {
     kTransform spawn = muzzle;
     const kVectorF3 muzzlePosition = muzzle.getTranslate();
-    if (maxAimCosine < 1.0f && !(target.x == muzzlePosition.x && target.y == muzzlePosition.y &&
-                                 target.z == muzzlePosition.z))
+    if (maxAimCosine < 1.0f &&
+        !(target.x == muzzlePosition.x && target.y == muzzlePosition.y && target.z == muzzlePosition.z))
     {
         kVectorF3 d = muzzle.rotation.conjugated().rotate(target - muzzlePosition);
         d.x = 0.0f;
@@ -462,7 +465,8 @@ void aAvatar::bc_defaultHit(std::int32_t attackerId, std::int32_t damageMask, co
                             float damage, std::int32_t bodyPart, bool invulnerable)
 {
     const aDamageMask mask(static_cast<kMask>(damageMask));
-    sufferDamage(attackerId, mask, direction, getResistedDamage(damage, mask, invulnerable), bodyPart, invulnerable);
+    sufferDamage(attackerId, mask, direction, getResistedDamage(damage, mask, invulnerable), bodyPart,
+                 invulnerable);
 }
 
 float aAvatar::getResistedDamage(float damage, const aDamageMask& mask, bool invulnerable) const
@@ -674,9 +678,8 @@ void aAvatar::doMovement(float seconds)
     setRotation(rotation);
     const kQuatF4 basis = m_movement.movesInControllerDirection() ? m_movement.getFaceRotation() : rotation;
     const aAvatarArchetype& archetype = getArchetype();
-    const kVectorF3 impulse = m_movement.updateMovementImpulse(seconds, archetype.getScaling(), basis,
-                                                               m_visuals.getAnimationDriveDelta(),
-                                                               archetype.getWeight());
+    const kVectorF3 impulse = m_movement.updateMovementImpulse(
+        seconds, archetype.getScaling(), basis, m_visuals.getAnimationDriveDelta(), archetype.getWeight());
     if (!m_controlManager.teleportedThisFrame)
         addImpulse(impulse);
     const bool g = body ? body->hasGroundContact() : false;
@@ -706,7 +709,8 @@ void aAvatar::setOfficialGroundContactStatus(bool grounded)
 void aAvatar::processAttacks(float seconds)
 {
     kTransform node;
-    if (m_meleeAttack->isAttacking() && m_visuals.getModelSpaceBoneTransform(aVisualsComponent::DAMAGE_NODE, node))
+    if (m_meleeAttack->isAttacking() &&
+        m_visuals.getModelSpaceBoneTransform(aVisualsComponent::DAMAGE_NODE, node))
     {
         const aAvatarArchetype& archetype = getArchetype();
         const kTransform world = node * getTransform();
@@ -881,9 +885,8 @@ void aAvatar::registerMessages()
     aMovementComponent* movement = &m_movement;
     aVisualsComponent* visuals = &m_visuals;
     aControlManager* control = &m_controlManager;
-    const auto reg = [this](const char* name, const ktMessageFunc& function) {
-        registerMessage(kToken(name), function);
-    };
+    const auto reg = [this](const char* name, const ktMessageFunc& function)
+    { registerMessage(kToken(name), function); };
     reg("message_hit", ktMessageFunc(self, &aAvatar::handleHitMessage, heap));
     reg("message_instantKill", ktMessageFunc(self, &aAvatar::onInstantKill, heap));
     reg("message_teleport", ktMessageFunc(self, &aAvatar::doTeleport, heap));
@@ -918,14 +921,17 @@ void aAvatar::registerMessages()
     reg("se_setAnimationDrivenMovementScaling",
         ktMessageFunc(movement, &aMovementComponent::setAnimationDrivenMovementScalingFactor, heap));
     reg("se_allowTurning", ktMessageFunc(movement, &aMovementComponent::allowTurning, heap));
-    reg("se_moveInControllerDirection", ktMessageFunc(movement, &aMovementComponent::setDirectionToMoveIn, heap));
-    reg("se_setTurnRateScaling", ktMessageFunc(movement, &aMovementComponent::setTurnRateScalingFactor, heap));
+    reg("se_moveInControllerDirection",
+        ktMessageFunc(movement, &aMovementComponent::setDirectionToMoveIn, heap));
+    reg("se_setTurnRateScaling",
+        ktMessageFunc(movement, &aMovementComponent::setTurnRateScalingFactor, heap));
     reg("se_playBlendedAnimations", ktMessageFunc(visuals, &aVisualsComponent::playBlendedAnimations, heap));
     reg("se_stopBlendedAnimations", ktMessageFunc(visuals, &aVisualsComponent::stopBlendedAnimations, heap));
     reg("se_receivesControllerCommands", ktMessageFunc(control, &aControlManager::allowControl, heap));
     reg("se_setGravity", ktMessageFunc(self, &aAvatar::onSetGravity, heap));
     reg("controller_setForce", ktMessageFunc(movement, &aMovementComponent::setForce, heap));
-    reg("controller_setAffectByForce", ktMessageFunc(movement, &aMovementComponent::setAffectedByForce, heap));
+    reg("controller_setAffectByForce",
+        ktMessageFunc(movement, &aMovementComponent::setAffectedByForce, heap));
     reg("controller_playBlendedAnimations",
         ktMessageFunc(visuals, &aVisualsComponent::playBlendedAnimations, heap));
     reg("bc_defaultHit", ktMessageFunc(self, &aAvatar::bc_defaultHit, heap));

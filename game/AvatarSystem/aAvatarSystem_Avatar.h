@@ -102,7 +102,8 @@ public:
     virtual bool isVisible() const { return !m_visuals.isInvisible(); }
     virtual bool isFrozen() const { return m_frozenTime > 0.0f; }
     virtual void feedValuesIntoStateEngine(float seconds);
-    virtual bool doInitialise(const kGameObjectRecord& record, const aAvatarArchetype& archetype, kString& error);
+    virtual bool doInitialise(const kGameObjectRecord& record, const aAvatarArchetype& archetype,
+                              kString& error);
     virtual void doProcessResetMessage(bool keep);
     virtual bool canBePushed() { return !isDead(); }
     virtual bool createController(const kGameObjectRecord& record, kString& error);
@@ -112,8 +113,8 @@ public:
     virtual void doMovement(float seconds);
     virtual void performRangedAttack() {}
     virtual void doTeleport(const kVectorF3& position);
-    virtual void handleHitMessage(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3& direction,
-                                  float damage, const kToken& bodyPart);
+    virtual void handleHitMessage(std::int32_t attackerId, std::int32_t damageMask,
+                                  const kVectorF3& direction, float damage, const kToken& bodyPart);
     virtual void onInstantKill(std::int32_t damageMask) { sufferDeath(damageMask); }
     virtual void shoot() { m_shootRequested = true; }
     void onObjectLinked(aiLinkedGate* gate) override { m_linkedGate = gate; }
@@ -142,8 +143,8 @@ public:
     // target when that stays within maxAimCosine of the muzzle's aim.
     void fireProjectile(const kTransform& muzzle, const ktArray<kToken>& projectiles, std::int32_t creatorId,
                         const kVectorF3& target, float maxAimCosine);
-    void bc_defaultHit(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3& direction, float damage,
-                       std::int32_t bodyPart, bool invulnerable);
+    void bc_defaultHit(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3& direction,
+                       float damage, std::int32_t bodyPart, bool invulnerable);
     void processAttacks(float seconds);
     void setOfficialGroundContactStatus(bool grounded);
 
@@ -196,8 +197,14 @@ protected:
     void onRevive() { doProcessResetMessage(false); }
     void onBodyPartIgnoresAttacks(const kToken& part, bool ignores);
     void onClearDamageEffects() { m_visuals.clearDamageEffects(m_audio); }
-    void onStartInvincibility(const kToken& name) { m_life.startInvincibility(name, aLifeComponent::NO_TIME_LIMIT); }
-    void onStartTimedInvincibility(const kToken& name, float seconds) { m_life.startInvincibility(name, seconds); }
+    void onStartInvincibility(const kToken& name)
+    {
+        m_life.startInvincibility(name, aLifeComponent::NO_TIME_LIMIT);
+    }
+    void onStartTimedInvincibility(const kToken& name, float seconds)
+    {
+        m_life.startInvincibility(name, seconds);
+    }
     void onExtendTimedInvincibility(const kToken& name, float seconds)
     {
         m_life.addToInvincibilityTime(name, seconds);
@@ -205,7 +212,10 @@ protected:
     void onStopInvincibility(const kToken& name) { m_life.stopInvincibility(name); }
     void onSetGravity(bool on);
     void onDefaultDeath(float) { m_visuals.setDefaultDeathAnimation(); }
-    void onEnableDebugInvincibility() { m_life.startInvincibility(DEBUG_INVINCIBILITY, aLifeComponent::NO_TIME_LIMIT); }
+    void onEnableDebugInvincibility()
+    {
+        m_life.startInvincibility(DEBUG_INVINCIBILITY, aLifeComponent::NO_TIME_LIMIT);
+    }
     void onDisableDebugInvincibility() { m_life.stopInvincibility(DEBUG_INVINCIBILITY); }
     void onCommitSuicide();
 

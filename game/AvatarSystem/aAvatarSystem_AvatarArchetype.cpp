@@ -31,7 +31,8 @@ const kToken aAvatarArchetype::DDFVALUE_HARD_HEALTH_MULTIPLIER("hardHealthMultip
 const kToken aAvatarArchetype::DDFVALUE_EASY_ANIM_SPEED_MULTIPLIER("easyAnimSpeedMultiplier");
 const kToken aAvatarArchetype::DDFVALUE_HARD_ANIM_SPEED_MULTIPLIER("hardAnimSpeedMultiplier");
 const kToken aAvatarArchetype::DDFVALUE_BODY_DATA_FILE_NAME("bodyDataFileName");
-const kToken aAvatarArchetype::DDFVALUE_NOTIFIES_STATE_ENGINE_ON_COLLISION_MASK("notifiesStateEngineOnCollisionMask");
+const kToken
+    aAvatarArchetype::DDFVALUE_NOTIFIES_STATE_ENGINE_ON_COLLISION_MASK("notifiesStateEngineOnCollisionMask");
 const kToken aAvatarArchetype::DDFVALUE_STATE_MACHINE_NAME("stateMachineName");
 const kToken aAvatarArchetype::DDFVALUE_ATTACK_DATA_FILE_NAME("attackDataFileName");
 const kToken aAvatarArchetype::DDFVALUE_NOTIFIES_STATE_ENGINE_ON_HIT_TARGET("notifiesStateEngineOnHitTarget");
@@ -83,8 +84,8 @@ kGameObject* aAvatarArchetype::instantiateGameObject(const kGameObjectRecord& re
     return avatar;
 }
 
-bool aAvatarArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
-                                  kString& err)
+bool aAvatarArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                  kiGameLevel& level, kString& err)
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err))
         return false;
@@ -102,7 +103,8 @@ bool aAvatarArchetype::initialise(const kArchetypeRecord& record, kGameObjectMan
         aReadRecordItem(record, DDFVALUE_TRACK_GROUND_ORIENTATION, m_trackGroundOrientation, err) &&
         aReadRecordItem(record, DDFVALUE_SWITCH_TO_FALLING_THRESHOLD, m_switchToFallingThreshold, err) &&
         aReadRecordItem(record, DDFVALUE_SWITCH_TO_GROUNDED_THRESHOLD, m_switchToGroundedThreshold, err) &&
-        readMask(record, DDFVALUE_ADDITIONAL_SLIDE_BACK_ON_DEATH_MASK, m_additionalSlideBackOnDeathMask, err) &&
+        readMask(record, DDFVALUE_ADDITIONAL_SLIDE_BACK_ON_DEATH_MASK, m_additionalSlideBackOnDeathMask,
+                 err) &&
         readMask(record, DDFVALUE_DOES_NOT_CAUSE_INVINCIBILITY_MASK, m_doesNotCauseInvincibilityMask, err) &&
         aReadRecordItem(record, DDFVALUE_EASY_HEALTH_MULTIPLIER, m_easyHealthMultiplier, err) &&
         aReadRecordItem(record, DDFVALUE_HARD_HEALTH_MULTIPLIER, m_hardHealthMultiplier, err) &&
@@ -185,8 +187,8 @@ bool aAvatarArchetype::initialiseAttackData(const kArchetypeRecord& record, kStr
     m_meleeAttackHandle = attacks->loadMeleeAttackComponent(kTokenPath(name.str()), err);
     if (m_meleeAttackHandle == aAttackSystem::INVALID_HANDLE)
         return false;
-    return aReadRecordItem(record, DDFVALUE_NOTIFIES_STATE_ENGINE_ON_HIT_TARGET, m_notifiesStateEngineOnHitTarget,
-                           err);
+    return aReadRecordItem(record, DDFVALUE_NOTIFIES_STATE_ENGINE_ON_HIT_TARGET,
+                           m_notifiesStateEngineOnHitTarget, err);
 }
 
 bool aAvatarArchetype::initialiseDamageResistanceData(const kArchetypeRecord& record, kString& err)
@@ -209,12 +211,14 @@ bool aAvatarArchetype::initialiseVisualComponentFoundation(const kArchetypeRecor
     return true;
 }
 
-bool aAvatarArchetype::initialiseAudioComponentFoundation(const kArchetypeRecord&, kiGameLevel& level, kString& err)
+bool aAvatarArchetype::initialiseAudioComponentFoundation(const kArchetypeRecord&, kiGameLevel& level,
+                                                          kString& err)
 {
     return m_audioFoundation.initialise(level, err);
 }
 
-bool aAvatarArchetype::initialiseSoundCueResponseComponentFoundation(const kArchetypeRecord& record, kString& err)
+bool aAvatarArchetype::initialiseSoundCueResponseComponentFoundation(const kArchetypeRecord& record,
+                                                                     kString& err)
 {
     return m_soundCueResponses.initialise(record, err);
 }

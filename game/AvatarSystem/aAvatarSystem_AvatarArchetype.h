@@ -91,7 +91,10 @@ class aAvatarArchetype : public kGameObjectArchetype
     // For the combat data that sets ratios after loading.
     aDamageResistances& getDamageResistances() { return m_damageResistances; }
     const aDamageMask& getAdditionalSlideBackOnDeathMask() const { return m_additionalSlideBackOnDeathMask; }
-    const ktLinkedList<tCollidedObjectEvent>& getCollidedObjectEvents() const { return m_collidedObjectEvents; }
+    const ktLinkedList<tCollidedObjectEvent>& getCollidedObjectEvents() const
+    {
+        return m_collidedObjectEvents;
+    }
     bool notifiesStateEngineOnHitTarget() const { return m_notifiesStateEngineOnHitTarget; }
     float getFreezingTime() const { return m_freezingTime; }
     float getInvincibleOnDamageTime() const { return m_invincibleOnDamageTime; }

@@ -14,7 +14,7 @@ namespace
 {
 float clampUV(float x)
 {
-    return x < aTraceComponentData::UV_MIN ? aTraceComponentData::UV_MIN
+    return x < aTraceComponentData::UV_MIN   ? aTraceComponentData::UV_MIN
            : x > aTraceComponentData::UV_MAX ? aTraceComponentData::UV_MAX
                                              : x;
 }
@@ -200,7 +200,8 @@ void aTraceComponent::setCurrentTrace(const kToken& name, std::int32_t power,
                                       const aTraceComponentFoundation& foundation)
 {
     for (std::int32_t i = 0; i < m_count; ++i)
-        m_traces[i].setTraceActive(foundation.getTraceName(i) == name && foundation.getTracePower(i) == power);
+        m_traces[i].setTraceActive(foundation.getTraceName(i) == name &&
+                                   foundation.getTracePower(i) == power);
 }
 
 void aTraceComponent::setActive(bool on)

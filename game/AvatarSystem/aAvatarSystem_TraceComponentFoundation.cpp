@@ -1,25 +1,14 @@
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 
-#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 namespace
 {
-// Reads one item into out; false (error set by the read) when it is missing.
-template <class T> bool read(const kArchetypeRecord& record, const char* item, T& out, kString& error)
-{
-    error.empty();
-    const T& value = kGameObjectArchetype::getValueFromRecord<T>(record, kToken(item), error);
-    if (!error.isEmpty())
-        return false;
-    out = value;
-    return true;
-}
-
 bool readPaths(const kArchetypeRecord& record, const char* item, ktArray<kTokenPath>& out, kString& error)
 {
     ktArray<kToken> names;
-    if (!read(record, item, names, error))
+    if (!aReadRecordItem(record, item, names, error))
         return false;
     out.clear();
     for (const kToken& name : names)
@@ -28,24 +17,24 @@ bool readPaths(const kArchetypeRecord& record, const char* item, ktArray<kTokenP
 }
 } // namespace
 
-bool aTraceComponentFoundation::initialise(const kArchetypeRecord& record, kWorld&, kString& error)
+// The archetype's own error text is left alone: a type without traces
+// still loads.
+bool aTraceComponentFoundation::initialise(const kArchetypeRecord& record, kWorld&, kString&)
 {
     m_diagnostic.empty();
-    const bool ok = loadArray(record, m_diagnostic) && loadOutlines(record, m_diagnostic) &&
-                    loadVariables(record, m_diagnostic) && validateData(m_diagnostic);
-    // The archetype's own error text is left alone: a type without traces
-    // still loads.
-    (void)error;
-    return ok;
+    return loadArray(record, m_diagnostic) && loadOutlines(record, m_diagnostic) &&
+           loadVariables(record, m_diagnostic) && validateData(m_diagnostic);
 }
 
 bool aTraceComponentFoundation::loadArray(const kArchetypeRecord& record, kString& error)
 {
-    return read(record, "traceNames", m_names, error) && read(record, "tracePowerLevels", m_powerLevels, error) &&
-           read(record, "traceBoneNames", m_boneNames, error);
+    return aReadRecordItem(record, "traceNames", m_names, error) &&
+           aReadRecordItem(record, "tracePowerLevels", m_powerLevels, error) &&
+           aReadRecordItem(record, "traceBoneNames", m_boneNames, error);
 }
 
-bool aTraceComponentFoundation::buildOutlines(const ktArray<kVectorF3>& pool, const ktArray<std::int32_t>& indices,
+bool aTraceComponentFoundation::buildOutlines(const ktArray<kVectorF3>& pool,
+                                              const ktArray<std::int32_t>& indices,
                                               ktArray<ktArray<kVectorF3>>& outlines, kString& error)
 {
     outlines.clear();
@@ -55,7 +44,8 @@ bool aTraceComponentFoundation::buildOutlines(const ktArray<kVectorF3>& pool, co
         const std::int32_t n = indices[a];
         if (n <= 0)
         {
-            error.printf("invalid outline length traceSizeIndexs[%d] %d", static_cast<int>(a), static_cast<int>(n));
+            error.printf("invalid outline length traceSizeIndexs[%d] %d", static_cast<int>(a),
+                         static_cast<int>(n));
             return false;
         }
         if (n > count - 1 - a)
@@ -70,8 +60,8 @@ bool aTraceComponentFoundation::buildOutlines(const ktArray<kVectorF3>& pool, co
             const std::int32_t index = indices[a + k];
             if (index < 0 || index >= pool.getCount())
             {
-                error.printf("invalid outline vertex pool index traceSizeIndexs[%d] %d", static_cast<int>(a + k),
-                             static_cast<int>(index));
+                error.printf("invalid outline vertex pool index traceSizeIndexs[%d] %d",
+                             static_cast<int>(a + k), static_cast<int>(index));
                 return false;
             }
             outline.add(pool[index]);
@@ -86,7 +76,8 @@ bool aTraceComponentFoundation::loadOutlines(const kArchetypeRecord& record, kSt
 {
     ktArray<kVectorF3> pool;
     ktArray<std::int32_t> indices;
-    if (!read(record, "traceVertexPool", pool, error) || !read(record, "traceSizeIndexs", indices, error))
+    if (!aReadRecordItem(record, "traceVertexPool", pool, error) ||
+        !aReadRecordItem(record, "traceSizeIndexs", indices, error))
         return false;
     return buildOutlines(pool, indices, m_outlines, error);
 }
@@ -96,14 +87,16 @@ bool aTraceComponentFoundation::loadVariables(const kArchetypeRecord& record, kS
     ktArray<kVectorF3> emittances;
     if (!readPaths(record, "traceTextureNames", m_textureNames, error) ||
         !readPaths(record, "traceGlowTextureNames", m_glowTextureNames, error) ||
-        !read(record, "traceSegmentLengths", m_segmentCounts, error) || !read(record, "traceAlphas", m_alphas, error) ||
-        !read(record, "traceRadius", m_radius, error) || !read(record, "traceEmittances", emittances, error))
+        !aReadRecordItem(record, "traceSegmentLengths", m_segmentCounts, error) ||
+        !aReadRecordItem(record, "traceAlphas", m_alphas, error) ||
+        !aReadRecordItem(record, "traceRadius", m_radius, error) ||
+        !aReadRecordItem(record, "traceEmittances", emittances, error))
         return false;
     m_emittances.clear();
     for (const kVectorF3& e : emittances)
         m_emittances.add(kColour(e));
-    return read(record, "traceBlendModeSrc", m_sourceBlendMode, error) &&
-           read(record, "traceBlendModeDst", m_destinationBlendMode, error);
+    return aReadRecordItem(record, "traceBlendModeSrc", m_sourceBlendMode, error) &&
+           aReadRecordItem(record, "traceBlendModeDst", m_destinationBlendMode, error);
 }
 
 bool aTraceComponentFoundation::validateData(kString& error) const

@@ -32,20 +32,25 @@ namespace
 constexpr unsigned char NO_BONE = 255;
 constexpr std::int32_t WHOLE_MODEL = -1;
 
-const kToken& eventAnimationTag()
+// The object events and state-engine variables the animations drive.
+const kToken EVENT_ANIMATION_TAG("onAnimationTag");
+const kToken EVENT_ANIMATION_LOOP("onAnimationLoop");
+const kToken EVENT_ANIMATION_END("onAnimationEnd");
+const kToken VARIABLE_DEATH_ANIMATION("deathAnimationName");
+const kToken VARIABLE_TEMP_ANIMATION("tempAnimationName");
+const kToken VARIABLE_KNOCKBACK_ANIMATION("knockbackAnimationName");
+
+// The owner's event, with the owner as its only argument, when anyone listens.
+void broadcast(kGameObject* owner, const kToken& event)
 {
-    static const kToken token("onAnimationTag");
-    return token;
+    if (owner && owner->shouldBroadcast())
+        owner->broadcastEvent(event);
 }
-const kToken& eventAnimationLoop()
+
+void setVariable(kStateEngine* engine, const kToken& variable, const kToken& value)
 {
-    static const kToken token("onAnimationLoop");
-    return token;
-}
-const kToken& eventAnimationEnd()
-{
-    static const kToken token("onAnimationEnd");
-    return token;
+    if (engine)
+        engine->setVariable(variable, value);
 }
 
 bool differs(float a, float b)
@@ -93,9 +98,9 @@ aVisualsComponent::~aVisualsComponent()
     delete m_traces;
 }
 
-bool aVisualsComponent::initialise(const kTransform& transform, kiMessageHandler& handler, kStateEngine& stateEngine,
-                                   const aVisualsComponentFoundation& foundation, kiGameLevel& level,
-                                   kGameObjectManager& manager, kGameObject& owner)
+bool aVisualsComponent::initialise(const kTransform& transform, kiMessageHandler& handler,
+                                   kStateEngine& stateEngine, const aVisualsComponentFoundation& foundation,
+                                   kiGameLevel& level, kGameObjectManager& manager, kGameObject& owner)
 {
     m_messageHandler = &handler;
     m_stateEngine = &stateEngine;
@@ -127,9 +132,9 @@ bool aVisualsComponent::initialise(const kTransform& transform, kiMessageHandler
         m_shadow = foundation.getShadowElement()->createInstance(transform);
         if (m_shadow)
         {
-            m_shadow->submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER |
-                                                          kInstance::PROPERTY_RESERVED_10 | kInstance::PROPERTY_LIT,
-                                                      false);
+            m_shadow->submitPropertyChangeTransaction(
+                kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10 | kInstance::PROPERTY_LIT,
+                false);
             m_shadow->submitPropertyChangeTransaction(kInstance::PROPERTY_RESERVED_20000, true);
         }
     }
@@ -213,7 +218,8 @@ void aVisualsComponent::setTransform(const kTransform& t, float heightAboveGroun
             m_shadow->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, false);
         else
         {
-            const kTransform shadow(kVectorF3(t.x, t.y, t.z + SHADOW_LIFT - heightAboveGround), scale, t.rotation);
+            const kTransform shadow(kVectorF3(t.x, t.y, t.z + SHADOW_LIFT - heightAboveGround), scale,
+                                    t.rotation);
             m_shadow->submitTransformTransaction(shadow);
             m_shadow->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, true);
         }
@@ -267,7 +273,8 @@ void aVisualsComponent::playBlendedAnimations(const kToken& a, const kToken& b, 
     if (a != m_blendedAnimations[0] || b != m_blendedAnimations[1])
     {
         if (const kAnimationState* main = m_actor->m_animationState)
-            m_resumeTime = main->getPosition() < main->getDuration() ? main->getPosition() : main->getDuration();
+            m_resumeTime =
+                main->getPosition() < main->getDuration() ? main->getPosition() : main->getDuration();
         m_resumePending = true;
         m_actor->blendAnimations(a, b, true, speed);
         m_blendedAnimations[0] = a;
@@ -335,12 +342,14 @@ void aVisualsComponent::onAnimationStart(const kToken& animation)
     if (m_resumePending)
     {
         const float time = m_resumeTime;
-        forBothStates(m_actor, [time](kAnimationState& state) {
-            const bool manual = state.isManual();
-            state.setManual(true);
-            state.manualUpdateAnimationTime(time);
-            state.setManual(manual);
-        });
+        forBothStates(m_actor,
+                      [time](kAnimationState& state)
+                      {
+                          const bool manual = state.isManual();
+                          state.setManual(true);
+                          state.manualUpdateAnimationTime(time);
+                          state.setManual(manual);
+                      });
         m_resumePending = false;
         m_skipDriveDelta = true;
     }
@@ -351,30 +360,25 @@ void aVisualsComponent::onAnimationTag(const kToken&, const kToken& tag, float)
 {
     if (m_stateEngine)
         m_stateEngine->setEvent(tag);
-    if (m_owner && m_owner->shouldBroadcast())
-        m_owner->broadcastEvent(eventAnimationTag());
+    broadcast(m_owner, EVENT_ANIMATION_TAG);
     processTraceTags(tag);
 }
 
 void aVisualsComponent::onAnimationLoop(const kToken&)
 {
-    if (m_owner && m_owner->shouldBroadcast())
-        m_owner->broadcastEvent(eventAnimationLoop());
+    broadcast(m_owner, EVENT_ANIMATION_LOOP);
 }
 
 void aVisualsComponent::onAnimationEnd(const kToken&)
 {
     if (m_stateEngine)
         m_stateEngine->visualRepresentationFinished();
-    if (m_owner && m_owner->shouldBroadcast())
-        m_owner->broadcastEvent(eventAnimationEnd());
+    broadcast(m_owner, EVENT_ANIMATION_END);
 }
 
 void aVisualsComponent::setDeathAnimationName(const kToken& name)
 {
-    static const kToken variable("deathAnimationName");
-    if (m_stateEngine)
-        m_stateEngine->setVariable(variable, name);
+    setVariable(m_stateEngine, VARIABLE_DEATH_ANIMATION, name);
 }
 
 void aVisualsComponent::setDefaultDeathAnimation()
@@ -385,9 +389,7 @@ void aVisualsComponent::setDefaultDeathAnimation()
 
 void aVisualsComponent::setTempAnimationName(const kToken& name)
 {
-    static const kToken variable("tempAnimationName");
-    if (m_stateEngine)
-        m_stateEngine->setVariable(variable, name);
+    setVariable(m_stateEngine, VARIABLE_TEMP_ANIMATION, name);
 }
 
 void aVisualsComponent::setDefaultTempAnimation()
@@ -398,14 +400,12 @@ void aVisualsComponent::setDefaultTempAnimation()
 
 bool aVisualsComponent::setKnockbackAnimation(const aDamageMask& mask)
 {
-    static const kToken variable("knockbackAnimationName");
     if (!m_foundation)
         return false;
     const kToken& name = m_foundation->getKnockbackAnimationName(mask);
     if (name == m_foundation->getSlidebackToken())
         return false;
-    if (m_stateEngine)
-        m_stateEngine->setVariable(variable, name);
+    setVariable(m_stateEngine, VARIABLE_KNOCKBACK_ANIMATION, name);
     return true;
 }
 

@@ -75,8 +75,8 @@ public:
 
     // Set-up and frame.
     bool initialise(const kTransform& transform, kiMessageHandler& handler, kStateEngine& stateEngine,
-                    const aVisualsComponentFoundation& foundation, kiGameLevel& level, kGameObjectManager& manager,
-                    kGameObject& owner);
+                    const aVisualsComponentFoundation& foundation, kiGameLevel& level,
+                    kGameObjectManager& manager, kGameObject& owner);
     void processResetMessage(bool keep) { reset(keep); }
     void reset(bool keep);
     void tick(float seconds);
@@ -105,7 +105,8 @@ public:
     unsigned char getBoneID(const kToken& name);
     bool getModelSpaceBoneTransform(const kToken& name, kTransform& out);
     bool getWorldSpaceBoneTransform(const kToken& name, kTransform& out);
-    void addAttachment(const kToken& object, const kToken& key, const kVectorF3& offset, std::int32_t ownerId);
+    void addAttachment(const kToken& object, const kToken& key, const kVectorF3& offset,
+                       std::int32_t ownerId);
     void removeAttachment(const kToken& key);
     void spawnObject(const kToken& effect, const kString& position, bool following, kGameObject& owner,
                      const kDynamicsBody& body);

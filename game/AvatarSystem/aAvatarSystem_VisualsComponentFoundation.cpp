@@ -7,8 +7,8 @@
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_Lexer.h"
-#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 
 const kToken aVisualsComponentFoundation::ATTACHMENT_NAME_NOT_MAPPED_TO_A_BONE;
@@ -52,17 +52,6 @@ bool number(kLexer& lexer, float& out)
     return true;
 }
 
-// Reads one required item into out; false (error says which) when missing.
-template <class T> bool read(const kArchetypeRecord& record, const char* item, T& out, kString& error)
-{
-    error.empty();
-    const T& value = kGameObjectArchetype::getValueFromRecord<T>(record, kToken(item), error);
-    if (!error.isEmpty())
-        return false;
-    out = value;
-    return true;
-}
-
 kAnimationComponent* animationComponent(kWorld& world)
 {
     kAnimationSystem* system = kAnimationSystem::get();
@@ -81,10 +70,12 @@ bool aVisualsComponentFoundation::parseAttachment(const kString& text, kToken& a
     registerTokens(lexer);
     if (!lexer.loadString(text))
         return false;
-    return name(lexer, attachment) && lexer.checkToken(TOKEN_COMMA) && name(lexer, bone) && lexer.isFinished();
+    return name(lexer, attachment) && lexer.checkToken(TOKEN_COMMA) && name(lexer, bone) &&
+           lexer.isFinished();
 }
 
-bool aVisualsComponentFoundation::parseDamageEffect(const kString& text, tDamageEffect& effect, kString& error)
+bool aVisualsComponentFoundation::parseDamageEffect(const kString& text, tDamageEffect& effect,
+                                                    kString& error)
 {
     kLexer lexer;
     registerTokens(lexer);
@@ -96,8 +87,8 @@ bool aVisualsComponentFoundation::parseDamageEffect(const kString& text, tDamage
     {
         parsed = tDamageEffect();
         ok = lexer.loadString(text) && name(lexer, parsed.effect) && lexer.checkToken(TOKEN_COMMA) &&
-             name(lexer, parsed.loopingSound) && lexer.checkToken(TOKEN_COMMA) && number(lexer, parsed.lifeRatio) &&
-             lexer.isFinished();
+             name(lexer, parsed.loopingSound) && lexer.checkToken(TOKEN_COMMA) &&
+             number(lexer, parsed.lifeRatio) && lexer.isFinished();
     }
     if (!ok)
     {
@@ -117,36 +108,39 @@ bool aVisualsComponentFoundation::initialise(const kArchetypeRecord& record, flo
                                              kString& error)
 {
     m_scale = scale;
+    error.empty();
     if (!loadVisualData(record, world, error) || !loadAttachments(record, error))
         return false;
 
     ktArray<kToken> hitEffects;
     kToken defaultHitEffect;
-    if (!read(record, "hitEffects", hitEffects, error) || !read(record, "defaultHitEffect", defaultHitEffect, error) ||
-        !read(record, "noDamageHitEffect", m_noDamageHitEffect, error))
+    if (!aReadRecordItem(record, "hitEffects", hitEffects, error) ||
+        !aReadRecordItem(record, "defaultHitEffect", defaultHitEffect, error) ||
+        !aReadRecordItem(record, "noDamageHitEffect", m_noDamageHitEffect, error))
         return false;
     error.empty();
     if (!m_hitEffects.initialise(hitEffects, defaultHitEffect, error))
         return false;
 
     ktArray<kToken> knockbacks;
-    if (!read(record, "slidebackToken", m_slidebackToken, error) ||
-        !read(record, "knockbackAnimations", knockbacks, error))
+    if (!aReadRecordItem(record, "slidebackToken", m_slidebackToken, error) ||
+        !aReadRecordItem(record, "knockbackAnimations", knockbacks, error))
         return false;
     error.empty();
     if (!m_knockbackAnimations.initialise(knockbacks, m_slidebackToken, error))
         return false;
 
-    if (!read(record, "defaultDeathAnimationName", m_defaultDeathAnimation, error))
+    if (!aReadRecordItem(record, "defaultDeathAnimationName", m_defaultDeathAnimation, error))
         return false;
     return loadDamageEffects(record, error);
 }
 
-bool aVisualsComponentFoundation::loadVisualData(const kArchetypeRecord& record, kWorld& world, kString& error)
+bool aVisualsComponentFoundation::loadVisualData(const kArchetypeRecord& record, kWorld& world,
+                                                 kString& error)
 {
     kAnimationComponent* animations = animationComponent(world);
     kToken file;
-    if (!read(record, "actorFileName", file, error))
+    if (!aReadRecordItem(record, "actorFileName", file, error))
         return false;
     const kTokenPath actorPath(file);
     m_actorElement = animations ? animations->loadActorElement(actorPath) : nullptr;
@@ -157,13 +151,13 @@ bool aVisualsComponentFoundation::loadVisualData(const kArchetypeRecord& record,
         return false;
     }
     ktArray<kToken> textures;
-    if (!read(record, "deactivatedAnimationName", m_deactivatedAnimation, error) ||
-        !read(record, "defaultTextureNames", textures, error))
+    if (!aReadRecordItem(record, "deactivatedAnimationName", m_deactivatedAnimation, error) ||
+        !aReadRecordItem(record, "defaultTextureNames", textures, error))
         return false;
     for (const kToken& texture : textures)
         m_defaultTextures.addUnique(texture);
 
-    if (!read(record, "shadowActorFileName", file, error))
+    if (!aReadRecordItem(record, "shadowActorFileName", file, error))
         return false;
     const kTokenPath shadowPath(file);
     m_shadowElement = animations ? animations->loadPropElement(shadowPath, kToken("Default")) : nullptr;
@@ -174,8 +168,9 @@ bool aVisualsComponentFoundation::loadVisualData(const kArchetypeRecord& record,
         return false;
     }
     kVectorF3 defaultColour, fadeColour;
-    if (!read(record, "isProjectedShadowCaster", m_projectedShadowCaster, error) ||
-        !read(record, "defaultColour", defaultColour, error) || !read(record, "damageFadeColour", fadeColour, error))
+    if (!aReadRecordItem(record, "isProjectedShadowCaster", m_projectedShadowCaster, error) ||
+        !aReadRecordItem(record, "defaultColour", defaultColour, error) ||
+        !aReadRecordItem(record, "damageFadeColour", fadeColour, error))
         return false;
     m_defaultColour = kColour(defaultColour);
     m_damageFadeColour = kColour(fadeColour);
@@ -213,7 +208,8 @@ bool aVisualsComponentFoundation::loadAttachments(const kArchetypeRecord& record
 bool aVisualsComponentFoundation::loadDamageEffects(const kArchetypeRecord& record, kString& error)
 {
     ktArray<kToken> locations, effects;
-    if (!read(record, "damageEffectsLocations", locations, error) || !read(record, "damageEffects", effects, error))
+    if (!aReadRecordItem(record, "damageEffectsLocations", locations, error) ||
+        !aReadRecordItem(record, "damageEffects", effects, error))
         return false;
     for (const kToken& entry : effects)
     {

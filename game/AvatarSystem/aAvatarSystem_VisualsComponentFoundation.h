@@ -72,7 +72,10 @@ public:
     bool isProjectedShadowCaster() const { return m_projectedShadowCaster; }
     float getScale() const { return m_scale; }
     const ktArray<tDamageEffect>& getDamageEffects() const { return m_damageEffects; }
-    const ktArrayMap<std::int32_t, kToken>& getDamageEffectLocations() const { return m_damageEffectLocations; }
+    const ktArrayMap<std::int32_t, kToken>& getDamageEffectLocations() const
+    {
+        return m_damageEffectLocations;
+    }
     const kColour& getDamageFadeColour() const { return m_damageFadeColour; }
     const kColour& getDefaultColour() const { return m_defaultColour; }
 

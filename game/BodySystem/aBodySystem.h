@@ -20,7 +20,8 @@ public:
                                                             const kObjectMask& mask, float scaling,
                                                             kString& error);
     void releaseBodyComponentFoundation(const aBodyComponentFoundation& foundation);
-    aBodyComponent* createBodyComponent(const aBodyComponentFoundation& foundation, const kTransform& transform,
-                                        aiBodyComponentOwner& owner, kString& error);
+    aBodyComponent* createBodyComponent(const aBodyComponentFoundation& foundation,
+                                        const kTransform& transform, aiBodyComponentOwner& owner,
+                                        kString& error);
     void releaseBodyComponent(aBodyComponent& component);
 };

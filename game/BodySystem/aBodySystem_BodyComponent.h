@@ -103,8 +103,8 @@ public:
     // Named part: each of its hit messages with (attacker, mask, direction,
     // damage, index, not vulnerable); empty name: "bc_defaultHit" with index
     // -1 and false. A name the body does not have sends nothing.
-    virtual void hitWith(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3& direction, float damage,
-                         const kToken& bodyPart);
+    virtual void hitWith(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3& direction,
+                         float damage, const kToken& bodyPart);
 
     kABCCollisionListener* getListener() const { return m_listener; }
 

@@ -17,22 +17,23 @@ protected:
         // "DamageNode" two units in front of its root.
         assetdisc::unmount();
         animformat::Model knight;
-        knight.bones = {{"root", animformat::IDENTITY, 255, 0}, {"DamageNode", {0, -2, 1, 1, 0, 0, 0, 1}, 0, 0}};
+        knight.bones = {{"root", animformat::IDENTITY, 255, 0},
+                        {"DamageNode", {0, -2, 1, 1, 0, 0, 0, 1}, 0, 0}};
         knight.skinned = {{animformat::IDENTITY, {0, 1}}};
         const std::vector<char> mesh = dstest::Nif({});
         ASSERT_TRUE(assetdisc::mount(disctest::archive({
-            disctest::file("KNIGHT.XML", assettest_text(R"(<ActorTemplate><Radius Value="3"/><Model File="K.TMF"/>
+            disctest::file("KNIGHT.XML",
+                           assettest_text(R"(<ActorTemplate><Radius Value="3"/><Model File="K.TMF"/>
 <Mesh File="A.NIF"/><Animations><Animation Name="idle" File="IDLE.TAF"/></Animations></ActorTemplate>)")),
-            disctest::file("SHADOW.XML",
-                           assettest_text(R"(<ActorTemplate><Model File="K.TMF"/><Animations>
+            disctest::file("SHADOW.XML", assettest_text(R"(<ActorTemplate><Model File="K.TMF"/><Animations>
 <Animation Name="Default" File="IDLE.TAF"/></Animations></ActorTemplate>)")),
             disctest::file("K.TMF", animformat::model(knight)),
             disctest::file("A.NIF", avvistest::Bytes(mesh.begin(), mesh.end())),
             disctest::file("IDLE.TAF", avvistest::clip(1.0f, false)),
         })));
         make({{"actorFileName", "string actorFileName = \"KNIGHT.XML\";"},
-               {"attackSoundCues", "string[] attackSoundCues = {\"0.5, Whoosh, Slash\"};"},
-               {"damageCausedSoundCues", "string[] damageCausedSoundCues = {\"0.5, Thwack, Slash\"};"}});
+              {"attackSoundCues", "string[] attackSoundCues = {\"0.5, Whoosh, Slash\"};"},
+              {"damageCausedSoundCues", "string[] damageCausedSoundCues = {\"0.5, Thwack, Slash\"};"}});
         melee = &hero->recordMelee();
         melee->mask = aDamageMask::fromName(kToken("Slash"));
         hero->recordAudio();

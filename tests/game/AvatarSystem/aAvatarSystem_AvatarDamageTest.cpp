@@ -11,8 +11,10 @@ class AvatarDamage : public AvatarFixture
 protected:
     void makeWithCues(std::map<std::string, std::string> replace = {})
     {
-        replace.emplace("damageReceivedSoundCues", "string[] damageReceivedSoundCues = {\"0.5, Ouch, Blunt\"};");
-        replace.emplace("noDamageReceivedSoundCues", "string[] noDamageReceivedSoundCues = {\"0.5, Clunk, Blunt\"};");
+        replace.emplace("damageReceivedSoundCues",
+                        "string[] damageReceivedSoundCues = {\"0.5, Ouch, Blunt\"};");
+        replace.emplace("noDamageReceivedSoundCues",
+                        "string[] noDamageReceivedSoundCues = {\"0.5, Clunk, Blunt\"};");
         make(replace);
         hero->recordAudio();
         hero->onActivate();
@@ -69,8 +71,8 @@ TEST_F(AvatarDamage, DamageWithinEpsilonIsNoDamage)
         EXPECT_FLOAT_EQ(hero->getLife().getHealth(), 100.0f);
         EXPECT_EQ(takeCalls(), (std::vector<std::string>{"cue Clunk"})) << damage;
     }
-    hero->sufferDamage(7, aDamageMask::fromName(kToken("Blunt")), kVectorF3(1, 0, 0), 2.0f * kMath::K_EPSILON, -1,
-                       false);
+    hero->sufferDamage(7, aDamageMask::fromName(kToken("Blunt")), kVectorF3(1, 0, 0), 2.0f * kMath::K_EPSILON,
+                       -1, false);
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"cue Ouch", "gameplay event_avatarDamaged 7 1"}));
 }
 
@@ -85,8 +87,9 @@ TEST_F(AvatarDamage, ResistedHitsAreHitsWithoutDamage)
 
 TEST_F(AvatarDamage, PostDamageInvincibilityUnlessTheTypeIsListed)
 {
-    makeWithCues({{"invincibleOnDamageTime", "float invincibleOnDamageTime = 2.0;"},
-                  {"doesNotCauseInvincibilityMask", "string[] doesNotCauseInvincibilityMask = {\"Poison\"};"}});
+    makeWithCues(
+        {{"invincibleOnDamageTime", "float invincibleOnDamageTime = 2.0;"},
+         {"doesNotCauseInvincibilityMask", "string[] doesNotCauseInvincibilityMask = {\"Poison\"};"}});
     hit(10.0f, "Poison");
     EXPECT_FALSE(hero->getLife().isInvincible());
     hit(10.0f, "Blunt");
@@ -149,7 +152,8 @@ TEST_F(AvatarDamage, KillingHitsOfListedTypesHalveTheSlideDecay)
     {
         SCOPED_TRACE(c.type);
         fresh();
-        makeWithCues({{"additionalSlideBackOnDeathMask", "string[] additionalSlideBackOnDeathMask = {\"Fire\"};"}});
+        makeWithCues(
+            {{"additionalSlideBackOnDeathMask", "string[] additionalSlideBackOnDeathMask = {\"Fire\"};"}});
         hit(200.0f, c.type);
         ASSERT_TRUE(hero->isDead());
         hero->slideBack(kVectorF3(1, 0, 0), 1.0f, 1.0f);

@@ -15,9 +15,13 @@ class tSolid : public objtest::kTestThing, public kABCCollisionListener
 public:
     std::ptrdiff_t getThunk(const char* name) const override
     {
-        return std::string(name) == "kABCCollisionListener" ? interfaceOffset<kABCCollisionListener>(this) : -1;
+        return std::string(name) == "kABCCollisionListener" ? interfaceOffset<kABCCollisionListener>(this)
+                                                            : -1;
     }
-    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*, const kContactData&) override {}
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
+                   const kContactData&) override
+    {
+    }
 };
 class tSolidArchetype : public objtest::kTestThingArchetype
 {
@@ -48,12 +52,14 @@ protected:
     // and a wall; the hero lists wall and moving-solid contacts.
     void makeLevel()
     {
-        setDDFs({{"Avatar", avatarDDF({{"notifiesStateEngineOnCollisionMask",
-                                        "string[] notifiesStateEngineOnCollisionMask = {\"Wall\", \"MovingSolid\"};"}})},
-                 {"Heavy", avatarDDF({{"weight", "int weight = 20;"}})},
-                 {"Light", avatarDDF({{"weight", "int weight = 5;"}})},
-                 {"Platform", objtest::ddfText("tSolid", "", "", "\"MovingSolid\"")},
-                 {"Wall", objtest::ddfText("tSolid", "", "", "\"Wall\"")}});
+        setDDFs(
+            {{"Avatar",
+              avatarDDF({{"notifiesStateEngineOnCollisionMask",
+                          "string[] notifiesStateEngineOnCollisionMask = {\"Wall\", \"MovingSolid\"};"}})},
+             {"Heavy", avatarDDF({{"weight", "int weight = 20;"}})},
+             {"Light", avatarDDF({{"weight", "int weight = 5;"}})},
+             {"Platform", objtest::ddfText("tSolid", "", "", "\"MovingSolid\"")},
+             {"Wall", objtest::ddfText("tSolid", "", "", "\"Wall\"")}});
         addRecord("Avatar", "Hero", 1);
         addRecord("Avatar", "Twin", 2);
         addRecord("Heavy", "Heavy", 3);
@@ -134,10 +140,9 @@ TEST_F(AvatarFrame, PushesGoByWeightAndStayHorizontal)
         float moved; // along x
         bool contact;
     };
-    for (const Case& c : {Case{"Twin", kVectorF3(1, 0, 1), 0.5f * 0.8f, true},
-                          Case{"Heavy", kVectorF3(1, 0, 1), 0.8f, true},
-                          Case{"Light", kVectorF3(1, 0, 1), 0.0f, true},
-                          Case{"Twin", kVectorF3(0, 0, 1), 0.0f, true}})
+    for (const Case& c :
+         {Case{"Twin", kVectorF3(1, 0, 1), 0.5f * 0.8f, true}, Case{"Heavy", kVectorF3(1, 0, 1), 0.8f, true},
+          Case{"Light", kVectorF3(1, 0, 1), 0.0f, true}, Case{"Twin", kVectorF3(0, 0, 1), 0.0f, true}})
     {
         SCOPED_TRACE(c.other);
         fresh();
@@ -189,8 +194,8 @@ TEST_F(AvatarFrame, TheGroundDebounceWaitsForItsThreshold)
         SCOPED_TRACE(c.threshold);
         fresh();
         setDDFs({{"Avatar", avatarDDF({{"switchToGroundedChangeTimeThreshold",
-                                        std::string("float switchToGroundedChangeTimeThreshold = ") + c.threshold +
-                                            ";"}})}});
+                                        std::string("float switchToGroundedChangeTimeThreshold = ") +
+                                            c.threshold + ";"}})}});
         addRecord("Avatar", "Hero", 1);
         ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
         hero = avatar("Hero");
@@ -248,29 +253,63 @@ TEST_F(AvatarFrame, TheFeedPassesTheHealthRatio)
 TEST_F(AvatarFrame, ActivationRegistersTheWholeTable)
 {
     makeLevel();
-    const char* names[] = {"message_hit", "message_instantKill", "message_teleport", "message_respawn",
-                           "message_broadcast", "message_slideBack", "dealDamage", "instantKill",
-                           "followPatrolPath", "playAnimation", "se_shoot", "se_spawnEffect", "se_shakeCamera",
-                           "se_setKnockbackDirection", "se_resetPreKnockbackDirection", "se_attachAttachment",
-                           "se_detachAttachment", "se_revive", "se_bodyPartIgnoresAttacks", "se_setFrozen",
-                           "se_resetFrozenTimer", "se_clearDamageEffects", "se_setHeightSynching",
-                           "se_startInvincibility", "se_startTimedInvincibility", "se_extendTimedInvincibility",
-                           "se_stopInvincibility", "se_startMeleeAttacking", "se_stopMeleeAttacking",
-                           "se_clearMeleeAttackVictims", "se_useAnimationDrive",
-                           "se_setAnimationDrivenMovementScaling", "se_allowTurning",
-                           "se_moveInControllerDirection", "se_setTurnRateScaling", "se_playBlendedAnimations",
-                           "se_stopBlendedAnimations", "se_receivesControllerCommands", "se_setGravity",
-                           "controller_setForce", "controller_setAffectByForce", "controller_playBlendedAnimations",
-                           "bc_defaultHit", "death_defaultHandler", "debug_enableInvincibility",
-                           "debug_disableInvincibility", "debug_commitSuicide"};
+    const char* names[] = {"message_hit",
+                           "message_instantKill",
+                           "message_teleport",
+                           "message_respawn",
+                           "message_broadcast",
+                           "message_slideBack",
+                           "dealDamage",
+                           "instantKill",
+                           "followPatrolPath",
+                           "playAnimation",
+                           "se_shoot",
+                           "se_spawnEffect",
+                           "se_shakeCamera",
+                           "se_setKnockbackDirection",
+                           "se_resetPreKnockbackDirection",
+                           "se_attachAttachment",
+                           "se_detachAttachment",
+                           "se_revive",
+                           "se_bodyPartIgnoresAttacks",
+                           "se_setFrozen",
+                           "se_resetFrozenTimer",
+                           "se_clearDamageEffects",
+                           "se_setHeightSynching",
+                           "se_startInvincibility",
+                           "se_startTimedInvincibility",
+                           "se_extendTimedInvincibility",
+                           "se_stopInvincibility",
+                           "se_startMeleeAttacking",
+                           "se_stopMeleeAttacking",
+                           "se_clearMeleeAttackVictims",
+                           "se_useAnimationDrive",
+                           "se_setAnimationDrivenMovementScaling",
+                           "se_allowTurning",
+                           "se_moveInControllerDirection",
+                           "se_setTurnRateScaling",
+                           "se_playBlendedAnimations",
+                           "se_stopBlendedAnimations",
+                           "se_receivesControllerCommands",
+                           "se_setGravity",
+                           "controller_setForce",
+                           "controller_setAffectByForce",
+                           "controller_playBlendedAnimations",
+                           "bc_defaultHit",
+                           "death_defaultHandler",
+                           "debug_enableInvincibility",
+                           "debug_disableInvincibility",
+                           "debug_commitSuicide"};
     static_assert(sizeof(names) / sizeof(names[0]) == aAvatar::MESSAGE_COUNT);
     for (const char* name : names)
-        EXPECT_FALSE(send(name, objtest::args(std::int32_t{0}, std::int32_t{0}, std::int32_t{0}, std::int32_t{0})))
+        EXPECT_FALSE(
+            send(name, objtest::args(std::int32_t{0}, std::int32_t{0}, std::int32_t{0}, std::int32_t{0})))
             << name;
     hero->onActivate();
     // Registered names answer true even when the arguments do not match.
     for (const char* name : names)
-        EXPECT_TRUE(send(name, objtest::args(std::int32_t{0}, std::int32_t{0}, std::int32_t{0}, std::int32_t{0})))
+        EXPECT_TRUE(
+            send(name, objtest::args(std::int32_t{0}, std::int32_t{0}, std::int32_t{0}, std::int32_t{0})))
             << name;
     EXPECT_FALSE(send("message_unknown"));
 }
@@ -284,7 +323,8 @@ TEST_F(AvatarFrame, MessagesRunOnlyOnExactArgumentKinds)
     EXPECT_FLOAT_EQ(hero->getLife().getHealth(), 100.0f) << "four arguments: not delivered";
     send("message_hit", objtest::args(std::int32_t{7}, blunt, kVectorF3(1, 0, 0), 10.0f, kToken(), 99.0f));
     EXPECT_FLOAT_EQ(hero->getLife().getHealth(), 90.0f) << "a sixth argument is ignored";
-    send("message_hit", objtest::args(std::int32_t{7}, blunt, kVectorF3(1, 0, 0), std::int32_t{10}, kToken()));
+    send("message_hit",
+         objtest::args(std::int32_t{7}, blunt, kVectorF3(1, 0, 0), std::int32_t{10}, kToken()));
     EXPECT_FLOAT_EQ(hero->getLife().getHealth(), 90.0f) << "a long is no float";
 }
 
@@ -293,8 +333,8 @@ TEST_F(AvatarFrame, DealDamageFromNobodyComesFromIdMinusOne)
     makeLevel();
     hero->onActivate();
     takeCalls();
-    send("dealDamage", objtest::args(static_cast<kGameObject*>(nullptr), 10.0f, mask("Blunt"), kVectorF3(1, 0, 0),
-                                     kToken()));
+    send("dealDamage", objtest::args(static_cast<kGameObject*>(nullptr), 10.0f, mask("Blunt"),
+                                     kVectorF3(1, 0, 0), kToken()));
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"gameplay event_avatarDamaged -1 1"}));
     send("dealDamage", objtest::args(manager.getGameObject(kToken("Twin")), 10.0f, mask("Blunt"),
                                      kVectorF3(1, 0, 0), kToken()));
@@ -315,7 +355,8 @@ TEST_F(AvatarFrame, PartAndStateMessagesReachTheirParts)
     EXPECT_TRUE(hero->getBodyComponent()->getBodyPartIgnoresAttacks(0));
     send("se_startTimedInvincibility", objtest::args(kToken("Shield"), 2.0f));
     send("se_startInvincibility", objtest::args(kToken("Shield")));
-    EXPECT_EQ(hero->getLife().getInvincibilityTimers().find(kToken("Shield"))->data(), aLifeComponent::NO_TIME_LIMIT);
+    EXPECT_EQ(hero->getLife().getInvincibilityTimers().find(kToken("Shield"))->data(),
+              aLifeComponent::NO_TIME_LIMIT);
     send("se_stopInvincibility", objtest::args(kToken("Shield")));
     EXPECT_FALSE(hero->getLife().isInvincible());
     send("se_setGravity", objtest::args(true));

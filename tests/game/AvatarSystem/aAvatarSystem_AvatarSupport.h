@@ -150,35 +150,66 @@ inline std::string avatarDDF(const std::map<std::string, std::string>& replace =
                              const char* typeName = "aTestAvatar", const char* mask = "\"avatar\"")
 {
     std::string text = objtest::ddfText(typeName, "", "", mask);
-    for (const char* d : {
-             "float HACKscaling = 1.0;", "int weight = 10;", "float hoverHeight = 0.5;",
-             "float geometrySphereOffset = 0.25;", "int sweepRecursionDepth = 3;", "float groundRayRadius = 0.5;",
-             "bool applyGravity = false;", "float invincibleOnDamageTime = 0.0;", "float freezingTime = 0.0;",
-             "bool takesFallDamage = false;", "bool trackGroundOrientation = false;",
-             "float switchToFallingChangeTimeThreshold = 0.25;", "float switchToGroundedChangeTimeThreshold = 0.1;",
-             "string[] additionalSlideBackOnDeathMask = {};", "string[] doesNotCauseInvincibilityMask = {};",
-             "float easyHealthMultiplier = 0.5;", "float hardHealthMultiplier = 2.0;",
-             "float easyAnimSpeedMultiplier = 0.75;", "float hardAnimSpeedMultiplier = 1.5;",
-             "string bodyDataFileName = \"BODY.BDF\";", "string[] notifiesStateEngineOnCollisionMask = {};",
-             "string stateMachineName = \"SE\\\\TESTAVATAR.XML\";", "string attackDataFileName = \"ATTACK.ADF\";",
-             "bool notifiesStateEngineOnHitTarget = true;", "string defaultDamageCausedSoundCue = \"\";",
-             "string[] damageCausedSoundCues = {};", "string defaultDamageReceivedSoundCue = \"\";",
-             "string[] damageReceivedSoundCues = {};", "string[] noDamageReceivedSoundCues = {};",
-             "string[] attackSoundCues = {};", "string actorFileName = \"HERO.XML\";",
-             "string deactivatedAnimationName = \"idle\";", "string[] defaultTextureNames = {};",
-             "string shadowActorFileName = \"SHADOW.XML\";", "bool isProjectedShadowCaster = false;",
-             "vector defaultColour = (1, 1, 1);", "vector damageFadeColour = (1, 0, 0);",
-             "string[] hitEffects = {};", "string defaultHitEffect = \"\";", "string noDamageHitEffect = \"\";",
-             "string slidebackToken = \"\";", "string[] knockbackAnimations = {};",
-             "string defaultDeathAnimationName = \"die\";", "string[] damageEffectsLocations = {};",
-             "string[] damageEffects = {};", "float maxHealth = 100.0;",
-             "float additionalPlayersHealthModifier = 0.0;", "bool notifiesGameLevelOnDeath = false;",
-             "string eventToSendGameLevelOnDeath = \"\";", "bool notifiesGameLevelOnSpawn = false;",
-             "string eventToSendGameLevelOnSpawn = \"\";",
-             "string defaultDeathCallbackFunction = \"death_defaultHandler\";",
-             "string[] deathCallbackFunctions = {};", "int turnRate = 360;", "float slideBackSpeed = 10.0;",
-             "float slideBackDecay = 2.0;", "float aerialAccelerationInUnitsPerSecondSquared = 10.0;",
-             "bool moveInControllerDirection = true;", "bool movesIn3D = false;", "string linkedToProp = \"\";"})
+    for (const char* d : {"float HACKscaling = 1.0;",
+                          "int weight = 10;",
+                          "float hoverHeight = 0.5;",
+                          "float geometrySphereOffset = 0.25;",
+                          "int sweepRecursionDepth = 3;",
+                          "float groundRayRadius = 0.5;",
+                          "bool applyGravity = false;",
+                          "float invincibleOnDamageTime = 0.0;",
+                          "float freezingTime = 0.0;",
+                          "bool takesFallDamage = false;",
+                          "bool trackGroundOrientation = false;",
+                          "float switchToFallingChangeTimeThreshold = 0.25;",
+                          "float switchToGroundedChangeTimeThreshold = 0.1;",
+                          "string[] additionalSlideBackOnDeathMask = {};",
+                          "string[] doesNotCauseInvincibilityMask = {};",
+                          "float easyHealthMultiplier = 0.5;",
+                          "float hardHealthMultiplier = 2.0;",
+                          "float easyAnimSpeedMultiplier = 0.75;",
+                          "float hardAnimSpeedMultiplier = 1.5;",
+                          "string bodyDataFileName = \"BODY.BDF\";",
+                          "string[] notifiesStateEngineOnCollisionMask = {};",
+                          "string stateMachineName = \"SE\\\\TESTAVATAR.XML\";",
+                          "string attackDataFileName = \"ATTACK.ADF\";",
+                          "bool notifiesStateEngineOnHitTarget = true;",
+                          "string defaultDamageCausedSoundCue = \"\";",
+                          "string[] damageCausedSoundCues = {};",
+                          "string defaultDamageReceivedSoundCue = \"\";",
+                          "string[] damageReceivedSoundCues = {};",
+                          "string[] noDamageReceivedSoundCues = {};",
+                          "string[] attackSoundCues = {};",
+                          "string actorFileName = \"HERO.XML\";",
+                          "string deactivatedAnimationName = \"idle\";",
+                          "string[] defaultTextureNames = {};",
+                          "string shadowActorFileName = \"SHADOW.XML\";",
+                          "bool isProjectedShadowCaster = false;",
+                          "vector defaultColour = (1, 1, 1);",
+                          "vector damageFadeColour = (1, 0, 0);",
+                          "string[] hitEffects = {};",
+                          "string defaultHitEffect = \"\";",
+                          "string noDamageHitEffect = \"\";",
+                          "string slidebackToken = \"\";",
+                          "string[] knockbackAnimations = {};",
+                          "string defaultDeathAnimationName = \"die\";",
+                          "string[] damageEffectsLocations = {};",
+                          "string[] damageEffects = {};",
+                          "float maxHealth = 100.0;",
+                          "float additionalPlayersHealthModifier = 0.0;",
+                          "bool notifiesGameLevelOnDeath = false;",
+                          "string eventToSendGameLevelOnDeath = \"\";",
+                          "bool notifiesGameLevelOnSpawn = false;",
+                          "string eventToSendGameLevelOnSpawn = \"\";",
+                          "string defaultDeathCallbackFunction = \"death_defaultHandler\";",
+                          "string[] deathCallbackFunctions = {};",
+                          "int turnRate = 360;",
+                          "float slideBackSpeed = 10.0;",
+                          "float slideBackDecay = 2.0;",
+                          "float aerialAccelerationInUnitsPerSecondSquared = 10.0;",
+                          "bool moveInControllerDirection = true;",
+                          "bool movesIn3D = false;",
+                          "string linkedToProp = \"\";"})
     {
         const std::string declaration(d);
         const std::string head = declaration.substr(0, declaration.find(" ="));
@@ -222,7 +253,8 @@ protected:
         kTextPakConsole builder(kTokenPath("BUILD.PAK"), kString(), kString("SEL"));
         const std::string text = setest::seFile(
             "<Variable name=\"frozen\" type=\"bool\"/><Variable name=\"airborne\" type=\"bool\"/>"
-            "<Variable name=\"scriptedSequence\" type=\"bool\"/><Variable name=\"healthRatio\" type=\"float\"/>"
+            "<Variable name=\"scriptedSequence\" type=\"bool\"/><Variable name=\"healthRatio\" "
+            "type=\"float\"/>"
             "<Variable name=\"moveSpeedRatio\" type=\"float\"/><Variable name=\"moving\" type=\"bool\"/>"
             "<Variable name=\"deathAnimationName\" type=\"string\"/>"
             "<Variable name=\"knockbackAnimationName\" type=\"string\"/>"
@@ -259,7 +291,10 @@ protected:
         initialiseError = err.c_str();
         return result;
     }
-    aTestAvatar* avatar(const char* name) { return static_cast<aTestAvatar*>(manager.getGameObject(kToken(name))); }
+    aTestAvatar* avatar(const char* name)
+    {
+        return static_cast<aTestAvatar*>(manager.getGameObject(kToken(name)));
+    }
 
     // A state-engine reading of one avatar.
     static std::int32_t eventCount(aAvatar& a, const char* name)
@@ -299,7 +334,10 @@ protected:
     {
         return hero->processMessage(kToken(name), args);
     }
-    static std::int32_t mask(const char* type) { return static_cast<std::int32_t>(aDamageMask::fromName(kToken(type)).toMask()); }
+    static std::int32_t mask(const char* type)
+    {
+        return static_cast<std::int32_t>(aDamageMask::fromName(kToken(type)).toMask());
+    }
     // A hit through the default body message.
     void hit(float damage, const char* type = "Blunt", kVectorF3 direction = kVectorF3(1, 0, 0))
     {

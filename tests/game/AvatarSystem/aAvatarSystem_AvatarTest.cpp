@@ -8,9 +8,6 @@
 #include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
 #include "support/kTestSupport_Maths.h"
 
-TESSAN_DEFINE_TYPEINFO(aTestAvatarArchetype, aAvatarArchetype)
-TESSAN_DEFINE_FACTORY(aTestAvatarArchetype, aAvatarArchetype)
-
 namespace
 {
 using namespace avatartest;
@@ -102,7 +99,8 @@ TEST_F(Avatar, MissingSystemsGiveTheirCreationTexts)
 TEST_F(Avatar, TheArchetypeReadsItsItemsAndScalesTwoOfThem)
 {
     make({{"HACKscaling", "float HACKscaling = 2.0;"},
-          {"notifiesStateEngineOnCollisionMask", "string[] notifiesStateEngineOnCollisionMask = {\"Wall\", \"MovingSolid\"};"}});
+          {"notifiesStateEngineOnCollisionMask",
+           "string[] notifiesStateEngineOnCollisionMask = {\"Wall\", \"MovingSolid\"};"}});
     const aAvatarArchetype& type = hero->getArchetype();
     EXPECT_FLOAT_EQ(type.getScaling(), 2.0f);
     EXPECT_FLOAT_EQ(type.getHoverHeight(), 1.0f);
@@ -111,22 +109,24 @@ TEST_F(Avatar, TheArchetypeReadsItsItemsAndScalesTwoOfThem)
     std::vector<std::string> events;
     for (const aAvatarArchetype::tCollidedObjectEvent& e : type.getCollidedObjectEvents())
         events.push_back(std::string(e.m_objectType.str()) + " " + e.m_eventName.str());
-    EXPECT_EQ(events, (std::vector<std::string>{"Wall COLLIDED_WITH_WALL", "MovingSolid COLLIDED_WITH_MOVINGSOLID"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"Wall COLLIDED_WITH_WALL", "MovingSolid COLLIDED_WITH_MOVINGSOLID"}));
 }
 
 TEST_F(Avatar, EveryArchetypeItemIsRequired)
 {
-    for (const char* item : {"HACKscaling", "weight", "applyGravity", "takesFallDamage",
-                             "doesNotCauseInvincibilityMask", "hardAnimSpeedMultiplier", "bodyDataFileName",
-                             "notifiesStateEngineOnCollisionMask", "stateMachineName", "attackDataFileName",
-                             "notifiesStateEngineOnHitTarget", "attackSoundCues"})
+    for (const char* item :
+         {"HACKscaling", "weight", "applyGravity", "takesFallDamage", "doesNotCauseInvincibilityMask",
+          "hardAnimSpeedMultiplier", "bodyDataFileName", "notifiesStateEngineOnCollisionMask",
+          "stateMachineName", "attackDataFileName", "notifiesStateEngineOnHitTarget", "attackSoundCues"})
     {
         SCOPED_TRACE(item);
         fresh();
         setDDFs({{"Avatar", avatarDDF({{item, ""}})}});
         start();
         EXPECT_EQ(manager.loadArchetype(kToken("Avatar")), nullptr);
-        EXPECT_STREQ(manager.getLoadArchetypeError().c_str(), (std::string("Could not get item: ") + item).c_str());
+        EXPECT_STREQ(manager.getLoadArchetypeError().c_str(),
+                     (std::string("Could not get item: ") + item).c_str());
     }
 }
 
@@ -195,9 +195,9 @@ TEST_F(Avatar, FiveInterfacesAreFoundByName)
               static_cast<aiLinkedGuardian*>(hero));
     for (const char* refused : {"kiStateEngineOwner", "kiGroundObjectListener", "aiSpawnedChild", ""})
         EXPECT_EQ(hero->getThunk(refused), -1) << refused;
-    EXPECT_EQ(internal_query_concrete<aAvatar>("kABCCollisionListener",
-                                               static_cast<kABCCollisionListener*>(hero)),
-              hero);
+    EXPECT_EQ(
+        internal_query_concrete<aAvatar>("kABCCollisionListener", static_cast<kABCCollisionListener*>(hero)),
+        hero);
 }
 
 // ----------------------------------------------------- activation, resets
@@ -264,8 +264,9 @@ TEST_F(Avatar, RespawnTurnsByTheShortestArcAndRestoresHealth)
         kQuatF4 rotation;
     };
     const float h = std::sqrt(0.5f);
-    for (const Case& c : {Case{kVectorF3(0, -1, 0), kQuatF4(0, 0, 0, 1)}, Case{kVectorF3(0, 1, 0), kQuatF4(0, 0, 1, 0)},
-                          Case{kVectorF3(1, 0, 0), kQuatF4(0, 0, h, h)}})
+    for (const Case& c :
+         {Case{kVectorF3(0, -1, 0), kQuatF4(0, 0, 0, 1)}, Case{kVectorF3(0, 1, 0), kQuatF4(0, 0, 1, 0)},
+          Case{kVectorF3(1, 0, 0), kQuatF4(0, 0, h, h)}})
     {
         fresh();
         make();

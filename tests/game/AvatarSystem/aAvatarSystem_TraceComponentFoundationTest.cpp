@@ -9,17 +9,11 @@
 
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
-#include "tests/support/kTestSupport_ItemRecord.h"
+#include "aAvatarSystem_TraceItems.h"
 
 namespace
 {
-ktArray<std::int32_t> longs(std::initializer_list<std::int32_t> values)
-{
-    ktArray<std::int32_t> out;
-    for (std::int32_t v : values)
-        out.add(v);
-    return out;
-}
+using avvistest::longs;
 
 ktArray<kVectorF3> pool4()
 {
@@ -33,7 +27,8 @@ TEST(TraceOutlines, RunsOfPoolIndicesBecomeOutlines)
 {
     ktArray<ktArray<kVectorF3>> outlines;
     kString error;
-    ASSERT_TRUE(aTraceComponentFoundation::buildOutlines(pool4(), longs({3, 0, 1, 2, 2, 2, 3}), outlines, error))
+    ASSERT_TRUE(
+        aTraceComponentFoundation::buildOutlines(pool4(), longs({3, 0, 1, 2, 2, 2, 3}), outlines, error))
         << error.c_str();
     ASSERT_EQ(outlines.getCount(), 2);
     ASSERT_EQ(outlines[0].getCount(), 3);
@@ -206,7 +201,8 @@ TEST_F(TraceFoundation, RibbonsWithoutRowsOrBeyondSixteenBitIndicesAreRefused)
         if (!c.ok)
         {
             EXPECT_STREQ(fresh.getDiagnostic().c_str(),
-                         ("trace segment count out of range traceSegmentLengths[1] " + std::to_string(c.rows)).c_str());
+                         ("trace segment count out of range traceSegmentLengths[1] " + std::to_string(c.rows))
+                             .c_str());
         }
     }
 }

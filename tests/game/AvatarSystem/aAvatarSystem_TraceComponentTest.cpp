@@ -14,20 +14,12 @@
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
-#include "tests/support/kTestSupport_ItemRecord.h"
+#include "aAvatarSystem_TraceItems.h"
 #include "tests/support/kTestSupport_NullLevel.h"
 #include "tests/support/kTestSupport_WorldRecordingRenderer.h"
 
 namespace
 {
-ktArray<std::int32_t> longs(std::initializer_list<std::int32_t> values)
-{
-    ktArray<std::int32_t> out;
-    for (std::int32_t v : values)
-        out.add(v);
-    return out;
-}
-
 kTransform at(float x, float y, float z)
 {
     kTransform t;
@@ -61,30 +53,7 @@ protected:
         world->registerWorldableSystem(*kVisualSystem::get());
         level.world = world;
 
-        // Three traces "swing" at power levels 1 to 3; each a ribbon of four
-        // rows across the outline (0, 0, 0), (1, 0, 0).
-        ktArray<kVectorF3> pool;
-        pool.add(kVectorF3(0, 0, 0));
-        pool.add(kVectorF3(1, 0, 0));
-        setItem(record, "traceNames", tokenList({"swing", "swing", "swing"}));
-        setItem(record, "tracePowerLevels", longs({1, 2, 3}));
-        setItem(record, "traceBoneNames", tokenList({"hand", "hand", "foot"}));
-        setItem(record, "traceVertexPool", pool);
-        setItem(record, "traceSizeIndexs", longs({2, 0, 1, 2, 0, 1, 2, 0, 1}));
-        setItem(record, "traceTextureNames", tokenList({"", "", ""}));
-        setItem(record, "traceGlowTextureNames", tokenList({"", "", ""}));
-        setItem(record, "traceSegmentLengths", longs({4, 4, 4}));
-        ktArray<float> alphas;
-        for (int i = 0; i < 3; ++i)
-            alphas.add(0.5f);
-        setItem(record, "traceAlphas", alphas);
-        setItem(record, "traceRadius", 20.0f);
-        ktArray<kVectorF3> emittances;
-        for (int i = 0; i < 3; ++i)
-            emittances.add(kVectorF3(1.0f, 0.5f, 0.25f));
-        setItem(record, "traceEmittances", emittances);
-        setItem(record, "traceBlendModeSrc", std::int32_t{6});
-        setItem(record, "traceBlendModeDst", std::int32_t{0});
+        avvistest::setTraceItems(record, {"hand", "hand", "foot"});
         kString error;
         ASSERT_TRUE(foundation.initialise(record, *world, error)) << foundation.getDiagnostic().c_str();
     }
@@ -114,7 +83,8 @@ protected:
     }
     bool visible(std::int32_t trace)
     {
-        return (component->getTrace(trace).getInstance()->getPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0;
+        return (component->getTrace(trace).getInstance()->getPropertyMask() & kInstance::PROPERTY_VISIBLE) !=
+               0;
     }
 
     rectest::RecordingRendererScope scope;
@@ -148,7 +118,8 @@ TEST_F(Traces, ARibbonIsRowsOfTheOutlineWithClampedTextureCoordinates)
     for (int i = 0; i < 6; ++i)
     {
         const kTriangleI3& t = setup.m_triangles[i];
-        EXPECT_EQ((std::vector<int>{t.index1, t.index2, t.index3}), triangles[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ((std::vector<int>{t.index1, t.index2, t.index3}), triangles[static_cast<std::size_t>(i)])
+            << i;
     }
     EXPECT_EQ(setup.m_radius, 20.0f);
     EXPECT_TRUE(setup.m_dynamic);
@@ -227,7 +198,8 @@ TEST_F(Traces, AFedRibbonKeepsItsLastRowsAndErodesToHidden)
     for (int r = 0; r < 4; ++r)
     {
         EXPECT_FLOAT_EQ(data(0).vertices[static_cast<std::uint32_t>(r * 2)].x, 6.0f + static_cast<float>(r));
-        EXPECT_FLOAT_EQ(data(0).vertices[static_cast<std::uint32_t>(r * 2 + 1)].x, 7.0f + static_cast<float>(r));
+        EXPECT_FLOAT_EQ(data(0).vertices[static_cast<std::uint32_t>(r * 2 + 1)].x,
+                        7.0f + static_cast<float>(r));
         EXPECT_FLOAT_EQ(data(0).vertices[static_cast<std::uint32_t>(r * 2)].z, -5.0f);
     }
     EXPECT_TRUE(visible(0));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "aAvatarSystem_TraceItems.h"
 #include "aAvatarSystem_VisualsSupport.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponentFoundation.h"
@@ -15,34 +16,13 @@ namespace
 {
 using tEffect = aVisualsComponentFoundation::tDamageEffect;
 
-// A whole record of visual data, without traces.
-void fillVisualItems(kItemArchetypeRecord& record)
-{
-    setItem(record, "actorFileName", kToken("HERO.XML"));
-    setItem(record, "deactivatedAnimationName", kToken("idle"));
-    setItem(record, "defaultTextureNames", tokenList({"skin", "skin", "cape"}));
-    setItem(record, "shadowActorFileName", kToken("SHADOW.XML"));
-    setItem(record, "isProjectedShadowCaster", false);
-    setItem(record, "defaultColour", kVectorF3(1.0f, 1.0f, 1.0f));
-    setItem(record, "damageFadeColour", kVectorF3(1.0f, 0.0f, 0.0f));
-    setItem(record, "attachments", tokenList({"Sword, hand", "Hat,root", "Sword, arm"}));
-    setItem(record, "hitEffects", tokenList({"0.5, Spark, Fire"}));
-    setItem(record, "defaultHitEffect", kToken("Puff"));
-    setItem(record, "noDamageHitEffect", kToken("NONE"));
-    setItem(record, "slidebackToken", kToken("SLIDE"));
-    setItem(record, "knockbackAnimations", tokenList({"0.5, flinch, Fire"}));
-    setItem(record, "defaultDeathAnimationName", kToken("die"));
-    setItem(record, "damageEffectsLocations", tokenList({"arm", "hand"}));
-    setItem(record, "damageEffects", tokenList({"Smoke, 0.5", "Fire, Crackle, 1"}));
-}
-
 class VisualData : public avvistest::VisualsFixture
 {
 protected:
     void SetUp() override
     {
         VisualsFixture::SetUp();
-        fillVisualItems(record);
+        avvistest::fillVisualItems(record);
     }
     bool load()
     {
@@ -81,7 +61,8 @@ TEST_F(VisualData, AWholeRecordLoads)
     EXPECT_EQ(foundation.getHitEffect(ice), kToken("Puff"));
     EXPECT_EQ(foundation.getNoDamageHitEffect(), kToken("NONE"));
     EXPECT_EQ(foundation.getKnockbackAnimationName(fire), kToken("flinch"));
-    EXPECT_EQ(foundation.getKnockbackAnimationName(ice), kToken("SLIDE")) << "the slide-back token is the default";
+    EXPECT_EQ(foundation.getKnockbackAnimationName(ice), kToken("SLIDE"))
+        << "the slide-back token is the default";
     EXPECT_EQ(foundation.getDefaultDeathAnimation(), kToken("die"));
 
     const ktArray<tEffect>& effects = foundation.getDamageEffects();
@@ -128,7 +109,7 @@ TEST_F(VisualData, EveryStepNamesWhatFailed)
     for (const auto& c : missing)
     {
         kItemArchetypeRecord partial;
-        fillVisualItems(partial);
+        avvistest::fillVisualItems(partial);
         partial.items.remove(partial.items.find(kToken(c.item)));
         aVisualsComponentFoundation fresh;
         kString message;
@@ -151,7 +132,7 @@ TEST_F(VisualData, EveryStepNamesWhatFailed)
     for (const auto& c : bad)
     {
         kItemArchetypeRecord wrong;
-        fillVisualItems(wrong);
+        avvistest::fillVisualItems(wrong);
         ktArray<kToken> list;
         for (const char* text : c.value)
             list.add(kToken(text));
@@ -173,7 +154,7 @@ TEST_F(VisualData, ElementsThatCannotBeMadeAreNamedByTheirPath)
     EXPECT_STREQ(error.c_str(),
                  "Actor element creation failed while trying to create from file ACTORS\\HERO.XML.");
 
-    fillVisualItems(record);
+    avvistest::fillVisualItems(record);
     setItem(record, "shadowActorFileName", kToken(""));
     aVisualsComponentFoundation noShadow;
     EXPECT_FALSE(noShadow.initialise(record, 1.0f, *world, error));
@@ -245,7 +226,8 @@ TEST_F(VisualData, DamageEffectsAreEffectOptionalSoundAndRatio)
     {
         tEffect effect;
         kString message;
-        EXPECT_EQ(aVisualsComponentFoundation::parseDamageEffect(kString(c.text), effect, message), !c.message)
+        EXPECT_EQ(aVisualsComponentFoundation::parseDamageEffect(kString(c.text), effect, message),
+                  !c.message)
             << c.text;
         if (c.message)
         {
@@ -268,33 +250,12 @@ TEST_F(VisualData, NoKnockbackEntriesMeansAlwaysTheSlideBack)
 
 TEST_F(VisualData, ABadTraceDescriptionLeavesTheTypeWithoutTraces)
 {
-    ktArray<std::int32_t> one;
-    one.add(4);
-    ktArray<std::int32_t> outline;
-    outline.add(1);
-    outline.add(0);
-    ktArray<kVectorF3> pool;
-    pool.add(kVectorF3());
-    ktArray<float> alpha;
-    alpha.add(1.0f);
-    setItem(record, "traceNames", tokenList({"swing"}));
-    setItem(record, "tracePowerLevels", one);
-    setItem(record, "traceBoneNames", tokenList({"hand"}));
-    setItem(record, "traceVertexPool", pool);
-    setItem(record, "traceSizeIndexs", outline);
-    setItem(record, "traceTextureNames", tokenList({""}));
-    setItem(record, "traceGlowTextureNames", tokenList({""}));
-    setItem(record, "traceSegmentLengths", one);
-    setItem(record, "traceAlphas", alpha);
-    setItem(record, "traceRadius", 50.0f);
-    setItem(record, "traceEmittances", pool);
-    setItem(record, "traceBlendModeSrc", std::int32_t{6});
-    setItem(record, "traceBlendModeDst", std::int32_t{7});
+    avvistest::setTraceItems(record, {"hand", "hand", "arm"});
     ASSERT_TRUE(load()) << error.c_str();
     ASSERT_NE(foundation.getTraces(), nullptr);
-    EXPECT_EQ(foundation.getTraces()->getTraceCount(), 1);
+    EXPECT_EQ(foundation.getTraces()->getTraceCount(), 3);
 
-    setItem(record, "traceSizeIndexs", one); // a run of four with no indices
+    setItem(record, "traceSizeIndexs", avvistest::longs({4})); // a run of four with no indices
     aVisualsComponentFoundation broken;
     error = "";
     ASSERT_TRUE(broken.initialise(record, 1.0f, *world, error)) << error.c_str();

@@ -9,26 +9,51 @@
 #include <string>
 #include <vector>
 
+#include "aAvatarSystem_TraceItems.h"
 #include "aAvatarSystem_VisualsSupport.h"
 #include "tests/support/kTestSupport_RecordingLevel.h"
 #include "engine/External/kExternal_System.h"
+#include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponent.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponentFoundation.h"
+#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+
+namespace avvistest
+{
+// An effect that remembers who spawned it.
+class tSpark : public objtest::kTestThing, public aiSpawnedChild
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::string(name) == aiSpawnedChild::INTERFACE_NAME ? interfaceOffset<aiSpawnedChild>(this)
+                                                                   : -1;
+    }
+    void setCreator(std::int32_t id) override { creator = id; }
+    std::int32_t creator = -1;
+};
+
+class tSparkArchetype : public objtest::kTestThingArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        return make<tSpark>(record, err);
+    }
+};
+TESSAN_DEFINE_TYPEINFO(tSparkArchetype, objtest::kTestThingArchetype)
+TESSAN_DEFINE_FACTORY(tSparkArchetype, objtest::kTestThingArchetype)
+} // namespace avvistest
 
 namespace
 {
-ktArray<std::int32_t> longs(std::initializer_list<std::int32_t> values)
-{
-    ktArray<std::int32_t> out;
-    for (std::int32_t v : values)
-        out.add(v);
-    return out;
-}
-
 class tAudio : public aAudioComponent
 {
 public:
@@ -46,12 +71,14 @@ protected:
     void SetUp() override
     {
         VisualsFixture::SetUp();
+        avvistest::registerFactory_tSparkArchetype();
         setDDFs({{"Thing", objtest::ddfText("kTestThing")},
                  {"Sword", objtest::ddfText("kTestThing")},
                  {"Smoke", objtest::ddfText("kTestThing")},
-                 {"Spark", objtest::ddfText("kTestThing")},
+                 {"Spark", objtest::ddfText("tSpark")},
                  {"Puff", objtest::ddfText("kTestThing")}});
         addRecord("Thing", "Hero", 1, kVectorF3(10.0f, 0.0f, 0.0f));
+        addRecord("Thing", "Ear", 2);
         initialise();
         hero = thing("Hero");
         ASSERT_NE(hero, nullptr);
@@ -59,45 +86,11 @@ protected:
         for (const char* spawnable : {"Sword", "Smoke", "Spark", "Puff"})
             ASSERT_NE(manager.loadArchetype(kToken(spawnable)), nullptr) << spawnable;
 
-        setItem(record, "actorFileName", kToken("HERO.XML"));
-        setItem(record, "deactivatedAnimationName", kToken("idle"));
+        avvistest::fillVisualItems(record);
         setItem(record, "defaultTextureNames", tokenList({"", "skin"}));
-        setItem(record, "shadowActorFileName", kToken("SHADOW.XML"));
-        setItem(record, "isProjectedShadowCaster", false);
-        setItem(record, "defaultColour", kVectorF3(1.0f, 1.0f, 1.0f));
-        setItem(record, "damageFadeColour", kVectorF3(1.0f, 0.0f, 0.0f));
         setItem(record, "attachments", tokenList({"Sword, hand"}));
-        setItem(record, "hitEffects", tokenList({"0.5, Spark, Fire"}));
-        setItem(record, "defaultHitEffect", kToken("Puff"));
-        setItem(record, "noDamageHitEffect", kToken("NONE"));
-        setItem(record, "slidebackToken", kToken("SLIDE"));
-        setItem(record, "knockbackAnimations", tokenList({"0.5, flinch, Fire"}));
-        setItem(record, "defaultDeathAnimationName", kToken("die"));
-        setItem(record, "damageEffectsLocations", tokenList({"arm", "hand"}));
         setItem(record, "damageEffects", tokenList({"Smoke, Crackle, 0.5"}));
-        // Three traces "swing" at power levels 1 to 3, on the hand, the hand and the arm.
-        ktArray<kVectorF3> pool;
-        pool.add(kVectorF3(0, 0, 0));
-        pool.add(kVectorF3(1, 0, 0));
-        ktArray<float> alphas;
-        for (int i = 0; i < 3; ++i)
-            alphas.add(1.0f);
-        setItem(record, "traceNames", tokenList({"swing", "swing", "swing"}));
-        setItem(record, "tracePowerLevels", longs({1, 2, 3}));
-        setItem(record, "traceBoneNames", tokenList({"hand", "hand", "arm"}));
-        setItem(record, "traceVertexPool", pool);
-        setItem(record, "traceSizeIndexs", longs({2, 0, 1, 2, 0, 1, 2, 0, 1}));
-        setItem(record, "traceTextureNames", tokenList({"", "", ""}));
-        setItem(record, "traceGlowTextureNames", tokenList({"", "", ""}));
-        setItem(record, "traceSegmentLengths", longs({4, 4, 4}));
-        setItem(record, "traceAlphas", alphas);
-        setItem(record, "traceRadius", 10.0f);
-        ktArray<kVectorF3> emittances;
-        for (int i = 0; i < 3; ++i)
-            emittances.add(kVectorF3(1, 1, 1));
-        setItem(record, "traceEmittances", emittances);
-        setItem(record, "traceBlendModeSrc", std::int32_t{6});
-        setItem(record, "traceBlendModeDst", std::int32_t{7});
+        avvistest::setTraceItems(record, {"hand", "hand", "arm"});
     }
     void TearDown() override
     {
@@ -112,8 +105,8 @@ protected:
     {
         kString message;
         ASSERT_TRUE(foundation->initialise(record, 2.0f, *world, message)) << message.c_str();
-        ASSERT_TRUE(visuals->initialise(hero->getTransform(), handler, *engine, *foundation, visualLevel, manager,
-                                        *hero));
+        ASSERT_TRUE(visuals->initialise(hero->getTransform(), handler, *engine, *foundation, visualLevel,
+                                        manager, *hero));
         if (activeActor)
         {
             ASSERT_TRUE(activate(*visuals->getActor()));
@@ -315,10 +308,19 @@ TEST_F(Visuals, TagsBecomeStateEngineEventsAndBonesAreCachedOnlyWhenFound)
     EXPECT_FLOAT_EQ(hand.x, 1.0f + 10.0f) << "arm (1, 0, 0), hand (0, 2, 0), the actor at x 10";
     EXPECT_FLOAT_EQ(hand.y, 2.0f);
 
+    // Tags, loops and ends reach the state engine and the owner's listeners.
+    objtest::kTestThing& ear = *thing("Ear");
+    ear.registerMessage(kToken("heard"), ktMessageFunc(&ear, &objtest::kTestThing::onSender, ear.getHeap()));
+    kEventScriptCallback callback(kToken("heard"));
+    for (const char* event : {"onAnimationTag", "onAnimationLoop", "onAnimationEnd"})
+        ASSERT_TRUE(hero->registerEventCallback(callback, ear, kToken(event), objtest::args(), true));
+    takeLog();
     visuals->onAnimationTag(kToken("walk"), kToken("STEP"), 0.5f);
     visuals->onAnimationTag(kToken("walk"), kToken("STEP"), 0.7f);
     EXPECT_EQ(events("STEP"), 2);
+    visuals->onAnimationLoop(kToken("walk"));
     visuals->onAnimationEnd(kToken("walk"));
+    EXPECT_EQ(takeLog(), std::vector<std::string>(4, "heard Ear from Hero"));
 
     EXPECT_TRUE(visuals->setKnockbackAnimation(aDamageMask::fromName(kToken("Fire"))));
     EXPECT_EQ(tokenVariable("knockbackAnimationName"), kToken("flinch"));
@@ -401,6 +403,11 @@ TEST_F(Visuals, SpawnedEffectsAppearAtTheirNamedPositions)
     visuals->spawnObject(kToken("Smoke"), kString("tail"), true, *hero, body);
     EXPECT_EQ(manager.getObjectCount(), before + 1);
     EXPECT_EQ(newest()->getAttachee(), hero);
+    // A spawned child learns who spawned it.
+    visuals->spawnObject(kToken("Spark"), kString("CENTER_POSITION"), false, *hero, body);
+    auto* spark = static_cast<avvistest::tSpark*>(newest());
+    ASSERT_EQ(spark->getArchetype()->getDDFName(), kToken("Spark"));
+    EXPECT_EQ(spark->creator, hero->getID());
     // Hit effects: by the damage when damaged, "NONE" makes nothing.
     visuals->spawnHitEffect(aDamageMask::fromName(kToken("Fire")), true, kTransform());
     EXPECT_EQ(newest()->getArchetype()->getDDFName(), kToken("Spark"));
@@ -426,7 +433,8 @@ TEST_F(Visuals, TwoFlashesEndApartEachRestoringItsOwnGroup)
     visuals->processFadeFromDamage(0.0f);
     EXPECT_TRUE(logged("model 1 setColour").empty()) << "not shown while a flash runs";
     visuals->tick(0.3f);
-    EXPECT_EQ(logged("model 1 setColour"), (std::vector<std::string>{"3 1 0 0 1"})) << "the whole model, faded";
+    EXPECT_EQ(logged("model 1 setColour"), (std::vector<std::string>{"3 1 0 0 1"}))
+        << "the whole model, faded";
     visuals->tick(0.1f);
     EXPECT_TRUE(logged("model 1 setColour").empty());
     visuals->tick(0.2f);
@@ -492,7 +500,7 @@ TEST_F(Visuals, BlinkingAlternatesForItsTimeAndEndsOpaqueOrInvisible)
             seen.push_back(std::to_string(i) + ":" + v);
     }
     // Toggles every 0.1 s (two ticks), the last toggle at 0.9 s; opaque at 1 s.
-    const std::vector<std::string> expected = {"0.3",    "1:0.9", "3:0.3", "5:0.9",  "7:0.3",  "9:0.9",
+    const std::vector<std::string> expected = {"0.3",    "1:0.9",  "3:0.3",  "5:0.9",  "7:0.3", "9:0.9",
                                                "11:0.3", "13:0.9", "15:0.3", "17:0.9", "19:1"};
     ASSERT_GE(seen.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 10),
@@ -547,8 +555,8 @@ TEST_F(Visuals, TraceTagsSwitchTheBonesOfTheCurrentTrace)
     EXPECT_FALSE(traces.getTraceNodeActive(0));
     EXPECT_FALSE(traces.getTraceNodeActive(1));
     EXPECT_TRUE(traces.getTraceNodeActive(2)) << "another bone keeps its flag";
-    for (const char* tag : {"TRACE_DISABLE_tail", "TRACE_DISABLE", "TRACE_DISABLE_", "TRACE_ENABLE", "DISABLE_arm",
-                            "TRACE"})
+    for (const char* tag :
+         {"TRACE_DISABLE_tail", "TRACE_DISABLE", "TRACE_DISABLE_", "TRACE_ENABLE", "DISABLE_arm", "TRACE"})
     {
         visuals->processTraceTags(kToken(tag));
         EXPECT_TRUE(traces.getTraceNodeActive(2)) << tag;
@@ -571,5 +579,29 @@ TEST_F(Visuals, TraceTagsSwitchTheBonesOfTheCurrentTrace)
     EXPECT_FALSE(traces.isActive()) << "not allowed: the switch stays off";
     visuals->processTraceTags(kToken("TRACE_ENABLE_arm"));
     EXPECT_TRUE(traces.getTraceNodeActive(2)) << "tags still act";
+}
+} // namespace
+
+namespace
+{
+TEST_F(Visuals, ItsEndTakesTheActorTheShadowAndEveryObjectItMadeAway)
+{
+    make();
+    visuals->addAttachment(kToken("Sword"), kToken("weapon"), kVectorF3(), hero->getID());
+    visuals->tick(0.0f);
+    kSystem::srand(1);
+    visuals->processDamageEffects(0.5f, nullptr);
+    ASSERT_EQ(visuals->getAttached().getCount(), 1);
+    ASSERT_EQ(visuals->getDamageEffectObjects().getCount(), 1);
+    kGameObject* sword = manager.getGameObject(visuals->getAttached().find(kToken("weapon"))->data());
+    kGameObject* smoke = manager.getGameObject(visuals->getDamageEffectObjects()[0]);
+    const std::int32_t instances = world->getSceneDatabase().getInstances().getCount();
+    visuals.reset();
+    EXPECT_TRUE(sword->isDying());
+    EXPECT_TRUE(smoke->isDying());
+    step();
+    EXPECT_EQ(instances, 5);
+    EXPECT_EQ(world->getSceneDatabase().getInstances().getCount(), 0)
+        << "the actor, the shadow and three ribbons";
 }
 } // namespace

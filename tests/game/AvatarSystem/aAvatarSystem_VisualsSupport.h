@@ -18,6 +18,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/AnimationSystem/kAnimationSystem_Template.h"
+#include "engine/AnimationSystem/kAnimationSystem_TestSupport.h"
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 #include "engine/FileSystem/kFileSystem_TestSupport.h"
@@ -36,37 +37,15 @@ namespace avvistest
 {
 using Bytes = std::vector<std::uint8_t>;
 
+// A still clip of the given length, or one in which the arm walks from x 0
+// to 10.
 inline Bytes clip(float seconds, bool move)
 {
-    animformat::Clip c;
+    animformat::Clip c =
+        move ? animtest::positionClip({255, 0, 255}, {animtest::positionTrack({0, 65535}, {0, 10}, {0, 0})})
+             : animtest::positionClip({255, 255, 255}, {});
     c.duration = seconds;
-    c.boneMax = {255, 255, 255, 0};
-    c.rootMax = {255, 255, 255, 0};
-    if (move)
-    {
-        // The arm walks from x 0 to 10 over the clip.
-        c.boneMap = {255, 0, 255};
-        animformat::BoneTrack t;
-        t.positionTimes = {0, 65535};
-        t.positions = {std::vector<std::uint16_t>{0, 10}, std::vector<std::uint16_t>{0, 0},
-                       std::vector<std::uint16_t>{0, 0}};
-        c.bones = {t};
-    }
-    Bytes out;
-    std::string error;
-    EXPECT_TRUE(animformat::file(c, out, error)) << error;
-    return out;
-}
-
-// Three bones: the root, an arm at (1, 0, 0) and a hand at (0, 2, 0) on it.
-inline animformat::Model armModel()
-{
-    animformat::Model m;
-    m.bones = {{"root", animformat::IDENTITY, 255, 0},
-               {"arm", {1, 0, 0, 1, 0, 0, 0, 1}, 0, 0},
-               {"hand", {0, 2, 0, 1, 0, 0, 0, 1}, 1, 0}};
-    m.skinned = {{animformat::IDENTITY, {0, 1, 2}}};
-    return m;
+    return animtest::clipFile(c);
 }
 
 inline const char* heroTemplate()
@@ -74,6 +53,27 @@ inline const char* heroTemplate()
     return R"(<ActorTemplate><Radius Value="3"/><MaxRing Value="2"/><Model File="A.TMF"/><Mesh File="A.NIF"/>
 <Animations><Animation Name="idle" File="IDLE.TAF"/><Animation Name="walk" File="W.TAF"/>
 <Animation Name="run" File="R.TAF"/><Animation Name="once" File="ONCE.TAF"/></Animations></ActorTemplate>)";
+}
+
+// A whole record of visual data, without traces.
+inline void fillVisualItems(kItemArchetypeRecord& record)
+{
+    setItem(record, "actorFileName", kToken("HERO.XML"));
+    setItem(record, "deactivatedAnimationName", kToken("idle"));
+    setItem(record, "defaultTextureNames", tokenList({"skin", "skin", "cape"}));
+    setItem(record, "shadowActorFileName", kToken("SHADOW.XML"));
+    setItem(record, "isProjectedShadowCaster", false);
+    setItem(record, "defaultColour", kVectorF3(1.0f, 1.0f, 1.0f));
+    setItem(record, "damageFadeColour", kVectorF3(1.0f, 0.0f, 0.0f));
+    setItem(record, "attachments", tokenList({"Sword, hand", "Hat,root", "Sword, arm"}));
+    setItem(record, "hitEffects", tokenList({"0.5, Spark, Fire"}));
+    setItem(record, "defaultHitEffect", kToken("Puff"));
+    setItem(record, "noDamageHitEffect", kToken("NONE"));
+    setItem(record, "slidebackToken", kToken("SLIDE"));
+    setItem(record, "knockbackAnimations", tokenList({"0.5, flinch, Fire"}));
+    setItem(record, "defaultDeathAnimationName", kToken("die"));
+    setItem(record, "damageEffectsLocations", tokenList({"arm", "hand"}));
+    setItem(record, "damageEffects", tokenList({"Smoke, 0.5", "Fire, Crackle, 1"}));
 }
 
 // A level whose world and shadow settings the test chooses.
@@ -110,10 +110,9 @@ protected:
         const std::vector<char> mesh = dstest::Nif({});
         ASSERT_TRUE(assetdisc::mount(disctest::archive({
             disctest::file("HERO.XML", assettest_text(heroTemplate())),
-            disctest::file("SHADOW.XML",
-                           assettest_text(R"(<ActorTemplate><Model File="A.TMF"/><Animations>
+            disctest::file("SHADOW.XML", assettest_text(R"(<ActorTemplate><Model File="A.TMF"/><Animations>
 <Animation Name="Default" File="IDLE.TAF"/></Animations></ActorTemplate>)")),
-            disctest::file("A.TMF", animformat::model(armModel())),
+            disctest::file("A.TMF", animformat::model(animtest::armModel())),
             disctest::file("A.NIF", Bytes(mesh.begin(), mesh.end())),
             disctest::file("IDLE.TAF", clip(1.0f, false)),
             disctest::file("W.TAF", clip(2.0f, true)),
@@ -161,11 +160,10 @@ protected:
     void setStateFile()
     {
         kTextPakConsole builder(kTokenPath("BUILD.PAK"), kString(), kString("SEL"));
-        const std::string text =
-            setest::seFile("<Variable name=\"deathAnimationName\" type=\"string\"/>"
-                           "<Variable name=\"knockbackAnimationName\" type=\"string\"/>"
-                           "<Variable name=\"tempAnimationName\" type=\"string\"/>",
-                           setest::classic("A"));
+        const std::string text = setest::seFile("<Variable name=\"deathAnimationName\" type=\"string\"/>"
+                                                "<Variable name=\"knockbackAnimationName\" type=\"string\"/>"
+                                                "<Variable name=\"tempAnimationName\" type=\"string\"/>",
+                                                setest::classic("A"));
         ASSERT_TRUE(builder.addFile(kTokenPath("SE\\AVATAR.XML"), setest::toString(text)));
         kScribe scribe(kScribe::BINARY_WRITE);
         builder.transcribe(scribe);

@@ -17,10 +17,6 @@
 #include "game/PlayStates/aPlayStates_PlayerManager.h"
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 
-// The avatar tests' own archetype, whose factory their fixture registers.
-TESSAN_DEFINE_TYPEINFO(aTestAvatarArchetype, aAvatarArchetype)
-TESSAN_DEFINE_FACTORY(aTestAvatarArchetype, aAvatarArchetype)
-
 namespace
 {
 std::vector<std::string> g_pickups;

@@ -15,49 +15,41 @@ protected:
         ObjectFixture::SetUp();
         registerFactory_aCameraFallingDeathArchetype();
     }
-    // An empty level again, with new records.
-    void fresh()
-    {
-        manager.clear();
-        if (records && !handedOver)
-            delete records;
-        records = new (*kMemorySystem::get().getDefaultHeap()) kRecordManager();
-        records->setDDFOwner(&system());
-        handedOver = false;
-    }
 };
 
 TEST_F(FallingDeathCamera, FollowsALiveCorpseOfAPlayer)
 {
     struct Case
     {
+        const char* camera;
         std::int32_t corpse;
         std::int32_t player;
         bool kept;
     };
-    for (const Case& c : {Case{2, 1, true}, Case{2, -1, false}, Case{99, 0, false}})
+    const Case cases[] = {{"Follows", 10, 1, true}, {"NoPlayer", 10, -1, false}, {"NoCorpse", 99, 0, false}};
+    setDDFs({{"Camera", objtest::ddfText("aCameraFallingDeath")}, {"Thing", objtest::ddfText("kTestThing")}});
+    std::int32_t id = 1;
+    for (const Case& c : cases)
+        addRecord("Camera", c.camera, id++);
+    addRecord("Thing", "Corpse", 10);
+    ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.corpse * 10 + c.player);
-        fresh();
-        setDDFs({{"Camera", objtest::ddfText("aCameraFallingDeath")}, {"Thing", objtest::ddfText("kTestThing")}});
-        addRecord("Camera", "Camera", 1);
-        addRecord("Thing", "Corpse", 2);
-        ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
-        kGameObject* object = manager.getGameObject(kToken("Camera"));
-        ASSERT_NE(object, nullptr);
-        ASSERT_STREQ(object->typeinfo()->getName(), "aCameraFallingDeath");
-        auto* camera = static_cast<aCameraFallingDeath*>(object);
+        auto* camera = static_cast<aCameraFallingDeath*>(manager.getGameObject(kToken(c.camera)));
+        ASSERT_NE(camera, nullptr) << c.camera;
+        ASSERT_STREQ(camera->typeinfo()->getName(), "aCameraFallingDeath");
         kMessageVariantArray args;
         args.add(c.corpse);
         args.add(c.player);
         camera->processMessage(kToken("message_setFallingCorpse"), args);
         if (c.kept)
         {
-            EXPECT_EQ(camera->getCorpseId(), 2);
+            EXPECT_EQ(camera->getCorpseId(), 10);
             EXPECT_EQ(camera->getPlayerNumber(), 1);
         }
-        frame();
-        EXPECT_EQ(manager.getGameObject(kToken("Camera")) != nullptr, c.kept);
     }
+    frame();
+    for (const Case& c : cases)
+        EXPECT_EQ(manager.getGameObject(kToken(c.camera)) != nullptr, c.kept) << c.camera;
 }
 } // namespace

@@ -8,9 +8,8 @@
 // players within reach of player 0 when asked to.
 // aPlayerCheatApplier: the four cheats, each a player setter called with
 // true.
-// Limitations: there are no player classes yet, so what the manager asks of
-// players goes through the player interfaces alone; updatePlayerView does
-// nothing.
+// Limitations: what the manager asks of players goes through the player
+// interfaces alone; updatePlayerView does nothing.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

@@ -1,0 +1,164 @@
+#pragma once
+// For the play-state tests: a real level (a level file with two player
+// objects, "P1" and "P2" of archetype "Hero", and a light component in its
+// world, and a sky world, written into a temporary folder), a HUD file with every HUD element kind, the world,
+// GUI, camera, sound, video, dialog and controller systems, a renderer that
+// logs its passes, a statistics recorder that logs the play time it is
+// told, and an act handler that keeps what it is told.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aPlayStates_HudTestFiles.h"
+#include "game/PlayStates/aPlayStates_HudComponentImp.h"
+#include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
+#include "support/kTestSupport_TempFolder.h"
+#include "aPlayStates_TestSupport.h"
+#include "engine/CameraSystem/kCameraSystem.h"
+#include "engine/LightSystem/kLightSystem_Component.h"
+#include "engine/SoundSystem/kSoundSystem.h"
+#include "engine/VideoSystem/kVideoSystem.h"
+#include "game/ControllerSystem/aControllerSystem_LocalController.h"
+#include "game/DialogSystem/aDialogSystem.h"
+#include "game/GameEngine/aGameEngine.h"
+#include "game/PlayStates/aPlayStates_PlayState.h"
+#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "support/kTestSupport_RecordingRenderer.h"
+
+namespace playstatetest
+{
+// A player character with a HUD view the test sets.
+class tHudPlayer : public playtest::tPlayerThing, public aiPlayerHud
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::string(name) == "aiPlayerHud" ? interfaceOffset<aiPlayerHud>(this)
+                                                  : playtest::tPlayerThing::getThunk(name);
+    }
+    kToken getName() const override { return kGameObject::getName(); }
+    void getHealthData(float& h, float& maximum) const override
+    {
+        h = health;
+        maximum = 100.0f;
+    }
+    bool hasPowerLevels() const override { return false; }
+    void getPowerUpData(std::int32_t&, std::int32_t&, std::int32_t&, float&) const override {}
+    bool hasRangeWeapon() const override { return !weapon.isEmpty(); }
+    void getRangeWeaponData(std::int32_t& ammunition, kToken& name) const override
+    {
+        ammunition = ammo;
+        name = weapon;
+    }
+    kVectorF3 getPlayerLocation() const override { return getPosition(); }
+
+    kToken weapon;
+    std::int32_t ammo = 0;
+};
+
+class tHudPlayerArchetype : public objtest::kTestThingArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        return make<tHudPlayer>(record, err);
+    }
+};
+void registerFactory_tHudPlayerArchetype();
+
+// A renderer that logs each pass: "start <clear> <flags hex> <fov degrees>",
+// "end", "bloom".
+class PassRenderer : public rendertest::RecordingRenderer
+{
+public:
+    void startRender(const kCameraParams& camera, unsigned long clear, unsigned long flags) override
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "start %lu 0x%lx %.2f", clear, flags,
+                      static_cast<double>(camera.m_fieldOfView / kMath::K_DEG_TO_RAD));
+        passes.push_back(text);
+    }
+    void endRender() override { passes.push_back("end"); }
+    void renderBloomed(const kBloomParams&) override { passes.push_back("bloom"); }
+    std::vector<std::string> passes;
+};
+
+class tRecorder : public aGamePlayStatistics
+{
+public:
+    void incrementPlayTime(float seconds) override { reports.push_back(seconds); }
+    std::vector<float> reports;
+};
+
+class tActHandler final : public aiActHandler
+{
+public:
+    void setActComplete(const tActCompleteData& data) override
+    {
+        names.push_back(data.name.c_str());
+        completed = data.completed;
+    }
+    std::vector<std::string> names;
+    bool completed = false;
+};
+
+// A port's controller whose mapping is never chosen (so the controller
+// system reports it wrongly connected) and that triggers what the test
+// lists.
+class tBadPad : public aLocalController
+{
+public:
+    explicit tBadPad(long port) : aLocalController(port) {}
+    bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
+    std::set<std::string> pressed;
+};
+
+// The play state with the DDFs the fixture holds in memory: the real owners
+// would load their paks from a disc.
+class tPlayState : public aPlayState
+{
+protected:
+    void registerPakOwners(kGameLevel&) override {}
+};
+
+class PlayStateFixture : public objtest::ObjectFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static kABCHeap& heap() { return *kMemorySystem::get().getDefaultHeap(); }
+    kTokenPath file(const char* name) const { return kTokenPath((temp / name).c_str()); }
+
+    // A play state for the act with that many logical players ("Hero"
+    // each), initialised; null when initialise failed.
+    aPlayState* makeState(std::int32_t players = 1, std::int32_t mode = aLevelOptions::GAME_MODE_STORY,
+                          bool withHud = true);
+    // What the load state does: the HUD and the level loaded and primed,
+    // with the callbacks; then one camera per player on the level.
+    void loadAndPrime();
+    // Deletes the state and gives the players' cameras back.
+    void dropState();
+    kGameLevel& level() { return state->getWorkingData()->m_level; }
+    tHudPlayer* hero() { return dynamic_cast<tHudPlayer*>(level().getLogicalPlayer(0)); }
+    void frame(float seconds = 1.0f / 60.0f) { state->tick(seconds, engine); }
+
+    kTestTempFolder temp{"quorvel_playstate"};
+    tRecorder recorder;
+    aGameWorkingData game{recorder};
+    aLevelWorkingData levelData{game};
+    aLevelOptions levelOptions{kToken("ACT_1"), kTokenPath(), 1, 1, 1, 0};
+    aPlayOptions playOptions{levelOptions};
+    tActHandler acts;
+    aGameEngine engine;
+    PassRenderer renderer;
+    kABCRenderer* previousRenderer = nullptr;
+    aPlayState* state = nullptr;
+    // Set once the state is pushed: the engine deletes it.
+    bool engineOwnsState = false;
+    std::vector<kCamera*> cameras;
+};
+} // namespace playstatetest

@@ -1,0 +1,822 @@
+// The play state over a real level and HUD: set-up and its exits, the
+// split-screen layouts, volumes, focus and the play time, the named
+// messages, pausing by the controller and quit prompts, action music, the
+// HUD feed (scale, spectating, ammunition) and the render passes.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "aPlayStates_PlayStateSupport.h"
+#include "engine/LightSystem/kLightSystem_Component.h"
+#include "engine/LightSystem/kLightSystem_Registry.h"
+#include "game/GameStates/aGameStates_FadeState.h"
+#include "game/HudSystem/aHudSystem_HudDriver.h"
+#include "platform/Time/plTime_Clock.h"
+#include "platform/Time/plTime_Sim.h"
+#include "engine/InputSystem/kInputSystem.h"
+#include "platform/Input/plInput_Sim.h"
+#include "platform/Input/plInput_Wpad.h"
+#include "game/PlayStates/aPlayStates_ViewportUtility.h"
+
+using namespace playstatetest;
+
+namespace
+{
+using tStrings = std::vector<std::string>;
+
+// A sequence that runs until the test ends it.
+struct tEndlessSequence final : kiScriptedSequence
+{
+    bool onStartScriptedSequence() override { return true; }
+    bool onResumeScriptedSequence() override { return true; }
+};
+
+class PlayStateTest : public PlayStateFixture
+{
+protected:
+    // The sky and level passes only (up to the HUD's and the GUI's).
+    tStrings worldPasses(std::size_t count) const
+    {
+        tStrings out;
+        for (const std::string& pass : renderer.passes)
+            if (pass.rfind("start", 0) == 0 && out.size() < count)
+                out.push_back(pass);
+        return out;
+    }
+    static std::string pass(unsigned long clear, unsigned long flags, double fovDegrees)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "start %lu 0x%lx %.2f", clear, flags, fovDegrees);
+        return text;
+    }
+    static double defaultFov() { return kCameraParams().m_fieldOfView / kMath::K_DEG_TO_RAD; }
+    // With the wrongly connected pad active: the controller prompt comes
+    // up, "Quit" there, then "Quit" on the quit prompt.
+    void quitThroughThePrompts(tBadPad& pad)
+    {
+        pad.pressed.clear();
+        frame();
+        pad.pressed = {"MENU_RIGHT_DPAD"};
+        frame();
+        pad.pressed = {"MENU_SELECT"};
+        frame();
+        ASSERT_TRUE(state->isQuitPromptShowing());
+        frame();
+    }
+};
+} // namespace
+
+TEST_F(PlayStateTest, TheScreenIsSplitByPlayersModeAndSplitSetting)
+{
+    const struct
+    {
+        std::int32_t players;
+        std::int32_t mode;
+        bool vertical;
+        std::int32_t viewports;
+        bool sideBySide;
+        bool stacked;
+    } cases[] = {
+        {1, aLevelOptions::GAME_MODE_STORY, true, 1, false, false},
+        {2, aLevelOptions::GAME_MODE_NETWORK, true, 1, false, false},
+        {2, aLevelOptions::GAME_MODE_STORY, true, 2, true, false},
+        {2, aLevelOptions::GAME_MODE_STORY, false, 2, false, true},
+        {3, aLevelOptions::GAME_MODE_BATTLE, true, 4, false, false},
+        {4, aLevelOptions::GAME_MODE_STORY, false, 4, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        game.m_verticalSplit = c.vertical;
+        ASSERT_NE(makeState(c.players, c.mode), nullptr) << c.players;
+        const aViewportData& split = state->getWorkingData()->m_viewports;
+        EXPECT_EQ(split.getViewportCount(), c.viewports) << c.players << " " << c.mode;
+        EXPECT_EQ(aViewportUtility::isDoubleVerticalViewport(split), c.sideBySide) << c.players;
+        EXPECT_EQ(aViewportUtility::isDoubleHorizontalViewport(split), c.stacked) << c.players;
+        EXPECT_EQ(state->getFullScreenViewports().getViewportCount(), 1);
+        EXPECT_EQ(state->isNetworkPlay(), c.mode == aLevelOptions::GAME_MODE_NETWORK);
+        dropState();
+    }
+}
+
+TEST_F(PlayStateTest, SetUpNamesTheStateAndTheFlyCameraAndStopsAtAMissingCamera)
+{
+    ASSERT_NE(makeState(), nullptr);
+    EXPECT_STREQ(state->getName().str(), "ACT_1");
+    EXPECT_FALSE(state->isTranslucent());
+    ASSERT_NE(state->getFlyCamera(), nullptr);
+    const std::string name = "DebugFlyCamera" + std::to_string(reinterpret_cast<std::uintptr_t>(state));
+    EXPECT_EQ(kCameraSystem::get()->getCamera(kToken(name.c_str())), state->getFlyCamera());
+    EXPECT_EQ(state->getPlayTime(), 0.0f);
+    EXPECT_EQ(level().getCameraStackCount(), 1);
+    dropState();
+    // The destructor gave the fly camera back.
+    EXPECT_EQ(kCameraSystem::get()->getCamera(kToken(name.c_str())), nullptr);
+
+    // A fly camera of that name already there: set-up fails at that step
+    // and the destructor frees what was made.
+    state = new (heap()) aPlayState();
+    const std::string taken = "DebugFlyCamera" + std::to_string(reinterpret_cast<std::uintptr_t>(state));
+    kCamera* other = kCameraSystem::get()->createCamera(kToken(taken.c_str()), kCameraParams());
+    ASSERT_NE(other, nullptr);
+    cameras.push_back(other);
+    levelOptions.m_players.addPlayer(kToken("Hero"), true);
+    EXPECT_FALSE(state->initialise(levelData, playOptions, engine, acts));
+    EXPECT_EQ(state->getFlyCamera(), nullptr);
+    dropState();
+
+    // Without a camera system.
+    for (kCamera* camera : cameras)
+        kCameraSystem::get()->releaseCamera(camera);
+    cameras.clear();
+    kCameraSystem::destroy();
+    EXPECT_EQ(makeState(), nullptr);
+    ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), heap()));
+}
+
+TEST_F(PlayStateTest, VolumesInDecibelsMoviesAtOneAndAQuarterTimesTheMusic)
+{
+    game.m_speechVolume = 0.5f;
+    ASSERT_NE(makeState(), nullptr);
+    // Effects 0.75: 20 log10(0.75); movies 20 log10(1.25 x 0.35 = 0.4375).
+    EXPECT_NEAR(kSoundSystem::get()->getMasterSoundVolume(), -2.4988f, 1e-3f);
+    EXPECT_NEAR(kVideoSystem::getHardwareManager()->getMasterVolume(), -7.1804f, 1e-3f);
+    EXPECT_FLOAT_EQ(aDialogSystem::get()->getVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(state->getMusicManager().getMusicVolume(), 0.35f);
+    const struct
+    {
+        float in;
+        float db;
+    } cases[] = {{1.0f, 0.0f}, {0.1f, -20.0f}, {0.0f, -80.0f}, {1e-8f, -80.0f}, {1e-5f, -80.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(aPlayState::decibels(c.in), c.db, 1e-3f) << c.in;
+}
+
+TEST_F(PlayStateTest, TheFirstFocusAfterPrimingStartsTheMusicAndEveryDefocusReportsThePlayTime)
+{
+    ASSERT_NE(makeState(2), nullptr);
+    kSoundSystem::get()->setMasterStreamVolume(-30.0f);
+    state->onFocus(engine);
+    EXPECT_FALSE(state->getMusicManager().isMusicOn());
+    EXPECT_FLOAT_EQ(kSoundSystem::get()->getMasterStreamVolume(), -30.0f);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    EXPECT_TRUE(state->isLevelPrimed());
+    // The held archetypes: the two player objects share one.
+    ASSERT_EQ(state->getHeldArchetypes().getCount(), 1);
+    EXPECT_STREQ(state->getHeldArchetypes()[0]->getDDFName().str(), "Hero");
+
+    state->onFocus(engine);
+    EXPECT_TRUE(state->getMusicManager().isMusicOn());
+    EXPECT_FLOAT_EQ(kSoundSystem::get()->getMasterStreamVolume(), 0.0f);
+    // Each viewport's screen was named by its iris fade.
+    EXPECT_EQ(state->getHud().getImp()->getViewportCount(), 2);
+
+    for (int i = 0; i < 10; ++i)
+        frame(0.25f);
+    state->onDefocus(engine);
+    EXPECT_EQ(state->getPlayTime(), 0.0f);
+    kSoundSystem::get()->setMasterStreamVolume(-30.0f);
+    state->onFocus(engine);
+    // Not a second time.
+    EXPECT_FLOAT_EQ(kSoundSystem::get()->getMasterStreamVolume(), -30.0f);
+    for (int i = 0; i < 4; ++i)
+        frame(0.25f);
+    state->onDefocus(engine);
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_FLOAT_EQ(recorder.reports[0], 2.5f);
+    EXPECT_FLOAT_EQ(recorder.reports[1], 1.0f);
+}
+
+TEST_F(PlayStateTest, EveryMessageIsRegisteredAndAMismatchRunsNothing)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    const kToken text("Hello");
+    const kVectorF3 v(1.0f, 0.0f, 0.0f);
+    // Each message with an argument list of the wrong types.
+    const struct
+    {
+        const char* name;
+        kMessageVariantArray wrong;
+    } cases[] = {
+        {"message_playerSpawn", messageArgs(1.0f)},
+        {"message_playerDeath", messageArgs(text)},
+        {"message_levelComplete", messageArgs()},
+        {"message_shakeCamera", messageArgs(1.0f, 2)},
+        {"message_playMusic", messageArgs(3)},
+        {"message_enemyEngagingPlayer", messageArgs()},
+        {"message_enemyDisengagingPlayer", messageArgs()},
+        {"event_scriptedSequenceStart", messageArgs()},
+        {"event_scriptedSequenceEnd", messageArgs()},
+        {"message_fadeRemove", messageArgs(true)},
+        {"message_fadeOutToBlack", messageArgs(0.0f)},
+        {"message_fadeInFromBlack", messageArgs(0.0f)},
+        {"message_fadeOutToBlackIris", messageArgs(0.0f)},
+        {"message_fadeInFromBlackIris", messageArgs(0.0f)},
+        {"message_fadeOutToBlackSwipe", messageArgs(0.0f)},
+        {"message_fadeInFromBlackSwipe", messageArgs(0.0f)},
+        {"message_letterBoxEnter", messageArgs(0.0f)},
+        {"message_letterBoxExit", messageArgs(0.0f)},
+        {"message_clockActivate", messageArgs(text)},
+        {"message_clockDeactivate", messageArgs(text)},
+        {"message_clockTextSet", messageArgs(0, 1)},
+        {"message_clockTextColourSet", messageArgs(0, text)},
+        {"message_inventoryIconActivate", messageArgs(0, 1.0f)},
+        {"message_inventoryIconDeactivate", messageArgs(0)},
+        {"message_inventoryTextSet", messageArgs(0, text, 1)},
+        {"message_inventoryTextColourSet", messageArgs(0, text, 1.0f)},
+        {"message_hudNifActivateDuration", messageArgs(0, text, text, 1)},
+        {"message_hudNifActivate", messageArgs(0, text)},
+        {"message_hudNifDeactivate", messageArgs(0, 1)},
+        {"message_lowConnectivityActivate", messageArgs(text)},
+        {"message_lowConnectivityDeactivate", messageArgs(text)},
+        {"message_bossHealthBarActivate", messageArgs(1.0f)},
+        {"message_bossHealthBarAmmount", messageArgs(0, 1)},
+        {"message_bossHealthBarDeactivate", messageArgs(1.0f)},
+        {"message_reticuleActivate", messageArgs(1, 1)},
+        {"message_reticuleSetWorldPos", messageArgs(1, 1.0f)},
+        {"message_reticuleSetAnimation", messageArgs(1, text, 1)},
+        {"message_hudTextPut", messageArgs(1, text, 2)},
+        {"message_clearTextInViewport", messageArgs(text)},
+        {"message_hudTextCheckpointReached", messageArgs(1.0f)},
+        {"message_hudTextWaitingRespawn", messageArgs(1.0f)},
+        {"message_putTextWaitCheckPoint", messageArgs(1.0f)},
+        {"message_putDialogInViewport", messageArgs(1, text)},
+        {"message_clearDialogInViewport", messageArgs(v)},
+    };
+    ASSERT_EQ(std::size(cases), 44u);
+    for (const auto& c : cases)
+    {
+        if (c.wrong.getCount() == 0)
+            continue;
+        EXPECT_TRUE(state->processMessage(kToken(c.name), c.wrong)) << c.name;
+    }
+    EXPECT_FALSE(state->processMessage(kToken("message_noSuchThing"), messageArgs()));
+    const aHudComponentViewport* screen = state->getHud().getImp()->viewportGet(0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getTexts().getCount(), 0);
+    EXPECT_EQ(level().getShakeCount(), 0);
+    EXPECT_TRUE(state->getMusicManager().getSpecificStream().path.isEmpty());
+    EXPECT_TRUE(acts.names.empty());
+
+    // The right types, with an extra argument that is ignored.
+    EXPECT_TRUE(state->processMessage(kToken("message_shakeCamera"), messageArgs(1.0f, 2.0f, 7)));
+    EXPECT_EQ(level().getShakeCount(), 1);
+    EXPECT_TRUE(state->processMessage(kToken("message_playMusic"), messageArgs(kToken("MUSIC/ONE.OGG"))));
+    EXPECT_EQ(state->getMusicManager().getSpecificStream().path, kTokenPath("MUSIC/ONE.OGG"));
+    // P1 has object id 1 and is player 0.
+    EXPECT_TRUE(state->processMessage(kToken("message_hudTextPut"), messageArgs(1, text, 2.0f, true)));
+    EXPECT_EQ(screen->getTexts().getCount(), 1);
+    EXPECT_TRUE(state->processMessage(kToken("message_levelComplete"), messageArgs(5)));
+    EXPECT_EQ(acts.names, tStrings({"ACT_1"}));
+    EXPECT_TRUE(acts.completed);
+    EXPECT_TRUE(state->isLevelComplete());
+}
+
+TEST_F(PlayStateTest, TextsAndReticulesBeforePrimingOrForANonPlayerAreDropped)
+{
+    ASSERT_NE(makeState(), nullptr);
+    const kToken text("Hello");
+    state->processMessage(kToken("message_hudTextPut"), messageArgs(1, text, 2.0f));
+    state->processMessage(kToken("message_putDialogInViewport"), messageArgs(1, text, 2.0f));
+    state->processMessage(kToken("message_reticuleActivate"), messageArgs(1, true));
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    const aHudComponentViewport* screen = state->getHud().getImp()->viewportGet(0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getTexts().getCount(), 0);
+    EXPECT_EQ(screen->getReticule(), nullptr);
+    // P2 (id 2) is an actual player but no logical one in a one-player act.
+    state->processMessage(kToken("message_reticuleActivate"), messageArgs(2, true));
+    EXPECT_EQ(screen->getReticule(), nullptr);
+    state->processMessage(kToken("message_reticuleActivate"), messageArgs(1, true));
+    EXPECT_NE(screen->getReticule(), nullptr);
+    state->processMessage(kToken("message_putDialogInViewport"), messageArgs(1, text, 2.0f));
+    EXPECT_EQ(screen->getTexts().getCount(), 1);
+}
+
+TEST_F(PlayStateTest, ActionMusicStartsOnTheFirstEngageAndStopsOnTheLastDisengage)
+{
+    ASSERT_NE(makeState(), nullptr);
+    // Action music needs a track to choose from.
+    state->getMusicManager().addActionTrack(kTokenPath("MUSIC/ACTION.OGG"));
+    const aMusicManager& music = state->getMusicManager();
+    state->processMessage(kToken("message_enemyEngagingPlayer"), messageArgs());
+    EXPECT_EQ(music.getActionState(), aMusicManager::ACTION_ON);
+    state->processMessage(kToken("message_enemyEngagingPlayer"), messageArgs());
+    state->processMessage(kToken("message_enemyDisengagingPlayer"), messageArgs());
+    EXPECT_EQ(state->getEngagedEnemyCount(), 1);
+    EXPECT_EQ(music.getActionState(), aMusicManager::ACTION_ON);
+    state->processMessage(kToken("message_enemyDisengagingPlayer"), messageArgs());
+    EXPECT_EQ(state->getEngagedEnemyCount(), 0);
+    EXPECT_EQ(music.getActionState(), aMusicManager::ACTION_COOLING);
+}
+
+TEST_F(PlayStateTest, PromptsPauseExceptInNetworkPlay)
+{
+    for (std::int32_t mode : {aLevelOptions::GAME_MODE_STORY, aLevelOptions::GAME_MODE_NETWORK})
+    {
+        ASSERT_NE(makeState(1, mode), nullptr);
+        ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+        tBadPad pad(0);
+        aControllerSystem::get()->activateController(pad);
+        pad.pressed = {"INGAME_MENU"};
+        frame(0.5f);
+        EXPECT_TRUE(state->isControllerPromptShowing()) << mode;
+        // The prompt pauses first, so the menu does not open; in network
+        // play nothing pauses and the menu opens under the prompt.
+        EXPECT_EQ(state->isIngameMenuActive(), mode == aLevelOptions::GAME_MODE_NETWORK) << mode;
+        EXPECT_FLOAT_EQ(state->getPlayTime(), mode == aLevelOptions::GAME_MODE_NETWORK ? 0.5f : 0.0f) << mode;
+        aControllerSystem::get()->deactivateControllers();
+        dropState();
+    }
+}
+
+TEST_F(PlayStateTest, TheControllerPromptLeadsToTheQuitPrompt)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    tBadPad pad(0);
+    aControllerSystem::get()->activateController(pad);
+    frame();
+    ASSERT_TRUE(state->isControllerPromptShowing());
+    EXPECT_TRUE(state->getControllerPrompt().isButtonOneSelected());
+    // "OK" closes it; the controller is still wrong, so it comes back.
+    pad.pressed = {"MENU_SELECT"};
+    frame();
+    EXPECT_FALSE(state->isControllerPromptShowing());
+    EXPECT_FALSE(state->isQuitRequested());
+    pad.pressed.clear();
+    frame();
+    ASSERT_TRUE(state->isControllerPromptShowing());
+    // "Quit": the quit prompt follows in the same frame.
+    pad.pressed = {"MENU_RIGHT_DPAD"};
+    frame();
+    EXPECT_FALSE(state->getControllerPrompt().isButtonOneSelected());
+    pad.pressed = {"MENU_SELECT"};
+    frame();
+    EXPECT_FALSE(state->isControllerPromptShowing());
+    EXPECT_TRUE(state->isQuitRequested());
+    EXPECT_TRUE(state->isQuitPromptShowing());
+    // "Do not quit".
+    pad.pressed = {"MENU_LEFT_STICK"};
+    frame();
+    pad.pressed = {"MENU_SELECT"};
+    frame();
+    EXPECT_FALSE(state->isQuitPromptShowing());
+    EXPECT_FALSE(state->isQuitRequested());
+    EXPECT_FALSE(levelData.m_finished);
+    // Round again to "Quit" with no main menu on the stack: the act is
+    // marked finished and the state stays.
+    ASSERT_NO_FATAL_FAILURE(quitThroughThePrompts(pad));
+    EXPECT_FALSE(state->isQuitPromptShowing());
+    EXPECT_TRUE(levelData.m_finished);
+    EXPECT_FALSE(levelData.m_completed);
+    EXPECT_EQ(state->getPlayTime(), 0.0f);
+    aControllerSystem::get()->deactivateControllers();
+}
+
+TEST_F(PlayStateTest, TheHudScaleFollowsTheViewportCount)
+{
+    const struct
+    {
+        std::int32_t players;
+        float scale;
+    } cases[] = {{1, 1.0f}, {2, 0.75f}, {4, 0.625f}};
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(makeState(c.players), nullptr);
+        frame();
+        EXPECT_FLOAT_EQ(aHudDriver::s_hackScale, c.scale) << c.players;
+        dropState();
+    }
+}
+
+TEST_F(PlayStateTest, ADeadNetworkPlayerSpectatesOnlyAfterMoreThanThreeSeconds)
+{
+    ASSERT_NE(makeState(2, aLevelOptions::GAME_MODE_NETWORK), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    hero()->dead = true;
+    for (int i = 0; i < 3; ++i)
+        frame(1.0f);
+    EXPECT_FLOAT_EQ(state->getDeathTime(0), 3.0f);
+    EXPECT_FALSE(state->isSpectating(0));
+    frame(0.25f);
+    EXPECT_TRUE(state->isSpectating(0));
+    EXPECT_FALSE(state->isSpectating(1));
+    hero()->dead = false;
+    frame(0.25f);
+    EXPECT_FALSE(state->isSpectating(0));
+    EXPECT_EQ(state->getDeathTime(0), 0.0f);
+}
+
+TEST_F(PlayStateTest, ANegativeAmmunitionCountShowsAsNineNineNineNine)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    hero()->weapon = kToken("Pistol");
+    const struct
+    {
+        std::int32_t ammo;
+        const char* shown;
+    } cases[] = {{12, "12"}, {-1, "9999"}, {0, "0"}};
+    for (const auto& c : cases)
+    {
+        hero()->ammo = c.ammo;
+        frame();
+        const aHudIcon* icon = state->getHud().getImp()->viewportGet(0)->getIcon(kToken("Pistol"));
+        ASSERT_NE(icon, nullptr) << c.ammo;
+        EXPECT_STREQ(icon->getText().c_str(), c.shown) << c.ammo;
+    }
+}
+
+TEST_F(PlayStateTest, OneViewportDrawsSkyAndLevelWithCubeShadowsAndBloom)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    renderer.passes.clear();
+    state->render(engine);
+    const double fov = defaultFov();
+    EXPECT_EQ(worldPasses(2), tStrings({pass(4, 0x8, fov), pass(2, 0x8d, fov)}));
+    EXPECT_EQ(std::count(renderer.passes.begin(), renderer.passes.end(), "bloom"), 1);
+
+    // Lighting mode 1: no bloom, no cube shadows.
+    state->m_lightingMode = kLightComponent::LIGHTING_WII;
+    renderer.passes.clear();
+    state->render(engine);
+    EXPECT_EQ(worldPasses(2), tStrings({pass(4, 0x10, fov), pass(2, 0x11, fov)}));
+    EXPECT_EQ(std::count(renderer.passes.begin(), renderer.passes.end(), "bloom"), 0);
+
+    state->m_lightingMode = kLightComponent::LIGHTING_PS2;
+    state->m_showOcclusionGeometry = true;
+    renderer.passes.clear();
+    state->render(engine);
+    EXPECT_EQ(worldPasses(2), tStrings({pass(4, 0x28, fov), pass(2, 0xab, fov)}));
+}
+
+TEST_F(PlayStateTest, SplitScreensDrawEachViewportAndAScriptedSequenceOne)
+{
+    const double fov = defaultFov();
+    for (bool vertical : {true, false})
+    {
+        game.m_verticalSplit = vertical;
+        ASSERT_NE(makeState(2), nullptr);
+        ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+        renderer.passes.clear();
+        state->render(engine);
+        // Side by side: 24.75 degrees, then widened for a half-width view.
+        const double expected = vertical ? 49.5 : fov;
+        EXPECT_EQ(worldPasses(4), tStrings({pass(4, 0x8, expected), pass(2, 0x89, expected),
+                                            pass(4, 0x8, expected), pass(2, 0x89, expected)}))
+            << vertical;
+        dropState();
+    }
+
+    ASSERT_NE(makeState(4), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    renderer.passes.clear();
+    state->render(engine);
+    EXPECT_EQ(worldPasses(9).size(), 9u);
+    const tStrings four = worldPasses(8);
+    for (std::size_t i = 0; i < four.size(); ++i)
+        EXPECT_EQ(four[i].substr(0, 11), i % 2 ? "start 2 0x8" : "start 4 0x8") << i;
+
+    tEndlessSequence sequence;
+    level().enqueueScriptedSequence(sequence);
+    frame();
+    ASSERT_TRUE(level().isScriptedSequenceActive());
+    renderer.passes.clear();
+    state->render(engine);
+    // One full-screen view: cube shadows come back with a single viewport.
+    const tStrings passes = worldPasses(3);
+    ASSERT_EQ(passes.size(), 3u);
+    EXPECT_EQ(passes[0], pass(4, 0x8, fov));
+    EXPECT_EQ(passes[1], pass(2, 0x8d, fov));
+    EXPECT_NE(passes[2].substr(0, 9), "start 4 0");
+}
+
+namespace
+{
+// A shadow manager that counts what the play state asks of it; the cube has
+// `faces` faces waiting.
+class tShadows final : public kABCLightShadows, public kABCRegistryView, public kPooledObject
+{
+public:
+    kABCRegistryView& getRegistryView() override { return *this; }
+    void tick(float) override {}
+    std::int32_t update(const kCameraParams&) override { return ++updates; }
+    bool updateNextFace() override { return ++faceCalls < faces; }
+    void redistributeShadows() override {}
+    void clearAllShadows() override {}
+    void stopShadows() override {}
+    void onLightAddition(kLightInstance&) override {}
+    void onLightRemoval(kLightInstance&) override {}
+    void onInstanceActivation(kRenderableInstance&) override {}
+    void onInstanceRemoval(kRenderableInstance&) override {}
+    void onInstanceUpdate(kRenderableInstance&) override {}
+    std::int32_t updates = 0;
+    std::int32_t faceCalls = 0;
+    std::int32_t faces = 4;
+};
+
+class PlayStateShadowTest : public PlayStateTest
+{
+protected:
+    // A loaded play state for that many players whose level's light
+    // component has the counting shadow manager.
+    void withShadows(std::int32_t players, tShadows*& shadows)
+    {
+        ASSERT_NE(makeState(players), nullptr);
+        ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+        auto* lights = static_cast<kLightComponent*>(level().getLightComponent());
+        ASSERT_NE(lights, nullptr);
+        shadows = new (heap()) tShadows();
+        lights->setShadowManager(shadows);
+    }
+};
+
+// The frame clock stands still: a frame of a second is never used up, one
+// of no time always is.
+struct FrozenClock
+{
+    FrozenClock()
+    {
+        pl::setManualTimeBase(1000 * pl::TIME_BASE_TICKS_PER_SECOND);
+        kTimer::initialise();
+    }
+    ~FrozenClock()
+    {
+        pl::useSteadyTimeBase();
+        kTimer::initialise();
+    }
+};
+} // namespace
+
+TEST_F(PlayStateShadowTest, ShadowFacesOneAtATimeWhileTheFrameLasts)
+{
+    FrozenClock clock;
+    const struct
+    {
+        std::int32_t players;
+        bool shadowsOn;
+        std::int32_t lightingMode;
+        double frameSeconds;
+        std::int32_t updates;
+        std::int32_t faceCalls;
+    } cases[] = {
+        {1, true, 0, 1.0, 1, 4},  // until no face is waiting
+        {1, true, 0, 0.0, 1, 0},  // the frame is used up: no face
+        {1, false, 0, 1.0, 0, 0}, // shadows off
+        {1, true, 1, 1.0, 0, 0},  // lighting mode 1
+        {2, true, 0, 1.0, 0, 0},  // a split screen
+    };
+    for (const auto& c : cases)
+    {
+        tShadows* shadows = nullptr;
+        ASSERT_NO_FATAL_FAILURE(withShadows(c.players, shadows));
+        state->m_shadowsEnabled = c.shadowsOn;
+        state->m_lightingMode = c.lightingMode;
+        kTimer::setFrameTime(c.frameSeconds, 0.0);
+        kTimer::frameStart();
+        state->render(engine);
+        EXPECT_EQ(shadows->updates, c.updates) << c.players << " " << c.frameSeconds;
+        EXPECT_EQ(shadows->faceCalls, c.faceCalls) << c.players << " " << c.frameSeconds;
+        dropState();
+    }
+}
+
+TEST_F(PlayStateTest, ACompletedLevelGoesBehindAOneSecondFade)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aPlayState* played = state;
+    ASSERT_EQ(engine.pushState(played), played);
+    engineOwnsState = true;
+    for (int i = 0; i < 30; ++i)
+        frame(0.1f);
+    state->processMessage(kToken("message_levelComplete"), messageArgs());
+    EXPECT_TRUE(levelData.m_finished == false);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_FLOAT_EQ(recorder.reports[0], 3.0f);
+    EXPECT_EQ(state->getPlayTime(), 0.0f);
+    frame(0.1f);
+    EXPECT_TRUE(levelData.m_finished);
+    EXPECT_TRUE(levelData.m_completed);
+    auto* fade = dynamic_cast<aFadeState*>(engine.getGameState(kString("Fade")));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FALSE(fade->isFadeIn());
+    EXPECT_EQ(engine.getTop(), fade);
+    // The play state waits below the fade for its pop.
+    EXPECT_EQ(engine.getStackIndex(*played), 0);
+    EXPECT_EQ(engine.getPendingPops().getCount(), 1);
+}
+
+TEST_F(PlayStateTest, QuittingFromThePromptPopsToTheMainMenu)
+{
+    auto* menu = new (heap()) aFadeState();
+    ASSERT_TRUE(menu->initialise(kToken("MainMenu"), true, false, 100.0f));
+    ASSERT_EQ(engine.pushState(menu), menu);
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    ASSERT_EQ(engine.pushState(state), state);
+    engineOwnsState = true;
+    tBadPad pad(0);
+    aControllerSystem::get()->activateController(pad);
+    ASSERT_NO_FATAL_FAILURE(quitThroughThePrompts(pad));
+    EXPECT_TRUE(levelData.m_finished);
+    EXPECT_FALSE(levelData.m_completed);
+    EXPECT_EQ(engine.getTop(), menu);
+    aControllerSystem::get()->deactivateControllers();
+}
+
+namespace
+{
+std::uint64_t fnv(std::uint64_t hash, const std::string& text)
+{
+    for (unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+} // namespace
+
+// The small level plays 600 frames at a fixed step with a script of
+// messages, weapon changes and a controller fault; everything the frame
+// leaves behind is hashed each frame, and a second run from scratch gives
+// the same hash.
+TEST_F(PlayStateTest, SixHundredScriptedFramesPlayTheSameTwice)
+{
+    FrozenClock clock;
+    auto run = [&]() -> std::uint64_t {
+        EXPECT_NE(makeState(1), nullptr);
+        EXPECT_NO_FATAL_FAILURE(loadAndPrime());
+        state->onFocus(engine);
+        tBadPad pad(0);
+        std::uint64_t hash = 14695981039346656037ull;
+        for (int f = 0; f < 600; ++f)
+        {
+            switch (f)
+            {
+            case 30: state->processMessage(kToken("message_enemyEngagingPlayer"), messageArgs()); break;
+            case 60: state->processMessage(kToken("message_hudTextPut"), messageArgs(1, kToken("Go"), 2.0f)); break;
+            case 90: hero()->weapon = kToken("Pistol"); hero()->ammo = 6; break;
+            case 120: hero()->ammo = -1; break;
+            case 150: state->processMessage(kToken("message_clockActivate"), messageArgs(0)); break;
+            case 160: state->processMessage(kToken("message_clockTextSet"), messageArgs(0, kToken("0:30"))); break;
+            case 200: state->processMessage(kToken("message_shakeCamera"), messageArgs(0.5f, 1.0f)); break;
+            case 240: aControllerSystem::get()->activateController(pad); break;
+            case 260: pad.pressed = {"MENU_SELECT"}; break;
+            case 261: pad.pressed.clear(); aControllerSystem::get()->deactivateControllers(); break;
+            case 300: state->processMessage(kToken("message_enemyDisengagingPlayer"), messageArgs()); break;
+            case 360: hero()->setPosition(kVectorF3(3.0f, 4.0f, 0.0f)); break;
+            case 420: hero()->weapon = kToken(); break;
+            case 480: state->processMessage(kToken("message_letterBoxEnter"), messageArgs(0)); break;
+            default: break;
+            }
+            kTimer::frameStart();
+            frame(1.0f / 60.0f);
+            renderer.passes.clear();
+            state->render(engine);
+            const aHudComponentViewport* screen = state->getHud().getImp()->viewportGet(0);
+            const aHudIcon* icon = screen ? screen->getIcon(kToken("Pistol")) : nullptr;
+            char text[256];
+            std::snprintf(text, sizeof text, "%d %.6f %d %d %d %d %d %d %s %d %.6f ", f,
+                          static_cast<double>(state->getPlayTime()), state->getEngagedEnemyCount(),
+                          state->getMusicManager().getActionState(), state->isControllerPromptShowing(),
+                          screen ? screen->getTexts().getCount() : -1, screen ? screen->getActive().getCount() : -1,
+                          level().getShakeCount(), icon ? icon->getText().c_str() : "-",
+                          static_cast<int>(renderer.passes.size()), static_cast<double>(aHudDriver::s_hackScale));
+            hash = fnv(hash, text);
+            for (const std::string& p : renderer.passes)
+                hash = fnv(hash, p);
+        }
+        aControllerSystem::get()->deactivateControllers();
+        state->onDefocus(engine);
+        dropState();
+        return hash;
+    };
+    const std::uint64_t first = run();
+    const std::uint64_t second = run();
+    EXPECT_EQ(first, second);
+    // Paused from the fault (frame 240) to the frame "OK" closed the prompt
+    // (260): 21 frames, so 579 of the 600 were played.
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_NEAR(recorder.reports[0], 579.0f / 60.0f, 1e-3f);
+    EXPECT_NEAR(recorder.reports[1], 579.0f / 60.0f, 1e-3f);
+}
+
+namespace
+{
+// A Remote on port 0 whose mapping is chosen, so the controller system
+// finds it connected; it triggers what the test lists.
+class tGoodPad : public aLocalController
+{
+public:
+    explicit tGoodPad(long port) : aLocalController(port) {}
+    bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
+    std::set<std::string> pressed;
+};
+
+class PlayStateMenuTest : public PlayStateTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayStateTest::SetUp();
+        pl::padSetSource(&source);
+        ASSERT_TRUE(kInputSystem::create(kString("kInputSystem"), heap()));
+        ASSERT_TRUE(kInputSystem::get()->initialise());
+        source.attach(0);
+        static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(1.0f / 60.0f);
+        const char* const mapping = "<Base><Mappings><Controller name=\"Remote\" priority=\"1\" devices=\"WiiRemote\">"
+                                    "<Action name=\"MENU_SELECT\" input=\"WiiRemote_A\"/></Controller></Mappings></Base>";
+        kXmlDocument document;
+        ASSERT_TRUE(document.LoadMemory(static_cast<unsigned long>(std::strlen(mapping)), mapping));
+        pad.loadControllerMappings(&document);
+        unsigned long missing = 0;
+        ASSERT_TRUE(pad.hasValidControllerMapping(missing));
+    }
+    void TearDown() override
+    {
+        if (aControllerSystem::get())
+            aControllerSystem::get()->deactivateControllers();
+        PlayStateTest::TearDown();
+        kInputSystem::destroy();
+        pl::padSetSource(nullptr);
+        pl::padShutdown();
+    }
+    // One frame with these actions triggered.
+    void press(std::set<std::string> actions, float seconds = 0.1f)
+    {
+        pad.pressed = std::move(actions);
+        frame(seconds);
+        pad.pressed.clear();
+    }
+
+    FrozenClock clock;
+    pl::ScriptedPadSource source;
+    tGoodPad pad{0};
+};
+} // namespace
+
+TEST_F(PlayStateMenuTest, TheInGameMenuPausesOpensClosesAndQuits)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aPlayState* played = state;
+    ASSERT_EQ(engine.pushState(played), played);
+    engineOwnsState = true;
+    aControllerSystem::get()->activateController(pad);
+    press({});
+    EXPECT_FALSE(played->isControllerPromptShowing());
+    press({"INGAME_MENU"});
+    ASSERT_TRUE(played->isIngameMenuActive());
+    EXPECT_FLOAT_EQ(played->getPlayTime(), 0.2f);
+    press({}, 0.5f);
+    EXPECT_FLOAT_EQ(played->getPlayTime(), 0.2f) << "paused under the menu";
+    // Resume.
+    press({"MENU_SELECT"});
+    EXPECT_FALSE(played->isIngameMenuActive());
+    press({});
+    EXPECT_FLOAT_EQ(played->getPlayTime(), 0.3f);
+    // Quit: up to the quit row, into the quit screen, confirm.
+    press({"INGAME_MENU"});
+    ASSERT_TRUE(played->isIngameMenuActive());
+    press({"MENU_UP_DPAD"});
+    press({"MENU_SELECT"});
+    press({"MENU_SELECT"});
+    EXPECT_TRUE(levelData.m_finished);
+    EXPECT_FALSE(levelData.m_completed);
+    EXPECT_LT(engine.getStackIndex(*played), 0) << "popped with everything above it";
+}
+
+TEST_F(PlayStateMenuTest, NetworkPlayRunsOnUnderTheMenu)
+{
+    ASSERT_NE(makeState(1, aLevelOptions::GAME_MODE_NETWORK), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aControllerSystem::get()->activateController(pad);
+    press({"INGAME_MENU"});
+    ASSERT_TRUE(state->isIngameMenuActive());
+    press({}, 0.5f);
+    EXPECT_FLOAT_EQ(state->getPlayTime(), 0.6f);
+}
+
+TEST_F(PlayStateMenuTest, VolumesChangedInTheMenuReachTheSoundSystems)
+{
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aControllerSystem::get()->activateController(pad);
+    press({"INGAME_MENU"});
+    ASSERT_TRUE(state->isIngameMenuActive());
+    // Options, sound, the music bar one step up, down to the confirmation.
+    for (const char* action : {"MENU_DOWN_STICK", "MENU_SELECT", "MENU_SELECT", "MENU_RIGHT_DPAD", "MENU_DOWN_STICK",
+                               "MENU_DOWN_STICK", "MENU_DOWN_STICK"})
+        press({action});
+    EXPECT_FLOAT_EQ(game.m_musicVolume, 0.35f) << "nothing applied before the confirmation";
+    press({"MENU_SELECT"});
+    ASSERT_NE(game.m_musicVolume, 0.35f);
+    EXPECT_FLOAT_EQ(state->getMusicManager().getMusicVolume(), game.m_musicVolume);
+    EXPECT_NEAR(kVideoSystem::getHardwareManager()->getMasterVolume(),
+                20.0f * std::log10(1.25f * game.m_musicVolume), 1e-4f);
+    // Back to the main screen, and BACK there closes the menu.
+    press({"MENU_DESELECT"});
+    press({"MENU_DESELECT"});
+    EXPECT_FALSE(state->isIngameMenuActive());
+}

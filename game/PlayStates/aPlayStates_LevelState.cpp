@@ -17,6 +17,7 @@
 #include "game/PlayStates/aPlayStates_DeathmatchPlayState.h"
 #include "game/PlayStates/aPlayStates_LevelLoadState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
+#include "game/PlayStates/aPlayStates_StoryPlayState.h"
 
 TESSAN_DEFINE_TYPEINFO(aLevelState, aGameState)
 
@@ -127,6 +128,8 @@ aPlayState* aLevelState::createPlayState(ePlayStateKind kind)
 {
     if (kind == PLAY_STATE_BATTLE)
         return new (getHeap()) aDeathmatchPlayState();
+    if (kind == PLAY_STATE_STORY)
+        return new (getHeap()) aStoryPlayState();
     return new (getHeap()) aPlayState();
 }
 

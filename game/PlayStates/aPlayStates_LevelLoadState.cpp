@@ -1,7 +1,6 @@
 #include "game/PlayStates/aPlayStates_LevelLoadState.h"
 
 #include "engine/AssetSystem/kAssetSystem.h"
-#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/InputSystem/kInputSystem.h"
 #include "engine/SoundSystem/kSoundSystem.h"
@@ -77,13 +76,8 @@ void aLevelLoadState::tick(float seconds, aGameEngine& engine)
 void aLevelLoadState::render(const aGameEngine&)
 {
     m_progressBar.render();
-    kABCRenderer* renderer = kRenderer::get();
-    kGuiSystem* gui = kGuiSystem::get();
-    if (!renderer || !gui)
-        return;
-    renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-    gui->render();
-    renderer->endRender();
+    if (const kGuiSystem* gui = kGuiSystem::get())
+        aComponentLoadProgressBar::renderGuiPass(gui->getRenderClearFlags());
 }
 
 void aLevelLoadState::onFocus(aGameEngine& engine)
@@ -234,14 +228,22 @@ bool aLevelLoadState::startPrimeLevel(float)
     return true;
 }
 
-bool aLevelLoadState::primeLevel(float seconds)
+bool aLevelLoadState::primeLevelInto(float seconds, float base, float span, bool endLoad)
 {
     if (!m_playState)
         return true;
     float p = 0.0f;
     const bool done = m_playState->getWorkingData()->m_level.updatePrime(seconds, p);
-    m_progress = 0.5f + 0.4f * p;
+    m_progress = base + span * p;
+    if (done && endLoad)
+        if (kAssetSystem* assets = kAssetSystem::get())
+            assets->endLevelLoad();
     return done;
+}
+
+bool aLevelLoadState::primeLevel(float seconds)
+{
+    return primeLevelInto(seconds, 0.5f, 0.4f, false);
 }
 
 bool aLevelLoadState::activatePostLevelLoadCallbacks(float)
@@ -254,15 +256,7 @@ bool aLevelLoadState::activatePostLevelLoadCallbacks(float)
 
 bool aLevelLoadState::primeLevelFinally(float seconds)
 {
-    if (!m_playState)
-        return true;
-    float p = 0.0f;
-    const bool done = m_playState->getWorkingData()->m_level.updatePrime(seconds, p);
-    m_progress = 0.9f + 0.1f * p;
-    if (done)
-        if (kAssetSystem* assets = kAssetSystem::get())
-            assets->endLevelLoad();
-    return done;
+    return primeLevelInto(seconds, 0.9f, 0.1f, true);
 }
 
 bool aLevelLoadState::activatePostLevelPrimeCallbacks(float)

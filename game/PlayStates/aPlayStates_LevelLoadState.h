@@ -77,6 +77,9 @@ private:
     bool primeLevel(float seconds);
     bool activatePostLevelLoadCallbacks(float);
     bool primeLevelFinally(float seconds);
+    // One priming step of the level, its progress mapped to base + span * p;
+    // with endLoad the asset system's level load ends when it is done.
+    bool primeLevelInto(float seconds, float base, float span, bool endLoad);
     bool activatePostLevelPrimeCallbacks(float);
 
     ktArray<tStage> m_stages;

@@ -9,6 +9,7 @@
 
 #include "aPlayStates_PlayStateSupport.h"
 #include "game/GameStates/aGameStates_FadeState.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "game/PlayStates/aPlayStates_LevelLoadState.h"
 
 using namespace playstatetest;
@@ -45,11 +46,12 @@ class LevelLoadStateTest : public PlayStateFixture
 {
 protected:
     // The play state pushed, then the load state above it.
-    void begin(bool badPak = false)
+    void begin(bool badPak = false, int players = 1)
     {
-        // As makeState, with the HUD file chosen.
+        // As makeState, with the HUD's paks chosen.
         levelOptions.m_players.clear();
-        levelOptions.m_players.addPlayer(kToken("Hero"), true);
+        for (int i = 0; i < players; ++i)
+            levelOptions.m_players.addPlayer(kToken("Hero"), true);
         levelOptions.m_hudFile = file("HUD.TXT");
         state = badPak ? static_cast<aPlayState*>(new (heap()) tBadPakPlayState())
                        : static_cast<aPlayState*>(new (heap()) tPlayState());
@@ -163,5 +165,22 @@ TEST_F(LevelLoadStateTest, AFailingHudOrLevelEndsTheActNotCompleted)
         state = nullptr;
         levelData.m_finished = false;
         levelOptions.m_worldFile = file("LEVEL.TBW");
+    }
+}
+
+TEST_F(LevelLoadStateTest, ATwoPlayerActGivesTheWorldOneViewerPerPlayer)
+{
+    for (int players : {1, 2})
+    {
+        SCOPED_TRACE(players);
+        ASSERT_NO_FATAL_FAILURE(begin(false, players));
+        for (int i = 0; i < 300 && loadOnStack(); ++i)
+            engine.tick(0.1f);
+        ASSERT_FALSE(loadOnStack());
+        ASSERT_NE(level().getWorld(), nullptr);
+        EXPECT_EQ(level().getWorld()->getViewerCount(), players);
+        engine.release();
+        state = nullptr;
+        calls.log.clear();
     }
 }

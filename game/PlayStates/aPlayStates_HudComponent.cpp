@@ -152,8 +152,8 @@ void aHudComponent::iconMessageColourSet(std::int32_t viewport, const kToken& ic
         m_imp->iconMessageColourSet(viewport, icon, colour);
 }
 
-void aHudComponent::iconActiveGet(std::int32_t viewport, aHudLayoutType::tLocation::tEnum location, std::int32_t n,
-                                  kToken& icon) const
+void aHudComponent::iconActiveGet(std::int32_t viewport, aHudLayoutType::tLocation::tEnum location,
+                                  std::int32_t n, kToken& icon) const
 {
     icon = kToken::EMPTY;
     if (m_imp)
@@ -218,7 +218,8 @@ void aHudComponent::nifActivate(std::int32_t viewport, const kToken& model, cons
         m_imp->nifActivate(viewport, model, animation, location);
 }
 
-void aHudComponent::nifDeactivate(std::int32_t viewport, const kToken& model, aHudLayoutType::tLocation::tEnum location)
+void aHudComponent::nifDeactivate(std::int32_t viewport, const kToken& model,
+                                  aHudLayoutType::tLocation::tEnum location)
 {
     if (m_imp)
         m_imp->nifDeactivate(viewport, model, location);

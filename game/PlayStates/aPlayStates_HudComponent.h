@@ -54,8 +54,8 @@ public:
     void getDefaultCameraParam(kCameraParams& out, std::int32_t viewport, float aspect) const;
 
     // Per-viewport feed.
-    void viewportDataSet(std::int32_t viewport, float left, float top, float right, float bottom, float aspect,
-                         const kCameraParams& camera);
+    void viewportDataSet(std::int32_t viewport, float left, float top, float right, float bottom,
+                         float aspect, const kCameraParams& camera);
     void viewportPlayerSet(std::int32_t viewport, const kToken& player, bool alive);
     void playerDataSet(const kToken& player, const aHudComponentPlayerData& data);
     void hidePlayerDeathFade(std::int32_t viewport, bool hide);
@@ -82,8 +82,8 @@ public:
     void reticuleActivate(std::int32_t viewport, bool visible);
     void reticuleSetWorldPos(std::int32_t viewport, const kVectorF3& position);
     void reticuleSetAnimation(std::int32_t viewport, const kToken& animation, bool loop);
-    void putTextInViewport(std::int32_t viewport, aHudLayoutType::tLocation::tEnum location, const kToken& text,
-                           float seconds);
+    void putTextInViewport(std::int32_t viewport, aHudLayoutType::tLocation::tEnum location,
+                           const kToken& text, float seconds);
     void clearTextInViewport(std::int32_t viewport, aHudLayoutType::tLocation::tEnum location);
 
     // The texts of "HUD.XML" 0 to 4; the language system's empty text when

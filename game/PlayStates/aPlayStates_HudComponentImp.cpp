@@ -30,7 +30,8 @@ aHudComponentImp::~aHudComponentImp()
 void aHudComponentImp::startLoadHud()
 {
     if (aLanguageSystem* language = aLanguageSystem::get())
-        m_textCollection = language->loadLanguageCollection(language->m_currentLanguage, APSHC_COLLECTION_NAME);
+        m_textCollection =
+            language->loadLanguageCollection(language->m_currentLanguage, APSHC_COLLECTION_NAME);
     aHudComponentWorld::startLoadHud();
 }
 
@@ -68,8 +69,8 @@ void aHudComponentImp::getDefaultCameraParam(kCameraParams& out, std::int32_t vi
     const kTransform hud = aHudComponentViewport::viewportTransformGet(viewport);
     const kVectorF3 eye = hud.getTranslate() - kVectorF3(0.0f, APSHC_CAMERA_DISTANCE, 0.0f);
     const kVectorF3 target = kVectorF3(0.0f, 1.0f, 0.0f) * hud;
-    out = kCameraParams(eye, target, kVectorF3(0.0f, 0.0f, 1.0f), APSHC_CAMERA_NEAR, APSHC_CAMERA_FAR, 1.0f / aspect,
-                        aspect, kViewport::FULLSCREEN, kCameraParams::PROJECTION_ORTHOGRAPHIC);
+    out = kCameraParams(eye, target, kVectorF3(0.0f, 0.0f, 1.0f), APSHC_CAMERA_NEAR, APSHC_CAMERA_FAR,
+                        1.0f / aspect, aspect, kViewport::FULLSCREEN, kCameraParams::PROJECTION_ORTHOGRAPHIC);
 }
 
 aHudComponentViewport* aHudComponentImp::viewportGet(std::int32_t viewport)
@@ -103,19 +104,20 @@ const kToken& aHudComponentImp::getText(keText index) const
     return language ? language->getLanguageText(m_textCollection, index) : kToken::EMPTY;
 }
 
-void aHudComponentImp::viewportDataSet(std::int32_t viewport, float left, float top, float right, float bottom,
-                                       float aspect, const kCameraParams& camera)
+void aHudComponentImp::viewportDataSet(std::int32_t viewport, float left, float top, float right,
+                                       float bottom, float aspect, const kCameraParams& camera)
 {
     if (aHudComponentViewport* v = viewportGet(viewport))
-        v->setViewportData(left, top, right, bottom, aspect, aHudComponentViewport::viewportTransformGet(viewport),
-                           camera, viewport);
+        v->setViewportData(left, top, right, bottom, aspect,
+                           aHudComponentViewport::viewportTransformGet(viewport), camera, viewport);
 }
 
 void aHudComponentImp::viewportPlayerSet(std::int32_t viewport, const kToken& player, float minimumOpacity,
                                          bool alive)
 {
     if (aHudComponentViewport* v = viewportGet(viewport))
-        v->playerSet(player, *this, minimumOpacity, alive, aHudComponentViewport::viewportTransformGet(viewport));
+        v->playerSet(player, *this, minimumOpacity, alive,
+                     aHudComponentViewport::viewportTransformGet(viewport));
 }
 
 void aHudComponentImp::playerDataSet(const kToken& player, const aHudComponentPlayerData& data)
@@ -130,7 +132,8 @@ void aHudComponentImp::hidePlayerDeathFade(std::int32_t viewport, bool hide)
 }
 
 void aHudComponentImp::iconActiveSet(std::int32_t viewport, const kToken& icon,
-                                     aHudLayoutType::tLocation::tEnum location, bool fade, float minimumOpacity)
+                                     aHudLayoutType::tLocation::tEnum location, bool fade,
+                                     float minimumOpacity)
 {
     if (aHudComponentViewport* v = viewportGet(viewport))
         v->iconActiveSet(icon, location, *this, fade, minimumOpacity);
@@ -142,7 +145,8 @@ void aHudComponentImp::iconDeactiveSet(std::int32_t viewport, const kToken& icon
         v->iconDeactiveSet(icon, *this);
 }
 
-void aHudComponentImp::iconMessageSet(std::int32_t viewport, const kToken& icon, const kString& text, bool force)
+void aHudComponentImp::iconMessageSet(std::int32_t viewport, const kToken& icon, const kString& text,
+                                      bool force)
 {
     if (aHudComponentViewport* v = viewportGet(viewport))
         v->iconMessageSet(icon, text, force);
@@ -180,8 +184,9 @@ void aHudComponentImp::fadeRemove(std::int32_t viewport)
         v->fadeRemove();
 }
 
-void aHudComponentImp::nifActivateDuration(std::int32_t viewport, const kToken& model, const kToken& animation,
-                                           aHudLayoutType::tLocation::tEnum location, float seconds)
+void aHudComponentImp::nifActivateDuration(std::int32_t viewport, const kToken& model,
+                                           const kToken& animation, aHudLayoutType::tLocation::tEnum location,
+                                           float seconds)
 {
     if (aHudComponentViewport* v = viewportGet(viewport))
         v->nifActivateDuration(*this, model, animation, location, seconds);
@@ -214,7 +219,8 @@ void aHudComponentImp::bossHealthBarAmmount(std::int32_t viewport, aHudLayoutTyp
         v->bossHealthBarAmmount(location, amount);
 }
 
-void aHudComponentImp::bossHealthBarDeactivate(std::int32_t viewport, aHudLayoutType::tLocation::tEnum location)
+void aHudComponentImp::bossHealthBarDeactivate(std::int32_t viewport,
+                                               aHudLayoutType::tLocation::tEnum location)
 {
     if (aHudComponentViewport* v = viewportGet(viewport))
         v->bossHealthBarDeactivate(location);

@@ -50,8 +50,8 @@ public:
     bool isVisible() const { return m_visible; }
     static void getDefaultCameraParam(kCameraParams& out, std::int32_t viewport, float aspect);
 
-    void viewportDataSet(std::int32_t viewport, float left, float top, float right, float bottom, float aspect,
-                         const kCameraParams& camera);
+    void viewportDataSet(std::int32_t viewport, float left, float top, float right, float bottom,
+                         float aspect, const kCameraParams& camera);
     void viewportPlayerSet(std::int32_t viewport, const kToken& player, float minimumOpacity, bool alive);
     void playerDataSet(const kToken& player, const aHudComponentPlayerData& data);
     void hidePlayerDeathFade(std::int32_t viewport, bool hide);
@@ -79,8 +79,8 @@ public:
     void reticuleActivate(std::int32_t viewport, bool visible);
     void reticuleSetWorldPos(std::int32_t viewport, const kVectorF3& position);
     void reticuleSetAnimation(std::int32_t viewport, const kToken& animation, bool loop);
-    void putTextInViewport(std::int32_t viewport, aHudLayoutType::tLocation::tEnum location, const kToken& text,
-                           float seconds);
+    void putTextInViewport(std::int32_t viewport, aHudLayoutType::tLocation::tEnum location,
+                           const kToken& text, float seconds);
     void clearTextInViewport(std::int32_t viewport, aHudLayoutType::tLocation::tEnum location);
 
     // The text at index of the collection; the empty text without one.

@@ -40,8 +40,8 @@ void aHudComponentLayout::updateLayoutFlags(std::uint32_t mask, const kToken& cl
 }
 
 bool aHudComponentLayout::findPlace(const kToken& className, bool anyLocation,
-                                    aHudLayoutType::tLocation::tEnum location, std::int32_t n, kVectorF3& position,
-                                    aHudLayoutType::tLocation::tEnum& found)
+                                    aHudLayoutType::tLocation::tEnum location, std::int32_t n,
+                                    kVectorF3& position, aHudLayoutType::tLocation::tEnum& found)
 {
     std::uint32_t mask = 0;
     std::int32_t index = 0;
@@ -74,14 +74,16 @@ bool aHudComponentLayout::getLayoutData(const kToken& className, std::int32_t n,
     return findPlace(className, true, aHudLayoutType::tLocation::NONE, n, position, location);
 }
 
-bool aHudComponentLayout::getLayoutLocationData(const kToken& className, aHudLayoutType::tLocation::tEnum location,
-                                                std::int32_t n, kVectorF3& position)
+bool aHudComponentLayout::getLayoutLocationData(const kToken& className,
+                                                aHudLayoutType::tLocation::tEnum location, std::int32_t n,
+                                                kVectorF3& position)
 {
     aHudLayoutType::tLocation::tEnum found = location;
     return findPlace(className, false, location, n, position, found);
 }
 
-kVectorF3 aHudComponentLayout::getLayoutDatum(aHudLayoutType::tLocation::tEnum location, float width, float height)
+kVectorF3 aHudComponentLayout::getLayoutDatum(aHudLayoutType::tLocation::tEnum location, float width,
+                                              float height)
 {
     return aHudLayoutType::getAnchorOffset(location, width, height);
 }

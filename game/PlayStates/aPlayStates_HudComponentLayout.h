@@ -40,8 +40,8 @@ public:
     bool getLayoutData(const kToken& className, std::int32_t n, kVectorF3& position,
                        aHudLayoutType::tLocation::tEnum& location);
     // The n-th place of className over the layouts at location.
-    bool getLayoutLocationData(const kToken& className, aHudLayoutType::tLocation::tEnum location, std::int32_t n,
-                               kVectorF3& position);
+    bool getLayoutLocationData(const kToken& className, aHudLayoutType::tLocation::tEnum location,
+                               std::int32_t n, kVectorF3& position);
 
     // The anchor of location on a HUD plane width wide and height high,
     // from the plane's centre (x right, z up); the centre for no location.

@@ -1,7 +1,8 @@
 #include "game/PlayStates/aPlayStates_HudComponentPlayers.h"
 
 aHudComponentPlayerData::aHudComponentPlayerData(float health, float maximumHealth, std::int32_t powerLevel,
-                                                 float power, const kVectorF3& position, const kQuatF4& rotation,
+                                                 float power, const kVectorF3& position,
+                                                 const kQuatF4& rotation,
                                                  const ktArray<kVectorF3>& radarPoints)
     : m_health(health), m_maximumHealth(maximumHealth), m_powerLevel(powerLevel), m_power(power),
       m_position(position), m_rotation(rotation), m_radarPoints(radarPoints)

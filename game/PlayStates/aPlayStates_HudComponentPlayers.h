@@ -23,7 +23,8 @@ public:
 
     aHudComponentPlayerData() = default;
     aHudComponentPlayerData(float health, float maximumHealth, std::int32_t powerLevel, float power,
-                            const kVectorF3& position, const kQuatF4& rotation, const ktArray<kVectorF3>& radarPoints);
+                            const kVectorF3& position, const kQuatF4& rotation,
+                            const ktArray<kVectorF3>& radarPoints);
 
     // Copies other's values and notes which of health, maximum health, power
     // level and power changed; position, rotation and radar points are

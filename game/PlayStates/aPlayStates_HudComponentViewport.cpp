@@ -31,7 +31,8 @@ constexpr float APSHCV_FIRST_SCREEN_X = -150.0f;
 
 bool inRightColumn(aHudLayoutType::tLocation::tEnum location)
 {
-    return location == aHudLayoutType::tLocation::TOP_RIGHT || location == aHudLayoutType::tLocation::MIDDLE_RIGHT ||
+    return location == aHudLayoutType::tLocation::TOP_RIGHT ||
+           location == aHudLayoutType::tLocation::MIDDLE_RIGHT ||
            location == aHudLayoutType::tLocation::BOTTOM_RIGHT;
 }
 
@@ -66,7 +67,8 @@ template <class T> T* makeDriver(T* prototype)
 // ---------------------------------------------------------------------------
 // aHudComponentViewportData
 
-aHudComponentViewportData::aHudComponentViewportData(aHudDriver* element, aHudLayoutType::tLocation::tEnum location,
+aHudComponentViewportData::aHudComponentViewportData(aHudDriver* element,
+                                                     aHudLayoutType::tLocation::tEnum location,
                                                      const kVectorF3& offset, const kToken& name)
     : m_element(element), m_location(location), m_offset(offset), m_name(name)
 {
@@ -78,7 +80,8 @@ bool aHudComponentViewportData::operator!=(const aHudComponentViewportData& othe
            m_offset.y != other.m_offset.y || m_offset.z != other.m_offset.z || m_name != other.m_name;
 }
 
-void aHudComponentViewportData::updateDriverTransform(const kTransform& hud, const kVectorF3& anchor, float scale)
+void aHudComponentViewportData::updateDriverTransform(const kTransform& hud, const kVectorF3& anchor,
+                                                      float scale)
 {
     if (!m_element)
         return;
@@ -119,12 +122,13 @@ aHudComponentViewport::~aHudComponentViewport()
 kTransform aHudComponentViewport::viewportTransformGet(std::int32_t viewport)
 {
     return kTransform(
-        kVectorF3(APSHCV_SCREEN_SPACING * static_cast<float>(viewport) + APSHCV_FIRST_SCREEN_X, 0.0f, 0.0f), 1.0f,
-        kQuatF4(0.0f, 0.0f, 0.0f, 1.0f));
+        kVectorF3(APSHCV_SCREEN_SPACING * static_cast<float>(viewport) + APSHCV_FIRST_SCREEN_X, 0.0f, 0.0f),
+        1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
 void aHudComponentViewport::setViewportData(float left, float top, float right, float bottom, float aspect,
-                                            const kTransform& hud, const kCameraParams& camera, std::int32_t viewport)
+                                            const kTransform& hud, const kCameraParams& camera,
+                                            std::int32_t viewport)
 {
     const float scale = 1.0f / (right - left);
     const float planeHeight = scale * ((bottom - top) / aspect);
@@ -133,8 +137,8 @@ void aHudComponentViewport::setViewportData(float left, float top, float right, 
         m_reticule->updateScreenPosition(viewportTransformGet(viewport), 1.0f, planeHeight, camera);
     for (ktArray<aHudComponentViewportData>* list : {&m_active, &m_leaving})
         for (aHudComponentViewportData& record : *list)
-            record.updateDriverTransform(hud, aHudComponentLayout::getLayoutDatum(record.m_location, 1.0f, planeHeight),
-                                         scale);
+            record.updateDriverTransform(
+                hud, aHudComponentLayout::getLayoutDatum(record.m_location, 1.0f, planeHeight), scale);
     for (aHudFade* fade : m_fades)
     {
         const std::int32_t count = fade->getLayoutCount();
@@ -142,7 +146,8 @@ void aHudComponentViewport::setViewportData(float left, float top, float right, 
         {
             const auto location = static_cast<aHudLayoutType::tLocation::tEnum>(fade->getLayout(j));
             const kVectorF3 anchor = aHudComponentLayout::getLayoutDatum(location, 1.0f, planeHeight);
-            fade->setTransformLayout(location, kTransform(anchor * hud, scale * hud.getScale(), hud.getRotate()));
+            fade->setTransformLayout(location,
+                                     kTransform(anchor * hud, scale * hud.getScale(), hud.getRotate()));
         }
     }
     for (aHudComponentViewportDataText& text : m_texts)
@@ -162,8 +167,8 @@ void aHudComponentViewport::removeText(std::int32_t index)
     m_texts.remove(&m_texts[index]);
 }
 
-void aHudComponentViewport::playerSet(const kToken& player, aHudComponentImp& imp, float minimumOpacity, bool alive,
-                                      const kTransform& hud)
+void aHudComponentViewport::playerSet(const kToken& player, aHudComponentImp& imp, float minimumOpacity,
+                                      bool alive, const kTransform& hud)
 {
     if (alive != m_alive)
     {
@@ -463,7 +468,8 @@ void aHudComponentViewport::addNif(aHudComponentImp& imp, const kToken& model, c
     m_active.add(aHudComponentViewportData(made, location, place, model));
 }
 
-void aHudComponentViewport::nifActivateDuration(aHudComponentImp& imp, const kToken& model, const kToken& animation,
+void aHudComponentViewport::nifActivateDuration(aHudComponentImp& imp, const kToken& model,
+                                                const kToken& animation,
                                                 aHudLayoutType::tLocation::tEnum location, float seconds)
 {
     addNif(imp, model, animation, location, true, seconds);
@@ -500,7 +506,8 @@ aHudBarBoss* aHudComponentViewport::getBarBoss(aHudLayoutType::tLocation::tEnum 
     return nullptr;
 }
 
-void aHudComponentViewport::bossHealthBarActivate(aHudComponentImp& imp, aHudLayoutType::tLocation::tEnum location)
+void aHudComponentViewport::bossHealthBarActivate(aHudComponentImp& imp,
+                                                  aHudLayoutType::tLocation::tEnum location)
 {
     if (getBarBoss(location))
         return;
@@ -566,7 +573,8 @@ void aHudComponentViewport::reticuleSetAnimation(aHudComponentImp& imp, const kT
 // ---------------------------------------------------------------------------
 // Texts
 
-void aHudComponentViewport::putText(aHudLayoutType::tLocation::tEnum location, const kToken& text, float seconds)
+void aHudComponentViewport::putText(aHudLayoutType::tLocation::tEnum location, const kToken& text,
+                                    float seconds)
 {
     clearText(location);
     m_texts.add(aHudComponentViewportDataText(location, text, seconds));

@@ -37,8 +37,8 @@ class aHudComponentViewportData
 {
 public:
     aHudComponentViewportData() = default;
-    aHudComponentViewportData(aHudDriver* element, aHudLayoutType::tLocation::tEnum location, const kVectorF3& offset,
-                              const kToken& name);
+    aHudComponentViewportData(aHudDriver* element, aHudLayoutType::tLocation::tEnum location,
+                              const kVectorF3& offset, const kToken& name);
     aHudComponentViewportData(const aHudComponentViewportData& other) { *this = other; }
     aHudComponentViewportData& operator=(const aHudComponentViewportData& other) = default;
     bool operator!=(const aHudComponentViewportData& other) const;
@@ -69,8 +69,8 @@ public:
     static kTransform viewportTransformGet(std::int32_t viewport);
 
     // Places everything: elements, fades, the reticule and the texts.
-    void setViewportData(float left, float top, float right, float bottom, float aspect, const kTransform& hud,
-                         const kCameraParams& camera, std::int32_t viewport);
+    void setViewportData(float left, float top, float right, float bottom, float aspect,
+                         const kTransform& hud, const kCameraParams& camera, std::int32_t viewport);
     // Binds the screen to a player: the iris follows alive; a new player
     // retires everything but boss bars, drops the texts and gets power bar,
     // health bar and radar.
@@ -134,7 +134,8 @@ private:
     template <class T> T* make(T* prototype);
     void retire(std::int32_t activeIndex);
     void removeText(std::int32_t index);
-    void startFade(const kToken& fade, bool hideOthers, bool out, aHudComponentImp& imp, const kTransform& hud);
+    void startFade(const kToken& fade, bool hideOthers, bool out, aHudComponentImp& imp,
+                   const kTransform& hud);
     void addNif(aHudComponentImp& imp, const kToken& model, const kToken& animation,
                 aHudLayoutType::tLocation::tEnum location, bool timed, float seconds);
 

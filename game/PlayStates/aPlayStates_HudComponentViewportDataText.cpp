@@ -29,7 +29,8 @@ aHudComponentViewportDataText::aHudComponentViewportDataText(const aHudComponent
 {
 }
 
-aHudComponentViewportDataText& aHudComponentViewportDataText::operator=(const aHudComponentViewportDataText& other)
+aHudComponentViewportDataText&
+aHudComponentViewportDataText::operator=(const aHudComponentViewportDataText& other)
 {
     m_location = other.m_location;
     m_text = other.m_text;
@@ -79,7 +80,8 @@ void aHudComponentViewportDataText::updatePosition(float left, float top, float 
     }
 }
 
-const ktArray<aHudComponentViewportDataText::tTextData>& aHudComponentViewportDataText::getGuiText(float maximumWidth)
+const ktArray<aHudComponentViewportDataText::tTextData>&
+aHudComponentViewportDataText::getGuiText(float maximumWidth)
 {
     if (m_lines.isEmpty())
         createGuiText(maximumWidth);

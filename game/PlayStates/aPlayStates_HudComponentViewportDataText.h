@@ -35,7 +35,8 @@ public:
     // The distance between lines, in screen heights.
     static constexpr float LINE_SPACING = 0.05f;
 
-    aHudComponentViewportDataText(aHudLayoutType::tLocation::tEnum location, const kToken& text, float seconds);
+    aHudComponentViewportDataText(aHudLayoutType::tLocation::tEnum location, const kToken& text,
+                                  float seconds);
     aHudComponentViewportDataText(const aHudComponentViewportDataText& other);
     aHudComponentViewportDataText& operator=(const aHudComponentViewportDataText& other);
     ~aHudComponentViewportDataText();

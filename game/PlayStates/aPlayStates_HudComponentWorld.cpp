@@ -38,7 +38,8 @@ aHudComponentWorldObjects::~aHudComponentWorldObjects()
     releaseArchetype();
 }
 
-bool aHudComponentWorldObjects::createObjectsFromRecords(kRecordManager& records, keResult& result, kString& error)
+bool aHudComponentWorldObjects::createObjectsFromRecords(kRecordManager& records, keResult& result,
+                                                         kString& error)
 {
     for (const kGameObjectRecord* record : records.getGameObjectRecords())
     {
@@ -87,9 +88,8 @@ aHudComponentWorldObjects::tArchetype* aHudComponentWorldObjects::getArchetype(c
     return it == m_archetypes.end() ? nullptr : &it->data();
 }
 
-aHudComponentWorldObjects::tArchetype* aHudComponentWorldObjects::loadArchetype(kRecordManager& records,
-                                                                                const kToken& archetypeName,
-                                                                                kString& error)
+aHudComponentWorldObjects::tArchetype*
+aHudComponentWorldObjects::loadArchetype(kRecordManager& records, const kToken& archetypeName, kString& error)
 {
     if (tArchetype* cached = getArchetype(archetypeName))
         return cached;
@@ -223,7 +223,8 @@ void aHudComponentWorld::startLoadHud()
     if (m_file.isEmpty())
         return;
     const tLoadStep steps[] = {&aHudComponentWorld::startPakLoads, &aHudComponentWorld::waitForPakLoads,
-                               &aHudComponentWorld::loadLevelRecord, &aHudComponentWorld::initialiseGameObjectManager,
+                               &aHudComponentWorld::loadLevelRecord,
+                               &aHudComponentWorld::initialiseGameObjectManager,
                                &aHudComponentWorld::unloadPaks};
     for (tLoadStep step : steps)
         m_steps.add(step);

@@ -103,6 +103,11 @@ std::int32_t aPlayerManager::getLogicalPlayerNumberFromGameObjectId(std::int32_t
     return object ? m_level->getLogicalPlayerNumberFromGameObject(*object) : -1;
 }
 
+aiPlayerHud* aPlayerManager::getPlayerHud(std::int32_t n) const
+{
+    return aiPlayerHud::fromObject(getPlayerAsGameObject(true, n));
+}
+
 std::int32_t aPlayerManager::getPlayerHudCount() const
 {
     return m_options ? m_options->getLevelOptions().m_players.getPlayerCount() : 0;
@@ -237,6 +242,8 @@ void aPlayerManager::applyPlayerPreferences()
         return;
     for (std::int32_t n = 0; n < cameras.getCount(); ++n)
     {
+        if (!cameras[n])
+            continue;
         const aPlayerData::tPlayerPreferences& preferences =
             m_options->getLevelOptions().m_players.getPlayerPreferences(n);
         cameras[n]->setControllerRotationInversionXAxis(preferences.invertX);

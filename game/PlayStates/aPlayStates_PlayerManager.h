@@ -9,8 +9,8 @@
 // aPlayerCheatApplier: the four cheats, each a player setter called with
 // true.
 // Limitations: there are no player classes yet, so what the manager asks of
-// players goes through aiPlayer alone, and the players' HUD interface
-// (getPlayerHud) is not offered; updatePlayerView does nothing.
+// players goes through the player interfaces alone; updatePlayerView does
+// nothing.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -85,6 +85,8 @@ public:
     kGameObject* getPlayerAsGameObject(bool logical, std::int32_t n) const;
     kVectorF3 getPlayerPos(bool logical, std::int32_t n) const;
     std::int32_t getLogicalPlayerNumberFromGameObjectId(std::int32_t id) const;
+    // The logical player's HUD view; null without one.
+    aiPlayerHud* getPlayerHud(std::int32_t n) const;
     std::int32_t getPlayerHudCount() const;
     void updatePlayerView(float) {}
 

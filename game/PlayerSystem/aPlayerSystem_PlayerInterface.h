@@ -11,15 +11,18 @@
 
 class aiController;
 
+// Interface I of an object, found by its name; null for none or no object.
+template <class I> I* aPlayerInterfaceOf(kGameObject* object, const char* name)
+{
+    const std::ptrdiff_t offset = object ? object->getThunk(name) : -1;
+    return offset < 0 ? nullptr : reinterpret_cast<I*>(reinterpret_cast<char*>(object) + offset);
+}
+
 class aiPlayer
 {
 public:
     // The player interface of an object; null for none or no object.
-    static aiPlayer* fromObject(kGameObject* object)
-    {
-        const std::ptrdiff_t offset = object ? object->getThunk("aiPlayer") : -1;
-        return offset < 0 ? nullptr : reinterpret_cast<aiPlayer*>(reinterpret_cast<char*>(object) + offset);
-    }
+    static aiPlayer* fromObject(kGameObject* object) { return aPlayerInterfaceOf<aiPlayer>(object, "aiPlayer"); }
 
     virtual void assignController(aiController* controller) = 0;
     virtual aiController* getAssignedController() const = 0;

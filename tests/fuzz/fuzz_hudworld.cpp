@@ -20,14 +20,27 @@
 
 namespace
 {
-// The folder the inputs are written to, made once.
+// The folder the inputs are written to, made once and removed at exit.
+std::string g_folder;
+
+void removeFolder()
+{
+    for (const char* name : {"/HUD.TXT", "/HUD.TBR"})
+        ::unlink((g_folder + name).c_str());
+    ::rmdir(g_folder.c_str());
+}
+
 const std::string& folder()
 {
-    static const std::string made = [] {
+    if (g_folder.empty())
+    {
         char pattern[] = "/tmp/quorvel_fuzz_hud_XXXXXX";
-        return std::string(::mkdtemp(pattern) ? pattern : "/tmp");
-    }();
-    return made;
+        if (!::mkdtemp(pattern))
+            std::abort();
+        g_folder = pattern;
+        std::atexit(&removeFolder);
+    }
+    return g_folder;
 }
 
 bool setUp()

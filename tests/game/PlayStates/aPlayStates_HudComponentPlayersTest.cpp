@@ -41,11 +41,11 @@ TEST(HudPlayerData, ChangeFlagsNameWhatTheLastAssignChanged)
         float power;
         std::uint32_t flags;
     } steps[] = {
-        {80.0f, 100.0f, 0, 0.0f, 0x2u},          // health dropped
-        {80.0f, 100.0f, 0, 0.0f, 0x0u},          // nothing changed
-        {90.0f, 120.0f, 0, 0.0f, 0x1u | 0x4u},   // healed, more maximum
-        {90.0f, 120.0f, 2, 0.5f, 0x8u | 0x10u},  // power level and power
-        {10.0f, 120.0f, 1, 0.5f, 0x2u | 0x8u},   // hit and lost a level
+        {80.0f, 100.0f, 0, 0.0f, 0x2u},         // health dropped
+        {80.0f, 100.0f, 0, 0.0f, 0x0u},         // nothing changed
+        {90.0f, 120.0f, 0, 0.0f, 0x1u | 0x4u},  // healed, more maximum
+        {90.0f, 120.0f, 2, 0.5f, 0x8u | 0x10u}, // power level and power
+        {10.0f, 120.0f, 1, 0.5f, 0x2u | 0x8u},  // hit and lost a level
     };
     for (const auto& s : steps)
     {
@@ -80,14 +80,14 @@ TEST(HudLayoutAnchors, NineLocationsOnAPlane)
     {
         std::int32_t location;
         float x, z;
-    } cases[] = {{0, -0.5f, 0.375f}, {1, 0.0f, 0.375f},  {2, 0.5f, 0.375f},   {3, -0.5f, 0.0f}, {4, 0.0f, 0.0f},
-                 {5, 0.5f, 0.0f},    {6, -0.5f, -0.375f}, {7, 0.0f, -0.375f}, {8, 0.5f, -0.375f}, {9, 0.0f, 0.0f},
-                 {12, 0.0f, 0.0f}};
+    } cases[] = {{0, -0.5f, 0.375f}, {1, 0.0f, 0.375f}, {2, 0.5f, 0.375f},   {3, -0.5f, 0.0f},
+                 {4, 0.0f, 0.0f},    {5, 0.5f, 0.0f},   {6, -0.5f, -0.375f}, {7, 0.0f, -0.375f},
+                 {8, 0.5f, -0.375f}, {9, 0.0f, 0.0f},   {12, 0.0f, 0.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.location);
-        const kVectorF3 a =
-            aHudComponentLayout::getLayoutDatum(static_cast<aHudLayoutType::tLocation::tEnum>(c.location), 1.0f, 0.75f);
+        const kVectorF3 a = aHudComponentLayout::getLayoutDatum(
+            static_cast<aHudLayoutType::tLocation::tEnum>(c.location), 1.0f, 0.75f);
         EXPECT_FLOAT_EQ(a.x, c.x);
         EXPECT_FLOAT_EQ(a.y, 0.0f);
         EXPECT_FLOAT_EQ(a.z, c.z);

@@ -34,7 +34,7 @@ TEST_F(HudTextTest, AnchorsOfTheNineLocations)
     {
         std::int32_t location;
         float fx, fy;
-    } cases[] = {{0, 0.1f, 0.1f}, {1, 0.5f, 0.1f}, {2, 0.9f, 0.1f},   {3, 0.1f, 0.5f},  {4, 0.5f, 0.5f},
+    } cases[] = {{0, 0.1f, 0.1f}, {1, 0.5f, 0.1f},  {2, 0.9f, 0.1f},  {3, 0.1f, 0.5f},  {4, 0.5f, 0.5f},
                  {5, 0.9f, 0.5f}, {6, 0.1f, 0.85f}, {7, 0.5f, 0.85f}, {8, 0.9f, 0.85f}, {9, 0.1f, 0.1f}};
     for (const auto& c : cases)
     {
@@ -51,8 +51,8 @@ TEST_F(HudTextTest, ACentredTextFadesOverItsLastSecondAndGoes)
     aHudComponentViewport screen;
     screen.putText(Loc::MIDDLE_CENTRE, kToken("ready"), 3.0f);
     kCameraParams camera;
-    screen.setViewportData(0.0f, 0.5f, 0.5f, 1.0f, 4.0f / 3.0f, aHudComponentViewport::viewportTransformGet(0),
-                           camera, 0);
+    screen.setViewportData(0.0f, 0.5f, 0.5f, 1.0f, 4.0f / 3.0f,
+                           aHudComponentViewport::viewportTransformGet(0), camera, 0);
     const aHudComponentViewportDataText& text = screen.getTexts()[0];
     ASSERT_EQ(lines(text), std::vector<std::string>{"ready"});
     const kGuiText& line = *text.getLines()[0].m_text;

@@ -17,7 +17,8 @@ struct HudTextsTest : assettest::AssetFixture
     {
         AssetFixture::SetUp();
         kLanguage::overrideLanguage(LANGUAGE_ENGLISH);
-        start({file("LANG.XML", text(R"(<ROOT><LANGUAGE NAME="American English" COLLECTION_PATH="TEXT/US/"/></ROOT>)")),
+        start({file("LANG.XML",
+                    text(R"(<ROOT><LANGUAGE NAME="American English" COLLECTION_PATH="TEXT/US/"/></ROOT>)")),
                file("TEXT/US/HUD.XML", text(R"(<ROOT>
   <STRING ID="0" VALUE="Checkpoint!"/>
   <STRING ID="1" VALUE="Respawning"/>

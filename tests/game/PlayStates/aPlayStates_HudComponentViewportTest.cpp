@@ -59,7 +59,8 @@ protected:
     {
         std::string text;
         for (const aHudFade* f : v.getFades())
-            text += std::string(text.empty() ? "" : " ") + f->getFadeName().str() + (f->isFadingOut() ? "-" : "+");
+            text += std::string(text.empty() ? "" : " ") + f->getFadeName().str() +
+                    (f->isFadingOut() ? "-" : "+");
         return text;
     }
 
@@ -345,8 +346,9 @@ TEST_F(HudViewportTest, RadarBlipsAreInTheCamerasRightAheadFrame)
     ktArray<kVectorF3> points;
     points.add(kVectorF3(10.0f, 5.0f, 3.0f));
     points.add(kVectorF3(13.0f, 10.0f, 0.0f));
-    hud().playerDataSet(kToken("hero"), aHudComponentPlayerData(1.0f, 1.0f, 0, 0.0f, kVectorF3(10.0f, 10.0f, 0.0f),
-                                                              kQuatF4(0.0f, 0.0f, 0.0f, 1.0f), points));
+    hud().playerDataSet(kToken("hero"),
+                        aHudComponentPlayerData(1.0f, 1.0f, 0, 0.0f, kVectorF3(10.0f, 10.0f, 0.0f),
+                                                kQuatF4(0.0f, 0.0f, 0.0f, 1.0f), points));
     hud().tick(0.1f);
     ASSERT_EQ(radar->getBlobs().getCount(), 2);
     const kVectorF3 expected[] = {{5.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}};

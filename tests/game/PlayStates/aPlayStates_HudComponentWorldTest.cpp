@@ -39,11 +39,11 @@ TEST_F(HudWorldTest, PaksTakeThreeFramesThenTheFileLoads)
     hud.startLoadHud();
     const tStep expected[] = {
         {false, K_RESULT_SUCCEEDED}, // paks started
-        {false, K_RESULT_WAITING},   {false, K_RESULT_WAITING}, {false, K_RESULT_WAITING},
-        {false, K_RESULT_SUCCEEDED}, // paks loaded
-        {false, K_RESULT_SUCCEEDED}, // the file
-        {false, K_RESULT_SUCCEEDED}, // the elements
-        {true, K_RESULT_SUCCEEDED},  // paks let go
+        {false, K_RESULT_WAITING},   {false, K_RESULT_WAITING},
+        {false, K_RESULT_WAITING},   {false, K_RESULT_SUCCEEDED}, // paks loaded
+        {false, K_RESULT_SUCCEEDED},                              // the file
+        {false, K_RESULT_SUCCEEDED},                              // the elements
+        {true, K_RESULT_SUCCEEDED},                               // paks let go
     };
     const float progress[] = {0.2f, 0.2f, 0.2f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
     for (std::int32_t i = 0; i < 8; ++i)
@@ -127,7 +127,8 @@ TEST_F(HudWorldTest, FilesThatDoNotLoadLeaveAnEmptyHudAndSayWhere)
     {
         const char* file;
         const char* where; // "offset" or "line"
-    } cases[] = {{"SHORT.TBR", "offset"}, {"SHORT.TXT", "line"}, {"BAD.TXT", "line"}, {"MISSING.TXT", nullptr}};
+    } cases[] = {
+        {"SHORT.TBR", "offset"}, {"SHORT.TXT", "line"}, {"BAD.TXT", "line"}, {"MISSING.TXT", nullptr}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
@@ -262,10 +263,13 @@ TEST_F(HudWorldTest, PlacesCountAcrossLayoutsAndOnly32ClassesHaveBits)
         EXPECT_EQ(location, c.location);
     }
     EXPECT_FALSE(layout.getLayoutData(kToken("aHudIcon"), 4, place, location));
-    ASSERT_TRUE(layout.getLayoutLocationData(kToken("aHudIcon"), aHudLayoutType::tLocation::TOP_RIGHT, 0, place));
+    ASSERT_TRUE(
+        layout.getLayoutLocationData(kToken("aHudIcon"), aHudLayoutType::tLocation::TOP_RIGHT, 0, place));
     EXPECT_FLOAT_EQ(place.x, -0.1f);
-    EXPECT_FALSE(layout.getLayoutLocationData(kToken("aHudIcon"), aHudLayoutType::tLocation::TOP_RIGHT, 1, place));
-    EXPECT_FALSE(layout.getLayoutLocationData(kToken("aHudIcon"), aHudLayoutType::tLocation::MIDDLE_CENTRE, 0, place));
+    EXPECT_FALSE(
+        layout.getLayoutLocationData(kToken("aHudIcon"), aHudLayoutType::tLocation::TOP_RIGHT, 1, place));
+    EXPECT_FALSE(
+        layout.getLayoutLocationData(kToken("aHudIcon"), aHudLayoutType::tLocation::MIDDLE_CENTRE, 0, place));
 
     // aHudBarBoss and aHudIcon took bits 0 and 1; thirty more fit.
     for (int i = 0; i < 33; ++i)

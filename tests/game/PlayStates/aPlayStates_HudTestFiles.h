@@ -28,10 +28,12 @@ namespace hudfiles
 {
 using tFiles = std::vector<std::pair<std::string, std::string>>;
 
-inline const char* const DRIVER = "element driverElement = null;\nstring driverNodeName = \"\";\n"
-                                  "float driverFadeStart = 5;\nfloat driverFadeEnd = 10;\nbool driverHasFade = true;\n";
+inline const char* const DRIVER =
+    "element driverElement = null;\nstring driverNodeName = \"\";\n"
+    "float driverFadeStart = 5;\nfloat driverFadeEnd = 10;\nbool driverHasFade = true;\n";
 
-inline std::string layoutDDF(std::int32_t location, const std::vector<std::pair<std::string, std::string>>& places)
+inline std::string layoutDDF(std::int32_t location,
+                             const std::vector<std::pair<std::string, std::string>>& places)
 {
     std::string names, vectors;
     for (const auto& [name, vector] : places)
@@ -40,7 +42,8 @@ inline std::string layoutDDF(std::int32_t location, const std::vector<std::pair<
         vectors += std::string(vectors.empty() ? "" : ", ") + vector;
     }
     return "string typeName = \"aHudLayout\";\nint layoutLocation = " + std::to_string(location) +
-           ";\nstring[] layoutTypeNames = {" + names + "};\nvector[] layoutTypeVectors = {" + vectors + "};\n";
+           ";\nstring[] layoutTypeNames = {" + names + "};\nvector[] layoutTypeVectors = {" + vectors +
+           "};\n";
 }
 
 // (DDF name, text); the icon kind's class is iconClass.
@@ -60,8 +63,9 @@ inline tFiles hudDDFs(const char* iconClass)
                         "string[] itemElementsNames = {};\nvector startTextPos = (0, 0, 0);\n"},
         {"HudNif", "string typeName = \"aHudNif\";\n" + d +
                        "element[] itemElements = {};\nstring[] itemElementsNames = {};\n"},
-        {"HudFade", "string typeName = \"aHudFade\";\nelement[] fadeElements = {};\nstring[] fadeNames = {};\n"
-                    "int[] fadeLayouts = {};\n"},
+        {"HudFade",
+         "string typeName = \"aHudFade\";\nelement[] fadeElements = {};\nstring[] fadeNames = {};\n"
+         "int[] fadeLayouts = {};\n"},
         {"HudReticule", "string typeName = \"aHudReticule\";\nelement reticule = null;\n"},
         {"HudUnknown", "string typeName = \"aHudNothing\";\n"},
         {"HudNoType", "int layoutLocation = 4;\n"},
@@ -86,10 +90,9 @@ inline tFiles hudDDFs(const char* iconClass)
 // The records of a full HUD: (object name, archetype).
 using tRecords = std::vector<std::pair<const char*, const char*>>;
 inline const tRecords FULL_HUD = {
-    {"power", "HudPower"},     {"health", "HudHealth"},      {"radar", "HudRadar"},
-    {"icon", "HudIcon"},       {"icon2", "HudIcon"},         {"fade", "HudFade"},
-    {"nif", "HudNif"},         {"boss", "HudBoss"},          {"reticule", "HudReticule"},
-    {"bars", "LayoutBars"},    {"icons", "LayoutIcons"},     {"right", "LayoutRight"},
+    {"power", "HudPower"},       {"health", "HudHealth"}, {"radar", "HudRadar"},    {"icon", "HudIcon"},
+    {"icon2", "HudIcon"},        {"fade", "HudFade"},     {"nif", "HudNif"},        {"boss", "HudBoss"},
+    {"reticule", "HudReticule"}, {"bars", "LayoutBars"},  {"icons", "LayoutIcons"}, {"right", "LayoutRight"},
 };
 
 // The HUD element kinds the files name, in their archetype factory.
@@ -151,6 +154,7 @@ inline bool writeHudFile(const kTokenPath& path, bool binary, const tRecords& re
             return false;
         }
     }
-    return level.transcribeSelf(path, binary ? kScribe::BINARY_WRITE : kScribe::TEXT_WRITE, message, owner, false);
+    return level.transcribeSelf(path, binary ? kScribe::BINARY_WRITE : kScribe::TEXT_WRITE, message, owner,
+                                false);
 }
 } // namespace hudfiles

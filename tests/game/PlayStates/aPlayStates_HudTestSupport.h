@@ -110,7 +110,8 @@ protected:
     {
         const kTokenPath path((temp / fileName).c_str());
         kString message;
-        EXPECT_TRUE(hudfiles::writeHudFile(path, std::string(fileName).ends_with(".TBR"), records, &system(), message))
+        EXPECT_TRUE(hudfiles::writeHudFile(path, std::string(fileName).ends_with(".TBR"), records, &system(),
+                                           message))
             << message.c_str();
         return path;
     }

@@ -325,6 +325,22 @@ TEST_F(IngameMenuTest, GeometryIsRebuiltOnlyWhereAValueChanged)
         EXPECT_EQ(menu.getGeometry(aIngameMenuComponent::SLOT_BAR_0 + i), nullptr) << i;
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(menu.getGeometry(aIngameMenuComponent::SLOT_CHECK_0 + i), nullptr) << i;
+    // Drawn in slot order: the arrow, then the marks and their boxes.
+    scope.renderer.log.clear();
+    menu.render();
+    std::vector<std::string> drawn;
+    for (const std::string& line : scope.renderer.log)
+        if (line.rfind("render geometry", 0) == 0)
+            drawn.push_back(line);
+    auto id = [&](int slot) {
+        return "render geometry " +
+               std::to_string(static_cast<rectest::RecGeometry*>(menu.getGeometry(slot))->id);
+    };
+    EXPECT_EQ(drawn, (std::vector<std::string>{id(aIngameMenuComponent::SLOT_ARROW),
+                                               id(aIngameMenuComponent::SLOT_CHECK_0),
+                                               id(aIngameMenuComponent::SLOT_CHECK_0 + 1),
+                                               id(aIngameMenuComponent::SLOT_CHECK_0 + 2),
+                                               id(aIngameMenuComponent::SLOT_CHECK_0 + 3)}));
     menu.onDefocus();
     for (int slot = 0; slot < aIngameMenuComponent::SLOT_COUNT; ++slot)
         EXPECT_EQ(menu.getGeometry(slot), nullptr) << slot;

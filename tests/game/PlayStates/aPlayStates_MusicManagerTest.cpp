@@ -260,6 +260,24 @@ TEST_F(MusicManagerTest, AOneOffTrackOverActionMusicAndAfterIt)
     EXPECT_NE(streams.find("IDLE.OGG"), nullptr);
 }
 
+TEST_F(MusicManagerTest, AVolumeChangeDuringACrossFadeMovesOnlyTheActiveStream)
+{
+    music.initialise(0.6f, 0.75f, 1.0f);
+    music.startMusic();
+    play("IDLE.OGG");
+    music.tick(2.5f);
+    music.playSpecificTrack(kTokenPath("BOSS.OGG"));
+    play("BOSS.OGG");
+    music.tick(0.5f); // 0.6 a second: 0.3 in, 0.3 out
+    tStreams::tStream& boss = *streams.find("BOSS.OGG");
+    music.setMusicVolume(0.9f);
+    EXPECT_FLOAT_EQ(music.getSpecificStream().volume, 0.9f);
+    EXPECT_NEAR(boss.decibels, aMusicManager::decibels(0.9f), 1e-4f);
+    // The fading stream keeps the old rate.
+    music.tick(0.25f);
+    EXPECT_NEAR(music.getIdleStream().volume, 0.15f, 1e-5f);
+}
+
 TEST_F(MusicManagerTest, ARefusedLoanCutsTheOldStream)
 {
     tOtherBorrower other;

@@ -186,6 +186,9 @@ TEST_F(PlayerManagerTest, TheTagTeamSwapAndItsRefusals)
     tPlayerThing* buddy = player(0);
     ASSERT_NE(buddy, hero);
     EXPECT_EQ(buddy->getName(), buddyName);
+    bool swapped = false;
+    EXPECT_EQ(working.m_cameraZoneSystem.getFollowed(0, &swapped), buddy);
+    EXPECT_TRUE(swapped);
     // 1.5 behind and 3 above the replaced character, in its frame.
     const kVectorF3 expected =
         kVectorF3(5.0f, 5.0f, 0.0f) + aPlayerManager::faceRotation(kVectorF3(1.0f, 0.0f, 0.0f))
@@ -298,4 +301,59 @@ TEST_F(PlayerManagerTest, CoopPlayersAreKeptWithinTheActivationRadiusLessTen)
     step(0.1f);
     EXPECT_EQ(follower->takeCalls(), (std::vector<std::string>{"effect", "teleport", "effect"}));
     EXPECT_NEAR(follower->getPosition().x, 0.0f, 1e-5f);
+}
+
+namespace
+{
+class tCamera : public aiGameCamera
+{
+public:
+    void setControllerRotationInversionXAxis(bool invert) override { x = invert; }
+    void setControllerRotationInversionYAxis(bool invert) override { y = invert; }
+    bool x = false, y = false;
+};
+} // namespace
+
+TEST_F(PlayerManagerTest, CamerasFollowThePlayersAndTakeTheirInversions)
+{
+    start(aLevelOptions::GAME_MODE_STORY, {"Hero", "Buddy"}, 2);
+    playerManager.initialiseCamera();
+    EXPECT_EQ(working.m_cameraZoneSystem.getFollowed(0), player(0));
+    EXPECT_EQ(working.m_cameraZoneSystem.getFollowed(1), player(1));
+    options.m_players.setPlayerPreferences(1, aPlayerData::tPlayerPreferences{true, false, true});
+    tCamera first, second;
+    // Player 0's camera not made yet: it is passed over.
+    working.m_cameraZoneSystem.setGameCamera(1, second);
+    playerManager.applyPlayerPreferences();
+    EXPECT_TRUE(second.x);
+    second.x = false;
+    working.m_cameraZoneSystem.setGameCamera(0, first);
+    playerManager.applyPlayerPreferences();
+    EXPECT_FALSE(first.x);
+    EXPECT_TRUE(second.x);
+    EXPECT_FALSE(second.y);
+    // Cameras and players not matched one to one: nothing is set.
+    second.x = false;
+    players.logical = 3;
+    playerManager.applyPlayerPreferences();
+    EXPECT_FALSE(second.x);
+}
+
+TEST_F(PlayerManagerTest, HudViewsOfPlayersAndStoredCharacters)
+{
+    start(aLevelOptions::GAME_MODE_STORY, {"Hero", "Buddy"}, 1);
+    playerManager.initialisePlayerPresense();
+    frame();
+    ASSERT_NE(playerManager.getPlayerHud(0), nullptr);
+    EXPECT_EQ(playerManager.getPlayerHud(0)->getName(), "Hero");
+    EXPECT_EQ(playerManager.getPlayerHud(1), nullptr); // one logical player
+    EXPECT_EQ(playerManager.getPlayerHudCount(), 2);
+    // The waiting character answers from its memento.
+    const aiPlayerHud& waiting = playerManager.getStoredCharacters().begin()->data();
+    float health = 0.0f, maximum = 0.0f;
+    waiting.getHealthData(health, maximum);
+    EXPECT_EQ(waiting.getName(), "Buddy");
+    EXPECT_FLOAT_EQ(health, 100.0f);
+    EXPECT_FLOAT_EQ(maximum, 100.0f);
+    EXPECT_FALSE(waiting.hasPowerLevels());
 }

@@ -30,6 +30,36 @@ inline kiGameLevel* g_playerLevel = nullptr;
 
 // A player character that registers with the player level and logs the
 // calls.
+class tPlayerThing;
+
+// A player's HUD view, held inside the player (its getName would clash with
+// the object's own): the character's name, its health and its place.
+class tPlayerHudView : public aiPlayerHud
+{
+public:
+    explicit tPlayerHudView(const tPlayerThing& player) : m_player(player) {}
+    const kToken& getName() const override;
+    bool hasGameActiveState() const override { return true; }
+    bool hasHealth() const override { return true; }
+    void getHealthData(float& now, float& maximum) const override;
+    bool hasPowerLevels() const override { return false; }
+    void getPowerUpData(std::int32_t& l, std::int32_t& p, std::int32_t& n, float& f) const override
+    {
+        l = p = n = 0;
+        f = 0.0f;
+    }
+    bool hasRangeWeapon() const override { return false; }
+    void getRangeWeaponData(std::int32_t& a, kToken& w) const override
+    {
+        a = 0;
+        w = kToken();
+    }
+    kVectorF3 getPlayerLocation() const override;
+
+private:
+    const tPlayerThing& m_player;
+};
+
 class tPlayerThing : public objtest::kTestThing, public aiPlayer
 {
 public:
@@ -40,7 +70,13 @@ public:
     }
     std::ptrdiff_t getThunk(const char* name) const override
     {
-        return std::string(name) == "aiPlayer" ? interfaceOffset<aiPlayer>(this) : -1;
+        const std::string asked = name;
+        if (asked == "aiPlayer")
+            return interfaceOffset<aiPlayer>(this);
+        if (asked == "aiPlayerHud")
+            return reinterpret_cast<const char*>(static_cast<const aiPlayerHud*>(&hudView)) -
+                   reinterpret_cast<const char*>(static_cast<const kGameObject*>(this));
+        return -1;
     }
     void onPostCreate(const kGameObjectRecord& record, kString& err) override
     {
@@ -79,6 +115,7 @@ public:
         if (save)
         {
             memento.m_archetypeName = getArchetype()->getDDFName();
+            memento.m_name = memento.m_archetypeName;
             memento.m_maxHealth = 100.0f;
             memento.m_currentHealth = health;
         }
@@ -109,6 +146,7 @@ public:
         return out;
     }
 
+    tPlayerHudView hudView{*this};
     aiController* controller = nullptr;
     bool dead = false;
     bool instiKilled = false;
@@ -116,6 +154,20 @@ public:
     kTransform safe;
     std::vector<std::string> calls;
 };
+
+inline const kToken& tPlayerHudView::getName() const
+{
+    return m_player.getArchetype()->getDDFName();
+}
+inline void tPlayerHudView::getHealthData(float& now, float& maximum) const
+{
+    now = m_player.health;
+    maximum = 100.0f;
+}
+inline kVectorF3 tPlayerHudView::getPlayerLocation() const
+{
+    return m_player.getPosition();
+}
 
 class tPlayerThingArchetype : public objtest::kTestThingArchetype
 {

@@ -38,7 +38,9 @@ class tPlayerHudView : public aiPlayerHud
 {
 public:
     explicit tPlayerHudView(const tPlayerThing& player) : m_player(player) {}
-    kToken getName() const override;
+    const kToken& getName() const override;
+    bool hasGameActiveState() const override { return true; }
+    bool hasHealth() const override { return true; }
     void getHealthData(float& now, float& maximum) const override;
     bool hasPowerLevels() const override { return false; }
     void getPowerUpData(std::int32_t& l, std::int32_t& p, std::int32_t& n, float& f) const override
@@ -113,6 +115,7 @@ public:
         if (save)
         {
             memento.m_archetypeName = getArchetype()->getDDFName();
+            memento.m_name = memento.m_archetypeName;
             memento.m_maxHealth = 100.0f;
             memento.m_currentHealth = health;
         }
@@ -152,7 +155,7 @@ public:
     std::vector<std::string> calls;
 };
 
-inline kToken tPlayerHudView::getName() const
+inline const kToken& tPlayerHudView::getName() const
 {
     return m_player.getArchetype()->getDDFName();
 }

@@ -24,7 +24,8 @@ public:
     aPowerUpComponent& operator=(const aPowerUpComponent&) = delete;
 
     // Keeps the foundation and performs a full reset; always true.
-    bool initialise(const aPowerUpComponentFoundation& foundation, const kTransform& transform, kString& error);
+    bool initialise(const aPowerUpComponentFoundation& foundation, const kTransform& transform,
+                    kString& error);
     // false: level 1, no points, nothing pending, unlimited off; true: nothing.
     void processResetMessage(bool keep);
     // change receives the pending steps, which are folded into the level.

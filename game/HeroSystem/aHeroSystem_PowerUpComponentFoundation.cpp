@@ -7,7 +7,8 @@
 
 const kToken aPowerUpComponentFoundation::DDFVALUE_POWER_LEVEL_THRESHOLDS("powerLevelThresholds");
 const kToken aPowerUpComponentFoundation::DDFVALUE_POWER_POINT_COUNT_MAXIMUM("powerPointCountMaximum");
-const char* const aPowerUpComponentFoundation::NO_THRESHOLDS_ERROR = "No power level thresholds were specified";
+const char* const aPowerUpComponentFoundation::NO_THRESHOLDS_ERROR =
+    "No power level thresholds were specified";
 const char* const aPowerUpComponentFoundation::MAXIMUM_TOO_LOW_ERROR =
     "The maximum number of power points that can be carried is less than the number it takes to power up "
     "to the highest level";
@@ -49,7 +50,8 @@ bool aPowerUpComponentFoundation::getPowerPointRangeFromPowerLevel(std::int32_t 
     return true;
 }
 
-bool aPowerUpComponentFoundation::getPowerLevelFromPowerPointCount(std::int32_t count, std::int32_t& level) const
+bool aPowerUpComponentFoundation::getPowerLevelFromPowerPointCount(std::int32_t count,
+                                                                   std::int32_t& level) const
 {
     if (!isValidPowerPointCount(count))
         return false;

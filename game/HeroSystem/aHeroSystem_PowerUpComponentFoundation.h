@@ -39,7 +39,8 @@ public:
     std::int32_t getPowerLevelPointThreshold(std::int32_t level) const;
     // Lowest count and upper bound of the level's range; false, outputs
     // untouched, for an invalid level.
-    bool getPowerPointRangeFromPowerLevel(std::int32_t level, std::int32_t& lowest, std::int32_t& upper) const;
+    bool getPowerPointRangeFromPowerLevel(std::int32_t level, std::int32_t& lowest,
+                                          std::int32_t& upper) const;
     // False, output untouched, for an invalid count.
     bool getPowerLevelFromPowerPointCount(std::int32_t count, std::int32_t& level) const;
 

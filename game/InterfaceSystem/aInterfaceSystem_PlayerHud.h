@@ -28,6 +28,5 @@ public:
     virtual void getRangeWeaponData(std::int32_t& ammo, kToken& name) const = 0;
     virtual kVectorF3 getPlayerLocation() const = 0;
 
-protected:
-    ~aiPlayerHud() = default;
+    virtual ~aiPlayerHud() = default;
 };

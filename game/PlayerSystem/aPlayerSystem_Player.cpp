@@ -341,14 +341,11 @@ void aPlayer::startTOWAnim(const kToken& animation, bool manual)
         m_visuals.startManualAnimation(animation, 0.0f, false);
         return;
     }
+    // The contest drives the clip: no clock time and no blend; the rest
+    // (no loop, a cut, a linear curve) are the defaults.
     kAnimationParams params;
-    params.m_loop = false;
-    params.m_manual = false;
     params.m_timeScale = 0.0f;
-    params.m_blendMode = 0;
-    params.m_blendCurve = 0;
     params.m_blendLength = 0.0f;
-    params.m_bezierPointShift = kAnimationParams::m_defaultBezierPointShift;
     m_visuals.playAnimation(animation, params, 0.0f, true);
 }
 

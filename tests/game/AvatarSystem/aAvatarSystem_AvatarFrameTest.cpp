@@ -1,6 +1,8 @@
 // The avatar's frame and callbacks: crushing, pushing between avatars,
 // collision events and riding, the ground-contact debounce, attacks and the
 // deferred shot, the health feed; then the message table.
+#include <cmath>
+
 #include "aAvatarSystem_AvatarSupport.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
@@ -246,6 +248,30 @@ TEST_F(AvatarFrame, TheFeedPassesTheHealthRatio)
     hit(25.0f);
     hero->tick(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(variable<float>(*hero, "healthRatio"), 0.75f);
+}
+
+TEST_F(AvatarFrame, TheFacingTurnsWithTheCarrier)
+{
+    makeLevel();
+    hero->getMovement().turnToFace(kVectorF3(0, -1, 0), true);
+    const float h = std::sqrt(0.5f);
+    kTransform before, after;
+    after.rotation = kQuatF4(0, 0, h, h); // a quarter turn about z
+    hero->onAttachmentMovement(before, after);
+    const kVectorF3 faced = hero->getMovement().getFaceRotation().rotate(kVectorF3(0, -1, 0));
+    EXPECT_NEAR(faced.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(faced.y, 0.0f, 1e-5f);
+}
+
+TEST_F(AvatarFrame, WithoutAnActiveActorTheBodyPartsTakeTheAvatarsPlace)
+{
+    makeLevel();
+    ASSERT_FALSE(hero->getVisuals().getActor()->isActive());
+    const kTransform placed(kVectorF3(3, 4, 5), 1.0f, kQuatF4(0, 0, 0, 1));
+    hero->onFinalizeTransform(placed);
+    kTransform part;
+    ASSERT_TRUE(hero->getBodyComponent()->getBodyPartTransform(0, part));
+    EXPECT_EQ(part, placed);
 }
 
 // ---------------------------------------------------------------- messages

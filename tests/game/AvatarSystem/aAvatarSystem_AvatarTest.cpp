@@ -2,6 +2,7 @@
 // archetype's items, activation, resets, respawn facing, projectiles,
 // damage and death, the frame's steps and the message table.
 #include <cmath>
+#include <functional>
 
 #include "aAvatarSystem_AvatarSupport.h"
 #include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
@@ -243,6 +244,26 @@ TEST_F(Avatar, DeactivationEndsTheFrozenStateAndGravity)
     EXPECT_FALSE(hero->getBody()->m_gravityEnabled);
 }
 
+TEST_F(Avatar, OnlyTheLivingPlayTheirDeactivatedAnimation)
+{
+    make();
+    hero->onActivate();
+    ASSERT_TRUE(activate(*hero->getVisuals().getActor()));
+    hero->playAnimation(kToken("walk"), kAnimationParams(), 1.0f, true);
+    step(); // the actor starts what was queued
+    ASSERT_EQ(hero->getVisuals().getCurrentAnimation(), kToken("walk"));
+    hero->onDeactivate();
+    step();
+    EXPECT_EQ(hero->getVisuals().getCurrentAnimation(), kToken("idle"));
+    hero->onActivate();
+    hero->playAnimation(kToken("walk"), kAnimationParams(), 1.0f, true);
+    step();
+    hero->sufferDeath(0);
+    hero->onDeactivate();
+    step();
+    EXPECT_EQ(hero->getVisuals().getCurrentAnimation(), kToken("walk"));
+}
+
 TEST_F(Avatar, ScriptedSequencesSwitchTheControlManagerAndTheVariable)
 {
     make();
@@ -362,5 +383,132 @@ TEST_F(Avatar, FireProjectileCorrectsOnlyThePitch)
     const std::uint32_t before = manager.getObjectCount();
     hero->fireProjectile(kTransform(), ktArray<kToken>(), 42, kVectorF3(0, -1, 1), 0.5f);
     EXPECT_EQ(manager.getObjectCount(), before);
+}
+} // namespace
+
+namespace
+{
+// A gate that links every guardian that asks and records what it hears.
+class tGate : public objtest::kTestThing, public aiLinkedGate
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::string(name) == "aiLinkedGate" ? interfaceOffset<aiLinkedGate>(this) : -1;
+    }
+    void doObjectLink(aiLinkedGuardian* guardian) override
+    {
+        ++links;
+        guardian->onObjectLinked(this);
+    }
+    void onLinkDestroy(aiLinkedGuardian*) override { ++destroys; }
+    int links = 0;
+    int destroys = 0;
+};
+class tGateArchetype : public objtest::kTestThingArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        return make<tGate>(record, err);
+    }
+};
+} // namespace
+TESSAN_DEFINE_TYPEINFO(tGateArchetype, objtest::kTestThingArchetype)
+TESSAN_DEFINE_FACTORY(tGateArchetype, objtest::kTestThingArchetype)
+
+namespace
+{
+TEST_F(Avatar, TheGuardianLinksToItsGateAndTellsItOfItsEnd)
+{
+    tGateArchetype::registerCreate();
+    setDDFs({{"Avatar", avatarDDF()},
+             {"Guard", avatarDDF({{"linkedToProp", "string linkedToProp = \"Gate\";"}})},
+             {"Lost", avatarDDF({{"linkedToProp", "string linkedToProp = \"Nowhere\";"}})},
+             {"Gate", objtest::ddfText("tGate")}});
+    addRecord("Gate", "Gate", 1);
+    addRecord("Guard", "Guard", 2);
+    addRecord("Lost", "Lost", 3);
+    ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
+    auto* gate = static_cast<tGate*>(manager.getGameObject(kToken("Gate")));
+    aTestAvatar* guard = avatar("Guard");
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(gate->links, 1);
+    EXPECT_EQ(guard->getLinkedGate(), static_cast<aiLinkedGate*>(gate));
+    EXPECT_EQ(avatar("Lost")->getLinkedGate(), nullptr) << "a name that finds nothing is ignored";
+    guard->onDestroyLinkNotify(guard);
+    EXPECT_EQ(gate->destroys, 1);
+    EXPECT_EQ(guard->getLinkedGate(), nullptr);
+    guard->onDestroyLinkNotify(guard);
+    EXPECT_EQ(gate->destroys, 1) << "once";
+}
+
+TEST_F(Avatar, DestructionAfterTheSystemsReleasesOnlyToThoseThatExist)
+{
+    make();
+    aBodyComponent* body = hero->getBodyComponent();
+    aMeleeAttackComponent* melee = hero->getMeleeAttack();
+    aAudioComponent* audio = hero->getAudio();
+    aBodySystem* bodies = tSingletonSwap<aBodySystem>::swap(nullptr);
+    aAttackSystem* attacks = tSingletonSwap<aAttackSystem>::swap(nullptr);
+    aAudioSystem* sounds = tSingletonSwap<aAudioSystem>::swap(nullptr);
+    // The avatar goes while its part systems are gone.
+    manager.destroyGameObject(*hero);
+    EXPECT_TRUE(manager.effectuateKillList());
+    EXPECT_EQ(manager.getGameObject(kToken("Hero")), nullptr);
+    tSingletonSwap<aBodySystem>::swap(bodies);
+    tSingletonSwap<aAttackSystem>::swap(attacks);
+    tSingletonSwap<aAudioSystem>::swap(sounds);
+    // The parts were left to their systems, which hand them back now.
+    bodies->releaseBodyComponent(*body);
+    attacks->releaseMeleeAttackComponent(*melee);
+    sounds->releaseAudioComponent(*audio, true, 0.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(Avatar, ObjectEventsReachTheListeners)
+{
+    setDDFs({{"Avatar", avatarDDF()}, {"Thing", objtest::ddfText("kTestThing")}});
+    addRecord("Avatar", "Hero", 1);
+    addRecord("Thing", "Ear", 2);
+    ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
+    hero = avatar("Hero");
+    hero->onActivate();
+    objtest::kTestThing& ear = *thing("Ear");
+    ear.registerMessage(kToken("heard"), ktMessageFunc(&ear, &objtest::kTestThing::onSender, ear.getHeap()));
+    kEventScriptCallback callback(kToken("heard"));
+    for (const char* event : {"onHitMask", "onHit", "onDeath", "onRespawn", "Custom"})
+        ASSERT_TRUE(hero->registerEventCallback(callback, ear, kToken(event), objtest::args(), true));
+    const std::vector<std::function<void()>> acts = {
+        [&] { hit(0.0f); },
+        [&] { hit(10.0f); },
+        [&] { hero->tick(0.0f); }, // the feed sees the changed health of a living avatar
+        [&]
+        {
+            hit(500.0f);
+            hero->tick(0.0f);
+        },
+        [&] { send("message_respawn", objtest::args(kVectorF3(), kVectorF3(0, -1, 0))); },
+        [&] { send("message_broadcast", objtest::args(kToken("Custom"))); },
+    };
+    struct Count
+    {
+        int hitMask, hit, death, respawn, custom;
+    };
+    // What each act raises: (onHitMask, onHit, onDeath, onRespawn, Custom).
+    const Count expected[] = {{1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {0, 0, 0, 0, 0},
+                              {1, 1, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}};
+    for (std::size_t i = 0; i < acts.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        takeLog();
+        acts[i]();
+        const Count& e = expected[i];
+        const int heard = static_cast<int>(takeLog().size());
+        EXPECT_EQ(heard, e.hitMask + e.hit + e.death + e.respawn + e.custom);
+    }
 }
 } // namespace

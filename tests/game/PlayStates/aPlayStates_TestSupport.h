@@ -11,6 +11,7 @@
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 #include "game/PlayStates/aPlayStates_HudIcons.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "support/aTestSupport_PlayerLevel.h"
 
 namespace playtest
 {
@@ -182,40 +183,11 @@ class tPlayerThingArchetype : public objtest::kTestThingArchetype
 void registerFactory_tPlayerThingArchetype();
 
 // A level that keeps its player objects in registration order.
-class tPlayerLevel : public objtest::kTestLevel
+class tPlayerLevel : public atPlayerLevel<objtest::kTestLevel>
 {
 public:
-    void registerPlayerObject(kGameObject& object) override { objects.push_back(&object); }
-    void deregisterPlayerObject(kGameObject& object) override
-    {
-        for (auto it = objects.begin(); it != objects.end(); ++it)
-            if (*it == &object)
-            {
-                objects.erase(it);
-                return;
-            }
-    }
-    kGameObject* getLogicalPlayer(std::int32_t i) const override
-    {
-        return i >= 0 && i < logical ? getActualPlayerObject(i) : nullptr;
-    }
-    kGameObject* getActualPlayerObject(std::int32_t i) const override
-    {
-        return i >= 0 && i < static_cast<std::int32_t>(objects.size()) ? objects[i] : nullptr;
-    }
-    std::int32_t getLogicalPlayerCount() const override { return logical; }
-    std::int32_t getActualPlayerObjectCount() const override { return static_cast<std::int32_t>(objects.size()); }
-    std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const override
-    {
-        for (std::int32_t i = 0; i < logical && i < static_cast<std::int32_t>(objects.size()); ++i)
-            if (objects[i] == &object)
-                return i;
-        return -1;
-    }
     bool isScriptedSequenceActive() const override { return scripted; }
 
-    std::vector<kGameObject*> objects;
-    std::int32_t logical = 1;
     bool scripted = false;
 };
 

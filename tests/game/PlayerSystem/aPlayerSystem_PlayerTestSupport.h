@@ -9,6 +9,7 @@
 
 #include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
+#include "support/aTestSupport_PlayerLevel.h"
 
 namespace playertest
 {
@@ -44,38 +45,5 @@ public:
 };
 
 // A level whose logical players are its registered player objects.
-template <class BASE> class tPlayersLevel : public BASE
-{
-public:
-    void registerPlayerObject(kGameObject& object) override { objects.push_back(&object); }
-    void deregisterPlayerObject(kGameObject& object) override
-    {
-        for (auto it = objects.begin(); it != objects.end(); ++it)
-            if (*it == &object)
-            {
-                objects.erase(it);
-                return;
-            }
-    }
-    kGameObject* getLogicalPlayer(std::int32_t i) const override
-    {
-        return i >= 0 && i < logical ? getActualPlayerObject(i) : nullptr;
-    }
-    kGameObject* getActualPlayerObject(std::int32_t i) const override
-    {
-        return i >= 0 && i < static_cast<std::int32_t>(objects.size()) ? objects[i] : nullptr;
-    }
-    std::int32_t getLogicalPlayerCount() const override { return logical; }
-    std::int32_t getActualPlayerObjectCount() const override { return static_cast<std::int32_t>(objects.size()); }
-    std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const override
-    {
-        for (std::int32_t i = 0; i < logical && i < static_cast<std::int32_t>(objects.size()); ++i)
-            if (objects[i] == &object)
-                return i;
-        return -1;
-    }
-
-    std::vector<kGameObject*> objects;
-    std::int32_t logical = 1;
-};
+template <class BASE> using tPlayersLevel = atPlayerLevel<BASE>;
 } // namespace playertest

@@ -16,6 +16,7 @@
 #include "game/HeroSystem/aHeroSystem_HeroPlayerController.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerTestSupport.h"
 #include "platform/Time/plTime_Sim.h"
+#include "game/HeroSystem/aHeroSystem_LedgeItems.h"
 #include "tests/support/kTestSupport_ItemRecord.h"
 
 namespace
@@ -42,13 +43,7 @@ protected:
         addRecord("Thing", "hero", 13);
         ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
 
-        setItem(items, "grabbableLedgeSurfaceMask", tokenList({"Ledge"}));
-        setItem(items, "wallSurfaceMask", tokenList({"Wall"}));
-        setItem(items, "animNodeOffsetWhenHanging", 2.0f);
-        setItem(items, "ledgeGrabReenableCoolDown", 1.0f);
-        setItem(items, "findLedgeRayCastAnimNodeOffset", kVectorF3(0.0f, -1.0f, 2.0f));
-        setItem(items, "findLedgeRayCastLength", 3.0f);
-        setItem(items, "acceptableLedgeSurfaceAndGravityDirectionAngleCos", -0.5f);
+        fillLedgeItems(items);
         setItem(items, "chargeAttackTimeThreshold", 0.5f);
         setItem(items, "areaAttackCoolDown", 2.0f);
         setItem(items, "strafeLeftAnimName", kToken("left"));
@@ -128,23 +123,26 @@ void expectVector(const kVectorF3& got, float x, float y, float z)
 
 TEST_F(HeroController, StickBecomesACameraRelativeDirectionAndSpeed)
 {
-    cameraLevel.camera = &camera;
     const float d = std::sqrt(0.5f);
     const struct
     {
         float h, v;
+        bool withCamera;
         kVectorF3 direction;
         float speed;
         bool turns;
     } cases[] = {
-        {0.005f, -0.007f, {0.0f, 0.0f, 0.0f}, 0.0f, false}, // dead zone
-        {0.0f, 0.5f, {0.0f, 1.0f, 0.0f}, 0.5f, true},
-        {1.0f, 1.0f, {d, d, 0.0f}, 1.0f, true}, // diagonal: clamped to 1
-        {-0.3f, 0.0f, {-1.0f, 0.0f, 0.0f}, 0.3f, true},
+        {0.005f, -0.007f, true, {0.0f, 0.0f, 0.0f}, 0.0f, false}, // dead zone
+        {0.0f, 0.5f, true, {0.0f, 1.0f, 0.0f}, 0.5f, true},
+        {1.0f, 1.0f, true, {d, d, 0.0f}, 1.0f, true}, // diagonal: clamped to 1
+        {-0.3f, 0.0f, true, {-1.0f, 0.0f, 0.0f}, 0.3f, true},
+        // No camera: no direction, but the speed follows the stick.
+        {0.3f, 0.4f, false, {0.0f, 0.0f, 0.0f}, 0.5f, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.h);
+        cameraLevel.camera = c.withCamera ? &camera : nullptr;
         pad.values["PLAYER_MOVEMENT_HORIZONTAL_AXIS"] = c.h;
         pad.values["PLAYER_MOVEMENT_VERTICAL_AXIS"] = c.v;
         frame();
@@ -159,6 +157,7 @@ TEST_F(HeroController, StickBecomesACameraRelativeDirectionAndSpeed)
         }
     }
     // The direction pad adds to the stick.
+    cameraLevel.camera = &camera;
     pad.values.clear();
     pad.values["PLAYER_MOVEMENT_DPAD_RIGHT"] = 1.0f;
     pad.values["PLAYER_MOVEMENT_DPAD_LEFT"] = 0.5f;
@@ -176,15 +175,6 @@ TEST_F(HeroController, ACameraLookingStraightDownUsesItsUpAxis)
     pad.values["PLAYER_MOVEMENT_VERTICAL_AXIS"] = 1.0f;
     frame();
     expectVector(record->controllerDirection, 0.0f, 1.0f, 0.0f); // right x forward
-}
-
-TEST_F(HeroController, WithoutACameraThereIsNoDirectionButTheSpeedFollows)
-{
-    pad.values["PLAYER_MOVEMENT_HORIZONTAL_AXIS"] = 0.3f;
-    pad.values["PLAYER_MOVEMENT_VERTICAL_AXIS"] = 0.4f;
-    frame();
-    expectVector(record->controllerDirection, 0.0f, 0.0f, 0.0f);
-    EXPECT_NEAR(record->moveSpeedRatio, 0.5f, 1e-5f);
 }
 
 TEST_F(HeroController, StrafingBlendsSideAndFrontBackAnimations)

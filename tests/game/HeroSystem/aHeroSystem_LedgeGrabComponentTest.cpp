@@ -17,6 +17,7 @@
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/HeroSystem/aHeroSystem_LedgeGrabComponent.h"
 #include "engine/CollisionSystem/kCollisionSystem_Geom.h"
+#include "game/HeroSystem/aHeroSystem_LedgeItems.h"
 #include "tests/support/kTestSupport_ItemRecord.h"
 
 namespace
@@ -79,13 +80,7 @@ class LedgeGrab : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setItem(items, "grabbableLedgeSurfaceMask", tokenList({"Ledge"}));
-        setItem(items, "wallSurfaceMask", tokenList({"Wall"}));
-        setItem(items, "animNodeOffsetWhenHanging", 2.0f);
-        setItem(items, "ledgeGrabReenableCoolDown", 1.0f);
-        setItem(items, "findLedgeRayCastAnimNodeOffset", kVectorF3(0.0f, -1.0f, 2.0f));
-        setItem(items, "findLedgeRayCastLength", 3.0f);
-        setItem(items, "acceptableLedgeSurfaceAndGravityDirectionAngleCos", -0.5f);
+        fillLedgeItems(items);
         body.m_gravityDirection = kVectorF3(0.0f, 0.0f, -1.0f);
         kGameObjectRecord objectRecord(items, kTransform(), kToken("hero"), 1);
         ASSERT_TRUE(ledge.initialise(objectRecord, body, error)) << error.c_str();
@@ -280,13 +275,7 @@ TEST(LedgeGrabItems, AMissingItemIsNamed)
     for (const char* missing : names)
     {
         kItemArchetypeRecord items;
-        setItem(items, "grabbableLedgeSurfaceMask", tokenList({"Ledge"}));
-        setItem(items, "wallSurfaceMask", tokenList({"Wall"}));
-        setItem(items, "animNodeOffsetWhenHanging", 2.0f);
-        setItem(items, "ledgeGrabReenableCoolDown", 1.0f);
-        setItem(items, "findLedgeRayCastAnimNodeOffset", kVectorF3(0.0f, -1.0f, 2.0f));
-        setItem(items, "findLedgeRayCastLength", 3.0f);
-        setItem(items, "acceptableLedgeSurfaceAndGravityDirectionAngleCos", -0.5f);
+        fillLedgeItems(items);
         items.items.remove(kToken(missing));
         kGameObjectRecord record(items, kTransform(), kToken("hero"), 1);
         kDynamicsBody body;

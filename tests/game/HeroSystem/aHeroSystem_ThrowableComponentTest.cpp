@@ -26,16 +26,12 @@ struct tThrowLog
     std::vector<float> slides;
 };
 
-// A throwable that is a game object.
-class tThrowableThing : public kGameObject, public aiThrowableObject
+// A throwable that writes down what it is asked.
+class tRecordingThrowable : public aiThrowableObject
 {
 public:
-    explicit tThrowableThing(bool large_) : large(large_) {}
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        return std::string(name) == "aiThrowableObject" ? interfaceOffset<aiThrowableObject>(this)
-                                                        : kGameObject::getThunk(name);
-    }
+    explicit tRecordingThrowable(bool large_) : large(large_) {}
+    virtual ~tRecordingThrowable() = default;
     kVectorF3 getPickUpPoint(kVectorF3 from) const override { return from + kVectorF3(0.0f, -2.0f, 0.0f); }
     void pickUpObject(aiThrowableObjectHandler&) override { ++log.pickUps; }
     void throwObject(kVectorF3 velocity) override { log.throws.push_back(velocity); }
@@ -49,22 +45,24 @@ public:
     tThrowLog log;
 };
 
-// A throwable that is no game object.
-class tLooseThrowable : public aiThrowableObject
+// One that is a game object.
+class tThrowableThing : public kGameObject, public tRecordingThrowable
 {
 public:
-    virtual ~tLooseThrowable() = default;
-    std::ptrdiff_t getThunk(const char*) const override { return -1; }
-    kVectorF3 getPickUpPoint(kVectorF3 from) const override { return from; }
-    void pickUpObject(aiThrowableObjectHandler&) override { ++log.pickUps; }
-    void throwObject(kVectorF3 velocity) override { log.throws.push_back(velocity); }
-    void moveToAttachmentPoint(float seconds) override { log.slides.push_back(seconds); }
-    void enableCollisions() override {}
-    void disableCollisions() override {}
-    bool isLarge() const override { return false; }
-    float getRadius() const override { return 1.0f; }
+    explicit tThrowableThing(bool large_) : tRecordingThrowable(large_) {}
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::string(name) == "aiThrowableObject" ? interfaceOffset<aiThrowableObject>(this)
+                                                        : kGameObject::getThunk(name);
+    }
+};
 
-    tThrowLog log;
+// One that is not.
+class tLooseThrowable : public tRecordingThrowable
+{
+public:
+    tLooseThrowable() : tRecordingThrowable(false) {}
+    std::ptrdiff_t getThunk(const char*) const override { return -1; }
 };
 
 // A hero that offers itself as the handler.

@@ -43,13 +43,7 @@ protected:
         addRecord("Thing", "hero", 13);
         ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
 
-        fillLedgeItems(items);
-        setItem(items, "chargeAttackTimeThreshold", 0.5f);
-        setItem(items, "areaAttackCoolDown", 2.0f);
-        setItem(items, "strafeLeftAnimName", kToken("left"));
-        setItem(items, "strafeRightAnimName", kToken("right"));
-        setItem(items, "strafeForwardsAnimName", kToken("forwards"));
-        setItem(items, "strafeBackwardsAnimName", kToken("backwards"));
+        fillControllerItems(items);
         kGameObjectRecord object(items, kTransform(), kToken("hero"), 13);
         kString message;
         aControllerCommandStructure setup;
@@ -100,6 +94,16 @@ protected:
     {
         pad.active.erase(action);
         pad.released.insert(action);
+    }
+    // A tap of the up-attack button; whether its press started a charge.
+    bool tapStartsCharge()
+    {
+        press("UP_ATTACK");
+        frame();
+        const bool charging = raised(aHeroPlayerController::EVENT_CHARGING);
+        release("UP_ATTACK");
+        frame();
+        return charging;
     }
 
     kItemArchetypeRecord items;
@@ -260,15 +264,9 @@ TEST_F(HeroController, ChargedUpAttackAndTheSmashDownWindow)
     EXPECT_EQ(events(), Events{"UP_ATTACK"});
     EXPECT_EQ(controller.getChargeState(), aHeroPlayerController::CHARGE_SMASH_DOWN_DONE);
     // A new charge waits a second after the slam.
-    press("UP_ATTACK");
-    frame();
-    EXPECT_EQ(events(), Events{});
-    release("UP_ATTACK");
-    frame();
+    EXPECT_FALSE(tapStartsCharge());
     advance(1.0);
-    press("UP_ATTACK");
-    frame();
-    EXPECT_EQ(events(), Events{"CHARGING"});
+    EXPECT_TRUE(tapStartsCharge());
 }
 
 TEST_F(HeroController, ReleaseBeforeTheThresholdAndALateSlam)
@@ -279,20 +277,14 @@ TEST_F(HeroController, ReleaseBeforeTheThresholdAndALateSlam)
     frame(0.2f);
     EXPECT_EQ(events(), Events{"UP_ATTACK"}); // never charged
     // Blocked for a second after the release.
-    press("UP_ATTACK");
-    frame();
-    EXPECT_EQ(events(), Events{});
-    release("UP_ATTACK");
-    frame();
+    EXPECT_FALSE(tapStartsCharge());
     // A slam a second or more after the up attack is ignored.
     advance(1.0);
     press("UP_ATTACK_DOWN_SLAM");
     frame();
     EXPECT_EQ(events(), Events{});
     EXPECT_EQ(controller.getUpAttackMode(), aHeroPlayerController::UP_ATTACK_NORMAL);
-    press("UP_ATTACK");
-    frame();
-    EXPECT_EQ(events(), Events{"CHARGING"});
+    EXPECT_TRUE(tapStartsCharge());
 }
 
 TEST_F(HeroController, AreaAttackWaitsForItsCoolDown)

@@ -21,13 +21,7 @@ protected:
     void SetUp() override
     {
         AvatarFixture::SetUp();
-        fillLedgeItems(items);
-        setItem(items, "chargeAttackTimeThreshold", 0.5f);
-        setItem(items, "areaAttackCoolDown", 2.0f);
-        setItem(items, "strafeLeftAnimName", kToken("left"));
-        setItem(items, "strafeRightAnimName", kToken("right"));
-        setItem(items, "strafeForwardsAnimName", kToken("forwards"));
-        setItem(items, "strafeBackwardsAnimName", kToken("backwards"));
+        fillControllerItems(items);
     }
     // The controller's frame for a hero at the origin facing -y.
     aControllerCommandStructure& frame()

@@ -1,6 +1,9 @@
 #include "game/AudioSystem/aAudioSystem.h"
 
-aAudioSystem::~aAudioSystem() { clear(); }
+aAudioSystem::~aAudioSystem()
+{
+    clear();
+}
 
 aAudioComponent* aAudioSystem::createAudioComponent()
 {

@@ -146,7 +146,10 @@ void aAudioComponent::stopAllLoopingTracks(float fadeTime)
         stopLoopingTrack(fadeTime, pair.key());
 }
 
-void aAudioComponent::queueVoiceOver(const kTokenPath& path) { m_voiceOvers.add(path); }
+void aAudioComponent::queueVoiceOver(const kTokenPath& path)
+{
+    m_voiceOvers.add(path);
+}
 
 void aAudioComponent::clearAllVoiceOvers()
 {

@@ -63,7 +63,8 @@ public:
     aAudioComponent& operator=(const aAudioComponent&) = delete;
 
     // The foundation must have been initialised.
-    virtual bool initialise(const aAudioComponentFoundation& foundation, const kTransform& transform, kString& error);
+    virtual bool initialise(const aAudioComponentFoundation& foundation, const kTransform& transform,
+                            kString& error);
     void processResetMessage(bool) { clear(); }
     virtual void listenForAnimationTagSoundCues(kAnimationInstance& animation);
     virtual void stopListeningForAnimationTagSoundCues();

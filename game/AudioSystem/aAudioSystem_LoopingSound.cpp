@@ -8,7 +8,10 @@ namespace
 {
 // Volume units per second that cover the whole range in seconds; an
 // instant change for 0.
-float rateOver(float seconds) { return seconds == 0.0f ? kMath::K_FLOAT_MAX : 1.0f / seconds; }
+float rateOver(float seconds)
+{
+    return seconds == 0.0f ? kMath::K_FLOAT_MAX : 1.0f / seconds;
+}
 } // namespace
 
 aLoopingSound::aLoopingSound(kSoundInstance* instance, const kToken& cue, float fadeTime)
@@ -24,7 +27,10 @@ aLoopingSound::~aLoopingSound()
         aiAudioOutput::get().stopSound(*m_instance, m_handle);
 }
 
-void aLoopingSound::fadeOut(float fadeTime) { m_fadeRate = -rateOver(fadeTime); }
+void aLoopingSound::fadeOut(float fadeTime)
+{
+    m_fadeRate = -rateOver(fadeTime);
+}
 
 bool aLoopingSound::tick(float dt)
 {

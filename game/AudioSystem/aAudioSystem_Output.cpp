@@ -70,7 +70,10 @@ public:
     {
         instance.submitTransformTransaction(transform);
     }
-    kSoundHandle playSound(kSoundInstance& instance, const kToken& cue) override { return instance.playSound(cue); }
+    kSoundHandle playSound(kSoundInstance& instance, const kToken& cue) override
+    {
+        return instance.playSound(cue);
+    }
     void stopSound(kSoundInstance& instance, kSoundHandle sound) override { instance.stopSound(sound); }
     void stopAllSounds(kSoundInstance& instance) override { instance.stopAllSounds(); }
     std::int32_t getSoundState(kSoundInstance& instance, kSoundHandle sound) override
@@ -87,6 +90,12 @@ tEngineOutput s_engineOutput;
 aiAudioOutput* s_output = &s_engineOutput;
 } // namespace
 
-aiAudioOutput& aiAudioOutput::get() { return *s_output; }
+aiAudioOutput& aiAudioOutput::get()
+{
+    return *s_output;
+}
 
-void aiAudioOutput::set(aiAudioOutput* output) { s_output = output ? output : &s_engineOutput; }
+void aiAudioOutput::set(aiAudioOutput* output)
+{
+    s_output = output ? output : &s_engineOutput;
+}

@@ -61,7 +61,8 @@ bool aDialogSystem::processDialogXML(const kToken& fileName)
     kXmlDocument document;
     if (!document.LoadFile(file.c_str()))
     {
-        m_loadError = document.getLoadMessage().isEmpty() ? file + ": cannot be read" : document.getLoadMessage();
+        m_loadError =
+            document.getLoadMessage().isEmpty() ? file + ": cannot be read" : document.getLoadMessage();
         return false;
     }
     const kXmlElement* root = document.RootElement();
@@ -79,11 +80,13 @@ bool aDialogSystem::readDialog(const kXmlElement& root)
 {
     clearDialog();
     m_loadError = kString();
-    for (const kXmlElement* section = root.FirstChildElement(); section; section = section->NextSiblingElement())
+    for (const kXmlElement* section = root.FirstChildElement(); section;
+         section = section->NextSiblingElement())
     {
         const kString sectionName(section->Value());
         const bool singular = sectionName.find(0, "Chapter") >= 0 || sectionName.find(0, "Idle") >= 0;
-        for (const kXmlElement* entry = section->FirstChildElement(); entry; entry = entry->NextSiblingElement())
+        for (const kXmlElement* entry = section->FirstChildElement(); entry;
+             entry = entry->NextSiblingElement())
         {
             if (singular)
                 parseSingularDialog(*section, *entry);
@@ -178,9 +181,15 @@ kToken aDialogSystem::getCharacter(const kToken& name) const
 
 // --- Admission and the queue -------------------------------------------------
 
-void aDialogSystem::primeDialog(const kToken& name) { admit(name, nullptr); }
+void aDialogSystem::primeDialog(const kToken& name)
+{
+    admit(name, nullptr);
+}
 
-void aDialogSystem::primeDialog(const kToken& name, aiDialogListener& listener) { admit(name, &listener); }
+void aDialogSystem::primeDialog(const kToken& name, aiDialogListener& listener)
+{
+    admit(name, &listener);
+}
 
 void aDialogSystem::onDialogEvent(const kToken& event, const kString& parameter)
 {
@@ -368,7 +377,8 @@ void aDialogSystem::sendPicture(bool show)
         args.add(STRING_CHAIR_NIF);
         if (show)
             args.add(STRING_CHAIR_ANIM);
-        m_level->broadcastLevelEvent(kToken(show ? "message_hudNifActivate" : "message_hudNifDeactivate"), args);
+        m_level->broadcastLevelEvent(kToken(show ? "message_hudNifActivate" : "message_hudNifDeactivate"),
+                                     args);
     }
 }
 

@@ -10,16 +10,20 @@ aDialogEventManager::aDialogEventManager(aiDialogEventHandler* handler) : m_hand
     m_handlers.add({kToken("event_avatarDeath"), &aDialogEventManager::handle_avatarDeath});
     m_handlers.add({kToken("event_avatarDamaged"), &aDialogEventManager::handle_avatarDamaged});
     m_handlers.add({kToken("event_enemyEngagingPlayer"), &aDialogEventManager::handle_enemyEngagingPlayer});
-    m_handlers.add({kToken("event_enemyDisengagingPlayer"), &aDialogEventManager::handle_enemyDisengagingPlayer});
+    m_handlers.add(
+        {kToken("event_enemyDisengagingPlayer"), &aDialogEventManager::handle_enemyDisengagingPlayer});
     m_killTimers.reserve(8);
-    for (const char* type : {"Bruiser", "MummyBruiser", "GenericLanky", "GenericLanky2", "GenericLanky3",
-                             "KnightBruiser", "MarsGrumboMelee", "GrixworldGorillaMelee", "BritishFlameBruiser",
-                             "FlimmerdaleScrewballMelee"})
+    for (const char* type :
+         {"Bruiser", "MummyBruiser", "GenericLanky", "GenericLanky2", "GenericLanky3", "KnightBruiser",
+          "MarsGrumboMelee", "GrixworldGorillaMelee", "BritishFlameBruiser", "FlimmerdaleScrewballMelee"})
         m_bigEnemyTypes.add(kToken(type));
     m_bladedEnemyTypes.add(kToken("MummyBruiser"));
 }
 
-aDialogEventManager::~aDialogEventManager() { deregisterLevel(); }
+aDialogEventManager::~aDialogEventManager()
+{
+    deregisterLevel();
+}
 
 void aDialogEventManager::registerLevel(kiGameLevel& level)
 {
@@ -39,7 +43,10 @@ void aDialogEventManager::deregisterLevel()
     m_level = nullptr;
 }
 
-void aDialogEventManager::tick(float dt) { updateKillFrenzy(dt); }
+void aDialogEventManager::tick(float dt)
+{
+    updateKillFrenzy(dt);
+}
 
 kString aDialogEventManager::getStrippedTypeName(const kGameObject* object)
 {

@@ -92,8 +92,10 @@ void aDialogText::place()
         return;
     const float characters = static_cast<float>(m_text->m_text.length());
     const float s = m_xScale;
-    const float halfWidth = s < 1.0f ? HALF_CHARACTER_WIDTH * characters * s : HALF_CHARACTER_WIDTH * characters / s;
-    m_text->m_x = static_cast<float>(static_cast<long>(CENTRE_X * s - halfWidth)) * kGuiFont::cFontPixelScaleX;
+    const float halfWidth =
+        s < 1.0f ? HALF_CHARACTER_WIDTH * characters * s : HALF_CHARACTER_WIDTH * characters / s;
+    m_text->m_x =
+        static_cast<float>(static_cast<long>(CENTRE_X * s - halfWidth)) * kGuiFont::cFontPixelScaleX;
     m_text->m_y = static_cast<float>(static_cast<long>(m_y * m_yScale)) * kGuiFont::cFontPixelScaleY;
     m_text->update();
 }

@@ -88,8 +88,8 @@ TEST_F(AudioTest, AnimationTagsCarryTheCueSixPastTheMarker)
         const char* tag;
         const char* played; // "" when nothing plays
     } cases[] = {
-        {"SOUND_Step", "Step"}, {"SOUND", ""},       {"SOUNDx", ""},        {"FOOT_SOUND_Step", "Step"},
-        {"Walk", ""},           {"sound_Step", ""},  {"SOUND_Missing", ""}, {"XSOUNDXHum", "Hum"},
+        {"SOUND_Step", "Step"}, {"SOUND", ""},      {"SOUNDx", ""},        {"FOOT_SOUND_Step", "Step"},
+        {"Walk", ""},           {"sound_Step", ""}, {"SOUND_Missing", ""}, {"XSOUNDXHum", "Hum"},
     };
     aAudioComponent* c = make();
     for (const tCase& t : cases)
@@ -177,7 +177,10 @@ TEST_F(AudioTest, LoopingSoundRamp)
         float volume;
         bool goesOn;
     } cases[] = {
-        {0.5f, 0.25f, 0.5f, true}, {0.0f, 0.01f, 1.0f, true}, {2.0f, 4.0f, 1.0f, true}, {1.0f, 0.0f, 0.0f, true},
+        {0.5f, 0.25f, 0.5f, true},
+        {0.0f, 0.01f, 1.0f, true},
+        {2.0f, 4.0f, 1.0f, true},
+        {1.0f, 0.0f, 0.0f, true},
     };
     for (const tCase& t : cases)
     {

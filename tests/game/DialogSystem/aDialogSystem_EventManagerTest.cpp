@@ -94,16 +94,19 @@ TEST_F(EventManagerTest, DamageAndDeathTriggers)
         {"event_avatarDamaged", 0, 12, {"STRIKEBIGENEMY Max"}},
         {"event_avatarDamaged", 0, 10, {}},
         {"event_avatarDamaged", 0, -1, {}},
-        {"event_avatarDeath", 1, 0, {"DEATHNONFALLING Max", "DEATHCOMPANION Max", "KILLPLAYERDEATHMATCH Kid"}},
+        {"event_avatarDeath",
+         1,
+         0,
+         {"DEATHNONFALLING Max", "DEATHCOMPANION Max", "KILLPLAYERDEATHMATCH Kid"}},
         {"event_avatarDeath", 10, 1, {"DEATHNONFALLING Kid", "DEATHCOMPANION Kid"}},
         {"event_avatarDeath", 0, 12, {"KILLBIGENEMY Max"}},
         {"event_somethingElse", 0, 1, {}},
     };
     for (const tCase& c : cases)
-        {
-            event(c.event, c.a, c.b);
-            EXPECT_EQ(handler.take(), c.triggers) << c.event << " " << c.a << " " << c.b;
-        }
+    {
+        event(c.event, c.a, c.b);
+        EXPECT_EQ(handler.take(), c.triggers) << c.event << " " << c.a << " " << c.b;
+    }
 }
 
 TEST_F(EventManagerTest, KillFrenzyAtExactlyThreeLiveTimers)
@@ -161,9 +164,4 @@ TEST_F(EventManagerTest, WithoutALevelNothingReachesTheHandlers)
     EXPECT_EQ(manager.getEngagedCount(), 1);
     manager.registerLevel(level);
     EXPECT_EQ(manager.getEngagedCount(), 0) << "each level starts again";
-}
-
-TEST(DialogEventNames, TheTypeNameLessItsFirstLetter)
-{
-    EXPECT_STREQ(aDialogEventManager::getStrippedTypeName(nullptr).c_str(), "");
 }

@@ -84,12 +84,9 @@ TEST_F(DialogFileTest, GroupsTheirValuesAndPhrases)
         float priority, delay, chance;
         const char* paths; // the phrases' stream paths, in order
     } cases[] = {
-        {"COMBAT_TAUNT", 0.7f, 5.0f, 0.25f, "0007 12345"},
-        {"PLAIN_HINT", 0.0f, 0.0f, 0.0f, "-003"},
-        {"CHAPTER1_INTRO_1", 0.5f, 0.0f, 1.0f, "0001"},
-        {"CHAPTER1_INTRO_2", 0.5f, 0.0f, 1.0f, "0002"},
-        {"CHAPTER1_INTRO_3", 0.5f, 0.0f, 1.0f, "0003"},
-        {"MYCHAPTER_TALK", 0.0f, 0.0f, 0.0f, "0004"},
+        {"COMBAT_TAUNT", 0.7f, 5.0f, 0.25f, "0007 12345"}, {"PLAIN_HINT", 0.0f, 0.0f, 0.0f, "-003"},
+        {"CHAPTER1_INTRO_1", 0.5f, 0.0f, 1.0f, "0001"},    {"CHAPTER1_INTRO_2", 0.5f, 0.0f, 1.0f, "0002"},
+        {"CHAPTER1_INTRO_3", 0.5f, 0.0f, 1.0f, "0003"},    {"MYCHAPTER_TALK", 0.0f, 0.0f, 0.0f, "0004"},
         {"IDLECHATTER_MAX_9", 0.5f, 0.0f, 1.0f, "0009"},
     };
     EXPECT_EQ(dialog().getGroupCount(), 7);

@@ -168,9 +168,10 @@ TEST_F(DialogQueueTest, OnlyTheFirstListenerOfAWaitingGroupIsKeptAndADyingOneIsF
         audio.streamStates[stream] = aiAudioOutput::STREAM_ENDED;
         dialog().tick(0.1f);
     }
-    const tLog expected = {"prime 0001", "streamvolume 100 -2.50", "first streamed", "start 100", "first stopped",
-                           "prime 0001", "streamvolume 101 -2.50", "start 101", "prime 0002",
-                           "streamvolume 102 -2.50", "start 102"};
+    const tLog expected = {
+        "prime 0001", "streamvolume 100 -2.50", "first streamed", "start 100",  "first stopped",
+        "prime 0001", "streamvolume 101 -2.50", "start 101",      "prime 0002", "streamvolume 102 -2.50",
+        "start 102"};
     EXPECT_EQ(audio.take(), expected);
 }
 
@@ -239,9 +240,9 @@ TEST_F(DialogQueueTest, TextOnlyLinesShowSubtitlesAndTakeTheirTurnUnstreamed)
         const char* text;
         float x, y; // pixels
     } expected[] = {
-        {"Hello", 301.0f, 272.0f}, // 500 - 16 x 4 = 436
+        {"Hello", 301.0f, 272.0f},    // 500 - 16 x 4 = 436
         {"Hi there", 290.0f, 292.0f}, // 468
-        {"Hello", 301.0f, 302.0f}, // 484
+        {"Hello", 301.0f, 302.0f},    // 484
     };
     for (std::int32_t i = 0; i < 3; ++i)
     {

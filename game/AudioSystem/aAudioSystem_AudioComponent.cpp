@@ -169,7 +169,8 @@ void aAudioComponent::setTransform(const kTransform& transform)
 
 void aAudioComponent::updateLoopingTracks(float dt)
 {
-    const bool active = aiAudioOutput::get().isActive(*m_instance);
+    // Asked once, and only when a request waits for it.
+    std::int32_t active = -1;
     for (auto& pair : m_channels)
     {
         tLoopingSoundChannel& c = pair.data();
@@ -186,7 +187,11 @@ void aAudioComponent::updateLoopingTracks(float dt)
             c.tracks.remove(c.tracks.begin() + i);
             delete track;
         }
-        if (c.requests.isEmpty() || !active)
+        if (c.requests.isEmpty())
+            continue;
+        if (active == -1)
+            active = aiAudioOutput::get().isActive(*m_instance) ? 1 : 0;
+        if (active == 0)
             continue;
         const tLoopingSoundRequest request = c.requests.head();
         c.requests.delHead();
@@ -202,6 +207,8 @@ void aAudioComponent::updateLoopingTracks(float dt)
 
 void aAudioComponent::processVoiceOver()
 {
+    if (m_voiceOver == -1 && m_voiceOvers.isEmpty())
+        return;
     aiAudioOutput& output = aiAudioOutput::get();
     if (m_voiceOver != -1)
     {

@@ -32,23 +32,15 @@ void aLoopingSound::fadeOut(float fadeTime)
     m_fadeRate = -rateOver(fadeTime);
 }
 
-bool aLoopingSound::tick(float dt)
+void aLoopingSound::ramp(float dt)
 {
-    if (!m_instance || m_handle == -1)
-        return false;
-    if ((m_fadeRate < 0.0f && m_volume > 0.0f) || (m_fadeRate > 0.0f && m_volume < 1.0f))
-    {
-        const float volume = m_volume + m_fadeRate * dt;
-        m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
-        aiAudioOutput::get().setSoundVolume(*m_instance, m_handle, kSoundUtil::amplitudeToDecibels(m_volume));
-    }
-    // A track only ends at silence on its way out: a new one that has not
-    // yet risen (a first tick of no time) goes on.
-    if (m_volume == 0.0f && m_fadeRate < 0.0f)
-    {
-        aiAudioOutput::get().stopSound(*m_instance, m_handle);
-        m_handle = -1;
-        return false;
-    }
-    return true;
+    const float volume = m_volume + m_fadeRate * dt;
+    m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+    aiAudioOutput::get().setSoundVolume(*m_instance, m_handle, kSoundUtil::amplitudeToDecibels(m_volume));
+}
+
+void aLoopingSound::end()
+{
+    aiAudioOutput::get().stopSound(*m_instance, m_handle);
+    m_handle = -1;
 }

@@ -18,7 +18,23 @@ public:
     aLoopingSound& operator=(const aLoopingSound&) = delete;
 
     // Advances the ramp; false once the track has ended (its cue is stopped).
-    bool tick(float dt);
+    // Inline: every fading track of every released component takes it each
+    // frame.
+    bool tick(float dt)
+    {
+        if (!m_instance || m_handle == -1)
+            return false;
+        if ((m_fadeRate < 0.0f && m_volume > 0.0f) || (m_fadeRate > 0.0f && m_volume < 1.0f))
+            ramp(dt);
+        // A track only ends at silence on its way out: a new one that has
+        // not yet risen (a first tick of no time) goes on.
+        if (m_volume == 0.0f && m_fadeRate < 0.0f)
+        {
+            end();
+            return false;
+        }
+        return true;
+    }
     void fadeOut(float fadeTime);
     // The level's sounds are gone: the track ends at its next tick.
     void forgetInstance() { m_instance = nullptr; }
@@ -28,6 +44,9 @@ public:
     kSoundHandle getHandle() const { return m_handle; }
 
 private:
+    void ramp(float dt);
+    void end();
+
     kSoundInstance* m_instance;
     kSoundHandle m_handle = -1;
     float m_volume = 0.0f;

@@ -87,15 +87,11 @@ public:
 };
 
 tEngineOutput s_engineOutput;
-aiAudioOutput* s_output = &s_engineOutput;
 } // namespace
 
-aiAudioOutput& aiAudioOutput::get()
-{
-    return *s_output;
-}
+aiAudioOutput* aiAudioOutput::s_current = &s_engineOutput;
 
 void aiAudioOutput::set(aiAudioOutput* output)
 {
-    s_output = output ? output : &s_engineOutput;
+    s_current = output ? output : &s_engineOutput;
 }

@@ -48,7 +48,10 @@ public:
     virtual void setSoundVolume(kSoundInstance& instance, kSoundHandle sound, float decibels) = 0;
 
     // The output in use: the engine's unless one was set.
-    static aiAudioOutput& get();
+    static aiAudioOutput& get() { return *s_current; }
     // Sets the output in use; null goes back to the engine's.
     static void set(aiAudioOutput* output);
+
+private:
+    static aiAudioOutput* s_current;
 };

@@ -211,9 +211,8 @@ void aDialogGroup::moveUpScreen()
         subtitle->moveUp();
 }
 
-void aDialogGroup::tick(float dt)
+void aDialogGroup::tickSubtitles(float dt)
 {
-    m_delayTimer += dt;
     for (std::int32_t i = 0; i < m_subtitles.getCount();)
     {
         if (m_subtitles[i]->tick(dt))

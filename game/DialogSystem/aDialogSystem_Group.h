@@ -98,7 +98,13 @@ public:
     // Draws a phrase; true when the group may be queued now.
     bool isOkToQueue();
     void moveUpScreen();
-    void tick(float dt);
+    // Most groups show nothing: only the timer moves.
+    void tick(float dt)
+    {
+        m_delayTimer += dt;
+        if (!m_subtitles.isEmpty())
+            tickSubtitles(dt);
+    }
 
     aDialogPhrase* getLastPhrase() const { return m_chosen; }
     const kToken& getCharacter() const { return m_phrases[0]->getCharacter(); }
@@ -111,6 +117,8 @@ public:
     float getDelayTimer() const { return m_delayTimer; }
 
 private:
+    void tickSubtitles(float dt);
+
     ktArray<aDialogPhrase*> m_phrases;
     aDialogPhrase* m_chosen = nullptr;
     float m_delayTimer = 0.0f;

@@ -1,17 +1,47 @@
 #pragma once
-// aAudioSystem: the game objects' sounds, ticked once a frame.
-// Limitations: no sound is managed yet; the tick does nothing, and the
-// audio components it makes play nothing.
+// aAudioSystem: makes the game objects' audio components and takes them back.
+// A released component is kept and ticked until it is silent, so that the
+// last sound of a dying or vanishing object is heard to its end.
 #include "engine/Foundation/kFoundation_System.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
 
 class aAudioSystem : public ktBaseSingletonSystem<aAudioSystem>
 {
 public:
-    void tick(float) {}
+    aAudioSystem() = default;
+    ~aAudioSystem() override;
+    aAudioSystem(const aAudioSystem&) = delete;
+    aAudioSystem& operator=(const aAudioSystem&) = delete;
+
+    // Ticks the released components and deletes those now silent.
+    void tick(float dt);
 
     // A new component on the system's heap, or null.
-    aAudioComponent* createAudioComponent() { return new (getHeap()) aAudioComponent(); }
-    // The component is gone; its sounds would fade out over fadeSeconds.
-    void releaseAudioComponent(aAudioComponent& component, bool, float) { delete &component; }
+    aAudioComponent* createAudioComponent();
+    // The owner is done with the component: its looping tracks fade out over
+    // fadeTime and, unless letCuesFinish, its cues stop; it goes once silent.
+    void releaseAudioComponent(aAudioComponent& component, bool letCuesFinish, float fadeTime);
+    // Deletes every component, live or released.
+    void clear();
+    // The level's sound elements are about to go.
+    void onLevelDestroyed();
+    // A component is being deleted.
+    void onAudioComponentDestroy(const aAudioComponent& component);
+
+    std::int32_t getLiveCount() const { return m_live.getCount(); }
+    std::int32_t getPendingCount() const { return m_pending.getCount(); }
+
+private:
+    struct tEmpty
+    {
+    };
+    void deleteComponent(aAudioComponent* component);
+    void ensureComponentNotInAudioComponents(const aAudioComponent* component);
+    void ensureComponentNotInPendingDestruction(const aAudioComponent* component);
+
+    bool m_deleting = false;
+    ktArrayMap<const aAudioComponent*, tEmpty> m_live;
+    ktArray<aAudioComponent*> m_pending;
 };

@@ -1,55 +1,112 @@
 #pragma once
 // aAudioComponent: the sounds of one game object: its cues, the looping
 // tracks of its channels and its queue of voice-over streams.
-// aAudioComponentFoundation: the type-side data of an object's sounds.
-// Limitations: only the interface exists. No cue, track or voice-over is
-// played: every request is accepted and forgotten, and the foundation
-// reads no data. The operations are virtual so that a recording stand-in
-// can take the component's place.
+// aAudioComponentFoundation: the type-side data of an object's sounds (the
+// sound element its objects' sound instances are made from).
+// Components come from aAudioSystem and go back to it; an owner never
+// deletes its own. The operations owners call are virtual so that a
+// recording stand-in can take the component's place.
 #include <cstdint>
 
+#include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
+#include "engine/SoundSystem/kSoundSystem_Handles.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
+class aLoopingSound;
 class kAnimationInstance;
 class kGameObjectArchetype;
 class kiGameLevel;
+class kSoundElement;
+class kSoundInstance;
 
 class aAudioComponentFoundation
 {
 public:
     virtual ~aAudioComponentFoundation() = default;
-    virtual bool initialise(kiGameLevel&, kString&) { return true; }
-    virtual void onLoad(const kGameObjectArchetype&) {}
-    virtual void onDeload(const kGameObjectArchetype&) {}
+    // Makes the element from the level world's sound component.
+    virtual bool initialise(kiGameLevel& level, kString& error);
+    virtual void onLoad(const kGameObjectArchetype& archetype);
+    virtual void onDeload(const kGameObjectArchetype& archetype);
+    kSoundElement* getSoundElement() const { return m_element; }
+
+private:
+    kSoundElement* m_element = nullptr;
 };
 
-class aAudioComponent : public kPooledObject
+class aAudioComponent : public kABCAnimationListener, public kPooledObject
 {
 public:
     // Seconds over which one looping track gives way to the next.
     static constexpr float DEFAULT_LOOPING_CROSSFADE_TIME = 0.5f;
 
+    struct tLoopingSoundRequest
+    {
+        kToken cue;
+        float fadeTime;
+    };
+    struct tLoopingSoundChannel
+    {
+        aLoopingSound* current = nullptr;
+        ktArray<aLoopingSound*> tracks;
+        ktArray<tLoopingSoundRequest> requests;
+    };
+
     aAudioComponent() = default;
-    virtual ~aAudioComponent() = default;
+    ~aAudioComponent() override;
     aAudioComponent(const aAudioComponent&) = delete;
     aAudioComponent& operator=(const aAudioComponent&) = delete;
 
-    virtual bool initialise(const aAudioComponentFoundation&, const kTransform&, kString&) { return true; }
-    virtual void listenForAnimationTagSoundCues(kAnimationInstance&) {}
-    virtual void stopListeningForAnimationTagSoundCues() {}
-    // The named cue at the object; nothing for an empty name.
-    virtual void playSoundCue(const kToken&) {}
-    // The track looping on channel, faded in over fadeSeconds; queued behind
-    // the channel's playing track.
-    virtual void playLoopingTrack(const kToken&, float, std::int32_t) {}
+    // The foundation must have been initialised.
+    virtual bool initialise(const aAudioComponentFoundation& foundation, const kTransform& transform,
+                            kString& error);
+    void processResetMessage(bool) { clear(); }
+    virtual void listenForAnimationTagSoundCues(kAnimationInstance& animation);
+    virtual void stopListeningForAnimationTagSoundCues();
+    // The named cue at the object; nothing for an empty name, or a missing cue.
+    virtual void playSoundCue(const kToken& cue);
+    void stopAllSoundCues();
+    // The track looping on channel, faded in over fadeTime once the next
+    // update starts it; a missing cue stops the channel instead.
+    virtual void playLoopingTrack(const kToken& cue, float fadeTime, std::int32_t channel);
     // Fades out the channel's looping track, or drops its oldest queued request.
-    virtual void stopLoopingTrack(float, std::int32_t) {}
-    virtual void queueVoiceOver(const kTokenPath&) {}
-    virtual void clearAllVoiceOvers() {}
-    virtual void setTransform(const kTransform&) {}
-    virtual void tick(float) {}
+    virtual void stopLoopingTrack(float fadeTime, std::int32_t channel);
+    void stopAllLoopingTracks(float fadeTime);
+    virtual void queueVoiceOver(const kTokenPath& path);
+    virtual void clearAllVoiceOvers();
+    virtual void setTransform(const kTransform& transform);
+    virtual void tick(float dt);
+
+    bool isSilent() const;
+    void clear();
+    // The level's sound elements are gone.
+    void onFoundationDestroyed();
+
+    void onAnimationTag(const kToken& animation, const kToken& tag, float time) override;
+
+    kSoundInstance* getSoundInstance() const { return m_instance; }
+    const ktArray<kSoundHandle>& getPlayingCues() const { return m_playingCues; }
+    kStreamHandle getVoiceOverStream() const { return m_voiceOver; }
+    std::int32_t getVoiceOverQueueCount() const { return m_voiceOvers.getCount(); }
+    // Null when the channel has never been used.
+    const tLoopingSoundChannel* getChannel(std::int32_t channel) const;
+
+private:
+    void updateLoopingTracks(float dt);
+    void processVoiceOver();
+    void startCue(const kToken& cue);
+
+    kSoundInstance* m_instance = nullptr;
+    ktArray<kSoundHandle> m_playingCues;
+    kStreamHandle m_voiceOver = -1;
+    bool m_voiceOverStarted = false;
+    ktArray<kTokenPath> m_voiceOvers;
+    ktArrayMap<std::int32_t, tLoopingSoundChannel> m_channels;
+    kAnimationInstance* m_animation = nullptr;
+    ktArray<kToken> m_pendingCues;
 };

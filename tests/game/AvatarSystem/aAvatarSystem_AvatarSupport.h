@@ -19,6 +19,7 @@
 #include "game/AvatarSystem/aAvatarSystem_ComputerAvatarController.h"
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/BodySystem/aBodySystem.h"
+#include "support/aTestSupport_ScriptedAudio.h"
 
 namespace avatartest
 {
@@ -29,6 +30,8 @@ class tRecordingAudio : public aAudioComponent
 public:
     void playSoundCue(const kToken& cue) override { g_calls.push_back(std::string("cue ") + cue.str()); }
 };
+
+inline std::vector<tRecordingAudio*> g_recordingAudio;
 
 class tRecordingMelee : public aMeleeAttackComponent
 {
@@ -73,6 +76,9 @@ public:
         aAudioSystem::get()->releaseAudioComponent(*m_audio, true, 0.0f);
         auto* audio = new (aAudioSystem::get()->getHeap()) avatartest::tRecordingAudio();
         m_audio = audio;
+        // The audio system frees only the components it made; the fixture
+        // frees these once the avatars are gone.
+        avatartest::g_recordingAudio.push_back(audio);
         return *audio;
     }
     avatartest::tRecordingMelee& recordMelee()
@@ -223,6 +229,10 @@ inline std::string avatarDDF(const std::map<std::string, std::string>& replace =
 class AvatarFixture : public avvistest::VisualsFixture
 {
 protected:
+    // The audio parts reach a scripted sound engine: the test world has no
+    // sound component of its own.
+    aScriptedAudio scriptedAudio;
+
     void SetUp() override
     {
         VisualsFixture::SetUp();
@@ -240,6 +250,9 @@ protected:
     void TearDown() override
     {
         manager.clear();
+        for (avatartest::tRecordingAudio* audio : avatartest::g_recordingAudio)
+            delete audio;
+        avatartest::g_recordingAudio.clear();
         aAudioSystem::destroy();
         aAttackSystem::destroy();
         aBodySystem::destroy();

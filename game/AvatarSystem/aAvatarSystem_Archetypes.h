@@ -1,9 +1,7 @@
 #pragma once
-// aAvatarArchetype: the common base of the player and NPC archetypes. Levels
-// do not name it, so it is never registered itself; its factory gathers
-// every avatar archetype.
-// Limitations: only the registration and type record exist; the
-// archetypes read no data and create no objects yet.
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
+// The avatar system's archetype: aAvatarArchetype, the base of the player
+// and NPC archetypes. Levels do not name it, so its registration only
+// gives the derived archetypes their factory.
+#include "game/AvatarSystem/aAvatarSystem_AvatarArchetype.h"
 
-QUORV_LEAST_ARCHETYPE(aAvatarArchetype, kGameObjectArchetype);
+void registerFactory_aAvatarArchetype();

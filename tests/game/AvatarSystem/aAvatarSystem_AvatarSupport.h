@@ -1,0 +1,377 @@
+#pragma once
+// What the avatar tests share: a test avatar class driven by a computer
+// controller (aAvatar itself makes no controller), its archetype, stand-ins
+// that record what reaches the avatar's audio and melee-attack components,
+// a level that records gameplay events and chooses the difficulty, and a
+// fixture with the body, attack, audio and state-engine systems, the
+// visuals test world and an avatar type's DDF file.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "aAvatarSystem_VisualsSupport.h"
+#include "game/AttackSystem/aAttackSystem.h"
+#include "game/AudioSystem/aAudioSystem.h"
+#include "game/AvatarSystem/aAvatarSystem_Archetypes.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/AvatarSystem/aAvatarSystem_ComputerAvatarController.h"
+#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/BodySystem/aBodySystem.h"
+
+namespace avatartest
+{
+inline std::vector<std::string> g_calls;
+
+class tRecordingAudio : public aAudioComponent
+{
+public:
+    void playSoundCue(const kToken& cue) override { g_calls.push_back(std::string("cue ") + cue.str()); }
+};
+
+class tRecordingMelee : public aMeleeAttackComponent
+{
+public:
+    void startAttacking(const kToken& name) override
+    {
+        m_attacking = true;
+        g_calls.push_back(std::string("attack ") + name.str());
+    }
+    void tick(float, float, const kTransform&, const kVectorF3&, const kVectorF3&, std::int32_t, bool& hit,
+              aDamageMask& attackMask) override
+    {
+        ++ticks;
+        hit = hitNext;
+        attackMask = mask;
+    }
+    int ticks = 0;
+    bool hitNext = false;
+    aDamageMask mask;
+};
+
+} // namespace avatartest
+
+class aTestAvatar : public aAvatar
+{
+public:
+    ~aTestAvatar() override { delete m_controller; }
+    bool createController(const kGameObjectRecord&, kString& error) override
+    {
+        m_controller = new (getHeap()) aComputerAvatarController();
+        aControllerCommandStructure commands;
+        if (!m_controller || !m_controller->initialise(commands, error))
+            return false;
+        setController(m_controller, commands);
+        return true;
+    }
+    void performRangedAttack() override { ++rangedAttacks; }
+
+    // The recording stand-ins take the real parts' places.
+    avatartest::tRecordingAudio& recordAudio()
+    {
+        aAudioSystem::get()->releaseAudioComponent(*m_audio, true, 0.0f);
+        auto* audio = new (aAudioSystem::get()->getHeap()) avatartest::tRecordingAudio();
+        m_audio = audio;
+        return *audio;
+    }
+    avatartest::tRecordingMelee& recordMelee()
+    {
+        aAttackSystem::get()->releaseMeleeAttackComponent(*m_meleeAttack);
+        auto* melee = new (aAttackSystem::get()->getHeap()) avatartest::tRecordingMelee();
+        m_meleeAttack = melee;
+        return *melee;
+    }
+    void setCrushedThisFrame() { m_crushedThisFrame = true; }
+
+    int rangedAttacks = 0;
+
+private:
+    aComputerAvatarController* m_controller = nullptr;
+};
+
+class aTestAvatarArchetype : public aAvatarArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        auto* avatar = new (getHeap()) aTestAvatar();
+        if (avatar && !avatar->initialise(record, *this, err))
+        {
+            delete avatar;
+            return nullptr;
+        }
+        return avatar;
+    }
+};
+void registerFactory_aTestAvatarArchetype();
+
+namespace avatartest
+{
+// A level with the test world that records its gameplay events.
+class tAvatarLevel : public avvistest::tVisualLevel
+{
+public:
+    void recordGameplayEvent(const kToken& event, std::int32_t a, std::int32_t b) override
+    {
+        g_calls.push_back(std::string("gameplay ") + event.str() + " " + std::to_string(a) + " " +
+                          std::to_string(b));
+    }
+    eDifficulty getDifficulty() const override { return difficulty; }
+    eDifficulty difficulty = DIFFICULTY_NORMAL;
+};
+
+// Hides or restores a system singleton, to make a creation step fail.
+template <class S> struct tSingletonSwap : S
+{
+    static S* swap(S* other)
+    {
+        S* old = S::s_self;
+        S::s_self = other;
+        return old;
+    }
+};
+struct tStateSystemSwap : ktSingleton<kStateEngineSystem>
+{
+    static kStateEngineSystem* swap(kStateEngineSystem* other)
+    {
+        kStateEngineSystem* old = self;
+        self = other;
+        return old;
+    }
+};
+
+// The DDF text of an avatar type: every item the avatar and its parts read,
+// an entry of replace (item name -> whole declaration, "" to leave the item
+// out) taking the place of the default one.
+inline std::string avatarDDF(const std::map<std::string, std::string>& replace = {},
+                             const char* typeName = "aTestAvatar", const char* mask = "\"avatar\"")
+{
+    std::string text = objtest::ddfText(typeName, "", "", mask);
+    for (const char* d : {"float HACKscaling = 1.0;",
+                          "int weight = 10;",
+                          "float hoverHeight = 0.5;",
+                          "float geometrySphereOffset = 0.25;",
+                          "int sweepRecursionDepth = 3;",
+                          "float groundRayRadius = 0.5;",
+                          "bool applyGravity = false;",
+                          "float invincibleOnDamageTime = 0.0;",
+                          "float freezingTime = 0.0;",
+                          "bool takesFallDamage = false;",
+                          "bool trackGroundOrientation = false;",
+                          "float switchToFallingChangeTimeThreshold = 0.25;",
+                          "float switchToGroundedChangeTimeThreshold = 0.1;",
+                          "string[] additionalSlideBackOnDeathMask = {};",
+                          "string[] doesNotCauseInvincibilityMask = {};",
+                          "float easyHealthMultiplier = 0.5;",
+                          "float hardHealthMultiplier = 2.0;",
+                          "float easyAnimSpeedMultiplier = 0.75;",
+                          "float hardAnimSpeedMultiplier = 1.5;",
+                          "string bodyDataFileName = \"BODY.BDF\";",
+                          "string[] notifiesStateEngineOnCollisionMask = {};",
+                          "string stateMachineName = \"SE\\\\TESTAVATAR.XML\";",
+                          "string attackDataFileName = \"ATTACK.ADF\";",
+                          "bool notifiesStateEngineOnHitTarget = true;",
+                          "string defaultDamageCausedSoundCue = \"\";",
+                          "string[] damageCausedSoundCues = {};",
+                          "string defaultDamageReceivedSoundCue = \"\";",
+                          "string[] damageReceivedSoundCues = {};",
+                          "string[] noDamageReceivedSoundCues = {};",
+                          "string[] attackSoundCues = {};",
+                          "string actorFileName = \"HERO.XML\";",
+                          "string deactivatedAnimationName = \"idle\";",
+                          "string[] defaultTextureNames = {};",
+                          "string shadowActorFileName = \"SHADOW.XML\";",
+                          "bool isProjectedShadowCaster = false;",
+                          "vector defaultColour = (1, 1, 1);",
+                          "vector damageFadeColour = (1, 0, 0);",
+                          "string[] hitEffects = {};",
+                          "string defaultHitEffect = \"\";",
+                          "string noDamageHitEffect = \"\";",
+                          "string slidebackToken = \"\";",
+                          "string[] knockbackAnimations = {};",
+                          "string defaultDeathAnimationName = \"die\";",
+                          "string[] damageEffectsLocations = {};",
+                          "string[] damageEffects = {};",
+                          "float maxHealth = 100.0;",
+                          "float additionalPlayersHealthModifier = 0.0;",
+                          "bool notifiesGameLevelOnDeath = false;",
+                          "string eventToSendGameLevelOnDeath = \"\";",
+                          "bool notifiesGameLevelOnSpawn = false;",
+                          "string eventToSendGameLevelOnSpawn = \"\";",
+                          "string defaultDeathCallbackFunction = \"death_defaultHandler\";",
+                          "string[] deathCallbackFunctions = {};",
+                          "int turnRate = 360;",
+                          "float slideBackSpeed = 10.0;",
+                          "float slideBackDecay = 2.0;",
+                          "float aerialAccelerationInUnitsPerSecondSquared = 10.0;",
+                          "bool moveInControllerDirection = true;",
+                          "bool movesIn3D = false;",
+                          "string linkedToProp = \"\";"})
+    {
+        const std::string declaration(d);
+        const std::string head = declaration.substr(0, declaration.find(" ="));
+        const std::string name = head.substr(head.rfind(' ') + 1);
+        const auto found = replace.find(name);
+        text += (found == replace.end() ? declaration : found->second) + "\n";
+    }
+    return text;
+}
+
+class AvatarFixture : public avvistest::VisualsFixture
+{
+protected:
+    void SetUp() override
+    {
+        VisualsFixture::SetUp();
+        g_calls.clear();
+        kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+        registerFactory_aAvatarArchetype();
+        registerFactory_aTestAvatarArchetype();
+        ASSERT_TRUE(aBodySystem::create(kString("aBodySystem"), heap));
+        ASSERT_TRUE(aAttackSystem::create(kString("aAttackSystem"), heap));
+        ASSERT_TRUE(aAudioSystem::create(kString("aAudioSystem"), heap));
+        avatarLevel.world = world;
+        avatarLevel.manager = &manager;
+        addStateFile();
+    }
+    void TearDown() override
+    {
+        manager.clear();
+        aAudioSystem::destroy();
+        aAttackSystem::destroy();
+        aBodySystem::destroy();
+        VisualsFixture::TearDown();
+    }
+
+    // The avatars' state machine: one state, the variables the avatar and
+    // its parts set.
+    void addStateFile()
+    {
+        kTextPakConsole builder(kTokenPath("BUILD.PAK"), kString(), kString("SEL"));
+        const std::string text = setest::seFile(
+            "<Variable name=\"frozen\" type=\"bool\"/><Variable name=\"airborne\" type=\"bool\"/>"
+            "<Variable name=\"scriptedSequence\" type=\"bool\"/><Variable name=\"healthRatio\" "
+            "type=\"float\"/>"
+            "<Variable name=\"moveSpeedRatio\" type=\"float\"/><Variable name=\"moving\" type=\"bool\"/>"
+            "<Variable name=\"deathAnimationName\" type=\"string\"/>"
+            "<Variable name=\"knockbackAnimationName\" type=\"string\"/>"
+            "<Variable name=\"tempAnimationName\" type=\"string\"/>"
+            "<Variable name=\"scriptedAnimationToPlay\" type=\"string\"/>"
+            "<Variable name=\"scriptedAnimationPlaySpeed\" type=\"float\"/>",
+            setest::classic("A"));
+        ASSERT_TRUE(builder.addFile(kTokenPath("SE\\TESTAVATAR.XML"), setest::toString(text)));
+        kScribe scribe(kScribe::BINARY_WRITE);
+        builder.transcribe(scribe);
+        scribe.close();
+        const ktArray<char>& bytes = scribe.getSavedBytes();
+        auto& pak = *static_cast<kTextPak*>(states().getTextPak());
+        pak.unload();
+        ASSERT_TRUE(pak.loadBuffer(bytes.begin(), bytes.getCount()));
+    }
+
+    // An empty level again: no objects, archetypes or records.
+    void fresh()
+    {
+        manager.clear();
+        if (records && !handedOver)
+            delete records;
+        records = new (*kMemorySystem::get().getDefaultHeap()) kRecordManager();
+        records->setDDFOwner(&system());
+        handedOver = false;
+    }
+    // The manager on the avatar level, with the placed records added so far.
+    keResult start()
+    {
+        handedOver = true;
+        kString err;
+        const keResult result = manager.initialise(records, avatarLevel, err);
+        initialiseError = err.c_str();
+        return result;
+    }
+    aTestAvatar* avatar(const char* name)
+    {
+        return static_cast<aTestAvatar*>(manager.getGameObject(kToken(name)));
+    }
+
+    // A state-engine reading of one avatar.
+    static std::int32_t eventCount(aAvatar& a, const char* name)
+    {
+        return a.getStateEngine()->getWorkingData()->eventOccurranceCount(kToken(name));
+    }
+    template <class T> static T variable(aAvatar& a, const char* name)
+    {
+        T value{};
+        EXPECT_TRUE(a.getStateEngine()->getWorkingData()->getVariable(kToken(name), value, true)) << name;
+        return value;
+    }
+    std::vector<std::string> takeCalls()
+    {
+        std::vector<std::string> calls;
+        calls.swap(g_calls);
+        return calls;
+    }
+
+    // One avatar "Hero" of the type at the origin; the level started.
+    void make(const std::map<std::string, std::string>& replace = {})
+    {
+        setDDFs({{"Avatar", avatarDDF(replace)}, {"Thing", objtest::ddfText("kTestThing")}});
+        addRecord("Avatar", "Hero", 1);
+        ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
+        hero = avatar("Hero");
+        ASSERT_NE(hero, nullptr) << initialiseError;
+    }
+    // The level's frame with a focus at the origin, so the hero is active.
+    void tickFrame(float seconds = 1.0f / 60.0f)
+    {
+        ktArray<kVectorF3> focus;
+        focus.add(kVectorF3());
+        manager.update(seconds, focus, nullptr);
+    }
+    bool send(const char* name, const kMessageVariantArray& args = kMessageVariantArray())
+    {
+        return hero->processMessage(kToken(name), args);
+    }
+    static std::int32_t mask(const char* type)
+    {
+        return static_cast<std::int32_t>(aDamageMask::fromName(kToken(type)).toMask());
+    }
+    // A hit through the default body message.
+    void hit(float damage, const char* type = "Blunt", kVectorF3 direction = kVectorF3(1, 0, 0))
+    {
+        hero->bc_defaultHit(7, mask(type), direction, damage, -1, false);
+    }
+
+    // An object of the "Avatar" type made straight from its archetype; the
+    // creation's error text in creationError.
+    kGameObject* instantiate()
+    {
+        start();
+        kGameObjectArchetype* type = manager.loadArchetype(kToken("Avatar"));
+        EXPECT_NE(type, nullptr) << manager.getLoadArchetypeError().c_str();
+        if (!type)
+            return nullptr;
+        kGameObjectRecord& record = addRecord("Avatar", "Hero", 1);
+        creationError.empty();
+        return type->instantiateGameObject(record, creationError);
+    }
+
+    aTestAvatar* hero = nullptr;
+    kString creationError;
+
+    // The object made last (objects are numbered on from the records' ids).
+    kGameObject* newest()
+    {
+        kGameObject* found = nullptr;
+        for (std::int32_t id = 1; id < 256; ++id)
+            if (kGameObject* o = manager.getGameObject(id))
+                found = o;
+        return found;
+    }
+
+    tAvatarLevel avatarLevel;
+    std::string initialiseError;
+};
+} // namespace avatartest

@@ -19,6 +19,9 @@
 #include "game/AvatarSystem/aAvatarSystem_ComputerAvatarController.h"
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/BodySystem/aBodySystem.h"
+#include "tests/support/aTestSupport_BodyPak.h"
+#include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
 
 namespace avatartest
 {
@@ -165,6 +168,7 @@ inline std::string avatarDDF(const std::map<std::string, std::string>& replace =
                           "float switchToGroundedChangeTimeThreshold = 0.1;",
                           "string[] additionalSlideBackOnDeathMask = {};",
                           "string[] doesNotCauseInvincibilityMask = {};",
+                          "string[] damageResistances = {};",
                           "float easyHealthMultiplier = 0.5;",
                           "float hardHealthMultiplier = 2.0;",
                           "float easyAnimSpeedMultiplier = 0.75;",
@@ -222,6 +226,14 @@ inline std::string avatarDDF(const std::map<std::string, std::string>& replace =
 
 class AvatarFixture : public avvistest::VisualsFixture
 {
+public:
+    // The avatars' body: one part on no bone.
+    static constexpr float BODY_RADIUS = 1.0f;
+    static constexpr const char* BODY_FILE = "<BodyData><BodyParts><BodyPart type=\"Primary\">"
+                                             "<Name value=\"BODY\"/><AttachmentBone value=\"NONE\"/>"
+                                             "<Radius value=\"1.0\"/></BodyPart></BodyParts></BodyData>";
+    kCollisionComponent* bodyCollision = nullptr;
+
 protected:
     void SetUp() override
     {
@@ -230,7 +242,12 @@ protected:
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
         registerFactory_aAvatarArchetype();
         registerFactory_aTestAvatarArchetype();
+        // The hurt spheres live in the world's collision component.
+        ASSERT_TRUE(kCollisionSystem::create(kString("kCollisionSystem"), heap));
+        bodyCollision = new kCollisionComponent(*world);
+        world->addWorldComponent(bodyCollision);
         ASSERT_TRUE(aBodySystem::create(kString("aBodySystem"), heap));
+        ASSERT_TRUE(loadBodyFiles(*aBodySystem::get(), {{"BODY.BDF", BODY_FILE}}));
         ASSERT_TRUE(aAttackSystem::create(kString("aAttackSystem"), heap));
         ASSERT_TRUE(aAudioSystem::create(kString("aAudioSystem"), heap));
         avatarLevel.world = world;
@@ -244,6 +261,7 @@ protected:
         aAttackSystem::destroy();
         aBodySystem::destroy();
         VisualsFixture::TearDown();
+        kCollisionSystem::destroy();
     }
 
     // The avatars' state machine: one state, the variables the avatar and

@@ -83,9 +83,11 @@ bool aBodyComponent::initialise(const aBodyComponentFoundation& foundation, cons
 {
     m_foundation = &foundation;
     m_owner = &owner;
-    m_debugColour = kColour(static_cast<float>(kSystem::rand()) / 32767.0f,
-                            static_cast<float>(kSystem::rand()) / 32767.0f,
-                            static_cast<float>(kSystem::rand()) / 32767.0f, 0.5f);
+    // One draw per statement: red, green, blue in that order.
+    const float red = static_cast<float>(kSystem::rand()) / 32767.0f;
+    const float green = static_cast<float>(kSystem::rand()) / 32767.0f;
+    const float blue = static_cast<float>(kSystem::rand()) / 32767.0f;
+    m_debugColour = kColour(red, green, blue, 0.5f);
     return foundation.createBodyPartCollection(transform, m_parts, 0, error);
 }
 

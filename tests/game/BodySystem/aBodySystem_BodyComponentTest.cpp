@@ -3,7 +3,10 @@
 // bad part indices, and the blinking of a part's target indicator.
 #include "aBodySystem_BodySupport.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/External/kExternal_System.h"
 #include "tests/support/kTestSupport_MessageArgs.h"
+#include "tests/support/kTestSupport_FlatCollision.h"
 
 namespace
 {
@@ -70,6 +73,24 @@ TEST_F(BodyComponent, PartsFollowTheFoundationAndBadIndicesAnswerNothing)
     EXPECT_FALSE(component->getBodyPartTransform(-1, out));
     EXPECT_FALSE(component->setBodyPartTransform(4, out));
     EXPECT_FALSE(component->setBodyPartIgnoresAttacks(-1, true));
+}
+
+TEST_F(BodyComponent, TheDebugColourIsRandomAndTheListenerReachesEverySphere)
+{
+    // From seed 1 the sequence starts 16838, 5758, 10113.
+    kSystem::srand(1);
+    makeBody();
+    EXPECT_EQ(component->getDebugColour(),
+              kColour(16838.0f / 32767.0f, 5758.0f / 32767.0f, 10113.0f / 32767.0f, 0.5f));
+    flattest::tPlainListener listener;
+    component->setListener(&listener);
+    for (std::int32_t i = 0; i < component->getBodyPartCount(); ++i)
+    {
+        const aBodyPart* bodyPart = nullptr;
+        ASSERT_TRUE(component->getBodyPart(i, bodyPart));
+        EXPECT_EQ(static_cast<kCollisionInstance*>(bodyPart->getCollisionInstance())->getListener(), &listener);
+    }
+    component->setListener(nullptr);
 }
 
 TEST_F(BodyComponent, AHitSendsThePartsMessagesWithSixArguments)

@@ -6,6 +6,7 @@
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "engine/External/kExternal_System.h"
 #include "tests/support/kTestSupport_MessageArgs.h"
+#include "tests/support/kTestSupport_RecordingRenderer.h"
 #include "tests/support/kTestSupport_FlatCollision.h"
 
 namespace
@@ -91,6 +92,25 @@ TEST_F(BodyComponent, TheDebugColourIsRandomAndTheListenerReachesEverySphere)
         EXPECT_EQ(static_cast<kCollisionInstance*>(bodyPart->getCollisionInstance())->getListener(), &listener);
     }
     component->setListener(nullptr);
+}
+
+TEST_F(BodyComponent, MovingAPartMovesItsSphereAndDrawsItWhileSpheresAreShown)
+{
+    makeBody();
+    rendertest::RecordingRenderer renderer;
+    kABCRenderer* previous = kRenderer::exchange(&renderer);
+    const kTransform placed(kVectorF3(3, 4, 5), 1.0f, kQuatF4(0, 0, 0, 1));
+    ASSERT_TRUE(component->setBodyPartTransform(1, placed));
+    aBodyComponent::DEBUGshouldDrawSpheres(true);
+    ASSERT_TRUE(component->setBodyPartTransform(1, placed));
+    aBodyComponent::DEBUGshouldDrawSpheres(false);
+    kRenderer::exchange(previous);
+    // Radius 0.5 x scale 2.
+    EXPECT_EQ(renderer.log, std::vector<std::string>({"debugSphere 3 4 5 1 alpha 0.5"}));
+    world->flushSceneDatabase();
+    kTransform out;
+    ASSERT_TRUE(component->getBodyPartTransform(1, out));
+    EXPECT_EQ(out, placed);
 }
 
 TEST_F(BodyComponent, AHitSendsThePartsMessagesWithSixArguments)

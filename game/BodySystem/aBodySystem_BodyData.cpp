@@ -53,6 +53,30 @@ void mandatoryTag(kString& error, const char* tag, const char* holding)
         tag, holding);
 }
 
+// The last value of the part's tag children (null when there are none);
+// an empty value fails, and so does a new part without the tag.
+bool readPartValue(TiXmlElement& element, const char* tag, bool isNew, const char* holding,
+                   const char* advice, kString& error, const char*& last)
+{
+    last = nullptr;
+    TiXmlElement* e = element.FirstChildElement(tag);
+    if (isNew && !e)
+    {
+        mandatoryTag(error, tag, holding);
+        return false;
+    }
+    for (; e; e = e->NextSiblingElement(tag))
+    {
+        if (!*valueOf(*e))
+        {
+            missingAttribute(error, "BodyParts", tag, "value", advice);
+            return false;
+        }
+        last = valueOf(*e);
+    }
+    return true;
+}
+
 kCollisionComponent* collisionComponentOf(kWorld& world)
 {
     kCollisionSystem* system = kCollisionSystem::get();
@@ -360,40 +384,20 @@ bool aBodyComponentFoundation::loadBodyPart(TiXmlElement& element, bool primary,
     if (primary)
         primaryPartName = part->name;
 
-    TiXmlElement* bone = element.FirstChildElement("AttachmentBone");
-    if (isNew && !bone)
-    {
-        mandatoryTag(error, "AttachmentBone", "a valid string, so we know which bone to attach to.");
+    const char* text = nullptr;
+    if (!readPartValue(
+            element, "AttachmentBone", isNew, "a valid string, so we know which bone to attach to.",
+            " Please insert the attribute holding a valid string, or remove the tag.", error, text))
         return false;
-    }
-    for (; bone; bone = bone->NextSiblingElement("AttachmentBone"))
-    {
-        if (!*valueOf(*bone))
-        {
-            missingAttribute(error, "BodyParts", "AttachmentBone", "value",
-                             " Please insert the attribute holding a valid string, or remove the tag.");
-            return false;
-        }
-        part->bone = kToken(valueOf(*bone));
-    }
-    TiXmlElement* radius = element.FirstChildElement("Radius");
-    if (isNew && !radius)
-    {
-        mandatoryTag(error, "Radius", "a valid float, so we know this parts radius.");
+    if (text)
+        part->bone = kToken(text);
+    if (!readPartValue(
+            element, "Radius", isNew, "a valid float, so we know this parts radius.",
+            " Please insert the attribute holding a valid float, or remove the overriding Radius tag.", error,
+            text))
         return false;
-    }
-    for (; radius; radius = radius->NextSiblingElement("Radius"))
-    {
-        if (!*valueOf(*radius))
-        {
-            missingAttribute(
-                error, "BodyParts", "Radius", "value",
-                " Please insert the attribute holding a valid float, or remove the overriding Radius "
-                "tag.");
-            return false;
-        }
-        part->radius = static_cast<float>(std::atof(valueOf(*radius)));
-    }
+    if (text)
+        part->radius = static_cast<float>(std::atof(text));
     for (TiXmlElement* e = element.FirstChildElement("ObjectMask"); e;
          e = e->NextSiblingElement("ObjectMask"))
         if (!readMaskChanges(*e, *part, error))

@@ -20,6 +20,9 @@
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/BodySystem/aBodySystem.h"
 #include "support/aTestSupport_ScriptedAudio.h"
+#include "tests/support/aTestSupport_BodyPak.h"
+#include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
 
 namespace avatartest
 {
@@ -171,6 +174,7 @@ inline std::string avatarDDF(const std::map<std::string, std::string>& replace =
                           "float switchToGroundedChangeTimeThreshold = 0.1;",
                           "string[] additionalSlideBackOnDeathMask = {};",
                           "string[] doesNotCauseInvincibilityMask = {};",
+                          "string[] damageResistances = {};",
                           "float easyHealthMultiplier = 0.5;",
                           "float hardHealthMultiplier = 2.0;",
                           "float easyAnimSpeedMultiplier = 0.75;",
@@ -228,6 +232,14 @@ inline std::string avatarDDF(const std::map<std::string, std::string>& replace =
 
 class AvatarFixture : public avvistest::VisualsFixture
 {
+public:
+    // The avatars' body: one part on no bone.
+    static constexpr float BODY_RADIUS = 1.0f;
+    static constexpr const char* BODY_FILE = "<BodyData><BodyParts><BodyPart type=\"Primary\">"
+                                             "<Name value=\"BODY\"/><AttachmentBone value=\"NONE\"/>"
+                                             "<Radius value=\"1.0\"/></BodyPart></BodyParts></BodyData>";
+    kCollisionComponent* bodyCollision = nullptr;
+
 protected:
     // The audio parts reach a scripted sound engine: the test world has no
     // sound component of its own.
@@ -240,7 +252,12 @@ protected:
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
         registerFactory_aAvatarArchetype();
         registerFactory_aTestAvatarArchetype();
+        // The hurt spheres live in the world's collision component.
+        ASSERT_TRUE(kCollisionSystem::create(kString("kCollisionSystem"), heap));
+        bodyCollision = new kCollisionComponent(*world);
+        world->addWorldComponent(bodyCollision);
         ASSERT_TRUE(aBodySystem::create(kString("aBodySystem"), heap));
+        ASSERT_TRUE(loadBodyFiles(*aBodySystem::get(), {{"BODY.BDF", BODY_FILE}}));
         ASSERT_TRUE(aAttackSystem::create(kString("aAttackSystem"), heap));
         ASSERT_TRUE(aAudioSystem::create(kString("aAudioSystem"), heap));
         avatarLevel.world = world;
@@ -257,6 +274,7 @@ protected:
         aAttackSystem::destroy();
         aBodySystem::destroy();
         VisualsFixture::TearDown();
+        kCollisionSystem::destroy();
     }
 
     // The avatars' state machine: one state, the variables the avatar and

@@ -81,6 +81,7 @@ public:
     float getBaseMaxHealth() const { return m_baseMaxHealth; }
     // For outside changes (cheats, snapshots); no clamping, no notices.
     void setHealth(float health) { m_health = health; }
+    void setMaxHealth(float maximum) { m_maxHealth = maximum; }
     const tTimers& getInvincibilityTimers() const { return m_invincibility; }
     const aPrioritizedDamageMaskToStringMapper& getDeathCallbacks() const { return m_deathCallbacks; }
 

@@ -93,6 +93,7 @@ public:
     const kQuatF4& getFaceRotation() const { return m_faceRotation; }
     const kVectorF3& getLastMovementImpulse() const { return m_lastMovementImpulse; }
     const kVectorF3& getDriveVelocity() const { return m_driveVelocity; }
+    const kVectorF3& getDriveTargetVelocity() const { return m_driveTargetVelocity; }
     const kVectorF3& getForce() const { return m_force; }
     float getTurnRate() const { return m_turnRate; }
     float getSlideBackStrength() const { return m_slideBackStrength; }

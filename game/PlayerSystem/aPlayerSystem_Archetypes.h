@@ -1,9 +1,6 @@
 #pragma once
 // The archetype classes of this system that levels name: aPlayerArchetype.
 // Each is registered by class name in the archetype factories.
-// Limitations: only the registration and type record exist; the
-// archetypes read no data and create no objects yet.
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
-#include "game/AvatarSystem/aAvatarSystem_Archetypes.h"
+#include "game/PlayerSystem/aPlayerSystem_PlayerArchetype.h"
 
-QUORV_LEAST_ARCHETYPE(aPlayerArchetype, aAvatarArchetype);
+void registerFactory_aPlayerArchetype();

@@ -11,6 +11,7 @@
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 #include "game/PlayStates/aPlayStates_HudIcons.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "support/aTestSupport_PlayerLevel.h"
 
 namespace playtest
 {
@@ -38,7 +39,9 @@ class tPlayerHudView : public aiPlayerHud
 {
 public:
     explicit tPlayerHudView(const tPlayerThing& player) : m_player(player) {}
-    kToken getName() const override;
+    const kToken& getName() const override;
+    bool hasGameActiveState() const override { return true; }
+    bool hasHealth() const override { return true; }
     void getHealthData(float& now, float& maximum) const override;
     bool hasPowerLevels() const override { return false; }
     void getPowerUpData(std::int32_t& l, std::int32_t& p, std::int32_t& n, float& f) const override
@@ -113,6 +116,7 @@ public:
         if (save)
         {
             memento.m_archetypeName = getArchetype()->getDDFName();
+            memento.m_name = memento.m_archetypeName;
             memento.m_maxHealth = 100.0f;
             memento.m_currentHealth = health;
         }
@@ -152,7 +156,7 @@ public:
     std::vector<std::string> calls;
 };
 
-inline kToken tPlayerHudView::getName() const
+inline const kToken& tPlayerHudView::getName() const
 {
     return m_player.getArchetype()->getDDFName();
 }
@@ -179,40 +183,11 @@ class tPlayerThingArchetype : public objtest::kTestThingArchetype
 void registerFactory_tPlayerThingArchetype();
 
 // A level that keeps its player objects in registration order.
-class tPlayerLevel : public objtest::kTestLevel
+class tPlayerLevel : public atPlayerLevel<objtest::kTestLevel>
 {
 public:
-    void registerPlayerObject(kGameObject& object) override { objects.push_back(&object); }
-    void deregisterPlayerObject(kGameObject& object) override
-    {
-        for (auto it = objects.begin(); it != objects.end(); ++it)
-            if (*it == &object)
-            {
-                objects.erase(it);
-                return;
-            }
-    }
-    kGameObject* getLogicalPlayer(std::int32_t i) const override
-    {
-        return i >= 0 && i < logical ? getActualPlayerObject(i) : nullptr;
-    }
-    kGameObject* getActualPlayerObject(std::int32_t i) const override
-    {
-        return i >= 0 && i < static_cast<std::int32_t>(objects.size()) ? objects[i] : nullptr;
-    }
-    std::int32_t getLogicalPlayerCount() const override { return logical; }
-    std::int32_t getActualPlayerObjectCount() const override { return static_cast<std::int32_t>(objects.size()); }
-    std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const override
-    {
-        for (std::int32_t i = 0; i < logical && i < static_cast<std::int32_t>(objects.size()); ++i)
-            if (objects[i] == &object)
-                return i;
-        return -1;
-    }
     bool isScriptedSequenceActive() const override { return scripted; }
 
-    std::vector<kGameObject*> objects;
-    std::int32_t logical = 1;
     bool scripted = false;
 };
 

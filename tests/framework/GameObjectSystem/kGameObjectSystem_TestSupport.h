@@ -187,8 +187,28 @@ public:
         dynamics.initializeDerivedBody(body, object, position);
     }
     void releaseBody(kDynamicsBody& body) override { delete &body; }
+    // Each player's camera stack, top last.
+    using kNullGameLevel::pushCamera;
+    using kNullGameLevel::removeCamera;
+    void pushCamera(kCamera& camera, std::int32_t player) override { cameras[player].push_back(&camera); }
+    void removeCamera(kCamera& camera, std::int32_t player) override
+    {
+        std::vector<kCamera*>& stack = cameras[player];
+        for (auto it = stack.begin(); it != stack.end(); ++it)
+            if (*it == &camera)
+            {
+                stack.erase(it);
+                return;
+            }
+    }
+    kCamera* getCamera(std::int32_t player) const override
+    {
+        const auto it = cameras.find(player);
+        return it == cameras.end() || it->second.empty() ? nullptr : it->second.back();
+    }
 
     kDynamicsSystem dynamics;
+    std::map<std::int32_t, std::vector<kCamera*>> cameras;
 };
 
 class ObjectFixture : public ddftest::DDFFixture

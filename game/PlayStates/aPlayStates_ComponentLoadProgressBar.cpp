@@ -120,11 +120,16 @@ void aComponentLoadProgressBar::onFocus()
 void aComponentLoadProgressBar::render()
 {
     renderGeometry();
+    renderGuiPass(2);
+}
+
+void aComponentLoadProgressBar::renderGuiPass(unsigned long clearFlags)
+{
     kABCRenderer* renderer = kRenderer::get();
     kGuiSystem* gui = kGuiSystem::get();
     if (!renderer || !gui)
         return;
-    renderer->startRender(gui->getCamera(), 2, gui->getRenderFlags());
+    renderer->startRender(gui->getCamera(), clearFlags, gui->getRenderFlags());
     gui->render();
     renderer->endRender();
 }

@@ -47,6 +47,8 @@ public:
     void onDefocus() { release(); }
     void render();
     void release();
+    // A pass of the GUI system's texts with its camera and render flags.
+    static void renderGuiPass(unsigned long clearFlags);
 
     // The layout x of the bar's right edge for a progress from 0 to 1.
     static float barRightEdge(float progress) { return -92.0f + (0.05f + 0.95f * progress) * 184.0f; }

@@ -22,41 +22,13 @@ std::int32_t ADPS_randomIndex(std::int32_t count)
 }
 } // namespace
 
-const kToken& aDeathmatchPlayState::GAMEPLAY_EVENT_AVATAR_DEATH()
-{
-    static const kToken t("event_avatarDeath");
-    return t;
-}
-const kToken& aDeathmatchPlayState::FUNCNAME_MESSAGE_RESPAWN()
-{
-    static const kToken t("message_respawn");
-    return t;
-}
-const kToken& aDeathmatchPlayState::FUNCNAME_MESSAGE_PLAYER_STRAFING()
-{
-    static const kToken t("message_playerStrafing");
-    return t;
-}
-const kToken& aDeathmatchPlayState::FUNCNAME_CLOCK_ACTIVATE()
-{
-    static const kToken t("message_clockActivate");
-    return t;
-}
-const kToken& aDeathmatchPlayState::FUNCNAME_CLOCK_TEXT_SET()
-{
-    static const kToken t("message_clockTextSet");
-    return t;
-}
-const kToken& aDeathmatchPlayState::SOUND_CUE_CLOCK_BLEEP()
-{
-    static const kToken t("CLOCK_BLEEP");
-    return t;
-}
-const kTokenPath& aDeathmatchPlayState::END_GAME_MUSIC()
-{
-    static const kTokenPath p("MUSIC\\STINGS\\STING1");
-    return p;
-}
+const kToken aDeathmatchPlayState::GAMEPLAY_EVENT_AVATAR_DEATH("event_avatarDeath");
+const kToken aDeathmatchPlayState::FUNCNAME_MESSAGE_RESPAWN("message_respawn");
+const kToken aDeathmatchPlayState::FUNCNAME_MESSAGE_PLAYER_STRAFING("message_playerStrafing");
+const kToken aDeathmatchPlayState::FUNCNAME_CLOCK_ACTIVATE("message_clockActivate");
+const kToken aDeathmatchPlayState::FUNCNAME_CLOCK_TEXT_SET("message_clockTextSet");
+const kToken aDeathmatchPlayState::SOUND_CUE_CLOCK_BLEEP("CLOCK_BLEEP");
+const kTokenPath aDeathmatchPlayState::END_GAME_MUSIC("MUSIC\\STINGS\\STING1");
 
 aCheckpoint* aDeathmatchCheckpointManager::findSpawnPoint()
 {
@@ -85,7 +57,7 @@ aCheckpoint* aDeathmatchCheckpointManager::findSpawnPoint()
 aDeathmatchPlayState::aDeathmatchPlayState()
 {
     kABCHeap& heap = getHeap();
-    registerMessage(FUNCNAME_MESSAGE_PLAYER_STRAFING(),
+    registerMessage(FUNCNAME_MESSAGE_PLAYER_STRAFING,
                     ktMessageFunc(this, &aDeathmatchPlayState::message_playerStrafing, heap));
 }
 
@@ -146,7 +118,7 @@ std::int32_t aDeathmatchPlayState::getKills(std::int32_t player) const
 
 void aDeathmatchPlayState::startFinish()
 {
-    getMusicManager().playSpecificTrack(END_GAME_MUSIC());
+    getMusicManager().playSpecificTrack(END_GAME_MUSIC);
     m_finishTimeLeft = FINISH_SECONDS;
     const std::int32_t players = level().getLogicalPlayerCount();
     for (std::int32_t n = 0; n < players; ++n)
@@ -156,7 +128,7 @@ void aDeathmatchPlayState::startFinish()
 
 void aDeathmatchPlayState::receiveGameplayEvent(const kToken& event, std::int32_t first, std::int32_t second)
 {
-    if (event != GAMEPLAY_EVENT_AVATAR_DEATH() || !getWorkingData())
+    if (event != GAMEPLAY_EVENT_AVATAR_DEATH || !getWorkingData())
         return;
     const kGameObjectManager& objects = level().getGameObjectManager();
     const kGameObject* killerObject = first == -1 ? nullptr : objects.getGameObject(first);
@@ -231,7 +203,7 @@ void aDeathmatchPlayState::updatePlayerSpawning(float seconds)
             args.add(object->getPosition());
             args.add(kVectorF3(0.0f, 0.0f, -1.0f));
         }
-        object->processMessage(FUNCNAME_MESSAGE_RESPAWN(), args);
+        object->processMessage(FUNCNAME_MESSAGE_RESPAWN, args);
         asPlayer->spawnTeleportEffect();
     }
 }
@@ -262,14 +234,14 @@ void aDeathmatchPlayState::updateGameTimer(float seconds)
     }
     kMessageVariantArray activate;
     activate.add(std::int32_t(0));
-    level().broadcastLevelEvent(FUNCNAME_CLOCK_ACTIVATE(), activate);
+    level().broadcastLevelEvent(FUNCNAME_CLOCK_ACTIVATE, activate);
     kMessageVariantArray text;
     text.add(std::int32_t(0));
     text.add(kToken(clockText(m_matchTimeLeft).c_str()));
-    level().broadcastLevelEvent(FUNCNAME_CLOCK_TEXT_SET(), text);
+    level().broadcastLevelEvent(FUNCNAME_CLOCK_TEXT_SET, text);
     if (bleeps(previous, now, m_matchTimeLeft))
         if (kSoundSystem* sound = kSoundSystem::get())
-            sound->playSound(SOUND_CUE_CLOCK_BLEEP());
+            sound->playSound(SOUND_CUE_CLOCK_BLEEP);
 }
 
 bool aDeathmatchPlayState::bleeps(float wholeBefore, float wholeAfter, float secondsLeft)

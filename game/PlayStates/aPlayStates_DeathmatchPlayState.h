@@ -48,13 +48,13 @@ public:
     static constexpr float FINISH_SLOW_MOTION = 0.3f;
     static constexpr float BATTLE_COMPLETE_TEXT_SECONDS = 3.0f;
     static constexpr float CLOCK_BLEEP_FROM = 10.0f;
-    static const kToken& GAMEPLAY_EVENT_AVATAR_DEATH();
-    static const kToken& FUNCNAME_MESSAGE_RESPAWN();
-    static const kToken& FUNCNAME_MESSAGE_PLAYER_STRAFING();
-    static const kToken& FUNCNAME_CLOCK_ACTIVATE();
-    static const kToken& FUNCNAME_CLOCK_TEXT_SET();
-    static const kToken& SOUND_CUE_CLOCK_BLEEP();
-    static const kTokenPath& END_GAME_MUSIC();
+    static const kToken GAMEPLAY_EVENT_AVATAR_DEATH;
+    static const kToken FUNCNAME_MESSAGE_RESPAWN;
+    static const kToken FUNCNAME_MESSAGE_PLAYER_STRAFING;
+    static const kToken FUNCNAME_CLOCK_ACTIVATE;
+    static const kToken FUNCNAME_CLOCK_TEXT_SET;
+    static const kToken SOUND_CUE_CLOCK_BLEEP;
+    static const kTokenPath END_GAME_MUSIC;
 
     aDeathmatchPlayState();
     ~aDeathmatchPlayState() override;

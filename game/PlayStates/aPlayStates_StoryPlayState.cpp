@@ -1,0 +1,139 @@
+#include "game/PlayStates/aPlayStates_StoryPlayState.h"
+
+#include <cmath>
+
+#include "engine/External/kExternal_System.h"
+#include "game/CheckpointSystem/aCheckpointSystem.h"
+
+TESSAN_DEFINE_TYPEINFO(aStoryPlayState, aPlayState)
+
+namespace
+{
+constexpr float APSSPS_SKIN_TEXT_SECONDS = 5.0f;
+} // namespace
+
+std::int32_t aStoryCheckpointManager::getCurrentCheckpoint() const
+{
+    return m_current ? m_current->getNumber() : aCheckpoint::INVALID_CHECKPOINT_NUMBER;
+}
+
+void aStoryCheckpointManager::setCurrentCheckpoint(std::int32_t number)
+{
+    if (m_system)
+        m_current = m_system->getCheckpoint(number);
+}
+
+void aStoryCheckpointManager::onCheckpointReached(std::int32_t number, std::int32_t player, aPlayerManager& players)
+{
+    if (!m_system)
+        return;
+    setCurrentCheckpoint(number);
+    if (m_current)
+        players.checkpointReached(*m_current, player);
+}
+
+aStoryPlayState::aStoryPlayState()
+{
+    kABCHeap& heap = getHeap();
+    registerMessage(kToken("message_checkpointReached"),
+                    ktMessageFunc(this, &aStoryPlayState::message_checkpointReached, heap));
+    registerMessage(kToken("message_rareStatueCollected"),
+                    ktMessageFunc(this, &aStoryPlayState::message_rareStatueCollected, heap));
+    registerMessage(kToken("message_skinCollected"), ktMessageFunc(this, &aStoryPlayState::message_skinCollected, heap));
+    registerMessage(kToken("message_resetPlayersOnNextTick"),
+                    ktMessageFunc(&getPlayerManager(), &aPlayerManager::resetPlayersOnNextTick, heap));
+    registerMessage(kToken("message_bankTransaction"),
+                    ktMessageFunc(&m_bank, &aBankComponent::onBankTransaction, heap));
+    registerMessage(kToken("message_purchaseHudActivate"),
+                    ktMessageFunc(&m_bank, &aBankComponent::activatePurchaseHud, heap));
+    registerMessage(kToken("message_purchaseHudDeactivate"),
+                    ktMessageFunc(&m_bank, &aBankComponent::deactivatePurchaseHud, heap));
+    registerMessage(kToken("message_enemyDeath"),
+                    ktMessageFunc(&m_killRewards, &aKillRewardComponent::onEnemyDeath, heap));
+    registerMessage(kToken("message_stunnedEnemyDeath"),
+                    ktMessageFunc(&m_killRewards, &aKillRewardComponent::onStunnedEnemyDeath, heap));
+}
+
+bool aStoryPlayState::initialise(aLevelWorkingData& levelData, aPlayOptions& options, aGameEngine& engine,
+                                 aiActHandler& actHandler)
+{
+    if (!aPlayState::initialise(levelData, options, engine, actHandler))
+        return false;
+    m_checkpoints.initialise(getWorkingData()->m_checkpointSystem);
+    m_bank.initialise(*getWorkingData(), getHud());
+    aiGamePlayEventRecorder& recorder = levelData.getGameData().getRecorder();
+    m_killRewards.initialise(level(), getHud(), recorder);
+    getPlayerManager().setBankComponent(&m_bank);
+    if (options.getLevelOptions().m_cheats.isEmpty())
+        recorder.setShouldAwardAchievements(true);
+    recorder.setShouldRevertToCheckpointOnDeath(true);
+    return true;
+}
+
+void aStoryPlayState::postLevelLoadCallback()
+{
+    aLevelWorkingData& levelData = *getWorkingData()->getLevelData();
+    m_checkpoints.setCurrentCheckpoint(levelData.m_currentCheckpoint);
+    aCheckpointSystem& system = getWorkingData()->m_checkpointSystem;
+    aCheckpoint* start = system.getCheckpoint(m_checkpoints.getCurrentCheckpoint());
+    if (!start)
+        start = system.getCheckpoint(0);
+    m_start = start;
+    getPlayerManager().setupPlayers(start);
+    aPlayState::postLevelLoadCallback();
+    for (std::int32_t n = 0; n < level().getLogicalPlayerCount(); ++n)
+        m_bank.onBankTransaction(n, 0);
+}
+
+void aStoryPlayState::message_checkpointReached(std::int32_t number, std::int32_t player)
+{
+    getWorkingData()->getLevelData()->m_currentCheckpoint = number;
+    m_checkpoints.onCheckpointReached(number, player, getPlayerManager());
+    getWorkingData()->getLevelData()->getGameData().getRecorder().checkpointReached();
+    m_bank.depositBalanceInLevelBank();
+}
+
+std::int32_t aStoryPlayState::deathTrackIndex(std::int32_t r, std::int32_t count)
+{
+    const std::int32_t index = static_cast<std::int32_t>(std::floor(r / 32767.0 * static_cast<double>(count)));
+    return index >= count ? count - 1 : index;
+}
+
+void aStoryPlayState::onPlayerDeath(std::int32_t player)
+{
+    getPlayerManager().onPlayerDeath();
+    const ktArray<kTokenPath>& tracks = getOptions()->getLevelOptions().m_audio.getDeathTracks();
+    if (!tracks.isEmpty())
+        getMusicManager().playSpecificTrack(tracks[deathTrackIndex(kSystem::rand(), tracks.getCount())]);
+    if (!isNetworkPlay() && level().getLogicalPlayerCount() > 1)
+        message_putTextInViewportWaitCheckPoint(player);
+    aPlayState::onPlayerDeath(player);
+}
+
+void aStoryPlayState::onLevelComplete()
+{
+    m_bank.depositBalanceInLevelBank();
+    aPlayState::onLevelComplete();
+}
+
+void aStoryPlayState::tick(float seconds, aGameEngine& engine)
+{
+    aPlayState::tick(seconds, engine);
+    m_killRewards.tick(seconds);
+}
+
+void aStoryPlayState::message_rareStatueCollected(std::int32_t player, kToken statue)
+{
+    getWorkingData()->getLevelData()->getGameData().recordStatueCollected(player, statue);
+}
+
+void aStoryPlayState::message_skinCollected(std::int32_t player, kToken skin)
+{
+    ktArray<kToken>& skins = getWorkingData()->getLevelData()->getGameData().m_skinsCollected;
+    for (const kToken& known : skins)
+        if (known == skin)
+            return;
+    getHud().putTextInViewport(player, aHudLayoutType::tLocation::BOTTOM_CENTRE, getHud().getSkinCollectedText(),
+                               APSSPS_SKIN_TEXT_SECONDS);
+    skins.add(skin);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// aStoryPlayState: the play state of a campaign act. The players start, and
+// restart after a death or a reset, at the checkpoint last reached (kept in
+// the level working data, so it outlives the play state); reaching a
+// checkpoint banks the coins; a completed act deposits them; kills are
+// rewarded; a death plays one of the act's death tracks at random; statues
+// and skins collected go to the campaign data, a new skin shown once. The
+// statistics award achievements only when no cheat is active.
+// aStoryCheckpointManager: the checkpoint the players have reached.
+//
+// Limitations: the players offer no super-power interface yet, so the
+// power saved at a checkpoint is neither read from nor given back to them
+// (the level working data keeps what it is given); the breakable-prop
+// counter does not exist yet and is not started or stopped.
+#include <cstdint>
+
+#include "game/PlayStates/aPlayStates_BankComponent.h"
+#include "game/PlayStates/aPlayStates_KillRewardComponent.h"
+#include "game/PlayStates/aPlayStates_PlayState.h"
+
+class aCheckpoint;
+class aCheckpointSystem;
+
+class aStoryCheckpointManager
+{
+public:
+    virtual ~aStoryCheckpointManager() = default;
+    void initialise(aCheckpointSystem& system) { m_system = &system; }
+    // INVALID_CHECKPOINT_NUMBER when none is set.
+    std::int32_t getCurrentCheckpoint() const;
+    void setCurrentCheckpoint(std::int32_t number);
+    void onCheckpointReached(std::int32_t number, std::int32_t player, aPlayerManager& players);
+
+private:
+    aCheckpointSystem* m_system = nullptr;
+    aCheckpoint* m_current = nullptr;
+};
+
+class aStoryPlayState : public aPlayState
+{
+    TESSAN_DECLARE_TYPEINFO()
+
+public:
+    aStoryPlayState();
+    ~aStoryPlayState() override = default;
+
+    bool initialise(aLevelWorkingData& levelData, aPlayOptions& options, aGameEngine& engine,
+                    aiActHandler& actHandler) override;
+    void tick(float seconds, aGameEngine& engine) override;
+    void postLevelLoadCallback() override;
+    void onPlayerDeath(std::int32_t player) override;
+    void onLevelComplete() override;
+
+    void message_checkpointReached(std::int32_t number, std::int32_t player);
+    void message_rareStatueCollected(std::int32_t player, kToken statue);
+    void message_skinCollected(std::int32_t player, kToken skin);
+
+    // The death track for a random r (0 to 32767) among count tracks.
+    static std::int32_t deathTrackIndex(std::int32_t r, std::int32_t count);
+
+    aStoryCheckpointManager& getCheckpoints() { return m_checkpoints; }
+    aBankComponent& getBank() { return m_bank; }
+    // The checkpoint the players were set up at by the post-load callback.
+    const aCheckpoint* getStartCheckpoint() const { return m_start; }
+
+private:
+    aStoryCheckpointManager m_checkpoints;
+    aBankComponent m_bank;
+    aKillRewardComponent m_killRewards;
+    const aCheckpoint* m_start = nullptr;
+};

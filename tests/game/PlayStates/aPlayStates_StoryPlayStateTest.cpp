@@ -1,0 +1,102 @@
+// The story play state: the start checkpoint (the one reached before a
+// restart, else 0), checkpoints reached kept in the level working data, the
+// death track chosen, a skin recorded once.
+#include <gtest/gtest.h>
+
+#include "aPlayStates_PlayStateSupport.h"
+#include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "game/PlayStates/aPlayStates_StoryPlayState.h"
+
+using namespace playstatetest;
+
+TEST(StoryDeathTrack, RandomValuesSpreadOverTheTracks)
+{
+    struct tCase
+    {
+        std::int32_t r, count, index;
+    };
+    const tCase cases[] = {{0, 3, 0}, {10922, 3, 0}, {10923, 3, 1}, {16383, 3, 1}, {32767, 3, 2}, {32767, 1, 0}};
+    for (const tCase& c : cases)
+        EXPECT_EQ(aStoryPlayState::deathTrackIndex(c.r, c.count), c.index) << c.r << " " << c.count;
+}
+
+namespace
+{
+class tStory : public aStoryPlayState
+{
+protected:
+    void registerPakOwners(kGameLevel&) override {}
+};
+
+class StoryTest : public PlayStateFixture
+{
+protected:
+    aStoryPlayState* makeStory()
+    {
+        levelOptions.m_players.clear();
+        levelOptions.m_players.addPlayer(kToken("Hero"), true);
+        levelOptions.m_hudFile = file("HUD.TXT");
+        auto* story = new (heap()) tStory();
+        state = story;
+        if (!story->initialise(levelData, playOptions, engine, acts))
+            return nullptr;
+        for (int i = 0; i < 5; ++i)
+        {
+            auto* point = new aCheckpoint(i, kVectorF3(1, 0, 0));
+            point->addSpawnPosition(kVectorF3(10.0f * i, 0, 0));
+            state->getWorkingData()->m_checkpointSystem.addCheckpoint(point);
+        }
+        playtest::g_playerLevel = &level();
+        return story;
+    }
+};
+} // namespace
+
+TEST_F(StoryTest, AFirstAttemptStartsAtCheckpointZeroAndARestartAtTheCheckpointReached)
+{
+    struct tCase
+    {
+        std::int32_t saved;
+        std::int32_t start;
+    };
+    for (const tCase c : {tCase{aCheckpoint::INVALID_CHECKPOINT_NUMBER, 0}, tCase{3, 3}})
+    {
+        levelData.m_currentCheckpoint = c.saved;
+        aStoryPlayState* story = makeStory();
+        ASSERT_NE(story, nullptr);
+        ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+        ASSERT_NE(story->getStartCheckpoint(), nullptr);
+        EXPECT_EQ(story->getStartCheckpoint()->getNumber(), c.start) << c.saved;
+        EXPECT_EQ(story->getCheckpoints().getCurrentCheckpoint(), c.saved) << c.saved;
+        dropState();
+    }
+}
+
+TEST_F(StoryTest, ACheckpointReachedOutlivesThePlayStateAndASkinIsRecordedOnce)
+{
+    aStoryPlayState* story = makeStory();
+    ASSERT_NE(story, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    kMessageVariantArray args;
+    args.add(std::int32_t(3));
+    args.add(std::int32_t(0));
+    EXPECT_TRUE(story->processMessage(kToken("message_checkpointReached"), args));
+    EXPECT_EQ(levelData.m_currentCheckpoint, 3);
+    EXPECT_EQ(story->getCheckpoints().getCurrentCheckpoint(), 3);
+
+    kMessageVariantArray skin;
+    skin.add(std::int32_t(0));
+    skin.add(kToken("GoldSkin"));
+    EXPECT_TRUE(story->processMessage(kToken("message_skinCollected"), skin));
+    EXPECT_TRUE(story->processMessage(kToken("message_skinCollected"), skin));
+    ASSERT_EQ(game.m_skinsCollected.getCount(), 1);
+    EXPECT_EQ(game.m_skinsCollected[0], kToken("GoldSkin"));
+    dropState();
+
+    // The next attempt starts where the last one reached.
+    story = makeStory();
+    ASSERT_NE(story, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    EXPECT_EQ(story->getStartCheckpoint()->getNumber(), 3);
+    dropState();
+}

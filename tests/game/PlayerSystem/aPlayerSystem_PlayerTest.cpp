@@ -2,6 +2,8 @@
 // level, pads, safe places, camera requests, carried movement, friendly
 // fire, instant kills after falls, pickups, snapshots and the tug-of-war
 // animation.
+#include <algorithm>
+
 #include "aPlayerSystem_PlayerTestSupport.h"
 #include "game/AvatarSystem/aAvatarSystem_AvatarSupport.h"
 #include "game/PlayerSystem/aPlayerSystem_Archetypes.h"
@@ -546,6 +548,48 @@ TEST_F(Player, TugOfWarAnimationsStartWithoutTimeOrBlend)
     EXPECT_TRUE(player->canEnterTugOfWar());
     player->sufferDeath(0);
     EXPECT_FALSE(player->canEnterTugOfWar()) << "not when dead";
+}
+} // namespace
+
+namespace
+{
+TEST_F(Player, TugOfWarHooks)
+{
+    makePlayer();
+    // Attached to an object's bone, and detached only by that object's id.
+    player->attachToGameObjectsBone(2, kToken("root"));
+    EXPECT_EQ(player->getAttachee(), manager.getGameObject(2));
+    player->attachToGameObjectsBone(77, kToken("root"));
+    EXPECT_EQ(player->getAttachee(), manager.getGameObject(2)) << "an unknown id changes nothing";
+    player->detachFromGameObjectsBone(1);
+    EXPECT_EQ(player->getAttachee(), manager.getGameObject(2));
+    player->detachFromGameObjectsBone(2);
+    EXPECT_EQ(player->getAttachee(), nullptr);
+
+    // The contest's input controllers are filled from the pad in use.
+    playertest::tPad pad("pad");
+    pad.active = {"Pull"};
+    pad.values = {{"Shake", 0.5f}};
+    player->assignController(&pad);
+    tickFrame();
+    aTOWController_Button buttons;
+    aTOWController_Analog analog;
+    ASSERT_TRUE(buttons.addInput(kToken("Pull")));
+    ASSERT_TRUE(analog.addInput(kToken("Shake")));
+    player->updateTOWButtonController(buttons);
+    player->updateTOWAnalogController(analog);
+    EXPECT_TRUE(buttons.getValues()[0].active);
+    EXPECT_EQ(analog.getValues()[0].value, 0.5f);
+
+    kABCAnimationListener listener;
+    player->registerAnimationListener(listener);
+    const auto& listeners = player->getVisuals().getActor()->getAnimationListeners();
+    EXPECT_EQ(std::count(listeners.begin(), listeners.end(), &listener), 1);
+    player->unregisterAnimationListener(listener);
+    EXPECT_EQ(std::count(listeners.begin(), listeners.end(), &listener), 0);
+
+    player->transformOverTime(kTransform(kVectorF3(9.0f, 0.0f, 0.0f), 1.0f, kQuatF4()), 5.0f);
+    EXPECT_EQ(player->getPosition().x, 9.0f) << "at once";
 }
 } // namespace
 

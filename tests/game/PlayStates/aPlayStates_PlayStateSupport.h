@@ -38,7 +38,9 @@ public:
         return std::string(name) == "aiPlayerHud" ? interfaceOffset<aiPlayerHud>(this)
                                                   : playtest::tPlayerThing::getThunk(name);
     }
-    kToken getName() const override { return kGameObject::getName(); }
+    const kToken& getName() const override { return kGameObject::getName(); }
+    bool hasGameActiveState() const override { return true; }
+    bool hasHealth() const override { return true; }
     void getHealthData(float& h, float& maximum) const override
     {
         h = health;

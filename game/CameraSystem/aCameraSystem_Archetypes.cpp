@@ -3,4 +3,3 @@
 QUORV_DEFINE_LEAST_ARCHETYPE(aCameraZoneArchetype, kGameObjectArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aCameraZone_FixedArchetype, aCameraZoneArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aCameraZone_RailArchetype, aCameraZoneArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aCameraScriptedArchetype, kGameObjectArchetype)

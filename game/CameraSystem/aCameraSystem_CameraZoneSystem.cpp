@@ -1,7 +1,5 @@
 #include "game/CameraSystem/aCameraSystem_CameraZoneSystem.h"
 
-TESSAN_DEFINE_ABSTRACT_ROOT_FACTORY(aiGameCamera)
-
 void aCameraZoneSystem::setGameCamera(std::int32_t player, aiGameCamera& camera)
 {
     if (player < 0)

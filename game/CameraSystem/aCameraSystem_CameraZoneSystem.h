@@ -7,20 +7,10 @@
 // follow (and whether it came by a character swap).
 #include <cstdint>
 
-#include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "game/CameraSystem/aCameraSystem_GameCamera.h"
 
 class kGameObject;
-
-// The root of the game cameras created by class name (abstract, so its
-// own name creates nothing).
-class aiGameCamera : public kPooledObject
-{
-    TESSAN_DECLARE_FACTORY()
-    virtual ~aiGameCamera() = default;
-    virtual void setControllerRotationInversionXAxis(bool invert) = 0;
-    virtual void setControllerRotationInversionYAxis(bool invert) = 0;
-};
 
 class aCameraZoneSystem
 {

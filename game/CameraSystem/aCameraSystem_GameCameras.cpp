@@ -1,5 +1,3 @@
 #include "game/CameraSystem/aCameraSystem_GameCameras.h"
 
-TESSAN_DEFINE_FACTORY(aOrbitalCamera, aiGameCamera)
-TESSAN_DEFINE_FACTORY(aVehiclelCamera, aiGameCamera)
-TESSAN_DEFINE_FACTORY(aStrafeCamera, aiGameCamera)
+TESSAN_DEFINE_FACTORY(aOrbitalCamera, aBaseCamera)

@@ -2,31 +2,21 @@
 // The game cameras that data names: aOrbitalCamera, aVehiclelCamera and
 // aStrafeCamera, each registered by class name in the game-camera
 // factories.
-// Limitations: only the registration and the axis-inversion settings
-// exist; the cameras do not move or follow anything yet.
-#include "game/CameraSystem/aCameraSystem_CameraZoneSystem.h"
+// Limitations: the orbital camera only follows and keeps its axis
+// inversions; it proposes no view yet.
+#include "game/CameraSystem/aCameraSystem_StrafeCamera.h"
 
-class aLeastGameCamera : public aiGameCamera
+class aOrbitalCamera : public aBaseCamera
 {
-public:
-    void setControllerRotationInversionXAxis(bool invert) override { m_invertX = invert; }
-    void setControllerRotationInversionYAxis(bool invert) override { m_invertY = invert; }
-    bool isInvertedX() const { return m_invertX; }
-    bool isInvertedY() const { return m_invertY; }
-
-private:
-    bool m_invertX = false;
-    bool m_invertY = false;
+    TESSAN_DECLARE_FACTORY()
+    void setToFollow(kGameObject& object, bool) override { setInternalFollowObjectPointers(object); }
+    void deactivate() override {}
+    void tick(float) override {}
+    void tickToMatch(float, const kVectorF3&, const kVectorF3&) override {}
+    void updateCameraParams(aCameraParams&) override {}
+    float getFovVertical() const override { return 45.0f; }
 };
 
-#define QUORV_LEAST_GAME_CAMERA(CLASS)                                                                       \
-    class CLASS : public aLeastGameCamera                                                                    \
-    {                                                                                                        \
-        TESSAN_DECLARE_FACTORY()                                                                             \
-    };                                                                                                       \
-    void registerFactory_##CLASS()
-
-QUORV_LEAST_GAME_CAMERA(aOrbitalCamera);
-QUORV_LEAST_GAME_CAMERA(aVehiclelCamera);
-QUORV_LEAST_GAME_CAMERA(aStrafeCamera);
-void registerFactory_aiGameCamera();
+void registerFactory_aOrbitalCamera();
+void registerFactory_aVehiclelCamera();
+void registerFactory_aStrafeCamera();

@@ -187,8 +187,37 @@ public:
         dynamics.initializeDerivedBody(body, object, position);
     }
     void releaseBody(kDynamicsBody& body) override { delete &body; }
+    // Each player's camera stack, top last; pushed counts the cameras on
+    // every stack at once.
+    void pushCamera(kCamera&) override { ++pushed; }
+    void removeCamera(kCamera&) override { --pushed; }
+    void pushCamera(kCamera& camera, std::int32_t player) override { cameras[player].push_back(&camera); }
+    void removeCamera(kCamera& camera, std::int32_t player) override
+    {
+        std::vector<kCamera*>& stack = cameras[player];
+        for (auto it = stack.begin(); it != stack.end(); ++it)
+            if (*it == &camera)
+            {
+                stack.erase(it);
+                return;
+            }
+    }
+    kCamera* getCamera(std::int32_t player) const override
+    {
+        const auto it = cameras.find(player);
+        return it == cameras.end() || it->second.empty() ? nullptr : it->second.back();
+    }
+
+    kGameObject* getLogicalPlayer(std::int32_t i) const override
+    {
+        return i >= 0 && i < static_cast<std::int32_t>(players.size()) ? players[i] : nullptr;
+    }
+    std::int32_t getLogicalPlayerCount() const override { return static_cast<std::int32_t>(players.size()); }
 
     kDynamicsSystem dynamics;
+    std::map<std::int32_t, std::vector<kCamera*>> cameras;
+    std::vector<kGameObject*> players;
+    int pushed = 0;
 };
 
 class ObjectFixture : public ddftest::DDFFixture

@@ -308,6 +308,14 @@ namespace
 class tCamera : public aiGameCamera
 {
 public:
+    void setToFollow(kGameObject&, bool) override {}
+    kGameObject* getFollowTarget() const override { return nullptr; }
+    void deactivate() override {}
+    bool isActive() const override { return false; }
+    void tick(float) override {}
+    void tickToMatch(float, const kVectorF3&, const kVectorF3&) override {}
+    void updateCameraParams(aCameraParams&) override {}
+    float getFovVertical() const override { return 45.0f; }
     void setControllerRotationInversionXAxis(bool invert) override { x = invert; }
     void setControllerRotationInversionYAxis(bool invert) override { y = invert; }
     bool x = false, y = false;

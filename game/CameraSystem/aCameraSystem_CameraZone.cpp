@@ -1,0 +1,160 @@
+#include "game/CameraSystem/aCameraSystem_CameraZone.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool finite(const kVectorF3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+} // namespace
+
+void aCameraZone::missing(const char* item, const aCameraZoneSource& source, kString& err)
+{
+    kString text;
+    text.printf("%s: %s: Could not get item: %s", source.levelFile, source.record, item);
+    err += text;
+}
+
+void aCameraZone::unusable(const char* item, const aCameraZoneSource& source, kString& err)
+{
+    kString text;
+    text.printf("%s: %s: unusable value of item: %s", source.levelFile, source.record, item);
+    err += text;
+}
+
+bool aCameraZone::initialise(const tItems& items, const kTransform& transform, const aCameraZoneSource& source,
+                             kString& err)
+{
+    m_transform = transform;
+    if (!items.bounds)
+        return missing("bounds", source, err), false;
+    if (!finite(*items.bounds) || items.bounds->x < 0.0f || items.bounds->y < 0.0f || items.bounds->z < 0.0f)
+        return unusable("bounds", source, err), false;
+    m_bounds = *items.bounds;
+    if (!items.fixedLookAt)
+        return missing("fixedLookAt", source, err), false;
+    m_fixedLookAt = *items.fixedLookAt;
+    if (m_fixedLookAt)
+    {
+        if (!items.lookAtPoint)
+            return missing("lookAtPoint", source, err), false;
+        if (!finite(*items.lookAtPoint))
+            return unusable("lookAtPoint", source, err), false;
+        m_lookAtPoint = *items.lookAtPoint * transform;
+    }
+    if (!items.smoothingFactor)
+        return missing("smoothingFactor", source, err), false;
+    m_smoothingFactor = *items.smoothingFactor > 0.0f ? 1.0f / *items.smoothingFactor : *items.smoothingFactor;
+    if (!items.drawDistance)
+        return missing("drawDistance", source, err), false;
+    if (!std::isfinite(*items.drawDistance))
+        return unusable("drawDistance", source, err), false;
+    m_drawDistance = *items.drawDistance;
+    if (!items.fovVertical)
+        return missing("fovVertical", source, err), false;
+    if (!std::isfinite(*items.fovVertical))
+        return unusable("fovVertical", source, err), false;
+    m_fovVertical = *items.fovVertical;
+    if (!items.defaultFov)
+        return missing("defaultFov", source, err), false;
+    m_defaultFov = *items.defaultFov;
+    if (!items.keepActiveOnExit)
+        return missing("keepActiveOnExit", source, err), false;
+    m_keepActiveOnExit = *items.keepActiveOnExit;
+    return true;
+}
+
+void aCameraZone::readPriority(std::optional<std::int32_t> priority, kString& err)
+{
+    if (!priority)
+    {
+        err = "Unable to read a priority value, using 0.";
+        m_priority = 0;
+        return;
+    }
+    m_priority = *priority;
+}
+
+bool aCameraZone_Fixed::initialise(const tItems& items, const std::optional<kVectorF3>& cameraPosition,
+                                   const kTransform& transform, const aCameraZoneSource& source, kString& err)
+{
+    if (!aCameraZone::initialise(items, transform, source, err))
+        return false;
+    if (!cameraPosition)
+        return missing("cameraPosition", source, err), false;
+    if (!finite(*cameraPosition))
+        return unusable("cameraPosition", source, err), false;
+    m_cameraPosition = *cameraPosition * transform;
+    return true;
+}
+
+bool aCameraZone_Rail::initialise(const tItems& items, const ktArray<kVectorF3>* guideLine,
+                                  const ktArray<kVectorF3>* railSpline, std::optional<float> movementThreshold,
+                                  const kTransform& transform, const aCameraZoneSource& source, kString& err)
+{
+    if (!aCameraZone::initialise(items, transform, source, err))
+        return false;
+    if (!guideLine)
+        return missing("guideLine", source, err), false;
+    // The projection needs two distinct end points.
+    if (guideLine->getCount() < 2)
+        return unusable("guideLine", source, err), false;
+    for (std::int32_t i = 0; i < guideLine->getCount(); ++i)
+        if (!finite((*guideLine)[i]))
+            return unusable("guideLine", source, err), false;
+    m_guideStart = (*guideLine)[0] * transform;
+    m_guideEnd = (*guideLine)[guideLine->getCount() - 1] * transform;
+    const kVectorF3 guide = m_guideEnd - m_guideStart;
+    if (!(guide.dot(guide) > 0.0f) || !std::isfinite(guide.dot(guide)))
+        return unusable("guideLine", source, err), false;
+    if (!railSpline)
+        return missing("railSpline", source, err), false;
+    if (railSpline->isEmpty())
+        return unusable("railSpline", source, err), false;
+    ktArray<kVectorF3> world;
+    for (std::int32_t i = 0; i < railSpline->getCount(); ++i)
+    {
+        if (!finite((*railSpline)[i]))
+            return unusable("railSpline", source, err), false;
+        if (!world.add((*railSpline)[i] * transform))
+            return unusable("railSpline", source, err), false;
+    }
+    if (!m_rail.create(world) || !std::isfinite(m_rail.getTotalLength()))
+        return unusable("railSpline", source, err), false;
+    if (!movementThreshold)
+        return missing("movementThreshold", source, err), false;
+    if (!std::isfinite(*movementThreshold))
+        return unusable("movementThreshold", source, err), false;
+    // Kept as a fraction of the rail, the unit of the rail parameter.
+    const float length = m_rail.getTotalLength();
+    m_movementThreshold = *movementThreshold;
+    if (length > 0.0f)
+        m_movementThreshold = *movementThreshold > 0.0f ? *movementThreshold / length : 0.0f;
+    m_railParameter = 0.0f;
+    return true;
+}
+
+float aCameraZone_Rail::calculateDistAlongGuideLine(const kVectorF3& target) const
+{
+    const kVectorF3 guide = m_guideEnd - m_guideStart;
+    return (target - m_guideStart).dot(guide) / guide.dot(guide);
+}
+
+kVectorF3 aCameraZone_Rail::updatePosition(const kVectorF3& target)
+{
+    const float t = calculateDistAlongGuideLine(target);
+    const float h = m_movementThreshold;
+    // The parameter moves only once the projection is more than h away, and
+    // then trails it by h.
+    if (t - m_railParameter > h)
+        m_railParameter = t - h;
+    else if (t - m_railParameter < -h)
+        m_railParameter = t + h;
+    m_railParameter = std::min(std::max(m_railParameter, 0.0f), 1.0f);
+    kVectorF3 out;
+    m_rail.getPointOnSpline(m_railParameter, out);
+    return out;
+}

@@ -1,0 +1,164 @@
+#include "game/CameraSystem/aCameraSystem_StrafeCamera.h"
+
+#include <algorithm>
+
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/Math/kMath.h"
+#include "engine/Math/kMath_Matrix.h"
+#include "engine/WorldSystem/kWorldSystem_FindComponent.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
+#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
+
+TESSAN_DEFINE_FACTORY(aStrafeCamera, aBaseCamera)
+TESSAN_DEFINE_FACTORY(aVehiclelCamera, aBaseCamera)
+
+const kToken aStrafeCamera::PARAM_FORWARD_V("forwardV");
+const kToken aStrafeCamera::PARAM_UP_V("upV");
+const kToken aStrafeCamera::PARAM_BACK_DIST_MAX("backDistMax");
+const kToken aStrafeCamera::PARAM_BACK_DIST_MIN("backDistMin");
+const kToken aStrafeCamera::PARAM_BACK_HIT_WALL_CORRECTION("backHitWallCorrecton");
+const kToken aStrafeCamera::PARAM_BACK_HEIGHT("backHeight");
+const kToken aStrafeCamera::PARAM_FORWARD_DIST("forwardDist");
+const kToken aStrafeCamera::PARAM_LOOKAT_LERP_FACTOR("lookatLerpFactor");
+const kToken aStrafeCamera::PARAM_POSITION_LERP_FACTOR("positionLerpFactor");
+
+namespace
+{
+// A value the followed object left of the same kind replaces ours.
+template <class T> void readBack(const aGameCameraParams& map, const kToken& name, T& value)
+{
+    const auto found = map.find(name);
+    if (found == map.end())
+        return;
+    if (const auto* held = found->data().template CastFromBase<T>())
+        value = held->m_value;
+}
+
+float clamp01(float v)
+{
+    return std::min(std::max(v, 0.0f), 1.0f);
+}
+} // namespace
+
+aStrafeCamera::aStrafeCamera()
+{
+    m_collisionMask = kObjectMask::getMaskFromToken(kToken("CameraSolid")) |
+                      kObjectMask::getMaskFromToken(kToken("Wall")) | kObjectMask::getMaskFromToken(kToken("Floor"));
+}
+
+void aStrafeCamera::useWorld(kWorld& world)
+{
+    m_collision = findWorldComponent<kCollisionComponent>(world);
+    m_farPlane = world.getRecommendedFarPlane();
+}
+
+void aStrafeCamera::setToFollow(kGameObject& object, bool)
+{
+    if (getFollowTarget() == &object)
+        return;
+    deactivate();
+    setInternalFollowObjectPointers(object);
+    kWorld* world = object.getGameLevel() ? object.getGameLevel()->getWorld() : nullptr;
+    if (world)
+        useWorld(*world);
+    if (aiTrackedObject* tracked = getTrackedObject())
+    {
+        aGameCameraParams map;
+        map.replace(PARAM_FORWARD_V, kMessageVariant(m_forwardV));
+        map.replace(PARAM_UP_V, kMessageVariant(m_upV));
+        map.replace(PARAM_BACK_DIST_MAX, kMessageVariant(m_backDistMax));
+        map.replace(PARAM_BACK_DIST_MIN, kMessageVariant(m_backDistMin));
+        map.replace(PARAM_BACK_HIT_WALL_CORRECTION, kMessageVariant(m_backHitWallCorrecton));
+        map.replace(PARAM_BACK_HEIGHT, kMessageVariant(m_backHeight));
+        map.replace(PARAM_FORWARD_DIST, kMessageVariant(m_forwardDist));
+        map.replace(PARAM_LOOKAT_LERP_FACTOR, kMessageVariant(m_lookatLerpFactor));
+        map.replace(PARAM_POSITION_LERP_FACTOR, kMessageVariant(m_positionLerpFactor));
+        tracked->setGameCameraParams(map);
+        readBack(map, PARAM_FORWARD_V, m_forwardV);
+        readBack(map, PARAM_UP_V, m_upV);
+        readBack(map, PARAM_BACK_DIST_MAX, m_backDistMax);
+        readBack(map, PARAM_BACK_DIST_MIN, m_backDistMin);
+        readBack(map, PARAM_BACK_HIT_WALL_CORRECTION, m_backHitWallCorrecton);
+        readBack(map, PARAM_BACK_HEIGHT, m_backHeight);
+        readBack(map, PARAM_FORWARD_DIST, m_forwardDist);
+        readBack(map, PARAM_LOOKAT_LERP_FACTOR, m_lookatLerpFactor);
+        readBack(map, PARAM_POSITION_LERP_FACTOR, m_positionLerpFactor);
+    }
+    calcNewPositions(m_eye, m_lookAt);
+}
+
+void aStrafeCamera::calcNewPositions(kVectorF3& eye, kVectorF3& lookAt) const
+{
+    const kGameObject* object = getFollowTarget();
+    if (!object)
+        return;
+    float x = 0.0f;
+    float y = 0.0f;
+    readCameraControlAxis(x, y);
+    // The axes give offsets (1.2 radians at full deflection), not rates.
+    kMatrixF44 control;
+    if (kMath::fabsf(x) > kMath::K_EPSILON)
+    {
+        kMatrixF44 rz;
+        rz.makeRotationZ(-1.2f * x);
+        control *= rz;
+    }
+    if (kMath::fabsf(y) > kMath::K_EPSILON)
+    {
+        kMatrixF44 rx;
+        rx.makeRotationX(1.2f * y);
+        control *= rx;
+    }
+    // The control turn acts in the object's own frame, before its rotation.
+    const kQuatF4 q = object->getTransform().getRotate() * control.toQuaternion();
+    const kVectorF3 back = q.rotate(m_forwardV * -m_backDistMax);
+    const kVectorF3 ahead = q.rotate(m_forwardV * m_forwardDist);
+    const kVectorF3 origin = object->getPosition();
+    const float backLength = back.length();
+    const kVectorF3 backDir = back.normalized();
+    float distance = backLength;
+    if (m_collision && backLength > 0.0f)
+    {
+        kRaycastData hit;
+        if (m_collision->raycast(origin, backDir, backLength, m_collisionMask, 0, nullptr, hit))
+        {
+            distance = hit.distance;
+            if (hit.distance > m_backDistMin)
+                distance -= m_backHitWallCorrecton;
+        }
+    }
+    eye = origin + backDir * distance + m_upV * m_backHeight;
+    lookAt = origin + ahead;
+}
+
+void aStrafeCamera::tick(float dt)
+{
+    if (!getFollowTarget())
+        return;
+    kVectorF3 eye;
+    kVectorF3 lookAt;
+    calcNewPositions(eye, lookAt);
+    const float k = clamp01(m_positionLerpFactor * dt);
+    m_eye = m_eye * (1.0f - k) + eye * k;
+    const float k2 = clamp01(m_lookatLerpFactor * dt);
+    m_lookAt = m_lookAt * (1.0f - k2) + lookAt * k2;
+}
+
+void aStrafeCamera::tickToMatch(float, const kVectorF3& position, const kVectorF3& lookAt)
+{
+    m_eye = position;
+    m_lookAt = lookAt;
+}
+
+void aStrafeCamera::updateCameraParams(aCameraParams& params)
+{
+    if (!getFollowTarget())
+        return;
+    params.position = m_eye;
+    params.lookAt = m_lookAt;
+    params.fovVertical = m_fovVertical;
+    params.farPlane = m_farPlane;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// Doubles for the game cameras: a followed avatar that offers the player and
+// tracked-object interfaces, a pad with fixed axis values, and a level that
+// keeps its camera stacks.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/CameraSystem/kCameraSystem_Camera.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
+#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
+#include "game/ControllerSystem/aControllerSystem_LocalController.h"
+#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "tests/support/kTestSupport_NullLevel.h"
+
+namespace camtest
+{
+class tPad : public aiController
+{
+public:
+    bool isInputTriggered(kToken) const override { return false; }
+    bool isInputActive(kToken) const override { return false; }
+    bool isInputReleased(kToken) const override { return false; }
+    float getInputValue(kToken action) const override
+    {
+        const auto it = values.find(action.str());
+        return it == values.end() ? 0.0f : it->second;
+    }
+    void rumble(float a, float b) override { rumbles.push_back({a, b}); }
+    std::map<std::string, float> values;
+    std::vector<std::pair<float, float>> rumbles;
+};
+
+class tAvatar : public kGameObject, public aiPlayer, public aiTrackedObject
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        if (std::string(name) == "aiPlayer")
+            return interfaceOffset<aiPlayer>(this);
+        if (std::string(name) == "aiTrackedObject")
+            return interfaceOffset<aiTrackedObject>(this);
+        return kGameObject::getThunk(name);
+    }
+    // aiPlayer
+    void assignController(aiController* c) override { pad = c; }
+    aiController* getAssignedController() const override { return pad; }
+    aiController* relinquishController() override
+    {
+        aiController* c = pad;
+        pad = nullptr;
+        return c;
+    }
+    bool isPlayerDead() const override { return dead; }
+    bool isPlayerHumanControlled() const override { return human; }
+    void scribeMemento(aPlayerMemento&, bool) override {}
+    void spawnTeleportEffect() override {}
+    void setVulnerableToFriendlyFire(bool) override {}
+    void setCheatInvisible(bool) override {}
+    void setCheatInvincible(bool) override {}
+    void setCheatUnlimitedAmmo(bool) override {}
+    void setCheatUnlimitedPowerUp(bool) override {}
+    void setOnlineOptions() override {}
+    void revive() override {}
+    const kTransform& getLastSafePosition() const override { return getTransform(); }
+    void recordCurrentPlaceAsSafe() override {}
+    bool wasInstiKilled() const override { return false; }
+    void updateBankBalance(std::int32_t) override {}
+    // aiTrackedObject
+    const kVectorF3& getLastMovementImpulse() const override { return impulse; }
+    bool trackGroundNotObject() const override { return false; }
+    bool maintainObjectHeight() const override { return false; }
+    bool freezeCameraTrack() const override { return false; }
+    bool shouldUpdateGameCameraParams() const override { return false; }
+    bool shouldResetCamera() const override { return resetCamera; }
+    void setGameCameraParams(const aGameCameraParams& params) override { offered = params.getCount(); }
+    float getHeightFallen() const override { return 0.0f; }
+    kVectorF3 getAccumulatedAttachmentMovement() override { return kVectorF3(); }
+    const kToken& getTypeOfDefaultGameCamera() const override { return cameraType; }
+
+    aiController* pad = nullptr;
+    bool dead = false;
+    bool human = true;
+    bool resetCamera = false;
+    std::uint32_t offered = 0;
+    kVectorF3 impulse;
+    kToken cameraType{"aStrafeCamera"};
+};
+
+// A level whose players' camera stacks are lists.
+class tCameraLevel : public kNullGameLevel
+{
+public:
+    using kNullGameLevel::pushCamera;
+    using kNullGameLevel::removeCamera;
+    void pushCamera(kCamera& camera, std::int32_t player) override { stacks[player].push_back(&camera); }
+    void removeCamera(kCamera& camera, std::int32_t player) override
+    {
+        auto& stack = stacks[player];
+        for (auto it = stack.begin(); it != stack.end(); ++it)
+            if (*it == &camera)
+            {
+                stack.erase(it);
+                return;
+            }
+    }
+    kCamera* getCamera(std::int32_t player) const override
+    {
+        const auto it = stacks.find(player);
+        return it == stacks.end() || it->second.empty() ? nullptr : it->second.back();
+    }
+    std::map<std::int32_t, std::vector<kCamera*>> stacks;
+};
+} // namespace camtest

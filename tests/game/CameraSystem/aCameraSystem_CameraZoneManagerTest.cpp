@@ -1,0 +1,349 @@
+// The per-player camera manager: the trailing camera target, the choice
+// between touched zones, the blend on a change of source and what reaches
+// the engine camera; then two players followed through a level of a fixed
+// and a rail zone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/CameraSystem/kCameraSystem.h"
+#include "game/CameraSystem/aCameraSystem_CameraZone.h"
+#include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
+#include "game/CameraSystem/aCameraSystem_GameCameras.h"
+#include "tests/game/CameraSystem/aCameraSystem_CameraDoubles.h"
+
+// A default camera with a fixed proposal that logs what the manager asks.
+class tTestCamera : public aBaseCamera
+{
+    TESSAN_DECLARE_FACTORY()
+    void setToFollow(kGameObject& object, bool swap) override
+    {
+        setInternalFollowObjectPointers(object);
+        log.push_back(swap ? "swap" : "follow");
+    }
+    void deactivate() override {}
+    void tick(float) override { log.push_back("tick"); }
+    void tickToMatch(float, const kVectorF3& position, const kVectorF3&) override
+    {
+        matched = position;
+        log.push_back("match");
+    }
+    void updateCameraParams(aCameraParams& params) override
+    {
+        params.position = kVectorF3(100.0f, 0.0f, 0.0f);
+        params.lookAt = kVectorF3(0.0f, 0.0f, 0.0f);
+        params.fovVertical = 60.0f;
+        params.farPlane = 1000.0f;
+    }
+    float getFovVertical() const override { return 60.0f; }
+    std::vector<std::string> log;
+    kVectorF3 matched;
+};
+TESSAN_DEFINE_FACTORY(tTestCamera, aBaseCamera)
+
+namespace
+{
+using camtest::tAvatar;
+
+const aCameraZoneSource SOURCE{"LEVELS/TEST.LVL", "Zone"};
+
+aCameraZone::tItems zoneItems(bool fixedLookAt, const kVectorF3& lookAt, float fov = 30.0f)
+{
+    aCameraZone::tItems items;
+    items.bounds = kVectorF3(10.0f, 10.0f, 10.0f);
+    items.fixedLookAt = fixedLookAt;
+    items.lookAtPoint = lookAt;
+    items.smoothingFactor = 0.0f;
+    items.drawDistance = 700.0f;
+    items.fovVertical = fov;
+    items.defaultFov = false;
+    items.keepActiveOnExit = false;
+    return items;
+}
+
+void expectNear(const kVectorF3& got, const kVectorF3& want, float eps = 1e-3f)
+{
+    EXPECT_NEAR(got.x, want.x, eps);
+    EXPECT_NEAR(got.y, want.y, eps);
+    EXPECT_NEAR(got.z, want.z, eps);
+}
+
+class ZoneManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), *kMemorySystem::get().getDefaultHeap()));
+        registerFactory_aiGameCamera();
+        tTestCamera::registerCreate();
+        avatar.cameraType = kToken("tTestCamera");
+        other.cameraType = kToken("tTestCamera");
+        for (int i = 0; i < 4; ++i)
+        {
+            kString err;
+            ASSERT_TRUE(zones[i].initialise(zoneItems(false, kVectorF3()), kVectorF3(static_cast<float>(i), 0, 50),
+                                            kTransform(), SOURCE, err));
+            zones[i].readPriority(priorities[i], err);
+        }
+        manager = new aCameraZoneManager(0);
+        ASSERT_TRUE(manager->initialise(level));
+        ASSERT_TRUE(manager->constructDefaultCamera(avatar));
+        manager->setToFollow(avatar);
+    }
+    void TearDown() override
+    {
+        delete manager;
+        EXPECT_TRUE(level.stacks[0].empty());
+        kCameraSystem::destroy();
+    }
+    tTestCamera& defaultCamera() { return *static_cast<tTestCamera*>(manager->getDefaultCamera()); }
+    void tickWith(std::initializer_list<int> touched, float dt = 0.1f)
+    {
+        for (int i : touched)
+            manager->playerHasCollided(zones[i]);
+        manager->tick(dt);
+    }
+
+    camtest::tCameraLevel level;
+    tAvatar avatar, other;
+    const std::int32_t priorities[4] = {1, 1, 5, 0};
+    aCameraZone_Fixed zones[4];
+    aCameraZoneManager* manager = nullptr;
+};
+
+TEST_F(ZoneManager, TheEngineCameraIsMadeForThePlayerAndTheDefaultCameraByItsClassName)
+{
+    ASSERT_EQ(level.stacks[0].size(), 1u);
+    EXPECT_STREQ(level.stacks[0][0]->getName().str(), "GameCamera0");
+    EXPECT_EQ(defaultCamera().getFollowTarget(), &avatar);
+    avatar.cameraType = kToken("aiGameCamera");
+    EXPECT_FALSE(manager->constructDefaultCamera(avatar));
+    EXPECT_EQ(manager->getDefaultCamera()->getFollowTarget(), &avatar);
+}
+
+TEST_F(ZoneManager, HigherPriorityWinsATieKeepsTheCurrentZoneElseTheFirstReported)
+{
+    struct Case
+    {
+        std::vector<int> before; // touched on the tick before
+        std::vector<int> touched;
+        int want; // -1: no zone
+    };
+    const Case cases[] = {
+        {{}, {0, 1}, 0}, {{1}, {0, 1}, 1}, {{0}, {0, 2}, 2}, {{0}, {3, 0}, 0},
+        {{0}, {3}, 3},   {{0}, {}, -1},    {{}, {1, 1, 0}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        manager->reset();
+        manager->setToFollow(avatar);
+        for (int i : c.before)
+            manager->playerHasCollided(zones[i]);
+        manager->tick(0.1f);
+        for (int i : c.touched)
+            manager->playerHasCollided(zones[i]);
+        manager->tick(0.1f);
+        EXPECT_EQ(manager->getCurrentZone(), c.want < 0 ? nullptr : &zones[c.want]) << c.want;
+    }
+}
+
+TEST_F(ZoneManager, TheTargetTrailsAtTenPerSecondAndJumpsOnAReset)
+{
+    avatar.setPosition(kVectorF3(10.0f, 0.0f, 0.0f));
+    manager->tick(0.05f);
+    expectNear(manager->getTargetPosition(), kVectorF3(5.0f, 0.0f, 0.0f));
+    avatar.setPosition(kVectorF3(-20.0f, 0.0f, 0.0f));
+    avatar.resetCamera = true;
+    manager->tick(0.01f);
+    expectNear(manager->getTargetPosition(), kVectorF3(-20.0f, 0.0f, 0.0f));
+    avatar.resetCamera = false;
+    avatar.setPosition(kVectorF3(0.0f, 8.0f, 0.0f));
+    manager->tick(0.5f); // k clamps to 1
+    expectNear(manager->getTargetPosition(), kVectorF3(0.0f, 8.0f, 0.0f));
+}
+
+TEST_F(ZoneManager, AChangeOfSourceBlendsWithTheArctangentEase)
+{
+    EXPECT_EQ(aCameraZoneManager::blendWeight(0.0f), 0.0f);
+    EXPECT_EQ(aCameraZoneManager::blendWeight(1.0f), 1.0f);
+    EXPECT_NEAR(aCameraZoneManager::blendWeight(0.5f), 0.5f, 1e-6f);
+
+    // The first tick after following shows the zone at once.
+    tickWith({0});
+    EXPECT_EQ(manager->getBlendTimer(), 0.0f);
+    expectNear(manager->getLastApplied().position, kVectorF3(0, 0, 50));
+    // Meanwhile the default camera was kept at the zone's view.
+    expectNear(defaultCamera().matched, kVectorF3(0, 0, 50));
+    // Leaving the zone: 0.2 s into a 0.8 s blend, t = 0.25,
+    // w = 0.5 + 0.5 atan(-pi/4) = 0.167113.
+    tickWith({}, 0.2f);
+    const float w = 0.167113f;
+    expectNear(manager->getLastApplied().position, kVectorF3(100, 0, 0) * w + kVectorF3(0, 0, 50) * (1 - w));
+    EXPECT_NEAR(manager->getLastApplied().fovVertical, 60.0f * w + 30.0f * (1 - w), 1e-3f);
+    // The far plane is the new source's from the start.
+    EXPECT_EQ(manager->getLastApplied().farPlane, 1000.0f);
+    // A tick longer than the rest ends it in that frame, and after it
+    // nothing is blended.
+    tickWith({}, 1.0f);
+    EXPECT_EQ(manager->getLastApplied().position, kVectorF3(100, 0, 0));
+    tickWith({}, 0.1f);
+    EXPECT_EQ(manager->getLastApplied().position, kVectorF3(100, 0, 0));
+    EXPECT_EQ(manager->getLastApplied().fovVertical, 60.0f);
+}
+
+TEST_F(ZoneManager, NoBlendAfterANewFollowOrASwap)
+{
+    tickWith({0});
+    tickWith({0});
+    // A new follow forgets the zone; the next change shows at once.
+    manager->setToFollow(other);
+    tickWith({1});
+    EXPECT_EQ(manager->getBlendTimer(), 0.0f);
+    expectNear(manager->getLastApplied().position, kVectorF3(1, 0, 50));
+    // A swap keeps the zone: the same zone goes on unblended.
+    manager->swapToFollow(avatar);
+    EXPECT_EQ(defaultCamera().log.back(), "swap");
+    EXPECT_EQ(manager->getCurrentZone(), &zones[1]);
+    tickWith({1});
+    EXPECT_EQ(manager->getBlendTimer(), 0.0f);
+    expectNear(manager->getLastApplied().position, kVectorF3(1, 0, 50));
+}
+
+TEST_F(ZoneManager, StraightUpAndStraightDownTakeXAsUp)
+{
+    for (float z : {100.0f, -100.0f, 0.0f})
+    {
+        aCameraZone_Fixed zone;
+        kString err;
+        ASSERT_TRUE(zone.initialise(zoneItems(true, kVectorF3(0, 0, z)), kVectorF3(), kTransform(), SOURCE, err));
+        manager->reset();
+        manager->setToFollow(avatar);
+        manager->playerHasCollided(zone);
+        manager->tick(0.1f);
+        const kCameraParams& base = manager->getEngineCamera()->getBaseParams();
+        for (float v : {base.m_up.x, base.m_up.y, base.m_up.z, base.m_right.x, base.m_direction.z})
+            EXPECT_TRUE(std::isfinite(v)) << z;
+        if (z == 0.0f)
+        {
+            // Eye on the look-at point: no direction at all.
+            EXPECT_EQ(base.m_direction, kVectorF3());
+            continue;
+        }
+        EXPECT_NEAR(base.m_direction.z, z > 0 ? 1.0f : -1.0f, 1e-6f);
+        EXPECT_NEAR(base.m_up.length(), 1.0f, 1e-5f) << z;
+        EXPECT_NEAR(base.m_right.length(), 1.0f, 1e-5f) << z;
+        EXPECT_NEAR(base.m_fieldOfView, 30.0f * kMath::K_DEG_TO_RAD, 1e-6f);
+        EXPECT_EQ(base.m_far, 700.0f);
+    }
+    EXPECT_EQ(aCameraUpFor(kVectorF3(0, 0, -1)), kVectorF3(1, 0, 0));
+    EXPECT_EQ(aCameraUpFor(kVectorF3(0, 0, 1)), kVectorF3(1, 0, 0));
+    EXPECT_EQ(aCameraUpFor(kVectorF3(0, 1, 0)), kVectorF3(0, 0, 1));
+}
+
+TEST_F(ZoneManager, AfterAResetOrTheObjectsDestructionTheLastViewStays)
+{
+    tickWith({2});
+    const aCameraParams before = manager->getLastApplied();
+    manager->reset();
+    EXPECT_EQ(manager->getFollowedObject(), nullptr);
+    tickWith({0}, 1.0f);
+    EXPECT_EQ(manager->getLastApplied().position, before.position);
+    manager->setToFollow(avatar);
+    manager->detachReference(avatar);
+    tickWith({0}, 1.0f);
+    EXPECT_EQ(manager->getLastApplied().position, before.position);
+}
+
+// Two players walk along x through a fixed zone (x < 0) and a rail zone
+// (x >= 0); the test's own box test reports the zones each camera target
+// touches, as the collision world would.
+TEST(ZoneLevel, TwoPlayersAreFollowedThroughAFixedAndARailZone)
+{
+    ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), *kMemorySystem::get().getDefaultHeap()));
+    registerFactory_aiGameCamera();
+    registerFactory_aStrafeCamera();
+    camtest::tCameraLevel level;
+    kString err;
+    aCameraZone_Fixed fixed;
+    ASSERT_TRUE(fixed.initialise(zoneItems(true, kVectorF3(0, 0, 0)), kVectorF3(0, -20, 30),
+                                 kTransform(kVectorF3(-50, 0, 0), 1.0f, kQuatF4()), SOURCE, err));
+    fixed.readPriority(2, err);
+    aCameraZone_Rail rail;
+    ktArray<kVectorF3> guide, spline;
+    guide.add(kVectorF3(-50, 0, 0));
+    guide.add(kVectorF3(50, 0, 0));
+    spline.add(kVectorF3(-50, -40, 20));
+    spline.add(kVectorF3(50, -40, 20));
+    ASSERT_TRUE(rail.initialise(zoneItems(false, kVectorF3()), &guide, &spline, 5.0f,
+                                kTransform(kVectorF3(50, 0, 0), 1.0f, kQuatF4()), SOURCE, err));
+    rail.readPriority(1, err);
+    struct tZoneBox
+    {
+        aCameraZone* zone;
+        float minX, maxX;
+    };
+    const tZoneBox boxes[] = {{&fixed, -100.0f, 0.0f}, {&rail, 0.0f, 100.0f}};
+
+    tAvatar players[2];
+    aCameraZoneManager* managers[2];
+    for (int p = 0; p < 2; ++p)
+    {
+        players[p].setPosition(kVectorF3(-90.0f + 5.0f * p, 0.0f, 0.0f));
+        managers[p] = new aCameraZoneManager(static_cast<std::uint8_t>(p));
+        ASSERT_TRUE(managers[p]->initialise(level));
+        ASSERT_TRUE(managers[p]->constructDefaultCamera(players[p]));
+        managers[p]->setToFollow(players[p]);
+    }
+    for (int frame = 0; frame < 400; ++frame)
+    {
+        for (int p = 0; p < 2; ++p)
+        {
+            players[p].setPosition(players[p].getPosition() + kVectorF3(0.5f, 0.0f, 0.0f));
+            const float x = managers[p]->getTargetPosition().x;
+            for (const tZoneBox& box : boxes)
+                if (x >= box.minX && x < box.maxX)
+                    managers[p]->playerHasCollided(*box.zone);
+            managers[p]->tick(1.0f / 60.0f);
+            const kCameraParams& view = level.getCamera(p)->getBaseParams();
+            for (float v : {view.m_position.x, view.m_position.y, view.m_position.z, view.m_direction.x,
+                            view.m_up.z, view.m_fieldOfView, view.m_far})
+                ASSERT_TRUE(std::isfinite(v)) << "player " << p << " frame " << frame;
+        }
+        if (frame == 60)
+            for (int p = 0; p < 2; ++p)
+            {
+                EXPECT_EQ(managers[p]->getCurrentZone(), &fixed);
+                expectNear(level.getCamera(p)->getBaseParams().m_position, kVectorF3(-50, -20, 30));
+            }
+    }
+    // Both walked past the end of the rail (x 110 and 115) and stand: once
+    // the blend and the easing are over the default camera shows them from
+    // behind and above.
+    for (int frame = 0; frame < 120; ++frame)
+        for (aCameraZoneManager* m : managers)
+            m->tick(1.0f / 60.0f);
+    for (int p = 0; p < 2; ++p)
+    {
+        EXPECT_EQ(managers[p]->getCurrentZone(), nullptr);
+        EXPECT_STREQ(level.getCamera(p)->getName().str(), p == 0 ? "GameCamera0" : "GameCamera1");
+        expectNear(level.getCamera(p)->getBaseParams().m_position, players[p].getPosition() + kVectorF3(0, 25, 15),
+                   0.5f);
+    }
+    // Midway the rail camera had slid along with the player; check once more
+    // by walking player 0 back into the rail zone.
+    players[0].setPosition(kVectorF3(50.0f, 0.0f, 0.0f));
+    players[0].resetCamera = true;
+    managers[0]->playerHasCollided(rail);
+    managers[0]->tick(1.0f / 60.0f);
+    EXPECT_EQ(managers[0]->getCurrentZone(), &rail);
+    // Projection 0.5 on the guide, parameter trailing by 0.05 from 1.
+    EXPECT_NEAR(rail.getRailParameter(), 0.55f, 1e-4f);
+    for (aCameraZoneManager* m : managers)
+        delete m;
+    EXPECT_TRUE(level.stacks[0].empty());
+    EXPECT_TRUE(level.stacks[1].empty());
+    kCameraSystem::destroy();
+}
+} // namespace

@@ -104,6 +104,11 @@ public:
     virtual bool wasInstiKilled() const = 0;
     // The coin balance the player shows.
     virtual void updateBankBalance(std::int32_t balance) = 0;
+    // Whether enemies may notice the player at all; a player that can hide
+    // answers false while hidden.
+    virtual bool isPlayerVisibleToEnemies() const { return true; }
+    // Told by an enemy when it starts or stops engaging the player.
+    virtual void setIsEngagedByEnemy(bool) {}
 
     virtual ~aiPlayer() = default;
 };

@@ -37,8 +37,8 @@ kGameObject* aNPCArchetype::instantiateGameObject(const kGameObjectRecord& recor
     return npc;
 }
 
-bool aNPCArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
-                               kString& err)
+bool aNPCArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                               kiGameLevel& level, kString& err)
 {
     if (!aAvatarArchetype::initialise(record, manager, level, err))
         return false;
@@ -63,7 +63,8 @@ bool aNPCArchetype::initialise(const kArchetypeRecord& record, kGameObjectManage
     ktArray<kToken> styles;
     return aReadRecordItem(record, DDFVALUE_IDLE_LOOPING_SOUND_CUE_NAME, m_idleLoopingSoundCue, err) &&
            aReadRecordItem(record, DDFVALUE_ENGAGED_LOOPING_SOUND_CUE_NAME, m_engagedLoopingSoundCue, err) &&
-           aReadRecordItem(record, DDFVALUE_ANIMATION_STYLES, styles, err) && parseAnimationStyles(styles, err);
+           aReadRecordItem(record, DDFVALUE_ANIMATION_STYLES, styles, err) &&
+           parseAnimationStyles(styles, err);
 }
 
 bool aNPCArchetype::parseAnimationStyles(const ktArray<kToken>& styles, kString& err)

@@ -53,7 +53,8 @@ bool aNPC::doInitialise(const kGameObjectRecord& record, const aAvatarArchetype&
     for (const auto& style : npcArchetype.getAnimationStyles())
     {
         const std::int32_t count = style.data();
-        m_styles.insert(kToken(style.key().c_str()), ktPair<std::int32_t, std::int32_t>(count, randomVariant(count)));
+        m_styles.insert(kToken(style.key().c_str()),
+                        ktPair<std::int32_t, std::int32_t>(count, randomVariant(count)));
     }
     ktArray<kToken> objects;
     if (!aReadRecordItem(record, DDFVALUE_OBJECTS_TO_SPAWN_ON_DEATH, objects, err))

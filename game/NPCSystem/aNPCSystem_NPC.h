@@ -39,7 +39,8 @@ public:
     void onActivate() override;
     void onDeactivate() override { aAvatar::onDeactivate(); }
     void feedValuesIntoStateEngine(float seconds) override { aAvatar::feedValuesIntoStateEngine(seconds); }
-    bool doInitialise(const kGameObjectRecord& record, const aAvatarArchetype& archetype, kString& err) override;
+    bool doInitialise(const kGameObjectRecord& record, const aAvatarArchetype& archetype,
+                      kString& err) override;
     void doProcessResetMessage(bool keep) override;
     bool createController(const kGameObjectRecord& record, kString& err) override;
 

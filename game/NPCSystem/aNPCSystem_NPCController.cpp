@@ -77,7 +77,8 @@ bool aNPCController::initialise(const kGameObjectRecord& record, aControllerComm
         return false;
     if (!aReadRecordItem(record, DDFVALUE_AWARENESS_RADIUS, m_awarenessRadius, err) ||
         !aReadRecordItem(record, DDFVALUE_DRIFT_SPEED, m_driftSpeed, err) ||
-        !aReadRecordItem(record, DDFVALUE_FOLLOWS_PATH_FORWARDS_INITIALLY, m_followsPathForwardsInitially, err) ||
+        !aReadRecordItem(record, DDFVALUE_FOLLOWS_PATH_FORWARDS_INITIALLY, m_followsPathForwardsInitially,
+                         err) ||
         !aReadRecordItem(record, DDFVALUE_START_WAYPOINT, m_startWaypoint, err) ||
         !aReadRecordItem(record, DDFVALUE_PATROL_PATH, m_patrolPathName, err))
         return false;
@@ -116,7 +117,8 @@ void aNPCController::reset(bool keep, aControllerCommandStructure& record)
     }
     m_focus = FOCUS_NONE;
     m_codeSetTarget = kVectorF3(0.0f, 0.0f, 0.0f);
-    m_snap = m_drifting = m_lastNextWaypointAvailable = m_lastFacing = m_lastInConstraints = m_inRange = false;
+    m_snap = m_drifting = m_lastNextWaypointAvailable = m_lastFacing = m_lastInConstraints = m_inRange =
+        false;
     m_lastClosestDistanceSquared = m_lastTargetDistanceSquared = kMath::K_FLOAT_MAX;
     if (m_engaged)
     {
@@ -127,7 +129,8 @@ void aNPCController::reset(bool keep, aControllerCommandStructure& record)
     record.addVariableChange(VARIABLE_TARGET_DISTANCE, kMath::K_FLOAT_MAX);
 }
 
-void aNPCController::tick(float seconds, const kTransform& avatarTransform, aControllerCommandStructure& record)
+void aNPCController::tick(float seconds, const kTransform& avatarTransform,
+                          aControllerCommandStructure& record)
 {
     aComputerAvatarController::tick(seconds, avatarTransform, record);
     updatePathInformation(record);

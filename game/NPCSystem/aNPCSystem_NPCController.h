@@ -81,7 +81,8 @@ private:
     // The level message and gameplay event of an engagement change.
     void announceEngagement(bool engaged) const;
     // Writes name = sqrt(squared) when squared moved far enough from last.
-    static void reportDistance(const kToken& name, float squared, float& last, aControllerCommandStructure& record);
+    static void reportDistance(const kToken& name, float squared, float& last,
+                               aControllerCommandStructure& record);
 
     float m_awarenessRadius = 0.0f;
     float m_driftSpeed = 0.0f;

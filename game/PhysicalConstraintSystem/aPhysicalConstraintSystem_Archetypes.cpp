@@ -5,7 +5,8 @@
 TESSAN_DEFINE_TYPEINFO(aPhysicalConstraintArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_FACTORY(aPhysicalConstraintArchetype, kGameObjectArchetype)
 
-kGameObject* aPhysicalConstraintArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
+kGameObject* aPhysicalConstraintArchetype::instantiateGameObject(const kGameObjectRecord& record,
+                                                                 kString& err)
 {
     aPhysicalConstraint* constraint = new (getHeap()) aPhysicalConstraint();
     if (!constraint)

@@ -42,7 +42,8 @@ kVectorF3 aPhysicalConstraint::toLocal(const kVectorF3& position) const
 void aPhysicalConstraint::repositionWithinConstraints(float radius, kTransform& transform) const
 {
     kVectorF3 local = toLocal(transform.getTranslate());
-    const auto clampAxis = [radius](float value, float extent) {
+    const auto clampAxis = [radius](float value, float extent)
+    {
         const float inner = std::max(extent - radius, 0.0f);
         return std::clamp(value, -inner, inner);
     };

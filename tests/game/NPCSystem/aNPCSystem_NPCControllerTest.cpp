@@ -186,19 +186,19 @@ protected:
 
 TEST_F(NPCControllerTest, TheResetWritesTheFocusNamesAndTheLargestDistances)
 {
-    EXPECT_EQ(make(), (tLines{"var awarenessRadius=float:5", "var none=string:none", "var player=string:player",
-                              "var nextWaypoint=string:nextWaypoint",
-                              "var randomDirection=string:randomDirection",
-                              "var codeSetTarget=string:codeSetTarget", "var closestPlayerInConstraints=bool:1",
-                              "var closestPlayerDistanceFromMe=float:3.40282e+38",
-                              "var targetDistanceFromMe=float:3.40282e+38"}));
+    EXPECT_EQ(make(),
+              (tLines{"var awarenessRadius=float:5", "var none=string:none", "var player=string:player",
+                      "var nextWaypoint=string:nextWaypoint", "var randomDirection=string:randomDirection",
+                      "var codeSetTarget=string:codeSetTarget", "var closestPlayerInConstraints=bool:1",
+                      "var closestPlayerDistanceFromMe=float:3.40282e+38",
+                      "var targetDistanceFromMe=float:3.40282e+38"}));
     EXPECT_EQ(controller->getFocus(), kToken("none"));
 }
 
 TEST_F(NPCControllerTest, AMissingItemFailsWithTheReadersText)
 {
-    for (const char* item : {"awarenessRadius", "driftSpeed", "followsPathForwardsInitially", "startWaypoint",
-                             "patrolPath"})
+    for (const char* item :
+         {"awarenessRadius", "driftSpeed", "followsPathForwardsInitially", "startWaypoint", "patrolPath"})
     {
         kGameObjectRecord record(npcArchetype, kTransform(), kToken("Npc"), 9);
         for (const char* present : {"awarenessRadius", "driftSpeed"})
@@ -227,7 +227,8 @@ TEST_F(NPCControllerTest, NoPlayerKeepsTheLargestDistanceAndTheLastOneLeavingWri
 
     playerLevel.logicalPlayers = 2;
     players.place(3.0f);
-    EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerDistanceFromMe"), (tLines{"var closestPlayerDistanceFromMe=float:3"}));
+    EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerDistanceFromMe"),
+              (tLines{"var closestPlayerDistanceFromMe=float:3"}));
     EXPECT_TRUE(controller->isEngaged());
     levelCalls(calls);
 
@@ -238,8 +239,8 @@ TEST_F(NPCControllerTest, NoPlayerKeepsTheLargestDistanceAndTheLastOneLeavingWri
     EXPECT_EQ(only(lines, "var closestPlayerDistanceFromMe"),
               (tLines{"var closestPlayerDistanceFromMe=float:1.84467e+19"}));
     EXPECT_EQ(only(lines, "cmd"), (tLines{"cmd controller_playLoopingSound(bool:0)"}));
-    EXPECT_EQ(levelCalls(calls),
-              (tLines{"level message_enemyDisengagingPlayer", "gameplay event_enemyDisengagingPlayer -1 -1"}));
+    EXPECT_EQ(levelCalls(calls), (tLines{"level message_enemyDisengagingPlayer",
+                                         "gameplay event_enemyDisengagingPlayer -1 -1"}));
     // No player was found this frame, so nobody is told.
     EXPECT_EQ(players.engagedCalls, (std::vector<bool>{true}));
 }
@@ -252,11 +253,9 @@ TEST_F(NPCControllerTest, DistancesAreReportedWhenTheSquaredDistanceMovesByTheSt
         float to;
         bool reported;
     } cases[] = {
-        {10.0f, 10.11f, false}, // 102.21 - 100 < 2.25
-        {10.0f, 10.12f, true},
-        {1.0f, 1.8f, false}, // 3.24 - 1 < 2.25
-        {1.0f, 1.81f, true},
-        {1.0f, 0.0f, false},
+        {10.0f, 10.11f, false},                      // 102.21 - 100 < 2.25
+        {10.0f, 10.12f, true},  {1.0f, 1.8f, false}, // 3.24 - 1 < 2.25
+        {1.0f, 1.81f, true},    {1.0f, 0.0f, false},
     };
     for (const auto& c : cases)
     {
@@ -297,8 +296,8 @@ TEST_F(NPCControllerTest, EngagementChangesSendOneOfEachAndTheClosestPlayerIsTol
     players.place(0.0f, 9.0f);
     other.place(-5.5f);
     EXPECT_EQ(only(tickAt(0.0f), "cmd"), (tLines{"cmd controller_playLoopingSound(bool:0)"}));
-    EXPECT_EQ(levelCalls(calls),
-              (tLines{"level message_enemyDisengagingPlayer", "gameplay event_enemyDisengagingPlayer -1 -1"}));
+    EXPECT_EQ(levelCalls(calls), (tLines{"level message_enemyDisengagingPlayer",
+                                         "gameplay event_enemyDisengagingPlayer -1 -1"}));
     EXPECT_EQ(other.engagedCalls, (std::vector<bool>{false}));
 
     // Engaged again, then a reset and the destruction each disengage once.
@@ -307,14 +306,14 @@ TEST_F(NPCControllerTest, EngagementChangesSendOneOfEachAndTheClosestPlayerIsTol
     levelCalls(calls);
     aControllerCommandStructure record;
     controller->processResetMessage(true, record);
-    EXPECT_EQ(levelCalls(calls),
-              (tLines{"level message_enemyDisengagingPlayer", "gameplay event_enemyDisengagingPlayer -1 -1"}));
+    EXPECT_EQ(levelCalls(calls), (tLines{"level message_enemyDisengagingPlayer",
+                                         "gameplay event_enemyDisengagingPlayer -1 -1"}));
     tickAt(0.0f);
     levelCalls(calls);
     delete controller;
     controller = nullptr;
-    EXPECT_EQ(levelCalls(calls),
-              (tLines{"level message_enemyDisengagingPlayer", "gameplay event_enemyDisengagingPlayer -1 -1"}));
+    EXPECT_EQ(levelCalls(calls), (tLines{"level message_enemyDisengagingPlayer",
+                                         "gameplay event_enemyDisengagingPlayer -1 -1"}));
     EXPECT_EQ(other.engagedCalls, (std::vector<bool>{false, true, true}));
 }
 
@@ -330,10 +329,12 @@ TEST_F(NPCControllerTest, AConstraintReportsWhetherTheClosestPlayerIsInside)
     controller->onPostCreate(manager, playerLevel, collision, 1.0f);
     EXPECT_TRUE(only(avtest::describe(record), "var closestPlayerInConstraints").empty());
     players.place(40.0f);
-    EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerInConstraints"), (tLines{"var closestPlayerInConstraints=bool:1"}));
+    EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerInConstraints"),
+              (tLines{"var closestPlayerInConstraints=bool:1"}));
     EXPECT_TRUE(only(tickAt(0.0f), "var closestPlayerInConstraints").empty());
     players.place(60.0f);
-    EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerInConstraints"), (tLines{"var closestPlayerInConstraints=bool:0"}));
+    EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerInConstraints"),
+              (tLines{"var closestPlayerInConstraints=bool:0"}));
 }
 
 TEST_F(NPCControllerTest, FacingComparesHeadingsWithoutWrapping)
@@ -396,7 +397,8 @@ TEST_F(NPCControllerTest, RandomDirectionsLieWithinTheDrawnRange)
     }
     // The turn points along it from wherever the NPC stands.
     const kVectorF3 d = controller->getRandomDirection();
-    EXPECT_EQ(only(tickAt(4.0f), "turn"), (tLines{"turn " + avtest::vector(kVectorF3(4.0f, 0.0f, 0.0f) + d - kVectorF3(4.0f, 0.0f, 0.0f))}));
+    EXPECT_EQ(only(tickAt(4.0f), "turn"), (tLines{"turn " + avtest::vector(kVectorF3(4.0f, 0.0f, 0.0f) + d -
+                                                                           kVectorF3(4.0f, 0.0f, 0.0f))}));
 }
 
 TEST_F(NPCControllerTest, DriftingNeedsAPathAndEndsItselfWhereNoWaypointIsLeft)

@@ -74,19 +74,15 @@ namespace
 std::string npcDDF(const std::map<std::string, std::string>& replace = {})
 {
     std::string text = avatartest::avatarDDF({}, "aTestNPC");
-    for (const char* d : {"string[] deathEffects = {};",
-                          "string[] gimmicks = {\"Jump\", \"Shield\"};",
-                          "string specialDeathEffect = \"\";",
-                          "string idleLoopingSoundCueName = \"IDLE\";",
-                          "string engagedLoopingSoundCueName = \"\";",
-                          "string[] animationStyles = {\"Attack, 3\", \"GroundedDie,2\"};",
-                          "string[] objectsToSpawnOnDeath = {\"GoldCoinSpawned\", \"Crate\", \"\", "
-                          "\"SilverCoinSpawned\", \"GreenVeltriumSpawned\"};",
-                          "float awarenessRadius = 5.0;",
-                          "float driftSpeed = 1.0;",
-                          "bool followsPathForwardsInitially = true;",
-                          "int startWaypoint = 0;",
-                          "string patrolPath = \"\";"})
+    for (const char* d :
+         {"string[] deathEffects = {};", "string[] gimmicks = {\"Jump\", \"Shield\"};",
+          "string specialDeathEffect = \"\";", "string idleLoopingSoundCueName = \"IDLE\";",
+          "string engagedLoopingSoundCueName = \"\";",
+          "string[] animationStyles = {\"Attack, 3\", \"GroundedDie,2\"};",
+          "string[] objectsToSpawnOnDeath = {\"GoldCoinSpawned\", \"Crate\", \"\", "
+          "\"SilverCoinSpawned\", \"GreenVeltriumSpawned\"};",
+          "float awarenessRadius = 5.0;", "float driftSpeed = 1.0;",
+          "bool followsPathForwardsInitially = true;", "int startWaypoint = 0;", "string patrolPath = \"\";"})
     {
         const std::string declaration(d);
         const std::string head = declaration.substr(0, declaration.find(" ="));
@@ -171,7 +167,8 @@ protected:
     std::string tempAnimation()
     {
         kToken value;
-        EXPECT_TRUE(npc->getStateEngine()->getWorkingData()->getVariable(kToken("tempAnimationName"), value, true));
+        EXPECT_TRUE(
+            npc->getStateEngine()->getWorkingData()->getVariable(kToken("tempAnimationName"), value, true));
         return value.str();
     }
 
@@ -274,7 +271,8 @@ TEST_F(NPCTest, KillMeWithoutDeathEffectsFadesAndARepeatRestartsTheFade)
 
 TEST_F(NPCTest, DeathEffectsAreSpawnedAndTheNPCRemovedAtOnce)
 {
-    ASSERT_NE(makeNPC({{"deathEffects", "string[] deathEffects = {\"Spark\"};"}}), nullptr) << initialiseError;
+    ASSERT_NE(makeNPC({{"deathEffects", "string[] deathEffects = {\"Spark\"};"}}), nullptr)
+        << initialiseError;
     tickFrame();
     ASSERT_TRUE(sendNPC("se_killMe"));
     EXPECT_TRUE(npc->isDestroyed());
@@ -307,9 +305,10 @@ TEST_F(NPCTest, GimmicksAreSetAtEveryResetAndThirteenHandlersAnswer)
 {
     ASSERT_NE(makeNPC(), nullptr) << initialiseError;
     tickFrame();
-    for (const char* name : {"setPatrolPath", "se_setConstraintStatus", "se_turnToFaceFocus", "se_snapToFaceFocus",
-                             "se_setAnimation", "se_setRandomAnimation", "se_driftToNextWaypoint",
-                             "se_setClosestWaypoint", "se_setAutoAim", "death_defaultNPCHandler"})
+    for (const char* name :
+         {"setPatrolPath", "se_setConstraintStatus", "se_turnToFaceFocus", "se_snapToFaceFocus",
+          "se_setAnimation", "se_setRandomAnimation", "se_driftToNextWaypoint", "se_setClosestWaypoint",
+          "se_setAutoAim", "death_defaultNPCHandler"})
     {
         kMessageVariantArray args;
         const std::string n = name;

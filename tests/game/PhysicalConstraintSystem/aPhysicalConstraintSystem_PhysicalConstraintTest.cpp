@@ -28,12 +28,10 @@ TEST(PhysicalConstraintTest, InsideIsStrictAndMeasuredInTheBoxFrame)
         kVectorF3 position;
         bool inside;
     } cases[] = {
-        {{100.0f, 0.0f, 0.0f}, true},
-        {{104.5f, 1.5f, 0.5f}, true},
+        {{100.0f, 0.0f, 0.0f}, true},  {{104.5f, 1.5f, 0.5f}, true},
         {{100.0f, 3.0f, 0.0f}, false}, // inside along world y only if unturned
         {{103.0f, 0.0f, 0.0f}, true},  // outside if unturned
-        {{105.5f, 0.0f, 0.0f}, false},
-        {{100.0f, 0.0f, 2.5f}, false},
+        {{105.5f, 0.0f, 0.0f}, false}, {{100.0f, 0.0f, 2.5f}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(box.isPositionWithinConstraints(c.position), c.inside)
@@ -95,8 +93,8 @@ TEST(PhysicalConstraintTest, ARadiusBeyondEqualExtentsPullsEveryAxisToTheCentre)
     at.setTranslate(kVectorF3(1.0f, 2.0f, 3.0f));
     box.setTransform(at);
     box.setExtents(kVectorF3(10.0f, 10.0f, 10.0f));
-    for (const kVectorF3& from : {kVectorF3(1.0f, 2.0f, 3.0f), kVectorF3(5.0f, -3.0f, 9.0f),
-                                  kVectorF3(-100.0f, 50.0f, 0.0f)})
+    for (const kVectorF3& from :
+         {kVectorF3(1.0f, 2.0f, 3.0f), kVectorF3(5.0f, -3.0f, 9.0f), kVectorF3(-100.0f, 50.0f, 0.0f)})
     {
         kTransform transform;
         transform.setTranslate(from);

@@ -64,10 +64,11 @@ bool aNPCArchetype::initialise(const kArchetypeRecord& record, kGameObjectManage
     return aReadRecordItem(record, DDFVALUE_IDLE_LOOPING_SOUND_CUE_NAME, m_idleLoopingSoundCue, err) &&
            aReadRecordItem(record, DDFVALUE_ENGAGED_LOOPING_SOUND_CUE_NAME, m_engagedLoopingSoundCue, err) &&
            aReadRecordItem(record, DDFVALUE_ANIMATION_STYLES, styles, err) &&
-           parseAnimationStyles(styles, err);
+           parseAnimationStyles(styles, m_animationStyles, err);
 }
 
-bool aNPCArchetype::parseAnimationStyles(const ktArray<kToken>& styles, kString& err)
+bool aNPCArchetype::parseAnimationStyles(const ktArray<kToken>& styles,
+                                         ktArrayMap<kString, std::int32_t>& out, kString& err)
 {
     enum
     {
@@ -99,7 +100,7 @@ bool aNPCArchetype::parseAnimationStyles(const ktArray<kToken>& styles, kString&
             err = ERROR_STYLE_COUNT;
             return false;
         }
-        m_animationStyles.insert(name, count);
+        out.insert(name, count);
     }
     return true;
 }

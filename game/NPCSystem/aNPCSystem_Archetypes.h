@@ -43,9 +43,12 @@ public:
     const kToken& getIdleLoopingSoundCue() const { return m_idleLoopingSoundCue; }
     const kToken& getEngagedLoopingSoundCue() const { return m_engagedLoopingSoundCue; }
 
-private:
-    bool parseAnimationStyles(const ktArray<kToken>& styles, kString& err);
+    // Each entry "Name, count" into out (sorted by name); false with err
+    // set at the first malformed entry or count below 1.
+    static bool parseAnimationStyles(const ktArray<kToken>& styles, ktArrayMap<kString, std::int32_t>& out,
+                                     kString& err);
 
+private:
     ktArray<kToken> m_deathEffects;
     ktArray<kToken> m_gimmicks;
     ktArrayMap<kString, std::int32_t> m_animationStyles;

@@ -15,9 +15,5 @@ public:
     // A constraint from its record; null, with err set, when it cannot be
     // made.
     kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
-    bool initialise(const kArchetypeRecord&, kGameObjectManager&, kiGameLevel&, kString&) override
-    {
-        return true;
-    }
 };
 void registerFactory_aPhysicalConstraintArchetype();

@@ -14,6 +14,7 @@
 #include "game/NPCSystem/aNPCSystem_NPCController.h"
 #include "game/PathSystem/aPathSystem_Archetypes.h"
 #include "game/PathSystem/aPathSystem_Path.h"
+#include "game/PhysicalConstraintSystem/aPhysicalConstraintSystem_Archetypes.h"
 #include "game/PhysicalConstraintSystem/aPhysicalConstraintSystem_PhysicalConstraint.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "support/aTestSupport_AvatarControl.h"
@@ -115,11 +116,16 @@ protected:
     {
         ObjectFixture::SetUp();
         registerFactory_aPathArchetype();
-        setDDFs({{"Thing", objtest::ddfText("kTestThing")}, {"Path", objtest::ddfText("aPath")}});
+        registerFactory_aPhysicalConstraintArchetype();
+        setDDFs({{"Thing", objtest::ddfText("kTestThing")},
+                 {"Path", objtest::ddfText("aPath")},
+                 {"Fence", objtest::ddfText("aPhysicalConstraint")},
+                 {"FenceBox", objtest::ddfText("aPhysicalConstraint", "vector extents = (1, 2, 3);\n")}});
         // Open, waypoints 0, 10, 20 along x; within 0.5 on each axis counts.
         addPath("Route", 1, {{0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}});
         addPath("Post", 2, {{0.0f, 0.0f, 0.0f}});
         addRecord("Thing", "Rock", 3);
+        addRecord("FenceBox", "Box", 4, kVectorF3(5.0f, 0.0f, 0.0f));
         ASSERT_EQ(initialise(), 1);
         ASSERT_NE(tessan_cast<aPath>(manager.getGameObject(kToken("Route"))), nullptr);
         // The NPC's own record: the archetype is a bare item record.
@@ -464,5 +470,33 @@ TEST_F(NPCControllerTest, TheStartWaypointIsKeptOnTheRoute)
         EXPECT_EQ(controller->getPathIterator()->current, c.current);
         EXPECT_EQ(controller->getPathIterator()->direction, c.direction);
     }
+}
+TEST_F(NPCControllerTest, PathsAndConstraintsAreMadeFromTheirRecords)
+{
+    // Straight from the archetypes, with the records' items varied.
+    kGameObjectArchetype* pathType = manager.loadArchetype(kToken("Path"));
+    kGameObjectArchetype* fenceType = manager.loadArchetype(kToken("Fence"));
+    ASSERT_NE(pathType, nullptr) << manager.getLoadArchetypeError().c_str();
+    ASSERT_NE(fenceType, nullptr) << manager.getLoadArchetypeError().c_str();
+
+    kGameObjectRecord& empty = addRecord("Path", "Empty", 20);
+    setValue(empty, "pathIsCircular", true);
+    setValue(empty, "waypointDistanceTolerance", kVectorF3(1.0f, 1.0f, 1.0f));
+    setValue(empty, "waypoints", ktArray<kVectorF3>());
+    kString message;
+    EXPECT_EQ(pathType->instantiateGameObject(empty, message), nullptr);
+    EXPECT_TRUE(message.isEmpty()) << "no waypoints fails without a text";
+
+    kGameObjectRecord& untolerant = addRecord("Path", "Untolerant", 21);
+    setValue(untolerant, "pathIsCircular", true);
+    EXPECT_EQ(pathType->instantiateGameObject(untolerant, message), nullptr);
+    EXPECT_STREQ(message.c_str(), "Could not get item: waypointDistanceTolerance");
+
+    // A placed box, its extents from its type.
+    kiConstraint* constraint =
+        internal_query_interface<kiConstraint>("kiConstraint", manager.getGameObject(kToken("Box")));
+    ASSERT_NE(constraint, nullptr);
+    EXPECT_TRUE(constraint->isPositionWithinConstraints(kVectorF3(5.9f, 1.9f, 2.9f)));
+    EXPECT_FALSE(constraint->isPositionWithinConstraints(kVectorF3(6.0f, 0.0f, 0.0f)));
 }
 } // namespace

@@ -24,6 +24,7 @@
 #include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "tests/framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
+#include "tests/support/aTestSupport_NPCPlayer.h"
 #include "tests/support/kTestSupport_GateHeap.h"
 #include "tests/support/kTestSupport_ItemRecord.h"
 
@@ -34,32 +35,7 @@ constexpr int WAYPOINTS = 4;
 constexpr float FRAME = 1.0f / 60.0f;
 constexpr float WALK = 3.0f * FRAME;
 
-class tPlayer : public kGameObject, public aiPlayer
-{
-public:
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        return std::strcmp(name, "aiPlayer") == 0 ? interfaceOffset<aiPlayer>(this) : -1;
-    }
-    void assignController(aiController*) override {}
-    aiController* getAssignedController() const override { return nullptr; }
-    aiController* relinquishController() override { return nullptr; }
-    bool isPlayerDead() const override { return false; }
-    bool isPlayerHumanControlled() const override { return true; }
-    void scribeMemento(aPlayerMemento&, bool) override {}
-    void spawnTeleportEffect() override {}
-    void setVulnerableToFriendlyFire(bool) override {}
-    void setCheatInvisible(bool) override {}
-    void setCheatInvincible(bool) override {}
-    void setCheatUnlimitedAmmo(bool) override {}
-    void setCheatUnlimitedPowerUp(bool) override {}
-    void setOnlineOptions() override {}
-    void revive() override {}
-    const kTransform& getLastSafePosition() const override { return getTransform(); }
-    void recordCurrentPlaceAsSafe() override {}
-    bool wasInstiKilled() const override { return false; }
-    void updateBankBalance(std::int32_t) override {}
-};
+using tPlayer = tNPCTestPlayer;
 
 class tLevel : public kNullGameLevel
 {

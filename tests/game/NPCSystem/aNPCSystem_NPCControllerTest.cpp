@@ -18,51 +18,14 @@
 #include "game/PhysicalConstraintSystem/aPhysicalConstraintSystem_PhysicalConstraint.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "support/aTestSupport_AvatarControl.h"
+#include "support/aTestSupport_NPCPlayer.h"
 #include "support/kTestSupport_ItemRecord.h"
 
 namespace
 {
 using tLines = std::vector<std::string>;
 
-class tTestPlayer : public kGameObject, public aiPlayer
-{
-public:
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        return std::string(name) == "aiPlayer" ? interfaceOffset<aiPlayer>(this) : -1;
-    }
-    void assignController(aiController*) override {}
-    aiController* getAssignedController() const override { return nullptr; }
-    aiController* relinquishController() override { return nullptr; }
-    bool isPlayerDead() const override { return dead; }
-    bool isPlayerHumanControlled() const override { return true; }
-    void scribeMemento(aPlayerMemento&, bool) override {}
-    void spawnTeleportEffect() override {}
-    void setVulnerableToFriendlyFire(bool) override {}
-    void setCheatInvisible(bool) override {}
-    void setCheatInvincible(bool) override {}
-    void setCheatUnlimitedAmmo(bool) override {}
-    void setCheatUnlimitedPowerUp(bool) override {}
-    void setOnlineOptions() override {}
-    void revive() override {}
-    const kTransform& getLastSafePosition() const override { return getTransform(); }
-    void recordCurrentPlaceAsSafe() override {}
-    bool wasInstiKilled() const override { return false; }
-    void updateBankBalance(std::int32_t) override {}
-    bool isPlayerVisibleToEnemies() const override { return visible; }
-    void setIsEngagedByEnemy(bool engaged) override { engagedCalls.push_back(engaged); }
-
-    void place(float x, float y = 0.0f, float z = 0.0f)
-    {
-        kTransform transform;
-        transform.setTranslate(kVectorF3(x, y, z));
-        setTransform(transform);
-    }
-
-    bool dead = false;
-    bool visible = true;
-    std::vector<bool> engagedCalls;
-};
+using tTestPlayer = tNPCTestPlayer;
 
 class tPlayersLevel : public kRecordingGameLevel
 {

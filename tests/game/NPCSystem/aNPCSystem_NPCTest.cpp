@@ -73,23 +73,26 @@ namespace
 // "" leaves it out).
 std::string npcDDF(const std::map<std::string, std::string>& replace = {})
 {
+    std::map<std::string, std::string> items = {
+        {"deathEffects", "string[] deathEffects = {};"},
+        {"gimmicks", "string[] gimmicks = {\"Jump\", \"Shield\"};"},
+        {"specialDeathEffect", "string specialDeathEffect = \"\";"},
+        {"idleLoopingSoundCueName", "string idleLoopingSoundCueName = \"IDLE\";"},
+        {"engagedLoopingSoundCueName", "string engagedLoopingSoundCueName = \"\";"},
+        {"animationStyles", "string[] animationStyles = {\"Attack, 3\", \"GroundedDie,2\"};"},
+        {"objectsToSpawnOnDeath", "string[] objectsToSpawnOnDeath = {\"GoldCoinSpawned\", \"Crate\", \"\", "
+                                  "\"SilverCoinSpawned\", \"GreenVeltriumSpawned\"};"},
+        {"awarenessRadius", "float awarenessRadius = 5.0;"},
+        {"driftSpeed", "float driftSpeed = 1.0;"},
+        {"followsPathForwardsInitially", "bool followsPathForwardsInitially = true;"},
+        {"startWaypoint", "int startWaypoint = 0;"},
+        {"patrolPath", "string patrolPath = \"\";"},
+    };
+    for (const auto& [item, declaration] : replace)
+        items[item] = declaration;
     std::string text = avatartest::avatarDDF({}, "aTestNPC");
-    for (const char* d :
-         {"string[] deathEffects = {};", "string[] gimmicks = {\"Jump\", \"Shield\"};",
-          "string specialDeathEffect = \"\";", "string idleLoopingSoundCueName = \"IDLE\";",
-          "string engagedLoopingSoundCueName = \"\";",
-          "string[] animationStyles = {\"Attack, 3\", \"GroundedDie,2\"};",
-          "string[] objectsToSpawnOnDeath = {\"GoldCoinSpawned\", \"Crate\", \"\", "
-          "\"SilverCoinSpawned\", \"GreenVeltriumSpawned\"};",
-          "float awarenessRadius = 5.0;", "float driftSpeed = 1.0;",
-          "bool followsPathForwardsInitially = true;", "int startWaypoint = 0;", "string patrolPath = \"\";"})
-    {
-        const std::string declaration(d);
-        const std::string head = declaration.substr(0, declaration.find(" ="));
-        const std::string name = head.substr(head.rfind(' ') + 1);
-        const auto found = replace.find(name);
-        text += (found == replace.end() ? declaration : found->second) + "\n";
-    }
+    for (const auto& item : items)
+        text += item.second + "\n";
     return text;
 }
 
@@ -108,16 +111,7 @@ protected:
     // controller write.
     void addNPCStateFile()
     {
-        std::string variables =
-            "<Variable name=\"frozen\" type=\"bool\"/><Variable name=\"airborne\" type=\"bool\"/>"
-            "<Variable name=\"scriptedSequence\" type=\"bool\"/><Variable name=\"healthRatio\" "
-            "type=\"float\"/>"
-            "<Variable name=\"moveSpeedRatio\" type=\"float\"/><Variable name=\"moving\" type=\"bool\"/>"
-            "<Variable name=\"deathAnimationName\" type=\"string\"/>"
-            "<Variable name=\"knockbackAnimationName\" type=\"string\"/>"
-            "<Variable name=\"tempAnimationName\" type=\"string\"/>"
-            "<Variable name=\"scriptedAnimationToPlay\" type=\"string\"/>"
-            "<Variable name=\"scriptedAnimationPlaySpeed\" type=\"float\"/>";
+        std::string variables;
         for (const char* b : {"usesGimmickJump", "usesGimmickShield", "closestPlayerInConstraints", "facing",
                               "nextWaypointAvailable"})
             variables += std::string("<Variable name=\"") + b + "\" type=\"bool\"/>";
@@ -125,16 +119,7 @@ protected:
             variables += std::string("<Variable name=\"") + v + "\" type=\"float\"/>";
         for (const char* t : {"none", "player", "nextWaypoint", "randomDirection", "codeSetTarget"})
             variables += std::string("<Variable name=\"") + t + "\" type=\"string\"/>";
-        kTextPakConsole builder(kTokenPath("BUILD.PAK"), kString(), kString("SEL"));
-        const std::string text = setest::seFile(variables, setest::classic("A"));
-        ASSERT_TRUE(builder.addFile(kTokenPath("SE\\TESTAVATAR.XML"), setest::toString(text)));
-        kScribe scribe(kScribe::BINARY_WRITE);
-        builder.transcribe(scribe);
-        scribe.close();
-        const ktArray<char>& bytes = scribe.getSavedBytes();
-        auto& pak = *static_cast<kTextPak*>(states().getTextPak());
-        pak.unload();
-        ASSERT_TRUE(pak.loadBuffer(bytes.begin(), bytes.getCount()));
+        addStateFile(variables);
     }
 
     // Creation of one NPC "Npc" at the origin; null with the error kept.

@@ -1,8 +1,16 @@
 #include "game/PathSystem/aPathSystem_Path.h"
 
+#include "engine/External/kExternal_System.h"
 #include "engine/Math/kMath.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aPath, kGameObject)
+
+const kToken aPath::DDFVALUE_PATH_IS_CIRCULAR("pathIsCircular");
+const kToken aPath::DDFVALUE_WAYPOINT_DISTANCE_TOLERANCE("waypointDistanceTolerance");
+const kToken aPath::DDFVALUE_WAYPOINTS("waypoints");
+bool aPath::s_drawPath = false;
 
 aPathIterator::aPathIterator(const aPath& path_, bool circular_, std::int32_t count_)
     : path(&path_), circular(circular_), count(count_), period(circular_ ? count_ : 2 * count_ - 2)
@@ -60,6 +68,22 @@ kVectorF3 aPathIterator::getDestination() const
 bool aPathIterator::atDestination(const kVectorF3& position) const
 {
     return path->isCloseEnoughToWaypoint(position, current);
+}
+
+bool aPath::initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype, kString& err)
+{
+    if (!kGameObject::initialise(record, archetype, err) ||
+        !aReadRecordItem(record, DDFVALUE_PATH_IS_CIRCULAR, m_circular, err) ||
+        !aReadRecordItem(record, DDFVALUE_WAYPOINT_DISTANCE_TOLERANCE, m_tolerance, err) ||
+        !aReadRecordItem(record, DDFVALUE_WAYPOINTS, m_waypoints, err))
+        return false;
+    if (m_waypoints.getCount() == 0)
+        return false;
+    const float blue = static_cast<float>(kSystem::rand()) / 32767.0f;
+    const float green = static_cast<float>(kSystem::rand()) / 32767.0f;
+    const float red = static_cast<float>(kSystem::rand()) / 32767.0f;
+    m_debugColour = kColour(red, green, blue, 1.0f);
+    return true;
 }
 
 bool aPath::setRoute(bool circular, const kVectorF3& tolerance, const ktArray<kVectorF3>& waypoints)

@@ -3,12 +3,11 @@
 // scripted controllers through an aPathIterator. A circular path goes from
 // its last waypoint back to its first; on an open one the walker turns round
 // at each end.
-// Limitations: the route is given with setRoute; the path's record items
-// ("pathIsCircular", "waypointDistanceTolerance", "waypoints") are not read
-// yet, its archetype makes no paths, and there is no debug drawing.
+// Limitations: the debug switch is kept but nothing is drawn.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_TypeInfo.h"
+#include "engine/Math/kMath_Colour.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -55,6 +54,15 @@ class aPath : public kGameObject
     TESSAN_DECLARE_TYPEINFO();
 
 public:
+    static const kToken DDFVALUE_PATH_IS_CIRCULAR;
+    static const kToken DDFVALUE_WAYPOINT_DISTANCE_TOLERANCE;
+    static const kToken DDFVALUE_WAYPOINTS;
+
+    // The base items, then "pathIsCircular", "waypointDistanceTolerance" and
+    // "waypoints" from the object record. False with err set at the first
+    // missing item; false with err empty for a path without waypoints.
+    bool initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype, kString& err);
+
     // Waypoints are in the path's own space; a position counts as at a
     // waypoint when it lies strictly within tolerance on every axis.
     bool setRoute(bool circular, const kVectorF3& tolerance, const ktArray<kVectorF3>& waypoints);
@@ -73,8 +81,13 @@ public:
     bool isCircular() const { return m_circular; }
     std::int32_t getWaypointCount() const { return m_waypoints.getCount(); }
 
+    static void DEBUGshouldDrawPath(bool on) { s_drawPath = on; }
+
 private:
     bool m_circular = false;
     kVectorF3 m_tolerance;
     ktArray<kVectorF3> m_waypoints;
+    kColour m_debugColour;
+
+    static bool s_drawPath;
 };

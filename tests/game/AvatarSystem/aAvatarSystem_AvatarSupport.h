@@ -278,8 +278,8 @@ protected:
     }
 
     // The avatars' state machine: one state, the variables the avatar and
-    // its parts set.
-    void addStateFile()
+    // its parts set, and those of extraVariables (<Variable> elements).
+    void addStateFile(const std::string& extraVariables = "")
     {
         kTextPakConsole builder(kTokenPath("BUILD.PAK"), kString(), kString("SEL"));
         const std::string text = setest::seFile(
@@ -291,7 +291,8 @@ protected:
             "<Variable name=\"knockbackAnimationName\" type=\"string\"/>"
             "<Variable name=\"tempAnimationName\" type=\"string\"/>"
             "<Variable name=\"scriptedAnimationToPlay\" type=\"string\"/>"
-            "<Variable name=\"scriptedAnimationPlaySpeed\" type=\"float\"/>",
+            "<Variable name=\"scriptedAnimationPlaySpeed\" type=\"float\"/>" +
+                extraVariables,
             setest::classic("A"));
         ASSERT_TRUE(builder.addFile(kTokenPath("SE\\TESTAVATAR.XML"), setest::toString(text)));
         kScribe scribe(kScribe::BINARY_WRITE);

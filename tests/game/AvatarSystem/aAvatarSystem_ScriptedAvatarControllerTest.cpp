@@ -42,7 +42,13 @@ protected:
         ObjectFixture::SetUp();
         registerFactory_aTestPathArchetype();
         setDDFs({{"Thing", objtest::ddfText("kTestThing")}, {"Route", objtest::ddfText("aTestPath")}});
-        addRecord("Route", "Route", 1);
+        // A path reads its route from its record; setRoute below replaces it.
+        kGameObjectRecord& route = addRecord("Route", "Route", 1);
+        ktArray<kVectorF3> placeholder;
+        placeholder.add(kVectorF3(0.0f, 0.0f, 0.0f));
+        setValue(route, "pathIsCircular", false);
+        setValue(route, "waypointDistanceTolerance", kVectorF3(0.5f, 0.5f, 0.5f));
+        setValue(route, "waypoints", placeholder);
         addRecord("Thing", "Rock", 2);
         ASSERT_EQ(initialise(), 1);
         path = tessan_cast<aPath>(manager.getGameObject(kToken("Route")));

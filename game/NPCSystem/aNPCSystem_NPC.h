@@ -1,0 +1,98 @@
+#pragma once
+// aNPC: the computer-driven character, an avatar steered by its own
+// aNPCController. Its state machine decides; the NPC turns the machine's
+// requests ("se_" messages) into animation names (a style's variants are
+// drawn at random), facing requests, patrol drifting, spawned death effects
+// and loot, and its own removal: at once with death effects, else after a
+// two-second fade. It plays an idle or an engaged looping sound as the
+// controller reports engagement.
+// Limitations: the fade's alpha is kept (getFadeAlpha) but not applied to the
+// model, which has no material values to write yet; "se_setConstraintStatus"
+// keeps its flag only, as objects have no switch for their constraint yet.
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/NPCSystem/aNPCSystem_Archetypes.h"
+
+class aNPCController;
+
+class aNPC : public aAvatar
+{
+public:
+    static const kTypeInfo s_typeinfo;
+    static const kToken EVENT_ON_DESTROY;
+    static const kToken SPAWN_POSITION;
+    static const kToken GROUNDED_DIE_STYLE;
+    static const kToken DDFVALUE_OBJECTS_TO_SPAWN_ON_DEATH;
+    static const char* const CONTROLLER_ALLOCATION_ERROR;
+    // Seconds a removal without death effects fades for.
+    static constexpr float FADE_OUT_TIME = 2.0f;
+    // The messages onActivate registers.
+    static constexpr std::int32_t MESSAGE_COUNT = 13;
+
+    aNPC() = default;
+    ~aNPC() override;
+
+    const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
+    void onPostCreate(const kGameObjectRecord& record, kString& err) override;
+    void tick(float seconds) override;
+    void onFinalizeTransform(const kTransform& transform) override;
+    void onActivate() override;
+    void onDeactivate() override { aAvatar::onDeactivate(); }
+    void feedValuesIntoStateEngine(float seconds) override { aAvatar::feedValuesIntoStateEngine(seconds); }
+    bool doInitialise(const kGameObjectRecord& record, const aAvatarArchetype& archetype,
+                      kString& err) override;
+    void doProcessResetMessage(bool keep) override;
+    bool createController(const kGameObjectRecord& record, kString& err) override;
+
+    const aNPCArchetype& getArchetype() const
+    {
+        return *static_cast<const aNPCArchetype*>(kGameObject::getArchetype());
+    }
+    void setController(aNPCController* controller, const aControllerCommandStructure& commands);
+    aNPCController* getController() const { return m_controller; }
+    // Asks the manager to remove the NPC, tells its listeners and its gate,
+    // stops its looping sound; once.
+    void destroySelf();
+    // Gimmick variables, looping sound off; keep false also ends a fade.
+    void reset(bool keep);
+
+    // What tests read.
+    bool isDestroyed() const { return m_destroyed; }
+    float getFadeOutTimer() const { return m_fadeOutTimer; }
+    float getFadeAlpha() const { return m_fadeAlpha; }
+    bool isConstraintEnabled() const { return m_constraintEnabled; }
+    const ktArrayMap<kToken, ktPair<std::int32_t, std::int32_t>>& getAnimationStyleTable() const
+    {
+        return m_styles;
+    }
+
+    // Message handlers.
+    void onSetPatrolPath(const kToken& path);
+    void onKillMe();
+    void onSetConstraintStatus(bool on) { m_constraintEnabled = on; }
+    void onTurnToFaceFocus(const kToken& focus);
+    void onSnapToFaceFocus(const kToken& focus);
+    void onSetAnimation(const kToken& style);
+    void onSetRandomAnimation(const kToken& style);
+    void onDriftToNextWaypoint(bool on);
+    void onSpawnObjectsOnDeath();
+    void onSetClosestWaypoint();
+    void onSetAutoAim(bool on);
+    void onPlayLoopingSound(bool engaged);
+    void onDefaultNPCDeath();
+
+private:
+    // A fresh variant of the style, stored as its current one; 0 when the
+    // table has no such style.
+    std::int32_t drawVariant(const kToken& style);
+    static kToken variantName(const kToken& style, std::int32_t variant);
+
+    aNPCController* m_controller = nullptr;
+    // Per style: (number of variants, current variant).
+    ktArrayMap<kToken, ktPair<std::int32_t, std::int32_t>> m_styles;
+    float m_fadeOutTimer = 0.0f;
+    float m_fadeAlpha = 1.0f;
+    bool m_destroyed = false;
+    bool m_constraintEnabled = true;
+    ktArray<kToken> m_objectsToSpawnOnDeath;
+};

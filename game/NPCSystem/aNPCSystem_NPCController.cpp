@@ -1,0 +1,314 @@
+#include "game/NPCSystem/aNPCSystem_NPCController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/External/kExternal_System.h"
+#include "engine/Math/kMath.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/PathSystem/aPathSystem_Path.h"
+#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
+
+const kToken aNPCController::DDFVALUE_AWARENESS_RADIUS("awarenessRadius");
+const kToken aNPCController::DDFVALUE_DRIFT_SPEED("driftSpeed");
+const kToken aNPCController::DDFVALUE_FOLLOWS_PATH_FORWARDS_INITIALLY("followsPathForwardsInitially");
+const kToken aNPCController::DDFVALUE_START_WAYPOINT("startWaypoint");
+const kToken aNPCController::DDFVALUE_PATROL_PATH("patrolPath");
+
+const kToken aNPCController::FOCUS_NONE("none");
+const kToken aNPCController::FOCUS_PLAYER("player");
+const kToken aNPCController::FOCUS_NEXT_WAYPOINT("nextWaypoint");
+const kToken aNPCController::FOCUS_RANDOM_DIRECTION("randomDirection");
+const kToken aNPCController::FOCUS_CODE_SET_TARGET("codeSetTarget");
+
+namespace
+{
+const kToken VARIABLE_CLOSEST_PLAYER_IN_CONSTRAINTS("closestPlayerInConstraints");
+const kToken VARIABLE_CLOSEST_PLAYER_DISTANCE("closestPlayerDistanceFromMe");
+const kToken VARIABLE_TARGET_DISTANCE("targetDistanceFromMe");
+const kToken VARIABLE_FACING("facing");
+const kToken VARIABLE_NEXT_WAYPOINT_AVAILABLE("nextWaypointAvailable");
+const kToken COMMAND_PLAY_LOOPING_SOUND("controller_playLoopingSound");
+const kToken COMMAND_SET_FORCE("controller_setForce");
+const kToken COMMAND_SET_AFFECT_BY_FORCE("controller_setAffectByForce");
+const kToken MESSAGE_ENGAGING("message_enemyEngagingPlayer");
+const kToken MESSAGE_DISENGAGING("message_enemyDisengagingPlayer");
+const kToken EVENT_ENGAGING("event_enemyEngagingPlayer");
+const kToken EVENT_DISENGAGING("event_enemyDisengagingPlayer");
+
+// Avatars face along their local -y.
+const kVectorF3 FORWARD_AXIS(0.0f, -1.0f, 0.0f);
+
+template <class T> kMessageVariantArray oneArgument(const T& value)
+{
+    kMessageVariantArray args;
+    args.add(value);
+    return args;
+}
+
+// A random fraction, at least 0.01.
+float randomFraction()
+{
+    return std::max(static_cast<float>(kSystem::rand()) / 32767.0f, 0.01f);
+}
+} // namespace
+
+aNPCController::aNPCController()
+    : m_focus(FOCUS_NONE), m_lastClosestDistanceSquared(kMath::K_FLOAT_MAX),
+      m_lastTargetDistanceSquared(kMath::K_FLOAT_MAX)
+{
+}
+
+aNPCController::~aNPCController()
+{
+    // The player's engaged flag is left alone: the player may be gone too.
+    if (m_engaged)
+        announceEngagement(false);
+}
+
+bool aNPCController::initialise(const kGameObjectRecord& record, aControllerCommandStructure& commands,
+                                kString& err)
+{
+    if (!aComputerAvatarController::initialise(commands, err))
+        return false;
+    if (!aReadRecordItem(record, DDFVALUE_AWARENESS_RADIUS, m_awarenessRadius, err) ||
+        !aReadRecordItem(record, DDFVALUE_DRIFT_SPEED, m_driftSpeed, err) ||
+        !aReadRecordItem(record, DDFVALUE_FOLLOWS_PATH_FORWARDS_INITIALLY, m_followsPathForwardsInitially,
+                         err) ||
+        !aReadRecordItem(record, DDFVALUE_START_WAYPOINT, m_startWaypoint, err) ||
+        !aReadRecordItem(record, DDFVALUE_PATROL_PATH, m_patrolPathName, err))
+        return false;
+    reset(false, commands);
+    return true;
+}
+
+void aNPCController::processResetMessage(bool keep, aControllerCommandStructure& record)
+{
+    aComputerAvatarController::processResetMessage(keep, record);
+    reset(keep, record);
+}
+
+void aNPCController::onPostCreate(const kGameObjectManager& manager, kiGameLevel& level,
+                                  kCollisionComponent& collision, float radius)
+{
+    aComputerAvatarController::onPostCreate(manager, level, collision, radius);
+    setPatrolPath(m_patrolPathName);
+}
+
+void aNPCController::reset(bool keep, aControllerCommandStructure& record)
+{
+    record.addVariableChange(DDFVALUE_AWARENESS_RADIUS, m_awarenessRadius);
+    for (const kToken* focus :
+         {&FOCUS_NONE, &FOCUS_PLAYER, &FOCUS_NEXT_WAYPOINT, &FOCUS_RANDOM_DIRECTION, &FOCUS_CODE_SET_TARGET})
+        record.addVariableChange(*focus, *focus);
+    if (!m_constraint)
+        record.addVariableChange(VARIABLE_CLOSEST_PLAYER_IN_CONSTRAINTS, true);
+    m_randomDirection = m_targetPosition = m_closestPlayerPosition = kVectorF3(0.0f, 0.0f, 0.0f);
+    if (!keep && m_pathIterator)
+    {
+        // A start waypoint outside the route would read past its waypoints.
+        const std::int32_t last = std::max(m_patrolPath->getWaypointCount() - 1, 0);
+        m_pathIterator->setWaypoint(std::clamp(m_startWaypoint, 0, last));
+        m_pathIterator->direction = m_followsPathForwardsInitially ? 1 : -1;
+    }
+    m_focus = FOCUS_NONE;
+    m_codeSetTarget = kVectorF3(0.0f, 0.0f, 0.0f);
+    m_snap = m_drifting = m_lastNextWaypointAvailable = m_lastFacing = m_lastInConstraints = m_inRange =
+        false;
+    m_lastClosestDistanceSquared = m_lastTargetDistanceSquared = kMath::K_FLOAT_MAX;
+    if (m_engaged)
+    {
+        announceEngagement(false);
+        m_engaged = false;
+    }
+    record.addVariableChange(VARIABLE_CLOSEST_PLAYER_DISTANCE, kMath::K_FLOAT_MAX);
+    record.addVariableChange(VARIABLE_TARGET_DISTANCE, kMath::K_FLOAT_MAX);
+}
+
+void aNPCController::tick(float seconds, const kTransform& avatarTransform,
+                          aControllerCommandStructure& record)
+{
+    aComputerAvatarController::tick(seconds, avatarTransform, record);
+    updatePathInformation(record);
+    updatePlayerInformation(record);
+    // These two use the target chosen in the previous frame.
+    updateTargetDistance(record);
+    updateFacing(record);
+    faceTarget(record);
+}
+
+void aNPCController::updatePathInformation(aControllerCommandStructure& record)
+{
+    if (!pathIsValid())
+        return;
+    const kVectorF3 position = m_avatarTransform.getTranslate();
+    m_waypointDestination = m_pathIterator->getDestination();
+    const bool atDestination = m_pathIterator->atDestination(position);
+    const bool moved = m_pathIterator->changed;
+    const bool nextAvailable = moved || !atDestination;
+    if (m_drifting)
+    {
+        if (nextAvailable)
+        {
+            record.addCommand(COMMAND_SET_FORCE,
+                              oneArgument((m_waypointDestination - position).normalized() * m_driftSpeed));
+        }
+        else
+        {
+            // Nowhere left to drift to: the drift ends itself.
+            record.addCommand(COMMAND_SET_FORCE, oneArgument(kVectorF3(0.0f, 0.0f, 0.0f)));
+            record.addCommand(COMMAND_SET_AFFECT_BY_FORCE, oneArgument(false));
+            m_drifting = false;
+        }
+    }
+    if (nextAvailable != m_lastNextWaypointAvailable)
+    {
+        record.addVariableChange(VARIABLE_NEXT_WAYPOINT_AVAILABLE, nextAvailable);
+        m_lastNextWaypointAvailable = nextAvailable;
+    }
+    if (moved && !atDestination)
+        record.addEvent(WAYPOINT_REACHED_EVENT);
+}
+
+void aNPCController::updatePlayerInformation(aControllerCommandStructure& record)
+{
+    const kVectorF3 position = m_avatarTransform.getTranslate();
+    float distanceSquared = kMath::K_FLOAT_MAX;
+    aiPlayer* closest = nullptr;
+    const std::int32_t count = m_level ? m_level->getLogicalPlayerCount() : 0;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        kGameObject* object = m_level->getLogicalPlayer(i);
+        aiPlayer* player = aiPlayer::fromObject(object);
+        if (!player || player->isPlayerDead() || !player->isPlayerVisibleToEnemies())
+            continue;
+        const float d = (object->getPosition() - position).squaredLength();
+        if (d < distanceSquared)
+        {
+            distanceSquared = d;
+            closest = player;
+            m_closestPlayerPosition = object->getPosition();
+        }
+    }
+    reportDistance(VARIABLE_CLOSEST_PLAYER_DISTANCE, distanceSquared, m_lastClosestDistanceSquared, record);
+    m_inRange = distanceSquared <= m_awarenessRadius * m_awarenessRadius;
+    if (m_constraint)
+    {
+        const bool inside = m_constraint->isPositionWithinConstraints(m_closestPlayerPosition);
+        if (inside != m_lastInConstraints)
+        {
+            record.addVariableChange(VARIABLE_CLOSEST_PLAYER_IN_CONSTRAINTS, inside);
+            m_lastInConstraints = inside;
+        }
+    }
+    if (m_inRange != m_engaged)
+    {
+        record.addCommand(COMMAND_PLAY_LOOPING_SOUND, oneArgument(m_inRange));
+        announceEngagement(m_inRange);
+        if (closest)
+            closest->setIsEngagedByEnemy(m_inRange);
+        m_engaged = m_inRange;
+    }
+}
+
+void aNPCController::updateTargetDistance(aControllerCommandStructure& record)
+{
+    const float distanceSquared = m_focus == FOCUS_NONE
+                                      ? kMath::K_FLOAT_MAX
+                                      : (m_targetPosition - m_avatarTransform.getTranslate()).squaredLength();
+    reportDistance(VARIABLE_TARGET_DISTANCE, distanceSquared, m_lastTargetDistanceSquared, record);
+}
+
+void aNPCController::updateFacing(aControllerCommandStructure& record)
+{
+    const kVectorF3 forward = m_avatarTransform.rotation.rotate(FORWARD_AXIS);
+    const float heading = std::atan2(forward.y, forward.x);
+    const kVectorF3 toTarget = (m_targetPosition - m_avatarTransform.getTranslate()).normalized();
+    const float targetAngle = std::atan2(toTarget.y, toTarget.x);
+    // Compared without wrapping: headings either side of +-pi count as apart.
+    const bool facing = kMath::fabsf(heading - targetAngle) <= FACING_TOLERANCE;
+    if (facing != m_lastFacing)
+    {
+        record.addVariableChange(VARIABLE_FACING, facing);
+        m_lastFacing = facing;
+    }
+}
+
+void aNPCController::faceTarget(aControllerCommandStructure& record)
+{
+    const kVectorF3 position = m_avatarTransform.getTranslate();
+    bool hasTarget = true;
+    if (m_focus == FOCUS_PLAYER)
+        m_targetPosition = m_closestPlayerPosition;
+    else if (m_focus == FOCUS_NEXT_WAYPOINT)
+        m_targetPosition = m_waypointDestination;
+    else if (m_focus == FOCUS_RANDOM_DIRECTION)
+        m_targetPosition = position + m_randomDirection;
+    else if (m_focus == FOCUS_CODE_SET_TARGET)
+        m_targetPosition = m_codeSetTarget;
+    else
+        hasTarget = false;
+
+    m_autoAimTargetValid = false;
+    if (hasTarget)
+    {
+        if (m_autoAim)
+        {
+            kQuatF4 rotation = m_avatarTransform.rotation;
+            if (aMathsUtil::computeNodeFacingRotation(m_targetPosition, position, m_aimTransform, rotation))
+            {
+                record.turnToFace(rotation.rotate(FORWARD_AXIS), m_snap);
+                m_autoAimTargetValid = true;
+            }
+        }
+        else
+        {
+            record.turnToFace(m_targetPosition - position, m_snap);
+        }
+    }
+    m_snap = false;
+}
+
+void aNPCController::setFocus(const kToken& name, bool snap)
+{
+    const float a = randomFraction();
+    const float b = randomFraction();
+    m_randomDirection = kVectorF3(b - 0.5f, a - 0.5f, 0.0f);
+    m_focus = name;
+    m_snap = snap;
+}
+
+void aNPCController::driftToNextWaypoint(bool on)
+{
+    if (pathIsValid())
+        m_drifting = on;
+}
+
+bool aNPCController::getAutoAimTargetPosition(kVectorF3& out) const
+{
+    if (m_autoAimTargetValid)
+        out = m_targetPosition;
+    return m_autoAimTargetValid;
+}
+
+void aNPCController::announceEngagement(bool engaged) const
+{
+    if (!m_level)
+        return;
+    m_level->broadcastLevelEvent(engaged ? MESSAGE_ENGAGING : MESSAGE_DISENGAGING, m_noArguments);
+    m_level->recordGameplayEvent(engaged ? EVENT_ENGAGING : EVENT_DISENGAGING, -1, -1);
+}
+
+void aNPCController::reportDistance(const kToken& name, float squared, float& last,
+                                    aControllerCommandStructure& record)
+{
+    if (kMath::fabsf(last - squared) >= DISTANCE_SQUARED_REPORT_STEP)
+    {
+        record.addVariableChange(name, kMath::sqrt(squared));
+        last = squared;
+    }
+}

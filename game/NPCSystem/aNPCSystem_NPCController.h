@@ -1,0 +1,113 @@
+#pragma once
+// aNPCController: the controller of every NPC and enemy. It decides nothing:
+// each frame it measures the closest player that enemies may see, whether
+// that player is within the awareness radius (engagement, announced to the
+// level), the patrol path's progress, the distance to and the facing toward
+// the chosen focus, and turns the NPC toward that focus. What it measures
+// goes into the command record as state-machine variables (written only when
+// they change), events and commands; the NPC's state machine decides.
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Foundation/kFoundation_Variant.h"
+#include "engine/Math/kMath_Transform.h"
+#include "game/AvatarSystem/aAvatarSystem_ComputerAvatarController.h"
+
+class aiPlayer;
+class kGameObjectRecord;
+class kiConstraint;
+
+class aNPCController : public aComputerAvatarController
+{
+public:
+    // Per-object items, read in this order.
+    static const kToken DDFVALUE_AWARENESS_RADIUS;
+    static const kToken DDFVALUE_DRIFT_SPEED;
+    static const kToken DDFVALUE_FOLLOWS_PATH_FORWARDS_INITIALLY;
+    static const kToken DDFVALUE_START_WAYPOINT;
+    static const kToken DDFVALUE_PATROL_PATH;
+
+    // The focus names setFocus understands.
+    static const kToken FOCUS_NONE;
+    static const kToken FOCUS_PLAYER;
+    static const kToken FOCUS_NEXT_WAYPOINT;
+    static const kToken FOCUS_RANDOM_DIRECTION;
+    static const kToken FOCUS_CODE_SET_TARGET;
+
+    // Distance variables move only when the squared distance moves by this.
+    static constexpr float DISTANCE_SQUARED_REPORT_STEP = 2.25f;
+    // Facing within this many radians, the headings compared as they are.
+    static constexpr float FACING_TOLERANCE = 0.2f;
+
+    aNPCController();
+    ~aNPCController() override;
+
+    // The base's, then the five items from the object record (each placed
+    // NPC may override its archetype), then the full reset. False with err
+    // set at the first missing item.
+    bool initialise(const kGameObjectRecord& record, aControllerCommandStructure& commands, kString& err);
+
+    void processResetMessage(bool keep, aControllerCommandStructure& record) override;
+    void tick(float seconds, const kTransform& avatarTransform, aControllerCommandStructure& record) override;
+    // The base's, then the patrol path named by the record.
+    void onPostCreate(const kGameObjectManager& manager, kiGameLevel& level, kCollisionComponent& collision,
+                      float radius) override;
+
+    // A new random direction is drawn each time; snap turns at once in the
+    // next frame only.
+    void setFocus(const kToken& name, bool snap);
+    void setAutoAim(bool on) { m_autoAim = on; }
+    bool getAutoAim() const { return m_autoAim; }
+    // Refused without a patrol path.
+    void driftToNextWaypoint(bool on);
+    bool isDrifting() const { return m_drifting; }
+    // The target of the last frame's turn when it used the aim bone.
+    bool getAutoAimTargetPosition(kVectorF3& out) const;
+    // The aim bone's transform, set by the NPC each frame.
+    void setAimTransform(const kTransform& transform) { m_aimTransform = transform; }
+    // The NPC's position constraint, or null.
+    void setConstraint(const kiConstraint* constraint) { m_constraint = constraint; }
+    bool isEngaged() const { return m_engaged; }
+    const kToken& getFocus() const { return m_focus; }
+    const kVectorF3& getRandomDirection() const { return m_randomDirection; }
+
+protected:
+    void reset(bool keep, aControllerCommandStructure& record);
+
+private:
+    void updatePathInformation(aControllerCommandStructure& record);
+    void updatePlayerInformation(aControllerCommandStructure& record);
+    void updateTargetDistance(aControllerCommandStructure& record);
+    void updateFacing(aControllerCommandStructure& record);
+    void faceTarget(aControllerCommandStructure& record);
+    // The level message and gameplay event of an engagement change.
+    void announceEngagement(bool engaged) const;
+    // Writes name = sqrt(squared) when squared moved far enough from last.
+    static void reportDistance(const kToken& name, float squared, float& last,
+                               aControllerCommandStructure& record);
+
+    float m_awarenessRadius = 0.0f;
+    float m_driftSpeed = 0.0f;
+    bool m_followsPathForwardsInitially = true;
+    std::int32_t m_startWaypoint = 0;
+    kToken m_patrolPathName;
+    kVectorF3 m_waypointDestination;
+    kVectorF3 m_closestPlayerPosition;
+    kVectorF3 m_targetPosition;
+    kVectorF3 m_codeSetTarget;
+    kVectorF3 m_randomDirection;
+    kToken m_focus;
+    bool m_snap = false;
+    bool m_autoAimTargetValid = false;
+    bool m_autoAim = false;
+    bool m_drifting = false;
+    kTransform m_aimTransform;
+    const kiConstraint* m_constraint = nullptr;
+    bool m_lastNextWaypointAvailable = false;
+    bool m_lastFacing = false;
+    float m_lastClosestDistanceSquared;
+    bool m_lastInConstraints = false;
+    float m_lastTargetDistanceSquared;
+    bool m_inRange = false;
+    bool m_engaged = false;
+    // Kept so that no frame builds an empty argument list.
+    kMessageVariantArray m_noArguments;
+};

@@ -1,0 +1,36 @@
+// Fuzz target: an NPC type's animation styles. Each line of the input is one
+// entry ("Name, count"); the parser must accept only entries with a count of
+// at least 1, say why it refuses anything else, and never read past an entry.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "game/NPCSystem/aNPCSystem_Archetypes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > (1u << 12))
+        return 0;
+    ktArray<kToken> styles;
+    std::string line;
+    for (std::size_t i = 0; i <= size; ++i)
+    {
+        if (i == size || data[i] == '\n')
+        {
+            styles.add(kToken(line.c_str()));
+            line.clear();
+        }
+        else if (data[i] != 0)
+            line += static_cast<char>(data[i]);
+    }
+    ktArrayMap<kString, std::int32_t> out;
+    kString error;
+    const bool parsed = aNPCArchetype::parseAnimationStyles(styles, out, error);
+    if (parsed != error.isEmpty())
+        std::abort(); // a refusal always says why, an acceptance never
+    for (const auto& style : out)
+        if (style.data() < 1)
+            std::abort();
+    return 0;
+}

@@ -56,9 +56,6 @@ public:
     virtual std::int32_t getHappySuperPowerPoints() { return 0; }
     virtual std::int32_t getHappySuperPowerLevel() { return 0; }
     virtual void setHappySuperPower(std::int32_t, std::int32_t) {}
-    // Whether enemies may notice the player at all; a player that can hide
-    // answers false while hidden.
-    virtual bool isPlayerVisibleToEnemies() const { return true; }
 
     virtual ~aiPlayer() = default;
 };

@@ -34,7 +34,18 @@ public:
     void playSoundCue(const kToken& cue) override { g_calls.push_back(std::string("cue ") + cue.str()); }
 };
 
-inline std::vector<tRecordingAudio*> g_recordingAudio;
+// Recording audio parts put in an avatar's place: the audio system frees
+// only the components it made, so the fixture frees these once the avatars
+// are gone.
+inline std::vector<aAudioComponent*> g_recordingAudio;
+template <class T> T& replaceAudio(aAudioComponent*& slot)
+{
+    aAudioSystem::get()->releaseAudioComponent(*slot, true, 0.0f);
+    auto* audio = new (aAudioSystem::get()->getHeap()) T();
+    slot = audio;
+    g_recordingAudio.push_back(audio);
+    return *audio;
+}
 
 class tRecordingMelee : public aMeleeAttackComponent
 {
@@ -76,13 +87,7 @@ public:
     // The recording stand-ins take the real parts' places.
     avatartest::tRecordingAudio& recordAudio()
     {
-        aAudioSystem::get()->releaseAudioComponent(*m_audio, true, 0.0f);
-        auto* audio = new (aAudioSystem::get()->getHeap()) avatartest::tRecordingAudio();
-        m_audio = audio;
-        // The audio system frees only the components it made; the fixture
-        // frees these once the avatars are gone.
-        avatartest::g_recordingAudio.push_back(audio);
-        return *audio;
+        return avatartest::replaceAudio<avatartest::tRecordingAudio>(m_audio);
     }
     avatartest::tRecordingMelee& recordMelee()
     {
@@ -267,7 +272,7 @@ protected:
     void TearDown() override
     {
         manager.clear();
-        for (avatartest::tRecordingAudio* audio : avatartest::g_recordingAudio)
+        for (aAudioComponent* audio : avatartest::g_recordingAudio)
             delete audio;
         avatartest::g_recordingAudio.clear();
         aAudioSystem::destroy();

@@ -38,10 +38,7 @@ class tTestNPC : public aNPC
 public:
     tLoopingAudio& recordAudio()
     {
-        aAudioSystem::get()->releaseAudioComponent(*m_audio, true, 0.0f);
-        auto* audio = new (aAudioSystem::get()->getHeap()) tLoopingAudio();
-        m_audio = audio;
-        return *audio;
+        return avatartest::replaceAudio<tLoopingAudio>(m_audio);
     }
     aLifeComponent& life() { return m_life; }
 };

@@ -11,7 +11,7 @@
 #include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
 #include "game/CameraSystem/aCameraSystem_TrackedObject.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "tests/support/aTestSupport_StandInPlayer.h"
 #include "tests/support/kTestSupport_NullLevel.h"
 
 namespace camtest
@@ -32,41 +32,15 @@ public:
     std::vector<std::pair<float, float>> rumbles;
 };
 
-class tAvatar : public kGameObject, public aiPlayer, public aiTrackedObject
+class tAvatar : public atStandInPlayer<kGameObject>, public aiTrackedObject
 {
 public:
     std::ptrdiff_t getThunk(const char* name) const override
     {
-        if (std::string(name) == "aiPlayer")
-            return interfaceOffset<aiPlayer>(this);
         if (std::string(name) == "aiTrackedObject")
             return interfaceOffset<aiTrackedObject>(this);
-        return kGameObject::getThunk(name);
+        return atStandInPlayer<kGameObject>::getThunk(name);
     }
-    // aiPlayer
-    void assignController(aiController* c) override { pad = c; }
-    aiController* getAssignedController() const override { return pad; }
-    aiController* relinquishController() override
-    {
-        aiController* c = pad;
-        pad = nullptr;
-        return c;
-    }
-    bool isPlayerDead() const override { return dead; }
-    bool isPlayerHumanControlled() const override { return human; }
-    void scribeMemento(aPlayerMemento&, bool) override {}
-    void spawnTeleportEffect() override {}
-    void setVulnerableToFriendlyFire(bool) override {}
-    void setCheatInvisible(bool) override {}
-    void setCheatInvincible(bool) override {}
-    void setCheatUnlimitedAmmo(bool) override {}
-    void setCheatUnlimitedPowerUp(bool) override {}
-    void setOnlineOptions() override {}
-    void revive() override {}
-    const kTransform& getLastSafePosition() const override { return getTransform(); }
-    void recordCurrentPlaceAsSafe() override {}
-    bool wasInstiKilled() const override { return false; }
-    void updateBankBalance(std::int32_t) override {}
     // aiTrackedObject
     const kVectorF3& getLastMovementImpulse() const override { return impulse; }
     bool trackGroundNotObject() const override { return false; }
@@ -79,9 +53,6 @@ public:
     kVectorF3 getAccumulatedAttachmentMovement() override { return kVectorF3(); }
     const kToken& getTypeOfDefaultGameCamera() const override { return cameraType; }
 
-    aiController* pad = nullptr;
-    bool dead = false;
-    bool human = true;
     bool resetCamera = false;
     std::uint32_t offered = 0;
     kVectorF3 impulse;

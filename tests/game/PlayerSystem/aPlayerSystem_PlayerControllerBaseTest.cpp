@@ -5,8 +5,8 @@
 #include "aPlayerSystem_PlayerTestSupport.h"
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerControllerBase.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "game/TOWSystem/aTOWSystem_TOWController.h"
+#include "support/aTestSupport_StandInPlayer.h"
 #include "support/kTestSupport_NullLevel.h"
 
 namespace
@@ -101,34 +101,7 @@ TEST_F(PlayerControllerBase, ResetsForgetThePadsOnlyWhenFull)
 }
 
 // A player object for the rumble test: alive or dead.
-class tPlayerObject : public objtest::kTestThing, public aiPlayer
-{
-public:
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        return std::string(name) == "aiPlayer" ? interfaceOffset<aiPlayer>(this) : -1;
-    }
-    void assignController(aiController*) override {}
-    aiController* getAssignedController() const override { return nullptr; }
-    aiController* relinquishController() override { return nullptr; }
-    bool isPlayerDead() const override { return dead; }
-    bool isPlayerHumanControlled() const override { return true; }
-    void scribeMemento(aPlayerMemento&, bool) override {}
-    void spawnTeleportEffect() override {}
-    void setVulnerableToFriendlyFire(bool) override {}
-    void setCheatInvisible(bool) override {}
-    void setCheatInvincible(bool) override {}
-    void setCheatUnlimitedAmmo(bool) override {}
-    void setCheatUnlimitedPowerUp(bool) override {}
-    void setOnlineOptions() override {}
-    void revive() override {}
-    const kTransform& getLastSafePosition() const override { return safe; }
-    void recordCurrentPlaceAsSafe() override {}
-    bool wasInstiKilled() const override { return false; }
-    void updateBankBalance(std::int32_t) override {}
-    bool dead = false;
-    kTransform safe;
-};
+using tPlayerObject = atStandInPlayer<objtest::kTestThing>;
 
 TEST_F(PlayerControllerBase, OnlyALivingPlayersPadRumbles)
 {

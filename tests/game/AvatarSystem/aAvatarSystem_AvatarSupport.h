@@ -19,6 +19,8 @@
 #include "game/AvatarSystem/aAvatarSystem_ComputerAvatarController.h"
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/BodySystem/aBodySystem.h"
+#include "framework/QuerySystem/kQuerySystem.h"
+#include "tests/game/AttackSystem/aAttackSystem_TestPak.h"
 
 namespace avatartest
 {
@@ -121,6 +123,15 @@ public:
     }
     eDifficulty getDifficulty() const override { return difficulty; }
     eDifficulty difficulty = DIFFICULTY_NORMAL;
+    // The melee attacks' queries over the test world.
+    kSphereQuery* createSphereQuery() override
+    {
+        if (world)
+            queries.initialise(*world);
+        return queries.createSphereQuery();
+    }
+    void releaseSphereQuery(kSphereQuery& query) override { queries.releaseSphereQuery(query); }
+    kQuerySystem queries;
 };
 
 // Hides or restores a system singleton, to make a creation step fail.
@@ -232,6 +243,10 @@ protected:
         registerFactory_aTestAvatarArchetype();
         ASSERT_TRUE(aBodySystem::create(kString("aBodySystem"), heap));
         ASSERT_TRUE(aAttackSystem::create(kString("aAttackSystem"), heap));
+        aAttackSystem::get()->attachTextPak(&attackPak);
+        attackPak.add("ATTACK.ADF", "<ADF><Melee><Attacks><Attack name=\"swing\"><Range value=\"1\"/>"
+                                    "<Radius value=\"1\"/><Damage value=\"1\"/>"
+                                    "<Knockback duration=\"0\" speed=\"0\"/></Attack></Attacks></Melee></ADF>");
         ASSERT_TRUE(aAudioSystem::create(kString("aAudioSystem"), heap));
         avatarLevel.world = world;
         avatarLevel.manager = &manager;
@@ -372,6 +387,7 @@ protected:
     }
 
     tAvatarLevel avatarLevel;
+    attacktest::tLoadedPak attackPak;
     std::string initialiseError;
 };
 } // namespace avatartest

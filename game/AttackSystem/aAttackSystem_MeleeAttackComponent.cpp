@@ -95,13 +95,11 @@ void aMeleeAttackComponent::tick(float, float scale, const kTransform& strikeNod
     getObjectsInRange(strikeNode.getTranslate(), attackerFacing, kObjectMask(), candidates);
     ktArray<aMeleeAttackDamageQuery::tHitGameObject> hits;
     m_query.attack(working, attackerPosition, strikeNode, candidates, hits);
-    for (auto* hit = hits.begin(); hit != hits.end();)
-    {
-        if (isImmune(hit->object->getID()))
-            hit = hits.remove(hit);
-        else
-            ++hit;
-    }
+    ktArray<aMeleeAttackDamageQuery::tHitGameObject> kept;
+    for (const aMeleeAttackDamageQuery::tHitGameObject& hit : hits)
+        if (!isImmune(hit.object->getID()))
+            kept.add(hit);
+    hits = kept;
     struck = !hits.isEmpty();
 
     kGameObjectManager& manager = m_level->getGameObjectManager();

@@ -122,12 +122,12 @@ void aMeleeAttackDamageQuery::debugUpdate(float seconds)
 {
     if (!s_drawAttackSphereEchoes)
         return;
-    for (tDebugAttackSphereEcho* echo = m_echoes.begin(); echo != m_echoes.end();)
+    ktArray<tDebugAttackSphereEcho> living;
+    for (tDebugAttackSphereEcho& echo : m_echoes)
     {
-        echo->life -= seconds;
-        if (echo->life < 0.000001f)
-            echo = m_echoes.remove(echo);
-        else
-            ++echo;
+        echo.life -= seconds;
+        if (echo.life >= 0.000001f)
+            living.add(echo);
     }
+    m_echoes = living;
 }

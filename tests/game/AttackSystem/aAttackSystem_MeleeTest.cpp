@@ -64,6 +64,8 @@ public:
     bool processMessage(const kToken& message, const kMessageVariantArray& args) override
     {
         received.push_back(tReceived{message.str(), args});
+        if (message == kToken("message_hit") && args.getCount() == 5)
+            health -= args[3].get<float>();
         return true;
     }
     std::vector<std::string> names() const
@@ -75,6 +77,7 @@ public:
     }
 
     bool hasBody = false;
+    float health = 10.0f;
     std::map<const kCollisionInstance*, std::string> parts;
     std::vector<tReceived> received;
 };
@@ -163,13 +166,15 @@ protected:
     {
         return flat.sphere(at, radius, mask(type), static_cast<kABCCollisionListener*>(target(name)));
     }
-    aMeleeAttackComponent& component()
+    // A component of the fighter with that id, immune to its own hits.
+    aMeleeAttackComponent& component(std::int32_t ownerId = 1)
     {
         kString why;
         aMeleeAttackComponent* made = aAttackSystem::get()->createMeleeAttackComponent(handle, meleeLevel, why);
         EXPECT_NE(made, nullptr) << why.c_str();
         components.push_back(made);
-        made->grantImmunity(1);
+        if (made)
+            made->grantImmunity(ownerId);
         return *made;
     }
     // One step of A's attack with its strike node at the origin + 5 up.
@@ -386,5 +391,46 @@ TEST_F(MeleeTest, InitialisationFailuresSayWhich)
         EXPECT_EQ(aAttackSystem::get()->createMeleeAttackComponent(handle, bare, why), nullptr);
         EXPECT_STREQ(why.c_str(), c.message);
     }
+}
+// Two fighters face each other 8 apart and strike every frame (victims
+// cleared before each strike) until one has no health left: A deals 6 (its
+// "double" multiplier on), B 3. Frame 1: B 10 -> 4, A 10 -> 7; frame 2: B
+// falls and strikes no more.
+TEST_F(MeleeTest, TwoFightersStrikeUntilOneFalls)
+{
+    kMeleeTarget& a = *target("A");
+    kMeleeTarget& b = *target("B");
+    body("A", kVectorF3(0.0f, 0.0f, 5.0f));
+    body("B", kVectorF3(0.0f, -8.0f, 5.0f));
+    struct tFighter
+    {
+        kMeleeTarget* self;
+        aMeleeAttackComponent* melee;
+        kVectorF3 position;
+        float facingDegrees;
+    };
+    tFighter fighters[] = {{&a, &component(), kVectorF3(0.0f, 0.0f, 5.0f), 0.0f},
+                           {&b, &component(2), kVectorF3(0.0f, -8.0f, 5.0f), 180.0f}};
+    fighters[0].melee->setMultiplierStatus(kToken("double"), true);
+    int frames = 0;
+    while (a.health > 0.0f && b.health > 0.0f && frames < 10)
+    {
+        ++frames;
+        for (tFighter& f : fighters)
+        {
+            if (f.self->health <= 0.0f)
+                continue;
+            f.melee->clearVictims();
+            f.melee->startAttacking(kToken("swing"));
+            bool struck = false;
+            aDamageMask damageMask;
+            f.melee->tick(0.1f, 1.0f, node(f.position, f.facingDegrees), f.position, kVectorF3(),
+                          f.self->getID(), struck, damageMask);
+            EXPECT_TRUE(struck) << f.self->getName().str() << " frame " << frames;
+        }
+    }
+    EXPECT_EQ(frames, 2);
+    EXPECT_FLOAT_EQ(b.health, -2.0f);
+    EXPECT_FLOAT_EQ(a.health, 7.0f);
 }
 } // namespace

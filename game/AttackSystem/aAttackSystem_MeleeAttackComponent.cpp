@@ -78,9 +78,9 @@ void aMeleeAttackComponent::getObjectsInRange(const kVectorF3& position, const k
                           m_current->getImmuneMask().toMask() | extraImmune.toMask(), out);
 }
 
-void aMeleeAttackComponent::tick(float, float scale, const kTransform& strikeNode, const kVectorF3& attackerPosition,
-                                 const kVectorF3& attackerFacing, std::int32_t attackerId, bool& struck,
-                                 aDamageMask& damageMask)
+void aMeleeAttackComponent::tick(float, float scale, const kTransform& strikeNode,
+                                 const kVectorF3& attackerPosition, const kVectorF3& attackerFacing,
+                                 std::int32_t attackerId, bool& struck, aDamageMask& damageMask)
 {
     struck = false;
     damageMask = aDamageMask();

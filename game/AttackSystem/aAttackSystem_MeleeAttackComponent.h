@@ -69,13 +69,19 @@ public:
     virtual void debugUpdate(float seconds) { m_query.debugUpdate(seconds); }
     // The melee step; struck tells whether it hit anything this frame,
     // damageMask is the working attack's damage mask.
-    virtual void tick(float seconds, float scale, const kTransform& strikeNode, const kVectorF3& attackerPosition,
-                      const kVectorF3& attackerFacing, std::int32_t attackerId, bool& struck,
-                      aDamageMask& damageMask);
+    virtual void tick(float seconds, float scale, const kTransform& strikeNode,
+                      const kVectorF3& attackerPosition, const kVectorF3& attackerFacing,
+                      std::int32_t attackerId, bool& struck, aDamageMask& damageMask);
     // The objects the current attack may reach from position; out is left
     // alone without a current attack.
     void getObjectsInRange(const kVectorF3& position, const kVectorF3& facing, const kObjectMask& extraImmune,
                            kGameObjectSelection& out) const;
+
+    // Whether every component's damage query keeps its hit-sphere echoes.
+    static void DEBUGshouldDrawAttackSphereEchoes(bool draw)
+    {
+        aMeleeAttackDamageQuery::setDrawAttackSphereEchoes(draw);
+    }
 
     bool isImmune(std::int32_t objectId) const { return m_immune.exists(objectId); }
     const aMeleeAttackData* getCurrentAttack() const { return m_current; }

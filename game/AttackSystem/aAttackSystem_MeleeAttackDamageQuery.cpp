@@ -50,7 +50,8 @@ void aMeleeAttackDamageQuery::createSlerpedAttackSpheres(const aMeleeAttackData&
     const float step = arc > 0.0f ? 0.75f * data.getRadius() / arc : 0.0f;
     // One sphere: the first sweep, a small turn, an opposite swing (no
     // plane to turn in), or a radius or range that gives no usable step.
-    if (m_firstSweep || 1.0f - d <= 0.05f || sinTheta < MIN_SIN_ANGLE || !(step > 0.0f) || !std::isfinite(step))
+    if (m_firstSweep || 1.0f - d <= 0.05f || sinTheta < MIN_SIN_ANGLE || !(step > 0.0f) ||
+        !std::isfinite(step))
     {
         createAttackSphere(data, attackerPosition, tip, candidates, hits);
     }
@@ -73,8 +74,9 @@ void aMeleeAttackDamageQuery::createSlerpedAttackSpheres(const aMeleeAttackData&
     m_previousSwing = current;
 }
 
-void aMeleeAttackDamageQuery::createAttackSphere(const aMeleeAttackData& data, const kVectorF3& attackerPosition,
-                                                 const kVectorF3& centre, const kGameObjectSelection& candidates,
+void aMeleeAttackDamageQuery::createAttackSphere(const aMeleeAttackData& data,
+                                                 const kVectorF3& attackerPosition, const kVectorF3& centre,
+                                                 const kGameObjectSelection& candidates,
                                                  ktArray<tHitGameObject>& hits)
 {
     const float radius = data.getRadius();
@@ -96,9 +98,9 @@ void aMeleeAttackDamageQuery::createAttackSphere(const aMeleeAttackData& data, c
                 const kVectorF3 toInstance = instance->getTransform().getTranslate() - attackerPosition;
                 const float distance = toInstance.length();
                 kRaycastData ray;
-                if (distance > 0.0f && m_collision->raycast(attackerPosition, toInstance * (1.0f / distance),
-                                                            distance, m_sightInclude, m_sightExclude, listener,
-                                                            ray))
+                if (distance > 0.0f &&
+                    m_collision->raycast(attackerPosition, toInstance * (1.0f / distance), distance,
+                                         m_sightInclude, m_sightExclude, listener, ray))
                     continue;
             }
             tHitGameObject hit;

@@ -31,9 +31,10 @@ void omittedElement(const tRecordName& record, const char* description, const ch
 
 void badAttribute(const tRecordName& record, const char* attribute, const char* element, kString& error)
 {
-    error.printf("Melee %s number %u omitted the attribute named %s from the tag named %s, or the value in the "
-                 "attribute was not valid",
-                 record.kind, static_cast<unsigned>(record.number), attribute, element);
+    error.printf(
+        "Melee %s number %u omitted the attribute named %s from the tag named %s, or the value in the "
+        "attribute was not valid",
+        record.kind, static_cast<unsigned>(record.number), attribute, element);
 }
 
 // One float attribute of the first child of that name; a missing child is
@@ -57,8 +58,8 @@ bool readFloat(const kXmlElement& parent, const char* element, const char* attri
     return true;
 }
 
-bool readKnockback(const kXmlElement& parent, bool optional, const tRecordName& record, const char* description,
-                   float& duration, float& speed, kString& error)
+bool readKnockback(const kXmlElement& parent, bool optional, const tRecordName& record,
+                   const char* description, float& duration, float& speed, kString& error)
 {
     const kXmlElement* child = firstChild(parent, "Knockback");
     if (!child)
@@ -104,8 +105,8 @@ bool readTypeList(const kXmlElement* list, const char* element, const tRecordNam
 } // namespace
 
 void aMeleeAttackMultiplier::create(const kToken& name, float range, float radius, float damage,
-                                    float knockbackDuration, float knockbackSpeed, const aDamageMask& damageMask,
-                                    bool active)
+                                    float knockbackDuration, float knockbackSpeed,
+                                    const aDamageMask& damageMask, bool active)
 {
     aMeleeAttackMultiplierWithState state;
     state.range = range;
@@ -155,7 +156,8 @@ bool aMeleeAttackFoundation::loadFromFile(const kiTextPak& pak, const kTokenPath
     kString text;
     if (!pak.getFile(path, text) || text.isEmpty())
     {
-        error = kString("ERROR: Unable to find the file ") + name + " in the attack textPak for reading of attack data";
+        error = kString("ERROR: Unable to find the file ") + name +
+                " in the attack textPak for reading of attack data";
         return false;
     }
     kXmlDocument document;
@@ -246,15 +248,18 @@ bool aMeleeAttackFoundation::readXmlAttack(const kXmlElement& element, kString& 
     float speed = data.getKnockbackSpeed();
     if (!readFloat(element, "Range", "value", optional, record, "its range", range, error) ||
         !readFloat(element, "Radius", "value", optional, record, "its radius", radius, error) ||
-        !readFloat(element, "Damage", "value", optional, record, "the amount of damage it causes", damage, error) ||
-        !readKnockback(element, optional, record, "the amount of knockback it causes", duration, speed, error))
+        !readFloat(element, "Damage", "value", optional, record, "the amount of damage it causes", damage,
+                   error) ||
+        !readKnockback(element, optional, record, "the amount of knockback it causes", duration, speed,
+                       error))
         return false;
     // A sphere of no size sweeps an arc in steps of no length.
     if (!(radius > 0.0f))
     {
-        error.printf("Melee attack number %u has a radius of zero or less. Please give it a positive value in "
-                     "the Radius tag.",
-                     static_cast<unsigned>(record.number));
+        error.printf(
+            "Melee attack number %u has a radius of zero or less. Please give it a positive value in "
+            "the Radius tag.",
+            static_cast<unsigned>(record.number));
         return false;
     }
     data.setRange(range);
@@ -268,7 +273,8 @@ bool aMeleeAttackFoundation::readXmlAttack(const kXmlElement& element, kString& 
     const kXmlElement* lists = element.FirstChildElement("Targets");
     if (!readTypeList<kObjectMask>(lists, "Vulnerable", record, targets, error) ||
         !readTypeList<kObjectMask>(lists, "Immune", record, immune, error) ||
-        !readTypeList<aDamageMask>(element.FirstChildElement("DamageTypes"), "Type", record, damageTypes, error))
+        !readTypeList<aDamageMask>(element.FirstChildElement("DamageTypes"), "Type", record, damageTypes,
+                                   error))
         return false;
     data.setTargetMask(kObjectMask(targets));
     data.setImmuneMask(kObjectMask(immune));
@@ -318,7 +324,8 @@ bool aMeleeAttackFoundation::readXmlMultiplier(const kXmlElement& element, kStri
         !readKnockback(element, false, record, "the knockback modification", duration, speed, error))
         return false;
     kMask damageTypes = 0;
-    if (!readTypeList<aDamageMask>(element.FirstChildElement("DamageTypes"), "Type", record, damageTypes, error))
+    if (!readTypeList<aDamageMask>(element.FirstChildElement("DamageTypes"), "Type", record, damageTypes,
+                                   error))
         return false;
     const kXmlElement* activeElement = element.FirstChildElement("Active");
     if (!activeElement)

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const char* const names[] = {"A.ADF", "B.ADF", "C.ADF"};
     attacktest::tLoadedPak pak;
-    fuzzSplitFiles(data, size, 3, [&](std::size_t i, const kString& file) { pak.add(names[i], file.c_str()); });
+    fuzzSplitFiles(data, size, 3,
+                   [&](std::size_t i, const kString& file) { pak.add(names[i], file.c_str()); });
     if (!aAttackSystem::get() &&
         !aAttackSystem::create(kString("aAttackSystem"), *kMemorySystem::get().getDefaultHeap()))
         return 0;

@@ -36,7 +36,8 @@ std::string multiplier(const char* name, float damage, const char* active, float
            "\"/><Knockback duration=\"" + std::to_string(duration) + "\" speed=\"" + std::to_string(speed) +
            "\"/><Active value=\"" + active + "\"/></Multiplier>";
 }
-std::string file(const std::string& attacks, const std::string& multipliers = "", const std::string& inherit = "")
+std::string file(const std::string& attacks, const std::string& multipliers = "",
+                 const std::string& inherit = "")
 {
     return "<ADF>" + inherit + "<Melee><Attacks>" + attacks + "</Attacks><Multipliers>" + multipliers +
            "</Multipliers></Melee></ADF>";
@@ -83,7 +84,8 @@ TEST_F(AttackDataTest, CopiesAndModifiesStartFromTheBaseAndListsOnlyAdd)
              "<Attack name=\"punch\" modifies=\"punch\"><Knockback duration=\"0.5\" speed=\"8\"/></Attack>"
              "<Attack name=\"kick\" copies=\"punch\"><Damage value=\"5\"/>"
              "<Targets><Vulnerable type=\"PlayerWhackable\"/></Targets></Attack>"
-             "<Attack name=\"other\" modifies=\"punch\"><DamageTypes><Type type=\"Fire\"/></DamageTypes></Attack>"));
+             "<Attack name=\"other\" modifies=\"punch\"><DamageTypes><Type "
+             "type=\"Fire\"/></DamageTypes></Attack>"));
     const aMeleeAttackFoundation& foundation = load("A.ADF");
     EXPECT_EQ(foundation.getAttacks().getCount(), 2u); // modifies never adds "other"
     EXPECT_EQ(foundation.getAttackData(kToken("other")), nullptr);
@@ -122,9 +124,11 @@ TEST_F(AttackDataTest, AMissingBaseMakesEveryElementMandatory)
     EXPECT_EQ(failure("BAD.ADF"), "Melee attack number 3 omitted its range. Please specify it with the value "
                                   "attribute in the Range tag. File: BAD.ADF.");
     // A plain attack gets the defaults of nothing: each element is needed.
-    add("K.ADF", file("<Attack name=\"k\"><Range value=\"1\"/><Radius value=\"1\"/><Damage value=\"1\"/></Attack>"));
-    EXPECT_EQ(failure("K.ADF"), "Melee attack number 1 omitted the amount of knockback it causes. Please specify "
-                                "it with the value attribute in the Knockback tag. File: K.ADF.");
+    add("K.ADF",
+        file("<Attack name=\"k\"><Range value=\"1\"/><Radius value=\"1\"/><Damage value=\"1\"/></Attack>"));
+    EXPECT_EQ(failure("K.ADF"),
+              "Melee attack number 1 omitted the amount of knockback it causes. Please specify "
+              "it with the value attribute in the Knockback tag. File: K.ADF.");
     add("V.ADF", file("<Attack name=\"k\"><Range/></Attack>"));
     EXPECT_EQ(failure("V.ADF"), "Melee attack number 1 omitted the attribute named value from the tag named "
                                 "Range, or the value in the attribute was not valid File: V.ADF.");
@@ -139,8 +143,8 @@ TEST_F(AttackDataTest, ARadiusOfZeroOrLessIsRefused)
     {
         attacktest::tLoadedPak one;
         system().attachTextPak(&one);
-        one.add("R.ADF", file(attack("a", 1, 1, 1) + "<Attack name=\"b\" copies=\"a\"><Radius value=\"" + radius +
-                                  "\"/></Attack>")
+        one.add("R.ADF", file(attack("a", 1, 1, 1) + "<Attack name=\"b\" copies=\"a\"><Radius value=\"" +
+                              radius + "\"/></Attack>")
                              .c_str());
         EXPECT_EQ(failure("R.ADF"), "Melee attack number 2 has a radius of zero or less. Please give it a "
                                     "positive value in the Radius tag. File: R.ADF.")
@@ -173,7 +177,8 @@ TEST_F(AttackDataTest, SelfAndMutualInheritanceLoadOnce)
 {
     add("S.ADF", file(attack("s", 1, 1, 1), "", "<Inherit><File value=\"S.ADF\"/></Inherit>"));
     add("M1.ADF", file(attack("m1", 1, 1, 1), "", "<Inherit><File value=\"M2.ADF\"/></Inherit>"));
-    add("M2.ADF", file(attack("m2", 1, 1, 1), "", "<Inherit><File value=\"M1.ADF\"/><File value=\"M2.ADF\"/></Inherit>"));
+    add("M2.ADF", file(attack("m2", 1, 1, 1), "",
+                       "<Inherit><File value=\"M1.ADF\"/><File value=\"M2.ADF\"/></Inherit>"));
     EXPECT_EQ(load("S.ADF").getAttacks().getCount(), 1u);
     const aMeleeAttackFoundation& mutual = load("M1.ADF");
     EXPECT_EQ(mutual.getAttacks().getCount(), 2u);
@@ -190,25 +195,29 @@ TEST_F(AttackDataTest, MultiplierMessages)
     const tCase cases[] = {
         {"<Name value=\"m\"/><Range value=\"1\"/><Radius value=\"1\"/><Damage value=\"1\"/>"
          "<Knockback duration=\"0\" speed=\"0\"/><Active value=\"yes\"/>",
-         "Melee multiplier number 2 omitted the attribute named value from the tag named Active, or the value in "
+         "Melee multiplier number 2 omitted the attribute named value from the tag named Active, or the "
+         "value in "
          "the attribute was not valid File: M.ADF."},
         {"<Name value=\"m\"/><Range value=\"1\"/><Radius value=\"1\"/><Damage value=\"1\"/>"
          "<Knockback duration=\"0\" speed=\"0\"/>",
-         "Melee multiplier number 2 omitted whether its initially active or not. Please specify it with the value "
+         "Melee multiplier number 2 omitted whether its initially active or not. Please specify it with the "
+         "value "
          "attribute in the Active tag. File: M.ADF."},
-        {"<Range value=\"1\"/>",
-         "Melee multiplier number 2 omitted its name. Please specify it with the value attribute in the Name tag. "
-         "File: M.ADF."},
+        {"<Range value=\"1\"/>", "Melee multiplier number 2 omitted its name. Please specify it with the "
+                                 "value attribute in the Name tag. "
+                                 "File: M.ADF."},
         {"<Name value=\"m\"/><Range value=\"1\"/><Radius value=\"1\"/><Damage value=\"1\"/>"
          "<Knockback duration=\"0\"/><Active value=\"1\"/>",
-         "Melee multiplier number 2 omitted the attribute named speed from the tag named Knockback, or the value "
+         "Melee multiplier number 2 omitted the attribute named speed from the tag named Knockback, or the "
+         "value "
          "in the attribute was not valid File: M.ADF."},
     };
     for (const tCase& c : cases)
     {
         attacktest::tLoadedPak one;
         system().attachTextPak(&one);
-        one.add("M.ADF", file("", multiplier("first", 1, "true") + "<Multiplier>" + c.body + "</Multiplier>").c_str());
+        one.add("M.ADF",
+                file("", multiplier("first", 1, "true") + "<Multiplier>" + c.body + "</Multiplier>").c_str());
         EXPECT_EQ(failure("M.ADF"), c.message);
     }
 }
@@ -218,7 +227,8 @@ TEST_F(AttackDataTest, FilesThatCannotBeReadSayWhichAndWhere)
     add("BROKEN.ADF", "<ADF>\n<Melee>\n<Attacks>\n</Melee>\n");
     add("EMPTYROOT.ADF", "<!-- nothing -->");
     const std::string broken = failure("BROKEN.ADF");
-    EXPECT_EQ(broken.rfind("ERROR: Unable to load the file BROKEN.ADF for reading of attack data", 0), 0u) << broken;
+    EXPECT_EQ(broken.rfind("ERROR: Unable to load the file BROKEN.ADF for reading of attack data", 0), 0u)
+        << broken;
     EXPECT_NE(broken.find("BROKEN.ADF:"), std::string::npos) << broken; // the parser's file:line
     EXPECT_EQ(failure("NONE.ADF"),
               "ERROR: Unable to find the file NONE.ADF in the attack textPak for reading of attack data");
@@ -253,9 +263,9 @@ TEST_F(AttackDataTest, FoundationsAreSharedAndCounted)
 
 TEST_F(AttackDataTest, MultipliersSwitchPerCopyMultiplyAndTheLastKnockbackWins)
 {
-    add("A.ADF", file(attack("a", 10, 4, 6),
-                      multiplier("b", 1.5f, "true", 1.0f, 2.0f) + multiplier("a", 2, "True", 3.0f, 4.0f) +
-                          multiplier("c", 100, "false", 9.0f, 9.0f)));
+    add("A.ADF", file(attack("a", 10, 4, 6), multiplier("b", 1.5f, "true", 1.0f, 2.0f) +
+                                                 multiplier("a", 2, "True", 3.0f, 4.0f) +
+                                                 multiplier("c", 100, "false", 9.0f, 9.0f)));
     const aMeleeAttackFoundation& foundation = load("A.ADF");
     const aMeleeAttackData& data = *foundation.getAttackData(kToken("a"));
     aMeleeAttackMultiplier* one = foundation.createMultiplier();

@@ -50,7 +50,8 @@ public:
             return interfaceOffset<aiBodyComponentOwner>(this);
         return -1;
     }
-    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*, const kContactData&) override
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
+                   const kContactData&) override
     {
     }
     bool getBodyPartName(const kCollisionInstance* instance, kToken& name) const override
@@ -170,7 +171,8 @@ protected:
     aMeleeAttackComponent& component(std::int32_t ownerId = 1)
     {
         kString why;
-        aMeleeAttackComponent* made = aAttackSystem::get()->createMeleeAttackComponent(handle, meleeLevel, why);
+        aMeleeAttackComponent* made =
+            aAttackSystem::get()->createMeleeAttackComponent(handle, meleeLevel, why);
         EXPECT_NE(made, nullptr) << why.c_str();
         components.push_back(made);
         if (made)
@@ -257,7 +259,8 @@ TEST_F(MeleeTest, WallsBlockUnlessMeleeCanPassThrough)
     EXPECT_FALSE(step(melee, 0.0f));
     EXPECT_TRUE(target("B")->received.empty());
 
-    flat.box(kVectorF3(0.0f, -5.0f, 5.0f), kVectorF3(3.0f, 0.2f, 3.0f), mask("Wall") | mask("CanMeleeThrough"));
+    flat.box(kVectorF3(0.0f, -5.0f, 5.0f), kVectorF3(3.0f, 0.2f, 3.0f),
+             mask("Wall") | mask("CanMeleeThrough"));
     wall.submitDeactivationTransaction();
     flat.commit();
     melee.clearVictims();
@@ -362,8 +365,8 @@ TEST_F(MeleeTest, AGoneAttackerGetsNoShake)
     bool struck = false;
     aDamageMask damageMask;
     // Attacker id 99 names no object.
-    melee.tick(0.1f, 1.0f, node(kVectorF3(0.0f, 0.0f, 5.0f), 0.0f), kVectorF3(0.0f, 0.0f, 5.0f),
-               kVectorF3(), 99, struck, damageMask);
+    melee.tick(0.1f, 1.0f, node(kVectorF3(0.0f, 0.0f, 5.0f), 0.0f), kVectorF3(0.0f, 0.0f, 5.0f), kVectorF3(),
+               99, struck, damageMask);
     EXPECT_TRUE(struck);
     EXPECT_EQ(target("B")->names(), (std::vector<std::string>{"message_hit"}));
     EXPECT_TRUE(target("A")->received.empty());

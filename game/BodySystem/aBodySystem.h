@@ -1,11 +1,14 @@
 #pragma once
-// aBodySystem: the body data of the game objects, read from a text pak in
-// the folder the boot file names, and the body components made from it.
-// Limitations: the system owns its text pak (BDF_PAK.PAK), which a level
-// loads with its other paks; the records in it are read when the combat
-// objects come, so every foundation is the one-part default of aBodyComponentFoundation.
+// aBodySystem: the body data files (XML, extension "BDF") of the game
+// objects, read from a text pak in the folder the boot file names. Each file
+// path is read once into a shared, counted foundation; a file may inherit
+// from a parent file (read first, into the same foundation) and change or
+// add parts. The system also makes and destroys the body components.
+// A second owner of a cached path shares the first owner's spheres: its
+// scale and object mask are not used (a differing one is logged).
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "game/GameEngine/aGameEngine_PakFolderSystem.h"
 
@@ -15,13 +18,41 @@ class aBodySystem : public atPakFolderSystem<aBodySystem>
 {
 public:
     static constexpr const char* PAK_EXTENSION = "BDF";
+    static constexpr const char* BODY_DATA_FILE_EXTENSION = "BDF";
+    static constexpr std::int32_t CACHE_RESERVE = 128;
 
-    aBodyComponentFoundation* createBodyComponentFoundation(const kTokenPath& path, kWorld& world,
-                                                            const kObjectMask& mask, float scaling,
-                                                            kString& error);
+    struct tBodyFoundationReference
+    {
+        long count = 0;
+        aBodyComponentFoundation* foundation = nullptr;
+    };
+
+    aBodySystem();
+    ~aBodySystem() override;
+
+    // The shared foundation of the file at path, read on first use; null
+    // with the reason in error.
+    const aBodyComponentFoundation* createBodyComponentFoundation(const kTokenPath& path, kWorld& world,
+                                                                  const kObjectMask& mask, float scaling,
+                                                                  kString& error);
+    // One reference less; the last destroys the foundation. A foundation
+    // the cache does not hold is ignored.
     void releaseBodyComponentFoundation(const aBodyComponentFoundation& foundation);
-    aBodyComponent* createBodyComponent(const aBodyComponentFoundation& foundation,
-                                        const kTransform& transform, aiBodyComponentOwner& owner,
-                                        kString& error);
+    aBodyComponent* createBodyComponent(const aBodyComponentFoundation& foundation, const kTransform& transform,
+                                        aiBodyComponentOwner& owner, kString& error);
     void releaseBodyComponent(aBodyComponent& component);
+    // Reads the file and, first, its parents into foundation.
+    bool loadBodyFoundationFromFile(const kTokenPath& path, aBodyComponentFoundation& foundation,
+                                    const kObjectMask& mask, kString& error);
+
+    // The reference count of the cached path; 0 when not cached.
+    long getReferenceCount(const kTokenPath& path) const;
+    std::int32_t getCachedCount() const { return m_cache.getCount(); }
+
+private:
+    bool loadFile(const kTokenPath& path, aBodyComponentFoundation& foundation, const kObjectMask& mask,
+                  ktArray<kTokenPath>& chain, kString& error);
+    void clearCache();
+
+    ktArrayMap<kTokenPath, tBodyFoundationReference> m_cache;
 };

@@ -259,7 +259,11 @@ public:
         log.push_back("debugLine " + number(from.x) + " " + number(from.y) + " " + number(from.z) + " " +
                       number(to.x) + " " + number(to.y) + " " + number(to.z));
     }
-    void debugSphere(const kVectorF3&, float, const kColour&) override {}
+    void debugSphere(const kVectorF3& centre, float radius, const kColour& colour) override
+    {
+        log.push_back("debugSphere " + number(centre.x) + " " + number(centre.y) + " " + number(centre.z) + " " +
+                      number(radius) + " alpha " + number(colour.a));
+    }
     void debugBox(const kVectorF3&, float, const kQuatF4&, const kColour&) override {}
     void debugRectangle(const kVectorF3&, const kVectorF3&, const kQuatF4&, const kColour&) override {}
     void debugDisc(const kVectorF3&, float, float, const kQuatF4&, const kColour&) override {}

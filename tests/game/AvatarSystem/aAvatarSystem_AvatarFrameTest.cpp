@@ -47,8 +47,7 @@ protected:
     {
         AvatarFixture::SetUp();
         tSolidArchetype::registerCreate();
-        collision = new kCollisionComponent(*world);
-        world->addWorldComponent(collision);
+        collision = bodyCollision;
     }
     // Hero (weight 10), Twin (10), Heavy (20), Light (5), two moving solids
     // and a wall; the hero lists wall and moving-solid contacts.
@@ -269,6 +268,8 @@ TEST_F(AvatarFrame, WithoutAnActiveActorTheBodyPartsTakeTheAvatarsPlace)
     ASSERT_FALSE(hero->getVisuals().getActor()->isActive());
     const kTransform placed(kVectorF3(3, 4, 5), 1.0f, kQuatF4(0, 0, 0, 1));
     hero->onFinalizeTransform(placed);
+    // The part's sphere moves when the world applies its requests.
+    world->flushSceneDatabase();
     kTransform part;
     ASSERT_TRUE(hero->getBodyComponent()->getBodyPartTransform(0, part));
     EXPECT_EQ(part, placed);

@@ -21,6 +21,9 @@
 #include "game/BodySystem/aBodySystem.h"
 #include "framework/QuerySystem/kQuerySystem.h"
 #include "tests/game/AttackSystem/aAttackSystem_TestPak.h"
+#include "tests/support/aTestSupport_BodyPak.h"
+#include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
 
 namespace avatartest
 {
@@ -176,6 +179,7 @@ inline std::string avatarDDF(const std::map<std::string, std::string>& replace =
                           "float switchToGroundedChangeTimeThreshold = 0.1;",
                           "string[] additionalSlideBackOnDeathMask = {};",
                           "string[] doesNotCauseInvincibilityMask = {};",
+                          "string[] damageResistances = {};",
                           "float easyHealthMultiplier = 0.5;",
                           "float hardHealthMultiplier = 2.0;",
                           "float easyAnimSpeedMultiplier = 0.75;",
@@ -233,6 +237,14 @@ inline std::string avatarDDF(const std::map<std::string, std::string>& replace =
 
 class AvatarFixture : public avvistest::VisualsFixture
 {
+public:
+    // The avatars' body: one part on no bone.
+    static constexpr float BODY_RADIUS = 1.0f;
+    static constexpr const char* BODY_FILE = "<BodyData><BodyParts><BodyPart type=\"Primary\">"
+                                             "<Name value=\"BODY\"/><AttachmentBone value=\"NONE\"/>"
+                                             "<Radius value=\"1.0\"/></BodyPart></BodyParts></BodyData>";
+    kCollisionComponent* bodyCollision = nullptr;
+
 protected:
     void SetUp() override
     {
@@ -241,7 +253,12 @@ protected:
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
         registerFactory_aAvatarArchetype();
         registerFactory_aTestAvatarArchetype();
+        // The hurt spheres live in the world's collision component.
+        ASSERT_TRUE(kCollisionSystem::create(kString("kCollisionSystem"), heap));
+        bodyCollision = new kCollisionComponent(*world);
+        world->addWorldComponent(bodyCollision);
         ASSERT_TRUE(aBodySystem::create(kString("aBodySystem"), heap));
+        ASSERT_TRUE(loadBodyFiles(*aBodySystem::get(), {{"BODY.BDF", BODY_FILE}}));
         ASSERT_TRUE(aAttackSystem::create(kString("aAttackSystem"), heap));
         aAttackSystem::get()->attachTextPak(&attackPak);
         attackPak.add("ATTACK.ADF", "<ADF><Melee><Attacks><Attack name=\"swing\"><Range value=\"1\"/>"
@@ -259,6 +276,7 @@ protected:
         aAttackSystem::destroy();
         aBodySystem::destroy();
         VisualsFixture::TearDown();
+        kCollisionSystem::destroy();
     }
 
     // The avatars' state machine: one state, the variables the avatar and

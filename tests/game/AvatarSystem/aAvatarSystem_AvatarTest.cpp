@@ -34,7 +34,7 @@ TEST_F(Avatar, CreationBuildsEveryPartAndResets)
     // The body's sphere: the primary part's radius and the type's offset and
     // hover height; gravity waits for the first activation.
     kDynamicsBody& body = *hero->getBody();
-    EXPECT_FLOAT_EQ(body.m_sphereRadius, aBodyComponentFoundation::DEFAULT_RADIUS);
+    EXPECT_FLOAT_EQ(body.m_sphereRadius, BODY_RADIUS);
     EXPECT_FLOAT_EQ(body.m_sphereOffset, 0.25f);
     EXPECT_FLOAT_EQ(body.m_groundHeight, 0.5f);
     EXPECT_EQ(body.m_sweepIterations, 3);

@@ -1,5 +1,5 @@
 // 50 attackers swinging a quarter turn a frame among 300 objects (one hurt
-// sphere each, on a 20 x 15 grid 10 apart): each attacker's melee component
+// sphere each, on a 20 x 15 grid 10 or 30 apart): each attacker's melee component
 // step, which first picks the objects near its strike node, against the
 // same sweeps tested against every hurt sphere of the level with no
 // picking. Both halves run interleaved in one benchmark; the counter
@@ -67,9 +67,13 @@ public:
     kQuerySystem queries;
 };
 
+// The grid's spacing, the benchmark's argument: at 10 the picking sphere
+// (radius 60) holds about a third of the level, at 30 a few objects.
+float g_spacing = 10.0f;
+
 kVectorF3 place(int i)
 {
-    return kVectorF3(static_cast<float>(i % 20) * 10.0f, static_cast<float>(i / 20) * 10.0f, 5.0f);
+    return kVectorF3(static_cast<float>(i % 20) * g_spacing, static_cast<float>(i / 20) * g_spacing, 5.0f);
 }
 
 class tArena : public objtest::ObjectFixture
@@ -107,7 +111,7 @@ public:
         // The unpicked half tests every hurt sphere of the level.
         kSphereQuery* all = meleeLevel.queries.createSphereQuery();
         all->initialise(1000.0f, flattest::mask("Avatar"), 0, 0.0f, 0.0f);
-        all->select(kVectorF3(100.0f, 70.0f, 5.0f), 1000.0f, flattest::mask("Avatar"), 0, everything);
+        all->select(kVectorF3(10.0f * g_spacing, 7.0f * g_spacing, 5.0f), 1000.0f, flattest::mask("Avatar"), 0, everything);
         meleeLevel.queries.releaseSphereQuery(*all);
         for (int i = 0; i < ATTACKERS; ++i)
         {
@@ -184,6 +188,7 @@ double seconds(void (tArena::*fn)(), tArena& arena)
 
 void BM_MeleeSwings(benchmark::State& state)
 {
+    g_spacing = static_cast<float>(state.range(0));
     tArena arena;
     arena.up();
     double pickedTime = 0.0, unpickedTime = 0.0;
@@ -199,6 +204,6 @@ void BM_MeleeSwings(benchmark::State& state)
     state.counters["ratio"] = unpickedTime > 0.0 ? pickedTime / unpickedTime : 0.0;
     arena.down();
 }
-BENCHMARK(BM_MeleeSwings)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_MeleeSwings)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(400);
 } // namespace
 BENCHMARK_MAIN();

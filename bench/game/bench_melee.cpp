@@ -111,7 +111,8 @@ public:
         // The unpicked half tests every hurt sphere of the level.
         kSphereQuery* all = meleeLevel.queries.createSphereQuery();
         all->initialise(1000.0f, flattest::mask("Avatar"), 0, 0.0f, 0.0f);
-        all->select(kVectorF3(10.0f * g_spacing, 7.0f * g_spacing, 5.0f), 1000.0f, flattest::mask("Avatar"), 0, everything);
+        all->select(kVectorF3(10.0f * g_spacing, 7.0f * g_spacing, 5.0f), 1000.0f, flattest::mask("Avatar"),
+                    0, everything);
         meleeLevel.queries.releaseSphereQuery(*all);
         for (int i = 0; i < ATTACKERS; ++i)
         {

@@ -263,7 +263,13 @@ protected:
         aAttackSystem::get()->attachTextPak(&attackPak);
         attackPak.add("ATTACK.ADF", "<ADF><Melee><Attacks><Attack name=\"swing\"><Range value=\"1\"/>"
                                     "<Radius value=\"1\"/><Damage value=\"1\"/>"
-                                    "<Knockback duration=\"0\" speed=\"0\"/></Attack></Attacks></Melee></ADF>");
+                                    "<Knockback duration=\"0\" speed=\"0\"/></Attack>"
+                                    "<Attack name=\"strike\"><Range value=\"2\"/><Radius value=\"1\"/>"
+                                    "<Damage value=\"30\"/><Knockback duration=\"0\" speed=\"0\"/>"
+                                    "<Targets><Vulnerable type=\"Avatar\"/></Targets>"
+                                    "<DamageTypes><Type type=\"Blunt\"/></DamageTypes></Attack>"
+                                    "<Attack name=\"jab\" copies=\"strike\"><Damage value=\"20\"/></Attack>"
+                                    "</Attacks></Melee></ADF>");
         ASSERT_TRUE(aAudioSystem::create(kString("aAudioSystem"), heap));
         avatarLevel.world = world;
         avatarLevel.manager = &manager;

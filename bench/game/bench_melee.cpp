@@ -17,32 +17,13 @@
 #include "framework/QuerySystem/kQuerySystem.h"
 #include "game/AttackSystem/aAttackSystem.h"
 #include "support/kTestSupport_FlatCollision.h"
+#include "tests/game/AttackSystem/aAttackSystem_MeleeSupport.h"
 #include "tests/game/AttackSystem/aAttackSystem_TestPak.h"
 
 namespace
 {
 constexpr int OBJECTS = 300;
 constexpr int ATTACKERS = 50;
-
-class kHurtable : public objtest::kTestThing, public kABCCollisionListener
-{
-public:
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        return std::string(name) == "kABCCollisionListener" ? interfaceOffset<kABCCollisionListener>(this)
-                                                            : -1;
-    }
-    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
-                   const kContactData&) override
-    {
-    }
-    bool processMessage(const kToken&, const kMessageVariantArray&) override
-    {
-        ++messages;
-        return true;
-    }
-    int messages = 0;
-};
 
 class kHurtableArchetype : public objtest::kTestThingArchetype
 {
@@ -51,21 +32,11 @@ class kHurtableArchetype : public objtest::kTestThingArchetype
 
     kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
     {
-        return make<kHurtable>(record, err);
+        return make<meleetest::kMeleeTarget>(record, err);
     }
 };
 TESSAN_DEFINE_TYPEINFO(kHurtableArchetype, objtest::kTestThingArchetype)
 TESSAN_DEFINE_FACTORY(kHurtableArchetype, objtest::kTestThingArchetype)
-
-class tLevel : public objtest::kTestLevel
-{
-public:
-    kWorld* getWorld() override { return world; }
-    kSphereQuery* createSphereQuery() override { return queries.createSphereQuery(); }
-    void releaseSphereQuery(kSphereQuery& query) override { queries.releaseSphereQuery(query); }
-    kWorld* world = nullptr;
-    kQuerySystem queries;
-};
 
 // The grid's spacing, the benchmark's argument: at 10 the picking sphere
 // (radius 60) holds about a third of the level, at 30 a few objects.
@@ -103,7 +74,7 @@ public:
             aAttackSystem::get()->loadMeleeAttackComponent(kTokenPath("MELEE.ADF"), why);
         for (int i = 0; i < OBJECTS; ++i)
         {
-            auto* object = static_cast<kHurtable*>(thing(("H" + std::to_string(i)).c_str()));
+            auto* object = static_cast<meleetest::kMeleeTarget*>(thing(("H" + std::to_string(i)).c_str()));
             objects.push_back(object);
             flat.sphere(place(i), 1.0f, flattest::mask("Avatar"),
                         static_cast<kABCCollisionListener*>(object));
@@ -170,9 +141,9 @@ public:
 
     kWorld world;
     flattest::tFlatCollision flat{world};
-    tLevel meleeLevel;
+    meleetest::tMeleeLevel meleeLevel;
     attacktest::tLoadedPak pak;
-    std::vector<kHurtable*> objects;
+    std::vector<meleetest::kMeleeTarget*> objects;
     std::vector<aMeleeAttackComponent*> components;
     std::vector<aMeleeAttackDamageQuery> queries;
     kGameObjectSelection everything;

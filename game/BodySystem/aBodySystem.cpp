@@ -28,9 +28,10 @@ long aBodySystem::getReferenceCount(const kTokenPath& path) const
     return found != m_cache.end() ? found->data().count : 0;
 }
 
-const aBodyComponentFoundation* aBodySystem::createBodyComponentFoundation(const kTokenPath& path, kWorld& world,
-                                                                           const kObjectMask& mask, float scaling,
-                                                                           kString& error)
+const aBodyComponentFoundation* aBodySystem::createBodyComponentFoundation(const kTokenPath& path,
+                                                                           kWorld& world,
+                                                                           const kObjectMask& mask,
+                                                                           float scaling, kString& error)
 {
     if (!isPakLoaded())
     {
@@ -44,11 +45,12 @@ const aBodyComponentFoundation* aBodySystem::createBodyComponentFoundation(const
         ++reference.count;
         if (std::fabs(reference.foundation->scale - scaling) > 1e-6f ||
             reference.foundation->ownerMask != mask.toMask())
-            std::fprintf(stderr,
-                         "warning: body data %s is shared with the scale %g and object mask 0x%x of its first "
-                         "user (asked for %g and 0x%x)\n",
-                         path.asString('\\').c_str(), static_cast<double>(reference.foundation->scale),
-                         reference.foundation->ownerMask, static_cast<double>(scaling), mask.toMask());
+            std::fprintf(
+                stderr,
+                "warning: body data %s is shared with the scale %g and object mask 0x%x of its first "
+                "user (asked for %g and 0x%x)\n",
+                path.asString('\\').c_str(), static_cast<double>(reference.foundation->scale),
+                reference.foundation->ownerMask, static_cast<double>(scaling), mask.toMask());
         return reference.foundation;
     }
     auto* foundation = new (getHeap()) aBodyComponentFoundation();
@@ -91,8 +93,8 @@ bool aBodySystem::loadBodyFoundationFromFile(const kTokenPath& path, aBodyCompon
     return loadFile(path, foundation, mask, chain, error);
 }
 
-bool aBodySystem::loadFile(const kTokenPath& path, aBodyComponentFoundation& foundation, const kObjectMask& mask,
-                           ktArray<kTokenPath>& chain, kString& error)
+bool aBodySystem::loadFile(const kTokenPath& path, aBodyComponentFoundation& foundation,
+                           const kObjectMask& mask, ktArray<kTokenPath>& chain, kString& error)
 {
     const kString name = path.asString('\\');
     for (const kTokenPath& reading : chain)
@@ -113,16 +115,18 @@ bool aBodySystem::loadFile(const kTokenPath& path, aBodyComponentFoundation& fou
     document.SetValue(name.c_str());
     if (!document.LoadMemory(static_cast<unsigned long>(text.length()), text.c_str()) || document.Error())
     {
-        error.printf("ERROR: Unable to load the file %s in the aBodySystem textPak for reading of body data (%s)",
-                     name.c_str(), document.getLoadMessage().c_str());
+        error.printf(
+            "ERROR: Unable to load the file %s in the aBodySystem textPak for reading of body data (%s)",
+            name.c_str(), document.getLoadMessage().c_str());
         return false;
     }
     TiXmlElement* root = document.FirstChildElement();
     if (!root)
     {
-        error.printf("ERROR: Unable to get the root element from body data file %s. Please ensure the file begins "
-                     "and ends with <BodyData> tags.",
-                     name.c_str());
+        error.printf(
+            "ERROR: Unable to get the root element from body data file %s. Please ensure the file begins "
+            "and ends with <BodyData> tags.",
+            name.c_str());
         return false;
     }
     // Only the first parent counts.

@@ -6,6 +6,11 @@
 // add parts. The system also makes and destroys the body components.
 // A second owner of a cached path shares the first owner's spheres: its
 // scale and object mask are not used (a differing one is logged).
+// Foundations still cached when the system goes are destroyed with it;
+// their spheres belong to a world, so owners release them before the world
+// goes.
+// Limitations: there is no clear() of its own: the pak goes with
+// setPakDirectory and with the system, as for the other pak-folder systems.
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
@@ -38,8 +43,9 @@ public:
     // One reference less; the last destroys the foundation. A foundation
     // the cache does not hold is ignored.
     void releaseBodyComponentFoundation(const aBodyComponentFoundation& foundation);
-    aBodyComponent* createBodyComponent(const aBodyComponentFoundation& foundation, const kTransform& transform,
-                                        aiBodyComponentOwner& owner, kString& error);
+    aBodyComponent* createBodyComponent(const aBodyComponentFoundation& foundation,
+                                        const kTransform& transform, aiBodyComponentOwner& owner,
+                                        kString& error);
     void releaseBodyComponent(aBodyComponent& component);
     // Reads the file and, first, its parents into foundation.
     bool loadBodyFoundationFromFile(const kTokenPath& path, aBodyComponentFoundation& foundation,

@@ -9,8 +9,8 @@
 
 bool aBodyComponent::s_drawSpheres = false;
 
-bool aBodyComponentFoundation::createBodyPartCollection(const kTransform& start, ktArray<aBodyPart>& out, long,
-                                                        kString& error) const
+bool aBodyComponentFoundation::createBodyPartCollection(const kTransform& start, ktArray<aBodyPart>& out,
+                                                        long, kString& error) const
 {
     for (const aBodyPartFoundation& part : parts)
     {

@@ -110,7 +110,8 @@ public:
 
     // The run-time parts of one component at the start transform; false
     // when a sphere cannot be made (the parts made so far stay).
-    bool createBodyPartCollection(const kTransform& start, ktArray<aBodyPart>& parts, long, kString& error) const;
+    bool createBodyPartCollection(const kTransform& start, ktArray<aBodyPart>& parts, long,
+                                  kString& error) const;
     static void destroyBodyPartCollection(ktArray<aBodyPart>& parts);
 
     kTokenPath path;
@@ -135,7 +136,8 @@ class aBodyPart
 {
 public:
     aBodyPart() = default;
-    aBodyPart(const aBodyPartFoundation& foundation, kInstance* collision, kInstance* target, bool ignoresAttacks);
+    aBodyPart(const aBodyPartFoundation& foundation, kInstance* collision, kInstance* target,
+              bool ignoresAttacks);
     virtual ~aBodyPart() = default;
 
     const kToken& getName() const { return m_foundation->name; }

@@ -38,18 +38,43 @@ const char* valueOf(const TiXmlElement& element)
 void missingAttribute(kString& error, const char* group, const char* element, const char* attribute,
                       const char* advice)
 {
-    error.printf("Error when parsing %ss %s. The %s attribute is either misspelled or absent.%s", group, element,
-                 attribute, advice);
+    error.printf("Error when parsing %ss %s. The %s attribute is either misspelled or absent.%s", group,
+                 element, attribute, advice);
 }
 
 // "Error when parsing <group>. The <tag> tag is mandatory ..." with the
 // tail naming what the tag holds.
 void mandatoryTag(kString& error, const char* tag, const char* holding)
 {
-    error.printf("Error when parsing BodyParts. The %s tag is mandatory when specifying a new body part (or the "
-                 "primary for the first time) and it's absent. Please insert the tag with a value attribute holding "
-                 "%s",
-                 tag, holding);
+    error.printf(
+        "Error when parsing BodyParts. The %s tag is mandatory when specifying a new body part (or the "
+        "primary for the first time) and it's absent. Please insert the tag with a value attribute holding "
+        "%s",
+        tag, holding);
+}
+
+// The last value of the part's tag children (null when there are none);
+// an empty value fails, and so does a new part without the tag.
+bool readPartValue(TiXmlElement& element, const char* tag, bool isNew, const char* holding,
+                   const char* advice, kString& error, const char*& last)
+{
+    last = nullptr;
+    TiXmlElement* e = element.FirstChildElement(tag);
+    if (isNew && !e)
+    {
+        mandatoryTag(error, tag, holding);
+        return false;
+    }
+    for (; e; e = e->NextSiblingElement(tag))
+    {
+        if (!*valueOf(*e))
+        {
+            missingAttribute(error, "BodyParts", tag, "value", advice);
+            return false;
+        }
+        last = valueOf(*e);
+    }
+    return true;
 }
 
 kCollisionComponent* collisionComponentOf(kWorld& world)
@@ -64,59 +89,56 @@ kAnimationComponent* animationComponentOf(kWorld& world)
     return system ? world.getWorldComponentAs<kAnimationComponent>(*system) : nullptr;
 }
 
-bool readMaskChanges(TiXmlElement& list, aBodyPartFoundation& part, kString& error)
+// Every <change type="Add|Remove" value="..."/> child of list in order,
+// handed to apply(add, value); the first bad type or empty value fails.
+template <class APPLY>
+bool readChanges(TiXmlElement& list, const char* group, const char* change, const char* valueAdvice,
+                 kString& error, APPLY apply)
 {
-    for (TiXmlElement* change = list.FirstChildElement("MaskChange"); change;
-         change = change->NextSiblingElement("MaskChange"))
+    for (TiXmlElement* e = list.FirstChildElement(change); e; e = e->NextSiblingElement(change))
     {
-        const char* type = attributeOf(*change, "type");
+        const char* type = attributeOf(*e, "type");
         const bool add = std::strcmp(type, "Add") == 0;
         if (!add && std::strcmp(type, "Remove") != 0)
         {
-            missingAttribute(error, "ObjectMask", "MaskChange", "type",
+            missingAttribute(error, group, change, "type",
                              " Please insert the attribute with either the string Add or Remove");
             return false;
         }
-        const char* value = valueOf(*change);
+        const char* value = valueOf(*e);
         if (!*value)
         {
-            missingAttribute(error, "ObjectMask", "MaskChange", "value", "");
+            missingAttribute(error, group, change, "value", valueAdvice);
             return false;
         }
-        part.setObjectMaskChange(add, kToken(value));
+        apply(add, value);
     }
     return true;
 }
 
+bool readMaskChanges(TiXmlElement& list, aBodyPartFoundation& part, kString& error)
+{
+    return readChanges(list, "ObjectMask", "MaskChange", "", error,
+                       [&](bool add, const char* value) { part.setObjectMaskChange(add, kToken(value)); });
+}
+
 bool readVulnerabilityChanges(TiXmlElement& list, aBodyPartFoundation& part, kString& error)
 {
-    for (TiXmlElement* change = list.FirstChildElement("VulnerabilityChange"); change;
-         change = change->NextSiblingElement("VulnerabilityChange"))
-    {
-        const char* type = attributeOf(*change, "type");
-        const bool add = std::strcmp(type, "Add") == 0;
-        if (!add && std::strcmp(type, "Remove") != 0)
+    return readChanges(
+        list, "DamageTypeVulnerability", "VulnerabilityChange",
+        " Please insert the attribute holding either a string representing the damage type, or the "
+        "All keyword.",
+        error,
+        [&](bool add, const char* value)
         {
-            missingAttribute(error, "DamageTypeVulnerability", "VulnerabilityChange", "type",
-                             " Please insert the attribute with either the string Add or Remove");
-            return false;
-        }
-        const char* value = valueOf(*change);
-        if (!*value)
-        {
-            missingAttribute(error, "DamageTypeVulnerability", "VulnerabilityChange", "value",
-                             " Please insert the attribute holding either a string representing the damage type, "
-                             "or the All keyword.");
-            return false;
-        }
-        if (std::strcmp(value, "All") == 0)
-            part.setAllDamageTypeVulnerabilities(add);
-        else if (std::strcmp(value, "None") == 0)
-            part.setAllDamageTypeVulnerabilities(!add);
-        else
-            part.setDamageTypeVulnerability(add, kToken(value));
-    }
-    return true;
+            // Add All and Remove None: every type; Remove All and Add None: none.
+            if (std::strcmp(value, "All") == 0)
+                part.setAllDamageTypeVulnerabilities(add);
+            else if (std::strcmp(value, "None") == 0)
+                part.setAllDamageTypeVulnerabilities(!add);
+            else
+                part.setDamageTypeVulnerability(add, kToken(value));
+        });
 }
 
 bool readGeometryFlashes(TiXmlElement& list, aBodyPartFoundation& part, aBodyComponentFoundation& body,
@@ -133,9 +155,11 @@ bool readGeometryFlashes(TiXmlElement& list, aBodyPartFoundation& part, aBodyCom
         TiXmlElement* id = geometry->FirstChildElement("ID");
         if (!id)
         {
-            error = "Error when parsing GeometryColourFlashOnHits Geometry. The ID tag is either misspelled or "
-                    "absent. Please insert the tag holding a valid integer so we know what geometry we're dealing "
-                    "with.";
+            error =
+                "Error when parsing GeometryColourFlashOnHits Geometry. The ID tag is either misspelled or "
+                "absent. Please insert the tag holding a valid integer so we know what geometry we're "
+                "dealing "
+                "with.";
             return false;
         }
         for (; id; id = id->NextSiblingElement("ID"))
@@ -150,7 +174,8 @@ bool readGeometryFlashes(TiXmlElement& list, aBodyPartFoundation& part, aBodyCom
             if (!all)
                 flash.geometry = static_cast<unsigned long>(std::atoi(value));
         }
-        for (TiXmlElement* d = geometry->FirstChildElement("Duration"); d; d = d->NextSiblingElement("Duration"))
+        for (TiXmlElement* d = geometry->FirstChildElement("Duration"); d;
+             d = d->NextSiblingElement("Duration"))
             if (*valueOf(*d))
                 flash.duration = static_cast<float>(std::atof(valueOf(*d)));
         if (TiXmlElement* colour = geometry->FirstChildElement("Colour"))
@@ -188,8 +213,9 @@ bool readHitMessages(TiXmlElement& list, aBodyPartFoundation& part, kString& err
         const char* value = valueOf(*message);
         if (!*value)
         {
-            missingAttribute(error, "HitMessages", "Message", "value",
-                             " Please insert the attribute holding a message name (follows C++ style conventions).");
+            missingAttribute(
+                error, "HitMessages", "Message", "value",
+                " Please insert the attribute holding a message name (follows C++ style conventions).");
             return false;
         }
         const kToken name(value);
@@ -256,11 +282,13 @@ std::int32_t aBodyComponentFoundation::getPrimaryBodyPartIndex() const
     return -1;
 }
 
-bool aBodyComponentFoundation::loadSomeFileData(TiXmlElement* root, const kObjectMask& objectMask, kString& error)
+bool aBodyComponentFoundation::loadSomeFileData(TiXmlElement* root, const kObjectMask& objectMask,
+                                                kString& error)
 {
     if (!root)
         return true;
-    for (TiXmlElement* e = root->FirstChildElement("CollisionMask"); e; e = e->NextSiblingElement("CollisionMask"))
+    for (TiXmlElement* e = root->FirstChildElement("CollisionMask"); e;
+         e = e->NextSiblingElement("CollisionMask"))
         if (!loadCollisionMaskData(*e, error))
             return false;
     for (TiXmlElement* e = root->FirstChildElement("BodyParts"); e; e = e->NextSiblingElement("BodyParts"))
@@ -271,12 +299,14 @@ bool aBodyComponentFoundation::loadSomeFileData(TiXmlElement* root, const kObjec
 
 bool aBodyComponentFoundation::loadCollisionMaskData(TiXmlElement& element, kString& error)
 {
-    for (TiXmlElement* e = element.FirstChildElement("CollidesWith"); e; e = e->NextSiblingElement("CollidesWith"))
+    for (TiXmlElement* e = element.FirstChildElement("CollidesWith"); e;
+         e = e->NextSiblingElement("CollidesWith"))
     {
         const char* value = valueOf(*e);
         if (!*value)
         {
-            error = "Error when parsing a CollidesWith. The value attribute is misspelled or absent. Please insert "
+            error = "Error when parsing a CollidesWith. The value attribute is misspelled or absent. Please "
+                    "insert "
                     "it with a valid string so we know what objects types we collide with.";
             return false;
         }
@@ -294,8 +324,9 @@ bool aBodyComponentFoundation::loadBodyPartsData(TiXmlElement& element, const kO
         const bool primary = std::strcmp(type, "Primary") == 0;
         if (!primary && std::strcmp(type, "Additional") != 0)
         {
-            error = "Error when parsing a BodyPart. The type attribute is either misspelled or absent. Please "
-                    "insert the attribute holding a valid string of either Primary or Additional.";
+            error =
+                "Error when parsing a BodyPart. The type attribute is either misspelled or absent. Please "
+                "insert the attribute holding a valid string of either Primary or Additional.";
             return false;
         }
         if (!loadBodyPart(*e, primary, objectMask, error))
@@ -304,8 +335,8 @@ bool aBodyComponentFoundation::loadBodyPartsData(TiXmlElement& element, const kO
     return true;
 }
 
-bool aBodyComponentFoundation::loadBodyPart(TiXmlElement& element, bool primary, const kObjectMask& objectMask,
-                                            kString& error)
+bool aBodyComponentFoundation::loadBodyPart(TiXmlElement& element, bool primary,
+                                            const kObjectMask& objectMask, kString& error)
 {
     kToken name = aBodyPartFoundation::UNINITIALISED_STRING;
     bool named = false;
@@ -326,13 +357,16 @@ bool aBodyComponentFoundation::loadBodyPart(TiXmlElement& element, bool primary,
     {
         if (name == aBodyPartFoundation::UNINITIALISED_STRING || name == DEFAULT_PRIMARY_BODY_PART_NAME)
         {
-            error = "Error when parsing BodyParts. The Name tag is mandatory when specifying a new body part (or "
-                    "the primary for the first time) and it's absent. Please insert the tag with a value attribute "
-                    "holding a valid string, so we know which part we're dealing with.";
+            error =
+                "Error when parsing BodyParts. The Name tag is mandatory when specifying a new body part (or "
+                "the primary for the first time) and it's absent. Please insert the tag with a value "
+                "attribute "
+                "holding a valid string, so we know which part we're dealing with.";
             return false;
         }
-        if (!parts.add(aBodyPartFoundation(name, aBodyPartFoundation::UNINITIALISED_STRING, 0.0f, nullptr, nullptr,
-                                           0.0f, 0.0f, objectMask.toMask(), DEFAULT_MESSAGE_NAME, false)))
+        if (!parts.add(aBodyPartFoundation(name, aBodyPartFoundation::UNINITIALISED_STRING, 0.0f, nullptr,
+                                           nullptr, 0.0f, 0.0f, objectMask.toMask(), DEFAULT_MESSAGE_NAME,
+                                           false)))
         {
             error = "Out of memory for a body part";
             return false;
@@ -342,50 +376,34 @@ bool aBodyComponentFoundation::loadBodyPart(TiXmlElement& element, bool primary,
     }
     else if (primary && named)
     {
-        error = "Error when parsing BodyParts. The Name tag can not be specified for the primary after its already "
+        error = "Error when parsing BodyParts. The Name tag can not be specified for the primary after its "
+                "already "
                 "been defined. Please remove this tag and rename the primary in a parent file if necessary.";
         return false;
     }
     if (primary)
         primaryPartName = part->name;
 
-    TiXmlElement* bone = element.FirstChildElement("AttachmentBone");
-    if (isNew && !bone)
-    {
-        mandatoryTag(error, "AttachmentBone", "a valid string, so we know which bone to attach to.");
+    const char* text = nullptr;
+    if (!readPartValue(
+            element, "AttachmentBone", isNew, "a valid string, so we know which bone to attach to.",
+            " Please insert the attribute holding a valid string, or remove the tag.", error, text))
         return false;
-    }
-    for (; bone; bone = bone->NextSiblingElement("AttachmentBone"))
-    {
-        if (!*valueOf(*bone))
-        {
-            missingAttribute(error, "BodyParts", "AttachmentBone", "value",
-                             " Please insert the attribute holding a valid string, or remove the tag.");
-            return false;
-        }
-        part->bone = kToken(valueOf(*bone));
-    }
-    TiXmlElement* radius = element.FirstChildElement("Radius");
-    if (isNew && !radius)
-    {
-        mandatoryTag(error, "Radius", "a valid float, so we know this parts radius.");
+    if (text)
+        part->bone = kToken(text);
+    if (!readPartValue(
+            element, "Radius", isNew, "a valid float, so we know this parts radius.",
+            " Please insert the attribute holding a valid float, or remove the overriding Radius tag.", error,
+            text))
         return false;
-    }
-    for (; radius; radius = radius->NextSiblingElement("Radius"))
-    {
-        if (!*valueOf(*radius))
-        {
-            missingAttribute(error, "BodyParts", "Radius", "value",
-                             " Please insert the attribute holding a valid float, or remove the overriding Radius "
-                             "tag.");
-            return false;
-        }
-        part->radius = static_cast<float>(std::atof(valueOf(*radius)));
-    }
-    for (TiXmlElement* e = element.FirstChildElement("ObjectMask"); e; e = e->NextSiblingElement("ObjectMask"))
+    if (text)
+        part->radius = static_cast<float>(std::atof(text));
+    for (TiXmlElement* e = element.FirstChildElement("ObjectMask"); e;
+         e = e->NextSiblingElement("ObjectMask"))
         if (!readMaskChanges(*e, *part, error))
             return false;
-    for (TiXmlElement* e = element.FirstChildElement("IgnoreAttacks"); e; e = e->NextSiblingElement("IgnoreAttacks"))
+    for (TiXmlElement* e = element.FirstChildElement("IgnoreAttacks"); e;
+         e = e->NextSiblingElement("IgnoreAttacks"))
     {
         const char* value = valueOf(*e);
         if (!*value)
@@ -396,8 +414,9 @@ bool aBodyComponentFoundation::loadBodyPart(TiXmlElement& element, bool primary,
         }
         if (std::strcmp(value, "true") != 0 && std::strcmp(value, "false") != 0)
         {
-            error = "Error when parsing BodyPartss IgnoreAttacks. The value attribute contains an unrecognized "
-                    "value. Please insert the attribute holding either true or false.";
+            error =
+                "Error when parsing BodyPartss IgnoreAttacks. The value attribute contains an unrecognized "
+                "value. Please insert the attribute holding either true or false.";
             return false;
         }
         part->ignoresAttacks = std::strcmp(value, "true") == 0;
@@ -424,7 +443,8 @@ bool aBodyComponentFoundation::loadBodyPart(TiXmlElement& element, bool primary,
     {
         if (!*valueOf(*e))
         {
-            error = "Error when parsing BodyPartss TargetIndicator. The value attribute is either absent or not a "
+            error = "Error when parsing BodyPartss TargetIndicator. The value attribute is either absent or "
+                    "not a "
                     "valid path.";
             return false;
         }
@@ -448,23 +468,26 @@ bool aBodyComponentFoundation::finaliseLoading(kWorld& world, float scaling, kSt
     const aBodyPartFoundation* primary = nullptr;
     if (primaryPartName == DEFAULT_PRIMARY_BODY_PART_NAME || !getBodyPart(primaryPartName, primary))
     {
-        error.printf("Body part foundation finalization for %s failed. The Primary body part has not been defined "
-                     "yet.",
-                     where.c_str());
+        error.printf(
+            "Body part foundation finalization for %s failed. The Primary body part has not been defined "
+            "yet.",
+            where.c_str());
         return false;
     }
     if (primary->bone == aBodyPartFoundation::UNINITIALISED_STRING)
     {
-        error.printf("Body part foundation finalization for %s failed. The Primary body part has not been been "
-                     "given an attachment bone yet.",
-                     where.c_str());
+        error.printf(
+            "Body part foundation finalization for %s failed. The Primary body part has not been been "
+            "given an attachment bone yet.",
+            where.c_str());
         return false;
     }
     if (primary->radius < kMath::K_EPSILON)
     {
-        error.printf("Body part foundation finalization for %s failed. The Primary body part has not been been "
-                     "given a radius value yet, or the value is invalid (negative or too small).",
-                     where.c_str());
+        error.printf(
+            "Body part foundation finalization for %s failed. The Primary body part has not been been "
+            "given a radius value yet, or the value is invalid (negative or too small).",
+            where.c_str());
         return false;
     }
     scale = scaling;
@@ -473,7 +496,8 @@ bool aBodyComponentFoundation::finaliseLoading(kWorld& world, float scaling, kSt
     for (aBodyPartFoundation& part : parts)
     {
         if (collision)
-            part.collision = collision->loadCollisionSphere(part.radius * scaling, part.objectMask, collisionMask);
+            part.collision =
+                collision->loadCollisionSphere(part.radius * scaling, part.objectMask, collisionMask);
         if (animation && !part.targetPath.isEmpty())
             part.target = animation->loadPropElement(part.targetPath, kToken("Default"));
     }

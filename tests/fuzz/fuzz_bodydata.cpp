@@ -45,15 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const char* const NAMES[] = {"A.BDF", "B.BDF", "C.BDF"};
     std::vector<std::pair<std::string, std::string>> files;
-    fuzzSplitFiles(data, size, 3, [&](std::size_t index, const kString& text) {
-        files.emplace_back(NAMES[index], std::string(text.c_str()));
-    });
+    fuzzSplitFiles(data, size, 3,
+                   [&](std::size_t index, const kString& text)
+                   { files.emplace_back(NAMES[index], std::string(text.c_str())); });
     aBodySystem& bodies = *aBodySystem::get();
     if (!loadBodyFiles(bodies, files))
         return 0;
     kString error;
-    const aBodyComponentFoundation* found = bodies.createBodyComponentFoundation(
-        kTokenPath("A.BDF"), *g_world, kObjectMask(1), 1.0f, error);
+    const aBodyComponentFoundation* found =
+        bodies.createBodyComponentFoundation(kTokenPath("A.BDF"), *g_world, kObjectMask(1), 1.0f, error);
     if (!found)
     {
         if (error.isEmpty() || bodies.getCachedCount() != 0)

@@ -4,9 +4,9 @@
 #include "aBodySystem_BodySupport.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
-#include "engine/External/kExternal_System.h"
 #include "tests/support/kTestSupport_MessageArgs.h"
 #include "tests/support/kTestSupport_RecordingRenderer.h"
+#include "tests/support/kTestSupport_SeededRand.h"
 #include "tests/support/kTestSupport_FlatCollision.h"
 
 namespace
@@ -20,14 +20,16 @@ protected:
     {
         const std::string base = value("AttachmentBone", "Bone") + value("Radius", "1");
         files({{"HIT.BDF",
-                body(part("Primary", value("Name", "Torso") + base +
-                                         "<HitMessages><Message value=\"A\"/><Message value=\"B\"/></HitMessages>") +
+                body(part("Primary",
+                          value("Name", "Torso") + base +
+                              "<HitMessages><Message value=\"A\"/><Message value=\"B\"/></HitMessages>") +
                      part("Additional", value("Name", "Shield") + value("AttachmentBone", "Arm") +
                                             value("Radius", "0.5") + value("IgnoreAttacks", "true")) +
-                     part("Additional", value("Name", "Tail") + base +
-                                            "<DamageTypeVulnerability><VulnerabilityChange type=\"Remove\" "
-                                            "value=\"All\"/><VulnerabilityChange type=\"Add\" value=\"HitFire\"/>"
-                                            "</DamageTypeVulnerability>") +
+                     part("Additional",
+                          value("Name", "Tail") + base +
+                              "<DamageTypeVulnerability><VulnerabilityChange type=\"Remove\" "
+                              "value=\"All\"/><VulnerabilityChange type=\"Add\" value=\"HitFire\"/>"
+                              "</DamageTypeVulnerability>") +
                      part("Additional", value("Name", "Mute") + base + "<HitMessages/>"))}});
         foundation = get("HIT.BDF", 2.0f);
         ASSERT_NE(foundation, nullptr) << error.c_str();
@@ -64,7 +66,8 @@ TEST_F(BodyComponent, PartsFollowTheFoundationAndBadIndicesAnswerNothing)
     const aBodyPart* bodyPart = nullptr;
     ASSERT_TRUE(component->getBodyPart(0, bodyPart));
     ASSERT_TRUE(component->getBodyPartName(
-        static_cast<const kCollisionInstance*>(static_cast<const void*>(bodyPart->getCollisionInstance())), name));
+        static_cast<const kCollisionInstance*>(static_cast<const void*>(bodyPart->getCollisionInstance())),
+        name));
     EXPECT_STREQ(name.str(), "Torso");
     EXPECT_FALSE(component->getBodyPartName(nullptr, name));
     EXPECT_FALSE(component->getBodyPartName(-1, name));
@@ -79,7 +82,7 @@ TEST_F(BodyComponent, PartsFollowTheFoundationAndBadIndicesAnswerNothing)
 TEST_F(BodyComponent, TheDebugColourIsRandomAndTheListenerReachesEverySphere)
 {
     // From seed 1 the sequence starts 16838, 5758, 10113.
-    kSystem::srand(1);
+    const kSeededRand seeded(1);
     makeBody();
     EXPECT_EQ(component->getDebugColour(),
               kColour(16838.0f / 32767.0f, 5758.0f / 32767.0f, 10113.0f / 32767.0f, 0.5f));
@@ -89,7 +92,8 @@ TEST_F(BodyComponent, TheDebugColourIsRandomAndTheListenerReachesEverySphere)
     {
         const aBodyPart* bodyPart = nullptr;
         ASSERT_TRUE(component->getBodyPart(i, bodyPart));
-        EXPECT_EQ(static_cast<kCollisionInstance*>(bodyPart->getCollisionInstance())->getListener(), &listener);
+        EXPECT_EQ(static_cast<kCollisionInstance*>(bodyPart->getCollisionInstance())->getListener(),
+                  &listener);
     }
     component->setListener(nullptr);
 }
@@ -155,8 +159,8 @@ TEST_F(BodyComponent, AHitSendsThePartsMessagesWithSixArguments)
     owner.messages.clear();
     component->hitWith(7, static_cast<std::int32_t>(fire), direction, 1.0f, kToken("Torso"));
     ASSERT_EQ(owner.messages.size(), 2u);
-    EXPECT_TRUE(owner.messages[1].second ==
-                messageArgs(std::int32_t(7), static_cast<std::int32_t>(fire), direction, 1.0f, std::int32_t(0), true));
+    EXPECT_TRUE(owner.messages[1].second == messageArgs(std::int32_t(7), static_cast<std::int32_t>(fire),
+                                                        direction, 1.0f, std::int32_t(0), true));
 }
 
 TEST_F(BodyComponent, AnIndicatorHidesForItsWaitAndShowsForItsDurationCarryingTheRemainder)
@@ -165,7 +169,8 @@ TEST_F(BodyComponent, AnIndicatorHidesForItsWaitAndShowsForItsDurationCarryingTh
     kCollisionSphere* element = collision->loadCollisionSphere(1.0f, 1, 0);
     kInstance* sphere = element->createInstance(kTransform());
     kInstance* indicator = element->createInstance(kTransform());
-    aBodyPartFoundation data(kToken("P"), kToken("B"), 1.0f, element, nullptr, 0.5f, 1.0f, 1, kToken(), false);
+    aBodyPartFoundation data(kToken("P"), kToken("B"), 1.0f, element, nullptr, 0.5f, 1.0f, 1, kToken(),
+                             false);
     aBodyPart part(data, sphere, indicator, false);
     auto visible = [&] { return (indicator->getPendingPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0; };
     EXPECT_FALSE(part.isIndicatorShown());

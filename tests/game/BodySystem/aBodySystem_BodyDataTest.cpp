@@ -12,11 +12,10 @@ class BodyData : public BodyFixture
 {
 };
 
-const std::string PARENT = body(part("Primary", value("Name", "Torso") + value("AttachmentBone", "Spine") +
-                                                    value("Radius", "2") +
-                                                    "<HitMessages><Message value=\"A\"/></HitMessages>") +
-                                part("Additional", value("Name", "Head") + value("AttachmentBone", "Neck") +
-                                                       value("Radius", "1")));
+const std::string PARENT =
+    body(part("Primary", value("Name", "Torso") + value("AttachmentBone", "Spine") + value("Radius", "2") +
+                             "<HitMessages><Message value=\"A\"/></HitMessages>") +
+         part("Additional", value("Name", "Head") + value("AttachmentBone", "Neck") + value("Radius", "1")));
 
 TEST_F(BodyData, AChildChangesThePrimaryWithoutNamingItAndAddsParts)
 {
@@ -55,19 +54,21 @@ TEST_F(BodyData, AChildChangesThePrimaryWithoutNamingItAndAddsParts)
 
 TEST_F(BodyData, VulnerabilityChangesApplyInOrder)
 {
-    auto changes = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+    auto changes = [](std::initializer_list<std::pair<const char*, const char*>> list)
+    {
         std::string text = "<DamageTypeVulnerability>";
         for (const auto& [type, name] : list)
             text += std::string("<VulnerabilityChange type=\"") + type + "\" value=\"" + name + "\"/>";
         return text + "</DamageTypeVulnerability>";
     };
     const std::string base = value("AttachmentBone", "B") + value("Radius", "1");
-    files({{"V.BDF", body(part("Primary", value("Name", "P0") + base +
-                                              changes({{"Remove", "All"}, {"Add", "VulnFire"}})) +
-                          part("Additional", value("Name", "P1") + base + changes({{"Add", "None"}})) +
-                          part("Additional", value("Name", "P2") + base +
-                                                 changes({{"Add", "None"}, {"Remove", "None"}})) +
-                          part("Additional", value("Name", "P3") + base + changes({{"Remove", "VulnFire"}})))}});
+    files({{"V.BDF",
+            body(part("Primary",
+                      value("Name", "P0") + base + changes({{"Remove", "All"}, {"Add", "VulnFire"}})) +
+                 part("Additional", value("Name", "P1") + base + changes({{"Add", "None"}})) +
+                 part("Additional",
+                      value("Name", "P2") + base + changes({{"Add", "None"}, {"Remove", "None"}})) +
+                 part("Additional", value("Name", "P3") + base + changes({{"Remove", "VulnFire"}})))}});
     const aBodyComponentFoundation* found = get("V.BDF");
     ASSERT_NE(found, nullptr) << error.c_str();
     const kMask fire = aDamageMask::getMaskFromToken(kToken("VulnFire"));
@@ -82,24 +83,26 @@ TEST_F(BodyData, VulnerabilityChangesApplyInOrder)
 TEST_F(BodyData, FlashesMessagesMasksAndIndicators)
 {
     const std::string base = value("AttachmentBone", "B") + value("Radius", "1");
-    files({{"F.BDF",
-            "<BodyData><CollisionMask><CollidesWith value=\"BodyWall\"/></CollisionMask><BodyParts>" +
-                part("Primary", value("Name", "P0") + base +
-                                    "<GeometryColourFlashOnHit><Geometry><ID value=\"3\"/><Duration value=\"0.4\"/>"
-                                    "</Geometry><Geometry><ID value=\"5\"/><Colour><Green value=\"0.5\"/></Colour>"
-                                    "</Geometry></GeometryColourFlashOnHit>"
-                                    "<HitMessages><Message value=\"A\"/><Message value=\"B\"/>"
-                                    "<Message value=\"A\"/></HitMessages>"
-                                    "<IgnoreAttacks value=\"true\"/>"
-                                    "<ObjectMask><MaskChange type=\"Add\" value=\"BodyExtra\"/>"
-                                    "<MaskChange type=\"Remove\" value=\"BodyOwner\"/></ObjectMask>") +
-                part("Additional", value("Name", "P1") + base +
-                                       "<GeometryColourFlashOnHit><Geometry><ID value=\"4\"/></Geometry>"
-                                       "<Geometry><ID value=\"All\"/><Duration value=\"0.5\"/><Colour>"
-                                       "<Red value=\"0.25\"/></Colour></Geometry></GeometryColourFlashOnHit>"
-                                       "<HitMessages></HitMessages>"
-                                       "<TargetIndicator value=\"\\\\T.XML\" wait=\"1.0\" duration=\"0.5\"/>") +
-                "</BodyParts></BodyData>"}});
+    files(
+        {{"F.BDF",
+          "<BodyData><CollisionMask><CollidesWith value=\"BodyWall\"/></CollisionMask><BodyParts>" +
+              part("Primary",
+                   value("Name", "P0") + base +
+                       "<GeometryColourFlashOnHit><Geometry><ID value=\"3\"/><Duration value=\"0.4\"/>"
+                       "</Geometry><Geometry><ID value=\"5\"/><Colour><Green value=\"0.5\"/></Colour>"
+                       "</Geometry></GeometryColourFlashOnHit>"
+                       "<HitMessages><Message value=\"A\"/><Message value=\"B\"/>"
+                       "<Message value=\"A\"/></HitMessages>"
+                       "<IgnoreAttacks value=\"true\"/>"
+                       "<ObjectMask><MaskChange type=\"Add\" value=\"BodyExtra\"/>"
+                       "<MaskChange type=\"Remove\" value=\"BodyOwner\"/></ObjectMask>") +
+              part("Additional", value("Name", "P1") + base +
+                                     "<GeometryColourFlashOnHit><Geometry><ID value=\"4\"/></Geometry>"
+                                     "<Geometry><ID value=\"All\"/><Duration value=\"0.5\"/><Colour>"
+                                     "<Red value=\"0.25\"/></Colour></Geometry></GeometryColourFlashOnHit>"
+                                     "<HitMessages></HitMessages>"
+                                     "<TargetIndicator value=\"\\\\T.XML\" wait=\"1.0\" duration=\"0.5\"/>") +
+              "</BodyParts></BodyData>"}});
     const aBodyComponentFoundation* found = get("F.BDF");
     ASSERT_NE(found, nullptr) << error.c_str();
     EXPECT_EQ(found->collisionMask, kObjectMask::getMaskFromToken(kToken("BodyWall")));
@@ -129,7 +132,8 @@ TEST_F(BodyData, FlashesMessagesMasksAndIndicators)
 
 TEST_F(BodyData, TheBodyFlashDefaultsToAFifthOfASecondOfRed)
 {
-    files({{"D.BDF", body(part("Primary", value("Name", "P") + value("AttachmentBone", "B") + value("Radius", "1")))}});
+    files({{"D.BDF", body(part("Primary",
+                               value("Name", "P") + value("AttachmentBone", "B") + value("Radius", "1")))}});
     const aBodyComponentFoundation* found = get("D.BDF");
     ASSERT_NE(found, nullptr) << error.c_str();
     EXPECT_FLOAT_EQ(found->allPartsFlashDuration, 0.2f);
@@ -178,84 +182,126 @@ TEST_F(BodyData, BadFilesFailWithTheReadersMessage)
         std::string message;
     } cases[] = {
         {body(part("Primary", value("Name", "") + bone + radius)),
-         "Error when parsing BodyPartss Name. The value attribute is either misspelled or absent. Please insert the "
-         "attribute holding a valid string." + suffix},
+         "Error when parsing BodyPartss Name. The value attribute is either misspelled or absent. Please "
+         "insert the "
+         "attribute holding a valid string." +
+             suffix},
         {body(primary + part("Additional", bone + radius)),
-         "Error when parsing BodyParts. The Name tag is mandatory when specifying a new body part (or the primary "
+         "Error when parsing BodyParts. The Name tag is mandatory when specifying a new body part (or the "
+         "primary "
          "for the first time) and it's absent. Please insert the tag with a value attribute holding a valid "
-         "string, so we know which part we're dealing with." + suffix},
+         "string, so we know which part we're dealing with." +
+             suffix},
         {body(part("Primary", bone + radius)),
-         "Error when parsing BodyParts. The Name tag is mandatory when specifying a new body part (or the primary "
+         "Error when parsing BodyParts. The Name tag is mandatory when specifying a new body part (or the "
+         "primary "
          "for the first time) and it's absent. Please insert the tag with a value attribute holding a valid "
-         "string, so we know which part we're dealing with." + suffix},
+         "string, so we know which part we're dealing with." +
+             suffix},
         {body(primary + part("Primary", value("Name", "Q"))),
-         "Error when parsing BodyParts. The Name tag can not be specified for the primary after its already been "
-         "defined. Please remove this tag and rename the primary in a parent file if necessary." + suffix},
+         "Error when parsing BodyParts. The Name tag can not be specified for the primary after its already "
+         "been "
+         "defined. Please remove this tag and rename the primary in a parent file if necessary." +
+             suffix},
         {onPart(value("AttachmentBone", "")),
-         "Error when parsing BodyPartss AttachmentBone. The value attribute is either misspelled or absent. Please "
-         "insert the attribute holding a valid string, or remove the tag." + suffix},
+         "Error when parsing BodyPartss AttachmentBone. The value attribute is either misspelled or absent. "
+         "Please "
+         "insert the attribute holding a valid string, or remove the tag." +
+             suffix},
         {body(part("Primary", value("Name", "P") + radius)),
-         "Error when parsing BodyParts. The AttachmentBone tag is mandatory when specifying a new body part (or the "
-         "primary for the first time) and it's absent. Please insert the tag with a value attribute holding a valid "
-         "string, so we know which bone to attach to." + suffix},
+         "Error when parsing BodyParts. The AttachmentBone tag is mandatory when specifying a new body part "
+         "(or the "
+         "primary for the first time) and it's absent. Please insert the tag with a value attribute holding "
+         "a valid "
+         "string, so we know which bone to attach to." +
+             suffix},
         {onPart(value("Radius", "")),
-         "Error when parsing BodyPartss Radius. The value attribute is either misspelled or absent. Please insert "
-         "the attribute holding a valid float, or remove the overriding Radius tag." + suffix},
+         "Error when parsing BodyPartss Radius. The value attribute is either misspelled or absent. Please "
+         "insert "
+         "the attribute holding a valid float, or remove the overriding Radius tag." +
+             suffix},
         {body(part("Primary", value("Name", "P") + bone)),
-         "Error when parsing BodyParts. The Radius tag is mandatory when specifying a new body part (or the primary "
-         "for the first time) and it's absent. Please insert the tag with a value attribute holding a valid float, "
-         "so we know this parts radius." + suffix},
-        {onPart(value("IgnoreAttacks", "")),
-         "Error when parsing BodyPartss IgnoreAttacks. The value attribute is either misspelled or absent. Please "
-         "insert the attribute holding either true or false." + suffix},
-        {onPart(value("IgnoreAttacks", "yes")),
-         "Error when parsing BodyPartss IgnoreAttacks. The value attribute contains an unrecognized value. Please "
-         "insert the attribute holding either true or false." + suffix},
+         "Error when parsing BodyParts. The Radius tag is mandatory when specifying a new body part (or the "
+         "primary "
+         "for the first time) and it's absent. Please insert the tag with a value attribute holding a valid "
+         "float, "
+         "so we know this parts radius." +
+             suffix},
+        {onPart(value("IgnoreAttacks", "")), "Error when parsing BodyPartss IgnoreAttacks. The value "
+                                             "attribute is either misspelled or absent. Please "
+                                             "insert the attribute holding either true or false." +
+                                                 suffix},
+        {onPart(value("IgnoreAttacks", "yes")), "Error when parsing BodyPartss IgnoreAttacks. The value "
+                                                "attribute contains an unrecognized value. Please "
+                                                "insert the attribute holding either true or false." +
+                                                    suffix},
         {onPart("<TargetIndicator value=\"\" wait=\"1\" duration=\"1\"/>"),
-         "Error when parsing BodyPartss TargetIndicator. The value attribute is either absent or not a valid path." +
+         "Error when parsing BodyPartss TargetIndicator. The value attribute is either absent or not a valid "
+         "path." +
              suffix},
         {onPart("<TargetIndicator value=\"T\" duration=\"1\"/>"),
-         "Error when parsing BodyPartss TargetIndicator. The wait attribute is either misspelled or absent. Please "
-         "insert the attribute holding a valid float." + suffix},
+         "Error when parsing BodyPartss TargetIndicator. The wait attribute is either misspelled or absent. "
+         "Please "
+         "insert the attribute holding a valid float." +
+             suffix},
         {onPart("<TargetIndicator value=\"T\" wait=\"1\"/>"),
-         "Error when parsing BodyPartss TargetIndicator. The duration attribute is either misspelled or absent. "
-         "Please insert the attribute holding a valid float." + suffix},
+         "Error when parsing BodyPartss TargetIndicator. The duration attribute is either misspelled or "
+         "absent. "
+         "Please insert the attribute holding a valid float." +
+             suffix},
         {onPart("<ObjectMask><MaskChange type=\"Flip\" value=\"A\"/></ObjectMask>"),
-         "Error when parsing ObjectMasks MaskChange. The type attribute is either misspelled or absent. Please "
-         "insert the attribute with either the string Add or Remove" + suffix},
+         "Error when parsing ObjectMasks MaskChange. The type attribute is either misspelled or absent. "
+         "Please "
+         "insert the attribute with either the string Add or Remove" +
+             suffix},
         {onPart("<ObjectMask><MaskChange type=\"Add\"/></ObjectMask>"),
-         "Error when parsing ObjectMasks MaskChange. The value attribute is either misspelled or absent." + suffix},
+         "Error when parsing ObjectMasks MaskChange. The value attribute is either misspelled or absent." +
+             suffix},
         {onPart("<DamageTypeVulnerability><VulnerabilityChange value=\"A\"/></DamageTypeVulnerability>"),
-         "Error when parsing DamageTypeVulnerabilitys VulnerabilityChange. The type attribute is either misspelled "
-         "or absent. Please insert the attribute with either the string Add or Remove" + suffix},
+         "Error when parsing DamageTypeVulnerabilitys VulnerabilityChange. The type attribute is either "
+         "misspelled "
+         "or absent. Please insert the attribute with either the string Add or Remove" +
+             suffix},
         {onPart("<DamageTypeVulnerability><VulnerabilityChange type=\"Add\"/></DamageTypeVulnerability>"),
-         "Error when parsing DamageTypeVulnerabilitys VulnerabilityChange. The value attribute is either misspelled "
-         "or absent. Please insert the attribute holding either a string representing the damage type, or the All "
-         "keyword." + suffix},
+         "Error when parsing DamageTypeVulnerabilitys VulnerabilityChange. The value attribute is either "
+         "misspelled "
+         "or absent. Please insert the attribute holding either a string representing the damage type, or "
+         "the All "
+         "keyword." +
+             suffix},
         {onPart("<GeometryColourFlashOnHit><Geometry><ID/></Geometry></GeometryColourFlashOnHit>"),
-         "Error when parsing GeometryColourFlashOnHits ID. The value attribute is either misspelled or absent. "
+         "Error when parsing GeometryColourFlashOnHits ID. The value attribute is either misspelled or "
+         "absent. "
          "Please insert the attribute holding a valid integer so we know what geometry we're dealing with." +
              suffix},
         {onPart("<GeometryColourFlashOnHit><Geometry/></GeometryColourFlashOnHit>"),
-         "Error when parsing GeometryColourFlashOnHits Geometry. The ID tag is either misspelled or absent. Please "
-         "insert the tag holding a valid integer so we know what geometry we're dealing with." + suffix},
+         "Error when parsing GeometryColourFlashOnHits Geometry. The ID tag is either misspelled or absent. "
+         "Please "
+         "insert the tag holding a valid integer so we know what geometry we're dealing with." +
+             suffix},
         {onPart("<HitMessages><Message/></HitMessages>"),
-         "Error when parsing HitMessagess Message. The value attribute is either misspelled or absent. Please "
-         "insert the attribute holding a message name (follows C++ style conventions)." + suffix},
-        {body(part("Main", named)),
-         "Error when parsing a BodyPart. The type attribute is either misspelled or absent. Please insert the "
-         "attribute holding a valid string of either Primary or Additional." + suffix},
+         "Error when parsing HitMessagess Message. The value attribute is either misspelled or absent. "
+         "Please "
+         "insert the attribute holding a message name (follows C++ style conventions)." +
+             suffix},
+        {body(part("Main", named)), "Error when parsing a BodyPart. The type attribute is either misspelled "
+                                    "or absent. Please insert the "
+                                    "attribute holding a valid string of either Primary or Additional." +
+                                        suffix},
         {"<BodyData><CollisionMask><CollidesWith/></CollisionMask></BodyData>",
-         "Error when parsing a CollidesWith. The value attribute is misspelled or absent. Please insert it with a "
-         "valid string so we know what objects types we collide with." + suffix},
-        {body(part("Additional", named)),
-         "Body part foundation finalization for X.BDF failed. The Primary body part has not been defined yet."},
+         "Error when parsing a CollidesWith. The value attribute is misspelled or absent. Please insert it "
+         "with a "
+         "valid string so we know what objects types we collide with." +
+             suffix},
+        {body(part("Additional", named)), "Body part foundation finalization for X.BDF failed. The Primary "
+                                          "body part has not been defined yet."},
         {body(part("Primary", value("Name", "P") + bone + value("Radius", "0"))),
-         "Body part foundation finalization for X.BDF failed. The Primary body part has not been been given a radius "
+         "Body part foundation finalization for X.BDF failed. The Primary body part has not been been given "
+         "a radius "
          "value yet, or the value is invalid (negative or too small)."},
-        {"<!-- nothing -->",
-         "ERROR: Unable to get the root element from body data file X.BDF. Please ensure the file begins and ends "
-         "with <BodyData> tags."},
+        {"<!-- nothing -->", "ERROR: Unable to get the root element from body data file X.BDF. Please ensure "
+                             "the file begins and ends "
+                             "with <BodyData> tags."},
         {body(primary, "MISSING.BDF"),
          "ERROR: Unable to find the file MISSING.BDF in the aBodySystem textPak for reading of body data"},
     };
@@ -277,7 +323,8 @@ TEST_F(BodyData, AParentsErrorPassesUnchangedAndAFileCannotInheritItself)
            {"LOOPA.BDF", body("", "LOOPB.BDF")},
            {"LOOPB.BDF", body("", "LOOPA.BDF")}});
     EXPECT_EQ(get("CHILD.BDF"), nullptr);
-    EXPECT_NE(std::string(error.c_str()).find(" Error in aBodySystem, file: BADPARENT.BDF."), std::string::npos);
+    EXPECT_NE(std::string(error.c_str()).find(" Error in aBodySystem, file: BADPARENT.BDF."),
+              std::string::npos);
     EXPECT_EQ(std::string(error.c_str()).find("CHILD"), std::string::npos);
     EXPECT_EQ(get("SELF.BDF"), nullptr);
     EXPECT_STREQ(error.c_str(), "ERROR: The body data file SELF.BDF inherits from itself");
@@ -290,9 +337,10 @@ TEST_F(BodyData, MalformedXmlNamesTheFileAndLine)
     files({{"BROKEN.BDF", "<BodyData>\n<BodyParts>\n<BodyPart type=\"Primary\">\n</BodyData>"}});
     EXPECT_EQ(get("BROKEN.BDF"), nullptr);
     const std::string message = error.c_str();
-    EXPECT_EQ(message.rfind("ERROR: Unable to load the file BROKEN.BDF in the aBodySystem textPak for reading of body "
-                            "data (",
-                            0),
+    EXPECT_EQ(message.rfind(
+                  "ERROR: Unable to load the file BROKEN.BDF in the aBodySystem textPak for reading of body "
+                  "data (",
+                  0),
               0u)
         << message;
     // The parser stops at the mismatched end tag on line 4.

@@ -80,9 +80,8 @@ protected:
     const aBodyComponentFoundation* get(const char* path, float scale = 1.0f, const char* mask = "BodyOwner")
     {
         error = kString();
-        return bodies().createBodyComponentFoundation(kTokenPath(path), *world,
-                                                      kObjectMask(kObjectMask::getMaskFromToken(kToken(mask))),
-                                                      scale, error);
+        return bodies().createBodyComponentFoundation(
+            kTokenPath(path), *world, kObjectMask(kObjectMask::getMaskFromToken(kToken(mask))), scale, error);
     }
 
     kWorld* world = nullptr;

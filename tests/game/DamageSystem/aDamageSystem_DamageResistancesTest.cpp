@@ -48,8 +48,8 @@ TEST(DamageResistances, TextsThatDoNotParseAndAMissingItemFail)
         std::initializer_list<const char*> texts;
         std::int32_t kept;
     } cases[] = {
-        {{"ResFire 0.5"}, 0},           // no comma
-        {{"ResFire,"}, 0},              // no number
+        {{"ResFire 0.5"}, 0},               // no comma
+        {{"ResFire,"}, 0},                  // no number
         {{"ResFire, 0.5", "ResIce, x"}, 1}, // the texts before stay
     };
     for (const auto& c : cases)

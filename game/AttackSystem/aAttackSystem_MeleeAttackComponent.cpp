@@ -1,74 +1,134 @@
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
 
-#include "game/AttackSystem/aAttackSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/WorldSystem/kWorldSystem_FindComponent.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/QuerySystem/kQuerySystem.h"
+#include "game/AttackSystem/aAttackSystem_MeleeAttackData.h"
 
-void aMeleeAttackComponent::tick(float, float, const kTransform&, const kVectorF3&, const kVectorF3&,
-                                 std::int32_t, bool& hit, aDamageMask& attackMask)
+aMeleeAttackComponent::~aMeleeAttackComponent()
 {
-    hit = false;
-    attackMask = aDamageMask();
+    if (m_multipliers && m_foundation)
+        m_foundation->releaseMultiplier(*m_multipliers);
+    if (m_sphereQuery && m_level)
+        m_level->releaseSphereQuery(*m_sphereQuery);
 }
 
-std::uint32_t aAttackSystem::loadMeleeAttackComponent(const kTokenPath& path, kString& error)
+bool aMeleeAttackComponent::initialise(kiGameLevel& level, const aMeleeAttackFoundation& foundation,
+                                       kString& error)
 {
-    if (path.isEmpty())
+    m_level = &level;
+    kWorld* world = level.getWorld();
+    // A world without collision has nothing to strike and nothing to block
+    // the view: the query then runs without line of sight.
+    static kCollisionComponent s_none;
+    kCollisionComponent* collision = world ? findWorldComponent<kCollisionComponent>(*world) : nullptr;
+    if (!world || !m_query.initialise(collision ? *collision : s_none))
     {
-        error = "No attack data file named";
-        return INVALID_HANDLE;
+        error = "Initialisation of the Melee Attack Query failed.";
+        return false;
     }
-    for (std::int32_t i = 0; i < m_data.getCount(); ++i)
+    m_foundation = &foundation;
+    m_multipliers = foundation.createMultiplier();
+    if (!m_multipliers)
     {
-        if (m_data[i].path == path && m_data[i].uses > 0)
+        error = "Creation of the Multiplier Failed.";
+        return false;
+    }
+    m_sphereQuery = level.createSphereQuery();
+    if (!m_sphereQuery)
+    {
+        error = "Creation of the Sphere Query Failed.";
+        return false;
+    }
+    const kMask include = kObjectMask::getMaskFromToken(kToken(DFLT_QUERY_OBJECT_TYPE_AVATAR)) |
+                          kObjectMask::getMaskFromToken(kToken(DFLT_QUERY_OBJECT_TYPE_PLAYER_WHACKABLE)) |
+                          kObjectMask::getMaskFromToken(kToken(DFLT_QUERY_OBJECT_TYPE_NPC_WHACKABLE));
+    m_sphereQuery->initialise(QUERY_RADIUS, include, 0, 0.0f, 0.0f);
+    return true;
+}
+
+void aMeleeAttackComponent::startAttacking(const kToken& name)
+{
+    m_current = m_foundation ? m_foundation->getAttackData(name) : nullptr;
+    m_attacking = m_current != nullptr;
+}
+
+void aMeleeAttackComponent::stopAttacking()
+{
+    m_current = nullptr;
+    m_attacking = false;
+}
+
+void aMeleeAttackComponent::setMultiplierStatus(const kToken& name, bool active)
+{
+    if (m_multipliers)
+        m_multipliers->setStatus(name, active);
+}
+
+void aMeleeAttackComponent::getObjectsInRange(const kVectorF3& position, const kVectorF3&,
+                                              const kObjectMask& extraImmune, kGameObjectSelection& out) const
+{
+    if (!m_current || !m_sphereQuery)
+        return;
+    m_sphereQuery->select(position, m_current->getRange() + m_current->getRadius(),
+                          m_current->getTargetMask().toMask(),
+                          m_current->getImmuneMask().toMask() | extraImmune.toMask(), out);
+}
+
+void aMeleeAttackComponent::tick(float, float scale, const kTransform& strikeNode,
+                                 const kVectorF3& attackerPosition, const kVectorF3& attackerFacing,
+                                 std::int32_t attackerId, bool& struck, aDamageMask& damageMask)
+{
+    struck = false;
+    damageMask = aDamageMask();
+    if (!m_current || !m_multipliers || !m_level)
+        return;
+    aMeleeAttackData working = m_multipliers->multiply(*m_current);
+    working.setRadius(working.getRadius() * scale);
+    working.setRange(working.getRange() * scale);
+    damageMask = working.getDamageMask();
+
+    kGameObjectSelection candidates;
+    getObjectsInRange(strikeNode.getTranslate(), attackerFacing, kObjectMask(), candidates);
+    ktArray<aMeleeAttackDamageQuery::tHitGameObject> hits;
+    m_query.attack(working, attackerPosition, strikeNode, candidates, hits);
+    ktArray<aMeleeAttackDamageQuery::tHitGameObject> kept;
+    for (const aMeleeAttackDamageQuery::tHitGameObject& hit : hits)
+        if (!isImmune(hit.object->getID()))
+            kept.add(hit);
+    hits = kept;
+    struck = !hits.isEmpty();
+
+    kGameObjectManager& manager = m_level->getGameObjectManager();
+    const kToken hitMessage(FUNCNAME_MESSAGE_HIT);
+    const kToken slideMessage(FUNCNAME_MESSAGE_SLIDE_BACK);
+    const kToken shakeMessage(FUNCNAME_SE_SHAKE_MY_CONTROLLER);
+    for (const aMeleeAttackDamageQuery::tHitGameObject& hit : hits)
+    {
+        kMessageVariantArray hitArgs;
+        hitArgs.add(attackerId);
+        hitArgs.add(static_cast<std::int32_t>(working.getDamageMask().toMask()));
+        hitArgs.add(hit.direction);
+        hitArgs.add(working.getDamage());
+        hitArgs.add(hit.bodyPart);
+        hit.object->processMessage(hitMessage, hitArgs);
+        if (working.getKnockbackDuration() > 0.0f)
         {
-            ++m_data[i].uses;
-            return static_cast<std::uint32_t>(i + 1);
+            kMessageVariantArray slideArgs;
+            slideArgs.add(working.getKnockbackDuration());
+            slideArgs.add(working.getKnockbackSpeed());
+            slideArgs.add(hit.direction);
+            hit.object->processMessage(slideMessage, slideArgs);
+        }
+        if (kGameObject* attacker = manager.getGameObject(attackerId))
+        {
+            kMessageVariantArray shakeArgs;
+            shakeArgs.add(0.3f);
+            shakeArgs.add(0.3f);
+            attacker->processMessage(shakeMessage, shakeArgs);
         }
     }
-    for (std::int32_t i = 0; i < m_data.getCount(); ++i)
-    {
-        if (m_data[i].uses == 0)
-        {
-            m_data[i] = tData{path, 1};
-            return static_cast<std::uint32_t>(i + 1);
-        }
-    }
-    if (!m_data.add(tData{path, 1}))
-    {
-        error = "Out of memory for attack data";
-        return INVALID_HANDLE;
-    }
-    return static_cast<std::uint32_t>(m_data.getCount());
-}
-
-void aAttackSystem::unloadMeleeAttackComponent(std::uint32_t handle)
-{
-    if (handle != INVALID_HANDLE && handle <= static_cast<std::uint32_t>(m_data.getCount()) &&
-        m_data[static_cast<std::int32_t>(handle) - 1].uses > 0)
-        --m_data[static_cast<std::int32_t>(handle) - 1].uses;
-}
-
-std::int32_t aAttackSystem::getUseCount(std::uint32_t handle) const
-{
-    if (handle == INVALID_HANDLE || handle > static_cast<std::uint32_t>(m_data.getCount()))
-        return 0;
-    return m_data[static_cast<std::int32_t>(handle) - 1].uses;
-}
-
-aMeleeAttackComponent* aAttackSystem::createMeleeAttackComponent(std::uint32_t handle, kiGameLevel&,
-                                                                 kString& error)
-{
-    if (getUseCount(handle) == 0)
-    {
-        error = "No melee attack data for that handle";
-        return nullptr;
-    }
-    auto* component = new (getHeap()) aMeleeAttackComponent();
-    if (!component)
-        error = "Out of memory for a melee attack component";
-    return component;
-}
-
-void aAttackSystem::releaseMeleeAttackComponent(aMeleeAttackComponent& component)
-{
-    delete &component;
 }

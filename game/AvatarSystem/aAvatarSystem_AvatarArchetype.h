@@ -83,7 +83,7 @@ class aAvatarArchetype : public kGameObjectArchetype
     float getGroundRayRadius() const { return m_groundRayRadius; }
     bool getApplyGravity() const { return m_applyGravity; }
     const kStateEngineCommonData* getStateEngineData() const { return m_stateEngineData; }
-    std::uint32_t getMeleeAttackHandle() const { return m_meleeAttackHandle; }
+    std::uintptr_t getMeleeAttackHandle() const { return m_meleeAttackHandle; }
     const aBodyComponentFoundation* getBodyFoundation() const { return m_bodyFoundation; }
     const aVisualsComponentFoundation& getVisualsFoundation() const { return m_visualsFoundation; }
     const aAudioComponentFoundation& getAudioFoundation() const { return m_audioFoundation; }
@@ -125,7 +125,7 @@ private:
     float m_groundRayRadius = 0.0f;
     bool m_applyGravity = false;
     const kStateEngineCommonData* m_stateEngineData = nullptr;
-    std::uint32_t m_meleeAttackHandle = 0;
+    std::uintptr_t m_meleeAttackHandle = 0;
     const aBodyComponentFoundation* m_bodyFoundation = nullptr;
     aVisualsComponentFoundation m_visualsFoundation;
     // Its load hooks change it; the archetype loads in const operations.

@@ -20,6 +20,8 @@
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/BodySystem/aBodySystem.h"
 #include "support/aTestSupport_ScriptedAudio.h"
+#include "framework/QuerySystem/kQuerySystem.h"
+#include "tests/game/AttackSystem/aAttackSystem_TestPak.h"
 #include "tests/support/aTestSupport_BodyPak.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
@@ -135,6 +137,15 @@ public:
     }
     eDifficulty getDifficulty() const override { return difficulty; }
     eDifficulty difficulty = DIFFICULTY_NORMAL;
+    // The melee attacks' queries over the test world.
+    kSphereQuery* createSphereQuery() override
+    {
+        if (world)
+            queries.initialise(*world);
+        return queries.createSphereQuery();
+    }
+    void releaseSphereQuery(kSphereQuery& query) override { queries.releaseSphereQuery(query); }
+    kQuerySystem queries;
 };
 
 // Hides or restores a system singleton, to make a creation step fail.
@@ -264,6 +275,16 @@ protected:
         ASSERT_TRUE(aBodySystem::create(kString("aBodySystem"), heap));
         ASSERT_TRUE(loadBodyFiles(*aBodySystem::get(), {{"BODY.BDF", BODY_FILE}}));
         ASSERT_TRUE(aAttackSystem::create(kString("aAttackSystem"), heap));
+        aAttackSystem::get()->attachTextPak(&attackPak);
+        attackPak.add("ATTACK.ADF", "<ADF><Melee><Attacks><Attack name=\"swing\"><Range value=\"1\"/>"
+                                    "<Radius value=\"1\"/><Damage value=\"1\"/>"
+                                    "<Knockback duration=\"0\" speed=\"0\"/></Attack>"
+                                    "<Attack name=\"strike\"><Range value=\"2\"/><Radius value=\"1\"/>"
+                                    "<Damage value=\"30\"/><Knockback duration=\"0\" speed=\"0\"/>"
+                                    "<Targets><Vulnerable type=\"Avatar\"/></Targets>"
+                                    "<DamageTypes><Type type=\"Blunt\"/></DamageTypes></Attack>"
+                                    "<Attack name=\"jab\" copies=\"strike\"><Damage value=\"20\"/></Attack>"
+                                    "</Attacks></Melee></ADF>");
         ASSERT_TRUE(aAudioSystem::create(kString("aAudioSystem"), heap));
         avatarLevel.world = world;
         avatarLevel.manager = &manager;
@@ -409,6 +430,7 @@ protected:
     }
 
     tAvatarLevel avatarLevel;
+    attacktest::tLoadedPak attackPak;
     std::string initialiseError;
 };
 } // namespace avatartest

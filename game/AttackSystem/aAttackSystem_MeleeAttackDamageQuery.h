@@ -1,0 +1,81 @@
+#pragma once
+// aMeleeAttackDamageQuery: which collision spheres a melee swing strikes,
+// frame by frame. The swing runs from the strike node to a tip at the
+// attack's range; between frames the tip sweeps an arc, which is filled with
+// hit spheres three quarters of a radius apart so that a fast swing cannot
+// pass a target between frames. A sphere strikes an instance it overlaps
+// when the attacker can see it (walls, moving solids and floors block,
+// unless they are marked "CanMeleeThrough"), once until reset.
+// Limitations: the debug echoes are remembered and aged but not drawn (no
+// renderer is at hand here), and their colour is a fixed one.
+#include <cstdint>
+
+#include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
+#include "engine/Math/kMath_Transform.h"
+#include "engine/Math/kMath_Vector.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
+
+class aMeleeAttackData;
+class kCollisionComponent;
+class kCollisionInstance;
+class kGameObject;
+class kGameObjectSelection;
+
+class aMeleeAttackDamageQuery
+{
+public:
+    static constexpr const char* CAN_MELEE_THROUGH = "CanMeleeThrough";
+    // Wall, MovingSolid and Floor: the first three classes registered.
+    static constexpr kMask LINE_OF_SIGHT_INCLUDE = 7;
+    // Below this sin of the swept angle the arc has no usable plane (an
+    // opposite swing): one sphere at the tip.
+    static constexpr float MIN_SIN_ANGLE = 0.001f;
+
+    struct tHitGameObject
+    {
+        kGameObject* object = nullptr;
+        kVectorF3 direction;
+        kToken bodyPart;
+    };
+    struct tDebugAttackSphereEcho
+    {
+        kVectorF3 centre;
+        float radius = 0.0f;
+        float life = 1.0f;
+    };
+
+    aMeleeAttackDamageQuery() = default;
+    virtual ~aMeleeAttackDamageQuery() = default;
+
+    virtual bool initialise(kCollisionComponent& collision);
+    void reset();
+    // One frame's sweep; the new hits are appended.
+    void attack(const aMeleeAttackData& data, const kVectorF3& attackerPosition, const kTransform& strikeNode,
+                const kGameObjectSelection& candidates, ktArray<tHitGameObject>& hits);
+    void createSlerpedAttackSpheres(const aMeleeAttackData& data, const kVectorF3& attackerPosition,
+                                    const kVectorF3& nodePosition, const kVectorF3& tip,
+                                    const kGameObjectSelection& candidates, ktArray<tHitGameObject>& hits);
+    void createAttackSphere(const aMeleeAttackData& data, const kVectorF3& attackerPosition,
+                            const kVectorF3& centre, const kGameObjectSelection& candidates,
+                            ktArray<tHitGameObject>& hits);
+    void debugUpdate(float seconds);
+
+    // Every sphere centre placed since this was switched on, in order (the
+    // echoes); tests and debug views read them.
+    const ktArray<tDebugAttackSphereEcho>& getEchoes() const { return m_echoes; }
+    static void setDrawAttackSphereEchoes(bool draw) { s_drawAttackSphereEchoes = draw; }
+    static bool getDrawAttackSphereEchoes() { return s_drawAttackSphereEchoes; }
+
+private:
+    bool m_firstSweep = true;
+    kVectorF3 m_previousSwing;
+    ktHashMap<kCollisionInstance*, kEmptyType, 1, 31, 32> m_victims;
+    ktArray<tDebugAttackSphereEcho> m_echoes;
+    kCollisionComponent* m_collision = nullptr;
+    kMask m_sightInclude = LINE_OF_SIGHT_INCLUDE;
+    kMask m_sightExclude = 0;
+
+    static inline bool s_drawAttackSphereEchoes = false;
+};

@@ -17,6 +17,7 @@
 #include "game/PlayStates/aPlayStates_DeathmatchPlayState.h"
 #include "game/PlayStates/aPlayStates_LevelLoadState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
+#include "game/PlayStates/aPlayStates_ProfilePlayState.h"
 #include "game/PlayStates/aPlayStates_StoryPlayState.h"
 
 TESSAN_DEFINE_TYPEINFO(aLevelState, aGameState)
@@ -130,7 +131,7 @@ aPlayState* aLevelState::createPlayState(ePlayStateKind kind)
         return new (getHeap()) aDeathmatchPlayState();
     if (kind == PLAY_STATE_STORY)
         return new (getHeap()) aStoryPlayState();
-    return new (getHeap()) aPlayState();
+    return new (getHeap()) aProfilePlayState();
 }
 
 void aLevelState::onFocus(aGameEngine& engine)

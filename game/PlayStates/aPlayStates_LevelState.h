@@ -13,10 +13,8 @@
 // An intro or outro element from which no state can be made is skipped with
 // an error naming the element.
 //
-// Limitations: the profile play state is not built yet: a profiling run gets
-// the common play state (createPlayState is the one place to change); the
-// object audio system has no clear to call on shutdown, and the application
-// flush (which has nothing to flush) is not called.
+// Limitations: the object audio system has no clear to call on shutdown, and
+// the application flush (which has nothing to flush) is not called.
 #include <cstdint>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"

@@ -158,6 +158,9 @@ protected:
 
     // The play time goes to the statistics and starts again.
     void reportPlayTime();
+    // Reports the act with that record and raises the level-complete flag,
+    // so that the next level-completion step ends the attempt.
+    void endAct(const aiActHandler::tActCompleteData& record);
     // The split-screen layout, or the full screen while a scripted sequence
     // runs.
     const aViewportData& currentViewports() const;

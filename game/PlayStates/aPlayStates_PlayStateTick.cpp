@@ -385,6 +385,11 @@ void aPlayState::onLevelComplete()
     aiActHandler::tActCompleteData record;
     record.name = kString(getName().str());
     record.completed = true;
+    endAct(record);
+}
+
+void aPlayState::endAct(const aiActHandler::tActCompleteData& record)
+{
     reportPlayTime();
     if (m_actHandler)
         m_actHandler->setActComplete(record);

@@ -194,7 +194,8 @@ void aProfilePlayState::tick(float seconds, aGameEngine& engine)
     if (controller.isDebugMenuToggled() && !m_asked)
     {
         m_asked = true;
-        onLevelComplete();
+        // Nothing was played: the act is reported with empty data.
+        endAct(aiActHandler::tActCompleteData());
     }
     updateLevelComplete(engine);
 }
@@ -222,26 +223,25 @@ void aProfilePlayState::render(const aGameEngine&)
             if (auto* lights = static_cast<kLightComponent*>(game.getLightComponent()))
                 lights->update(view);
         }
+        // The sky keeps its own position and only turns.
+        auto pass = [renderer, &game](kCameraParams& params, unsigned long flags, void (kGameLevel::*draw)())
+        {
+            if (renderer)
+                renderer->startRender(params, APSPPS_CLEAR, flags);
+            (game.*draw)();
+            if (renderer)
+                renderer->endRender();
+        };
         if (haveSky)
         {
             kVectorF3 forward;
             kVectorF3 up;
             aLevelProfileData::getViewVectors(direction, forward, up);
             sky.setViewDirection(forward, up);
-            if (renderer)
-                renderer->startRender(sky, APSPPS_CLEAR, APSPPS_SKY_FLAGS);
-            game.renderSky();
-            if (renderer)
-                renderer->endRender();
+            pass(sky, APSPPS_SKY_FLAGS, &kGameLevel::renderSky);
         }
         if (haveView)
-        {
-            if (renderer)
-                renderer->startRender(view, APSPPS_CLEAR, APSPPS_LEVEL_FLAGS);
-            game.render();
-            if (renderer)
-                renderer->endRender();
-        }
+            pass(view, APSPPS_LEVEL_FLAGS, &kGameLevel::render);
         if (renderer)
             renderer->renderBloomed(kBloomParams());
     }

@@ -19,6 +19,11 @@
 #include "game/PlayStates/aPlayStates_LevelProfileData.h"
 #include "support/kTestSupport_TempFolder.h"
 
+#include "aPlayStates_ProfileTestBytes.h"
+
+using profiletest::be16;
+using profiletest::be32;
+
 namespace
 {
 const kQuatF4 IDENTITY(0.0f, 0.0f, 0.0f, 1.0f);
@@ -43,8 +48,8 @@ struct ProfileWorld : ::testing::Test
     void floor(float top, float halfSize = 11.0f)
     {
         kCollisionBox* box = collision->loadCollisionBox({halfSize, halfSize, 0.25f}, 1, 1);
-        auto* instance =
-            static_cast<kCollisionInstance*>(box->createInstance(kTransform({0, 0, top - 0.25f}, 1.0f, IDENTITY)));
+        auto* instance = static_cast<kCollisionInstance*>(
+            box->createInstance(kTransform({0, 0, top - 0.25f}, 1.0f, IDENTITY)));
         instance->submitActivationTransaction();
         for (int i = 0; i < 3; ++i)
             world->flushSceneDatabase();
@@ -75,15 +80,6 @@ std::pair<int, int> cellAt(const ktArray<aLevelProfileData::aCellData>& cells, i
     return {cells[i].column, cells[i].row};
 }
 
-std::uint32_t be32(const std::vector<unsigned char>& b, std::size_t at)
-{
-    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
-           b[at + 3];
-}
-std::uint16_t be16(const std::vector<unsigned char>& b, std::size_t at)
-{
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
-}
 } // namespace
 
 TEST_F(ProfileWorld, OneFloorIsWalkedRowByRowInASerpentineAndWrittenOnce)
@@ -131,8 +127,9 @@ TEST_F(ProfileWorld, OneFloorIsWalkedRowByRowInASerpentineAndWrittenOnce)
     const std::vector<unsigned char> b = readBack();
     ASSERT_EQ(b.size(), 64u + 76u * 4096u);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "QVPD");
-    const std::uint32_t header[] = {1, 64, 4096, 0xC1200000, 0xC1200000, 0xC1200000, 0,
-                                    0x41200000, 0x41200000, 0x41200000, 0, 0x3F000000, 0x42C80000, 3, 0};
+    const std::uint32_t header[] = {1,          64,         4096,       0xC1200000, 0xC1200000,
+                                    0xC1200000, 0,          0x41200000, 0x41200000, 0x41200000,
+                                    0,          0x3F000000, 0x42C80000, 3,          0};
     for (std::size_t i = 0; i < std::size(header); ++i)
         EXPECT_EQ(be32(b, 4 + 4 * i), header[i]) << "header word at " << 4 + 4 * i;
     const std::size_t r = 64;
@@ -192,8 +189,8 @@ TEST_F(ProfileWorld, ANarrowFloorLeavesOtherCellsOutAndNoObjectGivesTheHeaderAlo
     EXPECT_GE(positions[0].y, -2.0f);
 
     aLevelProfileData empty;
-    empty.initialise(64, ktArray<kVectorF3>(), ktArray<float>(), kTokenPath((temp / "empty.tpf").c_str()), 0.5f,
-                     100.0f, *collision, 1);
+    empty.initialise(64, ktArray<kVectorF3>(), ktArray<float>(), kTokenPath((temp / "empty.tpf").c_str()),
+                     0.5f, 100.0f, *collision, 1);
     EXPECT_FALSE(empty.getNextCell(positions, count));
     ktArray<char> bytes;
     empty.serialise(bytes);
@@ -216,7 +213,7 @@ TEST(LevelProfileData, ResultsPathsComeOnlyFromPlainLevelNames)
         const char* name;
         bool ok;
     };
-    const tCase cases[] = {{"GOLDMINE", true}, {"", false},         {"..", false},     {"A..B", false},
+    const tCase cases[] = {{"GOLDMINE", true},   {"", false},           {"..", false},     {"A..B", false},
                            {"SUB/LEVEL", false}, {"SUB\\LEVEL", false}, {"C:LEVEL", false}};
     for (const tCase& c : cases)
     {

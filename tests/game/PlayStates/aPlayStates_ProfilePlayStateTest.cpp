@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "aPlayStates_PlayStateSupport.h"
+#include "aPlayStates_ProfileTestBytes.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
@@ -22,6 +23,8 @@
 #include "game/PlayStates/aPlayStates_ProfilePlayState.h"
 
 using namespace playstatetest;
+using profiletest::be16;
+using profiletest::be32;
 
 namespace
 {
@@ -41,16 +44,6 @@ public:
 protected:
     void registerPakOwners(kGameLevel&) override {}
 };
-
-std::uint32_t be32(const std::vector<unsigned char>& b, std::size_t at)
-{
-    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
-           b[at + 3];
-}
-std::uint16_t be16(const std::vector<unsigned char>& b, std::size_t at)
-{
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
-}
 
 class ProfilePlayStateTest : public PlayStateFixture
 {
@@ -89,6 +82,17 @@ protected:
         for (int i = 0; i < 3; ++i)
             world->flushSceneDatabase();
     }
+    // A profile state on a 4 x 4 grid over the loaded level with its floor.
+    tProfileState* startOnFloor()
+    {
+        tProfileState* profile = makeProfile();
+        if (!profile)
+            return nullptr;
+        loadAndPrime();
+        addFloor();
+        profile->aim(file("ACT_1.TPF"), 4);
+        return profile;
+    }
     std::vector<unsigned char> readBack(const char* name) const
     {
         std::ifstream in(temp / name, std::ios::binary);
@@ -100,11 +104,8 @@ protected:
 
 TEST_F(ProfilePlayStateTest, WalksTheFloorCellsThroughTheStatesInOrderAndWritesTheFileOnce)
 {
-    tProfileState* profile = makeProfile();
+    tProfileState* profile = startOnFloor();
     ASSERT_NE(profile, nullptr);
-    loadAndPrime();
-    addFloor();
-    profile->aim(file("ACT_1.TPF"), 4);
     EXPECT_EQ(profile->getState(), aProfilePlayState::STATE_LOADED);
 
     // What the engine does per frame, noting each state seen after a step
@@ -183,18 +184,17 @@ TEST_F(ProfilePlayStateTest, WalksTheFloorCellsThroughTheStatesInOrderAndWritesT
     pad.pressed = {"TOGGLE_LEVEL_DEBUG_MENU_BUTTON"};
     profile->tick(1.0f / 60.0f, engine);
     aControllerSystem::get()->deactivateControllers();
-    EXPECT_EQ(acts.names.size(), 1u);
+    ASSERT_EQ(acts.names.size(), 1u);
+    EXPECT_EQ(acts.names[0], "");
+    EXPECT_FALSE(acts.completed);
     EXPECT_TRUE(levelData.m_finished);
     EXPECT_EQ(engine.getPendingPops().getCount(), 1);
 }
 
 TEST_F(ProfilePlayStateTest, TheFirstTickShowsProgress)
 {
-    tProfileState* profile = makeProfile();
+    tProfileState* profile = startOnFloor();
     ASSERT_NE(profile, nullptr);
-    loadAndPrime();
-    addFloor();
-    profile->aim(file("ACT_1.TPF"), 4);
     profile->tick(1.0f / 60.0f, engine);
     ASSERT_NE(profile->getStatusText(), nullptr);
     const std::string text = profile->getStatusText()->m_text.c_str();

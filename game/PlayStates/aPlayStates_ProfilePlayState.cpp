@@ -23,9 +23,11 @@ namespace
 {
 constexpr float APSPPS_TEXT_POSITION = 30.0f;
 constexpr double APSPPS_MEGABYTE = 1024.0 * 1024.0;
-constexpr unsigned long APSPPS_CLEAR = 4;
-constexpr unsigned long APSPPS_SKY_FLAGS = 8;
-constexpr unsigned long APSPPS_LEVEL_FLAGS = 12;
+// Every pass clears as the play state's first pass does; the level pass
+// also takes the shadow cube.
+constexpr unsigned long APSPPS_CLEAR = aPlayState::CLEAR_SKY;
+constexpr unsigned long APSPPS_SKY_FLAGS = aPlayState::RENDER_BLOOM;
+constexpr unsigned long APSPPS_LEVEL_FLAGS = aPlayState::RENDER_CUBE_SHADOWS | aPlayState::RENDER_BLOOM;
 
 std::uint64_t APSPPS_heapBytes()
 {

@@ -132,7 +132,7 @@ void aCameraZone::unusable(const char* item, const aCameraZoneSource& source, kS
 bool aCameraZone::initialise(const tItems& items, const kTransform& transform, const aCameraZoneSource& source,
                              kString& err)
 {
-    m_transform = transform;
+    m_zoneTransform = transform;
     if (!items.bounds)
         return missing("bounds", source, err), false;
     if (!finite(*items.bounds) || items.bounds->x < 0.0f || items.bounds->y < 0.0f || items.bounds->z < 0.0f)

@@ -6,8 +6,9 @@
 // Its values come from the zone's level record; set-up checks them and names
 // the level file and record when one is missing or unusable, so a bad record
 // never yields a camera at NaN. A placed zone is an invisible collision box
-// of the object class "CameraZone" that collides with nothing itself: the
-// players' camera targets find it and report it.
+// of the zone object's own classes (its data must name "CameraZone") that
+// collides with nothing itself: the players' camera targets find it and
+// report it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -84,13 +85,13 @@ protected:
     // The zone items of the class, read from a placed zone's record.
     virtual bool initialiseFromRecord(const tItems& items, const kGameObjectRecord& record,
                                       const aCameraZoneSource& source, kString& err);
-    const kTransform& getZoneTransform() const { return m_transform; }
+    const kTransform& getZoneTransform() const { return m_zoneTransform; }
     // Appends the standard text for a missing item to err.
     static void missing(const char* item, const aCameraZoneSource& source, kString& err);
     static void unusable(const char* item, const aCameraZoneSource& source, kString& err);
 
 private:
-    kTransform m_transform;
+    kTransform m_zoneTransform;
     kVectorF3 m_bounds;
     bool m_fixedLookAt = false;
     kVectorF3 m_lookAtPoint;

@@ -5,7 +5,9 @@
 // of source over 0.8 s with an arctangent ease and writes the result into
 // the player's engine camera. Its camera target reports the zones it
 // touches through playerHasCollided.
-// Limitations: aCameraZoneSystem does not own managers yet.
+// Limitations: nothing in the game makes managers yet (aCameraZoneSystem
+// does not own them), so the play states' players are not yet followed by
+// one.
 #include <cstdint>
 
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"

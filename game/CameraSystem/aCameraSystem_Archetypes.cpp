@@ -12,7 +12,8 @@ TESSAN_DEFINE_FACTORY(aCameraZone_RailArchetype, aCameraZoneArchetype)
 namespace
 {
 template <class Z>
-kGameObject* instantiateZone(const kGameObjectArchetype& archetype, const kGameObjectRecord& record, kString& err)
+kGameObject* instantiateZone(const kGameObjectArchetype& archetype, const kGameObjectRecord& record,
+                             kString& err)
 {
     Z* zone = new (archetype.getHeap()) Z();
     if (!zone)

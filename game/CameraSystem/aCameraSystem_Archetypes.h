@@ -1,7 +1,8 @@
 #pragma once
 // The archetype classes of this system that levels name: aCameraZoneArchetype, aCameraZone_FixedArchetype,
 // aCameraZone_RailArchetype, aCameraScriptedArchetype, aCameraFallingDeathArchetype. Each is registered by
-// class name in the archetype factories. The zone archetypes add no data: each makes its zone from the level record.
+// class name in the archetype factories. The zone archetypes add no data: each makes its zone from the level
+// record.
 #include "game/CameraSystem/aCameraSystem_FallingDeathCamera.h"
 #include "game/CameraSystem/aCameraSystem_ScriptedCamera.h"
 

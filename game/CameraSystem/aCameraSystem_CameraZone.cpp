@@ -54,7 +54,8 @@ std::ptrdiff_t aCameraZone::getThunk(const char* name) const
     return kGameObject::getThunk(name);
 }
 
-bool aCameraZone::initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype, kString& err)
+bool aCameraZone::initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype,
+                             kString& err)
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
@@ -74,7 +75,8 @@ bool aCameraZone::initialise(const kGameObjectRecord& record, const kGameObjectA
     // Only the camera targets look for zones; the box itself reacts to
     // nothing.
     kCollisionComponent* collision = aCollisionComponentOf(level);
-    kCollisionBox* box = collision ? collision->loadCollisionBox(m_bounds, getObjectMask().toMask(), 0) : nullptr;
+    kCollisionBox* box =
+        collision ? collision->loadCollisionBox(m_bounds, getObjectMask().toMask(), 0) : nullptr;
     m_collision = box ? static_cast<kCollisionInstance*>(box->createInstance(getTransform())) : nullptr;
     if (!m_collision)
     {
@@ -88,8 +90,8 @@ bool aCameraZone::initialise(const kGameObjectRecord& record, const kGameObjectA
     return true;
 }
 
-bool aCameraZone::initialiseFromRecord(const tItems& items, const kGameObjectRecord&, const aCameraZoneSource& source,
-                                       kString& err)
+bool aCameraZone::initialiseFromRecord(const tItems& items, const kGameObjectRecord&,
+                                       const aCameraZoneSource& source, kString& err)
 {
     return initialise(items, getTransform(), source, err);
 }
@@ -129,8 +131,8 @@ void aCameraZone::unusable(const char* item, const aCameraZoneSource& source, kS
     err += text;
 }
 
-bool aCameraZone::initialise(const tItems& items, const kTransform& transform, const aCameraZoneSource& source,
-                             kString& err)
+bool aCameraZone::initialise(const tItems& items, const kTransform& transform,
+                             const aCameraZoneSource& source, kString& err)
 {
     m_zoneTransform = transform;
     if (!items.bounds)
@@ -151,7 +153,8 @@ bool aCameraZone::initialise(const tItems& items, const kTransform& transform, c
     }
     if (!items.smoothingFactor)
         return missing("smoothingFactor", source, err), false;
-    m_smoothingFactor = *items.smoothingFactor > 0.0f ? 1.0f / *items.smoothingFactor : *items.smoothingFactor;
+    m_smoothingFactor =
+        *items.smoothingFactor > 0.0f ? 1.0f / *items.smoothingFactor : *items.smoothingFactor;
     if (!items.drawDistance)
         return missing("drawDistance", source, err), false;
     if (!std::isfinite(*items.drawDistance))
@@ -196,8 +199,9 @@ bool aCameraZone_Fixed::initialise(const tItems& items, const std::optional<kVec
 }
 
 bool aCameraZone_Rail::initialise(const tItems& items, const ktArray<kVectorF3>* guideLine,
-                                  const ktArray<kVectorF3>* railSpline, std::optional<float> movementThreshold,
-                                  const kTransform& transform, const aCameraZoneSource& source, kString& err)
+                                  const ktArray<kVectorF3>* railSpline,
+                                  std::optional<float> movementThreshold, const kTransform& transform,
+                                  const aCameraZoneSource& source, kString& err)
 {
     if (!aCameraZone::initialise(items, transform, source, err))
         return false;

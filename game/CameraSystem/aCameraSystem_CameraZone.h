@@ -63,10 +63,14 @@ public:
     bool initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype, kString& err);
     void onPostCreate(const kGameObjectRecord& record, kString& err) override;
     // The camera target reports the contact; the zone has nothing to do.
-    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*, const kContactData&) override {}
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
+                   const kContactData&) override
+    {
+    }
 
     // transform: the zone's placement. false with err filled on failure.
-    bool initialise(const tItems& items, const kTransform& transform, const aCameraZoneSource& source, kString& err);
+    bool initialise(const tItems& items, const kTransform& transform, const aCameraZoneSource& source,
+                    kString& err);
     // A missing priority is not fatal: the zone keeps 0 and err says so.
     void readPriority(std::optional<std::int32_t> priority, kString& err);
     kCollisionInstance* getCollisionInstance() const { return m_collision; }
@@ -111,13 +115,13 @@ public:
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
     using aCameraZone::initialise;
     // cameraPosition: zone-local.
-    bool initialise(const tItems& items, const std::optional<kVectorF3>& cameraPosition, const kTransform& transform,
-                    const aCameraZoneSource& source, kString& err);
+    bool initialise(const tItems& items, const std::optional<kVectorF3>& cameraPosition,
+                    const kTransform& transform, const aCameraZoneSource& source, kString& err);
     kVectorF3 updatePosition(const kVectorF3&) override { return m_cameraPosition; }
 
 protected:
-    bool initialiseFromRecord(const tItems& items, const kGameObjectRecord& record, const aCameraZoneSource& source,
-                              kString& err) override;
+    bool initialiseFromRecord(const tItems& items, const kGameObjectRecord& record,
+                              const aCameraZoneSource& source, kString& err) override;
 
 private:
     kVectorF3 m_cameraPosition;
@@ -130,9 +134,9 @@ public:
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
     using aCameraZone::initialise;
     // guideLine and railSpline: zone-local; movementThreshold: world units.
-    bool initialise(const tItems& items, const ktArray<kVectorF3>* guideLine, const ktArray<kVectorF3>* railSpline,
-                    std::optional<float> movementThreshold, const kTransform& transform,
-                    const aCameraZoneSource& source, kString& err);
+    bool initialise(const tItems& items, const ktArray<kVectorF3>* guideLine,
+                    const ktArray<kVectorF3>* railSpline, std::optional<float> movementThreshold,
+                    const kTransform& transform, const aCameraZoneSource& source, kString& err);
     kVectorF3 updatePosition(const kVectorF3& target) override;
     // The target's projection on the guide line: 0 at its start, 1 at its end.
     float calculateDistAlongGuideLine(const kVectorF3& target) const;
@@ -142,8 +146,8 @@ public:
     const aSpline& getRail() const { return m_rail; }
 
 protected:
-    bool initialiseFromRecord(const tItems& items, const kGameObjectRecord& record, const aCameraZoneSource& source,
-                              kString& err) override;
+    bool initialiseFromRecord(const tItems& items, const kGameObjectRecord& record,
+                              const aCameraZoneSource& source, kString& err) override;
 
 private:
     aSpline m_rail;

@@ -100,8 +100,9 @@ TEST_F(PlacedZones, ARecordMissingAnItemIsRefusedNamingTheLevelFileAndTheRecord)
         const char* item;
     };
     // Items of the zone, and of each kind of zone after them.
-    const tCase cases[] = {{"Plain", "bounds"},     {"Plain", "fovVertical"},  {"Plain", "keepActiveOnExit"},
-                           {"Fixed", "cameraPosition"}, {"Rail", "guideLine"}, {"Rail", "movementThreshold"}};
+    const tCase cases[] = {{"Plain", "bounds"},           {"Plain", "fovVertical"},
+                           {"Plain", "keepActiveOnExit"}, {"Fixed", "cameraPosition"},
+                           {"Rail", "guideLine"},         {"Rail", "movementThreshold"}};
     std::int32_t id = 1;
     std::string expected;
     for (const tCase& c : cases)
@@ -250,8 +251,8 @@ TEST_F(PlacedZones, TwoPlayersAreFollowedThroughAFixedAndARailZone)
     {
         EXPECT_EQ(managers[p]->getCurrentZone(), nullptr);
         EXPECT_STREQ(level.getCamera(p)->getName().str(), p == 0 ? "GameCamera0" : "GameCamera1");
-        expectNear(level.getCamera(p)->getBaseParams().m_position, players[p].getPosition() + kVectorF3(0, 25, 15),
-                   0.5f);
+        expectNear(level.getCamera(p)->getBaseParams().m_position,
+                   players[p].getPosition() + kVectorF3(0, 25, 15), 0.5f);
     }
     // Player 0 is put back into the rail zone: its target jumps there, meets
     // the rail's box, and the rail camera takes over.

@@ -105,6 +105,7 @@ void kGameLevel::startLoad(const kTokenPath& levelPath, const ktArray<kToken>& a
                            const kTokenPath& skyWorldPath, const ktArray<kTokenPath>& soundBanks)
 {
     m_levelPath = levelPath;
+    m_levelFileName = levelPath.asString('\\');
     m_additionalArchetypes = additionalArchetypes;
     m_skyWorldPath = skyWorldPath;
     m_soundBanks = soundBanks;

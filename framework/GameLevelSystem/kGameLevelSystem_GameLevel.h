@@ -120,6 +120,7 @@ public:
     bool usesPhysics() const override { return m_physics; }
     bool beConservativeForNetwork() const override { return m_conservativeForNetwork; }
     eDifficulty getDifficulty() const override { return m_difficulty; }
+    const char* getLevelFileName() const override { return m_levelFileName.c_str(); }
 
     std::int32_t getCurrentStep() const { return m_currentStep; }
     std::int32_t getStepCount() const { return m_loadSteps.getCount(); }
@@ -159,6 +160,7 @@ private:
     std::int32_t m_currentStep = 0;
     kRecordManager* m_recordManager = nullptr;
     kTokenPath m_levelPath;
+    kString m_levelFileName;
     ktArray<kToken> m_additionalArchetypes;
     kTokenPath m_skyWorldPath;
     ktArray<kTokenPath> m_soundBanks;

@@ -54,6 +54,9 @@ public:
     };
 
     virtual kWorld* getWorld() = 0;
+    // The level file being played, for the texts of errors in its data;
+    // empty when the level did not come from a file.
+    virtual const char* getLevelFileName() const { return ""; }
     // On every player's camera stack, in stack order.
     virtual void pushCamera(kCamera& camera) = 0;
     // Off every stack, then every shake is taken off the camera.

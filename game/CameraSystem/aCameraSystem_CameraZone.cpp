@@ -2,6 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
+
+TESSAN_DEFINE_TYPEINFO(aCameraZone, kGameObject)
+TESSAN_DEFINE_TYPEINFO(aCameraZone_Fixed, aCameraZone)
+TESSAN_DEFINE_TYPEINFO(aCameraZone_Rail, aCameraZone)
 
 namespace
 {
@@ -9,7 +22,100 @@ bool finite(const kVectorF3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+
+// An item as the zone checks it: absent when missing or of another kind.
+template <class T> std::optional<T> readItem(const kGameObjectRecord& record, const char* item)
+{
+    kString ignored;
+    T value{};
+    if (!aReadRecordItem(record, kToken(item), value, ignored))
+        return std::nullopt;
+    return value;
+}
 } // namespace
+
+kCollisionComponent* aCollisionComponentOf(kiGameLevel* level)
+{
+    kWorld* world = level ? level->getWorld() : nullptr;
+    kCollisionSystem* system = kCollisionSystem::get();
+    return world && system ? world->getWorldComponentAs<kCollisionComponent>(*system) : nullptr;
+}
+
+aCameraZone::~aCameraZone()
+{
+    if (m_collision)
+        m_collision->setListener(nullptr);
+}
+
+std::ptrdiff_t aCameraZone::getThunk(const char* name) const
+{
+    if (std::strcmp(name, "kABCCollisionListener") == 0)
+        return interfaceOffset<kABCCollisionListener>(this);
+    return kGameObject::getThunk(name);
+}
+
+bool aCameraZone::initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype,
+                             kString& err)
+{
+    if (!kGameObject::initialise(record, archetype, err))
+        return false;
+    kiGameLevel* level = archetype.getGameLevel();
+    const aCameraZoneSource source{level ? level->getLevelFileName() : "", record.getName().str()};
+    tItems items;
+    items.bounds = readItem<kVectorF3>(record, "bounds");
+    items.fixedLookAt = readItem<bool>(record, "fixedLookAt");
+    items.lookAtPoint = readItem<kVectorF3>(record, "lookAtPoint");
+    items.smoothingFactor = readItem<float>(record, "smoothingFactor");
+    items.drawDistance = readItem<float>(record, "drawDistance");
+    items.fovVertical = readItem<float>(record, "fovVertical");
+    items.defaultFov = readItem<bool>(record, "defaultFov");
+    items.keepActiveOnExit = readItem<bool>(record, "keepActiveOnExit");
+    if (!initialiseFromRecord(items, record, source, err))
+        return false;
+    // Only the camera targets look for zones; the box itself reacts to
+    // nothing.
+    kCollisionComponent* collision = aCollisionComponentOf(level);
+    kCollisionBox* box =
+        collision ? collision->loadCollisionBox(m_bounds, getObjectMask().toMask(), 0) : nullptr;
+    m_collision = box ? static_cast<kCollisionInstance*>(box->createInstance(getTransform())) : nullptr;
+    if (!m_collision)
+    {
+        kString text;
+        text.printf("%s: %s: Failed to create the collision element.", source.levelFile, source.record);
+        err += text;
+        return false;
+    }
+    m_collision->setListener(this);
+    m_collision->submitActivationTransaction();
+    return true;
+}
+
+bool aCameraZone::initialiseFromRecord(const tItems& items, const kGameObjectRecord&,
+                                       const aCameraZoneSource& source, kString& err)
+{
+    return initialise(items, getTransform(), source, err);
+}
+
+void aCameraZone::onPostCreate(const kGameObjectRecord& record, kString& err)
+{
+    kGameObject::onPostCreate(record, err);
+    readPriority(readItem<std::int32_t>(record, "priority"), err);
+}
+
+bool aCameraZone_Fixed::initialiseFromRecord(const tItems& items, const kGameObjectRecord& record,
+                                             const aCameraZoneSource& source, kString& err)
+{
+    return initialise(items, readItem<kVectorF3>(record, "cameraPosition"), getTransform(), source, err);
+}
+
+bool aCameraZone_Rail::initialiseFromRecord(const tItems& items, const kGameObjectRecord& record,
+                                            const aCameraZoneSource& source, kString& err)
+{
+    const std::optional<ktArray<kVectorF3>> guide = readItem<ktArray<kVectorF3>>(record, "guideLine");
+    const std::optional<ktArray<kVectorF3>> spline = readItem<ktArray<kVectorF3>>(record, "railSpline");
+    return initialise(items, guide ? &*guide : nullptr, spline ? &*spline : nullptr,
+                      readItem<float>(record, "movementThreshold"), getTransform(), source, err);
+}
 
 void aCameraZone::missing(const char* item, const aCameraZoneSource& source, kString& err)
 {
@@ -25,10 +131,10 @@ void aCameraZone::unusable(const char* item, const aCameraZoneSource& source, kS
     err += text;
 }
 
-bool aCameraZone::initialise(const tItems& items, const kTransform& transform, const aCameraZoneSource& source,
-                             kString& err)
+bool aCameraZone::initialise(const tItems& items, const kTransform& transform,
+                             const aCameraZoneSource& source, kString& err)
 {
-    m_transform = transform;
+    m_zoneTransform = transform;
     if (!items.bounds)
         return missing("bounds", source, err), false;
     if (!finite(*items.bounds) || items.bounds->x < 0.0f || items.bounds->y < 0.0f || items.bounds->z < 0.0f)
@@ -47,7 +153,8 @@ bool aCameraZone::initialise(const tItems& items, const kTransform& transform, c
     }
     if (!items.smoothingFactor)
         return missing("smoothingFactor", source, err), false;
-    m_smoothingFactor = *items.smoothingFactor > 0.0f ? 1.0f / *items.smoothingFactor : *items.smoothingFactor;
+    m_smoothingFactor =
+        *items.smoothingFactor > 0.0f ? 1.0f / *items.smoothingFactor : *items.smoothingFactor;
     if (!items.drawDistance)
         return missing("drawDistance", source, err), false;
     if (!std::isfinite(*items.drawDistance))
@@ -92,8 +199,9 @@ bool aCameraZone_Fixed::initialise(const tItems& items, const std::optional<kVec
 }
 
 bool aCameraZone_Rail::initialise(const tItems& items, const ktArray<kVectorF3>* guideLine,
-                                  const ktArray<kVectorF3>* railSpline, std::optional<float> movementThreshold,
-                                  const kTransform& transform, const aCameraZoneSource& source, kString& err)
+                                  const ktArray<kVectorF3>* railSpline,
+                                  std::optional<float> movementThreshold, const kTransform& transform,
+                                  const aCameraZoneSource& source, kString& err)
 {
     if (!aCameraZone::initialise(items, transform, source, err))
         return false;

@@ -5,17 +5,22 @@
 // point (fixed, or the target), the far plane and the vertical field of view.
 // Its values come from the zone's level record; set-up checks them and names
 // the level file and record when one is missing or unusable, so a bad record
-// never yields a camera at NaN.
-// Limitations: the zone is not yet a placed game object: reading its items
-// from the level's records, its collision box and its archetypes are still
-// to come, so set-up takes the items already read (an absent one as empty).
+// never yields a camera at NaN. A placed zone is an invisible collision box
+// of the zone object's own classes (its data must name "CameraZone") that
+// collides with nothing itself: the players' camera targets find it and
+// report it.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 
 #include "engine/Math/kMath_Transform.h"
 #include "engine/Math/kMath_Vector.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "game/CameraSystem/aCameraSystem_Spline.h"
 
 // Where a zone's data came from, for error texts.
@@ -25,9 +30,16 @@ struct aCameraZoneSource
     const char* record = "";
 };
 
-class aCameraZone
+class kCollisionComponent;
+class kiGameLevel;
+
+// The collision component of the level's world; null without one.
+kCollisionComponent* aCollisionComponentOf(kiGameLevel* level);
+
+class aCameraZone : public kGameObject, public kABCCollisionListener
 {
 public:
+    static const kTypeInfo s_typeinfo;
     struct tItems
     {
         std::optional<kVectorF3> bounds;
@@ -41,12 +53,27 @@ public:
         std::optional<bool> keepActiveOnExit;
     };
 
-    virtual ~aCameraZone() = default;
+    ~aCameraZone() override;
+    const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
+    std::ptrdiff_t getThunk(const char* name) const override;
+
+    // A placed zone: the object's own items, its zone items from the record
+    // and its collision box. False with err naming the level file and the
+    // record when an item is missing or unusable or the box cannot be made.
+    bool initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype, kString& err);
+    void onPostCreate(const kGameObjectRecord& record, kString& err) override;
+    // The camera target reports the contact; the zone has nothing to do.
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
+                   const kContactData&) override
+    {
+    }
 
     // transform: the zone's placement. false with err filled on failure.
-    bool initialise(const tItems& items, const kTransform& transform, const aCameraZoneSource& source, kString& err);
+    bool initialise(const tItems& items, const kTransform& transform, const aCameraZoneSource& source,
+                    kString& err);
     // A missing priority is not fatal: the zone keeps 0 and err says so.
     void readPriority(std::optional<std::int32_t> priority, kString& err);
+    kCollisionInstance* getCollisionInstance() const { return m_collision; }
 
     virtual kVectorF3 updatePosition(const kVectorF3& target) { return target; }
     kVectorF3 updateLookAt(const kVectorF3& target) const { return m_fixedLookAt ? m_lookAtPoint : target; }
@@ -59,13 +86,16 @@ public:
     const kVectorF3& getBounds() const { return m_bounds; }
 
 protected:
-    const kTransform& getZoneTransform() const { return m_transform; }
+    // The zone items of the class, read from a placed zone's record.
+    virtual bool initialiseFromRecord(const tItems& items, const kGameObjectRecord& record,
+                                      const aCameraZoneSource& source, kString& err);
+    const kTransform& getZoneTransform() const { return m_zoneTransform; }
     // Appends the standard text for a missing item to err.
     static void missing(const char* item, const aCameraZoneSource& source, kString& err);
     static void unusable(const char* item, const aCameraZoneSource& source, kString& err);
 
 private:
-    kTransform m_transform;
+    kTransform m_zoneTransform;
     kVectorF3 m_bounds;
     bool m_fixedLookAt = false;
     kVectorF3 m_lookAtPoint;
@@ -75,15 +105,23 @@ private:
     bool m_defaultFov = false;
     std::int32_t m_priority = 0;
     bool m_keepActiveOnExit = false;
+    kCollisionInstance* m_collision = nullptr;
 };
 
 class aCameraZone_Fixed : public aCameraZone
 {
 public:
+    static const kTypeInfo s_typeinfo;
+    const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
+    using aCameraZone::initialise;
     // cameraPosition: zone-local.
-    bool initialise(const tItems& items, const std::optional<kVectorF3>& cameraPosition, const kTransform& transform,
-                    const aCameraZoneSource& source, kString& err);
+    bool initialise(const tItems& items, const std::optional<kVectorF3>& cameraPosition,
+                    const kTransform& transform, const aCameraZoneSource& source, kString& err);
     kVectorF3 updatePosition(const kVectorF3&) override { return m_cameraPosition; }
+
+protected:
+    bool initialiseFromRecord(const tItems& items, const kGameObjectRecord& record,
+                              const aCameraZoneSource& source, kString& err) override;
 
 private:
     kVectorF3 m_cameraPosition;
@@ -92,10 +130,13 @@ private:
 class aCameraZone_Rail : public aCameraZone
 {
 public:
+    static const kTypeInfo s_typeinfo;
+    const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
+    using aCameraZone::initialise;
     // guideLine and railSpline: zone-local; movementThreshold: world units.
-    bool initialise(const tItems& items, const ktArray<kVectorF3>* guideLine, const ktArray<kVectorF3>* railSpline,
-                    std::optional<float> movementThreshold, const kTransform& transform,
-                    const aCameraZoneSource& source, kString& err);
+    bool initialise(const tItems& items, const ktArray<kVectorF3>* guideLine,
+                    const ktArray<kVectorF3>* railSpline, std::optional<float> movementThreshold,
+                    const kTransform& transform, const aCameraZoneSource& source, kString& err);
     kVectorF3 updatePosition(const kVectorF3& target) override;
     // The target's projection on the guide line: 0 at its start, 1 at its end.
     float calculateDistAlongGuideLine(const kVectorF3& target) const;
@@ -103,6 +144,10 @@ public:
     float getRailParameter() const { return m_railParameter; }
     float getMovementThreshold() const { return m_movementThreshold; }
     const aSpline& getRail() const { return m_rail; }
+
+protected:
+    bool initialiseFromRecord(const tItems& items, const kGameObjectRecord& record,
+                              const aCameraZoneSource& source, kString& err) override;
 
 private:
     aSpline m_rail;

@@ -45,6 +45,9 @@ bool aCameraZoneManager::initialise(kiGameLevel& level)
     if (!m_camera)
         return false;
     level.pushCamera(*m_camera, m_player);
+    // Without a collision sphere no zone is ever touched and the default
+    // camera is always used: not a reason to refuse the player a camera.
+    m_target.initialise(&level, this);
     return true;
 }
 
@@ -139,12 +142,13 @@ void aCameraZoneManager::updateCameraTarget(float dt)
     const kVectorF3 position = m_followed->getPosition();
     const aiTrackedObject* tracked = internal_query_interface<aiTrackedObject>("aiTrackedObject", m_followed);
     if (tracked && tracked->shouldResetCamera())
-    {
         m_targetPosition = position;
-        return;
+    else
+    {
+        const float k = std::min(std::max(10.0f * dt, 0.0f), 1.0f);
+        m_targetPosition = m_targetPosition * (1.0f - k) + position * k;
     }
-    const float k = std::min(std::max(10.0f * dt, 0.0f), 1.0f);
-    m_targetPosition = m_targetPosition * (1.0f - k) + position * k;
+    m_target.updatePosition(m_targetPosition);
 }
 
 void aCameraZoneManager::updateCameraZoneCameraParams(float dt, aCameraParams& params)

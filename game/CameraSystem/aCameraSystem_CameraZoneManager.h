@@ -3,28 +3,19 @@
 // the player's view (the camera zone the camera target touches, else an
 // override camera, else the player's default follow camera), blends a change
 // of source over 0.8 s with an arctangent ease and writes the result into
-// the player's engine camera.
-// Limitations: the camera target has no collision sphere yet: the zones it
-// touches are reported through playerHasCollided by whoever tests contact,
-// and aCameraZoneSystem does not own managers yet.
+// the player's engine camera. Its camera target reports the zones it
+// touches through playerHasCollided.
+// Limitations: nothing in the game makes managers yet (aCameraZoneSystem
+// does not own them), so the play states' players are not yet followed by
+// one.
 #include <cstdint>
 
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
+#include "game/CameraSystem/aCameraSystem_CameraTarget.h"
 #include "game/CameraSystem/aCameraSystem_GameCamera.h"
 
-class aCameraZone;
 class kCamera;
-class kiGameLevel;
-
-class aiCameraZoneListener
-{
-public:
-    virtual void playerHasCollided(aCameraZone& zone) = 0;
-
-protected:
-    ~aiCameraZoneListener() = default;
-};
 
 class aCameraZoneManager : public aiCameraZoneListener, public kiGameObjectReferent
 {
@@ -62,6 +53,7 @@ public:
     kGameObject* getFollowedObject() const { return m_followed; }
     const aCameraParams& getLastApplied() const { return m_lastApplied; }
     const kVectorF3& getTargetPosition() const { return m_targetPosition; }
+    const aCameraTarget& getCameraTarget() const { return m_target; }
     float getBlendTimer() const { return m_blendTimer; }
 
     // The blend's weight of the new source at time t of [0, 1].
@@ -80,6 +72,7 @@ private:
     kiGameLevel* m_level = nullptr;
     aiGameCamera* m_defaultCamera = nullptr;
     aiGameCamera* m_overrideCamera = nullptr;
+    aCameraTarget m_target;
     kVectorF3 m_targetPosition;
     aCameraZone* m_currentZone = nullptr;
     aCameraParams m_lastApplied;

@@ -1,10 +1,12 @@
 #pragma once
 // aCameraZoneSystem: the level's camera zones and one game camera per
 // player, which follows that player's object.
-// Limitations: only what the play states ask of it so far. There are no
-// zones and no camera-zone managers yet: the cameras are handed in by their
-// owner, and following only records the object each player's camera is to
-// follow (and whether it came by a character swap).
+// Limitations: only what the play states ask of it so far. It is not yet a
+// level system and does not own the per-player camera-zone managers
+// (aCameraZoneManager, which does the zone choice and the blending): the
+// cameras are handed in by their owner, and following only records the
+// object each player's camera is to follow (and whether it came by a
+// character swap).
 #include <cstdint>
 
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"

@@ -214,7 +214,12 @@ public:
     }
     std::int32_t getLogicalPlayerCount() const override { return static_cast<std::int32_t>(players.size()); }
 
+    kWorld* getWorld() override { return world; }
+    const char* getLevelFileName() const override { return levelFile; }
+
     kDynamicsSystem dynamics;
+    kWorld* world = nullptr;
+    const char* levelFile = "";
     std::map<std::int32_t, std::vector<kCamera*>> cameras;
     std::vector<kGameObject*> players;
     int pushed = 0;

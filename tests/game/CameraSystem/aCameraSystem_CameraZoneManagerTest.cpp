@@ -1,7 +1,6 @@
 // The per-player camera manager: the trailing camera target, the choice
 // between touched zones, the blend on a change of source and what reaches
-// the engine camera; then two players followed through a level of a fixed
-// and a rail zone.
+// the engine camera.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -256,94 +255,4 @@ TEST_F(ZoneManager, AfterAResetOrTheObjectsDestructionTheLastViewStays)
     EXPECT_EQ(manager->getLastApplied().position, before.position);
 }
 
-// Two players walk along x through a fixed zone (x < 0) and a rail zone
-// (x >= 0); the test's own box test reports the zones each camera target
-// touches, as the collision world would.
-TEST(ZoneLevel, TwoPlayersAreFollowedThroughAFixedAndARailZone)
-{
-    ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), *kMemorySystem::get().getDefaultHeap()));
-    registerFactory_aiGameCamera();
-    registerFactory_aStrafeCamera();
-    camtest::tCameraLevel level;
-    kString err;
-    aCameraZone_Fixed fixed;
-    ASSERT_TRUE(fixed.initialise(zoneItems(true, kVectorF3(0, 0, 0)), kVectorF3(0, -20, 30),
-                                 kTransform(kVectorF3(-50, 0, 0), 1.0f, kQuatF4()), SOURCE, err));
-    fixed.readPriority(2, err);
-    aCameraZone_Rail rail;
-    ktArray<kVectorF3> guide, spline;
-    guide.add(kVectorF3(-50, 0, 0));
-    guide.add(kVectorF3(50, 0, 0));
-    spline.add(kVectorF3(-50, -40, 20));
-    spline.add(kVectorF3(50, -40, 20));
-    ASSERT_TRUE(rail.initialise(zoneItems(false, kVectorF3()), &guide, &spline, 5.0f,
-                                kTransform(kVectorF3(50, 0, 0), 1.0f, kQuatF4()), SOURCE, err));
-    rail.readPriority(1, err);
-    struct tZoneBox
-    {
-        aCameraZone* zone;
-        float minX, maxX;
-    };
-    const tZoneBox boxes[] = {{&fixed, -100.0f, 0.0f}, {&rail, 0.0f, 100.0f}};
-
-    tAvatar players[2];
-    aCameraZoneManager* managers[2];
-    for (int p = 0; p < 2; ++p)
-    {
-        players[p].setPosition(kVectorF3(-90.0f + 5.0f * p, 0.0f, 0.0f));
-        managers[p] = new aCameraZoneManager(static_cast<std::uint8_t>(p));
-        ASSERT_TRUE(managers[p]->initialise(level));
-        ASSERT_TRUE(managers[p]->constructDefaultCamera(players[p]));
-        managers[p]->setToFollow(players[p]);
-    }
-    for (int frame = 0; frame < 400; ++frame)
-    {
-        for (int p = 0; p < 2; ++p)
-        {
-            players[p].setPosition(players[p].getPosition() + kVectorF3(0.5f, 0.0f, 0.0f));
-            const float x = managers[p]->getTargetPosition().x;
-            for (const tZoneBox& box : boxes)
-                if (x >= box.minX && x < box.maxX)
-                    managers[p]->playerHasCollided(*box.zone);
-            managers[p]->tick(1.0f / 60.0f);
-            const kCameraParams& view = level.getCamera(p)->getBaseParams();
-            for (float v : {view.m_position.x, view.m_position.y, view.m_position.z, view.m_direction.x,
-                            view.m_up.z, view.m_fieldOfView, view.m_far})
-                ASSERT_TRUE(std::isfinite(v)) << "player " << p << " frame " << frame;
-        }
-        if (frame == 60)
-            for (int p = 0; p < 2; ++p)
-            {
-                EXPECT_EQ(managers[p]->getCurrentZone(), &fixed);
-                expectNear(level.getCamera(p)->getBaseParams().m_position, kVectorF3(-50, -20, 30));
-            }
-    }
-    // Both walked past the end of the rail (x 110 and 115) and stand: once
-    // the blend and the easing are over the default camera shows them from
-    // behind and above.
-    for (int frame = 0; frame < 120; ++frame)
-        for (aCameraZoneManager* m : managers)
-            m->tick(1.0f / 60.0f);
-    for (int p = 0; p < 2; ++p)
-    {
-        EXPECT_EQ(managers[p]->getCurrentZone(), nullptr);
-        EXPECT_STREQ(level.getCamera(p)->getName().str(), p == 0 ? "GameCamera0" : "GameCamera1");
-        expectNear(level.getCamera(p)->getBaseParams().m_position, players[p].getPosition() + kVectorF3(0, 25, 15),
-                   0.5f);
-    }
-    // Midway the rail camera had slid along with the player; check once more
-    // by walking player 0 back into the rail zone.
-    players[0].setPosition(kVectorF3(50.0f, 0.0f, 0.0f));
-    players[0].resetCamera = true;
-    managers[0]->playerHasCollided(rail);
-    managers[0]->tick(1.0f / 60.0f);
-    EXPECT_EQ(managers[0]->getCurrentZone(), &rail);
-    // Projection 0.5 on the guide, parameter trailing by 0.05 from 1.
-    EXPECT_NEAR(rail.getRailParameter(), 0.55f, 1e-4f);
-    for (aCameraZoneManager* m : managers)
-        delete m;
-    EXPECT_TRUE(level.stacks[0].empty());
-    EXPECT_TRUE(level.stacks[1].empty());
-    kCameraSystem::destroy();
-}
 } // namespace

@@ -112,6 +112,7 @@ void aAudioComponent::stopAllSoundCues()
     if (m_instance)
         for (kSoundHandle handle : m_playingCues)
             aiAudioOutput::get().stopSound(*m_instance, handle);
+    m_playingCues.clear();
     m_pendingCues.clear();
 }
 

@@ -164,12 +164,19 @@ void aLedgeGrabComponent::tryToGrabLedge(const kTransform& transform, aControlle
     if (isZero(m_lastPosition))
         m_lastPosition = position;
     const kVectorF3 moved = position - m_lastPosition;
-    const float step = SAMPLE_SPACING / std::max(moved.length(), SAMPLE_SPACING);
+    const float length = moved.length();
+    // A position that is not a number has no path to sweep.
+    if (!std::isfinite(length))
+        return;
+    const float step = SAMPLE_SPACING / std::max(length, SAMPLE_SPACING);
+    // A teleport across the level is swept by a bounded number of rays, the
+    // last always at the new position.
+    const std::int32_t samples = static_cast<std::int32_t>(std::min(std::ceil(1.0f / step), MAX_SAMPLES));
     kCollisionInstance* ledge = nullptr;
     kVectorF3 normal, point;
-    for (float t = step;; t += step)
+    for (std::int32_t i = 1; i <= samples; ++i)
     {
-        const float at = std::min(t, 1.0f);
+        const float at = i == samples ? 1.0f : std::min(static_cast<float>(i) * step, 1.0f);
         ledge = rayCastToFindGrabbableSurface(searchOrigin(m_lastPosition + moved * at, transform.rotation),
                                               normal, point);
         if (ledge || at >= 1.0f)

@@ -36,6 +36,8 @@ public:
     static const kToken DDFVALUE_ACCEPTABLE_ANGLE_COS;
     // Samples along the path moved since the last tick lie at most this far apart.
     static constexpr float SAMPLE_SPACING = 1.5f;
+    // The most ledge rays one tick casts along the path moved.
+    static constexpr float MAX_SAMPLES = 64.0f;
     // The wall ray starts this far below the ledge top.
     static constexpr float WALL_RAY_DROP = 0.25f;
     static constexpr float WALL_RAY_BASE_LENGTH = 3.0f;

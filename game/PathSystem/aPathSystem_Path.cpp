@@ -106,7 +106,7 @@ void aPath::releaseIterator(aPathIterator& iterator) const
 
 kVectorF3 aPath::getWaypointPosition(std::int32_t index) const
 {
-    if (index >= m_waypoints.getCount())
+    if (index < 0 || index >= m_waypoints.getCount())
         return kVectorF3();
     return m_waypoints[index] * m_transform;
 }

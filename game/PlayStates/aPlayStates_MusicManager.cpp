@@ -47,11 +47,10 @@ aiMusicStreams& aiMusicStreams::soundSystem()
 }
 
 aMusicManager::aMusicManager(aiMusicStreams& streams)
-    : m_streams(streams),
-      m_stateHandlers{&aMusicManager::processActiveMusicStreamPriming,
-                      &aMusicManager::processActiveMusicStreamPrimedReady,
-                      &aMusicManager::processActiveMusicStreamPlaying,
-                      &aMusicManager::processActiveMusicStreamFinished}
+    : m_streams(streams), m_stateHandlers{&aMusicManager::processActiveMusicStreamPriming,
+                                          &aMusicManager::processActiveMusicStreamPrimedReady,
+                                          &aMusicManager::processActiveMusicStreamPlaying,
+                                          &aMusicManager::processActiveMusicStreamFinished}
 {
 }
 
@@ -115,10 +114,7 @@ void aMusicManager::setMusicVolume(float volume)
     const float previous = m_musicVolume;
     m_musicVolume = volume;
     if (previous <= 0.0f && volume > 0.0f)
-    {
-        m_musicOn = true;
-        m_instantVolumeHold = INSTANT_VOLUME_HOLD;
-    }
+        startMusic();
     else if (previous > 0.0f && volume <= 0.0f)
         stopMusic();
     if (m_active)

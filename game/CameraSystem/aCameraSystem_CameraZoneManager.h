@@ -4,12 +4,11 @@
 // override camera, else the player's default follow camera), blends a change
 // of source over 0.8 s with an arctangent ease and writes the result into
 // the player's engine camera. Its camera target reports the zones it
-// touches through playerHasCollided.
-// Limitations: nothing in the game makes managers yet (aCameraZoneSystem
-// does not own them), so the play states' players are not yet followed by
-// one.
+// touches through playerHasCollided. The level's camera-zone system makes
+// one per logical player.
 #include <cstdint>
 
+#include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
 #include "game/CameraSystem/aCameraSystem_CameraTarget.h"
@@ -17,7 +16,7 @@
 
 class kCamera;
 
-class aCameraZoneManager : public aiCameraZoneListener, public kiGameObjectReferent
+class aCameraZoneManager : public aiCameraZoneListener, public kiGameObjectReferent, public kPooledObject
 {
 public:
     static constexpr float BLEND_LENGTH = 0.8f;

@@ -1,56 +1,62 @@
 #pragma once
-// aCameraZoneSystem: the level's camera zones and one game camera per
-// player, which follows that player's object.
-// Limitations: only what the play states ask of it so far. It is not yet a
-// level system and does not own the per-player camera-zone managers
-// (aCameraZoneManager, which does the zone choice and the blending): the
-// cameras are handed in by their owner, and following only records the
-// object each player's camera is to follow (and whether it came by a
-// character swap).
+// aCameraZoneSystem: the level system that owns one camera-zone manager per
+// logical player (aCameraZoneManager: the zone choice, the blending and the
+// player's engine camera). The level makes the managers when the system is
+// registered with it, ticks them with its other systems and deletes them
+// when it goes; the play states reach a player's manager through the
+// player index.
 #include <cstdint>
 
+#include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "game/CameraSystem/aCameraSystem_GameCamera.h"
 
+class aCameraZoneManager;
 class kGameObject;
 
-class aCameraZoneSystem
+class aCameraZoneSystem : public kiGameLevelSystem
 {
 public:
     aCameraZoneSystem() = default;
-    virtual ~aCameraZoneSystem() = default;
+    ~aCameraZoneSystem() override;
     aCameraZoneSystem(const aCameraZoneSystem&) = delete;
     aCameraZoneSystem& operator=(const aCameraZoneSystem&) = delete;
 
-    bool initialise()
-    {
-        m_initialised = true;
-        return true;
-    }
-    // Forgets the level's camera zones and what the cameras follow.
-    void reset() { m_follow.clear(); }
+    // Takes an interest in the players.
+    bool initialise();
     bool isInitialised() const { return m_initialised; }
 
-    // The player's camera, made by its owner.
-    void setGameCamera(std::int32_t player, aiGameCamera& camera);
-    const ktArray<aiGameCamera*>& getGameCameras() const { return m_cameras; }
+    // One manager per logical player of the level; when one cannot be
+    // allocated, none is kept.
+    void onLevelRegister(kiGameLevel& level) override;
+    void onLevelDeregister(kiGameLevel& level) override;
+    // The managers in player order.
+    void tick(float dt) override;
+    void onGameObjectCreate(kGameObject&) override {}
+    void onGameObjectDestroy(kGameObject&) override {}
+    ktTokenMask<kObjectMask> getObjectsOfInterest() const override { return m_objectsOfInterest; }
 
-    void constructDefaultCamera(kGameObject& object, std::int32_t player) { follow(object, player, false); }
-    void setToFollow(kGameObject& object, std::int32_t player) { follow(object, player, false); }
-    // Following after a character swap.
-    void swapToFollow(kGameObject& object, std::int32_t player) { follow(object, player, true); }
-    // Null when the player's camera follows nothing.
-    kGameObject* getFollowed(std::int32_t player, bool* swapped = nullptr) const;
+    // Each forwards to the player's manager; a player without one is
+    // passed over.
+    void constructDefaultCamera(kGameObject& object, std::int32_t player);
+    void setToFollow(kGameObject& object, std::int32_t player);
+    // Following after a character swap: the view is kept.
+    void swapToFollow(kGameObject& object, std::int32_t player);
+    // Every manager stops following.
+    void reset();
+    // The managers' default cameras in player order, those without one
+    // left out.
+    ktArray<aiGameCamera*> getGameCameras() const;
+
+    // Null for a player without a manager.
+    aCameraZoneManager* getManager(std::int32_t player) const;
+    std::int32_t getManagerCount() const { return m_managers.getCount(); }
 
 private:
-    struct tFollow
-    {
-        kGameObject* object = nullptr;
-        bool swapped = false;
-    };
-    void follow(kGameObject& object, std::int32_t player, bool swapped);
+    void deleteManagers();
 
+    ktArray<aCameraZoneManager*> m_managers;
+    ktTokenMask<kObjectMask> m_objectsOfInterest;
     bool m_initialised = false;
-    ktArray<aiGameCamera*> m_cameras;
-    ktArray<tFollow> m_follow;
 };

@@ -232,6 +232,7 @@ void aPlayState::registerPakOwners(kGameLevel& game)
 
 void aPlayState::registerGameLevelSystems(kGameLevel& game)
 {
+    game.registerGameLevelSystem(m_workingData->m_cameraZoneSystem);
     game.registerGameLevelSystem(m_workingData->m_checkpointSystem);
 }
 

@@ -237,13 +237,11 @@ void aPlayerManager::applyPlayerPreferences()
 {
     if (!m_options || !m_workingData || !m_level)
         return;
-    const ktArray<aiGameCamera*>& cameras = m_workingData->m_cameraZoneSystem.getGameCameras();
+    const ktArray<aiGameCamera*> cameras = m_workingData->m_cameraZoneSystem.getGameCameras();
     if (cameras.getCount() != m_level->getLogicalPlayerCount())
         return;
     for (std::int32_t n = 0; n < cameras.getCount(); ++n)
     {
-        if (!cameras[n])
-            continue;
         const aPlayerData::tPlayerPreferences& preferences =
             m_options->getLevelOptions().m_players.getPlayerPreferences(n);
         cameras[n]->setControllerRotationInversionXAxis(preferences.invertX);

@@ -10,6 +10,7 @@
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "game/CameraSystem/aCameraSystem_CameraZone.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
+#include "game/CameraSystem/aCameraSystem_CameraZoneSystem.h"
 #include "game/CameraSystem/aCameraSystem_GameCameras.h"
 #include "tests/game/CameraSystem/aCameraSystem_CameraDoubles.h"
 
@@ -253,6 +254,86 @@ TEST_F(ZoneManager, AfterAResetOrTheObjectsDestructionTheLastViewStays)
     manager->detachReference(avatar);
     tickWith({0}, 1.0f);
     EXPECT_EQ(manager->getLastApplied().position, before.position);
+}
+
+// A level of three seats.
+class tSeatLevel : public camtest::tCameraLevel
+{
+public:
+    std::int32_t getLogicalPlayerCount() const override { return 3; }
+};
+
+// The level system: a manager per seat made when it joins the level,
+// calls passed on by player index, its ticks reaching every manager in
+// turn, and the managers gone (with their cameras) when the level goes.
+TEST(CameraZoneSystem, EachSeatGetsAManagerReachedByItsIndex)
+{
+    ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), *kMemorySystem::get().getDefaultHeap()));
+    registerFactory_aiGameCamera();
+    tTestCamera::registerCreate();
+    tSeatLevel seats;
+    tAvatar first, second;
+    first.cameraType = kToken("tTestCamera");
+    second.cameraType = kToken("tTestCamera");
+    {
+        aCameraZoneSystem system;
+        EXPECT_EQ(system.getObjectsOfInterest().toMask(), 0u);
+        ASSERT_TRUE(system.initialise());
+        EXPECT_EQ(system.getObjectsOfInterest().toMask(), kObjectMask::getMaskFromToken(kToken("Player")));
+        system.onLevelRegister(seats);
+        ASSERT_EQ(system.getManagerCount(), 3);
+        for (std::int32_t n = 0; n < 3; ++n)
+        {
+            ASSERT_EQ(seats.stacks[n].size(), 1u) << n;
+            EXPECT_EQ(std::string(seats.stacks[n][0]->getName().str()), "GameCamera" + std::to_string(n));
+            EXPECT_EQ(system.getManager(n)->getEngineCamera(), seats.stacks[n][0]);
+        }
+        EXPECT_EQ(system.getManager(3), nullptr);
+        EXPECT_EQ(system.getManager(-1), nullptr);
+
+        // Seat 0 gets no camera; calls for a seat out of range go nowhere.
+        system.constructDefaultCamera(first, 1);
+        system.constructDefaultCamera(second, 2);
+        system.constructDefaultCamera(first, 3);
+        system.setToFollow(first, 1);
+        system.swapToFollow(second, 2);
+        system.setToFollow(second, -1);
+        auto* one = static_cast<tTestCamera*>(system.getManager(1)->getDefaultCamera());
+        auto* two = static_cast<tTestCamera*>(system.getManager(2)->getDefaultCamera());
+        ASSERT_NE(one, nullptr);
+        ASSERT_NE(two, nullptr);
+        EXPECT_EQ(system.getManager(0)->getDefaultCamera(), nullptr);
+        const ktArray<aiGameCamera*> cameras = system.getGameCameras();
+        ASSERT_EQ(cameras.getCount(), 2);
+        EXPECT_EQ(cameras[0], one);
+        EXPECT_EQ(cameras[1], two);
+        EXPECT_EQ(one->log, (std::vector<std::string>{"follow"}));
+        EXPECT_EQ(two->log, (std::vector<std::string>{"swap"}));
+
+        system.tick(0.1f);
+        EXPECT_EQ(one->log.back(), "tick");
+        EXPECT_EQ(two->log.back(), "tick");
+        EXPECT_EQ(seats.stacks[1][0]->getBaseParams().m_position, kVectorF3(100, 0, 0));
+        EXPECT_EQ(seats.stacks[2][0]->getBaseParams().m_position, kVectorF3(100, 0, 0));
+
+        // After a reset nobody is followed and the cameras rest.
+        system.reset();
+        system.tick(0.1f);
+        EXPECT_EQ(system.getManager(1)->getFollowedObject(), nullptr);
+        EXPECT_EQ(one->log.size(), 2u);
+
+        system.onLevelDeregister(seats);
+        EXPECT_EQ(system.getManagerCount(), 0);
+        for (std::int32_t n = 0; n < 3; ++n)
+            EXPECT_TRUE(seats.stacks[n].empty()) << n;
+        EXPECT_EQ(kCameraSystem::get()->getCamera(kToken("GameCamera1")), nullptr);
+        // Joining again makes a fresh set, which the system's end deletes.
+        system.onLevelRegister(seats);
+        EXPECT_EQ(system.getManagerCount(), 3);
+    }
+    for (std::int32_t n = 0; n < 3; ++n)
+        EXPECT_TRUE(seats.stacks[n].empty()) << n;
+    kCameraSystem::destroy();
 }
 
 } // namespace

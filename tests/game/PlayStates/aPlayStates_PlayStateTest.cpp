@@ -9,6 +9,7 @@
 #include "aPlayStates_PlayStateSupport.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
 #include "engine/LightSystem/kLightSystem_Registry.h"
+#include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/HudSystem/aHudSystem_HudDriver.h"
 #include "platform/Time/plTime_Clock.h"
@@ -131,6 +132,38 @@ TEST_F(PlayStateTest, SetUpNamesTheStateAndTheFlyCameraAndStopsAtAMissingCamera)
     kCameraSystem::destroy();
     EXPECT_EQ(makeState(), nullptr);
     ASSERT_TRUE(kCameraSystem::create(kString("kCameraSystem"), heap()));
+}
+
+// The camera-zone system joins the level: loading makes a manager per
+// logical player with its engine camera on that player's stack, the
+// managers follow the players, the level's frames tick them, and the
+// level's end gives the cameras back.
+TEST_F(PlayStateTest, TheLevelMakesTicksAndEndsEachPlayersCameraManager)
+{
+    ASSERT_NE(makeState(2), nullptr);
+    loadAndPrime();
+    const aCameraZoneSystem& zones = state->getWorkingData()->m_cameraZoneSystem;
+    ASSERT_EQ(zones.getManagerCount(), 2);
+    for (std::int32_t n = 0; n < 2; ++n)
+    {
+        aCameraZoneManager* chooser = zones.getManager(n);
+        ASSERT_NE(chooser, nullptr);
+        kCamera* own = kCameraSystem::get()->getCamera(kToken(("GameCamera" + std::to_string(n)).c_str()));
+        ASSERT_NE(own, nullptr) << n;
+        EXPECT_EQ(chooser->getEngineCamera(), own);
+        // Under the camera the fixture put on top.
+        level().removeCamera(*cameras[n], n);
+        EXPECT_EQ(level().getCamera(n), own);
+        level().pushCamera(*cameras[n], n);
+        EXPECT_EQ(chooser->getFollowedObject(), level().getLogicalPlayer(n));
+    }
+    // The target trails the player at 10 per second from the origin.
+    level().getLogicalPlayer(1)->setPosition(kVectorF3(60.0f, 0.0f, 0.0f));
+    frame(1.0f / 60.0f);
+    EXPECT_NEAR(zones.getManager(1)->getTargetPosition().x, 10.0f, 1e-3f);
+    dropState();
+    EXPECT_EQ(kCameraSystem::get()->getCamera(kToken("GameCamera0")), nullptr);
+    EXPECT_EQ(kCameraSystem::get()->getCamera(kToken("GameCamera1")), nullptr);
 }
 
 TEST_F(PlayStateTest, VolumesInDecibelsMoviesAtOneAndAQuarterTimesTheMusic)

@@ -8,12 +8,35 @@
 #include <string>
 #include <vector>
 
+#include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/GameEngine/aGameEngine.h"
 #include "game/GameStates/aGameStates_GameState.h"
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayerManager.h"
 #include "game/PlayStates/aPlayStates_TestSupport.h"
+
+// The players' default game camera: logs how it is told to follow and
+// keeps the inversions it is given.
+class tPlayerCamera : public aBaseCamera
+{
+    TESSAN_DECLARE_FACTORY()
+    void setToFollow(kGameObject& object, bool swap) override
+    {
+        setInternalFollowObjectPointers(object);
+        log.push_back(swap ? "swap" : "follow");
+    }
+    void deactivate() override {}
+    void tick(float) override {}
+    void tickToMatch(float, const kVectorF3&, const kVectorF3&) override {}
+    void updateCameraParams(aCameraParams&) override {}
+    float getFovVertical() const override { return 45.0f; }
+    void setControllerRotationInversionXAxis(bool invert) override { x = invert; }
+    void setControllerRotationInversionYAxis(bool invert) override { y = invert; }
+    std::vector<std::string> log;
+    bool x = false, y = false;
+};
+TESSAN_DEFINE_FACTORY(tPlayerCamera, aBaseCamera)
 
 namespace playtest
 {
@@ -58,6 +81,21 @@ protected:
     {
         playerManager.tick(dt, engine);
         frame();
+    }
+    // The camera-zone system joins the level as the play state has it do:
+    // a manager per logical player, whose default cameras can be made.
+    void registerCameraSystem()
+    {
+        registerFactory_aiGameCamera();
+        tPlayerCamera::registerCreate();
+        ASSERT_TRUE(working.m_cameraZoneSystem.initialise());
+        working.m_cameraZoneSystem.onLevelRegister(players);
+        ASSERT_EQ(working.m_cameraZoneSystem.getManagerCount(), players.logical);
+    }
+    tPlayerCamera* camera(std::int32_t n)
+    {
+        aCameraZoneManager* m = working.m_cameraZoneSystem.getManager(n);
+        return m ? static_cast<tPlayerCamera*>(m->getDefaultCamera()) : nullptr;
     }
 
     aLevelOptions options{kToken("Act"), kTokenPath("ACT.TBW"), 0, 0, 0, 0};
@@ -160,8 +198,11 @@ TEST_F(PlayerManagerTest, TheTagTeamSwapAndItsRefusals)
     controllers.activateController(pad);
     start(aLevelOptions::GAME_MODE_STORY, {"Hero", "Buddy"}, 1);
     EXPECT_TRUE(playerManager.isSwapEnabled());
+    registerCameraSystem();
     playerManager.initialisePlayerPresense();
     frame();
+    playerManager.initialiseCamera();
+    ASSERT_NE(camera(0), nullptr);
     ASSERT_EQ(players.objects.size(), 1u);
     ASSERT_EQ(playerManager.getStoredCharacters().getCount(), 1);
     const kToken buddyName = playerManager.getStoredCharacters().begin()->key();
@@ -186,9 +227,8 @@ TEST_F(PlayerManagerTest, TheTagTeamSwapAndItsRefusals)
     tPlayerThing* buddy = player(0);
     ASSERT_NE(buddy, hero);
     EXPECT_EQ(buddy->getName(), buddyName);
-    bool swapped = false;
-    EXPECT_EQ(working.m_cameraZoneSystem.getFollowed(0, &swapped), buddy);
-    EXPECT_TRUE(swapped);
+    EXPECT_EQ(working.m_cameraZoneSystem.getManager(0)->getFollowedObject(), buddy);
+    EXPECT_EQ(camera(0)->log, (std::vector<std::string>{"follow", "swap"}));
     // 1.5 behind and 3 above the replaced character, in its frame.
     const kVectorF3 expected =
         kVectorF3(5.0f, 5.0f, 0.0f) + aPlayerManager::faceRotation(kVectorF3(1.0f, 0.0f, 0.0f))
@@ -303,48 +343,38 @@ TEST_F(PlayerManagerTest, CoopPlayersAreKeptWithinTheActivationRadiusLessTen)
     EXPECT_NEAR(follower->getPosition().x, 0.0f, 1e-5f);
 }
 
-namespace
-{
-class tCamera : public aiGameCamera
-{
-public:
-    void setToFollow(kGameObject&, bool) override {}
-    kGameObject* getFollowTarget() const override { return nullptr; }
-    void deactivate() override {}
-    bool isActive() const override { return false; }
-    void tick(float) override {}
-    void tickToMatch(float, const kVectorF3&, const kVectorF3&) override {}
-    void updateCameraParams(aCameraParams&) override {}
-    float getFovVertical() const override { return 45.0f; }
-    void setControllerRotationInversionXAxis(bool invert) override { x = invert; }
-    void setControllerRotationInversionYAxis(bool invert) override { y = invert; }
-    bool x = false, y = false;
-};
-} // namespace
-
 TEST_F(PlayerManagerTest, CamerasFollowThePlayersAndTakeTheirInversions)
 {
     start(aLevelOptions::GAME_MODE_STORY, {"Hero", "Buddy"}, 2);
+    registerCameraSystem();
+    // The second player's class names no camera: it has none, and with
+    // cameras and players not one to one no preference is applied.
+    player(1)->cameraType = kToken("NoSuchCamera");
+    options.m_players.setPlayerPreferences(0, aPlayerData::tPlayerPreferences{true, false, true});
     playerManager.initialiseCamera();
-    EXPECT_EQ(working.m_cameraZoneSystem.getFollowed(0), player(0));
-    EXPECT_EQ(working.m_cameraZoneSystem.getFollowed(1), player(1));
-    options.m_players.setPlayerPreferences(1, aPlayerData::tPlayerPreferences{true, false, true});
-    tCamera first, second;
-    // Player 0's camera not made yet: it is passed over.
-    working.m_cameraZoneSystem.setGameCamera(1, second);
+    ASSERT_NE(camera(0), nullptr);
+    EXPECT_EQ(camera(1), nullptr);
+    EXPECT_EQ(working.m_cameraZoneSystem.getManager(0)->getFollowedObject(), player(0));
+    EXPECT_EQ(working.m_cameraZoneSystem.getManager(1)->getFollowedObject(), player(1));
+    EXPECT_EQ(camera(0)->log, (std::vector<std::string>{"follow"}));
     playerManager.applyPlayerPreferences();
-    EXPECT_TRUE(second.x);
-    second.x = false;
-    working.m_cameraZoneSystem.setGameCamera(0, first);
+    EXPECT_FALSE(camera(0)->x);
+
+    player(1)->cameraType = kToken("tPlayerCamera");
+    options.m_players.setPlayerPreferences(1, aPlayerData::tPlayerPreferences{false, true, true});
+    playerManager.initialiseCamera();
+    ASSERT_NE(camera(1), nullptr);
     playerManager.applyPlayerPreferences();
-    EXPECT_FALSE(first.x);
-    EXPECT_TRUE(second.x);
-    EXPECT_FALSE(second.y);
+    EXPECT_TRUE(camera(0)->x);
+    EXPECT_FALSE(camera(0)->y);
+    EXPECT_FALSE(camera(1)->x);
+    EXPECT_TRUE(camera(1)->y);
     // Cameras and players not matched one to one: nothing is set.
-    second.x = false;
+    camera(0)->x = false;
     players.logical = 3;
     playerManager.applyPlayerPreferences();
-    EXPECT_FALSE(second.x);
+    EXPECT_FALSE(camera(0)->x);
+    players.logical = 2;
 }
 
 TEST_F(PlayerManagerTest, HudViewsOfPlayersAndStoredCharacters)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
+#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
@@ -30,7 +31,8 @@ public:
 inline kiGameLevel* g_playerLevel = nullptr;
 
 // A player character that registers with the player level and logs the
-// calls.
+// calls. Its default game camera is the class "tPlayerCamera", which a
+// test registers when it wants the cameras made.
 class tPlayerThing;
 
 // A player's HUD view, held inside the player (its getName would clash with
@@ -61,7 +63,7 @@ private:
     const tPlayerThing& m_player;
 };
 
-class tPlayerThing : public objtest::kTestThing, public aiPlayer
+class tPlayerThing : public objtest::kTestThing, public aiPlayer, public aiTrackedObject
 {
 public:
     ~tPlayerThing() override
@@ -74,6 +76,8 @@ public:
         const std::string asked = name;
         if (asked == "aiPlayer")
             return interfaceOffset<aiPlayer>(this);
+        if (asked == "aiTrackedObject")
+            return interfaceOffset<aiTrackedObject>(this);
         if (asked == "aiPlayerHud")
             return reinterpret_cast<const char*>(static_cast<const aiPlayerHud*>(&hudView)) -
                    reinterpret_cast<const char*>(static_cast<const kGameObject*>(this));
@@ -140,6 +144,17 @@ public:
     bool wasInstiKilled() const override { return instiKilled; }
     void updateBankBalance(std::int32_t balance) override { calls.push_back("bank " + std::to_string(balance)); }
 
+    const kVectorF3& getLastMovementImpulse() const override { return impulse; }
+    bool trackGroundNotObject() const override { return false; }
+    bool maintainObjectHeight() const override { return false; }
+    bool freezeCameraTrack() const override { return false; }
+    bool shouldUpdateGameCameraParams() const override { return false; }
+    bool shouldResetCamera() const override { return false; }
+    void setGameCameraParams(const aGameCameraParams&) override {}
+    float getHeightFallen() const override { return 0.0f; }
+    kVectorF3 getAccumulatedAttachmentMovement() override { return kVectorF3(); }
+    const kToken& getTypeOfDefaultGameCamera() const override { return cameraType; }
+
     std::vector<std::string> takeCalls()
     {
         std::vector<std::string> out;
@@ -153,6 +168,8 @@ public:
     bool instiKilled = false;
     float health = 100.0f;
     kTransform safe;
+    kVectorF3 impulse;
+    kToken cameraType{"tPlayerCamera"};
     std::vector<std::string> calls;
 };
 

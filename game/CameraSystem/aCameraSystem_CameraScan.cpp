@@ -1,0 +1,162 @@
+#include "game/CameraSystem/aCameraSystem_CameraScan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/Math/kMath.h"
+
+void aCameraScan::initialise(kCollisionComponent& collision, kMask mask)
+{
+    m_collision = &collision;
+    m_mask = mask;
+    m_scanning = false;
+}
+
+void aCameraScan::setParameters(float radius, float minimumReach, float highestAngle, float lowestAngle,
+                                float sphereRadius)
+{
+    m_radius = radius;
+    m_minimumReach = minimumReach;
+    m_highestAngle = highestAngle;
+    m_lowestAngle = lowestAngle;
+    m_sphereRadius = sphereRadius;
+    initDirections();
+}
+
+void aCameraScan::initDirections()
+{
+    const float lowest = m_lowestAngle * kMath::K_DEG_TO_RAD + 0.1f;
+    const float highest = m_highestAngle * kMath::K_DEG_TO_RAD;
+    // Five steps that stop one short of the highest angle.
+    const float step = (highest - lowest) / static_cast<float>(POLAR_STEPS);
+    for (std::int32_t i = 0; i < AZIMUTH_STEPS; ++i)
+        for (std::int32_t j = 0; j < POLAR_STEPS; ++j)
+        {
+            tDirection& d = m_directions[i * POLAR_STEPS + j];
+            d.theta = static_cast<float>(i) * kMath::K_TWO_PI / static_cast<float>(AZIMUTH_STEPS);
+            d.phi = lowest + static_cast<float>(j) * step;
+            d.vector = kVectorF3(std::cos(d.theta) * std::sin(d.phi), std::sin(d.theta) * std::sin(d.phi),
+                                 std::cos(d.phi));
+        }
+}
+
+std::int32_t aCameraScan::quadrantOf(float theta)
+{
+    const auto k = static_cast<std::int32_t>(4.0f * theta / kMath::K_TWO_PI);
+    return std::min(std::max(k, 0), 3);
+}
+
+void aCameraScan::reset()
+{
+    m_directionIndex = 0;
+    m_scanning = false;
+    m_results.clear();
+    m_pending.clear();
+    for (ktArray<kCollisionInstance*>& bucket : m_buckets)
+        bucket.clear();
+    m_bucketIndex = 0;
+}
+
+void aCameraScan::beginScan(const kVectorF3& centre)
+{
+    reset();
+    m_scanning = true;
+    m_centre = centre;
+    if (m_collision)
+    {
+        ktArray<ktCollisionResult<kContactData>> found;
+        m_collision->collideGeom(kGeom::sphere(centre, m_radius), m_mask, 0, nullptr, found);
+        for (const ktCollisionResult<kContactData>& hit : found)
+            if (hit.instance)
+                m_pending.addUnique(hit.instance);
+    }
+    // Quadrant k covers the azimuths k x 90 to (k + 1) x 90 degrees, from
+    // the centre's height up to one radius above it.
+    const float h = 0.5f * m_radius;
+    m_boxCentres[0] = centre + kVectorF3(h, h, h);
+    m_boxCentres[1] = centre + kVectorF3(-h, h, h);
+    m_boxCentres[2] = centre + kVectorF3(-h, -h, h);
+    m_boxCentres[3] = centre + kVectorF3(h, -h, h);
+    m_boxHalfExtents = kVectorF3(h, h, h);
+}
+
+bool aCameraScan::scan()
+{
+    if (!m_pending.isEmpty())
+    {
+        bucketPass();
+        return false;
+    }
+    const bool done = scanDirections();
+    m_scanning = !done;
+    return done;
+}
+
+void aCameraScan::bucketPass()
+{
+    const kQuatF4 identity(0.0f, 0.0f, 0.0f, 1.0f);
+    const std::int32_t end = std::min(m_bucketIndex + SORTS_PER_STEP, m_pending.getCount());
+    for (; m_bucketIndex < end; ++m_bucketIndex)
+    {
+        kCollisionInstance* instance = m_pending[m_bucketIndex];
+        const kGeom& geom = instance->getPlacedGeom();
+        for (std::int32_t k = 0; k < 4; ++k)
+            if (geom.intersectsBox(m_boxCentres[k], m_boxHalfExtents, identity))
+                m_buckets[k].add(instance);
+    }
+    if (m_bucketIndex >= m_pending.getCount())
+    {
+        m_pending.clear();
+        m_bucketIndex = 0;
+    }
+}
+
+bool aCameraScan::scanDirections()
+{
+    std::int32_t total = 0;
+    for (const ktArray<kCollisionInstance*>& bucket : m_buckets)
+        total += bucket.getCount();
+    const std::int32_t perStep = std::max(1, RAY_TESTS_PER_STEP / std::max(1, total / 4));
+    const std::int32_t end = std::min(m_directionIndex + perStep, DIRECTION_COUNT);
+    for (; m_directionIndex < end; ++m_directionIndex)
+    {
+        const tDirection& d = m_directions[m_directionIndex];
+        float nearest = m_radius;
+        bool hit = false;
+        for (kCollisionInstance* instance : m_buckets[quadrantOf(d.theta)])
+        {
+            kRaycastData ray;
+            if (instance->getPlacedGeom().intersectsRay(m_centre, d.vector, m_radius, ray) &&
+                (!hit || ray.distance < nearest))
+            {
+                nearest = ray.distance;
+                hit = true;
+            }
+        }
+        const float reach = hit ? nearest - m_sphereRadius : m_radius;
+        if (reach >= m_minimumReach)
+            m_results.add(m_centre + d.vector * reach);
+    }
+    return m_directionIndex >= DIRECTION_COUNT;
+}
+
+void aCameraScan::removeInstance(const kCollisionInstance* instance)
+{
+    kCollisionInstance* gone = const_cast<kCollisionInstance*>(instance);
+    // The next one to sort moves down with the list.
+    for (std::int32_t i = 0; i < m_bucketIndex && i < m_pending.getCount(); ++i)
+        if (m_pending[i] == gone)
+            --m_bucketIndex;
+    m_pending.del(gone);
+    for (ktArray<kCollisionInstance*>& bucket : m_buckets)
+        bucket.del(gone);
+}
+
+void aCameraScan::onTransaction(const kTransaction& transaction)
+{
+    if (!(transaction.getChangeMask() & kInstance::REQUEST_DESTROY))
+        return;
+    if (const kCollisionInstance* instance = tessan_cast<kCollisionInstance>(&transaction.getInstance()))
+        removeInstance(instance);
+}

@@ -1,3 +1,0 @@
-#include "game/CameraSystem/aCameraSystem_GameCameras.h"
-
-TESSAN_DEFINE_FACTORY(aOrbitalCamera, aBaseCamera)

@@ -88,6 +88,7 @@ class aOrbitalCamera : public aBaseCamera
     const kVectorF3& getTrackPoint() const { return m_trackPoint; }
     const kVectorF3& getLookAt() const { return m_lookAt; }
     float getLookAtHeightOffset() const { return m_lookAtHeightOffset; }
+    const kVectorF3& getLookAheadOffset() const { return m_lookAheadOffset; }
     float getTimeWithoutSight() const { return m_timeWithoutSight; }
     float getLastClearance() const { return m_lastClearance; }
     kMask getCollisionMask() const { return m_collisionMask; }

@@ -361,6 +361,57 @@ TEST_F(OrbitalCamera, AFrozenTrackChangesNothing)
     EXPECT_NE(camera.getTrackPoint(), kVectorF3(0.0f, 0.0f, 5.0f));
 }
 
+TEST_F(OrbitalCamera, ABlockedViewScansAndTakesTheFreePlaceMostInLineWithIt)
+{
+    // A post 30 behind the object on the eye's bearing: the clearance is
+    // below the radius, so a scan starts about the track point.
+    flat.sphere(kVectorF3(0.0f, 0.0f, 5.0f) +
+                    aSphericalCoords::direction(0.5f * kMath::K_PI, 70.0f * DEG) * 33.0f,
+                3.0f, flattest::mask("CameraSolid"));
+    aOrbitalCamera camera;
+    follow(camera);
+    camera.tick(0.1f);
+    EXPECT_NEAR(camera.getLastClearance(), 30.0f, 1e-3f);
+    EXPECT_TRUE(camera.isScanning());
+    for (int i = 0; i < 5 && camera.isScanning(); ++i)
+        camera.tick(0.1f);
+    EXPECT_FALSE(camera.isScanning());
+    // The scan's direction on the same bearing one step below the ideal
+    // angle: 25 degrees + 0.1 rad + 4 steps of a fifth of the rest.
+    const float lowest = 25.0f * DEG + 0.1f;
+    const float phi = lowest + 4.0f * (70.0f * DEG - lowest) / 5.0f;
+    expectNear(camera.getDesiredEye(),
+               kVectorF3(0.0f, 0.0f, 5.0f) + aSphericalCoords::direction(0.5f * kMath::K_PI, phi) * 65.25f,
+               1e-2f);
+}
+
+TEST_F(OrbitalCamera, TheLeadFollowsTheFacingAndScalesWithSpeedWhenAsked)
+{
+    // One tick of 0.1 s: the lead eases all the way (12 per second).
+    const struct
+    {
+        bool scale;
+        float moved; // units in the tick
+        float lead;
+    } cases[] = {{false, 0.0f, 0.0f},
+                 {false, 0.05f, 7.6f},
+                 {true, 0.0f, 0.0f},
+                 {true, 0.05f, 7.6f * 0.1f},
+                 {true, 2.0f, 7.6f}};
+    for (const auto& c : cases)
+    {
+        followed.floats = {};
+        followed.impulse = kVectorF3(c.moved, 0.0f, 0.0f);
+        aOrbitalCamera camera;
+        follow(camera);
+        camera.getParams().createBoolParam(P::eScaleLookAheadByVelocity, "eScaleLookAheadByVelocity",
+                                           c.scale);
+        camera.tick(0.1f);
+        // The object faces -Y.
+        expectNear(camera.getLookAheadOffset(), kVectorF3(0.0f, -c.lead, 0.0f));
+    }
+}
+
 TEST_F(OrbitalCamera, DegenerateTablesAndNoTimeKeepEveryPositionFinite)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

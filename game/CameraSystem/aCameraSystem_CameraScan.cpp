@@ -6,6 +6,23 @@
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/Math/kMath.h"
 
+namespace
+{
+// Whether the sphere bounding geom reaches the axis-aligned box.
+bool boundMayTouch(const kGeom& geom, const kVectorF3& centre, const kVectorF3& half)
+{
+    const float r = geom.getRadius();
+    const float gap[3] = {std::fabs(geom.centre.x - centre.x) - half.x,
+                          std::fabs(geom.centre.y - centre.y) - half.y,
+                          std::fabs(geom.centre.z - centre.z) - half.z};
+    float sum = 0.0f;
+    for (float g : gap)
+        if (g > 0.0f)
+            sum += g * g;
+    return sum <= r * r;
+}
+} // namespace
+
 void aCameraScan::initialise(kCollisionComponent& collision, kMask mask)
 {
     m_collision = &collision;
@@ -102,7 +119,11 @@ void aCameraScan::bucketPass()
         kCollisionInstance* instance = m_pending[m_bucketIndex];
         const kGeom& geom = instance->getPlacedGeom();
         for (std::int32_t k = 0; k < 4; ++k)
-            if (geom.intersectsBox(m_boxCentres[k], m_boxHalfExtents, identity))
+            // The shape's bounding sphere rules most boxes out before the
+            // exact test; for a sphere it is the exact test.
+            if (boundMayTouch(geom, m_boxCentres[k], m_boxHalfExtents) &&
+                (geom.getGeomType() == kGeom::SPHERE ||
+                 geom.intersectsBox(m_boxCentres[k], m_boxHalfExtents, identity)))
                 m_buckets[k].add(instance);
     }
     if (m_bucketIndex >= m_pending.getCount())

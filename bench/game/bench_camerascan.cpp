@@ -16,8 +16,8 @@
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "game/CameraSystem/aCameraSystem_CameraScan.h"
 #include "game/CameraSystem/aCameraSystem_OrbitalCamera.h"
-#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
 #include "tests/support/aTestSupport_StandInPlayer.h"
+#include "tests/support/aTestSupport_TrackedObject.h"
 #include "tests/support/kTestSupport_FlatCollision.h"
 
 namespace
@@ -119,29 +119,7 @@ void BM_ScanAmong400(benchmark::State& state)
 }
 BENCHMARK(BM_ScanAmong400)->Unit(benchmark::kMicrosecond);
 
-class tRunner : public atStandInPlayer<kGameObject>, public aiTrackedObject
-{
-public:
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        if (std::strcmp(name, "aiTrackedObject") == 0)
-            return interfaceOffset<aiTrackedObject>(this);
-        return atStandInPlayer<kGameObject>::getThunk(name);
-    }
-    const kVectorF3& getLastMovementImpulse() const override { return impulse; }
-    bool trackGroundNotObject() const override { return false; }
-    bool maintainObjectHeight() const override { return false; }
-    bool freezeCameraTrack() const override { return false; }
-    bool shouldUpdateGameCameraParams() const override { return false; }
-    bool shouldResetCamera() const override { return false; }
-    void setGameCameraParams(const aGameCameraParams&) override {}
-    float getHeightFallen() const override { return 0.0f; }
-    kVectorF3 getAccumulatedAttachmentMovement() override { return kVectorF3(); }
-    const kToken& getTypeOfDefaultGameCamera() const override { return type; }
-
-    kVectorF3 impulse;
-    kToken type{"aOrbitalCamera"};
-};
+using tRunner = atTrackedObject<atStandInPlayer<kGameObject>>;
 
 void BM_FourOrbitalCamerasAmong2000(benchmark::State& state)
 {

@@ -12,6 +12,7 @@
 #include "game/CameraSystem/aCameraSystem_TrackedObject.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "tests/support/aTestSupport_StandInPlayer.h"
+#include "tests/support/aTestSupport_TrackedObject.h"
 #include "tests/support/kTestSupport_NullLevel.h"
 
 namespace camtest
@@ -32,32 +33,8 @@ public:
     std::vector<std::pair<float, float>> rumbles;
 };
 
-class tAvatar : public atStandInPlayer<kGameObject>, public aiTrackedObject
-{
-public:
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        if (std::string(name) == "aiTrackedObject")
-            return interfaceOffset<aiTrackedObject>(this);
-        return atStandInPlayer<kGameObject>::getThunk(name);
-    }
-    // aiTrackedObject
-    const kVectorF3& getLastMovementImpulse() const override { return impulse; }
-    bool trackGroundNotObject() const override { return false; }
-    bool maintainObjectHeight() const override { return false; }
-    bool freezeCameraTrack() const override { return false; }
-    bool shouldUpdateGameCameraParams() const override { return false; }
-    bool shouldResetCamera() const override { return resetCamera; }
-    void setGameCameraParams(const aGameCameraParams& params) override { offered = params.getCount(); }
-    float getHeightFallen() const override { return 0.0f; }
-    kVectorF3 getAccumulatedAttachmentMovement() override { return kVectorF3(); }
-    const kToken& getTypeOfDefaultGameCamera() const override { return cameraType; }
-
-    bool resetCamera = false;
-    std::uint32_t offered = 0;
-    kVectorF3 impulse;
-    kToken cameraType{"aStrafeCamera"};
-};
+// A followed player whose tracked-object answers the test sets.
+using tAvatar = atTrackedObject<atStandInPlayer<kGameObject>>;
 
 // A level whose players' camera stacks are lists.
 class tCameraLevel : public kNullGameLevel

@@ -21,46 +21,11 @@ namespace
 {
 using P = aOrbitalCameraParams;
 using camtest::tPad;
+using tFollowed = camtest::tAvatar;
 
 constexpr float DEG = 0.0174532924f;
 const kToken X_AXIS("CAMERA_MOVEMENT_HORIZONTAL_AXIS");
 const kToken Y_AXIS("CAMERA_MOVEMENT_VERTICAL_AXIS");
-
-// A followed object whose answers the test sets; it may rewrite camera
-// parameters by name when offered the table.
-class tFollowed : public atStandInPlayer<kGameObject>, public aiTrackedObject
-{
-public:
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        if (std::string(name) == "aiTrackedObject")
-            return interfaceOffset<aiTrackedObject>(this);
-        return atStandInPlayer<kGameObject>::getThunk(name);
-    }
-    const kVectorF3& getLastMovementImpulse() const override { return impulse; }
-    bool trackGroundNotObject() const override { return trackGround; }
-    bool maintainObjectHeight() const override { return keepHeight; }
-    bool freezeCameraTrack() const override { return freeze; }
-    bool shouldUpdateGameCameraParams() const override { return false; }
-    bool shouldResetCamera() const override { return false; }
-    void setGameCameraParams(const aGameCameraParams& params) override
-    {
-        // The table's variants are the object's to change.
-        auto& map = const_cast<aGameCameraParams&>(params);
-        for (const auto& [name, value] : floats)
-            map[kToken(name.c_str())] = kMessageVariant(value);
-    }
-    float getHeightFallen() const override { return 0.0f; }
-    kVectorF3 getAccumulatedAttachmentMovement() override { return kVectorF3(); }
-    const kToken& getTypeOfDefaultGameCamera() const override { return type; }
-
-    kVectorF3 impulse;
-    bool trackGround = false;
-    bool keepHeight = false;
-    bool freeze = false;
-    std::vector<std::pair<std::string, float>> floats;
-    kToken type{"aOrbitalCamera"};
-};
 
 void expectNear(const kVectorF3& got, const kVectorF3& want, float eps = 1e-3f)
 {
@@ -80,6 +45,7 @@ protected:
     void SetUp() override
     {
         followed.pad = &pad;
+        followed.cameraType = kToken("aOrbitalCamera");
         followed.setPosition(kVectorF3(0.0f, 0.0f, 5.0f));
     }
     // Follows from the default place: behind the object (its local +Y),

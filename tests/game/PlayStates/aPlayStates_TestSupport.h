@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
-#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 #include "game/PlayStates/aPlayStates_HudIcons.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "support/aTestSupport_PlayerLevel.h"
+#include "support/aTestSupport_TrackedObject.h"
 
 namespace playtest
 {
@@ -63,9 +63,10 @@ private:
     const tPlayerThing& m_player;
 };
 
-class tPlayerThing : public objtest::kTestThing, public aiPlayer, public aiTrackedObject
+class tPlayerThing : public atTrackedObject<objtest::kTestThing>, public aiPlayer
 {
 public:
+    tPlayerThing() { cameraType = kToken("tPlayerCamera"); }
     ~tPlayerThing() override
     {
         if (g_playerLevel)
@@ -76,12 +77,10 @@ public:
         const std::string asked = name;
         if (asked == "aiPlayer")
             return interfaceOffset<aiPlayer>(this);
-        if (asked == "aiTrackedObject")
-            return interfaceOffset<aiTrackedObject>(this);
         if (asked == "aiPlayerHud")
             return reinterpret_cast<const char*>(static_cast<const aiPlayerHud*>(&hudView)) -
                    reinterpret_cast<const char*>(static_cast<const kGameObject*>(this));
-        return -1;
+        return atTrackedObject<objtest::kTestThing>::getThunk(name);
     }
     void onPostCreate(const kGameObjectRecord& record, kString& err) override
     {
@@ -144,17 +143,6 @@ public:
     bool wasInstiKilled() const override { return instiKilled; }
     void updateBankBalance(std::int32_t balance) override { calls.push_back("bank " + std::to_string(balance)); }
 
-    const kVectorF3& getLastMovementImpulse() const override { return impulse; }
-    bool trackGroundNotObject() const override { return false; }
-    bool maintainObjectHeight() const override { return false; }
-    bool freezeCameraTrack() const override { return false; }
-    bool shouldUpdateGameCameraParams() const override { return false; }
-    bool shouldResetCamera() const override { return false; }
-    void setGameCameraParams(const aGameCameraParams&) override {}
-    float getHeightFallen() const override { return 0.0f; }
-    kVectorF3 getAccumulatedAttachmentMovement() override { return kVectorF3(); }
-    const kToken& getTypeOfDefaultGameCamera() const override { return cameraType; }
-
     std::vector<std::string> takeCalls()
     {
         std::vector<std::string> out;
@@ -168,8 +156,6 @@ public:
     bool instiKilled = false;
     float health = 100.0f;
     kTransform safe;
-    kVectorF3 impulse;
-    kToken cameraType{"tPlayerCamera"};
     std::vector<std::string> calls;
 };
 

@@ -36,7 +36,7 @@ public:
     // Whether every zone draws its box each tick (the play state's debug
     // commands switch it).
     static void DEBUGshouldDrawExtents(bool on) { s_drawExtents = on; }
-    static bool DEBUGdrawsExtents() { return s_drawExtents; }
+    static bool DEBUGisDrawingExtents() { return s_drawExtents; }
 
     ~aTriggerZone() override;
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }

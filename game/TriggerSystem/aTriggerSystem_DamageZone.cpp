@@ -86,9 +86,13 @@ void aDamageZone::onPostCreate(const kGameObjectRecord& record, kString& err)
     }
 }
 
+// The filter compares the tag only when the event carries one, so an event
+// of the attachee alone (as avatars send) would pass both filters; the
+// handlers ask for the tag in their parameters, and such an event does not
+// reach them. The tag is compared again so that the handler does not depend
+// on how it was subscribed.
 void aDamageZone::onActivateTag(kGameObject*, const kToken& tag)
 {
-    // The filter lets through an event without a tag; the callback does not.
     if (tag == m_activateTag)
         enable();
 }

@@ -33,7 +33,8 @@ public:
     // active).
     void enable();
     void disable();
-    // The attachee's tag callbacks: (attachee, tag name).
+    // The attachee's tag callbacks: (attachee, tag name); an event without a
+    // tag reaches neither.
     void onActivateTag(kGameObject* attachee, const kToken& tag);
     void onDeactivateTag(kGameObject* attachee, const kToken& tag);
 

@@ -131,31 +131,35 @@ void aTriggerZone::tick(float dt)
         return;
     }
     kGameObjectManager* manager = getGameObjectManager();
-    // The events run scripts, which may switch the zone: work on copies,
-    // and when the occupants were forgotten meanwhile, keep them forgotten
-    // (the registrations that would match the new list are gone).
+    // The events run scripts, which may switch the zone and so forget its
+    // occupants: the list is kept true to the registrations at every event,
+    // and when the occupants were forgotten meanwhile they stay forgotten.
     const std::uint32_t forgetCount = m_forgetCount;
     const ktArray<std::int32_t> contacts = m_contacts;
-    const ktArray<std::int32_t> occupants = m_occupants;
+    const ktArray<std::int32_t> previous = m_occupants;
     m_contacts.clear();
     for (std::int32_t id : contacts)
     {
         kGameObject* object = manager ? manager->getGameObject(id) : nullptr;
         if (!object)
             continue;
-        if (!occupants.exists(id))
+        if (!previous.exists(id))
         {
+            // Unlisted, a registration would outlive the zone.
+            if (m_occupants.addUnique(id) < 0)
+                continue;
             manager->registerReference(*object, *this);
             broadcastEvent(EVENT_ON_ENTER, object);
         }
         broadcastEvent(EVENT_ON_INSIDE, object);
     }
-    for (std::int32_t id : occupants)
+    for (std::int32_t id : previous)
     {
         kGameObject* object = manager ? manager->getGameObject(id) : nullptr;
         if (!object || contacts.exists(id))
             continue;
         manager->deregisterReference(*object, *this);
+        m_occupants.del(id);
         broadcastEvent(EVENT_ON_EXIT, object);
     }
     if (forgetCount == m_forgetCount)

@@ -76,9 +76,10 @@ TEST_F(TriggerZoneTest, EventsFollowTheContactsOfEachTick)
             tickNear();
             EXPECT_EQ(events(), c.expected[t]) << c.what << ", tick " << t;
             // The zone refers to exactly its occupants.
-            EXPECT_EQ(zone.getOccupants().getCount(),
-                      std::int32_t(std::set<std::string>(c.reports[t].begin(), c.reports[t].end()).size()))
-                << c.what;
+            const std::set<std::string> inside(c.reports[t].begin(), c.reports[t].end());
+            EXPECT_EQ(zone.getOccupants().getCount(), std::int32_t(inside.size())) << c.what;
+            for (const char* name : {"A", "B"})
+                EXPECT_EQ(refersTo(zone, *toucher(name)), inside.count(name) > 0) << c.what << " " << name;
         }
     }
 }
@@ -111,6 +112,45 @@ TEST_F(TriggerZoneTest, DisableForgetsWithoutExitAndEnableEntersAgain)
     touch(zone, *toucher("A"));
     tickNear();
     EXPECT_EQ(events(), tLog({"enter Z0 A", "inside Z0 A"}));
+}
+
+TEST_F(TriggerZoneTest, AZoneSwitchedByItsOwnEventsKeepsItsReferencesTrue)
+{
+    placeZones(2);
+    // Z0 is switched off by whatever hears its first "onEnter", Z1 switched
+    // on again by its "onExit"; both while the tick is sending its events.
+    aTriggerZone& z0 = *z(0);
+    aTriggerZone& z1 = *z(1);
+    kEventFuncCallback disable(ktMessageFunc(&z0, &aTriggerZone::message_disable, z0.getHeap()));
+    ASSERT_TRUE(z0.registerEventCallback(disable, z0, kToken("onEnter"), kMessageVariantArray(), false));
+    kEventFuncCallback enable(ktMessageFunc(&z1, &aTriggerZone::message_enable, z1.getHeap()));
+    ASSERT_TRUE(z1.registerEventCallback(enable, z1, kToken("onExit"), kMessageVariantArray(), false));
+    for (aTriggerZone* zone : {&z0, &z1})
+    {
+        touch(*zone, *toucher("A"));
+        touch(*zone, *toucher("B"));
+    }
+    tickNear();
+    // Z0's first broadcast still reaches its other listeners; nothing after.
+    EXPECT_EQ(events(), tLog({"enter Z0 A", "enter Z1 A", "inside Z1 A", "enter Z1 B", "inside Z1 B"}));
+    EXPECT_FALSE(z0.isEnabled());
+    EXPECT_EQ(z0.getOccupants().getCount(), 0);
+    touch(z1, *toucher("A"));
+    tickNear();
+    EXPECT_EQ(events(), tLog({"inside Z1 A", "exit Z1 B"}));
+    EXPECT_EQ(z1.getOccupants().getCount(), 0);
+    for (const char* name : {"A", "B"})
+    {
+        EXPECT_FALSE(refersTo(z0, *toucher(name))) << name;
+        EXPECT_FALSE(refersTo(z1, *toucher(name))) << name;
+    }
+    // Gone before the objects, the zones leave nothing behind to be told.
+    manager.destroyGameObject(z0);
+    manager.destroyGameObject(z1);
+    tickNear();
+    manager.destroyGameObject(*toucher("A"));
+    manager.destroyGameObject(*toucher("B"));
+    tickNear();
 }
 
 TEST_F(TriggerZoneTest, AGapOfInactivityKeepsTheOccupants)

@@ -172,6 +172,12 @@ protected:
                 z.registerEventCallback(callback, watcher, kToken(e.event), kMessageVariantArray(), true));
         }
     }
+    // The zone is registered as a holder of a reference to the object.
+    bool refersTo(aTriggerZone& z, kGameObject& object)
+    {
+        const kReferenceManager::tHolders* holders = manager.getReferenceManager()->getHolders(object);
+        return holders && holders->exists(static_cast<kiGameObjectReferent*>(&z));
+    }
     // A contact report, as the collision system makes it.
     static void touch(aTriggerZone& z, tToucher& object)
     {

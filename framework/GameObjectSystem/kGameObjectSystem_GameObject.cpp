@@ -285,7 +285,7 @@ bool kGameObject::registerMessage(const kToken& message, const ktMessageFunc& fu
 
 bool kGameObject::shouldBroadcast() const
 {
-    return m_scriptInstance || (m_minaret && m_minaret->getListenerCount() > 0);
+    return m_broadcastEnabled && (m_scriptInstance || (m_minaret && m_minaret->getListenerCount() > 0));
 }
 
 void kGameObject::broadcastEvent(const kToken& event, const kMessageVariantArray& args)

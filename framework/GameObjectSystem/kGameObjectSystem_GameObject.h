@@ -167,8 +167,12 @@ public:
     // Registers function for message; the message component is made on
     // first use. False when the name was taken or nothing could be stored.
     bool registerMessage(const kToken& message, const ktMessageFunc& function);
-    // The object has a script, or a broadcaster with at least one listener.
+    // The object's broadcast switch is on (as it is from construction) and it
+    // has a script, or a broadcaster with at least one listener.
     bool shouldBroadcast() const;
+    // Silences (or restores) the object's events without dropping any
+    // subscription.
+    void setShouldBroadcast(bool on) { m_broadcastEnabled = on; }
     // The event to the object's subscribers; argument 0 is by convention
     // the broadcasting object.
     void broadcastEvent(const kToken& event, const kMessageVariantArray& args);
@@ -257,6 +261,7 @@ private:
     bool m_dying = false;
     bool m_jump = false;
     bool m_initialiseEventSent = true;
+    bool m_broadcastEnabled = true;
 
     friend class kGameObjectManager;
 };

@@ -1,8 +1,15 @@
 #pragma once
-// The archetype classes of this system that levels name: aTimerArchetype.
-// Each is registered by class name in the archetype factories.
-// Limitations: only the registration and type record exist; the
-// archetypes read no data and create no objects yet.
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
+// The archetype class of this system that levels name: aTimerArchetype,
+// registered by class name in the archetype factories. It adds no data: a
+// timer is set entirely by messages.
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 
-QUORV_LEAST_ARCHETYPE(aTimerArchetype, kGameObjectArchetype);
+class aTimerArchetype : public kGameObjectArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
+};
+
+void registerFactory_aTimerArchetype();

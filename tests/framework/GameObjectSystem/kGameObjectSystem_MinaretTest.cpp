@@ -111,6 +111,20 @@ TEST_F(MinaretTest, NewestSubscriptionFirstAndPersistentOnesStay)
     EXPECT_EQ(subscriptions("S"), 2);
 }
 
+TEST_F(MinaretTest, TheBroadcastSwitchSilencesEventsAndKeepsSubscriptions)
+{
+    kEventScriptCallback callback(kToken("heard"));
+    ASSERT_TRUE(sender().registerEventCallback(callback, listener(), kToken("bang"), args(), true));
+    sender().setShouldBroadcast(false);
+    EXPECT_FALSE(sender().shouldBroadcast());
+    sender().broadcastEvent(kToken("bang"), std::int32_t(1));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{});
+    EXPECT_EQ(subscriptions("S"), 1);
+    sender().setShouldBroadcast(true);
+    sender().broadcastEvent(kToken("bang"), std::int32_t(2));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"heard L from S"});
+}
+
 TEST_F(MinaretTest, SubscriptionsGoWithTheirListenerAndWithTheirBroadcaster)
 {
     kEventScriptCallback callback(kToken("heard"));

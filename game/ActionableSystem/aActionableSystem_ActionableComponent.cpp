@@ -165,10 +165,10 @@ bool aActionableComponent::initialise(aiActionable& owner, const kTransform& tra
         m_indicator = indicator->createInstance(transform);
         if (m_indicator)
         {
-            m_indicator->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE | kInstance::PROPERTY_SHADOW_CASTER |
-                                                             kInstance::PROPERTY_RESERVED_10 |
-                                                             kInstance::PROPERTY_LIT,
-                                                         false);
+            m_indicator->submitPropertyChangeTransaction(
+                kInstance::PROPERTY_VISIBLE | kInstance::PROPERTY_SHADOW_CASTER |
+                    kInstance::PROPERTY_RESERVED_10 | kInstance::PROPERTY_LIT,
+                false);
             m_indicator->submitTransformTransaction(indicatorTransform(transform, data.getIndicatorOffset()));
             m_indicator->submitActivationTransaction();
         }
@@ -258,13 +258,13 @@ void aActionableComponent::onDeactivate()
     m_candidates.clear();
 }
 
-void aActionableComponent::onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener* otherListener,
-                                     const kContactData&)
+void aActionableComponent::onCollide(kCollisionInstance&, kCollisionInstance&,
+                                     kABCCollisionListener* otherListener, const kContactData&)
 {
     if (!m_manager)
         return;
-    kGameObject* object = internal_query_concrete<kGameObject, kABCCollisionListener>("kABCCollisionListener",
-                                                                                     otherListener);
+    kGameObject* object =
+        internal_query_concrete<kGameObject, kABCCollisionListener>("kABCCollisionListener", otherListener);
     if (!object || !m_actionEnabled || m_contacts.exists(object))
         return;
     m_contacts.add(object);

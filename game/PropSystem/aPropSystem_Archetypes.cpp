@@ -26,8 +26,8 @@ kGameObject* aItemActivatedPropArchetype::instantiateGameObject(const kGameObjec
     return make<aItemActivatedProp>(record, err);
 }
 
-bool aPropArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
-                                kString& err)
+bool aPropArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                kiGameLevel& level, kString& err)
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err))
         return false;

@@ -83,8 +83,8 @@ bool aProp::initialise(const kGameObjectRecord& record, const aPropArchetype& ar
         m_liveGuardians = 0;
     }
     if (isBreakable())
-        m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10,
-                                                 false);
+        m_model->submitPropertyChangeTransaction(
+            kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10, false);
     return true;
 }
 
@@ -117,7 +117,8 @@ void aProp::onActivate()
     aPropComponent* prop = &m_prop;
     if (m_prop.shouldRegisterHitEvent())
         registerMessage(kToken("message_hit"), ktMessageFunc(self, &aProp::message_onHit, heap));
-    registerMessage(kToken("disableCollisions"), ktMessageFunc(prop, &aPropComponent::disableCollisions, heap));
+    registerMessage(kToken("disableCollisions"),
+                    ktMessageFunc(prop, &aPropComponent::disableCollisions, heap));
     registerMessage(kToken("enableCollisions"), ktMessageFunc(prop, &aPropComponent::enableCollisions, heap));
     registerMessage(kToken("disable"), ktMessageFunc(prop, &aPropComponent::disable, heap));
     registerMessage(kToken("enable"), ktMessageFunc(prop, &aPropComponent::enable, heap));
@@ -141,13 +142,9 @@ bool aProp::shouldAllowAction(kGameObject&) const
     return true;
 }
 
-void aProp::onEnteredActionableRadius(kGameObject&)
-{
-}
+void aProp::onEnteredActionableRadius(kGameObject&) {}
 
-void aProp::onExitedActionableRadius(kGameObject&)
-{
-}
+void aProp::onExitedActionableRadius(kGameObject&) {}
 
 void aProp::onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*, const kContactData&)
 {
@@ -178,19 +175,15 @@ void aProp::supportingPropRemoved()
     m_prop.supportingPropRemoved();
 }
 
-void aProp::sufferDamage(std::int32_t attackerId, const aDamageMask& mask, const kVectorF3& position, float amount,
-                         const kToken& bodyPart)
+void aProp::sufferDamage(std::int32_t attackerId, const aDamageMask& mask, const kVectorF3& position,
+                         float amount, const kToken& bodyPart)
 {
     m_prop.onHit(attackerId, static_cast<std::int32_t>(mask.toMask()), position, amount, bodyPart);
 }
 
-void aProp::onObjectLinked(aiLinkedGate*)
-{
-}
+void aProp::onObjectLinked(aiLinkedGate*) {}
 
-void aProp::onDestroyLinkNotify(kGameObject*)
-{
-}
+void aProp::onDestroyLinkNotify(kGameObject*) {}
 
 void aProp::doObjectLink(aiLinkedGuardian* guardian)
 {
@@ -214,8 +207,8 @@ void aProp::onLinkDestroy(aiLinkedGuardian* guardian)
     m_prop.playAnimation(m_linkedAnimation, false, 1.0f);
 }
 
-void aProp::message_onHit(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3& direction, float amount,
-                          const kToken& bodyPart)
+void aProp::message_onHit(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3& direction,
+                          float amount, const kToken& bodyPart)
 {
     sufferDamage(attackerId, aDamageMask(static_cast<kMask>(damageMask)), direction, amount, bodyPart);
 }
@@ -226,7 +219,8 @@ bool aProp::isBreakable() const
     return data && data->breaksUnderHits();
 }
 
-bool aItemActivatedProp::initialise(const kGameObjectRecord& record, const aPropArchetype& archetype, kString& err)
+bool aItemActivatedProp::initialise(const kGameObjectRecord& record, const aPropArchetype& archetype,
+                                    kString& err)
 {
     if (!aProp::initialise(record, archetype, err))
         return false;

@@ -33,7 +33,8 @@ const char* const aPropArchetypeComponent::ERROR_COLLISION_BOX = "Failed to crea
 const char* const aPropArchetypeComponent::ERROR_CUE_SPHERE =
     "Failed to create a prop's environmental cue collision sphere element.";
 const char* const aPropArchetypeComponent::ERROR_BREAKABLE_CUE = "Breakable Cue Element could not be loaded";
-const char* const aPropArchetypeComponent::ERROR_SWITCHABLE_CUE = "Switchable Cue Element could not be loaded";
+const char* const aPropArchetypeComponent::ERROR_SWITCHABLE_CUE =
+    "Switchable Cue Element could not be loaded";
 
 namespace
 {
@@ -65,8 +66,8 @@ kPropElement* loadCue(const kArchetypeRecord& record, const kToken& item, kWorld
 } // namespace
 
 bool aPropArchetypeComponent::initialise(aiPropArchetypeComponent& owner, const kArchetypeRecord& record,
-                                         kGameObjectManager&, kiGameLevel& level, const kObjectMask& objectMask,
-                                         kString& error)
+                                         kGameObjectManager&, kiGameLevel& level,
+                                         const kObjectMask& objectMask, kString& error)
 {
     if (!m_audioFoundation.initialise(level, error))
         return false;
@@ -137,9 +138,13 @@ bool aPropArchetypeComponent::initialise(aiPropArchetypeComponent& owner, const 
         return false;
     if (spawnName.length() > 0 && !m_spawnList.exists(spawnName))
         m_spawnList.add(spawnName);
-    // An entry that cannot be loaded stays: it fails only when spawned.
+    // An entry that cannot be loaded stays: it fails only when spawned. Its
+    // load may write its failure into the text this archetype's own load
+    // reports through, which must stay as it was.
+    const kString kept = error;
     for (const kToken& entry : m_spawnList)
         owner.addPrerequisite(entry);
+    error = kept;
 
     if (!aReadRecordItem(record, DDFVALUE_SPAWN_ON_HIT, m_spawnOnHit, error))
         return false;

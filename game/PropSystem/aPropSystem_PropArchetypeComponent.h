@@ -78,8 +78,9 @@ public:
     // Reads the items in their fixed order; false with error set at the
     // first missing item or failed element. objectMask: the owning
     // archetype's own object types, given to the collision box.
-    bool initialise(aiPropArchetypeComponent& owner, const kArchetypeRecord& record, kGameObjectManager& manager,
-                    kiGameLevel& level, const kObjectMask& objectMask, kString& error);
+    bool initialise(aiPropArchetypeComponent& owner, const kArchetypeRecord& record,
+                    kGameObjectManager& manager, kiGameLevel& level, const kObjectMask& objectMask,
+                    kString& error);
     void onLoad(const kGameObjectArchetype& archetype) const;
     void onDeload(const kGameObjectArchetype& archetype) const;
     // True, and the cue, when the animation has a sound cue.

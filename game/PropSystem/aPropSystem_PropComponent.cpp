@@ -31,7 +31,8 @@ const char* const aPropComponent::ERROR_AUDIO = "Audio component creation failed
 const char* const aPropComponent::ERROR_COLLISION_INSTANCE = "Failed to create the Collision Instance.";
 const char* const aPropComponent::ERROR_COLLISION_LISTENER =
     "PropComponent owner must implement kABCCollisionListener and register the interface";
-const char* const aPropComponent::ERROR_CUE_SPHERE_INSTANCE = "Failed to create prop's environmental cue sphere instance";
+const char* const aPropComponent::ERROR_CUE_SPHERE_INSTANCE =
+    "Failed to create prop's environmental cue sphere instance";
 
 namespace
 {
@@ -96,8 +97,8 @@ aPropComponent::~aPropComponent()
     }
 }
 
-bool aPropComponent::initialise(kGameObject& owner, const kGameObjectRecord&, const aPropArchetypeComponent& data,
-                                kPropInstance& model, kString& error)
+bool aPropComponent::initialise(kGameObject& owner, const kGameObjectRecord&,
+                                const aPropArchetypeComponent& data, kPropInstance& model, kString& error)
 {
     m_owner = &owner;
     m_data = &data;
@@ -126,8 +127,7 @@ bool aPropComponent::initialise(kGameObject& owner, const kGameObjectRecord&, co
             error = ERROR_COLLISION_INSTANCE;
             return false;
         }
-        auto* listener =
-            internal_query_interface<kABCCollisionListener>("kABCCollisionListener", &owner);
+        auto* listener = internal_query_interface<kABCCollisionListener>("kABCCollisionListener", &owner);
         if (!listener)
         {
             error = ERROR_COLLISION_LISTENER;
@@ -183,8 +183,8 @@ void aPropComponent::updateFall(float dt)
     geom.centre.w = radius;
     m_sweeps.setCount(0);
     m_contacts.setCount(0);
-    m_data->getCollisionComponent()->sweepGeom(geom, from + d, m_data->getLandsOnMask(), m_collision->getListener(),
-                                               m_sweeps, m_contacts);
+    m_data->getCollisionComponent()->sweepGeom(geom, from + d, m_data->getLandsOnMask(),
+                                               m_collision->getListener(), m_sweeps, m_contacts);
     // A contact pushing up at the start wins; else the nearest upward hit.
     for (const ktCollisionResult<kContactData>& contact : m_contacts)
         if (contact.data.normal.z > 0.0f && contact.instance)
@@ -206,7 +206,7 @@ void aPropComponent::land(const kVectorF3& position, kCollisionInstance& instanc
     m_velocity = kVectorF3(0.0f, 0.0f, 0.0f);
     m_owner->setPosition(position);
     kGameObject* object = internal_query_concrete<kGameObject, kABCCollisionListener>("kABCCollisionListener",
-                                                                                     instance.getListener());
+                                                                                      instance.getListener());
     if (!object)
         return;
     if ((instance.getPlacedGeom().getColliderMask() & m_data->getBreakWhenLandsOnMask()) != 0)
@@ -274,7 +274,8 @@ void aPropComponent::onFinalizeTransform(const kTransform& transform)
 void aPropComponent::onActivate()
 {
     if (m_audio && m_data->getIdleSoundCue().length() > 0)
-        m_audio->playLoopingTrack(m_data->getIdleSoundCue(), aAudioComponent::DEFAULT_LOOPING_CROSSFADE_TIME, 0);
+        m_audio->playLoopingTrack(m_data->getIdleSoundCue(), aAudioComponent::DEFAULT_LOOPING_CROSSFADE_TIME,
+                                  0);
     if (m_endOwed)
         m_owner->broadcastEvent(EVENT_ON_ANIMATION_END, m_currentAnimation);
     // Nobody may be near: the next cue step turns them off again then.
@@ -300,7 +301,8 @@ bool aPropComponent::shouldRegisterHitEvent() const
     return m_data && m_data->isHitSensitive();
 }
 
-void aPropComponent::onHit(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3&, float, const kToken&)
+void aPropComponent::onHit(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3&, float,
+                           const kToken&)
 {
     if (m_broken || !m_enabled || (static_cast<kMask>(damageMask) & m_data->getDamageMask().toMask()) == 0)
         return;
@@ -478,8 +480,8 @@ void aPropComponent::removeEnvironmentalCueTriggerListener(aiEnvironmentalCueTri
 void aPropComponent::onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener* otherListener,
                                const kContactData&)
 {
-    kGameObject* object = internal_query_concrete<kGameObject, kABCCollisionListener>("kABCCollisionListener",
-                                                                                     otherListener);
+    kGameObject* object =
+        internal_query_concrete<kGameObject, kABCCollisionListener>("kABCCollisionListener", otherListener);
     if (object)
         m_playersNear.replace(object->getID(), true);
 }

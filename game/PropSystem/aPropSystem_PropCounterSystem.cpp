@@ -5,7 +5,8 @@
 #include "game/PropSystem/aPropSystem_Prop.h"
 
 aPropCounterSystem::aPropCounterSystem()
-    : m_interest(kObjectMask::getMaskFromToken(kToken("Wall")) | kObjectMask::getMaskFromToken(kToken("Floor")))
+    : m_interest(kObjectMask::getMaskFromToken(kToken("Wall")) |
+                 kObjectMask::getMaskFromToken(kToken("Floor")))
 {
 }
 

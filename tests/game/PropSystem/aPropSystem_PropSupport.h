@@ -68,7 +68,7 @@ public:
 class tTestProp : public aProp
 {
 public:
-    bool shouldAllowAction(kGameObject&) const override { return allow; }
+    bool shouldAllowAction(kGameObject& actor) const override { return allow && actor.getName() != refused; }
     void onEnteredActionableRadius(kGameObject& actor) override
     {
         g_events.push_back("entered " + std::string(actor.getName().str()));
@@ -78,6 +78,7 @@ public:
         g_events.push_back("exited " + std::string(actor.getName().str()));
     }
     bool allow = true;
+    kToken refused;
 };
 
 // Records the events of the props it watches.

@@ -750,3 +750,95 @@ TEST_F(PropTest, APropAnswersItsSixInterfacesAndReportsActivationEnds)
     frame();
     EXPECT_THAT(takeEvents(), ElementsAre("onAnimationEnd P Default"));
 }
+
+// ---------------------------------------------------------------------------
+// Steady frames
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator tells of every block: in this build every
+// engine heap serves its blocks from it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+namespace
+{
+bool g_countBlocks = false;
+int g_blocks = 0;
+void onBlock(const volatile void*, std::size_t)
+{
+    if (g_countBlocks)
+        ++g_blocks;
+}
+void onRelease(const volatile void*) {}
+// The blocks requested while fn runs.
+template <class FN> int blocksDuring(FN fn)
+{
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(&onBlock, &onRelease);
+    (void)installed;
+    g_blocks = 0;
+    g_countBlocks = true;
+    fn();
+    g_countBlocks = false;
+    return g_blocks;
+}
+} // namespace
+#else
+namespace
+{
+// Without the sanitizer's hooks: the default heap's allocated bytes, which
+// a block kept past the frame changes.
+template <class FN> int blocksDuring(FN fn)
+{
+    const std::int32_t before = kMemorySystem::get().getDefaultHeap()->getAllocationBytes();
+    fn();
+    return kMemorySystem::get().getDefaultHeap()->getAllocationBytes() != before ? 1 : 0;
+}
+} // namespace
+#endif
+
+// The fallers stand in collision cells of their own: a sweep that finds
+// candidates gathers them into a list the collision view allocates.
+TEST_F(PropTest, FallingAndStandingPropsNearPlayersAllocateNothingPerFrame)
+{
+    setDDFs({{"Switch", propDDF({{"whackablePlayer", "bool whackablePlayer = true;"}})},
+             {"Faller", propDDF(box(), "aProp", "\"stack\"")},
+             {"Player", objtest::ddfText("tPropPlayer", "", "", "\"Player\"")},
+             {"Thing", objtest::ddfText("kTestThing")}});
+    std::int32_t id = 1;
+    for (int i = 0; i < 90; ++i)
+        addRecord("Switch", ("S" + std::to_string(i)).c_str(), id++,
+                  kVectorF3(static_cast<float>(i % 10) - 4.5f, static_cast<float>(i / 10) - 4.5f, 0.0f));
+    for (int i = 0; i < 10; ++i)
+        addRecord("Faller", ("F" + std::to_string(i)).c_str(), id++,
+                  kVectorF3(static_cast<float>(i) * 50.0f - 250.0f, 200.0f, 50.0f));
+    addRecord("Player", "P1", id++);
+    addRecord("Player", "P2", id++);
+    ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << initialiseError;
+    placePlayer("P1", kVectorF3(-1.0f, 0.0f, 0.0f));
+    placePlayer("P2", kVectorF3(1.0f, 0.0f, 0.0f));
+    std::vector<aProp*> props;
+    for (std::int32_t i = 1; i <= 100; ++i)
+        props.push_back(static_cast<aProp*>(manager.getGameObject(i)));
+    const auto tick = [&]
+    {
+        for (aProp* p : props)
+            p->tick(1.0f / 60.0f);
+    };
+    // Settle: the cues of the props near the players come on and their glow
+    // reaches white (the test renderer logs each colour it is given).
+    for (int i = 0; i < 40; ++i)
+    {
+        frame();
+        bodyCollision->collideWorld();
+        tick();
+    }
+    int near = 0;
+    for (aProp* p : props)
+        near += p->getPropComponent().areCuesOn() ? 1 : 0;
+    EXPECT_GT(near, 4);
+    EXPECT_TRUE(props[95]->isFalling());
+    for (int i = 0; i < 5; ++i)
+    {
+        bodyCollision->collideWorld();
+        EXPECT_EQ(blocksDuring(tick), 0) << i;
+    }
+}

@@ -7,6 +7,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/ActionableSystem/aActionableSystem_Actionable.h"
+#include "game/UtilitySystem/aUtilitySystem_ObjectMask.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
 
@@ -33,14 +34,6 @@ bool isZero(const kVectorF3& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
-
-kMask maskOfNames(const ktArray<kToken>& names)
-{
-    kMask mask = 0;
-    for (const kToken& name : names)
-        mask |= kObjectMask::getMaskFromToken(name);
-    return mask;
-}
 } // namespace
 
 bool aActionableArchetypeComponent::initialise(const kArchetypeRecord& record, kWorld& world, kString& error)
@@ -56,7 +49,8 @@ bool aActionableArchetypeComponent::initialise(const kArchetypeRecord& record, k
         if (!aReadRecordItem(record, DDFVALUE_ACTION_TRIGGERS_MASK, triggers, error))
             return false;
         kCollisionComponent* collision = aCollisionComponentOfWorld(&world);
-        m_actionBox = collision ? collision->loadCollisionBox(bounds, 0, maskOfNames(triggers)) : nullptr;
+        m_actionBox =
+            collision ? collision->loadCollisionBox(bounds, 0, aObjectMaskOfNames(triggers)) : nullptr;
         if (!m_actionBox)
         {
             error = ERROR_ACTION_BOX;

@@ -4,6 +4,7 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/UtilitySystem/aUtilitySystem_ObjectMask.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
 
@@ -43,14 +44,6 @@ const kToken DEFAULT_ANIMATION("Default");
 kMask objectBit(const char* name)
 {
     return kObjectMask::getMaskFromToken(kToken(name));
-}
-
-kMask objectMaskOf(const ktArray<kToken>& names)
-{
-    kMask mask = 0;
-    for (const kToken& name : names)
-        mask |= kObjectMask::getMaskFromToken(name);
-    return mask;
 }
 
 // The cue file named by the item, loaded as a prop element; null when the
@@ -152,13 +145,13 @@ bool aPropArchetypeComponent::initialise(aiPropArchetypeComponent& owner, const 
     ktArray<kToken> types;
     if (!aReadRecordItem(record, DDFVALUE_LANDS_ON_MASK, types, error))
         return false;
-    m_landsOnMask |= objectMaskOf(types);
+    m_landsOnMask |= aObjectMaskOfNames(types);
     if (m_breakable)
     {
         if (!aReadRecordItem(record, DDFVALUE_BREAK_WHEN_LANDS_ON_MASK, types, error))
             return false;
-        m_breakWhenLandsOnMask |= objectMaskOf(types);
-        m_landsOnMask |= objectMaskOf(types);
+        m_breakWhenLandsOnMask |= aObjectMaskOfNames(types);
+        m_landsOnMask |= aObjectMaskOfNames(types);
     }
 
     const float extentsSquared = extents.x * extents.x + extents.y * extents.y + extents.z * extents.z;

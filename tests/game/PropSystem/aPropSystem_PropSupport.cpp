@@ -150,13 +150,7 @@ std::string propDDF(const std::map<std::string, std::string>& replace, const cha
                           "string requiredItemName = \"Key\";",
                           "int requiredItemCount = 1;",
                           "bool useConsumesItems = false;"})
-    {
-        const std::string declaration(d);
-        const std::string head = declaration.substr(0, declaration.find(" ="));
-        const std::string name = head.substr(head.rfind(' ') + 1);
-        const auto found = replace.find(name);
-        text += (found == replace.end() ? declaration : found->second) + "\n";
-    }
+        text += avatartest::declarationWith(d, replace);
     return text;
 }
 

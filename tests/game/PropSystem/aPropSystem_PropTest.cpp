@@ -81,6 +81,17 @@ protected:
             objtest::args(attacker, damage(type), kVectorF3(1, 0, 0), 10.0f, kToken("BODY")));
     }
 
+    // The last emittance change the test renderer saw ("setColour 3 r g b a"
+    // or "restoreColour 3", without the model's number); "" for none.
+    std::string lastEmittance() const
+    {
+        for (auto it = renderer.log.rbegin(); it != renderer.log.rend(); ++it)
+            for (const char* what : {"setColour 3 ", "restoreColour 3"})
+                if (const std::size_t at = it->find(what); at != std::string::npos)
+                    return it->substr(at);
+        return "";
+    }
+
     tWatcher* watcher = nullptr;
 };
 
@@ -218,10 +229,15 @@ TEST_F(PropTest, ABreakablePropBreaksOnItsLastHitAnimationAndGoesAtItsEnd)
     aProp* p = make(vase());
     ASSERT_NE(p, nullptr) << initialiseError;
     aPropComponent& c = p->getPropComponent();
+    // The model's renderer model comes once its assets have loaded.
+    for (int i = 0; i < 30 && p->getModel()->getModelCount() == 0; ++i)
+        frame();
+    ASSERT_GT(p->getModel()->getModelCount(), 0u);
     ASSERT_TRUE(hit(*p));
     EXPECT_EQ(c.getCurrentAnimation(), kToken("once"));
     EXPECT_FALSE(c.isBroken());
     EXPECT_FLOAT_EQ(c.getFlashTimer(), 0.3f);
+    EXPECT_EQ(lastEmittance(), "setColour 3 1 1 0 1");
     ASSERT_TRUE(hit(*p, "Blunt", watcher->getID()));
     EXPECT_TRUE(c.isBroken());
     EXPECT_EQ(c.getCurrentAnimation(), kToken("walk"));
@@ -562,6 +578,7 @@ TEST_F(PropTest, ASwitchablePropGlowsAndAsksWhileAPlayerIsNear)
     for (int i = 0; i < 16; ++i)
         frame();
     EXPECT_EQ(s->getPropComponent().getGlowLevel(), 1.0f);
+    EXPECT_EQ(lastEmittance(), "setColour 3 1 1 1 1");
     EXPECT_TRUE(takeEvents().empty());
 
     player.placeSphere(*bodyCollision, kVectorF3(50.0f, 0.0f, 0.0f));
@@ -571,6 +588,7 @@ TEST_F(PropTest, ASwitchablePropGlowsAndAsksWhileAPlayerIsNear)
     for (int i = 1; i < 31; ++i)
         frame();
     EXPECT_EQ(s->getPropComponent().getGlowLevel(), 0.0f);
+    EXPECT_EQ(lastEmittance(), "restoreColour 3");
 }
 
 TEST_F(PropTest, ADisabledPropKeepsItsCuesOff)
@@ -841,4 +859,22 @@ TEST_F(PropTest, FallingAndStandingPropsNearPlayersAllocateNothingPerFrame)
         bodyCollision->collideWorld();
         EXPECT_EQ(blocksDuring(tick), 0) << i;
     }
+}
+
+TEST_F(PropTest, TheBrokenPropGoesWhenItsModelFinishesTheLastHitAnimation)
+{
+    aProp* p = make(vase({{"animationNames", "string[] animationNames = {\"once\"};"}}));
+    ASSERT_NE(p, nullptr) << initialiseError;
+    for (int i = 0; i < 30 && p->getModel()->getModelCount() == 0; ++i)
+        frame();
+    hit(*p);
+    ASSERT_TRUE(p->getPropComponent().isBroken());
+    takeEvents();
+    // "once" lasts half a second of the world's animation clock.
+    step(0.25f);
+    EXPECT_FALSE(p->isDying());
+    step(0.25f);
+    step(0.25f);
+    EXPECT_TRUE(p->isDying());
+    EXPECT_THAT(takeEvents(), ElementsAre("onAnimationEnd P once", "onDestroy P"));
 }

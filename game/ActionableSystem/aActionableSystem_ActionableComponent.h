@@ -8,7 +8,9 @@
 // "message_addActionableObject" and the play state shows the prompt in its
 // viewport, and both are taken back when it leaves or stops being allowed.
 // The box offset turns and scales with the owner; the indicator offset is
-// added to the owner's position as it is.
+// added to the owner's position as it is. The indicator model is made
+// hidden, follows the owner and is hidden again when the last actionee
+// leaves the level; nothing here shows it.
 #include <cstdint>
 
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"

@@ -10,6 +10,9 @@
 // Three predicates are derived, never stored: breaks under hits (breakable
 // and whackable by anyone), hit-sensitive (whackable by anyone) and
 // switchable (whackable by players and not breakable).
+// The breakable and switchable cue files are loaded, so that a missing one
+// fails the type, but no prop shows them: what players see of a cue is the
+// switchable prop's glow and "?" and the cue listeners' own reactions.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

@@ -67,11 +67,13 @@ bool aStoryPlayState::initialise(aLevelWorkingData& levelData, aPlayOptions& opt
     if (options.getLevelOptions().m_cheats.isEmpty())
         recorder.setShouldAwardAchievements(true);
     recorder.setShouldRevertToCheckpointOnDeath(true);
+    m_propCounter.loadingLevel(level());
     return true;
 }
 
 void aStoryPlayState::postLevelLoadCallback()
 {
+    m_propCounter.loadedLevel(level());
     aLevelWorkingData& levelData = *getWorkingData()->getLevelData();
     m_checkpoints.setCurrentCheckpoint(levelData.m_currentCheckpoint);
     aCheckpointSystem& system = getWorkingData()->m_checkpointSystem;

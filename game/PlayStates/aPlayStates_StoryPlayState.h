@@ -5,18 +5,20 @@
 // checkpoint banks the coins; a completed act deposits them; kills are
 // rewarded; a death plays one of the act's death tracks at random; statues
 // and skins collected go to the campaign data, a new skin shown once. The
-// statistics award achievements only when no cheat is active.
+// statistics award achievements only when no cheat is active. The level's
+// breakable wall and floor props are counted while it loads, so breaking
+// them shares out the level's coins.
 // aStoryCheckpointManager: the checkpoint the players have reached.
 //
 // Limitations: the players offer no super-power interface yet, so the
 // power saved at a checkpoint is neither read from nor given back to them
-// (the level working data keeps what it is given); the breakable-prop
-// counter does not exist yet and is not started or stopped.
+// (the level working data keeps what it is given).
 #include <cstdint>
 
 #include "game/PlayStates/aPlayStates_BankComponent.h"
 #include "game/PlayStates/aPlayStates_KillRewardComponent.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
+#include "game/PropSystem/aPropSystem_PropCounterSystem.h"
 
 class aCheckpoint;
 class aCheckpointSystem;
@@ -60,6 +62,7 @@ public:
 
     aStoryCheckpointManager& getCheckpoints() { return m_checkpoints; }
     aBankComponent& getBank() { return m_bank; }
+    const aPropCounterSystem& getPropCounter() const { return m_propCounter; }
     // The checkpoint the players were set up at by the post-load callback.
     const aCheckpoint* getStartCheckpoint() const { return m_start; }
 
@@ -67,5 +70,7 @@ private:
     aStoryCheckpointManager m_checkpoints;
     aBankComponent m_bank;
     aKillRewardComponent m_killRewards;
+    // Counts the level's breakable props while it loads (their coins).
+    aPropCounterSystem m_propCounter;
     const aCheckpoint* m_start = nullptr;
 };

@@ -1,9 +1,65 @@
 #pragma once
-// The archetype classes of this system that levels name: aPropArchetype, aItemActivatedPropArchetype.
-// Each is registered by class name in the archetype factories.
-// Limitations: only the registration and type record exist; the
-// archetypes read no data and create no objects yet.
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
+// The archetypes of placed props. aPropArchetype holds the prop's model
+// (the "propElement" item, else the model file "propXMLFile"), its action
+// box data and its prop data, and makes aProp objects;
+// aItemActivatedPropArchetype reads the same and makes aItemActivatedProp
+// objects. Each is registered by class name in the archetype factories.
+#include "engine/Foundation/kFoundation_Factory.h"
+#include "engine/Foundation/kFoundation_TypeInfo.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
+#include "game/ActionableSystem/aActionableSystem_ActionableComponent.h"
+#include "game/PropSystem/aPropSystem_PropArchetypeComponent.h"
 
-QUORV_LEAST_ARCHETYPE(aPropArchetype, kGameObjectArchetype);
-QUORV_LEAST_ARCHETYPE(aItemActivatedPropArchetype, aPropArchetype);
+class kPropElement;
+
+class aPropArchetype : public kGameObjectArchetype, public aiPropArchetypeComponent
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+public:
+    static const kToken DDFVALUE_PROP_ELEMENT;
+    static const kToken DDFVALUE_PROP_XML_FILE;
+    static const char* const ERROR_PROP_ELEMENT;
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
+    bool initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
+                    kString& err) override;
+    void onLoad() const override;
+    void onDeload() const override;
+    bool addPrerequisite(const kToken& archetypeName) override;
+
+    kPropElement* getPropElement() const { return m_propElement; }
+    const aActionableArchetypeComponent& getActionableData() const { return m_actionable; }
+    const aPropArchetypeComponent& getPropData() const { return m_propData; }
+
+protected:
+    // An object of the archetype's class initialised from record, or null
+    // (err set) with the object gone.
+    template <class T> kGameObject* make(const kGameObjectRecord& record, kString& err)
+    {
+        T* object = new (getHeap()) T();
+        if (object && !object->initialise(record, *this, err))
+        {
+            delete object;
+            return nullptr;
+        }
+        return object;
+    }
+
+private:
+    kPropElement* m_propElement = nullptr;
+    aActionableArchetypeComponent m_actionable;
+    aPropArchetypeComponent m_propData;
+};
+void registerFactory_aPropArchetype();
+
+class aItemActivatedPropArchetype : public aPropArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+public:
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
+};
+void registerFactory_aItemActivatedPropArchetype();

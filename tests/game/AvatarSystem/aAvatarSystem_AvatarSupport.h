@@ -168,6 +168,16 @@ struct tStateSystemSwap : ktSingleton<kStateEngineSystem>
     }
 };
 
+// One DDF declaration and its line end, or the entry of replace for its
+// item name instead (item name -> whole declaration, "" leaves it out).
+inline std::string declarationWith(const char* declaration, const std::map<std::string, std::string>& replace)
+{
+    const std::string text(declaration);
+    const std::string head = text.substr(0, text.find(" ="));
+    const auto found = replace.find(head.substr(head.rfind(' ') + 1));
+    return (found == replace.end() ? text : found->second) + "\n";
+}
+
 // The DDF text of an avatar type: every item the avatar and its parts read,
 // an entry of replace (item name -> whole declaration, "" to leave the item
 // out) taking the place of the default one.
@@ -236,13 +246,7 @@ inline std::string avatarDDF(const std::map<std::string, std::string>& replace =
                           "bool moveInControllerDirection = true;",
                           "bool movesIn3D = false;",
                           "string linkedToProp = \"\";"})
-    {
-        const std::string declaration(d);
-        const std::string head = declaration.substr(0, declaration.find(" ="));
-        const std::string name = head.substr(head.rfind(' ') + 1);
-        const auto found = replace.find(name);
-        text += (found == replace.end() ? declaration : found->second) + "\n";
-    }
+        text += declarationWith(d, replace);
     return text;
 }
 

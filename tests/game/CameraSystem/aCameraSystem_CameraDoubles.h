@@ -48,7 +48,7 @@ public:
     bool freezeCameraTrack() const override { return false; }
     bool shouldUpdateGameCameraParams() const override { return false; }
     bool shouldResetCamera() const override { return resetCamera; }
-    void setGameCameraParams(const aGameCameraParams& params) override { offered = params.getCount(); }
+    void setGameCameraParams(aGameCameraParams& params) override { offered = params.getCount(); }
     float getHeightFallen() const override { return 0.0f; }
     kVectorF3 getAccumulatedAttachmentMovement() override { return kVectorF3(); }
     const kToken& getTypeOfDefaultGameCamera() const override { return cameraType; }

@@ -5,6 +5,7 @@
 // players, stand-ins that record the hero's melee multipliers and audio, and
 // a fixture that makes heroes of a named class.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/AvatarSystem/aAvatarSystem_AvatarSupport.h"
 #include "game/HeroSystem/aHeroSystem_Archetypes.h"
 #include "game/HeroSystem/aHeroSystem_HeroPlayerController.h"
+#include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeapon.h"
 #include "support/kTestSupport_SeededRand.h"
 
 namespace herotest
@@ -202,14 +204,22 @@ protected:
 
     // The other types a hero level names: the dropped Veltrium, the
     // shockwaves, the falling-death camera, the speech prop and a gun pickup.
-    std::map<std::string, std::string> others() const
+    virtual std::map<std::string, std::string> others() const
     {
         const std::string thing = objtest::ddfText("kTestThing");
-        return {{"Thing", thing},        {"GreenVeltriumPlayerLost", thing},
-                {"Wave1", thing},        {"Wave2", thing},
-                {"Wave3", thing},        {"FallCam", thing},
-                {"Mug", thing},          {"Bolt", thing},
-                {"BlasterPickup", thing}};
+        return {{"Thing", thing},
+                {"GreenVeltriumPlayerLost", thing},
+                {"Wave1", thing},
+                {"Wave2", thing},
+                {"Wave3", thing},
+                {"FallCam", thing},
+                {"Mug", thing},
+                {"Bolt", thing},
+                {"BlasterPickup", thing},
+                {"PowerUpEffectLevel2", thing},
+                {"PowerUpEffectLevel3", thing},
+                {"GunData", objtest::ddfText("kTestThing", gunItems("Blaster").c_str())},
+                {"OtherGunData", objtest::ddfText("kTestThing", gunItems("Zapper").c_str())}};
     }
     // One hero "Hero" of the type at the origin; the level started and the
     // hero activated by a first frame, with a pad so it counts as played.
@@ -221,6 +231,7 @@ protected:
         setDDFs(list);
         addRecord("Hero", "Hero", 1);
         addRecord("Thing", "Ledge", 2, kVectorF3(0.0f, 0.0f, -1.0f));
+        loadGuns();
         handedOver = true;
         kString err;
         ASSERT_EQ(manager.initialise(records, heroLevel, err), K_RESULT_SUCCEEDED) << err.c_str();
@@ -249,6 +260,20 @@ protected:
         const kGameObjectArchetype* type = manager.loadArchetype(kToken("Hero"));
         loadError = manager.getLoadArchetypeError().c_str();
         return type;
+    }
+    // The data of two guns, "Blaster" and "Zapper", as weapon pickups hold them.
+    void loadGuns()
+    {
+        const char* names[] = {"GunData", "OtherGunData"};
+        std::unique_ptr<aRangedWeaponData>* slots[] = {&blaster, &zapper};
+        for (int i = 0; i < 2; ++i)
+        {
+            kString err;
+            kArchetypeRecord* record = records->loadArchetype(kToken(names[i]), err);
+            ASSERT_NE(record, nullptr) << err.c_str();
+            *slots[i] = std::make_unique<aRangedWeaponData>();
+            ASSERT_TRUE((*slots[i])->initialise(*record, heroLevel, err)) << err.c_str();
+        }
     }
     template <class T> T variableOf(const char* name) { return variable<T>(*hero, name); }
     std::int32_t events(const char* name) { return eventCount(*hero, name); }
@@ -280,6 +305,7 @@ protected:
     playertest::tPad pad{"pad"};
     aHeroBase* hero = nullptr;
     tHeroAudio* audio = nullptr;
+    std::unique_ptr<aRangedWeaponData> blaster, zapper;
     std::string loadError;
 };
 } // namespace herotest

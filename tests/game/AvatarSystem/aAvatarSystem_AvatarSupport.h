@@ -168,6 +168,16 @@ struct tStateSystemSwap : ktSingleton<kStateEngineSystem>
     }
 };
 
+// One item's declaration line, or the entry of replace (item name -> whole
+// declaration, "" to leave the item out) that takes its place.
+inline std::string declaration(const char* d, const std::map<std::string, std::string>& replace)
+{
+    const std::string text(d);
+    const std::string head = text.substr(0, text.find(" ="));
+    const auto found = replace.find(head.substr(head.rfind(' ') + 1));
+    return (found == replace.end() ? text : found->second) + "\n";
+}
+
 // The DDF text of an avatar type: every item the avatar and its parts read,
 // an entry of replace (item name -> whole declaration, "" to leave the item
 // out) taking the place of the default one.
@@ -236,13 +246,7 @@ inline std::string avatarDDF(const std::map<std::string, std::string>& replace =
                           "bool moveInControllerDirection = true;",
                           "bool movesIn3D = false;",
                           "string linkedToProp = \"\";"})
-    {
-        const std::string declaration(d);
-        const std::string head = declaration.substr(0, declaration.find(" ="));
-        const std::string name = head.substr(head.rfind(' ') + 1);
-        const auto found = replace.find(name);
-        text += (found == replace.end() ? declaration : found->second) + "\n";
-    }
+        text += declaration(d, replace);
     return text;
 }
 
@@ -307,7 +311,6 @@ protected:
     // its parts set, and those of extraVariables (<Variable> elements).
     void addStateFile(const std::string& extraVariables = "")
     {
-        kTextPakConsole builder(kTokenPath("BUILD.PAK"), kString(), kString("SEL"));
         const std::string text = setest::seFile(
             "<Variable name=\"frozen\" type=\"bool\"/><Variable name=\"airborne\" type=\"bool\"/>"
             "<Variable name=\"scriptedSequence\" type=\"bool\"/><Variable name=\"healthRatio\" "
@@ -320,7 +323,14 @@ protected:
             "<Variable name=\"scriptedAnimationPlaySpeed\" type=\"float\"/>" +
                 extraVariables,
             setest::classic("A"));
-        ASSERT_TRUE(builder.addFile(kTokenPath("SE\\TESTAVATAR.XML"), setest::toString(text)));
+        loadStateFiles({{"SE\\TESTAVATAR.XML", text}});
+    }
+    // The state system's pak holds these files (path, text) and no others.
+    void loadStateFiles(const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        kTextPakConsole builder(kTokenPath("BUILD.PAK"), kString(), kString("SEL"));
+        for (const auto& [path, text] : files)
+            ASSERT_TRUE(builder.addFile(kTokenPath(path.c_str()), setest::toString(text)));
         kScribe scribe(kScribe::BINARY_WRITE);
         builder.transcribe(scribe);
         scribe.close();

@@ -54,13 +54,6 @@ namespace
 {
 using herotest::g_calls;
 
-class tCameraHeroLevel : public herotest::tHeroLevel
-{
-public:
-    kCamera* getCamera(std::int32_t) const override { return camera; }
-    kCamera* camera = nullptr;
-};
-
 // The hero's state machine: standing until the pad's jump, then jumping.
 const std::string HERO_STATES =
     setest::classic("Ground", "<StateTransitions><StateTransition ifEvent=\"JUMP\" transitionTo=\"Jump\"/>"
@@ -86,18 +79,9 @@ protected:
         HeroFixture::SetUp();
         tCoinArchetype::registerCreate();
         // The hero's own file beside the avatar tests' one.
-        kTextPakConsole builder(kTokenPath("BUILD.PAK"), kString(), kString("SEL"));
         const std::string variables = "<Variable name=\"frozen\" type=\"bool\"/><Variable name=\"airborne\" "
                                       "type=\"bool\"/><Variable name=\"healthRatio\" type=\"float\"/>";
-        ASSERT_TRUE(builder.addFile(kTokenPath("SE\\HERO.XML"),
-                                    setest::toString(setest::seFile(variables, HERO_STATES, "Ground"))));
-        kScribe scribe(kScribe::BINARY_WRITE);
-        builder.transcribe(scribe);
-        scribe.close();
-        const ktArray<char>& bytes = scribe.getSavedBytes();
-        auto& pak = *static_cast<kTextPak*>(states().getTextPak());
-        pak.unload();
-        ASSERT_TRUE(pak.loadBuffer(bytes.begin(), bytes.getCount()));
+        loadStateFiles({{"SE\\HERO.XML", setest::seFile(variables, HERO_STATES, "Ground")}});
 
         kCameraParams params;
         params.m_position = kVectorF3(0.0f, -10.0f, 3.0f);
@@ -130,13 +114,13 @@ protected:
     tOutcome play()
     {
         tOutcome out;
-        cameraLevel.world = world;
-        cameraLevel.manager = &manager;
-        cameraLevel.camera = &camera;
+        heroLevel.world = world;
+        heroLevel.manager = &manager;
+        heroLevel.camera = &camera;
         addFloor();
         // The level's bodies fall with its gravity and stand on its floors.
-        cameraLevel.dynamics.initialise(*world);
-        cameraLevel.dynamics.setFloorMask(kObjectMask::getMaskFromToken(kToken("Floor")));
+        heroLevel.dynamics.initialise(*world);
+        heroLevel.dynamics.setFloorMask(kObjectMask::getMaskFromToken(kToken("Floor")));
         std::map<std::string, std::string> ddfs = others();
         ddfs["Hero"] =
             herotest::heroDDF({{"stateMachineName", "string stateMachineName = \"SE\\\\HERO.XML\";"},
@@ -150,7 +134,7 @@ protected:
         addRecord("Coin", "Coin", 2, kVectorF3(6.0f, 0.0f, 0.5f));
         handedOver = true;
         kString err;
-        EXPECT_EQ(manager.initialise(records, cameraLevel, err), K_RESULT_SUCCEEDED) << err.c_str();
+        EXPECT_EQ(manager.initialise(records, heroLevel, err), K_RESULT_SUCCEEDED) << err.c_str();
         hero = static_cast<aHeroBase*>(manager.getGameObject(kToken("Hero")));
         if (!hero)
             return out;
@@ -213,7 +197,6 @@ protected:
         return out;
     }
 
-    tCameraHeroLevel cameraLevel;
     kCamera camera;
 };
 

@@ -21,20 +21,13 @@ namespace herotest
 {
 using avatartest::g_calls;
 
-// Replaces the default declaration of each named item ("" leaves it out);
-// extra declarations are appended.
+// The declarations, each replaced as avatartest::declaration does.
 inline std::string items(const std::vector<const char*>& declarations,
                          const std::map<std::string, std::string>& replace)
 {
     std::string text;
     for (const char* d : declarations)
-    {
-        const std::string declaration(d);
-        const std::string head = declaration.substr(0, declaration.find(" ="));
-        const std::string name = head.substr(head.rfind(' ') + 1);
-        const auto found = replace.find(name);
-        text += (found == replace.end() ? declaration : found->second) + "\n";
-    }
+        text += avatartest::declaration(d, replace);
     return text;
 }
 
@@ -123,11 +116,17 @@ public:
         }
         g_calls.push_back(line);
     }
+    kCamera* getCamera(std::int32_t player) const override
+    {
+        return camera ? camera : playertest::tPlayersLevel<avatartest::tAvatarLevel>::getCamera(player);
+    }
     kInventory* getInventory() override { return hasInventory ? &inventory : nullptr; }
     const kInventory* getInventory() const override { return hasInventory ? &inventory : nullptr; }
 
     bool hasInventory = true;
     kInventory inventory;
+    // The camera every player's pad moves by, when set.
+    kCamera* camera = nullptr;
 };
 
 // The melee multipliers switched, in order.

@@ -7,6 +7,8 @@
 // after its last shot and the default one returns), shoots single shots and
 // run-and-shoot automatic fire through the avatar's projectile firing, tells
 // the other players when it strafes and shows its melee power level.
+// Limitations: its gun and auto-aim are their least forms (no model, sound
+// or wall tilt; no target is ever chosen), so its shots are never aimed.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

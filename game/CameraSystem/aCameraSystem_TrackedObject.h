@@ -18,7 +18,9 @@ public:
     // Reading a request marks it seen; it lasts until the object's next tick.
     virtual bool shouldUpdateGameCameraParams() const = 0;
     virtual bool shouldResetCamera() const = 0;
-    virtual void setGameCameraParams(const aGameCameraParams& params) = 0;
+    // The camera reads its values back from the map: the object may change
+    // single values by name.
+    virtual void setGameCameraParams(aGameCameraParams& params) = 0;
     virtual float getHeightFallen() const = 0;
     // The sum since the last call, which starts a new one.
     virtual kVectorF3 getAccumulatedAttachmentMovement() = 0;

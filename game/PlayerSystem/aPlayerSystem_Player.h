@@ -114,7 +114,7 @@ public:
     bool shouldUpdateGameCameraParams() const override;
     bool shouldResetCamera() const override;
     bool freezeCameraTrack() const override { return m_freezeCameraTrack; }
-    void setGameCameraParams(const aGameCameraParams&) override {}
+    void setGameCameraParams(aGameCameraParams&) override {}
     float getHeightFallen() const override { return m_fallStartHeight - getTransform().z; }
     kVectorF3 getAccumulatedAttachmentMovement() override;
     const kToken& getTypeOfDefaultGameCamera() const override { return getArchetype().getTypeOfDefaultGameCamera(); }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/fuzz/fuzz_TokenLines.h"
 #include "game/DamageSystem/aDamageSystem_PrioritizedDamageMaskToStringMapper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -14,20 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 4096)
         return 0;
     using aMapper = aPrioritizedDamageMaskToStringMapper;
-    const char* input = reinterpret_cast<const char*>(data);
-    const char* end = input + size;
-    ktArray<kToken> entries;
-    for (const char* line = input; line < end;)
-    {
-        const char* stop =
-            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        if (!stop)
-            stop = end;
-        kString text;
-        text.set(line, static_cast<std::int32_t>(stop - line));
-        entries.add(kToken(text.c_str()));
-        line = stop + 1;
-    }
+    const ktArray<kToken> entries = fuzzTokenLines(data, size);
     aMapper mapper;
     kString error;
     if (!mapper.initialise(entries, kToken("Default"), error))

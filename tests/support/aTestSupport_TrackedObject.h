@@ -26,7 +26,7 @@ public:
     bool freezeCameraTrack() const override { return freeze; }
     bool shouldUpdateGameCameraParams() const override { return false; }
     bool shouldResetCamera() const override { return resetCamera; }
-    void setGameCameraParams(const aGameCameraParams& params) override
+    void setGameCameraParams(aGameCameraParams& params) override
     {
         offered = params.getCount();
         // The table's variants are the object's to change.

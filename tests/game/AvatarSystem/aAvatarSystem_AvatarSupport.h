@@ -311,7 +311,6 @@ protected:
     // its parts set, and those of extraVariables (<Variable> elements).
     void addStateFile(const std::string& extraVariables = "")
     {
-        kTextPakConsole builder(kTokenPath("BUILD.PAK"), kString(), kString("SEL"));
         const std::string text = setest::seFile(
             "<Variable name=\"frozen\" type=\"bool\"/><Variable name=\"airborne\" type=\"bool\"/>"
             "<Variable name=\"scriptedSequence\" type=\"bool\"/><Variable name=\"healthRatio\" "
@@ -324,7 +323,14 @@ protected:
             "<Variable name=\"scriptedAnimationPlaySpeed\" type=\"float\"/>" +
                 extraVariables,
             setest::classic("A"));
-        ASSERT_TRUE(builder.addFile(kTokenPath("SE\\TESTAVATAR.XML"), setest::toString(text)));
+        loadStateFiles({{"SE\\TESTAVATAR.XML", text}});
+    }
+    // The state system's pak holds these files (path, text) and no others.
+    void loadStateFiles(const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        kTextPakConsole builder(kTokenPath("BUILD.PAK"), kString(), kString("SEL"));
+        for (const auto& [path, text] : files)
+            ASSERT_TRUE(builder.addFile(kTokenPath(path.c_str()), setest::toString(text)));
         kScribe scribe(kScribe::BINARY_WRITE);
         builder.transcribe(scribe);
         scribe.close();

@@ -1,0 +1,134 @@
+// The ten kinds of pickup a hero collects: what each wants and what it does.
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
+#include "game/AudioSystem/aAudioSystem_AudioComponent.h"
+#include "game/HeroSystem/aHeroSystem_HeroBase.h"
+
+const kToken aHeroBase::PICKUP_HEALTH("Health");
+const kToken aHeroBase::PICKUP_VELTRIUM("Veltrium");
+const kToken aHeroBase::PICKUP_INVISIBILITY("Invisibility");
+const kToken aHeroBase::PICKUP_INVINCIBILITY("Invincibility");
+const kToken aHeroBase::PICKUP_MEGA_DAMAGE("MegaDamage");
+const kToken aHeroBase::PICKUP_SILVER_COIN("SilverCoin");
+const kToken aHeroBase::PICKUP_GOLD_COIN("GoldCoin");
+const kToken aHeroBase::PICKUP_MONEY_BAG("MoneyBag");
+const kToken aHeroBase::PICKUP_RARE_STATUE("RareStatue");
+const kToken aHeroBase::PICKUP_SKIN("Skin");
+const kToken aHeroBase::PICKUP_RARE_STATUE_SOUND_CUE_NAME("PICKUP_IDOL");
+const kToken aHeroBase::PICKUP_INVISIBILITY_SOURCE_NAME("InvisibilityPickup");
+const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_HEALTH("event_pickupCollectedHealth");
+const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_VELTRIUM("event_pickupCollectedVeltrium");
+const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_INVISIBILITY("event_pickupCollectedInvisibility");
+const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_INVINCIBILITY("event_pickupCollectedInvincibility");
+const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_MEGA_DAMAGE("event_pickupCollectedMegaDamage");
+const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_COIN("event_pickupCollectedCoin");
+const kToken aHeroBase::FUNCNAME_MESSAGE_BANK_TRANSACTION("message_bankTransaction");
+const kToken aHeroBase::FUNCNAME_MESSAGE_RARE_STATUE_COLLECTED("message_rareStatueCollected");
+const kToken aHeroBase::FUNCNAME_MESSAGE_SKIN_COLLECTED("message_skinCollected");
+
+bool aHeroBase::canPickUpHealth() const
+{
+    return m_life.getHealth() < m_life.getMaxHealth();
+}
+
+bool aHeroBase::canPickUpInventoryItem() const
+{
+    const kiGameLevel* level = getGameLevel();
+    return level && level->getInventory() != nullptr;
+}
+
+void aHeroBase::recordEvent(const kToken& event)
+{
+    if (kiGameLevel* level = getGameLevel())
+        level->recordGameplayEvent(event, getID(), -1);
+}
+
+void aHeroBase::broadcastToLevel(const kToken& name, const kMessageVariantArray& args) const
+{
+    if (const kiGameLevel* level = getGameLevel())
+        level->broadcastLevelEvent(name, args);
+}
+
+void aHeroBase::pickUpHealth(float value, const kToken&)
+{
+    recordEvent(GAMEPLAY_EVENT_COLLECTED_HEALTH);
+    playSoundCue(getArchetype().getSoundCueNamePickupHealth());
+    m_life.receiveHealing(value * getArchetype().getDifficultyHealthMultiplier());
+}
+
+void aHeroBase::pickUpVeltrium(float value, const kToken&)
+{
+    recordEvent(GAMEPLAY_EVENT_COLLECTED_VELTRIUM);
+    playSoundCue(getArchetype().getSoundCueNamePickupVeltrium());
+    m_powerUp.modifyPowerPointCount(static_cast<std::int32_t>(value), *this);
+}
+
+void aHeroBase::pickUpInvisibility(float value, const kToken&)
+{
+    recordEvent(GAMEPLAY_EVENT_COLLECTED_INVISIBILITY);
+    playSoundCue(getArchetype().getSoundCueNamePickupVeltrium());
+    m_visuals.startInvisibility(PICKUP_INVISIBILITY_SOURCE_NAME, value);
+}
+
+void aHeroBase::pickUpInvincibility(float value, const kToken& name)
+{
+    recordEvent(GAMEPLAY_EVENT_COLLECTED_INVINCIBILITY);
+    playSoundCue(getArchetype().getSoundCueNamePickupVeltrium());
+    m_life.startInvincibility(name, value);
+}
+
+void aHeroBase::pickUpMegaDamage(float value, const kToken&)
+{
+    recordEvent(GAMEPLAY_EVENT_COLLECTED_MEGA_DAMAGE);
+    playSoundCue(getArchetype().getSoundCueNamePickupVeltrium());
+    if (value > m_megaDamageTime)
+        m_megaDamageTime = value;
+    if (m_meleeAttack)
+        m_meleeAttack->setMultiplierStatus(MEGA_DAMAGE_MELEE_ATTACK_MULTIPLIER, true);
+}
+
+// Every money pickup adds exactly 1 to the bank, whatever its value.
+void aHeroBase::pickUpCoin()
+{
+    recordEvent(GAMEPLAY_EVENT_COLLECTED_COIN);
+    playSoundCue(getArchetype().getSoundCueNamePickupCoin());
+    const kiGameLevel* level = getGameLevel();
+    kMessageVariantArray args;
+    args.add(level ? level->getLogicalPlayerNumberFromGameObject(*this) : -1);
+    args.add(std::int32_t(1));
+    broadcastToLevel(FUNCNAME_MESSAGE_BANK_TRANSACTION, args);
+}
+
+void aHeroBase::pickUpSilverCoin(float, const kToken&)
+{
+    pickUpCoin();
+}
+
+void aHeroBase::pickUpGoldCoin(float, const kToken&)
+{
+    pickUpCoin();
+}
+
+void aHeroBase::pickUpMoneyBag(float, const kToken&)
+{
+    pickUpCoin();
+}
+
+void aHeroBase::pickUpRareStatue(float, const kToken& name)
+{
+    playSoundCue(PICKUP_RARE_STATUE_SOUND_CUE_NAME);
+    const kiGameLevel* level = getGameLevel();
+    kMessageVariantArray args;
+    args.add(level ? level->getLogicalPlayerNumberFromGameObject(*this) : -1);
+    args.add(name);
+    broadcastToLevel(FUNCNAME_MESSAGE_RARE_STATUE_COLLECTED, args);
+}
+
+void aHeroBase::pickUpSkin(float, const kToken& name)
+{
+    const kiGameLevel* level = getGameLevel();
+    kMessageVariantArray args;
+    args.add(level ? level->getLogicalPlayerNumberFromGameObject(*this) : -1);
+    args.add(name);
+    broadcastToLevel(FUNCNAME_MESSAGE_SKIN_COLLECTED, args);
+}

@@ -24,6 +24,7 @@
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/GameEngine/aGameEngine.h"
+#include "game/PlayStates/aPlayStates_LevelState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "support/kTestSupport_RecordingRenderer.h"
@@ -149,6 +150,21 @@ class tPlayState : public aPlayState
 {
 protected:
     void registerPakOwners(kGameLevel&) override {}
+};
+
+// A level state whose play states are tPlayStates (the fixture's data has
+// no pak owners to load); it notes the kinds it was asked for.
+class tTestLevelState : public aLevelState
+{
+protected:
+    aPlayState* createPlayState(ePlayStateKind kind) override
+    {
+        made.push_back(kind);
+        return new (getHeap()) tPlayState();
+    }
+
+public:
+    std::vector<ePlayStateKind> made;
 };
 
 class PlayStateFixture : public objtest::ObjectFixture

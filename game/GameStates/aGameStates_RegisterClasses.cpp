@@ -1,7 +1,5 @@
 // The state classes that data creates by class name, registered once at
 // start-up from the application's registerClasses.
-// Limitations: the previewer class is not built yet and is registered as it
-// lands.
 #include "game/GameStates/aGameStates_GameState.h"
 
 void registerFactory_aXmlGameState();
@@ -30,6 +28,7 @@ void registerFactory_aStoryCharJoinState();
 void registerFactory_aDMPostGameState();
 void registerFactory_aBattleSelectState();
 void registerFactory_aHubState();
+void registerFactory_aPreviewerState();
 
 void registerQuorvelClasses()
 {
@@ -59,4 +58,5 @@ void registerQuorvelClasses()
     registerFactory_aDMPostGameState();
     registerFactory_aBattleSelectState();
     registerFactory_aHubState();
+    registerFactory_aPreviewerState();
 }

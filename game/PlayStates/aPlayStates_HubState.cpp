@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
 #include "game/ControllerSystem/aControllerSystem.h"
@@ -584,13 +583,4 @@ void aHubState::onDefocus(const aGameEngine&)
     setChaptersTextState(false);
 }
 
-void aHubState::render(const aGameEngine&)
-{
-    kGuiSystem* gui = kGuiSystem::get();
-    kABCRenderer* renderer = kRenderer::get();
-    if (!gui || !renderer)
-        return;
-    renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-    gui->render();
-    renderer->endRender();
-}
+void aHubState::render(const aGameEngine&) { renderGuiPass(); }

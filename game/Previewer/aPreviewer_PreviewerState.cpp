@@ -136,8 +136,10 @@ bool aPreviewerState::createMenu()
 
 bool aPreviewerState::createActors()
 {
+    // A pak already read is kept; otherwise it is read now (the synchronous
+    // request brings the file, the loaded test reads it).
     kDDFSystem* ddf = kDDFSystem::get();
-    if (!ddf || !ddf->loadPak(true))
+    if (!ddf || (!ddf->isPakLoaded() && (!ddf->loadPak(true) || !ddf->isPakLoaded())))
         return false;
     readActors(*ddf);
     return true;

@@ -8,6 +8,15 @@
 
 #include "engine/ConsoleSystem/kConsoleSystem.h"
 #include "engine/GuiSystem/kGuiSystem.h"
+#include "engine/LightSystem/kLightSystem.h"
+#include "engine/LightSystem/kLightSystem_Component.h"
+#include "engine/LightSystem/kLightSystem_Element.h"
+#include "engine/LightSystem/kLightSystem_Instance.h"
+#include "engine/VisualSystem/kVisualSystem.h"
+#include "engine/VisualSystem/kVisualSystem_Geometry.h"
+#include "engine/WorldSystem/kWorldSystem.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "support/kTestSupport_RecordingRenderer.h"
 #include "framework/DDFSystem/kDDFSystem_TestSupport.h"
 #include "game/GameEngine/aGameEngine.h"
 #include "game/Previewer/aPreviewer_PreviewerState.h"
@@ -179,4 +188,68 @@ TEST(PreviewerWindow, TheWindowMovesJustEnough)
     for (const auto& c : cases)
         EXPECT_EQ(aPreviewerState::scrollWindow(c.selected, c.first), c.expected)
             << c.selected << " " << c.first;
+}
+
+namespace
+{
+// A renderer that logs its passes: "start <clear> <flags>", "end", "bloom".
+class tPassRenderer : public rendertest::RecordingRenderer
+{
+public:
+    void startRender(const kCameraParams& camera, unsigned long clear, unsigned long flags) override
+    {
+        passes.push_back("start " + std::to_string(clear) + " " + std::to_string(flags));
+        far.push_back(camera.m_far);
+    }
+    void endRender() override { passes.push_back("end"); }
+    void renderBloomed(const kBloomParams&) override { passes.push_back("bloom"); }
+    std::vector<std::string> passes;
+    std::vector<float> far;
+};
+} // namespace
+
+TEST_F(PreviewerTest, InitialiseBuildsTheWorldWithAFloorAndALightAndRendersIt)
+{
+    ASSERT_NO_FATAL_FAILURE(setDDFs({{"Hero", "string actorFileName = \"ACTORS\\\\HERO.XML\";\n"}}));
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    registerFactory_kWorld();
+    registerFactory_kLightComponent();
+    registerFactory_kLightElement();
+    registerFactory_kLightInstance();
+    registerFactory_kGeometryInstance();
+    ASSERT_TRUE(kWorldSystem::create(kString("kWorldSystem"), heap));
+    ASSERT_TRUE(kVisualSystem::create(kString("kVisualSystem"), heap));
+    ASSERT_TRUE(kLightSystem::create(kString("kLightSystem"), heap));
+    kWorldSystem::get()->registerWorldableSystem(*kVisualSystem::get());
+    kWorldSystem::get()->registerWorldableSystem(*kLightSystem::get());
+    tPassRenderer renderer;
+    kABCRenderer* previous = kRenderer::exchange(&renderer);
+    {
+        kXmlDocument doc;
+        doc.Parse("<State type=\"aPreviewerState\" name=\"Previewer\"/>");
+        tPreviewer previewer;
+        ASSERT_TRUE(previewer.initialise(*doc.RootElement()));
+        EXPECT_EQ(previewer.getMenuMode(), aPreviewerState::MENU_ACTORS);
+        ASSERT_EQ(previewer.getActors().getCount(), 1);
+        EXPECT_STREQ(previewer.getLineText(0)->m_text.c_str(), "HERO");
+        EXPECT_FALSE(previewer.getLineText(1)->m_visible);
+        ASSERT_NE(previewer.getWorld(), nullptr);
+        ktArray<kInstance*> instances;
+        previewer.getWorld()->getInstances(instances);
+        EXPECT_EQ(instances.getCount(), 2);
+        EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 1);
+
+        aGameEngine engine;
+        previewer.render(engine);
+        EXPECT_EQ(renderer.passes,
+                  (std::vector<std::string>{"start 4 12", "end", "bloom", "start 4 0", "end"}));
+        ASSERT_FALSE(renderer.far.empty());
+        EXPECT_FLOAT_EQ(renderer.far[0], 300.0f);
+    }
+    // The previewer's world went with it.
+    EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0);
+    kRenderer::exchange(previous);
+    kLightSystem::destroy();
+    kVisualSystem::destroy();
+    kWorldSystem::destroy();
 }

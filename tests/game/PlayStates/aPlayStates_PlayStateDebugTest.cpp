@@ -4,6 +4,7 @@
 #include <string>
 
 #include "aPlayStates_PlayStateSupport.h"
+#include "support/kTestSupport_MessageArgs.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackDamageQuery.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "game/HeroSystem/aHeroSystem_LedgeGrabComponent.h"
@@ -52,6 +53,17 @@ TEST_F(PlayStateDebugTest, TheFlyCameraIsPushedOnEveryStackOnceAndRemovedFromEve
     EXPECT_FALSE(state->isFlyCameraActive());
     EXPECT_EQ(level().getCamera(0), cameras[0]);
     EXPECT_EQ(level().getCamera(1), cameras[1]);
+}
+
+TEST_F(PlayStateDebugTest, AStateEndingWithTheFlyCameraInUseTakesItOffTheLevelFirst)
+{
+    ASSERT_NE(makeState(1), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    EXPECT_TRUE(send("debug_useFlyCamera"));
+    // A shake now holds the fly camera; the level's end must not reach it.
+    EXPECT_TRUE(state->processMessage(kToken("message_shakeCamera"), messageArgs(1.0f, 0.5f)));
+    ASSERT_EQ(level().getShakeCount(), 1);
+    dropState();
 }
 
 TEST_F(PlayStateDebugTest, WithoutAGameCameraTheFlyCameraStartsAtTheFirstPlayer)

@@ -82,6 +82,15 @@ public:
         bind<R, ARGS...>(object, function, heap);
     }
 
+    // A free function, its parameter types taken from the function.
+    template <class R, class... ARGS> ktMessageFuncT(R (*function)(ARGS...), kABCHeap& heap)
+    {
+        using tImpl = ktFunctorMessageImpl<V, R, ARGS...>;
+        const typename tImpl::tFunctor functor(function, heap);
+        if (!functor.isEmpty())
+            adopt<tImpl>(new (heap) tImpl(functor));
+    }
+
     ktMessageFuncT(const ktMessageFuncT& other) : m_impl(other.m_impl ? other.m_impl->clone() : nullptr) {}
     ktMessageFuncT& operator=(const ktMessageFuncT& other)
     {
@@ -114,12 +123,17 @@ private:
         const typename tImpl::tFunctor functor(object, function, heap);
         if (functor.isEmpty())
             return;
-        m_impl = new (heap) tImpl(functor);
-        if (m_impl && static_cast<tImpl*>(m_impl)->isBroken())
+        adopt<tImpl>(new (heap) tImpl(functor));
+    }
+    // Keeps impl unless its functor could not be copied.
+    template <class IMPL> void adopt(IMPL* impl)
+    {
+        if (impl && impl->isBroken())
         {
-            delete m_impl;
-            m_impl = nullptr;
+            delete impl;
+            impl = nullptr;
         }
+        m_impl = impl;
     }
 
     ktMessageFuncImpl<V>* m_impl = nullptr;

@@ -220,6 +220,7 @@ public:
     kABCCollisionListener* getListener() const { return m_listener; }
     const kColour& getDebugColour() const { return m_debugColour; }
     static void DEBUGshouldDrawSpheres(bool draw) { s_drawSpheres = draw; }
+    static bool DEBUGisDrawingSpheres() { return s_drawSpheres; }
 
 private:
     static bool s_drawSpheres;

@@ -67,13 +67,20 @@ aXmlGameState* aXmlGameState::createXmlGameState(const kXmlElement* element, kAB
     return state;
 }
 
-void aGameState::renderUiFacePass()
+namespace
+{
+void agsGuiPass(void (kGuiSystem::*draw)())
 {
     kGuiSystem* gui = kGuiSystem::get();
     kABCRenderer* renderer = kRenderer::get();
     if (!gui || !renderer)
         return;
     renderer->startRender(gui->getCamera(), gui->getRenderClearFlags(), gui->getRenderFlags());
-    gui->renderUiFace();
+    (gui->*draw)();
     renderer->endRender();
 }
+} // namespace
+
+void aGameState::renderUiFacePass() { agsGuiPass(&kGuiSystem::renderUiFace); }
+
+void aGameState::renderGuiPass() { agsGuiPass(&kGuiSystem::render); }

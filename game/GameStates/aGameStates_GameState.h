@@ -46,6 +46,8 @@ class aGameState : public kiMessageHandler, public kPooledObject
     // (the presentation-driven screens' picture); nothing without the GUI
     // system or the renderer.
     static void renderUiFacePass();
+    // Draws the GUI system's texts in a pass of the GUI camera, likewise.
+    static void renderGuiPass();
 
     bool isTranslucent() const { return m_translucent; }
     const kToken& getName() const { return m_name; }

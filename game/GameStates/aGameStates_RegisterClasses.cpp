@@ -1,7 +1,5 @@
 // The state classes that data creates by class name, registered once at
 // start-up from the application's registerClasses.
-// Limitations: the hub and previewer classes are not built yet and are
-// registered as they land.
 #include "game/GameStates/aGameStates_GameState.h"
 
 void registerFactory_aXmlGameState();
@@ -29,6 +27,8 @@ void registerFactory_aDMCharJoinState();
 void registerFactory_aStoryCharJoinState();
 void registerFactory_aDMPostGameState();
 void registerFactory_aBattleSelectState();
+void registerFactory_aHubState();
+void registerFactory_aPreviewerState();
 
 void registerQuorvelClasses()
 {
@@ -57,4 +57,6 @@ void registerQuorvelClasses()
     registerFactory_aStoryCharJoinState();
     registerFactory_aDMPostGameState();
     registerFactory_aBattleSelectState();
+    registerFactory_aHubState();
+    registerFactory_aPreviewerState();
 }

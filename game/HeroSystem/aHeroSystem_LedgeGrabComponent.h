@@ -65,6 +65,9 @@ public:
     std::int32_t getLedgeObjectId() const { return m_ledgeObjectId; }
     bool isGrabbingEnabled() const { return m_grabbingEnabled; }
     float getReenableTimer() const { return m_reenableTimer; }
+    // Developer switch for drawing the ray casts (kept, not yet drawn).
+    static void DEBUGshouldDrawRayCasts(bool on) { s_drawRayCasts = on; }
+    static bool DEBUGisDrawingRayCasts() { return s_drawRayCasts; }
 
 protected:
     // The nearest hit of a ray against the mask; null on a miss. Tests
@@ -97,4 +100,6 @@ private:
     bool m_grabbingEnabled = false;
     float m_reenableTimer = 0.0f;
     kVectorF3 m_lastPosition{0.0f, 0.0f, 0.0f};
+
+    static inline bool s_drawRayCasts = false;
 };

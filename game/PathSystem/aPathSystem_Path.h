@@ -82,6 +82,7 @@ public:
     std::int32_t getWaypointCount() const { return m_waypoints.getCount(); }
 
     static void DEBUGshouldDrawPath(bool on) { s_drawPath = on; }
+    static bool DEBUGisDrawingPath() { return s_drawPath; }
 
 private:
     bool m_circular = false;

@@ -37,6 +37,7 @@ public:
     const kVectorF3& getExtents() const { return m_extents; }
 
     static void DEBUGshouldDrawConstraints(bool on) { s_drawConstraints = on; }
+    static bool DEBUGisDrawingConstraints() { return s_drawConstraints; }
 
 private:
     // The position in the box's own axes.

@@ -98,6 +98,11 @@ aPlayState::~aPlayState()
     m_playerCoordinatesText = nullptr;
     if (m_flyCamera)
     {
+        // Off the level's stacks (and its shakes) before it goes: the level
+        // outlives the camera here.
+        if (m_flyCameraActive && m_workingData)
+            level().removeCamera(*m_flyCamera);
+        m_flyCameraActive = false;
         m_flyCamera->setCameraController(nullptr);
         if (kCameraSystem* cameras = kCameraSystem::get())
             cameras->releaseCamera(m_flyCamera);

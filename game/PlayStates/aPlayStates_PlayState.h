@@ -14,9 +14,11 @@
 // menu actions MENU_SELECT and MENU_LEFT/RIGHT_DPAD/STICK); their texts are
 // GUI texts, drawn in the GUI pass.
 //
-// Limitations: the developer commands (initialiseDebugAPI, updateDebugHUD,
-// renderDebug) are called where they belong but do nothing until the
-// developer tools come; the players' HUD data comes through the player
+// The developer commands ("debug_...") switch render settings, debug
+// drawing, the fly camera, the HUD, music and a line of player coordinates.
+//
+// Limitations: the debug drawing pass (renderDebug) draws nothing; the cube
+// screenshot only forms its file name; the players' HUD data comes through the player
 // manager's aiPlayerHud views, which no player class offers yet; the game
 // objects' audio system has no level to be told about, so the
 // destructor tells it nothing.
@@ -119,6 +121,10 @@ public:
     float getDeathTime(std::int32_t player) const;
     const ktArray<const kGameObjectArchetype*>& getHeldArchetypes() const { return m_heldArchetypes; }
     kCamera* getFlyCamera() const { return m_flyCamera; }
+    bool isFlyCameraActive() const { return m_flyCameraActive; }
+    const kGuiText* getPlayerCoordinatesText() const { return m_playerCoordinatesText; }
+    // The file name the last cube screenshot command formed (empty before).
+    const kString& getCubeScreenshotName() const { return m_cubeScreenshotName; }
     const aViewportData& getFullScreenViewports() const { return m_fullScreenViewports; }
     aHudComponent& getHud() { return m_hud; }
     aMusicManager& getMusicManager() { return m_musicManager; }
@@ -152,8 +158,8 @@ protected:
     void updateLevelComplete(aGameEngine& engine);
     void updateDebugMenuActivation(aGameEngine&) {}
     void reassignPlayerController() {}
-    void initialiseDebugAPI() {}
-    void updateDebugHUD() {}
+    void initialiseDebugAPI();
+    void updateDebugHUD();
     void renderDebug(const kCameraParams&) {}
 
     // The play time goes to the statistics and starts again.
@@ -228,6 +234,33 @@ protected:
     void message_putDialogInViewport(std::int32_t id, kToken text, float seconds);
     void message_clearDialogInViewport(std::int32_t id);
 
+    // Developer commands (the play state's own; the others switch static
+    // drawing flags of other classes).
+    void debug_useOrbitalCamera();
+    void debug_useFlyCamera();
+    void debug_showHUD();
+    void debug_hideHUD();
+    void debug_showPlayerCoordinates();
+    void debug_hidePlayerCoordinates();
+    void debug_enableSoundEffects();
+    void debug_disableSoundEffects();
+    void debug_enableMusic();
+    void debug_disableMusic();
+    void debug_showShadows();
+    void debug_hideShadows();
+    void debug_showBloom();
+    void debug_hideBloom();
+    void debug_showOcclusionGeometry();
+    void debug_hideOcclusionGeometry();
+    void debug_turnOnOcclusionCulling();
+    void debug_turnOffOcclusionCulling();
+    void debug_turnOnWiiEmulation();
+    void debug_turnOnPS2Emulation();
+    void debug_turnOnDefaultLighting();
+    void debug_takeCubeScreenshot();
+    // The level's light component, if any, to the mode.
+    void setLevelLightingMode(std::int32_t mode);
+
 private:
     float m_playTime = 0.0f;
     aPlayOptions* m_options = nullptr;
@@ -256,6 +289,7 @@ private:
     bool m_controllerPromptShowing = false;
     bool m_quitPromptShowing = false;
     bool m_quitRequested = false;
+    kString m_cubeScreenshotName;
     // Whether the gameplay event handler was registered with the level.
     bool m_gameplayHandlerRegistered = false;
 };

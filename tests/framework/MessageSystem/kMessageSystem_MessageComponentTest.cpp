@@ -1,7 +1,7 @@
 // Message components: a function runs only when the arguments carry exactly
 // its parameter types (extra arguments are ignored), a registered name
 // counts as handled either way, the first registration of a name stays and
-// names are compared exactly.
+// names are compared exactly; free functions bind like member functions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,4 +107,28 @@ TEST_F(MessageComponentTest, TheFirstRegistrationOfANameStays)
         EXPECT_TRUE(component->processMessage(kToken(name), messageArgs(std::int32_t(0))));
         EXPECT_EQ(receiver.calls, std::vector<std::string>{"other"}) << name;
     }
+}
+
+namespace
+{
+std::vector<std::string> g_freeCalls;
+void onFreeCount(std::int32_t n) { g_freeCalls.push_back("free " + std::to_string(n)); }
+void onFreeNothing() { g_freeCalls.push_back("nothing"); }
+} // namespace
+
+TEST_F(MessageComponentTest, FreeFunctionsAreBoundByTheirOwnSignature)
+{
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    ASSERT_TRUE(component->registerMessageFunc(kToken("count"), ktMessageFunc(&onFreeCount, heap)));
+    ASSERT_TRUE(component->registerMessageFunc(kToken("nothing"), ktMessageFunc(&onFreeNothing, heap)));
+    // A copy of the handle owns a function of its own.
+    const ktMessageFunc original(&onFreeCount, heap);
+    const ktMessageFunc copy(original);
+    EXPECT_FALSE(copy.isEmpty());
+    g_freeCalls.clear();
+    EXPECT_TRUE(component->processMessage(kToken("count"), messageArgs(std::int32_t(7))));
+    EXPECT_TRUE(component->processMessage(kToken("count"), messageArgs(7.0f)));
+    EXPECT_TRUE(component->processMessage(kToken("nothing"), messageArgs(std::int32_t(1))));
+    copy.call(messageArgs(std::int32_t(2)));
+    EXPECT_EQ(g_freeCalls, (std::vector<std::string>{"free 7", "nothing", "free 2"}));
 }

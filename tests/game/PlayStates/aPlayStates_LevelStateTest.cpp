@@ -61,20 +61,6 @@ TEST(LevelStateChoice, BattleArchetypesCarryTheDeathmatchPrefix)
 
 namespace
 {
-// The fixture's data has no pak owners to load.
-class tTestLevelState : public aLevelState
-{
-protected:
-    aPlayState* createPlayState(ePlayStateKind kind) override
-    {
-        made.push_back(kind);
-        return new (getHeap()) tPlayState();
-    }
-
-public:
-    std::vector<ePlayStateKind> made;
-};
-
 const char* const kActXml = R"(<Act>
   <State type="aFadeState" name="IntroA" duration="1"/>
   <State type="aFadeState" name="IntroB" duration="1"/>

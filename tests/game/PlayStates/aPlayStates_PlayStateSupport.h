@@ -18,11 +18,13 @@
 #include "aPlayStates_TestSupport.h"
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
+#include "engine/LightSystem/kLightSystem_Registry.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/VideoSystem/kVideoSystem.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/GameEngine/aGameEngine.h"
+#include "game/PlayStates/aPlayStates_LevelState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "support/kTestSupport_RecordingRenderer.h"
@@ -119,12 +121,50 @@ public:
     std::set<std::string> pressed;
 };
 
+// A shadow manager that counts what the play state asks of it; the cube has
+// `faces` faces waiting.
+class tShadows final : public kABCLightShadows, public kABCRegistryView, public kPooledObject
+{
+public:
+    kABCRegistryView& getRegistryView() override { return *this; }
+    void tick(float) override {}
+    std::int32_t update(const kCameraParams&) override { return ++updates; }
+    bool updateNextFace() override { return ++faceCalls < faces; }
+    void redistributeShadows() override {}
+    void clearAllShadows() override { ++clears; }
+    void stopShadows() override {}
+    void onLightAddition(kLightInstance&) override {}
+    void onLightRemoval(kLightInstance&) override {}
+    void onInstanceActivation(kRenderableInstance&) override {}
+    void onInstanceRemoval(kRenderableInstance&) override {}
+    void onInstanceUpdate(kRenderableInstance&) override {}
+    std::int32_t updates = 0;
+    std::int32_t faceCalls = 0;
+    std::int32_t faces = 4;
+    std::int32_t clears = 0;
+};
+
 // The play state with the DDFs the fixture holds in memory: the real owners
 // would load their paks from a disc.
 class tPlayState : public aPlayState
 {
 protected:
     void registerPakOwners(kGameLevel&) override {}
+};
+
+// A level state whose play states are tPlayStates (the fixture's data has
+// no pak owners to load); it notes the kinds it was asked for.
+class tTestLevelState : public aLevelState
+{
+protected:
+    aPlayState* createPlayState(ePlayStateKind kind) override
+    {
+        made.push_back(kind);
+        return new (getHeap()) tPlayState();
+    }
+
+public:
+    std::vector<ePlayStateKind> made;
 };
 
 class PlayStateFixture : public objtest::ObjectFixture
@@ -147,6 +187,17 @@ protected:
     kGameLevel& level() { return state->getWorkingData()->m_level; }
     tHudPlayer* hero() { return dynamic_cast<tHudPlayer*>(level().getLogicalPlayer(0)); }
     void frame(float seconds = 1.0f / 60.0f) { state->tick(seconds, engine); }
+    // A loaded play state for that many players whose level's light
+    // component has the counting shadow manager.
+    void withShadows(std::int32_t players, tShadows*& shadows)
+    {
+        ASSERT_NE(makeState(players), nullptr);
+        ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+        auto* lights = static_cast<kLightComponent*>(level().getLightComponent());
+        ASSERT_NE(lights, nullptr);
+        shadows = new (heap()) tShadows();
+        lights->setShadowManager(shadows);
+    }
 
     kTestTempFolder temp{"quorvel_playstate"};
     tRecorder recorder;

@@ -528,42 +528,8 @@ TEST_F(PlayStateTest, SplitScreensDrawEachViewportAndAScriptedSequenceOne)
 
 namespace
 {
-// A shadow manager that counts what the play state asks of it; the cube has
-// `faces` faces waiting.
-class tShadows final : public kABCLightShadows, public kABCRegistryView, public kPooledObject
-{
-public:
-    kABCRegistryView& getRegistryView() override { return *this; }
-    void tick(float) override {}
-    std::int32_t update(const kCameraParams&) override { return ++updates; }
-    bool updateNextFace() override { return ++faceCalls < faces; }
-    void redistributeShadows() override {}
-    void clearAllShadows() override {}
-    void stopShadows() override {}
-    void onLightAddition(kLightInstance&) override {}
-    void onLightRemoval(kLightInstance&) override {}
-    void onInstanceActivation(kRenderableInstance&) override {}
-    void onInstanceRemoval(kRenderableInstance&) override {}
-    void onInstanceUpdate(kRenderableInstance&) override {}
-    std::int32_t updates = 0;
-    std::int32_t faceCalls = 0;
-    std::int32_t faces = 4;
-};
-
 class PlayStateShadowTest : public PlayStateTest
 {
-protected:
-    // A loaded play state for that many players whose level's light
-    // component has the counting shadow manager.
-    void withShadows(std::int32_t players, tShadows*& shadows)
-    {
-        ASSERT_NE(makeState(players), nullptr);
-        ASSERT_NO_FATAL_FAILURE(loadAndPrime());
-        auto* lights = static_cast<kLightComponent*>(level().getLightComponent());
-        ASSERT_NE(lights, nullptr);
-        shadows = new (heap()) tShadows();
-        lights->setShadowManager(shadows);
-    }
 };
 
 // The frame clock stands still: a frame of a second is never used up, one

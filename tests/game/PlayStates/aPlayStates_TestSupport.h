@@ -16,14 +16,16 @@
 
 namespace playtest
 {
-// A controller that triggers whatever the test lists.
+// A controller that triggers, holds and releases whatever the test lists.
 class tController : public aiController
 {
 public:
     bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
-    bool isInputActive(kToken) const override { return false; }
-    bool isInputReleased(kToken) const override { return false; }
+    bool isInputActive(kToken action) const override { return held.count(action.str()) != 0; }
+    bool isInputReleased(kToken action) const override { return released.count(action.str()) != 0; }
     std::set<std::string> pressed;
+    std::set<std::string> held;
+    std::set<std::string> released;
 };
 
 // The level the player objects register with (the object manager's own

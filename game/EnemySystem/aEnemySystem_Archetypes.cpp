@@ -1,6 +1,5 @@
 #include "game/EnemySystem/aEnemySystem_Archetypes.h"
 
-QUORV_DEFINE_LEAST_ARCHETYPE(aEnemyArchetype, aNPCArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aTutorialEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aErraticEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aLivingBombEnemyArchetype, aEnemyArchetype)

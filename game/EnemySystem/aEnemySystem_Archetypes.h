@@ -7,9 +7,8 @@
 // name in the archetype factories. Limitations: only the registration and type record exist; the archetypes
 // read no data and create no objects yet.
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
-#include "game/NPCSystem/aNPCSystem_Archetypes.h"
+#include "game/EnemySystem/aEnemySystem_EnemyArchetype.h"
 
-QUORV_LEAST_ARCHETYPE(aEnemyArchetype, aNPCArchetype);
 QUORV_LEAST_ARCHETYPE(aTutorialEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aErraticEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aLivingBombEnemyArchetype, aEnemyArchetype);

@@ -1,12 +1,9 @@
 #include "game/EnemySystem/aEnemySystem_Archetypes.h"
 
 QUORV_DEFINE_LEAST_ARCHETYPE(aTutorialEnemyArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aErraticEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aLivingBombEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aHybridEnemyArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aFlyingEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aMeleePolicemanEnemyArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aChasingEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aGalaxiganEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aRangedEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aRangedGunWielderEnemyArchetype, aEnemyArchetype)

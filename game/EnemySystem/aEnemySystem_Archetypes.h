@@ -7,15 +7,14 @@
 // name in the archetype factories. Limitations: only the registration and type record exist; the archetypes
 // read no data and create no objects yet.
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
+#include "game/EnemySystem/aEnemySystem_ChasingEnemy.h"
 #include "game/EnemySystem/aEnemySystem_EnemyArchetype.h"
+#include "game/EnemySystem/aEnemySystem_ErraticEnemy.h"
 
 QUORV_LEAST_ARCHETYPE(aTutorialEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aErraticEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aLivingBombEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aHybridEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aFlyingEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aMeleePolicemanEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aChasingEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aGalaxiganEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aRangedEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aRangedGunWielderEnemyArchetype, aEnemyArchetype);

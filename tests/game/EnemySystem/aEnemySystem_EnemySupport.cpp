@@ -84,6 +84,9 @@ void EnemyFixture::SetUp()
     AvatarFixture::SetUp();
     registerFactory_aNPCArchetype();
     registerFactory_aEnemyArchetype();
+    registerFactory_aChasingEnemyArchetype();
+    registerFactory_aErraticEnemyArchetype();
+    registerFactory_aFlyingEnemyArchetype();
     registerFactory_tHeroDoubleArchetype();
     registerFactory_tPlainAttackerArchetype();
     addStateFile(enemyVariables());

@@ -7,6 +7,7 @@
 // name in the archetype factories. Limitations: only the registration and type record exist; the archetypes
 // read no data and create no objects yet.
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
+#include "game/EnemySystem/aEnemySystem_BigEnemy.h"
 #include "game/EnemySystem/aEnemySystem_ChasingEnemy.h"
 #include "game/EnemySystem/aEnemySystem_EnemyArchetype.h"
 #include "game/EnemySystem/aEnemySystem_ErraticEnemy.h"
@@ -18,7 +19,6 @@ QUORV_LEAST_ARCHETYPE(aMeleePolicemanEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aGalaxiganEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aRangedEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aRangedGunWielderEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aBigEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aLognessArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aBullArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aGiantRobotArchetype, aEnemyArchetype);

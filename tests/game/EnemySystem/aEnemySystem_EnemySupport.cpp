@@ -41,9 +41,17 @@ std::string enemyDDF(const std::map<std::string, std::string>& replace, const ch
         {"stunEffectOffset", "vector stunEffectOffset = (0, 0, 2);"},
         {"specialDeathProjectile", "string specialDeathProjectile = \"\";"},
     };
+    // The avatar's own items are replaced in the avatar's text.
+    std::map<std::string, std::string> avatarItems;
+    const std::string plain = avatartest::avatarDDF({}, typeName);
     for (const auto& [item, declaration] : replace)
-        items[item] = declaration;
-    std::string text = avatartest::avatarDDF({}, typeName);
+    {
+        if (plain.find(" " + item + " =") != std::string::npos)
+            avatarItems[item] = declaration;
+        else
+            items[item] = declaration;
+    }
+    std::string text = avatartest::avatarDDF(avatarItems, typeName);
     for (const auto& item : items)
         text += item.second + "\n";
     return text;
@@ -87,6 +95,7 @@ void EnemyFixture::SetUp()
     registerFactory_aChasingEnemyArchetype();
     registerFactory_aErraticEnemyArchetype();
     registerFactory_aFlyingEnemyArchetype();
+    registerFactory_aBigEnemyArchetype();
     registerFactory_tHeroDoubleArchetype();
     registerFactory_tPlainAttackerArchetype();
     addStateFile(enemyVariables());

@@ -86,11 +86,11 @@ TEST_F(EnemyTest, EachMissingOrBadItemFailsTheArchetypeWithItsText)
 
 TEST_F(EnemyTest, TheArchetypeKeepsHalfTheAimArcAsACosineAndTheRadiiAreScaled)
 {
-    make({{"HACKscaling", ""}});
+    make({{"HACKscaling", "float HACKscaling = 2.0;"}});
     const aEnemyArchetype& type = enemy->getArchetype();
     EXPECT_NEAR(type.getRangedAimArcCosine(), std::sqrt(0.5f), 1e-6f);
-    EXPECT_FLOAT_EQ(variable<float>(*enemy, "meleeAttackRadius"), 2.0f);
-    EXPECT_FLOAT_EQ(variable<float>(*enemy, "chargeAttackRadius"), 6.0f);
+    EXPECT_FLOAT_EQ(variable<float>(*enemy, "meleeAttackRadius"), 4.0f);
+    EXPECT_FLOAT_EQ(variable<float>(*enemy, "chargeAttackRadius"), 12.0f);
     EXPECT_TRUE(type.getStunDamageTypes().sharesAny(aDamageMask::fromName(kToken("Blunt"))));
 }
 

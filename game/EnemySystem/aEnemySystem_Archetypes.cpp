@@ -1,13 +1,8 @@
 #include "game/EnemySystem/aEnemySystem_Archetypes.h"
 
-QUORV_DEFINE_LEAST_ARCHETYPE(aTutorialEnemyArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aLivingBombEnemyArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aHybridEnemyArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aMeleePolicemanEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aGalaxiganEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aRangedEnemyArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aRangedGunWielderEnemyArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aLognessArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aBullArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aGiantRobotArchetype, aEnemyArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aGiantRobotLankyArchetype, aBigEnemyArchetype)

@@ -96,6 +96,11 @@ void EnemyFixture::SetUp()
     registerFactory_aErraticEnemyArchetype();
     registerFactory_aFlyingEnemyArchetype();
     registerFactory_aBigEnemyArchetype();
+    registerFactory_aHybridEnemyArchetype();
+    registerFactory_aLivingBombEnemyArchetype();
+    registerFactory_aMeleePolicemanEnemyArchetype();
+    registerFactory_aTutorialEnemyArchetype();
+    registerFactory_aLognessArchetype();
     registerFactory_tHeroDoubleArchetype();
     registerFactory_tPlainAttackerArchetype();
     addStateFile(enemyVariables());

@@ -127,10 +127,19 @@ protected:
     {
         enemy->bc_defaultHit(attacker, mask(type), kVectorF3(1.0f, 0.0f, 0.0f), damage, -1, false);
     }
-    // The level events since the last call, as lines; and the log's other
-    // lines (messages to objects, gameplay events) likewise.
+    // The level events since the last call, as lines.
     tLines takeLevelEvents();
-    tLines takeOtherCalls() { return takeCalls(); }
+    // The log's other lines (messages to objects, gameplay events) since
+    // the last call that contain text.
+    tLines callsWith(const std::string& text) { return linesWith(takeCalls(), text); }
+    static tLines linesWith(const tLines& lines, const std::string& text)
+    {
+        tLines out;
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
 
     aEnemy* enemy = nullptr;
     tHeroDouble* heroA = nullptr;

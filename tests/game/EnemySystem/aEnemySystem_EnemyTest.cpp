@@ -27,15 +27,6 @@ protected:
         takeCalls();
     }
     bool stunnedVariable() { return variable<bool>(*enemy, "isStunned"); }
-    // The log's lines that contain text.
-    tLines callsWith(const std::string& text)
-    {
-        tLines out;
-        for (const std::string& line : takeCalls())
-            if (line.find(text) != std::string::npos)
-                out.push_back(line);
-        return out;
-    }
     std::string slamMask() { return std::to_string(mask("Slam")); }
 };
 

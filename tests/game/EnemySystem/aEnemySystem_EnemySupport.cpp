@@ -121,6 +121,9 @@ aEnemy* EnemyFixture::makeEnemy(const std::string& ddf, const std::map<std::stri
     addRecord("HeroType", "HeroA", HERO_A_ID, kVectorF3(3.0f, 0.0f, 0.0f));
     addRecord("HeroType", "HeroB", HERO_B_ID, kVectorF3(-3.0f, 0.0f, 0.0f));
     addRecord("PlainType", "Plain", PLAIN_ID, kVectorF3(0.0f, 3.0f, 0.0f));
+    // Objects are made only of loaded types: a placed shield far away loads
+    // the guardian shield's.
+    addRecord("GuardianShield", "PlacedShield", 9, kVectorF3(500.0f, 0.0f, 0.0f));
     start();
     enemy = tessan_cast<aEnemy>(manager.getGameObject(kToken("Enemy")));
     heroA = static_cast<tHeroDouble*>(manager.getGameObject(kToken("HeroA")));

@@ -290,4 +290,27 @@ TEST_F(EnemyTest, DeathCallbacksNameTheirAnimations)
     ASSERT_TRUE(sendEnemy("death_specialDeath", messageArgs(1.0f)));
     EXPECT_EQ(variable<kToken>(*enemy, "deathAnimationName"), kToken("StunnedSlam"));
 }
+TEST_F(EnemyTest, AGuardingEnemyCarriesItsShieldWhileActive)
+{
+    make();
+    enemy->onObjectLinked(nullptr);
+    EXPECT_TRUE(enemy->isGuarding());
+    EXPECT_EQ(enemy->getGuardianShield(), nullptr);
+    ktArray<kVectorF3> away;
+    away.add(kVectorF3(1000.0f, 0.0f, 0.0f));
+    manager.update(1.0f / 60.0f, away, nullptr);
+    tickFrame();
+    kGameObject* shield = enemy->getGuardianShield();
+    ASSERT_NE(shield, nullptr);
+    EXPECT_STREQ(shield->getArchetype()->getDDFName().str(), "GuardianShield");
+    EXPECT_EQ(shield->getAttachee(), enemy);
+    // Deactivation removes it; the gate's end stops the guarding.
+    manager.update(1.0f / 60.0f, away, nullptr);
+    manager.update(1.0f / 60.0f, away, nullptr);
+    EXPECT_EQ(enemy->getGuardianShield(), nullptr);
+    enemy->onDestroyLinkNotify(nullptr);
+    EXPECT_FALSE(enemy->isGuarding());
+    tickFrame();
+    EXPECT_EQ(enemy->getGuardianShield(), nullptr);
+}
 } // namespace

@@ -30,21 +30,8 @@ bool aChasingEnemyArchetype::initialise(const kArchetypeRecord& record, kGameObj
 
 bool aChasingEnemy::createController(const kGameObjectRecord& record, kString& err)
 {
-    auto* controller = new (getHeap()) aChasingEnemyController();
-    if (!controller)
-    {
-        err = CONTROLLER_ALLOCATION_ERROR;
-        return false;
-    }
-    aControllerCommandStructure commands;
-    if (!controller->initialise(record, commands, err))
-    {
-        delete controller;
-        return false;
-    }
-    setController(controller, commands);
-    m_chasingController = controller;
-    return true;
+    m_chasingController = makeController<aChasingEnemyController>(record, err);
+    return m_chasingController != nullptr;
 }
 
 void aChasingEnemy::onActivate()

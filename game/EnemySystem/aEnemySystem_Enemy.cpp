@@ -57,20 +57,7 @@ bool aEnemy::doInitialise(const kGameObjectRecord& record, const aAvatarArchetyp
 
 bool aEnemy::createController(const kGameObjectRecord& record, kString& err)
 {
-    auto* controller = new (getHeap()) aEnemyController();
-    if (!controller)
-    {
-        err = CONTROLLER_ALLOCATION_ERROR;
-        return false;
-    }
-    aControllerCommandStructure commands;
-    if (!controller->initialise(record, commands, err))
-    {
-        delete controller;
-        return false;
-    }
-    setController(controller, commands);
-    return true;
+    return makeController<aEnemyController>(record, err) != nullptr;
 }
 
 void aEnemy::setController(aEnemyController* controller, const aControllerCommandStructure& commands)

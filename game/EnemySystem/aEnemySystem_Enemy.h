@@ -14,10 +14,10 @@
 //   gate carries a "GuardianShield" while active.
 // Enemy types react to stuns through the onStun hook.
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/EnemySystem/aEnemySystem_EnemyArchetype.h"
+#include "game/EnemySystem/aEnemySystem_EnemyController.h"
 #include "game/NPCSystem/aNPCSystem_NPC.h"
-
-class aEnemyController;
 
 class aEnemy : public aNPC
 {
@@ -123,6 +123,26 @@ protected:
         (args.add(values), ...);
         if (kiGameLevel* level = getGameLevel())
             level->broadcastLevelEvent(name, args);
+    }
+
+    // A controller of class C made on the enemy's heap, initialised from
+    // record and handed over; null (err set) when that fails.
+    template <class C> C* makeController(const kGameObjectRecord& record, kString& err)
+    {
+        C* controller = new (getHeap()) C();
+        if (!controller)
+        {
+            err = CONTROLLER_ALLOCATION_ERROR;
+            return nullptr;
+        }
+        aControllerCommandStructure commands;
+        if (!controller->initialise(record, commands, err))
+        {
+            delete controller;
+            return nullptr;
+        }
+        setController(controller, commands);
+        return controller;
     }
 
 private:

@@ -64,12 +64,9 @@ bool aEnemyArchetype::initialise(const kArchetypeRecord& record, kGameObjectMana
         err.printf("Failed to add effect named %s to the prerequisites list", m_attackEffectName.str());
         return false;
     }
-    ktArray<kToken> stunTypes;
     if (!aReadRecordItem(record, DDFVALUE_DIFFICULTY_RATING, m_difficultyRating, err) ||
-        !aReadRecordItem(record, DDFVALUE_STUN_DAMAGE_TYPE, stunTypes, err))
+        !readDamageTypes(record, DDFVALUE_STUN_DAMAGE_TYPE, m_stunDamageTypes, err))
         return false;
-    for (const kToken& type : stunTypes)
-        m_stunDamageTypes |= aDamageMask::fromName(type);
     ktArray<kToken> knockbacks;
     if (!aReadRecordItem(record, DDFVALUE_STUN_AMOUNT_OF_DAMAGE, m_stunAmountOfDamage, err) ||
         !aReadRecordItem(record, DDFVALUE_STUN_DURATION, m_stunDuration, err) ||
@@ -92,5 +89,16 @@ bool aEnemyArchetype::initialise(const kArchetypeRecord& record, kGameObjectMana
         err = ERROR_SPECIAL_DEATH_PROJECTILE;
         return false;
     }
+    return true;
+}
+
+bool aEnemyArchetype::readDamageTypes(const kArchetypeRecord& record, const kToken& item, aDamageMask& mask,
+                                      kString& err)
+{
+    ktArray<kToken> names;
+    if (!aReadRecordItem(record, item, names, err))
+        return false;
+    for (const kToken& name : names)
+        mask |= aDamageMask::fromName(name);
     return true;
 }

@@ -18,20 +18,6 @@ const kToken aErraticEnemy::STUNNED_EVENT("STUNNED");
 const kToken aErraticEnemy::HIT_POTENTIAL_KILL_EVENT("HIT_POTENTIAL_KILL");
 const kToken aFlyingEnemy::DDFVALUE_FLY_SPEED("flySpeedInUnitsPerSecond");
 
-namespace
-{
-// The named types of an item ORed into mask.
-bool readDamageTypes(const kArchetypeRecord& record, const kToken& item, aDamageMask& mask, kString& err)
-{
-    ktArray<kToken> names;
-    if (!aReadRecordItem(record, item, names, err))
-        return false;
-    for (const kToken& name : names)
-        mask |= aDamageMask::fromName(name);
-    return true;
-}
-} // namespace
-
 kGameObject* aErraticEnemyArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
     return aEnemyInstantiate<aErraticEnemy>(*this, record, err);

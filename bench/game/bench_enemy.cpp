@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "tests/game/EnemySystem/aEnemySystem_EnemySupport.h"
@@ -52,7 +53,12 @@ public:
         for (int i = 0; i < 10; ++i)
             manager.update(FRAME, focus, nullptr);
     }
-    static std::string name(const char* prefix, int i) { return prefix + std::to_string(i); }
+    static std::string name(const char* prefix, int i)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%s%d", prefix, i);
+        return text;
+    }
     void down() { TearDown(); }
 
     void tickEnemies()
@@ -60,6 +66,8 @@ public:
         for (aEnemy* e : enemies)
             e->tick(FRAME);
     }
+    // The level's own update, which settles the transforms.
+    void settle() { manager.update(FRAME, focus, nullptr); }
     void tickAvatars()
     {
         for (aTestAvatar* a : avatars)
@@ -88,7 +96,7 @@ void BM_EnemyFrame(benchmark::State& state)
         enemyTime += seconds(&tLevel::tickEnemies, level);
         avatarTime += seconds(&tLevel::tickAvatars, level);
         state.PauseTiming();
-        level.manager.update(FRAME, level.focus, nullptr);
+        level.settle();
         state.ResumeTiming();
     }
     state.counters["enemies"] = static_cast<double>(level.enemies.getCount());
@@ -98,7 +106,7 @@ void BM_EnemyFrame(benchmark::State& state)
     state.counters["overhead"] = avatarTime > 0.0 ? (enemyTime - avatarTime) / avatarTime : 0.0;
     level.down();
 }
-BENCHMARK(BM_EnemyFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_EnemyFrame)->Unit(benchmark::kMillisecond)->Iterations(6000);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,27 +1,24 @@
 #pragma once
-// The archetype classes of this system that levels name: aEnemyArchetype, aTutorialEnemyArchetype,
-// aErraticEnemyArchetype, aLivingBombEnemyArchetype, aHybridEnemyArchetype, aFlyingEnemyArchetype,
-// aMeleePolicemanEnemyArchetype, aChasingEnemyArchetype, aGalaxiganEnemyArchetype, aRangedEnemyArchetype,
-// aRangedGunWielderEnemyArchetype, aBigEnemyArchetype, aLognessArchetype, aBullArchetype,
-// aGiantRobotArchetype, aGiantRobotLankyArchetype, aGiantRobotBodyPartArchetype. Each is registered by class
-// name in the archetype factories. Limitations: only the registration and type record exist; the archetypes
-// read no data and create no objects yet.
+// The archetype classes of this system that levels name, each registered by
+// class name in the archetype factories: the enemy base and the chasing,
+// erratic, flying, big, hybrid, living-bomb, melee-policeman and tutorial
+// enemies and the Logness boss (in their own headers), and aGalaxiganEnemyArchetype,
+// aRangedEnemyArchetype, aRangedGunWielderEnemyArchetype, aBullArchetype,
+// aGiantRobotArchetype, aGiantRobotLankyArchetype and aGiantRobotBodyPartArchetype.
+// Limitations: the last seven have only their registration and type record;
+// they create no objects yet (the lanky robot's archetype reads the big
+// enemy's items).
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
-#include "game/NPCSystem/aNPCSystem_Archetypes.h"
+#include "game/EnemySystem/aEnemySystem_BigEnemy.h"
+#include "game/EnemySystem/aEnemySystem_ChasingEnemy.h"
+#include "game/EnemySystem/aEnemySystem_EnemyArchetype.h"
+#include "game/EnemySystem/aEnemySystem_ErraticEnemy.h"
+#include "game/EnemySystem/aEnemySystem_Logness.h"
+#include "game/EnemySystem/aEnemySystem_SmallEnemies.h"
 
-QUORV_LEAST_ARCHETYPE(aEnemyArchetype, aNPCArchetype);
-QUORV_LEAST_ARCHETYPE(aTutorialEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aErraticEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aLivingBombEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aHybridEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aFlyingEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aMeleePolicemanEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aChasingEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aGalaxiganEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aRangedEnemyArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aRangedGunWielderEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aBigEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aLognessArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aBullArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aGiantRobotArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aGiantRobotLankyArchetype, aBigEnemyArchetype);

@@ -1,7 +1,9 @@
 #pragma once
-// aiComboPerformer: the side of a hero that stunned enemies ask about combos
-// and shooting deaths; found on the object as the interface
-// "aiComboPerformer".
+// aiComboPerformer: what an enemy asks of the character that hits it, found
+// on the attacker's game object as the interface "aiComboPerformer" (the
+// standard heroes answer it). A performer keeps an enemy's stun window open
+// for its combo time after each hit, and fires the killing shot of a special
+// death.
 #include "engine/Foundation/kFoundation_Token.h"
 
 class kGameObject;
@@ -11,9 +13,9 @@ class aiComboPerformer
 public:
     static constexpr const char* INTERFACE_NAME = "aiComboPerformer";
 
-    // Seconds a stunned enemy waits for the next hit of a combo.
+    // Seconds in which the performer's next hit still adds to a stun.
     virtual float getComboStackWindowTime() const = 0;
-    // Fires the named projectile at the victim.
+    // Fires the named projectile at victim.
     virtual void executeShootingDeath(const kToken& projectile, const kGameObject& victim) = 0;
 
 protected:

@@ -273,11 +273,16 @@ void aNPCController::faceTarget(aControllerCommandStructure& record)
     m_snap = false;
 }
 
-void aNPCController::setFocus(const kToken& name, bool snap)
+kVectorF3 aNPCController::drawRandomDirection()
 {
     const float a = randomFraction();
     const float b = randomFraction();
-    m_randomDirection = kVectorF3(b - 0.5f, a - 0.5f, 0.0f);
+    return kVectorF3(b - 0.5f, a - 0.5f, 0.0f);
+}
+
+void aNPCController::setFocus(const kToken& name, bool snap)
+{
+    m_randomDirection = drawRandomDirection();
     m_focus = name;
     m_snap = snap;
 }

@@ -54,6 +54,9 @@ public:
     // A new random direction is drawn each time; snap turns at once in the
     // next frame only.
     void setFocus(const kToken& name, bool snap);
+    // A horizontal direction (b - 0.5, a - 0.5, 0) from two random
+    // fractions a then b, each at least 0.01.
+    static kVectorF3 drawRandomDirection();
     void setAutoAim(bool on) { m_autoAim = on; }
     bool getAutoAim() const { return m_autoAim; }
     // Refused without a patrol path.

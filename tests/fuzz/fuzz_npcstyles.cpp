@@ -4,26 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
+#include "fuzz_Lines.h"
 #include "game/NPCSystem/aNPCSystem_Archetypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 12))
         return 0;
-    ktArray<kToken> styles;
-    std::string line;
-    for (std::size_t i = 0; i <= size; ++i)
-    {
-        if (i == size || data[i] == '\n')
-        {
-            styles.add(kToken(line.c_str()));
-            line.clear();
-        }
-        else if (data[i] != 0)
-            line += static_cast<char>(data[i]);
-    }
+    const ktArray<kToken> styles = fuzzLines(data, size);
     ktArrayMap<kString, std::int32_t> out;
     kString error;
     const bool parsed = aNPCArchetype::parseAnimationStyles(styles, out, error);

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aAvatarSystem_VisualsSupport.h"
@@ -146,6 +147,27 @@ public:
     }
     void releaseSphereQuery(kSphereQuery& query) override { queries.releaseSphereQuery(query); }
     kQuerySystem queries;
+
+    // Level events are also kept with their arguments, for the tests that
+    // read them.
+    void broadcastLevelEvent(const kToken& name, const kMessageVariantArray& args) const override
+    {
+        tVisualLevel::broadcastLevelEvent(name, args);
+        levelEvents.push_back({name, args});
+    }
+    mutable std::vector<std::pair<kToken, kMessageVariantArray>> levelEvents;
+    // The logical players: the objects of players, or logicalPlayers of
+    // them when that is set.
+    kGameObject* getLogicalPlayer(std::int32_t i) const override
+    {
+        return i >= 0 && i < static_cast<std::int32_t>(players.size()) ? players[i] : nullptr;
+    }
+    std::int32_t getLogicalPlayerCount() const override
+    {
+        return logicalPlayers >= 0 ? logicalPlayers : static_cast<std::int32_t>(players.size());
+    }
+    std::vector<kGameObject*> players;
+    std::int32_t logicalPlayers = -1;
 };
 
 // Hides or restores a system singleton, to make a creation step fail.

@@ -70,8 +70,9 @@ TEST_F(PlayStateDebugTest, WithoutAGameCameraTheFlyCameraStartsAtTheFirstPlayer)
 {
     ASSERT_NE(makeState(1), nullptr);
     ASSERT_NO_FATAL_FAILURE(loadAndPrime());
-    level().removeCamera(*cameras[0]);
-    ASSERT_EQ(level().getCamera(0), nullptr);
+    // The level's own game camera lies under the test's; take both off.
+    while (kCamera* camera = level().getCamera(0))
+        level().removeCamera(*camera);
     hero()->setPosition(kVectorF3(1.0f, 2.0f, 3.0f));
     EXPECT_TRUE(send("debug_useFlyCamera"));
     EXPECT_EQ(level().getCamera(0), state->getFlyCamera());

@@ -14,10 +14,11 @@
 
 bool kMemorySystem::getSystemBlocksDefault() { return KMEM_SYSTEM_HEAP_DEFAULT != 0; }
 
-kMemorySystem& kMemorySystem::get()
+kMemorySystem* kMemorySystem::s_self = nullptr;
+
+kMemorySystem& kMemorySystem::create()
 {
-    static kMemorySystem* self = nullptr;
-    if (!self)
+    if (!s_self)
     {
         kOSMemory* os = kOSMemory::get();
         void* block = os->allocate(0, sizeof(kMemorySystem));
@@ -33,9 +34,9 @@ kMemorySystem& kMemorySystem::get()
             std::fputs("fatal: the memory system could not be initialised\n", stderr);
             std::abort();
         }
-        self = ms;
+        s_self = ms;
     }
-    return *self;
+    return *s_self;
 }
 
 bool kMemorySystem::initialise()

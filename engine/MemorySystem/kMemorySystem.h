@@ -15,7 +15,8 @@ public:
 
     // The memory system, created on first use: the default heap "DefaultHeap"
     // is registered first.
-    static kMemorySystem& get();
+    // Inline: every allocation and release asks for it.
+    static kMemorySystem& get() { return s_self ? *s_self : create(); }
 
     virtual ~kMemorySystem() = default;
 
@@ -63,7 +64,11 @@ public:
 
 private:
     kMemorySystem() = default;
+    // Builds the memory system on first use.
+    static kMemorySystem& create();
     bool initialise();
+
+    static kMemorySystem* s_self;
 
     kABCHeap* m_defaultHeap = nullptr;
     int m_heapCount = 0;

@@ -51,6 +51,11 @@ struct kSegmentManager::SystemBlocks
     std::map<std::uintptr_t, SystemBlockInfo, std::less<std::uintptr_t>,
              CAllocator<std::pair<const std::uintptr_t, SystemBlockInfo>>>
         blocks;
+    // The highest end any block has had, inverted like the keys: addresses
+    // above it (the stack, where many containers and records live) are
+    // answered without a search. It never comes down, which only costs a
+    // search now and then.
+    std::uintptr_t hiddenTop = ~std::uintptr_t{0};
 };
 
 bool kSegmentManager::initialise(kOSMemory* osMemory)
@@ -147,13 +152,13 @@ void kSegmentManager::freeSegment(void* data, std::size_t& size)
 
 kSegmentManager::tOwner kSegmentManager::findSystemBlock(const void* address) const
 {
-    if (!m_systemBlocks->blocks.empty())
+    const auto a = reinterpret_cast<std::uintptr_t>(address);
+    if (!m_systemBlocks->blocks.empty() && a < ~m_systemBlocks->hiddenTop)
     {
         // The block with the greatest start at or below the address is the
         // first with an inverted key at or above the inverted address.
-        const std::uintptr_t hidden = ~reinterpret_cast<std::uintptr_t>(address);
-        auto it = m_systemBlocks->blocks.lower_bound(hidden);
-        if (it != m_systemBlocks->blocks.end() && ~it->second.hiddenEnd > reinterpret_cast<std::uintptr_t>(address))
+        auto it = m_systemBlocks->blocks.lower_bound(~a);
+        if (it != m_systemBlocks->blocks.end() && ~it->second.hiddenEnd > a)
             return {it->second.heap, reinterpret_cast<const std::uint8_t*>(~it->first)};
     }
     return {nullptr, nullptr};
@@ -163,6 +168,8 @@ void kSegmentManager::addSystemBlock(void* start, std::size_t size, kABCHeap* he
 {
     const auto s = reinterpret_cast<std::uintptr_t>(start);
     m_systemBlocks->blocks[~s] = SystemBlockInfo{~(s + size), heap};
+    if (s + size > ~m_systemBlocks->hiddenTop)
+        m_systemBlocks->hiddenTop = ~(s + size);
 }
 
 void kSegmentManager::removeSystemBlock(void* start)

@@ -8,16 +8,25 @@
 class kContainerClass
 {
 public:
-    kContainerClass() : m_heap(kMemorySystem::get().whatHeap(this)) {}
+    // The owning heap is looked up at the first allocation, not at
+    // construction: a container built and dropped without ever holding an
+    // item (a per-frame record left empty) then costs no lookup. A container
+    // never moves, so the answer is the same either way.
+    kContainerClass() = default;
     // A copy lives where it is built, not where its source lives.
-    kContainerClass(const kContainerClass&) : m_heap(kMemorySystem::get().whatHeap(this)) {}
+    kContainerClass(const kContainerClass&) {}
     kContainerClass& operator=(const kContainerClass&) { return *this; }
 
-    kABCHeap& getHeap() const { return *m_heap; }
+    kABCHeap& getHeap() const
+    {
+        if (!m_heap)
+            m_heap = kMemorySystem::get().whatHeap(this);
+        return *m_heap;
+    }
 
 protected:
     ~kContainerClass() = default;
 
 private:
-    kABCHeap* m_heap;
+    mutable kABCHeap* m_heap = nullptr;
 };

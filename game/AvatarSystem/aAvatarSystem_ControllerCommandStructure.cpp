@@ -24,7 +24,10 @@ aControllerCommandStructure::~aControllerCommandStructure()
 
 template <class T> void aControllerCommandStructure::addChanger(const kToken& name, const T& value)
 {
-    auto* changer = new (getHeap()) aControllerCommandVariableChange::atVariableChanger<T>(name, value);
+    // The array is a member, so its heap is the record's; it remembers it,
+    // which spares a heap lookup per change.
+    auto* changer =
+        new (variableChanges.getHeap()) aControllerCommandVariableChange::atVariableChanger<T>(name, value);
     if (changer && !variableChanges.add(changer))
         delete changer;
 }

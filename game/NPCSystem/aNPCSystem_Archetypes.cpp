@@ -42,29 +42,45 @@ bool aNPCArchetype::initialise(const kArchetypeRecord& record, kGameObjectManage
 {
     if (!aAvatarArchetype::initialise(record, manager, level, err))
         return false;
-    if (!aReadRecordItem(record, DDFVALUE_DEATH_EFFECTS, m_deathEffects, err))
+    // A failure of one of this class's items names the DDF, the archetype
+    // and the item before its own text: the level's log shows only this.
+    const auto fail = [&](const kToken& item)
+    {
+        kString text;
+        text.printf("DDF %s, archetype %s, item %s: ", record.getDDFName().str(),
+                    record.getArchetypeName().str(), item.str());
+        text += err;
+        err = text;
         return false;
+    };
+    if (!aReadRecordItem(record, DDFVALUE_DEATH_EFFECTS, m_deathEffects, err))
+        return fail(DDFVALUE_DEATH_EFFECTS);
     for (const kToken& effect : m_deathEffects)
     {
         if (!effect.isEmpty() && !addPrerequisite(effect))
         {
             err = ERROR_DEATH_EFFECT;
-            return false;
+            return fail(DDFVALUE_DEATH_EFFECTS);
         }
     }
-    if (!aReadRecordItem(record, DDFVALUE_GIMMICKS, m_gimmicks, err) ||
-        !aReadRecordItem(record, DDFVALUE_SPECIAL_DEATH_EFFECT, m_specialDeathEffect, err))
-        return false;
+    if (!aReadRecordItem(record, DDFVALUE_GIMMICKS, m_gimmicks, err))
+        return fail(DDFVALUE_GIMMICKS);
+    if (!aReadRecordItem(record, DDFVALUE_SPECIAL_DEATH_EFFECT, m_specialDeathEffect, err))
+        return fail(DDFVALUE_SPECIAL_DEATH_EFFECT);
     if (!m_specialDeathEffect.isEmpty() && !addPrerequisite(m_specialDeathEffect))
     {
         err = ERROR_SPECIAL_DEATH_EFFECT;
-        return false;
+        return fail(DDFVALUE_SPECIAL_DEATH_EFFECT);
     }
+    if (!aReadRecordItem(record, DDFVALUE_IDLE_LOOPING_SOUND_CUE_NAME, m_idleLoopingSoundCue, err))
+        return fail(DDFVALUE_IDLE_LOOPING_SOUND_CUE_NAME);
+    if (!aReadRecordItem(record, DDFVALUE_ENGAGED_LOOPING_SOUND_CUE_NAME, m_engagedLoopingSoundCue, err))
+        return fail(DDFVALUE_ENGAGED_LOOPING_SOUND_CUE_NAME);
     ktArray<kToken> styles;
-    return aReadRecordItem(record, DDFVALUE_IDLE_LOOPING_SOUND_CUE_NAME, m_idleLoopingSoundCue, err) &&
-           aReadRecordItem(record, DDFVALUE_ENGAGED_LOOPING_SOUND_CUE_NAME, m_engagedLoopingSoundCue, err) &&
-           aReadRecordItem(record, DDFVALUE_ANIMATION_STYLES, styles, err) &&
-           parseAnimationStyles(styles, m_animationStyles, err);
+    if (!aReadRecordItem(record, DDFVALUE_ANIMATION_STYLES, styles, err) ||
+        !parseAnimationStyles(styles, m_animationStyles, err))
+        return fail(DDFVALUE_ANIMATION_STYLES);
+    return true;
 }
 
 bool aNPCArchetype::parseAnimationStyles(const ktArray<kToken>& styles,

@@ -32,7 +32,8 @@ public:
     // An aNPC initialised from record; null (err set) when that fails.
     kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
     // The avatar's items, then this class's, in order; false with err set
-    // at the first that is missing or malformed.
+    // at the first that is missing or malformed. For this class's items err
+    // reads "DDF <ddf>, archetype <name>, item <item>: <reason>".
     bool initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
                     kString& err) override;
 

@@ -147,7 +147,7 @@ void aNPCController::updatePathInformation(aControllerCommandStructure& record)
         return;
     const kVectorF3 position = m_avatarTransform.getTranslate();
     m_waypointDestination = m_pathIterator->getDestination();
-    const bool atDestination = m_pathIterator->atDestination(position);
+    const bool atDestination = m_pathIterator->path->isCloseEnoughToPosition(position, m_waypointDestination);
     const bool moved = m_pathIterator->changed;
     const bool nextAvailable = moved || !atDestination;
     if (m_drifting)

@@ -1,5 +1,7 @@
 #include "game/PathSystem/aPathSystem_Path.h"
 
+#include <cstring>
+
 #include "engine/External/kExternal_System.h"
 #include "engine/Math/kMath.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
@@ -79,6 +81,7 @@ bool aPath::initialise(const kGameObjectRecord& record, const kGameObjectArchety
         return false;
     if (m_waypoints.getCount() == 0)
         return false;
+    resetWorldWaypoints();
     const float blue = static_cast<float>(kSystem::rand()) / 32767.0f;
     const float green = static_cast<float>(kSystem::rand()) / 32767.0f;
     const float red = static_cast<float>(kSystem::rand()) / 32767.0f;
@@ -91,7 +94,15 @@ bool aPath::setRoute(bool circular, const kVectorF3& tolerance, const ktArray<kV
     m_circular = circular;
     m_tolerance = tolerance;
     m_waypoints = waypoints;
+    resetWorldWaypoints();
     return m_waypoints.getCount() == waypoints.getCount();
+}
+
+void aPath::resetWorldWaypoints()
+{
+    m_worldValid = false;
+    if (!m_worldWaypoints.setCount(m_waypoints.getCount()))
+        m_worldWaypoints.clear();
 }
 
 aPathIterator* aPath::createIterator() const
@@ -108,12 +119,25 @@ kVectorF3 aPath::getWaypointPosition(std::int32_t index) const
 {
     if (index < 0 || index >= m_waypoints.getCount())
         return kVectorF3();
-    return m_waypoints[index] * m_transform;
+    if (m_worldWaypoints.getCount() != m_waypoints.getCount())
+        return m_waypoints[index] * m_transform;
+    if (!m_worldValid || std::memcmp(&m_worldTransform, &m_transform, sizeof(kTransform)) != 0)
+    {
+        for (std::int32_t i = 0; i < m_waypoints.getCount(); ++i)
+            m_worldWaypoints[i] = m_waypoints[i] * m_transform;
+        m_worldTransform = m_transform;
+        m_worldValid = true;
+    }
+    return m_worldWaypoints[index];
 }
 
 bool aPath::isCloseEnoughToWaypoint(const kVectorF3& position, std::int32_t index) const
 {
-    const kVectorF3 w = getWaypointPosition(index);
+    return isCloseEnoughToPosition(position, getWaypointPosition(index));
+}
+
+bool aPath::isCloseEnoughToPosition(const kVectorF3& position, const kVectorF3& w) const
+{
     return kMath::fabsf(position.x - w.x) < m_tolerance.x && kMath::fabsf(position.y - w.y) < m_tolerance.y &&
            kMath::fabsf(position.z - w.z) < m_tolerance.z;
 }

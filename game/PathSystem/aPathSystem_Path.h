@@ -75,6 +75,8 @@ public:
     // World space; (0, 0, 0) past the last waypoint. index >= 0.
     kVectorF3 getWaypointPosition(std::int32_t index) const;
     bool isCloseEnoughToWaypoint(const kVectorF3& position, std::int32_t index) const;
+    // The same test against a waypoint position already in world space.
+    bool isCloseEnoughToPosition(const kVectorF3& position, const kVectorF3& waypoint) const;
     // The nearest waypoint; the lowest index among equally near ones.
     std::int32_t getClosestWaypoint(const kVectorF3& position) const;
 
@@ -85,9 +87,20 @@ public:
     static bool DEBUGisDrawingPath() { return s_drawPath; }
 
 private:
+    // Sizes the world-space copy of the route after the route changed.
+    void resetWorldWaypoints();
+
     bool m_circular = false;
     kVectorF3 m_tolerance;
     ktArray<kVectorF3> m_waypoints;
+    // The waypoints in world space for m_worldTransform: every walker asks
+    // for its destination several times a frame and paths rarely move, so
+    // they are transformed again only when the path's transform differs (bit
+    // for bit) from the one they were made with. Empty when it could not be
+    // allocated; the positions are then transformed at each request.
+    mutable ktArray<kVectorF3> m_worldWaypoints;
+    mutable kTransform m_worldTransform;
+    mutable bool m_worldValid = false;
     kColour m_debugColour;
 
     static bool s_drawPath;

@@ -266,6 +266,43 @@ TEST_F(AudioTest, ReleasedComponentsGoOnceSilent)
     EXPECT_EQ(audio.take(), tLog({"stopall", "destroy", "stopall", "destroy"}));
 }
 
+TEST_F(AudioTest, AmongManyReleasedComponentsOnlyTheSilentOnesGo)
+{
+    // More released components than the system looks ahead, every third
+    // one silent at once: the others keep their order and their tracks.
+    aAudioSystem& system = *aAudioSystem::get();
+    std::vector<aAudioComponent*> components;
+    for (int i = 0; i < 10; ++i)
+    {
+        aAudioComponent* component = make();
+        if (i % 3 != 0)
+        {
+            // The cue keeps it; the tracks only fade.
+            component->playSoundCue("Step");
+            component->playLoopingTrack("Hum", 0.0f, 0);
+            component->playLoopingTrack("Wind", 0.0f, 2);
+            // Started, then risen to full volume.
+            component->tick(0.1f);
+            component->tick(0.1f);
+        }
+        components.push_back(component);
+    }
+    for (aAudioComponent* component : components)
+        system.releaseAudioComponent(*component, true, 1.0e6f);
+    audio.take();
+    system.tick(0.1f);
+    EXPECT_EQ(system.getPendingCount(), 6);
+    system.tick(0.1f);
+    EXPECT_EQ(system.getPendingCount(), 6);
+    // Each remaining component set the volumes of its two tracks each tick.
+    int volumes = 0;
+    for (const std::string& line : audio.take())
+        volumes += line.rfind("volume ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(volumes, 6 * 2 * 2);
+    system.clear();
+    EXPECT_EQ(system.getPendingCount(), 0);
+}
+
 TEST_F(AudioTest, ALevelEndingLeavesComponentsWithoutSound)
 {
     aAudioSystem& system = *aAudioSystem::get();

@@ -203,7 +203,7 @@ TEST_F(NPCTest, AStyleOfThreeGivesVariantsOneToThree)
     EXPECT_EQ(tempAnimation(), "Attack3");
 }
 
-TEST_F(NPCTest, MalformedArchetypeItemsFailWithTheirText)
+TEST_F(NPCTest, MalformedArchetypeItemsFailWithTheirTextNamingTheRecordAndItem)
 {
     const struct
     {
@@ -221,15 +221,20 @@ TEST_F(NPCTest, MalformedArchetypeItemsFailWithTheirText)
         {"gimmicks", "", "Could not get item: gimmicks"},
         {"deathEffects", "string[] deathEffects = {\"NoSuchEffect\"};",
          "Death Effect could not be added to perquisites"},
+        {"deathEffects", "", "Could not get item: deathEffects"},
         {"specialDeathEffect", "string specialDeathEffect = \"NoSuchEffect\";",
          "Special Death Effect could not be added to perquisites"},
+        {"specialDeathEffect", "int specialDeathEffect = 3;", "Could not get item: specialDeathEffect"},
+        {"idleLoopingSoundCueName", "", "Could not get item: idleLoopingSoundCueName"},
+        {"engagedLoopingSoundCueName", "", "Could not get item: engagedLoopingSoundCueName"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.declaration);
         fresh();
         const std::string text = archetypeError({{c.item, c.declaration}});
-        EXPECT_NE(text.find(c.error), std::string::npos) << text;
+        // The DDF and the archetype loaded from it are both "Npc".
+        EXPECT_EQ(text, std::string("DDF Npc, archetype Npc, item ") + c.item + ": " + c.error);
     }
 }
 

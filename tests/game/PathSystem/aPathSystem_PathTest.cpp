@@ -95,4 +95,27 @@ TEST(PathTest, WaypointsArePlacedByThePathsTransformAndTestedStrictly)
     EXPECT_FALSE(it->changed || it->endReached) << "update clears the flags";
     flat.releaseIterator(*it);
 }
+
+TEST(PathTest, AMovedOrReroutedPathPlacesItsWaypointsAnew)
+{
+    aPath path;
+    makeRoute(path, false, 3);
+    EXPECT_EQ(path.getWaypointPosition(2).x, 20.0f);
+    kTransform transform;
+    transform.setTranslate(kVectorF3(1.0f, 2.0f, 3.0f));
+    path.setTransform(transform);
+    const kVectorF3 moved = path.getWaypointPosition(2);
+    EXPECT_EQ(moved.x, 21.0f);
+    EXPECT_EQ(moved.y, 2.0f);
+    EXPECT_EQ(moved.z, 3.0f);
+    EXPECT_TRUE(path.isCloseEnoughToWaypoint(kVectorF3(21.5f, 2.0f, 3.0f), 2));
+    EXPECT_FALSE(path.isCloseEnoughToWaypoint(kVectorF3(20.0f, 0.0f, 0.0f), 2)) << "the old place";
+    // Back where it was: the first answer again.
+    path.setTransform(kTransform());
+    EXPECT_EQ(path.getWaypointPosition(2).x, 20.0f);
+    // A new route of other length: positions past its end are (0, 0, 0).
+    makeRoute(path, false, 2);
+    EXPECT_EQ(path.getWaypointPosition(1).x, 10.0f);
+    EXPECT_EQ(path.getWaypointPosition(2).x, 0.0f);
+}
 } // namespace

@@ -1,0 +1,176 @@
+#pragma once
+// What the ranged-combat tests share: the visuals test world (animation
+// components, the actor and prop files on the in-memory disc) with a
+// collision component and a floor whose top is z = 0, sphere queries, a
+// level that records its level and gameplay events, recording targets
+// (their messages, their body parts), spawned effects that record where
+// they appeared and whom they were told came first, and the scripted sound
+// engine.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "framework/QuerySystem/kQuerySystem.h"
+#include "game/AttackSystem/aAttackSystem_MeleeSupport.h"
+#include "game/AudioSystem/aAudioSystem.h"
+#include "game/AvatarSystem/aAvatarSystem_VisualsSupport.h"
+#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "support/aTestSupport_ScriptedAudio.h"
+#include "support/kTestSupport_FlatCollision.h"
+#include "support/kTestSupport_RecordingLevel.h"
+
+namespace rangedtest
+{
+// Walls, moving solids and floors are the first three classes registered
+// at start-up.
+inline const bool s_solidsFirst = []
+{
+    for (const char* name : {"Wall", "MovingSolid", "Floor"})
+        kObjectMask::registerObjectType(kToken(name));
+    return true;
+}();
+
+struct tEffect
+{
+    std::string kind;
+    kTransform at;
+    std::int32_t creator;
+};
+inline std::vector<tEffect> g_effects;
+
+// A spawned effect: it records itself when told its creator.
+class kTestEffect : public objtest::kTestThing, public aiSpawnedChild
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::string(name) == aiSpawnedChild::INTERFACE_NAME ? interfaceOffset<aiSpawnedChild>(this)
+                                                                   : -1;
+    }
+    void setCreator(std::int32_t creatorId) override
+    {
+        g_effects.push_back({getArchetype()->getDDFName().str(), getTransform(), creatorId});
+    }
+};
+
+class kTestEffectArchetype : public objtest::kTestThingArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        return make<kTestEffect>(record, err);
+    }
+};
+
+// A struck object (see the melee tests' target).
+class kRangedTargetArchetype : public objtest::kTestThingArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
+    {
+        return make<meleetest::kMeleeTarget>(record, err);
+    }
+};
+
+void registerFactory_kTestEffectArchetype();
+void registerFactory_kRangedTargetArchetype();
+
+// The level of the ranged tests: the test world, its sphere queries, and a
+// log of level events and gameplay events.
+class tRangedLevel : public kRecordingGameLevel
+{
+public:
+    tRangedLevel() : kRecordingGameLevel(calls) {}
+    kWorld* getWorld() override { return world; }
+    kSphereQuery* createSphereQuery() override { return queries.createSphereQuery(); }
+    void releaseSphereQuery(kSphereQuery& query) override { queries.releaseSphereQuery(query); }
+    kGameObject* getActualPlayerObject(std::int32_t i) const override
+    {
+        return i >= 0 && i < static_cast<std::int32_t>(players.size()) ? players[i] : nullptr;
+    }
+    std::int32_t getActualPlayerObjectCount() const override
+    {
+        return static_cast<std::int32_t>(players.size());
+    }
+    // The calls of one name, in order.
+    std::vector<kRecordedCall> named(const char* name) const
+    {
+        std::vector<kRecordedCall> out;
+        for (const kRecordedCall& c : calls)
+            if (c.name == kToken(name))
+                out.push_back(c);
+        return out;
+    }
+
+    kCallLog calls;
+    kWorld* world = nullptr;
+    kQuerySystem queries;
+    std::vector<kGameObject*> players;
+};
+
+class RangedFixture : public avvistest::VisualsFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Tables of cases run SetUp again after a TearDown.
+        handedOver = false;
+        VisualsFixture::SetUp();
+        kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+        ASSERT_TRUE(kCollisionSystem::create(kString("kCollisionSystem"), heap));
+        ASSERT_TRUE(aAudioSystem::create(kString("aAudioSystem"), heap));
+        flat = std::make_unique<flattest::tFlatCollision>(*world, false);
+        registerFactory_kTestEffectArchetype();
+        registerFactory_kRangedTargetArchetype();
+        rangedLevel.world = world;
+        rangedLevel.manager = &manager;
+        rangedLevel.queries.initialise(*world);
+        g_effects.clear();
+    }
+    void TearDown() override
+    {
+        manager.clear();
+        aAudioSystem::destroy();
+        flat.reset();
+        VisualsFixture::TearDown();
+        kCollisionSystem::destroy();
+    }
+    // The manager on the ranged level.
+    keResult initialiseLevel()
+    {
+        handedOver = true;
+        kString err;
+        const keResult result = manager.initialise(records, rangedLevel, err);
+        EXPECT_TRUE(err.isEmpty()) << err.c_str();
+        return result;
+    }
+    meleetest::kMeleeTarget* target(const char* name)
+    {
+        return static_cast<meleetest::kMeleeTarget*>(manager.getGameObject(kToken(name)));
+    }
+    // A shape of that class whose hits reach the named target.
+    kCollisionInstance& shapeOf(const char* name, const kVectorF3& at, float radius, const char* type)
+    {
+        return flat->sphere(at, radius, flattest::mask(type),
+                            static_cast<kABCCollisionListener*>(target(name)));
+    }
+    // One frame of the objects (all of them near the focus) and the world.
+    void frame(float dt, const kVectorF3& focus = kVectorF3())
+    {
+        ktArray<kVectorF3> positions;
+        positions.add(focus);
+        manager.update(dt, positions, world);
+        step(dt);
+    }
+
+    std::unique_ptr<flattest::tFlatCollision> flat;
+    tRangedLevel rangedLevel;
+    aScriptedAudio audio;
+};
+} // namespace rangedtest

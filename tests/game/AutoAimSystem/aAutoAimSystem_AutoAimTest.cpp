@@ -18,35 +18,6 @@ using namespace rangedtest;
 
 namespace
 {
-std::string aimDDF(const std::map<std::string, std::string>& changes)
-{
-    const std::vector<std::pair<std::string, std::string>> items = {
-        {"bool reticuleDisplayInViewport", "true"},
-        {"float autoAimDistance", "20.0"},
-        {"float pullBackDistance", "1.0"},
-        {"float XYAutoAimArc", "60.0"},
-        {"float YZAutoAimArc", "60.0"},
-        {"string[] targetableMask", "{\"Enemy\", \"Boss\", \"Crate\"}"},
-        {"string[] targetableExcludeMask", "{}"},
-        {"string[] targetPriorityList", "{\"Boss\", \"Enemy\"}"},
-        {"float trackingRefreshTime", "0.5"},
-        {"string reticuleLoopingAnimName", "\"Loop\""},
-        {"string reticuleReleaseLockOnAnimName", "\"Release\""},
-        {"string reticuleLockOnAnimName", "\"Lock\""},
-        {"string reticuleLockOnLoopingAnimName", "\"LockLoop\""},
-    };
-    std::string extra;
-    for (const auto& [declaration, value] : items)
-    {
-        const std::string name = declaration.substr(declaration.rfind(' ') + 1);
-        const auto changed = changes.find(name);
-        if (changed != changes.end() && changed->second.empty())
-            continue;
-        extra += declaration + " = " + (changed == changes.end() ? value : changed->second) + ";\n";
-    }
-    return objtest::ddfText("kTestThing", extra.c_str());
-}
-
 // A target that can refuse to be aimed at.
 class kAimTarget : public meleetest::kMeleeTarget, public aiAutoAimTarget
 {

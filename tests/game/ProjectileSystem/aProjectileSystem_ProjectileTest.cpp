@@ -19,54 +19,6 @@ using namespace rangedtest;
 
 namespace
 {
-// Every item of a projectile kind, with the test's changes.
-std::string projectileDDF(const std::map<std::string, std::string>& changes,
-                          const char* typeName = "aProjectile")
-{
-    const std::vector<std::pair<std::string, std::string>> items = {
-        {"string[] collidesWithMask", "{\"Wall\", \"Floor\", \"MovingSolid\", \"Enemy\"}"},
-        {"string[] noLandingMask", "{}"},
-        {"string[] damageType", "{\"Blunt\"}"},
-        {"float radius", "0.0"},
-        {"string collisionEffect", "\"Spark\""},
-        {"string flashEffect", "\"\""},
-        {"string trailEffect", "\"\""},
-        {"string trailNode", "\"\""},
-        {"float trailFrequency", "0.1"},
-        {"float damage", "3.0"},
-        {"float proceduralKnockBackDurationFactor", "0.0"},
-        {"float proceduralKnockBackSpeedScale", "0.0"},
-        {"float life", "0.0"},
-        {"float gravity", "0.0"},
-        {"float bounce", "0.0"},
-        {"float wallContactOffset", "0.5"},
-        {"string[] passThroughMask", "{}"},
-        {"bool activatesOnTimeout", "false"},
-        {"bool playsCollisionEffectOnSolids", "true"},
-        {"bool dieAtEndOfAnimation", "false"},
-        {"bool checkForContactTags", "false"},
-        {"string soundCueNameBounce", "\"\""},
-        {"vector direction", "(0, -1, 0)"},
-        {"float speed", "30.0"},
-        {"bool isAttached", "false"},
-        {"float onLandRadius", "0.0"},
-        {"bool canCollideWithOwnerWhenLanded", "false"},
-        {"string[] animationNames", "{}"},
-        {"bool destroyOnNonSolidCollision", "false"},
-        {"bool onlySpawnContactEffectOnDestroy", "false"},
-        {"element propElement", "null"},
-        {"string projectileMesh", "\"SHADOW.XML\""},
-    };
-    std::string extra;
-    for (const auto& [declaration, value] : items)
-    {
-        const std::string name = declaration.substr(declaration.rfind(' ') + 1);
-        const auto changed = changes.find(name);
-        extra += declaration + " = " + (changed == changes.end() ? value : changed->second) + ";\n";
-    }
-    return objtest::ddfText(typeName, extra.c_str(), "", "\"Projectile\"");
-}
-
 // A holder that records what its attached projectiles tell it.
 class kTestHolder : public meleetest::kMeleeTarget, public aiRangedWeaponOwner
 {

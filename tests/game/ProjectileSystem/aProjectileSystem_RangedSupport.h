@@ -8,6 +8,7 @@
 // engine.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "support/aTestSupport_ScriptedAudio.h"
 #include "support/kTestSupport_FlatCollision.h"
 #include "support/kTestSupport_RecordingLevel.h"
+#include "tools/anim/animformat.h"
 
 namespace rangedtest
 {
@@ -113,6 +115,135 @@ public:
     kQuerySystem queries;
     std::vector<kGameObject*> players;
 };
+
+// DDF item declarations ("float speed") with their values.
+using tItems = std::vector<std::pair<std::string, std::string>>;
+
+// The items as DDF text, each with the test's value where it gives one; an
+// item changed to the empty text is left out.
+inline std::string items(const tItems& list, const std::map<std::string, std::string>& changes)
+{
+    std::string extra;
+    for (const auto& [declaration, value] : list)
+    {
+        const std::string name = declaration.substr(declaration.rfind(' ') + 1);
+        const auto changed = changes.find(name);
+        if (changed != changes.end() && changed->second.empty())
+            continue;
+        extra += declaration + " = " + (changed == changes.end() ? value : changed->second) + ";\n";
+    }
+    return extra;
+}
+
+// Every item of a projectile kind, with the test's changes.
+inline std::string projectileDDF(const std::map<std::string, std::string>& changes,
+                                 const char* typeName = "aProjectile")
+{
+    const tItems list = {
+        {"string[] collidesWithMask", "{\"Wall\", \"Floor\", \"MovingSolid\", \"Enemy\"}"},
+        {"string[] noLandingMask", "{}"},
+        {"string[] damageType", "{\"Blunt\"}"},
+        {"float radius", "0.0"},
+        {"string collisionEffect", "\"Spark\""},
+        {"string flashEffect", "\"\""},
+        {"string trailEffect", "\"\""},
+        {"string trailNode", "\"\""},
+        {"float trailFrequency", "0.1"},
+        {"float damage", "3.0"},
+        {"float proceduralKnockBackDurationFactor", "0.0"},
+        {"float proceduralKnockBackSpeedScale", "0.0"},
+        {"float life", "0.0"},
+        {"float gravity", "0.0"},
+        {"float bounce", "0.0"},
+        {"float wallContactOffset", "0.5"},
+        {"string[] passThroughMask", "{}"},
+        {"bool activatesOnTimeout", "false"},
+        {"bool playsCollisionEffectOnSolids", "true"},
+        {"bool dieAtEndOfAnimation", "false"},
+        {"bool checkForContactTags", "false"},
+        {"string soundCueNameBounce", "\"\""},
+        {"vector direction", "(0, -1, 0)"},
+        {"float speed", "30.0"},
+        {"bool isAttached", "false"},
+        {"float onLandRadius", "0.0"},
+        {"bool canCollideWithOwnerWhenLanded", "false"},
+        {"string[] animationNames", "{}"},
+        {"bool destroyOnNonSolidCollision", "false"},
+        {"bool onlySpawnContactEffectOnDestroy", "false"},
+        {"element propElement", "null"},
+        {"string projectileMesh", "\"SHADOW.XML\""},
+    };
+    const std::string extra = items(list, changes);
+    return objtest::ddfText(typeName, extra.c_str(), "", "\"Projectile\"");
+}
+
+// A gun model: its root and a muzzle one unit ahead (-Y); the other gun has
+// no muzzle.
+inline animformat::Model gunModel(bool muzzle)
+{
+    animformat::Model m;
+    m.bones = {{"root", animformat::IDENTITY, 255, 0}};
+    if (muzzle)
+        m.bones.push_back({"ProjNode", {0, -1, 0, 1, 0, 0, 0, 1}, 0, 0});
+    m.skinned = {{animformat::IDENTITY, {0}}};
+    return m;
+}
+
+inline const char* gunTemplate(const char* model)
+{
+    static std::string text;
+    text = std::string("<ActorTemplate><Model File=\"") + model +
+           "\"/><Mesh File=\"A.NIF\"/><Animations><Animation Name=\"BeingHeld\" File=\"IDLE.TAF\"/>"
+           "<Animation Name=\"Shoot\" File=\"ONCE.TAF\"/></Animations></ActorTemplate>";
+    return text.c_str();
+}
+
+inline std::string gunDDF(const std::map<std::string, std::string>& changes)
+{
+    const tItems list = {
+        {"string defaultMesh", "\"GUN.XML\""},
+        {"string[] overrideMeshes", "{\"Ruko, BARE.XML\"}"},
+        {"string[] projectileNames", "{\"Bullet\", \"\"}"},
+        {"float coolDownTime", "0.5"},
+        {"float kickBackDurationFactor", "0.25"},
+        {"float kickBackSpeedScale", "4.0"},
+        {"bool isRapidFire", "false"},
+        {"bool runAndFire", "true"},
+        {"float length", "2.0"},
+        {"string weaponName", "\"Blaster\""},
+        {"string soundCueNameFire", "\"Fire\""},
+        {"string soundCueNameFireNoAmmo", "\"Click\""},
+        {"string soundCueNameIdleLoop", "\"Hum\""},
+        {"string soundCueNameRapidFireLoop", "\"Rattle\""},
+        {"string soundCueNameRapidFireStart", "\"SpinUp\""},
+        {"string soundCueNameRapidFireStop", "\"SpinDown\""},
+        {"float rapidFireLoopFadeTime", "0.25"},
+    };
+    const std::string extra = items(list, changes);
+    return objtest::ddfText("kTestThing", extra.c_str());
+}
+
+// Every item of an auto-aim kind, with the test's changes.
+inline std::string aimDDF(const std::map<std::string, std::string>& changes)
+{
+    const tItems list = {
+        {"bool reticuleDisplayInViewport", "true"},
+        {"float autoAimDistance", "20.0"},
+        {"float pullBackDistance", "1.0"},
+        {"float XYAutoAimArc", "60.0"},
+        {"float YZAutoAimArc", "60.0"},
+        {"string[] targetableMask", "{\"Enemy\", \"Boss\", \"Crate\"}"},
+        {"string[] targetableExcludeMask", "{}"},
+        {"string[] targetPriorityList", "{\"Boss\", \"Enemy\"}"},
+        {"float trackingRefreshTime", "0.5"},
+        {"string reticuleLoopingAnimName", "\"Loop\""},
+        {"string reticuleReleaseLockOnAnimName", "\"Release\""},
+        {"string reticuleLockOnAnimName", "\"Lock\""},
+        {"string reticuleLockOnLoopingAnimName", "\"LockLoop\""},
+    };
+    const std::string extra = items(list, changes);
+    return objtest::ddfText("kTestThing", extra.c_str());
+}
 
 class RangedFixture : public avvistest::VisualsFixture
 {

@@ -22,60 +22,6 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-// A gun model: its root and a muzzle one unit ahead (-Y); the other gun has
-// no muzzle.
-animformat::Model gunModel(bool muzzle)
-{
-    animformat::Model m;
-    m.bones = {{"root", animformat::IDENTITY, 255, 0}};
-    if (muzzle)
-        m.bones.push_back({"ProjNode", {0, -1, 0, 1, 0, 0, 0, 1}, 0, 0});
-    m.skinned = {{animformat::IDENTITY, {0}}};
-    return m;
-}
-
-const char* gunTemplate(const char* model)
-{
-    static std::string text;
-    text = std::string("<ActorTemplate><Model File=\"") + model +
-           "\"/><Mesh File=\"A.NIF\"/><Animations><Animation Name=\"BeingHeld\" File=\"IDLE.TAF\"/>"
-           "<Animation Name=\"Shoot\" File=\"ONCE.TAF\"/></Animations></ActorTemplate>";
-    return text.c_str();
-}
-
-std::string gunDDF(const std::map<std::string, std::string>& changes)
-{
-    const std::vector<std::pair<std::string, std::string>> items = {
-        {"string defaultMesh", "\"GUN.XML\""},
-        {"string[] overrideMeshes", "{\"Ruko, BARE.XML\"}"},
-        {"string[] projectileNames", "{\"Bullet\", \"\"}"},
-        {"float coolDownTime", "0.5"},
-        {"float kickBackDurationFactor", "0.25"},
-        {"float kickBackSpeedScale", "4.0"},
-        {"bool isRapidFire", "false"},
-        {"bool runAndFire", "true"},
-        {"float length", "2.0"},
-        {"string weaponName", "\"Blaster\""},
-        {"string soundCueNameFire", "\"Fire\""},
-        {"string soundCueNameFireNoAmmo", "\"Click\""},
-        {"string soundCueNameIdleLoop", "\"Hum\""},
-        {"string soundCueNameRapidFireLoop", "\"Rattle\""},
-        {"string soundCueNameRapidFireStart", "\"SpinUp\""},
-        {"string soundCueNameRapidFireStop", "\"SpinDown\""},
-        {"float rapidFireLoopFadeTime", "0.25"},
-    };
-    std::string extra;
-    for (const auto& [declaration, value] : items)
-    {
-        const std::string name = declaration.substr(declaration.rfind(' ') + 1);
-        const auto changed = changes.find(name);
-        if (changed != changes.end() && changed->second.empty())
-            continue;
-        extra += declaration + " = " + (changed == changes.end() ? value : changed->second) + ";\n";
-    }
-    return objtest::ddfText("kTestThing", extra.c_str());
-}
-
 struct tOwner : aiRangedWeaponOwner
 {
     virtual ~tOwner() = default;

@@ -8,6 +8,7 @@
 // engine.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -221,6 +222,28 @@ inline std::string gunDDF(const std::map<std::string, std::string>& changes)
     };
     const std::string extra = items(list, changes);
     return objtest::ddfText("kTestThing", extra.c_str());
+}
+
+// The disc of the ranged tests: the guns (GUN.XML with a muzzle, BARE.XML
+// without), the projectile's prop (SHADOW.XML) and their models and clips.
+inline bool mountRangedDisc()
+{
+    using Bytes = std::vector<std::uint8_t>;
+    const auto text = [](const char* s) { return Bytes(s, s + std::strlen(s)); };
+    const std::vector<char> mesh = dstest::Nif({});
+    assetdisc::unmount();
+    return assetdisc::mount(disctest::archive({
+        disctest::file("GUN.XML", text(gunTemplate("GUN.TMF"))),
+        disctest::file("BARE.XML", text(gunTemplate("BARE.TMF"))),
+        disctest::file("SHADOW.XML", text(R"(<ActorTemplate><Model File="A.TMF"/><Animations>
+<Animation Name="Default" File="IDLE.TAF"/></Animations></ActorTemplate>)")),
+        disctest::file("GUN.TMF", animformat::model(gunModel(true))),
+        disctest::file("BARE.TMF", animformat::model(gunModel(false))),
+        disctest::file("A.TMF", animformat::model(animtest::armModel())),
+        disctest::file("A.NIF", Bytes(mesh.begin(), mesh.end())),
+        disctest::file("IDLE.TAF", avvistest::clip(1.0f, false)),
+        disctest::file("ONCE.TAF", avvistest::clip(0.5f, false)),
+    }));
 }
 
 // Every item of an auto-aim kind, with the test's changes.

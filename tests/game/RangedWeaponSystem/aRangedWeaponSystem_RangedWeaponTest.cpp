@@ -20,8 +20,6 @@ using namespace rangedtest;
 
 namespace
 {
-using Bytes = std::vector<std::uint8_t>;
-
 struct tOwner : aiRangedWeaponOwner
 {
     virtual ~tOwner() = default;
@@ -70,17 +68,7 @@ protected:
         RangedFixture::SetUp();
         registerFactory_kTestPickupArchetype();
         kTestPickup::s_ammo.clear();
-        assetdisc::unmount();
-        const std::vector<char> mesh = dstest::Nif({});
-        ASSERT_TRUE(assetdisc::mount(disctest::archive({
-            disctest::file("GUN.XML", assettest_text(gunTemplate("GUN.TMF"))),
-            disctest::file("BARE.XML", assettest_text(gunTemplate("BARE.TMF"))),
-            disctest::file("GUN.TMF", animformat::model(gunModel(true))),
-            disctest::file("BARE.TMF", animformat::model(gunModel(false))),
-            disctest::file("A.NIF", Bytes(mesh.begin(), mesh.end())),
-            disctest::file("IDLE.TAF", avvistest::clip(1.0f, false)),
-            disctest::file("ONCE.TAF", avvistest::clip(0.5f, false)),
-        })));
+        ASSERT_TRUE(mountRangedDisc());
         for (const char* cue : {"Fire", "Click", "Hum", "Rattle", "SpinUp", "SpinDown"})
             audio.cues.insert(cue);
     }

@@ -1,9 +1,9 @@
 // Ranged combat, two measures in one program.
 // Selection: 50 shooters each choosing an auto-aim target among 300
 // objects (one shape each, on a 20 x 15 grid 10 apart, auto-aim distance 20)
-// through the sphere query, against the same validity, score and priority
-// tests run over every shape of the level. Counter "ratio": query time over
-// scan time.
+// through the sphere query, against a scan of every shape of the level:
+// its class, the object behind it, then the same validity, score and
+// priority tests. Counter "ratio": query time over scan time.
 // Flight: 500 projectiles (half cast rays, half sweep spheres of radius
 // 0.5) flying over the floor among 40 pass-through shapes, ticked as the
 // game ticks them, against the same raycasts and sweeps alone from the same
@@ -61,12 +61,13 @@ public:
     // ---- selection
     void upSelection()
     {
-        setDDFs({{"Aim", rangedtest::aimDDF({})}, {"Enemy", objtest::ddfText("kRangedTarget", "", "", "\"Enemy\"")}});
+        setDDFs({{"Aim", rangedtest::aimDDF({})},
+                 {"Enemy", objtest::ddfText("kRangedTarget", "", "", "\"Enemy\"")}});
         for (int i = 0; i < OBJECTS; ++i)
             addRecord("Enemy", ("E" + std::to_string(i)).c_str(), i + 1, gridPlace(i));
         initialiseLevel();
         for (int i = 0; i < OBJECTS; ++i)
-            shapeOf(("E" + std::to_string(i)).c_str(), gridPlace(i), 1.0f, "Enemy");
+            shapes.push_back(&shapeOf(("E" + std::to_string(i)).c_str(), gridPlace(i), 1.0f, "Enemy"));
         kString err;
         aimData = std::make_unique<aAutoAimComponentFoundation>();
         aimData->initialise(*records->loadArchetype(kToken("Aim"), err), *world, err);
@@ -76,10 +77,6 @@ public:
             aims.back()->initialise(*aimData, rangedLevel, manager, shooter(i), -1, err);
             aims.back()->setTransform(shooter(i));
         }
-        kSphereQuery* all = rangedLevel.queries.createSphereQuery();
-        all->initialise(1000.0f, flattest::mask("Enemy"), 0, 0.0f, 0.0f);
-        all->select(kVectorF3(100.0f, 75.0f, 5.0f), 1000.0f, flattest::mask("Enemy"), 0, everything);
-        rangedLevel.queries.releaseSphereQuery(*all);
     }
     // Shooter i stands between grid points, turned a little more each.
     static kTransform shooter(int i)
@@ -110,21 +107,28 @@ public:
             float best = 0.0f;
             kMask bestMask = 0;
             bool any = false;
-            for (const kGameObjectInstances::tEntry& entry : everything)
-                for (kCollisionInstance* instance : entry.instances)
+            for (kCollisionInstance* shape : shapes)
+            {
+                const kMask collider = shape->getPlacedGeom().getColliderMask();
+                if (!(collider & aimData->getTargetableMask()) ||
+                    (collider & aimData->getTargetableExcludeMask()))
+                    continue;
+                kGameObject* object =
+                    internal_query_concrete<kGameObject>("kABCCollisionListener", shape->getListener());
+                if (!object)
+                    continue;
+                const kVectorF3 p = shape->getTransform().getTranslate();
+                if (!aim->isTargetValid(eye, p, inverse, aim->getAimingFrustum(), object))
+                    continue;
+                const float score = aim->calculateDesirability(eye, p, facing);
+                const kMask mask = object->getObjectMask().toMask();
+                if (aimData->isHigherPriority(bestMask, best, mask, score))
                 {
-                    const kVectorF3 p = instance->getTransform().getTranslate();
-                    if (!aim->isTargetValid(eye, p, inverse, aim->getAimingFrustum(), entry.object))
-                        continue;
-                    const float score = aim->calculateDesirability(eye, p, facing);
-                    const kMask mask = entry.object->getObjectMask().toMask();
-                    if (aimData->isHigherPriority(bestMask, best, mask, score))
-                    {
-                        best = score;
-                        bestMask = mask;
-                        any = true;
-                    }
+                    best = score;
+                    bestMask = mask;
+                    any = true;
                 }
+            }
             found += any ? 1 : 0;
         }
         return found;
@@ -133,10 +137,11 @@ public:
     // ---- flight
     void upFlight()
     {
-        setDDFs({{"Ray", rangedtest::projectileDDF({{"passThroughMask", "{\"Enemy\"}"}, {"collisionEffect", "\"\""}})},
-                 {"Sweep", rangedtest::projectileDDF({{"passThroughMask", "{\"Enemy\"}"},
-                                                      {"collisionEffect", "\"\""},
-                                                      {"radius", "0.5"}})},
+        setDDFs({{"Ray", rangedtest::projectileDDF(
+                             {{"passThroughMask", "{\"Enemy\"}"}, {"collisionEffect", "\"\""}})},
+                 {"Sweep",
+                  rangedtest::projectileDDF(
+                      {{"passThroughMask", "{\"Enemy\"}"}, {"collisionEffect", "\"\""}, {"radius", "0.5"}})},
                  {"Enemy", objtest::ddfText("kRangedTarget", "", "", "\"Enemy\"")}});
         for (int i = 0; i < 40; ++i)
             addRecord("Enemy", ("E" + std::to_string(i)).c_str(), i + 1, gridPlace(i * 7));
@@ -148,8 +153,10 @@ public:
         for (int i = 0; i < PROJECTILES; ++i)
         {
             const float half = static_cast<float>(i) * 0.37f;
-            const kTransform at(gridPlace(i % OBJECTS), 1.0f, kQuatF4(0.0f, 0.0f, std::sin(half), std::cos(half)));
-            auto* shot = tessan_cast<aProjectileBase>(manager.createGameObject(kToken(i % 2 ? "Sweep" : "Ray"), at));
+            const kTransform at(gridPlace(i % OBJECTS), 1.0f,
+                                kQuatF4(0.0f, 0.0f, std::sin(half), std::cos(half)));
+            auto* shot =
+                tessan_cast<aProjectileBase>(manager.createGameObject(kToken(i % 2 ? "Sweep" : "Ray"), at));
             shots.push_back(shot);
             starts.push_back(at.getTranslate());
         }
@@ -173,14 +180,17 @@ public:
             {
                 ktArray<ktCollisionResult<kSweepData>> sweeps;
                 ktArray<ktCollisionResult<kContactData>> contacts;
-                collision->sweepGeom(kGeom::sphere(start, 0.5f), start + motion, mask, nullptr, sweeps, contacts);
+                collision->sweepGeom(kGeom::sphere(start, 0.5f), start + motion, mask, nullptr, sweeps,
+                                     contacts);
                 hits += sweeps.getCount() + contacts.getCount();
             }
             else
             {
                 kRaycastData data;
                 const float length = motion.length();
-                hits += collision->raycast(start, motion * (1.0f / length), length, mask, 0, nullptr, data) ? 1 : 0;
+                hits += collision->raycast(start, motion * (1.0f / length), length, mask, 0, nullptr, data)
+                            ? 1
+                            : 0;
             }
         }
         return hits;
@@ -197,7 +207,7 @@ public:
 
     std::unique_ptr<aAutoAimComponentFoundation> aimData;
     std::vector<std::unique_ptr<aAutoAimComponent>> aims;
-    kGameObjectSelection everything;
+    std::vector<kCollisionInstance*> shapes;
     std::vector<aProjectileBase*> shots;
     std::vector<kVectorF3> starts;
     kCollisionComponent* collision = nullptr;
@@ -238,12 +248,31 @@ void BM_ProjectileFlight(benchmark::State& state)
     int frame = 0;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(arena.collide());
-        collideTime += seconds(start);
-        start = std::chrono::steady_clock::now();
-        arena.fly();
-        flightTime += seconds(start);
+        // The collision tests read the positions the last flight step left;
+        // which half runs first alternates, so neither always finds the
+        // other's data in the cache.
+        const auto collide = [&]
+        {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(arena.collide());
+            collideTime += seconds(start);
+        };
+        const auto fly = [&]
+        {
+            const auto start = std::chrono::steady_clock::now();
+            arena.fly();
+            flightTime += seconds(start);
+        };
+        if (frame % 2)
+        {
+            fly();
+            collide();
+        }
+        else
+        {
+            collide();
+            fly();
+        }
         arena.settle(++frame);
     }
     state.counters["flight_us"] = 1e6 * flightTime / static_cast<double>(state.iterations());

@@ -44,6 +44,8 @@ bool aProjectileComponent::initialise(kGameObject& owner, const kGameObjectRecor
     m_owner = &owner;
     m_ownerInterface =
         internal_query_interface<aiProjectileComponent>(aiProjectileComponent::INTERFACE_NAME, &owner);
+    // The owner's shapes (when it has a listener of its own) are not swept.
+    m_ownerListener = internal_query_interface<kABCCollisionListener>("kABCCollisionListener", &owner);
     m_foundation = &foundation;
     m_instance = &instance;
     instance.registerListener(*this);
@@ -193,12 +195,10 @@ bool aProjectileComponent::doSweep(float dt)
     const kVectorF3 start = m_owner->getPosition();
     const kVectorF3 displacement = m_velocity * dt;
     const kVectorF3 end = start + displacement;
-    kABCCollisionListener* skip =
-        internal_query_interface<kABCCollisionListener>("kABCCollisionListener", m_owner);
     ktArray<ktCollisionResult<kSweepData>> sweeps;
     ktArray<ktCollisionResult<kContactData>> contacts;
     collision->sweepGeom(kGeom::sphere(start, m_foundation->getRadius()), end,
-                         m_foundation->getCollidesWithMask(), skip, sweeps, contacts);
+                         m_foundation->getCollidesWithMask(), m_ownerListener, sweeps, contacts);
     const kCollisionInstance* hit = nullptr;
     kVectorF3 point;
     kVectorF3 normal;

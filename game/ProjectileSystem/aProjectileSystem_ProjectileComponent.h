@@ -20,6 +20,7 @@
 
 class aAudioComponent;
 class aProjectileFoundationComponent;
+class kABCCollisionListener;
 class aiProjectileComponent;
 class kAnimationInstance;
 class kCollisionInstance;
@@ -100,6 +101,7 @@ private:
 
     kGameObject* m_owner = nullptr;
     aiProjectileComponent* m_ownerInterface = nullptr;
+    kABCCollisionListener* m_ownerListener = nullptr;
     const aProjectileFoundationComponent* m_foundation = nullptr;
     kAnimationInstance* m_instance = nullptr;
     kVectorF3 m_velocity;

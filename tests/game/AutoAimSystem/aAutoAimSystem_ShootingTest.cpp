@@ -21,18 +21,6 @@ using namespace rangedtest;
 
 namespace
 {
-struct tShooterSide : aiRangedWeaponOwner
-{
-    virtual ~tShooterSide() = default;
-    void youPickedUpRangedWeapon(const aRangedWeaponData&, std::int32_t, const kGameObjectArchetype&,
-                                 const kToken&) override
-    {
-    }
-    void rangedWeaponCoolDownStateModified() override {}
-    void rangedWeaponAmmoSpent() override {}
-    void projectileAttaching(bool) override {}
-};
-
 const kVectorF3 FORWARD(0.0f, -1.0f, 0.0f);
 
 class Shooting : public RangedFixture
@@ -134,7 +122,7 @@ protected:
     std::unique_ptr<aAutoAimComponentFoundation> aimData;
     std::unique_ptr<aAutoAimComponent> aim;
     std::unique_ptr<aRangedWeapon> gun;
-    tShooterSide side;
+    tRecordingWeaponOwner side;
 };
 
 TEST_F(Shooting, AnAutoAimedShotStrikesTheTargetInTheShootersName)

@@ -20,7 +20,7 @@ using namespace rangedtest;
 namespace
 {
 // A holder that records what its attached projectiles tell it.
-class kTestHolder : public meleetest::kMeleeTarget, public aiRangedWeaponOwner
+class kTestHolder : public meleetest::kMeleeTarget, public tRecordingWeaponOwner
 {
 public:
     std::ptrdiff_t getThunk(const char* name) const override
@@ -29,14 +29,6 @@ public:
             return interfaceOffset<aiRangedWeaponOwner>(this);
         return kMeleeTarget::getThunk(name);
     }
-    void youPickedUpRangedWeapon(const aRangedWeaponData&, std::int32_t, const kGameObjectArchetype&,
-                                 const kToken&) override
-    {
-    }
-    void rangedWeaponCoolDownStateModified() override {}
-    void rangedWeaponAmmoSpent() override {}
-    void projectileAttaching(bool attached) override { attaching.push_back(attached); }
-    std::vector<bool> attaching;
 };
 
 class kTestHolderArchetype : public objtest::kTestThingArchetype
@@ -422,12 +414,12 @@ TEST_F(Projectiles, AnAttachedProjectileEndsWhenItsCreatorIsHurt)
     level({{"isAttached", "true"}, {"direction", "(0, 0, 0)"}});
     aProjectileBase* p = fire(kVectorF3(0.0f, 0.0f, 5.0f), kQuatF4(), 1);
     auto* holder = static_cast<kTestHolder*>(target("S"));
-    EXPECT_EQ(holder->attaching, std::vector<bool>{true});
+    EXPECT_EQ(holder->calls, std::vector<std::string>{"attach 1"});
     EXPECT_EQ(p->getAttachee(), holder);
     holder->broadcastEvent(kToken("onHit"));
     EXPECT_TRUE(p->isDying());
     frame(0.0f, kVectorF3(0.0f, 0.0f, 5.0f));
-    EXPECT_EQ(holder->attaching, (std::vector<bool>{true, false}));
+    EXPECT_EQ(holder->calls, (std::vector<std::string>{"attach 1", "attach 0"}));
 }
 
 // Out of every player's reach a flying projectile is gone; a landed one

@@ -21,6 +21,7 @@
 #include "game/AudioSystem/aAudioSystem.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsSupport.h"
 #include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponOwner.h"
 #include "support/aTestSupport_ScriptedAudio.h"
 #include "support/kTestSupport_FlatCollision.h"
 #include "support/kTestSupport_RecordingLevel.h"
@@ -68,6 +69,21 @@ class kTestEffectArchetype : public objtest::kTestThingArchetype
     {
         return make<kTestEffect>(record, err);
     }
+};
+
+// A gun holder that records what its gun and its attached projectiles
+// tell it: "cooldown", "spent", "attach 1", "attach 0".
+struct tRecordingWeaponOwner : aiRangedWeaponOwner
+{
+    virtual ~tRecordingWeaponOwner() = default;
+    void youPickedUpRangedWeapon(const aRangedWeaponData&, std::int32_t, const kGameObjectArchetype&,
+                                 const kToken&) override
+    {
+    }
+    void rangedWeaponCoolDownStateModified() override { calls.push_back("cooldown"); }
+    void rangedWeaponAmmoSpent() override { calls.push_back("spent"); }
+    void projectileAttaching(bool attached) override { calls.push_back(attached ? "attach 1" : "attach 0"); }
+    std::vector<std::string> calls;
 };
 
 // A struck object (see the melee tests' target).

@@ -20,19 +20,6 @@ using namespace rangedtest;
 
 namespace
 {
-struct tOwner : aiRangedWeaponOwner
-{
-    virtual ~tOwner() = default;
-    void youPickedUpRangedWeapon(const aRangedWeaponData&, std::int32_t, const kGameObjectArchetype&,
-                                 const kToken&) override
-    {
-    }
-    void rangedWeaponCoolDownStateModified() override { calls.push_back("cooldown"); }
-    void rangedWeaponAmmoSpent() override { calls.push_back("spent"); }
-    void projectileAttaching(bool) override {}
-    std::vector<std::string> calls;
-};
-
 // A pickup that records the ammunition a dropped gun hands it.
 class kTestPickup : public objtest::kTestThing, public aiRangedWeaponPickup
 {
@@ -107,7 +94,7 @@ protected:
 
     std::unique_ptr<aRangedWeaponData> data;
     std::unique_ptr<aRangedWeapon> gun;
-    tOwner owner;
+    tRecordingWeaponOwner owner;
     kString error;
 };
 

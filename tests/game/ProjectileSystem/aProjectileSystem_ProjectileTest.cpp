@@ -13,6 +13,7 @@
 #include "game/ProjectileSystem/aProjectileSystem_Archetypes.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileBase.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponOwner.h"
+#include "support/kTestSupport_SeededRand.h"
 #include "tests/game/ProjectileSystem/aProjectileSystem_RangedSupport.h"
 
 using namespace rangedtest;
@@ -434,5 +435,45 @@ TEST_F(Projectiles, DeactivationEndsOnlyAFlyingProjectile)
     frame(0.0f, kVectorF3(500.0f, 0.0f, 5.0f));
     EXPECT_TRUE(flying->isDying());
     EXPECT_FALSE(landed->isDying());
+}
+} // namespace
+
+namespace
+{
+// Each of two animation names is drawn about half the time (a seeded
+// sequence, so always the same draw); without names "Default" plays.
+TEST_F(Projectiles, OneOfTheNamedAnimationsPlays)
+{
+    level({{"animationNames", "{\"spin\", \"\", \"tumble\", \"spin\"}"}, {"direction", "(0, 0, 0)"}});
+    kSeededRand seeded(7);
+    int spins = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        auto* p = static_cast<aProjectile*>(fire(kVectorF3(0.0f, 0.0f, 5.0f)));
+        const kToken& playing = p->getModel()->getCurrentAnimation();
+        ASSERT_TRUE(playing == kToken("spin") || playing == kToken("tumble")) << playing.str();
+        spins += playing == kToken("spin") ? 1 : 0;
+    }
+    EXPECT_GT(spins, 70);
+    EXPECT_LT(spins, 130);
+    TearDown();
+    SetUp();
+    level({});
+    auto* p = static_cast<aProjectile*>(fire(kVectorF3(0.0f, 0.0f, 5.0f)));
+    EXPECT_EQ(p->getModel()->getCurrentAnimation(), kToken("Default"));
+}
+
+// An actor-drawn projectile: its actor follows its root motion and the
+// flight starts along the launch as for a prop.
+TEST_F(Projectiles, AnAnimationDrivenProjectileDrivesItsActor)
+{
+    level({{"projectileMesh", "\"HERO.XML\""}, {"animationNames", "{\"walk\"}"}}, "aAnimDrivenProjectile");
+    auto* p = tessan_cast<aAnimDrivenProjectile>(fire(kVectorF3(0.0f, 0.0f, 5.0f)));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->getModel(), nullptr);
+    EXPECT_TRUE(p->getModel()->m_animationDriveEnabled);
+    EXPECT_EQ(p->getModel()->getCurrentAnimation(), kToken("walk"));
+    fly(*p, 0.1f);
+    expectNear(p->getPosition(), kVectorF3(0.0f, -3.0f, 5.0f));
 }
 } // namespace

@@ -2,51 +2,63 @@
 
 #include <cmath>
 
+#include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/Math/kMath.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
-namespace
+bool aAutoAimComponentFoundation::readArc(const kArchetypeRecord& record, const char* item, float& arc,
+                                          float& cosine, kString& error)
 {
-kMask maskOf(const ktArray<kToken>& names)
-{
-    kMask mask = 0;
-    for (const kToken& name : names)
-        mask |= kObjectMask::getMaskFromToken(name);
-    return mask;
+    float degrees = 0.0f;
+    if (!aReadRecordItem(record, kToken(item), degrees, error))
+        return false;
+    if (!(degrees > 0.0f))
+    {
+        error.printf("%s must be above 0 degrees", item);
+        return false;
+    }
+    arc = degrees * kMath::K_DEG_TO_RAD;
+    cosine = std::cos(arc / 2.0f);
+    return true;
 }
-} // namespace
 
 bool aAutoAimComponentFoundation::initialise(const kArchetypeRecord& record, kWorld&, kString& error)
 {
-    ktArray<kToken> targetable, excluded, priorities;
+    ktArray<kToken> priorities;
     if (!aReadRecordItem(record, kToken("reticuleDisplayInViewport"), m_reticuleDisplayInViewport, error) ||
         !aReadRecordItem(record, kToken("autoAimDistance"), m_autoAimDistance, error) ||
         !aReadRecordItem(record, kToken("pullBackDistance"), m_pullBackDistance, error) ||
-        !aReadRecordItem(record, kToken("XYAutoAimArc"), m_xyArc, error))
-        return false;
-    m_xyArc *= kMath::K_DEG_TO_RAD;
-    m_xyCosine = std::cos(m_xyArc * 0.5f);
-    if (!aReadRecordItem(record, kToken("YZAutoAimArc"), m_yzArc, error))
-        return false;
-    m_yzArc *= kMath::K_DEG_TO_RAD;
-    m_yzCosine = std::cos(m_yzArc * 0.5f);
-    if (!aReadRecordItem(record, kToken("targetableMask"), targetable, error) ||
-        !aReadRecordItem(record, kToken("targetableExcludeMask"), excluded, error) ||
+        !readArc(record, "XYAutoAimArc", m_xyArc, m_xyCosine, error) ||
+        !readArc(record, "YZAutoAimArc", m_yzArc, m_yzCosine, error) ||
+        !aReadRecordMask<kObjectMask>(record, kToken("targetableMask"), m_targetableMask, error) ||
+        !aReadRecordMask<kObjectMask>(record, kToken("targetableExcludeMask"), m_targetableExcludeMask,
+                                      error) ||
         !aReadRecordItem(record, kToken("targetPriorityList"), priorities, error) ||
         !aReadRecordItem(record, kToken("trackingRefreshTime"), m_trackingRefreshTime, error))
         return false;
-    m_targetableMask = maskOf(targetable);
-    m_targetableExcludeMask = maskOf(excluded);
     m_targetPriorityList.clear();
     for (const kToken& name : priorities)
         m_targetPriorityList.add(kObjectMask::getMaskFromToken(name));
     if (!m_reticuleDisplayInViewport)
         return true;
-    return aReadRecordItem(record, kToken("reticuleLoopingAnimName"), m_reticuleLoopingAnimName, error) &&
-           aReadRecordItem(record, kToken("reticuleReleaseLockOnAnimName"), m_reticuleReleaseLockOnAnimName,
+    return aReadRecordItem(record, kToken("reticuleLoopingAnimName"), m_reticuleLoopingAnim, error) &&
+           aReadRecordItem(record, kToken("reticuleReleaseLockOnAnimName"), m_reticuleReleaseLockOnAnim,
                            error) &&
-           aReadRecordItem(record, kToken("reticuleLockOnAnimName"), m_reticuleLockOnAnimName, error) &&
-           aReadRecordItem(record, kToken("reticuleLockOnLoopingAnimName"), m_reticuleLockOnLoopingAnimName,
+           aReadRecordItem(record, kToken("reticuleLockOnAnimName"), m_reticuleLockOnAnim, error) &&
+           aReadRecordItem(record, kToken("reticuleLockOnLoopingAnimName"), m_reticuleLockOnLoopingAnim,
                            error);
+}
+
+bool aAutoAimComponentFoundation::isHigherPriority(kMask currentMask, float currentScore, kMask candidateMask,
+                                                   float candidateScore) const
+{
+    for (kMask entry : m_targetPriorityList)
+    {
+        if (entry & candidateMask)
+            return (entry & currentMask) ? candidateScore > currentScore : true;
+        if (entry & currentMask)
+            return false;
+    }
+    return candidateScore > currentScore;
 }

@@ -1,13 +1,10 @@
 #pragma once
-// aAutoAimComponentFoundation: a shooter type's auto-aim settings: the
-// search distance, the pull-back of the aiming eye, the horizontal and
-// vertical aiming arcs (degrees in the data, radians here, with the cosines
-// of their halves), the object types searched and never searched, the
-// target priorities, the re-selection interval and the reticule animations.
-#include <cstdint>
-
+// aAutoAimComponentFoundation: the auto-aim settings of one kind of shooter,
+// read from its archetype's record: how far and in what arcs it searches,
+// which object types it may pick and which first, how often a held target
+// is reconsidered, and the reticule's animations.
+#include "engine/CollisionSystem/kCollisionSystem_Geom.h"
 #include "engine/Foundation/kFoundation_Token.h"
-#include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
@@ -23,11 +20,18 @@ public:
     aAutoAimComponentFoundation(const aAutoAimComponentFoundation&) = delete;
     aAutoAimComponentFoundation& operator=(const aAutoAimComponentFoundation&) = delete;
 
-    // The items in order (the four reticule names only when the reticule
-    // is shown); false with the reader's text at the first missing one.
+    // The items in their fixed order; false at the first one missing, or
+    // for an arc of 0 degrees or less (the scoring and the frustums divide
+    // by it), with the item named in error.
     bool initialise(const kArchetypeRecord& record, kWorld& world, kString& error);
+    // Whether a candidate of that type and score should replace the current
+    // best: an earlier entry of the priority list beats a later one and a
+    // listed type an unlisted one; within one class only a strictly greater
+    // score wins.
+    bool isHigherPriority(kMask currentMask, float currentScore, kMask candidateMask,
+                          float candidateScore) const;
 
-    bool displaysReticule() const { return m_reticuleDisplayInViewport; }
+    bool shouldDisplayReticuleInViewport() const { return m_reticuleDisplayInViewport; }
     float getAutoAimDistance() const { return m_autoAimDistance; }
     float getPullBackDistance() const { return m_pullBackDistance; }
     float getXYArc() const { return m_xyArc; }
@@ -38,21 +42,29 @@ public:
     kMask getTargetableExcludeMask() const { return m_targetableExcludeMask; }
     const ktArray<kMask>& getTargetPriorityList() const { return m_targetPriorityList; }
     float getTrackingRefreshTime() const { return m_trackingRefreshTime; }
+    const kToken& getReticuleLoopingAnimName() const { return m_reticuleLoopingAnim; }
+    const kToken& getReticuleReleaseLockOnAnimName() const { return m_reticuleReleaseLockOnAnim; }
+    const kToken& getReticuleLockOnAnimName() const { return m_reticuleLockOnAnim; }
+    const kToken& getReticuleLockOnLoopingAnimName() const { return m_reticuleLockOnLoopingAnim; }
 
 private:
+    // An arc in degrees, stored in radians with the cosine of its half.
+    static bool readArc(const kArchetypeRecord& record, const char* item, float& arc, float& cosine,
+                        kString& error);
+
     bool m_reticuleDisplayInViewport = false;
     float m_autoAimDistance = 0.0f;
     float m_pullBackDistance = 0.0f;
     float m_xyArc = 0.0f;
     float m_yzArc = 0.0f;
-    float m_xyCosine = 1.0f;
-    float m_yzCosine = 1.0f;
+    float m_xyCosine = 0.0f;
+    float m_yzCosine = 0.0f;
     kMask m_targetableMask = 0;
     kMask m_targetableExcludeMask = 0;
     ktArray<kMask> m_targetPriorityList;
     float m_trackingRefreshTime = 0.0f;
-    kToken m_reticuleLoopingAnimName;
-    kToken m_reticuleReleaseLockOnAnimName;
-    kToken m_reticuleLockOnAnimName;
-    kToken m_reticuleLockOnLoopingAnimName;
+    kToken m_reticuleLoopingAnim;
+    kToken m_reticuleReleaseLockOnAnim;
+    kToken m_reticuleLockOnAnim;
+    kToken m_reticuleLockOnLoopingAnim;
 };

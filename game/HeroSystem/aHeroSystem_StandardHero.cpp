@@ -10,7 +10,8 @@
 #include "game/HeroSystem/aHeroSystem_HeroPlayerController.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeapon.h"
-#include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponPickupInterface.h"
+#include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponData.h"
+#include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponOwner.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
 
 TESSAN_DEFINE_TYPEINFO(aStandardHero, aHeroBase)
@@ -152,7 +153,7 @@ bool aStandardHero::createDefaultRangedWeapon()
     }
     m_rangedWeapon = weapon;
     m_holdsDefaultWeapon = true;
-    weapon->setUnlimitedAmmo(m_cheatUnlimitedAmmo);
+    weapon->setCheatUnlimitedAmmo(m_cheatUnlimitedAmmo);
     return true;
 }
 
@@ -172,7 +173,7 @@ bool aStandardHero::createHerosRangedWeapon(const aRangedWeaponData& data, std::
         return false;
     }
     m_rangedWeapon = weapon;
-    weapon->setUnlimitedAmmo(m_cheatUnlimitedAmmo);
+    weapon->setCheatUnlimitedAmmo(m_cheatUnlimitedAmmo);
     return true;
 }
 
@@ -220,7 +221,7 @@ void aStandardHero::youPickedUpRangedWeapon(const aRangedWeaponData& data, std::
                                             const kGameObjectArchetype& archetype, const kToken& name)
 {
     if (m_rangedWeapon && !m_holdsDefaultWeapon &&
-        m_rangedWeapon->getData().getWeaponName() == data.getWeaponName() && m_rangedWeapon->hasAmmo())
+        m_rangedWeapon->getData()->getWeaponName() == data.getWeaponName() && m_rangedWeapon->hasAmmo())
     {
         m_rangedWeapon->addAmmo(ammo);
         return;
@@ -236,7 +237,7 @@ void aStandardHero::youPickedUpRangedWeapon(const aRangedWeaponData& data, std::
 
 bool aStandardHero::shouldYouAutomaticallyAquireRangedWeapon(const kToken& name)
 {
-    return !m_rangedWeapon || m_rangedWeapon->getData().getWeaponName() == name;
+    return !m_rangedWeapon || m_rangedWeapon->getData()->getWeaponName() == name;
 }
 
 void aStandardHero::rangedWeaponCoolDownStateModified()
@@ -271,14 +272,14 @@ void aStandardHero::getRangeWeaponData(std::int32_t& ammo, kToken& name) const
     if (!m_rangedWeapon)
         return;
     ammo = m_rangedWeapon->getCurrentAmmo();
-    name = m_rangedWeapon->getData().getWeaponName();
+    name = m_rangedWeapon->getData()->getWeaponName();
 }
 
 void aStandardHero::setCheatUnlimitedAmmo(bool on)
 {
     m_cheatUnlimitedAmmo = on;
     if (m_rangedWeapon)
-        m_rangedWeapon->setUnlimitedAmmo(on);
+        m_rangedWeapon->setCheatUnlimitedAmmo(on);
 }
 
 // ---------------------------------------------------------------- frame
@@ -470,19 +471,15 @@ void aStandardHero::onFriendlyFireOptionChange()
     m_noHitIds.clear();
     m_noHitIds.add(getID());
     const kiGameLevel* level = getGameLevel();
-    if (m_vulnerableToFriendlyFire || !level)
-        return;
-    for (std::int32_t i = 0; i < level->getActualPlayerObjectCount(); ++i)
+    for (std::int32_t i = 0; level && !m_vulnerableToFriendlyFire && i < level->getActualPlayerObjectCount();
+         ++i)
     {
         const kGameObject* player = level->getActualPlayerObject(i);
-        if (!player)
-            continue;
-        bool known = false;
-        for (std::int32_t id : m_noHitIds)
-            known = known || id == player->getID();
-        if (!known)
+        if (player && !m_noHitIds.exists(player->getID()))
             m_noHitIds.add(player->getID());
     }
+    // Whatever the shots must not hit, the aim must not pick either.
+    m_autoAim.getExcludedIds() = m_noHitIds;
 }
 
 void aStandardHero::doScribeMemento(aPlayerMemento& memento, bool save)
@@ -498,9 +495,9 @@ void aStandardHero::doScribeMemento(aPlayerMemento& memento, bool save)
         // The memento's fields are the play states' to copy around; the
         // archetype and data stay owned by the weapon's archetype.
         memento.m_rangeWeaponArchetype = const_cast<kGameObjectArchetype*>(w->getPickupArchetype());
-        memento.m_rangeWeaponData = const_cast<aRangedWeaponData*>(&w->getData());
+        memento.m_rangeWeaponData = const_cast<aRangedWeaponData*>(w->getData());
         memento.m_rangeWeaponAmmo = w->getCurrentAmmo();
-        memento.m_rangeWeaponHudName = w->getData().getWeaponName();
+        memento.m_rangeWeaponHudName = w->getData()->getWeaponName();
         memento.m_rangeWeaponName = w->getPickupName();
         return;
     }

@@ -6,9 +6,8 @@
 // ranged weapon, picks weapons up and drops them (a spent weapon goes 0.75 s
 // after its last shot and the default one returns), shoots single shots and
 // run-and-shoot automatic fire through the avatar's projectile firing, tells
-// the other players when it strafes and shows its melee power level.
-// Limitations: its gun and auto-aim are their least forms (no model, sound
-// or wall tilt; no target is ever chosen), so its shots are never aimed.
+// the other players when it strafes and shows its melee power level. Its
+// aim never picks what its shots must not hit.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

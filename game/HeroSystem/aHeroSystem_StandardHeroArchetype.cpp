@@ -56,7 +56,7 @@ bool aStandardHeroArchetype::initialise(const kArchetypeRecord& record, kGameObj
         }
         if (!m_defaultRangedWeaponData->initialise(record, level, err))
             return false;
-        for (const kToken& projectile : m_defaultRangedWeaponData->getProjectiles())
+        for (const kToken& projectile : m_defaultRangedWeaponData->getProjectileNames())
             addPrerequisite(projectile);
     }
     return aReadRecordItem(record, kToken("rangedWeaponPropBoneName"), m_rangedWeaponBoneName, err) &&

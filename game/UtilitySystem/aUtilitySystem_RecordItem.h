@@ -3,6 +3,8 @@
 // into a field, for components that read their type's items in a fixed
 // order and stop at the first one missing.
 #include "engine/Foundation/kFoundation_Token.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 
@@ -14,5 +16,20 @@ template <class T, class R> bool aReadRecordItem(const R& record, const kToken& 
     if (!error.isEmpty())
         return false;
     out = value;
+    return true;
+}
+
+// A list of type names read as the OR of their bits in the mask registry M
+// (kObjectMask, aDamageMask, ...); false as aReadRecordItem.
+template <class M, class R>
+bool aReadRecordMask(const R& record, const kToken& item, kMask& out, kString& error)
+{
+    ktArray<kToken> names;
+    if (!aReadRecordItem(record, item, names, error))
+        return false;
+    kMask mask = 0;
+    for (const kToken& name : names)
+        mask |= ktTokenMask<M>::getMaskFromToken(name);
+    out = mask;
     return true;
 }

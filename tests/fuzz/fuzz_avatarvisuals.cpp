@@ -12,14 +12,13 @@
 #include "engine/Math/kMath_Vector.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponentFoundation.h"
+#include "tests/fuzz/fuzz_Lines.h"
 
 namespace
 {
-void line(const char* begin, const char* end)
+void line(const kString& text)
 {
     using aFoundation = aVisualsComponentFoundation;
-    kString text;
-    text.set(begin, static_cast<std::int32_t>(end - begin));
     kToken name, bone;
     if (aFoundation::parseAttachment(text, name, bone) && (name.isEmpty() || bone.isEmpty()))
         std::abort();
@@ -41,17 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 4096)
         return 0;
-    const char* input = reinterpret_cast<const char*>(data);
-    const char* end = input + size;
-    for (const char* begin = input; begin < end;)
-    {
-        const char* stop =
-            static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
-        if (!stop)
-            stop = end;
-        line(begin, stop);
-        begin = stop + 1;
-    }
+    fuzzLines(data, size, line);
 
     ktArray<kVectorF3> pool;
     for (int i = 0; i < 4; ++i)

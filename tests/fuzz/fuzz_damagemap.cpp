@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/fuzz/fuzz_TokenLines.h"
+#include "tests/fuzz/fuzz_Lines.h"
 #include "game/DamageSystem/aDamageSystem_PrioritizedDamageMaskToStringMapper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

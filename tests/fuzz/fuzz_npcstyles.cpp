@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > (1u << 12))
         return 0;
-    const ktArray<kToken> styles = fuzzLines(data, size);
+    const ktArray<kToken> styles = fuzzTokenLines(data, size);
     ktArrayMap<kString, std::int32_t> out;
     kString error;
     const bool parsed = aNPCArchetype::parseAnimationStyles(styles, out, error);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > (1u << 12))
         return 0;
-    const ktArray<kToken> texts = fuzzLines(data, size);
+    const ktArray<kToken> texts = fuzzTokenLines(data, size);
     aBigEnemyArchetype::tVulnerableParts parts;
     kString error;
     const bool parsed = aBigEnemyArchetype::parseVulnerableParts(texts, parts, error);

@@ -33,9 +33,11 @@ struct tPlainListener : kABCCollisionListener
 struct tFlatCollision
 {
     // The world takes the component, the elements and the instances over.
-    explicit tFlatCollision(kWorld& world_) : world(world_)
+    // A world its owner has already initialised keeps its views.
+    explicit tFlatCollision(kWorld& world_, bool initialiseWorld = true) : world(world_)
     {
-        world.initialise();
+        if (initialiseWorld)
+            world.initialise();
         component = new kCollisionComponent(world);
         world.addWorldComponent(component);
         floor = &box(kVectorF3(0.0f, 0.0f, -1.0f), kVectorF3(1000.0f, 1000.0f, 1.0f), mask("Floor"));

@@ -2,8 +2,8 @@
 // What the visuals tests share: the object-model test level (objects made
 // from DDF files, attachments, a manager to count them), an archive on the
 // in-memory disc with an actor ("HERO.XML": the three-bone arm model, a
-// mesh, a looping idle, a walk, a run and a one-shot "once") and a
-// blob-shadow prop ("SHADOW.XML"), a world with animation and visual
+// mesh, a looping idle, a walk, a run and a one-shot "once"), a
+// blob-shadow prop ("SHADOW.XML"), a held gun with a muzzle ("GUN.XML"), a world with animation and visual
 // components drawing through a recording renderer, a level that hands out
 // that world, and a running state engine whose events and variables the
 // tests read back.
@@ -46,6 +46,27 @@ inline Bytes clip(float seconds, bool move)
              : animtest::positionClip({255, 255, 255}, {});
     c.duration = seconds;
     return animtest::clipFile(c);
+}
+
+// A gun model: its root and a muzzle one unit ahead (-Y); the other gun has
+// no muzzle.
+inline animformat::Model gunModel(bool muzzle)
+{
+    animformat::Model m;
+    m.bones = {{"root", animformat::IDENTITY, 255, 0}};
+    if (muzzle)
+        m.bones.push_back({"ProjNode", {0, -1, 0, 1, 0, 0, 0, 1}, 0, 0});
+    m.skinned = {{animformat::IDENTITY, {0}}};
+    return m;
+}
+
+inline const char* gunTemplate(const char* model)
+{
+    static std::string text;
+    text = std::string("<ActorTemplate><Model File=\"") + model +
+           "\"/><Mesh File=\"A.NIF\"/><Animations><Animation Name=\"BeingHeld\" File=\"IDLE.TAF\"/>"
+           "<Animation Name=\"Shoot\" File=\"ONCE.TAF\"/></Animations></ActorTemplate>";
+    return text.c_str();
 }
 
 inline const char* heroTemplate()
@@ -112,7 +133,9 @@ protected:
             disctest::file("HERO.XML", assettest_text(heroTemplate())),
             disctest::file("SHADOW.XML", assettest_text(R"(<ActorTemplate><Model File="A.TMF"/><Animations>
 <Animation Name="Default" File="IDLE.TAF"/></Animations></ActorTemplate>)")),
+            disctest::file("GUN.XML", assettest_text(gunTemplate("GUN.TMF"))),
             disctest::file("A.TMF", animformat::model(animtest::armModel())),
+            disctest::file("GUN.TMF", animformat::model(gunModel(true))),
             disctest::file("A.NIF", Bytes(mesh.begin(), mesh.end())),
             disctest::file("IDLE.TAF", clip(1.0f, false)),
             disctest::file("W.TAF", clip(2.0f, true)),

@@ -15,6 +15,7 @@
 #include "game/HeroSystem/aHeroSystem_Archetypes.h"
 #include "game/HeroSystem/aHeroSystem_HeroPlayerController.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeapon.h"
+#include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponData.h"
 #include "support/kTestSupport_SeededRand.h"
 
 namespace herotest
@@ -93,7 +94,12 @@ inline std::string gunItems(const char* weaponName = "Blaster", float coolDown =
            ";\nfloat kickBackDurationFactor = 0.5;\nfloat kickBackSpeedScale = 2.0;\nbool isRapidFire = "
            "true;\n"
            "bool runAndFire = true;\nfloat length = 2.0;\nstring weaponName = \"" +
-           weaponName + "\";\n";
+           weaponName +
+           "\";\nstring defaultMesh = \"GUN.XML\";\nstring[] overrideMeshes = {};\n"
+           "string soundCueNameFire = \"\";\nstring soundCueNameFireNoAmmo = \"\";\n"
+           "string soundCueNameIdleLoop = \"\";\nstring soundCueNameRapidFireLoop = \"\";\n"
+           "string soundCueNameRapidFireStart = \"\";\nstring soundCueNameRapidFireStop = \"\";\n"
+           "float rapidFireLoopFadeTime = 0.0;\n";
 }
 
 // A level that records its level events, may have an inventory and keeps

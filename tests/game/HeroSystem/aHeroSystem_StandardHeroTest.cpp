@@ -29,9 +29,14 @@ protected:
     void pickUp(const aRangedWeaponData& data, std::int32_t ammo)
     {
         standard->youPickedUpRangedWeapon(data, ammo, *pickupType, kToken("BlasterPickup"));
+        // The gun fires from its model's muzzle, so its model must have loaded.
+        if (aRangedWeapon* gun = standard->getRangedWeapon(); gun && gun->getModel())
+        {
+            ASSERT_TRUE(activate(*gun->getModel()));
+        }
     }
     const aRangedWeapon& gun() const { return *standard->getRangedWeapon(); }
-    const char* gunName() const { return gun().getData().getWeaponName().str(); }
+    const char* gunName() const { return gun().getData()->getWeaponName().str(); }
     void frame(float seconds = 1.0f / 60.0f) { standard->tick(seconds); }
 
     aStandardHero* standard = nullptr;
@@ -190,7 +195,7 @@ TEST_F(StandardHero, DrawingTogglingAndStrafingNews)
     makeStandard();
     EXPECT_TRUE(sendHero("se_toggleWeaponDrawnStatus", args(kToken("RANGED_WEAPON"))));
     EXPECT_TRUE(gun().isVisible());
-    EXPECT_TRUE(standard->getAutoAim().isRefreshingAutomatically());
+    EXPECT_TRUE(standard->getAutoAim().isAutomaticRefresh());
     sendHero("se_toggleWeaponDrawnStatus", args(kToken("RANGED_WEAPON")));
     EXPECT_FALSE(gun().isVisible());
     sendHero("se_setWeaponDrawnStatus", args(kToken("MELEE_WEAPON"), true));
@@ -234,8 +239,11 @@ TEST_F(StandardHero, ItsProjectilesSpareItselfAndOtherPlayersWithoutFriendlyFire
     heroLevel.registerPlayerObject(*other);
     standard->setVulnerableToFriendlyFire(false);
     EXPECT_EQ(standard->getNoHitIds().getCount(), 2);
+    // Its aim never picks what its shots spare.
+    EXPECT_TRUE(standard->getAutoAim().getExcludedIds() == standard->getNoHitIds());
     standard->setVulnerableToFriendlyFire(true);
     EXPECT_EQ(standard->getNoHitIds().getCount(), 1);
+    EXPECT_TRUE(standard->getAutoAim().getExcludedIds() == standard->getNoHitIds());
     heroLevel.deregisterPlayerObject(*other);
 }
 

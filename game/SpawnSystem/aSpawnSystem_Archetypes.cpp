@@ -1,6 +1,12 @@
 #include "game/SpawnSystem/aSpawnSystem_Archetypes.h"
 
+#include "engine/AnimationSystem/kAnimationSystem_Element.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
+#include "game/SpawnSystem/aSpawnSystem_Factory.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
+#include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
 #include "game/SpawnSystem/aSpawnSystem_SpawnPoint.h"
 
 TESSAN_DEFINE_TYPEINFO(aSpawnPointArchetype, kGameObjectArchetype)
@@ -37,4 +43,49 @@ kGameObject* aSpawnPointArchetype::instantiateGameObject(const kGameObjectRecord
     return nullptr;
 }
 
-QUORV_DEFINE_LEAST_ARCHETYPE(aFactoryArchetype, kGameObjectArchetype)
+TESSAN_DEFINE_TYPEINFO(aFactoryArchetype, kGameObjectArchetype)
+TESSAN_DEFINE_FACTORY(aFactoryArchetype, kGameObjectArchetype)
+
+bool aFactoryArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                   kiGameLevel& level, kString& err)
+{
+    if (!kGameObjectArchetype::initialise(record, manager, level, err))
+        return false;
+    kElement* element = nullptr;
+    if (!aReadRecordItem(record, kToken("propElement"), element, err))
+        return false;
+    m_propElement = tessan_cast<kPropElement>(element);
+    if (!m_propElement)
+    {
+        kToken file;
+        if (!aReadRecordItem(record, kToken("propXMLFile"), file, err))
+            return false;
+        kAnimationComponent* animations = aAnimationComponentOfWorld(level.getWorld());
+        if (file.length() > 0 && animations)
+            m_propElement = animations->loadPropElement(kTokenPath(file), kToken("Default"));
+    }
+    kVectorF3 extends;
+    if (!aReadRecordItem(record, kToken("extends"), extends, err))
+        return false;
+    if (extends.length() == 0.0f)
+        return true;
+    kCollisionComponent* collision = aCollisionComponentOfWorld(level.getWorld());
+    m_collisionElement = collision ? collision->loadCollisionBox(extends, getObjectMask(), 0) : nullptr;
+    if (!m_collisionElement)
+    {
+        err = "Failed to create a Collision Element.";
+        return false;
+    }
+    return true;
+}
+
+kGameObject* aFactoryArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
+{
+    aFactory* factory = new (getHeap()) aFactory();
+    if (!factory)
+        return nullptr;
+    if (factory->initialise(record, *this, err))
+        return factory;
+    delete factory;
+    return nullptr;
+}

@@ -2,11 +2,10 @@
 // The archetype classes of this system that levels name: aSpawnPointArchetype
 // and aFactoryArchetype, each registered by class name in the archetype
 // factories.
-// Limitations: aFactoryArchetype only has its registration and type record;
-// it reads no data and creates no objects yet.
 #include <cstdint>
 
 #include "engine/Math/kMath_Vector.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
 
 class aSpawnPointArchetype : public kGameObjectArchetype
@@ -35,4 +34,28 @@ private:
 };
 void registerFactory_aSpawnPointArchetype();
 
-QUORV_LEAST_ARCHETYPE(aFactoryArchetype, kGameObjectArchetype);
+class kCollisionElement;
+class kPropElement;
+
+// The factory's model and, when its "extends" is not zero, a collision box
+// of that half-size whose classes are the archetype's object mask and which
+// itself collides with nothing.
+class aFactoryArchetype : public kGameObjectArchetype
+{
+public:
+    static const kTypeInfo s_typeinfo;
+    const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
+    TESSAN_DECLARE_FACTORY()
+
+    bool initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
+                    kString& err) override;
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
+
+    kPropElement* getPropElement() const { return m_propElement; }
+    kCollisionElement* getCollisionElement() const { return m_collisionElement; }
+
+private:
+    kPropElement* m_propElement = nullptr;
+    kCollisionElement* m_collisionElement = nullptr;
+};
+void registerFactory_aFactoryArchetype();

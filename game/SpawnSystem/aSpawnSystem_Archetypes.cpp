@@ -2,11 +2,14 @@
 
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/SoundSystem/kSoundSystem.h"
+#include "engine/SoundSystem/kSoundSystem_Component.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/SpawnSystem/aSpawnSystem_Factory.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
+#include "game/SpawnSystem/aSpawnSystem_SoundEmitter.h"
 #include "game/SpawnSystem/aSpawnSystem_SpawnPoint.h"
 
 TESSAN_DEFINE_TYPEINFO(aSpawnPointArchetype, kGameObjectArchetype)
@@ -87,5 +90,43 @@ kGameObject* aFactoryArchetype::instantiateGameObject(const kGameObjectRecord& r
     if (factory->initialise(record, *this, err))
         return factory;
     delete factory;
+    return nullptr;
+}
+
+TESSAN_DEFINE_TYPEINFO(aSoundEmitterArchetype, kGameObjectArchetype)
+TESSAN_DEFINE_FACTORY(aSoundEmitterArchetype, kGameObjectArchetype)
+
+bool aSoundEmitterArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                        kiGameLevel& level, kString& err)
+{
+    if (!kGameObjectArchetype::initialise(record, manager, level, err))
+        return false;
+    kWorld* world = level.getWorld();
+    kSoundSystem* sound = kSoundSystem::get();
+    m_soundComponent = world && sound ? world->getWorldComponentAs<kSoundComponent>(*sound) : nullptr;
+    if (!m_soundComponent)
+    {
+        err = "Sound component doesn't exist in the world.";
+        return false;
+    }
+    m_soundElement = m_soundComponent->loadSoundElement(1.0f);
+    if (!m_soundElement)
+    {
+        err = "Sound Element creation failed.";
+        return false;
+    }
+    return aReadRecordItem(record, kToken("soundEffectName"), m_soundEffectName, err) &&
+           aReadRecordItem(record, kToken("loops"), m_loops, err) &&
+           aReadRecordItem(record, kToken("loopInterval"), m_loopInterval, err);
+}
+
+kGameObject* aSoundEmitterArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
+{
+    aSoundEmitter* emitter = new (getHeap()) aSoundEmitter();
+    if (!emitter)
+        return nullptr;
+    if (emitter->initialise(record, *this, err))
+        return emitter;
+    delete emitter;
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The archetype classes of this system that levels name: aSpawnPointArchetype
-// and aFactoryArchetype, each registered by class name in the archetype
-// factories.
+// The archetype classes of this system that levels name:
+// aSpawnPointArchetype, aFactoryArchetype and aSoundEmitterArchetype, each
+// registered by class name in the archetype factories.
 #include <cstdint>
 
 #include "engine/Math/kMath_Vector.h"
@@ -59,3 +59,32 @@ private:
     kCollisionElement* m_collisionElement = nullptr;
 };
 void registerFactory_aFactoryArchetype();
+
+class kSoundComponent;
+class kSoundElement;
+
+// The cue and its repetition, and the sound element of the level's world
+// that every emitter of the kind places an instance of.
+class aSoundEmitterArchetype : public kGameObjectArchetype
+{
+public:
+    static const kTypeInfo s_typeinfo;
+    const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
+    TESSAN_DECLARE_FACTORY()
+
+    bool initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
+                    kString& err) override;
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
+
+    kSoundElement* getSoundElement() const { return m_soundElement; }
+    bool loops() const { return m_loops; }
+    float getLoopInterval() const { return m_loopInterval; }
+
+private:
+    kToken m_soundEffectName;
+    bool m_loops = false;
+    float m_loopInterval = 0.0f;
+    kSoundElement* m_soundElement = nullptr;
+    kSoundComponent* m_soundComponent = nullptr;
+};
+void registerFactory_aSoundEmitterArchetype();

@@ -1,9 +1,20 @@
 #pragma once
-// The archetype classes of this system that levels name: aCheckpointArchetype, aCheckpointZoneArchetype.
-// Each is registered by class name in the archetype factories.
-// Limitations: only the registration and type record exist; the
-// archetypes read no data and create no objects yet.
+// The archetype classes of this system that levels name: aCheckpointArchetype
+// and aCheckpointZoneArchetype, each registered by class name in the
+// archetype factories. A checkpoint's kind has no data of its own.
+// Limitations: aCheckpointZoneArchetype only has its registration and type
+// record; it reads no data and creates no objects yet.
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
 
-QUORV_LEAST_ARCHETYPE(aCheckpointArchetype, kGameObjectArchetype);
+class aCheckpointArchetype : public kGameObjectArchetype
+{
+public:
+    static const kTypeInfo s_typeinfo;
+    const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
+    TESSAN_DECLARE_FACTORY()
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
+};
+void registerFactory_aCheckpointArchetype();
+
 QUORV_LEAST_ARCHETYPE(aCheckpointZoneArchetype, aCheckpointArchetype);

@@ -3,8 +3,6 @@
 // creates them; a removed checkpoint leaves the others their numbers.
 // aCheckpoint: a placed point where players start and come back to life,
 // with the world positions they are placed at and the way they face.
-// Limitations: the checkpoint zone (a checkpoint reached by touching its
-// box) is not built yet; its archetype creates no objects.
 #include <cstdint>
 
 #include "engine/Math/kMath_Vector.h"

@@ -1,6 +1,12 @@
 #include "game/CheckpointSystem/aCheckpointSystem_Archetypes.h"
 
+#include "engine/AnimationSystem/kAnimationSystem_Element.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "game/CheckpointSystem/aCheckpointSystem_Zone.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
+#include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
 
 TESSAN_DEFINE_TYPEINFO(aCheckpointArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_FACTORY(aCheckpointArchetype, kGameObjectArchetype)
@@ -16,4 +22,42 @@ kGameObject* aCheckpointArchetype::instantiateGameObject(const kGameObjectRecord
     return nullptr;
 }
 
-QUORV_DEFINE_LEAST_ARCHETYPE(aCheckpointZoneArchetype, aCheckpointArchetype)
+TESSAN_DEFINE_TYPEINFO(aCheckpointZoneArchetype, aCheckpointArchetype)
+TESSAN_DEFINE_FACTORY(aCheckpointZoneArchetype, aCheckpointArchetype)
+
+bool aCheckpointZoneArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                          kiGameLevel& level, kString& err)
+{
+    if (!aCheckpointArchetype::initialise(record, manager, level, err))
+        return false;
+    kElement* element = nullptr;
+    if (!aReadRecordItem(record, kToken("propElement"), element, err))
+        return false;
+    m_markerElement = tessan_cast<kPropElement>(element);
+    if (!m_markerElement)
+    {
+        kToken file;
+        if (!aReadRecordItem(record, kToken("propMeshName"), file, err))
+            return false;
+        kAnimationComponent* animations = aAnimationComponentOfWorld(level.getWorld());
+        if (file.length() > 0 && animations)
+            m_markerElement = animations->loadPropElement(kTokenPath(file), kToken("Default"));
+    }
+    if (!m_markerElement)
+    {
+        err = "Failed to create the Prop Element.";
+        return false;
+    }
+    return aReadRecordItem(record, kToken("soundCueNameCheckpointReached"), m_reachedCue, err);
+}
+
+kGameObject* aCheckpointZoneArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
+{
+    aCheckpointZone* zone = new (getHeap()) aCheckpointZone();
+    if (!zone)
+        return nullptr;
+    if (zone->initialise(record, *this, err))
+        return zone;
+    delete zone;
+    return nullptr;
+}

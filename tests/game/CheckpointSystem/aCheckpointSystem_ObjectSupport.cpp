@@ -1,2 +1,0 @@
-// The object-model test level, shared with the object tests.
-#include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.cpp"

@@ -5,21 +5,14 @@
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
 #include "game/CheckpointSystem/aCheckpointSystem_Zone.h"
-#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
-#include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aCheckpointArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_FACTORY(aCheckpointArchetype, kGameObjectArchetype)
 
 kGameObject* aCheckpointArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    aCheckpoint* checkpoint = new (getHeap()) aCheckpoint();
-    if (!checkpoint)
-        return nullptr;
-    if (checkpoint->initialise(record, *this, err))
-        return checkpoint;
-    delete checkpoint;
-    return nullptr;
+    return aInstantiateObject<aCheckpoint>(*this, record, err);
 }
 
 TESSAN_DEFINE_TYPEINFO(aCheckpointZoneArchetype, aCheckpointArchetype)
@@ -30,19 +23,9 @@ bool aCheckpointZoneArchetype::initialise(const kArchetypeRecord& record, kGameO
 {
     if (!aCheckpointArchetype::initialise(record, manager, level, err))
         return false;
-    kElement* element = nullptr;
-    if (!aReadRecordItem(record, kToken("propElement"), element, err))
+    if (!aReadPropElementItems(record, kToken("propElement"), kToken("propMeshName"), level, m_markerElement,
+                               err))
         return false;
-    m_markerElement = tessan_cast<kPropElement>(element);
-    if (!m_markerElement)
-    {
-        kToken file;
-        if (!aReadRecordItem(record, kToken("propMeshName"), file, err))
-            return false;
-        kAnimationComponent* animations = aAnimationComponentOfWorld(level.getWorld());
-        if (file.length() > 0 && animations)
-            m_markerElement = animations->loadPropElement(kTokenPath(file), kToken("Default"));
-    }
     if (!m_markerElement)
     {
         err = "Failed to create the Prop Element.";
@@ -53,11 +36,5 @@ bool aCheckpointZoneArchetype::initialise(const kArchetypeRecord& record, kGameO
 
 kGameObject* aCheckpointZoneArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    aCheckpointZone* zone = new (getHeap()) aCheckpointZone();
-    if (!zone)
-        return nullptr;
-    if (zone->initialise(record, *this, err))
-        return zone;
-    delete zone;
-    return nullptr;
+    return aInstantiateObject<aCheckpointZone>(*this, record, err);
 }

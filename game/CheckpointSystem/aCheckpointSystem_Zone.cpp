@@ -10,8 +10,7 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/CheckpointSystem/aCheckpointSystem_Archetypes.h"
-#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
-#include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aCheckpointZone, aCheckpoint)
 
@@ -43,6 +42,11 @@ bool aCheckpointZone::initialise(const kGameObjectRecord& record, const aCheckpo
     if (!aReadRecordItem(record, kToken("bounds"), bounds, err) ||
         !aReadRecordItem(record, kToken("collidesWithMask"), collidesWith, err))
         return false;
+    if (!aIsUsableHalfSize(bounds))
+    {
+        err = "Unusable value of item: bounds";
+        return false;
+    }
     kMask collidesWithMask = 0;
     for (const kToken& name : collidesWith)
         collidesWithMask |= ktTokenMask<kObjectMask>::getMaskFromToken(name);
@@ -81,6 +85,11 @@ bool aCheckpointZone::initialise(const kGameObjectRecord& record, const aCheckpo
         kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10, false);
     if (!aReadRecordItem(record, kToken("safeBounds"), m_safeBounds, err))
         return false;
+    if (!aIsUsableHalfSize(m_safeBounds))
+    {
+        err = "Unusable value of item: safeBounds";
+        return false;
+    }
     if (m_safeBounds.length() < bounds.length())
         m_safeBounds = bounds;
     m_safeBounds = m_safeBounds * getTransform().scale;

@@ -7,8 +7,7 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/SpawnSystem/aSpawnSystem_Factory.h"
-#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
-#include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 #include "game/SpawnSystem/aSpawnSystem_SoundEmitter.h"
 #include "game/SpawnSystem/aSpawnSystem_SpawnPoint.h"
 
@@ -37,13 +36,7 @@ bool aSpawnPointArchetype::initialise(const kArchetypeRecord& record, kGameObjec
 
 kGameObject* aSpawnPointArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    aSpawnPoint* point = new (getHeap()) aSpawnPoint();
-    if (!point)
-        return nullptr;
-    if (point->initialise(record, *this, err))
-        return point;
-    delete point;
-    return nullptr;
+    return aInstantiateObject<aSpawnPoint>(*this, record, err);
 }
 
 TESSAN_DEFINE_TYPEINFO(aFactoryArchetype, kGameObjectArchetype)
@@ -54,22 +47,17 @@ bool aFactoryArchetype::initialise(const kArchetypeRecord& record, kGameObjectMa
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err))
         return false;
-    kElement* element = nullptr;
-    if (!aReadRecordItem(record, kToken("propElement"), element, err))
+    if (!aReadPropElementItems(record, kToken("propElement"), kToken("propXMLFile"), level, m_propElement,
+                               err))
         return false;
-    m_propElement = tessan_cast<kPropElement>(element);
-    if (!m_propElement)
-    {
-        kToken file;
-        if (!aReadRecordItem(record, kToken("propXMLFile"), file, err))
-            return false;
-        kAnimationComponent* animations = aAnimationComponentOfWorld(level.getWorld());
-        if (file.length() > 0 && animations)
-            m_propElement = animations->loadPropElement(kTokenPath(file), kToken("Default"));
-    }
     kVectorF3 extends;
     if (!aReadRecordItem(record, kToken("extends"), extends, err))
         return false;
+    if (!aIsUsableHalfSize(extends))
+    {
+        err = "Unusable value of item: extends";
+        return false;
+    }
     if (extends.length() == 0.0f)
         return true;
     kCollisionComponent* collision = aCollisionComponentOfWorld(level.getWorld());
@@ -84,13 +72,7 @@ bool aFactoryArchetype::initialise(const kArchetypeRecord& record, kGameObjectMa
 
 kGameObject* aFactoryArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    aFactory* factory = new (getHeap()) aFactory();
-    if (!factory)
-        return nullptr;
-    if (factory->initialise(record, *this, err))
-        return factory;
-    delete factory;
-    return nullptr;
+    return aInstantiateObject<aFactory>(*this, record, err);
 }
 
 TESSAN_DEFINE_TYPEINFO(aSoundEmitterArchetype, kGameObjectArchetype)
@@ -122,11 +104,5 @@ bool aSoundEmitterArchetype::initialise(const kArchetypeRecord& record, kGameObj
 
 kGameObject* aSoundEmitterArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    aSoundEmitter* emitter = new (getHeap()) aSoundEmitter();
-    if (!emitter)
-        return nullptr;
-    if (emitter->initialise(record, *this, err))
-        return emitter;
-    delete emitter;
-    return nullptr;
+    return aInstantiateObject<aSoundEmitter>(*this, record, err);
 }

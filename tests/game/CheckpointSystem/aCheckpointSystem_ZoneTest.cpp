@@ -17,14 +17,13 @@ namespace
 {
 using namespace proptest;
 
-std::string zoneItems(const char* mesh)
+std::string zoneItems(const char* mesh, const char* bounds = "(4, 2, 3)")
 {
     return std::string(
                "vector[] playerSpawnPositions = {(0, 0, 1)};\nvector playerFaceDirection = (0, 0, 1);\n"
                "element propElement = null;\nstring propMeshName = \"") +
-           mesh +
-           "\";\nstring soundCueNameCheckpointReached = \"REACHED\";\nvector bounds = (4, 2, 3);\n"
-           "string[] collidesWithMask = {\"Player\"};\nvector elementOffset = (0, 0, 1);\n"
+           mesh + "\";\nstring soundCueNameCheckpointReached = \"REACHED\";\nvector bounds = " + bounds +
+           ";\nstring[] collidesWithMask = {\"Player\"};\nvector elementOffset = (0, 0, 1);\n"
            "vector safeBounds = (1, 1, 1);\n";
 }
 
@@ -38,6 +37,8 @@ protected:
         setDDFs(
             {{"Zone",
               objtest::ddfText("aCheckpointZone", zoneItems("SHADOW.XML").c_str(), "", "\"Checkpoint\"")},
+             {"Inside-out", objtest::ddfText("aCheckpointZone", zoneItems("SHADOW.XML", "(4, -2, 3)").c_str(),
+                                             "", "\"Checkpoint\"")},
              {"Unmarked", objtest::ddfText("aCheckpointZone", zoneItems("").c_str(), "", "\"Checkpoint\"")},
              {"Player", objtest::ddfText("tPropPlayer", "", "", "\"Player\"")}});
         addRecord("Zone", "Z", 1, kVectorF3(0, 0, 0));
@@ -92,9 +93,11 @@ TEST_F(ZoneTest, TheMarkerFadesForAFractionOfTheBoundsLength)
     EXPECT_FALSE(zone("Z").isFading());
 }
 
-TEST_F(ZoneTest, AKindWithoutAMarkerFails)
+TEST_F(ZoneTest, AKindWithoutAMarkerOrWithAnInsideOutBoxFails)
 {
     EXPECT_EQ(manager.loadArchetype(kToken("Unmarked")), nullptr);
     EXPECT_STREQ(manager.getLoadArchetypeError().c_str(), "Failed to create the Prop Element.");
+    ASSERT_NE(manager.loadArchetype(kToken("Inside-out")), nullptr);
+    EXPECT_EQ(manager.createGameObject(kToken("Inside-out"), kTransform()), nullptr);
 }
 } // namespace

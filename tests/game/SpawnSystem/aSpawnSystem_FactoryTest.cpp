@@ -32,6 +32,7 @@ protected:
         setDDFs({{"Thing", objtest::ddfText("kTestThing")},
                  {"Factory", objtest::ddfText("aFactory", factoryItems().c_str(), "\"Thing\"")},
                  {"Boxed", objtest::ddfText("aFactory", factoryItems("(1, 0, 0)").c_str())},
+                 {"Inside-out", objtest::ddfText("aFactory", factoryItems("(-1, 0, 0)").c_str())},
                  {"NoExtends", objtest::ddfText("aFactory", "element propElement = null;\n"
                                                             "string propXMLFile = \"\";\n")}});
         addRecord("Factory", "F", 10, kVectorF3(10, 0, 0));
@@ -93,6 +94,7 @@ TEST_F(FactoryTest, OnlyANonZeroExtendsAsksForACollisionBox)
         const char* ddf;
         const char* error;
     } cases[] = {{"Boxed", "Failed to create a Collision Element."},
+                 {"Inside-out", "Unusable value of item: extends"},
                  {"NoExtends", "Could not get item: extends"}};
     for (const auto& c : cases)
     {

@@ -1,28 +1,68 @@
 #include "game/CheckpointSystem/aCheckpointSystem.h"
 
-const kVectorF3 aCheckpoint::s_origin;
+#include "engine/Math/kMath_Transform.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "game/CheckpointSystem/aCheckpointSystem_Archetypes.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
-const kVectorF3& aCheckpoint::getSpawnPosition(std::int32_t player) const
+TESSAN_DEFINE_TYPEINFO(aCheckpoint, kGameObject)
+
+const kToken aCheckpointSystem::OBJECT_TYPE_CHECKPOINT("Checkpoint");
+
+bool aCheckpoint::initialise(const kGameObjectRecord& record, const aCheckpointArchetype& archetype,
+                             kString& err)
 {
+    if (!kGameObject::initialise(record, archetype, err))
+        return false;
+    ktArray<kVectorF3> spawns;
+    kVectorF3 face;
+    if (!aReadRecordItem(record, kToken("playerSpawnPositions"), spawns, err) ||
+        !aReadRecordItem(record, kToken("playerFaceDirection"), face, err))
+        return false;
+    for (const kVectorF3& spawn : spawns)
+        m_spawns.add(spawn * getTransform());
+    m_face = getTransform().rotation.rotate(face);
+    m_face.normalize();
+    return true;
+}
+
+kVectorF3 aCheckpoint::getSpawnPosition(std::int32_t player) const
+{
+    // The play states use the answer as a place without checking it, so
+    // every number gets one.
     if (m_spawns.isEmpty())
-        return s_origin;
-    const std::int32_t n = m_spawns.getCount();
-    return m_spawns[((player % n) + n) % n];
+        return getPosition();
+    if (player < 0)
+        return m_spawns[0];
+    return player < m_spawns.getCount() ? m_spawns[player] : m_spawns[m_spawns.getCount() - 1];
 }
 
-aCheckpointSystem::~aCheckpointSystem()
+void aCheckpointSystem::addCheckpoint(aCheckpoint* checkpoint)
 {
-    clear();
+    checkpoint->setNumber(m_checkpoints.getCount());
+    m_checkpoints.add(checkpoint);
 }
 
-void aCheckpointSystem::clear()
+aCheckpoint* aCheckpointSystem::getCheckpoint(std::int32_t index) const
 {
-    for (aCheckpoint* checkpoint : m_checkpoints)
-        delete checkpoint;
-    m_checkpoints.clear();
+    return index >= 0 && index < m_checkpoints.getCount() ? m_checkpoints[index] : nullptr;
 }
 
-aCheckpoint* aCheckpointSystem::getCheckpoint(std::int32_t number) const
+void aCheckpointSystem::onGameObjectCreate(kGameObject& object)
 {
-    return number >= 0 && number < m_checkpoints.getCount() ? m_checkpoints[number] : nullptr;
+    aCheckpoint* checkpoint = tessan_cast<aCheckpoint>(&object);
+    if (checkpoint && object.isObjectType(OBJECT_TYPE_CHECKPOINT))
+        addCheckpoint(checkpoint);
+}
+
+void aCheckpointSystem::onGameObjectDestroy(kGameObject& object)
+{
+    aCheckpoint* checkpoint = tessan_cast<aCheckpoint>(&object);
+    if (checkpoint && object.isObjectType(OBJECT_TYPE_CHECKPOINT))
+        m_checkpoints.del(checkpoint);
+}
+
+ktTokenMask<kObjectMask> aCheckpointSystem::getObjectsOfInterest() const
+{
+    return ktTokenMask<kObjectMask>(ktTokenMask<kObjectMask>::getMaskFromToken(OBJECT_TYPE_CHECKPOINT));
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "aPlayStates_PlayStateSupport.h"
@@ -24,8 +25,12 @@ TEST(DeathmatchSpawnPoints, EveryPointIsHandedOutOnceBeforeAnyAgain)
     EXPECT_EQ(noPoints.findSpawnPoint(), nullptr);
 
     aCheckpointSystem system;
+    std::vector<std::unique_ptr<aCheckpoint>> made;
     for (int i = 0; i < 3; ++i)
-        system.addCheckpoint(new aCheckpoint(i, kVectorF3(1, 0, 0)));
+    {
+        made.emplace_back(new aCheckpoint(i, kVectorF3(1, 0, 0)));
+        system.addCheckpoint(made.back().get());
+    }
     aDeathmatchCheckpointManager points;
     points.initialise(system);
     for (int cycle = 0; cycle < 4; ++cycle)
@@ -117,7 +122,7 @@ protected:
         if (!battle->initialise(levelData, playOptions, engine, acts))
             return nullptr;
         for (int i = 0; i < 3; ++i)
-            state->getWorkingData()->m_checkpointSystem.addCheckpoint(new aCheckpoint(i, kVectorF3(1, 0, 0)));
+            state->getWorkingData()->m_checkpointSystem.addCheckpoint(handMadeCheckpoint(i, kVectorF3(1, 0, 0)));
         playtest::g_playerLevel = &level();
         return battle;
     }

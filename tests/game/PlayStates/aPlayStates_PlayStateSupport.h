@@ -21,6 +21,7 @@
 #include "engine/LightSystem/kLightSystem_Registry.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/VideoSystem/kVideoSystem.h"
+#include "game/CheckpointSystem/aCheckpointSystem.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/GameEngine/aGameEngine.h"
@@ -213,5 +214,12 @@ protected:
     // Set once the state is pushed: the engine deletes it.
     bool engineOwnsState = false;
     std::vector<kCamera*> cameras;
+    // Checkpoints made by hand: the checkpoint system only lists them.
+    std::vector<std::unique_ptr<aCheckpoint>> handMadeCheckpoints;
+    aCheckpoint* handMadeCheckpoint(std::int32_t number, const kVectorF3& face)
+    {
+        handMadeCheckpoints.emplace_back(new aCheckpoint(number, face));
+        return handMadeCheckpoints.back().get();
+    }
 };
 } // namespace playstatetest

@@ -42,7 +42,7 @@ protected:
             return nullptr;
         for (int i = 0; i < 5; ++i)
         {
-            auto* point = new aCheckpoint(i, kVectorF3(1, 0, 0));
+            aCheckpoint* point = handMadeCheckpoint(i, kVectorF3(1, 0, 0));
             point->addSpawnPosition(kVectorF3(10.0f * i, 0, 0));
             state->getWorkingData()->m_checkpointSystem.addCheckpoint(point);
         }

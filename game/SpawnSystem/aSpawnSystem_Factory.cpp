@@ -1,0 +1,107 @@
+#include "game/SpawnSystem/aSpawnSystem_Factory.h"
+
+#include "engine/AnimationSystem/kAnimationSystem_Element.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/Math/kMath_Transform.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "game/SpawnSystem/aSpawnSystem_Archetypes.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
+
+TESSAN_DEFINE_TYPEINFO(aFactory, kGameObject)
+
+aFactory::~aFactory()
+{
+    if (m_model)
+        m_model->submitDestroyTransaction();
+    if (m_collision)
+        m_collision->submitDestroyTransaction();
+    if (kGameObjectManager* manager = getGameObjectManager())
+        for (kGameObject* product : m_products)
+            manager->deregisterReference(*product, *this);
+}
+
+bool aFactory::initialise(const kGameObjectRecord& record, const aFactoryArchetype& archetype, kString& err)
+{
+    if (!kGameObject::initialise(record, archetype, err))
+        return false;
+    if (kPropElement* element = archetype.getPropElement())
+    {
+        m_model = element->createInstance(getTransform());
+        if (!m_model)
+        {
+            err = "Failed to initialise the prop.";
+            return false;
+        }
+        m_model->submitActivationTransaction();
+    }
+    if (kCollisionElement* element = archetype.getCollisionElement())
+    {
+        m_collision = static_cast<kCollisionInstance*>(element->createInstance(getTransform()));
+        if (!m_collision)
+        {
+            err = "Failed to initialise the collision.";
+            return false;
+        }
+        m_collision->submitActivationTransaction();
+    }
+    if (!aReadRecordItem(record, kToken("productionPoint"), m_productionPoint, err) ||
+        !aReadRecordItem(record, kToken("productionTime"), m_productionTime, err) ||
+        !aReadRecordItem(record, kToken("maximumNumberOfProducts"), m_maximumProducts, err) ||
+        !aReadRecordItem(record, kToken("product"), m_product, err))
+        return false;
+    m_productionTimer = 0.0f;
+    return true;
+}
+
+void aFactory::onActivate()
+{
+    kGameObject::onActivate();
+    if (hasRoom())
+        m_productionTimer = m_productionTime;
+}
+
+void aFactory::tick(float dt)
+{
+    kGameObject::tick(dt);
+    if (m_productionTimer <= 0.0f)
+        return;
+    m_productionTimer -= dt;
+    if (m_productionTimer <= 0.0f && hasRoom())
+        produce();
+}
+
+void aFactory::produce()
+{
+    kGameObjectManager* manager = getGameObjectManager();
+    if (!manager)
+        return;
+    kTransform transform = getTransform();
+    transform.setTranslate(m_productionPoint * getTransform());
+    kGameObject* product = manager->createGameObject(m_product, transform);
+    if (!product)
+        return;
+    manager->registerReference(*product, *this);
+    m_products.add(product);
+    if (hasRoom())
+        m_productionTimer = m_productionTime;
+}
+
+void aFactory::detachReference(kGameObject& object)
+{
+    if (!m_products.exists(&object))
+        return;
+    m_products.del(&object);
+    if (m_productionTimer <= 0.0f)
+        m_productionTimer = m_productionTime;
+}
+
+void aFactory::onFinalizeTransform(const kTransform& transform)
+{
+    kGameObject::onFinalizeTransform(transform);
+    if (m_model)
+        m_model->submitTransformTransaction(transform);
+    if (m_collision)
+        m_collision->submitTransformTransaction(transform);
+}

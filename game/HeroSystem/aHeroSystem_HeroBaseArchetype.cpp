@@ -13,7 +13,6 @@ TESSAN_DEFINE_FACTORY(aHeroBaseArchetype, aPlayerArchetype)
 
 const kString aHeroBaseArchetype::ALPHA_EXP("[\\w|\\s]*");
 const kString aHeroBaseArchetype::COMMA_EXP(",");
-const kToken aHeroBaseArchetype::GREEN_VELTRIUM_SPAWNED("GreenVeltriumPlayerLost");
 const char* const aHeroBaseArchetype::VELTRIUM_PREREQUISITE_ERROR =
     "Veltrium spawned from hero failed to be added as a prerequisite";
 const char* const aHeroBaseArchetype::PROP_IDLE_ANIMATION_ERROR =
@@ -50,7 +49,7 @@ bool aHeroBaseArchetype::initialise(const kArchetypeRecord& record, kGameObjectM
 {
     if (!aPlayerArchetype::initialise(record, manager, level, err))
         return false;
-    if (!addPrerequisite(GREEN_VELTRIUM_SPAWNED))
+    if (!addPrerequisite(aHeroBase::GREEN_VELTRIUM_SPAWNED))
     {
         err = VELTRIUM_PREREQUISITE_ERROR;
         return false;

@@ -37,7 +37,6 @@ class aHeroBaseArchetype : public aPlayerArchetype
     // The two lexer expressions of a prop idle entry.
     static const kString ALPHA_EXP;
     static const kString COMMA_EXP;
-    static const kToken GREEN_VELTRIUM_SPAWNED;
     static const char* const VELTRIUM_PREREQUISITE_ERROR;
     static const char* const PROP_IDLE_ANIMATION_ERROR;
     static const char* const PROP_IDLE_SEPARATOR_ERROR;

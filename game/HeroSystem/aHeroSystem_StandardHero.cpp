@@ -195,6 +195,14 @@ void aStandardHero::broadcastStrafing(bool strafing) const
     broadcastToLevel(FUNCNAME_MESSAGE_PLAYER_STRAFING, args);
 }
 
+// The picked-up gun goes (as a pickup) and the hero holds its own again.
+void aStandardHero::returnToDefaultWeapon(bool thrown, const kVectorF3& direction)
+{
+    dropRangedWeapon(thrown, direction);
+    createDefaultRangedWeapon();
+    pickUpRangedWeaponStateUpdate();
+}
+
 void aStandardHero::dropRangedWeapon(bool thrown, const kVectorF3& direction)
 {
     if (!m_rangedWeapon)
@@ -320,9 +328,7 @@ void aStandardHero::tick(float seconds)
         if (m_weaponDropTimer <= 0.0f)
         {
             m_weaponDropTimer = 0.0f;
-            dropRangedWeapon(false, kVectorF3(0.0f, 0.0f, 0.0f));
-            createDefaultRangedWeapon();
-            pickUpRangedWeaponStateUpdate();
+            returnToDefaultWeapon(false, kVectorF3(0.0f, 0.0f, 0.0f));
         }
     }
     aHeroBase::tick(seconds);
@@ -407,9 +413,7 @@ void aStandardHero::sufferDamage(std::int32_t attackerId, const aDamageMask& mas
     const bool disarms = mask.sharesAny(aDamageMask::fromName(DISARMS_RANGED_DAMAGE_TYPE));
     if ((disarms || isDead()) && m_rangedWeapon && !m_holdsDefaultWeapon)
     {
-        dropRangedWeapon(true, direction);
-        createDefaultRangedWeapon();
-        pickUpRangedWeaponStateUpdate();
+        returnToDefaultWeapon(true, direction);
     }
 }
 

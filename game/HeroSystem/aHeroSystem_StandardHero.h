@@ -89,6 +89,7 @@ public:
     // keep true: the soft reset, which keeps the weapon it holds.
     void reset(bool keep);
     void dropRangedWeapon(bool thrown, const kVectorF3& direction);
+    void returnToDefaultWeapon(bool thrown, const kVectorF3& direction);
     bool createDefaultRangedWeapon();
     bool createHerosRangedWeapon(const aRangedWeaponData& data, std::int32_t ammo,
                                  const kGameObjectArchetype& archetype, const kToken& name);

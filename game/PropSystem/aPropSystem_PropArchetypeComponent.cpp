@@ -150,8 +150,9 @@ bool aPropArchetypeComponent::initialise(aiPropArchetypeComponent& owner, const 
     {
         if (!aReadRecordItem(record, DDFVALUE_BREAK_WHEN_LANDS_ON_MASK, types, error))
             return false;
-        m_breakWhenLandsOnMask |= aObjectMaskOfNames(types);
-        m_landsOnMask |= aObjectMaskOfNames(types);
+        const kMask breakOn = aObjectMaskOfNames(types);
+        m_breakWhenLandsOnMask |= breakOn;
+        m_landsOnMask |= breakOn;
     }
 
     const float extentsSquared = extents.x * extents.x + extents.y * extents.y + extents.z * extents.z;

@@ -130,6 +130,20 @@ void aTriggerZone::tick(float dt)
         m_contacts.clear();
         return;
     }
+    if (!m_contacts.isEmpty() || !m_occupants.isEmpty())
+        updateOccupants();
+    if (s_drawExtents && m_box)
+        if (kABCRenderer* renderer = kRenderer::get())
+        {
+            const kTransform& at = m_box->getTransform();
+            renderer->debugRectangle(at.getTranslate(), m_bounds, at.rotation, m_debugColour);
+        }
+}
+
+// Events for who entered, stayed and left since the last tick; with nobody
+// in or near the zone there is nothing to tell.
+void aTriggerZone::updateOccupants()
+{
     kGameObjectManager* manager = getGameObjectManager();
     // The events run scripts, which may switch the zone and so forget its
     // occupants: the list is kept true to the registrations at every event,
@@ -166,13 +180,6 @@ void aTriggerZone::tick(float dt)
         m_occupants = contacts;
     else
         forgetOccupants();
-
-    if (s_drawExtents && m_box)
-        if (kABCRenderer* renderer = kRenderer::get())
-        {
-            const kTransform& at = m_box->getTransform();
-            renderer->debugRectangle(at.getTranslate(), m_bounds, at.rotation, m_debugColour);
-        }
 }
 
 void aTriggerZone::onFinalizeTransform(const kTransform& transform)

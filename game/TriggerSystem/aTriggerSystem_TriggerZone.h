@@ -85,6 +85,7 @@ private:
     void setEnabled(bool on);
     // Deregisters from every listed object and empties the list.
     void forgetOccupants();
+    void updateOccupants();
 
     static bool s_drawExtents;
 

@@ -17,8 +17,20 @@ using namespace rangedtest;
 
 namespace
 {
-// Where each shot was created, read from its placement record.
+// Where each shot was created, read from its placement record, and the
+// creators that shots were told of.
 std::vector<kTransform> g_shots;
+std::vector<std::int32_t> g_creators;
+
+class kShot : public objtest::kTestThing, public aiSpawnedChild
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::string(name) == aiSpawnedChild::INTERFACE_NAME ? interfaceOffset<aiSpawnedChild>(this) : -1;
+    }
+    void setCreator(std::int32_t creatorId) override { g_creators.push_back(creatorId); }
+};
 
 class kShotArchetype : public objtest::kTestThingArchetype
 {
@@ -27,7 +39,7 @@ class kShotArchetype : public objtest::kTestThingArchetype
     kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
     {
         g_shots.push_back(record.getTransform());
-        return make<objtest::kTestThing>(record, err);
+        return make<kShot>(record, err);
     }
 };
 TESSAN_DEFINE_TYPEINFO(kShotArchetype, objtest::kTestThingArchetype)
@@ -91,6 +103,7 @@ protected:
         registerFactory_kShotArchetype();
         ASSERT_TRUE(mountRangedDisc());
         g_shots.clear();
+        g_creators.clear();
     }
     // The turret T at (10, 0, 5) facing -Y and the enemy E.
     aTurret* start(const std::map<std::string, std::string>& changes = {})
@@ -200,9 +213,11 @@ TEST_F(Turret, ItTurnsItsFrontAtTheTargetAndShootsFromAboveInWorldAxes)
     const kVectorF3 shotFront = g_shots[0].getRotate().rotate(kVectorF3(0.0f, -1.0f, 0.0f));
     EXPECT_NEAR(shotFront.x, want.x, 1e-4f);
     EXPECT_NEAR(shotFront.y, want.y, 1e-4f);
-    // "maxActiveBullets" 1 does not hold back a second shot.
+    // "maxActiveBullets" 1 does not hold back a second shot, and no shot is
+    // told who fired it.
     firingTicks(*turret, 3, 0.1f);
     EXPECT_EQ(g_shots.size(), 2u);
+    EXPECT_TRUE(g_creators.empty());
 }
 
 TEST_F(Turret, ANearTargetKeepsTheFacingAndNoTargetHoldsFire)

@@ -27,7 +27,8 @@ class kShot : public objtest::kTestThing, public aiSpawnedChild
 public:
     std::ptrdiff_t getThunk(const char* name) const override
     {
-        return std::string(name) == aiSpawnedChild::INTERFACE_NAME ? interfaceOffset<aiSpawnedChild>(this) : -1;
+        return std::string(name) == aiSpawnedChild::INTERFACE_NAME ? interfaceOffset<aiSpawnedChild>(this)
+                                                                   : -1;
     }
     void setCreator(std::int32_t creatorId) override { g_creators.push_back(creatorId); }
 };

@@ -4,6 +4,7 @@
 // bounces, rest, life and flashing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gmock/gmock.h>
@@ -300,6 +301,16 @@ TEST_F(PickupTest, PreventionTimeForgetsTouches)
         EXPECT_EQ(frames, c.framesUntilTaken);
         restart();
     }
+    // A touch during the prevention time that is not renewed is lost.
+    aPickup* p = make({{"collectionPreventionTime", "float collectionPreventionTime = 0.1;"}});
+    ASSERT_NE(p, nullptr);
+    moveTo("A", kVectorF3(0.0f, 0.0f, 0.5f));
+    frame();
+    EXPECT_FALSE(p->isAccepted());
+    moveTo("A", kVectorF3(0.0f, 5.0f, 0.0f));
+    for (int i = 0; i < 20; ++i)
+        frame();
+    EXPECT_TRUE(alive("P")); // never collected
 }
 
 TEST_F(PickupTest, FirstWillingTouchWins)
@@ -359,6 +370,31 @@ TEST_F(PickupTest, FlightStepsByFlyTimeSquared)
     p->tick(0.5f);
     EXPECT_NEAR(p->getPosition().x, 8.0f, 1e-4f);
     EXPECT_FALSE(alive("P"));
+}
+
+TEST_F(PickupTest, FlyCueOnlyFromTenUnits)
+{
+    struct tCase
+    {
+        float distance;
+        bool cue;
+    };
+    for (const tCase& c : {tCase{9.0f, false}, tCase{9.99f, false}, tCase{10.0f, true}, tCase{12.0f, true}})
+    {
+        SCOPED_TRACE(c.distance);
+        aPickup* p = make({{"shouldFlyToPlayer", "bool shouldFlyToPlayer = true;"},
+                           {"soundCueNameFly", "string soundCueNameFly = \"Whoosh\";"}});
+        ASSERT_NE(p, nullptr);
+        scriptedAudio.cues.insert("Whoosh");
+        scriptedAudio.log.clear();
+        collector("A").setPosition(kVectorF3(0.0f, c.distance, 0.0f));
+        p->onPickupAccepted(&collector("A"));
+        const bool played = std::find(scriptedAudio.log.begin(), scriptedAudio.log.end(), "play Whoosh") !=
+                            scriptedAudio.log.end();
+        EXPECT_EQ(played, c.cue);
+        EXPECT_EQ(p->getFlyTarget(), &collector("A"));
+        restart();
+    }
 }
 
 TEST_F(PickupTest, CollectorGoneInFlightTakesThePickup)

@@ -1,13 +1,14 @@
 #include "game/PickupSystem/aPickupSystem_Archetypes.h"
 
+#include <cmath>
+
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/External/kExternal_System.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/PickupSystem/aPickupSystem_Pickup.h"
-#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
-#include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aPickupArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_FACTORY(aPickupArchetype, kGameObjectArchetype)
@@ -16,7 +17,7 @@ TESSAN_DEFINE_FACTORY(aPickupBouncyArchetype, aPickupArchetype)
 
 kGameObject* aPickupArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    return make<aPickup>(record, err);
+    return aInstantiateObject<aPickup>(*this, record, err);
 }
 
 bool aPickupArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
@@ -51,25 +52,19 @@ bool aPickupArchetype::initialise(const kArchetypeRecord& record, kGameObjectMan
         !aReadRecordItem(record, kToken("objectRadius"), objectRadius, err))
         return false;
     kCollisionComponent* collision = aCollisionComponentOfWorld(level.getWorld());
-    m_sphere = collision ? collision->loadCollisionSphere(objectRadius, getObjectMask(), m_collidesWithMask)
-                         : nullptr;
+    // A radius from data that no sphere can have is refused like a sphere
+    // that could not be made.
+    const bool usable = std::isfinite(objectRadius) && objectRadius >= 0.0f;
+    m_sphere = collision && usable
+                   ? collision->loadCollisionSphere(objectRadius, getObjectMask(), m_collidesWithMask)
+                   : nullptr;
     if (!m_sphere)
     {
         err = "Failed to create the Collision Sphere Element.";
         return false;
     }
-    kElement* const& element = getValueFromRecord<kElement*>(record, kToken("propElement"), err);
-    if (!err.isEmpty())
+    if (!aReadPropElementItems(record, kToken("propElement"), kToken("propMeshName"), level, m_prop, err))
         return false;
-    m_prop = tessan_cast<kPropElement>(element);
-    if (!m_prop)
-    {
-        kToken mesh;
-        if (!aReadRecordItem(record, kToken("propMeshName"), mesh, err))
-            return false;
-        kAnimationComponent* animations = aAnimationComponentOfWorld(level.getWorld());
-        m_prop = animations ? animations->loadPropElement(kTokenPath(mesh.str()), kToken("Default")) : nullptr;
-    }
     if (!m_prop)
     {
         err = "Failed to create the Prop Element.";
@@ -95,7 +90,7 @@ void aPickupArchetype::onDeload() const
 
 kGameObject* aPickupBouncyArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    return make<aPickupBouncy>(record, err);
+    return aInstantiateObject<aPickupBouncy>(*this, record, err);
 }
 
 bool aPickupBouncyArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,

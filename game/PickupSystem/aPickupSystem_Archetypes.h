@@ -11,7 +11,7 @@
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
 
 class kCollisionElement;
-class kElement;
+class kPropElement;
 
 class aPickupArchetype : public kGameObjectArchetype
 {
@@ -39,20 +39,8 @@ class aPickupArchetype : public kGameObjectArchetype
     const kToken& getSpawnOnCollect() const { return m_spawnOnCollect; }
     kMask getCollidesWithMask() const { return m_collidesWithMask; }
     kCollisionElement* getSphereElement() const { return m_sphere; }
-    kElement* getPropElement() const { return m_prop; }
+    kPropElement* getPropElement() const { return m_prop; }
     aAudioComponentFoundation& getAudioFoundation() const { return m_audioFoundation; }
-
-protected:
-    template <class T> kGameObject* make(const kGameObjectRecord& record, kString& err)
-    {
-        T* object = new (getHeap()) T();
-        if (object && !object->initialise(record, *this, err))
-        {
-            delete object;
-            return nullptr;
-        }
-        return object;
-    }
 
 private:
     kToken m_pickupMessage;
@@ -69,7 +57,7 @@ private:
     kToken m_spawnOnCollect;
     kMask m_collidesWithMask = 0;
     kCollisionElement* m_sphere = nullptr;
-    kElement* m_prop = nullptr;
+    kPropElement* m_prop = nullptr;
     mutable aAudioComponentFoundation m_audioFoundation;
 };
 

@@ -251,6 +251,13 @@ TEST_F(PickupTest, TypeDataAndItsFailures)
     // The mesh is read only when no prop element is given.
     EXPECT_EQ(typeError({{"propMeshName", ""}}), "Could not get item: propMeshName");
     restart();
+    EXPECT_EQ(typeError({{"propMeshName", "string propMeshName = \"\";"}}), "Failed to create the Prop Element.");
+    restart();
+    EXPECT_EQ(typeError({{"objectRadius", "float objectRadius = -1.0;"}}),
+              "Failed to create the Collision Sphere Element.");
+    restart();
+    EXPECT_EQ(typeError({{"pickupMessage", "float pickupMessage = 1.0;"}}), "Could not get item: pickupMessage");
+    restart();
     EXPECT_EQ(typeError({{"spawnOnCollect", "string spawnOnCollect = \"Nothing\";"}}),
               "Effect Nothing spawned on pickup collection could not be added to prerequisite list");
 }

@@ -561,6 +561,30 @@ TEST_F(PickupTest, BouncyBouncesAndSettlesOnTheFloor)
     EXPECT_EQ(p->getAttachee(), nullptr);
 }
 
+TEST_F(PickupTest, BouncyBounceByHand)
+{
+    // Dropped from rest at z = 5 over the floor (top at z = 0), ticks of
+    // 0.1 s. First: vz = -37.5, z = 1.25. Second: vz = -75, the ray of 7.5
+    // hits at 1.25, impact after 1/60 s; the rest of the frame's gravity is
+    // given back (-75 + 375 * (0.1 - 1/60) = -43.75), reflected and damped
+    // (43.75 * 0.65 = 28.4375), placed one unit off the contact; 28.4375 is
+    // below 20 + 37.5 with no sideways speed, so it rests.
+    addFloor();
+    auto* p = static_cast<aPickupBouncy*>(
+        make({{"initialSpeed", "float initialSpeed = 0.0;"}}, kVectorF3(0.0f, 0.0f, 5.0f), true));
+    ASSERT_NE(p, nullptr);
+    p->tick(0.1f);
+    EXPECT_NEAR(p->getPosition().z, 1.25f, 1e-4f);
+    EXPECT_FALSE(p->isAtRest());
+    p->tick(0.1f);
+    EXPECT_NEAR(p->getVelocity().z, 28.4375f, 1e-3f);
+    EXPECT_NEAR(p->getPosition().z, 1.0f, 1e-3f);
+    EXPECT_TRUE(p->isAtRest());
+    // At rest it no longer moves.
+    p->tick(0.1f);
+    EXPECT_NEAR(p->getPosition().z, 1.0f, 1e-3f);
+}
+
 TEST_F(PickupTest, BouncyStartingOnASurfaceIgnoresIt)
 {
     addFloor();
@@ -594,5 +618,10 @@ TEST_F(PickupTest, BouncyRidesAMovingSolid)
         frame();
     ASSERT_TRUE(p->isAtRest());
     EXPECT_EQ(p->getAttachee(), platform);
+    // It rides along.
+    const kVectorF3 before = p->getPosition();
+    platform->setPosition(kVectorF3(3.0f, 0.0f, 0.0f));
+    frame();
+    EXPECT_NEAR(p->getPosition().x, before.x + 3.0f, 1e-3f);
 }
 } // namespace

@@ -1,0 +1,359 @@
+#include "game/PickupSystem/aPickupSystem_Pickup.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/AnimationSystem/kAnimationSystem_Element.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/External/kExternal_System.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "game/AudioSystem/aAudioSystem.h"
+#include "game/AudioSystem/aAudioSystem_AudioComponent.h"
+#include "game/PickupSystem/aPickupSystem_Archetypes.h"
+#include "game/PickupSystem/aPickupSystem_PickupCollector.h"
+#include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
+
+TESSAN_DEFINE_TYPEINFO(aPickup, kGameObject)
+TESSAN_DEFINE_TYPEINFO(aPickupBouncy, aPickup)
+
+namespace
+{
+// A magnet flight that starts this close (squared) to its target is silent.
+constexpr float FLY_CUE_MIN_DISTANCE_SQUARED = 100.0f;
+constexpr float PI = 3.14159265358979f;
+
+float draw() { return static_cast<float>(kSystem::rand()) / 32767.0f; }
+} // namespace
+
+aPickup::~aPickup()
+{
+    if (m_flyTarget)
+        if (kGameObjectManager* manager = getGameObjectManager())
+            manager->deregisterReference(*m_flyTarget, *this);
+    if (m_model)
+        m_model->submitDestroyTransaction();
+    if (m_audio)
+        if (aAudioSystem* audio = aAudioSystem::get())
+            audio->releaseAudioComponent(*m_audio, true, 0.5f);
+    if (m_collision)
+    {
+        m_collision->setListener(nullptr);
+        m_collision->submitDestroyTransaction();
+    }
+}
+
+std::ptrdiff_t aPickup::getThunk(const char* name) const
+{
+    if (std::strcmp(name, "kABCCollisionListener") == 0)
+        return interfaceOffset<kABCCollisionListener>(this);
+    if (std::strcmp(name, aiVendable::INTERFACE_NAME) == 0)
+        return interfaceOffset<aiVendable>(this);
+    return kGameObject::getThunk(name);
+}
+
+const aPickupArchetype& aPickup::getPickupArchetype() const
+{
+    return *static_cast<const aPickupArchetype*>(getArchetype());
+}
+
+bool aPickup::initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype, kString& err)
+{
+    if (!kGameObject::initialise(record, archetype, err))
+        return false;
+    const auto& kind = static_cast<const aPickupArchetype&>(archetype);
+    aAudioSystem* audio = aAudioSystem::get();
+    m_audio = audio ? audio->createAudioComponent() : nullptr;
+    if (!m_audio)
+    {
+        err = "Audio component creation failed";
+        return false;
+    }
+    if (!m_audio->initialise(kind.getAudioFoundation(), getTransform(), err))
+        return false;
+    const float& value = kGameObjectArchetype::getValueFromRecord<float>(record, kToken("messageValue"), err);
+    if (!err.isEmpty())
+        return false;
+    m_value = value;
+    m_preventionTimer = kind.getCollectionPreventionTime();
+    m_collision = kind.getSphereElement()
+                      ? tessan_cast<kCollisionInstance>(kind.getSphereElement()->createInstance(getTransform()))
+                      : nullptr;
+    if (!m_collision)
+    {
+        err = "Failed to create the Collision Instance.";
+        return false;
+    }
+    m_collision->setListener(this);
+    m_collision->submitActivationTransaction();
+    m_model = kind.getPropElement()
+                  ? tessan_cast<kPropInstance>(kind.getPropElement()->createInstance(getTransform()))
+                  : nullptr;
+    if (!m_model)
+    {
+        err = "Failed to create the Prop Instance.";
+        return false;
+    }
+    m_model->submitActivationTransaction();
+    m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER, false);
+    m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_RESERVED_10, false);
+    return true;
+}
+
+void aPickup::onActivate()
+{
+    kGameObject::onActivate();
+    const aPickupArchetype& kind = getPickupArchetype();
+    if (!kind.getSoundCueNameSpawn().isEmpty())
+        m_audio->playSoundCue(kind.getSoundCueNameSpawn());
+    if (!kind.getSoundCueNameIdle().isEmpty())
+        m_audio->playLoopingTrack(kind.getSoundCueNameIdle(), aAudioComponent::DEFAULT_LOOPING_CROSSFADE_TIME, 0);
+}
+
+void aPickup::onDeactivate()
+{
+    m_audio->stopLoopingTrack(0.0f, 0);
+    kGameObject::onDeactivate();
+}
+
+void aPickup::onFinalizeTransform(const kTransform& transform)
+{
+    kGameObject::onFinalizeTransform(transform);
+    m_audio->setTransform(transform);
+    m_collision->submitTransformTransaction(transform);
+    if (m_model)
+        m_model->submitTransformTransaction(transform);
+}
+
+void aPickup::onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener* otherListener,
+                        const kContactData&)
+{
+    if (m_accepted || m_stocked)
+        return;
+    kGameObject* object =
+        internal_query_concrete<kGameObject, kABCCollisionListener>("kABCCollisionListener", otherListener);
+    if (object)
+        m_touches.addUnique(object->getID());
+}
+
+void aPickup::tick(float dt)
+{
+    kGameObject::tick(dt);
+    m_audio->tick(dt);
+    if (m_preventionTimer >= 0.0f)
+        m_preventionTimer -= dt;
+    if (!m_accepted && m_preventionTimer <= 0.0f)
+    {
+        kGameObjectManager* manager = getGameObjectManager();
+        const kToken& message = getPickupArchetype().getPickupMessage();
+        for (std::int32_t i = 0; i < m_touches.getCount() && manager; ++i)
+        {
+            if (m_touches[i] == -1)
+                continue;
+            kGameObject* object = manager->getGameObject(m_touches[i]);
+            auto* collector =
+                object ? internal_query_interface<aiPickupCollector>("aiPickupCollector", object) : nullptr;
+            if (collector && collector->shouldCollectPickup(message) == 1)
+                onPickupAccepted(object);
+        }
+    }
+    m_touches.setCount(0);
+    updateFlight(dt);
+}
+
+void aPickup::onPickupAccepted(kGameObject* collector)
+{
+    if (m_accepted || !collector)
+        return;
+    m_accepted = true;
+    const aPickupArchetype& kind = getPickupArchetype();
+    if (kind.shouldFlyToPlayer() || m_stocked)
+    {
+        const kVectorF3 d = collector->getPosition() - getPosition();
+        if (!kind.getSoundCueNameFly().isEmpty() && d.squaredLength() >= FLY_CUE_MIN_DISTANCE_SQUARED)
+            m_audio->playSoundCue(kind.getSoundCueNameFly());
+        m_flyTarget = collector;
+        if (kGameObjectManager* manager = getGameObjectManager())
+            manager->registerReference(*collector, *this);
+        return;
+    }
+    onPickupCollected(collector);
+}
+
+void aPickup::updateFlight(float dt)
+{
+    const aPickupArchetype& kind = getPickupArchetype();
+    if (!(kind.shouldFlyToPlayer() || m_stocked) || !m_accepted || !m_flyTarget)
+        return;
+    m_flyTime += dt;
+    const float s = m_flyTime * m_flyTime;
+    const kVectorF3 d = m_flyTarget->getPosition() - getPosition();
+    const kVectorF3 step = d * s;
+    if (step.squaredLength() > d.squaredLength() - kind.getFlyToPlayerRadiusSquared())
+        onPickupCollected(m_flyTarget);
+    addImpulse(step);
+}
+
+void aPickup::onPickupCollected(kGameObject* collector)
+{
+    const aPickupArchetype& kind = getPickupArchetype();
+    broadcastEvent(kToken(EVENT_PICKED_UP), collector->getID());
+    if (auto* taker = internal_query_interface<aiPickupCollector>("aiPickupCollector", collector))
+        taker->collectPickup(kind.getPickupMessage(), m_value, kind.getMessageString());
+    if (!kind.getSpawnOnCollect().isEmpty())
+    {
+        if (kind.attachesEffectOnPickup())
+            collector->createAttachment(kind.getSpawnOnCollect(), kToken("AnimNode"), kTransform());
+        else if (kGameObjectManager* manager = getGameObjectManager())
+            manager->createGameObject(kind.getSpawnOnCollect(), getTransform());
+    }
+    destroySelf();
+}
+
+void aPickup::detachReference(kGameObject& gone)
+{
+    if (&gone != m_flyTarget)
+        return;
+    m_flyTarget = nullptr;
+    destroySelf();
+}
+
+void aPickup::destroySelf()
+{
+    if (kGameObjectManager* manager = getGameObjectManager())
+        manager->destroyGameObject(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Bouncy
+
+const aPickupBouncyArchetype& aPickupBouncy::getBouncyArchetype() const
+{
+    return *static_cast<const aPickupBouncyArchetype*>(getArchetype());
+}
+
+bool aPickupBouncy::initialise(const kGameObjectRecord& record, const kGameObjectArchetype& archetype,
+                               kString& err)
+{
+    if (!aPickup::initialise(record, archetype, err))
+        return false;
+    const auto& kind = static_cast<const aPickupBouncyArchetype&>(archetype);
+    m_atRest = false;
+    m_bounceSoundTimer = 0.0f;
+    m_lifeLeft = kind.getLife();
+    // Short lives stay exact; longer ones are spread so that a burst of loot
+    // does not vanish all at once.
+    if (kind.getLife() > 2.0f)
+        m_lifeLeft += draw() - 0.5f;
+    m_flashTimer = 0.0f;
+    const float speed = kind.getRandomSpeed();
+    const float tilt = (PI / 4.0f) * draw();
+    const float heading = 2.0f * PI * draw();
+    // (0, 0, speed) turned about X by the tilt, then about Z by the heading.
+    const float across = -speed * std::sin(tilt);
+    m_velocity = kVectorF3(-across * std::sin(heading), across * std::cos(heading), speed * std::cos(tilt));
+    return true;
+}
+
+void aPickupBouncy::tick(float dt)
+{
+    aPickup::tick(dt);
+    if (isAccepted())
+        return;
+    m_bounceSoundTimer -= dt;
+    if (!m_atRest)
+        updateMotion(dt);
+    updateLife(dt);
+}
+
+void aPickupBouncy::onDeactivate()
+{
+    aPickup::onDeactivate();
+    if (getBouncyArchetype().getLife() > 0.0f)
+        destroySelf();
+}
+
+void aPickupBouncy::updateMotion(float dt)
+{
+    m_velocity.z -= GRAVITY * dt;
+    const bool hit = updateCollision(dt);
+    if (!hit || !m_hasHit)
+        addImpulse(m_velocity * dt);
+}
+
+bool aPickupBouncy::updateCollision(float dt)
+{
+    float speed = m_velocity.length();
+    kVectorF3 direction;
+    if (m_velocity.squaredLength() < 1e-6f)
+        speed = 0.0f;
+    else
+        direction = m_velocity * (1.0f / speed);
+    const float travel = dt * speed;
+    kCollisionComponent* collision = aCollisionComponentOfWorld(getGameLevel() ? getGameLevel()->getWorld() : nullptr);
+    if (!collision)
+        return false;
+    kRaycastData data;
+    kCollisionInstance* hit = collision->raycast(getPosition(), direction, travel,
+                                                 getBouncyArchetype().getBouncesOffMask(), 0, nullptr, data);
+    if (!hit)
+        return false;
+    const kVectorF3 contact = getPosition() + direction * (data.distance - 0.0001f);
+    const float timeToImpact = travel > 0.0f ? dt * data.distance / travel : 0.0f;
+    // A ray that starts inside a surface says nothing until the pickup has
+    // left it.
+    if (!m_hasHit && data.distance > 0.0f)
+        m_hasHit = true;
+    if (m_hasHit)
+        processBounce(dt, hit, contact, data.normal, timeToImpact);
+    return true;
+}
+
+void aPickupBouncy::processBounce(float dt, kCollisionInstance* hit, const kVectorF3& contact,
+                                  const kVectorF3& normal, float timeToImpact)
+{
+    const aPickupBouncyArchetype& kind = getBouncyArchetype();
+    if (m_bounceSoundTimer <= 0.0f && !kind.getSoundCueNameBounce().isEmpty())
+    {
+        m_bounceSoundTimer = 0.25f;
+        getAudioComponent()->playSoundCue(kind.getSoundCueNameBounce());
+    }
+    const kVectorF3 v = m_velocity + kVectorF3(0.0f, 0.0f, GRAVITY * (dt - timeToImpact));
+    const kVectorF3 reflected = (v - normal * (2.0f * v.dot(normal))) * RESTITUTION;
+    setPosition(contact + normal * 1.0f);
+    const float vz = reflected.z;
+    const kVectorF3 h = reflected - kVectorF3(0.0f, 0.0f, vz);
+    if (vz < 20.0f + GRAVITY * dt && vz > 0.0f && h.squaredLength() < 20.0f)
+    {
+        m_atRest = true;
+        kGameObject* under = hit ? internal_query_concrete<kGameObject, kABCCollisionListener>(
+                                       "kABCCollisionListener", hit->getListener())
+                                 : nullptr;
+        if (under && under->isObjectType(kToken("MovingSolid")))
+            attachToObjectSpace(*under, kToken("DEFAULT"));
+    }
+    m_velocity = reflected;
+}
+
+void aPickupBouncy::updateLife(float dt)
+{
+    if (m_lifeLeft <= 0.0f)
+        return;
+    const aPickupBouncyArchetype& kind = getBouncyArchetype();
+    m_lifeLeft -= dt;
+    if (kind.getFlashDuration() > m_lifeLeft)
+    {
+        m_flashTimer -= dt;
+        if (m_flashTimer <= 0.0f)
+        {
+            m_flashState = m_flashState == 0.0f ? 1.0f : 0.0f;
+            m_flashOpacity = m_flashState == 1.0f ? 0.9f : 0.3f;
+            m_flashTimer = kind.getFlashDelta();
+        }
+    }
+    if (m_lifeLeft <= 0.0f)
+        destroySelf();
+}

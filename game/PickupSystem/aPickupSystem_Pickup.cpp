@@ -6,6 +6,7 @@
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/External/kExternal_System.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
@@ -26,7 +27,10 @@ namespace
 constexpr float FLY_CUE_MIN_DISTANCE_SQUARED = 100.0f;
 constexpr float PI = 3.14159265358979f;
 
-float draw() { return static_cast<float>(kSystem::rand()) / 32767.0f; }
+float draw()
+{
+    return static_cast<float>(kSystem::rand()) / 32767.0f;
+}
 } // namespace
 
 aPickup::~aPickup()
@@ -79,9 +83,10 @@ bool aPickup::initialise(const kGameObjectRecord& record, const kGameObjectArche
         return false;
     m_value = value;
     m_preventionTimer = kind.getCollectionPreventionTime();
-    m_collision = kind.getSphereElement()
-                      ? tessan_cast<kCollisionInstance>(kind.getSphereElement()->createInstance(getTransform()))
-                      : nullptr;
+    m_collision =
+        kind.getSphereElement()
+            ? tessan_cast<kCollisionInstance>(kind.getSphereElement()->createInstance(getTransform()))
+            : nullptr;
     if (!m_collision)
     {
         err = "Failed to create the Collision Instance.";
@@ -110,7 +115,8 @@ void aPickup::onActivate()
     if (!kind.getSoundCueNameSpawn().isEmpty())
         m_audio->playSoundCue(kind.getSoundCueNameSpawn());
     if (!kind.getSoundCueNameIdle().isEmpty())
-        m_audio->playLoopingTrack(kind.getSoundCueNameIdle(), aAudioComponent::DEFAULT_LOOPING_CROSSFADE_TIME, 0);
+        m_audio->playLoopingTrack(kind.getSoundCueNameIdle(), aAudioComponent::DEFAULT_LOOPING_CROSSFADE_TIME,
+                                  0);
 }
 
 void aPickup::onDeactivate()
@@ -293,7 +299,8 @@ bool aPickupBouncy::updateCollision(float dt)
     else
         direction = m_velocity * (1.0f / speed);
     const float travel = dt * speed;
-    kCollisionComponent* collision = aCollisionComponentOfWorld(getGameLevel() ? getGameLevel()->getWorld() : nullptr);
+    kCollisionComponent* collision =
+        aCollisionComponentOfWorld(getGameLevel() ? getGameLevel()->getWorld() : nullptr);
     if (!collision)
         return false;
     kRaycastData data;
@@ -352,6 +359,9 @@ void aPickupBouncy::updateLife(float dt)
             m_flashState = m_flashState == 0.0f ? 1.0f : 0.0f;
             m_flashOpacity = m_flashState == 1.0f ? 0.9f : 0.3f;
             m_flashTimer = kind.getFlashDelta();
+            // A model still loading has nothing to fade yet.
+            if (kABCModel* model = m_model && m_model->getModelCount() > 0 ? m_model->getModel(0) : nullptr)
+                model->setValue(MATERIAL_VALUE_ALPHA, m_flashOpacity);
         }
     }
     if (m_lifeLeft <= 0.0f)

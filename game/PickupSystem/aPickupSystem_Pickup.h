@@ -8,8 +8,6 @@
 // aPickupBouncy is launched upwards at a random heading, bounces off the
 // level, settles (riding a moving solid it lands on), flashes near the end
 // of a limited life and then vanishes.
-// Limitations: the prop instance has no material values yet, so a flash
-// only records its opacity (getFlashOpacity) instead of changing the model.
 #include <cstddef>
 #include <cstdint>
 

@@ -3,17 +3,21 @@
 // the test writers, a floor 20 units either way, a camera behind it and a
 // coin on its way. It runs along the stick, jumps (its state machine takes
 // the pad's jump and records the jumping state), collects the coin, runs off
-// the floor's edge and dies by falling. The run is played twice and must
+// the floor's edge and dies by falling. The jump is the actor's "jump" clip,
+// whose root rises 12 units and comes back down in a second: its root
+// motion lifts the hero off the floor against gravity (beyond the floor's
+// 2-unit snapping reach, which the jump switches off until it is airborne)
+// and the hero lands back on the floor before it reaches the edge. The run is played twice and must
 // give the same hash of its frames.
-// Limitations: the test actor has no jump clip with root motion, so the jump
-// lifts the hero nowhere; it shows only in the hero's state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "aHeroSystem_HeroSupport.h"
 #include "engine/CameraSystem/kCameraSystem_Camera.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "game/AvatarSystem/aAvatarSystem_VisualsSupport.h"
 
 namespace
 {
@@ -54,12 +58,42 @@ namespace
 {
 using herotest::g_calls;
 
-// The hero's state machine: standing until the pad's jump, then jumping.
+// The hero's state machine: standing until the pad's jump, then playing the
+// jump clip until it has left the ground and come back to it.
 const std::string HERO_STATES =
     setest::classic("Ground", "<StateTransitions><StateTransition ifEvent=\"JUMP\" transitionTo=\"Jump\"/>"
                               "</StateTransitions>") +
-    setest::classic("Jump", "<OnEnterActions><Action sendMessage=\"se_recordJumpingState(bool true)\"/>"
-                            "</OnEnterActions>");
+    setest::classic("Jump", "<OnEnterActions><Action sendMessage=\"se_recordJumpingState(bool true); "
+                            "se_setHeightSynching(bool false)\"/><Action play=\"animName "
+                            "jump\"/></OnEnterActions><StateTransitions>"
+                            "<StateTransition ifVariable=\"airborne == true\" transitionTo=\"Air\"/>"
+                            "</StateTransitions>") +
+    setest::classic("Air",
+                    "<OnEnterActions><Action sendMessage=\"se_setHeightSynching(bool true)\"/>"
+                    "</OnEnterActions><StateTransitions><StateTransition ifVariable=\"airborne == false\" "
+                    "transitionTo=\"Landed\"/></StateTransitions>") +
+    setest::classic("Landed", "<OnEnterActions><Action sendMessage=\"se_recordJumpingState(bool false); "
+                              "se_setHeightSynching(bool true)\"/>"
+                              "<Action play=\"animName idle\"/></OnEnterActions>");
+
+// The hero's actor: the visuals tests' one with a one-second jump whose root
+// bone rises 12 units at its middle and is back down at its end.
+const char* const JUMPER_ACTOR =
+    R"(<ActorTemplate><Radius Value="3"/><MaxRing Value="2"/><Model File="A.TMF"/><Mesh File="A.NIF"/>
+<Animations><Animation Name="idle" File="IDLE.TAF"/><Animation Name="walk" File="W.TAF"/>
+<Animation Name="run" File="R.TAF"/><Animation Name="jump" File="J.TAF"/></Animations></ActorTemplate>)";
+
+std::vector<std::uint8_t> jumpClip()
+{
+    animformat::BoneTrack rise;
+    rise.positionTimes = {0, 32767, 65535};
+    rise.positions[0] = {0, 0, 0};
+    rise.positions[1] = {0, 0, 0};
+    rise.positions[2] = {0, 12, 0};
+    animformat::Clip c = animtest::positionClip({0, 255, 255}, {rise});
+    c.duration = 1.0f;
+    return animtest::clipFile(c);
+}
 
 struct tOutcome
 {
@@ -67,6 +101,10 @@ struct tOutcome
     int deathFrame = -1;
     int coinFrame = -1;
     int jumpFrame = -1;
+    int landFrame = -1;
+    float groundZ = 0.0f;
+    float peakZ = 0.0f;
+    float landZ = 0.0f;
     bool fellToDeath = false;
     float maxX = 0.0f;
 };
@@ -78,9 +116,24 @@ protected:
     {
         HeroFixture::SetUp();
         tCoinArchetype::registerCreate();
+        using avvistest::clip;
+        const std::vector<char> mesh = dstest::Nif({});
+        assetdisc::unmount();
+        ASSERT_TRUE(assetdisc::mount(disctest::archive({
+            disctest::file("JUMPER.XML", assettest_text(JUMPER_ACTOR)),
+            disctest::file("SHADOW.XML", assettest_text(R"(<ActorTemplate><Model File="A.TMF"/><Animations>
+<Animation Name="Default" File="IDLE.TAF"/></Animations></ActorTemplate>)")),
+            disctest::file("A.TMF", animformat::model(animtest::armModel())),
+            disctest::file("A.NIF", avvistest::Bytes(mesh.begin(), mesh.end())),
+            disctest::file("IDLE.TAF", clip(1.0f, false)),
+            disctest::file("W.TAF", clip(2.0f, true)),
+            disctest::file("R.TAF", clip(2.0f, true)),
+            disctest::file("J.TAF", jumpClip()),
+        })));
         // The hero's own file beside the avatar tests' one.
-        const std::string variables = "<Variable name=\"frozen\" type=\"bool\"/><Variable name=\"airborne\" "
-                                      "type=\"bool\"/><Variable name=\"healthRatio\" type=\"float\"/>";
+        const std::string variables =
+            "<Variable name=\"frozen\" type=\"bool\"/><Variable name=\"airborne\" "
+            "type=\"bool\" internalPermissions=\"read\"/><Variable name=\"healthRatio\" type=\"float\"/>";
         loadStateFiles({{"SE\\HERO.XML", setest::seFile(variables, HERO_STATES, "Ground")}});
 
         kCameraParams params;
@@ -126,7 +179,8 @@ protected:
             herotest::heroDDF({{"stateMachineName", "string stateMachineName = \"SE\\\\HERO.XML\";"},
                                {"meleeWeaponStateEngineFileName",
                                 "string meleeWeaponStateEngineFileName = \"SE\\\\HERO.XML\";"},
-                               {"applyGravity", "bool applyGravity = true;"}},
+                               {"applyGravity", "bool applyGravity = true;"},
+                               {"actorFileName", "string actorFileName = \"JUMPER.XML\";"}},
                               "aRuko");
         std::vector<std::pair<std::string, std::string>> list(ddfs.begin(), ddfs.end());
         setDDFs(list);
@@ -139,6 +193,8 @@ protected:
         if (!hero)
             return out;
         hero->assignController(&pad);
+        // Its actor is in the world, so its clips play and move it.
+        EXPECT_TRUE(hero->getVisuals().getActor() && activate(*hero->getVisuals().getActor()));
 
         const float dt = 1.0f / 60.0f;
         pad.values["PLAYER_MOVEMENT_HORIZONTAL_AXIS"] = 1.0f;
@@ -169,18 +225,37 @@ protected:
             focus.add(hero->getPosition());
             const bool wasDead = hero->isDead();
             manager.update(dt, focus, world);
+            // The world's frame plays the clips whose root motion the
+            // next frame's movement takes.
+            step(dt);
 
+            const kVectorF3 at = hero->getPosition();
+            if (frame == 29)
+                out.groundZ = at.z;
             if (out.jumpFrame < 0 && hero->isJumping())
                 out.jumpFrame = frame;
+            if (out.jumpFrame >= 0 && out.landFrame < 0)
+            {
+                out.peakZ = at.z > out.peakZ ? at.z : out.peakZ;
+                if (!hero->isJumping())
+                {
+                    out.landFrame = frame;
+                    out.landZ = at.z;
+                }
+            }
             if (out.coinFrame < 0 && !manager.getGameObject(kToken("Coin")))
                 out.coinFrame = frame;
             if (!wasDead && hero->isDead())
                 out.deathFrame = frame;
             const kVectorF3 p = hero->getPosition();
             out.maxX = p.x > out.maxX ? p.x : out.maxX;
-            const float values[] = {p.x,
-                                    p.y,
-                                    p.z,
+            // Positions to a thousandth: the world's clock runs on between
+            // the two plays, so the jump clip is sampled at times rounded
+            // differently and its root motion differs in the last bits.
+            const auto milli = [](float v) { return std::round(v * 1000.0f); };
+            const float values[] = {milli(p.x),
+                                    milli(p.y),
+                                    milli(p.z),
                                     hero->getLife().getHealth(),
                                     hero->isDead() ? 1.0f : 0.0f,
                                     static_cast<float>(g_calls.size())};
@@ -205,6 +280,12 @@ TEST_F(HeroLevel, RunsJumpsTakesACoinAndFallsToItsDeathTheSameWayTwice)
     const tOutcome first = play();
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(first.jumpFrame, 30);
+    // The clip lifts it past the floor's 2-unit snapping reach and it comes
+    // back to its hover height on the floor.
+    EXPECT_GT(first.peakZ, first.groundZ + 2.0f);
+    EXPECT_GT(first.landFrame, first.jumpFrame);
+    EXPECT_FLOAT_EQ(first.groundZ, 0.5f);
+    EXPECT_FLOAT_EQ(first.landZ, first.groundZ);
     EXPECT_GT(first.coinFrame, 30);
     EXPECT_GT(first.maxX, 20.0f) << "runs off the floor";
     EXPECT_GT(first.deathFrame, first.coinFrame);
@@ -219,5 +300,6 @@ TEST_F(HeroLevel, RunsJumpsTakesACoinAndFallsToItsDeathTheSameWayTwice)
     EXPECT_EQ(second.hash, first.hash);
     EXPECT_EQ(second.deathFrame, first.deathFrame);
     EXPECT_EQ(second.coinFrame, first.coinFrame);
+    EXPECT_EQ(second.landFrame, first.landFrame);
 }
 } // namespace

@@ -104,9 +104,11 @@ TEST_F(StandardHero, AnEmptyTwinIsReplaced)
     pickUp(*blaster, 1);
     standard->getRangedWeapon()->shoot();
     ASSERT_EQ(gun().getCurrentAmmo(), 0);
-    const aRangedWeapon* empty = standard->getRangedWeapon();
+    // The new gun may reuse the old one's memory, so the replacement shows in
+    // its acquisition, not in its address.
+    const std::int32_t acquired = events("RANGED_WEAPON_ACQUIRED");
     pickUp(*blaster, 6);
-    EXPECT_NE(standard->getRangedWeapon(), empty);
+    EXPECT_EQ(events("RANGED_WEAPON_ACQUIRED"), acquired + 1);
     EXPECT_EQ(gun().getCurrentAmmo(), 6);
     EXPECT_EQ(countOf("BlasterPickup"), 1);
 }

@@ -7,7 +7,6 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/ActionableSystem/aActionableSystem_Actionable.h"
-#include "game/UtilitySystem/aUtilitySystem_ObjectMask.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
 
@@ -50,7 +49,7 @@ bool aActionableArchetypeComponent::initialise(const kArchetypeRecord& record, k
             return false;
         kCollisionComponent* collision = aCollisionComponentOfWorld(&world);
         m_actionBox =
-            collision ? collision->loadCollisionBox(bounds, 0, aObjectMaskOfNames(triggers)) : nullptr;
+            collision ? collision->loadCollisionBox(bounds, 0, aMaskOfNames<kObjectMask>(triggers)) : nullptr;
         if (!m_actionBox)
         {
             error = ERROR_ACTION_BOX;

@@ -38,20 +38,6 @@ const kToken aAvatarArchetype::DDFVALUE_ATTACK_DATA_FILE_NAME("attackDataFileNam
 const kToken aAvatarArchetype::DDFVALUE_NOTIFIES_STATE_ENGINE_ON_HIT_TARGET("notifiesStateEngineOnHitTarget");
 const char* const aAvatarArchetype::COLLIDED_WITH_PREFIX = "COLLIDED_WITH_";
 
-namespace
-{
-// Each listed damage-type name ORed into mask.
-bool readMask(const kArchetypeRecord& record, const kToken& item, aDamageMask& mask, kString& err)
-{
-    ktArray<kToken> names;
-    if (!aReadRecordItem(record, item, names, err))
-        return false;
-    for (const kToken& name : names)
-        mask |= aDamageMask::fromName(name);
-    return true;
-}
-} // namespace
-
 aAvatarArchetype::~aAvatarArchetype()
 {
     if (m_stateEngineData)
@@ -103,9 +89,10 @@ bool aAvatarArchetype::initialise(const kArchetypeRecord& record, kGameObjectMan
         aReadRecordItem(record, DDFVALUE_TRACK_GROUND_ORIENTATION, m_trackGroundOrientation, err) &&
         aReadRecordItem(record, DDFVALUE_SWITCH_TO_FALLING_THRESHOLD, m_switchToFallingThreshold, err) &&
         aReadRecordItem(record, DDFVALUE_SWITCH_TO_GROUNDED_THRESHOLD, m_switchToGroundedThreshold, err) &&
-        readMask(record, DDFVALUE_ADDITIONAL_SLIDE_BACK_ON_DEATH_MASK, m_additionalSlideBackOnDeathMask,
-                 err) &&
-        readMask(record, DDFVALUE_DOES_NOT_CAUSE_INVINCIBILITY_MASK, m_doesNotCauseInvincibilityMask, err) &&
+        aReadRecordMask(record, DDFVALUE_ADDITIONAL_SLIDE_BACK_ON_DEATH_MASK,
+                        m_additionalSlideBackOnDeathMask, err) &&
+        aReadRecordMask(record, DDFVALUE_DOES_NOT_CAUSE_INVINCIBILITY_MASK, m_doesNotCauseInvincibilityMask,
+                        err) &&
         aReadRecordItem(record, DDFVALUE_EASY_HEALTH_MULTIPLIER, m_easyHealthMultiplier, err) &&
         aReadRecordItem(record, DDFVALUE_HARD_HEALTH_MULTIPLIER, m_hardHealthMultiplier, err) &&
         aReadRecordItem(record, DDFVALUE_EASY_ANIM_SPEED_MULTIPLIER, m_easyAnimSpeedMultiplier, err) &&

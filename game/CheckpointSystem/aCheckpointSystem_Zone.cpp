@@ -38,18 +38,15 @@ bool aCheckpointZone::initialise(const kGameObjectRecord& record, const aCheckpo
         return false;
     m_zoneArchetype = &archetype;
     kVectorF3 bounds;
-    ktArray<kToken> collidesWith;
+    kMask collidesWithMask = 0;
     if (!aReadRecordItem(record, kToken("bounds"), bounds, err) ||
-        !aReadRecordItem(record, kToken("collidesWithMask"), collidesWith, err))
+        !aReadRecordMask<kObjectMask>(record, kToken("collidesWithMask"), collidesWithMask, err))
         return false;
     if (!aIsUsableHalfSize(bounds))
     {
         err = "Unusable value of item: bounds";
         return false;
     }
-    kMask collidesWithMask = 0;
-    for (const kToken& name : collidesWith)
-        collidesWithMask |= ktTokenMask<kObjectMask>::getMaskFromToken(name);
     kiGameLevel* level = getGameLevel();
     kCollisionComponent* collision = aCollisionComponentOfWorld(level ? level->getWorld() : nullptr);
     kCollisionElement* boxElement =

@@ -65,7 +65,7 @@ bool aEnemyArchetype::initialise(const kArchetypeRecord& record, kGameObjectMana
         return false;
     }
     if (!aReadRecordItem(record, DDFVALUE_DIFFICULTY_RATING, m_difficultyRating, err) ||
-        !readDamageTypes(record, DDFVALUE_STUN_DAMAGE_TYPE, m_stunDamageTypes, err))
+        !aReadRecordMask(record, DDFVALUE_STUN_DAMAGE_TYPE, m_stunDamageTypes, err))
         return false;
     ktArray<kToken> knockbacks;
     if (!aReadRecordItem(record, DDFVALUE_STUN_AMOUNT_OF_DAMAGE, m_stunAmountOfDamage, err) ||
@@ -89,16 +89,5 @@ bool aEnemyArchetype::initialise(const kArchetypeRecord& record, kGameObjectMana
         err = ERROR_SPECIAL_DEATH_PROJECTILE;
         return false;
     }
-    return true;
-}
-
-bool aEnemyArchetype::readDamageTypes(const kArchetypeRecord& record, const kToken& item, aDamageMask& mask,
-                                      kString& err)
-{
-    ktArray<kToken> names;
-    if (!aReadRecordItem(record, item, names, err))
-        return false;
-    for (const kToken& name : names)
-        mask |= aDamageMask::fromName(name);
     return true;
 }

@@ -64,11 +64,6 @@ public:
     const kVectorF3& getStunEffectOffset() const { return m_stunEffectOffset; }
     const kToken& getSpecialDeathProjectile() const { return m_specialDeathProjectile; }
 
-    // Each damage-type name the item lists ORed into mask; false with err
-    // set when the item is missing.
-    static bool readDamageTypes(const kArchetypeRecord& record, const kToken& item, aDamageMask& mask,
-                                kString& err);
-
 private:
     float m_meleeAttackRadius = 0.0f;
     float m_chargeAttackRadius = 0.0f;

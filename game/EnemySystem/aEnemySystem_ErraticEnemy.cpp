@@ -27,8 +27,8 @@ bool aErraticEnemyArchetype::initialise(const kArchetypeRecord& record, kGameObj
                                         kiGameLevel& level, kString& err)
 {
     return aEnemyArchetype::initialise(record, manager, level, err) &&
-           readDamageTypes(record, DDFVALUE_STUNNED_BY, m_stunnedBy, err) &&
-           readDamageTypes(record, DDFVALUE_DAMAGED_BY, m_damagedBy, err);
+           aReadRecordMask(record, DDFVALUE_STUNNED_BY, m_stunnedBy, err) &&
+           aReadRecordMask(record, DDFVALUE_DAMAGED_BY, m_damagedBy, err);
 }
 
 bool aErraticEnemy::doInitialise(const kGameObjectRecord& record, const aAvatarArchetype& archetype,

@@ -27,17 +27,6 @@ const kToken
 
 namespace
 {
-bool readMask(const kGameObjectRecord& record, const kToken& item, kMask& mask, kString& error)
-{
-    ktArray<kToken> names;
-    if (!aReadRecordItem(record, item, names, error))
-        return false;
-    mask = 0;
-    for (const kToken& name : names)
-        mask |= kObjectMask::getMaskFromToken(name);
-    return true;
-}
-
 kVectorF3 positionOf(const kTransform& transform)
 {
     return kVectorF3(transform.x, transform.y, transform.z);
@@ -53,8 +42,9 @@ bool aLedgeGrabComponent::initialise(const kGameObjectRecord& record, const kDyn
                                      kString& error)
 {
     m_body = &body;
-    if (!readMask(record, DDFVALUE_GRABBABLE_LEDGE_SURFACE_MASK, m_grabbableLedgeSurfaceMask, error) ||
-        !readMask(record, DDFVALUE_WALL_SURFACE_MASK, m_wallSurfaceMask, error) ||
+    if (!aReadRecordMask<kObjectMask>(record, DDFVALUE_GRABBABLE_LEDGE_SURFACE_MASK,
+                                      m_grabbableLedgeSurfaceMask, error) ||
+        !aReadRecordMask<kObjectMask>(record, DDFVALUE_WALL_SURFACE_MASK, m_wallSurfaceMask, error) ||
         !aReadRecordItem(record, DDFVALUE_ANIM_NODE_OFFSET_WHEN_HANGING, m_animNodeOffsetWhenHanging,
                          error) ||
         !aReadRecordItem(record, DDFVALUE_LEDGE_GRAB_REENABLE_COOL_DOWN, m_ledgeGrabReenableCoolDown,

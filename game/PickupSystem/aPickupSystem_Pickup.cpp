@@ -16,6 +16,7 @@
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
 #include "game/PickupSystem/aPickupSystem_Archetypes.h"
 #include "game/PickupSystem/aPickupSystem_PickupCollector.h"
+#include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
 
 TESSAN_DEFINE_TYPEINFO(aPickup, kGameObject)
@@ -78,10 +79,8 @@ bool aPickup::initialise(const kGameObjectRecord& record, const kGameObjectArche
     }
     if (!m_audio->initialise(kind.getAudioFoundation(), getTransform(), err))
         return false;
-    const float& value = kGameObjectArchetype::getValueFromRecord<float>(record, kToken("messageValue"), err);
-    if (!err.isEmpty())
+    if (!aReadRecordItem(record, kToken("messageValue"), m_value, err))
         return false;
-    m_value = value;
     m_preventionTimer = kind.getCollectionPreventionTime();
     m_collision =
         kind.getSphereElement()

@@ -518,7 +518,8 @@ void aHubState::tick(float, aGameEngine& engine)
         findNextAct();
     else if (up)
         findPreviousAct();
-    updateMenuText();
+    if (right || left || down || up)
+        updateMenuText();
 
     tChapter* chapter = currentChapter();
     if (!pressedAccept() || !chapter || m_currentAct < 0 || m_currentAct >= chapter->acts.getCount())
@@ -583,4 +584,7 @@ void aHubState::onDefocus(const aGameEngine&)
     setChaptersTextState(false);
 }
 
-void aHubState::render(const aGameEngine&) { renderGuiPass(); }
+void aHubState::render(const aGameEngine&)
+{
+    renderGuiPass();
+}

@@ -159,7 +159,8 @@ void aPlayerManager::setupPlayers(const ktArray<aCheckpoint*>& checkpoints)
 kGameObject* aPlayerManager::createPlayerGameObject(const kToken& archetype, const kTransform& transform,
                                                     const kToken& name)
 {
-    kGameObject* object = m_level->getGameObjectManager().createGameObjectWithName(archetype, transform, name);
+    kGameObject* object =
+        m_level->getGameObjectManager().createGameObjectWithName(archetype, transform, name);
     if (!object)
         return nullptr;
     aiPlayer* player = aiPlayer::fromObject(object);
@@ -237,7 +238,7 @@ void aPlayerManager::applyPlayerPreferences()
 {
     if (!m_options || !m_workingData || !m_level)
         return;
-    const ktArray<aiGameCamera*> cameras = m_workingData->m_cameraZoneSystem.getGameCameras();
+    const ktArray<aiGameCamera*>& cameras = m_workingData->m_cameraZoneSystem.getGameCameras();
     if (cameras.getCount() != m_level->getLogicalPlayerCount())
         return;
     for (std::int32_t n = 0; n < cameras.getCount(); ++n)
@@ -333,7 +334,8 @@ void aPlayerManager::updatePlayerSwap(float dt)
         m_stored.begin()->data().m_currentHealth > 0.0f)
     {
         queueController(active->relinquishController(), PLAYER_SWAP_CONTROLLER_DENIAL_PERIOD);
-        const kTransform where = m_swapRequested ? active->getLastSafePosition() : activeObject->getTransform();
+        const kTransform where =
+            m_swapRequested ? active->getLastSafePosition() : activeObject->getTransform();
         // A character whose object cannot be made leaves the active one in
         // place (it gets its controller back from the queue).
         if (swapWaitingPlayerIn(where))

@@ -4,7 +4,6 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
-#include "game/UtilitySystem/aUtilitySystem_ObjectMask.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
 
@@ -120,8 +119,7 @@ bool aPropArchetypeComponent::initialise(aiPropArchetypeComponent& owner, const 
     ktArray<kToken> damageTypes;
     if (!aReadRecordItem(record, DDFVALUE_DAMAGE_MASK, damageTypes, error))
         return false;
-    for (const kToken& type : damageTypes)
-        m_damageMask |= aDamageMask::fromName(type);
+    m_damageMask |= aDamageMask(aMaskOfNames<aDamageMask>(damageTypes));
     if (explodable)
         m_damageMask |= aDamageMask::fromName(kToken("PlayerGenerated"));
 
@@ -145,12 +143,12 @@ bool aPropArchetypeComponent::initialise(aiPropArchetypeComponent& owner, const 
     ktArray<kToken> types;
     if (!aReadRecordItem(record, DDFVALUE_LANDS_ON_MASK, types, error))
         return false;
-    m_landsOnMask |= aObjectMaskOfNames(types);
+    m_landsOnMask |= aMaskOfNames<kObjectMask>(types);
     if (m_breakable)
     {
         if (!aReadRecordItem(record, DDFVALUE_BREAK_WHEN_LANDS_ON_MASK, types, error))
             return false;
-        const kMask breakOn = aObjectMaskOfNames(types);
+        const kMask breakOn = aMaskOfNames<kObjectMask>(types);
         m_breakWhenLandsOnMask |= breakOn;
         m_landsOnMask |= breakOn;
     }

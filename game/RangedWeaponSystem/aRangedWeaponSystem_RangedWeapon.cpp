@@ -209,13 +209,9 @@ void aRangedWeapon::setTransfrom(const kTransform& holderTransform)
     if (isVisible() && m_collision)
     {
         kVectorF3 muzzle;
-        const std::uint32_t bone = m_data->getProjNodeID(*m_model);
-        if (bone != kAnimationInstance::INVALID_BONE && m_model->isActive())
-        {
-            kTransform boneTransform;
-            m_model->getModelSpaceBoneTransform(bone, boneTransform);
-            muzzle = boneTransform.getTranslate();
-        }
+        kTransform node;
+        if (getProjectileNodeTransform(node))
+            muzzle = node.getTranslate();
         for (int pass = 0; pass < WALL_TEST_PASSES; ++pass)
         {
             const kVectorF3 direction = t.getRotate().rotate(muzzle).normalized();
@@ -263,10 +259,11 @@ bool aRangedWeapon::getProjectileNodeTransform(kTransform& out) const
 {
     if (!m_model || !m_model->isActive())
         return false;
-    const std::uint32_t bone = m_data->getProjNodeID(*m_model);
-    if (bone == kAnimationInstance::INVALID_BONE)
+    if (m_projNodeBone == kAnimationInstance::INVALID_BONE)
+        m_projNodeBone = m_data->getProjNodeID(*m_model);
+    if (m_projNodeBone == kAnimationInstance::INVALID_BONE)
         return false;
-    m_model->getModelSpaceBoneTransform(bone, out);
+    m_model->getModelSpaceBoneTransform(m_projNodeBone, out);
     return true;
 }
 

@@ -112,6 +112,9 @@ private:
     kToken m_pickupName;
     const aRangedWeaponData* m_data = nullptr;
     kPropInstance* m_model = nullptr;
+    // m_model's muzzle bone, remembered once found: a model still loading
+    // has no bones yet.
+    mutable std::uint32_t m_projNodeBone = 255;
     aiRangedWeaponOwner* m_owner = nullptr;
     kCollisionComponent* m_collision = nullptr;
     kMask m_wallMask = 0;

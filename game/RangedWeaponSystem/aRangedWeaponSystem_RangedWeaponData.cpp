@@ -130,10 +130,7 @@ kPropElement* aRangedWeaponData::getPropElement(const kToken& holderName) const
 
 std::uint32_t aRangedWeaponData::getProjNodeID(const kPropInstance& model) const
 {
-    // Cached once found: a model still loading has no bones yet.
-    if (m_projNodeBone == kAnimationInstance::INVALID_BONE)
-        m_projNodeBone = model.getBoneId(kString(PROJECTILE_NODE_NAME));
-    return m_projNodeBone;
+    return model.getBoneId(kString(PROJECTILE_NODE_NAME));
 }
 
 void aRangedWeaponData::onLoad(const kGameObjectArchetype& archetype) const

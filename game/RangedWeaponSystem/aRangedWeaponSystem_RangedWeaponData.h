@@ -41,7 +41,8 @@ public:
 
     // The holder's own model, else the default one.
     kPropElement* getPropElement(const kToken& holderName) const;
-    // The "ProjNode" bone of a model of this kind, looked up until found.
+    // The "ProjNode" bone of a model of this kind (holders may have models
+    // of their own, so the gun, not the shared data, remembers it).
     std::uint32_t getProjNodeID(const kPropInstance& model) const;
     void onLoad(const kGameObjectArchetype& archetype) const;
     void onDeload(const kGameObjectArchetype& archetype) const;
@@ -77,7 +78,6 @@ private:
     bool m_runAndFire = false;
     float m_length = 0.0f;
     kToken m_weaponName;
-    mutable std::uint32_t m_projNodeBone = 255;
     kPropElement* m_defaultMesh = nullptr;
     ktArrayMap<kToken, kPropElement*> m_overrideMeshes;
     mutable aAudioComponentFoundation m_audio;

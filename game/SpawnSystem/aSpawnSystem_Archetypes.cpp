@@ -19,19 +19,15 @@ bool aSpawnPointArchetype::initialise(const kArchetypeRecord& record, kGameObjec
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err))
         return false;
-    m_spawnObject = getValueFromRecord<kToken>(record, kToken("spawnObject"), err);
-    if (!err.isEmpty())
+    if (!aReadRecordItem(record, kToken("spawnObject"), m_spawnObject, err))
         return false;
     if (!addPrerequisite(m_spawnObject))
     {
         err = "Failed to Add the SpawnObject to the Object Factory.";
         return false;
     }
-    m_spawnZone = getValueFromRecord<kVectorF3>(record, kToken("spawnZone"), err);
-    if (!err.isEmpty())
-        return false;
-    m_initialSpawnCount = getValueFromRecord<std::int32_t>(record, kToken("initialSpawnCount"), err);
-    return err.isEmpty();
+    return aReadRecordItem(record, kToken("spawnZone"), m_spawnZone, err) &&
+           aReadRecordItem(record, kToken("initialSpawnCount"), m_initialSpawnCount, err);
 }
 
 kGameObject* aSpawnPointArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)

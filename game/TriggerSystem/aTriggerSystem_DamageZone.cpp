@@ -51,9 +51,7 @@ bool aDamageZone::setUp(const kGameObjectRecord& record, kString& err)
         !aReadRecordItem(record, kToken("damageMask"), types, err) ||
         !aReadRecordItem(record, kToken("knockback"), knockback, err))
         return false;
-    aDamageMask mask;
-    for (const kToken& type : types)
-        mask |= aDamageMask::fromName(type);
+    aDamageMask mask(aMaskOfNames<aDamageMask>(types));
     mask |= aDamageMask::fromName(knockbackClass(knockback));
     m_damageMask = static_cast<std::int32_t>(mask.toMask());
     m_periodTimer = 0.0;

@@ -29,11 +29,6 @@ const aTurretArchetype& aTurret::getArchetype() const
     return static_cast<const aTurretArchetype&>(*kGameObject::getArchetype());
 }
 
-void aTurret::onPostCreate(const kGameObjectRecord& record, kString& err)
-{
-    aProp::onPostCreate(record, err);
-}
-
 void aTurret::onFinalizeTransform(const kTransform& transform)
 {
     aProp::onFinalizeTransform(transform);

@@ -18,7 +18,6 @@ public:
     ~aTurret() override = default;
 
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
-    void onPostCreate(const kGameObjectRecord& record, kString& err) override;
     void tick(float dt) override;
     void onFinalizeTransform(const kTransform& transform) override;
     // The prop's message handlers, idle loop and cues stay off.

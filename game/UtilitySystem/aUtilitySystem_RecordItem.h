@@ -19,17 +19,34 @@ template <class T, class R> bool aReadRecordItem(const R& record, const kToken& 
     return true;
 }
 
-// A list of type names read as the OR of their bits in the mask registry M
-// (kObjectMask, aDamageMask, ...); false as aReadRecordItem.
+// The OR of the bits of type names in the mask registry M (kObjectMask,
+// aDamageMask, ...); a name not met before is registered.
+template <class M> kMask aMaskOfNames(const ktArray<kToken>& names)
+{
+    kMask mask = 0;
+    for (const kToken& name : names)
+        mask |= ktTokenMask<M>::getMaskFromToken(name);
+    return mask;
+}
+
+// A list of type names read as the OR of their bits in the mask registry M;
+// false as aReadRecordItem.
 template <class M, class R>
 bool aReadRecordMask(const R& record, const kToken& item, kMask& out, kString& error)
 {
     ktArray<kToken> names;
     if (!aReadRecordItem(record, item, names, error))
         return false;
+    out = aMaskOfNames<M>(names);
+    return true;
+}
+
+// The same into a mask of the registry's own type (aDamageMask, ...).
+template <class M, class R> bool aReadRecordMask(const R& record, const kToken& item, M& out, kString& error)
+{
     kMask mask = 0;
-    for (const kToken& name : names)
-        mask |= ktTokenMask<M>::getMaskFromToken(name);
-    out = mask;
+    if (!aReadRecordMask<M>(record, item, mask, error))
+        return false;
+    out = M(mask);
     return true;
 }

@@ -227,6 +227,45 @@ TEST_F(MovingPlatformTest, ItTakesOverThePropAndRunsFirst)
     EXPECT_EQ(internal_query_concrete<kGameObject>("kABCCollisionListener", shape->getListener()), &platform);
 }
 
+TEST_F(MovingPlatformTest, AWorldModelLosesItsShadowBitsAndChildModelsWidenTheRange)
+{
+    // A model of the world at twice its size, and a child model and a child
+    // shape on it.
+    kPropElement* element = animations->loadPropElement(kTokenPath("SHADOW.XML"), kToken("Default"));
+    ASSERT_NE(element, nullptr);
+    auto* worldModel = tessan_cast<kPropInstance>(element->createInstance(
+        kTransform(kVectorF3(0.0f, 0.0f, 0.0f), 2.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+    ASSERT_NE(worldModel, nullptr);
+    worldModel->submitPropertyChangeTransaction(
+        kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10, true);
+    flush();
+    ASSERT_GT(worldModel->getRadius(), 0.0f);
+    ktArray<kChildElement> children = boxChild();
+    children.add(kChildElement(element, at(kVectorF3(0.0f, 0.0f, 1.0f))));
+
+    setTypes();
+    addPlatform("Lift_03", 1, worldModel, children);
+    ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << initialiseError;
+    auto* platform = prop<aMovingPlatform>("Lift_03");
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(worldModel->getPropertyMask() &
+                  (kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10 |
+                   kInstance::PROPERTY_RESERVED_2000),
+              kInstance::PROPERTY_RESERVED_2000);
+    ASSERT_EQ(platform->getChildInstances().getCount(), 2);
+    kInstance* childModel = platform->getChildInstances()[1];
+    EXPECT_NE(childModel->getPropertyMask() & kInstance::PROPERTY_RESERVED_2000, 0u);
+    EXPECT_EQ(platform->getChildInstances()[0]->getPropertyMask() & kInstance::PROPERTY_RESERVED_2000, 0u);
+    // Both the model and the child model are at twice their element's
+    // radius: 2r + 10 + 2r.
+    const float r = worldModel->getRadius();
+    EXPECT_FLOAT_EQ(childModel->getTransform().getScale(), 2.0f);
+    EXPECT_FLOAT_EQ(platform->getActivationRadius(), 4.0f * r + 10.0f);
+    // The platform's end takes the level's model with it.
+    manager.clear();
+    flush();
+}
+
 TEST_F(MovingPlatformTest, CueNamesKeepOrCutTheNameAtItsLastUnderscore)
 {
     struct tCase

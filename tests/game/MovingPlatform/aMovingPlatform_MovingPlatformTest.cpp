@@ -3,7 +3,8 @@
 // platform's name, animation tags turned into cues or events, added tags
 // fired once per pass, riders announced, the gate's guardian count, the
 // child shapes' classes, their following of the bone and their switching,
-// the animation resumed on activation, and every creation failure.
+// the animation resumed on activation, every creation failure, and a bouncy
+// pickup that lands on the platform and rides it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "aPickupSystem_PickupItems.h"
 #include "aPropSystem_PropSupport.h"
 #include "game/MovingPlatform/aMovingPlatform_Archetypes.h"
 #include "game/MovingPlatform/aMovingPlatform_MovingPlatform.h"
+#include "game/PickupSystem/aPickupSystem_Archetypes.h"
+#include "game/PickupSystem/aPickupSystem_Pickup.h"
 #include "support/kTestSupport_MessageArgs.h"
 
 namespace
@@ -644,4 +648,44 @@ TEST_F(MovingPlatformTest, EachFailureFailsTheCreationWithItsText)
     const std::string text = creationError(record);
     avatartest::tSingletonSwap<aAudioSystem>::swap(audio);
     EXPECT_EQ(text, "Audio component creation failed");
+}
+
+TEST_F(MovingPlatformTest, APickupLandsOnTheLiftAndRidesIt)
+{
+    registerFactory_aPickupBouncyArchetype();
+    // A wide slab of floor and moving solid on the bone: its top at z = 3.
+    ktArray<kChildElement> children;
+    kCollisionBox* slab = bodyCollision->loadCollisionBox(
+        kVectorF3(10.0f, 10.0f, 1.0f), flattest::mask("MovingSolid") | flattest::mask("Floor"), 0);
+    children.add(kChildElement(slab, kTransform()));
+    setDDFs({{"Platform", platformDDF()},
+             {"Pickup", pickuptest::pickupDDF({{"initialSpeed", "float initialSpeed = 30.0;"}}, true)}});
+    model = newModel();
+    addPlatform("Lift_03", 1, model, children);
+    addRecord("Pickup", "Coin", 2, kVectorF3(0.0f, 0.0f, 8.0f));
+    ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << initialiseError;
+    auto* lift = prop<aMovingPlatform>("Lift_03");
+    auto* coin = prop<aPickupBouncy>("Coin");
+    ASSERT_NE(lift, nullptr);
+    ASSERT_NE(coin, nullptr);
+    lift->getChildInstances()[0]->submitActivationTransaction();
+    for (int i = 0; i < 600 && !coin->isAtRest(); ++i)
+        frame();
+    ASSERT_TRUE(coin->isAtRest());
+    EXPECT_EQ(coin->getAttachee(), lift);
+    EXPECT_GT(coin->getPosition().z, 3.0f);
+
+    // The lift's bone rises by 4 and slides 3 along X: the slab and the
+    // coin go with it.
+    const kVectorF3 before = coin->getPosition();
+    model->setBonePose(1, at(kVectorF3(3.0f, 0.0f, 6.0f)));
+    frame();
+    frame();
+    const kVectorF3 after = coin->getPosition();
+    EXPECT_NEAR(after.x, before.x + 3.0f, 1e-3f);
+    EXPECT_NEAR(after.y, before.y, 1e-3f);
+    EXPECT_NEAR(after.z, before.z + 4.0f, 1e-3f);
+    const kVectorF3 slabAt = lift->getChildInstances()[0]->getTransform().getTranslate();
+    EXPECT_NEAR(slabAt.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(slabAt.z, 6.0f, 1e-5f);
 }

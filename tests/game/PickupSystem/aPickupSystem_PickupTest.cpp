@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <set>
 
+#include "aPickupSystem_PickupItems.h"
 #include "aPropSystem_PropSupport.h"
 #include "game/PickupSystem/aPickupSystem_Archetypes.h"
 #include "game/PickupSystem/aPickupSystem_Pickup.h"
@@ -107,42 +108,6 @@ using namespace pickuptest;
 namespace
 {
 using tItems = std::map<std::string, std::string>;
-
-const char* const PICKUP_ITEMS[] = {"string pickupMessage = \"Coin\";",
-                                    "string messageString = \"Gold\";",
-                                    "float collectionPreventionTime = 0.0;",
-                                    "string animationName = \"\";",
-                                    "bool effectAttachOnPickup = false;",
-                                    "bool shouldFlyToPlayer = false;",
-                                    "float flyToPlayerRadius = 1.0;",
-                                    "float flyToPlayerAccel = 0.0;",
-                                    "string soundCueNameIdle = \"\";",
-                                    "string soundCueNameSpawn = \"\";",
-                                    "string soundCueNameFly = \"\";",
-                                    "string spawnOnCollect = \"\";",
-                                    "string[] collidesWithMask = {\"Player\"};",
-                                    "float objectRadius = 0.5;",
-                                    "element propElement = null;",
-                                    "string propMeshName = \"SHADOW.XML\";",
-                                    "float messageValue = 5.0;"};
-const char* const BOUNCY_ITEMS[] = {"string[] bouncesOffMask = {\"Floor\", \"MovingSolid\"};",
-                                    "float flashDuration = 1.0;",
-                                    "float flashDelta = 0.25;",
-                                    "float life = 0.0;",
-                                    "float initialSpeed = 100.0;",
-                                    "float speedVariance = 0.0;",
-                                    "string soundCueNameBounce = \"\";"};
-
-std::string pickupDDF(const tItems& replace, bool bouncy)
-{
-    std::string text = objtest::ddfText(bouncy ? "aPickupBouncy" : "aPickup", "", "", "\"pickup\"");
-    for (const char* d : PICKUP_ITEMS)
-        text += avatartest::declarationWith(d, replace);
-    if (bouncy)
-        for (const char* d : BOUNCY_ITEMS)
-            text += avatartest::declarationWith(d, replace);
-    return text;
-}
 
 class PickupTest : public PropFixture
 {

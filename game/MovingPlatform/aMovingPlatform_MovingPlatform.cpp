@@ -335,12 +335,8 @@ void aMovingPlatform::onDetach(kGameObject& rider, kAttachmentPoint& point)
 
 void aMovingPlatform::doObjectLink(aiLinkedGuardian* guardian)
 {
-    if (!m_gate || !guardian)
-        return;
-    if (!m_guardians.exists(guardian))
-        m_guardians.add(guardian);
-    guardian->onObjectLinked(this);
-    ++m_guardianCount;
+    if (m_gate && guardian)
+        aRecordGuardianLink(*this, *guardian, m_guardians, m_guardianCount);
 }
 
 void aMovingPlatform::onLinkDestroy(aiLinkedGuardian* guardian)

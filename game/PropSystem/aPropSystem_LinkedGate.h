@@ -3,6 +3,11 @@
 // objects guarding it live, and the guards. A guard finds its gate by name
 // (asked for by the interface name "aiLinkedGate") and links itself; the
 // gate answers with onObjectLinked and is told when the guard is gone.
+// aRecordGuardianLink is a gate's side of a link.
+#include <cstdint>
+
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+
 class aiLinkedGuardian;
 class kGameObject;
 
@@ -27,3 +32,14 @@ public:
 protected:
     ~aiLinkedGuardian() = default;
 };
+
+// The gate's side of a guardian's link: the guardian listed once, told about
+// the gate, and the link counted (a repeated link counts again).
+inline void aRecordGuardianLink(aiLinkedGate& gate, aiLinkedGuardian& guardian,
+                                ktArray<aiLinkedGuardian*>& guardians, std::int32_t& count)
+{
+    if (!guardians.exists(&guardian))
+        guardians.add(&guardian);
+    guardian.onObjectLinked(&gate);
+    ++count;
+}

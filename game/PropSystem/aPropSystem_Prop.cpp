@@ -187,12 +187,8 @@ void aProp::onDestroyLinkNotify(kGameObject*) {}
 
 void aProp::doObjectLink(aiLinkedGuardian* guardian)
 {
-    if (!m_hasLinkedAnimation || !guardian)
-        return;
-    if (!m_guardians.exists(guardian))
-        m_guardians.add(guardian);
-    guardian->onObjectLinked(this);
-    ++m_liveGuardians;
+    if (m_hasLinkedAnimation && guardian)
+        aRecordGuardianLink(*this, *guardian, m_guardians, m_liveGuardians);
 }
 
 void aProp::onLinkDestroy(aiLinkedGuardian* guardian)

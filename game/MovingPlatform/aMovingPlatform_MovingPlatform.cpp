@@ -299,8 +299,10 @@ void aMovingPlatform::onAnimationTag(const kToken&, const kToken& tag, float)
             m_audio->playSoundCue(cue);
         return;
     }
+    // The platform comes first, as in every event: subscribers filter on
+    // the tag that follows it (a damage zone riding the platform).
     kMessageVariantArray args;
-    if (args.add(tag))
+    if (args.add(static_cast<kGameObject*>(this)) && args.add(tag))
         broadcastEvent(kToken("onAnimationTag"), args);
 }
 

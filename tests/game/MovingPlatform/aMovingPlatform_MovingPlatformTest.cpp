@@ -36,7 +36,11 @@ public:
     {
         g_heard.push_back("onExit " + nameOf(platform) + " " + nameOf(rider));
     }
-    void onTag(kToken tag) { g_heard.push_back(std::string("onAnimationTag ") + tag.str()); }
+    void onTag(kGameObject* platform, kToken tag)
+    {
+        g_heard.push_back("onAnimationTag " + nameOf(platform) + " " + tag.str());
+    }
+    void onFilteredTag(kGameObject*, kToken tag) { g_heard.push_back(std::string("filtered ") + tag.str()); }
     void onLoop(kGameObject* platform, kToken animation)
     {
         g_heard.push_back("onAnimationLoop " + nameOf(platform) + " " + animation.str());
@@ -55,15 +59,20 @@ public:
         subscribe(platform, "onAnimationLoop", ktMessageFunc(self, &tPlatformWatcher::onLoop, heap));
         subscribe(platform, "onAnimationEnd", ktMessageFunc(self, &tPlatformWatcher::onEnd, heap));
     }
+    // Only the "onAnimationTag" events of this tag.
+    void watchTag(kGameObject& platform, const char* tag)
+    {
+        subscribe(platform, "onAnimationTag",
+                  ktMessageFunc(this, &tPlatformWatcher::onFilteredTag, getHeap()), messageArgs(kToken(tag)));
+    }
 
 private:
     static std::string nameOf(kGameObject* object) { return object ? object->getName().str() : "null"; }
-    void subscribe(kGameObject& platform, const char* event, const ktMessageFunc& function)
+    void subscribe(kGameObject& platform, const char* event, const ktMessageFunc& function,
+                   const kMessageVariantArray& filter = kMessageVariantArray())
     {
         kEventFuncCallback callback(function);
-        EXPECT_TRUE(
-            platform.registerEventCallback(callback, *this, kToken(event), kMessageVariantArray(), true))
-            << event;
+        EXPECT_TRUE(platform.registerEventCallback(callback, *this, kToken(event), filter, true)) << event;
     }
 };
 
@@ -347,10 +356,13 @@ TEST_F(MovingPlatformTest, TagsBecomeCuesOrEvents)
         {"SOUND", {}, {}},
         {"SOUND_", {}, {}},
         {"XSOUND", {}, {}},
-        {"Bang", {}, {"onAnimationTag Bang"}},
-        {"sound_Creak", {}, {"onAnimationTag sound_Creak"}},
+        {"Bang", {}, {"filtered Bang", "onAnimationTag Lift_03 Bang"}},
+        {"sound_Creak", {}, {"onAnimationTag Lift_03 sound_Creak"}},
     };
     aMovingPlatform& platform = start();
+    // A second subscription that filters on the tag, as a damage zone on
+    // the platform does; the latest subscription hears first.
+    static_cast<tPlatformWatcher*>(manager.getGameObject(kToken("W")))->watchTag(platform, "Bang");
     scriptedAudio.cues = {"MP_START_Lift_Open", "Creak", "X", ""};
     for (const tCase& c : cases)
     {
@@ -379,15 +391,15 @@ TEST_F(MovingPlatformTest, AddedTagsFireOncePerPassOfTheirTime)
         for (const std::string& event : heard())
             fired.push_back(std::to_string(i + 1) + " " + event);
     }
-    EXPECT_EQ(fired, (std::vector<std::string>{"4 onAnimationTag T", "6 onAnimationTag Late",
-                                               "10 onAnimationTag T"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"4 onAnimationTag Lift_03 T", "6 onAnimationTag Lift_03 Late",
+                                               "10 onAnimationTag Lift_03 T"}));
     EXPECT_FLOAT_EQ(platform.getLastTagTime(), 2.0f);
 
     // A new animation starts the count again from 0.
     platform.onAnimationStart(kToken("Open"));
     model->setPlayback(1.6f, 3.0f);
     platform.tick(0.1f);
-    EXPECT_EQ(heard(), std::vector<std::string>{"onAnimationTag T"});
+    EXPECT_EQ(heard(), std::vector<std::string>{"onAnimationTag Lift_03 T"});
 
     // Past its end the animation counts as at its end: a tag at the very end
     // never fires.
@@ -395,7 +407,7 @@ TEST_F(MovingPlatformTest, AddedTagsFireOncePerPassOfTheirTime)
     ASSERT_TRUE(platform.processMessage(kToken("addAnimTag"), messageArgs(3.0f, kToken("End"))));
     model->setPlayback(3.5f, 3.0f);
     platform.tick(0.1f);
-    EXPECT_EQ(heard(), (std::vector<std::string>{"onAnimationTag T", "onAnimationTag Late"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"onAnimationTag Lift_03 T", "onAnimationTag Lift_03 Late"}));
     EXPECT_FLOAT_EQ(platform.getLastTagTime(), 3.0f);
 
     // A model that is not animating fires nothing.

@@ -6,6 +6,9 @@
 // animation, turns the animation's tags into cues or events, adds tags of
 // its own at times scripts give, and, as a linked gate, plays its
 // "linkedAnimName" animation once every guardian linked to it is gone.
+// Events on its links: "onEnter" (rider), "onExit" (platform, rider),
+// "onAnimationTag" (platform, tag), "onAnimationLoop" and "onAnimationEnd"
+// (platform, animation).
 #include <cstddef>
 #include <cstdint>
 

@@ -57,6 +57,6 @@ aBounceMotion::tStep aBounceMotion::step(kGameObject& body, kCollisionComponent*
 kGameObject* aGameObjectOfInstance(kCollisionInstance* instance)
 {
     return instance ? internal_query_concrete<kGameObject, kABCCollisionListener>("kABCCollisionListener",
-                                                                                   instance->getListener())
+                                                                                  instance->getListener())
                     : nullptr;
 }

@@ -15,7 +15,8 @@ const char* const aRangedWeaponPickupArchetype::ERROR_MESH =
 const char* const aRangedWeaponPickupArchetype::ERROR_NOT_ACTIONABLE =
     "This ranged weapon pickup is not actionable. Please define a bounds greater then zero.";
 
-kGameObject* aRangedWeaponPickupArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
+kGameObject* aRangedWeaponPickupArchetype::instantiateGameObject(const kGameObjectRecord& record,
+                                                                 kString& err)
 {
     return aInstantiateObject<aRangedWeaponPickup>(*this, record, err);
 }
@@ -31,7 +32,8 @@ bool aRangedWeaponPickupArchetype::initialise(const kArchetypeRecord& record, kG
         !aReadRecordItem(record, kToken("defaultAnimationName"), animation, err))
         return false;
     kAnimationComponent* animations = aAnimationComponentOfWorld(level.getWorld());
-    m_model = animations && mesh.length() > 0 ? animations->loadPropElement(kTokenPath(mesh), animation) : nullptr;
+    m_model =
+        animations && mesh.length() > 0 ? animations->loadPropElement(kTokenPath(mesh), animation) : nullptr;
     if (!m_model)
     {
         err = ERROR_MESH;
@@ -45,8 +47,9 @@ bool aRangedWeaponPickupArchetype::initialise(const kArchetypeRecord& record, kG
         if (!addPrerequisite(projectile))
         {
             if (err.isEmpty())
-                err.printf("Projectile %s of the ranged weapon pickup could not be added to prerequisite list",
-                           projectile.str());
+                err.printf(
+                    "Projectile %s of the ranged weapon pickup could not be added to prerequisite list",
+                    projectile.str());
             return false;
         }
     // A model was made, so the level has a world.

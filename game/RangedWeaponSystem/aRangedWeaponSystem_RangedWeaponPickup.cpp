@@ -78,8 +78,8 @@ bool aRangedWeaponPickup::initialise(const kGameObjectRecord& record, const kGam
         err = ERROR_PROP_INSTANCE;
         return false;
     }
-    m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10,
-                                             false);
+    m_model->submitPropertyChangeTransaction(
+        kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10, false);
     m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_LIT, true);
     m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_OCCLUSION_CULLING, false);
     m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_RESERVED_20000, true);
@@ -151,8 +151,8 @@ aiRangedWeaponOwner* aRangedWeaponPickup::takerOf(kGameObject& actor) const
 bool aRangedWeaponPickup::shouldAllowAction(kGameObject& actor) const
 {
     aiRangedWeaponOwner* owner = takerOf(actor);
-    return owner &&
-           !owner->shouldYouAutomaticallyAquireRangedWeapon(getPickupArchetype().getWeaponData().getWeaponName());
+    return owner && !owner->shouldYouAutomaticallyAquireRangedWeapon(
+                        getPickupArchetype().getWeaponData().getWeaponName());
 }
 
 void aRangedWeaponPickup::onAction(kGameObject& actor)
@@ -166,8 +166,8 @@ void aRangedWeaponPickup::onAction(kGameObject& actor)
 void aRangedWeaponPickup::onEnteredActionableRadius(kGameObject& actor)
 {
     aiRangedWeaponOwner* owner = takerOf(actor);
-    if (!owner ||
-        !owner->shouldYouAutomaticallyAquireRangedWeapon(getPickupArchetype().getWeaponData().getWeaponName()))
+    if (!owner || !owner->shouldYouAutomaticallyAquireRangedWeapon(
+                      getPickupArchetype().getWeaponData().getWeaponName()))
         return;
     giveTo(actor, *owner);
     m_action.disableAction();

@@ -39,27 +39,27 @@ protected:
     {
         std::map<std::string, std::string> all = HeroFixture::others();
         const std::string text = herotest::gunItems("Blaster") +
-                                  "string propMeshName = \"GUN.XML\";\n"
-                                  "string defaultAnimationName = \"BeingHeld\";\n"
-                                  "vector actionBounds = (40, 40, 4);\n"
-                                  "string[] actionTriggersMask = {\"player\"};\n"
-                                  "string indicatorMeshName = \"SHADOW.XML\";\n"
-                                  "vector indicatorOffset = (0, 0, 2);\n"
-                                  "vector actionBoundsOffset = (0, 0, 0);\n"
-                                  "int initialAmmoCount = 15;\n"
-                                  "float lifeAfterDropped = 10.0;\n"
-                                  "float lifeAfterNoAmmo = 3.0;\n";
+                                 "string propMeshName = \"GUN.XML\";\n"
+                                 "string defaultAnimationName = \"BeingHeld\";\n"
+                                 "vector actionBounds = (40, 40, 4);\n"
+                                 "string[] actionTriggersMask = {\"player\"};\n"
+                                 "string indicatorMeshName = \"SHADOW.XML\";\n"
+                                 "vector indicatorOffset = (0, 0, 2);\n"
+                                 "vector actionBoundsOffset = (0, 0, 0);\n"
+                                 "int initialAmmoCount = 15;\n"
+                                 "float lifeAfterDropped = 10.0;\n"
+                                 "float lifeAfterNoAmmo = 3.0;\n";
         all["BlasterPickup"] = objtest::ddfText("aRangedWeaponPickup", text.c_str());
         return all;
     }
     // A floor slab of the class "Floor" with its top at z = 0.
     void addFloor()
     {
-        kCollisionBox* box = bodyCollision->loadCollisionBox(kVectorF3(60.0f, 60.0f, 1.0f),
-                                                             kObjectMask::getMaskFromToken(kToken("Floor")), 0);
+        kCollisionBox* box = bodyCollision->loadCollisionBox(
+            kVectorF3(60.0f, 60.0f, 1.0f), kObjectMask::getMaskFromToken(kToken("Floor")), 0);
         ASSERT_NE(box, nullptr);
-        auto* floor = static_cast<kCollisionInstance*>(
-            box->createInstance(kTransform(kVectorF3(0.0f, 0.0f, -1.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+        auto* floor = static_cast<kCollisionInstance*>(box->createInstance(
+            kTransform(kVectorF3(0.0f, 0.0f, -1.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
         floor->submitActivationTransaction();
         flush();
     }
@@ -109,9 +109,11 @@ TEST_F(HeroGunPickup, AStandardHeroTakesAGunThrowsItAndTakesItBack)
     const aBodyPart* part = nullptr;
     ASSERT_TRUE(hero->getBodyComponent() && hero->getBodyComponent()->getBodyPart(0, part));
     ASSERT_TRUE(activate(*part->getCollisionInstance()));
-    ASSERT_NE(manager.loadArchetype(kToken("BlasterPickup")), nullptr) << manager.getLoadArchetypeError().c_str();
-    kGameObject* lying = manager.createGameObject(
-        kToken("BlasterPickup"), kTransform(kVectorF3(1.5f, 0.0f, 0.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
+    ASSERT_NE(manager.loadArchetype(kToken("BlasterPickup")), nullptr)
+        << manager.getLoadArchetypeError().c_str();
+    kGameObject* lying =
+        manager.createGameObject(kToken("BlasterPickup"), kTransform(kVectorF3(1.5f, 0.0f, 0.0f), 1.0f,
+                                                                     kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
     ASSERT_NE(lying, nullptr);
     const std::int32_t lyingId = lying->getID();
     ASSERT_STREQ(gunName(), "Pea");
@@ -132,8 +134,9 @@ TEST_F(HeroGunPickup, AStandardHeroTakesAGunThrowsItAndTakesItBack)
     ASSERT_FALSE(standard().holdsDefaultWeapon());
     EXPECT_STREQ(gunName(), "Blaster");
     EXPECT_EQ(standard().getRangedWeapon()->getCurrentAmmo(), 15);
-    EXPECT_EQ(callsStarting("gameplay event_pickupCollectedRangedWeapon"),
-              std::vector<std::string>{"gameplay event_pickupCollectedRangedWeapon 1 " + std::to_string(lyingId)});
+    EXPECT_EQ(
+        callsStarting("gameplay event_pickupCollectedRangedWeapon"),
+        std::vector<std::string>{"gameplay event_pickupCollectedRangedWeapon 1 " + std::to_string(lyingId)});
     EXPECT_TRUE(pickups().empty());
 
     // Thrown away along +X: a new pickup with the 15 shots flies off.

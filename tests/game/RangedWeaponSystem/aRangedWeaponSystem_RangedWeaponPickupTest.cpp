@@ -29,20 +29,14 @@ std::vector<std::string> g_taken;
 
 // A holder of guns with a sphere of the class "Player": it records the guns
 // it is given and answers whether it takes them on sight.
-class tHolder : public objtest::kTestThing, public aiRangedWeaponOwner, public kABCCollisionListener
+class tHolder : public objtest::kTestListeningThing, public aiRangedWeaponOwner
 {
 public:
     std::ptrdiff_t getThunk(const char* name) const override
     {
         if (std::strcmp(name, aiRangedWeaponOwner::INTERFACE_NAME) == 0)
             return interfaceOffset<aiRangedWeaponOwner>(this);
-        if (std::strcmp(name, "kABCCollisionListener") == 0)
-            return interfaceOffset<kABCCollisionListener>(this);
-        return -1;
-    }
-    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
-                   const kContactData&) override
-    {
+        return objtest::kTestListeningThing::getThunk(name);
     }
     void youPickedUpRangedWeapon(const aRangedWeaponData& data, std::int32_t ammo,
                                  const kGameObjectArchetype& archetype, const kToken& pickupName) override
@@ -63,37 +57,9 @@ public:
     std::vector<std::string> asked;
 };
 
-// A moving solid: a box of the class "MovingSolid" whose listener is the
-// object itself.
-class tPlatform : public objtest::kTestThing, public kABCCollisionListener
-{
-public:
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        return std::strcmp(name, "kABCCollisionListener") == 0 ? interfaceOffset<kABCCollisionListener>(this)
-                                                                : -1;
-    }
-    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
-                   const kContactData&) override
-    {
-    }
-};
-
-#define WEAPON_PICKUP_TEST_ARCHETYPE(NAME, CLASS)                                                            \
-    class NAME : public objtest::kTestThingArchetype                                                         \
-    {                                                                                                        \
-        TESSAN_DECLARE_TYPEINFO();                                                                           \
-        TESSAN_DECLARE_FACTORY();                                                                            \
-        kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override          \
-        {                                                                                                    \
-            return make<CLASS>(record, err);                                                                 \
-        }                                                                                                    \
-    };                                                                                                       \
-    TESSAN_DEFINE_TYPEINFO(NAME, objtest::kTestThingArchetype)                                               \
-    TESSAN_DEFINE_FACTORY(NAME, objtest::kTestThingArchetype)
-
-WEAPON_PICKUP_TEST_ARCHETYPE(tHolderArchetype, tHolder)
-WEAPON_PICKUP_TEST_ARCHETYPE(tPlatformArchetype, tPlatform)
+OBJTEST_THING_ARCHETYPE(tHolderArchetype, tHolder)
+// A moving solid whose box is the test's.
+OBJTEST_THING_ARCHETYPE(tPlatformArchetype, objtest::kTestListeningThing)
 
 using tChanges = std::map<std::string, std::string>;
 
@@ -203,12 +169,14 @@ protected:
     // position as a holder drops it: the new pickup.
     aRangedWeaponPickup* drop(std::int32_t ammo, const kVectorF3& at)
     {
-        const auto* kind = static_cast<const aRangedWeaponPickupArchetype*>(manager.loadArchetype(kToken("GunPickup")));
+        const auto* kind =
+            static_cast<const aRangedWeaponPickupArchetype*>(manager.loadArchetype(kToken("GunPickup")));
         EXPECT_NE(kind, nullptr);
         if (!kind)
             return nullptr;
         gun = std::make_unique<aRangedWeapon>(*kind, kind->getPickupName());
-        EXPECT_TRUE(gun->initialise(ammo, kTransform(), kind->getWeaponData(), owner, *world, kToken("Plimm")));
+        EXPECT_TRUE(
+            gun->initialise(ammo, kTransform(), kind->getWeaponData(), owner, *world, kToken("Plimm")));
         kGameObject* made = gun->spawnPickup(manager, kTransform(at, 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
         gun.reset();
         return static_cast<aRangedWeaponPickup*>(made);
@@ -219,9 +187,23 @@ protected:
         std::vector<std::string> out;
         for (const kRecordedCall& c : rangedLevel.calls)
             if (c.receiver == "gameplay")
-                out.push_back(std::string(c.name.str()) + " " + std::to_string(c.args[0].get<std::int32_t>()) +
-                              " " + std::to_string(c.args[1].get<std::int32_t>()));
+                out.push_back(std::string(c.name.str()) + " " +
+                              std::to_string(c.args[0].get<std::int32_t>()) + " " +
+                              std::to_string(c.args[1].get<std::int32_t>()));
         return out;
+    }
+    // A platform object at centre behind a box of the class "MovingSolid"
+    // that stays where it is put.
+    kGameObject* makePlatform(const kVectorF3& centre, const kVectorF3& half)
+    {
+        if (!manager.loadArchetype(kToken("Platform")))
+            return nullptr;
+        kGameObject* platform = manager.createGameObject(
+            kToken("Platform"), kTransform(centre, 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
+        if (platform)
+            flat->box(centre, half, flattest::mask("MovingSolid"),
+                      static_cast<objtest::kTestListeningThing*>(platform));
+        return platform;
     }
     // Frames of dt until the pickup rests (at most limit).
     bool untilRest(aRangedWeaponPickup& p, float dt = 1.0f / 60.0f, int limit = 600)
@@ -243,7 +225,8 @@ protected:
 TEST_F(WeaponPickups, TheKindHoldsItsGunBoxModelAndName)
 {
     start();
-    const auto* kind = static_cast<const aRangedWeaponPickupArchetype*>(manager.loadArchetype(kToken("GunPickup")));
+    const auto* kind =
+        static_cast<const aRangedWeaponPickupArchetype*>(manager.loadArchetype(kToken("GunPickup")));
     ASSERT_NE(kind, nullptr);
     EXPECT_STREQ(kind->typeinfo()->getName(), "aRangedWeaponPickupArchetype");
     EXPECT_EQ(kind->getPickupName(), kToken("GunPickup"));
@@ -264,7 +247,8 @@ TEST_F(WeaponPickups, TheKindHoldsItsGunBoxModelAndName)
     // Its three sides and nothing else.
     for (const char* name : {"aiActionable", "aiRangedWeaponPickup", "aiVendable"})
         EXPECT_GE(p->getThunk(name), 0) << name;
-    for (const char* name : {"kABCCollisionListener", "aiPickupCollector", "kABCAnimationListener", "kGameObject"})
+    for (const char* name :
+         {"kABCCollisionListener", "aiPickupCollector", "kABCAnimationListener", "kGameObject"})
         EXPECT_EQ(p->getThunk(name), -1) << name;
 }
 
@@ -292,8 +276,9 @@ TEST_F(WeaponPickups, EachBrokenKindFailsWithItsText)
         restart();
     }
     // Items of the wrong type are refused as the data is read.
-    for (const tChanges& changes : {tChanges{{"propMeshName", "1.0"}}, tChanges{{"coolDownTime", "\"slow\""}},
-                                    tChanges{{"actionBounds", "2.0"}}, tChanges{{"initialAmmoCount", "\"many\""}}})
+    for (const tChanges& changes :
+         {tChanges{{"propMeshName", "1.0"}}, tChanges{{"coolDownTime", "\"slow\""}},
+          tChanges{{"actionBounds", "2.0"}}, tChanges{{"initialAmmoCount", "\"many\""}}})
     {
         SCOPED_TRACE(changes.begin()->first);
         EXPECT_NE(typeError(changes), "");
@@ -358,11 +343,12 @@ TEST_F(WeaponPickups, WhoMayTakeIt)
     };
     // Ammunition 0 never; a holder taking it on sight never by the button;
     // for sale never; a negative count is ammunition.
-    for (const tCase& c : {tCase{12, false, false, true}, tCase{0, false, false, false},
-                           tCase{-1, false, false, true}, tCase{12, true, false, false},
-                           tCase{12, false, true, false}, tCase{0, true, true, false}})
+    for (const tCase& c :
+         {tCase{12, false, false, true}, tCase{0, false, false, false}, tCase{-1, false, false, true},
+          tCase{12, true, false, false}, tCase{12, false, true, false}, tCase{0, true, true, false}})
     {
-        SCOPED_TRACE(std::to_string(c.ammo) + (c.automatic ? " automatic" : "") + (c.forSale ? " for sale" : ""));
+        SCOPED_TRACE(std::to_string(c.ammo) + (c.automatic ? " automatic" : "") +
+                     (c.forSale ? " for sale" : ""));
         start({{"initialAmmoCount", std::to_string(c.ammo)}});
         holder("A")->automatic = c.automatic;
         if (c.forSale)
@@ -473,8 +459,9 @@ TEST_F(WeaponPickups, AnEmptyDroppedGunIsGreyedLivesItsShortLifeAndIsRefused)
     EXPECT_FALSE(d->isGreyOutPending());
     for (const char* colour : {"setColour 1 0.2 0.2 0.2 1", "setColour 0 0.2 0.2 0.2 1"})
     {
-        const bool greyed = std::any_of(renderer.log.begin(), renderer.log.end(), [&](const std::string& line)
-                                        { return line.find(colour) != std::string::npos; });
+        const bool greyed =
+            std::any_of(renderer.log.begin(), renderer.log.end(),
+                        [&](const std::string& line) { return line.find(colour) != std::string::npos; });
         EXPECT_TRUE(greyed) << colour;
     }
     holder("A")->automatic = true;
@@ -602,13 +589,8 @@ TEST_F(WeaponPickups, ForSaleThenSoldTowardTheBuyer)
 TEST_F(WeaponPickups, ADroppedGunRidesThePlatformUnderIt)
 {
     start({}, false);
-    ASSERT_NE(manager.loadArchetype(kToken("Platform")), nullptr);
-    auto* platform = static_cast<tPlatform*>(manager.createGameObjectWithName(
-        kToken("Platform"), kTransform(kVectorF3(20.0f, 0.0f, 4.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)),
-        kToken("Plat")));
+    kGameObject* platform = makePlatform(kVectorF3(20.0f, 0.0f, 4.0f), kVectorF3(3.0f, 3.0f, 1.0f));
     ASSERT_NE(platform, nullptr);
-    flat->box(kVectorF3(20.0f, 0.0f, 4.0f), kVectorF3(3.0f, 3.0f, 1.0f), flattest::mask("MovingSolid"),
-              platform);
     // Over the platform (top at z = 5), within 10 units: it rides.
     aRangedWeaponPickup* d = drop(15, kVectorF3(20.0f, 0.0f, 9.0f));
     ASSERT_NE(d, nullptr);
@@ -631,12 +613,8 @@ TEST_F(WeaponPickups, AThrownGunLandingOnAPlatformRidesIt)
 {
     kSeededRand rand(11);
     start({}, false);
-    ASSERT_NE(manager.loadArchetype(kToken("Platform")), nullptr);
-    auto* platform = static_cast<tPlatform*>(
-        manager.createGameObjectWithName(kToken("Platform"), kTransform(), kToken("Plat")));
+    kGameObject* platform = makePlatform(kVectorF3(0.0f, 0.0f, 1.0f), kVectorF3(30.0f, 30.0f, 1.0f));
     ASSERT_NE(platform, nullptr);
-    flat->box(kVectorF3(0.0f, 0.0f, 1.0f), kVectorF3(30.0f, 30.0f, 1.0f), flattest::mask("MovingSolid"),
-              platform);
     // Dropped high above it, so that only the landing can put it there.
     aRangedWeaponPickup* d = drop(15, kVectorF3(0.0f, 0.0f, 14.0f));
     ASSERT_NE(d, nullptr);
@@ -645,7 +623,7 @@ TEST_F(WeaponPickups, AThrownGunLandingOnAPlatformRidesIt)
     ASSERT_TRUE(untilRest(*d));
     EXPECT_EQ(d->getAttachee(), platform);
     const kVectorF3 before = d->getPosition();
-    platform->setPosition(kVectorF3(0.0f, 3.0f, 0.0f));
+    platform->setPosition(kVectorF3(0.0f, 3.0f, 1.0f));
     tick(1.0f / 60.0f, before);
     EXPECT_NEAR(d->getPosition().y, before.y + 3.0f, 1e-3f);
 }

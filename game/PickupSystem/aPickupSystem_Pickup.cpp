@@ -259,7 +259,8 @@ bool aPickupBouncy::initialise(const kGameObjectRecord& record, const kGameObjec
     const float heading = 2.0f * PI * draw();
     // (0, 0, speed) turned about X by the tilt, then about Z by the heading.
     const float across = -speed * std::sin(tilt);
-    m_velocity = kVectorF3(-across * std::sin(heading), across * std::cos(heading), speed * std::cos(tilt));
+    m_motion.launch(
+        kVectorF3(-across * std::sin(heading), across * std::cos(heading), speed * std::cos(tilt)));
     return true;
 }
 
@@ -283,65 +284,25 @@ void aPickupBouncy::onDeactivate()
 
 void aPickupBouncy::updateMotion(float dt)
 {
-    m_velocity.z -= GRAVITY * dt;
-    const bool hit = updateCollision(dt);
-    if (!hit || !m_hasHit)
-        addImpulse(m_velocity * dt);
-}
-
-bool aPickupBouncy::updateCollision(float dt)
-{
-    float speed = m_velocity.length();
-    kVectorF3 direction;
-    if (m_velocity.squaredLength() < 1e-6f)
-        speed = 0.0f;
-    else
-        direction = m_velocity * (1.0f / speed);
-    const float travel = dt * speed;
+    const aPickupBouncyArchetype& kind = getBouncyArchetype();
     kCollisionComponent* collision =
         aCollisionComponentOfWorld(getGameLevel() ? getGameLevel()->getWorld() : nullptr);
-    if (!collision)
-        return false;
-    kRaycastData data;
-    kCollisionInstance* hit = collision->raycast(getPosition(), direction, travel,
-                                                 getBouncyArchetype().getBouncesOffMask(), 0, nullptr, data);
-    if (!hit)
-        return false;
-    const kVectorF3 contact = getPosition() + direction * (data.distance - 0.0001f);
-    const float timeToImpact = travel > 0.0f ? dt * data.distance / travel : 0.0f;
-    // A ray that starts inside a surface says nothing until the pickup has
-    // left it.
-    if (!m_hasHit && data.distance > 0.0f)
-        m_hasHit = true;
-    if (m_hasHit)
-        processBounce(dt, hit, contact, data.normal, timeToImpact);
-    return true;
-}
-
-void aPickupBouncy::processBounce(float dt, kCollisionInstance* hit, const kVectorF3& contact,
-                                  const kVectorF3& normal, float timeToImpact)
-{
-    const aPickupBouncyArchetype& kind = getBouncyArchetype();
+    const aBounceMotion::tStep step = m_motion.step(*this, collision, kind.getBouncesOffMask(), 0.0f, dt);
+    if (!step.bounced)
+        return;
     if (m_bounceSoundTimer <= 0.0f && !kind.getSoundCueNameBounce().isEmpty())
     {
         m_bounceSoundTimer = 0.25f;
         getAudioComponent()->playSoundCue(kind.getSoundCueNameBounce());
     }
-    const kVectorF3 v = m_velocity + kVectorF3(0.0f, 0.0f, GRAVITY * (dt - timeToImpact));
-    const kVectorF3 reflected = (v - normal * (2.0f * v.dot(normal))) * RESTITUTION;
-    setPosition(contact + normal * 1.0f);
-    const float vz = reflected.z;
-    const kVectorF3 h = reflected - kVectorF3(0.0f, 0.0f, vz);
-    if (vz < 20.0f + GRAVITY * dt && vz > 0.0f && h.squaredLength() < 20.0f)
+    if (step.rested)
     {
         m_atRest = true;
-        kGameObject* under = hit ? internal_query_concrete<kGameObject, kABCCollisionListener>(
-                                       "kABCCollisionListener", hit->getListener())
-                                 : nullptr;
+        // Settled on a moving solid, it rides along.
+        kGameObject* under = aGameObjectOfInstance(step.instance);
         if (under && under->isObjectType(kToken("MovingSolid")))
             attachToObjectSpace(*under, kToken("DEFAULT"));
     }
-    m_velocity = reflected;
 }
 
 void aPickupBouncy::updateLife(float dt)

@@ -16,6 +16,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
+#include "game/PickupSystem/aPickupSystem_BounceMotion.h"
 #include "game/PickupSystem/aPickupSystem_Vendable.h"
 
 class aAudioComponent;
@@ -80,7 +81,6 @@ class aPickupBouncy : public aPickup
 {
 public:
     static const kTypeInfo s_typeinfo;
-    static constexpr float GRAVITY = 375.0f;
     static constexpr float RESTITUTION = 0.65f;
 
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
@@ -90,7 +90,7 @@ public:
 
     bool isAtRest() const { return m_atRest; }
     float getLifeLeft() const { return m_lifeLeft; }
-    const kVectorF3& getVelocity() const { return m_velocity; }
+    const kVectorF3& getVelocity() const { return m_motion.getVelocity(); }
     // 1 when the last flash toggle lit the pickup (opacity 0.9), else 0.
     float getFlashState() const { return m_flashState; }
     // The opacity the last flash toggle chose; 1 before any flash.
@@ -99,17 +99,13 @@ public:
 private:
     const aPickupBouncyArchetype& getBouncyArchetype() const;
     void updateMotion(float dt);
-    bool updateCollision(float dt);
-    void processBounce(float dt, kCollisionInstance* hit, const kVectorF3& contact, const kVectorF3& normal,
-                       float timeToImpact);
     void updateLife(float dt);
 
     bool m_atRest = false;
     float m_lifeLeft = 0.0f;
-    bool m_hasHit = false;
     float m_bounceSoundTimer = 0.0f;
     float m_flashTimer = 0.0f;
     float m_flashState = 0.0f;
     float m_flashOpacity = 1.0f;
-    kVectorF3 m_velocity;
+    aBounceMotion m_motion{RESTITUTION};
 };

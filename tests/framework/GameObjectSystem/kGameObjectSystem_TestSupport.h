@@ -4,6 +4,7 @@
 // bodies, and a fixture that builds the object manager from object records.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "framework/DDFSystem/kDDFSystem_TestSupport.h"
 #include "support/kTestSupport_MessageArgs.h"
 #include "support/kTestSupport_NullLevel.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "framework/DynamicsSystem/kDynamicsSystem.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
@@ -118,6 +120,22 @@ protected:
     }
 
     std::int32_t m_order = 1;
+};
+
+// A logging object that listens to its own collision shapes, so that the
+// object is found behind them.
+class kTestListeningThing : public kTestThing, public kABCCollisionListener
+{
+public:
+    std::ptrdiff_t getThunk(const char* name) const override
+    {
+        return std::strcmp(name, "kABCCollisionListener") == 0 ? interfaceOffset<kABCCollisionListener>(this)
+                                                               : kTestThing::getThunk(name);
+    }
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
+                   const kContactData&) override
+    {
+    }
 };
 
 // An object that keeps others at or below x = its own x minus their radius.
@@ -316,3 +334,18 @@ template <class... T> kMessageVariantArray args(const T&... values)
     return messageArgs(values...);
 }
 } // namespace objtest
+
+// In one source file: the archetype class NAME, a kTestThingArchetype whose
+// objects are of the class CLASS.
+#define OBJTEST_THING_ARCHETYPE(NAME, CLASS)                                                                 \
+    class NAME : public objtest::kTestThingArchetype                                                         \
+    {                                                                                                        \
+        TESSAN_DECLARE_TYPEINFO();                                                                           \
+        TESSAN_DECLARE_FACTORY();                                                                            \
+        kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override           \
+        {                                                                                                    \
+            return make<CLASS>(record, err);                                                                 \
+        }                                                                                                    \
+    };                                                                                                       \
+    TESSAN_DEFINE_TYPEINFO(NAME, objtest::kTestThingArchetype)                                               \
+    TESSAN_DEFINE_FACTORY(NAME, objtest::kTestThingArchetype)

@@ -61,7 +61,7 @@ public:
 
 // A moving solid: a box of the class "MovingSolid" whose listener is the
 // object itself.
-class tPlatform : public objtest::kTestThing, public kABCCollisionListener
+class tPlatform : public objtest::kTestListeningThing
 {
 public:
     ~tPlatform() override
@@ -72,36 +72,13 @@ public:
             box->submitDestroyTransaction();
         }
     }
-    std::ptrdiff_t getThunk(const char* name) const override
-    {
-        if (std::strcmp(name, "kABCCollisionListener") == 0)
-            return interfaceOffset<kABCCollisionListener>(this);
-        return objtest::kTestThing::getThunk(name);
-    }
-    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
-                   const kContactData&) override
-    {
-    }
     kCollisionInstance* box = nullptr;
 };
 } // namespace pickuptest
 
-#define PICKUP_TEST_ARCHETYPE(NAME, CLASS)                                                                   \
-    class NAME : public objtest::kTestThingArchetype                                                         \
-    {                                                                                                        \
-        TESSAN_DECLARE_TYPEINFO();                                                                           \
-        TESSAN_DECLARE_FACTORY();                                                                            \
-        kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override          \
-        {                                                                                                    \
-            return make<CLASS>(record, err);                                                                 \
-        }                                                                                                    \
-    };                                                                                                       \
-    TESSAN_DEFINE_TYPEINFO(NAME, objtest::kTestThingArchetype)                                               \
-    TESSAN_DEFINE_FACTORY(NAME, objtest::kTestThingArchetype)
-
-PICKUP_TEST_ARCHETYPE(tCollectorArchetype, pickuptest::tCollector)
-PICKUP_TEST_ARCHETYPE(tPickupWatcherArchetype, pickuptest::tPickupWatcher)
-PICKUP_TEST_ARCHETYPE(tPlatformArchetype, pickuptest::tPlatform)
+OBJTEST_THING_ARCHETYPE(tCollectorArchetype, pickuptest::tCollector)
+OBJTEST_THING_ARCHETYPE(tPickupWatcherArchetype, pickuptest::tPickupWatcher)
+OBJTEST_THING_ARCHETYPE(tPlatformArchetype, pickuptest::tPlatform)
 
 using namespace pickuptest;
 

@@ -10,16 +10,16 @@
 // enemy's items).
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
 #include "game/EnemySystem/aEnemySystem_BigEnemy.h"
+#include "game/EnemySystem/aEnemySystem_Bull.h"
 #include "game/EnemySystem/aEnemySystem_ChasingEnemy.h"
 #include "game/EnemySystem/aEnemySystem_EnemyArchetype.h"
 #include "game/EnemySystem/aEnemySystem_ErraticEnemy.h"
+#include "game/EnemySystem/aEnemySystem_Galaxigan.h"
+#include "game/EnemySystem/aEnemySystem_GiantRobotLanky.h"
 #include "game/EnemySystem/aEnemySystem_Logness.h"
+#include "game/EnemySystem/aEnemySystem_RangedEnemy.h"
+#include "game/EnemySystem/aEnemySystem_RangedGunWielderEnemy.h"
 #include "game/EnemySystem/aEnemySystem_SmallEnemies.h"
 
-QUORV_LEAST_ARCHETYPE(aGalaxiganEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aRangedEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aRangedGunWielderEnemyArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aBullArchetype, aEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aGiantRobotArchetype, aEnemyArchetype);
-QUORV_LEAST_ARCHETYPE(aGiantRobotLankyArchetype, aBigEnemyArchetype);
 QUORV_LEAST_ARCHETYPE(aGiantRobotBodyPartArchetype, kGameObjectArchetype);

@@ -14,7 +14,7 @@
 #include "game/EnemySystem/aEnemySystem_ChasingEnemy.h"
 #include "game/EnemySystem/aEnemySystem_EnemyArchetype.h"
 #include "game/EnemySystem/aEnemySystem_ErraticEnemy.h"
-#include "game/EnemySystem/aEnemySystem_Galaxigan.h"
+#include "game/EnemySystem/aEnemySystem_GalaxiganEnemy.h"
 #include "game/EnemySystem/aEnemySystem_GiantRobotLanky.h"
 #include "game/EnemySystem/aEnemySystem_Logness.h"
 #include "game/EnemySystem/aEnemySystem_RangedEnemy.h"

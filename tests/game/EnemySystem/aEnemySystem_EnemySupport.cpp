@@ -104,6 +104,8 @@ void EnemyFixture::SetUp()
     registerFactory_aBullArchetype();
     registerFactory_aGalaxiganEnemyArchetype();
     registerFactory_aGiantRobotLankyArchetype();
+    registerFactory_aGiantRobotArchetype();
+    registerFactory_aGiantRobotBodyPartArchetype();
     registerFactory_aRangedEnemyArchetype();
     registerFactory_aRangedGunWielderEnemyArchetype();
     registerFactory_tHeroDoubleArchetype();

@@ -1,4 +1,0 @@
-#include "game/EnemySystem/aEnemySystem_Archetypes.h"
-
-QUORV_DEFINE_LEAST_ARCHETYPE(aGiantRobotArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aGiantRobotBodyPartArchetype, kGameObjectArchetype)

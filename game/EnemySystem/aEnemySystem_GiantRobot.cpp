@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "framework/BrevindoCommon/kBrevindoCommon_Lexer.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/EnemySystem/aEnemySystem_BossBar.h"
+#include "game/EnemySystem/aEnemySystem_DefinitionLexer.h"
 #include "game/EnemySystem/aEnemySystem_GiantRobotBodyPart.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
@@ -61,26 +61,16 @@ bool aGiantRobotArchetype::initialise(const kArchetypeRecord& record, kGameObjec
 bool aGiantRobotArchetype::parseBodyPartDefinition(const kToken& text, tBodyPartDefinitions& definitions,
                                                    kString& err)
 {
-    enum
-    {
-        TOKEN_NAME = 1,
-        TOKEN_COMMA,
-        TOKEN_COLON,
-        TOKEN_FLOAT
-    };
+    using namespace aDefinitionLexer;
     kLexer lexer;
-    lexer.registerToken(TOKEN_NAME, kString("[\\w|\\s]*"));
-    lexer.registerToken(TOKEN_COMMA, kString(","));
-    lexer.registerToken(TOKEN_COLON, kString(":"));
-    lexer.registerToken(TOKEN_FLOAT, kString("-?[0-9]+(\\.[0-9]+)?f?"));
-    if (!lexer.loadString(kString(text.str())) || !lexer.checkToken(TOKEN_NAME))
+    if (!start(lexer, text))
     {
         err = ERROR_BONE;
         return false;
     }
     tBodyPartDefinition definition;
     definition.boneName = kToken(lexer.getLastMatch().c_str());
-    if (!lexer.checkToken(TOKEN_COLON))
+    if (!lexer.checkToken(COLON))
     {
         err = ERROR_COLON;
         return false;
@@ -88,14 +78,14 @@ bool aGiantRobotArchetype::parseBodyPartDefinition(const kToken& text, tBodyPart
     float* components[3] = {&definition.extents.x, &definition.extents.y, &definition.extents.z};
     for (std::int32_t read = 0; read < 3;)
     {
-        if (!lexer.checkToken(TOKEN_FLOAT))
+        if (!lexer.checkToken(FLOAT))
         {
             err = ERROR_FLOATS;
             return false;
         }
         // strtod stops at the "f" the pattern allows.
         *components[read++] = static_cast<float>(std::strtod(lexer.getLastMatch().c_str(), nullptr));
-        if (read == 3 || !lexer.checkToken(TOKEN_COMMA))
+        if (read == 3 || !lexer.checkToken(COMMA))
             break;
     }
     if (!lexer.isFinished())

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/External/kExternal_System.h"
-#include "framework/BrevindoCommon/kBrevindoCommon_Lexer.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "game/EnemySystem/aEnemySystem_DefinitionLexer.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
@@ -83,23 +83,15 @@ void aRangedGunWielderEnemyArchetype::onDeload() const
 
 bool aRangedGunWielderEnemyArchetype::parseAnimationSet(const kToken& text, tAnimationSets& sets, kString& err)
 {
-    enum
-    {
-        TOKEN_NAME = 1,
-        TOKEN_COMMA,
-        TOKEN_COLON
-    };
+    using namespace aDefinitionLexer;
     kLexer lexer;
-    lexer.registerToken(TOKEN_NAME, kString("[\\w|\\s]*"));
-    lexer.registerToken(TOKEN_COMMA, kString(","));
-    lexer.registerToken(TOKEN_COLON, kString(":"));
-    if (!lexer.loadString(kString(text.str())) || !lexer.checkToken(TOKEN_NAME))
+    if (!start(lexer, text))
     {
         err = ERROR_SET_NAME;
         return false;
     }
     const kToken set(lexer.getLastMatch().c_str());
-    if (!lexer.checkToken(TOKEN_COLON))
+    if (!lexer.checkToken(COLON))
     {
         err = ERROR_SET_COLON;
         return false;
@@ -107,7 +99,7 @@ bool aRangedGunWielderEnemyArchetype::parseAnimationSet(const kToken& text, tAni
     ktArray<kToken> names;
     for (;;)
     {
-        if (!lexer.checkToken(TOKEN_NAME))
+        if (!lexer.checkToken(NAME))
         {
             err = ERROR_SET_ANIMATION;
             return false;
@@ -115,7 +107,7 @@ bool aRangedGunWielderEnemyArchetype::parseAnimationSet(const kToken& text, tAni
         names.add(kToken(lexer.getLastMatch().c_str()));
         if (lexer.isFinished())
             break;
-        if (!lexer.checkToken(TOKEN_COMMA))
+        if (!lexer.checkToken(COMMA))
         {
             err = ERROR_SET_TRAILING;
             return false;

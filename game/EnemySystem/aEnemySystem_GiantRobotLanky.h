@@ -5,17 +5,13 @@
 // only while the level holds fewer enemies than a limit, projectiles fired
 // from "DamageNode" when its animations reach named tags, a second attack
 // effect and the boss health bar.
-// aGiantRobotLankyEnemyCounter: the object system, registered with the
-// level's object manager for the robot's lifetime, that counts the objects
-// of the type "Enemy" created meanwhile. A destroyed enemy counts down only
-// if it was counted, so enemies placed before the robot never drive the
-// count below the truth.
+// It counts the level's enemies with its own aGiantRobotLankyEnemyCounter.
 // aGiantRobotLankyArchetype: the big enemy's items, then the radius, the
 // second effect, the rare attack's delays, the tag-projectile pairs
 // ("tag, projectile") and the enemy limit.
 #include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"
-#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectSystem.h"
 #include "game/EnemySystem/aEnemySystem_BigEnemy.h"
+#include "game/EnemySystem/aEnemySystem_GiantRobotLankyEnemyCounter.h"
 
 class aGiantRobotLankyArchetype : public aBigEnemyArchetype
 {
@@ -59,28 +55,6 @@ private:
     std::int32_t m_maxEnemiesInLevel = 0;
 };
 void registerFactory_aGiantRobotLankyArchetype();
-
-class aGiantRobotLankyEnemyCounter : public kiGameObjectSystem
-{
-public:
-    aGiantRobotLankyEnemyCounter() = default;
-    virtual ~aGiantRobotLankyEnemyCounter() = default;
-
-    void initialise(kMask objectsOfInterest) { m_objectsOfInterest = objectsOfInterest; }
-    void tick(float) override {}
-    void onGameObjectCreate(kGameObject& object) override;
-    void onGameObjectDestroy(kGameObject& object) override;
-    ktTokenMask<kObjectMask> getObjectsOfInterest() const override
-    {
-        return ktTokenMask<kObjectMask>(m_objectsOfInterest);
-    }
-    std::int32_t getCount() const { return m_counted.getCount(); }
-
-private:
-    kMask m_objectsOfInterest = 0;
-    // The ids counted, each once.
-    ktArray<std::int32_t> m_counted;
-};
 
 class aGiantRobotLanky : public aBigEnemy, public kABCAnimationListener
 {

@@ -1,5 +1,7 @@
 #include "game/EnemySystem/aEnemySystem_Logness.h"
 
+#include "game/EnemySystem/aEnemySystem_BossBar.h"
+
 TESSAN_DEFINE_TYPEINFO(aLognessArchetype, aEnemyArchetype)
 TESSAN_DEFINE_FACTORY(aLognessArchetype, aEnemyArchetype)
 TESSAN_DEFINE_TYPEINFO(aLogness, aEnemy)
@@ -17,11 +19,7 @@ kGameObject* aLognessArchetype::instantiateGameObject(const kGameObjectRecord& r
 void aLogness::tick(float seconds)
 {
     aEnemy::tick(seconds);
-    const float ratio = m_life.getHealthRatio();
-    broadcastLevelEvent(MESSAGE_BAR_AMOUNT, std::int32_t(0), ratio);
-    kiGameLevel* level = getGameLevel();
-    if (level && level->getLogicalPlayerCount() == 2)
-        broadcastLevelEvent(MESSAGE_BAR_AMOUNT, std::int32_t(1), ratio);
+    aBossBar::broadcast(*this, aBossBar::AMOUNT, true, m_life.getHealthRatio());
 }
 
 void aLogness::onActivate()

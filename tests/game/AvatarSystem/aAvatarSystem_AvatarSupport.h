@@ -166,6 +166,13 @@ public:
     {
         return logicalPlayers >= 0 ? logicalPlayers : static_cast<std::int32_t>(players.size());
     }
+    std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const override
+    {
+        for (std::size_t i = 0; i < players.size(); ++i)
+            if (players[i] == &object)
+                return static_cast<std::int32_t>(i);
+        return -1;
+    }
     std::vector<kGameObject*> players;
     std::int32_t logicalPlayers = -1;
 };

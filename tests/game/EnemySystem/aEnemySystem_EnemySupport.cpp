@@ -101,6 +101,13 @@ void EnemyFixture::SetUp()
     registerFactory_aMeleePolicemanEnemyArchetype();
     registerFactory_aTutorialEnemyArchetype();
     registerFactory_aLognessArchetype();
+    registerFactory_aBullArchetype();
+    registerFactory_aGalaxiganEnemyArchetype();
+    registerFactory_aGiantRobotLankyArchetype();
+    registerFactory_aGiantRobotArchetype();
+    registerFactory_aGiantRobotBodyPartArchetype();
+    registerFactory_aRangedEnemyArchetype();
+    registerFactory_aRangedGunWielderEnemyArchetype();
     registerFactory_tHeroDoubleArchetype();
     registerFactory_tPlainAttackerArchetype();
     addStateFile(enemyVariables());

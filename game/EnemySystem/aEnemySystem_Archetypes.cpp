@@ -1,9 +1,0 @@
-#include "game/EnemySystem/aEnemySystem_Archetypes.h"
-
-QUORV_DEFINE_LEAST_ARCHETYPE(aGalaxiganEnemyArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aRangedEnemyArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aRangedGunWielderEnemyArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aBullArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aGiantRobotArchetype, aEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aGiantRobotLankyArchetype, aBigEnemyArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aGiantRobotBodyPartArchetype, kGameObjectArchetype)

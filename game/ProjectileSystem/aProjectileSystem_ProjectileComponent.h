@@ -80,6 +80,8 @@ public:
     void leaveFlight() { m_inFlight = false; }
     bool isContactEnabled() const { return m_contactEnabled; }
     const kVectorF3& getVelocity() const { return m_velocity; }
+    // The unit axis gravity pulls against (world up).
+    const kVectorF3& getGravityAxis() const { return m_gravityDirection; }
     float getLifeRemaining() const { return m_lifeRemaining; }
     const aProjectileFoundationComponent* getFoundation() const { return m_foundation; }
 

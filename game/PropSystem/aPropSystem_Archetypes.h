@@ -28,6 +28,11 @@ public:
     void onLoad() const override;
     void onDeload() const override;
     bool addPrerequisite(const kToken& archetypeName) override;
+    // The model of a prop-like type: the record's "propElement" when it is a
+    // prop element, else the file "propXMLFile" loaded with the default
+    // animation "Default"; false, err set, when neither gives one.
+    static bool readPropElement(const kArchetypeRecord& record, kiGameLevel& level, kPropElement*& out,
+                                kString& err);
 
     kPropElement* getPropElement() const { return m_propElement; }
     const aActionableArchetypeComponent& getActionableData() const { return m_actionable; }

@@ -72,6 +72,11 @@ public:
     // kind knocks back.
     static void deliverHit(kGameObject& struck, const kCollisionInstance& part, std::int32_t creatorId,
                            const aProjectileFoundationComponent& foundation, const kVectorF3& direction);
+    // The same with the hit's values given; damage effects deliver theirs
+    // this way too.
+    static void deliverHit(kGameObject& struck, const kCollisionInstance& part, std::int32_t attackerId,
+                           kMask damageType, float damage, float knockBackDurationFactor,
+                           float knockBackSpeedScale, const kVectorF3& direction);
 
     void setCreatorId(std::int32_t id) { m_creatorId = id; }
     std::int32_t getCreatorId() const { return m_creatorId; }

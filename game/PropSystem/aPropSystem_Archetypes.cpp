@@ -26,8 +26,8 @@ kGameObject* aItemActivatedPropArchetype::instantiateGameObject(const kGameObjec
     return make<aItemActivatedProp>(record, err);
 }
 
-bool aPropArchetype::readPropElement(const kArchetypeRecord& record, kiGameLevel& level, kPropElement*& out,
-                                     kString& err)
+bool aPropArchetype::readPropElement(const kArchetypeRecord& record, kiGameLevel& level,
+                                     const kToken& fileItem, kPropElement*& out, kString& err)
 {
     kElement* element = nullptr;
     if (!aReadRecordItem(record, DDFVALUE_PROP_ELEMENT, element, err))
@@ -36,7 +36,7 @@ bool aPropArchetype::readPropElement(const kArchetypeRecord& record, kiGameLevel
     if (!out)
     {
         kToken file;
-        if (!aReadRecordItem(record, DDFVALUE_PROP_XML_FILE, file, err))
+        if (!aReadRecordItem(record, fileItem, file, err))
             return false;
         kAnimationComponent* animations = aAnimationComponentOfWorld(level.getWorld());
         if (file.length() > 0 && animations)
@@ -55,7 +55,7 @@ bool aPropArchetype::initialise(const kArchetypeRecord& record, kGameObjectManag
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err))
         return false;
-    if (!readPropElement(record, level, m_propElement, err))
+    if (!readPropElement(record, level, DDFVALUE_PROP_XML_FILE, m_propElement, err))
         return false;
     kWorld* world = level.getWorld();
     if (!world)

@@ -29,10 +29,11 @@ public:
     void onDeload() const override;
     bool addPrerequisite(const kToken& archetypeName) override;
     // The model of a prop-like type: the record's "propElement" when it is a
-    // prop element, else the file "propXMLFile" loaded with the default
-    // animation "Default"; false, err set, when neither gives one.
-    static bool readPropElement(const kArchetypeRecord& record, kiGameLevel& level, kPropElement*& out,
-                                kString& err);
+    // prop element, else the file named by the item fileItem loaded with the
+    // default animation "Default" (an empty name loads nothing); false, err
+    // set, when neither gives one.
+    static bool readPropElement(const kArchetypeRecord& record, kiGameLevel& level, const kToken& fileItem,
+                                kPropElement*& out, kString& err);
 
     kPropElement* getPropElement() const { return m_propElement; }
     const aActionableArchetypeComponent& getActionableData() const { return m_actionable; }

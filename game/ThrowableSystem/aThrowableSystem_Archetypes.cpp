@@ -32,7 +32,8 @@ bool aThrowableObjectArchetype::initialise(const kArchetypeRecord& record, kGame
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err) ||
         !aReadRecordItem(record, DDFVALUE_IS_HEAVY, m_isHeavy, err) ||
-        !aPropArchetype::readPropElement(record, level, m_propElement, err))
+        !aPropArchetype::readPropElement(record, level, aPropArchetype::DDFVALUE_PROP_XML_FILE,
+                                         m_propElement, err))
         return false;
     kWorld* world = level.getWorld();
     if (!world)

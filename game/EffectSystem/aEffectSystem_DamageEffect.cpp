@@ -22,8 +22,10 @@ const char* const aDamageEffectArchetype::ERROR_INNER_RADIUS =
     "Failed to set inner radius. Must be less then the default radius and cannot be negative";
 const char* const aDamageEffectArchetype::ERROR_HEIGHT =
     "Failed to set the height. Cannot be negative, if you do not wish to test for height set to 0";
-const char* const aDamageEffectArchetype::ERROR_DAMAGE = "Failed to load the damage value. Cannot be negative.";
-const char* const aDamageEffectArchetype::ERROR_COLLISION_ELEMENT = "Collision sphere element creation failed.";
+const char* const aDamageEffectArchetype::ERROR_DAMAGE =
+    "Failed to load the damage value. Cannot be negative.";
+const char* const aDamageEffectArchetype::ERROR_COLLISION_ELEMENT =
+    "Collision sphere element creation failed.";
 
 const kToken aDamageEffect::TAG_CONTACT_ON("CONTACTON");
 const kToken aDamageEffect::TAG_CONTACT_OFF("CONTACTOFF");
@@ -57,9 +59,9 @@ bool aDamageEffectArchetype::loadCollisionElement(const kArchetypeRecord& record
     kCollisionComponent* collision = level ? aCollisionComponentOfWorld(level->getWorld()) : nullptr;
     // The sphere of the largest zone: the contacts of smaller ones are sorted
     // out by the shell test.
-    m_collisionSphere = collision ? collision->loadCollisionSphere(m_defaultRadius * maxScale,
-                                                                   getObjectMask(), vulnerable)
-                                  : nullptr;
+    m_collisionSphere =
+        collision ? collision->loadCollisionSphere(m_defaultRadius * maxScale, getObjectMask(), vulnerable)
+                  : nullptr;
     if (!m_collisionSphere)
     {
         err = ERROR_COLLISION_ELEMENT;
@@ -93,7 +95,8 @@ bool aDamageEffectArchetype::initialise(const kArchetypeRecord& record, kGameObj
         err = ERROR_DAMAGE;
         return false;
     }
-    return aReadRecordItem(record, kToken("proceduralKnockBackDurationFactor"), m_knockBackDurationFactor, err) &&
+    return aReadRecordItem(record, kToken("proceduralKnockBackDurationFactor"), m_knockBackDurationFactor,
+                           err) &&
            aReadRecordItem(record, kToken("proceduralKnockBackSpeedScale"), m_knockBackSpeedScale, err) &&
            aReadRecordItem(record, kToken("scaleNodeName"), m_scaleNodeName, err) &&
            aReadRecordMask<kObjectMask>(record, kToken("immuneMask"), m_immuneMask, err) &&
@@ -225,11 +228,12 @@ void aDamageEffect::onCollide(kCollisionInstance& self, kCollisionInstance& othe
     const float d = (other.getTransform().getTranslate() - self.getTransform().getTranslate()).length();
     const float r = other.getRadius() * other.getTransform().getScale();
     const float s = m_currentScale;
-    if (d - r > s * type.getDefaultRadius() || d + r < s * type.getInnerRadius() || !testAgainstHeight(other, d))
+    if (d - r > s * type.getDefaultRadius() || d + r < s * type.getInnerRadius() ||
+        !testAgainstHeight(other, d))
         return;
     m_hitSet.insert(&other, kEmptyType());
     const std::int32_t attacker = m_creator != -1 ? m_creator : getID();
-    aProjectileComponent::deliverHit(*object, other, attacker, type.getDamageMask().toMask(), type.getDamage(),
-                                     type.getKnockBackDurationFactor(), type.getKnockBackSpeedScale(),
-                                     contact.normal * -1.0f);
+    aProjectileComponent::deliverHit(*object, other, attacker, type.getDamageMask().toMask(),
+                                     type.getDamage(), type.getKnockBackDurationFactor(),
+                                     type.getKnockBackSpeedScale(), contact.normal * -1.0f);
 }

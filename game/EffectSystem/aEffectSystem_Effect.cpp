@@ -35,7 +35,8 @@ const kToken aEffectArchetype::DDFVALUE_CAMERA_SHAKE_INTENSITY("cameraShakeInten
 const kToken aEffectArchetype::DDFVALUE_CAMERA_SHAKE_THRESHOLD("cameraShakeTerminalThresholdDistance");
 const kToken aEffectArchetype::DDFVALUE_CONTROLLER_SHAKE_DURATION("controllerShakeDuration");
 const kToken aEffectArchetype::DDFVALUE_CONTROLLER_SHAKE_INTENSITY("controllerShakeIntensity");
-const kToken aEffectArchetype::DDFVALUE_CONTROLLER_SHAKE_THRESHOLD("controllerShakeTerminalThresholdDistance");
+const kToken
+    aEffectArchetype::DDFVALUE_CONTROLLER_SHAKE_THRESHOLD("controllerShakeTerminalThresholdDistance");
 const kToken aEffectArchetype::DDFVALUE_SOUND_CUE_NAME_SPAWN("soundCueNameSpawn");
 const kToken aEffectArchetype::DDFVALUE_IS_PERSISTENT("isPersistent");
 const kToken aEffectArchetype::MESSAGE_SHAKE_CAMERA("message_shakeCamera");
@@ -144,8 +145,8 @@ kGameObject* aEffectArchetype::instantiateGameObject(const kGameObjectRecord& re
     return make<aEffect>(*this, record, err);
 }
 
-bool aEffectArchetype::readShake(const kArchetypeRecord& record, const kToken (&items)[3], float* values, bool& on,
-                                 kString& err)
+bool aEffectArchetype::readShake(const kArchetypeRecord& record, const kToken (&items)[3], float* values,
+                                 bool& on, kString& err)
 {
     on = true;
     for (int i = 0; i < 3; ++i)
@@ -160,11 +161,12 @@ bool aEffectArchetype::readShake(const kArchetypeRecord& record, const kToken (&
     return true;
 }
 
-bool aEffectArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
-                                  kString& err)
+bool aEffectArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                  kiGameLevel& level, kString& err)
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err) ||
-        !m_audioFoundation.initialise(level, err) || !aReadRecordItem(record, DDFVALUE_LOOP_TIMES, m_loopTimes, err) ||
+        !m_audioFoundation.initialise(level, err) ||
+        !aReadRecordItem(record, DDFVALUE_LOOP_TIMES, m_loopTimes, err) ||
         !aReadRecordItem(record, DDFVALUE_LIGHT_RECEIVER, m_lightReceiver, err) ||
         !aReadRecordItem(record, DDFVALUE_EFFECT_ANIMATION, m_effectAnimation, err) ||
         !aPropArchetype::readPropElement(record, level, DDFVALUE_EFFECT_MESH, m_propElement, err))
@@ -273,15 +275,14 @@ bool aEffect::initialise(const kGameObjectRecord& record, const aEffectArchetype
     }
     if (!m_audio->initialise(archetype.getAudioFoundation(), getTransform(), err))
         return false;
-    kPropElement* element = archetype.getPropElement();
-    m_model = element ? static_cast<kPropInstance*>(element->createInstance(getTransform())) : nullptr;
+    m_model = aPlacePropInstance(archetype.getPropElement(), getTransform());
     if (!m_model)
     {
         err = ERROR_PROP_INSTANCE;
         return false;
     }
-    m_model->submitActivationTransaction();
-    m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10 |
+    m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER |
+                                                 kInstance::PROPERTY_RESERVED_10 |
                                                  kInstance::PROPERTY_OCCLUSION_CULLING,
                                              false);
     m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_LIT, archetype.isLightReceiver());

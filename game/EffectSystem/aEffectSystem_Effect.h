@@ -19,6 +19,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
 #include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/UtilitySystem/aUtilitySystem_MakeObject.h"
 
 class kLightInstance;
 class kPropElement;
@@ -77,15 +78,10 @@ public:
 protected:
     // An object of class T initialised from record and this archetype, or
     // null (err set) with the object gone.
-    template <class T, class A> kGameObject* make(const A& type, const kGameObjectRecord& record, kString& err)
+    template <class T, class A>
+    kGameObject* make(const A& type, const kGameObjectRecord& record, kString& err)
     {
-        T* object = new (getHeap()) T();
-        if (object && !object->initialise(record, type, err))
-        {
-            delete object;
-            return nullptr;
-        }
-        return object;
+        return aMakeGameObject<T>(getHeap(), record, type, err);
     }
 
 private:

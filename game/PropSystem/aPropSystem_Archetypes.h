@@ -9,6 +9,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "game/ActionableSystem/aActionableSystem_ActionableComponent.h"
 #include "game/PropSystem/aPropSystem_PropArchetypeComponent.h"
+#include "game/UtilitySystem/aUtilitySystem_MakeObject.h"
 
 class kPropElement;
 
@@ -44,13 +45,7 @@ protected:
     // (err set) with the object gone.
     template <class T> kGameObject* make(const kGameObjectRecord& record, kString& err)
     {
-        T* object = new (getHeap()) T();
-        if (object && !object->initialise(record, *this, err))
-        {
-            delete object;
-            return nullptr;
-        }
-        return object;
+        return aMakeGameObject<T>(getHeap(), record, *this, err);
     }
 
 private:

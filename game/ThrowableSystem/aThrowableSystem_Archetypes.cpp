@@ -32,8 +32,8 @@ bool aThrowableObjectArchetype::initialise(const kArchetypeRecord& record, kGame
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err) ||
         !aReadRecordItem(record, DDFVALUE_IS_HEAVY, m_isHeavy, err) ||
-        !aPropArchetype::readPropElement(record, level, aPropArchetype::DDFVALUE_PROP_XML_FILE,
-                                         m_propElement, err))
+        !aPropArchetype::readPropElement(record, level, aPropArchetype::DDFVALUE_PROP_XML_FILE, m_propElement,
+                                         err))
         return false;
     kWorld* world = level.getWorld();
     if (!world)
@@ -83,7 +83,8 @@ bool aThrowablePropArchetype::addPrerequisite(const kToken& archetypeName)
     return kGameObjectArchetype::addPrerequisite(archetypeName);
 }
 
-kGameObject* aThrowablePropSmallArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
+kGameObject* aThrowablePropSmallArchetype::instantiateGameObject(const kGameObjectRecord& record,
+                                                                 kString& err)
 {
     return make<aThrowablePropSmall>(*this, record, err);
 }
@@ -97,7 +98,8 @@ bool aThrowablePropSmallArchetype::initialise(const kArchetypeRecord& record, kG
            aReadRecordItem(record, DDFVALUE_ANIM_THROW, m_animThrow, err);
 }
 
-kGameObject* aThrowablePropLargeArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
+kGameObject* aThrowablePropLargeArchetype::instantiateGameObject(const kGameObjectRecord& record,
+                                                                 kString& err)
 {
     return make<aThrowablePropLarge>(*this, record, err);
 }
@@ -107,8 +109,8 @@ kGameObject* aTNTArchetype::instantiateGameObject(const kGameObjectRecord& recor
     return make<aTNT>(*this, record, err);
 }
 
-bool aTNTArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
-                               kString& err)
+bool aTNTArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                               kiGameLevel& level, kString& err)
 {
     return aThrowablePropSmallArchetype::initialise(record, manager, level, err) &&
            aReadRecordItem(record, DDFVALUE_FUSE_TIME, m_fuseTime, err) &&

@@ -14,6 +14,7 @@
 #include "game/ActionableSystem/aActionableSystem_ActionableComponent.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileFoundationComponent.h"
 #include "game/PropSystem/aPropSystem_PropArchetypeComponent.h"
+#include "game/UtilitySystem/aUtilitySystem_MakeObject.h"
 
 class kPropElement;
 
@@ -38,15 +39,10 @@ public:
 protected:
     // An object of class T initialised from record and its archetype type,
     // or null (err set) with the object gone.
-    template <class T, class A> kGameObject* make(const A& type, const kGameObjectRecord& record, kString& err)
+    template <class T, class A>
+    kGameObject* make(const A& type, const kGameObjectRecord& record, kString& err)
     {
-        T* object = new (getHeap()) T();
-        if (object && !object->initialise(record, type, err))
-        {
-            delete object;
-            return nullptr;
-        }
-        return object;
+        return aMakeGameObject<T>(getHeap(), record, type, err);
     }
 
 private:

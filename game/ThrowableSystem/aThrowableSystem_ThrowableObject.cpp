@@ -37,7 +37,8 @@ float randomFraction()
 
 aiThrowableObjectHandler* handlerOf(kGameObject& actor)
 {
-    return internal_query_interface<aiThrowableObjectHandler>(aThrowableObject::HANDLER_INTERFACE_NAME, &actor);
+    return internal_query_interface<aiThrowableObjectHandler>(aThrowableObject::HANDLER_INTERFACE_NAME,
+                                                              &actor);
 }
 } // namespace
 
@@ -71,16 +72,14 @@ bool aThrowableObject::initialise(const kGameObjectRecord& record, const aThrowa
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
-    kPropElement* element = archetype.getPropElement();
-    m_model = element ? static_cast<kPropInstance*>(element->createInstance(getTransform())) : nullptr;
+    m_model = aPlacePropInstance(archetype.getPropElement(), getTransform());
     if (!m_model)
     {
         err = ERROR_PROP_INSTANCE;
         return false;
     }
-    m_model->submitActivationTransaction();
-    m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10,
-                                             false);
+    m_model->submitPropertyChangeTransaction(
+        kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10, false);
     setAttachmentPointInstance(m_model, kToken());
     if (kGameObjectManager* manager = getGameObjectManager())
         m_action.initialise(*this, getTransform(), *manager, archetype.getActionableData());
@@ -225,14 +224,12 @@ void aThrowableProp::onActivate()
     kGameObject::onActivate();
     kABCHeap& heap = getHeap();
     aThrowableProp* self = this;
-    aPropComponent* prop = &m_prop;
     if (m_prop.shouldRegisterHitEvent())
         registerMessage(kToken("message_hit"), ktMessageFunc(self, &aThrowableProp::onHit, heap));
-    registerMessage(kToken("disableCollisions"), ktMessageFunc(self, &aThrowableProp::disableCollisions, heap));
+    registerMessage(kToken("disableCollisions"),
+                    ktMessageFunc(self, &aThrowableProp::disableCollisions, heap));
     registerMessage(kToken("enableCollisions"), ktMessageFunc(self, &aThrowableProp::enableCollisions, heap));
-    registerMessage(kToken("disable"), ktMessageFunc(prop, &aPropComponent::disable, heap));
-    registerMessage(kToken("enable"), ktMessageFunc(prop, &aPropComponent::enable, heap));
-    registerMessage(kToken("playAnimation"), ktMessageFunc(prop, &aPropComponent::playAnimation, heap));
+    m_prop.registerMessages(*this);
     m_prop.onActivate();
 }
 
@@ -259,7 +256,8 @@ void aThrowableProp::pickUpObject(aiThrowableObjectHandler& handler)
     disableCollisions();
     m_carryState = CARRY_HELD;
     m_prop.unStackProp();
-    broadcastEvent(EVENT_ON_OBJECT_PICKUP, internal_query_concrete<kGameObject>(HANDLER_INTERFACE_NAME, &handler));
+    broadcastEvent(EVENT_ON_OBJECT_PICKUP,
+                   internal_query_concrete<kGameObject>(HANDLER_INTERFACE_NAME, &handler));
 }
 
 void aThrowableProp::throwObject(kVectorF3 velocity)

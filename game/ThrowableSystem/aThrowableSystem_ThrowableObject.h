@@ -50,7 +50,8 @@ public:
     void onFinalizeTransform(const kTransform& transform) override;
     void onDeactivate() override;
 
-    bool initialise(const kGameObjectRecord& record, const aThrowableObjectArchetype& archetype, kString& err);
+    bool initialise(const kGameObjectRecord& record, const aThrowableObjectArchetype& archetype,
+                    kString& err);
 
     kVectorF3 getPickUpPoint(kVectorF3 from) const override { return from; }
     void pickUpObject(aiThrowableObjectHandler&) override {}
@@ -135,7 +136,8 @@ public:
     bool shouldAllowAction(kGameObject& actor) const override;
     void onProjectileLand(const kVectorF3& position, const kVectorF3& normal) override;
 
-    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*, const kContactData&) override
+    void onCollide(kCollisionInstance&, kCollisionInstance&, kABCCollisionListener*,
+                   const kContactData&) override
     {
     }
     void onEnvironmentalCuesEnabled() override;
@@ -144,8 +146,8 @@ public:
     void supportedPropAdded(aiStackableProp& prop) override { m_prop.supportedPropAdded(prop); }
     void supportedPropRemoved(aiStackableProp& prop) override { m_prop.supportedPropRemoved(prop); }
     void supportingPropRemoved() override { m_prop.supportingPropRemoved(); }
-    virtual void onHit(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3& direction, float amount,
-                       const kToken& bodyPart);
+    virtual void onHit(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3& direction,
+                       float amount, const kToken& bodyPart);
 
     aPropComponent& getPropComponent() { return m_prop; }
     std::int32_t getCarryState() const { return m_carryState; }

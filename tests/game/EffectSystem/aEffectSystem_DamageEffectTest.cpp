@@ -16,9 +16,6 @@ using ::testing::IsEmpty;
 
 namespace
 {
-using tItems = std::map<std::string, std::string>;
-
-const kToken ANIM("once");
 // The contact normal every case reports; the hit goes the other way.
 const kContactData CONTACT{kVectorF3(0.6f, 0.8f, 0.0f), 0.1f};
 
@@ -33,7 +30,10 @@ protected:
         flush();
         return fx;
     }
-    void touch(aDamageEffect& fx, tTarget& t) { fx.onCollide(*fx.getCollisionInstance(), *t.sphere, &t, CONTACT); }
+    void touch(aDamageEffect& fx, tTarget& t)
+    {
+        fx.onCollide(*fx.getCollisionInstance(), *t.sphere, &t, CONTACT);
+    }
     void tag(aDamageEffect& fx, const char* name) { fx.onAnimationTag(ANIM, kToken(name), 0.0f); }
     std::vector<std::string> messages()
     {
@@ -133,22 +133,23 @@ TEST_F(DamageEffects, TheHeightBandIsMeasuredInTheEffectsOwnFrame)
         tTarget& t = target("T1", c.at, 1.0f);
         tag(*fx, "CONTACTON");
         touch(*fx, t);
-        EXPECT_EQ(messages().size(), c.hit ? 1u : 0u) << c.at.x << " " << c.at.y << " " << c.at.z << " " << c.height;
+        EXPECT_EQ(messages().size(), c.hit ? 1u : 0u)
+            << c.at.x << " " << c.at.y << " " << c.at.z << " " << c.height;
     }
 }
 
 TEST_F(DamageEffects, TheCreatorIsTheAttackerAndKnockBackFollowsTheHit)
 {
-    aDamageEffect* fx = make({{"proceduralKnockBackDurationFactor", "float proceduralKnockBackDurationFactor = 0.5;"},
-                              {"proceduralKnockBackSpeedScale", "float proceduralKnockBackSpeedScale = 2.0;"}});
+    aDamageEffect* fx =
+        make({{"proceduralKnockBackDurationFactor", "float proceduralKnockBackDurationFactor = 0.5;"},
+              {"proceduralKnockBackSpeedScale", "float proceduralKnockBackSpeedScale = 2.0;"}});
     ASSERT_NE(fx, nullptr) << initialiseError;
     tTarget& t = target("T1", kVectorF3(1.0f, 0.0f, 0.0f));
     // The creator is not spared: only the masks decide.
     fx->setCreator(t.getID());
     tag(*fx, "CONTACTON");
     touch(*fx, t);
-    EXPECT_THAT(messages(),
-                ElementsAre(hit("T1", t.getID()), "T1 message_slideBack 0.5 2 (-0.6 -0.8 -0)"));
+    EXPECT_THAT(messages(), ElementsAre(hit("T1", t.getID()), "T1 message_slideBack 0.5 2 (-0.6 -0.8 -0)"));
 }
 
 TEST_F(DamageEffects, ImmuneClassesAndShapesOfNoObjectAreIgnored)
@@ -168,8 +169,9 @@ TEST_F(DamageEffects, TheScaleBoneGrowsTheZoneAndWithoutItTheZoneStaysAtScaleOne
     for (const char* node : {"", "Ring"})
     {
         fresh();
-        aDamageEffect* fx = make({{"maxScale", "float maxScale = 3.0;"},
-                                  {"scaleNodeName", std::string("string scaleNodeName = \"") + node + "\";"}});
+        aDamageEffect* fx =
+            make({{"maxScale", "float maxScale = 3.0;"},
+                  {"scaleNodeName", std::string("string scaleNodeName = \"") + node + "\";"}});
         ASSERT_NE(fx, nullptr) << initialiseError;
         for (int i = 0; i < 30 && !fx->getModel()->kInstance::isActive(); ++i)
             frame();

@@ -26,7 +26,8 @@ bool tTarget::processMessage(const kToken& message, const kMessageVariantArray& 
     return true;
 }
 
-std::string effectDDF(const std::map<std::string, std::string>& replace, const char* typeName, const char* mask)
+std::string effectDDF(const std::map<std::string, std::string>& replace, const char* typeName,
+                      const char* mask)
 {
     std::string text = objtest::ddfText(typeName, "", "", mask);
     for (const char* d : {"int loopTimes = 1;",
@@ -103,8 +104,8 @@ std::string EffectFixture::typeError(const std::map<std::string, std::string>& r
 
 tTarget& EffectFixture::target(const char* name, const kVectorF3& at, float radius, bool player)
 {
-    auto* t = static_cast<tTarget*>(manager.createGameObjectWithName(
-        kToken("Target"), kTransform(at, 1.0f, kQuatF4()), kToken(name)));
+    auto* t = static_cast<tTarget*>(
+        manager.createGameObjectWithName(kToken("Target"), kTransform(at, 1.0f, kQuatF4()), kToken(name)));
     EXPECT_NE(t, nullptr) << name;
     t->placeSphere(*bodyCollision, at, radius);
     if (player)

@@ -20,7 +20,10 @@
 
 namespace fxtest
 {
+using tItems = std::map<std::string, std::string>;
 inline std::vector<std::string> g_messages;
+// The effect animation the tests report starts, loops and tags of.
+inline const kToken ANIM("once");
 
 // An effect whose sound component records the cues it plays.
 class tListenedEffect : public aEffect
@@ -43,8 +46,8 @@ public:
 // The text of every effect item, then the damage items, an entry of
 // replace (item -> whole declaration, "" leaves it out) taking the
 // default's place.
-std::string effectDDF(const std::map<std::string, std::string>& replace = {}, const char* typeName = "aEffect",
-                      const char* mask = "\"effect\"");
+std::string effectDDF(const std::map<std::string, std::string>& replace = {},
+                      const char* typeName = "aEffect", const char* mask = "\"effect\"");
 
 class EffectFixture : public proptest::PropFixture
 {
@@ -60,7 +63,8 @@ protected:
         return static_cast<T*>(manager.createGameObject(kToken("Fx"), at));
     }
     // The archetype's load error of the "Fx" type; "" when it loads.
-    std::string typeError(const std::map<std::string, std::string>& replace, const char* typeName = "aEffect");
+    std::string typeError(const std::map<std::string, std::string>& replace,
+                          const char* typeName = "aEffect");
     // A target named name with a sphere of that radius at the position, made
     // a logical player of the level when player is true.
     tTarget& target(const char* name, const kVectorF3& at, float radius = 0.5f, bool player = false);

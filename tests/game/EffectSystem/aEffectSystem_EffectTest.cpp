@@ -18,9 +18,6 @@ using ::testing::IsEmpty;
 
 namespace
 {
-using tItems = std::map<std::string, std::string>;
-
-const kToken ANIM("once");
 
 class Effects : public EffectFixture
 {
@@ -60,24 +57,32 @@ TEST_F(Effects, EachMissingItemAndEachFailedCheckFailsTheTypeWithItsText)
         {"aEffect", {{"effectAnimation", ""}}, "Could not get item: effectAnimation"},
         {"aEffect", {{"effectMesh", ""}}, "Could not get item: effectMesh"},
         {"aEffect", {{"effectMesh", "string effectMesh = \"\";"}}, "Failed to create the Prop Element."},
-        {"aEffect", {{"cameraShakeTerminalThresholdDistance", ""}},
+        {"aEffect",
+         {{"cameraShakeTerminalThresholdDistance", ""}},
          "Could not get item: cameraShakeTerminalThresholdDistance"},
         {"aEffect", {{"controllerShakeIntensity", ""}}, "Could not get item: controllerShakeIntensity"},
         {"aEffect", {{"isPersistent", ""}}, "Could not get item: isPersistent"},
         // A plain effect needs none of the damage items.
         {"aEffect", {{"defaultRadius", ""}, {"damageMask", ""}}, ""},
         {"aDamageEffect", {{"defaultRadius", ""}}, "Could not get item: defaultRadius"},
-        {"aDamageEffect", {{"maxScale", "float maxScale = 0.99;"}},
+        {"aDamageEffect",
+         {{"maxScale", "float maxScale = 0.99;"}},
          "Failed to load collision element. Max Scale must be at least 1.0"},
         {"aDamageEffect", {{"vulnerableMask", ""}}, "Could not get item: vulnerableMask"},
-        {"aDamageEffect", {{"innerRadius", "float innerRadius = -0.5;"}},
+        {"aDamageEffect",
+         {{"innerRadius", "float innerRadius = -0.5;"}},
          "Failed to set inner radius. Must be less then the default radius and cannot be negative"},
-        {"aDamageEffect", {{"innerRadius", "float innerRadius = 3.0;"}},
+        {"aDamageEffect",
+         {{"innerRadius", "float innerRadius = 3.0;"}},
          "Failed to set inner radius. Must be less then the default radius and cannot be negative"},
-        {"aDamageEffect", {{"height", "float height = -1.0;"}},
+        {"aDamageEffect",
+         {{"height", "float height = -1.0;"}},
          "Failed to set the height. Cannot be negative, if you do not wish to test for height set to 0"},
-        {"aDamageEffect", {{"damage", "float damage = -1.0;"}}, "Failed to load the damage value. Cannot be negative."},
-        {"aDamageEffect", {{"proceduralKnockBackSpeedScale", ""}},
+        {"aDamageEffect",
+         {{"damage", "float damage = -1.0;"}},
+         "Failed to load the damage value. Cannot be negative."},
+        {"aDamageEffect",
+         {{"proceduralKnockBackSpeedScale", ""}},
          "Could not get item: proceduralKnockBackSpeedScale"},
         {"aDamageEffect", {{"scaleNodeName", ""}}, "Could not get item: scaleNodeName"},
         {"aDamageEffect", {{"damageMask", ""}}, "Could not get item: damageMask"},
@@ -212,7 +217,8 @@ TEST_F(Effects, ControllersRumbleByDistanceUnclampedAndOnlyForTheFirstTwoPlayers
 
 TEST_F(Effects, TheSpawnCuePlaysAndTheAnimationRestartsAtEveryActivation)
 {
-    setDDFs({{"Fx", effectDDF({{"soundCueNameSpawn", "string soundCueNameSpawn = \"Boom\";"}}, "tListenedEffect")},
+    setDDFs({{"Fx",
+              effectDDF({{"soundCueNameSpawn", "string soundCueNameSpawn = \"Boom\";"}}, "tListenedEffect")},
              {"Thing", objtest::ddfText("kTestThing")}});
     ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED) << initialiseError;
     ASSERT_NE(manager.loadArchetype(kToken("Fx")), nullptr) << manager.getLoadArchetypeError().c_str();

@@ -30,8 +30,8 @@ protected:
     }
     bool hit(aTNT& t)
     {
-        return t.processMessage(kToken("message_hit"),
-                                objtest::args(std::int32_t(99), blunt(), kVectorF3(1, 0, 0), 10.0f, kToken("")));
+        return t.processMessage(kToken("message_hit"), objtest::args(std::int32_t(99), blunt(),
+                                                                     kVectorF3(1, 0, 0), 10.0f, kToken("")));
     }
     kGameObject* firstOf(const char* ddf)
     {
@@ -130,8 +130,8 @@ TEST_F(TNT, TheFlashSpeedsUpAtHalfThreeTenthsAndATenthOfTheFuse)
         float length;
     };
     // The band is chosen from the fuse left at the start of the frame.
-    const tBand bands[] = {{10.0f, 1.0f, 0.2f},   {5.25f, 1.0f, 0.2f},  {5.0f, 0.5f, 0.2f},
-                           {3.25f, 0.5f, 0.2f},   {3.0f, 0.25f, 0.1f},  {1.25f, 0.25f, 0.1f},
+    const tBand bands[] = {{10.0f, 1.0f, 0.2f},     {5.25f, 1.0f, 0.2f},     {5.0f, 0.5f, 0.2f},
+                           {3.25f, 0.5f, 0.2f},     {3.0f, 0.25f, 0.1f},     {1.25f, 0.25f, 0.1f},
                            {1.0f, 0.125f, 0.0625f}, {0.25f, 0.125f, 0.0625f}};
     std::string flashes;
     for (const tBand& band : bands)

@@ -146,7 +146,8 @@ bool ThrowableFixture::start(const std::map<std::string, std::string>& replace, 
     return true;
 }
 
-std::string ThrowableFixture::typeError(const std::map<std::string, std::string>& replace, const char* typeName)
+std::string ThrowableFixture::typeError(const std::map<std::string, std::string>& replace,
+                                        const char* typeName)
 {
     setDDFs({{"Throwable", throwableDDF(replace, typeName)}, {"Thing", objtest::ddfText("kTestThing")}});
     startProps();

@@ -79,7 +79,8 @@ inline void expectNear(const kVectorF3& got, const kVectorF3& want, float eps = 
 // Equal as turns: q and -q are the same rotation.
 inline void expectSameTurn(const kQuatF4& got, const kQuatF4& want, float eps = 1e-4f)
 {
-    const float sign = got.x * want.x + got.y * want.y + got.z * want.z + got.w * want.w < 0.0f ? -1.0f : 1.0f;
+    const float sign =
+        got.x * want.x + got.y * want.y + got.z * want.z + got.w * want.w < 0.0f ? -1.0f : 1.0f;
     EXPECT_NEAR(got.x * sign, want.x, eps);
     EXPECT_NEAR(got.y * sign, want.y, eps);
     EXPECT_NEAR(got.z * sign, want.z, eps);

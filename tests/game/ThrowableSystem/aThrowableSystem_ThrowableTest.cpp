@@ -73,12 +73,15 @@ TEST_F(Throwables, EachKindLoadsAndEachMissingItemFailsWithItsName)
         {"aTNT", {}, ""},
         {"aThrowablePropSmall", {{"isHeavy", ""}}, "Could not get item: isHeavy"},
         {"aThrowablePropSmall", {{"propXMLFile", ""}}, "Could not get item: propXMLFile"},
-        {"aThrowablePropSmall", {{"propXMLFile", "string propXMLFile = \"\";"}},
+        {"aThrowablePropSmall",
+         {{"propXMLFile", "string propXMLFile = \"\";"}},
          "Failed to create the Prop Element."},
         {"aThrowablePropSmall", {{"actionBounds", ""}}, "Could not get item: actionBounds"},
         {"aThrowablePropSmall", {{"gravity", ""}}, "Could not get item: gravity"},
         {"aThrowablePropSmall", {{"soundCueNameBounce", ""}}, "Could not get item: soundCueNameBounce"},
-        {"aThrowablePropLarge", {{"environmentalCueRadius", ""}}, "Could not get item: environmentalCueRadius"},
+        {"aThrowablePropLarge",
+         {{"environmentalCueRadius", ""}},
+         "Could not get item: environmentalCueRadius"},
         {"aThrowablePropSmall", {{"animIdleThrown", ""}}, "Could not get item: animIdleThrown"},
         {"aThrowablePropSmall", {{"animThrow", ""}}, "Could not get item: animThrow"},
         // The large kind has no animations of its own.
@@ -103,8 +106,8 @@ TEST_F(Throwables, OnlyTheSmallLargeAndTNTKindsAreRegistered)
     }
     auto* small = make({});
     ASSERT_NE(small, nullptr) << initialiseError;
-    for (const char* name : {"aiActionable", "aiThrowableObject", "aiProjectileComponent", "kABCCollisionListener",
-                             "aiStackableProp"})
+    for (const char* name : {"aiActionable", "aiThrowableObject", "aiProjectileComponent",
+                             "kABCCollisionListener", "aiStackableProp"})
         EXPECT_GE(small->getThunk(name), 0) << name;
     EXPECT_EQ(small->getThunk("aiAutoAimTarget"), -1);
     EXPECT_FALSE(small->isLarge());

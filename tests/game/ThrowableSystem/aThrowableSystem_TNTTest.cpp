@@ -196,3 +196,18 @@ TEST_F(TNT, AnImpactWithAGameObjectBlowsItUp)
     EXPECT_TRUE(t->isDying());
     EXPECT_EQ(countOf("Blast"), 1);
 }
+
+TEST_F(TNT, ALitTNTPickedUpKeepsBurningInTheHands)
+{
+    aTNT* t = makeTNT();
+    ASSERT_NE(t, nullptr) << initialiseError;
+    t->onProjectileLand(t->getPosition(), kVectorF3(0.0f, 0.0f, 1.0f));
+    frame(0.25f);
+    frame(0.25f);
+    EXPECT_EQ(t->getFuseLeft(), 2.5f);
+    t->onAction(*handler);
+    t->pickUpObject(*handler);
+    frame(0.25f);
+    EXPECT_TRUE(t->isLit());
+    EXPECT_EQ(t->getFuseLeft(), 2.25f);
+}

@@ -1,6 +1,4 @@
 #include "game/EffectSystem/aEffectSystem_Archetypes.h"
 
-QUORV_DEFINE_LEAST_ARCHETYPE(aEffectArchetype, kGameObjectArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aDamageEffectArchetype, aEffectArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aAttachmentArchetype, kGameObjectArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aTutorialAttachmentArchetype, kGameObjectArchetype)

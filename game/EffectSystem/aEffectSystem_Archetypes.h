@@ -3,9 +3,9 @@
 // aAttachmentArchetype, aTutorialAttachmentArchetype. Each is registered by class name in the archetype
 // factories. Limitations: only the registration and type record exist; the archetypes read no data and create
 // no objects yet.
+#include "game/EffectSystem/aEffectSystem_DamageEffect.h"
+#include "game/EffectSystem/aEffectSystem_Effect.h"
 #include "game/GameEngine/aGameEngine_LeastArchetype.h"
 
-QUORV_LEAST_ARCHETYPE(aEffectArchetype, kGameObjectArchetype);
-QUORV_LEAST_ARCHETYPE(aDamageEffectArchetype, aEffectArchetype);
 QUORV_LEAST_ARCHETYPE(aAttachmentArchetype, kGameObjectArchetype);
 QUORV_LEAST_ARCHETYPE(aTutorialAttachmentArchetype, kGameObjectArchetype);

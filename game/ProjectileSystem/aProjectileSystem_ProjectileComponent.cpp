@@ -262,6 +262,15 @@ void aProjectileComponent::deliverHit(kGameObject& struck, const kCollisionInsta
                                       const aProjectileFoundationComponent& foundation,
                                       const kVectorF3& direction)
 {
+    deliverHit(struck, part, creatorId, foundation.getDamageType(), foundation.getDamage(),
+               foundation.getKnockBackDurationFactor(), foundation.getKnockBackSpeedScale(), direction);
+}
+
+void aProjectileComponent::deliverHit(kGameObject& struck, const kCollisionInstance& part,
+                                      std::int32_t attackerId, kMask damageType, float damage,
+                                      float knockBackDurationFactor, float knockBackSpeedScale,
+                                      const kVectorF3& direction)
+{
     kToken bodyPart;
     if (auto* body = internal_query_interface<aiBodyComponentOwner>("aiBodyComponentOwner", &struck))
     {
@@ -270,17 +279,17 @@ void aProjectileComponent::deliverHit(kGameObject& struck, const kCollisionInsta
             bodyPart = name;
     }
     kMessageVariantArray hitArgs;
-    hitArgs.add(creatorId);
-    hitArgs.add(static_cast<std::int32_t>(foundation.getDamageType()));
+    hitArgs.add(attackerId);
+    hitArgs.add(static_cast<std::int32_t>(damageType));
     hitArgs.add(direction);
-    hitArgs.add(foundation.getDamage());
+    hitArgs.add(damage);
     hitArgs.add(bodyPart);
     struck.processMessage(kToken(FUNCNAME_MESSAGE_HIT), hitArgs);
-    if (foundation.getKnockBackDurationFactor() > 0.0f)
+    if (knockBackDurationFactor > 0.0f)
     {
         kMessageVariantArray slideArgs;
-        slideArgs.add(foundation.getKnockBackDurationFactor());
-        slideArgs.add(foundation.getKnockBackSpeedScale());
+        slideArgs.add(knockBackDurationFactor);
+        slideArgs.add(knockBackSpeedScale);
         slideArgs.add(direction);
         struck.processMessage(kToken(FUNCNAME_MESSAGE_SLIDE_BACK), slideArgs);
     }

@@ -72,6 +72,11 @@ public:
     // kind knocks back.
     static void deliverHit(kGameObject& struck, const kCollisionInstance& part, std::int32_t creatorId,
                            const aProjectileFoundationComponent& foundation, const kVectorF3& direction);
+    // The same with the hit's values given; damage effects deliver theirs
+    // this way too.
+    static void deliverHit(kGameObject& struck, const kCollisionInstance& part, std::int32_t attackerId,
+                           kMask damageType, float damage, float knockBackDurationFactor,
+                           float knockBackSpeedScale, const kVectorF3& direction);
 
     void setCreatorId(std::int32_t id) { m_creatorId = id; }
     std::int32_t getCreatorId() const { return m_creatorId; }
@@ -80,6 +85,8 @@ public:
     void leaveFlight() { m_inFlight = false; }
     bool isContactEnabled() const { return m_contactEnabled; }
     const kVectorF3& getVelocity() const { return m_velocity; }
+    // The unit axis gravity pulls against (world up).
+    const kVectorF3& getGravityAxis() const { return m_gravityDirection; }
     float getLifeRemaining() const { return m_lifeRemaining; }
     const aProjectileFoundationComponent* getFoundation() const { return m_foundation; }
 

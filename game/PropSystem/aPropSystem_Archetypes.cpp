@@ -26,29 +26,37 @@ kGameObject* aItemActivatedPropArchetype::instantiateGameObject(const kGameObjec
     return make<aItemActivatedProp>(record, err);
 }
 
+bool aPropArchetype::readPropElement(const kArchetypeRecord& record, kiGameLevel& level,
+                                     const kToken& fileItem, kPropElement*& out, kString& err)
+{
+    kElement* element = nullptr;
+    if (!aReadRecordItem(record, DDFVALUE_PROP_ELEMENT, element, err))
+        return false;
+    out = tessan_cast<kPropElement>(element);
+    if (!out)
+    {
+        kToken file;
+        if (!aReadRecordItem(record, fileItem, file, err))
+            return false;
+        kAnimationComponent* animations = aAnimationComponentOfWorld(level.getWorld());
+        if (file.length() > 0 && animations)
+            out = animations->loadPropElement(kTokenPath(file), kToken("Default"));
+    }
+    if (!out)
+    {
+        err = ERROR_PROP_ELEMENT;
+        return false;
+    }
+    return true;
+}
+
 bool aPropArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
                                 kiGameLevel& level, kString& err)
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err))
         return false;
-    kElement* element = nullptr;
-    if (!aReadRecordItem(record, DDFVALUE_PROP_ELEMENT, element, err))
+    if (!readPropElement(record, level, DDFVALUE_PROP_XML_FILE, m_propElement, err))
         return false;
-    m_propElement = tessan_cast<kPropElement>(element);
-    if (!m_propElement)
-    {
-        kToken file;
-        if (!aReadRecordItem(record, DDFVALUE_PROP_XML_FILE, file, err))
-            return false;
-        kAnimationComponent* animations = aAnimationComponentOfWorld(level.getWorld());
-        if (file.length() > 0 && animations)
-            m_propElement = animations->loadPropElement(kTokenPath(file), kToken("Default"));
-    }
-    if (!m_propElement)
-    {
-        err = ERROR_PROP_ELEMENT;
-        return false;
-    }
     kWorld* world = level.getWorld();
     if (!world)
     {

@@ -9,6 +9,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "game/ActionableSystem/aActionableSystem_ActionableComponent.h"
 #include "game/PropSystem/aPropSystem_PropArchetypeComponent.h"
+#include "game/UtilitySystem/aUtilitySystem_MakeObject.h"
 
 class kPropElement;
 
@@ -28,6 +29,12 @@ public:
     void onLoad() const override;
     void onDeload() const override;
     bool addPrerequisite(const kToken& archetypeName) override;
+    // The model of a prop-like type: the record's "propElement" when it is a
+    // prop element, else the file named by the item fileItem loaded with the
+    // default animation "Default" (an empty name loads nothing); false, err
+    // set, when neither gives one.
+    static bool readPropElement(const kArchetypeRecord& record, kiGameLevel& level, const kToken& fileItem,
+                                kPropElement*& out, kString& err);
 
     kPropElement* getPropElement() const { return m_propElement; }
     const aActionableArchetypeComponent& getActionableData() const { return m_actionable; }
@@ -38,13 +45,7 @@ protected:
     // (err set) with the object gone.
     template <class T> kGameObject* make(const kGameObjectRecord& record, kString& err)
     {
-        T* object = new (getHeap()) T();
-        if (object && !object->initialise(record, *this, err))
-        {
-            delete object;
-            return nullptr;
-        }
-        return object;
+        return aMakeGameObject<T>(getHeap(), record, *this, err);
     }
 
 private:

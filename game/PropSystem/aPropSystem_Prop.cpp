@@ -61,14 +61,12 @@ bool aProp::initialise(const kGameObjectRecord& record, const aPropArchetype& ar
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
-    kPropElement* element = archetype.getPropElement();
-    m_model = element ? static_cast<kPropInstance*>(element->createInstance(getTransform())) : nullptr;
+    m_model = aPlacePropInstance(archetype.getPropElement(), getTransform());
     if (!m_model)
     {
         err = ERROR_PROP_INSTANCE;
         return false;
     }
-    m_model->submitActivationTransaction();
     setAttachmentPointInstance(m_model, kToken());
     if (!m_prop.initialise(*this, record, archetype.getPropData(), *m_model, err))
         return false;
@@ -120,9 +118,7 @@ void aProp::onActivate()
     registerMessage(kToken("disableCollisions"),
                     ktMessageFunc(prop, &aPropComponent::disableCollisions, heap));
     registerMessage(kToken("enableCollisions"), ktMessageFunc(prop, &aPropComponent::enableCollisions, heap));
-    registerMessage(kToken("disable"), ktMessageFunc(prop, &aPropComponent::disable, heap));
-    registerMessage(kToken("enable"), ktMessageFunc(prop, &aPropComponent::enable, heap));
-    registerMessage(kToken("playAnimation"), ktMessageFunc(prop, &aPropComponent::playAnimation, heap));
+    m_prop.registerMessages(*this);
     m_prop.onActivate();
 }
 

@@ -10,6 +10,7 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
 #include "game/AudioSystem/aAudioSystem.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
 #include "game/PropSystem/aPropSystem_PropArchetypeComponent.h"
@@ -294,6 +295,15 @@ void aPropComponent::onDeactivate()
         m_owner->broadcastEvent(EVENT_ON_ANIMATION_END, m_currentAnimation);
     }
     turnCuesOff();
+}
+
+void aPropComponent::registerMessages(kGameObject& owner)
+{
+    kABCHeap& heap = owner.getHeap();
+    aPropComponent* self = this;
+    owner.registerMessage(kToken("disable"), ktMessageFunc(self, &aPropComponent::disable, heap));
+    owner.registerMessage(kToken("enable"), ktMessageFunc(self, &aPropComponent::enable, heap));
+    owner.registerMessage(kToken("playAnimation"), ktMessageFunc(self, &aPropComponent::playAnimation, heap));
 }
 
 bool aPropComponent::shouldRegisterHitEvent() const

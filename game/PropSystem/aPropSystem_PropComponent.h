@@ -71,6 +71,9 @@ public:
     void onFinalizeTransform(const kTransform& transform);
     void onActivate();
     void onDeactivate();
+    // The owner's messages that go straight to the component: "disable",
+    // "enable" and "playAnimation".
+    void registerMessages(kGameObject& owner);
 
     void onHit(std::int32_t attackerId, std::int32_t damageMask, const kVectorF3& direction, float amount,
                const kToken& bodyPart);

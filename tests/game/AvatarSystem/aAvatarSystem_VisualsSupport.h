@@ -3,7 +3,8 @@
 // from DDF files, attachments, a manager to count them), an archive on the
 // in-memory disc with an actor ("HERO.XML": the three-bone arm model, a
 // mesh, a looping idle, a walk, a run and a one-shot "once"), a
-// blob-shadow prop ("SHADOW.XML"), a held gun with a muzzle ("GUN.XML"), a world with animation and visual
+// blob-shadow prop ("SHADOW.XML"), a held gun with a muzzle ("GUN.XML"), an
+// effect's lamp with a light bone and a scaled ring bone ("LAMP.XML"), a world with animation and visual
 // components drawing through a recording renderer, a level that hands out
 // that world, and a running state engine whose events and variables the
 // tests read back.
@@ -57,6 +58,18 @@ inline animformat::Model gunModel(bool muzzle)
     if (muzzle)
         m.bones.push_back({"ProjNode", {0, -1, 0, 1, 0, 0, 0, 1}, 0, 0});
     m.skinned = {{animformat::IDENTITY, {0}}};
+    return m;
+}
+
+// An effect's lamp: a light bone two units up at twice the size, and a
+// ring bone at three times the size.
+inline animformat::Model lampModel()
+{
+    animformat::Model m;
+    m.bones = {{"root", animformat::IDENTITY, 255, 0},
+               {"LIGHT", {0, 0, 2, 2, 0, 0, 0, 1}, 0, 0},
+               {"Ring", {0, 0, 0, 3, 0, 0, 0, 1}, 0, 0}};
+    m.skinned = {{animformat::IDENTITY, {0, 1, 2}}};
     return m;
 }
 
@@ -134,6 +147,9 @@ protected:
             disctest::file("SHADOW.XML", assettest_text(R"(<ActorTemplate><Model File="A.TMF"/><Animations>
 <Animation Name="Default" File="IDLE.TAF"/></Animations></ActorTemplate>)")),
             disctest::file("GUN.XML", assettest_text(gunTemplate("GUN.TMF"))),
+            disctest::file("LAMP.XML", assettest_text(R"(<ActorTemplate><Model File="LAMP.TMF"/><Mesh File="A.NIF"/>
+<Animations><Animation Name="once" File="ONCE.TAF"/><Animation Name="idle" File="IDLE.TAF"/></Animations></ActorTemplate>)")),
+            disctest::file("LAMP.TMF", animformat::model(lampModel())),
             disctest::file("A.TMF", animformat::model(animtest::armModel())),
             disctest::file("GUN.TMF", animformat::model(gunModel(true))),
             disctest::file("A.NIF", Bytes(mesh.begin(), mesh.end())),

@@ -1,0 +1,450 @@
+// Throwable objects made by their archetypes in the prop tests' world, with
+// a hero stand-in as the handler: the type's items, who may take an object,
+// the pick-up, the throw and its facing, the large kind's slide, pick-up
+// point, upright throw and landing, the jiggle, deactivation and the
+// holder told of an object's end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <gmock/gmock.h>
+
+#include "aThrowableSystem_ThrowableSupport.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "support/kTestSupport_SeededRand.h"
+
+using namespace throwtest;
+using ::testing::ElementsAre;
+
+namespace
+{
+using tItems = std::map<std::string, std::string>;
+
+const float HALF_SQRT2 = std::sqrt(0.5f);
+
+kQuatF4 aboutZ(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return kQuatF4(0.0f, 0.0f, std::sin(half), std::cos(half));
+}
+
+kQuatF4 aboutX(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return kQuatF4(std::sin(half), 0.0f, 0.0f, std::cos(half));
+}
+
+// The angle of the turn between two rotations, in radians.
+float angleBetween(const kQuatF4& a, const kQuatF4& b)
+{
+    const float dot = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+    return 2.0f * std::acos(std::fmin(1.0f, dot));
+}
+
+// A large box 2 x 4 x 1 with a solid box, not falling.
+tItems largeBox(tItems more = {})
+{
+    tItems items = {{"hasCollision", "bool hasCollision = true;"},
+                    {"extents", "vector extents = (1, 2, 0.5);"},
+                    {"landsOnMask", "string[] landsOnMask = {\"Floor\"};"}};
+    for (const auto& [k, v] : more)
+        items[k] = v;
+    return items;
+}
+
+class Throwables : public ThrowableFixture
+{
+};
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The types
+
+TEST_F(Throwables, EachKindLoadsAndEachMissingItemFailsWithItsName)
+{
+    struct tCase
+    {
+        const char* type;
+        tItems replace;
+        const char* error;
+    };
+    const tCase cases[] = {
+        {"aThrowablePropSmall", {}, ""},
+        {"aThrowablePropLarge", {}, ""},
+        {"aTNT", {}, ""},
+        {"aThrowablePropSmall", {{"isHeavy", ""}}, "Could not get item: isHeavy"},
+        {"aThrowablePropSmall", {{"propXMLFile", ""}}, "Could not get item: propXMLFile"},
+        {"aThrowablePropSmall",
+         {{"propXMLFile", "string propXMLFile = \"\";"}},
+         "Failed to create the Prop Element."},
+        {"aThrowablePropSmall", {{"actionBounds", ""}}, "Could not get item: actionBounds"},
+        {"aThrowablePropSmall", {{"gravity", ""}}, "Could not get item: gravity"},
+        {"aThrowablePropSmall", {{"soundCueNameBounce", ""}}, "Could not get item: soundCueNameBounce"},
+        {"aThrowablePropLarge",
+         {{"environmentalCueRadius", ""}},
+         "Could not get item: environmentalCueRadius"},
+        {"aThrowablePropSmall", {{"animIdleThrown", ""}}, "Could not get item: animIdleThrown"},
+        {"aThrowablePropSmall", {{"animThrow", ""}}, "Could not get item: animThrow"},
+        // The large kind has no animations of its own.
+        {"aThrowablePropLarge", {{"animHeld", ""}}, ""},
+        {"aTNT", {{"fuseTime", ""}}, "Could not get item: fuseTime"},
+        {"aTNT", {{"explosionEffect", ""}}, "Could not get item: explosionEffect"},
+        {"aTNT", {{"numberEffects", "float numberEffects = 1.0;"}}, "Could not get item: numberEffects"},
+    };
+    for (const tCase& c : cases)
+    {
+        EXPECT_EQ(typeError(c.replace, c.type), c.error) << c.type;
+        fresh();
+    }
+}
+
+TEST_F(Throwables, OnlyTheSmallLargeAndTNTKindsAreRegistered)
+{
+    for (const char* type : {"aThrowableObject", "aThrowableProp"})
+    {
+        EXPECT_NE(typeError({}, type), "") << type;
+        fresh();
+    }
+    auto* small = make({});
+    ASSERT_NE(small, nullptr) << initialiseError;
+    for (const char* name : {"aiActionable", "aiThrowableObject", "aiProjectileComponent",
+                             "kABCCollisionListener", "aiStackableProp"})
+        EXPECT_GE(small->getThunk(name), 0) << name;
+    EXPECT_EQ(small->getThunk("aiAutoAimTarget"), -1);
+    EXPECT_FALSE(small->isLarge());
+    EXPECT_FLOAT_EQ(small->getRadius(), 0.25f);
+    expectNear(small->getPickUpPoint(kVectorF3(3.0f, 4.0f, 5.0f)), kVectorF3(0.0f, 0.0f, 0.0f));
+}
+
+// ---------------------------------------------------------------------------
+// Offering and picking up
+
+TEST_F(Throwables, WhoMayTakeAnObject)
+{
+    struct tCase
+    {
+        bool heavy;
+        bool canLift;
+        bool canLiftHeavy;
+        bool allowed;
+    };
+    const tCase cases[] = {
+        {false, true, false, true},
+        {false, false, true, false},
+        {true, true, false, false},
+        {true, false, true, true},
+    };
+    for (const tCase& c : cases)
+    {
+        auto* t = make({{"isHeavy", c.heavy ? "bool isHeavy = true;" : "bool isHeavy = false;"}});
+        ASSERT_NE(t, nullptr) << initialiseError;
+        handler->canLift = c.canLift;
+        handler->canLiftHeavy = c.canLiftHeavy;
+        EXPECT_EQ(t->shouldAllowAction(*handler), c.allowed) << c.heavy << c.canLift << c.canLiftHeavy;
+        // Something standing on it forbids it in every case.
+        aiStackableProp& other = *t;
+        t->supportedPropAdded(other);
+        EXPECT_FALSE(t->shouldAllowAction(*handler));
+        t->supportedPropRemoved(other);
+        fresh();
+    }
+    // An actor that is no handler may never take it.
+    auto* t = make({});
+    ASSERT_NE(t, nullptr);
+    auto* thing = manager.createGameObjectWithName(kToken("Thing"), kTransform(), kToken("X"));
+    ASSERT_NE(thing, nullptr);
+    EXPECT_FALSE(t->shouldAllowAction(*thing));
+}
+
+TEST_F(Throwables, TheActionHandsTheObjectToTheHeroWhichThenPicksItUp)
+{
+    auto* t = make<aThrowablePropSmall>({{"hasCollision", "bool hasCollision = true;"}});
+    ASSERT_NE(t, nullptr) << initialiseError;
+    t->onAction(*handler);
+    EXPECT_EQ(t->getHolder(), static_cast<aiThrowableObjectHandler*>(handler));
+    EXPECT_FALSE(t->getActionComponent().isActionEnabled());
+    EXPECT_THAT(takeEvents(), ElementsAre("pickUpThrowableObject T"));
+
+    t->pickUpObject(*handler);
+    frame();
+    EXPECT_EQ(t->getCarryState(), aThrowableProp::CARRY_HELD);
+    EXPECT_THAT(takeEvents(), ElementsAre("onObjectPickup T H"));
+    EXPECT_EQ(t->getPropComponent().getCollisionInstance()->getPropertyMask() & kInstance::PROPERTY_COLLISION,
+              0u);
+    EXPECT_EQ(t->getModel()->getCurrentAnimation(), kToken("walk"));
+    EXPECT_TRUE(t->getModel()->getCurrentParams().m_loop);
+}
+
+TEST_F(Throwables, AHeldObjectThatGoesTellsItsHolder)
+{
+    auto* t = make({});
+    ASSERT_NE(t, nullptr) << initialiseError;
+    t->onAction(*handler);
+    takeEvents();
+    manager.destroyGameObject(*t);
+    frame();
+    EXPECT_THAT(takeEvents(), ElementsAre("onDeleteThrowableObject T"));
+}
+
+// ---------------------------------------------------------------------------
+// Throwing
+
+TEST_F(Throwables, TheThrowNamesTheHolderAsCreatorAndFacesAlongTheFlight)
+{
+    struct tCase
+    {
+        kVectorF3 velocity;
+        kQuatF4 facing;
+    };
+    const tCase cases[] = {
+        // Straight up: no horizontal part, no turn.
+        {kVectorF3(0.0f, 0.0f, 5.0f), kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)},
+        // Opposite the front: a half turn about +Z.
+        {kVectorF3(0.0f, 5.0f, 0.0f), kQuatF4(0.0f, 0.0f, 1.0f, 0.0f)},
+        // Along +X: a quarter turn about +Z takes -Y onto +X.
+        {kVectorF3(5.0f, 0.0f, 0.0f), kQuatF4(0.0f, 0.0f, HALF_SQRT2, HALF_SQRT2)},
+        // The upward part does not tilt it.
+        {kVectorF3(3.0f, 0.0f, 4.0f), kQuatF4(0.0f, 0.0f, HALF_SQRT2, HALF_SQRT2)},
+        {kVectorF3(0.0f, -2.0f, 1.0f), kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)},
+    };
+    for (const tCase& c : cases)
+    {
+        auto* t = make<aThrowablePropSmall>({}, kVectorF3(), "aThrowablePropSmall", aboutZ(30.0f));
+        ASSERT_NE(t, nullptr) << initialiseError;
+        t->onAction(*handler);
+        t->pickUpObject(*handler);
+        takeEvents();
+        t->throwObject(c.velocity);
+        expectSameTurn(t->getTransform().getRotate(), c.facing);
+        EXPECT_EQ(t->getCarryState(), aThrowableProp::CARRY_THROWN);
+        EXPECT_TRUE(t->getProjectile().isInFlight());
+        EXPECT_EQ(t->getProjectile().getCreatorId(), handler->getID());
+        EXPECT_EQ(t->getHolder(), nullptr);
+        EXPECT_THAT(takeEvents(), ElementsAre("onObjectThrow T"));
+        EXPECT_EQ(t->getModel()->getCurrentAnimation(), kToken("once"));
+        EXPECT_FALSE(t->getModel()->getCurrentParams().m_loop);
+        fresh();
+    }
+}
+
+TEST_F(Throwables, AfterTheThrowAnimationTheThrownIdleLoops)
+{
+    auto* t = make<aThrowablePropSmall>({});
+    ASSERT_NE(t, nullptr) << initialiseError;
+    for (int i = 0; i < 30 && t->getModel()->getModelCount() == 0; ++i)
+        frame();
+    t->throwObject(kVectorF3(0.0f, 0.0f, 0.0f));
+    // "once" lasts half a second of the world's animation clock.
+    step(0.25f);
+    EXPECT_EQ(t->getModel()->getCurrentAnimation(), kToken("once"));
+    step(0.25f);
+    step(0.25f);
+    EXPECT_EQ(t->getModel()->getCurrentAnimation(), kToken("idleThrown"));
+    EXPECT_TRUE(t->getModel()->getCurrentParams().m_loop);
+}
+
+TEST_F(Throwables, ALandedSmallObjectCanBeTakenAgainButStaysThrown)
+{
+    auto* t = make<aThrowablePropSmall>({{"hasCollision", "bool hasCollision = true;"}});
+    ASSERT_NE(t, nullptr) << initialiseError;
+    t->onAction(*handler);
+    t->pickUpObject(*handler);
+    t->throwObject(kVectorF3(1.0f, 0.0f, 0.0f));
+    frame();
+    t->onProjectileLand(t->getPosition(), kVectorF3(0.0f, 0.0f, 1.0f));
+    frame();
+    EXPECT_TRUE(t->getActionComponent().isActionEnabled());
+    EXPECT_NE(t->getPropComponent().getCollisionInstance()->getPropertyMask() & kInstance::PROPERTY_COLLISION,
+              0u);
+    EXPECT_EQ(t->getCarryState(), aThrowableProp::CARRY_THROWN);
+}
+
+// ---------------------------------------------------------------------------
+// The large kind
+
+TEST_F(Throwables, ALargeObjectSlidesOntoItsHolderAndStopsWhenTheHolderGoes)
+{
+    auto* t = make<aThrowablePropLarge>(largeBox(), kVectorF3(), "aThrowablePropLarge");
+    ASSERT_NE(t, nullptr) << initialiseError;
+    EXPECT_TRUE(t->isLarge());
+    handler->attachmentPoint = kVectorF3(4.0f, 0.0f, 0.0f);
+    t->onAction(*handler);
+    t->pickUpObject(*handler);
+    // No slide asked for: it stays.
+    frame(0.25f);
+    expectNear(t->getPosition(), kVectorF3(0.0f, 0.0f, 0.0f));
+
+    // Half a second: halfway after 0.25 s (target: the point plus the half
+    // height along its up axis), there at 0.5 s, and it stays there.
+    t->moveToAttachmentPoint(0.5f);
+    frame(0.25f);
+    expectNear(t->getPosition(), kVectorF3(2.0f, 0.0f, 0.25f));
+    frame(0.25f);
+    expectNear(t->getPosition(), kVectorF3(4.0f, 0.0f, 0.5f));
+    handler->attachmentPoint = kVectorF3(0.0f, 4.0f, 0.0f);
+    frame(0.25f);
+    expectNear(t->getPosition(), kVectorF3(4.0f, 0.0f, 0.5f));
+
+    // A holder that leaves the level leaves the object where it is.
+    t->moveToAttachmentPoint(0.5f);
+    frame(0.25f);
+    expectNear(t->getPosition(), kVectorF3(2.0f, 2.0f, 0.5f));
+    manager.destroyGameObject(*handler);
+    frame(0.25f);
+    EXPECT_EQ(t->getHolder(), nullptr);
+    frame(0.25f);
+    expectNear(t->getPosition(), kVectorF3(2.0f, 2.0f, 0.5f));
+}
+
+TEST_F(Throwables, ALargeObjectIsGrabbedOnTheFaceOfItsBoxTowardTheHero)
+{
+    struct tCase
+    {
+        float yaw;
+        kVectorF3 from;
+        kVectorF3 point;
+    };
+    // The box is 2 x 4 x 1 about the origin; the aim is the middle of its
+    // bottom face (0, 0, -0.5).
+    const tCase cases[] = {
+        // Unturned: the x face at 1, reached at t = 0.8 along (-5, 0, -0.5).
+        {0.0f, kVectorF3(5.0f, 0.0f, 0.0f), kVectorF3(1.0f, 0.0f, -0.4f)},
+        // A quarter turn puts the long side across x: its face is at 2,
+        // reached at t = 0.6. Its corners come out reversed in x.
+        {90.0f, kVectorF3(5.0f, 0.0f, 0.0f), kVectorF3(2.0f, 0.0f, -0.3f)},
+        {90.0f, kVectorF3(0.0f, -5.0f, 0.0f), kVectorF3(0.0f, -1.0f, -0.4f)},
+        // From above, the box reaches 100 past its top.
+        {0.0f, kVectorF3(0.0f, 0.0f, 200.0f), kVectorF3(0.0f, 0.0f, 100.5f)},
+        // From the inside: the hero's own feet.
+        {0.0f, kVectorF3(0.5f, 0.0f, 0.0f), kVectorF3(0.5f, 0.0f, 0.0f)},
+    };
+    for (const tCase& c : cases)
+    {
+        auto* t = make<aThrowablePropLarge>(largeBox(), kVectorF3(), "aThrowablePropLarge", aboutZ(c.yaw));
+        ASSERT_NE(t, nullptr) << initialiseError;
+        expectNear(t->getPickUpPoint(c.from), c.point);
+        fresh();
+    }
+}
+
+TEST_F(Throwables, ATiltedLargeObjectIsSetUprightWithItsHeadingWhenThrown)
+{
+    // Tipped forward by 30 degrees, then turned a quarter about +Z: its front
+    // points along +X and down.
+    const kQuatF4 tilted = aboutZ(90.0f) * aboutX(30.0f);
+    auto* t = make<aThrowablePropLarge>(largeBox(), kVectorF3(), "aThrowablePropLarge", tilted);
+    ASSERT_NE(t, nullptr) << initialiseError;
+    t->onAction(*handler);
+    t->pickUpObject(*handler);
+    t->moveToAttachmentPoint(1.0f);
+    takeEvents();
+    t->throwObject(kVectorF3(0.0f, 0.0f, 1.0f));
+    expectSameTurn(t->getTransform().getRotate(), aboutZ(90.0f));
+    EXPECT_EQ(t->getSlideTimeLeft(), 0.0f);
+    EXPECT_EQ(t->getProjectile().getCreatorId(), handler->getID());
+    EXPECT_THAT(takeEvents(), ElementsAre("onObjectThrow T"));
+}
+
+TEST_F(Throwables, ALandedLargeObjectSitsOnItsFaceAndRestsAgain)
+{
+    auto* t = make<aThrowablePropLarge>(largeBox(), kVectorF3(0.0f, 0.0f, 1.0f), "aThrowablePropLarge");
+    ASSERT_NE(t, nullptr) << initialiseError;
+    t->onAction(*handler);
+    t->pickUpObject(*handler);
+    t->throwObject(kVectorF3(0.0f, 0.0f, 0.0f));
+    t->onProjectileLand(t->getPosition(), kVectorF3(0.0f, 0.0f, 1.0f));
+    // Landed as a sphere of radius 0.25: raised to its half height 0.5.
+    expectNear(t->getPosition(), kVectorF3(0.0f, 0.0f, 1.25f));
+    EXPECT_EQ(t->getCarryState(), aThrowableProp::CARRY_RESTING);
+    EXPECT_TRUE(t->getActionComponent().isActionEnabled());
+}
+
+// ---------------------------------------------------------------------------
+// The jiggle
+
+TEST_F(Throwables, AnObjectJigglesOnlyWhileAPlayerIsNearAndNobodyHoldsIt)
+{
+    kSeededRand seed(7);
+    auto* t = make<aThrowablePropSmall>({}, kVectorF3(), "aThrowablePropSmall", aboutZ(40.0f));
+    ASSERT_NE(t, nullptr) << initialiseError;
+    // Nobody near: the cues go off at once, no jiggle.
+    frame();
+    EXPECT_FALSE(t->isJiggling());
+
+    // The first wait, 1 + 1.5 r, from the next draw.
+    kSystem::srand(11);
+    const float wait = 1.0f + 1.5f * static_cast<float>(kSystem::rand()) / 32767.0f;
+    kSystem::srand(11);
+    auto* player = static_cast<proptest::tPropPlayer*>(
+        manager.createGameObjectWithName(kToken("Player"), kTransform(), kToken("P1")));
+    ASSERT_NE(player, nullptr);
+    player->placeSphere(*bodyCollision, kVectorF3(1.0f, 0.0f, 0.0f));
+    frame();
+    ASSERT_TRUE(t->isJiggling());
+    expectSameTurn(t->getRestRotation(), aboutZ(40.0f));
+    float waited = 1.0f / 60.0f;
+    for (; waited + 1.0f / 60.0f < wait; waited += 1.0f / 60.0f)
+    {
+        frame();
+        ASSERT_EQ(angleBetween(t->getTransform().getRotate(), aboutZ(40.0f)), 0.0f) << waited;
+    }
+    // Then it swings, never further than a sixteenth of a half turn (or, when
+    // it settles back, not at all) from where it rests.
+    float furthest = 0.0f;
+    for (int i = 0; i < 600; ++i)
+    {
+        frame();
+        const float angle = angleBetween(t->getTransform().getRotate(), aboutZ(40.0f));
+        EXPECT_LE(angle, 3.14159265f / 16.0f + 1e-4f);
+        furthest = std::fmax(furthest, angle);
+    }
+    EXPECT_GT(furthest, 0.01f);
+
+    // Picked up: it stops and is put back to rest.
+    t->onAction(*handler);
+    t->pickUpObject(*handler);
+    EXPECT_FALSE(t->isJiggling());
+    expectSameTurn(t->getTransform().getRotate(), aboutZ(40.0f));
+}
+
+TEST_F(Throwables, AnObjectUnderAnotherOrAttachedStopsJiggling)
+{
+    for (const bool attach : {false, true})
+    {
+        auto* t = make<aThrowablePropSmall>({}, kVectorF3(), "aThrowablePropSmall", aboutZ(10.0f));
+        ASSERT_NE(t, nullptr) << initialiseError;
+        auto* player = static_cast<proptest::tPropPlayer*>(
+            manager.createGameObjectWithName(kToken("Player"), kTransform(), kToken("P1")));
+        player->placeSphere(*bodyCollision, kVectorF3(1.0f, 0.0f, 0.0f));
+        for (int i = 0; i < 400; ++i)
+            frame();
+        ASSERT_TRUE(t->isJiggling());
+        aiStackableProp& self = *t;
+        if (attach)
+            t->attachToObjectSpace(*handler, kToken());
+        else
+            t->supportedPropAdded(self);
+        frame();
+        EXPECT_FALSE(t->isJiggling()) << attach;
+        expectSameTurn(t->getTransform().getRotate(), aboutZ(10.0f));
+        if (!attach)
+            t->supportedPropRemoved(self);
+        fresh();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Deactivation
+
+TEST_F(Throwables, APlainObjectLyingStillGoesWhenLeftBehindButAPropStays)
+{
+    for (const char* type : {"tPlainThrowable", "aThrowablePropSmall"})
+    {
+        auto* t = make<aThrowableObject>({}, kVectorF3(), type);
+        ASSERT_NE(t, nullptr) << initialiseError;
+        t->setPosition(kVectorF3(50.0f, 0.0f, 0.0f));
+        frame();
+        frame();
+        EXPECT_EQ(t->isDying(), std::string(type) == "tPlainThrowable") << type;
+        fresh();
+    }
+}

@@ -436,6 +436,32 @@ template <class T, class F> bool RegisterMember(SquirrelObject& cls, const char*
     return RegisterNativeWithData(cls, name, &dispatchMember<T, F>, &member, sizeof member);
 }
 
+// A member that reads its own arguments: after the receiver check it gets
+// the machine with the receiver at 1 and the script's arguments from 2 to
+// the top, and answers how many values it pushed.
+template <class T> using tVarArgsMember = SQInteger (T::*)(HSQUIRRELVM);
+
+template <class T> SQInteger dispatchVarArgsMember(HSQUIRRELVM vm)
+{
+    void* freeVariable = nullptr;
+    if (SQ_FAILED(sq_getuserdata(vm, sq_gettop(vm), &freeVariable, nullptr)) || !freeVariable)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    tVarArgsMember<T> member;
+    std::memcpy(&member, freeVariable, sizeof member);
+    // The free variable is no argument of the script's.
+    sq_pop(vm, 1);
+    T* object =
+        sq_gettype(vm, 1) == OT_INSTANCE ? static_cast<T*>(GetNativeObject(vm, 1, typeTag<T>())) : nullptr;
+    if (!object)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    return (object->*member)(vm);
+}
+
+template <class T> bool RegisterMemberVarArgs(SquirrelObject& cls, const char* name, tVarArgsMember<T> member)
+{
+    return RegisterNativeWithData(cls, name, &dispatchVarArgsMember<T>, &member, sizeof member);
+}
+
 } // namespace SqBind
 
 #define KSCRIPT_CLASS_NAME(T, NAME)                                                                          \
@@ -446,6 +472,8 @@ template <class T, class F> bool RegisterMember(SquirrelObject& cls, const char*
 
 struct kVectorF3;
 KSCRIPT_CLASS_NAME(kVectorF3, "kVectorF3");
+class kGameObject;
+KSCRIPT_CLASS_NAME(kGameObject, "kGameObject");
 
 namespace SqBind
 {

@@ -126,6 +126,42 @@ TEST_F(LevelTickTest, SequencesRunOneAtATimeInQueueOrder)
     }
 }
 
+TEST_F(LevelTickTest, ASequenceThatGoesAwayLeavesTheQueueAndEndsItsRun)
+{
+    kGameLevel& game = loaded();
+    tSequence first("one", 5), second("two", 1), third("three", 0);
+    game.enqueueScriptedSequence(first);
+    game.enqueueScriptedSequence(second);
+    game.enqueueScriptedSequence(third);
+    game.enqueueScriptedSequence(second);
+    const auto sequenceLines = []
+    {
+        tStrings seen;
+        for (const std::string& line : g_log)
+            if (line.rfind("level ", 0) == 0 || line.rfind("start ", 0) == 0 || line.rfind("resume ", 0) == 0)
+                seen.push_back(line);
+        g_log.clear();
+        return seen;
+    };
+    g_log.clear();
+    tick(game);
+    EXPECT_EQ(sequenceLines(), (tStrings{"level event_scriptedSequenceStart", "start one"}));
+    // Queued twice: both entries go.
+    game.removeScriptedSequence(second);
+    EXPECT_TRUE(sequenceLines().empty());
+    // Running: the run ends and the mode is left there and then.
+    game.removeScriptedSequence(first);
+    EXPECT_EQ(sequenceLines(), (tStrings{"level event_scriptedSequenceEnd"}));
+    tick(game);
+    EXPECT_EQ(sequenceLines(), (tStrings{"level event_scriptedSequenceStart", "start three",
+                                         "level event_scriptedSequenceEnd"}));
+    tick(game);
+    EXPECT_TRUE(sequenceLines().empty());
+    // One neither queued nor running changes nothing.
+    game.removeScriptedSequence(third);
+    EXPECT_TRUE(sequenceLines().empty());
+}
+
 TEST_F(LevelTickTest, ShakesFollowTheCamerasTheyWereStartedOn)
 {
     kGameLevel& game = loaded();

@@ -46,6 +46,17 @@ protected:
     std::vector<std::unique_ptr<kCamera>> cameras;
 };
 
+// The log's level events and sequence calls since it was last taken.
+tStrings sequenceLines()
+{
+    tStrings seen;
+    for (const std::string& line : g_log)
+        if (line.rfind("level ", 0) == 0 || line.rfind("start ", 0) == 0 || line.rfind("resume ", 0) == 0)
+            seen.push_back(line);
+    g_log.clear();
+    return seen;
+}
+
 TEST_F(LevelTickTest, OneFrameRunsItsPartsInOrder)
 {
     kGameLevel& game = loaded();
@@ -116,11 +127,7 @@ TEST_F(LevelTickTest, SequencesRunOneAtATimeInQueueOrder)
     {
         g_log.clear();
         tick(game);
-        tStrings seen;
-        for (const std::string& line : g_log)
-            if (line.rfind("level ", 0) == 0 || line.rfind("start ", 0) == 0 || line.rfind("resume ", 0) == 0)
-                seen.push_back(line);
-        EXPECT_EQ(seen, frame.log) << "frame " << n;
+        EXPECT_EQ(sequenceLines(), frame.log) << "frame " << n;
         EXPECT_EQ(game.isScriptedSequenceActive(), frame.active) << "frame " << n;
         ++n;
     }

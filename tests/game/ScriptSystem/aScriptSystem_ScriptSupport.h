@@ -15,6 +15,7 @@
 #include "game/ScriptSystem/aScriptSystem_GameObjectScript.h"
 #include "game/ScriptSystem/aScriptSystem_ScriptedSequence.h"
 #include "game/TimerSystem/aTimerSystem_Archetypes.h"
+#include "tests/framework/ScriptSystem/kScriptSystem_TestSupport.h"
 #include "tests/framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
 
 namespace scripttest
@@ -89,12 +90,7 @@ protected:
         kScriptSystem::destroy();
     }
 
-    bool run(const char* text)
-    {
-        SquirrelObject closure = SquirrelVM::CompileBuffer(text, "test");
-        SquirrelVM::RunScript(closure);
-        return SquirrelVM::GetLastSucceeded();
-    }
+    bool run(const char* text) { return runInRoot(text); }
     // An object of the DDF with the script text (eval added after it, so
     // that the text's lines are the script's).
     kGameObjectRecord& addScripted(const char* ddf, const char* name, std::int32_t id,
@@ -105,18 +101,7 @@ protected:
         return record;
     }
     // What scripts appended to ::log since the last call.
-    tStrings scriptLog()
-    {
-        tStrings out;
-        SquirrelObject log = SquirrelVM::GetRootTable()->GetValue("log");
-        for (SQInteger i = 0; i < log.Len(); ++i)
-        {
-            SquirrelObject entry = log.GetValue(i);
-            out.push_back(entry.GetType() == OT_STRING ? entry.ToString() : "?");
-        }
-        run("log.clear();");
-        return out;
-    }
+    tStrings scriptLog() { return takeScriptLog(); }
     tStrings takeEvents()
     {
         tStrings out;

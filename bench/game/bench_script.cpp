@@ -2,11 +2,12 @@
 // against the same loop calling a bare native closure (one that only
 // answers true), both run on the object's script instance with the level's
 // inventory holding the item. The counter "ratio" is the first loop's time
-// over the second's, measured in the same run; "hits" checks that every
-// call found the item.
+// over the second's, measured in the same run as the thread's processor
+// time (the machine may be shared, and time spent waiting for a processor
+// is no loop's); "hits" checks that every call found the item.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
 
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
 #include "framework/ScriptSystem/kScriptSystem.h"
@@ -16,6 +17,13 @@
 namespace
 {
 constexpr int CALLS = 100000;
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 SQInteger bare(HSQUIRRELVM vm)
 {
@@ -87,15 +95,15 @@ void BM_InventoryHasItemFromScript(benchmark::State& state)
     SQInteger hits = 0;
     for (auto _ : state)
     {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadSeconds();
         s.run("loopHas");
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = threadSeconds();
         hits += s.hits();
-        const auto t2 = std::chrono::steady_clock::now();
+        const double t2 = threadSeconds();
         s.run("loopBare");
-        const auto t3 = std::chrono::steady_clock::now();
-        nativeSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t3 - t2).count();
+        const double t3 = threadSeconds();
+        nativeSeconds += t1 - t0;
+        bareSeconds += t3 - t2;
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["hits"] = static_cast<double>(hits) / runs;

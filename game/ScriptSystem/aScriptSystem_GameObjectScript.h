@@ -10,7 +10,16 @@
 // machine makes the native object when a script instance is constructed and
 // destroys it when the instance is collected. Self is null until the script
 // calls "setSelf"; until then every function that goes through self does
-// nothing and answers null, false or 0.
+// nothing and answers null, false, 0 or (for "_typeof") the empty string.
+//
+// A fixed-argument function checks its receiver ("Invalid Instance Type"),
+// then its arguments in order, each by kind ("Incorrect function
+// argument"): integers only for integers, integers or floats for floats,
+// strings for names, "kVectorF3" instances for vectors and "kGameObject"
+// instances that wrap an object for objects. The first that fails ends the
+// call before the native function runs. "synchronizeTo",
+// "registerCallbackEvent" and "convertToDamageMask" read their own
+// arguments and never raise an error.
 //
 // Timers made by "createTimer" belong to the script: it holds a reference
 // on each and destroys those still alive when it dies.

@@ -65,6 +65,9 @@ TEST_F(GameObjectScriptTest, ArgumentsAreCheckedByKindBeforeTheNativeRuns)
         {"return showText(1, 2, \"t\")", "ok null", {}},
         {"return showText(1, 2.0, \"t\")", "error Incorrect function argument", {}},
         {"return debugBreak()", "ok null", {}},
+        // No dialog system on this level: the name goes nowhere.
+        {"return playDialog(\"intro\")", "ok null", {}},
+        {"return playDialog(3)", "error Incorrect function argument", {}},
         {"return _typeof()", "ok kGameObject", {}},
         {"return getSelf()", "ok object Probe", {}},
         // Without the archetype "Timer" loaded no timer is made.

@@ -141,15 +141,6 @@ TEST_F(LevelTickTest, ASequenceThatGoesAwayLeavesTheQueueAndEndsItsRun)
     game.enqueueScriptedSequence(second);
     game.enqueueScriptedSequence(third);
     game.enqueueScriptedSequence(second);
-    const auto sequenceLines = []
-    {
-        tStrings seen;
-        for (const std::string& line : g_log)
-            if (line.rfind("level ", 0) == 0 || line.rfind("start ", 0) == 0 || line.rfind("resume ", 0) == 0)
-                seen.push_back(line);
-        g_log.clear();
-        return seen;
-    };
     g_log.clear();
     tick(game);
     EXPECT_EQ(sequenceLines(), (tStrings{"level event_scriptedSequenceStart", "start one"}));

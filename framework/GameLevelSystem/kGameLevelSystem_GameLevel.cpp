@@ -389,24 +389,7 @@ void kGameLevel::updatePebblePositions(const ktArray<kVectorF3>& positions)
 
 void kGameLevel::processScriptedSequences()
 {
-    bool hadOne = false;
-    if (m_currentSequence)
-    {
-        hadOne = true;
-        if (!m_currentSequence->onResumeScriptedSequence())
-            m_currentSequence = nullptr;
-    }
-    else if (m_sequenceQueue.getCount() > 0)
-    {
-        hadOne = true;
-        m_currentSequence = m_sequenceQueue[0];
-        m_sequenceQueue.delHead();
-        m_objectManager.enterScriptedSequenceMode();
-        if (!m_currentSequence->onStartScriptedSequence())
-            m_currentSequence = nullptr;
-    }
-    if (hadOne && !m_currentSequence)
-        m_objectManager.leaveScriptedSequenceMode();
+    m_sequences.process(m_objectManager);
 }
 
 void kGameLevel::enqueueCameraShake(float lifetime, float strength)

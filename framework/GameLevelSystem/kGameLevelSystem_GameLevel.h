@@ -16,6 +16,7 @@
 #include "framework/DynamicsSystem/kDynamicsSystem.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_CameraStack.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_SequenceQueue.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_Result.h"
 #include "framework/QuerySystem/kQuerySystem.h"
@@ -110,11 +111,12 @@ public:
     void releaseBody(kDynamicsBody& body) override { m_dynamics.releaseBody(body); }
     kSphereQuery* createSphereQuery() override { return m_queries.createSphereQuery(); }
     void releaseSphereQuery(kSphereQuery& query) override { m_queries.releaseSphereQuery(query); }
-    void enqueueScriptedSequence(kiScriptedSequence& sequence) override { m_sequenceQueue.add(&sequence); }
-    bool isScriptedSequenceActive() const override
+    void enqueueScriptedSequence(kiScriptedSequence& sequence) override { m_sequences.enqueue(sequence); }
+    void removeScriptedSequence(kiScriptedSequence& sequence) override
     {
-        return m_currentSequence && m_sequenceQueue.getCount() == 0;
+        m_sequences.remove(sequence, m_objectManager);
     }
+    bool isScriptedSequenceActive() const override { return m_sequences.isActive(); }
     bool usesDynamicShadows() const override { return m_dynamicShadows; }
     bool usesProjectedShadows() const override { return m_projectedShadows; }
     bool usesPhysics() const override { return m_physics; }
@@ -178,8 +180,7 @@ private:
     bool m_conservativeForNetwork = false;
     kInventory* m_inventory = nullptr;
     ktArray<kiGameplayEventListener*> m_gameplayListeners;
-    ktArray<kiScriptedSequence*> m_sequenceQueue;
-    kiScriptedSequence* m_currentSequence = nullptr;
+    kScriptedSequenceQueue m_sequences;
     bool m_networkMode = false;
     std::int32_t m_playerCount = 0;
     ktArray<kGameObject*> m_playerObjects;

@@ -91,6 +91,9 @@ public:
     virtual kSphereQuery* createSphereQuery() = 0;
     virtual void releaseSphereQuery(kSphereQuery& query) = 0;
     virtual void enqueueScriptedSequence(kiScriptedSequence& sequence) = 0;
+    // For a sequence that goes away: its queued entries go, and when it is
+    // the running one its run ends and scripted-sequence mode is left.
+    virtual void removeScriptedSequence(kiScriptedSequence& sequence) = 0;
     // A sequence runs and none waits.
     virtual bool isScriptedSequenceActive() const = 0;
     virtual bool usesDynamicShadows() const = 0;

@@ -148,6 +148,8 @@ public:
     kDynamicsBody* getBody() const { return m_body; }
     kiConstraint* getConstraint() const { return m_constraint; }
     const kProximityObject* getProximityObject() const { return m_proximityObject; }
+    // The object's own script instance; null when it has no script.
+    kScriptInstance* getScriptInstance() const { return m_scriptInstance; }
 
     // Transform changes. Only setTransform changes the scale; setPosition and
     // setTransform are jumps (a body is placed, not swept).

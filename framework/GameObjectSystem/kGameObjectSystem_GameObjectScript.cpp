@@ -8,10 +8,9 @@
 
 #include "engine/Foundation/kFoundation_TypeInfo.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_ScriptArguments.h"
 #include "framework/ScriptSystem/kScriptSystem.h"
 #include "framework/ScriptSystem/kScriptSystem_SqBind.h"
-
-KSCRIPT_CLASS_NAME(kGameObject, "kGameObject");
 
 const char* const kGameObject::SCRIPT_TEXT =
     "class %s extends aGameObjectScript { \n\tfunction initialiseSelf(pSelf) { "
@@ -112,8 +111,7 @@ SQInteger redispatch(HSQUIRRELVM vm)
         return sq_throwerror(vm, "Invalid Instance Type");
     const kToken message(name);
     kMessageVariantArray args;
-    for (SQInteger i = 2; i < nameIndex; ++i)
-        addArgument(vm, i, args);
+    kScriptArguments::read(vm, 2, nameIndex - 1, args);
     object->processMessage(message, args);
     return 0;
 }
@@ -139,6 +137,12 @@ SQInteger typeOf(HSQUIRRELVM vm)
 }
 
 } // namespace
+
+void kScriptArguments::read(HSQUIRRELVM vm, SQInteger first, SQInteger last, kMessageVariantArray& args)
+{
+    for (SQInteger i = first; i <= last; ++i)
+        addArgument(vm, i, args);
+}
 
 void kGameObject::staticScriptInitFunction()
 {

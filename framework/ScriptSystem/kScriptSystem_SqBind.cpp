@@ -1,6 +1,7 @@
 #include "framework/ScriptSystem/kScriptSystem_SqBind.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace SqBind
 {
@@ -202,6 +203,34 @@ void* GetNativeObject(HSQUIRRELVM vm, SQInteger index, void* tag)
     sq_reseterror(vm);
     sq_settop(vm, top);
     return object;
+}
+
+const kToken& tokenOfScriptString(const char* text)
+{
+    struct tEntry
+    {
+        const char* text = nullptr;
+        kToken token;
+    };
+    constexpr std::uintptr_t ENTRIES = 64;
+    static tEntry s_entries[ENTRIES];
+    tEntry& entry = s_entries[(reinterpret_cast<std::uintptr_t>(text) >> 4) % ENTRIES];
+    bool same = entry.text == text;
+    if (same)
+    {
+        // Names are short: a loop here beats a call to the library.
+        const char* a = entry.token.str();
+        const char* b = text;
+        while (*a && *a == *b)
+            ++a, ++b;
+        same = *a == *b;
+    }
+    if (!same)
+    {
+        entry.token = text;
+        entry.text = text;
+    }
+    return entry.token;
 }
 
 bool RegisterNativeWithData(SquirrelObject& cls, const char* name, SQFUNCTION fn, const void* data,

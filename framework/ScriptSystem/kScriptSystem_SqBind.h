@@ -300,15 +300,24 @@ template <> struct tArg<const char*>
     }
     static const char* pass(tHolder& held) { return held; }
 };
+// The token of a script string. Scripts pass the same few names again and
+// again (item names, messages), and looking a text up in the token table
+// costs more than the rest of a call; the machine's strings are interned and
+// never change, so the token last made from a string's text is remembered by
+// the text's address. A freed string's address may come back for another
+// text, so a remembered token counts only when its text is the same.
+const kToken& tokenOfScriptString(const char* text);
+
 template <> struct tArg<const kToken&>
 {
     using tHolder = kToken;
     static bool get(HSQUIRRELVM vm, SQInteger index, tHolder& out)
     {
+        // sq_getstring refuses every other kind.
         const char* text = nullptr;
-        if (sq_gettype(vm, index) != OT_STRING || SQ_FAILED(sq_getstring(vm, index, &text)))
+        if (SQ_FAILED(sq_getstring(vm, index, &text)))
             return false;
-        out = text;
+        out = tokenOfScriptString(text);
         return true;
     }
     static const kToken& pass(tHolder& held) { return held; }
@@ -410,13 +419,16 @@ SQInteger callMember(HSQUIRRELVM vm, T& object, F member, std::tuple<A...>*, std
 
 template <class T, class F> SQInteger dispatchMember(HSQUIRRELVM vm)
 {
-    if (sq_gettype(vm, 1) != OT_INSTANCE)
+    // Most receivers carry the tag on their class chain; the object table
+    // is looked at only when they do not.
+    void* native = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(vm, 1, &native, typeTag<T>())) || !native)
+        native = GetNativeObject(vm, 1, typeTag<T>());
+    T* object = static_cast<T*>(native);
+    if (!object)
         return sq_throwerror(vm, "Invalid Instance Type");
     void* freeVariable = nullptr;
     if (SQ_FAILED(sq_getuserdata(vm, sq_gettop(vm), &freeVariable, nullptr)) || !freeVariable)
-        return sq_throwerror(vm, "Invalid Instance Type");
-    T* object = static_cast<T*>(GetNativeObject(vm, 1, typeTag<T>()));
-    if (!object)
         return sq_throwerror(vm, "Invalid Instance Type");
     F member;
     std::memcpy(&member, freeVariable, sizeof member);
@@ -436,6 +448,32 @@ template <class T, class F> bool RegisterMember(SquirrelObject& cls, const char*
     return RegisterNativeWithData(cls, name, &dispatchMember<T, F>, &member, sizeof member);
 }
 
+// A member that reads its own arguments: after the receiver check it gets
+// the machine with the receiver at 1 and the script's arguments from 2 to
+// the top, and answers how many values it pushed.
+template <class T> using tVarArgsMember = SQInteger (T::*)(HSQUIRRELVM);
+
+template <class T> SQInteger dispatchVarArgsMember(HSQUIRRELVM vm)
+{
+    void* freeVariable = nullptr;
+    if (SQ_FAILED(sq_getuserdata(vm, sq_gettop(vm), &freeVariable, nullptr)) || !freeVariable)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    tVarArgsMember<T> member;
+    std::memcpy(&member, freeVariable, sizeof member);
+    // The free variable is no argument of the script's.
+    sq_pop(vm, 1);
+    T* object =
+        sq_gettype(vm, 1) == OT_INSTANCE ? static_cast<T*>(GetNativeObject(vm, 1, typeTag<T>())) : nullptr;
+    if (!object)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    return (object->*member)(vm);
+}
+
+template <class T> bool RegisterMemberVarArgs(SquirrelObject& cls, const char* name, tVarArgsMember<T> member)
+{
+    return RegisterNativeWithData(cls, name, &dispatchVarArgsMember<T>, &member, sizeof member);
+}
+
 } // namespace SqBind
 
 #define KSCRIPT_CLASS_NAME(T, NAME)                                                                          \
@@ -446,6 +484,8 @@ template <class T, class F> bool RegisterMember(SquirrelObject& cls, const char*
 
 struct kVectorF3;
 KSCRIPT_CLASS_NAME(kVectorF3, "kVectorF3");
+class kGameObject;
+KSCRIPT_CLASS_NAME(kGameObject, "kGameObject");
 
 namespace SqBind
 {

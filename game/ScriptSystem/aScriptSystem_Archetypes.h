@@ -1,8 +1,16 @@
 #pragma once
-// The archetype classes of this system that levels name: aScriptedSequenceArchetype.
-// Each is registered by class name in the archetype factories.
-// Limitations: only the registration and type record exist; the
-// archetypes read no data and create no objects yet.
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
+// The archetype classes of this system that levels name:
+// aScriptedSequenceArchetype, registered by class name in the archetype
+// factories. It reads no data of its own; its objects are scripted
+// sequences holding their script instance.
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 
-QUORV_LEAST_ARCHETYPE(aScriptedSequenceArchetype, kGameObjectArchetype);
+class aScriptedSequenceArchetype : public kGameObjectArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
+};
+
+void registerFactory_aScriptedSequenceArchetype();

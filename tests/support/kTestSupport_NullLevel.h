@@ -33,6 +33,7 @@ public:
     kSphereQuery* createSphereQuery() override { return nullptr; }
     void releaseSphereQuery(kSphereQuery&) override {}
     void enqueueScriptedSequence(kiScriptedSequence&) override {}
+    void removeScriptedSequence(kiScriptedSequence&) override {}
     bool isScriptedSequenceActive() const override { return false; }
     bool usesDynamicShadows() const override { return false; }
     bool usesProjectedShadows() const override { return false; }

@@ -46,6 +46,17 @@ protected:
     std::vector<std::unique_ptr<kCamera>> cameras;
 };
 
+// The log's level events and sequence calls since it was last taken.
+tStrings sequenceLines()
+{
+    tStrings seen;
+    for (const std::string& line : g_log)
+        if (line.rfind("level ", 0) == 0 || line.rfind("start ", 0) == 0 || line.rfind("resume ", 0) == 0)
+            seen.push_back(line);
+    g_log.clear();
+    return seen;
+}
+
 TEST_F(LevelTickTest, OneFrameRunsItsPartsInOrder)
 {
     kGameLevel& game = loaded();
@@ -116,14 +127,37 @@ TEST_F(LevelTickTest, SequencesRunOneAtATimeInQueueOrder)
     {
         g_log.clear();
         tick(game);
-        tStrings seen;
-        for (const std::string& line : g_log)
-            if (line.rfind("level ", 0) == 0 || line.rfind("start ", 0) == 0 || line.rfind("resume ", 0) == 0)
-                seen.push_back(line);
-        EXPECT_EQ(seen, frame.log) << "frame " << n;
+        EXPECT_EQ(sequenceLines(), frame.log) << "frame " << n;
         EXPECT_EQ(game.isScriptedSequenceActive(), frame.active) << "frame " << n;
         ++n;
     }
+}
+
+TEST_F(LevelTickTest, ASequenceThatGoesAwayLeavesTheQueueAndEndsItsRun)
+{
+    kGameLevel& game = loaded();
+    tSequence first("one", 5), second("two", 1), third("three", 0);
+    game.enqueueScriptedSequence(first);
+    game.enqueueScriptedSequence(second);
+    game.enqueueScriptedSequence(third);
+    game.enqueueScriptedSequence(second);
+    g_log.clear();
+    tick(game);
+    EXPECT_EQ(sequenceLines(), (tStrings{"level event_scriptedSequenceStart", "start one"}));
+    // Queued twice: both entries go.
+    game.removeScriptedSequence(second);
+    EXPECT_TRUE(sequenceLines().empty());
+    // Running: the run ends and the mode is left there and then.
+    game.removeScriptedSequence(first);
+    EXPECT_EQ(sequenceLines(), (tStrings{"level event_scriptedSequenceEnd"}));
+    tick(game);
+    EXPECT_EQ(sequenceLines(), (tStrings{"level event_scriptedSequenceStart", "start three",
+                                         "level event_scriptedSequenceEnd"}));
+    tick(game);
+    EXPECT_TRUE(sequenceLines().empty());
+    // One neither queued nor running changes nothing.
+    game.removeScriptedSequence(third);
+    EXPECT_TRUE(sequenceLines().empty());
 }
 
 TEST_F(LevelTickTest, ShakesFollowTheCamerasTheyWereStartedOn)

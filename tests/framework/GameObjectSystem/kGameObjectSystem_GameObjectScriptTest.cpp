@@ -34,25 +34,9 @@ protected:
         kScriptSystem::destroy();
     }
 
-    bool run(const char* text)
-    {
-        SquirrelObject closure = SquirrelVM::CompileBuffer(text, "test");
-        SquirrelVM::RunScript(closure);
-        return SquirrelVM::GetLastSucceeded();
-    }
+    bool run(const char* text) { return runInRoot(text); }
     // What scripts appended to ::log since the last call.
-    std::vector<std::string> scriptLog()
-    {
-        std::vector<std::string> out;
-        SquirrelObject log = SquirrelVM::GetRootTable()->GetValue("log");
-        for (SQInteger i = 0; i < log.Len(); ++i)
-        {
-            SquirrelObject entry = log.GetValue(i);
-            out.push_back(entry.GetType() == OT_STRING ? entry.ToString() : "?");
-        }
-        run("log.clear();");
-        return out;
-    }
+    std::vector<std::string> scriptLog() { return takeScriptLog(); }
 
     HSQUIRRELVM vm = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "framework/DynamicsSystem/kDynamicsSystem.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_SequenceQueue.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectFactory.h"
@@ -188,9 +189,11 @@ public:
 class kTestLevel : public kNullGameLevel
 {
 public:
-    void broadcastLevelEvent(const kToken& name, const kMessageVariantArray&) const override
+    void broadcastLevelEvent(const kToken& name, const kMessageVariantArray& args) const override
     {
         g_log.push_back(entry("level", name));
+        if (onLevelEvent)
+            onLevelEvent(name, args);
     }
     // Bodies without a world: nothing to hit, so every sweep arrives.
     kDynamicsBody* createBody(kGameObject& object, const kVectorF3& position) override
@@ -234,6 +237,15 @@ public:
 
     kWorld* getWorld() override { return world; }
     const char* getLevelFileName() const override { return levelFile; }
+    kInventory* getInventory() override { return inventory; }
+    const kInventory* getInventory() const override { return inventory; }
+    // The level's own queue: tests run it with sequences.process(manager).
+    void enqueueScriptedSequence(kiScriptedSequence& sequence) override { sequences.enqueue(sequence); }
+    void removeScriptedSequence(kiScriptedSequence& sequence) override
+    {
+        sequences.remove(sequence, *manager);
+    }
+    bool isScriptedSequenceActive() const override { return sequences.isActive(); }
 
     kDynamicsSystem dynamics;
     kWorld* world = nullptr;
@@ -241,6 +253,9 @@ public:
     std::map<std::int32_t, std::vector<kCamera*>> cameras;
     std::vector<kGameObject*> players;
     int pushed = 0;
+    kInventory* inventory = nullptr;
+    kScriptedSequenceQueue sequences;
+    std::function<void(const kToken&, const kMessageVariantArray&)> onLevelEvent;
 };
 
 class ObjectFixture : public ddftest::DDFFixture

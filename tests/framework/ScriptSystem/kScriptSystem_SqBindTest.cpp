@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "engine/Math/kMath_Vector.h"
@@ -228,4 +229,20 @@ TEST_F(SqBindTest, NativeInstancesWrapWithoutOwning)
     wrapper = SquirrelObject();
     ASSERT_EQ(run("wrapped <- null;"), "");
     EXPECT_FLOAT_EQ(owned.x, 10.0f); // released without being destroyed
+}
+
+TEST(SqBindTokens, ATextAtARememberedAddressIsCheckedAgain)
+{
+    // A machine string freed and another made at its address: the token
+    // remembered for the address must not serve the new text.
+    char text[8] = "door";
+    EXPECT_STREQ(SqBind::tokenOfScriptString(text).str(), "door");
+    const char* texts[] = {"gate", "doors", "doo", "", "door"};
+    for (const char* next : texts)
+    {
+        SCOPED_TRACE(next);
+        std::strcpy(text, next);
+        EXPECT_STREQ(SqBind::tokenOfScriptString(text).str(), next);
+        EXPECT_EQ(SqBind::tokenOfScriptString(text), kToken(next));
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/ScriptSystem/kScriptSystem.h"
 
@@ -31,6 +32,30 @@ inline std::string runScript(HSQUIRRELVM vm, const char* text, SquirrelObject* r
     }
     sq_settop(vm, top);
     return error;
+}
+
+// Compiles and runs text in the root table of the current machine; false
+// when it does not compile or fails.
+inline bool runInRoot(const char* text)
+{
+    SquirrelObject closure = SquirrelVM::CompileBuffer(text, "test");
+    SquirrelVM::RunScript(closure);
+    return SquirrelVM::GetLastSucceeded();
+}
+
+// What scripts appended to the root array "log" since the last call (other
+// values than strings as "?"); the array is emptied.
+inline std::vector<std::string> takeScriptLog()
+{
+    std::vector<std::string> out;
+    SquirrelObject log = SquirrelVM::GetRootTable()->GetValue("log");
+    for (SQInteger i = 0; i < log.Len(); ++i)
+    {
+        SquirrelObject entry = log.GetValue(i);
+        out.push_back(entry.GetType() == OT_STRING ? entry.ToString() : "?");
+    }
+    runInRoot("log.clear();");
+    return out;
 }
 
 class ScriptSystemFixture : public ::testing::Test

@@ -1,0 +1,31 @@
+#pragma once
+// The level's scripted sequences: a first-in, first-out queue from which one
+// sequence at a time is taken and run, with every object of the level in
+// scripted-sequence mode while it runs. A sequence may be queued more than
+// once; one that goes away is taken out of the queue and, when it is the
+// one running, its run ends there.
+#include "engine/StandardLibrary/kStandardLibrary_Array.h"
+
+class kGameObjectManager;
+class kiScriptedSequence;
+
+class kScriptedSequenceQueue
+{
+public:
+    void enqueue(kiScriptedSequence& sequence) { m_queue.add(&sequence); }
+    // Drops every queued entry of sequence; when it is the running one the
+    // run ends and the objects leave scripted-sequence mode.
+    void remove(kiScriptedSequence& sequence, kGameObjectManager& objects);
+    // One level tick: resumes the running sequence, or starts the first
+    // queued one (entering scripted-sequence mode first); leaves the mode
+    // when a sequence ran or started in this tick and none runs after it.
+    void process(kGameObjectManager& objects);
+    // A sequence runs and none waits.
+    bool isActive() const { return m_current && m_queue.getCount() == 0; }
+    bool isRunning(const kiScriptedSequence& sequence) const { return m_current == &sequence; }
+    std::int32_t getQueuedCount() const { return m_queue.getCount(); }
+
+private:
+    ktArray<kiScriptedSequence*> m_queue;
+    kiScriptedSequence* m_current = nullptr;
+};

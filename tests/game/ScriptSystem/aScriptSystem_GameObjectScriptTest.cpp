@@ -1,0 +1,349 @@
+// The functions every object script gets: arguments checked by kind before
+// anything runs, lookups through self, the HUD as level events, rand's
+// scale, the inventory, damage masks, timers owned by their script, and
+// callbacks between objects.
+#include "engine/External/kExternal_System.h"
+#include "framework/InventorySystem/kInventorySystem_Inventory.h"
+#include "game/DamageSystem/aDamageSystem_DamageMask.h"
+#include "game/TimerSystem/aTimerSystem_Timer.h"
+#include "aScriptSystem_ScriptSupport.h"
+
+using namespace scripttest;
+
+namespace
+{
+
+class GameObjectScriptTest : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        addRecord("Thing", "Hero", 1);
+        addScripted("Thing", "Probe", 2, "function heard(sender, n) { ::log.append(\"heard \" + n); }\n");
+        addRecord("Thing", "Door", 3);
+        ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
+        level.players.push_back(object("Hero"));
+        frame({kVectorF3()});
+        takeLog();
+    }
+};
+
+TEST_F(GameObjectScriptTest, ArgumentsAreCheckedByKindBeforeTheNativeRuns)
+{
+    const struct
+    {
+        const char* src;
+        const char* result;
+        tStrings events;
+    } cases[] = {
+        // Integers only for integers; integers or floats for floats.
+        {"return getPlayer(1)", "ok object Hero", {}},
+        {"return getPlayer(0)", "ok null", {}},
+        {"return getPlayer(2)", "ok null", {}},
+        {"return getPlayer(1.0)", "error Incorrect function argument", {}},
+        {"return getPlayer(\"1\")", "error Incorrect function argument", {}},
+        {"return getPlayer()", "error Incorrect function argument", {}},
+        {"return getPlayer(1, 2, 3)", "ok object Hero", {}},
+        {"return screenShake(2, 3)", "ok null", {"message_shakeCamera 2 3"}},
+        {"return screenShake(0.5, 1.25)", "ok null", {"message_shakeCamera 0.5 1.25"}},
+        // The second argument fails: the first is not used either.
+        {"return screenShake(1, \"x\")", "error Incorrect function argument", {}},
+        {"return playMusic(5)", "error Incorrect function argument", {}},
+        {"return playMusic(\"theme\")", "ok null", {"message_playMusic theme"}},
+        // Objects: non-null "kGameObject" instances only.
+        {"return getGameObject(\"Door\")", "ok object Door", {}},
+        {"return getGameObject(\"Nobody\")", "ok null", {}},
+        {"return setSelf(null)", "error Incorrect function argument", {}},
+        {"return destroyGameObject(null)", "error Incorrect function argument", {}},
+        {"return destroyGameObject(::kVectorF3())", "error Incorrect function argument", {}},
+        // Vectors: "kVectorF3" instances only.
+        {"return hud_clockTextColourSet(1, self)", "error Incorrect function argument", {}},
+        {"local v = ::kVectorF3(); v.x = 1.0; v.z = 0.5; return hud_clockTextColourSet(2, v)",
+         "ok null",
+         {"message_clockTextColourSet 2 (1 0 0.5)"}},
+        {"return showText(1, 2, \"t\")", "ok null", {}},
+        {"return showText(1, 2.0, \"t\")", "error Incorrect function argument", {}},
+        {"return debugBreak()", "ok null", {}},
+        // No dialog system on this level: the name goes nowhere.
+        {"return playDialog(\"intro\")", "ok null", {}},
+        {"return playDialog(3)", "error Incorrect function argument", {}},
+        {"return _typeof()", "ok kGameObject", {}},
+        {"return getSelf()", "ok object Probe", {}},
+        // Without the archetype "Timer" loaded no timer is made.
+        {"return createTimer()", "ok null", {}},
+        // The receiver is checked first.
+        {"return ::aGameObjectScript.getPlayer.call({}, 1)", "error Invalid Instance Type", {}},
+        {"return ::aGameObjectScript.getPlayer.call(self, 1.0)", "error Invalid Instance Type", {}},
+        {"return ::aGameObjectScript.convertToDamageMask.call(5, \"fire\")",
+         "error Invalid Instance Type",
+         {}},
+        // The variable-argument functions never raise.
+        {"return registerCallbackEvent(null)", "ok null", {}},
+        {"return registerCallbackEvent(5, 6, 7)", "ok null", {}},
+        {"return synchronizeTo(self, \"onBell\")", "ok null", {}},
+        {"return wait()", "ok null", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.src);
+        EXPECT_EQ(eval("Probe", c.src), tStrings{c.result});
+        EXPECT_EQ(takeEvents(), c.events);
+    }
+    // None of them destroyed anything or made a listener.
+    frame({kVectorF3()});
+    EXPECT_NE(object("Door"), nullptr);
+    EXPECT_EQ(object("Probe")->getMinaret(), nullptr);
+    EXPECT_EQ(object("Door")->getMinaret(), nullptr);
+}
+
+TEST_F(GameObjectScriptTest, HudFunctionsSendOneLevelEventEach)
+{
+    EXPECT_EQ(
+        eval("Probe",
+             "local c = ::kVectorF3(); c.y = 1.0;\n"
+             "hud_fadeRemove(1); hud_fadeOutToBlack(2); hud_fadeInFromBlack(1);\n"
+             "hud_fadeOutToBlackIris(1); hud_fadeInFromBlackIris(1);\n"
+             "hud_fadeOutToBlackSwipe(1); hud_fadeInFromBlackSwipe(1);\n"
+             "hud_letterBoxEnter(1); hud_letterBoxExit(1);\n"
+             "hud_clockActivate(1); hud_clockDeactivate(1); hud_clockTextSet(1, \"0:30\");\n"
+             "hud_clockTextColourSet(1, c);\n"
+             "hud_inventoryIconActivate(1, \"key\"); hud_inventoryIconDeactivate(1, \"key\");\n"
+             "hud_inventoryTextSet(1, \"key\", \"x2\"); hud_inventoryTextColourSet(1, \"key\", c);\n"
+             "hud_bossHealthBarActivate(1); hud_bossHealthBarAmmount(1, 0.75);\n"
+             "hud_bossHealthBarAmmount(1, 1); hud_bossHealthBarDectivate(1);\n"
+             "hud_nifActivateDuration(1, \"a.nif\", \"idle\", 2); hud_nifActivate(1, \"a.nif\", \"b\");\n"
+             "hud_nifDeactivate(1, \"a.nif\"); hud_putTextDuration(2, \"Go!\", 1.5);"),
+        tStrings{"ok null"});
+    EXPECT_EQ(takeEvents(), (tStrings{"message_fadeRemove 1",
+                                      "message_fadeOutToBlack 2",
+                                      "message_fadeInFromBlack 1",
+                                      "message_fadeOutToBlackIris 1",
+                                      "message_fadeInFromBlackIris 1",
+                                      "message_fadeOutToBlackSwipe 1",
+                                      "message_fadeInFromBlackSwipe 1",
+                                      "message_letterBoxEnter 1",
+                                      "message_letterBoxExit 1",
+                                      "message_clockActivate 1",
+                                      "message_clockDeactivate 1",
+                                      "message_clockTextSet 1 0:30",
+                                      "message_clockTextColourSet 1 (0 1 0)",
+                                      "message_inventoryIconActivate 1 key",
+                                      "message_inventoryIconDeactivate 1 key",
+                                      "message_inventoryTextSet 1 key x2",
+                                      "message_inventoryTextColourSet 1 key (0 1 0)",
+                                      "message_bossHealthBarActivate 1",
+                                      "message_bossHealthBarAmmount 1 0.75",
+                                      "message_bossHealthBarAmmount 1 1",
+                                      "message_bossHealthBarDeactivate 1",
+                                      "message_hudNifActivateDuration 1 a.nif idle 2",
+                                      "message_hudNifActivate 1 a.nif b",
+                                      "message_hudNifDeactivate 1 a.nif",
+                                      "message_hudTextPut 2 Go! 1.5"}));
+    // The misspelt names are the only ones.
+    EXPECT_EQ(eval("Probe", "return hud_bossHealthBarAmount(1, 1.0)").front().rfind("error", 0), 0u);
+    EXPECT_EQ(eval("Probe", "return hud_textPut(1, \"a\", 1.0)").front().rfind("error", 0), 0u);
+    EXPECT_TRUE(takeEvents().empty());
+}
+
+// The seed after which the generator's next number is value: the state it
+// steps to must hold value in bits 16 to 30, so seed = (state - 12345) / a
+// modulo 2^32, a being odd and so invertible.
+std::uint32_t seedFor(std::uint32_t value)
+{
+    const std::uint32_t a = 1103515245u;
+    std::uint32_t inverse = a; // Newton's iteration doubles the correct low bits
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - a * inverse;
+    return (value * 65536u - 12345u) * inverse;
+}
+
+TEST_F(GameObjectScriptTest, RandIsTheGeneratorsNumberOver32767)
+{
+    const struct
+    {
+        std::uint32_t generated;
+        const char* check;
+    } cases[] = {{0, "return rand() == 0.0"}, {32767, "return rand() == 1.0"}, {1, "return rand() > 0.0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.check);
+        kSystem::srand(seedFor(c.generated));
+        EXPECT_EQ(eval("Probe", c.check), tStrings{"ok true"});
+    }
+}
+
+TEST_F(GameObjectScriptTest, InventoryCallsNeedTheLevelsInventory)
+{
+    EXPECT_EQ(eval("Probe", "Inventory_AddItem(\"key\", 2); Inventory_RemoveItem(\"key\", 1);"
+                            "return Inventory_HasItem(\"key\", 0)"),
+              tStrings{"ok false"});
+    kInventory inventory;
+    level.inventory = &inventory;
+    const struct
+    {
+        const char* src;
+        const char* result;
+    } cases[] = {
+        {"Inventory_AddItem(\"key\", 3); return Inventory_HasItem(\"key\", 3)", "ok true"},
+        {"return Inventory_HasItem(\"key\", 4)", "ok false"},
+        {"Inventory_RemoveItem(\"key\", 1); return Inventory_HasItem(\"key\", 3)", "ok false"},
+        {"return Inventory_HasItem(\"key\", 2)", "ok true"},
+        {"return Inventory_HasItem(\"key\", 2.0)", "error Incorrect function argument"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.src);
+        EXPECT_EQ(eval("Probe", c.src), tStrings{c.result});
+    }
+    ASSERT_NE(inventory.getItem(kToken("key")), nullptr);
+    EXPECT_FALSE(inventory.getItem(kToken("key"))->levelOnly);
+    level.inventory = nullptr;
+}
+
+TEST_F(GameObjectScriptTest, DamageMasksOrTheBitsOfTheirNames)
+{
+    const kMask fire = aDamageMask::getMaskFromToken(kToken("scriptFire"));
+    const kMask ice = aDamageMask::getMaskFromToken(kToken("scriptIce"));
+    const struct
+    {
+        const char* src;
+        kMask mask;
+    } cases[] = {
+        {"return convertToDamageMask()", 0},
+        {"return convertToDamageMask(1, 2.0, null)", 0},
+        {"return convertToDamageMask(\"scriptFire\")", fire},
+        {"return convertToDamageMask(\"scriptFire\", \"scriptFire\")", fire},
+        {"return convertToDamageMask(\"scriptIce\", 7, \"scriptFire\")", fire | ice},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.src);
+        EXPECT_EQ(eval("Probe", c.src), tStrings{"ok " + std::to_string(c.mask)});
+    }
+    // A name met first here gets the next free bit.
+    const tStrings fresh = eval("Probe", "return convertToDamageMask(\"scriptNewType\")");
+    EXPECT_EQ(fresh,
+              tStrings{"ok " + std::to_string(aDamageMask::getMaskFromToken(kToken("scriptNewType")))});
+    EXPECT_NE(fresh, tStrings{"ok 0"});
+}
+
+TEST_F(GameObjectScriptTest, BeforeSetSelfEverythingThroughSelfDoesNothing)
+{
+    const struct
+    {
+        const char* src;
+        const char* result;
+    } cases[] = {
+        {"return ::aGameObjectScript().getSelf()", "ok null"},
+        {"return ::aGameObjectScript()._typeof()", "ok "},
+        {"return ::aGameObjectScript().getGameObject(\"Door\")", "ok null"},
+        {"return ::aGameObjectScript().getPlayer(1)", "ok null"},
+        {"return ::aGameObjectScript().createTimer()", "ok null"},
+        {"return ::aGameObjectScript().Inventory_HasItem(\"key\", 0)", "ok false"},
+        {"::aGameObjectScript().Inventory_AddItem(\"key\", 1); return 1", "ok 1"},
+        {"::aGameObjectScript().destroyGameObject(getGameObject(\"Door\")); return 1", "ok 1"},
+        {"::aGameObjectScript().screenShake(1, 1); ::aGameObjectScript().hud_fadeRemove(1); return 1",
+         "ok 1"},
+        {"::aGameObjectScript().registerCallbackEvent(getGameObject(\"Door\"), \"onOpen\", \"heard\"); "
+         "return 1",
+         "ok 1"},
+        {"return ::aGameObjectScript().convertToDamageMask()", "ok 0"},
+    };
+    kInventory inventory;
+    level.inventory = &inventory;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.src);
+        EXPECT_EQ(eval("Probe", c.src), tStrings{c.result});
+    }
+    EXPECT_TRUE(takeEvents().empty());
+    EXPECT_EQ(inventory.getItem(kToken("key")), nullptr);
+    EXPECT_EQ(object("Door")->getMinaret(), nullptr);
+    frame({kVectorF3()});
+    EXPECT_NE(object("Door"), nullptr);
+    level.inventory = nullptr;
+}
+
+TEST_F(GameObjectScriptTest, CallbacksLastAndFilterFromTheFourthArgument)
+{
+    EXPECT_EQ(eval("Probe",
+                   "registerCallbackEvent(getGameObject(\"Door\"), \"onOpen\", \"heard\", 7);"
+                   "registerCallbackEvent(getGameObject(\"Door\"), \"onShut\", \"heard\"); return 1"),
+              tStrings{"ok 1"});
+    kGameObject& door = *object("Door");
+    door.broadcastEvent(kToken("onOpen"), std::int32_t(7));
+    door.broadcastEvent(kToken("onOpen"), std::int32_t(8));
+    door.broadcastEvent(kToken("onOpen"), std::int32_t(7));
+    door.broadcastEvent(kToken("onShut"), std::int32_t(1));
+    door.broadcastEvent(kToken("onShut"), std::int32_t(2));
+    EXPECT_EQ(scriptLog(), (tStrings{"heard 7", "heard 7", "heard 1", "heard 2"}));
+    // A function the script does not have is skipped.
+    eval("Probe", "registerCallbackEvent(getGameObject(\"Door\"), \"onSlam\", \"nothing\")");
+    door.broadcastEvent(kToken("onSlam"), std::int32_t(1));
+    EXPECT_TRUE(scriptLog().empty());
+}
+
+class ScriptTimerTest : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        setDDFs({{"Thing", objtest::ddfText("kTestThing")},
+                 {"Timer", objtest::ddfText("aTimer")},
+                 {"Clockwork", objtest::ddfText("kTestThing", "", "\"Timer\"")}});
+        addScripted(
+            "Clockwork", "Clock", 1,
+            "timer = null;\n"
+            "function make() { timer = createTimer(); registerCallbackEvent(timer, \"onTimer\", \"rang\");\n"
+            "  timer.setTimeOut(0.5); timer.startTimer(); return timer; }\n"
+            "function rang(t) { ::log.append(\"rang \" + typeof t); }\n");
+        ASSERT_EQ(initialise(), K_RESULT_SUCCEEDED);
+        frame({kVectorF3()});
+        ASSERT_EQ(eval("Clock", "local t = make(); return t.getName() == \"\" && t != null"),
+                  tStrings{"ok true"});
+        timerObject =
+            native("Clock")->getOwnedCount() == 1 ? object("Clock")->getAttachments()[0].object : nullptr;
+        ASSERT_NE(timerObject, nullptr);
+        timerId = timerObject->getID();
+    }
+
+    kGameObject* timerObject = nullptr;
+    std::int32_t timerId = -1;
+};
+
+TEST_F(ScriptTimerTest, AnOwnedTimerRidesOnItsScriptsObjectAndRings)
+{
+    EXPECT_TRUE(tessan_is_type<aTimer>(timerObject));
+    EXPECT_EQ(timerObject->getAttachee(), object("Clock"));
+    for (int i = 0; i < 40; ++i)
+        frame({kVectorF3()});
+    EXPECT_EQ(scriptLog(), tStrings{"rang aTimer"});
+}
+
+TEST_F(ScriptTimerTest, TheTimerDiesWithItsScript)
+{
+    manager.destroyGameObject(*object("Clock"));
+    frame({kVectorF3()});
+    EXPECT_EQ(object("Clock"), nullptr);
+    // Destroyed with the script; gone at the next update.
+    EXPECT_NE(manager.getGameObject(timerId), nullptr);
+    EXPECT_TRUE(manager.getGameObject(timerId)->isDying());
+    frame({kVectorF3()});
+    EXPECT_EQ(manager.getGameObject(timerId), nullptr);
+}
+
+TEST_F(ScriptTimerTest, ATimerThatDiesFirstLeavesTheScript)
+{
+    EXPECT_EQ(eval("Clock", "destroyGameObject(timer); return 1"), tStrings{"ok 1"});
+    frame({kVectorF3()});
+    EXPECT_EQ(manager.getGameObject(timerId), nullptr);
+    EXPECT_EQ(native("Clock")->getOwnedCount(), 0);
+    manager.destroyGameObject(*object("Clock"));
+    frame({kVectorF3()});
+    frame({kVectorF3()});
+    EXPECT_EQ(object("Clock"), nullptr);
+}
+
+} // namespace

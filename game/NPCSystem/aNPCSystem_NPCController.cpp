@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/External/kExternal_System.h"
 #include "engine/Math/kMath.h"
@@ -50,6 +51,13 @@ template <class T> kMessageVariantArray oneArgument(const T& value)
     return args;
 }
 
+// Whether the two vectors hold the same x, y and z, bit for bit (w is
+// not part of a direction).
+bool sameBits(const kVectorF3& a, const kVectorF3& b)
+{
+    return std::memcmp(&a.x, &b.x, 3 * sizeof(float)) == 0;
+}
+
 // A random fraction, at least 0.01.
 float randomFraction()
 {
@@ -57,11 +65,7 @@ float randomFraction()
 }
 } // namespace
 
-aNPCController::aNPCController()
-    : m_focus(FOCUS_NONE), m_lastClosestDistanceSquared(kMath::K_FLOAT_MAX),
-      m_lastTargetDistanceSquared(kMath::K_FLOAT_MAX)
-{
-}
+aNPCController::aNPCController() : m_focus(FOCUS_NONE) {}
 
 aNPCController::~aNPCController()
 {
@@ -183,7 +187,7 @@ void aNPCController::updatePlayerInformation(aControllerCommandStructure& record
     for (std::int32_t i = 0; i < count; ++i)
     {
         kGameObject* object = m_level->getLogicalPlayer(i);
-        aiPlayer* player = aiPlayer::fromObject(object);
+        aiPlayer* player = object ? playerInterface(i, *object) : nullptr;
         if (!player || player->isPlayerDead() || !player->isPlayerVisibleToEnemies())
             continue;
         const float d = (object->getPosition() - position).squaredLength();
@@ -215,6 +219,21 @@ void aNPCController::updatePlayerInformation(aControllerCommandStructure& record
     }
 }
 
+aiPlayer* aNPCController::playerInterface(std::int32_t slot, kGameObject& object)
+{
+    if (slot >= CACHED_PLAYER_SLOTS)
+        return aiPlayer::fromObject(&object);
+    tPlayerSlot& cached = m_playerSlots[slot];
+    const std::type_info& type = typeid(object);
+    if (cached.object != &object || cached.type != &type)
+    {
+        cached.object = &object;
+        cached.type = &type;
+        cached.player = aiPlayer::fromObject(&object);
+    }
+    return cached.player;
+}
+
 void aNPCController::updateTargetDistance(aControllerCommandStructure& record)
 {
     const float distanceSquared = m_focus == FOCUS_NONE
@@ -225,12 +244,24 @@ void aNPCController::updateTargetDistance(aControllerCommandStructure& record)
 
 void aNPCController::updateFacing(aControllerCommandStructure& record)
 {
-    const kVectorF3 forward = m_avatarTransform.rotation.rotate(FORWARD_AXIS);
-    const float heading = std::atan2(forward.y, forward.x);
-    const kVectorF3 toTarget = (m_targetPosition - m_avatarTransform.getTranslate()).normalized();
-    const float targetAngle = std::atan2(toTarget.y, toTarget.x);
+    const kQuatF4& rotation = m_avatarTransform.rotation;
+    if (!m_headingKnown || std::memcmp(&rotation, &m_headingRotation, sizeof rotation) != 0)
+    {
+        const kVectorF3 forward = rotation.rotate(FORWARD_AXIS);
+        m_heading = std::atan2(forward.y, forward.x);
+        m_headingRotation = rotation;
+        m_headingKnown = true;
+    }
+    const kVectorF3 offset = m_targetPosition - m_avatarTransform.getTranslate();
+    if (!m_targetAngleKnown || !sameBits(offset, m_targetOffset))
+    {
+        const kVectorF3 toTarget = offset.normalized();
+        m_targetAngle = std::atan2(toTarget.y, toTarget.x);
+        m_targetOffset = offset;
+        m_targetAngleKnown = true;
+    }
     // Compared without wrapping: headings either side of +-pi count as apart.
-    const bool facing = kMath::fabsf(heading - targetAngle) <= FACING_TOLERANCE;
+    const bool facing = kMath::fabsf(m_heading - m_targetAngle) <= FACING_TOLERANCE;
     if (facing != m_lastFacing)
     {
         record.addVariableChange(VARIABLE_FACING, facing);

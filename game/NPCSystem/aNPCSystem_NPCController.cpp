@@ -58,6 +58,36 @@ bool sameBits(const kVectorF3& a, const kVectorF3& b)
     return std::memcmp(&a.x, &b.x, 3 * sizeof(float)) == 0;
 }
 
+// Whether heading (whose direction in the plane is the unit vector along,
+// or zero when unknown) and the heading of offset normalised are at most
+// FACING_TOLERANCE apart, compared without wrapping. The arctangent is the
+// frame's dearest step, and the answer needs it only near the tolerance:
+// the angle between the two directions decides when it is clearly above
+// the tolerance (the unwrapped difference is never smaller), or clearly
+// below it where the difference cannot cross the +-pi seam. The exact
+// headings decide the rest, and every offset whose normalisation zeroes or
+// could distort its direction.
+bool facesDirection(float heading, float alongX, float alongY, const kVectorF3& offset)
+{
+    // cos^2 of 0.199 and 0.201 rad, a margin far above the rounding here.
+    constexpr float WITHIN_SQUARED = 0.96091899f;
+    constexpr float BEYOND_SQUARED = 0.96014016f;
+    // Headings further than the tolerance from the seam.
+    constexpr float SEAM_FREE = 2.93f;
+    const float planar = offset.x * offset.x + offset.y * offset.y;
+    if ((alongX != 0.0f || alongY != 0.0f) && planar >= kMath::K_ZERO_MARGIN &&
+        offset.squaredLength() <= kMath::K_FLOAT_MAX)
+    {
+        const float along = alongX * offset.x + alongY * offset.y;
+        if (along <= 0.0f || along * along <= BEYOND_SQUARED * planar)
+            return false;
+        if (along * along >= WITHIN_SQUARED * planar && kMath::fabsf(heading) <= SEAM_FREE)
+            return true;
+    }
+    const kVectorF3 toTarget = offset.normalized();
+    return kMath::fabsf(heading - std::atan2(toTarget.y, toTarget.x)) <= aNPCController::FACING_TOLERANCE;
+}
+
 // A random fraction, at least 0.01.
 float randomFraction()
 {
@@ -245,27 +275,29 @@ void aNPCController::updateTargetDistance(aControllerCommandStructure& record)
 void aNPCController::updateFacing(aControllerCommandStructure& record)
 {
     const kQuatF4& rotation = m_avatarTransform.rotation;
-    if (!m_headingKnown || std::memcmp(&rotation, &m_headingRotation, sizeof rotation) != 0)
+    const bool turned = !m_facingKnown || std::memcmp(&rotation, &m_facingRotation, sizeof rotation) != 0;
+    if (turned)
     {
         const kVectorF3 forward = rotation.rotate(FORWARD_AXIS);
         m_heading = std::atan2(forward.y, forward.x);
-        m_headingRotation = rotation;
-        m_headingKnown = true;
+        // The heading's direction, unless the NPC leans too far for it.
+        const float planar = forward.x * forward.x + forward.y * forward.y;
+        const float scale = planar >= 0.25f ? 1.0f / kMath::sqrt(planar) : 0.0f;
+        m_headingX = forward.x * scale;
+        m_headingY = forward.y * scale;
+        m_facingRotation = rotation;
     }
     const kVectorF3 offset = m_targetPosition - m_avatarTransform.getTranslate();
-    if (!m_targetAngleKnown || !sameBits(offset, m_targetOffset))
+    if (turned || !sameBits(offset, m_facingOffset))
     {
-        const kVectorF3 toTarget = offset.normalized();
-        m_targetAngle = std::atan2(toTarget.y, toTarget.x);
-        m_targetOffset = offset;
-        m_targetAngleKnown = true;
+        m_facingNow = facesDirection(m_heading, m_headingX, m_headingY, offset);
+        m_facingOffset = offset;
+        m_facingKnown = true;
     }
-    // Compared without wrapping: headings either side of +-pi count as apart.
-    const bool facing = kMath::fabsf(m_heading - m_targetAngle) <= FACING_TOLERANCE;
-    if (facing != m_lastFacing)
+    if (m_facingNow != m_lastFacing)
     {
-        record.addVariableChange(VARIABLE_FACING, facing);
-        m_lastFacing = facing;
+        record.addVariableChange(VARIABLE_FACING, m_facingNow);
+        m_lastFacing = m_facingNow;
     }
 }
 

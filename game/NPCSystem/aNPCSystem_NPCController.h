@@ -119,19 +119,21 @@ private:
     bool m_lastInConstraints = false;
     bool m_inRange = false;
     bool m_engaged = false;
-    // The two headings of the facing test, each kept with the input it was
-    // measured from: standing or not turning, they do not change.
-    bool m_headingKnown = false;
-    bool m_targetAngleKnown = false;
+    // The facing test's heading and answer, kept with the rotation and the
+    // offset to the target they were measured from: standing or not
+    // turning, they do not change.
+    bool m_facingKnown = false;
+    bool m_facingNow = false;
     float m_heading = 0.0f;
-    float m_targetAngle = 0.0f;
+    float m_headingX = 0.0f;
+    float m_headingY = 0.0f;
     kToken m_focus;
     const kiConstraint* m_constraint = nullptr;
     kVectorF3 m_closestPlayerPosition;
     kVectorF3 m_targetPosition;
     kVectorF3 m_waypointDestination;
-    kQuatF4 m_headingRotation;
-    kVectorF3 m_targetOffset;
+    kQuatF4 m_facingRotation;
+    kVectorF3 m_facingOffset;
     tPlayerSlot m_playerSlots[CACHED_PLAYER_SLOTS];
 
     float m_driftSpeed = 0.0f;

@@ -32,6 +32,17 @@ protected:
         all["Enemy"] = enemytest::enemyDDF({}, "aTutorialEnemy");
         return all;
     }
+    // The tutorial hero with its two prompts, and the enemy beside it.
+    void makeLevel()
+    {
+        makeHero({{"LinkedAttachments",
+                   "string[] LinkedAttachments = {\"ButtonCombo_StunAttack\", \"ButtonCombo_Jump\"};"}},
+                 "aTutorialRuko");
+        tutorial = tessan_cast<aTutorialRuko>(hero);
+        enemy = tessan_cast<aTutorialEnemy>(manager.getGameObject(ENEMY_ID));
+        ASSERT_NE(tutorial, nullptr);
+        ASSERT_NE(enemy, nullptr);
+    }
     void addOtherRecords() override { addRecord("Enemy", "Enemy", ENEMY_ID, kVectorF3(2.0f, 0.0f, 0.0f)); }
 
     void hitEnemy(std::int32_t attacker, float damage)
@@ -46,13 +57,8 @@ protected:
 
 TEST_F(TutorialEnemyAndHero, TheHerosStunAndTheRecoverySwapItsPrompts)
 {
-    makeHero({{"LinkedAttachments",
-               "string[] LinkedAttachments = {\"ButtonCombo_StunAttack\", \"ButtonCombo_Jump\"};"}},
-             "aTutorialRuko");
-    tutorial = tessan_cast<aTutorialRuko>(hero);
-    enemy = tessan_cast<aTutorialEnemy>(manager.getGameObject(ENEMY_ID));
-    ASSERT_NE(tutorial, nullptr);
-    ASSERT_NE(enemy, nullptr);
+    makeLevel();
+    ASSERT_FALSE(HasFatalFailure());
     kMessageVariantArray move;
     move.add(kToken("ButtonCombo_Jump"));
     ASSERT_TRUE(sendHero("setRequestedMove", move));
@@ -75,13 +81,8 @@ TEST_F(TutorialEnemyAndHero, TheHerosStunAndTheRecoverySwapItsPrompts)
 
 TEST_F(TutorialEnemyAndHero, HitsOutsideTheHerosComboWindowDoNotAddUp)
 {
-    makeHero({{"LinkedAttachments",
-               "string[] LinkedAttachments = {\"ButtonCombo_StunAttack\", \"ButtonCombo_Jump\"};"}},
-             "aTutorialRuko");
-    tutorial = tessan_cast<aTutorialRuko>(hero);
-    enemy = tessan_cast<aTutorialEnemy>(manager.getGameObject(ENEMY_ID));
-    ASSERT_NE(tutorial, nullptr);
-    ASSERT_NE(enemy, nullptr);
+    makeLevel();
+    ASSERT_FALSE(HasFatalFailure());
     const bool before = shown("ButtonCombo_StunAttack");
     hitEnemy(HERO_ID, 10.0f);
     enemy->tick(1.6f);

@@ -7,8 +7,9 @@
 // same way. The counter "ratio" is the controllers' time over the loop's,
 // measured in the same run; "heap_requests_per_frame" counts what the
 // controllers ask of their own heap. The frame records are the control
-// manager's: a reported change allocates one changer there, so frames in
-// which a distance or flag moves allocate; "reports_per_frame" counts them.
+// manager's: a reported change is listed there (the list grows on that
+// heap), so frames in which a distance or flag moves allocate;
+// "reports_per_frame" counts them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,5 +1,7 @@
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 
+#include <new>
+
 #include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 
@@ -19,15 +21,37 @@ template class atVariableChanger<bool>;
 aControllerCommandStructure::~aControllerCommandStructure()
 {
     for (aControllerCommandVariableChange::aiVariableChanger* changer : variableChanges)
-        delete changer;
+    {
+        if (isStored(changer))
+            changer->~aiVariableChanger();
+        else
+            delete changer;
+    }
+}
+
+bool aControllerCommandStructure::isStored(
+    const aControllerCommandVariableChange::aiVariableChanger* changer) const
+{
+    const auto* address = reinterpret_cast<const unsigned char*>(changer);
+    return address >= m_changerStore[0] && address < m_changerStore[0] + sizeof m_changerStore;
 }
 
 template <class T> void aControllerCommandStructure::addChanger(const kToken& name, const T& value)
 {
+    using tChanger = aControllerCommandVariableChange::atVariableChanger<T>;
+    static_assert(sizeof(tChanger) <= CHANGER_SIZE && alignof(tChanger) <= 16);
+    if (m_storedChangers < STORED_CHANGERS)
+    {
+        auto* changer = ::new (static_cast<void*>(m_changerStore[m_storedChangers])) tChanger(name, value);
+        if (variableChanges.add(changer))
+            ++m_storedChangers;
+        else
+            changer->~tChanger();
+        return;
+    }
     // The array is a member, so its heap is the record's; it remembers it,
     // which spares a heap lookup per change.
-    auto* changer =
-        new (variableChanges.getHeap()) aControllerCommandVariableChange::atVariableChanger<T>(name, value);
+    auto* changer = new (variableChanges.getHeap()) tChanger(name, value);
     if (changer && !variableChanges.add(changer))
         delete changer;
 }

@@ -4,6 +4,7 @@
 // avatar's control manager applies it afterwards in a fixed order, so no
 // controller ever changes an avatar directly. Every application uses a
 // fresh record that is destroyed afterwards, hence there is no clear.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -51,7 +52,8 @@ public:
         kMessageVariantArray arguments;
     };
 
-    aControllerCommandStructure() = default;
+    // User-provided, so that the changer store is left unwritten.
+    aControllerCommandStructure() {}
     ~aControllerCommandStructure();
     aControllerCommandStructure(const aControllerCommandStructure&) = delete;
     aControllerCommandStructure& operator=(const aControllerCommandStructure&) = delete;
@@ -75,8 +77,8 @@ public:
         teleportRequested = true;
     }
     void addEvent(const kToken& event) { events.add(event); }
-    // The changer lives on the heap that holds this record; when it cannot
-    // be allocated the change is dropped.
+    // The changer lives in the record (the first few) or on the heap that
+    // holds it; when it cannot be made or listed the change is dropped.
     void addVariableChange(const kToken& name, std::int32_t value);
     void addVariableChange(const kToken& name, float value);
     void addVariableChange(const kToken& name, const kToken& value);
@@ -106,4 +108,14 @@ public:
 
 private:
     template <class T> void addChanger(const kToken& name, const T& value);
+    bool isStored(const aControllerCommandVariableChange::aiVariableChanger* changer) const;
+
+    // A frame's first few changers are made inside the record itself, so a
+    // controller that reports a change or two costs no allocation for them
+    // (the list that holds them still grows on the record's heap, and a
+    // change it cannot hold is dropped); the rest come from the heap.
+    static constexpr std::int32_t STORED_CHANGERS = 4;
+    static constexpr std::size_t CHANGER_SIZE = 32;
+    alignas(16) unsigned char m_changerStore[STORED_CHANGERS][CHANGER_SIZE];
+    std::int32_t m_storedChangers = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/External/kExternal_System.h"
 #include "engine/Math/kMath.h"
@@ -50,6 +51,43 @@ template <class T> kMessageVariantArray oneArgument(const T& value)
     return args;
 }
 
+// Whether the two vectors hold the same x, y and z, bit for bit (w is
+// not part of a direction).
+bool sameBits(const kVectorF3& a, const kVectorF3& b)
+{
+    return std::memcmp(&a.x, &b.x, 3 * sizeof(float)) == 0;
+}
+
+// Whether heading (whose direction in the plane is the unit vector along,
+// or zero when unknown) and the heading of offset normalised are at most
+// FACING_TOLERANCE apart, compared without wrapping. The arctangent is the
+// frame's dearest step, and the answer needs it only near the tolerance:
+// the angle between the two directions decides when it is clearly above
+// the tolerance (the unwrapped difference is never smaller), or clearly
+// below it where the difference cannot cross the +-pi seam. The exact
+// headings decide the rest, and every offset whose normalisation zeroes or
+// could distort its direction.
+bool facesDirection(float heading, float alongX, float alongY, const kVectorF3& offset)
+{
+    // cos^2 of 0.199 and 0.201 rad, a margin far above the rounding here.
+    constexpr float WITHIN_SQUARED = 0.96091899f;
+    constexpr float BEYOND_SQUARED = 0.96014016f;
+    // Headings further than the tolerance from the seam.
+    constexpr float SEAM_FREE = 2.93f;
+    const float planar = offset.x * offset.x + offset.y * offset.y;
+    if ((alongX != 0.0f || alongY != 0.0f) && planar >= kMath::K_ZERO_MARGIN &&
+        offset.squaredLength() <= kMath::K_FLOAT_MAX)
+    {
+        const float along = alongX * offset.x + alongY * offset.y;
+        if (along <= 0.0f || along * along <= BEYOND_SQUARED * planar)
+            return false;
+        if (along * along >= WITHIN_SQUARED * planar && kMath::fabsf(heading) <= SEAM_FREE)
+            return true;
+    }
+    const kVectorF3 toTarget = offset.normalized();
+    return kMath::fabsf(heading - std::atan2(toTarget.y, toTarget.x)) <= aNPCController::FACING_TOLERANCE;
+}
+
 // A random fraction, at least 0.01.
 float randomFraction()
 {
@@ -57,11 +95,7 @@ float randomFraction()
 }
 } // namespace
 
-aNPCController::aNPCController()
-    : m_focus(FOCUS_NONE), m_lastClosestDistanceSquared(kMath::K_FLOAT_MAX),
-      m_lastTargetDistanceSquared(kMath::K_FLOAT_MAX)
-{
-}
+aNPCController::aNPCController() : m_focus(FOCUS_NONE) {}
 
 aNPCController::~aNPCController()
 {
@@ -183,7 +217,7 @@ void aNPCController::updatePlayerInformation(aControllerCommandStructure& record
     for (std::int32_t i = 0; i < count; ++i)
     {
         kGameObject* object = m_level->getLogicalPlayer(i);
-        aiPlayer* player = aiPlayer::fromObject(object);
+        aiPlayer* player = object ? playerInterface(i, *object) : nullptr;
         if (!player || player->isPlayerDead() || !player->isPlayerVisibleToEnemies())
             continue;
         const float d = (object->getPosition() - position).squaredLength();
@@ -215,6 +249,21 @@ void aNPCController::updatePlayerInformation(aControllerCommandStructure& record
     }
 }
 
+aiPlayer* aNPCController::playerInterface(std::int32_t slot, kGameObject& object)
+{
+    if (slot >= CACHED_PLAYER_SLOTS)
+        return aiPlayer::fromObject(&object);
+    tPlayerSlot& cached = m_playerSlots[slot];
+    const std::type_info& type = typeid(object);
+    if (cached.object != &object || cached.type != &type)
+    {
+        cached.object = &object;
+        cached.type = &type;
+        cached.player = aiPlayer::fromObject(&object);
+    }
+    return cached.player;
+}
+
 void aNPCController::updateTargetDistance(aControllerCommandStructure& record)
 {
     const float distanceSquared = m_focus == FOCUS_NONE
@@ -225,16 +274,30 @@ void aNPCController::updateTargetDistance(aControllerCommandStructure& record)
 
 void aNPCController::updateFacing(aControllerCommandStructure& record)
 {
-    const kVectorF3 forward = m_avatarTransform.rotation.rotate(FORWARD_AXIS);
-    const float heading = std::atan2(forward.y, forward.x);
-    const kVectorF3 toTarget = (m_targetPosition - m_avatarTransform.getTranslate()).normalized();
-    const float targetAngle = std::atan2(toTarget.y, toTarget.x);
-    // Compared without wrapping: headings either side of +-pi count as apart.
-    const bool facing = kMath::fabsf(heading - targetAngle) <= FACING_TOLERANCE;
-    if (facing != m_lastFacing)
+    const kQuatF4& rotation = m_avatarTransform.rotation;
+    const bool turned = !m_facingKnown || std::memcmp(&rotation, &m_facingRotation, sizeof rotation) != 0;
+    if (turned)
     {
-        record.addVariableChange(VARIABLE_FACING, facing);
-        m_lastFacing = facing;
+        const kVectorF3 forward = rotation.rotate(FORWARD_AXIS);
+        m_heading = std::atan2(forward.y, forward.x);
+        // The heading's direction, unless the NPC leans too far for it.
+        const float planar = forward.x * forward.x + forward.y * forward.y;
+        const float scale = planar >= 0.25f ? 1.0f / kMath::sqrt(planar) : 0.0f;
+        m_headingX = forward.x * scale;
+        m_headingY = forward.y * scale;
+        m_facingRotation = rotation;
+    }
+    const kVectorF3 offset = m_targetPosition - m_avatarTransform.getTranslate();
+    if (turned || !sameBits(offset, m_facingOffset))
+    {
+        m_facingNow = facesDirection(m_heading, m_headingX, m_headingY, offset);
+        m_facingOffset = offset;
+        m_facingKnown = true;
+    }
+    if (m_facingNow != m_lastFacing)
+    {
+        record.addVariableChange(VARIABLE_FACING, m_facingNow);
+        m_lastFacing = m_facingNow;
     }
 }
 

@@ -6,8 +6,11 @@
 // the chosen focus, and turns the NPC toward that focus. What it measures
 // goes into the command record as state-machine variables (written only when
 // they change), events and commands; the NPC's state machine decides.
+#include <typeinfo>
+
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/Foundation/kFoundation_Variant.h"
+#include "engine/Math/kMath.h"
 #include "engine/Math/kMath_Transform.h"
 #include "game/AvatarSystem/aAvatarSystem_ComputerAvatarController.h"
 
@@ -86,31 +89,60 @@ private:
     // Writes name = sqrt(squared) when squared moved far enough from last.
     static void reportDistance(const kToken& name, float squared, float& last,
                                aControllerCommandStructure& record);
+    // The player interface of logical player slot's object.
+    aiPlayer* playerInterface(std::int32_t slot, kGameObject& object);
 
+    // Every frame asks each logical player for its player interface, which
+    // is a search by name through the object's classes. The answer depends
+    // on the object's class alone, so it is kept per slot for as long as the
+    // slot holds an object at the same address of the same class.
+    struct tPlayerSlot
+    {
+        const kGameObject* object = nullptr;
+        const std::type_info* type = nullptr;
+        aiPlayer* player = nullptr;
+    };
+    static constexpr std::int32_t CACHED_PLAYER_SLOTS = 4;
+
+    // What every frame reads or writes comes first, packed into as few
+    // cache lines as it fits: a level's controllers are ticked one after the
+    // other, each from cold memory.
     float m_awarenessRadius = 0.0f;
-    float m_driftSpeed = 0.0f;
-    bool m_followsPathForwardsInitially = true;
-    std::int32_t m_startWaypoint = 0;
-    kToken m_patrolPathName;
-    kVectorF3 m_waypointDestination;
-    kVectorF3 m_closestPlayerPosition;
-    kVectorF3 m_targetPosition;
-    kVectorF3 m_codeSetTarget;
-    kVectorF3 m_randomDirection;
-    kToken m_focus;
+    float m_lastClosestDistanceSquared = kMath::K_FLOAT_MAX;
+    float m_lastTargetDistanceSquared = kMath::K_FLOAT_MAX;
     bool m_snap = false;
     bool m_autoAimTargetValid = false;
     bool m_autoAim = false;
     bool m_drifting = false;
-    kTransform m_aimTransform;
-    const kiConstraint* m_constraint = nullptr;
     bool m_lastNextWaypointAvailable = false;
     bool m_lastFacing = false;
-    float m_lastClosestDistanceSquared;
     bool m_lastInConstraints = false;
-    float m_lastTargetDistanceSquared;
     bool m_inRange = false;
     bool m_engaged = false;
+    // The facing test's heading and answer, kept with the rotation and the
+    // offset to the target they were measured from: standing or not
+    // turning, they do not change.
+    bool m_facingKnown = false;
+    bool m_facingNow = false;
+    float m_heading = 0.0f;
+    float m_headingX = 0.0f;
+    float m_headingY = 0.0f;
+    kToken m_focus;
+    const kiConstraint* m_constraint = nullptr;
+    kVectorF3 m_closestPlayerPosition;
+    kVectorF3 m_targetPosition;
+    kVectorF3 m_waypointDestination;
+    kQuatF4 m_facingRotation;
+    kVectorF3 m_facingOffset;
+    tPlayerSlot m_playerSlots[CACHED_PLAYER_SLOTS];
+
+    float m_driftSpeed = 0.0f;
+    bool m_followsPathForwardsInitially = true;
+    std::int32_t m_startWaypoint = 0;
+    kToken m_patrolPathName;
+    kVectorF3 m_codeSetTarget;
+    kVectorF3 m_randomDirection;
+    kTransform m_aimTransform;
     // Kept so that no frame builds an empty argument list.
     kMessageVariantArray m_noArguments;
 };

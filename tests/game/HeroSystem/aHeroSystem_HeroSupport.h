@@ -226,6 +226,8 @@ protected:
                 {"GunData", objtest::ddfText("kTestThing", gunItems("Blaster").c_str())},
                 {"OtherGunData", objtest::ddfText("kTestThing", gunItems("Zapper").c_str())}};
     }
+    // Records a fixture places next to the hero, of the types of others().
+    virtual void addOtherRecords() {}
     // One hero "Hero" of the type at the origin; the level started and the
     // hero activated by a first frame, with a pad so it counts as played.
     void makeHero(const std::map<std::string, std::string>& replace = {}, const char* typeName = "aHeroBase")
@@ -236,6 +238,7 @@ protected:
         setDDFs(list);
         addRecord("Hero", "Hero", 1);
         addRecord("Thing", "Ledge", 2, kVectorF3(0.0f, 0.0f, -1.0f));
+        addOtherRecords();
         loadGuns();
         handedOver = true;
         kString err;

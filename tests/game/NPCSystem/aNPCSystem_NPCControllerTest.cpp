@@ -338,6 +338,68 @@ TEST_F(NPCControllerTest, FacingComparesHeadingsWithoutWrapping)
     }
 }
 
+TEST_F(NPCControllerTest, FacingHoldsUpToTheToleranceOnEitherSideAndAcrossThePiSeam)
+{
+    const float halfPi = 1.57079637f;
+    const struct
+    {
+        float heading;
+        kVectorF3 player;
+        bool facing;
+    } cases[] = {
+        // Just within and just beyond 0.2 rad, on both sides.
+        {0.5f, {std::cos(0.6995f), std::sin(0.6995f), 0.0f}, true},
+        {0.5f, {std::cos(0.7005f), std::sin(0.7005f), 0.0f}, false},
+        {0.5f, {std::cos(0.302f), std::sin(0.302f), 0.0f}, true},
+        {0.5f, {std::cos(0.298f), std::sin(0.298f), 0.0f}, false},
+        {-2.0f, {std::cos(-2.1995f), std::sin(-2.1995f), 0.0f}, true},
+        {-2.0f, {std::cos(-1.79f), std::sin(-1.79f), 0.0f}, false},
+        // Near the seam: the target straight along -x has the angle pi for
+        // y = +0 and -pi for y = -0.
+        {3.0f, {-1.0f, 0.0f, 0.0f}, true},
+        {3.0f, {-1.0f, -0.0f, 0.0f}, false},
+        {-3.0f, {-1.0f, -0.0f, 0.0f}, true},
+        {3.1f, {std::cos(-3.13f), std::sin(-3.13f), 0.0f}, false},
+        // Straight above: the direction has no heading of its own, 0.
+        {0.1f, {0.0f, 0.0f, 3.0f}, true},
+        {0.3f, {0.0f, 0.0f, 3.0f}, false},
+        // Far away (the other player stands at 200), and so close that the
+        // direction counts as none.
+        {1.0f, {150.0f * std::cos(1.19f), 150.0f * std::sin(1.19f), 0.0f}, true},
+        {0.3f, {0.0002f, 0.0002f, 0.0f}, false},
+        {0.1f, {0.0002f, 0.0002f, 0.0f}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.heading << " toward " << c.player.x << ", " << c.player.y << ", " << c.player.z);
+        delete controller;
+        make();
+        // The last value written; the reset's is false.
+        bool facing = false;
+        const auto tick = [&](float heading)
+        {
+            for (const std::string& line : only(tickAt(0.0f, 0.0f, heading + halfPi), "var facing"))
+                facing = line == "var facing=bool:1";
+        };
+        players.place(c.player.x, c.player.y, c.player.z);
+        controller->setFocus(kToken("player"), false);
+        tick(c.heading); // chooses the target
+        tick(c.heading);
+        EXPECT_EQ(facing, c.facing);
+        // Turned a radian away and back, then with the player moved a
+        // radian aside, it measures again.
+        tick(c.heading + 1.0f);
+        EXPECT_FALSE(facing);
+        tick(c.heading);
+        EXPECT_EQ(facing, c.facing);
+        players.place(std::cos(c.heading - 1.0f), std::sin(c.heading - 1.0f));
+        tick(c.heading);
+        tick(c.heading);
+        EXPECT_FALSE(facing);
+    }
+}
+
 TEST_F(NPCControllerTest, ASnapTurnsAtOnceForOneFrameOnly)
 {
     make();

@@ -78,6 +78,11 @@ public:
         soundStates[sound] = SOUND_PLAYING;
         return sound;
     }
+    kSoundHandle playUnplacedSound(const kToken& cue) override
+    {
+        log.push_back(std::string("sound ") + cue.str());
+        return failPlay ? -1 : nextSound++;
+    }
     void stopSound(kSoundInstance&, kSoundHandle sound) override
     {
         log.push_back("stop " + std::to_string(sound));

@@ -2,5 +2,3 @@
 
 QUORV_DEFINE_LEAST_ARCHETYPE(aEffectArchetype, kGameObjectArchetype)
 QUORV_DEFINE_LEAST_ARCHETYPE(aDamageEffectArchetype, aEffectArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aAttachmentArchetype, kGameObjectArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aTutorialAttachmentArchetype, kGameObjectArchetype)

@@ -7,5 +7,3 @@
 
 QUORV_LEAST_ARCHETYPE(aEffectArchetype, kGameObjectArchetype);
 QUORV_LEAST_ARCHETYPE(aDamageEffectArchetype, aEffectArchetype);
-QUORV_LEAST_ARCHETYPE(aAttachmentArchetype, kGameObjectArchetype);
-QUORV_LEAST_ARCHETYPE(aTutorialAttachmentArchetype, kGameObjectArchetype);

@@ -12,23 +12,18 @@
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/ClothSystem/aClothSystem_Cloth.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aClothArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_FACTORY(aClothArchetype, kGameObjectArchetype)
 
 kGameObject* aClothArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    aCloth* cloth = new (getHeap()) aCloth();
-    if (cloth && !cloth->initialise(record, *this, err))
-    {
-        delete cloth;
-        return nullptr;
-    }
-    return cloth;
+    return aInstantiateObject<aCloth>(*this, record, err);
 }
 
-bool aClothArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
-                                 kString& err)
+bool aClothArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                 kiGameLevel& level, kString& err)
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err))
         return false;
@@ -42,7 +37,8 @@ bool aClothArchetype::initialise(const kArchetypeRecord& record, kGameObjectMana
     if (!aReadRecordItem(record, kToken("baseTextureFilename"), base, err) ||
         !aReadRecordItem(record, kToken("normalTextureFilename"), normal, err) ||
         !aReadRecordItem(record, kToken("dimensions"), dimensions, err) ||
-        !aReadRecordItem(record, kToken("mass"), mass, err) || !aReadRecordItem(record, kToken("rows"), rows, err) ||
+        !aReadRecordItem(record, kToken("mass"), mass, err) ||
+        !aReadRecordItem(record, kToken("rows"), rows, err) ||
         !aReadRecordItem(record, kToken("columns"), columns, err) ||
         !aReadRecordItem(record, kToken("alpha"), alpha, err))
         return false;

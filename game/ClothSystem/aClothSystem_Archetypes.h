@@ -32,7 +32,8 @@ class aClothArchetype : public kGameObjectArchetype
     // texture coordinates (only with a base texture) and two triangles per
     // grid cell. The caller has checked the grid with checkGrid.
     static void buildGeometry(kGeometrySetup& setup, const kTokenPath& base, const kTokenPath& normal,
-                              const kVectorF3& dimensions, std::int32_t rows, std::int32_t columns, float alpha);
+                              const kVectorF3& dimensions, std::int32_t rows, std::int32_t columns,
+                              float alpha);
     // Null when the grid can be built; otherwise the reason, naming the item.
     static const char* checkGrid(std::int32_t rows, std::int32_t columns);
     // False when the world has no visual component or it makes no element.

@@ -10,6 +10,7 @@
 #include "game/AudioSystem/aAudioSystem.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aAttachmentArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_FACTORY(aAttachmentArchetype, kGameObjectArchetype)
@@ -22,8 +23,8 @@ const char* const aAttachment::ERROR_PROP_INSTANCE = "Failed in creation of Prop
 void aPrepareAttachmentModel(kPropInstance& model, const kToken& animation, bool loop,
                              kABCAnimationListener& listener)
 {
-    model.submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_OCCLUSION_CULLING,
-                                          false);
+    model.submitPropertyChangeTransaction(
+        kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_OCCLUSION_CULLING, false);
     kAnimationParams params;
     params.m_loop = loop;
     model.playAnimation(animation, params);
@@ -40,26 +41,22 @@ void aDestroyDetachedAttachment(kGameObject& object)
 
 kGameObject* aAttachmentArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    aAttachment* attachment = new (getHeap()) aAttachment();
-    if (attachment && !attachment->initialise(record, *this, err))
-    {
-        delete attachment;
-        return nullptr;
-    }
-    return attachment;
+    return aInstantiateObject<aAttachment>(*this, record, err);
 }
 
 bool aAttachmentArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
                                       kiGameLevel& level, kString& err)
 {
-    if (!kGameObjectArchetype::initialise(record, manager, level, err) || !m_audioFoundation.initialise(level, err))
+    if (!kGameObjectArchetype::initialise(record, manager, level, err) ||
+        !m_audioFoundation.initialise(level, err))
         return false;
     kToken file;
     if (!aReadRecordItem(record, kToken("propElement"), file, err))
         return false;
     kAnimationComponent* animations = aAnimationComponentOfWorld(level.getWorld());
-    m_prop = animations && file.length() > 0 ? animations->loadPropElement(kTokenPath(file), kToken("Default"))
-                                              : nullptr;
+    m_prop = animations && file.length() > 0
+                 ? animations->loadPropElement(kTokenPath(file), kToken("Default"))
+                 : nullptr;
     if (!m_prop)
     {
         err = ERROR_PROP_ELEMENT;
@@ -102,7 +99,8 @@ const aAttachmentArchetype& aAttachment::getAttachmentArchetype() const
     return *static_cast<const aAttachmentArchetype*>(getArchetype());
 }
 
-bool aAttachment::initialise(const kGameObjectRecord& record, const aAttachmentArchetype& archetype, kString& err)
+bool aAttachment::initialise(const kGameObjectRecord& record, const aAttachmentArchetype& archetype,
+                             kString& err)
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
@@ -115,8 +113,7 @@ bool aAttachment::initialise(const kGameObjectRecord& record, const aAttachmentA
     }
     if (!m_audio->initialise(archetype.getAudioFoundation(), getTransform(), err))
         return false;
-    kPropElement* element = archetype.getPropElement();
-    m_model = element ? static_cast<kPropInstance*>(element->createInstance(getTransform())) : nullptr;
+    m_model = aCreatePropInstance(archetype.getPropElement(), getTransform());
     if (!m_model)
     {
         err = ERROR_PROP_INSTANCE;
@@ -159,7 +156,8 @@ void aAttachment::onActivate()
     if (type.getSoundCueNameSpawn().length() > 0)
         m_audio->playSoundCue(type.getSoundCueNameSpawn());
     if (type.getSoundCueNameIdle().length() > 0)
-        m_audio->playLoopingTrack(type.getSoundCueNameIdle(), aAudioComponent::DEFAULT_LOOPING_CROSSFADE_TIME, 0);
+        m_audio->playLoopingTrack(type.getSoundCueNameIdle(), aAudioComponent::DEFAULT_LOOPING_CROSSFADE_TIME,
+                                  0);
 }
 
 void aAttachment::onDeactivate()

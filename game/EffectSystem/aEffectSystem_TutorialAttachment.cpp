@@ -9,6 +9,7 @@
 #include "game/EffectSystem/aEffectSystem_Attachment.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aTutorialAttachmentArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_FACTORY(aTutorialAttachmentArchetype, kGameObjectArchetype)
@@ -16,15 +17,10 @@ TESSAN_DEFINE_TYPEINFO(aTutorialAttachment, kGameObject)
 
 const char* const aTutorialAttachment::ERROR_PROP_INSTANCES = "Failed in creation of Prop Instances";
 
-kGameObject* aTutorialAttachmentArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
+kGameObject* aTutorialAttachmentArchetype::instantiateGameObject(const kGameObjectRecord& record,
+                                                                 kString& err)
 {
-    aTutorialAttachment* attachment = new (getHeap()) aTutorialAttachment();
-    if (attachment && !attachment->initialise(record, *this, err))
-    {
-        delete attachment;
-        return nullptr;
-    }
-    return attachment;
+    return aInstantiateObject<aTutorialAttachment>(*this, record, err);
 }
 
 bool aTutorialAttachmentArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
@@ -75,14 +71,14 @@ aTutorialAttachment::~aTutorialAttachment()
     m_models.clear();
 }
 
-bool aTutorialAttachment::initialise(const kGameObjectRecord& record, const aTutorialAttachmentArchetype& archetype,
-                                     kString& err)
+bool aTutorialAttachment::initialise(const kGameObjectRecord& record,
+                                     const aTutorialAttachmentArchetype& archetype, kString& err)
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
     for (kPropElement* element : archetype.getPropElementArray())
     {
-        auto* model = static_cast<kPropInstance*>(element->createInstance(getTransform()));
+        kPropInstance* model = aCreatePropInstance(element, getTransform());
         if (!model)
         {
             err = ERROR_PROP_INSTANCES;
@@ -134,7 +130,8 @@ void aTutorialAttachment::onFinalizeTransform(const kTransform& transform)
     {
         if (n != 1)
             position += step;
-        model->submitTransformTransaction(kTransform(position, PROMPT_SCALE, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
+        model->submitTransformTransaction(
+            kTransform(position, PROMPT_SCALE, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
     }
 }
 

@@ -57,7 +57,8 @@ public:
     void onDetachedFromAttachee() override;
     void onAnimationEnd(const kToken& animation) override;
 
-    bool initialise(const kGameObjectRecord& record, const aTutorialAttachmentArchetype& archetype, kString& err);
+    bool initialise(const kGameObjectRecord& record, const aTutorialAttachmentArchetype& archetype,
+                    kString& err);
 
     // The x of the row's start, before the first step, for n prompts.
     static float rowStart(std::int32_t n);

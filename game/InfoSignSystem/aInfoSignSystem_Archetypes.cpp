@@ -6,25 +6,21 @@
 #include "game/InfoSignSystem/aInfoSignSystem_InfoSign.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aInfoSignArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_FACTORY(aInfoSignArchetype, kGameObjectArchetype)
 
-const char* const aInfoSignArchetype::ERROR_PROP_ELEMENT = "Failed to create the Prop Element from xml file %s.";
+const char* const aInfoSignArchetype::ERROR_PROP_ELEMENT =
+    "Failed to create the Prop Element from xml file %s.";
 
 kGameObject* aInfoSignArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    aInfoSign* sign = new (getHeap()) aInfoSign();
-    if (sign && !sign->initialise(record, *this, err))
-    {
-        delete sign;
-        return nullptr;
-    }
-    return sign;
+    return aInstantiateObject<aInfoSign>(*this, record, err);
 }
 
-bool aInfoSignArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
-                                    kString& err)
+bool aInfoSignArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                    kiGameLevel& level, kString& err)
 {
     if (!kGameObjectArchetype::initialise(record, manager, level, err))
         return false;

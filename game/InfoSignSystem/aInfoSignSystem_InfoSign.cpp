@@ -8,6 +8,7 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/InfoSignSystem/aInfoSignSystem_Archetypes.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aInfoSign, kGameObject)
 
@@ -30,8 +31,7 @@ bool aInfoSign::initialise(const kGameObjectRecord& record, const aInfoSignArche
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
-    kPropElement* element = archetype.getPropElement();
-    m_model = element ? static_cast<kPropInstance*>(element->createInstance(getTransform())) : nullptr;
+    m_model = aCreatePropInstance(archetype.getPropElement(), getTransform());
     if (!m_model)
     {
         err = ERROR_PROP_INSTANCE;

@@ -59,7 +59,8 @@ void aInstanceGroup::onActivate()
     registerMessage(kToken("showVisuals"), ktMessageFunc(self, &aInstanceGroup::showVisuals, heap));
     registerMessage(kToken("hideVisuals"), ktMessageFunc(self, &aInstanceGroup::hideVisuals, heap));
     registerMessage(kToken("enableCollisions"), ktMessageFunc(self, &aInstanceGroup::enableCollisions, heap));
-    registerMessage(kToken("disableCollisions"), ktMessageFunc(self, &aInstanceGroup::disableCollisions, heap));
+    registerMessage(kToken("disableCollisions"),
+                    ktMessageFunc(self, &aInstanceGroup::disableCollisions, heap));
     registerMessage(kToken("playAnimation"), ktMessageFunc(self, &aInstanceGroup::playAnimation, heap));
     registerMessage(kToken("stopAnimation"), ktMessageFunc(self, &aInstanceGroup::stopAnimation, heap));
     registerMessage(kToken("setAnimationTimeScale"),

@@ -7,6 +7,7 @@
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
 #include "game/VendingMachineSystem/aVendingMachineSystem_VendingMachine.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aVendingMachineArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_FACTORY(aVendingMachineArchetype, kGameObjectArchetype)
@@ -16,13 +17,7 @@ const char* const aVendingMachineArchetype::ERROR_COLLISION_BOX =
 
 kGameObject* aVendingMachineArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    aVendingMachine* machine = new (getHeap()) aVendingMachine();
-    if (machine && !machine->initialise(record, *this, err))
-    {
-        delete machine;
-        return nullptr;
-    }
-    return machine;
+    return aInstantiateObject<aVendingMachine>(*this, record, err);
 }
 
 bool aVendingMachineArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,

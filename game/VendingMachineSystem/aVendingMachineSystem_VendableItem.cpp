@@ -10,8 +10,8 @@
 #include "game/PickupSystem/aPickupSystem_Vendable.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponOwner.h"
 
-const char* const aVendableItem::ERROR_PARSE =
-    "Failed to parse vendable item '%s'. \n    Format: 'ItemName' or 'ItemName([float1],[float2],....[floatN])'";
+const char* const aVendableItem::ERROR_PARSE = "Failed to parse vendable item '%s'. \n    Format: 'ItemName' "
+                                               "or 'ItemName([float1],[float2],....[floatN])'";
 
 namespace
 {

@@ -13,12 +13,14 @@
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/VendingMachineSystem/aVendingMachineSystem_Archetypes.h"
 #include "game/VendingMachineSystem/aVendingMachineSystem_VendableItem.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aVendingMachine, kGameObject)
 
 const char* const aVendingMachine::ERROR_COLLISION_INSTANCE =
     "Failed to create a collision Instance for a vending machine";
-const char* const aVendingMachine::ERROR_PROP_INSTANCE = "Failed to create a prop instance for a vending machine";
+const char* const aVendingMachine::ERROR_PROP_INSTANCE =
+    "Failed to create a prop instance for a vending machine";
 
 aVendingMachine::~aVendingMachine()
 {
@@ -81,15 +83,14 @@ bool aVendingMachine::initialise(const kGameObjectRecord& record, const aVending
     m_collision->submitActivationTransaction();
     kTransform scaled = getTransform();
     scaled.setScale(archetype.getScaling());
-    kPropElement* element = archetype.getPropElement();
-    m_model = element ? static_cast<kPropInstance*>(element->createInstance(scaled)) : nullptr;
+    m_model = aCreatePropInstance(archetype.getPropElement(), scaled);
     if (!m_model)
     {
         err = ERROR_PROP_INSTANCE;
         return false;
     }
-    m_model->submitPropertyChangeTransaction(kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10,
-                                             false);
+    m_model->submitPropertyChangeTransaction(
+        kInstance::PROPERTY_SHADOW_CASTER | kInstance::PROPERTY_RESERVED_10, false);
     m_model->submitActivationTransaction();
     ktArray<kToken> texts;
     if (!aReadRecordItem(record, kToken("containedItems"), texts, err))

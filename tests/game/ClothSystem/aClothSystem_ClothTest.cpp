@@ -43,14 +43,16 @@ protected:
     }
     const kGeometrySetup& setupOf() const
     {
-        const auto* type = static_cast<const aClothArchetype*>(manager.getGameObject(kToken("F"))->getArchetype());
+        const auto* type =
+            static_cast<const aClothArchetype*>(manager.getGameObject(kToken("F"))->getArchetype());
         return type->getGeometryElement()->getSetup();
     }
 };
 
 kTriangleI3 tri(int a, int b, int c)
 {
-    return kTriangleI3{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c)};
+    return kTriangleI3{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b),
+                       static_cast<std::uint16_t>(c)};
 }
 } // namespace
 
@@ -66,8 +68,9 @@ TEST_F(ClothTest, AThreeByFourSheetInTheLevel)
         EXPECT_EQ(v, kVectorF3(0.0f, 0.0f, 0.0f));
     // Row by row, c / (columns - 1) across and r / (rows - 1) down.
     const float third = 1.0f / 3.0f;
-    const kUVCoordF2 uv[12] = {{0, 0},   {third, 0},   {2 * third, 0},   {1, 0},   {0, 0.5f}, {third, 0.5f},
-                               {2 * third, 0.5f}, {1, 0.5f}, {0, 1}, {third, 1}, {2 * third, 1}, {1, 1}};
+    const kUVCoordF2 uv[12] = {{0, 0},    {third, 0},    {2 * third, 0},    {1, 0},
+                               {0, 0.5f}, {third, 0.5f}, {2 * third, 0.5f}, {1, 0.5f},
+                               {0, 1},    {third, 1},    {2 * third, 1},    {1, 1}};
     ASSERT_EQ(setup.m_textureCoords.getCount(), 12);
     for (int i = 0; i < 12; ++i)
     {
@@ -75,9 +78,9 @@ TEST_F(ClothTest, AThreeByFourSheetInTheLevel)
         EXPECT_FLOAT_EQ(setup.m_textureCoords[i].v, uv[i].v) << i;
     }
     // Two triangles per cell: (i, i + 4, i + 1) and (i + 4, i + 5, i + 1).
-    const kTriangleI3 triangles[12] = {tri(0, 4, 1),  tri(4, 5, 1),  tri(1, 5, 2),  tri(5, 6, 2),
-                                       tri(2, 6, 3),  tri(6, 7, 3),  tri(4, 8, 5),  tri(8, 9, 5),
-                                       tri(5, 9, 6),  tri(9, 10, 6), tri(6, 10, 7), tri(10, 11, 7)};
+    const kTriangleI3 triangles[12] = {tri(0, 4, 1), tri(4, 5, 1),  tri(1, 5, 2),  tri(5, 6, 2),
+                                       tri(2, 6, 3), tri(6, 7, 3),  tri(4, 8, 5),  tri(8, 9, 5),
+                                       tri(5, 9, 6), tri(9, 10, 6), tri(6, 10, 7), tri(10, 11, 7)};
     ASSERT_EQ(setup.m_triangles.getCount(), 12);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(setup.m_triangles[i], triangles[i]) << i;

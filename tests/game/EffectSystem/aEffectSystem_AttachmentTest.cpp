@@ -18,11 +18,14 @@ using namespace proptest;
 
 namespace
 {
-const char* const MARKER_ITEMS[] = {"string propElement = \"HERO.XML\";", "string animName = \"once\";",
-                                    "bool looping = false;",          "string soundCueNameSpawn = \"Ping\";",
-                                    "string soundCueNameIdle = \"Hum\";", "bool keepDefaultRotation = true;"};
-const char* const PROMPT_ITEMS[] = {"string[] propElement = {\"SHADOW.XML\"};", "string animName = \"Default\";",
-                                    "bool looping = true;"};
+const char* const MARKER_ITEMS[] = {"string propElement = \"HERO.XML\";",
+                                    "string animName = \"once\";",
+                                    "bool looping = false;",
+                                    "string soundCueNameSpawn = \"Ping\";",
+                                    "string soundCueNameIdle = \"Hum\";",
+                                    "bool keepDefaultRotation = true;"};
+const char* const PROMPT_ITEMS[] = {"string[] propElement = {\"SHADOW.XML\"};",
+                                    "string animName = \"Default\";", "bool looping = true;"};
 
 std::string typeText(const char* typeName, const char* const* items, std::size_t count,
                      const std::map<std::string, std::string>& replace)

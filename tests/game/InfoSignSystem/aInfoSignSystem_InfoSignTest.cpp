@@ -58,7 +58,8 @@ protected:
     {
         if (dialog)
         {
-            EXPECT_TRUE(aDialogSystem::create(kString("aDialogSystem"), *kMemorySystem::get().getDefaultHeap()));
+            EXPECT_TRUE(
+                aDialogSystem::create(kString("aDialogSystem"), *kMemorySystem::get().getDefaultHeap()));
             kXmlDocument document;
             document.LoadMemory(std::strlen(DIALOG), DIALOG);
             EXPECT_TRUE(document.RootElement() && aDialogSystem::get()->readDialog(*document.RootElement()));

@@ -99,7 +99,8 @@ TEST_F(InstanceGroupTest, VisualsAndCollisionsSwitchSeparately)
     EXPECT_FALSE(group->processMessage(kToken("hideVisuals"), none));
     frame();
     const auto& instances = group->getInstances();
-    const auto visible = [&](int i) { return (instances[i]->getPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0; };
+    const auto visible = [&](int i)
+    { return (instances[i]->getPropertyMask() & kInstance::PROPERTY_VISIBLE) != 0; };
     const auto colliding = [&]
     { return (instances[2]->getPropertyMask() & kInstance::PROPERTY_COLLISION) != 0; };
     ASSERT_TRUE(visible(0) && visible(1) && colliding());

@@ -85,22 +85,9 @@ public:
 };
 } // namespace pickuptest
 
-#define PICKUP_TEST_ARCHETYPE(NAME, CLASS)                                                                   \
-    class NAME : public objtest::kTestThingArchetype                                                         \
-    {                                                                                                        \
-        TESSAN_DECLARE_TYPEINFO();                                                                           \
-        TESSAN_DECLARE_FACTORY();                                                                            \
-        kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override          \
-        {                                                                                                    \
-            return make<CLASS>(record, err);                                                                 \
-        }                                                                                                    \
-    };                                                                                                       \
-    TESSAN_DEFINE_TYPEINFO(NAME, objtest::kTestThingArchetype)                                               \
-    TESSAN_DEFINE_FACTORY(NAME, objtest::kTestThingArchetype)
-
-PICKUP_TEST_ARCHETYPE(tCollectorArchetype, pickuptest::tCollector)
-PICKUP_TEST_ARCHETYPE(tPickupWatcherArchetype, pickuptest::tPickupWatcher)
-PICKUP_TEST_ARCHETYPE(tPlatformArchetype, pickuptest::tPlatform)
+PROPTEST_THING_ARCHETYPE(tCollectorArchetype, pickuptest::tCollector)
+PROPTEST_THING_ARCHETYPE(tPickupWatcherArchetype, pickuptest::tPickupWatcher)
+PROPTEST_THING_ARCHETYPE(tPlatformArchetype, pickuptest::tPlatform)
 
 using namespace pickuptest;
 

@@ -105,6 +105,21 @@ public:
 
 } // namespace proptest
 
+// Declares and defines NAME, the archetype that makes the test class CLASS
+// (a test thing), for a test file's own classes.
+#define PROPTEST_THING_ARCHETYPE(NAME, CLASS)                                                                \
+    class NAME : public objtest::kTestThingArchetype                                                         \
+    {                                                                                                        \
+        TESSAN_DECLARE_TYPEINFO();                                                                           \
+        TESSAN_DECLARE_FACTORY();                                                                            \
+        kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override          \
+        {                                                                                                    \
+            return make<CLASS>(record, err);                                                                 \
+        }                                                                                                    \
+    };                                                                                                       \
+    TESSAN_DEFINE_TYPEINFO(NAME, objtest::kTestThingArchetype)                                               \
+    TESSAN_DEFINE_FACTORY(NAME, objtest::kTestThingArchetype)
+
 // The archetypes of the test classes, by the names their DDF type names give.
 class tPropPlayerArchetype : public objtest::kTestThingArchetype
 {

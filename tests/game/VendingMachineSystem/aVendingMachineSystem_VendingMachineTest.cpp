@@ -87,23 +87,10 @@ public:
 };
 } // namespace vendtest
 
-#define VEND_TEST_ARCHETYPE(NAME, CLASS)                                                                     \
-    class NAME : public objtest::kTestThingArchetype                                                         \
-    {                                                                                                        \
-        TESSAN_DECLARE_TYPEINFO();                                                                           \
-        TESSAN_DECLARE_FACTORY();                                                                            \
-        kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override          \
-        {                                                                                                    \
-            return make<CLASS>(record, err);                                                                 \
-        }                                                                                                    \
-    };                                                                                                       \
-    TESSAN_DEFINE_TYPEINFO(NAME, objtest::kTestThingArchetype)                                               \
-    TESSAN_DEFINE_FACTORY(NAME, objtest::kTestThingArchetype)
-
-VEND_TEST_ARCHETYPE(tBuyerArchetype, vendtest::tBuyer)
-VEND_TEST_ARCHETYPE(tGoodArchetype, vendtest::tGood)
-VEND_TEST_ARCHETYPE(tGunArchetype, vendtest::tGun)
-VEND_TEST_ARCHETYPE(tVendorWatcherArchetype, vendtest::tVendorWatcher)
+PROPTEST_THING_ARCHETYPE(tBuyerArchetype, vendtest::tBuyer)
+PROPTEST_THING_ARCHETYPE(tGoodArchetype, vendtest::tGood)
+PROPTEST_THING_ARCHETYPE(tGunArchetype, vendtest::tGun)
+PROPTEST_THING_ARCHETYPE(tVendorWatcherArchetype, vendtest::tVendorWatcher)
 
 using namespace vendtest;
 
@@ -333,8 +320,10 @@ TEST_F(VendingTest, ABadItemTextOrAMissingModelFailsTheMachine)
         const char* error;
     } cases[] = {
         {"string[] containedItems = {\"Good\", \"(25)\"};", "containedItems",
-         "Failed to parse vendable item '(25)'. \n    Format: 'ItemName' or 'ItemName([float1],[float2],....[floatN])'"},
-        {"string propXMLFile = \"\";", "propXMLFile", "Failed to create a prop instance for a vending machine"},
+         "Failed to parse vendable item '(25)'. \n    Format: 'ItemName' or "
+         "'ItemName([float1],[float2],....[floatN])'"},
+        {"string propXMLFile = \"\";", "propXMLFile",
+         "Failed to create a prop instance for a vending machine"},
     };
     for (const auto& c : cases)
     {
@@ -453,8 +442,10 @@ TEST_F(VendingTest, ABalanceEqualToTheCostBuysAndOneLessDoesNot)
         std::vector<std::string> seen = takeAll();
         EXPECT_EQ(machine->shouldAllowAction(buyer("B")), c.allowed);
         EXPECT_EQ(machine->getActionComponent().getActioneeCount(), c.allowed ? 1 : 0);
-        std::erase_if(seen, [](const std::string& line)
-                      { return line.find("purchaseHud") == std::string::npos && line.rfind("sound", 0) != 0; });
+        std::erase_if(seen,
+                      [](const std::string& line) {
+                          return line.find("purchaseHud") == std::string::npos && line.rfind("sound", 0) != 0;
+                      });
         EXPECT_EQ(seen, expected);
         move("B", AWAY);
         frame();
@@ -475,8 +466,8 @@ TEST_F(VendingTest, ASaleHandsEveryGoodToTheBuyerOnce)
     takeAll();
     machine->onAction(buyer("A"));
     // The charge goes to the bank before the goods go to the buyer.
-    EXPECT_THAT(takeAll(), ElementsAre("level message_bankTransaction 0 -30", "sold Gun to A", "sold Good to A",
-                                       "onVendor M", "sound Buy"));
+    EXPECT_THAT(takeAll(), ElementsAre("level message_bankTransaction 0 -30", "sold Gun to A",
+                                       "sold Good to A", "onVendor M", "sound Buy"));
     EXPECT_EQ(machine->getGoods().getCount(), 0);
     EXPECT_FALSE(machine->getActionComponent().isActionEnabled());
     // The goods stay in the level, now the buyer's.

@@ -397,6 +397,7 @@ void kGameObject::releaseAttachmentPoint(kGameObject& attached, kAttachmentPoint
 {
     point.getOwner()->onDetach(attached, point);
     delete &point;
+    attached.onDetachedFromAttachee();
 }
 
 void kGameObject::detach()

@@ -123,6 +123,9 @@ public:
     virtual void onActivate() {}
     virtual void onDeactivate() {}
     virtual void onAttachmentMovement(const kTransform&, const kTransform&) {}
+    // Called on this object once it no longer rides on its attachee (it was
+    // detached, or the attachee went), after the attachee's onDetach.
+    virtual void onDetachedFromAttachee() {}
     // Asks the level for a body at the object's position and keeps it.
     virtual void createBody();
 

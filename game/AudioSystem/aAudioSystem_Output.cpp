@@ -95,3 +95,9 @@ void aiAudioOutput::set(aiAudioOutput* output)
 {
     s_current = output ? output : &s_engineOutput;
 }
+
+kSoundHandle aiAudioOutput::playUnplacedSound(const kToken& cue)
+{
+    kSoundSystem* sound = kSoundSystem::get();
+    return sound ? sound->playSound(cue) : -1;
+}

@@ -46,6 +46,9 @@ public:
     virtual void stopAllSounds(kSoundInstance& instance) = 0;
     virtual std::int32_t getSoundState(kSoundInstance& instance, kSoundHandle sound) = 0;
     virtual void setSoundVolume(kSoundInstance& instance, kSoundHandle sound, float decibels) = 0;
+    // A cue without a place of its own (a shop's till, a prompt); -1 without
+    // a sound system. The engine's sound system plays it by default.
+    virtual kSoundHandle playUnplacedSound(const kToken& cue);
 
     // The output in use: the engine's unless one was set.
     static aiAudioOutput& get() { return *s_current; }

@@ -1,11 +1,7 @@
 #pragma once
 // The archetype classes of this system that levels name: aEffectArchetype, aDamageEffectArchetype,
-// aAttachmentArchetype, aTutorialAttachmentArchetype. Each is registered by class name in the archetype
-// factories. Limitations: only the registration and type record exist; the archetypes read no data and create
-// no objects yet.
+// aAttachmentArchetype, aTutorialAttachmentArchetype, each registered by class name in the archetype factories.
+#include "game/EffectSystem/aEffectSystem_Attachment.h"
 #include "game/EffectSystem/aEffectSystem_DamageEffect.h"
 #include "game/EffectSystem/aEffectSystem_Effect.h"
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
-
-QUORV_LEAST_ARCHETYPE(aAttachmentArchetype, kGameObjectArchetype);
-QUORV_LEAST_ARCHETYPE(aTutorialAttachmentArchetype, kGameObjectArchetype);
+#include "game/EffectSystem/aEffectSystem_TutorialAttachment.h"

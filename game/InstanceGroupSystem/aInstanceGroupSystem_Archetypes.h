@@ -1,8 +1,17 @@
 #pragma once
-// The archetype classes of this system that levels name: aInstanceGroupArchetype.
-// Each is registered by class name in the archetype factories.
-// Limitations: only the registration and type record exist; the
-// archetypes read no data and create no objects yet.
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
+// aInstanceGroupArchetype: the kind of the instance groups of a level; it
+// adds nothing to the base kind. Registered by class name in the archetype
+// factories.
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 
-QUORV_LEAST_ARCHETYPE(aInstanceGroupArchetype, kGameObjectArchetype);
+class aInstanceGroupArchetype : public kGameObjectArchetype
+{
+    TESSAN_DECLARE_TYPEINFO();
+    TESSAN_DECLARE_FACTORY();
+
+    kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
+    bool initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
+                    kString& err) override;
+};
+
+void registerFactory_aInstanceGroupArchetype();

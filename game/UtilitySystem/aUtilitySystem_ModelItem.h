@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/Math/kMath_Vector.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
@@ -53,4 +54,11 @@ kGameObject* aInstantiateObject(A& archetype, const kGameObjectRecord& record, k
         return object;
     delete object;
     return nullptr;
+}
+
+// A new instance of the model at transform; null without a model or when
+// none can be made.
+inline kPropInstance* aCreatePropInstance(kPropElement* element, const kTransform& transform)
+{
+    return element ? static_cast<kPropInstance*>(element->createInstance(transform)) : nullptr;
 }

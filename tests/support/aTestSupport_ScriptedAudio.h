@@ -68,7 +68,11 @@ public:
     }
     void destroyInstance(kSoundInstance&) override { log.push_back("destroy"); }
     bool isActive(const kSoundInstance& instance) override { return active.count(&instance) != 0; }
-    void setTransform(kSoundInstance&, const kTransform&) override { log.push_back("transform"); }
+    void setTransform(kSoundInstance&, const kTransform& transform) override
+    {
+        log.push_back("transform");
+        lastTransform = transform;
+    }
     kSoundHandle playSound(kSoundInstance&, const kToken& cue) override
     {
         log.push_back(std::string("play ") + cue.str());
@@ -77,6 +81,11 @@ public:
         const kSoundHandle sound = nextSound++;
         soundStates[sound] = SOUND_PLAYING;
         return sound;
+    }
+    kSoundHandle playUnplacedSound(const kToken& cue) override
+    {
+        log.push_back(std::string("sound ") + cue.str());
+        return failPlay ? -1 : nextSound++;
     }
     void stopSound(kSoundInstance&, kSoundHandle sound) override
     {
@@ -121,6 +130,8 @@ public:
     std::map<kSoundHandle, std::int32_t> soundStates;
     std::map<kStreamHandle, std::int32_t> streamStates;
     std::vector<std::string> log;
+    // The transform of the last setTransform.
+    kTransform lastTransform;
     bool failPrime = false;
     bool failPlay = false;
     bool failElement = false;

@@ -224,6 +224,21 @@ tPropPlayer& PropFixture::placePlayer(const char* name, const kVectorF3& positio
     return *player;
 }
 
+std::string itemOf(const char* declaration)
+{
+    std::string item(declaration);
+    item = item.substr(0, item.find(" ="));
+    return item.substr(item.rfind(' ') + 1);
+}
+
+std::string PropFixture::typeError(const char* ddf)
+{
+    startProps();
+    if (manager.loadArchetype(kToken(ddf)))
+        return "";
+    return manager.getLoadArchetypeError().c_str();
+}
+
 int PropFixture::countOf(const char* ddf) const
 {
     int count = 0;

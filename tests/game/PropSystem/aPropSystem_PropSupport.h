@@ -38,8 +38,18 @@ public:
     }
     kInventory* getInventory() override { return &inventory; }
     const kInventory* getInventory() const override { return &inventory; }
+    bool usesPhysics() const override { return physics; }
+    // The index of the object among the logical players, else -1.
+    std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const override
+    {
+        for (std::int32_t i = 0; i < getLogicalPlayerCount(); ++i)
+            if (getLogicalPlayer(i) == &object)
+                return i;
+        return -1;
+    }
 
     kInventory inventory;
+    bool physics = true;
 };
 
 // A player: a game object answering "aiPlayer" and "kABCCollisionListener",
@@ -137,9 +147,21 @@ namespace proptest
 std::string propDDF(const std::map<std::string, std::string>& replace = {}, const char* typeName = "aProp",
                     const char* mask = "\"prop\"");
 
+// The item name of a DDF declaration ("float mass = 1.0;" -> "mass").
+std::string itemOf(const char* declaration);
+
 class PropFixture : public avatartest::AvatarFixture
 {
 protected:
+    // Starts the level and loads the type: "" when it loads, else its error.
+    std::string typeError(const char* ddf);
+    // A fresh world and records for the next case of a table.
+    void restart()
+    {
+        TearDown();
+        SetUp();
+        handedOver = false;
+    }
     void SetUp() override;
     void TearDown() override;
 

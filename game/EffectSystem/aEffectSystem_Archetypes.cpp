@@ -1,4 +1,0 @@
-#include "game/EffectSystem/aEffectSystem_Archetypes.h"
-
-QUORV_DEFINE_LEAST_ARCHETYPE(aAttachmentArchetype, kGameObjectArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aTutorialAttachmentArchetype, kGameObjectArchetype)

@@ -170,11 +170,24 @@ bool aCameraScan::scanDirections()
         bool hit = false;
         for (kCollisionInstance* instance : m_buckets[quadrantOf(d.theta)])
         {
-            kRaycastData ray;
-            if (instance->getPlacedGeom().intersectsRay(m_centre, d.vector, m_radius, ray) &&
-                (!hit || ray.distance < nearest))
+            // Only the distance counts here: a sphere (the common shape)
+            // is tested in line, without the normal.
+            const kGeom& geom = instance->getPlacedGeom();
+            float distance = 0.0f;
+            bool touched = false;
+            if (geom.getGeomType() == kGeom::SPHERE)
+                touched =
+                    kIntersector::RaySphereDistance(m_centre, d.vector, m_radius, geom.centre,
+                                                    geom.getRadius(), distance) != kIntersector::RAY_MISS;
+            else
             {
-                nearest = ray.distance;
+                kRaycastData ray;
+                touched = geom.intersectsRay(m_centre, d.vector, m_radius, ray);
+                distance = ray.distance;
+            }
+            if (touched && (!hit || distance < nearest))
+            {
+                nearest = distance;
                 hit = true;
             }
         }

@@ -292,25 +292,12 @@ bool kIntersector::BoxBox(const kVectorF3& cA, const kVectorF3& eA, const kOrtho
 bool kIntersector::RaySphere(const kVectorF3& o, const kVectorF3& dir, float len, const kVectorF3& c, float r,
                              kRaycastData& data)
 {
-    const kVectorF3 m = c - o;
-    const float mm = m.squaredLength();
-    if (mm <= r * r)
-    {
-        data.normal = dir.negated();
-        data.distance = 0.0f;
-        return true;
-    }
-    const float b = m.dot(dir);
-    if (b < 0.0f)
-        return false;
-    const float q = r * r - (mm - b * b);
-    if (q < 0.0f)
-        return false;
-    const float distance = b - kMath::sqrt(q);
-    if (!(distance <= len))
+    float distance = 0.0f;
+    const keRayContact contact = RaySphereDistance(o, dir, len, c, r, distance);
+    if (contact == RAY_MISS)
         return false;
     data.distance = distance;
-    data.normal = unitOrZero(o + dir * distance - c);
+    data.normal = contact == RAY_INSIDE ? dir.negated() : unitOrZero(o + dir * distance - c);
     return true;
 }
 

@@ -95,6 +95,34 @@ private:
 class kIntersector
 {
 public:
+    enum keRayContact : std::int32_t
+    {
+        RAY_MISS = 0,
+        RAY_INSIDE = 1, // the origin is in the sphere: distance 0
+        RAY_ENTERS = 2,
+    };
+    // Where a ray first meets a sphere, without the normal: callers that
+    // only want the nearest distance (many rays, many spheres) skip the
+    // normal's square root and the calls. RaySphere is this plus the normal.
+    static keRayContact RaySphereDistance(const kVectorF3& o, const kVectorF3& dir, float len,
+                                          const kVectorF3& c, float r, float& distance)
+    {
+        const kVectorF3 m = c - o;
+        const float mm = m.squaredLength();
+        if (mm <= r * r)
+        {
+            distance = 0.0f;
+            return RAY_INSIDE;
+        }
+        const float b = m.dot(dir);
+        if (b < 0.0f)
+            return RAY_MISS;
+        const float q = r * r - (mm - b * b);
+        if (q < 0.0f)
+            return RAY_MISS;
+        distance = b - kMath::sqrt(q);
+        return distance <= len ? RAY_ENTERS : RAY_MISS;
+    }
     static bool SphereSphere(const kVectorF3& cA, float rA, const kVectorF3& cB, float rB,
                              kContactData& contact);
     // Reported from the box's side.

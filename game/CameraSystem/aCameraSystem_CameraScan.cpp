@@ -8,18 +8,12 @@
 
 namespace
 {
-// Whether the sphere bounding geom reaches the axis-aligned box.
-bool boundMayTouch(const kGeom& geom, const kVectorF3& centre, const kVectorF3& half)
+// One axis's share of the squared distance from a point to a box: the gap
+// beyond the box's face, squared, or nothing inside the slab.
+float gapSquared(float point, float boxCentre, float half)
 {
-    const float r = geom.getRadius();
-    const float gap[3] = {std::fabs(geom.centre.x - centre.x) - half.x,
-                          std::fabs(geom.centre.y - centre.y) - half.y,
-                          std::fabs(geom.centre.z - centre.z) - half.z};
-    float sum = 0.0f;
-    for (float g : gap)
-        if (g > 0.0f)
-            sum += g * g;
-    return sum <= r * r;
+    const float gap = std::fabs(point - boxCentre) - half;
+    return gap > 0.0f ? gap * gap : 0.0f;
 }
 } // namespace
 
@@ -68,10 +62,12 @@ void aCameraScan::reset()
 {
     m_directionIndex = 0;
     m_scanning = false;
-    m_results.clear();
-    m_pending.clear();
+    // The lists keep their blocks: a camera scans again and again, and a
+    // step that allocates is a step that can stall.
+    m_results.setCount(0);
+    m_pending.setCount(0);
     for (ktArray<kCollisionInstance*>& bucket : m_buckets)
-        bucket.clear();
+        bucket.setCount(0);
     m_bucketIndex = 0;
 }
 
@@ -82,11 +78,18 @@ void aCameraScan::beginScan(const kVectorF3& centre)
     m_centre = centre;
     if (m_collision)
     {
-        ktArray<ktCollisionResult<kContactData>> found;
-        m_collision->collideGeom(kGeom::sphere(centre, m_radius), m_mask, 0, nullptr, found);
-        for (const ktCollisionResult<kContactData>& hit : found)
+        m_found.setCount(0);
+        m_collision->collideGeom(kGeom::sphere(centre, m_radius), m_mask, 0, nullptr, m_found);
+        // The query reports each shape once (an instance has one placed
+        // geom), so the list needs no search for repeats.
+        m_pending.reserve(m_found.getCount());
+        for (const ktCollisionResult<kContactData>& hit : m_found)
             if (hit.instance)
-                m_pending.addUnique(hit.instance);
+                m_pending.add(hit.instance);
+        // A shape lands in up to every bucket; sorting then never grows one.
+        for (ktArray<kCollisionInstance*>& bucket : m_buckets)
+            bucket.reserve(m_pending.getCount());
+        m_results.reserve(DIRECTION_COUNT);
     }
     // Quadrant k covers the azimuths k x 90 to (k + 1) x 90 degrees, from
     // the centre's height up to one radius above it.
@@ -113,22 +116,42 @@ bool aCameraScan::scan()
 void aCameraScan::bucketPass()
 {
     const kQuatF4 identity(0.0f, 0.0f, 0.0f, 1.0f);
+    // The four boxes share their height and, pairwise, their x and y
+    // ranges (box 0 and 3 on +x, 0 and 1 on +y), so each shape needs five
+    // axis gaps rather than twelve.
+    const kVectorF3& half = m_boxHalfExtents;
+    const float plusX = m_boxCentres[0].x;
+    const float minusX = m_boxCentres[1].x;
+    const float plusY = m_boxCentres[0].y;
+    const float minusY = m_boxCentres[2].y;
+    const float boxZ = m_boxCentres[0].z;
     const std::int32_t end = std::min(m_bucketIndex + SORTS_PER_STEP, m_pending.getCount());
     for (; m_bucketIndex < end; ++m_bucketIndex)
     {
         kCollisionInstance* instance = m_pending[m_bucketIndex];
         const kGeom& geom = instance->getPlacedGeom();
+        const float r = geom.getRadius();
+        const float rr = r * r;
+        const float gx[2] = {gapSquared(geom.centre.x, plusX, half.x),
+                             gapSquared(geom.centre.x, minusX, half.x)};
+        const float gy[2] = {gapSquared(geom.centre.y, plusY, half.y),
+                             gapSquared(geom.centre.y, minusY, half.y)};
+        const float gz = gapSquared(geom.centre.z, boxZ, half.z);
+        // Box k's x side: + for 0 and 3; its y side: + for 0 and 1.
+        static constexpr std::int32_t X_SIDE[4] = {0, 1, 1, 0};
+        static constexpr std::int32_t Y_SIDE[4] = {0, 0, 1, 1};
+        const bool sphere = geom.getGeomType() == kGeom::SPHERE;
         for (std::int32_t k = 0; k < 4; ++k)
-            // The shape's bounding sphere rules most boxes out before the
+            // The shape's bounding sphere against the box (the squared
+            // distance from its centre) rules most boxes out before the
             // exact test; for a sphere it is the exact test.
-            if (boundMayTouch(geom, m_boxCentres[k], m_boxHalfExtents) &&
-                (geom.getGeomType() == kGeom::SPHERE ||
-                 geom.intersectsBox(m_boxCentres[k], m_boxHalfExtents, identity)))
+            if (gx[X_SIDE[k]] + gy[Y_SIDE[k]] + gz <= rr &&
+                (sphere || geom.intersectsBox(m_boxCentres[k], m_boxHalfExtents, identity)))
                 m_buckets[k].add(instance);
     }
     if (m_bucketIndex >= m_pending.getCount())
     {
-        m_pending.clear();
+        m_pending.setCount(0);
         m_bucketIndex = 0;
     }
 }
@@ -147,11 +170,24 @@ bool aCameraScan::scanDirections()
         bool hit = false;
         for (kCollisionInstance* instance : m_buckets[quadrantOf(d.theta)])
         {
-            kRaycastData ray;
-            if (instance->getPlacedGeom().intersectsRay(m_centre, d.vector, m_radius, ray) &&
-                (!hit || ray.distance < nearest))
+            // Only the distance counts here: a sphere (the common shape)
+            // is tested in line, without the normal.
+            const kGeom& geom = instance->getPlacedGeom();
+            float distance = 0.0f;
+            bool touched = false;
+            if (geom.getGeomType() == kGeom::SPHERE)
+                touched =
+                    kIntersector::RaySphereDistance(m_centre, d.vector, m_radius, geom.centre,
+                                                    geom.getRadius(), distance) != kIntersector::RAY_MISS;
+            else
             {
-                nearest = ray.distance;
+                kRaycastData ray;
+                touched = geom.intersectsRay(m_centre, d.vector, m_radius, ray);
+                distance = ray.distance;
+            }
+            if (touched && (!hit || distance < nearest))
+            {
+                nearest = distance;
                 hit = true;
             }
         }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/CollisionSystem/kCollisionSystem_View.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -70,6 +71,7 @@ private:
     tDirection m_directions[DIRECTION_COUNT];
     std::int32_t m_directionIndex = 0;
     std::int32_t m_bucketIndex = 0;
+    ktArray<ktCollisionResult<kContactData>> m_found; // the sphere query's hits, kept for its block
     ktArray<kCollisionInstance*> m_pending;
     kVectorF3 m_boxCentres[4];
     kVectorF3 m_boxHalfExtents;

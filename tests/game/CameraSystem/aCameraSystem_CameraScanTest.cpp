@@ -1,7 +1,7 @@
 // The camera scan on a flat collision world: its 60 directions, an empty
 // space, the sorting of many shapes over several steps, one direction a
-// step among 400 shapes, a hit too near to leave room for the camera, and
-// a shape destroyed while the scan holds it.
+// step among 400 shapes, a hit too near to leave room for the camera, a
+// box-shaped wall, and a shape destroyed while the scan holds it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,6 +150,34 @@ TEST_F(CameraScan, AHitLeavingLessThanTheMinimumReachAddsNoCandidate)
     for (const kVectorF3& result : scan.getResult())
         EXPECT_LT((result - CENTRE).normalized().dot(first), 1.0f - 1e-4f);
     EXPECT_NEAR((scan.getResult()[1] - CENTRE).length(), RADIUS, 1e-3f);
+}
+
+TEST_F(CameraScan, AWallAcrossTheFirstAzimuthIsSortedAndHitAsABox)
+{
+    // A slab whose near face is the plane x = 30 (from the centre), 20
+    // wide across y = 0 and 60 high: it touches quadrants 0 and 3; its
+    // bounding sphere reaches quadrant 1's box but the box itself does not.
+    // Only the five rays at azimuth 0 reach it (at 30 degrees the plane is
+    // met at y = 17.3, past its edge), each 30 / d.x along the ray.
+    flat.box(CENTRE + kVectorF3(30.5f, 0.0f, 30.0f), kVectorF3(0.5f, 10.0f, 30.0f), flattest::mask("Wall"));
+    scan.beginScan(CENTRE);
+    EXPECT_EQ(scan.getPendingCount(), 1);
+    EXPECT_FALSE(scan.scan());
+    const int sizes[4] = {1, 0, 0, 1};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(scan.getBucketSize(k), sizes[k]) << k;
+    EXPECT_TRUE(scan.scan());
+    // Reaches 55.6, 45.0, 38.3 keep the first three; 33.8 and 30.8 fall
+    // short of 37.5.
+    ASSERT_EQ(scan.getResult().getCount(), 58);
+    for (int i = 0; i < 3; ++i)
+    {
+        const kVectorF3 d = scan.getDirection(i).vector;
+        const kVectorF3 want = CENTRE + d * (30.0f / d.x - SPHERE);
+        EXPECT_NEAR((scan.getResult()[i] - want).length(), 0.0f, 1e-3f) << i;
+    }
+    const kVectorF3 next = CENTRE + scan.getDirection(5).vector * RADIUS;
+    EXPECT_NEAR((scan.getResult()[3] - next).length(), 0.0f, 1e-3f);
 }
 
 TEST_F(CameraScan, AShapeDestroyedMidScanIsDroppedBeforeTheNextStep)

@@ -247,6 +247,9 @@ void aScooter::reset(bool keep)
     m_shotCooling = false;
     if (keep)
         m_safetyNet = true;
+    // The state engine forgets its variables at every reset.
+    m_stateEngine->setVariable(LEFT_SPAWN_EFFECT, m_leftSpawnEffect);
+    m_stateEngine->setVariable(RIGHT_SPAWN_EFFECT, m_rightSpawnEffect);
 }
 
 // -------------------------------------------------------------- messages

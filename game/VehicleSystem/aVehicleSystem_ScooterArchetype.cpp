@@ -31,8 +31,24 @@ kGameObject* aScooterArchetype::instantiateGameObject(const kGameObjectRecord& r
     return aMakeVehicle<aScooter>(*this, record, err);
 }
 
+bool aNameFileInError(bool ok, const kArchetypeRecord& record, kString& err)
+{
+    if (ok)
+        return true;
+    kString text;
+    text.printf("file %s: %s", record.getArchetypeName().str(), err.c_str());
+    err = text;
+    return false;
+}
+
 bool aScooterArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
                                    kiGameLevel& level, kString& err)
+{
+    return aNameFileInError(readItems(record, manager, level, err), record, err);
+}
+
+bool aScooterArchetype::readItems(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                  kiGameLevel& level, kString& err)
 {
     if (!aPlayerArchetype::initialise(record, manager, level, err) ||
         !aReadRecordItem(record, DDFVALUE_PROJECTILE_NAMES, m_projectileNames, err) ||

@@ -28,7 +28,8 @@ class aScooterArchetype : public aPlayerArchetype
     // naming the type's file and the record before the reason.
     kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
     // The player type's data, the projectiles, the auto-aim settings, then
-    // the items in order; the first failure stops it with its text.
+    // the items in order; the first failure stops it with its text, after
+    // the name of the type's file.
     bool initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
                     kString& err) override;
     void onLoad() const override { aPlayerArchetype::onLoad(); }
@@ -47,6 +48,9 @@ class aScooterArchetype : public aPlayerArchetype
     const ktArray<kToken>& getRunningEffectSpawnBones() const { return m_runningEffectBones; }
 
 private:
+    bool readItems(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
+                   kString& err);
+
     ktArray<kToken> m_projectileNames;
     aAutoAimComponentFoundation m_autoAimFoundation;
     float m_velocity = 0.0f;
@@ -64,6 +68,9 @@ private:
 // "Failed to add projectile named <name> to the prerequisites list" at the
 // first that cannot be loaded.
 bool aAddProjectilePrerequisites(kGameObjectArchetype& archetype, const ktArray<kToken>& names, kString& err);
+
+// ok, or false with err prefixed by the name of the type's file.
+bool aNameFileInError(bool ok, const kArchetypeRecord& record, kString& err);
 
 // A vehicle made by archetype from record: T's initialise, and on failure
 // the object deleted and err prefixed with the type's file and the record.

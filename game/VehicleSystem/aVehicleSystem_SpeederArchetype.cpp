@@ -17,6 +17,12 @@ kGameObject* aSpeederArchetype::instantiateGameObject(const kGameObjectRecord& r
 bool aSpeederArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
                                    kiGameLevel& level, kString& err)
 {
+    return aNameFileInError(readItems(record, manager, level, err), record, err);
+}
+
+bool aSpeederArchetype::readItems(const kArchetypeRecord& record, kGameObjectManager& manager,
+                                  kiGameLevel& level, kString& err)
+{
     if (!aPlayerArchetype::initialise(record, manager, level, err) ||
         !aReadRecordItem(record, aScooterArchetype::DDFVALUE_PROJECTILE_NAMES, m_projectileNames, err) ||
         !aAddProjectilePrerequisites(*this, m_projectileNames, err))

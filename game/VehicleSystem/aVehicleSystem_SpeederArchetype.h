@@ -18,6 +18,8 @@ class aSpeederArchetype : public aPlayerArchetype
     // An aSpeeder initialised from record; null when that fails, err then
     // naming the type's file and the record before the reason.
     kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override;
+    // The player type's data, the projectiles, then the auto-aim settings;
+    // the first failure stops it with its text, after the type's file name.
     bool initialise(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
                     kString& err) override;
     void onLoad() const override { aPlayerArchetype::onLoad(); }
@@ -27,6 +29,9 @@ class aSpeederArchetype : public aPlayerArchetype
     const aAutoAimComponentFoundation& getAutoAimFoundation() const { return m_autoAimFoundation; }
 
 private:
+    bool readItems(const kArchetypeRecord& record, kGameObjectManager& manager, kiGameLevel& level,
+                   kString& err);
+
     ktArray<kToken> m_projectileNames;
     aAutoAimComponentFoundation m_autoAimFoundation;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/FileSystem/kFileSystem.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
@@ -120,7 +121,12 @@ bool aSpeeder::doInitialise(const kGameObjectRecord& record, const aAvatarArchet
     for (const auto& p : props)
     {
         const kTokenPath path(p.file);
-        kPropElement* element = animations ? animations->loadPropElement(path, DEFAULT_ANIMATION) : nullptr;
+        // Elements load later, in the background: a file the disc does not
+        // hold would only show as a model that never appears.
+        const kFileSystem* files = kFileSystem::get();
+        const bool onDisc = !files || const_cast<kFileSystem*>(files)->exists(path);
+        kPropElement* element =
+            animations && onDisc ? animations->loadPropElement(path, DEFAULT_ANIMATION) : nullptr;
         kInstance* made = element ? element->createInstance(getTransform()) : nullptr;
         p.prop = tessan_is_kind_of<kPropInstance>(made) ? static_cast<kPropInstance*>(made) : nullptr;
         if (!p.prop)
@@ -134,7 +140,10 @@ bool aSpeeder::doInitialise(const kGameObjectRecord& record, const aAvatarArchet
     }
     for (kPropInstance* prop : {m_leftThruster, m_rightThruster, m_turret})
         prop->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, true);
+    // The avatar's resets take the flag from the body's ground snapping.
     setHeightSynch(false);
+    if (kDynamicsBody* body = getBody())
+        body->m_groundSnapping = false;
     return true;
 }
 

@@ -203,10 +203,15 @@ TEST_F(Scooter, ShotTypesAdvanceWithVeltrium)
         std::int32_t type, count, needed;
         float fraction;
     } after[] = {
-        {1, 1, 3, 1.0f / 3.0f}, {1, 2, 3, 2.0f / 3.0f}, {2, 0, 0, 1.0f}, // the third advances; count back to
-                                                                         // 0; cost 0: full
-        {3, 1, 5, 0.2f},                                                 // cost 0 advances at once
-        {3, 2, 5, 0.4f},        {3, 3, 5, 0.6f},        {3, 4, 5, 0.8f}, {3, 5, 5, 1.0f},
+        {1, 1, 3, 1.0f / 3.0f},
+        {1, 2, 3, 2.0f / 3.0f},
+        {2, 0, 0, 1.0f}, // the third advances; count back to
+                         // 0; cost 0: full
+        {3, 1, 5, 0.2f}, // cost 0 advances at once
+        {3, 2, 5, 0.4f},
+        {3, 3, 5, 0.6f},
+        {3, 4, 5, 0.8f},
+        {3, 5, 5, 1.0f},
         {3, 6, 5, 1.2f}, // the last type keeps counting
     };
     for (const auto& a : after)

@@ -174,7 +174,7 @@ protected:
         return ddfs;
     }
     // The level with a scooter "Scooter" at the origin (and a speeder
-    // "Speeder" 100 to its side when asked); the first frame run, the pads
+    // "Speeder" 3 to its side when asked, both within reach of the focus); the first frame run, the pads
     // assigned, the sound and melee parts recording.
     void makeVehicles(const std::map<std::string, std::string>& scooterItems = {}, bool withSpeeder = false,
                       const std::map<std::string, std::string>& speederItems = {})
@@ -186,7 +186,7 @@ protected:
         setDDFs(std::vector<std::pair<std::string, std::string>>(ddfs.begin(), ddfs.end()));
         addRecord("Scooter", "Scooter", 1);
         if (withSpeeder)
-            addRecord("Speeder", "Speeder", 2, kVectorF3(100.0f, 0.0f, 0.0f));
+            addRecord("Speeder", "Speeder", 2, kVectorF3(3.0f, 0.0f, 0.0f));
         handedOver = true;
         kString err;
         ASSERT_EQ(manager.initialise(records, heroLevel, err), K_RESULT_SUCCEEDED) << err.c_str();

@@ -10,6 +10,7 @@
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
+#include "game/UtilitySystem/aUtilitySystem_MessageArgs.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/VehicleSystem/aVehicleSystem_ScooterAudioComponent.h"
 #include "game/VehicleSystem/aVehicleSystem_ScooterController.h"
@@ -57,13 +58,6 @@ const kToken TIME_PICK_UP("timePickUp");
 const kToken CLOCK_ACTIVATE("message_clockActivate");
 const kToken CLOCK_TEXT_SET("message_clockTextSet");
 const kToken RESET_PLAYERS("message_resetPlayersOnNextTick");
-
-template <class... T> kMessageVariantArray arguments(const T&... values)
-{
-    kMessageVariantArray out;
-    (out.add(values), ...);
-    return out;
-}
 
 kToken suffixed(const kToken& type, const char* suffix)
 {
@@ -311,7 +305,7 @@ void aScooter::onHandbrakeTurnStop()
 
 void aScooter::onResetLevel()
 {
-    broadcast(RESET_PLAYERS, kMessageVariantArray());
+    broadcastToLevel(RESET_PLAYERS, kMessageVariantArray());
 }
 
 void aScooter::boost()
@@ -521,7 +515,7 @@ void aScooter::spawnEffectAt(const kToken& effect, const kVectorF3& point)
 
 void aScooter::shake(float strength, float duration)
 {
-    processMessage(SE_SHAKE_MY_CONTROLLER, arguments(strength, duration));
+    processMessage(SE_SHAKE_MY_CONTROLLER, aMessageArgs(strength, duration));
 }
 
 // ---------------------------------------------------------------- ramming
@@ -537,8 +531,8 @@ void aScooter::onCollide(kCollisionInstance& own, kCollisionInstance& other,
                        ktTokenMask<kObjectMask>::getMaskFromToken(DFLT_QUERY_OBJECT_TYPE_PLAYER_WHACKABLE) |
                        ktTokenMask<kObjectMask>::getMaskFromToken(DFLT_QUERY_OBJECT_TYPE_NPC_WHACKABLE);
     object->processMessage(FUNCNAME_MESSAGE_HIT,
-                           arguments(getID(), static_cast<std::int32_t>(mask), script_getVelocity(),
-                                     10.0f * m_throttle, PRIMARY_BODY_PART));
+                           aMessageArgs(getID(), static_cast<std::int32_t>(mask), script_getVelocity(),
+                                        10.0f * m_throttle, PRIMARY_BODY_PART));
 }
 
 // ---------------------------------------------------------------- shooting
@@ -627,53 +621,13 @@ void aScooter::setCountDown(std::int32_t seconds)
         m_scooterAudio->onHandbrakeStopped();
         m_scooterAudio->onLand();
     }
-    broadcast(CLOCK_ACTIVATE, arguments(std::int32_t(0)));
+    broadcastToLevel(CLOCK_ACTIVATE, aMessageArgs(std::int32_t(0)));
     kString text;
     text.printf(":%d", seconds);
-    broadcast(CLOCK_TEXT_SET, arguments(std::int32_t(0), kToken(text.c_str())));
+    broadcastToLevel(CLOCK_TEXT_SET, aMessageArgs(std::int32_t(0), kToken(text.c_str())));
 }
 
 // ----------------------------------------------------------------- pickups
-
-void aScooter::recordEvent(const kToken& event)
-{
-    if (kiGameLevel* level = getGameLevel())
-        level->recordGameplayEvent(event, getID(), -1);
-}
-
-void aScooter::broadcast(const kToken& name, const kMessageVariantArray& args) const
-{
-    if (const kiGameLevel* level = getGameLevel())
-        level->broadcastLevelEvent(name, args);
-}
-
-bool aScooter::canPickUpHealth() const
-{
-    return m_life.getHealth() < m_life.getMaxHealth();
-}
-
-bool aScooter::canPickUpInventoryItem() const
-{
-    const kiGameLevel* level = getGameLevel();
-    return level && level->getInventory() != nullptr;
-}
-
-void aScooter::pickUpHealth(float value, const kToken&)
-{
-    recordEvent(GAMEPLAY_EVENT_COLLECTED_HEALTH);
-    playSoundCue(getArchetype().getSoundCueNamePickupHealth());
-    m_life.receiveHealing(value * getArchetype().getDifficultyHealthMultiplier());
-}
-
-// Every coin and money bag banks exactly 1, whatever its value.
-void aScooter::pickUpCoin()
-{
-    recordEvent(GAMEPLAY_EVENT_COLLECTED_COIN);
-    playSoundCue(getArchetype().getSoundCueNamePickupCoin());
-    const kiGameLevel* level = getGameLevel();
-    broadcast(FUNCNAME_MESSAGE_BANK_TRANSACTION,
-              arguments(level ? level->getLogicalPlayerNumberFromGameObject(*this) : -1, std::int32_t(1)));
-}
 
 void aScooter::pickUpSilverCoin(float, const kToken&)
 {
@@ -693,7 +647,7 @@ void aScooter::pickUpMoneyBag(float, const kToken&)
 void aScooter::pickUpTimeGain(float value, const kToken&)
 {
     // The script hears as many arguments as its function takes.
-    processMessage(TIME_PICK_UP, arguments(static_cast<std::int32_t>(value)));
+    processMessage(TIME_PICK_UP, aMessageArgs(static_cast<std::int32_t>(value)));
     m_scooterAudio->onPickupTime();
 }
 

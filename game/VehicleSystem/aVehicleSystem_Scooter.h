@@ -108,11 +108,7 @@ public:
     void gl_setGravtiyFromRoad(bool on);
     void gl_setJumpMagnetismOn(bool on);
 
-    // Pickups.
-    bool canPickUpHealth() const;
-    bool canPickUpInventoryItem() const;
-    bool canPickUpDefaultItem() const { return true; }
-    void pickUpHealth(float value, const kToken& type);
+    // Pickups (health and the tests of the player's).
     void pickUpSilverCoin(float value, const kToken& type);
     void pickUpGoldCoin(float value, const kToken& type);
     void pickUpMoneyBag(float value, const kToken& type);
@@ -160,9 +156,6 @@ private:
     void repeatFire(float seconds);
     void spawnEffectAt(const kToken& effect, const kVectorF3& point);
     void shake(float strength, float duration);
-    void recordEvent(const kToken& event);
-    void broadcast(const kToken& name, const kMessageVariantArray& args) const;
-    void pickUpCoin();
     void fire(const kTransform& muzzle, const kToken& projectile);
 
     bool m_bouncing = false;

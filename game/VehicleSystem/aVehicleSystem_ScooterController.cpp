@@ -6,6 +6,7 @@
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
+#include "game/UtilitySystem/aUtilitySystem_MessageArgs.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 const kToken aScooterController::VEHICLE_JUMP("VEHICLE_JUMP");
@@ -26,13 +27,6 @@ const kToken aScooterController::DDFVALUE_HIGH_SPEED_TURN_RATE("highSpeedTurnRat
 namespace
 {
 constexpr float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
-
-template <class... T> kMessageVariantArray arguments(const T&... values)
-{
-    kMessageVariantArray out;
-    (out.add(values), ...);
-    return out;
-}
 } // namespace
 
 bool aScooterController::initialise(const kGameObjectRecord& object, aControllerCommandStructure& commands,
@@ -102,9 +96,9 @@ void aScooterController::processButtonStates(float, aControllerCommandStructure&
     if (pad.isInputTriggered(VEHICLE_JUMP))
         record.addEvent(JUMP_EVENT);
     if (pad.isInputTriggered(RANGED_ATTACK))
-        record.addCommand(SET_IS_FIRING, arguments(true));
+        record.addCommand(SET_IS_FIRING, aMessageArgs(true));
     else if (pad.isInputReleased(RANGED_ATTACK))
-        record.addCommand(SET_IS_FIRING, arguments(false));
+        record.addCommand(SET_IS_FIRING, aMessageArgs(false));
 
     bool handbrake = false;
     if (pad.isInputTriggered(HANDBRAKE_TURN) || pad.isInputActive(HANDBRAKE_TURN))
@@ -121,13 +115,13 @@ void aScooterController::processButtonStates(float, aControllerCommandStructure&
     bool boosting = false;
     if (pad.isInputTriggered(USE_BOOST))
     {
-        record.addCommand(USE_BOOST, arguments(true));
+        record.addCommand(USE_BOOST, aMessageArgs(true));
         boosting = true;
     }
     else if (pad.isInputActive(USE_BOOST))
         boosting = true;
     else if (pad.isInputReleased(USE_BOOST))
-        record.addCommand(USE_BOOST, arguments(false));
+        record.addCommand(USE_BOOST, aMessageArgs(false));
 
     float throttle = pad.getInputValue(ACCELERATE);
     if (boosting)
@@ -139,7 +133,7 @@ void aScooterController::processButtonStates(float, aControllerCommandStructure&
         rate = boosting ? 1.0f : 0.8f;
     else
         rate = handbrake ? 0.7f : 0.2f;
-    record.addCommand(MESSAGE_THROTTLE, arguments(throttle, rate));
+    record.addCommand(MESSAGE_THROTTLE, aMessageArgs(throttle, rate));
     m_lastThrottle = throttle;
 
     m_turnRate = m_stationaryTurnRate - throttle * (m_stationaryTurnRate - m_highSpeedTurnRate);

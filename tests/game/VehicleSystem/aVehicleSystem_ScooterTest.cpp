@@ -271,6 +271,63 @@ TEST_F(Scooter, TheCountdownShowsOnTheClockAndZeroStopsTheRace)
                              "level message_clockTextSet 0 :0"}));
 }
 
+// The projectile objects of a type, oldest first.
+std::vector<kGameObject*> objectsOf(kGameObjectManager& manager, const char* ddf)
+{
+    std::vector<kGameObject*> out;
+    for (std::int32_t id = 1; id < 512; ++id)
+        if (kGameObject* o = manager.getGameObject(id))
+            if (o->getArchetype() && o->getArchetype()->getDDFName() == kToken(ddf))
+                out.push_back(o);
+    return out;
+}
+
+TEST_F(Scooter, ShotsLeaveTheDamageNodeWithTheirNudgedExtraShots)
+{
+    ASSERT_TRUE(activate(*scooter->getVisuals().getActor()));
+    scooter->setTransform(kTransform());
+    scooter->performRangedAttack();
+    const std::vector<kGameObject*> bolts = objectsOf(manager, "Bolt"), extras = objectsOf(manager, "Bolt2");
+    ASSERT_EQ(bolts.size(), 1u);
+    ASSERT_EQ(extras.size(), 1u);
+    // The node is 2 ahead (-Y) of the root and 1 up.
+    for (kGameObject* shot : {bolts[0], extras[0]})
+    {
+        EXPECT_NEAR(shot->getPosition().x, 0.0f, 1e-4f);
+        EXPECT_NEAR(shot->getPosition().y, -2.0f, 1e-4f);
+        EXPECT_NEAR(shot->getPosition().z, 1.0f, 1e-4f);
+    }
+    const kVectorF3 straight = bolts[0]->getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+    EXPECT_NEAR(straight.y, -1.0f, 1e-4f);
+    // The extra shot's direction is the heading plus its nudge (1, 0, 0).
+    const kVectorF3 nudged = extras[0]->getTransform().rotation.rotate(kVectorF3(0.0f, -1.0f, 0.0f));
+    EXPECT_NEAR(nudged.x, std::sqrt(0.5f), 1e-4f);
+    EXPECT_NEAR(nudged.y, -std::sqrt(0.5f), 1e-4f);
+
+    // The second shot type has no extra shots and fires its own projectile.
+    for (int i = 0; i < 3; ++i)
+        scooter->collectPickup(kToken("Veltrium"), 1.0f, kToken("v"));
+    ASSERT_EQ(scooter->getCurrentShotType(), 2);
+    scooter->performRangedAttack();
+    EXPECT_EQ(objectsOf(manager, "Bolt").size(), 1u);
+    EXPECT_EQ(objectsOf(manager, "Bolt2").size(), 2u);
+}
+
+TEST_F(Scooter, RoadGravityPullsIntoTheGround)
+{
+    sendScooter("gl_setJumpMagnetismOn", objtest::args(true)); // not falling
+    scooter->getBody()->setBodyGroundData(kVectorF3(0.0f, 0.6f, 0.8f), true, 0.5f, nullptr);
+    scooter->onFinalizeTransform(scooter->getTransform());
+    EXPECT_EQ(scooter->getBody()->m_gravityDirection.y, 0.0f) << "road gravity is off";
+    sendScooter("gl_setGravtiyFromRoad", objtest::args(true));
+    scooter->onFinalizeTransform(scooter->getTransform());
+    EXPECT_FLOAT_EQ(scooter->getBody()->m_gravityDirection.y, -0.6f);
+    EXPECT_FLOAT_EQ(scooter->getBody()->m_gravityDirection.z, -0.8f);
+    sendScooter("gl_setGravtiyFromRoad", objtest::args(false));
+    EXPECT_EQ(scooter->getBody()->m_gravityDirection.y, 0.0f);
+    EXPECT_EQ(scooter->getBody()->m_gravityDirection.z, -1.0f);
+}
+
 class tTimeListener
 {
 public:
@@ -328,12 +385,17 @@ TEST_F(Scooter, TheSafetyNetCatchesAFallAndOnlyASoftResetRearmsIt)
     EXPECT_TRUE(scooter->getBody()->m_gravityEnabled);
 }
 
-TEST_F(Scooter, RamsWhileMovingAndHitsWhatItTouches)
+TEST_F(Scooter, RamsOnlyWhileMoving)
 {
     fullSpeed();
     take();
     scooter->tick(DT);
     EXPECT_EQ(callsStarting("attack"), Lines{"attack BaseMeleeAttack"});
+    scooter->message_throttle(0.0f, 1000.0f);
+    scooter->doMovement(DT);
+    take();
+    scooter->tick(DT);
+    EXPECT_EQ(callsStarting("attack"), Lines{}) << "at rest it stops attacking";
 }
 
 TEST_F(Scooter, FriendlyFireDecidesWhomTheAimSkips)

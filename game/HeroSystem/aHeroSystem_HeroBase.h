@@ -113,9 +113,6 @@ public:
     void pickUpInvisibility(float value, const kToken& name);
     void pickUpInvincibility(float value, const kToken& name);
     void pickUpMegaDamage(float value, const kToken& name);
-    void pickUpSilverCoin(float value, const kToken& name);
-    void pickUpGoldCoin(float value, const kToken& name);
-    void pickUpMoneyBag(float value, const kToken& name);
     void pickUpRareStatue(float value, const kToken& name);
     void pickUpSkin(float value, const kToken& name);
 

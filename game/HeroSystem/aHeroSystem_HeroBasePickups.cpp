@@ -57,21 +57,6 @@ void aHeroBase::pickUpMegaDamage(float value, const kToken&)
         m_meleeAttack->setMultiplierStatus(MEGA_DAMAGE_MELEE_ATTACK_MULTIPLIER, true);
 }
 
-void aHeroBase::pickUpSilverCoin(float, const kToken&)
-{
-    pickUpCoin();
-}
-
-void aHeroBase::pickUpGoldCoin(float, const kToken&)
-{
-    pickUpCoin();
-}
-
-void aHeroBase::pickUpMoneyBag(float, const kToken&)
-{
-    pickUpCoin();
-}
-
 void aHeroBase::pickUpRareStatue(float, const kToken& name)
 {
     playSoundCue(PICKUP_RARE_STATUE_SOUND_CUE_NAME);

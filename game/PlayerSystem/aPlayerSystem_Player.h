@@ -164,6 +164,9 @@ public:
     bool canPickUpDefaultItem() const { return true; }
     bool canPickUpInventoryItem() const;
     void pickUpHealth(float value, const kToken& name);
+    void pickUpSilverCoin(float, const kToken&) { pickUpCoin(); }
+    void pickUpGoldCoin(float, const kToken&) { pickUpCoin(); }
+    void pickUpMoneyBag(float, const kToken&) { pickUpCoin(); }
 
     // Derived classes hand over the pad controller they made.
     void setController(aPlayerControllerBase* controller, const aControllerCommandStructure& record);

@@ -629,21 +629,6 @@ void aScooter::setCountDown(std::int32_t seconds)
 
 // ----------------------------------------------------------------- pickups
 
-void aScooter::pickUpSilverCoin(float, const kToken&)
-{
-    pickUpCoin();
-}
-
-void aScooter::pickUpGoldCoin(float, const kToken&)
-{
-    pickUpCoin();
-}
-
-void aScooter::pickUpMoneyBag(float, const kToken&)
-{
-    pickUpCoin();
-}
-
 void aScooter::pickUpTimeGain(float value, const kToken&)
 {
     // The script hears as many arguments as its function takes.

@@ -109,9 +109,6 @@ public:
     void gl_setJumpMagnetismOn(bool on);
 
     // Pickups (health and the tests of the player's).
-    void pickUpSilverCoin(float value, const kToken& type);
-    void pickUpGoldCoin(float value, const kToken& type);
-    void pickUpMoneyBag(float value, const kToken& type);
     void pickUpTimeGain(float value, const kToken& type);
     void pickUpBoost(float value, const kToken& type);
     void pickUpVeltrium(float value, const kToken& type);

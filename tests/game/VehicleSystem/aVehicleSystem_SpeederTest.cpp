@@ -233,6 +233,13 @@ TEST_F(Speeder, TheAimFollowsTheSpeeder)
     EXPECT_GT(eye.x, 100.0f) << "not the spawn place";
 }
 
+TEST_F(Speeder, ItsRangedAttackFiresTheFirstProjectileFromTheTurret)
+{
+    ASSERT_TRUE(speeder->processMessage(kToken("RANGED_ATTACK"), kMessageVariantArray()));
+    EXPECT_EQ(countOf("Bolt"), 1);
+    EXPECT_EQ(countOf("Bolt2"), 0) << "only the first name";
+}
+
 class SpeederErrors : public vehicletest::VehicleFixture
 {
 protected:

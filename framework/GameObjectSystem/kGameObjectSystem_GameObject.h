@@ -232,6 +232,10 @@ protected:
                reinterpret_cast<const char*>(static_cast<const kGameObject*>(object));
     }
 
+    // A derived object that made its own body hands it over here, and takes
+    // it back (null) before the base would release it to the level's pool.
+    void setBody(kDynamicsBody* body) { m_body = body; }
+
     kTransform m_transform;
     float m_constraintRadius = 0.0f;
 

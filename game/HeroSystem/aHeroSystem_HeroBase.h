@@ -106,19 +106,13 @@ public:
         return *static_cast<const aHeroBaseArchetype*>(kGameObject::getArchetype());
     }
 
-    // The pickups: the should-collect tests and the collect functions.
-    bool canPickUpHealth() const;
+    // The pickups: the should-collect tests and the collect functions (the
+    // player's serve for health, coins and items anyone may take).
     bool canPickUpVeltrium() const { return m_powerUp.canCollectMorePowerPoints(); }
-    bool canPickUpDefaultItem() const { return true; }
-    bool canPickUpInventoryItem() const;
-    void pickUpHealth(float value, const kToken& name);
     void pickUpVeltrium(float value, const kToken& name);
     void pickUpInvisibility(float value, const kToken& name);
     void pickUpInvincibility(float value, const kToken& name);
     void pickUpMegaDamage(float value, const kToken& name);
-    void pickUpSilverCoin(float value, const kToken& name);
-    void pickUpGoldCoin(float value, const kToken& name);
-    void pickUpMoneyBag(float value, const kToken& name);
     void pickUpRareStatue(float value, const kToken& name);
     void pickUpSkin(float value, const kToken& name);
 
@@ -141,9 +135,6 @@ protected:
         if (m_stateEngine)
             m_stateEngine->setVariable(name, value);
     }
-    void recordEvent(const kToken& event);
-    void broadcastToLevel(const kToken& name, const kMessageVariantArray& args) const;
-    void pickUpCoin();
 
     // The hero's message handlers.
     void message_jumpZoneLaunch(float scaling);

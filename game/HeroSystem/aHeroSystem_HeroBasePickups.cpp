@@ -26,36 +26,6 @@ const kToken aHeroBase::FUNCNAME_MESSAGE_BANK_TRANSACTION("message_bankTransacti
 const kToken aHeroBase::FUNCNAME_MESSAGE_RARE_STATUE_COLLECTED("message_rareStatueCollected");
 const kToken aHeroBase::FUNCNAME_MESSAGE_SKIN_COLLECTED("message_skinCollected");
 
-bool aHeroBase::canPickUpHealth() const
-{
-    return m_life.getHealth() < m_life.getMaxHealth();
-}
-
-bool aHeroBase::canPickUpInventoryItem() const
-{
-    const kiGameLevel* level = getGameLevel();
-    return level && level->getInventory() != nullptr;
-}
-
-void aHeroBase::recordEvent(const kToken& event)
-{
-    if (kiGameLevel* level = getGameLevel())
-        level->recordGameplayEvent(event, getID(), -1);
-}
-
-void aHeroBase::broadcastToLevel(const kToken& name, const kMessageVariantArray& args) const
-{
-    if (const kiGameLevel* level = getGameLevel())
-        level->broadcastLevelEvent(name, args);
-}
-
-void aHeroBase::pickUpHealth(float value, const kToken&)
-{
-    recordEvent(GAMEPLAY_EVENT_COLLECTED_HEALTH);
-    playSoundCue(getArchetype().getSoundCueNamePickupHealth());
-    m_life.receiveHealing(value * getArchetype().getDifficultyHealthMultiplier());
-}
-
 void aHeroBase::pickUpVeltrium(float value, const kToken&)
 {
     recordEvent(GAMEPLAY_EVENT_COLLECTED_VELTRIUM);
@@ -85,33 +55,6 @@ void aHeroBase::pickUpMegaDamage(float value, const kToken&)
         m_megaDamageTime = value;
     if (m_meleeAttack)
         m_meleeAttack->setMultiplierStatus(MEGA_DAMAGE_MELEE_ATTACK_MULTIPLIER, true);
-}
-
-// Every money pickup adds exactly 1 to the bank, whatever its value.
-void aHeroBase::pickUpCoin()
-{
-    recordEvent(GAMEPLAY_EVENT_COLLECTED_COIN);
-    playSoundCue(getArchetype().getSoundCueNamePickupCoin());
-    const kiGameLevel* level = getGameLevel();
-    kMessageVariantArray args;
-    args.add(level ? level->getLogicalPlayerNumberFromGameObject(*this) : -1);
-    args.add(std::int32_t(1));
-    broadcastToLevel(FUNCNAME_MESSAGE_BANK_TRANSACTION, args);
-}
-
-void aHeroBase::pickUpSilverCoin(float, const kToken&)
-{
-    pickUpCoin();
-}
-
-void aHeroBase::pickUpGoldCoin(float, const kToken&)
-{
-    pickUpCoin();
-}
-
-void aHeroBase::pickUpMoneyBag(float, const kToken&)
-{
-    pickUpCoin();
 }
 
 void aHeroBase::pickUpRareStatue(float, const kToken& name)

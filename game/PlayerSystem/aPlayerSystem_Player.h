@@ -156,6 +156,18 @@ public:
     bool shouldCollectPickup(const kToken& type) const override;
     void collectPickup(const kToken& type, float value, const kToken& name) override;
 
+    // The pickups every kind of player handles alike: the should-collect
+    // tests (health below its maximum; coins only in a level with an
+    // inventory; anything else always) and health collected as healing
+    // scaled by the difficulty.
+    bool canPickUpHealth() const;
+    bool canPickUpDefaultItem() const { return true; }
+    bool canPickUpInventoryItem() const;
+    void pickUpHealth(float value, const kToken& name);
+    void pickUpSilverCoin(float, const kToken&) { pickUpCoin(); }
+    void pickUpGoldCoin(float, const kToken&) { pickUpCoin(); }
+    void pickUpMoneyBag(float, const kToken&) { pickUpCoin(); }
+
     // Derived classes hand over the pad controller they made.
     void setController(aPlayerControllerBase* controller, const aControllerCommandStructure& record);
     // Copies both functors into type's entry (a new entry, or over both
@@ -180,6 +192,11 @@ public:
     const kString& getSafePlaceInfo() const { return m_safePlaceInfo; }
 
 protected:
+    // A gameplay event of this player, and a level event.
+    void recordEvent(const kToken& event);
+    void broadcastToLevel(const kToken& name, const kMessageVariantArray& args) const;
+    // Every coin or money bag banks exactly 1, whatever its value.
+    void pickUpCoin();
     void onSetControllerDriveToTarget() { m_movement.setVelocityDrive(m_movement.getDriveTargetVelocity()); }
     void onRecordJumpingState(bool jumping) { m_isJumping = jumping; }
     void raiseCameraReset()

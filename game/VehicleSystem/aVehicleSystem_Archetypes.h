@@ -1,10 +1,10 @@
 #pragma once
-// The archetype classes of this system that levels name: aScooterArchetype, aSpeederArchetype.
-// Each is registered by class name in the archetype factories.
-// Limitations: only the registration and type record exist; the
-// archetypes read no data and create no objects yet.
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
+// The archetype classes of this system that levels name: aScooterArchetype,
+// aSpeederArchetype. Each is registered by class name in the archetype
+// factories.
 #include "game/PlayerSystem/aPlayerSystem_Archetypes.h"
+#include "game/VehicleSystem/aVehicleSystem_ScooterArchetype.h"
+#include "game/VehicleSystem/aVehicleSystem_SpeederArchetype.h"
 
-QUORV_LEAST_ARCHETYPE(aScooterArchetype, aPlayerArchetype);
-QUORV_LEAST_ARCHETYPE(aSpeederArchetype, aPlayerArchetype);
+void registerFactory_aScooterArchetype();
+void registerFactory_aSpeederArchetype();

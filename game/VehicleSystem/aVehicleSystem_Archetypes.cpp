@@ -1,4 +1,0 @@
-#include "game/VehicleSystem/aVehicleSystem_Archetypes.h"
-
-QUORV_DEFINE_LEAST_ARCHETYPE(aScooterArchetype, aPlayerArchetype)
-QUORV_DEFINE_LEAST_ARCHETYPE(aSpeederArchetype, aPlayerArchetype)

@@ -31,17 +31,3 @@ bool aCloth::initialise(const kGameObjectRecord& record, const aClothArchetype& 
     return true;
 }
 
-void aCloth::onPostCreate(const kGameObjectRecord& record, kString& err)
-{
-    kGameObject::onPostCreate(record, err);
-}
-
-void aCloth::tick(float dt)
-{
-    kGameObject::tick(dt);
-}
-
-void aCloth::onFinalizeTransform(const kTransform& transform)
-{
-    kGameObject::onFinalizeTransform(transform);
-}

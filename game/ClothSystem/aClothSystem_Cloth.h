@@ -16,9 +16,6 @@ public:
     aCloth() = default;
     ~aCloth() override;
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
-    void onPostCreate(const kGameObjectRecord& record, kString& err) override;
-    void tick(float dt) override;
-    void onFinalizeTransform(const kTransform& transform) override;
 
     // False with err empty in a level without physics.
     bool initialise(const kGameObjectRecord& record, const aClothArchetype& archetype, kString& err);

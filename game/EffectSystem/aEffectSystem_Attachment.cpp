@@ -123,11 +123,6 @@ bool aAttachment::initialise(const kGameObjectRecord& record, const aAttachmentA
     return aReadRecordItem(record, kToken("keepDefaultRotation"), m_keepDefaultRotation, err);
 }
 
-void aAttachment::onPostCreate(const kGameObjectRecord& record, kString& err)
-{
-    kGameObject::onPostCreate(record, err);
-}
-
 void aAttachment::tick(float dt)
 {
     kGameObject::tick(dt);

@@ -55,7 +55,6 @@ public:
     aAttachment() = default;
     ~aAttachment() override;
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
-    void onPostCreate(const kGameObjectRecord& record, kString& err) override;
     void tick(float dt) override;
     void onFinalizeTransform(const kTransform& transform) override;
     void onActivate() override;

@@ -38,7 +38,7 @@ const char* const aDamageEffect::ERROR_COLLISION_INSTANCE = "Failed to create co
 
 kGameObject* aDamageEffectArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    return make<aDamageEffect>(*this, record, err);
+    return aInstantiateObject<aDamageEffect>(*this, record, err);
 }
 
 bool aDamageEffectArchetype::loadCollisionElement(const kArchetypeRecord& record, kString& err)

@@ -142,7 +142,7 @@ aeLightTag aReadLightTag(const char* tag, kLight& light)
 
 kGameObject* aEffectArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    return make<aEffect>(*this, record, err);
+    return aInstantiateObject<aEffect>(*this, record, err);
 }
 
 bool aEffectArchetype::readShake(const kArchetypeRecord& record, const kToken (&items)[3], float* values,
@@ -305,11 +305,6 @@ void aEffect::playEffectAnimation()
     m_model->playAnimation(getEffectArchetype().getEffectAnimation(), params);
 }
 
-void aEffect::onPostCreate(const kGameObjectRecord& record, kString& err)
-{
-    kGameObject::onPostCreate(record, err);
-}
-
 void aEffect::onActivate()
 {
     const aEffectArchetype& archetype = getEffectArchetype();
@@ -317,11 +312,6 @@ void aEffect::onActivate()
         m_audio->playSoundCue(archetype.getSpawnSoundCue());
     if (!archetype.isPersistent())
         playEffectAnimation();
-}
-
-void aEffect::onDeactivate()
-{
-    kGameObject::onDeactivate();
 }
 
 void aEffect::onFinalizeTransform(const kTransform& transform)

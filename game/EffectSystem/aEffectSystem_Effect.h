@@ -19,7 +19,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
 #include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
-#include "game/UtilitySystem/aUtilitySystem_MakeObject.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 class kLightInstance;
 class kPropElement;
@@ -75,15 +75,6 @@ public:
     const kToken& getSpawnSoundCue() const { return m_spawnSoundCue; }
     bool isPersistent() const { return m_persistent; }
 
-protected:
-    // An object of class T initialised from record and this archetype, or
-    // null (err set) with the object gone.
-    template <class T, class A>
-    kGameObject* make(const A& type, const kGameObjectRecord& record, kString& err)
-    {
-        return aMakeGameObject<T>(getHeap(), record, type, err);
-    }
-
 private:
     // Reads the three values of one shake, negatives raised to 0; on is set
     // only when none of them is within K_EPSILON of zero.
@@ -135,11 +126,9 @@ public:
 
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
     std::ptrdiff_t getThunk(const char* name) const override;
-    void onPostCreate(const kGameObjectRecord& record, kString& err) override;
     void tick(float dt) override;
     void onFinalizeTransform(const kTransform& transform) override;
     void onActivate() override;
-    void onDeactivate() override;
 
     bool initialise(const kGameObjectRecord& record, const aEffectArchetype& archetype, kString& err);
     void onAnimationStart(const kToken& animation) override;

@@ -96,16 +96,6 @@ bool aTutorialAttachment::initialise(const kGameObjectRecord& record,
     return true;
 }
 
-void aTutorialAttachment::onPostCreate(const kGameObjectRecord& record, kString& err)
-{
-    kGameObject::onPostCreate(record, err);
-}
-
-void aTutorialAttachment::tick(float dt)
-{
-    kGameObject::tick(dt);
-}
-
 float aTutorialAttachment::rowStart(std::int32_t n)
 {
     // Every prompt of a row steps right before it is placed (4.5 and 7.5

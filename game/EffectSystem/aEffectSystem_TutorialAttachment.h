@@ -51,8 +51,6 @@ public:
     aTutorialAttachment() = default;
     ~aTutorialAttachment() override;
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
-    void onPostCreate(const kGameObjectRecord& record, kString& err) override;
-    void tick(float dt) override;
     void onFinalizeTransform(const kTransform& transform) override;
     void onDetachedFromAttachee() override;
     void onAnimationEnd(const kToken& animation) override;

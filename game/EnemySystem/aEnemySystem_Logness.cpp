@@ -6,11 +6,6 @@ TESSAN_DEFINE_TYPEINFO(aLognessArchetype, aEnemyArchetype)
 TESSAN_DEFINE_FACTORY(aLognessArchetype, aEnemyArchetype)
 TESSAN_DEFINE_TYPEINFO(aLogness, aEnemy)
 
-// The HUD's own spelling.
-const kToken aLogness::MESSAGE_BAR_ACTIVATE("message_bossHealthBarActivate");
-const kToken aLogness::MESSAGE_BAR_AMOUNT("message_bossHealthBarAmmount");
-const kToken aLogness::MESSAGE_BAR_DEACTIVATE("message_bossHealthBarDeactivate");
-
 kGameObject* aLognessArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
     return aEnemyInstantiate<aLogness>(*this, record, err);
@@ -25,14 +20,14 @@ void aLogness::tick(float seconds)
 void aLogness::onActivate()
 {
     // Both bars, whatever the number of players.
-    broadcastLevelEvent(MESSAGE_BAR_ACTIVATE, std::int32_t(0));
-    broadcastLevelEvent(MESSAGE_BAR_ACTIVATE, std::int32_t(1));
+    broadcastLevelEvent(aBossBar::ACTIVATE, std::int32_t(0));
+    broadcastLevelEvent(aBossBar::ACTIVATE, std::int32_t(1));
     aEnemy::onActivate();
 }
 
 void aLogness::onDeactivate()
 {
-    broadcastLevelEvent(MESSAGE_BAR_DEACTIVATE, std::int32_t(0));
-    broadcastLevelEvent(MESSAGE_BAR_DEACTIVATE, std::int32_t(1));
+    broadcastLevelEvent(aBossBar::DEACTIVATE, std::int32_t(0));
+    broadcastLevelEvent(aBossBar::DEACTIVATE, std::int32_t(1));
     aEnemy::onDeactivate();
 }

@@ -21,9 +21,6 @@ class aLogness : public aEnemy
 {
 public:
     static const kTypeInfo s_typeinfo;
-    static const kToken MESSAGE_BAR_ACTIVATE;
-    static const kToken MESSAGE_BAR_AMOUNT;
-    static const kToken MESSAGE_BAR_DEACTIVATE;
 
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
     void tick(float seconds) override;

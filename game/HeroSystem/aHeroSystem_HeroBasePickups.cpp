@@ -16,13 +16,10 @@ const kToken aHeroBase::PICKUP_RARE_STATUE("RareStatue");
 const kToken aHeroBase::PICKUP_SKIN("Skin");
 const kToken aHeroBase::PICKUP_RARE_STATUE_SOUND_CUE_NAME("PICKUP_IDOL");
 const kToken aHeroBase::PICKUP_INVISIBILITY_SOURCE_NAME("InvisibilityPickup");
-const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_HEALTH("event_pickupCollectedHealth");
 const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_VELTRIUM("event_pickupCollectedVeltrium");
 const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_INVISIBILITY("event_pickupCollectedInvisibility");
 const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_INVINCIBILITY("event_pickupCollectedInvincibility");
 const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_MEGA_DAMAGE("event_pickupCollectedMegaDamage");
-const kToken aHeroBase::GAMEPLAY_EVENT_COLLECTED_COIN("event_pickupCollectedCoin");
-const kToken aHeroBase::FUNCNAME_MESSAGE_BANK_TRANSACTION("message_bankTransaction");
 const kToken aHeroBase::FUNCNAME_MESSAGE_RARE_STATUE_COLLECTED("message_rareStatueCollected");
 const kToken aHeroBase::FUNCNAME_MESSAGE_SKIN_COLLECTED("message_skinCollected");
 

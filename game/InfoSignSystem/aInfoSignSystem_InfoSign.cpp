@@ -43,11 +43,6 @@ bool aInfoSign::initialise(const kGameObjectRecord& record, const aInfoSignArche
     return true;
 }
 
-void aInfoSign::onPostCreate(const kGameObjectRecord& record, kString& err)
-{
-    kGameObject::onPostCreate(record, err);
-}
-
 void aInfoSign::tick(float dt)
 {
     kGameObject::tick(dt);

@@ -23,7 +23,6 @@ public:
     ~aInfoSign() override;
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
     std::ptrdiff_t getThunk(const char* name) const override;
-    void onPostCreate(const kGameObjectRecord& record, kString& err) override;
     void tick(float dt) override;
     void onFinalizeTransform(const kTransform& transform) override;
 

@@ -39,11 +39,6 @@ bool aInstanceGroup::initialise(const kGameObjectRecord& record, const aInstance
     return true;
 }
 
-void aInstanceGroup::tick(float dt)
-{
-    kGameObject::tick(dt);
-}
-
 void aInstanceGroup::onFinalizeTransform(const kTransform& transform)
 {
     kGameObject::onFinalizeTransform(transform);
@@ -67,11 +62,6 @@ void aInstanceGroup::onActivate()
                     ktMessageFunc(self, &aInstanceGroup::setAnimationTimeScale, heap));
 }
 
-void aInstanceGroup::onDeactivate()
-{
-    kGameObject::onDeactivate();
-}
-
 void aInstanceGroup::setVisible(bool visible)
 {
     for (kInstance* instance : m_instances)
@@ -88,11 +78,7 @@ void aInstanceGroup::setCollisionEnabled(bool enabled)
 
 void aInstanceGroup::playAnimation(const kToken& name, bool loop, float timeScale)
 {
-    kAnimationParams params;
-    params.m_loop = loop;
-    params.m_timeScale = timeScale;
-    params.m_blendLength = BLEND_SECONDS;
-    params.m_bezierPointShift = 0.0f;
+    const kAnimationParams params{.m_loop = loop, .m_timeScale = timeScale, .m_blendLength = BLEND_SECONDS};
     for (kInstance* instance : m_instances)
         if (auto* animated = tessan_cast<kAnimationInstance>(instance))
             animated->playAnimation(name, params);

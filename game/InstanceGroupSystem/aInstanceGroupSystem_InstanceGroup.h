@@ -21,10 +21,8 @@ public:
     aInstanceGroup() = default;
     ~aInstanceGroup() override;
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
-    void tick(float dt) override;
     void onFinalizeTransform(const kTransform& transform) override;
     void onActivate() override;
-    void onDeactivate() override;
 
     bool initialise(const kGameObjectRecord& record, const aInstanceGroupArchetype& archetype, kString& err);
 

@@ -34,12 +34,7 @@ constexpr std::int32_t LOOP_CHANNEL = 0;
 
 kAnimationParams paramsFor(bool loop, float timeScale)
 {
-    kAnimationParams params;
-    params.m_loop = loop;
-    params.m_timeScale = timeScale;
-    params.m_blendLength = aMovingPlatform::BLEND_LENGTH;
-    params.m_bezierPointShift = 0.0f;
-    return params;
+    return kAnimationParams{.m_loop = loop, .m_timeScale = timeScale, .m_blendLength = aMovingPlatform::BLEND_LENGTH};
 }
 } // namespace
 

@@ -9,7 +9,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "game/ActionableSystem/aActionableSystem_ActionableComponent.h"
 #include "game/PropSystem/aPropSystem_PropArchetypeComponent.h"
-#include "game/UtilitySystem/aUtilitySystem_MakeObject.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 class kPropElement;
 
@@ -45,7 +45,7 @@ protected:
     // (err set) with the object gone.
     template <class T> kGameObject* make(const kGameObjectRecord& record, kString& err)
     {
-        return aMakeGameObject<T>(getHeap(), record, *this, err);
+        return aInstantiateObject<T>(*this, record, err);
     }
 
 private:

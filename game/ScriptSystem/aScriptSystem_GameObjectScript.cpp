@@ -22,6 +22,21 @@ const kToken aGameObjectScript::TIMER_ATTACH_NODE("AnimNode");
 namespace
 {
 
+// The level events the HUD and the level answer, made once rather than per call.
+const kToken EVENT_SHAKE_CAMERA("message_shakeCamera");
+const kToken EVENT_PLAY_MUSIC("message_playMusic");
+const kToken EVENT_CLOCK_TEXT_SET("message_clockTextSet");
+const kToken EVENT_CLOCK_TEXT_COLOUR_SET("message_clockTextColourSet");
+const kToken EVENT_INVENTORY_ICON_ACTIVATE("message_inventoryIconActivate");
+const kToken EVENT_INVENTORY_ICON_DEACTIVATE("message_inventoryIconDeactivate");
+const kToken EVENT_INVENTORY_TEXT_SET("message_inventoryTextSet");
+const kToken EVENT_INVENTORY_TEXT_COLOUR_SET("message_inventoryTextColourSet");
+const kToken EVENT_BOSS_HEALTH_BAR_AMMOUNT("message_bossHealthBarAmmount");
+const kToken EVENT_HUD_NIF_ACTIVATE_DURATION("message_hudNifActivateDuration");
+const kToken EVENT_HUD_NIF_ACTIVATE("message_hudNifActivate");
+const kToken EVENT_HUD_NIF_DEACTIVATE("message_hudNifDeactivate");
+const kToken EVENT_HUD_TEXT_PUT("message_hudTextPut");
+
 const kScriptBindingRegistrar s_scriptBindingRegistrar(&aGameObjectScript::staticScriptInitFunction);
 
 // The "kGameObject" instance at index, or null (also for a wrapper of null).
@@ -39,7 +54,7 @@ kToken tokenAt(HSQUIRRELVM vm, SQInteger index)
     if (sq_gettop(vm) < index || sq_gettype(vm, index) != OT_STRING ||
         SQ_FAILED(sq_getstring(vm, index, &text)))
         return kToken::EMPTY;
-    return kToken(text);
+    return SqBind::tokenOfScriptString(text);
 }
 
 // The values from index to the top.
@@ -141,12 +156,12 @@ void aGameObjectScript::destroyGameObject(kGameObject* object)
 
 void aGameObjectScript::screenShake(float duration, float strength)
 {
-    levelEvent(kToken("message_shakeCamera"), duration, strength);
+    levelEvent(EVENT_SHAKE_CAMERA, duration, strength);
 }
 
 void aGameObjectScript::playMusic(const kToken& track)
 {
-    levelEvent(kToken("message_playMusic"), track);
+    levelEvent(EVENT_PLAY_MUSIC, track);
 }
 
 float aGameObjectScript::rand()
@@ -195,59 +210,59 @@ AGOS_HUD(hud_bossHealthBarDectivate, "message_bossHealthBarDeactivate")
 
 void aGameObjectScript::hud_clockTextSet(std::int32_t player, const kToken& text)
 {
-    levelEvent(kToken("message_clockTextSet"), player, text);
+    levelEvent(EVENT_CLOCK_TEXT_SET, player, text);
 }
 
 void aGameObjectScript::hud_clockTextColourSet(std::int32_t player, const kVectorF3& colour)
 {
-    levelEvent(kToken("message_clockTextColourSet"), player, colour);
+    levelEvent(EVENT_CLOCK_TEXT_COLOUR_SET, player, colour);
 }
 
 void aGameObjectScript::hud_inventoryIconActivate(std::int32_t player, const kToken& item)
 {
-    levelEvent(kToken("message_inventoryIconActivate"), player, item);
+    levelEvent(EVENT_INVENTORY_ICON_ACTIVATE, player, item);
 }
 
 void aGameObjectScript::hud_inventoryIconDeactivate(std::int32_t player, const kToken& item)
 {
-    levelEvent(kToken("message_inventoryIconDeactivate"), player, item);
+    levelEvent(EVENT_INVENTORY_ICON_DEACTIVATE, player, item);
 }
 
 void aGameObjectScript::hud_inventoryTextSet(std::int32_t player, const kToken& item, const kToken& text)
 {
-    levelEvent(kToken("message_inventoryTextSet"), player, item, text);
+    levelEvent(EVENT_INVENTORY_TEXT_SET, player, item, text);
 }
 
 void aGameObjectScript::hud_inventoryTextColourSet(std::int32_t player, const kToken& item,
                                                    const kVectorF3& colour)
 {
-    levelEvent(kToken("message_inventoryTextColourSet"), player, item, colour);
+    levelEvent(EVENT_INVENTORY_TEXT_COLOUR_SET, player, item, colour);
 }
 
 void aGameObjectScript::hud_bossHealthBarAmmount(std::int32_t player, float amount)
 {
-    levelEvent(kToken("message_bossHealthBarAmmount"), player, amount);
+    levelEvent(EVENT_BOSS_HEALTH_BAR_AMMOUNT, player, amount);
 }
 
 void aGameObjectScript::hud_nifActivateDuration(std::int32_t player, const kToken& a, const kToken& b,
                                                 float duration)
 {
-    levelEvent(kToken("message_hudNifActivateDuration"), player, a, b, duration);
+    levelEvent(EVENT_HUD_NIF_ACTIVATE_DURATION, player, a, b, duration);
 }
 
 void aGameObjectScript::hud_nifActivate(std::int32_t player, const kToken& a, const kToken& b)
 {
-    levelEvent(kToken("message_hudNifActivate"), player, a, b);
+    levelEvent(EVENT_HUD_NIF_ACTIVATE, player, a, b);
 }
 
 void aGameObjectScript::hud_nifDeactivate(std::int32_t player, const kToken& name)
 {
-    levelEvent(kToken("message_hudNifDeactivate"), player, name);
+    levelEvent(EVENT_HUD_NIF_DEACTIVATE, player, name);
 }
 
 void aGameObjectScript::hud_textPut(std::int32_t player, const kToken& text, float duration)
 {
-    levelEvent(kToken("message_hudTextPut"), player, text, duration);
+    levelEvent(EVENT_HUD_TEXT_PUT, player, text, duration);
 }
 
 SQInteger aGameObjectScript::synchronizeTo(HSQUIRRELVM vm)

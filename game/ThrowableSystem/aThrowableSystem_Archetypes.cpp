@@ -86,7 +86,7 @@ bool aThrowablePropArchetype::addPrerequisite(const kToken& archetypeName)
 kGameObject* aThrowablePropSmallArchetype::instantiateGameObject(const kGameObjectRecord& record,
                                                                  kString& err)
 {
-    return make<aThrowablePropSmall>(*this, record, err);
+    return aInstantiateObject<aThrowablePropSmall>(*this, record, err);
 }
 
 bool aThrowablePropSmallArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,
@@ -101,12 +101,12 @@ bool aThrowablePropSmallArchetype::initialise(const kArchetypeRecord& record, kG
 kGameObject* aThrowablePropLargeArchetype::instantiateGameObject(const kGameObjectRecord& record,
                                                                  kString& err)
 {
-    return make<aThrowablePropLarge>(*this, record, err);
+    return aInstantiateObject<aThrowablePropLarge>(*this, record, err);
 }
 
 kGameObject* aTNTArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    return make<aTNT>(*this, record, err);
+    return aInstantiateObject<aTNT>(*this, record, err);
 }
 
 bool aTNTArchetype::initialise(const kArchetypeRecord& record, kGameObjectManager& manager,

@@ -14,7 +14,7 @@
 #include "game/ActionableSystem/aActionableSystem_ActionableComponent.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileFoundationComponent.h"
 #include "game/PropSystem/aPropSystem_PropArchetypeComponent.h"
-#include "game/UtilitySystem/aUtilitySystem_MakeObject.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 class kPropElement;
 
@@ -35,15 +35,6 @@ public:
     kPropElement* getPropElement() const { return m_propElement; }
     const aActionableArchetypeComponent& getActionableData() const { return m_actionable; }
     const aProjectileFoundationComponent& getProjectileFoundation() const { return m_projectile; }
-
-protected:
-    // An object of class T initialised from record and its archetype type,
-    // or null (err set) with the object gone.
-    template <class T, class A>
-    kGameObject* make(const A& type, const kGameObjectRecord& record, kString& err)
-    {
-        return aMakeGameObject<T>(getHeap(), record, type, err);
-    }
 
 private:
     bool m_isHeavy = false;

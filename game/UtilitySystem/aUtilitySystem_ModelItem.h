@@ -62,3 +62,13 @@ inline kPropInstance* aCreatePropInstance(kPropElement* element, const kTransfor
 {
     return element ? static_cast<kPropInstance*>(element->createInstance(transform)) : nullptr;
 }
+
+// The model of element placed at transform and asked to become active;
+// null without an element or when no instance can be made.
+inline kPropInstance* aPlacePropInstance(kPropElement* element, const kTransform& transform)
+{
+    kPropInstance* model = aCreatePropInstance(element, transform);
+    if (model)
+        model->submitActivationTransaction();
+    return model;
+}

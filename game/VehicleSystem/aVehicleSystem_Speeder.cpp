@@ -21,7 +21,6 @@ const kToken aSpeeder::DDFVALUE_DRAG("drag");
 const kToken aSpeeder::DDFVALUE_GRAVITY("gravity");
 const kToken aSpeeder::DDFVALUE_LIFT("lift");
 const kToken aSpeeder::DDFVALUE_TURNAMOUNT("turnAmount");
-const kToken aSpeeder::DDFVALUE_PROJECTILE_NAMES("projectileNames");
 const kToken aSpeeder::FUNCNAME_MESSAGE_LEAN("message_lean");
 const kToken aSpeeder::FUNCNAME_MESSAGE_LIFT("message_lift");
 const kToken aSpeeder::FUNCNAME_MESSAGE_ACCELERATE("message_accelerate");

@@ -109,11 +109,6 @@ bool aVendingMachine::initialise(const kGameObjectRecord& record, const aVending
     return aReadRecordItem(record, kToken("cost"), m_cost, err);
 }
 
-void aVendingMachine::onPostCreate(const kGameObjectRecord& record, kString& err)
-{
-    kGameObject::onPostCreate(record, err);
-}
-
 void aVendingMachine::tick(float dt)
 {
     kGameObject::tick(dt);
@@ -141,11 +136,6 @@ void aVendingMachine::onFinalizeTransform(const kTransform& transform)
         m_collision->submitTransformTransaction(transform);
     if (m_model)
         m_model->submitTransformTransaction(transform);
-}
-
-void aVendingMachine::onActivate()
-{
-    kGameObject::onActivate();
 }
 
 void aVendingMachine::onDeactivate()

@@ -30,12 +30,10 @@ public:
     ~aVendingMachine() override;
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
     std::ptrdiff_t getThunk(const char* name) const override;
-    void onPostCreate(const kGameObjectRecord& record, kString& err) override;
     // The goods are put on their orbits on the first tick and move on the
     // later ones.
     void tick(float dt) override;
     void onFinalizeTransform(const kTransform& transform) override;
-    void onActivate() override;
     void onDeactivate() override;
 
     bool initialise(const kGameObjectRecord& record, const aVendingMachineArchetype& archetype, kString& err);

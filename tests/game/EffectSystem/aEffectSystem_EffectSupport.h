@@ -79,7 +79,7 @@ class tListenedEffectArchetype : public aEffectArchetype
     TESSAN_DECLARE_FACTORY();
     kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
     {
-        return make<fxtest::tListenedEffect>(*this, record, err);
+        return aInstantiateObject<fxtest::tListenedEffect>(*this, record, err);
     }
 };
 void registerFactory_tListenedEffectArchetype();

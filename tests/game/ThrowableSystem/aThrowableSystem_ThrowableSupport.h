@@ -106,7 +106,7 @@ class tPlainThrowableArchetype : public aThrowableObjectArchetype
     TESSAN_DECLARE_FACTORY();
     kGameObject* instantiateGameObject(const kGameObjectRecord& record, kString& err) override
     {
-        return make<aThrowableObject>(*this, record, err);
+        return aInstantiateObject<aThrowableObject>(*this, record, err);
     }
 };
 void registerFactory_tPlainThrowableArchetype();

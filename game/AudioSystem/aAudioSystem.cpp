@@ -31,7 +31,9 @@ void aAudioSystem::tick(float dt)
     for (std::int32_t i = 0; i < m_pending.getCount();)
     {
         aAudioComponent* component = m_pending[i];
-        component->tick(dt);
+        // Every component here was made by createAudioComponent, so the
+        // call need not go through the table.
+        component->aAudioComponent::tick(dt);
         if (!component->isSilent())
         {
             ++i;

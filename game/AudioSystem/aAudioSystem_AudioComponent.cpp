@@ -168,7 +168,7 @@ void aAudioComponent::setTransform(const kTransform& transform)
         aiAudioOutput::get().setTransform(*m_instance, transform);
 }
 
-void aAudioComponent::updateLoopingTracks(float dt)
+void aAudioComponent::updateLoopingTracks(aiAudioOutput& output, float dt)
 {
     // Asked once, and only when a request waits for it.
     std::int32_t active = -1;
@@ -178,7 +178,7 @@ void aAudioComponent::updateLoopingTracks(float dt)
         for (std::int32_t i = 0; i < c.tracks.getCount();)
         {
             aLoopingSound* track = c.tracks[i];
-            if (track->tick(dt))
+            if (track->tick(output, dt))
             {
                 ++i;
                 continue;
@@ -191,7 +191,7 @@ void aAudioComponent::updateLoopingTracks(float dt)
         if (c.requests.isEmpty())
             continue;
         if (active == -1)
-            active = aiAudioOutput::get().isActive(*m_instance) ? 1 : 0;
+            active = output.isActive(*m_instance) ? 1 : 0;
         if (active == 0)
             continue;
         const tLoopingSoundRequest request = c.requests.head();
@@ -208,8 +208,6 @@ void aAudioComponent::updateLoopingTracks(float dt)
 
 void aAudioComponent::processVoiceOver()
 {
-    if (m_voiceOver == -1 && m_voiceOvers.isEmpty())
-        return;
     aiAudioOutput& output = aiAudioOutput::get();
     if (m_voiceOver != -1)
     {
@@ -244,9 +242,10 @@ void aAudioComponent::tick(float dt)
             else
                 ++i;
         }
-        updateLoopingTracks(dt);
+        updateLoopingTracks(output, dt);
     }
-    processVoiceOver();
+    if (m_voiceOver != -1 || !m_voiceOvers.isEmpty())
+        processVoiceOver();
     if (!m_pendingCues.isEmpty() && m_instance && aiAudioOutput::get().isActive(*m_instance))
     {
         const ktArray<kToken> pending(m_pendingCues);
@@ -254,18 +253,6 @@ void aAudioComponent::tick(float dt)
         for (const kToken& cue : pending)
             playSoundCue(cue);
     }
-}
-
-bool aAudioComponent::isSilent() const
-{
-    if (!m_instance)
-        return true;
-    if (!m_playingCues.isEmpty() || !m_pendingCues.isEmpty() || m_voiceOver != -1 || !m_voiceOvers.isEmpty())
-        return false;
-    for (const auto& pair : m_channels)
-        if (pair.data().current || !pair.data().requests.isEmpty())
-            return false;
-    return true;
 }
 
 void aAudioComponent::clear()

@@ -18,6 +18,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
 
+class aiAudioOutput;
 class aLoopingSound;
 class kAnimationInstance;
 class kGameObjectArchetype;
@@ -82,7 +83,18 @@ public:
     virtual void setTransform(const kTransform& transform);
     virtual void tick(float dt);
 
-    bool isSilent() const;
+    // Inline: the audio system asks it of every released component each frame.
+    bool isSilent() const
+    {
+        if (!m_instance)
+            return true;
+        if (!m_playingCues.isEmpty() || !m_pendingCues.isEmpty() || m_voiceOver != -1 || !m_voiceOvers.isEmpty())
+            return false;
+        for (const auto& pair : m_channels)
+            if (pair.data().current || !pair.data().requests.isEmpty())
+                return false;
+        return true;
+    }
     void clear();
     // The level's sound elements are gone.
     void onFoundationDestroyed();
@@ -97,7 +109,7 @@ public:
     const tLoopingSoundChannel* getChannel(std::int32_t channel) const;
 
 private:
-    void updateLoopingTracks(float dt);
+    void updateLoopingTracks(aiAudioOutput& output, float dt);
     void processVoiceOver();
     void startCue(const kToken& cue);
 

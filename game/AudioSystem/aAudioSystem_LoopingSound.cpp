@@ -1,7 +1,6 @@
 #include "game/AudioSystem/aAudioSystem_LoopingSound.h"
 
 #include "engine/Math/kMath.h"
-#include "engine/SoundSystem/kSoundSystem_Util.h"
 #include "game/AudioSystem/aAudioSystem_Output.h"
 
 namespace
@@ -30,13 +29,6 @@ aLoopingSound::~aLoopingSound()
 void aLoopingSound::fadeOut(float fadeTime)
 {
     m_fadeRate = -rateOver(fadeTime);
-}
-
-void aLoopingSound::ramp(float dt)
-{
-    const float volume = m_volume + m_fadeRate * dt;
-    m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
-    aiAudioOutput::get().setSoundVolume(*m_instance, m_handle, kSoundUtil::amplitudeToDecibels(m_volume));
 }
 
 void aLoopingSound::end()

@@ -4,6 +4,8 @@
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/SoundSystem/kSoundSystem_Handles.h"
+#include "engine/SoundSystem/kSoundSystem_Util.h"
+#include "game/AudioSystem/aAudioSystem_Output.h"
 
 class kSoundInstance;
 
@@ -20,12 +22,19 @@ public:
     // Advances the ramp; false once the track has ended (its cue is stopped).
     // Inline: every fading track of every released component takes it each
     // frame.
-    bool tick(float dt)
+    bool tick(float dt) { return tick(aiAudioOutput::get(), dt); }
+    // The same through an output the caller has already looked up, so that a
+    // component ticking many tracks asks for it once.
+    bool tick(aiAudioOutput& output, float dt)
     {
         if (!m_instance || m_handle == -1)
             return false;
         if ((m_fadeRate < 0.0f && m_volume > 0.0f) || (m_fadeRate > 0.0f && m_volume < 1.0f))
-            ramp(dt);
+        {
+            const float volume = m_volume + m_fadeRate * dt;
+            m_volume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+            output.setSoundVolume(*m_instance, m_handle, kSoundUtil::amplitudeToDecibels(m_volume));
+        }
         // A track only ends at silence on its way out: a new one that has
         // not yet risen (a first tick of no time) goes on.
         if (m_volume == 0.0f && m_fadeRate < 0.0f)
@@ -44,7 +53,6 @@ public:
     kSoundHandle getHandle() const { return m_handle; }
 
 private:
-    void ramp(float dt);
     void end();
 
     kSoundInstance* m_instance;

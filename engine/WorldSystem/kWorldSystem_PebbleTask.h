@@ -128,6 +128,8 @@ public:
 class kPond : public kABCSceneView, public kPooledObject
 {
 public:
+    // Moves matter only for moving instances.
+    kPond() { setMoveFilter(kInstance::PROPERTY_MOVING, false); }
     void registerPebbleTask(kPebbleTask& task) { m_tasks.addUnique(&task); }
     void unregisterPebbleTask(kPebbleTask& task) { m_tasks.del(&task); }
     void onTransaction(const kTransaction& transaction) override;

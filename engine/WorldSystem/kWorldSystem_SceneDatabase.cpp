@@ -397,7 +397,10 @@ void kSceneDatabase::flush()
             // steps of a commit do.
             const kTransaction transaction(*instance, requests, instance->getPropertyMask());
             ksdCommitValues(*instance, requests);
-            tellViews(transaction);
+            if (requests & kInstance::REQUEST_PROPERTY)
+                tellViews(transaction);
+            else
+                tellViewsOfMove(transaction);
             instance->setRequests(0);
         }
         else

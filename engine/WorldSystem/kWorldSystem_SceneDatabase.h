@@ -44,6 +44,36 @@ class kABCSceneView
 public:
     virtual ~kABCSceneView() = default;
     virtual void onTransaction(const kTransaction& transaction) = 0;
+
+    // Whether the view has to be told of a move (a commit of a new transform
+    // or radius and nothing else). Most commits of a frame are moves that the
+    // views leave alone; a view that says which ones spares the flush a call
+    // for each of them.
+    bool isToldOfMove(const kInstance& instance, std::uint32_t oldMask) const
+    {
+        if (!m_filtersMoves)
+            return true;
+        return ((instance.getPropertyMask() | oldMask) & m_moveProperties) != 0 ||
+               (m_movesOfUnlinked && !instance.m_sphereViewLink.back);
+    }
+
+protected:
+    // From now on the view is told only of the moves of instances whose old
+    // or new property mask has one of these bits, and (when unlinked is set)
+    // of instances on no sphere-view list. Every other commit is told.
+    void setMoveFilter(std::uint32_t properties, bool unlinked)
+    {
+        m_filtersMoves = true;
+        m_moveProperties = properties;
+        m_movesOfUnlinked = unlinked;
+    }
+    // Every move is told again.
+    void clearMoveFilter() { m_filtersMoves = false; }
+
+private:
+    bool m_filtersMoves = false;
+    bool m_movesOfUnlinked = false;
+    std::uint32_t m_moveProperties = 0;
 };
 
 // Receives every change for replication; the defaults ignore them. The
@@ -130,6 +160,17 @@ private:
     // E's unloadAssets; when it let go, E leaves the loading list.
     void releaseAssets(kElement* element);
     void tellViews(const kTransaction& transaction);
+    // tellViews for a move: views that leave the move alone are not called.
+    [[gnu::always_inline]] void tellViewsOfMove(const kTransaction& transaction)
+    {
+        const kInstance& instance = transaction.getInstance();
+        // A view may remove views while it is told: the count is read each time.
+        for (std::int32_t i = 0; i < m_views.getCount(); ++i)
+            if (m_views[i]->isToldOfMove(instance, transaction.getOldPropertyMask()))
+                m_views[i]->onTransaction(transaction);
+        if (m_replicator)
+            m_replicator->onTransaction(transaction);
+    }
 
     ktArray<kElement*> m_elements;
     ktArray<kElement*> m_elementsToDelete;

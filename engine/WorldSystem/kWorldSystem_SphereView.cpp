@@ -362,6 +362,7 @@ void kSphereView::scribecall_transcribe(kScribe& scribe)
     if (revision < MINIMUM_REVISION || revision > CURRENT_REVISION)
         return;
     scribe.transcribe("Finalized", m_finalized);
+    updateMoveFilter();
     if (scribe.isReading())
         clear();
     if (!m_root.transcribe(scribe))

@@ -85,7 +85,7 @@ class kSphereView : public kABCSceneView, public kScribable, public kPooledObjec
     static constexpr std::int32_t VISIBLE_NODE_ROOM = 2048;
     static constexpr std::int32_t INSTANCE_ROOM = 1024;
 
-    kSphereView() = default;
+    kSphereView() { updateMoveFilter(); }
     kSphereView(const kSphereView&) = delete;
     kSphereView& operator=(const kSphereView&) = delete;
     virtual ~kSphereView();
@@ -100,7 +100,11 @@ class kSphereView : public kABCSceneView, public kScribable, public kPooledObjec
     const kSphereTreeNode& getRoot() const { return m_root; }
     bool isFinalized() const { return m_finalized; }
     // A baked tree: the world file's, or one built by hand (tools, tests).
-    void setFinalized(bool finalized) { m_finalized = finalized; }
+    void setFinalized(bool finalized)
+    {
+        m_finalized = finalized;
+        updateMoveFilter();
+    }
     const ktArray<kSphereTreeNode*>& getInstanceNodes() const { return m_instanceNodes; }
     const kSphereTreeNode::tInstanceList& getLooseInstances() const { return m_loose; }
 
@@ -109,6 +113,15 @@ class kSphereView : public kABCSceneView, public kScribable, public kPooledObjec
     void scribecall_onPostLoad(kScribe& scribe) override;
 
 private:
+    // Unbaked, the view leaves alone the moves of the dynamic instances it
+    // holds already (on its loose list); baked, it files every move.
+    void updateMoveFilter()
+    {
+        if (m_finalized)
+            clearMoveFilter();
+        else
+            setMoveFilter(kInstance::PROPERTY_STATIC, true);
+    }
     void renderUnfinalized(const kFrustum& frustum);
     // Every transaction but a move of a loose dynamic instance.
     [[gnu::noinline]] void fileInstance(const kTransaction& transaction);

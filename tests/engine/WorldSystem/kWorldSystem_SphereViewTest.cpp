@@ -92,6 +92,19 @@ TEST(SphereTree, AnUnfinalizedViewKeepsFlatLists)
     EXPECT_EQ(view.getInstanceNodes()[0]->getOthers().getHead(), fixed);
     EXPECT_EQ(view.getLooseInstances().getHead(), loose);
     EXPECT_EQ(view.getLooseInstances().getCount(), 1);
+
+    // A move leaves a loose instance where it is until the view is baked;
+    // then the next move hangs it in the tree.
+    loose->submitTransformTransaction(kTransform(kVectorF3(50, 0, 0), 1, kQuatF4(0, 0, 0, 1)));
+    loose->submitRadiusTransaction(2);
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(view.getLooseInstances().getHead(), loose);
+    kSphereTreeNode& root = w.bakedRoot(1000);
+    kSphereTreeNode* child = node(50, 0, 0, 10);
+    root.adoptChildren(&child, 1);
+    loose->submitTransformTransaction(kTransform(kVectorF3(51, 0, 0), 1, kQuatF4(0, 0, 0, 1)));
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(holderOf(root, *loose), child);
 }
 
 // A camera at the origin looking along +Y, 1 to 100 units deep.

@@ -13,6 +13,19 @@ aAudioComponent* aAudioSystem::createAudioComponent()
     return component;
 }
 
+bool aAudioSystem::makeComponent(aAudioComponent*& component, const aAudioComponentFoundation& foundation,
+                                 const kTransform& at, kString& err)
+{
+    aAudioSystem* audio = get();
+    component = audio ? audio->createAudioComponent() : nullptr;
+    if (!component)
+    {
+        err = "Audio component creation failed";
+        return false;
+    }
+    return component->initialise(foundation, at, err);
+}
+
 void aAudioSystem::releaseAudioComponent(aAudioComponent& component, bool letCuesFinish, float fadeTime)
 {
     auto* found = m_live.find(&component);

@@ -30,6 +30,13 @@ public:
     // A component is being deleted.
     void onAudioComponentDestroy(const aAudioComponent& component);
 
+    // What an object's audio is made with: component is a new component from
+    // the running system, initialised at `at` from foundation. False with err
+    // set when there is no system to make one or its initialisation fails;
+    // a component made is left in component for its owner to release.
+    static bool makeComponent(aAudioComponent*& component, const aAudioComponentFoundation& foundation,
+                              const kTransform& at, kString& err);
+
     std::int32_t getLiveCount() const { return m_live.getCount(); }
     std::int32_t getPendingCount() const { return m_pending.getCount(); }
 

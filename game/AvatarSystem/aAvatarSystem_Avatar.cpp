@@ -209,14 +209,7 @@ bool aAvatar::doInitialise(const kGameObjectRecord& record, const aAvatarArchety
     m_visuals.setSpeedMultiplier(archetype.getDifficultyAnimSpeedMultiplier());
     setAttachmentPointInstance(m_visuals.getActor(), NONE_NODE);
 
-    aAudioSystem* audio = aAudioSystem::get();
-    m_audio = audio ? audio->createAudioComponent() : nullptr;
-    if (!m_audio)
-    {
-        error = "Audio component creation failed";
-        return false;
-    }
-    if (!m_audio->initialise(archetype.getAudioFoundation(), getTransform(), error))
+    if (!aAudioSystem::makeComponent(m_audio, archetype.getAudioFoundation(), getTransform(), error))
         return false;
     if (kActorInstance* actor = m_visuals.getActor())
         m_audio->listenForAnimationTagSoundCues(*actor);

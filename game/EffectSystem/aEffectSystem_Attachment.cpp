@@ -17,7 +17,6 @@ TESSAN_DEFINE_FACTORY(aAttachmentArchetype, kGameObjectArchetype)
 TESSAN_DEFINE_TYPEINFO(aAttachment, kGameObject)
 
 const char* const aAttachmentArchetype::ERROR_PROP_ELEMENT = "Failed in creation of PropElement.";
-const char* const aAttachment::ERROR_AUDIO = "Audio component creation failed";
 const char* const aAttachment::ERROR_PROP_INSTANCE = "Failed in creation of Prop Instance.";
 
 void aPrepareAttachmentModel(kPropInstance& model, const kToken& animation, bool loop,
@@ -104,14 +103,7 @@ bool aAttachment::initialise(const kGameObjectRecord& record, const aAttachmentA
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
-    aAudioSystem* audio = aAudioSystem::get();
-    m_audio = audio ? audio->createAudioComponent() : nullptr;
-    if (!m_audio)
-    {
-        err = ERROR_AUDIO;
-        return false;
-    }
-    if (!m_audio->initialise(archetype.getAudioFoundation(), getTransform(), err))
+    if (!aAudioSystem::makeComponent(m_audio, archetype.getAudioFoundation(), getTransform(), err))
         return false;
     m_model = aCreatePropInstance(archetype.getPropElement(), getTransform());
     if (!m_model)

@@ -48,7 +48,6 @@ class aAttachment : public kGameObject, public kABCAnimationListener
 {
 public:
     static const kTypeInfo s_typeinfo;
-    static const char* const ERROR_AUDIO;
     static const char* const ERROR_PROP_INSTANCE;
     static constexpr float IDLE_STOP_SECONDS = 0.1f;
 

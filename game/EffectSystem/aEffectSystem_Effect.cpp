@@ -44,7 +44,6 @@ const kToken aEffectArchetype::MESSAGE_SHAKE_MY_CONTROLLER("message_shakeMyContr
 const char* const aEffectArchetype::ERROR_PROP_ELEMENT = "Failed to create the Prop Element.";
 
 const kToken aEffect::LIGHT_BONE("LIGHT");
-const char* const aEffect::ERROR_AUDIO = "Audio component creation failed";
 const char* const aEffect::ERROR_PROP_INSTANCE = "Failed to create the PropInstance.";
 
 namespace
@@ -266,14 +265,7 @@ bool aEffect::initialise(const kGameObjectRecord& record, const aEffectArchetype
 {
     if (!kGameObject::initialise(record, archetype, err))
         return false;
-    aAudioSystem* audio = aAudioSystem::get();
-    m_audio = audio ? audio->createAudioComponent() : nullptr;
-    if (!m_audio)
-    {
-        err = ERROR_AUDIO;
-        return false;
-    }
-    if (!m_audio->initialise(archetype.getAudioFoundation(), getTransform(), err))
+    if (!aAudioSystem::makeComponent(m_audio, archetype.getAudioFoundation(), getTransform(), err))
         return false;
     m_model = aPlacePropInstance(archetype.getPropElement(), getTransform());
     if (!m_model)

@@ -118,7 +118,6 @@ class aEffect : public kGameObject, public kABCAnimationListener, public aiSpawn
 public:
     static const kTypeInfo s_typeinfo;
     static const kToken LIGHT_BONE;
-    static const char* const ERROR_AUDIO;
     static const char* const ERROR_PROP_INSTANCE;
 
     aEffect() = default;

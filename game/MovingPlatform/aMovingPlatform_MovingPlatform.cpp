@@ -110,14 +110,7 @@ bool aMovingPlatform::initialise(const kGameObjectRecord& record, const aMovingP
     const kTransform& propAt = m_propInstance->getTransform();
     setActivationRadius(m_propInstance->getRadius() * propAt.getScale() + extraRadius + largestChild);
 
-    aAudioSystem* audio = aAudioSystem::get();
-    m_audio = audio ? audio->createAudioComponent() : nullptr;
-    if (!m_audio)
-    {
-        err = "Audio component creation failed";
-        return false;
-    }
-    if (!m_audio->initialise(archetype.getAudioFoundation(), getTransform(), err))
+    if (!aAudioSystem::makeComponent(m_audio, archetype.getAudioFoundation(), getTransform(), err))
         return false;
     m_audio->listenForAnimationTagSoundCues(*m_propInstance);
 

@@ -70,14 +70,7 @@ bool aPickup::initialise(const kGameObjectRecord& record, const kGameObjectArche
     if (!kGameObject::initialise(record, archetype, err))
         return false;
     const auto& kind = static_cast<const aPickupArchetype&>(archetype);
-    aAudioSystem* audio = aAudioSystem::get();
-    m_audio = audio ? audio->createAudioComponent() : nullptr;
-    if (!m_audio)
-    {
-        err = "Audio component creation failed";
-        return false;
-    }
-    if (!m_audio->initialise(kind.getAudioFoundation(), getTransform(), err))
+    if (!aAudioSystem::makeComponent(m_audio, kind.getAudioFoundation(), getTransform(), err))
         return false;
     if (!aReadRecordItem(record, kToken("messageValue"), m_value, err))
         return false;

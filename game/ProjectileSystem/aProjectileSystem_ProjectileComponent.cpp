@@ -55,14 +55,7 @@ bool aProjectileComponent::initialise(kGameObject& owner, const kGameObjectRecor
     m_contactEnabled = !foundation.checksForContactTags();
     if (!foundation.getBounceAudioFoundation())
         return true;
-    aAudioSystem* audio = aAudioSystem::get();
-    m_bounceAudio = audio ? audio->createAudioComponent() : nullptr;
-    if (!m_bounceAudio)
-    {
-        error = "Audio component creation failed";
-        return false;
-    }
-    return m_bounceAudio->initialise(*foundation.getBounceAudioFoundation(), kTransform(), error);
+    return aAudioSystem::makeComponent(m_bounceAudio, *foundation.getBounceAudioFoundation(), kTransform(), error);
 }
 
 void aProjectileComponent::fireProjectile(const kVectorF3& velocity)

@@ -28,7 +28,6 @@ const kToken aPropComponent::EVENT_ON_ANIMATION_END("onAnimationEnd");
 const kToken aPropComponent::EVENT_ON_DESTROY("onDestroy");
 const kToken aPropComponent::EVENT_PUT_DIALOG("message_putDialogInViewport");
 const kToken aPropComponent::QUESTION_TEXT("?");
-const char* const aPropComponent::ERROR_AUDIO = "Audio component creation failed";
 const char* const aPropComponent::ERROR_COLLISION_INSTANCE = "Failed to create the Collision Instance.";
 const char* const aPropComponent::ERROR_COLLISION_LISTENER =
     "PropComponent owner must implement kABCCollisionListener and register the interface";
@@ -106,14 +105,7 @@ bool aPropComponent::initialise(kGameObject& owner, const kGameObjectRecord&,
     m_model = &model;
     m_ownStackable = internal_query_interface<aiStackableProp>(aiStackableProp::INTERFACE_NAME, &owner);
 
-    aAudioSystem* audio = aAudioSystem::get();
-    m_audio = audio ? audio->createAudioComponent() : nullptr;
-    if (!m_audio)
-    {
-        error = ERROR_AUDIO;
-        return false;
-    }
-    if (!m_audio->initialise(data.getAudioFoundation(), owner.getTransform(), error))
+    if (!aAudioSystem::makeComponent(m_audio, data.getAudioFoundation(), owner.getTransform(), error))
         return false;
     m_audio->listenForAnimationTagSoundCues(model);
 

@@ -51,7 +51,6 @@ public:
     static const kToken EVENT_ON_DESTROY;
     static const kToken EVENT_PUT_DIALOG;
     static const kToken QUESTION_TEXT;
-    static const char* const ERROR_AUDIO;
     static const char* const ERROR_COLLISION_INSTANCE;
     static const char* const ERROR_COLLISION_LISTENER;
     static const char* const ERROR_CUE_SPHERE_INSTANCE;

@@ -1,0 +1,107 @@
+#include "game/TOWSystem/aTOWSystem_InputMechanic.h"
+
+#include "game/TOWSystem/aTOWSystem_TOWParticipant.h"
+
+// ------------------------------------------------------------ button
+
+aTOWInputMechanic* aTOWInputMechanic_Button::creator(kABCHeap& heap)
+{
+    return new (heap) aTOWInputMechanic_Button();
+}
+
+float aTOWInputMechanic_Button::calculateInputDelta(aiTOWParticipant* participant)
+{
+    participant->updateTOWButtonController(m_controller);
+    if (m_controller.getInputOverride())
+        return 1.0f;
+    for (const aTOWController_Button::tButtonValue& value : m_controller.getValues())
+        if (value.triggered)
+            return 1.0f;
+    return 0.0f;
+}
+
+aTOWInputMechanic* aTOWInputMechanic_Button::clone() const
+{
+    auto* copy = new (getHeap()) aTOWInputMechanic_Button();
+    if (copy)
+        copy->m_controller = m_controller;
+    return copy;
+}
+
+// ------------------------------------------------------------ sequence
+
+aTOWInputMechanic* aTOWInputMechanic_ButtonSequence::creator(kABCHeap& heap)
+{
+    return new (heap) aTOWInputMechanic_ButtonSequence();
+}
+
+float aTOWInputMechanic_ButtonSequence::calculateInputDelta(aiTOWParticipant* participant)
+{
+    ktArray<aTOWController_Button::tButtonValue>& values = m_controller.getValues();
+    if (!m_started)
+    {
+        m_cursor = values.getCount();
+        m_started = true;
+    }
+    participant->updateTOWButtonController(m_controller);
+    if (m_controller.getInputOverride())
+        return 1.0f;
+    if (values.isEmpty())
+        return 0.0f;
+    if (m_cursor >= values.getCount())
+        m_cursor = 0;
+    if (!values[m_cursor].triggered)
+        return 0.0f;
+    ++m_cursor;
+    return 1.0f;
+}
+
+aTOWInputMechanic* aTOWInputMechanic_ButtonSequence::clone() const
+{
+    auto* copy = new (getHeap()) aTOWInputMechanic_ButtonSequence();
+    if (copy)
+        copy->m_controller = m_controller;
+    return copy;
+}
+
+// ------------------------------------------------------------ wiggle
+
+aTOWInputMechanic* aTOWInputMechanic_AnalogWiggle::creator(kABCHeap& heap)
+{
+    return new (heap) aTOWInputMechanic_AnalogWiggle();
+}
+
+float aTOWInputMechanic_AnalogWiggle::calculateInputDelta(aiTOWParticipant* participant)
+{
+    participant->updateTOWAnalogController(m_controller);
+    if (m_controller.getInputOverride())
+        return 1.0f;
+    const float t = m_threshold;
+    std::int32_t memory = 0;
+    for (const aTOWController_Analog::tAnalogValue& entry : m_controller.getValues())
+    {
+        if (memory >= m_lastExtremes.getCount() && !m_lastExtremes.add(entry))
+            return 0.0f;
+        aTOWController_Analog::tAnalogValue& last = m_lastExtremes[memory];
+        const float v = entry.value;
+        if ((v >= t && last.value < t) || (v <= -t && last.value > -t))
+        {
+            last.value = v;
+            return 1.0f;
+        }
+        ++memory;
+    }
+    return 0.0f;
+}
+
+aTOWInputMechanic* aTOWInputMechanic_AnalogWiggle::clone() const
+{
+    auto* copy = new (getHeap()) aTOWInputMechanic_AnalogWiggle();
+    if (copy)
+    {
+        copy->m_controller = m_controller;
+        copy->m_lastExtremes = m_lastExtremes;
+        copy->m_threshold = m_threshold;
+    }
+    return copy;
+}

@@ -24,17 +24,17 @@ inline std::string num(float value)
     return text;
 }
 
-// A participant: records its calls; presses (button triggered), held
+// A participant (a prop-test player with its collision sphere): records its calls; presses (button triggered), held
 // buttons and axis values are set per tick by the test, an override when
 // `computer` is set. Answers "aiTOWParticipant".
-class tContestant : public objtest::kTestThing, public aiTOWParticipant
+class tContestant : public proptest::tPropPlayer, public aiTOWParticipant
 {
 public:
     std::ptrdiff_t getThunk(const char* name) const override
     {
         if (std::strcmp(name, "aiTOWParticipant") == 0)
             return interfaceOffset<aiTOWParticipant>(this);
-        return objtest::kTestThing::getThunk(name);
+        return proptest::tPropPlayer::getThunk(name);
     }
     std::string who() const { return std::string(getName().str()) + " "; }
     bool canEnterTugOfWar() override

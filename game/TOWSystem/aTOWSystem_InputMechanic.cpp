@@ -4,11 +4,6 @@
 
 // ------------------------------------------------------------ button
 
-aTOWInputMechanic* aTOWInputMechanic_Button::creator(kABCHeap& heap)
-{
-    return new (heap) aTOWInputMechanic_Button();
-}
-
 float aTOWInputMechanic_Button::calculateInputDelta(aiTOWParticipant* participant)
 {
     participant->updateTOWButtonController(m_controller);
@@ -20,20 +15,7 @@ float aTOWInputMechanic_Button::calculateInputDelta(aiTOWParticipant* participan
     return 0.0f;
 }
 
-aTOWInputMechanic* aTOWInputMechanic_Button::clone() const
-{
-    auto* copy = new (getHeap()) aTOWInputMechanic_Button();
-    if (copy)
-        copy->m_controller = m_controller;
-    return copy;
-}
-
 // ------------------------------------------------------------ sequence
-
-aTOWInputMechanic* aTOWInputMechanic_ButtonSequence::creator(kABCHeap& heap)
-{
-    return new (heap) aTOWInputMechanic_ButtonSequence();
-}
 
 float aTOWInputMechanic_ButtonSequence::calculateInputDelta(aiTOWParticipant* participant)
 {
@@ -56,20 +38,7 @@ float aTOWInputMechanic_ButtonSequence::calculateInputDelta(aiTOWParticipant* pa
     return 1.0f;
 }
 
-aTOWInputMechanic* aTOWInputMechanic_ButtonSequence::clone() const
-{
-    auto* copy = new (getHeap()) aTOWInputMechanic_ButtonSequence();
-    if (copy)
-        copy->m_controller = m_controller;
-    return copy;
-}
-
 // ------------------------------------------------------------ wiggle
-
-aTOWInputMechanic* aTOWInputMechanic_AnalogWiggle::creator(kABCHeap& heap)
-{
-    return new (heap) aTOWInputMechanic_AnalogWiggle();
-}
 
 float aTOWInputMechanic_AnalogWiggle::calculateInputDelta(aiTOWParticipant* participant)
 {
@@ -96,10 +65,9 @@ float aTOWInputMechanic_AnalogWiggle::calculateInputDelta(aiTOWParticipant* part
 
 aTOWInputMechanic* aTOWInputMechanic_AnalogWiggle::clone() const
 {
-    auto* copy = new (getHeap()) aTOWInputMechanic_AnalogWiggle();
+    aTOWInputMechanic_AnalogWiggle* copy = copyController();
     if (copy)
     {
-        copy->m_controller = m_controller;
         copy->m_lastExtremes = m_lastExtremes;
         copy->m_threshold = m_threshold;
     }

@@ -25,46 +25,59 @@ public:
     virtual aTOWInputMechanic* clone() const = 0;
 };
 
-class aTOWInputMechanic_Button : public aTOWInputMechanic
+// What the rules share: their controller, filled by addInput, and the
+// creator and copy that make a rule of class D on a heap.
+template <class D, class C> class atTOWInputMechanic : public aTOWInputMechanic
 {
 public:
-    static aTOWInputMechanic* creator(kABCHeap& heap);
+    static aTOWInputMechanic* creator(kABCHeap& heap) { return new (heap) D(); }
     void addInput(const kToken& input) override { m_controller.addInput(input); }
-    float calculateInputDelta(aiTOWParticipant* participant) override;
-    aTOWInputMechanic* clone() const override;
 
-private:
-    aTOWController_Button m_controller;
+protected:
+    // A new D on this rule's heap with a copy of the controller's list and
+    // override; null when the heap is exhausted.
+    D* copyController() const
+    {
+        D* copy = new (getHeap()) D();
+        if (copy)
+            copy->m_controller = m_controller;
+        return copy;
+    }
+
+    C m_controller;
 };
 
-class aTOWInputMechanic_ButtonSequence : public aTOWInputMechanic
+class aTOWInputMechanic_Button : public atTOWInputMechanic<aTOWInputMechanic_Button, aTOWController_Button>
 {
 public:
-    static aTOWInputMechanic* creator(kABCHeap& heap);
-    void addInput(const kToken& input) override { m_controller.addInput(input); }
+    float calculateInputDelta(aiTOWParticipant* participant) override;
+    aTOWInputMechanic* clone() const override { return copyController(); }
+};
+
+class aTOWInputMechanic_ButtonSequence
+    : public atTOWInputMechanic<aTOWInputMechanic_ButtonSequence, aTOWController_Button>
+{
+public:
     float calculateInputDelta(aiTOWParticipant* participant) override;
     // The copy starts its sequence afresh.
-    aTOWInputMechanic* clone() const override;
+    aTOWInputMechanic* clone() const override { return copyController(); }
 
 private:
-    aTOWController_Button m_controller;
     // The entry awaited next; the list's count stands for its end.
     std::int32_t m_cursor = 0;
     bool m_started = false;
 };
 
-class aTOWInputMechanic_AnalogWiggle : public aTOWInputMechanic
+class aTOWInputMechanic_AnalogWiggle
+    : public atTOWInputMechanic<aTOWInputMechanic_AnalogWiggle, aTOWController_Analog>
 {
 public:
     static constexpr float DEFAULT_THRESHOLD = 0.75f;
 
-    static aTOWInputMechanic* creator(kABCHeap& heap);
-    void addInput(const kToken& input) override { m_controller.addInput(input); }
     float calculateInputDelta(aiTOWParticipant* participant) override;
     aTOWInputMechanic* clone() const override;
 
 private:
-    aTOWController_Analog m_controller;
     // Per axis, in controller order, the value at its last counted swing.
     ktArray<aTOWController_Analog::tAnalogValue> m_lastExtremes;
     float m_threshold = DEFAULT_THRESHOLD;

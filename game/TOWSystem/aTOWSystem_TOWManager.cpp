@@ -101,8 +101,8 @@ void aTOWManager_Standard::setDurations(float towDuration, float transformDurati
     m_towValue = 0.0f;
 }
 
-void aTOWManager_Standard::setParticipantAnimations(const kToken& start, const kToken& loop, const kToken& succeed,
-                                                    const kToken& fail)
+void aTOWManager_Standard::setParticipantAnimations(const kToken& start, const kToken& loop,
+                                                    const kToken& succeed, const kToken& fail)
 {
     m_participantAnims[ANIM_START] = start;
     m_participantAnims[ANIM_LOOP] = loop;
@@ -110,8 +110,8 @@ void aTOWManager_Standard::setParticipantAnimations(const kToken& start, const k
     m_participantAnims[ANIM_FAIL] = fail;
 }
 
-void aTOWManager_Standard::setTriggerAnimations(const kToken& start, const kToken& loop, const kToken& succeed,
-                                                const kToken& fail)
+void aTOWManager_Standard::setTriggerAnimations(const kToken& start, const kToken& loop,
+                                                const kToken& succeed, const kToken& fail)
 {
     m_triggerAnims[ANIM_START] = start;
     m_triggerAnims[ANIM_LOOP] = loop;

@@ -85,7 +85,8 @@ public:
     void setNeverFail(bool neverFail) { m_neverFail = neverFail; }
     void setParticipantAnimations(const kToken& start, const kToken& loop, const kToken& succeed,
                                   const kToken& fail);
-    void setTriggerAnimations(const kToken& start, const kToken& loop, const kToken& succeed, const kToken& fail);
+    void setTriggerAnimations(const kToken& start, const kToken& loop, const kToken& succeed,
+                              const kToken& fail);
 
     void tick(float seconds) override;
     bool isFinished() const override { return m_state == STATE_FINISHED; }

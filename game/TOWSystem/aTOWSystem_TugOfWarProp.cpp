@@ -50,10 +50,11 @@ bool aTugOfWarProp::initialise(const kGameObjectRecord& record, const aTugOfWarP
     m_towArchetype = &archetype;
     if (!aProp::initialise(record, archetype, err))
         return false;
-    if (archetype.getTriggerMethod() == aTugOfWarPropArchetype::TRIGGER_COLLIDE && archetype.getTriggerSphere())
+    if (archetype.getTriggerMethod() == aTugOfWarPropArchetype::TRIGGER_COLLIDE &&
+        archetype.getTriggerSphere())
     {
-        m_triggerSphereInstance =
-            static_cast<kCollisionInstance*>(archetype.getTriggerSphere()->createInstance(sphereTransform(getTransform())));
+        m_triggerSphereInstance = static_cast<kCollisionInstance*>(
+            archetype.getTriggerSphere()->createInstance(sphereTransform(getTransform())));
         if (m_triggerSphereInstance)
         {
             m_triggerSphereInstance->setListener(this);
@@ -96,8 +97,8 @@ void aTugOfWarProp::sufferDamage(std::int32_t attackerId, const aDamageMask& mas
         startTugOfWar(*attacker);
 }
 
-void aTugOfWarProp::onCollide(kCollisionInstance& self, kCollisionInstance&, kABCCollisionListener* otherListener,
-                              const kContactData&)
+void aTugOfWarProp::onCollide(kCollisionInstance& self, kCollisionInstance&,
+                              kABCCollisionListener* otherListener, const kContactData&)
 {
     if (&self != m_triggerSphereInstance)
         return;

@@ -28,8 +28,8 @@ public:
                    const kContactData& contact) override;
     void onAction(kGameObject& actor) override;
     bool shouldAllowAction(kGameObject& actor) const override;
-    void sufferDamage(std::int32_t attackerId, const aDamageMask& mask, const kVectorF3& position, float amount,
-                      const kToken& bodyPart) override;
+    void sufferDamage(std::int32_t attackerId, const aDamageMask& mask, const kVectorF3& position,
+                      float amount, const kToken& bodyPart) override;
     void detachReference(kGameObject& object) override;
 
     // aiTOWTrigger.

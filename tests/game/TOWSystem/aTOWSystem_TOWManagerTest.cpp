@@ -52,7 +52,7 @@ protected:
         for (std::size_t i = 0; i < objects.size(); ++i)
             any |= placeFirst && i == 0
                        ? contest->addParticipant(objects[i], kTransform(kVectorF3(5.0f, 0.0f, 0.0f), 1.0f,
-                                                                         kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)))
+                                                                        kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)))
                        : contest->addParticipant(objects[i]);
         if (any)
         {
@@ -119,14 +119,15 @@ TEST_F(TOWManager, WalkWithAnimationsWaitsForTheFirstParticipant)
     system().tick(DT);
     system().tick(DT);
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_START_ANIMS);
-    EXPECT_THAT(takeLog(), ElementsAre("A can", "A enter", "B can", "B enter", "A listen", "A anim pS", "B anim pS",
-                                       "T anim tS"));
+    EXPECT_THAT(takeLog(), ElementsAre("A can", "A enter", "B can", "B enter", "A listen", "A anim pS",
+                                       "B anim pS", "T anim tS"));
     EXPECT_EQ(contestant("B").listener, nullptr); // only the first participant's ends count
     contestant("A").end("pL");
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_START_ANIMS);
     contestant("A").end("pS");
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
-    EXPECT_THAT(takeLog(), ElementsAre("A anim pL manual", "B anim pL manual", "T anim tL manual", "T start"));
+    EXPECT_THAT(takeLog(),
+                ElementsAre("A anim pL manual", "B anim pL manual", "T anim tL manual", "T start"));
     system().tick(DT); // -0.5 < 0: success
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_SUCCEEDING);
     EXPECT_THAT(takeLog(), ElementsAre("T end", "A anim pW", "B anim pW", "T anim tW"));

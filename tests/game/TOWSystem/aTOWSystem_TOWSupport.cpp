@@ -22,7 +22,8 @@ void TOWFixture::TearDown()
 void TOWFixture::startContestants(const std::vector<std::pair<std::string, std::string>>& more)
 {
     std::vector<std::pair<std::string, std::string>> files = {
-        {"Contestant", objtest::ddfText("tContestant", "", "", "\"Player\"")}, {"Thing", objtest::ddfText("kTestThing")}};
+        {"Contestant", objtest::ddfText("tContestant", "", "", "\"Player\"")},
+        {"Thing", objtest::ddfText("kTestThing")}};
     files.insert(files.end(), more.begin(), more.end());
     setDDFs(files);
     addRecord("Contestant", "A", 2);

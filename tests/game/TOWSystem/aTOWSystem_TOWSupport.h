@@ -24,9 +24,9 @@ inline std::string num(float value)
     return text;
 }
 
-// A participant (a prop-test player with its collision sphere): records its calls; presses (button triggered), held
-// buttons and axis values are set per tick by the test, an override when
-// `computer` is set. Answers "aiTOWParticipant".
+// A participant (a prop-test player with its collision sphere): records its calls; presses (button
+// triggered), held buttons and axis values are set per tick by the test, an override when `computer` is set.
+// Answers "aiTOWParticipant".
 class tContestant : public proptest::tPropPlayer, public aiTOWParticipant
 {
 public:
@@ -50,7 +50,10 @@ public:
     {
         g_log.push_back(who() + "attach " + std::to_string(id) + " " + bone.str());
     }
-    void detachFromGameObjectsBone(std::int32_t id) override { g_log.push_back(who() + "detach " + std::to_string(id)); }
+    void detachFromGameObjectsBone(std::int32_t id) override
+    {
+        g_log.push_back(who() + "detach " + std::to_string(id));
+    }
     void onEnterTOW() override { g_log.push_back(who() + "enter"); }
     void onExitTOW() override { g_log.push_back(who() + "exit"); }
     void registerAnimationListener(kABCAnimationListener& l) override

@@ -11,6 +11,7 @@
 #include "aTOWSystem_TOWSupport.h"
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
 #include "game/TOWSystem/aTOWSystem_Archetypes.h"
+#include "game/TOWSystem/aTOWSystem_TOWComponent.h"
 #include "game/TOWSystem/aTOWSystem_TOWManager.h"
 #include "game/TOWSystem/aTOWSystem_TugOfWarProp.h"
 
@@ -148,7 +149,8 @@ TEST_F(TugOfWarProp, TypeErrorsNameTheFileAndTheItem)
     }
     for (const char* good : {"cOlLiDe", "WHACK", "Action"})
     {
-        EXPECT_EQ(error({{"triggerMethod", std::string("string triggerMethod = \"") + good + "\";"}}), "") << good;
+        EXPECT_EQ(error({{"triggerMethod", std::string("string triggerMethod = \"") + good + "\";"}}), "")
+            << good;
         restart();
     }
     EXPECT_EQ(error({{"towInputMechanic", "string towInputMechanic = \"ButtonSequence\";"}}), "");
@@ -196,7 +198,8 @@ TEST_F(TugOfWarProp, WhackNeverDamagesAndStartsAContestForTheAttacker)
     EXPECT_THAT(takeLog(), ElementsAre("B can", "B enter"));
     EXPECT_FALSE(tow->isDying());
     // Something that is no participant starts a contest nobody joins.
-    tow->sufferDamage(manager.getGameObject(kToken("X"))->getID(), aDamageMask(), kVectorF3(), 10.0f, kToken("BODY"));
+    tow->sufferDamage(manager.getGameObject(kToken("X"))->getID(), aDamageMask(), kVectorF3(), 10.0f,
+                      kToken("BODY"));
     EXPECT_EQ(system().getManagers().getCount(), 2);
     system().tick(DT);
     EXPECT_EQ(system().getManagers().getCount(), 1);
@@ -258,4 +261,30 @@ TEST_F(TugOfWarProp, AnotherParticipantJoinsItsOwnContest)
     runOut();
     // Neither pressed: the time runs out and they lose.
     EXPECT_THAT(takeLog(), ::testing::IsSupersetOf({"lose T A", "lose T B"}));
+}
+
+TEST_F(TugOfWarProp, ChallengePairsTransformsAndIsConfiguredWhenAnyoneJoined)
+{
+    aTugOfWarProp* tow = make({{"towStartTime", "float towStartTime = 0.75;"}});
+    ASSERT_NE(tow, nullptr);
+    const auto& archetype = static_cast<const aTugOfWarPropArchetype&>(*tow->getArchetype());
+    ktArray<kGameObject*> objects;
+    objects.add(&contestant("A"));
+    objects.add(&contestant("B"));
+    objects.add(manager.getGameObject(kToken("X"))); // refused, and last
+    ktArray<kTransform> transforms;
+    transforms.add(kTransform(kVectorF3(3.0f, 0.0f, 0.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
+    tTrigger trigger;
+    EXPECT_TRUE(archetype.getTOWComponent()->startTOW(&trigger, objects, transforms));
+    auto* contest = static_cast<aTOWManager_Standard*>(system().getManagers().tail());
+    EXPECT_EQ(contest->getParticipantCount(), 2);
+    for (int i = 0; i < 3; ++i)
+        system().tick(DT);
+    EXPECT_EQ(contest->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+    EXPECT_FLOAT_EQ(contest->getTOWValue(), 0.75f);
+    // Only the first participant had a transform.
+    const std::vector<std::string> log = takeLog();
+    EXPECT_THAT(log, ::testing::Contains("A place 3 0"));
+    EXPECT_THAT(log, ::testing::Not(::testing::Contains(::testing::StartsWith("B place"))));
+    contest->abandon();
 }

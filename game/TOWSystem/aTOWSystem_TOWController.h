@@ -3,8 +3,6 @@
 // actions it reads with addInput, and each frame the participant's avatar
 // controller writes their values, or raises the input-override flag to say
 // that it reads no input and the contest should decide for it.
-// Limitations: only what the avatar controllers use exists; no manager
-// reads the values yet.
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // aiTOWParticipant: what a tug-of-war contest asks of an object taking part,
 // found on the object as the interface "aiTOWParticipant".
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -13,6 +14,8 @@ class kABCAnimationListener;
 class aiTOWParticipant
 {
 public:
+    // The interface query of the game object behind the participant.
+    virtual std::ptrdiff_t getThunk(const char* name) const = 0;
     virtual bool canEnterTugOfWar() = 0;
     virtual void transformOverTime(const kTransform& transform, float seconds) = 0;
     virtual void attachToGameObjectsBone(std::int32_t objectId, const kToken& bone) = 0;

@@ -9,6 +9,8 @@
 #include "game/PlayerSystem/aPlayerSystem_Archetypes.h"
 #include "game/PlayerSystem/aPlayerSystem_Player.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerControllerBase.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
 #include "support/aTestSupport_AvatarControl.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
@@ -590,6 +592,17 @@ TEST_F(Player, TugOfWarHooks)
 
     player->transformOverTime(kTransform(kVectorF3(9.0f, 0.0f, 0.0f), 1.0f, kQuatF4()), 5.0f);
     EXPECT_EQ(player->getPosition().x, 9.0f) << "at once";
+
+    // Entering and leaving a contest are events of the player's state engine.
+    ASSERT_NE(player->getStateEngine(), nullptr);
+    const kStateEngineWorkingData* states = player->getStateEngine()->getWorkingData();
+    ASSERT_NE(states, nullptr);
+    player->onEnterTOW();
+    EXPECT_EQ(states->eventOccurranceCount(kToken("TOW_STARTED")), 1);
+    EXPECT_EQ(states->eventOccurranceCount(kToken("TOW_FINISHED")), 0);
+    player->onExitTOW();
+    EXPECT_EQ(states->eventOccurranceCount(kToken("TOW_STARTED")), 1);
+    EXPECT_EQ(states->eventOccurranceCount(kToken("TOW_FINISHED")), 1);
 }
 } // namespace
 

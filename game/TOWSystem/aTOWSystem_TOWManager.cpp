@@ -1,0 +1,367 @@
+#include "game/TOWSystem/aTOWSystem_TOWManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/TOWSystem/aTOWSystem_InputMechanic.h"
+#include "game/TOWSystem/aTOWSystem_TOWParticipant.h"
+#include "game/TOWSystem/aTOWSystem_TOWTrigger.h"
+
+TESSAN_DEFINE_ROOT_TYPEINFO(aTOWManager)
+TESSAN_DEFINE_TYPEINFO(aTOWManager_Standard, aTOWManager)
+// The timed contest's record names the contest base, as the standard one's does.
+TESSAN_DEFINE_TYPEINFO(aTOWManager_Timed, aTOWManager)
+
+// ------------------------------------------------------------ base
+
+aTOWManager::~aTOWManager()
+{
+    delete m_inputMechanic;
+}
+
+void aTOWManager::init(aiTOWTrigger* trigger, aTOWInputMechanic* mechanic)
+{
+    m_trigger = trigger;
+    m_inputMechanic = mechanic;
+}
+
+// ------------------------------------------------------------ set-up
+
+aTOWManager_Standard::~aTOWManager_Standard()
+{
+    releaseParticipants();
+}
+
+void aTOWManager_Standard::releaseParticipants()
+{
+    // An abandoned contest (no trigger left) stopped listening already.
+    if (!m_participants.isEmpty() && m_trigger)
+        m_participants.head().m_participant->unregisterAnimationListener(*this);
+    for (tParticipant& entry : m_participants)
+    {
+        if (kGameObjectManager* manager = entry.m_object->getGameObjectManager())
+            manager->deregisterReference(*entry.m_object, *this);
+        delete entry.m_inputMechanicClone;
+    }
+    m_participants.clear();
+}
+
+bool aTOWManager_Standard::addParticipant(kGameObject* object)
+{
+    return add(object, nullptr);
+}
+
+bool aTOWManager_Standard::addParticipant(kGameObject* object, const kTransform& transform)
+{
+    return add(object, &transform);
+}
+
+bool aTOWManager_Standard::add(kGameObject* object, const kTransform* transform)
+{
+    // Objects that cannot take part (no interface, say a non-player that
+    // touched the trigger) are refused like participants that may not enter.
+    auto* participant = internal_query_interface<aiTOWParticipant>("aiTOWParticipant", object);
+    if (!participant || !participant->canEnterTugOfWar() || !m_inputMechanic)
+        return false;
+    tParticipant entry;
+    entry.m_object = object;
+    entry.m_participant = participant;
+    entry.m_inputMechanicClone = m_inputMechanic->clone();
+    if (!entry.m_inputMechanicClone)
+        return false;
+    if (transform)
+    {
+        entry.m_hasTransform = true;
+        entry.m_transform = *transform;
+    }
+    if (!m_participants.add(entry))
+    {
+        delete entry.m_inputMechanicClone;
+        return false;
+    }
+    if (kGameObjectManager* manager = object->getGameObjectManager())
+        manager->registerReference(*object, *this);
+    participant->onEnterTOW();
+    return true;
+}
+
+void aTOWManager_Standard::setKeypressDeltas(float minDelta, float maxDelta)
+{
+    m_minKeypressDelta = minDelta;
+    m_maxKeypressDelta = maxDelta;
+}
+
+void aTOWManager_Standard::setDurations(float towDuration, float transformDuration)
+{
+    m_towDuration = towDuration;
+    m_invTowDuration = 1.0f / towDuration;
+    m_transformDuration = transformDuration;
+    m_towValue = 0.0f;
+}
+
+void aTOWManager_Standard::setParticipantAnimations(const kToken& start, const kToken& loop,
+                                                    const kToken& succeed, const kToken& fail)
+{
+    m_participantAnims[ANIM_START] = start;
+    m_participantAnims[ANIM_LOOP] = loop;
+    m_participantAnims[ANIM_SUCCEED] = succeed;
+    m_participantAnims[ANIM_FAIL] = fail;
+}
+
+void aTOWManager_Standard::setTriggerAnimations(const kToken& start, const kToken& loop,
+                                                const kToken& succeed, const kToken& fail)
+{
+    m_triggerAnims[ANIM_START] = start;
+    m_triggerAnims[ANIM_LOOP] = loop;
+    m_triggerAnims[ANIM_SUCCEED] = succeed;
+    m_triggerAnims[ANIM_FAIL] = fail;
+}
+
+// ------------------------------------------------------------ ticking
+
+void aTOWManager_Standard::tick(float seconds)
+{
+    switch (m_state)
+    {
+    case STATE_START:
+        onStartManager();
+        break;
+    case STATE_PLACING:
+        // Compared before adding: placing lasts at least one tick.
+        if (m_towValue > m_transformDuration)
+            endPlacing();
+        else
+            m_towValue += seconds;
+        break;
+    case STATE_STRUGGLE:
+        tickTugOfWarState(seconds);
+        break;
+    default:
+        break;
+    }
+}
+
+void aTOWManager_Standard::onStartManager()
+{
+    if (m_participants.isEmpty())
+    {
+        m_state = STATE_FINISHED;
+        return;
+    }
+    m_participants.head().m_participant->registerAnimationListener(*this);
+    for (tParticipant& entry : m_participants)
+        if (entry.m_hasTransform)
+            entry.m_participant->transformOverTime(entry.m_transform, m_transformDuration);
+    m_state = STATE_PLACING;
+    m_towValue = 0.0f;
+}
+
+void aTOWManager_Standard::endPlacing()
+{
+    const std::int32_t id = m_trigger->getGameObjectID();
+    if (id != -1 && m_trigger->hasAttachmentBones())
+    {
+        std::int32_t n = 1;
+        for (tParticipant& entry : m_participants)
+            entry.m_participant->attachToGameObjectsBone(id, m_trigger->getAttachmentBoneName(n++));
+    }
+    if (!isAnimSet(m_participantAnims[ANIM_START]))
+    {
+        onStartTugOfWar();
+        return;
+    }
+    for (tParticipant& entry : m_participants)
+        entry.m_participant->startTOWAnim(m_participantAnims[ANIM_START], false);
+    if (isAnimSet(m_triggerAnims[ANIM_START]))
+        m_trigger->startTOWAnim(m_triggerAnims[ANIM_START], false);
+    m_state = STATE_START_ANIMS;
+    m_towValue = 0.0f;
+}
+
+void aTOWManager_Standard::onStartTugOfWar()
+{
+    if (isAnimSet(m_participantAnims[ANIM_LOOP]))
+        for (tParticipant& entry : m_participants)
+            entry.m_participant->startTOWAnim(m_participantAnims[ANIM_LOOP], true);
+    if (isAnimSet(m_triggerAnims[ANIM_LOOP]))
+        m_trigger->startTOWAnim(m_triggerAnims[ANIM_LOOP], true);
+    m_trigger->onStartTOWInteraction();
+    m_state = STATE_STRUGGLE;
+    m_towValue = m_startTime;
+}
+
+void aTOWManager_Standard::tickTugOfWarState(float seconds)
+{
+    if (m_towValue >= m_towDuration && !m_neverFail)
+        onParticipantFail();
+    else if (m_towValue < 0.0f)
+        onParticipantSuccess();
+    else
+        updateTOWDelta(seconds);
+}
+
+void aTOWManager_Standard::updateTOWDelta(float seconds)
+{
+    m_towValue += seconds;
+    const float delta = calculateKeyPressDelta();
+    // No lower bound: a value below 0 is the success the next tick sees.
+    m_towValue = std::min(m_towValue - delta, m_towDuration);
+    const float percent = std::max(0.0f, m_towValue * m_invTowDuration);
+    // An animation end inside these calls may decide a timed contest.
+    if (isAnimSet(m_participantAnims[ANIM_LOOP]))
+        for (std::int32_t i = 0; i < m_participants.getCount(); ++i)
+            m_participants[i].m_participant->setTOWAnimPercent(percent);
+    if (isAnimSet(m_triggerAnims[ANIM_LOOP]))
+        m_trigger->setTOWAnimPercent(percent);
+}
+
+float aTOWManager_Standard::calculateKeyPressDelta() const
+{
+    // Deliberately unclamped: outside 0..duration the weight extrapolates.
+    const float p = m_towValue * m_invTowDuration;
+    const float weight = m_maxKeypressDelta * p + m_minKeypressDelta * (1.0f - p);
+    float presses = 0.0f;
+    for (const tParticipant& entry : m_participants)
+        presses += entry.m_inputMechanicClone->calculateInputDelta(entry.m_participant);
+    return presses * weight;
+}
+
+// ------------------------------------------------------------ outcome
+
+void aTOWManager_Standard::onParticipantFail()
+{
+    m_state = STATE_FAILING;
+    m_trigger->onEndTOWInteraction();
+    playOutcome(ANIM_FAIL);
+}
+
+void aTOWManager_Standard::onParticipantSuccess()
+{
+    m_trigger->onEndTOWInteraction();
+    m_state = STATE_SUCCEEDING;
+    playOutcome(ANIM_SUCCEED);
+}
+
+void aTOWManager_Standard::playOutcome(eAnim outcome)
+{
+    if (!isAnimSet(m_participantAnims[outcome]))
+    {
+        onFinish();
+        return;
+    }
+    for (std::int32_t i = 0; i < m_participants.getCount(); ++i)
+        m_participants[i].m_participant->startTOWAnim(m_participantAnims[outcome], false);
+    if (isAnimSet(m_triggerAnims[outcome]))
+        m_trigger->startTOWAnim(m_triggerAnims[outcome], false);
+}
+
+void aTOWManager_Standard::onFinish()
+{
+    const std::int32_t id = m_trigger->getGameObjectID();
+    const eState outcome = m_state;
+    for (tParticipant& entry : m_participants)
+    {
+        entry.m_participant->detachFromGameObjectsBone(id);
+        if (outcome == STATE_FAILING)
+            m_trigger->onParticipantFail(*entry.m_participant);
+        else if (outcome == STATE_SUCCEEDING)
+            m_trigger->onParticipantSucceed(*entry.m_participant);
+        entry.m_participant->onExitTOW();
+    }
+    m_trigger->onExitTOW();
+    m_state = STATE_FINISHED;
+}
+
+void aTOWManager_Standard::onAnimationEnd(const kToken& animation)
+{
+    if (animation == m_participantAnims[ANIM_START] && m_state == STATE_START_ANIMS)
+        onStartTugOfWar();
+    else if (animation == m_participantAnims[ANIM_SUCCEED] && m_state == STATE_SUCCEEDING)
+        onFinish();
+    else if (animation == m_participantAnims[ANIM_FAIL] && m_state == STATE_FAILING)
+        onFinish();
+}
+
+// ------------------------------------------------------------ leaving early
+
+void aTOWManager_Standard::detachReference(kGameObject& object)
+{
+    std::int32_t index = 0;
+    while (index < m_participants.getCount() && m_participants[index].m_object != &object)
+        ++index;
+    if (index == m_participants.getCount())
+        return;
+    // The object is being destroyed: it is neither told nor detached, and
+    // its reference goes with it.
+    delete m_participants[index].m_inputMechanicClone;
+    m_participants.remove(&m_participants[index]);
+    if (m_participants.isEmpty())
+    {
+        m_trigger->onExitTOW();
+        m_state = STATE_FINISHED;
+    }
+    else if (index == 0)
+        m_participants.head().m_participant->registerAnimationListener(*this);
+}
+
+void aTOWManager_Standard::abandon()
+{
+    if (m_state == STATE_FINISHED)
+        return;
+    const std::int32_t id = m_trigger->getGameObjectID();
+    // No longer listening before they leave, so nothing they do on leaving
+    // reaches this contest again.
+    if (!m_participants.isEmpty())
+        m_participants.head().m_participant->unregisterAnimationListener(*this);
+    for (tParticipant& entry : m_participants)
+    {
+        entry.m_participant->detachFromGameObjectsBone(id);
+        entry.m_participant->onExitTOW();
+    }
+    m_trigger = nullptr;
+    m_state = STATE_FINISHED;
+}
+
+// ------------------------------------------------------------ timed
+
+void aTOWManager_Timed::setTimeLimit(float limit, bool succeedsOnTimeout)
+{
+    m_timeLimit = limit;
+    m_succeedsOnTimeout = succeedsOnTimeout;
+}
+
+void aTOWManager_Timed::tickTugOfWarState(float seconds)
+{
+    m_elapsedTime += seconds;
+    if (m_elapsedTime > m_timeLimit)
+    {
+        if (m_succeedsOnTimeout)
+            onParticipantSuccess();
+        else
+            onParticipantFail();
+    }
+    else if (m_towValue < 0.0f)
+    {
+        if (!m_succeedsOnTimeout)
+            onParticipantSuccess();
+        else
+            m_towValue = 0.0f;
+    }
+    else
+        updateTOWDelta(seconds);
+}
+
+void aTOWManager_Timed::onAnimationEnd(const kToken& animation)
+{
+    if (animation != m_participantAnims[ANIM_LOOP])
+    {
+        aTOWManager_Standard::onAnimationEnd(animation);
+        return;
+    }
+    if (m_succeedsOnTimeout)
+        onParticipantFail();
+    else
+        m_towValue = m_towDuration;
+}

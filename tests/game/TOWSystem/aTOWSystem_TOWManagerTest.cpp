@@ -1,0 +1,338 @@
+// Tug-of-war contests: the state walk with and without animations, the
+// struggle's numbers, the timed rules, participants that refuse, are
+// destroyed or are computer players, and contests whose trigger goes away.
+#include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
+
+#include "aTOWSystem_TOWSupport.h"
+#include "game/TOWSystem/aTOWSystem_InputMechanic.h"
+#include "game/TOWSystem/aTOWSystem_TOWManager.h"
+
+using namespace towtest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace
+{
+constexpr float DT = 1.0f / 60.0f;
+
+struct tSettings
+{
+    float towDuration = 1.0f;
+    float transformDuration = 0.0f;
+    float startTime = 0.0f;
+    bool neverFail = false;
+    float minDelta = 0.1f;
+    float maxDelta = 0.3f;
+    std::vector<const char*> participantAnims = {"", "", "", ""};
+    std::vector<const char*> triggerAnims = {"", "", "", ""};
+};
+
+class TOWManager : public TOWFixture
+{
+protected:
+    void SetUp() override
+    {
+        TOWFixture::SetUp();
+        startContestants();
+        ASSERT_EQ(startProps(), K_RESULT_SUCCEEDED);
+    }
+    // A contest of the objects (the first placed at x = 5 when placed) set up
+    // as a challenge would; the button rule on "P".
+    template <class M = aTOWManager_Standard>
+    M* duel(std::vector<kGameObject*> objects, const tSettings& s = {}, bool placeFirst = false)
+    {
+        auto* contest = new M();
+        aTOWInputMechanic* mechanic = system().createInputMechanic(aTOWSystem::INPUTMECHANIC_BUTTON);
+        mechanic->addInput(kToken("P"));
+        contest->init(&trigger, mechanic);
+        system().addManager(contest);
+        bool any = false;
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            any |= placeFirst && i == 0
+                       ? contest->addParticipant(objects[i], kTransform(kVectorF3(5.0f, 0.0f, 0.0f), 1.0f,
+                                                                        kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)))
+                       : contest->addParticipant(objects[i]);
+        if (any)
+        {
+            contest->setKeypressDeltas(s.minDelta, s.maxDelta);
+            contest->setDurations(s.towDuration, s.transformDuration);
+            contest->setStartTime(s.startTime);
+            contest->setNeverFail(s.neverFail);
+            const auto& p = s.participantAnims;
+            const auto& t = s.triggerAnims;
+            contest->setParticipantAnimations(kToken(p[0]), kToken(p[1]), kToken(p[2]), kToken(p[3]));
+            contest->setTriggerAnimations(kToken(t[0]), kToken(t[1]), kToken(t[2]), kToken(t[3]));
+        }
+        return contest;
+    }
+    kGameObject* object(const char* name) { return manager.getGameObject(kToken(name)); }
+    // Ticks the system until the manager is struggling (at most 10 ticks).
+    void toStruggle(aTOWManager_Standard* m)
+    {
+        for (int i = 0; i < 10 && m->getState() != aTOWManager_Standard::STATE_STRUGGLE; ++i)
+            system().tick(DT);
+        ASSERT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+    }
+    tTrigger trigger;
+};
+} // namespace
+
+TEST_F(TOWManager, WalkWithoutAnimationsGoesStraightToTheStruggle)
+{
+    trigger.id = 7;
+    trigger.bones = {"b1", "b2"};
+    tSettings s;
+    s.startTime = 0.93f;
+    auto* m = duel({object("A"), object("B")}, s, true);
+    EXPECT_THAT(takeLog(), ElementsAre("A can", "A enter", "B can", "B enter"));
+    system().tick(DT); // start
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_PLACING);
+    EXPECT_THAT(takeLog(), ElementsAre("A listen", "A place 5 0"));
+    system().tick(DT); // 0 > 0 is false: the clock moves on
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_PLACING);
+    system().tick(DT);
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+    EXPECT_FLOAT_EQ(m->getTOWValue(), 0.93f);
+    EXPECT_THAT(takeLog(), ElementsAre("A attach 7 b1", "B attach 7 b2", "T start"));
+    // 0.93 + 5 ticks passes the cap of 1.0 and is held there; the tick
+    // after fails.
+    for (int i = 0; i < 5; ++i)
+        system().tick(DT);
+    EXPECT_FLOAT_EQ(m->getTOWValue(), 1.0f);
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
+    EXPECT_THAT(takeLog(), ElementsAre("T end", "A detach 7", "T fail A", "A exit", "B detach 7", "T fail B",
+                                       "B exit", "T exit", "A unlisten"));
+}
+
+TEST_F(TOWManager, WalkWithAnimationsWaitsForTheFirstParticipant)
+{
+    tSettings s;
+    s.startTime = -0.5f;
+    s.participantAnims = {"pS", "pL", "pW", "pF"};
+    s.triggerAnims = {"tS", "tL", "tW", ""};
+    auto* m = duel({object("A"), object("B")}, s);
+    system().tick(DT);
+    system().tick(DT);
+    system().tick(DT);
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_START_ANIMS);
+    EXPECT_THAT(takeLog(), ElementsAre("A can", "A enter", "B can", "B enter", "A listen", "A anim pS",
+                                       "B anim pS", "T anim tS"));
+    EXPECT_EQ(contestant("B").listener, nullptr); // only the first participant's ends count
+    contestant("A").end("pL");
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_START_ANIMS);
+    contestant("A").end("pS");
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+    EXPECT_THAT(takeLog(),
+                ElementsAre("A anim pL manual", "B anim pL manual", "T anim tL manual", "T start"));
+    system().tick(DT); // -0.5 < 0: success
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_SUCCEEDING);
+    EXPECT_THAT(takeLog(), ElementsAre("T end", "A anim pW", "B anim pW", "T anim tW"));
+    contestant("A").end("pF");
+    system().tick(DT);
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_SUCCEEDING);
+    contestant("A").end("pW");
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_FINISHED);
+    EXPECT_THAT(takeLog(), ElementsAre("A detach -1", "T succeed A", "A exit", "B detach -1", "T succeed B",
+                                       "B exit", "T exit"));
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
+}
+
+TEST_F(TOWManager, OnePressWeighsByTheStruggleValue)
+{
+    tSettings s;
+    s.towDuration = 2.0f;
+    s.startTime = 1.0f;
+    auto* m = duel({object("A")}, s);
+    toStruggle(m);
+    contestant("A").pressed = "P";
+    system().tick(DT);
+    const float p = (1.0f + DT) / 2.0f;
+    EXPECT_NEAR(m->getTOWValue(), 1.0f + DT - (0.3f * p + 0.1f * (1.0f - p)), 1e-6f);
+    // Two pressing subtract twice the weight.
+    auto* two = duel({object("A"), object("B")}, s);
+    toStruggle(two);
+    contestant("A").pressed = "P";
+    contestant("B").pressed = "P";
+    system().tick(DT);
+    EXPECT_NEAR(two->getTOWValue(), 1.0f + DT - 2.0f * (0.3f * p + 0.1f * (1.0f - p)), 1e-6f);
+}
+
+TEST_F(TOWManager, ZeroIsNoSuccessButAnyNegativeValueIs)
+{
+    const struct
+    {
+        float start;
+        aTOWManager_Standard::eState after;
+    } rows[] = {{0.0f, aTOWManager_Standard::STATE_STRUGGLE}, {-1e-6f, aTOWManager_Standard::STATE_FINISHED}};
+    for (const auto& row : rows)
+    {
+        tSettings s;
+        s.startTime = row.start;
+        auto* m = duel({object("A")}, s);
+        toStruggle(m);
+        m->tick(DT);
+        EXPECT_EQ(m->getState(), row.after) << row.start;
+        m->abandon();
+        system().tick(DT);
+    }
+}
+
+TEST_F(TOWManager, NeverFailHoldsAtTheDuration)
+{
+    tSettings s;
+    s.neverFail = true;
+    s.startTime = 0.95f;
+    auto* m = duel({object("A")}, s);
+    toStruggle(m);
+    for (int i = 0; i < 30; ++i)
+        system().tick(DT);
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+    EXPECT_FLOAT_EQ(m->getTOWValue(), 1.0f);
+}
+
+TEST_F(TOWManager, AComputerPlayerPressesEveryTick)
+{
+    tSettings s;
+    s.startTime = 0.5f;
+    auto* m = duel({object("A")}, s);
+    toStruggle(m);
+    contestant("A").computer = true;
+    float value = m->getTOWValue();
+    for (int i = 0; i < 3; ++i)
+    {
+        system().tick(DT);
+        EXPECT_LT(m->getTOWValue(), value) << i;
+        value = m->getTOWValue();
+    }
+}
+
+TEST_F(TOWManager, TimedRules)
+{
+    const struct
+    {
+        bool succeedsOnTimeout;
+        float start;
+        const char* outcome;
+    } rows[] = {{true, 0.5f, "T succeed A"}, {false, 0.5f, "T fail A"}};
+    for (const auto& row : rows)
+    {
+        tSettings s;
+        s.startTime = row.start;
+        auto* m = duel<aTOWManager_Timed>({object("A")}, s);
+        m->setTimeLimit(3.5f * DT, row.succeedsOnTimeout);
+        toStruggle(m);
+        takeLog();
+        for (int i = 0; i < 3; ++i)
+            system().tick(DT);
+        EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+        system().tick(DT); // 4 ticks > 3.5
+        EXPECT_TRUE(system().getManagers().isEmpty());
+        EXPECT_THAT(takeLog(), ::testing::Contains(row.outcome));
+    }
+}
+
+TEST_F(TOWManager, TimedNegativeValueIsHeldAtZeroWhenTimeoutSucceeds)
+{
+    tSettings s;
+    s.startTime = -0.5f;
+    auto* held = duel<aTOWManager_Timed>({object("A")}, s);
+    held->setTimeLimit(10.0f, true);
+    toStruggle(held);
+    system().tick(DT);
+    EXPECT_EQ(held->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+    EXPECT_EQ(held->getTOWValue(), 0.0f);
+    held->abandon();
+    system().tick(DT);
+    auto* wins = duel<aTOWManager_Timed>({object("A")}, s);
+    wins->setTimeLimit(10.0f, false);
+    toStruggle(wins);
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
+}
+
+TEST_F(TOWManager, TimedLoopEndInAnyState)
+{
+    tSettings s;
+    s.towDuration = 2.0f;
+    s.participantAnims = {"", "pL", "", ""};
+    auto* raise = duel<aTOWManager_Timed>({object("A")}, s);
+    raise->setTimeLimit(10.0f, false);
+    toStruggle(raise);
+    contestant("A").end("pL");
+    EXPECT_EQ(raise->getTOWValue(), 2.0f);
+    raise->abandon();
+    system().tick(DT);
+    auto* fail = duel<aTOWManager_Timed>({object("A")}, s);
+    fail->setTimeLimit(10.0f, true);
+    system().tick(DT); // placing: the loop's end already counts
+    takeLog();
+    contestant("A").end("pL");
+    EXPECT_THAT(takeLog(), ElementsAre("T end", "A detach -1", "T fail A", "A exit", "T exit"));
+}
+
+TEST_F(TOWManager, DestroyedParticipantsAreDroppedUntold)
+{
+    auto* m = duel({object("A"), object("B")});
+    toStruggle(m);
+    takeLog();
+    manager.destroyGameObject(*object("B"));
+    frame();
+    EXPECT_EQ(m->getParticipantCount(), 1);
+    EXPECT_THAT(takeLog(), IsEmpty());
+
+    auto* n = duel({object("A"), object("X")});
+    EXPECT_EQ(n->getParticipantCount(), 1); // X has no participant interface
+    auto* o = duel({object("A")});
+    toStruggle(o);
+    takeLog();
+    manager.destroyGameObject(*object("A"));
+    frame();
+    EXPECT_THAT(takeLog(), ElementsAre("T exit", "T exit", "T exit"));
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
+}
+
+TEST_F(TOWManager, DestroyingTheFirstMakesTheSecondTheAnimationSource)
+{
+    tSettings s;
+    s.participantAnims = {"pS", "", "", ""};
+    auto* m = duel({object("A"), object("B")}, s);
+    system().tick(DT);
+    takeLog();
+    manager.destroyGameObject(*object("A"));
+    frame();
+    EXPECT_THAT(takeLog(), ElementsAre("B listen"));
+    system().tick(DT);
+    system().tick(DT);
+    contestant("B").end("pS");
+    EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+}
+
+TEST_F(TOWManager, NoParticipantFinishesWithoutTellingTheTrigger)
+{
+    contestant("A").mayEnter = false;
+    duel({object("A")});
+    duel({});
+    takeLog();
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
+    EXPECT_THAT(takeLog(), IsEmpty());
+}
+
+TEST_F(TOWManager, AbandonedContestsLetTheirParticipantsGo)
+{
+    trigger.id = 9;
+    auto* m = duel({object("A")});
+    toStruggle(m);
+    takeLog();
+    system().abandonTrigger(trigger);
+    EXPECT_THAT(takeLog(), ElementsAre("A unlisten", "A detach 9", "A exit"));
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
+    EXPECT_THAT(takeLog(), IsEmpty());
+}

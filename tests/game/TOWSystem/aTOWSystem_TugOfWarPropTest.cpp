@@ -1,0 +1,290 @@
+// The tug-of-war prop and its challenges: the type data and its errors, the
+// three triggers, one contest per entry into the sphere, bones, the outcome
+// events, a computer player, the player's tug-of-war events, and a prop
+// destroyed mid-contest.
+// Limitations: the test models have no bones, so bone transforms are only
+// checked for bones the model lacks (the prop's own transform).
+#include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
+
+#include "aTOWSystem_TOWSupport.h"
+#include "game/DamageSystem/aDamageSystem_DamageMask.h"
+#include "game/TOWSystem/aTOWSystem_Archetypes.h"
+#include "game/TOWSystem/aTOWSystem_TOWComponent.h"
+#include "game/TOWSystem/aTOWSystem_TOWManager.h"
+#include "game/TOWSystem/aTOWSystem_TugOfWarProp.h"
+
+using namespace towtest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace towtest
+{
+// Records the outcome events of the props it watches.
+class tOutcomeWatcher : public objtest::kTestThing
+{
+public:
+    void onWin(kGameObject* prop, kGameObject* who) { note("win", prop, who); }
+    void onLose(kGameObject* prop, kGameObject* who) { note("lose", prop, who); }
+    void note(const char* what, kGameObject* prop, kGameObject* who)
+    {
+        g_log.push_back(std::string(what) + " " + (prop ? prop->getName().str() : "null") + " " +
+                        (who ? who->getName().str() : "null"));
+    }
+    void watch(kGameObject& prop)
+    {
+        const kMessageVariantArray none;
+        kEventFuncCallback win(ktMessageFunc(this, &tOutcomeWatcher::onWin, getHeap()));
+        EXPECT_TRUE(prop.registerEventCallback(win, *this, kToken("onTugOfWarWin"), none, true));
+        kEventFuncCallback lose(ktMessageFunc(this, &tOutcomeWatcher::onLose, getHeap()));
+        EXPECT_TRUE(prop.registerEventCallback(lose, *this, kToken("onTugOfWarLose"), none, true));
+    }
+};
+} // namespace towtest
+
+OBJTEST_THING_ARCHETYPE(tOutcomeWatcherArchetype, towtest::tOutcomeWatcher)
+
+namespace
+{
+using tItems = std::map<std::string, std::string>;
+
+const char* const TOW_ITEMS[] = {"string[] participantBones = {\"b1\", \"b2\"};",
+                                 "string challengeStyle = \"standard\";",
+                                 "string towInputMechanic = \"Button\";",
+                                 "string[] towInputs = {\"P\"};",
+                                 "float towTransformDuration = 0.0;",
+                                 "float towDuration = 1.0;",
+                                 "float towStartTime = 0.5;",
+                                 "bool towNeverFail = false;",
+                                 "float towMinKeypressDelta = 0.5;",
+                                 "float towMaxKeypressDelta = 0.5;",
+                                 "string towStartAnimTrigger = \"\";",
+                                 "string towStartAnimParticipant = \"\";",
+                                 "string towAnimTrigger = \"\";",
+                                 "string towAnimParticipant = \"\";",
+                                 "string towFailAnimTrigger = \"\";",
+                                 "string towFailAnimParticipant = \"\";",
+                                 "string towSucceedAnimTrigger = \"\";",
+                                 "string towSucceedAnimParticipant = \"\";",
+                                 "float towTimeLimit = 1.0;",
+                                 "bool towParticipantSucceedsOnTimeout = false;",
+                                 "string triggerMethod = \"action\";",
+                                 "float triggerSphereRadius = 1.0;",
+                                 "string[] triggerSphereMask = {\"Player\"};",
+                                 "vector triggerSphereOffset = (2, 0, 0);"};
+
+constexpr float DT = 1.0f / 60.0f;
+
+class TugOfWarProp : public TOWFixture
+{
+protected:
+    void SetUp() override
+    {
+        TOWFixture::SetUp();
+        registerFactory_aTugOfWarPropArchetype();
+        registerFactory_tOutcomeWatcherArchetype();
+    }
+    std::string ddf(const tItems& replace)
+    {
+        std::string text = proptest::propDDF(replace, "aTugOfWarProp");
+        for (const char* d : TOW_ITEMS)
+            text += avatartest::declarationWith(d, replace);
+        return text;
+    }
+    // The prop "T" at the origin (watched by "W") and the contestants.
+    aTugOfWarProp* make(const tItems& replace = {})
+    {
+        startContestants({{"Prop", ddf(replace)}, {"Watcher", objtest::ddfText("tOutcomeWatcher")}});
+        addRecord("Prop", "T", 1);
+        addRecord("Watcher", "W", 5);
+        if (startProps() != K_RESULT_SUCCEEDED)
+            return nullptr;
+        auto* tow = prop<aTugOfWarProp>("T");
+        if (tow)
+            prop<tOutcomeWatcher>("W")->watch(*tow);
+        takeLog();
+        return tow;
+    }
+    std::string error(const tItems& replace)
+    {
+        startContestants({{"Prop", ddf(replace)}});
+        return typeError("Prop");
+    }
+    // Ticks the system until no contest runs (at most 200 ticks).
+    void runOut()
+    {
+        for (int i = 0; i < 200 && !system().getManagers().isEmpty(); ++i)
+            system().tick(DT);
+    }
+};
+} // namespace
+
+TEST_F(TugOfWarProp, TypeErrorsNameTheFileAndTheItem)
+{
+    const struct
+    {
+        tItems replace;
+        const char* message;
+    } rows[] = {
+        {{{"challengeStyle", "string challengeStyle = \"fast\";"}},
+         "Challenge style named FAST is not recognized. Options are STANDARD and TIMED"},
+        {{{"triggerMethod", "string triggerMethod = \"push\";"}},
+         "Start action named PUSH is not recognized. Options are ACTION, WHACK and COLLIDE"},
+        {{{"challengeStyle", "string challengeStyle = \"Timed\";"}, {"towStartTime", ""}},
+         "Could not get item: towStartTime"},
+        {{{"towInputMechanic", "string towInputMechanic = \"buttonsequence\";"}},
+         "towInputMechanic: no input mechanic named buttonsequence"},
+        {{{"towDuration", "float towDuration = 0.0;"}}, "towDuration must be above 0"},
+        {{{"triggerMethod", "string triggerMethod = \"collide\";"}, {"triggerSphereOffset", ""}},
+         "Could not get item: triggerSphereOffset"},
+    };
+    for (const auto& row : rows)
+    {
+        const std::string text = error(row.replace);
+        EXPECT_THAT(text, HasSubstr(row.message));
+        EXPECT_EQ(text.rfind("Prop: ", 0), 0u) << text;
+        restart();
+    }
+    for (const char* good : {"cOlLiDe", "WHACK", "Action"})
+    {
+        EXPECT_EQ(error({{"triggerMethod", std::string("string triggerMethod = \"") + good + "\";"}}), "")
+            << good;
+        restart();
+    }
+    EXPECT_EQ(error({{"towInputMechanic", "string towInputMechanic = \"ButtonSequence\";"}}), "");
+}
+
+TEST_F(TugOfWarProp, ActionStartsAContestAndTheOutcomeIsBroadcast)
+{
+    aTugOfWarProp* tow = make();
+    ASSERT_NE(tow, nullptr);
+    EXPECT_TRUE(tow->shouldAllowAction(contestant("A")));
+    tow->onAction(contestant("A"));
+    ASSERT_EQ(system().getManagers().getCount(), 1);
+    for (int i = 0; i < 3; ++i)
+        system().tick(DT);
+    EXPECT_TRUE(tow->isInteracting());
+    // Bones the model lacks place the participant at the prop; the first
+    // participant holds the first bone.
+    EXPECT_THAT(takeLog(), ElementsAre("A can", "A enter", "A listen", "A place 0 0", "A attach 1 b1"));
+    // Each press is worth 0.5: from 0.5 the value drops below 0 in two ticks.
+    contestant("A").pressed = "P";
+    runOut();
+    EXPECT_FALSE(tow->isInteracting());
+    EXPECT_THAT(takeLog(), ElementsAre("A detach 1", "win T A", "A exit", "A unlisten"));
+    const auto& archetype = static_cast<const aTugOfWarPropArchetype&>(*tow->getArchetype());
+    EXPECT_STREQ(archetype.getParticipantAttachmentBone(3).str(), "b1");
+}
+
+TEST_F(TugOfWarProp, AComputerPlayerPressesEveryTick)
+{
+    aTugOfWarProp* tow = make({{"towStartTime", "float towStartTime = 0.9;"}});
+    contestant("A").computer = true;
+    tow->onAction(contestant("A"));
+    runOut();
+    EXPECT_THAT(takeLog(), ::testing::Contains("win T A"));
+}
+
+TEST_F(TugOfWarProp, WhackNeverDamagesAndStartsAContestForTheAttacker)
+{
+    aTugOfWarProp* tow = make({{"triggerMethod", "string triggerMethod = \"whack\";"}});
+    ASSERT_NE(tow, nullptr);
+    EXPECT_FALSE(tow->shouldAllowAction(contestant("A")));
+    tow->sufferDamage(contestant("B").getID(), aDamageMask(), kVectorF3(), 10.0f, kToken("BODY"));
+    tow->sufferDamage(999, aDamageMask(), kVectorF3(), 10.0f, kToken("BODY"));
+    ASSERT_EQ(system().getManagers().getCount(), 1);
+    EXPECT_THAT(takeLog(), ElementsAre("B can", "B enter"));
+    EXPECT_FALSE(tow->isDying());
+    // Something that is no participant starts a contest nobody joins.
+    tow->sufferDamage(manager.getGameObject(kToken("X"))->getID(), aDamageMask(), kVectorF3(), 10.0f,
+                      kToken("BODY"));
+    EXPECT_EQ(system().getManagers().getCount(), 2);
+    system().tick(DT);
+    EXPECT_EQ(system().getManagers().getCount(), 1);
+}
+
+TEST_F(TugOfWarProp, OneContestPerEntryIntoTheSphere)
+{
+    aTugOfWarProp* tow = make({{"triggerMethod", "string triggerMethod = \"COLLIDE\";"}});
+    ASSERT_NE(tow, nullptr);
+    ASSERT_NE(tow->getTriggerSphereInstance(), nullptr);
+    placePlayer("A", kVectorF3(8.0f, 8.0f, 0.0f));
+    contestant("A").mayEnter = false; // keeps the contests empty: only starts count
+    const auto starts = [&]
+    {
+        int count = 0;
+        for (const std::string& line : takeLog())
+            count += line == "A can";
+        return count;
+    };
+    // The sphere sits 2 along the prop's x axis.
+    placePlayer("A", kVectorF3(2.0f, 0.0f, 0.0f));
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(starts(), 1);
+    placePlayer("A", kVectorF3(8.0f, 8.0f, 0.0f));
+    frame();
+    frame();
+    placePlayer("A", kVectorF3(2.0f, 0.0f, 0.0f));
+    frame();
+    frame();
+    EXPECT_EQ(starts(), 1);
+    placePlayer("A", kVectorF3(-2.0f, 0.0f, 0.0f)); // the other side: outside
+    frame();
+    frame();
+    EXPECT_EQ(starts(), 0);
+}
+
+TEST_F(TugOfWarProp, PropDestroyedMidContestLetsItsParticipantsGo)
+{
+    aTugOfWarProp* tow = make();
+    tow->onAction(contestant("A"));
+    for (int i = 0; i < 4; ++i)
+        system().tick(DT);
+    takeLog();
+    manager.destroyGameObject(*tow);
+    frame();
+    EXPECT_THAT(takeLog(), ElementsAre("A unlisten", "A detach 1", "A exit"));
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
+}
+
+TEST_F(TugOfWarProp, AnotherParticipantJoinsItsOwnContest)
+{
+    aTugOfWarProp* tow = make({{"challengeStyle", "string challengeStyle = \"TIMED\";"}});
+    tow->onAction(contestant("A"));
+    tow->onAction(contestant("B"));
+    ASSERT_EQ(system().getManagers().getCount(), 2);
+    EXPECT_EQ(system().getManagers()[0]->typeinfo(), &aTOWManager_Timed::s_typeinfo);
+    runOut();
+    // Neither pressed: the time runs out and they lose.
+    EXPECT_THAT(takeLog(), ::testing::IsSupersetOf({"lose T A", "lose T B"}));
+}
+
+TEST_F(TugOfWarProp, ChallengePairsTransformsAndIsConfiguredWhenAnyoneJoined)
+{
+    aTugOfWarProp* tow = make({{"towStartTime", "float towStartTime = 0.75;"}});
+    ASSERT_NE(tow, nullptr);
+    const auto& archetype = static_cast<const aTugOfWarPropArchetype&>(*tow->getArchetype());
+    ktArray<kGameObject*> objects;
+    objects.add(&contestant("A"));
+    objects.add(&contestant("B"));
+    objects.add(manager.getGameObject(kToken("X"))); // refused, and last
+    ktArray<kTransform> transforms;
+    transforms.add(kTransform(kVectorF3(3.0f, 0.0f, 0.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
+    tTrigger trigger;
+    EXPECT_TRUE(archetype.getTOWComponent()->startTOW(&trigger, objects, transforms));
+    auto* contest = static_cast<aTOWManager_Standard*>(system().getManagers().tail());
+    EXPECT_EQ(contest->getParticipantCount(), 2);
+    for (int i = 0; i < 3; ++i)
+        system().tick(DT);
+    EXPECT_EQ(contest->getState(), aTOWManager_Standard::STATE_STRUGGLE);
+    EXPECT_FLOAT_EQ(contest->getTOWValue(), 0.75f);
+    // Only the first participant had a transform.
+    const std::vector<std::string> log = takeLog();
+    EXPECT_THAT(log, ::testing::Contains("A place 3 0"));
+    EXPECT_THAT(log, ::testing::Not(::testing::Contains(::testing::StartsWith("B place"))));
+    contest->abandon();
+}

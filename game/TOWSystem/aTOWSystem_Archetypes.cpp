@@ -45,7 +45,7 @@ aTugOfWarPropArchetype::~aTugOfWarPropArchetype()
 
 kGameObject* aTugOfWarPropArchetype::instantiateGameObject(const kGameObjectRecord& record, kString& err)
 {
-    return aMakeGameObject<aTugOfWarProp>(getHeap(), record, *this, err);
+    return aInstantiateObject<aTugOfWarProp>(*this, record, err);
 }
 
 const kToken& aTugOfWarPropArchetype::getParticipantAttachmentBone(std::int32_t n) const

@@ -113,11 +113,13 @@ bool aRangedGunWielderEnemyArchetype::parseAnimationSet(const kToken& text, tAni
             return false;
         }
     }
-    auto* entry = sets.find(set);
-    if (entry == sets.end())
+    // insert answers the set's pair, new or already there; null only when
+    // the map cannot grow.
+    auto* entry = sets.insert(set, ktArray<kToken>());
+    if (!entry)
     {
-        sets.insert(set, ktArray<kToken>());
-        entry = sets.find(set);
+        err = ERROR_SET_ANIMATION;
+        return false;
     }
     for (const kToken& name : names)
         entry->data().add(name);

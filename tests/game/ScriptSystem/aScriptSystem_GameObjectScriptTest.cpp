@@ -141,8 +141,13 @@ TEST_F(GameObjectScriptTest, HudFunctionsSendOneLevelEventEach)
                                       "message_hudNifDeactivate 1 a.nif",
                                       "message_hudTextPut 2 Go! 1.5"}));
     // The misspelt names are the only ones.
-    EXPECT_EQ(eval("Probe", "return hud_bossHealthBarAmount(1, 1.0)").front().rfind("error", 0), 0u);
-    EXPECT_EQ(eval("Probe", "return hud_textPut(1, \"a\", 1.0)").front().rfind("error", 0), 0u);
+    for (const char* src : {"return hud_bossHealthBarAmount(1, 1.0)", "return hud_textPut(1, \"a\", 1.0)"})
+    {
+        SCOPED_TRACE(src);
+        const tStrings result = eval("Probe", src);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_EQ(result[0].rfind("error", 0), 0u);
+    }
     EXPECT_TRUE(takeEvents().empty());
 }
 

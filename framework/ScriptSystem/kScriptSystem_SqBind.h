@@ -399,10 +399,11 @@ template <class C, class R, class... A> struct tMemberTraits<R (C::*)(A...) cons
 };
 
 template <class T, class F, class... A, std::size_t... I>
-SQInteger callMember(HSQUIRRELVM vm, T& object, F member, std::tuple<A...>*, std::index_sequence<I...>)
+SQInteger callMember(HSQUIRRELVM vm, SQInteger top, T& object, F member, std::tuple<A...>*,
+                     std::index_sequence<I...>)
 {
-    // `this` is at 1, the arguments from 2, the free variable last.
-    if (sq_gettop(vm) - 2 < static_cast<SQInteger>(sizeof...(A)))
+    // `this` is at 1, the arguments from 2, the free variable last (at top).
+    if (top - 2 < static_cast<SQInteger>(sizeof...(A)))
         return sq_throwerror(vm, "Incorrect function argument");
     std::tuple<typename tArg<A>::tHolder...> held;
     if (!(tArg<A>::get(vm, static_cast<SQInteger>(I) + 2, std::get<I>(held)) && ...))
@@ -427,13 +428,14 @@ template <class T, class F> SQInteger dispatchMember(HSQUIRRELVM vm)
     T* object = static_cast<T*>(native);
     if (!object)
         return sq_throwerror(vm, "Invalid Instance Type");
+    const SQInteger top = sq_gettop(vm);
     void* freeVariable = nullptr;
-    if (SQ_FAILED(sq_getuserdata(vm, sq_gettop(vm), &freeVariable, nullptr)) || !freeVariable)
+    if (SQ_FAILED(sq_getuserdata(vm, top, &freeVariable, nullptr)) || !freeVariable)
         return sq_throwerror(vm, "Invalid Instance Type");
     F member;
     std::memcpy(&member, freeVariable, sizeof member);
     using tArgs = typename tMemberTraits<F>::tArgs;
-    return callMember<T>(vm, *object, member, static_cast<tArgs*>(nullptr),
+    return callMember<T>(vm, top, *object, member, static_cast<tArgs*>(nullptr),
                          std::make_index_sequence<std::tuple_size_v<tArgs>>());
 }
 

@@ -135,15 +135,22 @@ bool TakeOperands(HSQUIRRELVM v, SQInteger idx, SQObjectPtr& target, SQObjectPtr
     return true;
 }
 
-// The value at idx when it has the wanted type; null and an error naming both
-// types otherwise.
-SQObjectPtr* Expect(HSQUIRRELVM v, SQInteger idx, SQObjectType wanted)
+__attribute__((noinline, cold)) SQObjectPtr* Unexpected(HSQUIRRELVM v, const SQObjectPtr& o,
+                                                       SQObjectType wanted)
 {
-    SQObjectPtr& o = At(v, idx);
-    if (_type(o) == wanted)
-        return &o;
     Fail(v, "%s expected, found %s", IdType2Name(wanted), GetTypeName(o));
     return nullptr;
+}
+
+// The value at idx when it has the wanted type; null and an error naming both
+// types otherwise. Native functions read every argument through here, so
+// the check stays in the caller and only the error is a call.
+inline SQObjectPtr* Expect(HSQUIRRELVM v, SQInteger idx, SQObjectType wanted)
+{
+    SQObjectPtr& o = At(v, idx);
+    if (_type(o) == wanted) [[likely]]
+        return &o;
+    return Unexpected(v, o, wanted);
 }
 
 SQRESULT WrongType(HSQUIRRELVM v, const SQObject& o, const char* wanted)

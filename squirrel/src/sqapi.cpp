@@ -135,8 +135,9 @@ bool TakeOperands(HSQUIRRELVM v, SQInteger idx, SQObjectPtr& target, SQObjectPtr
     return true;
 }
 
+// The error half of Expect, kept out of its callers.
 __attribute__((noinline, cold)) SQObjectPtr* Unexpected(HSQUIRRELVM v, const SQObjectPtr& o,
-                                                       SQObjectType wanted)
+                                                        SQObjectType wanted)
 {
     Fail(v, "%s expected, found %s", IdType2Name(wanted), GetTypeName(o));
     return nullptr;

@@ -8,31 +8,13 @@
 // over the lower half of the picture.
 #include <cmath>
 
-#include "engine/Application/kApplication_RegisterClasses.h"
-#include "engine/AssetSystem/kAssetSystem.h"
-#include "engine/CollisionSystem/kCollisionSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
-#include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"
-#include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
-#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
-#include "engine/ErrorSystem/kErrorSystem.h"
-#include "engine/FileSystem/kFileSystem.h"
-#include "engine/Foundation/kFoundation_Timer.h"
-#include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
-#include "engine/FileSystem/kFileSystem_PAK.h"
-#include "engine/LightSystem/kLightSystem.h"
-#include "engine/LightSystem/kLightSystem_Component.h"
 #include "engine/LightSystem/kLightSystem_Instance.h"
-#include "engine/LightSystem/kLightSystem_Manager.h"
-#include "engine/VisualSystem/kVisualSystem.h"
 #include "engine/VisualSystem/kVisualSystem_Instance.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_TestSupport.h"
-#include "platform/Disc/plDisc_Folder.h"
-#include "platform/Disc/plDisc_Sim.h"
-#include "platform/Graphics/plGraphics_Sim.h"
-#include "platform/Video/plVideo_Interface.h"
 #include "platform/Video/plVideo_Sim.h"
+#include "tests/support/kTestSupport_DemoLevel.h"
 #include "tests/support/kTestSupport_Golden.h"
 
 using namespace leveltest;
@@ -46,116 +28,40 @@ protected:
     void SetUp() override
     {
         LevelFixture::SetUp();
-        // What the engine's start-up makes for a level: the archivable
-        // classes, the worldable systems and the display renderer.
-        registerTessanClasses();
-        ASSERT_TRUE(kRenderer::create(heap()));
-        ASSERT_TRUE(kCollisionSystem::create(kString("kCollisionSystem"), heap()));
-        ASSERT_TRUE(kLightSystem::create(kString("kLightSystem"), heap()));
-        ASSERT_TRUE(kVisualSystem::create(kString("kVisualSystem"), heap()));
-        kWorldSystem::get()->registerWorldableSystem(*kCollisionSystem::get());
-        kWorldSystem::get()->registerWorldableSystem(*kLightSystem::get());
-        kWorldSystem::get()->registerWorldableSystem(*kVisualSystem::get());
+        // What the engine's start-up makes for a level.
+        ASSERT_TRUE(demolevel::startWorldSystems());
     }
     void TearDown() override
     {
         for (kGameLevel* game : levels)
             delete game;
         levels.clear();
-        kWorldSystem::get()->releaseAllWorlds();
-        if (kAssetSystem::get())
-            kAssetSystem::get()->flush();
-        kAssetSystem::destroy();
-        kVisualSystem::destroy();
-        kLightSystem::destroy();
-        kCollisionSystem::destroy();
+        demolevel::stopWorldSystems();
         LevelFixture::TearDown();
         kRenderer::destroy();
-        kFileSystem::destroy();
-        ktSingleton<kNativeAsyncFileRequestsWii>::destroy();
-        kErrorSystem::destroy();
-        pl::discUnmountRoot();
-        pl::discRemoveAllFiles();
+        demolevel::unmountDisc();
         pl::gxSimRasterise(false);
     }
-    // The disc as start-up leaves it: the reader with MAIN.PAK as file 0,
-    // the file system with the archive on top, and the asset system.
     bool mountDemoDisc()
     {
         std::string why;
-        pl::discRemoveAllFiles();
-        if (!pl::discMountRoot(QUORVEL_BUILT_DISC, why))
-        {
-            ADD_FAILURE() << why;
-            return false;
-        }
-        EXPECT_TRUE(ktSingleton<kNativeAsyncFileRequestsWii>::create(heap(), 16));
-        kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
-        EXPECT_TRUE(reader->initialise());
-        EXPECT_EQ(reader->addAsyncFile(kTokenPath("MAIN.PAK")), 0);
-        EXPECT_TRUE(kFileSystem::create(kString("kFileSystem"), heap()));
-        return kFileSystem::get()->addPakFileSystem(kString("MAIN.PAK")) &&
-               kAssetSystem::create(kString("kAssetSystem"), heap());
+        const bool mounted = demolevel::mountDisc(QUORVEL_BUILT_DISC, why);
+        EXPECT_TRUE(mounted) << why;
+        return mounted;
     }
-    // One frame of the disc, the assets and (as the task system runs it)
-    // the light manager, which hands the lights the geometry they reach.
-    static void frame(kWorld* world = nullptr)
-    {
-        if (world)
-        {
-            kLightManager& manager =
-                *world->getWorldComponentAs<kLightComponent>(*kLightSystem::get())->getLightManager();
-            manager.primeTimer(kTimer::toCounter(10.0));
-            manager.runStages();
-        }
-        kFileSystemPAK& pak = *kFileSystem::get()->getPakFileSystem();
-        pak.onUpdate();
-        pak.tickAsyncLoading_stage0();
-        ktSingleton<kNativeAsyncFileRequestsWii>::get()->pollAsyncReadRequests(false);
-        kAssetSystem::get()->tick(1.0f / 60.0f);
-    }
-    // Loads the demo level and primes it frame by frame; the number of
-    // frames priming took, or -1 when it did not finish in 300.
+    // Loads the demo level and primes it; the frames priming took, or -1.
     int loadAndPrime(kGameLevel& game)
     {
         const std::vector<int> results =
-            load(game, kTokenPath("LEVELS\\DEMO.TBW"), kTokenPath("LEVELS\\DEMOSKY.TBW"));
+            demolevel::load(game, kTokenPath("LEVELS\\DEMO.TBW"), kTokenPath("LEVELS\\DEMOSKY.TBW"));
         EXPECT_EQ(results, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1})) << game.getLastError().c_str();
-        if (!game.getWorld())
-            return -1;
-        game.startPrime();
-        float progress = 0.0f;
-        for (int i = 0; i < 300; ++i)
-        {
-            if (game.updatePrime(1.0f / 60.0f, progress))
-            {
-                EXPECT_FLOAT_EQ(progress, 1.0f);
-                return i;
-            }
-            EXPECT_GE(progress, 0.0f);
-            EXPECT_LE(progress, 1.0f);
-            frame(game.getWorld());
-        }
-        return -1;
+        return game.getWorld() ? demolevel::prime(game) : -1;
     }
-    // Draws one frame of the level seen from eye towards target (nothing
-    // of the level when draw is false) and answers the picture shown.
-    kGoldenImage drawFrame(kGameLevel& game, const kVectorF3& eye, const kVectorF3& target, bool draw)
+    // The picture one frame of the level (or of nothing) shows.
+    static kGoldenImage drawFrame(kGameLevel& game, bool draw)
     {
-        kABCRenderer& r = *kRenderer::get();
-        const kCameraParams camera(eye, target, kVectorF3(0.0f, 0.0f, 1.0f), 0.5f, 300.0f, 1.0f, 4.0f / 3.0f,
-                                   kViewport::FULLSCREEN, kCameraParams::PROJECTION_PERSPECTIVE);
         pl::gxSimRasterise(true);
-        r.startFrame();
-        r.startRender(camera, kNDLRenderer::CLEAR_ALL_ONCE, 0);
-        if (draw)
-            game.render();
-        r.endRender();
-        r.endFrame();
-        // The display copy is made at the next retrace.
-        pl::viWaitForRetrace();
-        pl::gxClearDraws();
-        pl::gxClearCallLog();
+        demolevel::drawFrame(game, demolevel::overview(), draw);
         const void* shown = pl::viGetShownFrameBuffer();
         return shown ? kGoldenFromXfb(static_cast<const std::uint8_t*>(shown)) : kGoldenImage();
     }
@@ -251,10 +157,9 @@ TEST_F(DemoDiscTest, AFrameOfTheLevelShowsTheTexturedGroundInTheLowerHalf)
     ASSERT_TRUE(mountDemoDisc());
     kGameLevel& game = makeLevel(1);
     ASSERT_GE(loadAndPrime(game), 0);
-    const kVectorF3 eye(0.0f, -14.0f, 6.0f), target(0.0f, 0.0f, 0.0f);
-    frame(game.getWorld());
-    const kGoldenImage empty = drawFrame(game, eye, target, false);
-    const kGoldenImage shot = drawFrame(game, eye, target, true);
+    demolevel::frame(game.getWorld());
+    const kGoldenImage empty = drawFrame(game, false);
+    const kGoldenImage shot = drawFrame(game, true);
     ASSERT_EQ(shot.width, 640u);
     ASSERT_GE(shot.height, 448u);
     ASSERT_EQ(empty.width, shot.width);

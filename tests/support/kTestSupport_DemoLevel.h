@@ -119,10 +119,11 @@ inline void frame(kWorld* world)
     }
 }
 
-// Every updateLoad result until the level reports completion.
-inline std::vector<int> load(kGameLevel& game, const kTokenPath& path, const kTokenPath& sky)
+// Every updateLoad result until the level reports completion (at most 20).
+inline std::vector<int> load(kGameLevel& game, const kTokenPath& path, const kTokenPath& sky,
+                             const ktArray<kToken>& archetypes = ktArray<kToken>())
 {
-    game.startLoad(path, ktArray<kToken>(), sky, ktArray<kTokenPath>());
+    game.startLoad(path, archetypes, sky, ktArray<kTokenPath>());
     std::vector<int> results;
     float progress = 0.0f;
     for (int guard = 0; guard < 20; ++guard)

@@ -1,10 +1,12 @@
 // The demo level from the built disc against the 16.7 ms of a 60 Hz frame.
-// A frame: the world's tick, the light manager's stages, and the level pass
-// the play state draws (the level's world from a camera over the start, at
-// 640 x 480, rasterised on two threads and presented at the retrace); each
-// frame is timed on its own, and the counters give the median and the 99th
-// percentile in milliseconds and as fractions of the budget (the aims:
-// median at most 0.8, 99th percentile at most 1.0). The load: the level's
+// A frame: the world's tick, the light manager's stages, and the passes the
+// play state draws with its default settings (the sky, the level's world
+// from a camera over the start, the bloom; 640 x 480, rasterised on two
+// threads, presented at the retrace); each frame is timed on its own, and
+// the counters give the median and the 99th percentile in milliseconds and
+// as fractions of the budget (the aims: median at most 0.8, 99th percentile
+// at most 1.0). The same frame without the bloom shows what the level's
+// own drawing costs. The load: the level's
 // nine load steps from MAIN.PAK, priming (every geometry file read and made
 // into renderer data) and the first frame, from a cold asset cache.
 // The sim backend also keeps a text record of every graphics call (emptied
@@ -85,6 +87,7 @@ double percentile(std::vector<double> values, double p)
 
 void BM_LevelFrame(benchmark::State& state)
 {
+    const bool bloom = state.range(0) != 0;
     tEngine& e = engine();
     kGameLevel* game = e.ready ? e.loadLevel() : nullptr;
     if (!game)
@@ -94,14 +97,14 @@ void BM_LevelFrame(benchmark::State& state)
     }
     const kCameraParams camera = demolevel::overview();
     for (int i = 0; i < 10; ++i) // warm: threads started, lights attached
-        demolevel::drawFrame(*game, camera);
+        demolevel::drawFrame(*game, camera, true, bloom);
     std::vector<double> frames;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         game->getWorld()->tick(1.0f / 60.0f);
         demolevel::frame(game->getWorld());
-        demolevel::drawFrame(*game, camera);
+        demolevel::drawFrame(*game, camera, true, bloom);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         frames.push_back(took.count() * 1000.0);
@@ -113,7 +116,13 @@ void BM_LevelFrame(benchmark::State& state)
     state.counters["p99_x_budget"] = p99 / BUDGET_MS;
     delete game;
 }
-BENCHMARK(BM_LevelFrame)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)
+    ->ArgName("bloom")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LevelLoad(benchmark::State& state)
 {

@@ -163,17 +163,28 @@ inline kCameraParams overview()
                          kCameraParams::PROJECTION_PERSPECTIVE);
 }
 
-// One frame as the play state draws a level pass (the level's world, or
-// nothing when draw is false), presented at the next retrace. The sim's
-// record of the calls and draws is emptied afterwards.
-inline void drawFrame(kGameLevel& game, const kCameraParams& camera, bool draw = true)
+// One frame as the play state draws a level for one player with its
+// default settings: the sky pass (clearing, bloom target), the level pass
+// (occlusion culling, shadow receiving, bloom target and capture) with the
+// level's world (or nothing when draw is false), then the bloom, presented
+// at the next retrace; without bloom, the same passes with the bloom
+// switched off in the play state's options. The sim's record of the calls
+// and draws is emptied afterwards.
+inline void drawFrame(kGameLevel& game, const kCameraParams& camera, bool draw = true, bool bloom = true)
 {
+    constexpr unsigned long CLEAR_SKY = 4, CLEAR_AFTER_SKY = 2;
+    constexpr unsigned long BLOOM_TARGET = 0x8, BLOOM_CAPTURE = 0x80, LEVEL_FLAGS = 0x1 | 0x4;
     kABCRenderer& r = *kRenderer::get();
     r.startFrame();
-    r.startRender(camera, kNDLRenderer::CLEAR_ALL_ONCE, 0);
+    r.startRender(camera, CLEAR_SKY, bloom ? BLOOM_TARGET : 0);
+    game.renderSky();
+    r.endRender();
+    r.startRender(camera, CLEAR_AFTER_SKY, LEVEL_FLAGS | (bloom ? BLOOM_TARGET | BLOOM_CAPTURE : 0));
     if (draw)
         game.render();
     r.endRender();
+    if (bloom)
+        r.renderBloomed(kBloomParams());
     r.endFrame();
     pl::viWaitForRetrace();
     pl::gxClearDraws();

@@ -11,6 +11,8 @@
 // into renderer data) and the first frame, from a cold asset cache.
 // The sim backend also keeps a text record of every graphics call (emptied
 // each frame), so these times are an upper bound of the host's.
+// Limitations: the load is the level's own; the time from the menu to the
+// level's first frame waits for the menus to launch a level.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

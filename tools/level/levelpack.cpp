@@ -8,6 +8,8 @@
 // The extension chooses the form, as the game's reader does: "TBR" and "TBW"
 // are binary archives, anything else text. The files are written with the
 // engine's own archive writer, so they always match its reader.
+// Limitations: the record manager is empty: the level has no game objects
+// yet (no start point, camera zone, enemies or pickups).
 #include <cstdio>
 #include <filesystem>
 #include <string>

@@ -5,7 +5,7 @@
 // cannot be written makes levelpack fail, naming the file.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>

@@ -5,8 +5,10 @@
 // threads, presented at the retrace); each frame is timed on its own, and
 // the counters give the median and the 99th percentile in milliseconds and
 // as fractions of the budget (the aims: median at most 0.8, 99th percentile
-// at most 1.0). The same frame without the bloom shows what the level's
-// own drawing costs. The load: the level's
+// at most 1.0), and the median of the processor time the whole process
+// spent on a frame (all threads: what the frame costs however busy the
+// machine is). The same frame without the bloom shows what the level's own
+// drawing costs. The load: the level's
 // nine load steps from MAIN.PAK, priming (every geometry file read and made
 // into renderer data) and the first frame, from a cold asset cache.
 // The sim backend also keeps a text record of every graphics call (emptied
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -78,6 +81,14 @@ tEngine& engine()
     return *e;
 }
 
+// Seconds of processor time of every thread of the process so far.
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -100,9 +111,10 @@ void BM_LevelFrame(benchmark::State& state)
     const kCameraParams camera = demolevel::overview();
     for (int i = 0; i < 10; ++i) // warm: threads started, lights attached
         demolevel::drawFrame(*game, camera, true, bloom);
-    std::vector<double> frames;
+    std::vector<double> frames, work;
     for (auto _ : state)
     {
+        const double cpu = processSeconds();
         const auto start = std::chrono::steady_clock::now();
         game->getWorld()->tick(1.0f / 60.0f);
         demolevel::frame(game->getWorld());
@@ -110,7 +122,9 @@ void BM_LevelFrame(benchmark::State& state)
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         frames.push_back(took.count() * 1000.0);
+        work.push_back((processSeconds() - cpu) * 1000.0);
     }
+    state.counters["cpu_median_ms"] = percentile(work, 0.5);
     const double median = percentile(frames, 0.5), p99 = percentile(frames, 0.99);
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = p99;

@@ -26,11 +26,16 @@ void registerBrevindoClasses()
     registerFactory_kDerivedArchetypeRecord();
 }
 
-void kBrevindoSystems::createSystems()
+void registerBrevindoObjectMasks()
 {
     kObjectMask::getRegistry().reserve(kObjectMask::MAX_NAMES);
     for (const char* name : {"Wall", "MovingSolid", "Floor", "LedgeGrab", "CameraSolid"})
         kObjectMask::registerObjectType(kToken(name));
+}
+
+void kBrevindoSystems::createSystems()
+{
+    registerBrevindoObjectMasks();
 
     kScriptSystem::create(getHeap());
     if (kScriptSystem::get())

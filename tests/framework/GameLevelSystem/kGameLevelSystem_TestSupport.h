@@ -16,6 +16,7 @@
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
 #include "framework/RecordSystem/kRecordSystem_GameLevelRecord.h"
+#include "support/kTestSupport_DemoLevel.h"
 #include "support/kTestSupport_TempFolder.h"
 
 namespace leveltest
@@ -157,18 +158,7 @@ protected:
         ktArray<kToken> archetypes;
         for (const char* name : extra)
             archetypes.add(kToken(name));
-        game.startLoad(path, archetypes, sky, ktArray<kTokenPath>());
-        std::vector<int> results;
-        float progress = 0.0f;
-        for (int guard = 0; guard < 20; ++guard)
-        {
-            keResult result = K_RESULT_FAILED;
-            const bool done = game.updateLoad(result, progress);
-            results.push_back(result);
-            if (done)
-                break;
-        }
-        return results;
+        return demolevel::load(game, path, sky, archetypes);
     }
 
     kTestTempFolder temp{"quorvel_levels"};

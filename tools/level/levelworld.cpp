@@ -1,0 +1,327 @@
+// The demo level's world: box meshes with tiled procedural textures, written
+// as NIF files by the scene graph's stream; visual, collision and light
+// elements and their instances placed in the level's world.
+#include "tools/level/levelworld.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
+#include "engine/LightSystem/kLightSystem.h"
+#include "engine/LightSystem/kLightSystem_Component.h"
+#include "engine/VisualSystem/kVisualSystem.h"
+#include "engine/VisualSystem/kVisualSystem_Component.h"
+#include "engine/VisualSystem/kVisualSystem_Element.h"
+#include "engine/VisualSystem/kVisualSystem_Setup.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_Node.h"
+#include "scenegraph/main/NiMain_PixelData.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
+#include "scenegraph/main/NiMain_TriShape.h"
+#include "scenegraph/system/NiSystem_MemoryManager.h"
+
+namespace levelworld
+{
+namespace
+{
+// The pattern drawn into a piece's texture.
+enum class tPattern
+{
+    GRASS, // a soft checker of two greens
+    STONE, // grey slabs with dark joints
+    BRICK, // red bricks in a running bond
+};
+
+// One kind of piece: its file, half size, look and collision class.
+struct tPiece
+{
+    const char* file;
+    float hx, hy, hz;
+    tPattern pattern;
+    const char* collisionClass;
+};
+
+const tPiece GROUND = {"GROUND.NIF", 20.0f, 20.0f, 0.5f, tPattern::GRASS, "Floor"};
+const tPiece PLATFORM = {"PLATFORM.NIF", 2.0f, 2.0f, 0.25f, tPattern::STONE, "Floor"};
+const tPiece WALL = {"WALL.NIF", 20.0f, 0.5f, 2.0f, tPattern::BRICK, "Wall"};
+const tPiece* const PIECES[] = {&GROUND, &PLATFORM, &WALL};
+
+// Where the pieces stand: centre and turn about z (radians).
+struct tPlacement
+{
+    const tPiece* piece;
+    float x, y, z;
+    float turn;
+};
+
+constexpr float QUARTER_TURN = 1.57079633f;
+const tPlacement PLACEMENTS[] = {
+    {&GROUND, 0.0f, 0.0f, -0.5f, 0.0f},       {&PLATFORM, 6.0f, 4.0f, 1.25f, 0.0f},
+    {&PLATFORM, 10.0f, -3.0f, 2.75f, 0.0f},   {&PLATFORM, -6.0f, 8.0f, 1.75f, 0.0f},
+    {&WALL, 0.0f, 20.5f, 2.0f, 0.0f},         {&WALL, 0.0f, -20.5f, 2.0f, 0.0f},
+    {&WALL, 20.5f, 0.0f, 2.0f, QUARTER_TURN}, {&WALL, -20.5f, 0.0f, 2.0f, QUARTER_TURN},
+};
+
+// Texture size (pixels) and the metres one repeat of it covers.
+constexpr std::uint32_t TEXTURE_SIZE = 32;
+constexpr float METRES_PER_REPEAT = 2.0f;
+
+void texel(tPattern pattern, std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+{
+    std::uint8_t r = 0, g = 0, b = 0;
+    switch (pattern)
+    {
+    case tPattern::GRASS:
+    {
+        const bool light = ((x / 16) + (y / 16)) % 2 == 0;
+        const std::uint8_t speckle = static_cast<std::uint8_t>(((x * 7 + y * 13) % 5) * 4);
+        r = static_cast<std::uint8_t>((light ? 70 : 52) + speckle);
+        g = static_cast<std::uint8_t>((light ? 150 : 120) + speckle);
+        b = static_cast<std::uint8_t>((light ? 60 : 45) + speckle);
+        break;
+    }
+    case tPattern::STONE:
+    {
+        const bool joint = x % 16 == 0 || y % 16 == 0;
+        r = g = b = joint ? 70 : static_cast<std::uint8_t>(150 + ((x + 3 * y) % 7) * 3);
+        break;
+    }
+    case tPattern::BRICK:
+    {
+        const std::uint32_t row = y / 8;
+        const bool joint = y % 8 == 0 || (x + (row % 2) * 8) % 16 == 0;
+        r = joint ? 190 : 160;
+        g = joint ? 180 : 60;
+        b = joint ? 170 : 45;
+        break;
+    }
+    }
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = 255;
+}
+
+NiPixelData* makeTexture(tPattern pattern)
+{
+    auto* pixels = new NiPixelData(TEXTURE_SIZE, TEXTURE_SIZE, NiPixelFormat::RGBA32);
+    std::uint8_t* out = pixels->GetPixels();
+    for (std::uint32_t y = 0; y < TEXTURE_SIZE; ++y)
+        for (std::uint32_t x = 0; x < TEXTURE_SIZE; ++x)
+            texel(pattern, x, y, out + (y * TEXTURE_SIZE + x) * 4);
+    return pixels;
+}
+
+// A box centred on the origin: four corners a face, each face with its own
+// normal, and texture coordinates in metres / METRES_PER_REPEAT so that
+// every piece shows its texture at the same scale.
+NiTriShape* makeBox(const tPiece& piece)
+{
+    constexpr std::uint16_t FACES = 6, VERTICES = FACES * 4, TRIANGLES = FACES * 2;
+    auto* positions = static_cast<NiPoint3*>(_NiMalloc(VERTICES * sizeof(NiPoint3), 32, nullptr));
+    auto* normals = static_cast<NiPoint3*>(_NiMalloc(VERTICES * sizeof(NiPoint3), 32, nullptr));
+    auto* uvs = static_cast<NiPoint2*>(_NiMalloc(VERTICES * sizeof(NiPoint2), 32, nullptr));
+    auto* list = static_cast<std::uint16_t*>(_NiMalloc(TRIANGLES * 3 * sizeof(std::uint16_t), 32, nullptr));
+    if (!positions || !normals || !uvs || !list)
+        return nullptr;
+    const float h[3] = {piece.hx, piece.hy, piece.hz};
+    std::uint16_t v = 0, t = 0;
+    // Each face: the axis of its normal and its sign; its two other axes
+    // (u, w) are ordered so that u x w points along the normal, which makes
+    // the corners (-u,-w), (+u,-w), (+u,+w), (-u,+w) run counter-clockwise
+    // seen from outside.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            int u = (axis + 1) % 3, w = (axis + 2) % 3;
+            if (sign < 0)
+                std::swap(u, w);
+            const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& c : corners)
+            {
+                float p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+                p[axis] = sign * h[axis];
+                p[u] = c[0] * h[u];
+                p[w] = c[1] * h[w];
+                n[axis] = static_cast<float>(sign);
+                positions[v] = NiPoint3(p[0], p[1], p[2]);
+                normals[v] = NiPoint3(n[0], n[1], n[2]);
+                uvs[v] = NiPoint2((c[0] + 1.0f) * h[u] / METRES_PER_REPEAT,
+                                  (c[1] + 1.0f) * h[w] / METRES_PER_REPEAT);
+                ++v;
+            }
+            const std::uint16_t first = static_cast<std::uint16_t>(v - 4);
+            const std::uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+            for (std::uint16_t i : quad)
+                list[t++] = static_cast<std::uint16_t>(first + i);
+        }
+    return new NiTriShape(
+        new NiTriShapeData(VERTICES, positions, normals, nullptr, uvs, 1, 0, TRIANGLES, list));
+}
+
+// The file's bytes: a node holding the piece's textured, lit box, the
+// texture's pixels stored in the file itself.
+bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
+{
+    NiTriShape* box = makeBox(piece);
+    if (!box)
+        return false;
+    NiNodePtr node = new NiNode();
+    node->AttachChild(box);
+    // Renderer data is made when the game loads the file, not here.
+    const bool preload = NiSourceTexture::ms_bPreload;
+    NiSourceTexture::ms_bPreload = false;
+    NiTexture* texture = NiSourceTexture::Create(nullptr, makeTexture(piece.pattern));
+    NiSourceTexture::ms_bPreload = preload;
+    if (!texture)
+        return false;
+    auto* texturing = new NiTexturingProperty();
+    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
+    texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));
+    box->AttachProperty(texturing);
+    auto* material = new NiMaterialProperty();
+    material->SetAmbientColor(NiColor(0.6f, 0.6f, 0.6f));
+    material->SetDiffuseColor(NiColor(1.0f, 1.0f, 1.0f));
+    material->SetSpecularColor(NiColor(0.0f, 0.0f, 0.0f));
+    // A little light of its own, so that a face turned from every light is
+    // still seen.
+    material->SetEmittance(NiColor(0.25f, 0.25f, 0.25f));
+    material->SetAlpha(1.0f);
+    box->AttachProperty(material);
+    NiStream stream;
+    stream.InsertObject(node);
+    return stream.Save(bytes, size);
+}
+
+kQuatF4 turnAboutZ(float angle)
+{
+    return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+}
+
+// The turn that takes the x axis onto the unit vector d (a directional
+// light shines along the first row of its rotation).
+kQuatF4 turnXOnto(const kVectorF3& d)
+{
+    const kVectorF3 x(1.0f, 0.0f, 0.0f);
+    const kVectorF3 axis = x.cross(d);
+    kQuatF4 q(axis.x, axis.y, axis.z, 1.0f + x.dot(d));
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return kQuatF4(q.x / n, q.y / n, q.z / n, q.w / n);
+}
+
+kTokenPath discPath(const tPiece& piece)
+{
+    std::string path = std::string(DISC_FOLDER) + "\\" + piece.file;
+    return kTokenPath(path.c_str());
+}
+
+float halfDiagonal(const tPiece& piece)
+{
+    return std::sqrt(piece.hx * piece.hx + piece.hy * piece.hy + piece.hz * piece.hz);
+}
+} // namespace
+
+bool writeGeometry(const std::string& folder, std::string& error)
+{
+    for (const tPiece* piece : PIECES)
+    {
+        const std::string path = folder + "/" + piece->file;
+        char* bytes = nullptr;
+        int size = 0;
+        if (!saveGeometry(*piece, bytes, size))
+        {
+            error = path + ": the scene cannot be saved";
+            return false;
+        }
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        const bool written =
+            f && std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
+        const bool closed = f && std::fclose(f) == 0;
+        _NiFree(bytes);
+        if (!written || !closed)
+        {
+            error = path + ": cannot be written";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool buildWorld(kWorld& world, std::string& error)
+{
+    auto* visuals =
+        kVisualSystem::get() ? world.getWorldComponentAs<kVisualComponent>(*kVisualSystem::get()) : nullptr;
+    auto* collision = kCollisionSystem::get()
+                          ? world.getWorldComponentAs<kCollisionComponent>(*kCollisionSystem::get())
+                          : nullptr;
+    auto* lights =
+        kLightSystem::get() ? world.getWorldComponentAs<kLightComponent>(*kLightSystem::get()) : nullptr;
+    if (!visuals || !collision || !lights)
+    {
+        error = "the world lacks its visual, collision or light component";
+        return false;
+    }
+
+    for (const tPiece* piece : PIECES)
+    {
+        kVisualSetup setup;
+        kRingAssets ring;
+        ring.add(discPath(*piece), kTransform());
+        setup.m_rings.add(ring);
+        setup.m_radius = halfDiagonal(*piece);
+        auto* visual = new kVisualElement(*visuals);
+        visual->loadElement(setup);
+        kCollisionBox* box =
+            collision->loadCollisionBox(kVectorF3(piece->hx, piece->hy, piece->hz),
+                                        kObjectMask::getMaskFromToken(kToken(piece->collisionClass)), 0);
+        if (!box)
+        {
+            error = std::string(piece->file) + ": no collision box";
+            return false;
+        }
+        for (const tPlacement& at : PLACEMENTS)
+        {
+            if (at.piece != piece)
+                continue;
+            const kTransform transform(kVectorF3(at.x, at.y, at.z), 1.0f, turnAboutZ(at.turn));
+            if (!visual->createInstance(transform) || !box->createInstance(transform))
+            {
+                error = std::string(piece->file) + ": an instance cannot be made";
+                return false;
+            }
+        }
+    }
+
+    // A soft fill everywhere, and a sun from high up behind the start.
+    kLight ambient;
+    ambient.m_type = kLight::LIGHT_AMBIENT;
+    ambient.m_radius = 100.0f;
+    ambient.m_ambient = kColour(0.45f, 0.45f, 0.5f, 1.0f);
+    ambient.m_diffuse = kColour(0.45f, 0.45f, 0.5f, 1.0f);
+    ambient.m_strength = 1.0f;
+    kLight sun;
+    sun.m_type = kLight::LIGHT_DIRECTIONAL;
+    sun.m_radius = 100.0f;
+    sun.m_diffuse = kColour(1.0f, 0.95f, 0.85f, 1.0f);
+    sun.m_strength = 1.0f;
+    kLightElement* fill = lights->loadElement(ambient, false, LIGHT_UPDATE_STATIC);
+    kLightElement* sunlight = lights->loadElement(sun, false, LIGHT_UPDATE_STATIC);
+    const kVectorF3 down = kVectorF3(0.3f, 0.5f, -0.8f).normalized();
+    if (!fill || !sunlight ||
+        !fill->createInstance(kTransform(kVectorF3(0.0f, 0.0f, 10.0f), 1.0f, kQuatF4())) ||
+        !sunlight->createInstance(kTransform(kVectorF3(0.0f, 0.0f, 30.0f), 1.0f, turnXOnto(down))))
+    {
+        error = "the lights cannot be made";
+        return false;
+    }
+    return true;
+}
+} // namespace levelworld

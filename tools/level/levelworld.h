@@ -1,0 +1,29 @@
+#pragma once
+// The demo level's world: its geometry files and the world elements and
+// instances that place them. The ground is a 40 m square slab whose top is
+// the plane z = 0, three platforms stand on it at different heights, and
+// four walls close it in; each piece has a textured mesh (a NIF file written
+// with the scene graph's own stream), a collision box of the same size
+// ("Floor" for the ground and platforms, "Wall" for the walls), and the
+// world holds an ambient and a directional light.
+//
+// Limitations: the meshes are boxes; the level has one ring of detail and
+// no sky geometry.
+#include <string>
+
+class kWorld;
+
+namespace levelworld
+{
+// The disc folder that holds the geometry, as the world's paths name it.
+constexpr const char* DISC_FOLDER = "LEVELS\\DEMO";
+
+// Writes the geometry files into folder (which must exist); false, with the
+// reason in error, when a file cannot be made or written.
+bool writeGeometry(const std::string& folder, std::string& error);
+
+// Fills a world whose visual, collision and light components exist with the
+// level's elements and instances; false, with the reason in error, when a
+// component is missing or an element cannot be made.
+bool buildWorld(kWorld& world, std::string& error);
+} // namespace levelworld

@@ -1,5 +1,6 @@
 // levelpack: writes the demo disc's level: a level file holding a world and
-// an empty record manager, and optionally a sky world file.
+// a record manager with the level's game objects (levelrecords.cpp), and
+// optionally a sky world file.
 //
 //   levelpack <level file> [<sky world file>]
 //
@@ -7,6 +8,7 @@
 // are binary archives, anything else text. The files are written with the
 // engine's own archive writer, so they always match its reader.
 #include <cstdio>
+#include <string>
 
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
@@ -16,6 +18,7 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"
 #include "framework/RecordSystem/kRecordSystem_GameLevelRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+#include "tools/level/levelrecords.h"
 
 namespace
 {
@@ -31,7 +34,14 @@ bool writeLevel(const kTokenPath& path, kABCHeap& heap)
     if (!world || !kWorldSystem::get()->addWorld(world))
         return false;
     level.setWorld(world);
-    level.setRecordManager(new (heap) kRecordManager());
+    kRecordManager* records = new (heap) kRecordManager();
+    level.setRecordManager(records);
+    std::string why;
+    if (!records || !levelrecords::addDemoObjects(*records, heap, why))
+    {
+        std::fprintf(stderr, "levelpack: %s\n", records ? why.c_str() : "out of memory");
+        return false;
+    }
     kString message;
     if (!level.transcribeSelf(path, modeFor(path), message, nullptr, false))
     {

@@ -1,0 +1,204 @@
+// objectanims FOLDER: writes the models and clips of the demo level's game
+// objects into FOLDER (their actor templates, *.XML, are written by hand in
+// data/main/OBJECTS):
+//   GRUNT.TMF  the enemy: a squat skeleton (root, hips, body, head, two arms)
+//              with one skinned body;
+//   GIDLE.TAF  it breathes (the root bobs);
+//   GWALK.TAF  it waddles (a quicker bob, the body sways);
+//   GSWING.TAF it swings its right arm, with a "hit" tag at the blow;
+//   GHIT.TAF   it flinches (the body twists back);
+//   GDIE.TAF   it sinks into the ground;
+//   PROP.TMF   a one-bone model for the props, the pickup and the marker;
+//   STILL.TAF  a still clip (their "Default");
+//   SPIN.TAF   the pickup's turn-and-bob.
+// Limitations: the models carry skeletons only (no meshes), so the objects
+// are not drawn until meshes are made for them.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/anim/animformat.h"
+
+namespace
+{
+using animformat::IDENTITY;
+constexpr double PI = 3.14159265358979;
+
+// A rotation about z by a quarter turn times fraction (0..1) in the clip
+// format's packing: the sign bits keep x and y positive, a holds 1023 x the
+// half angle's share of a quarter turn, which puts the axis on z.
+std::uint32_t aboutZ(double fraction, bool positive)
+{
+    const auto a = static_cast<std::uint32_t>(std::lround(1023 * std::fabs(fraction) / 2));
+    return (positive ? 0xE0000000u : 0xC0000000u) | a << 19;
+}
+
+std::uint16_t keyTime(int k, int keys)
+{
+    return static_cast<std::uint16_t>(k * 65535 / keys);
+}
+
+// Quantised position in a track whose range is -range..range.
+std::uint16_t quantise(double value, double range)
+{
+    return static_cast<std::uint16_t>(std::lround(127.5 + 127.5 * value / range));
+}
+
+animformat::Model grunt()
+{
+    animformat::Model m;
+    m.bones = {
+        {"root", IDENTITY, 255, 0},
+        {"hips", {0, 0, 0.6f, 1, 0, 0, 0, 1}, 0, 0},
+        {"body", {0, 0, 0.4f, 1, 0, 0, 0, 1}, 1, 0},
+        {"head", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 2, 0},
+        {"arm_l", {0.45f, 0, 0.2f, 1, 0, 0, 0, 1}, 2, 0},
+        {"arm_r", {-0.45f, 0, 0.2f, 1, 0, 0, 0, 1}, 2, 0},
+    };
+    m.skinned = {{IDENTITY, {1, 2, 3, 4, 5}}};
+    return m;
+}
+
+animformat::Model prop()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0}};
+    m.skinned = {{IDENTITY, {0}}};
+    return m;
+}
+
+// A clip with no tracks: every bone keeps its pose.
+animformat::Clip still(std::size_t bones, float seconds)
+{
+    animformat::Clip c;
+    c.duration = seconds;
+    c.boneMap.assign(bones, 255);
+    c.textureMap = {255, 255};
+    c.materialMap = {255, 255};
+    return c;
+}
+
+// The root bobs height units up and down over the clip, turning by turn
+// quarter turns (0 for none) at its top; the body, when sway is not 0,
+// rocks by that share of a quarter turn.
+animformat::Clip bob(std::size_t bones, float seconds, double height, double turn, double sway)
+{
+    animformat::Clip c = still(bones, seconds);
+    c.rootMin = {0, 0, static_cast<float>(-height), 0};
+    c.rootMax = {0, 0, static_cast<float>(height), 0};
+    c.boneMin = {-0.1f, -0.1f, -0.1f, 0};
+    c.boneMax = {0.1f, 0.1f, 0.1f, 0};
+    animformat::BoneTrack root;
+    animformat::BoneTrack body;
+    const int keys = 8;
+    for (int k = 0; k <= keys; ++k)
+    {
+        const double phase = std::sin(k * 2 * PI / keys);
+        root.positionTimes.push_back(keyTime(k, keys));
+        root.positions[0].push_back(128);
+        root.positions[1].push_back(128);
+        root.positions[2].push_back(quantise(height * phase, height));
+        root.rotationTimes.push_back(keyTime(k, keys));
+        root.rotations.push_back(aboutZ(turn * std::fabs(phase), true));
+        body.rotationTimes.push_back(keyTime(k, keys));
+        body.rotations.push_back(aboutZ(sway * phase, phase >= 0));
+    }
+    body.positionTimes = {0};
+    body.positions = {{{128}, {128}, {128}}};
+    c.boneMap[0] = 0;
+    c.bones = {root};
+    if (sway != 0 && bones > 2)
+    {
+        c.boneMap[2] = 1;
+        c.bones.push_back(body);
+    }
+    return c;
+}
+
+// One bone turns about z through the given shares of a quarter turn, one
+// key each, evenly over the clip.
+animformat::Clip turnBone(std::size_t bones, std::size_t bone, float seconds, const std::vector<double>& turns)
+{
+    animformat::Clip c = still(bones, seconds);
+    animformat::BoneTrack track;
+    const int keys = static_cast<int>(turns.size()) - 1;
+    for (int k = 0; k <= keys; ++k)
+    {
+        track.rotationTimes.push_back(keyTime(k, keys));
+        track.rotations.push_back(aboutZ(turns[static_cast<std::size_t>(k)], turns[static_cast<std::size_t>(k)] >= 0));
+    }
+    track.positionTimes = {0};
+    track.positions = {{{128}, {128}, {128}}};
+    c.boneMap[bone] = 0;
+    c.bones = {track};
+    return c;
+}
+
+// The root sinks by depth over the clip and stays down.
+animformat::Clip sink(std::size_t bones, float seconds, double depth)
+{
+    animformat::Clip c = still(bones, seconds);
+    c.rootMin = {0, 0, static_cast<float>(-depth), 0};
+    c.rootMax = {0, 0, 0, 0};
+    animformat::BoneTrack root;
+    const int keys = 4;
+    for (int k = 0; k <= keys; ++k)
+    {
+        root.positionTimes.push_back(keyTime(k, keys));
+        root.positions[0].push_back(0);
+        root.positions[1].push_back(0);
+        root.positions[2].push_back(static_cast<std::uint16_t>(255 - k * 255 / keys));
+    }
+    root.rotationTimes = {0};
+    root.rotations = {aboutZ(0, true)};
+    c.boneMap[0] = 0;
+    c.bones = {root};
+    return c;
+}
+
+bool write(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        std::fprintf(stderr, "objectanims: cannot write %s\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
+bool writeClip(const std::string& path, const animformat::Clip& clip)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!animformat::file(clip, bytes, error))
+    {
+        std::fprintf(stderr, "objectanims: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return write(path, bytes);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: objectanims FOLDER\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    const std::size_t gruntBones = grunt().bones.size();
+    animformat::Clip swing = turnBone(gruntBones, 5, 0.8f, {0.0, 0.5, 0.9, 0.2, 0.0});
+    swing.tags = {{static_cast<std::uint16_t>(65535 / 2), "hit"}};
+    const bool ok = write(folder + "GRUNT.TMF", animformat::model(grunt())) &&
+                    writeClip(folder + "GIDLE.TAF", bob(gruntBones, 2.0f, 0.05, 0, 0)) &&
+                    writeClip(folder + "GWALK.TAF", bob(gruntBones, 0.8f, 0.1, 0, 0.1)) &&
+                    writeClip(folder + "GSWING.TAF", swing) &&
+                    writeClip(folder + "GHIT.TAF", turnBone(gruntBones, 2, 0.4f, {0.0, -0.3, 0.0})) &&
+                    writeClip(folder + "GDIE.TAF", sink(gruntBones, 1.0f, 1.0)) &&
+                    write(folder + "PROP.TMF", animformat::model(prop())) &&
+                    writeClip(folder + "STILL.TAF", still(1, 1.0f)) &&
+                    writeClip(folder + "SPIN.TAF", bob(1, 1.5f, 0.15, 1.0, 0));
+    return ok ? 0 : 1;
+}

@@ -5,10 +5,14 @@
 // with the values its records resolve to, and the enemy can be beaten.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/Application/kApplication_TessanSystems.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/SaveSystem/kSaveSystem.h"
+#include "engine/VideoSystem/kVideoSystem.h"
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
 #include "engine/FileSystem/kFileSystem_PAK.h"
 #include "framework/DDFSystem/kDDFSystem.h"
@@ -19,13 +23,22 @@
 #include "game/BodySystem/aBodySystem.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
 #include "game/CheckpointSystem/aCheckpointSystem_Zone.h"
+#include "game/DamageSystem/aDamageSystem_DamageMask.h"
+#include "game/EnemySystem/aEnemySystem_Archetypes.h"
 #include "game/EnemySystem/aEnemySystem_Enemy.h"
+#include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
+#include "framework/StateSystem/kStateEngineSystem_State.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
 #include "game/GameEngine/aQuorvel.h"
+#include "game/PickupSystem/aPickupSystem_Archetypes.h"
 #include "game/PickupSystem/aPickupSystem_Pickup.h"
 #include "game/PropSystem/aPropSystem_Prop.h"
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Disc/plDisc_Sim.h"
+#include "platform/Nand/plNand_FileSystem.h"
+#include "platform/Nand/plNand_Sim.h"
+#include "tests/support/kTestSupport_TempFolder.h"
 
 namespace
 {
@@ -35,6 +48,9 @@ class DemoLevelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The save system starts with the engine: its slots go to a folder
+        // of the test's own.
+        pl::nandSetFolder(nand.path().c_str());
         std::string why;
         pl::discRemoveAllFiles();
         ASSERT_TRUE(pl::discMountRoot(QUORVEL_BUILT_DISC, why)) << why;
@@ -61,6 +77,9 @@ protected:
         level = nullptr;
         app.onKill();
         systems.kill();
+        // As in the game, these two outlive the engine systems' kill.
+        kSaveSystem::destroy();
+        kVideoSystem::destroy();
         ktSingleton<kNativeAsyncFileRequestsWii>::destroy();
         kErrorSystem::destroy();
         pl::discUnmountRoot();
@@ -80,6 +99,7 @@ protected:
         level->registerPakOwner(*aBodySystem::get());
         level->registerPakOwner(*aAttackSystem::get());
         level->registerGameLevelSystem(checkpoints);
+        level->registerLevelEventListener(deathListener);
         level->startLoad(kTokenPath("LEVELS\\DEMO.TBW"), ktArray<kToken>(), kTokenPath("LEVELS\\DEMOSKY.TBW"),
                          ktArray<kTokenPath>());
         float progress = 0.0f;
@@ -106,7 +126,37 @@ protected:
         systems.endFrame();
     }
     kGameObject* object(const char* name) { return level->getGameObjectManager().getGameObject(kToken(name)); }
+    // Frames of the level at 60 Hz for the given time, watched from where
+    // the grunt is (the level's floor is not this test's business: the
+    // grunt may be falling), so that it and its neighbours stay active.
+    void run(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f)
+        {
+            ktArray<kVectorF3> focus;
+            const kGameObject* grunt = object("Grunt");
+            focus.add(grunt ? grunt->getPosition() : kVectorF3(0.0f, 16.0f, 0.0f));
+            pump();
+            level->tick(1.0f / 60.0f, focus);
+        }
+    }
 
+    // Records the ids of the enemies whose deaths the level announces.
+    struct tDeaths final : kiMessageHandler
+    {
+        explicit tDeaths(std::vector<std::int32_t>& out) : ids(out) {}
+        bool processMessage(const kToken& name, const kMessageVariantArray& args) override
+        {
+            if (name == kToken("message_enemyDeath") && args.getCount() > 0)
+                ids.push_back(args[0].get<std::int32_t>());
+            return true;
+        }
+        std::vector<std::int32_t>& ids;
+    };
+    std::vector<std::int32_t> deaths;
+    tDeaths deathListener{deaths};
+
+    kTestTempFolder nand{"quorvel_demolevel_nand"};
     kTessanSystems systems;
     aQuorvel app;
     kInventory inventory;
@@ -114,9 +164,137 @@ protected:
     kGameLevel* level = nullptr;
 };
 
-TEST_F(DemoLevelTest, EveryPlacedObjectIsMade)
+// Every object the level places is made by the class its archetype's
+// typeName names, where the level put it.
+TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
 {
-    EXPECT_TRUE(level->getLastError().isEmpty()) << level->getLastError().c_str();
+    const struct
+    {
+        const char* name;
+        const kTypeInfo* type;
+        kVectorF3 position;
+    } placed[] = {
+        {"HeroStart", &aCheckpoint::s_typeinfo, kVectorF3(0.0f, 0.0f, 0.0f)},
+        {"CrateLeft", &aProp::s_typeinfo, kVectorF3(-3.0f, 6.0f, 0.0f)},
+        {"CrateRight", &aProp::s_typeinfo, kVectorF3(3.0f, 6.0f, 0.0f)},
+        {"Coin", &aPickup::s_typeinfo, kVectorF3(0.0f, 10.0f, 0.5f)},
+        {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.0f)},
+        {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 24.0f, 0.0f)},
+    };
+    EXPECT_EQ(level->getGameObjectManager().getObjectCount(), std::size(placed));
+    for (const auto& p : placed)
+    {
+        SCOPED_TRACE(p.name);
+        kGameObject* o = object(p.name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->typeinfo(), p.type) << o->typeinfo()->getName();
+        EXPECT_NEAR(kVectorF3(o->getPosition() - p.position).length(), 0.0f, 1e-5f);
+    }
+}
+
+// The enemy is made from the level's derived archetype: its health is the
+// derived archetype's, its other values those of the grunt's DDF file and
+// the files that file inherits; its stun effect is loaded with it.
+TEST_F(DemoLevelTest, TheEnemyHasItsDerivedArchetypesHealthAndItsDDFsValues)
+{
+    auto* grunt = tessan_cast<aEnemy>(object("Grunt"));
+    ASSERT_NE(grunt, nullptr);
+    EXPECT_FLOAT_EQ(grunt->getLife().getMaxHealth(), 60.0f) << "the derived archetype's, not the DDF's 30";
+    EXPECT_FLOAT_EQ(grunt->getLife().getHealth(), 60.0f);
+    const aEnemyArchetype& type = static_cast<const aEnemyArchetype&>(grunt->getArchetype());
+    EXPECT_EQ(type.getTypeName(), kToken("aEnemy"));
+    EXPECT_FLOAT_EQ(type.getMeleeAttackRadius(), 2.0f);
+    EXPECT_EQ(type.getStunHitAnimation(), kToken("hit"));
+    EXPECT_TRUE(type.isObjectType(kToken("Enemy")));
+    bool stars = false;
+    for (const kGameObjectArchetype* prerequisite : type.getPrerequisites())
+        stars |= prerequisite->getTypeName() == kToken("aEffect");
+    EXPECT_TRUE(stars) << "the stun effect loads with the enemy";
+    // With no hero in the level it idles.
+    run(0.5f);
+    ASSERT_NE(grunt->getStateEngine(), nullptr);
+    const kState* state = grunt->getStateEngine()->getWorkingData()->getCurrentState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getName(), kToken("Idle"));
+}
+
+// The coin gives a gold coin, counting for the value this coin carries in
+// the level rather than the DDF's 1.
+TEST_F(DemoLevelTest, TheCoinGivesAGoldCoinOfItsOwnValue)
+{
+    auto* coin = tessan_cast<aPickup>(object("Coin"));
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(static_cast<const aPickupArchetype*>(coin->getArchetype())->getPickupMessage(), kToken("GoldCoin"));
+    EXPECT_FLOAT_EQ(coin->getValue(), 5.0f);
+    EXPECT_NE(coin->getCollisionInstance(), nullptr);
+}
+
+// The props are breakable crates with their models.
+TEST_F(DemoLevelTest, TheCratesAreBreakablePropsWithModels)
+{
+    for (const char* name : {"CrateLeft", "CrateRight"})
+    {
+        SCOPED_TRACE(name);
+        auto* crate = tessan_cast<aProp>(object(name));
+        ASSERT_NE(crate, nullptr);
+        EXPECT_TRUE(crate->isBreakable());
+        EXPECT_NE(crate->getModel(), nullptr);
+    }
+}
+
+// The hero start is the level's first checkpoint (where the act's players
+// appear), the checkpoint zone its second; both place player 0 on the point
+// and player 1 two units to its right, facing down the level.
+TEST_F(DemoLevelTest, TheHeroStartAndTheCheckpointAreTheLevelsCheckpointsInOrder)
+{
+    const struct
+    {
+        const char* name;
+        kVectorF3 first;
+        kVectorF3 second;
+    } expected[] = {
+        {"HeroStart", kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(2.0f, 0.0f, 0.0f)},
+        {"Checkpoint", kVectorF3(0.0f, 24.0f, 0.0f), kVectorF3(2.0f, 24.0f, 0.0f)},
+    };
+    for (std::int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(expected[i].name);
+        aCheckpoint* checkpoint = checkpoints.getCheckpoint(i);
+        ASSERT_NE(checkpoint, nullptr);
+        EXPECT_EQ(checkpoint, object(expected[i].name));
+        EXPECT_EQ(checkpoint->getNumber(), i);
+        EXPECT_NEAR(kVectorF3(checkpoint->getSpawnPosition(0) - expected[i].first).length(), 0.0f, 1e-5f);
+        EXPECT_NEAR(kVectorF3(checkpoint->getSpawnPosition(1) - expected[i].second).length(), 0.0f, 1e-5f);
+        EXPECT_NEAR(kVectorF3(checkpoint->getPlayerFaceDirection() - kVectorF3(0.0f, 1.0f, 0.0f)).length(), 0.0f,
+                    1e-5f);
+    }
+    EXPECT_EQ(checkpoints.getCheckpoint(2), nullptr);
+}
+
+// Blunt blows on its body take the enemy's health down; the third kills it:
+// the level hears of the death, the grunt plays its death and then leaves
+// the level.
+TEST_F(DemoLevelTest, TheEnemyCanBeBeatenToDeath)
+{
+    auto* grunt = tessan_cast<aEnemy>(object("Grunt"));
+    ASSERT_NE(grunt, nullptr);
+    const std::int32_t id = grunt->getID();
+    const std::int32_t blunt = static_cast<std::int32_t>(aDamageMask::fromName(kToken("Blunt")).toMask());
+    run(0.5f);
+    const float expected[] = {35.0f, 10.0f, 0.0f};
+    for (float health : expected)
+    {
+        EXPECT_FALSE(grunt->isDead());
+        grunt->handleHitMessage(object("CrateLeft")->getID(), blunt, kVectorF3(0.0f, 1.0f, 0.0f), 25.0f,
+                                kToken("BODY"));
+        EXPECT_FLOAT_EQ(grunt->getLife().getHealth(), health);
+        // Past the moment of invincibility each blow leaves.
+        run(1.0f);
+    }
+    EXPECT_TRUE(grunt->isDead());
+    EXPECT_EQ(deaths, std::vector<std::int32_t>{id});
+    run(5.0f);
+    EXPECT_EQ(level->getGameObjectManager().getGameObject(id), nullptr) << "the dead grunt fades and goes";
 }
 #endif
 } // namespace

@@ -19,6 +19,8 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
 #include "framework/StateSystem/kStateEngineSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/WorldSystem/kWorldSystem_FindComponent.h"
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/BodySystem/aBodySystem.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
@@ -38,6 +40,8 @@
 #include "platform/Disc/plDisc_Sim.h"
 #include "platform/Nand/plNand_FileSystem.h"
 #include "platform/Nand/plNand_Sim.h"
+#include "tests/support/aTestSupport_StandInPlayer.h"
+#include "tests/support/kTestSupport_FlatCollision.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 namespace
@@ -126,6 +130,24 @@ protected:
         systems.endFrame();
     }
     kGameObject* object(const char* name) { return level->getGameObjectManager().getGameObject(kToken(name)); }
+    // A floor slab with its top at z = 0 in the level's collision, so that
+    // the characters stand rather than fall.
+    void addFloor()
+    {
+        kCollisionComponent* collision = findWorldComponent<kCollisionComponent>(*level->getWorld());
+        ASSERT_NE(collision, nullptr);
+        kCollisionBox* box = collision->loadCollisionBox(kVectorF3(100.0f, 100.0f, 1.0f),
+                                                         kObjectMask::getMaskFromToken(kToken("Floor")), 0);
+        ASSERT_NE(box, nullptr);
+        auto* floor = static_cast<kCollisionInstance*>(
+            box->createInstance(kTransform(kVectorF3(0.0f, 0.0f, -1.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+        ASSERT_NE(floor, nullptr);
+        floor->setListener(&floorListener);
+        floor->submitActivationTransaction();
+        for (int i = 0; i < 4; ++i)
+            level->getWorld()->flushSceneDatabase();
+        ASSERT_TRUE(floor->isActive());
+    }
     // Frames of the level at 60 Hz for the given time, watched from where
     // the grunt is (the level's floor is not this test's business: the
     // grunt may be falling), so that it and its neighbours stay active.
@@ -155,6 +177,7 @@ protected:
     };
     std::vector<std::int32_t> deaths;
     tDeaths deathListener{deaths};
+    flattest::tPlainListener floorListener;
 
     kTestTempFolder nand{"quorvel_demolevel_nand"};
     kTessanSystems systems;
@@ -295,6 +318,31 @@ TEST_F(DemoLevelTest, TheEnemyCanBeBeatenToDeath)
     EXPECT_EQ(deaths, std::vector<std::int32_t>{id});
     run(5.0f);
     EXPECT_EQ(level->getGameObjectManager().getGameObject(id), nullptr) << "the dead grunt fades and goes";
+}
+// A hero far off leaves the grunt idle; within its awareness it turns on
+// the hero, and within reach it swings.
+TEST_F(DemoLevelTest, TheEnemyTurnsOnAHeroWithinItsAwarenessAndSwingsWithinItsReach)
+{
+    addFloor();
+    atStandInPlayer<kGameObject> hero;
+    level->registerPlayerObject(hero);
+    auto* grunt = tessan_cast<aEnemy>(object("Grunt"));
+    ASSERT_NE(grunt, nullptr);
+    const struct
+    {
+        float y;
+        const char* state;
+    } steps[] = {{4.0f, "Idle"}, {10.0f, "Alert"}, {14.5f, "Swing"}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.state);
+        hero.setPosition(kVectorF3(0.0f, step.y, 0.0f));
+        run(0.5f);
+        const kState* state = grunt->getStateEngine()->getWorkingData()->getCurrentState();
+        ASSERT_NE(state, nullptr);
+        EXPECT_STREQ(state->getName().str(), step.state);
+    }
+    level->deregisterPlayerObject(hero);
 }
 #endif
 } // namespace

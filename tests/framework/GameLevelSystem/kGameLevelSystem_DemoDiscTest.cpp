@@ -1,6 +1,7 @@
 // The demo level that levelpack writes into the build's disc loads through
 // all nine steps from MAIN.PAK, with its sky world, as the game would load
-// it.
+// it: its object records resolve against the disc's own DDF files (the
+// objects' classes are the game's, whose tests make them).
 #include "engine/ErrorSystem/kErrorSystem.h"
 #include "engine/FileSystem/kFileSystem.h"
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
@@ -49,6 +50,10 @@ TEST_F(DemoDiscTest, TheDemoLevelLoadsThroughAllNineSteps)
 {
     ASSERT_TRUE(mountDemoDisc());
     ASSERT_EQ(pl::discConvertPathToEntry("LEVELS/DEMO.TBW"), -1) << "only the archive holds the level";
+    // The level's records resolve against the disc's own DDF files.
+    ktArray<char> ddfPak;
+    ASSERT_TRUE(kFileSystem::get()->readWholeFile(kTokenPath("GAMEDATA\\DDF\\DDF_PAK.PAK"), ddfPak));
+    ASSERT_TRUE(pak().loadBuffer(ddfPak.begin(), ddfPak.getCount()));
     kGameLevel& game = makeLevel(1);
     tPakOwner owner("ddf");
     game.registerPakOwner(owner);

@@ -57,7 +57,8 @@ TEST_F(ObjectanimsTest, TheModelsAndClipsPassTheEnginesChecks)
             << m.name << ": " << message.c_str();
         EXPECT_EQ(model[11], m.bones) << m.name;
     }
-    for (const char* name : {"GIDLE.TAF", "GWALK.TAF", "GSWING.TAF", "GHIT.TAF", "GDIE.TAF", "STILL.TAF", "SPIN.TAF"})
+    for (const char* name :
+         {"GIDLE.TAF", "GWALK.TAF", "GSWING.TAF", "GHIT.TAF", "GDIE.TAF", "STILL.TAF", "SPIN.TAF"})
     {
         const std::vector<unsigned char> clip = read(folder / name);
         ASSERT_GT(clip.size(), 12u) << name;
@@ -68,7 +69,8 @@ TEST_F(ObjectanimsTest, TheModelsAndClipsPassTheEnginesChecks)
         ASSERT_NE(payload, nullptr) << name << ": " << message.c_str();
         const std::uint32_t size =
             static_cast<std::uint32_t>(clip[8]) << 24 | clip[9] << 16 | clip[10] << 8 | clip[11];
-        EXPECT_TRUE(kAnimation::validatePayload(payload, size, false, message)) << name << ": " << message.c_str();
+        EXPECT_TRUE(kAnimation::validatePayload(payload, size, false, message))
+            << name << ": " << message.c_str();
         kPooledObject::deleteArray(payload);
     }
 }

@@ -119,7 +119,8 @@ animformat::Clip bob(std::size_t bones, float seconds, double height, double tur
 
 // One bone turns about z through the given shares of a quarter turn, one
 // key each, evenly over the clip.
-animformat::Clip turnBone(std::size_t bones, std::size_t bone, float seconds, const std::vector<double>& turns)
+animformat::Clip turnBone(std::size_t bones, std::size_t bone, float seconds,
+                          const std::vector<double>& turns)
 {
     animformat::Clip c = still(bones, seconds);
     animformat::BoneTrack track;
@@ -127,7 +128,8 @@ animformat::Clip turnBone(std::size_t bones, std::size_t bone, float seconds, co
     for (int k = 0; k <= keys; ++k)
     {
         track.rotationTimes.push_back(keyTime(k, keys));
-        track.rotations.push_back(aboutZ(turns[static_cast<std::size_t>(k)], turns[static_cast<std::size_t>(k)] >= 0));
+        track.rotations.push_back(
+            aboutZ(turns[static_cast<std::size_t>(k)], turns[static_cast<std::size_t>(k)] >= 0));
     }
     track.positionTimes = {0};
     track.positions = {{{128}, {128}, {128}}};

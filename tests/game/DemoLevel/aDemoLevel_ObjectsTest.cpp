@@ -129,7 +129,10 @@ protected:
         systems.heartBeat();
         systems.endFrame();
     }
-    kGameObject* object(const char* name) { return level->getGameObjectManager().getGameObject(kToken(name)); }
+    kGameObject* object(const char* name)
+    {
+        return level->getGameObjectManager().getGameObject(kToken(name));
+    }
     // A floor slab with its top at z = 0 in the level's collision, so that
     // the characters stand rather than fall.
     void addFloor()
@@ -139,8 +142,8 @@ protected:
         kCollisionBox* box = collision->loadCollisionBox(kVectorF3(100.0f, 100.0f, 1.0f),
                                                          kObjectMask::getMaskFromToken(kToken("Floor")), 0);
         ASSERT_NE(box, nullptr);
-        auto* floor = static_cast<kCollisionInstance*>(
-            box->createInstance(kTransform(kVectorF3(0.0f, 0.0f, -1.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+        auto* floor = static_cast<kCollisionInstance*>(box->createInstance(
+            kTransform(kVectorF3(0.0f, 0.0f, -1.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
         ASSERT_NE(floor, nullptr);
         floor->setListener(&floorListener);
         floor->submitActivationTransaction();
@@ -247,7 +250,8 @@ TEST_F(DemoLevelTest, TheCoinGivesAGoldCoinOfItsOwnValue)
 {
     auto* coin = tessan_cast<aPickup>(object("Coin"));
     ASSERT_NE(coin, nullptr);
-    EXPECT_EQ(static_cast<const aPickupArchetype*>(coin->getArchetype())->getPickupMessage(), kToken("GoldCoin"));
+    EXPECT_EQ(static_cast<const aPickupArchetype*>(coin->getArchetype())->getPickupMessage(),
+              kToken("GoldCoin"));
     EXPECT_FLOAT_EQ(coin->getValue(), 5.0f);
     EXPECT_NE(coin->getCollisionInstance(), nullptr);
 }
@@ -288,8 +292,8 @@ TEST_F(DemoLevelTest, TheHeroStartAndTheCheckpointAreTheLevelsCheckpointsInOrder
         EXPECT_EQ(checkpoint->getNumber(), i);
         EXPECT_NEAR(kVectorF3(checkpoint->getSpawnPosition(0) - expected[i].first).length(), 0.0f, 1e-5f);
         EXPECT_NEAR(kVectorF3(checkpoint->getSpawnPosition(1) - expected[i].second).length(), 0.0f, 1e-5f);
-        EXPECT_NEAR(kVectorF3(checkpoint->getPlayerFaceDirection() - kVectorF3(0.0f, 1.0f, 0.0f)).length(), 0.0f,
-                    1e-5f);
+        EXPECT_NEAR(kVectorF3(checkpoint->getPlayerFaceDirection() - kVectorF3(0.0f, 1.0f, 0.0f)).length(),
+                    0.0f, 1e-5f);
     }
     EXPECT_EQ(checkpoints.getCheckpoint(2), nullptr);
 }

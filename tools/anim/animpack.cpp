@@ -5,11 +5,10 @@
 // template, DEMO.XML, is written by hand in the data folder.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tools/anim/animformat.h"
+#include "tools/anim/animfiles.h"
 
 namespace
 {
@@ -90,26 +89,6 @@ animformat::Clip wave()
     return c;
 }
 
-bool write(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        std::fprintf(stderr, "animpack: cannot write %s\n", path.c_str());
-    return static_cast<bool>(out);
-}
-
-bool writeClip(const std::string& path, const animformat::Clip& clip)
-{
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!animformat::file(clip, bytes, error))
-    {
-        std::fprintf(stderr, "animpack: %s: %s\n", path.c_str(), error.c_str());
-        return false;
-    }
-    return write(path, bytes);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,7 +99,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const bool ok = write(folder + "/DEMO.TMF", animformat::model(skeleton())) &&
-                    writeClip(folder + "/IDLE.TAF", idle()) && writeClip(folder + "/WAVE.TAF", wave());
+    const bool ok = animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(skeleton())) &&
+                    animformat::saveClip("animpack", folder + "/IDLE.TAF", idle()) &&
+                    animformat::saveClip("animpack", folder + "/WAVE.TAF", wave());
     return ok ? 0 : 1;
 }

@@ -15,15 +15,16 @@
 // are not drawn until meshes are made for them.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tools/anim/animformat.h"
+#include "tools/anim/animfiles.h"
 
 namespace
 {
 using animformat::IDENTITY;
+constexpr const char* TOOL = "objectanims";
 constexpr double PI = 3.14159265358979;
 
 // A rotation about z by a quarter turn times fraction (0..1) in the clip
@@ -160,26 +161,6 @@ animformat::Clip sink(std::size_t bones, float seconds, double depth)
     return c;
 }
 
-bool write(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        std::fprintf(stderr, "objectanims: cannot write %s\n", path.c_str());
-    return static_cast<bool>(out);
-}
-
-bool writeClip(const std::string& path, const animformat::Clip& clip)
-{
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!animformat::file(clip, bytes, error))
-    {
-        std::fprintf(stderr, "objectanims: %s: %s\n", path.c_str(), error.c_str());
-        return false;
-    }
-    return write(path, bytes);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,14 +174,18 @@ int main(int argc, char** argv)
     const std::size_t gruntBones = grunt().bones.size();
     animformat::Clip swing = turnBone(gruntBones, 5, 0.8f, {0.0, 0.5, 0.9, 0.2, 0.0});
     swing.tags = {{static_cast<std::uint16_t>(65535 / 2), "hit"}};
-    const bool ok = write(folder + "GRUNT.TMF", animformat::model(grunt())) &&
-                    writeClip(folder + "GIDLE.TAF", bob(gruntBones, 2.0f, 0.05, 0, 0)) &&
-                    writeClip(folder + "GWALK.TAF", bob(gruntBones, 0.8f, 0.1, 0, 0.1)) &&
-                    writeClip(folder + "GSWING.TAF", swing) &&
-                    writeClip(folder + "GHIT.TAF", turnBone(gruntBones, 2, 0.4f, {0.0, -0.3, 0.0})) &&
-                    writeClip(folder + "GDIE.TAF", sink(gruntBones, 1.0f, 1.0)) &&
-                    write(folder + "PROP.TMF", animformat::model(prop())) &&
-                    writeClip(folder + "STILL.TAF", still(1, 1.0f)) &&
-                    writeClip(folder + "SPIN.TAF", bob(1, 1.5f, 0.15, 1.0, 0));
+    const std::pair<const char*, animformat::Clip> clips[] = {
+        {"GIDLE.TAF", bob(gruntBones, 2.0f, 0.05, 0, 0)},
+        {"GWALK.TAF", bob(gruntBones, 0.8f, 0.1, 0, 0.1)},
+        {"GSWING.TAF", swing},
+        {"GHIT.TAF", turnBone(gruntBones, 2, 0.4f, {0.0, -0.3, 0.0})},
+        {"GDIE.TAF", sink(gruntBones, 1.0f, 1.0)},
+        {"STILL.TAF", still(1, 1.0f)},
+        {"SPIN.TAF", bob(1, 1.5f, 0.15, 1.0, 0)},
+    };
+    bool ok = animformat::save(TOOL, folder + "GRUNT.TMF", animformat::model(grunt())) &&
+              animformat::save(TOOL, folder + "PROP.TMF", animformat::model(prop()));
+    for (const auto& [name, clip] : clips)
+        ok = ok && animformat::saveClip(TOOL, folder + name, clip);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Writes model and clip files for the data tools (animpack, objectanims),
-// saying which file failed on standard error with the tool's name.
+// What the data tools that write models and clips (animpack, objectanims)
+// share: the packing of a turn about z, and the writing of model and clip
+// files, saying which file failed on standard error with the tool's name.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +13,16 @@
 
 namespace animformat
 {
+// A rotation about z by a quarter turn times fraction (its size, 0..1) in
+// the clip format's packing: the sign bits keep x and y positive (positive
+// false turns the other way), a holds 1023 x the half angle's share of a
+// quarter turn, which puts the axis on z.
+inline std::uint32_t rotationAboutZ(double fraction, bool positive)
+{
+    const auto a = static_cast<std::uint32_t>(std::lround(1023 * std::fabs(fraction) / 2));
+    return (positive ? 0xE0000000u : 0xC0000000u) | a << 19;
+}
+
 inline bool save(const char* tool, const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);

@@ -14,15 +14,6 @@ namespace
 {
 using animformat::IDENTITY;
 
-// A rotation about z by a quarter turn times fraction (0..1), as the clip
-// format packs it: a = 1023 x the half angle's share of a quarter turn puts
-// the axis on z (b = 0), signs keep x and y positive.
-std::uint32_t aboutZ(double fraction, bool positive)
-{
-    const auto a = static_cast<std::uint32_t>(std::lround(1023 * fraction / 2));
-    return (positive ? 0xE0000000u : 0xC0000000u) | a << 19;
-}
-
 animformat::Model skeleton()
 {
     animformat::Model m;
@@ -61,7 +52,7 @@ animformat::Clip idle()
         root.positions[1].push_back(128);
         root.positions[2].push_back(static_cast<std::uint16_t>(std::lround(127.5 + 127.5 * phase)));
         spine.rotationTimes.push_back(time);
-        spine.rotations.push_back(aboutZ(0.05 * std::fabs(phase), phase >= 0));
+        spine.rotations.push_back(animformat::rotationAboutZ(0.05 * std::fabs(phase), phase >= 0));
     }
     root.rotationTimes = {0};
     root.rotations = {0xE0000000u};
@@ -82,7 +73,7 @@ animformat::Clip wave()
     for (int k = 0; k <= 6; ++k)
     {
         arm.rotationTimes.push_back(static_cast<std::uint16_t>(k * 65535 / 6));
-        arm.rotations.push_back(aboutZ(k % 2 ? 0.6 : 0.3, true));
+        arm.rotations.push_back(animformat::rotationAboutZ(k % 2 ? 0.6 : 0.3, true));
     }
     c.bones = {arm};
     c.tags = {{32767, "wave"}};

@@ -27,15 +27,6 @@ using animformat::IDENTITY;
 constexpr const char* TOOL = "objectanims";
 constexpr double PI = 3.14159265358979;
 
-// A rotation about z by a quarter turn times fraction (0..1) in the clip
-// format's packing: the sign bits keep x and y positive, a holds 1023 x the
-// half angle's share of a quarter turn, which puts the axis on z.
-std::uint32_t aboutZ(double fraction, bool positive)
-{
-    const auto a = static_cast<std::uint32_t>(std::lround(1023 * std::fabs(fraction) / 2));
-    return (positive ? 0xE0000000u : 0xC0000000u) | a << 19;
-}
-
 std::uint16_t keyTime(int k, int keys)
 {
     return static_cast<std::uint16_t>(k * 65535 / keys);
@@ -102,9 +93,9 @@ animformat::Clip bob(std::size_t bones, float seconds, double height, double tur
         root.positions[1].push_back(128);
         root.positions[2].push_back(quantise(height * phase, height));
         root.rotationTimes.push_back(keyTime(k, keys));
-        root.rotations.push_back(aboutZ(turn * std::fabs(phase), true));
+        root.rotations.push_back(animformat::rotationAboutZ(turn * std::fabs(phase), true));
         body.rotationTimes.push_back(keyTime(k, keys));
-        body.rotations.push_back(aboutZ(sway * phase, phase >= 0));
+        body.rotations.push_back(animformat::rotationAboutZ(sway * phase, phase >= 0));
     }
     body.positionTimes = {0};
     body.positions = {{{128}, {128}, {128}}};
@@ -129,8 +120,8 @@ animformat::Clip turnBone(std::size_t bones, std::size_t bone, float seconds,
     for (int k = 0; k <= keys; ++k)
     {
         track.rotationTimes.push_back(keyTime(k, keys));
-        track.rotations.push_back(
-            aboutZ(turns[static_cast<std::size_t>(k)], turns[static_cast<std::size_t>(k)] >= 0));
+        track.rotations.push_back(animformat::rotationAboutZ(turns[static_cast<std::size_t>(k)],
+                                                             turns[static_cast<std::size_t>(k)] >= 0));
     }
     track.positionTimes = {0};
     track.positions = {{{128}, {128}, {128}}};
@@ -155,7 +146,7 @@ animformat::Clip sink(std::size_t bones, float seconds, double depth)
         root.positions[2].push_back(static_cast<std::uint16_t>(255 - k * 255 / keys));
     }
     root.rotationTimes = {0};
-    root.rotations = {aboutZ(0, true)};
+    root.rotations = {animformat::rotationAboutZ(0, true)};
     c.boneMap[0] = 0;
     c.bones = {root};
     return c;

@@ -22,7 +22,10 @@
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/WorldSystem/kWorldSystem_FindComponent.h"
 #include "game/AttackSystem/aAttackSystem.h"
+#include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
+#include "game/AttackSystem/aAttackSystem_MeleeAttackData.h"
 #include "game/BodySystem/aBodySystem.h"
+#include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
 #include "game/CheckpointSystem/aCheckpointSystem_Zone.h"
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
@@ -220,7 +223,8 @@ TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
 
 // The enemy is made from the level's derived archetype: its health is the
 // derived archetype's, its other values those of the grunt's DDF file and
-// the files that file inherits; its stun effect is loaded with it.
+// the files that file inherits; its stun effect is loaded with it, its body
+// is read from its body file and its state machine from its own file.
 TEST_F(DemoLevelTest, TheEnemyHasItsDerivedArchetypesHealthAndItsDDFsValues)
 {
     auto* grunt = tessan_cast<aEnemy>(object("Grunt"));
@@ -236,6 +240,12 @@ TEST_F(DemoLevelTest, TheEnemyHasItsDerivedArchetypesHealthAndItsDDFsValues)
     for (const kGameObjectArchetype* prerequisite : type.getPrerequisites())
         stars |= prerequisite->getTypeName() == kToken("aEffect");
     EXPECT_TRUE(stars) << "the stun effect loads with the enemy";
+    // Its body is the grunt's body file: a body and a head.
+    const aBodyComponent* body = grunt->getBodyComponent();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getBodyPartCount(), 2);
+    EXPECT_EQ(body->getBodyPartIndex(kToken("BODY")), 0);
+    EXPECT_EQ(body->getBodyPartIndex(kToken("HEAD")), 1);
     // With no hero in the level it idles.
     run(0.5f);
     ASSERT_NE(grunt->getStateEngine(), nullptr);
@@ -346,6 +356,18 @@ TEST_F(DemoLevelTest, TheEnemyTurnsOnAHeroWithinItsAwarenessAndSwingsWithinItsRe
         ASSERT_NE(state, nullptr);
         EXPECT_STREQ(state->getName().str(), step.state);
     }
+    // The swing is the attack file's: ten blunt damage to players within
+    // one and a half units, knocking them back.
+    const aMeleeAttackComponent* melee = grunt->getMeleeAttack();
+    ASSERT_NE(melee, nullptr);
+    EXPECT_TRUE(melee->isAttacking());
+    const aMeleeAttackData* swing = melee->getCurrentAttack();
+    ASSERT_NE(swing, nullptr);
+    EXPECT_FLOAT_EQ(swing->getDamage(), 10.0f);
+    EXPECT_FLOAT_EQ(swing->getRange(), 1.5f);
+    EXPECT_FLOAT_EQ(swing->getKnockbackSpeed(), 4.0f);
+    EXPECT_EQ(swing->getTargetMask().toMask(), kObjectMask::getMaskFromToken(kToken("Player")));
+    EXPECT_TRUE(swing->getDamageMask().sharesAny(aDamageMask::fromName(kToken("Blunt"))));
     level->deregisterPlayerObject(hero);
 }
 #endif

@@ -1,7 +1,8 @@
-// The demo level's object models and clips as the build writes them:
-// objectanims' files pass the engine's checks, and every actor template in
-// data/main/OBJECTS loads and names only files that objectanims writes,
-// with the animation names the objects' DDF and state-engine files play.
+// The demo level's object models, clips and meshes as the build writes
+// them: objectanims' files pass the engine's checks, and every actor
+// template in data/main/OBJECTS loads and names only files that objectanims
+// and objectmeshes write, with the animation names the objects' DDF and
+// state-engine files play and a mesh piece for each rigid group.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,11 @@
 #include "engine/AnimationSystem/kAnimationSystem_Model.h"
 #include "engine/AnimationSystem/kAnimationSystem_Template.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TriShape.h"
+#include "scenegraph/system/NiSystem_Allocator.h"
+#include "scenegraph/system/NiSystem_InitOptions.h"
+#include "scenegraph/system/NiSystem_StaticDataManager.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tests/tools/tools_AnimFiles.h"
 
@@ -27,8 +33,10 @@ class ObjectanimsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        NiStaticDataManager::Init(&options);
         ASSERT_TRUE(folder.made());
         ASSERT_EQ(std::system((std::string(OBJECTANIMS) + " " + folder.path()).c_str()), 0);
+        ASSERT_EQ(std::system((std::string(OBJECTMESHES) + " " + folder.path()).c_str()), 0);
     }
     // The written file named by a disc path "OBJECTS/NAME".
     std::vector<unsigned char> written(const kTokenPath& path) const
@@ -36,7 +44,10 @@ protected:
         const std::string text = path.asString('/').c_str();
         return read(folder / text.substr(text.rfind('/') + 1).c_str());
     }
+    void TearDown() override { NiStaticDataManager::Shutdown(); }
     kTestTempFolder folder{"objectanims"};
+    NiStandardAllocator allocator;
+    NiInitOptions options{&allocator};
 };
 
 TEST_F(ObjectanimsTest, TheModelsAndClipsPassTheEnginesChecks)
@@ -45,7 +56,7 @@ TEST_F(ObjectanimsTest, TheModelsAndClipsPassTheEnginesChecks)
     {
         const char* name;
         int bones;
-    } models[] = {{"GRUNT.TMF", 6}, {"PROP.TMF", 1}};
+    } models[] = {{"GRUNT.TMF", 6}, {"PROP.TMF", 1}, {"FLAG.TMF", 1}};
     for (const auto& m : models)
     {
         const std::vector<unsigned char> model = read(folder / m.name);
@@ -63,17 +74,20 @@ TEST_F(ObjectanimsTest, TheModelsAndClipsPassTheEnginesChecks)
 
 TEST_F(ObjectanimsTest, EveryObjectTemplateLoadsAndNamesWrittenFiles)
 {
+    // Each mesh has one piece per rigid group of its model, which the
+    // pieces follow in order; the blob shadow has no mesh.
     const struct
     {
         const char* file;
         std::set<std::string> animations;
+        std::uint32_t pieces;
     } templates[] = {
-        {"GRUNT.XML", {"idle", "walk", "swing", "hit", "die"}},
-        {"CRATE.XML", {"Default"}},
-        {"COIN.XML", {"Default"}},
-        {"FLAG.XML", {"Default"}},
-        {"SHADOW.XML", {"Default"}},
-        {"STARS.XML", {"Default"}},
+        {"GRUNT.XML", {"idle", "walk", "swing", "hit", "die"}, 4},
+        {"CRATE.XML", {"Default"}, 1},
+        {"COIN.XML", {"Default"}, 1},
+        {"FLAG.XML", {"Default"}, 2},
+        {"SHADOW.XML", {"Default"}, 0},
+        {"STARS.XML", {"Default"}, 1},
     };
     const char* data = std::getenv("QUORVEL_DATA");
     ASSERT_NE(data, nullptr);
@@ -85,8 +99,24 @@ TEST_F(ObjectanimsTest, EveryObjectTemplateLoadsAndNamesWrittenFiles)
         ASSERT_TRUE(document.LoadMemory(xml.size(), reinterpret_cast<const char*>(xml.data())));
         kAnimationTemplate actor;
         ASSERT_TRUE(actor.loadTemplate(document)) << actor.getLoadMessage().c_str();
-        EXPECT_FALSE(written(actor.getData()->m_modelFilename).empty())
-            << actor.getData()->m_modelFilename.asString('/').c_str();
+        const std::vector<unsigned char> model = written(actor.getData()->m_modelFilename);
+        ASSERT_GT(model.size(), 20u) << actor.getData()->m_modelFilename.asString('/').c_str();
+        const std::uint32_t rigid =
+            static_cast<std::uint32_t>(model[16]) << 24 | model[17] << 16 | model[18] << 8 | model[19];
+        if (t.pieces == 0)
+            EXPECT_TRUE(actor.getData()->m_meshFilename.isEmpty());
+        else
+        {
+            std::vector<unsigned char> mesh = written(actor.getData()->m_meshFilename);
+            NiStream stream;
+            ASSERT_TRUE(stream.Load(reinterpret_cast<char*>(mesh.data()), static_cast<int>(mesh.size())))
+                << actor.getData()->m_meshFilename.asString('/').c_str();
+            std::uint32_t pieces = 0;
+            for (unsigned int i = 0; i < stream.GetTopLevelObjectCount(); ++i)
+                pieces += NiDynamicCast<NiTriShape>(stream.GetTopLevelObjectAt(i)) != nullptr;
+            EXPECT_EQ(pieces, t.pieces);
+            EXPECT_EQ(rigid, t.pieces);
+        }
         std::set<std::string> names;
         for (std::int32_t i = 0; i < actor.getData()->getAnimationCount(); ++i)
         {

@@ -2,17 +2,18 @@
 // objects into FOLDER (their actor templates, *.XML, are written by hand in
 // data/main/OBJECTS):
 //   GRUNT.TMF  the enemy: a squat skeleton (root, hips, body, head, two arms)
-//              with one skinned body;
+//              with a rigid piece on the body, the head and each arm;
 //   GIDLE.TAF  it breathes (the root bobs);
 //   GWALK.TAF  it waddles (a quicker bob, the body sways);
 //   GSWING.TAF it swings its right arm, with a "hit" tag at the blow;
 //   GHIT.TAF   it flinches (the body twists back);
 //   GDIE.TAF   it sinks into the ground;
-//   PROP.TMF   a one-bone model for the props, the pickup and the marker;
+//   PROP.TMF   a one-bone model, one rigid piece on its root, for the props,
+//              the pickup and the stun effect;
+//   FLAG.TMF   the checkpoint marker's: one bone with two pieces;
 //   STILL.TAF  a still clip (their "Default");
 //   SPIN.TAF   the pickup's turn-and-bob.
-// Limitations: the models carry skeletons only (no meshes), so the objects
-// are not drawn until meshes are made for them.
+// Their meshes are written by tools/anim/objectmeshes.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -49,7 +50,9 @@ animformat::Model grunt()
         {"arm_l", {0.45f, 0, 0.2f, 1, 0, 0, 0, 1}, 2, 0},
         {"arm_r", {-0.45f, 0, 0.2f, 1, 0, 0, 0, 1}, 2, 0},
     };
-    m.skinned = {{IDENTITY, {1, 2, 3, 4, 5}}};
+    // One rigid piece each on the body, the head and the arms, in the order
+    // of the mesh's pieces.
+    m.rigid = {{IDENTITY, 2}, {IDENTITY, 3}, {IDENTITY, 4}, {IDENTITY, 5}};
     return m;
 }
 
@@ -57,7 +60,16 @@ animformat::Model prop()
 {
     animformat::Model m;
     m.bones = {{"root", IDENTITY, 255, 0}};
-    m.skinned = {{IDENTITY, {0}}};
+    m.rigid = {{IDENTITY, 0}};
+    return m;
+}
+
+// The checkpoint's flag: one bone carrying two pieces, the pole and the
+// cloth.
+animformat::Model flag()
+{
+    animformat::Model m = prop();
+    m.rigid.push_back({IDENTITY, 0});
     return m;
 }
 
@@ -175,7 +187,8 @@ int main(int argc, char** argv)
         {"SPIN.TAF", bob(1, 1.5f, 0.15, 1.0, 0)},
     };
     bool ok = animformat::save(TOOL, folder + "GRUNT.TMF", animformat::model(grunt())) &&
-              animformat::save(TOOL, folder + "PROP.TMF", animformat::model(prop()));
+              animformat::save(TOOL, folder + "PROP.TMF", animformat::model(prop())) &&
+              animformat::save(TOOL, folder + "FLAG.TMF", animformat::model(flag()));
     for (const auto& [name, clip] : clips)
         ok = ok && animformat::saveClip(TOOL, folder + name, clip);
     return ok ? 0 : 1;

@@ -19,7 +19,9 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
 #include "framework/StateSystem/kStateEngineSystem.h"
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/WorldSystem/kWorldSystem_FindComponent.h"
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
@@ -276,6 +278,31 @@ TEST_F(DemoLevelTest, TheCratesAreBreakablePropsWithModels)
         ASSERT_NE(crate, nullptr);
         EXPECT_TRUE(crate->isBreakable());
         EXPECT_NE(crate->getModel(), nullptr);
+    }
+}
+
+// Once their models and meshes have loaded, the objects are drawn: the
+// crates' and the grunt's instances each have a render model with a piece
+// for every part of their meshes.
+TEST_F(DemoLevelTest, TheObjectsAreDrawnWithTheirMeshes)
+{
+    run(1.0f);
+    const struct
+    {
+        const char* name;
+        kAnimationInstance* instance;
+        long pieces;
+    } drawn[] = {
+        {"CrateLeft", tessan_cast<aProp>(object("CrateLeft"))->getModel(), 1},
+        {"CrateRight", tessan_cast<aProp>(object("CrateRight"))->getModel(), 1},
+        {"Grunt", tessan_cast<aEnemy>(object("Grunt"))->getVisuals().getActor(), 4},
+    };
+    for (const auto& d : drawn)
+    {
+        SCOPED_TRACE(d.name);
+        ASSERT_NE(d.instance, nullptr);
+        ASSERT_EQ(d.instance->getModelCount(), 1u);
+        EXPECT_EQ(d.instance->getModel(0)->getGeometryCount(), d.pieces);
     }
 }
 

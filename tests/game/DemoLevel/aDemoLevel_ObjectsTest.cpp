@@ -5,24 +5,28 @@
 // with the values its records resolve to, and the enemy can be beaten.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/Application/kApplication_TessanSystems.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
-#include "engine/SaveSystem/kSaveSystem.h"
-#include "engine/VideoSystem/kVideoSystem.h"
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
 #include "engine/FileSystem/kFileSystem_PAK.h"
+#include "engine/SaveSystem/kSaveSystem.h"
+#include "engine/VideoSystem/kVideoSystem.h"
+#include "engine/WorldSystem/kWorldSystem_FindComponent.h"
 #include "framework/DDFSystem/kDDFSystem.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
+#include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
 #include "framework/StateSystem/kStateEngineSystem.h"
-#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
-#include "engine/CollisionSystem/kCollisionSystem_Component.h"
-#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
-#include "engine/WorldSystem/kWorldSystem_FindComponent.h"
+#include "framework/StateSystem/kStateEngineSystem_State.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackData.h"
@@ -33,9 +37,6 @@
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
 #include "game/EnemySystem/aEnemySystem_Archetypes.h"
 #include "game/EnemySystem/aEnemySystem_Enemy.h"
-#include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
-#include "framework/StateSystem/kStateEngineSystem_State.h"
-#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
 #include "game/GameEngine/aQuorvel.h"
 #include "game/PickupSystem/aPickupSystem_Archetypes.h"
@@ -126,7 +127,10 @@ protected:
         ADD_FAILURE() << "the level never finished loading";
         return false;
     }
-    // What the main loop does around the game: disc reads, engine systems.
+    // What the main loop does around the game: disc reads, engine systems
+    // (their task scheduler measures its budget on the running clock, so
+    // the clock is not frozen here; what the tests check depends only on
+    // the level's own fixed steps).
     void pump()
     {
         ktSingleton<kNativeAsyncFileRequestsWii>::get()->pollAsyncReadRequests(false);
@@ -161,7 +165,8 @@ protected:
     // grunt may be falling), so that it and its neighbours stay active.
     void run(float seconds)
     {
-        for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f)
+        const int frames = static_cast<int>(std::lround(seconds * 60.0f));
+        for (int frame = 0; frame < frames; ++frame)
         {
             ktArray<kVectorF3> focus;
             const kGameObject* grunt = object("Grunt");

@@ -13,14 +13,11 @@
 #include "engine/AnimationSystem/kAnimationSystem_Template.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "tests/tools/tools_AnimFiles.h"
 
 namespace
 {
-std::vector<unsigned char> read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
+using animfiles::read;
 
 TEST(Animpack, TheDemoActorIsWellFormed)
 {
@@ -35,16 +32,7 @@ TEST(Animpack, TheDemoActorIsWellFormed)
     EXPECT_EQ(model[11], 6) << "six bones";
     for (const char* name : {"IDLE.TAF", "WAVE.TAF"})
     {
-        const std::vector<unsigned char> clip = read(folder / name);
-        kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
-        unsigned char* payload =
-            kAnimation::expandFile(clip.data(), static_cast<std::uint32_t>(clip.size()), heap, message);
-        ASSERT_NE(payload, nullptr) << name << ": " << message.c_str();
-        const std::uint32_t size =
-            static_cast<std::uint32_t>(clip[8]) << 24 | clip[9] << 16 | clip[10] << 8 | clip[11];
-        EXPECT_TRUE(kAnimation::validatePayload(payload, size, false, message))
-            << name << ": " << message.c_str();
-        kPooledObject::deleteArray(payload);
+        animfiles::expectWellFormedClip(read(folder / name), name);
     }
 
     const char* data = std::getenv("QUORVEL_DATA");

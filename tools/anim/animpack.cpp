@@ -5,24 +5,14 @@
 // template, DEMO.XML, is written by hand in the data folder.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tools/anim/animformat.h"
+#include "tools/anim/animfiles.h"
 
 namespace
 {
 using animformat::IDENTITY;
-
-// A rotation about z by a quarter turn times fraction (0..1), as the clip
-// format packs it: a = 1023 x the half angle's share of a quarter turn puts
-// the axis on z (b = 0), signs keep x and y positive.
-std::uint32_t aboutZ(double fraction, bool positive)
-{
-    const auto a = static_cast<std::uint32_t>(std::lround(1023 * fraction / 2));
-    return (positive ? 0xE0000000u : 0xC0000000u) | a << 19;
-}
 
 animformat::Model skeleton()
 {
@@ -62,7 +52,7 @@ animformat::Clip idle()
         root.positions[1].push_back(128);
         root.positions[2].push_back(static_cast<std::uint16_t>(std::lround(127.5 + 127.5 * phase)));
         spine.rotationTimes.push_back(time);
-        spine.rotations.push_back(aboutZ(0.05 * std::fabs(phase), phase >= 0));
+        spine.rotations.push_back(animformat::rotationAboutZ(0.05 * std::fabs(phase), phase >= 0));
     }
     root.rotationTimes = {0};
     root.rotations = {0xE0000000u};
@@ -83,33 +73,13 @@ animformat::Clip wave()
     for (int k = 0; k <= 6; ++k)
     {
         arm.rotationTimes.push_back(static_cast<std::uint16_t>(k * 65535 / 6));
-        arm.rotations.push_back(aboutZ(k % 2 ? 0.6 : 0.3, true));
+        arm.rotations.push_back(animformat::rotationAboutZ(k % 2 ? 0.6 : 0.3, true));
     }
     c.bones = {arm};
     c.tags = {{32767, "wave"}};
     return c;
 }
 
-bool write(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        std::fprintf(stderr, "animpack: cannot write %s\n", path.c_str());
-    return static_cast<bool>(out);
-}
-
-bool writeClip(const std::string& path, const animformat::Clip& clip)
-{
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!animformat::file(clip, bytes, error))
-    {
-        std::fprintf(stderr, "animpack: %s: %s\n", path.c_str(), error.c_str());
-        return false;
-    }
-    return write(path, bytes);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,7 +90,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const bool ok = write(folder + "/DEMO.TMF", animformat::model(skeleton())) &&
-                    writeClip(folder + "/IDLE.TAF", idle()) && writeClip(folder + "/WAVE.TAF", wave());
+    const bool ok = animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(skeleton())) &&
+                    animformat::saveClip("animpack", folder + "/IDLE.TAF", idle()) &&
+                    animformat::saveClip("animpack", folder + "/WAVE.TAF", wave());
     return ok ? 0 : 1;
 }

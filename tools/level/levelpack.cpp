@@ -1,15 +1,15 @@
 // levelpack: writes the demo disc's level: a level file holding the level's
-// world (see levelworld.h) and an empty record manager, the world's geometry
-// files in a folder named after the level beside it (LEVELS/DEMO.TBW:
-// LEVELS/DEMO/), and optionally a sky world file.
+// world (see levelworld.h) and a record manager with the level's game objects
+// (levelrecords.cpp), the world's geometry files in a folder named after the
+// level beside it (LEVELS/DEMO.TBW: LEVELS/DEMO/), and optionally a sky world
+// file.
 //
 //   levelpack <level file> [<sky world file>]
 //
 // The extension chooses the form, as the game's reader does: "TBR" and "TBW"
 // are binary archives, anything else text. The files are written with the
 // engine's own archive writer, so they always match its reader.
-// Limitations: the record manager is empty: the level has no game objects
-// yet (no start point, camera zone, enemies or pickups).
+// Limitations: the level has no camera zone yet.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -31,6 +31,7 @@
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
 #include "tools/level/levelworld.h"
+#include "tools/level/levelrecords.h"
 
 namespace
 {
@@ -68,7 +69,14 @@ bool writeLevel(const kTokenPath& path, kABCHeap& heap)
         std::fprintf(stderr, "levelpack: %s\n", error.c_str());
         return false;
     }
-    level.setRecordManager(new (heap) kRecordManager());
+    kRecordManager* records = new (heap) kRecordManager();
+    level.setRecordManager(records);
+    std::string why;
+    if (!records || !levelrecords::addDemoObjects(*records, heap, why))
+    {
+        std::fprintf(stderr, "levelpack: %s\n", records ? why.c_str() : "out of memory");
+        return false;
+    }
     kString message;
     if (!level.transcribeSelf(path, modeFor(path), message, nullptr, false))
     {

@@ -5,11 +5,14 @@
 // ground, three platforms and four walls as visual and collision instances
 // and two lights; rays find the surfaces where the level's plan puts them;
 // and a frame drawn from a camera above the start shows the textured ground
-// over the lower half of the picture.
+// over the lower half of the picture. Its object records resolve against the
+// disc's own DDF files (the objects' classes are the game's, whose tests make
+// them).
 #include <cmath>
 
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/FileSystem/kFileSystem.h"
 #include "engine/LightSystem/kLightSystem_Instance.h"
 #include "engine/VisualSystem/kVisualSystem_Instance.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_TestSupport.h"
@@ -52,6 +55,11 @@ protected:
     // Loads the demo level and primes it; the frames priming took, or -1.
     int loadAndPrime(kGameLevel& game)
     {
+        // The level's records resolve against the disc's own DDF files.
+        ktArray<char> ddfPak;
+        EXPECT_TRUE(kFileSystem::get()->readWholeFile(kTokenPath("GAMEDATA\\DDF\\DDF_PAK.PAK"), ddfPak));
+        EXPECT_TRUE(pak().loadBuffer(ddfPak.begin(), ddfPak.getCount()));
+        game.registerPakOwner(m_ddfOwner);
         const std::vector<int> results =
             demolevel::load(game, kTokenPath("LEVELS\\DEMO.TBW"), kTokenPath("LEVELS\\DEMOSKY.TBW"));
         EXPECT_EQ(results, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1})) << game.getLastError().c_str();
@@ -65,6 +73,7 @@ protected:
         const void* shown = pl::viGetShownFrameBuffer();
         return shown ? kGoldenFromXfb(static_cast<const std::uint8_t*>(shown)) : kGoldenImage();
     }
+    tPakOwner m_ddfOwner{"ddf"};
 };
 
 template <class T> int countOf(const ktArray<kInstance*>& instances)
@@ -80,8 +89,6 @@ TEST_F(DemoDiscTest, TheDemoLevelLoadsThroughAllNineStepsAndPrimes)
     ASSERT_TRUE(mountDemoDisc());
     ASSERT_EQ(pl::discConvertPathToEntry("LEVELS/DEMO.TBW"), -1) << "only the archive holds the level";
     kGameLevel& game = makeLevel(1);
-    tPakOwner owner("ddf");
-    game.registerPakOwner(owner);
     EXPECT_GE(loadAndPrime(game), 0);
     EXPECT_EQ(game.getCurrentStep(), 9);
     EXPECT_NE(game.getSkyWorld(), nullptr);

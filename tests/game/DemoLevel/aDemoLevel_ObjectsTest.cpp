@@ -1,0 +1,406 @@
+// The demo level's game objects, loaded from the built disc through the
+// game's own start-up (engine systems, framework and object systems, the
+// disc's boot file with its data folders) and the level loader with the text
+// paks a play state registers: every placed object is made by its class
+// with the values its records resolve to, and the enemy can be beaten.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/AnimationSystem/kAnimationSystem_Instance.h"
+#include "engine/Application/kApplication_TessanSystems.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
+#include "engine/FileSystem/kFileSystem_PAK.h"
+#include "engine/SaveSystem/kSaveSystem.h"
+#include "engine/VideoSystem/kVideoSystem.h"
+#include "engine/WorldSystem/kWorldSystem_FindComponent.h"
+#include "framework/DDFSystem/kDDFSystem.h"
+#include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"
+#include "framework/InventorySystem/kInventorySystem_Inventory.h"
+#include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
+#include "framework/StateSystem/kStateEngineSystem.h"
+#include "framework/StateSystem/kStateEngineSystem_State.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "game/AttackSystem/aAttackSystem.h"
+#include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
+#include "game/AttackSystem/aAttackSystem_MeleeAttackData.h"
+#include "game/BodySystem/aBodySystem.h"
+#include "game/BodySystem/aBodySystem_BodyComponent.h"
+#include "game/CheckpointSystem/aCheckpointSystem.h"
+#include "game/CheckpointSystem/aCheckpointSystem_Zone.h"
+#include "game/DamageSystem/aDamageSystem_DamageMask.h"
+#include "game/EnemySystem/aEnemySystem_Archetypes.h"
+#include "game/EnemySystem/aEnemySystem_Enemy.h"
+#include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
+#include "game/GameEngine/aQuorvel.h"
+#include "game/PickupSystem/aPickupSystem_Archetypes.h"
+#include "game/PickupSystem/aPickupSystem_Pickup.h"
+#include "game/PropSystem/aPropSystem_Prop.h"
+#include "platform/Disc/plDisc_Folder.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "platform/Nand/plNand_FileSystem.h"
+#include "platform/Nand/plNand_Sim.h"
+#include "tests/support/aTestSupport_StandInPlayer.h"
+#include "tests/support/kTestSupport_FlatCollision.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+namespace
+{
+#ifdef QUORVEL_BUILT_DISC
+class DemoLevelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The save system starts with the engine: its slots go to a folder
+        // of the test's own.
+        pl::nandSetFolder(nand.path().c_str());
+        std::string why;
+        pl::discRemoveAllFiles();
+        ASSERT_TRUE(pl::discMountRoot(QUORVEL_BUILT_DISC, why)) << why;
+        kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+        ASSERT_TRUE(ktSingleton<kNativeAsyncFileRequestsWii>::create(heap, 16));
+        ASSERT_TRUE(ktSingleton<kNativeAsyncFileRequestsWii>::get()->initialise());
+        ASSERT_EQ(ktSingleton<kNativeAsyncFileRequestsWii>::get()->addAsyncFile(
+                      kFileSystemPAK::cDefaultPakFileName()),
+                  0);
+        app.registerClasses();
+        ktArray<kString> args;
+        ASSERT_TRUE(systems.initialise(false, args));
+        ASSERT_TRUE(app.onInitialise());
+        ASSERT_TRUE(load());
+    }
+    void TearDown() override
+    {
+        // The objects go first and the audio system lets their sound parts
+        // finish while the world that holds their sounds still exists.
+        if (level)
+            level->getGameObjectManager().clear();
+        aQuorvObjectsSystems::get()->tickSystems(1.0f / 60.0f);
+        delete level;
+        level = nullptr;
+        app.onKill();
+        systems.kill();
+        // As in the game, these two outlive the engine systems' kill.
+        kSaveSystem::destroy();
+        kVideoSystem::destroy();
+        ktSingleton<kNativeAsyncFileRequestsWii>::destroy();
+        kErrorSystem::destroy();
+        pl::discUnmountRoot();
+        pl::discRemoveAllFiles();
+    }
+
+    // The level as a play state loads it: the data paks of the DDF,
+    // state-engine, body and attack systems with it, the checkpoint system
+    // told of each object.
+    bool load()
+    {
+        level = new kGameLevel();
+        if (!level->initialise(&inventory, *kDDFSystem::get(), 1, false))
+            return false;
+        level->registerPakOwner(*kDDFSystem::get());
+        level->registerPakOwner(*ktSingleton<kStateEngineSystem>::get());
+        level->registerPakOwner(*aBodySystem::get());
+        level->registerPakOwner(*aAttackSystem::get());
+        level->registerGameLevelSystem(checkpoints);
+        level->registerLevelEventListener(deathListener);
+        level->startLoad(kTokenPath("LEVELS\\DEMO.TBW"), ktArray<kToken>(), kTokenPath("LEVELS\\DEMOSKY.TBW"),
+                         ktArray<kTokenPath>());
+        float progress = 0.0f;
+        for (int guard = 0; guard < 1000; ++guard)
+        {
+            pump();
+            keResult result = K_RESULT_FAILED;
+            const bool done = level->updateLoad(result, progress);
+            if (result != K_RESULT_SUCCEEDED && result != K_RESULT_WAITING)
+                ADD_FAILURE() << "step " << level->getCurrentStep() + 1 << " answered " << result << ": "
+                              << level->getLastError().c_str();
+            if (done)
+                return result != K_RESULT_FAILED;
+        }
+        ADD_FAILURE() << "the level never finished loading";
+        return false;
+    }
+    // What the main loop does around the game: disc reads, engine systems
+    // (their task scheduler measures its budget on the running clock, so
+    // the clock is not frozen here; what the tests check depends only on
+    // the level's own fixed steps).
+    void pump()
+    {
+        ktSingleton<kNativeAsyncFileRequestsWii>::get()->pollAsyncReadRequests(false);
+        systems.startFrame();
+        systems.heartBeat();
+        systems.endFrame();
+    }
+    kGameObject* object(const char* name)
+    {
+        return level->getGameObjectManager().getGameObject(kToken(name));
+    }
+    // A floor slab with its top at z = 0 in the level's collision, so that
+    // the characters stand rather than fall.
+    void addFloor()
+    {
+        kCollisionComponent* collision = findWorldComponent<kCollisionComponent>(*level->getWorld());
+        ASSERT_NE(collision, nullptr);
+        kCollisionBox* box = collision->loadCollisionBox(kVectorF3(100.0f, 100.0f, 1.0f),
+                                                         kObjectMask::getMaskFromToken(kToken("Floor")), 0);
+        ASSERT_NE(box, nullptr);
+        auto* floor = static_cast<kCollisionInstance*>(box->createInstance(
+            kTransform(kVectorF3(0.0f, 0.0f, -1.0f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+        ASSERT_NE(floor, nullptr);
+        floor->setListener(&floorListener);
+        floor->submitActivationTransaction();
+        for (int i = 0; i < 4; ++i)
+            level->getWorld()->flushSceneDatabase();
+        ASSERT_TRUE(floor->isActive());
+    }
+    // Frames of the level at 60 Hz for the given time, watched from where
+    // the grunt is (the level's floor is not this test's business: the
+    // grunt may be falling), so that it and its neighbours stay active.
+    void run(float seconds)
+    {
+        const int frames = static_cast<int>(std::lround(seconds * 60.0f));
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            ktArray<kVectorF3> focus;
+            const kGameObject* grunt = object("Grunt");
+            focus.add(grunt ? grunt->getPosition() : kVectorF3(0.0f, 16.0f, 0.0f));
+            pump();
+            level->tick(1.0f / 60.0f, focus);
+        }
+    }
+
+    // Records the ids of the enemies whose deaths the level announces.
+    struct tDeaths final : kiMessageHandler
+    {
+        explicit tDeaths(std::vector<std::int32_t>& out) : ids(out) {}
+        bool processMessage(const kToken& name, const kMessageVariantArray& args) override
+        {
+            if (name == kToken("message_enemyDeath") && args.getCount() > 0)
+                ids.push_back(args[0].get<std::int32_t>());
+            return true;
+        }
+        std::vector<std::int32_t>& ids;
+    };
+    std::vector<std::int32_t> deaths;
+    tDeaths deathListener{deaths};
+    flattest::tPlainListener floorListener;
+
+    kTestTempFolder nand{"quorvel_demolevel_nand"};
+    kTessanSystems systems;
+    aQuorvel app;
+    kInventory inventory;
+    aCheckpointSystem checkpoints;
+    kGameLevel* level = nullptr;
+};
+
+// Every object the level places is made by the class its archetype's
+// typeName names, where the level put it.
+TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
+{
+    const struct
+    {
+        const char* name;
+        const kTypeInfo* type;
+        kVectorF3 position;
+    } placed[] = {
+        {"HeroStart", &aCheckpoint::s_typeinfo, kVectorF3(0.0f, 0.0f, 0.0f)},
+        {"CrateLeft", &aProp::s_typeinfo, kVectorF3(-3.0f, 6.0f, 0.0f)},
+        {"CrateRight", &aProp::s_typeinfo, kVectorF3(3.0f, 6.0f, 0.0f)},
+        {"Coin", &aPickup::s_typeinfo, kVectorF3(0.0f, 10.0f, 0.5f)},
+        {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.0f)},
+        {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 24.0f, 0.0f)},
+    };
+    EXPECT_EQ(level->getGameObjectManager().getObjectCount(), std::size(placed));
+    for (const auto& p : placed)
+    {
+        SCOPED_TRACE(p.name);
+        kGameObject* o = object(p.name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->typeinfo(), p.type) << o->typeinfo()->getName();
+        EXPECT_NEAR(kVectorF3(o->getPosition() - p.position).length(), 0.0f, 1e-5f);
+    }
+}
+
+// The enemy is made from the level's derived archetype: its health is the
+// derived archetype's, its other values those of the grunt's DDF file and
+// the files that file inherits; its stun effect is loaded with it, its body
+// is read from its body file and its state machine from its own file.
+TEST_F(DemoLevelTest, TheEnemyHasItsDerivedArchetypesHealthAndItsDDFsValues)
+{
+    auto* grunt = tessan_cast<aEnemy>(object("Grunt"));
+    ASSERT_NE(grunt, nullptr);
+    EXPECT_FLOAT_EQ(grunt->getLife().getMaxHealth(), 60.0f) << "the derived archetype's, not the DDF's 30";
+    EXPECT_FLOAT_EQ(grunt->getLife().getHealth(), 60.0f);
+    const aEnemyArchetype& type = static_cast<const aEnemyArchetype&>(grunt->getArchetype());
+    EXPECT_EQ(type.getTypeName(), kToken("aEnemy"));
+    EXPECT_FLOAT_EQ(type.getMeleeAttackRadius(), 2.0f);
+    EXPECT_EQ(type.getStunHitAnimation(), kToken("hit"));
+    EXPECT_TRUE(type.isObjectType(kToken("Enemy")));
+    bool stars = false;
+    for (const kGameObjectArchetype* prerequisite : type.getPrerequisites())
+        stars |= prerequisite->getTypeName() == kToken("aEffect");
+    EXPECT_TRUE(stars) << "the stun effect loads with the enemy";
+    // Its body is the grunt's body file: a body and a head.
+    const aBodyComponent* body = grunt->getBodyComponent();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getBodyPartCount(), 2);
+    EXPECT_EQ(body->getBodyPartIndex(kToken("BODY")), 0);
+    EXPECT_EQ(body->getBodyPartIndex(kToken("HEAD")), 1);
+    // With no hero in the level it idles.
+    run(0.5f);
+    ASSERT_NE(grunt->getStateEngine(), nullptr);
+    const kState* state = grunt->getStateEngine()->getWorkingData()->getCurrentState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getName(), kToken("Idle"));
+}
+
+// The coin gives a gold coin, counting for the value this coin carries in
+// the level rather than the DDF's 1.
+TEST_F(DemoLevelTest, TheCoinGivesAGoldCoinOfItsOwnValue)
+{
+    auto* coin = tessan_cast<aPickup>(object("Coin"));
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(static_cast<const aPickupArchetype*>(coin->getArchetype())->getPickupMessage(),
+              kToken("GoldCoin"));
+    EXPECT_FLOAT_EQ(coin->getValue(), 5.0f);
+    EXPECT_NE(coin->getCollisionInstance(), nullptr);
+}
+
+// The props are breakable crates with their models.
+TEST_F(DemoLevelTest, TheCratesAreBreakablePropsWithModels)
+{
+    for (const char* name : {"CrateLeft", "CrateRight"})
+    {
+        SCOPED_TRACE(name);
+        auto* crate = tessan_cast<aProp>(object(name));
+        ASSERT_NE(crate, nullptr);
+        EXPECT_TRUE(crate->isBreakable());
+        EXPECT_NE(crate->getModel(), nullptr);
+    }
+}
+
+// Once their models and meshes have loaded, the objects are drawn: the
+// crates' and the grunt's instances each have a render model with a piece
+// for every part of their meshes.
+TEST_F(DemoLevelTest, TheObjectsAreDrawnWithTheirMeshes)
+{
+    run(1.0f);
+    const struct
+    {
+        const char* name;
+        kAnimationInstance* instance;
+        long pieces;
+    } drawn[] = {
+        {"CrateLeft", tessan_cast<aProp>(object("CrateLeft"))->getModel(), 1},
+        {"CrateRight", tessan_cast<aProp>(object("CrateRight"))->getModel(), 1},
+        {"Grunt", tessan_cast<aEnemy>(object("Grunt"))->getVisuals().getActor(), 4},
+    };
+    for (const auto& d : drawn)
+    {
+        SCOPED_TRACE(d.name);
+        ASSERT_NE(d.instance, nullptr);
+        ASSERT_EQ(d.instance->getModelCount(), 1u);
+        EXPECT_EQ(d.instance->getModel(0)->getGeometryCount(), d.pieces);
+    }
+}
+
+// The hero start is the level's first checkpoint (where the act's players
+// appear), the checkpoint zone its second; both place player 0 on the point
+// and player 1 two units to its right, facing down the level.
+TEST_F(DemoLevelTest, TheHeroStartAndTheCheckpointAreTheLevelsCheckpointsInOrder)
+{
+    const struct
+    {
+        const char* name;
+        kVectorF3 first;
+        kVectorF3 second;
+    } expected[] = {
+        {"HeroStart", kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(2.0f, 0.0f, 0.0f)},
+        {"Checkpoint", kVectorF3(0.0f, 24.0f, 0.0f), kVectorF3(2.0f, 24.0f, 0.0f)},
+    };
+    for (std::int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(expected[i].name);
+        aCheckpoint* checkpoint = checkpoints.getCheckpoint(i);
+        ASSERT_NE(checkpoint, nullptr);
+        EXPECT_EQ(checkpoint, object(expected[i].name));
+        EXPECT_EQ(checkpoint->getNumber(), i);
+        EXPECT_NEAR(kVectorF3(checkpoint->getSpawnPosition(0) - expected[i].first).length(), 0.0f, 1e-5f);
+        EXPECT_NEAR(kVectorF3(checkpoint->getSpawnPosition(1) - expected[i].second).length(), 0.0f, 1e-5f);
+        EXPECT_NEAR(kVectorF3(checkpoint->getPlayerFaceDirection() - kVectorF3(0.0f, 1.0f, 0.0f)).length(),
+                    0.0f, 1e-5f);
+    }
+    EXPECT_EQ(checkpoints.getCheckpoint(2), nullptr);
+}
+
+// Blunt blows on its body take the enemy's health down; the third kills it:
+// the level hears of the death, the grunt plays its death and then leaves
+// the level.
+TEST_F(DemoLevelTest, TheEnemyCanBeBeatenToDeath)
+{
+    auto* grunt = tessan_cast<aEnemy>(object("Grunt"));
+    ASSERT_NE(grunt, nullptr);
+    const std::int32_t id = grunt->getID();
+    const std::int32_t blunt = static_cast<std::int32_t>(aDamageMask::fromName(kToken("Blunt")).toMask());
+    run(0.5f);
+    const float expected[] = {35.0f, 10.0f, 0.0f};
+    for (float health : expected)
+    {
+        EXPECT_FALSE(grunt->isDead());
+        grunt->handleHitMessage(object("CrateLeft")->getID(), blunt, kVectorF3(0.0f, 1.0f, 0.0f), 25.0f,
+                                kToken("BODY"));
+        EXPECT_FLOAT_EQ(grunt->getLife().getHealth(), health);
+        // Past the moment of invincibility each blow leaves.
+        run(1.0f);
+    }
+    EXPECT_TRUE(grunt->isDead());
+    EXPECT_EQ(deaths, std::vector<std::int32_t>{id});
+    run(5.0f);
+    EXPECT_EQ(level->getGameObjectManager().getGameObject(id), nullptr) << "the dead grunt fades and goes";
+}
+// A hero far off leaves the grunt idle; within its awareness it turns on
+// the hero, and within reach it swings.
+TEST_F(DemoLevelTest, TheEnemyTurnsOnAHeroWithinItsAwarenessAndSwingsWithinItsReach)
+{
+    addFloor();
+    atStandInPlayer<kGameObject> hero;
+    level->registerPlayerObject(hero);
+    auto* grunt = tessan_cast<aEnemy>(object("Grunt"));
+    ASSERT_NE(grunt, nullptr);
+    const struct
+    {
+        float y;
+        const char* state;
+    } steps[] = {{4.0f, "Idle"}, {10.0f, "Alert"}, {14.5f, "Swing"}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.state);
+        hero.setPosition(kVectorF3(0.0f, step.y, 0.0f));
+        run(0.5f);
+        const kState* state = grunt->getStateEngine()->getWorkingData()->getCurrentState();
+        ASSERT_NE(state, nullptr);
+        EXPECT_STREQ(state->getName().str(), step.state);
+    }
+    // The swing is the attack file's: ten blunt damage to players within
+    // one and a half units, knocking them back.
+    const aMeleeAttackComponent* melee = grunt->getMeleeAttack();
+    ASSERT_NE(melee, nullptr);
+    EXPECT_TRUE(melee->isAttacking());
+    const aMeleeAttackData* swing = melee->getCurrentAttack();
+    ASSERT_NE(swing, nullptr);
+    EXPECT_FLOAT_EQ(swing->getDamage(), 10.0f);
+    EXPECT_FLOAT_EQ(swing->getRange(), 1.5f);
+    EXPECT_FLOAT_EQ(swing->getKnockbackSpeed(), 4.0f);
+    EXPECT_EQ(swing->getTargetMask().toMask(), kObjectMask::getMaskFromToken(kToken("Player")));
+    EXPECT_TRUE(swing->getDamageMask().sharesAny(aDamageMask::fromName(kToken("Blunt"))));
+    level->deregisterPlayerObject(hero);
+}
+#endif
+} // namespace

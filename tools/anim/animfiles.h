@@ -1,0 +1,46 @@
+#pragma once
+// What the data tools that write models and clips (animpack, objectanims)
+// share: the packing of a turn about z, and the writing of model and clip
+// files, saying which file failed on standard error with the tool's name.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/anim/animformat.h"
+
+namespace animformat
+{
+// A rotation about z by a quarter turn times fraction (its size, 0..1) in
+// the clip format's packing: the sign bits keep x and y positive (positive
+// false turns the other way), a holds 1023 x the half angle's share of a
+// quarter turn, which puts the axis on z.
+inline std::uint32_t rotationAboutZ(double fraction, bool positive)
+{
+    const auto a = static_cast<std::uint32_t>(std::lround(1023 * std::fabs(fraction) / 2));
+    return (positive ? 0xE0000000u : 0xC0000000u) | a << 19;
+}
+
+inline bool save(const char* tool, const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        std::fprintf(stderr, "%s: cannot write %s\n", tool, path.c_str());
+    return static_cast<bool>(out);
+}
+
+inline bool saveClip(const char* tool, const std::string& path, const Clip& clip)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!file(clip, bytes, error))
+    {
+        std::fprintf(stderr, "%s: %s: %s\n", tool, path.c_str(), error.c_str());
+        return false;
+    }
+    return save(tool, path, bytes);
+}
+} // namespace animformat

@@ -1,0 +1,195 @@
+// objectanims FOLDER: writes the models and clips of the demo level's game
+// objects into FOLDER (their actor templates, *.XML, are written by hand in
+// data/main/OBJECTS):
+//   GRUNT.TMF  the enemy: a squat skeleton (root, hips, body, head, two arms)
+//              with a rigid piece on the body, the head and each arm;
+//   GIDLE.TAF  it breathes (the root bobs);
+//   GWALK.TAF  it waddles (a quicker bob, the body sways);
+//   GSWING.TAF it swings its right arm, with a "hit" tag at the blow;
+//   GHIT.TAF   it flinches (the body twists back);
+//   GDIE.TAF   it sinks into the ground;
+//   PROP.TMF   a one-bone model, one rigid piece on its root, for the props,
+//              the pickup and the stun effect;
+//   FLAG.TMF   the checkpoint marker's: one bone with two pieces;
+//   STILL.TAF  a still clip (their "Default");
+//   SPIN.TAF   the pickup's turn-and-bob.
+// Their meshes are written by tools/anim/objectmeshes.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/anim/animfiles.h"
+
+namespace
+{
+using animformat::IDENTITY;
+constexpr const char* TOOL = "objectanims";
+constexpr double PI = 3.14159265358979;
+
+std::uint16_t keyTime(int k, int keys)
+{
+    return static_cast<std::uint16_t>(k * 65535 / keys);
+}
+
+// Quantised position in a track whose range is -range..range.
+std::uint16_t quantise(double value, double range)
+{
+    return static_cast<std::uint16_t>(std::lround(127.5 + 127.5 * value / range));
+}
+
+animformat::Model grunt()
+{
+    animformat::Model m;
+    m.bones = {
+        {"root", IDENTITY, 255, 0},
+        {"hips", {0, 0, 0.6f, 1, 0, 0, 0, 1}, 0, 0},
+        {"body", {0, 0, 0.4f, 1, 0, 0, 0, 1}, 1, 0},
+        {"head", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 2, 0},
+        {"arm_l", {0.45f, 0, 0.2f, 1, 0, 0, 0, 1}, 2, 0},
+        {"arm_r", {-0.45f, 0, 0.2f, 1, 0, 0, 0, 1}, 2, 0},
+    };
+    // One rigid piece each on the body, the head and the arms, in the order
+    // of the mesh's pieces.
+    m.rigid = {{IDENTITY, 2}, {IDENTITY, 3}, {IDENTITY, 4}, {IDENTITY, 5}};
+    return m;
+}
+
+animformat::Model prop()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0}};
+    m.rigid = {{IDENTITY, 0}};
+    return m;
+}
+
+// The checkpoint's flag: one bone carrying two pieces, the pole and the
+// cloth.
+animformat::Model flag()
+{
+    animformat::Model m = prop();
+    m.rigid.push_back({IDENTITY, 0});
+    return m;
+}
+
+// A clip with no tracks: every bone keeps its pose.
+animformat::Clip still(std::size_t bones, float seconds)
+{
+    animformat::Clip c;
+    c.duration = seconds;
+    c.boneMap.assign(bones, 255);
+    c.textureMap = {255, 255};
+    c.materialMap = {255, 255};
+    return c;
+}
+
+// The root bobs height units up and down over the clip, turning by turn
+// quarter turns (0 for none) at its top; the body, when sway is not 0,
+// rocks by that share of a quarter turn.
+animformat::Clip bob(std::size_t bones, float seconds, double height, double turn, double sway)
+{
+    animformat::Clip c = still(bones, seconds);
+    c.rootMin = {0, 0, static_cast<float>(-height), 0};
+    c.rootMax = {0, 0, static_cast<float>(height), 0};
+    c.boneMin = {-0.1f, -0.1f, -0.1f, 0};
+    c.boneMax = {0.1f, 0.1f, 0.1f, 0};
+    animformat::BoneTrack root;
+    animformat::BoneTrack body;
+    const int keys = 8;
+    for (int k = 0; k <= keys; ++k)
+    {
+        const double phase = std::sin(k * 2 * PI / keys);
+        root.positionTimes.push_back(keyTime(k, keys));
+        root.positions[0].push_back(128);
+        root.positions[1].push_back(128);
+        root.positions[2].push_back(quantise(height * phase, height));
+        root.rotationTimes.push_back(keyTime(k, keys));
+        root.rotations.push_back(animformat::rotationAboutZ(turn * std::fabs(phase), true));
+        body.rotationTimes.push_back(keyTime(k, keys));
+        body.rotations.push_back(animformat::rotationAboutZ(sway * phase, phase >= 0));
+    }
+    body.positionTimes = {0};
+    body.positions = {{{128}, {128}, {128}}};
+    c.boneMap[0] = 0;
+    c.bones = {root};
+    if (sway != 0 && bones > 2)
+    {
+        c.boneMap[2] = 1;
+        c.bones.push_back(body);
+    }
+    return c;
+}
+
+// One bone turns about z through the given shares of a quarter turn, one
+// key each, evenly over the clip.
+animformat::Clip turnBone(std::size_t bones, std::size_t bone, float seconds,
+                          const std::vector<double>& turns)
+{
+    animformat::Clip c = still(bones, seconds);
+    animformat::BoneTrack track;
+    const int keys = static_cast<int>(turns.size()) - 1;
+    for (int k = 0; k <= keys; ++k)
+    {
+        track.rotationTimes.push_back(keyTime(k, keys));
+        track.rotations.push_back(animformat::rotationAboutZ(turns[static_cast<std::size_t>(k)],
+                                                             turns[static_cast<std::size_t>(k)] >= 0));
+    }
+    track.positionTimes = {0};
+    track.positions = {{{128}, {128}, {128}}};
+    c.boneMap[bone] = 0;
+    c.bones = {track};
+    return c;
+}
+
+// The root sinks by depth over the clip and stays down.
+animformat::Clip sink(std::size_t bones, float seconds, double depth)
+{
+    animformat::Clip c = still(bones, seconds);
+    c.rootMin = {0, 0, static_cast<float>(-depth), 0};
+    c.rootMax = {0, 0, 0, 0};
+    animformat::BoneTrack root;
+    const int keys = 4;
+    for (int k = 0; k <= keys; ++k)
+    {
+        root.positionTimes.push_back(keyTime(k, keys));
+        root.positions[0].push_back(0);
+        root.positions[1].push_back(0);
+        root.positions[2].push_back(static_cast<std::uint16_t>(255 - k * 255 / keys));
+    }
+    root.rotationTimes = {0};
+    root.rotations = {animformat::rotationAboutZ(0, true)};
+    c.boneMap[0] = 0;
+    c.bones = {root};
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: objectanims FOLDER\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    const std::size_t gruntBones = grunt().bones.size();
+    animformat::Clip swing = turnBone(gruntBones, 5, 0.8f, {0.0, 0.5, 0.9, 0.2, 0.0});
+    swing.tags = {{static_cast<std::uint16_t>(65535 / 2), "hit"}};
+    const std::pair<const char*, animformat::Clip> clips[] = {
+        {"GIDLE.TAF", bob(gruntBones, 2.0f, 0.05, 0, 0)},
+        {"GWALK.TAF", bob(gruntBones, 0.8f, 0.1, 0, 0.1)},
+        {"GSWING.TAF", swing},
+        {"GHIT.TAF", turnBone(gruntBones, 2, 0.4f, {0.0, -0.3, 0.0})},
+        {"GDIE.TAF", sink(gruntBones, 1.0f, 1.0)},
+        {"STILL.TAF", still(1, 1.0f)},
+        {"SPIN.TAF", bob(1, 1.5f, 0.15, 1.0, 0)},
+    };
+    bool ok = animformat::save(TOOL, folder + "GRUNT.TMF", animformat::model(grunt())) &&
+              animformat::save(TOOL, folder + "PROP.TMF", animformat::model(prop())) &&
+              animformat::save(TOOL, folder + "FLAG.TMF", animformat::model(flag()));
+    for (const auto& [name, clip] : clips)
+        ok = ok && animformat::saveClip(TOOL, folder + name, clip);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,107 @@
+// The demo level's placed objects. The level runs along +y from the hero
+// start at the origin (up is +z): two crates either side of the path, a
+// gold coin, the enemy guarding the middle, and the checkpoint past it.
+// Each object names its archetype; the enemy's archetype is derived in the
+// level from the grunt's DDF record with more health, and the coin carries
+// its own value, so the objects show every step of a value's look-up
+// (object, derived archetype, DDF record and the DDF files it inherits).
+#include "tools/level/levelrecords.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "engine/Math/kMath_Transform.h"
+#include "framework/RecordSystem/kRecordSystem_DerivedArchetypeRecord.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+
+namespace
+{
+// Item values are all numbers here; tables are plain data, so nothing is
+// made before the engine's heaps exist.
+using tValues = std::initializer_list<std::pair<const char*, float>>;
+
+struct tDerived
+{
+    const char* archetype;
+    const char* ddf;
+    tValues overrides;
+};
+
+struct tPlaced
+{
+    const char* name;
+    const char* archetype;
+    float position[3];
+    tValues values;
+};
+
+// The enemy of the level is a grunt with twice the DDF's health.
+const tDerived DERIVED[] = {
+    {"GRUNT_TOUGH", "GRUNT", {{"maxHealth", 60.0f}}},
+};
+
+const tPlaced PLACED[] = {
+    {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
+    {"CrateLeft", "CRATE", {-3.0f, 6.0f, 0.0f}, {}},
+    {"CrateRight", "CRATE", {3.0f, 6.0f, 0.0f}, {}},
+    {"Coin", "COIN", {0.0f, 10.0f, 0.5f}, {{"messageValue", 5.0f}}},
+    {"Grunt", "GRUNT_TOUGH", {0.0f, 16.0f, 0.0f}, {}},
+    {"Checkpoint", "CHECKPOINT", {0.0f, 24.0f, 0.0f}, {}},
+};
+
+void fill(kRecordSystemImp::tValueMap& map, const tValues& values)
+{
+    for (const auto& [item, value] : values)
+        map.replace(kToken(item), kDDFVariant(value));
+}
+} // namespace
+
+namespace levelrecords
+{
+bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    for (const tDerived& derived : DERIVED)
+    {
+        auto* record = new (heap) kDerivedArchetypeRecord();
+        if (!record)
+        {
+            error = std::string("out of memory making the archetype ") + derived.archetype;
+            return false;
+        }
+        record->setArchetypeName(kToken(derived.archetype));
+        record->setDDFName(kToken(derived.ddf));
+        fill(record->getOverriddenItems(), derived.overrides);
+        if (!records.addDerivedArchetype(record))
+        {
+            delete record;
+            error = std::string("the archetype ") + derived.archetype + " is named twice";
+            return false;
+        }
+    }
+    std::int32_t id = records.getFirstFreeID();
+    for (const tPlaced& placed : PLACED)
+    {
+        auto* record = new (heap) kGameObjectRecord();
+        if (!record)
+        {
+            error = std::string("out of memory placing ") + placed.name;
+            return false;
+        }
+        kTransform transform;
+        transform.setTranslate(kVectorF3(placed.position[0], placed.position[1], placed.position[2]));
+        record->setArchetypeName(kToken(placed.archetype));
+        record->setTransform(transform);
+        record->setName(kToken(placed.name));
+        record->setID(id++);
+        fill(record->getInstanceValues(), placed.values);
+        if (!records.backwardsCompatibilityAdd(record))
+        {
+            delete record;
+            error = std::string("out of memory placing ") + placed.name;
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace levelrecords

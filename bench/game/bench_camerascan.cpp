@@ -3,7 +3,12 @@
 // run: "start" is the scan's start (its one sphere query, in the tick that
 // decides to scan), "costliest_step" its costliest later step (the mean
 // over runs of each scan's worst) and "whole_scan" the start and all steps,
-// each as a fraction of the brute-force frame. Then four orbital cameras following four moving objects among
+// each as a fraction of the brute-force frame. "costliest_step_median" is
+// the median of each scan's worst step: a step lasts about a microsecond,
+// so one interrupt or preemption landing in any of a scan's 63 steps makes
+// that step its worst many times over, and on a shared machine about one
+// scan in ten is hit; the mean then measures the machine, the median the
+// step. Then four orbital cameras following four moving objects among
 // 2,000 shapes: "frame_share" is one frame of their ticks as a fraction of
 // a 16.7 ms frame.
 #include <benchmark/benchmark.h>
@@ -12,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "game/CameraSystem/aCameraSystem_CameraScan.h"
@@ -82,6 +88,11 @@ void BM_ScanAmong400(benchmark::State& state)
     double costliest = 0.0;
     double whole = 0.0;
     std::int64_t steps = 0;
+    // Room set aside before timing starts, so that keeping the worsts
+    // never allocates between measured steps; a sample of the first scans
+    // is plenty for the median.
+    std::vector<double> worsts;
+    worsts.reserve(1 << 16);
     for (auto _ : state)
     {
         const tClock::time_point b0 = tClock::now();
@@ -109,9 +120,15 @@ void BM_ScanAmong400(benchmark::State& state)
         }
         benchmark::DoNotOptimize(scan.getResult().getCount());
         costliest += worst;
+        if (worsts.size() < worsts.capacity())
+            worsts.push_back(worst);
     }
+    std::nth_element(worsts.begin(), worsts.begin() + static_cast<std::ptrdiff_t>(worsts.size() / 2),
+                     worsts.end());
+    const double perBrute = brute / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["start"] = start / brute;
     state.counters["costliest_step"] = costliest / brute;
+    state.counters["costliest_step_median"] = worsts.empty() ? 0.0 : worsts[worsts.size() / 2] / perBrute;
     state.counters["whole_scan"] = whole / brute;
     state.counters["steps"] = static_cast<double>(steps);
     state.counters["brute_us"] =

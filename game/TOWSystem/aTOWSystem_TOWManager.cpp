@@ -297,6 +297,11 @@ void aTOWManager_Standard::detachReference(kGameObject& object)
     // its reference goes with it.
     delete m_participants[index].m_inputMechanicClone;
     m_participants.remove(&m_participants[index]);
+    // A contest already over (decided, or abandoned by a trigger that is
+    // gone) only forgets the object: there is no trigger left to tell, or it
+    // heard the end already, and nobody listens for animations any more.
+    if (m_state == STATE_FINISHED)
+        return;
     if (m_participants.isEmpty())
     {
         m_trigger->onExitTOW();

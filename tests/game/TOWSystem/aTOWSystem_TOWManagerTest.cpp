@@ -336,3 +336,23 @@ TEST_F(TOWManager, AbandonedContestsLetTheirParticipantsGo)
     EXPECT_TRUE(system().getManagers().isEmpty());
     EXPECT_THAT(takeLog(), IsEmpty());
 }
+
+TEST_F(TOWManager, ParticipantsDestroyedAfterTheEndAreOnlyForgotten)
+{
+    // The trigger went away (or the contest was decided) before the system
+    // deleted the contest: the participants' destruction tells nobody and
+    // makes nobody listen again.
+    trigger.id = 9;
+    auto* m = duel({object("A"), object("B")});
+    toStruggle(m);
+    system().abandonTrigger(trigger);
+    takeLog();
+    manager.destroyGameObject(*object("A"));
+    frame();
+    EXPECT_THAT(takeLog(), IsEmpty());
+    manager.destroyGameObject(*object("B"));
+    frame();
+    EXPECT_THAT(takeLog(), IsEmpty());
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
+}

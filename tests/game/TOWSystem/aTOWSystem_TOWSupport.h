@@ -44,6 +44,7 @@ public:
     }
     void transformOverTime(const kTransform& t, float seconds) override
     {
+        placed = t;
         g_log.push_back(who() + "place " + num(t.x) + " " + num(seconds));
     }
     void attachToGameObjectsBone(std::int32_t id, const kToken& bone) override
@@ -108,6 +109,7 @@ public:
     std::string held;
     std::vector<float> axes;
     kABCAnimationListener* listener = nullptr;
+    kTransform placed; // the last place it was given
 };
 
 // A trigger without a game object of its own unless `id` is set.

@@ -1,10 +1,10 @@
 // The tug-of-war prop and its challenges: the type data and its errors, the
-// three triggers, one contest per entry into the sphere, bones, the outcome
-// events, a computer player, the player's tug-of-war events, and a prop
-// destroyed mid-contest.
-// Limitations: the test models have no bones, so bone transforms are only
-// checked for bones the model lacks (the prop's own transform).
+// three triggers, one contest per entry into the sphere, bones (missing and
+// real), a prop without a model, the outcome events, a computer player, and
+// a prop destroyed mid-contest.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <gmock/gmock.h>
 
@@ -176,6 +176,72 @@ TEST_F(TugOfWarProp, ActionStartsAContestAndTheOutcomeIsBroadcast)
     EXPECT_THAT(takeLog(), ElementsAre("A detach 1", "win T A", "A exit", "A unlisten"));
     const auto& archetype = static_cast<const aTugOfWarPropArchetype&>(*tow->getArchetype());
     EXPECT_STREQ(archetype.getParticipantAttachmentBone(3).str(), "b1");
+}
+
+namespace
+{
+// The prop's model slot, so a test can take the model away.
+struct tPropParts : aProp
+{
+    static constexpr auto MODEL = &tPropParts::m_model;
+};
+} // namespace
+
+TEST_F(TugOfWarProp, TheParticipantStandsAtAndHoldsTheFirstOfTwoRealBones)
+{
+    // The model's bones: "arm" at (1, 0, 0), its child "hand" two along y
+    // from it, at (1, 2, 0).
+    aTugOfWarProp* tow = make({{"participantBones", "string[] participantBones = {\"hand\", \"arm\"};"},
+                               {"towAnimTrigger", "string towAnimTrigger = \"walk\";"}});
+    ASSERT_NE(tow, nullptr);
+    ASSERT_NE(tow->getModel(), nullptr);
+    // The prop at (3, 0, 0), turned a quarter counter-clockwise about z.
+    const float half = std::sqrt(0.5f);
+    tow->setTransform(kTransform(kVectorF3(3.0f, 0.0f, 0.0f), 1.0f, kQuatF4(0.0f, 0.0f, half, half)));
+    // The model's bones are known once it has loaded and is active.
+    for (int i = 0; i < 8 && !tow->getModel()->isActive(); ++i)
+        frame();
+    ASSERT_TRUE(tow->getModel()->isActive());
+    tow->onAction(contestant("A"));
+    for (int i = 0; i < 3; ++i)
+        system().tick(DT);
+    EXPECT_THAT(takeLog(), ::testing::IsSupersetOf({"A attach 1 hand"}));
+    // The hand turned: (-2, 1, 0), then moved by the prop's place.
+    const kTransform& placed = contestant("A").placed;
+    EXPECT_NEAR(placed.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(placed.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(placed.z, 0.0f, 1e-5f);
+    // The prop's own loop is driven by the struggle value: 0.5 and one tick.
+    system().tick(DT);
+    kPropInstance* model = tow->getModel();
+    EXPECT_EQ(model->getCurrentAnimation(), kToken("walk"));
+    EXPECT_TRUE(model->getCurrentParams().m_manual);
+    EXPECT_FALSE(model->getCurrentParams().m_loop);
+    EXPECT_NEAR(model->getManualFraction(), 0.5f + DT, 1e-5f);
+}
+
+TEST_F(TugOfWarProp, APropWithoutAModelStillStartsContests)
+{
+    aTugOfWarProp* tow = make({{"towAnimTrigger", "string towAnimTrigger = \"walk\";"},
+                               {"towStartAnimTrigger", "string towStartAnimTrigger = \"once\";"},
+                               {"towStartAnimParticipant", "string towStartAnimParticipant = \"pS\";"}});
+    ASSERT_NE(tow, nullptr);
+    kPropInstance*& model = tow->*tPropParts::MODEL;
+    kPropInstance* const kept = model;
+    model = nullptr;
+    tow->onAction(contestant("A"));
+    for (int i = 0; i < 3; ++i)
+        system().tick(DT);
+    contestant("A").end("pS");
+    // No bone places anybody, and the prop's animations go nowhere.
+    EXPECT_THAT(takeLog(), ElementsAre("A can", "A enter", "A listen", "A attach 1 b1", "A anim pS"));
+    EXPECT_TRUE(tow->isInteracting());
+    contestant("A").pressed = "P";
+    runOut();
+    EXPECT_THAT(takeLog(), ElementsAre("A detach 1", "win T A", "A exit", "A unlisten"));
+    EXPECT_NE(kept->getCurrentAnimation(), kToken("walk"));
+    EXPECT_NE(kept->getCurrentAnimation(), kToken("once"));
+    model = kept;
 }
 
 TEST_F(TugOfWarProp, AComputerPlayerPressesEveryTick)

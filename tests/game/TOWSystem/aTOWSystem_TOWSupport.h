@@ -4,6 +4,7 @@
 // participant's input for the next tick, and the tug-of-war system on the
 // default heap.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,15 @@ public:
     kToken bone;
     bool logPercent = false;
 };
+
+// The DDF text of a tug-of-war prop type, replace as proptest::propDDF:
+// the prop's items (model "HERO.XML"), then the contest's: bones "b1" and
+// "b2" (the model has neither), the standard contest of the button rule on
+// "P", no placing time, duration 1 from 0.5, every press worth 0.5, no
+// animations, a time limit of 1 that fails, the action trigger; a sphere
+// of radius 1 for "Player" two along the prop's x axis when the trigger is
+// changed to collide.
+std::string towPropDDF(const std::map<std::string, std::string>& replace = {});
 
 // The prop tests' world with the tug-of-war system and the contestants
 // "A", "B" and the plain thing "X" placed.

@@ -50,31 +50,6 @@ namespace
 {
 using tItems = std::map<std::string, std::string>;
 
-const char* const TOW_ITEMS[] = {"string[] participantBones = {\"b1\", \"b2\"};",
-                                 "string challengeStyle = \"standard\";",
-                                 "string towInputMechanic = \"Button\";",
-                                 "string[] towInputs = {\"P\"};",
-                                 "float towTransformDuration = 0.0;",
-                                 "float towDuration = 1.0;",
-                                 "float towStartTime = 0.5;",
-                                 "bool towNeverFail = false;",
-                                 "float towMinKeypressDelta = 0.5;",
-                                 "float towMaxKeypressDelta = 0.5;",
-                                 "string towStartAnimTrigger = \"\";",
-                                 "string towStartAnimParticipant = \"\";",
-                                 "string towAnimTrigger = \"\";",
-                                 "string towAnimParticipant = \"\";",
-                                 "string towFailAnimTrigger = \"\";",
-                                 "string towFailAnimParticipant = \"\";",
-                                 "string towSucceedAnimTrigger = \"\";",
-                                 "string towSucceedAnimParticipant = \"\";",
-                                 "float towTimeLimit = 1.0;",
-                                 "bool towParticipantSucceedsOnTimeout = false;",
-                                 "string triggerMethod = \"action\";",
-                                 "float triggerSphereRadius = 1.0;",
-                                 "string[] triggerSphereMask = {\"Player\"};",
-                                 "vector triggerSphereOffset = (2, 0, 0);"};
-
 constexpr float DT = 1.0f / 60.0f;
 
 class TugOfWarProp : public TOWFixture
@@ -86,13 +61,7 @@ protected:
         registerFactory_aTugOfWarPropArchetype();
         registerFactory_tOutcomeWatcherArchetype();
     }
-    std::string ddf(const tItems& replace)
-    {
-        std::string text = proptest::propDDF(replace, "aTugOfWarProp");
-        for (const char* d : TOW_ITEMS)
-            text += avatartest::declarationWith(d, replace);
-        return text;
-    }
+    std::string ddf(const tItems& replace) { return towPropDDF(replace); }
     // The prop "T" at the origin (watched by "W") and the contestants.
     aTugOfWarProp* make(const tItems& replace = {})
     {

@@ -272,6 +272,20 @@ TEST_F(TugOfWarProp, OneContestPerEntryIntoTheSphere)
     EXPECT_EQ(starts(), 0);
 }
 
+TEST_F(TugOfWarProp, AnObjectOnItsWayOutStartsNothing)
+{
+    // Destroyed while its shape still touches the sphere: the contacts come
+    // before the object goes, the prop's tick after.
+    aTugOfWarProp* tow = make({{"triggerMethod", "string triggerMethod = \"COLLIDE\";"}});
+    ASSERT_NE(tow, nullptr);
+    placePlayer("A", kVectorF3(2.0f, 0.0f, 0.0f));
+    manager.destroyGameObject(contestant("A"));
+    frame();
+    frame();
+    EXPECT_TRUE(system().getManagers().isEmpty());
+    EXPECT_THAT(takeLog(), IsEmpty());
+}
+
 TEST_F(TugOfWarProp, PropDestroyedMidContestLetsItsParticipantsGo)
 {
     aTugOfWarProp* tow = make();

@@ -273,6 +273,14 @@ TEST_F(TOWManager, TimedLoopEndInAnyState)
     takeLog();
     contestant("A").end("pL");
     EXPECT_THAT(takeLog(), ElementsAre("T end", "A detach -1", "T fail A", "A exit", "T exit"));
+    // Its trigger goes away before the system deletes it: it stops listening,
+    // so a later end of the loop reaches nobody.
+    system().abandonTrigger(trigger);
+    EXPECT_THAT(takeLog(), ElementsAre("A unlisten"));
+    contestant("A").end("pL");
+    EXPECT_THAT(takeLog(), IsEmpty());
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
 }
 
 TEST_F(TOWManager, DestroyedParticipantsAreDroppedUntold)

@@ -46,6 +46,17 @@ struct tArgumentText
     void acceptVariant(kGameObject* v) { text = v ? v->getName().str() : "null"; }
 };
 
+// The game's script machine, started, with the root array ::log that the
+// scripts append to and takeScriptLog reads.
+inline void startScriptMachine()
+{
+    kScriptSystem::create(*kMemorySystem::get().getDefaultHeap());
+    kScriptSystem::get()->initialise();
+    kScriptSystem::get()->startup();
+    ASSERT_TRUE(kScriptSystem::get()->isStarted());
+    ASSERT_TRUE(runInRoot("log <- [];"));
+}
+
 // The native half of the object's script instance (null without one).
 inline aGameObjectScript* nativeScriptOf(kGameObject& object)
 {
@@ -70,13 +81,9 @@ class ScriptFixture : public objtest::ObjectFixture
 protected:
     void SetUp() override
     {
-        kScriptSystem::create(*kMemorySystem::get().getDefaultHeap());
-        kScriptSystem::get()->initialise();
-        kScriptSystem::get()->startup();
-        ASSERT_TRUE(kScriptSystem::get()->isStarted());
+        ASSERT_NO_FATAL_FAILURE(startScriptMachine());
         vm = kScriptSystem::get()->getVM();
-        ASSERT_TRUE(run("log <- [];\n"
-                        "function show(v) { if (v == null) return \"null\";\n"
+        ASSERT_TRUE(run("function show(v) { if (v == null) return \"null\";\n"
                         "  if (type(v) == \"instance\") return \"object \" + v.getName();\n"
                         "  return v.tostring(); }"));
         ObjectFixture::SetUp();

@@ -5,23 +5,14 @@
 // prop's own script hears the outcomes.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <gmock/gmock.h>
 
 #include "aTOWSystem_TOWSupport.h"
-#include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
-#include "engine/Foundation/kFoundation_Timer.h"
-#include "engine/InputSystem/kInputSystem.h"
-#include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "game/TOWSystem/aTOWSystem_Archetypes.h"
 #include "game/TOWSystem/aTOWSystem_TugOfWarProp.h"
-#include "platform/Input/plInput_Sim.h"
-#include "platform/Input/plInput_Wpad.h"
-#include "platform/Time/plTime_Clock.h"
-#include "platform/Time/plTime_Sim.h"
-#include "tests/game/ScriptSystem/aScriptSystem_ScriptSupport.h"
+#include "tests/game/ControllerSystem/aControllerSystem_TestPads.h"
 #include "tests/game/HeroSystem/aHeroSystem_HeroSupport.h"
+#include "tests/game/ScriptSystem/aScriptSystem_ScriptSupport.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -47,11 +38,7 @@ protected:
     void SetUp() override
     {
         // The prop's script runs on the game's script machine.
-        kScriptSystem::create(*kMemorySystem::get().getDefaultHeap());
-        kScriptSystem::get()->initialise();
-        kScriptSystem::get()->startup();
-        ASSERT_TRUE(kScriptSystem::get()->isStarted());
-        ASSERT_TRUE(runInRoot("log <- [];"));
+        ASSERT_NO_FATAL_FAILURE(scripttest::startScriptMachine());
         HeroFixture::SetUp();
         registerFactory_aTugOfWarPropArchetype();
         ASSERT_TRUE(aTOWSystem::create(kString("aTOWSystem"), *kMemorySystem::get().getDefaultHeap()));
@@ -60,24 +47,13 @@ protected:
         // stands still.
         pl::setManualTimeBase(1000 * pl::TIME_BASE_TICKS_PER_SECOND);
         kTimer::initialise();
-        pl::padSetSource(&source);
-        ASSERT_TRUE(kInputSystem::create(kString("kInputSystem"), *kMemorySystem::get().getDefaultHeap()));
-        ASSERT_TRUE(kInputSystem::get()->initialise());
-        source.attach(0);
-        inputFrame();
-        kXmlDocument document;
-        ASSERT_TRUE(document.LoadMemory(static_cast<unsigned long>(std::strlen(INPUT_MAP)), INPUT_MAP));
-        remote.loadControllerMappings(&document);
-        unsigned long missing = 0;
-        ASSERT_TRUE(remote.hasValidControllerMapping(missing));
+        ASSERT_NO_FATAL_FAILURE(padtest::startRemote(source, remote, INPUT_MAP));
     }
     void TearDown() override
     {
         HeroFixture::TearDown();
         aTOWSystem::destroy();
-        kInputSystem::destroy();
-        pl::padSetSource(nullptr);
-        pl::padShutdown();
+        padtest::stopRemote();
         pl::useSteadyTimeBase();
         kTimer::initialise();
         kScriptSystem::destroy();

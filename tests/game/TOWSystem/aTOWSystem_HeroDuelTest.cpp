@@ -2,7 +2,8 @@
 // Wii Remote (records of its buttons read by the input system through the
 // controller mapping) and a hero driven by a computer controller walk into
 // a tug-of-war prop's trigger sphere; each starts its own contest, and the
-// prop's own script hears the outcomes.
+// prop's own script hears the outcomes: both win, or the played hero, never
+// pulling, loses.
 #include <gtest/gtest.h>
 
 #include <gmock/gmock.h>
@@ -116,36 +117,43 @@ protected:
         who.setTransform(kTransform(position, 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f)));
     }
 
+    // The level: the played hero on the Remote, the computer's hero on its
+    // controller, the prop's model loaded and nobody near it yet.
+    void play()
+    {
+        ASSERT_NO_FATAL_FAILURE(makeHero({}, "aStandardHero"));
+        hero->assignController(&remote);
+        bot = static_cast<aHeroBase*>(manager.getGameObject(kToken("Bot")));
+        post = static_cast<aTugOfWarProp*>(manager.getGameObject(kToken("Post")));
+        ASSERT_NE(bot, nullptr);
+        ASSERT_NE(post, nullptr);
+        // The prop's script is one of the game's object scripts (naming the
+        // class also links it, and its script binding, into this program).
+        aGameObjectScript* script = scripttest::nativeScriptOf(*post);
+        ASSERT_NE(script, nullptr);
+        EXPECT_EQ(script->typeinfo(), &aGameObjectScript::s_typeinfo);
+        aControllerCommandStructure commands;
+        kString err;
+        ASSERT_TRUE(computer.initialise(commands, err)) << err.c_str();
+        static_cast<aAvatar*>(bot)->setController(&computer, commands);
+        activateCollisionShapes();
+        for (int i = 0; i < 8 && !post->getModel()->isActive(); ++i)
+            step();
+        ASSERT_TRUE(post->getModel()->isActive());
+        EXPECT_TRUE(aTOWSystem::get()->getManagers().isEmpty());
+    }
+
     pl::ScriptedPadSource source;
     aLocalController remote{0};
     aComputerAvatarController computer;
+    aHeroBase* bot = nullptr;
+    aTugOfWarProp* post = nullptr;
 };
 } // namespace
 
 TEST_F(HeroDuel, TheRemotesHeroAndTheComputersHeroEachWinAndThePropsScriptHearsIt)
 {
-    ASSERT_NO_FATAL_FAILURE(makeHero({}, "aStandardHero"));
-    hero->assignController(&remote);
-    auto* bot = static_cast<aHeroBase*>(manager.getGameObject(kToken("Bot")));
-    auto* post = static_cast<aTugOfWarProp*>(manager.getGameObject(kToken("Post")));
-    ASSERT_NE(bot, nullptr);
-    ASSERT_NE(post, nullptr);
-    // The prop's script is one of the game's object scripts (naming the
-    // class also links it, and its script binding, into this program).
-    aGameObjectScript* script = scripttest::nativeScriptOf(*post);
-    ASSERT_NE(script, nullptr);
-    EXPECT_EQ(script->typeinfo(), &aGameObjectScript::s_typeinfo);
-    aControllerCommandStructure commands;
-    kString err;
-    ASSERT_TRUE(computer.initialise(commands, err)) << err.c_str();
-    static_cast<aAvatar*>(bot)->setController(&computer, commands);
-    activateCollisionShapes();
-    // The prop's model loads; nobody is near it yet.
-    for (int i = 0; i < 8 && !post->getModel()->isActive(); ++i)
-        step();
-    ASSERT_TRUE(post->getModel()->isActive());
-    EXPECT_TRUE(aTOWSystem::get()->getManagers().isEmpty());
-
+    ASSERT_NO_FATAL_FAILURE(play());
     // The played hero walks in: its contest starts, it is put at the hand
     // (1, 2, 0) of the prop's model and held there, and without a pull the
     // value only rises (from 1, at the hero's fourth frame: 1 + 16/60).
@@ -195,4 +203,21 @@ TEST_F(HeroDuel, TheRemotesHeroAndTheComputersHeroEachWinAndThePropsScriptHearsI
     for (int i = 0; i < 5; ++i)
         step();
     EXPECT_TRUE(aTOWSystem::get()->getManagers().isEmpty());
+}
+
+TEST_F(HeroDuel, AHeroThatNeverPullsLosesAndTheScriptHearsThat)
+{
+    ASSERT_NO_FATAL_FAILURE(play());
+    moveTo(*hero, kVectorF3(3.0f, 0.0f, 0.0f));
+    // From 1 at its fourth frame the value rises by 1/60 a frame; sixty such
+    // steps in float fall just short of 2 (1.999999), so the 61st reaches it
+    // (the value is capped at 2) and the tick after that sees it there.
+    for (int i = 0; i < 65; ++i)
+        step();
+    EXPECT_THAT(takeScriptLog(), IsEmpty());
+    step();
+    EXPECT_THAT(takeScriptLog(), ElementsAre("lose Post Hero"));
+    EXPECT_TRUE(aTOWSystem::get()->getManagers().isEmpty());
+    EXPECT_EQ(hero->getAttachee(), nullptr);
+    EXPECT_EQ(events("TOW_FINISHED"), 1);
 }

@@ -12,8 +12,6 @@
 // the bank balance the play states hand it.
 // aPlayer makes no controller of its own: the derived classes create a pad
 // controller and hand it over with setController.
-// Limitations: the tug-of-war component raises no state-engine events on
-// entering or leaving a contest.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Functor.h"

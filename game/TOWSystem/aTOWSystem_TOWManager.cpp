@@ -297,6 +297,11 @@ void aTOWManager_Standard::detachReference(kGameObject& object)
     // its reference goes with it.
     delete m_participants[index].m_inputMechanicClone;
     m_participants.remove(&m_participants[index]);
+    // A contest already over (decided, or abandoned by a trigger that is
+    // gone) only forgets the object: there is no trigger left to tell, or it
+    // heard the end already, and nobody listens for animations any more.
+    if (m_state == STATE_FINISHED)
+        return;
     if (m_participants.isEmpty())
     {
         m_trigger->onExitTOW();
@@ -308,17 +313,22 @@ void aTOWManager_Standard::detachReference(kGameObject& object)
 
 void aTOWManager_Standard::abandon()
 {
-    if (m_state == STATE_FINISHED)
+    if (!m_trigger)
         return;
-    const std::int32_t id = m_trigger->getGameObjectID();
     // No longer listening before they leave, so nothing they do on leaving
-    // reaches this contest again.
+    // reaches this contest again. A contest already over listens until the
+    // system deletes it, and a timed one would still answer the end of its
+    // loop by telling the trigger.
     if (!m_participants.isEmpty())
         m_participants.head().m_participant->unregisterAnimationListener(*this);
-    for (tParticipant& entry : m_participants)
+    if (m_state != STATE_FINISHED)
     {
-        entry.m_participant->detachFromGameObjectsBone(id);
-        entry.m_participant->onExitTOW();
+        const std::int32_t id = m_trigger->getGameObjectID();
+        for (tParticipant& entry : m_participants)
+        {
+            entry.m_participant->detachFromGameObjectsBone(id);
+            entry.m_participant->onExitTOW();
+        }
     }
     m_trigger = nullptr;
     m_state = STATE_FINISHED;

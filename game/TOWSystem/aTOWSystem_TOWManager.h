@@ -39,7 +39,9 @@ public:
     virtual void tick(float seconds) = 0;
     virtual bool isFinished() const = 0;
     // Ends the contest at once because its trigger is going away: the
-    // participants are detached and leave; the trigger is told nothing.
+    // participants are detached and leave (those of a contest already over
+    // left before); the trigger is told nothing and the contest hears no
+    // more animations.
     virtual void abandon() = 0;
     aiTOWTrigger* getTrigger() const { return m_trigger; }
 

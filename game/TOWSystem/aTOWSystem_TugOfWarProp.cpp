@@ -103,7 +103,9 @@ void aTugOfWarProp::onCollide(kCollisionInstance& self, kCollisionInstance&,
     if (&self != m_triggerSphereInstance)
         return;
     kGameObject* object = internal_query_concrete<kGameObject>("kABCCollisionListener", otherListener);
-    if (object && object != this && !m_touchingNow.exists(object))
+    // The contacts come before the objects on the kill list are deleted and
+    // the prop ticks: a dying object would be gone by the time it is used.
+    if (object && object != this && !object->isDying() && !m_touchingNow.exists(object))
         m_touchingNow.add(object);
 }
 

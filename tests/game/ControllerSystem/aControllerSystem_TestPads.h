@@ -1,15 +1,19 @@
 #pragma once
 // The controller tests' world: the input system over scripted Wii Remotes on
 // a frozen clock, and the asset system over an in-memory disc that holds the
-// mapping files a test writes.
+// mapping files a test writes; and, for other tests, one Remote with a
+// mapping of their own.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/AssetSystem/kAssetSystem_TestSupport.h"
+#include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/InputSystem/kInputSystem.h"
+#include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "platform/Input/plInput_Sim.h"
 #include "platform/Input/plInput_Wpad.h"
 #include "platform/Time/plTime_Clock.h"
@@ -36,6 +40,30 @@ inline const std::string kRemoteAndNunchuk =
     R"(<Controller name="Both" priority="1" devices="WiiRemote WiiNunchuk">
   <Action name="MENU_SELECT" input="WiiNunchuk_C OR WiiRemote_A"/>
 </Controller>)";
+
+// The input system over source with a Remote at port 0, and pad's
+// mapping read from text (a whole input map) and chosen for that Remote.
+inline void startRemote(pl::ScriptedPadSource& source, aLocalController& pad, const char* mapping)
+{
+    pl::padSetSource(&source);
+    ASSERT_TRUE(kInputSystem::create(kString("kInputSystem"), *kMemorySystem::get().getDefaultHeap()));
+    ASSERT_TRUE(kInputSystem::get()->initialise());
+    source.attach(0);
+    static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(1.0f / 60.0f);
+    kXmlDocument document;
+    ASSERT_TRUE(document.LoadMemory(static_cast<unsigned long>(std::strlen(mapping)), mapping));
+    pad.loadControllerMappings(&document);
+    unsigned long missing = 0;
+    ASSERT_TRUE(pad.hasValidControllerMapping(missing));
+}
+
+// Undoes startRemote.
+inline void stopRemote()
+{
+    kInputSystem::destroy();
+    pl::padSetSource(nullptr);
+    pl::padShutdown();
+}
 
 struct PadFixture : assettest::AssetFixture
 {

@@ -18,6 +18,7 @@
 #include "platform/Input/plInput_Sim.h"
 #include "platform/Input/plInput_Wpad.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
+#include "tests/game/ControllerSystem/aControllerSystem_TestPads.h"
 
 using namespace playstatetest;
 
@@ -719,27 +720,17 @@ protected:
     void SetUp() override
     {
         PlayStateTest::SetUp();
-        pl::padSetSource(&source);
-        ASSERT_TRUE(kInputSystem::create(kString("kInputSystem"), heap()));
-        ASSERT_TRUE(kInputSystem::get()->initialise());
-        source.attach(0);
-        static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(1.0f / 60.0f);
-        const char* const mapping = "<Base><Mappings><Controller name=\"Remote\" priority=\"1\" devices=\"WiiRemote\">"
-                                    "<Action name=\"MENU_SELECT\" input=\"WiiRemote_A\"/></Controller></Mappings></Base>";
-        kXmlDocument document;
-        ASSERT_TRUE(document.LoadMemory(static_cast<unsigned long>(std::strlen(mapping)), mapping));
-        pad.loadControllerMappings(&document);
-        unsigned long missing = 0;
-        ASSERT_TRUE(pad.hasValidControllerMapping(missing));
+        ASSERT_NO_FATAL_FAILURE(padtest::startRemote(
+            source, pad,
+            "<Base><Mappings><Controller name=\"Remote\" priority=\"1\" devices=\"WiiRemote\">"
+            "<Action name=\"MENU_SELECT\" input=\"WiiRemote_A\"/></Controller></Mappings></Base>"));
     }
     void TearDown() override
     {
         if (aControllerSystem::get())
             aControllerSystem::get()->deactivateControllers();
         PlayStateTest::TearDown();
-        kInputSystem::destroy();
-        pl::padSetSource(nullptr);
-        pl::padShutdown();
+        padtest::stopRemote();
     }
     // One frame with these actions triggered.
     void press(std::set<std::string> actions, float seconds = 0.1f)

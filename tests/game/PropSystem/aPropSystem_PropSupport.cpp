@@ -184,24 +184,34 @@ keResult PropFixture::startProps()
     return result;
 }
 
-void PropFixture::flush()
+void flushWorld(kWorld& world)
 {
-    kSceneDatabase& database = world->getSceneDatabase();
+    kSceneDatabase& database = world.getSceneDatabase();
     for (int i = 0; i < 8 && (database.hasRequests() || database.getActivatingCount() > 0); ++i)
     {
-        world->flushSceneDatabase();
+        world.flushSceneDatabase();
         assetdisc::frame();
     }
 }
 
-void PropFixture::frame(float seconds)
+void worldFrame(kWorld& world, kCollisionComponent& collision, kGameObjectManager& manager, float seconds)
 {
-    flush();
-    bodyCollision->collideWorld();
+    flushWorld(world);
+    collision.collideWorld();
     ktArray<kVectorF3> focus;
     focus.add(kVectorF3());
     manager.update(seconds, focus, nullptr);
-    flush();
+    flushWorld(world);
+}
+
+void PropFixture::flush()
+{
+    flushWorld(*world);
+}
+
+void PropFixture::frame(float seconds)
+{
+    worldFrame(*world, *bodyCollision, manager, seconds);
 }
 
 void PropFixture::addFloor()

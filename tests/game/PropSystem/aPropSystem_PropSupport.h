@@ -150,6 +150,13 @@ std::string propDDF(const std::map<std::string, std::string>& replace = {}, cons
 // The item name of a DDF declaration ("float mass = 1.0;" -> "mass").
 std::string itemOf(const char* declaration);
 
+// The world's pending transactions and loads carried out (a few rounds).
+void flushWorld(kWorld& world);
+// One frame of a level in that world: the flush, the contacts of the
+// collision component, then the objects (a focus at the origin keeps
+// everything within 10 units active), then the flush again.
+void worldFrame(kWorld& world, kCollisionComponent& collision, kGameObjectManager& manager, float seconds);
+
 class PropFixture : public avatartest::AvatarFixture
 {
 protected:

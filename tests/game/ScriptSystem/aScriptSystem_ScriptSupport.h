@@ -46,6 +46,30 @@ struct tArgumentText
     void acceptVariant(kGameObject* v) { text = v ? v->getName().str() : "null"; }
 };
 
+// The game's script machine, started, with the root array ::log that the
+// scripts append to and takeScriptLog reads.
+inline void startScriptMachine()
+{
+    kScriptSystem::create(*kMemorySystem::get().getDefaultHeap());
+    kScriptSystem::get()->initialise();
+    kScriptSystem::get()->startup();
+    ASSERT_TRUE(kScriptSystem::get()->isStarted());
+    ASSERT_TRUE(runInRoot("log <- [];"));
+}
+
+// The native half of the object's script instance (null without one).
+inline aGameObjectScript* nativeScriptOf(kGameObject& object)
+{
+    kScriptInstance* instance = object.getScriptInstance();
+    if (!instance)
+        return nullptr;
+    HSQUIRRELVM vm = instance->getVM();
+    sq_pushobject(vm, instance->getHandle());
+    void* p = SqBind::GetNativeObject(vm, -1, SqBind::typeTag<aGameObjectScript>());
+    sq_pop(vm, 1);
+    return static_cast<aGameObjectScript*>(p);
+}
+
 // Every script class gets eval(src): src runs as a function body on the
 // instance, and ::log gets "ok <result>" or "error <message>".
 constexpr const char* EVAL_FUNCTION =
@@ -57,13 +81,9 @@ class ScriptFixture : public objtest::ObjectFixture
 protected:
     void SetUp() override
     {
-        kScriptSystem::create(*kMemorySystem::get().getDefaultHeap());
-        kScriptSystem::get()->initialise();
-        kScriptSystem::get()->startup();
-        ASSERT_TRUE(kScriptSystem::get()->isStarted());
+        ASSERT_NO_FATAL_FAILURE(startScriptMachine());
         vm = kScriptSystem::get()->getVM();
-        ASSERT_TRUE(run("log <- [];\n"
-                        "function show(v) { if (v == null) return \"null\";\n"
+        ASSERT_TRUE(run("function show(v) { if (v == null) return \"null\";\n"
                         "  if (type(v) == \"instance\") return \"object \" + v.getName();\n"
                         "  return v.tostring(); }"));
         ObjectFixture::SetUp();
@@ -117,16 +137,7 @@ protected:
         return scriptLog();
     }
     // The native half of the named object's script instance.
-    aGameObjectScript* native(const char* name)
-    {
-        kScriptInstance* instance = object(name)->getScriptInstance();
-        if (!instance)
-            return nullptr;
-        sq_pushobject(vm, instance->getHandle());
-        void* p = SqBind::GetNativeObject(vm, -1, SqBind::typeTag<aGameObjectScript>());
-        sq_pop(vm, 1);
-        return static_cast<aGameObjectScript*>(p);
-    }
+    aGameObjectScript* native(const char* name) { return nativeScriptOf(*object(name)); }
     // One level tick with a player at the origin: the sequence queue, then
     // the objects.
     void tick()

@@ -273,6 +273,14 @@ TEST_F(TOWManager, TimedLoopEndInAnyState)
     takeLog();
     contestant("A").end("pL");
     EXPECT_THAT(takeLog(), ElementsAre("T end", "A detach -1", "T fail A", "A exit", "T exit"));
+    // Its trigger goes away before the system deletes it: it stops listening,
+    // so a later end of the loop reaches nobody.
+    system().abandonTrigger(trigger);
+    EXPECT_THAT(takeLog(), ElementsAre("A unlisten"));
+    contestant("A").end("pL");
+    EXPECT_THAT(takeLog(), IsEmpty());
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
 }
 
 TEST_F(TOWManager, DestroyedParticipantsAreDroppedUntold)
@@ -335,4 +343,24 @@ TEST_F(TOWManager, AbandonedContestsLetTheirParticipantsGo)
     system().tick(DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
     EXPECT_THAT(takeLog(), IsEmpty());
+}
+
+TEST_F(TOWManager, ParticipantsDestroyedAfterTheEndAreOnlyForgotten)
+{
+    // The trigger went away (or the contest was decided) before the system
+    // deleted the contest: the participants' destruction tells nobody and
+    // makes nobody listen again.
+    trigger.id = 9;
+    auto* m = duel({object("A"), object("B")});
+    toStruggle(m);
+    system().abandonTrigger(trigger);
+    takeLog();
+    manager.destroyGameObject(*object("A"));
+    frame();
+    EXPECT_THAT(takeLog(), IsEmpty());
+    manager.destroyGameObject(*object("B"));
+    frame();
+    EXPECT_THAT(takeLog(), IsEmpty());
+    system().tick(DT);
+    EXPECT_TRUE(system().getManagers().isEmpty());
 }

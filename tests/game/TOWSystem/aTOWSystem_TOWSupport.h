@@ -4,6 +4,7 @@
 // participant's input for the next tick, and the tug-of-war system on the
 // default heap.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ public:
     }
     void transformOverTime(const kTransform& t, float seconds) override
     {
+        placed = t;
         g_log.push_back(who() + "place " + num(t.x) + " " + num(seconds));
     }
     void attachToGameObjectsBone(std::int32_t id, const kToken& bone) override
@@ -108,6 +110,7 @@ public:
     std::string held;
     std::vector<float> axes;
     kABCAnimationListener* listener = nullptr;
+    kTransform placed; // the last place it was given
 };
 
 // A trigger without a game object of its own unless `id` is set.
@@ -148,6 +151,15 @@ public:
     kToken bone;
     bool logPercent = false;
 };
+
+// The DDF text of a tug-of-war prop type, replace as proptest::propDDF:
+// the prop's items (model "HERO.XML"), then the contest's: bones "b1" and
+// "b2" (the model has neither), the standard contest of the button rule on
+// "P", no placing time, duration 1 from 0.5, every press worth 0.5, no
+// animations, a time limit of 1 that fails, the action trigger; a sphere
+// of radius 1 for "Player" two along the prop's x axis when the trigger is
+// changed to collide.
+std::string towPropDDF(const std::map<std::string, std::string>& replace = {});
 
 // The prop tests' world with the tug-of-war system and the contestants
 // "A", "B" and the plain thing "X" placed.

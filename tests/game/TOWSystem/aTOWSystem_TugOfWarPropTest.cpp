@@ -1,10 +1,10 @@
 // The tug-of-war prop and its challenges: the type data and its errors, the
-// three triggers, one contest per entry into the sphere, bones, the outcome
-// events, a computer player, the player's tug-of-war events, and a prop
-// destroyed mid-contest.
-// Limitations: the test models have no bones, so bone transforms are only
-// checked for bones the model lacks (the prop's own transform).
+// three triggers, one contest per entry into the sphere, bones (missing and
+// real), a prop without a model, the outcome events, a computer player, and
+// a prop destroyed mid-contest.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <gmock/gmock.h>
 
@@ -50,31 +50,6 @@ namespace
 {
 using tItems = std::map<std::string, std::string>;
 
-const char* const TOW_ITEMS[] = {"string[] participantBones = {\"b1\", \"b2\"};",
-                                 "string challengeStyle = \"standard\";",
-                                 "string towInputMechanic = \"Button\";",
-                                 "string[] towInputs = {\"P\"};",
-                                 "float towTransformDuration = 0.0;",
-                                 "float towDuration = 1.0;",
-                                 "float towStartTime = 0.5;",
-                                 "bool towNeverFail = false;",
-                                 "float towMinKeypressDelta = 0.5;",
-                                 "float towMaxKeypressDelta = 0.5;",
-                                 "string towStartAnimTrigger = \"\";",
-                                 "string towStartAnimParticipant = \"\";",
-                                 "string towAnimTrigger = \"\";",
-                                 "string towAnimParticipant = \"\";",
-                                 "string towFailAnimTrigger = \"\";",
-                                 "string towFailAnimParticipant = \"\";",
-                                 "string towSucceedAnimTrigger = \"\";",
-                                 "string towSucceedAnimParticipant = \"\";",
-                                 "float towTimeLimit = 1.0;",
-                                 "bool towParticipantSucceedsOnTimeout = false;",
-                                 "string triggerMethod = \"action\";",
-                                 "float triggerSphereRadius = 1.0;",
-                                 "string[] triggerSphereMask = {\"Player\"};",
-                                 "vector triggerSphereOffset = (2, 0, 0);"};
-
 constexpr float DT = 1.0f / 60.0f;
 
 class TugOfWarProp : public TOWFixture
@@ -86,13 +61,7 @@ protected:
         registerFactory_aTugOfWarPropArchetype();
         registerFactory_tOutcomeWatcherArchetype();
     }
-    std::string ddf(const tItems& replace)
-    {
-        std::string text = proptest::propDDF(replace, "aTugOfWarProp");
-        for (const char* d : TOW_ITEMS)
-            text += avatartest::declarationWith(d, replace);
-        return text;
-    }
+    std::string ddf(const tItems& replace) { return towPropDDF(replace); }
     // The prop "T" at the origin (watched by "W") and the contestants.
     aTugOfWarProp* make(const tItems& replace = {})
     {
@@ -178,6 +147,72 @@ TEST_F(TugOfWarProp, ActionStartsAContestAndTheOutcomeIsBroadcast)
     EXPECT_STREQ(archetype.getParticipantAttachmentBone(3).str(), "b1");
 }
 
+namespace
+{
+// The prop's model slot, so a test can take the model away.
+struct tPropParts : aProp
+{
+    static constexpr auto MODEL = &tPropParts::m_model;
+};
+} // namespace
+
+TEST_F(TugOfWarProp, TheParticipantStandsAtAndHoldsTheFirstOfTwoRealBones)
+{
+    // The model's bones: "arm" at (1, 0, 0), its child "hand" two along y
+    // from it, at (1, 2, 0).
+    aTugOfWarProp* tow = make({{"participantBones", "string[] participantBones = {\"hand\", \"arm\"};"},
+                               {"towAnimTrigger", "string towAnimTrigger = \"walk\";"}});
+    ASSERT_NE(tow, nullptr);
+    ASSERT_NE(tow->getModel(), nullptr);
+    // The prop at (3, 0, 0), turned a quarter counter-clockwise about z.
+    const float half = std::sqrt(0.5f);
+    tow->setTransform(kTransform(kVectorF3(3.0f, 0.0f, 0.0f), 1.0f, kQuatF4(0.0f, 0.0f, half, half)));
+    // The model's bones are known once it has loaded and is active.
+    for (int i = 0; i < 8 && !tow->getModel()->isActive(); ++i)
+        frame();
+    ASSERT_TRUE(tow->getModel()->isActive());
+    tow->onAction(contestant("A"));
+    for (int i = 0; i < 3; ++i)
+        system().tick(DT);
+    EXPECT_THAT(takeLog(), ::testing::IsSupersetOf({"A attach 1 hand"}));
+    // The hand turned: (-2, 1, 0), then moved by the prop's place.
+    const kTransform& placed = contestant("A").placed;
+    EXPECT_NEAR(placed.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(placed.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(placed.z, 0.0f, 1e-5f);
+    // The prop's own loop is driven by the struggle value: 0.5 and one tick.
+    system().tick(DT);
+    kPropInstance* model = tow->getModel();
+    EXPECT_EQ(model->getCurrentAnimation(), kToken("walk"));
+    EXPECT_TRUE(model->getCurrentParams().m_manual);
+    EXPECT_FALSE(model->getCurrentParams().m_loop);
+    EXPECT_NEAR(model->getManualFraction(), 0.5f + DT, 1e-5f);
+}
+
+TEST_F(TugOfWarProp, APropWithoutAModelStillStartsContests)
+{
+    aTugOfWarProp* tow = make({{"towAnimTrigger", "string towAnimTrigger = \"walk\";"},
+                               {"towStartAnimTrigger", "string towStartAnimTrigger = \"once\";"},
+                               {"towStartAnimParticipant", "string towStartAnimParticipant = \"pS\";"}});
+    ASSERT_NE(tow, nullptr);
+    kPropInstance*& model = tow->*tPropParts::MODEL;
+    kPropInstance* const kept = model;
+    model = nullptr;
+    tow->onAction(contestant("A"));
+    for (int i = 0; i < 3; ++i)
+        system().tick(DT);
+    contestant("A").end("pS");
+    // No bone places anybody, and the prop's animations go nowhere.
+    EXPECT_THAT(takeLog(), ElementsAre("A can", "A enter", "A listen", "A attach 1 b1", "A anim pS"));
+    EXPECT_TRUE(tow->isInteracting());
+    contestant("A").pressed = "P";
+    runOut();
+    EXPECT_THAT(takeLog(), ElementsAre("A detach 1", "win T A", "A exit", "A unlisten"));
+    EXPECT_NE(kept->getCurrentAnimation(), kToken("walk"));
+    EXPECT_NE(kept->getCurrentAnimation(), kToken("once"));
+    model = kept;
+}
+
 TEST_F(TugOfWarProp, AComputerPlayerPressesEveryTick)
 {
     aTugOfWarProp* tow = make({{"towStartTime", "float towStartTime = 0.9;"}});
@@ -235,6 +270,20 @@ TEST_F(TugOfWarProp, OneContestPerEntryIntoTheSphere)
     frame();
     frame();
     EXPECT_EQ(starts(), 0);
+}
+
+TEST_F(TugOfWarProp, AnObjectOnItsWayOutStartsNothing)
+{
+    // Destroyed while its shape still touches the sphere: the contacts come
+    // before the object goes, the prop's tick after.
+    aTugOfWarProp* tow = make({{"triggerMethod", "string triggerMethod = \"COLLIDE\";"}});
+    ASSERT_NE(tow, nullptr);
+    placePlayer("A", kVectorF3(2.0f, 0.0f, 0.0f));
+    manager.destroyGameObject(contestant("A"));
+    frame();
+    frame();
+    EXPECT_TRUE(system().getManagers().isEmpty());
+    EXPECT_THAT(takeLog(), IsEmpty());
 }
 
 TEST_F(TugOfWarProp, PropDestroyedMidContestLetsItsParticipantsGo)

@@ -295,4 +295,24 @@ TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
     EXPECT_EQ(receiver.heard, (std::vector<std::string>{"onPushMenu OPTIONS 2"}));
     gui().unregisterToReceiveEvent(kToken("onPushMenu"));
 }
+
+// With "Play", the first entry, highlighted the script asks for the first
+// act (the tutorial) instead.
+TEST_F(DemoMenuTest, SelectOnPlayAsksForTheFirstAct)
+{
+    const kUiFacePresentationHandle h = open("UI/MENU.BNI");
+    ASSERT_NE(h, -1);
+    tMenuReceiver receiver;
+    receiver.handle = h;
+    gui().registerToReceiveEvent(h, kToken("onPushMenu"), &receiver);
+    gui().registerToReceiveEvent(h, kToken("onRequestTutorial"), &receiver);
+    gui().tick(0.0f);
+    gui().setProperty(h, kToken("UIContract"), kToken("selection"), 0L);
+    gui().fireEvent(h, kToken("UIContract"), kToken("onSelect"));
+    gui().tick(0.0f);
+    gui().tick(0.0f);
+    EXPECT_EQ(receiver.heard, (std::vector<std::string>{"onRequestTutorial (none) 0"}));
+    gui().unregisterToReceiveEvent(kToken("onPushMenu"));
+    gui().unregisterToReceiveEvent(kToken("onRequestTutorial"));
+}
 } // namespace

@@ -1,8 +1,10 @@
 // animpack FOLDER: writes the demo disc's actor into FOLDER: its model file
 // DEMO.TMF (a small standing skeleton, one skinned body and a rigid hat)
-// and two clips, IDLE.TAF (breathing: the spine sways, the root bobs) and
-// WAVE.TAF (the right arm waves, with a "wave" tag at its top). The actor's
-// template, DEMO.XML, is written by hand in the data folder.
+// and three clips, IDLE.TAF (breathing: the spine sways, the root bobs),
+// WAVE.TAF (the right arm waves, with a "wave" tag at its top) and JUMP.TAF
+// (the root rises 1.5 units and comes back down within 0.8 s: a hero whose
+// animation drive is on leaves the ground by it). The actor's template,
+// DEMO.XML, is written by hand in the data folder.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -90,6 +92,31 @@ animformat::Clip wave()
     return c;
 }
 
+animformat::Clip jump()
+{
+    animformat::Clip c;
+    c.duration = 0.8f;
+    c.rootMin = {0, 0, 0, 0};
+    c.rootMax = {0, 0, 1.5f, 0};
+    c.boneMap = {0, 255, 255, 255, 255, 255};
+    c.textureMap = {255, 255};
+    c.materialMap = {255, 255};
+    animformat::BoneTrack root;
+    // Half a sine: up from the ground and back to exactly where it started.
+    for (int k = 0; k <= 8; ++k)
+    {
+        root.positionTimes.push_back(static_cast<std::uint16_t>(k * 65535 / 8));
+        root.positions[0].push_back(0);
+        root.positions[1].push_back(0);
+        root.positions[2].push_back(
+            static_cast<std::uint16_t>(k % 8 == 0 ? 0 : std::lround(255 * std::sin(k * 3.14159265358979 / 8))));
+    }
+    root.rotationTimes = {0};
+    root.rotations = {0xE0000000u};
+    c.bones = {root};
+    return c;
+}
+
 bool write(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -121,6 +148,7 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     const bool ok = write(folder + "/DEMO.TMF", animformat::model(skeleton())) &&
-                    writeClip(folder + "/IDLE.TAF", idle()) && writeClip(folder + "/WAVE.TAF", wave());
+                    writeClip(folder + "/IDLE.TAF", idle()) && writeClip(folder + "/WAVE.TAF", wave()) &&
+                    writeClip(folder + "/JUMP.TAF", jump());
     return ok ? 0 : 1;
 }

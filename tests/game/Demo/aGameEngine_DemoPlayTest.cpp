@@ -3,11 +3,13 @@
 // presses A on the title screen (which makes the controller the first
 // player's), selects "Play" on the main menu with A, and the tutorial act
 // loads the demo level with Bolt, a standard hero, as the first player.
-// Pushing the Nunchuk's stick forward runs him; letting go stops him. The
-// phases last a given amount of the game's own time (the sum of the frame
-// times it ticked with), and what is checked is measured against that time.
+// Pushing the Nunchuk's stick forward runs him; letting go stops him; A
+// makes him jump and come down again. The phases last a given amount of
+// the game's own time (the sum of the frame times it ticked with), and what
+// is checked is measured against that time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -107,6 +109,7 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
         SETTLING,
         RUNNING,
         STOPPING,
+        JUMPING,
         DONE
     };
     ePhase phase = MENU;
@@ -115,7 +118,8 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
     ePhase afterPress = MENU;
     std::string heroClass;
     kVectorF3 start, afterRun, rest;
-    float runSeconds = 0.0f, stopSeconds = 0.0f;
+    kVectorF3 beforeJump, afterJump;
+    float runSeconds = 0.0f, stopSeconds = 0.0f, jumpSeconds = 0.0f, peak = 0.0f;
     bool stopped = false;
     auto next = [&](ePhase p)
     {
@@ -204,6 +208,18 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
             if (stopSeconds >= 2.0f)
             {
                 rest = hero(g)->getPosition() - rest;
+                beforeJump = hero(g)->getPosition();
+                next(JUMPING);
+            }
+            break;
+        case JUMPING:
+            // A pressed once, then 1.5 s to go up and come down.
+            send(phaseFrames <= 5 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A) : 0u);
+            jumpSeconds += g.lastSeconds;
+            peak = std::max(peak, hero(g)->getPosition().z);
+            if (jumpSeconds >= 1.5f)
+            {
+                afterJump = hero(g)->getPosition();
                 next(DONE);
             }
             break;
@@ -234,5 +250,15 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
     EXPECT_NEAR(afterRun.z, 0.0f, 1e-4f);
     // A second after the stick came back he stands still.
     EXPECT_NEAR(std::sqrt(rest.x * rest.x + rest.y * rest.y), 0.0f, 1e-3f);
+    // A jumps: the clip's arc peaks 1.5 units up (the frames may fall either
+    // side of its top) and brings him down again where he took off. How
+    // close to the take-off height he lands depends on the frames' lengths
+    // (see the state machine's Limitations), so only the coming down is
+    // checked.
+    EXPECT_GT(peak, 1.0f);
+    EXPECT_LE(peak, 1.5f + 1e-3f);
+    EXPECT_LT(std::fabs(afterJump.z - beforeJump.z), 0.5f);
+    EXPECT_NEAR(afterJump.x, beforeJump.x, 1e-3f);
+    EXPECT_NEAR(afterJump.y, beforeJump.y, 1e-3f);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/anim/animformat.h"
@@ -40,6 +41,18 @@ animformat::Model skeleton()
     m.skinned = {{IDENTITY, {1, 2, 3, 4, 5}}};
     m.rigid = {{{0, 0, 0.2f, 1, 0, 0, 0, 1}, 3}};
     return m;
+}
+
+// A clip of the given length that moves the bones boneMap names, with no
+// texture or material tracks.
+animformat::Clip clipOf(float duration, std::vector<std::uint8_t> boneMap)
+{
+    animformat::Clip c;
+    c.duration = duration;
+    c.boneMap = std::move(boneMap);
+    c.textureMap = {255, 255};
+    c.materialMap = {255, 255};
+    return c;
 }
 
 animformat::Clip idle()
@@ -76,11 +89,7 @@ animformat::Clip idle()
 
 animformat::Clip wave()
 {
-    animformat::Clip c;
-    c.duration = 1.5f;
-    c.boneMap = {255, 255, 255, 255, 255, 0};
-    c.textureMap = {255, 255};
-    c.materialMap = {255, 255};
+    animformat::Clip c = clipOf(1.5f, {255, 255, 255, 255, 255, 0});
     animformat::BoneTrack arm;
     for (int k = 0; k <= 6; ++k)
     {
@@ -94,13 +103,9 @@ animformat::Clip wave()
 
 animformat::Clip jump()
 {
-    animformat::Clip c;
-    c.duration = 0.8f;
+    animformat::Clip c = clipOf(0.8f, {0, 255, 255, 255, 255, 255});
     c.rootMin = {0, 0, 0, 0};
     c.rootMax = {0, 0, 1.5f, 0};
-    c.boneMap = {0, 255, 255, 255, 255, 255};
-    c.textureMap = {255, 255};
-    c.materialMap = {255, 255};
     animformat::BoneTrack root;
     // Half a sine: up from the ground and back to exactly where it started.
     for (int k = 0; k <= 8; ++k)
@@ -108,8 +113,8 @@ animformat::Clip jump()
         root.positionTimes.push_back(static_cast<std::uint16_t>(k * 65535 / 8));
         root.positions[0].push_back(0);
         root.positions[1].push_back(0);
-        root.positions[2].push_back(
-            static_cast<std::uint16_t>(k % 8 == 0 ? 0 : std::lround(255 * std::sin(k * 3.14159265358979 / 8))));
+        root.positions[2].push_back(static_cast<std::uint16_t>(
+            k % 8 == 0 ? 0 : std::lround(255 * std::sin(k * 3.14159265358979 / 8))));
     }
     root.rotationTimes = {0};
     root.rotations = {0xE0000000u};

@@ -75,7 +75,8 @@ struct DemoPlayTest : ::testing::Test
         pads.attach(0, pl::PAD_DEVICE_REMOTE_NUNCHUK);
         pl::padSetSource(&pads);
         kErrorSystem::create();
-        ASSERT_TRUE(ktSingleton<kApplication>::replace<tDemoGame>(*kMemorySystem::get().getDefaultHeap(), 16));
+        ASSERT_TRUE(
+            ktSingleton<kApplication>::replace<tDemoGame>(*kMemorySystem::get().getDefaultHeap(), 16));
         game = static_cast<tDemoGame*>(ktSingleton<kApplication>::get());
     }
     void TearDown() override

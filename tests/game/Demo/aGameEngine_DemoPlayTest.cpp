@@ -44,12 +44,14 @@ public:
         const bool quit = aQuorvel::onHeartBeat();
         ++frames;
         lastSeconds = getDeltaTime();
+        seconds += lastSeconds;
         return quit || (script && script(*this));
     }
     std::function<bool(tDemoGame&)> script;
     int frames = 0;
-    // The frame time the game ticked with in this frame.
+    // The frame time the game ticked with in this frame, and in all.
     float lastSeconds = 0.0f;
+    double seconds = 0.0;
 };
 
 // The play state on the stack, if any.
@@ -134,9 +136,8 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
             return nullptr;
         return play->getWorkingData()->m_level.getLogicalPlayer(0);
     };
-    // Frames enough for the splashes, the load and the play (the game runs
-    // through them in about 1,000 frames).
-    constexpr int FRAME_LIMIT = 4000;
+    // Game time enough for the splashes (about 8 s), the load and the play.
+    constexpr double TIME_LIMIT = 90.0;
     game->script = [&](tDemoGame& g)
     {
         ++phaseFrames;
@@ -227,7 +228,7 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
         case DONE:
             return true;
         }
-        return g.frames >= FRAME_LIMIT;
+        return g.seconds >= TIME_LIMIT;
     };
 
     ktArray<kString> args;

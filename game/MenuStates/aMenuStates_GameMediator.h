@@ -22,10 +22,10 @@
 // record always fits its 1,024 bytes and no progress is stored for an act
 // that could not be saved.
 //
-// Limitations: the level state is made through an aiLevelStateMaker handed
-// in by whoever owns the play states (setLevelStateMaker); without one,
-// loadLevel sets everything up and then answers false as if the state could
-// not be allocated.
+// The level state is made through an aiLevelStateMaker handed in by whoever
+// owns the play states (setLevelStateMaker); without one, loadLevel sets
+// everything up and then answers false as if the state could not be
+// allocated.
 #include <cstdint>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"

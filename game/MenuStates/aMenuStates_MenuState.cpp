@@ -97,6 +97,7 @@ bool aMenuState::initialise(const kXmlElement& element)
 {
     if (!aXmlGameState::initialise(element))
         return false;
+    m_mediator.setLevelStateMaker(&m_levelStateMaker);
     const char* file = element.Attribute("file");
     return parseMainMenuXml(kString(file ? file : ""));
 }

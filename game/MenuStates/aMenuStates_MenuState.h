@@ -10,8 +10,7 @@
 // The reconnect, options, save and results screens are made by class name
 // ("aReconnectState", "aOptionsState", "aSaveState", "aPostGameState",
 // "aDMPostGameState") from the menu screens' factory.
-// Limitations: no level launches until the level state exists (see the
-// campaign model's level-state maker).
+// Acts are played by level states that the play states' maker makes.
 #include <cstdint>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
@@ -24,6 +23,7 @@
 #include "game/MenuStates/aMenuStates_GameMediator.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
+#include "game/PlayStates/aPlayStates_LevelStateMaker.h"
 
 class aBaseUiFaceState;
 
@@ -191,6 +191,7 @@ private:
 
     ktArrayMap<kToken, tPresentationInfo> m_presentations;
     aGameMediator m_mediator;
+    aLevelStateMaker m_levelStateMaker;
     aCheatManager m_cheatManager;
     aMenuOptions m_menuOptions;
     ktArray<kTokenPath> m_soundBankPaths;

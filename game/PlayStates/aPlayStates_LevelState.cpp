@@ -11,6 +11,7 @@
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "framework/ScriptSystem/kScriptSystem.h"
+#include "game/AudioSystem/aAudioSystem.h"
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/GameEngine/aGameEngine.h"
 #include "game/GameStates/aGameStates_FadeState.h"
@@ -76,6 +77,8 @@ void aLevelState::shutdown()
     if (!m_started)
         return;
     m_started = false;
+    if (aAudioSystem* audio = aAudioSystem::get())
+        audio->clear();
     if (kSoundSystem* sound = kSoundSystem::get())
         sound->stopAll();
     if (aDialogSystem* dialog = aDialogSystem::get())

@@ -16,6 +16,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/StateSystem/kStateEngineSystem.h"
 #include "game/AttackSystem/aAttackSystem.h"
+#include "game/AudioSystem/aAudioSystem.h"
 #include "game/BodySystem/aBodySystem.h"
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
@@ -116,6 +117,10 @@ aPlayState::~aPlayState()
     }
     if (aDialogSystem* dialog = aDialogSystem::get())
         dialog->deregisterLevel();
+    // The objects' audio forgets the level's sound instances before the
+    // level takes them away with its world.
+    if (aAudioSystem* audio = aAudioSystem::get())
+        audio->onLevelDestroyed();
     // The prompts and the menu let their texts go while the GUI system is
     // still there; the working data takes the level with it.
     m_controllerPrompt.release();

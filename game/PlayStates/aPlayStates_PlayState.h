@@ -19,9 +19,7 @@
 //
 // Limitations: the debug drawing pass (renderDebug) draws nothing; the cube
 // screenshot only forms its file name; the players' HUD data comes through the player
-// manager's aiPlayerHud views, which no player class offers yet; the game
-// objects' audio system has no level to be told about, so the
-// destructor tells it nothing.
+// manager's aiPlayerHud views, which no player class offers yet.
 #include <cstdint>
 
 #include "engine/CameraSystem/kCameraSystem_FlyController.h"

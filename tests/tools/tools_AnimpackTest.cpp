@@ -30,7 +30,7 @@ TEST(Animpack, TheDemoActorIsWellFormed)
     ASSERT_TRUE(kModel::validate(model.data(), static_cast<std::uint32_t>(model.size()), message))
         << message.c_str();
     EXPECT_EQ(model[11], 6) << "six bones";
-    for (const char* name : {"IDLE.TAF", "WAVE.TAF"})
+    for (const char* name : {"IDLE.TAF", "WAVE.TAF", "JUMP.TAF"})
     {
         animfiles::expectWellFormedClip(read(folder / name), name);
     }
@@ -43,7 +43,8 @@ TEST(Animpack, TheDemoActorIsWellFormed)
     kAnimationTemplate actor;
     ASSERT_TRUE(actor.loadTemplate(document)) << actor.getLoadMessage().c_str();
     EXPECT_EQ(actor.getData()->m_modelFilename, kTokenPath("ACTORS/DEMO.TMF"));
-    ASSERT_EQ(actor.getData()->getAnimationCount(), 2);
+    ASSERT_EQ(actor.getData()->getAnimationCount(), 3);
     EXPECT_EQ(actor.getData()->m_animationFilenames[1], kTokenPath("ACTORS/WAVE.TAF"));
+    EXPECT_EQ(actor.getData()->m_animationFilenames[2], kTokenPath("ACTORS/JUMP.TAF"));
 }
 } // namespace

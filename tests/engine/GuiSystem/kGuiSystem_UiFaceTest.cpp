@@ -279,20 +279,36 @@ struct DemoMenuTest : UiFaceTest
     }
 };
 
+// The script answers "onSelect" by the entry the contract has highlighted:
+// "Play" (0) asks for the first act (the tutorial), any other entry for
+// the options menu.
 TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
 {
-
-    const kUiFacePresentationHandle h = open("UI/MENU.BNI");
-    ASSERT_NE(h, -1);
-    tMenuReceiver receiver;
-    receiver.handle = h;
-    gui().registerToReceiveEvent(h, kToken("onPushMenu"), &receiver);
-    gui().tick(0.0f); // the behaviour starts
-    gui().setProperty(h, kToken("UIContract"), kToken("selection"), 2L);
-    gui().fireEvent(h, kToken("UIContract"), kToken("onSelect"));
-    gui().tick(0.0f);
-    gui().tick(0.0f);
-    EXPECT_EQ(receiver.heard, (std::vector<std::string>{"onPushMenu OPTIONS 2"}));
-    gui().unregisterToReceiveEvent(kToken("onPushMenu"));
+    const struct
+    {
+        long selection;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {2, {"onPushMenu OPTIONS 2"}},
+        {0, {"onRequestTutorial (none) 0"}},
+    };
+    for (const auto& c : cases)
+    {
+        const kUiFacePresentationHandle h = open("UI/MENU.BNI");
+        ASSERT_NE(h, -1);
+        tMenuReceiver receiver;
+        receiver.handle = h;
+        gui().registerToReceiveEvent(h, kToken("onPushMenu"), &receiver);
+        gui().registerToReceiveEvent(h, kToken("onRequestTutorial"), &receiver);
+        gui().tick(0.0f); // the behaviour starts
+        gui().setProperty(h, kToken("UIContract"), kToken("selection"), c.selection);
+        gui().fireEvent(h, kToken("UIContract"), kToken("onSelect"));
+        gui().tick(0.0f);
+        gui().tick(0.0f);
+        EXPECT_EQ(receiver.heard, c.heard) << c.selection;
+        gui().unregisterToReceiveEvent(kToken("onPushMenu"));
+        gui().unregisterToReceiveEvent(kToken("onRequestTutorial"));
+        gui().unloadPresentation(h);
+    }
 }
 } // namespace

@@ -23,7 +23,8 @@ std::string demoFile(const char* name)
 } // namespace
 
 // The demo disc's campaign sets up without a word and plays as its comments
-// say: the story's first act opens first, the extras act after C1A2.
+// say: the tutorial, no story act, opens first, then the story's first act,
+// the extras act after C1A2.
 TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
 {
     ASSERT_NE(std::getenv("QUORVEL_DATA"), nullptr)
@@ -44,16 +45,25 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
 
     aGameMediator& model = demo.mediator;
     EXPECT_TRUE(model.getSetupReport().isEmpty()) << model.getSetupReport().c_str();
-    EXPECT_EQ(model.getLevels().getCount(), 4);
+    EXPECT_EQ(model.getLevels().getCount(), 5);
     EXPECT_EQ(model.getSkins().getCount(), 2);
     EXPECT_EQ(model.getStatues().getCount(), 3);
     EXPECT_EQ(model.getIngameMenuPresentations().getCount(), 1);
 
+    // The tutorial is the only open act until it is complete.
+    EXPECT_FALSE(model.isLevelCanon(kToken("TRAINING")));
     ktArray<kToken> open;
     model.getUnlockedCanonLevels(open);
     ASSERT_EQ(open.getCount(), 1);
-    EXPECT_EQ(open[0], kToken("C1A1"));
+    EXPECT_EQ(open[0], kToken("TRAINING"));
     kToken next;
+    model.getNextProgressiveLevel(next, false);
+    EXPECT_EQ(next, kToken("TRAINING"));
+    model.makeLevelComplete("TRAINING");
+    open.clear();
+    model.getUnlockedCanonLevels(open);
+    ASSERT_EQ(open.getCount(), 2);
+    EXPECT_EQ(open[1], kToken("C1A1"));
     model.getNextProgressiveLevel(next, false);
     EXPECT_EQ(next, kToken("C1A1"));
     model.makeLevelComplete("C1A1");

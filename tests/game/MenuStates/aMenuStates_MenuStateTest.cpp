@@ -291,7 +291,8 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
     EXPECT_EQ(maker.calls, 4);
 }
 // The demo disc's menu files, read from the data folder onto the in-memory
-// disc under their own names, open the main menu on its presentation.
+// disc under their own names, open the title screen and from it the main
+// menu on their presentations.
 TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
 {
     const char* data = std::getenv("QUORVEL_DATA");
@@ -306,6 +307,7 @@ TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
         contents << in.rdbuf();
         files.push_back(file(std::string("GAMEDATA/MENUS/") + name, text(contents.str().c_str())));
     }
+    files.push_back(file("UI/TITLE.BNI", screenPresentation()));
     files.push_back(file("UI/MENU.BNI", screenPresentation()));
     files.push_back(file("UI/OPTIONS.BNI", screenPresentation()));
     startWith(files);
@@ -313,17 +315,25 @@ TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
     ASSERT_TRUE(root->parseMainMenuXml(kString("GAMEDATA/MENUS/MAINMENU.XML")));
     EXPECT_TRUE(root->getMediator().getSetupReport().isEmpty())
         << root->getMediator().getSetupReport().c_str();
-    EXPECT_EQ(root->getMediator().getLevels().getCount(), 4);
+    EXPECT_EQ(root->getMediator().getLevels().getCount(), 5);
     EXPECT_EQ(root->getMediator().getSkins().getCount(), 2) << "read through Skins_WII";
     EXPECT_EQ(root->getMusicPath(), kTokenPath("MENU.OGG"));
     engine.pushState(root);
     step();
     step();
     ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->typeinfo(), &aTitleState::s_typeinfo);
+    EXPECT_EQ(top()->getPresentationPath(), kTokenPath("UI\\TITLE.BNI"));
+    EXPECT_TRUE(top()->isPresentationLoaded());
+    EXPECT_EQ(root->musicStarts, 1);
+    // The title screen opens "LOAD", which on the demo disc is the main menu.
+    ASSERT_TRUE(root->pushMenu(kToken("LOAD"), engine, false));
+    step();
+    step();
+    ASSERT_NE(top(), nullptr);
     EXPECT_EQ(top()->typeinfo(), &aMainMenuState::s_typeinfo);
     EXPECT_EQ(top()->getPresentationPath(), kTokenPath("UI\\MENU.BNI"));
     EXPECT_TRUE(top()->isPresentationLoaded());
-    EXPECT_EQ(root->musicStarts, 1);
     // The main menu's script asks for "OPTIONS" (data/ui/MENU.xml): the
     // disc's menu file has it.
     ASSERT_TRUE(root->pushMenu(kToken("OPTIONS"), engine, false));

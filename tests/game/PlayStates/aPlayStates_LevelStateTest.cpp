@@ -12,6 +12,7 @@
 #include "game/PlayStates/aPlayStates_DeathmatchPlayState.h"
 #include "game/PlayStates/aPlayStates_LevelLoadState.h"
 #include "game/PlayStates/aPlayStates_LevelState.h"
+#include "game/PlayStates/aPlayStates_LevelStateMaker.h"
 
 void registerFactory_aXmlGameState();
 void registerFactory_aFadeState();
@@ -187,4 +188,32 @@ TEST_F(LevelStateTest, AnAttemptEndedWithoutAReportIsReportedNotCompletedWithout
     EXPECT_EQ(acts.names[0], "ACT_1");
     EXPECT_FALSE(acts.completed);
     EXPECT_EQ(engine.getGameState(kString("OutroA")), nullptr);
+}
+
+// The campaign's maker: the state it makes is a level state for the act,
+// reports to the handler it was given and runs the outro list, which the
+// campaign keeps in push order, as it is (OutroA, listed first, runs first).
+TEST_F(LevelStateTest, TheMakerMakesALevelStateThatKeepsTheCampaignsOrder)
+{
+    ktLinkedList<kXmlElement*> intro, outro;
+    ASSERT_TRUE(outro.pushHead(const_cast<kXmlElement*>(elements[3])));
+    ASSERT_TRUE(outro.pushHead(const_cast<kXmlElement*>(elements[4])));
+    aLevelStateMaker maker;
+    aGameState* made = maker.makeLevelState(heap(), game, levelOptions, acts, intro, outro);
+    auto* level = dynamic_cast<aLevelState*>(made);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(level->getLevelData(), nullptr);
+    level->getLevelData()->m_finished = true;
+    level->getLevelData()->m_completed = true;
+    ASSERT_EQ(engine.pushState(level), level);
+    engine.updateCurrentState();
+    std::vector<std::string> stack;
+    for (const aGameState* s = engine.getTop(); s && s != level; s = engine.getParentState(*s))
+        stack.insert(stack.begin(), s->getName().str());
+    EXPECT_EQ(stack, (std::vector<std::string>{"OutroB", "OutroA"}));
+
+    // The attempt ended without a report of its own: the level state made
+    // one, to the handler the maker was given.
+    ASSERT_EQ(acts.names.size(), 1u);
+    EXPECT_EQ(acts.names[0], "ACT_1");
 }

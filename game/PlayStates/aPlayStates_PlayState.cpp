@@ -17,6 +17,7 @@
 #include "framework/StateSystem/kStateEngineSystem.h"
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/BodySystem/aBodySystem.h"
+#include "game/AudioSystem/aAudioSystem.h"
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
 
@@ -116,6 +117,11 @@ aPlayState::~aPlayState()
     }
     if (aDialogSystem* dialog = aDialogSystem::get())
         dialog->deregisterLevel();
+    // The objects' sound instances go with the level's world; every audio
+    // component, live or still fading, lets go of its instance first, so a
+    // component the level's objects hand back as they go holds none.
+    if (aAudioSystem* audio = aAudioSystem::get())
+        audio->onLevelDestroyed();
     // The prompts and the menu let their texts go while the GUI system is
     // still there; the working data takes the level with it.
     m_controllerPrompt.release();

@@ -30,6 +30,7 @@
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackData.h"
+#include "game/AudioSystem/aAudioSystem.h"
 #include "game/BodySystem/aBodySystem.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
 #include "game/CameraSystem/aCameraSystem_CameraZone.h"
@@ -79,11 +80,10 @@ protected:
     }
     void TearDown() override
     {
-        // The objects go first and the audio system lets their sound parts
-        // finish while the world that holds their sounds still exists.
-        if (level)
-            level->getGameObjectManager().clear();
-        aQuorvObjectsSystems::get()->tickSystems(1.0f / 60.0f);
+        // As the play state ends a level: the objects' audio lets go of the
+        // world's sound instances before the level takes them away.
+        if (aAudioSystem* audio = aAudioSystem::get())
+            audio->onLevelDestroyed();
         delete level;
         level = nullptr;
         app.onKill();

@@ -117,8 +117,9 @@ aPlayState::~aPlayState()
     }
     if (aDialogSystem* dialog = aDialogSystem::get())
         dialog->deregisterLevel();
-    // The objects' audio forgets the level's sound instances before the
-    // level takes them away with its world.
+    // The objects' sound instances go with the level's world; every audio
+    // component, live or still fading, lets go of its instance first, so a
+    // component the level's objects hand back as they go holds none.
     if (aAudioSystem* audio = aAudioSystem::get())
         audio->onLevelDestroyed();
     // The prompts and the menu let their texts go while the GUI system is

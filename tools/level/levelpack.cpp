@@ -9,7 +9,6 @@
 // The extension chooses the form, as the game's reader does: "TBR" and "TBW"
 // are binary archives, anything else text. The files are written with the
 // engine's own archive writer, so they always match its reader.
-// Limitations: the level has no camera zone yet.
 #include <cstdio>
 #include <filesystem>
 #include <string>

@@ -30,8 +30,10 @@
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackData.h"
+#include "game/AudioSystem/aAudioSystem.h"
 #include "game/BodySystem/aBodySystem.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
+#include "game/CameraSystem/aCameraSystem_CameraZone.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
 #include "game/CheckpointSystem/aCheckpointSystem_Zone.h"
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
@@ -78,11 +80,10 @@ protected:
     }
     void TearDown() override
     {
-        // The objects go first and the audio system lets their sound parts
-        // finish while the world that holds their sounds still exists.
-        if (level)
-            level->getGameObjectManager().clear();
-        aQuorvObjectsSystems::get()->tickSystems(1.0f / 60.0f);
+        // As the play state ends a level: the objects' audio lets go of the
+        // world's sound instances before the level takes them away.
+        if (aAudioSystem* audio = aAudioSystem::get())
+            audio->onLevelDestroyed();
         delete level;
         level = nullptr;
         app.onKill();
@@ -216,6 +217,7 @@ TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
         {"Coin", &aPickup::s_typeinfo, kVectorF3(0.0f, 10.0f, 0.5f)},
         {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.0f)},
         {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 24.0f, 0.0f)},
+        {"StartCamera", &aCameraZone_Fixed::s_typeinfo, kVectorF3(0.0f, -6.0f, 1.5f)},
     };
     EXPECT_EQ(level->getGameObjectManager().getObjectCount(), std::size(placed));
     for (const auto& p : placed)
@@ -259,6 +261,31 @@ TEST_F(DemoLevelTest, TheEnemyHasItsDerivedArchetypesHealthAndItsDDFsValues)
     const kState* state = grunt->getStateEngine()->getWorkingData()->getCurrentState();
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->getName(), kToken("Idle"));
+}
+
+// The camera zone at the start has its DDF's values: a box of half sizes
+// (8, 8, 3), a camera standing at (0, -8, 6) from the zone's centre (so
+// (0, -14, 7.5) in the level) that looks at whatever it follows, its own
+// 50 degree view out to 150 units, no smoothing and priority 0.
+TEST_F(DemoLevelTest, TheStartCameraZoneHasItsDDFsValues)
+{
+    auto* zone = tessan_cast<aCameraZone_Fixed>(object("StartCamera"));
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(zone->getArchetype(), nullptr);
+    EXPECT_EQ(zone->getArchetype()->getTypeName(), kToken("aCameraZone_Fixed"));
+    EXPECT_NEAR(kVectorF3(zone->getBounds() - kVectorF3(8.0f, 8.0f, 3.0f)).length(), 0.0f, 1e-5f);
+    const kVectorF3 followed(1.0f, 2.0f, 3.0f);
+    const kVectorF3 camera(0.0f, -14.0f, 7.5f);
+    EXPECT_NEAR(kVectorF3(zone->updatePosition(followed) - camera).length(), 0.0f, 1e-5f);
+    EXPECT_NEAR(kVectorF3(zone->updateLookAt(followed) - followed).length(), 0.0f, 1e-5f) << "no fixed look";
+    EXPECT_FLOAT_EQ(zone->getSmoothingFactor(), 0.0f);
+    EXPECT_FLOAT_EQ(zone->getDrawDistance(), 150.0f);
+    EXPECT_FLOAT_EQ(zone->getFovVertical(), 50.0f);
+    EXPECT_FALSE(zone->usesDefaultFov());
+    EXPECT_EQ(zone->getPriority(), 0);
+    // The camera targets find it by this class.
+    EXPECT_NE(zone->getObjectMask().toMask() & kObjectMask::getMaskFromToken(kToken("CameraZone")), 0u);
+    ASSERT_NE(zone->getCollisionInstance(), nullptr);
 }
 
 // The coin gives a gold coin, counting for the value this coin carries in

@@ -9,6 +9,7 @@
 #include "aPlayStates_PlayStateSupport.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
 #include "engine/LightSystem/kLightSystem_Registry.h"
+#include "game/AudioSystem/aAudioSystem.h"
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/HudSystem/aHudSystem_HudDriver.h"
@@ -17,6 +18,7 @@
 #include "engine/InputSystem/kInputSystem.h"
 #include "platform/Input/plInput_Sim.h"
 #include "platform/Input/plInput_Wpad.h"
+#include "tests/support/aTestSupport_ScriptedAudio.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
 #include "tests/game/ControllerSystem/aControllerSystem_TestPads.h"
 
@@ -607,6 +609,42 @@ TEST_F(PlayStateTest, ACompletedLevelGoesBehindAOneSecondFade)
     // The play state waits below the fade for its pop.
     EXPECT_EQ(engine.getStackIndex(*played), 0);
     EXPECT_EQ(engine.getPendingPops().getCount(), 1);
+}
+
+// Objects' sound instances belong to the level's world: when the play state
+// ends, no audio component, live or still fading out, keeps one, and the
+// fading one goes at the audio system's next tick. The instances here are
+// the stand-in's, so the check is the component's pointer, not a crash.
+TEST_F(PlayStateTest, EndingTheLevelTakesTheSoundInstancesFromEveryAudioComponent)
+{
+    aScriptedAudio audio;
+    audio.cues = {"Step"};
+    ASSERT_TRUE(aAudioSystem::create(kString("aAudioSystem"), heap()));
+    aAudioSystem& system = *aAudioSystem::get();
+    ASSERT_NE(makeState(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    aAudioComponentFoundation foundation;
+    kString err;
+    ASSERT_TRUE(foundation.initialise(level(), err)) << err.c_str();
+    aAudioComponent* live = nullptr;
+    aAudioComponent* fading = nullptr;
+    ASSERT_TRUE(aAudioSystem::makeComponent(live, foundation, kTransform(), err)) << err.c_str();
+    ASSERT_TRUE(aAudioSystem::makeComponent(fading, foundation, kTransform(), err)) << err.c_str();
+    // Still sounding when it is handed back: its cue is let finish.
+    fading->playSoundCue(kToken("Step"));
+    system.releaseAudioComponent(*fading, true, 0.5f);
+    system.tick(0.1f);
+    ASSERT_EQ(system.getPendingCount(), 1);
+    ASSERT_NE(live->getSoundInstance(), nullptr);
+    ASSERT_NE(fading->getSoundInstance(), nullptr);
+
+    dropState();
+    EXPECT_EQ(live->getSoundInstance(), nullptr);
+    EXPECT_EQ(fading->getSoundInstance(), nullptr);
+    system.tick(0.1f);
+    EXPECT_EQ(system.getPendingCount(), 0);
+    EXPECT_EQ(system.getLiveCount(), 1);
+    aAudioSystem::destroy();
 }
 
 TEST_F(PlayStateTest, QuittingFromThePromptPopsToTheMainMenu)

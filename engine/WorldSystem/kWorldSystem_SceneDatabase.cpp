@@ -219,11 +219,27 @@ void kSceneDatabase::addView(kABCSceneView& view)
         view.onTransaction(kTransaction(instance, changes, instance.getPropertyMask()));
     }
     m_views.add(&view);
+    m_moveSum.current = false;
 }
 
 void kSceneDatabase::removeView(kABCSceneView& view)
 {
     m_views.del(&view);
+    m_moveSum.current = false;
+}
+
+void kSceneDatabase::sumMoveFilters()
+{
+    m_moveSum = tMoveSum();
+    m_moveSum.current = true;
+    m_moveSum.stamp = kABCSceneView::s_filterStamp;
+    m_moveSum.allFilter = true;
+    for (const kABCSceneView* view : m_views)
+    {
+        m_moveSum.allFilter = m_moveSum.allFilter && view->m_filtersMoves;
+        m_moveSum.properties |= view->m_moveProperties;
+        m_moveSum.unlinked = m_moveSum.unlinked || view->m_movesOfUnlinked;
+    }
 }
 
 void kSceneDatabase::tellViews(const kTransaction& transaction)

@@ -66,11 +66,20 @@ protected:
         m_filtersMoves = true;
         m_moveProperties = properties;
         m_movesOfUnlinked = unlinked;
+        ++s_filterStamp;
     }
     // Every move is told again.
-    void clearMoveFilter() { m_filtersMoves = false; }
+    void clearMoveFilter()
+    {
+        m_filtersMoves = false;
+        ++s_filterStamp;
+    }
 
 private:
+    friend class kSceneDatabase;
+    // Changes with every filter change of any view: a database that keeps
+    // the sum of its views' filters knows from it when the sum is stale.
+    inline static std::uint32_t s_filterStamp = 0;
     bool m_filtersMoves = false;
     bool m_movesOfUnlinked = false;
     std::uint32_t m_moveProperties = 0;
@@ -163,6 +172,10 @@ private:
     // tellViews for a move: views that leave the move alone are not called.
     [[gnu::always_inline]] void tellViewsOfMove(const kTransaction& transaction)
     {
+        // Most moves concern no view and there is no replicator: the sum of
+        // the views' filters says so without asking each view.
+        if (!m_replicator && isMoveFilteredByAll(transaction.getInstance(), transaction.getOldPropertyMask()))
+            return;
         const kInstance& instance = transaction.getInstance();
         // A view may remove views while it is told: the count is read each time.
         for (std::int32_t i = 0; i < m_views.getCount(); ++i)
@@ -171,6 +184,17 @@ private:
         if (m_replicator)
             m_replicator->onTransaction(transaction);
     }
+
+    // Whether every view leaves this move alone, by the sum of their
+    // filters (made again once a view or a filter has changed).
+    [[gnu::always_inline]] bool isMoveFilteredByAll(const kInstance& instance, std::uint32_t oldMask)
+    {
+        if (!m_moveSum.current || m_moveSum.stamp != kABCSceneView::s_filterStamp)
+            sumMoveFilters();
+        return m_moveSum.allFilter && ((instance.getPropertyMask() | oldMask) & m_moveSum.properties) == 0 &&
+               !(m_moveSum.unlinked && !instance.m_sphereViewLink.back);
+    }
+    void sumMoveFilters();
 
     ktArray<kElement*> m_elements;
     ktArray<kElement*> m_elementsToDelete;
@@ -182,6 +206,14 @@ private:
     ktArray<kABCSceneView*> m_views;
     ktArray<kElement*> m_elementsToAnnounce;
     kABCSceneReplicator* m_replicator = nullptr;
+    struct tMoveSum
+    {
+        bool current = false;
+        bool allFilter = false;
+        bool unlinked = false;
+        std::uint32_t properties = 0;
+        std::uint32_t stamp = 0;
+    } m_moveSum;
 
     // Where the next flush's walk will go. The walk follows links kept in
     // the instances themselves, newest first, so each step waits for the

@@ -371,3 +371,92 @@ TEST(SceneReplicator, HearsOfEveryChangeAtItsMoment)
     w.world->removeView(view);
 }
 } // namespace
+
+namespace
+{
+using namespace worldtest;
+
+// A view whose move filter the test sets and clears.
+struct tFilterView : tView
+{
+    void filter(std::uint32_t properties) { setMoveFilter(properties, false); }
+    void unfilter() { clearMoveFilter(); }
+};
+
+// Moves reach exactly the views whose filters ask for them, however the
+// filters and the set of views change between flushes and during one.
+TEST(SceneMoveFilter, AMoveReachesTheViewsWhoseFiltersAskForIt)
+{
+    tWorld w;
+    tFilterView view;
+    view.filter(kInstance::PROPERTY_MOVING);
+    w.world->addView(view);
+    tElement* element = w.element();
+    tInstance* still = new tInstance(*element, kVectorF3(0, 0, 0), 1.0f, 0);
+    tInstance* moving = new tInstance(*element, kVectorF3(0, 0, 0), 1.0f, kInstance::PROPERTY_MOVING);
+    w.world->flushSceneDatabase();
+    float x = 0.0f;
+    const auto move = [&](tInstance* instance)
+    { instance->submitTransformTransaction(kTransform(kVectorF3(++x, 0, 0), 1, kQuatF4(0, 0, 0, 1))); };
+    const auto told = [&](tView& v)
+    {
+        std::vector<const kInstance*> out;
+        for (const tRecord& r : v.records)
+            out.push_back(r.instance);
+        v.records.clear();
+        return out;
+    };
+    using tTold = std::vector<const kInstance*>;
+    view.records.clear();
+
+    move(still);
+    move(moving);
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(told(view), tTold{moving}) << "filtered on the moving bit";
+
+    view.unfilter();
+    move(still);
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(told(view), tTold{still}) << "a cleared filter lets every move through";
+
+    view.filter(kInstance::PROPERTY_LIT);
+    move(still);
+    move(moving);
+    w.world->flushSceneDatabase();
+    EXPECT_TRUE(told(view).empty()) << "neither is lit";
+
+    tView every;
+    w.world->addView(every);
+    every.records.clear();
+    move(still);
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(told(every), tTold{still}) << "an added view without a filter hears every move";
+    EXPECT_TRUE(told(view).empty());
+    w.world->removeView(every);
+    move(still);
+    w.world->flushSceneDatabase();
+    EXPECT_TRUE(told(every).empty()) << "a removed view hears nothing";
+
+    // The walk takes the newest request first: the moving instance is told
+    // first, and its view drops the filter before the other instance's turn.
+    view.filter(kInstance::PROPERTY_MOVING);
+    view.hook = [&](const kTransaction&) { view.unfilter(); };
+    move(still);
+    move(moving);
+    w.world->flushSceneDatabase();
+    EXPECT_EQ(told(view), (tTold{moving, still})) << "a filter cleared during the flush counts at once";
+    view.hook = nullptr;
+
+    tReplicator replicator;
+    replicator.view = &view;
+    view.filter(kInstance::PROPERTY_LIT);
+    w.world->addReplicator(replicator);
+    move(still);
+    w.world->flushSceneDatabase();
+    EXPECT_TRUE(told(view).empty());
+    EXPECT_EQ(replicator.log, std::vector<std::string>{"transaction 2 after 0 view records"})
+        << "the replicator hears every move";
+    w.world->getSceneDatabase().release();
+    w.world->removeView(view);
+}
+} // namespace

@@ -23,10 +23,11 @@ using Bytes = std::vector<std::uint8_t>;
 // The archive's files, from the build's staging folder, and the stream
 // beside it.
 const char* const ARCHIVED[] = {
-    "README.TXT",          "GAMEDATA/MENUS/MENU.XML", "GAMEDATA/MENUS/LEVELS.XML", "LEVELS/DEMO.TBW",
-    "LEVELS/DEMOSKY.TBW",  "WORLDS/DEMO.TXT",         "UI/MENU.BNI",               "UI/MENU/FONTLIST.DAT",
-    "UI/MENU/Title.fmi",   "UI/MENU/Title.nif",       "ACTORS/DEMO.TMF",           "ACTORS/IDLE.TAF",
-    "SOUNDS/MENU.XSB",     "SOUNDS/MENU.XWB",
+    "README.TXT",        "GAMEDATA/MENUS/MENU.XML", "GAMEDATA/MENUS/LEVELS.XML",
+    "LEVELS/DEMO.TBW",   "LEVELS/DEMOSKY.TBW",      "WORLDS/DEMO.TXT",
+    "UI/MENU.BNI",       "UI/MENU/FONTLIST.DAT",    "UI/MENU/Title.fmi",
+    "UI/MENU/Title.nif", "ACTORS/DEMO.TMF",         "ACTORS/IDLE.TAF",
+    "SOUNDS/MENU.XSB",   "SOUNDS/MENU.XWB",
 };
 const char STREAM[] = "MENU.OGG";
 
@@ -74,8 +75,9 @@ struct tRun
     std::string errors;
 };
 
-// The tool run on a disc with every damage of the list done.
-tRun runOn(const std::vector<tCase>& damages)
+// The tool run on a disc with every damage of the list done, and extra
+// files in the archive.
+tRun runOn(const std::vector<tCase>& damages, std::vector<pakformat::File> extras = {})
 {
     kTestTempFolder folder("readback");
     tRun run;
@@ -98,6 +100,8 @@ tRun runOn(const std::vector<tCase>& damages)
         damageAll(name, f.bytes);
         files.push_back(std::move(f));
     }
+    for (pakformat::File& f : extras)
+        files.push_back(std::move(f));
     for (const tCase& c : damages)
         if (!c.file)
         {
@@ -173,6 +177,37 @@ TEST(Readback, EveryDamagedFileFailsNamingIt)
     };
     expectLines(runOn(cases), cases);
 }
+
+#ifdef TEXTPAK
+// A text pak of DDF files made by the build's text-pak tool.
+pakformat::File ddfPak(const std::vector<std::pair<std::string, std::string>>& records)
+{
+    kTestTempFolder folder("readback_ddf");
+    for (const auto& [name, text] : records)
+        writeFile(folder / name, Bytes(text.begin(), text.end()));
+    const std::string command =
+        std::string(TEXTPAK) + " " + folder.path() + " DDF " + folder.path() + " >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    pakformat::File pak;
+    pak.name = "GAMEDATA/DDF/DDF_PAK.PAK";
+    pak.bytes = readFile(folder / "DDF_PAK.PAK");
+    EXPECT_FALSE(pak.bytes.empty());
+    return pak;
+}
+
+TEST(Readback, TheRecordsOfADDFPakAreParsed)
+{
+    const tRun good =
+        runOn({}, {ddfPak({{"BASE.DDF", "int x = 1;\n"}, {"HERO.DDF", "inherits BASE;\nfloat f = 1.5;\n"}})});
+    EXPECT_EQ(good.status, 0) << good.errors;
+    EXPECT_EQ(good.errors, "");
+    // A record whose value is no number: the pak's line names the file in it.
+    const tRun run = runOn({}, {ddfPak({{"BASE.DDF", "int x = 1;\n"}, {"HERO.DDF", "int y = high;\n"}})});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.rfind("MAIN.PAK: GAMEDATA/DDF/DDF_PAK.PAK: HERO.DDF: ", 0), 0u) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+}
+#endif
 
 TEST(Readback, TheArchiveAndTheStreamFailOnTheirOwn)
 {

@@ -23,12 +23,12 @@ constexpr int BEATS_PER_CHORD = 4;
 struct Piece
 {
     const char* name;
-    double beat;          // seconds
-    int chords[4][3];     // MIDI notes of each bar's triad
-    int arpeggioPerBeat;  // arpeggio notes a beat
-    double padGain;       // of each pad voice
-    double arpeggioGain;  // of a plucked note
-    int bassPerBeat;      // 0: no bass
+    double beat;         // seconds
+    int chords[4][3];    // MIDI notes of each bar's triad
+    int arpeggioPerBeat; // arpeggio notes a beat
+    double padGain;      // of each pad voice
+    double arpeggioGain; // of a plucked note
+    int bassPerBeat;     // 0: no bass
     double bassGain;
 };
 
@@ -54,7 +54,8 @@ void pluck(std::vector<double>& left, std::vector<double>& right, std::uint32_t 
     for (std::uint32_t i = 0; i < length && at + i < left.size(); ++i)
     {
         const double t = static_cast<double>(i) / RATE;
-        const double v = gain * std::exp(-decay * t) * std::sin(2.0 * M_PI * hertz * t) * std::fmin(1.0, t * 200.0);
+        const double v =
+            gain * std::exp(-decay * t) * std::sin(2.0 * M_PI * hertz * t) * std::fmin(1.0, t * 200.0);
         left[at + i] += v * (1.0 - pan);
         right[at + i] += v * pan;
     }
@@ -102,7 +103,8 @@ std::vector<std::int16_t> render(const Piece& piece)
     std::vector<std::int16_t> samples(2 * static_cast<std::size_t>(frames));
     for (std::uint32_t i = 0; i < frames; ++i)
     {
-        samples[2 * i] = static_cast<std::int16_t>(std::lround(32767.0 * std::fmax(-1.0, std::fmin(1.0, left[i]))));
+        samples[2 * i] =
+            static_cast<std::int16_t>(std::lround(32767.0 * std::fmax(-1.0, std::fmin(1.0, left[i]))));
         samples[2 * i + 1] =
             static_cast<std::int16_t>(std::lround(32767.0 * std::fmax(-1.0, std::fmin(1.0, right[i]))));
     }

@@ -9,7 +9,9 @@
 // extension):
 //
 //   PAK beside the archive   the archive reader (directory and every entry)
-//   PAK inside it            a text pak: its list and every file in it
+//   PAK inside it            a text pak: its list and every file in it,
+//                            each ".DDF" file parsed as a DDF record; the
+//                            one called DDF_PAK.PAK also serves the levels
 //   XML                      the XML reader
 //   TXT                      in WORLDS: a world in the text archive form;
 //                            elsewhere plain text (no NUL byte)
@@ -28,9 +30,9 @@
 // give an offset or line where they know it); the exit status is 1 when any
 // file failed, 2 on a usage error.
 //
-// Limitations: level files are read with a DDF owner that knows no records,
-// so a level whose records name DDF data fails; DDF, state-engine, body and
-// attack files inside text paks are read as text, not parsed.
+// Limitations: level files are read with the records of the disc's
+// DDF_PAK.PAK alone (none when the disc has none); state-engine, body and
+// attack files, in text paks, are read as text, not parsed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +66,8 @@
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
+#include "framework/DDFSystem/kDDFSystem_Owner.h"
+#include "framework/DDFSystem/kDDFSystem_Record.h"
 #include "framework/RecordSystem/kRecordSystem_GameLevelRecord.h"
 #include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
 #include "game/GameEngine/aGameEngine_RegisterObjectClasses.h"
@@ -114,6 +118,12 @@ std::string extensionOf(const std::string& name)
     return upper(name.substr(dot + 1));
 }
 
+std::string baseName(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of("/\\");
+    return upper(slash == std::string::npos ? name : name.substr(slash + 1));
+}
+
 std::string folderOf(const std::string& name)
 {
     const std::size_t slash = name.find_first_of("/\\");
@@ -126,6 +136,77 @@ std::string normalised(const std::string& name)
     std::replace(out.begin(), out.end(), '\\', '/');
     return out;
 }
+
+// The DDF records of a text pak, parsed as the DDF system parses them: a
+// name is the file name (upper case, without its extension) of a ".DDF"
+// file in the pak, and the records a level's archetypes ask for are parsed
+// on demand and kept to the end.
+class tDDFPak : public kiDDFOwner
+{
+public:
+    explicit tDDFPak(const kTokenPath& name) : m_pak(name, kString("READBACK"), kString("DDF")) {}
+    ~tDDFPak() override
+    {
+        for (kDDFRecord* record : m_records)
+            delete record;
+    }
+    tDDFPak(const tDDFPak&) = delete;
+    tDDFPak& operator=(const tDDFPak&) = delete;
+
+    kTextPakConsole& pak() { return m_pak; }
+    void index()
+    {
+        for (const kTokenPath& path : m_pak.getFileList())
+        {
+            const std::string file = path.asString('\\').c_str();
+            if (extensionOf(file) != "DDF")
+                continue;
+            const std::size_t slash = file.find_last_of('\\');
+            const std::string stem = file.substr(slash == std::string::npos ? 0 : slash + 1);
+            m_names.emplace_back(upper(stem.substr(0, stem.rfind('.'))), path);
+        }
+    }
+    const std::vector<std::pair<std::string, kTokenPath>>& names() const { return m_names; }
+
+    const kDDFRecord* loadDDFRecord(const kToken& name, kString& error, bool withMetaData) override
+    {
+        kDDFRecord* record = new kDDFRecord();
+        if (record->load(kString(name.str()), withMetaData, *this) > kDDFRecord::PARSE_UNSPECIFIED)
+        {
+            error = record->getErrorText();
+            delete record;
+            return nullptr;
+        }
+        m_records.push_back(record);
+        return record;
+    }
+    void releaseDDFRecord(const kDDFRecord&) override {}
+    void getDDFNameList(ktArray<kToken>& out) override
+    {
+        for (const auto& entry : m_names)
+            out.add(kToken(entry.first.c_str()));
+    }
+    bool getDDFPath(const kString& name, kTokenPath& path) override
+    {
+        const std::string wanted = upper(name.c_str());
+        for (const auto& entry : m_names)
+            if (entry.first == wanted)
+            {
+                path = entry.second;
+                return true;
+            }
+        return false;
+    }
+    kiTextPak* getDDFTextPak() override { return &m_pak; }
+
+private:
+    kTextPakConsole m_pak;
+    std::vector<std::pair<std::string, kTokenPath>> m_names;
+    std::vector<kDDFRecord*> m_records;
+};
+
+// The disc's DDF pak, once read: the owner level files are read with.
+tDDFPak* g_ddf = nullptr;
 
 // --- The readers -------------------------------------------------------------
 
@@ -197,7 +278,7 @@ bool readScribed(const Item& item, bool binary, std::string& why)
     }
     kGameLevelRecord level;
     kString error;
-    const std::int32_t result = level.load(path, binary, nullptr, error);
+    const std::int32_t result = level.load(path, binary, g_ddf, error);
     if (result != kGameLevelRecord::LOAD_OK)
     {
         why = error.isEmpty() ? "the level did not load" : error.c_str();
@@ -277,7 +358,8 @@ bool readFontFile(const Item& item, std::string& why)
         else
         {
             Vuzor::RuntimeFont font;
-            loaded = loader.LoadFont(font, item.bytes.data(), static_cast<int>(item.bytes.size()), item.name.c_str());
+            loaded = loader.LoadFont(font, item.bytes.data(), static_cast<int>(item.bytes.size()),
+                                     item.name.c_str());
             if (loaded)
                 loader.UnloadFont(font);
         }
@@ -387,7 +469,8 @@ bool checkOggPages(const Bytes& bytes, std::string& why)
         if (n < 0 || ended)
         {
             why = "offset " + std::to_string(offset) +
-                  (n < 0 ? ": not a whole Ogg page with a good checksum" : ": data after the end of the stream");
+                  (n < 0 ? ": not a whole Ogg page with a good checksum"
+                         : ": data after the end of the stream");
             good = false;
             break;
         }
@@ -453,20 +536,35 @@ bool readOgg(const Item& item, std::string& why)
 
 bool readTextPak(const Item& item, std::string& why)
 {
-    kTextPakConsole pak(kTokenPath(item.name.c_str()), kString("READBACK"), kString("PAK"));
-    if (!pak.loadBuffer(item.bytes.data(), static_cast<std::int32_t>(item.bytes.size())))
-    {
+    auto* owner = new tDDFPak(kTokenPath(item.name.c_str()));
+    kTextPakConsole& pak = owner->pak();
+    bool good = pak.loadBuffer(item.bytes.data(), static_cast<std::int32_t>(item.bytes.size()));
+    if (!good)
         why = pak.getLoadMessage().isEmpty() ? "the text pak did not load" : pak.getLoadMessage().c_str();
-        return false;
-    }
     kString text;
-    for (const kTokenPath& path : pak.getFileList())
-        if (!pak.getFile(path, text))
+    for (std::int32_t i = 0; good && i < pak.getFileList().getCount(); ++i)
+        if (!pak.getFile(pak.getFileList()[i], text))
         {
-            why = std::string(path.asString('\\').c_str()) + ": cannot be read from the text pak";
-            return false;
+            why = std::string(pak.getFileList()[i].asString('\\').c_str()) +
+                  ": cannot be read from the text pak";
+            good = false;
         }
-    return true;
+    owner->index();
+    for (std::size_t i = 0; good && i < owner->names().size(); ++i)
+    {
+        kDDFRecord record;
+        const auto& [name, path] = owner->names()[i];
+        if (record.load(kString(name.c_str()), true, *owner) > kDDFRecord::PARSE_UNSPECIFIED)
+        {
+            why = std::string(path.asString('\\').c_str()) + ": " + record.getErrorText().c_str();
+            good = false;
+        }
+    }
+    if (good && baseName(item.name) == "DDF_PAK.PAK" && !g_ddf)
+        g_ddf = owner;
+    else
+        delete owner;
+    return good;
 }
 
 // A reader's message without the file's name (or an empty one) in front:
@@ -490,10 +588,10 @@ struct Kind
 };
 
 const Kind KINDS[] = {
-    {"XML", readXml},          {"TXT", readText},       {"TBW", readBinaryArchive}, {"TBR", readBinaryArchive},
-    {"NIF", readNif},          {"BNI", readPresentation}, {"DAT", readFontFile},    {"FMI", readFontFile},
-    {"TMF", readModel},        {"TAF", readClip},       {"XSB", readSoundBank},     {"XWB", readWaveBank},
-    {"OGG", readOgg},          {"PAK", readTextPak},
+    {"XML", readXml},   {"TXT", readText},         {"TBW", readBinaryArchive}, {"TBR", readBinaryArchive},
+    {"NIF", readNif},   {"BNI", readPresentation}, {"DAT", readFontFile},      {"FMI", readFontFile},
+    {"TMF", readModel}, {"TAF", readClip},         {"XSB", readSoundBank},     {"XWB", readWaveBank},
+    {"OGG", readOgg},   {"PAK", readTextPak},
 };
 
 bool readItem(const Item& item)
@@ -538,7 +636,8 @@ bool startSystems()
     if (!ktSingleton<kNativeAsyncFileRequestsWii>::create(heap, 16) ||
         !ktSingleton<kNativeAsyncFileRequestsWii>::get()->initialise())
         return false;
-    if (!kFileSystem::create(kString("kFileSystem"), heap) || !kAssetSystem::create(kString("kAssetSystem"), heap))
+    if (!kFileSystem::create(kString("kFileSystem"), heap) ||
+        !kAssetSystem::create(kString("kAssetSystem"), heap))
         return false;
     if (!kWorldSystem::create(kString("kWorldSystem"), heap) ||
         !kAnimationSystem::create(kString("kAnimationSystem"), heap) ||
@@ -573,8 +672,7 @@ bool checkArchive()
     kFileSystemPAK* pak = new kFileSystemPAK();
     const bool good = pak->initialise(kString(ARCHIVE));
     if (!good)
-        std::fprintf(stderr, "%s: %s\n", ARCHIVE,
-                     withoutName(pak->getError().c_str(), ARCHIVE).c_str());
+        std::fprintf(stderr, "%s: %s\n", ARCHIVE, withoutName(pak->getError().c_str(), ARCHIVE).c_str());
     delete pak;
     return good;
 }
@@ -627,7 +725,8 @@ bool readDisc(const std::filesystem::path& folder)
 {
     std::vector<Item> beside;
     std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
     {
         if (!it->is_regular_file())
             continue;
@@ -651,13 +750,15 @@ bool readDisc(const std::filesystem::path& folder)
 
     bool good = true;
     std::vector<Item> items;
-    const bool hasArchive = std::any_of(beside.begin(), beside.end(), [](const Item& i) { return i.name == ARCHIVE; });
+    const bool hasArchive =
+        std::any_of(beside.begin(), beside.end(), [](const Item& i) { return i.name == ARCHIVE; });
     if (!hasArchive)
     {
         std::fprintf(stderr, "%s: no %s in the folder\n", folder.c_str(), ARCHIVE);
         good = false;
     }
-    else if (!checkArchive() || ktSingleton<kNativeAsyncFileRequestsWii>::get()->addAsyncFile(kTokenPath(ARCHIVE)) != 0 ||
+    else if (!checkArchive() ||
+             ktSingleton<kNativeAsyncFileRequestsWii>::get()->addAsyncFile(kTokenPath(ARCHIVE)) != 0 ||
              !kFileSystem::get()->addPakFileSystem(kString(ARCHIVE)))
         good = false;
     else
@@ -665,10 +766,16 @@ bool readDisc(const std::filesystem::path& folder)
     for (Item& item : beside)
         if (item.name != ARCHIVE)
             items.push_back(std::move(item));
-    // The XML files first: they say which archives are skies.
-    std::stable_partition(items.begin(), items.end(), [](const Item& i) { return extensionOf(i.name) == "XML"; });
+    // The XML files first, which say which archives are skies, then the
+    // text paks, whose DDF records the levels are read with.
+    std::stable_partition(items.begin(), items.end(),
+                          [](const Item& i) { return extensionOf(i.name) == "PAK"; });
+    std::stable_partition(items.begin(), items.end(),
+                          [](const Item& i) { return extensionOf(i.name) == "XML"; });
     for (const Item& item : items)
         good = readItem(item) && good;
+    delete g_ddf;
+    g_ddf = nullptr;
     if (good)
         std::printf("readback: %zu files read back\n", items.size());
     return good;

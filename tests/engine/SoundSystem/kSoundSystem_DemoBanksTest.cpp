@@ -87,7 +87,8 @@ TEST_F(DemoBanks, EveryCueIsKnownAndHeard)
                 if (!sound->cueExists(kToken(cue)))
                     return false;
         for (const tBankCues& b : BANKS)
-            if (!kBankManager::get()->getWaveBank(kTokenPath((std::string("SOUNDS/") + b.bank + ".XWB").c_str())))
+            if (!kBankManager::get()->getWaveBank(
+                    kTokenPath((std::string("SOUNDS/") + b.bank + ".XWB").c_str())))
                 return false;
         return true;
     };

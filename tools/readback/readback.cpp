@@ -246,15 +246,20 @@ bool readXml(const Item& item, std::string& why)
     return true;
 }
 
+// The game reads some kinds only through the archive's file system.
+bool inArchive(const Item& item, std::string& why)
+{
+    if (!item.inArchive)
+        why = "the game reads this kind only from MAIN.PAK";
+    return item.inArchive;
+}
+
 // An archive read through the mounted file system: a level record, or a
 // world when named as a sky; text form unless the extension says binary.
 bool readScribed(const Item& item, bool binary, std::string& why)
 {
-    if (!item.inArchive)
-    {
-        why = "the game reads this kind only from MAIN.PAK";
+    if (!inArchive(item, why))
         return false;
-    }
     const kTokenPath path(item.name.c_str());
     const bool world = !binary || g_skies.count(normalised(item.name)) != 0;
     if (world)
@@ -324,50 +329,58 @@ bool readNif(const Item& item, std::string& why)
     return true;
 }
 
-bool readPresentation(const Item& item, std::string& why)
+// Runs a UI runtime load on a heap of its own, given back when it is done.
+template <class LOAD> bool onUiHeap(LOAD load)
 {
     VZTestSupport::CMallocHeap heap;
     Vuzor::CMemoryPoolManager::SetHeap(&heap);
-    bool loaded = false;
-    {
-        Vuzor::CKernel kernel;
-        Vuzor::CPresentation* presentation = kernel.CreatePresentation("readback");
-        Vuzor::CMemoryInputStream stream(item.bytes.data(), static_cast<long>(item.bytes.size()));
-        Vuzor::CBGFDeserializer importer(kernel);
-        loaded = presentation && kernel.StreamPresentation(&stream, &importer, presentation);
-        if (!loaded)
-            why = importer.GetErrorString()[0] ? importer.GetErrorString() : "the presentation did not load";
-    }
+    const bool loaded = load();
     Vuzor::CMemoryPoolManager::SetHeap(nullptr);
     return loaded;
 }
 
+bool readPresentation(const Item& item, std::string& why)
+{
+    return onUiHeap(
+        [&]
+        {
+            Vuzor::CKernel kernel;
+            Vuzor::CPresentation* presentation = kernel.CreatePresentation("readback");
+            Vuzor::CMemoryInputStream stream(item.bytes.data(), static_cast<long>(item.bytes.size()));
+            Vuzor::CBGFDeserializer importer(kernel);
+            const bool loaded = presentation && kernel.StreamPresentation(&stream, &importer, presentation);
+            if (!loaded)
+                why = importer.GetErrorString()[0] ? importer.GetErrorString()
+                                                   : "the presentation did not load";
+            return loaded;
+        });
+}
+
 bool readFontFile(const Item& item, std::string& why)
 {
-    VZTestSupport::CMallocHeap heap;
-    Vuzor::CMemoryPoolManager::SetHeap(&heap);
-    bool loaded = false;
-    {
-        Vuzor::CFontLoader loader;
-        if (extensionOf(item.name) == "DAT")
+    return onUiHeap(
+        [&]
         {
-            Vuzor::CFontLoader::TNames names;
-            loaded = loader.LoadFontList(names, item.bytes.data(), static_cast<long>(item.bytes.size()),
+            Vuzor::CFontLoader loader;
+            bool loaded = false;
+            if (extensionOf(item.name) == "DAT")
+            {
+                Vuzor::CFontLoader::TNames names;
+                loaded = loader.LoadFontList(names, item.bytes.data(), static_cast<long>(item.bytes.size()),
+                                             item.name.c_str());
+            }
+            else
+            {
+                Vuzor::RuntimeFont font;
+                loaded = loader.LoadFont(font, item.bytes.data(), static_cast<int>(item.bytes.size()),
                                          item.name.c_str());
-        }
-        else
-        {
-            Vuzor::RuntimeFont font;
-            loaded = loader.LoadFont(font, item.bytes.data(), static_cast<int>(item.bytes.size()),
-                                     item.name.c_str());
-            if (loaded)
-                loader.UnloadFont(font);
-        }
-        if (!loaded)
-            why = loader.GetErrorString()[0] ? loader.GetErrorString() : "the font did not load";
-    }
-    Vuzor::CMemoryPoolManager::SetHeap(nullptr);
-    return loaded;
+                if (loaded)
+                    loader.UnloadFont(font);
+            }
+            if (!loaded)
+                why = loader.GetErrorString()[0] ? loader.GetErrorString() : "the font did not load";
+            return loaded;
+        });
 }
 
 // One frame of the disc and the assets.
@@ -401,11 +414,8 @@ template <class T> bool settle(T& asset, std::string& why)
 
 bool readModel(const Item& item, std::string& why)
 {
-    if (!item.inArchive)
-    {
-        why = "the game reads this kind only from MAIN.PAK";
+    if (!inArchive(item, why))
         return false;
-    }
     kModel model{kTokenPath(item.name.c_str())};
     model.load();
     return settle(model, why);
@@ -413,11 +423,8 @@ bool readModel(const Item& item, std::string& why)
 
 bool readClip(const Item& item, std::string& why)
 {
-    if (!item.inArchive)
-    {
-        why = "the game reads this kind only from MAIN.PAK";
+    if (!inArchive(item, why))
         return false;
-    }
     kAnimation clip{kTokenPath(item.name.c_str())};
     clip.incRefCount();
     clip.load();
@@ -426,20 +433,21 @@ bool readClip(const Item& item, std::string& why)
     return loaded;
 }
 
-bool readSoundBank(const Item& item, std::string& why)
+bool parseBank(kSoundBank& bank, const Bytes& bytes)
 {
-    kSoundBank* bank = new kSoundBank();
-    const bool parsed = bank->parseFile(item.bytes.data(), static_cast<unsigned long>(item.bytes.size()));
-    if (!parsed)
-        why = bank->getError().c_str();
-    delete bank;
-    return parsed;
+    return bank.parseFile(bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
-bool readWaveBank(const Item& item, std::string& why)
+bool parseBank(kWaveBank& bank, const Bytes& bytes)
 {
-    kWaveBank* bank = new kWaveBank();
-    const bool parsed = bank->parseWavebank(item.bytes.data(), static_cast<unsigned long>(item.bytes.size()));
+    return bank.parseWavebank(bytes.data(), static_cast<unsigned long>(bytes.size()));
+}
+
+// A sound or wave bank, made on the heap as the bank manager makes them.
+template <class BANK> bool readBank(const Item& item, std::string& why)
+{
+    BANK* bank = new BANK();
+    const bool parsed = parseBank(*bank, item.bytes);
     if (!parsed)
         why = bank->getError().c_str();
     delete bank;
@@ -588,10 +596,20 @@ struct Kind
 };
 
 const Kind KINDS[] = {
-    {"XML", readXml},   {"TXT", readText},         {"TBW", readBinaryArchive}, {"TBR", readBinaryArchive},
-    {"NIF", readNif},   {"BNI", readPresentation}, {"DAT", readFontFile},      {"FMI", readFontFile},
-    {"TMF", readModel}, {"TAF", readClip},         {"XSB", readSoundBank},     {"XWB", readWaveBank},
-    {"OGG", readOgg},   {"PAK", readTextPak},
+    {"XML", readXml},
+    {"TXT", readText},
+    {"TBW", readBinaryArchive},
+    {"TBR", readBinaryArchive},
+    {"NIF", readNif},
+    {"BNI", readPresentation},
+    {"DAT", readFontFile},
+    {"FMI", readFontFile},
+    {"TMF", readModel},
+    {"TAF", readClip},
+    {"XSB", readBank<kSoundBank>},
+    {"XWB", readBank<kWaveBank>},
+    {"OGG", readOgg},
+    {"PAK", readTextPak},
 };
 
 bool readItem(const Item& item)

@@ -49,6 +49,7 @@ enum eDamage
     TRUNCATE, // to half its size
     FLIP,     // one byte's bits inverted at `at`
     NUL,      // a NUL byte written at `at`
+    CHAIN,    // a second copy appended (for a stream: a chained file)
 };
 
 struct tCase
@@ -67,6 +68,11 @@ void damage(Bytes& bytes, eDamage how, std::size_t at)
         bytes[at] = static_cast<std::uint8_t>(~bytes[at]);
     else if (how == NUL && at < bytes.size())
         bytes[at] = 0;
+    else if (how == CHAIN)
+    {
+        const Bytes copy = bytes;
+        bytes.insert(bytes.end(), copy.begin(), copy.end());
+    }
 }
 
 struct tRun
@@ -219,6 +225,14 @@ TEST(Readback, TheArchiveAndTheStreamFailOnTheirOwn)
     // the gap, so the page's checksum is what catches it.
     const std::vector<tCase> stream = {{STREAM, FLIP, 20000, "MENU.OGG: offset "}};
     expectLines(runOn(stream), stream);
+}
+
+TEST(Readback, AChainedStreamReadsBack)
+{
+    // Two streams one after the other form one file the game plays through.
+    const tRun run = runOn({{STREAM, CHAIN, 0, ""}});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
 }
 } // namespace
 #endif

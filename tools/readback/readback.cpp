@@ -455,8 +455,8 @@ template <class BANK> bool readBank(const Item& item, std::string& why)
 }
 
 // The Ogg pages: each whole with a good checksum, the last one marking the
-// end of the stream. The stream reader skips a damaged page as a gap in
-// the sound, so this is where damage shows.
+// end of a stream, after which only another stream may begin. The stream reader skips a damaged page as a gap
+// in the sound, so this is where damage shows.
 bool checkOggPages(const Bytes& bytes, std::string& why)
 {
     ogg_sync_state sync;
@@ -474,7 +474,9 @@ bool checkOggPages(const Bytes& bytes, std::string& why)
         const long n = ogg_sync_pageseek(&sync, &page);
         if (n == 0)
             break;
-        if (n < 0 || ended)
+        // After a stream's last page only another stream may begin (a
+        // chained file).
+        if (n < 0 || (ended && !ogg_page_bos(&page)))
         {
             why = "offset " + std::to_string(offset) +
                   (n < 0 ? ": not a whole Ogg page with a good checksum"

@@ -185,33 +185,73 @@ TEST(Readback, EveryDamagedFileFailsNamingIt)
 }
 
 #ifdef TEXTPAK
-// A text pak of DDF files made by the build's text-pak tool.
-pakformat::File ddfPak(const std::vector<std::pair<std::string, std::string>>& records)
+// A text pak of one kind, GAMEDATA/<EXT>/<EXT>_PAK.PAK, made by the build's
+// text-pak tool.
+pakformat::File textPak(const std::string& extension,
+                        const std::vector<std::pair<std::string, std::string>>& texts)
 {
-    kTestTempFolder folder("readback_ddf");
-    for (const auto& [name, text] : records)
+    kTestTempFolder folder("readback_pak");
+    for (const auto& [name, text] : texts)
         writeFile(folder / name, Bytes(text.begin(), text.end()));
     const std::string command =
-        std::string(TEXTPAK) + " " + folder.path() + " DDF " + folder.path() + " >/dev/null";
+        std::string(TEXTPAK) + " " + folder.path() + " " + extension + " " + folder.path() + " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     pakformat::File pak;
-    pak.name = "GAMEDATA/DDF/DDF_PAK.PAK";
-    pak.bytes = readFile(folder / "DDF_PAK.PAK");
+    pak.name = "GAMEDATA/" + extension + "/" + extension + "_PAK.PAK";
+    pak.bytes = readFile(folder / (extension + "_PAK.PAK"));
     EXPECT_FALSE(pak.bytes.empty());
     return pak;
 }
 
-TEST(Readback, TheRecordsOfADDFPakAreParsed)
+// Each kind's files: one its system reads, and one it refuses.
+struct tPakKind
 {
-    const tRun good =
-        runOn({}, {ddfPak({{"BASE.DDF", "int x = 1;\n"}, {"HERO.DDF", "inherits BASE;\nfloat f = 1.5;\n"}})});
-    EXPECT_EQ(good.status, 0) << good.errors;
-    EXPECT_EQ(good.errors, "");
-    // A record whose value is no number: the pak's line names the file in it.
-    const tRun run = runOn({}, {ddfPak({{"BASE.DDF", "int x = 1;\n"}, {"HERO.DDF", "int y = high;\n"}})});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors.rfind("MAIN.PAK: GAMEDATA/DDF/DDF_PAK.PAK: HERO.DDF: ", 0), 0u) << run.errors;
-    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    const char* extension;
+    std::pair<std::string, std::string> good, bad;
+};
+const tPakKind PAK_KINDS[] = {
+    {"DDF", {"BASE.DDF", "int x = 1;\n"}, {"HERO.DDF", "inherits BASE;\nint y = high;\n"}},
+    {"SEL",
+     {"LOOP.SEL",
+      "<R><Data><Variables/></Data><States defaultState=\"T\"><State name=\"T\" type=\"transitional\">"
+      "<EndOfStateTransitions><StateTransition transitionTo=\"T\"/></EndOfStateTransitions></State>"
+      "</States></R>"},
+     // A transition to a state that is not there.
+     {"LOST.SEL",
+      "<R><Data><Variables/></Data><States defaultState=\"T\"><State name=\"T\" type=\"transitional\">"
+      "<EndOfStateTransitions><StateTransition transitionTo=\"NOWHERE\"/></EndOfStateTransitions>"
+      "</State></States></R>"}},
+    {"ADF",
+     {"PUNCH.ADF",
+      "<ADF><Melee><Attacks><Attack name=\"punch\"><Range value=\"5\"/><Radius value=\"2\"/>"
+      "<Damage value=\"1\"/><Knockback duration=\"0\" speed=\"0\"/></Attack></Attacks></Melee></ADF>"},
+     // An attack's sweep needs a positive radius.
+     {"FLAT.ADF",
+      "<ADF><Melee><Attacks><Attack name=\"punch\"><Range value=\"5\"/><Radius value=\"0\"/>"
+      "<Damage value=\"1\"/><Knockback duration=\"0\" speed=\"0\"/></Attack></Attacks></Melee></ADF>"}},
+};
+
+TEST(Readback, TheFilesOfTextPaksAreReadByTheirSystems)
+{
+    std::vector<pakformat::File> good;
+    for (const tPakKind& k : PAK_KINDS)
+        good.push_back(textPak(k.extension, {k.good}));
+    const tRun run = runOn({}, good);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+
+    // With a refused file beside the good one: the pak's line names it.
+    std::vector<pakformat::File> bad;
+    std::vector<std::string> lines;
+    for (const tPakKind& k : PAK_KINDS)
+    {
+        bad.push_back(textPak(k.extension, {k.good, k.bad}));
+        lines.push_back("MAIN.PAK: " + bad.back().name + ": " + k.bad.first + ": ");
+    }
+    std::vector<tCase> cases;
+    for (const std::string& line : lines)
+        cases.push_back({"", NONE, 0, line.c_str()});
+    expectLines(runOn({}, bad), cases);
 }
 #endif
 

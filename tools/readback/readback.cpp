@@ -11,7 +11,10 @@
 //   PAK beside the archive   the archive reader (directory and every entry)
 //   PAK inside it            a text pak: its list and every file in it,
 //                            each ".DDF" file parsed as a DDF record; the
-//                            one called DDF_PAK.PAK also serves the levels
+//                            one called DDF_PAK.PAK also serves the levels,
+//                            every file of SEL_PAK.PAK is loaded by the
+//                            state-engine system and every file of
+//                            ADF_PAK.PAK read as a melee attack file
 //   XML                      the XML reader
 //   TXT                      in WORLDS: a world in the text archive form;
 //                            elsewhere plain text (no NUL byte)
@@ -31,8 +34,8 @@
 // file failed, 2 on a usage error.
 //
 // Limitations: level files are read with the records of the disc's
-// DDF_PAK.PAK alone (none when the disc has none); state-engine, body and
-// attack files, in text paks, are read as text, not parsed.
+// DDF_PAK.PAK alone (none when the disc has none); body files (BDF_PAK.PAK),
+// which need a world to be read into, are read as text, not parsed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -69,7 +72,10 @@
 #include "framework/DDFSystem/kDDFSystem_Owner.h"
 #include "framework/DDFSystem/kDDFSystem_Record.h"
 #include "framework/RecordSystem/kRecordSystem_GameLevelRecord.h"
+#include "framework/StateSystem/kStateEngineSystem.h"
+#include "framework/TextPakSystem/kTextPakSystem.h"
 #include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
+#include "game/AttackSystem/aAttackSystem.h"
 #include "game/GameEngine/aGameEngine_RegisterObjectClasses.h"
 #include "game/GameStates/aGameStates_GameState.h"
 #include "platform/Audio/plAudio_Sim.h"
@@ -207,6 +213,22 @@ private:
 
 // The disc's DDF pak, once read: the owner level files are read with.
 tDDFPak* g_ddf = nullptr;
+
+// A report on one line: its line breaks become "; ", blank lines dropped.
+std::string trimmed(const std::string& report)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at <= report.size())
+    {
+        const std::size_t end = std::min(report.find('\n', at), report.size());
+        const std::string line = report.substr(at, end - at);
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            out += (out.empty() ? "" : "; ") + line;
+        at = end + 1;
+    }
+    return out;
+}
 
 // --- The readers -------------------------------------------------------------
 
@@ -544,6 +566,61 @@ bool readOgg(const Item& item, std::string& why)
     return true;
 }
 
+// The state-engine pak's files, handed to the state-engine system's own
+// pak and each loaded (parsed and validated) as a state engine.
+bool readStateEngines(kTextPakConsole& pak, std::string& why)
+{
+    kStateEngineSystem& engines = *ktSingleton<kStateEngineSystem>::get();
+    engines.setPakDirectory(kString("READBACK"), kString());
+    auto* own = static_cast<kTextPak*>(engines.getTextPak());
+    bool good = own != nullptr;
+    if (!good)
+        why = "the state-engine system has no pak";
+    kString text;
+    for (std::int32_t i = 0; good && i < pak.getFileList().getCount(); ++i)
+        good = pak.getFile(pak.getFileList()[i], text) && own->addFile(pak.getFileList()[i], text);
+    for (std::int32_t i = 0; good && i < pak.getFileList().getCount(); ++i)
+    {
+        const kTokenPath& path = pak.getFileList()[i];
+        kString error;
+        const kStateEngineCommonData* data = engines.loadStateEngine(path, error);
+        if (data)
+        {
+            engines.unloadStateEngine(*data);
+            continue;
+        }
+        why = std::string(path.asString('\\').c_str()) + ": " +
+              (error.isEmpty() ? std::string("missing or malformed") : trimmed(error.c_str()));
+        good = false;
+    }
+    if (own)
+        own->unload();
+    return good;
+}
+
+// The attack pak's files, each read as a melee attack file.
+bool readAttacks(kTextPakConsole& pak, std::string& why)
+{
+    aAttackSystem& attacks = *aAttackSystem::get();
+    attacks.attachTextPak(&pak);
+    bool good = true;
+    for (std::int32_t i = 0; good && i < pak.getFileList().getCount(); ++i)
+    {
+        const kTokenPath& path = pak.getFileList()[i];
+        kString error;
+        const aAttackSystem::tHandle handle = attacks.loadMeleeAttackComponent(path, error);
+        if (handle == aAttackSystem::INVALID_HANDLE)
+        {
+            why = std::string(path.asString('\\').c_str()) + ": " + trimmed(error.c_str());
+            good = false;
+        }
+        else
+            attacks.unloadMeleeAttackComponent(handle);
+    }
+    attacks.attachTextPak(nullptr);
+    return good;
+}
+
 bool readTextPak(const Item& item, std::string& why)
 {
     auto* owner = new tDDFPak(kTokenPath(item.name.c_str()));
@@ -570,6 +647,10 @@ bool readTextPak(const Item& item, std::string& why)
             good = false;
         }
     }
+    if (good && baseName(item.name) == "SEL_PAK.PAK")
+        good = readStateEngines(owner->pak(), why);
+    if (good && baseName(item.name) == "ADF_PAK.PAK")
+        good = readAttacks(owner->pak(), why);
     if (good && baseName(item.name) == "DDF_PAK.PAK" && !g_ddf)
         g_ddf = owner;
     else
@@ -664,6 +745,11 @@ bool startSystems()
         !kCollisionSystem::create(kString("kCollisionSystem"), heap) ||
         !kLightSystem::create(kString("kLightSystem"), heap))
         return false;
+    if (!kTextPakSystem::create(kString("kTextPakSystem"), heap) ||
+        !ktSingleton<kStateEngineSystem>::create(heap, 16) ||
+        !ktSingleton<kStateEngineSystem>::get()->initialise() ||
+        !aAttackSystem::create(kString("aAttackSystem"), heap))
+        return false;
     if (!ktSingleton<kHardwareManagerBase>::replace<kHardwareManagerWii>(heap, 16) ||
         !kHardwareManagerBase::get()->initialise())
         return false;
@@ -674,6 +760,9 @@ void stopSystems()
 {
     kStreamManager::destroy();
     ktSingleton<kHardwareManagerBase>::destroy();
+    aAttackSystem::destroy();
+    ktSingleton<kStateEngineSystem>::destroy();
+    kTextPakSystem::destroy();
     kLightSystem::destroy();
     kCollisionSystem::destroy();
     kAnimationSystem::destroy();

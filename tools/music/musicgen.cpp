@@ -46,7 +46,8 @@ double midiHertz(int note)
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
-// A plucked note from frame `at`: a quick attack, then an exponential decay.
+// A plucked note from frame `at`: a quick attack, an exponential decay and
+// a 10 ms release, so that a note cut short does not click.
 void pluck(std::vector<double>& left, std::vector<double>& right, std::uint32_t at, double seconds,
            double hertz, double gain, double decay, double pan)
 {
@@ -54,8 +55,9 @@ void pluck(std::vector<double>& left, std::vector<double>& right, std::uint32_t 
     for (std::uint32_t i = 0; i < length && at + i < left.size(); ++i)
     {
         const double t = static_cast<double>(i) / RATE;
-        const double v =
-            gain * std::exp(-decay * t) * std::sin(2.0 * M_PI * hertz * t) * std::fmin(1.0, t * 200.0);
+        const double release = std::fmin(1.0, static_cast<double>(length - i) / (0.01 * RATE));
+        const double v = gain * std::exp(-decay * t) * std::sin(2.0 * M_PI * hertz * t) *
+                         std::fmin(1.0, t * 200.0) * release;
         left[at + i] += v * (1.0 - pan);
         right[at + i] += v * pan;
     }

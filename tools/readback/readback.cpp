@@ -866,10 +866,14 @@ bool readDisc(const std::filesystem::path& folder)
         std::fprintf(stderr, "%s: no %s in the folder\n", folder.c_str(), ARCHIVE);
         good = false;
     }
-    else if (!checkArchive() ||
-             ktSingleton<kNativeAsyncFileRequestsWii>::get()->addAsyncFile(kTokenPath(ARCHIVE)) != 0 ||
-             !kFileSystem::get()->addPakFileSystem(kString(ARCHIVE)))
+    else if (!checkArchive())
         good = false;
+    else if (ktSingleton<kNativeAsyncFileRequestsWii>::get()->addAsyncFile(kTokenPath(ARCHIVE)) != 0 ||
+             !kFileSystem::get()->addPakFileSystem(kString(ARCHIVE)))
+    {
+        std::fprintf(stderr, "%s: cannot be mounted\n", ARCHIVE);
+        good = false;
+    }
     else
         good = readArchiveEntries(items);
     for (Item& item : beside)

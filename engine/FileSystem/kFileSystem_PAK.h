@@ -159,6 +159,11 @@ public:
 
     std::uint32_t getEntryCount() const { return m_entries ? *m_entries : 0; }
     kFileDirectoryFile* getEntry(std::uint32_t i) { return entries() + i; }
+    // Calls fn(name, entry) for every name of the directory, in no order.
+    template <class FN> void forEachName(FN fn)
+    {
+        m_names.forEachInChains([&](auto& pair) { fn(pair.key(), *pair.data()); });
+    }
     const ktLinkedList<kFileCacheBlock>& getCacheBlocks() const { return m_blocks; }
     bool isShuttingDown() const { return m_shuttingDown; }
 

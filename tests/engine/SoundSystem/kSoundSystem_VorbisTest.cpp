@@ -297,26 +297,32 @@ TEST_F(Vorbis, ARealFilePlaysToItsEnd)
     EXPECT_GT(loud, 32000u / 10) << "something was heard in " << frames << " frames";
 }
 
-// The demo disc's menu music, made by the build's music tool.
-TEST_F(Vorbis, TheMenuMusicPlays)
+// The demo disc's music, made by the build's music tool: the menus', the
+// level's idle and action pieces, each played as the game plays it.
+TEST_F(Vorbis, TheDemoMusicPlays)
 {
-    const char* data = std::getenv("QUORVEL_DATA");
-    std::ifstream file(std::string(data ? data : "") + "/MENU.OGG", std::ios::binary);
-    if (!data || !file)
-        GTEST_SKIP() << "no demo disc with MENU.OGG (QUORVEL_DATA)";
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
-    put("MENU.OGG", bytes);
-    pl::audioCaptureEnable(true);
-    const kStreamHandle h = streams->primeStream(kTokenPath("MENU.OGG"), true, true);
-    streams->startStream(h);
-    frame(120);
-    EXPECT_EQ(streams->getStreamState(h), kStreamManager::PLAYING);
-    EXPECT_EQ(streams->getStream(h)->getChannels(), 2u);
-    std::size_t loud = 0;
-    for (std::int16_t s : pl::audioCapture())
-        loud += std::abs(s) > 300;
-    EXPECT_GT(loud, pl::audioCapture().size() / 4) << "music, not silence";
+    for (const char* name : {"MENU.OGG", "LEVEL.OGG", "ACTION.OGG"})
+    {
+        SCOPED_TRACE(name);
+        std::ifstream file(std::string(DEMO_DISC) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(file) << "the build writes it beside MAIN.PAK";
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                              std::istreambuf_iterator<char>());
+        put(name, bytes);
+        pl::audioCaptureEnable(true);
+        const kStreamHandle h = streams->primeStream(kTokenPath(name), true, true);
+        streams->startStream(h);
+        frame(120);
+        EXPECT_EQ(streams->getStreamState(h), kStreamManager::PLAYING);
+        EXPECT_EQ(streams->getStream(h)->getChannels(), 2u);
+        std::size_t loud = 0;
+        for (std::int16_t s : pl::audioCapture())
+            loud += std::abs(s) > 300;
+        EXPECT_GT(loud, pl::audioCapture().size() / 4) << "music, not silence";
+        pl::audioCaptureEnable(false);
+        streams->stopStream(h);
+        frame(10);
+    }
 }
 
 } // namespace

@@ -8,11 +8,6 @@ bool aAvatarControllerBase::initialise(aControllerCommandStructure& record, kStr
     return true;
 }
 
-void aAvatarControllerBase::tick(float, const kTransform& avatarTransform, aControllerCommandStructure&)
-{
-    m_avatarTransform = avatarTransform;
-}
-
 void aAvatarControllerBase::onPostCreate(const kGameObjectManager&, kiGameLevel& level, kCollisionComponent&,
                                          float)
 {

@@ -52,7 +52,12 @@ public:
     bool initialise(aControllerCommandStructure& record, kString& error);
 
     void processResetMessage(bool keep, aControllerCommandStructure& record) override { reset(keep, record); }
-    void tick(float seconds, const kTransform& avatarTransform, aControllerCommandStructure& record) override;
+    // Keeps the frame's transform; inline, as every controller's tick starts
+    // with it.
+    void tick(float, const kTransform& avatarTransform, aControllerCommandStructure&) override
+    {
+        m_avatarTransform = avatarTransform;
+    }
     void updateTOWController(aTOWController_Analog&, aTOWController_Button&) const override {}
     void onPostCreate(const kGameObjectManager& manager, kiGameLevel& level, kCollisionComponent& collision,
                       float radius) override;

@@ -25,13 +25,6 @@ void aComputerAvatarController::processResetMessage(bool keep, aControllerComman
     reset(keep, record);
 }
 
-void aComputerAvatarController::tick(float seconds, const kTransform& avatarTransform,
-                                     aControllerCommandStructure& record)
-{
-    aAvatarControllerBase::tick(seconds, avatarTransform, record);
-    updatePathIterator();
-}
-
 void aComputerAvatarController::updateTOWController(aTOWController_Analog& analog,
                                                     aTOWController_Button& button) const
 {
@@ -78,6 +71,7 @@ void aComputerAvatarController::setClosestWaypoint()
 
 void aComputerAvatarController::updatePathIterator()
 {
-    if (m_pathIterator && m_pathIterator->update(m_avatarTransform.getTranslate()))
+    m_reachedWaypoint = m_pathIterator->update(m_avatarTransform.getTranslate());
+    if (m_reachedWaypoint)
         m_pathIterator->incrementWaypoint();
 }

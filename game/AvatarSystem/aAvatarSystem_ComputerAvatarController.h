@@ -21,7 +21,14 @@ public:
     bool initialise(aControllerCommandStructure& record, kString& error);
 
     void processResetMessage(bool keep, aControllerCommandStructure& record) override;
-    void tick(float seconds, const kTransform& avatarTransform, aControllerCommandStructure& record) override;
+    // The base's, then the path step (inline: the controllers built on this
+    // one start their frame with it).
+    void tick(float seconds, const kTransform& avatarTransform, aControllerCommandStructure& record) override
+    {
+        aAvatarControllerBase::tick(seconds, avatarTransform, record);
+        if (m_pathIterator)
+            updatePathIterator();
+    }
     // Reads no input: the contest decides for the avatar.
     void updateTOWController(aTOWController_Analog& analog, aTOWController_Button& button) const override;
     void onPostCreate(const kGameObjectManager& manager, kiGameLevel& level, kCollisionComponent& collision,
@@ -42,9 +49,14 @@ public:
 
 protected:
     void reset(bool, aControllerCommandStructure&) {}
+    // Requires a path.
     void updatePathIterator();
 
     const aPath* m_patrolPath = nullptr;
     aPathIterator* m_pathIterator = nullptr;
+    // Whether this frame's path step found the avatar at its destination
+    // (and so stepped on): when it did not, the destination is unchanged and
+    // still not reached. Meaningful only while a path is held.
+    bool m_reachedWaypoint = false;
     const kGameObjectManager* m_objectManager = nullptr;
 };

@@ -16,6 +16,23 @@ template class atVariableChanger<std::int32_t>;
 template class atVariableChanger<float>;
 template class atVariableChanger<kToken>;
 template class atVariableChanger<bool>;
+
+bool tChangerList::add(aiVariableChanger* changer)
+{
+    if (m_moved.isEmpty())
+    {
+        if (m_heldCount < HELD)
+        {
+            m_held[m_heldCount++] = changer;
+            return true;
+        }
+        // Room for the held ones and as many again, in one block.
+        if (!m_moved.reserve(2 * HELD))
+            return false;
+        m_moved.assign(m_held, HELD);
+    }
+    return m_moved.add(changer);
+}
 } // namespace aControllerCommandVariableChange
 
 aControllerCommandStructure::~aControllerCommandStructure()

@@ -41,6 +41,34 @@ private:
     kToken m_name;
     T m_value;
 };
+
+// The pending changes in the order added. The first few pointers are held
+// in the list itself, so a frame that reports a change or two allocates
+// nothing for them; past those the whole list moves to the heap that holds
+// it. An add that cannot be listed answers false and changes nothing.
+class tChangerList
+{
+public:
+    static constexpr std::int32_t HELD = 4;
+
+    // User-provided, so that the held slots are left unwritten.
+    tChangerList() {}
+    tChangerList(const tChangerList&) = delete;
+    tChangerList& operator=(const tChangerList&) = delete;
+
+    bool add(aiVariableChanger* changer);
+    std::int32_t getCount() const { return m_moved.isEmpty() ? m_heldCount : m_moved.getCount(); }
+    aiVariableChanger* const* begin() const { return m_moved.isEmpty() ? m_held : m_moved.begin(); }
+    aiVariableChanger* const* end() const { return begin() + getCount(); }
+    aiVariableChanger* operator[](std::int32_t i) const { return begin()[i]; }
+    // The heap that holds the list.
+    kABCHeap& getHeap() const { return m_moved.getHeap(); }
+
+private:
+    aiVariableChanger* m_held[HELD];
+    std::int32_t m_heldCount = 0;
+    ktArray<aiVariableChanger*> m_moved;
+};
 } // namespace aControllerCommandVariableChange
 
 class aControllerCommandStructure : public kPooledObject
@@ -92,7 +120,7 @@ public:
     void receiveCommands(kiMessageHandler& handler) const;
 
     ktArray<tGenericCommand> genericCommands;
-    ktArray<aControllerCommandVariableChange::aiVariableChanger*> variableChanges;
+    aControllerCommandVariableChange::tChangerList variableChanges;
     ktArray<kToken> events;
     kVectorF3 faceDirection{0.0f, 0.0f, 0.0f};
     // A unit vector, or zero without movement input; controllers assign it.
@@ -111,9 +139,9 @@ private:
     bool isStored(const aControllerCommandVariableChange::aiVariableChanger* changer) const;
 
     // A frame's first few changers are made inside the record itself, so a
-    // controller that reports a change or two costs no allocation for them
-    // (the list that holds them still grows on the record's heap, and a
-    // change it cannot hold is dropped); the rest come from the heap.
+    // controller that reports a change or two costs no allocation (the list
+    // holds as many pointers in place); the rest come from the heap, and a
+    // change that cannot be made or listed there is dropped.
     static constexpr std::int32_t STORED_CHANGERS = 4;
     static constexpr std::size_t CHANGER_SIZE = 32;
     alignas(16) unsigned char m_changerStore[STORED_CHANGERS][CHANGER_SIZE];

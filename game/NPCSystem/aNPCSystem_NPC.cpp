@@ -120,18 +120,6 @@ void aNPC::onActivate()
     reg("death_defaultNPCHandler", ktMessageFunc(self, &aNPC::onDefaultNPCDeath, heap));
 }
 
-void aNPC::tick(float seconds)
-{
-    aAvatar::tick(seconds);
-    if (m_fadeOutTimer > 0.0f)
-    {
-        m_fadeOutTimer -= seconds;
-        m_fadeAlpha = m_fadeOutTimer * 0.5f;
-        if (m_fadeOutTimer <= 0.0f)
-            destroySelf();
-    }
-}
-
 void aNPC::onFinalizeTransform(const kTransform& transform)
 {
     aAvatar::onFinalizeTransform(transform);

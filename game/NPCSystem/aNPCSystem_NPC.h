@@ -34,7 +34,19 @@ public:
 
     const kTypeInfo* typeinfo() const override { return &s_typeinfo; }
     void onPostCreate(const kGameObjectRecord& record, kString& err) override;
-    void tick(float seconds) override;
+    // The avatar's frame, then the fade (inline: enemies start their frame
+    // with it).
+    void tick(float seconds) override
+    {
+        aAvatar::tick(seconds);
+        if (m_fadeOutTimer > 0.0f)
+        {
+            m_fadeOutTimer -= seconds;
+            m_fadeAlpha = m_fadeOutTimer * 0.5f;
+            if (m_fadeOutTimer <= 0.0f)
+                destroySelf();
+        }
+    }
     void onFinalizeTransform(const kTransform& transform) override;
     void onActivate() override;
     void onDeactivate() override { aAvatar::onDeactivate(); }

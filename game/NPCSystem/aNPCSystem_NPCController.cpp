@@ -163,25 +163,14 @@ void aNPCController::reset(bool keep, aControllerCommandStructure& record)
     record.addVariableChange(VARIABLE_TARGET_DISTANCE, kMath::K_FLOAT_MAX);
 }
 
-void aNPCController::tick(float seconds, const kTransform& avatarTransform,
-                          aControllerCommandStructure& record)
-{
-    aComputerAvatarController::tick(seconds, avatarTransform, record);
-    updatePathInformation(record);
-    updatePlayerInformation(record);
-    // These two use the target chosen in the previous frame.
-    updateTargetDistance(record);
-    updateFacing(record);
-    faceTarget(record);
-}
-
 void aNPCController::updatePathInformation(aControllerCommandStructure& record)
 {
-    if (!pathIsValid())
-        return;
     const kVectorF3 position = m_avatarTransform.getTranslate();
     m_waypointDestination = m_pathIterator->getDestination();
-    const bool atDestination = m_pathIterator->path->isCloseEnoughToPosition(position, m_waypointDestination);
+    // Without a step this frame the base has just found the NPC away from
+    // this same destination.
+    const bool atDestination =
+        m_reachedWaypoint && m_pathIterator->path->isCloseEnoughToPosition(position, m_waypointDestination);
     const bool moved = m_pathIterator->changed;
     const bool nextAvailable = moved || !atDestination;
     if (m_drifting)
@@ -208,7 +197,18 @@ void aNPCController::updatePathInformation(aControllerCommandStructure& record)
         record.addEvent(WAYPOINT_REACHED_EVENT);
 }
 
-void aNPCController::updatePlayerInformation(aControllerCommandStructure& record)
+inline aiPlayer* aNPCController::playerInterface(std::int32_t slot, kGameObject& object)
+{
+    if (slot < CACHED_PLAYER_SLOTS)
+    {
+        const tPlayerSlot& cached = m_playerSlots[slot];
+        if (cached.object == &object && cached.type == &typeid(object))
+            return cached.player;
+    }
+    return lookUpPlayerInterface(slot, object);
+}
+
+inline void aNPCController::updatePlayerInformation(aControllerCommandStructure& record)
 {
     const kVectorF3 position = m_avatarTransform.getTranslate();
     float distanceSquared = kMath::K_FLOAT_MAX;
@@ -217,16 +217,20 @@ void aNPCController::updatePlayerInformation(aControllerCommandStructure& record
     for (std::int32_t i = 0; i < count; ++i)
     {
         kGameObject* object = m_level->getLogicalPlayer(i);
-        aiPlayer* player = object ? playerInterface(i, *object) : nullptr;
+        if (!object)
+            continue;
+        const kVectorF3 at = object->getPosition();
+        const float d = (at - position).squaredLength();
+        // Only a strictly closer player can be chosen, so no other is asked
+        // whether it counts.
+        if (!(d < distanceSquared))
+            continue;
+        aiPlayer* player = playerInterface(i, *object);
         if (!player || player->isPlayerDead() || !player->isPlayerVisibleToEnemies())
             continue;
-        const float d = (object->getPosition() - position).squaredLength();
-        if (d < distanceSquared)
-        {
-            distanceSquared = d;
-            closest = player;
-            m_closestPlayerPosition = object->getPosition();
-        }
+        distanceSquared = d;
+        closest = player;
+        m_closestPlayerPosition = at;
     }
     reportDistance(VARIABLE_CLOSEST_PLAYER_DISTANCE, distanceSquared, m_lastClosestDistanceSquared, record);
     m_inRange = distanceSquared <= m_awarenessRadius * m_awarenessRadius;
@@ -249,22 +253,15 @@ void aNPCController::updatePlayerInformation(aControllerCommandStructure& record
     }
 }
 
-aiPlayer* aNPCController::playerInterface(std::int32_t slot, kGameObject& object)
+aiPlayer* aNPCController::lookUpPlayerInterface(std::int32_t slot, kGameObject& object)
 {
-    if (slot >= CACHED_PLAYER_SLOTS)
-        return aiPlayer::fromObject(&object);
-    tPlayerSlot& cached = m_playerSlots[slot];
-    const std::type_info& type = typeid(object);
-    if (cached.object != &object || cached.type != &type)
-    {
-        cached.object = &object;
-        cached.type = &type;
-        cached.player = aiPlayer::fromObject(&object);
-    }
-    return cached.player;
+    aiPlayer* player = aiPlayer::fromObject(&object);
+    if (slot < CACHED_PLAYER_SLOTS)
+        m_playerSlots[slot] = tPlayerSlot{&object, &typeid(object), player};
+    return player;
 }
 
-void aNPCController::updateTargetDistance(aControllerCommandStructure& record)
+inline void aNPCController::updateTargetDistance(aControllerCommandStructure& record)
 {
     const float distanceSquared = m_focus == FOCUS_NONE
                                       ? kMath::K_FLOAT_MAX
@@ -272,11 +269,10 @@ void aNPCController::updateTargetDistance(aControllerCommandStructure& record)
     reportDistance(VARIABLE_TARGET_DISTANCE, distanceSquared, m_lastTargetDistanceSquared, record);
 }
 
-void aNPCController::updateFacing(aControllerCommandStructure& record)
+void aNPCController::measureFacing(const kVectorF3& offset)
 {
     const kQuatF4& rotation = m_avatarTransform.rotation;
-    const bool turned = !m_facingKnown || std::memcmp(&rotation, &m_facingRotation, sizeof rotation) != 0;
-    if (turned)
+    if (!m_facingKnown || std::memcmp(&rotation, &m_facingRotation, sizeof rotation) != 0)
     {
         const kVectorF3 forward = rotation.rotate(FORWARD_AXIS);
         m_heading = std::atan2(forward.y, forward.x);
@@ -287,13 +283,18 @@ void aNPCController::updateFacing(aControllerCommandStructure& record)
         m_headingY = forward.y * scale;
         m_facingRotation = rotation;
     }
+    m_facingNow = facesDirection(m_heading, m_headingX, m_headingY, offset);
+    m_facingOffset = offset;
+    m_facingKnown = true;
+}
+
+inline void aNPCController::updateFacing(aControllerCommandStructure& record)
+{
+    const kQuatF4& rotation = m_avatarTransform.rotation;
     const kVectorF3 offset = m_targetPosition - m_avatarTransform.getTranslate();
-    if (turned || !sameBits(offset, m_facingOffset))
-    {
-        m_facingNow = facesDirection(m_heading, m_headingX, m_headingY, offset);
-        m_facingOffset = offset;
-        m_facingKnown = true;
-    }
+    if (!m_facingKnown || std::memcmp(&rotation, &m_facingRotation, sizeof rotation) != 0 ||
+        !sameBits(offset, m_facingOffset))
+        measureFacing(offset);
     if (m_facingNow != m_lastFacing)
     {
         record.addVariableChange(VARIABLE_FACING, m_facingNow);
@@ -301,7 +302,7 @@ void aNPCController::updateFacing(aControllerCommandStructure& record)
     }
 }
 
-void aNPCController::faceTarget(aControllerCommandStructure& record)
+inline void aNPCController::faceTarget(aControllerCommandStructure& record)
 {
     const kVectorF3 position = m_avatarTransform.getTranslate();
     bool hasTarget = true;
@@ -334,6 +335,19 @@ void aNPCController::faceTarget(aControllerCommandStructure& record)
         }
     }
     m_snap = false;
+}
+
+void aNPCController::tick(float seconds, const kTransform& avatarTransform,
+                          aControllerCommandStructure& record)
+{
+    aComputerAvatarController::tick(seconds, avatarTransform, record);
+    if (pathIsValid())
+        updatePathInformation(record);
+    updatePlayerInformation(record);
+    // These two use the target chosen in the previous frame.
+    updateTargetDistance(record);
+    updateFacing(record);
+    faceTarget(record);
 }
 
 kVectorF3 aNPCController::drawRandomDirection()

@@ -79,18 +79,24 @@ protected:
     void reset(bool keep, aControllerCommandStructure& record);
 
 private:
+    // Requires a valid path.
     void updatePathInformation(aControllerCommandStructure& record);
     void updatePlayerInformation(aControllerCommandStructure& record);
     void updateTargetDistance(aControllerCommandStructure& record);
     void updateFacing(aControllerCommandStructure& record);
+    // The facing answer (and the heading, when the NPC turned) for the
+    // offset to the target.
+    void measureFacing(const kVectorF3& offset);
     void faceTarget(aControllerCommandStructure& record);
     // The level message and gameplay event of an engagement change.
     void announceEngagement(bool engaged) const;
     // Writes name = sqrt(squared) when squared moved far enough from last.
     static void reportDistance(const kToken& name, float squared, float& last,
                                aControllerCommandStructure& record);
-    // The player interface of logical player slot's object.
+    // The player interface of logical player slot's object: the slot's
+    // cached answer, else the search, whose answer the slot then keeps.
     aiPlayer* playerInterface(std::int32_t slot, kGameObject& object);
+    aiPlayer* lookUpPlayerInterface(std::int32_t slot, kGameObject& object);
 
     // Every frame asks each logical player for its player interface, which
     // is a search by name through the object's classes. The answer depends

@@ -127,16 +127,25 @@ TEST_F(CommandRecordTest, VariableChangesLiveOnTheRecordsHeapAndAreDroppedWhenIt
     kTestGateHeap heap;
     auto* record = new (heap) aControllerCommandStructure();
     ASSERT_NE(record, nullptr);
-    record->addVariableChange(kToken("count"), std::int32_t{3});
-    ASSERT_EQ(record->variableChanges.getCount(), 1);
+    // The first four need nothing from the heap.
+    heap.allow = 0;
+    for (std::int32_t i = 1; i <= 4; ++i)
+        record->addVariableChange(kToken("count"), i);
+    ASSERT_EQ(record->variableChanges.getCount(), 4);
     EXPECT_EQ(kMemorySystem::get().whatHeap(record->variableChanges[0]), &heap);
 
-    heap.allow = 0;
-    record->addVariableChange(kToken("count"), std::int32_t{4});
+    // Neither the change nor the longer list can be had; then only the
+    // change (given back when the list cannot grow); then both.
+    record->addVariableChange(kToken("count"), std::int32_t{5});
+    heap.allow = 1;
+    record->addVariableChange(kToken("count"), std::int32_t{6});
     heap.allow = -1;
-    EXPECT_EQ(avtest::describe(*record), (tLines{"var count=int:3"}));
+    record->addVariableChange(kToken("count"), std::int32_t{7});
+    EXPECT_EQ(avtest::describe(*record), (tLines{"var count=int:1", "var count=int:2", "var count=int:3",
+                                                 "var count=int:4", "var count=int:7"}));
+    EXPECT_EQ(kMemorySystem::get().whatHeap(record->variableChanges[4]), &heap);
     record->receiveStateEngineDataChanges(*engine);
-    EXPECT_EQ(variable<std::int32_t>("count"), 3);
+    EXPECT_EQ(variable<std::int32_t>("count"), 7);
     delete record;
 }
 } // namespace

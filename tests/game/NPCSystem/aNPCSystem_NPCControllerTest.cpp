@@ -214,6 +214,46 @@ TEST_F(NPCControllerTest, NoPlayerKeepsTheLargestDistanceAndTheLastOneLeavingWri
     EXPECT_EQ(players.engagedCalls, (std::vector<bool>{true}));
 }
 
+TEST_F(NPCControllerTest, APlayerThatDoesNotCountIsPassedOverForAFartherOne)
+{
+    // Each player at (x, 0, 0) in its slot; the NPC at the origin.
+    const struct
+    {
+        float first;
+        float second;
+        bool firstDead;
+        bool firstHidden;
+        bool secondDead;
+        bool firstIsClosest;
+        const char* distance;
+    } cases[] = {
+        {2.0f, 4.0f, true, false, false, false, "var closestPlayerDistanceFromMe=float:4"},
+        {2.0f, 4.0f, false, true, false, false, "var closestPlayerDistanceFromMe=float:4"},
+        {4.0f, 2.0f, false, false, true, true, "var closestPlayerDistanceFromMe=float:4"},
+        {4.0f, 2.0f, false, false, false, false, "var closestPlayerDistanceFromMe=float:2"},
+    };
+    for (const auto& c : cases)
+    {
+        delete controller;
+        make();
+        players.place(c.first);
+        other.place(c.second);
+        players.dead = c.firstDead;
+        players.visible = !c.firstHidden;
+        other.dead = c.secondDead;
+        players.engagedCalls.clear();
+        other.engagedCalls.clear();
+        EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerDistanceFromMe"), (tLines{c.distance}))
+            << c.first << " " << c.second;
+        // Both lie within the radius of 5: only the closest that counts is told.
+        EXPECT_EQ(players.engagedCalls, c.firstIsClosest ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(other.engagedCalls, c.firstIsClosest ? std::vector<bool>{} : std::vector<bool>{true});
+        delete controller;
+        controller = nullptr;
+        levelCalls(calls);
+    }
+}
+
 TEST_F(NPCControllerTest, DistancesAreReportedWhenTheSquaredDistanceMovesByTheStep)
 {
     const struct

@@ -30,7 +30,8 @@ std::uint32_t getBusClock();
 // The time base now, in ticks (TIME_BASE_TICKS_PER_SECOND a second).
 std::uint64_t getTimeBase();
 
-// Switches the time base to the stepped clock for the rest of the run.
+// Switches the time base to the stepped clock, at 0, for the rest of the
+// run: called before anything of the run has read the clock.
 void useSteppedTimeBase();
 bool isTimeBaseStepped();
 // The retrace that ends the current field: the stepped clock moves to its

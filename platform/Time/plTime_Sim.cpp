@@ -30,6 +30,19 @@ void useSteadyTimeBase()
     s.manual.store(false, std::memory_order_release);
 }
 
+void leaveSteppedTimeBase()
+{
+    TimeBaseState& s = timeBaseState();
+    if (!s.stepped.load(std::memory_order_acquire))
+        return;
+    const std::uint64_t stepped = s.steppedTicks.load(std::memory_order_acquire);
+    const std::uint64_t now = timeBaseSteadyTicks();
+    const std::uint64_t offset = s.offset.load(std::memory_order_acquire);
+    if (stepped > now + offset)
+        s.offset.store(stepped - now, std::memory_order_release);
+    s.stepped.store(false, std::memory_order_release);
+}
+
 bool isTimeBaseManual()
 {
     return timeBaseState().manual.load(std::memory_order_acquire);

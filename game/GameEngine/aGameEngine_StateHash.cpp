@@ -31,7 +31,8 @@ void aStateHash::addText(const char* text)
 void aStateHash::addWord(std::uint32_t value)
 {
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+                                   static_cast<std::uint8_t>(value >> 16),
+                                   static_cast<std::uint8_t>(value >> 24)};
     addBytes(bytes, 4);
 }
 
@@ -69,7 +70,8 @@ void addLevel(aStateHash& hash, const kGameLevel& level)
     const kGameObjectManager& manager = level.getGameObjectManager();
     // Id order, whatever list an object is on.
     std::vector<std::pair<std::int32_t, std::uint64_t>> objects;
-    const auto collect = [&objects](const kGameObjectManager::tObjectList& list) {
+    const auto collect = [&objects](const kGameObjectManager::tObjectList& list)
+    {
         for (const kGameObject& object : list)
             objects.emplace_back(object.getID(), objectHash(object));
     };

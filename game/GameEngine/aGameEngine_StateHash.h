@@ -21,7 +21,7 @@ public:
     static constexpr std::uint64_t PRIME = 0x100000001b3ull;
 
     void addBytes(const void* data, std::uint64_t size);
-    void addText(const char* text); // the bytes and a closing zero
+    void addText(const char* text);    // the bytes and a closing zero
     void addWord(std::uint32_t value); // little-endian
     void addFloat(float value);        // its bits
     std::uint64_t value() const { return m_value; }

@@ -140,29 +140,34 @@ std::vector<std::uint8_t> HostInputLog::encode() const
     return out;
 }
 
-bool HostInputLog::decode(const std::uint8_t* data, std::size_t size, const std::string& name, std::string& error)
+bool HostInputLog::decode(const std::uint8_t* data, std::size_t size, const std::string& name,
+                          std::string& error)
 {
     *this = HostInputLog();
     if (size < HEADER_SIZE)
-        return fail(error, name, size, "the file ends inside its " + std::to_string(HEADER_SIZE) + "-byte header");
+        return fail(error, name, size,
+                    "the file ends inside its " + std::to_string(HEADER_SIZE) + "-byte header");
     if (std::memcmp(data, MAGIC, 4) != 0)
         return fail(error, name, 0, "not an input log (it does not start with \"QVIL\")");
     if (const std::uint16_t version = get16(data + 4); version != VERSION)
-        return fail(error, name, 4, "version " + std::to_string(version) + " is not known (this program reads 1)");
+        return fail(error, name, 4,
+                    "version " + std::to_string(version) + " is not known (this program reads 1)");
     if (const std::uint16_t runSize = get16(data + 6); runSize != RUN_SIZE)
         return fail(error, name, 6, "a run record of " + std::to_string(runSize) + " bytes (expected 44)");
     const std::uint32_t frames = get32(data + 8);
     if (frames == 0 || frames > MOST_FRAMES)
-        return fail(error, name, 8, "a log of " + std::to_string(frames) + " frames (1 to " +
-                                        std::to_string(MOST_FRAMES) + " are possible)");
+        return fail(error, name, 8,
+                    "a log of " + std::to_string(frames) + " frames (1 to " + std::to_string(MOST_FRAMES) +
+                        " are possible)");
     const std::uint32_t powerFrame = get32(data + 12);
     if (powerFrame > frames)
-        return fail(error, name, 12, "POWER pressed at frame " + std::to_string(powerFrame) + ", after the log's " +
-                                         std::to_string(frames) + " frames");
+        return fail(error, name, 12,
+                    "POWER pressed at frame " + std::to_string(powerFrame) + ", after the log's " +
+                        std::to_string(frames) + " frames");
     const std::uint32_t runs = get32(data + 16);
     if (runs == 0 || runs > frames)
-        return fail(error, name, 16, std::to_string(runs) + " runs cannot cover " + std::to_string(frames) +
-                                         " frames");
+        return fail(error, name, 16,
+                    std::to_string(runs) + " runs cannot cover " + std::to_string(frames) + " frames");
     const std::size_t expected = HEADER_SIZE + static_cast<std::size_t>(runs) * RUN_SIZE;
     std::size_t offset = HEADER_SIZE;
     HostInputLog log;
@@ -171,14 +176,16 @@ bool HostInputLog::decode(const std::uint8_t* data, std::size_t size, const std:
     {
         const std::string which = "run " + std::to_string(r);
         if (size - offset < RUN_SIZE)
-            return fail(error, name, offset, "the file ends inside " + which + " (" + std::to_string(size - offset) +
-                                                 " of 44 bytes)");
+            return fail(error, name, offset,
+                        "the file ends inside " + which + " (" + std::to_string(size - offset) +
+                            " of 44 bytes)");
         const std::uint8_t* p = data + offset;
         const std::uint32_t length = get32(p);
         if (length == 0)
             return fail(error, name, offset, which + " lasts no frame");
         if (length > frames - log.m_frames)
-            return fail(error, name, offset, which + " runs past the log's " + std::to_string(frames) + " frames");
+            return fail(error, name, offset,
+                        which + " runs past the log's " + std::to_string(frames) + " frames");
         Run run{log.m_frames, length, HostInputFrame()};
         run.frame.keys = get32(p + 4);
         if ((run.frame.keys & ~KNOWN_KEYS) != 0)
@@ -203,8 +210,9 @@ bool HostInputLog::decode(const std::uint8_t* data, std::size_t size, const std:
         log.m_frames += length;
     }
     if (log.m_frames != frames)
-        return fail(error, name, offset, "the runs cover " + std::to_string(log.m_frames) + " frames, the header " +
-                                             std::to_string(frames));
+        return fail(error, name, offset,
+                    "the runs cover " + std::to_string(log.m_frames) + " frames, the header " +
+                        std::to_string(frames));
     if (size != expected)
         return fail(error, name, expected, std::to_string(size - expected) + " bytes follow the last run");
     *this = std::move(log);

@@ -17,6 +17,11 @@
 // run; --replay-input takes the states from a log instead of the devices
 // (through the same mapping into the Remote's records) and presses POWER at
 // the frame where the recorded run pressed it.
+//
+// Limitations: the log is written when the run ends, so a run that crashes
+// leaves none; a replay repeats its recording only from the same save area,
+// console settings (the environment's) and disc, which the log does not
+// hold.
 #include <cstdint>
 #include <string>
 #include <vector>

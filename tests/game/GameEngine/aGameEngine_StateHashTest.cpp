@@ -43,11 +43,13 @@ TEST(StateHash, IsFnv1a64)
     EXPECT_EQ(word.value(), hashOf("abcd"));
     aStateHash text;
     text.addText("ab");
-    EXPECT_EQ(text.value(), [] {
-        aStateHash h;
-        h.addBytes("ab", 3); // with its closing zero
-        return h.value();
-    }());
+    EXPECT_EQ(text.value(),
+              []
+              {
+                  aStateHash h;
+                  h.addBytes("ab", 3); // with its closing zero
+                  return h.value();
+              }());
     aStateHash one;
     one.addFloat(1.0f); // 0x3f800000
     aStateHash bits;

@@ -18,7 +18,8 @@ int runProgram(std::vector<std::string> args, const std::string& output, const s
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const auto redirect = [&actions](int fd, const std::string& file) {
+    const auto redirect = [&actions](int fd, const std::string& file)
+    {
         if (file.empty())
             posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
         else

@@ -76,11 +76,14 @@ Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames)
     if (!folder.made())
         return r;
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless",
-                                     "--replay-input", std::string(QUORVEL_REPLAYS) + "/" + log, "--state-hash"};
+    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",
+                                     QUORVEL_BUILT_DISC,   "--headless",
+                                     "--replay-input",     std::string(QUORVEL_REPLAYS) + "/" + log,
+                                     "--state-hash"};
     for (std::uint64_t f : frames)
         if (f != END)
-            args.insert(args.end(), {"--screenshot-at", std::to_string(f) + ":" + folder / (std::to_string(f) + ".png")});
+            args.insert(args.end(),
+                        {"--screenshot-at", std::to_string(f) + ":" + folder / (std::to_string(f) + ".png")});
     r.status = runProgram(args, folder / "out.txt", folder / "errors.txt");
     r.errors = readText(folder / "errors.txt");
     const std::string out = readText(folder / "out.txt");
@@ -118,8 +121,9 @@ TEST(GameReplay, GoldenPicturesAndStateHashesRepeatAndMatchTheStoredValues)
         ASSERT_EQ(second.status, 0) << log << ": " << second.errors;
         for (const GoldenRow* row : rows)
         {
-            const std::string where = log + (row->frame == END ? std::string(" at exit (state hash)")
-                                                               : " frame " + std::to_string(row->frame)) +
+            const std::string where = log +
+                                      (row->frame == END ? std::string(" at exit (state hash)")
+                                                         : " frame " + std::to_string(row->frame)) +
                                       ", seen to show " + row->shows;
             ASSERT_EQ(first.hashes.count(row->frame), 1u) << where << ": no picture or hash";
             ASSERT_EQ(second.hashes.count(row->frame), 1u) << where << ": no picture or hash";
@@ -140,9 +144,15 @@ TEST(GameReplay, ARecordedRunReplaysToTheSameStateAndPicture)
     ASSERT_TRUE(folder.made());
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
     const std::string log = folder / "run.qvil";
-    const auto run = [&](std::vector<std::string> how, const std::string& tag) {
-        std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless",
-                                         "--state-hash", "--screenshot-at", "100:" + folder / (tag + ".png")};
+    const auto run = [&](std::vector<std::string> how, const std::string& tag)
+    {
+        std::vector<std::string> args = {QUORVEL_GAME_PROGRAM,
+                                         "--data",
+                                         QUORVEL_BUILT_DISC,
+                                         "--headless",
+                                         "--state-hash",
+                                         "--screenshot-at",
+                                         "100:" + folder / (tag + ".png")};
         args.insert(args.end(), how.begin(), how.end());
         EXPECT_EQ(runProgram(args, folder / (tag + ".txt"), folder / (tag + ".err")), 0)
             << readText(folder / (tag + ".err"));
@@ -173,11 +183,13 @@ TEST(GameReplay, ADamagedLogIsRefusedWithItsNameAndOffset)
     ASSERT_NE(f, nullptr);
     std::fputs("QVIL\x02", f);
     std::fclose(f);
-    EXPECT_EQ(runProgram({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--replay-input", log},
-                         "", folder / "errors.txt"),
-              1);
+    EXPECT_EQ(
+        runProgram({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--replay-input", log},
+                   "", folder / "errors.txt"),
+        1);
     const std::string errors = readText(folder / "errors.txt");
-    EXPECT_NE(errors.find(log + ": offset 5: the file ends inside its 20-byte header"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(log + ": offset 5: the file ends inside its 20-byte header"), std::string::npos)
+        << errors;
 }
 
 } // namespace

@@ -20,8 +20,14 @@ struct Bytes
         b.push_back(v);
         return *this;
     }
-    Bytes& u16(std::uint16_t v) { return u8(static_cast<std::uint8_t>(v)).u8(static_cast<std::uint8_t>(v >> 8)); }
-    Bytes& u32(std::uint32_t v) { return u16(static_cast<std::uint16_t>(v)).u16(static_cast<std::uint16_t>(v >> 16)); }
+    Bytes& u16(std::uint16_t v)
+    {
+        return u8(static_cast<std::uint8_t>(v)).u8(static_cast<std::uint8_t>(v >> 8));
+    }
+    Bytes& u32(std::uint32_t v)
+    {
+        return u16(static_cast<std::uint16_t>(v)).u16(static_cast<std::uint16_t>(v >> 16));
+    }
     Bytes& header(std::uint32_t frames, std::uint32_t power, std::uint32_t runs)
     {
         u8('Q').u8('V').u8('I').u8('L').u16(1).u16(44);
@@ -36,7 +42,8 @@ struct Bytes
         for (int port = 0; port < 4; ++port)
         {
             u32(port == 1 ? buttons : 0);
-            u16(static_cast<std::uint16_t>(port == 1 ? x : 0)).u16(static_cast<std::uint16_t>(port == 1 ? y : 0));
+            u16(static_cast<std::uint16_t>(port == 1 ? x : 0))
+                .u16(static_cast<std::uint16_t>(port == 1 ? y : 0));
         }
         return *this;
     }
@@ -61,8 +68,13 @@ TEST(HostInputLog, ReadsTheRunsOfTheFormatFrameByFrame)
         std::uint64_t frame;
         std::uint32_t keys;
         std::uint8_t attached;
-    } cases[] = {{0, 0, 1}, {3, 0, 1}, {4, pl::HOST_KEY_Z | pl::HOST_KEY_ENTER, 1}, {5, pl::HOST_KEY_W, 3},
-                 {9, pl::HOST_KEY_W, 3}, {10, pl::HOST_KEY_W, 3}, {100000, pl::HOST_KEY_W, 3}};
+    } cases[] = {{0, 0, 1},
+                 {3, 0, 1},
+                 {4, pl::HOST_KEY_Z | pl::HOST_KEY_ENTER, 1},
+                 {5, pl::HOST_KEY_W, 3},
+                 {9, pl::HOST_KEY_W, 3},
+                 {10, pl::HOST_KEY_W, 3},
+                 {100000, pl::HOST_KEY_W, 3}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(log.frame(c.frame).keys, c.keys) << "frame " << c.frame;
@@ -116,12 +128,14 @@ TEST(HostInputLog, RecordingMergesEqualFramesAndRoundsTheSticks)
 TEST(HostInputLog, DamagedFilesAreRefusedWithNameAndOffset)
 {
     const auto good = [] { return Bytes().header(3, 0, 1).run(3, 0).b; };
-    const auto cut = [&](std::size_t size) {
+    const auto cut = [&](std::size_t size)
+    {
         std::vector<std::uint8_t> b = good();
         b.resize(size);
         return b;
     };
-    const auto with = [&](std::size_t at, std::uint8_t value) {
+    const auto with = [&](std::size_t at, std::uint8_t value)
+    {
         std::vector<std::uint8_t> b = good();
         b[at] = value;
         return b;
@@ -145,14 +159,17 @@ TEST(HostInputLog, DamagedFilesAreRefusedWithNameAndOffset)
         {"truncated run", cut(63), "offset 20: the file ends inside run 0 (43 of 44 bytes)"},
         {"empty run", with(20, 0), "offset 20: run 0 lasts no frame"},
         {"long run", with(20, 4), "offset 20: run 0 runs past the log's 3 frames"},
-        {"short runs", Bytes().header(3, 0, 1).run(2, 0).b, "offset 64: the runs cover 2 frames, the header 3"},
+        {"short runs", Bytes().header(3, 0, 1).run(2, 0).b,
+         "offset 64: the runs cover 2 frames, the header 3"},
         {"unknown key", with(26, 0x04), "offset 24: run 0 holds keys no keyboard binding has"},
         {"port 4", with(28, 0x10), "offset 28: run 0 attaches a controller past port 3"},
         {"reserved", with(30, 1), "offset 29: run 0: the reserved bytes are not zero"},
         {"unknown button", with(33, 0x40), "offset 32: run 0 holds buttons no game pad binding has"},
         {"stick", Bytes().header(3, 0, 1).run(3, 0, pl::HOST_PAD_A, -32768).b,
          "offset 44: run 0: a stick axis below -32767"},
-        {"trailing", [&] {
+        {"trailing",
+         [&]
+         {
              std::vector<std::uint8_t> b = good();
              b.push_back(0);
              return b;

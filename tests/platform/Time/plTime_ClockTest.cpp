@@ -42,7 +42,7 @@ TEST(TimeBase, TestsCanFreezeAndMoveIt)
 TEST(TimeBase, TheSteppedClockMovesByReadsAndRetracesOnly)
 {
     constexpr std::uint64_t FIELD = pl::TIME_BASE_TICKS_PER_SECOND / 60; // 1012500
-    constexpr std::uint64_t READ = 60;                                    // 60.75 MHz / 1 MHz, rounded down
+    constexpr std::uint64_t READ = 60;                                   // 60.75 MHz / 1 MHz, rounded down
     EXPECT_EQ(pl::STEPPED_TICKS_PER_READ, READ);
     pl::useSteppedTimeBase();
     ASSERT_TRUE(pl::isTimeBaseStepped());

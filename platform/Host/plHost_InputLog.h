@@ -12,8 +12,9 @@
 //   0       4     "QVIL"
 //   4       2     version, 1
 //   6       2     size of a run record, 44
-//   8       4     frames the log covers (at least 1)
+//   8       4     frames the log covers (1 to 2^22, over 19 hours)
 //   12      4     the frame at which the host pressed POWER to end the run
+//                 (0: the game ended the run by itself), at most the count
 //   16      4     number of runs
 //   20            the runs, each a frame state repeated for some frames:
 //     0     4       frames the state lasts (at least 1)

@@ -19,7 +19,7 @@ const HostOptionInfo OPTIONS[] = {
     {"--replay-input <file>", "", "none",
      "play the recorded frames of the file instead of the devices, and end where the recording ended"},
     {"--screenshot-at <n>:<file>", "", "none",
-     "write the picture shown at frame n as a PNG file (repeatable)"},
+     "write the picture shown at frame n (from 1) as a PNG file (repeatable)"},
     {"--state-hash", "", "off", "at exit, print the hash of the game's state"},
     {"--help", "", "", "print this table and exit"},
     {"", "QUORVEL_SAVE_DIR", "$XDG_DATA_HOME/quorvel/nand or ~/.local/share/quorvel/nand",
@@ -125,9 +125,9 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
                 const std::size_t colon = value.find(':');
                 std::uint64_t frame = 0;
                 if (colon == std::string::npos || colon + 1 == value.size() ||
-                    !parseCount(value.substr(0, colon).c_str(), frame))
+                    !parseCount(value.substr(0, colon).c_str(), frame) || frame == 0)
                 {
-                    error = "--screenshot-at needs <frame>:<file>, not \"" + value + "\"";
+                    error = "--screenshot-at needs <frame>:<file> with a frame from 1, not \"" + value + "\"";
                     return false;
                 }
                 options.screenshotsAt.push_back(HostOptions::Shot{frame, value.substr(colon + 1)});

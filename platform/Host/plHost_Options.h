@@ -16,7 +16,7 @@
 //   --replay-input                                                             play the input log's frames instead of
 //     <file>                                                                   the devices; POWER is pressed where the
 //                                                                              recorded run pressed it
-//   --screenshot-at                                                            write the picture shown at frame n
+//   --screenshot-at                                                            write the picture shown at frame n (from 1)
 //     <n>:<file>                                                               as a PNG file (may be repeated)
 //   --state-hash                                                               at exit, print the game's state hash
 //   --help                                                                     print this table and exit

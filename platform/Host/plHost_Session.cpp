@@ -86,6 +86,14 @@ void onSystemExit(SystemExit how, std::uint32_t)
     hostStop();
 }
 
+// Where a replay presses POWER: where its recording did, or, when the game
+// ended that run by itself, past the last recorded frame (a replay that
+// does not end the same way still ends).
+std::uint64_t replayEnd()
+{
+    return g_log.powerFrame() != 0 ? g_log.powerFrame() : g_log.frameCount();
+}
+
 // The end of the run, once: POWER is pressed and the game powers off.
 void checkEnd(std::uint32_t retraces)
 {
@@ -98,7 +106,7 @@ void checkEnd(std::uint32_t retraces)
         g_reason = "the window was closed";
     else if (limit != 0 && retraces >= limit)
         g_reason = "frame limit reached";
-    else if (g_replaying && g_log.powerFrame() != 0 && retraces >= g_log.powerFrame())
+    else if (g_replaying && retraces >= replayEnd())
         g_reason = "the replay ended";
     else
         return;

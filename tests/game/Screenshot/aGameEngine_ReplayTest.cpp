@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
+#include "platform/Host/plHost_InputLog.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 namespace
@@ -170,6 +171,29 @@ TEST(GameReplay, ARecordedRunReplaysToTheSameStateAndPicture)
     const std::vector<std::uint8_t> a = readRgb(folder / "record.png", w, h);
     EXPECT_FALSE(a.empty());
     EXPECT_TRUE(a == readRgb(folder / "replay.png", w, h)) << "the pictures at frame 100 differ";
+}
+
+// A recording the game ended by itself holds no POWER frame: its replay
+// presses POWER past the last recorded frame (the power-off path then shows
+// one more frame), so it ends even if the game does not.
+TEST(GameReplay, AReplayWithoutAPowerFrameEndsPastItsLastFrame)
+{
+    kTestTempFolder folder("quorvel_nopower");
+    ASSERT_TRUE(folder.made());
+    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
+    pl::HostInputLog log;
+    for (int i = 0; i < 50; ++i)
+        log.append(pl::HostInputFrame());
+    std::string error;
+    ASSERT_TRUE(log.writeFile(folder / "quit.qvil", error)) << error;
+    EXPECT_EQ(runProgram({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--replay-input",
+                          folder / "quit.qvil"},
+                         folder / "out.txt", folder / "errors.txt"),
+              0)
+        << readText(folder / "errors.txt");
+    const std::string out = readText(folder / "out.txt");
+    EXPECT_NE(out.find("powered off after 51 frames"), std::string::npos) << out;
+    EXPECT_NE(out.find("the replay ended"), std::string::npos) << out;
 }
 
 // A damaged log stops the program before the game starts, naming the file

@@ -80,7 +80,7 @@ TEST(HostOptions, ReplayOptionsAndWhichRunsRepeatExactly)
     std::vector<std::string> rest;
     std::string error;
     ASSERT_TRUE(parse({"quorvel", "--replay-input", "in.qvil", "--screenshot-at", "600:a.png", "--state-hash",
-                       "--screenshot-at", "0:dir:with:colons.png"},
+                       "--screenshot-at", "1:dir:with:colons.png"},
                       o, rest, error))
         << error;
     EXPECT_EQ(o.replayInput, "in.qvil");
@@ -89,7 +89,7 @@ TEST(HostOptions, ReplayOptionsAndWhichRunsRepeatExactly)
     ASSERT_EQ(o.screenshotsAt.size(), 2u);
     EXPECT_EQ(o.screenshotsAt[0].frame, 600u);
     EXPECT_EQ(o.screenshotsAt[0].file, "a.png");
-    EXPECT_EQ(o.screenshotsAt[1].frame, 0u);
+    EXPECT_EQ(o.screenshotsAt[1].frame, 1u);
     EXPECT_EQ(o.screenshotsAt[1].file, "dir:with:colons.png");
     EXPECT_EQ(rest, (std::vector<std::string>{"quorvel"}));
 
@@ -141,6 +141,7 @@ TEST(HostOptions, MalformedValuesAreRefusedWithTheirName)
                                                        {"quorvel", "--screenshot-at", "12:"},
                                                        {"quorvel", "--screenshot-at", ":a.png"},
                                                        {"quorvel", "--screenshot-at", "x:a.png"},
+                                                       {"quorvel", "--screenshot-at", "0:a.png"},
                                                        {"quorvel", "--screenshot-at", "-1:a.png"},
                                                        {"quorvel", "--replay-input", "a", "--record-input", "b"}};
     for (const auto& argv : bad)

@@ -73,3 +73,8 @@ void kSystem::srand(std::uint32_t seed)
 {
     s_randomState = seed;
 }
+
+std::uint32_t kSystem::randomState()
+{
+    return s_randomState;
+}

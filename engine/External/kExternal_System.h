@@ -30,4 +30,7 @@ std::int32_t rand();
 
 // Restarts the sequence from seed.
 void srand(std::uint32_t seed);
+
+// The sequence's state: the last state rand() made, or the seed.
+std::uint32_t randomState();
 } // namespace kSystem

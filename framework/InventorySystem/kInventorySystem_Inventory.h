@@ -32,6 +32,10 @@ public:
 
     // Null when the item is absent.
     const tItemInfo* getItem(const kToken& item) const;
+    // The items in the order they were first added.
+    std::int32_t getItemCount() const { return m_items.getCount(); }
+    const kToken& getItemName(std::int32_t i) const { return m_items[i].name; }
+    const tItemInfo& getItemInfo(std::int32_t i) const { return m_items[i].info; }
 
 private:
     struct tEntry

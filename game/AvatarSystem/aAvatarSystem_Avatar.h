@@ -154,6 +154,7 @@ public:
 
     // What derived classes and tests read.
     aLifeComponent& getLife() { return m_life; }
+    const aLifeComponent& getLife() const { return m_life; }
     aMovementComponent& getMovement() { return m_movement; }
     aVisualsComponent& getVisuals() { return m_visuals; }
     aControlManager& getControlManager() { return m_controlManager; }

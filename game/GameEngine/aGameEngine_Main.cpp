@@ -8,11 +8,18 @@
 // does the same for a frame limit, an interrupt from the terminal (Ctrl-C)
 // and the window being closed: it presses POWER, and the game leaves through
 // its own power-off path, at the end of which this prints what it ran.
+//
+// A run that must repeat (headless, recording or replaying input) starts
+// the random sequence from the host's fixed seed, and the game gives the
+// host its state hash to print at exit when asked (--state-hash).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/Application/kApplication.h"
+#include "engine/External/kExternal_System.h"
+#include "game/GameEngine/aGameEngine_StateHash.h"
+#include "platform/Host/plHost_Options.h"
 #include "platform/Host/plHost_Session.h"
 #include "platform/Video/plVideo_Interface.h"
 
@@ -40,6 +47,9 @@ int main(int argc, char** argv)
     const int status = pl::hostStart(argc, argv, QUORVEL_DEMO_DISC, rest, report);
     if (status >= 0)
         return status;
+    if (pl::hostOptions().fixedStep())
+        kSystem::srand(pl::HOST_FIXED_SEED);
+    pl::hostSetStateHash(&aStateHashOfRunningGame);
 
     ktArray<kString> args;
     for (const std::string& a : rest)

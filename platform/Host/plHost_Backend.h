@@ -26,7 +26,13 @@ std::uint32_t hostKeysHeld();
 // Game pad index (0 the first plugged in); false when there is none.
 bool hostGamePad(int index, HostPad& pad);
 
-// The pad source made of the keyboard and the game pads.
+// The pad source made of the keyboard and the game pads, as they are this
+// frame (hostCurrentInput).
 PadSource& hostPadSource();
+
+struct HostInputFrame;
+// What the keyboard and the game pads hold this frame: read from them once a
+// frame, or played from an input log.
+const HostInputFrame& hostCurrentInput();
 
 } // namespace pl

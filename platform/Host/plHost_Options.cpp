@@ -14,6 +14,13 @@ const HostOptionInfo OPTIONS[] = {
     {"--headless", "QUORVEL_HEADLESS=1", "off", "no window, no sound device, no keyboard or game pads"},
     {"--screenshot <file>", "QUORVEL_SCREENSHOT", "none",
      "at exit, write the last frame shown as a PNG file"},
+    {"--record-input <file>", "", "none",
+     "write what the keyboard and game pads hold each frame to the file"},
+    {"--replay-input <file>", "", "none",
+     "play the recorded frames of the file instead of the devices, and end where the recording ended"},
+    {"--screenshot-at <n>:<file>", "", "none",
+     "write the picture shown at frame n (from 1) as a PNG file (repeatable)"},
+    {"--state-hash", "", "off", "at exit, print the hash of the game's state"},
     {"--help", "", "", "print this table and exit"},
     {"", "QUORVEL_SAVE_DIR", "$XDG_DATA_HOME/quorvel/nand or ~/.local/share/quorvel/nand",
      "the folder of the save area"},
@@ -61,11 +68,11 @@ const HostOptionInfo* hostOptionTable(std::size_t& count)
 
 void hostPrintOptions(std::FILE* out)
 {
-    std::fprintf(out, "usage: quorvel [options] [game arguments]\n\n%-20s %-26s %s\n", "option", "variable",
+    std::fprintf(out, "usage: quorvel [options] [game arguments]\n\n%-26s %-26s %s\n", "option", "variable",
                  "meaning (default)");
     for (const HostOptionInfo& o : OPTIONS)
     {
-        std::fprintf(out, "%-20s %-26s %s", o.option, o.variable, o.meaning);
+        std::fprintf(out, "%-26s %-26s %s", o.option, o.variable, o.meaning);
         if (*o.fallback)
             std::fprintf(out, " (default: %s)", o.fallback);
         std::fprintf(out, "\n");
@@ -95,6 +102,38 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
             options.headless = true;
             continue;
         }
+        if (i > 0 && std::strcmp(a, "--state-hash") == 0)
+        {
+            options.stateHash = true;
+            continue;
+        }
+        if (i > 0 && (std::strcmp(a, "--record-input") == 0 || std::strcmp(a, "--replay-input") == 0 ||
+                      std::strcmp(a, "--screenshot-at") == 0))
+        {
+            if (i + 1 >= argc || !*argv[i + 1])
+            {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            const std::string value = argv[++i];
+            if (a[4] == 'c')
+                options.recordInput = value;
+            else if (a[4] == 'p')
+                options.replayInput = value;
+            else
+            {
+                const std::size_t colon = value.find(':');
+                std::uint64_t frame = 0;
+                if (colon == std::string::npos || colon + 1 == value.size() ||
+                    !parseCount(value.substr(0, colon).c_str(), frame) || frame == 0)
+                {
+                    error = "--screenshot-at needs <frame>:<file> with a frame from 1, not \"" + value + "\"";
+                    return false;
+                }
+                options.screenshotsAt.push_back(HostOptions::Shot{frame, value.substr(colon + 1)});
+            }
+            continue;
+        }
         if (i > 0 && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0))
         {
             options.help = true;
@@ -121,6 +160,11 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
             continue;
         }
         rest.emplace_back(a);
+    }
+    if (!options.recordInput.empty() && !options.replayInput.empty())
+    {
+        error = "--record-input and --replay-input cannot be used together";
+        return false;
     }
     return true;
 }

@@ -10,6 +10,15 @@
 //   --headless       QUORVEL_HEADLESS=1         off                            no window, no sound device, no keyboard or pads
 //   --screenshot     QUORVEL_SCREENSHOT         none                           at exit, write the last frame shown
 //     <file>                                                                   as a PNG file
+//   --record-input                                                             write what the keyboard and pads
+//     <file>                                                                   hold each frame to the file (an input
+//                                                                              log, plHost_InputLog.h)
+//   --replay-input                                                             play the input log's frames instead of
+//     <file>                                                                   the devices; POWER is pressed where the
+//                                                                              recorded run pressed it
+//   --screenshot-at                                                            write the picture shown at frame n (from 1)
+//     <n>:<file>                                                               as a PNG file (may be repeated)
+//   --state-hash                                                               at exit, print the game's state hash
 //   --help                                                                     print this table and exit
 //                    QUORVEL_SAVE_DIR           $XDG_DATA_HOME/quorvel/nand    the folder of the save area
 //                                               or ~/.local/share/quorvel/nand
@@ -19,6 +28,10 @@
 //                    QUORVEL_MEM2_MB            64                             size of the second memory arena
 //
 // The table itself is hostOptionTable(); --help prints it.
+//
+// A run headless, recording or replaying input repeats exactly: the time
+// base is stepped (plTime_Clock.h), frames are not paced without a window,
+// and the game seeds its random numbers with HOST_FIXED_SEED.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,8 +47,23 @@ struct HostOptions
     std::uint64_t frameLimit = 0;
     bool headless = false;
     std::string screenshot; // "" for none
+    std::string recordInput; // "" for none
+    std::string replayInput; // "" for none
+    struct Shot
+    {
+        std::uint64_t frame;
+        std::string file;
+    };
+    std::vector<Shot> screenshotsAt;
+    bool stateHash = false;
     bool help = false;
+
+    // Whether the run must repeat exactly.
+    bool fixedStep() const { return headless || !recordInput.empty() || !replayInput.empty(); }
 };
+
+// The seed of the game's random numbers in a run that repeats.
+constexpr std::uint32_t HOST_FIXED_SEED = 0x5155u;
 
 struct HostOptionInfo
 {

@@ -1,4 +1,5 @@
 #include "platform/Host/plHost_Backend.h"
+#include "platform/Host/plHost_InputLog.h"
 
 namespace pl
 {
@@ -6,7 +7,8 @@ namespace pl
 namespace
 {
 // Port 0 is the keyboard, joined by the first game pad; ports 1 to 3 are the
-// further game pads. Every controller is a Remote with a Nunchuk.
+// further game pads. Every controller is a Remote with a Nunchuk. What they
+// hold is read once a frame (or replayed), never in between.
 class HostPadSource : public PadSource
 {
 public:
@@ -27,7 +29,7 @@ public:
         HostPad pad;
         if (maxCount == 0 || !attached(port, pad))
             return 0;
-        buffer[0] = padMapHostInput(port == 0 ? hostKeysHeld() : 0, pad);
+        buffer[0] = padMapHostInput(port == 0 ? hostCurrentInput().keys : 0, pad);
         return 1;
     }
 
@@ -51,8 +53,9 @@ public:
 private:
     static bool attached(std::int32_t port, HostPad& pad)
     {
-        const bool hasPad = hostGamePad(port, pad);
-        return hasPad || (port == 0 && hostHasWindow());
+        const HostInputFrame& input = hostCurrentInput();
+        pad = input.pad(port);
+        return input.isAttached(port);
     }
 };
 

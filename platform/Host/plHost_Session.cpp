@@ -9,8 +9,10 @@
 
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Host/plHost_Backend.h"
+#include "platform/Host/plHost_InputLog.h"
 #include "platform/Host/plHost_Options.h"
 #include "platform/System/plSystem_Sim.h"
+#include "platform/Time/plTime_Clock.h"
 #include "platform/Video/plVideo_Backend.h"
 #include "platform/Video/plVideo_Png.h"
 #include "platform/Video/plVideo_Xfb.h"
@@ -28,7 +30,44 @@ HostReport g_report = nullptr;
 std::chrono::steady_clock::time_point g_nextRetrace;
 // With --screenshot: the last picture shown (empty while none has been).
 std::vector<std::uint8_t> g_lastShown;
-bool g_screenshotWritten = false;
+bool g_stopped = false;
+HostStateHash g_stateHash = nullptr;
+// What the controllers hold this frame, and the log being recorded or
+// replayed.
+HostInputFrame g_input;
+HostInputLog g_log;
+bool g_recording = false;
+bool g_replaying = false;
+
+// The devices now: the keyboard plays port 0 while there is a window.
+HostInputFrame readDevices()
+{
+    HostInputFrame frame;
+    frame.keys = hostKeysHeld();
+    for (int port = 0; port < PAD_PORT_COUNT; ++port)
+    {
+        HostPad pad;
+        const bool hasPad = hostGamePad(port, pad);
+        if (hasPad)
+            frame.setPad(port, pad);
+        if (hasPad || (port == 0 && hostHasWindow()))
+            frame.attached = static_cast<std::uint8_t>(frame.attached | (1u << port));
+    }
+    return frame;
+}
+
+// The state of frame `frame`, from the log or from the devices.
+void takeInput(std::uint32_t frame)
+{
+    if (g_replaying)
+    {
+        g_input = g_log.frame(frame);
+        return;
+    }
+    g_input = readDevices();
+    if (g_recording)
+        g_log.append(g_input);
+}
 
 void onSignal(int) { g_interrupted = true; }
 } // namespace
@@ -47,6 +86,14 @@ void onSystemExit(SystemExit how, std::uint32_t)
     hostStop();
 }
 
+// Where a replay presses POWER: where its recording did, or, when the game
+// ended that run by itself, past the last recorded frame (a replay that
+// does not end the same way still ends).
+std::uint64_t replayEnd()
+{
+    return g_log.powerFrame() != 0 ? g_log.powerFrame() : g_log.frameCount();
+}
+
 // The end of the run, once: POWER is pressed and the game powers off.
 void checkEnd(std::uint32_t retraces)
 {
@@ -59,16 +106,29 @@ void checkEnd(std::uint32_t retraces)
         g_reason = "the window was closed";
     else if (limit != 0 && retraces >= limit)
         g_reason = "frame limit reached";
+    else if (g_replaying && retraces >= replayEnd())
+        g_reason = "the replay ended";
     else
         return;
     g_powerPressed = true;
+    if (g_recording)
+        g_log.setPowerFrame(retraces);
     pressPowerButton();
 }
 } // namespace
 
-// A television's 60 Hz: each retrace waits for the next tick.
+const HostInputFrame& hostCurrentInput()
+{
+    return g_input;
+}
+
+// A television's 60 Hz: each retrace waits for the next tick. A run that
+// repeats exactly steps its clock instead, and waits only to be watched.
 void viBackendBeforeRetrace()
 {
+    stepTimeBaseToRetrace();
+    if (hostOptions().fixedStep() && !hostHasWindow())
+        return;
     using namespace std::chrono;
     constexpr auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / 60.0));
     const auto now = steady_clock::now();
@@ -88,8 +148,17 @@ void viBackendAfterRetrace(std::uint32_t retraceCount, const void* xfb, bool bla
         const auto* bytes = static_cast<const std::uint8_t*>(xfb);
         g_lastShown.assign(bytes, bytes + VI_XFB_SIZE);
     }
+    for (const HostOptions::Shot& shot : hostOptions().screenshotsAt)
+    {
+        if (shot.frame != retraceCount)
+            continue;
+        std::string error;
+        if (!viWriteXfbPng(shot.file.c_str(), black ? nullptr : static_cast<const std::uint8_t*>(xfb), error))
+            std::fprintf(stderr, "quorvel: no screenshot at frame %u: %s\n", retraceCount, error.c_str());
+    }
     if (!hostWindowPumpEvents())
         g_windowClosed = true;
+    takeInput(retraceCount);
     checkEnd(retraceCount);
 }
 
@@ -114,13 +183,26 @@ int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::stri
         std::fprintf(stderr, "quorvel: %s\n", error.c_str());
         return 1;
     }
+    if (!options.replayInput.empty())
+    {
+        if (!g_log.readFile(options.replayInput, error))
+        {
+            std::fprintf(stderr, "quorvel: %s\n", error.c_str());
+            return 1;
+        }
+        g_replaying = true;
+    }
     if (!options.headless && !hostWindowOpen(error))
     {
         std::fprintf(stderr, "quorvel: no window can be opened (%s); running headless (--headless skips this).\n",
                      error.c_str());
         options.headless = true;
     }
+    g_recording = !options.recordInput.empty();
     hostSetOptions(options);
+    if (options.fixedStep())
+        useSteppedTimeBase();
+    takeInput(0);
     padSetSource(&hostPadSource());
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -134,14 +216,41 @@ const char* hostStopReason()
     return g_reason;
 }
 
+void hostSetStateHash(HostStateHash hash)
+{
+    g_stateHash = hash;
+}
+
 void hostStop()
 {
     padSetSource(nullptr);
     hostWindowClose();
-    const std::string& path = hostOptions().screenshot;
-    if (!path.empty() && !g_screenshotWritten)
+    if (g_stopped)
+        return;
+    g_stopped = true;
+    const HostOptions& options = hostOptions();
+    if (options.stateHash)
     {
-        g_screenshotWritten = true;
+        if (g_stateHash)
+            std::printf("quorvel: state hash %016llx\n", static_cast<unsigned long long>(g_stateHash()));
+        else
+            std::printf("quorvel: no state hash (the game gave none)\n");
+        std::fflush(stdout);
+    }
+    if (g_recording)
+    {
+        std::string error;
+        if (!g_log.writeFile(options.recordInput, error))
+            std::fprintf(stderr, "quorvel: the input was not recorded: %s\n", error.c_str());
+    }
+    const std::uint32_t frames = viState().retraces;
+    for (const HostOptions::Shot& shot : options.screenshotsAt)
+        if (shot.frame > frames)
+            std::fprintf(stderr, "quorvel: no screenshot at frame %llu: the run ended at frame %u\n",
+                         static_cast<unsigned long long>(shot.frame), frames);
+    const std::string& path = options.screenshot;
+    if (!path.empty())
+    {
         std::string error;
         if (!viWriteXfbPng(path.c_str(), g_lastShown.empty() ? nullptr : g_lastShown.data(), error))
             std::fprintf(stderr, "quorvel: no screenshot: %s\n", error.c_str());

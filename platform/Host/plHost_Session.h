@@ -8,7 +8,21 @@
 // a frame limit, Ctrl-C and closing the window each press the console's
 // POWER button once, so the game leaves through its own power-off path, at
 // the end of which the report function runs. Frames are paced at 60 a
-// second.
+// second (not at all headless in a run that repeats exactly, which steps the
+// time base instead of following the host's clock).
+//
+// The keyboard and the game pads are read once a frame, right after the
+// window's events; the game's reads within the frame all see that state.
+// --record-input writes each frame's state to an input log at the end of the
+// run; --replay-input takes the states from a log instead of the devices
+// (through the same mapping into the Remote's records) and presses POWER at
+// the frame where the recorded run pressed it.
+//
+// Limitations: the log is written when the run ends, so a run that crashes
+// leaves none; a replay repeats its recording only from the same save area,
+// console settings (the environment's) and disc, which the log does not
+// hold.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,13 +38,20 @@ using HostReport = void (*)(const char* how);
 // cannot be used). demoDisc is the disc folder when none is given.
 int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::string>& gameArgs, HostReport report);
 
+// The game's digest of its own state, which the host prints at exit when
+// --state-hash is given ("quorvel: state hash 0123456789abcdef"). The host
+// only calls it: what it covers is the game's business.
+using HostStateHash = std::uint64_t (*)();
+void hostSetStateHash(HostStateHash hash);
+
 // Why the run ended: "the game asked to quit", "interrupted", "frame limit
-// reached" or "the window was closed".
+// reached", "the window was closed" or "the replay ended".
 const char* hostStopReason();
 
-// Closes the window and the devices, and writes the screenshot asked for
-// the first time: the last picture shown before the screen went black for
-// the end (a black one when none was shown).
+// Closes the window and the devices, and the first time prints the state
+// hash asked for, writes the input log being recorded and the screenshot
+// asked for: the last picture shown before the screen went black for the end
+// (a black one when none was shown).
 void hostStop();
 
 } // namespace pl

@@ -14,5 +14,8 @@ void setManualTimeBase(std::uint64_t ticks);
 void advanceTimeBase(std::uint64_t ticks);
 void useSteadyTimeBase();
 bool isTimeBaseManual();
+// Ends a stepped run's clock (plTime_Clock.h): the running counter continues
+// from wherever the stepped one was.
+void leaveSteppedTimeBase();
 
 } // namespace pl

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Time/plTime_Clock.h"
 #include "ui/lua/VZLua_Object.h"
 
 namespace Vuzor
@@ -31,6 +32,14 @@ const char* const PRECOMPILED_REFUSED = "precompiled chunks are refused";
 // the registry is) and the message handler.
 char s_StateKey;
 char s_HandlerKey;
+
+// os.clock(): the processor time, from the host layer, so that a run that
+// must repeat (which seeds math.random with it) sees the same value.
+int ProcessorClock(lua_State* L)
+{
+    lua_pushnumber(L, static_cast<lua_Number>(pl::getProcessorSeconds()));
+    return 1;
+}
 
 bool IsPrecompiled(const char* text, std::size_t length)
 {
@@ -184,13 +193,10 @@ int CLuaState::OpenLibraries(lua_State* L)
     if ((mask & LIB_OS) != 0)
     {
         OpenOne(L, luaopen_os, LUA_OSLIBNAME);
-        lua_getfield(L, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
-        lua_getfield(L, -1, "clock");
         lua_createtable(L, 0, 1);
-        lua_insert(L, -2);
+        lua_pushcfunction(L, &ProcessorClock);
         lua_setfield(L, -2, "clock");
         lua_setfield(L, LUA_GLOBALSINDEX, LUA_OSLIBNAME);
-        lua_pop(L, 1);
         // luaopen_os filed its table as a loaded module too.
         lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
         if (lua_istable(L, -1))

@@ -30,6 +30,20 @@ TEST(kSystemRand, SeededSequencesMatchTheConsoleLibrary)
     }
 }
 
+// The state a replayed run hashes: the seed, then each step's new state
+// (1 * 1103515245 + 12345 = 1103527590; its bits 16 to 30 are 16838).
+TEST(kSystemRand, TheStateIsTheSeedThenEachStepsNewState)
+{
+    kSystem::srand(1u);
+    EXPECT_EQ(kSystem::randomState(), 1u);
+    EXPECT_EQ(kSystem::rand(), 16838);
+    EXPECT_EQ(kSystem::randomState(), 1103527590u);
+    kSystem::srand(0xFFFFFFFFu);
+    EXPECT_EQ(kSystem::randomState(), 0xFFFFFFFFu);
+    (void)kSystem::rand();
+    EXPECT_EQ(kSystem::randomState(), 0xFFFFFFFFu * 1103515245u + 12345u);
+}
+
 TEST(kSystemRand, StaysInRangeAndIgnoresTheHostGenerator)
 {
     kSystem::srand(1u);

@@ -4,73 +4,26 @@
 // the title's warm colour in the upper band, bright entries below it, and
 // nothing outside the middle columns), since exact pixels change as the game
 // grows.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "aGameEngine_GameRun.h"
 #include "tests/support/kTestSupport_TempFolder.h"
-
-extern char** environ;
 
 namespace
 {
 
-// Runs the program with its output thrown away and its errors into
-// `errors`; its exit status, or -1.
-int run(std::vector<std::string> args, const std::string& errors)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 // Runs the game headless on the built disc for some frames, its save area
-// and errors in the folder; the exit status, as run answers it.
+// and errors in the folder; the exit status, as runProgram answers it.
 int runFrames(const kTestTempFolder& folder, const char* frames, const std::string& shot)
 {
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    return run({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--frames", frames,
-                "--screenshot", shot},
-               folder / "errors.txt");
-}
-
-// Reads a PNG file as 8-bit RGB rows; empty when it does not decode.
-std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsigned& height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        pixels.clear();
-    width = image.width;
-    height = image.height;
-    png_image_free(&image);
-    return pixels;
+    return runProgram({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--frames", frames,
+                       "--screenshot", shot},
+                      "", folder / "errors.txt");
 }
 
 TEST(GameScreenshot, AHeadlessRunWritesTheLastFrameAsA640By480Png)
@@ -124,10 +77,8 @@ TEST(GameScreenshot, AnUnwritableScreenshotIsReportedNotFatal)
     ASSERT_TRUE(folder.made());
     const std::string shot = folder / "missing/shot.png";
     EXPECT_EQ(runFrames(folder, "2", shot), 0);
-    std::ifstream in(folder / "errors.txt");
-    std::stringstream errors;
-    errors << in.rdbuf();
-    EXPECT_NE(errors.str().find("no screenshot: " + shot), std::string::npos) << errors.str();
+    const std::string errors = readText(folder / "errors.txt");
+    EXPECT_NE(errors.find("no screenshot: " + shot), std::string::npos) << errors;
 }
 
 } // namespace

@@ -73,6 +73,42 @@ TEST(HostOptions, CommandLineWinsOverTheEnvironmentAndLeavesTheGamesArguments)
     EXPECT_TRUE(o.help);
 }
 
+TEST(HostOptions, ReplayOptionsAndWhichRunsRepeatExactly)
+{
+    ScopedVariable headless("QUORVEL_HEADLESS", nullptr);
+    pl::HostOptions o;
+    std::vector<std::string> rest;
+    std::string error;
+    ASSERT_TRUE(parse({"quorvel", "--replay-input", "in.qvil", "--screenshot-at", "600:a.png", "--state-hash",
+                       "--screenshot-at", "1:dir:with:colons.png"},
+                      o, rest, error))
+        << error;
+    EXPECT_EQ(o.replayInput, "in.qvil");
+    EXPECT_EQ(o.recordInput, "");
+    EXPECT_TRUE(o.stateHash);
+    ASSERT_EQ(o.screenshotsAt.size(), 2u);
+    EXPECT_EQ(o.screenshotsAt[0].frame, 600u);
+    EXPECT_EQ(o.screenshotsAt[0].file, "a.png");
+    EXPECT_EQ(o.screenshotsAt[1].frame, 1u);
+    EXPECT_EQ(o.screenshotsAt[1].file, "dir:with:colons.png");
+    EXPECT_EQ(rest, (std::vector<std::string>{"quorvel"}));
+
+    const struct
+    {
+        std::vector<const char*> argv;
+        bool fixed;
+    } runs[] = {{{"quorvel"}, false},
+                {{"quorvel", "--headless"}, true},
+                {{"quorvel", "--record-input", "out.qvil"}, true},
+                {{"quorvel", "--replay-input", "in.qvil"}, true},
+                {{"quorvel", "--state-hash", "--screenshot-at", "5:x.png"}, false}};
+    for (const auto& r : runs)
+    {
+        ASSERT_TRUE(parse(r.argv, o, rest, error)) << error;
+        EXPECT_EQ(o.fixedStep(), r.fixed) << r.argv.back();
+    }
+}
+
 TEST(HostOptions, HeadlessFromTheEnvironmentOnlyForOne)
 {
     const struct
@@ -98,7 +134,16 @@ TEST(HostOptions, MalformedValuesAreRefusedWithTheirName)
                                                        {"quorvel", "--frames", "-3"},
                                                        {"quorvel", "--frames", "12x"},
                                                        {"quorvel", "--data"},
-                                                       {"quorvel", "--screenshot"}};
+                                                       {"quorvel", "--screenshot"},
+                                                       {"quorvel", "--record-input"},
+                                                       {"quorvel", "--replay-input", ""},
+                                                       {"quorvel", "--screenshot-at", "12"},
+                                                       {"quorvel", "--screenshot-at", "12:"},
+                                                       {"quorvel", "--screenshot-at", ":a.png"},
+                                                       {"quorvel", "--screenshot-at", "x:a.png"},
+                                                       {"quorvel", "--screenshot-at", "0:a.png"},
+                                                       {"quorvel", "--screenshot-at", "-1:a.png"},
+                                                       {"quorvel", "--replay-input", "a", "--record-input", "b"}};
     for (const auto& argv : bad)
     {
         pl::HostOptions o;
@@ -131,7 +176,8 @@ TEST(HostOptions, TheTableNamesEverySetting)
     for (const char* name : {"QUORVEL_DATA", "QUORVEL_FRAMES", "QUORVEL_HEADLESS", "QUORVEL_SAVE_DIR",
                              "QUORVEL_CONSOLE_LANGUAGE", "QUORVEL_WIDESCREEN", "QUORVEL_MEM1_MB",
                              "QUORVEL_MEM2_MB", "QUORVEL_SCREENSHOT", "--data <folder>", "--frames <n>",
-                             "--headless", "--screenshot <file>", "--help"})
+                             "--headless", "--screenshot <file>", "--record-input <file>",
+                             "--replay-input <file>", "--screenshot-at <n>:<file>", "--state-hash", "--help"})
         EXPECT_EQ(names.count(name), 1u) << name;
 }
 

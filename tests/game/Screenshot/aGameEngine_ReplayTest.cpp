@@ -1,0 +1,219 @@
+// Golden runs: the committed input logs (data/replays, recorded by the game
+// itself with --record-input) replayed headless. The picture shown at fixed
+// frames and the state hash the game prints at exit must be the same in two
+// runs and equal to the values stored here, which were set once from a run
+// whose pictures were looked at. A change of the game that changes them is
+// reviewed the same way: replay the log with --screenshot-at, look at the
+// pictures, and only then store the new values.
+//
+// To add a session: record it (./play --record-input data/replays/NAME.qvil,
+// play, close the window), then add its rows to GOLDEN.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "platform/Host/plHost_InputLog.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+namespace
+{
+
+// The row whose frame is END holds the state hash printed at exit. A
+// picture seen again (the main menu at 500 and 640) has the same hash.
+constexpr std::uint64_t END = UINT64_MAX;
+
+struct GoldenRow
+{
+    const char* log; // in data/replays
+    std::uint64_t frame;
+    std::uint64_t hash;
+    const char* shows; // what the picture was seen to show
+};
+
+const GoldenRow GOLDEN[] = {
+    {"menu.qvil", 60, 0x61587585e3c5e6d2ull, "the licence notice, white on black, upper left"},
+    {"menu.qvil", 500, 0x01c538c9fe7e4d8bull, "the main menu: QUORVEL above Play, Options, Quit"},
+    {"menu.qvil", 560, 0x269e0106f8ee56b7ull, "the options screen (Z, the Remote's A, pressed at frame 543)"},
+    {"menu.qvil", 640, 0x01c538c9fe7e4d8bull, "the main menu again (Z on Back at frame 624)"},
+    {"menu.qvil", 720, 0x269e0106f8ee56b7ull, "the options screen again (Z at frame 705)"},
+    {"menu.qvil", END, 0x464c3c0f95bb6592ull, "the state at exit, back on the options screen"},
+};
+
+// FNV-1a, 64 bits.
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : bytes)
+        h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+std::string hex(std::uint64_t v)
+{
+    char text[19];
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, v);
+    return text;
+}
+
+struct Replay
+{
+    int status = -1;
+    std::map<std::uint64_t, std::uint64_t> hashes; // frame (or END) to hash
+    std::string errors;
+};
+
+// Replays the log headless in a fresh save area with a screenshot at each
+// of the frames; the hashes of the pictures (RGB rows) and of the state.
+Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames)
+{
+    Replay r;
+    kTestTempFolder folder("quorvel_replay");
+    if (!folder.made())
+        return r;
+    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
+    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",
+                                     QUORVEL_BUILT_DISC,   "--headless",
+                                     "--replay-input",     std::string(QUORVEL_REPLAYS) + "/" + log,
+                                     "--state-hash"};
+    for (std::uint64_t f : frames)
+        if (f != END)
+            args.insert(args.end(),
+                        {"--screenshot-at", std::to_string(f) + ":" + folder / (std::to_string(f) + ".png")});
+    r.status = runProgram(args, folder / "out.txt", folder / "errors.txt");
+    r.errors = readText(folder / "errors.txt");
+    const std::string out = readText(folder / "out.txt");
+    for (std::uint64_t f : frames)
+    {
+        if (f == END)
+        {
+            const std::string tag = "quorvel: state hash ";
+            const std::size_t at = out.find(tag);
+            if (at != std::string::npos)
+                r.hashes[END] = std::stoull(out.substr(at + tag.size(), 16), nullptr, 16);
+            continue;
+        }
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(folder / (std::to_string(f) + ".png"), width, height);
+        if (width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
+            r.hashes[f] = fnv1a(rgb);
+    }
+    return r;
+}
+
+TEST(GameReplay, GoldenPicturesAndStateHashesRepeatAndMatchTheStoredValues)
+{
+    std::map<std::string, std::vector<const GoldenRow*>> byLog;
+    for (const GoldenRow& row : GOLDEN)
+        byLog[row.log].push_back(&row);
+    for (const auto& [log, rows] : byLog)
+    {
+        std::vector<std::uint64_t> frames;
+        for (const GoldenRow* row : rows)
+            frames.push_back(row->frame);
+        const Replay first = replay(log, frames);
+        const Replay second = replay(log, frames);
+        ASSERT_EQ(first.status, 0) << log << ": " << first.errors;
+        ASSERT_EQ(second.status, 0) << log << ": " << second.errors;
+        for (const GoldenRow* row : rows)
+        {
+            const std::string where = log +
+                                      (row->frame == END ? std::string(" at exit (state hash)")
+                                                         : " frame " + std::to_string(row->frame)) +
+                                      ", seen to show " + row->shows;
+            ASSERT_EQ(first.hashes.count(row->frame), 1u) << where << ": no picture or hash";
+            ASSERT_EQ(second.hashes.count(row->frame), 1u) << where << ": no picture or hash";
+            EXPECT_EQ(hex(first.hashes.at(row->frame)), hex(second.hashes.at(row->frame)))
+                << where << ": two replays differ";
+            EXPECT_EQ(hex(first.hashes.at(row->frame)), hex(row->hash))
+                << where << ": look at the picture (--replay-input data/replays/" << log
+                << " --screenshot-at N:FILE) before storing a new value";
+        }
+    }
+}
+
+// A headless run recorded and then replayed: the log ends where the run
+// did, and the replay reaches the same picture and state.
+TEST(GameReplay, ARecordedRunReplaysToTheSameStateAndPicture)
+{
+    kTestTempFolder folder("quorvel_record");
+    ASSERT_TRUE(folder.made());
+    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
+    const std::string log = folder / "run.qvil";
+    const auto run = [&](std::vector<std::string> how, const std::string& tag)
+    {
+        std::vector<std::string> args = {QUORVEL_GAME_PROGRAM,
+                                         "--data",
+                                         QUORVEL_BUILT_DISC,
+                                         "--headless",
+                                         "--state-hash",
+                                         "--screenshot-at",
+                                         "100:" + folder / (tag + ".png")};
+        args.insert(args.end(), how.begin(), how.end());
+        EXPECT_EQ(runProgram(args, folder / (tag + ".txt"), folder / (tag + ".err")), 0)
+            << readText(folder / (tag + ".err"));
+        const std::string out = readText(folder / (tag + ".txt"));
+        return out.substr(out.find("quorvel: powered off after"));
+    };
+    const std::string recorded = run({"--frames", "120", "--record-input", log}, "record");
+    const std::string replayed = run({"--replay-input", log}, "replay");
+    EXPECT_NE(recorded.find("frame limit reached"), std::string::npos) << recorded;
+    EXPECT_NE(replayed.find("the replay ended"), std::string::npos) << replayed;
+    // The same frame count, and the same state hash.
+    EXPECT_EQ(recorded.substr(0, recorded.find(';')), replayed.substr(0, replayed.find(';')));
+    EXPECT_EQ(recorded.substr(recorded.find("state hash")), replayed.substr(replayed.find("state hash")));
+    unsigned w = 0, h = 0;
+    const std::vector<std::uint8_t> a = readRgb(folder / "record.png", w, h);
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == readRgb(folder / "replay.png", w, h)) << "the pictures at frame 100 differ";
+}
+
+// A recording the game ended by itself holds no POWER frame: its replay
+// presses POWER past the last recorded frame (the power-off path then shows
+// one more frame), so it ends even if the game does not.
+TEST(GameReplay, AReplayWithoutAPowerFrameEndsPastItsLastFrame)
+{
+    kTestTempFolder folder("quorvel_nopower");
+    ASSERT_TRUE(folder.made());
+    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
+    pl::HostInputLog log;
+    for (int i = 0; i < 50; ++i)
+        log.append(pl::HostInputFrame());
+    std::string error;
+    ASSERT_TRUE(log.writeFile(folder / "quit.qvil", error)) << error;
+    EXPECT_EQ(runProgram({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--replay-input",
+                          folder / "quit.qvil"},
+                         folder / "out.txt", folder / "errors.txt"),
+              0)
+        << readText(folder / "errors.txt");
+    const std::string out = readText(folder / "out.txt");
+    EXPECT_NE(out.find("powered off after 51 frames"), std::string::npos) << out;
+    EXPECT_NE(out.find("the replay ended"), std::string::npos) << out;
+}
+
+// A damaged log stops the program before the game starts, naming the file
+// and the offset of the fault.
+TEST(GameReplay, ADamagedLogIsRefusedWithItsNameAndOffset)
+{
+    kTestTempFolder folder("quorvel_badlog");
+    ASSERT_TRUE(folder.made());
+    const std::string log = folder / "bad.qvil";
+    std::FILE* f = std::fopen(log.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("QVIL\x02", f);
+    std::fclose(f);
+    EXPECT_EQ(
+        runProgram({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--replay-input", log},
+                   "", folder / "errors.txt"),
+        1);
+    const std::string errors = readText(folder / "errors.txt");
+    EXPECT_NE(errors.find(log + ": offset 5: the file ends inside its 20-byte header"), std::string::npos)
+        << errors;
+}
+
+} // namespace

@@ -28,6 +28,8 @@ const char* const ARCHIVED[] = {
     "UI/MENU.BNI",       "UI/MENU/FONTLIST.DAT",    "UI/MENU/Title.fmi",
     "UI/MENU/Title.nif", "ACTORS/DEMO.TMF",         "ACTORS/IDLE.TAF",
     "SOUNDS/MENU.XSB",   "SOUNDS/MENU.XWB",
+    // The level's records resolve against it.
+    "GAMEDATA/DDF/DDF_PAK.PAK",
 };
 const char STREAM[] = "MENU.OGG";
 
@@ -185,8 +187,8 @@ TEST(Readback, EveryDamagedFileFailsNamingIt)
 }
 
 #ifdef TEXTPAK
-// A text pak of one kind, GAMEDATA/<EXT>/<EXT>_PAK.PAK, made by the build's
-// text-pak tool.
+// A text pak of one kind, TEST/<EXT>/<EXT>_PAK.PAK, made by the build's
+// text-pak tool (beside the disc's own, whose DDF records the level needs).
 pakformat::File textPak(const std::string& extension,
                         const std::vector<std::pair<std::string, std::string>>& texts)
 {
@@ -197,7 +199,7 @@ pakformat::File textPak(const std::string& extension,
         std::string(TEXTPAK) + " " + folder.path() + " " + extension + " " + folder.path() + " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     pakformat::File pak;
-    pak.name = "GAMEDATA/" + extension + "/" + extension + "_PAK.PAK";
+    pak.name = "TEST/" + extension + "/" + extension + "_PAK.PAK";
     pak.bytes = readFile(folder / (extension + "_PAK.PAK"));
     EXPECT_FALSE(pak.bytes.empty());
     return pak;

@@ -37,12 +37,16 @@ struct GoldenRow
 };
 
 const GoldenRow GOLDEN[] = {
+    // Z, the Remote's A, is pressed at frames 543 (on the title), 624 (on
+    // the main menu's Play) and 705 (in the level).
     {"menu.qvil", 60, 0x61587585e3c5e6d2ull, "the licence notice, white on black, upper left"},
-    {"menu.qvil", 500, 0x01c538c9fe7e4d8bull, "the main menu: QUORVEL above Play, Options, Quit"},
-    {"menu.qvil", 560, 0x269e0106f8ee56b7ull, "the options screen (Z, the Remote's A, pressed at frame 543)"},
-    {"menu.qvil", 640, 0x01c538c9fe7e4d8bull, "the main menu again (Z on Back at frame 624)"},
-    {"menu.qvil", 720, 0x269e0106f8ee56b7ull, "the options screen again (Z at frame 705)"},
-    {"menu.qvil", END, 0x464c3c0f95bb6592ull, "the state at exit, back on the options screen"},
+    {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
+    {"menu.qvil", 560, 0x01c538c9fe7e4d8bull, "the main menu: QUORVEL above Play, Options, Quit"},
+    {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
+    {"menu.qvil", 720, 0x0d0b02b7903108adull,
+     "the demo level from its start camera: grass, the brick wall, two platforms, the crates, the coin "
+     "and the grunt"},
+    {"menu.qvil", END, 0xe1e028fe679760d0ull, "the state at exit, in the demo level"},
 };
 
 // FNV-1a, 64 bits.

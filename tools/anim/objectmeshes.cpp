@@ -1,19 +1,30 @@
-// objectmeshes FOLDER: writes the meshes of the demo level's game objects
-// into FOLDER as NIF files with the scene graph's own stream writer. Each
-// file holds one coloured box piece per rigid group of the object's model
-// (tools/anim/objectanims), in the model's group order, each in its bone's
-// frame, so the pieces move with the bones:
+// objectmeshes FOLDER [ACTORFOLDER]: writes the meshes of the demo level's
+// game objects into FOLDER as NIF files with the scene graph's own stream
+// writer. Each file holds one coloured box piece per rigid group of the
+// object's model (tools/anim/objectanims), in the model's group order, each
+// in its bone's frame, so the pieces move with the bones:
 //   GRUNT.NIF  the enemy: a green body, a head and two arms;
 //   CRATE.NIF  a brown crate;  COIN.NIF  a flat gold coin;
 //   FLAG.NIF   the checkpoint's red flag;  STARS.NIF  a small yellow star.
-// Limitations: flat-shaded boxes with a material colour, no textures.
+// Given ACTORFOLDER, it also writes there DEMO.NIF, the mesh of the demo
+// actor (tools/anim/animpack's DEMO.TMF, worn by the hero): first the
+// skinned body (skin data, skin partition, shape: legs, torso, head and two
+// arms, each box moved wholly by one bone of the body's skin, in the model's
+// bind pose), then the rigid hat in the head's frame.
+// Limitations: flat-shaded boxes with a material colour, no textures; the
+// skinned body has one colour and an empty skin partition (the renderer
+// deforms from the skin data).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_SkinData.h"
+#include "scenegraph/main/NiMain_SkinPartition.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/system/NiSystem_Allocator.h"
@@ -30,58 +41,63 @@ struct tBox
     NiColor colour;
 };
 
-// A box of 12 triangles, four corners and a normal per face.
-NiTriShape* boxShape(const tBox& box)
+// Boxes of 12 triangles each, four corners and a normal per face, in one
+// shape coloured as the first box.
+NiTriShape* boxesShape(const std::vector<tBox>& boxes)
 {
-    const std::uint16_t vertices = 24, triangles = 12;
+    const auto vertices = static_cast<std::uint16_t>(24 * boxes.size());
+    const auto triangles = static_cast<std::uint16_t>(12 * boxes.size());
     auto* points = static_cast<NiPoint3*>(_NiMalloc(vertices * sizeof(NiPoint3), 32, nullptr));
     auto* normals = static_cast<NiPoint3*>(_NiMalloc(vertices * sizeof(NiPoint3), 32, nullptr));
     auto* list = static_cast<std::uint16_t*>(_NiMalloc(triangles * 3 * sizeof(std::uint16_t), 32, nullptr));
     // Each face: its normal axis and sign; its corners go round the normal
     // counter-clockwise.
-    for (int face = 0; face < 6; ++face)
+    for (std::size_t b = 0; b < boxes.size(); ++b)
     {
-        const int axis = face / 2;
-        const float sign = face % 2 ? -1.0f : 1.0f;
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        const float us[4] = {-1, 1, 1, -1}, vs[4] = {-1, -1, 1, 1};
-        for (int c = 0; c < 4; ++c)
+        const tBox& box = boxes[b];
+        for (int face = 0; face < 6; ++face)
         {
-            float p[3] = {0, 0, 0};
-            p[axis] = sign;
-            p[u] = us[c] * sign;
-            p[v] = vs[c];
-            const int at = face * 4 + c;
-            points[at] = NiPoint3(box.centre.x + p[0] * box.half.x, box.centre.y + p[1] * box.half.y,
-                                  box.centre.z + p[2] * box.half.z);
-            float n[3] = {0, 0, 0};
-            n[axis] = sign;
-            normals[at] = NiPoint3(n[0], n[1], n[2]);
+            const int axis = face / 2;
+            const float sign = face % 2 ? -1.0f : 1.0f;
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const float us[4] = {-1, 1, 1, -1}, vs[4] = {-1, -1, 1, 1};
+            const int base = static_cast<int>(24 * b) + face * 4;
+            for (int c = 0; c < 4; ++c)
+            {
+                float p[3] = {0, 0, 0};
+                p[axis] = sign;
+                p[u] = us[c] * sign;
+                p[v] = vs[c];
+                points[base + c] = NiPoint3(box.centre.x + p[0] * box.half.x, box.centre.y + p[1] * box.half.y,
+                                            box.centre.z + p[2] * box.half.z);
+                float n[3] = {0, 0, 0};
+                n[axis] = sign;
+                normals[base + c] = NiPoint3(n[0], n[1], n[2]);
+            }
+            const std::uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
+            for (int k = 0; k < 6; ++k)
+                list[(12 * b + face * 2) * 3 + k] = static_cast<std::uint16_t>(base + corners[k]);
         }
-        const auto base = static_cast<std::uint16_t>(face * 4);
-        const std::uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
-        for (int k = 0; k < 6; ++k)
-            list[face * 6 + k] = static_cast<std::uint16_t>(base + corners[k]);
     }
     auto* shape = new NiTriShape(
         new NiTriShapeData(vertices, points, normals, nullptr, nullptr, 0, 0, triangles, list));
+    const NiColor& colour = boxes.front().colour;
     NiMaterialPropertyPtr material = new NiMaterialProperty();
-    material->SetAmbientColor(box.colour);
-    material->SetDiffuseColor(box.colour);
-    material->SetEmittance(NiColor(box.colour.r * 0.35f, box.colour.g * 0.35f, box.colour.b * 0.35f));
+    material->SetAmbientColor(colour);
+    material->SetDiffuseColor(colour);
+    material->SetEmittance(NiColor(colour.r * 0.35f, colour.g * 0.35f, colour.b * 0.35f));
     shape->AttachProperty(material);
     return shape;
 }
 
-bool writeMesh(const std::string& path, const std::vector<tBox>& boxes)
+NiTriShape* boxShape(const tBox& box)
 {
-    NiStream stream;
-    std::vector<NiTriShapePtr> shapes;
-    for (const tBox& box : boxes)
-    {
-        shapes.push_back(boxShape(box));
-        stream.InsertObject(shapes.back());
-    }
+    return boxesShape({box});
+}
+
+// Saves the stream's top-level objects into path.
+bool saveStream(NiStream& stream, const std::string& path)
+{
     char* bytes = nullptr;
     int count = 0;
     if (!stream.Save(bytes, count))
@@ -95,6 +111,104 @@ bool writeMesh(const std::string& path, const std::vector<tBox>& boxes)
     if (!out)
         std::fprintf(stderr, "objectmeshes: cannot write %s\n", path.c_str());
     return static_cast<bool>(out);
+}
+
+bool writeMesh(const std::string& path, const std::vector<tBox>& boxes)
+{
+    NiStream stream;
+    std::vector<NiTriShapePtr> shapes;
+    for (const tBox& box : boxes)
+    {
+        shapes.push_back(boxShape(box));
+        stream.InsertObject(shapes.back());
+    }
+    return saveStream(stream, path);
+}
+
+// A box of the skinned body and the skin bone (an index into the body's
+// skin list) that moves it.
+struct tSkinnedBox
+{
+    tBox box; // in the model's frame, bind pose
+    std::uint16_t skinBone;
+};
+
+// The demo actor's mesh; bindPositions are the model-space bind positions
+// of the body's skin bones in skin-list order (the bones carry no turn).
+bool writeSkinnedMesh(const std::string& path, const std::vector<tSkinnedBox>& body,
+                      const std::vector<NiPoint3>& bindPositions, const tBox& hat)
+{
+    std::vector<tBox> boxes;
+    for (const tSkinnedBox& b : body)
+        boxes.push_back(b.box);
+    NiTriShapePtr bodyShape = boxesShape(boxes);
+
+    const auto boneCount = static_cast<std::uint32_t>(bindPositions.size());
+    auto* bones =
+        static_cast<NiSkinData::BoneData*>(_NiMalloc(sizeof(NiSkinData::BoneData) * boneCount, 32, nullptr));
+    for (std::uint32_t j = 0; j < boneCount; ++j)
+    {
+        NiSkinData::BoneData& bone = *new (&bones[j]) NiSkinData::BoneData();
+        bone.m_kSkinToBone.MakeIdentity();
+        bone.m_kSkinToBone.m_Translate = NiPoint3(-bindPositions[j].x, -bindPositions[j].y, -bindPositions[j].z);
+        std::uint16_t verts = 0;
+        for (const tSkinnedBox& b : body)
+            verts = static_cast<std::uint16_t>(verts + (b.skinBone == j ? 24 : 0));
+        bone.m_usVerts = verts;
+        bone.m_pkBoneVertData = static_cast<NiSkinData::BoneVertData*>(
+            _NiMalloc(sizeof(NiSkinData::BoneVertData) * (verts ? verts : 1), 32, nullptr));
+        std::uint16_t at = 0;
+        float reach = 0.0f;
+        for (std::size_t b = 0; b < body.size(); ++b)
+        {
+            if (body[b].skinBone != j)
+                continue;
+            for (std::uint16_t v = 0; v < 24; ++v)
+            {
+                bone.m_pkBoneVertData[at] = NiSkinData::BoneVertData();
+                bone.m_pkBoneVertData[at].m_usVert = static_cast<std::uint16_t>(24 * b + v);
+                bone.m_pkBoneVertData[at++].m_fWeight = 1.0f;
+            }
+            const tBox& box = body[b].box;
+            const NiPoint3 centre = box.centre - bindPositions[j];
+            reach = std::max(reach, centre.Length() + box.half.Length());
+        }
+        bone.m_kBound = NiBound(NiPoint3::ZERO, reach);
+    }
+    NiSkinDataPtr skin = new NiSkinData();
+    NiTransform identity;
+    identity.MakeIdentity();
+    skin->SetRootParentToSkin(identity);
+    skin->SetBones(bones, boneCount);
+    NiSkinPartitionPtr partition = new NiSkinPartition();
+    NiTriShapePtr hatShape = boxShape(hat);
+
+    NiStream stream;
+    stream.InsertObject(skin);
+    stream.InsertObject(partition);
+    stream.InsertObject(bodyShape);
+    stream.InsertObject(hatShape);
+    return saveStream(stream, path);
+}
+
+// The hero's look: a blue body and a red hat. The skin list of the demo
+// model's body is hips, spine, head, left arm, right arm; their bind
+// positions add up the bones' rest offsets from the root.
+bool writeActor(const std::string& folder)
+{
+    const NiColor blue(0.15f, 0.35f, 0.85f), red(0.85f, 0.1f, 0.1f);
+    const std::vector<NiPoint3> bind = {NiPoint3(0, 0, 1.0f), NiPoint3(0, 0, 1.4f), NiPoint3(0, 0, 1.9f),
+                                        NiPoint3(0.3f, 0, 1.7f), NiPoint3(-0.3f, 0, 1.7f)};
+    const std::vector<tSkinnedBox> body = {
+        {{NiPoint3(0, 0, 0.5f), NiPoint3(0.3f, 0.2f, 0.5f), blue}, 0},
+        {{NiPoint3(0, 0, 1.35f), NiPoint3(0.35f, 0.25f, 0.4f), blue}, 1},
+        {{NiPoint3(0, 0, 1.95f), NiPoint3(0.25f, 0.25f, 0.25f), blue}, 2},
+        {{NiPoint3(0.45f, 0, 1.4f), NiPoint3(0.1f, 0.1f, 0.35f), blue}, 3},
+        {{NiPoint3(-0.45f, 0, 1.4f), NiPoint3(0.1f, 0.1f, 0.35f), blue}, 4},
+    };
+    // The hat's group sits 0.2 above the head bone; the brim rests there.
+    const tBox hat{NiPoint3(0, 0, 0.1f), NiPoint3(0.3f, 0.3f, 0.1f), red};
+    return writeSkinnedMesh(folder + "DEMO.NIF", body, bind, hat);
 }
 
 int run(const std::string& folder)
@@ -122,15 +236,17 @@ int run(const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: objectmeshes FOLDER\n");
+        std::fprintf(stderr, "usage: objectmeshes FOLDER [ACTORFOLDER]\n");
         return 2;
     }
     NiStandardAllocator allocator;
     NiInitOptions options{&allocator};
     NiStaticDataManager::Init(&options);
-    const int status = run(std::string(argv[1]) + "/");
+    int status = run(std::string(argv[1]) + "/");
+    if (status == 0 && argc == 3 && !writeActor(std::string(argv[2]) + "/"))
+        status = 1;
     NiStaticDataManager::Shutdown();
     return status;
 }

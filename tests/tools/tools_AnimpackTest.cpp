@@ -32,6 +32,17 @@ namespace
 {
 using animfiles::read;
 
+// The actor's template from the data folder.
+void loadDemoActor(kAnimationTemplate& actor)
+{
+    const char* data = std::getenv("QUORVEL_DATA");
+    ASSERT_NE(data, nullptr);
+    const std::vector<unsigned char> xml = read(std::string(data) + "/main/ACTORS/DEMO.XML");
+    kXmlDocument document;
+    ASSERT_TRUE(document.LoadMemory(xml.size(), reinterpret_cast<const char*>(xml.data())));
+    ASSERT_TRUE(actor.loadTemplate(document)) << actor.getLoadMessage().c_str();
+}
+
 TEST(Animpack, TheDemoActorIsWellFormed)
 {
     kTestTempFolder folder("animpack");
@@ -48,13 +59,8 @@ TEST(Animpack, TheDemoActorIsWellFormed)
         animfiles::expectWellFormedClip(read(folder / name), name);
     }
 
-    const char* data = std::getenv("QUORVEL_DATA");
-    ASSERT_NE(data, nullptr);
-    const std::vector<unsigned char> xml = read(std::string(data) + "/main/ACTORS/DEMO.XML");
-    kXmlDocument document;
-    ASSERT_TRUE(document.LoadMemory(xml.size(), reinterpret_cast<const char*>(xml.data())));
     kAnimationTemplate actor;
-    ASSERT_TRUE(actor.loadTemplate(document)) << actor.getLoadMessage().c_str();
+    ASSERT_NO_FATAL_FAILURE(loadDemoActor(actor));
     EXPECT_EQ(actor.getData()->m_modelFilename, kTokenPath("ACTORS/DEMO.TMF"));
     ASSERT_EQ(actor.getData()->getAnimationCount(), 3);
     EXPECT_EQ(actor.getData()->m_animationFilenames[1], kTokenPath("ACTORS/WAVE.TAF"));
@@ -85,13 +91,8 @@ TEST(Animpack, TheDemoActorsMeshFitsItsModel)
     // actor's into its second.
     ASSERT_EQ(std::system((std::string(OBJECTMESHES) + " " + folder.path() + " " + folder.path()).c_str()), 0);
 
-    const char* data = std::getenv("QUORVEL_DATA");
-    ASSERT_NE(data, nullptr);
-    const std::vector<unsigned char> xml = read(std::string(data) + "/main/ACTORS/DEMO.XML");
-    kXmlDocument document;
-    ASSERT_TRUE(document.LoadMemory(xml.size(), reinterpret_cast<const char*>(xml.data())));
     kAnimationTemplate actor;
-    ASSERT_TRUE(actor.loadTemplate(document)) << actor.getLoadMessage().c_str();
+    ASSERT_NO_FATAL_FAILURE(loadDemoActor(actor));
     ASSERT_EQ(actor.getData()->m_meshFilename, kTokenPath("ACTORS/DEMO.NIF"));
 
     // The model: each bone's model-space position (the demo skeleton's rest

@@ -3,7 +3,9 @@
 // made while inactive, idle after re-activation, bone queries and their
 // bounds; props playing their default animation in step with the clock;
 // actors cutting, cross-fading, blending from a pose snapshot and holding a
-// weight, and the root-motion drive blended in a cross-fade.
+// weight, and the root-motion drive blended in a cross-fade and summing to
+// the clip's root path.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,23 @@ struct Log : kABCAnimationListener
     void onAnimationEnd(const kToken& name) override { lines.push_back(std::string("end ") + name.str()); }
 };
 
+// 0.8 s: the root rises to 1.5 on a half sine in eight even steps and comes
+// back to exactly 0 (the key bytes over the root's 0 ... 1.5 range).
+animformat::Clip hop()
+{
+    animformat::Clip c;
+    c.duration = 0.8f;
+    c.rootMax = {0, 0, 1.5f, 0};
+    c.boneMap = {0, 255, 255};
+    const std::vector<std::uint16_t> times = {0, 8191, 16383, 24575, 32767, 40959, 49151, 57343, 65535};
+    const std::vector<std::uint16_t> z = {0, 98, 180, 236, 255, 236, 180, 98, 0};
+    animformat::BoneTrack root;
+    root.positionTimes = times;
+    root.positions = {std::vector<std::uint16_t>(9, 0), std::vector<std::uint16_t>(9, 0), z};
+    c.bones = {root};
+    return c;
+}
+
 struct Instances : animtest::WorldFixture
 {
     std::vector<std::unique_ptr<kAnimationTemplate>> templates;
@@ -59,7 +78,8 @@ struct Instances : animtest::WorldFixture
              file("DX.TAF", animtest::clipFile(
                                 positionClip({0, 255, 255}, {positionTrack({0, 65535}, {0, 20}, {0, 0})}))),
              file("DY.TAF", animtest::clipFile(
-                                positionClip({0, 255, 255}, {positionTrack({0, 65535}, {0, 0}, {0, 40})})))});
+                                positionClip({0, 255, 255}, {positionTrack({0, 65535}, {0, 0}, {0, 40})}))),
+             file("UP.TAF", animtest::clipFile(hop()))});
         actors = component->loadActorElement(data());
     }
     const kAnimationTemplate& data()
@@ -73,6 +93,7 @@ struct Instances : animtest::WorldFixture
         d->addAnimation(kToken("run"), kTokenPath("R.TAF"));
         d->addAnimation(kToken("dx"), kTokenPath("DX.TAF"));
         d->addAnimation(kToken("dy"), kTokenPath("DY.TAF"));
+        d->addAnimation(kToken("hop"), kTokenPath("UP.TAF"));
         return *templates.back();
     }
     kActorInstance* actor(bool active = true)
@@ -465,6 +486,30 @@ TEST_F(Instances, TheDriveReportsEachTicksRootMovementBlendedInACrossFade)
     out = untouched;
     a->getAnimationDriveDelta(out);
     EXPECT_EQ(out, untouched) << "inactive";
+}
+
+TEST_F(Instances, TheDrivesStepsAddUpToTheClipsRootPathAtAnyFrameLength)
+{
+    // Whatever the frame length, the steps of a hop played once sum to its
+    // root path: up to the top key at 0.4 s, back to exactly 0 at its end,
+    // and nothing after.
+    for (const float frame : {1.0f / 60.0f, 1.0f / 50.0f, 1.0f / 30.0f, 0.1f})
+    {
+        kActorInstance* a = actor();
+        a->setAnimationDrive(true);
+        a->playAnimation(kToken("hop"), params(false));
+        float z = 0.0f, peak = 0.0f;
+        for (int i = 0; i * frame < 1.2f; ++i)
+        {
+            step(frame);
+            kTransform d;
+            a->getAnimationDriveDelta(d);
+            z += d.z;
+            peak = std::max(peak, z);
+        }
+        EXPECT_NEAR(peak, 1.5f, 1e-3f) << "frames of " << frame << " s";
+        EXPECT_NEAR(z, 0.0f, 1e-4f) << "frames of " << frame << " s";
+    }
 }
 } // namespace
 

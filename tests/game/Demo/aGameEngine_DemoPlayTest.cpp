@@ -9,10 +9,6 @@
 // goes the same way on any machine; the phases last a given amount of the
 // game's own time (the sum of the frame times it ticked with), and what is
 // checked is measured against that time.
-// Limitations: part of the jump clip's root motion never reaches Bolt's
-// movement (see his state machine's Limitations): at 60 frames a second he
-// rises 0.5 and stays there, so the landing is not checked until that is
-// found.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -263,10 +259,14 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
     EXPECT_NEAR(afterRun.z, 0.0f, 1e-4f);
     // A second after the stick came back he stands still.
     EXPECT_NEAR(std::sqrt(rest.x * rest.x + rest.y * rest.y), 0.0f, 1e-3f);
-    // A jumps: the clip's arc lifts him, at most its 1.5 units. Where he
-    // comes down is not checked (see Limitations).
-    EXPECT_GT(peak, 0.25f);
-    EXPECT_LE(peak, 1.5f + 1e-3f);
+    // A jumps: the clip's arc lifts him past his hover height (0.5) and
+    // sets him down where he started. Its top segment (key bytes 236 to
+    // 255 of the root's 0 ... 1.5 range) moves him about 0.014 a frame,
+    // steps his body drops as too small to sweep (squared length at most
+    // 0.001), on the way up and, alike, on the way down; so he peaks at
+    // 1.5 - 1.5 x 19 / 255 and lands where he took off.
+    EXPECT_NEAR(peak, 1.5f - 1.5f * 19.0f / 255.0f, 2e-3f);
+    EXPECT_NEAR(afterJump.z, beforeJump.z, 1e-3f);
     EXPECT_NEAR(afterJump.x, beforeJump.x, 1e-3f);
     EXPECT_NEAR(afterJump.y, beforeJump.y, 1e-3f);
 }

@@ -145,7 +145,7 @@ void BM_PlainLoopsFrame(benchmark::State& state)
         c = {output.next++,
              {{output.next++, 1.0f, -1.0f / FADE_SECONDS}, {output.next++, 1.0f, -1.0f / FADE_SECONDS}}};
     // Through the interface, as the components call it: the compiler is not
-    // to see which output answers.
+    // to see which output answers (nor, by the build's options, to guess it).
     aiAudioOutput* outPointer = &output;
     benchmark::DoNotOptimize(outPointer);
     aiAudioOutput& out = *outPointer;

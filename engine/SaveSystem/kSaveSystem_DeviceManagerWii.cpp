@@ -345,8 +345,15 @@ bool kDeviceManagerWii::readSlot(unsigned long slot, unsigned char* buffer, unsi
     if (pl::nandOpenForReading(name.text, &file) != pl::NAND_OK)
         return false;
     std::uint32_t fileLength = 0;
-    bool read =
-        pl::nandGetLength(&file, &fileLength) == pl::NAND_OK && fileLength >= length + DESCRIPTION_SIZE;
+    bool read = pl::nandGetLength(&file, &fileLength) == pl::NAND_OK;
+    if (read && fileLength < length + DESCRIPTION_SIZE)
+    {
+        // A cut file is refused whole; the file itself is left alone.
+        std::fprintf(
+            stderr, "save slot file %s: %u bytes, shorter than its %u-byte description and %lu-byte record\n",
+            name.text, fileLength, static_cast<unsigned>(DESCRIPTION_SIZE), length);
+        read = false;
+    }
     char entry[DESCRIPTION_SIZE] = {};
     read =
         read && pl::nandRead(&file, entry, DESCRIPTION_SIZE) == static_cast<std::int32_t>(DESCRIPTION_SIZE);
@@ -360,6 +367,10 @@ bool kDeviceManagerWii::readSlot(unsigned long slot, unsigned char* buffer, unsi
     if (read && buffer)
     {
         // The stored data must be exactly as long as asked for.
+        if (m_slotLengths[slot] != length)
+            std::fprintf(stderr, "save slot file %s: a record of %u bytes at offset %u, not %lu; not read\n",
+                         name.text, static_cast<unsigned>(m_slotLengths[slot]),
+                         static_cast<unsigned>(DESCRIPTION_SIZE), length);
         read = m_slotLengths[slot] == length &&
                pl::nandRead(&file, buffer, static_cast<std::uint32_t>(length)) ==
                    static_cast<std::int32_t>(length);

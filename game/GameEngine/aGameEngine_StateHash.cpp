@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/External/kExternal_System.h"
+#include "engine/NetworkSystem/kNetworkSystem_Sink.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/InventorySystem/kInventorySystem_Inventory.h"
@@ -13,6 +14,9 @@
 #include "game/GameEngine/aGameEngine.h"
 #include "game/GameEngine/aQuorvel.h"
 #include "game/GameStates/aGameStates_GameState.h"
+#include "game/MenuStates/aMenuStates_GameMediator.h"
+#include "game/MenuStates/aMenuStates_MenuState.h"
+#include "game/MenuStates/aMenuStates_SaveGameData.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 
@@ -94,7 +98,33 @@ void addLevel(aStateHash& hash, const kGameLevel& level)
     }
 }
 
+// The campaign as its save record holds it: the record's bytes, so what a
+// save carries and a load restores is exactly what is hashed.
+void addCampaign(aStateHash& hash, const aGameMediator& campaign)
+{
+    kSink sink;
+    char* bytes = nullptr;
+    std::int32_t count = 0;
+    if (campaign.writeSaveRecord(sink, aSaveGameData::SAVE_FILE_SIZE))
+        sink.getBuffer(&bytes, count);
+    hash.addWord(static_cast<std::uint32_t>(count));
+    if (bytes && count > 0)
+        hash.addBytes(bytes, static_cast<std::uint64_t>(count));
+}
+
 } // namespace
+
+std::uint64_t aSavedStateHashOf(const aGameEngine& engine)
+{
+    aStateHash hash;
+    for (const aGameState* state = engine.getTop(); state; state = engine.getParentState(*state))
+        if (const auto* menus = dynamic_cast<const aMenuState*>(state))
+        {
+            addCampaign(hash, menus->getMediator());
+            break;
+        }
+    return hash.value();
+}
 
 std::uint64_t aStateHashOf(const aGameEngine& engine)
 {
@@ -112,6 +142,8 @@ std::uint64_t aStateHashOf(const aGameEngine& engine)
         hash.addText(state.getName().str());
         if (const aPlayState* play = tessan_cast<aPlayState>(&state); play && play->getWorkingData())
             addLevel(hash, play->getWorkingData()->m_level);
+        if (const auto* menus = dynamic_cast<const aMenuState*>(&state))
+            addCampaign(hash, menus->getMediator());
     }
     return hash.value();
 }

@@ -5,7 +5,9 @@
 // (bottom to top, by class and name) and, for every level being played, its
 // game objects in id order (id, name, class, position, and an avatar's
 // health and maximum health) and the inventory's items (name, count,
-// level-only flag). Floats enter by their bits: a replay must match exactly.
+// level-only flag), and, for the menus' root state, the campaign as the save
+// record holds it (the bytes a save would write now). Floats enter by their
+// bits: a replay must match exactly.
 //
 // Limitations: an object's own state beyond its position and health (its
 // state engine, timers, velocities) is not hashed; a difference there shows
@@ -32,6 +34,11 @@ private:
 
 // The hash of the game held by engine, with the random state now.
 std::uint64_t aStateHashOf(const aGameEngine& engine);
+// The hash of what a save carries: the campaign's save record as the root
+// menu state's campaign would write it now (the empty hash without one). A
+// game that loads a save has the same saved-state hash as the game that
+// wrote it.
+std::uint64_t aSavedStateHashOf(const aGameEngine& engine);
 // The hash of the running game (the random state alone when no game runs):
 // what the game gives the host.
 std::uint64_t aStateHashOfRunningGame();

@@ -834,13 +834,20 @@ void aGameMediator::sinkScores(kSink& sink, tLevelData& level)
 
 bool aGameMediator::saveGameData(kSink& sink, std::uint32_t size)
 {
+    if (!writeSaveRecord(sink, size))
+        return false;
+    updateCompleteStatusFromWorking();
+    updateCompleteStatusToWorking();
+    return true;
+}
+
+bool aGameMediator::writeSaveRecord(kSink& sink, std::uint32_t size) const
+{
     const std::int32_t count = m_levels.getCount();
     const std::uint32_t needed = static_cast<std::uint32_t>(RECORD_HEADER_SIZE) +
                                  static_cast<std::uint32_t>(RECORD_ENTRY_SIZE) * count;
     if (!sink.isWriting() || needed > size)
         return false;
-    updateCompleteStatusFromWorking();
-    updateCompleteStatusToWorking();
 
     const std::int32_t start = sink.getPosition();
     std::uint32_t version = aSaveGameData::SAVE_FILE_VERSION;
@@ -857,11 +864,20 @@ bool aGameMediator::saveGameData(kSink& sink, std::uint32_t size)
     }
     std::int32_t written = count;
     sink.sink(written);
-    for (tLevelData& level : m_levels)
+    for (const tLevelData& level : m_levels)
     {
-        std::int32_t sequence = level.sequence;
-        sink.sink(sequence);
-        sinkScores(sink, level);
+        // The writing direction of sinkScores, on copies.
+        tLevelData scores;
+        scores.sequence = level.sequence;
+        scores.complete = level.complete || level.workingComplete;
+        scores.bestCoins = level.bestCoins;
+        scores.bestVeltrium = level.bestVeltrium;
+        scores.bestKills = level.bestKills;
+        scores.fewestDeaths = level.fewestDeaths;
+        scores.bestTime = level.bestTime;
+        scores.bestCombo = level.bestCombo;
+        sink.sink(scores.sequence);
+        sinkScores(sink, scores);
     }
     unsigned char zero = 0;
     while (sink.isGood() && static_cast<std::uint32_t>(sink.getPosition() - start) < size)

@@ -172,6 +172,10 @@ public:
     // Appends the save record to the sink, padded with zeros to size bytes.
     // False, with nothing written, when the record would not fit in size.
     bool saveGameData(kSink& sink, std::uint32_t size);
+    // The record saveGameData would write now, without touching the
+    // campaign: each act's flag is the union of its two completion flags,
+    // as the save's synchronisation makes it. False as saveGameData.
+    bool writeSaveRecord(kSink& sink, std::uint32_t size) const;
     // Resets the campaign and reads a record from the bytes; true when a
     // record of the current version was read (the campaign stays reset
     // otherwise). Reading stops at the buffer's end and at the first entry

@@ -160,6 +160,7 @@ class aMenuState : public aXmlGameState, public aiMenuServices
     aGameMediator* getCampaignModel() override { return &m_mediator; }
 
     aGameMediator& getMediator() { return m_mediator; }
+    const aGameMediator& getMediator() const { return m_mediator; }
     aCheatManager& getCheatManager() { return m_cheatManager; }
     const tPresentationInfo* findPresentation(const kToken& name) const;
     std::int32_t getPresentationCount() const { return m_presentations.getCount(); }

@@ -9,103 +9,23 @@
 // goes the same way on any machine; the phases last a given amount of the
 // game's own time (the sum of the frame times it ticked with), and what is
 // checked is measured against that time.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 
-#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
-#include "engine/ErrorSystem/kErrorSystem.h"
-#include "engine/Foundation/kFoundation_Language.h"
-#include "engine/SaveSystem/kSaveSystem.h"
-#include "engine/VideoSystem/kVideoSystem.h"
-#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
-#include "game/GameEngine/aQuorvel.h"
-#include "game/MenuStates/aMenuStates_MainMenuState.h"
-#include "game/MenuStates/aMenuStates_TitleState.h"
-#include "game/PlayStates/aPlayStates_LevelState.h"
-#include "game/PlayStates/aPlayStates_PlayState.h"
-#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
-#include "platform/Disc/plDisc_Folder.h"
-#include "platform/Disc/plDisc_Sim.h"
-#include "platform/Input/plInput_Sim.h"
-#include "platform/Nand/plNand_Sim.h"
-#include "platform/Time/plTime_Sim.h"
-#include "tests/support/kTestSupport_TempFolder.h"
+#include "tests/game/Demo/aGameEngine_DemoSession.h"
 
 namespace
 {
-// The game, with the test's script run after each heartbeat; the script
-// answers whether the run is over.
-class tDemoGame : public aQuorvel
-{
-public:
-    bool onHeartBeat() override
-    {
-        const bool quit = aQuorvel::onHeartBeat();
-        ++frames;
-        lastSeconds = getDeltaTime();
-        seconds += lastSeconds;
-        // The retrace that ends this frame's field.
-        pl::stepTimeBaseToRetrace();
-        return quit || (script && script(*this));
-    }
-    std::function<bool(tDemoGame&)> script;
-    int frames = 0;
-    // The frame time the game ticked with in this frame, and in all.
-    float lastSeconds = 0.0f;
-    double seconds = 0.0;
-};
+using tDemoGame = demo::tGame;
+using demo::findPlayState;
 
-// The play state on the stack, if any.
-aPlayState* findPlayState(aGameEngine& engine)
+struct DemoPlayTest : demo::Session
 {
-    for (const aGameState* s = engine.getTop(); s; s = engine.getParentState(*s))
-        if (auto* play = dynamic_cast<const aPlayState*>(s))
-            return const_cast<aPlayState*>(play);
-    return nullptr;
-}
-
-struct DemoPlayTest : ::testing::Test
-{
-    kTestTempFolder nand{"quorvel_demo_nand"};
-    pl::ScriptedPadSource pads;
-    tDemoGame* game = nullptr;
-
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(pl::discMountRoot(QUORVEL_BUILT_DISC, error)) << error;
-        pl::nandSetFolder(nand.path().c_str());
-        pads.attach(0, pl::PAD_DEVICE_REMOTE_NUNCHUK);
-        pl::padSetSource(&pads);
-        pl::useSteppedTimeBase();
-        kErrorSystem::create();
-        ASSERT_TRUE(
-            ktSingleton<kApplication>::replace<tDemoGame>(*kMemorySystem::get().getDefaultHeap(), 16));
-        game = static_cast<tDemoGame*>(ktSingleton<kApplication>::get());
-    }
-    void TearDown() override
-    {
-        ktSingleton<kApplication>::destroy();
-        kSaveSystem::destroy();
-        kVideoSystem::destroy();
-        kRenderer::destroy();
-        kErrorSystem::destroy();
-        pl::padSetSource(nullptr);
-        pl::discUnmountRoot();
-        pl::leaveSteppedTimeBase();
-        kLanguage::overrideLanguage(static_cast<keLanguage>(0));
-    }
-    // What the controller sends this frame.
-    void send(std::uint32_t held, float stickX = 0.0f, float stickY = 0.0f)
-    {
-        pl::PadStatus status = pl::ScriptedPadSource::restingRecord(held);
-        status.stickX = stickX;
-        status.stickY = stickY;
-        pads.pushRecord(0, status);
+        Session::SetUp();
+        startGame();
     }
 };
 

@@ -216,7 +216,7 @@ TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
         {"CrateRight", &aProp::s_typeinfo, kVectorF3(3.0f, 6.0f, 0.0f)},
         {"Coin", &aPickup::s_typeinfo, kVectorF3(0.0f, 10.0f, 0.5f)},
         {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.0f)},
-        {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 24.0f, 0.0f)},
+        {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 18.5f, 0.0f)},
         {"StartCamera", &aCameraZone_Fixed::s_typeinfo, kVectorF3(0.0f, -6.0f, 1.5f)},
     };
     EXPECT_EQ(level->getGameObjectManager().getObjectCount(), std::size(placed));
@@ -350,7 +350,7 @@ TEST_F(DemoLevelTest, TheHeroStartAndTheCheckpointAreTheLevelsCheckpointsInOrder
         kVectorF3 second;
     } expected[] = {
         {"HeroStart", kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(2.0f, 0.0f, 0.0f)},
-        {"Checkpoint", kVectorF3(0.0f, 24.0f, 0.0f), kVectorF3(2.0f, 24.0f, 0.0f)},
+        {"Checkpoint", kVectorF3(0.0f, 18.5f, 0.0f), kVectorF3(2.0f, 18.5f, 0.0f)},
     };
     for (std::int32_t i = 0; i < 2; ++i)
     {

@@ -1,0 +1,473 @@
+// The demo level's pickup, checkpoint and restart, played from the menus on
+// the build's disc with the stepped clock (see aGameEngine_DemoSession.h).
+// Bolt is steered with the Nunchuk's stick towards points of the level; the
+// camera of the start looks along +y, so the stick's axes are the level's
+// x and y. He is killed through his own damage path (a blow far above his
+// health), as the level's enemies and hazards hurt him; what happens next
+// is the game's: the play state hears of the death, waits, and the level
+// state starts the act again at the last checkpoint reached.
+// A save is the campaign's record (the acts completed and their best
+// scores) written through the save system into a slot file of the console's
+// flash memory; the act ends here through the level's completion event, as
+// the level's end would send it, and the record is saved and loaded with
+// the save system's sessions, as the save and load screens drive them.
+// Limitations: the demo disc has no results, save or load screens (their
+// presentations are not made yet), so the test drives the sessions those
+// screens would.
+// The positions come from the level's records (tools/level/levelrecords):
+// the coin at (0, 10, 0.5), the grunt at (0, 16, 0), the hero start at the
+// origin and the checkpoint at (0, 18.5, 0), a box 8 wide and 2 deep
+// across the path (bounds (4, 1, 2)); both checkpoints place the first
+// player at their own position (spawn offset (0, 0, 0)).
+#include "tests/game/Demo/aGameEngine_DemoSession.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/AudioSystem/aAudioSystem_Output.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "engine/NetworkSystem/kNetworkSystem_Sink.h"
+#include "game/GameEngine/aGameEngine_StateHash.h"
+#include "game/MenuStates/aMenuStates_GameMediator.h"
+#include "game/MenuStates/aMenuStates_MenuState.h"
+#include "game/MenuStates/aMenuStates_SaveGameData.h"
+#include "game/PlayStates/aPlayStates_LevelWorkingData.h"
+
+namespace
+{
+using namespace demo;
+
+const kVectorF3 HERO_START(0.0f, 0.0f, 0.0f);
+const kVectorF3 CHECKPOINT(0.0f, 18.5f, 0.0f);
+constexpr std::int32_t CHECKPOINT_NUMBER = 1; // made after the hero start
+
+struct DemoRestartTest : Session
+{
+    // Pushes the stick towards (x, y); answers true once Bolt is within
+    // a quarter unit of it (the stick then rests).
+    bool steer(tGame& g, float x, float y)
+    {
+        const kVectorF3 p = hero(g)->getPosition();
+        const float dx = x - p.x, dy = y - p.y;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (d < 0.25f)
+        {
+            send(0);
+            return true;
+        }
+        send(0, dx / d, dy / d);
+        return false;
+    }
+    static aAvatar& bolt(tGame& g) { return *tessan_cast<aAvatar>(hero(g)); }
+    static void kill(tGame& g)
+    {
+        aAvatar& avatar = bolt(g);
+        avatar.sufferDamage(-1, aDamageMask(), kVectorF3(0.0f, 1.0f, 0.0f),
+                            10.0f * avatar.getLife().getMaxHealth(), 0, false);
+    }
+    static std::int32_t coins(tGame& g) { return playing(g)->getBankBalance(0); }
+    static bool coinInLevel(tGame& g)
+    {
+        return playing(g)->m_level.getGameObjectManager().getGameObject(kToken("Coin")) != nullptr;
+    }
+};
+
+// What the game looks like once the act has started again after a death.
+struct tRestart
+{
+    bool done = false;
+    kVectorF3 position;
+    float health = 0.0f, maxHealth = 0.0f;
+    bool coinBack = false;
+};
+
+// Waits (resting the stick) for the play state that follows the one Bolt
+// died in, and notes where and how he stands in it.
+bool awaitRestart(DemoRestartTest& t, tGame& g, const aPlayWorkingData* died, tRestart& out)
+{
+    t.send(0);
+    aPlayWorkingData* now = playing(g);
+    if (!now || now == died || !hero(g))
+        return false;
+    out.done = true;
+    out.position = hero(g)->getPosition();
+    out.health = DemoRestartTest::bolt(g).getLife().getHealth();
+    out.maxHealth = DemoRestartTest::bolt(g).getLife().getMaxHealth();
+    out.coinBack = DemoRestartTest::coinInLevel(g);
+    return true;
+}
+
+TEST_F(DemoRestartTest, TheCoinIsTakenOnceAndBoltComesBackAtTheCheckpointHeReached)
+{
+    enum ePhase
+    {
+        TO_LEVEL,
+        TO_COIN,
+        ON_COIN,
+        AROUND,
+        TO_CHECKPOINT,
+        AWAY,
+        DEAD,
+        DONE
+    } phase = TO_LEVEL;
+    tToLevel toLevel(*this);
+    int frames = 0;
+    std::int32_t coinsBefore = -1, coinsTaken = -1, coinsLater = -1;
+    bool coinGone = false, coinGoneLater = false, coinCue = false;
+    std::int32_t checkpointBefore = 0, checkpointReached = 0;
+    float healthBefore = 0.0f;
+    const aPlayWorkingData* died = nullptr;
+    tRestart restart;
+    startGame();
+    game->script = [&](tGame& g)
+    {
+        ++frames;
+        switch (phase)
+        {
+        case TO_LEVEL:
+            if (toLevel.step(g))
+            {
+                coinsBefore = coins(g);
+                checkpointBefore = playing(g)->getLevelData()->m_currentCheckpoint;
+                phase = TO_COIN;
+            }
+            break;
+        case TO_COIN:
+            // Straight through the coin to just past it.
+            if (steer(g, 0.0f, 11.0f))
+            {
+                coinsTaken = coins(g);
+                coinGone = !coinInLevel(g);
+                // Bolt's coin cue, from the level's sound bank.
+                coinCue = aiAudioOutput::get().cueExists(kToken("PICKUP"));
+                frames = 0;
+                phase = ON_COIN;
+            }
+            break;
+        case ON_COIN:
+            // Back onto the coin's place and a second there: nothing more.
+            steer(g, 0.0f, 10.0f);
+            if (frames >= 60)
+            {
+                coinsLater = coins(g);
+                coinGoneLater = !coinInLevel(g);
+                phase = AROUND;
+            }
+            break;
+        case AROUND:
+            // Round the grunt on its right.
+            if (steer(g, 3.0f, 12.0f))
+                phase = TO_CHECKPOINT;
+            break;
+        case TO_CHECKPOINT:
+            if (steer(g, 3.0f, 19.0f))
+            {
+                checkpointReached = playing(g)->getLevelData()->m_currentCheckpoint;
+                phase = AWAY;
+            }
+            break;
+        case AWAY:
+            // He dies away from the checkpoint, so coming back moves him.
+            if (steer(g, 3.0f, 12.0f))
+            {
+                healthBefore = bolt(g).getLife().getHealth();
+                died = playing(g);
+                kill(g);
+                phase = DEAD;
+            }
+            break;
+        case DEAD:
+            if (awaitRestart(*this, g, died, restart))
+                phase = DONE;
+            break;
+        case DONE:
+            return true;
+        }
+        return g.seconds > 120.0;
+    };
+    run();
+
+    ASSERT_EQ(phase, DONE);
+    // A gold coin counts one coin in the bank whatever its value.
+    EXPECT_EQ(coinsBefore, 0);
+    EXPECT_EQ(coinsTaken, 1);
+    EXPECT_TRUE(coinGone);
+    EXPECT_TRUE(coinCue);
+    EXPECT_EQ(coinsLater, 1);
+    EXPECT_TRUE(coinGoneLater);
+    EXPECT_EQ(checkpointBefore, aCheckpoint::INVALID_CHECKPOINT_NUMBER);
+    EXPECT_EQ(checkpointReached, CHECKPOINT_NUMBER);
+    EXPECT_GT(healthBefore, 0.0f);
+    // Back at the checkpoint with his health whole again; the act started
+    // over, so the coin is in its place again.
+    EXPECT_NEAR((restart.position - CHECKPOINT).length(), 0.0f, 1e-4f);
+    EXPECT_EQ(restart.health, restart.maxHealth);
+    EXPECT_GT(restart.maxHealth, 0.0f);
+    EXPECT_TRUE(restart.coinBack);
+}
+
+TEST_F(DemoRestartTest, BoltWhoDiesBeforeAnyCheckpointComesBackAtTheHeroStart)
+{
+    tToLevel toLevel(*this);
+    bool inLevel = false, dead = false;
+    const aPlayWorkingData* died = nullptr;
+    std::int32_t checkpoint = 0;
+    tRestart restart;
+    startGame();
+    game->script = [&](tGame& g)
+    {
+        if (!inLevel)
+            inLevel = toLevel.step(g);
+        else if (!dead)
+        {
+            if (steer(g, -2.0f, 4.0f))
+            {
+                died = playing(g);
+                checkpoint = died->getLevelData()->m_currentCheckpoint;
+                kill(g);
+                dead = true;
+            }
+        }
+        else if (awaitRestart(*this, g, died, restart))
+            return true;
+        return g.seconds > 90.0;
+    };
+    run();
+
+    ASSERT_TRUE(restart.done);
+    EXPECT_EQ(checkpoint, aCheckpoint::INVALID_CHECKPOINT_NUMBER);
+    EXPECT_NEAR((restart.position - HERO_START).length(), 0.0f, 1e-4f);
+    EXPECT_EQ(restart.health, restart.maxHealth);
+}
+
+// The root menu state, which holds the campaign.
+aMenuState* menus(tGame& g)
+{
+    aGameEngine& engine = g.getGameEngine();
+    for (const aGameState* s = engine.getTop(); s; s = engine.getParentState(*s))
+        if (auto* root = dynamic_cast<const aMenuState*>(s))
+            return const_cast<aMenuState*>(root);
+    return nullptr;
+}
+
+// One save-system session run to its end, as the save and load screens run
+// it: the slot is chosen once the session asks for it, an overwrite is
+// agreed to, and the first failure is acknowledged and ends it. Answers
+// the last state other than the finish (SaveSuccessful, LoadSuccessful or
+// the failure).
+keSaveSessionState runSession(const std::function<void()>& onSlot)
+{
+    kSaveSystem* saves = kSaveSystem::get();
+    keSaveSessionState last = SessionFinished;
+    bool asked = false;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const keSaveSessionState s = saves->getSessionState();
+        if (s == SessionFinished)
+            break;
+        last = s;
+        if (s == MenuSelectSlot && !asked)
+        {
+            asked = true;
+            onSlot();
+        }
+        else if (s == PromptForOverwriting)
+            saves->selectYesNo(true);
+        else if (s == FailedToSave || s == FailedToLoad || s == Corrupt)
+        {
+            saves->selectOk();
+            saves->endSession();
+            break;
+        }
+    }
+    saves->endSession();
+    return last;
+}
+
+keSaveSessionState saveCampaign(aMenuState& root, std::uint32_t slot, std::uint32_t port)
+{
+    aSaveGameData record;
+    kSink sink;
+    char* bytes = nullptr;
+    std::int32_t count = 0;
+    EXPECT_TRUE(root.getMediator().saveGameData(sink, aSaveGameData::SAVE_FILE_SIZE));
+    sink.getBuffer(&bytes, count);
+    EXPECT_EQ(count, static_cast<std::int32_t>(aSaveGameData::SAVE_FILE_SIZE));
+    record.seekTo(0);
+    record.write(reinterpret_cast<const unsigned char*>(bytes), static_cast<std::uint32_t>(count));
+    kString title;
+    aSaveGameData::formatTitle(static_cast<std::uint32_t>(root.getMediator().getPercentageComplete()), title);
+    kSaveSystem::get()->startSaveSession(aSaveGameData::SAVE_FILE_SIZE, slot, port);
+    return runSession([&] { kSaveSystem::get()->requestSave(title, record.getBuffer()); });
+}
+
+keSaveSessionState loadCampaign(aMenuState& root, std::uint32_t slot, std::uint32_t port)
+{
+    aSaveGameData record;
+    kSaveSystem::get()->startLoadSession(port);
+    const keSaveSessionState last = runSession(
+        [&] { kSaveSystem::get()->requestLoad(slot, record.getBuffer(), aSaveGameData::SAVE_FILE_SIZE); });
+    if (last == LoadSuccessful)
+        root.loadGameData(record.getBuffer(), aSaveGameData::SAVE_FILE_SIZE);
+    return last;
+}
+
+std::vector<char> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct DemoSaveTest : DemoRestartTest
+{
+    static constexpr std::uint32_t SLOT = 0;
+    std::string slotFile() const { return nand.path() + "/0"; }
+
+    // Plays the act: the coin, then the act's end; once the act is over
+    // the campaign is saved into SLOT. Answers the saved-state hashes of
+    // the fresh campaign and of the one saved.
+    void playAndSave(std::uint64_t& fresh, std::uint64_t& saved, keSaveSessionState& outcome)
+    {
+        tToLevel toLevel(*this);
+        bool inLevel = false, ended = false;
+        const aPlayWorkingData* act = nullptr;
+        startGame();
+        game->script = [&](tGame& g)
+        {
+            if (!inLevel)
+            {
+                inLevel = toLevel.step(g);
+                fresh = aSavedStateHashOf(g.getGameEngine());
+                return g.seconds > 60.0;
+            }
+            if (!ended)
+            {
+                if (steer(g, 0.0f, 11.0f))
+                {
+                    act = playing(g);
+                    kMessageVariantArray none;
+                    act->m_level.broadcastLevelEvent(kToken("message_levelComplete"), none);
+                    ended = true;
+                }
+                return false;
+            }
+            send(0);
+            // The act is over once its play state has gone.
+            if (findPlayState(g.getGameEngine()))
+                return g.seconds > 90.0;
+            saved = aSavedStateHashOf(g.getGameEngine());
+            outcome = saveCampaign(*menus(g), SLOT, 0);
+            return true;
+        };
+        run();
+        endGame();
+    }
+
+    // A fresh game on the same flash memory, up to the main menu, where the
+    // slot is loaded into its campaign. Answers the saved-state hashes
+    // before and after the load.
+    void bootAndLoad(std::uint64_t& before, std::uint64_t& after, keSaveSessionState& outcome,
+                     kString& report)
+    {
+        tToLevel toLevel(*this);
+        startGame();
+        game->script = [&](tGame& g)
+        {
+            if (auto* main = dynamic_cast<aMainMenuState*>(g.getGameEngine().getTop());
+                main && main->isPresentationLoaded())
+            {
+                before = aSavedStateHashOf(g.getGameEngine());
+                outcome = loadCampaign(*menus(g), SLOT, 0);
+                report = menus(g)->getMediator().getLoadReport();
+                after = aSavedStateHashOf(g.getGameEngine());
+                return true;
+            }
+            toLevel.step(g);
+            return g.seconds > 60.0;
+        };
+        run();
+        endGame();
+    }
+};
+
+TEST_F(DemoSaveTest, ASaveMadeAfterPlayingLoadsIntoAFreshGameWithTheSameSavedState)
+{
+    std::uint64_t fresh = 0, saved = 0, before = 0, after = 0;
+    keSaveSessionState wrote = SessionFinished, read = SessionFinished;
+    kString report;
+    playAndSave(fresh, saved, wrote);
+    ASSERT_EQ(wrote, SaveSuccessful);
+    EXPECT_NE(saved, fresh) << "the completed act is part of what is saved";
+    ASSERT_TRUE(std::filesystem::exists(slotFile()));
+    // The slot file: the console's header and banner, then the record.
+    EXPECT_EQ(std::filesystem::file_size(slotFile()), 96u + aSaveGameData::SAVE_FILE_SIZE);
+
+    bootAndLoad(before, after, read, report);
+    EXPECT_EQ(before, fresh) << "a fresh game starts with a fresh campaign";
+    ASSERT_EQ(read, LoadSuccessful);
+    EXPECT_STREQ(report.c_str(), "");
+    EXPECT_EQ(after, saved);
+}
+
+// A slot file cut short, or one whose record is not of this version: the
+// load says so, the campaign stays fresh, and the file is left as it was.
+TEST_F(DemoSaveTest, ADamagedSaveGivesAClearErrorAndIsNotLost)
+{
+    std::uint64_t fresh = 0, saved = 0;
+    keSaveSessionState wrote = SessionFinished;
+    playAndSave(fresh, saved, wrote);
+    ASSERT_EQ(wrote, SaveSuccessful);
+    const std::vector<char> good = fileBytes(slotFile());
+    ASSERT_EQ(good.size(), 96u + aSaveGameData::SAVE_FILE_SIZE);
+
+    const struct
+    {
+        const char* what;
+        std::size_t keep;   // bytes of the good file kept
+        bool badVersion;    // the record's version byte changed
+        bool loads;         // the session itself succeeds
+        const char* report; // the campaign's load report, or the save system's message
+    } cases[] = {
+        {"cut inside the record", 96u + 100u, false, false,
+         "save slot file 0: 196 bytes, shorter than its 96-byte description and 1024-byte record"},
+        {"cut inside the description", 40u, false, false,
+         "save slot file 0: 40 bytes, shorter than its 96-byte description and 1024-byte record"},
+        {"another version", good.size(), true, true,
+         "save record, offset 0: version 51, not 50; nothing restored"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<char> damaged(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.keep));
+        if (c.badVersion)
+            damaged[96 + 3] = 51;
+        {
+            std::ofstream out(slotFile(), std::ios::binary | std::ios::trunc);
+            out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+        }
+        std::uint64_t before = 0, after = 0;
+        keSaveSessionState read = SessionFinished;
+        kString report;
+        ::testing::internal::CaptureStderr();
+        bootAndLoad(before, after, read, report);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(after, fresh) << "nothing of a damaged save is taken";
+        if (c.loads)
+        {
+            EXPECT_EQ(read, LoadSuccessful);
+            EXPECT_STREQ(report.c_str(), c.report);
+        }
+        else
+        {
+            EXPECT_EQ(read, FailedToLoad);
+            EXPECT_NE(said.find(c.report), std::string::npos) << said;
+        }
+        EXPECT_EQ(fileBytes(slotFile()), damaged) << "the slot file is left as it was";
+    }
+}
+
+} // namespace

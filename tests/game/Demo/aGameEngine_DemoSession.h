@@ -1,0 +1,178 @@
+#pragma once
+// The demo played in this process, for the tests that need the real game on
+// the build's disc: the game with a test script run after each heartbeat on
+// the stepped 60 Hz clock, one Wii Remote and Nunchuk played by the test, a
+// NAND folder of the test's own, and the steps that take the game from the
+// title screen through the main menu's "Play" into the demo level.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/Foundation/kFoundation_Language.h"
+#include "engine/SaveSystem/kSaveSystem.h"
+#include "engine/VideoSystem/kVideoSystem.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "game/GameEngine/aQuorvel.h"
+#include "game/MenuStates/aMenuStates_MainMenuState.h"
+#include "game/MenuStates/aMenuStates_TitleState.h"
+#include "game/PlayStates/aPlayStates_PlayState.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "platform/Disc/plDisc_Folder.h"
+#include "platform/Disc/plDisc_Sim.h"
+#include "platform/Input/plInput_Sim.h"
+#include "platform/Nand/plNand_Sim.h"
+#include "platform/Time/plTime_Sim.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+namespace demo
+{
+// The game, with the test's script run after each heartbeat; the script
+// answers whether the run is over.
+class tGame : public aQuorvel
+{
+public:
+    bool onHeartBeat() override
+    {
+        const bool quit = aQuorvel::onHeartBeat();
+        ++frames;
+        lastSeconds = getDeltaTime();
+        seconds += lastSeconds;
+        pl::stepTimeBaseToRetrace();
+        return quit || (script && script(*this));
+    }
+    std::function<bool(tGame&)> script;
+    int frames = 0;
+    float lastSeconds = 0.0f;
+    double seconds = 0.0;
+};
+
+// The play state on the stack, if any.
+inline aPlayState* findPlayState(aGameEngine& engine)
+{
+    for (const aGameState* s = engine.getTop(); s; s = engine.getParentState(*s))
+        if (auto* play = dynamic_cast<const aPlayState*>(s))
+            return const_cast<aPlayState*>(play);
+    return nullptr;
+}
+
+// The working data of the level being played, when the play state is the
+// top state (not loading, not fading).
+inline aPlayWorkingData* playing(tGame& g)
+{
+    aGameEngine& engine = g.getGameEngine();
+    aPlayState* play = findPlayState(engine);
+    if (!play || engine.getTop() != play || !play->getWorkingData())
+        return nullptr;
+    return play->getWorkingData();
+}
+
+// The first player's object in the level being played.
+inline kGameObject* hero(tGame& g)
+{
+    aPlayWorkingData* data = playing(g);
+    return data ? data->m_level.getLogicalPlayer(0) : nullptr;
+}
+
+// Boots the game with the disc, a fresh pad and the stepped clock; the game
+// object is replaced on every boot, so one test can play several sessions
+// on the same NAND folder (a fresh game each time).
+struct Session : ::testing::Test
+{
+    kTestTempFolder nand{"quorvel_demo_nand"};
+    pl::ScriptedPadSource pads;
+    tGame* game = nullptr;
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(pl::discMountRoot(QUORVEL_BUILT_DISC, error)) << error;
+        pl::nandSetFolder(nand.path().c_str());
+        pads.attach(0, pl::PAD_DEVICE_REMOTE_NUNCHUK);
+        pl::padSetSource(&pads);
+        pl::useSteppedTimeBase();
+    }
+    void TearDown() override
+    {
+        endGame();
+        pl::padSetSource(nullptr);
+        pl::discUnmountRoot();
+        pl::leaveSteppedTimeBase();
+    }
+    void startGame()
+    {
+        kErrorSystem::create();
+        ASSERT_TRUE(ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16));
+        game = static_cast<tGame*>(ktSingleton<kApplication>::get());
+    }
+    void endGame()
+    {
+        if (!game)
+            return;
+        ktSingleton<kApplication>::destroy();
+        kSaveSystem::destroy();
+        kVideoSystem::destroy();
+        kRenderer::destroy();
+        kErrorSystem::destroy();
+        kLanguage::overrideLanguage(static_cast<keLanguage>(0));
+        game = nullptr;
+    }
+    // Runs the game until the script answers true (or the game quits).
+    void run()
+    {
+        ktArray<kString> args;
+        ASSERT_TRUE(game->initialise(args));
+        game->mainLoop();
+        game->kill();
+    }
+    // What the controller sends this frame.
+    void send(std::uint32_t held, float stickX = 0.0f, float stickY = 0.0f)
+    {
+        pl::PadStatus status = pl::ScriptedPadSource::restingRecord(held);
+        status.stickX = stickX;
+        status.stickY = stickY;
+        pads.pushRecord(0, status);
+    }
+};
+
+// The steps from the title screen to the level: A on the title once it has
+// shown for half a second, A on the main menu's first entry ("Play") the
+// same way, then the load; step() answers true once the level is played
+// with its hero.
+class tToLevel
+{
+public:
+    explicit tToLevel(Session& session) : m_session(session) {}
+    bool step(tGame& g)
+    {
+        ++m_frames;
+        if (m_pressing > 0)
+        {
+            m_session.send(m_pressing > 6 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A) : 0u);
+            if (--m_pressing == 0)
+                m_frames = 0;
+            return false;
+        }
+        m_session.send(0);
+        if (auto* screen = dynamic_cast<aBaseUiFaceState*>(g.getGameEngine().getTop()))
+            if (screen->isPresentationLoaded() && m_frames > 30)
+            {
+                if (dynamic_cast<aTitleState*>(screen) && !m_titled)
+                    m_titled = m_pressing = 11;
+                else if (dynamic_cast<aMainMenuState*>(screen) && m_titled && !m_played)
+                    m_played = m_pressing = 11;
+            }
+        return m_played && hero(g) != nullptr;
+    }
+
+private:
+    Session& m_session;
+    int m_frames = 0;
+    int m_pressing = 0;
+    int m_titled = 0;
+    int m_played = 0;
+};
+} // namespace demo

@@ -25,6 +25,36 @@ namespace
 {
 thread_local int t_nesting = 0; // interpreter re-entries on this OS thread
 
+// One run of the interpreter started from native code, counted on the OS
+// thread and on the machine for as long as it lasts.
+struct RunNesting
+{
+    SQVM* v;
+    explicit RunNesting(SQVM* vm) : v(vm)
+    {
+        t_nesting++;
+        v->_nnativecalls++;
+    }
+    ~RunNesting()
+    {
+        t_nesting--;
+        v->_nnativecalls--;
+    }
+    RunNesting(const RunNesting&) = delete;
+    RunNesting& operator=(const RunNesting&) = delete;
+};
+
+// Whether one more run would nest the interpreter too deeply; the error is
+// then set and reported.
+bool RunRefused(SQVM* v, bool raiseerror)
+{
+    if (__builtin_expect(t_nesting + 1 <= SQ_MAX_NATIVE_NESTING, 1))
+        return false;
+    v->Raise_Error("native stack overflow");
+    v->ReportError(raiseerror);
+    return true;
+}
+
 const char* const kMetaNames[MT_LAST] = {
     "_add",   "_sub", "_mul",  "_div",    "_unm",     "_modulo",  "_set",      "_get",       "_typeof",
     "_nexti", "_cmp", "_call", "_cloned", "_newslot", "_delslot", "_tostring", "_newmember", "_inherited"};
@@ -1623,19 +1653,24 @@ bool SQVM::StartGenerator(SQClosure* cl, SQInteger nargs, SQInteger stackbase, S
 // root frame returns, unwinding errors to this run's traps.
 SQ_INLINE bool SQVM::Run(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror)
 {
-    int r;
+    const int r = GuardedLoop(outres, rootdepth);
+    if (__builtin_expect(r == LR_DONE || r == LR_SUSPENDED, 1))
+        return true;
+    return Recover(outres, rootdepth, raiseerror);
+}
+
+// Loop, with a refused block turned into the machine's error.
+SQ_INLINE int SQVM::GuardedLoop(SQObjectPtr& outres, SQInteger rootdepth)
+{
     try
     {
-        r = Loop(outres, rootdepth);
+        return Loop(outres, rootdepth);
     }
     catch (SQOutOfMemory&)
     {
         Raise_OutOfMemory();
-        r = LR_ERROR;
+        return LR_ERROR;
     }
-    if (__builtin_expect(r == LR_DONE || r == LR_SUSPENDED, 1))
-        return true;
-    return Recover(outres, rootdepth, raiseerror);
 }
 
 // An error left Loop: report it, then unwind to the innermost trap of this
@@ -1656,16 +1691,7 @@ bool SQVM::Recover(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror)
         _etraps.pop_back();
         ci->_ip = trap._ip;
         _stack[uint32_t(_stackbase + trap._extarget)] = _lasterror;
-        int r;
-        try
-        {
-            r = Loop(outres, rootdepth);
-        }
-        catch (SQOutOfMemory&)
-        {
-            Raise_OutOfMemory();
-            r = LR_ERROR;
-        }
+        const int r = GuardedLoop(outres, rootdepth);
         if (r == LR_DONE || r == LR_SUSPENDED)
             return true;
     }
@@ -1683,10 +1709,8 @@ bool SQVM::Recover(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror)
 // the hot path of a game calling its scripts.
 SQRESULT SQVM::CallScriptFromHost(SQClosure* cl, SQInteger params, bool retval, bool raiseerror)
 {
-    if (__builtin_expect(t_nesting + 1 > SQ_MAX_NATIVE_NESTING, 0))
+    if (RunRefused(this, raiseerror))
     {
-        Raise_Error("native stack overflow");
-        ReportError(raiseerror);
         Pop(params);
         return SQ_ERROR;
     }
@@ -1694,20 +1718,7 @@ SQRESULT SQVM::CallScriptFromHost(SQClosure* cl, SQInteger params, bool retval, 
     SQObjectPtr result;
     bool ok;
     {
-        struct Nest
-        {
-            SQVM* v;
-            explicit Nest(SQVM* vm) : v(vm)
-            {
-                t_nesting++;
-                v->_nnativecalls++;
-            }
-            ~Nest()
-            {
-                t_nesting--;
-                v->_nnativecalls--;
-            }
-        } nest(this);
+        RunNesting nest(this);
         const SQInteger rootdepth = SQInteger(_callsstack.size());
         bool started;
         try
@@ -1753,26 +1764,9 @@ SQRESULT SQVM::CallScriptFromHost(SQClosure* cl, SQInteger params, bool retval, 
 bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
                    bool raiseerror, ExecutionType et)
 {
-    if (__builtin_expect(t_nesting + 1 > SQ_MAX_NATIVE_NESTING, 0))
-    {
-        Raise_Error("native stack overflow");
-        ReportError(raiseerror);
+    if (RunRefused(this, raiseerror))
         return false;
-    }
-    struct Nest
-    {
-        SQVM* v;
-        explicit Nest(SQVM* vm) : v(vm)
-        {
-            t_nesting++;
-            v->_nnativecalls++;
-        }
-        ~Nest()
-        {
-            t_nesting--;
-            v->_nnativecalls--;
-        }
-    } nest(this);
+    RunNesting nest(this);
 
     SQInteger rootdepth = SQInteger(_callsstack.size());
     try

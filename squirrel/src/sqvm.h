@@ -154,6 +154,7 @@ struct SQVM : public SQCollectable
     bool StartGenerator(SQClosure* cl, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
                         bool raiseerror) __attribute__((noinline, cold));
     bool Run(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror);
+    int GuardedLoop(SQObjectPtr& outres, SQInteger rootdepth);
     bool Recover(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror) __attribute__((noinline, cold));
     void MarkGeneratorDead();
     // Debug hook: events 'c' (function entered), 'l' (a new line is about to

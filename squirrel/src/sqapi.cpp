@@ -1493,10 +1493,12 @@ extern "C"
     // Calls and errors
     // =============================================================================
 
-    SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror)
+    // sq_call of anything else than a plain script function: a native
+    // closure, a class, a callable instance, a generator function. Out of
+    // line, so that the script function's call needs no frame of its own.
+    static __attribute__((noinline)) SQRESULT CallValue(HSQUIRRELVM v, SQInteger params, SQBool retval,
+                                                        SQBool raiseerror)
     {
-        if (!Holds(v, params + 1))
-            return SQ_ERROR;
         return Guarded(v,
                        [&]
                        {
@@ -1548,6 +1550,16 @@ extern "C"
                            }
                            return SQ_OK;
                        });
+    }
+
+    SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror)
+    {
+        if (!Holds(v, params + 1))
+            return SQ_ERROR;
+        const SQObjectPtr& callee = At(v, -(params + 1));
+        if (_type(callee) == OT_CLOSURE && !_closure(callee)->Proto()->_bgenerator)
+            return v->CallScriptFromHost(_closure(callee), params, retval != 0, raiseerror != 0);
+        return CallValue(v, params, retval, raiseerror);
     }
 
     SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror)

@@ -25,6 +25,36 @@ namespace
 {
 thread_local int t_nesting = 0; // interpreter re-entries on this OS thread
 
+// One run of the interpreter started from native code, counted on the OS
+// thread and on the machine for as long as it lasts.
+struct RunNesting
+{
+    SQVM* v;
+    explicit RunNesting(SQVM* vm) : v(vm)
+    {
+        t_nesting++;
+        v->_nnativecalls++;
+    }
+    ~RunNesting()
+    {
+        t_nesting--;
+        v->_nnativecalls--;
+    }
+    RunNesting(const RunNesting&) = delete;
+    RunNesting& operator=(const RunNesting&) = delete;
+};
+
+// Whether one more run would nest the interpreter too deeply; the error is
+// then set and reported.
+bool RunRefused(SQVM* v, bool raiseerror)
+{
+    if (__builtin_expect(t_nesting + 1 <= SQ_MAX_NATIVE_NESTING, 1))
+        return false;
+    v->Raise_Error("native stack overflow");
+    v->ReportError(raiseerror);
+    return true;
+}
+
 const char* const kMetaNames[MT_LAST] = {
     "_add",   "_sub", "_mul",  "_div",    "_unm",     "_modulo",  "_set",      "_get",       "_typeof",
     "_nexti", "_cmp", "_call", "_cloned", "_newslot", "_delslot", "_tostring", "_newmember", "_inherited"};
@@ -1591,29 +1621,152 @@ enum LoopResult
         }                                                                                                    \
     } while (0)
 
-bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
-                   bool raiseerror, ExecutionType et)
+// Calling a generator function makes a generator: the arguments are copied
+// into it and nothing runs yet.
+bool SQVM::StartGenerator(SQClosure* cl, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
+                          bool raiseerror)
 {
-    if (t_nesting + 1 > SQ_MAX_NATIVE_NESTING)
+    SQFunctionProto* f = cl->Proto();
+    SQInteger paramssize = SQInteger(f->_parameters.size()) + 1;
+    if (nargs < paramssize - f->_ndefaultparams || (nargs > paramssize && !f->_varparams))
     {
-        Raise_Error("native stack overflow");
+        Raise_Error("wrong number of parameters");
         ReportError(raiseerror);
         return false;
     }
-    struct Nest
+    SQGenerator* g = SQGenerator::Create(_ss, cl);
+    SQObjectPtr gen(g);
+    g->_stack.resize(uint32_t(f->_stacksize));
+    for (SQInteger k = 0; k < paramssize && k < nargs; k++)
+        g->_stack[uint32_t(k)] = _stack[uint32_t(stackbase + k)];
+    g->_nargs = nargs < paramssize ? nargs : paramssize;
+    for (SQInteger k = paramssize; k < nargs; k++)
+        g->_vargs.push_back(_stack[uint32_t(stackbase + k)]);
+    for (SQInteger k = 0; k < cl->_noutervalues; k++)
+        g->_stack[uint32_t(paramssize + k)] = cl->_outervalues[k];
+    g->_ip = f->_instructions._vals;
+    outres = gen;
+    return true;
+}
+
+// Runs the interpreter from the frame set up by Execute until the run's
+// root frame returns, unwinding errors to this run's traps.
+SQ_INLINE bool SQVM::Run(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror)
+{
+    const int r = GuardedLoop(outres, rootdepth);
+    if (__builtin_expect(r == LR_DONE || r == LR_SUSPENDED, 1))
+        return true;
+    return Recover(outres, rootdepth, raiseerror);
+}
+
+// Loop, with a refused block turned into the machine's error.
+SQ_INLINE int SQVM::GuardedLoop(SQObjectPtr& outres, SQInteger rootdepth)
+{
+    try
     {
-        SQVM* v;
-        explicit Nest(SQVM* vm) : v(vm)
+        return Loop(outres, rootdepth);
+    }
+    catch (SQOutOfMemory&)
+    {
+        Raise_OutOfMemory();
+        return LR_ERROR;
+    }
+}
+
+// An error left Loop: report it, then unwind to the innermost trap of this
+// run and go on there, or unwind the whole run.
+bool SQVM::Recover(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror)
+{
+    for (;;)
+    {
+        ReportError(raiseerror);
+        if (!(_etraps.size() > 0 && _etraps.top()._callsdepth > rootdepth))
+            break;
+        SQExceptionTrap trap = _etraps.top();
+        while (SQInteger(_callsstack.size()) > trap._callsdepth)
         {
-            t_nesting++;
-            v->_nnativecalls++;
+            MarkGeneratorDead();
+            LeaveFrame();
         }
-        ~Nest()
+        _etraps.pop_back();
+        ci->_ip = trap._ip;
+        _stack[uint32_t(_stackbase + trap._extarget)] = _lasterror;
+        const int r = GuardedLoop(outres, rootdepth);
+        if (r == LR_DONE || r == LR_SUSPENDED)
+            return true;
+    }
+    while (SQInteger(_callsstack.size()) > rootdepth)
+    {
+        MarkGeneratorDead();
+        LeaveFrame();
+    }
+    return false;
+}
+
+// The host's call of a script function that is not a generator function,
+// found below its params arguments on top of the stack: Execute's call and
+// sq_call's handling of the result in one frame, since the host's call is
+// the hot path of a game calling its scripts.
+SQRESULT SQVM::CallScriptFromHost(SQClosure* cl, SQInteger params, bool retval, bool raiseerror)
+{
+    if (RunRefused(this, raiseerror))
+    {
+        Pop(params);
+        return SQ_ERROR;
+    }
+    const SQInteger base = _top - params;
+    SQObjectPtr result;
+    bool ok;
+    {
+        RunNesting nest(this);
+        const SQInteger rootdepth = SQInteger(_callsstack.size());
+        bool started;
+        try
         {
-            t_nesting--;
-            v->_nnativecalls--;
+            // the frame takes its own reference to the closure; until then
+            // the host's slot below the arguments holds it
+            started = StartCallInline(cl, -1, params, base, false);
         }
-    } nest(this);
+        catch (SQOutOfMemory&)
+        {
+            Raise_OutOfMemory();
+            started = false;
+        }
+        if (started)
+        {
+            ci->_root = true;
+            ok = Run(result, rootdepth, raiseerror);
+        }
+        else
+        {
+            ReportError(raiseerror);
+            ok = false;
+        }
+    }
+    if (!ok)
+    {
+        Pop(params);
+        return SQ_ERROR;
+    }
+    // a call that suspended the thread keeps its frame on the stack until it
+    // is woken up
+    if (_suspended)
+        return SQ_OK;
+    // Leaving the frame (a return, a tail call on the way) cleared every slot
+    // from the arguments up: the first of them takes the result as it is,
+    // reference and all.
+    if (retval)
+        _stack[uint32_t(base)].Take(result);
+    _top = retval ? base + 1 : base;
+    return SQ_OK;
+}
+
+bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
+                   bool raiseerror, ExecutionType et)
+{
+    if (RunRefused(this, raiseerror))
+        return false;
+    RunNesting nest(this);
 
     SQInteger rootdepth = SQInteger(_callsstack.size());
     try
@@ -1625,32 +1778,8 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
             // the callee's reference is held by the new frame (or generator)
             // before anything can run; until then the caller's holds it
             SQClosure* cl = _closure(closure);
-            if (cl->Proto()->_bgenerator)
-            {
-                // calling a generator function makes a generator
-                SQInteger paramssize = SQInteger(cl->Proto()->_parameters.size()) + 1;
-                if (nargs < paramssize - cl->Proto()->_ndefaultparams ||
-                    (nargs > paramssize && !cl->Proto()->_varparams))
-                {
-                    Raise_Error("wrong number of parameters");
-                    ReportError(raiseerror);
-                    return false;
-                }
-                SQGenerator* g = SQGenerator::Create(_ss, cl);
-                SQObjectPtr gen(g);
-                SQFunctionProto* f = cl->Proto();
-                g->_stack.resize(uint32_t(f->_stacksize));
-                for (SQInteger k = 0; k < paramssize && k < nargs; k++)
-                    g->_stack[uint32_t(k)] = _stack[uint32_t(stackbase + k)];
-                g->_nargs = nargs < paramssize ? nargs : paramssize;
-                for (SQInteger k = paramssize; k < nargs; k++)
-                    g->_vargs.push_back(_stack[uint32_t(stackbase + k)]);
-                for (SQInteger k = 0; k < cl->_noutervalues; k++)
-                    g->_stack[uint32_t(paramssize + k)] = cl->_outervalues[k];
-                g->_ip = f->_instructions._vals;
-                outres = gen;
-                return true;
-            }
+            if (__builtin_expect(cl->Proto()->_bgenerator, 0))
+                return StartGenerator(cl, nargs, stackbase, outres, raiseerror);
             if (!StartCallInline(cl, -1, nargs, stackbase, false))
             {
                 ReportError(raiseerror);
@@ -1684,48 +1813,7 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
         ReportError(raiseerror);
         return false;
     }
-
-    for (;;)
-    {
-        int r;
-        try
-        {
-            r = Loop(outres, rootdepth);
-        }
-        catch (SQOutOfMemory&)
-        {
-            Raise_OutOfMemory();
-            r = LR_ERROR;
-        }
-        if (r == LR_DONE)
-            return true;
-        if (r == LR_SUSPENDED)
-            return true;
-        // an error: report it, then unwind to the innermost trap of this run
-        ReportError(raiseerror);
-        bool caught = false;
-        if (_etraps.size() > 0 && _etraps.top()._callsdepth > rootdepth)
-        {
-            SQExceptionTrap trap = _etraps.top();
-            while (SQInteger(_callsstack.size()) > trap._callsdepth)
-            {
-                MarkGeneratorDead();
-                LeaveFrame();
-            }
-            _etraps.pop_back();
-            ci->_ip = trap._ip;
-            _stack[uint32_t(_stackbase + trap._extarget)] = _lasterror;
-            caught = true;
-        }
-        if (caught)
-            continue;
-        while (SQInteger(_callsstack.size()) > rootdepth)
-        {
-            MarkGeneratorDead();
-            LeaveFrame();
-        }
-        return false;
-    }
+    return Run(outres, rootdepth, raiseerror);
 }
 
 bool SQVM::CallDebugHook(SQInteger type, SQFunctionProto* f, SQInteger line)

@@ -147,6 +147,15 @@ struct SQVM : public SQCollectable
     bool Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
                  bool raiseerror, ExecutionType et = ET_CALL);
     int Loop(SQObjectPtr& outres, SQInteger rootdepth);
+    // sq_call of a script function that is not a generator function.
+    SQRESULT CallScriptFromHost(SQClosure* cl, SQInteger params, bool retval, bool raiseerror);
+    // Execute's parts: a generator function's call, the run of the frame it
+    // set up, and the unwinding after an error (rare, so out of line).
+    bool StartGenerator(SQClosure* cl, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
+                        bool raiseerror) __attribute__((noinline, cold));
+    bool Run(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror);
+    int GuardedLoop(SQObjectPtr& outres, SQInteger rootdepth);
+    bool Recover(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror) __attribute__((noinline, cold));
     void MarkGeneratorDead();
     // Debug hook: events 'c' (function entered), 'l' (a new line is about to
     // run, only for code with line information) and 'r' (function returns).

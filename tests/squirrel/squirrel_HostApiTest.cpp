@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "squirrel_Harness.h"
 #include "squirrel/include/sqstdaux.h"
@@ -768,6 +769,106 @@ TEST(SquirrelErrors, ThrownErrorsReachScriptsAndHostAndCanBeReset)
     EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
     sq_pop(v, 3);
     EXPECT_EQ(sq_gettop(v), 0);
+}
+
+// sq_call of a script function f(args) with the root table as `this`: the
+// arguments go, the function stays, the result follows it when asked for;
+// a failed call leaves the function alone with the error set.
+TEST(SquirrelCall, HostCallsLeaveTheFunctionAndTheResultOrTheError)
+{
+    struct Case
+    {
+        const char* script;
+        std::vector<SQInteger> args;
+        bool retval;
+        bool ok;
+        SQObjectType resultType; // when ok and retval
+        SQInteger result;        // an integer result
+        const char* error;       // when failed: the last error, if a string
+    };
+    const Case cases[] = {
+        {"function f(a, b) { return a + b; }", {3, 4}, true, true, OT_INTEGER, 7, nullptr},
+        {"function f(a, b) { return a + b; }", {3, 4}, false, true, OT_NULL, 0, nullptr},
+        {"function f(a, b = 10) { return a + b; }", {5}, true, true, OT_INTEGER, 15, nullptr},
+        {"function f(a, ...) { return a + vargc * 10 + vargv[1]; }",
+         {1, 2, 3},
+         true,
+         true,
+         OT_INTEGER,
+         24,
+         nullptr},
+        {"function f(a) { local t = [a]; return t[0] * 3; }", {5}, true, true, OT_INTEGER, 15, nullptr},
+        {"function f(a) { try { throw a; } catch (e) { return e * 2; } }",
+         {21},
+         true,
+         true,
+         OT_INTEGER,
+         42,
+         nullptr},
+        {"function g(a) { return a * 2; } function f(a) { return g(a); }",
+         {8},
+         true,
+         true,
+         OT_INTEGER,
+         16,
+         nullptr},
+        {"function f(a) { throw \"bad \" + a; }", {1}, true, false, OT_NULL, 0, "bad 1"},
+        {"function f(a) { throw \"bad \" + a; }", {2}, false, false, OT_NULL, 0, "bad 2"},
+        {"function f(a) { return a; }", {1, 2}, true, false, OT_NULL, 0, nullptr},
+        {"function f(a, b) { return a; }", {}, true, false, OT_NULL, 0, nullptr},
+        {"function f() { yield 1; }", {}, true, true, OT_GENERATOR, 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        Harness h;
+        HSQUIRRELVM v = h.vm();
+        ASSERT_TRUE(h.Run(c.script));
+        sq_pushroottable(v);
+        sq_pushstring(v, "f", -1);
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+        sq_pushroottable(v);
+        for (SQInteger a : c.args)
+            sq_pushinteger(v, a);
+        const SQInteger params = 1 + SQInteger(c.args.size());
+        EXPECT_EQ(SQ_SUCCEEDED(sq_call(v, params, c.retval ? SQTrue : SQFalse, SQFalse)), c.ok);
+        EXPECT_EQ(sq_gettop(v), c.ok && c.retval ? 3 : 2);
+        EXPECT_EQ(sq_gettype(v, 2), OT_CLOSURE);
+        if (c.ok && c.retval)
+        {
+            EXPECT_EQ(sq_gettype(v, -1), c.resultType);
+            SQInteger r = 0;
+            if (c.resultType == OT_INTEGER)
+            {
+                EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &r)));
+                EXPECT_EQ(r, c.result);
+            }
+        }
+        if (!c.ok)
+        {
+            sq_getlasterror(v);
+            const SQChar* s = nullptr;
+            if (c.error)
+            {
+                ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &s)));
+                EXPECT_STREQ(s, c.error);
+            }
+            else
+            {
+                EXPECT_NE(sq_gettype(v, -1), OT_NULL);
+            }
+            sq_pop(v, 1);
+        }
+        // the function is callable again
+        sq_settop(v, 2);
+        sq_pushroottable(v);
+        for (SQInteger a : c.args)
+            sq_pushinteger(v, a);
+        EXPECT_EQ(SQ_SUCCEEDED(sq_call(v, params, SQFalse, SQFalse)), c.ok);
+        EXPECT_EQ(sq_gettop(v), 2);
+        sq_pop(v, 2);
+        EXPECT_EQ(sq_gettop(v), 0);
+    }
 }
 
 TEST(SquirrelReferences, HeldObjectsLiveUntilTheirLastRelease)

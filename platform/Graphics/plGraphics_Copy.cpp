@@ -165,9 +165,10 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
         const std::uint8_t* gamma = gammaTable(s.copyGamma);
         // Without the filter ((64 c + 32) / 64 is c) and with a gamma that
         // changes nothing, each line is its source line as it stands.
-        bool unfiltered = w[0] == 0 && w[1] == 64 && w[2] == 0;
-        for (std::uint32_t v = 0; v < 256 && unfiltered; ++v)
-            unfiltered = gamma[v] == v;
+        bool sameGamma = true;
+        for (std::uint32_t v = 0; v < 256 && sameGamma; ++v)
+            sameGamma = gamma[v] == v;
+        const bool unfiltered = sameGamma && w[0] == 0 && w[1] == 64 && w[2] == 0;
         // Each line is worked out alone, so the workers share the lines.
         gxRasterParallel(
             lines, width,
@@ -208,6 +209,20 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                     }
                     if (unfiltered)
                         std::copy(line[1], line[1] + width, filtered);
+                    else if (sameGamma)
+                        // The same sums with no table to look in, which
+                        // the compiler can do several pixels at a time.
+                        for (std::uint32_t x = 0; x < width; ++x)
+                        {
+                            const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
+                            GxColor& f = filtered[x];
+                            f.r = static_cast<std::uint8_t>(
+                                std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u));
+                            f.g = static_cast<std::uint8_t>(
+                                std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u));
+                            f.b = static_cast<std::uint8_t>(
+                                std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u));
+                        }
                     else
                         for (std::uint32_t x = 0; x < width; ++x)
                         {
@@ -334,6 +349,8 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
             else
                 encode(0, (height + tile.height - 1) / tile.height);
         }
+        if (format == GX_TF_RGBA8)
+            gxKeepCopiedTexels(dest, width, height, colourOut);
     }
     if (clear)
         gxClearEfb(s, efb, s.texCopySource);

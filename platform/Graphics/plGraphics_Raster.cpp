@@ -700,6 +700,29 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     GxFlatTexture::Rows rows;
     if (rowsConstant)
         rows = texture->rows<LINEAR>(tt * qInverse * height);
+    // A texture shown as it is along one row of texels (the full-screen
+    // passes' draws): each pixel its texel, written over the pixel's colour
+    // (and alpha, when it is written), with nothing else to step or test
+    // but the alpha.
+    if constexpr (SHAPE == GxLerpStage::TEXEL && !LINEAR && !COLOUR)
+        if (rowsConstant && !c.depthTest && c.blendKind == Context::BLEND_REPLACE && c.colorUpdate)
+        {
+            GxColor* const out = efb.color.data() + static_cast<std::size_t>(row) * GxEfb::WIDTH - c.offsetX;
+            for (std::int32_t x = left; x <= right; ++x)
+            {
+                // Stepped and scaled as below, for the same texels.
+                const float ps = ts;
+                ts += dts;
+                const GxColor texel = texture->sample<false>(rows, ps * qInverse * width);
+                if (!l.alphaPasses[texel.a])
+                    continue;
+                if (c.alphaUpdate)
+                    out[x] = texel;
+                else
+                    out[x] = {texel.r, texel.g, texel.b, out[x].a};
+            }
+            return;
+        }
     double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
     const double dz = t.depth[0];
     const bool early = c.depthTest && c.depthEarly, late = c.depthTest && !c.depthEarly;

@@ -234,6 +234,21 @@ public:
         if (paletteBytes)
             made->bytes.insert(made->bytes.end(), palette, palette + paletteBytes);
         decode(*made, tile);
+        keep(made);
+        return made;
+    }
+
+    // Holds a new decode in place of an older one of the same key. Called
+    // with the lock held.
+    void keep(const std::shared_ptr<GxDecodedTexture>& made)
+    {
+        std::shared_ptr<GxDecodedTexture>* slot = nullptr;
+        for (auto& e : m_entries)
+            if (e->key == made->key)
+            {
+                slot = &e;
+                break;
+            }
         if (slot)
             *slot = made;
         else
@@ -249,7 +264,19 @@ public:
         while (m_entries.size() > 1 && (m_entries.size() > MAX_ENTRIES || bytes() > MAX_BYTES))
             m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),
                                              [](const auto& a, const auto& b) { return a->used < b->used; }));
-        return made;
+    }
+
+    // Keeps texels as the decode of the bytes at key.data as they are now.
+    void give(const DecodeKey& key, std::uint32_t textureBytes, const GxColor* texels, std::size_t count)
+    {
+        const auto* data = static_cast<const std::uint8_t*>(key.data);
+        auto made = std::make_shared<GxDecodedTexture>();
+        made->key = key;
+        made->bytes.assign(data, data + textureBytes);
+        made->texels.assign(texels, texels + count);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        made->used = ++m_clock;
+        keep(made);
     }
 
 private:
@@ -306,6 +333,19 @@ DecodeCache& decodeCache()
 }
 
 } // namespace
+
+void gxKeepCopiedTexels(const void* data, std::uint32_t width, std::uint32_t height, const GxColor* texels)
+{
+    if (!data || width == 0 || height == 0)
+        return;
+    DecodeKey key;
+    key.data = data;
+    key.format = GX_TF_RGBA8;
+    key.width = width;
+    key.height = height;
+    key.levels = 1;
+    decodeCache().give(key, gxTiledSize(GX_TF_RGBA8, width, height), texels, std::size_t(width) * height);
+}
 
 GxTileShape gxTileShape(std::uint32_t format)
 {

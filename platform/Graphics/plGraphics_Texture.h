@@ -39,6 +39,12 @@ GxTileShape gxTileShape(std::uint32_t format);
 // Bytes one level of width x height takes in the format's tiles.
 std::uint32_t gxTiledSize(std::uint32_t format, std::uint32_t width, std::uint32_t height);
 
+// The copy engine has just written an RGBA8 texture of one level at data
+// from these texels: they are its decode (the format keeps every colour as
+// it is), which the draws that read those bytes next take instead of
+// decoding them again.
+void gxKeepCopiedTexels(const void* data, std::uint32_t width, std::uint32_t height, const GxColor* texels);
+
 // The 8-bit lerp of the graphics processor: a to b by c (0 to 255, 255 being
 // all of b), rounded to nearest.
 inline std::int32_t gxLerp8(std::int32_t a, std::int32_t b, std::int32_t c)

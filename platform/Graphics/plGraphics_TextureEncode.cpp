@@ -130,6 +130,27 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
         return 0;
     const std::uint32_t size = gxTiledSize(format, width, height);
     auto* out = static_cast<std::uint8_t*>(dest);
+    // Colours in whole 4 x 4 tiles (a frame buffer's copies): each row of a
+    // tile row goes out four pixels to a tile, alpha and red pairs in the
+    // tile's first half, green and blue pairs in its second.
+    if (format == GX_TF_RGBA8 && color && width % 4 == 0 && height % 4 == 0)
+    {
+        for (std::uint32_t y = 0; y < height; ++y)
+        {
+            const GxColor* row = color + static_cast<std::size_t>(y) * width;
+            std::uint8_t* t = out + static_cast<std::size_t>(y / 4) * (width / 4) * 64 + (y % 4) * 8;
+            for (std::uint32_t x = 0; x < width; x += 4, t += 64)
+                for (std::uint32_t i = 0; i < 4; ++i)
+                {
+                    const GxColor& c = row[x + i];
+                    t[2 * i] = c.a;
+                    t[2 * i + 1] = c.r;
+                    t[32 + 2 * i] = c.g;
+                    t[33 + 2 * i] = c.b;
+                }
+        }
+        return size;
+    }
     std::memset(out, 0, size);
     const std::uint32_t across = (width + tile.width - 1) / tile.width;
     const std::uint32_t bits = tile.bytes * 8 / (tile.width * tile.height);

@@ -11,9 +11,14 @@
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
 // arms, each box moved wholly by one bone of the body's skin, in the model's
 // bind pose), then the rigid hat in the head's frame.
-// Limitations: flat-shaded boxes with a material colour, no textures; the
-// skinned body has one colour and an empty skin partition (the renderer
-// deforms from the skin data).
+// The colours are vertex colours that stand for the material's ambient and
+// diffuse colour: the console renderer lights a draw with its material
+// register white unless vertex colours drive it, so a colour given only as
+// the material's diffuse would be lost and the lights would show every box
+// white. The material's small grey emittance keeps faces turned from every
+// light from going black.
+// Limitations: flat-shaded boxes, no textures; the skinned body has an
+// empty skin partition (the renderer deforms from the skin data).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +32,7 @@
 #include "scenegraph/main/NiMain_SkinPartition.h"
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TriShape.h"
+#include "scenegraph/main/NiMain_VertexColorProperty.h"
 #include "scenegraph/system/NiSystem_Allocator.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
@@ -41,14 +47,15 @@ struct tBox
     NiColor colour;
 };
 
-// Boxes of 12 triangles each, four corners and a normal per face, in one
-// shape coloured as the first box.
+// Boxes of 12 triangles each, four corners, a normal and the box's colour
+// per face, in one lit shape.
 NiTriShape* boxesShape(const std::vector<tBox>& boxes)
 {
     const auto vertices = static_cast<std::uint16_t>(24 * boxes.size());
     const auto triangles = static_cast<std::uint16_t>(12 * boxes.size());
     auto* points = static_cast<NiPoint3*>(_NiMalloc(vertices * sizeof(NiPoint3), 32, nullptr));
     auto* normals = static_cast<NiPoint3*>(_NiMalloc(vertices * sizeof(NiPoint3), 32, nullptr));
+    auto* colours = static_cast<NiColorA*>(_NiMalloc(vertices * sizeof(NiColorA), 32, nullptr));
     auto* list = static_cast<std::uint16_t*>(_NiMalloc(triangles * 3 * sizeof(std::uint16_t), 32, nullptr));
     // Each face: its normal axis and sign; its corners go round the normal
     // counter-clockwise.
@@ -73,6 +80,7 @@ NiTriShape* boxesShape(const std::vector<tBox>& boxes)
                 float n[3] = {0, 0, 0};
                 n[axis] = sign;
                 normals[base + c] = NiPoint3(n[0], n[1], n[2]);
+                colours[base + c] = NiColorA(box.colour.r, box.colour.g, box.colour.b, 1.0f);
             }
             const std::uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
             for (int k = 0; k < 6; ++k)
@@ -80,12 +88,18 @@ NiTriShape* boxesShape(const std::vector<tBox>& boxes)
         }
     }
     auto* shape = new NiTriShape(
-        new NiTriShapeData(vertices, points, normals, nullptr, nullptr, 0, 0, triangles, list));
+        new NiTriShapeData(vertices, points, normals, colours, nullptr, 0, 0, triangles, list));
+    // Lit by the emittance, the ambient light and the lights, the vertex
+    // colours standing for ambient and diffuse.
+    NiVertexColorPropertyPtr vertexColours = new NiVertexColorProperty();
+    vertexColours->SetLightingMode(NiVertexColorProperty::LIGHTING_E_A_D);
+    vertexColours->SetSourceMode(NiVertexColorProperty::SOURCE_AMB_DIFF);
+    shape->AttachProperty(vertexColours);
     const NiColor& colour = boxes.front().colour;
     NiMaterialPropertyPtr material = new NiMaterialProperty();
     material->SetAmbientColor(colour);
     material->SetDiffuseColor(colour);
-    material->SetEmittance(NiColor(colour.r * 0.35f, colour.g * 0.35f, colour.b * 0.35f));
+    material->SetEmittance(NiColor(0.15f, 0.15f, 0.15f));
     shape->AttachProperty(material);
     return shape;
 }

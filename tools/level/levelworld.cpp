@@ -300,7 +300,11 @@ bool buildWorld(kWorld& world, std::string& error)
         }
     }
 
-    // A soft fill everywhere, and a sun from high up behind the start.
+    // A soft fill everywhere, and a sun from high up behind the start. The
+    // fill alone gives the ambient light: every light's ambient colour adds
+    // to the ambient a draw is lit with, and a light's is white unless set,
+    // which would light every face fully and leave only the materials'
+    // colours, without shading.
     kLight ambient;
     ambient.m_type = kLight::LIGHT_AMBIENT;
     ambient.m_radius = 100.0f;
@@ -310,6 +314,7 @@ bool buildWorld(kWorld& world, std::string& error)
     kLight sun;
     sun.m_type = kLight::LIGHT_DIRECTIONAL;
     sun.m_radius = 100.0f;
+    sun.m_ambient = kColour(0.0f, 0.0f, 0.0f, 1.0f);
     sun.m_diffuse = kColour(1.0f, 0.95f, 0.85f, 1.0f);
     sun.m_strength = 1.0f;
     kLightElement* fill = lights->loadElement(ambient, false, LIGHT_UPDATE_STATIC);

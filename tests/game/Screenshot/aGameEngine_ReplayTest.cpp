@@ -43,9 +43,10 @@ const GoldenRow GOLDEN[] = {
     {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
     {"menu.qvil", 560, 0x01c538c9fe7e4d8bull, "the main menu: QUORVEL above Play, Options, Quit"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
-    {"menu.qvil", 720, 0xb3098d6411ba7f29ull,
-     "the demo level from its start camera: grass, the brick wall, two platforms, the crates, the coin, "
-     "the grunt with the checkpoint's flag behind it and, in front of them, Bolt in his blue body and red hat"},
+    {"menu.qvil", 720, 0x07dec5b4bb513686ull,
+     "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "
+     "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
+     "front of them, Bolt in his blue body and red hat"},
     {"menu.qvil", END, 0xc52b0bf77986b1b4ull, "the state at exit, in the demo level"},
 };
 

@@ -527,6 +527,36 @@ TEST_F(ProcessorCopy, ACopyToTextureIsSampledBackAsTheFrameBufferHeldIt)
                 << "(255 + 255 + 0 + 0 + 2) / 4 at " << x << "," << y;
 }
 
+// A texture the copy engine wrote and the program then changed by hand is
+// drawn from the bytes as they are: the red the copy wrote is drawn red,
+// and after the red bytes of its tile (the first 32 hold alpha and red,
+// the next 32 green and blue) are made 0 and the green ones 255, green.
+TEST_F(ProcessorCopy, ACopiedTextureChangedAfterwardsIsDrawnFromItsNewBytes)
+{
+    rectangle(0, 0, 4, 4, C_RED);
+    alignas(32) std::uint8_t texels[64] = {};
+    pl::gxSetTexCopySrc(0, 0, 4, 4);
+    pl::gxSetTexCopyDst(4, 4, pl::GX_TF_RGBA8, false);
+    pl::gxCopyTex(texels, false);
+    pl::GxTexObj texture;
+    pl::gxInitTexObj(&texture, texels, 4, 4, pl::GX_TF_RGBA8);
+    pl::gxInitTexObjLOD(&texture, pl::GX_NEAR, pl::GX_NEAR, 0, 0, 0, false, false, pl::GX_ANISO_1);
+    texturedRectangle(texture, 100, 50, 104, 54);
+    kGoldenImage red(4, 4);
+    red.fill(0, 0, 4, 4, 255, 0, 0);
+    EXPECT_TRUE(kGoldenEquals("copy_tex_as_copied", kGoldenFromEfb(pl::gxEfb(), 100, 50, 4, 4), red));
+
+    for (int i = 0; i < 16; ++i)
+    {
+        texels[2 * i + 1] = 0;    // red
+        texels[32 + 2 * i] = 255; // green
+    }
+    texturedRectangle(texture, 200, 50, 204, 54);
+    kGoldenImage green(4, 4);
+    green.fill(0, 0, 4, 4, 0, 255, 0);
+    EXPECT_TRUE(kGoldenEquals("copy_tex_changed", kGoldenFromEfb(pl::gxEfb(), 200, 50, 4, 4), green));
+}
+
 // The processor held: a copy issued, then a rectangle drawn; when the
 // processor runs again the copy still sees the frame buffer before the
 // rectangle, and its clear comes before the rectangle too.

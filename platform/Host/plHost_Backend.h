@@ -21,9 +21,12 @@ void hostWindowPresent(const void* xfb, bool black);
 // Handles the events waiting; false once the player has closed the window.
 bool hostWindowPumpEvents();
 
-// What the keyboard holds (HOST_KEY_ bits; 0 without a window).
+// What the keyboard holds (HOST_KEY_ bits; 0 without a window), with the
+// keys pressed during the last hostWindowPumpEvents even if already
+// released, so that a tap shorter than a frame is seen for one frame.
 std::uint32_t hostKeysHeld();
-// Game pad index (0 the first plugged in); false when there is none.
+// Game pad index (0 the first plugged in), its buttons counted like the
+// keys; false when there is none.
 bool hostGamePad(int index, HostPad& pad);
 
 // The pad source made of the keyboard and the game pads, as they are this

@@ -21,6 +21,12 @@ struct Window
     SDL_Texture* texture = nullptr;
     std::vector<std::uint8_t> rgba;
     SDL_GameController* pads[MAX_PADS] = {};
+    // Keys and pad buttons pressed while the last events were handled. A
+    // tap whose press and release both fall between two frames leaves no
+    // trace in the devices' state, yet the player pressed it: it counts as
+    // held for the frame that follows.
+    std::uint32_t keysTapped = 0;
+    std::uint32_t padTapped[MAX_PADS] = {};
 };
 Window g_window;
 
@@ -98,6 +104,31 @@ void removePad(SDL_JoystickID id)
         if (pad)
             g_window.pads[to++] = pad;
     }
+}
+
+int padSlot(SDL_JoystickID id)
+{
+    for (int i = 0; i < MAX_PADS; ++i)
+        if (g_window.pads[i] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g_window.pads[i])) == id)
+            return i;
+    return -1;
+}
+
+void noteKeyPressed(SDL_Scancode key)
+{
+    for (const KeyBinding& k : KEYS)
+        if (k.key == key)
+            g_window.keysTapped |= k.bit;
+}
+
+void notePadPressed(SDL_JoystickID id, Uint8 button)
+{
+    const int slot = padSlot(id);
+    if (slot < 0)
+        return;
+    for (const PadBinding& b : PAD_BUTTONS)
+        if (b.button == button)
+            g_window.padTapped[slot] |= b.bit;
 }
 
 float axis(SDL_GameController* pad, SDL_GameControllerAxis which)
@@ -197,6 +228,9 @@ bool hostWindowPumpEvents()
     if (!g_window.open)
         return true;
     bool closed = false;
+    g_window.keysTapped = 0;
+    for (std::uint32_t& tapped : g_window.padTapped)
+        tapped = 0;
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
@@ -205,10 +239,21 @@ bool hostWindowPumpEvents()
         case SDL_QUIT:
             closed = true;
             break;
+        case SDL_KEYDOWN:
+            if (!event.key.repeat)
+                noteKeyPressed(event.key.keysym.scancode);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            notePadPressed(event.cbutton.which, event.cbutton.button);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
             addPad(event.cdevice.which);
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
+            // The pads move up a slot: taps noted so far would land on
+            // another pad's port.
+            for (std::uint32_t& tapped : g_window.padTapped)
+                tapped = 0;
             removePad(event.cdevice.which);
             break;
         default:
@@ -224,7 +269,7 @@ std::uint32_t hostKeysHeld()
         return 0;
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    std::uint32_t keys = 0;
+    std::uint32_t keys = g_window.keysTapped;
     for (const KeyBinding& k : KEYS)
         if (k.key < count && state[k.key])
             keys |= k.bit;
@@ -237,6 +282,7 @@ bool hostGamePad(int index, HostPad& pad)
     if (!g_window.open || index < 0 || index >= MAX_PADS || !g_window.pads[index])
         return false;
     SDL_GameController* c = g_window.pads[index];
+    pad.buttons = g_window.padTapped[index];
     for (const PadBinding& b : PAD_BUTTONS)
         if (SDL_GameControllerGetButton(c, b.button))
             pad.buttons |= b.bit;

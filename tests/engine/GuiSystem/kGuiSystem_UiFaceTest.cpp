@@ -114,13 +114,15 @@ TEST_F(UiFaceTest, ModelStreamsThenThePresentationLoadOneATick)
     EXPECT_EQ(ticksToLoad(h), 3) << "GB0.NIF, GB1.NIF, then MENU.BNI";
     ASSERT_TRUE(gui().finishLoadPresentationAsynchronous(h));
     ASSERT_NE(face().getPresentation(h), nullptr);
-    const kUiFacePresentationHandle plain = gui().startLoadPresentationAsynchronous(kTokenPath("UI/PLAIN.BNI"));
+    const kUiFacePresentationHandle plain =
+        gui().startLoadPresentationAsynchronous(kTokenPath("UI/PLAIN.BNI"));
     EXPECT_EQ(ticksToLoad(plain), 1) << "no model streams: the presentation at once";
 }
 
 TEST_F(UiFaceTest, FailedFilesEndTheLoadAndFreeTheHandle)
 {
-    const kUiFacePresentationHandle broken = gui().startLoadPresentationAsynchronous(kTokenPath("UI/BROKEN.BNI"));
+    const kUiFacePresentationHandle broken =
+        gui().startLoadPresentationAsynchronous(kTokenPath("UI/BROKEN.BNI"));
     ASSERT_NE(broken, -1);
     EXPECT_EQ(ticksToLoad(broken), 2) << "the refused second stream fails the load";
     EXPECT_FALSE(gui().finishLoadPresentationAsynchronous(broken));
@@ -279,18 +281,23 @@ struct DemoMenuTest : UiFaceTest
     }
 };
 
-// The script answers "onSelect" by the entry the contract has highlighted:
-// "Play" (0) asks for the first act (the tutorial), any other entry for
-// the options menu.
+// The script answers "onSelect", and "onStart" (the Remote's +) alike, by
+// the entry the contract has highlighted: "Play" (0) asks for the first act
+// (the tutorial), "Options" (1) for the options menu; "Quit" (2) asks for
+// nothing.
 TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
 {
     const struct
     {
+        const char* event;
         long selection;
         std::vector<std::string> heard;
     } cases[] = {
-        {2, {"onPushMenu OPTIONS 2"}},
-        {0, {"onRequestTutorial (none) 0"}},
+        {"onSelect", 1, {"onPushMenu OPTIONS 1"}},
+        {"onSelect", 0, {"onRequestTutorial (none) 0"}},
+        {"onSelect", 2, {}},
+        {"onStart", 1, {"onPushMenu OPTIONS 1"}},
+        {"onStart", 0, {"onRequestTutorial (none) 0"}},
     };
     for (const auto& c : cases)
     {
@@ -302,12 +309,49 @@ TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
         gui().registerToReceiveEvent(h, kToken("onRequestTutorial"), &receiver);
         gui().tick(0.0f); // the behaviour starts
         gui().setProperty(h, kToken("UIContract"), kToken("selection"), c.selection);
-        gui().fireEvent(h, kToken("UIContract"), kToken("onSelect"));
+        gui().fireEvent(h, kToken("UIContract"), kToken(c.event));
         gui().tick(0.0f);
         gui().tick(0.0f);
-        EXPECT_EQ(receiver.heard, c.heard) << c.selection;
+        EXPECT_EQ(receiver.heard, c.heard) << c.event << " on " << c.selection;
         gui().unregisterToReceiveEvent(kToken("onPushMenu"));
         gui().unregisterToReceiveEvent(kToken("onRequestTutorial"));
+        gui().unloadPresentation(h);
+    }
+}
+
+// "onDown" and "onUp" move the contract's selection one entry, round from
+// the last of the three entries to the first and back; each press moves it
+// once, though the event reaches the script twice.
+TEST_F(DemoMenuTest, DownAndUpMoveTheSelectionRoundTheEntries)
+{
+    const struct
+    {
+        long from;
+        std::vector<const char*> events;
+        long to;
+    } cases[] = {
+        {0, {"onDown"}, 1},
+        {1, {"onDown"}, 2},
+        {2, {"onDown"}, 0},
+        {0, {"onUp"}, 2},
+        {2, {"onUp"}, 1},
+        {0, {"onDown", "onDown", "onUp"}, 1},
+        {1, {"onLeft", "onRight"}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const kUiFacePresentationHandle h = open("UI/MENU.BNI");
+        ASSERT_NE(h, -1);
+        gui().tick(0.0f);
+        gui().setProperty(h, kToken("UIContract"), kToken("selection"), c.from);
+        for (const char* event : c.events)
+        {
+            gui().fireEvent(h, kToken("UIContract"), kToken(event));
+            gui().tick(0.0f);
+        }
+        long selection = -1;
+        EXPECT_TRUE(gui().getProperty(h, kToken("UIContract"), kToken("selection"), selection));
+        EXPECT_EQ(selection, c.to) << "from " << c.from << ", " << c.events.size() << " events";
         gui().unloadPresentation(h);
     }
 }

@@ -41,7 +41,9 @@ const GoldenRow GOLDEN[] = {
     // the main menu's Play) and 705 (in the level).
     {"menu.qvil", 60, 0x61587585e3c5e6d2ull, "the licence notice, white on black, upper left"},
     {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
-    {"menu.qvil", 560, 0x01c538c9fe7e4d8bull, "the main menu: QUORVEL above Play, Options, Quit"},
+    {"menu.qvil", 560, 0x184778b6911cd46full,
+     "the main menu: QUORVEL above Play, Options, Quit, with Play highlighted in gold and the others "
+     "grey-blue"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
     {"menu.qvil", 720, 0x07dec5b4bb513686ull,
      "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "

@@ -1,0 +1,174 @@
+// The front end played with the keyboard and with a game pad: input logs
+// made here are replayed headless on the demo disc, and the pictures taken
+// after each press show which entry is highlighted and which menu is open.
+//
+// The menus draw the highlighted entry in gold (255 190 40) and the others
+// in grey-blue (130 140 170) (data/ui/MENU.xml, OPTIONS.xml); their texts
+// lie 40 units apart on a plane the camera sees about 500 units high, so at
+// 480 lines each entry has a band of about 38 lines: the main menu's Play,
+// Options and Quit, and the options menu's note and Back in the first two.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "platform/Host/plHost_InputLog.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+namespace
+{
+
+struct Band
+{
+    const char* name;
+    unsigned top, bottom; // picture lines, bottom excluded
+};
+
+const Band BANDS[] = {{"first", 195, 233}, {"second", 235, 272}, {"third", 274, 312}};
+
+bool near(const std::uint8_t* p, int r, int g, int b)
+{
+    return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+}
+
+// What a picture of a menu shows: the band holding the gold entry ("" if
+// none or several do), and whether grey-blue text reaches left of x 250 in
+// the first band, which only the options menu's wide note does.
+struct Seen
+{
+    std::string highlighted;
+    bool options = false;
+};
+
+Seen look(const std::vector<std::uint8_t>& rgb)
+{
+    Seen seen;
+    for (const Band& band : BANDS)
+    {
+        unsigned gold = 0;
+        for (unsigned y = band.top; y < band.bottom; ++y)
+            for (unsigned x = 0; x < 640; ++x)
+            {
+                const std::uint8_t* p = &rgb[(y * 640 + x) * 3];
+                if (near(p, 255, 190, 40))
+                    ++gold;
+                if (band.top == BANDS[0].top && x < 250 && near(p, 130, 140, 170))
+                    seen.options = true;
+            }
+        // A word of the menu's font is a few hundred pixels.
+        if (gold > 50)
+            seen.highlighted = seen.highlighted.empty() ? band.name : "several";
+    }
+    return seen;
+}
+
+// A press: the keyboard keys or the pad's buttons and stick held for a few
+// frames from `frame`; then the picture at `shot` and what it must show.
+struct Step
+{
+    std::uint64_t frame;
+    std::uint32_t keys;
+    std::uint32_t padButtons;
+    float stickY;
+    std::uint64_t shot;
+    const char* highlighted;
+    bool options;
+    const char* what;
+};
+
+constexpr std::uint64_t HOLD = 6;
+
+std::string run(const std::vector<Step>& steps, const char* tag)
+{
+    kTestTempFolder folder(tag);
+    if (!folder.made())
+        return "no folder";
+    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
+    pl::HostInputLog log;
+    const std::uint64_t end = steps.back().shot + 10;
+    for (std::uint64_t f = 0; f < end; ++f)
+    {
+        pl::HostInputFrame frame;
+        frame.attached = 1;
+        for (const Step& s : steps)
+            if (f >= s.frame && f < s.frame + HOLD)
+            {
+                frame.keys = s.keys;
+                frame.setPad(0, pl::HostPad{s.padButtons, 0.0f, s.stickY});
+            }
+        log.append(frame);
+    }
+    log.setPowerFrame(static_cast<std::uint32_t>(end - 1));
+    std::string error;
+    if (!log.writeFile(folder / "menu.qvil", error))
+        return error;
+    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",         QUORVEL_BUILT_DISC,
+                                     "--headless",         "--replay-input", folder / "menu.qvil"};
+    for (const Step& s : steps)
+        args.insert(args.end(), {"--screenshot-at",
+                                 std::to_string(s.shot) + ":" + folder / (std::to_string(s.shot) + ".png")});
+    if (runProgram(args, folder / "out.txt", folder / "errors.txt") != 0)
+        return "the game failed: " + readText(folder / "errors.txt");
+    std::string faults;
+    for (const Step& s : steps)
+    {
+        unsigned w = 0, h = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(folder / (std::to_string(s.shot) + ".png"), w, h);
+        if (w != 640 || h != 480 || rgb.size() != 640u * 480u * 3u)
+        {
+            faults += "frame " + std::to_string(s.shot) + ": no picture\n";
+            continue;
+        }
+        const Seen seen = look(rgb);
+        if (seen.highlighted != s.highlighted || seen.options != s.options)
+            faults += "frame " + std::to_string(s.shot) + " after " + s.what + ": expected the " +
+                      s.highlighted + " entry of the " + (s.options ? "options" : "main") + " menu, saw '" +
+                      seen.highlighted + "' highlighted in the " + (seen.options ? "options" : "main") +
+                      " menu\n";
+    }
+    return faults;
+}
+
+// The title is up by frame 500 (the committed replay shows it there) and a
+// menu opened by a press is drawn 40 frames later at the latest.
+TEST(MenuInput, TheKeyboardMovesTheHighlightSelectsAndGoesBack)
+{
+    const std::uint32_t Z = pl::HOST_KEY_Z, X = pl::HOST_KEY_X, ENTER = pl::HOST_KEY_ENTER;
+    const std::uint32_t UP = pl::HOST_KEY_UP, DOWN = pl::HOST_KEY_DOWN;
+    const std::vector<Step> steps = {
+        {520, ENTER, 0, 0.0f, 560, "first", false, "Enter on the title"},
+        {580, DOWN, 0, 0.0f, 590, "second", false, "down"},
+        {600, DOWN, 0, 0.0f, 610, "third", false, "down again"},
+        {620, DOWN, 0, 0.0f, 630, "first", false, "down on the last entry"},
+        {640, UP, 0, 0.0f, 650, "third", false, "up on the first entry"},
+        {660, UP, 0, 0.0f, 670, "second", false, "up"},
+        {680, Z, 0, 0.0f, 720, "second", true, "Z (the Remote's A) on Options"},
+        {730, DOWN, 0, 0.0f, 740, "second", true, "down in the options menu"},
+        {750, X, 0, 0.0f, 790, "first", false, "X (the Remote's B) in the options menu"},
+        {800, DOWN, 0, 0.0f, 810, "second", false, "down"},
+        {820, ENTER, 0, 0.0f, 860, "second", true, "Enter on Options"},
+        {870, ENTER, 0, 0.0f, 910, "first", false, "Enter on Back"},
+    };
+    EXPECT_EQ(run(steps, "quorvel_menukeys"), "");
+}
+
+TEST(MenuInput, TheGamePadMovesTheHighlightSelectsAndGoesBack)
+{
+    const std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B;
+    const std::uint32_t UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN;
+    const std::vector<Step> steps = {
+        {520, 0, A, 0.0f, 560, "first", false, "A on the title"},
+        {580, 0, DOWN, 0.0f, 590, "second", false, "the D-pad's down"},
+        // Held for less than the first repeat: one step.
+        {600, 0, 0, -1.0f, 610, "third", false, "the stick pushed down"},
+        {620, 0, UP, 0.0f, 630, "second", false, "the D-pad's up"},
+        {640, 0, A, 0.0f, 680, "second", true, "A on Options"},
+        {690, 0, B, 0.0f, 730, "first", false, "B in the options menu"},
+    };
+    EXPECT_EQ(run(steps, "quorvel_menupad"), "");
+}
+
+} // namespace

@@ -171,7 +171,7 @@ protected:
         {
             ktArray<kVectorF3> focus;
             const kGameObject* grunt = object("Grunt");
-            focus.add(grunt ? grunt->getPosition() : kVectorF3(0.0f, 16.0f, 0.0f));
+            focus.add(grunt ? grunt->getPosition() : kVectorF3(0.0f, 16.0f, 0.5f));
             pump();
             level->tick(1.0f / 60.0f, focus);
         }
@@ -215,7 +215,7 @@ TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
         {"CrateLeft", &aProp::s_typeinfo, kVectorF3(-3.0f, 6.0f, 0.0f)},
         {"CrateRight", &aProp::s_typeinfo, kVectorF3(3.0f, 6.0f, 0.0f)},
         {"Coin", &aPickup::s_typeinfo, kVectorF3(0.0f, 10.0f, 0.5f)},
-        {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.0f)},
+        {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.5f)},
         {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 24.0f, 0.0f)},
         {"StartCamera", &aCameraZone_Fixed::s_typeinfo, kVectorF3(0.0f, -6.0f, 1.5f)},
     };

@@ -157,15 +157,16 @@ TEST(Animpack, TheDemoActorsMeshFitsItsModel)
         for (unsigned int v = 0; v < vertices; ++v)
             EXPECT_FLOAT_EQ(weight[v], 1.0f) << "vertex " << v;
 
-        // The body reaches from the ground to the head; the hat sits above
-        // its group's frame, in the head's.
+        // The body reaches from the ground, half a unit (the height a
+        // character rides above the floor) below the root, to the head; the
+        // hat sits above its group's frame, in the head's.
         float low = 1e9f, high = -1e9f;
         for (unsigned int v = 0; v < vertices; ++v)
         {
             low = std::fmin(low, body->GetModelData()->GetVertices()[v].z);
             high = std::fmax(high, body->GetModelData()->GetVertices()[v].z);
         }
-        EXPECT_FLOAT_EQ(low, 0.0f);
+        EXPECT_FLOAT_EQ(low, -0.5f);
         EXPECT_GT(high, bind[model[skinAt + 2]].z) << "the head bone is within the body";
         EXPECT_GE(hat->GetModelData()->GetVertexCount(), 3u);
     }

@@ -1,5 +1,7 @@
 // animpack FOLDER: writes the demo disc's actor into FOLDER: its model file
-// DEMO.TMF (a small standing skeleton, one skinned body and a rigid hat,
+// DEMO.TMF (a small standing skeleton whose feet are half a unit below its
+// root, the height a character's body rides above the floor, so that the
+// wearer stands on the floor; one skinned body and a rigid hat,
 // and a "DamageNode" bone in front of the chest from which the wearer's
 // melee attacks reach out) and six clips, IDLE.TAF (breathing: the spine
 // sways, the root bobs), WAVE.TAF (the right arm waves, with a "wave" tag at
@@ -26,13 +28,13 @@ animformat::Model skeleton()
     animformat::Model m;
     m.bones = {
         {"root", IDENTITY, 255, 0},
-        {"hips", {0, 0, 1.0f, 1, 0, 0, 0, 1}, 0, 0},
+        {"hips", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 0, 0},
         {"spine", {0, 0, 0.4f, 1, 0, 0, 0, 1}, 1, 0},
         {"head", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 2, 0},
         {"arm_l", {0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
         {"arm_r", {-0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
         // Half a unit in front (the model faces -y) at chest height.
-        {"DamageNode", {0, -0.5f, 1.2f, 1, 0, 0, 0, 1}, 0, 0},
+        {"DamageNode", {0, -0.5f, 0.7f, 1, 0, 0, 0, 1}, 0, 0},
     };
     m.skinned = {{IDENTITY, {1, 2, 3, 4, 5}}};
     m.rigid = {{{0, 0, 0.2f, 1, 0, 0, 0, 1}, 3}};

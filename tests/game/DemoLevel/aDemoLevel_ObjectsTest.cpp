@@ -340,7 +340,8 @@ TEST_F(DemoLevelTest, TheObjectsAreDrawnWithTheirMeshes)
 
 // The hero start is the level's first checkpoint (where the act's players
 // appear), the checkpoint zone its second; both place player 0 on the point
-// and player 1 two units to its right, facing down the level.
+// and player 1 two units to its right, at a hero's hover height (0.5) above
+// the ground, facing down the level.
 TEST_F(DemoLevelTest, TheHeroStartAndTheCheckpointAreTheLevelsCheckpointsInOrder)
 {
     const struct
@@ -349,8 +350,8 @@ TEST_F(DemoLevelTest, TheHeroStartAndTheCheckpointAreTheLevelsCheckpointsInOrder
         kVectorF3 first;
         kVectorF3 second;
     } expected[] = {
-        {"HeroStart", kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(2.0f, 0.0f, 0.0f)},
-        {"Checkpoint", kVectorF3(0.0f, 24.0f, 0.0f), kVectorF3(2.0f, 24.0f, 0.0f)},
+        {"HeroStart", kVectorF3(0.0f, 0.0f, 0.5f), kVectorF3(2.0f, 0.0f, 0.5f)},
+        {"Checkpoint", kVectorF3(0.0f, 24.0f, 0.5f), kVectorF3(2.0f, 24.0f, 0.5f)},
     };
     for (std::int32_t i = 0; i < 2; ++i)
     {

@@ -43,10 +43,10 @@ const GoldenRow GOLDEN[] = {
     {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
     {"menu.qvil", 560, 0x01c538c9fe7e4d8bull, "the main menu: QUORVEL above Play, Options, Quit"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
-    {"menu.qvil", 720, 0x974866b6b9497277ull,
+    {"menu.qvil", 720, 0xdce6956170dc560bull,
      "the demo level from its start camera: grass, the brick wall, two platforms, the crates, the coin, "
      "the grunt and, in front of them, Bolt in his blue body and red hat"},
-    {"menu.qvil", END, 0xe1e028fe679760d0ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0xd41471276460058aull, "the state at exit, in the demo level"},
 };
 
 // FNV-1a, 64 bits.

@@ -240,10 +240,7 @@ TEST_F(DemoFightTest, BoltFallsBeatsTheGruntIsHurtByItAndDies)
         return g.seconds >= TIME_LIMIT;
     };
 
-    ktArray<kString> args;
-    ASSERT_TRUE(game->initialise(args));
-    game->mainLoop();
-    game->kill();
+    ASSERT_NO_FATAL_FAILURE(play());
 
     ASSERT_GE(drive.levelFrame, 0) << "Play did not bring up the level with a hero";
     // The fall: from 6 down to his hover height 0.5 above the ground's top,

@@ -111,6 +111,14 @@ struct DemoGame : ::testing::Test
         status.stickY = stickY;
         pads.pushRecord(0, status);
     }
+    // Boots the game and runs it until its script ends the run.
+    void play()
+    {
+        ktArray<kString> args;
+        ASSERT_TRUE(game->initialise(args));
+        game->mainLoop();
+        game->kill();
+    }
     // A held for the first five of a press's frames, then let go.
     static std::uint32_t pressA(int frame) { return frame <= 5 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A) : 0u; }
 };

@@ -109,10 +109,7 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
         return g.seconds >= TIME_LIMIT;
     };
 
-    ktArray<kString> args;
-    ASSERT_TRUE(game->initialise(args));
-    game->mainLoop();
-    game->kill();
+    ASSERT_NO_FATAL_FAILURE(play());
 
     ASSERT_GE(drive.titleFrame, 0) << "the title screen never showed";
     ASSERT_GE(drive.menuFrame, 0) << "A on the title did not open the main menu";

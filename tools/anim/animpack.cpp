@@ -99,25 +99,37 @@ animformat::Clip wave()
     return c;
 }
 
-animformat::Clip jump()
+// A clip of the given length that moves only the root, straight up and
+// down through the given heights (bytes of the clip's root range), one key
+// each, evenly over the clip.
+animformat::Clip rootHeights(float duration, float low, float high, const std::vector<std::uint16_t>& heights)
 {
-    animformat::Clip c = clipOf(0.8f, {0, 255, 255, 255, 255, 255, 255});
-    c.rootMin = {0, 0, 0, 0};
-    c.rootMax = {0, 0, 1.5f, 0};
+    animformat::Clip c = clipOf(duration, {0, 255, 255, 255, 255, 255, 255});
+    c.rootMin = {0, 0, low, 0};
+    c.rootMax = {0, 0, high, 0};
     animformat::BoneTrack root;
-    // Half a sine: up from the ground and back to exactly where it started.
-    for (int k = 0; k <= 8; ++k)
+    const int keys = static_cast<int>(heights.size()) - 1;
+    for (int k = 0; k <= keys; ++k)
     {
-        root.positionTimes.push_back(static_cast<std::uint16_t>(k * 65535 / 8));
+        root.positionTimes.push_back(static_cast<std::uint16_t>(k * 65535 / keys));
         root.positions[0].push_back(0);
         root.positions[1].push_back(0);
-        root.positions[2].push_back(static_cast<std::uint16_t>(
-            k % 8 == 0 ? 0 : std::lround(255 * std::sin(k * 3.14159265358979 / 8))));
+        root.positions[2].push_back(heights[static_cast<std::size_t>(k)]);
     }
     root.rotationTimes = {0};
     root.rotations = {0xE0000000u};
     c.bones = {root};
     return c;
+}
+
+animformat::Clip jump()
+{
+    // Half a sine: up from the ground and back to exactly where it started.
+    std::vector<std::uint16_t> heights;
+    for (int k = 0; k <= 8; ++k)
+        heights.push_back(static_cast<std::uint16_t>(
+            k % 8 == 0 ? 0 : std::lround(255 * std::sin(k * 3.14159265358979 / 8))));
+    return rootHeights(0.8f, 0.0f, 1.5f, heights);
 }
 
 // One bone of the skeleton turns about z through the given shares of a
@@ -156,21 +168,7 @@ animformat::Clip hit()
 // The root sinks 0.8 units and stays down.
 animformat::Clip die()
 {
-    animformat::Clip c = clipOf(1.0f, {0, 255, 255, 255, 255, 255, 255});
-    c.rootMin = {0, 0, -0.8f, 0};
-    c.rootMax = {0, 0, 0, 0};
-    animformat::BoneTrack root;
-    for (int k = 0; k <= 4; ++k)
-    {
-        root.positionTimes.push_back(static_cast<std::uint16_t>(k * 65535 / 4));
-        root.positions[0].push_back(0);
-        root.positions[1].push_back(0);
-        root.positions[2].push_back(static_cast<std::uint16_t>(255 - k * 255 / 4));
-    }
-    root.rotationTimes = {0};
-    root.rotations = {0xE0000000u};
-    c.bones = {root};
-    return c;
+    return rootHeights(1.0f, -0.8f, 0.0f, {255, 192, 128, 64, 0});
 }
 
 } // namespace

@@ -120,7 +120,10 @@ struct DemoGame : ::testing::Test
         game->kill();
     }
     // A held for the first five of a press's frames, then let go.
-    static std::uint32_t pressA(int frame) { return frame <= 5 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A) : 0u; }
+    static std::uint32_t pressA(int frame)
+    {
+        return frame <= 5 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A) : 0u;
+    }
 };
 
 // Drives the game from boot to the level: step() sends this frame's input

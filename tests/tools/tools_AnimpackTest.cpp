@@ -53,8 +53,8 @@ TEST(Animpack, TheDemoActorIsWellFormed)
     kString message;
     ASSERT_TRUE(kModel::validate(model.data(), static_cast<std::uint32_t>(model.size()), message))
         << message.c_str();
-    EXPECT_EQ(model[11], 6) << "six bones";
-    for (const char* name : {"IDLE.TAF", "WAVE.TAF", "JUMP.TAF"})
+    EXPECT_EQ(model[11], 7) << "six bones and the damage node";
+    for (const char* name : {"IDLE.TAF", "WAVE.TAF", "JUMP.TAF", "ATTACK.TAF", "HIT.TAF", "DIE.TAF"})
     {
         animfiles::expectWellFormedClip(read(folder / name), name);
     }
@@ -62,9 +62,12 @@ TEST(Animpack, TheDemoActorIsWellFormed)
     kAnimationTemplate actor;
     ASSERT_NO_FATAL_FAILURE(loadDemoActor(actor));
     EXPECT_EQ(actor.getData()->m_modelFilename, kTokenPath("ACTORS/DEMO.TMF"));
-    ASSERT_EQ(actor.getData()->getAnimationCount(), 3);
+    ASSERT_EQ(actor.getData()->getAnimationCount(), 6);
     EXPECT_EQ(actor.getData()->m_animationFilenames[1], kTokenPath("ACTORS/WAVE.TAF"));
     EXPECT_EQ(actor.getData()->m_animationFilenames[2], kTokenPath("ACTORS/JUMP.TAF"));
+    EXPECT_EQ(actor.getData()->m_animationFilenames[3], kTokenPath("ACTORS/ATTACK.TAF"));
+    EXPECT_EQ(actor.getData()->m_animationFilenames[4], kTokenPath("ACTORS/HIT.TAF"));
+    EXPECT_EQ(actor.getData()->m_animationFilenames[5], kTokenPath("ACTORS/DIE.TAF"));
 }
 
 std::uint32_t be32(const std::vector<unsigned char>& b, std::size_t at)
@@ -154,15 +157,16 @@ TEST(Animpack, TheDemoActorsMeshFitsItsModel)
         for (unsigned int v = 0; v < vertices; ++v)
             EXPECT_FLOAT_EQ(weight[v], 1.0f) << "vertex " << v;
 
-        // The body reaches from the ground to the head; the hat sits above
-        // its group's frame, in the head's.
+        // The body reaches from the ground, half a unit (the height a
+        // character rides above the floor) below the root, to the head; the
+        // hat sits above its group's frame, in the head's.
         float low = 1e9f, high = -1e9f;
         for (unsigned int v = 0; v < vertices; ++v)
         {
             low = std::fmin(low, body->GetModelData()->GetVertices()[v].z);
             high = std::fmax(high, body->GetModelData()->GetVertices()[v].z);
         }
-        EXPECT_FLOAT_EQ(low, 0.0f);
+        EXPECT_FLOAT_EQ(low, -0.5f);
         EXPECT_GT(high, bind[model[skinAt + 2]].z) << "the head bone is within the body";
         EXPECT_GE(hat->GetModelData()->GetVertexCount(), 3u);
     }

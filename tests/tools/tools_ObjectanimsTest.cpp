@@ -56,7 +56,7 @@ TEST_F(ObjectanimsTest, TheModelsAndClipsPassTheEnginesChecks)
     {
         const char* name;
         int bones;
-    } models[] = {{"GRUNT.TMF", 6}, {"PROP.TMF", 1}, {"FLAG.TMF", 1}};
+    } models[] = {{"GRUNT.TMF", 7}, {"PROP.TMF", 1}, {"FLAG.TMF", 1}};
     for (const auto& m : models)
     {
         const std::vector<unsigned char> model = read(folder / m.name);

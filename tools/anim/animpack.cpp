@@ -1,10 +1,16 @@
 // animpack FOLDER: writes the demo disc's actor into FOLDER: its model file
-// DEMO.TMF (a small standing skeleton, one skinned body and a rigid hat)
-// and three clips, IDLE.TAF (breathing: the spine sways, the root bobs),
-// WAVE.TAF (the right arm waves, with a "wave" tag at its top) and JUMP.TAF
-// (the root rises 1.5 units and comes back down within 0.8 s: a hero whose
-// animation drive is on leaves the ground by it). The actor's template,
-// DEMO.XML, is written by hand in the data folder.
+// DEMO.TMF (a small standing skeleton whose feet are half a unit below its
+// root, the height a character's body rides above the floor, so that the
+// wearer stands on the floor; one skinned body and a rigid hat,
+// and a "DamageNode" bone in front of the chest from which the wearer's
+// melee attacks reach out) and six clips, IDLE.TAF (breathing: the spine
+// sways, the root bobs), WAVE.TAF (the right arm waves, with a "wave" tag at
+// its top), JUMP.TAF (the root rises 1.5 units and comes back down within
+// 0.8 s: a hero whose animation drive is on leaves the ground by it),
+// ATTACK.TAF (the right arm swings across in 0.5 s), HIT.TAF (the spine
+// twists back and returns in 0.4 s) and DIE.TAF (the root sinks 0.8 units in
+// 1 s and stays down). The actor's template, DEMO.XML, is written by hand in
+// the data folder.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -22,11 +28,13 @@ animformat::Model skeleton()
     animformat::Model m;
     m.bones = {
         {"root", IDENTITY, 255, 0},
-        {"hips", {0, 0, 1.0f, 1, 0, 0, 0, 1}, 0, 0},
+        {"hips", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 0, 0},
         {"spine", {0, 0, 0.4f, 1, 0, 0, 0, 1}, 1, 0},
         {"head", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 2, 0},
         {"arm_l", {0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
         {"arm_r", {-0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
+        // Half a unit in front (the model faces -y) at chest height.
+        {"DamageNode", {0, -0.5f, 0.7f, 1, 0, 0, 0, 1}, 0, 0},
     };
     m.skinned = {{IDENTITY, {1, 2, 3, 4, 5}}};
     m.rigid = {{{0, 0, 0.2f, 1, 0, 0, 0, 1}, 3}};
@@ -53,7 +61,7 @@ animformat::Clip idle()
     c.rootMax = {0, 0, 0.05f, 0};
     c.boneMin = {-0.1f, -0.1f, -0.1f, 0};
     c.boneMax = {0.1f, 0.1f, 0.1f, 0};
-    c.boneMap = {0, 255, 1, 255, 255, 255};
+    c.boneMap = {0, 255, 1, 255, 255, 255, 255};
     c.textureMap = {255, 255};
     c.materialMap = {255, 255};
     animformat::BoneTrack root;
@@ -79,7 +87,7 @@ animformat::Clip idle()
 
 animformat::Clip wave()
 {
-    animformat::Clip c = clipOf(1.5f, {255, 255, 255, 255, 255, 0});
+    animformat::Clip c = clipOf(1.5f, {255, 255, 255, 255, 255, 0, 255});
     animformat::BoneTrack arm;
     for (int k = 0; k <= 6; ++k)
     {
@@ -91,25 +99,76 @@ animformat::Clip wave()
     return c;
 }
 
-animformat::Clip jump()
+// A clip of the given length that moves only the root, straight up and
+// down through the given heights (bytes of the clip's root range), one key
+// each, evenly over the clip.
+animformat::Clip rootHeights(float duration, float low, float high, const std::vector<std::uint16_t>& heights)
 {
-    animformat::Clip c = clipOf(0.8f, {0, 255, 255, 255, 255, 255});
-    c.rootMin = {0, 0, 0, 0};
-    c.rootMax = {0, 0, 1.5f, 0};
+    animformat::Clip c = clipOf(duration, {0, 255, 255, 255, 255, 255, 255});
+    c.rootMin = {0, 0, low, 0};
+    c.rootMax = {0, 0, high, 0};
     animformat::BoneTrack root;
-    // Half a sine: up from the ground and back to exactly where it started.
-    for (int k = 0; k <= 8; ++k)
+    const int keys = static_cast<int>(heights.size()) - 1;
+    for (int k = 0; k <= keys; ++k)
     {
-        root.positionTimes.push_back(static_cast<std::uint16_t>(k * 65535 / 8));
+        root.positionTimes.push_back(static_cast<std::uint16_t>(k * 65535 / keys));
         root.positions[0].push_back(0);
         root.positions[1].push_back(0);
-        root.positions[2].push_back(static_cast<std::uint16_t>(
-            k % 8 == 0 ? 0 : std::lround(255 * std::sin(k * 3.14159265358979 / 8))));
+        root.positions[2].push_back(heights[static_cast<std::size_t>(k)]);
     }
     root.rotationTimes = {0};
     root.rotations = {0xE0000000u};
     c.bones = {root};
     return c;
+}
+
+animformat::Clip jump()
+{
+    // Half a sine: up from the ground and back to exactly where it started.
+    std::vector<std::uint16_t> heights;
+    for (int k = 0; k <= 8; ++k)
+        heights.push_back(static_cast<std::uint16_t>(
+            k % 8 == 0 ? 0 : std::lround(255 * std::sin(k * 3.14159265358979 / 8))));
+    return rootHeights(0.8f, 0.0f, 1.5f, heights);
+}
+
+// One bone of the skeleton turns about z through the given shares of a
+// quarter turn, one key each, evenly over the clip.
+animformat::Clip turn(float duration, std::size_t bone, const std::vector<double>& angles)
+{
+    std::vector<std::uint8_t> map(7, 255);
+    map[bone] = 0;
+    animformat::Clip c = clipOf(duration, map);
+    animformat::BoneTrack track;
+    const int keys = static_cast<int>(angles.size()) - 1;
+    for (int k = 0; k <= keys; ++k)
+    {
+        const double a = angles[static_cast<std::size_t>(k)];
+        track.rotationTimes.push_back(static_cast<std::uint16_t>(k * 65535 / keys));
+        track.rotations.push_back(animformat::rotationAboutZ(std::fabs(a), a >= 0));
+    }
+    track.positionTimes = {0};
+    track.positions = {{{128}, {128}, {128}}};
+    c.bones = {track};
+    return c;
+}
+
+// The right arm swings across the front and back.
+animformat::Clip attack()
+{
+    return turn(0.5f, 5, {0.0, 0.5, 0.9, 0.3, 0.0});
+}
+
+// The spine twists back and returns.
+animformat::Clip hit()
+{
+    return turn(0.4f, 2, {0.0, -0.3, 0.0});
+}
+
+// The root sinks 0.8 units and stays down.
+animformat::Clip die()
+{
+    return rootHeights(1.0f, -0.8f, 0.0f, {255, 192, 128, 64, 0});
 }
 
 } // namespace
@@ -125,6 +184,9 @@ int main(int argc, char** argv)
     const bool ok = animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(skeleton())) &&
                     animformat::saveClip("animpack", folder + "/IDLE.TAF", idle()) &&
                     animformat::saveClip("animpack", folder + "/WAVE.TAF", wave()) &&
-                    animformat::saveClip("animpack", folder + "/JUMP.TAF", jump());
+                    animformat::saveClip("animpack", folder + "/JUMP.TAF", jump()) &&
+                    animformat::saveClip("animpack", folder + "/ATTACK.TAF", attack()) &&
+                    animformat::saveClip("animpack", folder + "/HIT.TAF", hit()) &&
+                    animformat::saveClip("animpack", folder + "/DIE.TAF", die());
     return ok ? 0 : 1;
 }

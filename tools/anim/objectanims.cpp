@@ -1,8 +1,12 @@
 // objectanims FOLDER: writes the models and clips of the demo level's game
 // objects into FOLDER (their actor templates, *.XML, are written by hand in
 // data/main/OBJECTS):
-//   GRUNT.TMF  the enemy: a squat skeleton (root, hips, body, head, two arms)
-//              with a rigid piece on the body, the head and each arm;
+//   GRUNT.TMF  the enemy: a squat skeleton (root, hips, body, head, two arms,
+//              its body's bottom half a unit below the root, the height a
+//              character's body rides above the floor, so it stands on it;
+//              and a "DamageNode" in front of the body from which its swing
+//              reaches out) with a rigid piece on the body, the head and
+//              each arm;
 //   GIDLE.TAF  it breathes (the root bobs);
 //   GWALK.TAF  it waddles (a quicker bob, the body sways);
 //   GSWING.TAF it swings its right arm, with a "hit" tag at the blow;
@@ -44,11 +48,13 @@ animformat::Model grunt()
     animformat::Model m;
     m.bones = {
         {"root", IDENTITY, 255, 0},
-        {"hips", {0, 0, 0.6f, 1, 0, 0, 0, 1}, 0, 0},
+        {"hips", {0, 0, -0.45f, 1, 0, 0, 0, 1}, 0, 0},
         {"body", {0, 0, 0.4f, 1, 0, 0, 0, 1}, 1, 0},
         {"head", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 2, 0},
         {"arm_l", {0.45f, 0, 0.2f, 1, 0, 0, 0, 1}, 2, 0},
         {"arm_r", {-0.45f, 0, 0.2f, 1, 0, 0, 0, 1}, 2, 0},
+        // Half a unit in front of the body (the model faces -y).
+        {"DamageNode", {0, -0.5f, 0.0f, 1, 0, 0, 0, 1}, 0, 0},
     };
     // One rigid piece each on the body, the head and the arms, in the order
     // of the mesh's pieces.

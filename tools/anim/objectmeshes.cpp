@@ -211,14 +211,16 @@ bool writeSkinnedMesh(const std::string& path, const std::vector<tSkinnedBox>& b
 bool writeActor(const std::string& folder)
 {
     const NiColor blue(0.15f, 0.35f, 0.85f), red(0.85f, 0.1f, 0.1f);
-    const std::vector<NiPoint3> bind = {NiPoint3(0, 0, 1.0f), NiPoint3(0, 0, 1.4f), NiPoint3(0, 0, 1.9f),
-                                        NiPoint3(0.3f, 0, 1.7f), NiPoint3(-0.3f, 0, 1.7f)};
+    const std::vector<NiPoint3> bind = {NiPoint3(0, 0, 0.5f), NiPoint3(0, 0, 0.9f), NiPoint3(0, 0, 1.4f),
+                                        NiPoint3(0.3f, 0, 1.2f), NiPoint3(-0.3f, 0, 1.2f)};
+    // The feet are half a unit below the root (the hover height the
+    // wearer's body rides at), so he stands on the floor.
     const std::vector<tSkinnedBox> body = {
-        {{NiPoint3(0, 0, 0.5f), NiPoint3(0.3f, 0.2f, 0.5f), blue}, 0},
-        {{NiPoint3(0, 0, 1.35f), NiPoint3(0.35f, 0.25f, 0.4f), blue}, 1},
-        {{NiPoint3(0, 0, 1.95f), NiPoint3(0.25f, 0.25f, 0.25f), blue}, 2},
-        {{NiPoint3(0.45f, 0, 1.4f), NiPoint3(0.1f, 0.1f, 0.35f), blue}, 3},
-        {{NiPoint3(-0.45f, 0, 1.4f), NiPoint3(0.1f, 0.1f, 0.35f), blue}, 4},
+        {{NiPoint3(0, 0, 0.0f), NiPoint3(0.3f, 0.2f, 0.5f), blue}, 0},
+        {{NiPoint3(0, 0, 0.85f), NiPoint3(0.35f, 0.25f, 0.4f), blue}, 1},
+        {{NiPoint3(0, 0, 1.45f), NiPoint3(0.25f, 0.25f, 0.25f), blue}, 2},
+        {{NiPoint3(0.45f, 0, 0.9f), NiPoint3(0.1f, 0.1f, 0.35f), blue}, 3},
+        {{NiPoint3(-0.45f, 0, 0.9f), NiPoint3(0.1f, 0.1f, 0.35f), blue}, 4},
     };
     // The hat's group sits 0.2 above the head bone; the brim rests there.
     const tBox hat{NiPoint3(0, 0, 0.1f), NiPoint3(0.3f, 0.3f, 0.1f), red};

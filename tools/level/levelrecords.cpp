@@ -47,7 +47,8 @@ const tPlaced PLACED[] = {
     {"CrateLeft", "CRATE", {-3.0f, 6.0f, 0.0f}, {}},
     {"CrateRight", "CRATE", {3.0f, 6.0f, 0.0f}, {}},
     {"Coin", "COIN", {0.0f, 10.0f, 0.5f}, {{"messageValue", 5.0f}}},
-    {"Grunt", "GRUNT_TOUGH", {0.0f, 16.0f, 0.0f}, {}},
+    // At its hover height above the ground's top, where it stands.
+    {"Grunt", "GRUNT_TOUGH", {0.0f, 16.0f, 0.5f}, {}},
     {"Checkpoint", "CHECKPOINT", {0.0f, 18.5f, 0.0f}, {}},
     {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
 };

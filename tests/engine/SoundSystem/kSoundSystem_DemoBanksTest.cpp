@@ -25,7 +25,7 @@ struct tBankCues
 };
 const tBankCues BANKS[] = {
     {"MENU", {"FOCUS", "SELECT", "BACK", "TOGGLE", "OPTION"}},
-    {"BOLT", {"JUMP"}},
+    {"BOLT", {"JUMP", "ATTACK", "HURT"}},
     {"LEVEL", {"HIT", "PICKUP", "ENEMY_DEATH"}},
 };
 

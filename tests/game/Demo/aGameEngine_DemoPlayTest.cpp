@@ -4,7 +4,7 @@
 // player's), selects "Play" on the main menu with A, and the tutorial act
 // loads the demo level with Bolt, a standard hero, as the first player.
 // Pushing the Nunchuk's stick forward runs him; letting go stops him; A
-// makes him jump and come down again. The run steps the clock as a
+// makes him jump and come down again onto the ground. The run steps the clock as a
 // headless run of the game does, every frame lasting exactly 1/60 s, so it
 // goes the same way on any machine; the phases last a given amount of the
 // game's own time (the sum of the frame times it ticked with), and what is
@@ -13,39 +13,26 @@
 #include <cmath>
 #include <string>
 
-#include "tests/game/Demo/aGameEngine_DemoSession.h"
+#include "tests/game/Demo/aGameEngine_DemoGame.h"
 
 namespace
 {
-using tDemoGame = demo::tGame;
-using demo::findPlayState;
-
-struct DemoPlayTest : demo::Session
-{
-    void SetUp() override
-    {
-        Session::SetUp();
-        startGame();
-    }
-};
+using DemoPlayTest = DemoGame;
 
 TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
 {
     enum ePhase
     {
-        MENU,
-        PRESSING,
-        LOADING,
+        BOOTING,
         SETTLING,
         RUNNING,
         STOPPING,
         JUMPING,
         DONE
     };
-    ePhase phase = MENU;
+    ePhase phase = BOOTING;
     int phaseFrames = 0;
-    int titleFrame = -1, menuFrame = -1, levelFrame = -1;
-    ePhase afterPress = MENU;
+    tMenuDrive drive(*this);
     std::string heroClass;
     kVectorF3 start, afterRun, rest;
     kVectorF3 beforeJump, afterJump;
@@ -56,53 +43,17 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
         phase = p;
         phaseFrames = 0;
     };
-    auto hero = [](tDemoGame& g) -> kGameObject*
-    {
-        aPlayState* play = findPlayState(g.getGameEngine());
-        if (!play || !play->getWorkingData())
-            return nullptr;
-        return play->getWorkingData()->m_level.getLogicalPlayer(0);
-    };
+    auto hero = [](tDemoGame& g) { return findHero(g.getGameEngine()); };
     // Game time enough for the splashes (about 8 s), the load and the play.
     constexpr double TIME_LIMIT = 90.0;
     game->script = [&](tDemoGame& g)
     {
         ++phaseFrames;
-        aGameEngine& engine = g.getGameEngine();
         switch (phase)
         {
-        case MENU:
-            // The title screen, then the main menu: A on each once it shows.
-            send(0);
-            if (auto* screen = dynamic_cast<aBaseUiFaceState*>(engine.getTop()))
-                if (screen->isPresentationLoaded() && phaseFrames > 30)
-                {
-                    if (dynamic_cast<aTitleState*>(screen) && titleFrame < 0)
-                    {
-                        titleFrame = g.frames;
-                        afterPress = MENU;
-                        next(PRESSING);
-                    }
-                    else if (dynamic_cast<aMainMenuState*>(screen) && titleFrame >= 0)
-                    {
-                        menuFrame = g.frames;
-                        afterPress = LOADING;
-                        next(PRESSING);
-                    }
-                }
-            break;
-        case PRESSING:
-            // A held for a few frames, then let go.
-            send(phaseFrames <= 5 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A) : 0u);
-            if (phaseFrames > 10)
-                next(afterPress);
-            break;
-        case LOADING:
-            send(0);
-            // Loaded once the play state is the top state with its hero.
-            if (engine.getTop() && engine.getTop() == findPlayState(engine) && hero(g))
+        case BOOTING:
+            if (drive.step(g))
             {
-                levelFrame = g.frames;
                 heroClass = hero(g)->typeinfo()->getName();
                 next(SETTLING);
             }
@@ -143,7 +94,7 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
             break;
         case JUMPING:
             // A pressed once, then 1.5 s to go up and come down.
-            send(phaseFrames <= 5 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A) : 0u);
+            send(pressA(phaseFrames));
             jumpSeconds += g.lastSeconds;
             peak = std::max(peak, hero(g)->getPosition().z);
             if (jumpSeconds >= 1.5f)
@@ -158,34 +109,36 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
         return g.seconds >= TIME_LIMIT;
     };
 
-    ktArray<kString> args;
-    ASSERT_TRUE(game->initialise(args));
-    game->mainLoop();
-    game->kill();
+    ASSERT_NO_FATAL_FAILURE(play());
 
-    ASSERT_GE(titleFrame, 0) << "the title screen never showed";
-    ASSERT_GE(menuFrame, 0) << "A on the title did not open the main menu";
-    ASSERT_GE(levelFrame, 0) << "Play did not bring up the level with a hero";
+    ASSERT_GE(drive.titleFrame, 0) << "the title screen never showed";
+    ASSERT_GE(drive.menuFrame, 0) << "A on the title did not open the main menu";
+    ASSERT_GE(drive.levelFrame, 0) << "Play did not bring up the level with a hero";
     EXPECT_EQ(heroClass, "aStandardHero");
     ASSERT_EQ(phase, DONE);
-    // Bolt stands where the act placed him (no checkpoint: the origin) at the
-    // height he was put at; the stick moved him along the ground, at most as
-    // far as his drive speed (6 units a second) carries him in the time run.
-    EXPECT_NEAR(start.z, 0.0f, 1e-4f);
+    // Bolt stands where the act placed him: the hero start's spawn point,
+    // at his hover height (0.5) above the ground's top (z = 0), where
+    // gravity and the ground hold him; the stick moved him along the
+    // ground, at most as far as his drive speed (6 units a second) carries
+    // him in the time run.
+    EXPECT_NEAR(start.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(start.z, 0.5f, 1e-4f);
     const kVectorF3 run = afterRun - start;
     const float along = std::sqrt(run.x * run.x + run.y * run.y);
     EXPECT_GT(along, 1.0f);
     EXPECT_LE(along, 6.0f * runSeconds + 1e-3f);
-    EXPECT_NEAR(afterRun.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(afterRun.z, 0.5f, 1e-4f);
     // A second after the stick came back he stands still.
     EXPECT_NEAR(std::sqrt(rest.x * rest.x + rest.y * rest.y), 0.0f, 1e-3f);
-    // A jumps: the clip's arc lifts him past his hover height (0.5) and
-    // sets him down where he started. Its top segment (key bytes 236 to
-    // 255 of the root's 0 ... 1.5 range) moves him about 0.014 a frame,
-    // steps his body drops as too small to sweep (squared length at most
-    // 0.001), on the way up and, alike, on the way down; so he peaks at
-    // 1.5 - 1.5 x 19 / 255 and lands where he took off.
-    EXPECT_NEAR(peak, 1.5f - 1.5f * 19.0f / 255.0f, 2e-3f);
+    // A jumps: with gravity and the ground's hold off for the jump, the
+    // clip's arc lifts him from his hover height and sets him down where
+    // he started. Its top segment (key bytes 236 to 255 of the root's
+    // 0 ... 1.5 range) moves him about 0.014 a frame, steps his body drops
+    // as too small to sweep (squared length at most 0.001), on the way up
+    // and, alike, on the way down; so he peaks 1.5 - 1.5 x 19 / 255 above
+    // his take-off height 0.5 and lands where he took off.
+    EXPECT_NEAR(beforeJump.z, 0.5f, 1e-4f);
+    EXPECT_NEAR(peak, 0.5f + 1.5f - 1.5f * 19.0f / 255.0f, 2e-3f);
     EXPECT_NEAR(afterJump.z, beforeJump.z, 1e-3f);
     EXPECT_NEAR(afterJump.x, beforeJump.x, 1e-3f);
     EXPECT_NEAR(afterJump.y, beforeJump.y, 1e-3f);

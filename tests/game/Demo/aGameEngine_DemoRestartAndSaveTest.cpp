@@ -41,8 +41,9 @@ namespace
 {
 using namespace demo;
 
-const kVectorF3 HERO_START(0.0f, 0.0f, 0.0f);
-const kVectorF3 CHECKPOINT(0.0f, 18.5f, 0.0f);
+// The spawn points put a hero at his hover height, 0.5 above the ground.
+const kVectorF3 HERO_START(0.0f, 0.0f, 0.5f);
+const kVectorF3 CHECKPOINT(0.0f, 18.5f, 0.5f);
 constexpr std::int32_t CHECKPOINT_NUMBER = 1; // made after the hero start
 
 struct DemoRestartTest : Session
@@ -114,7 +115,7 @@ TEST_F(DemoRestartTest, TheCoinIsTakenOnceAndBoltComesBackAtTheCheckpointHeReach
         DEAD,
         DONE
     } phase = TO_LEVEL;
-    tToLevel toLevel(*this);
+    tMenuDrive toLevel(*this);
     int frames = 0;
     std::int32_t coinsBefore = -1, coinsTaken = -1, coinsLater = -1;
     bool coinGone = false, coinGoneLater = false, coinCue = false;
@@ -212,7 +213,7 @@ TEST_F(DemoRestartTest, TheCoinIsTakenOnceAndBoltComesBackAtTheCheckpointHeReach
 
 TEST_F(DemoRestartTest, BoltWhoDiesBeforeAnyCheckpointComesBackAtTheHeroStart)
 {
-    tToLevel toLevel(*this);
+    tMenuDrive toLevel(*this);
     bool inLevel = false, dead = false;
     const aPlayWorkingData* died = nullptr;
     std::int32_t checkpoint = 0;
@@ -332,7 +333,7 @@ struct DemoSaveTest : DemoRestartTest
     // the fresh campaign and of the one saved.
     void playAndSave(std::uint64_t& fresh, std::uint64_t& saved, keSaveSessionState& outcome)
     {
-        tToLevel toLevel(*this);
+        tMenuDrive toLevel(*this);
         bool inLevel = false, ended = false;
         const aPlayWorkingData* act = nullptr;
         startGame();
@@ -373,7 +374,7 @@ struct DemoSaveTest : DemoRestartTest
     void bootAndLoad(std::uint64_t& before, std::uint64_t& after, keSaveSessionState& outcome,
                      kString& report)
     {
-        tToLevel toLevel(*this);
+        tMenuDrive toLevel(*this);
         startGame();
         game->script = [&](tGame& g)
         {

@@ -77,6 +77,16 @@ inline kGameObject* hero(tGame& g)
     return data ? data->m_level.getLogicalPlayer(0) : nullptr;
 }
 
+// The first player's object in the level, once a play state has its
+// working data (loading or fading included).
+inline kGameObject* findHero(aGameEngine& engine)
+{
+    aPlayState* play = findPlayState(engine);
+    if (!play || !play->getWorkingData())
+        return nullptr;
+    return play->getWorkingData()->m_level.getLogicalPlayer(0);
+}
+
 // Boots the game with the disc, a fresh pad and the stepped clock; the game
 // object is replaced on every boot, so one test can play several sessions
 // on the same NAND folder (a fresh game each time).
@@ -136,43 +146,82 @@ struct Session : ::testing::Test
         status.stickY = stickY;
         pads.pushRecord(0, status);
     }
+    // A held for the first five of a press's frames, then let go.
+    static std::uint32_t pressA(int frame)
+    {
+        return frame <= 5 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A) : 0u;
+    }
 };
 
-// The steps from the title screen to the level: A on the title once it has
-// shown for half a second, A on the main menu's first entry ("Play") the
-// same way, then the load; step() answers true once the level is played
-// with its hero.
-class tToLevel
+// Drives the game from boot to the level: step() sends this frame's input
+// and answers true once the play state is the top state with its hero.
+class tMenuDrive
 {
 public:
-    explicit tToLevel(Session& session) : m_session(session) {}
+    explicit tMenuDrive(Session& test) : m_test(test) {}
     bool step(tGame& g)
     {
-        ++m_frames;
-        if (m_pressing > 0)
+        ++m_phaseFrames;
+        aGameEngine& engine = g.getGameEngine();
+        switch (m_phase)
         {
-            m_session.send(m_pressing > 6 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A) : 0u);
-            if (--m_pressing == 0)
-                m_frames = 0;
+        case MENU:
+            // The title screen, then the main menu: A on each once it shows.
+            m_test.send(0);
+            if (auto* screen = dynamic_cast<aBaseUiFaceState*>(engine.getTop()))
+                if (screen->isPresentationLoaded() && m_phaseFrames > 30)
+                {
+                    if (dynamic_cast<aTitleState*>(screen) && titleFrame < 0)
+                    {
+                        titleFrame = g.frames;
+                        m_afterPress = MENU;
+                        next(PRESSING);
+                    }
+                    else if (dynamic_cast<aMainMenuState*>(screen) && titleFrame >= 0)
+                    {
+                        menuFrame = g.frames;
+                        m_afterPress = LOADING;
+                        next(PRESSING);
+                    }
+                }
             return false;
-        }
-        m_session.send(0);
-        if (auto* screen = dynamic_cast<aBaseUiFaceState*>(g.getGameEngine().getTop()))
-            if (screen->isPresentationLoaded() && m_frames > 30)
+        case PRESSING:
+            m_test.send(Session::pressA(m_phaseFrames));
+            if (m_phaseFrames > 10)
+                next(m_afterPress);
+            return false;
+        case LOADING:
+            m_test.send(0);
+            if (engine.getTop() && engine.getTop() == findPlayState(engine) && findHero(engine))
             {
-                if (dynamic_cast<aTitleState*>(screen) && !m_titled)
-                    m_titled = m_pressing = 11;
-                else if (dynamic_cast<aMainMenuState*>(screen) && m_titled && !m_played)
-                    m_played = m_pressing = 11;
+                levelFrame = g.frames;
+                next(LOADED);
             }
-        return m_played && hero(g) != nullptr;
+            return m_phase == LOADED;
+        case LOADED:
+            return true;
+        }
+        return false;
     }
+    int titleFrame = -1, menuFrame = -1, levelFrame = -1;
 
 private:
-    Session& m_session;
-    int m_frames = 0;
-    int m_pressing = 0;
-    int m_titled = 0;
-    int m_played = 0;
+    enum ePhase
+    {
+        MENU,
+        PRESSING,
+        LOADING,
+        LOADED
+    };
+    void next(ePhase p)
+    {
+        m_phase = p;
+        m_phaseFrames = 0;
+    }
+    Session& m_test;
+    ePhase m_phase = MENU;
+    ePhase m_afterPress = MENU;
+    int m_phaseFrames = 0;
 };
+
 } // namespace demo

@@ -171,7 +171,7 @@ protected:
         {
             ktArray<kVectorF3> focus;
             const kGameObject* grunt = object("Grunt");
-            focus.add(grunt ? grunt->getPosition() : kVectorF3(0.0f, 16.0f, 0.0f));
+            focus.add(grunt ? grunt->getPosition() : kVectorF3(0.0f, 16.0f, 0.5f));
             pump();
             level->tick(1.0f / 60.0f, focus);
         }
@@ -215,7 +215,7 @@ TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
         {"CrateLeft", &aProp::s_typeinfo, kVectorF3(-3.0f, 6.0f, 0.0f)},
         {"CrateRight", &aProp::s_typeinfo, kVectorF3(3.0f, 6.0f, 0.0f)},
         {"Coin", &aPickup::s_typeinfo, kVectorF3(0.0f, 10.0f, 0.5f)},
-        {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.0f)},
+        {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.5f)},
         {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 18.5f, 0.0f)},
         {"StartCamera", &aCameraZone_Fixed::s_typeinfo, kVectorF3(0.0f, -6.0f, 1.5f)},
     };
@@ -340,7 +340,8 @@ TEST_F(DemoLevelTest, TheObjectsAreDrawnWithTheirMeshes)
 
 // The hero start is the level's first checkpoint (where the act's players
 // appear), the checkpoint zone its second; both place player 0 on the point
-// and player 1 two units to its right, facing down the level.
+// and player 1 two units to its right, at a hero's hover height (0.5) above
+// the ground, facing down the level.
 TEST_F(DemoLevelTest, TheHeroStartAndTheCheckpointAreTheLevelsCheckpointsInOrder)
 {
     const struct
@@ -349,8 +350,8 @@ TEST_F(DemoLevelTest, TheHeroStartAndTheCheckpointAreTheLevelsCheckpointsInOrder
         kVectorF3 first;
         kVectorF3 second;
     } expected[] = {
-        {"HeroStart", kVectorF3(0.0f, 0.0f, 0.0f), kVectorF3(2.0f, 0.0f, 0.0f)},
-        {"Checkpoint", kVectorF3(0.0f, 18.5f, 0.0f), kVectorF3(2.0f, 18.5f, 0.0f)},
+        {"HeroStart", kVectorF3(0.0f, 0.0f, 0.5f), kVectorF3(2.0f, 0.0f, 0.5f)},
+        {"Checkpoint", kVectorF3(0.0f, 18.5f, 0.5f), kVectorF3(2.0f, 18.5f, 0.5f)},
     };
     for (std::int32_t i = 0; i < 2; ++i)
     {

@@ -45,11 +45,11 @@ const GoldenRow GOLDEN[] = {
      "the main menu: QUORVEL above Play, Options, Quit, with Play highlighted in gold and the others "
      "grey-blue"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
-    {"menu.qvil", 720, 0x07dec5b4bb513686ull,
+    {"menu.qvil", 720, 0xb5a174946b7fd9c5ull,
      "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat"},
-    {"menu.qvil", END, 0xc52b0bf77986b1b4ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0xc3faf1631eeb1c72ull, "the state at exit, in the demo level"},
 };
 
 // FNV-1a, 64 bits.

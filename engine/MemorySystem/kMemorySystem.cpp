@@ -92,11 +92,33 @@ void kMemorySystem::deregisterHeap(kABCHeap* heap)
         }
 }
 
-void kMemorySystem::refuse(const void* block)
+void* kMemorySystem::malloc(std::size_t size, std::size_t alignment, kABCHeap* heap, const char* file, int line)
 {
-    if (m_refusedFrees++ == 0)
-        std::fprintf(stderr, "warning: release of %p refused: no engine heap holds it as an allocated block\n",
-                     block);
+    if (!heap)
+        heap = m_defaultHeap;
+    return heap->malloc(size, alignment, file, line);
+}
+
+void kMemorySystem::free(void* block)
+{
+    // Only blocks that a heap handed out and that are still allocated reach
+    // the heap: anything else (memory the engine never owned, a second
+    // release) would corrupt its free lists. The chunk header must lie in the
+    // same segment as the block, which one page-table walk settles.
+    // The chunk header is usually cold; start loading it while the table is
+    // walked (a prefetch never faults, whatever the address).
+    __builtin_prefetch(static_cast<const std::uint8_t*>(block) - 2);
+    const kSegmentManager::tOwner owner = m_segmentManager.findOwner(block);
+    const auto* chunk = owner.heap ? reinterpret_cast<const std::uint8_t*>(kChunk::fromUser(block)) : nullptr;
+    if (!owner.heap || chunk > static_cast<const std::uint8_t*>(block) || chunk < owner.start ||
+        reinterpret_cast<const kChunk*>(chunk)->marker != kChunk::MARKER)
+    {
+        if (m_refusedFrees++ == 0)
+            std::fprintf(stderr, "warning: release of %p refused: no engine heap holds it as an allocated block\n",
+                         block);
+        return;
+    }
+    owner.heap->free(block);
 }
 
 kABCHeap* kMemorySystem::whatHeap(const void* address) const

@@ -30,37 +30,10 @@ public:
     void registerHeap(kABCHeap* heap);
     void deregisterHeap(kABCHeap* heap);
 
-    void* malloc(std::size_t size, std::size_t alignment, kABCHeap* heap, const char* file = nullptr, int line = 0)
-    {
-        return (heap ? heap : m_defaultHeap)->malloc(size, alignment, file, line);
-    }
+    void* malloc(std::size_t size, std::size_t alignment, kABCHeap* heap, const char* file = nullptr, int line = 0);
     // Releases a block. Blocks that no heap handed out, or that are not
     // allocated any more, are refused (counted, never handed to a heap).
-    // Inline: every release passes through here.
-    void free(void* block)
-    {
-        // Only blocks that a heap handed out and that are still allocated
-        // reach the heap: anything else (memory the engine never owned, a
-        // second release) would corrupt its free lists. The chunk header must
-        // lie in the same segment as the block, which one page-table walk
-        // settles. The chunk header is usually cold; start loading it while
-        // the table is walked (a prefetch never faults, whatever the address).
-        __builtin_prefetch(static_cast<const std::uint8_t*>(block) - 2);
-        const kSegmentManager::tOwner owner = m_segmentManager.findOwner(block);
-        kChunk* chunk = owner.heap ? kChunk::fromUser(block) : nullptr;
-        const auto* c = reinterpret_cast<const std::uint8_t*>(chunk);
-        if (!owner.heap || c > static_cast<const std::uint8_t*>(block) || c < owner.start ||
-            chunk->marker != kChunk::MARKER) [[unlikely]]
-        {
-            refuse(block);
-            return;
-        }
-        // A segment's heap is a kHeap: its release is called directly.
-        if (owner.segment) [[likely]]
-            static_cast<kHeap*>(owner.heap)->release(block, chunk);
-        else
-            owner.heap->free(block);
-    }
+    void free(void* block);
     // The heap that holds address; the default heap for memory that no heap
     // holds (static storage, the stack).
     kABCHeap* whatHeap(const void* address) const;
@@ -93,7 +66,6 @@ private:
     kMemorySystem() = default;
     // Builds the memory system on first use.
     static kMemorySystem& create();
-    [[gnu::noinline, gnu::cold]] void refuse(const void* block);
     bool initialise();
 
     static kMemorySystem* s_self;

@@ -60,7 +60,7 @@ void kHeap::freeSegment(void* data)
     m_commitBytes -= static_cast<std::int32_t>(size);
 }
 
-void* kHeap::generalMalloc(std::size_t size, std::size_t alignment, const char* file, int line)
+void* kHeap::malloc(std::size_t size, std::size_t alignment, const char* file, int line)
 {
     if (size == 0)
         size = 16;
@@ -95,7 +95,38 @@ void* kHeap::generalMalloc(std::size_t size, std::size_t alignment, const char* 
     }
     if (!chunk)
         return nullptr;
-    return finishAllocation(chunk, kind, alignment, size, file, line);
+
+    chunk->marker = kChunk::MARKER;
+    chunk->kind = kind;
+    chunk->arraySlack = 0;
+    auto* base = reinterpret_cast<std::uint8_t*>(chunk);
+    auto user = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(base) + alignment) &
+                                                ~static_cast<std::uintptr_t>(alignment - 1));
+    const auto back = static_cast<std::uint16_t>(user - base);
+    std::memcpy(user - 2, &back, 2);
+    m_allocBytes += static_cast<std::int32_t>(chunk->size);
+    if (m_allocBytes > m_allocPeak)
+        m_allocPeak = m_allocBytes;
+    debugFill(user, size, 0xCD);
+    addDebugTrack(user, size, chunk->size, file, line);
+    return user;
+}
+
+void kHeap::free(void* block)
+{
+    kChunk* chunk = kChunk::fromUser(block);
+    chunk->marker = 0;
+    removeDebugTrack(block);
+    const std::uint32_t size = chunk->size;
+    if (chunk->kind == kChunk::KIND_SMALL)
+    {
+        // The common case, kept free of the other paths' register spills.
+        debugFill(block, chunk->usableSize(block), 0xDD);
+        smallDeallocation(chunk);
+        m_allocBytes -= static_cast<std::int32_t>(size);
+        return;
+    }
+    releaseOther(block, chunk);
 }
 
 void kHeap::releaseOther(void* block, kChunk* chunk)
@@ -135,6 +166,13 @@ kChunk* kHeap::refillPool(kFixedAllocator& pool)
         return nullptr;
     pool.addSegment(seg, segSize);
     return static_cast<kChunk*>(pool.malloc());
+}
+
+void kHeap::smallDeallocation(kChunk* chunk)
+{
+    kFixedAllocator& pool = m_pools[chunk->size / 16 - 1];
+    if (kFixedAllocator::tSegment* empty = pool.free(chunk)) [[unlikely]]
+        freeSegment(empty);
 }
 
 void kHeap::pushFree(kChunk* chunk)

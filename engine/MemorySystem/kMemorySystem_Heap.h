@@ -4,13 +4,12 @@
 // segments of their own.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-#include "engine/MemorySystem/kMemorySystem_Chunk.h"
 #include "engine/MemorySystem/kMemorySystem_FixedAllocator.h"
 
 class kOSMemory;
 class kSegmentManager;
+struct kChunk;
 
 // The heap interface.
 class kABCHeap
@@ -82,82 +81,18 @@ public:
     std::int32_t getCommitPeak() const override { return m_commitPeak; }
     void compactHeap() override;
     const void* getHeapPointer() const override { return this; }
-    void* malloc(std::size_t size, std::size_t alignment, const char* file, int line) override
-    {
-        // Small requests at the default alignment, the bulk of all traffic,
-        // skip the general size and alignment arithmetic: size 0 is served as
-        // 16 bytes, and 16 header bytes come before the user pointer.
-        if (size <= SMALL_LIMIT - 16 && alignment <= 16 && !m_systemBlocks) [[likely]]
-            return smallMalloc(size, file, line);
-        return generalMalloc(size, alignment, file, line);
-    }
-    void free(void* block) override { release(block, kChunk::fromUser(block)); }
-    // Releases a block whose chunk header the caller has found (and checked).
-    void release(void* block, kChunk* chunk)
-    {
-        chunk->marker = 0;
-        removeDebugTrack(block);
-        if (chunk->kind == kChunk::KIND_SMALL) [[likely]]
-        {
-            // The common case, kept free of the other paths' register spills.
-            const std::uint32_t size = chunk->size;
-            debugFill(block, chunk->usableSize(block), 0xDD);
-            smallDeallocation(chunk);
-            m_allocBytes -= static_cast<std::int32_t>(size);
-            return;
-        }
-        releaseOther(block, chunk);
-    }
+    void* malloc(std::size_t size, std::size_t alignment, const char* file, int line) override;
+    void free(void* block) override;
 
     bool usesSystemBlocks() const { return m_systemBlocks; }
     const kFixedAllocator& getFixedAllocator(std::size_t size) const;
     static std::size_t getFixedAllocatorSegmentSize(std::size_t chunkSize);
 
 private:
-    void* smallMalloc(std::size_t size, const char* file, int line)
-    {
-        // Pool index of the total (size + 16) rounded up to 16, size 0 taken as 16.
-        const std::size_t index = size ? (size + 15) >> 4 : 1;
-        kFixedAllocator& pool = m_pools[index];
-        auto* chunk = static_cast<kChunk*>(pool.malloc());
-        if (!chunk) [[unlikely]]
-        {
-            chunk = refillPool(pool);
-            if (!chunk)
-                return nullptr;
-        }
-        return finishAllocation(chunk, kChunk::KIND_SMALL, 16, size ? size : 16, file, line);
-    }
-    [[gnu::noinline]] void* generalMalloc(std::size_t size, std::size_t alignment, const char* file, int line);
-    // Marks a chunk allocated, places the user pointer at the alignment and
-    // counts the chunk.
-    void* finishAllocation(kChunk* chunk, std::uint8_t kind, std::size_t alignment, std::size_t size,
-                           const char* file, int line)
-    {
-        chunk->marker = kChunk::MARKER;
-        chunk->kind = kind;
-        chunk->arraySlack = 0;
-        auto* base = reinterpret_cast<std::uint8_t*>(chunk);
-        auto* user = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(base) + alignment) &
-                                                     ~static_cast<std::uintptr_t>(alignment - 1));
-        const auto back = static_cast<std::uint16_t>(user - base);
-        std::memcpy(user - 2, &back, 2);
-        m_allocBytes += static_cast<std::int32_t>(chunk->size);
-        if (m_allocBytes > m_allocPeak)
-            m_allocPeak = m_allocBytes;
-        debugFill(user, size, 0xCD);
-        addDebugTrack(user, size, chunk->size, file, line);
-        return user;
-    }
-    void smallDeallocation(kChunk* chunk)
-    {
-        kFixedAllocator& pool = m_pools[chunk->size / 16 - 1];
-        if (kFixedAllocator::tSegment* empty = pool.free(chunk)) [[unlikely]]
-            freeSegment(empty);
-    }
     kChunk* smallAllocation(std::size_t total);
     // A new segment for a pool that has no room, and a chunk from it.
     [[gnu::noinline]] kChunk* refillPool(kFixedAllocator& pool);
+    void smallDeallocation(kChunk* chunk);
     [[gnu::noinline]] void releaseOther(void* block, kChunk* chunk);
     kChunk* mediumAllocation(std::size_t total);
     void mediumDeallocation(kChunk* chunk);
@@ -166,7 +101,7 @@ private:
     kChunk* systemAllocation(std::size_t total);
     void systemDeallocation(kChunk* chunk);
     void* allocSegment(std::size_t& size);
-    [[gnu::noinline]] void freeSegment(void* data);
+    void freeSegment(void* data);
 
     void pushFree(kChunk* chunk);
     void unlinkFree(kChunk* chunk);

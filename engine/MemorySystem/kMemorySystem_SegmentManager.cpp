@@ -159,9 +159,9 @@ kSegmentManager::tOwner kSegmentManager::findSystemBlock(const void* address) co
         // first with an inverted key at or above the inverted address.
         auto it = m_systemBlocks->blocks.lower_bound(~a);
         if (it != m_systemBlocks->blocks.end() && ~it->second.hiddenEnd > a)
-            return {it->second.heap, reinterpret_cast<const std::uint8_t*>(~it->first), false};
+            return {it->second.heap, reinterpret_cast<const std::uint8_t*>(~it->first)};
     }
-    return {nullptr, nullptr, false};
+    return {nullptr, nullptr};
 }
 
 void kSegmentManager::addSystemBlock(void* start, std::size_t size, kABCHeap* heap)

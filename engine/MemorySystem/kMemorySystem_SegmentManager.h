@@ -48,47 +48,26 @@ public:
     void freeSegment(void* data, std::size_t& size);
     // The heap of the segment (or system block) that contains an address and
     // where that segment's data starts; heap null when none contains it.
-    // Segments are only ever taken by engine heaps (kHeap), so `segment`
-    // tells the caller which kind of heap it holds; a system block may belong
-    // to any kABCHeap.
     struct tOwner
     {
         kABCHeap* heap;
         const std::uint8_t* start;
-        bool segment;
     };
     tOwner findOwner(const void* address) const
     {
         if (m_table)
         {
-            // Most pages are touched by two segments (one ending, one
-            // starting on it), so links are tested two at a time and the
-            // match is selected without a branch that would go either way.
-            const auto a = reinterpret_cast<std::uintptr_t>(address);
-            const tPageLink* link = m_table[getTableIndex(address)];
-            while (link)
+            auto a = static_cast<const std::uint8_t*>(address);
+            for (const tPageLink* link = m_table[getTableIndex(address)]; link; link = link->next)
             {
                 const tSegmentHeader* s = link->segment;
-                const tPageLink* second = link->next;
-                if (!second)
-                {
-                    if (holds(s, a))
-                        return {s->heap, s->dataStart, true};
-                    break;
-                }
-                const tSegmentHeader* t = second->segment;
-                const bool first = holds(s, a);
-                if (first | holds(t, a))
-                {
-                    const tSegmentHeader* hit = first ? s : t;
-                    return {hit->heap, hit->dataStart, true};
-                }
-                link = second->next;
+                if (s->dataStart <= a && a < s->dataEnd)
+                    return {s->heap, s->dataStart};
             }
         }
         if (m_systemBlocks)
             return findSystemBlock(address);
-        return {nullptr, nullptr, false};
+        return {nullptr, nullptr};
     }
     // The heap of the segment that contains address, or null.
     kABCHeap* whatHeap(const void* address) const { return findOwner(address).heap; }
@@ -108,11 +87,6 @@ public:
     std::size_t getCommittedPeak() const { return m_committedPeak; }
 
 private:
-    static bool holds(const tSegmentHeader* s, std::uintptr_t a)
-    {
-        const auto start = reinterpret_cast<std::uintptr_t>(s->dataStart);
-        return a - start < reinterpret_cast<std::uintptr_t>(s->dataEnd) - start;
-    }
     tOwner findSystemBlock(const void* address) const;
 
     kOSMemory* m_osMemory = nullptr;

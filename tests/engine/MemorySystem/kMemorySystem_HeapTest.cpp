@@ -178,6 +178,47 @@ TEST_F(ArenaHeap, LargeBlockIsASegmentOfExactlyItsTotal)
     EXPECT_EQ(heap->getCommitBytes(), 0);
 }
 
+// Large blocks of two heaps, taken in turn, lie in neighbouring segments: the
+// page where one segment ends and the next begins is listed under both. Every
+// byte of each block still reports its own heap, and each release reaches it.
+TEST_F(ArenaHeap, SegmentsSharingAPageKeepTheirOwnHeaps)
+{
+    kABCHeap* other = ms.createHeap("ArenaNeighbour", nullptr, true, false);
+    ASSERT_NE(other, nullptr);
+    struct Block
+    {
+        std::uint8_t* p;
+        std::size_t size;
+        kABCHeap* heap;
+    };
+    std::vector<Block> blocks;
+    for (int i = 0; i < 8; ++i)
+    {
+        kABCHeap* h = i % 2 ? other : heap;
+        const std::size_t size = 40000 + 1000 * static_cast<std::size_t>(i);
+        blocks.push_back({static_cast<std::uint8_t*>(ms.malloc(size, 16, h)), size, h});
+        ASSERT_NE(blocks.back().p, nullptr);
+    }
+    int sharedPages = 0;
+    for (const Block& a : blocks)
+        for (const Block& b : blocks)
+            if (a.heap != b.heap && (addr(a.p + a.size - 1) >> 12) == (addr(b.p) >> 12))
+                ++sharedPages;
+    ASSERT_GT(sharedPages, 0) << "no two blocks of different heaps met on one page";
+    for (const Block& b : blocks)
+    {
+        EXPECT_EQ(ms.whatHeap(b.p), b.heap);
+        EXPECT_EQ(ms.whatHeap(b.p + b.size - 1), b.heap);
+        EXPECT_EQ(ms.findHeap(b.p + b.size / 2), b.heap);
+    }
+    for (const Block& b : blocks)
+        ms.free(b.p);
+    EXPECT_EQ(heap->getAllocationBytes(), 0);
+    EXPECT_EQ(other->getAllocationBytes(), 0);
+    EXPECT_EQ(other->getCommitBytes(), 0);
+    ms.destroyHeap(other);
+}
+
 TEST_F(ArenaHeap, MediumSegmentIsReleasedWhateverTheOrderOfFrees)
 {
     std::array<int, 5> order = {0, 1, 2, 3, 4};

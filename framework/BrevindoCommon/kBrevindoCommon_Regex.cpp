@@ -450,27 +450,6 @@ const char* matchList(kRegex* r, std::int32_t first, const char* pos, std::int32
     return pos;
 }
 
-bool classAccepts(const kRegex* r, std::int32_t member, int c)
-{
-    for (; member != NONE; member = r->nodes[member].next)
-    {
-        const tagRegexNode& m = r->nodes[member];
-        if (m.type < 256)
-        {
-            if (m.type == c)
-                return true;
-        }
-        else if (m.type == REGEX_RANGE)
-        {
-            if (m.left <= c && c <= m.right)
-                return true;
-        }
-        else if (m.type == REGEX_CCLASS && regex_matchcclass(m.left, c))
-            return true;
-    }
-    return false;
-}
-
 const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, std::int32_t cont)
 {
     const std::uint32_t bounds = static_cast<std::uint32_t>(node.right);
@@ -600,6 +579,48 @@ const char* regex_matchnode(kRegex* r, std::int32_t n, const char* pos, std::int
     }
 }
 
+// The characters of each class letter, computed once: a class set is then
+// built member by member rather than by asking every member about every
+// character.
+const std::uint8_t* classLetterSet(int letter)
+{
+    static const char kLetters[] = "aAwWsSdDxXcCpPlu";
+    static const auto sets = [] {
+        struct tSets
+        {
+            std::uint8_t bits[sizeof kLetters - 1][32];
+        } table{};
+        for (std::size_t i = 0; i + 1 < sizeof kLetters; ++i)
+            for (int c = -128; c < 128; ++c)
+                if (regex_matchcclass(kLetters[i], c))
+                    addFirst(table.bits[i], c);
+        return table;
+    }();
+    const char* at = std::strchr(kLetters, letter);
+    return at && letter != 0 ? sets.bits[at - kLetters] : nullptr;
+}
+
+void addSet(std::uint8_t* set, const std::uint8_t* other)
+{
+    for (std::size_t i = 0; i < 32; ++i)
+        set[i] = static_cast<std::uint8_t>(set[i] | other[i]);
+}
+
+// The characters one class member accepts, added to set.
+void addMember(const tagRegexNode& member, std::uint8_t* set)
+{
+    if (member.type < 256)
+        addFirst(set, member.type);
+    else if (member.type == REGEX_RANGE)
+        for (int c = member.left; c <= member.right; ++c)
+            addFirst(set, c);
+    else if (member.type == REGEX_CCLASS)
+    {
+        if (const std::uint8_t* letterSet = classLetterSet(member.left))
+            addSet(set, letterSet);
+    }
+}
+
 // Gives every class node its character set; false when out of memory.
 bool buildClassSets(kRegex* r)
 {
@@ -622,14 +643,17 @@ bool buildClassSets(kRegex* r)
         if (node.type != REGEX_CLASS && node.type != REGEX_NCLASS && node.type != REGEX_CCLASS)
             continue;
         node.right = r->classSetCount++;
-        for (int c = -128; c < 128; ++c)
+        std::uint8_t* set = r->classSets[node.right];
+        if (node.type == REGEX_CCLASS)
         {
-            const bool accepted = node.type == REGEX_CCLASS
-                                      ? regex_matchcclass(node.left, c)
-                                      : classAccepts(r, node.left, c) == (node.type == REGEX_CLASS);
-            if (accepted)
-                addFirst(r->classSets[node.right], c);
+            addMember(node, set);
+            continue;
         }
+        for (std::int32_t member = node.left; member != NONE; member = r->nodes[member].next)
+            addMember(r->nodes[member], set);
+        if (node.type == REGEX_NCLASS)
+            for (std::size_t i = 0; i < 32; ++i)
+                set[i] = static_cast<std::uint8_t>(~set[i]);
     }
     return true;
 }
@@ -805,6 +829,25 @@ kRegex* regex_compile(const char* pattern, const char** error)
         return nullptr;
     }
     return r;
+}
+
+bool regex_classRun(const kRegex* regex, const std::uint8_t** set, std::int32_t* minimum, std::int32_t* limit)
+{
+    if (!regex || regex->nodes[regex->root].left == NONE)
+        return false;
+    const tagRegexNode& list = regex->nodes[regex->nodes[regex->root].left];
+    if (list.type != REGEX_REPEAT || list.next != NONE)
+        return false;
+    const tagRegexNode& element = regex->nodes[list.left];
+    if (element.type != REGEX_CLASS && element.type != REGEX_NCLASS && element.type != REGEX_CCLASS)
+        return false;
+    const auto bounds = static_cast<std::uint32_t>(list.right);
+    const auto maximum = static_cast<std::int32_t>(bounds & 0xFFFFu);
+    *set = regex->classSets[element.right];
+    *minimum = static_cast<std::int32_t>(bounds >> 16);
+    // An unbounded repetition runs while count <= 65535.
+    *limit = maximum == kRegex::UNBOUNDED ? kRegex::UNBOUNDED + 1 : maximum;
+    return true;
 }
 
 void regex_free(kRegex* regex)

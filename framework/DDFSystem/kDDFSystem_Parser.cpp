@@ -100,6 +100,40 @@ float lastMatchAsFloat(const kLexer& lexer)
     return toFloat(matchText(lexer, buffer, spill));
 }
 
+// The last match interned as a token, through a buffer on the stack when it
+// is short. With unquote, each backslash-quote pair becomes a quote and then
+// the first and last characters (the quotes) are dropped.
+kToken lastMatchAsToken(const kLexer& lexer, bool unquote = false)
+{
+    const char* text = lexer.getLastMatchText();
+    const std::int32_t length = lexer.getLastMatchLength();
+    char buffer[256];
+    kString spill;
+    char* out = buffer;
+    if (length >= static_cast<std::int32_t>(sizeof buffer))
+    {
+        if (!spill.set(text, length))
+            return kToken();
+        out = &spill[0];
+    }
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < length; ++i)
+    {
+        if (unquote && text[i] == '\\' && i + 1 < length && text[i + 1] == '"')
+            ++i;
+        out[count++] = text[i];
+    }
+    if (!unquote)
+    {
+        out[count] = 0;
+        return kToken(static_cast<const char*>(out));
+    }
+    if (count <= 2)
+        return kToken();
+    out[count - 1] = 0;
+    return kToken(static_cast<const char*>(out + 1));
+}
+
 bool lastMatchIs(const kLexer& lexer, const char* word)
 {
     const std::size_t length = std::strlen(word);
@@ -366,7 +400,7 @@ keParseResult kDDFParser::parseSelfMetaData(kLexer& lexer, tMetaDataTable* metaD
 {
     if (!lexer.checkToken(TOKEN_SELF))
         return kDDFRecord::PARSE_ABSENT;
-    const keParseResult r = parseItemMetaData(lexer, kString(META_DATA_SELF.str()), metaData);
+    const keParseResult r = parseItemMetaData(lexer, tName{META_DATA_SELF, META_DATA_SELF.str(), META_DATA_SELF.length()}, metaData);
     if (r != kDDFRecord::PARSE_STEP_OK && r != kDDFRecord::PARSE_ABSENT)
         return r;
     if (!lexer.checkToken(TOKEN_SEMICOLON))
@@ -378,13 +412,12 @@ keParseResult kDDFParser::parseSelfMetaData(kLexer& lexer, tMetaDataTable* metaD
     return r;
 }
 
-keParseResult kDDFParser::parseItemMetaData(kLexer& lexer, const kString& itemName, tMetaDataTable* metaData)
+keParseResult kDDFParser::parseItemMetaData(kLexer& lexer, const tName& itemName, tMetaDataTable* metaData)
 {
     skipComments(lexer);
     if (!lexer.checkToken(TOKEN_OPEN_BRACE))
         return kDDFRecord::PARSE_ABSENT;
     skipComments(lexer);
-    const kToken itemKey(itemName);
     while (!lexer.checkToken(TOKEN_CLOSE_BRACE))
     {
         eItemType type = TYPE_BOOL;
@@ -393,7 +426,7 @@ keParseResult kDDFParser::parseItemMetaData(kLexer& lexer, const kString& itemNa
             setErrorMessage("Meta data type '", peekWord(lexer), "' invalid or not specified");
             return kDDFRecord::PARSE_BAD_TYPE;
         }
-        kString entry;
+        tName entry;
         if (parseName(lexer, entry) != kDDFRecord::PARSE_STEP_OK)
         {
             setErrorMessage("Invalid meta data identifier specified");
@@ -401,27 +434,27 @@ keParseResult kDDFParser::parseItemMetaData(kLexer& lexer, const kString& itemNa
         }
         if (!lexer.checkToken(TOKEN_EQUALS))
         {
-            setErrorMessage("Expected '=' while adding: ", entry);
+            setErrorMessage("Expected '=' while adding: ", entry.text());
             return kDDFRecord::PARSE_EXPECTED_EQUALS;
         }
         kDDFVariant value;
         const keParseResult r = parseValue(lexer, value, type);
         if (r != kDDFRecord::PARSE_STEP_OK)
         {
-            setErrorMessage("Invalid value specified for meta data: ", entry);
+            setErrorMessage("Invalid value specified for meta data: ", entry.text());
             return r;
         }
         if (!lexer.checkToken(TOKEN_SEMICOLON))
         {
-            setErrorMessage("Expected semicolon in meta data for: ", itemName);
+            setErrorMessage("Expected semicolon in meta data for: ", itemName.text());
             return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
         }
         skipComments(lexer);
         if (metaData)
         {
-            tMetaDataEntries* entries = metaData->get(itemKey);
+            tMetaDataEntries* entries = metaData->get(itemName.key);
             if (entries)
-                entries->replace(kToken(entry), value);
+                entries->replace(entry.key, value);
         }
     }
     return kDDFRecord::PARSE_STEP_OK;
@@ -442,11 +475,20 @@ keParseResult kDDFParser::parseType(kLexer& lexer, eItemType& type) const
     return result;
 }
 
-keParseResult kDDFParser::parseName(kLexer& lexer, kString& name) const
+kString kDDFParser::tName::text() const
+{
+    kString s;
+    s.set(at, length);
+    return s;
+}
+
+keParseResult kDDFParser::parseName(kLexer& lexer, tName& name) const
 {
     if (!lexer.checkToken(TOKEN_IDENTIFIER))
         return kDDFRecord::PARSE_ABSENT;
-    name = lexer.getLastMatch();
+    name.key = lastMatchAsToken(lexer);
+    name.at = lexer.getLastMatchText();
+    name.length = lexer.getLastMatchLength();
     return kDDFRecord::PARSE_STEP_OK;
 }
 
@@ -467,7 +509,7 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         setErrorMessage("Item type '", peekWord(lexer), "' invalid or not specified");
         return kDDFRecord::PARSE_BAD_TYPE;
     }
-    kString name;
+    tName name;
     if (parseName(lexer, name) != kDDFRecord::PARSE_STEP_OK)
     {
         setErrorMessage("Invalid identifier specified");
@@ -480,20 +522,20 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         {
             if (!isOverride)
             {
-                setErrorMessage("Attempted to add to array '", name, "' with out specifying 'override'");
+                setErrorMessage("Attempted to add to array '", name.text(), "' with out specifying 'override'");
                 return kDDFRecord::PARSE_RULE_BROKEN;
             }
             return parseAddToArray(lexer, items, name, type);
         }
         if (!lexer.checkToken(TOKEN_EQUALS))
         {
-            setErrorMessage("Expected '=' while adding: ", name);
+            setErrorMessage("Expected '=' while adding: ", name.text());
             return kDDFRecord::PARSE_EXPECTED_EQUALS;
         }
         const keParseResult r = parseValue(lexer, value, type);
         if (r != kDDFRecord::PARSE_STEP_OK)
         {
-            setErrorMessage("Invalid value specified for: ", name);
+            setErrorMessage("Invalid value specified for: ", name.text());
             return r;
         }
     }
@@ -502,16 +544,16 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         return r;
     if (!lexer.checkToken(TOKEN_SEMICOLON))
     {
-        setErrorMessage("Missing semicolon after setting item: ", name);
+        setErrorMessage("Missing semicolon after setting item: ", name.text());
         return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
     }
 
-    const kToken key(name);
+    const kToken& key = name.key;
     if (isUnspecified)
     {
         if (items.exists(key) || unspecified.exists(key))
         {
-            setErrorMessage("Attempted to override '", name, "' with an unspecified variable");
+            setErrorMessage("Attempted to override '", name.text(), "' with an unspecified variable");
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
         tUnspecifiedItem pending;
@@ -519,7 +561,7 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         pending.type = type;
         if (!unspecified.insert(key, pending))
         {
-            setErrorMessage("Out of memory while adding: ", name);
+            setErrorMessage("Out of memory while adding: ", name.text());
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
         return kDDFRecord::PARSE_STEP_OK;
@@ -528,12 +570,12 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
     {
         if (!isOverride)
         {
-            setErrorMessage("Attempted to override '", name, "' without specifying 'override'");
+            setErrorMessage("Attempted to override '", name.text(), "' without specifying 'override'");
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
         if ((pending->data().isStatic != 0) != isStatic || pending->data().type != type)
         {
-            setErrorMessage("Attempted to override '", name, "' with incorrect scope or type");
+            setErrorMessage("Attempted to override '", name.text(), "' with incorrect scope or type");
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
         unspecified.remove(pending);
@@ -542,20 +584,20 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
     {
         if (!isOverride)
         {
-            setErrorMessage("Attempted to override '", name, "' without specifying 'override'");
+            setErrorMessage("Attempted to override '", name.text(), "' without specifying 'override'");
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
         const kDDFRecord::tDDFRecordItem& old = stored->data();
         const bool instanceScope = (old.flags & kDDFRecord::ITEM_INSTANCE_SCOPE) != 0;
         if (instanceScope == isStatic || old.value.isEmpty() || old.value.getType() != value.getType())
         {
-            setErrorMessage("Attempted to override '", name, "' with incorrect scope or type");
+            setErrorMessage("Attempted to override '", name.text(), "' with incorrect scope or type");
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
     }
     else if (isOverride)
     {
-        setErrorMessage("Attempted to override non-existent item '", name, "'");
+        setErrorMessage("Attempted to override non-existent item '", name.text(), "'");
         return kDDFRecord::PARSE_RULE_BROKEN;
     }
     kDDFRecord::tDDFRecordItem item;
@@ -564,7 +606,7 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
     item.value = value;
     if (items.replace(key, item) == items.end())
     {
-        setErrorMessage("Out of memory while adding: ", name);
+        setErrorMessage("Out of memory while adding: ", name.text());
         return kDDFRecord::PARSE_RULE_BROKEN;
     }
     return kDDFRecord::PARSE_STEP_OK;
@@ -603,10 +645,7 @@ keParseResult kDDFParser::parseString(kLexer& lexer, kDDFVariant& value) const
     }
     if (!lexer.checkToken(TOKEN_STRING_LITERAL))
         return kDDFRecord::PARSE_BAD_STRING;
-    kString text = lexer.getLastMatch();
-    text.replace("\\\"", "\"");
-    const std::int32_t length = text.length();
-    value = kDDFVariant(length > 2 ? kToken(text.substr(1, length - 2)) : kToken());
+    value = kDDFVariant(lastMatchAsToken(lexer, true));
     return kDDFRecord::PARSE_STEP_OK;
 }
 
@@ -743,25 +782,24 @@ keParseResult kDDFParser::appendElements(kLexer& lexer, const kDDFVariant& store
     return r;
 }
 
-keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, const kString& name, eItemType& type)
+keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, const tName& name, eItemType& type)
 {
     if (!isArray(type))
     {
-        setErrorMessage("Attempted to add to '", name, "' which is not an array");
+        setErrorMessage("Attempted to add to '", name.text(), "' which is not an array");
         return kDDFRecord::PARSE_EXPECTED_EQUALS;
     }
-    const kToken key(name);
-    auto stored = items.find(key);
+    auto stored = items.find(name.key);
     if (stored == items.end())
     {
-        setErrorMessage("Attempted to add to a non-existent array ", name);
+        setErrorMessage("Attempted to add to a non-existent array ", name.text());
         return kDDFRecord::PARSE_RULE_BROKEN;
     }
     const bool braced = lexer.checkToken(TOKEN_OPEN_BRACE);
     eItemType elementType = getArrayBaseType(type);
     if (!checkArrayType(stored->data().value, elementType))
     {
-        setErrorMessage("Attempted to add to array '", name, "' with incorrect type.");
+        setErrorMessage("Attempted to add to array '", name.text(), "' with incorrect type.");
         return kDDFRecord::PARSE_RULE_BROKEN;
     }
     kDDFVariant extended;
@@ -791,18 +829,18 @@ keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, cons
     }
     if (r != kDDFRecord::PARSE_STEP_OK)
     {
-        setErrorMessage("Invalid value specified for ", name);
+        setErrorMessage("Invalid value specified for ", name.text());
         return r;
     }
     stored->data().value = extended;
     if (braced && !lexer.checkToken(TOKEN_CLOSE_BRACE))
     {
-        setErrorMessage("Missing closing brace after setting ", name);
+        setErrorMessage("Missing closing brace after setting ", name.text());
         return kDDFRecord::PARSE_BAD_ARRAY;
     }
     if (!lexer.checkToken(TOKEN_SEMICOLON))
     {
-        setErrorMessage("Missing semicolon after setting ", name);
+        setErrorMessage("Missing semicolon after setting ", name.text());
         return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
     }
     return kDDFRecord::PARSE_STEP_OK;

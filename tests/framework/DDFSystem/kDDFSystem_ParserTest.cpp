@@ -64,6 +64,20 @@ instance in = null; element el = NULL; child element ce = null;
     EXPECT_EQ(items.getCount(), 14u);
 }
 
+TEST_F(DDFFixture, LongNamesAndStringsAreReadWhole)
+{
+    const std::string name(300, 'n');
+    const std::string x(300, 'x');
+    setDDFs({{"A", "string " + name + " = \"" + x + "\\\"" + x + "\";\nstring[] q = {\"\\\"\", \"a\\\"\\\"b\"};"}});
+    ASSERT_EQ(parse("A"), 0) << error;
+    ASSERT_NE(item(name.c_str()), nullptr);
+    EXPECT_EQ(std::string(item(name.c_str())->get<kToken>().str()), x + "\"" + x);
+    const auto quotes = arrayOf<kToken>(item("q"));
+    ASSERT_EQ(quotes.size(), 2u);
+    EXPECT_STREQ(quotes[0].str(), "\"");
+    EXPECT_STREQ(quotes[1].str(), "a\"\"b");
+}
+
 TEST_F(DDFFixture, ArraysAndTheirTags)
 {
     setDDFs({{"A", R"(

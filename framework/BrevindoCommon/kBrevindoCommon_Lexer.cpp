@@ -96,15 +96,6 @@ const char* kLexer::match(kRegex* regex)
     return end;
 }
 
-bool kLexer::checkToken(std::int32_t id)
-{
-    const char* end = internalMatchToken(id);
-    if (!end)
-        return false;
-    m_cursor = end;
-    return true;
-}
-
 bool kLexer::peekToken(std::int32_t id) { return internalMatchToken(id) != nullptr; }
 
 bool kLexer::isFinished()

@@ -31,7 +31,14 @@ public:
     bool loadString(const kString& text);
     // Whitespace is skipped, then the token is tried at the cursor; on a
     // match the last match is replaced and the cursor moves past it.
-    bool checkToken(std::int32_t id);
+    bool checkToken(std::int32_t id)
+    {
+        const char* end = internalMatchToken(id);
+        if (!end)
+            return false;
+        m_cursor = end;
+        return true;
+    }
     // As checkToken, but the cursor stays before the token (the whitespace
     // before it stays skipped).
     bool peekToken(std::int32_t id);

@@ -726,6 +726,119 @@ bool firstOfNode(const kRegex* r, std::int32_t n, std::uint8_t* set)
         return true; // anchors and word boundaries consume nothing
     }
 }
+
+// The characters one node consumes, when it consumes exactly one.
+bool oneCharSet(const kRegex* r, const tagRegexNode& node, std::uint8_t* set)
+{
+    std::memset(set, 0, 32);
+    if (node.type < 256)
+        addFirst(set, node.type);
+    else if (node.type == REGEX_ANY)
+        std::memset(set, 0xFF, 32);
+    else if (node.type == REGEX_CLASS || node.type == REGEX_NCLASS || node.type == REGEX_CCLASS)
+        std::memcpy(set, r->classSets[node.right], 32);
+    else
+        return false;
+    return true;
+}
+
+// The flat form of the expression, when it has one (see kRegex::steps):
+// the top list is an optional leading start anchor (always true at the
+// start of a match) and then one-character elements and repetitions of one
+// character. A repetition looks ahead only at a following one-character
+// element or at a following repetition of one character with minimum 1
+// (which matches exactly where its first character does); it does not look
+// at a following repetition with minimum 0. Anything else keeps the general
+// matcher. False only when out of memory.
+bool buildSteps(kRegex* r)
+{
+    std::int32_t first = r->nodes[r->root].left;
+    if (first != NONE && r->nodes[first].type == REGEX_BOL)
+        first = r->nodes[first].next;
+    if (first == NONE)
+        return true;
+    std::int32_t count = 0;
+    for (std::int32_t m = first; m != NONE; m = r->nodes[m].next)
+    {
+        const tagRegexNode& node = r->nodes[m];
+        const tagRegexNode& one = node.type == REGEX_REPEAT ? r->nodes[node.left] : node;
+        if (!consumesOne(one.type))
+            return true;
+        if (node.type == REGEX_REPEAT && node.next != NONE)
+        {
+            const tagRegexNode& stop = r->nodes[node.next];
+            const auto stopMinimum = static_cast<std::uint32_t>(stop.right) >> 16;
+            if (stop.type == REGEX_REPEAT &&
+                (!consumesOne(r->nodes[stop.left].type) || (stopMinimum != 0 && stopMinimum != 1) ||
+                 (stopMinimum == 1 && (static_cast<std::uint32_t>(stop.right) & 0xFFFFu) == 0)))
+                return true;
+        }
+        ++count;
+    }
+    auto* steps = static_cast<tagRegexStep*>(allocate(sizeof(tagRegexStep) * static_cast<std::size_t>(count)));
+    if (!steps)
+        return false;
+    std::int32_t n = 0;
+    for (std::int32_t m = first; m != NONE; m = r->nodes[m].next, ++n)
+    {
+        const tagRegexNode& node = r->nodes[m];
+        tagRegexStep& step = steps[n];
+        step.repeat = node.type == REGEX_REPEAT;
+        step.hasLook = false;
+        step.minimum = 1;
+        step.limit = 1;
+        std::memset(step.look, 0, sizeof step.look);
+        oneCharSet(r, step.repeat ? r->nodes[node.left] : node, step.set);
+        if (!step.repeat)
+            continue;
+        const auto bounds = static_cast<std::uint32_t>(node.right);
+        const auto maximum = static_cast<std::int32_t>(bounds & 0xFFFFu);
+        step.minimum = static_cast<std::int32_t>(bounds >> 16);
+        step.limit = maximum == kRegex::UNBOUNDED ? kRegex::UNBOUNDED + 1 : maximum;
+        if (node.next == NONE)
+            continue;
+        const tagRegexNode& stop = r->nodes[node.next];
+        if (stop.type != REGEX_REPEAT)
+            step.hasLook = oneCharSet(r, stop, step.look);
+        else if ((static_cast<std::uint32_t>(stop.right) >> 16) == 1)
+            step.hasLook = oneCharSet(r, r->nodes[stop.left], step.look);
+    }
+    r->steps = steps;
+    r->stepCount = count;
+    return true;
+}
+
+// The flat matcher: the same stopping rules as matchRepeat's, in one loop.
+const char* matchSteps(const kRegex* r, const char* pos)
+{
+    const char* end = r->subjectEnd;
+    for (std::int32_t i = 0; i < r->stepCount; ++i)
+    {
+        const tagRegexStep& step = r->steps[i];
+        if (!step.repeat)
+        {
+            if (pos >= end || !inSet(step.set, *pos))
+                return nullptr;
+            ++pos;
+            continue;
+        }
+        std::int32_t count = 0;
+        while (count < step.limit)
+        {
+            if (pos >= end || !inSet(step.set, *pos))
+                break;
+            ++count;
+            ++pos;
+            if (step.hasLook && count >= step.minimum && pos < end && inSet(step.look, *pos))
+                break;
+            if (pos >= end)
+                break;
+        }
+        if (count < step.minimum)
+            return nullptr;
+    }
+    return pos;
+}
 } // namespace
 
 bool regex_matchcclass(int letter, int c)
@@ -814,6 +927,11 @@ kRegex* regex_compile(const char* pattern, const char** error)
                 std::memset(static_cast<void*>(r->captures), 0,
                             sizeof(tagRegexCapture) * static_cast<std::size_t>(r->groupCount));
                 r->matchesEmpty = firstOfNode(r, r->root, r->firstChars);
+                if (!buildSteps(r))
+                {
+                    ok = false;
+                    message = MSG_OUT_OF_MEMORY;
+                }
             }
             else
                 message = MSG_OUT_OF_MEMORY;
@@ -857,6 +975,7 @@ void regex_free(kRegex* regex)
     release(regex->nodes);
     release(regex->captures);
     release(regex->classSets);
+    release(regex->steps);
     release(regex);
 }
 
@@ -872,7 +991,8 @@ bool regex_matchNext(kRegex* regex, const char* begin, const char* end, const ch
     regex->nextGroup = 1;
     tagRegexCapture& whole = regex->captures[0];
     whole.start = begin;
-    const char* stop = matchList(regex, regex->nodes[regex->root].left, begin, NONE);
+    const char* stop = regex->steps ? matchSteps(regex, begin)
+                                    : matchList(regex, regex->nodes[regex->root].left, begin, NONE);
     if (!stop)
     {
         whole = tagRegexCapture{nullptr, 0};

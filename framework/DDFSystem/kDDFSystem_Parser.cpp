@@ -148,49 +148,90 @@ kString decimal(std::int32_t value)
     return text;
 }
 
-// The array element type of each scalar item type, for the templates.
+using tParser = kDDFParser;
+
+// The value readers, one per element type: each reads one value of its type
+// at the cursor (scalars and array elements alike) and sets no text.
+keParseResult readValue(kLexer& lexer, bool& out)
+{
+    if (!lexer.checkToken(tParser::TOKEN_BOOL_LITERAL))
+        return kDDFRecord::PARSE_BAD_BOOL;
+    out = lastMatchIs(lexer, "1") || lastMatchIs(lexer, "true");
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult readValue(kLexer& lexer, std::int32_t& out)
+{
+    if (!lexer.checkToken(tParser::TOKEN_INT_LITERAL))
+        return kDDFRecord::PARSE_BAD_INT;
+    out = lastMatchAsInt(lexer);
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult readValue(kLexer& lexer, float& out)
+{
+    if (!lexer.checkToken(tParser::TOKEN_FLOAT_LITERAL))
+        return kDDFRecord::PARSE_BAD_FLOAT;
+    out = lastMatchAsFloat(lexer);
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult readValue(kLexer& lexer, kToken& out)
+{
+    if (lexer.checkToken(tParser::TOKEN_EMPTY_STRING))
+    {
+        out = kToken();
+        return kDDFRecord::PARSE_STEP_OK;
+    }
+    if (!lexer.checkToken(tParser::TOKEN_STRING_LITERAL))
+        return kDDFRecord::PARSE_BAD_STRING;
+    out = lastMatchAsToken(lexer, true);
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult readValue(kLexer& lexer, kVectorF3& out)
+{
+    float xyz[3] = {0.0f, 0.0f, 0.0f};
+    if (!lexer.checkToken(tParser::TOKEN_OPEN_PAREN))
+        return kDDFRecord::PARSE_BAD_VECTOR;
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        if (i > 0 && !lexer.checkToken(tParser::TOKEN_COMMA))
+            return kDDFRecord::PARSE_BAD_VECTOR;
+        if (!lexer.checkToken(tParser::TOKEN_FLOAT_LITERAL))
+            return kDDFRecord::PARSE_BAD_VECTOR;
+        xyz[i] = lastMatchAsFloat(lexer);
+    }
+    if (!lexer.checkToken(tParser::TOKEN_CLOSE_PAREN))
+        return kDDFRecord::PARSE_BAD_VECTOR;
+    out = kVectorF3(xyz[0], xyz[1], xyz[2]);
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+// Instances, elements and child elements: only the null literal.
 template <class T>
-struct tElementType;
-template <>
-struct tElementType<bool>
+keParseResult readNull(kLexer& lexer, T& out)
 {
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_BOOL;
-};
-template <>
-struct tElementType<std::int32_t>
+    if (!lexer.checkToken(tParser::TOKEN_NULL))
+        return kDDFRecord::PARSE_ABSENT;
+    out = T();
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult readValue(kLexer& lexer, kInstance*& out) { return readNull(lexer, out); }
+keParseResult readValue(kLexer& lexer, kElement*& out) { return readNull(lexer, out); }
+keParseResult readValue(kLexer& lexer, kChildElement& out) { return readNull(lexer, out); }
+
+// A scalar value read into a new variant (value untouched on a failure).
+template <class T>
+keParseResult readVariant(kLexer& lexer, kDDFVariant& value)
 {
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_INT;
-};
-template <>
-struct tElementType<float>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_FLOAT;
-};
-template <>
-struct tElementType<kToken>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_STRING;
-};
-template <>
-struct tElementType<kVectorF3>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_VECTOR;
-};
-template <>
-struct tElementType<kInstance*>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_INSTANCE;
-};
-template <>
-struct tElementType<kElement*>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_ELEMENT;
-};
-template <>
-struct tElementType<kChildElement>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_CHILD_ELEMENT;
-};
+    T v{};
+    const keParseResult r = readValue(lexer, v);
+    if (r == kDDFRecord::PARSE_STEP_OK)
+        value = kDDFVariant(v);
+    return r;
+}
 } // namespace
 
 void kDDFParser::registerTokens(kLexer& lexer) const
@@ -614,82 +655,42 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
 
 keParseResult kDDFParser::parseBool(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_BOOL_LITERAL))
-        return kDDFRecord::PARSE_BAD_BOOL;
-    value = kDDFVariant(lastMatchIs(lexer, "1") || lastMatchIs(lexer, "true"));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<bool>(lexer, value);
 }
 
 keParseResult kDDFParser::parseInt(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_INT_LITERAL))
-        return kDDFRecord::PARSE_BAD_INT;
-    value = kDDFVariant(lastMatchAsInt(lexer));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<std::int32_t>(lexer, value);
 }
 
 keParseResult kDDFParser::parseFloat(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_FLOAT_LITERAL))
-        return kDDFRecord::PARSE_BAD_FLOAT;
-    value = kDDFVariant(lastMatchAsFloat(lexer));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<float>(lexer, value);
 }
 
 keParseResult kDDFParser::parseString(kLexer& lexer, kDDFVariant& value) const
 {
-    if (lexer.checkToken(TOKEN_EMPTY_STRING))
-    {
-        value = kDDFVariant(kToken());
-        return kDDFRecord::PARSE_STEP_OK;
-    }
-    if (!lexer.checkToken(TOKEN_STRING_LITERAL))
-        return kDDFRecord::PARSE_BAD_STRING;
-    value = kDDFVariant(lastMatchAsToken(lexer, true));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<kToken>(lexer, value);
 }
 
 keParseResult kDDFParser::parseVector(kLexer& lexer, kDDFVariant& value) const
 {
-    float xyz[3] = {0.0f, 0.0f, 0.0f};
-    if (!lexer.checkToken(TOKEN_OPEN_PAREN))
-        return kDDFRecord::PARSE_BAD_VECTOR;
-    for (std::int32_t i = 0; i < 3; ++i)
-    {
-        if (i > 0 && !lexer.checkToken(TOKEN_COMMA))
-            return kDDFRecord::PARSE_BAD_VECTOR;
-        if (!lexer.checkToken(TOKEN_FLOAT_LITERAL))
-            return kDDFRecord::PARSE_BAD_VECTOR;
-        xyz[i] = lastMatchAsFloat(lexer);
-    }
-    if (!lexer.checkToken(TOKEN_CLOSE_PAREN))
-        return kDDFRecord::PARSE_BAD_VECTOR;
-    value = kDDFVariant(kVectorF3(xyz[0], xyz[1], xyz[2]));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<kVectorF3>(lexer, value);
 }
 
 keParseResult kDDFParser::parseInstance(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_NULL))
-        return kDDFRecord::PARSE_ABSENT;
-    value = kDDFVariant(static_cast<kInstance*>(nullptr));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<kInstance*>(lexer, value);
 }
 
 keParseResult kDDFParser::parseElement(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_NULL))
-        return kDDFRecord::PARSE_ABSENT;
-    value = kDDFVariant(static_cast<kElement*>(nullptr));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<kElement*>(lexer, value);
 }
 
 keParseResult kDDFParser::parseChildElement(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_NULL))
-        return kDDFRecord::PARSE_ABSENT;
-    value = kDDFVariant(kChildElement());
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<kChildElement>(lexer, value);
 }
 
 template <class T>
@@ -701,11 +702,11 @@ keParseResult kDDFParser::parseArray(kLexer& lexer, ktArray<T>& array, eItemType
         return kDDFRecord::PARSE_STEP_OK;
     for (;;)
     {
-        kDDFVariant element;
-        const keParseResult r = parseValue(lexer, element, tElementType<T>::TYPE);
+        T element{};
+        const keParseResult r = readValue(lexer, element);
         if (r != kDDFRecord::PARSE_STEP_OK)
             return r;
-        if (!array.add(element.template get<T>()))
+        if (!array.add(element))
             return kDDFRecord::PARSE_BAD_ARRAY;
         if (lexer.checkToken(TOKEN_CLOSE_BRACE))
             return kDDFRecord::PARSE_STEP_OK;
@@ -764,18 +765,17 @@ keParseResult kDDFParser::parseValue(kLexer& lexer, kDDFVariant& value, eItemTyp
 }
 
 template <class T>
-keParseResult kDDFParser::appendElements(kLexer& lexer, const kDDFVariant& stored, kDDFVariant& extended,
-                                         eItemType elementType)
+keParseResult kDDFParser::appendElements(kLexer& lexer, const kDDFVariant& stored, kDDFVariant& extended)
 {
     ktArray<T> array(stored.template get<ktArray<T>>());
     keParseResult r = kDDFRecord::PARSE_STEP_OK;
     do
     {
-        kDDFVariant element;
-        r = parseValue(lexer, element, elementType);
+        T element{};
+        r = readValue(lexer, element);
         if (r != kDDFRecord::PARSE_STEP_OK)
             return r;
-        if (!array.add(element.template get<T>()))
+        if (!array.add(element))
             return kDDFRecord::PARSE_BAD_ARRAY;
     } while (lexer.checkToken(TOKEN_COMMA));
     extended = kDDFVariant(array);
@@ -807,19 +807,19 @@ keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, cons
     switch (elementType)
     {
     case TYPE_BOOL:
-        r = appendElements<bool>(lexer, stored->data().value, extended, elementType);
+        r = appendElements<bool>(lexer, stored->data().value, extended);
         break;
     case TYPE_INT:
-        r = appendElements<std::int32_t>(lexer, stored->data().value, extended, elementType);
+        r = appendElements<std::int32_t>(lexer, stored->data().value, extended);
         break;
     case TYPE_FLOAT:
-        r = appendElements<float>(lexer, stored->data().value, extended, elementType);
+        r = appendElements<float>(lexer, stored->data().value, extended);
         break;
     case TYPE_STRING:
-        r = appendElements<kToken>(lexer, stored->data().value, extended, elementType);
+        r = appendElements<kToken>(lexer, stored->data().value, extended);
         break;
     case TYPE_VECTOR:
-        r = appendElements<kVectorF3>(lexer, stored->data().value, extended, elementType);
+        r = appendElements<kVectorF3>(lexer, stored->data().value, extended);
         break;
     default:
         // Instances, elements and child elements are set by level data, not

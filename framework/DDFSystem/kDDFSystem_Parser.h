@@ -155,8 +155,7 @@ private:
     template <class T>
     keParseResult parseArrayValue(kLexer& lexer, kDDFVariant& value, eItemType type);
     template <class T>
-    keParseResult appendElements(kLexer& lexer, const kDDFVariant& stored, kDDFVariant& extended,
-                                 eItemType elementType);
+    keParseResult appendElements(kLexer& lexer, const kDDFVariant& stored, kDDFVariant& extended);
     keParseResult parseAddToArray(kLexer& lexer, tItemTable& items, const tName& name, eItemType& type);
     keParseResult parseItemMetaData(kLexer& lexer, const tName& itemName, tMetaDataTable* metaData);
     void skipComments(kLexer& lexer) const;

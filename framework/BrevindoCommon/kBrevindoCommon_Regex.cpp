@@ -469,7 +469,21 @@ const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, st
     }
     const tagRegexNode& elementNode = r->nodes[element];
     const bool elementIsOne = consumesOne(elementNode.type);
-    const bool stopIsOne = lookAhead && consumesOne(r->nodes[stop].type);
+    // The character the look-ahead tests: the following element's, or, when
+    // that is a repetition of one character with minimum 1 (and a maximum of
+    // at least 1), its character's, since such a repetition matches exactly
+    // where its first iteration does.
+    const tagRegexNode* stopOne = nullptr;
+    if (lookAhead)
+    {
+        const tagRegexNode& s = r->nodes[stop];
+        if (consumesOne(s.type))
+            stopOne = &s;
+        else if (s.type == REGEX_REPEAT && (static_cast<std::uint32_t>(s.right) >> 16) == 1 &&
+                 (static_cast<std::uint32_t>(s.right) & 0xFFFFu) != 0 && consumesOne(r->nodes[s.left].type))
+            stopOne = &r->nodes[s.left];
+    }
+    const bool stopIsOne = stopOne != nullptr;
     std::int32_t count = 0;
     const char* current = pos;
     // The common case, one character repeated and one character (or nothing)
@@ -483,7 +497,7 @@ const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, st
                 break;
             ++count;
             current = end;
-            if (lookAhead && count >= minimum && matchOne(r, r->nodes[stop], current))
+            if (lookAhead && count >= minimum && matchOne(r, *stopOne, current))
                 break;
             if (current >= r->subjectEnd)
                 break;

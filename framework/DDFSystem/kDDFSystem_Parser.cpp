@@ -86,18 +86,70 @@ std::int32_t toInt(const char* text)
 
 float toFloat(const char* text) { return static_cast<float>(std::atof(text)); }
 
+// An integer literal (an optional minus and digits), read in place with
+// the same result as toInt: past the 32-bit range it saturates.
 std::int32_t lastMatchAsInt(const kLexer& lexer)
 {
-    char buffer[64];
-    kString spill;
-    return toInt(matchText(lexer, buffer, spill));
+    const char* p = lexer.getLastMatchText();
+    const char* end = p + lexer.getLastMatchLength();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    long long value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        if (value <= INT_MAX)
+            value = value * 10 + (*p - '0');
+    if (p != end)
+    {
+        // Not the literal's form: the library decides.
+        char buffer[64];
+        kString spill;
+        return toInt(matchText(lexer, buffer, spill));
+    }
+    value = negative ? -value : value;
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<std::int32_t>(value);
 }
 
+// A float literal (an optional minus, digits, an optional fraction and an
+// optional "f"). When its digits make an integer below 2^53 and the fraction
+// has at most 22 digits, that integer and the power of ten are exact doubles
+// and their quotient is the correctly rounded value atof gives; anything
+// else goes to atof.
 float lastMatchAsFloat(const kLexer& lexer)
 {
-    char buffer[64];
-    kString spill;
-    return toFloat(matchText(lexer, buffer, spill));
+    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t EXACT = 1ull << 53;
+    const char* p = lexer.getLastMatchText();
+    const char* end = p + lexer.getLastMatchLength();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    std::int32_t scale = 0;
+    bool exact = true;
+    bool any = false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true)
+    {
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        exact = exact && digits < EXACT;
+    }
+    if (p < end && *p == '.')
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++scale)
+        {
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            exact = exact && digits < EXACT;
+        }
+    if (p < end && *p == 'f')
+        ++p;
+    if (!any || !exact || p != end || scale > 22)
+    {
+        char buffer[64];
+        kString spill;
+        return toFloat(matchText(lexer, buffer, spill));
+    }
+    const double value = static_cast<double>(digits) / kPowers[scale];
+    return static_cast<float>(negative ? -value : value);
 }
 
 // The last match interned as a token, through a buffer on the stack when it

@@ -7,8 +7,14 @@ const kString kLexer::ksDefaultWhiteSpaceExpression("[\\s|\\t|\\n]*");
 kLexer::kLexer()
 {
     m_whiteSpace = regex_compile(ksDefaultWhiteSpaceExpression.c_str(), nullptr);
-    if (!regex_classRun(m_whiteSpace, &m_whiteRun, &m_whiteMinimum, &m_whiteLimit))
-        m_whiteRun = nullptr;
+    // A whitespace expression that is one flat repetition is run in place.
+    if (m_whiteSpace && m_whiteSpace->stepCount == 1 && m_whiteSpace->steps[0].repeat &&
+        !m_whiteSpace->steps[0].hasLook)
+    {
+        m_whiteRun = m_whiteSpace->steps[0].set;
+        m_whiteMinimum = m_whiteSpace->steps[0].minimum;
+        m_whiteLimit = m_whiteSpace->steps[0].limit;
+    }
 }
 
 kLexer::~kLexer()

@@ -63,9 +63,9 @@ public:
     {
         if (m_whiteRun && m_cursor)
         {
-            // The whitespace expression is a run of one class: the longest
-            // run up to the repetition's limit, kept when it reaches the
-            // minimum.
+            // The whitespace expression is one repetition of a character:
+            // the longest run up to the repetition's limit, kept when it
+            // reaches the minimum.
             const char* p = m_cursor;
             const char* stop = m_end - p > m_whiteLimit ? p + m_whiteLimit : m_end;
             while (p < stop && ((m_whiteRun[static_cast<unsigned char>(*p) >> 3] >> (*p & 7)) & 1u))
@@ -92,8 +92,8 @@ private:
     const char* m_matchBegin = "";
     std::int32_t m_matchLength = 0;
     kRegex* m_whiteSpace = nullptr;
-    // The whitespace expression's class when it is a plain run of one class
-    // (null otherwise), with the run's bounds.
+    // The whitespace expression's characters when it is a single flat
+    // repetition (null otherwise), with the repetition's bounds.
     const std::uint8_t* m_whiteRun = nullptr;
     std::int32_t m_whiteMinimum = 0;
     std::int32_t m_whiteLimit = 0;

@@ -963,25 +963,6 @@ kRegex* regex_compile(const char* pattern, const char** error)
     return r;
 }
 
-bool regex_classRun(const kRegex* regex, const std::uint8_t** set, std::int32_t* minimum, std::int32_t* limit)
-{
-    if (!regex || regex->nodes[regex->root].left == NONE)
-        return false;
-    const tagRegexNode& list = regex->nodes[regex->nodes[regex->root].left];
-    if (list.type != REGEX_REPEAT || list.next != NONE)
-        return false;
-    const tagRegexNode& element = regex->nodes[list.left];
-    if (element.type != REGEX_CLASS && element.type != REGEX_NCLASS && element.type != REGEX_CCLASS)
-        return false;
-    const auto bounds = static_cast<std::uint32_t>(list.right);
-    const auto maximum = static_cast<std::int32_t>(bounds & 0xFFFFu);
-    *set = regex->classSets[element.right];
-    *minimum = static_cast<std::int32_t>(bounds >> 16);
-    // An unbounded repetition runs while count <= 65535.
-    *limit = maximum == kRegex::UNBOUNDED ? kRegex::UNBOUNDED + 1 : maximum;
-    return true;
-}
-
 void regex_free(kRegex* regex)
 {
     if (!regex)

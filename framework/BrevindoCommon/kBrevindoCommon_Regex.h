@@ -118,11 +118,5 @@ inline bool regex_canStartWith(const kRegex* regex, char c)
 }
 // Whether a match can be empty (anchors and word boundaries count as empty).
 inline bool regex_canMatchEmpty(const kRegex* regex) { return regex->matchesEmpty; }
-// Whether the whole expression is one repetition of a character class (no
-// anchor, nothing before or after it). If so, set receives the class's
-// characters (as unsigned bytes) and minimum and limit the repetition's
-// bounds, limit being the most characters one match takes; a match is then
-// the longest run of set characters up to limit, when it reaches minimum.
-bool regex_classRun(const kRegex* regex, const std::uint8_t** set, std::int32_t* minimum, std::int32_t* limit);
 // Whether character c (a signed 8-bit value) belongs to the class of letter.
 bool regex_matchcclass(int letter, int c);

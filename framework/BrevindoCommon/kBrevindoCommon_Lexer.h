@@ -49,7 +49,8 @@ public:
         kRegex* regex = id >= 0 && id < DIRECT_IDS ? m_direct[id] : lookUp(id);
         // Most tokens cannot begin with the character at the cursor: only
         // those that can (or that can match empty) run the matcher.
-        if (!regex || (m_cursor < m_end && !regex_canStartWith(regex, *m_cursor) && !regex_canMatchEmpty(regex)))
+        if (!regex ||
+            (m_cursor < m_end && !regex_canStartWith(regex, *m_cursor) && !regex_canMatchEmpty(regex)))
             return nullptr;
         return match(regex);
     }

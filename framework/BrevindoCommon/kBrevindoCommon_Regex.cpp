@@ -789,7 +789,8 @@ bool buildSteps(kRegex* r)
         }
         ++count;
     }
-    auto* steps = static_cast<tagRegexStep*>(allocate(sizeof(tagRegexStep) * static_cast<std::size_t>(count)));
+    auto* steps =
+        static_cast<tagRegexStep*>(allocate(sizeof(tagRegexStep) * static_cast<std::size_t>(count)));
     if (!steps)
         return false;
     std::int32_t n = 0;

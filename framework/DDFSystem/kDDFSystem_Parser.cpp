@@ -493,7 +493,8 @@ keParseResult kDDFParser::parseSelfMetaData(kLexer& lexer, tMetaDataTable* metaD
 {
     if (!lexer.checkToken(TOKEN_SELF))
         return kDDFRecord::PARSE_ABSENT;
-    const keParseResult r = parseItemMetaData(lexer, tName{META_DATA_SELF, META_DATA_SELF.str(), META_DATA_SELF.length()}, metaData);
+    const keParseResult r = parseItemMetaData(
+        lexer, tName{META_DATA_SELF, META_DATA_SELF.str(), META_DATA_SELF.length()}, metaData);
     if (r != kDDFRecord::PARSE_STEP_OK && r != kDDFRecord::PARSE_ABSENT)
         return r;
     if (!lexer.checkToken(TOKEN_SEMICOLON))
@@ -615,7 +616,8 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         {
             if (!isOverride)
             {
-                setErrorMessage("Attempted to add to array '", name.text(), "' with out specifying 'override'");
+                setErrorMessage("Attempted to add to array '", name.text(),
+                                "' with out specifying 'override'");
                 return kDDFRecord::PARSE_RULE_BROKEN;
             }
             return parseAddToArray(lexer, items, name, type);
@@ -834,7 +836,8 @@ keParseResult kDDFParser::appendElements(kLexer& lexer, const kDDFVariant& store
     return r;
 }
 
-keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, const tName& name, eItemType& type)
+keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, const tName& name,
+                                          eItemType& type)
 {
     if (!isArray(type))
     {

@@ -22,7 +22,8 @@ const HostOptionInfo OPTIONS[] = {
      "write the picture shown at frame n (from 1) as a PNG file (repeatable)"},
     {"--state-hash", "", "off", "at exit, print the hash of the game's state"},
     {"--first-frame <file>", "", "none",
-     "when the game presents its first frame (the screen no longer blanked), write that frame's number to the file"},
+     "when the game presents its first frame (the screen no longer blanked), write that frame's number to "
+     "the file"},
     {"--help", "", "", "print this table and exit"},
     {"", "QUORVEL_SAVE_DIR", "$XDG_DATA_HOME/quorvel/nand or ~/.local/share/quorvel/nand",
      "the folder of the save area"},

@@ -68,7 +68,8 @@ void exercise(const std::string& pattern, tRandom& random)
                 regex_matchNext(regex, subject.data(), subject.data() + subject.size(), nullptr, &generalEnd);
             regex->steps = steps;
             const char* flatEnd = nullptr;
-            const bool flat = regex_matchNext(regex, subject.data(), subject.data() + subject.size(), nullptr, &flatEnd);
+            const bool flat =
+                regex_matchNext(regex, subject.data(), subject.data() + subject.size(), nullptr, &flatEnd);
             ASSERT_EQ(flat, general) << pattern << " on " << subject;
             if (flat)
             {
@@ -131,7 +132,7 @@ TEST(RegexFuzz, FlatPatternsMatchAsTheGeneralMatcher)
     static const char* const kAtoms[] = {"a", "b", "[ab]", ".", "\\d", "[^a]", "0"};
     static const char* const kQuantifiers[] = {"", "", "*", "+", "?", "{2}", "{1,2}", "{0,3}", "{2,}"};
     tRandom random{777};
-    int flat = 0;
+    int flatCount = 0;
     for (int n = 0; n < 20000; ++n)
     {
         std::string pattern = random.below(2) ? "^" : "";
@@ -143,7 +144,7 @@ TEST(RegexFuzz, FlatPatternsMatchAsTheGeneralMatcher)
         kRegex* regex = regex_compile(pattern.c_str(), nullptr);
         ASSERT_NE(regex, nullptr) << pattern;
         if (regex->steps)
-            ++flat;
+            ++flatCount;
         for (int i = 0; i < 8; ++i)
         {
             std::string subject(random.below(8), ' ');
@@ -156,16 +157,16 @@ TEST(RegexFuzz, FlatPatternsMatchAsTheGeneralMatcher)
                 regex_matchNext(regex, subject.data(), subject.data() + subject.size(), nullptr, &generalEnd);
             regex->steps = steps;
             const char* flatEnd = nullptr;
-            ASSERT_EQ(regex_matchNext(regex, subject.data(), subject.data() + subject.size(), nullptr, &flatEnd),
-                      general)
-                << pattern << " on " << subject;
+            const bool flat =
+                regex_matchNext(regex, subject.data(), subject.data() + subject.size(), nullptr, &flatEnd);
+            ASSERT_EQ(flat, general) << pattern << " on " << subject;
             ASSERT_EQ(flatEnd, generalEnd) << pattern << " on " << subject;
         }
         regex_free(regex);
     }
     // Most of them are flat (a repetition before a repetition with a
     // minimum of 2 or more is not).
-    EXPECT_GT(flat, 15000);
+    EXPECT_GT(flatCount, 15000);
 }
 
 TEST(RegexFuzz, DeepNestingIsRefused)

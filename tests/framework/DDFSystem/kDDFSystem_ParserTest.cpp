@@ -107,17 +107,20 @@ TEST_F(DDFFixture, NumbersConvertAsTheCLibraryDoes)
     {
         const float expected = static_cast<float>(std::atof(floats[i]));
         const float got = item(("f" + std::to_string(i)).c_str())->get<float>();
-        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << floats[i] << ": " << got << " against " << expected;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << floats[i] << ": " << got << " against " << expected;
     }
     for (std::size_t i = 0; i < sizeof ints / sizeof ints[0]; ++i)
-        EXPECT_EQ(item(("i" + std::to_string(i)).c_str())->get<std::int32_t>(), ints[i].value) << ints[i].text;
+        EXPECT_EQ(item(("i" + std::to_string(i)).c_str())->get<std::int32_t>(), ints[i].value)
+            << ints[i].text;
 }
 
 TEST_F(DDFFixture, LongNamesAndStringsAreReadWhole)
 {
     const std::string name(300, 'n');
     const std::string x(300, 'x');
-    setDDFs({{"A", "string " + name + " = \"" + x + "\\\"" + x + "\";\nstring[] q = {\"\\\"\", \"a\\\"\\\"b\"};"}});
+    const std::string arrayText = "string[] q = {\"\\\"\", \"a\\\"\\\"b\"};";
+    setDDFs({{"A", "string " + name + " = \"" + x + "\\\"" + x + "\";\n" + arrayText}});
     ASSERT_EQ(parse("A"), 0) << error;
     ASSERT_NE(item(name.c_str()), nullptr);
     EXPECT_EQ(std::string(item(name.c_str())->get<kToken>().str()), x + "\"" + x);

@@ -90,19 +90,29 @@ TEST(GameScreenshot, TheFirstFrameComesNoLaterThanTheFirstLitPicture)
     ASSERT_TRUE(folder.made());
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
     constexpr unsigned FRAMES = 30;
-    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless",
-                                     "--frames", std::to_string(FRAMES), "--first-frame", folder / "first.txt"};
+    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",   QUORVEL_BUILT_DISC,
+                                     "--headless",         "--frames", std::to_string(FRAMES),
+                                     "--first-frame",      folder / "first.txt"};
+    // The picture of frame f (names built by appending: GCC 12 warns
+    // wrongly about a literal added to a temporary string at -O2).
+    const auto shotOf = [&](unsigned f) {
+        std::string name("f");
+        name.append(std::to_string(f)).append(".png");
+        return folder / name;
+    };
     for (unsigned f = 1; f <= FRAMES; ++f)
     {
+        std::string at = std::to_string(f);
+        at.append(":").append(shotOf(f));
         args.push_back("--screenshot-at");
-        args.push_back(std::to_string(f) + ":" + (folder / ("f" + std::to_string(f) + ".png")));
+        args.push_back(at);
     }
     ASSERT_EQ(runProgram(args, "", folder / "errors.txt"), 0);
     unsigned lit = 0;
     for (unsigned f = 1; f <= FRAMES && lit == 0; ++f)
     {
         unsigned width = 0, height = 0;
-        const std::vector<std::uint8_t> rgb = readRgb(folder / ("f" + std::to_string(f) + ".png"), width, height);
+        const std::vector<std::uint8_t> rgb = readRgb(shotOf(f), width, height);
         ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << f;
         for (std::uint8_t c : rgb)
             if (c != 0)

@@ -32,6 +32,24 @@ std::string randomSubject(tRandom& random)
     return s;
 }
 
+// An expression kept as flat steps must match exactly as the general
+// matcher does on its nodes (the steps are set aside to run it).
+void expectFlatAgrees(kRegex* regex, const std::string& pattern, const std::string& subject)
+{
+    if (!regex->steps)
+        return;
+    const char* begin = subject.data();
+    const char* end = begin + subject.size();
+    tagRegexStep* steps = regex->steps;
+    regex->steps = nullptr;
+    const char* generalEnd = nullptr;
+    const bool general = regex_matchNext(regex, begin, end, nullptr, &generalEnd);
+    regex->steps = steps;
+    const char* flatEnd = nullptr;
+    EXPECT_EQ(regex_matchNext(regex, begin, end, nullptr, &flatEnd), general) << pattern << " on " << subject;
+    EXPECT_EQ(flatEnd, generalEnd) << pattern << " on " << subject;
+}
+
 void exercise(const std::string& pattern, tRandom& random)
 {
     const char* error = nullptr;
@@ -57,25 +75,7 @@ void exercise(const std::string& pattern, tRandom& random)
             else
                 ASSERT_TRUE(regex_canMatchEmpty(regex)) << pattern << " on " << subject;
         }
-        // An expression kept as flat steps must match exactly as the general
-        // matcher does on its nodes.
-        if (regex->steps)
-        {
-            tagRegexStep* steps = regex->steps;
-            regex->steps = nullptr;
-            const char* generalEnd = nullptr;
-            const bool general =
-                regex_matchNext(regex, subject.data(), subject.data() + subject.size(), nullptr, &generalEnd);
-            regex->steps = steps;
-            const char* flatEnd = nullptr;
-            const bool flat =
-                regex_matchNext(regex, subject.data(), subject.data() + subject.size(), nullptr, &flatEnd);
-            ASSERT_EQ(flat, general) << pattern << " on " << subject;
-            if (flat)
-            {
-                ASSERT_EQ(flatEnd, generalEnd) << pattern << " on " << subject;
-            }
-        }
+        expectFlatAgrees(regex, pattern, subject);
     }
     regex_free(regex);
 }
@@ -150,17 +150,7 @@ TEST(RegexFuzz, FlatPatternsMatchAsTheGeneralMatcher)
             std::string subject(random.below(8), ' ');
             for (char& c : subject)
                 c = "ab01"[random.below(4)];
-            tagRegexStep* steps = regex->steps;
-            regex->steps = nullptr;
-            const char* generalEnd = nullptr;
-            const bool general =
-                regex_matchNext(regex, subject.data(), subject.data() + subject.size(), nullptr, &generalEnd);
-            regex->steps = steps;
-            const char* flatEnd = nullptr;
-            const bool flat =
-                regex_matchNext(regex, subject.data(), subject.data() + subject.size(), nullptr, &flatEnd);
-            ASSERT_EQ(flat, general) << pattern << " on " << subject;
-            ASSERT_EQ(flatEnd, generalEnd) << pattern << " on " << subject;
+            expectFlatAgrees(regex, pattern, subject);
         }
         regex_free(regex);
     }

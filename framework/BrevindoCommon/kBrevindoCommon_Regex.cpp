@@ -756,14 +756,101 @@ bool oneCharSet(const kRegex* r, const tagRegexNode& node, std::uint8_t* set)
     return true;
 }
 
-// The flat form of the expression, when it has one (see kRegex::steps):
-// the top list is an optional leading start anchor (always true at the
-// start of a match) and then one-character elements and repetitions of one
-// character. A repetition looks ahead only at a following one-character
-// element or at a following repetition of one character with minimum 1
-// (which matches exactly where its first character does); it does not look
-// at a following repetition with minimum 0. Anything else keeps the general
-// matcher. False only when out of memory.
+// How a repetition looks ahead at the element that follows it (stop, or
+// NONE): -1 when the flat form cannot say, 0 when it does not look (nothing
+// follows, or a repetition with minimum 0), 1 when look receives the
+// characters it looks for: those of a following one-character element, or of
+// a following repetition of one character with minimum 1 (and a maximum of
+// at least 1), which matches exactly where its first iteration does.
+int lookOf(const kRegex* r, std::int32_t stop, std::uint8_t* look)
+{
+    if (stop == NONE)
+        return 0;
+    const tagRegexNode& s = r->nodes[stop];
+    if (s.type != REGEX_REPEAT)
+        return oneCharSet(r, s, look) ? 1 : -1;
+    const auto bounds = static_cast<std::uint32_t>(s.right);
+    if ((bounds >> 16) == 0)
+        return 0;
+    if ((bounds >> 16) == 1 && (bounds & 0xFFFFu) != 0 && oneCharSet(r, r->nodes[s.left], look))
+        return 1;
+    return -1;
+}
+
+// The step of node n (a one-character element or a repetition of one, stop
+// being what its repetition looks at); false when it has none.
+bool stepOf(const kRegex* r, std::int32_t n, std::int32_t stop, tagRegexStep& step)
+{
+    const tagRegexNode& node = r->nodes[n];
+    std::memset(&step, 0, sizeof step);
+    step.minimum = 1;
+    step.limit = 1;
+    if (node.type != REGEX_REPEAT)
+        return oneCharSet(r, node, step.set);
+    if (!oneCharSet(r, r->nodes[node.left], step.set))
+        return false;
+    const auto bounds = static_cast<std::uint32_t>(node.right);
+    const auto maximum = static_cast<std::int32_t>(bounds & 0xFFFFu);
+    step.repeat = true;
+    step.minimum = static_cast<std::int32_t>(bounds >> 16);
+    step.limit = maximum == kRegex::UNBOUNDED ? kRegex::UNBOUNDED + 1 : maximum;
+    const int look = lookOf(r, stop, step.look);
+    step.hasLook = look == 1;
+    return look >= 0;
+}
+
+// Whether node n is an optional group, "(...)?": a repetition from 0 to 1 of
+// a group.
+bool isOptionalGroup(const kRegex* r, std::int32_t n)
+{
+    const tagRegexNode& node = r->nodes[n];
+    if (node.type != REGEX_REPEAT || static_cast<std::uint32_t>(node.right) != 1u)
+        return false;
+    const std::int32_t type = r->nodes[node.left].type;
+    return type == REGEX_GROUP || type == REGEX_NCGROUP;
+}
+
+// The steps of the list from first, whose last element's repetition looks at
+// cont; an optional group of such elements becomes a header step counting
+// the steps of its list, which follow it. Writes steps when not null;
+// answers how many there are, or -1 when the list has no flat form.
+std::int32_t stepsOf(const kRegex* r, std::int32_t first, std::int32_t cont, bool inGroup, tagRegexStep* steps)
+{
+    std::int32_t count = 0;
+    for (std::int32_t m = first; m != NONE; m = r->nodes[m].next)
+    {
+        const tagRegexNode& node = r->nodes[m];
+        const std::int32_t stop = node.next != NONE ? node.next : cont;
+        if (!inGroup && isOptionalGroup(r, m))
+        {
+            // Its list gets the group's continuation, as the matcher hands it
+            // down; an optional group never looks ahead past its one try.
+            const std::int32_t inner = stepsOf(r, r->nodes[node.left].left, stop, true,
+                                               steps ? steps + count + 1 : nullptr);
+            if (inner <= 0)
+                return -1;
+            if (steps)
+            {
+                std::memset(&steps[count], 0, sizeof steps[count]);
+                steps[count].group = inner;
+            }
+            count += inner + 1;
+            continue;
+        }
+        tagRegexStep step;
+        if (!stepOf(r, m, stop, step))
+            return -1;
+        if (steps)
+            steps[count] = step;
+        ++count;
+    }
+    return count;
+}
+
+// The flat form of the expression, when it has one (see kRegex::steps): the
+// top list is an optional leading start anchor (always true at the start of
+// a match), then one-character elements, repetitions of one character and
+// optional groups of those. False only when out of memory.
 bool buildSteps(kRegex* r)
 {
     std::int32_t first = r->nodes[r->root].left;
@@ -771,65 +858,34 @@ bool buildSteps(kRegex* r)
         first = r->nodes[first].next;
     if (first == NONE)
         return true;
-    std::int32_t count = 0;
-    for (std::int32_t m = first; m != NONE; m = r->nodes[m].next)
-    {
-        const tagRegexNode& node = r->nodes[m];
-        const tagRegexNode& one = node.type == REGEX_REPEAT ? r->nodes[node.left] : node;
-        if (!consumesOne(one.type))
-            return true;
-        if (node.type == REGEX_REPEAT && node.next != NONE)
-        {
-            const tagRegexNode& stop = r->nodes[node.next];
-            const auto stopMinimum = static_cast<std::uint32_t>(stop.right) >> 16;
-            if (stop.type == REGEX_REPEAT &&
-                (!consumesOne(r->nodes[stop.left].type) || (stopMinimum != 0 && stopMinimum != 1) ||
-                 (stopMinimum == 1 && (static_cast<std::uint32_t>(stop.right) & 0xFFFFu) == 0)))
-                return true;
-        }
-        ++count;
-    }
+    const std::int32_t count = stepsOf(r, first, NONE, false, nullptr);
+    if (count <= 0)
+        return true;
     auto* steps =
         static_cast<tagRegexStep*>(allocate(sizeof(tagRegexStep) * static_cast<std::size_t>(count)));
     if (!steps)
         return false;
-    std::int32_t n = 0;
-    for (std::int32_t m = first; m != NONE; m = r->nodes[m].next, ++n)
-    {
-        const tagRegexNode& node = r->nodes[m];
-        tagRegexStep& step = steps[n];
-        step.repeat = node.type == REGEX_REPEAT;
-        step.hasLook = false;
-        step.minimum = 1;
-        step.limit = 1;
-        std::memset(step.look, 0, sizeof step.look);
-        oneCharSet(r, step.repeat ? r->nodes[node.left] : node, step.set);
-        if (!step.repeat)
-            continue;
-        const auto bounds = static_cast<std::uint32_t>(node.right);
-        const auto maximum = static_cast<std::int32_t>(bounds & 0xFFFFu);
-        step.minimum = static_cast<std::int32_t>(bounds >> 16);
-        step.limit = maximum == kRegex::UNBOUNDED ? kRegex::UNBOUNDED + 1 : maximum;
-        if (node.next == NONE)
-            continue;
-        const tagRegexNode& stop = r->nodes[node.next];
-        if (stop.type != REGEX_REPEAT)
-            step.hasLook = oneCharSet(r, stop, step.look);
-        else if ((static_cast<std::uint32_t>(stop.right) >> 16) == 1)
-            step.hasLook = oneCharSet(r, r->nodes[stop.left], step.look);
-    }
+    stepsOf(r, first, NONE, false, steps);
     r->steps = steps;
     r->stepCount = count;
     return true;
 }
 
-// The flat matcher: the same stopping rules as matchRepeat's, in one loop.
-const char* matchSteps(const kRegex* r, const char* pos)
+// Steps [from, to) at pos: the same stopping rules as matchRepeat's, in one
+// loop. An optional group that fails consumes nothing.
+const char* matchSteps(const kRegex* r, std::int32_t from, std::int32_t to, const char* pos)
 {
     const char* end = r->subjectEnd;
-    for (std::int32_t i = 0; i < r->stepCount; ++i)
+    for (std::int32_t i = from; i < to; ++i)
     {
         const tagRegexStep& step = r->steps[i];
+        if (step.group > 0)
+        {
+            if (const char* after = matchSteps(r, i + 1, i + 1 + step.group, pos))
+                pos = after;
+            i += step.group;
+            continue;
+        }
         if (!step.repeat)
         {
             if (pos >= end || !inSet(step.set, *pos))
@@ -987,7 +1043,7 @@ bool regex_matchNext(kRegex* regex, const char* begin, const char* end, const ch
     regex->nextGroup = 1;
     tagRegexCapture& whole = regex->captures[0];
     whole.start = begin;
-    const char* stop = regex->steps ? matchSteps(regex, begin)
+    const char* stop = regex->steps ? matchSteps(regex, 0, regex->stepCount, begin)
                                     : matchList(regex, regex->nodes[regex->root].left, begin, NONE);
     if (!stop)
     {

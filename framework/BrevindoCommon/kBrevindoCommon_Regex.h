@@ -43,13 +43,16 @@ enum keRegexNodeType : std::int32_t
 
 // One step of a flat expression: one character of set, or (repeat) a run of
 // them with the repetition's bounds, stopping early where a character of
-// look follows once the minimum is reached (when hasLook).
+// look follows once the minimum is reached (when hasLook); or, when group is
+// above 0, an optional group whose group steps follow, tried once and
+// skipped (consuming nothing) when they do not match.
 struct tagRegexStep
 {
     std::uint8_t set[32];
     std::uint8_t look[32];
     std::int32_t minimum;
     std::int32_t limit;
+    std::int32_t group;
     bool repeat;
     bool hasLook;
 };
@@ -84,10 +87,10 @@ struct kRegex
     // characters it consumes, so matching a class is one bit test.
     std::uint8_t (*classSets)[32];
     std::int32_t classSetCount;
-    // Expressions that are a plain sequence of one-character elements and
-    // repetitions of one character (keywords, punctuation, names, numbers
-    // without fractions) are also kept as a flat list of steps, matched in
-    // one loop; null for every other expression.
+    // Expressions that are a plain sequence of one-character elements,
+    // repetitions of one character and optional groups of those (keywords,
+    // punctuation, names, numbers) are also kept as a flat list of steps,
+    // matched in one loop; null for every other expression.
     struct tagRegexStep* steps;
     std::int32_t stepCount;
     // Compilation.

@@ -123,14 +123,16 @@ TEST(RegexFuzz, MutatedLanguagePatterns)
     }
 }
 
-// Short sequences of one-character atoms and repetitions of them, the
-// expressions kept as flat steps, over subjects of few letters, so that
+// Short sequences of one-character atoms, repetitions of them and optional
+// groups of them, the expressions kept as flat steps, over subjects of few letters, so that
 // repetitions meet the elements that follow them often: the flat matcher
 // must agree with the general one on every subject.
 TEST(RegexFuzz, FlatPatternsMatchAsTheGeneralMatcher)
 {
     static const char* const kAtoms[] = {"a", "b", "[ab]", ".", "\\d", "[^a]", "0"};
     static const char* const kQuantifiers[] = {"", "", "*", "+", "?", "{2}", "{1,2}", "{0,3}", "{2,}"};
+    // Optional groups of such elements, which stay flat too.
+    static const char* const kGroups[] = {"(ab)?", "(?:\\d+)?", "(a*b)?", "(0)?", "([ab]+1?)?"};
     tRandom random{777};
     int flatCount = 0;
     for (int n = 0; n < 20000; ++n)
@@ -138,6 +140,11 @@ TEST(RegexFuzz, FlatPatternsMatchAsTheGeneralMatcher)
         std::string pattern = random.below(2) ? "^" : "";
         for (int e = 0, count = 1 + static_cast<int>(random.below(4)); e < count; ++e)
         {
+            if (random.below(5) == 0)
+            {
+                pattern += kGroups[random.below(sizeof kGroups / sizeof kGroups[0])];
+                continue;
+            }
             pattern += kAtoms[random.below(sizeof kAtoms / sizeof kAtoms[0])];
             pattern += kQuantifiers[random.below(sizeof kQuantifiers / sizeof kQuantifiers[0])];
         }
@@ -156,7 +163,7 @@ TEST(RegexFuzz, FlatPatternsMatchAsTheGeneralMatcher)
     }
     // Most of them are flat (a repetition before a repetition with a
     // minimum of 2 or more is not).
-    EXPECT_GT(flatCount, 15000);
+    EXPECT_GT(flatCount, 12000) << flatCount;
 }
 
 TEST(RegexFuzz, DeepNestingIsRefused)

@@ -814,7 +814,8 @@ bool isOptionalGroup(const kRegex* r, std::int32_t n)
 // cont; an optional group of such elements becomes a header step counting
 // the steps of its list, which follow it. Writes steps when not null;
 // answers how many there are, or -1 when the list has no flat form.
-std::int32_t stepsOf(const kRegex* r, std::int32_t first, std::int32_t cont, bool inGroup, tagRegexStep* steps)
+std::int32_t stepsOf(const kRegex* r, std::int32_t first, std::int32_t cont, bool inGroup,
+                     tagRegexStep* steps)
 {
     std::int32_t count = 0;
     for (std::int32_t m = first; m != NONE; m = r->nodes[m].next)

@@ -1,10 +1,13 @@
 // The game as a process, run headless on the demo disc:
-// - BM_GameStartToFirstFrame: from starting the program to its first
-//   presented frame (it stops there), against BM_ProcessStart, starting a
-//   trivial program (/bin/true), and BM_GameHelp, the same program starting
-//   and leaving before the game does (it prints its options).
-// - BM_GamePeakMemory: the largest resident set of a run of a few seconds,
-//   beside the console's 24 + 64 MB of main memory.
+// - BM_GameStartToFirstFrame: from starting the program to the moment it
+//   presents its first frame (the screen no longer blanked), which the
+//   program reports through --first-frame on a pipe; the run is then cut
+//   short. Beside it BM_ProcessStart, starting a trivial program (/bin/true),
+//   and BM_GameHelp, the same program starting and leaving before the game
+//   does (it prints its options).
+// - BM_GamePeakMemory: the largest resident set of a replay of the
+//   committed menu session (title, main menu, the tutorial act's load and the
+//   demo level), beside the console's 24 + 64 MB of main memory.
 // The game's save area goes to a scratch folder, not the user's.
 // Limitations: the peak is the process's resident set (the host's own
 // libraries included, arena pages never touched left out), not a high-water
@@ -17,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,14 +32,20 @@ extern char** environ;
 namespace
 {
 
-// Runs argv with stdout and stderr on /dev/null; false when it cannot be
-// started or does not exit with 0. usage receives the child's resources.
-bool Run(const std::vector<std::string>& args, rusage* usage)
+std::vector<char*> Argv(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs argv with stdout and stderr on /dev/null; false when it cannot be
+// started or does not exit with 0. usage receives the child's resources.
+bool Run(const std::vector<std::string>& args, rusage* usage)
+{
+    std::vector<char*> argv = Argv(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -49,6 +60,51 @@ bool Run(const std::vector<std::string>& args, rusage* usage)
     if (wait4(pid, &status, 0, usage ? usage : &local) != pid)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts the game with a pipe as its descriptor 3 and --first-frame naming
+// it, and waits until the game writes its first frame's number there; the
+// child is then stopped. The seconds from just before the start to the
+// report, or a negative value when no frame was reported.
+double TimeToFirstFrame(long& frame)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1.0;
+    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--headless", "--frames", "3600", "--first-frame",
+                                     "/dev/fd/3"};
+    std::vector<char*> argv = Argv(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (fds[1] != 3)
+    {
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+    }
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0)
+    {
+        close(fds[0]);
+        return -1.0;
+    }
+    char text[32] = {};
+    const ssize_t got = read(fds[0], text, sizeof text - 1);
+    const auto reported = std::chrono::steady_clock::now();
+    close(fds[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got <= 0)
+        return -1.0;
+    frame = std::atol(text);
+    return std::chrono::duration<double>(reported - start).count();
 }
 
 void RunEach(benchmark::State& state, const std::vector<std::string>& args)
@@ -73,18 +129,28 @@ void BM_GameHelp(benchmark::State& state)
 
 void BM_GameStartToFirstFrame(benchmark::State& state)
 {
-    RunEach(state, {QUORVEL_GAME_PROGRAM, "--headless", "--frames", "1"});
+    long frame = 0;
+    for (auto _ : state)
+    {
+        const double seconds = TimeToFirstFrame(frame);
+        if (seconds < 0.0)
+        {
+            state.SkipWithError("the game presented no frame");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["first_frame"] = static_cast<double>(frame);
 }
 
-// frames: how long the run lasts (the host paces frames at 60 Hz).
+// A replay ends where its recording pressed POWER, in the demo level.
 void BM_GamePeakMemory(benchmark::State& state)
 {
-    const std::string frames = std::to_string(state.range(0));
     long peakKiB = 0;
     for (auto _ : state)
     {
         rusage usage{};
-        if (!Run({QUORVEL_GAME_PROGRAM, "--headless", "--frames", frames}, &usage))
+        if (!Run({QUORVEL_GAME_PROGRAM, "--headless", "--replay-input", QUORVEL_MENU_REPLAY}, &usage))
         {
             state.SkipWithError("the game failed");
             break;
@@ -94,12 +160,13 @@ void BM_GamePeakMemory(benchmark::State& state)
     }
     state.counters["peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
     state.counters["console_MiB"] = 24.0 + 64.0;
+    state.counters["peak_of_console"] = static_cast<double>(peakKiB) / 1024.0 / (24.0 + 64.0);
 }
 
 BENCHMARK(BM_ProcessStart)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameHelp)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameStartToFirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GamePeakMemory)->Arg(300)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GamePeakMemory)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -86,46 +86,49 @@ void BM_UpdateGraph(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Nodes the selective pass visits: those flagged for selective update, all
-// of whose ancestors are flagged too.
-long CountSelected(NiAVObject* object)
+// Nodes the selective pass started at object visits: object itself, and
+// below it every node flagged for selective update whose ancestors up to
+// object are flagged too.
+long CountVisited(NiAVObject* object)
 {
-    if (!object->GetSelectiveUpdate())
-        return 0;
     long count = 1;
     if (auto* node = NiDynamicCast<NiNode>(object))
         for (unsigned int i = 0; i < node->GetArrayCount(); ++i)
-            if (NiAVObject* child = node->GetAt(i))
-                count += CountSelected(child);
+            if (NiAVObject* child = node->GetAt(i); child && child->GetSelectiveUpdate())
+                count += CountVisited(child);
     return count;
 }
 
 // The selective pass over the same graph where every moving-th node keeps
 // moving (its transforms are always selected), so the pass walks down to
-// those nodes and updates their subtrees: 1 is the whole graph, 0 none (the
-// pass stops at the root). Items are the nodes the pass visits.
+// those nodes and updates their subtrees: 1 is the whole graph, 1000 ten
+// nodes (the first a child of the root), their subtrees and the paths to
+// them. Items are the nodes the pass visits; a graph
+// where it would stop at the root measures nothing and is refused.
 void BM_UpdateGraphSelective(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const int moving = static_cast<int>(state.range(1));
     NiNodePtr root = BuildTree(count, 8);
-    if (moving > 0)
-    {
-        std::vector<NiAVObject*> order{root};
-        for (std::size_t k = 0; k < order.size(); ++k)
-            if (auto* node = NiDynamicCast<NiNode>(order[k]))
-                for (unsigned int i = 0; i < node->GetArrayCount(); ++i)
-                    if (NiAVObject* child = node->GetAt(i))
-                        order.push_back(child);
-        for (std::size_t k = 1; k < order.size(); k += static_cast<std::size_t>(moving))
-            order[k]->SetAlwaysSelectedTransforms(true);
-    }
+    std::vector<NiAVObject*> order{root};
+    for (std::size_t k = 0; k < order.size(); ++k)
+        if (auto* node = NiDynamicCast<NiNode>(order[k]))
+            for (unsigned int i = 0; i < node->GetArrayCount(); ++i)
+                if (NiAVObject* child = node->GetAt(i))
+                    order.push_back(child);
+    for (std::size_t k = 1; k < order.size(); k += static_cast<std::size_t>(moving))
+        order[k]->SetAlwaysSelectedTransforms(true);
     root->Update(0.0f, true);
     root->UpdateNodeBound();
     bool selective = false;
     bool rigid = true;
     root->SetSelectiveUpdateFlags(selective, false, rigid);
-    const long visited = CountSelected(root);
+    const long visited = CountVisited(root);
+    if (visited < 2)
+    {
+        state.SkipWithError("the pass would visit no node below the root");
+        return;
+    }
     float time = 0.0f;
     for (auto _ : state)
     {
@@ -143,7 +146,7 @@ BENCHMARK(BM_UpdateGraphSelective)
     ->Args({10000, 1})
     ->Args({10000, 10})
     ->Args({10000, 100})
-    ->Args({10000, 0})
+    ->Args({10000, 1000})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,6 +7,14 @@ const kString kLexer::ksDefaultWhiteSpaceExpression("[\\s|\\t|\\n]*");
 kLexer::kLexer()
 {
     m_whiteSpace = regex_compile(ksDefaultWhiteSpaceExpression.c_str(), nullptr);
+    // A whitespace expression that is one flat repetition is run in place.
+    if (m_whiteSpace && m_whiteSpace->stepCount == 1 && m_whiteSpace->steps[0].repeat &&
+        !m_whiteSpace->steps[0].hasLook)
+    {
+        m_whiteRun = m_whiteSpace->steps[0].set;
+        m_whiteMinimum = m_whiteSpace->steps[0].minimum;
+        m_whiteLimit = m_whiteSpace->steps[0].limit;
+    }
 }
 
 kLexer::~kLexer()
@@ -20,9 +28,22 @@ void kLexer::registerToken(std::int32_t id, const kString& pattern)
 {
     if (m_tokens.exists(id))
         return;
-    kString anchored("^");
-    anchored += pattern;
-    kRegex* regex = regex_compile(anchored.c_str(), nullptr);
+    // "^" + pattern, on the stack when it is short.
+    char buffer[128];
+    kString spill;
+    const char* anchored = buffer;
+    if (pattern.length() + 2 <= static_cast<std::int32_t>(sizeof buffer))
+    {
+        buffer[0] = '^';
+        std::memcpy(buffer + 1, pattern.c_str(), static_cast<std::size_t>(pattern.length()) + 1);
+    }
+    else
+    {
+        spill = "^";
+        spill += pattern;
+        anchored = spill.c_str();
+    }
+    kRegex* regex = regex_compile(anchored, nullptr);
     if (m_tokens.insert(id, regex) == m_tokens.end())
         regex_free(regex); // no room for the entry: the id stays unknown
     else if (id >= 0 && id < DIRECT_IDS)
@@ -53,7 +74,7 @@ kString kLexer::getLastMatch() const
     return text;
 }
 
-void kLexer::skipWhitespace()
+void kLexer::skipWhitespaceSlowly()
 {
     // A character no whitespace run begins with leaves the cursor where it
     // is, whether the expression would then match empty or fail.
@@ -64,20 +85,14 @@ void kLexer::skipWhitespace()
         m_cursor = end;
 }
 
-const char* kLexer::internalMatchToken(std::int32_t id)
+kRegex* kLexer::lookUp(std::int32_t id)
 {
-    skipWhitespace();
-    kRegex* regex = nullptr;
-    if (id >= 0 && id < DIRECT_IDS)
-        regex = m_direct[id];
-    else if (kRegex** slot = m_tokens.get(id))
-        regex = *slot;
-    if (!regex)
-        return nullptr;
-    // Most tokens cannot begin with the character at the cursor: only those
-    // that can (or that can match empty) run the matcher.
-    if (m_cursor < m_end && !regex_canStartWith(regex, *m_cursor) && !regex_canMatchEmpty(regex))
-        return nullptr;
+    kRegex** slot = m_tokens.get(id);
+    return slot ? *slot : nullptr;
+}
+
+const char* kLexer::match(kRegex* regex)
+{
     const char* begin = nullptr;
     const char* end = nullptr;
     if (!regex_matchNext(regex, m_cursor, m_end, &begin, &end))
@@ -85,15 +100,6 @@ const char* kLexer::internalMatchToken(std::int32_t id)
     m_matchBegin = begin;
     m_matchLength = static_cast<std::int32_t>(end - begin);
     return end;
-}
-
-bool kLexer::checkToken(std::int32_t id)
-{
-    const char* end = internalMatchToken(id);
-    if (!end)
-        return false;
-    m_cursor = end;
-    return true;
 }
 
 bool kLexer::peekToken(std::int32_t id) { return internalMatchToken(id) != nullptr; }

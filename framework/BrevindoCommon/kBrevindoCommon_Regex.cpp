@@ -450,27 +450,6 @@ const char* matchList(kRegex* r, std::int32_t first, const char* pos, std::int32
     return pos;
 }
 
-bool classAccepts(const kRegex* r, std::int32_t member, int c)
-{
-    for (; member != NONE; member = r->nodes[member].next)
-    {
-        const tagRegexNode& m = r->nodes[member];
-        if (m.type < 256)
-        {
-            if (m.type == c)
-                return true;
-        }
-        else if (m.type == REGEX_RANGE)
-        {
-            if (m.left <= c && c <= m.right)
-                return true;
-        }
-        else if (m.type == REGEX_CCLASS && regex_matchcclass(m.left, c))
-            return true;
-    }
-    return false;
-}
-
 const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, std::int32_t cont)
 {
     const std::uint32_t bounds = static_cast<std::uint32_t>(node.right);
@@ -490,7 +469,21 @@ const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, st
     }
     const tagRegexNode& elementNode = r->nodes[element];
     const bool elementIsOne = consumesOne(elementNode.type);
-    const bool stopIsOne = lookAhead && consumesOne(r->nodes[stop].type);
+    // The character the look-ahead tests: the following element's, or, when
+    // that is a repetition of one character with minimum 1 (and a maximum of
+    // at least 1), its character's, since such a repetition matches exactly
+    // where its first iteration does.
+    const tagRegexNode* stopOne = nullptr;
+    if (lookAhead)
+    {
+        const tagRegexNode& s = r->nodes[stop];
+        if (consumesOne(s.type))
+            stopOne = &s;
+        else if (s.type == REGEX_REPEAT && (static_cast<std::uint32_t>(s.right) >> 16) == 1 &&
+                 (static_cast<std::uint32_t>(s.right) & 0xFFFFu) != 0 && consumesOne(r->nodes[s.left].type))
+            stopOne = &r->nodes[s.left];
+    }
+    const bool stopIsOne = stopOne != nullptr;
     std::int32_t count = 0;
     const char* current = pos;
     // The common case, one character repeated and one character (or nothing)
@@ -504,7 +497,7 @@ const char* matchRepeat(kRegex* r, const tagRegexNode& node, const char* pos, st
                 break;
             ++count;
             current = end;
-            if (lookAhead && count >= minimum && matchOne(r, r->nodes[stop], current))
+            if (lookAhead && count >= minimum && matchOne(r, *stopOne, current))
                 break;
             if (current >= r->subjectEnd)
                 break;
@@ -600,6 +593,48 @@ const char* regex_matchnode(kRegex* r, std::int32_t n, const char* pos, std::int
     }
 }
 
+// The characters of each class letter, computed once: a class set is then
+// built member by member rather than by asking every member about every
+// character.
+const std::uint8_t* classLetterSet(int letter)
+{
+    static const char kLetters[] = "aAwWsSdDxXcCpPlu";
+    static const auto sets = [] {
+        struct tSets
+        {
+            std::uint8_t bits[sizeof kLetters - 1][32];
+        } table{};
+        for (std::size_t i = 0; i + 1 < sizeof kLetters; ++i)
+            for (int c = -128; c < 128; ++c)
+                if (regex_matchcclass(kLetters[i], c))
+                    addFirst(table.bits[i], c);
+        return table;
+    }();
+    const char* at = std::strchr(kLetters, letter);
+    return at && letter != 0 ? sets.bits[at - kLetters] : nullptr;
+}
+
+void addSet(std::uint8_t* set, const std::uint8_t* other)
+{
+    for (std::size_t i = 0; i < 32; ++i)
+        set[i] = static_cast<std::uint8_t>(set[i] | other[i]);
+}
+
+// The characters one class member accepts, added to set.
+void addMember(const tagRegexNode& member, std::uint8_t* set)
+{
+    if (member.type < 256)
+        addFirst(set, member.type);
+    else if (member.type == REGEX_RANGE)
+        for (int c = member.left; c <= member.right; ++c)
+            addFirst(set, c);
+    else if (member.type == REGEX_CCLASS)
+    {
+        if (const std::uint8_t* letterSet = classLetterSet(member.left))
+            addSet(set, letterSet);
+    }
+}
+
 // Gives every class node its character set; false when out of memory.
 bool buildClassSets(kRegex* r)
 {
@@ -622,14 +657,17 @@ bool buildClassSets(kRegex* r)
         if (node.type != REGEX_CLASS && node.type != REGEX_NCLASS && node.type != REGEX_CCLASS)
             continue;
         node.right = r->classSetCount++;
-        for (int c = -128; c < 128; ++c)
+        std::uint8_t* set = r->classSets[node.right];
+        if (node.type == REGEX_CCLASS)
         {
-            const bool accepted = node.type == REGEX_CCLASS
-                                      ? regex_matchcclass(node.left, c)
-                                      : classAccepts(r, node.left, c) == (node.type == REGEX_CLASS);
-            if (accepted)
-                addFirst(r->classSets[node.right], c);
+            addMember(node, set);
+            continue;
         }
+        for (std::int32_t member = node.left; member != NONE; member = r->nodes[member].next)
+            addMember(r->nodes[member], set);
+        if (node.type == REGEX_NCLASS)
+            for (std::size_t i = 0; i < 32; ++i)
+                set[i] = static_cast<std::uint8_t>(~set[i]);
     }
     return true;
 }
@@ -701,6 +739,177 @@ bool firstOfNode(const kRegex* r, std::int32_t n, std::uint8_t* set)
     default:
         return true; // anchors and word boundaries consume nothing
     }
+}
+
+// The characters one node consumes, when it consumes exactly one.
+bool oneCharSet(const kRegex* r, const tagRegexNode& node, std::uint8_t* set)
+{
+    std::memset(set, 0, 32);
+    if (node.type < 256)
+        addFirst(set, node.type);
+    else if (node.type == REGEX_ANY)
+        std::memset(set, 0xFF, 32);
+    else if (node.type == REGEX_CLASS || node.type == REGEX_NCLASS || node.type == REGEX_CCLASS)
+        std::memcpy(set, r->classSets[node.right], 32);
+    else
+        return false;
+    return true;
+}
+
+// How a repetition looks ahead at the element that follows it (stop, or
+// NONE): -1 when the flat form cannot say, 0 when it does not look (nothing
+// follows, or a repetition with minimum 0), 1 when look receives the
+// characters it looks for: those of a following one-character element, or of
+// a following repetition of one character with minimum 1 (and a maximum of
+// at least 1), which matches exactly where its first iteration does.
+int lookOf(const kRegex* r, std::int32_t stop, std::uint8_t* look)
+{
+    if (stop == NONE)
+        return 0;
+    const tagRegexNode& s = r->nodes[stop];
+    if (s.type != REGEX_REPEAT)
+        return oneCharSet(r, s, look) ? 1 : -1;
+    const auto bounds = static_cast<std::uint32_t>(s.right);
+    if ((bounds >> 16) == 0)
+        return 0;
+    if ((bounds >> 16) == 1 && (bounds & 0xFFFFu) != 0 && oneCharSet(r, r->nodes[s.left], look))
+        return 1;
+    return -1;
+}
+
+// The step of node n (a one-character element or a repetition of one, stop
+// being what its repetition looks at); false when it has none.
+bool stepOf(const kRegex* r, std::int32_t n, std::int32_t stop, tagRegexStep& step)
+{
+    const tagRegexNode& node = r->nodes[n];
+    std::memset(&step, 0, sizeof step);
+    step.minimum = 1;
+    step.limit = 1;
+    if (node.type != REGEX_REPEAT)
+        return oneCharSet(r, node, step.set);
+    if (!oneCharSet(r, r->nodes[node.left], step.set))
+        return false;
+    const auto bounds = static_cast<std::uint32_t>(node.right);
+    const auto maximum = static_cast<std::int32_t>(bounds & 0xFFFFu);
+    step.repeat = true;
+    step.minimum = static_cast<std::int32_t>(bounds >> 16);
+    step.limit = maximum == kRegex::UNBOUNDED ? kRegex::UNBOUNDED + 1 : maximum;
+    const int look = lookOf(r, stop, step.look);
+    step.hasLook = look == 1;
+    return look >= 0;
+}
+
+// Whether node n is an optional group, "(...)?": a repetition from 0 to 1 of
+// a group.
+bool isOptionalGroup(const kRegex* r, std::int32_t n)
+{
+    const tagRegexNode& node = r->nodes[n];
+    if (node.type != REGEX_REPEAT || static_cast<std::uint32_t>(node.right) != 1u)
+        return false;
+    const std::int32_t type = r->nodes[node.left].type;
+    return type == REGEX_GROUP || type == REGEX_NCGROUP;
+}
+
+// The steps of the list from first, whose last element's repetition looks at
+// cont; an optional group of such elements becomes a header step counting
+// the steps of its list, which follow it. Writes steps when not null;
+// answers how many there are, or -1 when the list has no flat form.
+std::int32_t stepsOf(const kRegex* r, std::int32_t first, std::int32_t cont, bool inGroup,
+                     tagRegexStep* steps)
+{
+    std::int32_t count = 0;
+    for (std::int32_t m = first; m != NONE; m = r->nodes[m].next)
+    {
+        const tagRegexNode& node = r->nodes[m];
+        const std::int32_t stop = node.next != NONE ? node.next : cont;
+        if (!inGroup && isOptionalGroup(r, m))
+        {
+            // Its list gets the group's continuation, as the matcher hands it
+            // down; an optional group never looks ahead past its one try.
+            const std::int32_t inner = stepsOf(r, r->nodes[node.left].left, stop, true,
+                                               steps ? steps + count + 1 : nullptr);
+            if (inner <= 0)
+                return -1;
+            if (steps)
+            {
+                std::memset(&steps[count], 0, sizeof steps[count]);
+                steps[count].group = inner;
+            }
+            count += inner + 1;
+            continue;
+        }
+        tagRegexStep step;
+        if (!stepOf(r, m, stop, step))
+            return -1;
+        if (steps)
+            steps[count] = step;
+        ++count;
+    }
+    return count;
+}
+
+// The flat form of the expression, when it has one (see kRegex::steps): the
+// top list is an optional leading start anchor (always true at the start of
+// a match), then one-character elements, repetitions of one character and
+// optional groups of those. False only when out of memory.
+bool buildSteps(kRegex* r)
+{
+    std::int32_t first = r->nodes[r->root].left;
+    if (first != NONE && r->nodes[first].type == REGEX_BOL)
+        first = r->nodes[first].next;
+    if (first == NONE)
+        return true;
+    const std::int32_t count = stepsOf(r, first, NONE, false, nullptr);
+    if (count <= 0)
+        return true;
+    auto* steps =
+        static_cast<tagRegexStep*>(allocate(sizeof(tagRegexStep) * static_cast<std::size_t>(count)));
+    if (!steps)
+        return false;
+    stepsOf(r, first, NONE, false, steps);
+    r->steps = steps;
+    r->stepCount = count;
+    return true;
+}
+
+// Steps [from, to) at pos: the same stopping rules as matchRepeat's, in one
+// loop. An optional group that fails consumes nothing.
+const char* matchSteps(const kRegex* r, std::int32_t from, std::int32_t to, const char* pos)
+{
+    const char* end = r->subjectEnd;
+    for (std::int32_t i = from; i < to; ++i)
+    {
+        const tagRegexStep& step = r->steps[i];
+        if (step.group > 0)
+        {
+            if (const char* after = matchSteps(r, i + 1, i + 1 + step.group, pos))
+                pos = after;
+            i += step.group;
+            continue;
+        }
+        if (!step.repeat)
+        {
+            if (pos >= end || !inSet(step.set, *pos))
+                return nullptr;
+            ++pos;
+            continue;
+        }
+        std::int32_t count = 0;
+        while (count < step.limit)
+        {
+            if (pos >= end || !inSet(step.set, *pos))
+                break;
+            ++count;
+            ++pos;
+            if (step.hasLook && count >= step.minimum && pos < end && inSet(step.look, *pos))
+                break;
+            if (pos >= end)
+                break;
+        }
+        if (count < step.minimum)
+            return nullptr;
+    }
+    return pos;
 }
 } // namespace
 
@@ -790,6 +999,11 @@ kRegex* regex_compile(const char* pattern, const char** error)
                 std::memset(static_cast<void*>(r->captures), 0,
                             sizeof(tagRegexCapture) * static_cast<std::size_t>(r->groupCount));
                 r->matchesEmpty = firstOfNode(r, r->root, r->firstChars);
+                if (!buildSteps(r))
+                {
+                    ok = false;
+                    message = MSG_OUT_OF_MEMORY;
+                }
             }
             else
                 message = MSG_OUT_OF_MEMORY;
@@ -814,6 +1028,7 @@ void regex_free(kRegex* regex)
     release(regex->nodes);
     release(regex->captures);
     release(regex->classSets);
+    release(regex->steps);
     release(regex);
 }
 
@@ -829,7 +1044,8 @@ bool regex_matchNext(kRegex* regex, const char* begin, const char* end, const ch
     regex->nextGroup = 1;
     tagRegexCapture& whole = regex->captures[0];
     whole.start = begin;
-    const char* stop = matchList(regex, regex->nodes[regex->root].left, begin, NONE);
+    const char* stop = regex->steps ? matchSteps(regex, 0, regex->stepCount, begin)
+                                    : matchList(regex, regex->nodes[regex->root].left, begin, NONE);
     if (!stop)
     {
         whole = tagRegexCapture{nullptr, 0};

@@ -41,6 +41,22 @@ enum keRegexNodeType : std::int32_t
     REGEX_WORDBOUNDARY = 268, // left: 'b' or 'B'
 };
 
+// One step of a flat expression: one character of set, or (repeat) a run of
+// them with the repetition's bounds, stopping early where a character of
+// look follows once the minimum is reached (when hasLook); or, when group is
+// above 0, an optional group whose group steps follow, tried once and
+// skipped (consuming nothing) when they do not match.
+struct tagRegexStep
+{
+    std::uint8_t set[32];
+    std::uint8_t look[32];
+    std::int32_t minimum;
+    std::int32_t limit;
+    std::int32_t group;
+    bool repeat;
+    bool hasLook;
+};
+
 struct tagRegexCapture
 {
     const char* start;
@@ -71,6 +87,12 @@ struct kRegex
     // characters it consumes, so matching a class is one bit test.
     std::uint8_t (*classSets)[32];
     std::int32_t classSetCount;
+    // Expressions that are a plain sequence of one-character elements,
+    // repetitions of one character and optional groups of those (keywords,
+    // punctuation, names, numbers) are also kept as a flat list of steps,
+    // matched in one loop; null for every other expression.
+    struct tagRegexStep* steps;
+    std::int32_t stepCount;
     // Compilation.
     const char* parse;
     const char** error;

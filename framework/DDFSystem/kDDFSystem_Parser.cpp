@@ -86,18 +86,104 @@ std::int32_t toInt(const char* text)
 
 float toFloat(const char* text) { return static_cast<float>(std::atof(text)); }
 
+// An integer literal (an optional minus and digits), read in place with
+// the same result as toInt: past the 32-bit range it saturates.
 std::int32_t lastMatchAsInt(const kLexer& lexer)
 {
-    char buffer[64];
-    kString spill;
-    return toInt(matchText(lexer, buffer, spill));
+    const char* p = lexer.getLastMatchText();
+    const char* end = p + lexer.getLastMatchLength();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    long long value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        if (value <= INT_MAX)
+            value = value * 10 + (*p - '0');
+    if (p != end)
+    {
+        // Not the literal's form: the library decides.
+        char buffer[64];
+        kString spill;
+        return toInt(matchText(lexer, buffer, spill));
+    }
+    value = negative ? -value : value;
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<std::int32_t>(value);
 }
 
+// A float literal (an optional minus, digits, an optional fraction and an
+// optional "f"). When its digits make an integer below 2^53 and the fraction
+// has at most 22 digits, that integer and the power of ten are exact doubles
+// and their quotient is the correctly rounded value atof gives; anything
+// else goes to atof.
 float lastMatchAsFloat(const kLexer& lexer)
 {
-    char buffer[64];
+    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t EXACT = 1ull << 53;
+    const char* p = lexer.getLastMatchText();
+    const char* end = p + lexer.getLastMatchLength();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    std::int32_t scale = 0;
+    bool exact = true;
+    bool any = false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true)
+    {
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        exact = exact && digits < EXACT;
+    }
+    if (p < end && *p == '.')
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++scale)
+        {
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            exact = exact && digits < EXACT;
+        }
+    if (p < end && *p == 'f')
+        ++p;
+    if (!any || !exact || p != end || scale > 22)
+    {
+        char buffer[64];
+        kString spill;
+        return toFloat(matchText(lexer, buffer, spill));
+    }
+    const double value = static_cast<double>(digits) / kPowers[scale];
+    return static_cast<float>(negative ? -value : value);
+}
+
+// The last match interned as a token, through a buffer on the stack when it
+// is short. With unquote, each backslash-quote pair becomes a quote and then
+// the first and last characters (the quotes) are dropped.
+kToken lastMatchAsToken(const kLexer& lexer, bool unquote = false)
+{
+    const char* text = lexer.getLastMatchText();
+    const std::int32_t length = lexer.getLastMatchLength();
+    char buffer[256];
     kString spill;
-    return toFloat(matchText(lexer, buffer, spill));
+    char* out = buffer;
+    if (length >= static_cast<std::int32_t>(sizeof buffer))
+    {
+        if (!spill.set(text, length))
+            return kToken();
+        out = &spill[0];
+    }
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < length; ++i)
+    {
+        if (unquote && text[i] == '\\' && i + 1 < length && text[i + 1] == '"')
+            ++i;
+        out[count++] = text[i];
+    }
+    if (!unquote)
+    {
+        out[count] = 0;
+        return kToken(static_cast<const char*>(out));
+    }
+    if (count <= 2)
+        return kToken();
+    out[count - 1] = 0;
+    return kToken(static_cast<const char*>(out + 1));
 }
 
 bool lastMatchIs(const kLexer& lexer, const char* word)
@@ -114,49 +200,90 @@ kString decimal(std::int32_t value)
     return text;
 }
 
-// The array element type of each scalar item type, for the templates.
+using tParser = kDDFParser;
+
+// The value readers, one per element type: each reads one value of its type
+// at the cursor (scalars and array elements alike) and sets no text.
+keParseResult readValue(kLexer& lexer, bool& out)
+{
+    if (!lexer.checkToken(tParser::TOKEN_BOOL_LITERAL))
+        return kDDFRecord::PARSE_BAD_BOOL;
+    out = lastMatchIs(lexer, "1") || lastMatchIs(lexer, "true");
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult readValue(kLexer& lexer, std::int32_t& out)
+{
+    if (!lexer.checkToken(tParser::TOKEN_INT_LITERAL))
+        return kDDFRecord::PARSE_BAD_INT;
+    out = lastMatchAsInt(lexer);
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult readValue(kLexer& lexer, float& out)
+{
+    if (!lexer.checkToken(tParser::TOKEN_FLOAT_LITERAL))
+        return kDDFRecord::PARSE_BAD_FLOAT;
+    out = lastMatchAsFloat(lexer);
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult readValue(kLexer& lexer, kToken& out)
+{
+    if (lexer.checkToken(tParser::TOKEN_EMPTY_STRING))
+    {
+        out = kToken();
+        return kDDFRecord::PARSE_STEP_OK;
+    }
+    if (!lexer.checkToken(tParser::TOKEN_STRING_LITERAL))
+        return kDDFRecord::PARSE_BAD_STRING;
+    out = lastMatchAsToken(lexer, true);
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult readValue(kLexer& lexer, kVectorF3& out)
+{
+    float xyz[3] = {0.0f, 0.0f, 0.0f};
+    if (!lexer.checkToken(tParser::TOKEN_OPEN_PAREN))
+        return kDDFRecord::PARSE_BAD_VECTOR;
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        if (i > 0 && !lexer.checkToken(tParser::TOKEN_COMMA))
+            return kDDFRecord::PARSE_BAD_VECTOR;
+        if (!lexer.checkToken(tParser::TOKEN_FLOAT_LITERAL))
+            return kDDFRecord::PARSE_BAD_VECTOR;
+        xyz[i] = lastMatchAsFloat(lexer);
+    }
+    if (!lexer.checkToken(tParser::TOKEN_CLOSE_PAREN))
+        return kDDFRecord::PARSE_BAD_VECTOR;
+    out = kVectorF3(xyz[0], xyz[1], xyz[2]);
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+// Instances, elements and child elements: only the null literal.
 template <class T>
-struct tElementType;
-template <>
-struct tElementType<bool>
+keParseResult readNull(kLexer& lexer, T& out)
 {
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_BOOL;
-};
-template <>
-struct tElementType<std::int32_t>
+    if (!lexer.checkToken(tParser::TOKEN_NULL))
+        return kDDFRecord::PARSE_ABSENT;
+    out = T();
+    return kDDFRecord::PARSE_STEP_OK;
+}
+
+keParseResult readValue(kLexer& lexer, kInstance*& out) { return readNull(lexer, out); }
+keParseResult readValue(kLexer& lexer, kElement*& out) { return readNull(lexer, out); }
+keParseResult readValue(kLexer& lexer, kChildElement& out) { return readNull(lexer, out); }
+
+// A scalar value read into a new variant (value untouched on a failure).
+template <class T>
+keParseResult readVariant(kLexer& lexer, kDDFVariant& value)
 {
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_INT;
-};
-template <>
-struct tElementType<float>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_FLOAT;
-};
-template <>
-struct tElementType<kToken>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_STRING;
-};
-template <>
-struct tElementType<kVectorF3>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_VECTOR;
-};
-template <>
-struct tElementType<kInstance*>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_INSTANCE;
-};
-template <>
-struct tElementType<kElement*>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_ELEMENT;
-};
-template <>
-struct tElementType<kChildElement>
-{
-    static constexpr kDDFParser::eItemType TYPE = kDDFParser::TYPE_CHILD_ELEMENT;
-};
+    T v{};
+    const keParseResult r = readValue(lexer, v);
+    if (r == kDDFRecord::PARSE_STEP_OK)
+        value = kDDFVariant(v);
+    return r;
+}
 } // namespace
 
 void kDDFParser::registerTokens(kLexer& lexer) const
@@ -366,7 +493,8 @@ keParseResult kDDFParser::parseSelfMetaData(kLexer& lexer, tMetaDataTable* metaD
 {
     if (!lexer.checkToken(TOKEN_SELF))
         return kDDFRecord::PARSE_ABSENT;
-    const keParseResult r = parseItemMetaData(lexer, kString(META_DATA_SELF.str()), metaData);
+    const keParseResult r = parseItemMetaData(
+        lexer, tName{META_DATA_SELF, META_DATA_SELF.str(), META_DATA_SELF.length()}, metaData);
     if (r != kDDFRecord::PARSE_STEP_OK && r != kDDFRecord::PARSE_ABSENT)
         return r;
     if (!lexer.checkToken(TOKEN_SEMICOLON))
@@ -378,13 +506,12 @@ keParseResult kDDFParser::parseSelfMetaData(kLexer& lexer, tMetaDataTable* metaD
     return r;
 }
 
-keParseResult kDDFParser::parseItemMetaData(kLexer& lexer, const kString& itemName, tMetaDataTable* metaData)
+keParseResult kDDFParser::parseItemMetaData(kLexer& lexer, const tName& itemName, tMetaDataTable* metaData)
 {
     skipComments(lexer);
     if (!lexer.checkToken(TOKEN_OPEN_BRACE))
         return kDDFRecord::PARSE_ABSENT;
     skipComments(lexer);
-    const kToken itemKey(itemName);
     while (!lexer.checkToken(TOKEN_CLOSE_BRACE))
     {
         eItemType type = TYPE_BOOL;
@@ -393,7 +520,7 @@ keParseResult kDDFParser::parseItemMetaData(kLexer& lexer, const kString& itemNa
             setErrorMessage("Meta data type '", peekWord(lexer), "' invalid or not specified");
             return kDDFRecord::PARSE_BAD_TYPE;
         }
-        kString entry;
+        tName entry;
         if (parseName(lexer, entry) != kDDFRecord::PARSE_STEP_OK)
         {
             setErrorMessage("Invalid meta data identifier specified");
@@ -401,27 +528,27 @@ keParseResult kDDFParser::parseItemMetaData(kLexer& lexer, const kString& itemNa
         }
         if (!lexer.checkToken(TOKEN_EQUALS))
         {
-            setErrorMessage("Expected '=' while adding: ", entry);
+            setErrorMessage("Expected '=' while adding: ", entry.text());
             return kDDFRecord::PARSE_EXPECTED_EQUALS;
         }
         kDDFVariant value;
         const keParseResult r = parseValue(lexer, value, type);
         if (r != kDDFRecord::PARSE_STEP_OK)
         {
-            setErrorMessage("Invalid value specified for meta data: ", entry);
+            setErrorMessage("Invalid value specified for meta data: ", entry.text());
             return r;
         }
         if (!lexer.checkToken(TOKEN_SEMICOLON))
         {
-            setErrorMessage("Expected semicolon in meta data for: ", itemName);
+            setErrorMessage("Expected semicolon in meta data for: ", itemName.text());
             return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
         }
         skipComments(lexer);
         if (metaData)
         {
-            tMetaDataEntries* entries = metaData->get(itemKey);
+            tMetaDataEntries* entries = metaData->get(itemName.key);
             if (entries)
-                entries->replace(kToken(entry), value);
+                entries->replace(entry.key, value);
         }
     }
     return kDDFRecord::PARSE_STEP_OK;
@@ -442,11 +569,20 @@ keParseResult kDDFParser::parseType(kLexer& lexer, eItemType& type) const
     return result;
 }
 
-keParseResult kDDFParser::parseName(kLexer& lexer, kString& name) const
+kString kDDFParser::tName::text() const
+{
+    kString s;
+    s.set(at, length);
+    return s;
+}
+
+keParseResult kDDFParser::parseName(kLexer& lexer, tName& name) const
 {
     if (!lexer.checkToken(TOKEN_IDENTIFIER))
         return kDDFRecord::PARSE_ABSENT;
-    name = lexer.getLastMatch();
+    name.key = lastMatchAsToken(lexer);
+    name.at = lexer.getLastMatchText();
+    name.length = lexer.getLastMatchLength();
     return kDDFRecord::PARSE_STEP_OK;
 }
 
@@ -467,7 +603,7 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         setErrorMessage("Item type '", peekWord(lexer), "' invalid or not specified");
         return kDDFRecord::PARSE_BAD_TYPE;
     }
-    kString name;
+    tName name;
     if (parseName(lexer, name) != kDDFRecord::PARSE_STEP_OK)
     {
         setErrorMessage("Invalid identifier specified");
@@ -480,20 +616,21 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         {
             if (!isOverride)
             {
-                setErrorMessage("Attempted to add to array '", name, "' with out specifying 'override'");
+                setErrorMessage("Attempted to add to array '", name.text(),
+                                "' with out specifying 'override'");
                 return kDDFRecord::PARSE_RULE_BROKEN;
             }
             return parseAddToArray(lexer, items, name, type);
         }
         if (!lexer.checkToken(TOKEN_EQUALS))
         {
-            setErrorMessage("Expected '=' while adding: ", name);
+            setErrorMessage("Expected '=' while adding: ", name.text());
             return kDDFRecord::PARSE_EXPECTED_EQUALS;
         }
         const keParseResult r = parseValue(lexer, value, type);
         if (r != kDDFRecord::PARSE_STEP_OK)
         {
-            setErrorMessage("Invalid value specified for: ", name);
+            setErrorMessage("Invalid value specified for: ", name.text());
             return r;
         }
     }
@@ -502,16 +639,16 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         return r;
     if (!lexer.checkToken(TOKEN_SEMICOLON))
     {
-        setErrorMessage("Missing semicolon after setting item: ", name);
+        setErrorMessage("Missing semicolon after setting item: ", name.text());
         return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
     }
 
-    const kToken key(name);
+    const kToken& key = name.key;
     if (isUnspecified)
     {
         if (items.exists(key) || unspecified.exists(key))
         {
-            setErrorMessage("Attempted to override '", name, "' with an unspecified variable");
+            setErrorMessage("Attempted to override '", name.text(), "' with an unspecified variable");
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
         tUnspecifiedItem pending;
@@ -519,7 +656,7 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
         pending.type = type;
         if (!unspecified.insert(key, pending))
         {
-            setErrorMessage("Out of memory while adding: ", name);
+            setErrorMessage("Out of memory while adding: ", name.text());
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
         return kDDFRecord::PARSE_STEP_OK;
@@ -528,12 +665,12 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
     {
         if (!isOverride)
         {
-            setErrorMessage("Attempted to override '", name, "' without specifying 'override'");
+            setErrorMessage("Attempted to override '", name.text(), "' without specifying 'override'");
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
         if ((pending->data().isStatic != 0) != isStatic || pending->data().type != type)
         {
-            setErrorMessage("Attempted to override '", name, "' with incorrect scope or type");
+            setErrorMessage("Attempted to override '", name.text(), "' with incorrect scope or type");
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
         unspecified.remove(pending);
@@ -542,20 +679,20 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
     {
         if (!isOverride)
         {
-            setErrorMessage("Attempted to override '", name, "' without specifying 'override'");
+            setErrorMessage("Attempted to override '", name.text(), "' without specifying 'override'");
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
         const kDDFRecord::tDDFRecordItem& old = stored->data();
         const bool instanceScope = (old.flags & kDDFRecord::ITEM_INSTANCE_SCOPE) != 0;
         if (instanceScope == isStatic || old.value.isEmpty() || old.value.getType() != value.getType())
         {
-            setErrorMessage("Attempted to override '", name, "' with incorrect scope or type");
+            setErrorMessage("Attempted to override '", name.text(), "' with incorrect scope or type");
             return kDDFRecord::PARSE_RULE_BROKEN;
         }
     }
     else if (isOverride)
     {
-        setErrorMessage("Attempted to override non-existent item '", name, "'");
+        setErrorMessage("Attempted to override non-existent item '", name.text(), "'");
         return kDDFRecord::PARSE_RULE_BROKEN;
     }
     kDDFRecord::tDDFRecordItem item;
@@ -564,7 +701,7 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
     item.value = value;
     if (items.replace(key, item) == items.end())
     {
-        setErrorMessage("Out of memory while adding: ", name);
+        setErrorMessage("Out of memory while adding: ", name.text());
         return kDDFRecord::PARSE_RULE_BROKEN;
     }
     return kDDFRecord::PARSE_STEP_OK;
@@ -572,85 +709,42 @@ keParseResult kDDFParser::parseItem(kLexer& lexer, tItemTable& items, tMetaDataT
 
 keParseResult kDDFParser::parseBool(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_BOOL_LITERAL))
-        return kDDFRecord::PARSE_BAD_BOOL;
-    value = kDDFVariant(lastMatchIs(lexer, "1") || lastMatchIs(lexer, "true"));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<bool>(lexer, value);
 }
 
 keParseResult kDDFParser::parseInt(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_INT_LITERAL))
-        return kDDFRecord::PARSE_BAD_INT;
-    value = kDDFVariant(lastMatchAsInt(lexer));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<std::int32_t>(lexer, value);
 }
 
 keParseResult kDDFParser::parseFloat(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_FLOAT_LITERAL))
-        return kDDFRecord::PARSE_BAD_FLOAT;
-    value = kDDFVariant(lastMatchAsFloat(lexer));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<float>(lexer, value);
 }
 
 keParseResult kDDFParser::parseString(kLexer& lexer, kDDFVariant& value) const
 {
-    if (lexer.checkToken(TOKEN_EMPTY_STRING))
-    {
-        value = kDDFVariant(kToken());
-        return kDDFRecord::PARSE_STEP_OK;
-    }
-    if (!lexer.checkToken(TOKEN_STRING_LITERAL))
-        return kDDFRecord::PARSE_BAD_STRING;
-    kString text = lexer.getLastMatch();
-    text.replace("\\\"", "\"");
-    const std::int32_t length = text.length();
-    value = kDDFVariant(length > 2 ? kToken(text.substr(1, length - 2)) : kToken());
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<kToken>(lexer, value);
 }
 
 keParseResult kDDFParser::parseVector(kLexer& lexer, kDDFVariant& value) const
 {
-    float xyz[3] = {0.0f, 0.0f, 0.0f};
-    if (!lexer.checkToken(TOKEN_OPEN_PAREN))
-        return kDDFRecord::PARSE_BAD_VECTOR;
-    for (std::int32_t i = 0; i < 3; ++i)
-    {
-        if (i > 0 && !lexer.checkToken(TOKEN_COMMA))
-            return kDDFRecord::PARSE_BAD_VECTOR;
-        if (!lexer.checkToken(TOKEN_FLOAT_LITERAL))
-            return kDDFRecord::PARSE_BAD_VECTOR;
-        xyz[i] = lastMatchAsFloat(lexer);
-    }
-    if (!lexer.checkToken(TOKEN_CLOSE_PAREN))
-        return kDDFRecord::PARSE_BAD_VECTOR;
-    value = kDDFVariant(kVectorF3(xyz[0], xyz[1], xyz[2]));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<kVectorF3>(lexer, value);
 }
 
 keParseResult kDDFParser::parseInstance(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_NULL))
-        return kDDFRecord::PARSE_ABSENT;
-    value = kDDFVariant(static_cast<kInstance*>(nullptr));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<kInstance*>(lexer, value);
 }
 
 keParseResult kDDFParser::parseElement(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_NULL))
-        return kDDFRecord::PARSE_ABSENT;
-    value = kDDFVariant(static_cast<kElement*>(nullptr));
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<kElement*>(lexer, value);
 }
 
 keParseResult kDDFParser::parseChildElement(kLexer& lexer, kDDFVariant& value) const
 {
-    if (!lexer.checkToken(TOKEN_NULL))
-        return kDDFRecord::PARSE_ABSENT;
-    value = kDDFVariant(kChildElement());
-    return kDDFRecord::PARSE_STEP_OK;
+    return readVariant<kChildElement>(lexer, value);
 }
 
 template <class T>
@@ -662,11 +756,11 @@ keParseResult kDDFParser::parseArray(kLexer& lexer, ktArray<T>& array, eItemType
         return kDDFRecord::PARSE_STEP_OK;
     for (;;)
     {
-        kDDFVariant element;
-        const keParseResult r = parseValue(lexer, element, tElementType<T>::TYPE);
+        T element{};
+        const keParseResult r = readValue(lexer, element);
         if (r != kDDFRecord::PARSE_STEP_OK)
             return r;
-        if (!array.add(element.template get<T>()))
+        if (!array.add(element))
             return kDDFRecord::PARSE_BAD_ARRAY;
         if (lexer.checkToken(TOKEN_CLOSE_BRACE))
             return kDDFRecord::PARSE_STEP_OK;
@@ -725,43 +819,42 @@ keParseResult kDDFParser::parseValue(kLexer& lexer, kDDFVariant& value, eItemTyp
 }
 
 template <class T>
-keParseResult kDDFParser::appendElements(kLexer& lexer, const kDDFVariant& stored, kDDFVariant& extended,
-                                         eItemType elementType)
+keParseResult kDDFParser::appendElements(kLexer& lexer, const kDDFVariant& stored, kDDFVariant& extended)
 {
     ktArray<T> array(stored.template get<ktArray<T>>());
     keParseResult r = kDDFRecord::PARSE_STEP_OK;
     do
     {
-        kDDFVariant element;
-        r = parseValue(lexer, element, elementType);
+        T element{};
+        r = readValue(lexer, element);
         if (r != kDDFRecord::PARSE_STEP_OK)
             return r;
-        if (!array.add(element.template get<T>()))
+        if (!array.add(element))
             return kDDFRecord::PARSE_BAD_ARRAY;
     } while (lexer.checkToken(TOKEN_COMMA));
     extended = kDDFVariant(array);
     return r;
 }
 
-keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, const kString& name, eItemType& type)
+keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, const tName& name,
+                                          eItemType& type)
 {
     if (!isArray(type))
     {
-        setErrorMessage("Attempted to add to '", name, "' which is not an array");
+        setErrorMessage("Attempted to add to '", name.text(), "' which is not an array");
         return kDDFRecord::PARSE_EXPECTED_EQUALS;
     }
-    const kToken key(name);
-    auto stored = items.find(key);
+    auto stored = items.find(name.key);
     if (stored == items.end())
     {
-        setErrorMessage("Attempted to add to a non-existent array ", name);
+        setErrorMessage("Attempted to add to a non-existent array ", name.text());
         return kDDFRecord::PARSE_RULE_BROKEN;
     }
     const bool braced = lexer.checkToken(TOKEN_OPEN_BRACE);
     eItemType elementType = getArrayBaseType(type);
     if (!checkArrayType(stored->data().value, elementType))
     {
-        setErrorMessage("Attempted to add to array '", name, "' with incorrect type.");
+        setErrorMessage("Attempted to add to array '", name.text(), "' with incorrect type.");
         return kDDFRecord::PARSE_RULE_BROKEN;
     }
     kDDFVariant extended;
@@ -769,19 +862,19 @@ keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, cons
     switch (elementType)
     {
     case TYPE_BOOL:
-        r = appendElements<bool>(lexer, stored->data().value, extended, elementType);
+        r = appendElements<bool>(lexer, stored->data().value, extended);
         break;
     case TYPE_INT:
-        r = appendElements<std::int32_t>(lexer, stored->data().value, extended, elementType);
+        r = appendElements<std::int32_t>(lexer, stored->data().value, extended);
         break;
     case TYPE_FLOAT:
-        r = appendElements<float>(lexer, stored->data().value, extended, elementType);
+        r = appendElements<float>(lexer, stored->data().value, extended);
         break;
     case TYPE_STRING:
-        r = appendElements<kToken>(lexer, stored->data().value, extended, elementType);
+        r = appendElements<kToken>(lexer, stored->data().value, extended);
         break;
     case TYPE_VECTOR:
-        r = appendElements<kVectorF3>(lexer, stored->data().value, extended, elementType);
+        r = appendElements<kVectorF3>(lexer, stored->data().value, extended);
         break;
     default:
         // Instances, elements and child elements are set by level data, not
@@ -791,18 +884,18 @@ keParseResult kDDFParser::parseAddToArray(kLexer& lexer, tItemTable& items, cons
     }
     if (r != kDDFRecord::PARSE_STEP_OK)
     {
-        setErrorMessage("Invalid value specified for ", name);
+        setErrorMessage("Invalid value specified for ", name.text());
         return r;
     }
     stored->data().value = extended;
     if (braced && !lexer.checkToken(TOKEN_CLOSE_BRACE))
     {
-        setErrorMessage("Missing closing brace after setting ", name);
+        setErrorMessage("Missing closing brace after setting ", name.text());
         return kDDFRecord::PARSE_BAD_ARRAY;
     }
     if (!lexer.checkToken(TOKEN_SEMICOLON))
     {
-        setErrorMessage("Missing semicolon after setting ", name);
+        setErrorMessage("Missing semicolon after setting ", name.text());
         return kDDFRecord::PARSE_EXPECTED_SEMICOLON;
     }
     return kDDFRecord::PARSE_STEP_OK;

@@ -122,6 +122,16 @@ public:
     static bool checkArrayType(const kDDFVariant& value, eItemType& elementType);
 
 private:
+    // An item or entry name as read: its token, and its text where it lies in
+    // the file (messages quote the whole text, also past a token's longest).
+    struct tName
+    {
+        kToken key;
+        const char* at = "";
+        std::int32_t length = 0;
+        kString text() const;
+    };
+
     keParseResult parseFile(const kString& name, tItemTable& items, tMetaDataTable* metaData,
                             tUnspecifiedList& unspecified, kiDDFOwner& owner);
     keParseResult parseInheritance(kLexer& lexer, tItemTable& items, tMetaDataTable* metaData,
@@ -130,7 +140,7 @@ private:
     keParseResult parseItem(kLexer& lexer, tItemTable& items, tMetaDataTable* metaData,
                             tUnspecifiedList& unspecified, bool isOverride);
     keParseResult parseType(kLexer& lexer, eItemType& type) const;
-    keParseResult parseName(kLexer& lexer, kString& name) const;
+    keParseResult parseName(kLexer& lexer, tName& name) const;
     keParseResult parseValue(kLexer& lexer, kDDFVariant& value, eItemType type);
     keParseResult parseBool(kLexer& lexer, kDDFVariant& value) const;
     keParseResult parseInt(kLexer& lexer, kDDFVariant& value) const;
@@ -145,10 +155,9 @@ private:
     template <class T>
     keParseResult parseArrayValue(kLexer& lexer, kDDFVariant& value, eItemType type);
     template <class T>
-    keParseResult appendElements(kLexer& lexer, const kDDFVariant& stored, kDDFVariant& extended,
-                                 eItemType elementType);
-    keParseResult parseAddToArray(kLexer& lexer, tItemTable& items, const kString& name, eItemType& type);
-    keParseResult parseItemMetaData(kLexer& lexer, const kString& itemName, tMetaDataTable* metaData);
+    keParseResult appendElements(kLexer& lexer, const kDDFVariant& stored, kDDFVariant& extended);
+    keParseResult parseAddToArray(kLexer& lexer, tItemTable& items, const tName& name, eItemType& type);
+    keParseResult parseItemMetaData(kLexer& lexer, const tName& itemName, tMetaDataTable* metaData);
     void skipComments(kLexer& lexer) const;
     void setErrorMessage(const kString& a, const kString& b = kString(), const kString& c = kString(),
                          const kString& d = kString());

@@ -21,6 +21,9 @@ const HostOptionInfo OPTIONS[] = {
     {"--screenshot-at <n>:<file>", "", "none",
      "write the picture shown at frame n (from 1) as a PNG file (repeatable)"},
     {"--state-hash", "", "off", "at exit, print the hash of the game's state"},
+    {"--first-frame <file>", "", "none",
+     "when the game presents its first frame (the screen no longer blanked), write that frame's number to "
+     "the file"},
     {"--help", "", "", "print this table and exit"},
     {"", "QUORVEL_SAVE_DIR", "$XDG_DATA_HOME/quorvel/nand or ~/.local/share/quorvel/nand",
      "the folder of the save area"},
@@ -132,6 +135,16 @@ bool hostParseOptions(int argc, const char* const* argv, HostOptions& options, s
                 }
                 options.screenshotsAt.push_back(HostOptions::Shot{frame, value.substr(colon + 1)});
             }
+            continue;
+        }
+        if (i > 0 && std::strcmp(a, "--first-frame") == 0)
+        {
+            if (i + 1 >= argc || !*argv[i + 1])
+            {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            options.firstFrame = argv[++i];
             continue;
         }
         if (i > 0 && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0))

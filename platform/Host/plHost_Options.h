@@ -19,6 +19,10 @@
 //   --screenshot-at                                                            write the picture shown at frame n (from 1)
 //     <n>:<file>                                                               as a PNG file (may be repeated)
 //   --state-hash                                                               at exit, print the game's state hash
+//   --first-frame                                                              when the game presents its first frame
+//     <file>                                                                   (the screen no longer blanked), write that
+//                                                                              frame's number to the file (for measuring
+//                                                                              start-up)
 //   --help                                                                     print this table and exit
 //                    QUORVEL_SAVE_DIR           $XDG_DATA_HOME/quorvel/nand    the folder of the save area
 //                                               or ~/.local/share/quorvel/nand
@@ -56,6 +60,7 @@ struct HostOptions
     };
     std::vector<Shot> screenshotsAt;
     bool stateHash = false;
+    std::string firstFrame; // "" for none
     bool help = false;
 
     // Whether the run must repeat exactly.

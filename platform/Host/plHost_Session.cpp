@@ -38,6 +38,7 @@ HostInputFrame g_input;
 HostInputLog g_log;
 bool g_recording = false;
 bool g_replaying = false;
+bool g_framePresented = false;
 
 // The devices now: the keyboard plays port 0 while there is a window.
 HostInputFrame readDevices()
@@ -70,6 +71,24 @@ void takeInput(std::uint32_t frame)
 }
 
 void onSignal(int) { g_interrupted = true; }
+
+// With --first-frame: the number of the first frame the game presents,
+// written the moment it is presented (a start-up benchmark waits for it).
+void noteFirstFrame(std::uint32_t retraceCount)
+{
+    g_framePresented = true;
+    const std::string& file = hostOptions().firstFrame;
+    if (file.empty())
+        return;
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (!out)
+    {
+        std::fprintf(stderr, "quorvel: cannot write the first frame's number to %s\n", file.c_str());
+        return;
+    }
+    std::fprintf(out, "%u\n", retraceCount);
+    std::fclose(out);
+}
 } // namespace
 
 void hostStop();
@@ -141,6 +160,8 @@ void viBackendBeforeRetrace()
 void viBackendAfterRetrace(std::uint32_t retraceCount, const void* xfb, bool black)
 {
     hostWindowPresent(xfb, black);
+    if (!g_framePresented && xfb && !black)
+        noteFirstFrame(retraceCount);
     // The game may reuse or free the buffer before the end, so the picture
     // is kept. The black screen of the power-off is not a picture.
     if (!hostOptions().screenshot.empty() && xfb && !black)

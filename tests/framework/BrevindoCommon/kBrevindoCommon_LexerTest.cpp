@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "framework/BrevindoCommon/kBrevindoCommon_Lexer.h"
 
 namespace
@@ -116,4 +118,18 @@ TEST_F(LexerTest, TextsWithZerosAreCopiedWhole)
     ASSERT_TRUE(lexer.loadString("9"));
     EXPECT_TRUE(lexer.getLastMatch().isEmpty());
     EXPECT_TRUE(lexer.checkToken(NUMBER));
+}
+
+TEST_F(LexerTest, OneSkipTakesAtMost65536Blanks)
+{
+    // The whitespace repetition stops after 65536 characters: the token is
+    // then tried at a blank and fails, and the next check skips the rest.
+    std::string text(65537, ' ');
+    text += "ab";
+    kString source;
+    ASSERT_TRUE(source.set(text.data(), static_cast<std::int32_t>(text.size())));
+    ASSERT_TRUE(lexer.loadString(source));
+    EXPECT_FALSE(lexer.checkToken(WORD));
+    EXPECT_TRUE(lexer.checkToken(WORD));
+    EXPECT_EQ(lexer.getLastMatch(), "ab");
 }

@@ -2,7 +2,8 @@
 // random patterns from the grammar's own characters, and bit flips and cuts
 // of the patterns the data languages use. Under the sanitizers any read out
 // of bounds or runaway recursion fails the run, and every match found must
-// agree with the expression's first-character set.
+// agree with the expression's first-character set and, for expressions
+// kept as flat steps, with the general matcher.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,6 +32,24 @@ std::string randomSubject(tRandom& random)
     return s;
 }
 
+// An expression kept as flat steps must match exactly as the general
+// matcher does on its nodes (the steps are set aside to run it).
+void expectFlatAgrees(kRegex* regex, const std::string& pattern, const std::string& subject)
+{
+    if (!regex->steps)
+        return;
+    const char* begin = subject.data();
+    const char* end = begin + subject.size();
+    tagRegexStep* steps = regex->steps;
+    regex->steps = nullptr;
+    const char* generalEnd = nullptr;
+    const bool general = regex_matchNext(regex, begin, end, nullptr, &generalEnd);
+    regex->steps = steps;
+    const char* flatEnd = nullptr;
+    EXPECT_EQ(regex_matchNext(regex, begin, end, nullptr, &flatEnd), general) << pattern << " on " << subject;
+    EXPECT_EQ(flatEnd, generalEnd) << pattern << " on " << subject;
+}
+
 void exercise(const std::string& pattern, tRandom& random)
 {
     const char* error = nullptr;
@@ -56,6 +75,7 @@ void exercise(const std::string& pattern, tRandom& random)
             else
                 ASSERT_TRUE(regex_canMatchEmpty(regex)) << pattern << " on " << subject;
         }
+        expectFlatAgrees(regex, pattern, subject);
     }
     regex_free(regex);
 }
@@ -101,6 +121,49 @@ TEST(RegexFuzz, MutatedLanguagePatterns)
         }
         exercise(pattern.c_str(), random);
     }
+}
+
+// Short sequences of one-character atoms, repetitions of them and optional
+// groups of them, the expressions kept as flat steps, over subjects of few letters, so that
+// repetitions meet the elements that follow them often: the flat matcher
+// must agree with the general one on every subject.
+TEST(RegexFuzz, FlatPatternsMatchAsTheGeneralMatcher)
+{
+    static const char* const kAtoms[] = {"a", "b", "[ab]", ".", "\\d", "[^a]", "0"};
+    static const char* const kQuantifiers[] = {"", "", "*", "+", "?", "{2}", "{1,2}", "{0,3}", "{2,}"};
+    // Optional groups of such elements, which stay flat too.
+    static const char* const kGroups[] = {"(ab)?", "(?:\\d+)?", "(a*b)?", "(0)?", "([ab]+1?)?"};
+    tRandom random{777};
+    int flatCount = 0;
+    for (int n = 0; n < 20000; ++n)
+    {
+        std::string pattern = random.below(2) ? "^" : "";
+        for (int e = 0, count = 1 + static_cast<int>(random.below(4)); e < count; ++e)
+        {
+            if (random.below(5) == 0)
+            {
+                pattern += kGroups[random.below(sizeof kGroups / sizeof kGroups[0])];
+                continue;
+            }
+            pattern += kAtoms[random.below(sizeof kAtoms / sizeof kAtoms[0])];
+            pattern += kQuantifiers[random.below(sizeof kQuantifiers / sizeof kQuantifiers[0])];
+        }
+        kRegex* regex = regex_compile(pattern.c_str(), nullptr);
+        ASSERT_NE(regex, nullptr) << pattern;
+        if (regex->steps)
+            ++flatCount;
+        for (int i = 0; i < 8; ++i)
+        {
+            std::string subject(random.below(8), ' ');
+            for (char& c : subject)
+                c = "ab01"[random.below(4)];
+            expectFlatAgrees(regex, pattern, subject);
+        }
+        regex_free(regex);
+    }
+    // Most of them are flat (a repetition before a repetition with a
+    // minimum of 2 or more is not).
+    EXPECT_GT(flatCount, 12000) << flatCount;
 }
 
 TEST(RegexFuzz, DeepNestingIsRefused)

@@ -128,6 +128,9 @@ const tErrorCase kErrorCases[] = {
      "f was left unspecified after parsing shape"},
     {"FirstUnspecifiedInTextOrder", {{"A", "unspecified int zeta;\nunspecified int alpha;"}}, "A", 1,
      "alpha was left unspecified after parsing A"},
+    // Longer than a name token holds: the message still quotes it whole.
+    {"LongNameQuotedWhole", {{"A", "int " + std::string(40000, 'n') + " 1;"}}, "A", 14,
+     "Expected '=' while adding: " + std::string(40000, 'n') + " - In \"A\" Line #1"},
 };
 
 class ParserErrors : public DDFFixture, public ::testing::WithParamInterface<tErrorCase>

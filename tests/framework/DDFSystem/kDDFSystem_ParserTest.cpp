@@ -1,6 +1,8 @@
 // What the parser stores: values of every type, flags, inheritance order,
 // add-to-array, unspecified completion and meta data.
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,70 @@ instance in = null; element el = NULL; child element ce = null;
     ASSERT_EQ(item("ce")->getType(), 14);
     EXPECT_EQ(item("ce")->get<kChildElement>(), kChildElement());
     EXPECT_EQ(items.getCount(), 14u);
+}
+
+// Float values are what the C library's atof reads, rounded to single
+// precision (bit for bit, so -0 stays negative); integers saturate at the
+// 32-bit range.
+TEST_F(DDFFixture, NumbersConvertAsTheCLibraryDoes)
+{
+    const char* const floats[] = {"0",
+                                  "-0",
+                                  "-0.0f",
+                                  "0.1",
+                                  "2.675f",
+                                  "16777217",
+                                  "123.456789",
+                                  "0.0000000000000000000001",
+                                  "0.00000000000000000000001",
+                                  "9007199254740993",
+                                  "123456789.123456789",
+                                  "340282356779733661637539395458142568448",
+                                  "-340282366920938463463374607431768211456.5"};
+    std::string text;
+    for (std::size_t i = 0; i < sizeof floats / sizeof floats[0]; ++i)
+        text += "float f" + std::to_string(i) + " = " + floats[i] + ";\n";
+    const struct
+    {
+        const char* text;
+        std::int32_t value;
+    } ints[] = {{"0", 0},
+                {"-0", 0},
+                {"007", 7},
+                {"2147483647", INT32_MAX},
+                {"2147483648", INT32_MAX},
+                {"-2147483648", INT32_MIN},
+                {"-2147483649", INT32_MIN},
+                {"99999999999999999999999", INT32_MAX}};
+    for (std::size_t i = 0; i < sizeof ints / sizeof ints[0]; ++i)
+        text += "int i" + std::to_string(i) + " = " + ints[i].text + ";\n";
+    setDDFs({{"A", text}});
+    ASSERT_EQ(parse("A"), 0) << error;
+    for (std::size_t i = 0; i < sizeof floats / sizeof floats[0]; ++i)
+    {
+        const float expected = static_cast<float>(std::atof(floats[i]));
+        const float got = item(("f" + std::to_string(i)).c_str())->get<float>();
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << floats[i] << ": " << got << " against " << expected;
+    }
+    for (std::size_t i = 0; i < sizeof ints / sizeof ints[0]; ++i)
+        EXPECT_EQ(item(("i" + std::to_string(i)).c_str())->get<std::int32_t>(), ints[i].value)
+            << ints[i].text;
+}
+
+TEST_F(DDFFixture, LongNamesAndStringsAreReadWhole)
+{
+    const std::string name(300, 'n');
+    const std::string x(300, 'x');
+    const std::string arrayText = "string[] q = {\"\\\"\", \"a\\\"\\\"b\"};";
+    setDDFs({{"A", "string " + name + " = \"" + x + "\\\"" + x + "\";\n" + arrayText}});
+    ASSERT_EQ(parse("A"), 0) << error;
+    ASSERT_NE(item(name.c_str()), nullptr);
+    EXPECT_EQ(std::string(item(name.c_str())->get<kToken>().str()), x + "\"" + x);
+    const auto quotes = arrayOf<kToken>(item("q"));
+    ASSERT_EQ(quotes.size(), 2u);
+    EXPECT_STREQ(quotes[0].str(), "\"");
+    EXPECT_STREQ(quotes[1].str(), "a\"\"b");
 }
 
 TEST_F(DDFFixture, ArraysAndTheirTags)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,53 @@ TEST(GameScreenshot, AnUnwritableScreenshotIsReportedNotFatal)
     EXPECT_EQ(runFrames(folder, "2", shot), 0);
     const std::string errors = readText(folder / "errors.txt");
     EXPECT_NE(errors.find("no screenshot: " + shot), std::string::npos) << errors;
+}
+
+// --first-frame names the first frame the game presents: a frame from 1 and
+// at the latest the first whose picture shows anything.
+TEST(GameScreenshot, TheFirstFrameComesNoLaterThanTheFirstLitPicture)
+{
+    kTestTempFolder folder("quorvel_shot");
+    ASSERT_TRUE(folder.made());
+    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
+    constexpr unsigned FRAMES = 30;
+    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",   QUORVEL_BUILT_DISC,
+                                     "--headless",         "--frames", std::to_string(FRAMES),
+                                     "--first-frame",      folder / "first.txt"};
+    // The picture of frame f (names built by appending: GCC 12 warns
+    // wrongly about a literal added to a temporary string at -O2).
+    const auto shotOf = [&](unsigned f) {
+        std::string name("f");
+        name.append(std::to_string(f)).append(".png");
+        return folder / name;
+    };
+    for (unsigned f = 1; f <= FRAMES; ++f)
+    {
+        std::string at = std::to_string(f);
+        at.append(":").append(shotOf(f));
+        args.push_back("--screenshot-at");
+        args.push_back(at);
+    }
+    ASSERT_EQ(runProgram(args, "", folder / "errors.txt"), 0);
+    unsigned lit = 0;
+    for (unsigned f = 1; f <= FRAMES && lit == 0; ++f)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(shotOf(f), width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << f;
+        for (std::uint8_t c : rgb)
+            if (c != 0)
+            {
+                lit = f;
+                break;
+            }
+    }
+    ASSERT_NE(lit, 0u) << "nothing shown in " << FRAMES << " frames";
+    const std::string text = readText(folder / "first.txt");
+    ASSERT_FALSE(text.empty());
+    const unsigned first = static_cast<unsigned>(std::atoi(text.c_str()));
+    EXPECT_GE(first, 1u) << text;
+    EXPECT_LE(first, lit) << text;
 }
 
 } // namespace

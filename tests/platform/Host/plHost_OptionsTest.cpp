@@ -80,12 +80,13 @@ TEST(HostOptions, ReplayOptionsAndWhichRunsRepeatExactly)
     std::vector<std::string> rest;
     std::string error;
     ASSERT_TRUE(parse({"quorvel", "--replay-input", "in.qvil", "--screenshot-at", "600:a.png", "--state-hash",
-                       "--screenshot-at", "1:dir:with:colons.png"},
+                       "--screenshot-at", "1:dir:with:colons.png", "--first-frame", "first.txt"},
                       o, rest, error))
         << error;
     EXPECT_EQ(o.replayInput, "in.qvil");
     EXPECT_EQ(o.recordInput, "");
     EXPECT_TRUE(o.stateHash);
+    EXPECT_EQ(o.firstFrame, "first.txt");
     ASSERT_EQ(o.screenshotsAt.size(), 2u);
     EXPECT_EQ(o.screenshotsAt[0].frame, 600u);
     EXPECT_EQ(o.screenshotsAt[0].file, "a.png");
@@ -137,6 +138,7 @@ TEST(HostOptions, MalformedValuesAreRefusedWithTheirName)
                                                        {"quorvel", "--screenshot"},
                                                        {"quorvel", "--record-input"},
                                                        {"quorvel", "--replay-input", ""},
+                                                       {"quorvel", "--first-frame"},
                                                        {"quorvel", "--screenshot-at", "12"},
                                                        {"quorvel", "--screenshot-at", "12:"},
                                                        {"quorvel", "--screenshot-at", ":a.png"},
@@ -177,7 +179,8 @@ TEST(HostOptions, TheTableNamesEverySetting)
                              "QUORVEL_CONSOLE_LANGUAGE", "QUORVEL_WIDESCREEN", "QUORVEL_MEM1_MB",
                              "QUORVEL_MEM2_MB", "QUORVEL_SCREENSHOT", "--data <folder>", "--frames <n>",
                              "--headless", "--screenshot <file>", "--record-input <file>",
-                             "--replay-input <file>", "--screenshot-at <n>:<file>", "--state-hash", "--help"})
+                             "--replay-input <file>", "--screenshot-at <n>:<file>", "--state-hash",
+                             "--first-frame <file>", "--help"})
         EXPECT_EQ(names.count(name), 1u) << name;
 }
 

@@ -72,7 +72,9 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
         switch (phase)
         {
         case MENU:
-            // The title screen, then the main menu: A on each once it shows.
+            // The title screen, the load screen (A picks the first file and
+            // answers its message), then the main menu: A on each once it
+            // shows.
             send(0);
             if (auto* screen = dynamic_cast<aBaseUiFaceState*>(engine.getTop()))
                 if (screen->isPresentationLoaded() && phaseFrames > 30)
@@ -80,6 +82,11 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
                     if (dynamic_cast<aTitleState*>(screen) && titleFrame < 0)
                     {
                         titleFrame = g.frames;
+                        afterPress = MENU;
+                        next(PRESSING);
+                    }
+                    else if (dynamic_cast<aLoadState*>(screen) && titleFrame >= 0)
+                    {
                         afterPress = MENU;
                         next(PRESSING);
                     }

@@ -17,6 +17,7 @@
 #include "engine/VideoSystem/kVideoSystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "game/GameEngine/aQuorvel.h"
+#include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
 #include "game/MenuStates/aMenuStates_TitleState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
@@ -139,9 +140,10 @@ struct Session : ::testing::Test
 };
 
 // The steps from the title screen to the level: A on the title once it has
-// shown for half a second, A on the main menu's first entry ("Play") the
-// same way, then the load; step() answers true once the level is played
-// with its hero.
+// shown for half a second, A on the load screen the same way (it picks the
+// highlighted file, the first, and answers the screen's message) until the
+// main menu shows, A on the main menu's first entry ("Play"), then the
+// level's load; step() answers true once the level is played with its hero.
 class tToLevel
 {
 public:
@@ -162,6 +164,8 @@ public:
             {
                 if (dynamic_cast<aTitleState*>(screen) && !m_titled)
                     m_titled = m_pressing = 11;
+                else if (dynamic_cast<aLoadState*>(screen) && m_titled && !m_played)
+                    m_pressing = 11;
                 else if (dynamic_cast<aMainMenuState*>(screen) && m_titled && !m_played)
                     m_played = m_pressing = 11;
             }

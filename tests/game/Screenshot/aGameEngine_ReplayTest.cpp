@@ -25,7 +25,7 @@ namespace
 {
 
 // The row whose frame is END holds the state hash printed at exit. A
-// picture seen again (the main menu at 500 and 640) has the same hash.
+// picture seen again has the same hash.
 constexpr std::uint64_t END = UINT64_MAX;
 
 struct GoldenRow
@@ -37,16 +37,20 @@ struct GoldenRow
 };
 
 const GoldenRow GOLDEN[] = {
-    // Z, the Remote's A, is pressed at frames 543 (on the title), 624 (on
-    // the main menu's Play) and 705 (in the level).
+    // Z, the Remote's A, is pressed at frames 543 (on the title), 570 (on
+    // the load screen's first file), 597 (answering its "new game" message),
+    // 624 (on the main menu's Play) and 705 (in the level).
     {"menu.qvil", 60, 0x61587585e3c5e6d2ull, "the licence notice, white on black, upper left"},
     {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
-    {"menu.qvil", 560, 0x01c538c9fe7e4d8bull, "the main menu: QUORVEL above Play, Options, Quit"},
+    {"menu.qvil", 560, 0xb3890d543b51f059ull,
+     "the load screen: Choose a file above File 1 (white), File 2 and File 3"},
+    {"menu.qvil", 620, 0x01c538c9fe7e4d8bull, "the main menu: QUORVEL above Play, Options, Quit"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
     {"menu.qvil", 720, 0xb3098d6411ba7f29ull,
      "the demo level from its start camera: grass, the brick wall, two platforms, the crates, the coin, "
-     "the grunt with the checkpoint's flag behind it and, in front of them, Bolt in his blue body and red hat"},
-    {"menu.qvil", END, 0xc52b0bf77986b1b4ull, "the state at exit, in the demo level"},
+     "the grunt with the checkpoint's flag behind it and, in front of them, Bolt in his blue body and red "
+     "hat"},
+    {"menu.qvil", END, 0x42a567240789a62aull, "the state at exit, in the demo level"},
 };
 
 // FNV-1a, 64 bits.

@@ -11,14 +11,17 @@
 // flash memory; the act ends here through the level's completion event, as
 // the level's end would send it, and the record is saved and loaded with
 // the save system's sessions, as the save and load screens drive them.
-// Limitations: the demo disc has no results, save or load screens (their
-// presentations are not made yet), so the test drives the sessions those
-// screens would.
+// The last tests play it all by menu input instead: Bolt walks into the
+// act's end zone before the north wall, A closes the results, A on the save
+// screen saves into the file picked on the load screen, and a fresh game
+// picks that file on its load screen.
 // The positions come from the level's records (tools/level/levelrecords):
 // the coin at (0, 10, 0.5), the grunt at (0, 16, 0), the hero start at the
 // origin and the checkpoint at (0, 18.5, 0), a box 8 wide and 2 deep
 // across the path (bounds (4, 1, 2)); both checkpoints place the first
-// player at their own position (spawn offset (0, 0, 0)).
+// player at their own position (spawn offset (0, 0, 0)). The act's end zone
+// lies along the north wall in the north-west corner, at (-14, 19.75, 0),
+// 10 wide and half a unit deep (bounds (5, 0.25, 2)).
 #include "tests/game/Demo/aGameEngine_DemoSession.h"
 
 #include <cmath>
@@ -34,6 +37,8 @@
 #include "game/GameEngine/aGameEngine_StateHash.h"
 #include "game/MenuStates/aMenuStates_GameMediator.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
+#include "game/MenuStates/aMenuStates_PostGameState.h"
+#include "game/MenuStates/aMenuStates_SaveState.h"
 #include "game/MenuStates/aMenuStates_SaveGameData.h"
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
 
@@ -165,7 +170,7 @@ TEST_F(DemoRestartTest, TheCoinIsTakenOnceAndBoltComesBackAtTheCheckpointHeReach
                 phase = TO_CHECKPOINT;
             break;
         case TO_CHECKPOINT:
-            if (steer(g, 3.0f, 19.0f))
+            if (steer(g, 3.0f, 18.5f))
             {
                 checkpointReached = playing(g)->getLevelData()->m_currentCheckpoint;
                 phase = AWAY;
@@ -368,8 +373,9 @@ struct DemoSaveTest : DemoRestartTest
         endGame();
     }
 
-    // A fresh game on the same flash memory, up to the main menu, where the
-    // slot is loaded into its campaign. Answers the saved-state hashes
+    // A fresh game on the same flash memory, up to the main menu (its load
+    // screen picks the first file), where the slot is loaded into its
+    // campaign through the save system's session. Answers the saved-state hashes
     // before and after the load.
     void bootAndLoad(std::uint64_t& before, std::uint64_t& after, keSaveSessionState& outcome,
                      kString& report)
@@ -408,7 +414,9 @@ TEST_F(DemoSaveTest, ASaveMadeAfterPlayingLoadsIntoAFreshGameWithTheSameSavedSta
     EXPECT_EQ(std::filesystem::file_size(slotFile()), 96u + aSaveGameData::SAVE_FILE_SIZE);
 
     bootAndLoad(before, after, read, report);
-    EXPECT_EQ(before, fresh) << "a fresh game starts with a fresh campaign";
+    // The fresh game's load screen picked the first file on the way to the
+    // main menu; the session loads it once more, to the same state.
+    EXPECT_EQ(before, saved) << "the load screen loads the first file";
     ASSERT_EQ(read, LoadSuccessful);
     EXPECT_STREQ(report.c_str(), "");
     EXPECT_EQ(after, saved);
@@ -469,6 +477,153 @@ TEST_F(DemoSaveTest, ADamagedSaveGivesAClearErrorAndIsNotLost)
         }
         EXPECT_EQ(fileBytes(slotFile()), damaged) << "the slot file is left as it was";
     }
+}
+
+// The whole loop by menu input: title, load screen (the first file, empty,
+// starts a new campaign there), "Play", the act walked to its end zone, the
+// results and the save screen answered with A, back at the main menu; then
+// a fresh game on the same flash memory picks the first file on its load
+// screen and reaches the main menu with the campaign that was saved.
+struct DemoSaveFlowTest : DemoSaveTest
+{
+    // Presses A for a few frames whenever the screen on top has shown for
+    // half a second; answers the screen on top.
+    aGameState* pressOnScreens(tGame& g)
+    {
+        aGameState* top = g.getGameEngine().getTop();
+        if (top != m_lastTop)
+        {
+            m_lastTop = top;
+            m_frames = 0;
+        }
+        ++m_frames;
+        const bool loaded = dynamic_cast<aBaseUiFaceState*>(top) &&
+                            static_cast<aBaseUiFaceState*>(top)->isPresentationLoaded();
+        send(loaded && m_frames > 30 && m_frames % 40 < 6 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A)
+                                                          : 0u);
+        return top;
+    }
+    const aGameState* m_lastTop = nullptr;
+    int m_frames = 0;
+
+    // Plays the act to its end zone and through the results and save
+    // screens by menu input. Answers the saved-state hash once the main menu
+    // is back, and whether each screen was seen.
+    void playToTheEndAndSave(std::uint64_t& saved, bool& results, bool& saveScreen)
+    {
+        tMenuDrive toLevel(*this);
+        bool inLevel = false, left = false;
+        int waypoint = 0;
+        startGame();
+        game->script = [&](tGame& g)
+        {
+            if (!inLevel)
+            {
+                inLevel = toLevel.step(g);
+                return g.seconds > 60.0;
+            }
+            if (!left && playing(g) && hero(g))
+            {
+                // Round the grunt on its right, past it, west along the
+                // checkpoint and north into the end zone.
+                static const float route[][2] = {
+                    {3.0f, 12.0f}, {3.0f, 17.5f}, {-14.0f, 17.5f}, {-14.0f, 19.9f}};
+                if (steer(g, route[waypoint][0], route[waypoint][1]) && waypoint < 3)
+                    ++waypoint;
+                return g.seconds > 120.0;
+            }
+            left = true;
+            aGameState* top = pressOnScreens(g);
+            results = results || dynamic_cast<aPostGameState*>(top);
+            saveScreen = saveScreen || dynamic_cast<aSaveState*>(top);
+            if (auto* main = dynamic_cast<aMainMenuState*>(top); main && main->isPresentationLoaded())
+            {
+                saved = aSavedStateHashOf(g.getGameEngine());
+                return true;
+            }
+            return g.seconds > 180.0;
+        };
+        run();
+        endGame();
+    }
+
+    // A fresh game up to its main menu, the first file picked on the load
+    // screen by A. Answers the saved-state hash at the main menu and the
+    // bodies of the load screen's messages.
+    void bootThroughTheLoadScreen(std::uint64_t& atMainMenu, std::vector<std::string>& messages)
+    {
+        tMenuDrive toLevel(*this);
+        startGame();
+        game->script = [&](tGame& g)
+        {
+            aGameEngine& engine = g.getGameEngine();
+            if (auto* load = dynamic_cast<aLoadState*>(engine.getTop());
+                load && load->getDialog().getState() == aSaveDialog::SHOWING)
+            {
+                const std::string body = load->getDialog().getText(1).str();
+                if (messages.empty() || messages.back() != body)
+                    messages.push_back(body);
+            }
+            if (auto* main = dynamic_cast<aMainMenuState*>(engine.getTop());
+                main && main->isPresentationLoaded())
+            {
+                atMainMenu = aSavedStateHashOf(engine);
+                return true;
+            }
+            toLevel.step(g);
+            return g.seconds > 60.0;
+        };
+        run();
+        endGame();
+    }
+};
+
+TEST_F(DemoSaveFlowTest, TheActPlayedToItsEndIsSavedAndLoadedByTheMenus)
+{
+    std::uint64_t saved = 0, loaded = 0, fresh = 0;
+    bool results = false, saveScreen = false;
+    std::vector<std::string> messages;
+    // What a campaign that has completed nothing hashes to.
+    bootThroughTheLoadScreen(fresh, messages);
+    const std::string checking = "Checking the console's flash memory...";
+    ASSERT_EQ(messages, (std::vector<std::string>{checking, "This file is empty: a new game starts here."}));
+
+    playToTheEndAndSave(saved, results, saveScreen);
+    EXPECT_TRUE(results);
+    EXPECT_TRUE(saveScreen);
+    EXPECT_NE(saved, fresh) << "the completed act is part of what is saved";
+    ASSERT_TRUE(std::filesystem::exists(slotFile()));
+    EXPECT_EQ(std::filesystem::file_size(slotFile()), 96u + aSaveGameData::SAVE_FILE_SIZE);
+
+    messages.clear();
+    bootThroughTheLoadScreen(loaded, messages);
+    EXPECT_EQ(loaded, saved);
+    EXPECT_EQ(messages, (std::vector<std::string>{checking, "Loading...", "Loaded."}));
+}
+
+// A damaged first file: the load screen says so, the game goes on with a
+// fresh campaign, and the file is left as it was.
+TEST_F(DemoSaveFlowTest, ADamagedFileShowsTheLoadScreensMessageAndIsKept)
+{
+    std::uint64_t fresh = 0, saved = 0, loaded = 0;
+    std::vector<std::string> messages;
+    bootThroughTheLoadScreen(fresh, messages);
+    bool results = false, saveScreen = false;
+    playToTheEndAndSave(saved, results, saveScreen);
+    const std::vector<char> good = fileBytes(slotFile());
+    ASSERT_EQ(good.size(), 96u + aSaveGameData::SAVE_FILE_SIZE);
+    std::vector<char> damaged(good.begin(), good.begin() + 96 + 100);
+    {
+        std::ofstream out(slotFile(), std::ios::binary | std::ios::trunc);
+        out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+    }
+    messages.clear();
+    bootThroughTheLoadScreen(loaded, messages);
+    EXPECT_EQ(loaded, fresh) << "nothing of a damaged file is taken";
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"Checking the console's flash memory...",
+                                        "This file is damaged and cannot be loaded. It is left as it is."}));
+    EXPECT_EQ(fileBytes(slotFile()), damaged) << "the file is left as it was";
 }
 
 } // namespace

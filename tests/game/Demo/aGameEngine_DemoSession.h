@@ -17,6 +17,7 @@
 #include "engine/VideoSystem/kVideoSystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "game/GameEngine/aQuorvel.h"
+#include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
 #include "game/MenuStates/aMenuStates_TitleState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
@@ -153,8 +154,12 @@ struct Session : ::testing::Test
     }
 };
 
-// Drives the game from boot to the level: step() sends this frame's input
-// and answers true once the play state is the top state with its hero.
+// Drives the game from boot to the level: A on the title once it has shown
+// for half a second, A on the load screen the same way (it picks the
+// highlighted file, the first, and answers the screen's message) until the
+// main menu shows, A on the main menu's first entry ("Play"), then the
+// level's load; step() sends this frame's input and answers true once the
+// play state is the top state with its hero.
 class tMenuDrive
 {
 public:
@@ -166,7 +171,8 @@ public:
         switch (m_phase)
         {
         case MENU:
-            // The title screen, then the main menu: A on each once it shows.
+            // The title screen, the load screen, then the main menu: A on
+            // each once it shows.
             m_test.send(0);
             if (auto* screen = dynamic_cast<aBaseUiFaceState*>(engine.getTop()))
                 if (screen->isPresentationLoaded() && m_phaseFrames > 30)
@@ -174,6 +180,11 @@ public:
                     if (dynamic_cast<aTitleState*>(screen) && titleFrame < 0)
                     {
                         titleFrame = g.frames;
+                        m_afterPress = MENU;
+                        next(PRESSING);
+                    }
+                    else if (dynamic_cast<aLoadState*>(screen) && titleFrame >= 0)
+                    {
                         m_afterPress = MENU;
                         next(PRESSING);
                     }

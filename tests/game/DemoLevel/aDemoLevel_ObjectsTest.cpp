@@ -44,6 +44,7 @@
 #include "game/PickupSystem/aPickupSystem_Archetypes.h"
 #include "game/PickupSystem/aPickupSystem_Pickup.h"
 #include "game/PropSystem/aPropSystem_Prop.h"
+#include "game/TriggerSystem/aTriggerSystem_LevelCompleteZone.h"
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Disc/plDisc_Sim.h"
 #include "platform/Nand/plNand_FileSystem.h"
@@ -218,6 +219,7 @@ TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
         {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.5f)},
         {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 18.5f, 0.0f)},
         {"StartCamera", &aCameraZone_Fixed::s_typeinfo, kVectorF3(0.0f, -6.0f, 1.5f)},
+        {"LevelEnd", &aTriggerZone_LevelComplete::s_typeinfo, kVectorF3(-14.0f, 19.75f, 0.0f)},
     };
     EXPECT_EQ(level->getGameObjectManager().getObjectCount(), std::size(placed));
     for (const auto& p : placed)

@@ -12,6 +12,7 @@
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/SoundSystem/kSoundSystem_Util.h"
 #include "game/GameStates/aGameStates_FMVState.h"
+#include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
 #include "game/MenuStates/aMenuStates_TitleState.h"
 
@@ -310,6 +311,7 @@ TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
     files.push_back(file("UI/TITLE.BNI", screenPresentation()));
     files.push_back(file("UI/MENU.BNI", screenPresentation()));
     files.push_back(file("UI/OPTIONS.BNI", screenPresentation()));
+    files.push_back(file("UI/LOAD.BNI", screenPresentation()));
     startWith(files);
     root = new (heap()) tRecordingMenuState();
     ASSERT_TRUE(root->parseMainMenuXml(kString("GAMEDATA/MENUS/MAINMENU.XML")));
@@ -326,8 +328,15 @@ TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
     EXPECT_EQ(top()->getPresentationPath(), kTokenPath("UI\\TITLE.BNI"));
     EXPECT_TRUE(top()->isPresentationLoaded());
     EXPECT_EQ(root->musicStarts, 1);
-    // The title screen opens "LOAD", which on the demo disc is the main menu.
+    // The title screen opens "LOAD", the load screen, which opens
+    // "MAINMENU", the main menu.
     ASSERT_TRUE(root->pushMenu(kToken("LOAD"), engine, false));
+    step();
+    step();
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->typeinfo(), &aLoadState::s_typeinfo);
+    EXPECT_EQ(top()->getPresentationPath(), kTokenPath("UI\\LOAD.BNI"));
+    ASSERT_TRUE(root->pushMenu(kToken("MAINMENU"), engine, false));
     step();
     step();
     ASSERT_NE(top(), nullptr);

@@ -66,7 +66,8 @@ Seen look(const std::vector<std::uint8_t>& rgb)
 }
 
 // A press: the keyboard keys or the pad's buttons and stick held for a few
-// frames from `frame`; then the picture at `shot` and what it must show.
+// frames from `frame`; then the picture at `shot` and what it must show
+// (no picture for a shot of 0: a press on the way to the main menu).
 struct Step
 {
     std::uint64_t frame;
@@ -108,13 +109,16 @@ std::string run(const std::vector<Step>& steps, const char* tag)
     std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",         QUORVEL_BUILT_DISC,
                                      "--headless",         "--replay-input", folder / "menu.qvil"};
     for (const Step& s : steps)
-        args.insert(args.end(), {"--screenshot-at",
+        if (s.shot)
+            args.insert(args.end(), {"--screenshot-at",
                                  std::to_string(s.shot) + ":" + folder / (std::to_string(s.shot) + ".png")});
     if (runProgram(args, folder / "out.txt", folder / "errors.txt") != 0)
         return "the game failed: " + readText(folder / "errors.txt");
     std::string faults;
     for (const Step& s : steps)
     {
+        if (!s.shot)
+            continue;
         unsigned w = 0, h = 0;
         const std::vector<std::uint8_t> rgb = readRgb(folder / (std::to_string(s.shot) + ".png"), w, h);
         if (w != 640 || h != 480 || rgb.size() != 640u * 480u * 3u)
@@ -133,24 +137,28 @@ std::string run(const std::vector<Step>& steps, const char* tag)
 }
 
 // The title is up by frame 500 (the committed replay shows it there) and a
-// menu opened by a press is drawn 40 frames later at the latest.
+// menu opened by a press is drawn 40 frames later at the latest. The title
+// leads to the load screen, where the first file is picked and its "new
+// game" message answered, and then to the main menu.
 TEST(MenuInput, TheKeyboardMovesTheHighlightSelectsAndGoesBack)
 {
     const std::uint32_t Z = pl::HOST_KEY_Z, X = pl::HOST_KEY_X, ENTER = pl::HOST_KEY_ENTER;
     const std::uint32_t UP = pl::HOST_KEY_UP, DOWN = pl::HOST_KEY_DOWN;
     const std::vector<Step> steps = {
-        {520, ENTER, 0, 0.0f, 560, "first", false, "Enter on the title"},
-        {580, DOWN, 0, 0.0f, 590, "second", false, "down"},
-        {600, DOWN, 0, 0.0f, 610, "third", false, "down again"},
-        {620, DOWN, 0, 0.0f, 630, "first", false, "down on the last entry"},
-        {640, UP, 0, 0.0f, 650, "third", false, "up on the first entry"},
-        {660, UP, 0, 0.0f, 670, "second", false, "up"},
-        {680, Z, 0, 0.0f, 720, "second", true, "Z (the Remote's A) on Options"},
-        {730, DOWN, 0, 0.0f, 740, "second", true, "down in the options menu"},
-        {750, X, 0, 0.0f, 790, "first", false, "X (the Remote's B) in the options menu"},
-        {800, DOWN, 0, 0.0f, 810, "second", false, "down"},
-        {820, ENTER, 0, 0.0f, 860, "second", true, "Enter on Options"},
-        {870, ENTER, 0, 0.0f, 910, "first", false, "Enter on Back"},
+        {520, ENTER, 0, 0.0f, 0, "", false, "Enter on the title"},
+        {560, Z, 0, 0.0f, 0, "", false, "Z on the load screen's first file"},
+        {600, Z, 0, 0.0f, 650, "first", false, "Z on the load screen's new-game message"},
+        {670, DOWN, 0, 0.0f, 680, "second", false, "down"},
+        {690, DOWN, 0, 0.0f, 700, "third", false, "down again"},
+        {710, DOWN, 0, 0.0f, 720, "first", false, "down on the last entry"},
+        {730, UP, 0, 0.0f, 740, "third", false, "up on the first entry"},
+        {750, UP, 0, 0.0f, 760, "second", false, "up"},
+        {770, Z, 0, 0.0f, 810, "second", true, "Z (the Remote's A) on Options"},
+        {820, DOWN, 0, 0.0f, 830, "second", true, "down in the options menu"},
+        {840, X, 0, 0.0f, 880, "first", false, "X (the Remote's B) in the options menu"},
+        {890, DOWN, 0, 0.0f, 900, "second", false, "down"},
+        {910, ENTER, 0, 0.0f, 950, "second", true, "Enter on Options"},
+        {960, ENTER, 0, 0.0f, 1000, "first", false, "Enter on Back"},
     };
     EXPECT_EQ(run(steps, "quorvel_menukeys"), "");
 }
@@ -160,13 +168,15 @@ TEST(MenuInput, TheGamePadMovesTheHighlightSelectsAndGoesBack)
     const std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B;
     const std::uint32_t UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN;
     const std::vector<Step> steps = {
-        {520, 0, A, 0.0f, 560, "first", false, "A on the title"},
-        {580, 0, DOWN, 0.0f, 590, "second", false, "the D-pad's down"},
+        {520, 0, A, 0.0f, 0, "", false, "A on the title"},
+        {560, 0, A, 0.0f, 0, "", false, "A on the load screen's first file"},
+        {600, 0, A, 0.0f, 650, "first", false, "A on the load screen's new-game message"},
+        {670, 0, DOWN, 0.0f, 680, "second", false, "the D-pad's down"},
         // Held for less than the first repeat: one step.
-        {600, 0, 0, -1.0f, 610, "third", false, "the stick pushed down"},
-        {620, 0, UP, 0.0f, 630, "second", false, "the D-pad's up"},
-        {640, 0, A, 0.0f, 680, "second", true, "A on Options"},
-        {690, 0, B, 0.0f, 730, "first", false, "B in the options menu"},
+        {690, 0, 0, -1.0f, 700, "third", false, "the stick pushed down"},
+        {710, 0, UP, 0.0f, 720, "second", false, "the D-pad's up"},
+        {730, 0, A, 0.0f, 770, "second", true, "A on Options"},
+        {780, 0, B, 0.0f, 820, "first", false, "B in the options menu"},
     };
     EXPECT_EQ(run(steps, "quorvel_menupad"), "");
 }

@@ -25,7 +25,7 @@ namespace
 {
 
 // The row whose frame is END holds the state hash printed at exit. A
-// picture seen again (the main menu at 500 and 640) has the same hash.
+// picture seen again has the same hash.
 constexpr std::uint64_t END = UINT64_MAX;
 
 struct GoldenRow
@@ -37,11 +37,14 @@ struct GoldenRow
 };
 
 const GoldenRow GOLDEN[] = {
-    // Z, the Remote's A, is pressed at frames 543 (on the title), 624 (on
-    // the main menu's Play) and 705 (in the level).
+    // Z, the Remote's A, is pressed at frames 543 (on the title), 570 (on
+    // the load screen's first file), 597 (answering its "new game" message),
+    // 624 (on the main menu's Play) and 705 (in the level).
     {"menu.qvil", 60, 0x61587585e3c5e6d2ull, "the licence notice, white on black, upper left"},
     {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
-    {"menu.qvil", 560, 0x184778b6911cd46full,
+    {"menu.qvil", 560, 0xb3890d543b51f059ull,
+     "the load screen: Choose a file above File 1 (white), File 2 and File 3"},
+    {"menu.qvil", 620, 0x184778b6911cd46full,
      "the main menu: QUORVEL above Play, Options, Quit, with Play highlighted in gold and the others "
      "grey-blue"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
@@ -49,7 +52,7 @@ const GoldenRow GOLDEN[] = {
      "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat"},
-    {"menu.qvil", END, 0xc3faf1631eeb1c72ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0xcdcc7f28da44f49eull, "the state at exit, in the demo level"},
 };
 
 // FNV-1a, 64 bits.

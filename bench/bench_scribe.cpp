@@ -1,11 +1,13 @@
 // Loading an archive of 10,000 objects (each created by class name, with a
 // reference to its predecessor patched after the load), binary and text,
-// against a plain memcpy of the binary archive's bytes: the floor any load
-// of those bytes has to pay.
+// against memcpy of the binary archive's bytes into a buffer that already
+// exists: the floor any load of those bytes has to pay. Destroying the
+// loaded objects is not part of a load and is not timed.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
@@ -94,7 +96,9 @@ void load(benchmark::State& state, const ktArray<char>& bytes, kScribe::keScribe
         if (scribe.failed() || objects.getCount() != OBJECTS || objects[OBJECTS - 1]->m_previous != objects[OBJECTS - 2])
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(objects.begin());
+        state.PauseTiming();
         release(objects);
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes.getCount());
     state.counters["objects"] = OBJECTS;
@@ -113,19 +117,17 @@ void BM_LoadTextArchive(benchmark::State& state)
 }
 BENCHMARK(BM_LoadTextArchive)->Unit(benchmark::kMillisecond);
 
-// The peer: copying the binary archive's bytes into a buffer allocated for
-// them, which is what every load does before it reads a value.
+// The peer: memcpy of the binary archive's bytes, nothing else.
 void BM_MemcpyBytes(benchmark::State& state)
 {
     const ktArray<char>& bytes = archive();
     const std::size_t size = static_cast<std::size_t>(bytes.getCount());
+    std::vector<char> copy(size);
     for (auto _ : state)
     {
-        char* copy = new char[size];
-        std::memcpy(copy, bytes.begin(), size);
-        benchmark::DoNotOptimize(copy);
+        std::memcpy(copy.data(), bytes.begin(), size);
+        benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
-        delete[] copy;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes.getCount());
 }

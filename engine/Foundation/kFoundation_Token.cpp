@@ -14,21 +14,7 @@ kToken::kToken(const kStaticString& text) : m_data(manager().getToken(text.c_str
 kToken::kToken(const kString& text) : m_data(manager().getToken(text.c_str(), false)) {}
 kToken::kToken(const kToken& other) : m_data(other.m_data ? manager().getToken(other.m_data) : nullptr) {}
 
-kToken::~kToken() { release(); }
-
-void kToken::release()
-{
-    if (m_data)
-    {
-        // A reference that is not the last one only drops the count; the
-        // manager is needed for the last.
-        if (m_data->count > 1)
-            --m_data->count;
-        else
-            manager().returnToken(m_data);
-        m_data = nullptr;
-    }
-}
+void kToken::releaseLast() { manager().returnToken(m_data); }
 
 kToken& kToken::set(const kToken& other)
 {

@@ -86,7 +86,7 @@ public:
     kToken(const kString& text);
     kToken(const kToken& other);
     kToken(kToken&& other) noexcept : m_data(other.m_data) { other.m_data = nullptr; }
-    ~kToken();
+    ~kToken() { release(); }
 
     kToken& set(const kToken& other);
     // Interns text (null or "" gives the empty token). A literal interned with
@@ -128,7 +128,20 @@ public:
     bool operator>=(const kToken& other) const { return *this >= other.str(); }
 
 private:
-    void release();
+    // Inline: tokens are dropped everywhere, and a reference that is not the
+    // last one only drops the count; the manager is needed for the last.
+    void release()
+    {
+        if (m_data)
+        {
+            if (m_data->count > 1)
+                --m_data->count;
+            else
+                releaseLast();
+            m_data = nullptr;
+        }
+    }
+    void releaseLast();
 
     const kTokenData* m_data = nullptr;
 };

@@ -25,7 +25,12 @@ bool kStreamIB::stream(kString& value)
         setPosition(start);
         return false;
     }
-    if (!value.set(getData() + getPosition(), n))
+    // Type and heap names repeat object after object: a string that already
+    // holds the text is left as it is.
+    const char* text = getData() + getPosition();
+    const bool same =
+        value.length() == n && std::memcmp(value.c_str(), text, static_cast<std::size_t>(n)) == 0;
+    if (!same && !value.set(text, n))
     {
         setPosition(start);
         return false;

@@ -36,6 +36,17 @@ kScribe::kScribe(keScribeMode mode, bool swapBytes)
 
 kScribe::~kScribe() { close(); }
 
+namespace
+{
+// Room for one more item in one of the pass's own lists, which grow by
+// doubling: a pass adds an item per object, and every growth copies the list.
+template <class A>
+bool roomForOne(A& list)
+{
+    return list.getCount() < list.getCapacity() || list.reserve(list.getCapacity() * 2 + 64);
+}
+} // namespace
+
 void kScribe::createArchive(keScribeMode mode, bool swapBytes)
 {
     kABCHeap& heap = *kMemorySystem::get().whatHeap(this);
@@ -78,6 +89,7 @@ void kScribe::close()
     m_loadTypeToken = kToken();
     m_loadFactory = nullptr;
     m_loadCreate = nullptr;
+    m_loadHeap = nullptr;
     m_reader = nullptr;
     m_binaryReader = nullptr;
     m_writer = nullptr;
@@ -110,8 +122,7 @@ void kScribe::registerSection(const void* address, std::int32_t section)
 {
     if (!address)
         return;
-    if (m_sections.getCount() == m_sections.getCapacity() &&
-        !m_sections.reserve(m_sections.getCapacity() * 2 + 64))
+    if (!roomForOne(m_sections))
     {
         flagFailure("Out of memory while writing the archive.");
         return;
@@ -142,8 +153,7 @@ void kScribe::addLoadedObject(std::int32_t oid, const void* address, const void*
     loaded.address = address;
     loaded.typeKey = typeKey;
     loaded.type = type;
-    if (m_loadedObjects.getCount() == m_loadedObjects.getCapacity() &&
-        !m_loadedObjects.reserve(m_loadedObjects.getCapacity() * 2 + 64))
+    if (!roomForOne(m_loadedObjects))
     {
         flagFailure("Out of memory while reading the archive.");
         return;
@@ -171,13 +181,13 @@ void kScribe::queueReference(std::int32_t oid, void* slot, tPatch patch, const v
     pending.patch = patch;
     pending.typeKey = typeKey;
     pending.type = type;
-    if (!m_references.add(pending))
+    if (!roomForOne(m_references) || !m_references.add(pending))
         flagFailure("Out of memory while reading the archive.");
 }
 
 void kScribe::registerForPostLoad(kScribable& object)
 {
-    if (!m_postLoad.add(&object))
+    if (!roomForOne(m_postLoad) || !m_postLoad.add(&object))
         flagFailure("Out of memory while reading the archive.");
 }
 
@@ -232,7 +242,8 @@ bool kScribe::openFailed(const char* name, bool opened)
 
 bool kScribe::openForLoad(const char* name, std::int32_t& oid, kString& type, kString& pool)
 {
-    const bool opened = m_reader->openSection(name, oid, type, pool);
+    const bool opened = m_binaryReader ? m_binaryReader->openSection(name, oid, type, pool)
+                                       : m_reader->openSection(name, oid, type, pool);
     if (!checkReader())
         return false;
     if (!opened)

@@ -246,6 +246,23 @@ private:
             m_reader->closeSection(name);
     }
     void addLoadedObject(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type);
+    // transcribe() past its fast path: the section of any kind of value.
+    // Kept out of line so that transcribe() stays small enough to inline.
+    template <class T>
+    [[gnu::noinline]] void transcribeValue(const char* name, T& value, bool owned);
+    // Most sections of a binary archive hold one number: the section word
+    // and the number are taken together. False, nothing read, when the
+    // reader is not the binary one or the section is not all there (the
+    // caller then reads step by step and reports where it broke off).
+    template <class T>
+    [[gnu::always_inline]] bool takeBinaryValue(T& value)
+    {
+        std::int32_t oid = 0;
+        if (!m_binaryReader || !m_binaryReader->takeValueSection(oid, value))
+            return false;
+        registerObjectOid(oid, &value, kScribeImp::typeKey<T>(), nullptr);
+        return true;
+    }
     bool openForLoad(const char* name, std::int32_t& oid, kString& type, kString& pool);
     void queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type);
     void finalizeSave();
@@ -263,6 +280,18 @@ private:
             m_loadCreate = nullptr;
         }
         return m_loadTypeToken;
+    }
+    // The heap named pool. Archives name the same heap object after object:
+    // the last one found is kept for the pass (no heap is destroyed while an
+    // archive is being read into it).
+    kABCHeap* loadHeap(const kString& pool)
+    {
+        if (m_loadHeap && pool.length() == m_loadHeapName.length() &&
+            std::memcmp(pool.c_str(), m_loadHeapName.c_str(), static_cast<std::size_t>(pool.length())) == 0)
+            return m_loadHeap;
+        kABCHeap* heap = kMemorySystem::get().getHeap(pool.c_str());
+        m_loadHeap = heap && m_loadHeapName.set(pool) ? heap : nullptr;
+        return heap;
     }
     // A new object of the class named type from factory on heap (null as
     // kFactory::create answers). The create function found for the kept name
@@ -299,6 +328,8 @@ private:
     kString m_loadType;
     kString m_loadPool;
     kToken m_loadTypeToken;
+    kString m_loadHeapName;
+    kABCHeap* m_loadHeap = nullptr;
     const kFactory* m_loadFactory = nullptr;
     kFactory::tCreateFunction m_loadCreate = nullptr;
     ktArray<char> m_savedBytes;
@@ -438,10 +469,23 @@ void kScribe::registerReference(std::int32_t oid, T*& slot)
 }
 
 template <class T>
-void kScribe::transcribe(const char* name, T& value, bool owned)
+inline void kScribe::transcribe(const char* name, T& value, bool owned)
 {
     if (m_failed)
         return;
+    if constexpr (kScribeImp::isPlainNumber<T>)
+    {
+        // Most fields are one number: taken here, in the caller, so that a
+        // run of them costs a range check and a load each.
+        if (takeBinaryValue(value))
+            return;
+    }
+    transcribeValue(name, value, owned);
+}
+
+template <class T>
+void kScribe::transcribeValue(const char* name, T& value, bool owned)
+{
     if constexpr (std::is_pointer_v<T>)
     {
         using tPointee = std::remove_pointer_t<T>;
@@ -485,17 +529,12 @@ void kScribe::loadObject(const char* name, T& value, bool owned)
 {
     if (m_failed || !m_reader)
         return;
-    std::int32_t oid = 0;
     if constexpr (kScribeImp::isPlainNumber<T>)
     {
-        // Most sections of a binary archive hold one number: the section
-        // word and the number are taken together.
-        if (m_binaryReader && m_binaryReader->takeValueSection(oid, value))
-        {
-            registerObjectOid(oid, &value, kScribeImp::typeKey<T>(), nullptr);
+        if (takeBinaryValue(value))
             return;
-        }
     }
+    std::int32_t oid = 0;
     if (!openForLoad(name, oid))
         return;
     registerObjectOid(oid, &value, kScribeImp::typeKey<T>(), kScribeImp::dynamicTypeInfo(value));
@@ -542,7 +581,7 @@ void kScribe::loadPointer(const char* name, T*& p)
         flagFailure(kString("Objects nested too deeply at ") + m_reader->where());
         return;
     }
-    kABCHeap* heap = kMemorySystem::get().getHeap(pool.c_str());
+    kABCHeap* heap = loadHeap(pool);
     void* object = heap ? createObject(T::getFactory(), type, *heap) : nullptr;
     if (!object)
     {

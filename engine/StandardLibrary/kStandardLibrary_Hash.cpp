@@ -67,33 +67,3 @@ const std::uint32_t g_sboxTable[256] = {
     0x3CD25F9Bu, 0x55A489ADu, 0x87924716u, 0x0B1EDCF9u,
     0xB27A9FC7u, 0xF7110EAAu, 0x12F8A2AAu, 0x672F45B0u,
 };
-
-namespace kHash
-{
-std::uint32_t sboxString(const char* text, std::uint32_t& length)
-{
-    std::uint32_t h = 0;
-    if (!text)
-    {
-        length = 0;
-        return h;
-    }
-    // Four bytes a round: every name is interned through here, and one
-    // pointer step per round leaves only the hash's own chain serial.
-    const unsigned char* const start = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* c = start;
-    for (;; c += 4)
-    {
-        int i = 0;
-        for (; i < 4 && c[i]; ++i)
-            h = (h ^ g_sboxTable[c[i]]) * 3u;
-        if (i < 4)
-        {
-            c += i;
-            break;
-        }
-    }
-    length = static_cast<std::uint32_t>(c - start);
-    return h;
-}
-} // namespace kHash

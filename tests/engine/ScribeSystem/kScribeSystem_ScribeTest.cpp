@@ -132,6 +132,61 @@ TEST_P(ScribeGraph, RevisionOutsideTheRangeFailsWithoutPostLoadCalls)
     }
 }
 
+TEST_P(ScribeGraph, OwnedObjectsAreMadeOnTheHeapAndOfTheClassTheirArchiveNames)
+{
+    registerClasses();
+    kMemorySystem& ms = kMemorySystem::get();
+    kABCHeap* other = ms.createHeap("ScribeOtherHeap", nullptr, true);
+    ASSERT_NE(other, nullptr);
+    kABCHeap* standard = ms.getDefaultHeap();
+    // Heaps and classes change from one object to the next, and come back.
+    kABCHeap* heaps[] = {standard, other, other, standard, other};
+    const bool leaves[] = {true, true, false, false, true};
+    ktArray<tThing*> things;
+    for (int i = 0; i < 5; ++i)
+    {
+        tThing* thing = leaves[i] ? static_cast<tThing*>(new (*heaps[i]) tLeaf()) : new (*heaps[i]) tThing();
+        ASSERT_NE(thing, nullptr);
+        thing->m_name.printf("thing%d", i);
+        things.add(thing);
+    }
+    kScribe writer(GetParam());
+    writer.transcribe("Things", things, true);
+    writer.close();
+    ASSERT_FALSE(writer.failed());
+    const ktArray<char> bytes = writer.getSavedBytes();
+    for (tThing* thing : things)
+        delete thing;
+
+    ktArray<tThing*> loaded;
+    kScribe reader(bytes.getCount(), bytes.begin(), readMode(GetParam()));
+    reader.transcribe("Things", loaded, true);
+    reader.close();
+    ASSERT_FALSE(reader.failed()) << reader.getErrorMessages()[0].c_str();
+    ASSERT_EQ(loaded.getCount(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(loaded[i], nullptr);
+        EXPECT_EQ(ms.whatHeap(loaded[i]), heaps[i]);
+        EXPECT_EQ(tessan_is_type<tLeaf>(loaded[i]), leaves[i]);
+        EXPECT_STREQ(loaded[i]->m_name.c_str(), ("thing" + std::to_string(i)).c_str());
+        delete loaded[i];
+    }
+
+    // Another pass after the heap has gone finds no heap of that name.
+    ms.destroyHeap(other);
+    ktArray<tThing*> again;
+    kScribe late(bytes.getCount(), bytes.begin(), readMode(GetParam()));
+    late.transcribe("Things", again, true);
+    late.close();
+    EXPECT_TRUE(late.failed());
+    ASSERT_GT(late.getErrorMessages().getCount(), 0);
+    EXPECT_STREQ(late.getErrorMessages()[0].c_str(), "Failed to instantiate type: tLeaf from pool: ScribeOtherHeap");
+    for (tThing* thing : again)
+        delete thing;
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, ScribeGraph, ::testing::Values(kScribe::BINARY_WRITE, kScribe::TEXT_WRITE),
                          [](const auto& param) { return param.param == kScribe::BINARY_WRITE ? "Binary" : "Text"; });
 

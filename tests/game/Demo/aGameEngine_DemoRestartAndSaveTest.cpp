@@ -85,6 +85,9 @@ struct DemoRestartTest : Session
 // What the game looks like once the act has started again after a death.
 struct tRestart
 {
+    // The act's play state left the top once: the play state that follows
+    // may be given the same memory, so its address cannot tell them apart.
+    bool left = false;
     bool done = false;
     kVectorF3 position;
     float health = 0.0f, maxHealth = 0.0f;
@@ -97,7 +100,12 @@ bool awaitRestart(DemoRestartTest& t, tGame& g, const aPlayWorkingData* died, tR
 {
     t.send(0);
     aPlayWorkingData* now = playing(g);
-    if (!now || now == died || !hero(g))
+    if (!now || (now == died && !out.left))
+    {
+        out.left = out.left || !now;
+        return false;
+    }
+    if (!hero(g))
         return false;
     out.done = true;
     out.position = hero(g)->getPosition();

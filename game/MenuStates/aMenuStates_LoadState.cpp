@@ -75,10 +75,12 @@ void aLoadState::onUpdate(float seconds, aGameEngine& engine)
     if (m_dialog.answer(next))
     {
         m_menuState = static_cast<eMenuState>(next);
+        m_dialog.present(*this);
         return;
     }
     runMenuState(engine, seconds);
     m_dialog.show();
+    m_dialog.present(*this);
 }
 
 void aLoadState::runMenuState(aGameEngine& engine, float seconds)

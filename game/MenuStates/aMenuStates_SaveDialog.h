@@ -6,12 +6,15 @@
 // end of the screen's update and is answered with the menu actions of any
 // controller. The texts come by number from the collection
 // "LOAD_SAVE_DIALOGS_WII.XML" of the current language; a number the
-// collection lacks gives the empty text.
+// collection lacks gives the empty text. The screen's presentation draws
+// the dialog from what present() writes into it.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/SaveSystem/kSaveSystem_DeviceManagerBase.h"
 #include "game/PromptStates/aPromptStates_ComponentText.h"
+
+class aBaseUiFaceState;
 
 class aSaveDialog
 {
@@ -29,6 +32,9 @@ public:
         SHOWING = 2
     };
     static const kToken LANGUAGE_FILE;
+    // Where present() writes: the contract class and its properties.
+    static const kToken MESSAGE_CONTRACT;
+    static const kToken TITLE, BODY, BUTTON_ONE, BUTTON_TWO, BUTTON_ONE_SELECTED;
 
     aSaveDialog() = default;
     ~aSaveDialog();
@@ -70,6 +76,12 @@ public:
     // one (then it is closed, the save system has been told when it asks to
     // be, and nextState is the menu state the answer leads to).
     bool answer(std::int32_t& nextState);
+
+    // Writes what shows into the screen's presentation for it to draw: the
+    // title, body and button texts (all empty while nothing shows) and
+    // whether the first of two buttons is chosen. Screens call it on every
+    // update, so a presentation that has just loaded catches up.
+    void present(aBaseUiFaceState& screen) const;
 
     eState getState() const { return m_state; }
     eType getType() const { return m_type; }

@@ -104,6 +104,7 @@ void aSaveState::onUpdate(float seconds, aGameEngine& engine)
     if (m_dialog.answer(next))
     {
         m_menuState = static_cast<eMenuState>(next);
+        m_dialog.present(*this);
         return;
     }
     runMenuState(engine, seconds);
@@ -119,6 +120,7 @@ void aSaveState::onUpdate(float seconds, aGameEngine& engine)
         else if (saveButtonTriggered(aMenuInputTokens::INPUT_ACCEPT))
             fireEvent(ON_ACCEPT, STATUSCONTRACT_CLASS);
     }
+    m_dialog.present(*this);
 }
 
 void aSaveState::runMenuState(aGameEngine& engine, float seconds)

@@ -11,10 +11,12 @@
 // flash memory; the act ends here through the level's completion event, as
 // the level's end would send it, and the record is saved and loaded with
 // the save system's sessions, as the save and load screens drive them.
-// The last tests play it all by menu input instead: Bolt walks into the
-// act's end zone before the north wall, A closes the results, A on the save
-// screen saves into the file picked on the load screen, and a fresh game
-// picks that file on its load screen.
+// The last tests play it all by menu input instead: Bolt takes the coin and
+// walks into the act's end zone before the north wall, A closes the results,
+// A on the save screen saves into the file picked on the load screen, and a
+// fresh game picks that file on its load screen; on the way they look at
+// what the screens draw: the results' figures, and the save and load
+// screens' messages (the texts their presentations hold, and pictures).
 // The positions come from the level's records (tools/level/levelrecords):
 // the coin at (0, 10, 0.5), the grunt at (0, 16, 0), the hero start at the
 // origin and the checkpoint at (0, 18.5, 0), a box 8 wide and 2 deep
@@ -24,7 +26,10 @@
 // 10 wide and half a unit deep (bounds (5, 0.25, 2)).
 #include "tests/game/Demo/aGameEngine_DemoSession.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -495,8 +500,8 @@ TEST_F(DemoSaveTest, ADamagedSaveGivesAClearErrorAndIsNotLost)
 struct DemoSaveFlowTest : DemoSaveTest
 {
     // Presses A for a few frames whenever the screen on top has shown for
-    // half a second; answers the screen on top.
-    aGameState* pressOnScreens(tGame& g)
+    // half a second (not while told to hold); answers the screen on top.
+    aGameState* pressOnScreens(tGame& g, bool hold = false)
     {
         aGameState* top = g.getGameEngine().getTop();
         if (top != m_lastTop)
@@ -507,43 +512,112 @@ struct DemoSaveFlowTest : DemoSaveTest
         ++m_frames;
         const bool loaded = dynamic_cast<aBaseUiFaceState*>(top) &&
                             static_cast<aBaseUiFaceState*>(top)->isPresentationLoaded();
-        send(loaded && m_frames > 30 && m_frames % 40 < 6 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A)
-                                                          : 0u);
+        send(!hold && loaded && m_frames > 30 && m_frames % 40 < 6
+                 ? static_cast<std::uint32_t>(pl::PAD_BUTTON_A)
+                 : 0u);
         return top;
     }
     const aGameState* m_lastTop = nullptr;
     int m_frames = 0;
 
-    // Plays the act to its end zone and through the results and save
-    // screens by menu input. Answers the saved-state hash once the main menu
-    // is back, and whether each screen was seen.
-    void playToTheEndAndSave(std::uint64_t& saved, bool& results, bool& saveScreen)
+    // What the results and save screens drew on the way.
+    struct tDrawn
     {
+        // The results screen's figures as drawn, and as the game gave them
+        // to it (coins, enemies beaten, deaths, whole seconds).
+        std::string coins, kills, deaths, time;
+        std::vector<std::string> given;
+        // The most coins Bolt held in the act, and the seconds from the
+        // act's first frame until he reached the end zone by the test's
+        // clock.
+        std::int32_t bank = -1;
+        double actSeconds = 0.0;
+        kGoldenImage resultsPicture;
+        // The save screen's messages as drawn ("title|body"), in order, and
+        // a picture of the saving message.
+        std::vector<std::string> saveMessages;
+        kGoldenImage savePicture;
+    };
+
+    // Plays the act to its end zone (through the coin) and through the
+    // results and save screens by menu input. Answers the saved-state hash
+    // once the main menu is back, whether each screen was seen, and what
+    // they drew.
+    void playToTheEndAndSave(std::uint64_t& saved, bool& results, bool& saveScreen, tDrawn* drawn = nullptr)
+    {
+        tDrawn ignored;
+        tDrawn& seen = drawn ? *drawn : ignored;
+        tPictures pictures;
         tMenuDrive toLevel(*this);
         bool inLevel = false, left = false;
-        int waypoint = 0;
+        int waypoint = 0, shot = 0, resultsFrames = 0;
+        double actStart = 0.0;
         startGame();
         game->script = [&](tGame& g)
         {
             if (!inLevel)
             {
                 inLevel = toLevel.step(g);
+                actStart = g.seconds;
                 return g.seconds > 60.0;
             }
             if (!left && playing(g) && hero(g))
             {
-                // Round the grunt on its right, past it, west along the
-                // checkpoint and north into the end zone.
+                // Through the coin, round the grunt on its right, past it,
+                // west along the checkpoint and north into the end zone.
                 static const float route[][2] = {
-                    {3.0f, 12.0f}, {3.0f, 17.5f}, {-14.0f, 17.5f}, {-14.0f, 19.9f}};
-                if (steer(g, route[waypoint][0], route[waypoint][1]) && waypoint < 3)
+                    {0.0f, 11.0f}, {3.0f, 12.0f}, {3.0f, 17.5f}, {-14.0f, 17.5f}, {-14.0f, 19.9f}};
+                if (steer(g, route[waypoint][0], route[waypoint][1]) && waypoint < 4)
                     ++waypoint;
+                seen.bank = std::max(seen.bank, coins(g));
+                seen.actSeconds = g.seconds - actStart;
                 return g.seconds > 120.0;
             }
             left = true;
-            aGameState* top = pressOnScreens(g);
+            // The results screen is held until its figures and picture are
+            // taken, a few frames after its presentation has loaded.
+            const bool holding =
+                dynamic_cast<aPostGameState*>(g.getGameEngine().getTop()) && resultsFrames < 10;
+            aGameState* top = pressOnScreens(g, holding);
             results = results || dynamic_cast<aPostGameState*>(top);
             saveScreen = saveScreen || dynamic_cast<aSaveState*>(top);
+            if (auto* post = dynamic_cast<aPostGameState*>(top); post && post->isPresentationLoaded())
+            {
+                ++resultsFrames;
+                if (resultsFrames == 2)
+                    pictures.on();
+                if (resultsFrames == 8)
+                {
+                    seen.coins = drawnText(*post, "Coins");
+                    seen.kills = drawnText(*post, "Kills");
+                    seen.deaths = drawnText(*post, "Deaths");
+                    seen.time = drawnText(*post, "Time");
+                    const ktArray<kToken>& values = post->getStatValues();
+                    if (values.getCount() >= 7)
+                        for (int i : {1, 3, 4, 6})
+                            seen.given.push_back(values[i].str());
+                    seen.resultsPicture = tPictures::take();
+                    pl::gxSimRasterise(false);
+                }
+            }
+            if (auto* save = dynamic_cast<aSaveState*>(top); save && save->isPresentationLoaded())
+            {
+                const std::string message = drawnMessage(*save);
+                if (!message.empty() && (seen.saveMessages.empty() || seen.saveMessages.back() != message))
+                {
+                    seen.saveMessages.push_back(message);
+                    if (message.rfind("Saving|", 0) == 0)
+                    {
+                        pictures.on();
+                        shot = 5;
+                    }
+                }
+                if (shot > 0 && --shot == 0)
+                {
+                    seen.savePicture = tPictures::take();
+                    pl::gxSimRasterise(false);
+                }
+            }
             if (auto* main = dynamic_cast<aMainMenuState*>(top); main && main->isPresentationLoaded())
             {
                 saved = aSavedStateHashOf(g.getGameEngine());
@@ -556,21 +630,44 @@ struct DemoSaveFlowTest : DemoSaveTest
     }
 
     // A fresh game up to its main menu, the first file picked on the load
-    // screen by A. Answers the saved-state hash at the main menu and the
-    // bodies of the load screen's messages.
-    void bootThroughTheLoadScreen(std::uint64_t& atMainMenu, std::vector<std::string>& messages)
+    // screen by A. Answers the saved-state hash at the main menu, the
+    // bodies of the load screen's messages, the messages as the screen drew
+    // them ("title|body") and a picture of the one titled pictureTitle.
+    void bootThroughTheLoadScreen(std::uint64_t& atMainMenu, std::vector<std::string>& messages,
+                                  std::vector<std::string>* drawn = nullptr, const char* pictureTitle = "",
+                                  kGoldenImage* picture = nullptr)
     {
         tMenuDrive toLevel(*this);
+        tPictures pictures;
+        int shot = 0;
         startGame();
         game->script = [&](tGame& g)
         {
             aGameEngine& engine = g.getGameEngine();
-            if (auto* load = dynamic_cast<aLoadState*>(engine.getTop());
-                load && load->getDialog().getState() == aSaveDialog::SHOWING)
+            auto* load = dynamic_cast<aLoadState*>(engine.getTop());
+            if (load && load->getDialog().getState() == aSaveDialog::SHOWING)
             {
                 const std::string body = load->getDialog().getText(1).str();
                 if (messages.empty() || messages.back() != body)
                     messages.push_back(body);
+            }
+            if (load && load->isPresentationLoaded() && drawn)
+            {
+                const std::string message = drawnMessage(*load);
+                if (!message.empty() && (drawn->empty() || drawn->back() != message))
+                {
+                    drawn->push_back(message);
+                    if (picture && message.rfind(std::string(pictureTitle) + "|", 0) == 0)
+                    {
+                        pictures.on();
+                        shot = 5;
+                    }
+                }
+            }
+            if (shot > 0 && --shot == 0)
+            {
+                *picture = tPictures::take();
+                pl::gxSimRasterise(false);
             }
             if (auto* main = dynamic_cast<aMainMenuState*>(engine.getTop());
                 main && main->isPresentationLoaded())
@@ -586,35 +683,124 @@ struct DemoSaveFlowTest : DemoSaveTest
     }
 };
 
+// Pixels of a colour (within 8 of each component) in a rectangle of a
+// picture.
+unsigned countColour(const kGoldenImage& picture, unsigned top, unsigned bottom, unsigned left,
+                     unsigned right, int r, int g, int b)
+{
+    unsigned n = 0;
+    for (unsigned y = top; y < bottom && y < picture.height; ++y)
+        for (unsigned x = left; x < right && x < picture.width; ++x)
+        {
+            const std::uint8_t* p = picture.at(x, y);
+            n += std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8 ? 1u : 0u;
+        }
+    return n;
+}
+
+// The screens' colours (data/ui): values and the chosen answer in gold,
+// labels grey-blue, message titles light blue, the save question's title
+// warm yellow.
+const int GOLD[3] = {255, 190, 40}, GREY_BLUE[3] = {130, 140, 170}, MESSAGE_TITLE[3] = {120, 200, 255},
+          QUESTION[3] = {255, 220, 120};
+
+unsigned countColour(const kGoldenImage& picture, unsigned top, unsigned bottom, unsigned left,
+                     unsigned right, const int (&c)[3])
+{
+    return countColour(picture, top, bottom, left, right, c[0], c[1], c[2]);
+}
+
+// The lines of the results screen's four rows (coins, enemies beaten,
+// deaths, time) and of the messages' title, body and answer below the
+// load screen's files, at 480 lines.
+struct Rows
+{
+    unsigned top, bottom;
+};
+const Rows RESULT_ROWS[] = {{178, 210}, {217, 249}, {256, 288}, {294, 326}};
+const Rows MESSAGE_TITLE_ROWS{328, 358}, MESSAGE_BODY_ROWS{358, 432}, MESSAGE_ANSWER_ROWS{436, 472};
+
+std::string minutesAndSeconds(long seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
+    return text;
+}
+
 TEST_F(DemoSaveFlowTest, TheActPlayedToItsEndIsSavedAndLoadedByTheMenus)
 {
     std::uint64_t saved = 0, loaded = 0, fresh = 0;
     bool results = false, saveScreen = false;
-    std::vector<std::string> messages;
+    std::vector<std::string> messages, drawn;
     // What a campaign that has completed nothing hashes to.
-    bootThroughTheLoadScreen(fresh, messages);
+    bootThroughTheLoadScreen(fresh, messages, &drawn);
     const std::string checking = "Checking the console's flash memory...";
     ASSERT_EQ(messages, (std::vector<std::string>{checking, "This file is empty: a new game starts here."}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"Checking|" + checking,
+                                               "New game|This file is empty: a new game starts here."}))
+        << "the load screen draws its messages";
 
-    playToTheEndAndSave(saved, results, saveScreen);
+    tDrawn screens;
+    playToTheEndAndSave(saved, results, saveScreen, &screens);
     EXPECT_TRUE(results);
     EXPECT_TRUE(saveScreen);
     EXPECT_NE(saved, fresh) << "the completed act is part of what is saved";
     ASSERT_TRUE(std::filesystem::exists(slotFile()));
     EXPECT_EQ(std::filesystem::file_size(slotFile()), 96u + aSaveGameData::SAVE_FILE_SIZE);
 
+    // The results: the level's one coin taken, the grunt left standing, no
+    // death, and the act's time (the act's clock and the test's agree to
+    // the second).
+    EXPECT_EQ(screens.bank, 1);
+    ASSERT_EQ(screens.given.size(), 4u) << "the game gave the results screen its figures";
+    EXPECT_EQ(screens.given[0], "1");
+    EXPECT_EQ(screens.given[1], "0");
+    EXPECT_EQ(screens.given[2], "0");
+    const long seconds = std::atol(screens.given[3].c_str());
+    EXPECT_NEAR(static_cast<double>(seconds), screens.actSeconds, 1.5);
+    EXPECT_EQ(screens.coins, "1") << "the coins drawn";
+    EXPECT_EQ(screens.kills, "0") << "the enemies beaten drawn";
+    EXPECT_EQ(screens.deaths, "0") << "the deaths drawn";
+    EXPECT_EQ(screens.time, minutesAndSeconds(seconds)) << "the time drawn, in minutes and seconds";
+    const kGoldenImage& shot = screens.resultsPicture;
+    ASSERT_EQ(shot.width, 640u);
+    for (const Rows& row : RESULT_ROWS)
+    {
+        SCOPED_TRACE(row.top);
+        // A glyph of the menu font at this size is some tens of pixels.
+        EXPECT_GT(countColour(shot, row.top, row.bottom, 320, 640, GOLD), 20u)
+            << "the row's figure, right of the middle, in " << kGoldenKeep("results", shot);
+        EXPECT_EQ(countColour(shot, row.top, row.bottom, 0, 320, GOLD), 0u) << kGoldenKeep("results", shot);
+        EXPECT_GT(countColour(shot, row.top, row.bottom, 0, 320, GREY_BLUE), 20u)
+            << "the row's label, left of the middle, in " << kGoldenKeep("results", shot);
+    }
+
+    // The save screen: the check of the flash memory, the saving message
+    // and then the success, drawn in place of its question.
+    EXPECT_EQ(screens.saveMessages,
+              (std::vector<std::string>{"Checking|" + checking, "Saving|Saving... Do not turn the power off.",
+                                        "Done|Saved."}));
+    const kGoldenImage& saving = screens.savePicture;
+    ASSERT_EQ(saving.width, 640u);
+    EXPECT_GT(countColour(saving, 0, 480, 0, 640, MESSAGE_TITLE), 50u) << kGoldenKeep("saving", saving);
+    EXPECT_EQ(countColour(saving, 0, 480, 0, 640, QUESTION), 0u)
+        << "the question is not drawn under the message, in " << kGoldenKeep("saving", saving);
+
     messages.clear();
-    bootThroughTheLoadScreen(loaded, messages);
+    drawn.clear();
+    bootThroughTheLoadScreen(loaded, messages, &drawn);
     EXPECT_EQ(loaded, saved);
     EXPECT_EQ(messages, (std::vector<std::string>{checking, "Loading...", "Loaded."}));
+    EXPECT_EQ(drawn,
+              (std::vector<std::string>{"Checking|" + checking, "Loading|Loading...", "Done|Loaded."}));
 }
 
-// A damaged first file: the load screen says so, the game goes on with a
-// fresh campaign, and the file is left as it was.
+// A damaged first file: the load screen says so, on the screen, the game
+// goes on with a fresh campaign, and the file is left as it was.
 TEST_F(DemoSaveFlowTest, ADamagedFileShowsTheLoadScreensMessageAndIsKept)
 {
     std::uint64_t fresh = 0, saved = 0, loaded = 0;
-    std::vector<std::string> messages;
+    std::vector<std::string> messages, drawn;
     bootThroughTheLoadScreen(fresh, messages);
     bool results = false, saveScreen = false;
     playToTheEndAndSave(saved, results, saveScreen);
@@ -626,11 +812,23 @@ TEST_F(DemoSaveFlowTest, ADamagedFileShowsTheLoadScreensMessageAndIsKept)
         out.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
     }
     messages.clear();
-    bootThroughTheLoadScreen(loaded, messages);
+    kGoldenImage shot;
+    bootThroughTheLoadScreen(loaded, messages, &drawn, "Damaged file", &shot);
     EXPECT_EQ(loaded, fresh) << "nothing of a damaged file is taken";
-    EXPECT_EQ(messages,
-              (std::vector<std::string>{"Checking the console's flash memory...",
-                                        "This file is damaged and cannot be loaded. It is left as it is."}));
+    const std::string damagedBody = "This file is damaged and cannot be loaded. It is left as it is.";
+    EXPECT_EQ(messages, (std::vector<std::string>{"Checking the console's flash memory...", damagedBody}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"Checking|Checking the console's flash memory...",
+                                               "Damaged file|" + damagedBody}));
+    // The message below the files: its title, its body's lines and its one
+    // answer, chosen.
+    ASSERT_EQ(shot.width, 640u);
+    EXPECT_GT(countColour(shot, MESSAGE_TITLE_ROWS.top, MESSAGE_TITLE_ROWS.bottom, 0, 640, MESSAGE_TITLE),
+              50u)
+        << kGoldenKeep("damaged", shot);
+    EXPECT_GT(countColour(shot, MESSAGE_BODY_ROWS.top, MESSAGE_BODY_ROWS.bottom, 0, 640, 255, 255, 255), 200u)
+        << kGoldenKeep("damaged", shot);
+    EXPECT_GT(countColour(shot, MESSAGE_ANSWER_ROWS.top, MESSAGE_ANSWER_ROWS.bottom, 0, 640, GOLD), 20u)
+        << kGoldenKeep("damaged", shot);
     EXPECT_EQ(fileBytes(slotFile()), damaged) << "the file is left as it was";
 }
 

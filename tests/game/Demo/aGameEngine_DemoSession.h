@@ -3,7 +3,9 @@
 // the build's disc: the game with a test script run after each heartbeat on
 // the stepped 60 Hz clock, one Wii Remote and Nunchuk played by the test, a
 // NAND folder of the test's own, and the steps that take the game from the
-// title screen through the main menu's "Play" into the demo level.
+// title screen through the main menu's "Play" into the demo level; and
+// what a menu screen draws: the texts of its presentation and the picture
+// the television shows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/Foundation/kFoundation_Language.h"
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/VideoSystem/kVideoSystem.h"
@@ -24,10 +27,16 @@
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "platform/Disc/plDisc_Folder.h"
 #include "platform/Disc/plDisc_Sim.h"
+#include "platform/Graphics/plGraphics_Sim.h"
 #include "platform/Input/plInput_Sim.h"
 #include "platform/Nand/plNand_Sim.h"
 #include "platform/Time/plTime_Sim.h"
+#include "platform/Video/plVideo_Sim.h"
+#include "tests/support/kTestSupport_Golden.h"
 #include "tests/support/kTestSupport_TempFolder.h"
+#include "ui/kernel/VZKernel_Element.h"
+#include "ui/kernel/VZKernel_Hash.h"
+#include "ui/kernel/VZKernel_Presentation.h"
 
 namespace demo
 {
@@ -87,6 +96,62 @@ inline kGameObject* findHero(aGameEngine& engine)
         return nullptr;
     return play->getWorkingData()->m_level.getLogicalPlayer(0);
 }
+
+// The string the text element of that name in the screen's presentation
+// holds ("" when the presentation or the element is missing): what the
+// screen draws there.
+inline std::string drawnText(const aBaseUiFaceState& screen, const char* name)
+{
+    auto* face = dynamic_cast<kUiFaceSceneGraph*>(kGuiSystem::get()->getActiveUiFace());
+    Vuzor::CPresentation* presentation =
+        face ? face->getPresentation(screen.getPresentationHandle()) : nullptr;
+    if (!presentation)
+        return "";
+    const Vuzor::TString none;
+    std::string found;
+    const std::function<void(const Vuzor::CElement&)> visit = [&](const Vuzor::CElement& e)
+    {
+        const Vuzor::TString& elementName =
+            e.String(e.TryConvertToIndex(Vuzor::CHash::Hash("name")), none, Vuzor::GRAPH_NONE);
+        if (std::string(elementName.c_str()) == name)
+            found = e.String(e.TryConvertToIndex(Vuzor::CHash::Hash("textstring")), none, Vuzor::GRAPH_NONE)
+                        .c_str();
+        for (const Vuzor::CElement* c = e.GetFirstChild(); c; c = c->GetNextSibling())
+            visit(*c);
+    };
+    if (const Vuzor::CElement* root = presentation->GetElement(presentation->GetRoot()))
+        visit(*root);
+    return found;
+}
+
+// The message a save or load screen draws, as "title|body" (the body's
+// lines joined by spaces); "" while it draws none.
+inline std::string drawnMessage(const aBaseUiFaceState& screen)
+{
+    std::string body;
+    for (const char* line : {"Body1", "Body2", "Body3"})
+    {
+        const std::string text = drawnText(screen, line);
+        if (!text.empty())
+            body += (body.empty() ? "" : " ") + text;
+    }
+    const std::string title = drawnText(screen, "MessageTitle");
+    return title.empty() && body.empty() ? std::string() : title + "|" + body;
+}
+
+// Takes the pictures the television shows: on() has the graphics
+// processor draw pixels from now on (it only records its commands
+// otherwise), take() answers the picture shown now.
+struct tPictures
+{
+    ~tPictures() { pl::gxSimRasterise(false); }
+    void on() { pl::gxSimRasterise(true); }
+    static kGoldenImage take()
+    {
+        const void* shown = pl::viGetShownFrameBuffer();
+        return shown ? kGoldenFromXfb(static_cast<const std::uint8_t*>(shown)) : kGoldenImage();
+    }
+};
 
 // Boots the game with the disc, a fresh pad and the stepped clock; the game
 // object is replaced on every boot, so one test can play several sessions

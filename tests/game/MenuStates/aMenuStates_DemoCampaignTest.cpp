@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
 #include "tests/game/MenuStates/aMenuStates_CampaignSupport.h"
 
 namespace
@@ -42,6 +45,34 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
     EXPECT_EQ(demo.mediator.getStatistics().getGlobalConditions().getCount() +
                   demo.mediator.getStatistics().getLevelConditions().getCount(),
               2);
+    // Every statistic the game keeps (and every kind of kill and death) has
+    // a name of its own: unnamed ones would all be counted as one, and the
+    // results screen would show the act's time as its deaths.
+    {
+        using S = aGamePlayStatistics;
+        const kToken* kept[] = {&S::STAT_PICKUPS_COIN,
+                                &S::STAT_PICKUPS_VELTRIUM,
+                                &S::STAT_PICKUPS_HEALTH,
+                                &S::STAT_PLAY_TIME,
+                                &S::STAT_PLAYER_SHOT,
+                                &S::STAT_PLAYER_SHOT_CONNECTED,
+                                &S::STAT_ACCURACY,
+                                &S::STAT_COMBO,
+                                &S::STAT_DEATH,
+                                &S::STAT_KILLS,
+                                &S::STAT_ATOMIC_COMBO,
+                                &S::STAT_COMPONENT_KILL_TYPE_PLAYER,
+                                &S::STAT_COMPONENT_KILL_TYPE_ENEMY,
+                                &S::STAT_COMPONENT_KILL_TYPE_OTHER};
+        std::set<std::int32_t> ids;
+        for (const kToken* name : kept)
+        {
+            const std::int32_t id = demo.mediator.getStatistics().getTokens().getId(*name);
+            EXPECT_NE(id, -1) << name->str() << " is not named in ACHIEVEMENTS.XML";
+            ids.insert(id);
+        }
+        EXPECT_EQ(ids.size(), std::size(kept)) << "two statistics share a name";
+    }
 
     aGameMediator& model = demo.mediator;
     EXPECT_TRUE(model.getSetupReport().isEmpty()) << model.getSetupReport().c_str();

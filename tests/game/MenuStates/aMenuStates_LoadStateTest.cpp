@@ -1,8 +1,9 @@
 // The load screen over scripted load sessions: the percentage read from a
 // slot's description, a saved campaign loaded from the chosen slot, an
 // empty slot taken for a new campaign, the two no-space dialogs that let
-// the player go on without a slot, a record of another version, and the
-// slot number of the presentation kept to the three slots.
+// the player go on without a slot, a record of another version, the slot
+// number of the presentation kept to the three slots, and the dialog
+// written into the presentation for it to draw.
 #include "aMenuStates_SaveScreenSupport.h"
 #include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
@@ -198,7 +199,9 @@ TEST_F(LoadStateTest, NoRoomAndCancelReturnsToTheConsoleMenu)
     select();
     step();
     ASSERT_EQ(texts(screen->getDialog()), "T90|T14|T44|T61");
+    EXPECT_EQ(drawn(*screen), "T90|T14|T44|T61|true");
     selectSecondButton();
+    EXPECT_EQ(drawn(*screen), "T90|T14|T44|T61|false") << "the chosen answer is drawn as it moves";
     pads[0].tapped = SELECT;
     step();
     bool left = false;
@@ -238,7 +241,9 @@ TEST_F(LoadStateTest, AnUnreadableRecordLeavesTheCampaignFresh)
         ASSERT_NO_FATAL_FAILURE(choose(1));
         ASSERT_TRUE(dialogShows(c.raisedUnder));
         EXPECT_EQ(texts(screen->getDialog()), "T77|T11|T44|");
+        EXPECT_EQ(drawn(*screen), "T77|T11|T44||true") << "the presentation is given the message to draw";
         select();
+        EXPECT_EQ(drawn(*screen), "||||true") << "and takes it down once answered";
         ASSERT_TRUE(mainMenuOpens());
         EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
         EXPECT_EQ(root->getSaveGameSlot(), 0) << "the slot stays the campaign's";

@@ -170,6 +170,22 @@ struct SaveScreenFixture : MenuFixture
         return std::string(d.getText(0).str()) + "|" + d.getText(1).str() + "|" + d.getText(2).str() + "|" +
                d.getText(3).str();
     }
+    // What a screen last wrote into its presentation for it to draw of its
+    // dialog, as "title|body|one|two|okSelected" ("" before anything).
+    static std::string drawn(const aBaseUiFaceState& screen)
+    {
+        const char* const names[] = {"title", "body", "ok", "cancel", "okSelected"};
+        std::string values[5];
+        bool any = false;
+        for (const std::string& r : received(screen))
+            for (int i = 0; i < 5; ++i)
+                if (r.rfind(std::string("LayerControlContract.") + names[i] + "=", 0) == 0)
+                {
+                    values[i] = r.substr(r.find('=') + 1);
+                    any = true;
+                }
+        return any ? values[0] + "|" + values[1] + "|" + values[2] + "|" + values[3] + "|" + values[4] : "";
+    }
     // The campaign's record of the root state, as the save screen writes it.
     std::vector<unsigned char> record()
     {

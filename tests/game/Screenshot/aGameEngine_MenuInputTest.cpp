@@ -3,7 +3,7 @@
 // after each press show which entry is highlighted and which menu is open.
 //
 // The menus draw the highlighted entry in gold (255 190 40) and the others
-// in grey-blue (130 140 170) (data/ui/MENU.xml, OPTIONS.xml); their texts
+// in grey-blue (130 140 170) (data/ui/MENU.xml, OPTIONS.xml, LOAD.xml); their texts
 // lie 40 units apart on a plane the camera sees about 500 units high, so at
 // 480 lines each entry has a band of about 38 lines: the main menu's Play,
 // Options and Quit, and the options menu's note and Back in the first two.
@@ -161,6 +161,24 @@ TEST(MenuInput, TheKeyboardMovesTheHighlightSelectsAndGoesBack)
         {960, ENTER, 0, 0.0f, 1000, "first", false, "Enter on Back"},
     };
     EXPECT_EQ(run(steps, "quorvel_menukeys"), "");
+}
+
+// The load screen's files lie where the main menu's entries do, in the
+// same colours: Up and Down move the gold highlight round its three files,
+// and it stays on the file picked while that file's message shows.
+TEST(MenuInput, UpAndDownMoveTheLoadScreensHighlight)
+{
+    const std::uint32_t A = pl::HOST_PAD_A, UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN;
+    const std::vector<Step> steps = {
+        {520, 0, A, 0.0f, 550, "first", false, "A on the title: the load screen, File 1 highlighted"},
+        {560, 0, DOWN, 0.0f, 575, "second", false, "down on the load screen"},
+        {580, 0, DOWN, 0.0f, 595, "third", false, "down again"},
+        {600, 0, DOWN, 0.0f, 615, "first", false, "down on the last file"},
+        {620, 0, UP, 0.0f, 635, "third", false, "up on the first file"},
+        {640, 0, UP, 0.0f, 655, "second", false, "up"},
+        {660, 0, A, 0.0f, 700, "second", false, "A on File 2, its new-game message showing"},
+    };
+    EXPECT_EQ(run(steps, "quorvel_loadpad"), "");
 }
 
 TEST(MenuInput, TheGamePadMovesTheHighlightSelectsAndGoesBack)

@@ -42,8 +42,8 @@ const GoldenRow GOLDEN[] = {
     // 624 (on the main menu's Play) and 705 (in the level).
     {"menu.qvil", 60, 0x61587585e3c5e6d2ull, "the licence notice, white on black, upper left"},
     {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
-    {"menu.qvil", 560, 0xb3890d543b51f059ull,
-     "the load screen: Choose a file above File 1 (white), File 2 and File 3"},
+    {"menu.qvil", 560, 0xc7227d9af432c6baull,
+     "the load screen: Choose a file above File 1 (highlighted in gold), File 2 and File 3 (grey-blue)"},
     {"menu.qvil", 620, 0x184778b6911cd46full,
      "the main menu: QUORVEL above Play, Options, Quit, with Play highlighted in gold and the others "
      "grey-blue"},

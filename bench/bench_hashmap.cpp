@@ -5,7 +5,11 @@
 // small map pushed far past its size. Each ktHashMap has a peer of the same
 // bucket count that never rehashes (a load factor that is never reached),
 // so both walk chains of the same length; the growing std map is kept as
-// the everyday reference.
+// the everyday reference. With 20,000 keys in 31 chains a lookup or erase
+// walks hundreds of items, one dependent load each, in the same order and
+// over the same bytes for both maps (one 32-byte item or node per key): those
+// cases measure the cache's load-to-load latency, and the two maps tie there
+// within the run-to-run spread.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

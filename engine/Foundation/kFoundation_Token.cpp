@@ -130,33 +130,43 @@ const kTokenData* kTokenManager::getToken(const char* text, bool isStatic)
         return nullptr;
     std::uint32_t length = 0;
     const std::uint32_t h = kHash::sboxString(text, length);
+    if (length > kTokenData::MAX_LENGTH)
+        return getTruncatedToken(text);
     kTokenData key;
     key.text = text;
     key.hash = h & 0xFFFF;
-    if (length > kTokenData::MAX_LENGTH)
+    key.packed = (length << kTokenData::LENGTH_SHIFT) | (isStatic ? kTokenData::STATIC_BIT : 0u);
+    // A known name is the common case: one chain walk and a count; what a
+    // new name needs stays out of line, off this path.
+    if (tTokenTable::kDataTableItem* item = tTokenTable::searchChain(m_tokens.getHashItem(key), key))
     {
-        // Beyond what a token describes (15-bit length): the token keeps the
-        // first MAX_LENGTH bytes rather than corrupt its length field.
-        kString prefix;
-        if (!prefix.set(text, kTokenData::MAX_LENGTH))
-            kFatalOutOfMemory(kTokenData::MAX_LENGTH + 1, &prefix.getHeap());
-        return getToken(prefix.c_str(), false);
+        ++item->m_pair.key().count;
+        return &item->m_pair.key();
     }
-    key.packed = (static_cast<std::uint32_t>(length) << kTokenData::LENGTH_SHIFT) |
-                 (isStatic ? kTokenData::STATIC_BIT : 0u);
-    auto it = m_tokens.find(key);
+    return addToken(key);
+}
+
+const kTokenData* kTokenManager::getTruncatedToken(const char* text)
+{
+    // Beyond what a token describes (15-bit length): the token keeps the
+    // first MAX_LENGTH bytes rather than corrupt its length field.
+    kString prefix;
+    if (!prefix.set(text, kTokenData::MAX_LENGTH))
+        kFatalOutOfMemory(kTokenData::MAX_LENGTH + 1, &prefix.getHeap());
+    return getToken(prefix.c_str(), false);
+}
+
+const kTokenData* kTokenManager::addToken(kTokenData key)
+{
+    if (!key.isStatic())
+    {
+        key.text = createString(key.text, key.length());
+        if (!key.text)
+            kFatalOutOfMemory(static_cast<std::size_t>(key.length()) + 1, m_tokenHeap);
+    }
+    auto it = m_tokens.insert(key, kEmptyType());
     if (it == m_tokens.end())
-    {
-        if (!isStatic)
-        {
-            key.text = createString(text, static_cast<std::uint32_t>(length));
-            if (!key.text)
-                kFatalOutOfMemory(static_cast<std::size_t>(length) + 1, m_tokenHeap);
-        }
-        it = m_tokens.insert(key, kEmptyType());
-        if (it == m_tokens.end())
-            kFatalOutOfMemory(sizeof(key), kMemorySystem::get().getDefaultHeap());
-    }
+        kFatalOutOfMemory(sizeof(key), kMemorySystem::get().getDefaultHeap());
     ++it->key().count;
     return &it->key();
 }

@@ -49,6 +49,11 @@ public:
     kABCHeap* getTokenPathHeap() const { return m_pathHeap; }
 
 private:
+    // The rare paths of getToken, out of line: a text longer than a token
+    // describes, and a name not yet interned (key.text still the caller's).
+    [[gnu::noinline]] const kTokenData* getTruncatedToken(const char* text);
+    [[gnu::noinline]] const kTokenData* addToken(kTokenData key);
+
     tTokenTable m_tokens;
     ktSmallAllocator<char, 24, 32>* m_strings = nullptr;
     kABCHeap* m_tokenHeap = nullptr;

@@ -99,6 +99,24 @@ TEST(kToken, ShortTextsUseSizeClassesLongerOnesAHeapBlock)
     EXPECT_LE(heap->getAllocationBytes() - before, 0) << "texts released with their records";
 }
 
+// The length field has 15 bits: a longer text keeps its first 32,767 bytes
+// and is the same token as that prefix, a new name or a known one.
+TEST(kToken, TextsBeyondTheLengthFieldKeepTheirFirst32767Bytes)
+{
+    std::string longText(40000, 'x');
+    for (std::size_t i = 0; i < longText.size(); i += 7)
+        longText[i] = static_cast<char>('a' + i % 26);
+    const std::string prefix = longText.substr(0, kTokenData::MAX_LENGTH);
+    kToken cut(longText.c_str());
+    EXPECT_EQ(cut.length(), 32767);
+    EXPECT_EQ(std::string(cut.str()), prefix);
+    kToken same(prefix.c_str());
+    EXPECT_EQ(same, cut);
+    kToken again(longText.c_str());
+    EXPECT_EQ(again, cut);
+    EXPECT_EQ(cut.getRefCount(), 3u);
+}
+
 TEST(kToken, StaticTextsAreNotCopiedAndKeepTheirFlag)
 {
     static const char literal[] = "StaticTokenLiteral";

@@ -69,6 +69,34 @@ TEST(kHash, SboxStringHashesEachByteAndCountsThem)
     EXPECT_NE(kHash::sboxString("Floor", length), kHash::sboxString("floor", length));
 }
 
+// The hash runs several bytes a step with a separate tail: every length from
+// 0 to 40, with bytes from the whole range (high bytes included), against the
+// one-byte-at-a-time definition.
+TEST(kHash, SboxStringMatchesTheDefinitionAtEveryLength)
+{
+    char text[41];
+    for (std::uint32_t n = 0; n <= 40; ++n)
+    {
+        for (std::uint32_t seed = 1; seed <= 3; ++seed)
+        {
+            std::uint32_t expected = 0;
+            for (std::uint32_t i = 0; i < n; ++i)
+            {
+                const auto byte = static_cast<unsigned char>((i * 97u + seed * 61u + n) % 255u + 1u);
+                text[i] = static_cast<char>(byte);
+                expected = (expected ^ g_sboxTable[byte]) * 3u;
+            }
+            text[n] = '\0';
+            std::uint32_t length = 999;
+            EXPECT_EQ(kHash::sboxString(text, length), expected) << "length " << n << " seed " << seed;
+            EXPECT_EQ(length, n);
+        }
+    }
+    std::uint32_t length = 7;
+    EXPECT_EQ(kHash::sboxString(nullptr, length), 0u);
+    EXPECT_EQ(length, 0u);
+}
+
 TEST(kHash, TableValuesArePairwiseDifferentAndMixed)
 {
     std::set<std::uint32_t> values(g_sboxTable, g_sboxTable + 256);

@@ -127,7 +127,7 @@ private:
     // head is the word that points to s already, the lists stay as they
     // were. Whether malloc and free move a segment is a coin toss in a steady
     // mix of sizes, so they always call this, with a head chosen without a
-    // branch; the updates of missing neighbours go to a scratch segment.
+    // branch.
     static void relink(tSegment* s, tSegment** head);
 
     ktList<tSegment> m_partial;
@@ -151,14 +151,15 @@ inline kFixedAllocator::tSegment* kFixedAllocator::segmentOf(void* chunk)
 
 inline void kFixedAllocator::relink(tSegment* s, tSegment** head)
 {
-    tSegment scratch;
+    // Updates meant for a missing neighbour land in s->back, which is
+    // written last.
     tSegment* const next = s->next;
     tSegment** const back = s->back;
     *back = next;
-    kSelect(next, next, &scratch)->back = back;
+    kSelect(next, next, s)->back = back;
     tSegment* const first = *head;
+    kSelect(first, first, s)->back = &s->next;
     s->next = first;
     s->back = head;
-    kSelect(first, first, &scratch)->back = &s->next;
     *head = s;
 }

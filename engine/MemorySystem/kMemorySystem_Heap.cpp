@@ -66,10 +66,14 @@ void* kHeap::malloc(std::size_t size, std::size_t alignment, const char* file, i
     // that has room, is served here; everything else by mallocOther.
     if (alignment <= 16 && size - 1 < SMALL_LIMIT - 16 && !m_systemBlocks) [[likely]]
     {
+        // A pool with a partial segment always has a chunk; deciding that
+        // first leaves nothing of the request to keep for mallocOther.
         kFixedAllocator& pool = m_pools[(size + 15) / 16];
-        if (void* c = pool.malloc()) [[likely]]
+        if (pool.partialSegments().head) [[likely]]
         {
-            auto* chunk = static_cast<kChunk*>(c);
+            auto* chunk = static_cast<kChunk*>(pool.malloc());
+            if (!chunk) [[unlikely]]
+                return nullptr; // a partial segment without a chunk: a corrupt pool
             chunk->marker = kChunk::MARKER;
             chunk->kind = kChunk::KIND_SMALL;
             chunk->arraySlack = 0;

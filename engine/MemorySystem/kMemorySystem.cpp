@@ -92,13 +92,6 @@ void kMemorySystem::deregisterHeap(kABCHeap* heap)
         }
 }
 
-void* kMemorySystem::malloc(std::size_t size, std::size_t alignment, kABCHeap* heap, const char* file, int line)
-{
-    if (!heap)
-        heap = m_defaultHeap;
-    return heap->malloc(size, alignment, file, line);
-}
-
 void kMemorySystem::free(void* block)
 {
     // Only blocks that a heap handed out and that are still allocated reach
@@ -108,17 +101,36 @@ void kMemorySystem::free(void* block)
     // The chunk header is usually cold; start loading it while the table is
     // walked (a prefetch never faults, whatever the address).
     __builtin_prefetch(static_cast<const std::uint8_t*>(block) - 2);
-    const kSegmentManager::tOwner owner = m_segmentManager.findOwner(block);
-    const auto* chunk = owner.heap ? reinterpret_cast<const std::uint8_t*>(kChunk::fromUser(block)) : nullptr;
-    if (!owner.heap || chunk > static_cast<const std::uint8_t*>(block) || chunk < owner.start ||
-        reinterpret_cast<const kChunk*>(chunk)->marker != kChunk::MARKER)
+    const auto* user = static_cast<const std::uint8_t*>(block);
+    if (const kSegmentManager::tSegmentHeader* segment = m_segmentManager.findSegment(block)) [[likely]]
     {
-        if (m_refusedFrees++ == 0)
-            std::fprintf(stderr, "warning: release of %p refused: no engine heap holds it as an allocated block\n",
-                         block);
-        return;
+        const auto* chunk = reinterpret_cast<const std::uint8_t*>(kChunk::fromUser(block));
+        if (chunk <= user && chunk >= segment->dataStart &&
+            reinterpret_cast<const kChunk*>(chunk)->marker == kChunk::MARKER) [[likely]]
+        {
+            // Arena segments belong to kHeaps only (see allocSegment).
+            static_cast<kHeap*>(segment->heap)->free(block);
+            return;
+        }
     }
-    owner.heap->free(block);
+    else
+    {
+        const kSegmentManager::tOwner owner = m_segmentManager.findSystemBlock(block);
+        const auto* chunk = owner.heap ? reinterpret_cast<const std::uint8_t*>(kChunk::fromUser(block)) : nullptr;
+        if (owner.heap && chunk <= user && chunk >= owner.start &&
+            reinterpret_cast<const kChunk*>(chunk)->marker == kChunk::MARKER)
+        {
+            owner.heap->free(block);
+            return;
+        }
+    }
+    refuseFree(block);
+}
+
+void kMemorySystem::refuseFree(void* block)
+{
+    if (m_refusedFrees++ == 0)
+        std::fprintf(stderr, "warning: release of %p refused: no engine heap holds it as an allocated block\n", block);
 }
 
 kABCHeap* kMemorySystem::whatHeap(const void* address) const

@@ -30,7 +30,11 @@ public:
     void registerHeap(kABCHeap* heap);
     void deregisterHeap(kABCHeap* heap);
 
-    void* malloc(std::size_t size, std::size_t alignment, kABCHeap* heap, const char* file = nullptr, int line = 0);
+    // Inline: every allocation passes through here.
+    void* malloc(std::size_t size, std::size_t alignment, kABCHeap* heap, const char* file = nullptr, int line = 0)
+    {
+        return (heap ? heap : m_defaultHeap)->malloc(size, alignment, file, line);
+    }
     // Releases a block. Blocks that no heap handed out, or that are not
     // allocated any more, are refused (counted, never handed to a heap).
     void free(void* block);
@@ -67,6 +71,7 @@ private:
     // Builds the memory system on first use.
     static kMemorySystem& create();
     bool initialise();
+    [[gnu::noinline, gnu::cold]] void refuseFree(void* block);
 
     static kMemorySystem* s_self;
 

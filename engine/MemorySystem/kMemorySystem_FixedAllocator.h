@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/MemorySystem/kMemorySystem_Chunk.h"
+#include "engine/MemorySystem/kMemorySystem_Select.h"
 
 // Intrusive doubly linked list whose object is only the head pointer. A node
 // starts with its next pointer, then a pointer to the word that points to it
@@ -91,8 +92,8 @@ public:
         void* chunk = s->alloc();
         if (!chunk)
             return nullptr;
-        if (s->full())
-            m_full.insert(s);
+        // A full segment moves to the head of the full list.
+        relink(s, kSelect(s->freeCount, &m_partial.head, &m_full.head));
         stamp(chunk, s);
         return chunk;
     }
@@ -101,8 +102,9 @@ public:
     tSegment* free(void* chunk)
     {
         tSegment* s = segmentOf(chunk);
-        if (s->full())
-            m_partial.insert(s);
+        // A full segment (in the full list) moves to the head of the partial
+        // list; any other stays where it is.
+        relink(s, kSelect(s->freeCount, s->back, &m_partial.head));
         s->free(chunk);
         return s->empty() ? releaseEmpty(s) : nullptr;
     }
@@ -121,6 +123,12 @@ private:
     void stamp(void* chunk, tSegment* s) const;
     static tSegment* segmentOf(void* chunk);
     tSegment* releaseEmpty(tSegment* s);
+    // Unlinks s from its list and pushes it at the head word *head. When
+    // head is the word that points to s already, the lists stay as they
+    // were. Whether malloc and free move a segment is a coin toss in a steady
+    // mix of sizes, so they always call this, with a head chosen without a
+    // branch.
+    static void relink(tSegment* s, tSegment** head);
 
     ktList<tSegment> m_partial;
     ktList<tSegment> m_full;
@@ -139,4 +147,19 @@ inline void kFixedAllocator::stamp(void* chunk, tSegment* s) const
 inline kFixedAllocator::tSegment* kFixedAllocator::segmentOf(void* chunk)
 {
     return reinterpret_cast<tSegment*>(static_cast<std::uint8_t*>(chunk) - static_cast<kChunk*>(chunk)->tag);
+}
+
+inline void kFixedAllocator::relink(tSegment* s, tSegment** head)
+{
+    // Updates meant for a missing neighbour land in s->back, which is
+    // written last.
+    tSegment* const next = s->next;
+    tSegment** const back = s->back;
+    *back = next;
+    kSelect(next, next, s)->back = back;
+    tSegment* const first = *head;
+    kSelect(first, first, s)->back = &s->next;
+    s->next = first;
+    s->back = head;
+    *head = s;
 }

@@ -62,6 +62,36 @@ void kHeap::freeSegment(void* data)
 
 void* kHeap::malloc(std::size_t size, std::size_t alignment, const char* file, int line)
 {
+    // The common request, a small block at the default alignment from a pool
+    // that has room, is served here; everything else by mallocOther.
+    if (alignment <= 16 && size - 1 < SMALL_LIMIT - 16 && !m_systemBlocks) [[likely]]
+    {
+        // A pool with a partial segment always has a chunk; deciding that
+        // first leaves nothing of the request to keep for mallocOther.
+        kFixedAllocator& pool = m_pools[(size + 15) / 16];
+        if (pool.partialSegments().head) [[likely]]
+        {
+            auto* chunk = static_cast<kChunk*>(pool.malloc());
+            if (!chunk) [[unlikely]]
+                return nullptr; // a partial segment without a chunk: a corrupt pool
+            chunk->marker = kChunk::MARKER;
+            chunk->kind = kChunk::KIND_SMALL;
+            chunk->arraySlack = 0;
+            chunk->backOffset = 16;
+            m_allocBytes += static_cast<std::int32_t>(chunk->size);
+            if (m_allocBytes > m_allocPeak)
+                m_allocPeak = m_allocBytes;
+            auto* user = reinterpret_cast<std::uint8_t*>(chunk) + 16;
+            debugFill(user, size, 0xCD);
+            addDebugTrack(user, size, chunk->size, file, line);
+            return user;
+        }
+    }
+    return mallocOther(size, alignment, file, line);
+}
+
+void* kHeap::mallocOther(std::size_t size, std::size_t alignment, const char* file, int line)
+{
     if (size == 0)
         size = 16;
     alignment = roundUp(alignment ? alignment : 16, 16);
@@ -95,7 +125,6 @@ void* kHeap::malloc(std::size_t size, std::size_t alignment, const char* file, i
     }
     if (!chunk)
         return nullptr;
-
     chunk->marker = kChunk::MARKER;
     chunk->kind = kind;
     chunk->arraySlack = 0;
@@ -110,23 +139,6 @@ void* kHeap::malloc(std::size_t size, std::size_t alignment, const char* file, i
     debugFill(user, size, 0xCD);
     addDebugTrack(user, size, chunk->size, file, line);
     return user;
-}
-
-void kHeap::free(void* block)
-{
-    kChunk* chunk = kChunk::fromUser(block);
-    chunk->marker = 0;
-    removeDebugTrack(block);
-    const std::uint32_t size = chunk->size;
-    if (chunk->kind == kChunk::KIND_SMALL)
-    {
-        // The common case, kept free of the other paths' register spills.
-        debugFill(block, chunk->usableSize(block), 0xDD);
-        smallDeallocation(chunk);
-        m_allocBytes -= static_cast<std::int32_t>(size);
-        return;
-    }
-    releaseOther(block, chunk);
 }
 
 void kHeap::releaseOther(void* block, kChunk* chunk)
@@ -166,13 +178,6 @@ kChunk* kHeap::refillPool(kFixedAllocator& pool)
         return nullptr;
     pool.addSegment(seg, segSize);
     return static_cast<kChunk*>(pool.malloc());
-}
-
-void kHeap::smallDeallocation(kChunk* chunk)
-{
-    kFixedAllocator& pool = m_pools[chunk->size / 16 - 1];
-    if (kFixedAllocator::tSegment* empty = pool.free(chunk)) [[unlikely]]
-        freeSegment(empty);
 }
 
 void kHeap::pushFree(kChunk* chunk)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/MemorySystem/kMemorySystem_Chunk.h"
 #include "engine/MemorySystem/kMemorySystem_FixedAllocator.h"
 
 class kOSMemory;
@@ -82,17 +83,41 @@ public:
     void compactHeap() override;
     const void* getHeapPointer() const override { return this; }
     void* malloc(std::size_t size, std::size_t alignment, const char* file, int line) override;
-    void free(void* block) override;
+    // Inline and final: the memory system releases arena blocks through here
+    // without a virtual call.
+    void free(void* block) final
+    {
+        kChunk* chunk = kChunk::fromUser(block);
+        chunk->marker = 0;
+        removeDebugTrack(block);
+        const std::uint32_t size = chunk->size;
+        if (chunk->kind == kChunk::KIND_SMALL) [[likely]]
+        {
+            debugFill(block, chunk->usableSize(block), 0xDD);
+            m_allocBytes -= static_cast<std::int32_t>(size);
+            smallDeallocation(chunk);
+            return;
+        }
+        releaseOther(block, chunk);
+    }
 
     bool usesSystemBlocks() const { return m_systemBlocks; }
     const kFixedAllocator& getFixedAllocator(std::size_t size) const;
     static std::size_t getFixedAllocatorSegmentSize(std::size_t chunkSize);
 
 private:
+    // Every request but a small one at the default alignment from a pool
+    // with room.
+    [[gnu::noinline]] void* mallocOther(std::size_t size, std::size_t alignment, const char* file, int line);
     kChunk* smallAllocation(std::size_t total);
     // A new segment for a pool that has no room, and a chunk from it.
     [[gnu::noinline]] kChunk* refillPool(kFixedAllocator& pool);
-    void smallDeallocation(kChunk* chunk);
+    void smallDeallocation(kChunk* chunk)
+    {
+        kFixedAllocator& pool = m_pools[chunk->size / 16 - 1];
+        if (kFixedAllocator::tSegment* empty = pool.free(chunk)) [[unlikely]]
+            freeSegment(empty);
+    }
     [[gnu::noinline]] void releaseOther(void* block, kChunk* chunk);
     kChunk* mediumAllocation(std::size_t total);
     void mediumDeallocation(kChunk* chunk);
@@ -101,7 +126,7 @@ private:
     kChunk* systemAllocation(std::size_t total);
     void systemDeallocation(kChunk* chunk);
     void* allocSegment(std::size_t& size);
-    void freeSegment(void* data);
+    [[gnu::noinline]] void freeSegment(void* data);
 
     void pushFree(kChunk* chunk);
     void unlinkFree(kChunk* chunk);

@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 
+#include "engine/MemorySystem/kMemorySystem_Heap.h"
 #include "engine/MemorySystem/kMemorySystem_OSMemory.h"
 
 namespace
@@ -58,6 +59,12 @@ struct kSegmentManager::SystemBlocks
     std::uintptr_t hiddenTop = ~std::uintptr_t{0};
 };
 
+namespace
+{
+kSegmentManager::tSegmentHeader noSegment = {0, nullptr, 0, nullptr, nullptr, 0};
+}
+const kSegmentManager::tPageLink kSegmentManager::s_noLink = {&noSegment, nullptr, nullptr};
+
 bool kSegmentManager::initialise(kOSMemory* osMemory)
 {
     m_osMemory = osMemory;
@@ -77,7 +84,7 @@ bool kSegmentManager::initialise(kOSMemory* osMemory)
     return true;
 }
 
-void* kSegmentManager::allocSegment(std::size_t& size, kABCHeap* heap)
+void* kSegmentManager::allocSegment(std::size_t& size, kHeap* heap)
 {
     if (!m_osMemory || !m_table || size == 0)
         return nullptr;
@@ -150,7 +157,7 @@ void kSegmentManager::freeSegment(void* data, std::size_t& size)
     m_osMemory->deallocate(header->arena, header);
 }
 
-kSegmentManager::tOwner kSegmentManager::findSystemBlock(const void* address) const
+kSegmentManager::tOwner kSegmentManager::findSystemBlockIn(const void* address) const
 {
     const auto a = reinterpret_cast<std::uintptr_t>(address);
     if (!m_systemBlocks->blocks.empty() && a < ~m_systemBlocks->hiddenTop)

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/MemorySystem/kMemorySystem_Select.h"
+
 class kOSMemory;
 class kABCHeap;
+class kHeap;
 
 class kSegmentManager
 {
@@ -42,8 +45,9 @@ public:
     bool initialise(kOSMemory* osMemory);
 
     // Data start of a new segment of exactly `size` data bytes owned by heap,
-    // or null when no arena can hold it (MEM2 is tried before MEM1).
-    void* allocSegment(std::size_t& size, kABCHeap* heap);
+    // or null when no arena can hold it (MEM2 is tried before MEM1). Only
+    // kHeap takes segments, which lets a release skip the virtual call.
+    void* allocSegment(std::size_t& size, kHeap* heap);
     // Releases a segment; `size` receives its data size.
     void freeSegment(void* data, std::size_t& size);
     // The heap of the segment (or system block) that contains an address and
@@ -55,19 +59,37 @@ public:
     };
     tOwner findOwner(const void* address) const
     {
-        if (m_table)
+        if (const tSegmentHeader* s = findSegment(address))
+            return {s->heap, s->dataStart};
+        return findSystemBlock(address);
+    }
+    // The arena segment that contains an address, or null: one walk of the
+    // address's page-table chain.
+    const tSegmentHeader* findSegment(const void* address) const
+    {
+        if (!m_table)
+            return nullptr;
+        const auto a = reinterpret_cast<std::uintptr_t>(address);
+        // A page is usually touched by one or two segments (two small ones
+        // that meet in it), and which of them holds the address is a coin
+        // toss: both are tested before choosing, with no branch on the
+        // outcome. A missing second link reads an empty segment.
+        for (const tPageLink* link = m_table[getTableIndex(address)]; link;)
         {
-            auto a = static_cast<const std::uint8_t*>(address);
-            for (const tPageLink* link = m_table[getTableIndex(address)]; link; link = link->next)
-            {
-                const tSegmentHeader* s = link->segment;
-                if (s->dataStart <= a && a < s->dataEnd)
-                    return {s->heap, s->dataStart};
-            }
+            const tPageLink* second = link->next ? link->next : &s_noLink;
+            const tSegmentHeader* s0 = link->segment;
+            const tSegmentHeader* s1 = second->segment;
+            const bool in0 = contains(s0, a);
+            if (kOpaque(in0 | contains(s1, a)))
+                return kSelect(in0, s0, s1);
+            link = second->next;
         }
-        if (m_systemBlocks)
-            return findSystemBlock(address);
-        return {nullptr, nullptr};
+        return nullptr;
+    }
+    // The system block that contains an address (see below).
+    tOwner findSystemBlock(const void* address) const
+    {
+        return m_systemBlocks ? findSystemBlockIn(address) : tOwner{nullptr, nullptr};
     }
     // The heap of the segment that contains address, or null.
     kABCHeap* whatHeap(const void* address) const { return findOwner(address).heap; }
@@ -87,7 +109,14 @@ public:
     std::size_t getCommittedPeak() const { return m_committedPeak; }
 
 private:
-    tOwner findSystemBlock(const void* address) const;
+    tOwner findSystemBlockIn(const void* address) const;
+    static bool contains(const tSegmentHeader* s, std::uintptr_t a)
+    {
+        const auto start = reinterpret_cast<std::uintptr_t>(s->dataStart);
+        return a - start < reinterpret_cast<std::uintptr_t>(s->dataEnd) - start;
+    }
+    // The link that stands in for the end of a chain: its segment is empty.
+    static const tPageLink s_noLink;
 
     kOSMemory* m_osMemory = nullptr;
     std::size_t m_committed = 0;

@@ -70,6 +70,50 @@ TEST_F(PoolFixture, FullSegmentReturnsToTheHeadOfThePartialList)
     EXPECT_EQ(pool.malloc(), first[5]);
 }
 
+// The list holds exactly these segments in this order, each back link
+// pointing at the word that points to its segment.
+void expectLinked(const ktList<kFixedAllocator::tSegment>& list, std::vector<std::uint8_t*> order)
+{
+    const kFixedAllocator::tSegment* const* expectedBack = &list.head;
+    const kFixedAllocator::tSegment* s = list.head;
+    for (std::uint8_t* mem : order)
+    {
+        ASSERT_EQ(s, reinterpret_cast<kFixedAllocator::tSegment*>(mem));
+        EXPECT_EQ(s->back, expectedBack);
+        expectedBack = &s->next;
+        s = s->next;
+    }
+    EXPECT_EQ(s, nullptr);
+}
+
+TEST_F(PoolFixture, SegmentsInsideTheListsStayLinkedWhenTheirNeighboursMove)
+{
+    // Three full segments, the middle one of the full list gets a chunk back.
+    std::vector<void*> chunks[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        pool.addSegment(mem[i], SEG);
+        for (std::size_t c = 0; c < capacity(); ++c)
+            chunks[i].push_back(pool.malloc());
+    }
+    expectLinked(pool.fullSegments(), {mem[2], mem[1], mem[0]});
+    EXPECT_EQ(pool.free(chunks[1][7]), nullptr);
+    expectLinked(pool.partialSegments(), {mem[1]});
+    expectLinked(pool.fullSegments(), {mem[2], mem[0]});
+    // Two more leave the full list from its head and its tail.
+    EXPECT_EQ(pool.free(chunks[0][3]), nullptr);
+    EXPECT_EQ(pool.free(chunks[2][4]), nullptr);
+    expectLinked(pool.partialSegments(), {mem[2], mem[0], mem[1]});
+    expectLinked(pool.fullSegments(), {});
+    // A release into a partial segment inside the list moves nothing.
+    EXPECT_EQ(pool.free(chunks[0][5]), nullptr);
+    expectLinked(pool.partialSegments(), {mem[2], mem[0], mem[1]});
+    // Allocation serves the head until it is full, which moves it over.
+    EXPECT_EQ(pool.malloc(), chunks[2][4]);
+    expectLinked(pool.partialSegments(), {mem[0], mem[1]});
+    expectLinked(pool.fullSegments(), {mem[2]});
+}
+
 TEST_F(PoolFixture, SecondEmptySegmentIsHandedBackWhileTheFirstStaysCached)
 {
     pool.addSegment(mem[0], SEG);

@@ -1,5 +1,6 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/CameraSystem/kCameraSystem_Camera.h"
@@ -520,6 +521,12 @@ kGameObject* kGameLevel::getLogicalPlayer(std::int32_t i) const
     if (i < 0 || i >= getLogicalPlayerCount() || i >= m_playerObjects.getCount())
         return nullptr;
     return m_playerObjects[i];
+}
+
+kGameObject* const* kGameLevel::getLogicalPlayerArray(std::int32_t& seats) const
+{
+    seats = std::min(getLogicalPlayerCount(), m_playerObjects.getCount());
+    return m_playerObjects.begin();
 }
 
 kGameObject* kGameLevel::getActualPlayerObject(std::int32_t i) const

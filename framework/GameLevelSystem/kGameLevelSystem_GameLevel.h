@@ -94,6 +94,7 @@ public:
     kGameObject* getLogicalPlayer(std::int32_t i) const override;
     kGameObject* getActualPlayerObject(std::int32_t i) const override;
     std::int32_t getLogicalPlayerCount() const override { return m_networkMode ? 2 : m_playerCount; }
+    kGameObject* const* getLogicalPlayerArray(std::int32_t& seats) const override;
     std::int32_t getActualPlayerObjectCount() const override { return m_playerObjects.getCount(); }
     std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const override;
     kInventory* getInventory() override { return m_inventory; }

@@ -80,6 +80,18 @@ public:
     virtual std::int32_t getActualPlayerObjectCount() const = 0;
     // -1 unless the object is registered at an index below the logical count.
     virtual std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const = 0;
+    // The objects of the logical players as one array, for code that looks
+    // at every seat each frame (every NPC does): entry i is
+    // getLogicalPlayer(i) for i below seats, which becomes the smaller of
+    // the logical count and the array's length, and the seats from there to
+    // the logical count are empty. Null, with seats untouched, for a level
+    // that keeps no such array; getLogicalPlayer answers seat by seat then.
+    // The array is good until players are registered or deregistered.
+    virtual kGameObject* const* getLogicalPlayerArray(std::int32_t& seats) const
+    {
+        (void)seats;
+        return nullptr;
+    }
     virtual kInventory* getInventory() = 0;
     virtual const kInventory* getInventory() const = 0;
     virtual kGameObjectManager& getGameObjectManager() = 0;

@@ -150,6 +150,7 @@ void aNPCController::reset(bool keep, aControllerCommandStructure& record)
         m_pathIterator->direction = m_followsPathForwardsInitially ? 1 : -1;
     }
     m_focus = FOCUS_NONE;
+    m_focusKind = tFocus::NONE;
     m_codeSetTarget = kVectorF3(0.0f, 0.0f, 0.0f);
     m_snap = m_drifting = m_lastNextWaypointAvailable = m_lastFacing = m_lastInConstraints = m_inRange =
         false;
@@ -208,12 +209,50 @@ inline aiPlayer* aNPCController::playerInterface(std::int32_t slot, kGameObject&
     return lookUpPlayerInterface(slot, object);
 }
 
-inline void aNPCController::updatePlayerInformation(aControllerCommandStructure& record)
+inline bool aNPCController::counts(aiPlayer* player)
 {
-    const kVectorF3 position = m_avatarTransform.getTranslate();
-    float distanceSquared = kMath::K_FLOAT_MAX;
+    return player && !player->isPlayerDead() && player->isPlayerVisibleToEnemies();
+}
+
+inline aiPlayer* aNPCController::closestInSeats(kGameObject* const* seats, std::int32_t count,
+                                                const kVectorF3& position, float& distanceSquared)
+{
+    // Every seat's squared distance first (an empty seat is never closer
+    // than the largest float); then the seats are asked whether their
+    // player counts nearest first, the earlier seat first among equals, and
+    // the first that counts is the answer. That is the player a pass over
+    // the seats keeping each strictly closer one that counts would choose,
+    // but only the winner and the seats nearer than it are asked.
+    float d[CACHED_PLAYER_SLOTS];
+    for (std::int32_t i = 0; i < count; ++i)
+        d[i] = seats[i] ? (seats[i]->getPosition() - position).squaredLength() : kMath::K_FLOAT_MAX;
+    for (;;)
+    {
+        std::int32_t nearest = -1;
+        float least = kMath::K_FLOAT_MAX;
+        for (std::int32_t i = 0; i < count; ++i)
+            if (d[i] < least)
+            {
+                least = d[i];
+                nearest = i;
+            }
+        if (nearest < 0)
+            return nullptr;
+        kGameObject& object = *seats[nearest];
+        if (aiPlayer* player = playerInterface(nearest, object); counts(player))
+        {
+            distanceSquared = least;
+            m_closestPlayerPosition = object.getPosition();
+            return player;
+        }
+        d[nearest] = kMath::K_FLOAT_MAX;
+    }
+}
+
+aiPlayer* aNPCController::closestBySeat(const kVectorF3& position, float& distanceSquared)
+{
     aiPlayer* closest = nullptr;
-    const std::int32_t count = m_level ? m_level->getLogicalPlayerCount() : 0;
+    const std::int32_t count = m_level->getLogicalPlayerCount();
     for (std::int32_t i = 0; i < count; ++i)
     {
         kGameObject* object = m_level->getLogicalPlayer(i);
@@ -226,11 +265,28 @@ inline void aNPCController::updatePlayerInformation(aControllerCommandStructure&
         if (!(d < distanceSquared))
             continue;
         aiPlayer* player = playerInterface(i, *object);
-        if (!player || player->isPlayerDead() || !player->isPlayerVisibleToEnemies())
+        if (!counts(player))
             continue;
         distanceSquared = d;
         closest = player;
         m_closestPlayerPosition = at;
+    }
+    return closest;
+}
+
+inline void aNPCController::updatePlayerInformation(aControllerCommandStructure& record)
+{
+    const kVectorF3 position = m_avatarTransform.getTranslate();
+    float distanceSquared = kMath::K_FLOAT_MAX;
+    aiPlayer* closest = nullptr;
+    if (m_level)
+    {
+        std::int32_t seats = 0;
+        kGameObject* const* array = m_level->getLogicalPlayerArray(seats);
+        if (array && seats <= CACHED_PLAYER_SLOTS)
+            closest = closestInSeats(array, seats, position, distanceSquared);
+        else
+            closest = closestBySeat(position, distanceSquared);
     }
     reportDistance(VARIABLE_CLOSEST_PLAYER_DISTANCE, distanceSquared, m_lastClosestDistanceSquared, record);
     m_inRange = distanceSquared <= m_awarenessRadius * m_awarenessRadius;
@@ -261,9 +317,24 @@ aiPlayer* aNPCController::lookUpPlayerInterface(std::int32_t slot, kGameObject& 
     return player;
 }
 
+aNPCController::tFocus aNPCController::focusKind(const kToken& name)
+{
+    if (name == FOCUS_NONE)
+        return tFocus::NONE;
+    if (name == FOCUS_PLAYER)
+        return tFocus::PLAYER;
+    if (name == FOCUS_NEXT_WAYPOINT)
+        return tFocus::NEXT_WAYPOINT;
+    if (name == FOCUS_RANDOM_DIRECTION)
+        return tFocus::RANDOM_DIRECTION;
+    if (name == FOCUS_CODE_SET_TARGET)
+        return tFocus::CODE_SET_TARGET;
+    return tFocus::OTHER;
+}
+
 inline void aNPCController::updateTargetDistance(aControllerCommandStructure& record)
 {
-    const float distanceSquared = m_focus == FOCUS_NONE
+    const float distanceSquared = m_focusKind == tFocus::NONE
                                       ? kMath::K_FLOAT_MAX
                                       : (m_targetPosition - m_avatarTransform.getTranslate()).squaredLength();
     reportDistance(VARIABLE_TARGET_DISTANCE, distanceSquared, m_lastTargetDistanceSquared, record);
@@ -304,35 +375,40 @@ inline void aNPCController::updateFacing(aControllerCommandStructure& record)
 
 inline void aNPCController::faceTarget(aControllerCommandStructure& record)
 {
-    const kVectorF3 position = m_avatarTransform.getTranslate();
-    bool hasTarget = true;
-    if (m_focus == FOCUS_PLAYER)
-        m_targetPosition = m_closestPlayerPosition;
-    else if (m_focus == FOCUS_NEXT_WAYPOINT)
-        m_targetPosition = m_waypointDestination;
-    else if (m_focus == FOCUS_RANDOM_DIRECTION)
-        m_targetPosition = position + m_randomDirection;
-    else if (m_focus == FOCUS_CODE_SET_TARGET)
-        m_targetPosition = m_codeSetTarget;
-    else
-        hasTarget = false;
-
     m_autoAimTargetValid = false;
-    if (hasTarget)
+    switch (m_focusKind)
     {
-        if (m_autoAim)
+    case tFocus::PLAYER:
+        m_targetPosition = m_closestPlayerPosition;
+        break;
+    case tFocus::NEXT_WAYPOINT:
+        m_targetPosition = m_waypointDestination;
+        break;
+    case tFocus::RANDOM_DIRECTION:
+        m_targetPosition = m_avatarTransform.getTranslate() + m_randomDirection;
+        break;
+    case tFocus::CODE_SET_TARGET:
+        m_targetPosition = m_codeSetTarget;
+        break;
+    case tFocus::NONE:
+    case tFocus::OTHER:
+        // Nothing to turn to.
+        m_snap = false;
+        return;
+    }
+    const kVectorF3 position = m_avatarTransform.getTranslate();
+    if (m_autoAim)
+    {
+        kQuatF4 rotation = m_avatarTransform.rotation;
+        if (aMathsUtil::computeNodeFacingRotation(m_targetPosition, position, m_aimTransform, rotation))
         {
-            kQuatF4 rotation = m_avatarTransform.rotation;
-            if (aMathsUtil::computeNodeFacingRotation(m_targetPosition, position, m_aimTransform, rotation))
-            {
-                record.turnToFace(rotation.rotate(FORWARD_AXIS), m_snap);
-                m_autoAimTargetValid = true;
-            }
+            record.turnToFace(rotation.rotate(FORWARD_AXIS), m_snap);
+            m_autoAimTargetValid = true;
         }
-        else
-        {
-            record.turnToFace(m_targetPosition - position, m_snap);
-        }
+    }
+    else
+    {
+        record.turnToFace(m_targetPosition - position, m_snap);
     }
     m_snap = false;
 }
@@ -361,6 +437,7 @@ void aNPCController::setFocus(const kToken& name, bool snap)
 {
     m_randomDirection = drawRandomDirection();
     m_focus = name;
+    m_focusKind = focusKind(name);
     m_snap = snap;
 }
 

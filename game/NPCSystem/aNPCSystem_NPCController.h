@@ -79,9 +79,29 @@ protected:
     void reset(bool keep, aControllerCommandStructure& record);
 
 private:
+    // The focus as one of the names setFocus understands, told once when
+    // the focus is set rather than by comparing names every frame.
+    enum class tFocus : std::uint8_t
+    {
+        NONE,
+        PLAYER,
+        NEXT_WAYPOINT,
+        RANDOM_DIRECTION,
+        CODE_SET_TARGET,
+        OTHER
+    };
+
     // Requires a valid path.
     void updatePathInformation(aControllerCommandStructure& record);
     void updatePlayerInformation(aControllerCommandStructure& record);
+    // The closest player that counts (see counts) and its squared distance:
+    // from the level's seat array when it has one of at most the cached
+    // seats, else seat by seat.
+    aiPlayer* closestInSeats(kGameObject* const* seats, std::int32_t count, const kVectorF3& position,
+                             float& distanceSquared);
+    aiPlayer* closestBySeat(const kVectorF3& position, float& distanceSquared);
+    // A player enemies may go for: alive and visible to them.
+    static bool counts(aiPlayer* player);
     void updateTargetDistance(aControllerCommandStructure& record);
     void updateFacing(aControllerCommandStructure& record);
     // The facing answer (and the heading, when the NPC turned) for the
@@ -90,6 +110,7 @@ private:
     void faceTarget(aControllerCommandStructure& record);
     // The level message and gameplay event of an engagement change.
     void announceEngagement(bool engaged) const;
+    static tFocus focusKind(const kToken& name);
     // Writes name = sqrt(squared) when squared moved far enough from last.
     static void reportDistance(const kToken& name, float squared, float& last,
                                aControllerCommandStructure& record);
@@ -125,6 +146,7 @@ private:
     bool m_lastInConstraints = false;
     bool m_inRange = false;
     bool m_engaged = false;
+    tFocus m_focusKind = tFocus::NONE;
     // The facing test's heading and answer, kept with the rotation and the
     // offset to the target they were measured from: standing or not
     // turning, they do not change.

@@ -246,6 +246,12 @@ TEST_F(LevelTickTest, LogicalPlayersAreSeatsActualPlayersAreObjects)
     EXPECT_EQ(game.getLogicalPlayer(1), nullptr);
     EXPECT_EQ(game.getActualPlayerObject(1), nullptr);
     EXPECT_EQ(game.getLogicalPlayerNumberFromGameObject(*a), 0);
+    // As one array: the one registered seat; the second seat is empty.
+    std::int32_t seats = -1;
+    kGameObject* const* array = game.getLogicalPlayerArray(seats);
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(seats, 1);
+    EXPECT_EQ(array[0], a);
 
     // Registered at index 3 while there are two seats: no seat.
     game.deregisterPlayerObject(*a);
@@ -256,6 +262,11 @@ TEST_F(LevelTickTest, LogicalPlayersAreSeatsActualPlayersAreObjects)
     EXPECT_EQ(game.getLogicalPlayerNumberFromGameObject(*a), -1);
     EXPECT_EQ(game.getLogicalPlayerNumberFromGameObject(others[1]), 1);
     EXPECT_EQ(game.getActualPlayerObject(3), a);
+    // Four registered, two seats: the array stops at the seats.
+    array = game.getLogicalPlayerArray(seats);
+    ASSERT_EQ(seats, 2);
+    EXPECT_EQ(array[0], &others[0]);
+    EXPECT_EQ(array[1], &others[1]);
     for (kGameObject& other : others)
         game.deregisterPlayerObject(other);
     game.deregisterPlayerObject(*a);

@@ -7,6 +7,7 @@
 // visuals test world and an avatar type's DDF file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -165,6 +166,12 @@ public:
     std::int32_t getLogicalPlayerCount() const override
     {
         return logicalPlayers >= 0 ? logicalPlayers : static_cast<std::int32_t>(players.size());
+    }
+    // As the game's level answers it.
+    kGameObject* const* getLogicalPlayerArray(std::int32_t& seats) const override
+    {
+        seats = std::min(getLogicalPlayerCount(), static_cast<std::int32_t>(players.size()));
+        return players.data();
     }
     std::int32_t getLogicalPlayerNumberFromGameObject(const kGameObject& object) const override
     {

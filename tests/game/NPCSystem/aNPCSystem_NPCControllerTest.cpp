@@ -4,6 +4,7 @@
 // read back as text lines (support/aTestSupport_AvatarControl.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -35,7 +36,17 @@ public:
     {
         return i >= 0 && i < static_cast<std::int32_t>(players.size()) ? players[i] : nullptr;
     }
+    // With asArray the seats are also handed out as one array, as the
+    // game's level does; the controller then reads them from it.
+    kGameObject* const* getLogicalPlayerArray(std::int32_t& seats) const override
+    {
+        if (!asArray)
+            return nullptr;
+        seats = std::min(logicalPlayers, static_cast<std::int32_t>(players.size()));
+        return players.data();
+    }
     std::vector<kGameObject*> players;
+    bool asArray = false;
 };
 
 // The level's calls (level events and gameplay events) as "level name" and
@@ -189,6 +200,8 @@ TEST_F(NPCControllerTest, AMissingItemFailsWithTheReadersText)
 
 TEST_F(NPCControllerTest, NoPlayerKeepsTheLargestDistanceAndTheLastOneLeavingWritesItsRoot)
 {
+    // The seats as one array, as the game's level hands them out.
+    playerLevel.asArray = true;
     make();
     playerLevel.logicalPlayers = 0;
     EXPECT_TRUE(only(tickAt(0.0f), "var closestPlayerDistanceFromMe").empty());
@@ -231,27 +244,32 @@ TEST_F(NPCControllerTest, APlayerThatDoesNotCountIsPassedOverForAFartherOne)
         {2.0f, 4.0f, false, true, false, false, "var closestPlayerDistanceFromMe=float:4"},
         {4.0f, 2.0f, false, false, true, true, "var closestPlayerDistanceFromMe=float:4"},
         {4.0f, 2.0f, false, false, false, false, "var closestPlayerDistanceFromMe=float:2"},
+        // Equally far: the earlier seat.
+        {3.0f, 3.0f, false, false, false, true, "var closestPlayerDistanceFromMe=float:3"},
+        {3.0f, 3.0f, true, false, false, false, "var closestPlayerDistanceFromMe=float:3"},
     };
-    for (const auto& c : cases)
-    {
-        delete controller;
-        make();
-        players.place(c.first);
-        other.place(c.second);
-        players.dead = c.firstDead;
-        players.visible = !c.firstHidden;
-        other.dead = c.secondDead;
-        players.engagedCalls.clear();
-        other.engagedCalls.clear();
-        EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerDistanceFromMe"), (tLines{c.distance}))
-            << c.first << " " << c.second;
-        // Both lie within the radius of 5: only the closest that counts is told.
-        EXPECT_EQ(players.engagedCalls, c.firstIsClosest ? std::vector<bool>{true} : std::vector<bool>{});
-        EXPECT_EQ(other.engagedCalls, c.firstIsClosest ? std::vector<bool>{} : std::vector<bool>{true});
-        delete controller;
-        controller = nullptr;
-        levelCalls(calls);
-    }
+    for (const bool asArray : {false, true})
+        for (const auto& c : cases)
+        {
+            playerLevel.asArray = asArray;
+            delete controller;
+            make();
+            players.place(c.first);
+            other.place(c.second);
+            players.dead = c.firstDead;
+            players.visible = !c.firstHidden;
+            other.dead = c.secondDead;
+            players.engagedCalls.clear();
+            other.engagedCalls.clear();
+            EXPECT_EQ(only(tickAt(0.0f), "var closestPlayerDistanceFromMe"), (tLines{c.distance}))
+                << c.first << " " << c.second << " " << asArray;
+            // Both lie within the radius of 5: only the closest that counts is told.
+            EXPECT_EQ(players.engagedCalls, c.firstIsClosest ? std::vector<bool>{true} : std::vector<bool>{});
+            EXPECT_EQ(other.engagedCalls, c.firstIsClosest ? std::vector<bool>{} : std::vector<bool>{true});
+            delete controller;
+            controller = nullptr;
+            levelCalls(calls);
+        }
 }
 
 TEST_F(NPCControllerTest, DistancesAreReportedWhenTheSquaredDistanceMovesByTheStep)

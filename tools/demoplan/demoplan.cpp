@@ -38,6 +38,11 @@
 // grunt's health and its leaving the level; at exit the saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
+//
+// Limitations: the planner knows the demo level (its route, the grunt's reach
+// and Bolt's are written here), and a run that does not go as planned stops
+// with a message rather than trying another way; the traced events are
+// those of the first player.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -165,9 +170,9 @@ public:
             m_health = bolt->getLife().getHealth();
             m_dead = bolt->isDead();
             const kVectorF3 p = bolt->getPosition();
-            std::fprintf(m_out, "%d level %.4f %.4f %.4f health %g %g coins %d checkpoint %d coin %s\n", frame,
-                         p.x, p.y, p.z, bolt->getLife().getHealth(), bolt->getLife().getMaxHealth(), m_coins,
-                         m_checkpoint, m_coin ? "placed" : "taken");
+            std::fprintf(m_out, "%d level %.4f %.4f %.4f health %g %g coins %d checkpoint %d coin %s\n",
+                         frame, p.x, p.y, p.z, bolt->getLife().getHealth(), bolt->getLife().getMaxHealth(),
+                         m_coins, m_checkpoint, m_coin ? "placed" : "taken");
             aAvatar* grunt = gruntIn(data);
             m_gruntHealth = grunt ? grunt->getLife().getHealth() : -1.0f;
             m_gruntThere = grunt != nullptr;
@@ -220,8 +225,8 @@ public:
         {
             m_gruntHealth = grunt->getLife().getHealth();
             const kVectorF3 g = grunt->getPosition(), b = bolt->getPosition();
-            std::fprintf(m_out, "%d grunt-health %g at %.2f %.2f bolt at %.2f %.2f\n", frame, m_gruntHealth, g.x,
-                         g.y, b.x, b.y);
+            std::fprintf(m_out, "%d grunt-health %g at %.2f %.2f bolt at %.2f %.2f\n", frame, m_gruntHealth,
+                         g.x, g.y, b.x, b.y);
         }
         if (!grunt && m_gruntThere)
             std::fprintf(m_out, "%d grunt-gone\n", frame);
@@ -376,7 +381,8 @@ public:
                 m_jumped = true;
                 m_jumpFrames = 8;
             }
-            if (steerRoute(data, bolt, {{0.0f, 5.0f}, {1.6f, 7.5f}, {4.5f, 10.5f}, {4.5f, 17.0f}, {3.0f, 18.5f}}))
+            if (steerRoute(data, bolt,
+                           {{0.0f, 5.0f}, {1.6f, 7.5f}, {4.5f, 10.5f}, {4.5f, 17.0f}, {3.0f, 18.5f}}))
                 next(TO_CHECKPOINT);
             break;
         case TO_CHECKPOINT:
@@ -617,11 +623,13 @@ private:
 
     // Through the points in turn, passing each within half a unit; true at
     // the last.
-    bool steerRoute(aPlayWorkingData* data, aAvatar* bolt, std::initializer_list<std::pair<float, float>> route)
+    bool steerRoute(aPlayWorkingData* data, aAvatar* bolt,
+                    std::initializer_list<std::pair<float, float>> route)
     {
         const auto* points = route.begin();
         const int last = static_cast<int>(route.size()) - 1;
-        while (m_waypoint < last && steer(data, bolt, points[m_waypoint].first, points[m_waypoint].second, 0.5f))
+        while (m_waypoint < last &&
+               steer(data, bolt, points[m_waypoint].first, points[m_waypoint].second, 0.5f))
             ++m_waypoint;
         return steer(data, bolt, points[m_waypoint].first, points[m_waypoint].second, 0.25f);
     }

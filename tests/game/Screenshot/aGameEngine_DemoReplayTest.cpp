@@ -76,8 +76,8 @@ Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& 
 {
     Trace t;
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    t.status = runProgram({QUORVEL_DEMOPLAN_PROGRAM, "trace", std::string(QUORVEL_REPLAYS) + "/" + log, "--data",
-                           QUORVEL_BUILT_DISC, "--state-hash"},
+    t.status = runProgram({QUORVEL_DEMOPLAN_PROGRAM, "trace", std::string(QUORVEL_REPLAYS) + "/" + log,
+                           "--data", QUORVEL_BUILT_DISC, "--state-hash"},
                           folder / (tag + ".txt"), folder / (tag + ".err"));
     t.errors = readText(folder / (tag + ".err"));
     std::istringstream lines(readText(folder / (tag + ".txt")));
@@ -116,24 +116,26 @@ struct Session
 
 const Session& session()
 {
-    static Session* s = []
+    static Session s;
+    static const bool ran = [](Session& made)
     {
-        auto* made = new Session;
-        made->play = trace("demo.qvil", made->folder, "play");
-        const std::filesystem::path slot = std::filesystem::path(made->folder / "nand") / "0";
-        made->slotFile = std::filesystem::exists(slot);
-        if (made->slotFile)
-            made->slotSize = std::filesystem::file_size(slot);
-        made->load = trace("demo-load.qvil", made->folder, "load");
-        return made;
-    }();
-    return *s;
+        made.play = trace("demo.qvil", made.folder, "play");
+        const std::filesystem::path slot = std::filesystem::path(made.folder / "nand") / "0";
+        made.slotFile = std::filesystem::exists(slot);
+        if (made.slotFile)
+            made.slotSize = std::filesystem::file_size(slot);
+        made.load = trace("demo-load.qvil", made.folder, "load");
+        return true;
+    }(s);
+    (void)ran;
+    return s;
 }
 
 // The frames where the steps happened when the log was made.
 // (JUMP_FRAME: the landing.)
-constexpr int LEVEL_FRAME = 729, JUMP_FRAME = 824, CHECKPOINT_FRAME = 938, DEATH_FRAME = 1419, RESTART_FRAME = 1737,
-              COIN_FRAME = 2204, GRUNT_DEAD_FRAME = 2218, GRUNT_GONE_FRAME = 2420, SAVED_FRAME = 2684;
+constexpr int LEVEL_FRAME = 729, JUMP_FRAME = 824, CHECKPOINT_FRAME = 938, DEATH_FRAME = 1419,
+              RESTART_FRAME = 1737, COIN_FRAME = 2204, GRUNT_DEAD_FRAME = 2218, GRUNT_GONE_FRAME = 2420,
+              SAVED_FRAME = 2684;
 // The spawn points put Bolt at his hover height, half a unit above the
 // ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt
 // 60 x 0.5, and each blow of either takes 10.
@@ -155,8 +157,8 @@ TEST(DemoSession, TheMenusLeadIntoTheLevel)
 {
     const Session& s = session();
     const std::vector<std::string> tops = s.play.tops();
-    const std::vector<std::string> expected = {"aTitleState", "aLoadState", "aMainMenuState", "aLevelLoadState",
-                                             "aStoryPlayState"};
+    const std::vector<std::string> expected = {"aTitleState", "aLoadState", "aMainMenuState",
+                                               "aLevelLoadState", "aStoryPlayState"};
     std::size_t next = 0;
     for (const std::string& t : tops)
         if (next < expected.size() && t == expected[next])

@@ -67,9 +67,12 @@ const GoldenRow GOLDEN[] = {
     {"demo.qvil", 2210, 0xe00f5691b4ae4f9full,
      "the fight's end: the grunt, thrown back south between the crates, under Bolt's third swing, Bolt "
      "just behind it on the coin's place"},
-    {"demo.qvil", 2730, 0x61521d0b4ec3602cull, "the results: Act complete in gold above Press A in white, on black"},
-    {"demo.qvil", 2760, 0x81e0cca106c51594ull, "the save screen: Save your progress? in gold above Press A to save"},
-    {"demo.qvil", 3125, 0x184778b6911cd46full, "the main menu again: QUORVEL above Play (gold), Options and Quit"},
+    {"demo.qvil", 2730, 0x61521d0b4ec3602cull,
+     "the results: Act complete in gold above Press A in white, on black"},
+    {"demo.qvil", 2760, 0x81e0cca106c51594ull,
+     "the save screen: Save your progress? in gold above Press A to save"},
+    {"demo.qvil", 3125, 0x184778b6911cd46full,
+     "the main menu again: QUORVEL above Play (gold), Options and Quit"},
     {"demo.qvil", END, 0x766ce8f134032fa7ull, "the state at exit, at the main menu after the save"},
 };
 

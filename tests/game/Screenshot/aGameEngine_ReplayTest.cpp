@@ -53,7 +53,42 @@ const GoldenRow GOLDEN[] = {
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat"},
     {"menu.qvil", END, 0xcdcc7f28da44f49eull, "the state at exit, in the demo level"},
+    // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
+    // events): the menus as above, then the level from frame 729.
+    {"demo.qvil", 810, 0x20a42a71743ac1aaull,
+     "Bolt in mid-jump between the two crates, his feet well above their bases, the grunt and the "
+     "checkpoint's flag behind him"},
+    {"demo.qvil", 1080, 0x61e92d81013c517bull,
+     "the camera pulled back and tilted up over the level, black above the north wall: Bolt at the wall "
+     "beside the grunt, which has just struck him, the coin and the crates nearer"},
+    {"demo.qvil", 1745, 0x3645f72f7331758full,
+     "the act started again: Bolt at the checkpoint behind the grunt, the coin back in its place, the "
+     "camera looking north from the start"},
+    {"demo.qvil", 2210, 0xe00f5691b4ae4f9full,
+     "the fight's end: the grunt, thrown back south between the crates, under Bolt's third swing, Bolt "
+     "just behind it on the coin's place"},
+    {"demo.qvil", 2730, 0x61521d0b4ec3602cull,
+     "the results: Act complete in gold above Press A in white, on black"},
+    {"demo.qvil", 2760, 0x81e0cca106c51594ull,
+     "the save screen: Save your progress? in gold above Press A to save"},
+    {"demo.qvil", 3125, 0x184778b6911cd46full,
+     "the main menu again: QUORVEL above Play (gold), Options and Quit"},
+    {"demo.qvil", END, 0x766ce8f134032fa7ull, "the state at exit, at the main menu after the save"},
 };
+
+} // namespace
+
+// The demo session's test checks that its events belong to the golden run.
+std::uint64_t goldenStateHash(const std::string& log)
+{
+    for (const GoldenRow& row : GOLDEN)
+        if (row.frame == END && log == row.log)
+            return row.hash;
+    return 0;
+}
+
+namespace
+{
 
 // FNV-1a, 64 bits.
 std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)

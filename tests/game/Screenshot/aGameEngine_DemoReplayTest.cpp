@@ -1,0 +1,294 @@
+// The demo played through by its recorded session: data/replays/demo.qvil,
+// replayed as `quorvel --headless --replay-input` replays it (by
+// tools/demoplan's "trace", which plays the game the same way in its own
+// process and prints each event with its frame), must show every step of
+// the session at the frame where it happened when the log was made: the
+// title, the load screen and the main menu; in the level Bolt's jump, the
+// checkpoint, the grunt's blows until he dies, the act starting again at
+// the checkpoint with his health whole, his three swings that kill the
+// grunt, the coin taken once, the act's end, the results and the save
+// screen, and the save written. Then data/replays/demo-load.qvil, replayed
+// in a fresh game on the same save area, picks that file on the load screen
+// and reaches the main menu with the same saved-state hash (what a save
+// carries: aSavedStateHashOf). The trace's state hash at exit is the golden
+// one of the same log (aGameEngine_ReplayTest.cpp), so the events belong to
+// the run whose pictures were looked at.
+//
+// Both logs were made by `demoplan play` and `demoplan load` (see
+// tools/demoplan); a change of the game that moves these frames is reviewed
+// by making the logs again, tracing them and looking at their pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+// The golden state hash at the end of a log's replay (0 when it has none).
+std::uint64_t goldenStateHash(const std::string& log);
+
+namespace
+{
+
+struct Event
+{
+    int frame = 0;
+    std::string what;
+    std::vector<std::string> values;
+    float number(std::size_t i) const { return i < values.size() ? std::stof(values[i]) : NAN; }
+};
+
+struct Trace
+{
+    int status = -1;
+    std::string errors;
+    std::vector<Event> events;
+    std::uint64_t saved = 0, state = 0;
+
+    // The events named `what`, in order.
+    std::vector<Event> all(const std::string& what) const
+    {
+        std::vector<Event> found;
+        for (const Event& e : events)
+            if (e.what == what)
+                found.push_back(e);
+        return found;
+    }
+    // The states that came on top, in order.
+    std::vector<std::string> tops() const
+    {
+        std::vector<std::string> names;
+        for (const Event& e : all("top"))
+            names.push_back(e.values.at(0));
+        return names;
+    }
+};
+
+Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag)
+{
+    Trace t;
+    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
+    t.status = runProgram({QUORVEL_DEMOPLAN_PROGRAM, "trace", std::string(QUORVEL_REPLAYS) + "/" + log,
+                           "--data", QUORVEL_BUILT_DISC, "--state-hash"},
+                          folder / (tag + ".txt"), folder / (tag + ".err"));
+    t.errors = readText(folder / (tag + ".err"));
+    std::istringstream lines(readText(folder / (tag + ".txt")));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "saved-state")
+            words >> std::hex >> t.saved;
+        else if (first == "quorvel:" && line.find("state hash ") != std::string::npos)
+            t.state = std::stoull(line.substr(line.find("state hash ") + 11), nullptr, 16);
+        else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])))
+        {
+            Event e;
+            e.frame = std::stoi(first);
+            words >> e.what;
+            for (std::string v; words >> v;)
+                e.values.push_back(v);
+            t.events.push_back(e);
+        }
+    }
+    return t;
+}
+
+// Both replays, once for all the cases: the session, then the load in a
+// fresh game on the save area it left.
+struct Session
+{
+    kTestTempFolder folder{"quorvel_demo_session"};
+    Trace play, load;
+    bool slotFile = false;
+    std::uintmax_t slotSize = 0;
+};
+
+const Session& session()
+{
+    static Session s;
+    static const bool ran = [](Session& made)
+    {
+        made.play = trace("demo.qvil", made.folder, "play");
+        const std::filesystem::path slot = std::filesystem::path(made.folder / "nand") / "0";
+        made.slotFile = std::filesystem::exists(slot);
+        if (made.slotFile)
+            made.slotSize = std::filesystem::file_size(slot);
+        made.load = trace("demo-load.qvil", made.folder, "load");
+        return true;
+    }(s);
+    (void)ran;
+    return s;
+}
+
+// The frames where the steps happened when the log was made.
+// (JUMP_FRAME: the landing.)
+constexpr int LEVEL_FRAME = 729, JUMP_FRAME = 824, CHECKPOINT_FRAME = 938, DEATH_FRAME = 1419,
+              RESTART_FRAME = 1737, COIN_FRAME = 2204, GRUNT_DEAD_FRAME = 2218, GRUNT_GONE_FRAME = 2420,
+              SAVED_FRAME = 2684;
+// The spawn points put Bolt at his hover height, half a unit above the
+// ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt
+// 60 x 0.5, and each blow of either takes 10.
+constexpr float HOVER = 0.5f, BOLT_HEALTH = 50.0f, GRUNT_HEALTH = 30.0f;
+const std::string NO_CHECKPOINT = "-1";
+
+TEST(DemoSession, TheReplaysRunToTheirEnd)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.play.status, 0) << s.play.errors;
+    ASSERT_EQ(s.load.status, 0) << s.load.errors;
+    // The events belong to the run whose pictures were looked at.
+    EXPECT_EQ(s.play.state, goldenStateHash("demo.qvil"));
+}
+
+// Title, load screen, main menu, the act's load screen, the level; Bolt at
+// the hero start with his health whole, no coin and no checkpoint yet.
+TEST(DemoSession, TheMenusLeadIntoTheLevel)
+{
+    const Session& s = session();
+    const std::vector<std::string> tops = s.play.tops();
+    const std::vector<std::string> expected = {"aTitleState", "aLoadState", "aMainMenuState",
+                                               "aLevelLoadState", "aStoryPlayState"};
+    std::size_t next = 0;
+    for (const std::string& t : tops)
+        if (next < expected.size() && t == expected[next])
+            ++next;
+    EXPECT_EQ(next, expected.size()) << "the states on top: " << ::testing::PrintToString(tops);
+    const std::vector<Event> levels = s.play.all("level");
+    ASSERT_EQ(levels.size(), 2u) << "the act's start and its restart";
+    const Event& first = levels[0];
+    EXPECT_EQ(first.frame, LEVEL_FRAME);
+    EXPECT_NEAR(first.number(0), 0.0f, 1e-3f);
+    EXPECT_NEAR(first.number(1), 0.0f, 1e-3f);
+    EXPECT_NEAR(first.number(2), HOVER, 1e-3f);
+    EXPECT_EQ(first.number(4), BOLT_HEALTH);
+    EXPECT_EQ(first.number(5), BOLT_HEALTH);
+    EXPECT_EQ(first.values.at(7), "0") << "coins";
+    EXPECT_EQ(first.values.at(9), NO_CHECKPOINT);
+}
+
+// He jumps on the way (well above his hover height, and down again), then
+// reaches the checkpoint past the grunt, whose blows take his health in
+// tens until he dies.
+TEST(DemoSession, BoltJumpsReachesTheCheckpointAndTheGruntKillsHim)
+{
+    const Session& s = session();
+    const std::vector<Event> jumps = s.play.all("jump");
+    ASSERT_FALSE(jumps.empty());
+    EXPECT_EQ(jumps[0].frame, JUMP_FRAME);
+    EXPECT_GT(jumps[0].number(0), HOVER + 0.5f) << "the jump's peak";
+    const std::vector<Event> checkpoints = s.play.all("checkpoint");
+    ASSERT_EQ(checkpoints.size(), 1u) << "reached once; the restart keeps it";
+    EXPECT_EQ(checkpoints[0].frame, CHECKPOINT_FRAME);
+    EXPECT_EQ(checkpoints[0].values.at(0), "1");
+    const std::vector<Event> deaths = s.play.all("bolt-dead");
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].frame, DEATH_FRAME);
+    EXPECT_LT(JUMP_FRAME, CHECKPOINT_FRAME);
+    EXPECT_LT(CHECKPOINT_FRAME, DEATH_FRAME);
+    // His health before the death: down by the grunt's blows to nothing.
+    std::vector<float> health;
+    for (const Event& e : s.play.all("bolt-health"))
+        if (e.frame <= DEATH_FRAME)
+            health.push_back(e.number(0));
+    EXPECT_EQ(health, (std::vector<float>{40.0f, 30.0f, 20.0f, 10.0f, 0.0f}));
+}
+
+// The act starts again at the checkpoint (0, 18.5) with his health whole;
+// the coin was not taken before, so the bank is still empty.
+TEST(DemoSession, AfterHisDeathTheActStartsAgainAtTheCheckpoint)
+{
+    const Session& s = session();
+    const std::vector<Event> levels = s.play.all("level");
+    ASSERT_EQ(levels.size(), 2u);
+    const Event& again = levels[1];
+    EXPECT_EQ(again.frame, RESTART_FRAME);
+    EXPECT_GT(again.frame, DEATH_FRAME);
+    EXPECT_NEAR(again.number(0), 0.0f, 1e-3f);
+    EXPECT_NEAR(again.number(1), 18.5f, 1e-3f);
+    EXPECT_NEAR(again.number(2), HOVER, 1e-3f);
+    EXPECT_EQ(again.number(4), BOLT_HEALTH);
+    EXPECT_EQ(again.number(5), BOLT_HEALTH);
+    EXPECT_EQ(again.values.at(9), "1") << "the checkpoint";
+}
+
+// After the restart the grunt, whole again, falls to three swings (each
+// blow throws it back south, and Bolt follows it over the coin's place,
+// taking the coin) and leaves the level; the coin goes into the bank once.
+TEST(DemoSession, BoltBeatsTheGruntAndTakesTheCoinOnce)
+{
+    const Session& s = session();
+    std::vector<float> grunt;
+    int dead = -1;
+    for (const Event& e : s.play.all("grunt-health"))
+        if (e.frame >= RESTART_FRAME)
+        {
+            grunt.push_back(e.number(0));
+            dead = e.frame;
+        }
+    EXPECT_EQ(grunt, (std::vector<float>{GRUNT_HEALTH, 20.0f, 10.0f, 0.0f}));
+    EXPECT_EQ(dead, GRUNT_DEAD_FRAME);
+    const std::vector<Event> gone = s.play.all("grunt-gone");
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].frame, GRUNT_GONE_FRAME);
+    const std::vector<Event> coins = s.play.all("coins");
+    ASSERT_EQ(coins.size(), 1u) << "the bank changed once";
+    EXPECT_EQ(coins[0].frame, COIN_FRAME);
+    EXPECT_EQ(coins[0].values.at(0), "1");
+    // Bolt on the coin's place (0, 10), within its reach.
+    EXPECT_NEAR(coins[0].number(2), 0.0f, 1.5f);
+    EXPECT_NEAR(coins[0].number(3), 10.0f, 2.0f);
+    const std::vector<Event> taken = s.play.all("coin-taken");
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_GE(taken[0].frame, COIN_FRAME);
+    EXPECT_LE(taken[0].frame, COIN_FRAME + 1);
+    // No blow of the grunt landed in the fight.
+    for (const Event& e : s.play.all("bolt-health"))
+        EXPECT_LT(e.frame, RESTART_FRAME) << "Bolt was hurt after the restart";
+}
+
+// The act's end: the results, the save screen, the main menu again; the
+// campaign changed once (the completed act) and the save is in the first
+// file. A fresh game on the same save area picks that file on its load
+// screen and has the same saved-state hash at its main menu.
+TEST(DemoSession, TheSaveLoadsBackToTheSameSavedState)
+{
+    const Session& s = session();
+    const std::vector<std::string> tops = s.play.tops();
+    const std::vector<std::string> expected = {"aPostGameState", "aSaveState", "aMainMenuState"};
+    ASSERT_GE(tops.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(tops.end() - 3, tops.end()), expected)
+        << "the states on top: " << ::testing::PrintToString(tops);
+    // The campaign as the level started (fresh), and as it was saved: it
+    // changes as the act ends and again as the results record it.
+    std::uint64_t fresh = 0;
+    int lastChange = -1;
+    for (const Event& e : s.play.all("campaign"))
+    {
+        if (e.frame <= LEVEL_FRAME)
+            fresh = std::stoull(e.values.at(0), nullptr, 16);
+        lastChange = e.frame;
+    }
+    EXPECT_EQ(lastChange, SAVED_FRAME);
+    EXPECT_NE(s.play.saved, fresh);
+    EXPECT_TRUE(s.slotFile);
+    EXPECT_EQ(s.slotSize, 96u + 1024u) << "the console's header and banner, then the record";
+
+    const std::vector<std::string> loadTops = s.load.tops();
+    EXPECT_NE(std::find(loadTops.begin(), loadTops.end(), "aLoadState"), loadTops.end());
+    ASSERT_FALSE(loadTops.empty());
+    EXPECT_EQ(loadTops.back(), "aMainMenuState");
+    EXPECT_EQ(s.load.saved, s.play.saved);
+}
+
+} // namespace

@@ -1,0 +1,758 @@
+// demoplan: makes and reads the demo disc's recorded sessions (the input
+// logs in data/replays) by playing the game in this process exactly as
+// `quorvel --headless` plays it: the host backend without a window, the
+// stepped 60 Hz clock, the host's fixed seed, and the Remote on port 0 fed
+// through the host's own mapping from a log's frames.
+//
+//   demoplan play OUT.qvil [host options]   plays the demo through and writes
+//                                           what it pressed as an input log
+//   demoplan load OUT.qvil [host options]   boots to the main menu through the
+//                                           load screen (which loads the save
+//                                           in QUORVEL_SAVE_DIR) and writes it
+//   demoplan trace LOG [host options]       replays LOG as --replay-input does
+//                                           and prints what happened
+//
+// "play" steers Bolt in a closed loop: after each frame it reads where he,
+// the grunt and the camera are, and chooses the next frame's stick and
+// buttons (the stick moves him relative to the camera, which turns and pulls
+// back as he runs, so a fixed script would drift off its route). The route:
+// title, load screen, main menu's Play; in the level a run with a jump
+// between the crates, round the coin and the grunt on their east side to the
+// checkpoint, into the grunt's reach until it has killed him; after the act
+// starts again at the checkpoint, three swings at the grunt from just
+// outside its reach (following it as each blow throws it back south), to
+// the coin unless it was taken on the way, west and north into the act's
+// end zone; A on the results and the save screen (the save goes to the file
+// picked on the load screen), back to the main menu.
+//
+// What the game read is what the log holds: the log the host replays while
+// planning numbers its frames in port 3's stick (a port that is never
+// attached), and the planner's pad answers each read with the choice it made
+// for the frame the host is on, so a replay of the written log feeds the
+// game the same records at the same frames.
+//
+// "trace" prints one line per event ("FRAME what values..."): the state on
+// top of the game-state stack, the campaign's saved-state hash (what a save
+// would carry), the hero appearing in a level, his health and
+// death, a jump's peak, the coins in the bank, the checkpoint reached, the
+// grunt's health and its leaving the level; at exit the saved-state hash
+// ("saved-state HASH") and, with --state-hash, the state hash as quorvel
+// prints it. The demo's replay tests read these lines.
+//
+// Limitations: the planner knows the demo level (its route, the grunt's reach
+// and Bolt's are written here), and a run that does not go as planned stops
+// with a message rather than trying another way; the traced events are
+// those of the first player.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/CameraSystem/kCameraSystem_Camera.h"
+#include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/External/kExternal_System.h"
+#include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "framework/StateSystem/kStateEngineSystem_State.h"
+#include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
+#include "game/AvatarSystem/aAvatarSystem_Avatar.h"
+#include "game/GameEngine/aGameEngine_StateHash.h"
+#include "game/GameEngine/aQuorvel.h"
+#include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
+#include "game/MenuStates/aMenuStates_MainMenuState.h"
+#include "game/PlayStates/aPlayStates_LevelWorkingData.h"
+#include "game/PlayStates/aPlayStates_PlayState.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "platform/Host/plHost_Backend.h"
+#include "platform/Host/plHost_InputLog.h"
+#include "platform/Host/plHost_Options.h"
+#include "platform/Host/plHost_Session.h"
+#include "platform/Input/plInput_Source.h"
+#include "platform/Video/plVideo_Interface.h"
+
+namespace
+{
+
+// Frames a session may take before the planner gives up.
+constexpr int FRAME_LIMIT = 6000;
+
+// ------------------------------------------------------------ what is seen
+
+aPlayState* findPlayState(aGameEngine& engine)
+{
+    for (const aGameState* s = engine.getTop(); s; s = engine.getParentState(*s))
+        if (auto* play = dynamic_cast<const aPlayState*>(s))
+            return const_cast<aPlayState*>(play);
+    return nullptr;
+}
+
+// The working data of the level being played, when its play state is on top.
+aPlayWorkingData* playing(aGameEngine& engine)
+{
+    aPlayState* play = findPlayState(engine);
+    if (!play || engine.getTop() != play || !play->getWorkingData())
+        return nullptr;
+    return play->getWorkingData();
+}
+
+aAvatar* boltIn(aPlayWorkingData* data)
+{
+    return data ? tessan_cast<aAvatar>(data->m_level.getLogicalPlayer(0)) : nullptr;
+}
+
+aAvatar* gruntIn(aPlayWorkingData* data)
+{
+    return data ? tessan_cast<aAvatar>(data->m_level.getGameObjectManager().getGameObject(kToken("Grunt")))
+                : nullptr;
+}
+
+// The first player's coins: those of this play of the act, those the act
+// banked at its checkpoints, and the game's (what the HUD shows).
+std::int32_t coinsOf(const aPlayWorkingData* data)
+{
+    const aLevelWorkingData& act = *data->getLevelData();
+    return data->getBankBalance(0) + act.getBankBalance(0) + act.getGameData().getBankBalance(0);
+}
+
+bool coinIn(aPlayWorkingData* data)
+{
+    return data->m_level.getGameObjectManager().getGameObject(kToken("Coin")) != nullptr;
+}
+
+std::string stateOf(const aAvatar* a)
+{
+    if (!a || !a->getStateEngine() || !a->getStateEngine()->getWorkingData() ||
+        !a->getStateEngine()->getWorkingData()->getCurrentState())
+        return "";
+    return a->getStateEngine()->getWorkingData()->getCurrentState()->getName().str();
+}
+
+// Prints the events of a run, one line each, as they happen.
+class tTracer
+{
+public:
+    explicit tTracer(std::FILE* out) : m_out(out) {}
+
+    void see(aGameEngine& engine, int frame)
+    {
+        const aGameState* top = engine.getTop();
+        const std::string topName = top ? top->typeinfo()->getName() : "none";
+        if (topName != m_top)
+        {
+            m_top = topName;
+            std::fprintf(m_out, "%d top %s\n", frame, topName.c_str());
+        }
+        const std::uint64_t campaign = aSavedStateHashOf(engine);
+        if (campaign != m_campaign)
+        {
+            m_campaign = campaign;
+            std::fprintf(m_out, "%d campaign %016llx\n", frame, static_cast<unsigned long long>(campaign));
+        }
+        aPlayWorkingData* data = playing(engine);
+        aAvatar* bolt = boltIn(data);
+        if (!data || !bolt)
+        {
+            m_left = m_left || m_data;
+            return;
+        }
+        if (data != m_data || m_left)
+        {
+            // A level shown anew: the act's first frame, or its restart.
+            m_data = data;
+            m_left = false;
+            m_coins = coinsOf(data);
+            m_coin = coinIn(data);
+            m_checkpoint = data->getLevelData()->m_currentCheckpoint;
+            m_health = bolt->getLife().getHealth();
+            m_dead = bolt->isDead();
+            const kVectorF3 p = bolt->getPosition();
+            std::fprintf(m_out, "%d level %.4f %.4f %.4f health %g %g coins %d checkpoint %d coin %s\n",
+                         frame, p.x, p.y, p.z, bolt->getLife().getHealth(), bolt->getLife().getMaxHealth(),
+                         m_coins, m_checkpoint, m_coin ? "placed" : "taken");
+            aAvatar* grunt = gruntIn(data);
+            m_gruntHealth = grunt ? grunt->getLife().getHealth() : -1.0f;
+            m_gruntThere = grunt != nullptr;
+            if (grunt)
+                std::fprintf(m_out, "%d grunt-health %g\n", frame, m_gruntHealth);
+            m_airborne = false;
+            return;
+        }
+        if (coinsOf(data) != m_coins)
+        {
+            m_coins = coinsOf(data);
+            const kVectorF3 p = bolt->getPosition();
+            std::fprintf(m_out, "%d coins %d at %.2f %.2f\n", frame, m_coins, p.x, p.y);
+        }
+        if (m_coin && !coinIn(data))
+            std::fprintf(m_out, "%d coin-taken\n", frame);
+        m_coin = coinIn(data);
+        if (data->getLevelData()->m_currentCheckpoint != m_checkpoint)
+        {
+            m_checkpoint = data->getLevelData()->m_currentCheckpoint;
+            std::fprintf(m_out, "%d checkpoint %d\n", frame, m_checkpoint);
+        }
+        if (bolt->getLife().getHealth() != m_health)
+        {
+            m_health = bolt->getLife().getHealth();
+            std::fprintf(m_out, "%d bolt-health %g\n", frame, m_health);
+        }
+        if (bolt->isDead() && !m_dead)
+            std::fprintf(m_out, "%d bolt-dead\n", frame);
+        m_dead = bolt->isDead();
+        // A jump: off the ground (his hover height is half a unit above it)
+        // by more than a quarter unit, and back.
+        const float z = bolt->getPosition().z;
+        if (!m_airborne && z > 0.75f)
+        {
+            m_airborne = true;
+            m_peak = z;
+        }
+        else if (m_airborne)
+        {
+            m_peak = std::max(m_peak, z);
+            if (z < 0.51f)
+            {
+                m_airborne = false;
+                std::fprintf(m_out, "%d jump %.3f\n", frame, m_peak);
+            }
+        }
+        aAvatar* grunt = gruntIn(data);
+        if (grunt && grunt->getLife().getHealth() != m_gruntHealth)
+        {
+            m_gruntHealth = grunt->getLife().getHealth();
+            const kVectorF3 g = grunt->getPosition(), b = bolt->getPosition();
+            std::fprintf(m_out, "%d grunt-health %g at %.2f %.2f bolt at %.2f %.2f\n", frame, m_gruntHealth,
+                         g.x, g.y, b.x, b.y);
+        }
+        if (!grunt && m_gruntThere)
+            std::fprintf(m_out, "%d grunt-gone\n", frame);
+        m_gruntThere = grunt != nullptr;
+    }
+
+private:
+    std::FILE* m_out;
+    std::string m_top;
+    std::uint64_t m_campaign = 0;
+    const aPlayWorkingData* m_data = nullptr;
+    bool m_left = false, m_dead = false, m_coin = false, m_airborne = false, m_gruntThere = false;
+    std::int32_t m_coins = 0, m_checkpoint = 0;
+    float m_health = 0.0f, m_gruntHealth = 0.0f, m_peak = 0.0f;
+};
+
+// -------------------------------------------------------------- the pads
+
+// Port 3's stick carries the frame number of the log replayed while
+// planning.
+std::uint32_t frameNumberOf(const pl::HostInputFrame& f)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(f.stickX[3])) |
+           static_cast<std::uint32_t>(f.stickY[3]) << 15;
+}
+
+void numberFrame(pl::HostInputFrame& f, std::uint32_t n)
+{
+    f.stickX[3] = static_cast<std::int16_t>(n & 0x7fffu);
+    f.stickY[3] = static_cast<std::int16_t>(n >> 15);
+}
+
+// The host's Remote on port 0, holding what the planner chose for the frame
+// the host is on; the choice for a frame is fixed at its first read.
+class tPlanPads : public pl::PadSource
+{
+public:
+    explicit tPlanPads(pl::PadSource& host) : m_host(host) {}
+    bool pollSetUp() override { return m_host.pollSetUp(); }
+    std::int32_t probe(std::int32_t port, std::uint32_t& type) override { return m_host.probe(port, type); }
+    std::uint32_t read(std::int32_t port, pl::PadStatus* buffer, std::uint32_t maxCount) override
+    {
+        const std::uint32_t n = m_host.read(port, buffer, maxCount);
+        if (port != 0 || n == 0)
+            return n;
+        const pl::HostInputFrame& f = frameFor(frameNumberOf(pl::hostCurrentInput()));
+        for (std::uint32_t i = 0; i < n; ++i)
+            buffer[i] = pl::padMapHostInput(f.keys, f.pad(0));
+        return n;
+    }
+    void setMotor(std::int32_t port, bool on) override { m_host.setMotor(port, on); }
+    bool isSpeakerOn(std::int32_t port) override { return m_host.isSpeakerOn(port); }
+    void switchSpeakerOff(std::int32_t port) override { m_host.switchSpeakerOff(port); }
+    std::int32_t startInfoQuery(std::int32_t port) override { return m_host.startInfoQuery(port); }
+    bool answerInfoQuery(std::int32_t port, pl::PadInfo& info, std::int32_t& result) override
+    {
+        return m_host.answerInfoQuery(port, info, result);
+    }
+
+    // What the following frames hold until the next choice.
+    void choose(std::uint32_t buttons, float stickX = 0.0f, float stickY = 0.0f)
+    {
+        pl::HostPad pad;
+        pad.buttons = buttons;
+        pad.stickX = stickX;
+        pad.stickY = stickY;
+        m_choice = pl::HostInputFrame();
+        m_choice.attached = 1;
+        m_choice.setPad(0, pad);
+    }
+
+    // The frames chosen so far, with one at rest to end on.
+    pl::HostInputLog log() const
+    {
+        pl::HostInputLog out;
+        for (const pl::HostInputFrame& f : m_frames)
+            out.append(f);
+        pl::HostInputFrame rest;
+        rest.attached = 1;
+        out.append(rest);
+        return out;
+    }
+
+private:
+    const pl::HostInputFrame& frameFor(std::uint32_t n)
+    {
+        while (m_frames.size() <= n)
+            m_frames.push_back(m_choice);
+        return m_frames[n];
+    }
+    pl::PadSource& m_host;
+    pl::HostInputFrame m_choice = []
+    {
+        pl::HostInputFrame f;
+        f.attached = 1;
+        return f;
+    }();
+    std::vector<pl::HostInputFrame> m_frames;
+};
+
+// ------------------------------------------------------------ the planner
+
+// The game with a script after each heartbeat; the script answers whether
+// the run is over.
+class tGame : public aQuorvel
+{
+public:
+    bool onHeartBeat() override
+    {
+        const bool quit = aQuorvel::onHeartBeat();
+        ++frames;
+        return quit || (script && script(*this));
+    }
+    std::function<bool(tGame&)> script;
+    int frames = 0;
+};
+
+class tPlanner
+{
+public:
+    tPlanner(tPlanPads& pads, bool wholeDemo) : m_pads(pads), m_wholeDemo(wholeDemo) {}
+
+    // Chooses the next frame's input; true once the session is over.
+    bool step(tGame& g)
+    {
+        ++m_phaseFrames;
+        aGameEngine& engine = g.getGameEngine();
+        if (g.frames > FRAME_LIMIT)
+            return fail("the frame limit was reached");
+        aPlayWorkingData* data = playing(engine);
+        aAvatar* bolt = boltIn(data);
+        aAvatar* grunt = gruntIn(data);
+        switch (m_phase)
+        {
+        case MENUS:
+            // A on the title, the load screen and its message, and the main
+            // menu's Play; the level when its play state shows Bolt.
+            if (bolt && m_wholeDemo)
+            {
+                next(RUN);
+                break;
+            }
+            if (pressOnScreens(engine) && !m_wholeDemo)
+                next(SCREENS_DONE);
+            break;
+        case RUN:
+            // North between the crates, jumping once on the way.
+            if (!bolt)
+                return fail("the level left the screen");
+            if (!m_jumped && bolt->getPosition().y > 1.0f)
+            {
+                m_jumped = true;
+                m_jumpFrames = 8;
+            }
+            if (steerRoute(data, bolt,
+                           {{0.0f, 5.0f}, {1.6f, 7.5f}, {4.5f, 10.5f}, {4.5f, 17.0f}, {3.0f, 18.5f}}))
+                next(TO_CHECKPOINT);
+            break;
+        case TO_CHECKPOINT:
+            if (!bolt)
+                return fail("the level left the screen");
+            steer(data, bolt, 3.0f, 18.5f, 0.25f);
+            if (data->getLevelData()->m_currentCheckpoint != aCheckpoint::INVALID_CHECKPOINT_NUMBER)
+                next(INTO_REACH);
+            break;
+        case INTO_REACH:
+            // Within the grunt's reach, not striking back, until it has
+            // killed him.
+            if (!bolt || !grunt)
+                return fail("the level left the screen before Bolt died");
+            if (bolt->isDead())
+            {
+                m_died = data;
+                m_left = false;
+                m_pads.choose(0);
+                next(DEAD);
+                break;
+            }
+            steerTo(data, bolt, grunt->getPosition(), 1.2f);
+            if (m_phaseFrames > 2400)
+                return fail("the grunt did not kill Bolt");
+            break;
+        case DEAD:
+            // Until the act has started again (its play state left the top
+            // once).
+            m_pads.choose(0);
+            m_left = m_left || !data;
+            if (data && bolt && (data != m_died || m_left))
+                next(FIGHT_STEP);
+            if (m_phaseFrames > 1200)
+                return fail("the act did not start again");
+            break;
+        case FIGHT_STEP:
+            // Just outside the grunt's reach (2) and inside his swing's
+            // (2.5), facing it, still.
+            if (!bolt)
+                return fail("the level left the screen in the fight");
+            if (!grunt || grunt->isDead())
+            {
+                m_pads.choose(0);
+                next(GRUNT_FALLING);
+                break;
+            }
+            {
+                kVectorF3 gap = grunt->getPosition() - bolt->getPosition();
+                gap.z = 0.0f;
+                steerTo(data, bolt, grunt->getPosition(), 2.35f);
+                if (gap.length() <= 2.55f && m_phaseFrames > 10 && stateOf(bolt) == "Ground")
+                    next(SWING);
+            }
+            if (m_phaseFrames > 900)
+                return fail("Bolt did not come within his swing's reach");
+            break;
+        case SWING:
+            // B, the front attack, held for three frames.
+            m_pads.choose(m_phaseFrames <= 3 ? static_cast<std::uint32_t>(pl::HOST_PAD_B) : 0u);
+            if (m_phaseFrames > 3 && stateOf(bolt) != "Attack")
+                next(RECOVER);
+            if (m_phaseFrames > 240)
+                return fail("the swing did not end");
+            break;
+        case RECOVER:
+            // Past the grunt's half second without harm after a blow.
+            m_pads.choose(0);
+            if (m_phaseFrames >= 40)
+                next(++m_swings < 12 ? FIGHT_STEP : GRUNT_FALLING);
+            break;
+        case GRUNT_FALLING:
+            m_pads.choose(0);
+            if (!grunt)
+                next(TO_COIN);
+            if (m_phaseFrames > 900)
+                return fail("the grunt did not leave the level");
+            break;
+        case TO_COIN:
+            if (!bolt)
+                return fail("the level left the screen");
+            steer(data, bolt, 0.0f, 9.5f, 0.3f);
+            if (!coinIn(data))
+                next(TO_END);
+            if (m_phaseFrames > 900)
+                return fail("the coin was not taken");
+            break;
+        case TO_END:
+            // The end zone lies along the north wall in the north-west.
+            if (!data)
+            {
+                m_pads.choose(0);
+                next(SCREENS);
+                break;
+            }
+            steerRoute(data, bolt, {{-14.0f, 17.0f}, {-14.0f, 19.9f}});
+            if (m_phaseFrames > 1500)
+                return fail("the act did not end");
+            break;
+        case SCREENS:
+            if (pressOnScreens(engine))
+                next(SCREENS_DONE);
+            if (m_phaseFrames > 1800)
+                return fail("the main menu did not come back");
+            break;
+        case SCREENS_DONE:
+            m_pads.choose(0);
+            return m_phaseFrames >= 30;
+        }
+        if (m_jumpFrames > 0)
+        {
+            // The jump, A, over whatever the stick does.
+            --m_jumpFrames;
+            m_pads.choose(pl::HOST_PAD_A, m_stickX, m_stickY);
+        }
+        return false;
+    }
+
+    std::string error;
+
+private:
+    enum ePhase
+    {
+        MENUS,
+        RUN,
+        TO_CHECKPOINT,
+        INTO_REACH,
+        DEAD,
+        FIGHT_STEP,
+        SWING,
+        RECOVER,
+        GRUNT_FALLING,
+        TO_COIN,
+        TO_END,
+        SCREENS,
+        SCREENS_DONE
+    };
+
+    void next(ePhase p)
+    {
+        m_phase = p;
+        m_phaseFrames = 0;
+        m_waypoint = 0;
+    }
+
+    bool fail(const char* why)
+    {
+        error = why;
+        return true;
+    }
+
+    // A held for six frames of every forty on a presentation that has
+    // shown for half a second; answers true once the main menu has shown
+    // (after a screen before it).
+    bool pressOnScreens(aGameEngine& engine)
+    {
+        aGameState* top = engine.getTop();
+        if (top != m_lastTop)
+        {
+            m_lastTop = top;
+            m_topFrames = 0;
+        }
+        ++m_topFrames;
+        auto* screen = dynamic_cast<aBaseUiFaceState*>(top);
+        const bool shown = screen && screen->isPresentationLoaded() && m_topFrames > 30;
+        if (shown && dynamic_cast<aMainMenuState*>(screen) && (m_phase == SCREENS || !m_wholeDemo))
+        {
+            m_pads.choose(0);
+            return true;
+        }
+        m_pads.choose(shown && m_topFrames % 40 < 6 ? static_cast<std::uint32_t>(pl::HOST_PAD_A) : 0u);
+        return false;
+    }
+
+    // The stick that runs Bolt towards (x, y) at full speed: the level's
+    // direction through the camera's forward and right axes.
+    void steerDirection(aPlayWorkingData* data, float dx, float dy, float push)
+    {
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (d < 1e-6f)
+        {
+            m_pads.choose(0);
+            return;
+        }
+        dx /= d;
+        dy /= d;
+        float h = dx, v = dy;
+        if (kCamera* camera = data->m_level.getCamera(0))
+        {
+            const kCameraParams& view = camera->getEffectiveParams();
+            kVectorF3 forward = view.m_direction;
+            const kVectorF3& right = view.m_right;
+            if (std::fabs(forward.z) > 0.95f)
+                forward = right.cross(forward);
+            // forward * v + right * h = (dx, dy) on the ground.
+            const float det = forward.x * right.y - forward.y * right.x;
+            if (std::fabs(det) > 1e-4f)
+            {
+                v = (dx * right.y - dy * right.x) / det;
+                h = (forward.x * dy - forward.y * dx) / det;
+            }
+        }
+        const float n = std::sqrt(h * h + v * v);
+        m_stickX = push * h / n;
+        m_stickY = push * v / n;
+        m_pads.choose(0, m_stickX, m_stickY);
+    }
+
+    // Towards (x, y); true (the stick at rest) once within `within`.
+    bool steer(aPlayWorkingData* data, aAvatar* bolt, float x, float y, float within)
+    {
+        const kVectorF3 p = bolt->getPosition();
+        const float dx = x - p.x, dy = y - p.y;
+        if (std::sqrt(dx * dx + dy * dy) < within)
+        {
+            m_stickX = m_stickY = 0.0f;
+            m_pads.choose(0);
+            return true;
+        }
+        steerDirection(data, dx, dy, 1.0f);
+        return false;
+    }
+
+    // Towards a point until `distance` from it, slowing on the last unit.
+    void steerTo(aPlayWorkingData* data, aAvatar* bolt, const kVectorF3& to, float distance)
+    {
+        kVectorF3 gap = to - bolt->getPosition();
+        gap.z = 0.0f;
+        const float d = gap.length();
+        if (d <= distance)
+        {
+            m_stickX = m_stickY = 0.0f;
+            m_pads.choose(0);
+            return;
+        }
+        steerDirection(data, gap.x, gap.y, std::min(1.0f, std::max(0.5f, d - distance)));
+    }
+
+    // Through the points in turn, passing each within half a unit; true at
+    // the last.
+    bool steerRoute(aPlayWorkingData* data, aAvatar* bolt,
+                    std::initializer_list<std::pair<float, float>> route)
+    {
+        const auto* points = route.begin();
+        const int last = static_cast<int>(route.size()) - 1;
+        while (m_waypoint < last &&
+               steer(data, bolt, points[m_waypoint].first, points[m_waypoint].second, 0.5f))
+            ++m_waypoint;
+        return steer(data, bolt, points[m_waypoint].first, points[m_waypoint].second, 0.25f);
+    }
+
+    tPlanPads& m_pads;
+    bool m_wholeDemo;
+    ePhase m_phase = MENUS;
+    int m_phaseFrames = 0, m_waypoint = 0, m_topFrames = 0, m_jumpFrames = 0, m_swings = 0;
+    bool m_jumped = false, m_left = false;
+    const aGameState* m_lastTop = nullptr;
+    const aPlayWorkingData* m_died = nullptr;
+    float m_stickX = 0.0f, m_stickY = 0.0f;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: demoplan play|load OUT.qvil [host options]\n"
+                         "       demoplan trace LOG.qvil [host options]\n");
+    return 2;
+}
+
+// The saved-state hash after the last frame.
+std::uint64_t g_saved = 0;
+
+// At the end of a replay, which powers off from inside the game's loop.
+void report(const char* how)
+{
+    std::printf("saved-state %016llx\n", static_cast<unsigned long long>(g_saved));
+    std::printf("demoplan: %s after %u frames; %s.\n", how, pl::viGetRetraceCount(), pl::hostStopReason());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    const std::string mode = argv[1], file = argv[2];
+    const bool plan = mode == "play" || mode == "load";
+    if (!plan && mode != "trace")
+        return usage();
+
+    // The log the host replays: the one traced, or, when planning, one that
+    // keeps the Remote attached and numbers its frames.
+    std::string replayed = file;
+    if (plan)
+    {
+        replayed = file + ".planning";
+        pl::HostInputLog numbered;
+        for (std::uint32_t i = 0; i < FRAME_LIMIT + 100; ++i)
+        {
+            pl::HostInputFrame f;
+            f.attached = 1;
+            numberFrame(f, i);
+            numbered.append(f);
+        }
+        std::string error;
+        if (!numbered.writeFile(replayed, error))
+        {
+            std::fprintf(stderr, "demoplan: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    std::vector<std::string> args = {argv[0]};
+    for (int i = 3; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.insert(args.end(), {"--headless", "--replay-input", replayed});
+    std::vector<char*> hostArgv;
+    for (std::string& a : args)
+        hostArgv.push_back(a.data());
+    hostArgv.push_back(nullptr);
+    std::vector<std::string> rest;
+    const int status = pl::hostStart(static_cast<int>(args.size()), hostArgv.data(), nullptr, rest, report);
+    if (status >= 0)
+        return status;
+    kSystem::srand(pl::HOST_FIXED_SEED);
+    pl::hostSetStateHash(&aStateHashOfRunningGame);
+
+    tPlanPads pads(pl::padGetSource());
+    if (plan)
+        pl::padSetSource(&pads);
+    tTracer tracer(plan ? stderr : stdout);
+    tPlanner planner(pads, mode == "play");
+
+    kErrorSystem::create();
+    ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);
+    auto* game = static_cast<tGame*>(ktSingleton<kApplication>::get());
+    if (game)
+        game->script = [&](tGame& g)
+        {
+            tracer.see(g.getGameEngine(), g.frames);
+            g_saved = aSavedStateHashOf(g.getGameEngine());
+            return plan && planner.step(g);
+        };
+    ktArray<kString> gameArgs;
+    for (const std::string& a : rest)
+        gameArgs.add(kString(a.c_str()));
+    if (game && game->initialise(gameArgs))
+    {
+        game->mainLoop();
+        game->kill();
+    }
+    report("ended");
+    kErrorSystem::get()->onApplicationExit();
+    ktSingleton<kApplication>::destroy();
+    kErrorSystem::destroy();
+    pl::hostStop();
+
+    if (!plan)
+        return 0;
+    std::remove(replayed.c_str());
+    if (!planner.error.empty())
+    {
+        std::fprintf(stderr, "demoplan: %s (at frame %u)\n", planner.error.c_str(), pl::viGetRetraceCount());
+        return 1;
+    }
+    std::string error;
+    if (!pads.log().writeFile(file, error))
+    {
+        std::fprintf(stderr, "demoplan: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("demoplan: wrote %s\n", file.c_str());
+    return 0;
+}

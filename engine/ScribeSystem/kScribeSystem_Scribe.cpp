@@ -202,7 +202,8 @@ std::int32_t kScribe::transcribeRevision(const char* className, std::int32_t cur
     }
     if (!m_reader)
         return -1;
-    const std::int32_t revision = m_reader->readRevision(className);
+    const std::int32_t revision =
+        m_binaryReader ? m_binaryReader->takeRevision() : m_reader->readRevision(className);
     if (!checkReader())
         return -1;
     if (revision < minimum || revision > current)

@@ -190,6 +190,60 @@ inline const kTypeInfo* dynamicTypeInfo(const T& value)
 }
 } // namespace kScribeImp
 
+// A list of trivially copyable items that grows by blocks of BLOCK items and
+// never moves them. A load adds an item or three per object: a contiguous
+// list would copy all of them at every growth, into a block the heap clears
+// first.
+template <class T, std::int32_t BLOCK>
+class ktBlockList
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>, "items are copied as bytes");
+    static_assert(BLOCK > 0 && (BLOCK & (BLOCK - 1)) == 0, "blocks are indexed by shifts");
+
+public:
+    ktBlockList() = default;
+    ktBlockList(const ktBlockList&) = delete;
+    ktBlockList& operator=(const ktBlockList&) = delete;
+    ~ktBlockList()
+    {
+        for (T* block : m_blocks)
+            kMemorySystem::get().free(block);
+    }
+
+    std::int32_t getCount() const { return m_count; }
+    const T& operator[](std::int32_t i) const { return m_blocks[i / BLOCK][i % BLOCK]; }
+
+    // False, nothing added, when no block can be had.
+    bool add(const T& item)
+    {
+        if (m_free == 0 && !addBlock())
+            return false;
+        ::new (static_cast<void*>(m_next++)) T(item);
+        --m_free;
+        ++m_count;
+        return true;
+    }
+
+private:
+    bool addBlock()
+    {
+        if (m_blocks.getCount() == m_blocks.getCapacity() && !m_blocks.reserve(m_blocks.getCapacity() * 2 + 16))
+            return false;
+        void* block = kMemorySystem::get().malloc(sizeof(T) * BLOCK, 16, &m_blocks.getHeap());
+        if (!block)
+            return false;
+        m_blocks.add(static_cast<T*>(block));
+        m_next = static_cast<T*>(block);
+        m_free = BLOCK;
+        return true;
+    }
+
+    ktArray<T*> m_blocks;
+    T* m_next = nullptr;
+    std::int32_t m_free = 0;
+    std::int32_t m_count = 0;
+};
+
 class kScribe
 {
 public:
@@ -418,9 +472,9 @@ private:
     ktHashMap<const void*, std::int32_t, 1, 31, 32> m_objectIds;
     // Loading: every (oid, value) in registration order, sorted by oid once
     // the whole archive has been read.
-    ktArray<tLoadedObject> m_loadedObjects;
-    ktArray<tPendingReference> m_references;
-    ktArray<kScribable*> m_postLoad;
+    ktBlockList<tLoadedObject, 256> m_loadedObjects;
+    ktBlockList<tPendingReference, 256> m_references;
+    ktBlockList<kScribable*, 1024> m_postLoad;
     kTokenPath m_path;
     bool m_closed = false;
     bool m_failed = false;

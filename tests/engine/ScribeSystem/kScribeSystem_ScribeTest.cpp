@@ -508,3 +508,61 @@ TEST(Scribe, ReferencesIntoVectorsAndTransformsArePatched)
         EXPECT_EQ(loaded.after, 99);
     }
 }
+
+// Enough objects that a load's lists span several blocks, registered out of
+// id order (the references are saved before their targets, last first):
+// every reference still finds its target, and the post-load calls still run
+// from the last registered object to the first.
+TEST(Scribe, ManyObjectsWithIdsOutOfOrderAreAllPatched)
+{
+    registerClasses();
+    constexpr std::int32_t COUNT = 1500;
+    ktArray<tThing*> things;
+    ktArray<tThing*> refs;
+    for (std::int32_t i = 0; i < COUNT; ++i)
+    {
+        tThing* thing = new tThing();
+        thing->m_name.printf("t%d", i);
+        things.add(thing);
+    }
+    for (std::int32_t i = 0; i < COUNT; ++i)
+        refs.add(things[COUNT - 1 - i]);
+    for (const auto& modes : {std::pair(kScribe::BINARY_WRITE, kScribe::BINARY_READ),
+                              std::pair(kScribe::TEXT_WRITE, kScribe::TEXT_READ)})
+    {
+        kScribe writer(modes.first);
+        writer.transcribe("Refs", refs);
+        writer.transcribe("Things", things, true);
+        writer.close();
+        ASSERT_FALSE(writer.failed());
+        const ktArray<char>& bytes = writer.getSavedBytes();
+
+        postLoadLog().clear();
+        ktArray<tThing*> loadedRefs;
+        ktArray<tThing*> loadedThings;
+        kScribe reader(bytes.getCount(), bytes.begin(), modes.second);
+        reader.transcribe("Refs", loadedRefs);
+        reader.transcribe("Things", loadedThings, true);
+        reader.close();
+        ASSERT_FALSE(reader.failed()) << reader.getErrorMessages()[0].c_str();
+        ASSERT_EQ(loadedThings.getCount(), COUNT);
+        ASSERT_EQ(loadedRefs.getCount(), COUNT);
+        std::int32_t wrongRefs = 0;
+        std::int32_t wrongCalls = 0;
+        ASSERT_EQ(postLoadLog().size(), static_cast<std::size_t>(COUNT));
+        for (std::int32_t i = 0; i < COUNT; ++i)
+        {
+            wrongRefs += loadedRefs[i] != loadedThings[COUNT - 1 - i];
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "t%d", COUNT - 1 - i);
+            wrongCalls += postLoadLog()[static_cast<std::size_t>(i)] != expected;
+        }
+        EXPECT_EQ(wrongRefs, 0);
+        EXPECT_EQ(wrongCalls, 0);
+        for (tThing* thing : loadedThings)
+            delete thing;
+    }
+    for (tThing* thing : things)
+        delete thing;
+    postLoadLog().clear();
+}

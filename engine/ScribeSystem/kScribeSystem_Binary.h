@@ -269,6 +269,17 @@ public:
         return true;
     }
 
+    // Whether the stored revision is there and is revision (then taken);
+    // nothing read and no error recorded otherwise.
+    bool takeRevisionIf(std::int32_t revision)
+    {
+        const char* bytes = hasError() ? nullptr : m_stream.peek(4);
+        if (!bytes || bigEndian<std::uint32_t>(bytes) != static_cast<std::uint32_t>(revision))
+            return false;
+        m_stream.advance(4);
+        return true;
+    }
+
     // The stored revision (4 bytes, no section word); -1 when truncated.
     std::int32_t takeRevision()
     {

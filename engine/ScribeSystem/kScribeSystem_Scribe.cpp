@@ -146,17 +146,6 @@ std::int32_t kScribe::getObjectOid(const void* address)
     return oid;
 }
 
-void kScribe::addLoadedObject(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type)
-{
-    tLoadedObject loaded;
-    loaded.oid = oid;
-    loaded.address = address;
-    loaded.typeKey = typeKey;
-    loaded.type = type;
-    if (!m_loadedObjects.add(loaded))
-        flagFailure("Out of memory while reading the archive.");
-}
-
 void kScribe::registerReference(std::int32_t oid, void*& slot)
 {
     if (oid == 0)
@@ -169,25 +158,9 @@ void kScribe::registerReference(std::int32_t oid, void*& slot)
         nullptr, nullptr);
 }
 
-void kScribe::queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type)
-{
-    tPendingReference pending;
-    pending.oid = oid;
-    pending.slot = slot;
-    pending.patch = patch;
-    pending.typeKey = typeKey;
-    pending.type = type;
-    if (!m_references.add(pending))
-        flagFailure("Out of memory while reading the archive.");
-}
+void kScribe::outOfMemoryReading() { flagFailure("Out of memory while reading the archive."); }
 
-void kScribe::registerForPostLoad(kScribable& object)
-{
-    if (!m_postLoad.add(&object))
-        flagFailure("Out of memory while reading the archive.");
-}
-
-std::int32_t kScribe::transcribeRevision(const char* className, std::int32_t current, std::int32_t minimum)
+std::int32_t kScribe::readRevision(const char* className, std::int32_t current, std::int32_t minimum)
 {
     if (m_failed)
         return -1;

@@ -318,11 +318,21 @@ public:
     void registerReference(std::int32_t oid, void*& slot);
     template <class T>
     void registerReference(std::int32_t oid, T*& slot);
-    void registerForPostLoad(kScribable& object);
+    void registerForPostLoad(kScribable& object)
+    {
+        if (!m_postLoad.add(&object))
+            outOfMemoryReading();
+    }
 
     // Writes the class's current revision, or reads the stored one and
     // checks it against [minimum, current].
-    std::int32_t transcribeRevision(const char* className, std::int32_t current, std::int32_t minimum);
+    std::int32_t transcribeRevision(const char* className, std::int32_t current, std::int32_t minimum)
+    {
+        // Most classes were saved at their current revision.
+        if (!m_failed && m_binaryReader && m_binaryReader->takeRevisionIf(current))
+            return current;
+        return readRevision(className, current, minimum);
+    }
 
     // A named value: value types are written in place; a pointer is an owned
     // object (owned true) or a reference. The owned flag also applies to the
@@ -403,7 +413,19 @@ private:
         if (!m_binaryReader)
             m_reader->closeSection(name);
     }
-    void addLoadedObject(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type);
+    void addLoadedObject(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type)
+    {
+        tLoadedObject loaded;
+        loaded.oid = oid;
+        loaded.address = address;
+        loaded.typeKey = typeKey;
+        loaded.type = type;
+        if (!m_loadedObjects.add(loaded))
+            outOfMemoryReading();
+    }
+    [[gnu::noinline]] void outOfMemoryReading();
+    // transcribeRevision() past its fast path.
+    std::int32_t readRevision(const char* className, std::int32_t current, std::int32_t minimum);
     // transcribe() past its fast path: the section of any kind of value.
     // Kept out of line so that transcribe() stays small enough to inline.
     template <class T>
@@ -422,7 +444,17 @@ private:
         return true;
     }
     bool openForLoad(const char* name, std::int32_t& oid, kString& type, kString& pool);
-    void queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type);
+    void queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type)
+    {
+        tPendingReference pending;
+        pending.oid = oid;
+        pending.slot = slot;
+        pending.patch = patch;
+        pending.typeKey = typeKey;
+        pending.type = type;
+        if (!m_references.add(pending))
+            outOfMemoryReading();
+    }
     void finalizeSave();
     void finalizeLoad();
     // The token of a class name read for an owned object. Archives name the

@@ -117,6 +117,47 @@ void BM_LoadTextArchive(benchmark::State& state)
 }
 BENCHMARK(BM_LoadTextArchive)->Unit(benchmark::kMillisecond);
 
+// What a load of the binary archive cannot avoid, beside the peer: the
+// scribe's own copy of the bytes (into a block the heap clears first), and
+// the objects with their names made on their heap, as the factory and the
+// string make them.
+void BM_ScribeCopyOnly(benchmark::State& state)
+{
+    const ktArray<char>& bytes = archive();
+    for (auto _ : state)
+    {
+        kScribe scribe(bytes.getCount(), bytes.begin(), kScribe::BINARY_READ);
+        scribe.close();
+        if (scribe.failed())
+            state.SkipWithError("copy failed");
+    }
+}
+BENCHMARK(BM_ScribeCopyOnly)->Unit(benchmark::kMillisecond);
+
+void BM_MakeObjectsOnly(benchmark::State& state)
+{
+    bObject::registerCreate();
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    for (auto _ : state)
+    {
+        ktArray<bObject*> objects;
+        if (!objects.setCount(OBJECTS))
+            state.SkipWithError("out of memory");
+        for (std::int32_t i = 0; i < OBJECTS && objects.getCount() == OBJECTS; ++i)
+        {
+            bObject* object = static_cast<bObject*>(bObject::instantiate(heap));
+            object->m_name.set("Object00000", 11);
+            objects[i] = object;
+        }
+        benchmark::DoNotOptimize(objects.begin());
+        state.PauseTiming();
+        release(objects);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = OBJECTS;
+}
+BENCHMARK(BM_MakeObjectsOnly)->Unit(benchmark::kMillisecond);
+
 // The peer: memcpy of the binary archive's bytes, nothing else.
 void BM_MemcpyBytes(benchmark::State& state)
 {

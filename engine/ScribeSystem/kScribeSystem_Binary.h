@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "engine/ScribeSystem/kScribeSystem_Archive.h"
 #include "engine/ScribeSystem/kScribeSystem_CharStream.h"
@@ -183,8 +184,111 @@ public:
         return true;
     }
 
-private:
+    // A run of WORDS 4-byte words that is all there and whose words outside
+    // VALUES (bit i for word i) are all 0: the section words of values
+    // that nothing refers to. Answers the run's bytes and moves past them;
+    // null, nothing read and no error recorded, otherwise: the caller then
+    // takes the values one by one, registering their object ids and
+    // reporting where the data ended. One range check for a whole vector,
+    // quaternion or transform.
+    template <int WORDS, std::uint32_t VALUES>
+    const char* takeQuietRun()
+    {
+        static_assert(WORDS > 0 && WORDS <= 32, "a run is described by one mask");
+        if (hasError())
+            return nullptr;
+        const char* bytes = m_stream.peek(4 * WORDS);
+        if (!bytes || sectionWords<VALUES>(bytes, std::make_integer_sequence<int, WORDS>()) != 0)
+            return nullptr;
+        return m_stream.advance(4 * WORDS);
+    }
 
+private:
+    // The OR of the words at bytes that VALUES does not mark.
+    template <std::uint32_t VALUES, int... I>
+    static std::uint32_t sectionWords(const char* bytes, std::integer_sequence<int, I...>)
+    {
+        const auto word = [bytes](int i) {
+            std::uint32_t w;
+            std::memcpy(&w, bytes + 4 * i, 4);
+            return w;
+        };
+        return (((VALUES >> I) & 1u ? 0u : word(I)) | ...);
+    }
+
+public:
+    // A string section (section word, length, text) that is all there: its
+    // section word and the text, as stream(oid) and stream(value) would read
+    // them. False, nothing read and no error recorded, when it is not all
+    // there or the string cannot hold the text (the caller then reads step
+    // by step, which reports the failure at its offset).
+    bool takeStringSection(std::int32_t& oid, kString& value)
+    {
+        if (hasError())
+            return false;
+        const char* bytes = m_stream.peek(8);
+        if (!bytes)
+            return false;
+        const auto stored = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes + 4));
+        const std::int32_t n = stored > 0 ? stored : 0;
+        if (n > m_stream.remaining() - 8)
+            return false;
+        if (n == 0)
+            value.empty();
+        else if ((value.length() != n ||
+                  std::memcmp(value.c_str(), bytes + 8, static_cast<std::size_t>(n)) != 0) &&
+                 !value.set(bytes + 8, n))
+            return false;
+        oid = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes));
+        m_stream.advance(8 + n);
+        return true;
+    }
+
+    // An owned-object header (section word, class name, heap name) that is
+    // all there and names exactly type and pool (both non-empty): its
+    // section word, the position moved past the header. False, nothing read
+    // and no error recorded, otherwise. Archives name the same class and
+    // heap object after object; this compares them where they lie instead
+    // of copying them out first.
+    bool takeOwnedHeader(std::int32_t& oid, const char* type, std::int32_t typeLength, const char* pool,
+                         std::int32_t poolLength)
+    {
+        if (hasError() || typeLength <= 0 || poolLength <= 0)
+            return false;
+        const char* bytes = m_stream.peek(12 + typeLength + poolLength);
+        if (!bytes)
+            return false;
+        const char* poolBytes = bytes + 8 + typeLength;
+        if (bigEndian<std::uint32_t>(bytes + 4) != static_cast<std::uint32_t>(typeLength) ||
+            bigEndian<std::uint32_t>(poolBytes) != static_cast<std::uint32_t>(poolLength) ||
+            std::memcmp(bytes + 8, type, static_cast<std::size_t>(typeLength)) != 0 ||
+            std::memcmp(poolBytes + 4, pool, static_cast<std::size_t>(poolLength)) != 0)
+            return false;
+        oid = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes));
+        m_stream.advance(12 + typeLength + poolLength);
+        return true;
+    }
+
+    // Whether the stored revision is there and is revision (then taken);
+    // nothing read and no error recorded otherwise.
+    bool takeRevisionIf(std::int32_t revision)
+    {
+        const char* bytes = hasError() ? nullptr : m_stream.peek(4);
+        if (!bytes || bigEndian<std::uint32_t>(bytes) != static_cast<std::uint32_t>(revision))
+            return false;
+        m_stream.advance(4);
+        return true;
+    }
+
+    // The stored revision (4 bytes, no section word); -1 when truncated.
+    std::int32_t takeRevision()
+    {
+        std::int32_t revision = -1;
+        stream(revision);
+        return revision;
+    }
+
+private:
     kStreamIB m_stream;
 };
 

@@ -44,11 +44,17 @@ public:
     // values that the caller then takes in place.
     const char* advance(std::int32_t n)
     {
+        const char* bytes = peek(n);
+        if (bytes)
+            m_position += n;
+        return bytes;
+    }
+    // The n bytes at the position, which stays; null when fewer are left.
+    const char* peek(std::int32_t n) const
+    {
         if (n < 0 || n > remaining())
             return nullptr;
-        const char* bytes = m_bytes.begin() + m_position;
-        m_position += n;
-        return bytes;
+        return m_bytes.begin() + m_position;
     }
 
     // Stores n bytes at the position, overwriting the bytes there and

@@ -146,21 +146,6 @@ std::int32_t kScribe::getObjectOid(const void* address)
     return oid;
 }
 
-void kScribe::addLoadedObject(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type)
-{
-    tLoadedObject loaded;
-    loaded.oid = oid;
-    loaded.address = address;
-    loaded.typeKey = typeKey;
-    loaded.type = type;
-    if (!roomForOne(m_loadedObjects))
-    {
-        flagFailure("Out of memory while reading the archive.");
-        return;
-    }
-    m_loadedObjects.add(loaded);
-}
-
 void kScribe::registerReference(std::int32_t oid, void*& slot)
 {
     if (oid == 0)
@@ -173,25 +158,9 @@ void kScribe::registerReference(std::int32_t oid, void*& slot)
         nullptr, nullptr);
 }
 
-void kScribe::queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type)
-{
-    tPendingReference pending;
-    pending.oid = oid;
-    pending.slot = slot;
-    pending.patch = patch;
-    pending.typeKey = typeKey;
-    pending.type = type;
-    if (!roomForOne(m_references) || !m_references.add(pending))
-        flagFailure("Out of memory while reading the archive.");
-}
+void kScribe::outOfMemoryReading() { flagFailure("Out of memory while reading the archive."); }
 
-void kScribe::registerForPostLoad(kScribable& object)
-{
-    if (!roomForOne(m_postLoad) || !m_postLoad.add(&object))
-        flagFailure("Out of memory while reading the archive.");
-}
-
-std::int32_t kScribe::transcribeRevision(const char* className, std::int32_t current, std::int32_t minimum)
+std::int32_t kScribe::readRevision(const char* className, std::int32_t current, std::int32_t minimum)
 {
     if (m_failed)
         return -1;
@@ -202,7 +171,8 @@ std::int32_t kScribe::transcribeRevision(const char* className, std::int32_t cur
     }
     if (!m_reader)
         return -1;
-    const std::int32_t revision = m_reader->readRevision(className);
+    const std::int32_t revision =
+        m_binaryReader ? m_binaryReader->takeRevision() : m_reader->readRevision(className);
     if (!checkReader())
         return -1;
     if (revision < minimum || revision > current)
@@ -311,32 +281,55 @@ bool derivesFrom(const kTypeInfo* type, const kTypeInfo* base)
 
 void kScribe::finalizeLoad()
 {
-    // Sorted by id, the first registration of each id first.
+    // Sorted by id, the first registration of each id first. Saved archives
+    // number their objects 1, 2, 3 ... in the order they are read back, so
+    // the registrations usually arrive sorted and dense; otherwise they are
+    // sorted in a copy.
     const auto byOid = [](const tLoadedObject& a, const tLoadedObject& b) { return a.oid < b.oid; };
-    // Saved archives number their objects 1, 2, 3 ... in the order they are
-    // read back, so the registrations usually arrive sorted and dense.
-    if (!std::is_sorted(m_loadedObjects.begin(), m_loadedObjects.end(), byOid))
-        std::stable_sort(m_loadedObjects.begin(), m_loadedObjects.end(), byOid);
-    const tLoadedObject* first = m_loadedObjects.begin();
     const std::int32_t loaded = m_loadedObjects.getCount();
-    for (const tPendingReference& pending : m_references)
+    bool sorted = true;
+    for (std::int32_t i = 1; i < loaded && sorted; ++i)
+        sorted = !byOid(m_loadedObjects[i], m_loadedObjects[i - 1]);
+    ktArray<tLoadedObject> copy;
+    if (!sorted)
     {
+        if (!copy.reserve(loaded))
+        {
+            flagFailure("Out of memory while reading the archive.");
+            return;
+        }
+        for (std::int32_t i = 0; i < loaded; ++i)
+            copy.add(m_loadedObjects[i]);
+        std::stable_sort(copy.begin(), copy.end(), byOid);
+    }
+    const auto at = [&](std::int64_t i) -> const tLoadedObject& {
+        return sorted ? m_loadedObjects[static_cast<std::int32_t>(i)] : copy[static_cast<std::int32_t>(i)];
+    };
+    for (std::int32_t r = 0; r < m_references.getCount(); ++r)
+    {
+        const tPendingReference& pending = m_references[r];
         // With dense ids the object is at index oid - 1 (when it is the first
         // registration of that id); otherwise search.
-        const std::int64_t guess = static_cast<std::int64_t>(pending.oid) - 1;
-        const tLoadedObject* found = nullptr;
-        if (guess >= 0 && guess < loaded && first[guess].oid == pending.oid &&
-            (guess == 0 || first[guess - 1].oid != pending.oid))
-            found = first + guess;
-        else
+        std::int64_t index = static_cast<std::int64_t>(pending.oid) - 1;
+        if (!(index >= 0 && index < loaded && at(index).oid == pending.oid &&
+              (index == 0 || at(index - 1).oid != pending.oid)))
         {
-            tLoadedObject key;
-            key.oid = pending.oid;
-            found = std::lower_bound(m_loadedObjects.begin(), m_loadedObjects.end(), key, byOid);
+            // The first registration with an id not below the reference's.
+            std::int64_t low = 0;
+            std::int64_t high = loaded;
+            while (low < high)
+            {
+                const std::int64_t middle = low + (high - low) / 2;
+                if (at(middle).oid < pending.oid)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            index = low;
         }
-        if (found == m_loadedObjects.end() || found->oid != pending.oid)
+        if (index >= loaded || at(index).oid != pending.oid)
             continue;
-        const tLoadedObject& target = *found;
+        const tLoadedObject& target = at(index);
         const bool sameType = target.typeKey == pending.typeKey;
         const bool derived = pending.type && target.type && derivesFrom(target.type, pending.type);
         if (!sameType && !derived)

@@ -23,6 +23,7 @@
 // wrong type) is recorded as a message and stops the pass; nothing is read
 // past the archive's bytes. Callers test failed() after close(). The
 // messages of an archive read from a file begin with the file's path.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -67,6 +68,106 @@ inline constexpr bool isPlainNumber =
     std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint16_t> || std::is_same_v<T, std::uint32_t> ||
     std::is_same_v<T, std::uint64_t> || std::is_same_v<T, float> || std::is_same_v<T, double>;
 
+// Value types whose archive form is float sections alone, as binary word
+// layouts: WORDS 4-byte words (the value's own section word first, then for
+// each float its section word and its bits, with the section words of
+// nested sections where they fall); VALUES marks the words that hold the
+// floats, take() stores them. A run whose section words are all 0 is read in
+// one step (kBinaryArchiveReader::takeQuietRun).
+inline float floatAt(const char* words, int i)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, words + 4 * i, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        bits = __builtin_bswap32(bits);
+    return std::bit_cast<float>(bits);
+}
+
+template <class T>
+struct tFloatForm
+{
+    static constexpr int WORDS = 0;
+};
+
+// "X", "Y", "Z".
+template <>
+struct tFloatForm<kVectorF3>
+{
+    static constexpr int WORDS = 7;
+    static constexpr std::uint32_t VALUES = 1u << 2 | 1u << 4 | 1u << 6;
+    static void take(const char* w, kVectorF3& v)
+    {
+        v.x = floatAt(w, 2);
+        v.y = floatAt(w, 4);
+        v.z = floatAt(w, 6);
+    }
+};
+
+// "X", "Y", "Z", "W" (and "R", "G", "B", "A").
+template <class T>
+struct tFloatForm4
+{
+    static constexpr int WORDS = 9;
+    static constexpr std::uint32_t VALUES = 1u << 2 | 1u << 4 | 1u << 6 | 1u << 8;
+};
+
+template <>
+struct tFloatForm<kVectorF4> : tFloatForm4<kVectorF4>
+{
+    static void take(const char* w, kVectorF4& v)
+    {
+        v.x = floatAt(w, 2);
+        v.y = floatAt(w, 4);
+        v.z = floatAt(w, 6);
+        v.w = floatAt(w, 8);
+    }
+};
+
+template <>
+struct tFloatForm<kQuatF4> : tFloatForm4<kQuatF4>
+{
+    static void take(const char* w, kQuatF4& q)
+    {
+        q.x = floatAt(w, 2);
+        q.y = floatAt(w, 4);
+        q.z = floatAt(w, 6);
+        q.w = floatAt(w, 8);
+    }
+};
+
+template <>
+struct tFloatForm<kColour> : tFloatForm4<kColour>
+{
+    static void take(const char* w, kColour& c)
+    {
+        c.r = floatAt(w, 2);
+        c.g = floatAt(w, 4);
+        c.b = floatAt(w, 6);
+        c.a = floatAt(w, 8);
+    }
+};
+
+// The section word, "Position" (its word and "X", "Y", "Z"), "Rotation"
+// (its word and "X", "Y", "Z", "W") and "Scale".
+template <>
+struct tFloatForm<kTransform>
+{
+    static constexpr int WORDS = 19;
+    static constexpr std::uint32_t VALUES =
+        1u << 3 | 1u << 5 | 1u << 7 | 1u << 10 | 1u << 12 | 1u << 14 | 1u << 16 | 1u << 18;
+    static void take(const char* w, kTransform& t)
+    {
+        t.x = floatAt(w, 3);
+        t.y = floatAt(w, 5);
+        t.z = floatAt(w, 7);
+        t.rotation.x = floatAt(w, 10);
+        t.rotation.y = floatAt(w, 12);
+        t.rotation.z = floatAt(w, 14);
+        t.rotation.w = floatAt(w, 16);
+        t.scale = floatAt(w, 18);
+    }
+};
+
 // The engine type record of class T, or null when T has none (or is only
 // declared where this is instantiated).
 template <class T>
@@ -88,6 +189,60 @@ inline const kTypeInfo* dynamicTypeInfo(const T& value)
         return nullptr;
 }
 } // namespace kScribeImp
+
+// A list of trivially copyable items that grows by blocks of BLOCK items and
+// never moves them. A load adds an item or three per object: a contiguous
+// list would copy all of them at every growth, into a block the heap clears
+// first.
+template <class T, std::int32_t BLOCK>
+class ktBlockList
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>, "items are copied as bytes");
+    static_assert(BLOCK > 0 && (BLOCK & (BLOCK - 1)) == 0, "blocks are indexed by shifts");
+
+public:
+    ktBlockList() = default;
+    ktBlockList(const ktBlockList&) = delete;
+    ktBlockList& operator=(const ktBlockList&) = delete;
+    ~ktBlockList()
+    {
+        for (T* block : m_blocks)
+            kMemorySystem::get().free(block);
+    }
+
+    std::int32_t getCount() const { return m_count; }
+    const T& operator[](std::int32_t i) const { return m_blocks[i / BLOCK][i % BLOCK]; }
+
+    // False, nothing added, when no block can be had.
+    bool add(const T& item)
+    {
+        if (m_free == 0 && !addBlock())
+            return false;
+        ::new (static_cast<void*>(m_next++)) T(item);
+        --m_free;
+        ++m_count;
+        return true;
+    }
+
+private:
+    bool addBlock()
+    {
+        if (m_blocks.getCount() == m_blocks.getCapacity() && !m_blocks.reserve(m_blocks.getCapacity() * 2 + 16))
+            return false;
+        void* block = kMemorySystem::get().malloc(sizeof(T) * BLOCK, 16, &m_blocks.getHeap());
+        if (!block)
+            return false;
+        m_blocks.add(static_cast<T*>(block));
+        m_next = static_cast<T*>(block);
+        m_free = BLOCK;
+        return true;
+    }
+
+    ktArray<T*> m_blocks;
+    T* m_next = nullptr;
+    std::int32_t m_free = 0;
+    std::int32_t m_count = 0;
+};
 
 class kScribe
 {
@@ -163,11 +318,21 @@ public:
     void registerReference(std::int32_t oid, void*& slot);
     template <class T>
     void registerReference(std::int32_t oid, T*& slot);
-    void registerForPostLoad(kScribable& object);
+    void registerForPostLoad(kScribable& object)
+    {
+        if (!m_postLoad.add(&object))
+            outOfMemoryReading();
+    }
 
     // Writes the class's current revision, or reads the stored one and
     // checks it against [minimum, current].
-    std::int32_t transcribeRevision(const char* className, std::int32_t current, std::int32_t minimum);
+    std::int32_t transcribeRevision(const char* className, std::int32_t current, std::int32_t minimum)
+    {
+        // Most classes were saved at their current revision.
+        if (!m_failed && m_binaryReader && m_binaryReader->takeRevisionIf(current))
+            return current;
+        return readRevision(className, current, minimum);
+    }
 
     // A named value: value types are written in place; a pointer is an owned
     // object (owned true) or a reference. The owned flag also applies to the
@@ -183,6 +348,9 @@ public:
     void savePointer(const char* name, T*& p);
     template <class T>
     void loadPointer(const char* name, T*& p);
+    // The new object's registration and transcription (loadPointer).
+    template <class T>
+    void transcribeOwned(T*& p, void* object, std::int32_t oid);
     // References need no more than a declaration of T.
     template <class T>
     void saveReference(const char* name, T*& p);
@@ -245,7 +413,19 @@ private:
         if (!m_binaryReader)
             m_reader->closeSection(name);
     }
-    void addLoadedObject(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type);
+    void addLoadedObject(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type)
+    {
+        tLoadedObject loaded;
+        loaded.oid = oid;
+        loaded.address = address;
+        loaded.typeKey = typeKey;
+        loaded.type = type;
+        if (!m_loadedObjects.add(loaded))
+            outOfMemoryReading();
+    }
+    [[gnu::noinline]] void outOfMemoryReading();
+    // transcribeRevision() past its fast path.
+    std::int32_t readRevision(const char* className, std::int32_t current, std::int32_t minimum);
     // transcribe() past its fast path: the section of any kind of value.
     // Kept out of line so that transcribe() stays small enough to inline.
     template <class T>
@@ -264,7 +444,17 @@ private:
         return true;
     }
     bool openForLoad(const char* name, std::int32_t& oid, kString& type, kString& pool);
-    void queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type);
+    void queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type)
+    {
+        tPendingReference pending;
+        pending.oid = oid;
+        pending.slot = slot;
+        pending.patch = patch;
+        pending.typeKey = typeKey;
+        pending.type = type;
+        if (!m_references.add(pending))
+            outOfMemoryReading();
+    }
     void finalizeSave();
     void finalizeLoad();
     // The token of a class name read for an owned object. Archives name the
@@ -314,9 +504,9 @@ private:
     ktHashMap<const void*, std::int32_t, 1, 31, 32> m_objectIds;
     // Loading: every (oid, value) in registration order, sorted by oid once
     // the whole archive has been read.
-    ktArray<tLoadedObject> m_loadedObjects;
-    ktArray<tPendingReference> m_references;
-    ktArray<kScribable*> m_postLoad;
+    ktBlockList<tLoadedObject, 256> m_loadedObjects;
+    ktBlockList<tPendingReference, 256> m_references;
+    ktBlockList<kScribable*, 1024> m_postLoad;
     kTokenPath m_path;
     bool m_closed = false;
     bool m_failed = false;
@@ -480,6 +670,27 @@ inline void kScribe::transcribe(const char* name, T& value, bool owned)
         if (takeBinaryValue(value))
             return;
     }
+    else if constexpr (kScribeImp::tFloatForm<T>::WORDS > 0)
+    {
+        // Vectors, quaternions, colours and transforms: one range check for
+        // the whole value when nothing refers to any part of it.
+        using tForm = kScribeImp::tFloatForm<T>;
+        const char* words = m_binaryReader ? m_binaryReader->takeQuietRun<tForm::WORDS, tForm::VALUES>() : nullptr;
+        if (words)
+        {
+            tForm::take(words, value);
+            return;
+        }
+    }
+    else if constexpr (std::is_same_v<T, kString>)
+    {
+        std::int32_t oid = 0;
+        if (m_binaryReader && m_binaryReader->takeStringSection(oid, value))
+        {
+            registerObjectOid(oid, &value, kScribeImp::typeKey<T>(), nullptr);
+            return;
+        }
+    }
     transcribeValue(name, value, owned);
 }
 
@@ -563,6 +774,28 @@ void kScribe::loadPointer(const char* name, T*& p)
         return;
     p = nullptr;
     std::int32_t oid = 0;
+    // Most owned objects name the class and heap of the one before them:
+    // then the kept create function and heap serve without reading the
+    // names out.
+    if (m_binaryReader && m_loadCreate && m_loadHeap && m_loadFactory == &T::getFactory() &&
+        m_binaryReader->takeOwnedHeader(oid, m_loadTypeToken.str(), m_loadTypeToken.length(),
+                                        m_loadHeapName.c_str(), m_loadHeapName.length()))
+    {
+        if (m_objectDepth >= MAX_OBJECT_DEPTH)
+        {
+            flagFailure(kString("Objects nested too deeply at ") + m_reader->where());
+            return;
+        }
+        void* object = m_loadCreate(*m_loadHeap);
+        if (!object)
+        {
+            objectInstantiateFailure(kString(m_loadTypeToken.str()), m_loadHeapName);
+            return;
+        }
+        transcribeOwned(p, object, oid);
+        checkReader(); // the binary form has no section end to read
+        return;
+    }
     // Read into the scribe's own strings, whose blocks serve object after
     // object; only used before the object's own transcription (which may
     // load nested objects through them).
@@ -588,13 +821,19 @@ void kScribe::loadPointer(const char* name, T*& p)
         objectInstantiateFailure(type, pool);
         return;
     }
+    transcribeOwned(p, object, oid);
+    if (checkReader() && !m_failed)
+        closeForLoad(name);
+}
+
+template <class T>
+void kScribe::transcribeOwned(T*& p, void* object, std::int32_t oid)
+{
     p = static_cast<T*>(object);
     registerObjectOid(oid, p, kScribeImp::typeKey<T>(), kScribeImp::dynamicTypeInfo(*p));
     ++m_objectDepth;
     p->scribecall_transcribe(*this);
     --m_objectDepth;
-    if (checkReader() && !m_failed)
-        closeForLoad(name);
 }
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
@@ -440,4 +441,128 @@ TEST(Scribe, FilesAreWrittenAndReadThroughThePath)
 
     delete original;
     delete loaded;
+}
+
+// Vectors, quaternions and transforms are read whole when nothing refers to
+// a part of them; a reference to the value or to one of its floats puts an
+// object id into a section word inside it, which must still register.
+TEST(Scribe, ReferencesIntoVectorsAndTransformsArePatched)
+{
+    struct tValues
+    {
+        kTransform transform;
+        kVectorF3 vector;
+        kColour colour;
+        kQuatF4* rotationRef = nullptr;
+        float* scaleRef = nullptr;
+        float* yRef = nullptr;
+        kTransform* transformRef = nullptr;
+        kColour* colourRef = nullptr;
+        std::int32_t after = 0;
+
+        void transcribe(kScribe& s)
+        {
+            s.transcribe("Transform", transform);
+            s.transcribe("Vector", vector);
+            s.transcribe("Colour", colour);
+            s.transcribe("RotationRef", rotationRef);
+            s.transcribe("ScaleRef", scaleRef);
+            s.transcribe("YRef", yRef);
+            s.transcribe("TransformRef", transformRef);
+            s.transcribe("ColourRef", colourRef);
+            s.transcribe("After", after);
+        }
+    };
+    for (const auto& modes : {std::pair(kScribe::BINARY_WRITE, kScribe::BINARY_READ),
+                              std::pair(kScribe::TEXT_WRITE, kScribe::TEXT_READ)})
+    {
+        tValues saved;
+        saved.transform = kTransform(kVectorF3(1.0f, 2.0f, 3.0f), 4.0f, kQuatF4(0.5f, 0.5f, 0.5f, 0.5f));
+        saved.vector = kVectorF3(5.0f, 6.0f, 7.0f);
+        saved.colour = kColour(0.25f, 0.5f, 0.75f, 1.0f);
+        saved.rotationRef = &saved.transform.rotation;
+        saved.scaleRef = &saved.transform.scale;
+        saved.yRef = &saved.vector.y;
+        saved.transformRef = &saved.transform;
+        saved.colourRef = &saved.colour;
+        saved.after = 99;
+        kScribe writer(modes.first);
+        saved.transcribe(writer);
+        writer.close();
+        ASSERT_FALSE(writer.failed());
+        const ktArray<char>& bytes = writer.getSavedBytes();
+
+        tValues loaded;
+        kScribe reader(bytes.getCount(), bytes.begin(), modes.second);
+        loaded.transcribe(reader);
+        reader.close();
+        ASSERT_FALSE(reader.failed()) << reader.getErrorMessages()[0].c_str();
+        EXPECT_TRUE(loaded.transform == saved.transform);
+        EXPECT_EQ(loaded.vector, saved.vector);
+        EXPECT_TRUE(loaded.colour == saved.colour);
+        EXPECT_EQ(loaded.rotationRef, &loaded.transform.rotation);
+        EXPECT_EQ(loaded.scaleRef, &loaded.transform.scale);
+        EXPECT_EQ(loaded.yRef, &loaded.vector.y);
+        EXPECT_EQ(loaded.transformRef, &loaded.transform);
+        EXPECT_EQ(loaded.colourRef, &loaded.colour);
+        EXPECT_EQ(loaded.after, 99);
+    }
+}
+
+// Enough objects that a load's lists span several blocks, registered out of
+// id order (the references are saved before their targets, last first):
+// every reference still finds its target, and the post-load calls still run
+// from the last registered object to the first.
+TEST(Scribe, ManyObjectsWithIdsOutOfOrderAreAllPatched)
+{
+    registerClasses();
+    constexpr std::int32_t COUNT = 1500;
+    ktArray<tThing*> things;
+    ktArray<tThing*> refs;
+    for (std::int32_t i = 0; i < COUNT; ++i)
+    {
+        tThing* thing = new tThing();
+        thing->m_name.printf("t%d", i);
+        things.add(thing);
+    }
+    for (std::int32_t i = 0; i < COUNT; ++i)
+        refs.add(things[COUNT - 1 - i]);
+    for (const auto& modes : {std::pair(kScribe::BINARY_WRITE, kScribe::BINARY_READ),
+                              std::pair(kScribe::TEXT_WRITE, kScribe::TEXT_READ)})
+    {
+        kScribe writer(modes.first);
+        writer.transcribe("Refs", refs);
+        writer.transcribe("Things", things, true);
+        writer.close();
+        ASSERT_FALSE(writer.failed());
+        const ktArray<char>& bytes = writer.getSavedBytes();
+
+        postLoadLog().clear();
+        ktArray<tThing*> loadedRefs;
+        ktArray<tThing*> loadedThings;
+        kScribe reader(bytes.getCount(), bytes.begin(), modes.second);
+        reader.transcribe("Refs", loadedRefs);
+        reader.transcribe("Things", loadedThings, true);
+        reader.close();
+        ASSERT_FALSE(reader.failed()) << reader.getErrorMessages()[0].c_str();
+        ASSERT_EQ(loadedThings.getCount(), COUNT);
+        ASSERT_EQ(loadedRefs.getCount(), COUNT);
+        std::int32_t wrongRefs = 0;
+        std::int32_t wrongCalls = 0;
+        ASSERT_EQ(postLoadLog().size(), static_cast<std::size_t>(COUNT));
+        for (std::int32_t i = 0; i < COUNT; ++i)
+        {
+            wrongRefs += loadedRefs[i] != loadedThings[COUNT - 1 - i];
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "t%d", COUNT - 1 - i);
+            wrongCalls += postLoadLog()[static_cast<std::size_t>(i)] != expected;
+        }
+        EXPECT_EQ(wrongRefs, 0);
+        EXPECT_EQ(wrongCalls, 0);
+        for (tThing* thing : loadedThings)
+            delete thing;
+    }
+    for (tThing* thing : things)
+        delete thing;
+    postLoadLog().clear();
 }

@@ -10,8 +10,24 @@
 
 extern char** environ;
 
-int runProgram(std::vector<std::string> args, const std::string& output, const std::string& errors)
+int runProgram(std::vector<std::string> args, const std::string& output, const std::string& errors,
+               const std::vector<std::string>& env)
 {
+    std::vector<std::string> environment = env;
+    for (char** e = environ; *e; ++e)
+    {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& own : env)
+            replaced = replaced || own.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -28,7 +44,7 @@ int runProgram(std::vector<std::string> args, const std::string& output, const s
     redirect(1, output);
     redirect(2, errors);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;

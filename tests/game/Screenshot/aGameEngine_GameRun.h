@@ -6,8 +6,11 @@
 #include <vector>
 
 // Runs the program (args[0]) with its output into `output` and its errors
-// into `errors` ("" throws either away); its exit status, or -1.
-int runProgram(std::vector<std::string> args, const std::string& output, const std::string& errors);
+// into `errors` ("" throws either away); its exit status, or -1. `env` holds
+// "NAME=value" entries set for the program alone (over this process's own),
+// so that several runs can go side by side each with its own save area.
+int runProgram(std::vector<std::string> args, const std::string& output, const std::string& errors,
+               const std::vector<std::string>& env = {});
 
 // Reads a PNG file as 8-bit RGB rows; empty when it does not decode.
 std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsigned& height);

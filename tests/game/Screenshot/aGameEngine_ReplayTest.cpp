@@ -13,6 +13,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,13 +68,14 @@ const GoldenRow GOLDEN[] = {
     {"demo.qvil", 2210, 0xe00f5691b4ae4f9full,
      "the fight's end: the grunt, thrown back south between the crates, under Bolt's third swing, Bolt "
      "just behind it on the coin's place"},
-    {"demo.qvil", 2730, 0x61521d0b4ec3602cull,
-     "the results: Act complete in gold above Press A in white, on black"},
+    {"demo.qvil", 2730, 0x2ea03e622b1a6a57ull,
+     "the results: Act complete in gold; Coins 1, Enemies beaten 1, Deaths 1 and Time 0:31, labels in "
+     "grey-blue and values in gold; Press A in white, on black"},
     {"demo.qvil", 2760, 0x81e0cca106c51594ull,
      "the save screen: Save your progress? in gold above Press A to save"},
     {"demo.qvil", 3125, 0x184778b6911cd46full,
      "the main menu again: QUORVEL above Play (gold), Options and Quit"},
-    {"demo.qvil", END, 0x766ce8f134032fa7ull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0xd5f5c33b89c4b179ull, "the state at exit, at the main menu after the save"},
 };
 
 } // namespace
@@ -121,7 +123,6 @@ Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames)
     kTestTempFolder folder("quorvel_replay");
     if (!folder.made())
         return r;
-    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
     std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",
                                      QUORVEL_BUILT_DISC,   "--headless",
                                      "--replay-input",     std::string(QUORVEL_REPLAYS) + "/" + log,
@@ -130,7 +131,8 @@ Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames)
         if (f != END)
             args.insert(args.end(),
                         {"--screenshot-at", std::to_string(f) + ":" + folder / (std::to_string(f) + ".png")});
-    r.status = runProgram(args, folder / "out.txt", folder / "errors.txt");
+    r.status = runProgram(args, folder / "out.txt", folder / "errors.txt",
+                          {"QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
     r.errors = readText(folder / "errors.txt");
     const std::string out = readText(folder / "out.txt");
     for (std::uint64_t f : frames)
@@ -156,13 +158,21 @@ TEST(GameReplay, GoldenPicturesAndStateHashesRepeatAndMatchTheStoredValues)
     std::map<std::string, std::vector<const GoldenRow*>> byLog;
     for (const GoldenRow& row : GOLDEN)
         byLog[row.log].push_back(&row);
+    // Every replay of every log at once, each in its own save area: the
+    // sanitizer build takes minutes over one.
+    std::map<std::string, std::pair<std::future<Replay>, std::future<Replay>>> runs;
     for (const auto& [log, rows] : byLog)
     {
         std::vector<std::uint64_t> frames;
         for (const GoldenRow* row : rows)
             frames.push_back(row->frame);
-        const Replay first = replay(log, frames);
-        const Replay second = replay(log, frames);
+        runs[log] = {std::async(std::launch::async, replay, log, frames),
+                     std::async(std::launch::async, replay, log, frames)};
+    }
+    for (const auto& [log, rows] : byLog)
+    {
+        const Replay first = runs[log].first.get();
+        const Replay second = runs[log].second.get();
         ASSERT_EQ(first.status, 0) << log << ": " << first.errors;
         ASSERT_EQ(second.status, 0) << log << ": " << second.errors;
         for (const GoldenRow* row : rows)

@@ -4,8 +4,9 @@
 // clock and fixed seed, its Remote on port 0 (an input log that only keeps
 // the controller attached), the rasteriser on two threads. The bench plays
 // the Remote through the game's own states: A on the title screen once it
-// shows, then A on the main menu's Play, which launches the tutorial act,
-// its load screen and the play state with Bolt in the demo level.
+// shows, A on the load screen (twice: the file, then its new-game message),
+// then A on the main menu's Play, which launches the tutorial act, its load
+// screen and the play state with Bolt in the demo level.
 //
 // Two figures come out of that one run (wall-clock times; the stepped clock
 // only makes the game's own timing repeat):
@@ -38,6 +39,7 @@
 #include "engine/ErrorSystem/kErrorSystem.h"
 #include "engine/External/kExternal_System.h"
 #include "game/GameEngine/aQuorvel.h"
+#include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
 #include "game/MenuStates/aMenuStates_TitleState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
@@ -233,7 +235,15 @@ private:
                 return fail("the level showed while A was held");
             break;
         case MENU:
-            if (shown && dynamic_cast<aMainMenuState*>(screen))
+            // The title leads to the load screen first: A there picks the
+            // first file (a new game on a fresh save area) and goes on to
+            // the main menu.
+            if (shown && dynamic_cast<aLoadState*>(screen))
+            {
+                m_pads->press(pl::PAD_BUTTON_A);
+                next(PRESSING_TITLE);
+            }
+            else if (shown && dynamic_cast<aMainMenuState*>(screen))
             {
                 m_pads->press(pl::PAD_BUTTON_A);
                 m_pressFrame = m_frames;

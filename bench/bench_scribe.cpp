@@ -54,7 +54,7 @@ void release(ktArray<bObject*>& objects)
 
 ktArray<char> makeArchive(kScribe::keScribeMode mode)
 {
-    bObject::registerCreate();
+    registerFactory_bObject();
     ktArray<bObject*> objects;
     for (std::int32_t i = 0; i < OBJECTS; ++i)
     {
@@ -136,7 +136,7 @@ BENCHMARK(BM_ScribeCopyOnly)->Unit(benchmark::kMillisecond);
 
 void BM_MakeObjectsOnly(benchmark::State& state)
 {
-    bObject::registerCreate();
+    registerFactory_bObject();
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
     for (auto _ : state)
     {

@@ -48,7 +48,7 @@
 #include "platform/Host/plHost_InputLog.h"
 #include "platform/Host/plHost_Options.h"
 #include "platform/Host/plHost_Session.h"
-#include "platform/Input/plInput_Source.h"
+#include "platform/Input/plInput_ForwardingSource.h"
 
 namespace
 {
@@ -85,15 +85,13 @@ double percentile(std::vector<double> values, double p)
 
 // The host's own Remote with the bench's buttons added: the press that
 // chooses Play counts from the first read that hands it to the game.
-class tBenchPads : public pl::PadSource
+class tBenchPads : public pl::ForwardingPadSource
 {
 public:
-    explicit tBenchPads(pl::PadSource& host) : m_host(host) {}
-    bool pollSetUp() override { return m_host.pollSetUp(); }
-    std::int32_t probe(std::int32_t port, std::uint32_t& type) override { return m_host.probe(port, type); }
+    explicit tBenchPads(pl::PadSource& host) : pl::ForwardingPadSource(host) {}
     std::uint32_t read(std::int32_t port, pl::PadStatus* buffer, std::uint32_t maxCount) override
     {
-        const std::uint32_t n = m_host.read(port, buffer, maxCount);
+        const std::uint32_t n = pl::ForwardingPadSource::read(port, buffer, maxCount);
         if (port == 0 && held != 0 && n > 0)
         {
             for (std::uint32_t i = 0; i < n; ++i)
@@ -106,14 +104,6 @@ public:
         }
         return n;
     }
-    void setMotor(std::int32_t port, bool on) override { m_host.setMotor(port, on); }
-    bool isSpeakerOn(std::int32_t port) override { return m_host.isSpeakerOn(port); }
-    void switchSpeakerOff(std::int32_t port) override { m_host.switchSpeakerOff(port); }
-    std::int32_t startInfoQuery(std::int32_t port) override { return m_host.startInfoQuery(port); }
-    bool answerInfoQuery(std::int32_t port, pl::PadInfo& info, std::int32_t& result) override
-    {
-        return m_host.answerInfoQuery(port, info, result);
-    }
 
     // Pressed from the next read on; a new press is timed again.
     void press(std::uint32_t buttons)
@@ -124,9 +114,6 @@ public:
     std::uint32_t held = 0;
     bool pressRead = false;
     Clock::time_point pressTime;
-
-private:
-    pl::PadSource& m_host;
 };
 
 // What the run measured.

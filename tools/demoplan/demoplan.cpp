@@ -71,7 +71,7 @@
 #include "platform/Host/plHost_InputLog.h"
 #include "platform/Host/plHost_Options.h"
 #include "platform/Host/plHost_Session.h"
-#include "platform/Input/plInput_Source.h"
+#include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
 
 namespace
@@ -261,29 +261,19 @@ void numberFrame(pl::HostInputFrame& f, std::uint32_t n)
 
 // The host's Remote on port 0, holding what the planner chose for the frame
 // the host is on; the choice for a frame is fixed at its first read.
-class tPlanPads : public pl::PadSource
+class tPlanPads : public pl::ForwardingPadSource
 {
 public:
-    explicit tPlanPads(pl::PadSource& host) : m_host(host) {}
-    bool pollSetUp() override { return m_host.pollSetUp(); }
-    std::int32_t probe(std::int32_t port, std::uint32_t& type) override { return m_host.probe(port, type); }
+    explicit tPlanPads(pl::PadSource& host) : pl::ForwardingPadSource(host) {}
     std::uint32_t read(std::int32_t port, pl::PadStatus* buffer, std::uint32_t maxCount) override
     {
-        const std::uint32_t n = m_host.read(port, buffer, maxCount);
+        const std::uint32_t n = pl::ForwardingPadSource::read(port, buffer, maxCount);
         if (port != 0 || n == 0)
             return n;
         const pl::HostInputFrame& f = frameFor(frameNumberOf(pl::hostCurrentInput()));
         for (std::uint32_t i = 0; i < n; ++i)
             buffer[i] = pl::padMapHostInput(f.keys, f.pad(0));
         return n;
-    }
-    void setMotor(std::int32_t port, bool on) override { m_host.setMotor(port, on); }
-    bool isSpeakerOn(std::int32_t port) override { return m_host.isSpeakerOn(port); }
-    void switchSpeakerOff(std::int32_t port) override { m_host.switchSpeakerOff(port); }
-    std::int32_t startInfoQuery(std::int32_t port) override { return m_host.startInfoQuery(port); }
-    bool answerInfoQuery(std::int32_t port, pl::PadInfo& info, std::int32_t& result) override
-    {
-        return m_host.answerInfoQuery(port, info, result);
     }
 
     // What the following frames hold until the next choice.
@@ -317,7 +307,6 @@ private:
             m_frames.push_back(m_choice);
         return m_frames[n];
     }
-    pl::PadSource& m_host;
     pl::HostInputFrame m_choice = []
     {
         pl::HostInputFrame f;

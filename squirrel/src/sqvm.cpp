@@ -395,6 +395,25 @@ void SQVM::Finalize()
     _suspended = 0;
 }
 
+void SQVM::PushSlow(const SQObject& o)
+{
+    if (_top >= SQInteger(_stack.size()))
+        GrowStack(_top + 1);
+    _stack[uint32_t(_top++)] = o;
+}
+
+void SQVM::PushPlainSlow(SQObjectType t, SQObjectValue w)
+{
+    if (_top >= SQInteger(_stack.size()))
+        GrowStack(_top + 1);
+    SQObjectPtr& s = _stack[uint32_t(_top++)];
+    const SQObjectType oldType = s._type;
+    const SQObjectValue oldValue = s._unVal;
+    s._type = t;
+    s._unVal = w;
+    __Release(oldType, oldValue);
+}
+
 void SQVM::GrowStack(SQInteger size)
 {
     if (size > SQ_MAX_STACK)

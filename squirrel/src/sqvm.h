@@ -219,25 +219,46 @@ struct SQVM : public SQCollectable
     // Stack.
     // Any value, a host's handle included: counted once, by the slot, with no
     // temporary between.
+    // The host pushes on every call it makes, and the slot above the top is
+    // almost always empty with room to spare: that push is a few stores with
+    // no call, so the host's entry points need no frame of their own. A full
+    // stack or a slot still holding a reference goes out of line.
     void Push(const SQObject& o)
     {
-        if (_top >= SQInteger(_stack.size()))
-            GrowStack(_top + 1);
-        _stack[uint32_t(_top++)] = o;
+        if (__builtin_expect(_top < SQInteger(_stack.size()), 1))
+        {
+            SQObjectPtr& s = _stack._vals[uint32_t(_top)];
+            if (__builtin_expect(!ISREFCOUNTED(s._type), 1))
+            {
+                if (ISREFCOUNTED(o._type))
+                    o._unVal.pRefCounted->_uiRef++;
+                s._type = o._type;
+                s._unVal = o._unVal;
+                ++_top;
+                return;
+            }
+        }
+        PushSlow(o);
     }
     // A value that holds no reference (null, a number, a bool, a user
     // pointer), written straight into the slot.
     void PushPlain(SQObjectType t, SQObjectValue w)
     {
-        if (_top >= SQInteger(_stack.size()))
-            GrowStack(_top + 1);
-        SQObjectPtr& s = _stack[uint32_t(_top++)];
-        const SQObjectType oldType = s._type;
-        const SQObjectValue oldValue = s._unVal;
-        s._type = t;
-        s._unVal = w;
-        __Release(oldType, oldValue);
+        if (__builtin_expect(_top < SQInteger(_stack.size()), 1))
+        {
+            SQObjectPtr& s = _stack._vals[uint32_t(_top)];
+            if (__builtin_expect(!ISREFCOUNTED(s._type), 1))
+            {
+                s._type = t;
+                s._unVal = w;
+                ++_top;
+                return;
+            }
+        }
+        PushPlainSlow(t, w);
     }
+    [[gnu::noinline]] void PushSlow(const SQObject& o);
+    [[gnu::noinline]] void PushPlainSlow(SQObjectType t, SQObjectValue w);
     void Pop() { _stack[uint32_t(--_top)].Null(); }
     void Pop(SQInteger n)
     {

@@ -3,14 +3,22 @@
 // against memcpy of the binary archive's bytes into a buffer that already
 // exists: the floor any load of those bytes has to pay. Destroying the
 // loaded objects is not part of a load and is not timed.
+//
+// Beside it, a real archive of the demo disc: the data-definition text pak
+// the data build writes (GAMEDATA/DDF/DDF_PAK.PAK, a binary archive of path
+// and text pairs), read the way the game reads a pak it has in memory,
+// against memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
 
 namespace
 {
@@ -173,6 +181,77 @@ void BM_MemcpyBytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes.getCount());
 }
 BENCHMARK(BM_MemcpyBytes)->Unit(benchmark::kMillisecond);
+
+// The demo disc's data-definition pak as the data build staged it; empty
+// when the build has none.
+const std::vector<char>& demoPak()
+{
+    static const std::vector<char> bytes = [] {
+        std::vector<char> read;
+#ifdef QUORVEL_DISC_STAGE
+        std::ifstream in(QUORVEL_DISC_STAGE "/GAMEDATA/DDF/DDF_PAK.PAK", std::ios::binary);
+        read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+#endif
+        return read;
+    }();
+    return bytes;
+}
+
+// A pak read only from memory (its bytes come from the bench, not a disc).
+class bMemoryPak : public kTextPak
+{
+public:
+    using kTextPak::kTextPak;
+    bool load(bool) override { return false; }
+    bool isLoaded() override { return m_loaded; }
+};
+
+void BM_LoadDemoTextPak(benchmark::State& state)
+{
+    const std::vector<char>& bytes = demoPak();
+    if (bytes.empty())
+    {
+        state.SkipWithError("no DDF_PAK.PAK: build the demo_data target");
+        return;
+    }
+    const auto size = static_cast<std::int32_t>(bytes.size());
+    std::int64_t files = 0;
+    for (auto _ : state)
+    {
+        bMemoryPak pak(kTokenPath("GAMEDATA/DDF/DDF_PAK.PAK"), kString("DDF"), kString("DDF"));
+        if (!pak.loadBuffer(bytes.data(), size))
+            state.SkipWithError("load failed");
+        files = pak.getFileList().getCount();
+        benchmark::DoNotOptimize(files);
+        state.PauseTiming(); // the pak's destruction is not part of the load
+        pak.unload();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
+    state.counters["files"] = static_cast<double>(files);
+    state.counters["bytes"] = size;
+}
+BENCHMARK(BM_LoadDemoTextPak)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyDemoTextPak(benchmark::State& state)
+{
+    const std::vector<char>& bytes = demoPak();
+    if (bytes.empty())
+    {
+        state.SkipWithError("no DDF_PAK.PAK: build the demo_data target");
+        return;
+    }
+    std::vector<char> copy(bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_MemcpyDemoTextPak)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

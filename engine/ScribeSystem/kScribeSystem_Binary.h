@@ -245,27 +245,32 @@ public:
     }
 
     // An owned-object header (section word, class name, heap name) that is
-    // all there and names exactly type and pool (both non-empty): its
-    // section word, the position moved past the header. False, nothing read
-    // and no error recorded, otherwise. Archives name the same class and
-    // heap object after object; this compares them where they lie instead
-    // of copying them out first.
-    bool takeOwnedHeader(std::int32_t& oid, const char* type, std::int32_t typeLength, const char* pool,
-                         std::int32_t poolLength)
+    // all there and whose names are exactly the n bytes of names (the class
+    // name's length and text, the heap name's length and text, as stored):
+    // its section word, the position moved past the header. False, nothing
+    // read and no error recorded, otherwise. Archives name the same class
+    // and heap object after object; this compares them where they lie
+    // instead of reading them out first.
+    bool takeOwnedHeader(std::int32_t& oid, const char* names, std::int32_t n)
     {
-        if (hasError() || typeLength <= 0 || poolLength <= 0)
+        if (hasError() || n <= 0)
             return false;
-        const char* bytes = m_stream.peek(12 + typeLength + poolLength);
-        if (!bytes)
-            return false;
-        const char* poolBytes = bytes + 8 + typeLength;
-        if (bigEndian<std::uint32_t>(bytes + 4) != static_cast<std::uint32_t>(typeLength) ||
-            bigEndian<std::uint32_t>(poolBytes) != static_cast<std::uint32_t>(poolLength) ||
-            std::memcmp(bytes + 8, type, static_cast<std::size_t>(typeLength)) != 0 ||
-            std::memcmp(poolBytes + 4, pool, static_cast<std::size_t>(poolLength)) != 0)
+        const char* bytes = m_stream.peek(4 + n);
+        if (!bytes || std::memcmp(bytes + 4, names, static_cast<std::size_t>(n)) != 0)
             return false;
         oid = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes));
-        m_stream.advance(12 + typeLength + poolLength);
+        m_stream.advance(4 + n);
+        return true;
+    }
+
+    // A section word that is all there (taken); false, nothing read and no
+    // error recorded, otherwise.
+    bool takeSectionWord(std::int32_t& oid)
+    {
+        const char* bytes = hasError() ? nullptr : m_stream.advance(4);
+        if (!bytes)
+            return false;
+        oid = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes));
         return true;
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/ScribeSystem/kScribeSystem_Binary.h"
 #include "engine/ScribeSystem/kScribeSystem_Text.h"
@@ -90,6 +91,7 @@ void kScribe::close()
     m_loadFactory = nullptr;
     m_loadCreate = nullptr;
     m_loadHeap = nullptr;
+    m_loadHeaderLength = 0;
     m_reader = nullptr;
     m_binaryReader = nullptr;
     m_writer = nullptr;
@@ -153,9 +155,7 @@ void kScribe::registerReference(std::int32_t oid, void*& slot)
         slot = nullptr;
         return;
     }
-    queueReference(
-        oid, &slot, [](void* s, const void* address) { *static_cast<void**>(s) = const_cast<void*>(address); },
-        nullptr, nullptr);
+    queueReference(oid, &slot, nullptr, nullptr);
 }
 
 void kScribe::outOfMemoryReading() { flagFailure("Out of memory while reading the archive."); }
@@ -282,13 +282,14 @@ bool derivesFrom(const kTypeInfo* type, const kTypeInfo* base)
 void kScribe::finalizeLoad()
 {
     // Sorted by id, the first registration of each id first. Saved archives
-    // number their objects 1, 2, 3 ... in the order they are read back, so
-    // the registrations usually arrive sorted and dense; otherwise they are
-    // sorted in a copy.
+    // number their values 1, 2, 3 ... in the order they are read back (dense:
+    // the value of id n is item n - 1); otherwise registrations that arrived
+    // sorted are searched where they are, others in a sorted copy.
     const auto byOid = [](const tLoadedObject& a, const tLoadedObject& b) { return a.oid < b.oid; };
     const std::int32_t loaded = m_loadedObjects.getCount();
+    const bool dense = m_loadedDense;
     bool sorted = true;
-    for (std::int32_t i = 1; i < loaded && sorted; ++i)
+    for (std::int32_t i = 1; i < loaded && sorted && !dense; ++i)
         sorted = !byOid(m_loadedObjects[i], m_loadedObjects[i - 1]);
     ktArray<tLoadedObject> copy;
     if (!sorted)
@@ -305,44 +306,46 @@ void kScribe::finalizeLoad()
     const auto at = [&](std::int64_t i) -> const tLoadedObject& {
         return sorted ? m_loadedObjects[static_cast<std::int32_t>(i)] : copy[static_cast<std::int32_t>(i)];
     };
-    for (std::int32_t r = 0; r < m_references.getCount(); ++r)
-    {
-        const tPendingReference& pending = m_references[r];
-        // With dense ids the object is at index oid - 1 (when it is the first
-        // registration of that id); otherwise search.
-        std::int64_t index = static_cast<std::int64_t>(pending.oid) - 1;
-        if (!(index >= 0 && index < loaded && at(index).oid == pending.oid &&
-              (index == 0 || at(index - 1).oid != pending.oid)))
+    // The first registration of oid, or null.
+    const auto find = [&](std::int32_t oid) -> const tLoadedObject* {
+        const std::int64_t index = static_cast<std::int64_t>(oid) - 1;
+        if (dense)
+            return index >= 0 && index < loaded ? &at(index) : nullptr;
+        // The first registration with an id not below oid.
+        std::int64_t low = 0;
+        std::int64_t high = loaded;
+        while (low < high)
         {
-            // The first registration with an id not below the reference's.
-            std::int64_t low = 0;
-            std::int64_t high = loaded;
-            while (low < high)
-            {
-                const std::int64_t middle = low + (high - low) / 2;
-                if (at(middle).oid < pending.oid)
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
-            index = low;
+            const std::int64_t middle = low + (high - low) / 2;
+            if (at(middle).oid < oid)
+                low = middle + 1;
+            else
+                high = middle;
         }
-        if (index >= loaded || at(index).oid != pending.oid)
-            continue;
-        const tLoadedObject& target = at(index);
-        const bool sameType = target.typeKey == pending.typeKey;
-        const bool derived = pending.type && target.type && derivesFrom(target.type, pending.type);
-        if (!sameType && !derived)
+        return low < loaded && at(low).oid == oid ? &at(low) : nullptr;
+    };
+    const bool patched = m_references.visit<true>([&](const tPendingReference& pending) {
+        const tLoadedObject* target = find(pending.oid);
+        if (!target)
+            return true;
+        const bool sameType = target->typeKey == pending.typeKey;
+        if (!sameType && !(pending.type && target->type && derivesFrom(target->type, pending.type)))
         {
             kString message;
             message.printf("Reference to object id %d does not match the type of that object", pending.oid);
             flagFailure(message);
-            return;
+            return false;
         }
-        pending.patch(pending.slot, target.address);
-    }
-    for (std::int32_t i = m_postLoad.getCount() - 1; i >= 0 && !m_failed; --i)
-        m_postLoad[i]->scribecall_onPostLoad(*this);
+        const void* address = target->address;
+        std::memcpy(pending.slot, &address, sizeof address);
+        return true;
+    });
+    if (!patched)
+        return;
+    m_postLoad.visit<false>([this](kScribable* object) {
+        object->scribecall_onPostLoad(*this);
+        return !m_failed;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -213,6 +213,24 @@ public:
     std::int32_t getCount() const { return m_count; }
     const T& operator[](std::int32_t i) const { return m_blocks[i / BLOCK][i % BLOCK]; }
 
+    // Calls visit(item) for the items in order (FORWARD) or last first, as
+    // long as it answers true; false when it stopped the walk.
+    template <bool FORWARD, class F>
+    bool visit(F&& visit) const
+    {
+        const std::int32_t blocks = m_blocks.getCount();
+        for (std::int32_t b = 0; b < blocks; ++b)
+        {
+            const std::int32_t block = FORWARD ? b : blocks - 1 - b;
+            const T* items = m_blocks[block];
+            const std::int32_t n = block == blocks - 1 ? m_count - block * BLOCK : BLOCK;
+            for (std::int32_t i = 0; i < n; ++i)
+                if (!visit(items[FORWARD ? i : n - 1 - i]))
+                    return false;
+        }
+        return true;
+    }
+
     // False, nothing added, when no block can be had.
     bool add(const T& item)
     {
@@ -225,7 +243,7 @@ public:
     }
 
 private:
-    bool addBlock()
+    [[gnu::noinline]] bool addBlock()
     {
         if (m_blocks.getCount() == m_blocks.getCapacity() && !m_blocks.reserve(m_blocks.getCapacity() * 2 + 16))
             return false;
@@ -307,10 +325,12 @@ public:
     // reference check: a reference is patched only to a value registered
     // with its own type key, or to an object whose type record derives from
     // the reference's.
-    void registerObjectOid(std::int32_t oid, const void* address, const void* typeKey = nullptr,
-                           const kTypeInfo* type = nullptr)
+    // (Most values are referenced by nothing: the test stays in the caller.)
+    [[gnu::always_inline]] void registerObjectOid(std::int32_t oid, const void* address,
+                                                  const void* typeKey = nullptr,
+                                                  const kTypeInfo* type = nullptr)
     {
-        if (oid != 0 && address)
+        if (oid != 0 && address) [[unlikely]]
             addLoadedObject(oid, address, typeKey, type);
     }
     // Loading: oid 0 nulls the slot at once, otherwise the slot is patched at
@@ -385,14 +405,14 @@ private:
         const void* typeKey = nullptr;
         const kTypeInfo* type = nullptr;
     };
-    using tPatch = void (*)(void* slot, const void* address);
+    // A pointer slot of any type takes the address's bits as they are (an
+    // object is registered and referenced by the address of its own type).
     struct tPendingReference
     {
-        std::int32_t oid;
         void* slot;
-        tPatch patch;
         const void* typeKey;
         const kTypeInfo* type;
+        std::int32_t oid;
     };
 
     void createArchive(keScribeMode mode, bool swapBytes);
@@ -413,13 +433,17 @@ private:
         if (!m_binaryReader)
             m_reader->closeSection(name);
     }
-    void addLoadedObject(std::int32_t oid, const void* address, const void* typeKey, const kTypeInfo* type)
+    [[gnu::noinline]] void addLoadedObject(std::int32_t oid, const void* address, const void* typeKey,
+                                           const kTypeInfo* type)
     {
         tLoadedObject loaded;
         loaded.oid = oid;
         loaded.address = address;
         loaded.typeKey = typeKey;
         loaded.type = type;
+        // Saved archives number their values 1, 2, 3 ... in the order they
+        // are read back: then the value of id n is item n - 1.
+        m_loadedDense = m_loadedDense && oid == m_loadedObjects.getCount() + 1;
         if (!m_loadedObjects.add(loaded))
             outOfMemoryReading();
     }
@@ -444,12 +468,11 @@ private:
         return true;
     }
     bool openForLoad(const char* name, std::int32_t& oid, kString& type, kString& pool);
-    void queueReference(std::int32_t oid, void* slot, tPatch patch, const void* typeKey, const kTypeInfo* type)
+    void queueReference(std::int32_t oid, void* slot, const void* typeKey, const kTypeInfo* type)
     {
         tPendingReference pending;
         pending.oid = oid;
         pending.slot = slot;
-        pending.patch = patch;
         pending.typeKey = typeKey;
         pending.type = type;
         if (!m_references.add(pending))
@@ -483,6 +506,29 @@ private:
         m_loadHeap = heap && m_loadHeapName.set(pool) ? heap : nullptr;
         return heap;
     }
+    // The stored form of the names of an owned object whose class and heap
+    // were found (the kept create function and heap): the next object that
+    // names them is compared with it where it lies.
+    void keepOwnedHeader(const kString& type, const kString& pool)
+    {
+        const std::int32_t n = 8 + type.length() + pool.length();
+        if (!m_loadCreate || n > static_cast<std::int32_t>(sizeof m_loadHeader) || type.length() == 0 ||
+            pool.length() == 0)
+            return;
+        char* out = m_loadHeader;
+        for (const kString* name : {&type, &pool})
+        {
+            const auto length = static_cast<std::uint32_t>(name->length());
+            const unsigned char bytes[4] = {static_cast<unsigned char>(length >> 24),
+                                            static_cast<unsigned char>(length >> 16),
+                                            static_cast<unsigned char>(length >> 8),
+                                            static_cast<unsigned char>(length)};
+            std::memcpy(out, bytes, 4);
+            std::memcpy(out + 4, name->c_str(), static_cast<std::size_t>(length));
+            out += 4 + length;
+        }
+        m_loadHeaderLength = n;
+    }
     // A new object of the class named type from factory on heap (null as
     // kFactory::create answers). The create function found for the kept name
     // is kept with it: a name keeps its function once registered.
@@ -505,6 +551,7 @@ private:
     // Loading: every (oid, value) in registration order, sorted by oid once
     // the whole archive has been read.
     ktBlockList<tLoadedObject, 256> m_loadedObjects;
+    bool m_loadedDense = true;
     ktBlockList<tPendingReference, 256> m_references;
     ktBlockList<kScribable*, 1024> m_postLoad;
     kTokenPath m_path;
@@ -522,6 +569,10 @@ private:
     kABCHeap* m_loadHeap = nullptr;
     const kFactory* m_loadFactory = nullptr;
     kFactory::tCreateFunction m_loadCreate = nullptr;
+    // The names of the last owned object as stored (m_loadHeaderLength
+    // bytes, 0 when none is kept).
+    char m_loadHeader[96];
+    std::int32_t m_loadHeaderLength = 0;
     ktArray<char> m_savedBytes;
     kABCArchive* m_archive = nullptr;
     kABCArchiveReader* m_reader = nullptr;
@@ -620,11 +671,26 @@ void transcribe(kScribe& s, ktHashMap<kToken, kString, ORDERED, BUCKETS, PAGE, H
     for (std::int32_t i = 0; i < count && !s.failed(); ++i)
     {
         kToken key;
-        kString data;
         s.transcribeUnregistered("Key", key);
-        s.transcribeUnregistered("Data", data);
-        if (!s.failed() && map.insert(key, data) == map.end())
+        if (s.failed())
+            return;
+        if (map.exists(key))
+        {
+            kString ignored;
+            s.transcribeUnregistered("Data", ignored);
+            continue;
+        }
+        // The text is read into its entry (texts can be long: no copy of
+        // it); an entry whose text could not be read is taken out again.
+        const auto entry = map.insert(key, kString());
+        if (entry == map.end())
+        {
             outOfMemory(s);
+            return;
+        }
+        s.transcribeUnregistered("Data", entry->data());
+        if (s.failed())
+            map.remove(key);
     }
 }
 
@@ -645,17 +711,14 @@ void transcribe(kScribe& s, T& value, bool)
 // ---------------------------------------------------------------------------
 
 template <class T>
-void kScribe::registerReference(std::int32_t oid, T*& slot)
+inline void kScribe::registerReference(std::int32_t oid, T*& slot)
 {
     if (oid == 0)
     {
         slot = nullptr;
         return;
     }
-    queueReference(
-        oid, &slot,
-        [](void* s, const void* address) { *static_cast<T**>(s) = static_cast<T*>(const_cast<void*>(address)); },
-        kScribeImp::typeKey<T>(), kScribeImp::staticTypeInfo<T>());
+    queueReference(oid, &slot, kScribeImp::typeKey<T>(), kScribeImp::staticTypeInfo<T>());
 }
 
 template <class T>
@@ -688,6 +751,17 @@ inline void kScribe::transcribe(const char* name, T& value, bool owned)
         if (m_binaryReader && m_binaryReader->takeStringSection(oid, value))
         {
             registerObjectOid(oid, &value, kScribeImp::typeKey<T>(), nullptr);
+            return;
+        }
+    }
+    else if constexpr (std::is_pointer_v<T>)
+    {
+        // A reference is its section word alone: the object id, taken here.
+        std::int32_t oid = 0;
+        if (!owned && m_binaryReader && m_binaryReader->takeSectionWord(oid))
+        {
+            value = nullptr;
+            registerReference(oid, value);
             return;
         }
     }
@@ -777,9 +851,8 @@ void kScribe::loadPointer(const char* name, T*& p)
     // Most owned objects name the class and heap of the one before them:
     // then the kept create function and heap serve without reading the
     // names out.
-    if (m_binaryReader && m_loadCreate && m_loadHeap && m_loadFactory == &T::getFactory() &&
-        m_binaryReader->takeOwnedHeader(oid, m_loadTypeToken.str(), m_loadTypeToken.length(),
-                                        m_loadHeapName.c_str(), m_loadHeapName.length()))
+    if (m_binaryReader && m_loadHeaderLength > 0 && m_loadFactory == &T::getFactory() &&
+        m_binaryReader->takeOwnedHeader(oid, m_loadHeader, m_loadHeaderLength))
     {
         if (m_objectDepth >= MAX_OBJECT_DEPTH)
         {
@@ -801,6 +874,7 @@ void kScribe::loadPointer(const char* name, T*& p)
     // load nested objects through them).
     kString& type = m_loadType;
     kString& pool = m_loadPool;
+    m_loadHeaderLength = 0;
     if (!openForLoad(name, oid, type, pool))
         return;
     // The text up to its first NUL is "NULL" (as a C-string comparison).
@@ -821,6 +895,8 @@ void kScribe::loadPointer(const char* name, T*& p)
         objectInstantiateFailure(type, pool);
         return;
     }
+    if (m_binaryReader && heap == m_loadHeap)
+        keepOwnedHeader(type, pool);
     transcribeOwned(p, object, oid);
     if (checkReader() && !m_failed)
         closeForLoad(name);

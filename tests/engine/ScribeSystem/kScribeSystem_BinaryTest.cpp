@@ -220,6 +220,53 @@ TEST(BinaryArchive, EveryTruncationFailsWithTheOffset)
     }
 }
 
+TEST(BinaryArchive, MapKeepsTheFirstTextOfAKeyAndNoEntryWhoseTextIsCut)
+{
+    // "A" twice, then "B": three stored entries, two keys.
+    const tBytes bytes = written([](kScribe& s) {
+        s.transcribeSection("Table", [&] {
+            std::int32_t count = 3;
+            s.transcribeUnregistered("Count", count);
+            const char* entries[][2] = {{"A", "first"}, {"A", "second"}, {"B", "third"}};
+            for (const auto& entry : entries)
+            {
+                kToken key(entry[0]);
+                kString text(entry[1]);
+                s.transcribeUnregistered("Key", key);
+                s.transcribeUnregistered("Data", text);
+            }
+        });
+    });
+    const struct
+    {
+        std::size_t cut;
+        bool failed;
+        std::uint32_t entries;
+        const char* textOfB;
+    } cases[] = {{0, false, 2, "third"}, {2, true, 1, nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.cut);
+        ktHashMap<kToken, kString, 1, 31, 32> map;
+        kScribe reader(static_cast<std::int32_t>(bytes.size() - c.cut), bytes.data(), kScribe::BINARY_READ);
+        reader.transcribe("Table", map);
+        reader.close();
+        EXPECT_EQ(reader.failed(), c.failed);
+        EXPECT_EQ(map.getCount(), c.entries);
+        const auto a = map.find(kToken("A"));
+        ASSERT_NE(a, map.end());
+        EXPECT_STREQ(a->data().c_str(), "first");
+        const auto b = map.find(kToken("B"));
+        if (c.textOfB)
+        {
+            ASSERT_NE(b, map.end());
+            EXPECT_STREQ(b->data().c_str(), c.textOfB);
+        }
+        else
+            EXPECT_EQ(b, map.end());
+    }
+}
+
 TEST(CharStream, WritesPatchInPlaceAndReadsStopAtTheEnd)
 {
     kCharStream stream;

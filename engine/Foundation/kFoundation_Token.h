@@ -31,27 +31,30 @@ struct kTokenData
 
     // Same key: same hash, same length, same bytes.
     // Inline: the intern table calls it for every record of a chain it walks.
-    static bool same(const kTokenData& a, const kTokenData& b)
+    // Hash and length are tested together, one branch for both.
+    [[gnu::always_inline]] static bool same(const kTokenData& a, const kTokenData& b)
     {
-        return a.hash == b.hash && a.length() == b.length() && sameBytes(a.text, b.text, a.length());
+        return ((a.hash ^ b.hash) | ((a.packed ^ b.packed) >> LENGTH_SHIFT)) == 0 &&
+               sameBytes(a.text, b.text, a.length());
     }
 
     // n bytes of a and b equal. Names are short: whole words compared in
-    // place (the last word overlapping the one before it) cost less than a
-    // call to the library's general comparison.
-    static bool sameBytes(const char* a, const char* b, std::uint32_t n)
+    // place (the last ones overlapping those before them) cost less than a
+    // call to the library's general comparison, and a name of up to 32 bytes
+    // takes no loop.
+    [[gnu::always_inline]] static bool sameBytes(const char* a, const char* b, std::uint32_t n)
     {
-        if (n >= 8)
+        if (n > 16)
         {
-            std::uint64_t diff = 0;
-            std::uint32_t i = 0;
-            for (; i + 8 < n; i += 8)
-                diff |= word<std::uint64_t>(a + i) ^ word<std::uint64_t>(b + i);
-            return (diff | (word<std::uint64_t>(a + n - 8) ^ word<std::uint64_t>(b + n - 8))) == 0;
+            std::uint64_t diff = differ<std::uint64_t>(a, b, 0) | differ<std::uint64_t>(a, b, 8);
+            for (std::uint32_t i = 16; i + 16 < n; i += 16)
+                diff |= differ<std::uint64_t>(a, b, i) | differ<std::uint64_t>(a, b, i + 8);
+            return (diff | differ<std::uint64_t>(a, b, n - 16) | differ<std::uint64_t>(a, b, n - 8)) == 0;
         }
+        if (n >= 8)
+            return (differ<std::uint64_t>(a, b, 0) | differ<std::uint64_t>(a, b, n - 8)) == 0;
         if (n >= 4)
-            return ((word<std::uint32_t>(a) ^ word<std::uint32_t>(b)) |
-                    (word<std::uint32_t>(a + n - 4) ^ word<std::uint32_t>(b + n - 4))) == 0;
+            return (differ<std::uint32_t>(a, b, 0) | differ<std::uint32_t>(a, b, n - 4)) == 0;
         for (std::uint32_t i = 0; i < n; ++i)
             if (a[i] != b[i])
                 return false;
@@ -59,11 +62,13 @@ struct kTokenData
     }
 
 private:
-    template <class W> static W word(const char* p)
+    // The bits in which the words at offset i of a and b differ.
+    template <class W> static W differ(const char* a, const char* b, std::uint32_t i)
     {
-        W w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
+        W wa, wb;
+        std::memcpy(&wa, a + i, sizeof wa);
+        std::memcpy(&wb, b + i, sizeof wb);
+        return wa ^ wb;
     }
 
 public:

@@ -10,15 +10,19 @@ const kToken kToken::EMPTY;
 kTokenManager& kToken::manager() { return kTokenManager::instance(); }
 
 // Defined before its users in this file so that they build it in.
-[[gnu::always_inline]] inline const kTokenData* kTokenManager::intern(const char* text, bool isStatic)
+template <bool STATIC>
+[[gnu::always_inline]] inline const kTokenData* kTokenManager::intern(const char* text)
 {
     if (!text || !*text)
         return nullptr;
     std::uint32_t length = 0;
     const std::uint32_t hash = kHash::sboxString(text, length) & 0xFFFF;
     if (length > kTokenData::MAX_LENGTH) [[unlikely]]
-        return getTruncatedToken(text);
-    const std::uint32_t packed = (length << kTokenData::LENGTH_SHIFT) | (isStatic ? kTokenData::STATIC_BIT : 0u);
+        return instance().getTruncatedToken(text);
+    const std::uint32_t packed = (length << kTokenData::LENGTH_SHIFT) | (STATIC ? kTokenData::STATIC_BIT : 0u);
+    // The manager is asked for only now, so that nothing but the text has to
+    // survive the length scan.
+    kTokenManager& self = instance();
     // A known name is the common case: one chain walk and a count. The key
     // stays in registers; what a new name needs is out of line.
     kTokenData key;
@@ -28,7 +32,7 @@ kTokenManager& kToken::manager() { return kTokenManager::instance(); }
     // The chain is walked here rather than by the table's own search, which
     // the compiler may leave as a call.
     using tItem = tTokenTable::kDataTableItem;
-    for (tItem* item = m_tokens.getHashItem(key).m_first; item; item = static_cast<tItem*>(item->m_chain))
+    for (tItem* item = self.m_tokens.getHashItem(key).m_first; item; item = static_cast<tItem*>(item->m_chain))
     {
         if (kTokenData::same(item->m_pair.key(), key))
         {
@@ -36,12 +40,11 @@ kTokenManager& kToken::manager() { return kTokenManager::instance(); }
             return &item->m_pair.key();
         }
     }
-    return addToken(text, hash, packed);
+    return self.addToken(text, hash, packed);
 }
 
-kToken::kToken(const char* text) : m_data(manager().intern(text, false)) {}
-kToken::kToken(const kStaticString& text) : m_data(manager().intern(text.c_str(), true)) {}
-kToken::kToken(const kString& text) : m_data(manager().intern(text.c_str(), false)) {}
+const kTokenData* kToken::intern(const char* text) { return kTokenManager::intern<false>(text); }
+const kTokenData* kToken::internStatic(const char* text) { return kTokenManager::intern<true>(text); }
 kToken::kToken(const kToken& other) : m_data(other.m_data ? manager().getToken(other.m_data) : nullptr) {}
 
 void kToken::releaseLast() { manager().returnToken(m_data); }
@@ -149,7 +152,10 @@ kTokenManager::~kTokenManager()
     m_tokens.clear();
 }
 
-const kTokenData* kTokenManager::getToken(const char* text, bool isStatic) { return intern(text, isStatic); }
+const kTokenData* kTokenManager::getToken(const char* text, bool isStatic)
+{
+    return isStatic ? intern<true>(text) : intern<false>(text);
+}
 
 const kTokenData* kTokenManager::getTruncatedToken(const char* text)
 {

@@ -5,6 +5,9 @@
 // texts. The null pointer is the empty token.
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
@@ -41,9 +44,18 @@ struct kTokenData
     // n bytes of a and b equal. Names are short: whole words compared in
     // place (the last ones overlapping those before them) cost less than a
     // call to the library's general comparison, and a name of up to 32 bytes
-    // takes no loop.
+    // takes no loop (17 to 32 bytes: two overlapping 16-byte compares where
+    // the processor has them).
     [[gnu::always_inline]] static bool sameBytes(const char* a, const char* b, std::uint32_t n)
     {
+#if defined(__SSE2__)
+        if (n > 16 && n <= 32)
+        {
+            const __m128i lo = _mm_cmpeq_epi8(load16(a), load16(b));
+            const __m128i hi = _mm_cmpeq_epi8(load16(a + n - 16), load16(b + n - 16));
+            return _mm_movemask_epi8(_mm_and_si128(lo, hi)) == 0xFFFF;
+        }
+#endif
         if (n > 16)
         {
             std::uint64_t diff = differ<std::uint64_t>(a, b, 0) | differ<std::uint64_t>(a, b, 8);
@@ -62,6 +74,9 @@ struct kTokenData
     }
 
 private:
+#if defined(__SSE2__)
+    static __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
     // The bits in which the words at offset i of a and b differ.
     template <class W> static W differ(const char* a, const char* b, std::uint32_t i)
     {
@@ -86,9 +101,10 @@ public:
     static const kToken EMPTY;
 
     kToken() = default;
-    kToken(const char* text);
-    kToken(const kStaticString& text);
-    kToken(const kString& text);
+    // Inline, so that the caller keeps the record the one call returns.
+    kToken(const char* text) : m_data(intern(text)) {}
+    kToken(const kStaticString& text) : m_data(internStatic(text.c_str())) {}
+    kToken(const kString& text) : m_data(intern(text.c_str())) {}
     kToken(const kToken& other);
     kToken(kToken&& other) noexcept : m_data(other.m_data) { other.m_data = nullptr; }
     ~kToken() { release(); }
@@ -147,6 +163,10 @@ private:
         }
     }
     void releaseLast();
+    // The record of text with its count raised (null for a null or empty
+    // text): the manager's getToken, without and with the static flag.
+    static const kTokenData* intern(const char* text);
+    static const kTokenData* internStatic(const char* text);
 
     const kTokenData* m_data = nullptr;
 };

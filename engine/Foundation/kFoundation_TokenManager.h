@@ -64,7 +64,7 @@ private:
     [[gnu::noinline, gnu::cold]] static kTokenManager& create();
     // getToken's body, also built into the token constructors so that
     // making a token from a text is one call.
-    const kTokenData* intern(const char* text, bool isStatic);
+    template <bool STATIC> static const kTokenData* intern(const char* text);
 
     tTokenTable m_tokens;
     ktSmallAllocator<char, 24, 32>* m_strings = nullptr;

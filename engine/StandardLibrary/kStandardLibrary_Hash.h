@@ -34,7 +34,23 @@ namespace kHash
     }
     const std::size_t n = std::strlen(text);
     const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
-    for (std::size_t blocks = n >> 3; blocks != 0; --blocks, c += 8)
+    std::size_t blocks = n >> 3;
+    if (blocks != 0)
+    {
+        // h is 0 before the first byte: its step needs no XOR, one link
+        // less in the chain.
+        h = g_sboxTable[c[0]] * 3u;
+        h = (h ^ g_sboxTable[c[1]]) * 3u;
+        h = (h ^ g_sboxTable[c[2]]) * 3u;
+        h = (h ^ g_sboxTable[c[3]]) * 3u;
+        h = (h ^ g_sboxTable[c[4]]) * 3u;
+        h = (h ^ g_sboxTable[c[5]]) * 3u;
+        h = (h ^ g_sboxTable[c[6]]) * 3u;
+        h = (h ^ g_sboxTable[c[7]]) * 3u;
+        c += 8;
+        --blocks;
+    }
+    for (; blocks != 0; --blocks, c += 8)
     {
         h = (h ^ g_sboxTable[c[0]]) * 3u;
         h = (h ^ g_sboxTable[c[1]]) * 3u;

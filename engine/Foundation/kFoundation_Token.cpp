@@ -9,9 +9,42 @@ const kToken kToken::EMPTY;
 
 kTokenManager& kToken::manager() { return kTokenManager::instance(); }
 
-kToken::kToken(const char* text) : m_data(manager().getToken(text, false)) {}
-kToken::kToken(const kStaticString& text) : m_data(manager().getToken(text.c_str(), true)) {}
-kToken::kToken(const kString& text) : m_data(manager().getToken(text.c_str(), false)) {}
+// Defined before its users in this file so that they build it in.
+template <bool STATIC>
+[[gnu::always_inline]] inline const kTokenData* kTokenManager::intern(const char* text)
+{
+    if (!text || !*text)
+        return nullptr;
+    std::uint32_t length = 0;
+    const std::uint32_t hash = kHash::sboxString(text, length) & 0xFFFF;
+    if (length > kTokenData::MAX_LENGTH) [[unlikely]]
+        return instance().getTruncatedToken(text);
+    const std::uint32_t packed = (length << kTokenData::LENGTH_SHIFT) | (STATIC ? kTokenData::STATIC_BIT : 0u);
+    // The manager is asked for only now, so that nothing but the text has to
+    // survive the length scan.
+    kTokenManager& self = instance();
+    // A known name is the common case: one chain walk and a count. The key
+    // stays in registers; what a new name needs is out of line.
+    kTokenData key;
+    key.text = text;
+    key.hash = hash;
+    key.packed = packed;
+    // The chain is walked here rather than by the table's own search, which
+    // the compiler may leave as a call.
+    using tItem = tTokenTable::kDataTableItem;
+    for (tItem* item = self.m_tokens.getHashItem(key).m_first; item; item = static_cast<tItem*>(item->m_chain))
+    {
+        if (kTokenData::same(item->m_pair.key(), key))
+        {
+            ++item->m_pair.key().count;
+            return &item->m_pair.key();
+        }
+    }
+    return self.addToken(text, hash, packed);
+}
+
+const kTokenData* kToken::intern(const char* text) { return kTokenManager::intern<false>(text); }
+const kTokenData* kToken::internStatic(const char* text) { return kTokenManager::intern<true>(text); }
 kToken::kToken(const kToken& other) : m_data(other.m_data ? manager().getToken(other.m_data) : nullptr) {}
 
 void kToken::releaseLast() { manager().returnToken(m_data); }
@@ -91,16 +124,11 @@ bool kString::operator==(const kToken& token) const { return compare(token.str()
 
 // --- the manager's token side ---
 
-kTokenManager& kTokenManager::instance()
+kTokenManager& kTokenManager::create()
 {
-    kTokenManager* self = ktSingleton<kTokenManager>::get();
-    if (!self)
-    {
-        if (!ktSingleton<kTokenManager>::create(*kMemorySystem::get().getDefaultHeap(), 16))
-            kFatalOutOfMemory(sizeof(kTokenManager), kMemorySystem::get().getDefaultHeap());
-        self = ktSingleton<kTokenManager>::get();
-    }
-    return *self;
+    if (!ktSingleton<kTokenManager>::create(*kMemorySystem::get().getDefaultHeap(), 16))
+        kFatalOutOfMemory(sizeof(kTokenManager), kMemorySystem::get().getDefaultHeap());
+    return *ktSingleton<kTokenManager>::get();
 }
 
 kTokenManager::kTokenManager()
@@ -126,24 +154,7 @@ kTokenManager::~kTokenManager()
 
 const kTokenData* kTokenManager::getToken(const char* text, bool isStatic)
 {
-    if (!text || !*text)
-        return nullptr;
-    std::uint32_t length = 0;
-    const std::uint32_t h = kHash::sboxString(text, length);
-    if (length > kTokenData::MAX_LENGTH)
-        return getTruncatedToken(text);
-    kTokenData key;
-    key.text = text;
-    key.hash = h & 0xFFFF;
-    key.packed = (length << kTokenData::LENGTH_SHIFT) | (isStatic ? kTokenData::STATIC_BIT : 0u);
-    // A known name is the common case: one chain walk and a count; what a
-    // new name needs stays out of line, off this path.
-    if (tTokenTable::kDataTableItem* item = tTokenTable::searchChain(m_tokens.getHashItem(key), key))
-    {
-        ++item->m_pair.key().count;
-        return &item->m_pair.key();
-    }
-    return addToken(key);
+    return isStatic ? intern<true>(text) : intern<false>(text);
 }
 
 const kTokenData* kTokenManager::getTruncatedToken(const char* text)
@@ -156,8 +167,12 @@ const kTokenData* kTokenManager::getTruncatedToken(const char* text)
     return getToken(prefix.c_str(), false);
 }
 
-const kTokenData* kTokenManager::addToken(kTokenData key)
+const kTokenData* kTokenManager::addToken(const char* text, std::uint32_t hash, std::uint32_t packed)
 {
+    kTokenData key;
+    key.text = text;
+    key.hash = hash;
+    key.packed = packed;
     if (!key.isStatic())
     {
         key.text = createString(key.text, key.length());

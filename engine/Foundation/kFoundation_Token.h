@@ -5,6 +5,9 @@
 // texts. The null pointer is the empty token.
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
@@ -31,27 +34,39 @@ struct kTokenData
 
     // Same key: same hash, same length, same bytes.
     // Inline: the intern table calls it for every record of a chain it walks.
-    static bool same(const kTokenData& a, const kTokenData& b)
+    // Hash and length are tested together, one branch for both.
+    [[gnu::always_inline]] static bool same(const kTokenData& a, const kTokenData& b)
     {
-        return a.hash == b.hash && a.length() == b.length() && sameBytes(a.text, b.text, a.length());
+        return ((a.hash ^ b.hash) | ((a.packed ^ b.packed) >> LENGTH_SHIFT)) == 0 &&
+               sameBytes(a.text, b.text, a.length());
     }
 
     // n bytes of a and b equal. Names are short: whole words compared in
-    // place (the last word overlapping the one before it) cost less than a
-    // call to the library's general comparison.
-    static bool sameBytes(const char* a, const char* b, std::uint32_t n)
+    // place (the last ones overlapping those before them) cost less than a
+    // call to the library's general comparison, and a name of up to 32 bytes
+    // takes no loop (17 to 32 bytes: two overlapping 16-byte compares where
+    // the processor has them).
+    [[gnu::always_inline]] static bool sameBytes(const char* a, const char* b, std::uint32_t n)
     {
-        if (n >= 8)
+#if defined(__SSE2__)
+        if (n > 16 && n <= 32)
         {
-            std::uint64_t diff = 0;
-            std::uint32_t i = 0;
-            for (; i + 8 < n; i += 8)
-                diff |= word<std::uint64_t>(a + i) ^ word<std::uint64_t>(b + i);
-            return (diff | (word<std::uint64_t>(a + n - 8) ^ word<std::uint64_t>(b + n - 8))) == 0;
+            const __m128i lo = _mm_cmpeq_epi8(load16(a), load16(b));
+            const __m128i hi = _mm_cmpeq_epi8(load16(a + n - 16), load16(b + n - 16));
+            return _mm_movemask_epi8(_mm_and_si128(lo, hi)) == 0xFFFF;
         }
+#endif
+        if (n > 16)
+        {
+            std::uint64_t diff = differ<std::uint64_t>(a, b, 0) | differ<std::uint64_t>(a, b, 8);
+            for (std::uint32_t i = 16; i + 16 < n; i += 16)
+                diff |= differ<std::uint64_t>(a, b, i) | differ<std::uint64_t>(a, b, i + 8);
+            return (diff | differ<std::uint64_t>(a, b, n - 16) | differ<std::uint64_t>(a, b, n - 8)) == 0;
+        }
+        if (n >= 8)
+            return (differ<std::uint64_t>(a, b, 0) | differ<std::uint64_t>(a, b, n - 8)) == 0;
         if (n >= 4)
-            return ((word<std::uint32_t>(a) ^ word<std::uint32_t>(b)) |
-                    (word<std::uint32_t>(a + n - 4) ^ word<std::uint32_t>(b + n - 4))) == 0;
+            return (differ<std::uint32_t>(a, b, 0) | differ<std::uint32_t>(a, b, n - 4)) == 0;
         for (std::uint32_t i = 0; i < n; ++i)
             if (a[i] != b[i])
                 return false;
@@ -59,11 +74,16 @@ struct kTokenData
     }
 
 private:
-    template <class W> static W word(const char* p)
+#if defined(__SSE2__)
+    static __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+    // The bits in which the words at offset i of a and b differ.
+    template <class W> static W differ(const char* a, const char* b, std::uint32_t i)
     {
-        W w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
+        W wa, wb;
+        std::memcpy(&wa, a + i, sizeof wa);
+        std::memcpy(&wb, b + i, sizeof wb);
+        return wa ^ wb;
     }
 
 public:
@@ -81,9 +101,10 @@ public:
     static const kToken EMPTY;
 
     kToken() = default;
-    kToken(const char* text);
-    kToken(const kStaticString& text);
-    kToken(const kString& text);
+    // Inline, so that the caller keeps the record the one call returns.
+    kToken(const char* text) : m_data(intern(text)) {}
+    kToken(const kStaticString& text) : m_data(internStatic(text.c_str())) {}
+    kToken(const kString& text) : m_data(intern(text.c_str())) {}
     kToken(const kToken& other);
     kToken(kToken&& other) noexcept : m_data(other.m_data) { other.m_data = nullptr; }
     ~kToken() { release(); }
@@ -142,6 +163,10 @@ private:
         }
     }
     void releaseLast();
+    // The record of text with its count raised (null for a null or empty
+    // text): the manager's getToken, without and with the static flag.
+    static const kTokenData* intern(const char* text);
+    static const kTokenData* internStatic(const char* text);
 
     const kTokenData* m_data = nullptr;
 };

@@ -12,6 +12,8 @@
 
 class kTokenManager
 {
+    friend class kToken;
+
 public:
     // Texts of at most SMALL_TEXT bytes with their NUL come from size classes.
     static constexpr std::uint32_t SMALL_TEXT = 24;
@@ -24,8 +26,14 @@ public:
     kTokenManager();
     virtual ~kTokenManager();
 
-    // The singleton, created on first use on the default heap.
-    static kTokenManager& instance();
+    // The singleton, created on first use on the default heap. Inline: every
+    // token made or copied asks for it, and it exists after the first time.
+    static kTokenManager& instance()
+    {
+        if (kTokenManager* self = ktSingleton<kTokenManager>::get()) [[likely]]
+            return *self;
+        return create();
+    }
 
     const kTokenData* getToken(const char* text, bool isStatic);
     const kTokenData* getToken(const kTokenData* data);
@@ -52,7 +60,11 @@ private:
     // The rare paths of getToken, out of line: a text longer than a token
     // describes, and a name not yet interned (key.text still the caller's).
     [[gnu::noinline]] const kTokenData* getTruncatedToken(const char* text);
-    [[gnu::noinline]] const kTokenData* addToken(kTokenData key);
+    [[gnu::noinline]] const kTokenData* addToken(const char* text, std::uint32_t hash, std::uint32_t packed);
+    [[gnu::noinline, gnu::cold]] static kTokenManager& create();
+    // getToken's body, also built into the token constructors so that
+    // making a token from a text is one call.
+    template <bool STATIC> static const kTokenData* intern(const char* text);
 
     tTokenTable m_tokens;
     ktSmallAllocator<char, 24, 32>* m_strings = nullptr;

@@ -12,16 +12,19 @@ extern const std::uint32_t g_sboxTable[256];
 namespace kHash
 {
 // h = (h ^ g_sboxTable[c]) * 3 (mod 2^32) over each byte c up to the NUL;
-// length receives the number of bytes hashed. Inline: interning a name is
-// this hash and one chain walk.
+// length receives the number of bytes hashed. Always inline: interning a
+// name is this hash and one chain walk, and a call would cost the interning
+// its registers.
 //
 // Each step needs the one before (XOR and the multiply do not distribute
 // over each other), so the chain itself cannot be split; what can go is the
 // work beside it. The length comes first from the library's word-wide scan,
-// and the steps then run four a round on a known count, with no test of
-// each byte for the NUL: fewer instructions a name, so consecutive names
-// overlap in the processor instead of queueing behind each other.
-inline std::uint32_t sboxString(const char* text, std::uint32_t& length)
+// and the steps then run eight a round on a known count, with no test of
+// each byte for the NUL; the last 0 to 7 bytes take at most three groups
+// (4, 2, 1) picked by the length's low bits rather than a loop. Fewer
+// instructions a name, so consecutive names overlap in the processor
+// instead of queueing behind each other.
+[[gnu::always_inline]] inline std::uint32_t sboxString(const char* text, std::uint32_t& length)
 {
     std::uint32_t h = 0;
     if (!text)
@@ -31,16 +34,49 @@ inline std::uint32_t sboxString(const char* text, std::uint32_t& length)
     }
     const std::size_t n = std::strlen(text);
     const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* const end = c + n;
-    for (; end - c >= 4; c += 4)
+    std::size_t blocks = n >> 3;
+    if (blocks != 0)
+    {
+        // h is 0 before the first byte: its step needs no XOR, one link
+        // less in the chain.
+        h = g_sboxTable[c[0]] * 3u;
+        h = (h ^ g_sboxTable[c[1]]) * 3u;
+        h = (h ^ g_sboxTable[c[2]]) * 3u;
+        h = (h ^ g_sboxTable[c[3]]) * 3u;
+        h = (h ^ g_sboxTable[c[4]]) * 3u;
+        h = (h ^ g_sboxTable[c[5]]) * 3u;
+        h = (h ^ g_sboxTable[c[6]]) * 3u;
+        h = (h ^ g_sboxTable[c[7]]) * 3u;
+        c += 8;
+        --blocks;
+    }
+    for (; blocks != 0; --blocks, c += 8)
     {
         h = (h ^ g_sboxTable[c[0]]) * 3u;
         h = (h ^ g_sboxTable[c[1]]) * 3u;
         h = (h ^ g_sboxTable[c[2]]) * 3u;
         h = (h ^ g_sboxTable[c[3]]) * 3u;
+        h = (h ^ g_sboxTable[c[4]]) * 3u;
+        h = (h ^ g_sboxTable[c[5]]) * 3u;
+        h = (h ^ g_sboxTable[c[6]]) * 3u;
+        h = (h ^ g_sboxTable[c[7]]) * 3u;
     }
-    for (; c != end; ++c)
-        h = (h ^ g_sboxTable[*c]) * 3u;
+    if (n & 4)
+    {
+        h = (h ^ g_sboxTable[c[0]]) * 3u;
+        h = (h ^ g_sboxTable[c[1]]) * 3u;
+        h = (h ^ g_sboxTable[c[2]]) * 3u;
+        h = (h ^ g_sboxTable[c[3]]) * 3u;
+        c += 4;
+    }
+    if (n & 2)
+    {
+        h = (h ^ g_sboxTable[c[0]]) * 3u;
+        h = (h ^ g_sboxTable[c[1]]) * 3u;
+        c += 2;
+    }
+    if (n & 1)
+        h = (h ^ g_sboxTable[c[0]]) * 3u;
     length = static_cast<std::uint32_t>(n);
     return h;
 }

@@ -41,6 +41,41 @@ TEST(kToken, EqualTextsShareOneRecordAndCaseMatters)
     EXPECT_EQ(a[1], 'a');
 }
 
+// The intern table's key test reads names a word at a time, the last words
+// overlapping those before them: at every length up to 40, a difference in
+// any one byte must tell two records apart, while an equal copy elsewhere in
+// memory matches. Hash and length take part, the static flag and the count
+// do not.
+TEST(kTokenData, RecordsAreTheSameKeyExactlyWhenHashLengthAndBytesAgree)
+{
+    char a[41], b[41];
+    for (std::uint32_t n = 1; n <= 40; ++n)
+    {
+        for (std::uint32_t i = 0; i < n; ++i)
+            a[i] = b[i] = static_cast<char>('A' + (i * 7 + n) % 26);
+        a[n] = b[n] = '\0';
+        kTokenData x, y;
+        x.text = a;
+        y.text = b;
+        x.hash = y.hash = 0x1234;
+        x.packed = n << kTokenData::LENGTH_SHIFT;
+        y.packed = (n << kTokenData::LENGTH_SHIFT) | kTokenData::STATIC_BIT;
+        y.count = 7;
+        EXPECT_TRUE(kTokenData::same(x, y)) << "length " << n;
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            b[i] ^= 0x20;
+            EXPECT_FALSE(kTokenData::same(x, y)) << "length " << n << " byte " << i;
+            b[i] ^= 0x20;
+        }
+        y.hash = 0x1235;
+        EXPECT_FALSE(kTokenData::same(x, y)) << "length " << n;
+        y.hash = x.hash;
+        y.packed = (n - 1) << kTokenData::LENGTH_SHIFT;
+        EXPECT_FALSE(kTokenData::same(x, y)) << "length " << n;
+    }
+}
+
 TEST(kToken, CountFollowsLiveReferencesAndTheLastOneRemovesTheRecord)
 {
     kTokenManager& m = kToken::manager();

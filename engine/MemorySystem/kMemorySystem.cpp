@@ -97,19 +97,32 @@ void kMemorySystem::free(void* block)
     // Only blocks that a heap handed out and that are still allocated reach
     // the heap: anything else (memory the engine never owned, a second
     // release) would corrupt its free lists. The chunk header must lie in the
-    // same segment as the block, which one page-table walk settles.
+    // data of the segment that holds the block, which one page-table walk
+    // settles.
     // The chunk header is usually cold; start loading it while the table is
     // walked (a prefetch never faults, whatever the address).
     __builtin_prefetch(static_cast<const std::uint8_t*>(block) - 2);
     const auto* user = static_cast<const std::uint8_t*>(block);
-    if (const kSegmentManager::tSegmentHeader* segment = m_segmentManager.findSegment(block)) [[likely]]
+    if (const kSegmentManager::tSegmentHeader* segment = m_segmentManager.findBlock(block)) [[likely]]
     {
         const auto* chunk = reinterpret_cast<const std::uint8_t*>(kChunk::fromUser(block));
         if (chunk <= user && chunk >= segment->dataStart &&
             reinterpret_cast<const kChunk*>(chunk)->marker == kChunk::MARKER) [[likely]]
         {
             // Arena segments belong to kHeaps only (see allocSegment).
-            static_cast<kHeap*>(segment->heap)->free(block);
+            auto* heap = static_cast<kHeap*>(segment->heap);
+            kHeap* guess = m_lastFreeHeap;
+            if (heap == guess) [[likely]]
+            {
+                // Releases mostly go to the heap of the one before. Working
+                // on the remembered heap, the pool updates need not wait for
+                // the page-table walk, which only confirms the guess.
+                asm("" : "+r"(guess));
+                guess->free(block);
+                return;
+            }
+            m_lastFreeHeap = heap;
+            heap->free(block);
             return;
         }
     }

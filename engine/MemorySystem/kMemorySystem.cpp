@@ -105,24 +105,14 @@ void kMemorySystem::free(void* block)
     const auto* user = static_cast<const std::uint8_t*>(block);
     if (const kSegmentManager::tSegmentHeader* segment = m_segmentManager.findBlock(block)) [[likely]]
     {
+        // The block lies in an arena segment, far above the 64 KB that its
+        // back offset could reach down, so the chunk cannot wrap below 0.
         const auto* chunk = reinterpret_cast<const std::uint8_t*>(kChunk::fromUser(block));
-        if (chunk <= user && chunk >= segment->dataStart &&
-            reinterpret_cast<const kChunk*>(chunk)->marker == kChunk::MARKER) [[likely]]
+        if (chunk >= segment->dataStart && reinterpret_cast<const kChunk*>(chunk)->marker == kChunk::MARKER)
+            [[likely]]
         {
             // Arena segments belong to kHeaps only (see allocSegment).
-            auto* heap = static_cast<kHeap*>(segment->heap);
-            kHeap* guess = m_lastFreeHeap;
-            if (heap == guess) [[likely]]
-            {
-                // Releases mostly go to the heap of the one before. Working
-                // on the remembered heap, the pool updates need not wait for
-                // the page-table walk, which only confirms the guess.
-                asm("" : "+r"(guess));
-                guess->free(block);
-                return;
-            }
-            m_lastFreeHeap = heap;
-            heap->free(block);
+            static_cast<kHeap*>(segment->heap)->free(block);
             return;
         }
     }

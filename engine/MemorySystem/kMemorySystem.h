@@ -81,8 +81,6 @@ private:
     kOSMemory* m_osMemory = nullptr;
     kSegmentManager m_segmentManager;
     std::uint32_t m_refusedFrees = 0;
-    // The heap the last arena block was released to (see free).
-    kHeap* m_lastFreeHeap = nullptr;
 };
 
 // Copy routines used by the containers to move items as raw bytes.

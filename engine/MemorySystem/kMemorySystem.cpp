@@ -97,16 +97,19 @@ void kMemorySystem::free(void* block)
     // Only blocks that a heap handed out and that are still allocated reach
     // the heap: anything else (memory the engine never owned, a second
     // release) would corrupt its free lists. The chunk header must lie in the
-    // same segment as the block, which one page-table walk settles.
+    // data of the segment that holds the block, which one page-table walk
+    // settles.
     // The chunk header is usually cold; start loading it while the table is
     // walked (a prefetch never faults, whatever the address).
     __builtin_prefetch(static_cast<const std::uint8_t*>(block) - 2);
     const auto* user = static_cast<const std::uint8_t*>(block);
-    if (const kSegmentManager::tSegmentHeader* segment = m_segmentManager.findSegment(block)) [[likely]]
+    if (const kSegmentManager::tSegmentHeader* segment = m_segmentManager.findBlock(block)) [[likely]]
     {
+        // The block lies in an arena segment, far above the 64 KB that its
+        // back offset could reach down, so the chunk cannot wrap below 0.
         const auto* chunk = reinterpret_cast<const std::uint8_t*>(kChunk::fromUser(block));
-        if (chunk <= user && chunk >= segment->dataStart &&
-            reinterpret_cast<const kChunk*>(chunk)->marker == kChunk::MARKER) [[likely]]
+        if (chunk >= segment->dataStart && reinterpret_cast<const kChunk*>(chunk)->marker == kChunk::MARKER)
+            [[likely]]
         {
             // Arena segments belong to kHeaps only (see allocSegment).
             static_cast<kHeap*>(segment->heap)->free(block);

@@ -1,8 +1,10 @@
 #pragma once
 // A pool of equal-size chunks carved from heap segments; every heap owns
 // sixteen of them for its small blocks.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/MemorySystem/kMemorySystem_Chunk.h"
 #include "engine/MemorySystem/kMemorySystem_Select.h"
@@ -81,8 +83,10 @@ public:
     void initialise(std::size_t chunkSize, std::size_t alignment);
 
     // A chunk, or null when no segment has room (the heap then adds one).
+    // lead is written to the chunk's first two bytes together with its
+    // offset and size (the heap passes its marker and kind).
     // Inline: every small heap block passes through here.
-    void* malloc()
+    void* malloc(std::uint16_t lead = 0)
     {
         tSegment* s = m_partial.head;
         if (!s)
@@ -94,7 +98,7 @@ public:
             return nullptr;
         // A full segment moves to the head of the full list.
         relink(s, kSelect(s->freeCount, &m_partial.head, &m_full.head));
-        stamp(chunk, s);
+        stamp(chunk, s, lead);
         return chunk;
     }
     // Takes a chunk back; answers a segment for the caller to release when
@@ -119,8 +123,9 @@ public:
     const tSegment* cachedSegment() const { return m_cached; }
 
 private:
-    // Writes the chunk's offset from its segment and its size into its header.
-    void stamp(void* chunk, tSegment* s) const;
+    // Writes lead, the chunk's offset from its segment and its size into the
+    // first eight bytes of its header, in one store.
+    void stamp(void* chunk, tSegment* s, std::uint16_t lead) const;
     static tSegment* segmentOf(void* chunk);
     tSegment* releaseEmpty(tSegment* s);
     // Unlinks s from its list and pushes it at the head word *head. When
@@ -137,11 +142,14 @@ private:
     std::size_t m_alignment = 16;
 };
 
-inline void kFixedAllocator::stamp(void* chunk, tSegment* s) const
+inline void kFixedAllocator::stamp(void* chunk, tSegment* s, std::uint16_t lead) const
 {
-    auto* c = static_cast<kChunk*>(chunk);
-    c->tag = static_cast<std::uint16_t>(static_cast<std::uint8_t*>(chunk) - reinterpret_cast<std::uint8_t*>(s));
-    c->size = static_cast<std::uint32_t>(m_chunkSize);
+    static_assert(std::endian::native == std::endian::little, "header bytes are packed in host order");
+    static_assert(offsetof(kChunk, tag) == 2 && offsetof(kChunk, size) == 4, "lead, offset and size fill 8 bytes");
+    const auto offset =
+        static_cast<std::uint16_t>(static_cast<std::uint8_t*>(chunk) - reinterpret_cast<std::uint8_t*>(s));
+    const std::uint64_t word = lead | std::uint64_t{offset} << 16 | std::uint64_t{m_chunkSize} << 32;
+    std::memcpy(chunk, &word, sizeof word);
 }
 
 inline kFixedAllocator::tSegment* kFixedAllocator::segmentOf(void* chunk)

@@ -71,14 +71,16 @@ void* kHeap::malloc(std::size_t size, std::size_t alignment, const char* file, i
         kFixedAllocator& pool = m_pools[(size + 15) / 16];
         if (pool.partialSegments().head) [[likely]]
         {
-            auto* chunk = static_cast<kChunk*>(pool.malloc());
+            auto* chunk = static_cast<kChunk*>(pool.malloc(kChunk::MARKER | kChunk::KIND_SMALL << 8));
             if (!chunk) [[unlikely]]
                 return nullptr; // a partial segment without a chunk: a corrupt pool
-            chunk->marker = kChunk::MARKER;
-            chunk->kind = kChunk::KIND_SMALL;
-            chunk->arraySlack = 0;
-            chunk->backOffset = 16;
-            m_allocBytes += static_cast<std::int32_t>(chunk->size);
+            // The pool wrote the first eight bytes; the other eight (no
+            // medium data, no array slack, the user pointer 16 bytes in) in
+            // one store too.
+            static_assert(offsetof(kChunk, prevInfo) == 8 && offsetof(kChunk, backOffset) == 14, "header tail");
+            const std::uint64_t tail = std::uint64_t{16} << 48;
+            std::memcpy(&chunk->prevInfo, &tail, sizeof tail);
+            m_allocBytes += static_cast<std::int32_t>(pool.getChunkSize());
             if (m_allocBytes > m_allocPeak)
                 m_allocPeak = m_allocBytes;
             auto* user = reinterpret_cast<std::uint8_t*>(chunk) + 16;

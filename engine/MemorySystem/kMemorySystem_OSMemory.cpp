@@ -40,9 +40,11 @@ void kOSMemoryWii::initialise()
 {
     pl::Arena a1 = pl::getArena(0);
     pl::Arena a2 = pl::getArena(1);
-    if (a1.lo && m_mem1.create(a1.lo, a1.hi, true))
+    // A fresh arena is all zero bytes, which spares the heap clearing memory
+    // it has never handed out.
+    if (a1.lo && m_mem1.create(a1.lo, a1.hi, true, pl::claimFreshArena(0)))
         m_mem1Size = m_mem1.totalBytes();
-    if (a2.lo && m_mem2.create(a2.lo, a2.hi, true))
+    if (a2.lo && m_mem2.create(a2.lo, a2.hi, true, pl::claimFreshArena(1)))
         m_mem2Size = m_mem2.totalBytes();
     s_kOSMemory_MEM1HeapHandle = &m_mem1;
     m_freeBytes = static_cast<std::int32_t>(m_mem1Size + m_mem2Size);

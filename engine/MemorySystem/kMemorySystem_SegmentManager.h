@@ -86,6 +86,38 @@ public:
         }
         return nullptr;
     }
+    // The arena segment whose OS block (header, links and data) contains an
+    // address, or null: one walk of the address's page-table chain, reading
+    // the header of one segment only. OS blocks never overlap, so of the
+    // segments linked to the page the only one that can hold the address is
+    // the one whose block starts last at or below it; its header's first
+    // words (block size, data start) then settle it. Whether the address
+    // lies in the data part is the caller's test (the release path compares
+    // the chunk it finds with the data start, in the same header line).
+    const tSegmentHeader* findBlock(const void* address) const
+    {
+        if (!m_table)
+            return nullptr;
+        const auto a = reinterpret_cast<std::uintptr_t>(address);
+        // Links are taken two at a time, as in findSegment; a missing second
+        // link reads an empty segment that nothing lies in.
+        for (const tPageLink* link = m_table[getTableIndex(address)]; link;)
+        {
+            const tPageLink* const next = link->next;
+            const tPageLink* second = kSelect(next, next, &s_noLink);
+            const std::uintptr_t d0 = a - reinterpret_cast<std::uintptr_t>(link->segment);
+            const std::uintptr_t d1 = a - reinterpret_cast<std::uintptr_t>(second->segment);
+            // A block that starts above the address gives a distance that
+            // wraps to a huge value and loses.
+            const bool later = d1 < d0;
+            const tSegmentHeader* s = kSelect(later, static_cast<const tSegmentHeader*>(second->segment),
+                                              static_cast<const tSegmentHeader*>(link->segment));
+            if (kSelect(later, d1, d0) < s->blockSize) [[likely]]
+                return s;
+            link = second->next;
+        }
+        return nullptr;
+    }
     // The system block that contains an address (see below).
     tOwner findSystemBlock(const void* address) const
     {

@@ -47,11 +47,14 @@ Arena getArena(int index)
     return g_arena[index];
 }
 
-struct ExpHeap::FreeRegion
+bool claimFreshArena(int index)
 {
-    std::size_t size;
-    FreeRegion* next;
-};
+    static bool claimed[2] = {false, false};
+    if (index < 0 || index > 1 || claimed[index] || !getArena(index).lo)
+        return false;
+    claimed[index] = true;
+    return true;
+}
 
 // Sits immediately before every block handed out; 32 bytes so blocks keep
 // the minimum alignment.
@@ -64,7 +67,9 @@ struct alignas(32) ExpHeap::BlockHeader
     std::size_t regionSize;
 };
 
-bool ExpHeap::create(void* lo, void* hi, bool clearOnAlloc)
+ExpHeap::~ExpHeap() { std::free(m_regions); }
+
+bool ExpHeap::create(void* lo, void* hi, bool clearOnAlloc, bool knownZero)
 {
     auto l = reinterpret_cast<std::uintptr_t>(lo);
     auto h = reinterpret_cast<std::uintptr_t>(hi);
@@ -72,12 +77,14 @@ bool ExpHeap::create(void* lo, void* hi, bool clearOnAlloc)
     h &= ~static_cast<std::uintptr_t>(MIN_ALIGNMENT - 1);
     if (l >= h || h - l < 2 * sizeof(BlockHeader))
         return false;
+    m_count = 0;
+    if (!reserve())
+        return false;
     m_lo = reinterpret_cast<std::uint8_t*>(l);
     m_hi = reinterpret_cast<std::uint8_t*>(h);
     m_clear = clearOnAlloc;
-    m_free = reinterpret_cast<FreeRegion*>(m_lo);
-    m_free->size = h - l;
-    m_free->next = nullptr;
+    m_untouched = knownZero ? l : h;
+    m_regions[m_count++] = Region{l, h - l};
     m_freeBytes = h - l;
     return true;
 }
@@ -85,8 +92,37 @@ bool ExpHeap::create(void* lo, void* hi, bool clearOnAlloc)
 void ExpHeap::destroy()
 {
     m_lo = m_hi = nullptr;
-    m_free = nullptr;
+    m_count = 0;
     m_freeBytes = 0;
+    m_untouched = 0;
+}
+
+bool ExpHeap::reserve()
+{
+    if (m_count < m_capacity)
+        return true;
+    const std::size_t capacity = m_capacity ? 2 * m_capacity : 256;
+    // The C allocator, not the engine's operator new, which may be what is
+    // asking for memory here.
+    void* grown = std::realloc(m_regions, capacity * sizeof(Region));
+    if (!grown)
+        return false;
+    m_regions = static_cast<Region*>(grown);
+    m_capacity = capacity;
+    return true;
+}
+
+void ExpHeap::insertAt(std::size_t index, Region region)
+{
+    std::memmove(m_regions + index + 1, m_regions + index, (m_count - index) * sizeof(Region));
+    m_regions[index] = region;
+    ++m_count;
+}
+
+void ExpHeap::eraseAt(std::size_t index)
+{
+    std::memmove(m_regions + index, m_regions + index + 1, (m_count - index - 1) * sizeof(Region));
+    --m_count;
 }
 
 void* ExpHeap::alloc(std::size_t size, std::size_t alignment)
@@ -99,12 +135,14 @@ void* ExpHeap::alloc(std::size_t size, std::size_t alignment)
         return nullptr;
     const std::size_t body = alignUp(size == 0 ? 1 : size, MIN_ALIGNMENT);
     const std::size_t minSplit = 2 * sizeof(BlockHeader);
+    // A split can leave two regions where there was one.
+    if (!reserve())
+        return nullptr;
 
-    FreeRegion** link = &m_free;
-    for (FreeRegion* r = m_free; r; link = &r->next, r = r->next)
+    for (std::size_t i = 0; i < m_count; ++i)
     {
-        auto start = reinterpret_cast<std::uintptr_t>(r);
-        std::uintptr_t end = start + r->size;
+        const std::uintptr_t start = m_regions[i].start;
+        const std::uintptr_t end = start + m_regions[i].size;
         std::uintptr_t user = alignUp(start + sizeof(BlockHeader), alignment);
         // Leave room for a free region in front when the alignment gap is
         // large enough to hold one; otherwise the gap joins the block.
@@ -113,21 +151,31 @@ void* ExpHeap::alloc(std::size_t size, std::size_t alignment)
         if (user + body > end || user + body < user)
             continue;
 
-        FreeRegion* next = r->next;
         std::uintptr_t blockStart = start;
         std::uintptr_t blockEnd = user + body;
-        // Unlink the region, then give back the unused front and tail.
-        *link = next;
-        m_freeBytes -= r->size;
+        // The region gives way to what is left of it in front and behind.
+        m_freeBytes -= end - start;
+        std::size_t at = i;
         if (user - sizeof(BlockHeader) - start >= minSplit)
         {
             blockStart = user - sizeof(BlockHeader);
-            insertFree(reinterpret_cast<std::uint8_t*>(start), blockStart - start);
+            m_regions[at++] = Region{start, blockStart - start};
+            m_freeBytes += blockStart - start;
         }
         if (end - blockEnd >= minSplit)
-            insertFree(reinterpret_cast<std::uint8_t*>(blockEnd), end - blockEnd);
+        {
+            if (at == i)
+                m_regions[at] = Region{blockEnd, end - blockEnd};
+            else
+                insertAt(at, Region{blockEnd, end - blockEnd});
+            m_freeBytes += end - blockEnd;
+        }
         else
+        {
             blockEnd = end;
+            if (at == i)
+                eraseAt(i);
+        }
 
         auto* h = reinterpret_cast<BlockHeader*>(user - sizeof(BlockHeader));
         h->magic = BlockHeader::MAGIC;
@@ -135,7 +183,15 @@ void* ExpHeap::alloc(std::size_t size, std::size_t alignment)
         h->regionStart = reinterpret_cast<std::uint8_t*>(blockStart);
         h->regionSize = blockEnd - blockStart;
         if (m_clear)
-            std::memset(reinterpret_cast<void*>(user), 0, blockEnd - user);
+        {
+            // Bytes never written since the heap was laid over zeroed memory
+            // are zero already.
+            const std::uintptr_t dirtyEnd = blockEnd < m_untouched ? blockEnd : m_untouched;
+            if (dirtyEnd > user)
+                std::memset(reinterpret_cast<void*>(user), 0, dirtyEnd - user);
+        }
+        if (blockEnd > m_untouched)
+            m_untouched = blockEnd;
         return reinterpret_cast<void*>(user);
     }
     return nullptr;
@@ -159,40 +215,44 @@ bool ExpHeap::free(void* block)
     const BlockHeader* h = header(block);
     if (!h)
         return false;
-    std::uint8_t* start = h->regionStart;
-    std::size_t size = h->regionSize;
+    const auto start = reinterpret_cast<std::uintptr_t>(h->regionStart);
+    const std::size_t size = h->regionSize;
     const_cast<BlockHeader*>(h)->magic = 0;
     insertFree(start, size);
     return true;
 }
 
-void ExpHeap::insertFree(std::uint8_t* start, std::size_t size)
+void ExpHeap::insertFree(std::uintptr_t start, std::size_t size)
 {
-    m_freeBytes += size;
-    FreeRegion* prev = nullptr;
-    FreeRegion* cur = m_free;
-    while (cur && reinterpret_cast<std::uint8_t*>(cur) < start)
+    // The first region above the released one.
+    std::size_t lo = 0, hi = m_count;
+    while (lo < hi)
     {
-        prev = cur;
-        cur = cur->next;
+        const std::size_t mid = (lo + hi) / 2;
+        if (m_regions[mid].start < start)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    auto* region = reinterpret_cast<FreeRegion*>(start);
-    region->size = size;
-    region->next = cur;
-    if (cur && start + size == reinterpret_cast<std::uint8_t*>(cur))
+    const bool joinsBefore = lo > 0 && m_regions[lo - 1].start + m_regions[lo - 1].size == start;
+    const bool joinsAfter = lo < m_count && start + size == m_regions[lo].start;
+    if (joinsBefore && joinsAfter)
     {
-        region->size += cur->size;
-        region->next = cur->next;
+        m_regions[lo - 1].size += size + m_regions[lo].size;
+        eraseAt(lo);
     }
-    if (prev && reinterpret_cast<std::uint8_t*>(prev) + prev->size == start)
+    else if (joinsBefore)
+        m_regions[lo - 1].size += size;
+    else if (joinsAfter)
     {
-        prev->size += region->size;
-        prev->next = region->next;
+        m_regions[lo].start = start;
+        m_regions[lo].size += size;
     }
-    else if (prev)
-        prev->next = region;
+    else if (reserve())
+        insertAt(lo, Region{start, size});
     else
-        m_free = region;
+        return; // no room to record it: the region stays out of use
+    m_freeBytes += size;
 }
 
 std::size_t ExpHeap::blockSize(const void* block) const

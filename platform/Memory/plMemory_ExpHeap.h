@@ -4,6 +4,9 @@
 // taken when the program starts; an expanded heap hands out variable-size
 // blocks from such a range (first fit, address-ordered free list, neighbouring
 // free regions merged on release).
+// Limitations: the index of free regions lives in host memory; when the host
+// cannot grow it, a released region that would need a new entry is not
+// reused (its bytes stay counted as used).
 #include <cstddef>
 #include <cstdint>
 
@@ -27,15 +30,26 @@ struct Arena
 // The whole range of arena 0 (MEM1) or 1 (MEM2), mapped on the first call and
 // kept for the life of the process. An arena that cannot be mapped is empty.
 Arena getArena(int index);
+// True exactly once per arena, for the first caller, who may then rely on
+// the arena holding only zero bytes (nothing is written into an arena but by
+// the heap laid over it).
+bool claimFreshArena(int index);
 
 class ExpHeap
 {
 public:
     static constexpr std::size_t MIN_ALIGNMENT = 32;
 
+    ExpHeap() = default;
+    ~ExpHeap();
+    ExpHeap(const ExpHeap&) = delete;
+    ExpHeap& operator=(const ExpHeap&) = delete;
+
     // Lays a heap over [lo, hi). With clearOnAlloc, blocks are handed out
-    // filled with zero.
-    bool create(void* lo, void* hi, bool clearOnAlloc);
+    // filled with zero. knownZero says that the range holds only zero bytes
+    // (a fresh mapping): memory never handed out since is then not cleared
+    // again.
+    bool create(void* lo, void* hi, bool clearOnAlloc, bool knownZero = false);
     void destroy();
 
     // A block of at least size bytes aligned to max(alignment, 32) (a power of
@@ -52,15 +66,31 @@ public:
     std::size_t totalBytes() const { return static_cast<std::size_t>(m_hi - m_lo); }
 
 private:
-    struct FreeRegion;
+    // A free region. The regions are kept in an array of their own, sorted
+    // by address, rather than in the free memory itself: a search then
+    // reads a few packed cache lines instead of one line in every region.
+    struct Region
+    {
+        std::uintptr_t start;
+        std::size_t size;
+    };
     struct BlockHeader;
     const BlockHeader* header(const void* block) const;
-    void insertFree(std::uint8_t* start, std::size_t size);
+    void insertFree(std::uintptr_t start, std::size_t size);
+    // Room for one more region; false when the host has none.
+    bool reserve();
+    void insertAt(std::size_t index, Region region);
+    void eraseAt(std::size_t index);
 
     std::uint8_t* m_lo = nullptr;
     std::uint8_t* m_hi = nullptr;
-    FreeRegion* m_free = nullptr;
+    Region* m_regions = nullptr;
+    std::size_t m_count = 0;
+    std::size_t m_capacity = 0;
     std::size_t m_freeBytes = 0;
+    // Nothing at or above this address has been written since create (it is
+    // m_hi when the range was not known to be zero).
+    std::uintptr_t m_untouched = 0;
     bool m_clear = false;
 };
 

@@ -178,6 +178,29 @@ TEST_F(ArenaHeap, LargeBlockIsASegmentOfExactlyItsTotal)
     EXPECT_EQ(heap->getCommitBytes(), 0);
 }
 
+TEST_F(ArenaHeap, ReleasesOfArenaMemoryOutsideAnyBlockAreRefused)
+{
+    // Arena memory that is no allocated block: a segment's header and page
+    // links, the space between a small block's header and its user pointer,
+    // and a block taken from the arena directly.
+    const std::uint32_t before = ms.getRefusedFrees();
+    auto* large = static_cast<std::uint8_t*>(alloc(50000));
+    auto* small = static_cast<std::uint8_t*>(alloc(40));
+    ASSERT_TRUE(large && small);
+    void* physical = ms.physicalAlloc(4096, 0, 32, 1);
+    ASSERT_NE(physical, nullptr);
+    ms.free(large - 16 - 8);  // the segment's back pointer
+    ms.free(large - 16 - 40); // inside its page links
+    ms.free(small - 8);       // inside the small block's own header
+    ms.free(static_cast<std::uint8_t*>(physical) + 64);
+    EXPECT_EQ(ms.getRefusedFrees(), before + 4);
+    EXPECT_EQ(kChunk::fromUser(large)->marker, kChunk::MARKER);
+    EXPECT_EQ(kChunk::fromUser(small)->marker, kChunk::MARKER);
+    ms.physicalFree(physical);
+    ms.free(small);
+    ms.free(large);
+}
+
 // Large blocks of two heaps, taken in turn, lie in neighbouring segments: the
 // page where one segment ends and the next begins is listed under both. Every
 // byte of each block still reports its own heap, and each release reaches it.

@@ -60,6 +60,63 @@ TEST_F(ExpHeapFixture, ExhaustionAndForeignBlocksFailCleanly)
     EXPECT_EQ(heap.blockSize(&local), 0u);
 }
 
+TEST(ExpHeapKnownZero, MemoryWrittenOnceIsClearedAgainAndFreshMemoryIsNot)
+{
+    // A heap over memory said to be zero skips clearing what it never
+    // handed out; whatever was handed out and written must come back zero.
+    static std::uint8_t area[32 * 1024];
+    pl::ExpHeap heap;
+    ASSERT_TRUE(heap.create(area, area + sizeof(area), true, true));
+    auto expectZero = [](const void* p, std::size_t n) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        for (std::size_t i = 0; i < n; ++i)
+            if (b[i] != 0)
+                return ::testing::AssertionFailure() << "byte " << i << " is " << int(b[i]);
+        return ::testing::AssertionSuccess();
+    };
+    void* a = heap.alloc(3000, 32);
+    void* b = heap.alloc(5000, 64);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(expectZero(a, 3000));
+    std::memset(a, 0xEE, heap.blockSize(a));
+    std::memset(b, 0xEE, heap.blockSize(b));
+    EXPECT_TRUE(heap.free(a));
+    // Larger than the hole a left, smaller, and straddling the old high mark.
+    for (std::size_t n : {1000u, 2900u, 7000u, 9000u})
+    {
+        void* p = heap.alloc(n, 32);
+        ASSERT_NE(p, nullptr) << n;
+        EXPECT_TRUE(expectZero(p, n)) << n;
+        std::memset(p, 0xEE, heap.blockSize(p));
+        EXPECT_TRUE(heap.free(p));
+    }
+    EXPECT_TRUE(heap.free(b));
+    const std::size_t rest = heap.freeBytes() - 64;
+    void* all = heap.alloc(rest, 32);
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(expectZero(all, rest));
+}
+
+TEST_F(ExpHeapFixture, ManyScatteredRegionsAreTrackedAndMerged)
+{
+    // More free regions than the index first has room for.
+    const std::size_t total = heap.freeBytes();
+    std::vector<void*> blocks;
+    while (void* p = heap.alloc(32, 32))
+        blocks.push_back(p);
+    ASSERT_GT(blocks.size(), 600u);
+    for (std::size_t i = 0; i < blocks.size(); i += 2)
+        EXPECT_TRUE(heap.free(blocks[i]));
+    // Every hole fits one such block again, at the lowest address first.
+    void* again = heap.alloc(32, 32);
+    EXPECT_EQ(again, blocks[0]);
+    EXPECT_TRUE(heap.free(again));
+    for (std::size_t i = 1; i < blocks.size(); i += 2)
+        EXPECT_TRUE(heap.free(blocks[i]));
+    EXPECT_EQ(heap.freeBytes(), total);
+    EXPECT_NE(heap.alloc(total - 64, 32), nullptr);
+}
+
 TEST(PlatformArena, ArenasAreMappedOnceWithTheConfiguredSizes)
 {
     pl::Arena a = pl::getArena(0);

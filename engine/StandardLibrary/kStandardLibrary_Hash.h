@@ -11,6 +11,17 @@ extern const std::uint32_t g_sboxTable[256];
 
 namespace kHash
 {
+// N steps of the string hash over the bytes at c, unrolled: the count is
+// known where it is used, so no step tests for the end.
+template <int N>
+[[gnu::always_inline]] inline std::uint32_t sboxSteps(std::uint32_t h, const unsigned char* c)
+{
+    if constexpr (N > 0)
+        return sboxSteps<N - 1>((h ^ g_sboxTable[c[0]]) * 3u, c + 1);
+    else
+        return h;
+}
+
 // h = (h ^ g_sboxTable[c]) * 3 (mod 2^32) over each byte c up to the NUL;
 // length receives the number of bytes hashed. Always inline: interning a
 // name is this hash and one chain walk, and a call would cost the interning
@@ -40,43 +51,24 @@ namespace kHash
         // h is 0 before the first byte: its step needs no XOR, one link
         // less in the chain.
         h = g_sboxTable[c[0]] * 3u;
-        h = (h ^ g_sboxTable[c[1]]) * 3u;
-        h = (h ^ g_sboxTable[c[2]]) * 3u;
-        h = (h ^ g_sboxTable[c[3]]) * 3u;
-        h = (h ^ g_sboxTable[c[4]]) * 3u;
-        h = (h ^ g_sboxTable[c[5]]) * 3u;
-        h = (h ^ g_sboxTable[c[6]]) * 3u;
-        h = (h ^ g_sboxTable[c[7]]) * 3u;
+        h = sboxSteps<7>(h, c + 1);
         c += 8;
         --blocks;
     }
     for (; blocks != 0; --blocks, c += 8)
-    {
-        h = (h ^ g_sboxTable[c[0]]) * 3u;
-        h = (h ^ g_sboxTable[c[1]]) * 3u;
-        h = (h ^ g_sboxTable[c[2]]) * 3u;
-        h = (h ^ g_sboxTable[c[3]]) * 3u;
-        h = (h ^ g_sboxTable[c[4]]) * 3u;
-        h = (h ^ g_sboxTable[c[5]]) * 3u;
-        h = (h ^ g_sboxTable[c[6]]) * 3u;
-        h = (h ^ g_sboxTable[c[7]]) * 3u;
-    }
+        h = sboxSteps<8>(h, c);
     if (n & 4)
     {
-        h = (h ^ g_sboxTable[c[0]]) * 3u;
-        h = (h ^ g_sboxTable[c[1]]) * 3u;
-        h = (h ^ g_sboxTable[c[2]]) * 3u;
-        h = (h ^ g_sboxTable[c[3]]) * 3u;
+        h = sboxSteps<4>(h, c);
         c += 4;
     }
     if (n & 2)
     {
-        h = (h ^ g_sboxTable[c[0]]) * 3u;
-        h = (h ^ g_sboxTable[c[1]]) * 3u;
+        h = sboxSteps<2>(h, c);
         c += 2;
     }
     if (n & 1)
-        h = (h ^ g_sboxTable[c[0]]) * 3u;
+        h = sboxSteps<1>(h, c);
     length = static_cast<std::uint32_t>(n);
     return h;
 }

@@ -103,18 +103,13 @@ struct tFloatForm<kVectorF3>
     }
 };
 
-// "X", "Y", "Z", "W" (and "R", "G", "B", "A").
+// "X", "Y", "Z", "W" (and "R", "G", "B", "A", whose type takes them itself).
 template <class T>
 struct tFloatForm4
 {
     static constexpr int WORDS = 9;
     static constexpr std::uint32_t VALUES = 1u << 2 | 1u << 4 | 1u << 6 | 1u << 8;
-};
-
-template <>
-struct tFloatForm<kVectorF4> : tFloatForm4<kVectorF4>
-{
-    static void take(const char* w, kVectorF4& v)
+    static void take(const char* w, T& v)
     {
         v.x = floatAt(w, 2);
         v.y = floatAt(w, 4);
@@ -124,15 +119,13 @@ struct tFloatForm<kVectorF4> : tFloatForm4<kVectorF4>
 };
 
 template <>
+struct tFloatForm<kVectorF4> : tFloatForm4<kVectorF4>
+{
+};
+
+template <>
 struct tFloatForm<kQuatF4> : tFloatForm4<kQuatF4>
 {
-    static void take(const char* w, kQuatF4& q)
-    {
-        q.x = floatAt(w, 2);
-        q.y = floatAt(w, 4);
-        q.z = floatAt(w, 6);
-        q.w = floatAt(w, 8);
-    }
 };
 
 template <>

@@ -2,7 +2,8 @@
 // start at the origin (up is +z): two crates either side of the path, a
 // gold coin, the enemy guarding the middle, the checkpoint past it and the
 // act's end zone in the north-west corner, before the north wall; a camera
-// zone around the start frames the first view.
+// zone around the start frames the first view, and a rail camera zone over
+// the whole field keeps that view as the hero goes north.
 // Each object names its archetype; the enemy's archetype is derived in the
 // level from the grunt's DDF record with more health, and the coin carries
 // its own value, so the objects show every step of a value's look-up
@@ -52,6 +53,7 @@ const tPlaced PLACED[] = {
     {"Grunt", "GRUNT_TOUGH", {0.0f, 16.0f, 0.5f}, {}},
     {"Checkpoint", "CHECKPOINT", {0.0f, 18.5f, 0.0f}, {}},
     {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
+    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
 };
 

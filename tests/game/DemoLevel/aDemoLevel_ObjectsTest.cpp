@@ -219,6 +219,7 @@ TEST_F(DemoLevelTest, EveryPlacedObjectIsMadeByItsClassWhereItWasPlaced)
         {"Grunt", &aEnemy::s_typeinfo, kVectorF3(0.0f, 16.0f, 0.5f)},
         {"Checkpoint", &aCheckpointZone::s_typeinfo, kVectorF3(0.0f, 18.5f, 0.0f)},
         {"StartCamera", &aCameraZone_Fixed::s_typeinfo, kVectorF3(0.0f, -6.0f, 1.5f)},
+        {"FieldCamera", &aCameraZone_Rail::s_typeinfo, kVectorF3(0.0f, 0.0f, 1.5f)},
         {"LevelEnd", &aTriggerZone_LevelComplete::s_typeinfo, kVectorF3(-14.0f, 19.75f, 0.0f)},
     };
     EXPECT_EQ(level->getGameObjectManager().getObjectCount(), std::size(placed));
@@ -288,6 +289,58 @@ TEST_F(DemoLevelTest, TheStartCameraZoneHasItsDDFsValues)
     // The camera targets find it by this class.
     EXPECT_NE(zone->getObjectMask().toMask() & kObjectMask::getMaskFromToken(kToken("CameraZone")), 0u);
     ASSERT_NE(zone->getCollisionInstance(), nullptr);
+}
+
+// The camera zone over the field: a box of half sizes (20, 20, 6) about the
+// field's centre, so the camera target meets it wherever the hero goes
+// inside the walls, ranked below the start zone (-1 against 0) so that the
+// start keeps its own camera. Its camera rides a rail from where the start
+// camera stands, (0, -14, 7.5), to (0, 6, 7.5) as the target's progress
+// along the level's south-north axis goes from 0 to 20, trailing it by one
+// unit once it has moved more than that; it looks at the target. So the
+// eye stays inside the walls and above their tops (4), and looks down at
+// the hero wherever he stands, as the start camera does.
+TEST_F(DemoLevelTest, TheFieldCameraZoneRidesItsRailBehindTheHero)
+{
+    auto* zone = tessan_cast<aCameraZone_Rail>(object("FieldCamera"));
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->getArchetype()->getTypeName(), kToken("aCameraZone_Rail"));
+    EXPECT_NEAR(kVectorF3(zone->getBounds() - kVectorF3(20.0f, 20.0f, 6.0f)).length(), 0.0f, 1e-5f);
+    EXPECT_EQ(zone->getPriority(), -1);
+    auto* start = tessan_cast<aCameraZone_Fixed>(object("StartCamera"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_LT(zone->getPriority(), start->getPriority()) << "the start zone wins where both are met";
+    EXPECT_FLOAT_EQ(zone->getDrawDistance(), 150.0f);
+    EXPECT_FLOAT_EQ(zone->getFovVertical(), 50.0f);
+    EXPECT_FALSE(zone->usesDefaultFov());
+    EXPECT_FLOAT_EQ(zone->getMovementThreshold(), 1.0f / 20.0f) << "one unit of a rail 20 long";
+    EXPECT_NE(zone->getObjectMask().toMask() & kObjectMask::getMaskFromToken(kToken("CameraZone")), 0u);
+    ASSERT_NE(zone->getCollisionInstance(), nullptr);
+
+    // The hero's route, in order: the start, north between the crates, the
+    // checkpoint, back south to the coin (within the trailing unit), and
+    // the end zone in the north-west corner.
+    const struct
+    {
+        kVectorF3 target, camera;
+    } route[] = {
+        {kVectorF3(0.0f, 0.0f, 0.5f), kVectorF3(0.0f, -14.0f, 7.5f)},
+        {kVectorF3(2.0f, 10.0f, 0.5f), kVectorF3(0.0f, -5.0f, 7.5f)},
+        {kVectorF3(3.0f, 18.5f, 0.5f), kVectorF3(0.0f, 3.5f, 7.5f)},
+        {kVectorF3(0.0f, 18.0f, 0.5f), kVectorF3(0.0f, 3.5f, 7.5f)},
+        {kVectorF3(-14.0f, 19.75f, 0.5f), kVectorF3(0.0f, 4.75f, 7.5f)},
+    };
+    for (const auto& step : route)
+    {
+        SCOPED_TRACE(::testing::Message() << "target at " << step.target.x << ", " << step.target.y);
+        const kVectorF3 eye = zone->updatePosition(step.target);
+        EXPECT_NEAR(kVectorF3(eye - step.camera).length(), 0.0f, 1e-4f);
+        EXPECT_NEAR(kVectorF3(zone->updateLookAt(step.target) - step.target).length(), 0.0f, 1e-5f);
+        EXPECT_LT(std::fabs(eye.x), 20.0f);
+        EXPECT_LT(std::fabs(eye.y), 20.0f);
+        EXPECT_GT(eye.z, 4.0f) << "above the walls";
+        EXPECT_GT(eye.z, step.target.z) << "looking down at him";
+    }
 }
 
 // The coin gives a gold coin, counting for the value this coin carries in

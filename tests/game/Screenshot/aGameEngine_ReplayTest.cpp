@@ -53,21 +53,25 @@ const GoldenRow GOLDEN[] = {
      "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat"},
-    {"menu.qvil", END, 0xcdcc7f28da44f49eull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0x7168c75c1620a143ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 729.
-    {"demo.qvil", 810, 0x20a42a71743ac1aaull,
-     "Bolt in mid-jump between the two crates, his feet well above their bases, the grunt and the "
-     "checkpoint's flag behind him"},
-    {"demo.qvil", 1080, 0x61e92d81013c517bull,
-     "the camera pulled back and tilted up over the level, black above the north wall: Bolt at the wall "
-     "beside the grunt, which has just struck him, the coin and the crates nearer"},
-    {"demo.qvil", 1745, 0x3645f72f7331758full,
-     "the act started again: Bolt at the checkpoint behind the grunt, the coin back in its place, the "
-     "camera looking north from the start"},
-    {"demo.qvil", 2210, 0xe00f5691b4ae4f9full,
-     "the fight's end: the grunt, thrown back south between the crates, under Bolt's third swing, Bolt "
-     "just behind it on the coin's place"},
+    {"demo.qvil", 810, 0x58253d09d7389c17ull,
+     "Bolt in his jump between the two crates (he lands at frame 824), the checkpoint's flag behind him, "
+     "the camera going over from the start's to the field's"},
+    {"demo.qvil", 1080, 0x26c748701c72abd2ull,
+     "the field camera behind and above Bolt, looking down on him: Bolt at the north wall, the grunt "
+     "beside him on his left (its blow has just struck him), the coin near in front; black only in a "
+     "strip above the wall"},
+    {"demo.qvil", 1745, 0xfaee05f4944f187eull,
+     "the act started again: Bolt at the checkpoint behind the grunt, the coin back in its place in "
+     "front, a platform on the left, the field camera looking north"},
+    {"demo.qvil", 2210, 0x97240d601b6804fcull,
+     "the fight's end: the grunt, thrown back south towards the crates by Bolt's swings, the coin he "
+     "has just taken still drawn before it, Bolt behind them"},
+    {"demo.qvil", 2600, 0xe6bd10a3ecf5f9c0ull,
+     "on the way to the act's end: Bolt in the level's north-west corner where the west and north walls "
+     "meet, a platform in front of him, seen by the field camera from the south-east"},
     {"demo.qvil", 2730, 0x2ea03e622b1a6a57ull,
      "the results: Act complete in gold; Coins 1, Enemies beaten 1, Deaths 1 and Time 0:31, labels in "
      "grey-blue and values in gold; Press A in white, on black"},

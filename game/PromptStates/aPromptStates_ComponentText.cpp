@@ -1,5 +1,7 @@
 #include "game/PromptStates/aPromptStates_ComponentText.h"
 
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+
 namespace
 {
 constexpr float textScale(float height)
@@ -139,6 +141,20 @@ void aPromptComponentText::respond(const aPromptInput& input, bool& ok, bool& ca
     if (!m_buttonTwo.isEmpty() && allowed && (input.left || input.right))
         m_selected = !m_selected;
     updateTextColour();
+}
+
+void aPromptComponentText::render(unsigned long clearMode)
+{
+    kGuiSystem* gui = kGuiSystem::get();
+    kABCRenderer* renderer = kRenderer::exists() ? kRenderer::get() : nullptr;
+    if (!gui || !renderer)
+        return;
+    // The panel's pass would clear first; without it the text pass takes
+    // the caller's clear mode, so a prompt over nothing still starts from a
+    // clean screen.
+    renderer->startRender(gui->getCamera(), clearMode, gui->getRenderFlags());
+    gui->render();
+    renderer->endRender();
 }
 
 void aPromptComponentText::release()

@@ -3,10 +3,10 @@
 // screen: a title, a word-wrapped body and one button (OK) or two (OK and
 // Cancel). The texts are shown exactly as passed. The answer goes to an
 // optional receiver.
-// Limitations: the bevelled panel is not drawn (the renderer's custom
-// geometry is not in the engine yet), and the menu input actions are read
-// once the controller system maps them; until then respond() takes them
-// directly and tick() answers nothing.
+// Limitations: the bevelled panel is not built or drawn (render() draws
+// only the texts), and the menu input actions are read once the controller
+// system maps them; until then respond() takes them directly and tick()
+// answers nothing.
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
@@ -53,6 +53,11 @@ public:
 
     void tick(bool& ok, bool& cancel);
     void respond(const aPromptInput& input, bool& ok, bool& cancel);
+    // Draws the prompt over what the frame holds: clearMode is the
+    // renderer's clear mode for the prompt's first pass (4 when nothing was
+    // drawn under it, 2 over a screen already drawn). The texts are GUI
+    // texts, so the pass draws every on-screen text of the GUI system.
+    void render(unsigned long clearMode);
     void onFocus();
     void onDefocus() { release(); }
     void release();

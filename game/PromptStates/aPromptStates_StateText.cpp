@@ -34,10 +34,15 @@ void aPromptStateText::respond(const aPromptInput& input, aGameEngine& engine)
 void aPromptStateText::render(const aGameEngine& engine)
 {
     // The screen under the prompt is drawn by the prompt itself: the stack
-    // draws only its current state.
+    // draws only its current state. Over nothing, the prompt clears.
+    unsigned long clearMode = CLEAR_ALL;
     if (aGameState* below = engine.getParentState(*this))
         if (below->isReadyToRender())
+        {
             below->render(engine);
+            clearMode = CLEAR_DEPTH;
+        }
+    m_prompt.render(clearMode);
 }
 
 aPromptStateText* aPromptStatesUtility::invokePromptText(kABCHeap& heap, aGameEngine& engine,

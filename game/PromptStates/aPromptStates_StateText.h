@@ -25,6 +25,9 @@ public:
     aPromptComponentText& getPrompt() { return m_prompt; }
 
 private:
+    // The renderer's clear modes for the prompt's pass.
+    static constexpr unsigned long CLEAR_ALL = 4;
+    static constexpr unsigned long CLEAR_DEPTH = 2;
     aPromptComponentText m_prompt;
 };
 

@@ -3,15 +3,18 @@
 // strings make no texts; one button ignores left and right; with two, a
 // move selects Cancel and accept answers it; a prompt for one controller
 // ignores the others; an answered prompt pops and the state below regains
-// the focus.
+// the focus; the prompt's texts are drawn over the state below.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/FileSystem/kFileSystem_TestSupport.h"
 #include "game/GameEngine/aGameEngine.h"
 #include "game/GameStates/aGameStates_TestSupport.h"
 #include "game/PromptStates/aPromptStates_StateText.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
 {
@@ -133,5 +136,67 @@ TEST_F(PromptTest, TwoButtonsAndTheAnsweringController)
     EXPECT_EQ(receiver.answers, (std::vector<std::string>{"cancel"}));
     engine.updateCurrentState();
     EXPECT_EQ(engine.getCount(), 0);
+}
+// The GUI font of the disc has glyphs for A and B only: each prompt text
+// made of them is one screen texture, one draw.
+struct PromptDrawTest : disctest::DiscFixture
+{
+    void SetUp() override
+    {
+        DiscFixture::SetUp();
+        ASSERT_TRUE(kRenderer::create(heap()));
+        const std::vector<char> image = dstest::Nif({dstest::Image(64, 32)});
+        const std::string xml = R"(<Font>
+  <Char Code="65" X="0" Y="0" Width="16" Height="16" VPad="0"/>
+  <Char Code="66" X="16" Y="0" Width="16" Height="16" VPad="0"/>
+</Font>)";
+        ASSERT_TRUE(mount(disctest::archive({
+            disctest::file("UI/FONT.NIF", std::vector<std::uint8_t>(image.begin(), image.end())),
+            disctest::file("UI/FONT.XML", std::vector<std::uint8_t>(xml.begin(), xml.end())),
+        })));
+        ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), heap()));
+        ASSERT_TRUE(kGuiSystem::get()->initialise(kTokenPath("UI/FONT.NIF"), kTokenPath("UI/FONT.XML")));
+    }
+    void TearDown() override
+    {
+        engine.release();
+        kGuiSystem::destroy();
+        kRenderer::destroy();
+        DiscFixture::TearDown();
+    }
+    static kABCHeap& heap() { return *kMemorySystem::get().getDefaultHeap(); }
+    // One frame of the stack: the draws it sent to the graphics processor.
+    std::size_t drawsOfAFrame()
+    {
+        kNDLRenderer& r = *static_cast<kNDLRenderer*>(kRenderer::get());
+        r.startFrame();
+        pl::gxClearDraws();
+        engine.render();
+        const std::size_t draws = pl::gxGetDraws().size();
+        r.endFrame();
+        return draws;
+    }
+    aGameEngine engine;
+};
+
+TEST_F(PromptDrawTest, ThePromptsTextsAreDrawnOverTheStateBelow)
+{
+    auto* below = new tBelow();
+    engine.pushState(below);
+    engine.updateCurrentState();
+    EXPECT_EQ(drawsOfAFrame(), 0u) << "the state below draws nothing itself";
+
+    below->displayPromptOkCancel(engine, kToken("AB"), kToken("BA"), kToken("A"), kToken("B"), nullptr, -1);
+    engine.updateCurrentState();
+    ASSERT_NE(engine.getTop(), below);
+    const int renders = below->renders;
+    EXPECT_EQ(drawsOfAFrame(), 4u) << "title, one body line and two buttons";
+    EXPECT_EQ(below->renders, renders + 1) << "drawn under the prompt";
+
+    auto* prompt = static_cast<aPromptStateText*>(engine.getTop());
+    prompt->respond(input(true, false, false), engine);
+    engine.updateCurrentState();
+    EXPECT_EQ(engine.getTop(), below);
+    EXPECT_EQ(drawsOfAFrame(), 0u) << "an answered prompt's texts are gone";
 }
 } // namespace

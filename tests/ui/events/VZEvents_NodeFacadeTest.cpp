@@ -200,6 +200,38 @@ TEST_F(NodeFacade, ActivityFollowsTimeActiveAndTheParents)
     EXPECT_EQ((std::vector<int>{none.r, none.g, none.b, none.a}), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// A child whose parent caches the activity holds none of its own: switching
+// it off or on still tells the observers of its activity, which read the
+// new value.
+TEST_F(NodeFacade, SwitchingAnElementWithoutItsOwnCacheTellsTheObserversOfItsActivity)
+{
+    struct SSeen
+    {
+        std::vector<bool> values;
+        static bool Heard(CElement& e, const std::uint32_t&, void* user)
+        {
+            static_cast<SSeen*>(user)->values.push_back(CNodeFacade::GetActive(e));
+            return true;
+        }
+    } seen;
+    CElementAttributeTrigger observer{&SSeen::Heard, &seen};
+    ASSERT_TRUE(hub->RegisterTrigger(TYPE_TEXT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &observer));
+    CElement* layer = Make("layer");
+    CElement* camera = Child("camera", layer);
+    CElement* text = Child("text", layer);
+    EXPECT_TRUE(CNodeFacade::GetActive(*camera));
+    ASSERT_FALSE(text->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+
+    text->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
+    ASSERT_FALSE(seen.values.empty());
+    EXPECT_FALSE(seen.values.back());
+    text->Set(ATTRIB_ELEMENT_ACTIVE_ID, true);
+    EXPECT_TRUE(seen.values.back());
+    EXPECT_TRUE(layer->Boolean(ATTRIB_ELEMENT_GLOBALACTIVE_ID, false, GRAPH_NONE))
+        << "the parent is left alone";
+    hub->UnregisterTrigger(TYPE_TEXT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &observer);
+}
+
 TEST_F(NodeFacade, TextBoxesAlign)
 {
     struct SCase

@@ -1,9 +1,12 @@
 // Fonts and texts through the adaptor: font references and their textures,
-// texts built with their presentation's tree, and texts made at run time
-// that wait for a parent until the next apply.
+// texts built with their presentation's tree, texts made at run time that
+// wait for a parent until the next apply, and a script switching a text off
+// and on again through its "active" flag.
 #include "VZRenderFixture.h"
 #include "ui/fonts/VZFontsTestFont.h"
 #include "ui/fonts/VZFonts_SceneGraphText.h"
+#include "ui/lua/VZLua_Context.h"
+#include "ui/lua/VZLua_ObjectElement.h"
 
 namespace VZTest
 {
@@ -113,6 +116,53 @@ TEST_F(VZRenderText, RunTimeTextsWaitForTheNextApply)
 
     kernel->DeletePresentation(p);
     adaptor->UnreferenceFont(font);
+}
+
+// A text below a layer whose camera came first: building the camera cached
+// the layer's activity, so the text holds no cached activity of its own.
+// A script's "active" must still reach its scene-graph object.
+TEST_F(VZRenderText, AScriptSwitchesATextOffAndOnThroughItsActiveFlag)
+{
+    auto* lua = new CLuaContext(*kernel);
+    const int font = Reference();
+    CPresentation* p = Begin();
+    CElement* scene = Add("scene", nullptr);
+    CElement* layer = Add("layer", scene);
+    Add("camera", layer);
+    CElement* text = AddText(layer, "AB");
+    CElement* other = AddText(layer, "V");
+    Stream();
+    ASSERT_TRUE(layer->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+    ASSERT_FALSE(text->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+
+    kernel->PushFocus(p);
+    lua->GetLuaObjectElement(text->GetID());
+    lua_setglobal(CLuaContext::FindContextData(p)->m_pLuaState->GetState(), "title");
+    const auto run = [&](const char* chunk)
+    {
+        TString out;
+        TLuaVariantArray none;
+        EXPECT_TRUE(lua->Execute("test", chunk, none, out)) << chunk << ": " << out.c_str();
+        return std::string(out.c_str());
+    };
+    auto* shape = Object<NiAVObject>(text);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_FALSE(shape->GetAppCulled());
+
+    // Reading "globalactive" would cache the activity (and so tell the
+    // scene graph): the shape is looked at before anything reads it.
+    run("title.active = false");
+    EXPECT_TRUE(shape->GetAppCulled()) << "switched off: hidden";
+    EXPECT_FALSE(Object<NiAVObject>(other)->GetAppCulled()) << "its sibling stays";
+    EXPECT_EQ(run("return tostring(title.globalactive)"), "false");
+    run("title.active = true");
+    EXPECT_FALSE(shape->GetAppCulled()) << "switched on again: shown";
+    EXPECT_EQ(run("return tostring(title.globalactive)"), "true");
+    kernel->PopFocus();
+
+    kernel->DeletePresentation(p);
+    adaptor->UnreferenceFont(font);
+    delete lua;
 }
 
 } // namespace

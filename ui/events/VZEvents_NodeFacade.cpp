@@ -131,6 +131,25 @@ void AddBox(CBBox& to, const CBBox& from)
 
 } // namespace
 
+void ClearGActive(CElement& element)
+{
+    // An element often holds no activity of its own: the walk caches an
+    // ancestor's first (a layer's, through its camera), and the children
+    // then read that one. Removing nothing would tell nobody, so the
+    // observers of the activity (the scene graph hides by it) are told of
+    // such an element directly and read it anew. Its descendants keep what
+    // they hold: a cached true value always has cached ancestors, and a
+    // false one below it comes from an element in between.
+    if (element.Has(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+    {
+        element.Remove(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_SCENE);
+    }
+    else
+    {
+        element.Dirty(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_NONE);
+    }
+}
+
 bool CNodeFacade::OnAttribute(CElement& element, const std::uint32_t& attributeId, void*)
 {
     ClearDependentAttributes(element, attributeId);
@@ -142,21 +161,7 @@ void CNodeFacade::ClearDependentAttributes(CElement& element, const std::uint32_
     switch (attributeId)
     {
     case ATTRIB_ELEMENT_ACTIVE_ID:
-        // An element often holds no activity of its own: the walk caches an
-        // ancestor's first (a layer's, through its camera), and the children
-        // then read that one. Removing nothing would tell nobody, so the
-        // observers of the activity (the scene graph hides by it) are told
-        // of such an element directly and read it anew. Its descendants keep
-        // what they hold: a cached true value always has cached ancestors,
-        // and a false one below it comes from an element in between.
-        if (element.Has(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_NONE, CElement::DUMMY_ELEMENTID))
-        {
-            element.Remove(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_SCENE);
-        }
-        else
-        {
-            element.Dirty(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_NONE);
-        }
+        ClearGActive(element);
         break;
     case ATTRIB_TRANSPARENT_OPACITY_ID:
         ClearGOpacity(element);

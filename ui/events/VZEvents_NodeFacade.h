@@ -54,6 +54,9 @@ public:
 float CacheGOpacity(CElement& element);
 void ClearGOpacity(CElement& element);
 bool CacheGActive(CElement& element);
+// Drops the element's cached activity so that it and its observers read it
+// anew; an element without a cache of its own still tells its observers.
+void ClearGActive(CElement& element);
 
 // A model buffer's box from its binary vertex data (a u32 count, then
 // 32-byte records starting with x, y, z) of `size` bytes, or from the text

@@ -1,5 +1,7 @@
 #include "ui/events/VZEvents_Time.h"
 
+#include "ui/events/VZEvents_NodeFacade.h"
+
 namespace Vuzor
 {
 
@@ -210,7 +212,7 @@ bool CTimeFacade::IsActive(CElement& element, const long& parentTime)
     {
         element.Set(Key(ATTRIB_ASSET_TIMEACTIVE_ID), false);
     }
-    element.Remove(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_SCENE);
+    ClearGActive(element);
     return in;
 }
 

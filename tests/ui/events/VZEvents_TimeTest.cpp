@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "ui/events/VZEvents_NodeFacade.h"
 #include "ui/events/VZEvents_Time.h"
 #include "ui/kernel/VZTestHub.h"
 
@@ -172,6 +175,40 @@ TEST_F(TimeFacade, WindowIsClosedAtBothEndsAndEntryRestartsTheClock)
     CElement* root = Make("scene");
     CTimeFacade::SetActiveToDefault(*root);
     EXPECT_TRUE(root->Boolean(ATTRIB_ASSET_TIMEACTIVE_ID, false, GRAPH_NONE));
+}
+
+// A component below a parent holds no activity of its own until something
+// reads it: leaving or entering its time window still tells the observers
+// of its activity, which read the new value.
+TEST_F(TimeFacade, CrossingTheWindowTellsTheObserversOfAComponentWithoutItsOwnCache)
+{
+    struct SSeen
+    {
+        std::vector<bool> values;
+        static bool Heard(CElement& e, const std::uint32_t&, void* user)
+        {
+            static_cast<SSeen*>(user)->values.push_back(CNodeFacade::GetActive(e));
+            return true;
+        }
+    } seen;
+    CElementAttributeTrigger observer{&SSeen::Heard, &seen};
+    ASSERT_TRUE(hub->RegisterTrigger(TYPE_COMPONENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &observer));
+    CElement* parent = Make("node");
+    CElement* component = Make("component");
+    graph->Attach(component->GetID(), parent->GetID());
+    component->Set(ATTRIB_ASSET_TIMEOFFSET_ID, std::int32_t{500});
+    component->Set(ATTRIB_ASSET_DURATION_ID, std::int32_t{1000});
+    EXPECT_TRUE(CNodeFacade::GetActive(*parent));
+    ASSERT_FALSE(component->GetAttributeMap().Has(ATTRIB_ELEMENT_GLOBALACTIVE_ID));
+
+    EXPECT_FALSE(CTimeFacade::IsActive(*component, 2000));
+    ASSERT_FALSE(seen.values.empty()) << "leaving the window told nobody";
+    EXPECT_FALSE(seen.values.back());
+    EXPECT_TRUE(CTimeFacade::IsActive(*component, 800));
+    EXPECT_TRUE(seen.values.back());
+    EXPECT_TRUE(parent->Boolean(ATTRIB_ELEMENT_GLOBALACTIVE_ID, false, GRAPH_NONE))
+        << "the parent is left alone";
+    hub->UnregisterTrigger(TYPE_COMPONENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &observer);
 }
 
 } // namespace

@@ -29,16 +29,10 @@ template <bool STATIC>
     key.text = text;
     key.hash = hash;
     key.packed = packed;
-    // The chain is walked here rather than by the table's own search, which
-    // the compiler may leave as a call.
-    using tItem = tTokenTable::kDataTableItem;
-    for (tItem* item = self.m_tokens.getHashItem(key).m_first; item; item = static_cast<tItem*>(item->m_chain))
+    if (tTokenTable::kDataTableItem* item = self.m_tokens.searchChain(self.m_tokens.getHashItem(key), key))
     {
-        if (kTokenData::same(item->m_pair.key(), key))
-        {
-            ++item->m_pair.key().count;
-            return &item->m_pair.key();
-        }
+        ++item->m_pair.key().count;
+        return &item->m_pair.key();
     }
     return self.addToken(text, hash, packed);
 }

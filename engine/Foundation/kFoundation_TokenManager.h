@@ -12,6 +12,8 @@
 
 class kTokenManager
 {
+    // kToken's constructors intern through intern<STATIC>, which stays
+    // private: its body is in the token's source file and built only there.
     friend class kToken;
 
 public:

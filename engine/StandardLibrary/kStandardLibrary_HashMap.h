@@ -348,17 +348,22 @@ public:
     }
 
     // Internal steps, public for the few users that work on chains directly.
-    kHashTableItem& getHashItem(const K& key) { return m_buckets[bucketOf(key)]; }
-    const kHashTableItem& getHashItem(const K& key) const { return m_buckets[bucketOf(key)]; }
+    // Always built in: a lookup is these steps and little more, and a call
+    // left in a hot lookup (interning a token) costs more than the walk.
+    [[gnu::always_inline]] kHashTableItem& getHashItem(const K& key) { return m_buckets[bucketOf(key)]; }
+    [[gnu::always_inline]] const kHashTableItem& getHashItem(const K& key) const
+    {
+        return m_buckets[bucketOf(key)];
+    }
 
-    static std::uint32_t bucketOf(const K& key)
+    [[gnu::always_inline]] static std::uint32_t bucketOf(const K& key)
     {
         std::uint32_t hash = 0;
         HASH(key, hash);
         return hash % static_cast<std::uint32_t>(BUCKETS);
     }
 
-    static kDataTableItem* searchChain(const kHashTableItem& chain, const K& key)
+    [[gnu::always_inline]] static kDataTableItem* searchChain(const kHashTableItem& chain, const K& key)
     {
         for (kDataTableItem* item = chain.m_first; item; item = next(item))
             if (COMPARE(item->m_pair.key(), key))
@@ -367,7 +372,10 @@ public:
     }
 
 private:
-    static kDataTableItem* next(kDataTableItem* item) { return static_cast<kDataTableItem*>(item->m_chain); }
+    [[gnu::always_inline]] static kDataTableItem* next(kDataTableItem* item)
+    {
+        return static_cast<kDataTableItem*>(item->m_chain);
+    }
 
     void reset()
     {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "VZEventsActivityWatch.h"
 #include "ui/events/VZEvents_NodeFacade.h"
 #include "ui/events/VZEvents_SceneGraphContext.h"
 #include "ui/kernel/VZTestHub.h"
@@ -205,17 +206,8 @@ TEST_F(NodeFacade, ActivityFollowsTimeActiveAndTheParents)
 // new value.
 TEST_F(NodeFacade, SwitchingAnElementWithoutItsOwnCacheTellsTheObserversOfItsActivity)
 {
-    struct SSeen
-    {
-        std::vector<bool> values;
-        static bool Heard(CElement& e, const std::uint32_t&, void* user)
-        {
-            static_cast<SSeen*>(user)->values.push_back(CNodeFacade::GetActive(e));
-            return true;
-        }
-    } seen;
-    CElementAttributeTrigger observer{&SSeen::Heard, &seen};
-    ASSERT_TRUE(hub->RegisterTrigger(TYPE_TEXT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &observer));
+    VZTest::CActivityWatch seen(*hub, TYPE_TEXT);
+    ASSERT_TRUE(seen.registered);
     CElement* layer = Make("layer");
     CElement* camera = Child("camera", layer);
     CElement* text = Child("text", layer);
@@ -229,7 +221,6 @@ TEST_F(NodeFacade, SwitchingAnElementWithoutItsOwnCacheTellsTheObserversOfItsAct
     EXPECT_TRUE(seen.values.back());
     EXPECT_TRUE(layer->Boolean(ATTRIB_ELEMENT_GLOBALACTIVE_ID, false, GRAPH_NONE))
         << "the parent is left alone";
-    hub->UnregisterTrigger(TYPE_TEXT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &observer);
 }
 
 TEST_F(NodeFacade, TextBoxesAlign)

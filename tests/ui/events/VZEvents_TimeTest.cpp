@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
+#include "VZEventsActivityWatch.h"
 #include "ui/events/VZEvents_NodeFacade.h"
 #include "ui/events/VZEvents_Time.h"
 #include "ui/kernel/VZTestHub.h"
@@ -182,17 +181,8 @@ TEST_F(TimeFacade, WindowIsClosedAtBothEndsAndEntryRestartsTheClock)
 // of its activity, which read the new value.
 TEST_F(TimeFacade, CrossingTheWindowTellsTheObserversOfAComponentWithoutItsOwnCache)
 {
-    struct SSeen
-    {
-        std::vector<bool> values;
-        static bool Heard(CElement& e, const std::uint32_t&, void* user)
-        {
-            static_cast<SSeen*>(user)->values.push_back(CNodeFacade::GetActive(e));
-            return true;
-        }
-    } seen;
-    CElementAttributeTrigger observer{&SSeen::Heard, &seen};
-    ASSERT_TRUE(hub->RegisterTrigger(TYPE_COMPONENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &observer));
+    VZTest::CActivityWatch seen(*hub, TYPE_COMPONENT);
+    ASSERT_TRUE(seen.registered);
     CElement* parent = Make("node");
     CElement* component = Make("component");
     graph->Attach(component->GetID(), parent->GetID());
@@ -208,7 +198,6 @@ TEST_F(TimeFacade, CrossingTheWindowTellsTheObserversOfAComponentWithoutItsOwnCa
     EXPECT_TRUE(seen.values.back());
     EXPECT_TRUE(parent->Boolean(ATTRIB_ELEMENT_GLOBALACTIVE_ID, false, GRAPH_NONE))
         << "the parent is left alone";
-    hub->UnregisterTrigger(TYPE_COMPONENT, ATTRIB_ELEMENT_GLOBALACTIVE_ID, &observer);
 }
 
 } // namespace

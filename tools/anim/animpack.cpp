@@ -5,8 +5,8 @@
 // and a "DamageNode" bone in front of the chest from which the wearer's
 // melee attacks reach out) and six clips, IDLE.TAF (breathing: the spine
 // sways, the root bobs), WAVE.TAF (the right arm waves, with a "wave" tag at
-// its top), JUMP.TAF (the root rises 1.5 units and comes back down within
-// 0.8 s: a hero whose animation drive is on leaves the ground by it),
+// its top), JUMP.TAF (the root rises 3.5 units in 0.5 s and stays there: a
+// hero whose animation drive is on leaves the ground by it and then falls),
 // ATTACK.TAF (the right arm swings across in 0.5 s), HIT.TAF (the spine
 // twists back and returns in 0.4 s) and DIE.TAF (the root sinks 0.8 units in
 // 1 s and stays down). The actor's template, DEMO.XML, is written by hand in
@@ -124,12 +124,14 @@ animformat::Clip rootHeights(float duration, float low, float high, const std::v
 
 animformat::Clip jump()
 {
-    // Half a sine: up from the ground and back to exactly where it started.
+    // A quarter sine: fast off the ground, slowing to a stop at the top. The
+    // way down is the wearer's fall: the clip only takes him up, three and a
+    // half units, so that he rises clear of the highest platform of the demo
+    // level (top 3 units up) with room for the ground probe above it.
     std::vector<std::uint16_t> heights;
     for (int k = 0; k <= 8; ++k)
-        heights.push_back(static_cast<std::uint16_t>(
-            k % 8 == 0 ? 0 : std::lround(255 * std::sin(k * 3.14159265358979 / 8))));
-    return rootHeights(0.8f, 0.0f, 1.5f, heights);
+        heights.push_back(static_cast<std::uint16_t>(std::lround(255 * std::sin(k * 3.14159265358979 / 16))));
+    return rootHeights(0.5f, 0.0f, 3.5f, heights);
 }
 
 // One bone of the skeleton turns about z through the given shares of a

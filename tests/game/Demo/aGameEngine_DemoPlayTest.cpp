@@ -130,15 +130,15 @@ TEST_F(DemoPlayTest, PlayOnTheMainMenuLoadsTheTutorialWhereBoltRunsOnTheStick)
     EXPECT_NEAR(afterRun.z, 0.5f, 1e-4f);
     // A second after the stick came back he stands still.
     EXPECT_NEAR(std::sqrt(rest.x * rest.x + rest.y * rest.y), 0.0f, 1e-3f);
-    // A jumps: with gravity and the ground's hold off for the jump, the
-    // clip's arc lifts him from his hover height and sets him down where
-    // he started. Its top segment (key bytes 236 to 255 of the root's
-    // 0 ... 1.5 range) moves him about 0.014 a frame, steps his body drops
-    // as too small to sweep (squared length at most 0.001), on the way up
-    // and, alike, on the way down; so he peaks 1.5 - 1.5 x 19 / 255 above
-    // his take-off height 0.5 and lands where he took off.
+    // A jumps: with gravity and the ground's hold off while the clip lifts
+    // him, its quarter sine (root key bytes 0 ... 255 of a 0 ... 3.5 range)
+    // raises him from his hover height; its last segment (bytes 250 to 255)
+    // moves him about 0.018 a frame, steps his body drops as too small to
+    // sweep (squared length at most 0.001), so he peaks 3.5 - 3.5 x 5 / 255
+    // above his take-off height 0.5. Then he falls under gravity with the
+    // ground's hold back on and lands where he took off.
     EXPECT_NEAR(beforeJump.z, 0.5f, 1e-4f);
-    EXPECT_NEAR(peak, 0.5f + 1.5f - 1.5f * 19.0f / 255.0f, 2e-3f);
+    EXPECT_NEAR(peak, 0.5f + 3.5f - 3.5f * 5.0f / 255.0f, 2e-3f);
     EXPECT_NEAR(afterJump.z, beforeJump.z, 1e-3f);
     EXPECT_NEAR(afterJump.x, beforeJump.x, 1e-3f);
     EXPECT_NEAR(afterJump.y, beforeJump.y, 1e-3f);

@@ -133,7 +133,7 @@ const Session& session()
 
 // The frames where the steps happened when the log was made.
 // (JUMP_FRAME: the landing.)
-constexpr int LEVEL_FRAME = 729, JUMP_FRAME = 824, CHECKPOINT_FRAME = 938, DEATH_FRAME = 1423,
+constexpr int LEVEL_FRAME = 729, JUMP_FRAME = 813, CHECKPOINT_FRAME = 938, DEATH_FRAME = 1423,
               RESTART_FRAME = 1740, COIN_FRAME = 2206, GRUNT_DEAD_FRAME = 2220, GRUNT_GONE_FRAME = 2422,
               SAVED_FRAME = 2686;
 // The spawn points put Bolt at his hover height, half a unit above the
@@ -177,7 +177,8 @@ TEST(DemoSession, TheMenusLeadIntoTheLevel)
     EXPECT_EQ(first.values.at(9), NO_CHECKPOINT);
 }
 
-// He jumps on the way (well above his hover height, and down again), then
+// He jumps on the way (high enough to come down on the level's highest
+// platform, whose top is 3 units up, and down again onto the floor), then
 // reaches the checkpoint past the grunt, whose blows take his health in
 // tens until he dies.
 TEST(DemoSession, BoltJumpsReachesTheCheckpointAndTheGruntKillsHim)
@@ -186,7 +187,7 @@ TEST(DemoSession, BoltJumpsReachesTheCheckpointAndTheGruntKillsHim)
     const std::vector<Event> jumps = s.play.all("jump");
     ASSERT_FALSE(jumps.empty());
     EXPECT_EQ(jumps[0].frame, JUMP_FRAME);
-    EXPECT_GT(jumps[0].number(0), HOVER + 0.5f) << "the jump's peak";
+    EXPECT_GT(jumps[0].number(0), HOVER + 3.0f) << "the jump's peak";
     const std::vector<Event> checkpoints = s.play.all("checkpoint");
     ASSERT_EQ(checkpoints.size(), 1u) << "reached once; the restart keeps it";
     EXPECT_EQ(checkpoints[0].frame, CHECKPOINT_FRAME);

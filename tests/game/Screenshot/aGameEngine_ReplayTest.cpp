@@ -56,10 +56,11 @@ const GoldenRow GOLDEN[] = {
     {"menu.qvil", END, 0x7168c75c1620a143ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 729.
-    {"demo.qvil", 810, 0x58253d09d7389c17ull,
-     "Bolt in his jump between the two crates (he lands at frame 824), the checkpoint's flag behind him, "
-     "the camera going over from the start's to the field's"},
-    {"demo.qvil", 1080, 0x26c748701c72abd2ull,
+    {"demo.qvil", 810, 0x34df64849a999f60ull,
+     "Bolt at the top of his jump between the two crates (he lands at frame 813), high in front of the "
+     "north wall with the coin below him, the camera risen with him as it goes over from the start's to "
+     "the field's"},
+    {"demo.qvil", 1080, 0x60538c3cf659922bull,
      "the field camera behind and above Bolt, looking down on him: Bolt at the north wall, the grunt "
      "beside him on his left (its blow has just struck him), the coin near in front; black only in a "
      "strip above the wall"},

@@ -73,6 +73,7 @@
 #include "platform/Host/plHost_Session.h"
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "tools/demoplan/camerastick.h"
 
 namespace
 {
@@ -556,27 +557,9 @@ private:
             m_pads.choose(0);
             return;
         }
-        dx /= d;
-        dy /= d;
-        float h = dx, v = dy;
-        if (kCamera* camera = data->m_level.getCamera(0))
-        {
-            const kCameraParams& view = camera->getEffectiveParams();
-            kVectorF3 forward = view.m_direction;
-            const kVectorF3& right = view.m_right;
-            if (std::fabs(forward.z) > 0.95f)
-                forward = right.cross(forward);
-            // forward * v + right * h = (dx, dy) on the ground.
-            const float det = forward.x * right.y - forward.y * right.x;
-            if (std::fabs(det) > 1e-4f)
-            {
-                v = (dx * right.y - dy * right.x) / det;
-                h = (forward.x * dy - forward.y * dx) / det;
-            }
-        }
-        const float n = std::sqrt(h * h + v * v);
-        m_stickX = push * h / n;
-        m_stickY = push * v / n;
+        const demostick::tStick stick = demostick::along(data->m_level.getCamera(0), dx, dy);
+        m_stickX = push * stick.h;
+        m_stickY = push * stick.v;
         m_pads.choose(0, m_stickX, m_stickY);
     }
 

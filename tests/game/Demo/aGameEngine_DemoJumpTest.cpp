@@ -7,11 +7,10 @@
 // moves him relative to the camera, so each frame turns the wanted level
 // direction into the stick through the camera's axes.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
-#include "engine/CameraSystem/kCameraSystem_Camera.h"
 #include "tests/game/Demo/aGameEngine_DemoGame.h"
+#include "tools/demoplan/camerastick.h"
 
 namespace
 {
@@ -62,27 +61,14 @@ TEST_F(DemoJumpTest, BoltJumpsOntoEachPlatformHePushesTowardsAndBackOntoOpenFloo
     // The stick that pushes Bolt along (dx, dy) on the level's floor.
     auto push = [&](tDemoGame& g, std::uint32_t held, float dx, float dy)
     {
-        float h = dx, v = dy;
-        aPlayWorkingData* data = demo::playing(g);
-        if (kCamera* camera = data ? data->m_level.getCamera(0) : nullptr;
-            camera && (dx != 0.0f || dy != 0.0f))
+        if (dx == 0.0f && dy == 0.0f)
         {
-            const kCameraParams& view = camera->getEffectiveParams();
-            kVectorF3 forward = view.m_direction;
-            const kVectorF3& right = view.m_right;
-            if (std::fabs(forward.z) > 0.95f)
-                forward = right.cross(forward);
-            const float det = forward.x * right.y - forward.y * right.x;
-            if (std::fabs(det) > 1e-4f)
-            {
-                v = (dx * right.y - dy * right.x) / det;
-                h = (forward.x * dy - forward.y * dx) / det;
-            }
-            const float n = std::sqrt(h * h + v * v);
-            h /= n;
-            v /= n;
+            send(held);
+            return;
         }
-        send(held, h, v);
+        aPlayWorkingData* data = demo::playing(g);
+        const demostick::tStick stick = demostick::along(data ? data->m_level.getCamera(0) : nullptr, dx, dy);
+        send(held, stick.h, stick.v);
     };
     constexpr double TIME_LIMIT = 120.0;
     game->script = [&](tDemoGame& g)

@@ -113,13 +113,13 @@ SQInteger GlobalGetRootTable(HSQUIRRELVM v)
     return Return(v, v->_roottable);
 }
 
-// The previous table is returned so that a script can put it back.
+// Both give back the table just set, not the one it replaces.
 SQInteger GlobalSetRootTable(HSQUIRRELVM v)
 {
-    SQObjectPtr previous = v->_roottable;
+    SQObjectPtr table = Argument(v, 1);
     if (SQ_FAILED(sq_setroottable(v)))
         return SQ_ERROR;
-    return Return(v, previous);
+    return Return(v, table);
 }
 
 SQInteger GlobalGetConstTable(HSQUIRRELVM v)
@@ -129,10 +129,10 @@ SQInteger GlobalGetConstTable(HSQUIRRELVM v)
 
 SQInteger GlobalSetConstTable(HSQUIRRELVM v)
 {
-    SQObjectPtr previous = v->_ss->_consts;
+    SQObjectPtr table = Argument(v, 1);
     if (SQ_FAILED(sq_setconsttable(v)))
         return SQ_ERROR;
-    return Return(v, previous);
+    return Return(v, table);
 }
 
 SQInteger GlobalAssert(HSQUIRRELVM v)

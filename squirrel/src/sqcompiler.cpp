@@ -28,6 +28,7 @@ struct LocalSlot
 {
     SQObjectPtr name; // null for a temporary
     SQInteger startop = 0;
+    bool frozen = false; // a free variable: its value is the closure's, fixed when it was made
 };
 
 struct LoopInfo
@@ -485,6 +486,7 @@ private:
         }
         if (e.k != EK_LOCAL && e.k != EK_FIELD && e.k != EK_FIELDK)
             Error("can't assign expression");
+        CheckNotFrozen(e);
         Lex();
         if (op == TK_NEWSLOT)
         {
@@ -662,8 +664,27 @@ private:
         }
         return l;
     }
-    // "in" and "instanceof" share the level of "&&" (left to right).
     Exp LogicalAnd()
+    {
+        Exp l = Membership();
+        while (Tok() == TK_AND)
+        {
+            Lex();
+            SQInteger t = NewTemp(l);
+            SQInteger j = Emit(_OP_JZ, t, 0, 0, 0);
+            FreeReg(t);
+            Exp r = Membership();
+            SQInteger t2 = NewTemp(r);
+            if (t2 != t)
+                Error("internal compiler error (&&)");
+            PatchJumpHere(j);
+            l = TempExp(t);
+        }
+        return l;
+    }
+    // "in" and "instanceof" bind tighter than "&&" and looser than "|" (left
+    // to right): 0 && "a" in t is 0.
+    Exp Membership()
     {
         Exp l = BitwiseOr();
         for (;;)
@@ -672,28 +693,15 @@ private:
             {
                 Lex();
                 l = Binary(l, _OP_IN, 0, &Compiler::BitwiseOr);
-                continue;
             }
-            if (Tok() == TK_INSTANCEOF)
+            else if (Tok() == TK_INSTANCEOF)
             {
                 Lex();
                 l = Binary(l, _OP_INSTANCEOF, 0, &Compiler::BitwiseOr);
-                continue;
             }
-            if (Tok() != TK_AND)
-                break;
-            Lex();
-            SQInteger t = NewTemp(l);
-            SQInteger j = Emit(_OP_JZ, t, 0, 0, 0);
-            FreeReg(t);
-            Exp r = BitwiseOr();
-            SQInteger t2 = NewTemp(r);
-            if (t2 != t)
-                Error("internal compiler error (&&)");
-            PatchJumpHere(j);
-            l = TempExp(t);
+            else
+                return l;
         }
-        return l;
     }
 
     Exp Binary(Exp& l, SQInteger op, SQInteger a3, Exp (Compiler::*next)())
@@ -956,8 +964,16 @@ private:
         }
     }
 
+    // A free variable holds the value it had when the closure was made.
+    void CheckNotFrozen(const Exp& e)
+    {
+        if (e.k == EK_LOCAL && _fs->slots[uint32_t(e.r)].frozen)
+            Error("free variables cannot be modified");
+    }
+
     Exp PrefixIncr(Exp& e, SQInteger inc)
     {
+        CheckNotFrozen(e);
         switch (e.k)
         {
         case EK_LOCAL:
@@ -990,6 +1006,7 @@ private:
 
     Exp PostfixIncr(Exp& e, SQInteger inc)
     {
+        CheckNotFrozen(e);
         switch (e.k)
         {
         case EK_LOCAL:
@@ -1618,7 +1635,8 @@ private:
                         Error("'%s' is both a parameter and a free variable", _string(id)->_val);
                 Exp v = NameExp(id);
                 NewTemp(v);
-                PushLocalObj(fs, id); // a local of the new function, set on each call
+                // a local of the new function, set on each call
+                fs.slots[uint32_t(PushLocalObj(fs, id))].frozen = true;
                 SQOuterVar ov;
                 ov._name = id;
                 ov._src = SQInteger(fs.outers.size());
@@ -2346,6 +2364,8 @@ private:
         SQObjectPtr id = ExpectId();
         Expect('{');
         SQObjectPtr table(SQTable::Create(_ss, 0));
+        // a member without a value of its own is numbered by how many such
+        // members came before it: an explicit value does not move the count
         SQInteger next = 0;
         while (Tok() != '}')
         {
@@ -2358,10 +2378,8 @@ private:
             }
             else
             {
-                v = SQObjectPtr(next);
+                v = SQObjectPtr(next++);
             }
-            if (_type(v) == OT_INTEGER)
-                next = SQInteger(uint32_t(_integer(v)) + 1u);
             _table(table)->NewSlot(key, v);
             if (Tok() == ',')
                 Lex();

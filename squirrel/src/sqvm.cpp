@@ -5,14 +5,19 @@
 // - error texts are short English sentences in the 2.x manner ("the index
 //   'x' does not exist", "wrong number of parameters", "arith op - on between
 //   'string' and 'integer'"); no text is specified for most errors;
-// - `throw null` inside _get/_set is an ordinary exception whose value is
-//   null: a missing slot has no "clean" failure;
-// - _cmp is used only between two values of the same type; other mixes that
-//   are not two numbers are an error;
-// - _nexti ends an iteration by returning null;
-// - _newslot on a table's delegate replaces the creation of the slot.
-// Limitations: _newslot is not called for classes; the debug hook sees only
-// script functions, and frames left through an error give no 'r' event.
+// - `throw null` inside _get means "not found" (the lookup goes on), inside
+//   _set the plain error of a missing index; any other error inside _get
+//   becomes that plain error, and one inside _tostring or _cmp is ignored;
+// - _cmp is used only between two values of the same type. Ordering never
+//   fails but for a number with a string: null comes first, two values of
+//   one other type order by identity (bools by value), values of different
+//   types by type;
+// - _nexti ends an iteration by returning null; an instance without one
+//   cannot be iterated;
+// - _newslot on a table's delegate replaces the creation of the slot; on a
+//   class it takes an instance's `<-` of a missing slot.
+// Limitations: the debug hook sees only script functions, and frames left
+// through an error give no 'r' event.
 #include "squirrel/src/sqvm.h"
 
 #include <cmath>
@@ -531,7 +536,8 @@ void SQVM::ReportError(bool raiseerror)
 {
     if (!raiseerror || _inerrorhandler || _errorhandled)
         return;
-    if (!_ss->_notifyallexceptions && _etraps.size() != 0)
+    // a trap will catch it, unless the host's stop hook raised it
+    if (!_ss->_notifyallexceptions && _etraps.size() != 0 && !_ss->_stopping)
         return;
     _errorhandled = true;
     SQObjectPtr e = _lasterror;
@@ -829,6 +835,23 @@ bool SQVM::CallMetaMethod1(const SQObjectPtr& mm, const SQObjectPtr& self, const
     return CallMetaMethod(mm, 2, outres);
 }
 
+// A metamethod whose error the caller ignores: it is not reported and the
+// machine's last error is left as it was.
+bool SQVM::CallMetaMethodQuietly(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr* arg,
+                                 SQObjectPtr& outres)
+{
+    SQObjectPtr m = mm, s = self, a = arg ? *arg : SQObjectPtr(), lasterror = _lasterror;
+    const SQInteger nparams = arg ? 2 : 1;
+    Push(s);
+    if (arg)
+        Push(a);
+    bool ok = Call(m, nparams, _top - nparams, outres, false);
+    Pop(nparams);
+    if (!ok && !_ss->_stopping)
+        _lasterror = lasterror;
+    return ok;
+}
+
 bool SQVM::CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr& constructor)
 {
     inst = SQObjectPtr(theclass->CreateInstance());
@@ -892,6 +915,27 @@ bool SQVM::InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key
 }
 
 // Lookup past the object's own slots: delegates and the _get metamethod.
+// _get for a missing key. Its `throw null` means "not found": the lookup
+// goes on as if there were no _get. Any other error it raises becomes the
+// plain error of a missing key.
+int SQVM::CallGetMetaMethod(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& key,
+                            SQObjectPtr& dest)
+{
+    SQObjectPtr m = mm, s = self, k = key;
+    Push(s);
+    Push(k);
+    bool ok = Call(m, 2, _top - 2, dest, false);
+    Pop(2);
+    if (ok)
+        return GET_OK;
+    if (_ss->_stopping)
+        return GET_ERROR;
+    if (_type(_lasterror) == OT_NULL)
+        return GET_NOTFOUND;
+    Raise_IdxError(k);
+    return GET_ERROR;
+}
+
 int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw)
 {
     switch (_type(self))
@@ -910,7 +954,7 @@ int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
             return GET_NOTFOUND;
         SQObjectPtr mm;
         if (d->Get(_ss->_metamethodnames[MT_GET], mm))
-            return CallMetaMethod1(mm, self, key, dest) ? GET_OK : GET_ERROR;
+            return CallGetMetaMethod(mm, self, key, dest);
         return GET_NOTFOUND;
     }
     case OT_INSTANCE:
@@ -919,7 +963,7 @@ int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
             return GET_NOTFOUND;
         SQObjectPtr mm;
         if (_instance(self)->GetMetaMethod(MT_GET, mm))
-            return CallMetaMethod1(mm, self, key, dest) ? GET_OK : GET_ERROR;
+            return CallGetMetaMethod(mm, self, key, dest);
         return GET_NOTFOUND;
     }
     default:
@@ -1013,12 +1057,15 @@ bool SQVM::FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQ
     default:
         return true;
     }
-    handled = true;
+    // `throw null` in _set: as if there were no _set (the plain error)
     SQObjectPtr s = self, k = key, v = val;
     Push(s);
     Push(k);
     Push(v);
-    return CallMetaMethod(mm, 3, out);
+    bool ok = Call(mm, 3, _top - 3, out, false);
+    Pop(3);
+    handled = ok || _ss->_stopping || _type(_lasterror) != OT_NULL;
+    return ok || !handled;
 }
 
 bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool fetchroot)
@@ -1121,22 +1168,26 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
         return true;
     }
     case OT_INSTANCE:
-        Raise_Error("class instances do not support the new slot operator");
-        return false;
-    case OT_CLASS:
     {
-        SQClass* c = _class(self);
-        if (_type(c->_metamethods[MT_NEWMEMBER]) != OT_NULL)
+        // an instance gets no new members, but its class's _newslot may
+        // take a missing one
+        SQObjectPtr mm;
+        if (!_instance(self)->_class->_members->GetPtr(key) && _instance(self)->GetMetaMethod(MT_NEWSLOT, mm))
         {
-            SQObjectPtr mm = c->_metamethods[MT_NEWMEMBER];
             SQObjectPtr s = self, k = key, v = val, out;
             Push(s);
             Push(k);
             Push(v);
-            Push(SQObjectPtr());
-            Push(SQObjectPtr::Bool(bstatic));
-            return CallMetaMethod(mm, 5, out);
+            return CallMetaMethod(mm, 3, out);
         }
+        Raise_Error("class instances do not support the new slot operator");
+        return false;
+    }
+    case OT_CLASS:
+    {
+        // _newmember sees only the members of the class body (NEWSLOTA):
+        // a member added later is added as it is
+        SQClass* c = _class(self);
         if (!c->NewSlot(_ss, key, val, bstatic))
         {
             if (c->_locked)
@@ -1409,6 +1460,31 @@ bool SQVM::NegOp(SQObjectPtr& trg, const SQObjectPtr& o)
     return false;
 }
 
+// The order of two values that are neither both numbers nor both strings:
+// null comes first; two values of one type (tables, arrays, instances,
+// closures...) order by identity, bools by value; values of different types
+// by type. Only a number with a string cannot be ordered.
+static bool IdentityOrder(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
+{
+    if ((sq_isnumber(o1) && _type(o2) == OT_STRING) || (_type(o1) == OT_STRING && sq_isnumber(o2)))
+        return false;
+    auto order = [](uintptr_t a, uintptr_t b) { return SQInteger(a < b ? -1 : (a > b ? 1 : 0)); };
+    if (_type(o1) != _type(o2))
+    {
+        if (_type(o1) == OT_NULL || _type(o2) == OT_NULL)
+            res = _type(o1) == OT_NULL ? -1 : 1;
+        else
+            res = order(uintptr_t(_type(o1) & 0xFFFFFF), uintptr_t(_type(o2) & 0xFFFFFF));
+    }
+    else if (_type(o1) == OT_BOOL)
+        res = order(_integer(o1) != 0, _integer(o2) != 0);
+    else if (_type(o1) == OT_NULL)
+        res = 0;
+    else
+        res = order(reinterpret_cast<uintptr_t>(_refcounted(o1)), reinterpret_cast<uintptr_t>(_refcounted(o2)));
+    return true;
+}
+
 bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
 {
     if (_type(o1) == _type(o2))
@@ -1442,9 +1518,10 @@ bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
                              : static_cast<SQDelegable*>(_refcounted(o1))->GetMetaMethod(_ss, MT_CMP, mm);
             if (found)
             {
+                // an error inside _cmp leaves the plain order
                 SQObjectPtr out;
-                if (!CallMetaMethod1(mm, o1, o2, out))
-                    return false;
+                if (!CallMetaMethodQuietly(mm, o1, &o2, out))
+                    return !_ss->_stopping && IdentityOrder(o1, o2, res);
                 if (_type(out) != OT_INTEGER)
                 {
                     Raise_Error("_cmp must return an integer");
@@ -1458,20 +1535,15 @@ bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
         default:
             break;
         }
-        if (sq_rawequal(o1, o2))
-        {
-            res = 0;
-            return true;
-        }
-        Raise_CompareError(o1, o2);
-        return false;
     }
-    if (sq_isnumber(o1) && sq_isnumber(o2))
+    else if (sq_isnumber(o1) && sq_isnumber(o2))
     {
         SQFloat a = tofloat(o1), b = tofloat(o2);
         res = a < b ? -1 : (a > b ? 1 : 0);
         return true;
     }
+    if (IdentityOrder(o1, o2, res))
+        return true;
     Raise_CompareError(o1, o2);
     return false;
 }
@@ -1525,16 +1597,20 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
                          : static_cast<SQDelegable*>(_refcounted(o))->GetMetaMethod(_ss, MT_TOSTRING, mm);
         if (found)
         {
+            // an error inside _tostring leaves the plain text
             SQObjectPtr out;
-            if (!CallMetaMethod0(mm, o, out))
-                return false;
-            if (_type(out) != OT_STRING)
+            if (CallMetaMethodQuietly(mm, o, nullptr, out))
             {
-                Raise_Error("_tostring must return a string");
-                return false;
+                if (_type(out) != OT_STRING)
+                {
+                    Raise_Error("_tostring must return a string");
+                    return false;
+                }
+                res = out;
+                return true;
             }
-            res = out;
-            return true;
+            if (_ss->_stopping)
+                return false;
         }
         break;
     }
@@ -1867,9 +1943,8 @@ bool SQVM::DebugHookStep(const SQInstruction* at, SQInteger op)
     SQInteger pc = SQInteger(at - f->_instructions._vals);
     if (pc == 0 && !CallDebugHook('c', f, f->GetLine(at)))
         return false;
-    if (op == _OP_RETURN)
-        return CallDebugHook('r', ci->_proto, ci->_proto->GetLine(at));
-    // a line event where the code of a line starts
+    // a line event where the code of a line starts, a line that is only a
+    // return included
     const sqvector<SQLineInfo>& li = f->_lineinfos;
     uint32_t lo = 0, hi = li.size();
     while (lo < hi)
@@ -1880,8 +1955,10 @@ bool SQVM::DebugHookStep(const SQInstruction* at, SQInteger op)
         else
             hi = mid;
     }
-    if (lo < li.size() && li[lo]._op == pc)
-        return CallDebugHook('l', f, li[lo]._line);
+    if (lo < li.size() && li[lo]._op == pc && !CallDebugHook('l', f, li[lo]._line))
+        return false;
+    if (op == _OP_RETURN)
+        return CallDebugHook('r', f, f->GetLine(at));
     return true;
 }
 
@@ -2994,6 +3071,7 @@ L_FOREACH:
         }
         kv[0] = t1;
         kv[1] = t2;
+        SQ_DEREF_WEAK(kv[1]);
         kv[2] = r;
         ip++; // skip POSTFOREACH
         SDISPATCH();
@@ -3008,6 +3086,7 @@ L_FOREACH:
         }
         kv[0] = pos;
         kv[1] = _array(cont)->_values[uint32_t(pos)];
+        SQ_DEREF_WEAK(kv[1]);
         kv[2] = pos + 1;
         ip++;
         SDISPATCH();
@@ -3037,6 +3116,7 @@ L_FOREACH:
         }
         kv[0] = t1;
         kv[1] = t2;
+        SQ_DEREF_WEAK(kv[1]);
         kv[2] = r;
         ip++;
         SDISPATCH();
@@ -3044,7 +3124,6 @@ L_FOREACH:
     case OT_INSTANCE:
     case OT_USERDATA:
     {
-
         bool found = _type(cont) == OT_INSTANCE ? _instance(cont)->GetMetaMethod(MT_NEXTI, u1)
                                                 : _userdata(cont)->GetMetaMethod(_ss, MT_NEXTI, u1);
         if (found)
@@ -3070,27 +3149,8 @@ L_FOREACH:
             ip++;
             SDISPATCH();
         }
-        if (_type(cont) == OT_INSTANCE)
-        {
-            SQInstance* inst = _instance(cont);
-            SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
-
-            SQInteger r = inst->_class->_members ? inst->_class->_members->Next(pos, t1, u2) : -1;
-            if (r < 0)
-            {
-                ip += i.a1;
-                SDISPATCH();
-            }
-            kv[0] = t1;
-            if (_isfield(u2))
-                kv[1] = inst->_values[_member_idx(u2)];
-            else
-                kv[1] = inst->_class->_methods[uint32_t(_member_idx(u2))].val;
-            kv[2] = r;
-            ip++;
-            SDISPATCH();
-        }
-        Raise_Error("cannot iterate %s", GetTypeName(cont));
+        // without _nexti there is nothing to iterate: members are not
+        Raise_Error("_nexti failed");
         FAIL();
     }
     case OT_GENERATOR:

@@ -40,6 +40,7 @@ struct SQSharedState
     SQChar* _scratchpad = nullptr;
     SQInteger _scratchpadsize = 0;
     int64_t _instructionbudget = -1; // < 0: unlimited (used by the fuzz tests)
+    bool _stopping = false;          // the host's stop hook has stopped the scripts (see sq_setstophook)
 
     void Init();
     void Destroy();
@@ -173,6 +174,8 @@ struct SQVM : public SQCollectable
     bool CallMetaMethod1(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& arg,
                          SQObjectPtr& outres);
     bool CallMetaMethod0(const SQObjectPtr& mm, const SQObjectPtr& self, SQObjectPtr& outres);
+    bool CallMetaMethodQuietly(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr* arg,
+                               SQObjectPtr& outres);
 
     // Slot access. fetchroot: fall back on the root table (identifier lookup).
     bool Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot);
@@ -187,6 +190,8 @@ struct SQVM : public SQCollectable
         GET_ERROR
     };
     int GetImpl(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot);
+    int CallGetMetaMethod(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& key,
+                          SQObjectPtr& dest);
     int FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw);
     bool InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
     bool FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool& handled);

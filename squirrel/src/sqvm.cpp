@@ -39,11 +39,15 @@ struct RunNesting
     {
         t_nesting++;
         v->_nnativecalls++;
+        v->_ss->_activeruns++;
     }
     ~RunNesting()
     {
         t_nesting--;
         v->_nnativecalls--;
+        // a stop lasts until the host's outermost call returns
+        if (--v->_ss->_activeruns == 0)
+            v->_ss->_stopping = false;
     }
     RunNesting(const RunNesting&) = delete;
     RunNesting& operator=(const RunNesting&) = delete;
@@ -95,6 +99,7 @@ void SQSharedState::Destroy()
     _instance_default_delegate.Null();
     _weakref_default_delegate.Null();
     _debughook.Null();
+    _stoperror.Null();
     // everything left is unreachable: break all cycles
     SQVM* root = _rootvm;
     _rootvm = nullptr;
@@ -720,8 +725,11 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stac
         Push(nclosure->_outervalues[i]);
     _suspendrequest = false;
     t_nesting++;
+    _ss->_activeruns++;
     SQInteger ret = nclosure->_function(this);
     t_nesting--;
+    if (--_ss->_activeruns == 0)
+        _ss->_stopping = false;
     if (ret == SQ_SUSPEND_FLAG)
     {
         suspend = true;
@@ -1481,7 +1489,8 @@ static bool IdentityOrder(const SQObjectPtr& o1, const SQObjectPtr& o2, SQIntege
     else if (_type(o1) == OT_NULL)
         res = 0;
     else
-        res = order(reinterpret_cast<uintptr_t>(_refcounted(o1)), reinterpret_cast<uintptr_t>(_refcounted(o2)));
+        res =
+            order(reinterpret_cast<uintptr_t>(_refcounted(o1)), reinterpret_cast<uintptr_t>(_refcounted(o2)));
     return true;
 }
 
@@ -1775,7 +1784,8 @@ bool SQVM::Recover(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror)
     for (;;)
     {
         ReportError(raiseerror);
-        if (!(_etraps.size() > 0 && _etraps.top()._callsdepth > rootdepth))
+        // a stop passes every trap
+        if (_ss->_stopping || !(_etraps.size() > 0 && _etraps.top()._callsdepth > rootdepth))
             break;
         SQExceptionTrap trap = _etraps.top();
         while (SQInteger(_callsstack.size()) > trap._callsdepth)
@@ -1962,6 +1972,35 @@ bool SQVM::DebugHookStep(const SQInstruction* at, SQInteger op)
     return true;
 }
 
+bool SQVM::Checkpoint()
+{
+    if (_ss->_instructionbudget >= 0 && _ss->_instructionbudget-- == 0)
+    {
+        _ss->_instructionbudget = 0;
+        Raise_Error("instruction budget exhausted");
+        return false;
+    }
+    if (_ss->_stopping)
+    {
+        Raise_Error(_ss->_stoperror);
+        return false;
+    }
+    if (!_ss->_stophook || _ss->_instophook)
+        return true;
+    const SQInteger top = _top;
+    _ss->_instophook = true;
+    const SQRESULT r = _ss->_stophook(this);
+    _ss->_instophook = false;
+    if (_top > top)
+        Pop(_top - top);
+    if (SQ_SUCCEEDED(r))
+        return true;
+    _ss->_stopping = true;
+    _ss->_stoperror = _lasterror;
+    _errorhandled = false;
+    return false;
+}
+
 void SQVM::MarkGeneratorDead()
 {
     if (ci && _type(ci->_gen) == OT_GENERATOR)
@@ -1995,7 +2034,7 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth)
     SQObjectPtr* stk = &_stack[uint32_t(_stackbase)];
     const SQObjectPtr* lits = ci->_proto->_literals._vals;
     SQInstruction i;
-    const bool budgeted = _ss->_instructionbudget >= 0;
+    bool budgeted = Checked();
 
 #define RELOAD()                                                                                             \
     do                                                                                                       \
@@ -2004,6 +2043,7 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth)
         stk = &_stack[uint32_t(_stackbase)];                                                                 \
         lits = ci->_proto->_literals._vals;                                                                  \
         labels = Hooked() ? kHookLabels : kLabels;                                                           \
+        budgeted = Checked();                                                                                \
     } while (0)
 // after anything that may run other code (which may also set or clear the hook)
 #define RESTK()                                                                                              \
@@ -2011,6 +2051,7 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth)
     {                                                                                                        \
         stk = &_stack[uint32_t(_stackbase)];                                                                 \
         labels = Hooked() ? kHookLabels : kLabels;                                                           \
+        budgeted = Checked();                                                                                \
     } while (0)
 #define CLEARTEMPS()                                                                                         \
     do                                                                                                       \
@@ -2047,12 +2088,10 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth)
     {                                                                                                        \
         if (__builtin_expect(budgeted, 0))                                                                   \
         {                                                                                                    \
-            if (_ss->_instructionbudget-- == 0)                                                              \
-            {                                                                                                \
-                _ss->_instructionbudget = 0;                                                                 \
-                Raise_Error("instruction budget exhausted");                                                 \
-                FAIL();                                                                                      \
-            }                                                                                                \
+            SYNC();                                                                                          \
+            if (!Checkpoint())                                                                               \
+                return LR_ERROR;                                                                             \
+            RESTK();                                                                                         \
         }                                                                                                    \
     } while (0)
 
@@ -2739,8 +2778,8 @@ L_TAILCALL:
         if (!f->_bgenerator && (nargs == paramssize || (f->_varparams && nargs > paramssize)))
         {
             SYNC();
+            t1 = callee; // the stop hook may move the stack
             BUDGET();
-            t1 = callee;
             if (Hooked())
             {
                 if (!CallDebugHook('r', ci->_proto, ci->_proto->GetLine(ip - 1)))
@@ -3055,9 +3094,9 @@ L_GETVARGV:
 }
 L_FOREACH:
 {
+    BUDGET();
     SQObjectPtr& cont = stk[i.a0];
     SQObjectPtr* kv = &stk[i.a2]; // key, value, iterator state
-    BUDGET();
     switch (_type(cont))
     {
     case OT_TABLE:

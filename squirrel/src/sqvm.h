@@ -40,7 +40,12 @@ struct SQSharedState
     SQChar* _scratchpad = nullptr;
     SQInteger _scratchpadsize = 0;
     int64_t _instructionbudget = -1; // < 0: unlimited (used by the fuzz tests)
-    bool _stopping = false;          // the host's stop hook has stopped the scripts (see sq_setstophook)
+    SQSTOPHOOK _stophook = nullptr;  // the host's, called at every jump back and call (sq_setstophook)
+    bool _instophook = false;
+    bool _stopping = false; // the stop hook has stopped the scripts: no trap catches, every check fails
+    SQObjectPtr _stoperror;
+    SQInteger _activeruns =
+        0; // interpreter runs and native calls under way; the last one out clears _stopping
 
     void Init();
     void Destroy();
@@ -163,6 +168,10 @@ struct SQVM : public SQCollectable
     bool Hooked() const { return _type(_ss->_debughook) != OT_NULL && !_inhook; }
     bool CallDebugHook(SQInteger type, SQFunctionProto* f, SQInteger line);
     bool DebugHookStep(const SQInstruction* at, SQInteger op);
+    // At each jump back and call while the machine has an instruction budget
+    // or a stop hook: false (with the error raised) stops the script.
+    bool Checkpoint() __attribute__((noinline, cold));
+    bool Checked() const { return _ss->_instructionbudget >= 0 || _ss->_stophook || _ss->_stopping; }
     void ReportError(bool raiseerror);
     bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
                     bool& suspend);

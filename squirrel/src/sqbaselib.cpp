@@ -32,13 +32,13 @@ namespace
 
 SQObjectPtr& Self(HSQUIRRELVM v)
 {
-    return stack_get(v, 1);
+    return StackAt(v, 1);
 }
 
 // The n-th argument after `this`, counting from 1.
 SQObjectPtr& Argument(HSQUIRRELVM v, SQInteger n)
 {
-    return stack_get(v, n + 1);
+    return StackAt(v, n + 1);
 }
 
 SQInteger ArgumentCount(HSQUIRRELVM v)
@@ -368,12 +368,12 @@ bool SliceBounds(HSQUIRRELVM v, SQInteger length, SQInteger& begin, SQInteger& e
         end += length;
     if (begin > end)
     {
-        v->Raise_Error("wrong indexes");
+        v->RaiseError("wrong indexes");
         return false;
     }
     if (begin < 0 || end > length)
     {
-        v->Raise_Error("slice out of range");
+        v->RaiseError("slice out of range");
         return false;
     }
     return true;
@@ -559,7 +559,7 @@ public:
         sq_settop(_v, top);
         if (_type(answer) != OT_INTEGER)
         {
-            _v->Raise_Error("numeric value expected as return value of the compare function");
+            _v->RaiseError("numeric value expected as return value of the compare function");
             return false;
         }
         order = _integer(answer);

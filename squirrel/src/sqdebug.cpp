@@ -17,7 +17,7 @@ extern "C"
     {
         if (sq_gettop(v) < 1)
             return;
-        SQObjectPtr& o = stack_get(v, -1);
+        SQObjectPtr& o = StackAt(v, -1);
         if (_type(o) == OT_CLOSURE || _type(o) == OT_NATIVECLOSURE || _type(o) == OT_NULL)
         {
             v->_ss->_debughook = o;

@@ -6,8 +6,10 @@
 //   'x' does not exist", "wrong number of parameters", "arith op - on between
 //   'string' and 'integer'"); no text is specified for most errors;
 // - `throw null` inside _get means "not found" (the lookup goes on), inside
-//   _set the plain error of a missing index; any other error inside _get
-//   becomes that plain error, and one inside _tostring or _cmp is ignored;
+//   _set the plain error of a missing index; any other error inside a
+//   script's _get becomes that plain error (a native _get's own error is
+//   kept: host bindings report their own messages), and one inside
+//   _tostring or _cmp is ignored;
 // - _cmp is used only between two values of the same type. Ordering never
 //   fails but for a number with a string: null comes first, two values of
 //   one other type order by identity (bools by value), values of different
@@ -59,7 +61,7 @@ bool RunRefused(SQVM* v, bool raiseerror)
 {
     if (__builtin_expect(t_nesting + 1 <= SQ_MAX_NATIVE_NESTING, 1))
         return false;
-    v->Raise_Error("native stack overflow");
+    v->RaiseError("native stack overflow");
     v->ReportError(raiseerror);
     return true;
 }
@@ -144,7 +146,7 @@ SQInteger SQSharedState::GetMetaMethodIdx(const SQObjectPtr& name) const
 }
 
 // ---------------------------------------------------------------------------
-const SQChar* IdType2Name(SQObjectType type)
+const SQChar* RawTypeName(SQObjectType type)
 {
     switch (_RAW_TYPE(type))
     {
@@ -188,7 +190,7 @@ const SQChar* IdType2Name(SQObjectType type)
 
 const SQChar* GetTypeName(const SQObject& obj)
 {
-    return IdType2Name(obj._type);
+    return RawTypeName(obj._type);
 }
 
 SQString* sq_tostringobj(SQSharedState* ss, const SQObject& o)
@@ -271,7 +273,7 @@ bool SQGenerator::Yield(SQVM* v, SQInteger target)
     _etraps.resize(0);
     while (SQInteger(v->_etraps.size()) > ci->_etraps)
     {
-        SQExceptionTrap t = v->_etraps.top();
+        SQTrap t = v->_etraps.top();
         t._stackbase -= v->_stackbase;
         t._stacksize -= v->_stackbase;
         _etraps.insert(0, t);
@@ -288,17 +290,17 @@ bool SQGenerator::Resume(SQVM* v, SQInteger target)
 {
     if (_state == eDead)
     {
-        v->Raise_Error("resuming dead generator");
+        v->RaiseError("resuming dead generator");
         return false;
     }
     if (_state == eRunning)
     {
-        v->Raise_Error("resuming active generator");
+        v->RaiseError("resuming active generator");
         return false;
     }
     if (SQInteger(v->_callsstack.size()) >= SQ_MAX_CALLS)
     {
-        v->Raise_Error("stack overflow");
+        v->RaiseError("stack overflow");
         return false;
     }
     SQFunctionProto* f = _closure(_closure)->Proto();
@@ -322,7 +324,7 @@ bool SQGenerator::Resume(SQVM* v, SQInteger target)
     ci->_nargs = _nargs;
     for (uint32_t i = 0; i < _etraps.size(); i++)
     {
-        SQExceptionTrap t = _etraps[i];
+        SQTrap t = _etraps[i];
         t._stackbase += newbase;
         t._stacksize += newbase;
         t._callsdepth = SQInteger(v->_callsstack.size());
@@ -442,7 +444,7 @@ bool SQVM::GrowStackTo(SQInteger size)
 {
     if (size > SQ_MAX_STACK)
     {
-        Raise_Error("stack overflow");
+        RaiseError("stack overflow");
         return false;
     }
     GrowStack(size);
@@ -464,7 +466,7 @@ SQ_INLINE bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailca
     (void)tailcall;
     if (SQInteger(_callsstack.size()) >= SQ_MAX_CALLS)
     {
-        Raise_Error("stack overflow");
+        RaiseError("stack overflow");
         return false;
     }
     if (!EnsureStack(newtop + 16))
@@ -512,7 +514,7 @@ void SQVM::LeaveFrame()
 
 // ---------------------------------------------------------------------------
 // Errors.
-void SQVM::Raise_Error(const SQChar* fmt, ...)
+void SQVM::RaiseError(const SQChar* fmt, ...)
 {
     char buf[512];
     va_list ap;
@@ -523,13 +525,13 @@ void SQVM::Raise_Error(const SQChar* fmt, ...)
     _errorhandled = false;
 }
 
-void SQVM::Raise_OutOfMemory()
+void SQVM::RaiseOutOfMemory()
 {
     _lasterror = _ss->_outofmemory;
     _errorhandled = false;
 }
 
-void SQVM::Raise_Error(const SQObjectPtr& desc)
+void SQVM::RaiseError(const SQObjectPtr& desc)
 {
     _lasterror = desc;
     _errorhandled = false;
@@ -550,7 +552,7 @@ void SQVM::ReportError(bool raiseerror)
     _lasterror = e;
 }
 
-SQString* SQVM::PrintObjVal(const SQObject& o)
+SQString* SQVM::IndexText(const SQObject& o)
 {
     switch (o._type)
     {
@@ -564,18 +566,18 @@ SQString* SQVM::PrintObjVal(const SQObject& o)
     }
 }
 
-void SQVM::Raise_IdxError(const SQObject& o)
+void SQVM::RaiseMissingIndex(const SQObject& o)
 {
-    SQObjectPtr s(PrintObjVal(o));
-    Raise_Error("the index '%.200s' does not exist", _string(s)->_val);
+    SQObjectPtr s(IndexText(o));
+    RaiseError("the index '%.200s' does not exist", _string(s)->_val);
 }
 
-void SQVM::Raise_CompareError(const SQObject& o1, const SQObject& o2)
+void SQVM::RaiseCompareError(const SQObject& o1, const SQObject& o2)
 {
-    Raise_Error("comparison between '%s' and '%s'", GetTypeName(o1), GetTypeName(o2));
+    RaiseError("comparison between '%s' and '%s'", GetTypeName(o1), GetTypeName(o2));
 }
 
-void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type)
+void SQVM::RaiseParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type)
 {
     char expected[256] = {0};
     size_t len = 0;
@@ -584,7 +586,7 @@ void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger 
         SQInteger mask = SQInteger(1) << i;
         if (typemask & mask)
         {
-            const char* n = IdType2Name(SQObjectType(mask));
+            const char* n = RawTypeName(SQObjectType(mask));
             if (!n)
                 continue;
             if (mask == _RT_NATIVECLOSURE && (typemask & _RT_CLOSURE))
@@ -594,8 +596,8 @@ void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger 
                 break;
         }
     }
-    Raise_Error("parameter %d has an invalid type '%s' ; expected: '%s'", nparam,
-                IdType2Name(SQObjectType(type)), expected);
+    RaiseError("parameter %d has an invalid type '%s' ; expected: '%s'", nparam,
+               RawTypeName(SQObjectType(type)), expected);
 }
 
 void SQVM::CallErrorHandler(SQObjectPtr& error)
@@ -650,7 +652,7 @@ SQ_INLINE bool SQVM::StartCallInline(SQClosure* closure, SQInteger target, SQInt
         }
         else
         {
-            Raise_Error("wrong number of parameters");
+            RaiseError("wrong number of parameters");
             return false;
         }
     }
@@ -698,7 +700,7 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stac
     SQInteger nparamscheck = nclosure->_nparamscheck;
     if ((nparamscheck > 0 && nparamscheck != nargs) || (nparamscheck < 0 && nargs < -nparamscheck))
     {
-        Raise_Error("wrong number of parameters");
+        RaiseError("wrong number of parameters");
         return false;
     }
     uint32_t tcs = nclosure->_typecheck.size();
@@ -707,13 +709,13 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stac
         SQInteger mask = nclosure->_typecheck[i];
         if (mask != -1 && !(_stack[uint32_t(stackbase + SQInteger(i))]._type & mask))
         {
-            Raise_ParamTypeError(SQInteger(i), mask, _stack[uint32_t(stackbase + SQInteger(i))]._type);
+            RaiseParamTypeError(SQInteger(i), mask, _stack[uint32_t(stackbase + SQInteger(i))]._type);
             return false;
         }
     }
     if (t_nesting + 1 > SQ_MAX_NATIVE_NESTING)
     {
-        Raise_Error("native stack overflow");
+        RaiseError("native stack overflow");
         return false;
     }
     if (!EnterFrame(stackbase, stackbase + nargs, false))
@@ -813,7 +815,7 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
     }
         [[fallthrough]]; // an instance without _call cannot be called
     default:
-        Raise_Error("attempt to call '%s'", GetTypeName(closure));
+        RaiseError("attempt to call '%s'", GetTypeName(closure));
         ReportError(raiseerror);
         return false;
     }
@@ -878,7 +880,7 @@ bool SQVM::CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr
             (o) = _weakref(o)->_obj;                                                                         \
     } while (0)
 
-bool SQVM::InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
+bool SQVM::GetBuiltinMethod(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
 {
     SQTable* ddel = nullptr;
     switch (_type(self))
@@ -924,8 +926,9 @@ bool SQVM::InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key
 
 // Lookup past the object's own slots: delegates and the _get metamethod.
 // _get for a missing key. Its `throw null` means "not found": the lookup
-// goes on as if there were no _get. Any other error it raises becomes the
-// plain error of a missing key.
+// goes on as if there were no _get. Any other error a script's _get raises
+// becomes the plain error of a missing key; a native _get's error (a host
+// binding's own message) is kept.
 int SQVM::CallGetMetaMethod(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& key,
                             SQObjectPtr& dest)
 {
@@ -940,11 +943,14 @@ int SQVM::CallGetMetaMethod(const SQObjectPtr& mm, const SQObjectPtr& self, cons
         return GET_ERROR;
     if (_type(_lasterror) == OT_NULL)
         return GET_NOTFOUND;
-    Raise_IdxError(k);
+    // a host's _get (a native class binding) reports its own error
+    if (_type(m) == OT_NATIVECLOSURE)
+        return GET_ERROR;
+    RaiseMissingIndex(k);
     return GET_ERROR;
 }
 
-int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw)
+int SQVM::GetThroughDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw)
 {
     switch (_type(self))
     {
@@ -993,7 +999,7 @@ int SQVM::GetImpl(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& 
         {
             if (_array(self)->Get(tointeger(key), dest))
                 return GET_OK;
-            Raise_IdxError(key);
+            RaiseMissingIndex(key);
             return GET_ERROR;
         }
         break;
@@ -1014,17 +1020,17 @@ int SQVM::GetImpl(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& 
                 dest = SQObjectPtr(SQInteger(static_cast<unsigned char>(_string(self)->_val[n])));
                 return GET_OK;
             }
-            Raise_IdxError(key);
+            RaiseMissingIndex(key);
             return GET_ERROR;
         }
         break;
     default:
         break;
     }
-    int r = FallBackGet(self, key, dest, raw);
+    int r = GetThroughDelegate(self, key, dest, raw);
     if (r != GET_NOTFOUND)
         return r;
-    if (InvokeDefaultDelegate(self, key, dest))
+    if (GetBuiltinMethod(self, key, dest))
         return GET_OK;
     if (fetchroot && _type(_roottable) == OT_TABLE)
     {
@@ -1043,11 +1049,12 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
         return true;
     }
     if (r == GET_NOTFOUND)
-        Raise_IdxError(key);
+        RaiseMissingIndex(key);
     return false;
 }
 
-bool SQVM::FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool& handled)
+bool SQVM::SetThroughDelegate(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
+                              bool& handled)
 {
     handled = false;
     SQObjectPtr mm, out;
@@ -1095,12 +1102,12 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
     case OT_ARRAY:
         if (!sq_isnumber(key))
         {
-            Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key));
+            RaiseError("indexing %s with %s", GetTypeName(self), GetTypeName(key));
             return false;
         }
         if (!_array(self)->Set(tointeger(key), val))
         {
-            Raise_IdxError(key);
+            RaiseMissingIndex(key);
             return false;
         }
         return true;
@@ -1111,7 +1118,7 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
         {
             if (_class(self)->_locked)
             {
-                Raise_Error("trying to modify a class that has already been instantiated");
+                RaiseError("trying to modify a class that has already been instantiated");
                 return false;
             }
             return _class(self)->NewSlot(_ss, key, val, false);
@@ -1124,11 +1131,11 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
                 return true;
         break;
     default:
-        Raise_Error("trying to set '%s'", GetTypeName(self));
+        RaiseError("trying to set '%s'", GetTypeName(self));
         return false;
     }
     bool handled;
-    if (!FallBackSet(self, key, val, handled))
+    if (!SetThroughDelegate(self, key, val, handled))
         return false;
     if (handled)
         return true;
@@ -1137,7 +1144,7 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
         if (_table(_roottable)->Set(key, val))
             return true;
     }
-    Raise_IdxError(key);
+    RaiseMissingIndex(key);
     return false;
 }
 
@@ -1145,7 +1152,7 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
 {
     if (_type(key) == OT_NULL)
     {
-        Raise_Error("null cannot be used as index");
+        RaiseError("null cannot be used as index");
         return false;
     }
     switch (_type(self))
@@ -1188,7 +1195,7 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
             Push(v);
             return CallMetaMethod(mm, 3, out);
         }
-        Raise_Error("class instances do not support the new slot operator");
+        RaiseError("class instances do not support the new slot operator");
         return false;
     }
     case OT_CLASS:
@@ -1199,15 +1206,15 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
         if (!c->NewSlot(_ss, key, val, bstatic))
         {
             if (c->_locked)
-                Raise_Error("trying to modify a class that has already been instantiated");
+                RaiseError("trying to modify a class that has already been instantiated");
             else
-                Raise_Error("cannot add a member to this class");
+                RaiseError("cannot add a member to this class");
             return false;
         }
         return true;
     }
     default:
-        Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key));
+        RaiseError("indexing %s with %s", GetTypeName(self), GetTypeName(key));
         return false;
     }
 }
@@ -1238,14 +1245,14 @@ bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
                 res = t;
                 return true;
             }
-            Raise_IdxError(key);
+            RaiseMissingIndex(key);
             return false;
         }
-        Raise_Error("cannot delete a slot from %s", GetTypeName(self));
+        RaiseError("cannot delete a slot from %s", GetTypeName(self));
         return false;
     }
     default:
-        Raise_Error("attempt to delete a slot from a %s", GetTypeName(self));
+        RaiseError("attempt to delete a slot from a %s", GetTypeName(self));
         return false;
     }
 }
@@ -1280,14 +1287,14 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target)
         target = SQObjectPtr(_array(self)->Clone());
         return true;
     default:
-        Raise_Error("cloning a %s", GetTypeName(self));
+        RaiseError("cloning a %s", GetTypeName(self));
         return false;
     }
 }
 
 // ---------------------------------------------------------------------------
 // Operators.
-bool SQVM::ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest)
+bool SQVM::OperatorMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest)
 {
     SQMetaMethod mm;
     switch (op)
@@ -1316,7 +1323,7 @@ bool SQVM::ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPt
         found = static_cast<SQDelegable*>(_refcounted(o1))->GetMetaMethod(_ss, mm, closure);
     if (found)
         return CallMetaMethod1(closure, o1, o2, dest);
-    Raise_Error("arith op %c on between '%s' and '%s'", int(op), GetTypeName(o1), GetTypeName(o2));
+    RaiseError("arith op %c on between '%s' and '%s'", int(op), GetTypeName(o1), GetTypeName(o2));
     return false;
 }
 
@@ -1340,7 +1347,7 @@ bool SQVM::ArithOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const 
         case '/':
             if (ib == 0)
             {
-                Raise_Error("division by zero");
+                RaiseError("division by zero");
                 return false;
             }
             if (ib == -1)
@@ -1353,7 +1360,7 @@ bool SQVM::ArithOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const 
         case '%':
             if (ib == 0)
             {
-                Raise_Error("modulo by zero");
+                RaiseError("modulo by zero");
                 return false;
             }
             if (ib == -1)
@@ -1392,7 +1399,7 @@ bool SQVM::ArithOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const 
         return StringCat(o1, o2, trg);
     }
     SQObjectPtr a = o1, b = o2, out;
-    if (!ArithMetaMethod(op, a, b, out))
+    if (!OperatorMetaMethod(op, a, b, out))
         return false;
     trg = out;
     return true;
@@ -1402,7 +1409,7 @@ bool SQVM::BitwiseOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, cons
 {
     if (_type(o1) != OT_INTEGER || _type(o2) != OT_INTEGER)
     {
-        Raise_Error("bitwise op between '%s' and '%s'", GetTypeName(o1), GetTypeName(o2));
+        RaiseError("bitwise op between '%s' and '%s'", GetTypeName(o1), GetTypeName(o2));
         return false;
     }
     uint32_t a = uint32_t(_integer(o1)), b = uint32_t(_integer(o2));
@@ -1427,7 +1434,7 @@ bool SQVM::BitwiseOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, cons
         trg = SQInteger(a >> (b & 31));
         break;
     default:
-        Raise_Error("invalid bitwise operator");
+        RaiseError("invalid bitwise operator");
         return false;
     }
     return true;
@@ -1464,7 +1471,7 @@ bool SQVM::NegOp(SQObjectPtr& trg, const SQObjectPtr& o)
     default:
         break;
     }
-    Raise_Error("attempt to negate a %s", GetTypeName(o));
+    RaiseError("attempt to negate a %s", GetTypeName(o));
     return false;
 }
 
@@ -1533,7 +1540,7 @@ bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
                     return !_ss->_stopping && IdentityOrder(o1, o2, res);
                 if (_type(out) != OT_INTEGER)
                 {
-                    Raise_Error("_cmp must return an integer");
+                    RaiseError("_cmp must return an integer");
                     return false;
                 }
                 res = _integer(out);
@@ -1553,7 +1560,7 @@ bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
     }
     if (IdentityOrder(o1, o2, res))
         return true;
-    Raise_CompareError(o1, o2);
+    RaiseCompareError(o1, o2);
     return false;
 }
 
@@ -1612,7 +1619,7 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
             {
                 if (_type(out) != OT_STRING)
                 {
-                    Raise_Error("_tostring must return a string");
+                    RaiseError("_tostring must return a string");
                     return false;
                 }
                 res = out;
@@ -1666,7 +1673,7 @@ bool SQVM::DoClass(SQObjectPtr& target, const SQObjectPtr* base, const SQObjectP
     {
         if (_type(*base) != OT_CLASS)
         {
-            Raise_Error("trying to inherit from a %s", GetTypeName(*base));
+            RaiseError("trying to inherit from a %s", GetTypeName(*base));
             return false;
         }
         baseclass = _class(*base);
@@ -1734,7 +1741,7 @@ bool SQVM::StartGenerator(SQClosure* cl, SQInteger nargs, SQInteger stackbase, S
     SQInteger paramssize = SQInteger(f->_parameters.size()) + 1;
     if (nargs < paramssize - f->_ndefaultparams || (nargs > paramssize && !f->_varparams))
     {
-        Raise_Error("wrong number of parameters");
+        RaiseError("wrong number of parameters");
         ReportError(raiseerror);
         return false;
     }
@@ -1772,7 +1779,7 @@ SQ_INLINE int SQVM::GuardedLoop(SQObjectPtr& outres, SQInteger rootdepth)
     }
     catch (SQOutOfMemory&)
     {
-        Raise_OutOfMemory();
+        RaiseOutOfMemory();
         return LR_ERROR;
     }
 }
@@ -1787,7 +1794,7 @@ bool SQVM::Recover(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror)
         // a stop passes every trap
         if (_ss->_stopping || !(_etraps.size() > 0 && _etraps.top()._callsdepth > rootdepth))
             break;
-        SQExceptionTrap trap = _etraps.top();
+        SQTrap trap = _etraps.top();
         while (SQInteger(_callsstack.size()) > trap._callsdepth)
         {
             MarkGeneratorDead();
@@ -1795,7 +1802,7 @@ bool SQVM::Recover(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror)
         }
         _etraps.pop_back();
         ci->_ip = trap._ip;
-        _stack[uint32_t(_stackbase + trap._extarget)] = _lasterror;
+        _stack[uint32_t(_stackbase + trap._catchreg)] = _lasterror;
         const int r = GuardedLoop(outres, rootdepth);
         if (r == LR_DONE || r == LR_SUSPENDED)
             return true;
@@ -1834,7 +1841,7 @@ SQRESULT SQVM::CallScriptFromHost(SQClosure* cl, SQInteger params, bool retval, 
         }
         catch (SQOutOfMemory&)
         {
-            Raise_OutOfMemory();
+            RaiseOutOfMemory();
             started = false;
         }
         if (started)
@@ -1914,7 +1921,7 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
     }
     catch (SQOutOfMemory&)
     {
-        Raise_OutOfMemory();
+        RaiseOutOfMemory();
         ReportError(raiseerror);
         return false;
     }
@@ -1977,12 +1984,12 @@ bool SQVM::Checkpoint()
     if (_ss->_instructionbudget >= 0 && _ss->_instructionbudget-- == 0)
     {
         _ss->_instructionbudget = 0;
-        Raise_Error("instruction budget exhausted");
+        RaiseError("instruction budget exhausted");
         return false;
     }
     if (_ss->_stopping)
     {
-        Raise_Error(_ss->_stoperror);
+        RaiseError(_ss->_stoperror);
         return false;
     }
     if (!_ss->_stophook || _ss->_instophook)
@@ -2306,7 +2313,7 @@ L_NEWSLOTA:
         t4.Null();
     if (_type(t1) != OT_CLASS)
     {
-        Raise_Error("trying to add a member to a %s", GetTypeName(t1));
+        RaiseError("trying to add a member to a %s", GetTypeName(t1));
         return LR_ERROR;
     }
     SQClass* c = _class(t1);
@@ -2595,7 +2602,7 @@ L_BWNOT:
 {
     if (_type(stk[i.a1]) != OT_INTEGER)
     {
-        Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(stk[i.a1]));
+        RaiseError("attempt to perform a bitwise op on a %s", GetTypeName(stk[i.a1]));
         FAIL();
     }
     stk[i.a0] = SQInteger(~uint32_t(_integer(stk[i.a1])));
@@ -2616,8 +2623,7 @@ L_INSTANCEOF:
     const SQObjectPtr& cls = stk[i.a2];
     if (_type(cls) != OT_CLASS)
     {
-        Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(stk[i.a1]),
-                    GetTypeName(cls));
+        RaiseError("cannot apply instanceof between a %s and a %s", GetTypeName(stk[i.a1]), GetTypeName(cls));
         FAIL();
     }
     bool r = _type(stk[i.a1]) == OT_INSTANCE && _instance(stk[i.a1])->InstanceOf(_class(cls));
@@ -2653,7 +2659,7 @@ L_IN:
             r = t->GetPtr(t1) != nullptr;
         break;
     default:
-        Raise_Error("cannot apply 'in' to a %s", GetTypeName(t2));
+        RaiseError("cannot apply 'in' to a %s", GetTypeName(t2));
         return LR_ERROR;
     }
     stk[i.a0].SetBool(r);
@@ -2880,7 +2886,7 @@ call_again:
         {
             if (_nnativecalls != 1)
             {
-                Raise_Error("cannot suspend through native calls/metamethods");
+                RaiseError("cannot suspend through native calls/metamethods");
                 return LR_ERROR;
             }
             if (target >= 0)
@@ -2938,11 +2944,11 @@ call_again:
             nargs++;
             goto call_again;
         }
-        Raise_Error("attempt to call '%s'", GetTypeName(t1));
+        RaiseError("attempt to call '%s'", GetTypeName(t1));
         return LR_ERROR;
     }
     default:
-        Raise_Error("attempt to call '%s'", GetTypeName(t1));
+        RaiseError("attempt to call '%s'", GetTypeName(t1));
         return LR_ERROR;
     }
 }
@@ -3050,7 +3056,7 @@ L_GETPARENT:
         t1 = SQObjectPtr(_class(o)->_base);
         break;
     default:
-        Raise_Error("'parent' applies to tables and classes (%s given)", GetTypeName(o));
+        RaiseError("'parent' applies to tables and classes (%s given)", GetTypeName(o));
         FAIL();
     }
     stk[i.a0] = t1;
@@ -3062,17 +3068,17 @@ L_DELEGATE:
     t2 = stk[i.a2];
     if (_type(t2) != OT_TABLE)
     {
-        Raise_Error("only a table can have a delegate (%s given)", GetTypeName(t2));
+        RaiseError("only a table can have a delegate (%s given)", GetTypeName(t2));
         FAIL();
     }
     if (_type(t1) != OT_TABLE && _type(t1) != OT_NULL)
     {
-        Raise_Error("a delegate must be a table or null (%s given)", GetTypeName(t1));
+        RaiseError("a delegate must be a table or null (%s given)", GetTypeName(t1));
         FAIL();
     }
     if (!_table(t2)->SetDelegate(_type(t1) == OT_TABLE ? _table(t1) : nullptr))
     {
-        Raise_Error("delegate cycle");
+        RaiseError("delegate cycle");
         FAIL();
     }
     stk[i.a0] = t2;
@@ -3086,7 +3092,7 @@ L_GETVARGV:
     const SQObjectPtr& idx = stk[i.a1];
     if (!sq_isnumber(idx) || tointeger(idx) < 0 || tointeger(idx) >= ci->_vargs)
     {
-        Raise_Error("the index doesn't exist");
+        RaiseError("the index doesn't exist");
         FAIL();
     }
     stk[i.a0] = _vargsstack[uint32_t(ci->_vargsbase + tointeger(idx))];
@@ -3189,7 +3195,7 @@ L_FOREACH:
             SDISPATCH();
         }
         // without _nexti there is nothing to iterate: members are not
-        Raise_Error("_nexti failed");
+        RaiseError("_nexti failed");
         FAIL();
     }
     case OT_GENERATOR:
@@ -3212,7 +3218,7 @@ L_FOREACH:
         SDISPATCH();
     }
     default:
-        Raise_Error("cannot iterate %s", GetTypeName(cont));
+        RaiseError("cannot iterate %s", GetTypeName(cont));
         FAIL();
     }
 }
@@ -3224,7 +3230,7 @@ L_YIELD:
 {
     if (_type(ci->_gen) != OT_GENERATOR)
     {
-        Raise_Error("internal error: yield outside a generator");
+        RaiseError("internal error: yield outside a generator");
         FAIL();
     }
     if (i.a0 != 0xFF)
@@ -3254,7 +3260,7 @@ L_RESUME:
 {
     if (_type(stk[i.a1]) != OT_GENERATOR)
     {
-        Raise_Error("trying to resume a '%s',only generators can be resumed", GetTypeName(stk[i.a1]));
+        RaiseError("trying to resume a '%s',only generators can be resumed", GetTypeName(stk[i.a1]));
         FAIL();
     }
     SYNC();
@@ -3267,11 +3273,11 @@ L_RESUME:
 }
 L_PUSHTRAP:
 {
-    SQExceptionTrap t;
+    SQTrap t;
     t._stackbase = _stackbase;
     t._stacksize = _top;
     t._ip = ip + i.a1;
-    t._extarget = i.a0;
+    t._catchreg = i.a0;
     t._callsdepth = SQInteger(_callsstack.size());
     _etraps.push_back(t);
     DISPATCH();

@@ -54,13 +54,15 @@ struct SQSharedState
     SQInteger CollectGarbage(SQVM* vm);
 };
 
-struct SQExceptionTrap
+// A try block being run: where its catch goes on, and how much of the
+// machine an error unwinds to reach it.
+struct SQTrap
 {
     SQInteger _stackbase;
     SQInteger _stacksize;
-    const SQInstruction* _ip;
-    SQInteger _extarget;
-    SQInteger _callsdepth; // number of frames when the trap was pushed
+    const SQInstruction* _ip; // the catch block
+    SQInteger _catchreg;      // register of the catch variable
+    SQInteger _callsdepth;    // number of frames when the trap was pushed
 };
 
 struct CallInfo
@@ -93,7 +95,7 @@ struct SQGenerator : public SQCollectable
     SQObjectPtr _closure;
     sqvector<SQObjectPtr> _stack;
     sqvector<SQObjectPtr> _vargs;
-    sqvector<SQExceptionTrap> _etraps;
+    sqvector<SQTrap> _etraps;
     const SQInstruction* _ip = nullptr;
     SQInteger _target = -1;
     SQInteger _nargs = 0; // as CallInfo::_nargs, for default parameter values
@@ -124,7 +126,7 @@ struct SQVM : public SQCollectable
     sqvector<CallInfo> _callsstack;
     CallInfo* ci = nullptr;
     sqvector<SQObjectPtr> _vargsstack;
-    sqvector<SQExceptionTrap> _etraps;
+    sqvector<SQTrap> _etraps;
     SQObjectPtr _roottable;
     SQObjectPtr _lasterror;
     SQObjectPtr _errorhandler;
@@ -201,12 +203,16 @@ struct SQVM : public SQCollectable
     int GetImpl(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot);
     int CallGetMetaMethod(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& key,
                           SQObjectPtr& dest);
-    int FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw);
-    bool InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
-    bool FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool& handled);
+    // A key the object itself lacks: its delegate chain, then _get.
+    int GetThroughDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw);
+    // The built-in methods of the value's type (len, tostring...).
+    bool GetBuiltinMethod(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
+    bool SetThroughDelegate(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
+                            bool& handled);
 
     // Operators.
-    bool ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest);
+    // _add, _sub, _mul, _div, _modulo of the left operand.
+    bool OperatorMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest);
     bool ArithOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
     bool BitwiseOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
     bool NegOp(SQObjectPtr& trg, const SQObjectPtr& o);
@@ -216,19 +222,18 @@ struct SQVM : public SQCollectable
     bool StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr& dest);
     bool ToString(const SQObjectPtr& o, SQObjectPtr& res);
     bool TypeOf(const SQObjectPtr& obj, SQObjectPtr& dest);
-    bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, bool& finished);
     bool CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr& constructor);
     bool DoClass(SQObjectPtr& target, const SQObjectPtr* base, const SQObjectPtr* attrs);
 
     // Errors.
-    void Raise_Error(const SQChar* fmt, ...);
-    void Raise_Error(const SQObjectPtr& desc);
-    void Raise_OutOfMemory();
-    void Raise_IdxError(const SQObject& o);
-    void Raise_CompareError(const SQObject& o1, const SQObject& o2);
-    void Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
+    void RaiseError(const SQChar* fmt, ...);
+    void RaiseError(const SQObjectPtr& desc);
+    void RaiseOutOfMemory();
+    void RaiseMissingIndex(const SQObject& o);
+    void RaiseCompareError(const SQObject& o1, const SQObject& o2);
+    void RaiseParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
     void CallErrorHandler(SQObjectPtr& e);
-    SQString* PrintObjVal(const SQObject& o);
+    SQString* IndexText(const SQObject& o); // a key as error texts show it
 
     // Stack.
     // Any value, a host's handle included: counted once, by the slot, with no
@@ -312,7 +317,7 @@ struct SQVM : public SQCollectable
 };
 
 const SQChar* GetTypeName(const SQObject& obj);
-const SQChar* IdType2Name(SQObjectType type);
+const SQChar* RawTypeName(SQObjectType type);
 
 SQString* sq_tostringobj(SQSharedState* ss, const SQObject& o); // no metamethods
 bool sq_compile(SQVM* vm, SQLEXREADFUNC rg, SQUserPointer up, const SQChar* sourcename, SQObjectPtr& out,
@@ -320,6 +325,10 @@ bool sq_compile(SQVM* vm, SQLEXREADFUNC rg, SQUserPointer up, const SQChar* sour
 void sq_base_register(SQVM* v);
 void sq_init_default_delegates(SQSharedState* ss, SQVM* v);
 
-#define stack_get(v, idx) ((idx) >= 0 ? (v)->GetAt((idx) + (v)->_stackbase - 1) : (v)->GetUp(idx))
+// A value by host stack index: 1 is the frame's base (`this`), -1 the top.
+inline SQObjectPtr& StackAt(SQVM* v, SQInteger idx)
+{
+    return idx >= 0 ? v->GetAt(idx + v->_stackbase - 1) : v->GetUp(idx);
+}
 
 #endif

@@ -646,37 +646,23 @@ private:
         return TempExp(t);
     }
 
-    Exp LogicalOr()
+    // a || b and a && b: the right side runs only when the left one does not
+    // decide (is false for ||, true for &&); the result is the deciding value.
+    Exp LogicalOr() { return ShortCircuit(TK_OR, _OP_JNZ, &Compiler::LogicalAnd); }
+    Exp LogicalAnd() { return ShortCircuit(TK_AND, _OP_JZ, &Compiler::Membership); }
+    Exp ShortCircuit(SQInteger tok, SQInteger jump, Exp (Compiler::*operand)())
     {
-        Exp l = LogicalAnd();
-        while (Tok() == TK_OR)
+        Exp l = (this->*operand)();
+        while (Tok() == tok)
         {
             Lex();
             SQInteger t = NewTemp(l);
-            SQInteger j = Emit(_OP_JNZ, t, 0, 0, 0);
+            SQInteger j = Emit(jump, t, 0, 0, 0);
             FreeReg(t);
-            Exp r = LogicalAnd();
+            Exp r = (this->*operand)();
             SQInteger t2 = NewTemp(r);
             if (t2 != t)
-                Error("internal compiler error (||)");
-            PatchJumpHere(j);
-            l = TempExp(t);
-        }
-        return l;
-    }
-    Exp LogicalAnd()
-    {
-        Exp l = Membership();
-        while (Tok() == TK_AND)
-        {
-            Lex();
-            SQInteger t = NewTemp(l);
-            SQInteger j = Emit(_OP_JZ, t, 0, 0, 0);
-            FreeReg(t);
-            Exp r = Membership();
-            SQInteger t2 = NewTemp(r);
-            if (t2 != t)
-                Error("internal compiler error (&&)");
+                Error("internal compiler error (%s)", tok == TK_OR ? "||" : "&&");
             PatchJumpHere(j);
             l = TempExp(t);
         }

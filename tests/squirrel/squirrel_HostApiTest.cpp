@@ -895,6 +895,42 @@ TEST(SquirrelReferences, HeldObjectsLiveUntilTheirLastRelease)
     EXPECT_EQ(h.LiveBytes(), 0u);
 }
 
+// A host's _get (a native class binding) reports its own error to the
+// script, where a script's _get error becomes the plain missing-index one.
+SQInteger HostGet(HSQUIRRELVM v)
+{
+    const SQChar* key = "";
+    sq_getstring(v, 2, &key);
+    if (std::strcmp(key, "known") == 0)
+    {
+        sq_pushinteger(v, 7);
+        return 1;
+    }
+    return sq_throwerror(v, "host get failed");
+}
+
+TEST(HostMetaMethods, ANativeGetKeepsItsOwnError)
+{
+    Harness h;
+    HSQUIRRELVM v = h.vm();
+    sq_pushroottable(v);
+    sq_pushstring(v, "obj", -1);
+    sq_newtable(v);
+    sq_newtable(v);
+    sq_pushstring(v, "_get", -1);
+    sq_newclosure(v, HostGet, 0);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_newslot(v, -3, SQFalse)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_setdelegate(v, -2)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_newslot(v, -3, SQFalse)));
+    sq_pop(v, 1);
+    EXPECT_TRUE(h.Run("print(obj.known + \"|\"); try { obj.other; } catch (e) { print(e + \"|\"); }\n"
+                      "local s = delegate { function _get(k) { throw \"script get failed\"; } } : {};\n"
+                      "try { s.other; } catch (e) { print(e); }"));
+    EXPECT_EQ(h.Output(), "7|host get failed|the index 'other' does not exist");
+    h.Close();
+    EXPECT_EQ(h.LiveBytes(), 0u);
+}
+
 // The host's stop hook: it stops the 1000th time it is asked, and no script
 // shape gets past it: one-line loops that never start a new line, loops that
 // try to catch every error (no catch block runs), loops in code without line information, recursion

@@ -2,13 +2,16 @@
 // Squirrel 2.2 language.
 //
 // Choices where the language leaves the form open:
-// - `in` and `instanceof` share the level of `&&` and associate left to
-//   right with it;
+// - `in` and `instanceof` share one level, between `&&` and `|`, and
+//   associate left to right;
 // - the operands of `delegate P : T` are parsed above the ternary level;
 // - the comma operator is accepted in expression statements, `for` clauses
 //   and parentheses (elsewhere a comma separates list items);
 // - a free variable that is no local of the enclosing function is looked up
-//   (in `this`, then the root table) when the closure is made;
+//   (in `this`, then the root table) when the closure is made; assigning to
+//   a free variable inside its closure is a compile error;
+// - an enum member without a value is numbered by how many such members
+//   came before it.
 // - default parameter values cannot be combined with `...`.
 #include <cstdarg>
 #include <cstdio>

@@ -78,6 +78,8 @@ setconsttable(oldconsts);
 // "in" binds tighter than && and ||
 local has = { a = 1 };
 print((0 && "a" in has) + " " + (1 || "b" in has) + "\n");
+// throw takes any value, null included
+try { throw null; } catch (e) { print(typeof e + "\n"); }
 // a line event for every line a statement starts on, a bare return included
 hooklines <- [];
 function lines(type, src, line, name) { if (type == 'l' && name == "early") ::hooklines.append(line); }

@@ -743,15 +743,21 @@ SQInteger Thrower(HSQUIRRELVM v)
     return sq_throwerror(v, "native trouble");
 }
 
+// Makes f the root table's function name.
+void SetRootNative(HSQUIRRELVM v, const char* name, SQFUNCTION f)
+{
+    sq_pushroottable(v);
+    sq_pushstring(v, name, -1);
+    sq_newclosure(v, f, 0);
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
+}
+
 TEST(SquirrelErrors, ThrownErrorsReachScriptsAndHostAndCanBeReset)
 {
     Harness h;
     HSQUIRRELVM v = h.vm();
-    sq_pushroottable(v);
-    sq_pushstring(v, "thrower", -1);
-    sq_newclosure(v, Thrower, 0);
-    sq_newslot(v, -3, SQFalse);
-    sq_pop(v, 1);
+    SetRootNative(v, "thrower", Thrower);
     ASSERT_TRUE(h.Run("try { thrower(); } catch (e) { print(e); }"));
     EXPECT_EQ(h.Output(), "native trouble");
     sq_pushroottable(v);
@@ -912,17 +918,8 @@ SQInteger HostGet(HSQUIRRELVM v)
 TEST(HostMetaMethods, ANativeGetKeepsItsOwnError)
 {
     Harness h;
-    HSQUIRRELVM v = h.vm();
-    sq_pushroottable(v);
-    sq_pushstring(v, "obj", -1);
-    sq_newtable(v);
-    sq_newtable(v);
-    sq_pushstring(v, "_get", -1);
-    sq_newclosure(v, HostGet, 0);
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_newslot(v, -3, SQFalse)));
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_setdelegate(v, -2)));
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_newslot(v, -3, SQFalse)));
-    sq_pop(v, 1);
+    SetRootNative(h.vm(), "hostget", HostGet);
+    ASSERT_TRUE(h.Run("obj <- delegate { _get = hostget } : {};"));
     EXPECT_TRUE(h.Run("print(obj.known + \"|\"); try { obj.other; } catch (e) { print(e + \"|\"); }\n"
                       "local s = delegate { function _get(k) { throw \"script get failed\"; } } : {};\n"
                       "try { s.other; } catch (e) { print(e); }"));

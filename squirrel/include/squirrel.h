@@ -145,6 +145,7 @@ extern "C"
     typedef SQInteger (*SQWRITEFUNC)(SQUserPointer, SQUserPointer, SQInteger);
     typedef SQInteger (*SQREADFUNC)(SQUserPointer, SQUserPointer, SQInteger);
     typedef SQInteger (*SQLEXREADFUNC)(SQUserPointer);
+    typedef SQRESULT (*SQSTOPHOOK)(HSQUIRRELVM);
 
     typedef struct tagSQRegFunction
     {
@@ -323,8 +324,23 @@ extern "C"
     /* Pops a closure, native closure or null: the debug hook shared by the
        machine and its threads, called as hook(event, source, line, funcname)
        with event 'c' (call), 'l' (line; only code compiled with debug info) or
-       'r' (return). An error the hook raises stops the script where it is. */
+       'r' (return). An error the hook raises is raised where the script is,
+       which may catch it: to stop a script for good, see sq_setstophook. */
     void sq_setdebughook(HSQUIRRELVM v);
+    /* Stopping a runaway script (this build's addition; scripts can neither
+       see, replace nor remove it, unlike the debug hook). Every thread of the
+       machine calls hook(v) whenever script code jumps back (each turn of a
+       while, do, for or foreach loop), on each call it makes and on each
+       tail call, whether the code has line information or not; NULL removes
+       it. The hook returns SQ_OK to let the script go on, or
+       sq_throwerror(v, msg) to stop it. A stop cannot be caught: the error
+       passes every try/catch and ends each script frame up to the host's
+       call (sq_call, sq_resume, sq_wakeupvm...), which fails with it. Should
+       a native in between swallow the error, the script fails again with the
+       same error at its next jump back or call, without asking the hook,
+       until the host's outermost call returns. The hook must not run
+       scripts on the machine; it is not called while it runs. */
+    void sq_setstophook(HSQUIRRELVM v, SQSTOPHOOK hook);
 
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)
 #define sq_istable(o) ((o)._type == OT_TABLE)

@@ -31,7 +31,7 @@ template <typename Body> SQRESULT Guarded(HSQUIRRELVM v, Body&& body)
     }
     catch (SQOutOfMemory&)
     {
-        v->Raise_OutOfMemory();
+        v->RaiseOutOfMemory();
         return SQ_ERROR;
     }
 }
@@ -57,7 +57,7 @@ template <typename T, typename Body> T GuardedOr(HSQUIRRELVM v, T refused, Body&
     }
     catch (SQOutOfMemory&)
     {
-        v->Raise_OutOfMemory();
+        v->RaiseOutOfMemory();
         return refused;
     }
 }
@@ -71,7 +71,7 @@ template <typename Body> void GuardedVoid(HSQUIRRELVM v, Body&& body)
     }
     catch (SQOutOfMemory&)
     {
-        v->Raise_OutOfMemory();
+        v->RaiseOutOfMemory();
     }
 }
 
@@ -84,7 +84,7 @@ SQRESULT Fail(HSQUIRRELVM v, const char* fmt, ...)
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    v->Raise_Error("%s", text);
+    v->RaiseError("%s", text);
     return SQ_ERROR;
 }
 
@@ -92,7 +92,7 @@ SQRESULT Fail(HSQUIRRELVM v, const char* fmt, ...)
 
 SQObjectPtr& At(HSQUIRRELVM v, SQInteger idx)
 {
-    return stack_get(v, idx);
+    return StackAt(v, idx);
 }
 
 // The number of values in the current frame.
@@ -139,7 +139,7 @@ bool TakeOperands(HSQUIRRELVM v, SQInteger idx, SQObjectPtr& target, SQObjectPtr
 __attribute__((noinline, cold)) SQObjectPtr* Unexpected(HSQUIRRELVM v, const SQObjectPtr& o,
                                                         SQObjectType wanted)
 {
-    Fail(v, "%s expected, found %s", IdType2Name(wanted), GetTypeName(o));
+    Fail(v, "%s expected, found %s", RawTypeName(wanted), GetTypeName(o));
     return nullptr;
 }
 
@@ -1129,7 +1129,7 @@ extern "C"
     {
         const SQObjectPtr* delegate = DefaultDelegateOf(v->_ss, t);
         if (!delegate)
-            return Fail(v, "%s has no default delegate", IdType2Name(t));
+            return Fail(v, "%s has no default delegate", RawTypeName(t));
         return PushValue(v, *delegate);
     }
 
@@ -1269,7 +1269,7 @@ extern "C"
                            }
                            if (stored)
                                return SQ_OK;
-                           v->Raise_IdxError(key);
+                           v->RaiseMissingIndex(key);
                            return SQ_ERROR;
                        });
     }
@@ -1613,11 +1613,11 @@ extern "C"
     {
         try
         {
-            v->Raise_Error(SQObjectPtr(SQString::Create(v->_ss, err)));
+            v->RaiseError(SQObjectPtr(SQString::Create(v->_ss, err)));
         }
         catch (SQOutOfMemory&)
         {
-            v->Raise_OutOfMemory(); // the message is lost, the failure is not
+            v->RaiseOutOfMemory(); // the message is lost, the failure is not
         }
         return SQ_ERROR;
     }

@@ -32,13 +32,13 @@ namespace
 
 SQObjectPtr& Self(HSQUIRRELVM v)
 {
-    return stack_get(v, 1);
+    return StackAt(v, 1);
 }
 
 // The n-th argument after `this`, counting from 1.
 SQObjectPtr& Argument(HSQUIRRELVM v, SQInteger n)
 {
-    return stack_get(v, n + 1);
+    return StackAt(v, n + 1);
 }
 
 SQInteger ArgumentCount(HSQUIRRELVM v)
@@ -113,13 +113,13 @@ SQInteger GlobalGetRootTable(HSQUIRRELVM v)
     return Return(v, v->_roottable);
 }
 
-// The previous table is returned so that a script can put it back.
+// Both give back the table just set, not the one it replaces.
 SQInteger GlobalSetRootTable(HSQUIRRELVM v)
 {
-    SQObjectPtr previous = v->_roottable;
+    SQObjectPtr table = Argument(v, 1);
     if (SQ_FAILED(sq_setroottable(v)))
         return SQ_ERROR;
-    return Return(v, previous);
+    return Return(v, table);
 }
 
 SQInteger GlobalGetConstTable(HSQUIRRELVM v)
@@ -129,10 +129,10 @@ SQInteger GlobalGetConstTable(HSQUIRRELVM v)
 
 SQInteger GlobalSetConstTable(HSQUIRRELVM v)
 {
-    SQObjectPtr previous = v->_ss->_consts;
+    SQObjectPtr table = Argument(v, 1);
     if (SQ_FAILED(sq_setconsttable(v)))
         return SQ_ERROR;
-    return Return(v, previous);
+    return Return(v, table);
 }
 
 SQInteger GlobalAssert(HSQUIRRELVM v)
@@ -368,12 +368,12 @@ bool SliceBounds(HSQUIRRELVM v, SQInteger length, SQInteger& begin, SQInteger& e
         end += length;
     if (begin > end)
     {
-        v->Raise_Error("wrong indexes");
+        v->RaiseError("wrong indexes");
         return false;
     }
     if (begin < 0 || end > length)
     {
-        v->Raise_Error("slice out of range");
+        v->RaiseError("slice out of range");
         return false;
     }
     return true;
@@ -559,7 +559,7 @@ public:
         sq_settop(_v, top);
         if (_type(answer) != OT_INTEGER)
         {
-            _v->Raise_Error("numeric value expected as return value of the compare function");
+            _v->RaiseError("numeric value expected as return value of the compare function");
             return false;
         }
         order = _integer(answer);

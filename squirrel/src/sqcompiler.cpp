@@ -2,13 +2,16 @@
 // Squirrel 2.2 language.
 //
 // Choices where the language leaves the form open:
-// - `in` and `instanceof` share the level of `&&` and associate left to
-//   right with it;
+// - `in` and `instanceof` share one level, between `&&` and `|`, and
+//   associate left to right;
 // - the operands of `delegate P : T` are parsed above the ternary level;
 // - the comma operator is accepted in expression statements, `for` clauses
 //   and parentheses (elsewhere a comma separates list items);
 // - a free variable that is no local of the enclosing function is looked up
-//   (in `this`, then the root table) when the closure is made;
+//   (in `this`, then the root table) when the closure is made; assigning to
+//   a free variable inside its closure is a compile error;
+// - an enum member without a value is numbered by how many such members
+//   came before it.
 // - default parameter values cannot be combined with `...`.
 #include <cstdarg>
 #include <cstdio>
@@ -28,6 +31,7 @@ struct LocalSlot
 {
     SQObjectPtr name; // null for a temporary
     SQInteger startop = 0;
+    bool frozen = false; // a free variable: its value is the closure's, fixed when it was made
 };
 
 struct LoopInfo
@@ -485,6 +489,7 @@ private:
         }
         if (e.k != EK_LOCAL && e.k != EK_FIELD && e.k != EK_FIELDK)
             Error("can't assign expression");
+        CheckNotFrozen(e);
         Lex();
         if (op == TK_NEWSLOT)
         {
@@ -644,26 +649,31 @@ private:
         return TempExp(t);
     }
 
-    Exp LogicalOr()
+    // a || b and a && b: the right side runs only when the left one does not
+    // decide (is false for ||, true for &&); the result is the deciding value.
+    Exp LogicalOr() { return ShortCircuit(TK_OR, _OP_JNZ, &Compiler::LogicalAnd); }
+    Exp LogicalAnd() { return ShortCircuit(TK_AND, _OP_JZ, &Compiler::Membership); }
+    Exp ShortCircuit(SQInteger tok, SQInteger jump, Exp (Compiler::*operand)())
     {
-        Exp l = LogicalAnd();
-        while (Tok() == TK_OR)
+        Exp l = (this->*operand)();
+        while (Tok() == tok)
         {
             Lex();
             SQInteger t = NewTemp(l);
-            SQInteger j = Emit(_OP_JNZ, t, 0, 0, 0);
+            SQInteger j = Emit(jump, t, 0, 0, 0);
             FreeReg(t);
-            Exp r = LogicalAnd();
+            Exp r = (this->*operand)();
             SQInteger t2 = NewTemp(r);
             if (t2 != t)
-                Error("internal compiler error (||)");
+                Error("internal compiler error (%s)", tok == TK_OR ? "||" : "&&");
             PatchJumpHere(j);
             l = TempExp(t);
         }
         return l;
     }
-    // "in" and "instanceof" share the level of "&&" (left to right).
-    Exp LogicalAnd()
+    // "in" and "instanceof" bind tighter than "&&" and looser than "|" (left
+    // to right): 0 && "a" in t is 0.
+    Exp Membership()
     {
         Exp l = BitwiseOr();
         for (;;)
@@ -672,28 +682,15 @@ private:
             {
                 Lex();
                 l = Binary(l, _OP_IN, 0, &Compiler::BitwiseOr);
-                continue;
             }
-            if (Tok() == TK_INSTANCEOF)
+            else if (Tok() == TK_INSTANCEOF)
             {
                 Lex();
                 l = Binary(l, _OP_INSTANCEOF, 0, &Compiler::BitwiseOr);
-                continue;
             }
-            if (Tok() != TK_AND)
-                break;
-            Lex();
-            SQInteger t = NewTemp(l);
-            SQInteger j = Emit(_OP_JZ, t, 0, 0, 0);
-            FreeReg(t);
-            Exp r = BitwiseOr();
-            SQInteger t2 = NewTemp(r);
-            if (t2 != t)
-                Error("internal compiler error (&&)");
-            PatchJumpHere(j);
-            l = TempExp(t);
+            else
+                return l;
         }
-        return l;
     }
 
     Exp Binary(Exp& l, SQInteger op, SQInteger a3, Exp (Compiler::*next)())
@@ -956,8 +953,16 @@ private:
         }
     }
 
+    // A free variable holds the value it had when the closure was made.
+    void CheckNotFrozen(const Exp& e)
+    {
+        if (e.k == EK_LOCAL && _fs->slots[uint32_t(e.r)].frozen)
+            Error("free variables cannot be modified");
+    }
+
     Exp PrefixIncr(Exp& e, SQInteger inc)
     {
+        CheckNotFrozen(e);
         switch (e.k)
         {
         case EK_LOCAL:
@@ -990,6 +995,7 @@ private:
 
     Exp PostfixIncr(Exp& e, SQInteger inc)
     {
+        CheckNotFrozen(e);
         switch (e.k)
         {
         case EK_LOCAL:
@@ -1618,7 +1624,8 @@ private:
                         Error("'%s' is both a parameter and a free variable", _string(id)->_val);
                 Exp v = NameExp(id);
                 NewTemp(v);
-                PushLocalObj(fs, id); // a local of the new function, set on each call
+                // a local of the new function, set on each call
+                fs.slots[uint32_t(PushLocalObj(fs, id))].frozen = true;
                 SQOuterVar ov;
                 ov._name = id;
                 ov._src = SQInteger(fs.outers.size());
@@ -2346,6 +2353,8 @@ private:
         SQObjectPtr id = ExpectId();
         Expect('{');
         SQObjectPtr table(SQTable::Create(_ss, 0));
+        // a member without a value of its own is numbered by how many such
+        // members came before it: an explicit value does not move the count
         SQInteger next = 0;
         while (Tok() != '}')
         {
@@ -2358,10 +2367,8 @@ private:
             }
             else
             {
-                v = SQObjectPtr(next);
+                v = SQObjectPtr(next++);
             }
-            if (_type(v) == OT_INTEGER)
-                next = SQInteger(uint32_t(_integer(v)) + 1u);
             _table(table)->NewSlot(key, v);
             if (Tok() == ',')
                 Lex();

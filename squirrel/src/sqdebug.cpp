@@ -3,8 +3,11 @@
 // with line information ('l') and on return ('r'; a tail call returns before
 // its callee is entered), with (event, source, line, function name) and the
 // root table as `this`. The hook is not called while it runs. An error it
-// raises stops the script at that point, which is how a host halts a script
-// that runs too long.
+// raises is an ordinary error at that point, which the script may catch.
+//
+// The stop hook is the host's own guard against a script that runs too long:
+// a C function called at every jump back and call, out of the scripts'
+// reach, whose error no script can catch (see SQVM::Checkpoint).
 #include "squirrel/src/sqvm.h"
 
 extern "C"
@@ -14,12 +17,17 @@ extern "C"
     {
         if (sq_gettop(v) < 1)
             return;
-        SQObjectPtr& o = stack_get(v, -1);
+        SQObjectPtr& o = StackAt(v, -1);
         if (_type(o) == OT_CLOSURE || _type(o) == OT_NATIVECLOSURE || _type(o) == OT_NULL)
         {
             v->_ss->_debughook = o;
             v->Pop();
         }
+    }
+
+    void sq_setstophook(HSQUIRRELVM v, SQSTOPHOOK hook)
+    {
+        v->_ss->_stophook = hook;
     }
 
 } // extern "C"

@@ -169,6 +169,7 @@ SQInteger SQSharedState::CollectGarbage(SQVM* vm)
     sq_markobject(_instance_default_delegate);
     sq_markobject(_weakref_default_delegate);
     sq_markobject(_debughook);
+    sq_markobject(_stoperror);
     while (t_gray)
     {
         SQCollectable* c = t_gray;

@@ -5,14 +5,21 @@
 // - error texts are short English sentences in the 2.x manner ("the index
 //   'x' does not exist", "wrong number of parameters", "arith op - on between
 //   'string' and 'integer'"); no text is specified for most errors;
-// - `throw null` inside _get/_set is an ordinary exception whose value is
-//   null: a missing slot has no "clean" failure;
-// - _cmp is used only between two values of the same type; other mixes that
-//   are not two numbers are an error;
-// - _nexti ends an iteration by returning null;
-// - _newslot on a table's delegate replaces the creation of the slot.
-// Limitations: _newslot is not called for classes; the debug hook sees only
-// script functions, and frames left through an error give no 'r' event.
+// - `throw null` inside _get means "not found" (the lookup goes on), inside
+//   _set the plain error of a missing index; any other error inside a
+//   script's _get becomes that plain error (a native _get's own error is
+//   kept: host bindings report their own messages), and one inside
+//   _tostring or _cmp is ignored;
+// - _cmp is used only between two values of the same type. Ordering never
+//   fails but for a number with a string: null comes first, two values of
+//   one other type order by identity (bools by value), values of different
+//   types by type;
+// - _nexti ends an iteration by returning null; an instance without one
+//   cannot be iterated;
+// - _newslot on a table's delegate replaces the creation of the slot; on a
+//   class it takes an instance's `<-` of a missing slot.
+// Limitations: the debug hook sees only script functions, and frames left
+// through an error give no 'r' event.
 #include "squirrel/src/sqvm.h"
 
 #include <cmath>
@@ -34,11 +41,15 @@ struct RunNesting
     {
         t_nesting++;
         v->_nnativecalls++;
+        v->_ss->_activeruns++;
     }
     ~RunNesting()
     {
         t_nesting--;
         v->_nnativecalls--;
+        // a stop lasts until the host's outermost call returns
+        if (--v->_ss->_activeruns == 0)
+            v->_ss->_stopping = false;
     }
     RunNesting(const RunNesting&) = delete;
     RunNesting& operator=(const RunNesting&) = delete;
@@ -50,7 +61,7 @@ bool RunRefused(SQVM* v, bool raiseerror)
 {
     if (__builtin_expect(t_nesting + 1 <= SQ_MAX_NATIVE_NESTING, 1))
         return false;
-    v->Raise_Error("native stack overflow");
+    v->RaiseError("native stack overflow");
     v->ReportError(raiseerror);
     return true;
 }
@@ -90,6 +101,7 @@ void SQSharedState::Destroy()
     _instance_default_delegate.Null();
     _weakref_default_delegate.Null();
     _debughook.Null();
+    _stoperror.Null();
     // everything left is unreachable: break all cycles
     SQVM* root = _rootvm;
     _rootvm = nullptr;
@@ -134,7 +146,7 @@ SQInteger SQSharedState::GetMetaMethodIdx(const SQObjectPtr& name) const
 }
 
 // ---------------------------------------------------------------------------
-const SQChar* IdType2Name(SQObjectType type)
+const SQChar* RawTypeName(SQObjectType type)
 {
     switch (_RAW_TYPE(type))
     {
@@ -178,7 +190,7 @@ const SQChar* IdType2Name(SQObjectType type)
 
 const SQChar* GetTypeName(const SQObject& obj)
 {
-    return IdType2Name(obj._type);
+    return RawTypeName(obj._type);
 }
 
 SQString* sq_tostringobj(SQSharedState* ss, const SQObject& o)
@@ -261,7 +273,7 @@ bool SQGenerator::Yield(SQVM* v, SQInteger target)
     _etraps.resize(0);
     while (SQInteger(v->_etraps.size()) > ci->_etraps)
     {
-        SQExceptionTrap t = v->_etraps.top();
+        SQTrap t = v->_etraps.top();
         t._stackbase -= v->_stackbase;
         t._stacksize -= v->_stackbase;
         _etraps.insert(0, t);
@@ -278,17 +290,17 @@ bool SQGenerator::Resume(SQVM* v, SQInteger target)
 {
     if (_state == eDead)
     {
-        v->Raise_Error("resuming dead generator");
+        v->RaiseError("resuming dead generator");
         return false;
     }
     if (_state == eRunning)
     {
-        v->Raise_Error("resuming active generator");
+        v->RaiseError("resuming active generator");
         return false;
     }
     if (SQInteger(v->_callsstack.size()) >= SQ_MAX_CALLS)
     {
-        v->Raise_Error("stack overflow");
+        v->RaiseError("stack overflow");
         return false;
     }
     SQFunctionProto* f = _closure(_closure)->Proto();
@@ -312,7 +324,7 @@ bool SQGenerator::Resume(SQVM* v, SQInteger target)
     ci->_nargs = _nargs;
     for (uint32_t i = 0; i < _etraps.size(); i++)
     {
-        SQExceptionTrap t = _etraps[i];
+        SQTrap t = _etraps[i];
         t._stackbase += newbase;
         t._stacksize += newbase;
         t._callsdepth = SQInteger(v->_callsstack.size());
@@ -432,7 +444,7 @@ bool SQVM::GrowStackTo(SQInteger size)
 {
     if (size > SQ_MAX_STACK)
     {
-        Raise_Error("stack overflow");
+        RaiseError("stack overflow");
         return false;
     }
     GrowStack(size);
@@ -454,7 +466,7 @@ SQ_INLINE bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailca
     (void)tailcall;
     if (SQInteger(_callsstack.size()) >= SQ_MAX_CALLS)
     {
-        Raise_Error("stack overflow");
+        RaiseError("stack overflow");
         return false;
     }
     if (!EnsureStack(newtop + 16))
@@ -502,7 +514,7 @@ void SQVM::LeaveFrame()
 
 // ---------------------------------------------------------------------------
 // Errors.
-void SQVM::Raise_Error(const SQChar* fmt, ...)
+void SQVM::RaiseError(const SQChar* fmt, ...)
 {
     char buf[512];
     va_list ap;
@@ -513,13 +525,13 @@ void SQVM::Raise_Error(const SQChar* fmt, ...)
     _errorhandled = false;
 }
 
-void SQVM::Raise_OutOfMemory()
+void SQVM::RaiseOutOfMemory()
 {
     _lasterror = _ss->_outofmemory;
     _errorhandled = false;
 }
 
-void SQVM::Raise_Error(const SQObjectPtr& desc)
+void SQVM::RaiseError(const SQObjectPtr& desc)
 {
     _lasterror = desc;
     _errorhandled = false;
@@ -531,7 +543,8 @@ void SQVM::ReportError(bool raiseerror)
 {
     if (!raiseerror || _inerrorhandler || _errorhandled)
         return;
-    if (!_ss->_notifyallexceptions && _etraps.size() != 0)
+    // a trap will catch it, unless the host's stop hook raised it
+    if (!_ss->_notifyallexceptions && _etraps.size() != 0 && !_ss->_stopping)
         return;
     _errorhandled = true;
     SQObjectPtr e = _lasterror;
@@ -539,7 +552,7 @@ void SQVM::ReportError(bool raiseerror)
     _lasterror = e;
 }
 
-SQString* SQVM::PrintObjVal(const SQObject& o)
+SQString* SQVM::IndexText(const SQObject& o)
 {
     switch (o._type)
     {
@@ -553,18 +566,18 @@ SQString* SQVM::PrintObjVal(const SQObject& o)
     }
 }
 
-void SQVM::Raise_IdxError(const SQObject& o)
+void SQVM::RaiseMissingIndex(const SQObject& o)
 {
-    SQObjectPtr s(PrintObjVal(o));
-    Raise_Error("the index '%.200s' does not exist", _string(s)->_val);
+    SQObjectPtr s(IndexText(o));
+    RaiseError("the index '%.200s' does not exist", _string(s)->_val);
 }
 
-void SQVM::Raise_CompareError(const SQObject& o1, const SQObject& o2)
+void SQVM::RaiseCompareError(const SQObject& o1, const SQObject& o2)
 {
-    Raise_Error("comparison between '%s' and '%s'", GetTypeName(o1), GetTypeName(o2));
+    RaiseError("comparison between '%s' and '%s'", GetTypeName(o1), GetTypeName(o2));
 }
 
-void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type)
+void SQVM::RaiseParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type)
 {
     char expected[256] = {0};
     size_t len = 0;
@@ -573,7 +586,7 @@ void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger 
         SQInteger mask = SQInteger(1) << i;
         if (typemask & mask)
         {
-            const char* n = IdType2Name(SQObjectType(mask));
+            const char* n = RawTypeName(SQObjectType(mask));
             if (!n)
                 continue;
             if (mask == _RT_NATIVECLOSURE && (typemask & _RT_CLOSURE))
@@ -583,8 +596,8 @@ void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger 
                 break;
         }
     }
-    Raise_Error("parameter %d has an invalid type '%s' ; expected: '%s'", nparam,
-                IdType2Name(SQObjectType(type)), expected);
+    RaiseError("parameter %d has an invalid type '%s' ; expected: '%s'", nparam,
+               RawTypeName(SQObjectType(type)), expected);
 }
 
 void SQVM::CallErrorHandler(SQObjectPtr& error)
@@ -639,7 +652,7 @@ SQ_INLINE bool SQVM::StartCallInline(SQClosure* closure, SQInteger target, SQInt
         }
         else
         {
-            Raise_Error("wrong number of parameters");
+            RaiseError("wrong number of parameters");
             return false;
         }
     }
@@ -687,7 +700,7 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stac
     SQInteger nparamscheck = nclosure->_nparamscheck;
     if ((nparamscheck > 0 && nparamscheck != nargs) || (nparamscheck < 0 && nargs < -nparamscheck))
     {
-        Raise_Error("wrong number of parameters");
+        RaiseError("wrong number of parameters");
         return false;
     }
     uint32_t tcs = nclosure->_typecheck.size();
@@ -696,13 +709,13 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stac
         SQInteger mask = nclosure->_typecheck[i];
         if (mask != -1 && !(_stack[uint32_t(stackbase + SQInteger(i))]._type & mask))
         {
-            Raise_ParamTypeError(SQInteger(i), mask, _stack[uint32_t(stackbase + SQInteger(i))]._type);
+            RaiseParamTypeError(SQInteger(i), mask, _stack[uint32_t(stackbase + SQInteger(i))]._type);
             return false;
         }
     }
     if (t_nesting + 1 > SQ_MAX_NATIVE_NESTING)
     {
-        Raise_Error("native stack overflow");
+        RaiseError("native stack overflow");
         return false;
     }
     if (!EnterFrame(stackbase, stackbase + nargs, false))
@@ -714,8 +727,11 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stac
         Push(nclosure->_outervalues[i]);
     _suspendrequest = false;
     t_nesting++;
+    _ss->_activeruns++;
     SQInteger ret = nclosure->_function(this);
     t_nesting--;
+    if (--_ss->_activeruns == 0)
+        _ss->_stopping = false;
     if (ret == SQ_SUSPEND_FLAG)
     {
         suspend = true;
@@ -799,7 +815,7 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
     }
         [[fallthrough]]; // an instance without _call cannot be called
     default:
-        Raise_Error("attempt to call '%s'", GetTypeName(closure));
+        RaiseError("attempt to call '%s'", GetTypeName(closure));
         ReportError(raiseerror);
         return false;
     }
@@ -829,6 +845,23 @@ bool SQVM::CallMetaMethod1(const SQObjectPtr& mm, const SQObjectPtr& self, const
     return CallMetaMethod(mm, 2, outres);
 }
 
+// A metamethod whose error the caller ignores: it is not reported and the
+// machine's last error is left as it was.
+bool SQVM::CallMetaMethodQuietly(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr* arg,
+                                 SQObjectPtr& outres)
+{
+    SQObjectPtr m = mm, s = self, a = arg ? *arg : SQObjectPtr(), lasterror = _lasterror;
+    const SQInteger nparams = arg ? 2 : 1;
+    Push(s);
+    if (arg)
+        Push(a);
+    bool ok = Call(m, nparams, _top - nparams, outres, false);
+    Pop(nparams);
+    if (!ok && !_ss->_stopping)
+        _lasterror = lasterror;
+    return ok;
+}
+
 bool SQVM::CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr& constructor)
 {
     inst = SQObjectPtr(theclass->CreateInstance());
@@ -847,7 +880,7 @@ bool SQVM::CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr
             (o) = _weakref(o)->_obj;                                                                         \
     } while (0)
 
-bool SQVM::InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
+bool SQVM::GetBuiltinMethod(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
 {
     SQTable* ddel = nullptr;
     switch (_type(self))
@@ -892,7 +925,32 @@ bool SQVM::InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key
 }
 
 // Lookup past the object's own slots: delegates and the _get metamethod.
-int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw)
+// _get for a missing key. Its `throw null` means "not found": the lookup
+// goes on as if there were no _get. Any other error a script's _get raises
+// becomes the plain error of a missing key; a native _get's error (a host
+// binding's own message) is kept.
+int SQVM::CallGetMetaMethod(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& key,
+                            SQObjectPtr& dest)
+{
+    SQObjectPtr m = mm, s = self, k = key;
+    Push(s);
+    Push(k);
+    bool ok = Call(m, 2, _top - 2, dest, false);
+    Pop(2);
+    if (ok)
+        return GET_OK;
+    if (_ss->_stopping)
+        return GET_ERROR;
+    if (_type(_lasterror) == OT_NULL)
+        return GET_NOTFOUND;
+    // a host's _get (a native class binding) reports its own error
+    if (_type(m) == OT_NATIVECLOSURE)
+        return GET_ERROR;
+    RaiseMissingIndex(k);
+    return GET_ERROR;
+}
+
+int SQVM::GetThroughDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw)
 {
     switch (_type(self))
     {
@@ -910,7 +968,7 @@ int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
             return GET_NOTFOUND;
         SQObjectPtr mm;
         if (d->Get(_ss->_metamethodnames[MT_GET], mm))
-            return CallMetaMethod1(mm, self, key, dest) ? GET_OK : GET_ERROR;
+            return CallGetMetaMethod(mm, self, key, dest);
         return GET_NOTFOUND;
     }
     case OT_INSTANCE:
@@ -919,7 +977,7 @@ int SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
             return GET_NOTFOUND;
         SQObjectPtr mm;
         if (_instance(self)->GetMetaMethod(MT_GET, mm))
-            return CallMetaMethod1(mm, self, key, dest) ? GET_OK : GET_ERROR;
+            return CallGetMetaMethod(mm, self, key, dest);
         return GET_NOTFOUND;
     }
     default:
@@ -941,7 +999,7 @@ int SQVM::GetImpl(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& 
         {
             if (_array(self)->Get(tointeger(key), dest))
                 return GET_OK;
-            Raise_IdxError(key);
+            RaiseMissingIndex(key);
             return GET_ERROR;
         }
         break;
@@ -962,17 +1020,17 @@ int SQVM::GetImpl(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& 
                 dest = SQObjectPtr(SQInteger(static_cast<unsigned char>(_string(self)->_val[n])));
                 return GET_OK;
             }
-            Raise_IdxError(key);
+            RaiseMissingIndex(key);
             return GET_ERROR;
         }
         break;
     default:
         break;
     }
-    int r = FallBackGet(self, key, dest, raw);
+    int r = GetThroughDelegate(self, key, dest, raw);
     if (r != GET_NOTFOUND)
         return r;
-    if (InvokeDefaultDelegate(self, key, dest))
+    if (GetBuiltinMethod(self, key, dest))
         return GET_OK;
     if (fetchroot && _type(_roottable) == OT_TABLE)
     {
@@ -991,11 +1049,12 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
         return true;
     }
     if (r == GET_NOTFOUND)
-        Raise_IdxError(key);
+        RaiseMissingIndex(key);
     return false;
 }
 
-bool SQVM::FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool& handled)
+bool SQVM::SetThroughDelegate(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
+                              bool& handled)
 {
     handled = false;
     SQObjectPtr mm, out;
@@ -1013,12 +1072,15 @@ bool SQVM::FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQ
     default:
         return true;
     }
-    handled = true;
+    // `throw null` in _set: as if there were no _set (the plain error)
     SQObjectPtr s = self, k = key, v = val;
     Push(s);
     Push(k);
     Push(v);
-    return CallMetaMethod(mm, 3, out);
+    bool ok = Call(mm, 3, _top - 3, out, false);
+    Pop(3);
+    handled = ok || _ss->_stopping || _type(_lasterror) != OT_NULL;
+    return ok || !handled;
 }
 
 bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool fetchroot)
@@ -1040,12 +1102,12 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
     case OT_ARRAY:
         if (!sq_isnumber(key))
         {
-            Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key));
+            RaiseError("indexing %s with %s", GetTypeName(self), GetTypeName(key));
             return false;
         }
         if (!_array(self)->Set(tointeger(key), val))
         {
-            Raise_IdxError(key);
+            RaiseMissingIndex(key);
             return false;
         }
         return true;
@@ -1056,7 +1118,7 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
         {
             if (_class(self)->_locked)
             {
-                Raise_Error("trying to modify a class that has already been instantiated");
+                RaiseError("trying to modify a class that has already been instantiated");
                 return false;
             }
             return _class(self)->NewSlot(_ss, key, val, false);
@@ -1069,11 +1131,11 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
                 return true;
         break;
     default:
-        Raise_Error("trying to set '%s'", GetTypeName(self));
+        RaiseError("trying to set '%s'", GetTypeName(self));
         return false;
     }
     bool handled;
-    if (!FallBackSet(self, key, val, handled))
+    if (!SetThroughDelegate(self, key, val, handled))
         return false;
     if (handled)
         return true;
@@ -1082,7 +1144,7 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
         if (_table(_roottable)->Set(key, val))
             return true;
     }
-    Raise_IdxError(key);
+    RaiseMissingIndex(key);
     return false;
 }
 
@@ -1090,7 +1152,7 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
 {
     if (_type(key) == OT_NULL)
     {
-        Raise_Error("null cannot be used as index");
+        RaiseError("null cannot be used as index");
         return false;
     }
     switch (_type(self))
@@ -1121,34 +1183,38 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
         return true;
     }
     case OT_INSTANCE:
-        Raise_Error("class instances do not support the new slot operator");
-        return false;
-    case OT_CLASS:
     {
-        SQClass* c = _class(self);
-        if (_type(c->_metamethods[MT_NEWMEMBER]) != OT_NULL)
+        // an instance gets no new members, but its class's _newslot may
+        // take a missing one
+        SQObjectPtr mm;
+        if (!_instance(self)->_class->_members->GetPtr(key) && _instance(self)->GetMetaMethod(MT_NEWSLOT, mm))
         {
-            SQObjectPtr mm = c->_metamethods[MT_NEWMEMBER];
             SQObjectPtr s = self, k = key, v = val, out;
             Push(s);
             Push(k);
             Push(v);
-            Push(SQObjectPtr());
-            Push(SQObjectPtr::Bool(bstatic));
-            return CallMetaMethod(mm, 5, out);
+            return CallMetaMethod(mm, 3, out);
         }
+        RaiseError("class instances do not support the new slot operator");
+        return false;
+    }
+    case OT_CLASS:
+    {
+        // _newmember sees only the members of the class body (NEWSLOTA):
+        // a member added later is added as it is
+        SQClass* c = _class(self);
         if (!c->NewSlot(_ss, key, val, bstatic))
         {
             if (c->_locked)
-                Raise_Error("trying to modify a class that has already been instantiated");
+                RaiseError("trying to modify a class that has already been instantiated");
             else
-                Raise_Error("cannot add a member to this class");
+                RaiseError("cannot add a member to this class");
             return false;
         }
         return true;
     }
     default:
-        Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key));
+        RaiseError("indexing %s with %s", GetTypeName(self), GetTypeName(key));
         return false;
     }
 }
@@ -1179,14 +1245,14 @@ bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
                 res = t;
                 return true;
             }
-            Raise_IdxError(key);
+            RaiseMissingIndex(key);
             return false;
         }
-        Raise_Error("cannot delete a slot from %s", GetTypeName(self));
+        RaiseError("cannot delete a slot from %s", GetTypeName(self));
         return false;
     }
     default:
-        Raise_Error("attempt to delete a slot from a %s", GetTypeName(self));
+        RaiseError("attempt to delete a slot from a %s", GetTypeName(self));
         return false;
     }
 }
@@ -1221,14 +1287,14 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target)
         target = SQObjectPtr(_array(self)->Clone());
         return true;
     default:
-        Raise_Error("cloning a %s", GetTypeName(self));
+        RaiseError("cloning a %s", GetTypeName(self));
         return false;
     }
 }
 
 // ---------------------------------------------------------------------------
 // Operators.
-bool SQVM::ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest)
+bool SQVM::OperatorMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest)
 {
     SQMetaMethod mm;
     switch (op)
@@ -1257,7 +1323,7 @@ bool SQVM::ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPt
         found = static_cast<SQDelegable*>(_refcounted(o1))->GetMetaMethod(_ss, mm, closure);
     if (found)
         return CallMetaMethod1(closure, o1, o2, dest);
-    Raise_Error("arith op %c on between '%s' and '%s'", int(op), GetTypeName(o1), GetTypeName(o2));
+    RaiseError("arith op %c on between '%s' and '%s'", int(op), GetTypeName(o1), GetTypeName(o2));
     return false;
 }
 
@@ -1281,7 +1347,7 @@ bool SQVM::ArithOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const 
         case '/':
             if (ib == 0)
             {
-                Raise_Error("division by zero");
+                RaiseError("division by zero");
                 return false;
             }
             if (ib == -1)
@@ -1294,7 +1360,7 @@ bool SQVM::ArithOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const 
         case '%':
             if (ib == 0)
             {
-                Raise_Error("modulo by zero");
+                RaiseError("modulo by zero");
                 return false;
             }
             if (ib == -1)
@@ -1333,7 +1399,7 @@ bool SQVM::ArithOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const 
         return StringCat(o1, o2, trg);
     }
     SQObjectPtr a = o1, b = o2, out;
-    if (!ArithMetaMethod(op, a, b, out))
+    if (!OperatorMetaMethod(op, a, b, out))
         return false;
     trg = out;
     return true;
@@ -1343,7 +1409,7 @@ bool SQVM::BitwiseOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, cons
 {
     if (_type(o1) != OT_INTEGER || _type(o2) != OT_INTEGER)
     {
-        Raise_Error("bitwise op between '%s' and '%s'", GetTypeName(o1), GetTypeName(o2));
+        RaiseError("bitwise op between '%s' and '%s'", GetTypeName(o1), GetTypeName(o2));
         return false;
     }
     uint32_t a = uint32_t(_integer(o1)), b = uint32_t(_integer(o2));
@@ -1368,7 +1434,7 @@ bool SQVM::BitwiseOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, cons
         trg = SQInteger(a >> (b & 31));
         break;
     default:
-        Raise_Error("invalid bitwise operator");
+        RaiseError("invalid bitwise operator");
         return false;
     }
     return true;
@@ -1405,8 +1471,34 @@ bool SQVM::NegOp(SQObjectPtr& trg, const SQObjectPtr& o)
     default:
         break;
     }
-    Raise_Error("attempt to negate a %s", GetTypeName(o));
+    RaiseError("attempt to negate a %s", GetTypeName(o));
     return false;
+}
+
+// The order of two values that are neither both numbers nor both strings:
+// null comes first; two values of one type (tables, arrays, instances,
+// closures...) order by identity, bools by value; values of different types
+// by type. Only a number with a string cannot be ordered.
+static bool IdentityOrder(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
+{
+    if ((sq_isnumber(o1) && _type(o2) == OT_STRING) || (_type(o1) == OT_STRING && sq_isnumber(o2)))
+        return false;
+    auto order = [](uintptr_t a, uintptr_t b) { return SQInteger(a < b ? -1 : (a > b ? 1 : 0)); };
+    if (_type(o1) != _type(o2))
+    {
+        if (_type(o1) == OT_NULL || _type(o2) == OT_NULL)
+            res = _type(o1) == OT_NULL ? -1 : 1;
+        else
+            res = order(uintptr_t(_type(o1) & 0xFFFFFF), uintptr_t(_type(o2) & 0xFFFFFF));
+    }
+    else if (_type(o1) == OT_BOOL)
+        res = order(_integer(o1) != 0, _integer(o2) != 0);
+    else if (_type(o1) == OT_NULL)
+        res = 0;
+    else
+        res =
+            order(reinterpret_cast<uintptr_t>(_refcounted(o1)), reinterpret_cast<uintptr_t>(_refcounted(o2)));
+    return true;
 }
 
 bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
@@ -1442,12 +1534,13 @@ bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
                              : static_cast<SQDelegable*>(_refcounted(o1))->GetMetaMethod(_ss, MT_CMP, mm);
             if (found)
             {
+                // an error inside _cmp leaves the plain order
                 SQObjectPtr out;
-                if (!CallMetaMethod1(mm, o1, o2, out))
-                    return false;
+                if (!CallMetaMethodQuietly(mm, o1, &o2, out))
+                    return !_ss->_stopping && IdentityOrder(o1, o2, res);
                 if (_type(out) != OT_INTEGER)
                 {
-                    Raise_Error("_cmp must return an integer");
+                    RaiseError("_cmp must return an integer");
                     return false;
                 }
                 res = _integer(out);
@@ -1458,21 +1551,16 @@ bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
         default:
             break;
         }
-        if (sq_rawequal(o1, o2))
-        {
-            res = 0;
-            return true;
-        }
-        Raise_CompareError(o1, o2);
-        return false;
     }
-    if (sq_isnumber(o1) && sq_isnumber(o2))
+    else if (sq_isnumber(o1) && sq_isnumber(o2))
     {
         SQFloat a = tofloat(o1), b = tofloat(o2);
         res = a < b ? -1 : (a > b ? 1 : 0);
         return true;
     }
-    Raise_CompareError(o1, o2);
+    if (IdentityOrder(o1, o2, res))
+        return true;
+    RaiseCompareError(o1, o2);
     return false;
 }
 
@@ -1525,16 +1613,20 @@ bool SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
                          : static_cast<SQDelegable*>(_refcounted(o))->GetMetaMethod(_ss, MT_TOSTRING, mm);
         if (found)
         {
+            // an error inside _tostring leaves the plain text
             SQObjectPtr out;
-            if (!CallMetaMethod0(mm, o, out))
-                return false;
-            if (_type(out) != OT_STRING)
+            if (CallMetaMethodQuietly(mm, o, nullptr, out))
             {
-                Raise_Error("_tostring must return a string");
-                return false;
+                if (_type(out) != OT_STRING)
+                {
+                    RaiseError("_tostring must return a string");
+                    return false;
+                }
+                res = out;
+                return true;
             }
-            res = out;
-            return true;
+            if (_ss->_stopping)
+                return false;
         }
         break;
     }
@@ -1581,7 +1673,7 @@ bool SQVM::DoClass(SQObjectPtr& target, const SQObjectPtr* base, const SQObjectP
     {
         if (_type(*base) != OT_CLASS)
         {
-            Raise_Error("trying to inherit from a %s", GetTypeName(*base));
+            RaiseError("trying to inherit from a %s", GetTypeName(*base));
             return false;
         }
         baseclass = _class(*base);
@@ -1649,7 +1741,7 @@ bool SQVM::StartGenerator(SQClosure* cl, SQInteger nargs, SQInteger stackbase, S
     SQInteger paramssize = SQInteger(f->_parameters.size()) + 1;
     if (nargs < paramssize - f->_ndefaultparams || (nargs > paramssize && !f->_varparams))
     {
-        Raise_Error("wrong number of parameters");
+        RaiseError("wrong number of parameters");
         ReportError(raiseerror);
         return false;
     }
@@ -1687,7 +1779,7 @@ SQ_INLINE int SQVM::GuardedLoop(SQObjectPtr& outres, SQInteger rootdepth)
     }
     catch (SQOutOfMemory&)
     {
-        Raise_OutOfMemory();
+        RaiseOutOfMemory();
         return LR_ERROR;
     }
 }
@@ -1699,9 +1791,10 @@ bool SQVM::Recover(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror)
     for (;;)
     {
         ReportError(raiseerror);
-        if (!(_etraps.size() > 0 && _etraps.top()._callsdepth > rootdepth))
+        // a stop passes every trap
+        if (_ss->_stopping || !(_etraps.size() > 0 && _etraps.top()._callsdepth > rootdepth))
             break;
-        SQExceptionTrap trap = _etraps.top();
+        SQTrap trap = _etraps.top();
         while (SQInteger(_callsstack.size()) > trap._callsdepth)
         {
             MarkGeneratorDead();
@@ -1709,7 +1802,7 @@ bool SQVM::Recover(SQObjectPtr& outres, SQInteger rootdepth, bool raiseerror)
         }
         _etraps.pop_back();
         ci->_ip = trap._ip;
-        _stack[uint32_t(_stackbase + trap._extarget)] = _lasterror;
+        _stack[uint32_t(_stackbase + trap._catchreg)] = _lasterror;
         const int r = GuardedLoop(outres, rootdepth);
         if (r == LR_DONE || r == LR_SUSPENDED)
             return true;
@@ -1748,7 +1841,7 @@ SQRESULT SQVM::CallScriptFromHost(SQClosure* cl, SQInteger params, bool retval, 
         }
         catch (SQOutOfMemory&)
         {
-            Raise_OutOfMemory();
+            RaiseOutOfMemory();
             started = false;
         }
         if (started)
@@ -1828,7 +1921,7 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, S
     }
     catch (SQOutOfMemory&)
     {
-        Raise_OutOfMemory();
+        RaiseOutOfMemory();
         ReportError(raiseerror);
         return false;
     }
@@ -1867,9 +1960,8 @@ bool SQVM::DebugHookStep(const SQInstruction* at, SQInteger op)
     SQInteger pc = SQInteger(at - f->_instructions._vals);
     if (pc == 0 && !CallDebugHook('c', f, f->GetLine(at)))
         return false;
-    if (op == _OP_RETURN)
-        return CallDebugHook('r', ci->_proto, ci->_proto->GetLine(at));
-    // a line event where the code of a line starts
+    // a line event where the code of a line starts, a line that is only a
+    // return included
     const sqvector<SQLineInfo>& li = f->_lineinfos;
     uint32_t lo = 0, hi = li.size();
     while (lo < hi)
@@ -1880,9 +1972,40 @@ bool SQVM::DebugHookStep(const SQInstruction* at, SQInteger op)
         else
             hi = mid;
     }
-    if (lo < li.size() && li[lo]._op == pc)
-        return CallDebugHook('l', f, li[lo]._line);
+    if (lo < li.size() && li[lo]._op == pc && !CallDebugHook('l', f, li[lo]._line))
+        return false;
+    if (op == _OP_RETURN)
+        return CallDebugHook('r', f, f->GetLine(at));
     return true;
+}
+
+bool SQVM::Checkpoint()
+{
+    if (_ss->_instructionbudget >= 0 && _ss->_instructionbudget-- == 0)
+    {
+        _ss->_instructionbudget = 0;
+        RaiseError("instruction budget exhausted");
+        return false;
+    }
+    if (_ss->_stopping)
+    {
+        RaiseError(_ss->_stoperror);
+        return false;
+    }
+    if (!_ss->_stophook || _ss->_instophook)
+        return true;
+    const SQInteger top = _top;
+    _ss->_instophook = true;
+    const SQRESULT r = _ss->_stophook(this);
+    _ss->_instophook = false;
+    if (_top > top)
+        Pop(_top - top);
+    if (SQ_SUCCEEDED(r))
+        return true;
+    _ss->_stopping = true;
+    _ss->_stoperror = _lasterror;
+    _errorhandled = false;
+    return false;
 }
 
 void SQVM::MarkGeneratorDead()
@@ -1918,7 +2041,7 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth)
     SQObjectPtr* stk = &_stack[uint32_t(_stackbase)];
     const SQObjectPtr* lits = ci->_proto->_literals._vals;
     SQInstruction i;
-    const bool budgeted = _ss->_instructionbudget >= 0;
+    bool budgeted = Checked();
 
 #define RELOAD()                                                                                             \
     do                                                                                                       \
@@ -1927,6 +2050,7 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth)
         stk = &_stack[uint32_t(_stackbase)];                                                                 \
         lits = ci->_proto->_literals._vals;                                                                  \
         labels = Hooked() ? kHookLabels : kLabels;                                                           \
+        budgeted = Checked();                                                                                \
     } while (0)
 // after anything that may run other code (which may also set or clear the hook)
 #define RESTK()                                                                                              \
@@ -1934,6 +2058,7 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth)
     {                                                                                                        \
         stk = &_stack[uint32_t(_stackbase)];                                                                 \
         labels = Hooked() ? kHookLabels : kLabels;                                                           \
+        budgeted = Checked();                                                                                \
     } while (0)
 #define CLEARTEMPS()                                                                                         \
     do                                                                                                       \
@@ -1970,12 +2095,10 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth)
     {                                                                                                        \
         if (__builtin_expect(budgeted, 0))                                                                   \
         {                                                                                                    \
-            if (_ss->_instructionbudget-- == 0)                                                              \
-            {                                                                                                \
-                _ss->_instructionbudget = 0;                                                                 \
-                Raise_Error("instruction budget exhausted");                                                 \
-                FAIL();                                                                                      \
-            }                                                                                                \
+            SYNC();                                                                                          \
+            if (!Checkpoint())                                                                               \
+                return LR_ERROR;                                                                             \
+            RESTK();                                                                                         \
         }                                                                                                    \
     } while (0)
 
@@ -2190,7 +2313,7 @@ L_NEWSLOTA:
         t4.Null();
     if (_type(t1) != OT_CLASS)
     {
-        Raise_Error("trying to add a member to a %s", GetTypeName(t1));
+        RaiseError("trying to add a member to a %s", GetTypeName(t1));
         return LR_ERROR;
     }
     SQClass* c = _class(t1);
@@ -2479,7 +2602,7 @@ L_BWNOT:
 {
     if (_type(stk[i.a1]) != OT_INTEGER)
     {
-        Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(stk[i.a1]));
+        RaiseError("attempt to perform a bitwise op on a %s", GetTypeName(stk[i.a1]));
         FAIL();
     }
     stk[i.a0] = SQInteger(~uint32_t(_integer(stk[i.a1])));
@@ -2500,8 +2623,7 @@ L_INSTANCEOF:
     const SQObjectPtr& cls = stk[i.a2];
     if (_type(cls) != OT_CLASS)
     {
-        Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(stk[i.a1]),
-                    GetTypeName(cls));
+        RaiseError("cannot apply instanceof between a %s and a %s", GetTypeName(stk[i.a1]), GetTypeName(cls));
         FAIL();
     }
     bool r = _type(stk[i.a1]) == OT_INSTANCE && _instance(stk[i.a1])->InstanceOf(_class(cls));
@@ -2537,7 +2659,7 @@ L_IN:
             r = t->GetPtr(t1) != nullptr;
         break;
     default:
-        Raise_Error("cannot apply 'in' to a %s", GetTypeName(t2));
+        RaiseError("cannot apply 'in' to a %s", GetTypeName(t2));
         return LR_ERROR;
     }
     stk[i.a0].SetBool(r);
@@ -2662,8 +2784,8 @@ L_TAILCALL:
         if (!f->_bgenerator && (nargs == paramssize || (f->_varparams && nargs > paramssize)))
         {
             SYNC();
+            t1 = callee; // the stop hook may move the stack
             BUDGET();
-            t1 = callee;
             if (Hooked())
             {
                 if (!CallDebugHook('r', ci->_proto, ci->_proto->GetLine(ip - 1)))
@@ -2764,7 +2886,7 @@ call_again:
         {
             if (_nnativecalls != 1)
             {
-                Raise_Error("cannot suspend through native calls/metamethods");
+                RaiseError("cannot suspend through native calls/metamethods");
                 return LR_ERROR;
             }
             if (target >= 0)
@@ -2822,11 +2944,11 @@ call_again:
             nargs++;
             goto call_again;
         }
-        Raise_Error("attempt to call '%s'", GetTypeName(t1));
+        RaiseError("attempt to call '%s'", GetTypeName(t1));
         return LR_ERROR;
     }
     default:
-        Raise_Error("attempt to call '%s'", GetTypeName(t1));
+        RaiseError("attempt to call '%s'", GetTypeName(t1));
         return LR_ERROR;
     }
 }
@@ -2934,7 +3056,7 @@ L_GETPARENT:
         t1 = SQObjectPtr(_class(o)->_base);
         break;
     default:
-        Raise_Error("'parent' applies to tables and classes (%s given)", GetTypeName(o));
+        RaiseError("'parent' applies to tables and classes (%s given)", GetTypeName(o));
         FAIL();
     }
     stk[i.a0] = t1;
@@ -2946,17 +3068,17 @@ L_DELEGATE:
     t2 = stk[i.a2];
     if (_type(t2) != OT_TABLE)
     {
-        Raise_Error("only a table can have a delegate (%s given)", GetTypeName(t2));
+        RaiseError("only a table can have a delegate (%s given)", GetTypeName(t2));
         FAIL();
     }
     if (_type(t1) != OT_TABLE && _type(t1) != OT_NULL)
     {
-        Raise_Error("a delegate must be a table or null (%s given)", GetTypeName(t1));
+        RaiseError("a delegate must be a table or null (%s given)", GetTypeName(t1));
         FAIL();
     }
     if (!_table(t2)->SetDelegate(_type(t1) == OT_TABLE ? _table(t1) : nullptr))
     {
-        Raise_Error("delegate cycle");
+        RaiseError("delegate cycle");
         FAIL();
     }
     stk[i.a0] = t2;
@@ -2970,7 +3092,7 @@ L_GETVARGV:
     const SQObjectPtr& idx = stk[i.a1];
     if (!sq_isnumber(idx) || tointeger(idx) < 0 || tointeger(idx) >= ci->_vargs)
     {
-        Raise_Error("the index doesn't exist");
+        RaiseError("the index doesn't exist");
         FAIL();
     }
     stk[i.a0] = _vargsstack[uint32_t(ci->_vargsbase + tointeger(idx))];
@@ -2978,9 +3100,9 @@ L_GETVARGV:
 }
 L_FOREACH:
 {
+    BUDGET();
     SQObjectPtr& cont = stk[i.a0];
     SQObjectPtr* kv = &stk[i.a2]; // key, value, iterator state
-    BUDGET();
     switch (_type(cont))
     {
     case OT_TABLE:
@@ -2994,6 +3116,7 @@ L_FOREACH:
         }
         kv[0] = t1;
         kv[1] = t2;
+        SQ_DEREF_WEAK(kv[1]);
         kv[2] = r;
         ip++; // skip POSTFOREACH
         SDISPATCH();
@@ -3008,6 +3131,7 @@ L_FOREACH:
         }
         kv[0] = pos;
         kv[1] = _array(cont)->_values[uint32_t(pos)];
+        SQ_DEREF_WEAK(kv[1]);
         kv[2] = pos + 1;
         ip++;
         SDISPATCH();
@@ -3037,6 +3161,7 @@ L_FOREACH:
         }
         kv[0] = t1;
         kv[1] = t2;
+        SQ_DEREF_WEAK(kv[1]);
         kv[2] = r;
         ip++;
         SDISPATCH();
@@ -3044,7 +3169,6 @@ L_FOREACH:
     case OT_INSTANCE:
     case OT_USERDATA:
     {
-
         bool found = _type(cont) == OT_INSTANCE ? _instance(cont)->GetMetaMethod(MT_NEXTI, u1)
                                                 : _userdata(cont)->GetMetaMethod(_ss, MT_NEXTI, u1);
         if (found)
@@ -3070,27 +3194,8 @@ L_FOREACH:
             ip++;
             SDISPATCH();
         }
-        if (_type(cont) == OT_INSTANCE)
-        {
-            SQInstance* inst = _instance(cont);
-            SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
-
-            SQInteger r = inst->_class->_members ? inst->_class->_members->Next(pos, t1, u2) : -1;
-            if (r < 0)
-            {
-                ip += i.a1;
-                SDISPATCH();
-            }
-            kv[0] = t1;
-            if (_isfield(u2))
-                kv[1] = inst->_values[_member_idx(u2)];
-            else
-                kv[1] = inst->_class->_methods[uint32_t(_member_idx(u2))].val;
-            kv[2] = r;
-            ip++;
-            SDISPATCH();
-        }
-        Raise_Error("cannot iterate %s", GetTypeName(cont));
+        // without _nexti there is nothing to iterate: members are not
+        RaiseError("_nexti failed");
         FAIL();
     }
     case OT_GENERATOR:
@@ -3113,7 +3218,7 @@ L_FOREACH:
         SDISPATCH();
     }
     default:
-        Raise_Error("cannot iterate %s", GetTypeName(cont));
+        RaiseError("cannot iterate %s", GetTypeName(cont));
         FAIL();
     }
 }
@@ -3125,7 +3230,7 @@ L_YIELD:
 {
     if (_type(ci->_gen) != OT_GENERATOR)
     {
-        Raise_Error("internal error: yield outside a generator");
+        RaiseError("internal error: yield outside a generator");
         FAIL();
     }
     if (i.a0 != 0xFF)
@@ -3155,7 +3260,7 @@ L_RESUME:
 {
     if (_type(stk[i.a1]) != OT_GENERATOR)
     {
-        Raise_Error("trying to resume a '%s',only generators can be resumed", GetTypeName(stk[i.a1]));
+        RaiseError("trying to resume a '%s',only generators can be resumed", GetTypeName(stk[i.a1]));
         FAIL();
     }
     SYNC();
@@ -3168,11 +3273,11 @@ L_RESUME:
 }
 L_PUSHTRAP:
 {
-    SQExceptionTrap t;
+    SQTrap t;
     t._stackbase = _stackbase;
     t._stacksize = _top;
     t._ip = ip + i.a1;
-    t._extarget = i.a0;
+    t._catchreg = i.a0;
     t._callsdepth = SQInteger(_callsstack.size());
     _etraps.push_back(t);
     DISPATCH();

@@ -40,6 +40,12 @@ struct SQSharedState
     SQChar* _scratchpad = nullptr;
     SQInteger _scratchpadsize = 0;
     int64_t _instructionbudget = -1; // < 0: unlimited (used by the fuzz tests)
+    SQSTOPHOOK _stophook = nullptr;  // the host's, called at every jump back and call (sq_setstophook)
+    bool _instophook = false;
+    bool _stopping = false; // the stop hook has stopped the scripts: no trap catches, every check fails
+    SQObjectPtr _stoperror;
+    SQInteger _activeruns =
+        0; // interpreter runs and native calls under way; the last one out clears _stopping
 
     void Init();
     void Destroy();
@@ -48,13 +54,15 @@ struct SQSharedState
     SQInteger CollectGarbage(SQVM* vm);
 };
 
-struct SQExceptionTrap
+// A try block being run: where its catch goes on, and how much of the
+// machine an error unwinds to reach it.
+struct SQTrap
 {
     SQInteger _stackbase;
     SQInteger _stacksize;
-    const SQInstruction* _ip;
-    SQInteger _extarget;
-    SQInteger _callsdepth; // number of frames when the trap was pushed
+    const SQInstruction* _ip; // the catch block
+    SQInteger _catchreg;      // register of the catch variable
+    SQInteger _callsdepth;    // number of frames when the trap was pushed
 };
 
 struct CallInfo
@@ -87,7 +95,7 @@ struct SQGenerator : public SQCollectable
     SQObjectPtr _closure;
     sqvector<SQObjectPtr> _stack;
     sqvector<SQObjectPtr> _vargs;
-    sqvector<SQExceptionTrap> _etraps;
+    sqvector<SQTrap> _etraps;
     const SQInstruction* _ip = nullptr;
     SQInteger _target = -1;
     SQInteger _nargs = 0; // as CallInfo::_nargs, for default parameter values
@@ -118,7 +126,7 @@ struct SQVM : public SQCollectable
     sqvector<CallInfo> _callsstack;
     CallInfo* ci = nullptr;
     sqvector<SQObjectPtr> _vargsstack;
-    sqvector<SQExceptionTrap> _etraps;
+    sqvector<SQTrap> _etraps;
     SQObjectPtr _roottable;
     SQObjectPtr _lasterror;
     SQObjectPtr _errorhandler;
@@ -162,6 +170,10 @@ struct SQVM : public SQCollectable
     bool Hooked() const { return _type(_ss->_debughook) != OT_NULL && !_inhook; }
     bool CallDebugHook(SQInteger type, SQFunctionProto* f, SQInteger line);
     bool DebugHookStep(const SQInstruction* at, SQInteger op);
+    // At each jump back and call while the machine has an instruction budget
+    // or a stop hook: false (with the error raised) stops the script.
+    bool Checkpoint() __attribute__((noinline, cold));
+    bool Checked() const { return _ss->_instructionbudget >= 0 || _ss->_stophook || _ss->_stopping; }
     void ReportError(bool raiseerror);
     bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
                     bool& suspend);
@@ -173,6 +185,8 @@ struct SQVM : public SQCollectable
     bool CallMetaMethod1(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& arg,
                          SQObjectPtr& outres);
     bool CallMetaMethod0(const SQObjectPtr& mm, const SQObjectPtr& self, SQObjectPtr& outres);
+    bool CallMetaMethodQuietly(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr* arg,
+                               SQObjectPtr& outres);
 
     // Slot access. fetchroot: fall back on the root table (identifier lookup).
     bool Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot);
@@ -187,12 +201,18 @@ struct SQVM : public SQCollectable
         GET_ERROR
     };
     int GetImpl(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot);
-    int FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw);
-    bool InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
-    bool FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool& handled);
+    int CallGetMetaMethod(const SQObjectPtr& mm, const SQObjectPtr& self, const SQObjectPtr& key,
+                          SQObjectPtr& dest);
+    // A key the object itself lacks: its delegate chain, then _get.
+    int GetThroughDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw);
+    // The built-in methods of the value's type (len, tostring...).
+    bool GetBuiltinMethod(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
+    bool SetThroughDelegate(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
+                            bool& handled);
 
     // Operators.
-    bool ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest);
+    // _add, _sub, _mul, _div, _modulo of the left operand.
+    bool OperatorMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest);
     bool ArithOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
     bool BitwiseOp(SQInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
     bool NegOp(SQObjectPtr& trg, const SQObjectPtr& o);
@@ -202,19 +222,18 @@ struct SQVM : public SQCollectable
     bool StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr& dest);
     bool ToString(const SQObjectPtr& o, SQObjectPtr& res);
     bool TypeOf(const SQObjectPtr& obj, SQObjectPtr& dest);
-    bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, bool& finished);
     bool CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr& constructor);
     bool DoClass(SQObjectPtr& target, const SQObjectPtr* base, const SQObjectPtr* attrs);
 
     // Errors.
-    void Raise_Error(const SQChar* fmt, ...);
-    void Raise_Error(const SQObjectPtr& desc);
-    void Raise_OutOfMemory();
-    void Raise_IdxError(const SQObject& o);
-    void Raise_CompareError(const SQObject& o1, const SQObject& o2);
-    void Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
+    void RaiseError(const SQChar* fmt, ...);
+    void RaiseError(const SQObjectPtr& desc);
+    void RaiseOutOfMemory();
+    void RaiseMissingIndex(const SQObject& o);
+    void RaiseCompareError(const SQObject& o1, const SQObject& o2);
+    void RaiseParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
     void CallErrorHandler(SQObjectPtr& e);
-    SQString* PrintObjVal(const SQObject& o);
+    SQString* IndexText(const SQObject& o); // a key as error texts show it
 
     // Stack.
     // Any value, a host's handle included: counted once, by the slot, with no
@@ -298,7 +317,7 @@ struct SQVM : public SQCollectable
 };
 
 const SQChar* GetTypeName(const SQObject& obj);
-const SQChar* IdType2Name(SQObjectType type);
+const SQChar* RawTypeName(SQObjectType type);
 
 SQString* sq_tostringobj(SQSharedState* ss, const SQObject& o); // no metamethods
 bool sq_compile(SQVM* vm, SQLEXREADFUNC rg, SQUserPointer up, const SQChar* sourcename, SQObjectPtr& out,
@@ -306,6 +325,10 @@ bool sq_compile(SQVM* vm, SQLEXREADFUNC rg, SQUserPointer up, const SQChar* sour
 void sq_base_register(SQVM* v);
 void sq_init_default_delegates(SQSharedState* ss, SQVM* v);
 
-#define stack_get(v, idx) ((idx) >= 0 ? (v)->GetAt((idx) + (v)->_stackbase - 1) : (v)->GetUp(idx))
+// A value by host stack index: 1 is the frame's base (`this`), -1 the top.
+inline SQObjectPtr& StackAt(SQVM* v, SQInteger idx)
+{
+    return idx >= 0 ? v->GetAt(idx + v->_stackbase - 1) : v->GetUp(idx);
+}
 
 #endif

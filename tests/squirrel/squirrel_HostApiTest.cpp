@@ -1,6 +1,6 @@
 // The calls an engine host relies on: the memory manager object, suspending
 // a thread from native code, parameter checks, native classes extended by
-// scripts, release hooks, errors and held references.
+// scripts, release hooks, errors, held references and the stop hook.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -743,15 +743,21 @@ SQInteger Thrower(HSQUIRRELVM v)
     return sq_throwerror(v, "native trouble");
 }
 
+// Makes f the root table's function name.
+void SetRootNative(HSQUIRRELVM v, const char* name, SQFUNCTION f)
+{
+    sq_pushroottable(v);
+    sq_pushstring(v, name, -1);
+    sq_newclosure(v, f, 0);
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
+}
+
 TEST(SquirrelErrors, ThrownErrorsReachScriptsAndHostAndCanBeReset)
 {
     Harness h;
     HSQUIRRELVM v = h.vm();
-    sq_pushroottable(v);
-    sq_pushstring(v, "thrower", -1);
-    sq_newclosure(v, Thrower, 0);
-    sq_newslot(v, -3, SQFalse);
-    sq_pop(v, 1);
+    SetRootNative(v, "thrower", Thrower);
     ASSERT_TRUE(h.Run("try { thrower(); } catch (e) { print(e); }"));
     EXPECT_EQ(h.Output(), "native trouble");
     sq_pushroottable(v);
@@ -893,6 +899,86 @@ TEST(SquirrelReferences, HeldObjectsLiveUntilTheirLastRelease)
     EXPECT_EQ(sq_type(o), OT_NULL); // the handle lets go with the last release
     h.Close();
     EXPECT_EQ(h.LiveBytes(), 0u);
+}
+
+// A host's _get (a native class binding) reports its own error to the
+// script, where a script's _get error becomes the plain missing-index one.
+SQInteger HostGet(HSQUIRRELVM v)
+{
+    const SQChar* key = "";
+    sq_getstring(v, 2, &key);
+    if (std::strcmp(key, "known") == 0)
+    {
+        sq_pushinteger(v, 7);
+        return 1;
+    }
+    return sq_throwerror(v, "host get failed");
+}
+
+TEST(HostMetaMethods, ANativeGetKeepsItsOwnError)
+{
+    Harness h;
+    SetRootNative(h.vm(), "hostget", HostGet);
+    ASSERT_TRUE(h.Run("obj <- delegate { _get = hostget } : {};"));
+    EXPECT_TRUE(h.Run("print(obj.known + \"|\"); try { obj.other; } catch (e) { print(e + \"|\"); }\n"
+                      "local s = delegate { function _get(k) { throw \"script get failed\"; } } : {};\n"
+                      "try { s.other; } catch (e) { print(e); }"));
+    EXPECT_EQ(h.Output(), "7|host get failed|the index 'other' does not exist");
+    h.Close();
+    EXPECT_EQ(h.LiveBytes(), 0u);
+}
+
+// The host's stop hook: it stops the 1000th time it is asked, and no script
+// shape gets past it: one-line loops that never start a new line, loops that
+// try to catch every error (no catch block runs), loops in code without line information, recursion
+// without loops, natives (pcall) and threads that swallow the error.
+int g_stopChecks = 0;
+SQRESULT StopAtTheThousandthCheck(HSQUIRRELVM v)
+{
+    if (++g_stopChecks == 1000)
+        return sq_throwerror(v, "stopped by host");
+    return SQ_OK;
+}
+
+TEST(StopHook, StopsEveryRunawayScriptAndIsForgottenWhenTheHostRegainsControl)
+{
+    const char* const runaways[] = {
+        "local x = 0; while (true) { x++; }",
+        "local x = 0; while (true) { try { x++; } catch (e) { ::caught <- 1; } }",
+        "local x = 0; do { try { x++; } catch (e) { ::caught <- 1; } } while (true);",
+        "for (;;) { try { foreach (v in [1, 2]) {} } catch (e) { ::caught <- 1; } }",
+        "enabledebuginfo(null); local f = compilestring(\"while (true) { try {} catch (e) { ::caught <- 1; } "
+        "}\");"
+        " enabledebuginfo(true); f();",
+        "function spin() { try { spin(); } catch (e) { ::caught <- 1; } spin(); } spin();",
+        "function body() { while (true) {} } while (true) { try { body.pcall(this); } catch (e) { ::caught "
+        "<- 1; } }",
+        "local th = newthread(function() { while (true) { try {} catch (e) { ::caught <- 1; } } });"
+        " while (true) { try { th.call(); } catch (e) { ::caught <- 1; } }",
+    };
+    for (const char* src : runaways)
+    {
+        Harness h;
+        HSQUIRRELVM v = h.vm();
+        sq_setstophook(v, StopAtTheThousandthCheck);
+        g_stopChecks = 0;
+        EXPECT_FALSE(h.Run(src, "runaway")) << src;
+        // once stopped, the script fails at each check without asking again
+        EXPECT_EQ(g_stopChecks, 1000) << src;
+        EXPECT_NE(h.Output().find("stopped by host"), std::string::npos) << src << "\n" << h.Output();
+        // the stop ended with the host's call: the hook lets the next one run
+        g_stopChecks = 0;
+        EXPECT_TRUE(h.Run("local n = 0; for (local i = 0; i < 10; i++) { try { n++; } catch (e) {} }"
+                          " print(\"ran \" + n + \" caught \" + (\"caught\" in getroottable()));",
+                          "after"))
+            << src << "\n"
+            << h.Output();
+        EXPECT_NE(h.Output().find("ran 10 caught false"), std::string::npos) << src << "\n" << h.Output();
+        sq_setstophook(v, nullptr);
+        EXPECT_TRUE(h.Run("local n = 0; while (n < 5000) n++;", "unhooked")) << src;
+        h.Close();
+        EXPECT_EQ(h.LiveBytes(), 0u) << src;
+    }
 }
 
 } // namespace

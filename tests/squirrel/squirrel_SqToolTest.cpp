@@ -1,6 +1,7 @@
 // The command-line interpreter: output on standard output, error reports on
 // standard error with a failing exit status, and the io library confined to
-// the script's folder (not the working folder).
+// the script's folder (not the working folder); arguments after the
+// script reach it as ARGS.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +98,30 @@ TEST_F(SqTool, FilesAreOpenedInTheScriptsFolderOnly)
     EXPECT_EQ(r.out, "65 42 cannot open file");
     EXPECT_TRUE(fs::exists(base / "scripts" / "made.txt"));
     EXPECT_FALSE(fs::exists(base / "elsewhere" / "made.txt"));
+}
+
+TEST_F(SqTool, ArgumentsAfterTheScriptAreItsArgsArray)
+{
+    Write(base / "scripts" / "args.nut",
+          "print(ARGS.len() + \":\"); foreach (a in ARGS) print(\" [\" + a + \"]\");\n"
+          "if (ARGS.len() == 2) print(\" sum \" + (ARGS[0].tointeger() + ARGS[1].tointeger()));");
+    const std::string script = "'" + (base / "scripts" / "args.nut").string() + "'";
+    struct Case
+    {
+        const char* args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"", "0:"},
+        {" 12 30", "2: [12] [30] sum 42"},
+        {" 'two words' -x ''", "3: [two words] [-x] []"},
+    };
+    for (const Case& c : cases)
+    {
+        Result r = Run(script + c.args);
+        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args;
+    }
 }
 
 TEST_F(SqTool, MissingScriptOrArgumentFails)

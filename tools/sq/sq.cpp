@@ -1,7 +1,9 @@
 // sq: runs one Squirrel script from the command line.
 //
-//   sq FILE.nut
+//   sq FILE.nut [ARGS...]
 //
+// The arguments after the script reach it as the root table's ARGS, an array
+// of strings (empty without arguments): ARGS[0] is the first one.
 // What the script prints goes to standard output. Compile errors, and
 // runtime errors with the call stack and locals (the standard error
 // handlers), go to standard error, and the exit status is 1; a missing
@@ -44,7 +46,7 @@ SQInteger PrintToStdout(HSQUIRRELVM v)
     return 0;
 }
 
-bool InstallLibraries(HSQUIRRELVM v)
+bool InstallLibraries(HSQUIRRELVM v, int argc, char** argv)
 {
     sq_setprintfunc(v, PrintToStderr);
     sqstd_seterrorhandlers(v);
@@ -53,6 +55,14 @@ bool InstallLibraries(HSQUIRRELVM v)
     sq_pushstring(v, "print", -1);
     sq_newclosure(v, PrintToStdout, 0);
     ok = ok && SQ_SUCCEEDED(sq_setparamscheck(v, 2, nullptr)) && SQ_SUCCEEDED(sq_newslot(v, -3, SQFalse));
+    sq_pushstring(v, "ARGS", -1);
+    sq_newarray(v, 0);
+    for (int i = 0; i < argc && ok; i++)
+    {
+        sq_pushstring(v, argv[i], -1);
+        ok = SQ_SUCCEEDED(sq_arrayappend(v, -2));
+    }
+    ok = ok && SQ_SUCCEEDED(sq_newslot(v, -3, SQFalse));
     sq_settop(v, 0);
     return ok;
 }
@@ -67,9 +77,9 @@ std::string FolderOf(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2)
     {
-        std::fprintf(stderr, "usage: sq FILE.nut\n");
+        std::fprintf(stderr, "usage: sq FILE.nut [ARGS...]\n");
         return 2;
     }
     char resolved[PATH_MAX];
@@ -85,7 +95,7 @@ int main(int argc, char** argv)
     std::string script = resolved;
 
     HSQUIRRELVM v = sq_open(1024);
-    if (!v || !InstallLibraries(v))
+    if (!v || !InstallLibraries(v, argc - 2, argv + 2))
     {
         std::fprintf(stderr, "sq: out of memory\n");
         if (v)

@@ -31,9 +31,9 @@ delegate null : top;
 try { delegate base : [1]; } catch (e) { print("error: " + e + "\n"); }
 try { delegate 1 : {}; } catch (e) { print("error: " + e + "\n"); }
 try { print([].parent); } catch (e) { print("error: " + e + "\n"); }
-// _get and _set of the delegate handle missing slots; throw null in _get is
-// an ordinary exception whose value is null. Inside them a bare name is
-// looked up through this (and so _get): ::print reaches the root directly.
+// _get and _set of the delegate handle missing slots; throw null in _get
+// means "not found": the plain missing-index error. Inside them a bare name
+// is looked up through this (and so _get): ::print reaches the root directly.
 local dyn = delegate {
   function _get(k) { if (k == "magic") return 42; throw null; }
   function _set(k, v) { ::print("set " + k + " = " + v + "\n"); return v; }

@@ -22,10 +22,10 @@ compilestring("shared = \"set via child\";").call(child);
 print(parentenv.shared + " " + child.rawin("shared") + "\n");
 try { compilestring("return nowhere;").call(child); } catch (e) { print("error: " + e + "\n"); }
 try { compilestring("nowhere = 1;").call(child); } catch (e) { print("error: " + e + "\n"); }
-// another root table
+// another root table; setroottable gives back the table it sets
 local saved = getroottable();
 local newroot = { print = print, marker = "new root" };
-print((setroottable(newroot) == saved) + "\n");
+print((setroottable(newroot) == newroot) + "\n");
 print(compilestring("return marker;")() + "\n");
 setroottable(saved);
 print((getroottable() == saved) + "\n");

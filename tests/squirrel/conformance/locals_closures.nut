@@ -17,8 +17,13 @@ local v = 10;
 local f = function() : (v) { return v; };
 v = 20;
 print(f() + " " + v + "\n");
-// changing a free variable inside changes that call's copy only
-local g = function() : (v) { v = v + 1; return v; };
+// a free variable keeps the value it had when the closure was made: any
+// assignment to it inside the closure is a compile error
+foreach (body in ["v = v + 1;", "v += 1;", "v++;", "--v;", "return (v = 2);"]) {
+  try { compilestring("local v = 1; local g = function() : (v) { " + body + " };"); }
+  catch (e) { print("error: " + e + "\n"); }
+}
+local g = function() : (v) { local w = v; w++; return w; };
 print(g() + " " + g() + " " + v + "\n");
 function outer() {
   local a = "A";

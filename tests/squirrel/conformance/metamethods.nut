@@ -50,5 +50,6 @@ local named = delegate { function _typeof() { return "Named"; }, function _tostr
 print(typeof named + " " + named + " " + type(named) + "\n");
 class BadStr { function _tostring() { return 5; } }
 try { print("" + BadStr()); } catch (e) { print("error: " + e + "\n"); }
-// _cmp is for two values of the same type
-try { print(Vec(1, 1) < 3); } catch (e) { print("error: " + e + "\n"); }
+// _cmp is for two values of the same type; an instance and a number still
+// order, one way round
+try { print(((Vec(1, 1) < 3) != (3 < Vec(1, 1))) + "\n"); } catch (e) { print("error: " + e + "\n"); }

@@ -19,7 +19,7 @@ print((1 < 2) + " " + (2 <= 1) + " " + (1 == 1.0) + " " + ("a" < "b") + " " + (1
 print((null && 1) + " " + (1 && 2) + " " + (null || "x") + " " + (3 || 4) + " " + (!null) + " " + (!0) + " " + (!"") + "\n");
 print((5 & 3) + " " + (5 | 3) + " " + (5 ^ 3) + " " + (~5) + " " + (1 << 4) + " " + (-16 >> 2) + " " + (-16 >>> 28) + "\n");
 try { print(1.5 & 1); } catch (e) { print("error: " + e + "\n"); }
-// "in" shares the level of "&&": this is (0 && "a") in t
+// "in" binds tighter than "&&": this is 0 && ("a" in t)
 local t = { a = 1 };
 print(("a" in t) + " " + ("b" in t) + " " + (0 && "a" in t) + "\n");
 local n = 5; n += 3; n -= 1; n *= 2; n /= 7; n %= 3;

@@ -159,20 +159,16 @@ void BM_UpdateGraphSelective(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * visited);
 }
 
-BENCHMARK(BM_LoadNif)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Arg(60000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveNif)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Arg(60000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+// The file sizes of the load and save runs, in objects.
+void FileSizes(benchmark::internal::Benchmark* b)
+{
+    for (int count : {1000, 10000, 30000, 60000, 100000})
+        b->Arg(count);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_LoadNif)->Apply(FileSizes);
+BENCHMARK(BM_SaveNif)->Apply(FileSizes);
 BENCHMARK(BM_UpdateGraph)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateGraphSelective)
     ->Args({10000, 1})

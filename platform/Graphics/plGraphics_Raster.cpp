@@ -50,6 +50,7 @@
 
 #include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_Raster.h"
+#include "platform/Host/plHost_Options.h"
 
 namespace pl
 {
@@ -165,8 +166,8 @@ class Workers
 public:
     ~Workers() { stop(); }
 
-    // The workers in use: as many as the machine has cores (at most 8)
-    // until told otherwise.
+    // The workers in use: the host's setting, else as many as the cores the
+    // process may run on (at most 8), until told otherwise.
     std::uint32_t count()
     {
         if (!m_chosen)
@@ -177,7 +178,7 @@ public:
     void setCount(std::uint32_t n)
     {
         if (n == 0)
-            n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+            n = hostRasterThreads();
         m_chosen = true;
         if (n == m_count)
             return;

@@ -486,8 +486,9 @@ std::uint32_t depthOf(double z)
 }
 
 // The draw's depth test of z against the stored depth, which it replaces
-// when the test passes and the draw updates depth.
-bool depthTest(const Context& c, std::uint32_t z, std::uint32_t& stored)
+// when the test passes and the draw updates depth. Once per pixel: always
+// inlined, as the compiler's own choice kept it a call.
+[[gnu::always_inline]] inline bool depthTest(const Context& c, std::uint32_t z, std::uint32_t& stored)
 {
     if (!gxCompare(c.zFunction, static_cast<std::int32_t>(z), static_cast<std::int32_t>(stored)))
         return false;

@@ -1,6 +1,10 @@
 // The writing side of NiStream: objects reachable from the top-level list
 // register depth first, then the file is written as the newest version with
 // the record sizes patched in after the records.
+// Limitations: a save is refused for more strings or object groups than a
+// file holds, but not yet for a node tree deeper than MAX_NODE_DEPTH or a
+// controller chain longer than MAX_CONTROLLER_CHAIN, which the loader also
+// refuses.
 #include <cstdio>
 #include <cstring>
 

@@ -12,7 +12,9 @@
 // the whole frame; then the display copy (ours) or the read-back of the
 // pixels (the peer's) to end the frame.
 //
-// Run it pinned to two cores: taskset -c 0,1 build/<dir>/bench/graphics/bench_raster
+// The CPU time is the whole process's, every thread of ours or of llvmpipe
+// counted. Run it pinned to two cores: taskset -c 0,1
+// build/<dir>/bench/graphics/bench_raster
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -322,7 +324,7 @@ void BM_RasterFrameOurs(benchmark::State& state)
     state.counters["budget_ms"] = 1000.0 / 60.0;
     state.counters["xfb_hash"] = scene.xfbHash();
 }
-BENCHMARK(BM_RasterFrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RasterFrameOurs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The copies of our frame alone, over a frame buffer of varied colours: the
 // display copy with the interlaced modes' vertical filter, and the texture
@@ -685,7 +687,7 @@ void BM_RasterFrameLlvmpipe(benchmark::State& state)
         scene.frame();
     state.counters["budget_ms"] = 1000.0 / 60.0;
 }
-BENCHMARK(BM_RasterFrameLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RasterFrameLlvmpipe)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 #endif
 
 } // namespace

@@ -1,5 +1,6 @@
-// Loading a scene file of 10,000 objects, and updating a graph of 10,000
-// nodes: the full downward pass against the selective pass over a graph
+// Loading and saving scene files of 1,000 to 100,000 objects (the time per
+// object, "per_object", should not grow with the count), and updating a
+// graph of 10,000 nodes: the full downward pass against the selective pass over a graph
 // where some of the nodes move.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,9 @@
 namespace
 {
 
+// A file holds at most 65,535 strings: past that, nodes share names.
+constexpr int NAMES = 50000;
+
 // A tree of count nodes, fanning out by fan at each level, with names.
 NiNodePtr BuildTree(int count, int fan)
 {
@@ -24,12 +28,19 @@ NiNodePtr BuildTree(int count, int fan)
     for (int i = 1; i < count; ++i)
     {
         auto* node = new NiNode(0);
-        node->SetName(("Node " + std::to_string(i)).c_str());
+        node->SetName(("Node " + std::to_string(i % NAMES)).c_str());
         node->SetTranslate(NiPoint3(static_cast<float>(i % 7), static_cast<float>(i % 5), 1.0f));
         nodes[static_cast<std::size_t>((i - 1) / fan)]->AttachChild(node);
         nodes.push_back(node);
     }
     return root;
+}
+
+void PerObject(benchmark::State& state)
+{
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 std::vector<char> SavedTree(int count)
@@ -39,7 +50,8 @@ std::vector<char> SavedTree(int count)
     stream.InsertObject(root);
     char* buffer = nullptr;
     int size = 0;
-    stream.Save(buffer, size);
+    if (!stream.Save(buffer, size))
+        return {};
     std::vector<char> bytes(buffer, buffer + size);
     _NiFree(buffer);
     return bytes;
@@ -48,6 +60,11 @@ std::vector<char> SavedTree(int count)
 void BM_LoadNif(benchmark::State& state)
 {
     std::vector<char> bytes = SavedTree(static_cast<int>(state.range(0)));
+    if (bytes.empty())
+    {
+        state.SkipWithError("save refused");
+        return;
+    }
     for (auto _ : state)
     {
         NiStream stream;
@@ -57,6 +74,7 @@ void BM_LoadNif(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * static_cast<long>(bytes.size()));
+    PerObject(state);
 }
 
 void BM_SaveNif(benchmark::State& state)
@@ -68,10 +86,12 @@ void BM_SaveNif(benchmark::State& state)
         stream.InsertObject(root);
         char* buffer = nullptr;
         int size = 0;
-        stream.Save(buffer, size);
+        if (!stream.Save(buffer, size))
+            state.SkipWithError("save refused");
         _NiFree(buffer);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    PerObject(state);
 }
 
 void BM_UpdateGraph(benchmark::State& state)
@@ -139,8 +159,16 @@ void BM_UpdateGraphSelective(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * visited);
 }
 
-BENCHMARK(BM_LoadNif)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveNif)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The file sizes of the load and save runs, in objects.
+void FileSizes(benchmark::internal::Benchmark* b)
+{
+    for (int count : {1000, 10000, 30000, 60000, 100000})
+        b->Arg(count);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_LoadNif)->Apply(FileSizes);
+BENCHMARK(BM_SaveNif)->Apply(FileSizes);
 BENCHMARK(BM_UpdateGraph)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateGraphSelective)
     ->Args({10000, 1})

@@ -57,6 +57,7 @@ kHashSpace::~kHashSpace()
         geom->links = nullptr;
         geom->linkCapacity = 0;
         geom->linkCount = 0;
+        geom->pairHead = -1;
     }
 }
 
@@ -126,6 +127,7 @@ bool kHashSpace::insert(kPlacedGeom& geom)
     for (std::int32_t i = 0; i < geom.linkCapacity; ++i)
         geom.links[i] = tGeomLink{nullptr, nullptr, &geom};
     geom.linkCount = 0;
+    geom.pairHead = -1;
     geom.visitStamp = m_stamp - 1;
     geom.coverage = cover;
     insertImpl(geom);
@@ -208,20 +210,78 @@ void kHashSpace::removeImpl(kPlacedGeom& geom)
         link.previous = nullptr;
     }
     geom.linkCount = 0;
-    std::int32_t kept = 0;
-    for (std::int32_t i = 0; i < m_closePairs.getCount(); ++i)
+    // Its pairs lose this side where they stand; the order of the others is
+    // untouched.
+    for (std::int32_t i = geom.pairHead; i >= 0;)
     {
-        const tClosePair pair = m_closePairs[i];
-        if (pair.first != &geom && pair.second != &geom)
-            m_closePairs[kept++] = pair;
+        tClosePair& pair = m_closePairs[i];
+        const tPairLinks& links = m_pairLinks[i];
+        if (pair.first && pair.second)
+            ++m_droppedPairs;
+        if (pair.first == &geom)
+        {
+            pair.first = nullptr;
+            i = links.nextOfFirst;
+        }
+        else
+        {
+            pair.second = nullptr;
+            i = links.nextOfSecond;
+        }
     }
-    m_closePairs.setCount(kept);
+    geom.pairHead = -1;
+    if (m_droppedPairs > m_closePairs.getCount() - m_droppedPairs + 64)
+        compactClosePairs();
 }
 
 void kHashSpace::registerPotentialCollision(kPlacedGeom& a, kPlacedGeom& b)
 {
-    if ((a.collidesWithMask & b.colliderMask) != 0 || (a.colliderMask & b.collidesWithMask) != 0)
-        m_closePairs.add(tClosePair{&a, &b});
+    if ((a.collidesWithMask & b.colliderMask) == 0 && (a.colliderMask & b.collidesWithMask) == 0)
+        return;
+    if (!m_pairLinks.add(tPairLinks{a.pairHead, b.pairHead}))
+        return;
+    if (!m_closePairs.add(tClosePair{&a, &b}))
+    {
+        m_pairLinks.setCount(m_pairLinks.getCount() - 1);
+        return;
+    }
+    a.pairHead = m_closePairs.getCount() - 1;
+    b.pairHead = m_closePairs.getCount() - 1;
+}
+
+const ktArray<kHashSpace::tClosePair>& kHashSpace::getClosePairs()
+{
+    if (m_droppedPairs > 0)
+        compactClosePairs();
+    return m_closePairs;
+}
+
+void kHashSpace::compactClosePairs()
+{
+    // A side still set is a linked geom; its chain is rebuilt over the pairs
+    // that stay.
+    for (const tClosePair& pair : m_closePairs)
+    {
+        if (pair.first)
+            pair.first->pairHead = -1;
+        if (pair.second)
+            pair.second->pairHead = -1;
+    }
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < m_closePairs.getCount(); ++i)
+    {
+        const tClosePair pair = m_closePairs[i];
+        if (!pair.first || !pair.second)
+            continue;
+        m_closePairs[kept] = pair;
+        m_pairLinks[kept] = tPairLinks{pair.first->pairHead, pair.second->pairHead};
+        pair.first->pairHead = kept;
+        pair.second->pairHead = kept;
+        ++kept;
+    }
+    m_closePairs.setCount(kept);
+    m_pairLinks.setCount(kept);
+    m_droppedPairs = 0;
 }
 
 void kHashSpace::visitCell(std::int32_t cx, std::int32_t cy, kMask include, kMask exclude,

@@ -5,6 +5,11 @@
 // most once (a visit stamp, not a visited set), and the pairs of geoms that
 // share a bucket and may react to each other are kept as close pairs,
 // updated as geoms are linked and unlinked. Height plays no part here.
+//
+// Each geom chains its own close pairs, so unlinking one drops its pairs
+// without a walk of the whole list: a dropped pair loses that side and stays
+// in place, and the list is closed up (the order of the rest kept) when it
+// is read, or earlier once the dropped pairs outnumber the live ones.
 #include <cstdint>
 
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
@@ -66,7 +71,8 @@ public:
     void raycast(float x0, float y0, float x1, float y1, kMask include, kMask exclude,
                  kABCCollisionListener* skip, kABCGeomAction& action);
 
-    const ktArray<tClosePair>& getClosePairs() const { return m_closePairs; }
+    // Closes up the pairs dropped since the last call first.
+    const ktArray<tClosePair>& getClosePairs();
 
     static std::int32_t cellOf(float coordinate);
     static std::int32_t bucketOf(std::int32_t cx, std::int32_t cy);
@@ -79,6 +85,7 @@ private:
     void insertImpl(kPlacedGeom& geom);
     void removeImpl(kPlacedGeom& geom);
     void registerPotentialCollision(kPlacedGeom& a, kPlacedGeom& b);
+    void compactClosePairs();
     void visitRect(const tCellRect& rect, kMask include, kMask exclude, kABCCollisionListener* skip,
                    kABCGeomAction& action);
     void visitCell(std::int32_t cx, std::int32_t cy, kMask include, kMask exclude,
@@ -87,4 +94,13 @@ private:
     tGeomLink* m_buckets[BUCKET_COUNT];
     std::int32_t m_stamp = 0;
     ktArray<tClosePair> m_closePairs;
+    // Beside each close pair, the next pair of each of its geoms (-1 ends).
+    struct tPairLinks
+    {
+        std::int32_t nextOfFirst;
+        std::int32_t nextOfSecond;
+    };
+    ktArray<tPairLinks> m_pairLinks;
+    // Pairs with a side unlinked (null), still in the list.
+    std::int32_t m_droppedPairs = 0;
 };

@@ -47,6 +47,9 @@ struct kPlacedGeom : kGeom
     std::int32_t linkCount = 0;
     tGeomLink* links = nullptr;
     std::int32_t linkCapacity = 0;
+    // The latest of its close pairs in the hash space, -1 for none; the rest
+    // are chained through the space's pair links.
+    std::int32_t pairHead = -1;
     kMask colliderMask = 0;
     kMask collidesWithMask = 0;
     kABCCollisionListener* listener = nullptr;

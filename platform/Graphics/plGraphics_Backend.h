@@ -89,8 +89,9 @@ void gxFetchDatum(GxVertex& vertex, const GxState& state, std::uint32_t vtxForma
 // The rasteriser (plGraphics_Raster.cpp): draws a primitive into the embedded
 // frame buffer (gxEfb). Drawing may be deferred; gxEfb() finishes it first.
 void gxRasterDraw(const GxDraw& draw);
-// Worker threads the rasteriser uses (0: as many as the machine has cores,
-// at most 8). The bytes drawn do not depend on it.
+// Worker threads the rasteriser uses (0: the host's setting, else as many as
+// the cores the process may run on, at most 8; hostRasterThreads). The bytes
+// drawn do not depend on it.
 void gxRasterSetThreads(std::uint32_t threads);
 
 // Each backend: takes a primitive that gxEnd closed.

@@ -50,6 +50,7 @@
 
 #include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_Raster.h"
+#include "platform/Host/plHost_Options.h"
 
 namespace pl
 {
@@ -165,8 +166,8 @@ class Workers
 public:
     ~Workers() { stop(); }
 
-    // The workers in use: as many as the machine has cores (at most 8)
-    // until told otherwise.
+    // The workers in use: the host's setting, else as many as the cores the
+    // process may run on (at most 8), until told otherwise.
     std::uint32_t count()
     {
         if (!m_chosen)
@@ -177,7 +178,7 @@ public:
     void setCount(std::uint32_t n)
     {
         if (n == 0)
-            n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+            n = hostRasterThreads();
         m_chosen = true;
         if (n == m_count)
             return;
@@ -485,8 +486,9 @@ std::uint32_t depthOf(double z)
 }
 
 // The draw's depth test of z against the stored depth, which it replaces
-// when the test passes and the draw updates depth.
-bool depthTest(const Context& c, std::uint32_t z, std::uint32_t& stored)
+// when the test passes and the draw updates depth. Once per pixel: always
+// inlined, as the compiler's own choice kept it a call.
+[[gnu::always_inline]] inline bool depthTest(const Context& c, std::uint32_t z, std::uint32_t& stored)
 {
     if (!gxCompare(c.zFunction, static_cast<std::int32_t>(z), static_cast<std::int32_t>(stored)))
         return false;

@@ -54,7 +54,9 @@ inline std::int32_t gxLerp8(std::int32_t a, std::int32_t b, std::int32_t c)
 }
 
 // A coordinate in 1/256 texels, floored, kept to a range no texture reaches.
-inline std::int32_t gxFixed8(float v)
+// Always inlined: it runs for every texel read, and the compiler's own
+// choice kept it a call.
+[[gnu::always_inline]] inline std::int32_t gxFixed8(float v)
 {
     const float limit = 1 << 22;
     if (!(v > -limit))

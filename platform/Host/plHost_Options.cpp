@@ -1,5 +1,7 @@
 #include "platform/Host/plHost_Options.h"
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +34,8 @@ const HostOptionInfo OPTIONS[] = {
     {"", "QUORVEL_WIDESCREEN", "0", "1: the television is 16:9"},
     {"", "QUORVEL_MEM1_MB", "24", "size of the first memory arena in MiB"},
     {"", "QUORVEL_MEM2_MB", "64", "size of the second memory arena in MiB"},
+    {"", "QUORVEL_RASTER_THREADS", "the cores the process may run on, at most 8",
+     "threads of the software rasteriser (1 to 64)"},
 };
 
 bool g_optionsSet = false;
@@ -242,6 +246,25 @@ std::size_t hostArenaSize(int arena, std::size_t fallback)
     if (*end != '\0' || mb == 0 || mb > 4096)
         return fallback;
     return static_cast<std::size_t>(mb) * 1024u * 1024u;
+}
+
+std::uint32_t hostRasterThreads()
+{
+    if (const char* v = variable("QUORVEL_RASTER_THREADS"))
+    {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(v, &end, 10);
+        if (*v >= '0' && *v <= '9' && *end == '\0' && n >= 1 && n <= 64)
+            return static_cast<std::uint32_t>(n);
+    }
+    // The cores this process may run on (taskset, cgroups), not all the
+    // machine's: more threads than cores only take turns.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cores = 1;
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0)
+        cores = CPU_COUNT(&set);
+    return static_cast<std::uint32_t>(cores < 1 ? 1 : (cores > 8 ? 8 : cores));
 }
 
 bool hostDisplayNamed()

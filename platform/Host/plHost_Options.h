@@ -30,6 +30,8 @@
 //                    QUORVEL_WIDESCREEN         0                              1: the television is 16:9
 //                    QUORVEL_MEM1_MB            24                             size of the first memory arena
 //                    QUORVEL_MEM2_MB            64                             size of the second memory arena
+//                    QUORVEL_RASTER_THREADS     the cores the process may      threads of the software rasteriser
+//                                               run on, at most 8              (1 to 64)
 //
 // The table itself is hostOptionTable(); --help prints it.
 //
@@ -99,6 +101,9 @@ std::string hostSaveFolder();      // "" when not even HOME is set
 int hostConsoleLanguage();         // 0 to 9
 int hostAspectRatio();             // 0 for 4:3, 1 for 16:9
 std::size_t hostArenaSize(int arena, std::size_t fallback); // bytes; arena 0 or 1
+// QUORVEL_RASTER_THREADS, else the cores the process's CPU affinity allows
+// (at most 8).
+std::uint32_t hostRasterThreads();
 
 // Whether the environment names a desktop to open a window on (DISPLAY or
 // WAYLAND_DISPLAY).

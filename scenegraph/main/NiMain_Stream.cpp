@@ -38,7 +38,7 @@ NiStream::NiStream(const NiMemObject* owner)
       m_kTopObjects(0, 1), m_kFixedStrings(0, 128), m_pkIstr(nullptr), m_pkOstr(nullptr),
       m_kRegisterMap(SAVE_REGISTRY_BUCKETS), m_usNiAVObjectFlags(0), m_uiLoad(0), m_uiLink(0), m_uiPostLink(0),
       m_uiLastError(STREAM_OKAY), m_acLastErrorMessage{}, m_pkOwner(owner), m_kGroupSizes(0, 1),
-      m_kStringIndices(SAVE_REGISTRY_BUCKETS), m_uiInputEnd(0), m_bReadFailed(false), m_bOutOfMemory(false),
+      m_uiInputEnd(0), m_bReadFailed(false), m_bOutOfMemory(false),
       m_bWriteFailed(false), m_acReadFailure{}
 {
     // Texture records look textures up through a palette from the start.

@@ -16,13 +16,16 @@
 //
 // Byte order: the header's numbers are little-endian; the body follows the
 // file's endian byte. Saving writes the newest version with a big-endian
-// body.
+// body. A graph whose file the loader would refuse (more strings or object
+// groups than a file can hold) is refused before anything is written, with
+// BEYOND_LIMITS and the reason as the last error.
 #include <bit>
 #include <cstdint>
 #include <type_traits>
 
 #include "scenegraph/main/NiMain_FixedString.h"
 #include "scenegraph/main/NiMain_Object.h"
+#include "scenegraph/main/NiMain_PointerIndex.h"
 #include "scenegraph/main/NiMain_TArray.h"
 #include "scenegraph/main/NiMain_TMap.h"
 #include "scenegraph/main/NiMain_TexturePalette.h"
@@ -50,6 +53,9 @@ public:
         ENDIAN_MISMATCH = 6,
         CORRUPT_FILE = 7,
         OUT_OF_MEMORY = 8,
+        // A save refused because its file would break the limits the
+        // loader holds files to (the message says which).
+        BEYOND_LIMITS = 9,
     };
 
     static constexpr std::uint32_t NULL_LINKID = 0xFFFFFFFFu;
@@ -215,6 +221,13 @@ protected:
     void SaveRTTI();
     void SaveFixedStringTable();
     void UpdateObjectGroups();
+    // Registers the objects reachable from the top-level list and checks the
+    // file they would make against the limits of the loader. False, with
+    // BEYOND_LIMITS and the reason as the last error and nothing registered,
+    // when the loader would refuse that file.
+    bool RegisterAndCheckSave();
+    // Releases the registered objects and empties the save's registries.
+    void EndSave();
     void FreeLoadData();
     void SetLastError(std::uint32_t code, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Turns the reason of a failed read into the stream's last error.
@@ -256,6 +269,8 @@ private:
     LinkQueue m_kLinkIDs;
     LinkQueue m_kLinkIDCounts;
     NiTPointerMap<const NiObject*, unsigned int> m_kRegisterMap;
+    // The same object -> link ID pairs, for the lookups while saving.
+    NiPointerIndex m_kObjectIndex;
     NiTexturePalettePtr m_spTexturePalette;
     std::uint16_t m_usNiAVObjectFlags;
     std::uint16_t m_usNiPropertyFlags = 0;
@@ -270,7 +285,9 @@ private:
     // is made when the first object asks for it.
     NiTLargePrimitiveArray<unsigned int> m_kGroupSizes;
     // Handle -> index into m_kFixedStrings while saving.
-    NiTPointerMap<const char*, unsigned int> m_kStringIndices;
+    NiPointerIndex m_kStringIndices;
+    // Set once the objects of the coming save are registered and checked.
+    bool m_bSaveRegistered = false;
     unsigned int m_uiInputEnd;
     bool m_bReadFailed;
     bool m_bOutOfMemory;

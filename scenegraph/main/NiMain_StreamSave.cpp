@@ -1,6 +1,10 @@
 // The writing side of NiStream: objects reachable from the top-level list
 // register depth first, then the file is written as the newest version with
 // the record sizes patched in after the records.
+// Limitations: a save is refused for more strings or object groups than a
+// file holds, but not yet for a node tree deeper than MAX_NODE_DEPTH or a
+// controller chain longer than MAX_CONTROLLER_CHAIN, which the loader also
+// refuses.
 #include <cstdio>
 #include <cstring>
 
@@ -12,22 +16,39 @@
 namespace
 {
 constexpr bool HOST_LITTLE_ENDIAN = std::endian::native == std::endian::little;
+
+// The stream's arrays grow by a fixed step; a save appends to them one entry
+// at a time, so it doubles them ahead instead, or the copies made on growing
+// would add up to the square of the count. When doubling fails, the append
+// still tries its own step.
+template <class TArray>
+void MakeRoomForOneMore(TArray& array)
+{
+    const unsigned int allocated = array.GetAllocatedSize();
+    if (array.GetSize() < allocated || allocated >= 0x40000000u)
+        return;
+    const unsigned int step = array.GetGrowBy() ? array.GetGrowBy() : 1u;
+    array.Resize(allocated + (allocated > step ? allocated : step));
 }
+} // namespace
 
 bool NiStream::RegisterSaveObject(NiObject* object)
 {
     if (!object)
         return false;
     unsigned int id = 0;
-    if (m_kRegisterMap.Lookup(object, id))
+    if (m_kObjectIndex.Lookup(object, id))
         return false;
     const unsigned int next = m_kObjects.GetSize();
+    MakeRoomForOneMore(m_kObjects);
     if (m_kObjects.Append(object) == NiTLargeObjectArray<NiObjectPtr>::INVALID_INDEX)
     {
         m_bWriteFailed = true;
         return false;
     }
-    if (!m_kRegisterMap.SetAt(object, next))
+    // The index answers the lookups; the registry gets the same pair without
+    // a walk of its bucket, which would grow with the objects.
+    if (!m_kObjectIndex.Add(object, next) || !m_kRegisterMap.AddNew(object, next))
     {
         m_bWriteFailed = true;
         return false;
@@ -44,9 +65,10 @@ bool NiStream::RegisterFixedString(const NiFixedString& string)
     if (m_kStringIndices.Lookup(handle, index))
         return true;
     // The first empty entry, else the end; without holes no scan is needed.
+    MakeRoomForOneMore(m_kFixedStrings);
     index = m_kFixedStrings.GetEffectiveSize() == m_kFixedStrings.GetSize() ? m_kFixedStrings.Append(string)
                                                                             : m_kFixedStrings.AppendToFirstFree(string);
-    if (index == NiTLargeObjectArray<NiFixedString>::INVALID_INDEX || !m_kStringIndices.SetAt(handle, index))
+    if (index == NiTLargeObjectArray<NiFixedString>::INVALID_INDEX || !m_kStringIndices.Add(handle, index))
         m_bWriteFailed = true;
     return true;
 }
@@ -54,7 +76,7 @@ bool NiStream::RegisterFixedString(const NiFixedString& string)
 unsigned int NiStream::GetLinkIDFromObject(const NiObject* object) const
 {
     unsigned int id = NULL_LINKID;
-    if (!object || !m_kRegisterMap.Lookup(object, id))
+    if (!object || !m_kObjectIndex.Lookup(object, id))
         return NULL_LINKID;
     return id;
 }
@@ -88,10 +110,14 @@ bool NiStream::Save(const char* path)
     NiPath::Standardize(m_acFileName);
     if (m_pkSearchPath)
         m_pkSearchPath->SetReferencePath(m_acFileName);
+    // A save the loader would refuse must not replace the file that is there.
+    if (!RegisterAndCheckSave())
+        return false;
     NiFile* file = NiFile::GetFile(m_acFileName, NiFile::WRITE_ONLY, FILE_BUFFER_SIZE);
     if (!file || !*file)
     {
         delete file;
+        EndSave();
         return false;
     }
     const bool result = Save(file);
@@ -114,7 +140,10 @@ bool NiStream::Save(char*& buffer, int& size)
 bool NiStream::Save(NiBinaryStream* stream)
 {
     if (!stream || !*stream)
+    {
+        EndSave();
         return false;
+    }
     m_pkOstr = stream;
     const bool result = SaveStream();
     m_pkOstr = nullptr;
@@ -255,12 +284,58 @@ void NiStream::SaveObjectSizeTable(unsigned int position)
         Write(m_kObjectSizes.GetAt(i));
 }
 
-bool NiStream::SaveStream()
+bool NiStream::RegisterAndCheckSave()
 {
+    if (m_bSaveRegistered)
+        return true;
     m_bWriteFailed = false;
     m_kFixedStrings.Resize(0);
     m_kStringIndices.RemoveAll();
     RegisterObjects();
+    m_bSaveRegistered = true;
+
+    // The loader's limits that a graph can break (class names are the
+    // program's own, far inside theirs).
+    const std::uint32_t strings = m_kFixedStrings.GetSize();
+    if (strings > MAX_STRINGS)
+    {
+        SetLastError(BEYOND_LIMITS, "Cannot save: %u strings, more than the %u a file can hold.", strings,
+                     MAX_STRINGS);
+        EndSave();
+        return false;
+    }
+    NiPointerIndex groups;
+    for (std::uint32_t i = 0; i < m_kObjects.GetSize(); ++i)
+    {
+        NiObjectGroup* group = m_kObjects.GetAt(i)->GetGroup();
+        unsigned int seen = 0;
+        if (group && !groups.Lookup(group, seen) && !groups.Add(group, 0))
+            m_bWriteFailed = true;
+    }
+    if (groups.GetCount() > MAX_GROUPS)
+    {
+        SetLastError(BEYOND_LIMITS, "Cannot save: %u object groups, more than the %u a file can hold.",
+                     groups.GetCount(), MAX_GROUPS);
+        EndSave();
+        return false;
+    }
+    return true;
+}
+
+void NiStream::EndSave()
+{
+    m_kObjects.Resize(0);
+    m_kRegisterMap.RemoveAll();
+    m_kObjectIndex.RemoveAll();
+    m_kStringIndices.RemoveAll();
+    m_kGroups.Resize(0);
+    m_bSaveRegistered = false;
+}
+
+bool NiStream::SaveStream()
+{
+    if (!RegisterAndCheckSave())
+        return false;
     const std::uint32_t count = m_kObjects.GetSize();
     if (!m_kObjectSizes.Resize(0) || !m_kObjectSizes.Resize(count))
         m_bWriteFailed = true;
@@ -279,9 +354,6 @@ bool NiStream::SaveStream()
     SaveTopLevelObjects();
     SaveObjectSizeTable(table);
 
-    m_kObjects.Resize(0);
-    m_kRegisterMap.RemoveAll();
-    m_kStringIndices.RemoveAll();
-    m_kGroups.Resize(0);
+    EndSave();
     return !m_bWriteFailed;
 }

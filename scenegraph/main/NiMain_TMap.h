@@ -64,6 +64,15 @@ public:
                 item->m_val = val;
                 return true;
             }
+        return AddNew(key, val);
+    }
+
+    // SetAt for a key the caller knows is not in the map: the pair goes to
+    // the front of its bucket without a walk of the bucket.
+    bool AddNew(K key, const V& val)
+    {
+        if (!m_ppkHashTable)
+            return false;
         Item* item = NewItem();
         if (!item)
             return false;
@@ -72,6 +81,7 @@ public:
             DeleteItem(item);
             return false;
         }
+        const unsigned int index = KeyToHashIndex(key);
         item->m_pkNext = m_ppkHashTable[index];
         m_ppkHashTable[index] = item;
         ++m_kAllocator.m_uiCount;

@@ -58,6 +58,7 @@ public:
                            unsigned int componentCount);
 
 protected:
+    static constexpr unsigned int SMALL_SWAP_BYTES = 64;
     // The swapping read and write of a stream whose raw transfer is
     // transfer(stream, buffer, bytes): reads swap the bytes they delivered in
     // place; writes swap a copy, so the caller's data stays as it was.
@@ -79,13 +80,18 @@ protected:
     {
         if (bytes == 0 || !buffer)
             return 0;
-        void* temp = _NiMalloc(bytes, 32, s);
+        // Most writes are one value: their swapped copy stays on the stack,
+        // as an allocation per value would cost more than the write and
+        // slow down as the heap fills.
+        alignas(32) unsigned char local[SMALL_SWAP_BYTES];
+        void* temp = bytes <= SMALL_SWAP_BYTES ? local : _NiMalloc(bytes, 32, s);
         if (!temp)
             return 0;
         std::memcpy(temp, buffer, bytes);
         DoByteSwap(temp, bytes, componentSizes, componentCount);
         const unsigned int n = transfer(static_cast<STREAM*>(s), temp, bytes);
-        _NiFree(temp);
+        if (temp != local)
+            _NiFree(temp);
         return n;
     }
 

@@ -222,6 +222,40 @@ TEST_F(CollisionWorld, ClosePairsFollowMasksMovesAndRemoval)
     (void)c;
 }
 
+TEST_F(CollisionWorld, UnlinkingKeepsTheOrderOfTheOtherPairs)
+{
+    // Four geoms in one cell: each new one pairs with those already in the
+    // bucket, newest first, and its pairs go to the end of the list.
+    kCollisionInstance* a = sphere({10, 10, 0}, 1);
+    kCollisionInstance* b = sphere({11, 10, 0}, 1);
+    kCollisionInstance* c = sphere({12, 10, 0}, 1);
+    kCollisionInstance* d = sphere({13, 10, 0}, 1);
+    EXPECT_EQ(pairs(), (tPairs{{b, a}, {c, b}, {c, a}, {d, c}, {d, b}, {d, a}}));
+    c->submitDeactivationTransaction();
+    commit();
+    EXPECT_EQ(pairs(), (tPairs{{b, a}, {d, b}, {d, a}}));
+    // Away and back: b's pairs go, and come back at the end with b first.
+    moveTo(*b, {300, 300, 0});
+    moveTo(*b, {11, 11, 0});
+    EXPECT_EQ(pairs(), (tPairs{{d, a}, {b, d}, {b, a}}));
+    // Many unlinks between two reads of the list, of geoms that are first
+    // and second in pairs that stay.
+    for (int i = 0; i < 200; ++i)
+    {
+        moveTo(*a, {300, 300, 0});
+        moveTo(*a, {10, 10, 0});
+        moveTo(*d, {300, 300, 0});
+        moveTo(*d, {13, 10, 0});
+    }
+    EXPECT_EQ(pairs(), (tPairs{{a, b}, {d, a}, {d, b}}));
+    c->submitActivationTransaction();
+    commit();
+    EXPECT_EQ(pairs(), (tPairs{{a, b}, {d, a}, {d, b}, {c, d}, {c, a}, {c, b}}));
+    b->submitDeactivationTransaction();
+    commit();
+    EXPECT_EQ(pairs(), (tPairs{{d, a}, {c, d}, {c, a}}));
+}
+
 class tRecorder : public kABCGeomAction
 {
 public:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -210,6 +211,39 @@ TEST(HostOptions, ConsoleSettingsFallBackToTheirDefaults)
         EXPECT_EQ(pl::hostAspectRatio(), c.aspect) << (c.widescreen ? c.widescreen : "(unset)");
         EXPECT_EQ(pl::hostArenaSize(0, 7), c.mem1Bytes) << (c.mem1 ? c.mem1 : "(unset)");
     }
+}
+
+TEST(HostOptions, RasterThreadsFollowTheSettingElseTheAffinity)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(all), &all), 0);
+    const int allowed = CPU_COUNT(&all);
+    const std::uint32_t fromAffinity = static_cast<std::uint32_t>(allowed > 8 ? 8 : allowed);
+    const struct
+    {
+        const char* value;
+        std::uint32_t threads; // 0: what the affinity gives
+    } cases[] = {
+        {nullptr, 0}, {"3", 3}, {"1", 1}, {"64", 64}, {"0", 0}, {"65", 0}, {"x", 0}, {"2 ", 0}, {"-2", 0},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedVariable threads("QUORVEL_RASTER_THREADS", c.value);
+        EXPECT_EQ(pl::hostRasterThreads(), c.threads ? c.threads : fromAffinity) << (c.value ? c.value : "(unset)");
+    }
+
+    // Pinned to one core, the process gets one thread, whatever the machine has.
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
+    const std::uint32_t pinned = pl::hostRasterThreads();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(all), &all), 0);
+    EXPECT_EQ(pinned, 1u);
 }
 
 TEST(HostOptions, HelpListsTheTable)

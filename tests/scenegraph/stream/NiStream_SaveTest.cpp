@@ -8,6 +8,7 @@
 #include "NiStream_Fixtures.h"
 #include "NiTestSupport.h"
 #include "scenegraph/main/NiMain_ExtraData.h"
+#include "scenegraph/system/NiSystem_MemStream.h"
 
 namespace
 {
@@ -184,6 +185,52 @@ TEST_F(NiStreamSave, UnsavedControllersAreSkippedInTheChain)
     ASSERT_NE(loaded->GetControllers(), nullptr);
     EXPECT_EQ(loaded->GetControllers()->ItemsInList(), 1u);
     EXPECT_EQ(static_cast<TestController*>(loaded->GetControllers())->m_iValue, 2);
+}
+
+TEST_F(NiStreamSave, AGraphPastTheLoadersStringLimitIsRefusedBeforeAnythingIsWritten)
+{
+    // 1 + 255 + 255 x 256 nodes, each with a name of its own: one string
+    // more than a file can hold.
+    NiNodePtr root = new NiNode(0);
+    root->SetName("Root");
+    std::uint32_t named = 1;
+    for (int i = 0; i < 255; ++i)
+    {
+        auto* child = new NiNode(0);
+        child->SetName(("Child " + std::to_string(i)).c_str());
+        root->AttachChild(child);
+        ++named;
+        for (int j = 0; j < 256; ++j)
+        {
+            auto* leaf = new NiNode(0);
+            leaf->SetName(("Leaf " + std::to_string(i) + " " + std::to_string(j)).c_str());
+            child->AttachChild(leaf);
+            ++named;
+        }
+    }
+    ASSERT_EQ(named, NiStream::MAX_STRINGS + 1);
+    NiStream stream;
+    stream.InsertObject(root);
+    NiMemStream out;
+    EXPECT_FALSE(stream.Save(&out));
+    EXPECT_EQ(out.GetSize(), 0u) << "nothing written";
+    EXPECT_EQ(stream.GetLastError(), NiStream::BEYOND_LIMITS);
+    EXPECT_NE(std::strstr(stream.GetLastErrorMessage(), "65536 strings"), nullptr)
+        << stream.GetLastErrorMessage();
+    char* buffer = nullptr;
+    int size = 0;
+    EXPECT_FALSE(stream.Save(buffer, size));
+    EXPECT_EQ(buffer, nullptr);
+
+    // One name fewer and the graph saves into a file its loader reads.
+    root->GetAt(0)->SetName("Root");
+    const std::vector<char> bytes = SaveToBytes(root);
+    ASSERT_FALSE(bytes.empty());
+    NiStream loaded;
+    ASSERT_TRUE(LoadBytes(loaded, bytes)) << loaded.GetLastErrorMessage();
+    auto* top = NiDynamicCast<NiNode>(loaded.GetTopLevelObjectAt(0));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetChildCount(), 255u);
 }
 
 TEST_F(NiStreamSave, AControllerChainCannotLoop)

@@ -116,8 +116,7 @@ bool kXmlDocument::LoadFile(const char* path, kXmlEncoding encoding)
         return false;
     bool parsed = false;
     if (blob->getData())
-        parsed =
-            LoadMemory(blob->getSize(), reinterpret_cast<const char*>(blob->getData()), encoding) && !Error();
+        parsed = LoadMemory(blob->getSize(), reinterpret_cast<const char*>(blob->getData()), encoding) && !Error();
     assets->returnAsset(*blob, true);
     return parsed;
 }

@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "framework/DDFSystem/kDDFSystem_Record.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "game/DamageSystem/aDamageSystem_DamageResistances.h"
-#include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
-#include "tests/fuzz/fuzz_SplitFiles.h"
+#include "tests/fuzz/fuzz_TopRecord.h"
 
 namespace
 {
@@ -23,13 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > (1u << 14))
         return 0;
-    static const char* const names[] = {"DDF\\TOP.DDF", "DDF\\A.DDF"};
     ddftest::tPakOwner owner;
-    fuzzSplitFiles(data, size, 2,
-                   [&](std::size_t i, const kString& file)
-                   { owner.pak.addFile(kTokenPath(names[i]), file); });
     kDDFRecord ddf;
-    if (ddf.load(kString("Top"), false, owner) > kDDFRecord::PARSE_UNSPECIFIED)
+    if (!fuzzLoadTopRecord(data, size, owner, ddf))
         return 0;
     kArchetypeRecord record(ddf, kToken("Top"), kToken("Top"));
     aDamageResistances table;

@@ -96,6 +96,19 @@ struct Vorbis : disctest::DiscFixture
             pl::audioRunFrames(6);
         }
     }
+    // Garbage, an empty file, a file cut short and one of three channels.
+    void putFilesThatCannotPlay()
+    {
+        std::vector<std::uint8_t> garbage(20010);
+        for (std::size_t i = 0; i < garbage.size(); ++i)
+            garbage[i] = static_cast<std::uint8_t>(i * 7);
+        std::vector<std::uint8_t> truncated = tone(440.0, 1.0);
+        truncated.resize(3000);
+        put("GARBAGE.OGG", garbage);
+        put("EMPTY.OGG", {});
+        put("TRUNC.OGG", truncated);
+        put("THREE.OGG", ogg(oggencode::sine(440.0, 0.5, 3, 44100, 4410), 3));
+    }
     // Frames until the handle reports state 3; how many it took (or limit).
     int playToEnd(kStreamHandle h, int limit)
     {
@@ -231,15 +244,7 @@ TEST_F(Vorbis, HeadersLargerThanABlockStillOpen)
 
 TEST_F(Vorbis, FilesThatCannotPlayFailInsteadOfHanging)
 {
-    std::vector<std::uint8_t> garbage(20010);
-    for (std::size_t i = 0; i < garbage.size(); ++i)
-        garbage[i] = static_cast<std::uint8_t>(i * 7);
-    std::vector<std::uint8_t> truncated = tone(440.0, 1.0);
-    truncated.resize(3000);
-    put("GARBAGE.OGG", garbage);
-    put("EMPTY.OGG", {});
-    put("TRUNC.OGG", truncated);
-    put("THREE.OGG", ogg(oggencode::sine(440.0, 0.5, 3, 44100, 4410), 3));
+    putFilesThatCannotPlay();
     EXPECT_EQ(streams->primeStream(kTokenPath("MISSING.OGG"), false, false), -1);
     for (const char* name : {"GARBAGE.OGG", "EMPTY.OGG", "TRUNC.OGG", "THREE.OGG"})
     {
@@ -255,15 +260,7 @@ TEST_F(Vorbis, FilesThatCannotPlayFailInsteadOfHanging)
 // Each failure is reported once, naming the file and the cause.
 TEST_F(Vorbis, FailuresNameTheFileAndTheCauseOnce)
 {
-    std::vector<std::uint8_t> garbage(20010);
-    for (std::size_t i = 0; i < garbage.size(); ++i)
-        garbage[i] = static_cast<std::uint8_t>(i * 7);
-    std::vector<std::uint8_t> truncated = tone(440.0, 1.0);
-    truncated.resize(3000);
-    put("GARBAGE.OGG", garbage);
-    put("EMPTY.OGG", {});
-    put("TRUNC.OGG", truncated);
-    put("THREE.OGG", ogg(oggencode::sine(440.0, 0.5, 3, 44100, 4410), 3));
+    putFilesThatCannotPlay();
     const struct
     {
         const char* name;

@@ -15,6 +15,7 @@
 namespace
 {
 volatile std::uint32_t g_sink;
+volatile float g_radius;
 
 void walk(const kAnimationTemplateData& d)
 {
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     copy = *tmpl;
     if (const kAnimationTemplateData* d = copy.getData())
         walk(*d);
-    g_sink = static_cast<std::uint32_t>(tmpl->getRadius());
+    g_radius = tmpl->getRadius();
     kScribe writer(kScribe::BINARY_WRITE);
     writer.transcribe("Template", tmpl, true);
     writer.close();

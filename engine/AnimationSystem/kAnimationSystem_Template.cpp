@@ -118,6 +118,19 @@ void kAnimationTemplateData::transcribe(kScribe& scribe, std::int32_t revision)
         transcribeConvertedPaths<kToken>(scribe, "SwapWithTextures", m_swapWithTextures);
     if (revision >= 2)
         scribe.transcribe("MaxRing", m_maxRing);
+    // The element walks the names and indexes the other arrays by them.
+    const char* record = "kAnimationTemplateData";
+    const bool same = scribe.checkSameCount(record, "AnimationNames", m_animationNames.getCount(),
+                                            "AnimationFilenames", m_animationFilenames.getCount()) &&
+                      scribe.checkSameCount(record, "RestorationNames", m_restorationNames.getCount(),
+                                            "RestorationTextures", m_restorationTextures.getCount()) &&
+                      scribe.checkSameCount(record, "SwapNames", m_swapNames.getCount(),
+                                            "SwapReplaceTextures", m_swapReplaceTextures.getCount()) &&
+                      scribe.checkSameCount(record, "SwapNames", m_swapNames.getCount(), "SwapWithTextures",
+                                            m_swapWithTextures.getCount());
+    if (!same)
+        for (auto* names : {&m_animationNames, &m_restorationNames, &m_swapNames})
+            names->clear();
 }
 
 // ---------------------------------------------------------------------------

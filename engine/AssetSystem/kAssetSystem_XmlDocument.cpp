@@ -1,6 +1,7 @@
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 
 #include <cstring>
+#include <dlfcn.h>
 
 #include "engine/AssetSystem/kAssetSystem.h"
 
@@ -11,113 +12,66 @@ namespace
 // bytes must still end in NULs after that step.
 constexpr unsigned long TERMINATOR_BYTES = 8;
 
-bool startsName(unsigned char c)
+// The nesting of the element parse now running on this thread, and where the
+// first element too deep began (null when none was).
+struct tNesting
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+    std::int32_t depth = 0;
+    const char* refusedAt = nullptr;
+};
+thread_local tNesting t_nesting;
+
+using tElementParse = const char* (*)(TiXmlElement*, const char*, TiXmlParsingData*, TiXmlEncoding);
+
+// The library's own element parse, under the definition below.
+tElementParse libraryElementParse()
+{
+    static const auto parse = reinterpret_cast<tElementParse>(
+        dlsym(RTLD_NEXT, "_ZN12TiXmlElement5ParseEPKcP16TiXmlParsingData13TiXmlEncoding"));
+    return parse;
 }
 
-// A one-pass reader of the text that knows only what nesting needs.
-struct tDepthScan
+// The line (from 1) of the first '<' at or after at: line breaks are LF, CR
+// LF or CR.
+std::int32_t lineOf(const char* text, const char* at)
 {
-    const char* p;
-    const char* end;
+    while (*at && *at != '<')
+        ++at;
     std::int32_t line = 1;
-
-    bool more() const { return p < end && *p != '\0'; }
-    bool at(const char* s) const
-    {
-        const std::size_t n = std::strlen(s);
-        return static_cast<std::size_t>(end - p) >= n && std::memcmp(p, s, n) == 0;
-    }
-    // Steps over one character, counting line breaks (LF, CR LF or CR).
-    void step()
-    {
-        if (*p == '\n' || (*p == '\r' && (p + 1 >= end || p[1] != '\n')))
+    for (const char* p = text; p < at; ++p)
+        if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
             ++line;
-        ++p;
-    }
-    // Steps to just past the next occurrence of close (or to the end).
-    void skipPast(const char* close)
-    {
-        const std::size_t n = std::strlen(close);
-        while (more())
-        {
-            if (at(close))
-            {
-                p += n;
-                return;
-            }
-            step();
-        }
-    }
-    // Steps over the rest of a start tag; true when it closes itself ("/>").
-    // A quote opens a value that runs to the same quote, whatever it holds.
-    bool skipStartTag()
-    {
-        char quote = 0;
-        char last = 0;
-        while (more())
-        {
-            const char c = *p;
-            step();
-            if (quote)
-            {
-                if (c == quote)
-                    quote = 0;
-                last = c;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-                last = c;
-            }
-            else if (c == '>')
-                return last == '/';
-            else
-                last = c;
-        }
-        return false; // an unfinished tag counts as open
-    }
-};
+    return line;
+}
 } // namespace
 
-std::int32_t kXmlDocument::lineTooDeep(const char* text, unsigned long size, std::int32_t limit)
+// Every element, the document's and each nested one, is parsed through this
+// call (the library's virtual table and its own calls name it), so the
+// depth counted here is the parser's own. MAX_DEPTH levels of elements that
+// hold content may be open; an element one level deeper may only close
+// itself ("<leaf/>"). Past that the parse fails, as at any malformed
+// element, and the elements around it unwind.
+const char* TiXmlElement::Parse(const char* p, TiXmlParsingData* data, TiXmlEncoding encoding)
 {
-    if (!text)
-        return 0;
-    tDepthScan s{text, text + size};
-    std::int32_t depth = 0;
-    while (s.more())
+    tNesting& nesting = t_nesting;
+    const tElementParse parse = libraryElementParse();
+    if (nesting.depth > kXmlDocument::MAX_DEPTH || !parse || !p)
     {
-        if (*s.p != '<')
-        {
-            s.step();
-            continue;
-        }
-        const std::int32_t tagLine = s.line;
-        ++s.p;
-        if (s.at("!--"))
-            s.skipPast("-->");
-        else if (s.at("![CDATA["))
-            s.skipPast("]]>");
-        else if (s.more() && *s.p == '/')
-        {
-            s.skipPast(">");
-            if (depth > 0)
-                --depth;
-        }
-        else if (s.more() && startsName(static_cast<unsigned char>(*s.p)))
-        {
-            if (!s.skipStartTag() && ++depth > limit)
-                return tagLine;
-        }
-        else
-            // Declarations, processing instructions, DOCTYPE and anything
-            // else the parser does not take for an element: to the first
-            // '>', the least that can be skipped.
-            s.skipPast(">");
+        if (!nesting.refusedAt)
+            nesting.refusedAt = p ? p : "";
+        return nullptr;
     }
-    return 0;
+    const bool last = nesting.depth == kXmlDocument::MAX_DEPTH;
+    ++nesting.depth;
+    const char* end = parse(this, p, data, encoding);
+    --nesting.depth;
+    if (last && !(end && end - p >= 2 && end[-2] == '/' && end[-1] == '>'))
+    {
+        // The outermost element too deep is the one to name.
+        nesting.refusedAt = p;
+        return nullptr;
+    }
+    return end;
 }
 
 bool kXmlDocument::LoadMemory(unsigned long size, const char* text, kXmlEncoding encoding)
@@ -134,18 +88,19 @@ bool kXmlDocument::LoadMemory(unsigned long size, const char* text, kXmlEncoding
     ClearError();
     m_loadMessage.release();
     const char* name = Value() && *Value() ? Value() : "XML text";
-    if (const std::int32_t line = lineTooDeep(copy, size, MAX_DEPTH))
+    t_nesting = tNesting();
+    Parse(copy, nullptr, encoding);
+    if (const char* refusedAt = t_nesting.refusedAt)
     {
+        Clear();
+        ClearError();
         SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
-        m_loadMessage.printf("%s:%d: elements nested deeper than %d levels", name, static_cast<int>(line),
-                             static_cast<int>(MAX_DEPTH));
+        m_loadMessage.printf("%s:%d: elements nested deeper than %d levels", name,
+                             static_cast<int>(lineOf(copy, refusedAt)), static_cast<int>(MAX_DEPTH));
     }
-    else
-    {
-        Parse(copy, nullptr, encoding);
-        if (Error())
-            m_loadMessage.printf("%s:%d:%d: %s", name, ErrorRow(), ErrorCol(), ErrorDesc());
-    }
+    else if (Error())
+        m_loadMessage.printf("%s:%d:%d: %s", name, ErrorRow(), ErrorCol(), ErrorDesc());
+    t_nesting = tNesting();
     kMemorySystem::get().free(copy);
     return true;
 }

@@ -6,7 +6,11 @@
 // The parser recurses once per level of nesting, so a document nested deeply
 // enough overflows the stack (and its parse time grows with the square of
 // the depth). Texts come from data files, so a document nested deeper than
-// MAX_DEPTH levels is refused before it reaches the parser.
+// MAX_DEPTH levels is refused where the parser recurses: the element parse
+// of the library is entered through this engine's own definition of it
+// (the library's is found under it and called), which counts the levels. A
+// scan beside the parser would have to agree with it on every malformed
+// text; the count cannot disagree.
 #include <cstdint>
 #include <tinyxml.h>
 
@@ -43,14 +47,6 @@ public:
 
     // Why the last load left the document in error ("" when it did not).
     const kString& getLoadMessage() const { return m_loadMessage; }
-
-    // The line (from 1) of the first start tag nested deeper than limit in
-    // the text, or 0 when there is none. One pass over the text, stopping at
-    // its end or at a NUL (where the parser stops too); comments, CDATA,
-    // processing instructions, declarations and quoted attribute values are
-    // stepped over, self-closing tags open nothing. Where the text is not
-    // well-formed it counts at least as deep as the parser would go.
-    static std::int32_t lineTooDeep(const char* text, unsigned long size, std::int32_t limit);
 
     // The name of the document a node belongs to (its file name), or
     // fallback when it has none; for messages that say "file:line".

@@ -115,6 +115,18 @@ void kScribe::missingTagFailure(const char* name)
     flagFailure(message);
 }
 
+bool kScribe::checkSameCount(const char* record, const char* first, std::int32_t firstCount, const char* second,
+                             std::int32_t secondCount)
+{
+    if (!m_reader || m_failed || firstCount == secondCount)
+        return true;
+    kString message;
+    message.printf("%s: %d %s but %d %s before %s", record, firstCount, first, secondCount, second,
+                   m_reader->where().c_str());
+    flagFailure(message);
+    return false;
+}
+
 void kScribe::objectInstantiateFailure(const kString& type, const kString& pool)
 {
     flagFailure(kString("Failed to instantiate type: ") + type + " from pool: " + pool);

@@ -294,6 +294,12 @@ public:
     void flagFailure(const kString& message);
     void missingTagFailure(const char* name);
     void objectInstantiateFailure(const kString& type, const kString& pool);
+    // After a record's arrays that run in parallel have been read: when
+    // their lengths differ, records "<record>: <n> <first> but <m> <second>
+    // before <where>" and answers false (nothing may index one by the
+    // other). True when writing or already failed.
+    bool checkSameCount(const char* record, const char* first, std::int32_t firstCount, const char* second,
+                        std::int32_t secondCount);
 
     bool isReading() const { return m_reader != nullptr; }
     bool isWriting() const { return m_writer != nullptr; }

@@ -49,6 +49,20 @@ struct kSoundBank::Reader
         return bank.reject(static_cast<unsigned long>(offset), cause);
     }
 
+    // What the pointer field at field points at: its value and the field's
+    // own offset both named when it lies past the end.
+    bool pointed(std::uint64_t field, std::uint64_t value, std::uint64_t length, const char* what)
+    {
+        if (kSoundBytes::within(value, length, size))
+            return true;
+        char cause[160];
+        kSystem::snprintf(cause, sizeof cause,
+                          "%s at %llu (%llu bytes), the field's value, runs past the end of the file (%lu bytes)",
+                          what, static_cast<unsigned long long>(value), static_cast<unsigned long long>(length),
+                          size);
+        return bank.reject(static_cast<unsigned long>(field), cause);
+    }
+
     // A NUL-terminated name of at most limit characters; a field of exactly
     // limit bytes may fill it without a NUL.
     bool name(std::uint32_t offset, std::uint32_t limit, bool fixedField, kToken& out, const char* what)
@@ -173,7 +187,8 @@ bool kSoundBank::parseCues(Reader& in, std::uint32_t& offset)
         const std::uint32_t at = offset;
         offset += CUE_RECORD_SIZE;
         kToken name;
-        if (!in.name(le32(record + 4), MAX_CUE_NAME, false, name, "cue name"))
+        if (!in.pointed(at + 4, le32(record + 4), 1, "a cue name") ||
+            !in.name(le32(record + 4), MAX_CUE_NAME, false, name, "cue name"))
             return false;
         cue.setName(name);
         const std::uint16_t sound = le16(record + 2);
@@ -182,16 +197,17 @@ bool kSoundBank::parseCues(Reader& in, std::uint32_t& offset)
             if (!cue.addSound(sound, m_name, 100.0f))
                 return reject(at, "out of memory for a cue");
         }
-        else if (le32(record + 8) != 0xFFFFFFFFu && !parseVariationTable(in, cue, le32(record + 8), false))
+        else if (le32(record + 8) != 0xFFFFFFFFu && !parseVariationTable(in, cue, at + 8, le32(record + 8), false))
             return false;
         m_cueMap.insert(cue.getName(), &cue);
     }
     return true;
 }
 
-bool kSoundBank::parseVariationTable(Reader& in, kSoundChoice& choice, std::uint32_t offset, bool waves)
+bool kSoundBank::parseVariationTable(Reader& in, kSoundChoice& choice, std::uint32_t field, std::uint32_t offset,
+                                     bool waves)
 {
-    if (!in.need(offset, VARIATION_HEADER_SIZE, "a variation table"))
+    if (!in.pointed(field, offset, VARIATION_HEADER_SIZE, "a variation table"))
         return false;
     const std::uint32_t count = in.data[offset];
     choice.setVariationType(convertVariationType(in.data[offset + 1]));
@@ -239,7 +255,7 @@ bool kSoundBank::parseSounds(Reader& in, std::uint32_t offset)
     if (highest3d >= 0)
     {
         const std::uint32_t blocks = static_cast<std::uint32_t>(highest3d) + 1;
-        if (!in.need(in.table3d, std::uint64_t(blocks) * BLOCK_3D_SIZE, "the 3-D blocks"))
+        if (!in.pointed(16, in.table3d, std::uint64_t(blocks) * BLOCK_3D_SIZE, "the 3-D blocks"))
             return false;
         if (!m_3dParameters.setCount(static_cast<std::int32_t>(blocks)))
             return reject(in.table3d, "out of memory for the 3-D blocks");
@@ -275,19 +291,20 @@ bool kSoundBank::parseSounds(Reader& in, std::uint32_t offset)
         else if (flags & SOUND_VARIED_TRACK)
         {
             kSoundTrack& track = m_tracks[nextTrack++];
-            if (!parseVariationTable(in, track, le32(record), true) || !sound.tracks.add(&track))
+            if (!parseVariationTable(in, track, offset, le32(record), true) || !sound.tracks.add(&track))
                 return false;
         }
         else
         {
             std::uint32_t property = le32(record);
             const std::uint32_t tracks = record[8];
-            if (!in.need(property, std::uint64_t(tracks) * 4, "a sound's track properties"))
+            if (!in.pointed(offset, property, std::uint64_t(tracks) * 4, "a sound's track properties"))
                 return false;
             for (std::uint32_t t = 0; t < tracks; ++t, property += 4)
             {
                 kSoundTrack& track = m_tracks[nextTrack++];
-                if (!parseSoundTrackEvents(in, track, le32(in.data + property)) || !sound.tracks.add(&track))
+                if (!parseSoundTrackEvents(in, track, property, le32(in.data + property)) ||
+                    !sound.tracks.add(&track))
                     return false;
             }
         }
@@ -300,10 +317,12 @@ bool kSoundBank::parseSounds(Reader& in, std::uint32_t offset)
     return true;
 }
 
-bool kSoundBank::parseSoundTrackEvents(Reader& in, kSoundTrack& track, std::uint32_t property)
+bool kSoundBank::parseSoundTrackEvents(Reader& in, kSoundTrack& track, std::uint32_t field, std::uint32_t property)
 {
     const std::uint32_t events = property & 0xFF;
     std::uint32_t offset = property >> 8;
+    if (events > 0 && !in.pointed(field, offset, 4, "a track's first event"))
+        return false;
     for (std::uint32_t e = 0; e < events; ++e)
     {
         if (!in.need(offset, 4, "a track event"))
@@ -354,7 +373,7 @@ bool kSoundBank::parseSoundTrackEvents(Reader& in, kSoundTrack& track, std::uint
             }
             if (body[1] & PLAY_FROM_TABLE)
             {
-                if (!parseVariationTable(in, track, le32(body + 4), true))
+                if (!parseVariationTable(in, track, bodyAt + 4, le32(body + 4), true))
                     return false;
             }
             else

@@ -49,8 +49,10 @@ private:
     bool parseCues(Reader& in, std::uint32_t& offset);
     bool parseSounds(Reader& in, std::uint32_t offset);
     // A cue's (sounds of this bank) or a track's (waves) variation table.
-    bool parseVariationTable(Reader& in, kSoundChoice& choice, std::uint32_t offset, bool waves);
-    bool parseSoundTrackEvents(Reader& in, kSoundTrack& track, std::uint32_t property);
+    // field: where the pointer to the table (or events) lies in the file.
+    bool parseVariationTable(Reader& in, kSoundChoice& choice, std::uint32_t field, std::uint32_t offset,
+                             bool waves);
+    bool parseSoundTrackEvents(Reader& in, kSoundTrack& track, std::uint32_t field, std::uint32_t property);
 
     ktArray<kSoundCue> m_cues;
     ktArrayMap<kToken, kSoundCue*> m_cueMap;

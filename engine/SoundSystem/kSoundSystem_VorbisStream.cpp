@@ -1,6 +1,7 @@
 #include "engine/SoundSystem/kSoundSystem_VorbisStream.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/Foundation/kFoundation_TokenPath.h"
@@ -18,6 +19,35 @@ kNativeAsyncFileRequestsWii* reader()
 constexpr int BIG_ENDIAN_WORDS = 1;
 constexpr int SIXTEEN_BIT = 2;
 constexpr int SIGNED_SAMPLES = 1;
+
+// The decoder's answers, in the words of its manual.
+const char* decoderCause(long code)
+{
+    switch (code)
+    {
+    case OV_EREAD:
+        return "a read from the file failed";
+    case OV_ENOTVORBIS:
+        return "not Vorbis data";
+    case OV_EVERSION:
+        return "a Vorbis version that is not supported";
+    case OV_EBADHEADER:
+        return "an invalid Vorbis header";
+    case OV_EFAULT:
+        return "an internal fault of the decoder";
+    case OV_HOLE:
+        return "a gap in the data (a page lost or damaged)";
+    case OV_EBADLINK:
+        return "an invalid stream section";
+    default:
+        return "data the decoder refused";
+    }
+}
+
+void printReport(const kString& message)
+{
+    std::fprintf(stderr, "quorvel: sound: stream %s\n", message.c_str());
+}
 } // namespace
 
 kVorbisStream::kVorbisStream()
@@ -42,9 +72,13 @@ bool kVorbisStream::initialise(const kTokenPath& path, bool loop, bool music)
     kTokenPath file(path);
     if (!r || !file.setExtension("OGG"))
         return false;
+    m_path = file.asString();
     m_fileHandle = r->addAsyncFile(file);
     if (m_fileHandle < 0)
+    {
+        report("not on the disc");
         return false;
+    }
     m_state = IDLE;
     return true;
 }
@@ -92,8 +126,7 @@ bool kVorbisStream::updateAsyncRead()
         else if (result != READ_PENDING)
         {
             m_readHandle = -1;
-            kill();
-            m_state = FAILED;
+            reportError("a read from the disc failed");
             return false;
         }
     }
@@ -138,7 +171,7 @@ void kVorbisStream::start()
         m_hardwareStream = manager ? manager->acquireHardwareStream() : nullptr;
     if (!m_hardwareStream)
     {
-        reportError();
+        reportError("no hardware stream is free");
         return;
     }
     m_hardwareStream->setVolume(m_volume);
@@ -164,14 +197,18 @@ void kVorbisStream::start()
             m_state = PRIMING_START;
             return;
         }
-        reportError();
+        // With every block there was handed over, a failed read is the
+        // file running out before the decoder found its headers.
+        reportError(opened == OV_EREAD ? "the Vorbis headers are missing or cut short" : decoderCause(opened));
         return;
     }
     m_vorbisOpen = true;
     const vorbis_info* info = ov_info(&m_vorbisFile, -1);
     if (!info || info->channels < 1 || info->channels > 2)
     {
-        reportError();
+        kString cause;
+        cause.printf("%d channels (one or two are played)", info ? info->channels : 0);
+        reportError(cause.c_str());
         return;
     }
     m_channels = static_cast<std::uint32_t>(info->channels);
@@ -215,7 +252,7 @@ void kVorbisStream::updatePriming()
     {
         // Nothing to read at all: an empty file would wait for ever.
         if (m_endOfFile && m_readHandle < 0 && m_blockSizes[m_decodeBlock] == 0)
-            reportError();
+            reportError("the file is empty");
         return;
     }
     const std::int32_t was = m_state;
@@ -240,10 +277,14 @@ void kVorbisStream::updateDecode()
     if (m_channels > 2)
     {
         // A later section of a chained file may change the layout.
-        reportError();
+        kString cause;
+        cause.printf("a section of %u channels (one or two are played)", static_cast<unsigned>(m_channels));
+        reportError(cause.c_str());
         return;
     }
     bool ended = n == 0 && m_endOfFile;
+    if (ended && m_damage)
+        report(decoderCause(m_damage));
     if (ended)
     {
         std::memset(buffer + m_decodedBytes, 0, size - m_decodedBytes);
@@ -339,10 +380,19 @@ void kVorbisStream::stopHardware()
     m_hardwareStream = nullptr;
 }
 
-void kVorbisStream::reportError()
+void kVorbisStream::reportError(const char* cause)
 {
     kill();
     m_state = FAILED;
+    report(cause);
+}
+
+void kVorbisStream::report(const char* cause)
+{
+    if (!m_error.isEmpty())
+        return;
+    m_error.printf("%s: %s", m_path.c_str(), cause);
+    printReport(m_error);
 }
 
 std::size_t kVorbisStream::oggRead(void* ptr, std::size_t size, std::size_t count, void* source)
@@ -408,6 +458,9 @@ std::uint32_t kVorbisStream::decodeInto(unsigned char* destination, std::uint32_
         const long n =
             ov_read(&m_vorbisFile, reinterpret_cast<char*>(destination + total), static_cast<int>(space),
                     BIG_ENDIAN_WORDS, SIXTEEN_BIT, SIGNED_SAMPLES, &section);
+        // A read error is the decoder waiting for blocks still on their way.
+        if (n < 0 && n != OV_EREAD && !m_damage)
+            m_damage = n;
         if (n <= 0)
             break;
         total += static_cast<std::uint32_t>(n);

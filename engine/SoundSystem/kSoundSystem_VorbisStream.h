@@ -6,6 +6,10 @@
 // three blocks, feeds them to libvorbisfile through its own callbacks and
 // decodes 16-bit big-endian PCM into a hardware stream it borrows.
 //
+// A stream that fails, or whose data turn out damaged, says so once on the
+// error output: "quorvel: sound: stream <file>: <cause>" (also kept as
+// getError()); so does a file that is not on the disc.
+//
 // Stream states: 0 constructed, 1 idle, 2 priming, 3 priming with start
 // requested, 4 primed, 5 playing, 6 waiting for the last sound to play out,
 // 7 stopping (a read in flight), 8 finished, 9 failed.
@@ -22,6 +26,7 @@
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/SoundSystem/kSoundSystem_Handles.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "engine/StandardLibrary/kStandardLibrary_String.h"
 
 class kHardwareStreamWii;
 class kTokenPath;
@@ -67,6 +72,8 @@ public:
     std::uint32_t getSampleRate() const { return m_sampleRate; }
     const kHardwareStreamWii* getHardwareStream() const { return m_hardwareStream; }
     bool isReading() const { return m_readHandle >= 0; }
+    // "<file>: <cause>" of the failure or damage reported, "" when none was.
+    const kString& getError() const { return m_error; }
 
     // libvorbisfile's callbacks; the source is the stream.
     static std::size_t oggRead(void* ptr, std::size_t size, std::size_t count, void* source);
@@ -83,7 +90,10 @@ private:
     void updateStopping();
     void closeVorbis();
     void stopHardware();
-    void reportError();
+    // Kills the stream (state 9) and reports the cause.
+    void reportError(const char* cause);
+    // Reports the cause once, whether or not the stream goes on.
+    void report(const char* cause);
     std::uint32_t decodeInto(unsigned char* destination, std::uint32_t space, std::uint32_t& channels,
                              std::uint32_t& sampleRate);
 
@@ -111,6 +121,11 @@ private:
     float m_pitch = 1.0f;
     std::uint32_t m_channels = 0;
     std::uint32_t m_sampleRate = 0;
+    kString m_path;
+    kString m_error;
+    // The decoder met a gap or a broken link in the data (its negative
+    // answer), 0 when it has not.
+    long m_damage = 0;
 };
 
 class kStreamManager : public ktSingleton<kStreamManager>

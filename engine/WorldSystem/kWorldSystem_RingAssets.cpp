@@ -30,13 +30,8 @@ void kRingAssets::scribecall_transcribe(kScribe& scribe)
     {
         scribe.transcribe("Paths", m_paths);
         scribe.transcribe("Transforms", m_transforms);
-        if (scribe.isReading() && !scribe.failed() && m_paths.getCount() != m_transforms.getCount())
-        {
-            kString message;
-            message.printf("kRingAssets: %d Paths but %d Transforms before %s", m_paths.getCount(),
-                           m_transforms.getCount(), scribe.getReader()->where().c_str());
-            scribe.flagFailure(message);
-        }
+        scribe.checkSameCount("kRingAssets", "Paths", m_paths.getCount(), "Transforms",
+                              m_transforms.getCount());
         return;
     }
     if (revision == 2)

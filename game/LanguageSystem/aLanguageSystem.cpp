@@ -55,8 +55,10 @@ void aLanguageSystem::initialise(const kString& file)
         return;
     for (const kXmlElement* e = root->FirstChildElement("LANGUAGE"); e; e = e->NextSiblingElement("LANGUAGE"))
     {
+        // A language without a name cannot be chosen, and an empty token
+        // orders beside every name in the map.
         const kToken name(e->Attribute("NAME"));
-        if (m_languages.exists(name))
+        if (name.isEmpty() || m_languages.exists(name))
             continue;
         aLanguageData* data = new (getHeap()) aLanguageData();
         if (!data)
@@ -65,7 +67,8 @@ void aLanguageSystem::initialise(const kString& file)
         data->texturePath = kToken(e->Attribute("TEXTURE_PATH"));
         data->fontPath = kToken(e->Attribute("FONT_PATH"));
         data->dialogPath = kToken(e->Attribute("DIALOG_PATH"));
-        if (!m_languages.insert(ktKeyPair<kToken, aLanguageData*>(name, data)))
+        const auto* placed = m_languages.insert(ktKeyPair<kToken, aLanguageData*>(name, data));
+        if (!placed || placed->data() != data)
             delete data;
     }
 }

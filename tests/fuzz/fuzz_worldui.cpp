@@ -9,25 +9,19 @@
 #include <cstdlib>
 #include <memory>
 
-#include "framework/DDFSystem/kDDFSystem_Record.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/GuiSystem/aGuiSystem_WorldStateObject.h"
 #include "game/GuiSystem/aGuiSystem_WorldText.h"
-#include "tests/framework/DDFSystem/kDDFSystem_PakOwner.h"
-#include "tests/fuzz/fuzz_SplitFiles.h"
+#include "tests/fuzz/fuzz_TopRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 14))
         return 0;
-    static const char* const names[] = {"DDF\\TOP.DDF", "DDF\\A.DDF"};
     ddftest::tPakOwner owner;
-    fuzzSplitFiles(data, size, 2,
-                   [&](std::size_t i, const kString& file)
-                   { owner.pak.addFile(kTokenPath(names[i]), file); });
     kDDFRecord ddf;
-    if (ddf.load(kString("Top"), false, owner) > kDDFRecord::PARSE_UNSPECIFIED)
+    if (!fuzzLoadTopRecord(data, size, owner, ddf))
         return 0;
     kArchetypeRecord archetypeRecord(ddf, kToken("Top"), kToken("Top"));
     kGameObjectRecord objectRecord(archetypeRecord, kTransform(), kToken("object"), 1);

@@ -201,9 +201,33 @@ bool CBGFDeserializer::Fits(unsigned long long count, unsigned long long element
     // 32-bit count.
     if (count * elementSize > left)
     {
+        if (m_lLengthAt >= 0 && count == m_ulLength)
+        {
+            // Name the field that asked for too much, not only where the
+            // bytes ran out.
+            m_bFailed = true;
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "BGF: the file ends early at offset %ld (%s: a length of %lu read at offset %ld).",
+                          position, what, static_cast<unsigned long>(m_ulLength), m_lLengthAt);
+            SetErrorString(text);
+            return false;
+        }
         Fail(what);
         return false;
     }
+    return true;
+}
+
+bool CBGFDeserializer::ReadLength(std::uint32_t& value, const char* what)
+{
+    const long at = m_pStream->GetCurrentPosition();
+    if (!ReadU32(value, what))
+    {
+        return false;
+    }
+    m_lLengthAt = at;
+    m_ulLength = value;
     return true;
 }
 
@@ -554,8 +578,9 @@ long CBGFDeserializer::ImportAttributes(IStream* stream, unsigned long long file
         std::uint32_t key = 0;
         std::uint32_t code = 0;
         std::uint32_t elements = 1;
+        m_lLengthAt = -1;
         if (!ReadU32(key, "an attribute id") || !ReadU32(code, "a value type code") ||
-            (IsArrayCode(code) && !ReadU32(elements, "an array length")))
+            (IsArrayCode(code) && !ReadLength(elements, "an array length")))
         {
             break;
         }
@@ -625,7 +650,7 @@ long CBGFDeserializer::ImportAttributes(IStream* stream, unsigned long long file
         case VT_STRING:
         {
             std::uint32_t length = 0;
-            if (!ReadU32(length, "a string length") || !Fits(length, 1, "a string"))
+            if (!ReadLength(length, "a string length") || !Fits(length, 1, "a string"))
             {
                 break;
             }

@@ -116,6 +116,9 @@ private:
     bool ReadValue(void* value, long size, const char* what);
     bool ReadArray(void* values, long elementSize, unsigned long count, const char* what);
     bool ReadU32(std::uint32_t& value, const char* what) { return ReadValue(&value, 4, what); }
+    // A length or count field: read as ReadU32, and remembered (its offset
+    // and value) for the message should what it counts not fit.
+    bool ReadLength(std::uint32_t& value, const char* what);
     bool ReadId(unsigned long long& id, const char* what);
     // Whether count elements of elementSize bytes are still in the file;
     // stops the load when not.
@@ -148,6 +151,9 @@ private:
     IStream* m_pStream = nullptr;
     long m_lEnd = 0;
     bool m_bFailed = false;
+    // The last length field read: where it lies (-1: none) and its value.
+    long m_lLengthAt = -1;
+    std::uint32_t m_ulLength = 0;
     bool m_bStreamRGFLoaded = false;
 };
 

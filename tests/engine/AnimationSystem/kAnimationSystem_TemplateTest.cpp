@@ -262,6 +262,56 @@ TEST_F(Archives, CurrentRevisionsRoundTrip)
     EXPECT_NE(text.find("kAnimationTemplateData Version: 3"), std::string::npos) << text;
 }
 
+// Arrays that run in parallel but came back of different lengths: the
+// element walks the names and indexes the others, so the archive is refused
+// naming the record and both arrays.
+TEST_F(Archives, ParallelArraysOfDifferentLengthsAreRefused)
+{
+    struct
+    {
+        void (*grow)(kAnimationTemplateData&);
+        const char* said;
+    } cases[] = {
+        {[](kAnimationTemplateData& d) { d.m_animationFilenames.add(kTokenPath("ANIMS/RUN.TAF")); },
+         "kAnimationTemplateData: 1 AnimationNames but 2 AnimationFilenames before "},
+        {[](kAnimationTemplateData& d) { d.m_animationNames.add(kToken("run")); },
+         "kAnimationTemplateData: 2 AnimationNames but 1 AnimationFilenames before "},
+        {[](kAnimationTemplateData& d) { d.m_restorationTextures.add(kToken("hair")); },
+         "kAnimationTemplateData: 1 RestorationNames but 2 RestorationTextures before "},
+        {[](kAnimationTemplateData& d) { d.m_swapNames.add(kToken("hood")); },
+         "kAnimationTemplateData: 2 SwapNames but 1 SwapReplaceTextures before "},
+        {[](kAnimationTemplateData& d) { d.m_swapWithTextures.clear(); },
+         "kAnimationTemplateData: 1 SwapNames but 0 SwapWithTextures before "},
+    };
+    for (const auto& c : cases)
+        for (kScribe::keScribeMode mode : {kScribe::TEXT_WRITE, kScribe::BINARY_WRITE})
+        {
+            kAnimationTemplate written;
+            kAnimationTemplateData* d = written.createData();
+            d->m_modelFilename = kTokenPath("ACTORS/HERO.TMF");
+            d->addAnimation(kToken("walk"), kTokenPath("ANIMS/WALK.TAF"));
+            d->addTextureRestoration(kToken("body"), kToken("skin"));
+            d->addTextureSwap(kToken("cape"), kToken("cloth"), kTokenPath("T/CAPE.NIF"));
+            c.grow(*d);
+            std::vector<std::string> errors;
+            kAnimationTemplate* t =
+                readArchive(writeArchive(&written, mode),
+                            mode == kScribe::TEXT_WRITE ? kScribe::TEXT_READ : kScribe::BINARY_READ, errors);
+            std::string all;
+            for (const std::string& e : errors)
+                all += e + "\n";
+            EXPECT_NE(all.find(c.said), std::string::npos) << all;
+            EXPECT_NE(all.find("failed"), std::string::npos) << all;
+            if (t && t->getData())
+            {
+                const kAnimationTemplateData& r = *t->getData();
+                EXPECT_EQ(r.getAnimationCount() + r.getRestorationCount() + r.getSwapCount(), 0)
+                    << "nothing is left to index by";
+            }
+            delete t;
+        }
+}
+
 // The first revisions: the template's path as a token of text, the data's
 // paths as plain strings and texture files as tokens, no ring before 2.
 const char* kRevision1 = R"(

@@ -69,7 +69,7 @@ TEST(XmlDocument, TextsEndingInsideAMultiByteCharacterStayInsideTheCopy)
         }
 }
 
-TEST(XmlDocument, NestingIsLimitedBeforeTheParserRecurses)
+TEST(XmlDocument, NestingIsLimitedWhereTheParserRecurses)
 {
     const int limit = kXmlDocument::MAX_DEPTH;
     kXmlDocument ok;
@@ -104,6 +104,33 @@ TEST(XmlDocument, NestingIsLimitedBeforeTheParserRecurses)
     ASSERT_TRUE(load(crlf, "<r>\r\n" + repeat("<a>\r\n", limit + 5)));
     EXPECT_EQ(std::string(crlf.getLoadMessage().c_str()).find("XML text:" + std::to_string(limit + 1) + ":"), 0u)
         << crlf.getLoadMessage().c_str();
+}
+
+// Texts a scan beside the parser reads otherwise than the parser: a DEL
+// byte is a name to the parser, and a character reference runs to its ';'
+// (past an end tag) when what lies before the ';' back to the "#" or "x"
+// are digits. Each nests 60,000 levels for the parser; each is refused at
+// the limit, at the line of the element too deep.
+TEST(XmlDocument, TextsThatHideTheirNestingFromAScanAreStillLimited)
+{
+    const int limit = kXmlDocument::MAX_DEPTH;
+    for (const std::string& level :
+         {std::string("<\x7F>\n"), std::string("<a>&#</a>#49;\n"), std::string("<a>&#x</a>x31;\n")})
+    {
+        SCOPED_TRACE(level);
+        kXmlDocument doc;
+        ASSERT_TRUE(load(doc, repeat(level, 60000)));
+        EXPECT_TRUE(doc.Error());
+        EXPECT_EQ(doc.FirstChild(), nullptr) << "nothing was parsed";
+        EXPECT_EQ(std::string(doc.getLoadMessage().c_str()), "XML text:" + std::to_string(limit + 1) +
+                                                                 ": elements nested deeper than " +
+                                                                 std::to_string(limit) + " levels");
+        // As deep as the limit, the same text is the parser's to judge.
+        kXmlDocument fine;
+        ASSERT_TRUE(load(fine, repeat(level, limit)));
+        EXPECT_EQ(std::string(fine.getLoadMessage().c_str()).find("nested deeper"), std::string::npos)
+            << fine.getLoadMessage().c_str();
+    }
 }
 
 TEST(XmlDocument, MarkupThatOpensNoElementDoesNotCountTowardsTheLimit)

@@ -265,18 +265,22 @@ TEST(SoundBank, AnEmptyBankOfTheMinimumSizeLoads)
 }
 
 // A file that breaks a rule is refused as a whole, naming the offset at
-// fault.
+// fault; a pointer that leads out of the file names its field's offset and
+// its value.
 TEST(SoundBank, DamagedFilesAreRefusedWithTheOffsetAtFault)
 {
     const SoundBank desc = fullBank();
     const std::size_t cues = 56;
     const std::size_t sounds = cues + 20 * desc.cues.size();
+    const std::uint32_t properties = getLe32(fullBankBytes(), sounds + 40);
+    const auto at = [](std::size_t field, const char* what, std::uint64_t value)
+    { return "offset " + std::to_string(field) + ": " + what + " at " + std::to_string(value) + " ("; };
     using Edit = std::function<void(std::vector<std::uint8_t>&)>;
     struct Case
     {
         const char* what;
         Edit edit;
-        const char* error; // a part of the message
+        std::string error; // a part of the message
     } cases[] = {
         {"55 bytes", [](auto& b) { b.resize(55); }, "shorter than its 56-byte header"},
         {"length one more than the file",
@@ -285,7 +289,7 @@ TEST(SoundBank, DamagedFilesAreRefusedWithTheOffsetAtFault)
         {"version 10", [](auto& b) { putLe16(b, 4, 10); }, "version"},
         {"magic", [](auto& b) { b[0] = 'X'; }, "magic"},
         {"cue name past the end", [&](auto& b) { putLe32(b, cues + 4, 0x7FFFFFFF); },
-         "offset 2147483647: cue name"},
+         at(cues + 4, "a cue name", 0x7FFFFFFF)},
         {"cue name without its end",
          [&](auto& b)
          {
@@ -295,24 +299,24 @@ TEST(SoundBank, DamagedFilesAreRefusedWithTheOffsetAtFault)
          "cue name has no end"},
         {"cue table past the end",
          [&](auto& b) { putLe32(b, cues + 20 + 8, static_cast<std::uint32_t>(b.size() - 2)); },
-         "variation table"},
+         at(cues + 20 + 8, "a variation table", fullBankBytes().size() - 2)},
         {"cue table counting too many entries", [&](auto& b) { b[getLe32(b, cues + 20 + 8)] = 255; },
          "variation table's entries"},
         {"more records than the file holds", [](auto& b) { putLe16(b, 30, 60000); }, "offset 56:"},
         {"wave-bank index past the names", [&](auto& b) { putLe16(b, sounds + 2, 40000); },
          "wave-bank index"},
-        {"3-D index past the blocks", [&](auto& b) { putLe16(b, sounds + 12, 9999); }, "3-D blocks"},
+        {"3-D index past the blocks", [&](auto& b) { putLe16(b, sounds + 12, 9999); }, "offset 16: the 3-D blocks at "},
         {"track properties past the end", [&](auto& b) { putLe32(b, sounds + 40, 0xFFFFFFF0u); },
-         "track properties"},
+         at(sounds + 40, "a sound's track properties", 0xFFFFFFF0u)},
         {"events past the end",
          [&](auto& b)
          {
              const std::uint32_t p = getLe32(b, sounds + 40);
              putLe32(b, p, 0xFFFFFF01u);
          },
-         "track event"},
+         at(properties, "a track's first event", 0xFFFFFF)},
         {"track table past the end", [&](auto& b) { putLe32(b, sounds + 20, 0xFFFFFFFFu); },
-         "variation table"},
+         at(sounds + 20, "a variation table", 0xFFFFFFFFu)},
     };
     for (const Case& c : cases)
     {

@@ -96,6 +96,19 @@ struct Vorbis : disctest::DiscFixture
             pl::audioRunFrames(6);
         }
     }
+    // Garbage, an empty file, a file cut short and one of three channels.
+    void putFilesThatCannotPlay()
+    {
+        std::vector<std::uint8_t> garbage(20010);
+        for (std::size_t i = 0; i < garbage.size(); ++i)
+            garbage[i] = static_cast<std::uint8_t>(i * 7);
+        std::vector<std::uint8_t> truncated = tone(440.0, 1.0);
+        truncated.resize(3000);
+        put("GARBAGE.OGG", garbage);
+        put("EMPTY.OGG", {});
+        put("TRUNC.OGG", truncated);
+        put("THREE.OGG", ogg(oggencode::sine(440.0, 0.5, 3, 44100, 4410), 3));
+    }
     // Frames until the handle reports state 3; how many it took (or limit).
     int playToEnd(kStreamHandle h, int limit)
     {
@@ -231,15 +244,7 @@ TEST_F(Vorbis, HeadersLargerThanABlockStillOpen)
 
 TEST_F(Vorbis, FilesThatCannotPlayFailInsteadOfHanging)
 {
-    std::vector<std::uint8_t> garbage(20010);
-    for (std::size_t i = 0; i < garbage.size(); ++i)
-        garbage[i] = static_cast<std::uint8_t>(i * 7);
-    std::vector<std::uint8_t> truncated = tone(440.0, 1.0);
-    truncated.resize(3000);
-    put("GARBAGE.OGG", garbage);
-    put("EMPTY.OGG", {});
-    put("TRUNC.OGG", truncated);
-    put("THREE.OGG", ogg(oggencode::sine(440.0, 0.5, 3, 44100, 4410), 3));
+    putFilesThatCannotPlay();
     EXPECT_EQ(streams->primeStream(kTokenPath("MISSING.OGG"), false, false), -1);
     for (const char* name : {"GARBAGE.OGG", "EMPTY.OGG", "TRUNC.OGG", "THREE.OGG"})
     {
@@ -249,6 +254,31 @@ TEST_F(Vorbis, FilesThatCannotPlayFailInsteadOfHanging)
         EXPECT_LT(playToEnd(h, 50), 50) << name;
         EXPECT_EQ(streams->getStreamCount(), 0) << name;
         EXPECT_EQ(hardware->getFreeStreamCount(), kHardwareManagerBase::MAX_STREAMS) << name;
+    }
+}
+
+// Each failure is reported once, naming the file and the cause.
+TEST_F(Vorbis, FailuresNameTheFileAndTheCauseOnce)
+{
+    putFilesThatCannotPlay();
+    const struct
+    {
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {"MISSING.OGG", "quorvel: sound: stream MISSING.OGG: not on the disc\n"},
+        {"GARBAGE.OGG", "quorvel: sound: stream GARBAGE.OGG: the Vorbis headers are missing or cut short\n"},
+        {"EMPTY.OGG", "quorvel: sound: stream EMPTY.OGG: the file is empty\n"},
+        {"TRUNC.OGG", "quorvel: sound: stream TRUNC.OGG: the Vorbis headers are missing or cut short\n"},
+        {"THREE.OGG", "quorvel: sound: stream THREE.OGG: 3 channels (one or two are played)\n"},
+    };
+    for (const auto& c : cases)
+    {
+        testing::internal::CaptureStderr();
+        const kStreamHandle h = streams->primeStream(kTokenPath(c.name), false, false);
+        streams->startStream(h);
+        playToEnd(h, 50);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.name;
     }
 }
 

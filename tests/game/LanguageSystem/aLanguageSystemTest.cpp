@@ -1,7 +1,9 @@
 // Language collections by handle: a collection is shared by name and
 // counted, so one user's unload leaves the other's handle valid; freed slots
 // are reused and trailing ones dropped; missing IDs read empty; IDs past the
-// cap are skipped; the first definition of a language stays.
+// cap are skipped; the first definition of a language stays; a language
+// without a name is not taken (nor its data leaked, which the leak checker
+// of the sanitizer build reports).
 #include "engine/AssetSystem/kAssetSystem_TestSupport.h"
 #include "engine/Foundation/kFoundation_Language.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
@@ -15,6 +17,7 @@ const char* const kLanguages = R"(<ROOT>
   <LANGUAGE NAME="American English" COLLECTION_PATH="TEXT/US/" DIALOG_PATH="DIALOG/US"/>
   <LANGUAGE NAME="French" COLLECTION_PATH="TEXT/FR/" DIALOG_PATH="DIALOG/FR"/>
   <LANGUAGE NAME="French" COLLECTION_PATH="TEXT/XX/" DIALOG_PATH="DIALOG/XX"/>
+  <LANGUAGE COLLECTION_PATH="TEXT/NONE/" DIALOG_PATH="DIALOG/NONE"/>
 </ROOT>)";
 
 const char* const kHud = R"(<ROOT>
@@ -57,6 +60,7 @@ TEST_F(LanguageTest, LanguagesFromTheFile)
     EXPECT_EQ(lang().getLanguageCollectionPath(kToken("French")), "TEXT/FR/");
     EXPECT_EQ(lang().getLanguageDialogPath(kToken("French")), "DIALOG/FR");
     EXPECT_TRUE(lang().getLanguageCollectionPath(kToken("German")).isEmpty());
+    EXPECT_TRUE(lang().getLanguageCollectionPath(kToken()).isEmpty());
 }
 
 TEST_F(LanguageTest, TextsByIdWithGapsAndCap)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -387,8 +388,20 @@ TEST_F(Loader, LengthsAndCountsBeyondTheFileStopTheLoad)
         r.id = 2;
         r.attributes.push_back(MakeAttribute(c.type, c.name, c.value, c.code));
         r.attributes.back().lengthOverride = c.length;
-        EXPECT_FALSE(Load(bgfbuild::write(p))) << c.type << " " << c.name;
+        const TBytes bytes = bgfbuild::write(p);
+        EXPECT_FALSE(Load(bytes)) << c.type << " " << c.name;
         EXPECT_GE(EarlyEndOffset(error), 0) << c.name << ": " << error;
+        // The length field is named by its value and its own offset.
+        const auto length = static_cast<std::uint32_t>(c.length);
+        const unsigned char field[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                                        static_cast<unsigned char>(length >> 16),
+                                        static_cast<unsigned char>(length >> 24)};
+        const auto at = std::search(bytes.begin(), bytes.end(), field, field + 4);
+        ASSERT_NE(at, bytes.end()) << c.name;
+        EXPECT_NE(error.find("a length of " + std::to_string(length) + " read at offset " +
+                             std::to_string(at - bytes.begin()) + ")"),
+                  std::string::npos)
+            << c.name << ": " << error;
     }
     // The element, attribute and event counts, far beyond the file.
     for (std::size_t offset : {36u, 60u, 68u})

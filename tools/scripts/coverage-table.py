@@ -13,7 +13,11 @@ entered, largest first.
 
 A function is one definition in the source: a template's instances, or a
 constructor's and destructor's several compiled forms, count once, as entered
-when any of them was. A line is a line gcov counts as code.
+when any of them was (functions a macro defines on one line stay apart). A
+line is a line gcov counts as code. Start-up registration (the factories each
+system hands the engine as every program starts, STARTUP below) runs whether
+or not the system is used, so it does not count as entering a folder in the
+list of folders never entered; it does count in the tables.
 
 The apart list has one entry a line: a path, optionally a function, then
 " -- " and the reason. Paths are relative to the repository root; both
@@ -27,6 +31,55 @@ that matches nothing is reported on stderr, so the list cannot quietly rot.
 import fnmatch
 import json
 import sys
+
+
+# What every program runs at start-up to register a system's factories.
+STARTUP = ("*::getFactory()", "*::registerCreate()", "registerFactory_*", "*::factory()",
+           "*::registerCreators()", "*::staticScriptInitFunction()")
+
+OPERATORS = ("operator<<=", "operator>>=", "operator<=>", "operator<<", "operator>>", "operator<=",
+             "operator>=", "operator->*", "operator->", "operator<", "operator>")
+
+
+def definition_of(name):
+    """The part of a demangled name that its template's instances share: the
+    qualified name without template arguments, parameters or return type
+    ("bool kSink::sink<float>(float&)" gives "kSink::sink")."""
+    for i, op in enumerate(OPERATORS):
+        name = name.replace(op, f"operator#{i}#")
+    # Template arguments, innermost first.
+    out, depth = [], 0
+    for ch in name:
+        if ch == "<":
+            depth += 1
+        elif ch == ">" and depth:
+            depth -= 1
+        elif not depth:
+            out.append(ch)
+    name = "".join(out)
+    # The parameters: the last parenthesised group at the top level.
+    end = name.rfind(")")
+    if end >= 0:
+        depth = 0
+        for i in range(end, -1, -1):
+            if name[i] == ")":
+                depth += 1
+            elif name[i] == "(":
+                depth -= 1
+                if depth == 0:
+                    name = name[:i]
+                    break
+    # The return type: everything before the last space at the top level.
+    depth = 0
+    for i in range(len(name) - 1, -1, -1):
+        if name[i] in ")}":
+            depth += 1
+        elif name[i] in "({":
+            depth -= 1
+        elif name[i] == " " and depth == 0:
+            name = name[i + 1:]
+            break
+    return name
 
 
 class ApartEntry:
@@ -71,8 +124,10 @@ class Tally:
         self.entered = 0
         self.lines = 0
         self.run = 0
+        self.beyond_startup = 0  # functions entered other than start-up registration
 
     def add(self, other):
+        self.beyond_startup += other.beyond_startup
         self.functions += other.functions
         self.entered += other.entered
         self.lines += other.lines
@@ -94,13 +149,13 @@ def tally_files(report, apart):
         path = f["file"]
         whole = next((e for e in apart if e.matches_file(path)), None)
         mine, other = Tally(), Tally()
-        # Functions, one per definition (file and first line).
-        by_line = {}
+        # Functions, one per definition (first line and name).
+        by_definition = {}
         for fn in f.get("functions", []):
-            entry = by_line.setdefault(fn["lineno"], [[], False])
+            entry = by_definition.setdefault((fn["lineno"], definition_of(fn["name"])), [[], False])
             entry[0].append(fn["name"])
             entry[1] = entry[1] or fn["execution_count"] > 0
-        for names, entered in by_line.values():
+        for names, entered in by_definition.values():
             moved = whole
             if moved is None:
                 moved = next((e for e in apart if e.matches_function(path, names)), None)
@@ -109,6 +164,8 @@ def tally_files(report, apart):
                 moved.used = True
             target.functions += 1
             target.entered += 1 if entered else 0
+            if entered and not any(fnmatch.fnmatchcase(n, p) for n in names for p in STARTUP):
+                target.beyond_startup += 1
         for line in f.get("lines", []):
             if line.get("gcovr/noncode") or line.get("gcovr/excluded"):
                 continue
@@ -163,10 +220,11 @@ def render(name, report, apart):
     out.append("")
     out += table("system folder", group(aside, 1), "apart")
     out.append("")
-    never = sorted(((t.functions, k) for k, t in systems if t.functions and not t.entered),
+    never = sorted(((t.functions, k) for k, t in systems if t.functions and not t.beyond_startup),
                    key=lambda x: (-x[0], x[1]))
     if never:
-        out.append(f"== {name}: system folders never entered, largest first (functions)")
+        out.append(f"== {name}: system folders never entered but for start-up registration, "
+                   "largest first (functions)")
         out.append(", ".join(f"{k} ({n})" for n, k in never))
     else:
         out.append(f"== {name}: every system folder was entered")

@@ -5,6 +5,11 @@
 // strokes in the alpha channel).
 // usage: uifontpack <folder> <name>:<scale> ...
 //
+// With --gui it writes the engine's own bitmap GUI font instead: the glyph
+// image (the same kind of model stream) and its XML template, each glyph's
+// cell in the image, at half size on the GUI's 800 x 600 screen.
+// usage: uifontpack --gui <FONT.NIF> <FONT.XML> <scale>
+//
 // A font of scale s has the size 16 s (its cell height); its glyphs are the
 // printable ASCII characters in cells of 12 s x 16 s pixels (2 empty pixels
 // apart in the image), each advancing the pen by the cell's width, without
@@ -129,8 +134,51 @@ bool writeImage(const std::string& path, const strokefont::Sheet& sheet)
     return written;
 }
 
+// The GUI font's template: a glyph per printable character, its cell in
+// the image; the glyphs are drawn at half their pixel size, the cells'
+// own spacing parts the characters.
+std::string guiTemplate(int scale)
+{
+    const int w = strokefont::CELL_W * scale, h = strokefont::CELL_H * scale;
+    std::string xml = "<!-- The GUI font: made by uifontpack from the project's stroke font. -->\n<Font>\n";
+    xml += "  <DefaultWidth Value=\"" + std::to_string(w / 2) + "\"/>\n";
+    xml += "  <HorizontalGap Value=\"0\"/>\n";
+    xml += "  <Scale X=\"0.5\" Y=\"0.5\"/>\n";
+    for (int i = 0; i < strokefont::GLYPH_COUNT; ++i)
+    {
+        xml += "  <Char Code=\"" + std::to_string(32 + i) + "\" X=\"" +
+               std::to_string(i % strokefont::COLUMNS * (w + GAP)) + "\" Y=\"" +
+               std::to_string(i / strokefont::COLUMNS * (h + GAP)) + "\" Width=\"" + std::to_string(w) +
+               "\" Height=\"" + std::to_string(h) + "\" VPad=\"0\"/>\n";
+    }
+    return xml + "</Font>\n";
+}
+
+int runGui(const std::string& image, const std::string& xmlPath, int scale)
+{
+    if (scale < 1 || scale > 8)
+    {
+        std::fprintf(stderr, "uifontpack: the GUI font's scale is 1 to 8\n");
+        return 1;
+    }
+    strokefont::Sheet sheet;
+    if (!strokefont::draw(sheet, scale, "uifontpack"))
+        return 1;
+    const std::string xml = guiTemplate(scale);
+    return writeImage(image, sheet) && writeFile(xmlPath, xml.data(), xml.size()) ? 0 : 1;
+}
+
 int run(int argc, char** argv)
 {
+    if (std::strcmp(argv[1], "--gui") == 0)
+    {
+        if (argc != 5)
+        {
+            std::fprintf(stderr, "usage: uifontpack --gui <FONT.NIF> <FONT.XML> <scale>\n");
+            return 2;
+        }
+        return runGui(argv[2], argv[3], std::atoi(argv[4]));
+    }
     const std::string folder = argv[1];
     std::vector<std::uint8_t> list;
     put32(list, static_cast<std::uint32_t>(argc - 2));
@@ -162,7 +210,8 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: uifontpack <folder> <name>:<scale> ...\n");
+        std::fprintf(stderr, "usage: uifontpack <folder> <name>:<scale> ...\n"
+                             "       uifontpack --gui <FONT.NIF> <FONT.XML> <scale>\n");
         return 2;
     }
     NiStandardAllocator allocator;

@@ -96,27 +96,32 @@ const SContent& Content()
     return content;
 }
 
+// Loads the file once an iteration; the presentation is deleted with the
+// clock paused.
+void LoadRepeatedly(benchmark::State& state, const std::vector<std::uint8_t>& bytes)
+{
+    CKernel kernel;
+    for (auto _ : state)
+    {
+        CPresentation* presentation = kernel.CreatePresentation("bench");
+        CMemoryInputStream stream(bytes.data(), static_cast<long>(bytes.size()));
+        CBGFDeserializer importer(kernel);
+        if (!kernel.StreamPresentation(&stream, &importer, presentation))
+        {
+            state.SkipWithError(importer.GetErrorString());
+            break;
+        }
+        state.PauseTiming();
+        kernel.DeletePresentation(presentation);
+        state.ResumeTiming();
+    }
+}
+
 void BM_LoadBGF(benchmark::State& state)
 {
     CMemoryPoolManager::SetHeap(&g_Heap);
     const SContent& content = Content();
-    {
-        CKernel kernel;
-        for (auto _ : state)
-        {
-            CPresentation* presentation = kernel.CreatePresentation("bench");
-            CMemoryInputStream stream(content.bgf.data(), static_cast<long>(content.bgf.size()));
-            CBGFDeserializer importer(kernel);
-            if (!kernel.StreamPresentation(&stream, &importer, presentation))
-            {
-                state.SkipWithError(importer.GetErrorString());
-                break;
-            }
-            state.PauseTiming();
-            kernel.DeletePresentation(presentation);
-            state.ResumeTiming();
-        }
-    }
+    LoadRepeatedly(state, content.bgf);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.bgf.size()));
     state.counters["elements"] = ELEMENTS;
 }
@@ -142,24 +147,7 @@ void BM_LoadWideNode(benchmark::State& state)
         bgfbuild::element(i + 2, "node", p.elements[i + 1]);
         p.tree.push_back(bgfbuild::Node{i + 2, 0, true});
     }
-    const std::vector<std::uint8_t> bytes = bgfbuild::write(p);
-    {
-        CKernel kernel;
-        for (auto _ : state)
-        {
-            CPresentation* presentation = kernel.CreatePresentation("wide");
-            CMemoryInputStream stream(bytes.data(), static_cast<long>(bytes.size()));
-            CBGFDeserializer importer(kernel);
-            if (!kernel.StreamPresentation(&stream, &importer, presentation))
-            {
-                state.SkipWithError(importer.GetErrorString());
-                break;
-            }
-            state.PauseTiming();
-            kernel.DeletePresentation(presentation);
-            state.ResumeTiming();
-        }
-    }
+    LoadRepeatedly(state, bgfbuild::write(p));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * children));
     state.counters["children"] = static_cast<double>(children);
 }

@@ -79,21 +79,27 @@ TEST(Bgfbuild, RefusesDescriptionsWithTheLineAndTheReason)
     }
 }
 
+// A description of one Lua script buffer: its own attributes (after its
+// script type on line 3), then its script.
+std::string scriptBufferXml(const std::string& attributes, const std::string& script)
+{
+    return "<bgf>\n"
+           "  <element id=\"1\" type=\"scriptbuffer\">\n"
+           "    <attribute name=\"scripttype\">Lua</attribute>\n" +
+           attributes + "<attribute name=\"scriptdata\">" + script +
+           "</attribute>\n"
+           "  </element>\n"
+           "  <tree><node id=\"1\"/></tree>\n"
+           "</bgf>\n";
+}
+
 // A script keeps its lines: a Lua line comment ends at its line and must
 // not swallow the rest. Other texts have their white space condensed.
 TEST(Bgfbuild, ScriptsKeepTheirLinesAndOtherTextsAreCondensed)
 {
     const std::string script = "\n-- the counter\nn = 1\n  n = n + 1 -- one more\n";
-    const std::string xml = "<bgf>\n"
-                            "  <element id=\"1\" type=\"scriptbuffer\">\n"
-                            "    <attribute name=\"label\" type=\"string\">  Two\n   words  </attribute>\n"
-                            "    <attribute name=\"scripttype\">Lua</attribute>\n"
-                            "    <attribute name=\"scriptdata\">" +
-                            script +
-                            "</attribute>\n"
-                            "  </element>\n"
-                            "  <tree><node id=\"1\"/></tree>\n"
-                            "</bgf>\n";
+    const std::string xml =
+        scriptBufferXml("    <attribute name=\"label\" type=\"string\">  Two\n   words  </attribute>\n", script);
     bgfbuild::Presentation p;
     std::string error;
     ASSERT_TRUE(bgfbuild::fromXml(xml, p, error)) << error;
@@ -116,29 +122,18 @@ TEST(Bgfbuild, ALuaScriptThatDoesNotCompileNamesItsLine)
 {
     const struct
     {
-        const char* type;
         const char* script;
         const char* error; // the start of the message; empty when accepted
     } cases[] = {
-        {"scriptbuffer", "\nlocal a = 1\nlocal b = = 2\n", "line 6: script \"S.lua\" does not compile: "},
-        {"scriptbuffer", "\nfunction f()\n  return 1\n", "line 7: script \"S.lua\" does not compile: "},
-        {"scriptbuffer", "local c = (\n", "line 5: script \"S.lua\" does not compile: "},
-        {"scriptbuffer", "\n-- fine\nreturn 1\n", ""},
+        {"\nlocal a = 1\nlocal b = = 2\n", "line 6: script \"S.lua\" does not compile: "},
+        {"\nfunction f()\n  return 1\n", "line 7: script \"S.lua\" does not compile: "},
+        {"local c = (\n", "line 5: script \"S.lua\" does not compile: "},
+        {"\n-- fine\nreturn 1\n", ""},
     };
     for (const auto& c : cases)
     {
-        const std::string xml = std::string("<bgf>\n"
-                                            "  <element id=\"1\" type=\"") +
-                                c.type +
-                                "\">\n"
-                                "    <attribute name=\"scripttype\">Lua</attribute>\n"
-                                "    <attribute name=\"scriptname\">S.lua</attribute><attribute "
-                                "name=\"scriptdata\">" +
-                                c.script +
-                                "</attribute>\n"
-                                "  </element>\n"
-                                "  <tree><node id=\"1\"/></tree>\n"
-                                "</bgf>\n";
+        // The script starts on line 4, the scriptname's.
+        const std::string xml = scriptBufferXml("    <attribute name=\"scriptname\">S.lua</attribute>", c.script);
         bgfbuild::Presentation p;
         std::string error;
         const bool ok = bgfbuild::fromXml(xml, p, error);

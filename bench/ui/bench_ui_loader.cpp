@@ -151,7 +151,8 @@ void BM_LoadWideNode(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * children));
     state.counters["children"] = static_cast<double>(children);
 }
-BENCHMARK(BM_LoadWideNode)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Long enough that the largest load runs several times over warm memory.
+BENCHMARK(BM_LoadWideNode)->Arg(1000)->Arg(100000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 void BM_ParseXmlTinyXml(benchmark::State& state)
 {

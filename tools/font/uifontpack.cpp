@@ -10,6 +10,10 @@
 // cell in the image, at half size on the GUI's 800 x 600 screen.
 // usage: uifontpack --gui <FONT.NIF> <FONT.XML> <scale>
 //
+// With --picture it writes a splash screen's picture: the words in the
+// stroke font, white in the alpha channel, centred in the image.
+// usage: uifontpack --picture <OUT.NIF> <scale> <word> ...
+//
 // A font of scale s has the size 16 s (its cell height); its glyphs are the
 // printable ASCII characters in cells of 12 s x 16 s pixels (2 empty pixels
 // apart in the image), each advancing the pen by the cell's width, without
@@ -103,6 +107,23 @@ unsigned powerOfTwo(int value)
     return p;
 }
 
+// A model stream whose one object is the pixel data.
+bool saveStream(const std::string& path, NiPixelData* pixels)
+{
+    NiStream stream;
+    stream.InsertObject(pixels);
+    char* bytes = nullptr;
+    int count = 0;
+    if (!stream.Save(bytes, count))
+    {
+        std::fprintf(stderr, "uifontpack: %s: the pixel data cannot be saved\n", path.c_str());
+        return false;
+    }
+    const bool written = writeFile(path, bytes, static_cast<std::size_t>(count));
+    _NiFree(bytes);
+    return written;
+}
+
 bool writeImage(const std::string& path, const strokefont::Sheet& sheet)
 {
     const unsigned width = powerOfTwo(sheet.width + GAP * strokefont::COLUMNS);
@@ -120,18 +141,7 @@ bool writeImage(const std::string& path, const strokefont::Sheet& sheet)
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<std::uint8_t>(sheet.px[static_cast<std::size_t>(y * sheet.width + x)] * 17);
         }
-    NiStream stream;
-    stream.InsertObject(pixels);
-    char* bytes = nullptr;
-    int count = 0;
-    if (!stream.Save(bytes, count))
-    {
-        std::fprintf(stderr, "uifontpack: %s: the pixel data cannot be saved\n", path.c_str());
-        return false;
-    }
-    const bool written = writeFile(path, bytes, static_cast<std::size_t>(count));
-    _NiFree(bytes);
-    return written;
+    return saveStream(path, pixels);
 }
 
 // The GUI font's template: a glyph per printable character, its cell in
@@ -168,8 +178,61 @@ int runGui(const std::string& image, const std::string& xmlPath, int scale)
     return writeImage(image, sheet) && writeFile(xmlPath, xml.data(), xml.size()) ? 0 : 1;
 }
 
+// A line of text drawn from the sheet's cells, centred in an image of
+// power-of-two sides, as a sheet of one row.
+bool writePicture(const std::string& path, const std::string& text, int scale)
+{
+    strokefont::Sheet glyphs;
+    if (!strokefont::draw(glyphs, scale, "uifontpack"))
+        return false;
+    const int cellW = strokefont::CELL_W * scale, cellH = strokefont::CELL_H * scale;
+    const int width = static_cast<int>(powerOfTwo(static_cast<int>(text.size()) * cellW));
+    const int height = static_cast<int>(powerOfTwo(cellH));
+    NiPixelDataPtr pixels = new NiPixelData(static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                            NiPixelFormat::RGBA32);
+    std::uint8_t* out = pixels->GetPixels();
+    std::memset(out, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const int left = (width - static_cast<int>(text.size()) * cellW) / 2, top = (height - cellH) / 2;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const int c = static_cast<unsigned char>(text[i]) - 32;
+        if (c < 0 || c >= strokefont::GLYPH_COUNT)
+            continue;
+        const int fromX = c % strokefont::COLUMNS * cellW, fromY = c / strokefont::COLUMNS * cellH;
+        for (int y = 0; y < cellH; ++y)
+            for (int x = 0; x < cellW; ++x)
+            {
+                std::uint8_t* p = out + (static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width) +
+                                         static_cast<std::size_t>(left + static_cast<int>(i) * cellW + x)) *
+                                            4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<std::uint8_t>(
+                    glyphs.px[static_cast<std::size_t>((fromY + y) * glyphs.width + fromX + x)] * 17);
+            }
+    }
+    return saveStream(path, pixels);
+}
+
 int run(int argc, char** argv)
 {
+    if (std::strcmp(argv[1], "--picture") == 0)
+    {
+        if (argc < 5)
+        {
+            std::fprintf(stderr, "usage: uifontpack --picture <OUT.NIF> <scale> <word> ...\n");
+            return 2;
+        }
+        std::string text = argv[4];
+        for (int i = 5; i < argc; ++i)
+            text += std::string(" ") + argv[i];
+        const int scale = std::atoi(argv[3]);
+        if (scale < 1 || scale > 8)
+        {
+            std::fprintf(stderr, "uifontpack: the picture's scale is 1 to 8\n");
+            return 1;
+        }
+        return writePicture(argv[2], text, scale) ? 0 : 1;
+    }
     if (std::strcmp(argv[1], "--gui") == 0)
     {
         if (argc != 5)
@@ -211,7 +274,8 @@ int main(int argc, char** argv)
     if (argc < 3)
     {
         std::fprintf(stderr, "usage: uifontpack <folder> <name>:<scale> ...\n"
-                             "       uifontpack --gui <FONT.NIF> <FONT.XML> <scale>\n");
+                             "       uifontpack --gui <FONT.NIF> <FONT.XML> <scale>\n"
+                             "       uifontpack --picture <OUT.NIF> <scale> <word> ...\n");
         return 2;
     }
     NiStandardAllocator allocator;

@@ -3,7 +3,7 @@
 // fixing up the references) against TinyXML parsing the same content as
 // XML into its document tree. Both leave their result out of the timing's
 // teardown: the presentation is deleted and the document freed with the
-// clock paused.
+// clock paused. A second load is one node with very many children.
 #include <benchmark/benchmark.h>
 
 #include <tinyxml.h>
@@ -96,31 +96,63 @@ const SContent& Content()
     return content;
 }
 
+// Loads the file once an iteration; the presentation is deleted with the
+// clock paused.
+void LoadRepeatedly(benchmark::State& state, const std::vector<std::uint8_t>& bytes)
+{
+    CKernel kernel;
+    for (auto _ : state)
+    {
+        CPresentation* presentation = kernel.CreatePresentation("bench");
+        CMemoryInputStream stream(bytes.data(), static_cast<long>(bytes.size()));
+        CBGFDeserializer importer(kernel);
+        if (!kernel.StreamPresentation(&stream, &importer, presentation))
+        {
+            state.SkipWithError(importer.GetErrorString());
+            break;
+        }
+        state.PauseTiming();
+        kernel.DeletePresentation(presentation);
+        state.ResumeTiming();
+    }
+}
+
 void BM_LoadBGF(benchmark::State& state)
 {
     CMemoryPoolManager::SetHeap(&g_Heap);
     const SContent& content = Content();
-    {
-        CKernel kernel;
-        for (auto _ : state)
-        {
-            CPresentation* presentation = kernel.CreatePresentation("bench");
-            CMemoryInputStream stream(content.bgf.data(), static_cast<long>(content.bgf.size()));
-            CBGFDeserializer importer(kernel);
-            if (!kernel.StreamPresentation(&stream, &importer, presentation))
-            {
-                state.SkipWithError(importer.GetErrorString());
-                break;
-            }
-            state.PauseTiming();
-            kernel.DeletePresentation(presentation);
-            state.ResumeTiming();
-        }
-    }
+    LoadRepeatedly(state, content.bgf);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.bgf.size()));
     state.counters["elements"] = ELEMENTS;
 }
 BENCHMARK(BM_LoadBGF)->Unit(benchmark::kMillisecond);
+
+// One scene holding state.range(0) children, each a bare node: the time per
+// child (items per second) stays flat from 1,000 to 100,000 children when
+// appending a child does not walk its elder siblings.
+void BM_LoadWideNode(benchmark::State& state)
+{
+    CMemoryPoolManager::SetHeap(&g_Heap);
+    const auto children = static_cast<std::uint64_t>(state.range(0));
+    bgfbuild::Presentation p;
+    p.elements.resize(children + 1);
+    if (!bgfbuild::element(1, "scene", p.elements[0]))
+    {
+        state.SkipWithError("no scene type");
+        return;
+    }
+    p.tree.push_back(bgfbuild::Node{1, static_cast<std::uint32_t>(children), true});
+    for (std::uint64_t i = 0; i < children; ++i)
+    {
+        bgfbuild::element(i + 2, "node", p.elements[i + 1]);
+        p.tree.push_back(bgfbuild::Node{i + 2, 0, true});
+    }
+    LoadRepeatedly(state, bgfbuild::write(p));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * children));
+    state.counters["children"] = static_cast<double>(children);
+}
+// Long enough that the largest load runs several times over warm memory.
+BENCHMARK(BM_LoadWideNode)->Arg(1000)->Arg(100000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 void BM_ParseXmlTinyXml(benchmark::State& state)
 {

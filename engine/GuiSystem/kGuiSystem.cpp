@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/FileSystem/kFileSystem.h"
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "ui/kernel/VZKernel_Memory.h"
 
@@ -51,10 +50,8 @@ bool kGuiSystem::initialise(const kTokenPath& fontNif, const kTokenPath& fontXml
         return false;
     m_fontNif = fontNif;
     m_fontXml = fontXml;
-    kFileSystem* files = kFileSystem::get();
-    // A disc without the font's files keeps the default metrics; one whose
-    // files do not read refuses to start.
-    if (files && (files->exists(fontNif) || files->exists(fontXml)) && !m_font.load(fontNif, fontXml))
+    // Without its default font the GUI cannot show a text: start-up fails.
+    if (!m_font.load(fontNif, fontXml))
         return false;
     return recreateUiFace();
 }

@@ -8,10 +8,8 @@
 // events and properties the game forwarded (getReceived, at most
 // RECEIVED_LOG_SIZE), and raiseEvent hands an event made of values to the
 // callback registered for its name, as a presentation's event would.
-// Limitations: texts are laid out into rectangles but not drawn (the
-// renderer has no screen textures yet); a disc without the font's files
-// keeps the font's default metrics (every character advances by the default
-// width).
+// A disc without the default font's image or template does not start the
+// system (initialise fails).
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_CameraParams.h"

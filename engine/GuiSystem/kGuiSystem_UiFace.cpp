@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/CameraSystem/kCameraSystem.h"
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/FileSystem/kFileSystem.h"
 #include "scenegraph/main/NiMain_DrawScene.h"
 #include "scenegraph/main/NiMain_PixelData.h"
@@ -24,13 +26,29 @@
 
 namespace
 {
-// What the text of presentations is laid out for until the renderer tells
-// its back buffer's size.
+// What the text of presentations is laid out for when there is no renderer
+// to tell its back buffer's size.
 constexpr int RENDER_WIDTH = 640;
 constexpr int RENDER_HEIGHT = 480;
+// The scene-graph renderer's clear mode of the depth buffer alone.
+constexpr unsigned int CLEAR_DEPTH_BUFFER = 4;
 // One font name of a font list: 64 bytes, zero-padded.
 constexpr long FONT_NAME_BYTES = 64;
 constexpr long LISTENER_PRIORITY = 2147483647;
+
+// Texts are laid out for the back buffer they are drawn into.
+void setRenderSize(CSceneGraphRenderAdaptor& adaptor)
+{
+    int width = RENDER_WIDTH, height = RENDER_HEIGHT;
+    if (const kABCRenderer* renderer = kRenderer::get())
+        if (renderer->getBackBufferWidth() != 0 && renderer->getBackBufferHeight() != 0)
+        {
+            width = static_cast<int>(renderer->getBackBufferWidth());
+            height = static_cast<int>(renderer->getBackBufferHeight());
+        }
+    adaptor.GetNIFManager().GetFontCatalog().SetRenderHeight(height);
+    adaptor.GetNIFManager().GetFontCatalog().SetRenderWidth(width);
+}
 
 bool readFile(const kTokenPath& path, ktArray<char>& bytes)
 {
@@ -46,6 +64,34 @@ template <class T> T* makeContext(Vuzor::CKernel& kernel, const char* type)
         T(kernel);
 }
 } // namespace
+
+kString kUiFaceScriptErrors::format(const char* presentation, const char* error)
+{
+    // The error's first line starts where Lua places it: the chunk, named
+    // after the script ([string "NAME"] for a chunk of text), and its line.
+    std::string line(error);
+    line = line.substr(0, line.find('\n'));
+    std::string script = "?";
+    const std::string quoted = "[string \"";
+    if (line.compare(0, quoted.size(), quoted) == 0 && line.find("\"]") != std::string::npos)
+        script = line.substr(quoted.size(), line.find("\"]") - quoted.size());
+    else if (line.find(':') != std::string::npos)
+        script = line.substr(0, line.find(':'));
+    kString report;
+    report.printf("%s: script %s: %s", presentation, script.c_str(), line.c_str());
+    return report;
+}
+
+void kUiFaceScriptErrors::OnError(const Vuzor::TString& text)
+{
+    const Vuzor::CPresentation* presentation = m_context ? m_context->GetPresentation() : nullptr;
+    const kString report = format(presentation ? presentation->GetName() : "(no presentation)", text.c_str());
+    for (const kString& seen : m_reported)
+        if (seen == report)
+            return;
+    m_reported.add(report);
+    std::fprintf(stderr, "%s\n", report.c_str());
+}
 
 kUiFaceSceneGraph::kUiFaceSceneGraph() : m_visible(1024), m_culler(&m_visible)
 {
@@ -72,9 +118,11 @@ bool kUiFaceSceneGraph::initialise()
     m_notifyRegistered = true;
     m_adaptor.SetKernel(&m_kernel);
 
+    m_scriptErrors.watch(m_pLuaContext);
+    m_pLuaContext->AddObserver(&m_scriptErrors);
+
     m_adaptor.GetNIFManager().SetXYAspect(kCameraSystem::getDefaultAspectRatio());
-    m_adaptor.GetNIFManager().GetFontCatalog().SetRenderHeight(RENDER_HEIGHT);
-    m_adaptor.GetNIFManager().GetFontCatalog().SetRenderWidth(RENDER_WIDTH);
+    setRenderSize(m_adaptor);
 
     m_pSceneRoot = m_adaptor.GetSceneRoot();
     if (m_pSceneRoot)
@@ -220,8 +268,14 @@ void kUiFaceSceneGraph::stepLoad(PresentationInfo& slot)
     const kTokenPath nif = companion(slot, name);
     ktArray<char> bytes;
     slot.nifPending = false;
-    if (!readFile(nif, bytes) || bytes.getCount() == 0 ||
-        !m_adaptor.AddNifStream(bytes.begin(), static_cast<int>(bytes.getCount())))
+    bool added = false;
+    if (readFile(nif, bytes) && bytes.getCount() != 0)
+    {
+        // The stream's objects are made while the renderer is not drawing.
+        kRendererSuspendBlock suspend;
+        added = m_adaptor.AddNifStream(bytes.begin(), static_cast<int>(bytes.getCount()));
+    }
+    if (!added)
     {
         std::fprintf(stderr, "%s: model stream refused (%s)\n", nif.asString().c_str(),
                      m_adaptor.GetNIFManager().GetLastError());
@@ -319,6 +373,8 @@ bool kUiFaceSceneGraph::loadPresentation(Vuzor::IStream* stream, kUiFacePresenta
     PresentationInfo* slot = findSlot(handle);
     if (!slot)
         return false;
+    // Fonts and elements are made while the renderer is not drawing.
+    kRendererSuspendBlock suspend;
     kTokenPath file = slot->basePath;
     file.setExtension("BNI");
     if (!loadFonts(*slot))
@@ -386,8 +442,7 @@ void kUiFaceSceneGraph::tick(float)
         if (!slot->loaded && !slot->failed && (slot->presentationPending || slot->nifPending))
             stepLoad(*slot);
     m_adaptor.GetNIFManager().SetXYAspect(kCameraSystem::getDefaultAspectRatio());
-    m_adaptor.GetNIFManager().GetFontCatalog().SetRenderHeight(RENDER_HEIGHT);
-    m_adaptor.GetNIFManager().GetFontCatalog().SetRenderWidth(RENDER_WIDTH);
+    setRenderSize(m_adaptor);
     if (m_activeCount <= 0)
         return;
     ktArray<long> times;
@@ -420,6 +475,10 @@ void kUiFaceSceneGraph::render()
         NiNode* root = m_adaptor.GetLayerRoot(i);
         if (!camera || !root)
             continue;
+        // Each layer is drawn over the ones before it, whatever their depth
+        // (the renderer clears only inside a frame with a target bound).
+        if (renderer)
+            renderer->ClearBuffer(nullptr, CLEAR_DEPTH_BUFFER);
         NiDrawScene(camera, root, m_culler);
     }
     if (renderer)

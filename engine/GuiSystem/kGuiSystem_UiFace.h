@@ -15,9 +15,11 @@
 // Limitations: companion files are read whole through the file system in
 // the frame's tick (one file per tick) rather than through the asset
 // system's queue; a presentation without model streams or without a font
-// list is loaded all the same (no models, no fonts); the layers are drawn
-// with a fixed 640 x 480 render size for text and without clearing the
-// depth buffer between layers.
+// list is loaded all the same (no models, no fonts).
+//
+// Texts are laid out for the renderer's back buffer; each layer is drawn
+// over the ones before it (the depth buffer cleared between them); loading
+// suspends the renderer; script errors are reported on standard error.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -32,6 +34,7 @@
 #include "ui/events/VZEvents_Registrar.h"
 #include "ui/kernel/VZKernel_Kernel.h"
 #include "ui/kernel/VZKernel_Timer.h"
+#include "ui/lua/VZLua_Context.h"
 #include "ui/render/VZRender_SceneGraphRenderAdaptor.h"
 
 namespace Vuzor
@@ -86,6 +89,27 @@ public:
     virtual void unregisterToReceiveEvent(const kToken& name) = 0;
 };
 
+// Reports the script errors of presentations on standard error, as
+// "<presentation>: script <script>: <error>" with the error's first line;
+// each report once, however often the script fails the same way.
+class kUiFaceScriptErrors : public Vuzor::CLuaContext::IEvents
+{
+public:
+    // The context whose focused presentation a report names.
+    void watch(const Vuzor::CLuaContext* context) { m_context = context; }
+
+    void OnPrint(const Vuzor::TString&) override {}
+    void OnOutput(const Vuzor::TString&) override {}
+    void OnError(const Vuzor::TString& text) override;
+
+    // The report of an error of a script of a presentation.
+    static kString format(const char* presentation, const char* error);
+
+private:
+    const Vuzor::CLuaContext* m_context = nullptr;
+    ktArray<kString> m_reported;
+};
+
 class kUiFaceSceneGraph : public kiUiFace, public kPooledObject
 {
 public:
@@ -128,6 +152,7 @@ public:
 
     // What the game and its tests may look at.
     Vuzor::CKernel& getKernel() { return m_kernel; }
+    CSceneGraphRenderAdaptor& getAdaptor() { return m_adaptor; }
     CSceneGraphRenderAdaptor& getRenderAdaptor() { return m_adaptor; }
     std::int32_t getActiveCount() const { return m_activeCount; }
     bool isPresentationActive(kUiFacePresentationHandle handle) const;
@@ -198,4 +223,5 @@ private:
     ktArray<unsigned long> m_freeHandles;
     ktArray<EventInfo> m_events; // in registration order
     bool m_notifyRegistered = false;
+    kUiFaceScriptErrors m_scriptErrors;
 };

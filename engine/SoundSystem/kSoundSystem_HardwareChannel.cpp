@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/SoundSystem/kSoundSystem_Bytes.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
 
 std::uint32_t kHardwareChannelBase::s_nextId = 0;
@@ -111,7 +110,7 @@ bool kHardwareChannelWii::prepare(const kQueuedSound& request)
     if (!m_voice)
         return false;
     m_voiceIndex = m_voice->index;
-    m_sampleRate = request.wave->adpcm ? kSoundBytes::be32(request.wave->data + 8) : request.wave->sampleRate;
+    m_sampleRate = request.wave->sampleRate;
     pl::AxVe envelope;
     envelope.currentVolume = pl::AX_UNITY;
     envelope.currentDelta = 0;

@@ -36,7 +36,8 @@ class aBootState : public aGameState
     using aGameState::initialise;
 
     void tick(float seconds, aGameEngine& engine) override;
-    void render(const aGameEngine&) override {}
+    // The menu's texts are drawn in the GUI system's text pass.
+    void render(const aGameEngine&) override { renderGuiPass(); }
     void onFocus(aGameEngine&) override { setTextEnabled(true); }
     void onDefocus(const aGameEngine&) override { setTextEnabled(false); }
 

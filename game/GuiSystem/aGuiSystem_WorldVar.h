@@ -6,7 +6,6 @@
 // aUiFaceWorldState: what one state of the world UI does: instances animated
 // on entry and on exit, instances paired with variable names, a timed
 // transition and named events with an action code, a target and a value.
-// Limitations: the variables are not written to or read from archives.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"
@@ -64,6 +63,15 @@ public:
     float getReal() const;
     kVectorF4 getRealRange() const;
     kString getString() const;
+
+    // The archive form: the cell's kind as "Type" and its value as "Data" (a
+    // real as the section "X", "Y", "Z", "W"). Reading makes a new cell, so
+    // copies that shared the old one keep their value.
+    template <class SCRIBE>
+    void transcribe(SCRIBE& scribe)
+    {
+        m_cell.transcribe(scribe);
+    }
 
     // Whether two variables share one cell (for tests of the sharing).
     bool sharesCellWith(const aUiFaceWorldVar& other) const

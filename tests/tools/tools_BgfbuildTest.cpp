@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/bgf/bgfbuild.h"
+#include "ui/kernel/VZKernel_Hash.h"
 
 namespace
 {
@@ -75,6 +76,73 @@ TEST(Bgfbuild, RefusesDescriptionsWithTheLineAndTheReason)
         std::string error;
         EXPECT_FALSE(bgfbuild::fromXml(c.body, p, error)) << c.body;
         EXPECT_EQ(error, c.error) << c.body;
+    }
+}
+
+// A description of one Lua script buffer: its own attributes (after its
+// script type on line 3), then its script.
+std::string scriptBufferXml(const std::string& attributes, const std::string& script)
+{
+    return "<bgf>\n"
+           "  <element id=\"1\" type=\"scriptbuffer\">\n"
+           "    <attribute name=\"scripttype\">Lua</attribute>\n" +
+           attributes + "<attribute name=\"scriptdata\">" + script +
+           "</attribute>\n"
+           "  </element>\n"
+           "  <tree><node id=\"1\"/></tree>\n"
+           "</bgf>\n";
+}
+
+// A script keeps its lines: a Lua line comment ends at its line and must
+// not swallow the rest. Other texts have their white space condensed.
+TEST(Bgfbuild, ScriptsKeepTheirLinesAndOtherTextsAreCondensed)
+{
+    const std::string script = "\n-- the counter\nn = 1\n  n = n + 1 -- one more\n";
+    const std::string xml =
+        scriptBufferXml("    <attribute name=\"label\" type=\"string\">  Two\n   words  </attribute>\n", script);
+    bgfbuild::Presentation p;
+    std::string error;
+    ASSERT_TRUE(bgfbuild::fromXml(xml, p, error)) << error;
+    ASSERT_EQ(p.elements.size(), 1u);
+    std::string name, data;
+    for (const bgfbuild::Attribute& a : p.elements[0].attributes)
+    {
+        if (a.key == Vuzor::CHash::Hash("label"))
+            name = a.text;
+        if (a.key == Vuzor::CHash::Hash("scriptdata"))
+            data = a.text;
+    }
+    EXPECT_EQ(name, "Two words");
+    EXPECT_EQ(data, script);
+}
+
+// A Lua script that does not compile fails the description, naming the
+// line of the description where the fault is and Lua's reason.
+TEST(Bgfbuild, ALuaScriptThatDoesNotCompileNamesItsLine)
+{
+    const struct
+    {
+        const char* script;
+        const char* error; // the start of the message; empty when accepted
+    } cases[] = {
+        {"\nlocal a = 1\nlocal b = = 2\n", "line 6: script \"S.lua\" does not compile: "},
+        {"\nfunction f()\n  return 1\n", "line 7: script \"S.lua\" does not compile: "},
+        {"local c = (\n", "line 5: script \"S.lua\" does not compile: "},
+        {"\n-- fine\nreturn 1\n", ""},
+    };
+    for (const auto& c : cases)
+    {
+        // The script starts on line 4, the scriptname's.
+        const std::string xml = scriptBufferXml("    <attribute name=\"scriptname\">S.lua</attribute>", c.script);
+        bgfbuild::Presentation p;
+        std::string error;
+        const bool ok = bgfbuild::fromXml(xml, p, error);
+        EXPECT_EQ(ok, *c.error == 0) << c.script << error;
+        EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.script;
+        if (!ok)
+        {
+            EXPECT_GT(error.size(), std::string(c.error).size()) << "Lua's reason follows";
+        }
     }
 }
 

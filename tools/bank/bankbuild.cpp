@@ -80,11 +80,13 @@ struct Out
     }
 };
 
-// Coefficient pairs (signed 5.11) the encoder chooses among per frame: no
-// prediction, holding the last sample, and second-order predictors of
-// increasing smoothness.
-constexpr std::int16_t COEFFICIENTS[8][2] = {{0, 0},        {2048, 0},    {4096, -2048}, {3584, -1536},
-                                             {3072, -1024}, {2560, -640}, {1024, 0},     {3840, -1920}};
+// The coefficient pairs (signed 5.11) a sound's frames choose among start
+// from these: no prediction, holding the last sample, and second-order
+// predictors of increasing smoothness. The encoder then fits the eight to
+// the sound itself (see designCoefficients).
+constexpr std::int16_t START_COEFFICIENTS[8][2] = {{0, 0},        {2048, 0},    {4096, -2048}, {3584, -1536},
+                                                   {3072, -1024}, {2560, -640}, {1024, 0},     {3840, -1920}};
+using Coefficients = std::int16_t[8][2];
 constexpr std::uint32_t FRAME_SAMPLES = 14;
 constexpr std::uint32_t FRAME_BYTES = 8;
 
@@ -94,10 +96,97 @@ std::int16_t clamp16(std::int64_t v)
 }
 
 // The decoder's step, exactly as the voices compute it.
-std::int16_t decode(int code, int scale, int pair, std::int16_t h1, std::int16_t h2)
+std::int16_t decode(int code, int scale, const std::int16_t* pair, std::int16_t h1, std::int16_t h2)
 {
     const std::int64_t scaled = static_cast<std::int64_t>(code) * (1 << scale);
-    return clamp16((scaled * 2048 + 1024 + COEFFICIENTS[pair][0] * h1 + COEFFICIENTS[pair][1] * h2) >> 11);
+    return clamp16((scaled * 2048 + 1024 + pair[0] * h1 + pair[1] * h2) >> 11);
+}
+
+// What one frame contributes to the prediction error of a pair (c1, c2):
+// e0 - 2 (c1 p1 + c2 p2) + c1^2 r11 + 2 c1 c2 r12 + c2^2 r22, over the
+// frame's samples with the two before each.
+struct FrameStats
+{
+    double e0 = 0, p1 = 0, p2 = 0, r11 = 0, r12 = 0, r22 = 0;
+
+    void add(const FrameStats& o)
+    {
+        e0 += o.e0, p1 += o.p1, p2 += o.p2, r11 += o.r11, r12 += o.r12, r22 += o.r22;
+    }
+    double error(double c1, double c2) const
+    {
+        return e0 - 2 * (c1 * p1 + c2 * p2) + c1 * c1 * r11 + 2 * c1 * c2 * r12 + c2 * c2 * r22;
+    }
+    // The pair that predicts these frames best, within what 5.11 holds.
+    void best(double& c1, double& c2) const
+    {
+        const double ridge = 1e-9 * (r11 + r22) + 1e-6;
+        const double a = r11 + ridge, b = r12, d = r22 + ridge;
+        const double det = a * d - b * b;
+        if (det <= 0)
+        {
+            c1 = a > 0 ? p1 / a : 0, c2 = 0;
+        }
+        else
+        {
+            c1 = (p1 * d - p2 * b) / det, c2 = (a * p2 - b * p1) / det;
+        }
+        c1 = std::max(-15.9, std::min(15.9, c1));
+        c2 = std::max(-15.9, std::min(15.9, c2));
+    }
+};
+
+// Fits the eight pairs to the sound: the frames are grouped by the pair
+// that predicts each best, and each group's pair is made the best for its
+// frames, a few rounds over (starting from the fixed pairs, which keep any
+// group that no frame joins).
+void designCoefficients(const std::vector<std::int16_t>& samples, Coefficients& out)
+{
+    std::memcpy(out, START_COEFFICIENTS, sizeof out);
+    const std::size_t count = samples.size();
+    const std::size_t frames = (count + FRAME_SAMPLES - 1) / FRAME_SAMPLES;
+    std::vector<FrameStats> stats(frames);
+    for (std::size_t f = 0; f < frames; ++f)
+    {
+        FrameStats& st = stats[f];
+        for (std::size_t i = f * FRAME_SAMPLES; i < std::min(count, (f + 1) * FRAME_SAMPLES); ++i)
+        {
+            const double x = samples[i], x1 = i >= 1 ? samples[i - 1] : 0, x2 = i >= 2 ? samples[i - 2] : 0;
+            st.e0 += x * x, st.p1 += x * x1, st.p2 += x * x2;
+            st.r11 += x1 * x1, st.r12 += x1 * x2, st.r22 += x2 * x2;
+        }
+    }
+    double pairs[8][2];
+    for (int k = 0; k < 8; ++k)
+        pairs[k][0] = START_COEFFICIENTS[k][0] / 2048.0, pairs[k][1] = START_COEFFICIENTS[k][1] / 2048.0;
+    std::vector<int> group(frames, 0);
+    for (int round = 0; round < 12; ++round)
+    {
+        FrameStats sums[8];
+        bool used[8] = {};
+        for (std::size_t f = 0; f < frames; ++f)
+        {
+            int best = 0;
+            double bestError = std::numeric_limits<double>::max();
+            for (int k = 0; k < 8; ++k)
+            {
+                const double e = stats[f].error(pairs[k][0], pairs[k][1]);
+                if (e < bestError)
+                    bestError = e, best = k;
+            }
+            group[f] = best;
+            sums[best].add(stats[f]);
+            used[best] = true;
+        }
+        // The first two pairs stay as they are: silence and held values are
+        // common and cost nothing to keep.
+        for (int k = 2; k < 8; ++k)
+            if (used[k])
+                sums[k].best(pairs[k][0], pairs[k][1]);
+    }
+    for (int k = 0; k < 8; ++k)
+        for (int j = 0; j < 2; ++j)
+            out[k][j] = clamp16(std::lround(pairs[k][j] * 2048.0));
 }
 
 std::uint32_t nibbleOf(std::uint32_t sample)
@@ -127,6 +216,8 @@ std::vector<std::uint8_t> encodeAdpcm(const std::vector<std::int16_t>& samples, 
     Out out;
     out.reserve(96 + frames * FRAME_BYTES);
     std::vector<std::int16_t> decoded(count);
+    Coefficients coefficients;
+    designCoefficients(samples, coefficients);
     std::int16_t h1 = 0, h2 = 0;
     for (std::uint32_t f = 0; f < frames; ++f)
     {
@@ -144,16 +235,16 @@ std::vector<std::uint8_t> encodeAdpcm(const std::vector<std::int16_t>& samples, 
                 for (std::uint32_t k = 0; k < n; ++k)
                 {
                     const std::int64_t prediction =
-                        COEFFICIENTS[pair][0] * a + COEFFICIENTS[pair][1] * b + 1024;
+                        coefficients[pair][0] * a + coefficients[pair][1] * b + 1024;
                     const double step = static_cast<double>(2048LL << scale);
                     int code = static_cast<int>(
                         std::lround((static_cast<double>(samples[first + k]) * 2048.0 - prediction) / step));
                     code = code < -8 ? -8 : (code > 7 ? 7 : code);
                     // The decoder floors; try the neighbour below too.
-                    std::int16_t value = decode(code, scale, pair, a, b);
+                    std::int16_t value = decode(code, scale, coefficients[pair], a, b);
                     if (code < 7)
                     {
-                        const std::int16_t up = decode(code + 1, scale, pair, a, b);
+                        const std::int16_t up = decode(code + 1, scale, coefficients[pair], a, b);
                         if (std::abs(up - samples[first + k]) < std::abs(value - samples[first + k]))
                             value = up, ++code;
                     }
@@ -175,7 +266,7 @@ std::vector<std::uint8_t> encodeAdpcm(const std::vector<std::int16_t>& samples, 
         out.bytes[at] = static_cast<std::uint8_t>(bestPair << 4 | bestScale);
         for (std::uint32_t k = 0; k < n; ++k)
         {
-            const std::int16_t value = decode(bestCodes[k], bestScale, bestPair, h1, h2);
+            const std::int16_t value = decode(bestCodes[k], bestScale, coefficients[bestPair], h1, h2);
             decoded[first + k] = value;
             h2 = h1;
             h1 = value;
@@ -195,8 +286,8 @@ std::vector<std::uint8_t> encodeAdpcm(const std::vector<std::int16_t>& samples, 
     out.putBe32(24, 2);
     for (int i = 0; i < 8; ++i)
     {
-        out.putBe16(28 + 4 * i, static_cast<std::uint16_t>(COEFFICIENTS[i][0]));
-        out.putBe16(30 + 4 * i, static_cast<std::uint16_t>(COEFFICIENTS[i][1]));
+        out.putBe16(28 + 4 * i, static_cast<std::uint16_t>(coefficients[i][0]));
+        out.putBe16(30 + 4 * i, static_cast<std::uint16_t>(coefficients[i][1]));
     }
     out.putBe16(60, 0);
     out.putBe16(62, frames ? out.bytes[96] : 0);

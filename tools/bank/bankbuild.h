@@ -4,10 +4,14 @@
 // waves. The descriptions come from a text file (bankpack) or are filled in
 // directly by tests.
 //
-// Limitations: the encoder searches a fixed set of eight coefficient pairs
-// rather than fitting them to the sound; waves are made from tones, constant
-// levels or silence, not read from sound files; pitch and volume events are
-// written with zero bodies.
+// The encoder fits the eight predictor pairs of a wave to its sound and
+// chooses, per frame of fourteen samples, the pair and scale that code it
+// closest.
+//
+// Limitations: broadband, noise-like sounds keep about 26 dB of signal to
+// noise (four bits a sample); waves are made from tones, constant levels or
+// silence, not read from sound files; pitch and volume events are written
+// with zero bodies.
 #include <cstdint>
 #include <string>
 #include <vector>

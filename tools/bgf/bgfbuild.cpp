@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include <lua.hpp>
+
 #include "ui/kernel/VZKernel_TypeRegistry.h"
 
 namespace bgfbuild
@@ -258,8 +260,72 @@ bool flattenTree(const TiXmlElement* e, std::vector<Node>& tree, std::string& er
     return true;
 }
 
+// The description is read with its white space as written, so that a
+// script keeps its lines; every other text is condensed as XML readers do:
+// runs of white space become one space, none at either end.
+std::string condensed(const char* text)
+{
+    std::string out;
+    bool space = false;
+    for (const char* c = text; *c != 0; ++c)
+    {
+        if (std::strchr(" \t\r\n", *c) != nullptr)
+        {
+            space = !out.empty();
+            continue;
+        }
+        if (space)
+        {
+            out += ' ';
+            space = false;
+        }
+        out += *c;
+    }
+    return out;
+}
+
+// A Lua script is compiled as the runtime will load it; a fault is reported
+// at its line of the description (the script's first line is the one its
+// text starts on).
+bool compiles(const std::string& script, const std::string& scriptName, int firstRow, std::string& error)
+{
+    lua_State* L = luaL_newstate();
+    if (L == nullptr)
+    {
+        error = "line " + std::to_string(firstRow) + ": no Lua state to compile the script";
+        return false;
+    }
+    const std::string chunk = "=" + scriptName;
+    const bool ok = luaL_loadbuffer(L, script.data(), script.size(), chunk.c_str()) == 0;
+    if (!ok)
+    {
+        // Lua's message reads "<name>:<line>: <reason>".
+        std::string message = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "";
+        long line = 1;
+        const std::string prefix = scriptName + ":";
+        if (message.compare(0, prefix.size(), prefix) == 0)
+        {
+            char* end = nullptr;
+            const long parsed = std::strtol(message.c_str() + prefix.size(), &end, 10);
+            if (end != nullptr && *end == ':' && parsed > 0)
+            {
+                line = parsed;
+                message = std::string(end + 1);
+                if (!message.empty() && message[0] == ' ')
+                    message.erase(0, 1);
+            }
+        }
+        error = "line " + std::to_string(firstRow + line - 1) + ": script \"" + scriptName +
+                "\" does not compile: " + message;
+    }
+    lua_close(L);
+    return ok;
+}
+
 bool readRecord(const TiXmlElement* e, const std::string& typeName, Record& record, std::string& error)
 {
+    std::string scriptType, scriptName = "script", script;
+    int scriptRow = 0;
     for (const TiXmlElement* a = e->FirstChildElement(); a != nullptr; a = a->NextSiblingElement())
     {
         if (std::strcmp(a->Value(), "attribute") != 0)
@@ -291,14 +357,33 @@ bool readRecord(const TiXmlElement* e, const std::string& typeName, Record& reco
                                : "is declared by " + typeName + " with another value type");
             return false;
         }
-        const char* text = a->GetText();
+        const char* raw = a->GetText();
+        const bool isScript = std::strcmp(name, "scriptdata") == 0;
+        const std::string text = raw == nullptr ? std::string() : isScript ? std::string(raw) : condensed(raw);
         std::string reason;
-        if (!parseValue(text != nullptr ? text : "", attribute, reason))
+        if (!parseValue(text, attribute, reason))
         {
             error = at(a) + "\"" + name + "\": " + reason;
             return false;
         }
+        if (isScript)
+        {
+            script = text;
+            scriptRow = a->FirstChild() != nullptr ? a->FirstChild()->Row() : a->Row();
+        }
+        else if (std::strcmp(name, "scripttype") == 0)
+        {
+            scriptType = text;
+        }
+        else if (std::strcmp(name, "scriptname") == 0)
+        {
+            scriptName = text;
+        }
         record.attributes.push_back(attribute);
+    }
+    if (scriptType == "Lua" && scriptRow != 0 && !compiles(script, scriptName, scriptRow, error))
+    {
+        return false;
     }
     return true;
 }
@@ -466,7 +551,10 @@ bool parseValue(const std::string& text, Attribute& a, std::string& error)
 bool fromXml(const std::string& text, Presentation& out, std::string& error)
 {
     TiXmlDocument doc;
+    const bool condense = TiXmlBase::IsWhiteSpaceCondensed();
+    TiXmlBase::SetCondenseWhiteSpace(false);
     doc.Parse(text.c_str());
+    TiXmlBase::SetCondenseWhiteSpace(condense);
     if (doc.Error())
     {
         error = "line " + std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc();

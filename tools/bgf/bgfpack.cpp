@@ -26,8 +26,11 @@
 // nine ("float[]", "ref[]", ...). A variant field (an event's param1 and
 // param2) also says its type. Values are whitespace-separated numbers
 // (bools also true/false, references the file ids of elements or events);
-// a string is the element's text. Every attribute is written under the hash
-// of its name.
+// a string is the element's text, its white space condensed (runs become one
+// space, none at either end), except a script's "scriptdata", which is kept
+// as written, line by line. A script buffer whose "scripttype" is Lua must
+// compile: otherwise bgfpack fails naming the line of the description.
+// Every attribute is written under the hash of its name.
 #include <cstdio>
 #include <fstream>
 #include <sstream>

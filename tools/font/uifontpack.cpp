@@ -5,6 +5,15 @@
 // strokes in the alpha channel).
 // usage: uifontpack <folder> <name>:<scale> ...
 //
+// With --gui it writes the engine's own bitmap GUI font instead: the glyph
+// image (the same kind of model stream) and its XML template, each glyph's
+// cell in the image, at half size on the GUI's 800 x 600 screen.
+// usage: uifontpack --gui <FONT.NIF> <FONT.XML> <scale>
+//
+// With --picture it writes a splash screen's picture: the words in the
+// stroke font, white in the alpha channel, centred in the image.
+// usage: uifontpack --picture <OUT.NIF> <scale> <word> ...
+//
 // A font of scale s has the size 16 s (its cell height); its glyphs are the
 // printable ASCII characters in cells of 12 s x 16 s pixels (2 empty pixels
 // apart in the image), each advancing the pen by the cell's width, without
@@ -98,6 +107,23 @@ unsigned powerOfTwo(int value)
     return p;
 }
 
+// A model stream whose one object is the pixel data.
+bool saveStream(const std::string& path, NiPixelData* pixels)
+{
+    NiStream stream;
+    stream.InsertObject(pixels);
+    char* bytes = nullptr;
+    int count = 0;
+    if (!stream.Save(bytes, count))
+    {
+        std::fprintf(stderr, "uifontpack: %s: the pixel data cannot be saved\n", path.c_str());
+        return false;
+    }
+    const bool written = writeFile(path, bytes, static_cast<std::size_t>(count));
+    _NiFree(bytes);
+    return written;
+}
+
 bool writeImage(const std::string& path, const strokefont::Sheet& sheet)
 {
     const unsigned width = powerOfTwo(sheet.width + GAP * strokefont::COLUMNS);
@@ -115,22 +141,107 @@ bool writeImage(const std::string& path, const strokefont::Sheet& sheet)
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<std::uint8_t>(sheet.px[static_cast<std::size_t>(y * sheet.width + x)] * 17);
         }
-    NiStream stream;
-    stream.InsertObject(pixels);
-    char* bytes = nullptr;
-    int count = 0;
-    if (!stream.Save(bytes, count))
+    return saveStream(path, pixels);
+}
+
+// The GUI font's template: a glyph per printable character, its cell in
+// the image; the glyphs are drawn at half their pixel size, the cells'
+// own spacing parts the characters.
+std::string guiTemplate(int scale)
+{
+    const int w = strokefont::CELL_W * scale, h = strokefont::CELL_H * scale;
+    std::string xml = "<!-- The GUI font: made by uifontpack from the project's stroke font. -->\n<Font>\n";
+    xml += "  <DefaultWidth Value=\"" + std::to_string(w / 2) + "\"/>\n";
+    xml += "  <HorizontalGap Value=\"0\"/>\n";
+    xml += "  <Scale X=\"0.5\" Y=\"0.5\"/>\n";
+    for (int i = 0; i < strokefont::GLYPH_COUNT; ++i)
     {
-        std::fprintf(stderr, "uifontpack: %s: the pixel data cannot be saved\n", path.c_str());
-        return false;
+        xml += "  <Char Code=\"" + std::to_string(32 + i) + "\" X=\"" +
+               std::to_string(i % strokefont::COLUMNS * (w + GAP)) + "\" Y=\"" +
+               std::to_string(i / strokefont::COLUMNS * (h + GAP)) + "\" Width=\"" + std::to_string(w) +
+               "\" Height=\"" + std::to_string(h) + "\" VPad=\"0\"/>\n";
     }
-    const bool written = writeFile(path, bytes, static_cast<std::size_t>(count));
-    _NiFree(bytes);
-    return written;
+    return xml + "</Font>\n";
+}
+
+int runGui(const std::string& image, const std::string& xmlPath, int scale)
+{
+    if (scale < 1 || scale > 8)
+    {
+        std::fprintf(stderr, "uifontpack: the GUI font's scale is 1 to 8\n");
+        return 1;
+    }
+    strokefont::Sheet sheet;
+    if (!strokefont::draw(sheet, scale, "uifontpack"))
+        return 1;
+    const std::string xml = guiTemplate(scale);
+    return writeImage(image, sheet) && writeFile(xmlPath, xml.data(), xml.size()) ? 0 : 1;
+}
+
+// A line of text drawn from the sheet's cells, centred in an image of
+// power-of-two sides, as a sheet of one row.
+bool writePicture(const std::string& path, const std::string& text, int scale)
+{
+    strokefont::Sheet glyphs;
+    if (!strokefont::draw(glyphs, scale, "uifontpack"))
+        return false;
+    const int cellW = strokefont::CELL_W * scale, cellH = strokefont::CELL_H * scale;
+    const int width = static_cast<int>(powerOfTwo(static_cast<int>(text.size()) * cellW));
+    const int height = static_cast<int>(powerOfTwo(cellH));
+    NiPixelDataPtr pixels = new NiPixelData(static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                            NiPixelFormat::RGBA32);
+    std::uint8_t* out = pixels->GetPixels();
+    std::memset(out, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const int left = (width - static_cast<int>(text.size()) * cellW) / 2, top = (height - cellH) / 2;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const int c = static_cast<unsigned char>(text[i]) - 32;
+        if (c < 0 || c >= strokefont::GLYPH_COUNT)
+            continue;
+        const int fromX = c % strokefont::COLUMNS * cellW, fromY = c / strokefont::COLUMNS * cellH;
+        for (int y = 0; y < cellH; ++y)
+            for (int x = 0; x < cellW; ++x)
+            {
+                std::uint8_t* p = out + (static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width) +
+                                         static_cast<std::size_t>(left + static_cast<int>(i) * cellW + x)) *
+                                            4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<std::uint8_t>(
+                    glyphs.px[static_cast<std::size_t>((fromY + y) * glyphs.width + fromX + x)] * 17);
+            }
+    }
+    return saveStream(path, pixels);
 }
 
 int run(int argc, char** argv)
 {
+    if (std::strcmp(argv[1], "--picture") == 0)
+    {
+        if (argc < 5)
+        {
+            std::fprintf(stderr, "usage: uifontpack --picture <OUT.NIF> <scale> <word> ...\n");
+            return 2;
+        }
+        std::string text = argv[4];
+        for (int i = 5; i < argc; ++i)
+            text += std::string(" ") + argv[i];
+        const int scale = std::atoi(argv[3]);
+        if (scale < 1 || scale > 8)
+        {
+            std::fprintf(stderr, "uifontpack: the picture's scale is 1 to 8\n");
+            return 1;
+        }
+        return writePicture(argv[2], text, scale) ? 0 : 1;
+    }
+    if (std::strcmp(argv[1], "--gui") == 0)
+    {
+        if (argc != 5)
+        {
+            std::fprintf(stderr, "usage: uifontpack --gui <FONT.NIF> <FONT.XML> <scale>\n");
+            return 2;
+        }
+        return runGui(argv[2], argv[3], std::atoi(argv[4]));
+    }
     const std::string folder = argv[1];
     std::vector<std::uint8_t> list;
     put32(list, static_cast<std::uint32_t>(argc - 2));
@@ -162,7 +273,9 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: uifontpack <folder> <name>:<scale> ...\n");
+        std::fprintf(stderr, "usage: uifontpack <folder> <name>:<scale> ...\n"
+                             "       uifontpack --gui <FONT.NIF> <FONT.XML> <scale>\n"
+                             "       uifontpack --picture <OUT.NIF> <scale> <word> ...\n");
         return 2;
     }
     NiStandardAllocator allocator;

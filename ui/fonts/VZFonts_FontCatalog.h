@@ -55,6 +55,8 @@ public:
 
     void SetRenderWidth(int width) { m_lRenderWidth = width; }
     void SetRenderHeight(int height) { m_lRenderHeight = height; }
+    int GetRenderWidth() const { return m_lRenderWidth; }
+    int GetRenderHeight() const { return m_lRenderHeight; }
 
     // The glyph of the code, else the space glyph, else null.
     static const FontmapChar* GetFontmapCharFromCharCode(const RuntimeFont* font, std::uint16_t code);

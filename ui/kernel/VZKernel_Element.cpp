@@ -20,25 +20,36 @@ CElement::~CElement() = default;
 
 void CElement::AddChild(CElement* child)
 {
+    // Appending goes through the last child, so a node given its children
+    // one by one (as the loader does) takes time in proportion to them.
     child->m_pNextSibling = nullptr;
-    CElement** link = &m_pFirstChild;
-    while (*link != nullptr)
+    if (m_pLastChild == nullptr)
     {
-        link = &(*link)->m_pNextSibling;
+        m_pFirstChild = child;
     }
-    *link = child;
+    else
+    {
+        m_pLastChild->m_pNextSibling = child;
+    }
+    m_pLastChild = child;
 }
 
 void CElement::RemoveChild(CElement* child)
 {
+    CElement* previous = nullptr;
     for (CElement** link = &m_pFirstChild; *link != nullptr; link = &(*link)->m_pNextSibling)
     {
         if (*link == child)
         {
             *link = child->m_pNextSibling;
+            if (m_pLastChild == child)
+            {
+                m_pLastChild = previous;
+            }
             child->m_pNextSibling = nullptr;
             return;
         }
+        previous = *link;
     }
 }
 
@@ -48,6 +59,7 @@ bool CElement::InsertChildBefore(CElement* child, CElement* before)
     {
         child->m_pNextSibling = nullptr;
         m_pFirstChild = child;
+        m_pLastChild = child;
         return true;
     }
     for (CElement** link = &m_pFirstChild; *link != nullptr; link = &(*link)->m_pNextSibling)

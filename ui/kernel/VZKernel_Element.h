@@ -171,6 +171,7 @@ private:
     CAttributeMap* m_pAttributeMap;
     CElement* m_pParent = nullptr;
     CElement* m_pFirstChild = nullptr;
+    CElement* m_pLastChild = nullptr;
     CElement* m_pNextSibling = nullptr;
 };
 

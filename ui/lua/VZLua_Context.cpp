@@ -522,6 +522,10 @@ bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
     }
     CElement& owner = *m_Kernel.GetElement(registration.m_Owner);
     const STypeInfo2* type = owner.GetTypeInfo();
+    // A behaviour waiting for its "onInitialize" hears that first, whatever
+    // its active state; every other owner, and a behaviour once initialised,
+    // hears only while active.
+    bool initializing = false;
     if (type->IsKindOf(TYPEID_BEHAVIOR) || type->IsKindOf(TYPEID_SCRIPTBUFFER))
     {
         const std::uint32_t initialized = KEY_INITIALIZED;
@@ -532,9 +536,10 @@ bool CLuaContext::HandleEvent(void* const& eventId, long callbackId)
                 return false;
             }
             owner.Set(initialized, true);
+            initializing = true;
         }
     }
-    else if (!CNodeFacade::GetActive(owner))
+    if (!initializing && !CNodeFacade::GetActive(owner))
     {
         DoCleanup();
         return true;

@@ -1,5 +1,7 @@
 #include "ui/lua/VZLua_ObjectAttributes.h"
 
+#include <cmath>
+
 #include "ui/kernel/VZKernel_Element.h"
 
 namespace Vuzor
@@ -31,9 +33,21 @@ long ReadByte(const CElement& element, std::uint32_t key)
     return Own<std::uint8_t>(element, key, 0);
 }
 
-void WriteByte(CElement& element, std::uint32_t key, long value)
+void WriteByte(CElement& element, std::uint32_t key, double value)
 {
-    element.Set(key, static_cast<std::uint8_t>(static_cast<unsigned long>(value) & 0xFFu));
+    // The low 8 bits of the whole number, worked out on the double itself:
+    // a number beyond the integer types has them too, and converting it
+    // first would be undefined. Not-a-number and the infinities have none.
+    if (!std::isfinite(value))
+    {
+        return;
+    }
+    double low = std::fmod(std::trunc(value), 256.0);
+    if (low < 0.0)
+    {
+        low += 256.0;
+    }
+    element.Set(key, static_cast<std::uint8_t>(low));
 }
 
 float ReadFloat(const CElement& element, std::uint32_t key)

@@ -5,7 +5,8 @@
 // handed out as live Color values bound to their attribute.
 //
 // 8-bit members keep the low 8 bits of the number, truncated toward zero
-// (300 is stored as 44, -1 as 255); strings are written as given, a null
+// (300 is stored as 44, -1 as 255; not-a-number and the infinities are
+// refused and leave the attribute as it was); strings are written as given, a null
 // text as the empty string.
 #include <cstdint>
 
@@ -21,7 +22,7 @@ namespace ScriptAttributes
 {
 
 long ReadByte(const CElement& element, std::uint32_t key);
-void WriteByte(CElement& element, std::uint32_t key, long value);
+void WriteByte(CElement& element, std::uint32_t key, double value);
 float ReadFloat(const CElement& element, std::uint32_t key);
 void WriteFloat(CElement& element, std::uint32_t key, float value);
 bool ReadBool(const CElement& element, std::uint32_t key);

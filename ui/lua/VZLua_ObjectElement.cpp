@@ -16,6 +16,7 @@
 #include "ui/lua/VZLua_Object.h"
 #include "ui/lua/VZLua_ObjectEvent.h"
 #include "ui/lua/VZLua_TimeContext.h"
+#include "ui/lua/VZLua_Values.h"
 
 // Generated from VZLua_ObjectElement.pkg.
 int tolua_ObjectElement_open(lua_State* L);
@@ -299,12 +300,19 @@ int CLuaObjectElement::getNumChildren()
     return count;
 }
 
-lua_Object CLuaObjectElement::getChildByIndex(int index)
+lua_Object CLuaObjectElement::getChildByIndex(double index)
 {
+    // Compared as a number first: an index beyond the integers (or not a
+    // number) names no child and must not be converted.
+    if (!(index >= 1.0 && index < 2147483648.0))
+    {
+        return PushNil();
+    }
+    const int wanted = static_cast<int>(index);
     int at = 1;
     for (CElementChildrenIterator it(&GetElement()); !it.IsDone(); ++it, ++at)
     {
-        if (at == index)
+        if (at == wanted)
         {
             m_pContext->GetLuaObjectElement(it.Get()->GetID());
             return lua_gettop(L());
@@ -620,7 +628,7 @@ bool CLuaObjectElement::SetCustomProperty(lua_Object key, lua_Object value, bool
     case LUA_TNUMBER:
         if (asLong)
         {
-            element.Set(k, static_cast<std::int32_t>(lua_tonumber(L(), value)));
+            element.Set(k, static_cast<std::int32_t>(ScriptValues::ToWholeNumber(lua_tonumber(L(), value))));
         }
         else
         {
@@ -671,7 +679,7 @@ void CLuaObjectElement::SetAsType(lua_Object key, lua_Object value, const char* 
             converted = SetBoolAs(lua_toboolean(L(), value) != 0, valueType);
             break;
         case LUA_TNUMBER:
-            converted = SetDoubleAs(static_cast<float>(lua_tonumber(L(), value)), valueType);
+            converted = SetDoubleAs(lua_tonumber(L(), value), valueType);
             break;
         case LUA_TSTRING:
             converted = SetStringAs(lua_tostring(L(), value), valueType);
@@ -716,18 +724,24 @@ lua_Object CLuaObjectElement::SetBoolAs(bool value, std::uint32_t valueType)
     return lua_gettop(L());
 }
 
-lua_Object CLuaObjectElement::SetDoubleAs(float value, std::uint32_t valueType)
+lua_Object CLuaObjectElement::SetDoubleAs(double value, std::uint32_t valueType)
 {
     switch (valueType)
     {
     case VT_BOOL:
-        lua_pushboolean(L(), value != 0.0f);
+        lua_pushboolean(L(), value != 0.0);
         break;
     case VT_FLOAT:
         lua_pushnumber(L(), value);
         break;
     case VT_INT32:
-        lua_pushnumber(L(), std::floor(static_cast<double>(value) + 0.5));
+        // A long is 32 bits: rounded, and beyond its range the nearest end;
+        // not-a-number has no long and is refused.
+        if (std::isnan(value))
+        {
+            return 0;
+        }
+        lua_pushnumber(L(), static_cast<double>(ScriptValues::ToWholeNumber(std::floor(value + 0.5))));
         break;
     case VT_STRING:
     {
@@ -753,8 +767,7 @@ lua_Object CLuaObjectElement::SetStringAs(const char* value, std::uint32_t value
         lua_pushnumber(L(), StrToFloat(value));
         break;
     case VT_INT32:
-        lua_pushnumber(L(), std::floor(static_cast<double>(StrToFloat(value)) + 0.5));
-        break;
+        return SetDoubleAs(StrToFloat(value), valueType);
     case VT_STRING:
         lua_pushstring(L(), value);
         break;
@@ -857,7 +870,7 @@ void CLuaObjectElement::registerForEvent(CLuaObjectElement* target, const char* 
     ChangeEventRegistration(true, TargetID(*m_pContext, *m_pState, target), name, handler);
 }
 
-void CLuaObjectElement::registerForEvent(long /*target*/, const char* name, lua_Object handler)
+void CLuaObjectElement::registerForEvent(double /*target*/, const char* name, lua_Object handler)
 {
     ChangeEventRegistration(true, ID_NONE, name, handler);
 }
@@ -867,7 +880,7 @@ void CLuaObjectElement::unregisterForEvent(CLuaObjectElement* target, const char
     ChangeEventRegistration(false, TargetID(*m_pContext, *m_pState, target), name, handler);
 }
 
-void CLuaObjectElement::unregisterForEvent(long /*target*/, const char* name, lua_Object handler)
+void CLuaObjectElement::unregisterForEvent(double /*target*/, const char* name, lua_Object handler)
 {
     ChangeEventRegistration(false, ID_NONE, name, handler);
 }

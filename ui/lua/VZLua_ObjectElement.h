@@ -85,7 +85,7 @@ public:
     const char* ToString();
     bool operator==(CLuaObjectElement& other);
     int getNumChildren();
-    lua_Object getChildByIndex(int index);
+    lua_Object getChildByIndex(double index);
     lua_Object getChildWithValue(const char* name, lua_Object value);
     lua_Object getChildrenWithValue(const char* name, lua_Object value, lua_Object table);
     lua_Object getChildValuesFor(const char* name, lua_Object table);
@@ -101,9 +101,9 @@ public:
     lua_Object get_customproperty(lua_Object key);
     bool set_customproperty(lua_Object key, lua_Object value);
     void registerForEvent(CLuaObjectElement* target, const char* name, lua_Object handler);
-    void registerForEvent(long target, const char* name, lua_Object handler);
+    void registerForEvent(double target, const char* name, lua_Object handler);
     void unregisterForEvent(CLuaObjectElement* target, const char* name, lua_Object handler);
-    void unregisterForEvent(long target, const char* name, lua_Object handler);
+    void unregisterForEvent(double target, const char* name, lua_Object handler);
     void registerForChange(CLuaObjectElement* target, const char* name, lua_Object handler);
     void unregisterForChange(CLuaObjectElement* target, const char* name, lua_Object handler);
 
@@ -116,7 +116,7 @@ public:
     // Push value converted to the value type valueType (VT_BOOL, VT_INT32,
     // VT_FLOAT or VT_STRING) and answer its index; 0 for any other type.
     lua_Object SetBoolAs(bool value, std::uint32_t valueType);
-    lua_Object SetDoubleAs(float value, std::uint32_t valueType);
+    lua_Object SetDoubleAs(double value, std::uint32_t valueType);
     lua_Object SetStringAs(const char* value, std::uint32_t valueType);
     // strtod of the whole text; 0 when anything follows the number.
     static float StrToFloat(const char* text);

@@ -45,22 +45,22 @@ public:
         ScriptAttributes::WriteFloat(GetElement(), ATTRIB_MATERIAL_EMISSIVEPOWER_ID, value);
     }
     long get_blendMode() { return ScriptAttributes::ReadByte(GetElement(), ATTRIB_MATERIAL_BLENDMODE_ID); }
-    void set_blendMode(long value)
+    void set_blendMode(double value)
     {
         ScriptAttributes::WriteByte(GetElement(), ATTRIB_MATERIAL_BLENDMODE_ID, value);
     }
     long get_culling() { return ScriptAttributes::ReadByte(GetElement(), ATTRIB_MATERIAL_CULLING_ID); }
-    void set_culling(long value)
+    void set_culling(double value)
     {
         ScriptAttributes::WriteByte(GetElement(), ATTRIB_MATERIAL_CULLING_ID, value);
     }
     long get_fillMode() { return ScriptAttributes::ReadByte(GetElement(), ATTRIB_MATERIAL_FILLMODE_ID); }
-    void set_fillMode(long value)
+    void set_fillMode(double value)
     {
         ScriptAttributes::WriteByte(GetElement(), ATTRIB_MATERIAL_FILLMODE_ID, value);
     }
     long get_shadeType() { return ScriptAttributes::ReadByte(GetElement(), ATTRIB_MATERIAL_SHADETYPE_ID); }
-    void set_shadeType(long value)
+    void set_shadeType(double value)
     {
         ScriptAttributes::WriteByte(GetElement(), ATTRIB_MATERIAL_SHADETYPE_ID, value);
     }
@@ -94,7 +94,7 @@ public:
     {
         return ScriptAttributes::ReadByte(GetElement(), ATTRIB_IMAGEBASE_MAPPINGMODE_ID);
     }
-    void set_mappingMode(long value)
+    void set_mappingMode(double value)
     {
         ScriptAttributes::WriteByte(GetElement(), ATTRIB_IMAGEBASE_MAPPINGMODE_ID, value);
     }
@@ -102,7 +102,7 @@ public:
     {
         return ScriptAttributes::ReadByte(GetElement(), ATTRIB_IMAGEBASE_MAPPINGTYPE_ID);
     }
-    void set_mappingType(long value)
+    void set_mappingType(double value)
     {
         ScriptAttributes::WriteByte(GetElement(), ATTRIB_IMAGEBASE_MAPPINGTYPE_ID, value);
     }
@@ -110,7 +110,7 @@ public:
     {
         return ScriptAttributes::ReadByte(GetElement(), ATTRIB_IMAGEBASE_TILINGMODEHORZ_ID);
     }
-    void set_tilingModeHorz(long value)
+    void set_tilingModeHorz(double value)
     {
         ScriptAttributes::WriteByte(GetElement(), ATTRIB_IMAGEBASE_TILINGMODEHORZ_ID, value);
     }
@@ -118,7 +118,7 @@ public:
     {
         return ScriptAttributes::ReadByte(GetElement(), ATTRIB_IMAGEBASE_TILINGMODEVERT_ID);
     }
-    void set_tilingModeVert(long value)
+    void set_tilingModeVert(double value)
     {
         ScriptAttributes::WriteByte(GetElement(), ATTRIB_IMAGEBASE_TILINGMODEVERT_ID, value);
     }
@@ -126,7 +126,7 @@ public:
     {
         return ScriptAttributes::ReadByte(GetElement(), ATTRIB_IMAGEBASE_OPACITYPROPAGATE_ID);
     }
-    void set_opacityPropagate(long value)
+    void set_opacityPropagate(double value)
     {
         ScriptAttributes::WriteByte(GetElement(), ATTRIB_IMAGEBASE_OPACITYPROPAGATE_ID, value);
     }

@@ -88,7 +88,7 @@ long CLuaObjectText::get_renderStyle()
     return ReadByte(GetElement(), ATTRIB_TEXT_RENDERSTYLE_ID);
 }
 
-void CLuaObjectText::set_renderStyle(long value)
+void CLuaObjectText::set_renderStyle(double value)
 {
     WriteByte(GetElement(), ATTRIB_TEXT_RENDERSTYLE_ID, value);
 }
@@ -98,7 +98,7 @@ long CLuaObjectText::get_textType()
     return ReadByte(GetElement(), ATTRIB_TEXT_TEXTTYPE_ID);
 }
 
-void CLuaObjectText::set_textType(long value)
+void CLuaObjectText::set_textType(double value)
 {
     WriteByte(GetElement(), ATTRIB_TEXT_TEXTTYPE_ID, value);
 }

@@ -31,9 +31,9 @@ public:
     float get_boxHeight();
     void set_boxHeight(float value);
     long get_renderStyle();
-    void set_renderStyle(long value);
+    void set_renderStyle(double value);
     long get_textType();
-    void set_textType(long value);
+    void set_textType(double value);
     CColor* get_textColor() { return TextColor(); }
     void set_textColor(CColor* color);
 

@@ -16,6 +16,7 @@
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/SystemMenu/kSystemMenu.h"
 #include "engine/VideoSystem/kVideoSystem.h"
+#include "support/kTestSupport_GuiFont.h"
 #include "support/kTestSupport_TempFolder.h"
 
 namespace
@@ -66,6 +67,8 @@ struct ApplicationFixture : ::testing::Test
         pl::nandSetFolder(nand.path().c_str());
         const char pak[64] = {};
         pl::discAddFile("MAIN.PAK", pak, sizeof pak);
+        // The GUI system starts only with its default font on the disc.
+        ASSERT_TRUE(guifonttest::putOnPlainDisc());
         kErrorSystem::create();
         ASSERT_TRUE(ktSingleton<kApplication>::replace<FakeApp>(*kMemorySystem::get().getDefaultHeap(), 16));
         app = static_cast<FakeApp*>(ktSingleton<kApplication>::get());

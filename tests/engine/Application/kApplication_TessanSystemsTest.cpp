@@ -25,6 +25,7 @@
 #include "platform/Audio/plAudio_Sim.h"
 #include "platform/Nand/plNand_Sim.h"
 #include "platform/Time/plTime_Sim.h"
+#include "support/kTestSupport_GuiFont.h"
 #include "support/kTestSupport_TempFolder.h"
 
 namespace
@@ -54,9 +55,13 @@ struct ContainerFixture : ::testing::Test
     {
         pl::setManualTimeBase(1000);
         pl::nandSetFolder(nand.path().c_str());
+        // The GUI system starts only with its default font on the disc.
+        pl::discRemoveAllFiles();
+        ASSERT_TRUE(guifonttest::putOnPlainDisc());
     }
     void TearDown() override
     {
+        pl::discRemoveAllFiles();
         systems.kill();
         // The save and video systems outlive the container's kill, as in the game.
         kSaveSystem::destroy();

@@ -16,6 +16,8 @@
 #include "scenegraph/system/NiSystem_Allocator.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
+#include "support/kTestSupport_GuiFont.h"
 #include "support/kTestSupport_Presentation.h"
 
 namespace
@@ -69,6 +71,8 @@ struct UiFaceTest : disctest::DiscFixture
              Contract{"Menu", {{"selection", 2}, {"count", 5}}}});
         const auto nif = nifOfOneNode();
         ASSERT_TRUE(mount(disctest::archive({
+            file("UI/FONT.NIF", guifonttest::image()),
+            file("UI/FONT.XML", guifonttest::xml()),
             file("UI/MENU.BNI", menu),
             file("UI/MENU/GB0.NIF", nif),
             file("UI/MENU/GB1.NIF", nif),
@@ -117,6 +121,61 @@ TEST_F(UiFaceTest, ModelStreamsThenThePresentationLoadOneATick)
     const kUiFacePresentationHandle plain =
         gui().startLoadPresentationAsynchronous(kTokenPath("UI/PLAIN.BNI"));
     EXPECT_EQ(ticksToLoad(plain), 1) << "no model streams: the presentation at once";
+}
+
+// Without its default font's image or template the GUI does not start:
+// initialise fails and makes no UI face.
+TEST_F(UiFaceTest, WithoutItsFontTheGuiDoesNotStart)
+{
+    const struct
+    {
+        const char* image;
+        const char* xml;
+    } cases[] = {{"UI/NONE.NIF", "UI/NONE.XML"}, {"UI/NONE.NIF", "UI/FONT.XML"}, {"UI/FONT.NIF", "UI/NONE.XML"}};
+    for (const auto& c : cases)
+    {
+        kGuiSystem::destroy();
+        ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), *kMemorySystem::get().getDefaultHeap()));
+        EXPECT_FALSE(gui().initialise(kTokenPath(c.image), kTokenPath(c.xml))) << c.image << " " << c.xml;
+        EXPECT_EQ(gui().getActiveUiFace(), nullptr);
+    }
+}
+
+// A renderer with a back buffer of its own size, which counts the times it
+// is told that loading work is going on.
+struct tRecordingRenderer : kNDLRenderer
+{
+    unsigned getBackBufferWidth() const override { return 720; }
+    unsigned getBackBufferHeight() const override { return 574; }
+    void suspendUsage() override
+    {
+        ++suspensions;
+        kNDLRenderer::suspendUsage();
+    }
+    int suspensions = 0;
+};
+
+// Texts are laid out for the back buffer they are drawn into, and every
+// model stream and the presentation itself are made with the renderer
+// suspended.
+TEST_F(UiFaceTest, TextsFitTheBackBufferAndLoadsSuspendTheRenderer)
+{
+    tRecordingRenderer renderer;
+    kABCRenderer* previous = kRenderer::exchange(&renderer);
+    gui().tick(0.0f);
+    const auto& catalog = face().getAdaptor().GetNIFManager().GetFontCatalog();
+    EXPECT_EQ(catalog.GetRenderWidth(), 720);
+    EXPECT_EQ(catalog.GetRenderHeight(), 574);
+    const kUiFacePresentationHandle h = gui().startLoadPresentationAsynchronous(kTokenPath("UI/MENU.BNI"));
+    EXPECT_EQ(ticksToLoad(h), 3);
+    // The archive's reader suspends for each of the three files it reads;
+    // the UI face for each of the two model streams it hands on ...
+    EXPECT_EQ(renderer.suspensions, 3 + 2);
+    EXPECT_TRUE(gui().finishLoadPresentationAsynchronous(h));
+    // ... and for making the presentation.
+    EXPECT_EQ(renderer.suspensions, 3 + 2 + 1);
+    EXPECT_EQ(renderer.getSuspendCount(), 0) << "each suspension was ended";
+    kRenderer::exchange(previous);
 }
 
 TEST_F(UiFaceTest, FailedFilesEndTheLoadAndFreeTheHandle)
@@ -277,7 +336,9 @@ struct DemoMenuTest : UiFaceTest
         bgfbuild::Presentation description;
         std::string error;
         ASSERT_TRUE(bgfbuild::fromXml(text.str(), description, error)) << error;
-        ASSERT_TRUE(mount(disctest::archive({file("UI/MENU.BNI", bgfbuild::write(description))})));
+        ASSERT_TRUE(mount(disctest::archive({file("UI/FONT.NIF", guifonttest::image()),
+                                             file("UI/FONT.XML", guifonttest::xml()),
+                                             file("UI/MENU.BNI", bgfbuild::write(description))})));
     }
 };
 
@@ -354,5 +415,73 @@ TEST_F(DemoMenuTest, DownAndUpMoveTheSelectionRoundTheEntries)
         EXPECT_EQ(selection, c.to) << "from " << c.from << ", " << c.events.size() << " events";
         gui().unloadPresentation(h);
     }
+}
+} // namespace
+
+// A presentation whose script fails: the error is reported on standard
+// error once, naming the presentation, the script and the error, however
+// often the script fails.
+namespace
+{
+struct ScriptErrorTest : UiFaceTest
+{
+    void mountFiles() override
+    {
+        const std::string xml = "<bgf>\n"
+                                "  <element id=\"1\" type=\"scene\"><attribute name=\"name\">B</attribute></element>\n"
+                                "  <element id=\"2\" type=\"scriptbuffer\">\n"
+                                "    <attribute name=\"scripttype\">Lua</attribute>\n"
+                                "    <attribute name=\"scriptname\">BROKEN.lua</attribute>\n"
+                                "    <attribute name=\"scriptdata\">\n"
+                                "function self:onInitialize() end\n"
+                                "function self:onUpdate()\n"
+                                "  error('no such entry')\n"
+                                "end\n"
+                                "</attribute>\n"
+                                "  </element>\n"
+                                "  <element id=\"3\" type=\"behavior\">\n"
+                                "    <attribute name=\"name\">Brains</attribute>\n"
+                                "    <attribute name=\"scriptbufref\">2</attribute>\n"
+                                "    <attribute name=\"timeactive\">true</attribute>\n"
+                                "  </element>\n"
+                                "  <tree><node id=\"1\"><node id=\"2\"/><node id=\"3\"/></node></tree>\n"
+                                "</bgf>\n";
+        bgfbuild::Presentation description;
+        std::string error;
+        ASSERT_TRUE(bgfbuild::fromXml(xml, description, error)) << error;
+        ASSERT_TRUE(mount(disctest::archive({file("UI/FONT.NIF", guifonttest::image()),
+                                             file("UI/FONT.XML", guifonttest::xml()),
+                                             file("UI/BROKEN.BNI", bgfbuild::write(description))})));
+    }
+};
+
+TEST_F(ScriptErrorTest, AFailingScriptIsReportedOnceWithItsPresentation)
+{
+    const kUiFacePresentationHandle h = open("UI/BROKEN.BNI");
+    ASSERT_NE(h, -1);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i)
+        gui().tick(1.0f / 60.0f);
+    const std::string out = testing::internal::GetCapturedStderr();
+    const std::size_t at = out.find("UI\\BROKEN: script BROKEN.lua: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_NE(out.find("no such entry", at), std::string::npos) << out;
+    EXPECT_EQ(out.find("no such entry", out.find("no such entry") + 1), std::string::npos)
+        << "reported once: " << out;
+}
+
+TEST(UiFaceScriptErrors, TheReportNamesTheScriptWhereLuaPlacesTheError)
+{
+    const struct
+    {
+        const char* error;
+        const char* report;
+    } cases[] = {
+        {"MENU.lua:12: attempt to index a nil value\nstack traceback:\n\t...", "P: script MENU.lua: MENU.lua:12: attempt to index a nil value"},
+        {"[string \"A.lua\"]:3: broken", "P: script A.lua: [string \"A.lua\"]:3: broken"},
+        {"no place", "P: script ?: no place"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(kUiFaceScriptErrors::format("P", c.error).c_str(), c.report) << c.error;
 }
 } // namespace

@@ -279,6 +279,17 @@ TEST_F(Hardware, ChannelVolumeBecomesTheMixAndPitchTheRate)
         EXPECT_EQ(std::uint32_t(voice->src.ratioHi) << 16 | voice->src.ratioLo, c.ratio);
     }
 
+    // An ADPCM wave is played at the rate of its wave record, which the
+    // bank describes it by, even where its DSP header says otherwise.
+    kSoundWave* adpcm = waveOf(constant(WAVE_ADPCM, 100, 1400, 16000));
+    adpcm->sampleRate = 32000;
+    kHardwareChannelWii* recordRate = playing(adpcm);
+    ASSERT_NE(recordRate->getVoice(), nullptr);
+    EXPECT_EQ(recordRate->getVoice()->srcType, pl::AX_SRC_NONE);
+    EXPECT_EQ(std::uint32_t(recordRate->getVoice()->src.ratioHi) << 16 | recordRate->getVoice()->src.ratioLo,
+              0x10000u);
+    manager->returnHardwareChannel(*recordRate);
+
     // A master volume change alone reaches the voice at the next update.
     manager->setMasterSoundVolume(-20.0f);
     manager->startUpdate(0.01f);

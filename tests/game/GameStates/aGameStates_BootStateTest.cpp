@@ -6,6 +6,7 @@
 #include "game/GameStates/aGameStates_BootState.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/GameStates/aGameStates_TestSupport.h"
+#include "support/kTestSupport_RecordingRenderer.h"
 
 namespace
 {
@@ -108,6 +109,24 @@ TEST_F(BootStateTest, MenuNavigatesWithinEntriesAndStaysUnderTheSequence)
     EXPECT_EQ(engine.getTop(), state);
     EXPECT_TRUE(state->getTitle()->m_visible);
     EXPECT_EQ(state->getSelected(), 1);
+}
+
+// The menu's texts are on-screen GUI texts: the boot state draws them in
+// a pass of the GUI system's own.
+TEST_F(BootStateTest, TheMenuIsDrawnInTheGuiTextPass)
+{
+    struct tPasses : rendertest::RecordingRenderer
+    {
+        void startRender(const kCameraParams&, unsigned long, unsigned long) override { ++passes; }
+        int passes = 0;
+    } renderer;
+    kABCRenderer* previous = kRenderer::exchange(&renderer);
+    aBootState* state = boot(R"(<Boot>
+      <BootSequence Name="A"><GameState type="aFadeState" name="a"/></BootSequence>
+    </Boot>)");
+    state->render(engine);
+    EXPECT_EQ(renderer.passes, 1);
+    kRenderer::exchange(previous);
 }
 
 TEST_F(BootStateTest, EmptyMenuAcceptsNothing)

@@ -1,14 +1,23 @@
 // States made by class name from XML, and the timed and self-removing
 // states: fades tick and render what lies below them and leave after their
 // duration; a splash fades in and out, and a skip starts its fade-out at
-// once; a refused movie pops itself; the music states hand the stream over
-// by name and leave in their first focus.
+// once, and its picture is drawn; a refused movie pops itself; the music
+// states hand the stream over by name and leave in their first focus.
+#include <string>
+#include <vector>
+
+#include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
+#include "engine/DisplaySystem/kDisplaySystem_NDLScreenTexture.h"
+#include "engine/FileSystem/kFileSystem_TestSupport.h"
+#include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/VideoSystem/kVideoSystem.h"
 #include "game/GameStates/aGameStates_FMVState.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/GameStates/aGameStates_MusicStates.h"
 #include "game/GameStates/aGameStates_SplashState.h"
 #include "game/GameStates/aGameStates_TestSupport.h"
+#include "platform/Graphics/plGraphics_Sim.h"
+#include "support/kTestSupport_GuiFont.h"
 
 namespace
 {
@@ -151,5 +160,82 @@ TEST_F(StateFactoryTest, MusicStatesLeaveInTheirFirstFocus)
     engine.pushState(fromXml("<s type='aStartMusicState' file='music\\theme' stopStateName='endMusic'/>"));
     frame(0.1f);
     EXPECT_EQ(engine.getTop(), other);
+}
+} // namespace
+
+// A splash draws its picture ("<file>.NIF") in a pass of its own, at the
+// picture's size in pixels of an 800 x 600 screen, centred; a splash whose
+// picture is missing draws nothing.
+namespace
+{
+struct SplashPictureTest : disctest::DiscFixture
+{
+    void SetUp() override
+    {
+        DiscFixture::SetUp();
+        registerQuorvelClasses();
+        kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+        // The renderer starts the scene graph, with which the picture is made.
+        ASSERT_TRUE(kRenderer::create(heap));
+        ASSERT_TRUE(mount(disctest::archive({disctest::file("SPLASH/LOGO.NIF", guifonttest::image())})));
+        ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), heap));
+    }
+    void TearDown() override
+    {
+        engine.release();
+        kGuiSystem::destroy();
+        kRenderer::destroy();
+        DiscFixture::TearDown();
+    }
+    aSplashState* splash(const char* file)
+    {
+        kXmlDocument doc;
+        const std::string text = std::string("<s type='aSplashState' duration='3' file='") + file + "'/>";
+        doc.Parse(text.c_str());
+        auto* state = static_cast<aSplashState*>(
+            aXmlGameState::createXmlGameState(doc.RootElement(), *kMemorySystem::get().getDefaultHeap()));
+        engine.pushState(state);
+        engine.tick(0.01f); // focused, its fade-in above it
+        return state;
+    }
+    // The draw calls of the splash's render in a frame.
+    std::vector<pl::GxDraw> drawsOf(aSplashState& state)
+    {
+        auto& r = *static_cast<kNDLRenderer*>(kRenderer::get());
+        r.startFrame();
+        pl::gxClearDraws();
+        state.render(engine);
+        const std::vector<pl::GxDraw> draws = pl::gxGetDraws();
+        r.endFrame();
+        return draws;
+    }
+    aGameEngine engine;
+};
+
+TEST_F(SplashPictureTest, ThePictureIsDrawnCentredAtItsSize)
+{
+    aSplashState* shown = splash("SPLASH/LOGO");
+    ASSERT_NE(shown->getPicture(), nullptr);
+    const auto& quads = static_cast<const kNDLScreenTexture*>(shown->getPicture())->getQuads();
+    ASSERT_EQ(quads.getCount(), 1);
+    // 32 pixels of 600 high, centred (the width follows the screen's
+    // aspect ratio, about the middle).
+    EXPECT_NEAR(quads[0].top, 0.5f - 16.0f / 600.0f, 1e-6f);
+    EXPECT_NEAR(quads[0].height, 32.0f / 600.0f, 1e-6f);
+    EXPECT_NEAR(quads[0].left + 0.5f * quads[0].width, 0.5f, 1e-6f);
+    EXPECT_GT(quads[0].width, 0.0f);
+    const std::vector<pl::GxDraw> draws = drawsOf(*shown);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].vertices.size(), 2u * 3u) << "one rectangle, two triangles";
+}
+
+TEST_F(SplashPictureTest, WithoutItsPictureASplashDrawsNothing)
+{
+    testing::internal::CaptureStderr();
+    aSplashState* blank = splash("SPLASH/NONE");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("SPLASH"), std::string::npos) << said;
+    EXPECT_EQ(blank->getPicture(), nullptr);
+    EXPECT_TRUE(drawsOf(*blank).empty());
 }
 } // namespace

@@ -201,6 +201,11 @@ TEST_F(FontFixture, WrappingAndLineBreaks)
     t = make();
     t->setText(kString("A\rB"), *world);
     EXPECT_EQ(layout(*t), (Strings{"0 0 A", "1 -2 B"}));
+    // A '%' that escapes nothing is drawn, but the line-break test sees the
+    // character after it: before a carriage return the '%' already starts
+    // the new line, and the carriage return then starts another.
+    t->setText(kString("A%\rB"), *world);
+    EXPECT_EQ(layout(*t), (Strings{"0 0 A", "0 -2 %", "1 -4 B"}));
     // A character the font lacks, and one whose element makes no instance,
     // are left out but still advance the pen.
     t->setText(kString("AxZB"), *world);
@@ -228,6 +233,9 @@ TEST_F(FontFixture, Alignment)
         {0, "ABC", {"0 0 A", "1 0 B", "3 0 C"}},
         {3, "ABC", {"0 0 A", "1 0 B", "3 0 C"}},
         {2, "B", {"0 0 B"}},
+        // Centred over every line: the starts run from 0 (C, the carriage
+        // return) to 3 (A); B follows the return's default width.
+        {2, "CA\rB", {"-1.5 0 C", "1.5 0 A", "-0.75 -2 B"}},
         {1, "B", {"0 0 B"}},
     };
     for (const auto& c : cases)

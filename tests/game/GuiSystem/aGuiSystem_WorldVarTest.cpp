@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "game/GuiSystem/aGuiSystem_WorldStateObject.h"
 #include "aGuiSystem_WorldTestSupport.h"
 
@@ -145,6 +146,47 @@ TEST(WorldVar, ARealChangesOneComponentAtATime)
     EXPECT_EQ(other.getType(), tType::REAL);
     EXPECT_EQ(other.getRealRange().y, -2.0f);
     EXPECT_EQ(other.getReal(), 0.0f);
+}
+
+// The saved form: the kind and the value under "Data", a real as the
+// section "X", "Y", "Z", "W"; reading back gives an equal variable and
+// leaves the copies of the one read into as they were.
+TEST(WorldVar, VariablesAreSavedAsTheirKindAndData)
+{
+    const auto save = [](aUiFaceWorldVar& var, kScribe::keScribeMode mode)
+    {
+        kScribe scribe(mode);
+        scribe.transcribe("Var", var);
+        scribe.close();
+        EXPECT_FALSE(scribe.failed());
+        const ktArray<char>& bytes = scribe.getSavedBytes();
+        return std::string(bytes.begin(), bytes.begin() + bytes.getCount());
+    };
+    aUiFaceWorldVar number = integer(-12);
+    EXPECT_EQ(save(number, kScribe::TEXT_WRITE), "\r\nVar: \r\n\tType: 1\r\n\tData: -12");
+    aUiFaceWorldVar range = real(1, 0, 10, 1);
+    const std::string realText = save(range, kScribe::TEXT_WRITE);
+    for (const char* key : {"\r\n\tType: 2\r\n\tData: \r\n\t\tX: ", "\r\n\t\tY: ", "\r\n\t\tZ: ", "\r\n\t\tW: "})
+        EXPECT_NE(realText.find(key), std::string::npos) << key << " in " << realText;
+
+    const aUiFaceWorldVar values[] = {aUiFaceWorldVar(), boolean(true), integer(-7), real(2.5f, -1, 4, 0.5f),
+                                      text("words")};
+    for (const kScribe::keScribeMode mode : {kScribe::BINARY_WRITE, kScribe::TEXT_WRITE})
+        for (const aUiFaceWorldVar& value : values)
+        {
+            aUiFaceWorldVar saved = value;
+            const std::string archive = save(saved, mode);
+            aUiFaceWorldVar loaded = text("before");
+            const aUiFaceWorldVar copy = loaded;
+            kScribe scribe(static_cast<std::int32_t>(archive.size()), archive.data(),
+                           mode == kScribe::BINARY_WRITE ? kScribe::BINARY_READ : kScribe::TEXT_READ);
+            scribe.transcribe("Var", loaded);
+            scribe.close();
+            ASSERT_FALSE(scribe.failed()) << value.getType();
+            EXPECT_EQ(loaded.getType(), value.getType());
+            EXPECT_TRUE(loaded == value) << value.getType();
+            EXPECT_EQ(copy.getString(), kString("before"));
+        }
 }
 
 // Objects made from records through their archetypes.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "aHudSystem_ModelTestSupport.h"
 #include "aHudSystem_TestSupport.h"
 #include "game/HudSystem/aHudSystem_HudIcon.h"
 
@@ -102,6 +103,40 @@ TEST_F(IconTest, ChangedCharactersLeaveAndArrive)
     // A leaving glyph whose animation has ended goes at the next tick.
     icon->tick(0.1f);
     EXPECT_EQ(icon->getLeavingGlyphs().getCount(), 0);
+}
+
+// The glyphs and the picture are placed at one and a half times the
+// icon's own scale: the glyphs' local positions are scaled with them.
+TEST_F(IconTest, GlyphsAndPictureTakeOneAndAHalfTimesTheIconsScale)
+{
+    kSceneDatabase db;
+    hudmodeltest::ModelElement<kPropElement, kPropInstance> glyph(db), picture(db);
+    ktArray<kElement*> glyphElements;
+    for (int i = 0; i < 4; ++i)
+        glyphElements.add(&glyph);
+    ktArray<kChildElement> pictures;
+    pictures.add(kChildElement(&picture, kTransform()));
+    record.set("textElements", glyphElements)
+        .set("itemElements", pictures)
+        .set("itemElementsNames", hudtest::tokens({"clock"}));
+    {
+        auto icon = activeIcon("clock");
+        icon->setTransform(kTransform(kVectorF3(10, 0, 0), 2.0f, kQuatF4(0, 0, 0, 1)));
+        icon->hudTextSet(kString("12"), false);
+        icon->tick(0.0f);
+        ASSERT_EQ(icon->getGlyphs().getCount(), 2);
+        const float xs[] = {10.0f + 3.0f * 1.0f, 10.0f + 3.0f * 1.5f}; // local x 1 and 1.5
+        for (int i = 0; i < 2; ++i)
+        {
+            const kTransform& at = icon->getGlyphs()[i].first->getPendingTransform();
+            EXPECT_FLOAT_EQ(at.getScale(), 3.0f) << i;
+            EXPECT_FLOAT_EQ(at.x, xs[i]) << i;
+        }
+        ASSERT_NE(icon->getIconInstance(), nullptr);
+        EXPECT_FLOAT_EQ(icon->getIconInstance()->getPendingTransform().getScale(), 3.0f);
+    }
+    prototype.reset();
+    db.flush(); // the destroyed instances go
 }
 
 TEST_F(IconTest, RightAlignedTextGrowsLeftwards)

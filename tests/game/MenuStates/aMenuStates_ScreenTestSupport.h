@@ -19,6 +19,7 @@
 #include "scenegraph/system/NiSystem_Allocator.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "support/kTestSupport_GuiFont.h"
 #include "support/kTestSupport_Presentation.h"
 
 namespace menutest
@@ -107,13 +108,16 @@ struct ScreenFixture : padtest::PadFixture
         files.push_back(file("TEXT/US/MENU_DIALOGS.XML", text(kDialogs)));
         const std::string mapping = padtest::mappingFile({kMenuMapping});
         files.push_back(file("INPUTMAP.XML", text(mapping.c_str())));
+        // The scene graph, as the renderer starts it in the game: the UI
+        // face draws presentations into it (and the GUI font's image is
+        // made with it).
+        NiStaticDataManager::Init(&sceneGraphOptions);
+        files.push_back(file("UI/FONT.NIF", guifonttest::image()));
+        files.push_back(file("UI/FONT.XML", guifonttest::xml()));
         ASSERT_NO_FATAL_FAILURE(start(files));
         for (int port = 0; port < 4; ++port)
             attach(port, true);
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
-        // The scene graph, as the renderer starts it in the game: the UI
-        // face draws presentations into it.
-        NiStaticDataManager::Init(&sceneGraphOptions);
         ASSERT_TRUE(kGuiSystem::create(kString("kGuiSystem"), heap));
         ASSERT_TRUE(gui().initialise(kTokenPath("UI/FONT.NIF"), kTokenPath("UI/FONT.XML")));
         ASSERT_TRUE(aControllerSystem::create("aControllerSystem", heap));

@@ -41,7 +41,8 @@ const GoldenRow GOLDEN[] = {
     // Z, the Remote's A, is pressed at frames 543 (on the title), 570 (on
     // the load screen's first file), 597 (answering its "new game" message),
     // 624 (on the main menu's Play) and 705 (in the level).
-    {"menu.qvil", 60, 0x61587585e3c5e6d2ull, "the licence notice, white on black, upper left"},
+    {"menu.qvil", 60, 0x89d160487738c403ull,
+     "the publisher's splash: Published by the Quorvel team, white on black, across the middle"},
     {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
     {"menu.qvil", 560, 0xc7227d9af432c6baull,
      "the load screen: Choose a file above File 1 (highlighted in gold), File 2 and File 3 (grey-blue)"},

@@ -245,6 +245,22 @@ TEST_F(VZElementHub, GraphMovesElementsAndRefusesCycles)
     EXPECT_TRUE(hub->HasElement(q->GetID()));
     EXPECT_EQ(Children(q), (std::vector<CElement*>{c, a}));
     EXPECT_EQ(Children(p), (std::vector<CElement*>{b}));
+    // The list's end follows removals of the last child and first children
+    // placed before anything: later appends land after the right child.
+    CElement* d = hub->CreateElement("node", 1);
+    CElement* e = hub->CreateElement("node", 1);
+    CElement* f = hub->CreateElement("node", 1);
+    ASSERT_TRUE(graph->Attach(d->GetID(), p->GetID()));
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{b, d}));
+    ASSERT_TRUE(graph->Attach(a->GetID(), p->GetID())); // a was q's last child
+    ASSERT_TRUE(graph->Attach(e->GetID(), q->GetID()));
+    EXPECT_EQ(Children(q), (std::vector<CElement*>{c, e}));
+    ASSERT_TRUE(graph->Detach(c->GetID()));
+    ASSERT_TRUE(graph->Detach(e->GetID()));
+    ASSERT_TRUE(graph->Attach(f->GetID(), c->GetID(), q->GetID())); // into an empty list
+    ASSERT_TRUE(graph->Attach(e->GetID(), q->GetID()));
+    EXPECT_EQ(Children(q), (std::vector<CElement*>{f, e}));
+    EXPECT_EQ(Children(p), (std::vector<CElement*>{b, d, a}));
 
     // Ids that are not live are refused.
     void* dead = b->GetID();

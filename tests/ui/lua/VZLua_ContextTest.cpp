@@ -275,6 +275,10 @@ TEST_F(VZLuaElement, ChildrenQueries)
         {"return root:getChildByIndex(0), root:getChildByIndex(6)", "nilnil"},
         {"return root:getChildByIndex(1.9):tostring() == root:getChildByIndex(1):tostring()", "true"},
         {"return root:getChildByIndex(4).type", "group"},
+        // Indices beyond the integers name no child.
+        {"return root:getChildByIndex(2^32 + 1), root:getChildByIndex(0/0), root:getChildByIndex(-2^40)",
+         "nilnilnil"},
+        {"return root:getChildByIndex(1/0), root:getChildByIndex(-1/0)", "nilnil"},
         {"return root:getChildWithValue('name', 'Ship').type", "model"}, // the first of two
         {"return root:getChildWithValue('name', 'ship')", "nil"},        // case counts
         {"return root:getChildWithValue('type', 'group').type", "group"},
@@ -499,6 +503,14 @@ TEST_F(VZLuaElement, PropertiesStoreByConversionType)
         {"g:setAsType('k', '2.5', 'long')", VT_INT32, 3, nullptr},
         {"g:setAsType('k', -1.5, 'long')", VT_INT32, -1, nullptr},
         {"g:setAsType('k', true, 'long')", VT_INT32, 1, nullptr},
+        // A long is 32 bits: the rounding keeps every digit of a whole
+        // number it can hold, and beyond its range gives the nearest end.
+        {"g:setAsType('k', 16777217, 'long')", VT_INT32, 16777217, nullptr},
+        {"g:setAsType('k', 2147483647.4, 'long')", VT_INT32, 2147483647, nullptr},
+        {"g:setAsType('k', 1e20, 'long')", VT_INT32, 2147483647, nullptr},
+        {"g:setAsType('k', '1e20', 'long')", VT_INT32, 2147483647, nullptr},
+        {"g:setAsType('k', -1e20, 'long')", VT_INT32, -2147483648.0, nullptr},
+        {"g:setAsType('k', -2147483648.5, 'long')", VT_INT32, -2147483648.0, nullptr},
         {"g:setAsType('k', 'abc', 'float')", VT_FLOAT, 0, nullptr},
         {"g:setAsType('k', '1.5x', 'float')", VT_FLOAT, 0, nullptr},
         {"g:setAsType('k', '0.25', 'float')", VT_FLOAT, 0.25, nullptr},
@@ -545,6 +557,7 @@ TEST_F(VZLuaElement, PropertiesStoreByConversionType)
     } refused[] = {
         {"g:setAsType('k', 1, 'integer')", "Unsupported type string"},
         {"g:setAsType('k', {}, 'long')", "Unsupported type string"},
+        {"g:setAsType('k', 0/0, 'long')", "Unsupported type string"}, // no long is not-a-number
         {"g:set({}, 1)", "Unsupported type string"},
         {"g:set('k', root)", "Value should be a number or a string"},
         {"return g:get({})", "Unsupported type string"},
@@ -742,7 +755,13 @@ TEST_F(VZLuaHandlers, OwnersGateDelivery)
     kernel->GetElement(behaviour)->Set(ATTRIB_ELEMENT_ACTIVE_ID, false);
     Fire(root, "onInitialize");
     EXPECT_EQ(Run("return log"), "Brains;");
+    // Once initialised, an inactive behaviour hears nothing either.
+    Fire(root, "onGo");
+    EXPECT_EQ(Run("return log"), "Brains;");
+    // (Its cached activity goes, as the scene-graph context's trigger
+    // removes it in a presentation.)
     kernel->GetElement(behaviour)->Set(ATTRIB_ELEMENT_ACTIVE_ID, true);
+    kernel->GetElement(behaviour)->Remove(ATTRIB_ELEMENT_GLOBALACTIVE_ID, GRAPH_NONE);
     Fire(root, "onGo");
     EXPECT_EQ(Run("return log"), "Brains;Brains;");
     // An owner that is gone hears nothing and its registration goes.

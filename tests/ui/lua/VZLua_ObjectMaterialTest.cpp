@@ -45,6 +45,7 @@ TEST_F(VZLuaMaterial, MaterialMembersAreWrittenAndReadBack)
         {"m.specularEnable = nil return m.specularEnable", "false"},
         {"m.specularPower = 12.5 m.emissivePower = 0.25 return m.specularPower, m.emissivePower", "12.50.25"},
         {"m.blendMode = 2.9 return m.blendMode", "2"},
+        {"m.blendMode = 3 m.blendMode = 0/0 return m.blendMode", "3"}, // refused
         {"m.culling = 258 m.fillMode = -2 m.shadeType = 1 return m.culling, m.fillMode, m.shadeType",
          "22541"},
         {"return m.position, m.type", "nilmaterial"}, // no transform
@@ -84,6 +85,7 @@ TEST_F(VZLuaMaterial, ImageMembersAreWrittenAndReadBack)
         {"i.rotationUV = 90 i.positionU = -1 i.positionV = 3 return i.rotationUV, i.positionU, i.positionV",
          "90-13"},
         {"i.mappingType = 1 i.opacityPropagate = 256 return i.mappingType, i.opacityPropagate", "10"},
+        {"i.mappingMode = 2 i.mappingMode = 1/0 return i.mappingMode", "2"}, // refused
         {"i.remoteSource = 'cover' return i.remoteSource", "cover"},
         {"i.remoteSource = 7 return i.remoteSource", "7"},
     };

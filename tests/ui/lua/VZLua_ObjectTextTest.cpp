@@ -52,6 +52,11 @@ TEST_F(VZLuaText, MembersAreWrittenAndReadBack)
         {"t.renderStyle = 300 return t.renderStyle", "44"},
         {"t.renderStyle = -1 return t.renderStyle", "255"},
         {"t.textType = 2.9 return t.textType", "2"},
+        {"t.renderStyle = 2^40 + 5 return t.renderStyle", "5"},
+        {"t.renderStyle = -2^62 - 2^12 return t.renderStyle", "0"},
+        // Not-a-number and the infinities have no low bits: refused.
+        {"t.renderStyle = 7 t.renderStyle = 0/0 return t.renderStyle", "7"},
+        {"t.renderStyle = 9 t.renderStyle = -1/0 return t.renderStyle", "9"},
         {"return t.position, t.type", "niltext"}, // a node without the attribute
     };
     for (const auto& c : cases)

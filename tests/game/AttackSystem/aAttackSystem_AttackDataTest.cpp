@@ -248,9 +248,11 @@ TEST_F(AttackDataTest, FilesThatCannotBeReadSayWhichAndWhere)
 // gives the end of the text, not line 0.
 TEST_F(AttackDataTest, ATruncatedFileNamesItsLastLine)
 {
-    add("CUT.ADF", "<ADF>\n<Melee>\n<Attacks>\n<Attack name=\"a\"><Range value=\"1\"/>\n<Radi");
+    // Cut inside a comment: the parser runs out of text with no place to
+    // give.
+    add("CUT.ADF", "<ADF>\n<Melee>\n<Attacks>\n<!-- the rest was cut");
     const std::string cut = failure("CUT.ADF");
-    EXPECT_NE(cut.find("(CUT.ADF:5:"), std::string::npos) << cut;
+    EXPECT_NE(cut.find("(CUT.ADF:4:"), std::string::npos) << cut;
     EXPECT_EQ(cut.find(":0:"), std::string::npos) << cut;
 }
 

@@ -237,8 +237,11 @@ unsigned char* kAnimation::expandFile(const unsigned char* file, std::uint32_t s
     return payload;
 }
 
-bool kAnimation::validatePayload(const unsigned char* p, std::uint32_t size, bool version4, kString& message)
+bool kAnimation::validatePayload(const unsigned char* p, std::uint32_t size, bool version4, kString& message,
+                                 ktArray<unsigned char>* kinds)
 {
+    if (kinds)
+        kinds->clear();
     if (!p || size < PAYLOAD_HEADER_SIZE)
         return payloadFailAt(message, 0, "payload shorter than its 112-byte header");
     const float duration = beF(p + 80);
@@ -273,19 +276,49 @@ bool kAnimation::validatePayload(const unsigned char* p, std::uint32_t size, boo
         if (name >= size || !std::memchr(p + name, 0, size - name))
             return payloadFailAt(message, entry + 2, "tag name not ended inside the payload");
     }
+    // Each record is checked as every kind; the maps decide later which
+    // it is. There must be records enough of each kind for the counts, or
+    // the file fails with the message of the first track that is not of the
+    // kind its place in the usual order (bones, textures, materials)
+    // suggests.
+    ktArray<unsigned char> local;
+    ktArray<unsigned char>& bits = kinds ? *kinds : local;
+    std::uint32_t valid[3] = {0, 0, 0};
+    const unsigned char kindBits[3] = {TRACK_BONE, TRACK_TEXTURE, TRACK_MATERIAL};
+    kString scratch;
     for (std::uint32_t track = 0; track < tracks; ++track)
     {
         const std::uint32_t at = be32(p + PAYLOAD_HEADER_SIZE + 4 * track);
-        const bool ok = track < bones
-                            ? validateBoneTrack(p, size, at, version4, widths, scaleWidth, message)
-                            : validatePropertyTrack(p, size, at, track >= bones + textures, message);
-        if (!ok)
-        {
-            kString where = message;
-            message.printf("%s (track %u, offset entry at payload offset %u)", where.c_str(), track,
-                           PAYLOAD_HEADER_SIZE + 4 * track);
-            return false;
-        }
+        unsigned char b = 0;
+        if (validateBoneTrack(p, size, at, version4, widths, scaleWidth, scratch))
+            b |= TRACK_BONE;
+        if (validatePropertyTrack(p, size, at, false, scratch))
+            b |= TRACK_TEXTURE;
+        if (validatePropertyTrack(p, size, at, true, scratch))
+            b |= TRACK_MATERIAL;
+        for (int k = 0; k < 3; ++k)
+            valid[k] += (b & kindBits[k]) != 0 ? 1 : 0;
+        bits.add(b);
+    }
+    const std::uint32_t wanted[3] = {bones, textures, materials};
+    bool enough = true;
+    for (int k = 0; k < 3; ++k)
+        enough = enough && valid[k] >= wanted[k];
+    for (std::uint32_t track = 0; track < tracks; ++track)
+    {
+        const int usual = track < bones ? 0 : track < bones + textures ? 1 : 2;
+        const unsigned char b = bits[static_cast<std::int32_t>(track)];
+        if (b != 0 && (enough || (b & kindBits[usual]) != 0))
+            continue;
+        const std::uint32_t at = be32(p + PAYLOAD_HEADER_SIZE + 4 * track);
+        if (usual == 0)
+            validateBoneTrack(p, size, at, version4, widths, scaleWidth, message);
+        else
+            validatePropertyTrack(p, size, at, usual == 2, message);
+        kString where = message;
+        message.printf("%s (track %u, offset entry at payload offset %u)", where.c_str(), track,
+                       PAYLOAD_HEADER_SIZE + 4 * track);
+        return false;
     }
     return true;
 }
@@ -312,13 +345,14 @@ bool kAnimation::loadAnimation()
     {
         // Checked once, with the file; kept only when someone plays it.
         unsigned char* payload = expandFile(file, size, getHeap(), message);
-        if (!payload || !validatePayload(payload, payloadSize, m_version4, message))
+        if (!payload || !validatePayload(payload, payloadSize, m_version4, message, &m_trackKinds))
         {
             deleteArray(payload);
             m_message.printf("%s: %s", name.c_str(), message.c_str());
             return false;
         }
         m_payloadSize = payloadSize;
+        m_mapKinds.clear();
         adoptPayload(payload);
     }
     m_checked = true;
@@ -381,7 +415,7 @@ float kAnimation::getDuration() const
 const unsigned char* kAnimation::boneRecord(unsigned long track, unsigned long key,
                                             std::uint32_t countAt) const
 {
-    if (!m_payload || track >= m_payload[100])
+    if (!m_payload || !isTrackOfKind(track, TRACK_BONE))
         return nullptr;
     const unsigned char* record = m_payload + be32(m_trackTable + 4 * track);
     return key < be16(record + countAt) ? record : nullptr;
@@ -425,35 +459,37 @@ float kAnimation::restoreScale(unsigned long track, unsigned long key) const
 
 namespace
 {
-// A map entry, or NO_TRACK past the payload or outside [first, end).
-std::uint8_t mapEntry(const unsigned char* p, std::uint32_t size, std::uint32_t mapAt, std::uint32_t index,
-                      std::uint32_t first, std::uint32_t end)
+// The map's entry, or NO_TRACK past the payload.
+std::uint8_t mapEntry(const unsigned char* p, std::uint32_t size, std::uint32_t mapAt, std::uint32_t index)
 {
     if (!p)
         return kAnimation::NO_TRACK;
     const std::uint64_t at = static_cast<std::uint64_t>(be32(p + mapAt)) + index;
-    if (at >= size)
-        return kAnimation::NO_TRACK;
-    const std::uint8_t track = p[at];
-    return track >= first && track < end ? track : kAnimation::NO_TRACK;
+    return at < size ? p[at] : kAnimation::NO_TRACK;
+}
+
+const char* kindName(int map)
+{
+    return map == 0 ? "bone" : map == 1 ? "texture" : "material";
 }
 } // namespace
 
 std::uint8_t kAnimation::getBoneTrack(std::uint32_t bone) const
 {
-    return mapEntry(m_payload, m_payloadSize, 84, bone, 0, getBoneTrackCount());
+    const std::uint8_t track = mapEntry(m_payload, m_payloadSize, 84, bone);
+    return track != NO_TRACK && isTrackOfKind(track, TRACK_BONE) ? track : NO_TRACK;
 }
 
 std::uint8_t kAnimation::getTextureTrack(std::uint32_t group) const
 {
-    const std::uint32_t first = getBoneTrackCount();
-    return mapEntry(m_payload, m_payloadSize, 88, group, first, first + getTextureTrackCount());
+    const std::uint8_t track = mapEntry(m_payload, m_payloadSize, 88, group);
+    return track != NO_TRACK && isTrackOfKind(track, TRACK_TEXTURE) ? track : NO_TRACK;
 }
 
 std::uint8_t kAnimation::getMaterialTrack(std::uint32_t group) const
 {
-    const std::uint32_t first = getBoneTrackCount() + getTextureTrackCount();
-    return mapEntry(m_payload, m_payloadSize, 92, group, first, first + getMaterialTrackCount());
+    const std::uint8_t track = mapEntry(m_payload, m_payloadSize, 92, group);
+    return track != NO_TRACK && isTrackOfKind(track, TRACK_MATERIAL) ? track : NO_TRACK;
 }
 
 bool kAnimation::checkMaps(std::uint32_t boneCount, std::uint32_t groupCount)
@@ -461,9 +497,11 @@ bool kAnimation::checkMaps(std::uint32_t boneCount, std::uint32_t groupCount)
     if (!m_payload)
         return false;
     const std::uint32_t counts[3] = {boneCount, groupCount, groupCount};
-    const std::uint32_t bones = getBoneTrackCount(), textures = getTextureTrackCount();
-    const std::uint32_t firsts[3] = {0, bones, bones + textures};
-    const std::uint32_t ends[3] = {bones, bones + textures, bones + textures + getMaterialTrackCount()};
+    const eTrackKind kinds[3] = {TRACK_BONE, TRACK_TEXTURE, TRACK_MATERIAL};
+    // The kind each track's map gives it (0: named by no map yet).
+    ktArray<unsigned char> named;
+    for (std::int32_t i = 0; i < m_trackKinds.getCount(); ++i)
+        named.add(0);
     for (int m = 0; m < 3; ++m)
     {
         const std::uint32_t mapAt = 84 + 4 * static_cast<std::uint32_t>(m);
@@ -477,16 +515,27 @@ bool kAnimation::checkMaps(std::uint32_t boneCount, std::uint32_t groupCount)
         for (std::uint32_t i = 0; i < counts[m]; ++i)
         {
             const std::uint8_t track = m_payload[start + i];
-            if (track != NO_TRACK && (track < firsts[m] || track >= ends[m]))
+            if (track == NO_TRACK)
+                continue;
+            if (track >= m_trackKinds.getCount() || (m_trackKinds[track] & kinds[m]) == 0)
             {
                 m_message.printf("%s: payload offset %u: track %u is not a %s track",
-                                 m_path.asString().c_str(), start + i, track,
-                                 m == 0   ? "bone"
-                                 : m == 1 ? "texture"
-                                          : "material");
+                                 m_path.asString().c_str(), start + i, track, kindName(m));
                 return false;
             }
+            if (named[track] != 0 && named[track] != kinds[m])
+            {
+                m_message.printf("%s: payload offset %u: track %u is named by the %s map and the %s map",
+                                 m_path.asString().c_str(), start + i, track,
+                                 kindName(named[track] == TRACK_BONE      ? 0
+                                          : named[track] == TRACK_TEXTURE ? 1
+                                                                          : 2),
+                                 kindName(m));
+                return false;
+            }
+            named[track] = kinds[m];
         }
     }
+    m_mapKinds = named;
     return true;
 }

@@ -35,6 +35,15 @@ public:
     // Far beyond any clip; a larger stored size is taken for corruption.
     static constexpr std::uint32_t MAX_PAYLOAD_SIZE = 16u << 20;
     static constexpr std::uint8_t NO_TRACK = 255;
+    // What a track's record can be read as. Bone, texture and material
+    // tracks share one offset table in any order: the maps say which track
+    // is which, and a record is read only as a kind it was checked for.
+    enum eTrackKind : unsigned char
+    {
+        TRACK_BONE = 1,
+        TRACK_TEXTURE = 2,
+        TRACK_MATERIAL = 4,
+    };
 
     explicit kAnimation(const kTokenPath& path);
     ~kAnimation();
@@ -61,14 +70,24 @@ public:
     // Frees the payload when unreferenced.
     void destroyAnimation();
 
+    // Whether the track is one of that kind: the kind its map gave it once
+    // checkMaps has passed, until then any kind its record was checked as
+    // (reading it so stays inside the payload).
+    bool isTrackOfKind(unsigned long track, eTrackKind kind) const
+    {
+        const ktArray<unsigned char>& kinds = m_mapKinds.isEmpty() ? m_trackKinds : m_mapKinds;
+        return track < static_cast<unsigned long>(kinds.getCount()) &&
+               (kinds[static_cast<std::int32_t>(track)] & kind) != 0;
+    }
     // The track a bone or geometry group of the model uses, or NO_TRACK
-    // (also for an index past the payload or a number that is not a track
-    // of that kind).
+    // (also for an index past the payload or a track whose record is not
+    // one of that kind).
     std::uint8_t getBoneTrack(std::uint32_t bone) const;
     std::uint8_t getTextureTrack(std::uint32_t group) const;
     std::uint8_t getMaterialTrack(std::uint32_t group) const;
     // Whether the maps fit a model of that many bones and geometry groups
-    // and name only tracks of their kind; a message names the offset.
+    // and name only tracks of their kind, no track under two kinds; a
+    // message names the offset.
     bool checkMaps(std::uint32_t boneCount, std::uint32_t groupCount);
 
     const kTokenPath& getPath() const { return m_path; }
@@ -99,8 +118,10 @@ public:
                            std::uint32_t& payloadSize, kString& message);
     static unsigned char* expandFile(const unsigned char* file, std::uint32_t size, kABCHeap& heap,
                                      kString& message);
+    // kinds, when given, receives per track the eTrackKind bits its record
+    // passes as.
     static bool validatePayload(const unsigned char* payload, std::uint32_t size, bool version4,
-                                kString& message);
+                                kString& message, ktArray<unsigned char>* kinds = nullptr);
 
 private:
     void fail(const kString& message);
@@ -126,5 +147,10 @@ private:
     const unsigned char* m_trackTable = nullptr;
     std::uint32_t m_refCount = 0;
     ktArray<kToken> m_tagNames;
+    // eTrackKind bits per track, from the check of the file.
+    ktArray<unsigned char> m_trackKinds;
+    // The one kind per track that the maps give, from the last checkMaps
+    // that passed; empty before.
+    ktArray<unsigned char> m_mapKinds;
     kString m_message;
 };

@@ -41,12 +41,11 @@ namespace kInterpolatorDetail
 {
 constexpr float K_BYTE_STEP = 1.0f / 255.0f;
 
-// The record of a track whose number lies in [first, end), or null.
-inline const unsigned char* record(const kAnimation& clip, unsigned long track, std::uint32_t first,
-                                   std::uint32_t end)
+// The record of a track checked as one of that kind, or null.
+inline const unsigned char* record(const kAnimation& clip, unsigned long track, kAnimation::eTrackKind kind)
 {
     const unsigned char* table = clip.getTrackTable();
-    if (!table || track < first || track >= end)
+    if (!table || !clip.isTrackOfKind(track, kind))
         return nullptr;
     return clip.getPayload() + kAnimationRead::be32(table + 4 * track);
 }
@@ -74,7 +73,7 @@ template <int C> struct BoneChannel
 {
     static const unsigned char* record(const kAnimation& clip, unsigned long track)
     {
-        return kInterpolatorDetail::record(clip, track, 0, clip.getBoneTrackCount());
+        return kInterpolatorDetail::record(clip, track, kAnimation::TRACK_BONE);
     }
     static std::uint32_t count(const unsigned char* r) { return kAnimationRead::be16(r + 2 * C); }
     static const unsigned char* times(const unsigned char* r)
@@ -91,8 +90,7 @@ template <int C> struct TextureChannel
 {
     static const unsigned char* record(const kAnimation& clip, unsigned long track)
     {
-        const std::uint32_t first = clip.getBoneTrackCount();
-        return kInterpolatorDetail::record(clip, track, first, first + clip.getTextureTrackCount());
+        return kInterpolatorDetail::record(clip, track, kAnimation::TRACK_TEXTURE);
     }
     static std::uint32_t count(const unsigned char* r) { return propertyCount(r, C); }
     static const unsigned char* times(const unsigned char* r)
@@ -113,8 +111,7 @@ template <int C> struct MaterialChannel
 {
     static const unsigned char* record(const kAnimation& clip, unsigned long track)
     {
-        const std::uint32_t first = clip.getBoneTrackCount() + clip.getTextureTrackCount();
-        return kInterpolatorDetail::record(clip, track, first, first + clip.getMaterialTrackCount());
+        return kInterpolatorDetail::record(clip, track, kAnimation::TRACK_MATERIAL);
     }
     static std::uint32_t count(const unsigned char* r) { return propertyCount(r, C); }
     static const unsigned char* times(const unsigned char* r)

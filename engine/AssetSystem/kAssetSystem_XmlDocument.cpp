@@ -98,8 +98,27 @@ bool kXmlDocument::LoadMemory(unsigned long size, const char* text, kXmlEncoding
         m_loadMessage.printf("%s:%d: elements nested deeper than %d levels", name,
                              static_cast<int>(lineOf(copy, refusedAt)), static_cast<int>(MAX_DEPTH));
     }
-    else if (Error())
+    else if (Error() && ErrorRow() > 0)
         m_loadMessage.printf("%s:%d:%d: %s", name, ErrorRow(), ErrorCol(), ErrorDesc());
+    else if (Error())
+    {
+        // The parser ran out of text (a truncated file) and has no
+        // position to give: the error is at the end of the text.
+        std::int32_t lastLine = 1;
+        std::int32_t column = 1;
+        for (unsigned long i = 0; i < size; ++i)
+        {
+            if (copy[i] == '\n')
+            {
+                ++lastLine;
+                column = 1;
+            }
+            else
+                ++column;
+        }
+        m_loadMessage.printf("%s:%d:%d: %s", name, static_cast<int>(lastLine), static_cast<int>(column),
+                             ErrorDesc());
+    }
     t_nesting = tNesting();
     kMemorySystem::get().free(copy);
     return true;

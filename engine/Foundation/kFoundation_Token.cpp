@@ -99,10 +99,17 @@ kToken kToken::operator+(const char* text) const
 bool kToken::operator==(const char* text) const { return m_data && text && std::strcmp(m_data->text, text) == 0; }
 bool kToken::operator!=(const char* text) const { return !m_data || !text || std::strcmp(m_data->text, text) != 0; }
 bool kToken::operator==(const kString& text) const { return m_data && std::strcmp(m_data->text, text.c_str()) == 0; }
-bool kToken::operator<(const char* text) const { return m_data && text && std::strcmp(m_data->text, text) < 0; }
-bool kToken::operator<=(const char* text) const { return m_data && text && std::strcmp(m_data->text, text) <= 0; }
-bool kToken::operator>(const char* text) const { return m_data && text && std::strcmp(m_data->text, text) > 0; }
-bool kToken::operator>=(const char* text) const { return m_data && text && std::strcmp(m_data->text, text) >= 0; }
+// The orderings compare texts, the empty token and a null text reading as "",
+// so that they are a strict weak order over every token: sorted maps keep an
+// empty key apart from every other.
+namespace
+{
+int compareTexts(const char* a, const char* b) { return std::strcmp(a, b ? b : ""); }
+} // namespace
+bool kToken::operator<(const char* text) const { return compareTexts(str(), text) < 0; }
+bool kToken::operator<=(const char* text) const { return compareTexts(str(), text) <= 0; }
+bool kToken::operator>(const char* text) const { return compareTexts(str(), text) > 0; }
+bool kToken::operator>=(const char* text) const { return compareTexts(str(), text) >= 0; }
 
 // --- strings made from tokens ---
 

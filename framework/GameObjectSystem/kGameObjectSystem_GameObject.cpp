@@ -256,7 +256,7 @@ void kGameObject::finalizeTransform(std::int32_t pass)
             m_transform.scale = before.scale;
         onAttachmentMovement(before, m_transform);
     }
-    if (m_constraint)
+    if (m_constraint && m_constraintEnabled)
     {
         if (kGameObject* constrainer = m_constraint->getGameObject())
             constrainer->finalizeTransform(pass);

@@ -150,6 +150,9 @@ public:
     bool isJumping() const { return m_jump; }
     kDynamicsBody* getBody() const { return m_body; }
     kiConstraint* getConstraint() const { return m_constraint; }
+    // While off, the constraint (if any) no longer holds the object.
+    void setConstraintEnabled(bool on) { m_constraintEnabled = on; }
+    bool isConstraintEnabled() const { return m_constraintEnabled; }
     const kProximityObject* getProximityObject() const { return m_proximityObject; }
     // The object's own script instance; null when it has no script.
     kScriptInstance* getScriptInstance() const { return m_scriptInstance; }
@@ -263,6 +266,7 @@ private:
     kAnimationInstance* m_attachmentPointInstance = nullptr;
     kToken m_attachmentPointDefaultBone;
     kiConstraint* m_constraint = nullptr;
+    bool m_constraintEnabled = true;
     bool m_ignoreAttachmentScale = false;
     float m_activationRadius = 0.0f;
     std::int32_t m_id = -1;

@@ -114,15 +114,31 @@ bool kGameObjectFactory::postCreateGameObjects(keResult& result, kString&)
 kGameObject* kGameObjectFactory::createGameObject(const kToken& archetypeDDFName, const kTransform& transform,
                                                   const kToken& name)
 {
+    // An object asked for by name (an effect, a reward, a spawn list's
+    // entry) that cannot be made is said, never skipped in silence; an
+    // empty name is data's way of asking for none.
     tArchetype* entry = getArchetype(archetypeDDFName);
     if (!entry)
+    {
+        if (!archetypeDDFName.isEmpty())
+            processErrorMessage(
+                archetypeDDFName,
+                kString("no object can be made: the archetype is not loaded (no loaded archetype "
+                        "of the level lists it as a prerequisite)"));
         return nullptr;
+    }
     const std::int32_t id = m_nextObjectId++;
     kGameObjectRecord record(*entry->record, transform, name, id);
     kString text;
     kGameObject* object = entry->archetype->instantiateGameObject(record, text);
-    if (object)
-        object->onPostCreate(record, text);
+    if (!object)
+    {
+        processErrorMessage(archetypeDDFName, kString("no object can be made: ") +
+                                                  (text.isEmpty() ? kString("its creation failed") : text));
+        return nullptr;
+    }
+    object->onPostCreate(record, text);
+    processErrorMessage(archetypeDDFName, text);
     return object;
 }
 

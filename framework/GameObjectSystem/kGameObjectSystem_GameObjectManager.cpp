@@ -62,8 +62,20 @@ void kGameObjectManager::clear()
         objects.add(pair.data());
     for (std::int32_t i = objects.getCount() - 1; i >= 0; --i)
         deregisterGameObject(*objects[i]);
+    // Teardown itself may destroy objects (a holder told of one object's
+    // going destroys another): each leaves every list before it is deleted,
+    // so that the next level's first update finds no object of this one.
     for (std::int32_t i = objects.getCount() - 1; i >= 0; --i)
+    {
+        tObjectList::remove(objects[i]);
+        tDirtyList::remove(objects[i]);
         m_factory->releaseGameObject(*objects[i]);
+    }
+    while (kGameObject* late = m_killList.popHead())
+    {
+        deregisterGameObject(*late);
+        m_factory->releaseGameObject(*late);
+    }
     m_listRequests.clear();
     delete m_factory;
     m_factory = nullptr;

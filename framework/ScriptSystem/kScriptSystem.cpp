@@ -1,5 +1,6 @@
 #include "framework/ScriptSystem/kScriptSystem.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/ScriptSystem/kScriptSystem_SqBind.h"
@@ -11,6 +12,33 @@ namespace
 
 // Vectors live in script-owned blocks: the alignment they need.
 constexpr std::size_t SCRIPT_BLOCK_ALIGNMENT = 16;
+
+// A script error is said, with the script and line it happened on: the
+// machine's standard handlers only write to the print buffer, which nobody
+// reads. Scripted sequences install their own handler on their threads.
+SQInteger reportRunError(HSQUIRRELVM vm)
+{
+    const char* message = "unknown error";
+    if (sq_gettop(vm) >= 2 && SQ_SUCCEEDED(sq_tostring(vm, 2)))
+        sq_getstring(vm, -1, &message);
+    SQStackInfos info;
+    for (SQInteger level = 0; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); ++level)
+        if (info.line > 0)
+        {
+            std::fprintf(stderr, "script error in %s, line %d: %s\n", info.source ? info.source : "?",
+                         static_cast<int>(info.line), message);
+            return 0;
+        }
+    std::fprintf(stderr, "script error: %s\n", message);
+    return 0;
+}
+
+void reportCompileError(HSQUIRRELVM, const SQChar* description, const SQChar* source, SQInteger line,
+                        SQInteger column)
+{
+    std::fprintf(stderr, "script error in %s, line %d, column %d: %s\n", source ? source : "?",
+                 static_cast<int>(line), static_cast<int>(column), description ? description : "");
+}
 
 } // namespace
 
@@ -241,6 +269,9 @@ void kScriptSystem::startup()
     m_vm = SquirrelVM::GetVMPtr();
     if (!m_vm)
         return;
+    sq_newclosure(m_vm, reportRunError, 0);
+    sq_seterrorhandler(m_vm);
+    sq_setcompilererrorhandler(m_vm, reportCompileError);
     executeScriptBindings();
     m_started = true;
 }

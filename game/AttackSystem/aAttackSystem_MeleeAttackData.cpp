@@ -1,5 +1,6 @@
 #include "game/AttackSystem/aAttackSystem_MeleeAttackData.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/MemorySystem/kMemorySystem.h"
@@ -37,6 +38,29 @@ void badAttribute(const tRecordName& record, const char* attribute, const char* 
         record.kind, static_cast<unsigned>(record.number), attribute, element);
 }
 
+// The float attribute of child; NaN and infinities slip past every bound
+// (a NaN radius is not "zero or less") and fail with the tag's line.
+bool parseFiniteFloat(const kXmlElement& child, const char* attribute, const tRecordName& record, float& out,
+                      kString& error)
+{
+    float value = out;
+    if (!kXMLUtil::parseXMLFloat(child, attribute, value, value))
+    {
+        badAttribute(record, attribute, child.Value(), error);
+        return false;
+    }
+    if (!std::isfinite(value))
+    {
+        error.printf("Melee %s number %u has the value \"%s\" in the attribute named %s of the tag named %s "
+                     "at line %d, which is not a finite number.",
+                     record.kind, static_cast<unsigned>(record.number), child.Attribute(attribute), attribute,
+                     child.Value(), child.Row());
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 // One float attribute of the first child of that name; a missing child is
 // fine only when optional (out keeps its value).
 bool readFloat(const kXmlElement& parent, const char* element, const char* attribute, bool optional,
@@ -50,12 +74,7 @@ bool readFloat(const kXmlElement& parent, const char* element, const char* attri
         omittedElement(record, description, element, error);
         return false;
     }
-    if (!kXMLUtil::parseXMLFloat(*child, attribute, out, out))
-    {
-        badAttribute(record, attribute, element, error);
-        return false;
-    }
-    return true;
+    return parseFiniteFloat(*child, attribute, record, out, error);
 }
 
 bool readKnockback(const kXmlElement& parent, bool optional, const tRecordName& record,
@@ -69,17 +88,8 @@ bool readKnockback(const kXmlElement& parent, bool optional, const tRecordName& 
         omittedElement(record, description, "Knockback", error);
         return false;
     }
-    if (!kXMLUtil::parseXMLFloat(*child, "duration", duration, duration))
-    {
-        badAttribute(record, "duration", "Knockback", error);
-        return false;
-    }
-    if (!kXMLUtil::parseXMLFloat(*child, "speed", speed, speed))
-    {
-        badAttribute(record, "speed", "Knockback", error);
-        return false;
-    }
-    return true;
+    return parseFiniteFloat(*child, "duration", record, duration, error) &&
+           parseFiniteFloat(*child, "speed", record, speed, error);
 }
 
 // ORs the type named by each child of that name into mask.

@@ -109,10 +109,11 @@ void aAudioComponent::onAnimationTag(const kToken&, const kToken& tag, float)
 
 void aAudioComponent::stopAllSoundCues()
 {
+    // The handles leave the list on the following ticks, as each sound
+    // reports that it no longer plays.
     if (m_instance)
         for (kSoundHandle handle : m_playingCues)
             aiAudioOutput::get().stopSound(*m_instance, handle);
-    m_playingCues.clear();
     m_pendingCues.clear();
 }
 

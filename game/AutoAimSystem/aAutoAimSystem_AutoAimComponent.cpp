@@ -83,10 +83,11 @@ void aAutoAimComponent::processAutomaticRefresh(float dt)
         if (m_refreshTimer <= 0.0f)
         {
             m_refreshTimer = m_foundation->getTrackingRefreshTime();
-            // Nothing better found: the old target stays while it is still
-            // plausible (selection leaves the target fields alone).
-            const bool found = selectTarget();
-            updateTargetDirtyFlag(!found && !isHeldTargetStillValid());
+            // A refresh that finds nothing drops the target (and says so);
+            // the old one is taken back while it is still plausible
+            // (selection leaves the target fields alone).
+            if (!refreshAutoAim())
+                updateTargetDirtyFlag(!isHeldTargetStillValid());
             return;
         }
     }

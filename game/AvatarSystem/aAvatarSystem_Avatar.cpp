@@ -308,7 +308,8 @@ void aAvatar::reset(bool keep)
     m_knockbackDirection = kVectorF3();
     m_fallStartHeight = getPosition().z;
     kDynamicsBody* body = getBody();
-    m_heightSynching = body ? body->m_groundSnapping : false;
+    if (!m_heightSynchPending)
+        m_heightSynching = body ? body->m_groundSnapping : false;
     m_attackSoundPlayed = false;
     m_crushedThisFrame = false;
     m_crushFrameCount = 0;
@@ -625,8 +626,12 @@ void aAvatar::tick(float seconds)
     m_visuals.tick(seconds);
     if (m_audio)
         m_audio->tick(seconds);
-    if (kDynamicsBody* body = getBody(); body && body->m_groundSnapping != m_heightSynching)
-        body->m_groundSnapping = m_heightSynching;
+    if (kDynamicsBody* body = getBody())
+    {
+        if (body->m_groundSnapping != m_heightSynching)
+            body->m_groundSnapping = m_heightSynching;
+        m_heightSynchPending = false;
+    }
     if (m_crushedThisFrame)
     {
         ++m_crushFrameCount;

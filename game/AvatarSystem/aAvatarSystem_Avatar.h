@@ -133,7 +133,13 @@ public:
     void setController(aiAvatarController* controller, const aControllerCommandStructure& record);
     void addAttachment(const kToken& attachment, const kToken& key, const kVectorF3& offset);
     void removeAttachment(const kToken& key) { m_visuals.removeAttachment(key); }
-    void setHeightSynch(bool on) { m_heightSynching = on; }
+    // Takes effect at the end of the next tick; until then a reset keeps
+    // the choice instead of reading the body's flag back.
+    void setHeightSynch(bool on)
+    {
+        m_heightSynching = on;
+        m_heightSynchPending = true;
+    }
     void setFrozen(bool frozen);
     void resetFrozenTimer();
     // The damage that gets through resistances, invincibility and death.
@@ -237,6 +243,7 @@ protected:
     float m_groundContactChangeTime = 0.0f;
     float m_fallStartHeight = 0.0f;
     bool m_heightSynching = false;
+    bool m_heightSynchPending = false;
     float m_frozenTime = 0.0f;
     bool m_attackSoundPlayed = false;
     kToken m_linkedToProp;

@@ -140,6 +140,9 @@ public:
     float getCurrentTimeScale() const { return m_currentTimeScale; }
     float getCurrentBlendLength() const { return m_currentBlendLength; }
     bool isInvisible() const { return m_invisibility.getCount() != 0; }
+    // The model's material alpha (1 opaque, 0 gone); owners fading out
+    // write it too.
+    void setTransparency(float value);
     const kColour& getCurrentEmittance() const { return m_currentEmittance; }
     const kColour& getBaseEmittance() const { return m_baseEmittance; }
     const ktArrayMap<kToken, std::int32_t>& getAttached() const { return m_attached; }
@@ -154,7 +157,6 @@ private:
     void updateInvisibility(float seconds);
     // Shows the current emittance on the whole model, unless a flash runs.
     void applyCurrentEmittance();
-    void setTransparency(float value);
     void setModelColour(std::int32_t group, const kColour& colour);
     float restingTransparency() const { return isInvisible() ? INVISIBLE : OPAQUE; }
     void destroyObject(std::int32_t id);

@@ -1,5 +1,6 @@
 // The body data file reader: collision mask and body parts of one file into
 // a foundation, and the checks and world elements once all files are read.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,22 @@ void missingAttribute(kString& error, const char* group, const char* element, co
                  element, attribute, advice);
 }
 
+// The float of text, an attribute of element; NaN and infinities (which
+// slip past every bound, a NaN radius through "radius < epsilon") fail with
+// the element's tag and line.
+bool readFloat(const TiXmlElement& element, const char* text, float& out, kString& error)
+{
+    const float value = static_cast<float>(std::atof(text));
+    if (!std::isfinite(value))
+    {
+        error.printf("Error when parsing %s at line %d. The value \"%s\" is not a finite number.",
+                     element.Value(), element.Row(), text);
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 // "Error when parsing <group>. The <tag> tag is mandatory ..." with the
 // tail naming what the tag holds.
 void mandatoryTag(kString& error, const char* tag, const char* holding)
@@ -53,10 +70,11 @@ void mandatoryTag(kString& error, const char* tag, const char* holding)
         tag, holding);
 }
 
-// The last value of the part's tag children (null when there are none);
-// an empty value fails, and so does a new part without the tag.
+// The last value of the part's tag children (null when there are none) and
+// its element; an empty value fails, and so does a new part without the tag.
 bool readPartValue(TiXmlElement& element, const char* tag, bool isNew, const char* holding,
-                   const char* advice, kString& error, const char*& last)
+                   const char* advice, kString& error, const char*& last,
+                   const TiXmlElement** lastElement = nullptr)
 {
     last = nullptr;
     TiXmlElement* e = element.FirstChildElement(tag);
@@ -73,6 +91,8 @@ bool readPartValue(TiXmlElement& element, const char* tag, bool isNew, const cha
             return false;
         }
         last = valueOf(*e);
+        if (lastElement)
+            *lastElement = e;
     }
     return true;
 }
@@ -176,8 +196,8 @@ bool readGeometryFlashes(TiXmlElement& list, aBodyPartFoundation& part, aBodyCom
         }
         for (TiXmlElement* d = geometry->FirstChildElement("Duration"); d;
              d = d->NextSiblingElement("Duration"))
-            if (*valueOf(*d))
-                flash.duration = static_cast<float>(std::atof(valueOf(*d)));
+            if (*valueOf(*d) && !readFloat(*d, valueOf(*d), flash.duration, error))
+                return false;
         if (TiXmlElement* colour = geometry->FirstChildElement("Colour"))
         {
             flash.colour = kColour(0.0f, 0.0f, 0.0f, 1.0f);
@@ -188,8 +208,8 @@ bool readGeometryFlashes(TiXmlElement& list, aBodyPartFoundation& part, aBodyCom
                 for (int c = 0; c < 3; ++c)
                     for (TiXmlElement* e = colour->FirstChildElement(names[c]); e;
                          e = e->NextSiblingElement(names[c]))
-                        if (*valueOf(*e))
-                            *channels[c] = static_cast<float>(std::atof(valueOf(*e)));
+                        if (*valueOf(*e) && !readFloat(*e, valueOf(*e), *channels[c], error))
+                            return false;
             }
         }
         if (all)
@@ -391,13 +411,14 @@ bool aBodyComponentFoundation::loadBodyPart(TiXmlElement& element, bool primary,
         return false;
     if (text)
         part->bone = kToken(text);
+    const TiXmlElement* radius = nullptr;
     if (!readPartValue(
             element, "Radius", isNew, "a valid float, so we know this parts radius.",
             " Please insert the attribute holding a valid float, or remove the overriding Radius tag.", error,
-            text))
+            text, &radius))
         return false;
-    if (text)
-        part->radius = static_cast<float>(std::atof(text));
+    if (text && !readFloat(*radius, text, part->radius, error))
+        return false;
     for (TiXmlElement* e = element.FirstChildElement("ObjectMask"); e;
          e = e->NextSiblingElement("ObjectMask"))
         if (!readMaskChanges(*e, *part, error))
@@ -455,9 +476,10 @@ bool aBodyComponentFoundation::loadBodyPart(TiXmlElement& element, bool primary,
                                  " Please insert the attribute holding a valid float.");
                 return false;
             }
+        if (!readFloat(*e, e->Attribute("wait"), part->indicatorWait, error) ||
+            !readFloat(*e, e->Attribute("duration"), part->indicatorDuration, error))
+            return false;
         part->targetPath = kTokenPath(valueOf(*e));
-        part->indicatorWait = static_cast<float>(std::atof(e->Attribute("wait")));
-        part->indicatorDuration = static_cast<float>(std::atof(e->Attribute("duration")));
     }
     return true;
 }

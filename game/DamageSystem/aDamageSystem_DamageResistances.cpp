@@ -30,11 +30,19 @@ bool aDamageResistances::createFromDDFRecord(const kArchetypeRecord& record, kSt
     lexer.registerToken(NAME, "[\\w|\\s]*");
     lexer.registerToken(COMMA, ",");
     lexer.registerToken(RATIO, "-?[0-9]+(\\.[0-9]+)?f?");
+    std::int32_t entry = 0;
     for (const kToken& text : texts)
     {
+        ++entry;
         if (!lexer.loadString(kString(text)) || !lexer.checkToken(NAME))
         {
             error = PARSE_ERROR;
+            return false;
+        }
+        // An empty name would be a key of its own that no damage type reads.
+        if (lexer.getLastMatchLength() == 0)
+        {
+            error.printf("%s: entry %d, \"%s\", names no damage type", PARSE_ERROR, entry, text.str());
             return false;
         }
         const kToken name(lexer.getLastMatch());

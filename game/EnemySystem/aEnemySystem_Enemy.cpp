@@ -275,8 +275,11 @@ void aEnemy::handleStuns(std::int32_t attackerId, const aDamageMask& mask, float
             level->recordGameplayEvent(GAMEPLAY_ENEMY_FATALITY, attackerId, getID());
         broadcastEvent(EVENT_ON_STUN_DEATH, reaction);
     }
-    // Any hit ends a stun, and a death the stun held back is dropped.
-    m_deathDeferredByStun = false;
+    // Any hit ends a stun. A special death replaces a death the stun held
+    // back; any other hit carries it out as the stun ends, so that an enemy
+    // left at no health still dies and is announced (and counted).
+    if (fatal)
+        m_deathDeferredByStun = false;
     setStunState(false);
 }
 

@@ -264,11 +264,13 @@ void aHeroBase::sufferDamage(std::int32_t attackerId, const aDamageMask& mask, c
     const aHeroBaseArchetype& type = getArchetype();
     if (damage < type.getMinimumDamageToLoosePowerPoints() || m_powerUp.isUnlimited())
         return;
-    auto lost = static_cast<std::int32_t>(std::ceil(damage * type.getPowerPointLostToHealthLostRatio()));
-    if (lost > m_powerUp.getPowerPoints())
-        lost = m_powerUp.getPowerPoints();
-    if (lost > type.getMaximumPowerPointsLostOnHit())
-        lost = type.getMaximumPowerPointsLostOnHit();
+    // Capped while still a float: a huge (or infinite) hit would not fit
+    // the integer it is counted in.
+    std::int32_t cap = m_powerUp.getPowerPoints();
+    if (cap > type.getMaximumPowerPointsLostOnHit())
+        cap = type.getMaximumPowerPointsLostOnHit();
+    const float wanted = std::ceil(damage * type.getPowerPointLostToHealthLostRatio());
+    const std::int32_t lost = wanted < static_cast<float>(cap) ? static_cast<std::int32_t>(wanted) : cap;
     m_powerUp.modifyPowerPointCount(-lost, *this);
     const kDynamicsBody* body = getBody();
     if (!body)

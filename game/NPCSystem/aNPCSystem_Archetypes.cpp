@@ -96,10 +96,17 @@ bool aNPCArchetype::parseAnimationStyles(const ktArray<kToken>& styles,
     lexer.registerToken(TOKEN_NAME, kString("[\\w|\\s]*"));
     lexer.registerToken(TOKEN_COMMA, kString(","));
     lexer.registerToken(TOKEN_COUNT, kString("-?[0-9]+(\\.[0-9]+)?f?"));
+    std::int32_t entry = 0;
     for (const kToken& style : styles)
     {
+        ++entry;
         kString name;
         bool matched = lexer.loadString(kString(style.str())) && lexer.checkToken(TOKEN_NAME);
+        if (matched && lexer.getLastMatchLength() == 0)
+        {
+            err.printf("%s: entry %d, \"%s\", names no animation", ERROR_STYLE_FORMAT, entry, style.str());
+            return false;
+        }
         if (matched)
         {
             name = lexer.getLastMatch();

@@ -148,8 +148,13 @@ void aNPC::reset(bool keep)
     }
     if (m_audio)
         m_audio->stopLoopingTrack(0.0f, 0);
-    if (!keep)
+    if (!keep && m_fadeOutTimer > 0.0f)
+    {
+        // A fade cut short leaves the model whole again.
         m_fadeOutTimer = 0.0f;
+        m_fadeAlpha = 1.0f;
+        m_visuals.setTransparency(m_fadeAlpha);
+    }
 }
 
 void aNPC::destroySelf()

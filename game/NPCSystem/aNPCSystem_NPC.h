@@ -6,9 +6,6 @@
 // and loot, and its own removal: at once with death effects, else after a
 // two-second fade. It plays an idle or an engaged looping sound as the
 // controller reports engagement.
-// Limitations: the fade's alpha is kept (getFadeAlpha) but not applied to the
-// model, which has no material values to write yet; "se_setConstraintStatus"
-// keeps its flag only, as objects have no switch for their constraint yet.
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/NPCSystem/aNPCSystem_Archetypes.h"
@@ -43,6 +40,8 @@ public:
         {
             m_fadeOutTimer -= seconds;
             m_fadeAlpha = m_fadeOutTimer * 0.5f;
+            // The last step may overshoot below 0; the model stays at 0.
+            m_visuals.setTransparency(m_fadeAlpha > 0.0f ? m_fadeAlpha : 0.0f);
             if (m_fadeOutTimer <= 0.0f)
                 destroySelf();
         }
@@ -72,7 +71,6 @@ public:
     bool isDestroyed() const { return m_destroyed; }
     float getFadeOutTimer() const { return m_fadeOutTimer; }
     float getFadeAlpha() const { return m_fadeAlpha; }
-    bool isConstraintEnabled() const { return m_constraintEnabled; }
     const ktArrayMap<kToken, ktPair<std::int32_t, std::int32_t>>& getAnimationStyleTable() const
     {
         return m_styles;
@@ -81,7 +79,7 @@ public:
     // Message handlers.
     void onSetPatrolPath(const kToken& path);
     void onKillMe();
-    void onSetConstraintStatus(bool on) { m_constraintEnabled = on; }
+    void onSetConstraintStatus(bool on) { setConstraintEnabled(on); }
     void onTurnToFaceFocus(const kToken& focus);
     void onSnapToFaceFocus(const kToken& focus);
     void onSetAnimation(const kToken& style);
@@ -105,6 +103,5 @@ private:
     float m_fadeOutTimer = 0.0f;
     float m_fadeAlpha = 1.0f;
     bool m_destroyed = false;
-    bool m_constraintEnabled = true;
     ktArray<kToken> m_objectsToSpawnOnDeath;
 };

@@ -341,10 +341,11 @@ void aPlayer::startTOWAnim(const kToken& animation, bool manual)
         m_visuals.startManualAnimation(animation, 0.0f, false);
         return;
     }
-    // The contest drives the clip: no clock time and no blend; the rest
-    // (no loop, a cut, a linear curve) are the defaults.
+    // Start and outcome animations run on the clock (a clip that does not
+    // move never ends, and the contest waits for its end) without a blend;
+    // the rest (no loop, a cut, a linear curve) are the defaults.
     kAnimationParams params;
-    params.m_timeScale = 0.0f;
+    params.m_timeScale = 1.0f;
     params.m_blendLength = 0.0f;
     m_visuals.playAnimation(animation, params, 0.0f, true);
 }

@@ -139,10 +139,7 @@ bool aSpeeder::doInitialise(const kGameObjectRecord& record, const aAvatarArchet
     }
     for (kPropInstance* prop : {m_leftThruster, m_rightThruster, m_turret})
         prop->submitPropertyChangeTransaction(kInstance::PROPERTY_VISIBLE, true);
-    // The avatar's resets take the flag from the body's ground snapping.
     setHeightSynch(false);
-    if (kDynamicsBody* body = getBody())
-        body->m_groundSnapping = false;
     return true;
 }
 

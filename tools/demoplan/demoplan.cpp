@@ -35,7 +35,8 @@
 // top of the game-state stack, the campaign's saved-state hash (what a save
 // would carry), the hero appearing in a level, his health and
 // death, a jump's peak, the coins in the bank, the checkpoint reached, the
-// grunt's health and its leaving the level; at exit the saved-state hash
+// grunt's health and its leaving the level, the kill-reward coins lying in
+// the level; at exit the saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
 //
@@ -124,6 +125,24 @@ bool coinIn(aPlayWorkingData* data)
     return data->m_level.getGameObjectManager().getGameObject(kToken("Coin")) != nullptr;
 }
 
+// The coins the level threw out as kill rewards that are still there.
+std::int32_t rewardCoinsIn(aPlayWorkingData* data)
+{
+    const kGameObjectManager& objects = data->m_level.getGameObjectManager();
+    std::int32_t count = 0;
+    // Spawned objects are numbered on from the level's records.
+    for (std::int32_t id = 0, seen = 0;
+         id < 4096 && seen < static_cast<std::int32_t>(objects.getObjectCount()); ++id)
+        if (const kGameObject* object = objects.getGameObject(id))
+        {
+            ++seen;
+            const kToken& kind = object->getArchetype()->getDDFName();
+            if (kind == "GoldCoinSpawned" || kind == "SilverCoinSpawned")
+                ++count;
+        }
+    return count;
+}
+
 std::string stateOf(const aAvatar* a)
 {
     if (!a || !a->getStateEngine() || !a->getStateEngine()->getWorkingData() ||
@@ -179,6 +198,7 @@ public:
             m_gruntThere = grunt != nullptr;
             if (grunt)
                 std::fprintf(m_out, "%d grunt-health %g\n", frame, m_gruntHealth);
+            m_rewards = rewardCoinsIn(data);
             m_airborne = false;
             return;
         }
@@ -232,6 +252,11 @@ public:
         if (!grunt && m_gruntThere)
             std::fprintf(m_out, "%d grunt-gone\n", frame);
         m_gruntThere = grunt != nullptr;
+        if (const std::int32_t rewards = rewardCoinsIn(data); rewards != m_rewards)
+        {
+            m_rewards = rewards;
+            std::fprintf(m_out, "%d reward-coins %d\n", frame, m_rewards);
+        }
     }
 
 private:
@@ -240,7 +265,7 @@ private:
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;
     bool m_left = false, m_dead = false, m_coin = false, m_airborne = false, m_gruntThere = false;
-    std::int32_t m_coins = 0, m_checkpoint = 0;
+    std::int32_t m_coins = 0, m_checkpoint = 0, m_rewards = 0;
     float m_health = 0.0f, m_gruntHealth = 0.0f, m_peak = 0.0f;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/AnimationSystem/kAnimationSystem_Animation.h"
 #include "engine/AnimationSystem/kAnimationSystem_HypersphereCompression32.h"
+#include "engine/AnimationSystem/kAnimationSystem_Read.h"
 #include "kAnimationSystem_TestSupport.h"
 
 namespace
@@ -209,10 +210,12 @@ TEST_F(Clips, MapsAreCheckedAgainstTheModel)
     EXPECT_EQ(clip.getMaterialTrack(0), 3);
     // Maps at 128 (bones), 131 (textures), 133 (materials).
     EXPECT_EQ(clip.getBoneTrack(4), kAnimation::NO_TRACK) << "past the bone map: a texture track";
-    EXPECT_FALSE(clip.checkMaps(3, 3)) << "a third group reads the material map";
-    EXPECT_NE(std::string(clip.getLoadMessage().c_str())
-                  .find("M.TAF: payload offset 133: track 3 is not a texture"),
-              std::string::npos)
+    // A third group reads the material map: track 3 under two kinds.
+    EXPECT_FALSE(clip.checkMaps(3, 3));
+    EXPECT_NE(
+        std::string(clip.getLoadMessage().c_str())
+            .find("M.TAF: payload offset 133: track 3 is named by the texture map and the material map"),
+        std::string::npos)
         << clip.getLoadMessage().c_str();
     EXPECT_FALSE(clip.checkMaps(3, 100000));
     EXPECT_NE(
@@ -220,9 +223,10 @@ TEST_F(Clips, MapsAreCheckedAgainstTheModel)
         std::string::npos)
         << clip.getLoadMessage().c_str();
     EXPECT_FALSE(wrong.checkMaps(3, 2));
-    EXPECT_NE(std::string(wrong.getLoadMessage().c_str())
-                  .find("W.TAF: payload offset 132: track 3 is not a texture"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(wrong.getLoadMessage().c_str())
+            .find("W.TAF: payload offset 133: track 3 is named by the texture map and the material map"),
+        std::string::npos)
         << wrong.getLoadMessage().c_str();
     clip.decRefCount();
     wrong.decRefCount();
@@ -231,6 +235,75 @@ TEST_F(Clips, MapsAreCheckedAgainstTheModel)
 void set32(Bytes& b, std::size_t at, std::uint32_t v)
 {
     animformat::put32(b, at, v);
+}
+
+// The track offset table may list the kinds in any order: the maps give the
+// numbers. The same clip with its tracks renumbered (material track first,
+// then the bones, then the texture track) reads the same keys through its
+// maps; a map naming a record that is not of its kind is refused.
+TEST_F(Clips, TracksAreReadByTheKindTheirMapGivesInAnyOrder)
+{
+    animformat::Clip c = decodeClip(5, {1, 1, 1}, 1);
+    c.textureMap = {255, 2};
+    c.materialMap = {3, 255};
+    c.textures.push_back({{{{0}, {}, {}, {}, {}}}, {7}});
+    c.materials.push_back({{{{0}, {0}, {}, {}, {}}}, {9, 1, 2, 3}});
+    Bytes payload = animformat::payload(c);
+    // Usual order 0, 1 bones, 2 texture, 3 material; new numbers: material
+    // 0, bones 1 and 2, texture 3.
+    const std::uint32_t table = kAnimation::PAYLOAD_HEADER_SIZE;
+    std::uint32_t offsets[4];
+    for (std::uint32_t t = 0; t < 4; ++t)
+        offsets[t] = kAnimationRead::be32(payload.data() + table + 4 * t);
+    const std::uint32_t renumber[4] = {1, 2, 3, 0};
+    for (std::uint32_t t = 0; t < 4; ++t)
+        set32(payload, table + 4 * renumber[t], offsets[t]);
+    for (int m = 0; m < 3; ++m)
+    {
+        const std::uint32_t map = kAnimationRead::be32(payload.data() + 84 + 4 * m);
+        const std::uint32_t entries = m == 0 ? 3 : 2;
+        for (std::uint32_t i = 0; i < entries; ++i)
+            if (payload[map + i] != kAnimation::NO_TRACK)
+                payload[map + i] = static_cast<std::uint8_t>(renumber[payload[map + i]]);
+    }
+    // The texture map naming the material record is refused by the check.
+    Bytes crossed = payload;
+    crossed[kAnimationRead::be32(payload.data() + 88) + 1] = 0;
+    start({file("O.TAF", animtest::packedPayload(payload)), file("X.TAF", animtest::packedPayload(crossed))});
+    kAnimation clip{kTokenPath("O.TAF")}, cross{kTokenPath("X.TAF")};
+    clip.incRefCount();
+    cross.incRefCount();
+    clip.load();
+    cross.load();
+    ASSERT_TRUE(poll(clip)) << clip.getLoadMessage().c_str();
+    ASSERT_TRUE(poll(cross)) << cross.getLoadMessage().c_str();
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked ? "maps checked" : "maps not checked");
+        if (checked)
+        {
+            ASSERT_TRUE(clip.checkMaps(3, 2)) << clip.getLoadMessage().c_str();
+        }
+        EXPECT_EQ(clip.getBoneTrack(0), 1);
+        EXPECT_EQ(clip.getBoneTrack(1), kAnimation::NO_TRACK);
+        EXPECT_EQ(clip.getBoneTrack(2), 2);
+        EXPECT_EQ(clip.getTextureTrack(1), 3);
+        EXPECT_EQ(clip.getMaterialTrack(0), 0);
+        // The keys of the first bone's record, now track 1, and the second's.
+        EXPECT_NEAR(clip.restorePosition(1, 0, 1).x, 11, 1e-3);
+        EXPECT_NEAR(clip.restorePosition(2, 1, 1).z, 62, 1e-3);
+        EXPECT_NEAR(clip.restoreScale(1, 2), 200, 1e-3);
+    }
+    // Checked, the material track is no bone track.
+    EXPECT_EQ(clip.restorePosition(0, 0, 1).x, 0.0f);
+    EXPECT_FALSE(cross.checkMaps(3, 2));
+    EXPECT_NE(
+        std::string(cross.getLoadMessage().c_str())
+            .find("X.TAF: payload offset 133: track 0 is named by the texture map and the material map"),
+        std::string::npos)
+        << cross.getLoadMessage().c_str();
+    clip.decRefCount();
+    cross.decRefCount();
 }
 
 struct BadClip

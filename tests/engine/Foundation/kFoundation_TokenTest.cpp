@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Foundation/kFoundation_TokenManager.h"
+#include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 
 namespace
 {
@@ -39,6 +40,43 @@ TEST(kToken, EqualTextsShareOneRecordAndCaseMatters)
     EXPECT_EQ(a.length(), 4);
     EXPECT_EQ(a.getHash(), a.getHash() & 0xFFFFu);
     EXPECT_EQ(a[1], 'a');
+}
+
+// The orderings compare texts, the empty token reading as "": a strict weak
+// order, so that a sorted map keeps an empty key apart from the others.
+TEST(kToken, OrderingsAreAStrictWeakOrderWithTheEmptyTokenFirst)
+{
+    const kToken empty, a("A"), b("B");
+    struct tCase
+    {
+        const kToken& left;
+        const kToken& right;
+        bool less, lessOrEqual, greater, greaterOrEqual;
+    };
+    const tCase cases[] = {
+        {empty, a, true, true, false, false},     {a, empty, false, false, true, true},
+        {empty, empty, false, true, false, true}, {a, b, true, true, false, false},
+        {b, a, false, false, true, true},         {a, a, false, true, false, true},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(std::string("'") + c.left.str() + "' against '" + c.right.str() + "'");
+        EXPECT_EQ(c.left < c.right, c.less);
+        EXPECT_EQ(c.left <= c.right, c.lessOrEqual);
+        EXPECT_EQ(c.left > c.right, c.greater);
+        EXPECT_EQ(c.left >= c.right, c.greaterOrEqual);
+    }
+    EXPECT_TRUE(a > static_cast<const char*>(nullptr));
+    EXPECT_FALSE(empty < static_cast<const char*>(nullptr));
+
+    ktArrayMap<kToken, int> map;
+    map.replace(kToken("Blunt"), 1);
+    map.replace(kToken(), 2);
+    map.replace(kToken("Slash"), 3);
+    ASSERT_EQ(map.getCount(), 3);
+    EXPECT_EQ(map.find(kToken("Blunt"))->data(), 1);
+    EXPECT_EQ(map.find(kToken())->data(), 2);
+    EXPECT_EQ(map.find(kToken("Slash"))->data(), 3);
 }
 
 // The intern table's key test reads names a word at a time, the last words
@@ -189,8 +227,8 @@ TEST(kToken, ComparisonTable)
         {"empty == \"\"", empty == "", false},
         {"empty == null", empty == static_cast<const char*>(nullptr), false},
         {"empty != \"\"", empty != "", true},
-        {"empty < \"a\"", empty < "a", false},
-        {"empty <= \"\"", empty <= "", false},
+        {"empty < \"a\"", empty < "a", true},
+        {"empty <= \"\"", empty <= "", true},
         {"empty > \"\"", empty > "", false},
         {"empty >= \"a\"", empty >= "a", false},
         {"b == \"b\"", b == "b", true},
@@ -200,8 +238,8 @@ TEST(kToken, ComparisonTable)
         {"b >= empty", b >= empty, true},
         {"b < empty", b < empty, false},
         {"b <= empty", b <= empty, false},
-        {"empty < b", empty < b, false},
-        {"empty <= b", empty <= b, false},
+        {"empty < b", empty < b, true},
+        {"empty <= b", empty <= b, true},
         {"empty > b", empty > b, false},
         {"empty >= b", empty >= b, false},
         {"b < c", b < kToken("c"), true},

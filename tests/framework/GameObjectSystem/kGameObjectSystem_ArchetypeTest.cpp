@@ -50,6 +50,22 @@ TEST_F(ArchetypeTest, ClassComesFromTypeNameAndRecordsOfOneKindShareIt)
     EXPECT_EQ(manager.createGameObject(kToken("Early"), kTransform()), nullptr);
 }
 
+// An object asked for during play (an effect, a reward) whose archetype is
+// not loaded is said with its name; an empty name asks for nothing.
+TEST_F(ArchetypeTest, AnObjectThatCannotBeMadeDuringPlayIsReportedByName)
+{
+    addRecord("Thing", "A", 4);
+    EXPECT_EQ(initialise(), K_RESULT_SUCCEEDED);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(manager.createGameObject(kToken("Early"), kTransform()), nullptr);
+    EXPECT_EQ(manager.createGameObject(kToken(), kTransform()), nullptr);
+    EXPECT_NE(manager.createGameObject(kToken("Thing"), kTransform()), nullptr);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "Problem with Early: no object can be made: the archetype is not loaded (no loaded archetype of "
+        "the level lists it as a prerequisite)\n");
+}
+
 TEST_F(ArchetypeTest, LoadCountsBracketOnLoadAndOnDeloadWithPrerequisitesInside)
 {
     initialise();

@@ -121,6 +121,34 @@ TEST_F(ManagerTest, KillListDuringTicksDefersDestructionToTheNextUpdate)
     EXPECT_EQ(manager.getObjectCount(), 1u);
 }
 
+// A holder told, during teardown, of one object's going destroys another
+// that teardown has already let go: the kill list must not keep it for the
+// next level's first update.
+TEST_F(ManagerTest, TeardownLeavesTheKillListEmpty)
+{
+    addRecord("Thing", "A", 1);
+    addRecord("Thing", "B", 2);
+    initialise();
+    frame({ORIGIN});
+    struct tDestroyer final : kiGameObjectReferent
+    {
+        virtual ~tDestroyer() = default;
+        void detachReference(kGameObject&) override
+        {
+            if (victim)
+                manager->destroyGameObject(*victim);
+        }
+        kGameObjectManager* manager = nullptr;
+        kGameObject* victim = nullptr;
+    } destroyer;
+    destroyer.manager = &manager;
+    destroyer.victim = thing("A");
+    ASSERT_TRUE(manager.registerReference(*thing("B"), destroyer));
+    manager.clear();
+    EXPECT_TRUE(manager.getKillList().isEmpty());
+    EXPECT_EQ(manager.getDirtyList().getHead(), nullptr);
+}
+
 TEST_F(ManagerTest, ObjectsCreatedDuringAnUpdateWaitForTheNextProximityUpdate)
 {
     addRecord("Thing", "A", 1);

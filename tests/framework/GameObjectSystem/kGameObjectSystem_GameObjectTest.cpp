@@ -86,6 +86,21 @@ TEST_F(GameObjectTest, AttacheeAndConstraintAreFinalisedBeforeTheObjectThatDepen
     expectAt(kept, 19.0f, 0.0f, 0.0f);
 }
 
+TEST_F(GameObjectTest, AConstraintSwitchedOffHoldsNothingUntilSwitchedOn)
+{
+    kTestThing& kept = *thing("Kept");
+    kept.setConstraintRadius(1.0f);
+    EXPECT_TRUE(kept.isConstraintEnabled());
+    kept.setConstraintEnabled(false);
+    kept.setPosition(kVectorF3(50.0f, 0.0f, 0.0f));
+    manager.updatePositions();
+    expectAt(kept, 50.0f, 0.0f, 0.0f);
+    kept.setConstraintEnabled(true);
+    kept.addImpulse(kVectorF3(0.0f, 1.0f, 0.0f));
+    manager.updatePositions();
+    expectAt(kept, 9.0f, 1.0f, 0.0f);
+}
+
 TEST_F(GameObjectTest, SetPositionMessageRunsOnlyWithAVector)
 {
     kTestThing& a = *thing("A");

@@ -161,6 +161,35 @@ TEST_F(ScriptSystem, ABrokenScriptGivesAnEmptyTableAndNoInstance)
     EXPECT_EQ(sq_gettop(vm), top);
 }
 
+// Errors of scripts outside scripted sequences (object and level scripts)
+// are said with the script's name and line, not left in the print buffer.
+TEST_F(ScriptSystem, ScriptErrorsAreReportedWithTheScriptAndLine)
+{
+    kScriptSystem& system = *kScriptSystem::get();
+    struct
+    {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"class Broken {\n function f( { } }", "script error in broken, line 2, column "},
+        {"local a = 1;\nthrow \"stop\";", "script error in broken, line 2: stop\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        testing::internal::CaptureStderr();
+        kScript* script = system.loadScript(c.text, nullptr, "broken");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        system.unloadScript(*script);
+    }
+    testing::internal::CaptureStderr();
+    kScript* script = system.loadScript("class Bad { constructor() {\n throw \"no\"; } }", nullptr, "bad");
+    EXPECT_EQ(system.createScriptInstance("Bad", script), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "script error in bad, line 2: no\n");
+    system.unloadScript(*script);
+}
+
 TEST_F(ScriptSystem, FunctionsAreCalledWithAtMostTheArgumentsOnOffer)
 {
     kScriptSystem& system = *kScriptSystem::get();

@@ -244,6 +244,65 @@ TEST_F(AttackDataTest, FilesThatCannotBeReadSayWhichAndWhere)
     EXPECT_EQ(failure("A\\B.ADF"), "TextPak hasn't finished loading, can't open ADF file A\\B.ADF");
 }
 
+// A file that ends early leaves the parser nowhere to point: the message
+// gives the end of the text, not line 0.
+TEST_F(AttackDataTest, ATruncatedFileNamesItsLastLine)
+{
+    // Cut inside a comment: the parser runs out of text with no place to
+    // give.
+    add("CUT.ADF", "<ADF>\n<Melee>\n<Attacks>\n<!-- the rest was cut");
+    const std::string cut = failure("CUT.ADF");
+    EXPECT_NE(cut.find("(CUT.ADF:4:"), std::string::npos) << cut;
+    EXPECT_EQ(cut.find(":0:"), std::string::npos) << cut;
+}
+
+// NaN passes every bound ("radius of zero or less" is false for it) and an
+// infinite range or damage has no meaning: each float that is not a finite
+// number fails with its tag and line.
+TEST_F(AttackDataTest, NonFiniteNumbersFailNamingTagAndLine)
+{
+    struct tCase
+    {
+        const char* body;
+        const char* message;
+    };
+    const tCase cases[] = {
+        {"<Range value=\"nan\"/><Radius value=\"1\"/><Damage value=\"1\"/>"
+         "<Knockback duration=\"0\" speed=\"0\"/>",
+         "Melee attack number 1 has the value \"nan\" in the attribute named value of the tag named Range at "
+         "line 2, which is not a finite number. File: N.ADF."},
+        {"<Range value=\"1\"/><Radius value=\"1\"/>\n<Damage value=\"inf\"/>"
+         "<Knockback duration=\"0\" speed=\"0\"/>",
+         "Melee attack number 1 has the value \"inf\" in the attribute named value of the tag named Damage "
+         "at "
+         "line 3, which is not a finite number. File: N.ADF."},
+        {"<Range value=\"1\"/><Radius value=\"NaN\"/><Damage value=\"1\"/>"
+         "<Knockback duration=\"0\" speed=\"0\"/>",
+         "Melee attack number 1 has the value \"NaN\" in the attribute named value of the tag named Radius "
+         "at "
+         "line 2, which is not a finite number. File: N.ADF."},
+        {"<Range value=\"1\"/><Radius value=\"1\"/><Damage value=\"1\"/>"
+         "<Knockback duration=\"-inf\" speed=\"0\"/>",
+         "Melee attack number 1 has the value \"-inf\" in the attribute named duration of the tag named "
+         "Knockback at line 2, which is not a finite number. File: N.ADF."},
+        {"<Range value=\"1e39\"/><Radius value=\"1\"/><Damage value=\"1\"/>"
+         "<Knockback duration=\"0\" speed=\"0\"/>",
+         "Melee attack number 1 has the value \"1e39\" in the attribute named value of the tag named Range "
+         "at "
+         "line 2, which is not a finite number. File: N.ADF."},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        attacktest::tLoadedPak one;
+        system().attachTextPak(&one);
+        one.add("N.ADF", (std::string("<ADF><Melee><Attacks>\n<Attack name=\"a\">") + c.body +
+                          "</Attack></Attacks></Melee></ADF>")
+                             .c_str());
+        EXPECT_EQ(failure("N.ADF"), c.message);
+    }
+}
+
 TEST_F(AttackDataTest, FoundationsAreSharedAndCounted)
 {
     add("A.ADF", file(attack("a", 1, 1, 1)));

@@ -81,6 +81,26 @@ TEST_F(AudioTest, CuesWaitForTheInstanceToBecomeActive)
     EXPECT_TRUE(c->isSilent());
 }
 
+// Stopping every cue stops each playing sound; the handles go on the next
+// tick, once each sound says it stopped.
+TEST_F(AudioTest, StoppedCuesLeaveTheListAsTheirSoundsReportStopping)
+{
+    aAudioComponent* c = make();
+    audio.active.insert(c->getSoundInstance());
+    c->playSoundCue("Step");
+    c->playSoundCue("Hum");
+    c->tick(0.1f);
+    ASSERT_EQ(c->getPlayingCues().getCount(), 2);
+    const kSoundHandle first = c->getPlayingCues()[0], second = c->getPlayingCues()[1];
+    audio.take();
+    c->stopAllSoundCues();
+    EXPECT_EQ(audio.take(), tLog({"stop " + std::to_string(first), "stop " + std::to_string(second)}));
+    EXPECT_EQ(c->getPlayingCues().getCount(), 2);
+    c->tick(0.1f);
+    EXPECT_TRUE(c->getPlayingCues().isEmpty());
+    EXPECT_TRUE(c->isSilent());
+}
+
 TEST_F(AudioTest, AnimationTagsCarryTheCueSixPastTheMarker)
 {
     struct tCase

@@ -291,6 +291,31 @@ TEST_F(AutoAim, AnUnlockedTargetIsReconsideredOnRefresh)
     EXPECT_EQ(targetId(), 3);
 }
 
+// A timed refresh that finds nothing drops the target and takes it back
+// while it stays in the wide keeping frustum: the reticule hears the loss
+// and the gain, as a fresh target's.
+TEST_F(AutoAim, ARefreshThatFindsNothingLosesAndRegainsTheKeptTarget)
+{
+    start({{"Enemy", "E"}});
+    kCollisionInstance& e = place("E", 0.0f, -6.0f);
+    aim->setAutomaticRefresh(true);
+    aim->tick(0.1f);
+    EXPECT_EQ(targetId(), 2);
+    // Beyond the auto-aim distance (20), well inside the keeping frustum.
+    e.submitTransformTransaction(kTransform(kVectorF3(0.0f, -30.0f, 5.0f), 1.0f, kQuatF4()));
+    flat->commit();
+    aim->tick(0.1f); // the refresh timer ran out at once
+    reticule();
+    for (int i = 0; i < 4; ++i)
+        aim->tick(0.1f);
+    // (Only the one-shot's loop may have followed meanwhile.)
+    for (const std::string& event : reticule())
+        EXPECT_EQ(event, "anim Loop loop");
+    aim->tick(0.15f);
+    EXPECT_EQ(reticule(), (std::vector<std::string>{"show 0", "show 1", "anim TargetAquired"}));
+    EXPECT_EQ(targetId(), 2);
+}
+
 TEST_F(AutoAim, ATargetThatRefusesIsDropped)
 {
     start({{"Enemy", "E"}});

@@ -346,4 +346,46 @@ TEST_F(BodyData, MalformedXmlNamesTheFileAndLine)
     // The parser stops at the mismatched end tag on line 4.
     EXPECT_NE(message.find("(BROKEN.BDF:4:"), std::string::npos) << message;
 }
+
+// NaN passes every "below the bound" test (a NaN radius is not < epsilon)
+// and infinities make spheres without end: every float of the file that is
+// not a finite number fails, with its tag, line and file.
+TEST_F(BodyData, NonFiniteNumbersFailNamingTagLineAndFile)
+{
+    struct
+    {
+        const char* element;
+        const char* tag;
+        const char* shown;
+    } cases[] = {
+        {"<Radius value=\"nan\"/>", "Radius", "nan"},
+        {"<Radius value=\"inf\"/>", "Radius", "inf"},
+        {"<Radius value=\"-INFINITY\"/>", "Radius", "-INFINITY"},
+        {"<TargetIndicator value=\"T.XML\" wait=\"nan\" duration=\"1\"/>", "TargetIndicator", "nan"},
+        {"<TargetIndicator value=\"T.XML\" wait=\"1\" duration=\"inf\"/>", "TargetIndicator", "inf"},
+        {"<GeometryColourFlashOnHit><Geometry><ID value=\"1\"/>\n<Duration value=\"nan\"/></Geometry>"
+         "</GeometryColourFlashOnHit>",
+         "Duration", "nan"},
+        {"<GeometryColourFlashOnHit><Geometry><ID value=\"1\"/><Colour>\n<Green value=\"inf\"/></Colour>"
+         "</Geometry></GeometryColourFlashOnHit>",
+         "Green", "inf"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        // The element sits on line 3 of the file; a line break inside it
+        // moves the tag to line 4.
+        const std::string text = std::string("<BodyData><BodyParts>\n<BodyPart type=\"Primary\">") +
+                                 "<Name value=\"P\"/><AttachmentBone value=\"B\"/><Radius value=\"1\"/>\n" +
+                                 c.element + "</BodyPart></BodyParts></BodyData>";
+        const int line = std::string(c.element).find('\n') == std::string::npos ? 3 : 4;
+        files({{"X.BDF", text}});
+        EXPECT_EQ(get("X.BDF"), nullptr);
+        EXPECT_EQ(std::string(error.c_str()),
+                  std::string("Error when parsing ") + c.tag + " at line " + std::to_string(line) +
+                      ". The value \"" + c.shown +
+                      "\" is not a finite number. Error in aBodySystem, file: X.BDF.");
+        EXPECT_EQ(bodies().getCachedCount(), 0);
+    }
+}
 } // namespace

@@ -69,6 +69,22 @@ TEST(DamageResistances, TextsThatDoNotParseAndAMissingItemFail)
     EXPECT_STREQ(error.c_str(), "Could not get item: damageResistances");
 }
 
+// An empty name would sit under a key of its own (or, unordered, overwrite
+// another's ratio): it is refused, naming the entry.
+TEST(DamageResistances, AnEntryWithoutANameIsRefusedNamingTheEntry)
+{
+    kItemArchetypeRecord record;
+    setItem(record, "damageResistances", tokenList({"ResBlunt, 0.25", ", 0.5", "ResFire, 0.1"}));
+    aDamageResistances table;
+    kString error;
+    EXPECT_FALSE(table.createFromDDFRecord(record, error));
+    EXPECT_STREQ(
+        error.c_str(),
+        "Damage type resistances failed to parse from DDF: entry 2, \", 0.5\", names no damage type");
+    EXPECT_FLOAT_EQ(ratioOf(table, "ResBlunt"), 0.25f);
+    EXPECT_EQ(table.getRatios().getCount(), 1);
+}
+
 TEST(DamageResistances, AMaskTakesTheLargestRatioOfItsListedTypes)
 {
     aDamageResistances table;

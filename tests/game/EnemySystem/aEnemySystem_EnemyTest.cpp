@@ -212,15 +212,22 @@ TEST_F(EnemyTest, AFatalityIsRecordedForTheSpecialKiller)
     EXPECT_FALSE(enemy->isDestroyed());
 }
 
-TEST_F(EnemyTest, APlainHitDuringTheStunDropsTheDeferredDeath)
+// Dropping the held-back death would leave an enemy at no health that is
+// never announced, counted or rewarded: the hit ends the stun, and the
+// death is carried out with the stunner as killer, once.
+TEST_F(EnemyTest, APlainHitDuringTheStunCarriesOutTheDeferredDeath)
 {
     make();
     hitBy(HERO_A_ID, 100.0f);
     ASSERT_TRUE(enemy->isDeathDeferredByStun());
+    EXPECT_EQ(takeLevelEvents(), tLines{});
     hitBy(PLAIN_ID, 5.0f, "Fire");
     EXPECT_FALSE(enemy->isStunned());
     EXPECT_FALSE(enemy->isDeathDeferredByStun());
+    EXPECT_TRUE(enemy->getLife().isDead());
+    EXPECT_EQ(takeLevelEvents(), (tLines{"message_enemyDeath(int:1,int:5,float:2.5)"}));
     enemy->tick(4.0f);
+    hitBy(PLAIN_ID, 5.0f, "Fire");
     EXPECT_EQ(takeLevelEvents(), tLines{});
 }
 

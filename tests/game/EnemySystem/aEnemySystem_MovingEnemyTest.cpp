@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "aEnemySystem_EnemySupport.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
 #include "game/EnemySystem/aEnemySystem_ChasingEnemy.h"
 #include "game/EnemySystem/aEnemySystem_ErraticEnemy.h"
 #include "support/kTestSupport_MessageArgs.h"
@@ -180,6 +184,33 @@ TEST_F(FlyingEnemyTest, ItFliesAlongTheControllerDirectionOnlyWithTheDriveOn)
     for (int i = 0; i < 30; ++i)
         tickFrame();
     EXPECT_GT(enemy->getPosition().y - start.y, 0.5f);
+}
+
+// A floor 1.5 below the enemy lies within the ground snap of its hover
+// height (0.5): an enemy that followed the ground would drop to 0.5 above
+// it. The height choice made at creation must survive the reset of the
+// first activation.
+TEST_F(FlyingEnemyTest, ItKeepsItsHeightOverTheGround)
+{
+    avatarLevel.dynamics.initialise(*world);
+    avatarLevel.dynamics.setFloorMask(kObjectMask::getMaskFromToken(kToken("Floor")));
+    kCollisionElement* slab = bodyCollision->loadCollisionBox(
+        kVectorF3(20.0f, 20.0f, 1.0f), kObjectMask::getMaskFromToken(kToken("Floor")), 0);
+    ASSERT_NE(slab, nullptr);
+    auto* floor = static_cast<kCollisionInstance*>(slab->createInstance(
+        kTransform(kVectorF3(0.0f, 0.0f, -2.5f), 1.0f, kQuatF4(0.0f, 0.0f, 0.0f, 1.0f))));
+    floor->submitActivationTransaction();
+    for (int i = 0; i < 4; ++i)
+        world->flushSceneDatabase();
+    make(0.0f);
+    ASSERT_TRUE(sendEnemy("se_useFlightDrive", messageArgs(true)));
+    for (int i = 0; i < 600; ++i)
+    {
+        tickFrame();
+        ASSERT_NEAR(enemy->getPosition().z, 0.0f, 1e-4f) << "frame " << i;
+    }
+    EXPECT_FALSE(enemy->isHeightSynching());
+    EXPECT_FALSE(enemy->getBody()->m_groundSnapping);
 }
 
 TEST_F(FlyingEnemyTest, AtSpeedZeroItHovers)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "aHeroSystem_HeroSupport.h"
 #include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
@@ -107,12 +108,15 @@ TEST_F(HeroBase, AHitCostsPowerPointsAndDropsOnePickupForEach)
         bool unlimited;
         std::int32_t left;
     } cases[] = {
-        {10, 5.0f, false, 7},                           // ceil(2.5) = 3
-        {2, 5.0f, false, 0},                            // only what it carries
-        {10, 20.0f, false, 7},                          // at most 3
-        {10, 4.9f, false, 10},                          // below the minimum
-        {10, 3.0f, true, 30},                           // unlimited: full, and keeps everything
-        {10, 20.0f, true, 30}, {10, 1000.0f, false, 7}, // a deadly hit still drops
+        {10, 5.0f, false, 7},  // ceil(2.5) = 3
+        {2, 5.0f, false, 0},   // only what it carries
+        {10, 20.0f, false, 7}, // at most 3
+        {10, 4.9f, false, 10}, // below the minimum
+        {10, 3.0f, true, 30},  // unlimited: full, and keeps everything
+        {10, 20.0f, true, 30},
+        {10, 1000.0f, false, 7}, // a deadly hit still drops
+        {10, 3.0e38f, false, 7}, // beyond any count: still at most 3
+        {10, std::numeric_limits<float>::infinity(), false, 7},
     };
     for (const auto& c : cases)
     {

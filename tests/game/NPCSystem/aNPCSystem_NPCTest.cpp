@@ -217,6 +217,9 @@ TEST_F(NPCTest, MalformedArchetypeItemsFailWithTheirTextNamingTheRecordAndItem)
          "Each animation needs at a value of at least 1."},
         {"animationStyles", "string[] animationStyles = {\"Attack 3\"};",
          "Failed to parse animation styles from DDF. Correct usage is Animation Name, Number of Animations"},
+        {"animationStyles", "string[] animationStyles = {\"Attack, 3\", \", 2\"};",
+         "Failed to parse animation styles from DDF. Correct usage is Animation Name, Number of Animations: "
+         "entry 2, \", 2\", names no animation"},
         {"animationStyles", "", "Could not get item: animationStyles"},
         {"gimmicks", "", "Could not get item: gimmicks"},
         {"deathEffects", "string[] deathEffects = {\"NoSuchEffect\"};",
@@ -242,18 +245,43 @@ TEST_F(NPCTest, KillMeWithoutDeathEffectsFadesAndARepeatRestartsTheFade)
 {
     ASSERT_NE(makeNPC(), nullptr) << initialiseError;
     tickFrame();
+    ASSERT_TRUE(activate(*npc->getVisuals().getActor()));
+    // The fade is seen on the model: its material alpha (value 0).
+    const auto alphas = [&]
+    {
+        tLines out;
+        for (const std::string& line : renderer.log)
+            if (line.find(" setValue 0 ") != std::string::npos)
+                out.push_back(line.substr(line.find("setValue")));
+        renderer.log.clear();
+        return out;
+    };
+    alphas();
     ASSERT_TRUE(sendNPC("se_killMe"));
     EXPECT_EQ(npc->getFadeOutTimer(), 2.0f);
     npc->tick(1.0f);
-    EXPECT_FLOAT_EQ(npc->getFadeAlpha(), 0.5f);
+    EXPECT_EQ(alphas(), (tLines{"setValue 0 0.5"}));
     ASSERT_TRUE(sendNPC("se_killMe"));
     EXPECT_EQ(npc->getFadeOutTimer(), 2.0f);
-    npc->tick(1.5f);
+    npc->tick(0.5f);
+    EXPECT_EQ(alphas(), (tLines{"setValue 0 0.75"}));
+    npc->tick(1.0f);
     EXPECT_FALSE(npc->isDestroyed());
     npc->tick(0.5f);
     EXPECT_TRUE(npc->isDestroyed());
     ASSERT_TRUE(sendNPC("se_killMe"));
     EXPECT_TRUE(npc->isDestroyed());
+}
+
+TEST_F(NPCTest, SetConstraintStatusSwitchesTheObjectsConstraint)
+{
+    ASSERT_NE(makeNPC(), nullptr) << initialiseError;
+    tickFrame();
+    EXPECT_TRUE(npc->isConstraintEnabled());
+    ASSERT_TRUE(sendNPC("se_setConstraintStatus", objtest::args(false)));
+    EXPECT_FALSE(npc->isConstraintEnabled());
+    ASSERT_TRUE(sendNPC("se_setConstraintStatus", objtest::args(true)));
+    EXPECT_TRUE(npc->isConstraintEnabled());
 }
 
 TEST_F(NPCTest, DeathEffectsAreSpawnedAndTheNPCRemovedAtOnce)

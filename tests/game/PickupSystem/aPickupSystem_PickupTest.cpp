@@ -321,6 +321,32 @@ TEST_F(PickupTest, FlightStepsByFlyTimeSquared)
     EXPECT_FALSE(alive("P"));
 }
 
+// The arrival radius decides: 8 units away, the first half-second step is
+// 2 (squared 4); it counts as arrived when 4 > 64 - radius², i.e. for a
+// radius above sqrt(60) = 7.746.
+TEST_F(PickupTest, TheArrivalRadiusDecidesWhenAFlightEnds)
+{
+    struct tCase
+    {
+        const char* radius;
+        bool collected;
+    };
+    for (const tCase& c : {tCase{"7.8", true}, tCase{"7.7", false}, tCase{"0.0", false}})
+    {
+        SCOPED_TRACE(c.radius);
+        aPickup* p =
+            make({{"shouldFlyToPlayer", "bool shouldFlyToPlayer = true;"},
+                  {"flyToPlayerRadius", std::string("float flyToPlayerRadius = ") + c.radius + ";"}});
+        ASSERT_NE(p, nullptr);
+        p->vendableSold(collector("A"));
+        collector("A").setPosition(kVectorF3(8.0f, 0.0f, 0.0f));
+        p->tick(0.5f);
+        EXPECT_NEAR(p->getPosition().x, 2.0f, 1e-4f);
+        EXPECT_EQ(alive("P"), !c.collected);
+        restart();
+    }
+}
+
 TEST_F(PickupTest, FlyCueOnlyFromTenUnits)
 {
     struct tCase

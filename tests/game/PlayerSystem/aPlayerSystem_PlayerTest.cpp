@@ -531,14 +531,16 @@ TEST_F(Player, ItsSixMessages)
     EXPECT_TRUE(player->trackGroundNotObject());
 }
 
-TEST_F(Player, TugOfWarAnimationsStartWithoutTimeOrBlend)
+// Start and outcome animations run on the clock (at time scale 0 they would
+// never end and the contest would wait for ever); none blends in.
+TEST_F(Player, TugOfWarAnimationsStartOnTheClockWithoutBlend)
 {
     makePlayer();
     kActorInstance* actor = player->getVisuals().getActor();
     ASSERT_NE(actor, nullptr);
     player->startTOWAnim(kToken("walk"), false);
     EXPECT_STREQ(actor->getCurrentAnimation().str(), "walk");
-    EXPECT_EQ(actor->getCurrentParams().m_timeScale, 0.0f);
+    EXPECT_EQ(actor->getCurrentParams().m_timeScale, 1.0f);
     EXPECT_EQ(actor->getCurrentParams().m_blendLength, 0.0f);
     EXPECT_FALSE(actor->getCurrentParams().m_loop);
     EXPECT_FALSE(actor->getCurrentParams().m_manual);
@@ -550,6 +552,32 @@ TEST_F(Player, TugOfWarAnimationsStartWithoutTimeOrBlend)
     EXPECT_TRUE(player->canEnterTugOfWar());
     player->sufferDeath(0);
     EXPECT_FALSE(player->canEnterTugOfWar()) << "not when dead";
+}
+
+// A contest leaves its start (and its outcome) when the participant's
+// animation ends: the half-second clip runs on the clock and ends after
+// half a second, not before and not never.
+TEST_F(Player, ATugOfWarAnimationEndsAfterItsLength)
+{
+    makePlayer();
+    kActorInstance* actor = player->getVisuals().getActor();
+    ASSERT_NE(actor, nullptr);
+    ASSERT_TRUE(activate(*actor));
+    struct tEar : kABCAnimationListener
+    {
+        void onAnimationEnd(const kToken& name) override { ended.push_back(name.str()); }
+        std::vector<std::string> ended;
+    } ear;
+    player->registerAnimationListener(ear);
+    player->startTOWAnim(kToken("once"), false);
+    float seconds = 0.0f;
+    for (; seconds < 0.25f; seconds += 1.0f / 60.0f)
+        step(1.0f / 60.0f);
+    EXPECT_TRUE(ear.ended.empty()) << "ended before its length";
+    for (; seconds < 1.0f && ear.ended.empty(); seconds += 1.0f / 60.0f)
+        step(1.0f / 60.0f);
+    EXPECT_EQ(ear.ended, std::vector<std::string>{"once"});
+    player->unregisterAnimationListener(ear);
 }
 } // namespace
 

@@ -248,6 +248,26 @@ TEST_F(Projectiles, ABounceLandsUnlessTheFloorForbidsIt)
     }
 }
 
+// Gravity 10, falling at 10 from 0.5 above the floor in a 0.1 s step: the
+// step's gravity makes the speed 11, the ray meets the floor after
+// 0.5 / 1.1 of the step, and the bounce gives back the gravity of the rest
+// of the step (10 x (0.1 - 0.1 x 0.5 / 1.1)) before it reflects and halves:
+// 0.5 x (11 - 0.5454...) = 5.2272... up.
+TEST_F(Projectiles, ABounceGivesBackTheGravityOfTheStepAfterTheImpact)
+{
+    level({{"bounce", "0.5"},
+           {"direction", "(0, 0, -1)"},
+           {"speed", "10.0"},
+           {"gravity", "10.0"},
+           {"noLandingMask", "{\"Floor\"}"}});
+    aProjectileBase* p = fire(kVectorF3(0.0f, 0.0f, 0.5f));
+    fly(*p, 0.1f);
+    const float impact = 0.1f * 0.5f / 1.1f;
+    EXPECT_NEAR(p->getProjectileComponent().getVelocity().z, 0.5f * (11.0f - 10.0f * (0.1f - impact)), 1e-4f);
+    EXPECT_NEAR(p->getPosition().z, 0.02f, 1e-4f);
+    EXPECT_TRUE(p->getProjectileComponent().isInFlight());
+}
+
 TEST_F(Projectiles, ImpactEffectsAreSpacedAndTurnedToTheNormal)
 {
     level({{"direction", "(0, 0, 0)"}});

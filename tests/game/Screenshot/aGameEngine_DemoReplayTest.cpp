@@ -6,8 +6,9 @@
 // title, the load screen and the main menu; in the level Bolt's jump, the
 // checkpoint, the grunt's blows until he dies, the act starting again at
 // the checkpoint with his health whole, his three swings that kill the
-// grunt, the coin taken once, the act's end, the results and the save
-// screen, and the save written. Then data/replays/demo-load.qvil, replayed
+// grunt, the coin taken once, the reward coin thrown out at the grunt's
+// death and taken, the act's end, the results and the save screen, and the
+// save written. Then data/replays/demo-load.qvil, replayed
 // in a fresh game on the same save area, picks that file on the load screen
 // and reaches the main menu with the same saved-state hash (what a save
 // carries: aSavedStateHashOf). The trace's state hash at exit is the golden
@@ -134,8 +135,8 @@ const Session& session()
 // The frames where the steps happened when the log was made.
 // (JUMP_FRAME: the landing.)
 constexpr int LEVEL_FRAME = 729, JUMP_FRAME = 813, CHECKPOINT_FRAME = 938, DEATH_FRAME = 1423,
-              RESTART_FRAME = 1740, COIN_FRAME = 2206, GRUNT_DEAD_FRAME = 2220, GRUNT_GONE_FRAME = 2422,
-              SAVED_FRAME = 2686;
+              RESTART_FRAME = 1740, COIN_FRAME = 2206, GRUNT_DEAD_FRAME = 2220, REWARD_TAKEN_FRAME = 2271,
+              GRUNT_GONE_FRAME = 2422, SAVED_FRAME = 2686;
 // The spawn points put Bolt at his hover height, half a unit above the
 // ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt
 // 60 x 0.5, and each blow of either takes 10.
@@ -243,7 +244,7 @@ TEST(DemoSession, BoltBeatsTheGruntAndTakesTheCoinOnce)
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_EQ(gone[0].frame, GRUNT_GONE_FRAME);
     const std::vector<Event> coins = s.play.all("coins");
-    ASSERT_EQ(coins.size(), 1u) << "the bank changed once";
+    ASSERT_EQ(coins.size(), 2u) << "the bank changed for the placed coin and the reward coin";
     EXPECT_EQ(coins[0].frame, COIN_FRAME);
     EXPECT_EQ(coins[0].values.at(0), "1");
     // Bolt on the coin's place (0, 10), within its reach.
@@ -256,6 +257,30 @@ TEST(DemoSession, BoltBeatsTheGruntAndTakesTheCoinOnce)
     // No blow of the grunt landed in the fight.
     for (const Event& e : s.play.all("bolt-health"))
         EXPECT_LT(e.frame, RESTART_FRAME) << "Bolt was hurt after the restart";
+}
+
+// The grunt's death throws out its kill reward where it fell: one coin for
+// its difficulty rating of 1 (the random give-or-take came to nothing in
+// this run), a bouncing coin that Bolt, standing just north of the grunt,
+// takes as it comes down; it goes into the bank as the second coin.
+TEST(DemoSession, TheGruntsDeathThrowsOutACoinBoltTakes)
+{
+    const Session& s = session();
+    const std::vector<Event> rewards = s.play.all("reward-coins");
+    ASSERT_EQ(rewards.size(), 2u) << "thrown out, then taken";
+    EXPECT_EQ(rewards[0].frame, GRUNT_DEAD_FRAME);
+    EXPECT_EQ(rewards[0].values.at(0), "1");
+    EXPECT_EQ(rewards[1].values.at(0), "0");
+    EXPECT_GE(rewards[1].frame, REWARD_TAKEN_FRAME);
+    EXPECT_LE(rewards[1].frame, REWARD_TAKEN_FRAME + 1);
+    const std::vector<Event> coins = s.play.all("coins");
+    ASSERT_EQ(coins.size(), 2u);
+    EXPECT_EQ(coins[1].frame, REWARD_TAKEN_FRAME);
+    EXPECT_EQ(coins[1].values.at(0), "2");
+    // Within a coin's reach of where the grunt fell (0, 8).
+    EXPECT_NEAR(coins[1].number(2), 0.0f, 1.5f);
+    EXPECT_NEAR(coins[1].number(3), 8.0f, 2.5f);
+    EXPECT_LT(REWARD_TAKEN_FRAME, GRUNT_GONE_FRAME);
 }
 
 // The act's end: the results, the save screen, the main menu again; the

@@ -74,14 +74,15 @@ const GoldenRow GOLDEN[] = {
     {"demo.qvil", 2600, 0xe6bd10a3ecf5f9c0ull,
      "on the way to the act's end: Bolt in the level's north-west corner where the west and north walls "
      "meet, a platform in front of him, seen by the field camera from the south-east"},
-    {"demo.qvil", 2730, 0x2ea03e622b1a6a57ull,
-     "the results: Act complete in gold; Coins 1, Enemies beaten 1, Deaths 1 and Time 0:31, labels in "
-     "grey-blue and values in gold; Press A in white, on black"},
+    {"demo.qvil", 2730, 0x861af9c46a93d1ceull,
+     "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin), Enemies "
+     "beaten 1, Deaths 1 and Time 0:31, labels in grey-blue and values in gold; Press A in white, on "
+     "black"},
     {"demo.qvil", 2760, 0x81e0cca106c51594ull,
      "the save screen: Save your progress? in gold above Press A to save"},
     {"demo.qvil", 3125, 0x184778b6911cd46full,
      "the main menu again: QUORVEL above Play (gold), Options and Quit"},
-    {"demo.qvil", END, 0xd5f5c33b89c4b179ull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0x6336a99520092e71ull, "the state at exit, at the main menu after the save"},
 };
 
 } // namespace

@@ -41,7 +41,8 @@ const GoldenRow GOLDEN[] = {
     // Z, the Remote's A, is pressed at frames 543 (on the title), 570 (on
     // the load screen's first file), 597 (answering its "new game" message),
     // 624 (on the main menu's Play) and 705 (in the level).
-    {"menu.qvil", 60, 0x61587585e3c5e6d2ull, "the licence notice, white on black, upper left"},
+    {"menu.qvil", 60, 0x63caaed4fa4a863aull,
+     "the licence notice, white on black, in two lines broken at the space before \"its\""},
     {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
     {"menu.qvil", 560, 0xc7227d9af432c6baull,
      "the load screen: Choose a file above File 1 (highlighted in gold), File 2 and File 3 (grey-blue)"},
@@ -81,6 +82,16 @@ const GoldenRow GOLDEN[] = {
     {"demo.qvil", 3125, 0x184778b6911cd46full,
      "the main menu again: QUORVEL above Play (gold), Options and Quit"},
     {"demo.qvil", END, 0xd5f5c33b89c4b179ull, "the state at exit, at the main menu after the save"},
+    // The Remote taken away on the main menu at frame 660 and brought back
+    // at 720; A (Z) at 750 answers the controller prompt
+    // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
+    {"padlost.qvil", 700, 0x0943df124856b7e4ull,
+     "the controller prompt over the main menu (QUORVEL above it): its dark blue title bar, blue body "
+     "with the lighter OK highlight at its lower left, and red border; no texts (the demo disc has no GUI "
+     "font)"},
+    {"padlost.qvil", 800, 0x184778b6911cd46full,
+     "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Options and Quit"},
+    {"padlost.qvil", END, 0xb31d237d037e88acull, "the state at exit, at the main menu"},
 };
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "game/GameStates/aGameStates_SplashState.h"
 
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
+#include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameEngine/aGameEngine.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 
 TESSAN_DEFINE_TYPEINFO(aSplashState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aSplashState, aXmlGameState)
+
+const kToken aSplashState::SKIP_BUTTON("MENUSKIP");
 
 bool aSplashState::initialise(const kXmlElement& element)
 {
@@ -33,7 +36,8 @@ void aSplashState::onFocus(aGameEngine& engine)
 void aSplashState::tick(float seconds, aGameEngine& engine)
 {
     m_elapsed += seconds;
-    const bool skip = m_skipRequested;
+    const aControllerSystem* controllers = aControllerSystem::get();
+    const bool skip = m_skipRequested || (controllers && controllers->isInputTriggered(SKIP_BUTTON));
     m_skipRequested = false;
     if (m_elapsed > m_duration)
     {

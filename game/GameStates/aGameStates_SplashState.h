@@ -1,9 +1,9 @@
 #pragma once
 // aSplashState: a timed screen with a half-second fade-in at its start and
 // a half-second fade-out at its end, both fade states inserted directly
-// above it. The player may cut it short, which starts the fade-out at once.
-// Limitations: no image is drawn; the skip button is read once the
-// controller system maps input actions.
+// above it. The player may cut it short with "MENUSKIP" on any pad, which
+// starts the fade-out at once.
+// Limitations: no image is drawn.
 #include "game/GameStates/aGameStates_GameState.h"
 
 class aSplashState : public aXmlGameState
@@ -12,6 +12,7 @@ class aSplashState : public aXmlGameState
     TESSAN_DECLARE_FACTORY()
 
     static constexpr float FADE_TIME = 0.5f;
+    static const kToken SKIP_BUTTON;
 
     bool initialise(const kXmlElement& element) override;
     using aGameState::initialise;

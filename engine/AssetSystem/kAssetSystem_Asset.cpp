@@ -139,7 +139,11 @@ void kAssetBase::onLoad(const void* data, unsigned long size)
     }
     else
     {
-        m_loadMessage.printf("%s: the type step failed", m_path.asString().c_str());
+        const kString cause = typeStepFailure();
+        if (cause.isEmpty())
+            m_loadMessage.printf("%s: the type step failed", m_path.asString().c_str());
+        else
+            m_loadMessage.printf("%s: %s", m_path.asString().c_str(), cause.c_str());
         failLoad(ERROR_LOAD_FAILED);
     }
 }
@@ -324,6 +328,31 @@ bool kAssetGeometry::onLoadComplete(const void* data, unsigned long size)
     kABCRenderer* r = kRenderer::get();
     m_payload = r ? r->createGeometryData(data, size, m_path, getHeap()) : nullptr;
     return m_payload != nullptr;
+}
+
+namespace
+{
+// Why the renderer refused the bytes of its geometry, model or texture.
+kString rendererDataFailure()
+{
+    const kABCRenderer* r = kRenderer::get();
+    return r ? r->getLastDataError() : kString("no renderer");
+}
+} // namespace
+
+kString kAssetGeometry::typeStepFailure() const
+{
+    return rendererDataFailure();
+}
+
+kString kAssetModel::typeStepFailure() const
+{
+    return rendererDataFailure();
+}
+
+kString kAssetTexture::typeStepFailure() const
+{
+    return rendererDataFailure();
 }
 
 kAssetMaterial::~kAssetMaterial()

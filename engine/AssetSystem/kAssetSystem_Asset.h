@@ -82,6 +82,9 @@ public:
 protected:
     // The type's step: turns the (unpacked) bytes into the payload.
     virtual bool onLoadComplete(const void* data, unsigned long size) = 0;
+    // Why the type's step just failed, for the load message ("" when the
+    // type cannot say).
+    virtual kString typeStepFailure() const { return kString(); }
 
     bool loadPrerequisites();
     void arePrerequisitesLoaded(bool& allLoaded, bool& anyFailed) const;
@@ -144,6 +147,7 @@ public:
 
 protected:
     bool onLoadComplete(const void* data, unsigned long size) override;
+    kString typeStepFailure() const override;
 };
 
 class kAssetMaterial : public kAssetBase
@@ -174,6 +178,7 @@ public:
 
 protected:
     bool onLoadComplete(const void* data, unsigned long size) override;
+    kString typeStepFailure() const override;
 };
 
 class kAssetTexture : public kAssetBase
@@ -189,6 +194,7 @@ public:
 
 protected:
     bool onLoadComplete(const void* data, unsigned long size) override;
+    kString typeStepFailure() const override;
 };
 
 class kAssetXml : public kAssetBase

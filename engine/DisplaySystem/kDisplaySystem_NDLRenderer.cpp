@@ -169,19 +169,30 @@ void kNDLRenderer::destroyMaterialData(kABCMaterialData*) {}
 template <class T>
 T* kNDLRenderer::createData(const void* data, unsigned long size, kABCHeap& heap, const kTokenPath& path)
 {
+    m_lastDataError = "";
     if (!data || size == 0 || size > 0x7FFFFFFFul)
+    {
+        m_lastDataError.printf("%lu bytes cannot be a scene file", size);
         return nullptr;
+    }
     NiStream stream;
     stream.SetTexturePalette(m_texturePalette);
-    // The stream only reads the buffer.
+    // The stream only reads the buffer. Its message names the object, its
+    // class and the offset where a damaged file went wrong.
     if (!stream.Load(static_cast<char*>(const_cast<void*>(data)), static_cast<int>(size)))
+    {
+        m_lastDataError = *stream.GetLastErrorMessage() ? stream.GetLastErrorMessage() : "not a scene file";
         return nullptr;
+    }
     T* made = new (heap) T(m_propertyPool);
     if (made && !made->load(stream, path))
     {
         delete made;
         made = nullptr;
+        m_lastDataError = "the scene file does not hold what its name asks for";
     }
+    else if (!made)
+        m_lastDataError = "no memory for the data";
     return made;
 }
 

@@ -314,6 +314,14 @@ public:
     virtual void startCubeFaceCapture(unsigned long face, const kCameraParams& camera,
                                       kCameraParams& faceCamera, unsigned long clearFlags) = 0;
     virtual void endCubeFaceCapture(unsigned long face, const char* name) = 0;
+
+    // Why the last geometry, model or texture data made from bytes was
+    // refused ("" when the renderer gives no cause): the asset system
+    // names it in its load message.
+    const kString& getLastDataError() const { return m_lastDataError; }
+
+protected:
+    kString m_lastDataError;
 };
 
 class kRenderer

@@ -7,9 +7,8 @@
 // instances; the play states drive shadows through the forwarding calls.
 // The shadow manager is made through the maker installed with
 // setShadowMaker, when a renderer exists that draws either kind of shadow;
-// without one every shadow call does nothing.
-// Limitations: this system installs no shadow maker of its own; until the
-// shadow code installs one, worlds have no shadow manager.
+// without one every shadow call does nothing. The engine's start-up
+// installs the shadow manager's maker.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"

@@ -165,6 +165,104 @@ void kRenderableInstance::scribecall_transcribe(kScribe& scribe)
     scribe.transcribeRevision("kRenderableInstance", 1, 1);
 }
 
+namespace
+{
+void tellReplicator(kRenderableInstance& instance, const kMaterialChange& change)
+{
+    if (kSceneDatabase* database = instance.getSceneDatabase())
+        if (kABCSceneReplicator* replicator = database->getReplicator())
+            replicator->onMaterialChange(instance, change);
+}
+
+kMaterialChange change(kMaterialChange::keKind kind, std::uint32_t index, std::int32_t material)
+{
+    kMaterialChange c;
+    c.kind = kind;
+    c.index = index;
+    c.material = material;
+    return c;
+}
+} // namespace
+
+std::int32_t kRenderableInstance::registerGroup(std::uint32_t model, const ktArray<unsigned long>& group)
+{
+    kABCModel* m = model < getModelCount() ? getModel(model) : nullptr;
+    if (!m)
+        return -1;
+    kMaterialChange c = change(kMaterialChange::MODEL_GROUP, model, 0);
+    c.pieces = &group;
+    c.group = static_cast<std::int32_t>(m->registerGroup(group));
+    tellReplicator(*this, c);
+    return c.group;
+}
+
+void kRenderableInstance::setModelColour(keMaterialColour kind, std::uint32_t model, const kColour& colour)
+{
+    kABCModel* m = model < getModelCount() ? getModel(model) : nullptr;
+    if (!m)
+        return;
+    m->setColour(kind, colour);
+    kMaterialChange c = change(kMaterialChange::MODEL_COLOUR, model, kind);
+    c.colour = colour;
+    tellReplicator(*this, c);
+}
+
+void kRenderableInstance::setModelColour(keMaterialColour kind, std::uint32_t model, std::int32_t geometry,
+                                         const kColour& colour)
+{
+    kABCModel* m = model < getModelCount() && geometry != -1 ? getModel(model) : nullptr;
+    if (!m)
+        return;
+    m->setColour(kind, static_cast<unsigned long>(geometry), colour);
+    kMaterialChange c = change(kMaterialChange::MODEL_GROUP_COLOUR, model, kind);
+    c.group = geometry;
+    c.colour = colour;
+    tellReplicator(*this, c);
+}
+
+void kRenderableInstance::restoreModelColour(keMaterialColour kind, std::uint32_t model)
+{
+    kABCModel* m = model < getModelCount() ? getModel(model) : nullptr;
+    if (!m)
+        return;
+    m->restoreColour(kind);
+    tellReplicator(*this, change(kMaterialChange::MODEL_COLOUR_RESTORED, model, kind));
+}
+
+void kRenderableInstance::setModelValue(keMaterialValue kind, std::uint32_t model, float value)
+{
+    kABCModel* m = model < getModelCount() ? getModel(model) : nullptr;
+    if (!m)
+        return;
+    m->setValue(kind, value);
+    kMaterialChange c = change(kMaterialChange::MODEL_VALUE, model, kind);
+    c.value = value;
+    tellReplicator(*this, c);
+}
+
+void kRenderableInstance::setGeometryColour(keMaterialColour kind, std::uint32_t geometry,
+                                            const kColour& colour)
+{
+    kABCGeometry* g = geometry < getGeometryCount() ? getGeometry(geometry) : nullptr;
+    if (!g)
+        return;
+    g->setColour(kind, colour);
+    kMaterialChange c = change(kMaterialChange::GEOMETRY_COLOUR, geometry, kind);
+    c.colour = colour;
+    tellReplicator(*this, c);
+}
+
+void kRenderableInstance::setGeometryValue(keMaterialValue kind, std::uint32_t geometry, float value)
+{
+    kABCGeometry* g = geometry < getGeometryCount() ? getGeometry(geometry) : nullptr;
+    if (!g)
+        return;
+    g->setValue(kind, value);
+    kMaterialChange c = change(kMaterialChange::GEOMETRY_VALUE, geometry, kind);
+    c.value = value;
+    tellReplicator(*this, c);
+}
+
 void kRenderableInstance::addLight(kABCLight& light)
 {
     m_lights.add(&light);

@@ -4,11 +4,14 @@
 // directly: callers submit requests that record the wanted value, and the
 // scene database commits them all at its next flush and tells its views.
 // kRenderableInstance is the base of every drawable instance.
-// Limitations: the ring, render and model/geometry hooks default to doing nothing (the visual, light,
-// collision, animation and sound instance classes override them); kRenderableInstance offers no
-// material changes.
+// Its material changes and model groups go to the renderer objects it holds
+// and are told to the world's replicator, when there is one.
+// The ring, render and model/geometry hooks default to doing nothing (the
+// visual, light, collision, animation and sound instance classes override
+// them).
 #include <cstdint>
 
+#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/Foundation/kFoundation_Factory.h"
 #include "engine/Math/kMath_Geometry.h"
 #include "engine/Math/kMath_Transform.h"
@@ -207,6 +210,21 @@ class kRenderableInstance : public kInstance
     void addModelToLights(kABCModel& model);
     void removeModelFromLights(kABCModel& model);
     const ktArray<kABCLight*>& getLights() const { return m_lights; }
+
+    // A group of the model's pieces for the colour and value changes by
+    // group: the model's group number, -1 for a model index not below the
+    // model count.
+    std::int32_t registerGroup(std::uint32_t model, const ktArray<unsigned long>& group);
+    // Material changes of one model (of one geometry group of it) or of one
+    // geometry; an index not below the matching count, or group -1, changes
+    // nothing.
+    void setModelColour(keMaterialColour kind, std::uint32_t model, const kColour& colour);
+    void setModelColour(keMaterialColour kind, std::uint32_t model, std::int32_t geometry,
+                        const kColour& colour);
+    void restoreModelColour(keMaterialColour kind, std::uint32_t model);
+    void setModelValue(keMaterialValue kind, std::uint32_t model, float value);
+    void setGeometryColour(keMaterialColour kind, std::uint32_t geometry, const kColour& colour);
+    void setGeometryValue(keMaterialValue kind, std::uint32_t geometry, float value);
 
     // The "kInstance" section, then an empty "kRenderableInstance" one.
     // (No `override`: the type-information macro above declares its own

@@ -85,6 +85,29 @@ private:
     std::uint32_t m_moveProperties = 0;
 };
 
+// A material change or a model group of a renderable instance, as told to
+// the replicator.
+struct kMaterialChange
+{
+    enum keKind : std::int32_t
+    {
+        MODEL_GROUP = 0,
+        MODEL_COLOUR = 1,
+        MODEL_GROUP_COLOUR = 2,
+        MODEL_COLOUR_RESTORED = 3,
+        MODEL_VALUE = 4,
+        GEOMETRY_COLOUR = 5,
+        GEOMETRY_VALUE = 6,
+    };
+    keKind kind = MODEL_GROUP;
+    std::uint32_t index = 0;   // the model or the geometry
+    std::int32_t group = -1;   // MODEL_GROUP_COLOUR: the group; MODEL_GROUP: its number
+    std::int32_t material = 0; // the keMaterialColour or keMaterialValue
+    kColour colour;
+    float value = 0.0f;
+    const ktArray<unsigned long>* pieces = nullptr; // MODEL_GROUP
+};
+
 // Receives every change for replication; the defaults ignore them. The
 // positional sound sources also report the sounds they play and stop, by
 // their sound and owner handles (-1: none).
@@ -108,6 +131,8 @@ public:
     virtual void onOwnerSoundsStopped(std::int32_t /*owner*/) {}
     // An animation instance queued an animation.
     virtual void onAnimationQueued(kInstance&, const kToken& /*name*/, const kAnimationParams&) {}
+    // A renderable instance changed a material or registered a model group.
+    virtual void onMaterialChange(kInstance&, const kMaterialChange&) {}
 };
 
 class kSceneDatabase : public kPooledObject

@@ -118,6 +118,8 @@ void kWorld::render(std::uint32_t mask)
     kABCRenderer* renderer = kRenderer::get();
     if (!renderer)
         return;
+    if (m_fogEnabled)
+        renderer->renderFog(m_fogValue, m_fogColour, m_fogRangeStart, m_fogRangeEnd);
     kFrustum frustum;
     renderer->getCamera().getFrustum(frustum);
     m_sphereView->render(frustum, mask);

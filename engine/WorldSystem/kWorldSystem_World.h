@@ -4,9 +4,8 @@
 // is drawn and queried, the pond and main pebble task that keep every
 // instance's distance ring up to date, the viewer setup, fog settings and
 // one component per worldable engine system. Its owner ticks, renders and
-// primes it; the engine's frame loop does not.
-// Limitations: render draws through the sphere view but sends no fog to the renderer (it has no fog call
-// yet).
+// primes it; the engine's frame loop does not. Its render sends its fog to
+// the renderer when fog is on, then draws through the sphere view.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"

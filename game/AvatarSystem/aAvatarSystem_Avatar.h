@@ -8,9 +8,7 @@
 // its body, auto-aim, dialog, linked gates) and through its named messages.
 // aAvatar makes no controller of its own, so only derived classes are ever
 // created.
-// Limitations: the body and melee-attack components are their least forms
-// (no body or attack data is read, no hurt spheres collide, no attack
-// strikes); the dynamics body has no ground-follow vector, so height
+// Limitations: the dynamics body has no ground-follow vector, so height
 // synching switches only its ground-object-following flag.
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameEngine/aGameEngine.h"
 
 TESSAN_DEFINE_TYPEINFO(aBootState, aGameState)
@@ -13,6 +14,13 @@ const char* documentName(const kXmlElement& element)
 {
     return kXmlDocument::nameOf(element, "boot file");
 }
+
+// The menu's input actions.
+const kToken CONTROLLER_MENU_UP_STICK("MENU_UP_STICK");
+const kToken CONTROLLER_MENU_UP_DPAD("MENU_UP_DPAD");
+const kToken CONTROLLER_MENU_DOWN_STICK("MENU_DOWN_STICK");
+const kToken CONTROLLER_MENU_DOWN_DPAD("MENU_DOWN_DPAD");
+const kToken ACCEPT_BUTTON("MENUSKIP");
 } // namespace
 
 aBootState::~aBootState()
@@ -101,7 +109,14 @@ void aBootState::tick(float, aGameEngine& engine)
             return;
         }
     }
-    navigate(engine, false, false, false);
+    const aControllerSystem* controllers = aControllerSystem::get();
+    if (!controllers)
+        return;
+    const auto triggered = [controllers](const kToken& action)
+    { return controllers->isInputTriggered(action); };
+    navigate(engine, triggered(ACCEPT_BUTTON),
+             triggered(CONTROLLER_MENU_UP_STICK) || triggered(CONTROLLER_MENU_UP_DPAD),
+             triggered(CONTROLLER_MENU_DOWN_STICK) || triggered(CONTROLLER_MENU_DOWN_DPAD));
 }
 
 void aBootState::navigate(aGameEngine& engine, bool accept, bool up, bool down)

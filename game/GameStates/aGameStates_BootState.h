@@ -8,10 +8,9 @@
 //
 // A sequence without a "GameState" element is refused when the menu is
 // built, with a message naming the file and the line.
-// Limitations: the menu input actions (up, down, accept) are read once the
-// controller system maps them; until then only the release sequence loads
-// by itself, and navigate() takes the actions directly. The menu texts are
-// not drawn (the GUI system draws nothing yet).
+// The menu reads "MENUSKIP" (accept) and the menu's up and down actions of
+// every pad through the controller system. Its texts are not drawn: the
+// boot state runs no GUI text pass, as on the console.
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "game/GameStates/aGameStates_GameState.h"

@@ -5,6 +5,7 @@
 #include "engine/FileSystem/kFileSystem.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
+#include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameEngine/aGameEngine.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "scenegraph/main/NiMain_PixelData.h"
@@ -19,6 +20,8 @@ namespace
 constexpr float SCREEN_WIDTH = 800.0f;
 constexpr float SCREEN_HEIGHT = 600.0f;
 } // namespace
+
+const kToken aSplashState::SKIP_BUTTON("MENUSKIP");
 
 bool aSplashState::initialise(const kXmlElement& element)
 {
@@ -108,7 +111,8 @@ void aSplashState::onFocus(aGameEngine& engine)
 void aSplashState::tick(float seconds, aGameEngine& engine)
 {
     m_elapsed += seconds;
-    const bool skip = m_skipRequested;
+    const aControllerSystem* controllers = aControllerSystem::get();
+    const bool skip = m_skipRequested || (controllers && controllers->isInputTriggered(SKIP_BUTTON));
     m_skipRequested = false;
     if (m_elapsed > m_duration)
     {

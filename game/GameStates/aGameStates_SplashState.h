@@ -1,14 +1,13 @@
 #pragma once
 // aSplashState: a timed screen with a half-second fade-in at its start and
 // a half-second fade-out at its end, both fade states inserted directly
-// above it. The player may cut it short, which starts the fade-out at once.
+// above it. The player may cut it short with "MENUSKIP" on any pad, which
+// starts the fade-out at once.
 //
 // Its picture is the image "<file>.NIF" (a model stream of one pixel
 // image), drawn at its own size in pixels of an 800 x 600 screen, centred,
 // from the splash's first focus to its end; a splash whose picture cannot
 // be read says so on standard error and stays black.
-// Limitations: the skip button is read once the controller system maps
-// input actions.
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "game/GameStates/aGameStates_GameState.h"
@@ -19,6 +18,7 @@ class aSplashState : public aXmlGameState
     TESSAN_DECLARE_FACTORY()
 
     static constexpr float FADE_TIME = 0.5f;
+    static const kToken SKIP_BUTTON;
 
     bool initialise(const kXmlElement& element) override;
     using aGameState::initialise;

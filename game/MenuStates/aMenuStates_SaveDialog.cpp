@@ -1,10 +1,8 @@
 #include "game/MenuStates/aMenuStates_SaveDialog.h"
 
 #include "engine/SaveSystem/kSaveSystem.h"
-#include "game/ControllerSystem/aControllerSystem.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
 
 const kToken aSaveDialog::LANGUAGE_FILE("LOAD_SAVE_DIALOGS_WII.XML");
 const kToken aSaveDialog::MESSAGE_CONTRACT("LayerControlContract");
@@ -143,20 +141,10 @@ bool aSaveDialog::answer(std::int32_t& nextState)
 {
     if (m_state != SHOWING)
         return false;
-    aPromptInput input;
-    if (const aControllerSystem* controllers = aControllerSystem::get())
-    {
-        std::int32_t port = 0;
-        input.accept = controllers->isInputTriggered(aMenuInputTokens::INPUT_ACCEPT, port);
-        input.port = port;
-        input.left = controllers->isInputTriggered(aMenuInputTokens::INPUT_LEFT_PAD) ||
-                     controllers->isInputTriggered(aMenuInputTokens::INPUT_LEFT_STICK);
-        input.right = controllers->isInputTriggered(aMenuInputTokens::INPUT_RIGHT_PAD) ||
-                      controllers->isInputTriggered(aMenuInputTokens::INPUT_RIGHT_STICK);
-    }
+    // The prompt reads the menu actions of every pad itself.
     bool ok = false;
     bool cancel = false;
-    m_prompt.respond(input, ok, cancel);
+    m_prompt.tick(ok, cancel);
     kSaveSystem* saves = kSaveSystem::get();
     if (m_type == Ok && ok)
     {

@@ -1,6 +1,4 @@
 // The play state's construction, set-up, focus and destruction.
-// Limitations: the camera-zone system is no level system yet, so only the
-// checkpoint system is registered with the level.
 #include "game/PlayStates/aPlayStates_PlayState.h"
 
 #include <cstdio>

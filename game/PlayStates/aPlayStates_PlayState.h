@@ -18,8 +18,7 @@
 // drawing, the fly camera, the HUD, music and a line of player coordinates.
 //
 // Limitations: the debug drawing pass (renderDebug) draws nothing; the cube
-// screenshot only forms its file name; the players' HUD data comes through the player
-// manager's aiPlayerHud views, which no player class offers yet.
+// screenshot only forms its file name.
 #include <cstdint>
 
 #include "engine/CameraSystem/kCameraSystem_FlyController.h"

@@ -84,7 +84,12 @@ void aStoryPlayState::postLevelLoadCallback()
     getPlayerManager().setupPlayers(start);
     aPlayState::postLevelLoadCallback();
     for (std::int32_t n = 0; n < level().getLogicalPlayerCount(); ++n)
+    {
         m_bank.onBankTransaction(n, 0);
+        if (aiPlayer* p = getPlayerManager().getPlayer(true, n))
+            p->setHappySuperPower(levelData.getSavedHappySuperPowerPoints(n),
+                                  levelData.getSavedHappySuperPowerLevel(n));
+    }
 }
 
 void aStoryPlayState::message_checkpointReached(std::int32_t number, std::int32_t player)
@@ -93,6 +98,10 @@ void aStoryPlayState::message_checkpointReached(std::int32_t number, std::int32_
     m_checkpoints.onCheckpointReached(number, player, getPlayerManager());
     getWorkingData()->getLevelData()->getGameData().getRecorder().checkpointReached();
     m_bank.depositBalanceInLevelBank();
+    aLevelWorkingData& levelData = *getWorkingData()->getLevelData();
+    for (std::int32_t n = 0; n < level().getLogicalPlayerCount(); ++n)
+        if (aiPlayer* p = getPlayerManager().getPlayer(true, n))
+            levelData.saveHappySuperPower(n, p->getHappySuperPowerPoints(), p->getHappySuperPowerLevel());
 }
 
 std::int32_t aStoryPlayState::deathTrackIndex(std::int32_t r, std::int32_t count)

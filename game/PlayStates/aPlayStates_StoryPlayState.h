@@ -2,17 +2,14 @@
 // aStoryPlayState: the play state of a campaign act. The players start, and
 // restart after a death or a reset, at the checkpoint last reached (kept in
 // the level working data, so it outlives the play state); reaching a
-// checkpoint banks the coins; a completed act deposits them; kills are
+// checkpoint banks the coins and saves each player's super power, given
+// back when the act starts again; a completed act deposits the coins; kills are
 // rewarded; a death plays one of the act's death tracks at random; statues
 // and skins collected go to the campaign data, a new skin shown once. The
 // statistics award achievements only when no cheat is active. The level's
 // breakable wall and floor props are counted while it loads, so breaking
 // them shares out the level's coins.
 // aStoryCheckpointManager: the checkpoint the players have reached.
-//
-// Limitations: the players offer no super-power interface yet, so the
-// power saved at a checkpoint is neither read from nor given back to them
-// (the level working data keeps what it is given).
 #include <cstdint>
 
 #include "game/PlayStates/aPlayStates_BankComponent.h"

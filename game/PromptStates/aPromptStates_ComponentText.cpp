@@ -1,6 +1,10 @@
 #include "game/PromptStates/aPromptStates_ComponentText.h"
 
+#include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/MemorySystem/kMemorySystem.h"
+#include "game/ControllerSystem/aControllerSystem.h"
+#include "game/HudSystem/aHudSystem_GeometryUtility.h"
 
 namespace
 {
@@ -11,6 +15,41 @@ constexpr float textScale(float height)
 
 // The unselected button's text takes the title bar's colour.
 const kColour UNSELECTED_COLOUR(3.0f / 255.0f, 47.0f / 255.0f, 76.0f / 255.0f, 1.0f);
+
+// Colours of the panel, from 0-255 components.
+kColour panelColour(float r, float g, float b)
+{
+    return kColour(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+}
+
+// The text pass after the panel's clears only the depth.
+constexpr unsigned long TEXT_PASS_CLEAR = 2;
+
+// The menu actions that answer a prompt.
+const kToken APSPST_INPUT_ACCEPT("MENU_SELECT");
+const kToken APSPST_INPUT_LEFT_PAD("MENU_LEFT_DPAD");
+const kToken APSPST_INPUT_LEFT_STICK("MENU_LEFT_STICK");
+const kToken APSPST_INPUT_RIGHT_PAD("MENU_RIGHT_DPAD");
+const kToken APSPST_INPUT_RIGHT_STICK("MENU_RIGHT_STICK");
+
+// The action was triggered on the port's pad, or on any pad for port -1;
+// port receives the pad that answered.
+bool triggered(const aControllerSystem& controllers, const kToken& action, long allowed, long& port)
+{
+    if (allowed == -1)
+    {
+        std::int32_t found = -1;
+        if (!controllers.isInputTriggered(action, found))
+            return false;
+        port = found;
+        return true;
+    }
+    const aLocalController* pad = controllers.getLocalController(static_cast<std::int32_t>(allowed));
+    if (!pad || !pad->isInputTriggered(action))
+        return false;
+    port = allowed;
+    return true;
+}
 } // namespace
 
 void aPSPST_splitUpBodyText(float height, const kToken& body, ktArray<kString>& lines)
@@ -77,6 +116,119 @@ kGuiText* aPromptComponentText::makeText(const kToken& text, float x, float y)
     return t;
 }
 
+bool aPromptComponentText::buildPiece(std::int32_t index, const aGeometryUtility::Vertices& v,
+                                      const aGeometryUtility::Triangles& t, const kColour& colour,
+                                      float alpha)
+{
+    kABCRenderer* renderer = kRenderer::exists() ? kRenderer::get() : nullptr;
+    if (!renderer)
+        return false;
+    kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
+    kABCGeometryData* data = renderer->createGeometryData(nullptr, 0, kTokenPath(), heap);
+    if (!data)
+        return false;
+    aGeometryUtility::putGeometryData(v, t, *data, colour, alpha, true, nullptr, nullptr, nullptr, 0);
+    m_panelData[index] = data;
+    m_panel[index] = renderer->createGeometry(*data, heap);
+    return true;
+}
+
+void aPromptComponentText::buildPanel(float width, float height, float aspect)
+{
+    using aGU = aGeometryUtility;
+    using Corner = aGU::tCornerBevelFlag;
+    const float xs = 448.0f / height;
+    const float zs = (640.0f / width) * (aspect / 1.4285714f);
+    const kColour black(0.0f, 0.0f, 0.0f, 1.0f);
+    const kColour highlight = panelColour(36, 126, 198);
+    // In the order they are built; building stops at the first piece whose
+    // data cannot be had.
+    for (std::int32_t step = 0; step < 8; ++step)
+    {
+        aGU::Vertices v;
+        aGU::Triangles t;
+        std::int32_t index = -1;
+        kColour colour = black;
+        float alpha = 1.0f;
+        switch (step)
+        {
+        case 0:
+            index = PANEL_TITLE_BAR;
+            aGU::generateRectangleBevel(v, t, xs, zs, -0.48f, 0.48f, 0.18f, 0.13f, 0.005f,
+                                        static_cast<Corner::tEnum>(Corner::LEFT_TOP | Corner::RIGHT_TOP),
+                                        0.0f);
+            colour = panelColour(3, 47, 76);
+            break;
+        case 1:
+            index = PANEL_BODY;
+            aGU::generateRectangleBevel(
+                v, t, xs, zs, -0.48f, 0.48f, 0.13f, -0.17f, 0.005f,
+                static_cast<Corner::tEnum>(Corner::LEFT_BOTTOM | Corner::RIGHT_BOTTOM), 0.0f);
+            colour = panelColour(9, 105, 179);
+            break;
+        case 2:
+            index = PANEL_BORDER;
+            aGU::generateBorderBevel(v, t, xs, zs, -0.48f, 0.48f, 0.18f, -0.17f, 0.01f, 0.005f, 0.0f);
+            colour = panelColour(162, 14, 4);
+            break;
+        case 3:
+            index = PANEL_SHADOW;
+            aGU::generateShadowBevel(v, t, xs, zs, -0.48f, 0.49f, 0.18f, -0.18f, 0.04f, 0.02f, 0.005f, 0.0f);
+            alpha = 0.5f;
+            break;
+        case 4:
+        case 5:
+            if (m_buttonOne.isEmpty())
+                continue;
+            index = step == 4 ? PANEL_BUTTON_ONE_HIGHLIGHT : PANEL_BUTTON_ONE_SHADOW;
+            if (step == 4)
+            {
+                aGU::generateRectangleBevel(v, t, xs, zs, -0.475f, -0.025f, -0.10f, -0.15f, 0.005f,
+                                            Corner::ALL, 0.0f);
+                colour = highlight;
+            }
+            else
+                aGU::generateShadowBevel(v, t, xs, zs, -0.47f, -0.025f, -0.105f, -0.15f, 0.01f, 0.01f, 0.005f,
+                                         0.0f);
+            break;
+        default:
+            if (m_buttonTwo.isEmpty())
+                continue;
+            index = step == 6 ? PANEL_BUTTON_TWO_HIGHLIGHT : PANEL_BUTTON_TWO_SHADOW;
+            if (step == 6)
+            {
+                aGU::generateRectangleBevel(v, t, xs, zs, 0.0f, 0.45f, -0.10f, -0.15f, 0.005f, Corner::ALL,
+                                            0.0f);
+                colour = highlight;
+            }
+            else
+                aGU::generateShadowBevel(v, t, xs, zs, 0.005f, 0.45f, -0.105f, -0.15f, 0.01f, 0.01f, 0.005f,
+                                         0.0f);
+            break;
+        }
+        if (!buildPiece(index, v, t, colour, alpha))
+            return;
+        if (index == PANEL_BODY && m_panel[index])
+            m_panel[index]->setWorldTransform(
+                kTransform(kVectorF3(0.0f, 5.0f, 0.0f), 1.0f, kQuatF4(0, 0, 0, 1)));
+    }
+}
+
+bool aPromptComponentText::isPieceDrawn(std::int32_t index) const
+{
+    switch (index)
+    {
+    case PANEL_BUTTON_ONE_HIGHLIGHT:
+    case PANEL_BUTTON_ONE_SHADOW:
+        return m_selected;
+    case PANEL_BUTTON_TWO_HIGHLIGHT:
+    case PANEL_BUTTON_TWO_SHADOW:
+        return !m_selected;
+    default:
+        return true;
+    }
+}
+
 void aPromptComponentText::onFocus()
 {
     release();
@@ -94,6 +246,7 @@ void aPromptComponentText::onFocus()
     }
     m_buttonOneText = makeText(m_buttonOne, 0.5f - 208.0f / w, 0.5f + 44.8f / h);
     m_buttonTwoText = makeText(m_buttonTwo, 0.5f + 6.4f / w, 0.5f + 44.8f / h);
+    buildPanel(w, h, 1.3333333f);
     m_selected = true;
     updateTextColour();
 }
@@ -114,7 +267,23 @@ void aPromptComponentText::updateTextColour()
 
 void aPromptComponentText::tick(bool& ok, bool& cancel)
 {
-    respond(aPromptInput{}, ok, cancel);
+    aPromptInput input;
+    input.port = m_controller;
+    if (const aControllerSystem* controllers = aControllerSystem::get())
+    {
+        // Only the allowed pad is asked, so another pad's press cannot hide
+        // its own behind a lower port.
+        input.accept = triggered(*controllers, APSPST_INPUT_ACCEPT, m_controller, input.port);
+        if (!input.accept)
+        {
+            input.left = triggered(*controllers, APSPST_INPUT_LEFT_PAD, m_controller, input.port) ||
+                         triggered(*controllers, APSPST_INPUT_LEFT_STICK, m_controller, input.port);
+            input.right =
+                !input.left && (triggered(*controllers, APSPST_INPUT_RIGHT_PAD, m_controller, input.port) ||
+                                triggered(*controllers, APSPST_INPUT_RIGHT_STICK, m_controller, input.port));
+        }
+    }
+    respond(input, ok, cancel);
 }
 
 void aPromptComponentText::respond(const aPromptInput& input, bool& ok, bool& cancel)
@@ -149,10 +318,17 @@ void aPromptComponentText::render(unsigned long clearMode)
     kABCRenderer* renderer = kRenderer::exists() ? kRenderer::get() : nullptr;
     if (!gui || !renderer)
         return;
-    // The panel's pass would clear first; without it the text pass takes
-    // the caller's clear mode, so a prompt over nothing still starts from a
-    // clean screen.
-    renderer->startRender(gui->getCamera(), clearMode, gui->getRenderFlags());
+    // The panel's pass clears as the caller asks; the texts go over it.
+    const kCameraParams camera(kVectorF3(0.0f, -20.0f, 0.0f), kVectorF3(0.0f, 1.0f, 0.0f),
+                               kVectorF3(0.0f, 0.0f, 1.0f), 10.0f, 100.0f, 1.0f,
+                               kCameraSystem::getDefaultAspectRatio(), kViewport::FULLSCREEN,
+                               kCameraParams::PROJECTION_ORTHOGRAPHIC);
+    renderer->startRender(camera, clearMode, 0);
+    for (std::int32_t i = 0; i < PANEL_PIECES; ++i)
+        if (m_panel[i] && isPieceDrawn(i))
+            renderer->renderCustomGeometry(*m_panel[i], false);
+    renderer->endRender();
+    renderer->startRender(gui->getCamera(), TEXT_PASS_CLEAR, gui->getRenderFlags());
     gui->render();
     renderer->endRender();
 }
@@ -172,4 +348,14 @@ void aPromptComponentText::release()
         if (gui)
             gui->destroyText(line);
     m_bodyLines.clear();
+    kABCRenderer* renderer = kRenderer::exists() ? kRenderer::get() : nullptr;
+    for (std::int32_t i = 0; i < PANEL_PIECES; ++i)
+    {
+        if (renderer && m_panel[i])
+            renderer->destroyGeometry(m_panel[i]);
+        if (renderer && m_panelData[i])
+            renderer->destroyGeometryData(m_panelData[i]);
+        m_panel[i] = nullptr;
+        m_panelData[i] = nullptr;
+    }
 }

@@ -2,14 +2,17 @@
 // aPromptComponentText: a modal message box laid out for a 640 by 480
 // screen: a title, a word-wrapped body and one button (OK) or two (OK and
 // Cancel). The texts are shown exactly as passed. The answer goes to an
-// optional receiver.
-// Limitations: the bevelled panel is not built or drawn (render() draws
-// only the texts), and the menu input actions are read once the controller
-// system maps them; until then respond() takes them directly and tick()
-// answers nothing.
+// optional receiver. tick() reads the menu actions of the answering pad
+// through the controller system. The texts lie on a bevelled panel of up to
+// eight pieces: title bar, body, border and shadow, and each button's
+// highlight and shadow, drawn only while that button is chosen.
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
+#include "game/HudSystem/aHudSystem_GeometryUtility.h"
+
+class kABCGeometry;
+class kABCGeometryData;
 
 class aiPromptStateOkCancelObject
 {
@@ -51,12 +54,15 @@ public:
     void initialiseOkCancel(const kToken& title, const kToken& body, const kToken& ok, const kToken& cancel,
                             aiPromptStateOkCancelObject* receiver, long controller);
 
+    // One frame of the pads' input (through the controller system).
     void tick(bool& ok, bool& cancel);
+    // One frame of input with the actions given.
     void respond(const aPromptInput& input, bool& ok, bool& cancel);
     // Draws the prompt over what the frame holds: clearMode is the
-    // renderer's clear mode for the prompt's first pass (4 when nothing was
-    // drawn under it, 2 over a screen already drawn). The texts are GUI
-    // texts, so the pass draws every on-screen text of the GUI system.
+    // renderer's clear mode for the panel's pass (4 when nothing was drawn
+    // under it, 2 over a screen already drawn); the text pass after it
+    // clears only the depth. The texts are GUI texts, so that pass draws
+    // every on-screen text of the GUI system.
     void render(unsigned long clearMode);
     void onFocus();
     void onDefocus() { release(); }
@@ -67,9 +73,29 @@ public:
     const ktArray<kGuiText*>& getBodyLines() const { return m_bodyLines; }
     const kGuiText* getButtonText(int which) const { return which == 0 ? m_buttonOneText : m_buttonTwoText; }
 
+    // The panel's pieces, by index; drawn in index order.
+    enum
+    {
+        PANEL_BUTTON_ONE_SHADOW = 0,
+        PANEL_BUTTON_TWO_SHADOW = 1,
+        PANEL_SHADOW = 2,
+        PANEL_BUTTON_TWO_HIGHLIGHT = 3,
+        PANEL_BUTTON_ONE_HIGHLIGHT = 4,
+        PANEL_TITLE_BAR = 5,
+        PANEL_BODY = 6,
+        PANEL_BORDER = 7,
+        PANEL_PIECES = 8,
+    };
+    const kABCGeometry* getPanelPiece(std::int32_t index) const { return m_panel[index]; }
+    // The piece is drawn now: a button's pair only while it is chosen.
+    bool isPieceDrawn(std::int32_t index) const;
+
 private:
     kGuiText* makeText(const kToken& text, float x, float y);
     void updateTextColour();
+    void buildPanel(float width, float height, float aspect);
+    bool buildPiece(std::int32_t index, const aGeometryUtility::Vertices& v,
+                    const aGeometryUtility::Triangles& t, const kColour& colour, float alpha);
 
     aiPromptStateOkCancelObject* m_receiver = nullptr;
     kGuiText* m_titleText = nullptr;
@@ -82,4 +108,6 @@ private:
     kToken m_buttonTwo;
     long m_controller = -1;
     bool m_selected = false;
+    kABCGeometryData* m_panelData[PANEL_PIECES] = {};
+    kABCGeometry* m_panel[PANEL_PIECES] = {};
 };

@@ -2,6 +2,8 @@
 
 #include "game/GameEngine/aGameEngine.h"
 
+TESSAN_DEFINE_TYPEINFO(aPromptStateText, aGameState)
+
 bool aPromptStateText::initialise(const kToken& title, const kToken& body, const kToken& button,
                                   long controller)
 {
@@ -19,7 +21,10 @@ bool aPromptStateText::initialiseOkCancel(const kToken& title, const kToken& bod
 
 void aPromptStateText::tick(float, aGameEngine& engine)
 {
-    respond(aPromptInput{}, engine);
+    bool ok = false;
+    bool cancel = false;
+    m_prompt.tick(ok, cancel);
+    answered(ok, cancel, engine);
 }
 
 void aPromptStateText::respond(const aPromptInput& input, aGameEngine& engine)
@@ -27,6 +32,11 @@ void aPromptStateText::respond(const aPromptInput& input, aGameEngine& engine)
     bool ok = false;
     bool cancel = false;
     m_prompt.respond(input, ok, cancel);
+    answered(ok, cancel, engine);
+}
+
+void aPromptStateText::answered(bool ok, bool cancel, aGameEngine& engine)
+{
     if (ok || cancel)
         engine.popState(*this);
 }

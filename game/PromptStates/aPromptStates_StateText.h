@@ -3,12 +3,13 @@
 // It is opaque, so the state below loses the focus while the prompt shows;
 // the prompt renders that state under itself and pops when answered.
 // aPromptStatesUtility opens prompts on top of the whole stack.
-// Limitations: as aPromptComponentText (no panel, input not yet mapped).
 #include "game/GameStates/aGameStates_GameState.h"
 #include "game/PromptStates/aPromptStates_ComponentText.h"
 
 class aPromptStateText : public aGameState
 {
+    TESSAN_DECLARE_TYPEINFO()
+
 public:
     bool initialise(const kToken& title, const kToken& body, const kToken& button, long controller);
     bool initialiseOkCancel(const kToken& title, const kToken& body, const kToken& ok, const kToken& cancel,
@@ -25,6 +26,7 @@ public:
     aPromptComponentText& getPrompt() { return m_prompt; }
 
 private:
+    void answered(bool ok, bool cancel, aGameEngine& engine);
     // The renderer's clear modes for the prompt's pass.
     static constexpr unsigned long CLEAR_ALL = 4;
     static constexpr unsigned long CLEAR_DEPTH = 2;

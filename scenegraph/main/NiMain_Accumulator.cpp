@@ -120,10 +120,9 @@ void NiBackToFrontAccumulator::FinishAccumulating()
 
 void NiBackToFrontAccumulator::SortObjectsByDepth(int first, int last)
 {
-    // Short ranges are finished by insertion: partitioning them costs more
-    // than it saves.
-    constexpr int SHORT_RANGE = 16;
-    while (last - first >= SHORT_RANGE)
+    // Partitioning all the way down, with no other sort to finish short
+    // ranges: equal depths keep the order the partitioning leaves them in.
+    while (first < last)
     {
         const float pivot = ChoosePivot(first, last);
         int i = first - 1;
@@ -153,7 +152,8 @@ void NiBackToFrontAccumulator::SortObjectsByDepth(int first, int last)
             continue;
         }
         // Recurse into the smaller side, loop on the larger: the stack stays
-        // logarithmic whatever the keys.
+        // logarithmic whatever the keys. The two sides are apart, so the
+        // order in which they are sorted changes nothing.
         if (j - first < last - j)
         {
             SortObjectsByDepth(first, j);
@@ -164,19 +164,6 @@ void NiBackToFrontAccumulator::SortObjectsByDepth(int first, int last)
             SortObjectsByDepth(j + 1, last);
             last = j;
         }
-    }
-    for (int k = first + 1; k <= last; ++k)
-    {
-        const float depth = m_pfDepths[k];
-        NiGeometry* item = m_ppkItems[k];
-        int m = k - 1;
-        for (; m >= first && m_pfDepths[m] > depth; --m)
-        {
-            m_pfDepths[m + 1] = m_pfDepths[m];
-            m_ppkItems[m + 1] = m_ppkItems[m];
-        }
-        m_pfDepths[m + 1] = depth;
-        m_ppkItems[m + 1] = item;
     }
 }
 

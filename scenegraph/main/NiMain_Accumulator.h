@@ -54,8 +54,7 @@ public:
     virtual void Sort();
 
     // Quicksort (Hoare partition, median-of-three pivot) of the index range,
-    // moving items and depths together; ranges under 16 entries are finished
-    // by insertion.
+    // moving items and depths together, down to single entries.
     void SortObjectsByDepth(int first, int last);
     float ChoosePivot(int first, int last) const
     {

@@ -83,35 +83,83 @@ NiMainSDM::NiMainSDM()
         NiStaticDataManager::SetRootLibrary(&NiMainSDM::Init, &NiMainSDM::Shutdown);
 }
 
+// The class data are set up in this order: the string table first (what
+// follows interns names), the image converter before the stream and its
+// loaders, and the renderer-data, point, material library and material
+// pools after the loaders.
+const NiMainSDM::Step NiMainSDM::ms_akInitSteps[] = {
+    {"NiGlobalStringTable", [] { NiGlobalStringTable::_SDMInit(nullptr); }},
+    {"NiTextureEffect", [] { NiTextureEffect::_SDMInit(nullptr); }},
+    {"NiAlphaProperty", [] { NiAlphaProperty::_SDMInit(nullptr); }},
+    {"NiDitherProperty", [] { NiDitherProperty::_SDMInit(nullptr); }},
+    {"NiFogProperty", [] { NiFogProperty::_SDMInit(nullptr); }},
+    {"NiMaterialProperty", [] { NiMaterialProperty::_SDMInit(nullptr); }},
+    {"NiRendererSpecificProperty", [] { NiRendererSpecificProperty::_SDMInit(nullptr); }},
+    {"NiShadeProperty", [] { NiShadeProperty::_SDMInit(nullptr); }},
+    {"NiSpecularProperty", [] { NiSpecularProperty::_SDMInit(nullptr); }},
+    {"NiStencilProperty", [] { NiStencilProperty::_SDMInit(nullptr); }},
+    {"NiTexturingProperty", [] { NiTexturingProperty::_SDMInit(nullptr); }},
+    {"NiVertexColorProperty", [] { NiVertexColorProperty::_SDMInit(nullptr); }},
+    {"NiWireframeProperty", [] { NiWireframeProperty::_SDMInit(nullptr); }},
+    {"NiZBufferProperty", [] { NiZBufferProperty::_SDMInit(nullptr); }},
+    {"NiImageConverter", [] { NiImageConverter::_SDMInit(nullptr); }},
+    {"NiStream", [] { NiStream::_SDMInit(nullptr); }},
+    {"loaders",
+     []
+     {
+         for (const Loader& loader : ms_akLoaders)
+             NiStream::RegisterLoader(loader.m_pcName, loader.m_pfnCreate);
+     }},
+    {"NiTexture::RendererData", [] { NiTexture::RendererData::_SDMInit(nullptr); }},
+    {"NiPoint3", [] { NiPoint3::_SDMInit(nullptr); }},
+    {"NiMaterialLibrary", [] { NiMaterialLibrary::_SDMInit(); }},
+    {"NiMaterial", [] { NiMaterial::_SDMInit(); }},
+};
+const unsigned int NiMainSDM::ms_uiInitStepCount = sizeof(ms_akInitSteps) / sizeof(ms_akInitSteps[0]);
+
+// Renderer data of textures go after the stream and the renderer, which
+// still release textures as they shut down; the string table goes last,
+// and the shared item pool after everything that held list or map items.
+const NiMainSDM::Step NiMainSDM::ms_akShutdownSteps[] = {
+    {"loaders",
+     []
+     {
+         for (const Loader& loader : ms_akLoaders)
+             NiStream::UnregisterLoader(loader.m_pcName);
+     }},
+    {"NiTextureEffect", [] { NiTextureEffect::_SDMShutdown(); }},
+    {"NiAlphaProperty", [] { NiAlphaProperty::_SDMShutdown(); }},
+    {"NiDitherProperty", [] { NiDitherProperty::_SDMShutdown(); }},
+    {"NiFogProperty", [] { NiFogProperty::_SDMShutdown(); }},
+    {"NiMaterialProperty", [] { NiMaterialProperty::_SDMShutdown(); }},
+    {"NiRendererSpecificProperty", [] { NiRendererSpecificProperty::_SDMShutdown(); }},
+    {"NiShadeProperty", [] { NiShadeProperty::_SDMShutdown(); }},
+    {"NiSpecularProperty", [] { NiSpecularProperty::_SDMShutdown(); }},
+    {"NiStencilProperty", [] { NiStencilProperty::_SDMShutdown(); }},
+    {"NiTexturingProperty", [] { NiTexturingProperty::_SDMShutdown(); }},
+    {"NiVertexColorProperty", [] { NiVertexColorProperty::_SDMShutdown(); }},
+    {"NiWireframeProperty", [] { NiWireframeProperty::_SDMShutdown(); }},
+    {"NiZBufferProperty", [] { NiZBufferProperty::_SDMShutdown(); }},
+    {"NiImageConverter", [] { NiImageConverter::_SDMShutdown(); }},
+    {"NiStream", [] { NiStream::_SDMShutdown(); }},
+    {"NiRenderer", [] { NiRenderer::_SDMShutdown(); }},
+    {"NiTexture::RendererData", [] { NiTexture::RendererData::_SDMShutdown(); }},
+    {"NiPoint3", [] { NiPoint3::_SDMShutdown(); }},
+    {"NiMaterial", [] { NiMaterial::_SDMShutdown(); }},
+    {"NiMaterialLibrary", [] { NiMaterialLibrary::_SDMShutdown(); }},
+    {"NiGlobalStringTable", [] { NiGlobalStringTable::_SDMShutdown(); }},
+    {"item pool", [] { NiTAbstractPoolAllocator<unsigned long>::_SDMShutdown(); }},
+};
+const unsigned int NiMainSDM::ms_uiShutdownStepCount =
+    sizeof(ms_akShutdownSteps) / sizeof(ms_akShutdownSteps[0]);
+
 void NiMainSDM::Init()
 {
     if (ms_bInitialized)
         return;
     ms_bInitialized = true;
-    // The string table comes first: the class data set up after it intern
-    // names.
-    NiGlobalStringTable::_SDMInit(nullptr);
-    NiTextureEffect::_SDMInit(nullptr);
-    NiAlphaProperty::_SDMInit(nullptr);
-    NiDitherProperty::_SDMInit(nullptr);
-    NiFogProperty::_SDMInit(nullptr);
-    NiMaterialProperty::_SDMInit(nullptr);
-    NiRendererSpecificProperty::_SDMInit(nullptr);
-    NiShadeProperty::_SDMInit(nullptr);
-    NiSpecularProperty::_SDMInit(nullptr);
-    NiStencilProperty::_SDMInit(nullptr);
-    NiTexturingProperty::_SDMInit(nullptr);
-    NiVertexColorProperty::_SDMInit(nullptr);
-    NiWireframeProperty::_SDMInit(nullptr);
-    NiZBufferProperty::_SDMInit(nullptr);
-    NiStream::_SDMInit(nullptr);
-    for (const Loader& loader : ms_akLoaders)
-        NiStream::RegisterLoader(loader.m_pcName, loader.m_pfnCreate);
-    NiImageConverter::_SDMInit(nullptr);
-    NiTexture::RendererData::_SDMInit(nullptr);
-    NiPoint3::_SDMInit(nullptr);
-    NiMaterialLibrary::_SDMInit();
-    NiMaterial::_SDMInit();
+    for (const Step& step : ms_akInitSteps)
+        step.m_pfnRun();
 }
 
 void NiMainSDM::Shutdown()
@@ -119,29 +167,6 @@ void NiMainSDM::Shutdown()
     if (!ms_bInitialized)
         return;
     ms_bInitialized = false;
-    for (const Loader& loader : ms_akLoaders)
-        NiStream::UnregisterLoader(loader.m_pcName);
-    NiTextureEffect::_SDMShutdown();
-    NiAlphaProperty::_SDMShutdown();
-    NiDitherProperty::_SDMShutdown();
-    NiFogProperty::_SDMShutdown();
-    NiMaterialProperty::_SDMShutdown();
-    NiRendererSpecificProperty::_SDMShutdown();
-    NiShadeProperty::_SDMShutdown();
-    NiSpecularProperty::_SDMShutdown();
-    NiStencilProperty::_SDMShutdown();
-    NiTexturingProperty::_SDMShutdown();
-    NiVertexColorProperty::_SDMShutdown();
-    NiWireframeProperty::_SDMShutdown();
-    NiZBufferProperty::_SDMShutdown();
-    NiImageConverter::_SDMShutdown();
-    NiTexture::RendererData::_SDMShutdown();
-    NiStream::_SDMShutdown();
-    NiRenderer::_SDMShutdown();
-    NiPoint3::_SDMShutdown();
-    NiMaterial::_SDMShutdown();
-    NiMaterialLibrary::_SDMShutdown();
-    NiGlobalStringTable::_SDMShutdown();
-    // Every list and map item has been given back by now.
-    NiTAbstractPoolAllocator<unsigned long>::_SDMShutdown();
+    for (const Step& step : ms_akShutdownSteps)
+        step.m_pfnRun();
 }

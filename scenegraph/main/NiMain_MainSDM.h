@@ -3,9 +3,7 @@
 // this header holds one registrar object; the first one constructed hands
 // Init and Shutdown to the static-data manager as the root library, so the
 // main library is registered whenever any of its parts is linked in.
-//
-// Limitations: the classes not built yet (lines, screen textures, skinning)
-// are neither registered with the stream nor started.
+// Init and Shutdown run their tables of steps in order.
 
 class NiMainSDM
 {
@@ -28,6 +26,18 @@ public:
     };
     static const Loader ms_akLoaders[];
     static const unsigned int ms_uiLoaderCount;
+
+    // One step of the start-up or the shutdown: the class whose data it
+    // sets up or takes down.
+    struct Step
+    {
+        const char* m_pcName;
+        void (*m_pfnRun)();
+    };
+    static const Step ms_akInitSteps[];
+    static const unsigned int ms_uiInitStepCount;
+    static const Step ms_akShutdownSteps[];
+    static const unsigned int ms_uiShutdownStepCount;
 
 private:
     static int ms_iInitCount;

@@ -199,8 +199,11 @@ void NiNGCLightState::PurgeLight(const NiLight* light)
 
 void NiNGCLightState::SetLightOn(const NiLight* light, bool specular, const NiColor& tint, bool bump)
 {
+    // Bump mapping takes one light object of its own: the draw may then
+    // light with the first seven slots only.
+    const int limit = bump ? LIGHT_LIMIT - 1 : LIGHT_LIMIT;
     int found = -1;
-    for (int i = 0; i < m_iSlotsInUse; ++i)
+    for (int i = 0; i < m_iSlotsInUse && i < limit; ++i)
     {
         if (m_akSlots[i].m_iLightIndex == light->GetIndex())
         {
@@ -219,8 +222,8 @@ void NiNGCLightState::SetLightOn(const NiLight* light, bool specular, const NiCo
     else
     {
         // The first never-used slot, else the last one not lit in this draw
-        // (its light is evicted); with all eight lit the light is not shown.
-        for (int i = 0; i < LIGHT_LIMIT; ++i)
+        // (its light is evicted); with all lit the light is not shown.
+        for (int i = 0; i < limit; ++i)
         {
             if (m_akSlots[i].m_iLightIndex == -1)
             {
@@ -230,7 +233,7 @@ void NiNGCLightState::SetLightOn(const NiLight* light, bool specular, const NiCo
         }
         if (found < 0)
         {
-            for (int i = LIGHT_LIMIT - 1; i >= 0; --i)
+            for (int i = limit - 1; i >= 0; --i)
             {
                 if (!m_akSlots[i].m_bOn)
                 {

@@ -63,6 +63,14 @@ bool PowerOfTwo(std::uint32_t v)
     return v != 0 && (v & (v - 1)) == 0;
 }
 
+// Pixels the hardware can take: level 0 at most 1,024 texels a side, each
+// side a power of two.
+bool UsableSize(const NiPixelData* pixels)
+{
+    return pixels && pixels->GetWidth(0) <= MAX_SIZE && pixels->GetHeight(0) <= MAX_SIZE &&
+           PowerOfTwo(pixels->GetWidth(0)) && PowerOfTwo(pixels->GetHeight(0));
+}
+
 // Walks a level in tiles of tw x th texels, left to right then top to
 // bottom, handing each texel's place (x, y, inside the level or not) to put,
 // which writes bytesPerTexel bytes; afterwards, a tile's second half when
@@ -385,9 +393,13 @@ bool NiNGCSourceTextureData::FinishConstruction()
     NiImageConverter* converter = NiImageConverter::GetImageConverter();
     if (!pixels && converter && texture->GetPlatformSpecificFilename().Exists())
         pixels = converter->ReadImageFile(texture->GetPlatformSpecificFilename(), nullptr);
-    if (!pixels || pixels->GetWidth(0) > MAX_SIZE || pixels->GetHeight(0) > MAX_SIZE ||
-        !PowerOfTwo(pixels->GetWidth(0)) || !PowerOfTwo(pixels->GetHeight(0)))
+    if (!UsableSize(pixels))
+    {
+        // The pixels' revision is remembered all the same: an unchanged
+        // texture of an unusable size is not queued for a rebuild.
+        RememberRevisions(pixels);
         return FormatReplacement(NO_PIXELS_OR_BAD_SIZE);
+    }
     if (m_pucBlock)
         return true;
     // A construction that failed with these pixels shows the replacement.
@@ -398,8 +410,7 @@ bool NiNGCSourceTextureData::FormatReplacement(CreationFailure failure)
 {
     NiPixelData* replacement = GetReplacementData(m_pkTexture, failure, true);
     // The replacement itself must not fall back on the replacement.
-    if (!replacement || replacement->GetWidth(0) > MAX_SIZE || replacement->GetHeight(0) > MAX_SIZE ||
-        !PowerOfTwo(replacement->GetWidth(0)) || !PowerOfTwo(replacement->GetHeight(0)))
+    if (!UsableSize(replacement))
         return false;
     NiPixelFormat chosen;
     NiImageConverter* converter = NiImageConverter::GetImageConverter();
@@ -421,9 +432,7 @@ bool NiNGCSourceTextureData::FormatPixelData(NiPixelData* pixels)
     if (!pixels)
         return false;
     NiPixelDataPtr hold = pixels;
-    m_uiPixelRevision = pixels->GetRevisionID();
-    m_pkPalette = pixels->GetPalette();
-    m_uiPaletteRevision = m_pkPalette ? m_pkPalette->GetRevisionID() : 0;
+    RememberRevisions(pixels);
 
     NiPixelFormat chosen;
     if (!FindMatchingPixelFormat(*pixels, chosen))
@@ -432,7 +441,9 @@ bool NiNGCSourceTextureData::FormatPixelData(NiPixelData* pixels)
     if (!converter || !converter->CanConvertPixelData(pixels->GetPixelFormat(), chosen))
         return FormatReplacement(CANNOT_CONVERT);
     const bool mipmap = m_pkTexture->GetFormatPreferences().m_eMipMapped == 1;
-    NiPixelDataPtr converted = converter->ConvertPixelData(*pixels, chosen, nullptr, mipmap);
+    // The pixels are also the destination: pixels already in the chosen
+    // format come back as they are, without a copy.
+    NiPixelDataPtr converted = converter->ConvertPixelData(*pixels, chosen, pixels, mipmap);
     if (!converted)
         return FormatReplacement(CONVERSION_FAILED);
     m_kPixelFormat = chosen;
@@ -573,7 +584,21 @@ bool NiNGCSourceTextureData::UpdateAndUseTexture()
 
 bool NiNGCSourceTextureData::RebuildTEXPal()
 {
-    return FormatPixelData(static_cast<NiSourceTexture*>(m_pkTexture)->GetSourcePixelData());
+    NiPixelData* pixels = static_cast<NiSourceTexture*>(m_pkTexture)->GetSourcePixelData();
+    // Pixels changed to (or still of) an unusable size keep the replacement.
+    if (!UsableSize(pixels))
+    {
+        RememberRevisions(pixels);
+        return FormatReplacement(NO_PIXELS_OR_BAD_SIZE);
+    }
+    return FormatPixelData(pixels);
+}
+
+void NiNGCSourceTextureData::RememberRevisions(const NiPixelData* pixels)
+{
+    m_uiPixelRevision = pixels ? pixels->GetRevisionID() : 0;
+    m_pkPalette = pixels ? pixels->GetPalette() : nullptr;
+    m_uiPaletteRevision = m_pkPalette ? m_pkPalette->GetRevisionID() : 0;
 }
 
 bool NiNGCSourceTextureData::RebuildQueued(void* data)

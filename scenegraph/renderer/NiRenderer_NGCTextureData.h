@@ -149,6 +149,8 @@ protected:
     bool FinishConstruction();
     bool FormatPixelData(NiPixelData* pixels);
     bool FormatReplacement(NiTexture::RendererData::CreationFailure failure);
+    // The revisions that UpdateAndUseTexture compares with.
+    void RememberRevisions(const NiPixelData* pixels);
     bool ConvertToTEXPal(const NiPixelData& converted);
 
     bool m_bMipMapped = false;

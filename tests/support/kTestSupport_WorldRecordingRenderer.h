@@ -5,6 +5,7 @@
 // Whether it supports shadow maps and projected shadows is the test's
 // choice. Install it with the facade's exchange (RecordingRendererScope).
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,7 +213,12 @@ public:
     }
     void renderModel(kABCModel&, bool) override {}
     void renderScreenTexture(kABCScreenTexture&) override {}
-    void renderFog(float, const kColour&, float, float) override {}
+    void renderFog(float depth, const kColour& c, float start, float end) override
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "fog %g (%g %g %g) %g %g", depth, c.r, c.g, c.b, start, end);
+        note(text);
+    }
 
     void debugLine(const kVectorF3&, const kVectorF3&, const kColour&) override {}
     void debugSphere(const kVectorF3&, float, const kColour&) override {}

@@ -102,6 +102,23 @@ TEST_F(Models, AModelWithAMeshWaitsForIt)
         << broken.getLoadMessage().c_str();
 }
 
+// A mesh file cut short inside its last object: the model's message keeps
+// the scene file's own cause (the object, its class and the offset), not
+// only that the mesh failed.
+TEST_F(Models, ADamagedMeshKeepsItsCause)
+{
+    withRenderer();
+    std::vector<char> mesh = dstest::TriangleNodeFile();
+    mesh.resize(mesh.size() - 12);
+    start({file("A.TMF", animformat::model(threeBones())), file("CUT.NIF", Bytes(mesh.begin(), mesh.end()))});
+    kModel model{kTokenPath("A.TMF"), kTokenPath("CUT.NIF")};
+    model.load();
+    EXPECT_FALSE(poll(model));
+    const std::string message = model.getLoadMessage().c_str();
+    EXPECT_NE(message.find("CUT.NIF: Corrupt NIF file: object "), std::string::npos) << message;
+    EXPECT_NE(message.find("offset"), std::string::npos) << message;
+}
+
 TEST_F(Models, WithoutARendererTheMeshFails)
 {
     start({file("A.TMF", animformat::model(threeBones())), file("A.NIF", Bytes{0})});

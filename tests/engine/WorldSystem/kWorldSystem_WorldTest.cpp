@@ -7,6 +7,8 @@
 
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "kWorldSystem_TestWorld.h"
+#include "tests/support/kTestSupport_RecordingRenderer.h"
+#include "tests/support/kTestSupport_WorldRecordingRenderer.h"
 
 namespace
 {
@@ -318,6 +320,105 @@ TEST(World, TickRunsTheClockTheComponentsThePondAndTheFlush)
     EXPECT_EQ(events.log, (std::vector<std::string>{"ring -1 0", "activate"}));
     w.world->tick(0.25f);
     EXPECT_EQ(events.log.back(), "tick") << "the component ticks its active instances";
+}
+
+// Fog goes to the renderer before the instances are drawn, only while it is
+// on, with the value, colour and range the world holds.
+TEST(World, RenderSendsTheFogWhileItIsOn)
+{
+    rectest::RecordingRendererScope scope;
+    std::vector<std::string>& log = scope.renderer.log;
+    tWorld w;
+    w.world->render(2);
+    EXPECT_TRUE(log.empty()) << "fog is off at first";
+    w.world->setFog(true, 0.25f, kColour(0.5f, 0.25f, 0.125f, 1.0f));
+    w.world->setFogRange(10.0f, 20.0f);
+    w.world->render(2);
+    EXPECT_EQ(log, std::vector<std::string>{"fog 0.25 (0.5 0.25 0.125) 10 20"});
+    log.clear();
+    w.world->setFog(false, 0.25f, kColour::GRAY);
+    w.world->render(2);
+    EXPECT_TRUE(log.empty());
+}
+
+// A renderable instance holding one model and one geometry: its material
+// changes reach them, and what was changed reaches the replicator;
+// indices past the counts, and group -1, change nothing and tell nobody.
+namespace
+{
+struct tLoggedGeometry : rectest::RecGeometry
+{
+    tLoggedGeometry(const kABCGeometryData& d, std::vector<std::string>& l) : RecGeometry(1, d), log(l) {}
+    void setValue(keMaterialValue v, float x) override
+    {
+        log.push_back("geometry setValue " + std::to_string(v) + " " + rendertest::number(x));
+    }
+    void setColour(keMaterialColour c, const kColour& colour) override
+    {
+        log.push_back("geometry setColour " + std::to_string(c) + " " + rendertest::number(colour.r));
+    }
+    std::vector<std::string>& log;
+};
+
+struct tModelInstance : tRenderable
+{
+    tModelInstance(kElement& e, std::vector<std::string>& log)
+        : tRenderable(e, kVectorF3(0, 0, 0), 1.0f), model(log, 1, modelData), geometry(geometryData, log)
+    {
+    }
+    std::uint32_t getGeometryCount() const override { return 1; }
+    std::uint32_t getModelCount() const override { return 1; }
+    kABCGeometry* getGeometry(std::uint32_t) override { return &geometry; }
+    kABCModel* getModel(std::uint32_t) override { return &model; }
+    rendertest::RecordingModelData modelData{kTokenPath("M")};
+    rendertest::RecordingModel model;
+    rectest::RecGeometryData geometryData{1};
+    tLoggedGeometry geometry;
+};
+
+struct tReplicator : kABCSceneReplicator
+{
+    explicit tReplicator(std::vector<std::string>& l) : log(l) {}
+    void onMaterialChange(kInstance&, const kMaterialChange& c) override
+    {
+        log.push_back("replicated " + std::to_string(c.kind) + " " + std::to_string(c.index) + " " +
+                      std::to_string(c.group));
+    }
+    std::vector<std::string>& log;
+};
+} // namespace
+
+TEST(World, MaterialChangesReachTheModelTheGeometryAndTheReplicator)
+{
+    std::vector<std::string> log;
+    tReplicator replicator(log);
+    tWorld w;
+    w.world->getSceneDatabase().addReplicator(replicator);
+    // The world deletes its instances.
+    tModelInstance& instance = *new tModelInstance(*w.element(), log);
+    const kColour red(1.0f, 0.0f, 0.0f, 1.0f);
+    ktArray<unsigned long> pieces;
+    pieces.add(0);
+    pieces.add(2);
+    EXPECT_EQ(instance.registerGroup(0, pieces), 0);
+    EXPECT_EQ(instance.registerGroup(1, pieces), -1);
+    instance.setModelColour(MATERIAL_COLOUR_DIFFUSE, 0, red);
+    instance.setModelColour(MATERIAL_COLOUR_EMISSIVE, 0, 0, red);
+    instance.setModelColour(MATERIAL_COLOUR_EMISSIVE, 0, -1, red);
+    instance.setModelColour(MATERIAL_COLOUR_DIFFUSE, 1, red);
+    instance.restoreModelColour(MATERIAL_COLOUR_DIFFUSE, 0);
+    instance.setModelValue(MATERIAL_VALUE_ALPHA, 0, 0.5f);
+    instance.setModelValue(MATERIAL_VALUE_ALPHA, 1, 0.5f);
+    instance.setGeometryColour(MATERIAL_COLOUR_AMBIENT, 0, red);
+    instance.setGeometryColour(MATERIAL_COLOUR_AMBIENT, 1, red);
+    instance.setGeometryValue(MATERIAL_VALUE_ALPHA, 0, 0.25f);
+    instance.setGeometryValue(MATERIAL_VALUE_ALPHA, 1, 0.25f);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "model 1 registerGroup 0 2 -> 0", "replicated 0 0 0", "model 1 setColour 1 1 0 0 1",
+                       "replicated 1 0 -1", "model 1 setColour 3 0 1 0 0 1", "replicated 2 0 0",
+                       "model 1 restoreColour 1", "replicated 3 0 -1", "model 1 setValue 0 0.5",
+                       "replicated 4 0 -1", "geometry setColour 0 1", "replicated 5 0 -1",
+                       "geometry setValue 0 0.25", "replicated 6 0 -1"}));
 }
 
 TEST(World, PrimingWaitsForEveryLoadAndItsTotalOnlyGrows)

@@ -264,8 +264,14 @@ TEST_F(BaseScreenTest, LostControllerShowsThePromptOverTheStillLoadedScreen)
     EXPECT_EQ(screen->getPresentationHandle(), handle);
     EXPECT_FALSE(gui().isRegistered(kToken("onCustom"))) << "covered: callbacks unregistered";
 
+    // The prompt belongs to the second pad: the first one's A does not
+    // close it; once the Nunchuk is back, the second pad's A does.
     source.setDeviceType(1, pl::PAD_DEVICE_REMOTE_NUNCHUK);
-    engine.popState(*prompt);
+    pads[0].tapped = SELECT;
+    step();
+    step();
+    EXPECT_EQ(engine.getTop(), prompt) << "another pad's A";
+    pads[1].tapped = SELECT;
     step();
     step();
     EXPECT_EQ(engine.getTop(), screen);

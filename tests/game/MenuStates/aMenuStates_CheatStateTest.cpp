@@ -249,10 +249,11 @@ TEST_F(CheatStateTest, BackLeavesWithAReminderOnlyWhenCheatsAreActive)
         press(0.5, BACK);
         EXPECT_EQ(root->sounds, std::vector<std::string>{"BACK"});
         EXPECT_EQ(dynamic_cast<aPromptStateText*>(engine.getTop()) != nullptr, withCheat);
-        // Under the reminder the screen leaves as the reminder closes.
+        // Under the reminder the screen leaves as A closes the reminder.
         if (withCheat)
-            engine.popState(*engine.getTop());
-        step();
+            press(0.5, SELECT);
+        else
+            step();
         EXPECT_EQ(engine.getGameState(kString("CHEATS")), nullptr) << withCheat;
         step();
     }

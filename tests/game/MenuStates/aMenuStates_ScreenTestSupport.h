@@ -31,6 +31,7 @@ using disctest::file;
 inline const std::string kMenuMapping =
     R"(<Controller name="Menus" priority="1" devices="WiiRemote WiiNunchuk">
   <Action name="MENU_SELECT" input="WiiRemote_A"/>
+  <Action name="MENUSKIP" input="WiiRemote_A"/>
   <Action name="MENUBACK" input="WiiRemote_B"/>
   <Action name="START" input="WiiRemote_Plus"/>
   <Action name="MENU_UP_DPAD" input="WiiRemote_DpadUp"/>

@@ -109,12 +109,15 @@ TEST_F(TitleAndMainMenuTest, TutorialOfferedBeforeTheFirstStoryAndBothAnswers)
         EXPECT_STREQ(prompt->getPrompt().getButtonText(0)->m_text.c_str(), "Yes");
         EXPECT_STREQ(prompt->getPrompt().getButtonText(1)->m_text.c_str(), "No");
         EXPECT_EQ(main->getPresentationHandle(), handle) << "kept loaded under the prompt";
-        if (accept)
-            main->onOk();
-        else
-            main->onCancel();
-        engine.popState(*prompt);
-        step(); // the prompt goes; the main menu is current again
+        // Yes is chosen at first; right moves to No; A answers.
+        if (!accept)
+        {
+            pads[0].tapped = RIGHT;
+            step();
+            EXPECT_FALSE(prompt->getPrompt().isButtonOneSelected());
+        }
+        pads[0].tapped = SELECT;
+        step(); // the prompt answers and goes; the main menu is current again
         step(); // the main menu carries out the answer
         EXPECT_EQ(main->getGameModeRequest(), aMainMenuState::GAME_MODE_NONE);
         if (accept)

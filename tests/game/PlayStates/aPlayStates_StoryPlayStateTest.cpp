@@ -100,3 +100,35 @@ TEST_F(StoryTest, ACheckpointReachedOutlivesThePlayStateAndASkinIsRecordedOnce)
     EXPECT_EQ(story->getStartCheckpoint()->getNumber(), 3);
     dropState();
 }
+
+// The super power a player has when a checkpoint is reached is saved in the
+// level working data and given back when the act starts again; a first
+// attempt starts with none, at level 1.
+TEST_F(StoryTest, SuperPowerIsSavedAtACheckpointAndGivenBackAfterTheLoad)
+{
+    aStoryPlayState* story = makeStory();
+    ASSERT_NE(story, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    auto* player = dynamic_cast<playtest::tPlayerThing*>(story->getPlayerManager().getPlayer(true, 0));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->powerPoints, 0);
+    EXPECT_EQ(player->powerLevel, 1);
+    player->powerPoints = 7;
+    player->powerLevel = 2;
+    kMessageVariantArray args;
+    args.add(std::int32_t(2));
+    args.add(std::int32_t(0));
+    EXPECT_TRUE(story->processMessage(kToken("message_checkpointReached"), args));
+    EXPECT_EQ(levelData.getSavedHappySuperPowerPoints(0), 7);
+    EXPECT_EQ(levelData.getSavedHappySuperPowerLevel(0), 2);
+    dropState();
+
+    story = makeStory();
+    ASSERT_NE(story, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    player = dynamic_cast<playtest::tPlayerThing*>(story->getPlayerManager().getPlayer(true, 0));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->powerPoints, 7);
+    EXPECT_EQ(player->powerLevel, 2);
+    dropState();
+}

@@ -143,7 +143,17 @@ public:
     const kTransform& getLastSafePosition() const override { return safe; }
     void recordCurrentPlaceAsSafe() override { calls.push_back("safe"); }
     bool wasInstiKilled() const override { return instiKilled; }
-    void updateBankBalance(std::int32_t balance) override { calls.push_back("bank " + std::to_string(balance)); }
+    void updateBankBalance(std::int32_t balance) override
+    {
+        calls.push_back("bank " + std::to_string(balance));
+    }
+    std::int32_t getHappySuperPowerPoints() override { return powerPoints; }
+    std::int32_t getHappySuperPowerLevel() override { return powerLevel; }
+    void setHappySuperPower(std::int32_t points, std::int32_t level) override
+    {
+        powerPoints = points;
+        powerLevel = level;
+    }
 
     std::vector<std::string> takeCalls()
     {
@@ -157,6 +167,8 @@ public:
     bool dead = false;
     bool instiKilled = false;
     float health = 100.0f;
+    std::int32_t powerPoints = -1;
+    std::int32_t powerLevel = -1;
     kTransform safe;
     std::vector<std::string> calls;
 };

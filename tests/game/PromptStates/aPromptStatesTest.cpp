@@ -190,10 +190,28 @@ TEST_F(PromptDrawTest, ThePromptsTextsAreDrawnOverTheStateBelow)
     engine.updateCurrentState();
     ASSERT_NE(engine.getTop(), below);
     const int renders = below->renders;
-    EXPECT_EQ(drawsOfAFrame(), 4u) << "title, one body line and two buttons";
+    // The panel: title bar, body, border and shadow, and the chosen
+    // button's highlight and shadow.
+    EXPECT_EQ(drawsOfAFrame(), 4u + 6u) << "title, one body line, two buttons and six panel pieces";
     EXPECT_EQ(below->renders, renders + 1) << "drawn under the prompt";
 
     auto* prompt = static_cast<aPromptStateText*>(engine.getTop());
+    const aPromptComponentText& text = prompt->getPrompt();
+    for (std::int32_t i = 0; i < aPromptComponentText::PANEL_PIECES; ++i)
+        EXPECT_NE(text.getPanelPiece(i), nullptr) << i;
+    using P = aPromptComponentText;
+    const std::int32_t one[] = {P::PANEL_BUTTON_ONE_SHADOW, P::PANEL_BUTTON_ONE_HIGHLIGHT};
+    const std::int32_t two[] = {P::PANEL_BUTTON_TWO_SHADOW, P::PANEL_BUTTON_TWO_HIGHLIGHT};
+    for (std::int32_t i : one)
+        EXPECT_TRUE(text.isPieceDrawn(i)) << i;
+    for (std::int32_t i : two)
+        EXPECT_FALSE(text.isPieceDrawn(i)) << i;
+    prompt->respond(input(false, false, true), engine);
+    for (std::int32_t i : one)
+        EXPECT_FALSE(text.isPieceDrawn(i)) << i;
+    for (std::int32_t i : two)
+        EXPECT_TRUE(text.isPieceDrawn(i)) << i;
+    EXPECT_EQ(drawsOfAFrame(), 4u + 6u) << "the other button's pair instead";
     prompt->respond(input(true, false, false), engine);
     engine.updateCurrentState();
     EXPECT_EQ(engine.getTop(), below);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 // The golden state hash at the end of a log's replay (0 when it has none).
@@ -38,72 +39,6 @@ std::uint64_t goldenStateHash(const std::string& log);
 
 namespace
 {
-
-struct Event
-{
-    int frame = 0;
-    std::string what;
-    std::vector<std::string> values;
-    float number(std::size_t i) const { return i < values.size() ? std::stof(values[i]) : NAN; }
-};
-
-struct Trace
-{
-    int status = -1;
-    std::string errors;
-    std::vector<Event> events;
-    std::uint64_t saved = 0, state = 0;
-
-    // The events named `what`, in order.
-    std::vector<Event> all(const std::string& what) const
-    {
-        std::vector<Event> found;
-        for (const Event& e : events)
-            if (e.what == what)
-                found.push_back(e);
-        return found;
-    }
-    // The states that came on top, in order.
-    std::vector<std::string> tops() const
-    {
-        std::vector<std::string> names;
-        for (const Event& e : all("top"))
-            names.push_back(e.values.at(0));
-        return names;
-    }
-};
-
-Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag)
-{
-    Trace t;
-    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    t.status = runProgram({QUORVEL_DEMOPLAN_PROGRAM, "trace", std::string(QUORVEL_REPLAYS) + "/" + log,
-                           "--data", QUORVEL_BUILT_DISC, "--state-hash"},
-                          folder / (tag + ".txt"), folder / (tag + ".err"));
-    t.errors = readText(folder / (tag + ".err"));
-    std::istringstream lines(readText(folder / (tag + ".txt")));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first == "saved-state")
-            words >> std::hex >> t.saved;
-        else if (first == "quorvel:" && line.find("state hash ") != std::string::npos)
-            t.state = std::stoull(line.substr(line.find("state hash ") + 11), nullptr, 16);
-        else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])))
-        {
-            Event e;
-            e.frame = std::stoi(first);
-            words >> e.what;
-            for (std::string v; words >> v;)
-                e.values.push_back(v);
-            t.events.push_back(e);
-        }
-    }
-    return t;
-}
 
 // Both replays, once for all the cases: the session, then the load in a
 // fresh game on the save area it left.

@@ -83,6 +83,16 @@ const GoldenRow GOLDEN[] = {
     {"demo.qvil", 3125, 0x184778b6911cd46full,
      "the main menu again: QUORVEL above Play (gold), Options and Quit"},
     {"demo.qvil", END, 0x6336a99520092e71ull, "the state at exit, at the main menu after the save"},
+    // The Remote taken away on the main menu at frame 660 and brought back
+    // at 720; A (Z) at 750 answers the controller prompt
+    // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
+    {"padlost.qvil", 700, 0x0943df124856b7e4ull,
+     "the controller prompt over the main menu (QUORVEL above it): its dark blue title bar, blue body "
+     "with the lighter OK highlight at its lower left, and red border; no texts (the demo disc has no GUI "
+     "font)"},
+    {"padlost.qvil", 800, 0x184778b6911cd46full,
+     "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Options and Quit"},
+    {"padlost.qvil", END, 0xb31d237d037e88acull, "the state at exit, at the main menu"},
 };
 
 } // namespace

@@ -209,4 +209,41 @@ TEST_F(NiAccumulators, TheQuicksortAgreesWithTheStandardSort)
     }
 }
 
-}  // namespace
+// Equal keys keep the order the partitioning leaves them in (no stable
+// finish): worked through by hand from the partitioning, each range
+// split at the median of its first, middle and last keys.
+TEST_F(NiAccumulators, EqualDepthsSortInThePartitioningsOrder)
+{
+    const struct
+    {
+        std::vector<float> keys; // of objects 0, 1, 2 ...
+        std::vector<int> sorted; // the objects, nearest first
+    } cases[] = {
+        {{2, 2, 1}, {2, 1, 0}},
+        {{1, 1}, {1, 0}},
+        {{3, 3, 3}, {1, 2, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keys.size());
+        geometry.clear();
+        root = new NiNode(0);
+        for (float k : c.keys)
+            Add(k, BLENDED);
+        NiVisibleArray array(4, 4);
+        Fill(array);
+        NiBackToFrontAccumulator accumulator;
+        accumulator.StartAccumulating(camera);
+        accumulator.RegisterObjectArray(array);
+        accumulator.Sort();
+        std::vector<int> order;
+        for (int i = 0; i < accumulator.GetItemCount(); ++i)
+            for (std::size_t g = 0; g < geometry.size(); ++g)
+                if (accumulator.GetItem(i) == geometry[g])
+                    order.push_back(static_cast<int>(g));
+        EXPECT_EQ(order, c.sorted);
+        accumulator.FinishAccumulating();
+    }
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "NiMain_TestObjects.h"
 #include "NiTestSupport.h"
@@ -19,6 +21,36 @@ TEST(NiMainSDM, TheMainLibraryIsTheRegisteredRoot)
 {
     EXPECT_EQ(NiStaticDataManager::ms_pfnRootInitFunction, &NiMainSDM::Init);
     EXPECT_EQ(NiStaticDataManager::ms_pfnRootShutdownFunction, &NiMainSDM::Shutdown);
+}
+
+// The steps Init and Shutdown run, in their order: the image converter
+// before the stream and its loaders; the renderer data of textures taken
+// down after the stream and the renderer; the string table last.
+TEST(NiMainSDM, StartUpAndShutdownRunInTheLibrarysOrder)
+{
+    const std::vector<std::string> properties = {
+        "NiAlphaProperty",       "NiDitherProperty",           "NiFogProperty",
+        "NiMaterialProperty",    "NiRendererSpecificProperty", "NiShadeProperty",
+        "NiSpecularProperty",    "NiStencilProperty",          "NiTexturingProperty",
+        "NiVertexColorProperty", "NiWireframeProperty",        "NiZBufferProperty"};
+    std::vector<std::string> init = {"NiGlobalStringTable", "NiTextureEffect"};
+    init.insert(init.end(), properties.begin(), properties.end());
+    init.insert(init.end(), {"NiImageConverter", "NiStream", "loaders", "NiTexture::RendererData", "NiPoint3",
+                             "NiMaterialLibrary", "NiMaterial"});
+    std::vector<std::string> shutdown = {"loaders", "NiTextureEffect"};
+    shutdown.insert(shutdown.end(), properties.begin(), properties.end());
+    shutdown.insert(shutdown.end(),
+                    {"NiImageConverter", "NiStream", "NiRenderer", "NiTexture::RendererData", "NiPoint3",
+                     "NiMaterial", "NiMaterialLibrary", "NiGlobalStringTable", "item pool"});
+    const auto names = [](const NiMainSDM::Step* steps, unsigned int count)
+    {
+        std::vector<std::string> out;
+        for (unsigned int i = 0; i < count; ++i)
+            out.push_back(steps[i].m_pcName);
+        return out;
+    };
+    EXPECT_EQ(names(NiMainSDM::ms_akInitSteps, NiMainSDM::ms_uiInitStepCount), init);
+    EXPECT_EQ(names(NiMainSDM::ms_akShutdownSteps, NiMainSDM::ms_uiShutdownStepCount), shutdown);
 }
 
 TEST_F(NiObjects, CountsDeleteTheObjectWithItsLastHolder)

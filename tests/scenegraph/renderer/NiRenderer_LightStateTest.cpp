@@ -196,6 +196,44 @@ TEST_F(NiLightStateTest, ANinthLightIsNotShown)
     EXPECT_EQ(state.GetSlot(7).m_iLightIndex, -1);
 }
 
+// With a bump map the draw lights with seven slots at most; the light
+// objects of directional lights carry no attenuation (angle 1, 0, 0 and
+// distance 1, 0, 0), whatever the slot held before.
+TEST_F(NiLightStateTest, BumpMappingLeavesSevenLightsAndDirectionalLightsDoNotFade)
+{
+    VertexColours(1, 0);
+    NiPointer<NiPointLight> bulb = new NiPointLight();
+    bulb->SetConstantAttenuation(2.0f);
+    bulb->SetLinearAttenuation(3.0f);
+    bulb->SetQuadraticAttenuation(4.0f);
+    bulb->Update(0.0f);
+    effects->AddEffect(bulb);
+    Draw();
+    effects = new NiDynamicEffectState();
+    NiPointer<NiTexturingProperty> texturing = new NiTexturingProperty();
+    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
+    texturing->SetMap(NiTexturingProperty::BUMP_INDEX, new NiTexturingProperty::BumpMap());
+    properties->SetProperty(texturing);
+    for (int i = 0; i < 8; ++i)
+        AddDirectional();
+    Draw();
+    EXPECT_EQ(state.GetLightsOn(), 0x7F) << "seven lights with bump mapping";
+    for (unsigned int i = 0; i < 7; ++i)
+    {
+        const pl::GxLightObj& gxLight = pl::gxGetState().lights[i];
+        EXPECT_EQ(std::vector<float>(gxLight.angleAttenuation, gxLight.angleAttenuation + 3),
+                  (std::vector<float>{1.0f, 0.0f, 0.0f}))
+            << i;
+        EXPECT_EQ(std::vector<float>(gxLight.distanceAttenuation, gxLight.distanceAttenuation + 3),
+                  (std::vector<float>{1.0f, 0.0f, 0.0f}))
+            << i;
+    }
+    // Without the bump map all eight.
+    properties->SetProperty(new NiTexturingProperty());
+    Draw();
+    EXPECT_EQ(state.GetLightsOn(), 0xFF);
+}
+
 TEST_F(NiLightStateTest, BumpLightIsWeightedByIntensityAndDistance)
 {
     VertexColours(1, 0);

@@ -341,3 +341,62 @@ TEST_F(NiNGCTextureDataTest, ChangedPalettesAreReformattedAtTheSafePointIntoTheS
     textures.clear();
     EXPECT_EQ(NiNGCRenderer::ms_pkDynamicTextures->GetEffectiveSize(), 0u);
 }
+
+// A changeable texture of a size the hardware cannot take (not a power of
+// two, or over 1,024) shows the 32 x 32 replacement, and keeps it when it
+// is used: its pixels are never formatted.
+TEST_F(NiNGCTextureDataTest, AChangeableTextureOfAnUnusableSizeKeepsItsReplacement)
+{
+    Init();
+    for (const std::uint32_t width : {100u, 2048u})
+    {
+        NiPixelData* pixels = new NiPixelData(width, 64, NiPixelFormat::RGBA32);
+        std::memset(pixels->GetPixels(), 0x40, pixels->GetFaceSize());
+        NiSourceTexture* texture = Texture(pixels, 6);
+        texture->SetStatic(false);
+        NiNGCSourceTextureData* data = Data(texture);
+        ASSERT_NE(data, nullptr) << width;
+        const auto shows32 = [&]
+        {
+            NiNGCTextureData::Descriptor d;
+            return data->GetDescriptor(d) && d.width == 32u && d.height == 32u;
+        };
+        EXPECT_TRUE(shows32()) << width;
+        EXPECT_TRUE(data->UpdateAndUseTexture());
+        EXPECT_EQ(NiNGCRenderer::ms_pkDynamicTextures->GetEffectiveSize(), 0u) << "unchanged: not queued";
+        NiNGCRenderer::RebuildDynamicPalettes();
+        EXPECT_EQ(NiNGCRenderer::ms_pkDynamicTextures->GetEffectiveSize(), 0u);
+        EXPECT_TRUE(shows32()) << width << ": still the replacement after the rebuild";
+        EXPECT_EQ(texture->GetSourcePixelData(), pixels) << "the texture keeps its own pixels";
+    }
+}
+
+// The converter is handed the texture's own pixels as the destination, so
+// pixels already in the hardware's format are formatted without a copy.
+TEST_F(NiNGCTextureDataTest, TheConverterIsGivenTheTexturesOwnPixels)
+{
+    struct Recording : NiDevImageConverter
+    {
+        NiPixelData* ConvertPixelData(const NiPixelData& source, const NiPixelFormat& format,
+                                      NiPixelData* destination, bool mipmap) override
+        {
+            sources.push_back(&source);
+            destinations.push_back(destination);
+            NiPixelData* result = NiDevImageConverter::ConvertPixelData(source, format, destination, mipmap);
+            results.push_back(result);
+            return result;
+        }
+        std::vector<const NiPixelData*> sources;
+        std::vector<const NiPixelData*> destinations;
+        std::vector<const NiPixelData*> results;
+    };
+    Recording* converter = new Recording();
+    NiImageConverter::SetImageConverter(converter);
+    NiPixelData* pixels = new NiPixelData(8, 8, NiPixelFormat::RGBA32);
+    std::memset(pixels->GetPixels(), 0x40, pixels->GetFaceSize());
+    ASSERT_NE(Data(Texture(pixels, 6)), nullptr);
+    ASSERT_EQ(converter->sources.size(), 1u);
+    EXPECT_EQ(converter->sources[0], pixels);
+    EXPECT_EQ(converter->destinations[0], pixels);
+    EXPECT_EQ(converter->results[0], pixels) << "the same format: no copy";
+}

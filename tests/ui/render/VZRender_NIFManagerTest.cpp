@@ -133,7 +133,7 @@ TEST_F(VZNifManager, AModelBufferMustNameANodeOfTriangleShapes)
     Stream();
 
     // Streams that do not load add nothing.
-    char garbage[] = "Gamebryo File Format, Version 99\n";
+    char garbage[] = "Some Other Format, Version 99\n";
     EXPECT_FALSE(adaptor->AddNifStream(garbage, sizeof garbage));
     EXPECT_FALSE(adaptor->AddNifStream(blobs.front(), 40)) << "a cut stream";
     EXPECT_EQ(Nif().GetNifObjectCount(), 0u);

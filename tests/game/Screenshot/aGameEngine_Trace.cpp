@@ -1,0 +1,56 @@
+#include "aGameEngine_Trace.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+#include "aGameEngine_GameRun.h"
+
+std::vector<Event> Trace::all(const std::string& what) const
+{
+    std::vector<Event> found;
+    for (const Event& e : events)
+        if (e.what == what)
+            found.push_back(e);
+    return found;
+}
+
+std::vector<std::string> Trace::tops() const
+{
+    std::vector<std::string> names;
+    for (const Event& e : all("top"))
+        names.push_back(e.values.at(0));
+    return names;
+}
+
+Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag)
+{
+    Trace t;
+    ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
+    t.status = runProgram({QUORVEL_DEMOPLAN_PROGRAM, "trace", std::string(QUORVEL_REPLAYS) + "/" + log,
+                           "--data", QUORVEL_BUILT_DISC, "--state-hash"},
+                          folder / (tag + ".txt"), folder / (tag + ".err"));
+    t.errors = readText(folder / (tag + ".err"));
+    std::istringstream lines(readText(folder / (tag + ".txt")));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "saved-state")
+            words >> std::hex >> t.saved;
+        else if (first == "quorvel:" && line.find("state hash ") != std::string::npos)
+            t.state = std::stoull(line.substr(line.find("state hash ") + 11), nullptr, 16);
+        else if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])))
+        {
+            Event e;
+            e.frame = std::stoi(first);
+            words >> e.what;
+            for (std::string v; words >> v;)
+                e.values.push_back(v);
+            t.events.push_back(e);
+        }
+    }
+    return t;
+}

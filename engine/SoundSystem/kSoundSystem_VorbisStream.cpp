@@ -459,7 +459,9 @@ std::uint32_t kVorbisStream::decodeInto(unsigned char* destination, std::uint32_
             ov_read(&m_vorbisFile, reinterpret_cast<char*>(destination + total), static_cast<int>(space),
                     BIG_ENDIAN_WORDS, SIXTEEN_BIT, SIGNED_SAMPLES, &section);
         // A read error is the decoder waiting for blocks still on their way.
-        if (n < 0 && n != OV_EREAD && !m_damage)
+        // A hole is not damage either: the decoder plays on past it, and the
+        // seam between the sections of a chained stream gives one too.
+        if (n < 0 && n != OV_EREAD && n != OV_HOLE && !m_damage)
             m_damage = n;
         if (n <= 0)
             break;

@@ -7,7 +7,9 @@
 class kEndian
 {
 public:
-    enum keEndianState
+    // A fixed underlying type: a state read from data may hold any value,
+    // and the functions below answer for values outside 0..2 too.
+    enum keEndianState : int
     {
         ENDIAN_LITTLE = 0,
         ENDIAN_BIG = 1,

@@ -1,5 +1,6 @@
 #include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 
+#include <cstdint>
 #include <new>
 
 #include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
@@ -49,8 +50,11 @@ aControllerCommandStructure::~aControllerCommandStructure()
 bool aControllerCommandStructure::isStored(
     const aControllerCommandVariableChange::aiVariableChanger* changer) const
 {
-    const auto* address = reinterpret_cast<const unsigned char*>(changer);
-    return address >= m_changerStore[0] && address < m_changerStore[0] + sizeof m_changerStore;
+    // Compared as addresses: a changer outside the store is a block of its
+    // own, which pointer arithmetic on the store may not reach.
+    const auto address = reinterpret_cast<std::uintptr_t>(changer);
+    const auto store = reinterpret_cast<std::uintptr_t>(&m_changerStore);
+    return address >= store && address < store + sizeof m_changerStore;
 }
 
 template <class T> void aControllerCommandStructure::addChanger(const kToken& name, const T& value)

@@ -94,7 +94,9 @@ private:
     template <class F> void forStates(F&& f);
     template <class F> void forGroupStates(unsigned long group, F&& f);
 
-    const kNDLModelData* m_data = nullptr;
+    // The data the model was made from (kept with it; nothing reads it back
+    // yet).
+    [[maybe_unused]] const kNDLModelData* m_data = nullptr;
     ktArray<NiTransform> m_local;
     ktArray<kNDLGeometry*> m_pieces;
     ktArray<ktArray<unsigned long>> m_groups;

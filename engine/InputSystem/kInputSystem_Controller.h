@@ -19,12 +19,22 @@ struct kInputControllerInfo
 class kInputController : public kPooledObject
 {
 public:
+    // K_GENERIC_DOWN is also a generic button (kInputSystem_Enums.h): clang's
+    // -Wshadow reports a class's enumerator that shares a global one's name,
+    // GCC's does not, and both names are the ones the engine uses.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wshadow"
+#endif
     enum keGenericInputFunction : int
     {
         K_GENERIC_PRESSED = 0,
         K_GENERIC_DOWN = 1,
         K_GENERIC_RELEASED = 2,
     };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
     virtual ~kInputController() = default;
 

@@ -145,14 +145,15 @@ bool kStateEngineCommonData::createFromXML(kXmlElement* root, kRuleOfficer& offi
         }
     }
 
+    // A message split over lines is one element: the parentheses say so.
     static const char* const DATA_MESSAGES[3] = {"Unable to navigate to state machine data",
                                                  "- In the Data tags",
-                                                 "The state engine data section has been specified more than "
-                                                 "once. It only needs to be specified once, all "
-                                                 "other data tags have been ignored.\n"};
+                                                 ("The state engine data section has been specified more than "
+                                                  "once. It only needs to be specified once, all "
+                                                  "other data tags have been ignored.\n")};
     static const char* const STATES_MESSAGES[3] = {"Unable to navigate to states", "- In the States tags",
-                                                   "The state engine states section has been specified more "
-                                                   "than once. It should only be specified once.\n"};
+                                                   ("The state engine states section has been specified more "
+                                                    "than once. It should only be specified once.\n")};
     kXmlElement* states = root->FirstChildElement(T::States.str());
     if (!readRootSection(root, T::Data, &kStateEngineCommonData::loadStateData, DATA_MESSAGES, officer) ||
         !readRootSection(root, T::States, &kStateEngineCommonData::loadStates, STATES_MESSAGES, officer))

@@ -16,6 +16,14 @@ class NiAlphaProperty : public NiTFlagProperty<NiAlphaProperty, NiProperty::ALPH
     NiDeclareRTTI friend class NiTSimpleProperty<NiAlphaProperty, NiProperty::ALPHA>;
 
 public:
+    // ALPHA_ONE and ALPHA_ZERO are also the engine's blend modes
+    // (kDisplaySystem_GeometrySetup.h), and the renderer includes both: clang's
+    // -Wshadow reports a class's enumerator that shares a global one's name,
+    // GCC's does not, and both sets of names are the ones their code uses.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wshadow"
+#endif
     enum AlphaFunction : std::uint16_t
     {
         ALPHA_ONE = 0,
@@ -31,6 +39,9 @@ public:
         ALPHA_SRCALPHASAT,
         ALPHA_MAX_MODES
     };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
     static constexpr std::uint16_t ALPHA_BLEND_MASK = 0x0001;
     static constexpr std::uint16_t SRC_BLEND_MASK = 0x001E;

@@ -57,19 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     av->UpdateProperties();
                     av->UpdateEffects();
                 }
-                auto* data = NiDynamicCast<NiTriBasedGeomData>(top);
+                auto* geomData = NiDynamicCast<NiTriBasedGeomData>(top);
                 if (auto* leaf = NiDynamicCast<NiGeometry>(top))
-                    data = NiDynamicCast<NiTriBasedGeomData>(leaf->GetModelData());
-                if (data)
+                    geomData = NiDynamicCast<NiTriBasedGeomData>(leaf->GetModelData());
+                if (geomData)
                 {
                     unsigned int sum = 0;
-                    for (std::uint16_t t = 0; t < data->GetActiveTriangleCount(); ++t)
+                    for (std::uint16_t t = 0; t < geomData->GetActiveTriangleCount(); ++t)
                     {
                         std::uint16_t a = 0, b = 0, c = 0;
-                        data->GetTriangleIndices(t, a, b, c);
+                        geomData->GetTriangleIndices(t, a, b, c);
                         sum += a + b + c;
                     }
-                    data->CalculateNormals();
+                    geomData->CalculateNormals();
                     if (sum == 0xFFFFFFFFu)
                         std::abort();  // keeps the reads
                 }

@@ -50,7 +50,7 @@ protected:
 
     kTaskSystem* tasks = nullptr;
     std::vector<const tScriptTask*> log;
-    const kTaskSystem::tCompletion none;
+    const kTaskSystem::tCompletion none{};
 };
 } // namespace
 

@@ -116,8 +116,8 @@ TEST(AudioData, MalformedValuesNameTheFileAndLine)
     const char* const cases[] = {
         "<Act>\n<AudioData ambientVolumeRatio=\"loud\"/></Act>",
         "<Act>\n<AudioData ambientVolumeRatio=\"0.5x\"/></Act>",
-        "<Act>\n<AudioData><Sound "
-        "file=\"a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/u/v/w/x/y/z\"/></AudioData></Act>",
+        ("<Act>\n<AudioData><Sound "
+         "file=\"a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/u/v/w/x/y/z\"/></AudioData></Act>"),
     };
     for (const char* text : cases)
     {

@@ -134,7 +134,8 @@ struct Replay
 
 // Replays the log headless in a fresh save area with a screenshot at each
 // of the frames; the hashes of the pictures (RGB rows) and of the state.
-Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames)
+// A frame limit (0: none) stops the game there if the log goes on longer.
+Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames, std::uint64_t limit = 0)
 {
     Replay r;
     kTestTempFolder folder("quorvel_replay");
@@ -148,6 +149,8 @@ Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames)
         if (f != END)
             args.insert(args.end(),
                         {"--screenshot-at", std::to_string(f) + ":" + folder / (std::to_string(f) + ".png")});
+    if (limit != 0)
+        args.insert(args.end(), {"--frames", std::to_string(limit)});
     r.status = runProgram(args, folder / "out.txt", folder / "errors.txt",
                           {"QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
     r.errors = readText(folder / "errors.txt");
@@ -170,28 +173,53 @@ Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames)
     return r;
 }
 
-TEST(GameReplay, GoldenPicturesAndStateHashesRepeatAndMatchTheStoredValues)
+// The stored rows of each log that a replay stopped at the frame limit
+// (0: none) reaches: the pictures up to the limit, and the state at exit
+// only where the log ends before it.
+std::map<std::string, std::vector<const GoldenRow*>> goldenRowsByLog(std::uint64_t limit)
 {
     std::map<std::string, std::vector<const GoldenRow*>> byLog;
     for (const GoldenRow& row : GOLDEN)
+    {
+        if (limit != 0)
+        {
+            pl::HostInputLog whole;
+            std::string error;
+            EXPECT_TRUE(whole.readFile(std::string(QUORVEL_REPLAYS) + "/" + row.log, error)) << error;
+            const bool reached = row.frame == END ? whole.frameCount() < limit : row.frame <= limit;
+            if (!reached)
+                continue;
+        }
         byLog[row.log].push_back(&row);
-    // Every replay of every log at once, each in its own save area: the
-    // sanitizer build takes minutes over one.
-    std::map<std::string, std::pair<std::future<Replay>, std::future<Replay>>> runs;
+    }
+    return byLog;
+}
+
+// Replays every log with stored rows `copies` times, all at once (each in
+// its own save area: the sanitizer build takes minutes over one), and
+// checks each replay against the rows and, with two, the replays against
+// each other.
+void checkGoldenReplays(int copies, std::uint64_t limit)
+{
+    const std::map<std::string, std::vector<const GoldenRow*>> byLog = goldenRowsByLog(limit);
+    std::map<std::string, std::vector<std::future<Replay>>> runs;
     for (const auto& [log, rows] : byLog)
     {
         std::vector<std::uint64_t> frames;
         for (const GoldenRow* row : rows)
             frames.push_back(row->frame);
-        runs[log] = {std::async(std::launch::async, replay, log, frames),
-                     std::async(std::launch::async, replay, log, frames)};
+        for (int i = 0; i < copies; ++i)
+            runs[log].push_back(std::async(std::launch::async, replay, log, frames, limit));
     }
     for (const auto& [log, rows] : byLog)
     {
-        const Replay first = runs[log].first.get();
-        const Replay second = runs[log].second.get();
-        ASSERT_EQ(first.status, 0) << log << ": " << first.errors;
-        ASSERT_EQ(second.status, 0) << log << ": " << second.errors;
+        std::vector<Replay> replays;
+        for (std::future<Replay>& run : runs[log])
+            replays.push_back(run.get());
+        for (const Replay& r : replays)
+            ASSERT_EQ(r.status, 0) << log << ": " << r.errors;
+        const Replay& first = replays.front();
+        const Replay& second = replays.back();
         for (const GoldenRow* row : rows)
         {
             const std::string where = log +
@@ -207,6 +235,22 @@ TEST(GameReplay, GoldenPicturesAndStateHashesRepeatAndMatchTheStoredValues)
                 << " --screenshot-at N:FILE) before storing a new value";
         }
     }
+}
+
+// Every log replayed twice in full: the pictures and the state at exit are
+// the stored ones, and the two replays agree.
+TEST(GameReplay, GoldenPicturesAndStateHashesRepeatAndMatchTheStoredValues)
+{
+    checkGoldenReplays(2, 0);
+}
+
+// Every log's first minute (3,600 frames at 60 Hz) replayed once: the
+// sanitizer build runs this where the whole sessions would cost it too
+// much, so that every log's start, and the whole of the shorter ones, still
+// run under its checks.
+TEST(GameReplay, TheFirstMinuteOfEveryLogShowsItsGoldenPictures)
+{
+    checkGoldenReplays(1, 3600);
 }
 
 // A headless run recorded and then replayed: the log ends where the run

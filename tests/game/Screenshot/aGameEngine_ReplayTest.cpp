@@ -86,10 +86,10 @@ const GoldenRow GOLDEN[] = {
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
-    {"padlost.qvil", 700, 0x0943df124856b7e4ull,
-     "the controller prompt over the main menu (QUORVEL above it): its dark blue title bar, blue body "
-     "with the lighter OK highlight at its lower left, and red border; no texts (the demo disc has no GUI "
-     "font)"},
+    {"padlost.qvil", 700, 0xc3d4538e0d8c4386ull,
+     "the controller prompt over the main menu (QUORVEL above it): Controller on its dark blue title bar, "
+     "its message on the blue body in the GUI font, running on past the panel's right edge, OK on the "
+     "lighter highlight at its lower left, and the red border"},
     {"padlost.qvil", 800, 0x184778b6911cd46full,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Options and Quit"},
     {"padlost.qvil", END, 0xb31d237d037e88acull, "the state at exit, at the main menu"},

@@ -10,7 +10,7 @@ NiImplementRTTI(NiParticles, NiGeometry);
 NiParticlesData::NiParticlesData(std::uint16_t vertices, NiPoint3* centres, NiColorA* colours, float* radii,
                                  float* sizes)
     : NiGeometryData(vertices, centres, nullptr, colours, nullptr, 0, 0), m_pfRadii(radii), m_pfSizes(sizes),
-      m_usActiveVertices(vertices)
+      m_usSized(vertices), m_usActiveVertices(vertices)
 {
 }
 
@@ -27,8 +27,9 @@ void NiParticlesData::SetActiveVertexCount(std::uint16_t count)
 
 float NiParticlesData::GetHalfWidth(std::uint16_t i) const
 {
-    const float radius = m_pfRadii ? m_pfRadii[i] : 1.0f;
-    const float size = m_pfSizes ? m_pfSizes[i] : 1.0f;
+    const bool sized = i < m_usSized;
+    const float radius = m_pfRadii && sized ? m_pfRadii[i] : 1.0f;
+    const float size = m_pfSizes && sized ? m_pfSizes[i] : 1.0f;
     return radius * size;
 }
 

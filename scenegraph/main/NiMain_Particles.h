@@ -22,12 +22,17 @@ class NiParticlesData : public NiGeometryData
 
     static NiObject* CreateObject(const NiMemObject* owner) { return new (owner) NiParticlesData(); }
 
-    // The first count particles are drawn (at most the vertex count).
+    // The first count particles are drawn (never more than the vertex
+    // count, which Replace may lower).
     void SetActiveVertexCount(std::uint16_t count) override;
-    std::uint16_t GetActiveVertexCount() const override { return m_usActiveVertices; }
+    std::uint16_t GetActiveVertexCount() const override
+    {
+        return m_usActiveVertices < m_usVertices ? m_usActiveVertices : m_usVertices;
+    }
     float* GetRadii() const { return m_pfRadii; }
     float* GetSizes() const { return m_pfSizes; }
-    // Radius times size of particle i.
+    // Radius times size of particle i. A particle beyond the radii and sizes
+    // given (the vertex count raised by Replace) counts 1.0 for both.
     float GetHalfWidth(std::uint16_t i) const;
     // The squares face the camera: the data has no normals of its own.
     void CalculateNormals() override {}
@@ -35,6 +40,8 @@ class NiParticlesData : public NiGeometryData
 private:
     float* m_pfRadii = nullptr;
     float* m_pfSizes = nullptr;
+    // The particles the radii and sizes were given for.
+    std::uint16_t m_usSized = 0;
     std::uint16_t m_usActiveVertices = 0;
 };
 

@@ -671,6 +671,41 @@ TEST_F(NiNGCRendererTest, ParticlesAreSquaresFacingTheCamera)
         }
     }
 
+    // Vertex counts changed under the particles: never more particles than
+    // vertices are drawn, and one past the radii and sizes given counts 1.0
+    // for both.
+    NiPointer<NiParticlesData> changing = new NiParticlesData(
+        2, Array<NiPoint3>({{5, 0, 0}, {5, 0, 0}}), nullptr, Array<float>({2, 2}), Array<float>({2, 2}));
+    NiPointer<NiParticles> changed = new NiParticles(changing);
+    changed->SetPropertyState(new NiPropertyState());
+    changed->SetEffectState(new NiDynamicEffectState());
+    changed->Update(0.0f);
+    struct Change
+    {
+        std::uint16_t vertices;
+        std::size_t drawn;
+        float lastHalfWidth;
+    };
+    for (const Change& c : {Change{1, 4, 4.0f}, Change{3, 12, 1.0f}})
+    {
+        SCOPED_TRACE(c.vertices);
+        NiPoint3* centres = static_cast<NiPoint3*>(_NiMalloc(c.vertices * sizeof(NiPoint3), 32, nullptr));
+        for (std::uint16_t i = 0; i < c.vertices; ++i)
+            centres[i] = NiPoint3(5, 0, 0);
+        changing->Replace(c.vertices, centres, nullptr, nullptr, nullptr, 0, 0);
+        changing->SetActiveVertexCount(c.vertices);
+        changing->MarkAsChanged(NiGeometryData::VERTEX_MASK);
+        pl::gxClearDraws();
+        renderer->SetCurrentStates(changed->GetCurrentPropertyState(), changed->GetCurrentEffectState());
+        changed->RenderImmediate(renderer);
+        ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+        const pl::GxDraw& draw = pl::gxGetDraws()[0];
+        ASSERT_EQ(draw.vertices.size(), c.drawn);
+        // The last square's first corner: c - k(U + R).
+        EXPECT_FLOAT_EQ(draw.vertices[c.drawn - 4].position[1], -c.lastHalfWidth);
+        EXPECT_FLOAT_EQ(draw.vertices[c.drawn - 4].position[2], -c.lastHalfWidth);
+    }
+
     // No active particle, or data of another kind: nothing is drawn.
     NiPointer<NiParticlesData> idleData =
         new NiParticlesData(1, Array<NiPoint3>({{5, 0, 0}}), nullptr, nullptr, nullptr);

@@ -15,6 +15,17 @@ using namespace avatartest;
 
 class Avatar : public AvatarFixture
 {
+protected:
+    // The avatar "Hero", active, and the thing "Ear" that listens to it.
+    void makeWithEar()
+    {
+        setDDFs({{"Avatar", avatarDDF()}, {"Thing", objtest::ddfText("kTestThing")}});
+        addRecord("Avatar", "Hero", 1);
+        addRecord("Thing", "Ear", 2);
+        ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
+        hero = avatar("Hero");
+        hero->onActivate();
+    }
 };
 
 // ------------------------------------------------------------------ creation
@@ -471,12 +482,7 @@ namespace
 {
 TEST_F(Avatar, ObjectEventsReachTheListeners)
 {
-    setDDFs({{"Avatar", avatarDDF()}, {"Thing", objtest::ddfText("kTestThing")}});
-    addRecord("Avatar", "Hero", 1);
-    addRecord("Thing", "Ear", 2);
-    ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
-    hero = avatar("Hero");
-    hero->onActivate();
+    ASSERT_NO_FATAL_FAILURE(makeWithEar());
     objtest::kTestThing& ear = *thing("Ear");
     ear.registerMessage(kToken("heard"), ktMessageFunc(&ear, &objtest::kTestThing::onSender, ear.getHeap()));
     kEventScriptCallback callback(kToken("heard"));
@@ -523,12 +529,7 @@ void hearHitMask(kGameObject*, const kToken& mask)
 // the order the names were registered.
 TEST_F(Avatar, TheHitMaskEventNamesTheDamageTypesInTextOrder)
 {
-    setDDFs({{"Avatar", avatarDDF()}, {"Thing", objtest::ddfText("kTestThing")}});
-    addRecord("Avatar", "Hero", 1);
-    addRecord("Thing", "Ear", 2);
-    ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
-    hero = avatar("Hero");
-    hero->onActivate();
+    ASSERT_NO_FATAL_FAILURE(makeWithEar());
     kEventFuncCallback callback(ktMessageFunc(&hearHitMask, *kMemorySystem::get().getDefaultHeap()));
     ASSERT_TRUE(hero->registerEventCallback(callback, *thing("Ear"), kToken("onHitMask"), objtest::args(), true));
     // Registered late name first, so bit order and text order differ.

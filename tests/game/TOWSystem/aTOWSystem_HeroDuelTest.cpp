@@ -264,50 +264,52 @@ TEST_F(HeroDuel, ADuelWithStartAndOutcomeAnimationsWaitsForThemAndEnds)
         return frames;
     };
 
-    // The computer's hero first: placed, it plays its start clip; the
-    // struggle begins once the clip has run its half second.
-    moveTo(*bot, kVectorF3(7.0f, 0.0f, 0.0f));
-    for (int i = 0; i < 60 && state() != aTOWManager_Standard::STATE_START_ANIMS; ++i)
-        step();
-    ASSERT_EQ(state(), aTOWManager_Standard::STATE_START_ANIMS);
-    EXPECT_FALSE(post->isInteracting());
-    const int startFrames = framesIn(aTOWManager_Standard::STATE_START_ANIMS, 300);
-    EXPECT_GE(startFrames, 29) << "the start clip ended early";
-    EXPECT_LE(startFrames, 32) << "the start clip did not end on time";
-    // It pulls every tick and wins in a few; its winning clip runs a second
-    // before the contest ends and the prop's script hears it.
-    EXPECT_LT(framesIn(aTOWManager_Standard::STATE_STRUGGLE, 300), 300);
-    ASSERT_EQ(state(), aTOWManager_Standard::STATE_SUCCEEDING);
-    EXPECT_THAT(takeScriptLog(), IsEmpty());
-    const int succeedFrames = framesIn(aTOWManager_Standard::STATE_SUCCEEDING, 300);
-    EXPECT_GE(succeedFrames, 59) << "the winning clip ended early";
-    EXPECT_LE(succeedFrames, 62) << "the winning clip did not end on time";
-    for (int i = 0; i < 3; ++i)
-        step();
-    EXPECT_THAT(takeScriptLog(), ElementsAre("win Post Bot"));
-    EXPECT_TRUE(aTOWSystem::get()->getManagers().isEmpty());
-    EXPECT_EQ(bot->getAttachee(), nullptr);
+    // A clip's phase lasts its length in frames (a frame either way for the
+    // frame it starts in and the float sum of the steps).
+    const auto clipRuns = [&](int inState, int frames, const char* clip)
+    {
+        const int ran = framesIn(inState, 300);
+        EXPECT_GE(ran, frames - 1) << clip << " clip ended early";
+        EXPECT_LE(ran, frames + 2) << clip << " clip did not end on time";
+    };
 
-    // The played hero never pulls: after its start clip the value rises to
-    // the limit, and its losing clip runs a second before the end.
-    moveTo(*bot, kVectorF3(5.0f, -5.0f, 0.0f));
-    moveTo(*hero, kVectorF3(3.0f, 0.0f, 0.0f));
-    for (int i = 0; i < 60 && state() != aTOWManager_Standard::STATE_START_ANIMS; ++i)
-        step();
-    ASSERT_EQ(state(), aTOWManager_Standard::STATE_START_ANIMS);
-    const int heroStartFrames = framesIn(aTOWManager_Standard::STATE_START_ANIMS, 300);
-    EXPECT_GE(heroStartFrames, 29);
-    EXPECT_LE(heroStartFrames, 32);
-    EXPECT_TRUE(post->isInteracting());
-    EXPECT_LT(framesIn(aTOWManager_Standard::STATE_STRUGGLE, 300), 300);
-    ASSERT_EQ(state(), aTOWManager_Standard::STATE_FAILING);
-    const int failFrames = framesIn(aTOWManager_Standard::STATE_FAILING, 300);
-    EXPECT_GE(failFrames, 59) << "the losing clip ended early";
-    EXPECT_LE(failFrames, 62) << "the losing clip did not end on time";
-    for (int i = 0; i < 3; ++i)
-        step();
-    EXPECT_THAT(takeScriptLog(), ElementsAre("lose Post Hero"));
-    EXPECT_TRUE(aTOWSystem::get()->getManagers().isEmpty());
-    EXPECT_EQ(hero->getAttachee(), nullptr);
+    // The computer's hero pulls every tick and wins in a few; the played
+    // hero never pulls, and the value rises to the limit. Each walks in, is
+    // placed and plays its start clip; the struggle begins once the clip
+    // has run its half second; its outcome clip runs a second before the
+    // contest ends and the prop's script hears it; it walks out again.
+    const struct
+    {
+        aHeroBase* who;
+        kVectorF3 in, out;
+        aTOWManager_Standard::eState outcome;
+        const char* heard;
+    } contests[] = {
+        {bot, kVectorF3(7.0f, 0.0f, 0.0f), kVectorF3(5.0f, -5.0f, 0.0f), aTOWManager_Standard::STATE_SUCCEEDING,
+         "win Post Bot"},
+        {hero, kVectorF3(3.0f, 0.0f, 0.0f), kVectorF3(0.0f, 0.0f, 0.0f), aTOWManager_Standard::STATE_FAILING,
+         "lose Post Hero"},
+    };
+    for (const auto& c : contests)
+    {
+        SCOPED_TRACE(c.heard);
+        moveTo(*c.who, c.in);
+        for (int i = 0; i < 60 && state() != aTOWManager_Standard::STATE_START_ANIMS; ++i)
+            step();
+        ASSERT_EQ(state(), aTOWManager_Standard::STATE_START_ANIMS);
+        EXPECT_FALSE(post->isInteracting());
+        clipRuns(aTOWManager_Standard::STATE_START_ANIMS, 30, "the start");
+        EXPECT_TRUE(post->isInteracting());
+        EXPECT_LT(framesIn(aTOWManager_Standard::STATE_STRUGGLE, 300), 300);
+        ASSERT_EQ(state(), c.outcome);
+        EXPECT_THAT(takeScriptLog(), IsEmpty());
+        clipRuns(c.outcome, 60, "the outcome");
+        for (int i = 0; i < 3; ++i)
+            step();
+        EXPECT_THAT(takeScriptLog(), ElementsAre(c.heard));
+        EXPECT_TRUE(aTOWSystem::get()->getManagers().isEmpty());
+        EXPECT_EQ(c.who->getAttachee(), nullptr);
+        moveTo(*c.who, c.out);
+    }
     EXPECT_EQ(events("TOW_FINISHED"), 1);
 }

@@ -20,6 +20,7 @@
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "engine/NetworkSystem/kNetworkSystem_Sink.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
+#include "tools/common/seedfile.h"
 
 namespace
 {
@@ -43,14 +44,7 @@ bool save(const std::string& file, kSink& sink)
     char* data = nullptr;
     std::int32_t size = 0;
     sink.getBuffer(&data, size);
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    const bool written =
-        out && size > 0 && std::fwrite(data, 1, static_cast<std::size_t>(size), out) == static_cast<std::size_t>(size);
-    if (out)
-        std::fclose(out);
-    if (!written)
-        std::fprintf(stderr, "replicationseeds: cannot write %s\n", file.c_str());
-    return written;
+    return writeSeedFile("replicationseeds", file, std::string(data, size > 0 ? static_cast<std::size_t>(size) : 0));
 }
 } // namespace
 

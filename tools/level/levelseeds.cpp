@@ -24,6 +24,7 @@
 #include "framework/RecordSystem/kRecordSystem_GameLevelRecord.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+#include "tools/common/seedfile.h"
 
 namespace
 {
@@ -108,16 +109,10 @@ bool write(const std::string& file, char form, kScribe::keScribeMode mode, kABCH
         std::fprintf(stderr, "levelseeds: cannot write %s\n", file.c_str());
         return false;
     }
-    const ktArray<char>& bytes = scribe.getSavedBytes();
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    const bool written = out && std::fputc(form, out) != EOF &&
-                         std::fwrite(bytes.begin(), 1, static_cast<std::size_t>(bytes.getCount()), out) ==
-                             static_cast<std::size_t>(bytes.getCount());
-    if (out)
-        std::fclose(out);
-    if (!written)
-        std::fprintf(stderr, "levelseeds: cannot write %s\n", file.c_str());
-    return written;
+    const ktArray<char>& saved = scribe.getSavedBytes();
+    std::string bytes(1, form);
+    bytes.append(saved.begin(), static_cast<std::size_t>(saved.getCount()));
+    return writeSeedFile("levelseeds", file, bytes);
 }
 } // namespace
 

@@ -9,12 +9,14 @@
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/FileSystem/kFileSystem.h"
 #include "engine/FileSystem/kFileSystem_PAK.h"
+#include "engine/Foundation/kFoundation_Statistician.h"
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/InputSystem/kInputSystem.h"
 #include "engine/LightSystem/kLightSystem.h"
 #include "engine/LightSystem/kLightSystem_ShadowManager.h"
+#include "engine/MemorySystem/kMemorySystem.h"
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/TaskSystem/kTaskSystem.h"
@@ -40,6 +42,19 @@ void kTessanSystems::kill()
 {
     destroyStats();
     killTessan();
+}
+
+void kTessanSystems::createStats()
+{
+    if (!kStatistician::get())
+        m_madeStats = kStatistician::create(*kMemorySystem::get().getDefaultHeap());
+}
+
+void kTessanSystems::destroyStats()
+{
+    if (m_madeStats)
+        kStatistician::destroy();
+    m_madeStats = false;
 }
 
 void kTessanSystems::startFrame()

@@ -47,8 +47,11 @@ public:
 
     void updateStats() {}
     void flushStats() {}
-    void createStats() {}
-    void destroyStats() {}
+    // The statistician the renderer records each frame's draws into, for
+    // the level profiler; made when the systems have started, gone with
+    // them.
+    void createStats();
+    void destroyStats();
     void addDebugHandlers() {}
     void removeDebugHandlers() {}
 
@@ -60,6 +63,8 @@ private:
     float m_deltaTime = 0.0f;
     float m_maximumDelta = MAXIMUM_DELTA;
     ktArray<kRegisteredTemporalSystem> m_tickList;
+    // The statistician is this container's to destroy.
+    bool m_madeStats = false;
 
     // The program-wide counter of automatic tick orders; never reset.
     static std::int32_t s_nextTickOrder;

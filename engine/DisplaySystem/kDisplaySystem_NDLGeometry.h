@@ -105,6 +105,8 @@ public:
         return m_effectState ? m_effectState->getState() : nullptr;
     }
     NiSkinInstance* getSkinInstance() const { return m_skin; }
+    // The data's skin gives one; a shape set by hand may take another.
+    void setSkinInstance(NiSkinInstance* skin) { m_skin = skin; }
 
     // Blends and takes part in back-to-front sorting.
     bool isBlendingSorted() const

@@ -170,6 +170,15 @@ void kNDLPlatformRenderer::beginBatch(NiTriBasedGeom* geometry, bool)
     batchGeometry(geometry);
 }
 
+void kNDLPlatformRenderer::renderLines(NiLines* lines, NiPropertyState* properties,
+                                       NiDynamicEffectState* effects)
+{
+    if (!lines)
+        return;
+    SetCurrentStates(properties, effects);
+    Do_RenderLines(lines);
+}
+
 void kNDLPlatformRenderer::batchGeometry(NiTriBasedGeom* geometry)
 {
     drawByType(geometry);

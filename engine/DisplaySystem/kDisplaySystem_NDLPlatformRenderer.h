@@ -30,6 +30,7 @@
 #include "engine/Math/kMath_Vector.h"
 #include "platform/System/plSystem_Font.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "scenegraph/main/NiMain_Lines.h"
 #include "scenegraph/main/NiMain_Material.h"
 #include "scenegraph/renderer/NiRenderer_NGCRenderer.h"
 
@@ -48,6 +49,8 @@ public:
     // With the current states left as they are.
     void batchGeometry(NiTriBasedGeom* geometry);
     void endBatch() {}
+    // Line segments in the given states.
+    void renderLines(NiLines* lines, NiPropertyState* properties, NiDynamicEffectState* effects);
 
     // --- answers ---
     unsigned getBackBufferWidth() const { return GetBackbufferWidth(); }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLAllocator.h"
+#include "engine/Foundation/kFoundation_Statistician.h"
+#include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/MemorySystem/kMemorySystem_Heap.h"
 #include "platform/Graphics/plGraphics_State.h"
 #include "platform/System/plSystem_Config.h"
@@ -323,7 +325,10 @@ unsigned int kNDLRenderer::getClearMode(unsigned long clearFlags)
 void kNDLRenderer::startFrame()
 {
     if (!m_inFrame)
+    {
         m_frameText.clear();
+        m_frameStatistics = tDrawStatistics();
+    }
     m_inFrame = true;
     m_platformRenderer->BeginFrame();
 }
@@ -337,11 +342,15 @@ void kNDLRenderer::endFrame()
     // waiting for it keeps the frame queue from running ahead of the
     // display when nothing else paces the loop.
     m_platformRenderer->EndFrame();
+    if (wasInFrame)
+        publishStatistics();
     m_platformRenderer->DisplayFrame();
     if (wasInFrame)
         pl::viWaitForRetrace();
     removeProjectedShadowsFromAllReceivers();
     m_clearedThisFrame = false;
+    // Debug primitives are the frame's: what no view drew goes.
+    m_debug.clear();
     if (!wasInFrame)
         return;
     ++m_presentedFrames;
@@ -427,6 +436,7 @@ void kNDLRenderer::endRender()
     kNDLGeometry* g = nullptr;
     while (m_renderQueue.texturePop(g))
     {
+        countDraw(*g);
         drawGeometry(*g);
         if (capture && g->hasGlowMap())
             glowing.add(g);
@@ -434,6 +444,7 @@ void kNDLRenderer::endRender()
     m_renderQueue.reset();
     while (m_renderQueue.alphaPop(g))
     {
+        countDraw(*g);
         drawGeometry(*g);
         if (capture && g->hasGlowMap())
             glowing.add(g);
@@ -466,6 +477,49 @@ static NiTriBasedGeom* prepareShape(kNDLGeometry& g)
         skin->SetRootTransform(inverse);
     }
     return shape;
+}
+
+void kNDLRenderer::countDraw(const kNDLGeometry& g)
+{
+    const auto count = [this](const kNDLGeometry& one)
+    {
+        const NiTriBasedGeom* shape = one.getShape();
+        const auto* data = shape ? static_cast<const NiTriBasedGeomData*>(shape->GetModelData()) : nullptr;
+        if (!data)
+            return;
+        const bool skinned = one.getSkinInstance() != nullptr;
+        (skinned ? m_frameStatistics.skinnedVertices : m_frameStatistics.normalVertices) +=
+            data->GetActiveVertexCount();
+        (skinned ? m_frameStatistics.skinnedTriangles : m_frameStatistics.normalTriangles) +=
+            data->GetActiveTriangleCount();
+    };
+    count(g);
+    ++m_frameStatistics.renderedObjects;
+    // drawGeometry draws a sorted blended geometry alone.
+    if (g.isBlendingSorted())
+        return;
+    for (const kNDLGeometry* m = g.getNextInBatch(); m; m = m->getNextInBatch())
+    {
+        count(*m);
+        ++m_frameStatistics.batchedObjects;
+    }
+}
+
+void kNDLRenderer::publishStatistics() const
+{
+    kStatistician* statistician = kStatistician::get();
+    if (!statistician)
+        return;
+    // The frame began when the frame clock was started for it.
+    if (statistician->isFrameTiming())
+        statistician->setFrameCounters(kTimer::getFrameStartCounter(), kTimer::getCounter());
+    const tDrawStatistics& s = m_frameStatistics;
+    statistician->setPerformanceStatCount(kStatistician::NORMAL_VERTICES, s.normalVertices);
+    statistician->setPerformanceStatCount(kStatistician::SKINNED_VERTICES, s.skinnedVertices);
+    statistician->setPerformanceStatCount(kStatistician::NORMAL_TRIANGLES, s.normalTriangles);
+    statistician->setPerformanceStatCount(kStatistician::SKINNED_TRIANGLES, s.skinnedTriangles);
+    statistician->setPerformanceStatCount(kStatistician::RENDERED_OBJECTS, s.renderedObjects);
+    statistician->setPerformanceStatCount(kStatistician::BATCHED_OBJECTS, s.batchedObjects);
 }
 
 void kNDLRenderer::drawGeometry(kNDLGeometry& g, bool applyConstants)
@@ -837,6 +891,65 @@ void kNDLRenderer::endDvdErrorRender()
         startFrame();
     if (m_savedInRender)
         startRender(kCameraParams(), CLEAR_ALL_ONCE, 0);
+}
+
+void kNDLRenderer::debugLine(const kVectorF3& from, const kVectorF3& to, const kColour& colour)
+{
+    m_debug.addLine({from, to, colour});
+}
+
+void kNDLRenderer::debugSphere(const kVectorF3& centre, float radius, const kColour& colour)
+{
+    m_debug.addSphere({centre, radius, colour});
+}
+
+void kNDLRenderer::debugBox(const kVectorF3& centre, float size, const kQuatF4& rotation,
+                            const kColour& colour)
+{
+    const float half = 0.5f * size;
+    m_debug.addBox({centre, kVectorF3(half, half, half), rotation, colour});
+}
+
+void kNDLRenderer::debugDisc(const kVectorF3& centre, float inner, float outer, const kQuatF4& rotation,
+                             const kColour& colour)
+{
+    m_debug.addDisc({centre, inner, outer, rotation, colour});
+}
+
+void kNDLRenderer::debugFrustum(const kFrustum& frustum, const kColour& colour)
+{
+    kVectorF3 corner[8];
+    frustum.getDefiningPoints(corner);
+    for (std::int32_t i = 0; i < 4; ++i)
+    {
+        m_debug.addLine({corner[i], corner[(i + 1) % 4], colour});
+        m_debug.addLine({corner[4 + i], corner[4 + (i + 1) % 4], colour});
+        m_debug.addLine({corner[i], corner[4 + i], colour});
+    }
+}
+
+void kNDLRenderer::debugText(const kString& text, unsigned long x, unsigned long y, const kColour& colour)
+{
+    m_debug.addText({text, x, y, colour});
+}
+
+void kNDLRenderer::renderDebug(const kCameraParams& camera)
+{
+    if (m_debug.getPrimitiveCount() == 0)
+        return;
+    if (!m_inFrame)
+    {
+        m_debug.clear();
+        return;
+    }
+    startRender(camera, 0, 0);
+    NiLinesPtr lines = m_debug.makeLines();
+    m_platformRenderer->renderLines(lines, m_debug.getPropertyState(), m_debug.getEffectState());
+    endRender();
+    // The texts go over everything, as the disc-error screen's do.
+    for (const kNDLDebug::kNDLText& text : m_debug.getTexts())
+        dvdErrorText(text.text, text.x, text.y, text.colour);
+    m_debug.clear();
 }
 
 void kNDLRenderer::dvdErrorText(const kString& text, unsigned long x, unsigned long y, const kColour& colour)

@@ -127,14 +127,24 @@ public:
     void renderScreenTexture(kABCScreenTexture& texture) override;
     void renderFog(float depth, const kColour& colour, float start, float end) override;
 
-    void debugLine(const kVectorF3&, const kVectorF3&, const kColour&) override {}
-    void debugSphere(const kVectorF3&, float, const kColour&) override {}
-    void debugBox(const kVectorF3&, float, const kQuatF4&, const kColour&) override {}
+    // Debug primitives wait in the debug store until renderDebug draws
+    // them into a view; a box's size is its edge. The rectangle of trigger
+    // zones, paths and constraints is not drawn.
+    void debugLine(const kVectorF3& from, const kVectorF3& to, const kColour& colour) override;
+    void debugSphere(const kVectorF3& centre, float radius, const kColour& colour) override;
+    void debugBox(const kVectorF3& centre, float size, const kQuatF4& rotation,
+                  const kColour& colour) override;
     void debugRectangle(const kVectorF3&, const kVectorF3&, const kQuatF4&, const kColour&) override {}
-    void debugDisc(const kVectorF3&, float, float, const kQuatF4&, const kColour&) override {}
-    void debugFrustum(const kFrustum&, const kColour&) override {}
-    void debugText(const kString&, unsigned long, unsigned long, const kColour&) override {}
-    void renderDebug(const kCameraParams&) override {}
+    void debugDisc(const kVectorF3& centre, float inner, float outer, const kQuatF4& rotation,
+                   const kColour& colour) override;
+    // The frustum's twelve edges as lines.
+    void debugFrustum(const kFrustum& frustum, const kColour& colour) override;
+    // At a position of the 640 x 480 screen.
+    void debugText(const kString& text, unsigned long x, unsigned long y, const kColour& colour) override;
+    // A view of the camera, clearing nothing, with every queued primitive;
+    // the store is empty afterwards. Nothing is drawn outside a frame or
+    // when nothing is queued.
+    void renderDebug(const kCameraParams& camera) override;
 
     void beginDvdErrorRender() override;
     void endDvdErrorRender() override;
@@ -292,6 +302,24 @@ public:
     // The text lines of the last presented frame.
     const ktArray<tTextLine>& getLastFrameText() const { return m_lastFrameText; }
 
+    // What the views of a frame drew: the vertices and triangles of skinned
+    // and other geometry, the draws (a geometry alone or a batch's head)
+    // and the geometry drawn with a batch's head. endFrame hands those of
+    // the frame to the statistician when there is one, and, while it times
+    // frames, the frame clock's start of the frame and the end before the
+    // swap.
+    struct tDrawStatistics
+    {
+        std::int32_t normalVertices = 0;
+        std::int32_t skinnedVertices = 0;
+        std::int32_t normalTriangles = 0;
+        std::int32_t skinnedTriangles = 0;
+        std::int32_t renderedObjects = 0;
+        std::int32_t batchedObjects = 0;
+    };
+    // The frame so far (since startFrame).
+    const tDrawStatistics& getFrameStatistics() const { return m_frameStatistics; }
+
 private:
     using GeometryHandler = void (kNDLRenderer::*)(kNDLGeometry&, bool);
     using ModelHandler = void (kNDLRenderer::*)(kNDLModel&, bool);
@@ -317,6 +345,9 @@ private:
     // Begins target with the clear mode unless it is already in use (then
     // only clears); a null target only ends the one in use.
     void setRenderTarget(NiRenderTargetGroup* target, unsigned int clearMode);
+    // Counts a drawn geometry and, when it heads a batch, its members.
+    void countDraw(const kNDLGeometry& geometry);
+    void publishStatistics() const;
 
     NiPointer<kNDLPlatformRenderer> m_platformRenderer;
     NiScreenElementsPtr m_fullscreenQuad;
@@ -362,4 +393,5 @@ private:
     bool m_vsync = true;
     ktArray<tTextLine> m_frameText;
     ktArray<tTextLine> m_lastFrameText;
+    tDrawStatistics m_frameStatistics;
 };

@@ -43,9 +43,15 @@ public:
     // The counter values (kTimer::getCounter) at the start of the frame and
     // at its end before the buffer swap.
     void setFrameCounters(std::uint64_t startCounter, std::uint64_t endCounter);
+    // Whether a reader wants the frames timed. Reading the clock is not free
+    // of effects (a stepped clock, as recorded sessions replay on, moves on
+    // every read), so the end of a frame is read only while it is wanted.
+    void setFrameTiming(bool on) { m_frameTiming = on; }
+    bool isFrameTiming() const { return m_frameTiming; }
 
 private:
     ktHashMap<kToken, std::int32_t, 0, 31, 32> m_counts;
     std::uint64_t m_frameStartCounter = 0;
     std::uint64_t m_frameEndCounter = 0;
+    bool m_frameTiming = false;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // aFadeState: a timed overlay. It renders (and, with tickThru, ticks) the
 // state below it and pops itself once its duration is over. Created by code
-// it is always translucent.
-// Limitations: no fade is drawn; the overlay shows only the state below it.
+// it is always translucent. It draws nothing of its own (fadeIn changes
+// nothing on screen): the overlay shows the state below it.
 #include "game/GameStates/aGameStates_GameState.h"
 
 class aFadeState : public aXmlGameState

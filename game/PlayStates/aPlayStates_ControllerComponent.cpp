@@ -2,9 +2,11 @@
 
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/PlayStates/aPlayStates_LevelDebugMenuState.h"
 
 const kToken aControllerComponent::INGAME_MENU("INGAME_MENU");
-const kToken aControllerComponent::TOGGLE_LEVEL_DEBUG_MENU_BUTTON("TOGGLE_LEVEL_DEBUG_MENU_BUTTON");
+const kToken& aControllerComponent::TOGGLE_LEVEL_DEBUG_MENU_BUTTON =
+    aLevelDebugMenuState::CONTROLLER_TOGGLE_LEVEL_DEBUG_MENU_BUTTON;
 
 void aControllerComponent::tick(float)
 {

@@ -12,7 +12,8 @@ class aControllerComponent
 {
 public:
     static const kToken INGAME_MENU;
-    static const kToken TOGGLE_LEVEL_DEBUG_MENU_BUTTON;
+    // The level debug menu state's own toggle button.
+    static const kToken& TOGGLE_LEVEL_DEBUG_MENU_BUTTON;
 
     aControllerComponent() = default;
     virtual ~aControllerComponent() = default;

@@ -17,8 +17,9 @@
 // The developer commands ("debug_...") switch render settings, debug
 // drawing, the fly camera, the HUD, music and a line of player coordinates.
 //
-// Limitations: the debug drawing pass (renderDebug) draws nothing; the cube
-// screenshot only forms its file name.
+// After each viewport's level pass the renderer draws the frame's debug
+// primitives into that view (renderDebug). The cube screenshot command only
+// forms its file name: the console makes no capture.
 #include <cstdint>
 
 #include "engine/CameraSystem/kCameraSystem_FlyController.h"
@@ -157,7 +158,8 @@ protected:
     void reassignPlayerController() {}
     void initialiseDebugAPI();
     void updateDebugHUD();
-    void renderDebug(const kCameraParams&) {}
+    // The renderer's debug primitives of this frame, drawn into the view.
+    void renderDebug(const kCameraParams& view);
 
     // The play time goes to the statistics and starts again.
     void reportPlayTime();

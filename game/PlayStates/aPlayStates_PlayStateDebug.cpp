@@ -2,8 +2,8 @@
 // that switch render settings, the fly camera, the HUD, music and ambience,
 // a line of player coordinates, and the static debug-drawing switches of
 // other classes. Every play state answers them.
-// Limitations: the cube screenshot forms its file name but captures
-// nothing; "debug_showCollision" and "debug_hideCollision" do nothing.
+// As on the console, the cube screenshot forms its file name but captures
+// nothing, and "debug_showCollision" and "debug_hideCollision" do nothing.
 #include <cstdio>
 
 #include "engine/CameraSystem/kCameraSystem.h"

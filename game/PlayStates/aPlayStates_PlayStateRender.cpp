@@ -99,3 +99,9 @@ void aPlayState::render(const aGameEngine&)
         {
         }
 }
+
+void aPlayState::renderDebug(const kCameraParams& view)
+{
+    if (kABCRenderer* renderer = kRenderer::get())
+        renderer->renderDebug(view);
+}

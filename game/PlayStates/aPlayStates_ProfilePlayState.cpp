@@ -5,6 +5,7 @@
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
+#include "engine/Foundation/kFoundation_Statistician.h"
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/GuiSystem/kGuiSystem.h"
@@ -49,6 +50,8 @@ void APSPPS_aim(kCameraParams& params, const kVectorF3& position, std::int32_t d
 
 aProfilePlayState::~aProfilePlayState()
 {
+    if (kStatistician* statistics = kStatistician::get())
+        statistics->setFrameTiming(false);
     if (m_statusText)
         if (kGuiSystem* gui = kGuiSystem::get())
             gui->destroyText(m_statusText);
@@ -62,6 +65,9 @@ bool aProfilePlayState::initialise(aLevelWorkingData& levelData, aPlayOptions& o
     if (!aLevelProfileData::makeOutputPath(options.getLevelOptions().m_name, m_outputPath))
         std::fprintf(stderr, "aProfilePlayState: level \"%s\" gives no results file name\n",
                      options.getLevelOptions().m_name.str());
+    // The frames are timed for the results only while profiling.
+    if (kStatistician* statistics = kStatistician::get())
+        statistics->setFrameTiming(true);
     if (kGuiSystem* gui = kGuiSystem::get())
         m_statusText = gui->createText();
     if (m_statusText)
@@ -266,11 +272,33 @@ void aProfilePlayState::finalise(const aGameEngine&)
         m_positionIndex = 0;
         return;
     }
-    // The renderer keeps no statistics: the counts stay at what they were.
+    // What the renderer drew in the frame just ended.
+    const kStatistician* statistics = kStatistician::get();
+    if (statistics)
+    {
+        const auto count = [statistics](const kToken& a, const kToken& b)
+        {
+            const std::int64_t sum = static_cast<std::int64_t>(statistics->getPerformanceStatCount(a)) +
+                                     statistics->getPerformanceStatCount(b);
+            return sum > 0 ? static_cast<std::uint64_t>(sum) : 0u;
+        };
+        const std::uint64_t vertices = count(kStatistician::NORMAL_VERTICES, kStatistician::SKINNED_VERTICES);
+        const std::uint64_t triangles =
+            count(kStatistician::NORMAL_TRIANGLES, kStatistician::SKINNED_TRIANGLES);
+        const std::uint64_t objects = count(kStatistician::RENDERED_OBJECTS, kStatistician::BATCHED_OBJECTS);
+        if (vertices > m_maxVertices)
+            m_maxVertices = vertices;
+        if (triangles > m_maxTriangles)
+            m_maxTriangles = triangles;
+        if (objects > m_maxObjects)
+            m_maxObjects = objects;
+    }
     if (++m_frameCounter < FRAMES_PER_POSITION)
         return;
     m_frameCounter = 0;
-    const double frame = kTimer::toTime(kTimer::getCounter() - m_renderStart);
+    const double frame = statistics && statistics->isFrameTiming()
+                             ? statistics->getFrameTimeWithoutSwap()
+                             : kTimer::toTime(kTimer::getCounter() - m_renderStart);
     if (frame > m_maxFrameTime)
         m_maxFrameTime = frame;
     if (++m_positionIndex < m_positionCount)

@@ -11,10 +11,10 @@
 // States: 0 loaded, 1 between cells, 2 priming, 3 primed, 4 measuring,
 // 5 finished.
 //
-// Limitations: the renderer keeps no statistics of what it drew, so the
-// vertex, triangle and object counts are recorded as 0; the frame time is
-// measured with the engine's timer from the start of the measuring render to
-// finalise (the buffer swap is not in it either way).
+// The vertex, triangle and object counts and the frame time without the
+// buffer swap are the statistician's, which the renderer fills at the end
+// of each frame; without a statistician the counts stay 0 and the frame
+// time runs from the start of the measuring render to finalise.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_TokenPath.h"

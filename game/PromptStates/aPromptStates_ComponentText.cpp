@@ -54,7 +54,11 @@ bool triggered(const aControllerSystem& controllers, const kToken& action, long 
 
 void aPSPST_splitUpBodyText(float height, const kToken& body, ktArray<kString>& lines)
 {
-    kGuiText measure;
+    // The lines are measured in the font the prompt draws them with; only
+    // without a GUI system (nothing is drawn then) do the default metrics
+    // stand in.
+    const kGuiSystem* gui = kGuiSystem::get();
+    kGuiText measure(gui ? gui->getDefaultFont() : kGuiFont::getMeasuringFont());
     measure.m_scale = textScale(height);
     kString rest(body.str());
     while (!rest.isEmpty())

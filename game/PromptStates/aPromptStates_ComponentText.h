@@ -33,7 +33,7 @@ struct aPromptInput
 };
 
 // Splits body into lines no wider than 0.65 of the screen at the prompt's
-// text scale for a screen height: each line ends after its last space before
+// text scale for a screen height, in the GUI system's font: each line ends after its last space before
 // the limit (the space kept), or, for a word wider than the limit, after the
 // character that crosses it.
 void aPSPST_splitUpBodyText(float height, const kToken& body, ktArray<kString>& lines);

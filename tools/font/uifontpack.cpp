@@ -7,7 +7,8 @@
 //
 // With --gui it writes the engine's own bitmap GUI font instead: the glyph
 // image (the same kind of model stream) and its XML template, each glyph's
-// cell in the image, at half size on the GUI's 800 x 600 screen.
+// cell in the image, at half size on the GUI's 800 x 600 screen; ';' draws
+// as 'i', as the console's name is written in the game's texts.
 // usage: uifontpack --gui <FONT.NIF> <FONT.XML> <scale>
 //
 // With --picture it writes a splash screen's picture: the words in the
@@ -146,7 +147,9 @@ bool writeImage(const std::string& path, const strokefont::Sheet& sheet)
 
 // The GUI font's template: a glyph per printable character, its cell in
 // the image; the glyphs are drawn at half their pixel size, the cells'
-// own spacing parts the characters.
+// own spacing parts the characters. The game's texts write the console's
+// name "W;;" (the console's fonts draw its letters i at ';'), so ';' takes
+// the cell of 'i' here.
 std::string guiTemplate(int scale)
 {
     const int w = strokefont::CELL_W * scale, h = strokefont::CELL_H * scale;
@@ -156,9 +159,10 @@ std::string guiTemplate(int scale)
     xml += "  <Scale X=\"0.5\" Y=\"0.5\"/>\n";
     for (int i = 0; i < strokefont::GLYPH_COUNT; ++i)
     {
+        const int cell = 32 + i == ';' ? 'i' - 32 : i;
         xml += "  <Char Code=\"" + std::to_string(32 + i) + "\" X=\"" +
-               std::to_string(i % strokefont::COLUMNS * (w + GAP)) + "\" Y=\"" +
-               std::to_string(i / strokefont::COLUMNS * (h + GAP)) + "\" Width=\"" + std::to_string(w) +
+               std::to_string(cell % strokefont::COLUMNS * (w + GAP)) + "\" Y=\"" +
+               std::to_string(cell / strokefont::COLUMNS * (h + GAP)) + "\" Width=\"" + std::to_string(w) +
                "\" Height=\"" + std::to_string(h) + "\" VPad=\"0\"/>\n";
     }
     return xml + "</Font>\n";

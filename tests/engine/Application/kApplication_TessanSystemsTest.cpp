@@ -4,6 +4,7 @@
 
 #include "engine/AnimationSystem/kAnimationSystem.h"
 #include "engine/Application/kApplication_TessanSystems.h"
+#include "engine/Foundation/kFoundation_Statistician.h"
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem.h"
@@ -164,6 +165,30 @@ TEST_F(ContainerFixture, SystemsAreCreatedTickedAndDestroyedInTheirFixedOrder)
                           kConsoleSystem::get() == nullptr})
             EXPECT_TRUE(gone);
     }
+}
+
+// The statistician the renderer records into lives with the systems: each
+// frame's end leaves its figures there for the level profiler.
+TEST_F(ContainerFixture, TheStatisticianLivesWithTheSystemsAndHoldsEachFramesFigures)
+{
+    ASSERT_EQ(kStatistician::get(), nullptr);
+    ASSERT_TRUE(systems.initialise(false, args));
+    ASSERT_NE(kStatistician::get(), nullptr);
+    kStatistician& stats = *kStatistician::get();
+    ASSERT_TRUE(stats.setPerformanceStatCount(kStatistician::RENDERED_OBJECTS, 7));
+    for (const bool timing : {false, true})
+    {
+        stats.setFrameTiming(timing);
+        systems.startFrame();
+        pl::advanceTimeBase(pl::TIME_BASE_TICKS_PER_SECOND / 100);
+        systems.endFrame();
+        EXPECT_EQ(stats.getPerformanceStatCount(kStatistician::RENDERED_OBJECTS), 0)
+            << "a frame that drew nothing";
+        // Untimed, the frame's end is not read.
+        EXPECT_NEAR(stats.getFrameTimeWithoutSwap(), timing ? 0.01 : 0.0, 1e-6) << timing;
+    }
+    systems.kill();
+    EXPECT_EQ(kStatistician::get(), nullptr);
 }
 
 TEST_F(ContainerFixture, AFailedStartUpUnwindsEverythingItCreated)

@@ -45,7 +45,7 @@ TEST_F(ArrayTest, ArraysAreCountedAndLandInTheOwnersHeap)
     kMemorySystem::get().destroyHeap(named);
 }
 
-TEST_F(ArrayTest, DebugStoreHoldsOneDirectionalLightAndNoPrimitives)
+TEST_F(ArrayTest, DebugStoreHoldsOneDirectionalLightAndWhatTheDebugOperationsQueue)
 {
     const kNDLDebug& debug = r().getDebug();
     EXPECT_EQ(debug.getPrimitiveCount(), 0);
@@ -55,10 +55,12 @@ TEST_F(ArrayTest, DebugStoreHoldsOneDirectionalLightAndNoPrimitives)
     ASSERT_NE(pos, nullptr);
     NiDynamicEffect* light = NiDynamicEffectState::GetNext(pos);
     EXPECT_TRUE((NiIsExactKindOf<NiDirectionalLight>(light)));
-    // The debug operations draw nothing and store nothing.
+    // The debug operations queue what they are given for the debug view;
+    // the rectangle is not drawn.
     r().debugLine(kVectorF3(0, 0, 0), kVectorF3(1, 1, 1), kColour::WHITE);
     r().debugText(kString("x"), 1, 2, kColour::WHITE);
-    EXPECT_EQ(debug.getPrimitiveCount(), 0);
+    r().debugRectangle(kVectorF3(0, 0, 0), kVectorF3(1, 1, 1), kQuatF4(0, 0, 0, 1), kColour::WHITE);
+    EXPECT_EQ(debug.getPrimitiveCount(), 2);
 }
 
 } // namespace

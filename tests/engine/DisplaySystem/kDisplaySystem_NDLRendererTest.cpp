@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Foundation/kFoundation_Statistician.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
+#include "scenegraph/main/NiMain_SkinInstance.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_GeometryTestSupport.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
@@ -223,6 +225,129 @@ TEST_F(FrameTest, ViewDrawsOpaqueByTextureThenBlendedBackToFrontWithBatches)
     r().endRender();
     EXPECT_EQ(r().getDrawLog().getCount(), 0);
     r().endFrame();
+}
+
+// Every view of a frame counts what it drew; the frame's end hands the
+// counts to the statistician: a skinned geometry's apart from the others',
+// a batch's members as batched objects beside the rendered ones.
+TEST_F(FrameTest, AFramesDrawsReachTheStatisticianAtItsEnd)
+{
+    ASSERT_TRUE(kStatistician::create(*kMemorySystem::get().getDefaultHeap()));
+    kCameraParams camera;
+    camera.m_direction = kVectorF3(0.0f, 0.0f, 1.0f);
+    const NiPoint3 a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+    kNDLGeometry& quad = newGeometry(nullptr);
+    quad.setShape(dstest::Shape({a, b, c, b, c, a}));
+    kNDLGeometry& head = newGeometry(nullptr);
+    head.setShape(dstest::Triangle());
+    kNDLGeometry& member = newGeometry(nullptr);
+    member.setShape(dstest::Triangle());
+    head.setNextInBatch(&member);
+    kNDLModel model;
+    model.addBatchHead(&head);
+    kNDLGeometry& skinned = newGeometry(nullptr);
+    skinned.setShape(dstest::Shape({a, b, c, a, b, c, a, b, c}));
+    skinned.setSkinInstance(new NiSkinInstance());
+
+    r().startFrame();
+    r().startRender(camera, 0x04, 0);
+    r().renderGeometry(quad, false);
+    r().renderModel(model, false);
+    r().endRender();
+    r().startRender(camera, 0, 0);
+    r().renderGeometry(skinned, false);
+    r().renderGeometry(quad, false);
+    r().endRender();
+    r().endFrame();
+
+    const kStatistician& s = *kStatistician::get();
+    struct Row
+    {
+        const kToken& name;
+        std::int32_t count;
+    };
+    const Row rows[] = {
+        {kStatistician::NORMAL_VERTICES, 6 + 3 + 3 + 6},
+        {kStatistician::NORMAL_TRIANGLES, 2 + 1 + 1 + 2},
+        {kStatistician::SKINNED_VERTICES, 9},
+        {kStatistician::SKINNED_TRIANGLES, 3},
+        {kStatistician::RENDERED_OBJECTS, 4},
+        {kStatistician::BATCHED_OBJECTS, 1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(s.getPerformanceStatCount(row.name), row.count) << row.name.str();
+    EXPECT_GE(s.getFrameTimeWithoutSwap(), 0.0);
+
+    // The next frame counts from nothing.
+    r().startFrame();
+    r().startRender(camera, 0x04, 0);
+    r().renderGeometry(skinned, false);
+    r().endRender();
+    r().endFrame();
+    for (const Row& row : rows)
+        EXPECT_EQ(s.getPerformanceStatCount(row.name), row.name == kStatistician::SKINNED_VERTICES    ? 9
+                                                       : row.name == kStatistician::SKINNED_TRIANGLES ? 3
+                                                       : row.name == kStatistician::RENDERED_OBJECTS  ? 1
+                                                                                                      : 0)
+            << row.name.str();
+    kStatistician::destroy();
+}
+
+// Debug primitives wait for the debug view of the frame: one set of line
+// segments (a line, a sphere's three circles, a disc's rims and four
+// spokes, a box's twelve edges) and the texts over everything; then the
+// store is empty. Nothing is drawn when nothing waits, and what no view
+// drew is gone with the frame.
+TEST_F(FrameTest, DebugPrimitivesAreDrawnIntoTheDebugViewOfTheirFrame)
+{
+    kCameraParams camera;
+    const kQuatF4 identity(0.0f, 0.0f, 0.0f, 1.0f);
+    const kColour red(1.0f, 0.0f, 0.0f, 1.0f);
+    const auto lineDraws = []
+    {
+        std::vector<std::size_t> vertices;
+        for (const pl::GxDraw& d : pl::gxGetDraws())
+            if (d.primitive == pl::GX_LINES || d.primitive == pl::GX_LINESTRIP)
+                vertices.push_back(d.vertices.size());
+        return vertices;
+    };
+
+    r().startFrame();
+    pl::gxClearDraws();
+    r().renderDebug(camera);
+    EXPECT_TRUE(pl::gxGetDraws().empty()) << "nothing waits";
+
+    r().debugLine(kVectorF3(0, 0, 0), kVectorF3(1, 0, 0), red);
+    r().debugSphere(kVectorF3(0, 0, 5), 1.0f, red);
+    r().debugDisc(kVectorF3(0, 0, 5), 0.5f, 1.0f, identity, red);
+    r().debugBox(kVectorF3(0, 0, 5), 2.0f, identity, red);
+    r().debugText(kString("debug"), 100, 200, red);
+    EXPECT_EQ(r().getDebug().getPrimitiveCount(), 5);
+    ktArray<kNDLDebug::kNDLLine> segments;
+    r().getDebug().getSegments(segments);
+    const std::int32_t circle = kNDLDebug::CIRCLE_SEGMENTS;
+    ASSERT_EQ(segments.getCount(), 1 + 3 * circle + (2 * circle + 4) + 12);
+    // The box's edges run between corners one size apart.
+    for (std::int32_t i = segments.getCount() - 12; i < segments.getCount(); ++i)
+        EXPECT_FLOAT_EQ((segments[i].to - segments[i].from).length(), 2.0f) << i;
+
+    pl::gxClearDraws();
+    r().renderDebug(camera);
+    EXPECT_EQ(lineDraws(), (std::vector<std::size_t>{2u * static_cast<std::size_t>(segments.getCount())}));
+    EXPECT_EQ(r().getDebug().getPrimitiveCount(), 0) << "drawn once";
+    pl::gxClearDraws();
+    r().renderDebug(camera);
+    EXPECT_TRUE(pl::gxGetDraws().empty());
+    r().endFrame();
+    ASSERT_EQ(r().getLastFrameText().getCount(), 1);
+    EXPECT_STREQ(r().getLastFrameText()[0].text.c_str(), "debug");
+    EXPECT_EQ(r().getLastFrameText()[0].x, 100u);
+    EXPECT_EQ(r().getLastFrameText()[0].y, 200u);
+
+    r().startFrame();
+    r().debugSphere(kVectorF3(0, 0, 5), 1.0f, red);
+    r().endFrame();
+    EXPECT_EQ(r().getDebug().getPrimitiveCount(), 0) << "left undrawn, gone with the frame";
 }
 
 TEST_F(FrameTest, CameraGivesProjectionAndAViewportCountedFromTheBottom)

@@ -76,10 +76,17 @@ class tHudPlayerArchetype : public objtest::kTestThingArchetype
 void registerFactory_tHudPlayerArchetype();
 
 // A renderer that logs each pass: "start <clear> <flags hex> <fov degrees>",
-// "end", "bloom".
+// "end", "bloom", and the debug drawing of a view: "debug <fov degrees>".
 class PassRenderer : public rendertest::RecordingRenderer
 {
 public:
+    void renderDebug(const kCameraParams& camera) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "debug %.2f",
+                      static_cast<double>(camera.m_fieldOfView / kMath::K_DEG_TO_RAD));
+        passes.push_back(text);
+    }
     void startRender(const kCameraParams& camera, unsigned long clear, unsigned long flags) override
     {
         char text[96];

@@ -488,6 +488,29 @@ TEST_F(PlayStateTest, OneViewportDrawsSkyAndLevelWithCubeShadowsAndBloom)
     EXPECT_EQ(worldPasses(2), tStrings({pass(4, 0x28, fov), pass(2, 0xab, fov)}));
 }
 
+// Each viewport's level pass is followed by the debug drawing of its view.
+TEST_F(PlayStateTest, EveryLevelPassIsFollowedByTheDebugDrawingOfItsView)
+{
+    game.m_verticalSplit = true;
+    ASSERT_NE(makeState(2), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadAndPrime());
+    renderer.passes.clear();
+    state->render(engine);
+    // Side by side: each view's field of view is 49.5 degrees.
+    const std::string level = pass(2, 0x89, 49.5);
+    std::vector<std::string> following;
+    for (std::size_t i = 0; i + 2 < renderer.passes.size(); ++i)
+        if (renderer.passes[i] == level)
+        {
+            EXPECT_EQ(renderer.passes[i + 1], "end");
+            following.push_back(renderer.passes[i + 2]);
+        }
+    EXPECT_EQ(following, tStrings({"debug 49.50", "debug 49.50"}));
+    EXPECT_EQ(std::count_if(renderer.passes.begin(), renderer.passes.end(),
+                            [](const std::string& p) { return p.rfind("debug", 0) == 0; }),
+              2);
+}
+
 TEST_F(PlayStateTest, SplitScreensDrawEachViewportAndAScriptedSequenceOne)
 {
     const double fov = defaultFov();

@@ -15,6 +15,8 @@
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
+#include "engine/Foundation/kFoundation_Statistician.h"
+#include "engine/Foundation/kFoundation_Timer.h"
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/GuiSystem/kGuiSystem_Font.h"
 #include "engine/WorldSystem/kWorldSystem_FindComponent.h"
@@ -189,6 +191,61 @@ TEST_F(ProfilePlayStateTest, WalksTheFloorCellsThroughTheStatesInOrderAndWritesT
     EXPECT_FALSE(acts.completed);
     EXPECT_TRUE(levelData.m_finished);
     EXPECT_EQ(engine.getPendingPops().getCount(), 1);
+}
+
+// The renderer leaves each frame's counts and time in the statistician;
+// each direction's record keeps the largest of its frames: vertices and
+// triangles normal plus skinned, objects rendered plus batched, the frame
+// time without the swap in whole milliseconds.
+TEST_F(ProfilePlayStateTest, TheRecordsCarryTheLargestCountsTheStatisticianGaveEachDirection)
+{
+    const bool made = !kStatistician::get();
+    if (made)
+        ASSERT_TRUE(kStatistician::create(heap()));
+    kStatistician& stats = *kStatistician::get();
+    stats.setFrameCounters(0, kTimer::toCounter(0.0166667));
+    tProfileState* profile = startOnFloor();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(stats.isFrameTiming()) << "the profiler asks for the frames' times";
+    std::int32_t direction = -1;
+    std::int32_t frameOfDirection = 0;
+    for (int frames = 0; frames < 2000 && profile->getState() != aProfilePlayState::STATE_FINISHED; ++frames)
+    {
+        profile->tick(1.0f / 60.0f, engine);
+        profile->render(engine);
+        const std::int32_t d = profile->getViewDirection();
+        if (profile->getState() == aProfilePlayState::STATE_MEASURING && d >= 0)
+        {
+            frameOfDirection = d == direction ? frameOfDirection + 1 : 0;
+            direction = d;
+            stats.setPerformanceStatCount(kStatistician::NORMAL_VERTICES, 100 * (d + 1) + frameOfDirection);
+            stats.setPerformanceStatCount(kStatistician::SKINNED_VERTICES, 10);
+            stats.setPerformanceStatCount(kStatistician::NORMAL_TRIANGLES, 50 * (d + 1) - frameOfDirection);
+            stats.setPerformanceStatCount(kStatistician::SKINNED_TRIANGLES, 5);
+            stats.setPerformanceStatCount(kStatistician::RENDERED_OBJECTS, 300 + d);
+            stats.setPerformanceStatCount(kStatistician::BATCHED_OBJECTS, 10);
+        }
+        profile->finalise(engine);
+    }
+    ASSERT_EQ(profile->getState(), aProfilePlayState::STATE_FINISHED);
+    dropState();
+    EXPECT_FALSE(stats.isFrameTiming()) << "and no more once it has gone";
+    if (made)
+        kStatistician::destroy();
+
+    const std::vector<unsigned char> b = readBack("ACT_1.TPF");
+    ASSERT_EQ(b.size(), 64u + 4u * 76u);
+    for (std::size_t cell = 0; cell < 4; ++cell)
+        for (std::uint32_t d = 0; d < 4; ++d)
+        {
+            const std::size_t r = 64 + 76 * cell + 16 * d;
+            // Four frames a direction: the last has the most vertices, the
+            // first the most triangles.
+            EXPECT_EQ(be32(b, r + 4), 100 * (d + 1) + 3 + 10) << cell << " " << d;
+            EXPECT_EQ(be32(b, r + 8), 50 * (d + 1) + 5) << cell << " " << d;
+            EXPECT_EQ(be32(b, r + 12), 16u) << cell << " " << d;
+            EXPECT_EQ(be16(b, r + 16), 310 + d) << cell << " " << d;
+        }
 }
 
 TEST_F(ProfilePlayStateTest, TheFirstTickShowsProgress)

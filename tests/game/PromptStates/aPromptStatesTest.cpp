@@ -143,13 +143,16 @@ struct PromptDrawTest : disctest::DiscFixture
 {
     void SetUp() override
     {
+        startWithFont(R"(<Font>
+  <Char Code="65" X="0" Y="0" Width="16" Height="16" VPad="0"/>
+  <Char Code="66" X="16" Y="0" Width="16" Height="16" VPad="0"/>
+</Font>)");
+    }
+    void startWithFont(const std::string& xml)
+    {
         DiscFixture::SetUp();
         ASSERT_TRUE(kRenderer::create(heap()));
         const std::vector<char> image = dstest::Nif({dstest::Image(64, 32)});
-        const std::string xml = R"(<Font>
-  <Char Code="65" X="0" Y="0" Width="16" Height="16" VPad="0"/>
-  <Char Code="66" X="16" Y="0" Width="16" Height="16" VPad="0"/>
-</Font>)";
         ASSERT_TRUE(mount(disctest::archive({
             disctest::file("UI/FONT.NIF", std::vector<std::uint8_t>(image.begin(), image.end())),
             disctest::file("UI/FONT.XML", std::vector<std::uint8_t>(xml.begin(), xml.end())),
@@ -216,5 +219,38 @@ TEST_F(PromptDrawTest, ThePromptsTextsAreDrawnOverTheStateBelow)
     engine.updateCurrentState();
     EXPECT_EQ(engine.getTop(), below);
     EXPECT_EQ(drawsOfAFrame(), 0u) << "an answered prompt's texts are gone";
+}
+
+// The body wraps in the font the prompt draws with. Here W is 96 pixels at
+// the template's scale 0.25 with a gap of 1: 0.03125 of the screen at scale
+// 1, 0.0583333 at the prompt's 896/480; a space (no glyph) takes the
+// default 5 pixels, 0.0116667. "WWWWWW " reaches 0.3616667 and five more W
+// 0.6533333, past 0.65: the line ends after the space. In the default
+// metrics all thirteen characters would take 0.1516667, one line.
+struct PromptWrapTest : PromptDrawTest
+{
+    void SetUp() override
+    {
+        startWithFont(R"(<Font>
+  <DefaultWidth Value="5"/>
+  <HorizontalGap Value="1"/>
+  <Char Code="87" X="0" Y="0" Width="96" Height="16" VPad="0"/>
+</Font>)");
+    }
+};
+
+TEST_F(PromptWrapTest, TheBodyWrapsInTheGuiFont)
+{
+    auto* below = new tBelow();
+    engine.pushState(below);
+    engine.updateCurrentState();
+    below->displayPrompt(engine, kToken(), kToken("WWWWWW WWWWWW"), kToken("W"), -1);
+    engine.updateCurrentState();
+    ASSERT_NE(engine.getTop(), below);
+    const aPromptComponentText& text = static_cast<aPromptStateText*>(engine.getTop())->getPrompt();
+    std::vector<std::string> lines;
+    for (const kGuiText* line : text.getBodyLines())
+        lines.push_back(line->m_text.c_str());
+    EXPECT_EQ(lines, (std::vector<std::string>{"WWWWWW ", "WWWWWW"}));
 }
 } // namespace

@@ -1,0 +1,24 @@
+// What the game program holds. The level debug menu state is opened by
+// nothing in the game (the play state's hook for it does nothing), but the
+// play states' controller component tests its toggle button, so the state
+// is part of every game program: its type record is in the program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+TEST(GameProgram, HoldsTheLevelDebugMenuStateAndItsMenus)
+{
+    std::ifstream in(QUORVEL_GAME_PROGRAM, std::ios::binary);
+    ASSERT_TRUE(in) << QUORVEL_GAME_PROGRAM;
+    const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The type records' names, each the end of a string of the program.
+    for (const char* name : {"aLevelDebugMenuState", "tDebugMenu::aBaseMenu"})
+        EXPECT_NE(program.find(name + std::string(1, '\0')), std::string::npos) << name;
+}
+
+} // namespace

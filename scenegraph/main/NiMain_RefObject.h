@@ -1,7 +1,10 @@
 #pragma once
 // The reference-counted root of scene-graph objects. A new object has count
 // 0; the first holder makes it 1, and the object deletes itself when the last
-// holder lets go. Counts are plain integers: objects belong to one thread.
+// holder lets go. Counts are plain integers: objects belong to one thread
+// (those of a background load to the loading thread until it has ended).
+// The number of objects alive is counted by every thread, atomically.
+#include <atomic>
 #include <cstdint>
 
 #include "scenegraph/system/NiSystem_MemoryManager.h"
@@ -9,8 +12,8 @@
 class NiRefObject : public NiMemObject
 {
 public:
-    NiRefObject() { ++ms_uiObjects; }
-    virtual ~NiRefObject() { --ms_uiObjects; }
+    NiRefObject() { ms_uiObjects.fetch_add(1, std::memory_order_relaxed); }
+    virtual ~NiRefObject() { ms_uiObjects.fetch_sub(1, std::memory_order_relaxed); }
     NiRefObject(const NiRefObject&) = delete;
     NiRefObject& operator=(const NiRefObject&) = delete;
 
@@ -26,11 +29,11 @@ public:
     std::uint32_t GetRefCount() const { return m_uiRefCount; }
 
     // Counted objects alive in the process.
-    static std::uint32_t GetTotalObjectCount() { return ms_uiObjects; }
+    static std::uint32_t GetTotalObjectCount() { return ms_uiObjects.load(std::memory_order_relaxed); }
 
 private:
     std::uint32_t m_uiRefCount = 0;
-    static inline std::uint32_t ms_uiObjects = 0;
+    static inline std::atomic<std::uint32_t> ms_uiObjects{0};
 };
 
 // Holds one counted reference to a T (or null).

@@ -14,8 +14,8 @@
 // here; a concrete renderer implements the pure virtual ones and may replace
 // the others.
 //
-// Limitations: drawing points, lines and screen textures does nothing here
-// until those geometry classes exist (a concrete renderer may replace it).
+// Drawing particles, lines and screen textures does nothing here: a
+// concrete renderer draws them.
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_2DBuffer.h"
@@ -119,6 +119,11 @@ public:
     {
         if (IsDrawing())
             Do_RenderLines(lines);
+    }
+    void RenderPoints(NiParticles* particles)
+    {
+        if (IsDrawing())
+            Do_RenderPoints(particles);
     }
     void RenderScreenTexture(NiScreenTexture* screenTexture)
     {

@@ -47,6 +47,14 @@ NiStream::NiStream(const NiMemObject* owner)
 
 NiStream::~NiStream()
 {
+    // The loading thread uses everything below: it ends first.
+    if (m_pkThread)
+    {
+        BackgroundLoadCancel();
+        BackgroundLoadFinish();
+    }
+    delete m_pkBackgroundLoadProcedure;
+    m_pkBackgroundLoadProcedure = nullptr;
     {
         NiCriticalSectionGuard guard(ms_kCleanupCriticalSection);
         m_kTopObjects.Resize(0);
@@ -440,6 +448,15 @@ bool NiStream::Load(char* buffer, int size)
 
 bool NiStream::Load(NiBinaryStream* stream)
 {
+    if (!AttachInput(stream))
+        return false;
+    const bool result = LoadStream();
+    m_pkIstr = nullptr;
+    return result;
+}
+
+bool NiStream::AttachInput(NiBinaryStream* stream)
+{
     if (!stream || !*stream)
         return false;
     m_pkIstr = stream;
@@ -452,9 +469,141 @@ bool NiStream::Load(NiBinaryStream* stream)
     m_bReadFailed = false;
     m_bOutOfMemory = false;
     m_acReadFailure[0] = '\0';
-    const bool result = LoadStream();
+    return true;
+}
+
+// ---------------------------------------------------------------- background loading
+
+unsigned int NiStream::BackgroundLoadProcedure::ThreadProcedure(void*)
+{
+    NiStream& stream = *m_pkStream;
+    bool result = false;
+    if (stream.m_pkIstr)
+    {
+        result = stream.LoadStream();
+        stream.m_pkIstr = nullptr;
+    }
+    else
+    {
+        // Load(path) writes the file name it is given into the same field.
+        char path[MAX_FILE_NAME];
+        copyCut(path, stream.m_acFileName, MAX_FILE_NAME);
+        result = stream.Load(path);
+    }
+    stream.m_bBackgroundLoadResult = result;
+    stream.BackgroundLoadOnExit();
+    stream.m_kBackgroundDone.signal();
+    return 0;
+}
+
+bool NiStream::BackgroundLoadBegin(const char* path)
+{
+    if (m_pkThread)
+        return false;
+    copyCut(m_acFileName, path, MAX_FILE_NAME);
     m_pkIstr = nullptr;
-    return result;
+    return StartBackgroundLoad();
+}
+
+bool NiStream::BackgroundLoadBegin(NiBinaryStream* stream)
+{
+    if (m_pkThread || !AttachInput(stream))
+        return false;
+    if (!StartBackgroundLoad())
+    {
+        m_pkIstr = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool NiStream::StartBackgroundLoad()
+{
+    m_uiBackgroundState.store(BACKGROUND_IDLE, std::memory_order_release);
+    m_bBackgroundLoadResult = false;
+    m_kBackgroundDone.reset(0);
+    if (!m_pkBackgroundLoadProcedure)
+        m_pkBackgroundLoadProcedure = new (m_pkOwner) BackgroundLoadProcedure(this);
+    if (m_pkBackgroundLoadProcedure)
+        m_pkThread = NiThread::Create(m_pkBackgroundLoadProcedure, nullptr, m_pkOwner);
+    if (!m_pkThread)
+        return false;
+    m_pkThread->Resume();
+    return true;
+}
+
+void NiStream::BackgroundLoadPause()
+{
+    if (!m_pkThread)
+        return;
+    std::uint32_t idle = BACKGROUND_IDLE;
+    m_uiBackgroundState.compare_exchange_strong(idle, BACKGROUND_PAUSE, std::memory_order_acq_rel);
+}
+
+bool NiStream::BackgroundLoadWaitUntilPaused()
+{
+    if (!m_pkThread)
+        return false;
+    // The loader suspends itself only in a pause; it may end instead.
+    return m_pkThread->WaitUntilSuspended() && GetBackgroundLoadState() == BACKGROUND_PAUSED;
+}
+
+void NiStream::BackgroundLoadResume()
+{
+    if (!m_pkThread)
+        return;
+    std::uint32_t state = BACKGROUND_PAUSE;
+    if (m_uiBackgroundState.compare_exchange_strong(state, BACKGROUND_IDLE, std::memory_order_acq_rel))
+        return;  // withdrawn before the loader took it
+    if (state != BACKGROUND_PAUSED)
+        return;
+    m_pkThread->WaitUntilSuspended();
+    m_uiBackgroundState.store(BACKGROUND_IDLE, std::memory_order_release);
+    m_pkThread->Resume();
+}
+
+void NiStream::BackgroundLoadCancel()
+{
+    if (!m_pkThread)
+        return;
+    const std::uint32_t before = m_uiBackgroundState.exchange(BACKGROUND_CANCEL, std::memory_order_acq_rel);
+    if (before == BACKGROUND_PAUSED)
+    {
+        m_pkThread->WaitUntilSuspended();
+        m_pkThread->Resume();
+    }
+}
+
+bool NiStream::BackgroundLoadFinish()
+{
+    if (!m_pkThread)
+        return false;
+    BackgroundLoadResume();
+    m_kBackgroundDone.wait();
+    m_pkThread->WaitForCompletion();
+    delete m_pkThread;
+    m_pkThread = nullptr;
+    m_uiBackgroundState.store(BACKGROUND_IDLE, std::memory_order_release);
+    return m_bBackgroundLoadResult;
+}
+
+bool NiStream::BackgroundCheck(bool testCancel)
+{
+    while (m_uiBackgroundState.load(std::memory_order_acquire) == BACKGROUND_PAUSE)
+        DoThreadPause();
+    return !testCancel || m_uiBackgroundState.load(std::memory_order_acquire) != BACKGROUND_CANCEL;
+}
+
+void NiStream::DoThreadPause()
+{
+    std::uint32_t state = BACKGROUND_PAUSE;
+    if (!m_pkThread || !m_pkThread->IsCurrentThread())
+    {
+        m_uiBackgroundState.compare_exchange_strong(state, BACKGROUND_IDLE, std::memory_order_acq_rel);
+        return;
+    }
+    if (m_uiBackgroundState.compare_exchange_strong(state, BACKGROUND_PAUSED, std::memory_order_acq_rel))
+        m_pkThread->Suspend();
 }
 
 bool NiStream::LoadHeader()
@@ -824,6 +973,11 @@ bool NiStream::LoadStream()
     const bool hasSizes = m_uiNifFileVersion >= V(20, 2, 0, 5);
     for (std::uint32_t i = 0; ok && i < count; ++i)
     {
+        if (!BackgroundCheck(true))
+        {
+            ok = false;
+            break;
+        }
         m_uiLoad = i;
         if (m_uiNifFileVersion < V(5, 0, 0, 1))
         {
@@ -872,6 +1026,7 @@ bool NiStream::LoadStream()
 
     for (std::uint32_t i = 0; ok && i < m_kObjects.GetSize(); ++i)
     {
+        BackgroundCheck(false);
         m_uiLink = i;
         NiObjectPtr object = m_kObjects.GetAt(i);
         if (object)
@@ -887,6 +1042,7 @@ bool NiStream::LoadStream()
 
     for (std::uint32_t i = 0; ok && i < m_kObjects.GetSize(); ++i)
     {
+        BackgroundCheck(false);
         m_uiPostLink = i;
         NiObjectPtr object = m_kObjects.GetAt(i);
         if (object)
@@ -898,6 +1054,8 @@ bool NiStream::LoadStream()
         }
     }
 
+    if (ok && !BackgroundCheck(true))
+        ok = false;
     if (ok && ms_pkPostProcessFunctions && ms_pkPostProcessFunctions->GetSize())
         for (unsigned int t = 0; t < m_kTopObjects.GetSize(); ++t)
         {
@@ -909,7 +1067,10 @@ bool NiStream::LoadStream()
                     function(*this, top);
         }
 
-    // A refused file hands nothing to the caller.
+    if (ok && !BackgroundCheck(true))
+        ok = false;
+
+    // A refused file or a cancelled load hands nothing to the caller.
     if (!ok)
     {
         UnlinkLoadedObjects();

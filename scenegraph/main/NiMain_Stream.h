@@ -20,10 +20,22 @@
 // groups than a file can hold, or nesting deeper than the limits above) is
 // refused before anything is written, with BEYOND_LIMITS and the reason as
 // the last error.
+//
+// A load may also run on a thread of its own (BackgroundLoadBegin). Between
+// objects it looks at the background state: a pause request suspends the
+// loading thread until BackgroundLoadResume, a cancel request ends the load
+// with false and nothing loaded. While it runs, the stream belongs to the
+// loading thread: its owner uses only the BackgroundLoad operations until
+// BackgroundLoadFinish has answered. Destroying the stream cancels a load
+// still running and waits for its thread first; a class derived from
+// NiStream finishes its background load in its own destructor (the thread
+// calls the stream's virtual operations).
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/Threads/plThreads_Semaphore.h"
 #include "scenegraph/main/NiMain_FixedString.h"
 #include "scenegraph/main/NiMain_Object.h"
 #include "scenegraph/main/NiMain_PointerIndex.h"
@@ -32,6 +44,7 @@
 #include "scenegraph/main/NiMain_TexturePalette.h"
 #include "scenegraph/system/NiSystem_BinaryStream.h"
 #include "scenegraph/system/NiSystem_CriticalSection.h"
+#include "scenegraph/system/NiSystem_Thread.h"
 
 class NiSearchPath;
 
@@ -102,6 +115,61 @@ public:
     virtual bool Save(char*& buffer, int& size);
     virtual bool Load(NiBinaryStream* stream);
     virtual bool Save(NiBinaryStream* stream);
+    // Called on the loading thread when a background load has ended, before
+    // BackgroundLoadFinish can answer.
+    virtual void BackgroundLoadOnExit() {}
+
+    // --- loading on a thread of its own ---
+    enum BackgroundLoadState : std::uint32_t
+    {
+        BACKGROUND_IDLE = 0,
+        BACKGROUND_CANCEL = 2,
+        BACKGROUND_PAUSE = 3,
+        BACKGROUND_PAUSED = 4,
+    };
+    // Starts loading the file at path, or the byte stream (which must stay
+    // usable until the load ends), on a new thread. False when a background
+    // load has not been finished yet, the byte stream is not usable or no
+    // thread can be made.
+    bool BackgroundLoadBegin(const char* path);
+    bool BackgroundLoadBegin(NiBinaryStream* stream);
+    // Asks the load to pause before its next object (without waiting; the
+    // loading thread itself may ask). Nothing without a load running.
+    void BackgroundLoadPause();
+    // Waits until the load is paused or has ended; answers whether it is
+    // paused.
+    bool BackgroundLoadWaitUntilPaused();
+    // Lets a paused load go on, or withdraws a pause not yet taken.
+    void BackgroundLoadResume();
+    // Asks the load to end with false and nothing loaded (a paused one is
+    // resumed to end).
+    void BackgroundLoadCancel();
+    // Waits for the end of the background load, releases its thread and
+    // answers its result; false when none was begun. A paused load is
+    // resumed first.
+    bool BackgroundLoadFinish();
+    // Begun and not yet finished (it may have ended already).
+    bool IsBackgroundLoadActive() const { return m_pkThread != nullptr; }
+    // The load has ended: BackgroundLoadFinish answers without waiting.
+    bool IsBackgroundLoadDone() const { return m_kBackgroundDone.getCount() > 0; }
+    BackgroundLoadState GetBackgroundLoadState() const
+    {
+        return static_cast<BackgroundLoadState>(m_uiBackgroundState.load(std::memory_order_acquire));
+    }
+    // The loading thread of the load begun and not finished, or null.
+    NiThread* GetBackgroundThread() const { return m_pkThread; }
+
+    // The body of the loading thread.
+    class BackgroundLoadProcedure : public NiThreadProcedure
+    {
+    public:
+        explicit BackgroundLoadProcedure(NiStream* stream) : m_pkStream(stream) {}
+        ~BackgroundLoadProcedure() override = default;
+        unsigned int ThreadProcedure(void* argument) override;
+
+    private:
+        NiStream* m_pkStream;
+    };
 
     // Releases the top-level objects, the string table and the record sizes.
     void RemoveAllObjects();
@@ -230,6 +298,18 @@ protected:
     // Releases the registered objects and empties the save's registries.
     void EndSave();
     void FreeLoadData();
+    // Attaches a usable byte stream as the input of a load; false otherwise.
+    bool AttachInput(NiBinaryStream* stream);
+    // Makes the loading thread and starts it; false when it cannot be made.
+    bool StartBackgroundLoad();
+    // The background check before an object or after a pass: a pause
+    // request pauses (DoThreadPause); answers false when cancel is to be
+    // tested here and was requested.
+    bool BackgroundCheck(bool testCancel);
+    // Marks the load paused and suspends the loading thread until it is
+    // resumed. A load on its caller's thread cannot be suspended: the
+    // request is dropped.
+    void DoThreadPause();
     void SetLastError(std::uint32_t code, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Turns the reason of a failed read into the stream's last error.
     void ReportReadFailure(unsigned int object);
@@ -308,6 +388,13 @@ private:
     bool m_bOutOfMemory;
     bool m_bWriteFailed;
     char m_acReadFailure[MAX_ERROR_MESSAGE];
+
+    std::atomic<std::uint32_t> m_uiBackgroundState{BACKGROUND_IDLE};
+    bool m_bBackgroundLoadResult = false;
+    // Signalled once by the loading thread when the load has ended.
+    pl::OsSemaphore m_kBackgroundDone{0, 1};
+    NiThread* m_pkThread = nullptr;
+    BackgroundLoadProcedure* m_pkBackgroundLoadProcedure = nullptr;
 
     static NiTStringPointerMap<CreateFunction>* ms_pkLoaders;
     static NiTPrimitiveArray<PostProcessFunction>* ms_pkPostProcessFunctions;

@@ -34,10 +34,11 @@
 // Screen textures are drawn as screen-aligned quads in frame-buffer pixels;
 // blit sources are written into the frame buffer pixel by pixel.
 //
-// Limitations: particles are not drawn (their geometry class does not
-// exist). Meshes whose index count exceeds
-// 65,535 or whose indices reach past their vertices are refused, not
-// split. The processor's quantised-load registers have no host
+// Particles are drawn as squares facing the camera, their corners made on
+// the processor as they are sent.
+//
+// Limitations: meshes whose index count exceeds 65,535 or whose indices
+// reach past their vertices are refused, not split. The processor's quantised-load registers have no host
 // counterpart: baked values are converted in software.
 #include <cstdint>
 #include <type_traits>
@@ -283,6 +284,7 @@ protected:
     void Do_RenderShape(NiTriShape* shape) override;
     void Do_RenderTristrips(NiTriStrips* strips) override;
     void Do_RenderLines(NiLines* lines) override;
+    void Do_RenderPoints(NiParticles* particles) override;
     void Do_BatchRenderShape(NiTriShape* shape) override;
     void Do_BatchRenderStrips(NiTriStrips* strips) override;
 
@@ -296,10 +298,19 @@ protected:
     // The shared steps of drawing shapes and strips; applyStates false skips
     // the state caches (later geometry of a batch).
     void RenderTriBased(NiGeometry* geometry, NiTriBasedGeomData* data, bool strips, bool applyStates);
-    // Lines pass withNormals false: they are drawn unlit by normals.
+    // How the vertices reach GX: every attribute through the arrays, with
+    // normals or (lines) without; or, for particles, whose corners are made
+    // as they are sent, positions, normals and one texture set in the
+    // command stream and only the colours through an array.
+    enum VertexArrays
+    {
+        ARRAYS_WITH_NORMALS,
+        ARRAYS_WITHOUT_NORMALS,
+        ARRAYS_PARTICLES,
+    };
     void ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion, NiSkinInstance* skin,
                                bool isNew, bool& rebuild, bool& formatChanged, std::uint32_t& format,
-                               bool withNormals = true);
+                               VertexArrays arrays = ARRAYS_WITH_NORMALS);
     // Reflection vectors (an environment sphere map) or tangent frames (an
     // emboss bump map) in place of plain normals, when the texture pipeline
     // asks for them, once a frame into alternating arrays; once used, a mesh

@@ -16,6 +16,7 @@
 #include "scenegraph/main/NiMain_DynamicEffect.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
 #include "scenegraph/main/NiMain_Lines.h"
+#include "scenegraph/main/NiMain_Particles.h"
 #include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_StencilProperty.h"
 #include "scenegraph/main/NiMain_TextureEffect.h"
@@ -240,7 +241,7 @@ void NiNGCRenderer::Do_RenderLines(NiLines* lines)
     SetRenderStates(lines, data->GetTextureSets(), data->GetColors() != nullptr, false);
     bool rebuild = false, formatChanged = false;
     std::uint32_t format = 0;
-    ConfigureVertexArrays(data, companion, nullptr, isNew, rebuild, formatChanged, format, false);
+    ConfigureVertexArrays(data, companion, nullptr, isNew, rebuild, formatChanged, format, ARRAYS_WITHOUT_NORMALS);
 
     const bool colours = data->GetColors() != nullptr;
     const std::uint16_t sets = data->GetTextures() ? data->GetTextureSets() : 0;
@@ -270,6 +271,52 @@ void NiNGCRenderer::Do_RenderLines(NiLines* lines)
                 vertex(i);
                 vertex(i + 1);
             }
+    }
+    pl::gxEnd();
+    pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
+}
+
+void NiNGCRenderer::Do_RenderPoints(NiParticles* particles)
+{
+    NiParticlesData* data = particles->GetParticlesData();
+    const std::uint16_t count = data ? data->GetActiveVertexCount() : 0;
+    const NiPoint3* centres = data ? data->GetVertices() : nullptr;
+    // Four corners a particle, in a 16-bit vertex count.
+    if (count == 0 || !centres || count > 0xFFFF / 4)
+        return;
+
+    bool isNew = false;
+    NiNGCGeometryData* companion = StartDraw(particles, data, isNew);
+    if (!companion)
+        return;
+    const bool colours = data->GetColors() != nullptr;
+    SetRenderStates(particles, 1, colours, true);
+    bool rebuild = false, formatChanged = false;
+    std::uint32_t format = 0;
+    ConfigureVertexArrays(data, companion, nullptr, isNew, rebuild, formatChanged, format, ARRAYS_PARTICLES);
+
+    // The squares lie in the camera's plane, seen in model space: their
+    // corners step along the camera's up and right axes, and they all face
+    // back along its view.
+    const NiPoint3& up = m_kModelUp;
+    const NiPoint3& right = m_kModelRight;
+    const NiPoint3 normal = right.Cross(up);
+    static constexpr float corners[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}};
+    static constexpr float textures[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+    pl::gxBegin(m_bWireframe ? pl::GX_LINESTRIP : pl::GX_QUADS, 0, static_cast<std::uint16_t>(4u * count));
+    for (std::uint16_t i = 0; i < count; ++i)
+    {
+        const float k = data->GetHalfWidth(i);
+        for (unsigned int c = 0; c < 4; ++c)
+        {
+            // c - k(U + R), c - k(U - R), c + k(U + R), c + k(U - R)
+            const NiPoint3 p = centres[i] + up * (corners[c][0] * k) + right * (corners[c][1] * k);
+            pl::gxPosition3f32(p.x, p.y, p.z);
+            pl::gxNormal3f32(normal.x, normal.y, normal.z);
+            if (colours)
+                pl::gxColor1x16(i);
+            pl::gxTexCoord2f32(textures[c][0], textures[c][1]);
+        }
     }
     pl::gxEnd();
     pl::gxSetVtxAttrFmt(0, pl::GX_VA_POS, pl::GX_POS_XYZ, pl::GX_F32, 0);
@@ -514,7 +561,7 @@ void NiNGCRenderer::FindNBT(NiPoint3* frame, const NiPoint3& p0, const NiPoint3&
 
 void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryData* companion,
                                           NiSkinInstance* skin, bool isNew, bool& rebuild,
-                                          bool& formatChanged, std::uint32_t& format, bool withNormals)
+                                          bool& formatChanged, std::uint32_t& format, VertexArrays arrays)
 {
     pl::gxInvalidateVtxCache();
     pl::gxClearVtxDesc();
@@ -555,12 +602,22 @@ void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryDat
         return source;
     };
 
-    const void* positions = place(companion->m_kPositions, companion->m_aucAttribute[0], &sourcePositions->x,
-                                  3, NiGeometryData::VERTEX_MASK);
-    pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_INDEX16);
-    pl::gxSetArray(pl::GX_VA_POS, positions, 12);
+    const bool particles = arrays == ARRAYS_PARTICLES;
+    if (particles)
+    {
+        pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_DIRECT);
+        pl::gxSetVtxDesc(pl::GX_VA_NRM, pl::GX_DIRECT);
+        pl::gxSetVtxAttrFmt(0, pl::GX_VA_NRM, pl::GX_NRM_XYZ, pl::GX_F32, 0);
+    }
+    else
+    {
+        const void* positions = place(companion->m_kPositions, companion->m_aucAttribute[0],
+                                      &sourcePositions->x, 3, NiGeometryData::VERTEX_MASK);
+        pl::gxSetVtxDesc(pl::GX_VA_POS, pl::GX_INDEX16);
+        pl::gxSetArray(pl::GX_VA_POS, positions, 12);
+    }
 
-    if (withNormals && data->GetNormals())
+    if (arrays == ARRAYS_WITH_NORMALS && data->GetNormals())
     {
         const NiPoint3* frames = nullptr;
         if (UpdateDynamicNormals(static_cast<NiTriBasedGeomData*>(data), companion, sourcePositions,
@@ -605,7 +662,12 @@ void NiNGCRenderer::ConfigureVertexArrays(NiGeometryData* data, NiNGCGeometryDat
         pl::gxSetArray(pl::GX_VA_CLR0, buffer.m_apData[current], 4);
     }
 
-    const std::uint16_t sets = data->GetTextures() ? data->GetTextureSets() : 0;
+    const std::uint16_t sets = particles ? 0 : data->GetTextures() ? data->GetTextureSets() : 0;
+    if (particles)
+    {
+        pl::gxSetVtxDesc(pl::GX_VA_TEX0, pl::GX_DIRECT);
+        pl::gxSetVtxAttrFmt(0, pl::GX_VA_TEX0, pl::GX_TEX_ST, pl::GX_F32, 0);
+    }
     if (sets)
     {
         auto& buffer = companion->m_kTextures;

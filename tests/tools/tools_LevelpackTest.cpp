@@ -117,3 +117,26 @@ TEST_F(Levelpack, ALevelThatCannotBeWrittenFailsNamingTheFile)
     EXPECT_NE(std::string(text.begin(), text.end()).find("GROUND.NIF"), std::string::npos);
 }
 } // namespace
+
+// The files may go to any host folder: one whose name holds a dot (as a
+// scratch folder's often does) gets the same level and sky as a plain one.
+TEST_F(Levelpack, AFolderWithADotInItsNameGetsTheSameFiles)
+{
+    kTestTempFolder folder("levelpack");
+    ASSERT_TRUE(folder.made());
+    const std::string plain = folder / "plain", dotted = folder / "with.dot";
+    for (const std::string& where : {plain, dotted})
+    {
+        ASSERT_EQ(std::system(("mkdir -p " + where).c_str()), 0);
+        ASSERT_EQ(std::system((std::string(LEVELPACK) + " " + where + "/DEMO.TBW " + where + "/DEMOSKY.TBW").c_str()),
+                  0)
+            << where;
+    }
+    for (const char* file : {"/DEMO.TBW", "/DEMOSKY.TBW", "/DEMO/GROUND.NIF"})
+    {
+        SCOPED_TRACE(file);
+        const std::vector<char> expected = read(plain + file);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_TRUE(read(dotted + file) == expected);
+    }
+}

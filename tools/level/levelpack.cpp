@@ -34,9 +34,38 @@
 
 namespace
 {
-kScribe::keScribeMode modeFor(const kTokenPath& path)
+// The form follows the file's extension. Only the file's own name is made a
+// token path: a host folder's name may hold dots, which a token path reads
+// as an extension.
+kScribe::keScribeMode modeFor(const char* file)
 {
-    return kGameLevel::isBinary(path) ? kScribe::BINARY_WRITE : kScribe::TEXT_WRITE;
+    const kTokenPath name(std::filesystem::path(file).filename().string().c_str());
+    return kGameLevel::isBinary(name) ? kScribe::BINARY_WRITE : kScribe::TEXT_WRITE;
+}
+
+// The archive is made in memory (a scribe with no path keeps its bytes) and
+// written to the host file here, so that the file may be anywhere on the host.
+bool writeArchive(kScribe& scribe, const char* file, const char* what)
+{
+    scribe.close();
+    if (scribe.failed())
+    {
+        const ktArray<kString>& messages = scribe.getErrorMessages();
+        std::fprintf(stderr, "levelpack: %s: %s\n", file,
+                     messages.getCount() ? messages[0].c_str() : what);
+        return false;
+    }
+    const ktArray<char>& bytes = scribe.getSavedBytes();
+    std::FILE* out = std::fopen(file, "wb");
+    const std::size_t size = static_cast<std::size_t>(bytes.getCount());
+    const bool written = out && (size == 0 || std::fwrite(&bytes[0], 1, size, out) == size);
+    const bool closed = out && std::fclose(out) == 0;
+    if (!written || !closed)
+    {
+        std::fprintf(stderr, "levelpack: %s: cannot be written\n", file);
+        return false;
+    }
+    return true;
 }
 
 // The level's geometry goes into the folder named after the level file.
@@ -55,7 +84,7 @@ bool writeGeometry(const char* levelFile)
     return true;
 }
 
-bool writeLevel(const kTokenPath& path, kABCHeap& heap)
+bool writeLevel(const char* file, kABCHeap& heap)
 {
     kGameLevelRecord level;
     kWorld* world = new (heap) kWorld();
@@ -76,29 +105,19 @@ bool writeLevel(const kTokenPath& path, kABCHeap& heap)
         std::fprintf(stderr, "levelpack: %s\n", records ? why.c_str() : "out of memory");
         return false;
     }
-    kString message;
-    if (!level.transcribeSelf(path, modeFor(path), message, nullptr, false))
-    {
-        std::fprintf(stderr, "levelpack: %s\n", message.c_str());
-        return false;
-    }
-    return true;
+    kScribe scribe(kTokenPath(), modeFor(file), false);
+    if (!scribe.failed())
+        scribe.transcribe("GameLevelRecord", level);
+    return writeArchive(scribe, file, "the level cannot be written");
 }
 
-bool writeSky(const kTokenPath& path)
+bool writeSky(const char* file)
 {
     kWorld sky;
-    kScribe scribe(path, modeFor(path));
-    const bool written = kWorldSystem::get()->saveWorld(sky, scribe);
-    scribe.close();
-    if (!written || scribe.failed())
-    {
-        const ktArray<kString>& messages = scribe.getErrorMessages();
-        std::fprintf(stderr, "levelpack: %s\n",
-                     messages.getCount() ? messages[0].c_str() : "cannot write the sky");
-        return false;
-    }
-    return true;
+    kScribe scribe(kTokenPath(), modeFor(file));
+    if (!kWorldSystem::get()->saveWorld(sky, scribe) && !scribe.failed())
+        scribe.flagFailure("cannot write the sky");
+    return writeArchive(scribe, file, "cannot write the sky");
 }
 } // namespace
 
@@ -127,8 +146,7 @@ int main(int argc, char** argv)
         worlds.registerWorldableSystem(*kCollisionSystem::get());
         worlds.registerWorldableSystem(*kLightSystem::get());
         worlds.registerWorldableSystem(*kVisualSystem::get());
-        ok = writeGeometry(argv[1]) && writeLevel(kTokenPath(argv[1]), heap) &&
-             (argc < 3 || writeSky(kTokenPath(argv[2])));
+        ok = writeGeometry(argv[1]) && writeLevel(argv[1], heap) && (argc < 3 || writeSky(argv[2]));
         worlds.releaseAllWorlds();
     }
     kVisualSystem::destroy();

@@ -15,6 +15,17 @@ using namespace avatartest;
 
 class Avatar : public AvatarFixture
 {
+protected:
+    // The avatar "Hero", active, and the thing "Ear" that listens to it.
+    void makeWithEar()
+    {
+        setDDFs({{"Avatar", avatarDDF()}, {"Thing", objtest::ddfText("kTestThing")}});
+        addRecord("Avatar", "Hero", 1);
+        addRecord("Thing", "Ear", 2);
+        ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
+        hero = avatar("Hero");
+        hero->onActivate();
+    }
 };
 
 // ------------------------------------------------------------------ creation
@@ -471,12 +482,7 @@ namespace
 {
 TEST_F(Avatar, ObjectEventsReachTheListeners)
 {
-    setDDFs({{"Avatar", avatarDDF()}, {"Thing", objtest::ddfText("kTestThing")}});
-    addRecord("Avatar", "Hero", 1);
-    addRecord("Thing", "Ear", 2);
-    ASSERT_EQ(start(), K_RESULT_SUCCEEDED) << initialiseError;
-    hero = avatar("Hero");
-    hero->onActivate();
+    ASSERT_NO_FATAL_FAILURE(makeWithEar());
     objtest::kTestThing& ear = *thing("Ear");
     ear.registerMessage(kToken("heard"), ktMessageFunc(&ear, &objtest::kTestThing::onSender, ear.getHeap()));
     kEventScriptCallback callback(kToken("heard"));
@@ -510,5 +516,29 @@ TEST_F(Avatar, ObjectEventsReachTheListeners)
         const int heard = static_cast<int>(takeLog().size());
         EXPECT_EQ(heard, e.hitMask + e.hit + e.death + e.respawn + e.custom);
     }
+}
+
+std::vector<std::string> g_hitMasks;
+void hearHitMask(kGameObject*, const kToken& mask)
+{
+    g_hitMasks.push_back(mask.str());
+}
+
+// "onHitMask" carries the hit's damage types as the damage-type registry
+// writes a mask: the names in text order, each followed by a space, not in
+// the order the names were registered.
+TEST_F(Avatar, TheHitMaskEventNamesTheDamageTypesInTextOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(makeWithEar());
+    kEventFuncCallback callback(ktMessageFunc(&hearHitMask, *kMemorySystem::get().getDefaultHeap()));
+    ASSERT_TRUE(hero->registerEventCallback(callback, *thing("Ear"), kToken("onHitMask"), objtest::args(), true));
+    // Registered late name first, so bit order and text order differ.
+    const std::int32_t late = mask("ZuluOrderType");
+    const std::int32_t early = mask("AlphaOrderType");
+    ASSERT_LT(static_cast<std::uint32_t>(late), static_cast<std::uint32_t>(early));
+    g_hitMasks.clear();
+    hero->bc_defaultHit(7, late | early, kVectorF3(1, 0, 0), 1.0f, -1, false);
+    hero->bc_defaultHit(7, 0, kVectorF3(1, 0, 0), 1.0f, -1, false);
+    EXPECT_EQ(g_hitMasks, (std::vector<std::string>{"AlphaOrderType ZuluOrderType ", ""}));
 }
 } // namespace

@@ -2,7 +2,8 @@
 // chain, the deaths of drones and of the leader, the formation's lifetime
 // (destroyed leader first, drones first, everything at once: the shared
 // controller must go with its last ship and never touch a ship that has
-// gone), the hero the ships face, and the ships' speed.
+// gone), the hero the ships face, the ships' speed and their height
+// following, which stays off.
 #include <gtest/gtest.h>
 
 #include "aEnemySystem_BossSupport.h"
@@ -102,6 +103,25 @@ TEST_F(GalaxiganTest, OneShipOrFewerFliesAlone)
         EXPECT_EQ(controller->getDroneIds().getCount(), 0);
         EXPECT_EQ(manager.getObjectCount(), count);
         EXPECT_EQ(controller->getUsers(), 1);
+    }
+}
+
+// Ships choose at creation not to follow the ground; the reset of their
+// first activation must not take the body's ground snapping back, for the
+// leader or the drones it makes, however long they fly.
+TEST_F(GalaxiganTest, ShipsKeepTheirHeightFollowingOffThroughActivation)
+{
+    make("3");
+    ASSERT_EQ(drones.size(), 2u);
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        tickFrame();
+        for (aGalaxiganEnemy* ship : {leader, drones[0], drones[1]})
+        {
+            ASSERT_NE(ship, nullptr);
+            ASSERT_FALSE(ship->isHeightSynching()) << ship->getName().str() << " frame " << frame;
+            ASSERT_FALSE(ship->getBody()->m_groundSnapping) << ship->getName().str() << " frame " << frame;
+        }
     }
 }
 

@@ -3,13 +3,16 @@
 // controller mapping) and a hero driven by a computer controller walk into
 // a tug-of-war prop's trigger sphere; each starts its own contest, and the
 // prop's own script hears the outcomes: both win, or the played hero, never
-// pulling, loses.
+// pulling, loses. With start and outcome animations a contest waits for the
+// first participant's clips, which the level's world moves on each frame as
+// the game's level does.
 #include <gtest/gtest.h>
 
 #include <gmock/gmock.h>
 
 #include "aTOWSystem_TOWSupport.h"
 #include "game/TOWSystem/aTOWSystem_Archetypes.h"
+#include "game/TOWSystem/aTOWSystem_TOWManager.h"
 #include "game/TOWSystem/aTOWSystem_TugOfWarProp.h"
 #include "tests/game/ControllerSystem/aControllerSystem_TestPads.h"
 #include "tests/game/HeroSystem/aHeroSystem_HeroSupport.h"
@@ -63,11 +66,13 @@ protected:
     // The prop "Post" at (5, 0, 0) with the script and a sphere of radius 3
     // for players: a contest of the A button from 1 towards 2, every press
     // worth 0.5, the participants and the prop playing "walk" by the value,
-    // the participant at the model's "hand".
+    // the participant at the model's "hand"; the participants' start and
+    // outcome animations of participantAnims.
     std::map<std::string, std::string> others() const override
     {
         std::map<std::string, std::string> ddfs = HeroFixture::others();
-        ddfs["Post"] = towtest::towPropDDF(
+        std::map<std::string, std::string> items = participantAnims;
+        items.insert(
             {{"participantBones", "string[] participantBones = {\"hand\"};"},
              {"towInputs", "string[] towInputs = {\"TOW_PULL\"};"},
              {"towDuration", "float towDuration = 2.0;"},
@@ -78,6 +83,7 @@ protected:
              {"triggerSphereRadius", "float triggerSphereRadius = 3.0;"},
              {"triggerSphereMask", "string[] triggerSphereMask = {\"player\"};"},
              {"triggerSphereOffset", "vector triggerSphereOffset = (0, 0, 0);"}});
+        ddfs["Post"] = towtest::towPropDDF(items);
         return ddfs;
     }
     // The computer's hero "Bot" at (5, -5, 0), outside the sphere like the
@@ -103,12 +109,15 @@ protected:
     }
     void inputFrame() { static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(DT); }
     // One frame of the game: the Remote's record (A held or not) read, the
-    // level's frame, then the contests.
+    // level's frame (with clipsRun, its world's clock first, as the game's
+    // level moves it, which moves the clips on), then the contests.
     void step(bool holdA = false)
     {
         source.pushRecord(0, pl::ScriptedPadSource::restingRecord(holdA ? std::uint32_t{pl::PAD_BUTTON_A} : 0u));
         inputFrame();
         remote.tick(DT);
+        if (clipsRun)
+            world->tick(DT);
         proptest::worldFrame(*world, *bodyCollision, manager, DT);
         aTOWSystem::get()->tick(DT);
     }
@@ -143,6 +152,11 @@ protected:
         EXPECT_TRUE(aTOWSystem::get()->getManagers().isEmpty());
     }
 
+    // Item name -> declaration of the participants' animations, before play().
+    std::map<std::string, std::string> participantAnims;
+    // Whether the world's clock runs (the tests without clips keep the prop's
+    // model in its first pose, where its hand is).
+    bool clipsRun = false;
     pl::ScriptedPadSource source;
     aLocalController remote{0};
     aComputerAvatarController computer;
@@ -219,5 +233,83 @@ TEST_F(HeroDuel, AHeroThatNeverPullsLosesAndTheScriptHearsThat)
     EXPECT_THAT(takeScriptLog(), ElementsAre("lose Post Hero"));
     EXPECT_TRUE(aTOWSystem::get()->getManagers().isEmpty());
     EXPECT_EQ(hero->getAttachee(), nullptr);
+    EXPECT_EQ(events("TOW_FINISHED"), 1);
+}
+
+// Each contest plays the start clip "once" (half a second) before its
+// struggle, and the outcome clip "idle" (a second) before it ends: the
+// computer's hero wins, the played hero, never pulling, loses, and neither
+// is over before its clips are.
+TEST_F(HeroDuel, ADuelWithStartAndOutcomeAnimationsWaitsForThemAndEnds)
+{
+    participantAnims = {{"towStartAnimParticipant", "string towStartAnimParticipant = \"once\";"},
+                        {"towSucceedAnimParticipant", "string towSucceedAnimParticipant = \"idle\";"},
+                        {"towFailAnimParticipant", "string towFailAnimParticipant = \"idle\";"}};
+    clipsRun = true;
+    ASSERT_NO_FATAL_FAILURE(play());
+    const auto state = [&]
+    {
+        const ktArray<aTOWManager*>& managers = aTOWSystem::get()->getManagers();
+        return managers.isEmpty() ? -1 : static_cast<int>(static_cast<aTOWManager_Standard*>(managers[0])->getState());
+    };
+    // Frames from the first in a state to the first in another, at most limit.
+    const auto framesIn = [&](int inState, int limit)
+    {
+        int frames = 0;
+        while (frames < limit && state() == inState)
+        {
+            step();
+            ++frames;
+        }
+        return frames;
+    };
+
+    // A clip's phase lasts its length in frames (a frame either way for the
+    // frame it starts in and the float sum of the steps).
+    const auto clipRuns = [&](int inState, int frames, const char* clip)
+    {
+        const int ran = framesIn(inState, 300);
+        EXPECT_GE(ran, frames - 1) << clip << " clip ended early";
+        EXPECT_LE(ran, frames + 2) << clip << " clip did not end on time";
+    };
+
+    // The computer's hero pulls every tick and wins in a few; the played
+    // hero never pulls, and the value rises to the limit. Each walks in, is
+    // placed and plays its start clip; the struggle begins once the clip
+    // has run its half second; its outcome clip runs a second before the
+    // contest ends and the prop's script hears it; it walks out again.
+    const struct
+    {
+        aHeroBase* who;
+        kVectorF3 in, out;
+        aTOWManager_Standard::eState outcome;
+        const char* heard;
+    } contests[] = {
+        {bot, kVectorF3(7.0f, 0.0f, 0.0f), kVectorF3(5.0f, -5.0f, 0.0f), aTOWManager_Standard::STATE_SUCCEEDING,
+         "win Post Bot"},
+        {hero, kVectorF3(3.0f, 0.0f, 0.0f), kVectorF3(0.0f, 0.0f, 0.0f), aTOWManager_Standard::STATE_FAILING,
+         "lose Post Hero"},
+    };
+    for (const auto& c : contests)
+    {
+        SCOPED_TRACE(c.heard);
+        moveTo(*c.who, c.in);
+        for (int i = 0; i < 60 && state() != aTOWManager_Standard::STATE_START_ANIMS; ++i)
+            step();
+        ASSERT_EQ(state(), aTOWManager_Standard::STATE_START_ANIMS);
+        EXPECT_FALSE(post->isInteracting());
+        clipRuns(aTOWManager_Standard::STATE_START_ANIMS, 30, "the start");
+        EXPECT_TRUE(post->isInteracting());
+        EXPECT_LT(framesIn(aTOWManager_Standard::STATE_STRUGGLE, 300), 300);
+        ASSERT_EQ(state(), c.outcome);
+        EXPECT_THAT(takeScriptLog(), IsEmpty());
+        clipRuns(c.outcome, 60, "the outcome");
+        for (int i = 0; i < 3; ++i)
+            step();
+        EXPECT_THAT(takeScriptLog(), ElementsAre(c.heard));
+        EXPECT_TRUE(aTOWSystem::get()->getManagers().isEmpty());
+        EXPECT_EQ(c.who->getAttachee(), nullptr);
+        moveTo(*c.who, c.out);
+    }
     EXPECT_EQ(events("TOW_FINISHED"), 1);
 }

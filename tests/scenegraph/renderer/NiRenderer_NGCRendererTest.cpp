@@ -1,6 +1,6 @@
 // The console renderer on the recording host layer: the render queue's
 // ring, set-up, frame pacing against the display, deferred frees, clears
-// and the display lists of drawn shapes and strips.
+// the display lists of drawn shapes and strips, lines and particles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "scenegraph/main/NiMain_DirectionalLight.h"
 #include "scenegraph/main/NiMain_Lines.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_Particles.h"
 #include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
@@ -583,6 +584,144 @@ TEST_F(NiNGCRendererTest, LinesFollowTheirConnectionFlags)
     renderer->SetCurrentStates(mislinked->GetCurrentPropertyState(), mislinked->GetCurrentEffectState());
     mislinked->RenderImmediate(renderer);
     EXPECT_TRUE(pl::gxGetDraws().empty());
+    EXPECT_EQ(pl::gxGetErrorCount(), 0u);
+    Close();
+}
+
+TEST_F(NiNGCRendererTest, ParticlesAreSquaresFacingTheCamera)
+{
+    Init();
+    // The camera at the origin looks along +X with up +Y and right +Z, so
+    // every square lies in a plane of constant X and faces back along -X.
+    struct Corner
+    {
+        float x, y, z;
+    };
+    struct Case
+    {
+        const char* what;
+        float scale;
+        bool wireframe;
+        std::uint32_t primitive;
+        // Both drawn particles' corners, in model space, in the order sent.
+        std::vector<Corner> corners;
+        Corner normal;
+    };
+    const Case cases[] = {
+        // Radius 2 and size 0.5 reach 1 unit along up and right; radius 1
+        // and size 3 reach 3.
+        {"scale 1", 1.0f, false, pl::GX_QUADS,
+         {{5, -1, -1}, {5, -1, 1}, {5, 1, 1}, {5, 1, -1}, {0, 0, -3}, {0, 0, 3}, {0, 6, 3}, {0, 6, -3}},
+         {-1, 0, 0}},
+        // The camera's axes seen from an object of scale 2 are twice as long.
+        {"scale 2", 2.0f, false, pl::GX_QUADS,
+         {{5, -2, -2}, {5, -2, 2}, {5, 2, 2}, {5, 2, -2}, {0, -3, -6}, {0, -3, 6}, {0, 9, 6}, {0, 9, -6}},
+         {-4, 0, 0}},
+        {"wireframe", 1.0f, true, pl::GX_LINESTRIP,
+         {{5, -1, -1}, {5, -1, 1}, {5, 1, 1}, {5, 1, -1}, {0, 0, -3}, {0, 0, 3}, {0, 6, 3}, {0, 6, -3}},
+         {-1, 0, 0}},
+    };
+    const pl::GxColor colours[2] = {{255, 0, 0, 255}, {0, 255, 0, 0}};
+    const float textures[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Three particles of which the first two are active.
+        NiPointer<NiParticlesData> data = new NiParticlesData(
+            3, Array<NiPoint3>({{5, 0, 0}, {0, 3, 0}, {100, 100, 100}}),
+            Array<NiColorA>({{1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 1}}), Array<float>({2, 1, 7}),
+            Array<float>({0.5f, 3, 7}));
+        data->SetActiveVertexCount(2);
+        NiPointer<NiParticles> particles = new NiParticles(data);
+        particles->SetScale(c.scale);
+        particles->SetPropertyState(new NiPropertyState());
+        particles->SetEffectState(new NiDynamicEffectState());
+        if (c.wireframe)
+        {
+            NiPointer<NiWireframeProperty> wire = new NiWireframeProperty();
+            wire->SetFlags(1);
+            particles->GetCurrentPropertyState()->SetProperty(wire);
+        }
+        particles->Update(0.0f);
+        pl::gxClearDraws();
+        renderer->SetCurrentStates(particles->GetCurrentPropertyState(), particles->GetCurrentEffectState());
+        particles->RenderImmediate(renderer);
+        ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+        const pl::GxDraw& draw = pl::gxGetDraws()[0];
+        EXPECT_EQ(draw.primitive, c.primitive);
+        EXPECT_EQ(draw.state.vtxDesc[pl::GX_VA_POS], pl::GX_DIRECT);
+        EXPECT_EQ(draw.state.vtxDesc[pl::GX_VA_NRM], pl::GX_DIRECT);
+        EXPECT_EQ(draw.state.vtxDesc[pl::GX_VA_CLR0], pl::GX_INDEX16);
+        EXPECT_EQ(draw.state.vtxDesc[pl::GX_VA_TEX0], pl::GX_DIRECT);
+        ASSERT_EQ(draw.vertices.size(), c.corners.size());
+        for (std::size_t i = 0; i < draw.vertices.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const pl::GxVertex& v = draw.vertices[i];
+            EXPECT_FLOAT_EQ(v.position[0], c.corners[i].x);
+            EXPECT_FLOAT_EQ(v.position[1], c.corners[i].y);
+            EXPECT_FLOAT_EQ(v.position[2], c.corners[i].z);
+            EXPECT_FLOAT_EQ(v.normal[0], c.normal.x);
+            EXPECT_FLOAT_EQ(v.normal[1], c.normal.y);
+            EXPECT_FLOAT_EQ(v.normal[2], c.normal.z);
+            EXPECT_EQ(v.color[0], colours[i / 4]);
+            EXPECT_FLOAT_EQ(v.texCoord[0][0], textures[i % 4][0]);
+            EXPECT_FLOAT_EQ(v.texCoord[0][1], textures[i % 4][1]);
+        }
+    }
+
+    // Vertex counts changed under the particles: never more particles than
+    // vertices are drawn, and one past the radii and sizes given counts 1.0
+    // for both.
+    NiPointer<NiParticlesData> changing = new NiParticlesData(
+        2, Array<NiPoint3>({{5, 0, 0}, {5, 0, 0}}), nullptr, Array<float>({2, 2}), Array<float>({2, 2}));
+    NiPointer<NiParticles> changed = new NiParticles(changing);
+    changed->SetPropertyState(new NiPropertyState());
+    changed->SetEffectState(new NiDynamicEffectState());
+    changed->Update(0.0f);
+    struct Change
+    {
+        std::uint16_t vertices;
+        std::size_t drawn;
+        float lastHalfWidth;
+    };
+    for (const Change& c : {Change{1, 4, 4.0f}, Change{3, 12, 1.0f}})
+    {
+        SCOPED_TRACE(c.vertices);
+        NiPoint3* centres = static_cast<NiPoint3*>(_NiMalloc(c.vertices * sizeof(NiPoint3), 32, nullptr));
+        for (std::uint16_t i = 0; i < c.vertices; ++i)
+            centres[i] = NiPoint3(5, 0, 0);
+        changing->Replace(c.vertices, centres, nullptr, nullptr, nullptr, 0, 0);
+        changing->SetActiveVertexCount(c.vertices);
+        changing->MarkAsChanged(NiGeometryData::VERTEX_MASK);
+        pl::gxClearDraws();
+        renderer->SetCurrentStates(changed->GetCurrentPropertyState(), changed->GetCurrentEffectState());
+        changed->RenderImmediate(renderer);
+        ASSERT_EQ(pl::gxGetDraws().size(), 1u);
+        const pl::GxDraw& draw = pl::gxGetDraws()[0];
+        ASSERT_EQ(draw.vertices.size(), c.drawn);
+        // The last square's first corner: c - k(U + R).
+        EXPECT_FLOAT_EQ(draw.vertices[c.drawn - 4].position[1], -c.lastHalfWidth);
+        EXPECT_FLOAT_EQ(draw.vertices[c.drawn - 4].position[2], -c.lastHalfWidth);
+    }
+
+    // No active particle, or data of another kind: nothing is drawn.
+    NiPointer<NiParticlesData> idleData =
+        new NiParticlesData(1, Array<NiPoint3>({{5, 0, 0}}), nullptr, nullptr, nullptr);
+    idleData->SetActiveVertexCount(0);
+    NiPointer<NiParticles> idle = new NiParticles(idleData);
+    NiPointer<NiParticles> mislinked = new NiParticles();
+    mislinked->SetModelData(Square());
+    for (NiParticles* p : {static_cast<NiParticles*>(idle), static_cast<NiParticles*>(mislinked)})
+    {
+        p->SetPropertyState(new NiPropertyState());
+        p->SetEffectState(new NiDynamicEffectState());
+        pl::gxClearDraws();
+        renderer->SetCurrentStates(p->GetCurrentPropertyState(), p->GetCurrentEffectState());
+        p->RenderImmediate(renderer);
+        EXPECT_TRUE(pl::gxGetDraws().empty());
+    }
     EXPECT_EQ(pl::gxGetErrorCount(), 0u);
     Close();
 }

@@ -1082,51 +1082,71 @@ bool NiStream::LoadStream()
 
 bool NiStream::CheckNesting()
 {
-    // Each walk stops one step past its limit, so the check costs at most
+    DeepNesting found;
+    if (!FindDeepNesting(false, found))
+        return true;
+    if (found.m_bChain)
+        SetCorrupt("a chain of %u controllers starts here, more than %u", found.m_uiSize,
+                   MAX_CONTROLLER_CHAIN);
+    else
+        SetCorrupt("\"%.200s\" lies %u levels deep, more than %u", found.m_pcName, found.m_uiSize,
+                   MAX_NODE_DEPTH);
+    ReportReadFailure(found.m_uiObject);
+    return false;
+}
+
+bool NiStream::FindDeepNesting(bool saving, DeepNesting& found) const
+{
+    // Each walk stops one step past its limit, so the search costs at most
     // objects x limit steps. Links never loop (linking refuses a child that
-    // is an ancestor and a next controller that leads back), so measuring
-    // the refused object to the end for the message terminates; the bound
-    // is a second guard.
+    // is an ancestor, and a controller refuses a next one that leads back),
+    // so measuring the object found to the end for the message terminates;
+    // the bound is a second guard.
+    auto inFile = [&](const NiObject* object)
+    {
+        unsigned int id = 0;
+        return !saving || m_kObjectIndex.Lookup(object, id);
+    };
+    auto depthOf = [&](const NiAVObject* av, std::uint32_t bound)
+    {
+        std::uint32_t depth = 1;
+        for (const NiNode* p = av->GetParent(); p && inFile(p) && depth <= bound; p = p->GetParent())
+            ++depth;
+        return depth;
+    };
+    // A controller that is not saved is left out of the saved chain.
+    auto lengthOf = [&](const NiTimeController* controller, std::uint32_t bound)
+    {
+        std::uint32_t length = 0;
+        for (const NiTimeController* c = controller; c && length <= bound; c = c->GetNext())
+            if (inFile(c))
+                ++length;
+        return length;
+    };
     const std::uint32_t count = m_kObjects.GetSize();
     for (std::uint32_t i = 0; i < count; ++i)
     {
         NiObject* object = m_kObjects.GetAt(i);
         if (auto* av = NiDynamicCast<NiAVObject>(object))
         {
-            // A node with a child has a deeper object below it: only
-            // leaves can be the deepest.
+            // A node with a child has a deeper object below it (its children
+            // are in the file with it): only leaves can be the deepest.
             const NiNode* node = NiDynamicCast<NiNode>(av);
-            if (node && node->GetChildCount())
+            if ((node && node->GetChildCount()) || depthOf(av, MAX_NODE_DEPTH) <= MAX_NODE_DEPTH)
                 continue;
-            unsigned int depth = 1;
-            for (const NiNode* p = av->GetParent(); p && depth <= MAX_NODE_DEPTH; p = p->GetParent())
-                ++depth;
-            if (depth <= MAX_NODE_DEPTH)
-                continue;
-            depth = 1;
-            for (const NiNode* p = av->GetParent(); p && depth <= count; p = p->GetParent())
-                ++depth;
             const char* name = av->GetName();
-            SetCorrupt("\"%.200s\" lies %u levels deep, more than %u", name ? name : "", depth, MAX_NODE_DEPTH);
-            ReportReadFailure(i);
-            return false;
+            found = DeepNesting{i, depthOf(av, count), false, name ? name : ""};
+            return true;
         }
         if (auto* controller = NiDynamicCast<NiTimeController>(object))
         {
-            unsigned int length = 0;
-            for (const NiTimeController* c = controller; c && length <= MAX_CONTROLLER_CHAIN; c = c->GetNext())
-                ++length;
-            if (length <= MAX_CONTROLLER_CHAIN)
+            if (lengthOf(controller, MAX_CONTROLLER_CHAIN) <= MAX_CONTROLLER_CHAIN)
                 continue;
-            length = 0;
-            for (const NiTimeController* c = controller; c && length <= count; c = c->GetNext())
-                ++length;
-            SetCorrupt("a chain of %u controllers starts here, more than %u", length, MAX_CONTROLLER_CHAIN);
-            ReportReadFailure(i);
-            return false;
+            found = DeepNesting{i, lengthOf(controller, count), true, ""};
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 void NiStream::UnlinkLoadedObjects()

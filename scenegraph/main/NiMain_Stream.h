@@ -17,8 +17,9 @@
 // Byte order: the header's numbers are little-endian; the body follows the
 // file's endian byte. Saving writes the newest version with a big-endian
 // body. A graph whose file the loader would refuse (more strings or object
-// groups than a file can hold) is refused before anything is written, with
-// BEYOND_LIMITS and the reason as the last error.
+// groups than a file can hold, or nesting deeper than the limits above) is
+// refused before anything is written, with BEYOND_LIMITS and the reason as
+// the last error.
 //
 // A load may also run on a thread of its own (BackgroundLoadBegin). Between
 // objects it looks at the background state: a pause request suspends the
@@ -316,6 +317,20 @@ protected:
     // too deep) a node tree deeper than MAX_NODE_DEPTH or a controller
     // chain longer than MAX_CONTROLLER_CHAIN. Walks without recursion.
     bool CheckNesting();
+    // The first object of the list, in list order, that lies deeper than
+    // MAX_NODE_DEPTH in a node tree or starts a chain longer than
+    // MAX_CONTROLLER_CHAIN, nested as the list's file nests it: when saving,
+    // only links between registered objects count, as the file holds no
+    // other. False when there is none. Walks without recursion.
+    struct DeepNesting
+    {
+        std::uint32_t m_uiObject;
+        // Levels down to the object, or controllers in the chain.
+        std::uint32_t m_uiSize;
+        bool m_bChain;
+        const char* m_pcName; // a node tree's object, "" when unnamed
+    };
+    bool FindDeepNesting(bool saving, DeepNesting& found) const;
     // On a refusal, while the object list still holds every object: cuts
     // child and next-controller links so that releasing the list never
     // recurses down a deep graph.

@@ -1,10 +1,6 @@
 // The writing side of NiStream: objects reachable from the top-level list
 // register depth first, then the file is written as the newest version with
 // the record sizes patched in after the records.
-// Limitations: a save is refused for more strings or object groups than a
-// file holds, but not yet for a node tree deeper than MAX_NODE_DEPTH or a
-// controller chain longer than MAX_CONTROLLER_CHAIN, which the loader also
-// refuses.
 #include <cstdio>
 #include <cstring>
 
@@ -316,6 +312,20 @@ bool NiStream::RegisterAndCheckSave()
     {
         SetLastError(BEYOND_LIMITS, "Cannot save: %u object groups, more than the %u a file can hold.",
                      groups.GetCount(), MAX_GROUPS);
+        EndSave();
+        return false;
+    }
+    DeepNesting found;
+    if (FindDeepNesting(true, found))
+    {
+        if (found.m_bChain)
+            SetLastError(BEYOND_LIMITS,
+                         "Cannot save: a chain of %u controllers, more than the %u a file can hold.",
+                         found.m_uiSize, MAX_CONTROLLER_CHAIN);
+        else
+            SetLastError(BEYOND_LIMITS,
+                         "Cannot save: \"%.200s\" lies %u levels deep, more than the %u a file can hold.",
+                         found.m_pcName, found.m_uiSize, MAX_NODE_DEPTH);
         EndSave();
         return false;
     }

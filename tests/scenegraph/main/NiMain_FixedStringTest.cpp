@@ -147,4 +147,51 @@ TEST_F(NiFixedStrings, ThreadsInterningTheSameNamesAgree)
     EXPECT_EQ(NiGlobalStringTable::GetNumStrings(), before + 1);
 }
 
+// Thousands of strings, and strings whose hashes are equal ("Aa" and "B@"
+// hash alike, so every string made of those pairs does): after some go,
+// each of the others is still found as the same block, and a text that went
+// comes back as a new string.
+TEST_F(NiFixedStrings, StringsStayFoundAsOthersComeAndGo)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 5000; ++i)
+        texts.push_back("name " + std::to_string(i));
+    for (int bits = 0; bits < 64; ++bits)
+    {
+        std::string text;
+        for (int pair = 0; pair < 6; ++pair)
+            text += (bits >> pair) & 1 ? "B@" : "Aa";
+        texts.push_back(text);
+    }
+    ASSERT_EQ(NiGlobalStringTable::HashFunction("AaB@", 4), NiGlobalStringTable::HashFunction("B@Aa", 4));
+    const std::size_t before = NiGlobalStringTable::GetNumStrings();
+    std::vector<NiFixedString> held;
+    for (const std::string& text : texts)
+        held.emplace_back(text.c_str());
+    ASSERT_EQ(NiGlobalStringTable::GetNumStrings(), before + texts.size());
+    std::vector<const char*> handles;
+    for (const NiFixedString& h : held)
+        handles.push_back(h);
+    std::size_t dropped = 0;
+    for (std::size_t i = 0; i < held.size(); i += 3, ++dropped)
+        held[i] = nullptr;
+    EXPECT_EQ(NiGlobalStringTable::GetNumStrings(), before + texts.size() - dropped);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        NiFixedString again(texts[i].c_str());
+        if (i % 3 == 0)
+        {
+            EXPECT_EQ(again.GetRefCount(), 1u) << texts[i];
+            EXPECT_STREQ(again, texts[i].c_str());
+        }
+        else
+        {
+            EXPECT_EQ(static_cast<const char*>(again), handles[i]) << texts[i];
+            EXPECT_EQ(again.GetRefCount(), 2u) << texts[i];
+        }
+    }
+    held.clear();
+    EXPECT_EQ(NiGlobalStringTable::GetNumStrings(), before);
+}
+
 } // namespace

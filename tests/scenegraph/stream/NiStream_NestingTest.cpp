@@ -7,6 +7,7 @@
 #include "NiSceneTestObjects.h"
 #include "NiStream_Fixtures.h"
 #include "NiTestSupport.h"
+#include "scenegraph/system/NiSystem_MemStream.h"
 
 // Update, save, clone and release recurse down node trees and along
 // controller chains: a file nesting either too deep is refused once linked,
@@ -98,29 +99,73 @@ void CheckLoadedControllers(NiObject* top, unsigned int length)
     EXPECT_EQ(tail->m_uiUpdates, 1u);
 }
 
+// Files of the graphs of NodeChain(levels) and ControllerChain(length) (no
+// transforms), their objects numbered as the writer numbers them (the root
+// 0, then depth first): made by hand, as the writer refuses the graphs past
+// the limits.
+HandFile NodeChainFile(unsigned int levels)
+{
+    HandFile f;
+    f.classes = {"NiNode"};
+    for (std::uint32_t k = 0; k < levels; ++k)
+    {
+        f.strings.push_back("N" + std::to_string(k));
+        std::vector<std::uint32_t> children;
+        if (k + 1 < levels)
+            children.push_back(k + 1);
+        f.objects.push_back({0, ModernNodeRecord(false, k, children)});
+    }
+    f.topLevel = {0};
+    return f;
+}
+
+HandFile ControllerChainFile(unsigned int length)
+{
+    HandFile f;
+    f.classes = {"NiNode", "TestController"};
+    f.strings = {"Driven"};
+    f.objects.push_back({0, ModernNodeRecord(false, 0, {}, {}, 0x000E, 1)});
+    for (std::uint32_t k = 1; k <= length; ++k)
+    {
+        NifBytes r(false);
+        r.U32(k < length ? k + 1 : NiStream::NULL_LINKID).U32(k);
+        f.objects.push_back({1, r});
+    }
+    f.topLevel = {0};
+    return f;
+}
+
 struct NestingCase
 {
     const char* name;
     std::function<NiObjectPtr(unsigned int)> build;
+    std::function<HandFile(unsigned int)> file;
     unsigned int limit;
     std::function<void(NiObject*, unsigned int)> check;
-    // The refusal of limit + 1 (the writer numbers the root 0, then depth
-    // first).
-    std::string refusal;
+    // The refusals of limit + 1: the writer's, and the loader's of the
+    // file made by hand.
+    std::string saveRefusal;
+    std::string loadRefusal;
 };
 
 // Writer-saved graphs exactly at the limit load and update; one level or
-// link more is refused with the corrupt-file code, naming the object.
-TEST_F(NiStreamNesting, WriterSavedGraphsAtTheLimitLoadOneMoreIsRefused)
+// link more is refused by the writer before anything is written, and its
+// file, made by hand, by the loader with the corrupt-file code, naming the
+// object.
+TEST_F(NiStreamNesting, GraphsAtTheLimitSaveAndLoadOneMoreIsRefusedByBoth)
 {
     const std::string depth = std::to_string(MAX_DEPTH + 1);
     const std::string chain = std::to_string(MAX_CHAIN + 1);
     const std::vector<NestingCase> cases = {
-        {"node tree", NodeChain, MAX_DEPTH, CheckLoadedNodes,
+        {"node tree", NodeChain, NodeChainFile, MAX_DEPTH, CheckLoadedNodes,
+         "Cannot save: \"N" + std::to_string(MAX_DEPTH) + "\" lies " + depth +
+             " levels deep, more than the " + std::to_string(MAX_DEPTH) + " a file can hold.",
          "Corrupt NIF file: object " + std::to_string(MAX_DEPTH) + " (NiNode): \"N" +
              std::to_string(MAX_DEPTH) + "\" lies " + depth + " levels deep, more than " +
              std::to_string(MAX_DEPTH) + "."},
-        {"controller chain", ControllerChain, MAX_CHAIN, CheckLoadedControllers,
+        {"controller chain", ControllerChain, ControllerChainFile, MAX_CHAIN, CheckLoadedControllers,
+         "Cannot save: a chain of " + chain + " controllers, more than the " + std::to_string(MAX_CHAIN) +
+             " a file can hold.",
          "Corrupt NIF file: object 1 (TestController): a chain of " + chain +
              " controllers starts here, more than " + std::to_string(MAX_CHAIN) + "."},
     };
@@ -135,13 +180,58 @@ TEST_F(NiStreamNesting, WriterSavedGraphsAtTheLimitLoadOneMoreIsRefused)
             ASSERT_EQ(stream.GetTopLevelObjectCount(), 1u);
             c.check(stream.GetTopLevelObjectAt(0), c.limit);
         }
-        const std::vector<char> bytes = SaveToBytes(c.build(c.limit + 1));
+        {
+            NiStream stream;
+            stream.InsertObject(c.build(c.limit + 1));
+            NiMemStream out;
+            EXPECT_FALSE(stream.Save(&out));
+            EXPECT_EQ(out.GetSize(), 0u) << "nothing written";
+            EXPECT_EQ(stream.GetLastError(), static_cast<std::uint32_t>(NiStream::BEYOND_LIMITS));
+            EXPECT_EQ(std::string(stream.GetLastErrorMessage()), c.saveRefusal);
+        }
+        NiStream stream;
+        EXPECT_FALSE(LoadBytes(stream, c.file(c.limit + 1).Build()));
+        EXPECT_EQ(stream.GetLastError(), static_cast<std::uint32_t>(NiStream::CORRUPT_FILE));
+        EXPECT_EQ(std::string(stream.GetLastErrorMessage()), c.loadRefusal);
+        EXPECT_EQ(stream.GetTopLevelObjectCount(), 0u);
+    }
+}
+
+// The writer measures nesting as the file will hold it: the levels above a
+// saved subtree and the controllers that are not saved are not in it.
+TEST_F(NiStreamNesting, OnlyWhatIsSavedCountsTowardsTheLimits)
+{
+    {
+        SCOPED_TRACE("a subtree of a deeper tree");
+        NiObjectPtr whole = NodeChain(MAX_DEPTH + 3);
+        NiNode* top = NiDynamicCast<NiNode>(static_cast<NiObject*>(whole));
+        for (int i = 0; i < 3; ++i)
+            top = NiDynamicCast<NiNode>(top->GetAt(0));
+        ASSERT_STREQ(top->GetName(), "N3");
+        const std::vector<char> bytes = SaveToBytes(top);
         ASSERT_FALSE(bytes.empty());
         NiStream stream;
-        EXPECT_FALSE(LoadBytes(stream, bytes));
-        EXPECT_EQ(stream.GetLastError(), static_cast<std::uint32_t>(NiStream::CORRUPT_FILE));
-        EXPECT_EQ(std::string(stream.GetLastErrorMessage()), c.refusal);
-        EXPECT_EQ(stream.GetTopLevelObjectCount(), 0u);
+        ASSERT_TRUE(LoadBytes(stream, bytes)) << stream.GetLastErrorMessage();
+        unsigned int depth = 1;
+        for (NiNode* node = NiDynamicCast<NiNode>(stream.GetTopLevelObjectAt(0));
+             (node = NiDynamicCast<NiNode>(node->GetAt(0))) != nullptr;)
+            ++depth;
+        EXPECT_EQ(depth, MAX_DEPTH);
+    }
+    {
+        SCOPED_TRACE("a chain with a controller that is not saved");
+        NiObjectPtr driven = ControllerChain(MAX_CHAIN + 1);
+        auto* root = NiDynamicCast<NiNode>(static_cast<NiObject*>(driven));
+        auto* second = static_cast<TestController*>(root->GetControllers()->GetNext());
+        second->m_bStreamable = false;
+        const std::vector<char> bytes = SaveToBytes(root);
+        ASSERT_FALSE(bytes.empty());
+        NiStream stream;
+        ASSERT_TRUE(LoadBytes(stream, bytes)) << stream.GetLastErrorMessage();
+        auto* loaded = NiDynamicCast<NiNode>(stream.GetTopLevelObjectAt(0));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded->GetControllers(), nullptr);
+        EXPECT_EQ(loaded->GetControllers()->ItemsInList(), MAX_CHAIN);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/GuiSystem/aUiFaceDDFSystem.h"
 #include "game/GameStates/aGameStates_BootState.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
+#include "platform/Host/plHost_Session.h"
 
 namespace
 {
@@ -178,6 +179,10 @@ void kApplicationCreate(const ktArray<kString>& args)
         {
             app->mainLoop();
             app->kill();
+        }
+        else
+        {
+            pl::hostFailStart();
         }
     }
     kErrorSystem::get()->onApplicationExit();

@@ -225,8 +225,10 @@ TEST(MenuInput, TheFileHighlightedIsTheOneLoaded)
             put(0, 50);
             put(19, 1);
             put(23, static_cast<std::uint32_t>(file * 1111));
-            std::ofstream out(std::filesystem::path(folder / "nand") / std::to_string(file - 1), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+            std::ofstream out(std::filesystem::path(folder / "nand") / std::to_string(file - 1),
+                              std::ios::binary);
+            out.write(reinterpret_cast<const char*>(record.data()),
+                      static_cast<std::streamsize>(record.size()));
         }
         std::vector<Step> steps = {{520, 0, A, 0.0f, 0, "", false, "A on the title"}};
         std::uint64_t frame = 560;

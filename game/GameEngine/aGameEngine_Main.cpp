@@ -21,6 +21,7 @@
 #include "engine/Application/kApplication.h"
 #include "engine/External/kExternal_System.h"
 #include "game/GameEngine/aGameEngine_StateHash.h"
+#include "game/GameEngine/aQuorvel.h"
 #include "platform/Host/plHost_Options.h"
 #include "platform/Host/plHost_Session.h"
 #include "platform/Video/plVideo_Interface.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
         args.add(kString(a.c_str()));
     kApplicationCreate(args);
     args.clear();
+    if (aQuorvel::didNotStart())
+        pl::hostFailStart();
     report("ended");
     pl::hostStop();
     return pl::hostExitStatus();

@@ -15,7 +15,6 @@
 #include "game/GuiSystem/aUiFaceDDFSystem.h"
 #include "game/GameStates/aGameStates_BootState.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
-#include "platform/Host/plHost_Session.h"
 
 namespace
 {
@@ -175,14 +174,11 @@ void kApplicationCreate(const ktArray<kString>& args)
     ktSingleton<kApplication>::replace<aQuorvel>(*kMemorySystem::get().getDefaultHeap(), 16);
     if (kApplication* app = ktSingleton<kApplication>::get())
     {
-        if (app->initialise(args))
+        aQuorvel::s_didNotStart = !app->initialise(args);
+        if (!aQuorvel::s_didNotStart)
         {
             app->mainLoop();
             app->kill();
-        }
-        else
-        {
-            pl::hostFailStart();
         }
     }
     kErrorSystem::get()->onApplicationExit();

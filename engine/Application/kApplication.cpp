@@ -1,5 +1,7 @@
 #include "engine/Application/kApplication.h"
 
+#include <cstdio>
+
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
@@ -59,6 +61,9 @@ bool kApplication::initialisePlatformSystems()
         ktSingleton<kNativeAsyncFileRequestsWii>::get()->addAsyncFile(kFileSystemPAK::cDefaultPakFileName());
     // The archive is the reader's first file; its read cache, mounted later,
     // reads through the handle registered here.
+    if (handle != 0)
+        std::fprintf(stderr, "quorvel: the disc has no %s, or it cannot be opened\n",
+                     kFileSystemPAK::cDefaultPakFileName().asString().c_str());
     return handle == 0;
 }
 

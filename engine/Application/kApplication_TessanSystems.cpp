@@ -116,8 +116,13 @@ bool kTessanSystems::initialiseTessan(bool withInput, ktArray<kString>&)
 
     if (!kFileSystem::create(kString("kFileSystem"), heap))
         return false;
-    // Without the archive the game runs from the plain disc.
-    kFileSystem::get()->addPakFileSystem(kFileSystemPAK::cDefaultPakFileName().asString());
+    // Without the archive the game runs from the plain disc; an archive that
+    // is there but does not mount (its error is printed) is a broken disc,
+    // which the game must not start on.
+    if (!kFileSystem::get()->addPakFileSystem(kFileSystemPAK::cDefaultPakFileName().asString()) &&
+        !kFileSystem::get()->getPakError().isEmpty() &&
+        kFileSystem::get()->getPakError().find(0, "not on the disc") < 0)
+        return false;
 
     if (!kRenderer::exists() && !kRenderer::create(heap))
         return false;

@@ -2,7 +2,9 @@
 // folder, a frame limit, headless; --help lists them) out of the command
 // line, mounts the disc folder as the disc's root (by default the demo disc
 // the build makes) and opens its window; everything else goes to the game as
-// it is.
+// it is, except a "--" option the host does not know, which is refused with
+// the table of options. A game that cannot start (no disc, or a broken one) says why and
+// ends with status 1.
 //
 // On the console the player ends the game with the POWER button. The host
 // does the same for a frame limit, an interrupt from the terminal (Ctrl-C)
@@ -19,6 +21,7 @@
 #include "engine/Application/kApplication.h"
 #include "engine/External/kExternal_System.h"
 #include "game/GameEngine/aGameEngine_StateHash.h"
+#include "game/GameEngine/aQuorvel.h"
 #include "platform/Host/plHost_Options.h"
 #include "platform/Host/plHost_Session.h"
 #include "platform/Video/plVideo_Interface.h"
@@ -47,6 +50,17 @@ int main(int argc, char** argv)
     const int status = pl::hostStart(argc, argv, QUORVEL_DEMO_DISC, rest, report);
     if (status >= 0)
         return status;
+    // The game's own arguments are written "-name"; a "--" option the host
+    // does not know is a mistake (a misspelt --data would otherwise run the
+    // demo disc).
+    for (const std::string& a : rest)
+        if (a.rfind("--", 0) == 0)
+        {
+            std::fprintf(stderr, "quorvel: unknown option \"%s\"\n\n", a.c_str());
+            pl::hostPrintOptions(stderr);
+            pl::hostStop();
+            return 2;
+        }
     if (pl::hostOptions().fixedStep())
         kSystem::srand(pl::HOST_FIXED_SEED);
     pl::hostSetStateHash(&aStateHashOfRunningGame);
@@ -56,7 +70,9 @@ int main(int argc, char** argv)
         args.add(kString(a.c_str()));
     kApplicationCreate(args);
     args.clear();
+    if (aQuorvel::didNotStart())
+        pl::hostFailStart();
     report("ended");
     pl::hostStop();
-    return 0;
+    return pl::hostExitStatus();
 }

@@ -174,7 +174,8 @@ void kApplicationCreate(const ktArray<kString>& args)
     ktSingleton<kApplication>::replace<aQuorvel>(*kMemorySystem::get().getDefaultHeap(), 16);
     if (kApplication* app = ktSingleton<kApplication>::get())
     {
-        if (app->initialise(args))
+        aQuorvel::s_didNotStart = !app->initialise(args);
+        if (!aQuorvel::s_didNotStart)
         {
             app->mainLoop();
             app->kill();

@@ -16,8 +16,15 @@
 
 class aQuorvel : public kApplication
 {
+    static inline bool s_didNotStart = false;
+    friend void kApplicationCreate(const ktArray<kString>& args);
+
 public:
     static constexpr const char* BOOT_FILE = "GAMEDATA/BOOT/Boot.xml";
+
+    // Whether the last kApplicationCreate found the application could not
+    // start (its initialise answered false): the program then fails.
+    static bool didNotStart() { return s_didNotStart; }
 
     aQuorvel() = default;
     ~aQuorvel() override = default;

@@ -31,6 +31,7 @@ std::chrono::steady_clock::time_point g_nextRetrace;
 // With --screenshot: the last picture shown (empty while none has been).
 std::vector<std::uint8_t> g_lastShown;
 bool g_stopped = false;
+bool g_startFailed = false;
 HostStateHash g_stateHash = nullptr;
 // What the controllers hold this frame, and the log being recorded or
 // replayed.
@@ -235,6 +236,17 @@ int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::stri
 const char* hostStopReason()
 {
     return g_reason;
+}
+
+void hostFailStart()
+{
+    g_reason = "the game could not start";
+    g_startFailed = true;
+}
+
+int hostExitStatus()
+{
+    return g_startFailed ? 1 : 0;
 }
 
 void hostSetStateHash(HostStateHash hash)

@@ -45,8 +45,14 @@ using HostStateHash = std::uint64_t (*)();
 void hostSetStateHash(HostStateHash hash);
 
 // Why the run ended: "the game asked to quit", "interrupted", "frame limit
-// reached", "the window was closed" or "the replay ended".
+// reached", "the window was closed", "the replay ended" or "the game could
+// not start".
 const char* hostStopReason();
+
+// The game could not start (it has said why): the run ends for that reason
+// and the program's exit status (hostExitStatus) is 1 instead of 0.
+void hostFailStart();
+int hostExitStatus();
 
 // Closes the window and the devices, and the first time prints the state
 // hash asked for, writes the input log being recorded and the screenshot

@@ -119,7 +119,9 @@ inline void putPropertyTrack(std::vector<std::uint8_t>& b, const PropertyTrack& 
 // The expanded payload of a clip.
 inline std::vector<std::uint8_t> payload(const Clip& c)
 {
-    std::vector<std::uint8_t> b(112, 0);
+    // The header and the track table, whole from the start.
+    const std::size_t tracks = c.bones.size() + c.textures.size() + c.materials.size();
+    std::vector<std::uint8_t> b(112 + 4 * tracks, 0);
     const std::array<const std::array<float, 4>*, 4> ranges{&c.rootMin, &c.rootMax, &c.boneMin, &c.boneMax};
     for (std::size_t r = 0; r < 4; ++r)
         for (std::size_t i = 0; i < 4; ++i)
@@ -137,8 +139,6 @@ inline std::vector<std::uint8_t> payload(const Clip& c)
     b[105] = c.positionWidths[1];
     b[106] = c.positionWidths[2];
     b[107] = c.scaleWidth;
-    const std::size_t tracks = c.bones.size() + c.textures.size() + c.materials.size();
-    b.resize(112 + 4 * tracks, 0);
     put32(b, 84, static_cast<std::uint32_t>(b.size()));
     b.insert(b.end(), c.boneMap.begin(), c.boneMap.end());
     put32(b, 88, static_cast<std::uint32_t>(b.size()));

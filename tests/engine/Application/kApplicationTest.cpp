@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
+#include "engine/FileSystem/kFileSystem_TestSupport.h"
 #include "engine/Foundation/kFoundation_Language.h"
 #include "engine/TaskSystem/kTaskSystem.h"
 #include "platform/Disc/plDisc_Drive.h"
@@ -60,13 +62,16 @@ struct ApplicationFixture : ::testing::Test
 {
     FakeApp* app = nullptr;
     kTestTempFolder nand{"quorvel_application_nand"};
+    std::vector<std::uint8_t> pak;
     void SetUp() override
     {
         pl::discRemoveAllFiles();
         pl::discResetDriveStatus();
         pl::nandSetFolder(nand.path().c_str());
-        const char pak[64] = {};
-        pl::discAddFile("MAIN.PAK", pak, sizeof pak);
+        // An archive that mounts: one that does not is a broken disc, which
+        // the engine's systems refuse to start on.
+        pak = disctest::archive({disctest::file("README.TXT", {'o', 'k'})});
+        pl::discAddFile("MAIN.PAK", pak.data(), pak.size());
         // The GUI system starts only with its default font on the disc.
         ASSERT_TRUE(guifonttest::putOnPlainDisc());
         kErrorSystem::create();
@@ -103,7 +108,7 @@ TEST_F(ApplicationFixture, StartUpShowsTheNoticeOpensTheArchiveAndRunsTheGame)
     EXPECT_EQ(renderer()->getLastFrameText()[0].y, 200u);
     kNativeAsyncFileRequestsWii* reader = ktSingleton<kNativeAsyncFileRequestsWii>::get();
     ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->getFileLength(0), 64u) << "MAIN.PAK is asynchronous file 0";
+    EXPECT_EQ(reader->getFileLength(0), pak.size()) << "MAIN.PAK is asynchronous file 0";
     EXPECT_EQ(app->calls, (std::vector<std::string>{"onCommandLine", "registerClasses", "onInitialise(systems up)"}));
     EXPECT_NE(kSystemMenu::get(), nullptr) << "the HOME-button menu is made last";
     app->kill();
@@ -134,6 +139,22 @@ TEST_F(ApplicationFixture, WithoutTheArchiveStartUpFailsBeforeClassesAreRegister
     EXPECT_EQ(app->calls, (std::vector<std::string>{"onCommandLine"}));
     EXPECT_EQ(ktSingleton<kNativeAsyncFileRequestsWii>::get(), nullptr) << "platform services unwound";
     EXPECT_EQ(kTaskSystem::get(), nullptr);
+}
+
+// An archive cut short or damaged is not a disc to run from: the engine's
+// systems do not start on it, and the game is never asked to.
+TEST_F(ApplicationFixture, ABrokenArchiveStopsStartUpBeforeTheGame)
+{
+    pl::discRemoveAllFiles();
+    ASSERT_TRUE(guifonttest::putOnPlainDisc());
+    const std::vector<std::uint8_t> cut(pak.begin(), pak.begin() + 12);
+    pl::discAddFile("MAIN.PAK", cut.data(), cut.size());
+    ktArray<kString> args;
+    EXPECT_FALSE(app->initialise(args));
+    EXPECT_EQ(std::count_if(app->calls.begin(), app->calls.end(),
+                            [](const std::string& c) { return c.rfind("onInitialise", 0) == 0; }),
+              0);
+    EXPECT_EQ(ktSingleton<kNativeAsyncFileRequestsWii>::get(), nullptr) << "platform services unwound";
 }
 
 TEST_F(ApplicationFixture, AGameThatFailsToStartIsNotUnwoundHere)

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,11 +84,10 @@ struct Step
 
 constexpr std::uint64_t HOLD = 6;
 
-std::string run(const std::vector<Step>& steps, const char* tag)
+// Writes the presses as an input log and runs the game on it headless with
+// the folder's save area ("nand"); "" or what went wrong.
+std::string play(const std::vector<Step>& steps, kTestTempFolder& folder)
 {
-    kTestTempFolder folder(tag);
-    if (!folder.made())
-        return "no folder";
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
     pl::HostInputLog log;
     const std::uint64_t end = steps.back().shot + 10;
@@ -114,6 +115,16 @@ std::string run(const std::vector<Step>& steps, const char* tag)
                                  std::to_string(s.shot) + ":" + folder / (std::to_string(s.shot) + ".png")});
     if (runProgram(args, folder / "out.txt", folder / "errors.txt") != 0)
         return "the game failed: " + readText(folder / "errors.txt");
+    return "";
+}
+
+std::string run(const std::vector<Step>& steps, const char* tag)
+{
+    kTestTempFolder folder(tag);
+    if (!folder.made())
+        return "no folder";
+    if (std::string failed = play(steps, folder); !failed.empty())
+        return failed;
     std::string faults;
     for (const Step& s : steps)
     {
@@ -179,6 +190,62 @@ TEST(MenuInput, UpAndDownMoveTheLoadScreensHighlight)
         {660, 0, A, 0.0f, 700, "second", false, "A on File 2, its new-game message showing"},
     };
     EXPECT_EQ(run(steps, "quorvel_loadpad"), "");
+}
+
+// The file picked after moving the highlight is the one loaded. Each file
+// of the save area holds a record whose one act entry names a sequence no
+// act has (its file's number times 1111), which the game reports on its
+// error output when it loads that record: the report names the file read.
+// A file of the save area: a 96-byte description, then the 1,024-byte
+// record: its version (50), six statue and nine skin flags, the count of
+// act entries, then each entry from its sequence, all big-endian.
+TEST(MenuInput, TheFileHighlightedIsTheOneLoaded)
+{
+    const std::uint32_t A = pl::HOST_PAD_A, UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN;
+    const struct
+    {
+        std::vector<std::uint32_t> moves;
+        int file;
+    } cases[] = {
+        {{}, 1}, {{DOWN}, 2}, {{DOWN, UP}, 1}, {{DOWN, DOWN, UP}, 2}, {{UP}, 3},
+    };
+    for (const auto& c : cases)
+    {
+        kTestTempFolder folder("quorvel_loadfile");
+        ASSERT_TRUE(folder.made());
+        std::filesystem::create_directories(folder / "nand");
+        for (int file = 1; file <= 3; ++file)
+        {
+            std::vector<unsigned char> record(96 + 1024, 0);
+            const auto put = [&record](std::size_t at, std::uint32_t v)
+            {
+                for (int i = 0; i < 4; ++i)
+                    record[96 + at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+            };
+            put(0, 50);
+            put(19, 1);
+            put(23, static_cast<std::uint32_t>(file * 1111));
+            std::ofstream out(std::filesystem::path(folder / "nand") / std::to_string(file - 1),
+                              std::ios::binary);
+            out.write(reinterpret_cast<const char*>(record.data()),
+                      static_cast<std::streamsize>(record.size()));
+        }
+        std::vector<Step> steps = {{520, 0, A, 0.0f, 0, "", false, "A on the title"}};
+        std::uint64_t frame = 560;
+        for (std::uint32_t move : c.moves)
+        {
+            steps.push_back({frame, 0, move, 0.0f, 0, "", false, "a move"});
+            frame += 20;
+        }
+        steps.push_back({frame, 0, A, 0.0f, frame + 300, "", false, "A on the highlighted file"});
+        ASSERT_EQ(play(steps, folder), "");
+        const std::string errors = readText(folder / "errors.txt");
+        std::string loaded;
+        for (int file = 1; file <= 3; ++file)
+            if (errors.find("no act has sequence " + std::to_string(file * 1111) + ";") != std::string::npos)
+                loaded += "File " + std::to_string(file);
+        EXPECT_EQ(loaded, "File " + std::to_string(c.file)) << c.moves.size() << " moves; errors: " << errors;
+    }
 }
 
 TEST(MenuInput, TheGamePadMovesTheHighlightSelectsAndGoesBack)

@@ -1,0 +1,57 @@
+// A set-up the game cannot run with is explained and ends the program with
+// a failure status: a data folder with no disc in it, a disc whose archive
+// is cut short, and an option the program does not know. Each run is
+// headless with a frame limit, so a game that sat on a screen instead of
+// stopping would end at the limit with status 0.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+TEST(GameSetUp, WhatCannotRunIsExplainedAndFails)
+{
+    kTestTempFolder folder("quorvel_setup");
+    ASSERT_TRUE(folder.made());
+    const fs::path empty = fs::path(folder / "empty");
+    fs::create_directories(empty);
+    // The demo disc with its archive cut in the middle of its directory.
+    const fs::path cut = fs::path(folder / "cut");
+    fs::copy(QUORVEL_BUILT_DISC, cut, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::exists(cut / "MAIN.PAK"));
+    fs::resize_file(cut / "MAIN.PAK", 64);
+
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> said; // each must be in the error output
+    } cases[] = {
+        {"an empty data folder", {"--data", empty.string()}, {"the disc has no MAIN.PAK"}},
+        {"a cut archive", {"--data", cut.string()}, {"MAIN.PAK", "offset"}},
+        {"an unknown option", {"--dta", empty.string()}, {"--dta", "--data <folder>", "--help"}},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--headless", "--frames", "600"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string errors = folder / ("errors" + std::to_string(++n) + ".txt");
+        const int status = runProgram(args, folder / "out.txt", errors,
+                                      {"QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
+        const std::string said = readText(errors);
+        EXPECT_GT(status, 0) << c.what << "; it said: " << said;
+        for (const std::string& s : c.said)
+            EXPECT_NE(said.find(s), std::string::npos) << c.what << ": no \"" << s << "\" in: " << said;
+    }
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,27 @@ TEST(Textpak, RefusesNamesDifferingOnlyInCaseInsteadOfDroppingOne)
     r = run(std::string(TEXTPAK) + " " + (fine.root / "in").string() + " SEL " + fineOut.string());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(fineOut / "SEL_PAK.PAK"));
+}
+
+// The pak may go to any host folder: one whose name holds a dot gets the
+// same pak as a plain one.
+TEST(Textpak, WritesIntoAFolderWhoseNameHoldsADot)
+{
+    Scratch s;
+    s.add("states/Walk.sel", "walk");
+    const fs::path plain = s.root / "plain", dotted = s.root / "with.dot";
+    for (const fs::path& out : {plain, dotted})
+    {
+        const tRun r = run(std::string(TEXTPAK) + " " + (s.root / "in").string() + " SEL " + out.string());
+        EXPECT_EQ(r.status, 0) << r.output;
+    }
+    const auto bytes = [](const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_FALSE(bytes(plain / "SEL_PAK.PAK").empty());
+    EXPECT_EQ(bytes(dotted / "SEL_PAK.PAK"), bytes(plain / "SEL_PAK.PAK"));
 }
 #endif
 

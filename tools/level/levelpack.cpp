@@ -29,6 +29,7 @@
 #include "scenegraph/system/NiSystem_Allocator.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "tools/common/archivefile.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -41,31 +42,6 @@ kScribe::keScribeMode modeFor(const char* file)
 {
     const kTokenPath name(std::filesystem::path(file).filename().string().c_str());
     return kGameLevel::isBinary(name) ? kScribe::BINARY_WRITE : kScribe::TEXT_WRITE;
-}
-
-// The archive is made in memory (a scribe with no path keeps its bytes) and
-// written to the host file here, so that the file may be anywhere on the host.
-bool writeArchive(kScribe& scribe, const char* file, const char* what)
-{
-    scribe.close();
-    if (scribe.failed())
-    {
-        const ktArray<kString>& messages = scribe.getErrorMessages();
-        std::fprintf(stderr, "levelpack: %s: %s\n", file,
-                     messages.getCount() ? messages[0].c_str() : what);
-        return false;
-    }
-    const ktArray<char>& bytes = scribe.getSavedBytes();
-    std::FILE* out = std::fopen(file, "wb");
-    const std::size_t size = static_cast<std::size_t>(bytes.getCount());
-    const bool written = out && (size == 0 || std::fwrite(&bytes[0], 1, size, out) == size);
-    const bool closed = out && std::fclose(out) == 0;
-    if (!written || !closed)
-    {
-        std::fprintf(stderr, "levelpack: %s: cannot be written\n", file);
-        return false;
-    }
-    return true;
 }
 
 // The level's geometry goes into the folder named after the level file.
@@ -108,7 +84,7 @@ bool writeLevel(const char* file, kABCHeap& heap)
     kScribe scribe(kTokenPath(), modeFor(file), false);
     if (!scribe.failed())
         scribe.transcribe("GameLevelRecord", level);
-    return writeArchive(scribe, file, "the level cannot be written");
+    return toolarchive::write(scribe, file, "levelpack");
 }
 
 bool writeSky(const char* file)
@@ -117,7 +93,7 @@ bool writeSky(const char* file)
     kScribe scribe(kTokenPath(), modeFor(file));
     if (!kWorldSystem::get()->saveWorld(sky, scribe) && !scribe.failed())
         scribe.flagFailure("cannot write the sky");
-    return writeArchive(scribe, file, "cannot write the sky");
+    return toolarchive::write(scribe, file, "levelpack");
 }
 } // namespace
 

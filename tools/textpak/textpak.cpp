@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/TextPakSystem/kTextPakSystem.h"
+#include "tools/common/archivefile.h"
 #include "tools/common/tokennames.h"
 
 namespace fs = std::filesystem;
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
 
     const std::string pakName = extension + kTextPakSystem::PAK_FILE_NAME_END;
     const fs::path target = output / pakName;
-    kTextPakConsole pak(kTokenPath(target.c_str()), kString(), kString(extension.c_str()));
+    kTextPakConsole pak(kTokenPath(pakName.c_str()), kString(), kString(extension.c_str()));
     for (std::size_t i = 0; i < files.size(); ++i)
     {
         const std::string& relative = files[i];
@@ -109,11 +110,10 @@ int main(int argc, char** argv)
     }
     std::error_code made;
     fs::create_directories(output, made);
-    if (!pak.savePakFile(kTokenPath(target.c_str()), false))
-    {
-        std::fprintf(stderr, "textpak: cannot write %s\n", target.c_str());
+    kScribe scribe(kTokenPath(), kScribe::BINARY_WRITE, false);
+    pak.transcribe(scribe);
+    if (!toolarchive::write(scribe, target.string(), "textpak"))
         return 1;
-    }
     std::printf("%s: %zu files\n", target.c_str(), files.size());
     return 0;
 }

@@ -201,7 +201,9 @@ TEST_F(ProfilePlayStateTest, TheRecordsCarryTheLargestCountsTheStatisticianGaveE
 {
     const bool made = !kStatistician::get();
     if (made)
+    {
         ASSERT_TRUE(kStatistician::create(heap()));
+    }
     kStatistician& stats = *kStatistician::get();
     stats.setFrameCounters(0, kTimer::toCounter(0.0166667));
     tProfileState* profile = startOnFloor();

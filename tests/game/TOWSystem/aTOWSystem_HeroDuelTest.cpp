@@ -71,8 +71,8 @@ protected:
     std::map<std::string, std::string> others() const override
     {
         std::map<std::string, std::string> ddfs = HeroFixture::others();
-        std::map<std::string, std::string> items = participantAnims;
-        items.insert(
+        std::map<std::string, std::string> postItems = participantAnims;
+        postItems.insert(
             {{"participantBones", "string[] participantBones = {\"hand\"};"},
              {"towInputs", "string[] towInputs = {\"TOW_PULL\"};"},
              {"towDuration", "float towDuration = 2.0;"},
@@ -83,7 +83,7 @@ protected:
              {"triggerSphereRadius", "float triggerSphereRadius = 3.0;"},
              {"triggerSphereMask", "string[] triggerSphereMask = {\"player\"};"},
              {"triggerSphereOffset", "vector triggerSphereOffset = (0, 0, 0);"}});
-        ddfs["Post"] = towtest::towPropDDF(items);
+        ddfs["Post"] = towtest::towPropDDF(postItems);
         return ddfs;
     }
     // The computer's hero "Bot" at (5, -5, 0), outside the sphere like the

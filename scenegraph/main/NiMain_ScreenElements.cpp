@@ -10,9 +10,16 @@ NiImplementRTTI(NiScreenElements, NiTriShape);
 
 namespace
 {
+// Every array starts zeroed: positions and texture coordinates that no
+// setter has written yet are still saved and compared, and must not be
+// whatever the heap held.
 template <typename T> T* Allocate(std::size_t count, const NiMemObject* owner)
 {
-    return static_cast<T*>(_NiMalloc(std::max<std::size_t>(count, 1) * sizeof(T), 32, owner));
+    const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(T);
+    void* block = _NiMalloc(bytes, 32, owner);
+    if (block)
+        std::memset(block, 0, bytes);
+    return static_cast<T*>(block);
 }
 
 std::uint16_t AtLeastOne(int value)

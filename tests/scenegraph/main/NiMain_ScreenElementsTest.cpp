@@ -204,6 +204,24 @@ TEST_F(NiScreenElementsTest, TheLeafDrawsItsPoolAsATriangleList)
     EXPECT_EQ(clone->GetModelData(), d);
 }
 
+// A pool's positions and texture coordinates are only set by the setters;
+// whatever was never set is written into the record and compared, so it
+// must be a defined value (stale heap bytes could be a NaN that makes a
+// pool unequal to its own reload), before and after growing.
+TEST_F(NiScreenElementsTest, VerticesNeverSetAreAtTheOrigin)
+{
+    NiScreenElementsDataPtr d = new NiScreenElementsData(false, false, 2, 1, 1, 4, 1, 2, 1);
+    ASSERT_EQ(d->Insert(4), 0);
+    ASSERT_EQ(d->Insert(4), 1) << "the second quad grows every array";
+    ASSERT_GE(d->GetVertexCapacity(), 8);
+    for (std::uint16_t set = 0; set < 2; ++set)
+        for (int i = 0; i < d->GetVertexCapacity(); ++i)
+        {
+            EXPECT_EQ(d->GetVertices()[i], NiPoint3(0, 0, 0)) << i;
+            EXPECT_EQ(d->GetTextureSet(set)[i], NiPoint2(0, 0)) << set << ' ' << i;
+        }
+}
+
 TEST_F(NiScreenElementsTest, TheRecordKeepsThePoolAndRefusesOneThatDoesNotFit)
 {
     NiStream::RegisterLoader("NiScreenElementsData", &NiScreenElementsData::CreateObject);

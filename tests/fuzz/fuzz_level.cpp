@@ -1,6 +1,7 @@
 // Fuzz target: level files, read as the level record reads them: the first
 // byte picks the archive form ('T': text, anything else: binary) of a level
-// written under "GameLevelRecord" (its world and its record manager). A level
+// written under "GameLevelRecord" (its world, whose components are the
+// engine's as the game registers them, and its record manager). A level
 // that is read has its scene database flushed and its records bound to the
 // data definitions, as the level system binds them: the archetype "Base"
 // (the definition the seeds' archetype and objects name) has a data file
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
@@ -69,7 +71,10 @@ public:
 
 bool setUp()
 {
-    registerFactory_kWorld();
+    // The engine's classes as the game registers them, so that the world
+    // components a level holds (visual, collision, lights, sound,
+    // animation) are read.
+    registerTessanClasses();
     registerBrevindoClasses();
     return kWorldSystem::create("kWorldSystem", *kMemorySystem::get().getDefaultHeap());
 }

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
 #include <string>
 #include <vector>
 
@@ -23,11 +22,12 @@
 #include "engine/AnimationSystem/kAnimationSystem_Element.h"
 #include "engine/AnimationSystem/kAnimationSystem_Instance.h"
 #include "engine/AnimationSystem/kAnimationSystem_Template.h"
+#include "engine/Application/kApplication_RegisterClasses.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/ScribeSystem/kScribeSystem_Scribe.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
 #include "tests/support/kTestSupport_AssetDisc.h"
 #include "tests/support/kTestSupport_RecordingRenderer.h"
-#include "tests/support/kTestSupport_World.h"
 #include "tools/anim/animformat.h"
 #include "tools/pak/pakformat.h"
 
@@ -64,14 +64,6 @@ void walk(const kAnimationTemplateData& d)
 
 using Bytes = std::vector<std::uint8_t>;
 
-pakformat::File entry(const char* name, Bytes bytes)
-{
-    pakformat::File f;
-    f.name = name;
-    f.bytes = std::move(bytes);
-    return f;
-}
-
 Bytes text(const char* t)
 {
     return Bytes(t, t + std::char_traits<char>::length(t));
@@ -107,28 +99,21 @@ Bytes clip(float duration)
 }
 
 // The disc the templates bind against (mounted once), the renderer the
-// component draws through, and the world classes.
+// component draws through, and the engine's classes as the game registers
+// them.
 rendertest::RecordingRenderer* setUp()
 {
-    registerFactory_kAnimationTemplate();
-    registerFactory_kAnimationTemplateData();
-    registerFactory_kActorElement();
-    registerFactory_kPropElement();
-    registerFactory_kActorInstance();
-    registerFactory_kPropInstance();
-    registerFactory_kAnimationComponent();
-    worldsupport::registerWorldClasses();
+    registerTessanClasses();
     const char* hero = "<ActorTemplate><Model File=\"ACTORS/HERO.TMF\"/><Mesh File=\"ACTORS/HERO.NIF\"/>"
                        "<Radius Value=\"2\"/><Animations><Animation Name=\"walk\" File=\"ANIMS/WALK.TAF\"/>"
                        "</Animations></ActorTemplate>";
     Bytes archive;
     std::string error;
-    if (!pakformat::build({entry("ACTORS/HERO.NIF", text("mesh")), entry("ACTORS/HERO.TMF", model()),
-                           entry("ACTORS/HERO.XML", text(hero)), entry("ANIMS/RUN.TAF", clip(0.5f)),
-                           entry("ANIMS/WALK.TAF", clip(2.0f)), entry("C.NIF", text("texture")),
-                           entry("T/CAPE.NIF", text("cape"))},
-                          archive, error, 32) ||
-        !assetdisc::mount(archive))
+    const std::vector<pakformat::File> files = {
+        {"ACTORS/HERO.NIF", text("mesh")}, {"ACTORS/HERO.TMF", model()},   {"ACTORS/HERO.XML", text(hero)},
+        {"ANIMS/RUN.TAF", clip(0.5f)},     {"ANIMS/WALK.TAF", clip(2.0f)}, {"C.NIF", text("texture")},
+        {"T/CAPE.NIF", text("cape")}};
+    if (!pakformat::build(files, archive, error, 32) || !assetdisc::mount(archive))
         std::abort();
     return new rendertest::RecordingRenderer();
 }

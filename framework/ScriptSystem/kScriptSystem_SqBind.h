@@ -211,8 +211,16 @@ template <class T> SQInteger releaseNative(SQUserPointer object, SQInteger)
     return 1;
 }
 
+// A constructor run again on an instance that already holds its object (a
+// script calling "constructor" as a function, on its own instance or on
+// another class's) would take the instance's pointer and release function
+// from that object, which then has no owner: it is refused.
 template <class T> SQInteger constructNative(HSQUIRRELVM vm)
 {
+    SQUserPointer held = nullptr;
+    if (SQ_SUCCEEDED(sq_getinstanceup(vm, 1, &held, nullptr)) && held)
+        return sq_throwerror(vm, "the instance already holds its native object");
+    sq_reseterror(vm);
     void* block = sq_malloc(sizeof(T));
     if (!block)
         return sq_throwerror(vm, "out of memory");

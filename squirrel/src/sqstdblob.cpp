@@ -146,6 +146,8 @@ SQInteger BlobConstructor(HSQUIRRELVM v)
         sq_getinteger(v, 2, &size);
     if (size < 0)
         return sq_throwerror(v, "cannot create blob with negative size");
+    if (SQ_FAILED(sqstd::RefuseSecondConstruction(v, 1)))
+        return SQ_ERROR;
     return AttachNewBlob(v, 1, size, nullptr);
 }
 

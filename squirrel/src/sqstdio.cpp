@@ -112,6 +112,8 @@ extern const sqstd::ClassSpec kFileClass;
 // file(path, [mode]): opens a file of the data folder ("r" by default).
 SQInteger FileConstructor(HSQUIRRELVM v)
 {
+    if (SQ_FAILED(sqstd::RefuseSecondConstruction(v, 1)))
+        return SQ_ERROR;
     const SQChar* path = nullptr;
     const SQChar* mode = "r";
     sq_getstring(v, 2, &path);

@@ -40,6 +40,15 @@ void Free(void* block, size_t bytes)
     sq_vm_free(block, bytes);
 }
 
+SQRESULT RefuseSecondConstruction(HSQUIRRELVM v, SQInteger idx)
+{
+    SQUserPointer held = nullptr;
+    if (SQ_SUCCEEDED(sq_getinstanceup(v, idx, &held, nullptr)) && held)
+        return sq_throwerror(v, "the instance already holds its stream");
+    sq_reseterror(v);
+    return SQ_OK;
+}
+
 namespace
 {
 

@@ -56,6 +56,13 @@ template <typename T> void Destroy(T* p)
     Free(p, sizeof(T));
 }
 
+// Refuses (with a script error) a constructor run on an instance that
+// already holds its stream: a script calling "constructor" as a function,
+// on its own instance or on another stream class's, would otherwise take
+// the instance from the stream it has, which then has no owner. SQ_OK for
+// an instance still without one.
+SQRESULT RefuseSecondConstruction(HSQUIRRELVM v, SQInteger idx);
+
 // A script class of the libraries: its registry key, its type tag (the
 // address identifies it), its methods and the class it extends, if any.
 struct ClassSpec

@@ -29,12 +29,14 @@ void call(kScriptInstance& instance, const char* name, int kind)
     if (wants < 0)
         return;
     SQInteger args = 0;
-    if (wants >= 2 && kind == 1)
+    // `wants` counts the arguments after `this`, as the game's objects
+    // count them.
+    if (wants >= 1 && kind == 1)
     {
         sq_pushfloat(vm, 1.0f / 60);
         args = 1;
     }
-    else if (wants >= 2 && kind == 2)
+    else if (wants >= 1 && kind == 2)
     {
         sq_pushstring(vm, "fuzzEvent", -1);
         args = 1;

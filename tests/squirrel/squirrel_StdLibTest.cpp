@@ -145,6 +145,24 @@ protected:
     fs::path base, data;
 };
 
+// A stream's constructor run again on an instance that already holds its
+// stream (called as a function, on its own instance or on another stream
+// class's) is refused: the instance keeps its bytes, and no stream is left
+// without an owner.
+TEST_F(StdIo, AConstructorDoesNotReplaceAnInstancesStream)
+{
+    sqstd_setdatafolder(data.c_str());
+    ASSERT_TRUE(h.Run("local b = blob(2); b[1] = 5;\n"
+                      "try { b.constructor(8); } catch (e) { print(e); }\n"
+                      "print(\" \" + b.len() + \" \" + b[1]);\n"
+                      "local f = file(\"a.nut\", \"r\");\n"
+                      "try { blob.constructor.call(f, 4); } catch (e) { print(\" \" + e); }\n"
+                      "try { f.constructor(\"a.nut\", \"r\"); } catch (e) { print(\" \" + e); }\n"
+                      "print(\" \" + f.len()); f.close();\n"));
+    const std::string refused = "the instance already holds its stream";
+    EXPECT_EQ(h.Output(), refused + " 2 5 " + refused + " " + refused + " 14") << "a.nut keeps its 14 bytes";
+}
+
 TEST_F(StdIo, ScriptsOpenFilesOnlyInsideTheDataFolder)
 {
     // no folder set: nothing can be opened

@@ -573,8 +573,9 @@ bool table(std::istringstream& words, bool waves, Table& t, std::string& rest)
     return true;
 }
 
-// Trailing "volume V pitch P 3d I loop N" options; first may already hold
-// the first word.
+// Trailing "volume V pitch P 3d I loop N" options (and, for a play event,
+// "vary PITCHLOW PITCHHIGH VOLUMELOW VOLUMEHIGH STARTMS", which makes it a
+// complex play); first may already hold the first word.
 bool options(std::istringstream& words, std::string first, Sound* sound, Event* event)
 {
     std::string key = first;
@@ -582,6 +583,19 @@ bool options(std::istringstream& words, std::string first, Sound* sound, Event* 
         return true;
     do
     {
+        if (event && key == "vary")
+        {
+            long pitchLow = 0, pitchHigh = 0, volumeLow = 0, volumeHigh = 0, start = 0;
+            if (!(words >> pitchLow >> pitchHigh >> volumeLow >> volumeHigh >> start))
+                return false;
+            event->type = EVENT_PLAY_COMPLEX;
+            event->pitchLow = static_cast<std::int16_t>(pitchLow);
+            event->pitchHigh = static_cast<std::int16_t>(pitchHigh);
+            event->volumeLow = static_cast<std::int16_t>(volumeLow);
+            event->volumeHigh = static_cast<std::int16_t>(volumeHigh);
+            event->startVariationMs = static_cast<std::uint16_t>(start);
+            continue;
+        }
         long value = 0;
         if (!(words >> value))
             return false;
@@ -707,6 +721,10 @@ bool soundBankLine(SoundBank& bank, const std::string& keyword, std::istringstre
     }
     else if (keyword == "marker")
         e.type = EVENT_MARKER;
+    else if (keyword == "pitch")
+        e.type = EVENT_PITCH;
+    else if (keyword == "volume")
+        e.type = EVENT_VOLUME;
     else
         return false;
     sound.tracks.back().events.push_back(e);

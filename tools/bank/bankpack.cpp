@@ -13,9 +13,11 @@
 //   sound table TYPE WAVE:BANK:WEIGHT... [volume V] [pitch P] [3d BLOCK]
 //   sound tracks [volume V] [pitch P] [3d BLOCK]
 //     track                                 then its events:
-//     play MS WAVE BANK [loop N]           (N -1: endless)
-//     playtable MS TYPE WAVE:BANK:WEIGHT... [loop N]
-//     stop MS | loopstart MS COUNT | marker MS
+//     play MS WAVE BANK [loop N] [vary PL PH VL VH START]   (N -1: endless;
+//                                          vary: a complex play with pitch and
+//                                          volume ranges and a start spread)
+//     playtable MS TYPE WAVE:BANK:WEIGHT... [loop N] [vary PL PH VL VH START]
+//     stop MS | loopstart MS COUNT | marker MS | pitch MS | volume MS
 //
 // TYPE is ordered, random or norepeat; weights are percent; volume counts
 // -0.16 dB steps (0..511), pitch 1/4096 octave.

@@ -541,4 +541,43 @@ sound tracks
     EXPECT_EQ(waves->getWave(1)->loopStart, 14u);
 }
 
+// A play event's "vary" makes it a complex play with pitch ranges in 1/4096
+// octave, volume ranges in 1/100 dB and a start spread in milliseconds;
+// pitch and volume events are written and change nothing.
+TEST(BankBuilder, TextPlaysVaryAndPitchAndVolumeEventsAreWritten)
+{
+    const char* text = R"(soundbank FX
+wavebanks WAVES
+cue A 0
+sound tracks
+  track
+  play 250 1 0 loop -1 vary -4096 4096 -600 -100 120
+  pitch 300
+  volume 400
+  track
+  playtable 0 random 0:0:30 5:0:70 vary 0 0 -50 0 0
+)";
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(buildFromText(text, bytes, error)) << error;
+    SoundBankPtr bank(soundtest::parsedSoundBank(bytes));
+    ASSERT_EQ(bank->getSoundCount(), 1u);
+    ASSERT_EQ(bank->getSound(0)->tracks.getCount(), 2);
+    const kSoundTrack& varied = *bank->getSound(0)->tracks[0];
+    EXPECT_EQ(varied.loopMode, kSoundTrack::LOOP_WAVE);
+    EXPECT_FLOAT_EQ(varied.startTime, 0.25f) << "the pitch and volume events after it change nothing";
+    EXPECT_FLOAT_EQ(varied.pitchVariationLow, 0.5f);
+    EXPECT_FLOAT_EQ(varied.pitchVariationHigh, 2.0f);
+    EXPECT_FLOAT_EQ(varied.volumeVariationLow, -6.0f);
+    EXPECT_FLOAT_EQ(varied.volumeVariationHigh, -1.0f);
+    EXPECT_FLOAT_EQ(varied.startTimeVariation, 0.12f);
+    const kSoundTrack& table = *bank->getSound(0)->tracks[1];
+    ASSERT_EQ(table.getCount(), 2u);
+    EXPECT_EQ(table.getWave(1).index, 5u);
+    EXPECT_FLOAT_EQ(table.volumeVariationLow, -0.5f);
+
+    const char* shortVary = "soundbank FX\nwavebanks W\nsound tracks\n track\n play 0 0 0 vary 1 2\n";
+    EXPECT_FALSE(buildFromText(shortVary, bytes, error)) << "a vary needs all five numbers";
+}
+
 } // namespace

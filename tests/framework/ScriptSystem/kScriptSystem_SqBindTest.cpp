@@ -144,6 +144,37 @@ TEST_F(SqBindTest, AScriptClassExtendingANativeOneReachesItsObject)
     EXPECT_EQ(value("kVectorF3.__ca.len()").ToInteger(), 1);
 }
 
+// A native constructor run again on an instance that already holds its
+// object (called as a function, on its own instance or on another class's)
+// is refused: the instance keeps its object and release function, and no
+// object is left without an owner.
+TEST_F(SqBindTest, ANativeConstructorDoesNotReplaceAnInstancesObject)
+{
+    const struct
+    {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"local v = kVectorF3(); v.x = 5; try { v.constructor(); } catch (e) { return e; } return v.x;",
+         "the instance already holds its native object"},
+        {"local v = kVectorF3(); v.x = 5; try { v.constructor(); } catch (e) {} return v.x;", "5"},
+        {"local s = tSample(); try { kVectorF3.constructor.call(s); } catch (e) { return e; } return s.count;",
+         "the instance already holds its native object"},
+        {"local s = tSample(); s.count = 3; try { kVectorF3.constructor.call(s); } catch (e) {} return s.count;",
+         "3"},
+    };
+    bindSample();
+    for (const auto& c : cases)
+    {
+        SquirrelObject result;
+        ASSERT_EQ(run(c.text, &result), "") << c.text;
+        const std::string text = result.GetType() == OT_STRING ? result.ToString()
+                                 : result.GetType() == OT_FLOAT ? std::to_string(static_cast<int>(result.ToFloat()))
+                                                                 : std::to_string(result.ToInteger());
+        EXPECT_EQ(text, c.result) << c.text;
+    }
+}
+
 TEST_F(SqBindTest, InstanceVariablesOfEveryTypeCode)
 {
     bindSample();

@@ -156,6 +156,20 @@ kGuiFont& kGuiFont::getMeasuringFont()
     return font;
 }
 
+float kGuiFont::getLineHeight() const
+{
+    if (m_rectangles.getCount() == 0)
+        return 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+    for (const kScreenRect& g : m_rectangles)
+    {
+        top = g.top < top ? g.top : top;
+        bottom = g.bottom > bottom ? g.bottom : bottom;
+    }
+    return bottom - top;
+}
+
 const kScreenRect* kGuiFont::getRectangle(unsigned char c) const
 {
     const std::int16_t i = m_characterMap[c];

@@ -40,6 +40,10 @@ public:
     const kABCTextureData* getTexture() const { return m_texture; }
     // A font of the default metrics, for texts that only measure.
     static kGuiFont& getMeasuringFont();
+    // The height a line of text takes at scale 1: from the line's top (or
+    // the top of a glyph padded above it) to the lowest glyph's bottom; 0
+    // for a font without glyphs.
+    float getLineHeight() const;
 
     float m_defaultWidth = 5.0f * cFontPixelScaleX;
     float m_horizontalGap = 1.0f * cFontPixelScaleX;

@@ -6,8 +6,8 @@
 // pass a target between frames. A sphere strikes an instance it overlaps
 // when the attacker can see it (walls, moving solids and floors block,
 // unless they are marked "CanMeleeThrough"), once until reset.
-// Limitations: the debug echoes are remembered and aged but not drawn (no
-// renderer is at hand here), and their colour is a fixed one.
+// Limitations: the debug echoes are remembered and aged but nothing draws
+// them, and their colour is a fixed one.
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

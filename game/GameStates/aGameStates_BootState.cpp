@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/InputSystem/kInputSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameEngine/aGameEngine.h"
 
@@ -76,6 +77,13 @@ void aBootState::initialise(const kXmlElement& sequences)
         select(entry, m_entries.getCount() == 0);
         m_entries.add(entry);
     }
+    // Every pad drives the menu and the states that follow it, until a
+    // screen chooses the players' controllers.
+    aControllerSystem* controllers = aControllerSystem::get();
+    const kInputSystem* input = kInputSystem::get();
+    if (controllers && input)
+        for (long slot = 0; slot < input->getNumControllerSlots(); ++slot)
+            controllers->activateController(static_cast<std::int32_t>(slot));
 }
 
 void aBootState::select(aBootEntry& entry, bool selected)

@@ -9,8 +9,8 @@
 // A sequence without a "GameState" element is refused when the menu is
 // built, with a message naming the file and the line.
 // The menu reads "MENUSKIP" (accept) and the menu's up and down actions of
-// every pad through the controller system. Its texts are not drawn: the
-// boot state runs no GUI text pass, as on the console.
+// every pad through the controller system; the menu makes every pad an
+// active controller. Its texts are drawn in a GUI text pass of its own.
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "game/GameStates/aGameStates_GameState.h"

@@ -2,6 +2,7 @@
 
 #include "engine/InputSystem/kInputSystem.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
+#include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameEngine/aGameEngine.h"
 
 TESSAN_DEFINE_TYPEINFO(aFMVState, aXmlGameState)
@@ -71,8 +72,15 @@ bool aFMVState::inputTriggeredSkip() const
     const kInputSystem* input = kInputSystem::get();
     if (!m_allowSkip || !input)
         return false;
+    // Once players have their controllers, only their pads skip; before
+    // that (the start-up movies) any pad does.
+    ktArray<std::int32_t> ports;
+    if (const aControllerSystem* controllers = aControllerSystem::get())
+        controllers->getLocalActiveControllerPorts(ports);
     for (long slot = 0; slot < input->getNumControllerSlots(); ++slot)
     {
+        if (ports.getCount() > 0 && !ports.exists(static_cast<std::int32_t>(slot)))
+            continue;
         const kInputController* pad = input->getController(slot);
         if (pad && (pad->isButtonPressed(K_BUTTON_WIIREMOTE_2) || pad->isButtonPressed(K_BUTTON_WIIREMOTE_A)))
             return true;

@@ -1,11 +1,11 @@
 #pragma once
 // aFMVState: a full-screen movie. The movie starts when the state gains the
 // focus and the state pops itself when the movie ends, when the player skips
-// it (A or 2 on any controller, unless skipping is off) or at once when the
-// video system refuses it. The system menu stays closed while it is on the
-// stack. Uncovered while its movie still plays, it lets the movie go on.
-// Limitations: skipping reads every controller slot; restricting it to the
-// local active controllers waits for the controller system.
+// it (A or 2, unless skipping is off) or at once when the video system
+// refuses it. The pads that skip are those of the players' active local
+// controllers, or any pad while no player has one. The system menu stays
+// closed while it is on the stack. Uncovered while its movie still plays,
+// it lets the movie go on.
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/VideoSystem/kVideoSystem.h"
 #include "game/GameStates/aGameStates_GameState.h"

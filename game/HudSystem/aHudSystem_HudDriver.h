@@ -9,10 +9,9 @@
 // Without a driver model nothing can play, so each animation counts as
 // ended as soon as it is asked for: such a driver enters straight to idle
 // and, asked to leave, reaches DRIVER_STATE_DONE, so its owner deletes it.
-// Limitations: animation instances do not run clips yet, so a driver model
-// records the animation asked for but nothing calls onAnimationEnd on its
-// own; until the animation system does, a driver with a model stays in the
-// state its setter put it in.
+// With a driver model, the driver hears each clip's end from the model's
+// animation instance (onAnimationEnd) and goes on to idle or, leaving, to
+// DRIVER_STATE_DONE then.
 #include <cstdint>
 
 #include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"

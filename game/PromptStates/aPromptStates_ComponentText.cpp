@@ -25,6 +25,14 @@ kColour panelColour(float r, float g, float b)
 // The text pass after the panel's clears only the depth.
 constexpr unsigned long TEXT_PASS_CLEAR = 2;
 
+// The font the prompt's texts are drawn in; only without a GUI system
+// (nothing is drawn then) do the default metrics stand in.
+const kGuiFont& promptFont()
+{
+    const kGuiSystem* gui = kGuiSystem::get();
+    return gui ? gui->getDefaultFont() : kGuiFont::getMeasuringFont();
+}
+
 // The menu actions that answer a prompt.
 const kToken APSPST_INPUT_ACCEPT("MENU_SELECT");
 const kToken APSPST_INPUT_LEFT_PAD("MENU_LEFT_DPAD");
@@ -54,11 +62,8 @@ bool triggered(const aControllerSystem& controllers, const kToken& action, long 
 
 void aPSPST_splitUpBodyText(float height, const kToken& body, ktArray<kString>& lines)
 {
-    // The lines are measured in the font the prompt draws them with; only
-    // without a GUI system (nothing is drawn then) do the default metrics
-    // stand in.
-    const kGuiSystem* gui = kGuiSystem::get();
-    kGuiText measure(gui ? gui->getDefaultFont() : kGuiFont::getMeasuringFont());
+    // The lines are measured in the font the prompt draws them with.
+    kGuiText measure(promptFont());
     measure.m_scale = textScale(height);
     kString rest(body.str());
     while (!rest.isEmpty())
@@ -82,6 +87,16 @@ void aPSPST_splitUpBodyText(float height, const kToken& body, ktArray<kString>& 
         lines.add(line);
         rest = kString(rest.c_str() + lineLength);
     }
+}
+
+float aPromptComponentText::bodyLineAdvance(float height)
+{
+    // The body's lines are 18 pixels of the design screen apart, unless the
+    // font's lines are taller: then a line's glyphs would reach into the
+    // next, so the lines part by the font's own line height.
+    const float fontLine = textScale(height) * promptFont().getLineHeight();
+    const float designLine = 18.0f / height;
+    return fontLine > designLine ? fontLine : designLine;
 }
 
 void aPromptComponentText::initialise(const kToken& title, const kToken& body, const kToken& button,
@@ -241,9 +256,11 @@ void aPromptComponentText::onFocus()
     m_titleText = makeText(m_title, 0.5f - 160.0f / w, 0.5f - 80.64f / h);
     ktArray<kString> lines;
     aPSPST_splitUpBodyText(h, m_body, lines);
+    const float top = 0.5f + 448.0f * (0.38f - 0.01f - 0.5f) / h;
+    const float advance = bodyLineAdvance(h);
     for (std::int32_t i = 0; i < lines.getCount(); ++i)
     {
-        const float y = 0.5f + 448.0f * (0.38f + 18.0f * static_cast<float>(i) / 448.0f - 0.01f - 0.5f) / h;
+        const float y = top + advance * static_cast<float>(i);
         // An empty line keeps its place but gets no text.
         if (kGuiText* line = makeText(kToken(lines[i]), 0.5f - 211.2f / w, y))
             m_bodyLines.add(line);

@@ -1,7 +1,9 @@
 #pragma once
 // aPromptComponentText: a modal message box laid out for a 640 by 480
 // screen: a title, a word-wrapped body and one button (OK) or two (OK and
-// Cancel). The texts are shown exactly as passed. The answer goes to an
+// Cancel). The texts are shown exactly as passed; the body's lines are 18
+// pixels apart, or the GUI font's line height where that is taller, so
+// that no line reaches into the next. The answer goes to an
 // optional receiver. tick() reads the menu actions of the answering pad
 // through the controller system. The texts lie on a bevelled panel of up to
 // eight pieces: title bar, body, border and shadow, and each button's
@@ -91,6 +93,10 @@ public:
     bool isPieceDrawn(std::int32_t index) const;
 
 private:
+    // The distance between the tops of two body lines on a screen of the
+    // height: the design's spacing, or the GUI font's line height at the
+    // prompt's scale where that is taller.
+    static float bodyLineAdvance(float height);
     kGuiText* makeText(const kToken& text, float x, float y);
     void updateTextColour();
     void buildPanel(float width, float height, float aspect);

@@ -6,10 +6,9 @@
 // Model and texture data are made from any bytes, so a test needs no real
 // mesh or image. Everything else the renderer offers answers null, false or
 // nothing.
-// Limitations: the renderer facade (kRenderer) makes the display renderer
-// and has no way to install another one, so this double is handed to the
-// code under test directly; assets that ask the facade for their data still
-// need the display renderer.
+// A test hands it to the code under test directly, or puts it behind the
+// renderer facade with kRenderer::exchange (and puts the display renderer
+// back before its own goes), so that code asking the facade reaches it.
 #include <cstdio>
 #include <memory>
 #include <string>

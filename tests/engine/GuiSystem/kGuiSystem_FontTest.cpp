@@ -1,6 +1,7 @@
 // The GUI's bitmap font: the template's characters (codes taken modulo 256,
 // incomplete entries left out, the vertical pad at a fixed quarter scale, a
-// character's own scale), and texts laid out and measured in it. Sizes are
+// character's own scale, the line height from the highest glyph top to the
+// lowest bottom), and texts laid out and measured in it. Sizes are
 // fractions of an 800 x 600 screen; the image is 256 x 128 pixels.
 #include <gtest/gtest.h>
 
@@ -52,6 +53,9 @@ TEST_F(GuiFontTest, TemplateCharacters)
     ASSERT_NE(d, nullptr);
     EXPECT_FLOAT_EQ(d->right - d->left, 2.0f * (a->right - a->left)) << "its own scale only";
     EXPECT_EQ(font.getRectangle('Z'), nullptr);
+    // From C's top, padded 4 pixels above the line, to D's bottom, 32 pixels
+    // below it.
+    EXPECT_FLOAT_EQ(font.getLineHeight(), 36.0f / 600.0f * 0.25f);
 }
 
 TEST_F(GuiFontTest, TextsAreLaidOutAndMeasured)
@@ -96,5 +100,6 @@ TEST(GuiFontDefaults, ATemplateWithoutFontKeepsTheDefaults)
     EXPECT_FLOAT_EQ(font.m_defaultWidth, 5.0f / 800.0f);
     EXPECT_FLOAT_EQ(font.m_horizontalGap, 1.0f / 800.0f);
     EXPECT_EQ(font.getRectangle('A'), nullptr);
+    EXPECT_EQ(font.getLineHeight(), 0.0f) << "no glyph, no line";
 }
 } // namespace

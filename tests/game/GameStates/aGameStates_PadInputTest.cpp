@@ -1,8 +1,11 @@
 // The boot menu and the splash screens played with the pads: the boot
-// menu's up and down move its highlight within the entries and "MENUSKIP"
-// (A here) loads the highlighted sequence under which the menu stays; A on
-// a splash starts its half-second fade-out at once.
+// menu makes every pad active, its up and down move its highlight within the
+// entries and "MENUSKIP" (A here) loads the highlighted sequence under which
+// the menu stays; A on a splash starts its half-second fade-out at once; a
+// movie is skipped with A or 2 on a player's pad, or on any pad while no
+// player has one.
 #include "game/GameStates/aGameStates_BootState.h"
+#include "game/GameStates/aGameStates_FMVState.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/GameStates/aGameStates_SplashState.h"
 #include "game/MenuStates/aMenuStates_ScreenTestSupport.h"
@@ -62,6 +65,23 @@ TEST_F(PadInputTest, TheBootMenuMovesWithUpAndDownAndLoadsOnA)
     EXPECT_EQ(names(), (std::vector<std::string>{"b", ""}));
 }
 
+// Every pad may drive what the boot menu loads: the menu makes each
+// controller slot an active controller, in port order.
+TEST_F(PadInputTest, TheBootMenuActivatesEveryPad)
+{
+    controllers().deactivateControllers();
+    kXmlDocument doc;
+    doc.Parse(R"(<Boot>
+      <BootSequence Name="A"><GameState type="aFadeState" name="a"/></BootSequence>
+    </Boot>)");
+    auto* boot = new (heap()) aBootState();
+    boot->initialise(*doc.RootElement());
+    engine.pushState(boot);
+    ktArray<std::int32_t> ports;
+    controllers().getLocalActiveControllerPorts(ports);
+    EXPECT_EQ(std::vector<std::int32_t>(ports.begin(), ports.end()), (std::vector<std::int32_t>{0, 1, 2, 3}));
+}
+
 TEST_F(PadInputTest, ASkipsASplashToItsFadeOut)
 {
     kXmlDocument doc;
@@ -80,5 +100,34 @@ TEST_F(PadInputTest, ASkipsASplashToItsFadeOut)
         step();
     EXPECT_EQ(engine.getGameState(kString("logo")), nullptr);
     EXPECT_EQ(engine.getCount(), 0);
+}
+
+TEST_F(PadInputTest, AMovieIsSkippedFromThePlayersPadsOrAnyBeforeThereAreSome)
+{
+    aFMVState movie;
+    movie.initialise(kTokenPath("MOVIES/INTRO"), true);
+    const struct
+    {
+        std::vector<std::int32_t> active; // the players' ports
+        int port;
+        std::uint32_t button;
+        bool skips;
+    } cases[] = {
+        {{}, 0, SELECT, true},     {{}, 3, SPECIAL, true},     {{}, 2, BACK, false},
+        {{2}, 2, SELECT, true},    {{2}, 2, SPECIAL, true},    {{2}, 0, SELECT, false},
+        {{1, 3}, 3, SELECT, true}, {{1, 3}, 2, SELECT, false},
+    };
+    for (const auto& c : cases)
+    {
+        controllers().deactivateControllers();
+        for (std::int32_t port : c.active)
+            controllers().activateController(port);
+        pads[c.port].tapped = c.button;
+        step();
+        EXPECT_EQ(movie.inputTriggeredSkip(), c.skips)
+            << "pad " << c.port << " button " << c.button << " with " << c.active.size() << " players";
+        step();
+        EXPECT_FALSE(movie.inputTriggeredSkip()) << "a press counts in its own frame only";
+    }
 }
 } // namespace

@@ -3,7 +3,10 @@
 // strings make no texts; one button ignores left and right; with two, a
 // move selects Cancel and accept answers it; a prompt for one controller
 // ignores the others; an answered prompt pops and the state below regains
-// the focus; the prompt's texts are drawn over the state below.
+// the focus; the prompt's texts are drawn over the state below, its body's
+// lines apart by the design's spacing or the font's taller line; the panel
+// pass clears all over nothing, only the depth over a drawn state, and the
+// text pass only the depth.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +18,7 @@
 #include "game/PromptStates/aPromptStates_StateText.h"
 #include "platform/Graphics/plGraphics_Sim.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
+#include "support/kTestSupport_RecordingRenderer.h"
 
 namespace
 {
@@ -252,5 +256,155 @@ TEST_F(PromptWrapTest, TheBodyWrapsInTheGuiFont)
     for (const kGuiText* line : text.getBodyLines())
         lines.push_back(line->m_text.c_str());
     EXPECT_EQ(lines, (std::vector<std::string>{"WWWWWW ", "WWWWWW"}));
+}
+
+// The renderer as the prompt's frame asks it: its passes with their clear
+// and render flags, the panel's pieces by index with their flag, and the
+// texts.
+struct tPassRecorder : rendertest::RecordingRenderer
+{
+    explicit tPassRecorder(const aPromptComponentText& p) : prompt(p) {}
+    void startRender(const kCameraParams&, unsigned long clear, unsigned long render) override
+    {
+        log.push_back("start " + std::to_string(clear) + " " + std::to_string(render));
+    }
+    void endRender() override { log.push_back("end"); }
+    void renderCustomGeometry(kABCGeometry& geometry, bool flag) override
+    {
+        std::int32_t index = 0;
+        while (index < aPromptComponentText::PANEL_PIECES && prompt.getPanelPiece(index) != &geometry)
+            ++index;
+        log.push_back("piece " + std::to_string(index) + (flag ? " 1" : " 0"));
+    }
+    void renderScreenTexture(kABCScreenTexture&) override { log.push_back("text"); }
+    const aPromptComponentText& prompt;
+};
+
+// A state below that may not be ready to draw.
+struct tReadyState : tBelow
+{
+    bool isReadyToRender() override { return ready; }
+    bool ready = true;
+};
+
+TEST_F(PromptDrawTest, ThePanelPassClearsAllOverNothingAndOnlyTheDepthOverTheStateBelow)
+{
+    enum Below
+    {
+        NONE,
+        READY,
+        NOT_READY
+    };
+    struct Case
+    {
+        Below below;
+        unsigned long panelClear;
+        int belowRenders;
+    };
+    // 4 clears everything, 2 only the depth; the text pass always clears
+    // the depth only, with the GUI system's render flags.
+    const Case cases[] = {{NONE, 4, 0}, {READY, 2, 1}, {NOT_READY, 4, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.below);
+        engine.release();
+        tReadyState* below = nullptr;
+        if (c.below != NONE)
+        {
+            below = new tReadyState();
+            below->ready = c.below == READY;
+            engine.pushState(below);
+            engine.updateCurrentState();
+        }
+        aPromptStatesUtility::invokePromptText(heap(), engine, kToken("AB"), kToken("BA"), kToken("A"), -1);
+        engine.updateCurrentState();
+        auto* prompt = static_cast<aPromptStateText*>(engine.getTop());
+        ASSERT_NE(static_cast<aGameState*>(prompt), below);
+        tPassRecorder recorder(prompt->getPrompt());
+        kABCRenderer* display = kRenderer::exchange(&recorder);
+        engine.render();
+        kRenderer::exchange(display);
+        // One button: its pair, the panel's shadow, title bar, body and
+        // border, in index order; then the title, the body line and OK.
+        const std::vector<std::string> expected = {
+            "start " + std::to_string(c.panelClear) + " 0",
+            "piece 0 0",
+            "piece 2 0",
+            "piece 4 0",
+            "piece 5 0",
+            "piece 6 0",
+            "piece 7 0",
+            "end",
+            "start 2 " + std::to_string(kGuiSystem::get()->getRenderFlags()),
+            "text",
+            "text",
+            "text",
+            "end",
+        };
+        EXPECT_EQ(recorder.log, expected);
+        if (below)
+        {
+            EXPECT_EQ(below->renders, c.belowRenders);
+        }
+    }
+}
+
+// The body's lines, in a font whose glyph A is 16 pixels wide and the given
+// height at the template's scale 0.25: with its gap A takes 0.0116667 of
+// the screen at the prompt's scale 896/480, a space (no glyph, 5 pixels)
+// as much, so twenty words "AAAAAA " make lines of eight, eight and four
+// words. The first line's top is at 0.5 + 448 (0.38 - 0.01 - 0.5) / 480;
+// each next line is the given advance below, and no line's glyphs reach
+// into the next.
+void expectBodyLines(aGameEngine& engine, float advance)
+{
+    auto* below = new tBelow();
+    engine.pushState(below);
+    engine.updateCurrentState();
+    std::string body;
+    for (int i = 0; i < 20; ++i)
+        body += "AAAAAA ";
+    below->displayPrompt(engine, kToken(), kToken(body.c_str()), kToken("A"), -1);
+    engine.updateCurrentState();
+    ASSERT_NE(engine.getTop(), below);
+    const ktArray<kGuiText*>& lines =
+        static_cast<aPromptStateText*>(engine.getTop())->getPrompt().getBodyLines();
+    ASSERT_EQ(lines.getCount(), 3);
+    EXPECT_FLOAT_EQ(lines[0]->m_y, 0.5f + 448.0f * (0.38f - 0.01f - 0.5f) / 480.0f);
+    for (std::int32_t i = 1; i < lines.getCount(); ++i)
+    {
+        EXPECT_NEAR(lines[i]->m_y - lines[i - 1]->m_y, advance, 1e-6f) << i;
+        float bottom = lines[i - 1]->m_y;
+        for (const kScreenRect& g : lines[i - 1]->getRectangles())
+            bottom = g.bottom > bottom ? g.bottom : bottom;
+        float top = lines[i]->m_y;
+        for (const kScreenRect& g : lines[i]->getRectangles())
+            top = g.top < top ? g.top : top;
+        EXPECT_LE(bottom, top + 1e-6f) << "line " << i - 1 << " reaches into line " << i;
+    }
+}
+
+// Glyphs 16 pixels high take 16/600 x 0.25 x 896/480 = 0.0124 of the screen,
+// less than the design's 18 pixels of 480 between lines.
+TEST_F(PromptDrawTest, ShortGlyphsKeepTheDesignsLineSpacing)
+{
+    expectBodyLines(engine, 18.0f / 480.0f);
+}
+
+// Glyphs 96 pixels high take 96/600 x 0.25 x 896/480 = 0.0747 of the
+// screen, taller than 18 pixels of 480 (0.0375): the lines part by that.
+struct PromptTallFontTest : PromptDrawTest
+{
+    void SetUp() override
+    {
+        startWithFont(R"(<Font>
+  <Char Code="65" X="0" Y="0" Width="16" Height="96" VPad="0"/>
+</Font>)");
+    }
+};
+
+TEST_F(PromptTallFontTest, TallGlyphsPartTheLinesByTheFontsLineHeight)
+{
+    expectBodyLines(engine, 96.0f / 600.0f * 0.25f * 896.0f / 480.0f);
 }
 } // namespace

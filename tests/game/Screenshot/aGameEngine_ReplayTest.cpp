@@ -86,11 +86,11 @@ const GoldenRow GOLDEN[] = {
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
-    {"padlost.qvil", 700, 0x6f3db1d71bf680d5ull,
+    {"padlost.qvil", 700, 0xf8213ead3efcfdefull,
      "the controller prompt over the main menu (QUORVEL above it): Controller on its dark blue title bar, "
      "its message on the blue body in the GUI font in three lines inside the panel (Communications with "
-     "the / Wii Remote have been / interrupted.), each line's glyphs reaching a little into the next, OK "
-     "on the lighter highlight at its lower left, and the red border"},
+     "the / Wii Remote have been / interrupted.), the lines apart by the font's height with no glyph "
+     "reaching into the next, OK on the lighter highlight at its lower left, and the red border"},
     {"padlost.qvil", 800, 0x184778b6911cd46full,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Options and Quit"},
     {"padlost.qvil", END, 0xb31d237d037e88acull, "the state at exit, at the main menu"},

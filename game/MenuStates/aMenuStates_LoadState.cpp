@@ -15,6 +15,10 @@ const kToken ATTEMPT_PROCEED_LOAD_EVENT("onAttemptProceedLoad");
 const kToken MAINMENU_PRESENTATION("MAINMENU");
 const kToken SLOT_NUMBER("slotNum");
 const kToken PERCENTAGE_COMPLETE("percentage");
+// Whether the highlighted slot holds a save. The percentage alone cannot
+// tell: an empty slot reads 0, as does a save that has completed no story
+// act yet.
+const kToken SLOT_STATE("slotState");
 constexpr long NO_TEXT = aSaveDialog::NO_TEXT;
 
 // The slot a "slotNum" (counted from 1) names. The presentation is data:
@@ -281,12 +285,13 @@ void aLoadState::showSlotPercentage()
         return;
     kSaveSystem* saves = kSaveSystem::get();
     kString description;
-    if (!saves->slotExists(static_cast<unsigned long>(n)) ||
-        !saves->getSlotDescription(static_cast<unsigned long>(n), description))
+    const bool saved = saves->slotExists(static_cast<unsigned long>(n));
+    if (!saved || !saves->getSlotDescription(static_cast<unsigned long>(n), description))
         description.empty();
     const long percentage = aSaveDialog_percentageOf(description);
     if (percentage >= 0)
         setProperty(UICONTRACT_CLASS, PERCENTAGE_COMPLETE, percentage);
+    setProperty(UICONTRACT_CLASS, SLOT_STATE, saved ? SLOT_SAVED : SLOT_EMPTY);
 }
 
 void aLoadState::chooseSlot()

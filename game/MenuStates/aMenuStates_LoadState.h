@@ -3,7 +3,8 @@
 // save slot. Each time it runs from the start it resets the campaign and
 // drives one load session: while the save system waits for a slot the
 // presentation moves between the three slots ("UIContract": "slotNum" from
-// 1, and "percentage", read from the slot's description) and reports the
+// 1; "percentage", read from the slot's description; and "slotState",
+// SLOT_EMPTY or SLOT_SAVED, 0 until the screen has looked) and reports the
 // choice with "onAttemptProceedLoad"; the chosen slot's record is loaded into
 // the campaign, or an empty slot is taken for a new campaign, or the player
 // goes on without a slot when there is no room. Then the main menu opens.
@@ -38,6 +39,9 @@ class aLoadState : public aBaseUiFaceState
     static constexpr float INFO_LOADING_TIME = 1.0f;
     static constexpr float LOAD_SUCCESSFUL_TIME = 1.5f;
     static constexpr long SLOT_COUNT = 3;
+    // What "slotState" says of the highlighted slot.
+    static constexpr long SLOT_EMPTY = 1;
+    static constexpr long SLOT_SAVED = 2;
 
     aLoadState() : aBaseUiFaceState(true, false) {}
     ~aLoadState() override = default;

@@ -1,5 +1,6 @@
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
 
+#include "engine/ErrorSystem/kErrorSystemWii.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
@@ -17,6 +18,7 @@ const kToken REQUEST_XBL("onRequestXBL");
 const kToken REQUEST_TUTORIAL("onRequestTutorial");
 const kToken REQUEST_TROPHY("onRequestTrophy");
 const kToken REQUEST_CREDITS("onRequestCredits");
+const kToken REQUEST_QUIT("onRequestQuit");
 const kToken DIFFICULTY("DIFFICULTY");
 const kToken BATTLE("BATTLE");
 const kToken CHEATS("CHEATS");
@@ -43,6 +45,7 @@ void aMainMenuState::onInitialise()
     registerAction(REQUEST_TUTORIAL, &aMainMenuState::onRequestTutorial);
     registerAction(REQUEST_TROPHY, &aMainMenuState::onRequestTrophy);
     registerAction(REQUEST_CREDITS, &aMainMenuState::onRequestCredits);
+    registerAction(REQUEST_QUIT, &aMainMenuState::onRequestQuit);
 }
 
 long aMainMenuState::firstActivePort() const
@@ -155,4 +158,12 @@ void aMainMenuState::onRequestCredits(aGameEngine& engine, const tMenuEvent&)
 {
     if (aiMenuServices* services = getMenuService())
         services->showCredits(engine);
+}
+
+void aMainMenuState::onRequestQuit(aGameEngine&, const tMenuEvent&)
+{
+    // Stops sound, video and the controllers' callbacks, then powers off;
+    // nothing is pending that a power-off would lose (the campaign is saved
+    // on the save screen, never from here).
+    kErrorSystemWii::shutdown();
 }

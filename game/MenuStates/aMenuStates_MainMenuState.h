@@ -3,7 +3,9 @@
 // cheats, trophy room, credits), and the screen class of every menu entry
 // that names none. A story request before the tutorial level is complete
 // first offers the tutorial in an OK/Cancel prompt; the answer is carried
-// out in the main menu's next tick after the prompt has closed.
+// out in the main menu's next tick after the prompt has closed. A quit
+// request powers the console off, as its POWER button does: the game has no
+// other way out of its own.
 #include <cstdint>
 
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
@@ -42,6 +44,7 @@ private:
     void onRequestTutorial(aGameEngine& engine, const tMenuEvent& event);
     void onRequestTrophy(aGameEngine& engine, const tMenuEvent& event);
     void onRequestCredits(aGameEngine& engine, const tMenuEvent& event);
+    void onRequestQuit(aGameEngine& engine, const tMenuEvent& event);
     void launchTutorial(aGameEngine& engine);
     void openDifficulty(aGameEngine& engine);
     long firstActivePort() const;

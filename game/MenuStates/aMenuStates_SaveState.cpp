@@ -251,7 +251,11 @@ void aSaveState::handleSessionState(std::uint32_t state)
         m_dialog.record(s, 84, 24, 40, NO_TEXT, true, D::Ok, ProcessingData);
         break;
     case FailedToSave:
-        m_dialog.record(s, 83, 25, 40, NO_TEXT, true, D::Ok, ProcessingData);
+        // OK alone would send the session straight back to the same write
+        // (or to the overwrite question, whose No only asks to save again):
+        // while the flash memory keeps failing the player could never leave.
+        // So the dialog asks whether to try again; No leaves, nothing saved.
+        m_dialog.record(s, 83, 25, 42, 55, false, D::OkCancel, StartSave, SaveFinished);
         break;
     case PromptForFormatting:
         m_dialog.record(s, 85, 27, 41, 57, true, D::OkCancel, ProcessingData, ProcessingData);

@@ -344,8 +344,8 @@ struct DemoMenuTest : UiFaceTest
 
 // The script answers "onSelect", and "onStart" (the Remote's +) alike, by
 // the entry the contract has highlighted: "Play" (0) asks for the first act
-// (the tutorial), "Options" (1) for the options menu; "Quit" (2) asks for
-// nothing.
+// (the tutorial), "Options" (1) for the options menu, "Quit" (2) for the
+// power-off.
 TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
 {
     const struct
@@ -356,7 +356,7 @@ TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
     } cases[] = {
         {"onSelect", 1, {"onPushMenu OPTIONS 1"}},
         {"onSelect", 0, {"onRequestTutorial (none) 0"}},
-        {"onSelect", 2, {}},
+        {"onSelect", 2, {"onRequestQuit (none) 2"}},
         {"onStart", 1, {"onPushMenu OPTIONS 1"}},
         {"onStart", 0, {"onRequestTutorial (none) 0"}},
     };
@@ -368,6 +368,7 @@ TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
         receiver.handle = h;
         gui().registerToReceiveEvent(h, kToken("onPushMenu"), &receiver);
         gui().registerToReceiveEvent(h, kToken("onRequestTutorial"), &receiver);
+        gui().registerToReceiveEvent(h, kToken("onRequestQuit"), &receiver);
         gui().tick(0.0f); // the behaviour starts
         gui().setProperty(h, kToken("UIContract"), kToken("selection"), c.selection);
         gui().fireEvent(h, kToken("UIContract"), kToken(c.event));
@@ -376,6 +377,7 @@ TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
         EXPECT_EQ(receiver.heard, c.heard) << c.event << " on " << c.selection;
         gui().unregisterToReceiveEvent(kToken("onPushMenu"));
         gui().unregisterToReceiveEvent(kToken("onRequestTutorial"));
+        gui().unregisterToReceiveEvent(kToken("onRequestQuit"));
         gui().unloadPresentation(h);
     }
 }

@@ -321,8 +321,10 @@ TEST_F(SaveStateTest, EachStorageErrorHasItsDialog)
          aSaveState::StartSave},
         {"no files", kABCSaveDevice::CHECK_NO_FILES, true, NotEnoughFiles, "T71|T101|T42|T55",
          aSaveState::SaveQuery},
-        {"write fails", kABCSaveDevice::CHECK_READY, false, FailedToSave, "T83|T25|T40|",
-         aSaveState::ProcessingData},
+        // Yes tries again from the start; No leaves (see the demo's save
+        // tests, which answer No through the pad).
+        {"write fails", kABCSaveDevice::CHECK_READY, false, FailedToSave, "T83|T25|T42|T55",
+         aSaveState::StartSave},
     };
     for (const auto& c : cases)
     {

@@ -248,6 +248,37 @@ TEST(MenuInput, TheFileHighlightedIsTheOneLoaded)
     }
 }
 
+// "Quit", the main menu's third entry, powers the console off as its POWER
+// button does: the program ends there, by itself, with status 0, long
+// before the input log would end it (a replay that runs out presses POWER
+// for "the replay ended"); the picture asked for near the log's end is
+// never taken.
+TEST(MenuInput, QuitOnTheMainMenuPowersOff)
+{
+    const std::uint32_t A = pl::HOST_PAD_A, DOWN = pl::HOST_PAD_DOWN;
+    const std::vector<Step> steps = {
+        {520, 0, A, 0.0f, 0, "", false, "A on the title"},
+        {560, 0, A, 0.0f, 0, "", false, "A on the load screen's first file"},
+        {600, 0, A, 0.0f, 0, "", false, "A on the load screen's new-game message"},
+        {670, 0, DOWN, 0.0f, 0, "", false, "down to Options"},
+        {690, 0, DOWN, 0.0f, 0, "", false, "down to Quit"},
+        {710, 0, A, 0.0f, 0, "", false, "A on Quit"},
+        {990, 0, 0, 0.0f, 990, "", false, "nothing: the game has gone"},
+    };
+    kTestTempFolder folder("quorvel_menuquit");
+    ASSERT_TRUE(folder.made());
+    ASSERT_EQ(play(steps, folder), "");
+    const std::string out = readText(folder / "out.txt");
+    const std::string said = "quorvel: powered off after ";
+    const std::size_t at = out.find(said);
+    ASSERT_NE(at, std::string::npos) << out;
+    const unsigned long frames = std::stoul(out.substr(at + said.size()));
+    EXPECT_GT(frames, 710u) << out;
+    EXPECT_LT(frames, 800u) << "ended by the menu, not by the log: " << out;
+    EXPECT_NE(out.find("; the game asked to quit."), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(folder / "990.png"));
+}
+
 TEST(MenuInput, TheGamePadMovesTheHighlightSelectsAndGoesBack)
 {
     const std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B;

@@ -44,8 +44,9 @@ const GoldenRow GOLDEN[] = {
     {"menu.qvil", 60, 0x89d160487738c403ull,
      "the publisher's splash: Published by the Quorvel team, white on black, across the middle"},
     {"menu.qvil", 500, 0x7a765d127bca56efull, "the title screen: QUORVEL above Press A"},
-    {"menu.qvil", 560, 0xc7227d9af432c6baull,
-     "the load screen: Choose a file above File 1 (highlighted in gold), File 2 and File 3 (grey-blue)"},
+    {"menu.qvil", 560, 0xbddb56be8b141406ull,
+     "the load screen: Choose a file above File 1 (highlighted in gold, Empty in light grey right of "
+     "it), File 2 and File 3 (grey-blue)"},
     {"menu.qvil", 620, 0x184778b6911cd46full,
      "the main menu: QUORVEL above Play, Options, Quit, with Play highlighted in gold and the others "
      "grey-blue"},
@@ -78,8 +79,9 @@ const GoldenRow GOLDEN[] = {
      "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin), Enemies "
      "beaten 1, Deaths 1 and Time 0:31, labels in grey-blue and values in gold; Press A in white, on "
      "black"},
-    {"demo.qvil", 2760, 0x81e0cca106c51594ull,
-     "the save screen: Save your progress? in gold above Press A to save"},
+    {"demo.qvil", 2760, 0xa9f0e30d8db4e146ull,
+     "the save screen: Save your progress? in warm yellow above its answers, Yes in gold and No in "
+     "grey-blue"},
     {"demo.qvil", 3125, 0x184778b6911cd46full,
      "the main menu again: QUORVEL above Play (gold), Options and Quit"},
     {"demo.qvil", END, 0x6336a99520092e71ull, "the state at exit, at the main menu after the save"},

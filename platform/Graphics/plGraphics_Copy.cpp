@@ -241,16 +241,8 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                             f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
                         }
                     pixels[width] = pixels[width - 1];
-                    std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
-                    for (std::uint32_t x = 0; x < width; x += 2, out += 4)
-                    {
-                        const ViYCbCr a = viRgbToYCbCr(pixels[x].r, pixels[x].g, pixels[x].b);
-                        const ViYCbCr b = viRgbToYCbCr(pixels[x + 1].r, pixels[x + 1].g, pixels[x + 1].b);
-                        out[0] = a.y;
-                        out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
-                        out[2] = b.y;
-                        out[3] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
-                    }
+                    viRgbaLineToXfb(reinterpret_cast<const std::uint8_t*>(pixels), width,
+                                    xfb + std::size_t(n) * stride * 2u);
                 }
             });
     }
@@ -284,17 +276,16 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
                 {
                     // The box's source rows; past the rectangle, its edge pixels.
                     std::uint32_t sourceRows[2];
+                    GxColor* out = colourOut + std::size_t(y) * width;
+                    // A copy at full size reads its row straight into place.
                     for (std::uint32_t j = 0; j < box; ++j)
                     {
                         sourceRows[j] = std::min(src.top + y * box + j, src.bottom - 1);
                         readRow(s.pixelFormat,
                                 efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left,
-                                available, sourceWidth, rows + std::size_t(j) * sourceWidth);
+                                available, sourceWidth, box == 1 ? out : rows + std::size_t(j) * sourceWidth);
                     }
-                    GxColor* out = colourOut + std::size_t(y) * width;
-                    if (box == 1)
-                        std::copy_n(rows, width, out);
-                    else
+                    if (box != 1)
                         for (std::uint32_t x = 0; x < width; ++x)
                         {
                             const GxColor* r0 = rows + 2 * x;

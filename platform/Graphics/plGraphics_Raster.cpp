@@ -46,6 +46,9 @@
 
 #include <pthread.h>
 #include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
@@ -718,27 +721,40 @@ inline F4 select(I4 mask, F4 a, F4 b)
 {
     return reinterpret_cast<F4>((mask & reinterpret_cast<I4>(a)) | (~mask & reinterpret_cast<I4>(b)));
 }
-inline I4 select(I4 mask, I4 a, I4 b)
-{
-    return (mask & a) | (~mask & b);
-}
 inline F4 abs4(F4 v)
 {
     return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & I4{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
 }
-// toByte of each lane.
+// The larger and the smaller of each lane of v and of a bound, the bound
+// where v is not a number (x86's maximum and minimum take the second
+// operand then, and for equal ones, which are the same value).
+inline F4 atLeast(F4 v, F4 bound)
+{
+#if defined(__SSE2__)
+    return _mm_max_ps(v, bound);
+#else
+    return select(v > bound, v, bound);
+#endif
+}
+inline F4 atMost(F4 v, F4 bound)
+{
+#if defined(__SSE2__)
+    return _mm_min_ps(v, bound);
+#else
+    return select(v < bound, v, bound);
+#endif
+}
+// toByte of each lane: 0 for none above 0 (and not a number), 255 from
+// 255 on, else rounded (255.5 rounds down to 255 as 255 stands).
 inline I4 toBytes(F4 v)
 {
-    const I4 inRange = (v > splat(0.0f)) & (v < splat(255.0f));
-    const I4 rounded = __builtin_convertvector(select(inRange, v + splat(0.5f), splat(0.0f)), I4);
-    return select(v >= splat(255.0f), I4{255, 255, 255, 255}, rounded);
+    return __builtin_convertvector(atMost(atLeast(v, splat(0.0f)), splat(255.0f)) + splat(0.5f), I4);
 }
 // gxFixed8 of each lane.
 inline I4 fixed8(F4 v)
 {
     const F4 limit = splat(1 << 22);
-    v = select(v > -limit, v, -limit);
-    v = select(v > limit, limit, v);
+    v = atMost(atLeast(v, -limit), limit);
     const F4 x = v * splat(256.0f);
     const I4 i = __builtin_convertvector(x, I4);
     return i + (__builtin_convertvector(i, F4) > x); // a true compare is -1
@@ -812,6 +828,7 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     const GxFlatTexture* const texture = l.texture;
     const GxFlatTexture tex = texture ? *texture : GxFlatTexture{};
     const bool* const alphaPasses = l.alphaPasses;
+    const bool alphaAlways = c.alphaAlways;
     const PixelWrites writes(c);
     const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
     float ts = 0.0f, tt = 0.0f, tq = 0.0f, dts = 0.0f, dtt = 0.0f, dtq = 0.0f;
@@ -864,7 +881,7 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
                 for (std::int32_t k = 0; k < m; ++k)
                 {
                     const GxColor texel = tex.sampleAt(rows, fus[k]);
-                    if (!alphaPasses[texel.a])
+                    if (!alphaAlways && !alphaPasses[texel.a])
                         continue;
                     GxColor& pixel = out[x + k];
                     pixel = alphaUpdate ? texel : GxColor{texel.r, texel.g, texel.b, pixel.a};
@@ -874,7 +891,8 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         }
     double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
     const double dz = t.depth[0];
-    const bool early = c.depthTest && c.depthEarly, late = c.depthTest && !c.depthEarly;
+    const bool depthTested = c.depthTest, early = depthTested && c.depthEarly,
+               late = depthTested && !c.depthEarly;
     std::int32_t v[8 + 16] = {};
     if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
         std::copy(l.constants, l.constants + 16, v + 8);
@@ -911,8 +929,11 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         const auto m = static_cast<std::uint32_t>(std::min<std::int32_t>(RUN, right - x + 1));
         for (std::uint32_t k = 0; k < m; ++k)
         {
-            zfs[k] = zf;
-            zf += dz;
+            if (depthTested)
+            {
+                zfs[k] = zf;
+                zf += dz;
+            }
             if (COLOUR)
             {
                 ws[k] = w, rs[k] = cr, gs[k] = cg, bs[k] = cb, as[k] = ca;
@@ -969,7 +990,7 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         for (std::uint32_t k = 0; k < m; ++k)
         {
             const std::int32_t px = x + static_cast<std::int32_t>(k);
-            const std::uint32_t z = c.depthTest ? depthOf(zfs[k]) : 0u;
+            const std::uint32_t z = depthTested ? depthOf(zfs[k]) : 0u;
             if (early && !writes.depth(z, depths[px]))
                 continue;
             if (COLOUR)
@@ -1049,10 +1070,16 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
                 std::memcpy(static_cast<void*>(first + i), &out, sizeof out);
             }
         }
+        // Replacing whole colours that all pass, after the early depth test
+        // or none: each pixel's colour stored.
+        if (!late && alphaAlways && writes.blendKind == Context::BLEND_REPLACE && writes.colorUpdate &&
+            writes.alphaUpdate)
+            for (; i < n; ++i)
+                colours[xs[i]] = std::bit_cast<GxColor>(outOf[i]);
         for (; i < n; ++i)
         {
             const GxColor out = std::bit_cast<GxColor>(outOf[i]);
-            if (!alphaPasses[out.a])
+            if (!alphaAlways && !alphaPasses[out.a])
                 continue;
             if (late && !writes.depth(zs[i], depths[xs[i]]))
                 continue;

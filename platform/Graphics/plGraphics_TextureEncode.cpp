@@ -194,7 +194,11 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
         }
         return size;
     }
-    std::memset(out, 0, size);
+    // Texels of a tile beyond the width or height are 0, and 4-bit texels
+    // are put in by halves: otherwise every byte is written.
+    const std::uint32_t bits = tile.bytes * 8 / (tile.width * tile.height);
+    if (bits == 4 || width % tile.width != 0 || height % tile.height != 0)
+        std::memset(out, 0, size);
     switch (format)
     {
 #define PL_ENCODE_CASE(f)                                                                                    \
@@ -226,6 +230,7 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
         PL_ENCODE_CASE(GX_CTF_Z16L)
 #undef PL_ENCODE_CASE
     default:
+        std::memset(out, 0, size);
         break;
     }
     return size;

@@ -1037,7 +1037,10 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
             for (std::uint32_t i = 0; i < n; i += 4)
                 storeU4(outOf + i, modulateWords4(loadU4(texels + i), loadU4(colourOf + i)));
         }
-        if (!(MODULATE && texture))
+        // A texel read and shown as it is is its pixel's colour.
+        const bool texelsShown = SHAPE == GxLerpStage::TEXEL && texture;
+        const std::uint32_t* const outs = texelsShown ? texels : outOf;
+        if (!(MODULATE && texture) && !texelsShown)
             for (std::uint32_t i = 0; i < n; ++i)
             {
                 const GxColor colour = COLOUR ? std::bit_cast<GxColor>(colourOf[i]) : GxColor{};
@@ -1060,7 +1063,7 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
             GxColor* const first = colours + xs[0];
             for (; i + 4 <= n; i += 4)
             {
-                U4 out = loadU4(outOf + i);
+                U4 out = loadU4(outs + i);
                 if (writes.blendKind == Context::BLEND_ADD)
                 {
                     U4 words;
@@ -1075,10 +1078,10 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         if (!late && alphaAlways && writes.blendKind == Context::BLEND_REPLACE && writes.colorUpdate &&
             writes.alphaUpdate)
             for (; i < n; ++i)
-                colours[xs[i]] = std::bit_cast<GxColor>(outOf[i]);
+                colours[xs[i]] = std::bit_cast<GxColor>(outs[i]);
         for (; i < n; ++i)
         {
-            const GxColor out = std::bit_cast<GxColor>(outOf[i]);
+            const GxColor out = std::bit_cast<GxColor>(outs[i]);
             if (!alphaAlways && !alphaPasses[out.a])
                 continue;
             if (late && !writes.depth(zs[i], depths[xs[i]]))

@@ -759,6 +759,33 @@ inline I4 fixed8(F4 v)
     const I4 i = __builtin_convertvector(x, I4);
     return i + (__builtin_convertvector(i, F4) > x); // a true compare is -1
 }
+// How one axis of a texture wraps its texel indices, for four at once: a
+// mask, or a clamp to 0 .. last (when inLanes).
+struct WrapLanes
+{
+    bool inLanes = false;
+    std::int32_t mask = 0, last = 0;
+};
+inline WrapLanes wrapLanesOf(const GxFlatTexture& t, int axis)
+{
+    const std::int32_t size = axis == 0 ? t.width : t.height;
+    if (t.repeatMask[axis])
+        return {true, t.repeatMask[axis], 0};
+    if (t.wrap[axis] != GX_REPEAT && t.wrap[axis] != GX_MIRROR && size > 0)
+        return {true, 0, size - 1};
+    return {};
+}
+// GxFlatTexture::wrapS or wrapT of each lane.
+inline I4 wrapLanes(I4 i, const WrapLanes& w)
+{
+    if (w.mask)
+        return i & w.mask;
+    const I4 zero = {}, last = {w.last, w.last, w.last, w.last};
+    i &= ~(i < zero); // below 0: 0
+    const I4 above = i > last;
+    return (i & ~above) | (last & above);
+}
+
 // gxBlendWords of each lane: each channel's sum fits 16 bits, so the
 // 16-bit lanes give what the 32-bit word's halves give.
 inline U4 blendWords4(U4 x, U4 y, U4 f)
@@ -907,6 +934,11 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     // and its write.
     constexpr std::uint32_t RUN = 32;
     const bool texelRows = texture && !rowsConstant;
+    // Wraps that are a mask (a repeat of a power-of-two size) or a clamp
+    // are worked out four texels at once; the others one by one.
+    const WrapLanes wrapS = wrapLanesOf(tex, 0), wrapT = wrapLanesOf(tex, 1);
+    const bool wrapsInLanes = texture && wrapS.inLanes && wrapT.inLanes;
+    alignas(16) std::int32_t columns[2][RUN], texelRowsOf[2][RUN];
     // Without a depth test every pixel of a run goes on to be written; with
     // every alpha passing and the whole colour written replaced or added,
     // those writes need no test or choice.
@@ -978,11 +1010,26 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
                 }
                 const F4 half = splat(LINEAR ? 0.5f : 0.0f);
                 const F4 u = loadF4(ss + k) * r * scaleS;
-                storeI4(fus + k, fixed8(LINEAR ? u - half : u));
+                const I4 fu = fixed8(LINEAR ? u - half : u);
+                storeI4(fus + k, fu);
+                if (wrapsInLanes)
+                {
+                    // The texel columns (and rows) read, wrapped here.
+                    const I4 column = fu >> 8;
+                    storeI4(columns[0] + k, wrapLanes(column, wrapS));
+                    storeI4(columns[1] + k, wrapLanes(column + 1, wrapS));
+                }
                 if (texelRows)
                 {
                     const F4 tv = loadF4(tts + k) * r * scaleT;
-                    storeI4(fvs + k, fixed8(LINEAR ? tv - half : tv));
+                    const I4 fv = fixed8(LINEAR ? tv - half : tv);
+                    storeI4(fvs + k, fv);
+                    if (wrapsInLanes)
+                    {
+                        const I4 texelRow = fv >> 8;
+                        storeI4(texelRowsOf[0] + k, wrapLanes(texelRow, wrapT));
+                        storeI4(texelRowsOf[1] + k, wrapLanes(texelRow + 1, wrapT));
+                    }
                 }
             }
         }
@@ -997,8 +1044,32 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
                 colourOf[n] = colourWords[k];
             if (texture)
             {
-                const GxFlatTexture::Rows read = texelRows ? tex.rowsAt<LINEAR>(fvs[k]) : rows;
-                if (LINEAR)
+                if (wrapsInLanes)
+                {
+                    // rowsAt and tapsAt from the wrapped columns and rows.
+                    const auto rowLength = static_cast<std::size_t>(tex.width);
+                    const GxColor* first =
+                        texelRows ? tex.texels + static_cast<std::size_t>(texelRowsOf[0][k]) * rowLength
+                                  : rows.first;
+                    const auto x0 = static_cast<std::size_t>(columns[0][k]);
+                    if (LINEAR)
+                    {
+                        const GxColor* second =
+                            texelRows ? tex.texels + static_cast<std::size_t>(texelRowsOf[1][k]) * rowLength
+                                      : rows.second;
+                        const auto x1 = static_cast<std::size_t>(columns[1][k]);
+                        taps[0][n] = std::bit_cast<std::uint32_t>(first[x0]);
+                        taps[1][n] = std::bit_cast<std::uint32_t>(first[x1]);
+                        taps[2][n] = std::bit_cast<std::uint32_t>(second[x0]);
+                        taps[3][n] = std::bit_cast<std::uint32_t>(second[x1]);
+                        taps[4][n] = static_cast<std::uint32_t>(fus[k] & 255);
+                        taps[5][n] = texelRows ? static_cast<std::uint32_t>(fvs[k] & 255) : rows.fraction;
+                    }
+                    else
+                        texelOf[n] = std::bit_cast<std::uint32_t>(first[x0]);
+                }
+                else if (const GxFlatTexture::Rows read = texelRows ? tex.rowsAt<LINEAR>(fvs[k]) : rows;
+                         LINEAR)
                 {
                     const GxFlatTexture::Taps tap = tex.tapsAt(read, fus[k]);
                     taps[0][n] = tap.topLeft, taps[1][n] = tap.topRight, taps[2][n] = tap.bottomLeft;

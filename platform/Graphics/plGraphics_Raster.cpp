@@ -1008,29 +1008,23 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
                     const F4 least = select(q < splat(0.0f), splat(-1e-20f), splat(1e-20f));
                     r = splat(1.0f) / select(tiny, least, q);
                 }
-                const F4 half = splat(LINEAR ? 0.5f : 0.0f);
-                const F4 u = loadF4(ss + k) * r * scaleS;
-                const I4 fu = fixed8(LINEAR ? u - half : u);
-                storeI4(fus + k, fu);
-                if (wrapsInLanes)
+                // Along one axis: the coordinate in texels in fixed point,
+                // and the texel columns (or rows) read, wrapped here.
+                const auto axis = [&](F4 coordinate, F4 size, std::int32_t* fixed,
+                                      std::int32_t(&wrapped)[2][RUN], const WrapLanes& wrap)
                 {
-                    // The texel columns (and rows) read, wrapped here.
-                    const I4 column = fu >> 8;
-                    storeI4(columns[0] + k, wrapLanes(column, wrapS));
-                    storeI4(columns[1] + k, wrapLanes(column + 1, wrapS));
-                }
-                if (texelRows)
-                {
-                    const F4 tv = loadF4(tts + k) * r * scaleT;
-                    const I4 fv = fixed8(LINEAR ? tv - half : tv);
-                    storeI4(fvs + k, fv);
+                    const F4 texels = coordinate * r * size;
+                    const I4 f = fixed8(LINEAR ? texels - splat(0.5f) : texels);
+                    storeI4(fixed + k, f);
                     if (wrapsInLanes)
                     {
-                        const I4 texelRow = fv >> 8;
-                        storeI4(texelRowsOf[0] + k, wrapLanes(texelRow, wrapT));
-                        storeI4(texelRowsOf[1] + k, wrapLanes(texelRow + 1, wrapT));
+                        storeI4(wrapped[0] + k, wrapLanes(f >> 8, wrap));
+                        storeI4(wrapped[1] + k, wrapLanes((f >> 8) + 1, wrap));
                     }
-                }
+                };
+                axis(loadF4(ss + k), scaleS, fus, columns, wrapS);
+                if (texelRows)
+                    axis(loadF4(tts + k), scaleT, fvs, texelRowsOf, wrapT);
             }
         }
         std::uint32_t n = 0;

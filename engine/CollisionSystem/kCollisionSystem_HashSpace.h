@@ -73,6 +73,11 @@ public:
 
     // Closes up the pairs dropped since the last call first.
     const ktArray<tClosePair>& getClosePairs();
+    // The close pairs as kept, without closing them up: a pair dropped since
+    // the last close-up has a null side and is to be skipped; the others
+    // are in getClosePairs' order. For a pass over the pairs, which then
+    // need not touch every paired geom to close the list up.
+    const ktArray<tClosePair>& getClosePairsWithGaps() const { return m_closePairs; }
 
     static std::int32_t cellOf(float coordinate);
     static std::int32_t bucketOf(std::int32_t cx, std::int32_t cy);

@@ -243,8 +243,21 @@ bool kCollisionView::collideWorld()
     // Every pair is tested before any listener hears: listeners may submit
     // changes, which must not disturb the pass.
     ktArray<tCollision> collisions;
-    for (const kHashSpace::tClosePair& pair : m_space->getClosePairs())
+    // The pairs' geoms lie anywhere in memory: those a few pairs ahead are
+    // fetched while these are tested.
+    constexpr std::int32_t LEAD = 8;
+    const ktArray<kHashSpace::tClosePair>& pairs = m_space->getClosePairsWithGaps();
+    const std::int32_t count = pairs.getCount();
+    for (std::int32_t i = 0; i < count; ++i)
     {
+        if (i + LEAD < count)
+        {
+            __builtin_prefetch(pairs[i + LEAD].first);
+            __builtin_prefetch(pairs[i + LEAD].second);
+        }
+        const kHashSpace::tClosePair& pair = pairs[i];
+        if (!pair.first || !pair.second)
+            continue; // dropped since the list was last closed up
         tCollision collision{pair.first, pair.second, kContactData()};
         if (kCollider::collide(*pair.first, *pair.second, collision.contact))
             collisions.add(collision);

@@ -2,6 +2,7 @@
 #include "platform/Graphics/plGraphics_Copy.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -134,9 +135,14 @@ void readRow(std::uint32_t pixelFormat, const GxColor* row, std::uint32_t availa
             out[x] = gxEfbRead(pixelFormat, row[x]);
         break;
     default:
+    {
+        // Alpha set on whole words: one operation a pixel, several pixels
+        // an instruction.
+        const std::uint32_t opaque = std::bit_cast<std::uint32_t>(GxColor{0, 0, 0, 255});
         for (std::uint32_t x = 0; x < n; ++x)
-            out[x] = {row[x].r, row[x].g, row[x].b, 255};
+            out[x] = std::bit_cast<GxColor>(std::bit_cast<std::uint32_t>(row[x]) | opaque);
         break;
+    }
     }
     for (std::uint32_t x = n; x < count; ++x)
         out[x] = out[n - 1];
@@ -177,7 +183,7 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                 // The three source lines read, and the filtered line (an odd last
                 // pixel pairs with itself). On the worker's stack: the game's
                 // heaps serve one thread, so workers take nothing from them.
-                GxColor read[3][GxEfb::WIDTH];
+                GxColor read[3][GxEfb::WIDTH + 1];
                 GxColor filtered[GxEfb::WIDTH + 1];
                 std::uint32_t readLine[3] = {~0u, ~0u, ~0u};
                 for (std::uint32_t n = first; n < end; ++n)
@@ -186,6 +192,7 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                     const std::uint32_t rows[3] = {y > src.top && !unfiltered ? y - 1 : y, y,
                                                    y + 1 < src.bottom && !unfiltered ? y + 1 : y};
                     const GxColor* line[3];
+                    int lineSlot[3] = {};
                     for (int i = 0; i < 3; ++i)
                     {
                         // A line read for the line before is not read again.
@@ -206,10 +213,11 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                                     width, read[slot]);
                         }
                         line[i] = read[slot];
+                        lineSlot[i] = slot;
                     }
-                    if (unfiltered)
-                        std::copy(line[1], line[1] + width, filtered);
-                    else if (sameGamma)
+                    // An unfiltered line is converted from the line read.
+                    GxColor* const pixels = unfiltered ? read[lineSlot[1]] : filtered;
+                    if (!unfiltered && sameGamma)
                         // The same sums with no table to look in, which
                         // the compiler can do several pixels at a time.
                         for (std::uint32_t x = 0; x < width; ++x)
@@ -223,7 +231,7 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                             f.b = static_cast<std::uint8_t>(
                                 std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u));
                         }
-                    else
+                    else if (!unfiltered)
                         for (std::uint32_t x = 0; x < width; ++x)
                         {
                             const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
@@ -232,18 +240,9 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                             f.g = gamma[std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u)];
                             f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
                         }
-                    filtered[width] = filtered[width - 1];
-                    std::uint8_t* out = xfb + std::size_t(n) * stride * 2u;
-                    for (std::uint32_t x = 0; x < width; x += 2, out += 4)
-                    {
-                        const ViYCbCr a = viRgbToYCbCr(filtered[x].r, filtered[x].g, filtered[x].b);
-                        const ViYCbCr b =
-                            viRgbToYCbCr(filtered[x + 1].r, filtered[x + 1].g, filtered[x + 1].b);
-                        out[0] = a.y;
-                        out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
-                        out[2] = b.y;
-                        out[3] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
-                    }
+                    pixels[width] = pixels[width - 1];
+                    viRgbaLineToXfb(reinterpret_cast<const std::uint8_t*>(pixels), width,
+                                    xfb + std::size_t(n) * stride * 2u);
                 }
             });
     }
@@ -277,17 +276,16 @@ void gxCopyEfbToTexture(const GxState& s, GxEfb& efb, void* dest, bool clear)
                 {
                     // The box's source rows; past the rectangle, its edge pixels.
                     std::uint32_t sourceRows[2];
+                    GxColor* out = colourOut + std::size_t(y) * width;
+                    // A copy at full size reads its row straight into place.
                     for (std::uint32_t j = 0; j < box; ++j)
                     {
                         sourceRows[j] = std::min(src.top + y * box + j, src.bottom - 1);
                         readRow(s.pixelFormat,
                                 efb.color.data() + std::size_t(sourceRows[j]) * GxEfb::WIDTH + src.left,
-                                available, sourceWidth, rows + std::size_t(j) * sourceWidth);
+                                available, sourceWidth, box == 1 ? out : rows + std::size_t(j) * sourceWidth);
                     }
-                    GxColor* out = colourOut + std::size_t(y) * width;
-                    if (box == 1)
-                        std::copy_n(rows, width, out);
-                    else
+                    if (box != 1)
                         for (std::uint32_t x = 0; x < width; ++x)
                         {
                             const GxColor* r0 = rows + 2 * x;

@@ -46,6 +46,9 @@
 
 #include <pthread.h>
 #include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "platform/Graphics/plGraphics_Backend.h"
@@ -120,6 +123,8 @@ struct Context
     bool depthTest = false, depthEarly = false;
     // The pixel stage as a lerp stage the spans shade themselves, or null.
     const GxLerpStage* lerp = nullptr;
+    // Its alpha test passes every alpha.
+    bool alphaAlways = false;
     // Its pixels read nothing the program may change after the draw (the
     // textures they read were decoded): they may be drawn in the background.
     bool detached = false;
@@ -485,43 +490,61 @@ std::uint32_t depthOf(double z)
     return !(z > 0.0) ? 0u : z >= DEPTH_MAX ? 0xFFFFFFu : static_cast<std::uint32_t>(z + 0.5);
 }
 
-// The draw's depth test of z against the stored depth, which it replaces
-// when the test passes and the draw updates depth. Once per pixel: always
-// inlined, as the compiler's own choice kept it a call.
-[[gnu::always_inline]] inline bool depthTest(const Context& c, std::uint32_t z, std::uint32_t& stored)
+// The depth test and the write of a draw's pixels, with the draw's fields
+// they read held here: a pixel's stores are bytes, which to the compiler
+// could be any of the context's fields, and it would read those again after
+// every pixel. Made on the stack for each span.
+struct PixelWrites
 {
-    if (!gxCompare(c.zFunction, static_cast<std::int32_t>(z), static_cast<std::int32_t>(stored)))
-        return false;
-    if (c.zUpdate)
-        stored = z;
-    return true;
-}
+    explicit PixelWrites(const Context& context)
+        : c(context), zFunction(context.zFunction), zUpdate(context.zUpdate),
+          colorUpdate(context.colorUpdate), alphaUpdate(context.alphaUpdate), blendKind(context.blendKind)
+    {
+    }
 
-// A shaded colour blended with the frame buffer's and written as the draw
-// asks.
-inline void writePixel(const Context& c, const GxColor& colour, GxColor& dst)
-{
-    GxColor out = colour;
-    if (c.blendKind == Context::BLEND_ADD)
+    // The depth test of z against the stored depth, which it replaces when
+    // the test passes and the draw updates depth. Once per pixel: always
+    // inlined, as the compiler's own choice kept it a call.
+    [[gnu::always_inline]] bool depth(std::uint32_t z, std::uint32_t& stored) const
     {
-        out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
-        out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
-        out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
-        out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
+        if (!gxCompare(zFunction, static_cast<std::int32_t>(z), static_cast<std::int32_t>(stored)))
+            return false;
+        if (zUpdate)
+            stored = z;
+        return true;
     }
-    else if (c.blendKind == Context::BLEND_OTHER)
-        out = blend(c, colour, dst);
-    if (c.colorUpdate && c.alphaUpdate)
-        dst = out;
-    else if (c.colorUpdate)
+
+    // A shaded colour blended with the frame buffer's and written as the
+    // draw asks.
+    [[gnu::always_inline]] void write(const GxColor& colour, GxColor& dst) const
     {
-        dst.r = out.r;
-        dst.g = out.g;
-        dst.b = out.b;
+        GxColor out = colour;
+        if (blendKind == Context::BLEND_ADD)
+        {
+            out.r = static_cast<std::uint8_t>(std::min(255, colour.r + dst.r));
+            out.g = static_cast<std::uint8_t>(std::min(255, colour.g + dst.g));
+            out.b = static_cast<std::uint8_t>(std::min(255, colour.b + dst.b));
+            out.a = static_cast<std::uint8_t>(std::min(255, colour.a + dst.a));
+        }
+        else if (blendKind == Context::BLEND_OTHER)
+            out = blend(c, colour, dst);
+        if (colorUpdate && alphaUpdate)
+            dst = out;
+        else if (colorUpdate)
+        {
+            dst.r = out.r;
+            dst.g = out.g;
+            dst.b = out.b;
+        }
+        else if (alphaUpdate)
+            dst.a = out.a;
     }
-    else if (c.alphaUpdate)
-        dst.a = out.a;
-}
+
+    const Context& c;
+    const GxCompare zFunction;
+    const bool zUpdate, colorUpdate, alphaUpdate;
+    const decltype(Context::blendKind) blendKind;
+};
 
 // Fragments waiting for the pixel stage, and where they go.
 struct Batch
@@ -588,7 +611,8 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
         if (qConstant[n])
             qInverse[n] = 1.0f / q;
     }
-    const auto depthPasses = [&](std::uint32_t z, std::size_t at) { return depthTest(c, z, efb.depth[at]); };
+    const PixelWrites writes(c);
+    const auto depthPasses = [&](std::uint32_t z, std::size_t at) { return writes.depth(z, efb.depth[at]); };
     std::int32_t x = left;
     while (x <= right)
     {
@@ -653,9 +677,156 @@ void drawSpan(const Triangle& t, GxEfb& efb, Batch& b, std::int32_t row, std::in
             const std::size_t at = b.at[k];
             if (c.depthTest && !c.depthEarly && !depthPasses(z, at))
                 continue;
-            writePixel(c, colour, efb.color[at]);
+            writes.write(colour, efb.color[at]);
         }
     }
+}
+
+// Four lanes of floats, of signed and of unsigned 32-bit integers, and
+// eight of 16-bit ones: the compiler's vector extension (SSE2 on x86-64).
+// Each lane gets the operations one pixel gets alone, so the same bits.
+// Colours are read as words with red in the low byte.
+static_assert(std::endian::native == std::endian::little);
+typedef float F4 __attribute__((vector_size(16)));
+typedef std::int32_t I4 __attribute__((vector_size(16)));
+typedef std::uint32_t U4 __attribute__((vector_size(16)));
+typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
+
+inline F4 splat(float v)
+{
+    return F4{v, v, v, v};
+}
+inline F4 loadF4(const float* p)
+{
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline U4 loadU4(const std::uint32_t* p)
+{
+    U4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storeI4(std::int32_t* p, I4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+inline void storeU4(std::uint32_t* p, U4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+// a in the lanes where mask is set (all ones), b in the others.
+inline F4 select(I4 mask, F4 a, F4 b)
+{
+    return reinterpret_cast<F4>((mask & reinterpret_cast<I4>(a)) | (~mask & reinterpret_cast<I4>(b)));
+}
+inline F4 abs4(F4 v)
+{
+    return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & I4{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
+}
+// The larger and the smaller of each lane of v and of a bound, the bound
+// where v is not a number (x86's maximum and minimum take the second
+// operand then, and for equal ones, which are the same value).
+inline F4 atLeast(F4 v, F4 bound)
+{
+#if defined(__SSE2__)
+    return _mm_max_ps(v, bound);
+#else
+    return select(v > bound, v, bound);
+#endif
+}
+inline F4 atMost(F4 v, F4 bound)
+{
+#if defined(__SSE2__)
+    return _mm_min_ps(v, bound);
+#else
+    return select(v < bound, v, bound);
+#endif
+}
+// toByte of each lane: 0 for none above 0 (and not a number), 255 from
+// 255 on, else rounded (255.5 rounds down to 255 as 255 stands).
+inline I4 toBytes(F4 v)
+{
+    return __builtin_convertvector(atMost(atLeast(v, splat(0.0f)), splat(255.0f)) + splat(0.5f), I4);
+}
+// gxFixed8 of each lane.
+inline I4 fixed8(F4 v)
+{
+    const F4 limit = splat(1 << 22);
+    v = atMost(atLeast(v, -limit), limit);
+    const F4 x = v * splat(256.0f);
+    const I4 i = __builtin_convertvector(x, I4);
+    return i + (__builtin_convertvector(i, F4) > x); // a true compare is -1
+}
+// How one axis of a texture wraps its texel indices, for four at once: a
+// mask, or a clamp to 0 .. last (when inLanes).
+struct WrapLanes
+{
+    bool inLanes = false;
+    std::int32_t mask = 0, last = 0;
+};
+inline WrapLanes wrapLanesOf(const GxFlatTexture& t, int axis)
+{
+    const std::int32_t size = axis == 0 ? t.width : t.height;
+    if (t.repeatMask[axis])
+        return {true, t.repeatMask[axis], 0};
+    if (t.wrap[axis] != GX_REPEAT && t.wrap[axis] != GX_MIRROR && size > 0)
+        return {true, 0, size - 1};
+    return {};
+}
+// GxFlatTexture::wrapS or wrapT of each lane.
+inline I4 wrapLanes(I4 i, const WrapLanes& w)
+{
+    if (w.mask)
+        return i & w.mask;
+    const I4 zero = {}, last = {w.last, w.last, w.last, w.last};
+    i &= ~(i < zero); // below 0: 0
+    const I4 above = i > last;
+    return (i & ~above) | (last & above);
+}
+
+// gxBlendWords of each lane: each channel's sum fits 16 bits, so the
+// 16-bit lanes give what the 32-bit word's halves give.
+inline U4 blendWords4(U4 x, U4 y, U4 f)
+{
+    const U4 lanes = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
+    const U4 fBoth = f | f << 16;
+    const U16x8 ff = reinterpret_cast<U16x8>(fBoth);
+    const U16x8 gg = reinterpret_cast<U16x8>(U4{0x01000100u, 0x01000100u, 0x01000100u, 0x01000100u} - fBoth);
+    const U16x8 round = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+    const U16x8 even =
+        (reinterpret_cast<U16x8>(x & lanes) * gg + reinterpret_cast<U16x8>(y & lanes) * ff + round) >> 8;
+    const U16x8 odd = (reinterpret_cast<U16x8>(x >> 8 & lanes) * gg +
+                       reinterpret_cast<U16x8>(y >> 8 & lanes) * ff + round) >>
+                      8;
+    return reinterpret_cast<U4>(even) | reinterpret_cast<U4>(odd) << 8;
+}
+
+// gxLerpColor<TEXEL_TIMES_COLOUR> of each lane's texel and colour words:
+// gxLerp8(0, texel, colour) of each channel fits 16 bits.
+inline U4 modulateWords4(U4 texel, U4 colour)
+{
+    const U4 lanes = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
+    const U16x8 round = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+    const U16x8 ce = reinterpret_cast<U16x8>(colour & lanes),
+                co = reinterpret_cast<U16x8>(colour >> 8 & lanes);
+    const U16x8 even = (reinterpret_cast<U16x8>(texel & lanes) * (ce + (ce >> 7)) + round) >> 8;
+    const U16x8 odd = (reinterpret_cast<U16x8>(texel >> 8 & lanes) * (co + (co >> 7)) + round) >> 8;
+    return reinterpret_cast<U4>(even) | reinterpret_cast<U4>(odd) << 8;
+}
+
+// Each channel of two lanes' colour words added, at most 255.
+inline U4 addWords4(U4 x, U4 y)
+{
+    const U4 lanes = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
+    const U16x8 none = {};
+    const U16x8 even = reinterpret_cast<U16x8>(x & lanes) + reinterpret_cast<U16x8>(y & lanes);
+    const U16x8 odd = reinterpret_cast<U16x8>(x >> 8 & lanes) + reinterpret_cast<U16x8>(y >> 8 & lanes);
+    // A sum past 255 has its ninth bit set: every bit of its low byte set.
+    const U4 evenSat = reinterpret_cast<U4>(even | (none - (even >> 8))) & lanes;
+    const U4 oddSat = reinterpret_cast<U4>(odd | (none - (odd >> 8))) & lanes;
+    return evenSat | oddSat << 8;
 }
 
 // Spans of a draw whose pixel stage is a lerp stage (Context::lerp): each
@@ -679,8 +850,13 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
                 dcb = t.plane[colourAt + 2][0], dca = t.plane[colourAt + 3][0];
     if (COLOUR)
         w = at(0), cr = at(colourAt), cg = at(colourAt + 1), cb = at(colourAt + 2), ca = at(colourAt + 3);
-    // s t q of the coordinate read.
+    // s t q of the coordinate read, and the texture read there (held here,
+    // as the context's fields are in PixelWrites).
     const GxFlatTexture* const texture = l.texture;
+    const GxFlatTexture tex = texture ? *texture : GxFlatTexture{};
+    const bool* const alphaPasses = l.alphaPasses;
+    const bool alphaAlways = c.alphaAlways;
+    const PixelWrites writes(c);
     const std::uint32_t texAt = 1 + COLOR_ATTRS + 3 * l.texCoord;
     float ts = 0.0f, tt = 0.0f, tq = 0.0f, dts = 0.0f, dtt = 0.0f, dtq = 0.0f;
     bool qConstant = false;
@@ -701,7 +877,7 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
     const bool rowsConstant = texture && qConstant && dtt == 0.0f;
     GxFlatTexture::Rows rows;
     if (rowsConstant)
-        rows = texture->rows<LINEAR>(tt * qInverse * height);
+        rows = tex.rows<LINEAR>(tt * qInverse * height);
     // A texture shown as it is along one row of texels (the full-screen
     // passes' draws): each pixel its texel, written over the pixel's colour
     // (and alpha, when it is written), with nothing else to step or test
@@ -710,109 +886,272 @@ void drawLerpSpan(const Triangle& t, GxEfb& efb, Batch&, std::int32_t row, std::
         if (rowsConstant && !c.depthTest && c.blendKind == Context::BLEND_REPLACE && c.colorUpdate)
         {
             GxColor* const out = efb.color.data() + static_cast<std::size_t>(row) * GxEfb::WIDTH - c.offsetX;
-            for (std::int32_t x = left; x <= right; ++x)
+            const bool alphaUpdate = c.alphaUpdate;
+            // Stepped as below, then scaled four pixels at once, for the
+            // same texels; a run at a time.
+            constexpr std::int32_t RUN = 32;
+            alignas(16) float ss[RUN];
+            alignas(16) std::int32_t fus[RUN];
+            const F4 scale = splat(qInverse), scaleS = splat(width);
+            for (std::int32_t x = left; x <= right; x += RUN)
             {
-                // Stepped and scaled as below, for the same texels.
-                const float ps = ts;
-                ts += dts;
-                const GxColor texel = texture->sample<false>(rows, ps * qInverse * width);
-                if (!l.alphaPasses[texel.a])
-                    continue;
-                if (c.alphaUpdate)
-                    out[x] = texel;
-                else
-                    out[x] = {texel.r, texel.g, texel.b, out[x].a};
+                const std::int32_t m = std::min(RUN, right - x + 1);
+                for (std::int32_t k = 0; k < m; ++k)
+                {
+                    ss[k] = ts;
+                    ts += dts;
+                }
+                for (std::int32_t k = m; k % 4 != 0; ++k)
+                    ss[k] = ss[k - 1];
+                for (std::int32_t k = 0; k < m; k += 4)
+                    storeI4(fus + k, fixed8(loadF4(ss + k) * scale * scaleS));
+                for (std::int32_t k = 0; k < m; ++k)
+                {
+                    const GxColor texel = tex.sampleAt(rows, fus[k]);
+                    if (!alphaAlways && !alphaPasses[texel.a])
+                        continue;
+                    GxColor& pixel = out[x + k];
+                    pixel = alphaUpdate ? texel : GxColor{texel.r, texel.g, texel.b, pixel.a};
+                }
             }
             return;
         }
     double zf = t.depth[0] * (left + 0.5) + t.depth[1] * (y + 0.5) + t.depth[2];
     const double dz = t.depth[0];
-    const bool early = c.depthTest && c.depthEarly, late = c.depthTest && !c.depthEarly;
+    const bool depthTested = c.depthTest, early = depthTested && c.depthEarly,
+               late = depthTested && !c.depthEarly;
     std::int32_t v[8 + 16] = {};
     if constexpr (SHAPE != GxLerpStage::TEXEL && SHAPE != GxLerpStage::TEXEL_TIMES_COLOUR)
         std::copy(l.constants, l.constants + 16, v + 8);
     const std::size_t rowAt = static_cast<std::size_t>(row) * GxEfb::WIDTH;
     GxColor* const colours = efb.color.data() + rowAt - c.offsetX;
     std::uint32_t* const depths = efb.depth.data() + rowAt - c.offsetX;
-    // A run of pixels at a time: first each one's inputs (and, for a
-    // bilinear read, its four texels), then the blends of the bilinear
-    // reads together, in a loop the compiler can make vector code of, then
-    // each pixel's colour and its write.
+    // A run of pixels at a time: first each one's values stepped from the
+    // last; then, four pixels at once, their colours and texel coordinates
+    // (lane by lane the operations of one pixel, so the same bits); then
+    // each pixel's early test and (for a bilinear read, four) texels; the
+    // blends of the bilinear reads four at once; then each pixel's colour
+    // and its write.
     constexpr std::uint32_t RUN = 32;
+    const bool texelRows = texture && !rowsConstant;
+    // Wraps that are a mask (a repeat of a power-of-two size) or a clamp
+    // are worked out four texels at once; the others one by one.
+    const WrapLanes wrapS = wrapLanesOf(tex, 0), wrapT = wrapLanesOf(tex, 1);
+    const bool wrapsInLanes = texture && wrapS.inLanes && wrapT.inLanes;
+    alignas(16) std::int32_t columns[2][RUN], texelRowsOf[2][RUN];
+    // Without a depth test every pixel of a run goes on to be written; with
+    // every alpha passing and the whole colour written replaced or added,
+    // those writes need no test or choice.
+    const bool wholeWrites = !c.depthTest && c.alphaAlways && c.colorUpdate && c.alphaUpdate &&
+                             (c.blendKind == Context::BLEND_REPLACE || c.blendKind == Context::BLEND_ADD);
+    // (Lanes past a run's end repeat its last pixel: every lane is worked
+    // on a value that was set.)
+    alignas(16) float ws[RUN], rs[RUN], gs[RUN], bs[RUN], as[RUN], ss[RUN], tts[RUN], qs[RUN];
+    alignas(16) std::int32_t fus[RUN], fvs[RUN];
+    alignas(16) std::uint32_t colourWords[RUN], colourOf[RUN], outOf[RUN];
+    double zfs[RUN];
     std::int32_t xs[RUN];
     std::uint32_t zs[RUN];
-    GxColor colourOf[RUN], texelOf[RUN];
-    std::uint32_t taps[6][RUN], blended[RUN];
+    alignas(16) std::uint32_t texelOf[RUN];
+    alignas(16) std::uint32_t taps[6][RUN], blended[RUN];
+    const F4 scaleS = splat(width), scaleT = splat(height);
     std::int32_t x = left;
     while (x <= right)
     {
-        std::uint32_t n = 0;
-        for (; x <= right && n < RUN; ++x)
+        const auto m = static_cast<std::uint32_t>(std::min<std::int32_t>(RUN, right - x + 1));
+        for (std::uint32_t k = 0; k < m; ++k)
         {
-            // This pixel's values; the next pixel's stepped.
-            const float pw = w, pr = cr, pg = cg, pb = cb, pa = ca, ps = ts, pt = tt, pq = tq;
-            const double pz = zf;
-            zf += dz;
-            if (COLOUR)
-                w += dw, cr += dcr, cg += dcg, cb += dcb, ca += dca;
-            ts += dts, tt += dtt, tq += dtq;
-
-            const std::uint32_t z = c.depthTest ? depthOf(pz) : 0u;
-            if (early && !depthTest(c, z, depths[x]))
-                continue;
+            if (depthTested)
+            {
+                zfs[k] = zf;
+                zf += dz;
+            }
             if (COLOUR)
             {
-                const float r = pw != 0.0f ? 1.0f / pw : 0.0f;
-                colourOf[n] = {toByte(pr * r), toByte(pg * r), toByte(pb * r), toByte(pa * r)};
+                ws[k] = w, rs[k] = cr, gs[k] = cg, bs[k] = cb, as[k] = ca;
+                w += dw, cr += dcr, cg += dcg, cb += dcb, ca += dca;
+            }
+            if (texture)
+            {
+                ss[k] = ts, tts[k] = tt, qs[k] = tq;
+                ts += dts, tt += dtt, tq += dtq;
+            }
+        }
+        for (std::uint32_t k = m; k % 4 != 0; ++k)
+        {
+            if (COLOUR)
+                ws[k] = ws[k - 1], rs[k] = rs[k - 1], gs[k] = gs[k - 1], bs[k] = bs[k - 1], as[k] = as[k - 1];
+            if (texture)
+                ss[k] = ss[k - 1], tts[k] = tts[k - 1], qs[k] = qs[k - 1];
+        }
+        for (std::uint32_t k = 0; k < m; k += 4)
+        {
+            if (COLOUR)
+            {
+                const F4 pw = loadF4(ws + k);
+                const I4 set = pw != splat(0.0f);
+                const F4 r = select(set, splat(1.0f) / select(set, pw, splat(1.0f)), splat(0.0f));
+                const U4 red = reinterpret_cast<U4>(toBytes(loadF4(rs + k) * r));
+                const U4 green = reinterpret_cast<U4>(toBytes(loadF4(gs + k) * r));
+                const U4 blue = reinterpret_cast<U4>(toBytes(loadF4(bs + k) * r));
+                const U4 alpha = reinterpret_cast<U4>(toBytes(loadF4(as + k) * r));
+                storeU4(colourWords + k, red | green << 8 | blue << 16 | alpha << 24);
             }
             if (texture)
             {
                 // s/q and t/q, in texels.
-                float r = qInverse;
+                F4 r = splat(qInverse);
                 if (!qConstant)
                 {
-                    float q = pq;
-                    if (std::fabs(q) < 1e-20f)
-                        q = q < 0.0f ? -1e-20f : 1e-20f;
-                    r = 1.0f / q;
+                    const F4 q = loadF4(qs + k);
+                    const I4 tiny = abs4(q) < splat(1e-20f);
+                    const F4 least = select(q < splat(0.0f), splat(-1e-20f), splat(1e-20f));
+                    r = splat(1.0f) / select(tiny, least, q);
                 }
-                const GxFlatTexture::Rows read = rowsConstant ? rows : texture->rows<LINEAR>(pt * r * height);
-                if (LINEAR)
+                // Along one axis: the coordinate in texels in fixed point,
+                // and the texel columns (or rows) read, wrapped here.
+                const auto axis = [&](F4 coordinate, F4 size, std::int32_t* fixed,
+                                      std::int32_t(&wrapped)[2][RUN], const WrapLanes& wrap)
                 {
-                    const GxFlatTexture::Taps tap = texture->taps(read, ps * r * width);
+                    const F4 texels = coordinate * r * size;
+                    const I4 f = fixed8(LINEAR ? texels - splat(0.5f) : texels);
+                    storeI4(fixed + k, f);
+                    if (wrapsInLanes)
+                    {
+                        storeI4(wrapped[0] + k, wrapLanes(f >> 8, wrap));
+                        storeI4(wrapped[1] + k, wrapLanes((f >> 8) + 1, wrap));
+                    }
+                };
+                axis(loadF4(ss + k), scaleS, fus, columns, wrapS);
+                if (texelRows)
+                    axis(loadF4(tts + k), scaleT, fvs, texelRowsOf, wrapT);
+            }
+        }
+        std::uint32_t n = 0;
+        for (std::uint32_t k = 0; k < m; ++k)
+        {
+            const std::int32_t px = x + static_cast<std::int32_t>(k);
+            const std::uint32_t z = depthTested ? depthOf(zfs[k]) : 0u;
+            if (early && !writes.depth(z, depths[px]))
+                continue;
+            if (COLOUR)
+                colourOf[n] = colourWords[k];
+            if (texture)
+            {
+                if (wrapsInLanes)
+                {
+                    // rowsAt and tapsAt from the wrapped columns and rows.
+                    const auto rowLength = static_cast<std::size_t>(tex.width);
+                    const GxColor* first =
+                        texelRows ? tex.texels + static_cast<std::size_t>(texelRowsOf[0][k]) * rowLength
+                                  : rows.first;
+                    const auto x0 = static_cast<std::size_t>(columns[0][k]);
+                    if (LINEAR)
+                    {
+                        const GxColor* second =
+                            texelRows ? tex.texels + static_cast<std::size_t>(texelRowsOf[1][k]) * rowLength
+                                      : rows.second;
+                        const auto x1 = static_cast<std::size_t>(columns[1][k]);
+                        taps[0][n] = std::bit_cast<std::uint32_t>(first[x0]);
+                        taps[1][n] = std::bit_cast<std::uint32_t>(first[x1]);
+                        taps[2][n] = std::bit_cast<std::uint32_t>(second[x0]);
+                        taps[3][n] = std::bit_cast<std::uint32_t>(second[x1]);
+                        taps[4][n] = static_cast<std::uint32_t>(fus[k] & 255);
+                        taps[5][n] = texelRows ? static_cast<std::uint32_t>(fvs[k] & 255) : rows.fraction;
+                    }
+                    else
+                        texelOf[n] = std::bit_cast<std::uint32_t>(first[x0]);
+                }
+                else if (const GxFlatTexture::Rows read = texelRows ? tex.rowsAt<LINEAR>(fvs[k]) : rows;
+                         LINEAR)
+                {
+                    const GxFlatTexture::Taps tap = tex.tapsAt(read, fus[k]);
                     taps[0][n] = tap.topLeft, taps[1][n] = tap.topRight, taps[2][n] = tap.bottomLeft;
                     taps[3][n] = tap.bottomRight, taps[4][n] = tap.across, taps[5][n] = tap.down;
                 }
                 else
-                    texelOf[n] = texture->sample<false>(read, ps * r * width);
+                    texelOf[n] = std::bit_cast<std::uint32_t>(tex.sampleAt(read, fus[k]));
             }
-            xs[n] = x;
+            xs[n] = px;
             zs[n++] = z;
         }
-        if (LINEAR && texture)
-            for (std::uint32_t i = 0; i < n; ++i)
-                blended[i] = GxFlatTexture::bilinear(taps[0][i], taps[1][i], taps[2][i], taps[3][i],
-                                                     taps[4][i], taps[5][i]);
-        for (std::uint32_t i = 0; i < n; ++i)
+        x += static_cast<std::int32_t>(m);
+        if (LINEAR && texture && n > 0)
         {
-            const GxColor colour = COLOUR ? colourOf[i] : GxColor{};
-            const GxColor texel = !texture ? GxColor{}
-                                  : LINEAR ? std::bit_cast<GxColor>(blended[i])
-                                           : texelOf[i];
-            GxColor out;
-            if constexpr (SHAPE == GxLerpStage::TEXEL || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)
-                out = gxLerpColor<SHAPE>(texel, colour);
-            else
+            for (std::uint32_t i = n; i % 4 != 0; ++i)
+                for (auto& tap : taps)
+                    tap[i] = tap[i - 1];
+            for (std::uint32_t i = 0; i < n; i += 4)
             {
-                v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
-                v[4] = colour.r, v[5] = colour.g, v[6] = colour.b, v[7] = colour.a;
-                out = gxLerpColor<SHAPE>(l.at, v);
+                const U4 top = blendWords4(loadU4(taps[0] + i), loadU4(taps[1] + i), loadU4(taps[4] + i));
+                const U4 bottom = blendWords4(loadU4(taps[2] + i), loadU4(taps[3] + i), loadU4(taps[4] + i));
+                storeU4(blended + i, blendWords4(top, bottom, loadU4(taps[5] + i)));
             }
-            if (!l.alphaPasses[out.a])
+        }
+        const std::uint32_t* const texels = LINEAR ? blended : texelOf;
+        // The texels times the colours, four pixels at once.
+        constexpr bool MODULATE = SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR && COLOUR;
+        if (MODULATE && texture && n > 0)
+        {
+            for (std::uint32_t i = n; i % 4 != 0; ++i)
+            {
+                colourOf[i] = colourOf[i - 1];
+                if (!LINEAR)
+                    texelOf[i] = texelOf[i - 1];
+            }
+            for (std::uint32_t i = 0; i < n; i += 4)
+                storeU4(outOf + i, modulateWords4(loadU4(texels + i), loadU4(colourOf + i)));
+        }
+        // A texel read and shown as it is is its pixel's colour.
+        const bool texelsShown = SHAPE == GxLerpStage::TEXEL && texture;
+        const std::uint32_t* const outs = texelsShown ? texels : outOf;
+        if (!(MODULATE && texture) && !texelsShown)
+            for (std::uint32_t i = 0; i < n; ++i)
+            {
+                const GxColor colour = COLOUR ? std::bit_cast<GxColor>(colourOf[i]) : GxColor{};
+                const GxColor texel = !texture ? GxColor{} : std::bit_cast<GxColor>(texels[i]);
+                GxColor out;
+                if constexpr (SHAPE == GxLerpStage::TEXEL || SHAPE == GxLerpStage::TEXEL_TIMES_COLOUR)
+                    out = gxLerpColor<SHAPE>(texel, colour);
+                else
+                {
+                    v[0] = texel.r, v[1] = texel.g, v[2] = texel.b, v[3] = texel.a;
+                    v[4] = colour.r, v[5] = colour.g, v[6] = colour.b, v[7] = colour.a;
+                    out = gxLerpColor<SHAPE>(l.at, v);
+                }
+                outOf[i] = std::bit_cast<std::uint32_t>(out);
+            }
+        std::uint32_t i = 0;
+        if (wholeWrites && n > 0)
+        {
+            // Every pixel of the run, in order: four written at once.
+            GxColor* const first = colours + xs[0];
+            for (; i + 4 <= n; i += 4)
+            {
+                U4 out = loadU4(outs + i);
+                if (writes.blendKind == Context::BLEND_ADD)
+                {
+                    U4 words;
+                    std::memcpy(&words, first + i, sizeof words);
+                    out = addWords4(out, words);
+                }
+                std::memcpy(static_cast<void*>(first + i), &out, sizeof out);
+            }
+        }
+        // Replacing whole colours that all pass, after the early depth test
+        // or none: each pixel's colour stored.
+        if (!late && alphaAlways && writes.blendKind == Context::BLEND_REPLACE && writes.colorUpdate &&
+            writes.alphaUpdate)
+            for (; i < n; ++i)
+                colours[xs[i]] = std::bit_cast<GxColor>(outs[i]);
+        for (; i < n; ++i)
+        {
+            const GxColor out = std::bit_cast<GxColor>(outs[i]);
+            if (!alphaAlways && !alphaPasses[out.a])
                 continue;
-            if (late && !depthTest(c, zs[i], depths[xs[i]]))
+            if (late && !writes.depth(zs[i], depths[xs[i]]))
                 continue;
-            writePixel(c, out, colours[xs[i]]);
+            writes.write(out, colours[xs[i]]);
         }
     }
 }
@@ -1468,6 +1807,8 @@ void gxRasterDraw(const GxDraw& draw)
         c.blendKind = Context::BLEND_REPLACE;
     else if (c.blendMode == GX_BM_BLEND && c.blendSource == GX_BL_ONE && c.blendDestination == GX_BL_ONE)
         c.blendKind = Context::BLEND_ADD;
+    if (c.lerp && c.lerp->alphaPasses)
+        c.alphaAlways = std::all_of(c.lerp->alphaPasses, c.lerp->alphaPasses + 256, [](bool p) { return p; });
     c.drawSpan = spanDrawer(c);
     c.detached = c.stage->readsDecodedOnly();
     q.contexts.push_back(std::move(context));

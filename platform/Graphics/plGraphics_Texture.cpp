@@ -101,9 +101,11 @@ GxColor cmprTexel(const std::uint8_t* block, std::uint32_t x, std::uint32_t y)
 }
 
 // One texel of a level whose bytes start at data; (x, y) inside the level.
-// (Tiles are 4 or 8 texels a side.)
-GxColor decodeAt(const std::uint8_t* data, std::uint32_t format, const GxTileShape& tile,
-                 std::uint32_t across, const GxTlutObj* palette, std::uint32_t x, std::uint32_t y)
+// (Tiles are 4 or 8 texels a side.) Always inlined: a loop made for one
+// format loses the choice of format.
+[[gnu::always_inline]] inline GxColor decodeAt(const std::uint8_t* data, std::uint32_t format,
+                                               const GxTileShape& tile, std::uint32_t across,
+                                               const GxTlutObj* palette, std::uint32_t x, std::uint32_t y)
 {
     const std::uint32_t shiftX = tile.width == 8 ? 3 : 2, shiftY = tile.height == 8 ? 3 : 2;
     const std::uint8_t* t = data + ((y >> shiftY) * across + (x >> shiftX)) * tile.bytes;
@@ -141,6 +143,56 @@ GxColor decodeAt(const std::uint8_t* data, std::uint32_t format, const GxTileSha
         return cmprTexel(t + ((iy / 4) * 2 + ix / 4) * 8, ix % 4, iy % 4);
     default:
         return {};
+    }
+}
+
+// Rows first .. end of a level w texels wide (across tiles a row) decoded
+// into out, in one format: its tile shape and texel layout are known here.
+template <std::uint32_t FORMAT>
+void decodeRows(const std::uint8_t* data, std::uint32_t across, const GxTlutObj* palette, std::uint32_t w,
+                std::uint32_t first, std::uint32_t end, GxColor* out)
+{
+    constexpr GxTileShape tile = gxTileShape(FORMAT);
+    for (std::uint32_t y = first; y < end; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            *out++ = decodeAt(data, FORMAT, tile, across, palette, x, y);
+}
+
+using DecodeRows = void (*)(const std::uint8_t*, std::uint32_t, const GxTlutObj*, std::uint32_t,
+                            std::uint32_t, std::uint32_t, GxColor*);
+
+// decodeRows for a texture format; formats without texels decode as
+// decodeAt reads them, transparent black.
+DecodeRows decoderOf(std::uint32_t format)
+{
+    switch (format)
+    {
+    case GX_TF_I4:
+        return &decodeRows<GX_TF_I4>;
+    case GX_TF_I8:
+        return &decodeRows<GX_TF_I8>;
+    case GX_TF_IA4:
+        return &decodeRows<GX_TF_IA4>;
+    case GX_TF_IA8:
+        return &decodeRows<GX_TF_IA8>;
+    case GX_TF_RGB565:
+        return &decodeRows<GX_TF_RGB565>;
+    case GX_TF_RGB5A3:
+        return &decodeRows<GX_TF_RGB5A3>;
+    case GX_TF_RGBA8:
+        return &decodeRows<GX_TF_RGBA8>;
+    case GX_TF_C4:
+        return &decodeRows<GX_TF_C4>;
+    case GX_TF_C8:
+        return &decodeRows<GX_TF_C8>;
+    case GX_TF_C14X2:
+        return &decodeRows<GX_TF_C14X2>;
+    case GX_TF_CMPR:
+        return &decodeRows<GX_TF_CMPR>;
+    default:
+        return [](const std::uint8_t*, std::uint32_t, const GxTlutObj*, std::uint32_t w, std::uint32_t first,
+                  std::uint32_t end, GxColor* out)
+        { std::fill_n(out, std::size_t(end - first) * w, GxColor{}); };
     }
 }
 
@@ -307,15 +359,11 @@ private:
             const std::uint32_t w = levelSize(k.width, l), h = levelSize(k.height, l);
             const std::uint32_t across = (w + tile.width - 1) / tile.width;
             // Each texel alone: the rows are shared out among the workers.
+            const DecodeRows rows = decoderOf(k.format);
+            const std::uint8_t* const bytes = d.bytes.data() + offset;
             gxRasterParallel(h, w,
                              [&](std::uint32_t first, std::uint32_t end)
-                             {
-                                 GxColor* row = out + std::size_t(first) * w;
-                                 for (std::uint32_t y = first; y < end; ++y)
-                                     for (std::uint32_t x = 0; x < w; ++x)
-                                         *row++ = decodeAt(d.bytes.data() + offset, k.format, tile, across,
-                                                           palette, x, y);
-                             });
+                             { rows(bytes, across, palette, w, first, end, out + std::size_t(first) * w); });
             out += std::size_t(w) * h;
             offset += gxTiledSize(k.format, w, h);
         }
@@ -345,46 +393,6 @@ void gxKeepCopiedTexels(const void* data, std::uint32_t width, std::uint32_t hei
     key.height = height;
     key.levels = 1;
     decodeCache().give(key, gxTiledSize(GX_TF_RGBA8, width, height), texels, std::size_t(width) * height);
-}
-
-GxTileShape gxTileShape(std::uint32_t format)
-{
-    switch (format)
-    {
-    case GX_TF_I4:
-    case GX_TF_C4:
-    case GX_TF_CMPR:
-    case GX_CTF_R4:
-    case GX_CTF_Z4:
-        return {8, 8, 32};
-    case GX_TF_I8:
-    case GX_TF_IA4:
-    case GX_TF_C8:
-    case GX_TF_Z8:
-    case GX_CTF_RA4:
-    case GX_CTF_A8:
-    case GX_CTF_R8:
-    case GX_CTF_G8:
-    case GX_CTF_B8:
-    case GX_CTF_Z8M:
-    case GX_CTF_Z8L:
-        return {8, 4, 32};
-    case GX_TF_IA8:
-    case GX_TF_RGB565:
-    case GX_TF_RGB5A3:
-    case GX_TF_C14X2:
-    case GX_TF_Z16:
-    case GX_CTF_RA8:
-    case GX_CTF_RG8:
-    case GX_CTF_GB8:
-    case GX_CTF_Z16L:
-        return {4, 4, 32};
-    case GX_TF_RGBA8:
-    case GX_TF_Z24X8:
-        return {4, 4, 64};
-    default:
-        return {};
-    }
 }
 
 std::uint32_t gxTiledSize(std::uint32_t format, std::uint32_t width, std::uint32_t height)

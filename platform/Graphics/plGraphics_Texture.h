@@ -34,7 +34,47 @@ struct GxTileShape
 };
 
 // The tile of a format (GX_TF_* or GX_CTF_*); all zero for an unknown one.
-GxTileShape gxTileShape(std::uint32_t format);
+// Known at compile time, so that code made for one format walks its tiles
+// with shifts.
+constexpr GxTileShape gxTileShape(std::uint32_t format)
+{
+    switch (format)
+    {
+    case GX_TF_I4:
+    case GX_TF_C4:
+    case GX_TF_CMPR:
+    case GX_CTF_R4:
+    case GX_CTF_Z4:
+        return {8, 8, 32};
+    case GX_TF_I8:
+    case GX_TF_IA4:
+    case GX_TF_C8:
+    case GX_TF_Z8:
+    case GX_CTF_RA4:
+    case GX_CTF_A8:
+    case GX_CTF_R8:
+    case GX_CTF_G8:
+    case GX_CTF_B8:
+    case GX_CTF_Z8M:
+    case GX_CTF_Z8L:
+        return {8, 4, 32};
+    case GX_TF_IA8:
+    case GX_TF_RGB565:
+    case GX_TF_RGB5A3:
+    case GX_TF_C14X2:
+    case GX_TF_Z16:
+    case GX_CTF_RA8:
+    case GX_CTF_RG8:
+    case GX_CTF_GB8:
+    case GX_CTF_Z16L:
+        return {4, 4, 32};
+    case GX_TF_RGBA8:
+    case GX_TF_Z24X8:
+        return {4, 4, 64};
+    default:
+        return {};
+    }
+}
 
 // Bytes one level of width x height takes in the format's tiles.
 std::uint32_t gxTiledSize(std::uint32_t format, std::uint32_t width, std::uint32_t height);
@@ -136,10 +176,16 @@ struct GxFlatTexture
     };
     template <bool LINEAR> [[gnu::always_inline]] Rows rows(float v) const
     {
+        return rowsAt<LINEAR>(gxFixed8(LINEAR ? v - 0.5f : v));
+    }
+    // rows() from the fixed-point coordinate it reads at: gxFixed8 of v, or
+    // of v - 0.5 for a bilinear read.
+    template <bool LINEAR> [[gnu::always_inline]] Rows rowsAt(std::int32_t fv) const
+    {
         const auto w = static_cast<std::uint32_t>(width);
         if (!LINEAR)
-            return {texels + static_cast<std::size_t>(wrapT(gxFixed8(v) >> 8)) * w, nullptr, 0};
-        const std::int32_t fv = gxFixed8(v - 0.5f), y = fv >> 8;
+            return {texels + static_cast<std::size_t>(wrapT(fv >> 8)) * w, nullptr, 0};
+        const std::int32_t y = fv >> 8;
         return {texels + static_cast<std::size_t>(wrapT(y)) * w,
                 texels + static_cast<std::size_t>(wrapT(y + 1)) * w, static_cast<std::uint32_t>(fv & 255)};
     }
@@ -150,9 +196,11 @@ struct GxFlatTexture
     {
         std::uint32_t topLeft, topRight, bottomLeft, bottomRight, across, down;
     };
-    [[gnu::always_inline]] Taps taps(const Rows& r, float u) const
+    [[gnu::always_inline]] Taps taps(const Rows& r, float u) const { return tapsAt(r, gxFixed8(u - 0.5f)); }
+    // taps() from gxFixed8 of u - 0.5.
+    [[gnu::always_inline]] Taps tapsAt(const Rows& r, std::int32_t fu) const
     {
-        const std::int32_t fu = gxFixed8(u - 0.5f), x = fu >> 8;
+        const std::int32_t x = fu >> 8;
         const std::uint32_t x0 = wrapS(x), x1 = wrapS(x + 1);
         return {word(r.first[x0]),
                 word(r.first[x1]),
@@ -175,10 +223,16 @@ struct GxFlatTexture
     template <bool LINEAR> [[gnu::always_inline]] GxColor sample(const Rows& r, float u) const
     {
         if (!LINEAR)
-            return r.first[wrapS(gxFixed8(u) >> 8)];
+            return sampleAt(r, gxFixed8(u));
         const Taps t = taps(r, u);
         return std::bit_cast<GxColor>(
             bilinear(t.topLeft, t.topRight, t.bottomLeft, t.bottomRight, t.across, t.down));
+    }
+
+    // A nearest read's colour from gxFixed8 of u.
+    [[gnu::always_inline]] GxColor sampleAt(const Rows& r, std::int32_t fu) const
+    {
+        return r.first[wrapS(fu >> 8)];
     }
 
     // The colour at (u, v) in texels.

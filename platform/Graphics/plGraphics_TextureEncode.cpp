@@ -29,7 +29,9 @@ std::uint8_t luma(const GxColor& c)
 }
 
 // The bytes (or, for 4-bit formats, the nibble in bytes[0]) one pixel becomes.
-void pixelBytes(std::uint32_t format, const GxColor& c, std::uint32_t z, std::uint8_t bytes[4])
+// Always inlined: made for one format, the choice of format goes.
+[[gnu::always_inline]] inline void pixelBytes(std::uint32_t format, const GxColor& c, std::uint32_t z,
+                                              std::uint8_t bytes[4])
 {
     const auto z2 = static_cast<std::uint8_t>(z >> 16), z1 = static_cast<std::uint8_t>(z >> 8),
                z0 = static_cast<std::uint8_t>(z);
@@ -119,6 +121,47 @@ void pixelBytes(std::uint32_t format, const GxColor& c, std::uint32_t z, std::ui
     }
 }
 
+// The pixels written into their tiles (zeroed before) in one format, whose
+// tile shape is then known here: the tile and the place in it come from
+// shifts and masks, not divisions.
+template <std::uint32_t FORMAT>
+void encodeTiles(const GxColor* color, const std::uint32_t* depth, std::uint32_t width, std::uint32_t height,
+                 std::uint8_t* out)
+{
+    constexpr GxTileShape tile = gxTileShape(FORMAT);
+    constexpr std::uint32_t bits = tile.bytes * 8 / (tile.width * tile.height);
+    const std::uint32_t across = (width + tile.width - 1) / tile.width;
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        std::uint8_t* const tileRow = out + std::size_t(y / tile.height) * across * tile.bytes;
+        const std::uint32_t rowInTile = (y % tile.height) * tile.width;
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            std::uint8_t bytes[4] = {};
+            pixelBytes(FORMAT, color ? color[i] : GxColor{}, depth ? depth[i] : 0, bytes);
+            std::uint8_t* t = tileRow + std::size_t(x / tile.width) * tile.bytes;
+            const std::uint32_t k = rowInTile + x % tile.width;
+            if constexpr (bits == 4)
+                t[k / 2] = static_cast<std::uint8_t>(t[k / 2] | (bytes[0] & 15) << (k & 1 ? 0 : 4));
+            else if constexpr (bits == 8)
+                t[k] = bytes[0];
+            else if constexpr (bits == 16)
+            {
+                t[2 * k] = bytes[0];
+                t[2 * k + 1] = bytes[1];
+            }
+            else // alpha and red pairs, then green and blue pairs
+            {
+                t[2 * k] = bytes[0];
+                t[2 * k + 1] = bytes[1];
+                t[32 + 2 * k] = bytes[2];
+                t[33 + 2 * k] = bytes[3];
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const std::uint32_t* depth,
@@ -151,37 +194,45 @@ std::uint32_t gxEncodeTexture(std::uint32_t format, const GxColor* color, const 
         }
         return size;
     }
-    std::memset(out, 0, size);
-    const std::uint32_t across = (width + tile.width - 1) / tile.width;
+    // Texels of a tile beyond the width or height are 0, and 4-bit texels
+    // are put in by halves: otherwise every byte is written.
     const std::uint32_t bits = tile.bytes * 8 / (tile.width * tile.height);
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x)
-        {
-            const std::size_t i = static_cast<std::size_t>(y) * width + x;
-            std::uint8_t bytes[4] = {};
-            pixelBytes(format, color ? color[i] : GxColor{}, depth ? depth[i] : 0, bytes);
-            std::uint8_t* t = out + ((y / tile.height) * across + x / tile.width) * tile.bytes;
-            const std::uint32_t k = (y % tile.height) * tile.width + x % tile.width;
-            switch (bits)
-            {
-            case 4:
-                t[k / 2] = static_cast<std::uint8_t>(t[k / 2] | (bytes[0] & 15) << (k & 1 ? 0 : 4));
-                break;
-            case 8:
-                t[k] = bytes[0];
-                break;
-            case 16:
-                t[2 * k] = bytes[0];
-                t[2 * k + 1] = bytes[1];
-                break;
-            default: // alpha and red pairs, then green and blue pairs
-                t[2 * k] = bytes[0];
-                t[2 * k + 1] = bytes[1];
-                t[32 + 2 * k] = bytes[2];
-                t[33 + 2 * k] = bytes[3];
-                break;
-            }
-        }
+    if (bits == 4 || width % tile.width != 0 || height % tile.height != 0)
+        std::memset(out, 0, size);
+    switch (format)
+    {
+#define PL_ENCODE_CASE(f)                                                                                    \
+    case f:                                                                                                  \
+        encodeTiles<f>(color, depth, width, height, out);                                                    \
+        break;
+        PL_ENCODE_CASE(GX_TF_I4)
+        PL_ENCODE_CASE(GX_TF_I8)
+        PL_ENCODE_CASE(GX_TF_IA4)
+        PL_ENCODE_CASE(GX_TF_IA8)
+        PL_ENCODE_CASE(GX_TF_RGB565)
+        PL_ENCODE_CASE(GX_TF_RGB5A3)
+        PL_ENCODE_CASE(GX_TF_RGBA8)
+        PL_ENCODE_CASE(GX_TF_Z8)
+        PL_ENCODE_CASE(GX_TF_Z16)
+        PL_ENCODE_CASE(GX_TF_Z24X8)
+        PL_ENCODE_CASE(GX_CTF_R4)
+        PL_ENCODE_CASE(GX_CTF_RA4)
+        PL_ENCODE_CASE(GX_CTF_RA8)
+        PL_ENCODE_CASE(GX_CTF_A8)
+        PL_ENCODE_CASE(GX_CTF_R8)
+        PL_ENCODE_CASE(GX_CTF_G8)
+        PL_ENCODE_CASE(GX_CTF_B8)
+        PL_ENCODE_CASE(GX_CTF_RG8)
+        PL_ENCODE_CASE(GX_CTF_GB8)
+        PL_ENCODE_CASE(GX_CTF_Z4)
+        PL_ENCODE_CASE(GX_CTF_Z8M)
+        PL_ENCODE_CASE(GX_CTF_Z8L)
+        PL_ENCODE_CASE(GX_CTF_Z16L)
+#undef PL_ENCODE_CASE
+    default:
+        std::memset(out, 0, size);
+        break;
+    }
     return size;
 }
 

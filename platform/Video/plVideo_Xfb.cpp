@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pl
 {
 
@@ -23,6 +27,75 @@ void viYCbCrToRgb(ViYCbCr c, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b)
     g = clampByte(y - 255.0 / 112.0 * (0.886 * 0.114 / 0.587) * cb -
                   255.0 / 112.0 * (0.701 * 0.299 / 0.587) * cr);
     b = clampByte(y + 255.0 / 112.0 * 0.886 * cb);
+}
+
+void viRgbaLineToXfb(const std::uint8_t* rgba, std::uint32_t width, std::uint8_t* out)
+{
+    std::uint32_t x = 0;
+#if defined(__SSE2__)
+    // Four pixels at once. Each sum is made whole in 32-bit lanes from
+    // 16-bit products: a coefficient k as 128 k1 + k0 (0 <= k0 < 128), the
+    // channel times 128 taken k1 times and the channel k0 times. The sum N
+    // divided by 255000 is N / 8 (below 2^23, so exact as a float) divided
+    // by 31875, whose float quotient is never within rounding of a whole
+    // number it is not above (it stays below 256, where a float's rounding
+    // is under 1 / 65536, and a quotient's fraction is at least 1 / 31875).
+    struct Lanes
+    {
+        __m128i high, low, base;
+    };
+    const auto lanes = [](const ViSum& s)
+    {
+        const auto high = [](std::int32_t k)
+        { return static_cast<short>(k >= 0 ? k / 128 : -((-k + 127) / 128)); };
+        const auto low = [&high](std::int32_t k) { return static_cast<short>(k - 128 * high(k)); };
+        return Lanes{_mm_setr_epi16(high(s.r), high(s.g), high(s.b), 0, high(s.r), high(s.g), high(s.b), 0),
+                     _mm_setr_epi16(low(s.r), low(s.g), low(s.b), 0, low(s.r), low(s.g), low(s.b), 0),
+                     _mm_set1_epi32(s.base)};
+    };
+    const Lanes sums[3] = {lanes(VI_Y_SUM), lanes(VI_CB_SUM), lanes(VI_CR_SUM)};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 divisor = _mm_set1_ps(static_cast<float>(VI_ONE / 8));
+    alignas(16) std::int32_t c[3][4];
+    for (; x + 4 <= width; x += 4, out += 8)
+    {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * x));
+        // Pixels 0 and 1, then 2 and 3, each as red, green, blue, other.
+        const __m128i first = _mm_unpacklo_epi8(pixels, zero), second = _mm_unpackhi_epi8(pixels, zero);
+        for (int k = 0; k < 3; ++k)
+        {
+            const Lanes& l = sums[k];
+            // Per pixel the red-green part and the blue part of the sum.
+            const __m128 a = _mm_castsi128_ps(_mm_add_epi32(_mm_madd_epi16(_mm_slli_epi16(first, 7), l.high),
+                                                            _mm_madd_epi16(first, l.low)));
+            const __m128 b = _mm_castsi128_ps(_mm_add_epi32(_mm_madd_epi16(_mm_slli_epi16(second, 7), l.high),
+                                                            _mm_madd_epi16(second, l.low)));
+            const __m128i n =
+                _mm_add_epi32(_mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                            _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)))),
+                              l.base);
+            _mm_store_si128(reinterpret_cast<__m128i*>(c[k]),
+                            _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_srli_epi32(n, 3)), divisor)));
+        }
+        for (int p = 0; p < 4; p += 2)
+        {
+            out[2 * p] = static_cast<std::uint8_t>(c[0][p]);
+            out[2 * p + 1] = static_cast<std::uint8_t>((c[1][p] + c[1][p + 1] + 1) / 2);
+            out[2 * p + 2] = static_cast<std::uint8_t>(c[0][p + 1]);
+            out[2 * p + 3] = static_cast<std::uint8_t>((c[2][p] + c[2][p + 1] + 1) / 2);
+        }
+    }
+#endif
+    for (; x < width; x += 2, out += 4)
+    {
+        const std::uint8_t* p = rgba + 4 * x;
+        const ViYCbCr a = viRgbToYCbCr(p[0], p[1], p[2]);
+        const ViYCbCr b = viRgbToYCbCr(p[4], p[5], p[6]);
+        out[0] = a.y;
+        out[1] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
+        out[2] = b.y;
+        out[3] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
+    }
 }
 
 void viFillXfb(std::uint8_t* xfb, std::uint8_t r, std::uint8_t g, std::uint8_t b)

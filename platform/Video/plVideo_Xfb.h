@@ -19,20 +19,38 @@ struct ViYCbCr
 
 // BT.601's coefficients have three decimals, so in thousandths the sums are
 // whole numbers and the rounding (half up) is exact; each lies within
-// 16..240 and needs no clamp. Inline: a display copy converts every pixel.
+// 16..240 and needs no clamp. Each component is (base + r R + g G + b B)
+// / VI_ONE, rounded down.
+struct ViSum
+{
+    std::int32_t base, r, g, b;
+};
+constexpr std::int32_t VI_ONE = 255000;
+constexpr ViSum VI_Y_SUM = {16 * VI_ONE + VI_ONE / 2, 65481, 128553, 24966};
+constexpr ViSum VI_CB_SUM = {128 * VI_ONE + VI_ONE / 2, -37797, -74203, 112000};
+constexpr ViSum VI_CR_SUM = {128 * VI_ONE + VI_ONE / 2, 112000, -93786, -18214};
+
+// Inline: a display copy converts every pixel.
 inline ViYCbCr viRgbToYCbCr(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    constexpr std::int32_t ONE = 255000, HALF = ONE / 2;
-    const std::int32_t y = 16 * ONE + HALF + 65481 * r + 128553 * g + 24966 * b;
-    const std::int32_t cb = 128 * ONE + HALF - 37797 * r - 74203 * g + 112000 * b;
-    const std::int32_t cr = 128 * ONE + HALF + 112000 * r - 93786 * g - 18214 * b;
-    // All three are positive: an unsigned divide is the cheaper one.
+    // All three sums are positive: an unsigned divide is the cheaper one.
+    const auto component = [r, g, b](const ViSum& s)
+    {
+        return static_cast<std::uint8_t>(static_cast<std::uint32_t>(s.base + s.r * r + s.g * g + s.b * b) /
+                                         VI_ONE);
+    };
     ViYCbCr c;
-    c.y = static_cast<std::uint8_t>(static_cast<std::uint32_t>(y) / ONE);
-    c.cb = static_cast<std::uint8_t>(static_cast<std::uint32_t>(cb) / ONE);
-    c.cr = static_cast<std::uint8_t>(static_cast<std::uint32_t>(cr) / ONE);
+    c.y = component(VI_Y_SUM);
+    c.cb = component(VI_CB_SUM);
+    c.cr = component(VI_CR_SUM);
     return c;
 }
+
+// A line of `width` pixels (four bytes each: red, green, blue and one
+// not read) as the external frame buffer stores it: viRgbToYCbCr's luma of
+// each, and each pair's colour differences averaged, rounded half up. An
+// odd last pixel pairs with the pixel after it, which must be there.
+void viRgbaLineToXfb(const std::uint8_t* rgba, std::uint32_t width, std::uint8_t* out);
 // Back to RGB, clamped to 0..255.
 void viYCbCrToRgb(ViYCbCr colour, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
 

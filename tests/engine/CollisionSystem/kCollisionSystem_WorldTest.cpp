@@ -256,6 +256,36 @@ TEST_F(CollisionWorld, UnlinkingKeepsTheOrderOfTheOtherPairs)
     EXPECT_EQ(pairs(), (tPairs{{d, a}, {c, d}, {c, a}}));
 }
 
+TEST_F(CollisionWorld, WorldPassTellsPairsInListOrderWithUnlinkedGeomsLeftOut)
+{
+    // Four touching geoms in one cell, each hearing about the others.
+    tListener heard;
+    std::vector<kCollisionInstance*> g;
+    for (int i = 0; i < 4; ++i)
+    {
+        g.push_back(sphere({10.0f + i, 10, 0}, 2));
+        g.back()->setListener(&heard);
+    }
+    kCollisionInstance *a = g[0], *b = g[1], *c = g[2], *d = g[3];
+    // c unlinked and b away and back, with no read of the list between:
+    // the pass tells the pairs in list order, as getClosePairs gives them
+    // afterwards, and none of c's.
+    c->submitDeactivationTransaction();
+    commit();
+    moveTo(*b, {300, 300, 0});
+    moveTo(*b, {11, 11, 0});
+    EXPECT_FALSE(collision->collideWorld());
+    const tPairs expected{{d, a}, {b, d}, {b, a}};
+    ASSERT_EQ(heard.calls.size(), 2 * expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(heard.calls[2 * i].self, expected[i].first) << i;
+        EXPECT_EQ(heard.calls[2 * i].other, expected[i].second) << i;
+        EXPECT_EQ(heard.calls[2 * i + 1].self, expected[i].second) << i;
+    }
+    EXPECT_EQ(pairs(), expected);
+}
+
 class tRecorder : public kABCGeomAction
 {
 public:

@@ -37,6 +37,48 @@ TEST(Xfb, ColoursConvertToStudioRangeYCbCr)
     }
 }
 
+// A line is stored as each pixel's luma and each pair's mean colour
+// differences, rounded half up, whatever its length: lines of the colours
+// above (the luma of exactly 125.5 among them), every grey and a spread of
+// others, with a byte after each pixel that is not read.
+TEST(Xfb, ALineStoresEachPixelsLumaAndEachPairsMeanColourDifferences)
+{
+    std::vector<std::uint8_t> rgba;
+    const auto add = [&rgba](int r, int g, int b)
+    {
+        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                 static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(r * 7 + 3)});
+    };
+    for (const int c : {0, 255})
+        add(c, c, c);
+    add(255, 0, 0), add(0, 255, 0), add(0, 0, 255), add(22, 206, 0), add(0, 206, 22), add(255, 255, 0);
+    for (int v = 0; v < 256; ++v)
+        add(v, v, v);
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 2000; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        add(seed >> 24, seed >> 16 & 255, seed >> 8 & 255);
+    }
+    const std::uint32_t pixels = static_cast<std::uint32_t>(rgba.size() / 4);
+    for (const std::uint32_t width : {pixels - 1, pixels - 2, 1u, 2u, 3u, 5u, 6u, 7u})
+    {
+        std::vector<std::uint8_t> out((width + 1) / 2 * 4, 0xEE);
+        pl::viRgbaLineToXfb(rgba.data(), width, out.data());
+        for (std::uint32_t x = 0; x < width; x += 2)
+        {
+            const std::uint8_t* p = rgba.data() + 4 * x;
+            const pl::ViYCbCr a = pl::viRgbToYCbCr(p[0], p[1], p[2]);
+            const pl::ViYCbCr b = pl::viRgbToYCbCr(p[4], p[5], p[6]);
+            const std::uint8_t* o = out.data() + 2 * x;
+            ASSERT_EQ(o[0], a.y) << width << " " << x;
+            ASSERT_EQ(o[1], (a.cb + b.cb + 1) / 2) << width << " " << x;
+            ASSERT_EQ(o[2], b.y) << width << " " << x;
+            ASSERT_EQ(o[3], (a.cr + b.cr + 1) / 2) << width << " " << x;
+        }
+    }
+}
+
 TEST(Xfb, AFilledBufferReadsBackAsItsColour)
 {
     std::vector<std::uint8_t> xfb(pl::VI_XFB_SIZE);

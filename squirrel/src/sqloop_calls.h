@@ -11,31 +11,12 @@ SQ_INLINE SQVM::Step SQVM::OpPrepCall(const SQInstruction& i, LoopRegs& r, LoopT
     const SQObjectPtr& key = i.op != _OP_PREPCALL ? r.lits[i.a1] : r.stk[i.a1];
     if (i.op != _OP_PREPCALL)
     {
-        if (_type(self) == OT_TABLE)
+        if (const SQObjectPtr* v = FindStrSlot(self, _string(key)))
         {
-            SQTable::Node* n = _table(self)->GetStrNode(_string(key));
-            if (n)
-            {
-                r.stk[i.a3] = self; // keeps the table alive while its slot is read
-                r.stk[i.a0] = n->val;
-                SQ_DEREF_WEAK(r.stk[i.a0]);
-                return Step::Next;
-            }
-        }
-        else if (_type(self) == OT_INSTANCE)
-        {
-            SQInstance* inst = _instance(self);
-            SQTable::Node* n = inst->_class->_members->GetStrNode(_string(key));
-            if (n)
-            {
-                r.stk[i.a3] = self;
-                if (_isfield(n->val))
-                    r.stk[i.a0] = inst->_values[_member_idx(n->val)];
-                else
-                    r.stk[i.a0] = inst->_class->_methods[uint32_t(_member_idx(n->val))].val;
-                SQ_DEREF_WEAK(r.stk[i.a0]);
-                return Step::Next;
-            }
+            r.stk[i.a3] = self; // keeps the table or instance alive while its slot is read
+            r.stk[i.a0] = *v;
+            SQ_DEREF_WEAK(r.stk[i.a0]);
+            return Step::Next;
         }
     }
     Sync(r);

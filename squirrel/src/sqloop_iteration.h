@@ -3,6 +3,31 @@
 // keeps its position in the register after the value; over a generator it
 // resumes the generator, whose yield comes back to POSTFOREACH.
 
+// Where a foreach stands: the iterator state, null before the first turn.
+static SQ_INLINE SQInteger ForeachPosition(const SQObjectPtr* kv)
+{
+    return _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
+}
+
+// A foreach's turn over a table or a class: the slot after the position.
+template <class Keyed>
+static SQ_INLINE SQVM::Step ForeachSlot(Keyed* keyed, const SQInstruction& i, SQVM::LoopRegs& r,
+                                        SQVM::LoopTemps& t, SQObjectPtr* kv)
+{
+    const SQInteger next = keyed->Next(ForeachPosition(kv), t.t1, t.t2);
+    if (next < 0)
+    {
+        r.ip += i.a1;
+        return SQVM::Step::NextClear;
+    }
+    kv[0] = t.t1;
+    kv[1] = t.t2;
+    SQ_DEREF_WEAK(kv[1]);
+    kv[2] = next;
+    r.ip++; // skip POSTFOREACH
+    return SQVM::Step::NextClear;
+}
+
 // FOREACH
 SQ_INLINE SQVM::Step SQVM::OpForeach(const SQInstruction& i, LoopRegs& r, LoopTemps& t)
 {
@@ -13,24 +38,10 @@ SQ_INLINE SQVM::Step SQVM::OpForeach(const SQInstruction& i, LoopRegs& r, LoopTe
     switch (_type(cont))
     {
     case OT_TABLE:
-    {
-        SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
-        SQInteger next = _table(cont)->Next(pos, t.t1, t.t2);
-        if (next < 0)
-        {
-            r.ip += i.a1;
-            return Step::NextClear;
-        }
-        kv[0] = t.t1;
-        kv[1] = t.t2;
-        SQ_DEREF_WEAK(kv[1]);
-        kv[2] = next;
-        r.ip++; // skip POSTFOREACH
-        return Step::NextClear;
-    }
+        return ForeachSlot(_table(cont), i, r, t, kv);
     case OT_ARRAY:
     {
-        SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
+        const SQInteger pos = ForeachPosition(kv);
         if (pos >= _array(cont)->Size())
         {
             r.ip += i.a1;
@@ -40,12 +51,12 @@ SQ_INLINE SQVM::Step SQVM::OpForeach(const SQInstruction& i, LoopRegs& r, LoopTe
         kv[1] = _array(cont)->_values[uint32_t(pos)];
         SQ_DEREF_WEAK(kv[1]);
         kv[2] = pos + 1;
-        r.ip++;
+        r.ip++; // skip POSTFOREACH
         return Step::NextClear;
     }
     case OT_STRING:
     {
-        SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
+        const SQInteger pos = ForeachPosition(kv);
         if (pos >= _string(cont)->_len)
         {
             r.ip += i.a1;
@@ -54,25 +65,11 @@ SQ_INLINE SQVM::Step SQVM::OpForeach(const SQInstruction& i, LoopRegs& r, LoopTe
         kv[0] = pos;
         kv[1] = SQInteger(static_cast<unsigned char>(_string(cont)->_val[pos]));
         kv[2] = pos + 1;
-        r.ip++;
+        r.ip++; // skip POSTFOREACH
         return Step::NextClear;
     }
     case OT_CLASS:
-    {
-        SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
-        SQInteger next = _class(cont)->Next(pos, t.t1, t.t2);
-        if (next < 0)
-        {
-            r.ip += i.a1;
-            return Step::NextClear;
-        }
-        kv[0] = t.t1;
-        kv[1] = t.t2;
-        SQ_DEREF_WEAK(kv[1]);
-        kv[2] = next;
-        r.ip++;
-        return Step::NextClear;
-    }
+        return ForeachSlot(_class(cont), i, r, t, kv);
     case OT_INSTANCE:
     case OT_USERDATA:
     {
@@ -113,7 +110,7 @@ SQ_INLINE SQVM::Step SQVM::OpForeach(const SQInstruction& i, LoopRegs& r, LoopTe
             r.ip += i.a1;
             return Step::NextClear;
         }
-        SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
+        const SQInteger pos = ForeachPosition(kv);
         kv[0] = pos;
         kv[2] = pos + 1;
         Sync(r);

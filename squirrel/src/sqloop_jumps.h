@@ -40,37 +40,12 @@ SQ_INLINE SQVM::Step SQVM::OpJargs(const SQInstruction& i, LoopRegs& r)
     return Step::Next;
 }
 
-// JCMP
-SQ_INLINE SQVM::Step SQVM::OpJCmp(const SQInstruction& i, LoopRegs& r, LoopTemps& t)
+// The jump of JCMP and JCMPK: past the loop or branch unless register a2
+// orders against y as a3 says.
+SQ_INLINE SQVM::Step SQVM::JumpUnlessOrdered(const SQInstruction& i, LoopRegs& r, LoopTemps& t,
+                                             const SQObjectPtr& y)
 {
     const SQObjectPtr& x = r.stk[i.a2];
-    const SQObjectPtr& y = r.stk[i.a0];
-    bool holds;
-    if (_type(x) == OT_INTEGER && _type(y) == OT_INTEGER)
-    {
-        holds = OrderHolds(i.a3, _integer(x), _integer(y));
-    }
-    else
-    {
-        Sync(r);
-        t.t1 = x;
-        t.t2 = y;
-        if (!CmpOp(i.a3, t.t1, t.t2, t.t3))
-            return Step::Error;
-        Refresh(r);
-        holds = !sq_isfalse(t.t3);
-        t.Clear();
-    }
-    if (!holds)
-        r.ip += i.a1;
-    return Step::NextClear;
-}
-
-// JCMPK
-SQ_INLINE SQVM::Step SQVM::OpJCmpK(const SQInstruction& i, LoopRegs& r, LoopTemps& t)
-{
-    const SQObjectPtr& x = r.stk[i.a2];
-    const SQObjectPtr& y = r.lits[i.a0];
     bool holds;
     if (_type(x) == OT_INTEGER && _type(y) == OT_INTEGER)
     {
@@ -90,4 +65,16 @@ SQ_INLINE SQVM::Step SQVM::OpJCmpK(const SQInstruction& i, LoopRegs& r, LoopTemp
     if (!holds)
         r.ip += i.a1;
     return Step::Next;
+}
+
+// JCMP: against a register
+SQ_INLINE SQVM::Step SQVM::OpJCmp(const SQInstruction& i, LoopRegs& r, LoopTemps& t)
+{
+    return JumpUnlessOrdered(i, r, t, r.stk[i.a0]);
+}
+
+// JCMPK: against a literal
+SQ_INLINE SQVM::Step SQVM::OpJCmpK(const SQInstruction& i, LoopRegs& r, LoopTemps& t)
+{
+    return JumpUnlessOrdered(i, r, t, r.lits[i.a0]);
 }

@@ -60,30 +60,11 @@ SQ_INLINE SQVM::Step SQVM::OpMove(const SQInstruction& i, LoopRegs& r)
 SQ_INLINE SQVM::Step SQVM::OpGetK(const SQInstruction& i, LoopRegs& r, LoopTemps& t)
 {
     const SQObjectPtr& self = r.stk[i.a2];
-    const SQObjectPtr& key = r.lits[i.a1];
-    if (_type(self) == OT_TABLE)
+    if (const SQObjectPtr* v = FindStrSlot(self, _string(r.lits[i.a1])))
     {
-        SQTable::Node* n = _table(self)->GetStrNode(_string(key));
-        if (n)
-        {
-            r.stk[i.a0] = n->val;
-            SQ_DEREF_WEAK(r.stk[i.a0]);
-            return Step::Next;
-        }
-    }
-    else if (_type(self) == OT_INSTANCE)
-    {
-        SQInstance* inst = _instance(self);
-        SQTable::Node* n = inst->_class->_members->GetStrNode(_string(key));
-        if (n)
-        {
-            if (_isfield(n->val))
-                r.stk[i.a0] = inst->_values[_member_idx(n->val)];
-            else
-                r.stk[i.a0] = inst->_class->_methods[uint32_t(_member_idx(n->val))].val;
-            SQ_DEREF_WEAK(r.stk[i.a0]);
-            return Step::Next;
-        }
+        r.stk[i.a0] = *v;
+        SQ_DEREF_WEAK(r.stk[i.a0]);
+        return Step::Next;
     }
     Sync(r);
     t.t1 = self;
@@ -120,16 +101,11 @@ SQ_INLINE SQVM::Step SQVM::OpGet(const SQInstruction& i, LoopRegs& r, LoopTemps&
             return Step::Next;
         }
     }
-    else if (_type(self) == OT_INSTANCE && _type(key) == OT_STRING)
+    else if (_type(key) == OT_STRING)
     {
-        SQInstance* inst = _instance(self);
-        SQTable::Node* n = inst->_class->_members->GetStrNode(_string(key));
-        if (n)
+        if (const SQObjectPtr* v = FindStrSlot(self, _string(key)))
         {
-            if (_isfield(n->val))
-                r.stk[i.a0] = inst->_values[_member_idx(n->val)];
-            else
-                r.stk[i.a0] = inst->_class->_methods[uint32_t(_member_idx(n->val))].val;
+            r.stk[i.a0] = *v;
             SQ_DEREF_WEAK(r.stk[i.a0]);
             return Step::Next;
         }

@@ -2009,6 +2009,24 @@ SQ_INLINE void SQVM::Reload(LoopRegs& r)
     Refresh(r);
 }
 
+// Where a table's or an instance's slot of that name is, for the
+// interpreter's fast paths; null for other values and missing names.
+static SQ_INLINE const SQObjectPtr* FindStrSlot(const SQObjectPtr& self, SQString* name)
+{
+    if (_type(self) == OT_TABLE)
+    {
+        SQTable::Node* n = _table(self)->GetStrNode(name);
+        return n ? &n->val : nullptr;
+    }
+    if (_type(self) == OT_INSTANCE)
+    {
+        SQInstance* inst = _instance(self);
+        SQTable::Node* n = inst->_class->_members->GetStrNode(name);
+        return n ? &inst->MemberValue(n->val) : nullptr;
+    }
+    return nullptr;
+}
+
 SQ_INLINE bool SQVM::PassCheckpoint(LoopRegs& r)
 {
     if (__builtin_expect(r.checked, 0))

@@ -250,6 +250,7 @@ struct SQVM : public SQCollectable
     Step OpJargs(const SQInstruction& i, LoopRegs& r);
     Step OpJCmp(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
     Step OpJCmpK(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step JumpUnlessOrdered(const SQInstruction& i, LoopRegs& r, LoopTemps& t, const SQObjectPtr& y);
 
     // Calls, returns, closures and variable arguments (sqloop_calls.h).
     Step OpPrepCall(const SQInstruction& i, LoopRegs& r, LoopTemps& t);

@@ -31,11 +31,7 @@ template <char kOp> SQ_INLINE SQVM::Step SQVM::OpArith(const SQInstruction& i, L
     Sync(r);
     t.t1 = x;
     t.t2 = y;
-    if (!ArithOp(kOp, t.t3, t.t1, t.t2))
-        return Step::Error;
-    Refresh(r);
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(ArithOp(kOp, t.t3, t.t1, t.t2), i, r, t);
 }
 
 // DIV MOD
@@ -59,11 +55,7 @@ SQ_INLINE SQVM::Step SQVM::OpDivMod(const SQInstruction& i, LoopRegs& r, LoopTem
     Sync(r);
     t.t1 = r.stk[i.a1];
     t.t2 = r.stk[i.a2];
-    if (!ArithOp(i.op == _OP_DIV ? '/' : '%', t.t3, t.t1, t.t2))
-        return Step::Error;
-    Refresh(r);
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(ArithOp(i.op == _OP_DIV ? '/' : '%', t.t3, t.t1, t.t2), i, r, t);
 }
 
 // ADDI
@@ -83,10 +75,7 @@ SQ_INLINE SQVM::Step SQVM::OpAddI(const SQInstruction& i, LoopRegs& r, LoopTemps
         Sync(r);
         t.t1 = x;
         t.t2 = SQObjectPtr(SQInteger(i.a1));
-        if (!ArithOp('+', t.t3, t.t1, t.t2))
-            return Step::Error;
-        Refresh(r);
-        r.stk[i.a0] = t.t3;
+        return SetResult(ArithOp('+', t.t3, t.t1, t.t2), i, r, t);
     }
     return Step::NextClear;
 }
@@ -180,11 +169,7 @@ SQ_INLINE SQVM::Step SQVM::OpArithK(const SQInstruction& i, LoopRegs& r, LoopTem
     }
     Sync(r);
     t.t1 = x;
-    if (!ArithOp(opc, t.t3, t.t1, t.t2))
-        return Step::Error;
-    Refresh(r);
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(ArithOp(opc, t.t3, t.t1, t.t2), i, r, t);
 }
 
 // INC
@@ -205,10 +190,7 @@ SQ_INLINE SQVM::Step SQVM::OpInc(const SQInstruction& i, LoopRegs& r, LoopTemps&
         Sync(r);
         t.t1 = x;
         t.t2 = SQObjectPtr(inc);
-        if (!ArithOp('+', t.t3, t.t1, t.t2))
-            return Step::Error;
-        Refresh(r);
-        r.stk[i.a0] = t.t3;
+        return SetResult(ArithOp('+', t.t3, t.t1, t.t2), i, r, t);
     }
     return Step::NextClear;
 }
@@ -218,21 +200,14 @@ SQ_INLINE SQVM::Step SQVM::OpNeg(const SQInstruction& i, LoopRegs& r, LoopTemps&
 {
     Sync(r);
     t.t1 = r.stk[i.a1];
-    if (!NegOp(t.t3, t.t1))
-        return Step::Error;
-    Refresh(r);
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(NegOp(t.t3, t.t1), i, r, t);
 }
 
 // BITW
 SQ_INLINE SQVM::Step SQVM::OpBitwise(const SQInstruction& i, LoopRegs& r, LoopTemps& t)
 {
     Sync(r);
-    if (!BitwiseOp(i.a3, t.t3, r.stk[i.a1], r.stk[i.a2]))
-        return Step::Error;
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(BitwiseOp(i.a3, t.t3, r.stk[i.a1], r.stk[i.a2]), i, r, t);
 }
 
 // BWNOT
@@ -268,11 +243,7 @@ SQ_INLINE SQVM::Step SQVM::OpCompare(const SQInstruction& i, LoopRegs& r, LoopTe
     Sync(r);
     t.t1 = x;
     t.t2 = y;
-    if (!CmpOp(i.a3, t.t1, t.t2, t.t3))
-        return Step::Error;
-    Refresh(r);
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(CmpOp(i.a3, t.t1, t.t2, t.t3), i, r, t);
 }
 
 // NOT
@@ -287,11 +258,7 @@ SQ_INLINE SQVM::Step SQVM::OpTypeOf(const SQInstruction& i, LoopRegs& r, LoopTem
 {
     Sync(r);
     t.t1 = r.stk[i.a1];
-    if (!TypeOf(t.t1, t.t3))
-        return Step::Error;
-    Refresh(r);
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(TypeOf(t.t1, t.t3), i, r, t);
 }
 
 // INSTANCEOF

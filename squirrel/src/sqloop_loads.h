@@ -113,11 +113,7 @@ SQ_INLINE SQVM::Step SQVM::OpGet(const SQInstruction& i, LoopRegs& r, LoopTemps&
     Sync(r);
     t.t1 = self;
     t.t2 = key;
-    if (!Get(t.t1, t.t2, t.t3, false, false))
-        return Step::Error;
-    Refresh(r);
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(Get(t.t1, t.t2, t.t3, false, false), i, r, t);
 }
 
 // SETK SETKR
@@ -208,9 +204,5 @@ SQ_INLINE SQVM::Step SQVM::OpDelete(const SQInstruction& i, LoopRegs& r, LoopTem
     Sync(r);
     t.t1 = r.stk[i.a1];
     t.t2 = r.stk[i.a2];
-    if (!DeleteSlot(t.t1, t.t2, t.t3))
-        return Step::Error;
-    Refresh(r);
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(DeleteSlot(t.t1, t.t2, t.t3), i, r, t);
 }

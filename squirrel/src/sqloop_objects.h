@@ -76,11 +76,7 @@ SQ_INLINE SQVM::Step SQVM::OpClone(const SQInstruction& i, LoopRegs& r, LoopTemp
 {
     Sync(r);
     t.t1 = r.stk[i.a1];
-    if (!Clone(t.t1, t.t3))
-        return Step::Error;
-    Refresh(r);
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(Clone(t.t1, t.t3), i, r, t);
 }
 
 // CLASS
@@ -91,11 +87,7 @@ SQ_INLINE SQVM::Step SQVM::OpClass(const SQInstruction& i, LoopRegs& r, LoopTemp
         t.t1 = r.stk[i.a1];
     if (i.a2 != 0xFF)
         t.t2 = r.stk[i.a2];
-    if (!DoClass(t.t3, i.a1 != -1 ? &t.t1 : nullptr, i.a2 != 0xFF ? &t.t2 : nullptr))
-        return Step::Error;
-    Refresh(r);
-    r.stk[i.a0] = t.t3;
-    return Step::NextClear;
+    return SetResult(DoClass(t.t3, i.a1 != -1 ? &t.t1 : nullptr, i.a2 != 0xFF ? &t.t2 : nullptr), i, r, t);
 }
 
 // NEWSLOTA

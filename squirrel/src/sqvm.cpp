@@ -2039,6 +2039,15 @@ SQ_INLINE bool SQVM::PassCheckpoint(LoopRegs& r)
     return true;
 }
 
+SQ_INLINE SQVM::Step SQVM::SetResult(bool ok, const SQInstruction& i, LoopRegs& r, LoopTemps& t)
+{
+    if (!ok)
+        return Step::Error;
+    Refresh(r);
+    r.stk[i.a0] = t.t3;
+    return Step::NextClear;
+}
+
 #include "squirrel/src/sqloop_arith.h"
 #include "squirrel/src/sqloop_calls.h"
 #include "squirrel/src/sqloop_iteration.h"

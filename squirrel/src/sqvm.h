@@ -210,6 +210,9 @@ struct SQVM : public SQCollectable
     }
     // The checkpoint at a jump back or a call; false when it stops the script.
     bool PassCheckpoint(LoopRegs& r);
+    // The end of a slow path that called the general operation (ok: it
+    // succeeded): its result, in t3, goes to register a0.
+    Step SetResult(bool ok, const SQInstruction& i, LoopRegs& r, LoopTemps& t);
 
     // Loads, moves and slot access (sqloop_loads.h).
     Step OpLoad(const SQInstruction& i, LoopRegs& r);

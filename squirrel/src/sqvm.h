@@ -158,8 +158,9 @@ struct SQVM : public SQCollectable
 
     // The interpreter loop fetches each instruction and jumps to the label of
     // its opcode, where that opcode's handler runs. The handlers, grouped by
-    // kind in sqloop_*.h, are inlined into the loop, so every opcode keeps
-    // its own dispatch; what each returns tells the loop what comes next.
+    // kind in sqloop_*.h, are inlined into the loop: each label dispatches
+    // the next instruction itself, with no call and no shared switch in
+    // between. What a handler returns tells the loop what comes next.
     enum class Step : uint8_t
     {
         Next,      // the next instruction
@@ -169,8 +170,9 @@ struct SQVM : public SQCollectable
         Done,      // the run's root frame returned (or yielded)
         Suspended  // the thread suspended itself
     };
-    // What the loop keeps in registers. Reloaded after anything that may run
-    // other code (which may also move the stack, or set or clear the hooks).
+    // The loop's working values, local to the loop so that the compiler can
+    // keep them in registers. Reloaded after anything that may run other
+    // code (which may also move the stack, or set or clear the hooks).
     struct LoopRegs
     {
         const SQInstruction* ip;  // past the instruction being run

@@ -641,15 +641,19 @@ struct SQInstance : public SQCollectable
     void Mark() override;
     void Finalize() override;
     SQObjectType GetType() override { return OT_INSTANCE; }
+    // The value of a member, given its entry in the class's member table:
+    // the instance's own field, or the class's method.
+    SQObjectPtr& MemberValue(const SQObjectPtr& member)
+    {
+        return _isfield(member) ? _values[_member_idx(member)]
+                                : _class->_methods[uint32_t(_member_idx(member))].val;
+    }
     bool Get(const SQObjectPtr& key, SQObjectPtr& val)
     {
         SQObjectPtr* p = _class->_members->GetPtr(key);
         if (!p)
             return false;
-        if (_isfield(*p))
-            val = _values[_member_idx(*p)];
-        else
-            val = _class->_methods[uint32_t(_member_idx(*p))].val;
+        val = MemberValue(*p);
         return true;
     }
     bool Set(const SQObjectPtr& key, const SQObjectPtr& val)

@@ -1,5 +1,6 @@
 // The virtual machine of Squirrel 2.2: calls (with tail calls), slot access
-// through delegates and metamethods, operators and the interpreter loop.
+// through delegates and metamethods, operators and the interpreter loop,
+// whose opcode handlers are in sqloop_*.h, one file for each group.
 //
 // Choices where the language leaves the behaviour open:
 // - error texts are short English sentences in the 2.x manner ("the index
@@ -1706,32 +1707,6 @@ enum LoopResult
 };
 }
 
-#define SQ_ARITH_INT(OPER)                                                                                   \
-    do                                                                                                       \
-    {                                                                                                        \
-        const SQObjectPtr& x = stk[i.a1];                                                                    \
-        const SQObjectPtr& y = stk[i.a2];                                                                    \
-        if (_type(x) == OT_INTEGER && _type(y) == OT_INTEGER)                                                \
-        {                                                                                                    \
-            stk[i.a0] = SQInteger(uint32_t(_integer(x)) OPER uint32_t(_integer(y)));                         \
-        }                                                                                                    \
-        else if (sq_isnumber(x) && sq_isnumber(y))                                                           \
-        {                                                                                                    \
-            stk[i.a0] = SQFloat(tofloat(x) OPER tofloat(y));                                                 \
-        }                                                                                                    \
-        else                                                                                                 \
-        {                                                                                                    \
-            ci->_ip = ip;                                                                                    \
-            t1 = x;                                                                                          \
-            t2 = y;                                                                                          \
-            if (!ArithOp((#OPER)[0], t3, t1, t2))                                                            \
-                return LR_ERROR;                                                                             \
-            stk = &_stack[uint32_t(_stackbase)];                                                             \
-            stk[i.a0] = t3;                                                                                  \
-            CLEARTEMPS();                                                                                    \
-        }                                                                                                    \
-    } while (0)
-
 // Calling a generator function makes a generator: the arguments are copied
 // into it and nothing runs yet.
 bool SQVM::StartGenerator(SQClosure* cl, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
@@ -2020,6 +1995,67 @@ void SQVM::MarkGeneratorDead()
     }
 }
 
+SQ_INLINE void SQVM::Refresh(LoopRegs& r)
+{
+    r.stk = &_stack[uint32_t(_stackbase)];
+    r.labels = Hooked() ? r.hookLabels : r.plainLabels;
+    r.checked = Checked();
+}
+
+SQ_INLINE void SQVM::Reload(LoopRegs& r)
+{
+    r.ip = ci->_ip;
+    r.lits = ci->_proto->_literals._vals;
+    Refresh(r);
+}
+
+// Where a table's or an instance's slot of that name is, for the
+// interpreter's fast paths; null for other values and missing names.
+static SQ_INLINE const SQObjectPtr* FindStrSlot(const SQObjectPtr& self, SQString* name)
+{
+    if (_type(self) == OT_TABLE)
+    {
+        SQTable::Node* n = _table(self)->GetStrNode(name);
+        return n ? &n->val : nullptr;
+    }
+    if (_type(self) == OT_INSTANCE)
+    {
+        SQInstance* inst = _instance(self);
+        SQTable::Node* n = inst->_class->_members->GetStrNode(name);
+        return n ? &inst->MemberValue(n->val) : nullptr;
+    }
+    return nullptr;
+}
+
+SQ_INLINE bool SQVM::PassCheckpoint(LoopRegs& r)
+{
+    if (__builtin_expect(r.checked, 0))
+    {
+        Sync(r);
+        if (!Checkpoint())
+            return false;
+        Refresh(r);
+    }
+    return true;
+}
+
+SQ_INLINE SQVM::Step SQVM::SetResult(bool ok, const SQInstruction& i, LoopRegs& r, LoopTemps& t)
+{
+    if (!ok)
+        return Step::Error;
+    Refresh(r);
+    r.stk[i.a0] = t.t3;
+    return Step::NextClear;
+}
+
+#include "squirrel/src/sqloop_arith.h"
+#include "squirrel/src/sqloop_calls.h"
+#include "squirrel/src/sqloop_iteration.h"
+#include "squirrel/src/sqloop_jumps.h"
+#include "squirrel/src/sqloop_loads.h"
+#include "squirrel/src/sqloop_objects.h"
+#include "squirrel/src/sqloop_traps.h"
+
 int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth)
 {
     static void* const kLabels[_OP_COUNT] = {
@@ -2034,1273 +2070,187 @@ int SQVM::Loop(SQObjectPtr& outres, SQInteger rootdepth)
 #undef SQ_OP_HOOK
     };
     (void)rootdepth;
-    void* const* labels = Hooked() ? kHookLabels : kLabels;
-    SQObjectPtr t1, t2, t3, t4, u1, u2,
-        u3; // computed goto skips block-scope destructors: no SQObjectPtr below this line
-    const SQInstruction* ip = ci->_ip;
-    SQObjectPtr* stk = &_stack[uint32_t(_stackbase)];
-    const SQObjectPtr* lits = ci->_proto->_literals._vals;
+    LoopTemps t; // computed goto skips block-scope destructors: no object with one below this line
+    LoopRegs r;
+    r.plainLabels = kLabels;
+    r.hookLabels = kHookLabels;
+    Reload(r);
+    // The instruction being run, read at its own label: only ip is carried
+    // across the jump to the label, as few values as the dispatch can keep
+    // in registers.
     SQInstruction i;
-    bool budgeted = Checked();
 
-#define RELOAD()                                                                                             \
+#define SQ_DISPATCH()                                                                                        \
     do                                                                                                       \
     {                                                                                                        \
-        ip = ci->_ip;                                                                                        \
-        stk = &_stack[uint32_t(_stackbase)];                                                                 \
-        lits = ci->_proto->_literals._vals;                                                                  \
-        labels = Hooked() ? kHookLabels : kLabels;                                                           \
-        budgeted = Checked();                                                                                \
+        goto* r.labels[(r.ip++)->op];                                                                        \
     } while (0)
-// after anything that may run other code (which may also set or clear the hook)
-#define RESTK()                                                                                              \
-    do                                                                                                       \
+// Each opcode's label reads its instruction, runs its handler and acts on
+// the step it returns: the handlers are inlined, so each label keeps its own
+// dispatch.
+#define SQ_STEP(handler)                                                                                     \
+    i = r.ip[-1];                                                                                            \
+    switch (handler)                                                                                         \
     {                                                                                                        \
-        stk = &_stack[uint32_t(_stackbase)];                                                                 \
-        labels = Hooked() ? kHookLabels : kLabels;                                                           \
-        budgeted = Checked();                                                                                \
-    } while (0)
-#define CLEARTEMPS()                                                                                         \
-    do                                                                                                       \
-    {                                                                                                        \
-        t1.Null();                                                                                           \
-        t2.Null();                                                                                           \
-        t3.Null();                                                                                           \
-        t4.Null();                                                                                           \
-        u1.Null();                                                                                           \
-        u2.Null();                                                                                           \
-        u3.Null();                                                                                           \
-    } while (0)
-#define SDISPATCH()                                                                                          \
-    do                                                                                                       \
-    {                                                                                                        \
-        CLEARTEMPS();                                                                                        \
-        DISPATCH();                                                                                          \
-    } while (0)
-#define SYNC() (ci->_ip = ip)
-#define FAIL()                                                                                               \
-    do                                                                                                       \
-    {                                                                                                        \
-        SYNC();                                                                                              \
+    case Step::Next:                                                                                         \
+        SQ_DISPATCH();                                                                                       \
+    case Step::NextClear:                                                                                    \
+        t.Clear();                                                                                           \
+        SQ_DISPATCH();                                                                                       \
+    case Step::Call:                                                                                         \
+        goto L_CALL;                                                                                         \
+    case Step::Error:                                                                                        \
         return LR_ERROR;                                                                                     \
-    } while (0)
-#define DISPATCH()                                                                                           \
-    do                                                                                                       \
-    {                                                                                                        \
-        i = *ip++;                                                                                           \
-        goto* labels[i.op];                                                                                  \
-    } while (0)
-#define BUDGET()                                                                                             \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (__builtin_expect(budgeted, 0))                                                                   \
-        {                                                                                                    \
-            SYNC();                                                                                          \
-            if (!Checkpoint())                                                                               \
-                return LR_ERROR;                                                                             \
-            RESTK();                                                                                         \
-        }                                                                                                    \
-    } while (0)
+    case Step::Done:                                                                                         \
+        return LR_DONE;                                                                                      \
+    case Step::Suspended:                                                                                    \
+        return LR_SUSPENDED;                                                                                 \
+    }                                                                                                        \
+    __builtin_unreachable()
 
-    DISPATCH();
+    SQ_DISPATCH();
 
 L_HOOK:
-{
-    // i is about to run; ip points past it
-    SYNC();
-    if (!DebugHookStep(ip - 1, i.op))
+    // the instruction before ip is about to run
+    Sync(r);
+    if (!DebugHookStep(r.ip - 1, r.ip[-1].op))
         return LR_ERROR;
-    RESTK();
-    lits = ci->_proto->_literals._vals;
-    goto* kLabels[i.op];
-}
+    Refresh(r);
+    r.lits = ci->_proto->_literals._vals;
+    goto* kLabels[r.ip[-1].op];
+
+    // loads, moves and slot access
 L_LOAD:
-    stk[i.a0] = lits[i.a1];
-    DISPATCH();
+    SQ_STEP(OpLoad(i, r));
 L_LOADINT:
-    stk[i.a0] = SQInteger(i.a1);
-    DISPATCH();
+    SQ_STEP(OpLoadInt(i, r));
 L_LOADFLOAT:
-{
-    SQFloat f;
-    std::memcpy(&f, &i.a1, 4);
-    stk[i.a0] = f;
-    DISPATCH();
-}
+    SQ_STEP(OpLoadFloat(i, r));
 L_LOADNULLS:
-    for (int32_t k = 0; k < i.a1; k++)
-        stk[i.a0 + k].Null();
-    DISPATCH();
+    SQ_STEP(OpLoadNulls(i, r));
 L_LOADBOOL:
-    stk[i.a0].SetBool(i.a1 != 0);
-    DISPATCH();
+    SQ_STEP(OpLoadBool(i, r));
 L_LOADROOT:
-    stk[i.a0] = _roottable;
-    DISPATCH();
+    SQ_STEP(OpLoadRoot(i, r));
 L_MOVE:
-    stk[i.a0] = stk[i.a1];
-    DISPATCH();
+    SQ_STEP(OpMove(i, r));
 L_GETK:
-{
-    const SQObjectPtr& self = stk[i.a2];
-    const SQObjectPtr& key = lits[i.a1];
-    if (_type(self) == OT_TABLE)
-    {
-        SQTable::Node* n = _table(self)->GetStrNode(_string(key));
-        if (n)
-        {
-            stk[i.a0] = n->val;
-            SQ_DEREF_WEAK(stk[i.a0]);
-            DISPATCH();
-        }
-    }
-    else if (_type(self) == OT_INSTANCE)
-    {
-        SQInstance* inst = _instance(self);
-        SQTable::Node* n = inst->_class->_members->GetStrNode(_string(key));
-        if (n)
-        {
-            if (_isfield(n->val))
-                stk[i.a0] = inst->_values[_member_idx(n->val)];
-            else
-                stk[i.a0] = inst->_class->_methods[uint32_t(_member_idx(n->val))].val;
-            SQ_DEREF_WEAK(stk[i.a0]);
-            DISPATCH();
-        }
-    }
-    SYNC();
-    t1 = self;
-    if (!Get(t1, lits[i.a1], t2, false, i.a3 != 0))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a0] = t2;
-    SDISPATCH();
-}
+    SQ_STEP(OpGetK(i, r, t));
 L_GET:
-{
-    const SQObjectPtr& self = stk[i.a1];
-    const SQObjectPtr& key = stk[i.a2];
-    if (_type(self) == OT_ARRAY && _type(key) == OT_INTEGER)
-    {
-        SQArray* a = _array(self);
-        SQInteger k = _integer(key);
-        if (k >= 0 && k < SQInteger(a->_values._size))
-        {
-            stk[i.a0] = a->_values._vals[k];
-            SQ_DEREF_WEAK(stk[i.a0]);
-            DISPATCH();
-        }
-    }
-    else if (_type(self) == OT_TABLE)
-    {
-        SQObjectPtr* p = _table(self)->GetPtr(key);
-        if (p)
-        {
-            stk[i.a0] = *p;
-            SQ_DEREF_WEAK(stk[i.a0]);
-            DISPATCH();
-        }
-    }
-    else if (_type(self) == OT_INSTANCE && _type(key) == OT_STRING)
-    {
-        SQInstance* inst = _instance(self);
-        SQTable::Node* n = inst->_class->_members->GetStrNode(_string(key));
-        if (n)
-        {
-            if (_isfield(n->val))
-                stk[i.a0] = inst->_values[_member_idx(n->val)];
-            else
-                stk[i.a0] = inst->_class->_methods[uint32_t(_member_idx(n->val))].val;
-            SQ_DEREF_WEAK(stk[i.a0]);
-            DISPATCH();
-        }
-    }
-    SYNC();
-    t1 = self;
-    t2 = key;
-    if (!Get(t1, t2, t3, false, false))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
+    SQ_STEP(OpGet(i, r, t));
 L_SETK:
 L_SETKR:
-{
-    const SQObjectPtr& self = stk[i.a2];
-    if (_type(self) == OT_TABLE)
-    {
-        SQTable::Node* n = _table(self)->GetStrNode(_string(lits[i.a1]));
-        if (n)
-        {
-            n->val = stk[i.a3];
-            if (i.a0 != 0xFF)
-                stk[i.a0] = stk[i.a3];
-            DISPATCH();
-        }
-    }
-    else if (_type(self) == OT_INSTANCE)
-    {
-        SQInstance* inst = _instance(self);
-        SQTable::Node* n = inst->_class->_members->GetStrNode(_string(lits[i.a1]));
-        if (n && _isfield(n->val))
-        {
-            inst->_values[_member_idx(n->val)] = stk[i.a3];
-            if (i.a0 != 0xFF)
-                stk[i.a0] = stk[i.a3];
-            DISPATCH();
-        }
-    }
-    SYNC();
-    t1 = self;
-    t2 = stk[i.a3];
-    if (!Set(t1, lits[i.a1], t2, i.op == _OP_SETKR))
-        return LR_ERROR;
-    RESTK();
-    if (i.a0 != 0xFF)
-        stk[i.a0] = t2;
-    SDISPATCH();
-}
+    SQ_STEP(OpSetK(i, r, t));
 L_SET:
-{
-    const SQObjectPtr& self = stk[i.a1];
-    const SQObjectPtr& key = stk[i.a2];
-    if (_type(self) == OT_ARRAY && _type(key) == OT_INTEGER)
-    {
-        SQArray* a = _array(self);
-        SQInteger k = _integer(key);
-        if (k >= 0 && k < SQInteger(a->_values._size))
-        {
-            a->_values._vals[k] = stk[i.a3];
-            if (i.a0 != 0xFF)
-                stk[i.a0] = stk[i.a3];
-            DISPATCH();
-        }
-    }
-    SYNC();
-    t1 = self;
-    t2 = key;
-    t3 = stk[i.a3];
-    if (!Set(t1, t2, t3, false))
-        return LR_ERROR;
-    RESTK();
-    if (i.a0 != 0xFF)
-        stk[i.a0] = t3;
-    DISPATCH();
-}
+    SQ_STEP(OpSet(i, r, t));
 L_NEWSLOT:
-{
-    SYNC();
-    t1 = stk[i.a1];
-    t2 = stk[i.a2];
-    t3 = stk[i.a3];
-    if (!NewSlot(t1, t2, t3, false))
-        return LR_ERROR;
-    RESTK();
-    if (i.a0 != 0xFF)
-        stk[i.a0] = t3;
-    SDISPATCH();
-}
-L_NEWSLOTA:
-{
-    SYNC();
-    t1 = stk[i.a1];
-    t2 = stk[i.a2];
-    t3 = stk[i.a3];
-    if (i.a0 & 2)
-        t4 = stk[i.a2 - 1];
-    else
-        t4.Null();
-    if (_type(t1) != OT_CLASS)
-    {
-        RaiseError("trying to add a member to a %s", GetTypeName(t1));
-        return LR_ERROR;
-    }
-    SQClass* c = _class(t1);
-    if (_type(c->_metamethods[MT_NEWMEMBER]) != OT_NULL)
-    {
-        u1 = c->_metamethods[MT_NEWMEMBER];
-
-        Push(t1);
-        Push(t2);
-        Push(t3);
-        Push(t4);
-        Push(SQObjectPtr::Bool((i.a0 & 1) != 0));
-        if (!CallMetaMethod(u1, 5, u2))
-            return LR_ERROR;
-    }
-    else
-    {
-        if (!NewSlot(t1, t2, t3, (i.a0 & 1) != 0))
-            return LR_ERROR;
-        if (i.a0 & 2)
-            c->SetAttributes(t2, t4);
-    }
-    RESTK();
-    SDISPATCH();
-}
+    SQ_STEP(OpNewSlot(i, r, t));
 L_DELETE:
-{
-    SYNC();
-    t1 = stk[i.a1];
-    t2 = stk[i.a2];
-    if (!DeleteSlot(t1, t2, t3))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
+    SQ_STEP(OpDelete(i, r, t));
+
+    // arithmetic, comparison and the other operators
 L_ADD:
-    SQ_ARITH_INT(+);
-    DISPATCH();
+    SQ_STEP(OpArith<'+'>(i, r, t));
 L_SUB:
-    SQ_ARITH_INT(-);
-    DISPATCH();
+    SQ_STEP(OpArith<'-'>(i, r, t));
 L_MUL:
-    SQ_ARITH_INT(*);
-    DISPATCH();
+    SQ_STEP(OpArith<'*'>(i, r, t));
 L_DIV:
 L_MOD:
-{
-    {
-        const SQObjectPtr& x = stk[i.a1];
-        const SQObjectPtr& y = stk[i.a2];
-        if (_type(x) == OT_INTEGER && _type(y) == OT_INTEGER && _integer(y) > 0)
-        {
-            stk[i.a0] =
-                i.op == _OP_DIV ? SQInteger(_integer(x) / _integer(y)) : SQInteger(_integer(x) % _integer(y));
-            DISPATCH();
-        }
-        if (_type(x) == OT_FLOAT && _type(y) == OT_FLOAT && i.op == _OP_DIV)
-        {
-            stk[i.a0] = SQFloat(_float(x) / _float(y));
-            DISPATCH();
-        }
-    }
-    SYNC();
-    t1 = stk[i.a1];
-    t2 = stk[i.a2];
-    if (!ArithOp(i.op == _OP_DIV ? '/' : '%', t3, t1, t2))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
+    SQ_STEP(OpDivMod(i, r, t));
 L_ADDI:
-{
-    const SQObjectPtr& x = stk[i.a2];
-    if (_type(x) == OT_INTEGER)
-    {
-        stk[i.a0] = SQInteger(uint32_t(_integer(x)) + uint32_t(i.a1));
-    }
-    else if (_type(x) == OT_FLOAT)
-    {
-        stk[i.a0] = SQFloat(_float(x) + SQFloat(i.a1));
-    }
-    else
-    {
-        SYNC();
-        t1 = x;
-        t2 = SQObjectPtr(SQInteger(i.a1));
-        if (!ArithOp('+', t3, t1, t2))
-            return LR_ERROR;
-        RESTK();
-        stk[i.a0] = t3;
-    }
-    SDISPATCH();
-}
+    SQ_STEP(OpAddI(i, r, t));
 L_ARITHK:
-{
-    const SQObjectPtr& x = stk[i.a2];
-    int opc = i.a3 & 0x7F;
-    if (i.a3 & 0x80)
-    {
-        SQFloat k;
-        std::memcpy(&k, &i.a1, 4);
-        if (sq_isnumber(x))
-        {
-            SQFloat a = tofloat(x);
-            switch (opc)
-            {
-            case '+':
-                stk[i.a0] = SQFloat(a + k);
-                DISPATCH();
-            case '-':
-                stk[i.a0] = SQFloat(a - k);
-                DISPATCH();
-            case '*':
-                stk[i.a0] = SQFloat(a * k);
-                DISPATCH();
-            case '/':
-                stk[i.a0] = SQFloat(a / k);
-                DISPATCH();
-            default:
-                stk[i.a0] = SQFloat(std::fmod(a, k));
-                DISPATCH();
-            }
-        }
-        t2 = SQObjectPtr(k);
-    }
-    else
-    {
-        SQInteger k = i.a1;
-        if (_type(x) == OT_INTEGER)
-        {
-            SQInteger a = _integer(x);
-            switch (opc)
-            {
-            case '+':
-                stk[i.a0] = SQInteger(uint32_t(a) + uint32_t(k));
-                DISPATCH();
-            case '-':
-                stk[i.a0] = SQInteger(uint32_t(a) - uint32_t(k));
-                DISPATCH();
-            case '*':
-                stk[i.a0] = SQInteger(uint32_t(a) * uint32_t(k));
-                DISPATCH();
-            case '/':
-                if (k > 0)
-                {
-                    stk[i.a0] = SQInteger(a / k);
-                    DISPATCH();
-                }
-                break;
-            default:
-                if (k > 0)
-                {
-                    stk[i.a0] = SQInteger(a % k);
-                    DISPATCH();
-                }
-                break;
-            }
-        }
-        else if (_type(x) == OT_FLOAT && opc != '%')
-        {
-            SQFloat a = _float(x), b = SQFloat(k);
-            switch (opc)
-            {
-            case '+':
-                stk[i.a0] = SQFloat(a + b);
-                DISPATCH();
-            case '-':
-                stk[i.a0] = SQFloat(a - b);
-                DISPATCH();
-            case '*':
-                stk[i.a0] = SQFloat(a * b);
-                DISPATCH();
-            default:
-                stk[i.a0] = SQFloat(a / b);
-                DISPATCH();
-            }
-        }
-        t2 = SQObjectPtr(k);
-    }
-    SYNC();
-    t1 = x;
-    if (!ArithOp(opc, t3, t1, t2))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
-L_JCMPK:
-{
-    const SQObjectPtr& x = stk[i.a2];
-    const SQObjectPtr& y = lits[i.a0];
-    bool r;
-    if (_type(x) == OT_INTEGER && _type(y) == OT_INTEGER)
-    {
-        r = OrderHolds(i.a3, _integer(x), _integer(y));
-    }
-    else
-    {
-        SYNC();
-        t1 = x;
-        t2 = y;
-        if (!CmpOp(i.a3, t1, t2, t3))
-            return LR_ERROR;
-        RESTK();
-        r = !sq_isfalse(t3);
-        CLEARTEMPS();
-    }
-    if (!r)
-        ip += i.a1;
-    DISPATCH();
-}
+    SQ_STEP(OpArithK(i, r, t));
+L_INC:
+    SQ_STEP(OpInc(i, r, t));
+L_NEG:
+    SQ_STEP(OpNeg(i, r, t));
 L_BITW:
-{
-    SYNC();
-    if (!BitwiseOp(i.a3, t3, stk[i.a1], stk[i.a2]))
-        return LR_ERROR;
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
+    SQ_STEP(OpBitwise(i, r, t));
+L_BWNOT:
+    SQ_STEP(OpBwNot(i, r));
 L_EQ:
 L_NE:
-{
-    bool eq = IsEqual(stk[i.a1], stk[i.a2]);
-    stk[i.a0].SetBool(i.op == _OP_EQ ? eq : !eq);
-    DISPATCH();
-}
+    SQ_STEP(OpEquals(i, r));
 L_CMP:
-{
-    const SQObjectPtr& x = stk[i.a1];
-    const SQObjectPtr& y = stk[i.a2];
-    if (_type(x) == OT_INTEGER && _type(y) == OT_INTEGER)
-    {
-        bool r = OrderHolds(i.a3, _integer(x), _integer(y));
-        stk[i.a0].SetBool(r);
-        DISPATCH();
-    }
-    SYNC();
-    t1 = x;
-    t2 = y;
-    if (!CmpOp(i.a3, t1, t2, t3))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
-L_JCMP:
-{
-    const SQObjectPtr& x = stk[i.a2];
-    const SQObjectPtr& y = stk[i.a0];
-    bool r;
-    if (_type(x) == OT_INTEGER && _type(y) == OT_INTEGER)
-    {
-        r = OrderHolds(i.a3, _integer(x), _integer(y));
-    }
-    else
-    {
-        SYNC();
-        t1 = x;
-        t2 = y;
-        if (!CmpOp(i.a3, t1, t2, t3))
-            return LR_ERROR;
-        RESTK();
-        r = !sq_isfalse(t3);
-        CLEARTEMPS();
-    }
-    if (!r)
-        ip += i.a1;
-    SDISPATCH();
-}
-L_NEG:
-{
-    SYNC();
-    t1 = stk[i.a1];
-    if (!NegOp(t3, t1))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
+    SQ_STEP(OpCompare(i, r, t));
 L_NOT:
-    stk[i.a0].SetBool(sq_isfalse(stk[i.a1]));
-    DISPATCH();
-L_BWNOT:
-{
-    if (_type(stk[i.a1]) != OT_INTEGER)
-    {
-        RaiseError("attempt to perform a bitwise op on a %s", GetTypeName(stk[i.a1]));
-        FAIL();
-    }
-    stk[i.a0] = SQInteger(~uint32_t(_integer(stk[i.a1])));
-    DISPATCH();
-}
+    SQ_STEP(OpNot(i, r));
 L_TYPEOF:
-{
-    SYNC();
-    t1 = stk[i.a1];
-    if (!TypeOf(t1, t3))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
+    SQ_STEP(OpTypeOf(i, r, t));
 L_INSTANCEOF:
-{
-    const SQObjectPtr& cls = stk[i.a2];
-    if (_type(cls) != OT_CLASS)
-    {
-        RaiseError("cannot apply instanceof between a %s and a %s", GetTypeName(stk[i.a1]), GetTypeName(cls));
-        FAIL();
-    }
-    bool r = _type(stk[i.a1]) == OT_INSTANCE && _instance(stk[i.a1])->InstanceOf(_class(cls));
-    stk[i.a0].SetBool(r);
-    DISPATCH();
-}
+    SQ_STEP(OpInstanceOf(i, r));
 L_IN:
-{
-    SYNC();
-    t1 = stk[i.a1];
-    t2 = stk[i.a2];
-    bool r = false;
-    switch (_type(t2))
-    {
-    case OT_TABLE:
-        for (SQTable* t = _table(t2); t && !r; t = t->_delegate)
-            r = t->GetPtr(t1) != nullptr;
-        break;
-    case OT_ARRAY:
-        r = sq_isnumber(t1) && tointeger(t1) >= 0 && tointeger(t1) < _array(t2)->Size();
-        break;
-    case OT_STRING:
-        r = sq_isnumber(t1) && tointeger(t1) >= 0 && tointeger(t1) < _string(t2)->_len;
-        break;
-    case OT_INSTANCE:
-        r = _instance(t2)->_class->_members && _instance(t2)->_class->_members->GetPtr(t1);
-        break;
-    case OT_CLASS:
-        r = _class(t2)->_members && _class(t2)->_members->GetPtr(t1);
-        break;
-    case OT_USERDATA:
-        for (SQTable* t = _userdata(t2)->_delegate; t && !r; t = t->_delegate)
-            r = t->GetPtr(t1) != nullptr;
-        break;
-    default:
-        RaiseError("cannot apply 'in' to a %s", GetTypeName(t2));
-        return LR_ERROR;
-    }
-    stk[i.a0].SetBool(r);
-    SDISPATCH();
-}
-L_CLONE:
-{
-    SYNC();
-    t1 = stk[i.a1];
-    if (!Clone(t1, t3))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
-L_INC:
-{
-    const SQObjectPtr& x = stk[i.a1];
-    SQInteger inc = SQInteger(int8_t(i.a3));
-    if (_type(x) == OT_INTEGER)
-    {
-        stk[i.a0] = SQInteger(uint32_t(_integer(x)) + uint32_t(inc));
-    }
-    else if (_type(x) == OT_FLOAT)
-    {
-        stk[i.a0] = SQFloat(_float(x) + SQFloat(inc));
-    }
-    else
-    {
-        SYNC();
-        t1 = x;
-        t2 = SQObjectPtr(inc);
-        if (!ArithOp('+', t3, t1, t2))
-            return LR_ERROR;
-        RESTK();
-        stk[i.a0] = t3;
-    }
-    SDISPATCH();
-}
+    SQ_STEP(OpIn(i, r, t));
+
+    // jumps
 L_JMP:
-    if (i.a1 < 0)
-        BUDGET();
-    ip += i.a1;
-    DISPATCH();
+    SQ_STEP(OpJmp(i, r));
 L_JZ:
-    if (sq_isfalse(stk[i.a0]))
-        ip += i.a1;
-    DISPATCH();
-L_JARGS:
-    if (ci->_nargs > i.a0)
-        ip += i.a1;
-    DISPATCH();
+    SQ_STEP(OpJz(i, r));
 L_JNZ:
-    if (!sq_isfalse(stk[i.a0]))
-    {
-        if (i.a1 < 0)
-            BUDGET();
-        ip += i.a1;
-    }
-    DISPATCH();
+    SQ_STEP(OpJnz(i, r));
+L_JARGS:
+    SQ_STEP(OpJargs(i, r));
+L_JCMP:
+    SQ_STEP(OpJCmp(i, r, t));
+L_JCMPK:
+    SQ_STEP(OpJCmpK(i, r, t));
+
+    // calls, returns, closures and variable arguments
 L_PREPCALLK:
 L_PREPCALLKR:
 L_PREPCALL:
-{
-    const SQObjectPtr& self = stk[i.a2];
-    const SQObjectPtr& key = i.op != _OP_PREPCALL ? lits[i.a1] : stk[i.a1];
-    if (i.op != _OP_PREPCALL)
-    {
-        if (_type(self) == OT_TABLE)
-        {
-            SQTable::Node* n = _table(self)->GetStrNode(_string(key));
-            if (n)
-            {
-                stk[i.a3] = self; // keeps the table alive while its slot is read
-                stk[i.a0] = n->val;
-                SQ_DEREF_WEAK(stk[i.a0]);
-                DISPATCH();
-            }
-        }
-        else if (_type(self) == OT_INSTANCE)
-        {
-            SQInstance* inst = _instance(self);
-            SQTable::Node* n = inst->_class->_members->GetStrNode(_string(key));
-            if (n)
-            {
-                stk[i.a3] = self;
-                if (_isfield(n->val))
-                    stk[i.a0] = inst->_values[_member_idx(n->val)];
-                else
-                    stk[i.a0] = inst->_class->_methods[uint32_t(_member_idx(n->val))].val;
-                SQ_DEREF_WEAK(stk[i.a0]);
-                DISPATCH();
-            }
-        }
-    }
-    SYNC();
-    t1 = self;
-    t2 = key;
-    // A member taken from a class object (Base.method(), ::Base.constructor())
-    // runs with the caller's `this`: the way to call a base class's methods.
-    // Default methods of classes (instance(), getattributes()...) get the class.
-    bool classmember = _type(t1) == OT_CLASS && _class(t1)->_members->GetPtr(t2);
-    if (!Get(t1, t2, t3, false, i.op == _OP_PREPCALLKR))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a3] = classmember ? stk[0] : t1;
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
-L_TAILCALL:
-{
-    // return f(...): when f is a script function the current frame is dropped
-    // first, so tail recursion runs in constant stack. Anything else (natives,
-    // classes, generators, wrong argument counts) is an ordinary call followed
-    // by the RETURN after this instruction.
-    const SQObjectPtr& callee = stk[i.a1];
-    if (_type(callee) == OT_CLOSURE && _type(ci->_gen) == OT_NULL && SQInteger(_etraps._size) == ci->_etraps)
-    {
-        SQFunctionProto* f = _closure(callee)->Proto();
-        SQInteger nargs = i.a3;
-        SQInteger paramssize = SQInteger(f->_parameters._size) + 1;
-        if (!f->_bgenerator && (nargs == paramssize || (f->_varparams && nargs > paramssize)))
-        {
-            SYNC();
-            t1 = callee; // the stop hook may move the stack
-            BUDGET();
-            if (Hooked())
-            {
-                if (!CallDebugHook('r', ci->_proto, ci->_proto->GetLine(ip - 1)))
-                    return LR_ERROR;
-                RESTK();
-            }
-            SQInteger oldbase = _stackbase;
-            SQInteger argbase = _stackbase + i.a2;
-            for (SQInteger k = 0; k < nargs; k++)
-                _stack[uint32_t(oldbase + k)] = _stack[uint32_t(argbase + k)];
-            for (SQInteger k = oldbase + nargs; k < _top; k++)
-                _stack[uint32_t(k)].Null();
-            bool root = ci->_root;
-            SQInteger target = ci->_target;
-            while (SQInteger(_vargsstack.size()) > ci->_vargsbase)
-                _vargsstack.pop_back();
-            _stackbase = ci->_stackbase;
-            _top = ci->_prevtop;
-            _callsstack.pop_back();
-            ci = _callsstack.size() ? &_callsstack.top() : nullptr;
-            if (!StartCall(_closure(t1), target, nargs, oldbase, true))
-                return LR_ERROR;
-            ci->_root = root;
-            t1.Null();
-            RELOAD();
-            DISPATCH();
-        }
-    }
-    goto L_CALL;
-}
+    SQ_STEP(OpPrepCall(i, r, t));
 L_CALL:
-{
-    t1 = stk[i.a1];
-    SQInteger nargs = i.a3;
-    SQInteger base = _stackbase + i.a2;
-    SQInteger target = i.a0 == 0xFF ? -1 : i.a0;
-    SYNC();
-    BUDGET();
-call_again:
-    switch (_type(t1))
-    {
-    case OT_CLOSURE:
-    {
-        SQClosure* c = _closure(t1);
-        SQFunctionProto* f = c->Proto();
-        SQInteger newtop = base + f->_stacksize;
-        if (nargs == SQInteger(f->_parameters._size) + 1 && !f->_bgenerator && _type(c->_env) == OT_NULL &&
-            newtop + 16 <= SQInteger(_stack._size) && _callsstack._size < _callsstack._allocated &&
-            _callsstack._size < SQ_MAX_CALLS)
-        {
-            // the common call: a script function with exactly its parameters
-            CallInfo* n = new (&_callsstack._vals[_callsstack._size++]) CallInfo;
-            std::memcpy(static_cast<void*>(&n->_closure), &t1, sizeof(SQObject)); // takes t1's reference
-            t1._type = OT_NULL;
-            t1._unVal.raw = nullptr;
-            n->_ip = f->_instructions._vals;
-            n->_proto = f;
-            n->_prevtop = _top;
-            n->_stackbase = _stackbase;
-            n->_target = target;
-            n->_nargs = nargs;
-            n->_vargsbase = SQInteger(_vargsstack._size);
-            n->_vargs = 0;
-            n->_etraps = SQInteger(_etraps._size);
-            n->_root = false;
-            n->_generator = false;
-            ci = n;
-            _stackbase = base;
-            _top = newtop;
-            RELOAD();
-            for (SQInteger k = 0; k < c->_noutervalues; k++)
-                stk[nargs + k] = c->_outervalues[k];
-            DISPATCH();
-        }
-        if (f->_bgenerator)
-        {
-
-            if (!Execute(t1, nargs, base, u1, false))
-                return LR_ERROR;
-            RESTK();
-            if (target >= 0)
-                stk[target] = u1;
-            SDISPATCH();
-        }
-        if (!StartCall(c, target, nargs, base, false))
-            return LR_ERROR;
-        t1.Null();
-        RELOAD();
-        DISPATCH();
-    }
-    case OT_NATIVECLOSURE:
-    {
-        bool suspend;
-        if (!CallNative(_nativeclosure(t1), nargs, base, t3, suspend))
-            return LR_ERROR;
-        RESTK();
-        if (suspend)
-        {
-            if (_nnativecalls != 1)
-            {
-                RaiseError("cannot suspend through native calls/metamethods");
-                return LR_ERROR;
-            }
-            if (target >= 0)
-                stk[target] = t3;
-            _suspended = 1;
-            _suspended_root = ci->_root;
-            _suspended_target = target;
-            outres = t3;
-            return LR_SUSPENDED;
-        }
-        if (target >= 0)
-            stk[target] = t3;
-        SDISPATCH();
-    }
-    case OT_CLASS:
-    {
-
-        u3 = t1;
-        if (!CreateClassInstance(_class(u3), u1, u2))
-            return LR_ERROR;
-        RESTK();
-        if (target >= 0)
-            stk[target] = u1;
-        if (_type(u2) == OT_NULL)
-            SDISPATCH();
-        _stack[uint32_t(base)] = u1;
-        if (_type(u2) == OT_CLOSURE)
-        {
-            if (!StartCall(_closure(u2), -1, nargs, base, false))
-                return LR_ERROR;
-            RELOAD();
-            SDISPATCH();
-        }
-
-        if (!Call(u2, nargs, base, t2, false))
-            return LR_ERROR;
-        RESTK();
-        SDISPATCH();
-    }
-    case OT_TABLE:
-    case OT_USERDATA:
-    case OT_INSTANCE:
-    {
-
-        bool found = _type(t1) == OT_INSTANCE
-                         ? _instance(t1)->GetMetaMethod(MT_CALL, u1)
-                         : static_cast<SQDelegable*>(_refcounted(t1))->GetMetaMethod(_ss, MT_CALL, u1);
-        if (found && base - 1 >= _stackbase)
-        {
-            // _call(this = object, original this, args...): the object already
-            // sits in the slot below `this`
-            _stack[uint32_t(base - 1)] = t1;
-            t1 = u1;
-            base--;
-            nargs++;
-            goto call_again;
-        }
-        RaiseError("attempt to call '%s'", GetTypeName(t1));
-        return LR_ERROR;
-    }
-    default:
-        RaiseError("attempt to call '%s'", GetTypeName(t1));
-        return LR_ERROR;
-    }
-}
+    SQ_STEP(OpCall(i, r, t, outres));
+L_TAILCALL:
+    SQ_STEP(OpTailCall(i, r, t));
 L_RETURN:
-{
-    if (i.a0 != 0xFF)
-        t1 = stk[i.a1];
-    else
-        t1.Null();
-    if (_type(ci->_gen) == OT_NULL && ci->_vargs == 0 && SQInteger(_etraps._size) == ci->_etraps)
-    {
-        // the common return: leave a plain script frame
-        SQObjectPtr* s = stk;
-        SQObjectPtr* e = &_stack._vals[_top];
-        for (; s < e; s++)
-            if (ISREFCOUNTED(s->_type))
-                s->Null();
-            else
-                s->_type = OT_NULL;
-        SQInteger target = ci->_target;
-        bool root = ci->_root;
-        _stackbase = ci->_stackbase;
-        _top = ci->_prevtop;
-        _callsstack._vals[--_callsstack._size].~CallInfo();
-        if (root)
-        {
-            // back to the host (or the native) that started this run
-            ci = _callsstack._size ? &_callsstack._vals[_callsstack._size - 1] : nullptr;
-            outres.Take(t1);
-            return LR_DONE;
-        }
-        ci = &_callsstack._vals[_callsstack._size - 1];
-        RELOAD();
-        if (target >= 0)
-        {
-            SQObjectPtr& d = stk[target];
-            if (ISREFCOUNTED(d._type))
-            {
-                d = t1;
-                t1.Null();
-            }
-            else
-            {
-                std::memcpy(static_cast<void*>(&d), &t1, sizeof(SQObject)); // moves t1's reference
-                t1._type = OT_NULL;
-                t1._unVal.raw = nullptr;
-            }
-        }
-        else
-        {
-            t1.Null();
-        }
-        DISPATCH();
-    }
-    SYNC();
-    bool root = ci->_root;
-    SQInteger target = ci->_target;
-    MarkGeneratorDead();
-    LeaveFrame();
-    if (root)
-    {
-        outres = t1;
-        return LR_DONE;
-    }
-    RELOAD();
-    if (target >= 0)
-        stk[target] = t1;
-    t1.Null();
-    DISPATCH();
-}
+    SQ_STEP(OpReturn(i, r, t, outres));
 L_CLOSURE:
-{
-    SQFunctionProto* f = _funcproto(ci->_proto->_functions[uint32_t(i.a1)]);
-    SQClosure* c = SQClosure::Create(_ss, f);
-    t1 = SQObjectPtr(c);
-    for (uint32_t k = 0; k < f->_outervalues.size(); k++)
-        c->_outervalues[k] = stk[i.a2 + k];
-    stk[i.a0] = t1;
-    SDISPATCH();
-}
-L_NEWTABLE:
-    stk[i.a0] = SQObjectPtr(SQTable::Create(_ss, i.a1));
-    DISPATCH();
-L_NEWARRAY:
-{
-    SQArray* a = SQArray::Create(_ss, 0);
-    t1 = SQObjectPtr(a);
-    a->_values.reserve(uint32_t(i.a1));
-    stk[i.a0] = t1;
-    SDISPATCH();
-}
-L_APPENDARRAY:
-    _array(stk[i.a0])->_values.push_back(stk[i.a1]);
-    DISPATCH();
-L_GETPARENT:
-{
-    const SQObjectPtr& o = stk[i.a1];
-    switch (_type(o))
-    {
-    case OT_TABLE:
-    case OT_USERDATA:
-        t1 = SQObjectPtr(static_cast<SQDelegable*>(_refcounted(o))->_delegate);
-        break;
-    case OT_CLASS:
-        t1 = SQObjectPtr(_class(o)->_base);
-        break;
-    default:
-        RaiseError("'parent' applies to tables and classes (%s given)", GetTypeName(o));
-        FAIL();
-    }
-    stk[i.a0] = t1;
-    SDISPATCH();
-}
-L_DELEGATE:
-{
-    t1 = stk[i.a1];
-    t2 = stk[i.a2];
-    if (_type(t2) != OT_TABLE)
-    {
-        RaiseError("only a table can have a delegate (%s given)", GetTypeName(t2));
-        FAIL();
-    }
-    if (_type(t1) != OT_TABLE && _type(t1) != OT_NULL)
-    {
-        RaiseError("a delegate must be a table or null (%s given)", GetTypeName(t1));
-        FAIL();
-    }
-    if (!_table(t2)->SetDelegate(_type(t1) == OT_TABLE ? _table(t1) : nullptr))
-    {
-        RaiseError("delegate cycle");
-        FAIL();
-    }
-    stk[i.a0] = t2;
-    SDISPATCH();
-}
+    SQ_STEP(OpClosure(i, r, t));
 L_VARGC:
-    stk[i.a0] = SQInteger(ci->_vargs);
-    DISPATCH();
+    SQ_STEP(OpVargc(i, r));
 L_GETVARGV:
-{
-    const SQObjectPtr& idx = stk[i.a1];
-    if (!sq_isnumber(idx) || tointeger(idx) < 0 || tointeger(idx) >= ci->_vargs)
-    {
-        RaiseError("the index doesn't exist");
-        FAIL();
-    }
-    stk[i.a0] = _vargsstack[uint32_t(ci->_vargsbase + tointeger(idx))];
-    DISPATCH();
-}
-L_FOREACH:
-{
-    BUDGET();
-    SQObjectPtr& cont = stk[i.a0];
-    SQObjectPtr* kv = &stk[i.a2]; // key, value, iterator state
-    switch (_type(cont))
-    {
-    case OT_TABLE:
-    {
-        SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
-        SQInteger r = _table(cont)->Next(pos, t1, t2);
-        if (r < 0)
-        {
-            ip += i.a1;
-            SDISPATCH();
-        }
-        kv[0] = t1;
-        kv[1] = t2;
-        SQ_DEREF_WEAK(kv[1]);
-        kv[2] = r;
-        ip++; // skip POSTFOREACH
-        SDISPATCH();
-    }
-    case OT_ARRAY:
-    {
-        SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
-        if (pos >= _array(cont)->Size())
-        {
-            ip += i.a1;
-            SDISPATCH();
-        }
-        kv[0] = pos;
-        kv[1] = _array(cont)->_values[uint32_t(pos)];
-        SQ_DEREF_WEAK(kv[1]);
-        kv[2] = pos + 1;
-        ip++;
-        SDISPATCH();
-    }
-    case OT_STRING:
-    {
-        SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
-        if (pos >= _string(cont)->_len)
-        {
-            ip += i.a1;
-            SDISPATCH();
-        }
-        kv[0] = pos;
-        kv[1] = SQInteger(static_cast<unsigned char>(_string(cont)->_val[pos]));
-        kv[2] = pos + 1;
-        ip++;
-        SDISPATCH();
-    }
-    case OT_CLASS:
-    {
-        SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
-        SQInteger r = _class(cont)->Next(pos, t1, t2);
-        if (r < 0)
-        {
-            ip += i.a1;
-            SDISPATCH();
-        }
-        kv[0] = t1;
-        kv[1] = t2;
-        SQ_DEREF_WEAK(kv[1]);
-        kv[2] = r;
-        ip++;
-        SDISPATCH();
-    }
-    case OT_INSTANCE:
-    case OT_USERDATA:
-    {
-        bool found = _type(cont) == OT_INSTANCE ? _instance(cont)->GetMetaMethod(MT_NEXTI, u1)
-                                                : _userdata(cont)->GetMetaMethod(_ss, MT_NEXTI, u1);
-        if (found)
-        {
-            SYNC();
-            t1 = cont;
-            t2 = kv[2];
-            if (!CallMetaMethod1(u1, t1, t2, t3))
-                return LR_ERROR;
-            RESTK();
-            if (_type(t3) == OT_NULL)
-            {
-                ip += i.a1;
-                SDISPATCH();
-            }
-            if (!Get(t1, t3, t4, false, false))
-                return LR_ERROR;
-            RESTK();
-            kv = &stk[i.a2];
-            kv[0] = t3;
-            kv[1] = t4;
-            kv[2] = t3;
-            ip++;
-            SDISPATCH();
-        }
-        // without _nexti there is nothing to iterate: members are not
-        RaiseError("_nexti failed");
-        FAIL();
-    }
-    case OT_GENERATOR:
-    {
-        SQGenerator* g = _generator(cont);
-        if (g->_state == SQGenerator::eDead)
-        {
-            ip += i.a1;
-            SDISPATCH();
-        }
-        SQInteger pos = _type(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
-        kv[0] = pos;
-        kv[2] = pos + 1;
-        SYNC();
-        t1 = cont;
-        if (!g->Resume(this, i.a2 + 1))
-            return LR_ERROR;
-        ci->_gen = t1;
-        RELOAD();
-        SDISPATCH();
-    }
-    default:
-        RaiseError("cannot iterate %s", GetTypeName(cont));
-        FAIL();
-    }
-}
-L_POSTFOREACH:
-    if (_type(stk[i.a0]) == OT_GENERATOR && _generator(stk[i.a0])->_state == SQGenerator::eDead)
-        ip += i.a1;
-    DISPATCH();
-L_YIELD:
-{
-    if (_type(ci->_gen) != OT_GENERATOR)
-    {
-        RaiseError("internal error: yield outside a generator");
-        FAIL();
-    }
-    if (i.a0 != 0xFF)
-        t1 = stk[i.a1];
-    else
-        t1.Null();
-    SYNC();
-    t2 = ci->_gen;
-    bool root = ci->_root;
-    SQInteger target = ci->_target;
-    _generator(t2)->Yield(this, target);
-    ci->_gen.Null();
-    // the frame's traps now belong to the generator
-    ci->_etraps = SQInteger(_etraps.size());
-    LeaveFrame();
-    if (root)
-    {
-        outres = t1;
-        return LR_DONE;
-    }
-    RELOAD();
-    if (target >= 0)
-        stk[target] = t1;
-    SDISPATCH();
-}
-L_RESUME:
-{
-    if (_type(stk[i.a1]) != OT_GENERATOR)
-    {
-        RaiseError("trying to resume a '%s',only generators can be resumed", GetTypeName(stk[i.a1]));
-        FAIL();
-    }
-    SYNC();
-    t1 = stk[i.a1];
-    if (!_generator(t1)->Resume(this, i.a0))
-        return LR_ERROR;
-    ci->_gen = t1;
-    RELOAD();
-    SDISPATCH();
-}
-L_PUSHTRAP:
-{
-    SQTrap t;
-    t._stackbase = _stackbase;
-    t._stacksize = _top;
-    t._ip = ip + i.a1;
-    t._catchreg = i.a0;
-    t._callsdepth = SQInteger(_callsstack.size());
-    _etraps.push_back(t);
-    DISPATCH();
-}
-L_POPTRAP:
-    for (int k = 0; k < i.a0; k++)
-        _etraps.pop_back();
-    DISPATCH();
-L_THROW:
-    _lasterror = stk[i.a0];
-    _errorhandled = false;
-    FAIL();
+    SQ_STEP(OpGetVargv(i, r));
+
+    // tables, arrays and classes
+L_NEWTABLE:
+    SQ_STEP(OpNewTable(i, r));
+L_NEWARRAY:
+    SQ_STEP(OpNewArray(i, r, t));
+L_APPENDARRAY:
+    SQ_STEP(OpAppendArray(i, r));
+L_GETPARENT:
+    SQ_STEP(OpGetParent(i, r, t));
+L_DELEGATE:
+    SQ_STEP(OpDelegate(i, r, t));
+L_CLONE:
+    SQ_STEP(OpClone(i, r, t));
 L_CLASS:
-{
-    SYNC();
-    if (i.a1 != -1)
-        t1 = stk[i.a1];
-    if (i.a2 != 0xFF)
-        t2 = stk[i.a2];
-    if (!DoClass(t3, i.a1 != -1 ? &t1 : nullptr, i.a2 != 0xFF ? &t2 : nullptr))
-        return LR_ERROR;
-    RESTK();
-    stk[i.a0] = t3;
-    SDISPATCH();
-}
+    SQ_STEP(OpClass(i, r, t));
+L_NEWSLOTA:
+    SQ_STEP(OpNewSlotA(i, r, t));
+
+    // foreach and generators
+L_FOREACH:
+    SQ_STEP(OpForeach(i, r, t));
+L_POSTFOREACH:
+    SQ_STEP(OpPostForeach(i, r));
+L_YIELD:
+    SQ_STEP(OpYield(i, r, t, outres));
+L_RESUME:
+    SQ_STEP(OpResume(i, r, t));
+
+    // try, catch and throw
+L_PUSHTRAP:
+    SQ_STEP(OpPushTrap(i, r));
+L_POPTRAP:
+    SQ_STEP(OpPopTrap(i));
+L_THROW:
+    SQ_STEP(OpThrow(i, r));
+#undef SQ_STEP
+#undef SQ_DISPATCH
 }

@@ -155,6 +155,138 @@ struct SQVM : public SQCollectable
     bool Execute(SQObjectPtr& closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
                  bool raiseerror, ExecutionType et = ET_CALL);
     int Loop(SQObjectPtr& outres, SQInteger rootdepth);
+
+    // The interpreter loop fetches each instruction and jumps to the label of
+    // its opcode, where that opcode's handler runs. The handlers, grouped by
+    // kind in sqloop_*.h, are inlined into the loop: each label dispatches
+    // the next instruction itself, with no call and no shared switch in
+    // between. What a handler returns tells the loop what comes next.
+    enum class Step : uint8_t
+    {
+        Next,      // the next instruction
+        NextClear, // the next instruction, once the loop's temporaries are dropped
+        Call,      // the CALL handler takes the instruction over
+        Error,     // an error is set: unwind
+        Done,      // the run's root frame returned (or yielded)
+        Suspended  // the thread suspended itself
+    };
+    // The loop's working values, local to the loop so that the compiler can
+    // keep them in registers. Reloaded after anything that may run other
+    // code (which may also move the stack, or set or clear the hooks).
+    struct LoopRegs
+    {
+        const SQInstruction* ip;  // past the instruction being run
+        SQObjectPtr* stk;         // the frame's registers
+        const SQObjectPtr* lits;  // the frame's literals
+        void* const* labels;      // where each opcode runs: plainLabels, or hookLabels while hooked
+        void* const* plainLabels; // the loop's two label tables
+        void* const* hookLabels;
+        bool checked; // Checked(): a checkpoint at each jump back and call
+    };
+    // Values the slow paths hold while they call out: the loop owns them,
+    // since its labels are entered by computed goto, which skips destructors.
+    struct LoopTemps
+    {
+        SQObjectPtr t1, t2, t3, t4, u1, u2, u3;
+        SQ_INLINE void Clear()
+        {
+            t1.Null();
+            t2.Null();
+            t3.Null();
+            t4.Null();
+            u1.Null();
+            u2.Null();
+            u3.Null();
+        }
+    };
+    SQ_INLINE void Sync(const LoopRegs& r) { ci->_ip = r.ip; }
+    // After other code ran: the frame's registers, the hook and the checks.
+    void Refresh(LoopRegs& r);
+    // After a frame was entered or left: all of it.
+    void Reload(LoopRegs& r);
+    // Sync and fail, for errors raised by the handler itself.
+    SQ_INLINE Step Fail(const LoopRegs& r)
+    {
+        Sync(r);
+        return Step::Error;
+    }
+    // The checkpoint at a jump back or a call; false when it stops the script.
+    bool PassCheckpoint(LoopRegs& r);
+    // The end of a slow path that called the general operation (ok: it
+    // succeeded): its result, in t3, goes to register a0.
+    Step SetResult(bool ok, const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+
+    // Loads, moves and slot access (sqloop_loads.h).
+    Step OpLoad(const SQInstruction& i, LoopRegs& r);
+    Step OpLoadInt(const SQInstruction& i, LoopRegs& r);
+    Step OpLoadFloat(const SQInstruction& i, LoopRegs& r);
+    Step OpLoadNulls(const SQInstruction& i, LoopRegs& r);
+    Step OpLoadBool(const SQInstruction& i, LoopRegs& r);
+    Step OpLoadRoot(const SQInstruction& i, LoopRegs& r);
+    Step OpMove(const SQInstruction& i, LoopRegs& r);
+    Step OpGetK(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpGet(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpSetK(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpSet(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpNewSlot(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpDelete(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+
+    // Arithmetic, comparison and the other operators (sqloop_arith.h).
+    template <char kOp> // '+', '-' or '*'
+    Step OpArith(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpDivMod(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpAddI(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpArithK(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpInc(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpNeg(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpBitwise(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpBwNot(const SQInstruction& i, LoopRegs& r);
+    Step OpEquals(const SQInstruction& i, LoopRegs& r);
+    Step OpCompare(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpNot(const SQInstruction& i, LoopRegs& r);
+    Step OpTypeOf(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpInstanceOf(const SQInstruction& i, LoopRegs& r);
+    Step OpIn(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+
+    // Jumps (sqloop_jumps.h).
+    Step OpJmp(const SQInstruction& i, LoopRegs& r);
+    Step OpJz(const SQInstruction& i, LoopRegs& r);
+    Step OpJnz(const SQInstruction& i, LoopRegs& r);
+    Step OpJargs(const SQInstruction& i, LoopRegs& r);
+    Step OpJCmp(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpJCmpK(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step JumpUnlessOrdered(const SQInstruction& i, LoopRegs& r, LoopTemps& t, const SQObjectPtr& y);
+
+    // Calls, returns, closures and variable arguments (sqloop_calls.h).
+    Step OpPrepCall(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpCall(const SQInstruction& i, LoopRegs& r, LoopTemps& t, SQObjectPtr& outres);
+    Step OpTailCall(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpReturn(const SQInstruction& i, LoopRegs& r, LoopTemps& t, SQObjectPtr& outres);
+    Step OpClosure(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpVargc(const SQInstruction& i, LoopRegs& r);
+    Step OpGetVargv(const SQInstruction& i, LoopRegs& r);
+
+    // Tables, arrays and classes (sqloop_objects.h).
+    Step OpNewTable(const SQInstruction& i, LoopRegs& r);
+    Step OpNewArray(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpAppendArray(const SQInstruction& i, LoopRegs& r);
+    Step OpGetParent(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpDelegate(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpClone(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpClass(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpNewSlotA(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+
+    // foreach, generators (sqloop_iteration.h).
+    Step OpForeach(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+    Step OpPostForeach(const SQInstruction& i, LoopRegs& r);
+    Step OpYield(const SQInstruction& i, LoopRegs& r, LoopTemps& t, SQObjectPtr& outres);
+    Step OpResume(const SQInstruction& i, LoopRegs& r, LoopTemps& t);
+
+    // try, catch and throw (sqloop_traps.h).
+    Step OpPushTrap(const SQInstruction& i, LoopRegs& r);
+    Step OpPopTrap(const SQInstruction& i);
+    Step OpThrow(const SQInstruction& i, LoopRegs& r);
+
     // sq_call of a script function that is not a generator function.
     SQRESULT CallScriptFromHost(SQClosure* cl, SQInteger params, bool retval, bool raiseerror);
     // Execute's parts: a generator function's call, the run of the frame it

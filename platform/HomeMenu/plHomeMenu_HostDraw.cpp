@@ -74,14 +74,21 @@ void quad(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t 
     gxEnd();
 }
 
-// Plain colours blended over the picture.
-void drawPanels()
+// The drawing's vertices: a position of three 16-bit integers, then one
+// more attribute, both given directly.
+void declareVertex(std::uint32_t attribute, std::uint32_t count, std::uint32_t type)
 {
     gxClearVtxDesc();
     gxSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    gxSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    gxSetVtxDesc(attribute, GX_DIRECT);
     gxSetVtxAttrFmt(VTXFMT, GX_VA_POS, GX_POS_XYZ, GX_S16, 0);
-    gxSetVtxAttrFmt(VTXFMT, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    gxSetVtxAttrFmt(VTXFMT, attribute, count, type, 0);
+}
+
+// Plain colours blended over the picture.
+void drawPanels()
+{
+    declareVertex(GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8);
     gxSetNumChans(1);
     gxSetChanCtrl(GX_COLOR0A0, false, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
     gxSetNumTexGens(0);
@@ -96,11 +103,7 @@ void drawPanels()
 // White strokes added to the picture, each line centred.
 void drawLines(const OsFontHeader& f)
 {
-    gxClearVtxDesc();
-    gxSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    gxSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    gxSetVtxAttrFmt(VTXFMT, GX_VA_POS, GX_POS_XYZ, GX_S16, 0);
-    gxSetVtxAttrFmt(VTXFMT, GX_VA_TEX0, GX_TEX_ST, GX_S16, 0);
+    declareVertex(GX_VA_TEX0, GX_TEX_ST, GX_S16);
     gxSetNumChans(0);
     gxSetNumTevStages(1);
     gxSetTevOp(0, GX_REPLACE);

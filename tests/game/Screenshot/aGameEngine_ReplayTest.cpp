@@ -57,7 +57,7 @@ const GoldenRow GOLDEN[] = {
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
     {"menu.qvil", END, 0x7168c75c1620a143ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
-    // events): the menus as above, then the level from frame 729.
+    // events): the menus as above, then the level from frame 723.
     {"demo.qvil", 810, 0x3e405dc5b311544cull,
      "Bolt at the top of his jump between the two crates (he lands at frame 813), high in front of the "
      "north wall with the coin below him, the camera risen with him as it goes over from the start's to "

@@ -12,6 +12,7 @@
 // the menu dims first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -188,6 +189,71 @@ TEST(LevelGoal, TheEndZoneIsMarked)
         if (rgb[i] < 90 && rgb[i + 1] > 120 && rgb[i + 2] > 120 && std::abs(rgb[i + 1] - rgb[i + 2]) < 30)
             ++turquoise;
     EXPECT_GT(turquoise, 100u) << "turquoise pixels in the level's first picture";
+}
+
+} // namespace
+
+namespace
+{
+
+// Bolt's box of blue pixels in a picture of the level (his body is the only
+// blue there): its width and height, 0 when none is seen.
+struct Box
+{
+    unsigned width = 0, height = 0;
+};
+
+Box blueBox(const std::vector<std::uint8_t>& rgb)
+{
+    unsigned left = 640, right = 0, top = 480, bottom = 0;
+    for (unsigned y = 0; y < 480; ++y)
+        for (unsigned x = 0; x < 640; ++x)
+        {
+            const std::uint8_t* p = &rgb[(y * 640 + x) * 3];
+            if (p[2] > 150 && p[0] < 80 && p[1] < 110)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    return right < left ? Box{} : Box{right - left + 1, bottom - top + 1};
+}
+
+// The demo's recorded session: the grunt's blows kill Bolt at frame 1423
+// and the act starts again three seconds later. Standing before, he is
+// taller than wide in the picture; from his death on he falls over and
+// lies on the ground, wider than tall, until the restart.
+TEST(DeathInput, BoltFallsOverAndLiesStillUntilTheRestart)
+{
+    kTestTempFolder folder("quorvel_death");
+    ASSERT_TRUE(folder.made());
+    const std::string log = std::string(QUORVEL_REPLAYS) + "/demo.qvil";
+    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless",
+                                     "--replay-input",     log,      "--frames",         "1600"};
+    const struct
+    {
+        std::uint64_t frame;
+        bool lying;
+    } shots[] = {{1410, false}, {1500, true}, {1590, true}};
+    for (const auto& s : shots)
+        args.insert(args.end(), {"--screenshot-at", std::to_string(s.frame) + ":" +
+                                                        folder / (std::to_string(s.frame) + ".png")});
+    ASSERT_EQ(
+        runProgram(args, folder / "out.txt", folder / "errors.txt", {"QUORVEL_SAVE_DIR=" + folder / "nand"}),
+        0)
+        << readText(folder / "errors.txt");
+    for (const auto& s : shots)
+    {
+        unsigned w = 0, h = 0;
+        const std::vector<std::uint8_t> rgb = readRgb(folder / (std::to_string(s.frame) + ".png"), w, h);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << "frame " << s.frame;
+        const Box box = blueBox(rgb);
+        ASSERT_GT(box.width, 0u) << "frame " << s.frame << ": Bolt not seen";
+        EXPECT_EQ(box.width > box.height, s.lying)
+            << "frame " << s.frame << ": Bolt's box " << box.width << " x " << box.height;
+    }
 }
 
 } // namespace

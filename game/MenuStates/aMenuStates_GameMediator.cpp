@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/External/kExternal_System.h"
+#include "engine/FileSystem/kFileSystem.h"
 #include "engine/NetworkSystem/kNetworkSystem_Sink.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
 #include "game/ControllerSystem/aControllerSystem.h"
@@ -204,8 +205,18 @@ bool aGameMediator::setupData(const kXmlElement& levels, kXmlElement* achievemen
     {
         kTokenPath file;
         readPath(*e, AMSGM_INGAME_MENU_FILE, file);
-        m_ingameMenuPresentations.add(
-            ktPair<kToken, kTokenPath>(amsgmToken(*e, AMSGM_INGAME_MENU_NAME), file));
+        const kToken name = amsgmToken(*e, AMSGM_INGAME_MENU_NAME);
+        m_ingameMenuPresentations.add(ktPair<kToken, kTokenPath>(name, file));
+        // A presentation that the data names but the disc lacks would only
+        // be missed when something shows it: it is said at once.
+        kFileSystem* files = kFileSystem::get();
+        if (files && !file.isEmpty() && !files->exists(file))
+        {
+            kString what;
+            what.printf("the presentation \"%s\" is %s, which is not on the disc", name.str(),
+                        e->Attribute(AMSGM_INGAME_MENU_FILE));
+            refuse(*e, what.c_str());
+        }
     }
 
     m_skins.clear();

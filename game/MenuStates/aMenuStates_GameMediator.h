@@ -112,8 +112,9 @@ public:
     // roots of the achievements, in-game menu, skins and statues files.
     // False, with the acts kept as they were, when the levels root has no
     // "Tier" child. What is left out (beyond the record's capacity, a file
-    // that is no path, unreadable audio data) is described in
-    // getSetupReport(), for the caller to show.
+    // that is no path, unreadable audio data), and an in-game menu
+    // presentation whose file the disc (the file system, when there is one)
+    // lacks, is described in getSetupReport(), for the caller to show.
     bool setupData(const kXmlElement& levels, kXmlElement* achievements, kXmlElement* ingameMenu,
                    kXmlElement* skins, kXmlElement* statues);
     // One line per thing set-up refused ("file, line N: ..."), empty when

@@ -273,6 +273,8 @@ private:
     aiActHandler* m_actHandler = nullptr;
     bool m_levelComplete = false;
     bool m_ingameMenuActive = false;
+    // The open in-game menu was opened by the HOME-button menu.
+    bool m_ingameMenuByHomeMenu = false;
     kGuiText* m_playerCoordinatesText = nullptr;
     bool m_flyCameraActive = false;
     kCamera* m_flyCamera = nullptr;

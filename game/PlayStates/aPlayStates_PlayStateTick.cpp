@@ -195,6 +195,19 @@ void aPlayState::updateIngameMenu(float seconds, aGameEngine& engine, bool& paus
     if (!m_ingameMenuActive)
         return;
     paused = true;
+    // A menu that the HOME-button menu opened closes with it: leaving the
+    // HOME-button menu (HOME or B) goes back to the game, not to a pause.
+    kSystemMenu* systemMenu = kSystemMenu::get();
+    if (m_ingameMenuByHomeMenu && (!systemMenu || !systemMenu->isInSystemMenu()))
+    {
+        m_ingameMenu.onDefocus();
+        m_ingameMenuActive = false;
+        m_ingameMenuByHomeMenu = false;
+        reassignPlayerController();
+        APSPST_setRumble(true);
+        paused = false;
+        return;
+    }
     bool closed = false;
     bool quit = false;
     bool volumesChanged = false;
@@ -204,6 +217,7 @@ void aPlayState::updateIngameMenu(float seconds, aGameEngine& engine, bool& paus
     if (closed)
     {
         m_ingameMenuActive = false;
+        m_ingameMenuByHomeMenu = false;
         reassignPlayerController();
         APSPST_setRumble(true);
     }
@@ -235,6 +249,7 @@ void aPlayState::updateIngameMenuActivation(aGameEngine&)
     m_ingameMenu.setController(controller);
     m_ingameMenu.onActivate();
     m_ingameMenuActive = true;
+    m_ingameMenuByHomeMenu = !component.isInGameMenuRequested();
     APSPST_setRumble(false);
 }
 

@@ -153,6 +153,7 @@ void homeMenuDraw()
         return;
     }
     ++g_record.draws;
+    homeMenuBackendDraw();
 }
 
 void homeMenuDelete()

@@ -11,11 +11,13 @@
 //   homeMenuCalc    closes the menu (back to the game) when   ends the menu with the selection a
 //                   HOME or B is pressed again                test scripts (plHomeMenu_Sim.h)
 //                   (plHomeMenu_HostChoice.h)
-//   homeMenuDraw    nothing drawn                             counted
+//   homeMenuDraw    the picture dimmed, the menu's name and   counted
+//                   how to go back, in the system font
+//                   (plHomeMenu_HostDraw.h)
 //   sound calls     silent                                    counted
 //
-// Limitations: the menu is neither drawn nor heard, and on the host only its
-// "back to the game" choice can be made.
+// Limitations: the menu is not heard, and on the host only its "back to the
+// game" choice can be made (its other buttons are not drawn).
 //
 // The menu reads the controllers itself, with the pointer and the Classic
 // Controller's buttons and left stick beside the Remote's status record;

@@ -1,6 +1,7 @@
 #include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/HomeMenu/plHomeMenu_Backend.h"
 #include "platform/HomeMenu/plHomeMenu_HostChoice.h"
+#include "platform/HomeMenu/plHomeMenu_HostDraw.h"
 
 namespace pl
 {
@@ -21,6 +22,11 @@ void gxBackendCall(const GxCall&) {}
 std::int32_t homeMenuBackendChoose(const HBMControllerData& controllers, std::uint32_t step)
 {
     return homeMenuHostChoose(g_choice, controllers, step);
+}
+
+void homeMenuBackendDraw()
+{
+    homeMenuHostDraw();
 }
 
 } // namespace pl

@@ -50,11 +50,13 @@ TEST_F(Levelpack, EachPieceIsATexturedBoxOfItsPlannedSize)
         float hx, hy, hz;
     };
     // Half sizes: the 40 m ground slab 1 m thick, 4 m platforms 0.5 m
-    // thick, 40 m walls 1 m thick and 4 m high.
+    // thick, 40 m walls 1 m thick and 4 m high; the goal's finish line as
+    // wide as the 10 m end zone and 1.5 m deep, its posts 6 m high (above
+    // the wall) and its banner between them.
     const tPiece pieces[] = {
-        {"GROUND.NIF", 20.0f, 20.0f, 0.5f},
-        {"PLATFORM.NIF", 2.0f, 2.0f, 0.25f},
-        {"WALL.NIF", 20.0f, 0.5f, 2.0f},
+        {"GROUND.NIF", 20.0f, 20.0f, 0.5f}, {"PLATFORM.NIF", 2.0f, 2.0f, 0.25f},
+        {"WALL.NIF", 20.0f, 0.5f, 2.0f},    {"FINISH.NIF", 5.0f, 0.75f, 0.02f},
+        {"POST.NIF", 0.2f, 0.2f, 3.0f},     {"BANNER.NIF", 5.4f, 0.1f, 0.5f},
     };
     for (const tPiece& piece : pieces)
     {

@@ -23,6 +23,15 @@ inline std::uint32_t rotationAboutZ(double fraction, bool positive)
     return (positive ? 0xE0000000u : 0xC0000000u) | a << 19;
 }
 
+// A rotation about x by angle radians (0 to pi) in the same packing: the
+// second and third angles at a quarter turn put the axis on x; positive
+// false turns the other way (x negative).
+inline std::uint32_t rotationAboutX(double angle, bool positive)
+{
+    const auto a = static_cast<std::uint32_t>(std::lround(1023 * std::fabs(angle) / 3.14159265358979));
+    return (positive ? 0xE0000000u : 0x60000000u) | a << 19 | 1023u << 9 | 511u;
+}
+
 inline bool save(const char* tool, const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);

@@ -8,8 +8,8 @@
 // its top), JUMP.TAF (the root rises 3.5 units in 0.5 s and stays there: a
 // hero whose animation drive is on leaves the ground by it and then falls),
 // ATTACK.TAF (the right arm swings across in 0.5 s), HIT.TAF (the spine
-// twists back and returns in 0.4 s) and DIE.TAF (the root sinks 0.8 units in
-// 1 s and stays down). The actor's template, DEMO.XML, is written by hand in
+// twists back and returns in 0.4 s) and DIE.TAF (the body falls over
+// backwards in 0.6 s and stays down). The actor's template, DEMO.XML, is written by hand in
 // the data folder.
 #include <cmath>
 #include <cstdio>
@@ -167,10 +167,29 @@ animformat::Clip hit()
     return turn(0.4f, 2, {0.0, -0.3, 0.0});
 }
 
-// The root sinks 0.8 units and stays down.
+// The body falls over backwards: the hips turn a little short of a quarter
+// turn about x, the head going back (+y, the model facing -y), in 0.6 s of
+// the 1 s clip, and stay there. (The root's own motion is the wearer's
+// movement, which a dying hero does not take, so the fall is the hips'.)
 animformat::Clip die()
 {
-    return rootHeights(1.0f, -0.8f, 0.0f, {255, 192, 128, 64, 0});
+    animformat::Clip c = clipOf(1.0f, {255, 0, 255, 255, 255, 255, 255});
+    c.boneMin = {-0.1f, -0.1f, -0.1f, 0};
+    c.boneMax = {0.1f, 0.1f, 0.1f, 0};
+    animformat::BoneTrack hips;
+    const double fall = 1.4; // radians
+    for (int k = 0; k <= 6; ++k)
+    {
+        const double share = k >= 6 ? 1.0 : std::sin(k * 3.14159265358979 / 12);
+        hips.rotationTimes.push_back(static_cast<std::uint16_t>(k * 65535 * 6 / 10 / 6));
+        hips.rotations.push_back(animformat::rotationAboutX(fall * share, false));
+    }
+    hips.rotationTimes.push_back(65535);
+    hips.rotations.push_back(animformat::rotationAboutX(fall, false));
+    hips.positionTimes = {0};
+    hips.positions = {{{128}, {128}, {128}}};
+    c.bones = {hips};
+    return c;
 }
 
 } // namespace

@@ -15,6 +15,11 @@
 // stroke font, white in the alpha channel, centred in the image.
 // usage: uifontpack --picture <OUT.NIF> <scale> <word> ...
 //
+// With --panel it writes the in-game menu's panel texture: a small image of
+// one opaque colour (a light blue, under which the menu's dark-blue rows and
+// its white selected row and titles both read).
+// usage: uifontpack --panel <OUT.NIF>
+//
 // A font of scale s has the size 16 s (its cell height); its glyphs are the
 // printable ASCII characters in cells of 12 s x 16 s pixels (2 empty pixels
 // apart in the image), each advancing the pen by the cell's width, without
@@ -217,8 +222,34 @@ bool writePicture(const std::string& path, const std::string& text, int scale)
     return saveStream(path, pixels);
 }
 
+// The in-game menu's panel: one colour, the same in every texel, so that
+// however the menu's grid repeats it the panel is even.
+bool writePanel(const std::string& path)
+{
+    constexpr unsigned SIDE = 16;
+    NiPixelDataPtr pixels = new NiPixelData(SIDE, SIDE, NiPixelFormat::RGBA32);
+    std::uint8_t* out = pixels->GetPixels();
+    for (unsigned i = 0; i < SIDE * SIDE; ++i)
+    {
+        out[4 * i + 0] = 120;
+        out[4 * i + 1] = 165;
+        out[4 * i + 2] = 215;
+        out[4 * i + 3] = 255;
+    }
+    return saveStream(path, pixels);
+}
+
 int run(int argc, char** argv)
 {
+    if (std::strcmp(argv[1], "--panel") == 0)
+    {
+        if (argc != 3)
+        {
+            std::fprintf(stderr, "usage: uifontpack --panel <OUT.NIF>\n");
+            return 2;
+        }
+        return writePanel(argv[2]) ? 0 : 1;
+    }
     if (std::strcmp(argv[1], "--picture") == 0)
     {
         if (argc < 5)
@@ -279,7 +310,8 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: uifontpack <folder> <name>:<scale> ...\n"
                              "       uifontpack --gui <FONT.NIF> <FONT.XML> <scale>\n"
-                             "       uifontpack --picture <OUT.NIF> <scale> <word> ...\n");
+                             "       uifontpack --picture <OUT.NIF> <scale> <word> ...\n"
+                             "       uifontpack --panel <OUT.NIF>\n");
         return 2;
     }
     NiStandardAllocator allocator;

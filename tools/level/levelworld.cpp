@@ -35,12 +35,15 @@ namespace
 // The pattern drawn into a piece's texture.
 enum class tPattern
 {
-    GRASS, // a soft checker of two greens
-    STONE, // grey slabs with dark joints
-    BRICK, // red bricks in a running bond
+    GRASS,  // a soft checker of two greens
+    STONE,  // grey slabs with dark joints
+    BRICK,  // red bricks in a running bond
+    FINISH, // a checker of white and turquoise, the act's goal
+    POST,   // turquoise with white rings
 };
 
-// One kind of piece: its file, half size, look and collision class.
+// One kind of piece: its file, half size, look and collision class (none:
+// seen, not touched).
 struct tPiece
 {
     const char* file;
@@ -52,7 +55,14 @@ struct tPiece
 const tPiece GROUND = {"GROUND.NIF", 20.0f, 20.0f, 0.5f, tPattern::GRASS, "Floor"};
 const tPiece PLATFORM = {"PLATFORM.NIF", 2.0f, 2.0f, 0.25f, tPattern::STONE, "Floor"};
 const tPiece WALL = {"WALL.NIF", 20.0f, 0.5f, 2.0f, tPattern::BRICK, "Wall"};
-const tPiece* const PIECES[] = {&GROUND, &PLATFORM, &WALL};
+// The act's goal, over the end zone along the north wall (x -19 to -9):
+// a finish line on the ground in front of it and a gate of two posts with
+// a banner, standing above the wall so that it is seen from across the
+// level.
+const tPiece FINISH_LINE = {"FINISH.NIF", 5.0f, 0.75f, 0.02f, tPattern::FINISH, nullptr};
+const tPiece FINISH_POST = {"POST.NIF", 0.2f, 0.2f, 3.0f, tPattern::POST, nullptr};
+const tPiece FINISH_BANNER = {"BANNER.NIF", 5.4f, 0.1f, 0.5f, tPattern::FINISH, nullptr};
+const tPiece* const PIECES[] = {&GROUND, &PLATFORM, &WALL, &FINISH_LINE, &FINISH_POST, &FINISH_BANNER};
 
 // Where the pieces stand: centre and turn about z (radians).
 struct tPlacement
@@ -64,10 +74,18 @@ struct tPlacement
 
 constexpr float QUARTER_TURN = 1.57079633f;
 const tPlacement PLACEMENTS[] = {
-    {&GROUND, 0.0f, 0.0f, -0.5f, 0.0f},       {&PLATFORM, 6.0f, 4.0f, 1.25f, 0.0f},
-    {&PLATFORM, 10.0f, -3.0f, 2.75f, 0.0f},   {&PLATFORM, -6.0f, 8.0f, 1.75f, 0.0f},
-    {&WALL, 0.0f, 20.5f, 2.0f, 0.0f},         {&WALL, 0.0f, -20.5f, 2.0f, 0.0f},
-    {&WALL, 20.5f, 0.0f, 2.0f, QUARTER_TURN}, {&WALL, -20.5f, 0.0f, 2.0f, QUARTER_TURN},
+    {&GROUND, 0.0f, 0.0f, -0.5f, 0.0f},
+    {&PLATFORM, 6.0f, 4.0f, 1.25f, 0.0f},
+    {&PLATFORM, 10.0f, -3.0f, 2.75f, 0.0f},
+    {&PLATFORM, -6.0f, 8.0f, 1.75f, 0.0f},
+    {&WALL, 0.0f, 20.5f, 2.0f, 0.0f},
+    {&WALL, 0.0f, -20.5f, 2.0f, 0.0f},
+    {&WALL, 20.5f, 0.0f, 2.0f, QUARTER_TURN},
+    {&WALL, -20.5f, 0.0f, 2.0f, QUARTER_TURN},
+    {&FINISH_LINE, -14.0f, 18.75f, 0.02f, 0.0f},
+    {&FINISH_POST, -19.4f, 19.7f, 3.0f, 0.0f},
+    {&FINISH_POST, -8.6f, 19.7f, 3.0f, 0.0f},
+    {&FINISH_BANNER, -14.0f, 19.7f, 5.4f, 0.0f},
 };
 
 // Texture size (pixels) and the metres one repeat of it covers.
@@ -101,6 +119,22 @@ void texel(tPattern pattern, std::uint32_t x, std::uint32_t y, std::uint8_t* p)
         r = joint ? 190 : 160;
         g = joint ? 180 : 60;
         b = joint ? 170 : 45;
+        break;
+    }
+    case tPattern::FINISH:
+    {
+        const bool light = ((x / 8) + (y / 8)) % 2 == 0;
+        r = light ? 240 : 20;
+        g = light ? 240 : 200;
+        b = light ? 240 : 200;
+        break;
+    }
+    case tPattern::POST:
+    {
+        const bool ring = y % 16 < 3;
+        r = ring ? 240 : 20;
+        g = ring ? 240 : 200;
+        b = ring ? 240 : 200;
         break;
     }
     }
@@ -280,9 +314,11 @@ bool buildWorld(kWorld& world, std::string& error)
         auto* visual = new kVisualElement(*visuals);
         visual->loadElement(setup);
         kCollisionBox* box =
-            collision->loadCollisionBox(kVectorF3(piece->hx, piece->hy, piece->hz),
-                                        kObjectMask::getMaskFromToken(kToken(piece->collisionClass)), 0);
-        if (!box)
+            piece->collisionClass
+                ? collision->loadCollisionBox(kVectorF3(piece->hx, piece->hy, piece->hz),
+                                              kObjectMask::getMaskFromToken(kToken(piece->collisionClass)), 0)
+                : nullptr;
+        if (piece->collisionClass && !box)
         {
             error = std::string(piece->file) + ": no collision box";
             return false;
@@ -292,7 +328,7 @@ bool buildWorld(kWorld& world, std::string& error)
             if (at.piece != piece)
                 continue;
             const kTransform transform(kVectorF3(at.x, at.y, at.z), 1.0f, turnAboutZ(at.turn));
-            if (!visual->createInstance(transform) || !box->createInstance(transform))
+            if (!visual->createInstance(transform) || (box && !box->createInstance(transform)))
             {
                 error = std::string(piece->file) + ": an instance cannot be made";
                 return false;

@@ -5,7 +5,9 @@
 // four walls close it in; each piece has a textured mesh (a NIF file written
 // with the scene graph's own stream), a collision box of the same size
 // ("Floor" for the ground and platforms, "Wall" for the walls), and the
-// world holds an ambient and a directional light.
+// world holds an ambient and a directional light. The act's goal, the end
+// zone along the north wall, is marked by a finish line and a gate of two
+// posts and a banner in turquoise and white, which nothing collides with.
 //
 // Limitations: the meshes are boxes; the level has one ring of detail and
 // no sky geometry.

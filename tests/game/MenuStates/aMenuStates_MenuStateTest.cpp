@@ -294,11 +294,14 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
 // The demo disc's menu files, read from the data folder onto the in-memory
 // disc under their own names, open the title screen and from it the main
 // menu on their presentations.
-TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
+namespace
+{
+// The demo disc's menu files, read from the data folder, under their names
+// on the disc.
+void demoMenuFiles(std::vector<pakformat::File>& files)
 {
     const char* data = std::getenv("QUORVEL_DATA");
     ASSERT_NE(data, nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
-    std::vector<pakformat::File> files;
     for (const char* name : {"MAINMENU.XML", "MENU.XML", "LEVELS.XML", "ACHIEVEMENTS.XML", "INGAMEMENU.XML",
                              "SKINS.XML", "STATUES.XML"})
     {
@@ -308,6 +311,15 @@ TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
         contents << in.rdbuf();
         files.push_back(file(std::string("GAMEDATA/MENUS/") + name, text(contents.str().c_str())));
     }
+}
+} // namespace
+
+TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
+{
+    std::vector<pakformat::File> files;
+    ASSERT_NO_FATAL_FAILURE(demoMenuFiles(files));
+    // The in-game menu's presentation, which INGAMEMENU.XML names.
+    files.push_back(file("GAMEDATA/MENUS/PAUSE.BNI", screenPresentation()));
     files.push_back(file("UI/TITLE.BNI", screenPresentation()));
     files.push_back(file("UI/MENU.BNI", screenPresentation()));
     files.push_back(file("UI/OPTIONS.BNI", screenPresentation()));
@@ -352,5 +364,25 @@ TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
     EXPECT_EQ(top()->getName(), "OPTIONS");
     EXPECT_EQ(top()->getPresentationPath(), kTokenPath("UI\\OPTIONS.BNI"));
     EXPECT_TRUE(top()->isPresentationLoaded());
+}
+
+// A presentation that the in-game menu's file names but the disc lacks is
+// reported with the file, its line and the missing file's name, and the
+// menus still open.
+TEST_F(MenuStateTest, AnInGameMenuPresentationMissingFromTheDiscIsReported)
+{
+    std::vector<pakformat::File> files;
+    ASSERT_NO_FATAL_FAILURE(demoMenuFiles(files));
+    files.push_back(file("UI/TITLE.BNI", screenPresentation()));
+    files.push_back(file("UI/MENU.BNI", screenPresentation()));
+    startWith(files);
+    root = new (heap()) tRecordingMenuState();
+    ASSERT_TRUE(root->parseMainMenuXml(kString("GAMEDATA/MENUS/MAINMENU.XML")));
+    const std::string report = root->getMediator().getSetupReport().c_str();
+    EXPECT_NE(report.find("INGAMEMENU.XML, line 4: the presentation \"PAUSE\" is GAMEDATA/MENUS/PAUSE.BNI, "
+                          "which is not on the disc"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(root->getMediator().getLevels().getCount(), 5);
 }
 } // namespace

@@ -69,8 +69,8 @@ const Session& session()
 
 // The frames where the steps happened when the log was made.
 // (JUMP_FRAME: the landing.)
-constexpr int LEVEL_FRAME = 729, JUMP_FRAME = 813, CHECKPOINT_FRAME = 938, DEATH_FRAME = 1423,
-              RESTART_FRAME = 1740, COIN_FRAME = 2206, GRUNT_DEAD_FRAME = 2220, REWARD_TAKEN_FRAME = 2271,
+constexpr int LEVEL_FRAME = 723, JUMP_FRAME = 813, CHECKPOINT_FRAME = 938, DEATH_FRAME = 1423,
+              RESTART_FRAME = 1734, COIN_FRAME = 2206, GRUNT_DEAD_FRAME = 2220, REWARD_TAKEN_FRAME = 2271,
               GRUNT_GONE_FRAME = 2422, SAVED_FRAME = 2686;
 // The spawn points put Bolt at his hover height, half a unit above the
 // ground; on the act's difficulty (easy) he has 100 x 0.5 health, the grunt

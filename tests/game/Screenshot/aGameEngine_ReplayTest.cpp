@@ -51,30 +51,33 @@ const GoldenRow GOLDEN[] = {
      "the main menu: QUORVEL above Play, Options, Quit, with Play highlighted in gold and the others "
      "grey-blue"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
-    {"menu.qvil", 720, 0xb5a174946b7fd9c5ull,
+    {"menu.qvil", 720, 0x0b536c6da438f5caull,
      "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
-     "front of them, Bolt in his blue body and red hat"},
+     "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
+     "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
     {"menu.qvil", END, 0x7168c75c1620a143ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
-    // events): the menus as above, then the level from frame 729.
-    {"demo.qvil", 810, 0x34df64849a999f60ull,
+    // events): the menus as above, then the level from frame 723.
+    {"demo.qvil", 810, 0x3e405dc5b311544cull,
      "Bolt at the top of his jump between the two crates (he lands at frame 813), high in front of the "
      "north wall with the coin below him, the camera risen with him as it goes over from the start's to "
-     "the field's"},
+     "the field's; the goal's turquoise gate and finish line at the wall on the left"},
     {"demo.qvil", 1080, 0x60538c3cf659922bull,
      "the field camera behind and above Bolt, looking down on him: Bolt at the north wall, the grunt "
      "beside him on his left (its blow has just struck him), the coin near in front; black only in a "
      "strip above the wall"},
-    {"demo.qvil", 1745, 0xfaee05f4944f187eull,
+    {"demo.qvil", 1745, 0x4d1232f60eeab354ull,
      "the act started again: Bolt at the checkpoint behind the grunt, the coin back in its place in "
-     "front, a platform on the left, the field camera looking north"},
-    {"demo.qvil", 2210, 0x97240d601b6804fcull,
+     "front, a platform on the left, the field camera looking north; the goal's left post and the end of "
+     "its banner and finish line at the left edge"},
+    {"demo.qvil", 2210, 0x3b228f05b0781fd2ull,
      "the fight's end: the grunt, thrown back south towards the crates by Bolt's swings, the coin he "
-     "has just taken still drawn before it, Bolt behind them"},
-    {"demo.qvil", 2600, 0xe6bd10a3ecf5f9c0ull,
+     "has just taken still drawn before it, Bolt behind them; the goal's post and banner at the top left"},
+    {"demo.qvil", 2600, 0x5e37538060e78aceull,
      "on the way to the act's end: Bolt in the level's north-west corner where the west and north walls "
-     "meet, a platform in front of him, seen by the field camera from the south-east"},
+     "meet, walking onto the goal's checkered finish line under its gate of two turquoise posts and a "
+     "banner, a platform in front of him, seen by the field camera from the south-east"},
     {"demo.qvil", 2730, 0x861af9c46a93d1ceull,
      "the results: Act complete in gold; Coins 2 (the placed coin and the grunt's reward coin), Enemies "
      "beaten 1, Deaths 1 and Time 0:31, labels in grey-blue and values in gold; Press A in white, on "

@@ -125,6 +125,21 @@ TEST(Pakpack, RefusesAFolderWhoseFilesAreOnePathForTheReader)
     }
 }
 
+// pakpack is a host tool: a disc larger than the console's memory (a movie
+// or a sound stream can be tens of megabytes) is packed whole.
+TEST(Pakpack, PacksAFileLargerThanTheConsolesMemory)
+{
+    Scratch s;
+    s.add("MOVIES/LONG.THP");
+    const std::uintmax_t size = 48u << 20;
+    fs::resize_file(s.root / "in" / "MOVIES" / "LONG.THP", size);
+    const fs::path archive = s.root / "MAIN.PAK";
+    const tRun r = run(std::string(PAKPACK) + " " + (s.root / "in").string() + " " + archive.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::error_code ec;
+    EXPECT_GT(fs::file_size(archive, ec), size) << ec.message();
+}
+
 #ifdef TEXTPAK
 TEST(Textpak, RefusesNamesDifferingOnlyInCaseInsteadOfDroppingOne)
 {

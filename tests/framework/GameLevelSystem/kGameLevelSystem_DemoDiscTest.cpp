@@ -102,12 +102,13 @@ TEST_F(DemoDiscTest, TheWorldHoldsTheLevelsPiecesAndEveryVisualHasItsGeometry)
     kWorld& world = *game.getWorld();
     ktArray<kInstance*> instances;
     world.getInstances(instances);
-    // Ground, three platforms, four walls: each drawn and solid; an ambient
-    // and a directional light.
-    EXPECT_EQ(countOf<kVisualInstance>(instances), 8);
+    // Ground, three platforms, four walls: each drawn and solid; the act's
+    // goal (a finish line, two posts and a banner): drawn, not solid; an
+    // ambient and a directional light.
+    EXPECT_EQ(countOf<kVisualInstance>(instances), 12);
     EXPECT_EQ(countOf<kCollisionInstance>(instances), 8);
     EXPECT_EQ(countOf<kLightInstance>(instances), 2);
-    EXPECT_EQ(instances.getCount(), 18);
+    EXPECT_EQ(instances.getCount(), 22);
     for (kInstance* i : instances)
         if (auto* visual = tessan_cast<kVisualInstance>(i))
         {

@@ -377,6 +377,8 @@ TEST_F(MenuStateTest, AnInGameMenuPresentationMissingFromTheDiscIsReported)
     files.push_back(file("UI/MENU.BNI", screenPresentation()));
     startWith(files);
     root = new (heap()) tRecordingMenuState();
+    // The engine owns the state from here, as in the game.
+    engine.pushState(root);
     ASSERT_TRUE(root->parseMainMenuXml(kString("GAMEDATA/MENUS/MAINMENU.XML")));
     const std::string report = root->getMediator().getSetupReport().c_str();
     EXPECT_NE(report.find("INGAMEMENU.XML, line 4: the presentation \"PAUSE\" is GAMEDATA/MENUS/PAUSE.BNI, "

@@ -8,6 +8,7 @@
 #include "NiStream_Fixtures.h"
 #include "NiTestSupport.h"
 #include "scenegraph/main/NiMain_ExtraData.h"
+#include "scenegraph/system/NiSystem_File.h"
 #include "scenegraph/system/NiSystem_MemStream.h"
 
 namespace
@@ -187,6 +188,18 @@ TEST_F(NiStreamSave, UnsavedControllersAreSkippedInTheChain)
     EXPECT_EQ(static_cast<TestController*>(loaded->GetControllers())->m_iValue, 2);
 }
 
+// Counts the files opened for writing, and opens none.
+struct FilesOpened
+{
+    static NiFile* Create(const char*, NiFile::OpenMode mode, unsigned int)
+    {
+        if (mode == NiFile::WRITE_ONLY)
+            ++s_writes;
+        return nullptr;
+    }
+    static inline int s_writes = 0;
+};
+
 TEST_F(NiStreamSave, AGraphPastTheLoadersStringLimitIsRefusedBeforeAnythingIsWritten)
 {
     // 1 + 255 + 255 x 256 nodes, each with a name of its own: one string
@@ -221,6 +234,15 @@ TEST_F(NiStreamSave, AGraphPastTheLoadersStringLimitIsRefusedBeforeAnythingIsWri
     int size = 0;
     EXPECT_FALSE(stream.Save(buffer, size));
     EXPECT_EQ(buffer, nullptr);
+    // Saved by name, the file is never opened, so one already there stays.
+    FilesOpened::s_writes = 0;
+    const NiFile::FileCreateFunc create = NiFile::ms_pfnFileCreateFunc;
+    NiFile::ms_pfnFileCreateFunc = &FilesOpened::Create;
+    const bool saved = stream.Save("Big.nif");
+    NiFile::ms_pfnFileCreateFunc = create;
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(FilesOpened::s_writes, 0);
+    EXPECT_EQ(stream.GetLastError(), NiStream::BEYOND_LIMITS);
 
     // One name fewer and the graph saves into a file its loader reads.
     root->GetAt(0)->SetName("Root");

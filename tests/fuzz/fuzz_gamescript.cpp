@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "framework/DDFSystem/kDDFSystem_Record.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
@@ -41,21 +42,18 @@ namespace
 constexpr std::int32_t INSTRUCTION_BUDGET = 50000;
 
 // The items every level object reads, as the demo disc's object data file
-// declares them; "SCRIPTED" is a timer (the simplest object class the game
-// has, and the one scripts make with "createTimer"), "TIMER" the data file
-// "createTimer" names.
-const char* const OBJECT_DDF = R"(string typeName = "aTimer";
-string[] prerequisites = {};
-string[] objectMask = {"Timer"};
-bool shouldPreloadAssets = false;
-string script = "";
-float activationRadius = 40.0;
-bool ignoreAttachmentScale = false;
-string constraintObject = "";
-)";
+// declares them. "SCRIPTED" is a timer (the simplest object class the game
+// has) that lists "Timer" as a prerequisite, the data file "createTimer"
+// makes its objects of, so that scripts can make timers.
+std::string objectDDF(const char* prerequisites)
+{
+    return std::string("string typeName = \"aTimer\";\nstring[] prerequisites = {") + prerequisites +
+           "};\nstring[] objectMask = {\"Timer\"};\nbool shouldPreloadAssets = false;\nstring script = \"\";\n"
+           "float activationRadius = 40.0;\nbool ignoreAttachmentScale = false;\nstring constraintObject = \"\";\n";
+}
 
-// The other object's script: it answers a message and reports events back
-// to the sender, so a script's message to it comes back as a call.
+// The other object's script: it answers "ping" with "pong" to the sender,
+// so a script's message to it comes back as a call.
 const char* const OTHER_SCRIPT = "function ping(sender) { if (sender) sender.pong(self); }\n"
                                  "function onInitialise(o) { }\n";
 
@@ -65,8 +63,8 @@ class tObjectOwner : public ddftest::tPakOwner
 public:
     tObjectOwner()
     {
-        pak.addFile(kTokenPath("DDF\\SCRIPTED.DDF"), kString(OBJECT_DDF));
-        pak.addFile(kTokenPath("DDF\\TIMER.DDF"), kString(OBJECT_DDF));
+        pak.addFile(kTokenPath("DDF\\SCRIPTED.DDF"), kString(objectDDF("\"Timer\"").c_str()));
+        pak.addFile(kTokenPath("DDF\\TIMER.DDF"), kString(objectDDF("").c_str()));
     }
     const kDDFRecord* loadDDFRecord(const kToken& name, kString& error, bool) override
     {

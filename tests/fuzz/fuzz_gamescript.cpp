@@ -48,8 +48,10 @@ constexpr std::int32_t INSTRUCTION_BUDGET = 50000;
 std::string objectDDF(const char* prerequisites)
 {
     return std::string("string typeName = \"aTimer\";\nstring[] prerequisites = {") + prerequisites +
-           "};\nstring[] objectMask = {\"Timer\"};\nbool shouldPreloadAssets = false;\nstring script = \"\";\n"
-           "float activationRadius = 40.0;\nbool ignoreAttachmentScale = false;\nstring constraintObject = \"\";\n";
+           "};\nstring[] objectMask = {\"Timer\"};\nbool shouldPreloadAssets = false;\nstring script = "
+           "\"\";\n"
+           "float activationRadius = 40.0;\nbool ignoreAttachmentScale = false;\nstring constraintObject = "
+           "\"\";\n";
 }
 
 // The other object's script: it answers "ping" with "pong" to the sender,
@@ -211,7 +213,8 @@ void runAttached(tObjectOwner& owner, const kString& source)
         manager.update(1.0f / 60, players, nullptr);
     // A message carrying every kind of argument, then the events the game's
     // objects send to their scripts.
-    send(kToken("fuzzMessage"), false, std::int32_t(3), 0.5f, true, kToken("Fire"), kVectorF3(1, 2, 3), nullptr);
+    send(kToken("fuzzMessage"), false, std::int32_t(3), 0.5f, true, kToken("Fire"), kVectorF3(1, 2, 3),
+         nullptr);
     send(kToken("ping"), false, nullptr);
     send(kToken("onHit"), true, nullptr);
     send(kToken("onActionButton"), true, nullptr);

@@ -111,7 +111,10 @@ bool record(const std::string& folder, const Seed& seed)
     pl::gxBeginDisplayList(list.data(), static_cast<std::uint32_t>(list.size()));
     for (std::uint32_t kind : seed.kinds)
     {
-        const std::uint16_t vertices = kind == pl::GX_QUADS ? 4 : kind == pl::GX_LINES ? 2 : kind == pl::GX_POINTS ? 1 : 3;
+        const std::uint16_t vertices = kind == pl::GX_QUADS    ? 4
+                                       : kind == pl::GX_LINES  ? 2
+                                       : kind == pl::GX_POINTS ? 1
+                                                               : 3;
         primitive(kind, 0, vertices, seed.bytes);
         primitive(kind, 1, vertices, seed.bytes);
     }
@@ -135,8 +138,8 @@ int main(int argc, char** argv)
         return 2;
     }
     using namespace pl;
-    const std::vector<std::uint32_t> all = {GX_QUADS,        GX_TRIANGLES, GX_TRIANGLESTRIP, GX_TRIANGLEFAN,
-                                            GX_LINES,        GX_LINESTRIP, GX_POINTS};
+    const std::vector<std::uint32_t> all = {GX_QUADS, GX_TRIANGLES, GX_TRIANGLESTRIP, GX_TRIANGLEFAN,
+                                            GX_LINES, GX_LINESTRIP, GX_POINTS};
     const std::vector<std::uint32_t> one = {GX_TRIANGLES};
     const Seed seeds[] = {
         // Every primitive kind, positions in floats.

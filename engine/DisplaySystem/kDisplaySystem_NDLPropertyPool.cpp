@@ -82,8 +82,13 @@ void kNDLPropertyPool::generateHash(NiMaterialProperty* const& p, std::uint32_t&
     sum += weighted(p->GetShineness(), 25016.0f) + weighted(p->GetAlpha(), 49358.0f);
     hash = sum;
 }
+// A material is always its own match, even one whose values are not
+// numbers (near no value, itself included): its release must find its
+// group, or the pool would keep the address of a freed material.
 bool kNDLPropertyPool::compareKey(NiMaterialProperty* const& a, NiMaterialProperty* const& b)
 {
+    if (a == b)
+        return true;
     return nearColour(a->GetAmbientColor(), b->GetAmbientColor()) &&
            nearColour(a->GetDiffuseColor(), b->GetDiffuseColor()) &&
            nearColour(a->GetSpecularColor(), b->GetSpecularColor()) &&

@@ -4,6 +4,8 @@
 // and normal maps; every pooled state holds the pool's fog.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/DisplaySystem/kDisplaySystem_NDLPropertyPool.h"
 #include "scenegraph/main/NiMain_DitherProperty.h"
 #include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
@@ -153,6 +155,31 @@ TEST_F(PoolTest, MaterialsWithinATenthMergeOnlyInTheSameBucket)
     for (NiPropertyState* s : {s0.operator NiPropertyState*(), s1.operator NiPropertyState*(),
                                s2.operator NiPropertyState*(), far.operator NiPropertyState*()})
         pool.releaseState(s);
+}
+
+TEST_F(PoolTest, AMaterialWithValuesThatAreNotNumbersIsReleasedLikeAnyOther)
+{
+    // A not-a-number or infinite value is near no value, itself included:
+    // each such material is a group of its own, and its release must still
+    // find it, or the pool would keep the address of a freed material and
+    // compare the next material of that bucket with it.
+    kNDLPropertyPool& pool = r().getPropertyPool();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float value : {nan, inf, -inf})
+    {
+        NiMaterialPropertyPtr first = Material(0.0f, 0.0f, value);
+        NiPropertyStatePtr imported = pool.importState(StateWith({first}));
+        EXPECT_EQ(pool.getUses(first), 1) << value;
+        EXPECT_TRUE(pool.releaseState(imported)) << value;
+        EXPECT_EQ(pool.getUses(first), 0) << value << ": the group went with its last use";
+        imported = nullptr;
+        first = nullptr; // freed: nothing in the pool may name it now
+        NiMaterialPropertyPtr second = Material(0.0f, 0.0f, value);
+        NiPropertyStatePtr again = pool.importState(StateWith({second}));
+        EXPECT_EQ(again->GetProperty(NiProperty::MATERIAL), second) << value;
+        EXPECT_TRUE(pool.releaseState(again)) << value;
+    }
 }
 
 TEST_F(PoolTest, TexturingComparesBaseTextureAndTheVeryGlossGlowAndNormalMaps)

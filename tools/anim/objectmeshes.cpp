@@ -21,8 +21,8 @@
 // material's alpha reaches the screen. The material's small grey emittance
 // keeps faces turned from every light from going black; its white ambient
 // colour lets the ambient light through whole.
-// Limitations: flat-shaded boxes of one colour per shape; the skinned body has an
-// empty skin partition (the renderer deforms from the skin data).
+// Limitations: flat-shaded boxes of one colour per shape; the skinned body
+// has an empty skin partition (the renderer deforms from the skin data).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -64,7 +64,8 @@ NiSourceTexture* colourTexture(const NiColor& colour)
     const float channels[4] = {colour.r, colour.g, colour.b, 1.0f};
     for (int texel = 0; texel < 16; ++texel)
         for (int c = 0; c < 4; ++c)
-            p[4 * texel + c] = static_cast<std::uint8_t>(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
+            p[4 * texel + c] =
+                static_cast<std::uint8_t>(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
     return NiSourceTexture::Create(nullptr, pixels);
 }
 
@@ -118,7 +119,8 @@ NiTriShape* boxesShape(const std::vector<tBox>& boxes)
     NiTexturingPropertyPtr texturing = new NiTexturingProperty();
     texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
     texturing->SetMap(NiTexturingProperty::BASE_INDEX,
-                      new NiTexturingProperty::Map(colourTexture(colour), 0, NiTexturingProperty::CLAMP_S_CLAMP_T,
+                      new NiTexturingProperty::Map(colourTexture(colour), 0,
+                                                   NiTexturingProperty::CLAMP_S_CLAMP_T,
                                                    NiTexturingProperty::FILTER_NEAREST));
     shape->AttachProperty(texturing);
     NiMaterialPropertyPtr material = new NiMaterialProperty();

@@ -11,14 +11,18 @@
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
 // arms, each box moved wholly by one bone of the body's skin, in the model's
 // bind pose), then the rigid hat in the head's frame.
-// The colours are vertex colours that stand for the material's ambient and
-// diffuse colour: the console renderer lights a draw with its material
-// register white unless vertex colours drive it, so a colour given only as
-// the material's diffuse would be lost and the lights would show every box
-// white. The material's small grey emittance keeps faces turned from every
-// light from going black.
-// Limitations: flat-shaded boxes, no textures; the skinned body has an
-// empty skin partition (the renderer deforms from the skin data).
+// Each shape takes its colour from a small texture of that one colour,
+// modulating the lit draw: the console renderer lights a draw with its
+// material register white unless vertex colours drive it, and vertex
+// colours that drive it bring their own alpha along, so a mesh whose colour
+// were carried by vertex colours could never be faded through its
+// material's alpha (the checkpoint's flag fading out once taken, a beaten
+// grunt fading away). With the texture the lit colour is the same and the
+// material's alpha reaches the screen. The material's small grey emittance
+// keeps faces turned from every light from going black; its white ambient
+// colour lets the ambient light through whole.
+// Limitations: flat-shaded boxes of one colour per shape; the skinned body
+// has an empty skin partition (the renderer deforms from the skin data).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,12 +31,16 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_SkinData.h"
 #include "scenegraph/main/NiMain_SkinPartition.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
-#include "scenegraph/main/NiMain_VertexColorProperty.h"
 #include "scenegraph/system/NiSystem_Allocator.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
@@ -47,15 +55,29 @@ struct tBox
     NiColor colour;
 };
 
-// Boxes of 12 triangles each, four corners, a normal and the box's colour
-// per face, in one lit shape.
+// A 4 x 4 texture of one colour, its pixels kept in the mesh file (the
+// smallest block the console's true-colour textures are laid out in).
+NiSourceTexture* colourTexture(const NiColor& colour)
+{
+    auto* pixels = new NiPixelData(4, 4, NiPixelFormat::RGBA32);
+    std::uint8_t* p = pixels->GetPixels();
+    const float channels[4] = {colour.r, colour.g, colour.b, 1.0f};
+    for (int texel = 0; texel < 16; ++texel)
+        for (int c = 0; c < 4; ++c)
+            p[4 * texel + c] =
+                static_cast<std::uint8_t>(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255.0f));
+    return NiSourceTexture::Create(nullptr, pixels);
+}
+
+// Boxes of 12 triangles each, four corners and a normal per face, in one
+// lit shape of the first box's colour.
 NiTriShape* boxesShape(const std::vector<tBox>& boxes)
 {
     const auto vertices = static_cast<std::uint16_t>(24 * boxes.size());
     const auto triangles = static_cast<std::uint16_t>(12 * boxes.size());
     auto* points = static_cast<NiPoint3*>(_NiMalloc(vertices * sizeof(NiPoint3), 32, nullptr));
     auto* normals = static_cast<NiPoint3*>(_NiMalloc(vertices * sizeof(NiPoint3), 32, nullptr));
-    auto* colours = static_cast<NiColorA*>(_NiMalloc(vertices * sizeof(NiColorA), 32, nullptr));
+    auto* uvs = static_cast<NiPoint2*>(_NiMalloc(vertices * sizeof(NiPoint2), 32, nullptr));
     auto* list = static_cast<std::uint16_t*>(_NiMalloc(triangles * 3 * sizeof(std::uint16_t), 32, nullptr));
     // Each face: its normal axis and sign; its corners go round the normal
     // counter-clockwise.
@@ -80,25 +102,30 @@ NiTriShape* boxesShape(const std::vector<tBox>& boxes)
                 float n[3] = {0, 0, 0};
                 n[axis] = sign;
                 normals[base + c] = NiPoint3(n[0], n[1], n[2]);
-                colours[base + c] = NiColorA(box.colour.r, box.colour.g, box.colour.b, 1.0f);
+                // The middle of the one-colour texture.
+                uvs[base + c] = NiPoint2(0.5f, 0.5f);
             }
             const std::uint16_t corners[6] = {0, 1, 2, 0, 2, 3};
             for (int k = 0; k < 6; ++k)
                 list[(12 * b + face * 2) * 3 + k] = static_cast<std::uint16_t>(base + corners[k]);
         }
     }
-    auto* shape = new NiTriShape(
-        new NiTriShapeData(vertices, points, normals, colours, nullptr, 0, 0, triangles, list));
-    // Lit by the emittance, the ambient light and the lights, the vertex
-    // colours standing for ambient and diffuse.
-    NiVertexColorPropertyPtr vertexColours = new NiVertexColorProperty();
-    vertexColours->SetLightingMode(NiVertexColorProperty::LIGHTING_E_A_D);
-    vertexColours->SetSourceMode(NiVertexColorProperty::SOURCE_AMB_DIFF);
-    shape->AttachProperty(vertexColours);
+    auto* shape =
+        new NiTriShape(new NiTriShapeData(vertices, points, normals, nullptr, uvs, 1, 0, triangles, list));
+    // Lit by the emittance, the ambient light and the lights (the engine's
+    // default vertex-colour property: no vertex colours, lit), the colour
+    // from the texture.
     const NiColor& colour = boxes.front().colour;
+    NiTexturingPropertyPtr texturing = new NiTexturingProperty();
+    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
+    texturing->SetMap(NiTexturingProperty::BASE_INDEX,
+                      new NiTexturingProperty::Map(colourTexture(colour), 0,
+                                                   NiTexturingProperty::CLAMP_S_CLAMP_T,
+                                                   NiTexturingProperty::FILTER_NEAREST));
+    shape->AttachProperty(texturing);
     NiMaterialPropertyPtr material = new NiMaterialProperty();
-    material->SetAmbientColor(colour);
-    material->SetDiffuseColor(colour);
+    material->SetAmbientColor(NiColor(1.0f, 1.0f, 1.0f));
+    material->SetDiffuseColor(NiColor(1.0f, 1.0f, 1.0f));
     material->SetEmittance(NiColor(0.15f, 0.15f, 0.15f));
     shape->AttachProperty(material);
     return shape;
@@ -260,6 +287,7 @@ int main(int argc, char** argv)
     NiStandardAllocator allocator;
     NiInitOptions options{&allocator};
     NiStaticDataManager::Init(&options);
+    NiSourceTexture::ms_bPreload = false; // no renderer here: the pixels are the texture
     int status = run(std::string(argv[1]) + "/");
     if (status == 0 && argc == 3 && !writeActor(std::string(argv[2]) + "/"))
         status = 1;

@@ -8,7 +8,9 @@
 // plays its death and leaves the level; the grunt's own swing takes 10 off
 // Bolt, who flinches; a blow that takes his last health puts him in his
 // death states and the play state starts its death handling (the 3 s death
-// timer of its player manager).
+// timer of its player manager). The beaten grunt fades out before it
+// goes: its body (OBJECTS/GRUNT.NIF's box centred (0, 0, 0.1) with
+// half-size (0.5, 0.4, 0.55)) is drawn less and less opaque.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -89,6 +91,10 @@ TEST_F(DemoFightTest, BoltFallsBeatsTheGruntIsHurtByItAndDies)
     std::string afterDeath;
     bool sawDying = false, boltDead = false;
     float deathTimer = -1.0f;
+    // The opacities the grunt's body was drawn with in the frames after
+    // its death.
+    const float gruntBody[3] = {0.0f, 0.0f, 0.1f}, gruntBodyHalf[3] = {0.5f, 0.4f, 0.55f};
+    std::vector<int> fadingOpacities;
 
     constexpr double TIME_LIMIT = 120.0;
     game->script = [&](tDemoGame& g)
@@ -97,6 +103,10 @@ TEST_F(DemoFightTest, BoltFallsBeatsTheGruntIsHurtByItAndDies)
         aGameEngine& engine = g.getGameEngine();
         aAvatar* bolt = phase == BOOTING ? nullptr : tessan_cast<aAvatar>(findHero(engine));
         aAvatar* grunt = gruntIn(engine);
+        if (grunt && grunt->isDead())
+            for (int opacity : demo::drawnOpacities(gruntBody, gruntBodyHalf))
+                fadingOpacities.push_back(opacity);
+        pl::gxClearDraws();
         if (phase != BOOTING && phase != DONE && !bolt)
             return true;
         // Where the grunt is from Bolt, along the ground.
@@ -263,6 +273,13 @@ TEST_F(DemoFightTest, BoltFallsBeatsTheGruntIsHurtByItAndDies)
         EXPECT_FLOAT_EQ(blow, 10.0f);
     EXPECT_TRUE(sawGruntDying);
     EXPECT_TRUE(gruntGone);
+    // Its fade: drawn whole at first, then less opaque frame by frame, for
+    // many frames part way.
+    ASSERT_FALSE(fadingOpacities.empty());
+    EXPECT_TRUE(std::is_sorted(fadingOpacities.rbegin(), fadingOpacities.rend()));
+    EXPECT_GT(std::count_if(fadingOpacities.begin(), fadingOpacities.end(),
+                            [](int opacity) { return opacity > 0 && opacity < 255; }),
+              30);
     // Bolt's death: his death states, and the play state's 3 s death timer
     // running from the level's death message.
     EXPECT_TRUE(sawDying);

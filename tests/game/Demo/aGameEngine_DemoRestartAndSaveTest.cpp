@@ -229,6 +229,104 @@ TEST_F(DemoRestartTest, TheCoinIsTakenOnceAndBoltComesBackAtTheCheckpointHeReach
     EXPECT_TRUE(restart.coinBack);
 }
 
+// Taking the checkpoint shows: its flag (OBJECTS/FLAG.NIF, whose red cloth
+// is the box centred (0.45, 0, 2.6) with half-size (0.4, 0.03, 0.3)) is
+// drawn whole while Bolt walks up to it, then, from the frame he reaches
+// it, fades out over 0.05 x the length of the zone's bounds (4, 1, 2),
+// about 0.23 s, and is drawn no more.
+TEST_F(DemoRestartTest, TheCheckpointsFlagFadesOutOnceBoltReachesIt)
+{
+    enum ePhase
+    {
+        TO_LEVEL,
+        AROUND,
+        TO_CHECKPOINT,
+        PAST,
+        DONE
+    } phase = TO_LEVEL;
+    tMenuDrive toLevel(*this);
+    const float cloth[3] = {0.45f, 0.0f, 2.6f}, clothHalf[3] = {0.4f, 0.03f, 0.3f};
+    // The opacities the cloth was drawn with in each frame, before and
+    // from the frame the checkpoint became the current one.
+    std::vector<std::vector<int>> before, after;
+    int framesAfter = 0;
+    startGame();
+    game->script = [&](tGame& g)
+    {
+        // What the frame just shown drew.
+        const std::vector<int> drawn = drawnOpacities(cloth, clothHalf);
+        pl::gxClearDraws();
+        const bool reached =
+            playing(g) && playing(g)->getLevelData()->m_currentCheckpoint == CHECKPOINT_NUMBER;
+        switch (phase)
+        {
+        case TO_LEVEL:
+            if (toLevel.step(g))
+                phase = AROUND;
+            break;
+        case AROUND:
+            // Round the grunt on its right.
+            before.push_back(drawn);
+            if (steer(g, 3.0f, 12.0f))
+                phase = TO_CHECKPOINT;
+            break;
+        case TO_CHECKPOINT:
+            if (reached)
+            {
+                phase = PAST;
+                send(0);
+                break;
+            }
+            before.push_back(drawn);
+            steer(g, 3.0f, 18.5f);
+            break;
+        case PAST:
+            // A second standing there.
+            send(0);
+            after.push_back(drawn);
+            if (++framesAfter >= 60)
+                phase = DONE;
+            break;
+        case DONE:
+            return true;
+        }
+        return g.seconds > 120.0;
+    };
+    run();
+
+    ASSERT_EQ(phase, DONE);
+    // Whole while he comes.
+    int wholeFrames = 0;
+    for (const std::vector<int>& frame : before)
+        for (int opacity : frame)
+        {
+            EXPECT_EQ(opacity, 255);
+            ++wholeFrames;
+        }
+    EXPECT_GT(wholeFrames, 30);
+    // Then fading: each frame's opacity below the one before, some of them
+    // part way (neither whole nor gone), and from a third of a second on not
+    // drawn.
+    int last = 255, partWay = 0;
+    for (std::size_t f = 0; f < after.size(); ++f)
+    {
+        SCOPED_TRACE(f);
+        if (f >= 20)
+        {
+            EXPECT_TRUE(after[f].empty());
+            continue;
+        }
+        for (int opacity : after[f])
+        {
+            EXPECT_LE(opacity, last);
+            partWay += opacity > 0 && opacity < 255 ? 1 : 0;
+        }
+        if (!after[f].empty())
+            last = *std::min_element(after[f].begin(), after[f].end());
+    }
+    EXPECT_GE(partWay, 5);
+}
+
 TEST_F(DemoRestartTest, BoltWhoDiesBeforeAnyCheckpointComesBackAtTheHeroStart)
 {
     tMenuDrive toLevel(*this);

@@ -8,9 +8,12 @@
 // the television shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
@@ -137,6 +140,45 @@ inline std::string drawnMessage(const aBaseUiFaceState& screen)
     }
     const std::string title = drawnText(screen, "MessageTitle");
     return title.empty() && body.empty() ? std::string() : title + "|" + body;
+}
+
+// The opacities (0-255) the box pieces of a mesh that span exactly
+// centre +- half (in the mesh's own frame, as tools/anim/objectmeshes
+// writes them) were drawn with since the graphics processor's draws were
+// last cleared: 255 for a draw without blending, else the alpha of the lit
+// colour (the material register's or the vertices', as the draw's alpha
+// channel takes it). No entry when the piece was not drawn.
+inline std::vector<int> drawnOpacities(const float centre[3], const float half[3])
+{
+    std::vector<int> opacities;
+    for (const pl::GxDraw& draw : pl::gxGetDraws())
+    {
+        if (draw.vertices.size() < 3)
+            continue;
+        float low[3], high[3];
+        for (int a = 0; a < 3; ++a)
+            low[a] = high[a] = draw.vertices.front().position[a];
+        for (const pl::GxVertex& v : draw.vertices)
+            for (int a = 0; a < 3; ++a)
+            {
+                low[a] = std::min(low[a], v.position[a]);
+                high[a] = std::max(high[a], v.position[a]);
+            }
+        bool same = true;
+        for (int a = 0; a < 3; ++a)
+            same = same && std::fabs(low[a] - (centre[a] - half[a])) < 1e-3f &&
+                   std::fabs(high[a] - (centre[a] + half[a])) < 1e-3f;
+        if (!same)
+            continue;
+        const pl::GxState& s = draw.state;
+        int alpha = s.channelControls[pl::GX_ALPHA0].materialSource == pl::GX_SRC_VTX
+                        ? draw.vertices.front().color[0].a
+                        : s.materialColors[0].a;
+        if (s.blendMode != pl::GX_BM_BLEND)
+            alpha = 255;
+        opacities.push_back(alpha);
+    }
+    return opacities;
 }
 
 // Takes the pictures the television shows: on() has the graphics

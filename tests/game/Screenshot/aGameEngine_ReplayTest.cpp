@@ -51,7 +51,7 @@ const GoldenRow GOLDEN[] = {
      "the main menu: QUORVEL above Play, Options, Quit, with Play highlighted in gold and the others "
      "grey-blue"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
-    {"menu.qvil", 720, 0x0b536c6da438f5caull,
+    {"menu.qvil", 720, 0x3b902829aaf2c9c5ull,
      "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
@@ -59,22 +59,29 @@ const GoldenRow GOLDEN[] = {
     {"menu.qvil", END, 0x7168c75c1620a143ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 723.
-    {"demo.qvil", 810, 0x3e405dc5b311544cull,
+    {"demo.qvil", 810, 0x2f25237277e1890cull,
      "Bolt at the top of his jump between the two crates (he lands at frame 813), high in front of the "
      "north wall with the coin below him, the camera risen with him as it goes over from the start's to "
      "the field's; the goal's turquoise gate and finish line at the wall on the left"},
-    {"demo.qvil", 1080, 0x60538c3cf659922bull,
+    {"demo.qvil", 958, 0x3c924c11ea17ba06ull,
+     "just after Bolt has reached the checkpoint, the field camera from the south-east: the checkpoint's "
+     "red flag and brown pole half faded, the brick wall showing through them, above the grunt; Bolt to "
+     "their right, the coin in front"},
+    {"demo.qvil", 1080, 0x10bfa536d76324b6ull,
      "the field camera behind and above Bolt, looking down on him: Bolt at the north wall, the grunt "
      "beside him on his left (its blow has just struck him), the coin near in front; black only in a "
      "strip above the wall"},
-    {"demo.qvil", 1745, 0x4d1232f60eeab354ull,
+    {"demo.qvil", 1745, 0xf6c08ab91021d4fbull,
      "the act started again: Bolt at the checkpoint behind the grunt, the coin back in its place in "
      "front, a platform on the left, the field camera looking north; the goal's left post and the end of "
      "its banner and finish line at the left edge"},
-    {"demo.qvil", 2210, 0x3b228f05b0781fd2ull,
+    {"demo.qvil", 2210, 0x445ef646011626b0ull,
      "the fight's end: the grunt, thrown back south towards the crates by Bolt's swings, the coin he "
      "has just taken still drawn before it, Bolt behind them; the goal's post and banner at the top left"},
-    {"demo.qvil", 2600, 0x5e37538060e78aceull,
+    {"demo.qvil", 2380, 0x404f2232d9b67cd6ull,
+     "the beaten grunt fading out on the ground between the two crates, the grass showing through its "
+     "green body; Bolt behind it, the platforms on either side, the goal's post and banner at the top left"},
+    {"demo.qvil", 2600, 0x0299ca76ee481183ull,
      "on the way to the act's end: Bolt in the level's north-west corner where the west and north walls "
      "meet, walking onto the goal's checkered finish line under its gate of two turquoise posts and a "
      "banner, a platform in front of him, seen by the field camera from the south-east"},

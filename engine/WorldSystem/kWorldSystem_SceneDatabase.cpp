@@ -131,10 +131,15 @@ void kSceneDatabase::submitUnloadingTransaction(kElement& element)
 
 void kSceneDatabase::insertElement(kElement& element)
 {
-    if (m_elements.exists(&element))
+    if (m_elementIndex.exists(&element))
+        return;
+    if (m_elementIndex.insert(&element, kEmptyType()) == m_elementIndex.end())
         return;
     if (!m_elements.add(&element))
+    {
+        m_elementIndex.remove(&element);
         return;
+    }
     element.setSceneDatabase(this);
     // Elements insert themselves from their base constructor, where a
     // derived class cannot answer isReplicable yet: the flush asks it.
@@ -150,6 +155,7 @@ void kSceneDatabase::destroyElement(kElement& element)
     if (kWorldComponent* component = ksdComponentOf(&element))
         component->onElementRemove(element);
     m_elements.del(&element);
+    m_elementIndex.remove(&element);
     m_elementsToAnnounce.del(&element);
     m_elementsToDelete.add(&element);
     auto entry = m_preloadCounts.find(&element);
@@ -466,5 +472,6 @@ void kSceneDatabase::release()
         delete element;
     }
     m_elements.clear();
+    m_elementIndex.clear();
     m_elementsToAnnounce.clear();
 }

@@ -222,6 +222,10 @@ private:
     void sumMoveFilters();
 
     ktArray<kElement*> m_elements;
+    // The same elements, for the duplicate check of insertElement: a scan
+    // of the array made inserting n elements cost n squared (a level of
+    // tens of thousands of shapes). The array keeps the order.
+    ktHashMap<kElement*, kEmptyType, 0, 1021, 256> m_elementIndex;
     ktArray<kElement*> m_elementsToDelete;
     ktHashMap<kElement*, std::uint32_t, 1, 31, 32> m_preloadCounts;
     tInstanceList m_instances;

@@ -250,6 +250,36 @@ TEST_F(SceneDatabase, PreloadCountsHoldTheAssets)
     EXPECT_FALSE(db().getElements().exists(never));
 }
 
+TEST_F(SceneDatabase, AnElementIsHeldOnceInTheOrderItCame)
+{
+    const std::int32_t before = db().getElements().getCount();
+    tElement* a = w.element();
+    tElement* b = w.element();
+    tElement* c = w.element();
+    const auto held = [&]
+    {
+        std::vector<kElement*> out;
+        for (std::int32_t i = before; i < db().getElements().getCount(); ++i)
+            out.push_back(db().getElements()[i]);
+        return out;
+    };
+    // Inserted again: refused, the order kept.
+    db().insertElement(*b);
+    db().insertElement(*a);
+    db().insertElement(*b);
+    EXPECT_EQ(held(), (std::vector<kElement*>{a, b, c}));
+    // A destroyed element leaves; the others keep their order and stay
+    // refused; a new element takes the place at the end, even where the
+    // allocator hands it the destroyed one's memory.
+    b->destroy();
+    db().flushElements();
+    db().insertElement(*c);
+    tElement* d = w.element();
+    EXPECT_EQ(held(), (std::vector<kElement*>{a, c, d}));
+    db().insertElement(*d);
+    EXPECT_EQ(held(), (std::vector<kElement*>{a, c, d}));
+}
+
 TEST_F(SceneDatabase, InstancesOfAFailedElementNeverActivate)
 {
     tElement* element = w.element(false);

@@ -8,6 +8,12 @@
 // - BM_GamePeakMemory: the largest resident set of a replay of the
 //   committed menu session (title, main menu, the tutorial act's load and the
 //   demo level), beside the console's 24 + 64 MB of main memory.
+// - BM_GameReplaySpeed: a headless replay of the committed demo-level
+//   session (data/replays/demo.qvil) to its end, in frames per second of
+//   the program's CPU time (user and system, all its threads) and of the
+//   time on the wall, so the cost of a session is known before it is added.
+//   The frames are the count the log's header gives. The log was recorded
+//   from an empty save area, so each run starts from one of its own.
 // The game's save area goes to a scratch folder, not the user's.
 // Limitations: the peak is the process's resident set (the host's own
 // libraries included, arena pages never touched left out), not a high-water
@@ -22,8 +28,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -163,10 +171,71 @@ void BM_GamePeakMemory(benchmark::State& state)
     state.counters["peak_of_console"] = static_cast<double>(peakKiB) / 1024.0 / (24.0 + 64.0);
 }
 
+// The frames an input log covers: the little-endian word at byte 8 of its
+// header; 0 when the file cannot be read or is no log.
+std::uint32_t LogFrames(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[12] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[0] != 'Q' || header[1] != 'V' ||
+        header[2] != 'I' || header[3] != 'L')
+        return 0;
+    return static_cast<std::uint32_t>(header[8] | header[9] << 8 | header[10] << 16 |
+                                      static_cast<std::uint32_t>(header[11]) << 24);
+}
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+void BM_GameReplaySpeed(benchmark::State& state)
+{
+    const std::uint32_t frames = LogFrames(QUORVEL_DEMO_REPLAY);
+    if (frames == 0)
+    {
+        state.SkipWithError("no input log at " QUORVEL_DEMO_REPLAY);
+        return;
+    }
+    const std::string saves = std::getenv("QUORVEL_SAVE_DIR");
+    double cpu = 0.0, wall = 0.0;
+    // Counted across the repetitions too, so no run finds another's save.
+    static int run = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const std::string fresh = saves + "/replay" + std::to_string(run++);
+        std::error_code failed;
+        std::filesystem::create_directory(fresh, failed);
+        setenv("QUORVEL_SAVE_DIR", fresh.c_str(), 1);
+        state.ResumeTiming();
+        rusage usage{};
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = !failed && Run({QUORVEL_GAME_PROGRAM, "--headless", "--replay-input", QUORVEL_DEMO_REPLAY},
+                                        &usage);
+        setenv("QUORVEL_SAVE_DIR", saves.c_str(), 1);
+        if (!ran)
+        {
+            state.SkipWithError("the game failed");
+            break;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+        cpu += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["frames"] = frames;
+    if (cpu > 0.0 && wall > 0.0)
+    {
+        state.counters["frames_per_cpu_s"] = frames * runs / cpu;
+        state.counters["frames_per_wall_s"] = frames * runs / wall;
+    }
+}
+
 BENCHMARK(BM_ProcessStart)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameHelp)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GamePeakMemory)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The time each run reports is the program's CPU time.
+BENCHMARK(BM_GameReplaySpeed)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

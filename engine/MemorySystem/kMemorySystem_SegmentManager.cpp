@@ -59,16 +59,60 @@ struct kSegmentManager::SystemBlocks
     std::uintptr_t hiddenTop = ~std::uintptr_t{0};
 };
 
+const kSegmentManager::tSegmentHeader kSegmentManager::s_noSegment = {0, nullptr, 0, nullptr, nullptr, 0};
+const kSegmentManager::tPageLink kSegmentManager::s_noLink = {const_cast<tSegmentHeader*>(&s_noSegment), nullptr,
+                                                              nullptr};
+
 namespace
 {
-kSegmentManager::tSegmentHeader noSegment = {0, nullptr, 0, nullptr, nullptr, 0};
+// Owner tables are taken from the C allocator and referenced otherwise only
+// from their segment manager, which (for the memory system's) lives in an
+// arena that a leak checker does not scan: every table is kept on this list
+// in static storage, through a header in front of its entries.
+struct OwnerTableHead
+{
+    OwnerTableHead* next;
+    OwnerTableHead** back;
+    // Pads the entries to their own alignment.
+    std::uintptr_t unused[2];
+};
+OwnerTableHead* g_ownerTables = nullptr;
+
+void* takeOwnerTable(std::size_t bytes)
+{
+    auto* head = static_cast<OwnerTableHead*>(std::malloc(sizeof(OwnerTableHead) + bytes));
+    if (!head)
+        return nullptr;
+    head->next = g_ownerTables;
+    head->back = &g_ownerTables;
+    if (g_ownerTables)
+        g_ownerTables->back = &head->next;
+    g_ownerTables = head;
+    return head + 1;
 }
-const kSegmentManager::tPageLink kSegmentManager::s_noLink = {&noSegment, nullptr, nullptr};
+
+void giveOwnerTable(void* table)
+{
+    if (!table)
+        return;
+    OwnerTableHead* head = static_cast<OwnerTableHead*>(table) - 1;
+    *head->back = head->next;
+    if (head->next)
+        head->next->back = head->back;
+    std::free(head);
+}
+} // namespace
+
+kSegmentManager::~kSegmentManager() { giveOwnerTable(m_owners); }
 
 bool kSegmentManager::initialise(kOSMemory* osMemory)
 {
     m_osMemory = osMemory;
     m_committed = m_committedPeak = 0;
+    giveOwnerTable(m_owners);
+    m_owners = nullptr;
+    m_ownerFirstPage = m_ownerPageCount = 0;
+    m_ownersOff = false;
     m_table = static_cast<tPageLink**>(osMemory->allocate(0, TABLE_LENGTH * sizeof(tPageLink*)));
     if (!m_table)
         return false;
@@ -129,6 +173,7 @@ void* kSegmentManager::allocSegment(std::size_t& size, kHeap* heap)
         *slot = link;
     }
 
+    noteOwner(header);
     size = static_cast<std::size_t>(header->dataEnd - header->dataStart);
     m_committed += blockSize;
     if (m_committed > m_committedPeak)
@@ -141,6 +186,7 @@ void kSegmentManager::freeSegment(void* data, std::size_t& size)
     tSegmentHeader* header;
     std::memcpy(&header, static_cast<std::uint8_t*>(data) - sizeof(void*), sizeof(void*));
     header->marker = 0;
+    dropOwner(header);
     size = static_cast<std::size_t>(header->dataEnd - header->dataStart);
     const long n = getLinkCount(size);
     auto* links = reinterpret_cast<tPageLink*>(reinterpret_cast<std::uint8_t*>(header) + sizeof(tSegmentHeader));
@@ -155,6 +201,122 @@ void kSegmentManager::freeSegment(void* data, std::size_t& size)
     }
     m_committed -= header->blockSize;
     m_osMemory->deallocate(header->arena, header);
+}
+
+const kSegmentManager::tSegmentHeader* kSegmentManager::findBlockInChains(const void* address) const
+{
+    if (!m_table)
+        return nullptr;
+    const auto a = reinterpret_cast<std::uintptr_t>(address);
+    // OS blocks never overlap, so of the segments linked to the page the only
+    // one that can hold the address is the one whose block starts last at or
+    // below it. Links are taken two at a time; a missing second link reads
+    // an empty segment that nothing lies in.
+    for (const tPageLink* link = m_table[getTableIndex(address)]; link;)
+    {
+        const tPageLink* const next = link->next;
+        const tPageLink* second = kSelect(next, next, &s_noLink);
+        const std::uintptr_t d0 = a - reinterpret_cast<std::uintptr_t>(link->segment);
+        const std::uintptr_t d1 = a - reinterpret_cast<std::uintptr_t>(second->segment);
+        // A block that starts above the address gives a distance that wraps
+        // to a huge value and loses.
+        const bool later = d1 < d0;
+        const tSegmentHeader* s = kSelect(later, static_cast<const tSegmentHeader*>(second->segment),
+                                          static_cast<const tSegmentHeader*>(link->segment));
+        if (kSelect(later, d1, d0) < s->blockSize)
+            return s;
+        link = second->next;
+    }
+    return nullptr;
+}
+
+void kSegmentManager::noteOwner(const tSegmentHeader* header)
+{
+    if (m_ownersOff)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(header);
+    const std::uintptr_t first = start >> PAGE_SHIFT;
+    const std::uintptr_t last = (start + header->blockSize - 1) >> PAGE_SHIFT;
+    if (!m_owners || first < m_ownerFirstPage || last - m_ownerFirstPage >= m_ownerPageCount)
+        rebuildOwners(first, last); // the chains already hold the new segment
+    else if (!placeOwner(header))
+        stopOwners();
+}
+
+bool kSegmentManager::placeOwner(const tSegmentHeader* header)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(header);
+    const std::uintptr_t first = (start >> PAGE_SHIFT) - m_ownerFirstPage;
+    const std::uintptr_t last = ((start + header->blockSize - 1) >> PAGE_SHIFT) - m_ownerFirstPage;
+    if (first >= m_ownerPageCount || last >= m_ownerPageCount)
+        return false;
+    tPageOwner& head = m_owners[first];
+    if (head.starting != &s_noSegment && head.starting != header)
+        return false;
+    for (std::uintptr_t page = first + 1; page <= last; ++page)
+        if (m_owners[page].covering != &s_noSegment && m_owners[page].covering != header)
+            return false;
+    head.startAt = start;
+    head.starting = header;
+    for (std::uintptr_t page = first + 1; page <= last; ++page)
+        m_owners[page].covering = header;
+    return true;
+}
+
+void kSegmentManager::dropOwner(const tSegmentHeader* header)
+{
+    if (!m_owners)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(header);
+    const std::uintptr_t first = (start >> PAGE_SHIFT) - m_ownerFirstPage;
+    const std::uintptr_t last = ((start + header->blockSize - 1) >> PAGE_SHIFT) - m_ownerFirstPage;
+    // Every segment lies inside the table (it was placed or the table was
+    // dropped), but a header that is not there changes nothing.
+    if (first >= m_ownerPageCount || last >= m_ownerPageCount)
+        return;
+    if (m_owners[first].starting == header)
+        m_owners[first] = tPageOwner{~std::uintptr_t{0}, &s_noSegment, m_owners[first].covering};
+    for (std::uintptr_t page = first + 1; page <= last; ++page)
+        if (m_owners[page].covering == header)
+            m_owners[page].covering = &s_noSegment;
+}
+
+void kSegmentManager::rebuildOwners(std::uintptr_t firstPage, std::uintptr_t lastPage)
+{
+    std::uintptr_t lo = firstPage, hi = lastPage + 1;
+    if (m_owners)
+    {
+        lo = lo < m_ownerFirstPage ? lo : m_ownerFirstPage;
+        hi = hi > m_ownerFirstPage + m_ownerPageCount ? hi : m_ownerFirstPage + m_ownerPageCount;
+    }
+    lo &= ~(OWNER_STEP_PAGES - 1);
+    hi = (hi + OWNER_STEP_PAGES - 1) & ~(OWNER_STEP_PAGES - 1);
+    giveOwnerTable(m_owners);
+    m_owners = nullptr;
+    if (hi - lo > MAX_OWNER_PAGES)
+        return stopOwners();
+    auto* owners = static_cast<tPageOwner*>(takeOwnerTable((hi - lo) * sizeof(tPageOwner)));
+    if (!owners)
+        return stopOwners();
+    for (std::uintptr_t page = 0; page < hi - lo; ++page)
+        owners[page] = tPageOwner{~std::uintptr_t{0}, &s_noSegment, &s_noSegment};
+    m_owners = owners;
+    m_ownerFirstPage = lo;
+    m_ownerPageCount = hi - lo;
+    // Every live segment is linked in the chains, once for each page its
+    // data can touch.
+    for (std::size_t slot = 0; slot < TABLE_LENGTH; ++slot)
+        for (const tPageLink* link = m_table[slot]; link; link = link->next)
+            if (!placeOwner(link->segment))
+                return stopOwners();
+}
+
+void kSegmentManager::stopOwners()
+{
+    giveOwnerTable(m_owners);
+    m_owners = nullptr;
+    m_ownerFirstPage = m_ownerPageCount = 0;
+    m_ownersOff = true;
 }
 
 kSegmentManager::tOwner kSegmentManager::findSystemBlockIn(const void* address) const

@@ -42,6 +42,11 @@ public:
         return sizeof(tSegmentHeader) + sizeof(tPageLink) * getLinkCount(dataSize) + sizeof(void*) + 16 + dataSize;
     }
 
+    kSegmentManager() = default;
+    kSegmentManager(const kSegmentManager&) = delete;
+    kSegmentManager& operator=(const kSegmentManager&) = delete;
+    ~kSegmentManager();
+
     bool initialise(kOSMemory* osMemory);
 
     // Data start of a new segment of exactly `size` data bytes owned by heap,
@@ -63,60 +68,36 @@ public:
             return {s->heap, s->dataStart};
         return findSystemBlock(address);
     }
-    // The arena segment that contains an address, or null: one walk of the
-    // address's page-table chain.
+    // The arena segment whose data contains an address, or null.
     const tSegmentHeader* findSegment(const void* address) const
     {
-        if (!m_table)
-            return nullptr;
-        const auto a = reinterpret_cast<std::uintptr_t>(address);
-        // A page is usually touched by one or two segments (two small ones
-        // that meet in it), and which of them holds the address is a coin
-        // toss: both are tested before choosing, with no branch on the
-        // outcome. A missing second link reads an empty segment.
-        for (const tPageLink* link = m_table[getTableIndex(address)]; link;)
-        {
-            const tPageLink* second = link->next ? link->next : &s_noLink;
-            const tSegmentHeader* s0 = link->segment;
-            const tSegmentHeader* s1 = second->segment;
-            const bool in0 = contains(s0, a);
-            if (kOpaque(in0 | contains(s1, a)))
-                return kSelect(in0, s0, s1);
-            link = second->next;
-        }
-        return nullptr;
+        const tSegmentHeader* s = findBlock(address);
+        return s && contains(s, reinterpret_cast<std::uintptr_t>(address)) ? s : nullptr;
     }
     // The arena segment whose OS block (header, links and data) contains an
-    // address, or null: one walk of the address's page-table chain, reading
-    // the header of one segment only. OS blocks never overlap, so of the
-    // segments linked to the page the only one that can hold the address is
-    // the one whose block starts last at or below it; its header's first
-    // words (block size, data start) then settle it. Whether the address
-    // lies in the data part is the caller's test (the release path compares
-    // the chunk it finds with the data start, in the same header line).
+    // address, or null. Whether the address lies in the data part is the
+    // caller's test (the release path compares the chunk it finds with the
+    // data start, in the same header line).
+    //
+    // Answered by the owner table in one load when it is kept (see
+    // tPageOwner), by the page-table chains otherwise.
     const tSegmentHeader* findBlock(const void* address) const
     {
-        if (!m_table)
-            return nullptr;
         const auto a = reinterpret_cast<std::uintptr_t>(address);
-        // Links are taken two at a time, as in findSegment; a missing second
-        // link reads an empty segment that nothing lies in.
-        for (const tPageLink* link = m_table[getTableIndex(address)]; link;)
+        if (m_owners) [[likely]]
         {
-            const tPageLink* const next = link->next;
-            const tPageLink* second = kSelect(next, next, &s_noLink);
-            const std::uintptr_t d0 = a - reinterpret_cast<std::uintptr_t>(link->segment);
-            const std::uintptr_t d1 = a - reinterpret_cast<std::uintptr_t>(second->segment);
-            // A block that starts above the address gives a distance that
-            // wraps to a huge value and loses.
-            const bool later = d1 < d0;
-            const tSegmentHeader* s = kSelect(later, static_cast<const tSegmentHeader*>(second->segment),
-                                              static_cast<const tSegmentHeader*>(link->segment));
-            if (kSelect(later, d1, d0) < s->blockSize) [[likely]]
-                return s;
-            link = second->next;
+            // Every segment lies inside the table's pages, so an address
+            // outside them (the stack, static storage) has no segment.
+            const std::uintptr_t page = (a >> PAGE_SHIFT) - m_ownerFirstPage;
+            if (page >= m_ownerPageCount)
+                return nullptr;
+            const tPageOwner& owner = m_owners[page];
+            const tSegmentHeader* s = kSelect(a >= owner.startAt, owner.starting, owner.covering);
+            // An empty side reads a segment that nothing lies in; beyond the
+            // end of a block (the gap before the next) nothing does either.
+            return a - reinterpret_cast<std::uintptr_t>(s) < s->blockSize ? s : nullptr;
         }
-        return nullptr;
+        return m_ownersOff ? findBlockInChains(address) : nullptr;
     }
     // The system block that contains an address (see below).
     tOwner findSystemBlock(const void* address) const
@@ -140,7 +121,35 @@ public:
     std::size_t getCommittedBytes() const { return m_committed; }
     std::size_t getCommittedPeak() const { return m_committedPeak; }
 
+    // Whether the owner table answers the lookups (tests see the chains
+    // take over when it cannot).
+    bool keepsOwnerTable() const { return m_owners != nullptr; }
+
 private:
+    // The owner table: per 4 KB page of the address range that the arena
+    // segments span, the segment whose OS block covers the page's start and
+    // the one whose block starts inside the page (from startAt on). Every
+    // heap segment is more than a page long, so no page holds the start of
+    // two; when one does (or the range grows past MAX_OWNER_PAGES) the table
+    // is dropped for good and the chains answer every lookup. The chains are
+    // kept either way: they are the record the table is rebuilt from.
+    struct tPageOwner
+    {
+        std::uintptr_t startAt;
+        const tSegmentHeader* starting;
+        const tSegmentHeader* covering;
+    };
+    // 2 GB of address space, a 12 MB table at most.
+    static constexpr std::uintptr_t MAX_OWNER_PAGES = std::uintptr_t{1} << 19;
+    // The table grows in steps of 16 MB of address space.
+    static constexpr std::uintptr_t OWNER_STEP_PAGES = 4096;
+
+    const tSegmentHeader* findBlockInChains(const void* address) const;
+    void noteOwner(const tSegmentHeader* header);
+    void dropOwner(const tSegmentHeader* header);
+    bool placeOwner(const tSegmentHeader* header);
+    void rebuildOwners(std::uintptr_t firstPage, std::uintptr_t lastPage);
+    void stopOwners();
     tOwner findSystemBlockIn(const void* address) const;
     static bool contains(const tSegmentHeader* s, std::uintptr_t a)
     {
@@ -149,11 +158,18 @@ private:
     }
     // The link that stands in for the end of a chain: its segment is empty.
     static const tPageLink s_noLink;
+    // The segment that stands in for an empty side of an owner: nothing lies
+    // in it.
+    static const tSegmentHeader s_noSegment;
 
     kOSMemory* m_osMemory = nullptr;
     std::size_t m_committed = 0;
     std::size_t m_committedPeak = 0;
     tPageLink** m_table = nullptr;
+    tPageOwner* m_owners = nullptr;
+    std::uintptr_t m_ownerFirstPage = 0;
+    std::uintptr_t m_ownerPageCount = 0;
+    bool m_ownersOff = false;
     struct SystemBlocks;
     SystemBlocks* m_systemBlocks = nullptr;
 };

@@ -27,6 +27,16 @@
 // attributes are worked out at each pixel from its coordinates alone, so
 // the bytes are the same for any number of threads.
 //
+// Map of the file, in order:
+//  - vertices, triangles, a draw's context, the queue;
+//  - workers;
+//  - pixels: blending, the depth test and writes, rows of pixels, the
+//    four-lane span drawers of lerp stages, bands and flushing;
+//  - transform and lighting: lights, channels, texture coordinate
+//    generation;
+//  - clipping and set-up, then the entry points (gxRasterParallel,
+//    gxRasterDraw).
+//
 // Limitations:
 // [ ] pixel-format precision (RGB565, RGBA6), dithering and anti-aliasing: the frame
 //     buffer keeps 8 bits a component

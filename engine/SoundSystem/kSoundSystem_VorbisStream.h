@@ -16,7 +16,9 @@
 //
 // Limitations:
 // [ ] Vorbis headers larger than two blocks (16 KB): opening the decoder fails
+//     (test: Vorbis.HeadersLargerThanABlockStillOpen)
 // [ ] mixing down streams of more than two channels: they are refused (state 9)
+//     (test: Vorbis.FilesThatCannotPlayFailInsteadOfHanging)
 #include <cstdint>
 
 #include <vorbis/vorbisfile.h>

@@ -12,6 +12,7 @@
 //
 // Limitations:
 // [ ] writing the colour-index formats, CMPR and YUVA8: they give 0 bytes
+//     (test: GraphicsTexture.CopyFormatsRoundTripThroughTheirTextureLayouts)
 #include <cstring>
 
 #include "platform/Graphics/plGraphics_Raster.h"

@@ -13,6 +13,7 @@
 //
 // Limitations:
 // [ ] texts of more than MAX_GLYPHS glyphs: the glyphs past it are left out
+//     (test: VZSceneGraphText.TextsBeyondSixteenBitIndicesAreCut)
 // [ ] geometry for a font without a texture (or its pixels): the shape has none
 #include <cstdint>
 

@@ -29,7 +29,7 @@
 // Limitations:
 // [ ] the companion buffer table (see CStreamRGF): model and image buffers keep the data
 //     of their attribute blocks
-// [ ] loading by path: Import(path) answers false
+// [ ] loading by path: Import(path) answers false (test: Loader.AnImporterStartsEveryImportAfresh)
 #include <cstdint>
 #include <map>
 #include <vector>

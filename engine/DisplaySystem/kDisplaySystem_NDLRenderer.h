@@ -26,6 +26,9 @@
 // and drawn opaque-only with the platform's capture material into the
 // face's target, seen from the face's camera.
 //
+// The capability answers are read from the platform renderer once at
+// construction and can be replaced (setPlatformAnswers) so the host can
+// drive other platforms' answers.
 // Limitations:
 // [ ] the full-screen quad baked into a display list: drawn afresh each time
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
@@ -12,10 +13,27 @@
 
 const char* const kApplication::LICENCE_NOTICE = "Quorvel runs on a host port of its console platform.";
 
+namespace
+{
+
+// The engine's language is English whatever the console is set to, so the
+// disc-error messages, the movie's audio track and the game's texts agree.
+constexpr keLanguage STARTUP_LANGUAGE = LANGUAGE_ENGLISH;
+// The empty frame drawn before anything is loaded clears the whole target
+// once and is drawn into the bloomed target with the bloom capture on, for
+// the bloom pass that ends it.
+constexpr unsigned long STARTUP_CLEAR = kNDLRenderer::CLEAR_ALL_ONCE;
+constexpr unsigned long STARTUP_RENDER_FLAGS =
+    kNDLRenderer::RENDER_BLOOM_CAPTURE | kNDLRenderer::RENDER_BLOOMED_TARGET;
+
+} // namespace
+
 kApplication::~kApplication() { kSystemMenu::destroy(); }
 
 bool kApplication::initialise(const ktArray<kString>& args)
 {
+    // Kept for the engine's systems, which are started with the command line.
+    m_args = args;
     m_systems.addDebugHandlers();
     onCommandLine(args);
     if (!initialisePlatformSystems())
@@ -38,14 +56,14 @@ bool kApplication::initialise(const ktArray<kString>& args)
 
 bool kApplication::initialisePlatformSystems()
 {
-    kLanguage::overrideLanguage(static_cast<keLanguage>(1));
+    kLanguage::overrideLanguage(STARTUP_LANGUAGE);
 
     kABCHeap& heap = getHeap();
     if (!kRenderer::exists() && !kRenderer::create(heap))
         return false;
     kABCRenderer* renderer = kRenderer::get();
     renderer->startFrame();
-    renderer->startRender(kCameraParams(), 4, 0x88);
+    renderer->startRender(kCameraParams(), STARTUP_CLEAR, STARTUP_RENDER_FLAGS);
     renderer->endRender();
     renderer->renderBloomed(kBloomParams());
     renderer->endFrame();

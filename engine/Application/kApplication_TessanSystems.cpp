@@ -120,8 +120,7 @@ bool kTessanSystems::initialiseTessan(bool withInput, ktArray<kString>&)
     // is there but does not mount (its error is printed) is a broken disc,
     // which the game must not start on.
     if (!kFileSystem::get()->addPakFileSystem(kFileSystemPAK::cDefaultPakFileName().asString()) &&
-        !kFileSystem::get()->getPakError().isEmpty() &&
-        kFileSystem::get()->getPakError().find(0, "not on the disc") < 0)
+        kFileSystem::get()->isPakUnusable())
         return false;
 
     if (!kRenderer::exists() && !kRenderer::create(heap))

@@ -9,8 +9,8 @@
 // smooth shading). The weights are the seven taps of a Gaussian of the
 // given sigma as integers (centre, then distance 1, 2, 3, each used on both
 // sides) that add up to total exactly, the centre taking the rounding.
-// Limitations: the capture properties are held in a fixed array of four,
-// not a list.
+// Limitations:
+// [ ] a list of capture properties: a fixed array of four
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_RenderTargetGroup.h"
 #include "scenegraph/main/NiMain_RenderedTexture.h"

@@ -6,7 +6,8 @@
 // the link by which the geometries of a model sharing one render state are
 // drawn in one batch. The data's scene-graph leaf is shared by every
 // instance; the drawing pass points it at the instance's states first.
-// Limitations: occlusion culling does nothing.
+// Limitations:
+// [ ] occlusion culling: the occluder given to a geometry is not used
 // A geometry made with no data (the render-queue tests' stand-in) carries
 // only the render state and shape given to it.
 #include <cstdint>

@@ -8,9 +8,9 @@
 // one record of a model file, or is generated from a description. Generated
 // geometry marked dynamic can be rewritten through the lock protocol
 // (updateLock, the get operations, unlock).
-// Limitations: vertex colours of generated geometry are stored but the
-// generated render state keeps the default vertex-colour property, so they
-// do not reach lighting.
+// Limitations:
+// [ ] vertex colours of generated geometry in lighting: the generated render state keeps
+//     the default vertex-colour property
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"

@@ -6,7 +6,8 @@
 // bones it is given each frame. Pieces that share pooled render state,
 // skinned-ness and membership of every registered group share one render
 // state and are drawn as one batch from its head.
-// Limitations: occlusion culling does nothing.
+// Limitations:
+// [ ] occlusion culling: the model does none
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLGeometry.h"

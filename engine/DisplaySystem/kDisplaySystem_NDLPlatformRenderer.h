@@ -16,11 +16,10 @@
 // blur and bloom materials and the shadow-map hooks answer null or 0 and
 // the constant setters do nothing, as the NDL renderer expects of it.
 //
-// Limitations: shadow maps are not supported here; so that the host can
-// stand in for a platform that has them, a shadow-map resolution can be
-// set (setShadowMapResolution), which is all the maps need to be made.
-// The projected-shadow properties are held in a fixed array of five, not a
-// list.
+// Limitations:
+// [ ] shadow maps: the host makes none (setShadowMapResolution only lets it stand in
+//     for a platform that has them)
+// [ ] a list of projected-shadow properties: a fixed array of five
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLBloom.h"

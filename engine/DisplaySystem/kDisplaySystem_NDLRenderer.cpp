@@ -1,3 +1,15 @@
+// kNDLRenderer: the engine's renderer over the scene graph.
+//
+// Map of the file, in order:
+//  - making and ending the renderer, the full-screen quad;
+//  - renderer data, geometries, models, lights, shadows and screen textures
+//    made and destroyed;
+//  - frames, clear modes, render targets and cameras;
+//  - drawing and queueing geometry and models, statistics;
+//  - screen textures, full-screen quads, fog, bloom and blur;
+//  - the disc-error screen and debug drawing;
+//  - projected shadows: their camera, casters, blur and receivers;
+//  - shadow maps: split and cube-face cameras, casters and blur.
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 
 #include <cmath>

@@ -26,10 +26,11 @@
 // and drawn opaque-only with the platform's capture material into the
 // face's target, seen from the face's camera.
 //
-// Limitations: the capability answers are read from the platform renderer
-// once at construction and can be replaced (setPlatformAnswers) so the host
-// can drive other platforms' answers; the full-screen quad is not baked
-// into a display list.
+// The capability answers are read from the platform renderer once at
+// construction and can be replaced (setPlatformAnswers) so the host can
+// drive other platforms' answers.
+// Limitations:
+// [ ] the full-screen quad baked into a display list: drawn afresh each time
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLDebug.h"

@@ -13,8 +13,9 @@
 // geometry puts the maps and constants on it (kNDLEffectState).
 //
 // The maps' size, layout and depth buffer are the platform renderer's.
-// Limitations: the console's renderer makes no cube maps, so a point
-// light's shadow has no maps or targets here (its passes draw nowhere).
+// Limitations:
+// [ ] point-light shadows: the console's renderer makes no cube maps, so their passes
+//     have no maps or targets and draw nowhere
 #include <cstdint>
 
 #include "engine/DisplaySystem/kDisplaySystem_NDLPlatformRenderer.h"

@@ -71,14 +71,18 @@ bool kFileSystem::addPakFileSystem(const kString& name)
     if (pak->isValid() != true || !m_fileSystems.add(pak))
     {
         m_pakError = pak->getError();
+        // The failure's kind, not its text, says which it is: the text
+        // holds names read from the archive.
+        m_pakUnusable = pak->getMountFailure() != kFileSystemPAK::MOUNT_FAILURE_NOT_ON_DISC;
         // A corrupt archive is worth a word; a missing one is not (the game
         // then runs from the plain disc).
-        if (!m_pakError.isEmpty() && pak->getError().find(0, "not on the disc") < 0)
+        if (m_pakUnusable)
             std::fprintf(stderr, "quorvel: archive not mounted: %s\n", m_pakError.c_str());
         delete pak;
         return false;
     }
     m_pakError = "";
+    m_pakUnusable = false;
     m_pak = pak;
     return true;
 }

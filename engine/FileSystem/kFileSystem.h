@@ -46,6 +46,10 @@ public:
     // (archive, offset and cause), and the message is also printed.
     bool addPakFileSystem(const kString& name);
     const kString& getPakError() const { return m_pakError; }
+    // Whether the last addPakFileSystem failed on an archive that is on the
+    // disc (a broken disc), not on a missing one (the game then runs from the
+    // plain disc).
+    bool isPakUnusable() const { return m_pakUnusable; }
     kFileSystemPAK* getPakFileSystem() const { return m_pak; }
     std::int32_t getFileSystemCount() const { return m_fileSystems.getCount(); }
 
@@ -59,4 +63,5 @@ private:
     kFileSystemNativeWii* m_native = nullptr;
     kFileSystemPAK* m_pak = nullptr;
     kString m_pakError;
+    bool m_pakUnusable = false;
 };

@@ -218,6 +218,7 @@ bool kFileSystemPAK::fail(const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     m_error.printf("%s: %s", m_name.c_str(), text);
+    m_failure = MOUNT_FAILURE_UNUSABLE;
     return false;
 }
 
@@ -327,6 +328,7 @@ bool kFileSystemPAK::initialise(const kString& name)
     m_valid = false;
     m_directoryLoaded = false;
     m_error = "";
+    m_failure = MOUNT_FAILURE_NONE;
     m_names.clear();
     if (m_entries)
         kMemorySystem::get().free(m_entries);
@@ -343,7 +345,11 @@ bool kFileSystemPAK::initialise(const kString& name)
         return fail("no file system");
     m_archive = fileSystem->open(path, FILE_OPEN_READ, FILE_OPEN_MODE);
     if (!m_archive)
-        return fail("not on the disc");
+    {
+        fail("not on the disc");
+        m_failure = MOUNT_FAILURE_NOT_ON_DISC;
+        return false;
+    }
     const std::int64_t archiveSize = m_archive->size();
 
     unsigned char* description = nullptr;

@@ -134,6 +134,16 @@ public:
 
     // Why the last initialise failed ("" after a successful one).
     const kString& getError() const { return m_error; }
+    // The kind of that failure, for callers that act on it: an archive not
+    // on the disc is no fault (the game runs from the plain disc), one that
+    // is there but cannot be used is.
+    enum keMountFailure
+    {
+        MOUNT_FAILURE_NONE,
+        MOUNT_FAILURE_NOT_ON_DISC,
+        MOUNT_FAILURE_UNUSABLE,
+    };
+    keMountFailure getMountFailure() const { return m_failure; }
 
     // The asynchronous reader's handle of the archive, through which the
     // read cache reads: initialise takes the one the archive was registered
@@ -187,6 +197,7 @@ private:
     bool m_shuttingDown = true;
     kString m_name;
     kString m_error;
+    keMountFailure m_failure = MOUNT_FAILURE_NONE;
     kAsyncFileHandle m_asyncFile = -1;
 };
 

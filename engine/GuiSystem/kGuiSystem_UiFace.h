@@ -12,10 +12,10 @@
 //
 // Handles index the presentation table; a released slot is handed out
 // again last-in first-out.
-// Limitations: companion files are read whole through the file system in
-// the frame's tick (one file per tick) rather than through the asset
-// system's queue; a presentation without model streams or without a font
-// list is loaded all the same (no models, no fonts).
+// Limitations:
+// [ ] companion files through the asset system's queue: they are read whole in the frame's
+//     tick, one file per tick
+// [ ] refusing a presentation without model streams or a font list: it loads with none
 //
 // Texts are laid out for the renderer's back buffer; each layer is drawn
 // over the ones before it (the depth buffer cleared between them); loading

@@ -27,6 +27,30 @@ constexpr tGenericRow GENERIC_TABLE[K_NUM_GENERIC_BUTTONS] = {
     {K_ANALOG_360_RIGHT_TRIGGER, true, K_BUTTON_PS2_RIGHT2, -1, K_BUTTON_WIINUNCHUK_C, K_KEY_I},
     {K_BUTTON_360_START, false, K_BUTTON_PS2_START, -1, K_BUTTON_WIINUNCHUK_Z, K_KEY_SPACE},
 };
+// The test each generic input function makes of a digital button, an
+// analogue button and a key, by keGenericInputFunction.
+struct tInputTests
+{
+    bool (kInputController::*digital)(keDigitalButton) const;
+    bool (kInputController::*analog)(keAnalogButton) const;
+    bool (kInputController::*key)(kKeyCode) const;
+};
+
+constexpr tInputTests INPUT_TESTS[] = {
+    {&kInputController::isButtonPressed, &kInputController::isButtonPressed, &kInputController::isKeyPressed},
+    {&kInputController::isButtonDown, &kInputController::isButtonDown, &kInputController::isKeyDown},
+    {&kInputController::isButtonReleased, &kInputController::isButtonReleased, &kInputController::isKeyReleased},
+};
+static_assert(kInputController::K_GENERIC_PRESSED == 0 && kInputController::K_GENERIC_DOWN == 1 &&
+              kInputController::K_GENERIC_RELEASED == 2);
+
+// Null for a value that names no function.
+const tInputTests* testsOf(kInputController::keGenericInputFunction function)
+{
+    return function >= 0 && function < static_cast<int>(sizeof INPUT_TESTS / sizeof INPUT_TESTS[0])
+               ? &INPUT_TESTS[function]
+               : nullptr;
+}
 } // namespace
 
 bool kInputController::testGenericInputFunction(keGenericButton button, keGenericInputFunction function) const
@@ -54,44 +78,20 @@ bool kInputController::testGenericInputFunction(keGenericButton button, keGeneri
 
 bool kInputController::testGenericInputFunction(keDigitalButton button, keGenericInputFunction function) const
 {
-    switch (function)
-    {
-    case K_GENERIC_PRESSED:
-        return isButtonPressed(button);
-    case K_GENERIC_DOWN:
-        return isButtonDown(button);
-    case K_GENERIC_RELEASED:
-        return isButtonReleased(button);
-    }
-    return false;
+    const tInputTests* tests = testsOf(function);
+    return tests && (this->*tests->digital)(button);
 }
 
 bool kInputController::testGenericInputFunction(keAnalogButton button, keGenericInputFunction function) const
 {
-    switch (function)
-    {
-    case K_GENERIC_PRESSED:
-        return isButtonPressed(button);
-    case K_GENERIC_DOWN:
-        return isButtonDown(button);
-    case K_GENERIC_RELEASED:
-        return isButtonReleased(button);
-    }
-    return false;
+    const tInputTests* tests = testsOf(function);
+    return tests && (this->*tests->analog)(button);
 }
 
 bool kInputController::testGenericInputFunction(kKeyCode key, keGenericInputFunction function) const
 {
-    switch (function)
-    {
-    case K_GENERIC_PRESSED:
-        return isKeyPressed(key);
-    case K_GENERIC_DOWN:
-        return isKeyDown(key);
-    case K_GENERIC_RELEASED:
-        return isKeyReleased(key);
-    }
-    return false;
+    const tInputTests* tests = testsOf(function);
+    return tests && (this->*tests->key)(key);
 }
 
 bool kInputController::isGenericInputActive(keGenericButton button) const

@@ -9,7 +9,8 @@
 // Voice life state, kept in the voice's user-context word: 0 created, 1
 // started, 2 running, 3 stop requested.
 //
-// Limitations: a PCM wave plays only as one channel.
+// Limitations:
+// [ ] PCM waves of more than one channel: they play as one channel
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Singleton.h"

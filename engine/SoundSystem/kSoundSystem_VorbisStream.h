@@ -14,9 +14,11 @@
 // requested, 4 primed, 5 playing, 6 waiting for the last sound to play out,
 // 7 stopping (a read in flight), 8 finished, 9 failed.
 //
-// Limitations: the decoder is opened on at most two blocks (16 KB) of the
-// file: a file whose Vorbis headers are larger fails. Streams of more than
-// two channels are refused (state 9) rather than mixed down.
+// Limitations:
+// [ ] Vorbis headers larger than two blocks (16 KB): opening the decoder fails
+//     (test: Vorbis.HeadersLargerThanABlockStillOpen)
+// [ ] mixing down streams of more than two channels: they are refused (state 9)
+//     (test: Vorbis.FilesThatCannotPlayFailInsteadOfHanging)
 #include <cstdint>
 
 #include <vorbis/vorbisfile.h>

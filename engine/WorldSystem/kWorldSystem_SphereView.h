@@ -6,7 +6,8 @@
 // refits nodes. Dynamic instances descend to the deepest node that wholly
 // contains them whenever they change. A world made at run time has no baked
 // tree: the view is then not finalized and keeps flat lists.
-// Limitations: nodes made for static instances of an unfinalized view are not written to world files.
+// Limitations:
+// [ ] nodes of static instances of an unfinalized view: world-file writing
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"

@@ -1,3 +1,16 @@
+// The regular-expression engine behind kRegex.
+//
+// Map of the file, in order:
+//  - node allocation and compile errors;
+//  - the parser, from characters and escapes up through classes, counts,
+//    atoms, elements and sequences to alternatives (regex_list);
+//  - the backtracking matcher (matchOne, matchList, matchRepeat,
+//    regex_matchnode);
+//  - character-class sets and first-character sets, built once compiled;
+//  - the step form of flat patterns: look-ahead sets, steps and their
+//    matcher (buildSteps, matchSteps);
+//  - the entry points: regex_matchcclass, regex_compile, regex_free and
+//    regex_matchNext.
 #include "framework/BrevindoCommon/kBrevindoCommon_Regex.h"
 
 #include <cstring>

@@ -6,7 +6,8 @@
 // and event listeners, then loads it in nine steps behind its load screen
 // (startLoad, updateLoad each frame), primes its worlds (startPrime,
 // updatePrime each frame), and then ticks and draws it every frame.
-// Limitations: generateProceduralLevel makes no level (it fails step 4).
+// Limitations:
+// [ ] a procedural level generator: generateProceduralLevel fails step 4
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

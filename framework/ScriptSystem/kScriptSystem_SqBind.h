@@ -8,11 +8,10 @@
 // A bound class T names its script class through KSCRIPT_CLASS_NAME(T,
 // "name"), which native results and instance variables of type T need.
 //
-// Limitations: a native class whose constructor runs as the native base of
-// another native class (a registered class derived from a registered class)
-// shares the derived instance's object map but is not kept alive by it;
-// only single-level native classes (and script classes extending them) are
-// built here.
+// Limitations:
+// [ ] native classes derived from native classes: the base shares the derived instance's
+//     object map but is not kept alive by it (single-level native classes, and script
+//     classes extending them, are built)
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -6,8 +6,9 @@
 // pass a target between frames. A sphere strikes an instance it overlaps
 // when the attacker can see it (walls, moving solids and floors block,
 // unless they are marked "CanMeleeThrough"), once until reset.
-// Limitations: the debug echoes are remembered and aged but nothing draws
-// them, and their colour is a fixed one.
+// Limitations:
+// [ ] drawing the debug echoes: they are remembered and aged only
+// [ ] a colour per echo: one fixed colour
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

@@ -8,8 +8,9 @@
 // its body, auto-aim, dialog, linked gates) and through its named messages.
 // aAvatar makes no controller of its own, so only derived classes are ever
 // created.
-// Limitations: the dynamics body has no ground-follow vector, so height
-// synching switches only its ground-object-following flag.
+// Limitations:
+// [ ] a ground-follow vector on the dynamics body: height synching switches only its
+//     ground-object-following flag
 #include <cstdint>
 
 #include "engine/CollisionSystem/kCollisionSystem_Geom.h"

@@ -9,8 +9,9 @@
 // Foundations still cached when the system goes are destroyed with it;
 // their spheres belong to a world, so owners release them before the world
 // goes.
-// Limitations: there is no clear() of its own: the pak goes with
-// setPakDirectory and with the system, as for the other pak-folder systems.
+// Limitations:
+// [ ] a clear() of its own: the pak goes with setPakDirectory and with the system, as for
+//     the other pak-folder systems
 #include "engine/Foundation/kFoundation_TokenMask.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"

@@ -4,8 +4,9 @@
 // the level world's visual component. The grid is laid out for a cloth
 // simulation to move; with none attached its vertices stay at the origin.
 // Registered by class name in the archetype factories.
-// Limitations: no cloth simulation exists: createCloth succeeds without
-// doing anything, so "mass" has no effect and the sheet never moves.
+// Limitations:
+// [ ] cloth simulation: createCloth succeeds without doing anything, so "mass" has no
+//     effect and the sheet never moves
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_TokenPath.h"

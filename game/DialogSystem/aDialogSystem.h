@@ -6,9 +6,9 @@
 // shows a subtitle that fades in, holds and fades out. The music may borrow
 // the stream slot while no dialog needs it. The dialog file is read from the
 // current language's collection folder.
-// Limitations: the subtitle option is remembered for the options screen but
-// subtitles show whatever it says, as the file's text-only lines are the
-// only subtitles there are.
+// Limitations:
+// [ ] subtitles that follow the subtitle option: it is kept for the options screen, but the
+//     file's text-only lines, the only subtitles there are, show whatever it says
 #include "engine/Foundation/kFoundation_System.h"
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/SoundSystem/kSoundSystem_Handles.h"

@@ -5,8 +5,9 @@
 // in front of or behind the player with a random spread, a spot to the
 // player's left or right, or the enemy's own position. The state machine
 // chooses the spot by name ("se_setTargetLocation"); resets keep it.
-// Limitations: the left and right spread items are read but, as for the
-// original data, give the spots no spread.
+// Limitations:
+// [ ] spread of the spots: the left and right spread items are read but, as for the
+//     original data, give none
 #include "game/EnemySystem/aEnemySystem_EnemyController.h"
 
 class aChasingEnemyController : public aEnemyController

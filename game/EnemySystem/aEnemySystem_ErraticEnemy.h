@@ -4,8 +4,8 @@
 // when a hit is of no type that damages it ("HIT_POTENTIAL_KILL"), so the
 // machine can react to particular weapons.
 // aErraticEnemyArchetype: the enemy's items and the two type lists.
-// Limitations: "se_setImmuneToNormalAttacks" only keeps its flag; nothing
-// reads it.
+// Limitations:
+// [ ] immunity to normal attacks: "se_setImmuneToNormalAttacks" keeps its flag, nothing reads it
 #include "game/EnemySystem/aEnemySystem_Enemy.h"
 
 class aErraticEnemyArchetype : public aEnemyArchetype

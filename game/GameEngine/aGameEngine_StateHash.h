@@ -9,9 +9,9 @@
 // record holds it (the bytes a save would write now). Floats enter by their
 // bits: a replay must match exactly.
 //
-// Limitations: an object's own state beyond its position and health (its
-// state engine, timers, velocities) is not hashed; a difference there shows
-// in the hash only once it moves an object or changes a health.
+// Limitations:
+// [ ] an object's own state (state engine, timers, velocities) in the hash: a difference
+//     there shows only once it moves an object or changes a health
 #include <cstdint>
 
 class aGameEngine;

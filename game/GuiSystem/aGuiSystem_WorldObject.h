@@ -16,8 +16,9 @@
 // each update, the state's timer, then onUpdate on every object. Fonts enter
 // the manager's font map under their font name and variables the world's
 // variable table under their name when they are added.
-// Limitations: the world is not made from a level or the world-UI data pak by
-// any part of the game; whoever makes one adds its objects.
+// Limitations:
+// [ ] making the world from a level or the world-UI data pak: no part of the game does;
+//     whoever makes one adds its objects
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"

@@ -5,7 +5,8 @@
 // "LOSE_LEDGE", the grabbed object's id as a state-engine variable, an
 // instant turn toward the wall and a teleport to the hanging position. All
 // searches are ray casts along the body's gravity direction.
-// Limitations: the debug drawing of the ray casts is not provided.
+// Limitations:
+// [ ] debug drawing of the ray casts: the component
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

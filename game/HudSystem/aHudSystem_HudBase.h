@@ -11,8 +11,9 @@
 // archetype names are created through the level's archetype factory and
 // share its counted load()/deload(); its elements are made by
 // instantiateHudElement, and instantiateGameObject answers null.
-// Limitations: an abstract archetype record names its first unspecified item
-// in the order of the DDF record's item table, not of its definition.
+// Limitations:
+// [ ] naming an abstract record's first unspecified item in definition order: it is named
+//     in the order of the DDF record's item table
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Factory.h"

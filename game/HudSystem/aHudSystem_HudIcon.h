@@ -4,10 +4,9 @@
 // set with a width per glyph. Characters that change between two texts
 // leave with "off" and arrive with "on"; unchanged ones stay and only move.
 // Icons are drivers: their models ride the driver model's bone.
-// Limitations: a leaving glyph goes at the icon's first tick at which its
-// instance does not carry the animating flag; its animation instance sets
-// that flag only at its own tick, when it takes up the "off" clip, so a
-// glyph whose icon ticks before then goes without playing it.
+// Limitations:
+// [ ] playing the "off" clip of a glyph that leaves before its animation instance ticks:
+//     the animating flag is set only at that tick, so the glyph goes without it
 #include <cstdint>
 
 #include "engine/Math/kMath_Colour.h"

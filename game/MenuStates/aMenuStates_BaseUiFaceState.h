@@ -10,7 +10,8 @@
 // "onRefocus". The root menu state serves it through aiMenuServices.
 // Screen classes register in factories whose parent is this class's, so
 // createUiFaceState makes any of them by class name.
-// Limitations: a slide stack keeps at most MAX_SLIDES slides.
+// Limitations:
+// [ ] slide stacks deeper than MAX_SLIDES: the count is cut there
 #include <cstdint>
 
 #include "engine/ConsoleSystem/kConsoleSystem_ConsoleReceiver.h"

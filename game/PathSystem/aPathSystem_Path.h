@@ -3,7 +3,8 @@
 // scripted controllers through an aPathIterator. A circular path goes from
 // its last waypoint back to its first; on an open one the walker turns round
 // at each end.
-// Limitations: the debug switch is kept but nothing is drawn.
+// Limitations:
+// [ ] debug drawing: the debug switch is kept, nothing is drawn
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_TypeInfo.h"

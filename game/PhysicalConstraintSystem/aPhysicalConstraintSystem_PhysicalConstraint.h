@@ -4,7 +4,8 @@
 // back into it; NPC controllers ask it whether a player is within their area.
 // The box is centred on the object's position and turned by its rotation;
 // the object's scale does not enter.
-// Limitations: the debug switch is kept but nothing is drawn.
+// Limitations:
+// [ ] debug drawing: the debug switch is kept, nothing is drawn
 #include "engine/Foundation/kFoundation_TypeInfo.h"
 #include "engine/Math/kMath_Colour.h"
 #include "engine/Math/kMath_Vector.h"

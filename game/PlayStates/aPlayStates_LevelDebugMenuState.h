@@ -6,7 +6,8 @@
 // deselect closes the top menu (and resumes the one below) or, on the last
 // menu, the state; holding the toggle button longer than 0.3 s closes the
 // state.
-// Limitations: nothing in the game opens the state or makes a menu yet.
+// Limitations:
+// [ ] a way into the state and a menu for it: nothing in the game opens it or makes one
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

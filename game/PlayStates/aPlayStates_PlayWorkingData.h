@@ -3,9 +3,9 @@
 // camera-zone and checkpoint systems, the controller component, the
 // split-screen layout and the attempt's coins. Members go in reverse order,
 // so the level goes before the systems it was registered with.
-// Limitations: players are not looked up here through their player and HUD
-// interfaces (the player manager asks the level); only the logical player
-// number of an object id is answered.
+// Limitations:
+// [ ] players looked up through their player and HUD interfaces: only the logical player
+//     number of an object id is answered (the player manager asks the level)
 #include <cstdint>
 
 #include "framework/GameLevelSystem/kGameLevelSystem_GameLevel.h"

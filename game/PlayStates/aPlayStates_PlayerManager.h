@@ -8,8 +8,8 @@
 // players within reach of player 0 when asked to.
 // aPlayerCheatApplier: the four cheats, each a player setter called with
 // true.
-// Limitations: what the manager asks of players goes through the player
-// interfaces alone; updatePlayerView does nothing.
+// Limitations:
+// [ ] player views: updatePlayerView does nothing
 #include <cstdint>
 
 #include "engine/Foundation/kFoundation_Token.h"

@@ -6,8 +6,10 @@
 // thrown away when the player dies before reaching one. A finished level
 // becomes the last-level record the post-game screens read. Every change of
 // a lifetime total is offered to the achievement conditions.
-// Limitations: processAchievement, the award hook, does nothing; nothing is
-// stored, shown or unlocked, and the figures live in memory only.
+// Limitations:
+// [ ] awarding achievements: processAchievement is called but stores, shows and unlocks
+//     nothing (test: StatisticsTest.AchievementsAreJudgedOnChangeOnCombosAndAtLevelEnd)
+// [ ] keeping the figures past the run: they live in memory only
 #include <cstdint>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"

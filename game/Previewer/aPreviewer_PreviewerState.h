@@ -12,9 +12,9 @@
 // move the selection, clamped, and 20 lines scroll just enough to keep it
 // in view; "MENUSKIP" chooses.
 //
-// Limitations: the floor has no material of its own and the light's kind
-// and values are the renderer's spot light with radius 100, strength 1 and
-// a 30 degree cone.
+// Limitations:
+// [ ] a material of the floor's own: the floor
+// [ ] a chosen light: the renderer's spot light, radius 100, strength 1, a 30 degree cone
 #include <cstdint>
 
 #include "engine/AnimationSystem/kAnimationSystem_AnimationListener.h"

@@ -13,8 +13,8 @@
 // line of its script. A sequence destroyed while queued or running is taken
 // out of the level's queue and its run ends with it.
 //
-// Limitations: there is no camera link; a run's end sends no message to
-// any camera.
+// Limitations:
+// [ ] a camera link: a run's end sends no message to any camera
 #include <cstdint>
 
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"

@@ -51,11 +51,12 @@
 //   audioShutdown     closes the device                            stops
 //   audioIsRunning    between the two                              between the two
 //
-// Limitations: only what the sound system uses is there: no auxiliary effect
-// sends, no polyphase rate converter, low-pass or biquad filter, no streaming
-// ADPCM (the loop context is taken on every loop), no DSP-ADPCM gain (the
-// PCM formats play at their own level), and the surround mode's sum is a
-// matrix fold into stereo, not a decoded surround output.
+// Limitations:
+// [ ] auxiliary effect sends: the device
+// [ ] polyphase rate conversion, low-pass and biquad filters: the voice
+// [ ] streaming ADPCM: the loop context is taken on every loop
+// [ ] DSP-ADPCM gain: the PCM formats play at their own level
+// [ ] decoded surround output: the surround mode's sum is a matrix fold into stereo
 #include <cstdint>
 
 namespace pl

@@ -27,10 +27,10 @@
 // copy-clear colour and depth in the same format, each part only where its
 // update is on (colour, alpha, depth).
 //
-// Limitations: the frame buffer keeps one sample a pixel, so the
-// anti-aliasing sample pattern changes nothing in a copy; texture copies are
-// not filtered vertically and have no gamma; depth stays 24-bit whatever the
-// pixel format.
+// Limitations:
+// [ ] more than one sample a pixel: the anti-aliasing sample pattern changes nothing
+// [ ] vertical filtering and gamma of texture copies: the copy
+// [ ] depth formats other than 24-bit: depth stays 24-bit
 #include <cstdint>
 
 #include "platform/Graphics/plGraphics_Raster.h"

@@ -49,9 +49,10 @@
 // general path handles every set-up and is the one the others are tested
 // against.
 //
-// Limitations: the level of detail of a texture read always comes from the
-// unmodified coordinates' changes (as with the unmodified-LOD option); fog
-// has no range adjustment.
+// Limitations:
+// [ ] level of detail from modified coordinates: texture reads always take it from the
+//     unmodified coordinates' changes
+// [ ] fog range adjustment: the fog
 #include <algorithm>
 #include <cmath>
 #include <cstring>

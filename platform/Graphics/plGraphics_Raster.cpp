@@ -27,13 +27,24 @@
 // attributes are worked out at each pixel from its coordinates alone, so
 // the bytes are the same for any number of threads.
 //
-// Limitations: the frame buffer keeps 8 bits a component whatever the pixel
-// format (no RGB565 or RGBA6 precision, no dithering, no anti-aliasing);
-// points are one pixel; lines' texture-coordinate offsets are not applied;
-// matrix indices below 30 in a texture coordinate generation read the
-// texture matrices loaded there, not the position matrices that share that
-// memory; field rendering is ignored; a primitive with a clip-space
-// coordinate that is not finite or beyond 1e30 is dropped.
+// Map of the file, in order:
+//  - vertices, triangles, a draw's context, the queue;
+//  - workers;
+//  - pixels: blending, the depth test and writes, rows of pixels, the
+//    four-lane span drawers of lerp stages, bands and flushing;
+//  - transform and lighting: lights, channels, texture coordinate
+//    generation;
+//  - clipping and set-up, then the entry points (gxRasterParallel,
+//    gxRasterDraw).
+//
+// Limitations:
+// [ ] pixel-format precision (RGB565, RGBA6), dithering and anti-aliasing: the frame
+//     buffer keeps 8 bits a component
+// [ ] points larger than one pixel, lines' texture-coordinate offsets: the rasteriser
+// [ ] position matrices at indices below 30 in texture coordinate generation: the texture
+//     matrices loaded there are read
+// [ ] field rendering: ignored
+// [ ] primitives with a clip-space coordinate not finite or beyond 1e30: dropped
 #include <algorithm>
 #include <bit>
 #include <cmath>

@@ -1,3 +1,16 @@
+// The graphics processor's state calls: each checks its arguments, is
+// recorded, and sets the state the rasteriser and the copies read.
+//
+// Map of the file, in order:
+//  - argument checks, the call record and the error count;
+//  - pixel-engine switches, fog, scissor, viewport, projection, cull, depth
+//    and blend modes, copy sources and destinations;
+//  - vertex descriptor, formats and matrices;
+//  - colour channels and lights;
+//  - texture coordinates, the texture environment, the indirect stage;
+//  - textures and palettes;
+//  - render modes;
+//  - the orthographic matrix and the readers of the state.
 #include "platform/Graphics/plGraphics_Backend.h"
 #include "platform/Graphics/plGraphics_Copy.h"
 

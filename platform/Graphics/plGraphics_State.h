@@ -37,9 +37,11 @@
 //                         out, and cleared when asked         (gxSimStallProcessor)
 //                         (plGraphics_Copy.h)
 //
-// Limitations: gxPokeARGB is only recorded. Only primitives and raw
-// register writes go into a display list: state calls made while one is
-// open take effect at once. A display list cannot call another.
+// Limitations:
+// [ ] poking pixels: gxPokeARGB is only recorded
+// [ ] state calls in a display list: only primitives and raw register writes go in, state
+//     calls made while one is open take effect at once
+// [ ] a display list calling another: display lists
 //
 // The enumerations keep the graphics processor's numbering.
 #include <cstdint>

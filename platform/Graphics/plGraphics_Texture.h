@@ -15,8 +15,8 @@
 // and maximum and to its last level. Linear filters and blends between
 // levels use 8-bit fractions and round to nearest.
 //
-// Limitations: no anisotropic filtering (the texture's maximum anisotropy is
-// not looked at).
+// Limitations:
+// [ ] anisotropic filtering: the texture's maximum anisotropy is not looked at
 #include <bit>
 #include <cstddef>
 #include <cstdint>

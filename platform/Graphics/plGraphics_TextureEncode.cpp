@@ -10,8 +10,9 @@
 // 15-8; Z16L: bits 15-8 then 7-0). Texels of a tile beyond the width or
 // height are written as 0.
 //
-// Limitations: the colour-index formats, CMPR and YUVA8 are not written
-// (0 bytes).
+// Limitations:
+// [ ] writing the colour-index formats, CMPR and YUVA8: they give 0 bytes
+//     (test: GraphicsTexture.CopyFormatsRoundTripThroughTheirTextureLayouts)
 #include <cstring>
 
 #include "platform/Graphics/plGraphics_Raster.h"

@@ -16,8 +16,9 @@
 //                   (plHomeMenu_HostDraw.h)
 //   sound calls     silent                                    counted
 //
-// Limitations: the menu is not heard, and on the host only its "back to the
-// game" choice can be made (its other buttons are not drawn).
+// Limitations:
+// [ ] the menu's sounds: none is heard
+// [ ] the menu's buttons other than "back to the game": on the host they are not drawn
 //
 // The menu reads the controllers itself, with the pointer and the Classic
 // Controller's buttons and left stick beside the Remote's status record;

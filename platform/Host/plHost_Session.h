@@ -18,10 +18,10 @@
 // (through the same mapping into the Remote's records) and presses POWER at
 // the frame where the recorded run pressed it.
 //
-// Limitations: the log is written when the run ends, so a run that crashes
-// leaves none; a replay repeats its recording only from the same save area,
-// console settings (the environment's) and disc, which the log does not
-// hold.
+// Limitations:
+// [ ] a log from a run that crashes: the log is written when the run ends
+// [ ] replaying from another save area, console settings or disc: the log does not hold
+//     them
 #include <cstdint>
 #include <string>
 #include <vector>

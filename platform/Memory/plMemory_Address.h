@@ -12,8 +12,9 @@
 // first conversion of a pointer that no window holds in its first half, so
 // whatever starts there has at least half a window after it.
 //
-// Limitations: at most PHYSICAL_WINDOW_COUNT windows are opened in a run and
-// none is closed; past that, such memory has no physical address.
+// Limitations:
+// [ ] more than PHYSICAL_WINDOW_COUNT windows in a run, and closing one: past that, such
+//     memory has no physical address
 #include <cstdint>
 
 namespace pl

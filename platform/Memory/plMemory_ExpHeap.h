@@ -4,9 +4,9 @@
 // taken when the program starts; an expanded heap hands out variable-size
 // blocks from such a range (first fit, address-ordered free list, neighbouring
 // free regions merged on release).
-// Limitations: the index of free regions lives in host memory; when the host
-// cannot grow it, a released region that would need a new entry is not
-// reused (its bytes stay counted as used).
+// Limitations:
+// [ ] reusing a released region when the host cannot grow the free-region index: its
+//     bytes stay counted as used
 #include <cstddef>
 #include <cstdint>
 

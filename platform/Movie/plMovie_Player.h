@@ -24,7 +24,8 @@
 // the --data folder, a test's files may be in memory); the sim backend's
 // statistics of what was decoded, drawn and played are in plMovie_Sim.h.
 //
-// Limitations: pictures are not decoded and the sound is not heard.
+// Limitations:
+// [ ] decoding pictures and playing the sound: the player
 #include <cstdint>
 
 #include "platform/Movie/plMovie_Format.h"

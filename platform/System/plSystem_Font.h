@@ -8,8 +8,8 @@
 // printable ASCII characters, every cell the same width; any other byte is
 // drawn as '?'.
 //
-// Limitations: only the single-byte (ANSI) encoding exists; the console's
-// Japanese font is not stood in for.
+// Limitations:
+// [ ] the console's Japanese font: only the single-byte (ANSI) encoding exists
 #include <cstdint>
 
 namespace pl

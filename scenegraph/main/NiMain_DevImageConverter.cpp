@@ -1,3 +1,13 @@
+// NiDevImageConverter: conversion of pixel data between formats, mipmap and
+// bump-map generation, and image reading through the registered readers.
+//
+// Map of the file, in order:
+//  - format tests and packers; converters by word, by byte, by table and by
+//    shuffle; PixelBits and ConvertPixelDataFormat;
+//  - mipmap levels (GenerateMipmapLevels) and bump maps (GenerateBumpMap);
+//  - readers;
+//  - mip chains from files, alpha scaling and planes;
+//  - other platforms' format choices.
 #include "scenegraph/main/NiMain_DevImageConverter.h"
 
 #include <cmath>

@@ -10,8 +10,9 @@
 // and cloning set both; a renderer that shares one leaf between instances
 // overwrites only the current ones just before drawing.
 //
-// Limitations: a skin instance is not purged with the leaf. No collision
-// object is told of new model data.
+// Limitations:
+// [ ] purging the skin instance with the leaf: the leaf's purge
+// [ ] telling the collision object of new model data: no one does
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_AVObject.h"

@@ -3,8 +3,8 @@
 // process-wide list guarded by its own lock.
 // The current renderer is asked for what it needs of a palette when one is
 // made or loaded.
-// Limitations: no renderer keeps an object of its own for palettes, so a
-// palette holds no renderer data.
+// Limitations:
+// [ ] renderer data of a palette: no renderer keeps an object of its own for palettes
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_Object.h"

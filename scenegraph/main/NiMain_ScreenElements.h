@@ -12,9 +12,10 @@
 // array's entries are carried over as a block (set 0 keeps its place; the
 // later sets do not follow the new stride).
 //
-// Limitations: nothing stops counts or capacities at 65,535; callers stay
-// below it. The record is read and written only by this class itself (the
-// file loader does not create it); a pool inside an object group is refused.
+// Limitations:
+// [ ] a stop at 65,535 on counts and capacities: callers stay below it
+// [ ] reading the record from files: only this class reads and writes it
+// [ ] pools inside an object group: they are refused
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_TriShape.h"

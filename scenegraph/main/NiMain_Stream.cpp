@@ -1,3 +1,14 @@
+// NiStream: loading a scene-graph file (or a buffer) into objects, in the
+// foreground or on a thread of its own.
+//
+// Map of the file, in order:
+//  - construction; errors and checked reads;
+//  - the loader registry; the texture palette; top-level objects;
+//  - link-ID queues; fixed strings and object groups;
+//  - Load and AttachInput; background loading;
+//  - the file's parts: header, RTTI, object sizes, string table, groups,
+//    objects, top-level objects (LoadStream); nesting checks, unlinking and
+//    freeing the load data.
 #include "scenegraph/main/NiMain_Stream.h"
 
 #include <cstdarg>

@@ -37,9 +37,10 @@
 // Particles are drawn as squares facing the camera, their corners made on
 // the processor as they are sent.
 //
-// Limitations: meshes whose index count exceeds 65,535 or whose indices
-// reach past their vertices are refused, not split. The processor's quantised-load registers have no host
-// counterpart: baked values are converted in software.
+// Limitations:
+// [ ] splitting meshes of more than 65,535 indices, or whose indices reach past their
+//     vertices: they are refused
+// [ ] the processor's quantised-load registers: baked values are converted in software
 #include <cstdint>
 #include <type_traits>
 

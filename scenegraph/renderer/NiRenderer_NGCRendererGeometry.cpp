@@ -4,6 +4,15 @@
 // reflection vectors or tangent frames when the texture pipeline asks), and
 // index lists kept in display lists; and how static shapes and strips are
 // baked into display lists of vertex values.
+//
+// Map of the file, in order:
+//  - describing a geometry's segments, the model transform, a data's
+//    companion and the start of a draw;
+//  - shapes, strips, lines and points, and their batches;
+//  - RenderTriBased: skin deformation, dynamic normals and tangent frames,
+//    vertex arrays, index display lists, purging a data's companion;
+//  - baked display lists: quantised formats, CreateDisplayListDirect,
+//    clearing data that is not kept, precaching.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

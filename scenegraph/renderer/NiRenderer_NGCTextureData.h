@@ -23,7 +23,8 @@
 // A blit source's data holds its pixels as ARGB32 (one 32-bit word a pixel,
 // alpha in the top byte), converted when they come in another format.
 //
-// Limitations: cube maps are formatted as their first face only.
+// Limitations:
+// [ ] cube map faces past the first: formatting
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_BltSource.h"

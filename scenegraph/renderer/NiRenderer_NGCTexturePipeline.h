@@ -21,7 +21,8 @@
 // with a colour-indexed map; the light object loaded for a positional bump
 // light carries only its position.
 //
-// Limitations: shader-map IDs above 27 select no colour source (zero).
+// Limitations:
+// [ ] shader-map IDs above 27: they select no colour source (zero)
 #include <cstdint>
 
 #include "platform/Graphics/plGraphics_State.h"

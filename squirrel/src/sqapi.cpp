@@ -12,6 +12,13 @@
 //   exceptions are spelled out where they occur.
 // - Stack indices are trusted: 1 is the frame's first value, -1 the top. An
 //   index outside the frame is a host bug, as in every Squirrel host.
+//
+// Map of the file, in order:
+//  - guarding the host from the machine's failures, operand checks, masks,
+//    iteration and frame helpers;
+//  - machines; compiling; the stack; making values; reading values;
+//  - classes and instances; tables, arrays and slots;
+//  - calls and errors; handles held by the host; collection and debugging.
 #include <cstdarg>
 #include <cstdio>
 

@@ -13,6 +13,19 @@
 // - an enum member without a value is numbered by how many such members
 //   came before it.
 // - default parameter values cannot be combined with `...`.
+//
+// Map of the file, in order:
+//  - a function's state (locals, loops, registers) and expression values;
+//  - the compiler's driver, errors, tokens, registers and locals, emitting
+//    and literals, discharging expressions;
+//  - expressions, one level of precedence after another, from the comma
+//    operator down through unary operators and increments;
+//  - postfix forms and calls, primaries, names and constants, array and
+//    table literals;
+//  - attributes, class bodies, function bodies and default values;
+//  - statements: if, loops, foreach, switch, local, function, class,
+//    const, enum, try;
+//  - sq_compile.
 #include <cstdarg>
 #include <cstdio>
 

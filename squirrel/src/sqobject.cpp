@@ -1,3 +1,12 @@
+// The machine's objects: reference counts, collection and every object kind.
+//
+// Map of the file, in order:
+//  - release and weak references; the collectable chain and marking, the
+//    collector (CollectGarbage);
+//  - strings and the string table; delegation;
+//  - tables (chained scatter table); arrays; user data;
+//  - function prototypes; closures and native closures;
+//  - classes; instances.
 #include "squirrel/src/sqobject.h"
 
 #include "squirrel/src/sqvm.h"

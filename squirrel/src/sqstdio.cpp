@@ -1,10 +1,11 @@
 // The io library: the class "file" (a stream over a C file) and loadfile and
 // dofile, with every path a script names confined to the host's data folder.
 //
-// Limitations: compiled (bytecode) scripts are refused, there is no
-// writeclosuretofile and no stdin/stdout/stderr objects for scripts. A path
-// is checked and then opened: a link swapped into the folder between the two
-// steps is not caught.
+// Limitations:
+// [ ] compiled (bytecode) scripts: they are refused
+// [ ] `writeclosuretofile`: the I/O library
+// [ ] stdin, stdout and stderr objects for scripts: the I/O library
+// [ ] a link swapped into the folder between checking a path and opening it: not caught
 #include "squirrel/include/sqstdio.h"
 
 #include <climits>

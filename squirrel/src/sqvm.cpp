@@ -19,8 +19,17 @@
 //   cannot be iterated;
 // - _newslot on a table's delegate replaces the creation of the slot; on a
 //   class it takes an instance's `<-` of a missing slot.
-// Limitations: the debug hook sees only script functions, and frames left
-// through an error give no 'r' event.
+//
+// Map of the file, in order:
+//  - the shared state; type names; generators;
+//  - the machine, its stack and frames; errors;
+//  - calls (with tail calls); slot access through delegates and
+//    metamethods; operators;
+//  - the interpreter loop, its opcode handlers grouped in sqloop_*.h.
+//
+// Limitations:
+// [ ] debug hook events for native functions: the hook sees only script functions
+// [ ] the 'r' event for frames left through an error: the hook
 #include "squirrel/src/sqvm.h"
 
 #include <cmath>

@@ -13,8 +13,9 @@
 // Not part of the build's default targets: its output is kept in the
 // repository (tests/fuzz/nif_corpus) and made again only when the scene
 // file's records change.
-// Limitations: the skin partition is left out: the writer has no way to
-// fill one (the demo actor's mesh, also a seed, holds an empty one).
+// Limitations:
+// [ ] the skin partition: the writer cannot fill one (the demo actor's mesh, also a seed,
+//     holds an empty one)
 #include <cstdint>
 #include <cstdio>
 #include <string>

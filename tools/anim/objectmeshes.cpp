@@ -21,8 +21,9 @@
 // material's alpha reaches the screen. The material's small grey emittance
 // keeps faces turned from every light from going black; its white ambient
 // colour lets the ambient light through whole.
-// Limitations: flat-shaded boxes of one colour per shape; the skinned body
-// has an empty skin partition (the renderer deforms from the skin data).
+// Limitations:
+// [ ] smooth shading and more than one colour a shape: the boxes
+// [ ] a filled skin partition on the skinned body: the renderer deforms from the skin data
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -8,10 +8,11 @@
 // chooses, per frame of fourteen samples, the pair and scale that code it
 // closest.
 //
-// Limitations: broadband, noise-like sounds keep about 26 dB of signal to
-// noise (four bits a sample); waves are made from tones, constant levels or
-// silence, not read from sound files; pitch and volume events are written
-// with zero bodies.
+// Limitations:
+// [ ] more than about 26 dB of signal to noise for broadband, noise-like sounds: four
+//     bits a sample
+// [ ] waves read from sound files: waves are tones, constant levels or silence
+// [ ] bodies of pitch and volume events: they are written zero
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -40,10 +40,11 @@
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
 //
-// Limitations: the planner knows the demo level (its route, the grunt's reach
-// and Bolt's are written here), and a run that does not go as planned stops
-// with a message rather than trying another way; the traced events are
-// those of the first player.
+// Limitations:
+// [ ] levels other than the demo level: its route and the grunt's and Bolt's reach are
+//     written here
+// [ ] trying another way when a run does not go as planned: it stops with a message
+// [ ] traced events of players past the first: the trace
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -9,8 +9,8 @@
 // zone along the north wall, is marked by a finish line and a gate of two
 // posts and a banner in turquoise and white, which nothing collides with.
 //
-// Limitations: the meshes are boxes; the level has one ring of detail and
-// no sky geometry.
+// Limitations:
+// [ ] meshes other than boxes, more than one ring of detail, sky geometry: the level
 #include <string>
 
 class kWorld;

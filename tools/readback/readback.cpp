@@ -33,9 +33,9 @@
 // give an offset or line where they know it); the exit status is 1 when any
 // file failed, 2 on a usage error.
 //
-// Limitations: level files are read with the records of the disc's
-// DDF_PAK.PAK alone (none when the disc has none); body files (BDF_PAK.PAK),
-// which need a world to be read into, are read as text, not parsed.
+// Limitations:
+// [ ] level files with records beyond the disc's DDF_PAK.PAK (none when the disc has none)
+// [ ] parsing body files (BDF_PAK.PAK), which need a world to be read into: read as text
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

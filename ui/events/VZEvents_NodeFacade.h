@@ -5,9 +5,9 @@
 // marked dirty) when an attribute they depend on changes, through
 // OnAttribute registered as an attribute trigger of the hub.
 //
-// Limitations: CalcBBox recurses once per tree level (the boxes of a subtree
-// are gathered in each level's own space); the caches and their
-// invalidation do not.
+// Limitations:
+// [ ] CalcBBox without recursion: it recurses once per tree level (the caches and their
+//     invalidation do not)
 #include <cstdint>
 
 #include "ui/kernel/VZKernel_ElementHub.h"

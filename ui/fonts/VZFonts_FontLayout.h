@@ -10,9 +10,9 @@
 // 0xFF look up the codes 0xFF80 to 0xFFFF. A character the font has no glyph
 // for, and no space glyph to stand in, takes no room and places nothing.
 //
-// Limitations: a line holds at most 65,535 characters (a line's length is
-// 16 bits); a longer run is broken there as if by a line break. Line widths
-// and extents are kept to 16 bits.
+// Limitations:
+// [ ] lines of more than 65,535 characters: a longer run is broken there as by a line break
+// [ ] line widths and extents beyond 16 bits: they are kept to 16 bits
 #include <cstddef>
 #include <cstdint>
 #include <limits>

@@ -6,9 +6,9 @@
 // is short, or that announces more than it holds, is refused with a message
 // naming the file and the offset where it fails.
 //
-// Limitations: the order of the glyphs is not checked; in a file whose
-// glyphs are not in ascending code order some glyphs are not found by
-// their codes (they are drawn as spaces).
+// Limitations:
+// [ ] checking the glyph order: in a file whose glyphs are not in ascending code order
+//     some are not found by their codes and draw as spaces
 #include <vector>
 
 #include "ui/fonts/VZFonts_Font.h"

@@ -11,9 +11,10 @@
 // and a later "size" only scales the glyphs. Every change of a text
 // attribute rebuilds the whole geometry.
 //
-// Limitations: a text draws at most MAX_GLYPHS glyphs (four 16-bit indexed
-// vertices each); the glyphs past that are left out. A shape whose font has
-// no texture (or a texture without pixels) has no geometry.
+// Limitations:
+// [ ] texts of more than MAX_GLYPHS glyphs: the glyphs past it are left out
+//     (test: VZSceneGraphText.TextsBeyondSixteenBitIndicesAreCut)
+// [ ] geometry for a font without a texture (or its pixels): the shape has none
 #include <cstdint>
 
 #include "scenegraph/main/NiMain_SourceTexture.h"

@@ -11,9 +11,9 @@
 // into a number, a vector into a bool, an array anywhere but an array
 // field) is refused rather than written. SetVariant is the checked entry
 // for values read from files.
-// Limitations: a 4x4 matrix has no variant form: a matrix is stored and
-// read only in a declared matrix field; arrays are stored only in declared
-// array fields and custom attributes, never in a variant field.
+// Limitations:
+// [ ] a variant form of 4x4 matrices: only a declared matrix field holds one
+// [ ] arrays in variant fields: only declared array fields and custom attributes hold them
 #include <cstdint>
 #include <cstring>
 #include <type_traits>

@@ -10,8 +10,9 @@
 //  - the Lua interpreter's hooks;
 //  - probes, pools and the statistics report the script performance
 //    functions read.
-// Limitations: nothing registers a pool manager with the statistics, so the
-// manager lines, histograms and pool lines of the fact sheet stay zero.
+// Limitations:
+// [ ] pool managers in the statistics: nothing registers one, so the fact sheet's manager
+//     lines, histograms and pool lines stay zero
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -26,9 +26,10 @@
 // firing no trigger. Events are created from a filled temporary map. The
 // fix-up pass writes through the element, so attribute triggers fire for the
 // references it resolves.
-// Limitations: the companion buffer table never loads (see CStreamRGF), so
-// model and image buffers keep the data of their attribute blocks; loading
-// by path is not offered (Import(path) answers false).
+// Limitations:
+// [ ] the companion buffer table (see CStreamRGF): model and image buffers keep the data
+//     of their attribute blocks
+// [ ] loading by path: Import(path) answers false (test: Loader.AnImporterStartsEveryImportAfresh)
 #include <cstdint>
 #include <map>
 #include <vector>

@@ -5,8 +5,9 @@
 // from a companion file beside the presentation; no such file is read, so
 // Load reports failure and buffers keep the data of their own attribute
 // blocks.
-// Limitations: Load never reads a companion file (no format is defined for
-// one); a table stays empty.
+// Limitations:
+// [ ] companion files: Load reads none (no format is defined for one), a table stays empty
+//     (test: Loader.BufferElementsTryTheCompanionTableOncePerImport)
 #include <cstdint>
 #include <vector>
 

@@ -8,8 +8,9 @@
 //
 // Fields that no class takes live in a per-object table kept in the
 // registry table "tolua_peers" (weak keys), which reads consult first.
-// Limitations: a table argument (a class or module table) is handed to the
-// handler the binding library had installed, whatever that does.
+// Limitations:
+// [ ] table arguments (class or module tables) of our own: they go to the handler the
+//     binding library had installed
 #include <lua.hpp>
 
 namespace Vuzor

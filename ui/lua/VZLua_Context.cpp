@@ -1,3 +1,17 @@
+// The Lua context of the UI runtime: one script state per presentation and
+// the bridge between the runtime's events and the scripts' handlers.
+//
+// Map of the file, in order:
+//  - opening the bindings, the context data of a presentation;
+//  - construction, observers, presentation events, adding and removing
+//    context data, the focus stack;
+//  - errors and running a function;
+//  - event handler registration, clean-up and dispatch (HandleEvent);
+//  - attribute-change triggers (RegisterForChange, HandleRegisterForChange);
+//  - running handlers and named snippets with a self, updating elements,
+//    behaviours and scriptlet events;
+//  - firing events, creating and deleting elements, attaching children;
+//  - output, printing and the end of an element.
 #include "ui/lua/VZLua_Context.h"
 
 #include <lua.hpp>

@@ -19,10 +19,10 @@
 // handler are found through the registry, which all threads share.
 //
 // The interpreter is Lua 5.1 (built as C++), whose numbers are doubles.
-// Limitations: an allocation failure while a host operation works on the
-// stack outside a protected call (the references of VZLua_Object) ends the
-// process through Lua's panic function; only the constructor, compiling,
-// running and ToString are protected.
+// Limitations:
+// [ ] allocation failures in host stack work outside a protected call (the references of
+//     VZLua_Object): they end the process through Lua's panic function; only the
+//     constructor, compiling, running and ToString are protected
 #include <cstddef>
 #include <string>
 

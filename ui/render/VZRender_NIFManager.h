@@ -18,11 +18,11 @@
 // The presentation's vectors (x, y, z) are the scene graph's (z, y, x), and
 // its Euler rotations turn the other way (SceneGraphNodeFacade).
 //
-// Limitations: a node element's scene-graph transform is worked out afresh
-// from its attributes each time instead of being cached in the element's
-// "localtransform", which the node facade keeps in the presentation's own
-// axes. When the renderer holds no data for a texture yet, whether it has
-// alpha is read from the texture's source pixels.
+// Limitations:
+// [ ] caching a node element's scene-graph transform in its "localtransform" (which the
+//     node facade keeps in the presentation's axes): it is worked out afresh each time
+// [ ] the renderer's own alpha answer for a texture it holds no data for yet: the source
+//     pixels are read
 #include <cstdint>
 #include <map>
 #include <vector>

@@ -31,6 +31,7 @@ struct FakeApp : kApplication
     int frames = 0;
     bool initialiseResult = true;
     std::size_t argsSeen = 99;
+    std::vector<std::string> argsKept;
 
     void registerClasses() override
     {
@@ -40,6 +41,8 @@ struct FakeApp : kApplication
     bool onInitialise() override
     {
         calls.push_back(kTaskSystem::get() ? "onInitialise(systems up)" : "onInitialise(no systems)");
+        for (std::int32_t i = 0; i < m_args.getCount(); ++i)
+            argsKept.push_back(m_args[i].c_str());
         return initialiseResult;
     }
     void onKill() override { calls.push_back(kTaskSystem::get() ? "onKill(systems up)" : "onKill(no systems)"); }
@@ -114,6 +117,19 @@ TEST_F(ApplicationFixture, StartUpShowsTheNoticeOpensTheArchiveAndRunsTheGame)
     app->kill();
 }
 
+// The application keeps the command line it was started with, which it hands
+// to the engine's systems.
+TEST_F(ApplicationFixture, TheCommandLineIsKeptForTheSystems)
+{
+    ktArray<kString> args;
+    ASSERT_TRUE(args.add(kString("--frames")));
+    ASSERT_TRUE(args.add(kString("120")));
+    ASSERT_TRUE(app->initialise(args));
+    EXPECT_EQ(app->argsSeen, 2u);
+    EXPECT_EQ(app->argsKept, (std::vector<std::string>{"--frames", "120"}));
+    app->kill();
+}
+
 TEST_F(ApplicationFixture, TheQuitFrameStillRendersAndFinalisesAndNoFrameFollows)
 {
     ktArray<kString> args;
@@ -142,19 +158,44 @@ TEST_F(ApplicationFixture, WithoutTheArchiveStartUpFailsBeforeClassesAreRegister
 }
 
 // An archive cut short or damaged is not a disc to run from: the engine's
-// systems do not start on it, and the game is never asked to.
+// systems do not start on it, and the game is never asked to. That holds
+// too when the archive's error happens to read like a missing file's (it
+// quotes a bad record name).
 TEST_F(ApplicationFixture, ABrokenArchiveStopsStartUpBeforeTheGame)
 {
-    pl::discRemoveAllFiles();
-    ASSERT_TRUE(guifonttest::putOnPlainDisc());
-    const std::vector<std::uint8_t> cut(pak.begin(), pak.begin() + 12);
-    pl::discAddFile("MAIN.PAK", cut.data(), cut.size());
-    ktArray<kString> args;
-    EXPECT_FALSE(app->initialise(args));
-    EXPECT_EQ(std::count_if(app->calls.begin(), app->calls.end(),
-                            [](const std::string& c) { return c.rfind("onInitialise", 0) == 0; }),
-              0);
-    EXPECT_EQ(ktSingleton<kNativeAsyncFileRequestsWii>::get(), nullptr) << "platform services unwound";
+    // 25 components, more than a path holds: written over a good name of the
+    // same length, as no archive tool writes it.
+    std::string farName = "not on the disc";
+    for (int i = 0; i < 24; ++i)
+        farName += "\\a";
+    const std::string stand(farName.size(), 'q');
+    std::vector<std::uint8_t> badName = disctest::archive({disctest::file(stand, {'o', 'k'})});
+    const auto at = std::search(badName.begin(), badName.end(), stand.begin(), stand.end());
+    ASSERT_NE(at, badName.end());
+    std::copy(farName.begin(), farName.end(), at);
+    const struct
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } broken[] = {
+        {"cut short", std::vector<std::uint8_t>(pak.begin(), pak.begin() + 12)},
+        {"a record name that reads like a missing file", badName},
+    };
+    for (const auto& b : broken)
+    {
+        TearDown();
+        SetUp();
+        pl::discRemoveAllFiles();
+        ASSERT_TRUE(guifonttest::putOnPlainDisc());
+        pl::discAddFile("MAIN.PAK", b.bytes.data(), b.bytes.size());
+        ktArray<kString> args;
+        EXPECT_FALSE(app->initialise(args)) << b.what;
+        EXPECT_EQ(std::count_if(app->calls.begin(), app->calls.end(),
+                                [](const std::string& c) { return c.rfind("onInitialise", 0) == 0; }),
+                  0)
+            << b.what;
+        EXPECT_EQ(ktSingleton<kNativeAsyncFileRequestsWii>::get(), nullptr) << "platform services unwound";
+    }
 }
 
 TEST_F(ApplicationFixture, AGameThatFailsToStartIsNotUnwoundHere)

@@ -27,7 +27,6 @@ protected:
     aBankComponent bank;
 };
 using tLog = std::vector<std::string>;
-} // namespace
 
 TEST_F(BankComponentTest, ATransactionShowsTheThreeTierBalanceInThousands)
 {
@@ -88,3 +87,4 @@ TEST_F(BankComponentTest, DepositsMoveEachPlayersPurseIntoTheActBank)
     EXPECT_EQ(working.getBankBalance(1), 9);
     EXPECT_EQ(bank.calculateBalance(0), 5);
 }
+} // namespace

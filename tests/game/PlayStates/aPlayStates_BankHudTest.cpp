@@ -30,7 +30,6 @@ protected:
     }
     std::unique_ptr<aHudComponent> made;
 };
-} // namespace
 
 TEST_F(BankHudTest, APurchaseDisplayOnTheHud)
 {
@@ -55,3 +54,4 @@ TEST_F(BankHudTest, APurchaseDisplayOnTheHud)
     for (const aHudComponentViewportData& r : screen.getActive())
         EXPECT_NE(r.m_name, "coin");
 }
+} // namespace

@@ -67,7 +67,6 @@ std::pair<float, float> xExtent(const aComponentLoadProgressBar& bar, tUsage::tE
     }
     return {lo, hi};
 }
-} // namespace
 
 TEST(LoadProgressBar, TheBarGrowsFromFivePercentToItsFullLength)
 {
@@ -111,8 +110,6 @@ TEST(LoadProgressBar, TheBarGrowsFromFivePercentToItsFullLength)
     EXPECT_TRUE(scope.renderer.data.empty());
 }
 
-namespace
-{
 using assettest::text;
 using disctest::file;
 
@@ -150,7 +147,6 @@ protected:
         AssetFixture::TearDown();
     }
 };
-} // namespace
 
 TEST_F(LoadProgressBarDiscTest, LoadsShowTheFivePicturesInTurn)
 {
@@ -209,3 +205,4 @@ TEST_F(LoadProgressBarDiscTest, AnEmptyEntryMakesNoText)
     bar.onFocus();
     EXPECT_EQ(bar.getText(), nullptr);
 }
+} // namespace

@@ -132,7 +132,6 @@ protected:
         b.receiveGameplayEvent(kToken("event_avatarDeath"), killer, dead);
     }
 };
-} // namespace
 
 TEST_F(DeathmatchTest, KillsScoreForOthersOnlyAndTheDeadRespawnAfterFourSeconds)
 {
@@ -182,3 +181,4 @@ TEST_F(DeathmatchTest, TheScoreLimitStartsASlowFinishAndTheActIsReportedComplete
     frame(0.1f);
     EXPECT_TRUE(levelData.m_completed);
 }
+} // namespace

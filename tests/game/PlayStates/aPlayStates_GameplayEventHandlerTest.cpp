@@ -90,7 +90,6 @@ protected:
     aGameplayEventHandler handler;
 };
 using tLog = std::vector<std::string>;
-} // namespace
 
 TEST_F(GameplayEventHandlerTest, NothingBeforeInitialise)
 {
@@ -143,3 +142,4 @@ TEST_F(GameplayEventHandlerTest, ALaterRegistrationReplacesTheFirst)
                                     &aGameplayEventHandler::handle_projectileCreated);
     EXPECT_EQ(send("event_pickupCollectedCoin", 1, -1), tLog{"shot 0 "});
 }
+} // namespace

@@ -138,7 +138,6 @@ bool sameColour(const kColour& a, const kColour& b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
-} // namespace
 
 TEST_F(HubStateTest, TiersChaptersAndActsWithTheLevelsFileContinuingTheCounts)
 {
@@ -408,3 +407,4 @@ TEST_F(HubStateTest, ABrokenHubFileFailsWithItsFileAndLine)
     EXPECT_EQ(makeHub("<Hub name=\"Hub\"/>"), nullptr);
     EXPECT_NE(std::string(hub->getError().c_str()).find("line 1"), std::string::npos);
 }
+} // namespace

@@ -26,7 +26,6 @@ protected:
         return out;
     }
 };
-} // namespace
 
 TEST_F(HudTextTest, AnchorsOfTheNineLocations)
 {
@@ -153,3 +152,4 @@ TEST_F(HudTextTest, CopiesTakeNoLines)
     EXPECT_TRUE(copy == text);
     EXPECT_EQ(kGuiSystem::get()->getTextCount(), 1);
 }
+} // namespace

@@ -36,7 +36,6 @@ struct HudTextsTest : assettest::AssetFixture
         AssetFixture::TearDown();
     }
 };
-} // namespace
 
 TEST_F(HudTextsTest, TextsByPosition)
 {
@@ -65,3 +64,4 @@ TEST_F(HudTextsTest, WithoutALanguageSystemNothingIsLoaded)
     EXPECT_EQ(hud.getImp()->getTextCollection(), -1);
     EXPECT_TRUE(hud.getRespawnText().isEmpty());
 }
+} // namespace

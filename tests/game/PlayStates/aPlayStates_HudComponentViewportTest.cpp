@@ -72,7 +72,6 @@ aHudComponentPlayerData playerData(float health, float maximum, std::int32_t lev
     return aHudComponentPlayerData(health, maximum, level, power, kVectorF3(0.0f, 0.0f, 0.0f),
                                    kQuatF4(0.0f, 0.0f, 0.0f, 1.0f), ktArray<kVectorF3>());
 }
-} // namespace
 
 TEST_F(HudViewportTest, APlayerGetsBarsAndRadarOnceAndANewPlayerReplacesThem)
 {
@@ -288,8 +287,6 @@ TEST_F(HudViewportTest, ElementsSitOnTheirViewportsPlane)
     EXPECT_EQ(screen(1).getViewDirection(), kVectorF3(1.0f, 0.0f, 0.0f));
 }
 
-namespace
-{
 class RenderLog : public rectest::RecordingRenderer
 {
 public:
@@ -301,7 +298,6 @@ public:
     void endRender() override { note("end"); }
     float fieldOfView = 0.0f;
 };
-} // namespace
 
 TEST_F(HudViewportTest, DrawnWithTheDepthClearedAndHiddenWhenAsked)
 {
@@ -402,3 +398,4 @@ TEST_F(HudViewportTest, TheSpectatorsHalvesTakeTheLetterBoxsModels)
     made.reset();
     db.flush();
 }
+} // namespace

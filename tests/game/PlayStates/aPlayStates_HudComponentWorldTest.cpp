@@ -25,7 +25,6 @@ class HudWorldTest : public HudFixture
 protected:
     std::string fileText(const kTokenPath& path) { return path.asString('\\').c_str(); }
 };
-} // namespace
 
 TEST_F(HudWorldTest, PaksTakeThreeFramesThenTheFileLoads)
 {
@@ -306,3 +305,4 @@ TEST_F(HudWorldTest, SettlingAndTickingWithoutAWorldDoNothing)
     EXPECT_TRUE(hud.updatePrimeHud(0.0f, p));
     EXPECT_FLOAT_EQ(p, 1.0f);
 }
+} // namespace

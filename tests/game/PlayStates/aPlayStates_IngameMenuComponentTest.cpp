@@ -82,7 +82,6 @@ constexpr const char* UP = "MENU_UP_DPAD";
 constexpr const char* DOWN = "MENU_DOWN_STICK";
 constexpr const char* LEFT = "MENU_LEFT_STICK";
 constexpr const char* RIGHT = "MENU_RIGHT_DPAD";
-} // namespace
 
 TEST(IngameMenuData, LevelsAreGatheredRoundedAndAppliedInTenths)
 {
@@ -347,8 +346,6 @@ TEST_F(IngameMenuTest, GeometryIsRebuiltOnlyWhereAValueChanged)
     EXPECT_TRUE(scope.renderer.geometries.empty());
 }
 
-namespace
-{
 using assettest::text;
 using disctest::file;
 
@@ -427,7 +424,6 @@ protected:
     tPad pad;
     aIngameMenuComponent* menu = nullptr;
 };
-} // namespace
 
 TEST_F(IngameMenuTextTest, ScreensShowTheirTextsPlacedForTheFrame)
 {
@@ -491,8 +487,6 @@ TEST_F(IngameMenuTextTest, WithoutTheCollectionNoTexts)
     EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
 }
 
-namespace
-{
 const std::string kMenuPadMapping = R"(<Controller name="Menus" priority="1" devices="WiiRemote">
   <Action name="MENU_SELECT" input="WiiRemote_A"/>
   <Action name="MENU_DESELECT" input="WiiRemote_B"/>
@@ -539,7 +533,6 @@ protected:
     bool preferences = false;
     bool anyPreferences = false;
 };
-} // namespace
 
 TEST_F(IngameMenuAnyPadTest, AnyPadDrivesItAndNoPreferencesAreTouched)
 {
@@ -563,3 +556,4 @@ TEST_F(IngameMenuAnyPadTest, AnyPadDrivesItAndNoPreferencesAreTouched)
     EXPECT_FALSE(now.invertY);
     EXPECT_TRUE(now.vibrate);
 }
+} // namespace

@@ -76,7 +76,6 @@ protected:
 };
 using tLog = std::vector<std::string>;
 using tDrops = std::map<std::string, int>;
-} // namespace
 
 TEST(KillRewardCoins, ComboAndDifficultyCoins)
 {
@@ -209,3 +208,4 @@ TEST_F(KillRewardTest, APlayerInTwoCombosSeesTheLargerCount)
     EXPECT_EQ(rewards.getCombos().getCount(), 2);
     EXPECT_TRUE(icons.take().empty());
 }
+} // namespace

@@ -64,7 +64,6 @@ protected:
     aLevelDebugMenuState* menuState = nullptr;
     tLog log;
 };
-} // namespace
 
 TEST_F(LevelDebugMenuTest, ReleasedActionsReachTheTopMenuInOrder)
 {
@@ -128,3 +127,4 @@ TEST_F(LevelDebugMenuTest, WithoutMenusOnlyDeselectAndTheToggleActAndTheStateBel
     frame(0.1f);
     EXPECT_FALSE(menuStateOnStack());
 }
+} // namespace

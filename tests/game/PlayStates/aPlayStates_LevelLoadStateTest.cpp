@@ -75,7 +75,6 @@ protected:
     aLevelLoadState* load = nullptr;
     tCalls calls;
 };
-} // namespace
 
 TEST_F(LevelLoadStateTest, StagesRunOneATickAfterTheFadeAndTheProgressRisesThroughItsBands)
 {
@@ -184,3 +183,4 @@ TEST_F(LevelLoadStateTest, ATwoPlayerActGivesTheWorldOneViewerPerPlayer)
         calls.log.clear();
     }
 }
+} // namespace

@@ -80,8 +80,6 @@ std::pair<int, int> cellAt(const ktArray<aLevelProfileData::aCellData>& cells, i
     return {cells[i].column, cells[i].row};
 }
 
-} // namespace
-
 TEST_F(ProfileWorld, OneFloorIsWalkedRowByRowInASerpentineAndWrittenOnce)
 {
     floor(0.0f);
@@ -241,3 +239,4 @@ TEST(LevelProfileData, ViewVectorsLookAlongTheFourAxesWithZUp)
     EXPECT_EQ(direction, kVectorF3(7, 7, 7));
     EXPECT_EQ(up, kVectorF3(7, 7, 7));
 }
+} // namespace

@@ -139,7 +139,6 @@ protected:
     std::vector<const kXmlElement*> elements;
     tTestLevelState* levelState = nullptr;
 };
-} // namespace
 
 TEST_F(LevelStateTest, TheStackIsPlayFadeIntrosThenLoadAndARestartHasNoIntros)
 {
@@ -217,3 +216,4 @@ TEST_F(LevelStateTest, TheMakerMakesALevelStateThatKeepsTheCampaignsOrder)
     ASSERT_EQ(acts.names.size(), 1u);
     EXPECT_EQ(acts.names[0], "ACT_1");
 }
+} // namespace

@@ -108,7 +108,6 @@ protected:
     tStreams streams;
     aMusicManager music{streams};
 };
-} // namespace
 
 TEST(MusicDecibels, TwentyLogTenWithSilenceAtMinusEighty)
 {
@@ -358,3 +357,4 @@ TEST_F(MusicManagerTest, AmbientSoundAtEffectsVolumeTimesTheRatio)
     music.stopAmbientTrack();
     EXPECT_TRUE(wind->stopped);
 }
+} // namespace

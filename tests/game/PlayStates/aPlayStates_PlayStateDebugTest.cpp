@@ -22,7 +22,6 @@ class PlayStateDebugTest : public PlayStateFixture
 protected:
     bool send(const char* name) { return state->processMessage(kToken(name), kMessageVariantArray()); }
 };
-} // namespace
 
 TEST_F(PlayStateDebugTest, TheFlyCameraIsPushedOnEveryStackOnceAndRemovedFromEvery)
 {
@@ -200,3 +199,4 @@ TEST_F(PlayStateDebugTest, TheOtherCommandsSwitchTheDrawingFlagsOfOtherClasses)
     EXPECT_TRUE(send("debug_hideCollision"));
     EXPECT_FALSE(send("debug_showEverything"));
 }
+} // namespace

@@ -68,7 +68,6 @@ protected:
         frame();
     }
 };
-} // namespace
 
 TEST_F(PlayStateTest, TheScreenIsSplitByPlayersModeAndSplitSetting)
 {
@@ -552,8 +551,6 @@ TEST_F(PlayStateTest, SplitScreensDrawEachViewportAndAScriptedSequenceOne)
     EXPECT_NE(passes[2].substr(0, 9), "start 4 0");
 }
 
-namespace
-{
 class PlayStateShadowTest : public PlayStateTest
 {
 };
@@ -573,7 +570,6 @@ struct FrozenClock
         kTimer::initialise();
     }
 };
-} // namespace
 
 TEST_F(PlayStateShadowTest, ShadowFacesOneAtATimeWhileTheFrameLasts)
 {
@@ -688,15 +684,12 @@ TEST_F(PlayStateTest, QuittingFromThePromptPopsToTheMainMenu)
     aControllerSystem::get()->deactivateControllers();
 }
 
-namespace
-{
 std::uint64_t fnv(std::uint64_t hash, const std::string& text)
 {
     for (unsigned char c : text)
         hash = (hash ^ c) * 1099511628211ull;
     return hash;
 }
-} // namespace
 
 // The small level plays 600 frames at a fixed step with a script of
 // messages, weapon changes and a controller fault; everything the frame
@@ -763,8 +756,6 @@ TEST_F(PlayStateTest, SixHundredScriptedFramesPlayTheSameTwice)
     EXPECT_NEAR(recorder.reports[1], 579.0f / 60.0f, 1e-3f);
 }
 
-namespace
-{
 // A Remote on port 0 whose mapping is chosen, so the controller system
 // finds it connected; it triggers what the test lists.
 class tGoodPad : public aLocalController
@@ -805,7 +796,6 @@ protected:
     pl::ScriptedPadSource source;
     tGoodPad pad{0};
 };
-} // namespace
 
 TEST_F(PlayStateMenuTest, TheInGameMenuPausesOpensClosesAndQuits)
 {
@@ -871,3 +861,4 @@ TEST_F(PlayStateMenuTest, VolumesChangedInTheMenuReachTheSoundSystems)
     press({"MENU_DESELECT"});
     EXPECT_FALSE(state->isIngameMenuActive());
 }
+} // namespace

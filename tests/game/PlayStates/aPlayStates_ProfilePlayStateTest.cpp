@@ -102,7 +102,6 @@ protected:
                                           std::istreambuf_iterator<char>());
     }
 };
-} // namespace
 
 TEST_F(ProfilePlayStateTest, WalksTheFloorCellsThroughTheStatesInOrderAndWritesTheFileOnce)
 {
@@ -288,14 +287,11 @@ TEST(ProfileDuration, HoursMinutesOrSeconds)
         EXPECT_STREQ(aProfilePlayState::formatDuration(seconds).c_str(), text) << seconds;
 }
 
-namespace
-{
 class tMakingLevelState : public aLevelState
 {
 public:
     aPlayState* make(ePlayStateKind kind) { return createPlayState(kind); }
 };
-} // namespace
 
 TEST_F(ProfilePlayStateTest, AProfiledBattleActGetsTheProfilePlayState)
 {
@@ -308,3 +304,4 @@ TEST_F(ProfilePlayStateTest, AProfiledBattleActGetsTheProfilePlayState)
     EXPECT_NE(dynamic_cast<aProfilePlayState*>(made), nullptr);
     delete made;
 }
+} // namespace

@@ -50,7 +50,6 @@ protected:
         return story;
     }
 };
-} // namespace
 
 TEST_F(StoryTest, AFirstAttemptStartsAtCheckpointZeroAndARestartAtTheCheckpointReached)
 {
@@ -132,3 +131,4 @@ TEST_F(StoryTest, SuperPowerIsSavedAtACheckpointAndGivenBackAfterTheLoad)
     EXPECT_EQ(player->powerLevel, 2);
     dropState();
 }
+} // namespace

@@ -19,7 +19,7 @@ public:
 };
 
 // Triggers whatever actions the test lists.
-class tController : public aiController
+class tWorkingDataController : public aiController
 {
 public:
     bool isInputTriggered(kToken action) const override { return pressed.count(action.str()) != 0; }
@@ -89,7 +89,7 @@ TEST(ControllerComponent, TheLastPresserIsKept)
 
     aControllerSystem system;
     tLocalController first(3), second(1);
-    tController remote;
+    tWorkingDataController remote;
     system.activateController(first);
     system.activateController(second);
     system.activateController(remote); // player 2, not a local controller

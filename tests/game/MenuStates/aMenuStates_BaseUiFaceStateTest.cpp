@@ -33,7 +33,7 @@ class tProbeScreen : public aBaseUiFaceState
 TESSAN_DEFINE_TYPEINFO(tProbeScreen, aBaseUiFaceState)
 TESSAN_DEFINE_FACTORY(tProbeScreen, aBaseUiFaceState)
 
-const char* const kMenu = R"(<Menu>
+const char* const kBaseUiFaceMenu = R"(<Menu>
   <Presentations start="A">
     <Presentation name="A" file="MENU/A.BNI" type="tProbeScreen"/>
     <Presentation name="B" file="MENU/B.BNI" type="tProbeScreen"/>
@@ -47,7 +47,7 @@ struct BaseScreenTest : MenuFixture
     {
         MenuFixture::SetUp();
         registerFactory_tProbeScreen();
-        startMenus(kMenu);
+        startMenus(kBaseUiFaceMenu);
         step(); // the root pushes "A"
         step(); // "A" loads
         screen = static_cast<tProbeScreen*>(top());
@@ -313,16 +313,13 @@ TEST_F(BaseScreenTest, APresentationThatIsNotOnTheDiscLeavesTheScreenInert)
     step();
     EXPECT_EQ(engine.getTop(), gone) << "an inert screen reads no input";
 }
-} // namespace
 
-namespace
-{
 using namespace menutest;
 
 TEST_F(MenuFixture, ConsoleLinesFireAtEveryLoadedScreen)
 {
     registerFactory_tProbeScreen();
-    startMenus(kMenu);
+    startMenus(kBaseUiFaceMenu);
     ASSERT_TRUE(kConsoleSystem::create(kString("kConsoleSystem"), heap()));
     kConsoleSystem& console = *kConsoleSystem::get();
     ASSERT_TRUE(console.initialise());

@@ -11,7 +11,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kBattleSelectMenu = R"(<Menu>
   <Presentations start="BATTLE">
     <Presentation name="BATTLE" file="MENU/A.BNI" type="aBattleSelectState"/>
     <Presentation name="DMCHARJOIN" file="MENU/B.BNI"/>
@@ -25,7 +25,7 @@ struct BattleSelectTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu);
+        startMenus(kBattleSelectMenu);
         controllers().activateController(0);
         step();
         step();
@@ -198,7 +198,7 @@ struct DMPostGameTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu);
+        startMenus(kBattleSelectMenu);
         step();
         step();
     }

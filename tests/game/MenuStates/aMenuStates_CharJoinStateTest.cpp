@@ -17,7 +17,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kCharJoinMenu = R"(<Menu>
   <Presentations start="MAIN">
     <Presentation name="MAIN" file="MENU/MAIN.BNI"/>
     <Presentation name="STORYCHARJOIN" file="MENU/A.BNI" type="aStoryCharJoinState"/>
@@ -90,7 +90,7 @@ struct CharJoinTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu, {}, []() -> tRecordingMenuState* { return new (heap()) tCastMenuState(); });
+        startMenus(kCharJoinMenu, {}, []() -> tRecordingMenuState* { return new (heap()) tCastMenuState(); });
         cast = static_cast<tCastMenuState*>(root);
         root->selectLevel(kToken("C1A2"));
     }
@@ -425,5 +425,4 @@ TEST_F(CharJoinTest, AfterABattleThePlayersRejoinWithTheirCharacters)
                                                     "CharacterSelectContract.p1character=Ruko",
                                                     "CharacterSelectContract.p2character=Plimm"}));
 }
-
 } // namespace

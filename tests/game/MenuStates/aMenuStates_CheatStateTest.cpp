@@ -12,7 +12,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kCheatMenu = R"(<Menu>
   <Presentations start="MAIN">
     <Presentation name="MAIN" file="MENU/MAIN.BNI"/>
     <Presentation name="CHEATS" file="MENU/B.BNI" type="aCheatState"/>
@@ -32,7 +32,7 @@ struct CheatStateTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu);
+        startMenus(kCheatMenu);
         controllers().activateController(0);
         step();
         step();

@@ -7,7 +7,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kDifficultyMenu = R"(<Menu>
   <Presentations start="MAIN">
     <Presentation name="MAIN" file="MENU/MAIN.BNI"/>
     <Presentation name="DIFFICULTY" file="MENU/A.BNI" type="aDifficultyState"/>
@@ -20,7 +20,7 @@ struct DifficultyTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu);
+        startMenus(kDifficultyMenu);
         controllers().activateController(0);
         step();
         step();

@@ -63,7 +63,7 @@ const char* const STATUES =
 const char* const INGAME_MENU =
     R"(<IngameMenu><Presentation name="PAUSE" file="MENUS/PAUSE.BNI"/></IngameMenu>)";
 
-std::vector<std::string> names(const ktArray<kToken>& tokens)
+std::vector<std::string> tokenNames(const ktArray<kToken>& tokens)
 {
     std::vector<std::string> out;
     for (const kToken& token : tokens)
@@ -71,7 +71,7 @@ std::vector<std::string> names(const ktArray<kToken>& tokens)
     return out;
 }
 
-ktArray<kToken> tokens(const std::vector<std::string>& list)
+ktArray<kToken> tokenList(const std::vector<std::string>& list)
 {
     ktArray<kToken> out;
     for (const std::string& name : list)
@@ -92,7 +92,7 @@ struct Mediator : ::testing::Test
     {
         ktArray<kToken> out;
         campaign.mediator.getUnlockedCanonLevels(out);
-        return names(out);
+        return tokenNames(out);
     }
     aGameMediator& m() { return campaign.mediator; }
     bool launch(const char* act, const aMenuOptions& options,
@@ -107,7 +107,6 @@ struct Mediator : ::testing::Test
 };
 
 const std::vector<std::string> TIER1 = {"C1A1", "C1A2", "C1A3", "C2A1", "C2A2", "C2A3"};
-} // namespace
 
 TEST_F(Mediator, SetupReadsActsSkinsStatuesAndPresentations)
 {
@@ -137,12 +136,12 @@ TEST_F(Mediator, SetupReadsActsSkinsStatuesAndPresentations)
     EXPECT_EQ(levels[1].options->m_worldFile, kTokenPath());
     EXPECT_EQ(levels[1].options->m_levelNameId, -1);
 
-    EXPECT_EQ(names(first.defaultCharacters), (std::vector<std::string>{"Ace", "Bree"}));
-    EXPECT_EQ(names(levels[1].defaultCharacters), (std::vector<std::string>{"Cole", "Ace"}));
+    EXPECT_EQ(tokenNames(first.defaultCharacters), (std::vector<std::string>{"Ace", "Bree"}));
+    EXPECT_EQ(tokenNames(levels[1].defaultCharacters), (std::vector<std::string>{"Cole", "Ace"}));
     ASSERT_EQ(first.options->m_players.getPlayerCount(), 2);
     EXPECT_TRUE(first.options->m_players.getPlayer(0)->logical);
     EXPECT_FALSE(first.options->m_players.getPlayer(1)->logical);
-    EXPECT_EQ(names(levels[9].unlockDependencies), (std::vector<std::string>{"C1A3", "C2A3"}));
+    EXPECT_EQ(tokenNames(levels[9].unlockDependencies), (std::vector<std::string>{"C1A3", "C2A3"}));
     EXPECT_EQ(levels[9].options->m_tier, -1);
 
     ASSERT_EQ(m().getSkins().getCount(), 2);
@@ -206,7 +205,7 @@ TEST(MediatorTiers, EmptyTiersCountAsCompleteAndTheWalkStopsAtTheTierCount)
                             "</Chapter></Tier></Levels>"));
     ktArray<kToken> out;
     empty.mediator.getUnlockedCanonLevels(out);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"B1"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"B1"}));
 
     // Two tier elements numbered 1 and 3: the walk visits tiers 0 to 2, so
     // tier 3 never opens, not even when tier 1 is done.
@@ -217,7 +216,7 @@ TEST(MediatorTiers, EmptyTiersCountAsCompleteAndTheWalkStopsAtTheTierCount)
     gap.mediator.makeLevelComplete("A1");
     out.clear();
     gap.mediator.getUnlockedCanonLevels(out);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"A1"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"A1"}));
 }
 
 TEST(MediatorTiers, TierElementsPastTheByteCounterAreLeftOutAndSaid)
@@ -236,7 +235,7 @@ TEST(MediatorTiers, TierElementsPastTheByteCounterAreLeftOutAndSaid)
     many.mediator.makeLevelComplete("FIRST");
     ktArray<kToken> out;
     many.mediator.getUnlockedCanonLevels(out);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"FIRST"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"FIRST"}));
     kToken next;
     many.mediator.getNextProgressiveLevel(next, false);
     EXPECT_EQ(next, kToken("C1A1"));
@@ -246,20 +245,20 @@ TEST_F(Mediator, ExtrasOpenByTheirDependencies)
 {
     ktArray<kToken> out;
     m().getUnlockedExtrasLevels(out);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"X1"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"X1"}));
     complete({"C1A3"});
     out.clear();
     m().getUnlockedExtrasLevels(out);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"X1"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"X1"}));
     complete({"C2A3"});
     out.clear();
     m().getUnlockedExtrasLevels(out);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"X1", "X2"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"X1", "X2"}));
     // X3 waits for an act that does not exist, however much is complete.
     m().unlockAllLevels();
     out.clear();
     m().getUnlockedExtrasLevels(out);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"X1", "X2"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"X1", "X2"}));
 }
 
 TEST_F(Mediator, CanonQueriesAndCompletionChanges)
@@ -270,15 +269,15 @@ TEST_F(Mediator, CanonQueriesAndCompletionChanges)
     EXPECT_FALSE(m().isLevelComplete("NOPE"));
     m().makeLevelComplete("NOPE");
 
-    m().makeLevelCompleteUnion(tokens({"C2A2", "X1", "NOPE"}));
+    m().makeLevelCompleteUnion(tokenList({"C2A2", "X1", "NOPE"}));
     ktArray<kToken> out;
     m().getCompletedCanonLevels(out);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"C2A2"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"C2A2"}));
     EXPECT_TRUE(m().isLevelComplete("X1"));
 
     // Stored flags come back after an intersection cleared the working ones.
     m().updateCompleteStatusFromWorking();
-    m().makeLevelCompleteIntersection(tokens({"X1"}));
+    m().makeLevelCompleteIntersection(tokenList({"X1"}));
     EXPECT_FALSE(m().isLevelComplete("C2A2"));
     EXPECT_TRUE(m().isLevelComplete("X1"));
     m().updateCompleteStatusToWorking();
@@ -405,29 +404,29 @@ TEST_F(Mediator, CharacterLists)
     complete({"C3A1", "C1A2", "C1A1", "X1"});
     m().getUnlockedCanonCharacters(out);
     // By tier: tier 1's acts in order, then tier 2; extras are not walked.
-    EXPECT_EQ(names(out), (std::vector<std::string>{"Ace", "Bree", "Cole", "Eve"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"Ace", "Bree", "Cole", "Eve"}));
     out.clear();
     m().getDeathMatchDefaultCharacterNames(out);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"Ace", "Bree", "Cole", "Dax", "Eve"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"Ace", "Bree", "Cole", "Dax", "Eve"}));
 
-    ktArray<kToken> replaced = tokens({"Old"});
+    ktArray<kToken> replaced = tokenList({"Old"});
     m().getDefaultCharacterNames("C1A2", replaced);
-    EXPECT_EQ(names(replaced), (std::vector<std::string>{"Cole", "Ace"}));
-    ktArray<kToken> current = tokens({"Kept"});
+    EXPECT_EQ(tokenNames(replaced), (std::vector<std::string>{"Cole", "Ace"}));
+    ktArray<kToken> current = tokenList({"Kept"});
     m().getCurrentCharacterNames("C2A1", current);
-    EXPECT_EQ(names(current), (std::vector<std::string>{"Kept", "Dax"}));
+    EXPECT_EQ(tokenNames(current), (std::vector<std::string>{"Kept", "Dax"}));
 
     m().setSkinUnlocked("SkinBree");
     m().setSkinUnlocked("Bree");
     out.clear();
     m().getPurchasedCharacters(out);
-    EXPECT_EQ(names(out), (std::vector<std::string>{"Bree"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"Bree"}));
     m().unlockStatue("Owl");
     m().unlockStatue("Bear");
     out.clear();
     m().getUnlockedStatues(out);
     // The first "Owl" only, named once.
-    EXPECT_EQ(names(out), (std::vector<std::string>{"Owl", "Bear"}));
+    EXPECT_EQ(tokenNames(out), (std::vector<std::string>{"Owl", "Bear"}));
     EXPECT_FALSE(m().getStatues()[2].second);
 }
 
@@ -541,7 +540,7 @@ TEST_F(Mediator, LaunchChoosesThePlayers)
         ASSERT_TRUE(launch(c.act, options)) << c.act;
         ktArray<kToken> out;
         m().getLastLogicalNames(out);
-        EXPECT_EQ(names(out), c.players) << c.act << " mode " << c.mode;
+        EXPECT_EQ(tokenNames(out), c.players) << c.act << " mode " << c.mode;
         EXPECT_EQ(maker.levelOptions->m_players.getLogicalPlayerCount(), c.logical) << c.act;
         EXPECT_EQ(maker.levelOptions->m_gameMode, c.mode);
     }
@@ -555,7 +554,7 @@ TEST_F(Mediator, LaunchHandsOverModeSettingsStatesAndCheats)
     options.m_verticalSplitScreen = false;
     options.setDeathmatchTimeLimit(90.0f);
     options.setDeathmatchKillLimit(7);
-    const ktArray<kToken> cheats = tokens({"BIGHEADS"});
+    const ktArray<kToken> cheats = tokenList({"BIGHEADS"});
 
     ASSERT_TRUE(launch("C1A1", options, cheats));
     aLevelOptions& level = *maker.levelOptions;
@@ -563,7 +562,7 @@ TEST_F(Mediator, LaunchHandsOverModeSettingsStatesAndCheats)
     EXPECT_EQ(static_cast<std::int32_t>(m().getWorkingData().m_difficulty), 2);
     EXPECT_FALSE(m().getWorkingData().m_verticalSplit);
     EXPECT_FALSE(level.m_friendlyFire);
-    EXPECT_EQ(names(level.m_cheats), (std::vector<std::string>{"BIGHEADS"}));
+    EXPECT_EQ(tokenNames(level.m_cheats), (std::vector<std::string>{"BIGHEADS"}));
     EXPECT_EQ(maker.introTypes, (std::vector<std::string>{"Second", "First"}));
     EXPECT_EQ(maker.outroTypes, (std::vector<std::string>{"Last"}));
     EXPECT_EQ(engine.getCount(), 1);
@@ -606,11 +605,9 @@ TEST_F(Mediator, LaunchFailures)
     EXPECT_EQ(m().getWorkingData().m_musicVolume, 0.2f);
     ktArray<kToken> current;
     m().getCurrentCharacterNames("C1A1", current);
-    EXPECT_EQ(names(current), (std::vector<std::string>{"Ace", "Bree"}));
+    EXPECT_EQ(tokenNames(current), (std::vector<std::string>{"Ace", "Bree"}));
 }
 
-namespace
-{
 class tPad : public aiController
 {
 public:
@@ -624,7 +621,6 @@ struct Controllers
     Controllers() { aControllerSystem::create("Controllers", *kMemorySystem::get().getDefaultHeap()); }
     ~Controllers() { aControllerSystem::destroy(); }
 };
-} // namespace
 
 TEST_F(Mediator, PortsGiveTheirPreferencesAndComeBack)
 {
@@ -767,3 +763,4 @@ TEST(MediatorTiers, EverySiblingAfterTheFirstTierChapterAndActCounts)
                        std::to_string(level.options->m_chapter) + "." + std::to_string(level.options->m_act));
     EXPECT_EQ(refs, (std::vector<std::string>{"A@1.1.1", "B@1.1.2", "C@1.2.1", "D@2.3.1"}));
 }
+} // namespace

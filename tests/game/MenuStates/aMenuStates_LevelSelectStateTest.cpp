@@ -10,7 +10,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kLevelSelectMenu = R"(<Menu>
   <Presentations start="LANGUAGE">
     <Presentation name="LANGUAGE" file="MENU/MAIN.BNI" type="aLanguageState"/>
     <Presentation name="TITLE" file="MENU/TITLE.BNI"/>
@@ -98,7 +98,7 @@ struct LevelSelectTest : MenuFixture
 
 TEST_F(LevelSelectTest, ProposesTheStoryThenTheLastLevelOrTheOneAfterIt)
 {
-    ASSERT_NO_FATAL_FAILURE(open(kMenu));
+    ASSERT_NO_FATAL_FAILURE(open(kLevelSelectMenu));
     EXPECT_EQ(proposed(), "C1A2") << "first visit: where the story stands";
     choose("C1A1");
     EXPECT_STREQ(engine.getTop()->getName().str(), "STORYCHARJOIN");
@@ -121,7 +121,7 @@ TEST_F(LevelSelectTest, ProposesTheStoryThenTheLastLevelOrTheOneAfterIt)
 
 TEST_F(LevelSelectTest, UnlockDataAndTheFocusedLevelsScores)
 {
-    ASSERT_NO_FATAL_FAILURE(open(kMenu));
+    ASSERT_NO_FATAL_FAILURE(open(kLevelSelectMenu));
     const std::size_t loaded = received(*screen).size();
     step();
     EXPECT_EQ(received(*screen).size(), loaded) << "no level focused: no scores";
@@ -152,7 +152,7 @@ TEST_F(LevelSelectTest, UnlockDataAndTheFocusedLevelsScores)
 
 TEST_F(LevelSelectTest, LockedAndExtrasLevels)
 {
-    ASSERT_NO_FATAL_FAILURE(open(kMenu));
+    ASSERT_NO_FATAL_FAILURE(open(kLevelSelectMenu));
     for (const char* locked : {"C1A3", "X2", ""})
     {
         choose(locked);
@@ -189,7 +189,7 @@ struct LanguageTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu);
+        startMenus(kLevelSelectMenu);
         step();
         step();
         screen = dynamic_cast<aLanguageState*>(top());

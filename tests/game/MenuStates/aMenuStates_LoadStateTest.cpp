@@ -13,7 +13,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kLoadMenu = R"(<Menu>
   <Presentations start="LOAD">
     <Presentation name="LOAD" file="MENU/A.BNI" type="aLoadState"/>
     <Presentation name="MAINMENU" file="MENU/MAIN.BNI"/>
@@ -45,7 +45,7 @@ struct LoadStateTest : SaveScreenFixture
     void SetUp() override
     {
         SaveScreenFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(startSaving(kMenu));
+        ASSERT_NO_FATAL_FAILURE(startSaving(kLoadMenu));
         controllers().activateController(0);
         step();
         step();
@@ -267,10 +267,6 @@ TEST_F(LoadStateTest, TheChosenSlotIsOneOfTheThree)
     }
 }
 
-} // namespace
-
-namespace
-{
 using namespace menutest;
 
 // Device faults of a load session and their dialogs, with where OK leads.

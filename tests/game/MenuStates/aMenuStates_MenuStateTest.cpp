@@ -20,7 +20,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kMenuStateMenu = R"(<Menu>
   <Presentations start="TITLE">
     <Presentation name="TITLE" file="MENU/TITLE.BNI" type="aTitleState"/>
     <Presentation name="MAIN" file="MENU/MAIN.BNI"/>
@@ -43,7 +43,7 @@ using MenuStateTest = MenuFixture;
 
 TEST_F(MenuStateTest, MenuFileIsReadIntoTheTable)
 {
-    startMenus(kMenu);
+    startMenus(kMenuStateMenu);
     EXPECT_EQ(root->getStartPresentation(), "TITLE");
     EXPECT_EQ(root->getPresentationCount(), 4);
     const struct
@@ -80,7 +80,7 @@ TEST_F(MenuStateTest, FailuresAlongTheFileChain)
 {
     startWith({
         file("GOOD/MAIN.XML", text(R"(<MainMenu><Menu file="M.XML"/><Levels file="L.XML"/></MainMenu>)")),
-        file("M.XML", text(kMenu)),
+        file("M.XML", text(kMenuStateMenu)),
         file("L.XML", text(kLevels)),
         file("NOTIER.XML", text("<Levels><Chapter/></Levels>")),
         file("WRONGROOT.XML", text("<Menu/>")),
@@ -125,7 +125,7 @@ TEST_F(MenuStateTest, FailuresAlongTheFileChain)
 
 TEST_F(MenuStateTest, ScreensByNameAndTheStartMenuOnEveryFocus)
 {
-    startMenus(kMenu);
+    startMenus(kMenuStateMenu);
     step();
     ASSERT_NE(top(), nullptr);
     EXPECT_EQ(top()->typeinfo(), &aTitleState::s_typeinfo);
@@ -146,9 +146,9 @@ TEST_F(MenuStateTest, ScreensByNameAndTheStartMenuOnEveryFocus)
 
 TEST_F(MenuStateTest, RootLeavesWhenItsStartMenuCannotBeMade)
 {
-    startMenus(kMenu, {file("MENU/NOSTART.XML", text(R"(<MainMenu><Menu file="MENU/M2.XML"/>
+    startMenus(kMenuStateMenu, {file("MENU/NOSTART.XML", text(R"(<MainMenu><Menu file="MENU/M2.XML"/>
                                                               <Levels file="MENU/LEVELS.XML"/></MainMenu>)")),
-                       file("MENU/M2.XML", text(R"(<Menu><Presentations start="MISSING">
+                                file("MENU/M2.XML", text(R"(<Menu><Presentations start="MISSING">
                            <Presentation name="TITLE" file="MENU/TITLE.BNI" type="aTitleState"/>
                            </Presentations></Menu>)"))});
     engine.release();
@@ -205,7 +205,7 @@ TEST_F(MenuStateTest, EffectsAndMusicLevelsSetTheVolumes)
 
 TEST_F(MenuStateTest, CreditsMovieStopsTheMenuSoundUntilTheNextScreenLoads)
 {
-    startMenus(kMenu);
+    startMenus(kMenuStateMenu);
     ASSERT_TRUE(kSoundSystem::create(kString("kSoundSystem"), heap()));
     ASSERT_TRUE(kSoundSystem::get()->initialise());
     root->aMenuState::startMenuMusic();
@@ -233,7 +233,7 @@ void* makeStandIn(kABCHeap& heap)
 }
 TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
 {
-    startMenus(kMenu);
+    startMenus(kMenuStateMenu);
     step();
     const std::int32_t base = engine.getCount();
     aMenuOptions& options = root->getMenuOptions();
@@ -294,8 +294,6 @@ TEST_F(MenuStateTest, LaunchStacksSaveAndResultsUnderTheLevelOrNothingOnFailure)
 // The demo disc's menu files, read from the data folder onto the in-memory
 // disc under their own names, open the title screen and from it the main
 // menu on their presentations.
-namespace
-{
 // The demo disc's menu files, read from the data folder, under their names
 // on the disc.
 void demoMenuFiles(std::vector<pakformat::File>& files)
@@ -312,7 +310,6 @@ void demoMenuFiles(std::vector<pakformat::File>& files)
         files.push_back(file(std::string("GAMEDATA/MENUS/") + name, text(contents.str().c_str())));
     }
 }
-} // namespace
 
 TEST_F(MenuStateTest, DemoDiscMenusOpenTheMainMenu)
 {

@@ -14,7 +14,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kOptionsMenu = R"(<Menu>
   <Presentations start="MAIN">
     <Presentation name="MAIN" file="MENU/MAIN.BNI"/>
     <Presentation name="OPTIONS" file="MENU/B.BNI" type="aOptionsState"/>
@@ -30,7 +30,7 @@ struct OptionsTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu);
+        startMenus(kOptionsMenu);
         ASSERT_TRUE(kSoundSystem::create(kString("kSoundSystem"), heap()));
         ASSERT_TRUE(kSoundSystem::get()->initialise());
         ASSERT_TRUE(aDialogSystem::create(kString("aDialogSystem"), heap()));

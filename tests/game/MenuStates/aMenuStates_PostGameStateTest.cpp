@@ -12,7 +12,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kPostGameMenu = R"(<Menu>
   <Presentations start="MAIN">
     <Presentation name="MAIN" file="MENU/MAIN.BNI"/>
   </Presentations>
@@ -53,7 +53,8 @@ struct PostGameTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu, {}, []() -> tRecordingMenuState* { return new (heap()) tLevelMenuState(); });
+        startMenus(kPostGameMenu, {},
+                   []() -> tRecordingMenuState* { return new (heap()) tLevelMenuState(); });
         level = static_cast<tLevelMenuState*>(root);
         controllers().activateController(0);
         step();

@@ -9,7 +9,7 @@ using namespace menutest;
 
 // Under it a screen that checks no controllers itself (so that it puts up
 // no controller prompt of its own when a controller is unplugged).
-const char* const kMenu = R"(<Menu>
+const char* const kReconnectMenu = R"(<Menu>
   <Presentations start="MAIN">
     <Presentation name="MAIN" file="MENU/MAIN.BNI" type="aCheatState"/>
   </Presentations>
@@ -21,7 +21,7 @@ struct ReconnectTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu);
+        startMenus(kReconnectMenu);
         controllers().activateController(0);
         controllers().activateController(1);
         step();

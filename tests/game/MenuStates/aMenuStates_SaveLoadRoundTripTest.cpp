@@ -16,7 +16,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kSaveLoadRoundTripMenu = R"(<Menu>
   <Presentations start="TITLE">
     <Presentation name="TITLE" file="MENU/TITLE.BNI" type="aTitleState"/>
     <Presentation name="LOAD" file="MENU/A.BNI" type="aLoadState"/>
@@ -33,8 +33,8 @@ struct SaveLoadRoundTrip : SaveScreenFixture
         pl::nandSetFolder(temp.path().c_str());
         pl::nandSetLimits(pl::NandLimits{});
         pl::nandClearFaults();
-        ASSERT_NO_FATAL_FAILURE(
-            startMenus(kMenu, {file("TEXT/US/LOAD_SAVE_DIALOGS_WII.XML", text(dialogs.c_str()))}));
+        ASSERT_NO_FATAL_FAILURE(startMenus(
+            kSaveLoadRoundTripMenu, {file("TEXT/US/LOAD_SAVE_DIALOGS_WII.XML", text(dialogs.c_str()))}));
         // The console's device manager over the test's folder.
         ASSERT_TRUE(kSaveSystem::create(kString("kSaveSystem"), heap()));
         ASSERT_TRUE(kSaveSystem::get()->initialise(kToken("Quorvel"), 50, kToken()));
@@ -122,5 +122,4 @@ TEST_F(SaveLoadRoundTrip, ACorruptSlotFileGivesAFreshCampaign)
     EXPECT_FALSE(root->isLevelComplete(kToken("TRAINING")));
     EXPECT_TRUE(std::filesystem::exists(temp.path() + "/1")) << "the save is not lost";
 }
-
 } // namespace

@@ -63,7 +63,6 @@ std::string state(const aGameMediator& model)
         out += statue.second ? "T" : "t";
     return out;
 }
-} // namespace
 
 TEST_F(SaveRecord, AFreshCampaignByteForByte)
 {
@@ -328,3 +327,4 @@ TEST(SaveGameData, TitlesEndWithThePercentage)
         EXPECT_EQ(std::string(title.c_str()), c.title);
     }
 }
+} // namespace

@@ -11,7 +11,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kSaveMenu = R"(<Menu>
   <Presentations start="TITLE">
     <Presentation name="TITLE" file="MENU/TITLE.BNI" type="aTitleState"/>
   </Presentations>
@@ -22,7 +22,7 @@ struct SaveStateTest : SaveScreenFixture
     void SetUp() override
     {
         SaveScreenFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(startSaving(kMenu));
+        ASSERT_NO_FATAL_FAILURE(startSaving(kSaveMenu));
         step();
     }
     // The campaign as after a completed act, on slot.
@@ -297,10 +297,6 @@ TEST_F(SaveStateTest, NoSpaceOffersTheSavePromptAgainOrLeaves)
     }
 }
 
-} // namespace
-
-namespace
-{
 using namespace menutest;
 
 // Every device fault of a save session and the dialog that answers it, with

@@ -12,7 +12,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kTitleAndMainMenuMenu = R"(<Menu>
   <Presentations start="TITLE">
     <Presentation name="TITLE" file="MENU/TITLE.BNI" type="aTitleState"/>
     <Presentation name="LOAD" file="MENU/MAIN.BNI"/>
@@ -28,7 +28,7 @@ struct TitleAndMainMenuTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu);
+        startMenus(kTitleAndMainMenuMenu);
         step();
         step();
         ASSERT_NE(top(), nullptr);

@@ -7,7 +7,7 @@ namespace
 {
 using namespace menutest;
 
-const char* const kMenu = R"(<Menu>
+const char* const kTrophyMenu = R"(<Menu>
   <Presentations start="MAIN">
     <Presentation name="MAIN" file="MENU/MAIN.BNI"/>
     <Presentation name="TROPHYROOM" file="MENU/A.BNI" type="aTrophyState"/>
@@ -30,7 +30,8 @@ struct TrophyTest : MenuFixture
     void SetUp() override
     {
         MenuFixture::SetUp();
-        startMenus(kMenu, {}, []() -> tRecordingMenuState* { return new (heap()) tStatuesMenuState(); });
+        startMenus(kTrophyMenu, {},
+                   []() -> tRecordingMenuState* { return new (heap()) tStatuesMenuState(); });
         controllers().activateController(2);
         step();
         step();

@@ -14,7 +14,7 @@ namespace
 using camtest::tAvatar;
 using camtest::tPad;
 
-void expectNear(const kVectorF3& got, const kVectorF3& want, float eps = 1e-3f)
+void expectCameraNear(const kVectorF3& got, const kVectorF3& want, float eps = 1e-3f)
 {
     EXPECT_NEAR(got.x, want.x, eps);
     EXPECT_NEAR(got.y, want.y, eps);
@@ -104,8 +104,8 @@ TEST_F(StrafeCamera, TheRigSitsBehindAndAboveLookingAhead)
     camera.setToFollow(avatar, false);
     // The nine tuning values were offered to the followed object.
     EXPECT_EQ(avatar.offered, 9u);
-    expectNear(camera.getEye(), kVectorF3(0.0f, 25.0f, 20.0f));
-    expectNear(camera.getLookAt(), kVectorF3(0.0f, -50.0f, 5.0f));
+    expectCameraNear(camera.getEye(), kVectorF3(0.0f, 25.0f, 20.0f));
+    expectCameraNear(camera.getLookAt(), kVectorF3(0.0f, -50.0f, 5.0f));
 }
 
 TEST_F(StrafeCamera, AWallBehindPullsTheEyeInLessTheCorrectionBeyondTheMinimum)
@@ -123,7 +123,7 @@ TEST_F(StrafeCamera, AWallBehindPullsTheEyeInLessTheCorrectionBeyondTheMinimum)
         aStrafeCamera cam;
         cam.useWorld(w);
         cam.setToFollow(avatar, false);
-        expectNear(cam.getEye(), kVectorF3(0.0f, c.wantY, 20.0f));
+        expectCameraNear(cam.getEye(), kVectorF3(0.0f, c.wantY, 20.0f));
     }
 }
 
@@ -137,27 +137,27 @@ TEST_F(StrafeCamera, TheAxesTurnTheRigInTheObjectsFrameAndTheEyeEasesBack)
     // Behind in the object's frame is +Y turned by -1.2 about Z, then the
     // object's quarter turn: (-25 cos 1.2, 25 sin 1.2).
     const float c12 = std::cos(1.2f), s12 = std::sin(1.2f);
-    expectNear(camera.getEye(), kVectorF3(-25.0f * c12, 25.0f * s12, 20.0f));
+    expectCameraNear(camera.getEye(), kVectorF3(-25.0f * c12, 25.0f * s12, 20.0f));
     // Released: the eye eases toward the straight rig at 7 per second.
     pad.values.clear();
     const kVectorF3 start = camera.getEye();
     const kVectorF3 rig(-25.0f, 0.0f, 20.0f);
     camera.tick(0.1f);
-    expectNear(camera.getEye(), start * 0.3f + rig * 0.7f);
+    expectCameraNear(camera.getEye(), start * 0.3f + rig * 0.7f);
     // A long frame reaches it.
     camera.tick(1.0f);
-    expectNear(camera.getEye(), rig);
+    expectCameraNear(camera.getEye(), rig);
 }
 
 TEST_F(StrafeCamera, MatchingSnapsThenTheLookAtEasesAtTwelvePerSecond)
 {
     camera.setToFollow(avatar, false);
     camera.tickToMatch(0.1f, kVectorF3(1.0f, 2.0f, 3.0f), kVectorF3(4.0f, 5.0f, 6.0f));
-    expectNear(camera.getEye(), kVectorF3(1.0f, 2.0f, 3.0f));
-    expectNear(camera.getLookAt(), kVectorF3(4.0f, 5.0f, 6.0f));
+    expectCameraNear(camera.getEye(), kVectorF3(1.0f, 2.0f, 3.0f));
+    expectCameraNear(camera.getLookAt(), kVectorF3(4.0f, 5.0f, 6.0f));
     camera.tick(0.05f);
-    expectNear(camera.getLookAt(), kVectorF3(4.0f, 5.0f, 6.0f) * 0.4f + kVectorF3(0.0f, -50.0f, 5.0f) * 0.6f);
-    expectNear(camera.getEye(), kVectorF3(1.0f, 2.0f, 3.0f) * 0.65f + kVectorF3(0.0f, 25.0f, 20.0f) * 0.35f);
+    expectCameraNear(camera.getLookAt(), kVectorF3(4.0f, 5.0f, 6.0f) * 0.4f + kVectorF3(0.0f, -50.0f, 5.0f) * 0.6f);
+    expectCameraNear(camera.getEye(), kVectorF3(1.0f, 2.0f, 3.0f) * 0.65f + kVectorF3(0.0f, 25.0f, 20.0f) * 0.35f);
     aCameraParams params;
     camera.updateCameraParams(params);
     EXPECT_EQ(params.fovVertical, 45.0f);

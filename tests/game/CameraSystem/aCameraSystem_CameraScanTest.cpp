@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr float DEG = 0.0174532924f;
+constexpr float SCAN_DEG = 0.0174532924f;
 const kVectorF3 CENTRE(0.0f, 0.0f, 10.0f);
 constexpr float RADIUS = 65.25f;
 // Half of 50 + 25; the camera's sphere 3.11.
@@ -50,8 +50,8 @@ protected:
 TEST_F(CameraScan, SixtyDirectionsAzimuthOuterNeverReachingTheHighestAngle)
 {
     // From 25 degrees + 0.1 rad in five steps toward 70 degrees.
-    const float lowest = 25.0f * DEG + 0.1f;
-    const float step = (70.0f * DEG - lowest) / 5.0f;
+    const float lowest = 25.0f * SCAN_DEG + 0.1f;
+    const float step = (70.0f * SCAN_DEG - lowest) / 5.0f;
     const struct
     {
         int index;
@@ -61,20 +61,20 @@ TEST_F(CameraScan, SixtyDirectionsAzimuthOuterNeverReachingTheHighestAngle)
     for (const auto& c : cases)
     {
         const aCameraScan::tDirection& d = scan.getDirection(c.index);
-        EXPECT_NEAR(d.theta / DEG, c.thetaDegrees, 1e-3f) << c.index;
+        EXPECT_NEAR(d.theta / SCAN_DEG, c.thetaDegrees, 1e-3f) << c.index;
         EXPECT_NEAR(d.phi, lowest + static_cast<float>(c.j) * step, 1e-5f) << c.index;
         EXPECT_NEAR(d.vector.z, std::cos(d.phi), 1e-5f) << c.index;
         EXPECT_NEAR(d.vector.length(), 1.0f, 1e-5f) << c.index;
     }
     for (int i = 0; i < aCameraScan::DIRECTION_COUNT; ++i)
-        EXPECT_LT(scan.getDirection(i).phi, 70.0f * DEG - 0.1f) << i;
+        EXPECT_LT(scan.getDirection(i).phi, 70.0f * SCAN_DEG - 0.1f) << i;
     const struct
     {
         float degrees;
         int quadrant;
     } quadrants[] = {{0.0f, 0}, {89.0f, 0}, {90.0f, 1}, {180.0f, 2}, {300.0f, 3}, {359.9f, 3}};
     for (const auto& q : quadrants)
-        EXPECT_EQ(aCameraScan::quadrantOf(q.degrees * DEG), q.quadrant) << q.degrees;
+        EXPECT_EQ(aCameraScan::quadrantOf(q.degrees * SCAN_DEG), q.quadrant) << q.degrees;
 }
 
 TEST_F(CameraScan, EmptySpaceGivesEveryDirectionAtFullRadiusInOneStep)

@@ -47,7 +47,7 @@ namespace
 {
 using camtest::tAvatar;
 
-const aCameraZoneSource SOURCE{"LEVELS/TEST.LVL", "Zone"};
+const aCameraZoneSource MANAGER_SOURCE{"LEVELS/TEST.LVL", "Zone"};
 
 aCameraZone::tItems zoneItems(bool fixedLookAt, const kVectorF3& lookAt, float fov = 30.0f)
 {
@@ -63,7 +63,7 @@ aCameraZone::tItems zoneItems(bool fixedLookAt, const kVectorF3& lookAt, float f
     return items;
 }
 
-void expectNear(const kVectorF3& got, const kVectorF3& want, float eps = 1e-3f)
+void expectManagerNear(const kVectorF3& got, const kVectorF3& want, float eps = 1e-3f)
 {
     EXPECT_NEAR(got.x, want.x, eps);
     EXPECT_NEAR(got.y, want.y, eps);
@@ -84,7 +84,7 @@ protected:
         {
             kString err;
             ASSERT_TRUE(zones[i].initialise(zoneItems(false, kVectorF3()), kVectorF3(static_cast<float>(i), 0, 50),
-                                            kTransform(), SOURCE, err));
+                                            kTransform(), MANAGER_SOURCE, err));
             zones[i].readPriority(priorities[i], err);
         }
         manager = new aCameraZoneManager(0);
@@ -153,15 +153,15 @@ TEST_F(ZoneManager, TheTargetTrailsAtTenPerSecondAndJumpsOnAReset)
 {
     avatar.setPosition(kVectorF3(10.0f, 0.0f, 0.0f));
     manager->tick(0.05f);
-    expectNear(manager->getTargetPosition(), kVectorF3(5.0f, 0.0f, 0.0f));
+    expectManagerNear(manager->getTargetPosition(), kVectorF3(5.0f, 0.0f, 0.0f));
     avatar.setPosition(kVectorF3(-20.0f, 0.0f, 0.0f));
     avatar.resetCamera = true;
     manager->tick(0.01f);
-    expectNear(manager->getTargetPosition(), kVectorF3(-20.0f, 0.0f, 0.0f));
+    expectManagerNear(manager->getTargetPosition(), kVectorF3(-20.0f, 0.0f, 0.0f));
     avatar.resetCamera = false;
     avatar.setPosition(kVectorF3(0.0f, 8.0f, 0.0f));
     manager->tick(0.5f); // k clamps to 1
-    expectNear(manager->getTargetPosition(), kVectorF3(0.0f, 8.0f, 0.0f));
+    expectManagerNear(manager->getTargetPosition(), kVectorF3(0.0f, 8.0f, 0.0f));
 }
 
 TEST_F(ZoneManager, AChangeOfSourceBlendsWithTheArctangentEase)
@@ -173,14 +173,14 @@ TEST_F(ZoneManager, AChangeOfSourceBlendsWithTheArctangentEase)
     // The first tick after following shows the zone at once.
     tickWith({0});
     EXPECT_EQ(manager->getBlendTimer(), 0.0f);
-    expectNear(manager->getLastApplied().position, kVectorF3(0, 0, 50));
+    expectManagerNear(manager->getLastApplied().position, kVectorF3(0, 0, 50));
     // Meanwhile the default camera was kept at the zone's view.
-    expectNear(defaultCamera().matched, kVectorF3(0, 0, 50));
+    expectManagerNear(defaultCamera().matched, kVectorF3(0, 0, 50));
     // Leaving the zone: 0.2 s into a 0.8 s blend, t = 0.25,
     // w = 0.5 + 0.5 atan(-pi/4) = 0.167113.
     tickWith({}, 0.2f);
     const float w = 0.167113f;
-    expectNear(manager->getLastApplied().position, kVectorF3(100, 0, 0) * w + kVectorF3(0, 0, 50) * (1 - w));
+    expectManagerNear(manager->getLastApplied().position, kVectorF3(100, 0, 0) * w + kVectorF3(0, 0, 50) * (1 - w));
     EXPECT_NEAR(manager->getLastApplied().fovVertical, 60.0f * w + 30.0f * (1 - w), 1e-3f);
     // The far plane is the new source's from the start.
     EXPECT_EQ(manager->getLastApplied().farPlane, 1000.0f);
@@ -201,14 +201,14 @@ TEST_F(ZoneManager, NoBlendAfterANewFollowOrASwap)
     manager->setToFollow(other);
     tickWith({1});
     EXPECT_EQ(manager->getBlendTimer(), 0.0f);
-    expectNear(manager->getLastApplied().position, kVectorF3(1, 0, 50));
+    expectManagerNear(manager->getLastApplied().position, kVectorF3(1, 0, 50));
     // A swap keeps the zone: the same zone goes on unblended.
     manager->swapToFollow(avatar);
     EXPECT_EQ(defaultCamera().log.back(), "swap");
     EXPECT_EQ(manager->getCurrentZone(), &zones[1]);
     tickWith({1});
     EXPECT_EQ(manager->getBlendTimer(), 0.0f);
-    expectNear(manager->getLastApplied().position, kVectorF3(1, 0, 50));
+    expectManagerNear(manager->getLastApplied().position, kVectorF3(1, 0, 50));
 }
 
 TEST_F(ZoneManager, StraightUpAndStraightDownTakeXAsUp)
@@ -217,7 +217,7 @@ TEST_F(ZoneManager, StraightUpAndStraightDownTakeXAsUp)
     {
         aCameraZone_Fixed zone;
         kString err;
-        ASSERT_TRUE(zone.initialise(zoneItems(true, kVectorF3(0, 0, z)), kVectorF3(), kTransform(), SOURCE, err));
+        ASSERT_TRUE(zone.initialise(zoneItems(true, kVectorF3(0, 0, z)), kVectorF3(), kTransform(), MANAGER_SOURCE, err));
         manager->reset();
         manager->setToFollow(avatar);
         manager->playerHasCollided(zone);
@@ -335,5 +335,4 @@ TEST(CameraZoneSystem, EachSeatGetsAManagerReachedByItsIndex)
         EXPECT_TRUE(seats.stacks[n].empty()) << n;
     kCameraSystem::destroy();
 }
-
 } // namespace

@@ -23,11 +23,11 @@ using P = aOrbitalCameraParams;
 using camtest::tPad;
 using tFollowed = camtest::tAvatar;
 
-constexpr float DEG = 0.0174532924f;
+constexpr float ORBIT_DEG = 0.0174532924f;
 const kToken X_AXIS("CAMERA_MOVEMENT_HORIZONTAL_AXIS");
 const kToken Y_AXIS("CAMERA_MOVEMENT_VERTICAL_AXIS");
 
-void expectNear(const kVectorF3& got, const kVectorF3& want, float eps = 1e-3f)
+void expectOrbitNear(const kVectorF3& got, const kVectorF3& want, float eps = 1e-3f)
 {
     EXPECT_NEAR(got.x, want.x, eps);
     EXPECT_NEAR(got.y, want.y, eps);
@@ -75,7 +75,7 @@ TEST_F(OrbitalCamera, ThePolarLimitOpensToTheHorizontalNearTheObject)
     } cases[] = {{0.0f, 90.0f},     {10.0f, 90.0f},  {19.575f, 90.0f},
                  {42.4125f, 80.0f}, {65.25f, 70.0f}, {200.0f, 70.0f}};
     for (const auto& c : cases)
-        EXPECT_NEAR(camera.getMaxPhi(c.r) / DEG, c.degrees, 1e-3f) << c.r;
+        EXPECT_NEAR(camera.getMaxPhi(c.r) / ORBIT_DEG, c.degrees, 1e-3f) << c.r;
 }
 
 TEST_F(OrbitalCamera, ResetPutsTheEyeBehindTheObjectAndReportsTheLookAtHeight)
@@ -86,13 +86,13 @@ TEST_F(OrbitalCamera, ResetPutsTheEyeBehindTheObjectAndReportsTheLookAtHeight)
     follow(camera);
     const float r = 65.25f;
     const kVectorF3 eye =
-        kVectorF3(0.0f, 0.0f, 5.0f) + kVectorF3(-std::sin(70.0f * DEG), 0.0f, std::cos(70.0f * DEG)) * r;
-    expectNear(camera.getEye(), eye);
-    expectNear(camera.getDesiredEye(), eye);
+        kVectorF3(0.0f, 0.0f, 5.0f) + kVectorF3(-std::sin(70.0f * ORBIT_DEG), 0.0f, std::cos(70.0f * ORBIT_DEG)) * r;
+    expectOrbitNear(camera.getEye(), eye);
+    expectOrbitNear(camera.getDesiredEye(), eye);
     aCameraParams params;
     camera.updateCameraParams(params);
-    expectNear(params.position, eye);
-    expectNear(params.lookAt, kVectorF3(0.0f, 0.0f, 5.0f + 16.4f));
+    expectOrbitNear(params.position, eye);
+    expectOrbitNear(params.lookAt, kVectorF3(0.0f, 0.0f, 5.0f + 16.4f));
     EXPECT_EQ(params.fovVertical, 45.0f);
     EXPECT_EQ(camera.getLastClearance(), std::numeric_limits<float>::max());
     ASSERT_NE(camera.getScan(), nullptr);
@@ -118,7 +118,7 @@ TEST_F(OrbitalCamera, ACeilingKeepsTheEyeTheDoorwayBufferBelowIt)
         camera.tick(0.1f);
         const aSphericalCoords s = desired(camera);
         EXPECT_NEAR(s.r, 50.0f, 1e-3f) << ceiling;
-        EXPECT_NEAR(s.phi / DEG, ceiling ? 60.0f : 30.0f, 1e-2f) << ceiling;
+        EXPECT_NEAR(s.phi / ORBIT_DEG, ceiling ? 60.0f : 30.0f, 1e-2f) << ceiling;
     }
 }
 
@@ -164,7 +164,7 @@ TEST_F(OrbitalCamera, OrbitingNeedsTheMinimumRadiusOfRoom)
         flattest::tFlatCollision f{w};
         const kVectorF3 t(0.0f, 0.0f, 5.0f);
         if (c.wallAt > 0.0f)
-            f.sphere(t + aSphericalCoords::direction(theta, 70.0f * DEG) * (c.wallAt + 3.0f), 3.0f,
+            f.sphere(t + aSphericalCoords::direction(theta, 70.0f * ORBIT_DEG) * (c.wallAt + 3.0f), 3.0f,
                      flattest::mask("Wall"));
         pad.values[X_AXIS.str()] = 1.0f;
         aOrbitalCamera camera;
@@ -193,7 +193,7 @@ TEST_F(OrbitalCamera, TheEyeSeeksBehindTheMovementButNotWhenRunAt)
         aOrbitalCamera camera;
         follow(camera);
         camera.tick(0.1f);
-        const float alpha = (90.0f + c.behindOffsetDegrees) * DEG;
+        const float alpha = (90.0f + c.behindOffsetDegrees) * ORBIT_DEG;
         const kVectorF3 step(-std::cos(alpha), -std::sin(alpha), 0.0f);
         const kVectorF3 before = camera.getDesiredEye();
         followed.setPosition(kVectorF3(0.0f, 0.0f, 5.0f) + step);
@@ -248,7 +248,7 @@ TEST_F(OrbitalCamera, AfterHalfASecondWithoutSightTheEyePassesTheWall)
     for (int i = 0; i < 60; ++i)
         camera.tick(dt);
     EXPECT_EQ(camera.getTimeWithoutSight(), 0.0f);
-    expectNear(camera.getEye(), camera.getDesiredEye(), 0.1f);
+    expectOrbitNear(camera.getEye(), camera.getDesiredEye(), 0.1f);
 }
 
 TEST_F(OrbitalCamera, ZoomingInLowersThenClosesAndZoomingOutOpensThenRaises)
@@ -262,17 +262,17 @@ TEST_F(OrbitalCamera, ZoomingInLowersThenClosesAndZoomingOutOpensThenRaises)
     aSphericalCoords s = desired(camera);
     EXPECT_NEAR(s.r, 25.0f, 1e-3f);
     // The limit at 25: u = (25 / 65.25 - 0.3) / 0.7, between 70 and 90.
-    EXPECT_NEAR(s.phi / DEG, 87.625f, 1e-2f);
+    EXPECT_NEAR(s.phi / ORBIT_DEG, 87.625f, 1e-2f);
     pad.values[Y_AXIS.str()] = 1.0f;
     camera.tick(0.1f);
     s = desired(camera);
     EXPECT_NEAR(s.r, 39.0f, 1e-3f);
-    EXPECT_NEAR(s.phi / DEG, 87.625f, 1e-2f);
+    EXPECT_NEAR(s.phi / ORBIT_DEG, 87.625f, 1e-2f);
     for (int i = 0; i < 30; ++i)
         camera.tick(0.1f);
     s = desired(camera);
     EXPECT_NEAR(s.r, 65.25f, 1e-3f);
-    EXPECT_NEAR(s.phi / DEG, 25.0f, 1e-2f);
+    EXPECT_NEAR(s.phi / ORBIT_DEG, 25.0f, 1e-2f);
 }
 
 TEST_F(OrbitalCamera, MatchingTakesTheZoneViewWithinTheLimits)
@@ -295,7 +295,7 @@ TEST_F(OrbitalCamera, MatchingTakesTheZoneViewWithinTheLimits)
         camera.tickToMatch(0.1f, c.zoneEye, kVectorF3(0.0f, 0.0f, 5.0f));
         const aSphericalCoords s = desired(camera);
         EXPECT_NEAR(s.r, c.r, 1e-3f);
-        EXPECT_NEAR(s.phi / DEG, c.phiDegrees, 1e-2f);
+        EXPECT_NEAR(s.phi / ORBIT_DEG, c.phiDegrees, 1e-2f);
         EXPECT_NEAR(s.theta, -0.5f * kMath::K_PI, 1e-4f);
     }
     // A zone view the object cannot see from is not taken.
@@ -332,7 +332,7 @@ TEST_F(OrbitalCamera, ABlockedViewScansAndTakesTheFreePlaceMostInLineWithIt)
     // A post 30 behind the object on the eye's bearing: the clearance is
     // below the radius, so a scan starts about the track point.
     flat.sphere(kVectorF3(0.0f, 0.0f, 5.0f) +
-                    aSphericalCoords::direction(0.5f * kMath::K_PI, 70.0f * DEG) * 33.0f,
+                    aSphericalCoords::direction(0.5f * kMath::K_PI, 70.0f * ORBIT_DEG) * 33.0f,
                 3.0f, flattest::mask("CameraSolid"));
     aOrbitalCamera camera;
     follow(camera);
@@ -344,9 +344,9 @@ TEST_F(OrbitalCamera, ABlockedViewScansAndTakesTheFreePlaceMostInLineWithIt)
     EXPECT_FALSE(camera.isScanning());
     // The scan's direction on the same bearing one step below the ideal
     // angle: 25 degrees + 0.1 rad + 4 steps of a fifth of the rest.
-    const float lowest = 25.0f * DEG + 0.1f;
-    const float phi = lowest + 4.0f * (70.0f * DEG - lowest) / 5.0f;
-    expectNear(camera.getDesiredEye(),
+    const float lowest = 25.0f * ORBIT_DEG + 0.1f;
+    const float phi = lowest + 4.0f * (70.0f * ORBIT_DEG - lowest) / 5.0f;
+    expectOrbitNear(camera.getDesiredEye(),
                kVectorF3(0.0f, 0.0f, 5.0f) + aSphericalCoords::direction(0.5f * kMath::K_PI, phi) * 65.25f,
                1e-2f);
 }
@@ -374,7 +374,7 @@ TEST_F(OrbitalCamera, TheLeadFollowsTheFacingAndScalesWithSpeedWhenAsked)
                                            c.scale);
         camera.tick(0.1f);
         // The object faces -Y.
-        expectNear(camera.getLookAheadOffset(), kVectorF3(0.0f, -c.lead, 0.0f));
+        expectOrbitNear(camera.getLookAheadOffset(), kVectorF3(0.0f, -c.lead, 0.0f));
     }
 }
 
@@ -412,5 +412,4 @@ TEST_F(OrbitalCamera, DegenerateTablesAndNoTimeKeepEveryPositionFinite)
             }
         }
 }
-
 } // namespace

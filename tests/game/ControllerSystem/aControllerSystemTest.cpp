@@ -47,7 +47,6 @@ std::vector<std::int32_t> list(const ktArray<std::int32_t>& a)
 {
     return std::vector<std::int32_t>(a.begin(), a.end());
 }
-} // namespace
 
 TEST_F(ControllerSystem, EveryPadIsAskedAndTheLowestPortReported)
 {
@@ -294,3 +293,4 @@ TEST_F(ControllerSystem, TheDemoDiscMapsWhatTheGameAsksFor)
             EXPECT_NE(system().getLocalController(port)->getMapping().getInputAction(name), nullptr)
                 << name << " on port " << port;
 }
+} // namespace

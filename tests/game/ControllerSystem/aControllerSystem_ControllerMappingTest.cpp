@@ -49,7 +49,6 @@ struct ControllerMapping : padtest::PadFixture
         mapping.tick(1.0f / 60.0f);
     }
 };
-} // namespace
 
 TEST_F(ControllerMapping, TheNunchukDecidesBetweenPriorities)
 {
@@ -270,3 +269,4 @@ TEST_F(ControllerMapping, LocalControllerChoosesWhenItsPadIsThere)
     present.enableRumble();
     EXPECT_TRUE(pad->isRumbleEnabled());
 }
+} // namespace

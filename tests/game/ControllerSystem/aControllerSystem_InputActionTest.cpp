@@ -81,7 +81,6 @@ void playSteps(InputActions& test, aInputAction& action, const std::vector<tStep
         EXPECT_EQ(got.released, steps[i].expected.released) << what << ", frame " << i;
     }
 }
-} // namespace
 
 TEST_F(InputActions, AButtonHeldBeforehandCountsOnlyFromANewPress)
 {
@@ -254,8 +253,6 @@ TEST_F(InputActions, OperatorsJoinStrictlyLeftToRight)
               "1 OR 2 AND Z");
 }
 
-namespace
-{
 // A pad that answers what the test sets and remembers which inputs were
 // asked for.
 class tStandInPad : public kTestStandInPad
@@ -304,7 +301,6 @@ public:
     mutable std::vector<int> keys, digital, analog, axes, accelerometers;
     std::vector<keInputMotion> motions[K_NUM_ACCELEROMETERS];
 };
-} // namespace
 
 TEST(InputMotion, RecognisedTwoFramesRunning)
 {
@@ -338,8 +334,6 @@ TEST(InputMotion, RecognisedTwoFramesRunning)
     }
 }
 
-namespace
-{
 enum class tReads
 {
     Nothing,
@@ -535,7 +529,6 @@ const std::vector<tFamily>& families()
     };
     return table;
 }
-} // namespace
 
 TEST(InputNames, EveryNameReadsItsInputOnItsDevice)
 {
@@ -642,3 +635,4 @@ TEST(InputNames, EveryNameReadsItsInputOnItsDevice)
     for (const auto& m : members)
         EXPECT_EQ(m.member, m.text);
 }
+} // namespace

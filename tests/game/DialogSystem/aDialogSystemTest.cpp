@@ -11,7 +11,6 @@ public:
     void returnBorrowedStream() override { ++asked; }
     int asked = 0;
 };
-} // namespace
 
 TEST(DialogSystem, TheStreamIsLentToOneBorrowerAtATime)
 {
@@ -31,3 +30,4 @@ TEST(DialogSystem, TheStreamIsLentToOneBorrowerAtATime)
     dialog.setVolume(1.5f);
     EXPECT_EQ(dialog.getVolume(), 1.0f);
 }
+} // namespace

@@ -77,7 +77,6 @@ protected:
     tHandler handler;
     tManager manager{&handler};
 };
-} // namespace
 
 TEST_F(EventManagerTest, DamageAndDeathTriggers)
 {
@@ -165,3 +164,4 @@ TEST_F(EventManagerTest, WithoutALevelNothingReachesTheHandlers)
     manager.registerLevel(level);
     EXPECT_EQ(manager.getEngagedCount(), 0) << "each level starts again";
 }
+} // namespace

@@ -73,7 +73,6 @@ protected:
         return document.RootElement() && dialog().readDialog(*document.RootElement());
     }
 };
-} // namespace
 
 TEST_F(DialogFileTest, GroupsTheirValuesAndPhrases)
 {
@@ -148,3 +147,4 @@ TEST_F(DialogFileTest, AMalformedFileNamesFileAndLineAndLeavesNoGroups)
     EXPECT_NE(std::string(dialog().getLoadError().c_str()).find("MISSING.XML"), std::string::npos)
         << dialog().getLoadError().c_str();
 }
+} // namespace

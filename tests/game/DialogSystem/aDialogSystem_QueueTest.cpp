@@ -44,11 +44,11 @@ private:
     std::string m_name;
 };
 
-class tBorrower : public aiDialogStreamBorrower
+class tQueueBorrower : public aiDialogStreamBorrower
 {
 public:
-    explicit tBorrower(tLog& log) : m_log(&log) {}
-    virtual ~tBorrower() = default;
+    explicit tQueueBorrower(tLog& log) : m_log(&log) {}
+    virtual ~tQueueBorrower() = default;
     void returnBorrowedStream() override
     {
         m_log->push_back("returned");
@@ -103,7 +103,6 @@ protected:
     kCallLog calls;
     kRecordingGameLevel level{calls};
 };
-} // namespace
 
 TEST_F(DialogQueueTest, AdmissionQueueOrderAndListeners)
 {
@@ -202,7 +201,7 @@ TEST_F(DialogQueueTest, ADelayedGroupWaitsAndEveryTestDraws)
 
 TEST_F(DialogQueueTest, TheLentSlotIsAskedBackBeforeQueueingAndPriming)
 {
-    tBorrower music(audio.log);
+    tQueueBorrower music(audio.log);
     tListener a(audio.log, "a");
     ASSERT_TRUE(dialog().borrowStream(music));
     dialog().primeDialog("VOICE_A", a);
@@ -334,3 +333,4 @@ TEST_F(DialogQueueTest, ClearingDuringAPictureLineIsSilent)
     EXPECT_EQ(kGuiSystem::get()->getTextCount(), 0);
     EXPECT_TRUE(dialog().isDialogStreamFree());
 }
+} // namespace

@@ -119,7 +119,6 @@ protected:
 
 const float H = std::sqrt(0.5f);
 const kQuatF4 QUARTER_TURN(0.0f, 0.0f, H, H);
-} // namespace
 
 TEST_F(AttachmentTest, AnUprightModelOnASpinningParentWhileTheSoundTurns)
 {
@@ -302,3 +301,4 @@ TEST_F(AttachmentTest, TypeItemsAndTheirFailures)
     start({{"keepDefaultRotation", ""}});
     EXPECT_EQ(attach<aAttachment>("Marker"), nullptr);
 }
+} // namespace

@@ -48,7 +48,6 @@ protected:
                " (-0.6 -0.8 -0) 5 ";
     }
 };
-} // namespace
 
 TEST_F(DamageEffects, HitsOnlyInsideAContactWindowAndOncePerInstancePerLoop)
 {
@@ -224,3 +223,4 @@ TEST_F(DamageEffects, TheCollisionSystemReportsTargetsInsideTheSphere)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].rfind("T1 message_hit " + std::to_string(fx->getID()) + " ", 0), 0u) << got[0];
 }
+} // namespace

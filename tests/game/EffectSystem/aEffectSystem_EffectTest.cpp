@@ -37,7 +37,6 @@ protected:
         return ndl ? ndl->getLight()->GetDimmer() : -1.0f;
     }
 };
-} // namespace
 
 // ---------------------------------------------------------------------------
 // The type
@@ -380,3 +379,4 @@ TEST_F(Effects, WithoutALightBoneTheLightStaysWhereItWasMade)
     EXPECT_EQ(light.getTransform().getTranslate(), kVectorF3(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(dimmer(light), made);
 }
+} // namespace

@@ -33,7 +33,7 @@ protected:
     }
 };
 
-template <class... T> kMessageVariantArray args(const T&... values)
+template <class... T> kMessageVariantArray baseArgs(const T&... values)
 {
     kMessageVariantArray a;
     (a.add(values), ...);
@@ -49,41 +49,41 @@ TEST_F(HeroBase, EveryMessageIsDeliveredWithItsArgumentKinds)
         const char* name;
         kMessageVariantArray args;
     } cases[] = {
-        {"message_jumpZoneLaunch", args(1.5f)},
-        {"message_queueVoiceOver", args(kToken("VO1"), std::int32_t(0))},
-        {"message_attackParried", args(std::int32_t(0), kVectorF3(1, 0, 0))},
-        {"controller_onAction", args(std::int32_t(55))},
-        {"message_addActionableObject", args(std::int32_t(55))},
-        {"message_removeActionableObject", args(std::int32_t(55))},
-        {"se_attachToLedge", args(std::int32_t(55))},
-        {"se_detachFromLedge", args()},
-        {"se_startCharging", args()},
-        {"se_stopCharging", args()},
-        {"se_spawnSlamShockwaveEffect", args(none, false)},
-        {"se_takeFallingDamage", args()},
-        {"se_startSpeechIdleCountDown", args()},
-        {"se_stopSpeechIdleCountDown", args()},
-        {"se_onEnteringIdle", args()},
-        {"se_onEnteringSpeechIdle", args()},
-        {"se_onCancelSpeechIdle", args()},
-        {"se_useJumpZoneCameraModifications", args()},
-        {"se_startLargeObjectReach", args()},
-        {"se_throwableObjectAttach", args()},
-        {"se_largeObjectSlide", args()},
-        {"se_cancelThrowableObjectPickUp", args()},
-        {"se_throwThrowableObject", args()},
-        {"se_throwDownThrowableObject", args()},
-        {"se_dropThrowableObject", args()},
-        {"se_shouldLedgeGrab", args(true)},
-        {"se_areaAttackPerformed", args()},
-        {"se_enableMeleeAttackAutoAiming", args(30.0f)},
-        {"se_disableMeleeAttackAutoAiming", args()},
-        {"se_overrideDirectionToFaceCamera", args(true, false)},
-        {"death_burntHandler", args(1.0f)},
-        {"death_fallingDeathHandler", args(1.0f)},
-        {"applyGiantRobotCameraModifications", args(false)},
-        {"debug_powerUpPlayer", args()},
-        {"debug_powerDownPlayer", args()},
+        {"message_jumpZoneLaunch", baseArgs(1.5f)},
+        {"message_queueVoiceOver", baseArgs(kToken("VO1"), std::int32_t(0))},
+        {"message_attackParried", baseArgs(std::int32_t(0), kVectorF3(1, 0, 0))},
+        {"controller_onAction", baseArgs(std::int32_t(55))},
+        {"message_addActionableObject", baseArgs(std::int32_t(55))},
+        {"message_removeActionableObject", baseArgs(std::int32_t(55))},
+        {"se_attachToLedge", baseArgs(std::int32_t(55))},
+        {"se_detachFromLedge", baseArgs()},
+        {"se_startCharging", baseArgs()},
+        {"se_stopCharging", baseArgs()},
+        {"se_spawnSlamShockwaveEffect", baseArgs(none, false)},
+        {"se_takeFallingDamage", baseArgs()},
+        {"se_startSpeechIdleCountDown", baseArgs()},
+        {"se_stopSpeechIdleCountDown", baseArgs()},
+        {"se_onEnteringIdle", baseArgs()},
+        {"se_onEnteringSpeechIdle", baseArgs()},
+        {"se_onCancelSpeechIdle", baseArgs()},
+        {"se_useJumpZoneCameraModifications", baseArgs()},
+        {"se_startLargeObjectReach", baseArgs()},
+        {"se_throwableObjectAttach", baseArgs()},
+        {"se_largeObjectSlide", baseArgs()},
+        {"se_cancelThrowableObjectPickUp", baseArgs()},
+        {"se_throwThrowableObject", baseArgs()},
+        {"se_throwDownThrowableObject", baseArgs()},
+        {"se_dropThrowableObject", baseArgs()},
+        {"se_shouldLedgeGrab", baseArgs(true)},
+        {"se_areaAttackPerformed", baseArgs()},
+        {"se_enableMeleeAttackAutoAiming", baseArgs(30.0f)},
+        {"se_disableMeleeAttackAutoAiming", baseArgs()},
+        {"se_overrideDirectionToFaceCamera", baseArgs(true, false)},
+        {"death_burntHandler", baseArgs(1.0f)},
+        {"death_fallingDeathHandler", baseArgs(1.0f)},
+        {"applyGiantRobotCameraModifications", baseArgs(false)},
+        {"debug_powerUpPlayer", baseArgs()},
+        {"debug_powerDownPlayer", baseArgs()},
     };
     static_assert(sizeof(cases) / sizeof(cases[0]) == aHeroBase::MESSAGE_COUNT);
     for (const auto& c : cases)
@@ -91,9 +91,9 @@ TEST_F(HeroBase, EveryMessageIsDeliveredWithItsArgumentKinds)
     // A long where a float is wanted is not delivered.
     fresh();
     makeHero();
-    sendHero("message_jumpZoneLaunch", args(std::int32_t(2)));
+    sendHero("message_jumpZoneLaunch", baseArgs(std::int32_t(2)));
     EXPECT_FALSE(hero->isJumpZoneLaunchPending());
-    sendHero("message_jumpZoneLaunch", args(2.0f));
+    sendHero("message_jumpZoneLaunch", baseArgs(2.0f));
     EXPECT_TRUE(hero->isJumpZoneLaunchPending());
     EXPECT_FALSE(sendHero("message_notAHeroMessage"));
 }
@@ -174,7 +174,7 @@ TEST_F(HeroBase, AJumpZoneLaunchWaitsForTheGround)
 {
     makeHero();
     hero->setOfficialGroundContactStatus(false);
-    EXPECT_TRUE(sendHero("message_jumpZoneLaunch", args(2.5f)));
+    EXPECT_TRUE(sendHero("message_jumpZoneLaunch", baseArgs(2.5f)));
     hero->processJumpZoneLaunches();
     EXPECT_EQ(events("JUMPPAD_LAUNCH"), 0);
     EXPECT_TRUE(hero->isJumpZoneLaunchPending());
@@ -234,7 +234,7 @@ TEST_F(HeroBase, DetachingFromALedgeKeepsAHeroStandingOnIt)
     makeHero();
     kGameObject* thing = manager.getGameObject(kToken("Ledge"));
     ASSERT_NE(thing, nullptr);
-    EXPECT_TRUE(sendHero("se_attachToLedge", args(thing->getID())));
+    EXPECT_TRUE(sendHero("se_attachToLedge", baseArgs(thing->getID())));
     EXPECT_EQ(hero->getAttachee(), thing);
     hero->getBody()->setBodyGroundData(kVectorF3(0, 0, 1), true, 0.0f, nullptr);
     EXPECT_TRUE(sendHero("se_detachFromLedge"));
@@ -281,7 +281,7 @@ TEST_F(HeroBase, EnteringASpeechIdleChoosesOneAndWaitsForItsDialog)
     hero->onDialogStreamed();
     EXPECT_EQ(events("SPEECH_IDLE_PRIMED"), 1);
     // A queued voice-over primes too; an ignored line forgets it.
-    EXPECT_TRUE(sendHero("message_queueVoiceOver", args(kToken("VO\\HELLO.OGG"), std::int32_t(0))));
+    EXPECT_TRUE(sendHero("message_queueVoiceOver", baseArgs(kToken("VO\\HELLO.OGG"), std::int32_t(0))));
     EXPECT_EQ(callsStarting("voice"), (Lines{"voice VO\\HELLO.OGG"}));
     EXPECT_TRUE(hero->isSpeechPrimed());
     hero->onDialogIgnored();
@@ -295,7 +295,7 @@ TEST_F(HeroBase, TheGiantRobotCameraAndStrafingWriteTheirValues)
     aGameCameraParams params;
     hero->setGameCameraParams(params);
     EXPECT_EQ(params.getCount(), 0);
-    EXPECT_TRUE(sendHero("applyGiantRobotCameraModifications", args(true)));
+    EXPECT_TRUE(sendHero("applyGiantRobotCameraModifications", baseArgs(true)));
     EXPECT_TRUE(hero->shouldUpdateGameCameraParams());
     hero->setGameCameraParams(params);
     const struct
@@ -345,9 +345,9 @@ TEST_F(HeroBase, TheFallingDeathCameraIsToldTheCorpseAndPlayer)
 {
     makeHero();
     const std::int32_t before = countOf("FallCam");
-    EXPECT_TRUE(sendHero("death_fallingDeathHandler", args(0.0f)));
+    EXPECT_TRUE(sendHero("death_fallingDeathHandler", baseArgs(0.0f)));
     EXPECT_EQ(countOf("FallCam"), before + 1);
-    EXPECT_TRUE(sendHero("se_spawnSlamShockwaveEffect", args(kToken(), false)));
+    EXPECT_TRUE(sendHero("se_spawnSlamShockwaveEffect", baseArgs(kToken(), false)));
     EXPECT_EQ(countOf("Wave1"), 1);
 }
 
@@ -446,7 +446,7 @@ TEST_F(HeroBase, ShockwavesOfLevelsBeyondTheListTakeTheFirst)
     EXPECT_TRUE(hero->getArchetype().getSlamShockwaveEffectName(2).isEmpty());
     EXPECT_TRUE(hero->getArchetype().getRandomIdleAnimation().isEmpty());
     // Nothing to spawn.
-    EXPECT_TRUE(sendHero("se_spawnSlamShockwaveEffect", args(kToken(), false)));
+    EXPECT_TRUE(sendHero("se_spawnSlamShockwaveEffect", baseArgs(kToken(), false)));
 }
 
 // The engine's sequence as its header gives it: state = state * 1103515245 +

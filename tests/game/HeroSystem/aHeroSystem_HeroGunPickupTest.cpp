@@ -22,7 +22,7 @@ const bool s_solidsFirst = []
     return true;
 }();
 
-const std::map<std::string, std::string> WITH_DEFAULT_GUN = {
+const std::map<std::string, std::string> PICKUP_WITH_DEFAULT_GUN = {
     {"hasDefaultRangedWeapon", "bool hasDefaultRangedWeapon = true;\n" + herotest::gunItems("Pea")}};
 
 class HeroGunPickup : public herotest::HeroFixture
@@ -101,7 +101,7 @@ protected:
 TEST_F(HeroGunPickup, AStandardHeroTakesAGunThrowsItAndTakesItBack)
 {
     ASSERT_EQ(kObjectMask::getMaskFromToken(kToken("Floor")), 4u);
-    makeHero(WITH_DEFAULT_GUN, "aStandardHero");
+    makeHero(PICKUP_WITH_DEFAULT_GUN, "aStandardHero");
     ASSERT_NE(hero, nullptr);
     addFloor();
     // The hero's hurt sphere, which boxes see it by, is in the world (a

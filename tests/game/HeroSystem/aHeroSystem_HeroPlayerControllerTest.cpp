@@ -118,7 +118,7 @@ protected:
 
 using Events = std::vector<std::string>;
 
-void expectVector(const kVectorF3& got, float x, float y, float z)
+void expectControllerVector(const kVectorF3& got, float x, float y, float z)
 {
     EXPECT_NEAR(got.x, x, 1e-5f);
     EXPECT_NEAR(got.y, y, 1e-5f);
@@ -150,13 +150,13 @@ TEST_F(HeroController, StickBecomesACameraRelativeDirectionAndSpeed)
         pad.values["PLAYER_MOVEMENT_HORIZONTAL_AXIS"] = c.h;
         pad.values["PLAYER_MOVEMENT_VERTICAL_AXIS"] = c.v;
         frame();
-        expectVector(record->controllerDirection, c.direction.x, c.direction.y, c.direction.z);
+        expectControllerVector(record->controllerDirection, c.direction.x, c.direction.y, c.direction.z);
         EXPECT_TRUE(record->moveSpeedRatioRequested);
         EXPECT_NEAR(record->moveSpeedRatio, c.speed, 1e-5f);
         EXPECT_EQ(record->turnRequested, c.turns);
         if (c.turns)
         {
-            expectVector(record->faceDirection, c.direction.x, c.direction.y, c.direction.z);
+            expectControllerVector(record->faceDirection, c.direction.x, c.direction.y, c.direction.z);
             EXPECT_FALSE(record->instantTurn);
         }
     }
@@ -166,7 +166,7 @@ TEST_F(HeroController, StickBecomesACameraRelativeDirectionAndSpeed)
     pad.values["PLAYER_MOVEMENT_DPAD_RIGHT"] = 1.0f;
     pad.values["PLAYER_MOVEMENT_DPAD_LEFT"] = 0.5f;
     frame();
-    expectVector(record->controllerDirection, 1.0f, 0.0f, 0.0f);
+    expectControllerVector(record->controllerDirection, 1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(record->moveSpeedRatio, 0.5f, 1e-5f);
 }
 
@@ -178,7 +178,7 @@ TEST_F(HeroController, ACameraLookingStraightDownUsesItsUpAxis)
     ASSERT_TRUE(camera.initialise(kToken("view"), params));
     pad.values["PLAYER_MOVEMENT_VERTICAL_AXIS"] = 1.0f;
     frame();
-    expectVector(record->controllerDirection, 0.0f, 1.0f, 0.0f); // right x forward
+    expectControllerVector(record->controllerDirection, 0.0f, 1.0f, 0.0f); // right x forward
 }
 
 TEST_F(HeroController, StrafingBlendsSideAndFrontBackAnimations)

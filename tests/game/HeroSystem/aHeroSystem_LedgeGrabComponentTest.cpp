@@ -117,7 +117,7 @@ protected:
     std::unique_ptr<aControllerCommandStructure> record;
 };
 
-void expectVector(const kVectorF3& got, float x, float y, float z)
+void expectLedgeVector(const kVectorF3& got, float x, float y, float z)
 {
     EXPECT_NEAR(got.x, x, 1e-5f);
     EXPECT_NEAR(got.y, y, 1e-5f);
@@ -133,8 +133,8 @@ TEST_F(LedgeGrab, AFourUnitFallIsSampledThreeTimes)
     const float expected[] = {5.5f, 4.0f, 3.0f};
     for (int i = 0; i < 3; ++i)
     {
-        expectVector(ledge.casts[i].origin, 0.0f, -0.5f, expected[i]);
-        expectVector(ledge.casts[i].direction, 0.0f, 0.0f, -1.0f);
+        expectLedgeVector(ledge.casts[i].origin, 0.0f, -0.5f, expected[i]);
+        expectLedgeVector(ledge.casts[i].direction, 0.0f, 0.0f, -1.0f);
         EXPECT_FLOAT_EQ(ledge.casts[i].length, 3.0f);
     }
     EXPECT_FALSE(grabbed());
@@ -151,18 +151,18 @@ TEST_F(LedgeGrab, GrabsAtTheFirstSampleThatFindsTheTopAndHangsAgainstTheWall)
     EXPECT_EQ(ledge.getLedgeObjectId(), -1); // scenery owned by no object
     // Two ledge searches (the second hits), the upward room check, the wall ray.
     ASSERT_EQ(ledge.casts.size(), 4u);
-    expectVector(ledge.casts[2].origin, 0.0f, 0.5f, 1.0f);
-    expectVector(ledge.casts[2].direction, 0.0f, 0.0f, 1.0f);
+    expectLedgeVector(ledge.casts[2].origin, 0.0f, 0.5f, 1.0f);
+    expectLedgeVector(ledge.casts[2].direction, 0.0f, 0.0f, 1.0f);
     EXPECT_FLOAT_EQ(ledge.casts[2].length, 2.0f);
-    expectVector(ledge.casts[3].origin, 0.0f, 0.5f, 1.25f);
-    expectVector(ledge.casts[3].direction, 0.0f, -1.0f, 0.0f);
+    expectLedgeVector(ledge.casts[3].origin, 0.0f, 0.5f, 1.25f);
+    expectLedgeVector(ledge.casts[3].direction, 0.0f, -1.0f, 0.0f);
     EXPECT_FLOAT_EQ(ledge.casts[3].length, 4.0f);
     // Facing into the wall, 0.5 + 0.15 out from it and 2 below the top.
     EXPECT_TRUE(record->turnRequested);
     EXPECT_TRUE(record->instantTurn);
-    expectVector(record->faceDirection, 0.0f, -1.0f, 0.0f);
+    expectLedgeVector(record->faceDirection, 0.0f, -1.0f, 0.0f);
     ASSERT_TRUE(record->teleportRequested);
-    expectVector(record->teleportPosition, 0.0f, 0.65f, -0.5f);
+    expectLedgeVector(record->teleportPosition, 0.0f, 0.65f, -0.5f);
     ASSERT_EQ(record->variableChanges.getCount(), 1);
     const auto* change =
         static_cast<const aControllerCommandVariableChange::atVariableChanger<std::int32_t>*>(
@@ -176,8 +176,8 @@ TEST_F(LedgeGrab, WithoutAWallTheHeroHangsFromWhereItIs)
     ledge.hasWall = false;
     fall();
     ASSERT_TRUE(grabbed());
-    expectVector(record->faceDirection, 0.0f, -1.0f, 0.0f);
-    expectVector(record->teleportPosition, 0.0f, 1.15f, -1.0f);
+    expectLedgeVector(record->faceDirection, 0.0f, -1.0f, 0.0f);
+    expectLedgeVector(record->teleportPosition, 0.0f, 1.15f, -1.0f);
 }
 
 TEST_F(LedgeGrab, NoRoomUnderAnOverhang)
@@ -232,7 +232,7 @@ TEST_F(LedgeGrab, HoldIsRetestedAndTheCoolDownFollowsLettingGo)
     tick(0.65f, -0.5f);
     EXPECT_TRUE(record->events.isEmpty());
     ASSERT_EQ(ledge.casts.size(), 1u);
-    expectVector(ledge.casts[0].origin, 0.0f, -0.35f, 3.5f);
+    expectLedgeVector(ledge.casts[0].origin, 0.0f, -0.35f, 3.5f);
     // The ledge goes away.
     ledge.hasLedge = false;
     tick(0.65f, -0.5f);

@@ -13,13 +13,13 @@ namespace
 using herotest::g_calls;
 using Lines = std::vector<std::string>;
 
-const std::map<std::string, std::string> WITH_DEFAULT_GUN = {
+const std::map<std::string, std::string> STANDARD_WITH_DEFAULT_GUN = {
     {"hasDefaultRangedWeapon", "bool hasDefaultRangedWeapon = true;\n" + herotest::gunItems("Pea")}};
 
 class StandardHero : public herotest::HeroFixture
 {
 protected:
-    void makeStandard(const std::map<std::string, std::string>& replace = WITH_DEFAULT_GUN)
+    void makeStandard(const std::map<std::string, std::string>& replace = STANDARD_WITH_DEFAULT_GUN)
     {
         makeHero(replace, "aStandardHero");
         standard = static_cast<aStandardHero*>(hero);
@@ -43,7 +43,7 @@ protected:
     kGameObjectArchetype* pickupType = nullptr;
 };
 
-template <class... T> kMessageVariantArray args(const T&... values)
+template <class... T> kMessageVariantArray standardArgs(const T&... values)
 {
     kMessageVariantArray a;
     (a.add(values), ...);
@@ -157,13 +157,13 @@ TEST_F(StandardHero, RunAndShootFiresEveryFrameUntilCancelled)
     makeStandard();
     pickUp(*blaster, 20);
     // Off: one shot at the next frame.
-    EXPECT_TRUE(sendHero("se_performRunAndShoot", args(false)));
+    EXPECT_TRUE(sendHero("se_performRunAndShoot", standardArgs(false)));
     frame();
     frame();
     EXPECT_EQ(gun().getCurrentAmmo(), 19);
     EXPECT_EQ(countOf("Bolt"), 1);
     // On: a shot every frame, automatic fire on, until cancelled.
-    EXPECT_TRUE(sendHero("se_performRunAndShoot", args(true)));
+    EXPECT_TRUE(sendHero("se_performRunAndShoot", standardArgs(true)));
     EXPECT_TRUE(gun().isAutoFiring());
     frame();
     frame();
@@ -182,12 +182,12 @@ TEST_F(StandardHero, ALastShotFiresNothingMoreAndStartsTheDrop)
 {
     makeStandard();
     pickUp(*blaster, 1);
-    sendHero("se_performRunAndShoot", args(false));
+    sendHero("se_performRunAndShoot", standardArgs(false));
     frame();
     EXPECT_EQ(gun().getCurrentAmmo(), 0);
     EXPECT_FALSE(variableOf<bool>("rangedWeaponHasAmmo"));
     EXPECT_FLOAT_EQ(standard->getWeaponDropTimer(), 0.75f);
-    sendHero("se_performRunAndShoot", args(false));
+    sendHero("se_performRunAndShoot", standardArgs(false));
     frame();
     EXPECT_EQ(countOf("Bolt"), 1);
 }
@@ -195,20 +195,20 @@ TEST_F(StandardHero, ALastShotFiresNothingMoreAndStartsTheDrop)
 TEST_F(StandardHero, DrawingTogglingAndStrafingNews)
 {
     makeStandard();
-    EXPECT_TRUE(sendHero("se_toggleWeaponDrawnStatus", args(kToken("RANGED_WEAPON"))));
+    EXPECT_TRUE(sendHero("se_toggleWeaponDrawnStatus", standardArgs(kToken("RANGED_WEAPON"))));
     EXPECT_TRUE(gun().isVisible());
     EXPECT_TRUE(standard->getAutoAim().isAutomaticRefresh());
-    sendHero("se_toggleWeaponDrawnStatus", args(kToken("RANGED_WEAPON")));
+    sendHero("se_toggleWeaponDrawnStatus", standardArgs(kToken("RANGED_WEAPON")));
     EXPECT_FALSE(gun().isVisible());
-    sendHero("se_setWeaponDrawnStatus", args(kToken("MELEE_WEAPON"), true));
+    sendHero("se_setWeaponDrawnStatus", standardArgs(kToken("MELEE_WEAPON"), true));
     EXPECT_TRUE(standard->getPoweredWeapon().isDrawn());
-    sendHero("se_toggleWeaponDrawnStatus", args(kToken("MELEE_WEAPON")));
+    sendHero("se_toggleWeaponDrawnStatus", standardArgs(kToken("MELEE_WEAPON")));
     EXPECT_FALSE(standard->getPoweredWeapon().isDrawn());
-    sendHero("se_setWeaponDrawnStatus", args(kToken("RANGED_WEAPON"), true));
+    sendHero("se_setWeaponDrawnStatus", standardArgs(kToken("RANGED_WEAPON"), true));
     standard->onScriptedSequenceStart();
     EXPECT_FALSE(gun().isVisible());
     g_calls.clear();
-    EXPECT_TRUE(sendHero("controller_setAutoAimHoldTarget", args(true)));
+    EXPECT_TRUE(sendHero("controller_setAutoAimHoldTarget", standardArgs(true)));
     EXPECT_TRUE(standard->getAutoAim().isHoldingTarget());
     EXPECT_EQ(callsStarting("level"), (Lines{"level message_playerStrafing 1 true"}));
 }

@@ -23,7 +23,7 @@ using ::testing::IsEmpty;
 
 namespace
 {
-constexpr float DT = 1.0f / 60.0f;
+constexpr float DUEL_DT = 1.0f / 60.0f;
 
 // The prop's script: what it hears, with whom.
 constexpr const char* POST_SCRIPT =
@@ -107,7 +107,7 @@ protected:
                 instance->submitActivationTransaction();
         proptest::flushWorld(*world);
     }
-    void inputFrame() { static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(DT); }
+    void inputFrame() { static_cast<kABCTemporalSystem*>(kInputSystem::get())->tick(DUEL_DT); }
     // One frame of the game: the Remote's record (A held or not) read, the
     // level's frame (with clipsRun, its world's clock first, as the game's
     // level moves it, which moves the clips on), then the contests.
@@ -115,11 +115,11 @@ protected:
     {
         source.pushRecord(0, pl::ScriptedPadSource::restingRecord(holdA ? std::uint32_t{pl::PAD_BUTTON_A} : 0u));
         inputFrame();
-        remote.tick(DT);
+        remote.tick(DUEL_DT);
         if (clipsRun)
-            world->tick(DT);
-        proptest::worldFrame(*world, *bodyCollision, manager, DT);
-        aTOWSystem::get()->tick(DT);
+            world->tick(DUEL_DT);
+        proptest::worldFrame(*world, *bodyCollision, manager, DUEL_DT);
+        aTOWSystem::get()->tick(DUEL_DT);
     }
     void moveTo(aHeroBase& who, const kVectorF3& position)
     {
@@ -163,7 +163,6 @@ protected:
     aHeroBase* bot = nullptr;
     aTugOfWarProp* post = nullptr;
 };
-} // namespace
 
 TEST_F(HeroDuel, TheRemotesHeroAndTheComputersHeroEachWinAndThePropsScriptHearsIt)
 {
@@ -313,3 +312,4 @@ TEST_F(HeroDuel, ADuelWithStartAndOutcomeAnimationsWaitsForThemAndEnds)
     }
     EXPECT_EQ(events("TOW_FINISHED"), 1);
 }
+} // namespace

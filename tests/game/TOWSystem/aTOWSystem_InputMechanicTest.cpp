@@ -30,7 +30,6 @@ protected:
     }
     tContestant* a = nullptr;
 };
-} // namespace
 
 TEST_F(InputMechanic, ButtonCountsAnyTriggeredButtonOnce)
 {
@@ -148,3 +147,4 @@ TEST_F(InputMechanic, OnlyTheExactClassNamesAreMade)
     EXPECT_EQ(system().createInputMechanic(kToken("aTOWInputMechanic_")), nullptr);
     EXPECT_TRUE(aTOWSystem::isInputMechanicRegistered(kToken("aTOWInputMechanic_ButtonSequence")));
 }
+} // namespace

@@ -15,7 +15,7 @@ using ::testing::IsEmpty;
 
 namespace
 {
-constexpr float DT = 1.0f / 60.0f;
+constexpr float MANAGER_DT = 1.0f / 60.0f;
 
 struct tSettings
 {
@@ -72,12 +72,11 @@ protected:
     void toStruggle(aTOWManager_Standard* m)
     {
         for (int i = 0; i < 10 && m->getState() != aTOWManager_Standard::STATE_STRUGGLE; ++i)
-            system().tick(DT);
+            system().tick(MANAGER_DT);
         ASSERT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
     }
     tTrigger trigger;
 };
-} // namespace
 
 TEST_F(TOWManager, WalkWithoutAnimationsGoesStraightToTheStruggle)
 {
@@ -87,22 +86,22 @@ TEST_F(TOWManager, WalkWithoutAnimationsGoesStraightToTheStruggle)
     s.startTime = 0.93f;
     auto* m = duel({object("A"), object("B")}, s, true);
     EXPECT_THAT(takeLog(), ElementsAre("A can", "A enter", "B can", "B enter"));
-    system().tick(DT); // start
+    system().tick(MANAGER_DT); // start
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_PLACING);
     EXPECT_THAT(takeLog(), ElementsAre("A listen", "A place 5 0"));
-    system().tick(DT); // 0 > 0 is false: the clock moves on
+    system().tick(MANAGER_DT); // 0 > 0 is false: the clock moves on
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_PLACING);
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
     EXPECT_FLOAT_EQ(m->getTOWValue(), 0.93f);
     EXPECT_THAT(takeLog(), ElementsAre("A attach 7 b1", "B attach 7 b2", "T start"));
     // 0.93 + 5 ticks passes the cap of 1.0 and is held there; the tick
     // after fails.
     for (int i = 0; i < 5; ++i)
-        system().tick(DT);
+        system().tick(MANAGER_DT);
     EXPECT_FLOAT_EQ(m->getTOWValue(), 1.0f);
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
     EXPECT_THAT(takeLog(), ElementsAre("T end", "A detach 7", "T fail A", "A exit", "B detach 7", "T fail B",
                                        "B exit", "T exit", "A unlisten"));
@@ -115,9 +114,9 @@ TEST_F(TOWManager, WalkWithAnimationsWaitsForTheFirstParticipant)
     s.participantAnims = {"pS", "pL", "pW", "pF"};
     s.triggerAnims = {"tS", "tL", "tW", ""};
     auto* m = duel({object("A"), object("B")}, s);
-    system().tick(DT);
-    system().tick(DT);
-    system().tick(DT);
+    system().tick(MANAGER_DT);
+    system().tick(MANAGER_DT);
+    system().tick(MANAGER_DT);
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_START_ANIMS);
     EXPECT_THAT(takeLog(), ElementsAre("A can", "A enter", "B can", "B enter", "A listen", "A anim pS",
                                        "B anim pS", "T anim tS"));
@@ -128,17 +127,17 @@ TEST_F(TOWManager, WalkWithAnimationsWaitsForTheFirstParticipant)
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
     EXPECT_THAT(takeLog(),
                 ElementsAre("A anim pL manual", "B anim pL manual", "T anim tL manual", "T start"));
-    system().tick(DT); // -0.5 < 0: success
+    system().tick(MANAGER_DT); // -0.5 < 0: success
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_SUCCEEDING);
     EXPECT_THAT(takeLog(), ElementsAre("T end", "A anim pW", "B anim pW", "T anim tW"));
     contestant("A").end("pF");
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_SUCCEEDING);
     contestant("A").end("pW");
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_FINISHED);
     EXPECT_THAT(takeLog(), ElementsAre("A detach -1", "T succeed A", "A exit", "B detach -1", "T succeed B",
                                        "B exit", "T exit"));
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
 }
 
@@ -150,16 +149,16 @@ TEST_F(TOWManager, OnePressWeighsByTheStruggleValue)
     auto* m = duel({object("A")}, s);
     toStruggle(m);
     contestant("A").pressed = "P";
-    system().tick(DT);
-    const float p = (1.0f + DT) / 2.0f;
-    EXPECT_NEAR(m->getTOWValue(), 1.0f + DT - (0.3f * p + 0.1f * (1.0f - p)), 1e-6f);
+    system().tick(MANAGER_DT);
+    const float p = (1.0f + MANAGER_DT) / 2.0f;
+    EXPECT_NEAR(m->getTOWValue(), 1.0f + MANAGER_DT - (0.3f * p + 0.1f * (1.0f - p)), 1e-6f);
     // Two pressing subtract twice the weight.
     auto* two = duel({object("A"), object("B")}, s);
     toStruggle(two);
     contestant("A").pressed = "P";
     contestant("B").pressed = "P";
-    system().tick(DT);
-    EXPECT_NEAR(two->getTOWValue(), 1.0f + DT - 2.0f * (0.3f * p + 0.1f * (1.0f - p)), 1e-6f);
+    system().tick(MANAGER_DT);
+    EXPECT_NEAR(two->getTOWValue(), 1.0f + MANAGER_DT - 2.0f * (0.3f * p + 0.1f * (1.0f - p)), 1e-6f);
 }
 
 TEST_F(TOWManager, ZeroIsNoSuccessButAnyNegativeValueIs)
@@ -175,10 +174,10 @@ TEST_F(TOWManager, ZeroIsNoSuccessButAnyNegativeValueIs)
         s.startTime = row.start;
         auto* m = duel({object("A")}, s);
         toStruggle(m);
-        m->tick(DT);
+        m->tick(MANAGER_DT);
         EXPECT_EQ(m->getState(), row.after) << row.start;
         m->abandon();
-        system().tick(DT);
+        system().tick(MANAGER_DT);
     }
 }
 
@@ -190,7 +189,7 @@ TEST_F(TOWManager, NeverFailHoldsAtTheDuration)
     auto* m = duel({object("A")}, s);
     toStruggle(m);
     for (int i = 0; i < 30; ++i)
-        system().tick(DT);
+        system().tick(MANAGER_DT);
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
     EXPECT_FLOAT_EQ(m->getTOWValue(), 1.0f);
 }
@@ -205,7 +204,7 @@ TEST_F(TOWManager, AComputerPlayerPressesEveryTick)
     float value = m->getTOWValue();
     for (int i = 0; i < 3; ++i)
     {
-        system().tick(DT);
+        system().tick(MANAGER_DT);
         EXPECT_LT(m->getTOWValue(), value) << i;
         value = m->getTOWValue();
     }
@@ -224,13 +223,13 @@ TEST_F(TOWManager, TimedRules)
         tSettings s;
         s.startTime = row.start;
         auto* m = duel<aTOWManager_Timed>({object("A")}, s);
-        m->setTimeLimit(3.5f * DT, row.succeedsOnTimeout);
+        m->setTimeLimit(3.5f * MANAGER_DT, row.succeedsOnTimeout);
         toStruggle(m);
         takeLog();
         for (int i = 0; i < 3; ++i)
-            system().tick(DT);
+            system().tick(MANAGER_DT);
         EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
-        system().tick(DT); // 4 ticks > 3.5
+        system().tick(MANAGER_DT); // 4 ticks > 3.5
         EXPECT_TRUE(system().getManagers().isEmpty());
         EXPECT_THAT(takeLog(), ::testing::Contains(row.outcome));
     }
@@ -243,15 +242,15 @@ TEST_F(TOWManager, TimedNegativeValueIsHeldAtZeroWhenTimeoutSucceeds)
     auto* held = duel<aTOWManager_Timed>({object("A")}, s);
     held->setTimeLimit(10.0f, true);
     toStruggle(held);
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_EQ(held->getState(), aTOWManager_Standard::STATE_STRUGGLE);
     EXPECT_EQ(held->getTOWValue(), 0.0f);
     held->abandon();
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     auto* wins = duel<aTOWManager_Timed>({object("A")}, s);
     wins->setTimeLimit(10.0f, false);
     toStruggle(wins);
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
 }
 
@@ -266,10 +265,10 @@ TEST_F(TOWManager, TimedLoopEndInAnyState)
     contestant("A").end("pL");
     EXPECT_EQ(raise->getTOWValue(), 2.0f);
     raise->abandon();
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     auto* fail = duel<aTOWManager_Timed>({object("A")}, s);
     fail->setTimeLimit(10.0f, true);
-    system().tick(DT); // placing: the loop's end already counts
+    system().tick(MANAGER_DT); // placing: the loop's end already counts
     takeLog();
     contestant("A").end("pL");
     EXPECT_THAT(takeLog(), ElementsAre("T end", "A detach -1", "T fail A", "A exit", "T exit"));
@@ -279,7 +278,7 @@ TEST_F(TOWManager, TimedLoopEndInAnyState)
     EXPECT_THAT(takeLog(), ElementsAre("A unlisten"));
     contestant("A").end("pL");
     EXPECT_THAT(takeLog(), IsEmpty());
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
 }
 
@@ -301,7 +300,7 @@ TEST_F(TOWManager, DestroyedParticipantsAreDroppedUntold)
     manager.destroyGameObject(*object("A"));
     frame();
     EXPECT_THAT(takeLog(), ElementsAre("T exit", "T exit", "T exit"));
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
 }
 
@@ -310,13 +309,13 @@ TEST_F(TOWManager, DestroyingTheFirstMakesTheSecondTheAnimationSource)
     tSettings s;
     s.participantAnims = {"pS", "", "", ""};
     auto* m = duel({object("A"), object("B")}, s);
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     takeLog();
     manager.destroyGameObject(*object("A"));
     frame();
     EXPECT_THAT(takeLog(), ElementsAre("B listen"));
-    system().tick(DT);
-    system().tick(DT);
+    system().tick(MANAGER_DT);
+    system().tick(MANAGER_DT);
     contestant("B").end("pS");
     EXPECT_EQ(m->getState(), aTOWManager_Standard::STATE_STRUGGLE);
 }
@@ -327,7 +326,7 @@ TEST_F(TOWManager, NoParticipantFinishesWithoutTellingTheTrigger)
     duel({object("A")});
     duel({});
     takeLog();
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
     EXPECT_THAT(takeLog(), IsEmpty());
 }
@@ -340,7 +339,7 @@ TEST_F(TOWManager, AbandonedContestsLetTheirParticipantsGo)
     takeLog();
     system().abandonTrigger(trigger);
     EXPECT_THAT(takeLog(), ElementsAre("A unlisten", "A detach 9", "A exit"));
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
     EXPECT_THAT(takeLog(), IsEmpty());
 }
@@ -361,6 +360,7 @@ TEST_F(TOWManager, ParticipantsDestroyedAfterTheEndAreOnlyForgotten)
     manager.destroyGameObject(*object("B"));
     frame();
     EXPECT_THAT(takeLog(), IsEmpty());
-    system().tick(DT);
+    system().tick(MANAGER_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
 }
+} // namespace

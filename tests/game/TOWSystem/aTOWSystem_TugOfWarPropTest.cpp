@@ -50,7 +50,7 @@ namespace
 {
 using tItems = std::map<std::string, std::string>;
 
-constexpr float DT = 1.0f / 60.0f;
+constexpr float PROP_DT = 1.0f / 60.0f;
 
 class TugOfWarProp : public TOWFixture
 {
@@ -85,10 +85,9 @@ protected:
     void runOut()
     {
         for (int i = 0; i < 200 && !system().getManagers().isEmpty(); ++i)
-            system().tick(DT);
+            system().tick(PROP_DT);
     }
 };
-} // namespace
 
 TEST_F(TugOfWarProp, TypeErrorsNameTheFileAndTheItem)
 {
@@ -133,7 +132,7 @@ TEST_F(TugOfWarProp, ActionStartsAContestAndTheOutcomeIsBroadcast)
     tow->onAction(contestant("A"));
     ASSERT_EQ(system().getManagers().getCount(), 1);
     for (int i = 0; i < 3; ++i)
-        system().tick(DT);
+        system().tick(PROP_DT);
     EXPECT_TRUE(tow->isInteracting());
     // Bones the model lacks place the participant at the prop; the first
     // participant holds the first bone.
@@ -147,14 +146,11 @@ TEST_F(TugOfWarProp, ActionStartsAContestAndTheOutcomeIsBroadcast)
     EXPECT_STREQ(archetype.getParticipantAttachmentBone(3).str(), "b1");
 }
 
-namespace
-{
 // The prop's model slot, so a test can take the model away.
 struct tPropParts : aProp
 {
     static constexpr auto MODEL = &tPropParts::m_model;
 };
-} // namespace
 
 TEST_F(TugOfWarProp, TheParticipantStandsAtAndHoldsTheFirstOfTwoRealBones)
 {
@@ -173,7 +169,7 @@ TEST_F(TugOfWarProp, TheParticipantStandsAtAndHoldsTheFirstOfTwoRealBones)
     ASSERT_TRUE(tow->getModel()->isActive());
     tow->onAction(contestant("A"));
     for (int i = 0; i < 3; ++i)
-        system().tick(DT);
+        system().tick(PROP_DT);
     EXPECT_THAT(takeLog(), ::testing::IsSupersetOf({"A attach 1 hand"}));
     // The hand turned: (-2, 1, 0), then moved by the prop's place.
     const kTransform& placed = contestant("A").placed;
@@ -181,12 +177,12 @@ TEST_F(TugOfWarProp, TheParticipantStandsAtAndHoldsTheFirstOfTwoRealBones)
     EXPECT_NEAR(placed.y, 1.0f, 1e-5f);
     EXPECT_NEAR(placed.z, 0.0f, 1e-5f);
     // The prop's own loop is driven by the struggle value: 0.5 and one tick.
-    system().tick(DT);
+    system().tick(PROP_DT);
     kPropInstance* model = tow->getModel();
     EXPECT_EQ(model->getCurrentAnimation(), kToken("walk"));
     EXPECT_TRUE(model->getCurrentParams().m_manual);
     EXPECT_FALSE(model->getCurrentParams().m_loop);
-    EXPECT_NEAR(model->getManualFraction(), 0.5f + DT, 1e-5f);
+    EXPECT_NEAR(model->getManualFraction(), 0.5f + PROP_DT, 1e-5f);
 }
 
 TEST_F(TugOfWarProp, APropWithoutAModelStillStartsContests)
@@ -200,7 +196,7 @@ TEST_F(TugOfWarProp, APropWithoutAModelStillStartsContests)
     model = nullptr;
     tow->onAction(contestant("A"));
     for (int i = 0; i < 3; ++i)
-        system().tick(DT);
+        system().tick(PROP_DT);
     contestant("A").end("pS");
     // No bone places anybody, and the prop's animations go nowhere.
     EXPECT_THAT(takeLog(), ElementsAre("A can", "A enter", "A listen", "A attach 1 b1", "A anim pS"));
@@ -236,7 +232,7 @@ TEST_F(TugOfWarProp, WhackNeverDamagesAndStartsAContestForTheAttacker)
     tow->sufferDamage(manager.getGameObject(kToken("X"))->getID(), aDamageMask(), kVectorF3(), 10.0f,
                       kToken("BODY"));
     EXPECT_EQ(system().getManagers().getCount(), 2);
-    system().tick(DT);
+    system().tick(PROP_DT);
     EXPECT_EQ(system().getManagers().getCount(), 1);
 }
 
@@ -291,12 +287,12 @@ TEST_F(TugOfWarProp, PropDestroyedMidContestLetsItsParticipantsGo)
     aTugOfWarProp* tow = make();
     tow->onAction(contestant("A"));
     for (int i = 0; i < 4; ++i)
-        system().tick(DT);
+        system().tick(PROP_DT);
     takeLog();
     manager.destroyGameObject(*tow);
     frame();
     EXPECT_THAT(takeLog(), ElementsAre("A unlisten", "A detach 1", "A exit"));
-    system().tick(DT);
+    system().tick(PROP_DT);
     EXPECT_TRUE(system().getManagers().isEmpty());
 }
 
@@ -328,7 +324,7 @@ TEST_F(TugOfWarProp, ChallengePairsTransformsAndIsConfiguredWhenAnyoneJoined)
     auto* contest = static_cast<aTOWManager_Standard*>(system().getManagers().tail());
     EXPECT_EQ(contest->getParticipantCount(), 2);
     for (int i = 0; i < 3; ++i)
-        system().tick(DT);
+        system().tick(PROP_DT);
     EXPECT_EQ(contest->getState(), aTOWManager_Standard::STATE_STRUGGLE);
     EXPECT_FLOAT_EQ(contest->getTOWValue(), 0.75f);
     // Only the first participant had a transform.
@@ -337,3 +333,4 @@ TEST_F(TugOfWarProp, ChallengePairsTransformsAndIsConfiguredWhenAnyoneJoined)
     EXPECT_THAT(log, ::testing::Not(::testing::Contains(::testing::StartsWith("B place"))));
     contest->abandon();
 }
+} // namespace

@@ -20,8 +20,8 @@
 namespace
 {
 using Lines = std::vector<std::string>;
-constexpr float PI = 3.14159265358979f;
-constexpr float DT = 1.0f / 64.0f;
+constexpr float SCOOTER_CONTROLLER_PI = 3.14159265358979f;
+constexpr float SCOOTER_CONTROLLER_DT = 1.0f / 64.0f;
 
 void fillScooterControllerItems(kItemArchetypeRecord& items)
 {
@@ -47,7 +47,7 @@ protected:
     Lines frame()
     {
         aControllerCommandStructure record;
-        controller.tick(DT, kTransform(), record);
+        controller.tick(SCOOTER_CONTROLLER_DT, kTransform(), record);
         pad.triggered.clear();
         pad.released.clear();
         return avtest::describe(record);
@@ -79,15 +79,15 @@ protected:
 
 TEST_F(ScooterController, ReadsItsRatesInRadiansAndTheRecordsHeading)
 {
-    EXPECT_FLOAT_EQ(controller.getStationaryTurnRate(), PI / 2.0f);
-    EXPECT_FLOAT_EQ(controller.getHighSpeedTurnRate(), PI / 4.0f);
-    EXPECT_FLOAT_EQ(controller.getTurnRate(), PI / 2.0f);
+    EXPECT_FLOAT_EQ(controller.getStationaryTurnRate(), SCOOTER_CONTROLLER_PI / 2.0f);
+    EXPECT_FLOAT_EQ(controller.getHighSpeedTurnRate(), SCOOTER_CONTROLLER_PI / 4.0f);
+    EXPECT_FLOAT_EQ(controller.getTurnRate(), SCOOTER_CONTROLLER_PI / 2.0f);
     // The identity rotation faces -Y: a heading of -90 degrees.
-    EXPECT_FLOAT_EQ(controller.getHeading(), -PI / 2.0f);
+    EXPECT_FLOAT_EQ(controller.getHeading(), -SCOOTER_CONTROLLER_PI / 2.0f);
 
     // A record turned a quarter turn about +Z faces +X.
     aScooterController turned;
-    const kQuatF4 quarter(0.0f, 0.0f, std::sin(PI / 4.0f), std::cos(PI / 4.0f));
+    const kQuatF4 quarter(0.0f, 0.0f, std::sin(SCOOTER_CONTROLLER_PI / 4.0f), std::cos(SCOOTER_CONTROLLER_PI / 4.0f));
     kGameObjectRecord object(items, kTransform(kVectorF3(), 1.0f, quarter), kToken("t"), 2);
     kString error;
     aControllerCommandStructure setup;
@@ -129,7 +129,7 @@ TEST_F(ScooterController, SteeringIsSquaredLeansBeyondAFifthAndTurnsBeyondTheDea
         pad.values["VEHICLE_MOVEMENT_HORIZONTAL_AXIS"] = c.stick;
         const Lines first = frame();
         // No throttle: the stationary rate stays.
-        const float heading = before - c.steer * 30.0f * DT * rate;
+        const float heading = before - c.steer * 30.0f * SCOOTER_CONTROLLER_DT * rate;
         EXPECT_NEAR(controller.getHeading(), heading, 1e-6f);
         const std::string turn =
             "turn " + avtest::vector(kVectorF3(std::cos(heading), std::sin(heading), 0.0f)) + " instant";
@@ -199,15 +199,15 @@ TEST_F(ScooterController, TheTurnRateFollowsTheThrottleAndDoublesWithTheHandbrak
 {
     pad.values["ACCELERATE"] = 1.0f;
     frame();
-    EXPECT_FLOAT_EQ(controller.getTurnRate(), PI / 4.0f) << "the high-speed rate at full throttle";
+    EXPECT_FLOAT_EQ(controller.getTurnRate(), SCOOTER_CONTROLLER_PI / 4.0f) << "the high-speed rate at full throttle";
     pad.values["ACCELERATE"] = 0.5f;
     frame();
-    EXPECT_FLOAT_EQ(controller.getTurnRate(), PI / 2.0f - 0.5f * (PI / 4.0f));
+    EXPECT_FLOAT_EQ(controller.getTurnRate(), SCOOTER_CONTROLLER_PI / 2.0f - 0.5f * (SCOOTER_CONTROLLER_PI / 4.0f));
     press("HANDBRAKE_TURN");
     pad.values["ACCELERATE"] = 1.0f;
     const Lines lines = frame();
     // Throttle 0.2 with the handbrake, the rate between doubled.
-    EXPECT_FLOAT_EQ(controller.getTurnRate(), 2.0f * (PI / 2.0f - 0.2f * (PI / 4.0f)));
+    EXPECT_FLOAT_EQ(controller.getTurnRate(), 2.0f * (SCOOTER_CONTROLLER_PI / 2.0f - 0.2f * (SCOOTER_CONTROLLER_PI / 4.0f)));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "event HANDBRAKE_TURN"), 1) << "not steering: once";
 
     // Steering with the handbrake held: the analog pass adds the event as
@@ -216,7 +216,7 @@ TEST_F(ScooterController, TheTurnRateFollowsTheThrottleAndDoublesWithTheHandbrak
     const float before = controller.getHeading();
     pad.values["VEHICLE_MOVEMENT_HORIZONTAL_AXIS"] = 0.5f;
     const Lines steering = frame();
-    EXPECT_NEAR(controller.getHeading(), before - 0.25f * 1.3f * 30.0f * DT * rate, 1e-6f);
+    EXPECT_NEAR(controller.getHeading(), before - 0.25f * 1.3f * 30.0f * SCOOTER_CONTROLLER_DT * rate, 1e-6f);
     EXPECT_EQ(std::count(steering.begin(), steering.end(), "event HANDBRAKE_TURN"), 2);
     release("HANDBRAKE_TURN");
     const Lines released = frame();

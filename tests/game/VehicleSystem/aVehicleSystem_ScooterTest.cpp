@@ -14,7 +14,7 @@ namespace
 {
 using Lines = std::vector<std::string>;
 using vehicletest::g_calls;
-constexpr float DT = 1.0f / 64.0f;
+constexpr float SCOOTER_DT = 1.0f / 64.0f;
 
 class Scooter : public vehicletest::VehicleFixture
 {
@@ -28,7 +28,7 @@ protected:
     void fullSpeed()
     {
         scooter->message_throttle(1.0f, 1000.0f);
-        scooter->doMovement(DT);
+        scooter->doMovement(SCOOTER_DT);
         ASSERT_FLOAT_EQ(scooter->getSpeedFactor(), 1.0f);
     }
     std::int32_t eventsOf(const char* name) { return eventCount(*scooter, name); }
@@ -77,12 +77,12 @@ TEST_F(Scooter, HalfThrottleAtRateTwoReachesHalfInAQuarterSecondAndDrivesAQuarte
     EXPECT_EQ(take(), Lines{"loop Drive 0.250000 0"}) << "the accelerator crossed 0";
     for (int i = 0; i < 15; ++i)
     {
-        scooter->doMovement(DT);
-        EXPECT_NEAR(scooter->getSpeedFactor(), (i + 1) * 2.0f * DT, 1e-6f);
+        scooter->doMovement(SCOOTER_DT);
+        EXPECT_NEAR(scooter->getSpeedFactor(), (i + 1) * 2.0f * SCOOTER_DT, 1e-6f);
     }
-    scooter->doMovement(DT);
+    scooter->doMovement(SCOOTER_DT);
     EXPECT_FLOAT_EQ(scooter->getSpeedFactor(), 0.5f);
-    scooter->doMovement(DT);
+    scooter->doMovement(SCOOTER_DT);
     EXPECT_FLOAT_EQ(scooter->getSpeedFactor(), 0.5f) << "no overshoot";
     const kVectorF3 drive = scooter->getMovement().getDriveVelocity();
     EXPECT_NEAR(drive.x, 0.0f, 1e-5f);
@@ -94,18 +94,18 @@ TEST_F(Scooter, InTheAirTheDriveTurnsHalfwayBack)
     ASSERT_TRUE(scooter->getBody()->isFalling());
     fullSpeed();
     scooter->getMovement().setVelocityDrive(kVectorF3(3.0f, 0.0f, 0.0f));
-    scooter->doMovement(DT);
+    scooter->doMovement(SCOOTER_DT);
     const kVectorF3 drive = scooter->getMovement().getDriveVelocity();
     EXPECT_NEAR(drive.x, 20.0f, 1e-4f);
     EXPECT_NEAR(drive.y, -20.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(scooter->getAirtime(), 2.0f * DT);
+    EXPECT_FLOAT_EQ(scooter->getAirtime(), 2.0f * SCOOTER_DT);
 
     // Road gravity lets go after a second in the air.
     sendScooter("gl_setGravtiyFromRoad", objtest::args(true));
     for (int i = 0; i < 61; ++i)
-        scooter->doMovement(DT);
+        scooter->doMovement(SCOOTER_DT);
     EXPECT_TRUE(scooter->hasRoadGravity());
-    scooter->doMovement(DT);
+    scooter->doMovement(SCOOTER_DT);
     EXPECT_FALSE(scooter->hasRoadGravity());
     EXPECT_EQ(scooter->getBody()->m_gravityDirection.z, -1.0f);
 }
@@ -119,18 +119,18 @@ TEST_F(Scooter, BoostWithoutFuelShieldsButNeitherSoundsNorSpeeds)
     EXPECT_TRUE(scooter->isBoostInUse());
     EXPECT_EQ(eventsOf("BOOST"), 0);
     EXPECT_EQ(callsStarting("loop"), Lines{});
-    scooter->doMovement(DT);
+    scooter->doMovement(SCOOTER_DT);
     EXPECT_NEAR(scooter->getMovement().getDriveVelocity().y, -40.0f, 1e-4f);
     // Fuel picked up later speeds it at once, without the event.
     scooter->collectPickup(kToken("BOOST"), 0.5f, kToken("b"));
     EXPECT_EQ(take(), Lines{"cue PBoost"});
-    scooter->doMovement(DT);
+    scooter->doMovement(SCOOTER_DT);
     EXPECT_NEAR(scooter->getMovement().getDriveVelocity().y, -80.0f, 1e-4f);
     EXPECT_EQ(eventsOf("BOOST"), 0);
-    EXPECT_FLOAT_EQ(scooter->getBoostFuel(), 0.5f - DT);
+    EXPECT_FLOAT_EQ(scooter->getBoostFuel(), 0.5f - SCOOTER_DT);
     // The fuel runs out: the boost sound stops (back to driving).
     for (int i = 0; i < 31; ++i)
-        scooter->doMovement(DT);
+        scooter->doMovement(SCOOTER_DT);
     EXPECT_EQ(scooter->getBoostFuel(), 0.0f);
     EXPECT_EQ(take(), Lines{}) << "still driving: the loop goes on";
     EXPECT_EQ(scooter->getScooterAudio()->getEngineState(), aScooterAudioComponent::ENGINE_DRIVING);
@@ -374,11 +374,11 @@ TEST_F(Scooter, TheSafetyNetCatchesAFallAndOnlyASoftResetRearmsIt)
     scooter->getBody()->m_fallSpeed = 30.0f;
     scooter->setPosition(kVectorF3(0.0f, 0.0f, -260.0f));
     ASSERT_GT(scooter->getHeightFallen(), 250.0f);
-    scooter->tick(DT);
+    scooter->tick(SCOOTER_DT);
     EXPECT_NEAR(scooter->getPosition().x, 4.0f, 1e-4f);
     EXPECT_NEAR(scooter->getPosition().y, 5.0f, 1e-4f);
     EXPECT_EQ(scooter->getVeltriumCount(), 0);
-    EXPECT_FLOAT_EQ(scooter->getBody()->getFallSpeed(), 196.0f * DT) << "the fall starts again from rest";
+    EXPECT_FLOAT_EQ(scooter->getBody()->getFallSpeed(), 196.0f * SCOOTER_DT) << "the fall starts again from rest";
     scooter->getBody()->m_fallSpeed = 30.0f;
     ASSERT_TRUE(sendScooter("bounceBack"));
     EXPECT_EQ(scooter->getBody()->getFallSpeed(), 0.0f);
@@ -389,12 +389,12 @@ TEST_F(Scooter, RamsOnlyWhileMoving)
 {
     fullSpeed();
     take();
-    scooter->tick(DT);
+    scooter->tick(SCOOTER_DT);
     EXPECT_EQ(callsStarting("attack"), Lines{"attack BaseMeleeAttack"});
     scooter->message_throttle(0.0f, 1000.0f);
-    scooter->doMovement(DT);
+    scooter->doMovement(SCOOTER_DT);
     take();
-    scooter->tick(DT);
+    scooter->tick(SCOOTER_DT);
     EXPECT_EQ(callsStarting("attack"), Lines{}) << "at rest it stops attacking";
 }
 

@@ -12,8 +12,8 @@
 namespace
 {
 using Lines = std::vector<std::string>;
-constexpr float DT = 1.0f / 64.0f;
-constexpr float PI = 3.14159265358979f;
+constexpr float SPEEDER_DT = 1.0f / 64.0f;
+constexpr float SPEEDER_PI = 3.14159265358979f;
 
 TEST(SpeederController, CommandsFromTheStickAndButtons)
 {
@@ -77,7 +77,7 @@ TEST(SpeederController, CommandsFromTheStickAndButtons)
             pad.active.insert(c.press);
         }
         aControllerCommandStructure record;
-        controller.tick(DT, kTransform(), record);
+        controller.tick(SPEEDER_DT, kTransform(), record);
         EXPECT_EQ(avtest::describe(record), c.lines);
         if (c.press && std::string(c.press) == "HANDBRAKE_TURN")
         {
@@ -85,7 +85,7 @@ TEST(SpeederController, CommandsFromTheStickAndButtons)
             pad.active.clear();
             pad.released.insert(c.press);
             aControllerCommandStructure released;
-            controller.tick(DT, kTransform(), released);
+            controller.tick(SPEEDER_DT, kTransform(), released);
             const Lines lines = avtest::describe(released);
             EXPECT_EQ(lines.back(), "cmd message_setTurnAmount(float:1)");
         }
@@ -103,13 +103,13 @@ protected:
     void ticks(int n)
     {
         for (int i = 0; i < n; ++i)
-            speeder->tick(DT);
+            speeder->tick(SPEEDER_DT);
     }
 };
 
 TEST_F(Speeder, StartsHeadingDownYWithItsThreeModels)
 {
-    EXPECT_FLOAT_EQ(speeder->getHeading(), -PI / 2.0f);
+    EXPECT_FLOAT_EQ(speeder->getHeading(), -SPEEDER_PI / 2.0f);
     EXPECT_EQ(speeder->getSpeed(), 0.0f);
     EXPECT_EQ(speeder->getTurnAmount(), 0.02f);
     for (kPropInstance* prop :
@@ -126,8 +126,8 @@ TEST_F(Speeder, ASecondOfThrottleGainsTheAccelerationLessTheDrag)
 {
     for (int i = 0; i < 64; ++i)
     {
-        speeder->message_accelerate(DT);
-        speeder->doMovement(DT);
+        speeder->message_accelerate(SPEEDER_DT);
+        speeder->doMovement(SPEEDER_DT);
     }
     EXPECT_NEAR(speeder->getSpeed(), 10.0f - 2.0f, 1e-4f);
     speeder->message_accelerate(100.0f);
@@ -139,24 +139,24 @@ TEST_F(Speeder, BrakingGoesIntoReverseDownToTwentyAndDragBringsItBack)
     float lowest = 0.0f;
     for (int i = 0; i < 64 * 5; ++i)
     {
-        speeder->message_brake(DT);
+        speeder->message_brake(SPEEDER_DT);
         lowest = std::min(lowest, speeder->getSpeed());
-        speeder->doMovement(DT);
+        speeder->doMovement(SPEEDER_DT);
     }
     EXPECT_EQ(lowest, -20.0f);
-    EXPECT_NEAR(speeder->getSpeed(), -20.0f + 2.0f * DT, 1e-4f);
+    EXPECT_NEAR(speeder->getSpeed(), -20.0f + 2.0f * SPEEDER_DT, 1e-4f);
     for (int i = 0; i < 64 * 11; ++i)
-        speeder->doMovement(DT);
+        speeder->doMovement(SPEEDER_DT);
     EXPECT_EQ(speeder->getSpeed(), 0.0f) << "drag stops at rest";
 }
 
 TEST_F(Speeder, ThePitchStopsAtAnEighthTurn)
 {
     for (int i = 0; i < 64; ++i)
-        speeder->message_lift(1.0f, DT);
+        speeder->message_lift(1.0f, SPEEDER_DT);
     EXPECT_FLOAT_EQ(speeder->getPitch(), 0.785398f);
     for (int i = 0; i < 200; ++i)
-        speeder->message_lift(-1.0f, DT);
+        speeder->message_lift(-1.0f, SPEEDER_DT);
     EXPECT_FLOAT_EQ(speeder->getPitch(), -0.785398f);
 }
 
@@ -166,22 +166,22 @@ TEST_F(Speeder, ThrustersAndBankFollowTheLeanAtTheirRates)
     ticks(1); // the controller's lean arrives for the next frame
     EXPECT_EQ(speeder->getLeftTiltTarget(), 0.0f);
     int frames = 0;
-    while (speeder->getRightTilt() < PI / 4.0f && frames < 100)
+    while (speeder->getRightTilt() < SPEEDER_PI / 4.0f && frames < 100)
     {
-        speeder->tick(DT);
+        speeder->tick(SPEEDER_DT);
         ++frames;
     }
-    EXPECT_FLOAT_EQ(speeder->getLeftTiltTarget(), -PI / 4.0f);
-    EXPECT_FLOAT_EQ(speeder->getRightTiltTarget(), PI / 4.0f);
+    EXPECT_FLOAT_EQ(speeder->getLeftTiltTarget(), -SPEEDER_PI / 4.0f);
+    EXPECT_FLOAT_EQ(speeder->getRightTiltTarget(), SPEEDER_PI / 4.0f);
     // pi/4 at 6 a second is 0.131 s: the ninth step of 1/64 passes it.
     EXPECT_EQ(frames, 9);
-    EXPECT_FLOAT_EQ(speeder->getLeftTilt(), -9.0f * 6.0f * DT);
+    EXPECT_FLOAT_EQ(speeder->getLeftTilt(), -9.0f * 6.0f * SPEEDER_DT);
     // A target held beyond the threshold is set again each frame, so the
     // tilt steps back and forth across it, never more than a step away.
     for (int i = 0; i < 20; ++i)
     {
         ticks(1);
-        EXPECT_LE(std::fabs(speeder->getRightTilt() - PI / 4.0f), 6.0f * DT);
+        EXPECT_LE(std::fabs(speeder->getRightTilt() - SPEEDER_PI / 4.0f), 6.0f * SPEEDER_DT);
         EXPECT_FLOAT_EQ(speeder->getRightTilt(), -speeder->getLeftTilt());
     }
     // The bank reached 0.5 after 0.125 s (8 steps of 4/64) and stays.
@@ -194,7 +194,7 @@ TEST_F(Speeder, SmallLeanChangesDoNotRetargetALevelThruster)
     {
         float lean;
         float leftTarget;
-    } steps[] = {{0.05f, 0.0f}, {0.09f, 0.0f}, {0.1f, -0.1f * PI / 2.0f}, {0.15f, -0.15f * PI / 2.0f}};
+    } steps[] = {{0.05f, 0.0f}, {0.09f, 0.0f}, {0.1f, -0.1f * SPEEDER_PI / 2.0f}, {0.15f, -0.15f * SPEEDER_PI / 2.0f}};
     for (const auto& s : steps)
     {
         SCOPED_TRACE(s.lean);
@@ -224,7 +224,7 @@ TEST_F(Speeder, TheHandbrakeTurnsFasterAndTheLeanTurnsTheHeading)
 TEST_F(Speeder, TheAimFollowsTheSpeeder)
 {
     speeder->setPosition(kVectorF3(120.0f, 30.0f, 4.0f));
-    tickFrame(DT);
+    tickFrame(SPEEDER_DT);
     // The eye sits the pull-back distance (5) behind the speeder.
     const kTransform& eye = speeder->getAutoAim().getEyeTransform();
     const kVectorF3 expected = speeder->getPosition() - speeder->getForward() * 5.0f;

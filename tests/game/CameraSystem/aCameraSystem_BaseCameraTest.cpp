@@ -156,8 +156,10 @@ TEST_F(StrafeCamera, MatchingSnapsThenTheLookAtEasesAtTwelvePerSecond)
     expectCameraNear(camera.getEye(), kVectorF3(1.0f, 2.0f, 3.0f));
     expectCameraNear(camera.getLookAt(), kVectorF3(4.0f, 5.0f, 6.0f));
     camera.tick(0.05f);
-    expectCameraNear(camera.getLookAt(), kVectorF3(4.0f, 5.0f, 6.0f) * 0.4f + kVectorF3(0.0f, -50.0f, 5.0f) * 0.6f);
-    expectCameraNear(camera.getEye(), kVectorF3(1.0f, 2.0f, 3.0f) * 0.65f + kVectorF3(0.0f, 25.0f, 20.0f) * 0.35f);
+    expectCameraNear(camera.getLookAt(),
+                     kVectorF3(4.0f, 5.0f, 6.0f) * 0.4f + kVectorF3(0.0f, -50.0f, 5.0f) * 0.6f);
+    expectCameraNear(camera.getEye(),
+                     kVectorF3(1.0f, 2.0f, 3.0f) * 0.65f + kVectorF3(0.0f, 25.0f, 20.0f) * 0.35f);
     aCameraParams params;
     camera.updateCameraParams(params);
     EXPECT_EQ(params.fovVertical, 45.0f);

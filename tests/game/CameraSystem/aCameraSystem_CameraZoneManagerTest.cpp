@@ -83,8 +83,9 @@ protected:
         for (int i = 0; i < 4; ++i)
         {
             kString err;
-            ASSERT_TRUE(zones[i].initialise(zoneItems(false, kVectorF3()), kVectorF3(static_cast<float>(i), 0, 50),
-                                            kTransform(), MANAGER_SOURCE, err));
+            ASSERT_TRUE(zones[i].initialise(zoneItems(false, kVectorF3()),
+                                            kVectorF3(static_cast<float>(i), 0, 50), kTransform(),
+                                            MANAGER_SOURCE, err));
             zones[i].readPriority(priorities[i], err);
         }
         manager = new aCameraZoneManager(0);
@@ -180,7 +181,8 @@ TEST_F(ZoneManager, AChangeOfSourceBlendsWithTheArctangentEase)
     // w = 0.5 + 0.5 atan(-pi/4) = 0.167113.
     tickWith({}, 0.2f);
     const float w = 0.167113f;
-    expectManagerNear(manager->getLastApplied().position, kVectorF3(100, 0, 0) * w + kVectorF3(0, 0, 50) * (1 - w));
+    expectManagerNear(manager->getLastApplied().position,
+                      kVectorF3(100, 0, 0) * w + kVectorF3(0, 0, 50) * (1 - w));
     EXPECT_NEAR(manager->getLastApplied().fovVertical, 60.0f * w + 30.0f * (1 - w), 1e-3f);
     // The far plane is the new source's from the start.
     EXPECT_EQ(manager->getLastApplied().farPlane, 1000.0f);
@@ -217,7 +219,8 @@ TEST_F(ZoneManager, StraightUpAndStraightDownTakeXAsUp)
     {
         aCameraZone_Fixed zone;
         kString err;
-        ASSERT_TRUE(zone.initialise(zoneItems(true, kVectorF3(0, 0, z)), kVectorF3(), kTransform(), MANAGER_SOURCE, err));
+        ASSERT_TRUE(zone.initialise(zoneItems(true, kVectorF3(0, 0, z)), kVectorF3(), kTransform(),
+                                    MANAGER_SOURCE, err));
         manager->reset();
         manager->setToFollow(avatar);
         manager->playerHasCollided(zone);

@@ -85,8 +85,8 @@ TEST_F(OrbitalCamera, ResetPutsTheEyeBehindTheObjectAndReportsTheLookAtHeight)
     followed.setRotation(kQuatF4(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));
     follow(camera);
     const float r = 65.25f;
-    const kVectorF3 eye =
-        kVectorF3(0.0f, 0.0f, 5.0f) + kVectorF3(-std::sin(70.0f * ORBIT_DEG), 0.0f, std::cos(70.0f * ORBIT_DEG)) * r;
+    const kVectorF3 eye = kVectorF3(0.0f, 0.0f, 5.0f) +
+                          kVectorF3(-std::sin(70.0f * ORBIT_DEG), 0.0f, std::cos(70.0f * ORBIT_DEG)) * r;
     expectOrbitNear(camera.getEye(), eye);
     expectOrbitNear(camera.getDesiredEye(), eye);
     aCameraParams params;
@@ -346,9 +346,9 @@ TEST_F(OrbitalCamera, ABlockedViewScansAndTakesTheFreePlaceMostInLineWithIt)
     // angle: 25 degrees + 0.1 rad + 4 steps of a fifth of the rest.
     const float lowest = 25.0f * ORBIT_DEG + 0.1f;
     const float phi = lowest + 4.0f * (70.0f * ORBIT_DEG - lowest) / 5.0f;
-    expectOrbitNear(camera.getDesiredEye(),
-               kVectorF3(0.0f, 0.0f, 5.0f) + aSphericalCoords::direction(0.5f * kMath::K_PI, phi) * 65.25f,
-               1e-2f);
+    expectOrbitNear(
+        camera.getDesiredEye(),
+        kVectorF3(0.0f, 0.0f, 5.0f) + aSphericalCoords::direction(0.5f * kMath::K_PI, phi) * 65.25f, 1e-2f);
 }
 
 TEST_F(OrbitalCamera, TheLeadFollowsTheFacingAndScalesWithSpeedWhenAsked)

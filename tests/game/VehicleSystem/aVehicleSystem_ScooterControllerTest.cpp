@@ -87,7 +87,8 @@ TEST_F(ScooterController, ReadsItsRatesInRadiansAndTheRecordsHeading)
 
     // A record turned a quarter turn about +Z faces +X.
     aScooterController turned;
-    const kQuatF4 quarter(0.0f, 0.0f, std::sin(SCOOTER_CONTROLLER_PI / 4.0f), std::cos(SCOOTER_CONTROLLER_PI / 4.0f));
+    const kQuatF4 quarter(0.0f, 0.0f, std::sin(SCOOTER_CONTROLLER_PI / 4.0f),
+                          std::cos(SCOOTER_CONTROLLER_PI / 4.0f));
     kGameObjectRecord object(items, kTransform(kVectorF3(), 1.0f, quarter), kToken("t"), 2);
     kString error;
     aControllerCommandStructure setup;
@@ -199,15 +200,18 @@ TEST_F(ScooterController, TheTurnRateFollowsTheThrottleAndDoublesWithTheHandbrak
 {
     pad.values["ACCELERATE"] = 1.0f;
     frame();
-    EXPECT_FLOAT_EQ(controller.getTurnRate(), SCOOTER_CONTROLLER_PI / 4.0f) << "the high-speed rate at full throttle";
+    EXPECT_FLOAT_EQ(controller.getTurnRate(), SCOOTER_CONTROLLER_PI / 4.0f)
+        << "the high-speed rate at full throttle";
     pad.values["ACCELERATE"] = 0.5f;
     frame();
-    EXPECT_FLOAT_EQ(controller.getTurnRate(), SCOOTER_CONTROLLER_PI / 2.0f - 0.5f * (SCOOTER_CONTROLLER_PI / 4.0f));
+    EXPECT_FLOAT_EQ(controller.getTurnRate(),
+                    SCOOTER_CONTROLLER_PI / 2.0f - 0.5f * (SCOOTER_CONTROLLER_PI / 4.0f));
     press("HANDBRAKE_TURN");
     pad.values["ACCELERATE"] = 1.0f;
     const Lines lines = frame();
     // Throttle 0.2 with the handbrake, the rate between doubled.
-    EXPECT_FLOAT_EQ(controller.getTurnRate(), 2.0f * (SCOOTER_CONTROLLER_PI / 2.0f - 0.2f * (SCOOTER_CONTROLLER_PI / 4.0f)));
+    EXPECT_FLOAT_EQ(controller.getTurnRate(),
+                    2.0f * (SCOOTER_CONTROLLER_PI / 2.0f - 0.2f * (SCOOTER_CONTROLLER_PI / 4.0f)));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "event HANDBRAKE_TURN"), 1) << "not steering: once";
 
     // Steering with the handbrake held: the analog pass adds the event as

@@ -378,7 +378,8 @@ TEST_F(Scooter, TheSafetyNetCatchesAFallAndOnlyASoftResetRearmsIt)
     EXPECT_NEAR(scooter->getPosition().x, 4.0f, 1e-4f);
     EXPECT_NEAR(scooter->getPosition().y, 5.0f, 1e-4f);
     EXPECT_EQ(scooter->getVeltriumCount(), 0);
-    EXPECT_FLOAT_EQ(scooter->getBody()->getFallSpeed(), 196.0f * SCOOTER_DT) << "the fall starts again from rest";
+    EXPECT_FLOAT_EQ(scooter->getBody()->getFallSpeed(), 196.0f * SCOOTER_DT)
+        << "the fall starts again from rest";
     scooter->getBody()->m_fallSpeed = 30.0f;
     ASSERT_TRUE(sendScooter("bounceBack"));
     EXPECT_EQ(scooter->getBody()->getFallSpeed(), 0.0f);

@@ -194,7 +194,8 @@ TEST_F(Speeder, SmallLeanChangesDoNotRetargetALevelThruster)
     {
         float lean;
         float leftTarget;
-    } steps[] = {{0.05f, 0.0f}, {0.09f, 0.0f}, {0.1f, -0.1f * SPEEDER_PI / 2.0f}, {0.15f, -0.15f * SPEEDER_PI / 2.0f}};
+    } steps[] = {
+        {0.05f, 0.0f}, {0.09f, 0.0f}, {0.1f, -0.1f * SPEEDER_PI / 2.0f}, {0.15f, -0.15f * SPEEDER_PI / 2.0f}};
     for (const auto& s : steps)
     {
         SCOPED_TRACE(s.lean);

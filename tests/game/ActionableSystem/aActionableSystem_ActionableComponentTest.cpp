@@ -57,7 +57,6 @@ protected:
     tPropPlayer* p1 = nullptr;
     tPropPlayer* p2 = nullptr;
 };
-} // namespace
 
 TEST_F(ActionableTest, ThePromptIsTheGlyphAndTheWords)
 {
@@ -201,3 +200,4 @@ TEST_F(ActionableTest, ADisabledBoxCollectsNobody)
     frame();
     EXPECT_EQ(box->getActionComponent().getActioneeCount(), 1);
 }
+} // namespace

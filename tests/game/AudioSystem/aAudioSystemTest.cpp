@@ -40,7 +40,6 @@ protected:
     aScriptedAudio audio;
     aAudioComponentFoundation foundation;
 };
-} // namespace
 
 TEST_F(AudioTest, FoundationAndInstanceFailuresSayWhy)
 {
@@ -350,3 +349,4 @@ TEST_F(AudioTest, ALevelEndingLeavesComponentsWithoutSound)
     EXPECT_EQ(system.getLiveCount(), 0);
     system.clear();
 }
+} // namespace

@@ -54,7 +54,6 @@ kTriangleI3 tri(int a, int b, int c)
     return kTriangleI3{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b),
                        static_cast<std::uint16_t>(c)};
 }
-} // namespace
 
 TEST_F(ClothTest, AThreeByFourSheetInTheLevel)
 {
@@ -171,3 +170,4 @@ TEST_F(ClothTest, EveryItemIsRequired)
         restart();
     }
 }
+} // namespace

@@ -4,17 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "game/DamageSystem/aDamageSystem_DamageResistances.h"
+#include "tests/game/DamageSystem/aDamageSystem_TestSupport.h"
 #include "tests/support/kTestSupport_ItemRecord.h"
 
 namespace
 {
-aDamageMask maskOf(std::initializer_list<const char*> names)
-{
-    aDamageMask mask;
-    for (const char* name : names)
-        mask |= aDamageMask::fromName(kToken(name));
-    return mask;
-}
+using damagetest::maskOf;
 
 float ratioOf(const aDamageResistances& table, const char* name)
 {

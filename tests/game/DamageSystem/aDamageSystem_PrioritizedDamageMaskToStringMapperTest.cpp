@@ -7,19 +7,14 @@
 #include <string>
 
 #include "game/DamageSystem/aDamageSystem_PrioritizedDamageMaskToStringMapper.h"
+#include "tests/game/DamageSystem/aDamageSystem_TestSupport.h"
 #include "tests/support/kTestSupport_ItemRecord.h"
 
 namespace
 {
 using aMapper = aPrioritizedDamageMaskToStringMapper;
 
-aDamageMask maskOf(std::initializer_list<const char*> names)
-{
-    aDamageMask mask;
-    for (const char* name : names)
-        mask |= aDamageMask::fromName(kToken(name));
-    return mask;
-}
+using damagetest::maskOf;
 
 TEST(DamageMaskMapper, HighestPriorityEntryWhoseTypesAllLieInTheHitAnswers)
 {

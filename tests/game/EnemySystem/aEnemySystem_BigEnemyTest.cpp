@@ -13,7 +13,7 @@ namespace
 using namespace enemytest;
 
 const std::string SAME_PART = "Vulnerable part name and damage part name cannot refer to the same part.\n";
-const std::string FORMAT =
+const std::string BIG_ENEMY_FORMAT =
     "Error reading vulnerable part info from DDF. Refer to the DDF for more information on "
     "the correct format for the info.";
 
@@ -34,17 +34,21 @@ TEST(BigEnemyParts, EachTextIsSevenNamesWithTheFirstRecordOfAWeakSpotKept)
          1},
         {{"Head,Belly,a,b,c,d,e,Extra"}, true, "", {"Head", "Belly", "a", "b", "c", "d", "e"}, 1},
         {{"Head,Belly,,b,c,d,e"}, true, "", {"Head", "Belly", "", "b", "c", "d", "e"}, 1},
-        {{"Head,Belly,a,b,c,d"}, false, FORMAT, {}, 0},
-        {{"Head,Belly,a,b,c,d,"}, false, FORMAT, {}, 0},
-        {{"Head,Head,a,b,c,d,e"}, false, SAME_PART + FORMAT, {}, 0},
-        {{"Head,"}, false, SAME_PART + FORMAT, {}, 0},
-        {{""}, false, FORMAT, {}, 0},
+        {{"Head,Belly,a,b,c,d"}, false, BIG_ENEMY_FORMAT, {}, 0},
+        {{"Head,Belly,a,b,c,d,"}, false, BIG_ENEMY_FORMAT, {}, 0},
+        {{"Head,Head,a,b,c,d,e"}, false, SAME_PART + BIG_ENEMY_FORMAT, {}, 0},
+        {{"Head,"}, false, SAME_PART + BIG_ENEMY_FORMAT, {}, 0},
+        {{""}, false, BIG_ENEMY_FORMAT, {}, 0},
         {{"Head,Belly,a,b,c,d,e", "Head,Arm,f,g,h,i,j"},
          true,
          "",
          {"Head", "Belly", "a", "b", "c", "d", "e"},
          1},
-        {{"Head,Belly,a,b,c,d,e", "Tail;Arm"}, false, FORMAT, {"Head", "Belly", "a", "b", "c", "d", "e"}, 1},
+        {{"Head,Belly,a,b,c,d,e", "Tail;Arm"},
+         false,
+         BIG_ENEMY_FORMAT,
+         {"Head", "Belly", "a", "b", "c", "d", "e"},
+         1},
     };
     for (const auto& c : cases)
     {

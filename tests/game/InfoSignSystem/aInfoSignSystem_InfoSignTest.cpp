@@ -75,7 +75,6 @@ protected:
         return prop<aInfoSign>("S");
     }
 };
-} // namespace
 
 TEST_F(InfoSignTest, ReadingShowsTheLinesJoinedForEightSecondsEachTime)
 {
@@ -118,3 +117,4 @@ TEST_F(InfoSignTest, TheTypeFailsWithoutItsItemsOrItsModel)
     declare({{"signXMLFile", "string signXMLFile = \"\";"}});
     EXPECT_EQ(typeError("Sign"), "Failed to create the Prop Element from xml file .");
 }
+} // namespace

@@ -67,7 +67,6 @@ protected:
     }
     std::vector<kInstance*> placed;
 };
-} // namespace
 
 TEST_F(InstanceGroupTest, InstancesMoveRigidlyWithTheGroup)
 {
@@ -157,3 +156,4 @@ TEST_F(InstanceGroupTest, AGroupWithoutItsInstancesItemIsNotMade)
     EXPECT_EQ(startProps(), K_RESULT_SUCCEEDED_WITH_PROBLEMS);
     EXPECT_EQ(manager.getGameObject(kToken("G")), nullptr);
 }
+} // namespace

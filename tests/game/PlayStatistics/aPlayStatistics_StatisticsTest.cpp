@@ -58,7 +58,6 @@ void coinsRun(aGamePlayStatistics& stats)
     stats.recordPlayerDeath(0, "Grunt", false);
     stats.levelCompleted(ktArray<kToken>());
 }
-} // namespace
 
 TEST(StatsTokenManager, IdsCountUpInOrderOfAddition)
 {
@@ -286,3 +285,4 @@ TEST(AchievementData, AMalformedDocumentNamesTheFileAndLine)
     EXPECT_EQ(std::string(document.getLoadMessage().c_str()).rfind("Achievements.xml:", 0), 0u)
         << document.getLoadMessage().c_str();
 }
+} // namespace

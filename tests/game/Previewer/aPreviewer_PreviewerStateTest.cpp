@@ -60,7 +60,6 @@ protected:
         return last;
     }
 };
-} // namespace
 
 TEST(PreviewerCommands, ASoundLineNamesItsCueFromTheSeventhCharacter)
 {
@@ -190,8 +189,6 @@ TEST(PreviewerWindow, TheWindowMovesJustEnough)
             << c.selected << " " << c.first;
 }
 
-namespace
-{
 // A renderer that logs its passes: "start <clear> <flags>", "end", "bloom".
 class tPassRenderer : public rendertest::RecordingRenderer
 {
@@ -206,7 +203,6 @@ public:
     std::vector<std::string> passes;
     std::vector<float> far;
 };
-} // namespace
 
 TEST_F(PreviewerTest, InitialiseBuildsTheWorldWithAFloorAndALightAndRendersIt)
 {
@@ -253,3 +249,4 @@ TEST_F(PreviewerTest, InitialiseBuildsTheWorldWithAFloorAndALightAndRendersIt)
     kVisualSystem::destroy();
     kWorldSystem::destroy();
 }
+} // namespace

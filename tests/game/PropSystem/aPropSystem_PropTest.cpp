@@ -105,7 +105,6 @@ tItems vase(tItems more = {})
         items[k] = v;
     return items;
 }
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Prop data
@@ -427,8 +426,6 @@ TEST_F(PropTest, BreakingFourHundredCountedPropsHandsOutTheirShareOfCoins)
 // ---------------------------------------------------------------------------
 // Falling and stacking
 
-namespace
-{
 tItems box(tItems more = {})
 {
     tItems items = {{"hasCollision", "bool hasCollision = true;"},
@@ -438,7 +435,6 @@ tItems box(tItems more = {})
         items[k] = v;
     return items;
 }
-} // namespace
 
 TEST_F(PropTest, AFallingPropGathersSpeedAndLandsOnTheFloor)
 {
@@ -613,8 +609,6 @@ TEST_F(PropTest, ADisabledPropKeepsItsCuesOff)
 // ---------------------------------------------------------------------------
 // Gates
 
-namespace
-{
 struct tGuardian : aiLinkedGuardian
 {
     virtual ~tGuardian() = default;
@@ -627,7 +621,6 @@ struct tGuardian : aiLinkedGuardian
     aiLinkedGate* gate = nullptr;
     int links = 0;
 };
-} // namespace
 
 TEST_F(PropTest, AGateOpensWhenItsLastLinkedGuardianDies)
 {
@@ -777,8 +770,6 @@ TEST_F(PropTest, APropAnswersItsSixInterfacesAndReportsActivationEnds)
 // engine heap serves its blocks from it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
                                                          void (*)(const volatile void*));
-namespace
-{
 bool g_countBlocks = false;
 int g_blocks = 0;
 void onBlock(const volatile void*, std::size_t)
@@ -798,10 +789,7 @@ template <class FN> int blocksDuring(FN fn)
     g_countBlocks = false;
     return g_blocks;
 }
-} // namespace
 #else
-namespace
-{
 // Without the sanitizer's hooks: the default heap's allocated bytes, which
 // a block kept past the frame changes.
 template <class FN> int blocksDuring(FN fn)
@@ -810,7 +798,6 @@ template <class FN> int blocksDuring(FN fn)
     fn();
     return kMemorySystem::get().getDefaultHeap()->getAllocationBytes() != before ? 1 : 0;
 }
-} // namespace
 #endif
 
 // The fallers stand in collision cells of their own: a sweep that finds
@@ -878,3 +865,4 @@ TEST_F(PropTest, TheBrokenPropGoesWhenItsModelFinishesTheLastHitAnimation)
     EXPECT_TRUE(p->isDying());
     EXPECT_THAT(takeEvents(), ElementsAre("onAnimationEnd P once", "onDestroy P"));
 }
+} // namespace

@@ -42,7 +42,6 @@ protected:
         return nullptr;
     }
 };
-} // namespace
 
 TEST_F(TNT, APlacedTNTNeverLightsButAHitBlowsItUpAtOnce)
 {
@@ -211,3 +210,4 @@ TEST_F(TNT, ALitTNTPickedUpKeepsBurningInTheHands)
     EXPECT_TRUE(t->isLit());
     EXPECT_EQ(t->getFuseLeft(), 2.25f);
 }
+} // namespace

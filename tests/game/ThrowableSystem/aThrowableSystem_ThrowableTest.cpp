@@ -54,7 +54,6 @@ tItems largeBox(tItems more = {})
 class Throwables : public ThrowableFixture
 {
 };
-} // namespace
 
 // ---------------------------------------------------------------------------
 // The types
@@ -448,3 +447,4 @@ TEST_F(Throwables, APlainObjectLyingStillGoesWhenLeftBehindButAPropStays)
         fresh();
     }
 }
+} // namespace

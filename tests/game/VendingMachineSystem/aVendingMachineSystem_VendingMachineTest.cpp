@@ -182,7 +182,6 @@ protected:
         return all;
     }
 };
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Item texts
@@ -515,3 +514,4 @@ TEST_F(VendingTest, AGoodDestroyedBeforeTheSaleIsSkipped)
     EXPECT_THAT(takeAll(), ElementsAre("level message_bankTransaction 0 -30", "sold Good to A", "onVendor M",
                                        "sound Buy"));
 }
+} // namespace

@@ -12,7 +12,6 @@ protected:
     void SetUp() override { ASSERT_TRUE(kStatistician::create(*kMemorySystem::get().getDefaultHeap(), 16)); }
     void TearDown() override { kStatistician::destroy(); }
 };
-} // namespace
 
 TEST_F(Statistician, CountsAreReadByName)
 {
@@ -66,3 +65,4 @@ TEST_F(Statistician, FrameTimeWithoutSwap)
                      static_cast<double>(pl::TIME_BASE_TICKS_PER_SECOND / 250) /
                          static_cast<double>(pl::TIME_BASE_TICKS_PER_SECOND));
 }
+} // namespace

@@ -25,7 +25,6 @@ protected:
 
     static void advanceTicks(std::uint64_t ticks) { pl::advanceTimeBase(ticks); }
 };
-} // namespace
 
 TEST_F(Timer, ConversionsKeepWholeTicks)
 {
@@ -125,3 +124,4 @@ TEST_F(Timer, FrameIsUpOnceTheFrameLessTheMarginHasPassed)
     advanceTicks(1);
     EXPECT_TRUE(kTimer::isFrameUp());
 }
+} // namespace

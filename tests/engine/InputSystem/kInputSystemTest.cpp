@@ -116,7 +116,6 @@ protected:
     kInputSystem* input = nullptr;
     kInputSystemWii* wii = nullptr;
 };
-} // namespace
 
 TEST_F(InputSystem, StartUpWaitsForTheLibraryAndSetsEveryPortUp)
 {
@@ -694,3 +693,4 @@ TEST_F(InputSystem, InitialiseFailsCleanlyWhenTheHeapIsExhausted)
         kInputSystem::destroy();
     }
 }
+} // namespace

@@ -59,7 +59,6 @@ const PointRow pointRows[] = {
     {kVectorF3(400, 300, 150),
      (1u << kFrustum::PLANE_LEFT) | (1u << kFrustum::PLANE_TOP) | (1u << kFrustum::PLANE_FAR)},
 };
-} // namespace
 
 TEST_F(kFrustumView, NormalisesTheViewVectors)
 {
@@ -152,3 +151,4 @@ TEST(kFrustum, UpAlongTheDirectionCollapsesTheSides)
     EXPECT_EQ(f.getPlane(kFrustum::PLANE_LEFT).getNormal(), kVectorF3(0, 0, 0));
     EXPECT_EQ(f.getPlane(kFrustum::PLANE_RIGHT).getNormal(), kVectorF3(0, 0, 0));
 }
+} // namespace

@@ -141,7 +141,6 @@ void PrintTo(const RayRow& r, std::ostream* os)
 class kRayBox : public ::testing::TestWithParam<RayRow>
 {
 };
-} // namespace
 
 TEST_P(kRayBox, SlabMethod)
 {
@@ -169,3 +168,4 @@ TEST(kSphere, HoldsCentreAndRadius)
     EXPECT_EQ(s.radius, 4.0f);
     static_assert(sizeof(kSphere) == 16 && alignof(kSphere) == 16);
 }
+} // namespace

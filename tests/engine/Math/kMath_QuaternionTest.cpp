@@ -104,8 +104,10 @@ const float c45 = static_cast<float>(std::cos(kMath::K_QUARTER_PI));
 
 const SlerpRow slerpRows[] = {
     {"start", kQuatF4(), axisAngleQuat(0, 0, 1, kMath::K_HALF_PI), 0.0f, kQuatF4()},
-    {"end", kQuatF4(), axisAngleQuat(0, 0, 1, kMath::K_HALF_PI), 1.0f, axisAngleQuat(0, 0, 1, kMath::K_HALF_PI)},
-    {"half", kQuatF4(), axisAngleQuat(0, 0, 1, kMath::K_HALF_PI), 0.5f, axisAngleQuat(0, 0, 1, kMath::K_QUARTER_PI)},
+    {"end", kQuatF4(), axisAngleQuat(0, 0, 1, kMath::K_HALF_PI), 1.0f,
+     axisAngleQuat(0, 0, 1, kMath::K_HALF_PI)},
+    {"half", kQuatF4(), axisAngleQuat(0, 0, 1, kMath::K_HALF_PI), 0.5f,
+     axisAngleQuat(0, 0, 1, kMath::K_QUARTER_PI)},
     {"quarter", kQuatF4(), axisAngleQuat(0, 0, 1, kMath::K_HALF_PI), 0.25f,
      axisAngleQuat(0, 0, 1, kMath::K_QUARTER_PI * 0.5f)},
     {"across axes", axisAngleQuat(1, 0, 0, kMath::K_HALF_PI), axisAngleQuat(0, 1, 0, kMath::K_HALF_PI), 0.5f,
@@ -114,10 +116,11 @@ const SlerpRow slerpRows[] = {
     // No shortest-path flip: towards -q the path is the long way round. The
     // target is +90 degrees about Z written negated; halfway is -135 degrees
     // about Z, not +45.
-    {"long way", kQuatF4(), kQuatF4(0.0f, 0.0f, -s45, -c45), 0.5f, axisAngleQuat(0, 0, 1, -3.0f * kMath::K_QUARTER_PI)},
-    {"beyond end", kQuatF4(), axisAngleQuat(0, 0, 1, kMath::K_HALF_PI), 2.0f, axisAngleQuat(0, 0, 1, kMath::K_PI)},
+    {"long way", kQuatF4(), kQuatF4(0.0f, 0.0f, -s45, -c45), 0.5f,
+     axisAngleQuat(0, 0, 1, -3.0f * kMath::K_QUARTER_PI)},
+    {"beyond end", kQuatF4(), axisAngleQuat(0, 0, 1, kMath::K_HALF_PI), 2.0f,
+     axisAngleQuat(0, 0, 1, kMath::K_PI)},
 };
-} // namespace
 
 TEST_P(kQuatF4Slerp, FollowsTheGreatArc)
 {
@@ -153,3 +156,4 @@ TEST(kQuatF4SlerpEdges, NoAngleOrNaNAngleReturnsThisExactly)
         EXPECT_TRUE(quatNear(q.slerped(q, t), q, 1e-6f)) << t;
     }
 }
+} // namespace

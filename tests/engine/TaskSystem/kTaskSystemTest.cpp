@@ -52,7 +52,6 @@ protected:
     std::vector<const tScriptTask*> log;
     const kTaskSystem::tCompletion none{};
 };
-} // namespace
 
 TEST_F(TaskSystem, ContinuousTasksShareTheBudgetByWeight)
 {
@@ -324,3 +323,4 @@ TEST(TaskSystemMemory, AddTaskReportsAnExhaustedHeap)
     kTaskSystem::destroy();
     pl::useSteadyTimeBase();
 }
+} // namespace

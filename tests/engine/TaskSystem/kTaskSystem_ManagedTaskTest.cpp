@@ -39,7 +39,6 @@ std::vector<tStep> steps(const std::vector<std::int32_t>& results)
         out.push_back(tStep{r});
     return out;
 }
-} // namespace
 
 // Two stages; a stage whose list is used up yields (3). The clock does not
 // move, so only the results steer the runner.
@@ -121,3 +120,4 @@ TEST_F(ManagedTask, SetupResetAndEmptyStages)
     none.primeTimer(1024);
     EXPECT_EQ(none.runStages(), kManagedTask::TASK_COMPLETED);
 }
+} // namespace

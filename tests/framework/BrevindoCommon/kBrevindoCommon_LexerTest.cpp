@@ -30,7 +30,6 @@ protected:
     }
     kLexer lexer;
 };
-} // namespace
 
 TEST_F(LexerTest, BeforeAnyTextEveryTokenFails)
 {
@@ -133,3 +132,4 @@ TEST_F(LexerTest, OneSkipTakesAtMost65536Blanks)
     EXPECT_TRUE(lexer.checkToken(WORD));
     EXPECT_EQ(lexer.getLastMatch(), "ab");
 }
+} // namespace

@@ -140,7 +140,6 @@ const tCase kCases[] = {
 class RegexTable : public ::testing::TestWithParam<tCase>
 {
 };
-} // namespace
 
 TEST_P(RegexTable, MatchesOrFailsAsSpecified)
 {
@@ -197,8 +196,6 @@ TEST(Regex, EmptyIterationsEndAtTheLimit)
     EXPECT_EQ(run("(a*){3,2}", "b"), "<no match>");
 }
 
-namespace
-{
 struct tFirstCase
 {
     const char* pattern;
@@ -232,7 +229,6 @@ const tFirstCase kFirstCases[] = {
 class RegexFirstTable : public ::testing::TestWithParam<tFirstCase>
 {
 };
-} // namespace
 
 // The characters an expression can start with, worked out once at compile
 // time, over every byte (bytes from 0x80 belong only to negated sets).
@@ -252,3 +248,4 @@ TEST_P(RegexFirstTable, FirstCharactersAndEmptyMatches)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, RegexFirstTable, ::testing::ValuesIn(kFirstCases));
+} // namespace

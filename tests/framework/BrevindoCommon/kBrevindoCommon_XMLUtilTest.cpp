@@ -33,7 +33,6 @@ struct tBoolCase
     bool present;
     bool value;
 };
-} // namespace
 
 TEST_F(XMLUtilTest, Integers)
 {
@@ -88,3 +87,4 @@ TEST_F(XMLUtilTest, Booleans)
         EXPECT_EQ(out, c.value) << (c.text ? c.text : "absent");
     }
 }
+} // namespace

@@ -33,7 +33,6 @@ protected:
 
     std::string lastError;
 };
-} // namespace
 
 TEST_F(DDFSystemTest, PakPathIsTheFolderAndExtension)
 {
@@ -203,3 +202,4 @@ TEST(DDFSystemWithoutPak, ReportsNothingLoaded)
     EXPECT_EQ(imp.loadDDFRecord(kToken("A"), error, owner, false), nullptr);
     EXPECT_STREQ(error.c_str(), "DDF Pak is not loaded.");
 }
+} // namespace

@@ -136,7 +136,6 @@ const tErrorCase kErrorCases[] = {
 class ParserErrors : public DDFFixture, public ::testing::WithParamInterface<tErrorCase>
 {
 };
-} // namespace
 
 TEST_P(ParserErrors, ResultAndMessage)
 {
@@ -149,8 +148,6 @@ TEST_P(ParserErrors, ResultAndMessage)
 INSTANTIATE_TEST_SUITE_P(Table, ParserErrors, ::testing::ValuesIn(kErrorCases),
                          [](const ::testing::TestParamInfo<tErrorCase>& param) { return param.param.title; });
 
-namespace
-{
 // An owner whose names lead to a path the pak does not hold.
 class tGhostOwner : public kiDDFOwner
 {
@@ -169,7 +166,6 @@ public:
 private:
     kiTextPak* m_pak;
 };
-} // namespace
 
 TEST_F(DDFFixture, APathThePakDoesNotHoldIsNamedWithBackslashes)
 {
@@ -179,3 +175,4 @@ TEST_F(DDFFixture, APathThePakDoesNotHoldIsNamedWithBackslashes)
     EXPECT_EQ(parser.parse("A", items, nullptr, owner), 2);
     EXPECT_STREQ(parser.getErrorText().c_str(), "Unable to find DDF file matching the name: DDF\\GHOST.DDF");
 }
+} // namespace

@@ -52,7 +52,6 @@ protected:
     tReceiver receiver;
     kMessageComponent* component = nullptr;
 };
-} // namespace
 
 TEST_F(MessageComponentTest, FunctionsRunOnlyForTheirExactSignature)
 {
@@ -109,12 +108,12 @@ TEST_F(MessageComponentTest, TheFirstRegistrationOfANameStays)
     }
 }
 
-namespace
-{
 std::vector<std::string> g_freeCalls;
 void onFreeCount(std::int32_t n) { g_freeCalls.push_back("free " + std::to_string(n)); }
-void onFreeNothing() { g_freeCalls.push_back("nothing"); }
-} // namespace
+void onFreeNothing()
+{
+    g_freeCalls.push_back("nothing");
+}
 
 TEST_F(MessageComponentTest, FreeFunctionsAreBoundByTheirOwnSignature)
 {
@@ -132,3 +131,4 @@ TEST_F(MessageComponentTest, FreeFunctionsAreBoundByTheirOwnSignature)
     copy.call(messageArgs(std::int32_t(2)));
     EXPECT_EQ(g_freeCalls, (std::vector<std::string>{"free 7", "nothing", "free 2"}));
 }
+} // namespace

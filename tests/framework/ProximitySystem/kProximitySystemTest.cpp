@@ -36,7 +36,6 @@ protected:
     kProximitySystem system;
     tListener listener;
 };
-} // namespace
 
 TEST_F(ProximityTest, InRangeUpToAndIncludingTheRadius)
 {
@@ -122,3 +121,4 @@ TEST_F(ProximityTest, ChangesAreReportedNewestFirstAfterEveryFlagIsSet)
     system.update(positions({kVectorF3(1.0f, 0.0f, 0.0f)}));
     EXPECT_EQ(recorder.reports, (std::vector<std::string>{"2:010", "1:010", "0:010"}));
 }
+} // namespace

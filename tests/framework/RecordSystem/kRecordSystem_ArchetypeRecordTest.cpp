@@ -28,7 +28,6 @@ struct tOldDerived final : kScribable
         s.transcribeSection("OverridenItems", [&] { kRecordSystemImp::transcribeValueMap(s, items); });
     }
 };
-} // namespace
 
 TEST_F(ArchetypeTest, PlainRecordAnswersFromItsDDFRecord)
 {
@@ -199,3 +198,4 @@ TEST_F(ArchetypeTest, TheFactoryOfThePlainRecordCreatesDerivedRecords)
                                                     *kMemorySystem::get().getDefaultHeap()),
               nullptr);
 }
+} // namespace

@@ -123,7 +123,6 @@ protected:
     kTestTempFolder temp{"quorvel_level"};
     std::string folder;
 };
-} // namespace
 
 TEST_F(LevelRecordTest, ALevelWrittenAndReadBackHoldsTheSameRecords)
 {
@@ -263,3 +262,4 @@ TEST_F(LevelRecordTest, ATruncatedLevelFailsWithAMessage)
         EXPECT_EQ(kWorldSystem::get()->getWorldCount(), 0) << keep;
     }
 }
+} // namespace

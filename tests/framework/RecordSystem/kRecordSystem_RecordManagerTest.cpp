@@ -69,7 +69,6 @@ struct tOldObject final : kScribable
         s.transcribeSection("InstanceValues", [&] { kRecordSystemImp::transcribeValueMap(s, values); });
     }
 };
-} // namespace
 
 TEST_F(RecordManagerTest, LookUpRunsThroughObjectDerivedArchetypeAndDDFRecord)
 {
@@ -243,3 +242,4 @@ TEST_F(RecordManagerTest, ADerivedArchetypeWithoutItsDDFIsDroppedWithItsObjects)
     delete manager;
     EXPECT_EQ(uses("Base") + uses("Full"), 0);
 }
+} // namespace

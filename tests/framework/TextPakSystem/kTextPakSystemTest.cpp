@@ -50,7 +50,6 @@ class TextPakTest : public ::testing::Test
 protected:
     kTextPakConsole pak{kTokenPath("DATA\\SEL_PAK.PAK"), kString("name"), kString("SEL")};
 };
-} // namespace
 
 TEST_F(TextPakTest, EmptyPakIsSixZeroWords)
 {
@@ -169,3 +168,4 @@ TEST(TextPakSystem, CreatesNamedPaksAndReleasesThem)
     EXPECT_EQ(kTextPakSystem::get()->getTextPaks().getCount(), 1);
     kTextPakSystem::destroy(); // deletes the ADF pak
 }
+} // namespace

@@ -30,7 +30,6 @@ struct ConsolePakTest : assettest::AssetFixture
         assettest::AssetFixture::TearDown();
     }
 };
-} // namespace
 
 TEST_F(ConsolePakTest, SynchronousLoadIsReadAtTheFirstPoll)
 {
@@ -80,3 +79,4 @@ TEST_F(ConsolePakTest, MissingAndCorruptPaksNeverLoad)
     EXPECT_EQ(corrupt->getFileList().getCount(), 0);
     EXPECT_FALSE(corrupt->isLoaded());
 }
+} // namespace

@@ -24,7 +24,7 @@ using namespace savetest;
 namespace
 {
 
-constexpr std::size_t SAVE_SIZE = 1024;
+constexpr std::size_t DEVICE_SAVE_SIZE = 1024;
 
 using WiiSaveTest = SaveFolderFixture;
 
@@ -63,7 +63,7 @@ TEST_F(WiiSaveTest, TheSaveSystemOwnsTheConsoleDeviceManager)
 
 TEST_F(WiiSaveTest, InitialiseMirrorsTheArea)
 {
-    putFile("0", slotFile("First save", pattern(SAVE_SIZE, 1)));
+    putFile("0", slotFile("First save", pattern(DEVICE_SAVE_SIZE, 1)));
     putFile("4", slotFile("Short data", pattern(10, 2)));
     putFile("7", pattern(50, 3)); // shorter than a description: no slot
     putFile("banner.bin", pattern(100, 4));
@@ -71,7 +71,7 @@ TEST_F(WiiSaveTest, InitialiseMirrorsTheArea)
     ASSERT_TRUE(startSaveSystem());
     kDeviceManagerWii& w = wii();
     EXPECT_TRUE(w.slotExists(0));
-    EXPECT_EQ(w.getSlotBufferLength(0), SAVE_SIZE);
+    EXPECT_EQ(w.getSlotBufferLength(0), DEVICE_SAVE_SIZE);
     EXPECT_TRUE(w.slotExists(4));
     EXPECT_EQ(w.getSlotBufferLength(4), 10u);
     EXPECT_FALSE(w.slotExists(7));
@@ -103,8 +103,8 @@ TEST_F(WiiSaveTest, InitialiseFailsWhenTheFlashMemoryCannotBeUsed)
 TEST_F(WiiSaveTest, ASaveSessionWritesTheSlotAndTheBanner)
 {
     ASSERT_TRUE(startSaveSystem());
-    const auto data = pattern(SAVE_SIZE, 7);
-    saves().startSaveSession(SAVE_SIZE, 3, 0);
+    const auto data = pattern(DEVICE_SAVE_SIZE, 7);
+    saves().startSaveSession(DEVICE_SAVE_SIZE, 3, 0);
     EXPECT_EQ(saves().getSessionState(), InfoInitialising);
     EXPECT_EQ(saves().getSessionState(), MenuSelectSlot);
     EXPECT_EQ(saves().getSessionState(), MenuSelectSlot);
@@ -128,7 +128,7 @@ TEST_F(WiiSaveTest, ASaveSessionWritesTheSlotAndTheBanner)
     EXPECT_TRUE(wii().isBannerPresent());
     EXPECT_EQ(wii().getFileCount(), 2u);
 
-    std::vector<std::uint8_t> loaded(SAVE_SIZE);
+    std::vector<std::uint8_t> loaded(DEVICE_SAVE_SIZE);
     EXPECT_EQ(loadSession(3, loaded), LoadSuccessful);
     EXPECT_EQ(loaded, data);
     EXPECT_EQ(folderEntries(), 2u) << "no temporary file is left";
@@ -137,7 +137,7 @@ TEST_F(WiiSaveTest, ASaveSessionWritesTheSlotAndTheBanner)
 TEST_F(WiiSaveTest, TheBannerCarriesTheTitlePictureAndIcon)
 {
     ASSERT_TRUE(startSaveSystem());
-    ASSERT_EQ(saveSession(0, "x", pattern(SAVE_SIZE, 1)), SaveSuccessful);
+    ASSERT_EQ(saveSession(0, "x", pattern(DEVICE_SAVE_SIZE, 1)), SaveSuccessful);
     const auto banner = fileBytes("banner.bin");
     ASSERT_EQ(banner.size(), 29344u);
     EXPECT_EQ(std::memcmp(banner.data(), "WIBN\0\0\0\x10", 8), 0);
@@ -195,12 +195,12 @@ TEST_F(WiiSaveTest, DamagedPackedPalettesDoNotUnpack)
 TEST_F(WiiSaveTest, OverwritingIsAskedAndDecliningKeepsTheFile)
 {
     ASSERT_TRUE(startSaveSystem());
-    ASSERT_EQ(saveSession(2, "Old", pattern(SAVE_SIZE, 1)), SaveSuccessful);
-    EXPECT_EQ(saveSession(2, "New", pattern(SAVE_SIZE, 2), false), PromptForOverwriting);
+    ASSERT_EQ(saveSession(2, "Old", pattern(DEVICE_SAVE_SIZE, 1)), SaveSuccessful);
+    EXPECT_EQ(saveSession(2, "New", pattern(DEVICE_SAVE_SIZE, 2), false), PromptForOverwriting);
     EXPECT_EQ(saves().getSessionState(), MenuSelectSlot);
-    EXPECT_EQ(fileBytes("2"), slotFile("Old", pattern(SAVE_SIZE, 1)));
-    ASSERT_EQ(saveSession(2, "New", pattern(SAVE_SIZE, 2), true), SaveSuccessful);
-    EXPECT_EQ(fileBytes("2"), slotFile("New", pattern(SAVE_SIZE, 2)));
+    EXPECT_EQ(fileBytes("2"), slotFile("Old", pattern(DEVICE_SAVE_SIZE, 1)));
+    ASSERT_EQ(saveSession(2, "New", pattern(DEVICE_SAVE_SIZE, 2), true), SaveSuccessful);
+    EXPECT_EQ(fileBytes("2"), slotFile("New", pattern(DEVICE_SAVE_SIZE, 2)));
 }
 
 TEST_F(WiiSaveTest, RequirementsCountSlotBannerAndReplacedFile)
@@ -208,25 +208,25 @@ TEST_F(WiiSaveTest, RequirementsCountSlotBannerAndReplacedFile)
     ASSERT_TRUE(startSaveSystem());
     kDeviceManagerWii& w = wii();
     pl::nandResetStats();
-    EXPECT_EQ(w.isSpaceAvailable(1, SAVE_SIZE), 0u);
+    EXPECT_EQ(w.isSpaceAvailable(1, DEVICE_SAVE_SIZE), 0u);
     EXPECT_EQ(w.getRequiredBlocks(), 3u) << "1 for the slot, 2 for the banner";
     EXPECT_EQ(w.getMemoryRequired(), "3 blocks");
     std::uint32_t blocks = 0, files = 0;
-    w.calcRequired(SAVE_SIZE, kABCSaveDevice::NO_SLOT, blocks, files);
+    w.calcRequired(DEVICE_SAVE_SIZE, kABCSaveDevice::NO_SLOT, blocks, files);
     EXPECT_EQ(blocks, 3u);
     EXPECT_EQ(files, 2u);
     EXPECT_EQ(pl::nandGetStats().roomChecks, 1u);
 
-    ASSERT_EQ(saveSession(1, "x", pattern(SAVE_SIZE, 1)), SaveSuccessful);
+    ASSERT_EQ(saveSession(1, "x", pattern(DEVICE_SAVE_SIZE, 1)), SaveSuccessful);
     pl::nandResetStats();
-    EXPECT_EQ(w.isSpaceAvailable(1, SAVE_SIZE), 0u);
+    EXPECT_EQ(w.isSpaceAvailable(1, DEVICE_SAVE_SIZE), 0u);
     EXPECT_EQ(w.getRequiredBlocks(), 0u);
-    w.calcRequired(SAVE_SIZE, 1, blocks, files);
+    w.calcRequired(DEVICE_SAVE_SIZE, 1, blocks, files);
     EXPECT_EQ(files, 0u);
     EXPECT_EQ(pl::nandGetStats().roomChecks, 0u) << "nothing needed, nothing asked";
     w.calcRequired(40000, 1, blocks, files);
     EXPECT_EQ(blocks, 2u) << "3 blocks for the larger file less the 1 it replaces";
-    w.calcRequired(SAVE_SIZE, 2, blocks, files);
+    w.calcRequired(DEVICE_SAVE_SIZE, 2, blocks, files);
     EXPECT_EQ(blocks, 1u);
     EXPECT_EQ(files, 1u);
 }
@@ -236,8 +236,8 @@ TEST_F(WiiSaveTest, TheDeviceCheckCachesItsVerdictUntilSomethingChanges)
     ASSERT_TRUE(startSaveSystem());
     kDeviceManagerWii& w = wii();
     pl::nandResetStats();
-    EXPECT_EQ(w.init(SAVE_SIZE, 0, 4), static_cast<std::uint32_t>(kABCSaveDevice::CHECK_READY));
-    EXPECT_EQ(w.init(SAVE_SIZE, 0, 4), static_cast<std::uint32_t>(kABCSaveDevice::CHECK_READY));
+    EXPECT_EQ(w.init(DEVICE_SAVE_SIZE, 0, 4), static_cast<std::uint32_t>(kABCSaveDevice::CHECK_READY));
+    EXPECT_EQ(w.init(DEVICE_SAVE_SIZE, 0, 4), static_cast<std::uint32_t>(kABCSaveDevice::CHECK_READY));
     EXPECT_EQ(pl::nandGetStats().roomChecks, 1u);
 
     // A space question about another size must not leave its requirement
@@ -246,8 +246,8 @@ TEST_F(WiiSaveTest, TheDeviceCheckCachesItsVerdictUntilSomethingChanges)
     limits.areaBlocks = 3;
     pl::nandSetLimits(limits);
     EXPECT_EQ(w.init(40000, 0, 4), static_cast<std::uint32_t>(kABCSaveDevice::CHECK_NO_SPACE));
-    EXPECT_EQ(w.isSpaceAvailable(4, SAVE_SIZE), 0u);
-    EXPECT_EQ(w.init(SAVE_SIZE, 0, 4), static_cast<std::uint32_t>(kABCSaveDevice::CHECK_READY));
+    EXPECT_EQ(w.isSpaceAvailable(4, DEVICE_SAVE_SIZE), 0u);
+    EXPECT_EQ(w.init(DEVICE_SAVE_SIZE, 0, 4), static_cast<std::uint32_t>(kABCSaveDevice::CHECK_READY));
     limits.areaBlocks = 2;
     pl::nandSetLimits(limits);
     EXPECT_EQ(w.init(40000, 0, 4), static_cast<std::uint32_t>(kABCSaveDevice::CHECK_NO_SPACE));
@@ -258,7 +258,7 @@ TEST_F(WiiSaveTest, TheDeviceCheckCachesItsVerdictUntilSomethingChanges)
     limits = pl::NandLimits{};
     limits.areaEntries = 1;
     pl::nandSetLimits(limits);
-    EXPECT_EQ(w.init(SAVE_SIZE, 0, 4), static_cast<std::uint32_t>(kABCSaveDevice::CHECK_NO_FILES));
+    EXPECT_EQ(w.init(DEVICE_SAVE_SIZE, 0, 4), static_cast<std::uint32_t>(kABCSaveDevice::CHECK_NO_FILES));
 }
 
 // The room check assumes that the session's slot is replaced, whatever the
@@ -269,7 +269,7 @@ TEST_F(WiiSaveTest, TheSpaceCheckUsesTheSessionSlotNotThePort)
     limits.areaBlocks = 3; // one slot and the banner
     pl::nandSetLimits(limits);
     ASSERT_TRUE(startSaveSystem());
-    ASSERT_EQ(saveSession(1, "x", pattern(SAVE_SIZE, 1)), SaveSuccessful);
+    ASSERT_EQ(saveSession(1, "x", pattern(DEVICE_SAVE_SIZE, 1)), SaveSuccessful);
 
     struct Case
     {
@@ -280,12 +280,12 @@ TEST_F(WiiSaveTest, TheSpaceCheckUsesTheSessionSlotNotThePort)
         {1, 0, MenuSelectSlot}, {0, 1, NotEnoughMemory}, {1, 3, MenuSelectSlot}, {2, 2, NotEnoughMemory}};
     for (const Case& c : cases)
     {
-        saves().startSaveSession(SAVE_SIZE, c.slot, c.port);
+        saves().startSaveSession(DEVICE_SAVE_SIZE, c.slot, c.port);
         EXPECT_EQ(saves().getSessionState(), InfoInitialising);
         EXPECT_EQ(saves().getSessionState(), c.state) << "slot " << c.slot << ", port " << c.port;
     }
-    EXPECT_EQ(saves().isSpaceAvailable(0, SAVE_SIZE), 1u);
-    EXPECT_EQ(saves().isSpaceAvailable(1, SAVE_SIZE), 0u);
+    EXPECT_EQ(saves().isSpaceAvailable(0, DEVICE_SAVE_SIZE), 1u);
+    EXPECT_EQ(saves().isSpaceAvailable(1, DEVICE_SAVE_SIZE), 0u);
 }
 
 TEST_F(WiiSaveTest, DescriptionsAreCutTo94Characters)
@@ -294,9 +294,9 @@ TEST_F(WiiSaveTest, DescriptionsAreCutTo94Characters)
     std::string longText;
     for (int i = 0; i < 120; ++i)
         longText += static_cast<char>('a' + i % 26);
-    ASSERT_EQ(saveSession(5, longText.c_str(), pattern(SAVE_SIZE, 1)), SaveSuccessful);
+    ASSERT_EQ(saveSession(5, longText.c_str(), pattern(DEVICE_SAVE_SIZE, 1)), SaveSuccessful);
     const auto bytes = fileBytes("5");
-    ASSERT_EQ(bytes.size(), 96 + SAVE_SIZE);
+    ASSERT_EQ(bytes.size(), 96 + DEVICE_SAVE_SIZE);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 94), longText.substr(0, 94));
     EXPECT_EQ(bytes[94], 0);
     kString text;
@@ -308,21 +308,21 @@ TEST_F(WiiSaveTest, DescriptionsAreCutTo94Characters)
 TEST_F(WiiSaveTest, AStoredDescriptionWithoutItsNulIsCut)
 {
     std::vector<std::uint8_t> file(96, 'Z');
-    const auto data = pattern(SAVE_SIZE, 3);
+    const auto data = pattern(DEVICE_SAVE_SIZE, 3);
     file.insert(file.end(), data.begin(), data.end());
     putFile("6", file);
     ASSERT_TRUE(startSaveSystem());
     kString text;
     ASSERT_TRUE(wii().readDescription(6, text));
     EXPECT_EQ(std::string(text.c_str()), std::string(94, 'Z'));
-    std::vector<std::uint8_t> loaded(SAVE_SIZE);
+    std::vector<std::uint8_t> loaded(DEVICE_SAVE_SIZE);
     EXPECT_EQ(loadSession(6, loaded), LoadSuccessful);
     EXPECT_EQ(loaded, data);
 }
 
 TEST_F(WiiSaveTest, ReadingDemandsExactlyTheStoredLength)
 {
-    putFile("2", slotFile("d", pattern(SAVE_SIZE, 1)));
+    putFile("2", slotFile("d", pattern(DEVICE_SAVE_SIZE, 1)));
     ASSERT_TRUE(startSaveSystem());
     kDeviceManagerWii& w = wii();
     struct Case
@@ -331,8 +331,12 @@ TEST_F(WiiSaveTest, ReadingDemandsExactlyTheStoredLength)
         bool withBuffer;
         bool result;
     };
-    const Case cases[] = {{SAVE_SIZE, true, true}, {2048, true, false}, {512, true, false},
-                          {0, false, true},        {512, false, true},  {2048, false, false}};
+    const Case cases[] = {{DEVICE_SAVE_SIZE, true, true},
+                          {2048, true, false},
+                          {512, true, false},
+                          {0, false, true},
+                          {512, false, true},
+                          {2048, false, false}};
     for (const Case& c : cases)
     {
         std::vector<std::uint8_t> buffer(std::max<std::size_t>(c.length, 1), 0xEE);
@@ -340,10 +344,10 @@ TEST_F(WiiSaveTest, ReadingDemandsExactlyTheStoredLength)
             << c.length << (c.withBuffer ? " with buffer" : " header only");
         if (c.result && c.withBuffer)
         {
-            EXPECT_EQ(buffer, pattern(SAVE_SIZE, 1));
+            EXPECT_EQ(buffer, pattern(DEVICE_SAVE_SIZE, 1));
         }
     }
-    EXPECT_EQ(w.getSlotBufferLength(2), SAVE_SIZE);
+    EXPECT_EQ(w.getSlotBufferLength(2), DEVICE_SAVE_SIZE);
     std::uint8_t byte = 0;
     EXPECT_FALSE(w.readSlot(3, &byte, 1)) << "no file";
     EXPECT_FALSE(w.slotExists(3));
@@ -372,7 +376,7 @@ TEST_F(WiiSaveTest, OnlyThirtyTwoNamesAreKept)
     EXPECT_STREQ(wii().getFileName(31), "a31");
     EXPECT_FALSE(wii().isBannerPresent()) << "the banner is beyond the 32 names kept";
     std::uint32_t blocks = 0, files = 0;
-    wii().calcRequired(SAVE_SIZE, kABCSaveDevice::NO_SLOT, blocks, files);
+    wii().calcRequired(DEVICE_SAVE_SIZE, kABCSaveDevice::NO_SLOT, blocks, files);
     EXPECT_EQ(files, 2u);
 }
 
@@ -394,7 +398,7 @@ TEST_P(WiiFailedSave, KeepsThePreviousSave)
 {
     const tFaultCase& c = GetParam();
     ASSERT_TRUE(startSaveSystem());
-    const auto oldData = pattern(SAVE_SIZE, 1);
+    const auto oldData = pattern(DEVICE_SAVE_SIZE, 1);
     if (c.existing)
     {
         ASSERT_EQ(saveSession(4, "Old save", oldData), SaveSuccessful);
@@ -402,10 +406,10 @@ TEST_P(WiiFailedSave, KeepsThePreviousSave)
     const auto before = c.existing ? fileBytes("4") : std::vector<std::uint8_t>();
 
     pl::nandInjectFault(c.fault, 1, c.after);
-    saves().startSaveSession(SAVE_SIZE, 4, 0);
+    saves().startSaveSession(DEVICE_SAVE_SIZE, 4, 0);
     EXPECT_EQ(saves().getSessionState(), InfoInitialising);
     EXPECT_EQ(saves().getSessionState(), MenuSelectSlot);
-    const auto newData = pattern(SAVE_SIZE, 2);
+    const auto newData = pattern(DEVICE_SAVE_SIZE, 2);
     saves().requestSave(kString("New save"), newData.data());
     if (c.existing)
     {
@@ -425,7 +429,7 @@ TEST_P(WiiFailedSave, KeepsThePreviousSave)
         kString text;
         EXPECT_TRUE(saves().getSlotDescription(4, text));
         EXPECT_EQ(text, "Old save") << "the tables keep the previous save too";
-        EXPECT_EQ(wii().getSlotBufferLength(4), SAVE_SIZE);
+        EXPECT_EQ(wii().getSlotBufferLength(4), DEVICE_SAVE_SIZE);
     }
     EXPECT_FALSE(wii().isBannerPresent()) << "the banner went at the start of the save";
     for (const auto& e : std::filesystem::directory_iterator(folder))
@@ -437,14 +441,14 @@ TEST_P(WiiFailedSave, KeepsThePreviousSave)
     saves().endSession();
     if (c.existing)
     {
-        std::vector<std::uint8_t> loaded(SAVE_SIZE);
+        std::vector<std::uint8_t> loaded(DEVICE_SAVE_SIZE);
         EXPECT_EQ(loadSession(4, loaded), LoadSuccessful);
         EXPECT_EQ(loaded, oldData);
     }
     pl::nandClearFaults();
     ASSERT_EQ(saveSession(4, "Retry", newData), SaveSuccessful);
     const auto after = fileBytes("4");
-    ASSERT_EQ(after.size(), 96 + SAVE_SIZE);
+    ASSERT_EQ(after.size(), 96 + DEVICE_SAVE_SIZE);
     EXPECT_EQ(std::memcmp(after.data(), "Retry", 6), 0)
         << "the text and its NUL; the rest of the entry is not significant";
     EXPECT_TRUE(std::equal(newData.begin(), newData.end(), after.begin() + 96));
@@ -463,16 +467,16 @@ TEST_F(WiiSaveTest, AFailedBannerFailsTheSaveButKeepsTheSlot)
 {
     ASSERT_TRUE(startSaveSystem());
     pl::nandInjectFault(pl::NAND_FAULT_WRITE_ERROR, 1, 2); // description, data, then the banner
-    EXPECT_EQ(saveSession(0, "x", pattern(SAVE_SIZE, 1)), FailedToSave);
+    EXPECT_EQ(saveSession(0, "x", pattern(DEVICE_SAVE_SIZE, 1)), FailedToSave);
     EXPECT_TRUE(saves().slotExists(0));
-    EXPECT_EQ(fileBytes("0"), slotFile("x", pattern(SAVE_SIZE, 1)));
+    EXPECT_EQ(fileBytes("0"), slotFile("x", pattern(DEVICE_SAVE_SIZE, 1)));
     EXPECT_FALSE(hasFile("banner.bin"));
 }
 
 TEST_F(WiiSaveTest, AKillInTheMiddleOfASaveLeavesThePreviousSaveReadable)
 {
     ASSERT_TRUE(startSaveSystem());
-    const auto oldData = pattern(SAVE_SIZE, 1);
+    const auto oldData = pattern(DEVICE_SAVE_SIZE, 1);
     ASSERT_EQ(saveSession(1, "Before", oldData), SaveSuccessful);
 
     const pid_t child = ::fork();
@@ -485,7 +489,7 @@ TEST_F(WiiSaveTest, AKillInTheMiddleOfASaveLeavesThePreviousSaveReadable)
         ::setrlimit(RLIMIT_CORE, &none);
         struct rlimit size = {600, 600};
         ::setrlimit(RLIMIT_FSIZE, &size);
-        saveSession(1, "After", pattern(SAVE_SIZE, 2));
+        saveSession(1, "After", pattern(DEVICE_SAVE_SIZE, 2));
         ::_exit(3);
     }
     int status = 0;
@@ -502,10 +506,9 @@ TEST_F(WiiSaveTest, AKillInTheMiddleOfASaveLeavesThePreviousSaveReadable)
     EXPECT_TRUE(saves().getSlotDescription(1, text));
     EXPECT_EQ(text, "Before");
     saves().endSession();
-    std::vector<std::uint8_t> loaded(SAVE_SIZE);
+    std::vector<std::uint8_t> loaded(DEVICE_SAVE_SIZE);
     EXPECT_EQ(loadSession(1, loaded), LoadSuccessful);
     EXPECT_EQ(loaded, oldData);
     EXPECT_EQ(folderEntries(), 1u) << "the cut-off copy is cleared; the banner was deleted before the kill";
 }
-
 } // namespace

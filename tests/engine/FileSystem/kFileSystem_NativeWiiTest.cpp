@@ -22,15 +22,15 @@ struct NativeFixture : disctest::DiscFixture
     kFile* open(const char* path) { return fs().open(kTokenPath(path), FILE_OPEN_READ, FILE_OPEN_MODE); }
 };
 
-struct FileDeleter
+struct NativeFileDeleter
 {
     void operator()(kFile* f) const { delete f; }
 };
-using tFile = std::unique_ptr<kFile, FileDeleter>;
+using tNativeFile = std::unique_ptr<kFile, NativeFileDeleter>;
 
 TEST_F(NativeFixture, SequentialReadsGoThroughTheBufferAndLargeOnesAroundIt)
 {
-    tFile f(open("data\\big.bin"));
+    tNativeFile f(open("data\\big.bin"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->size(), 10000);
     unsigned char out[4000];
@@ -57,7 +57,7 @@ TEST_F(NativeFixture, SequentialReadsGoThroughTheBufferAndLargeOnesAroundIt)
 
 TEST_F(NativeFixture, SeeksInsideTheBufferDoNotTouchTheDisc)
 {
-    tFile f(open("DATA/BIG.BIN"));
+    tNativeFile f(open("DATA/BIG.BIN"));
     ASSERT_TRUE(f);
     unsigned char out[64];
     // Nothing buffered: the buffer is filled from offset 96.
@@ -76,7 +76,7 @@ TEST_F(NativeFixture, SeeksInsideTheBufferDoNotTouchTheDisc)
 
 TEST_F(NativeFixture, SeeksPastTheEndAnswerThePositionAskedForAndReadNothing)
 {
-    tFile f(open("DATA/BIG.BIN"));
+    tNativeFile f(open("DATA/BIG.BIN"));
     ASSERT_TRUE(f);
     unsigned char out[64];
     ASSERT_EQ(f->read(out, 40), 40); // something buffered at the start
@@ -113,7 +113,7 @@ TEST_F(NativeFixture, SeeksPastTheEndAnswerThePositionAskedForAndReadNothing)
 
 TEST_F(NativeFixture, ClosedFilesAndEmptyFiles)
 {
-    tFile f(open("DATA/BIG.BIN"));
+    tNativeFile f(open("DATA/BIG.BIN"));
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->close());
     EXPECT_FALSE(f->close());
@@ -127,7 +127,7 @@ TEST_F(NativeFixture, ClosedFilesAndEmptyFiles)
 
     // An empty file is absent for size-based lookups but opens directly.
     EXPECT_EQ(fs().size(kTokenPath("DATA/EMPTY.BIN")), 0u);
-    tFile e(open("DATA/EMPTY.BIN"));
+    tNativeFile e(open("DATA/EMPTY.BIN"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->read(out, 8), 0);
     EXPECT_EQ(e->lseek(5, SEEKMODE_SET), 0);
@@ -138,7 +138,7 @@ TEST_F(NativeFixture, ClosedFilesAndEmptyFiles)
 
 TEST_F(NativeFixture, DriveErrorsAreWaitedOutAndCancelledReadsGiveNothing)
 {
-    tFile f(open("DATA/BIG.BIN"));
+    tNativeFile f(open("DATA/BIG.BIN"));
     ASSERT_TRUE(f);
     unsigned char out[16];
     pl::discSetBusyPolls(3);
@@ -146,7 +146,7 @@ TEST_F(NativeFixture, DriveErrorsAreWaitedOutAndCancelledReadsGiveNothing)
     EXPECT_EQ(f->read(out, 16), 16) << "the error screen runs, then the read goes on";
     EXPECT_EQ(std::memcmp(out, bytes.data(), 16), 0);
 
-    tFile g(open("DATA/BIG.BIN"));
+    tNativeFile g(open("DATA/BIG.BIN"));
     pl::discFailReads(1, pl::DISC_STATE_CANCELED);
     std::memset(out, 0xEE, sizeof out);
     EXPECT_EQ(g->read(out, 16), 0);
@@ -163,16 +163,15 @@ TEST_F(NativeFixture, TheArchiveIsTriedBeforeTheDisc)
     pl::discAddFile("MAIN.PAK", pak.data(), pak.size());
     ASSERT_TRUE(fs().addPakFileSystem(kString("MAIN.PAK")));
     EXPECT_EQ(fs().getFileSystemCount(), 2);
-    tFile f(open("BOTH.TXT"));
+    tNativeFile f(open("BOTH.TXT"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->size(), 300) << "the archive's copy";
     EXPECT_EQ(fs().size(kTokenPath("both.txt")), 300u);
     EXPECT_TRUE(fs().exists(kTokenPath("DATA/BIG.BIN"))) << "the disc answers what the archive lacks";
     // A request without the read flag asks each file system to open directly;
     // the archive refuses writes, the disc opens its file and writes fail.
-    tFile w(fs().open(kTokenPath("DATA/BIG.BIN"), FILE_OPEN_WRITE, FILE_OPEN_MODE));
+    tNativeFile w(fs().open(kTokenPath("DATA/BIG.BIN"), FILE_OPEN_WRITE, FILE_OPEN_MODE));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->write("x", 1), -1);
 }
-
 } // namespace

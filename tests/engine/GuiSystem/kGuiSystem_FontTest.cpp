@@ -12,7 +12,7 @@
 
 namespace
 {
-const char* const kTemplate = R"(<Font>
+const char* const kFontTemplate = R"(<Font>
   <DefaultWidth Value="6"/>
   <HorizontalGap Value="2"/>
   <Char Code="321" X="32" Y="64" Width="16" Height="16" VPad="0"/>
@@ -26,7 +26,8 @@ struct GuiFontTest : ::testing::Test
     void SetUp() override
     {
         kXmlDocument document;
-        ASSERT_TRUE(document.LoadMemory(static_cast<unsigned long>(std::strlen(kTemplate)), kTemplate));
+        ASSERT_TRUE(
+            document.LoadMemory(static_cast<unsigned long>(std::strlen(kFontTemplate)), kFontTemplate));
         ASSERT_FALSE(document.Error());
         ASSERT_TRUE(font.parseTemplate(document, 256, 128));
     }

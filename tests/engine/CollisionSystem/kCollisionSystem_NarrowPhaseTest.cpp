@@ -11,9 +11,9 @@
 
 namespace
 {
-const kQuatF4 IDENTITY(0.0f, 0.0f, 0.0f, 1.0f);
+const kQuatF4 NARROW_IDENTITY(0.0f, 0.0f, 0.0f, 1.0f);
 
-kQuatF4 aboutZ(float angle)
+kQuatF4 narrowAboutZ(float angle)
 {
     return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
 }
@@ -61,63 +61,63 @@ TEST(NarrowPhase, ContactTable)
         // Inside the box, equally far from the +x and +y faces: x wins.
         {"sphere inside box, x/y tie",
          kGeom::sphere({1, 1, 0}, 0.5f),
-         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
+         kGeom::box({0, 0, 0}, {2, 2, 2}, NARROW_IDENTITY),
          true,
          {1, 0, 0},
          1.5f},
         {"box against sphere inside, reversed",
-         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
+         kGeom::box({0, 0, 0}, {2, 2, 2}, NARROW_IDENTITY),
          kGeom::sphere({1, 1, 0}, 0.5f),
          true,
          {-1, 0, 0},
          1.5f},
         {"sphere inside box, nearest is -z",
          kGeom::sphere({0, 0, -1.5f}, 0.1f),
-         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
+         kGeom::box({0, 0, 0}, {2, 2, 2}, NARROW_IDENTITY),
          true,
          {0, 0, -1},
          0.6f},
         {"sphere touching a face",
          kGeom::sphere({0, 3, 0}, 1),
-         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
+         kGeom::box({0, 0, 0}, {2, 2, 2}, NARROW_IDENTITY),
          true,
          {0, 1, 0},
          0.0f},
         {"sphere off a corner",
          kGeom::sphere({3, 3, 3}, 1),
-         kGeom::box({0, 0, 0}, {2, 2, 2}, IDENTITY),
+         kGeom::box({0, 0, 0}, {2, 2, 2}, NARROW_IDENTITY),
          false,
          {},
          0.0f},
         // The box turned 45 degrees puts a vertical edge at x = sqrt 2.
         {"sphere against a turned box's edge",
          kGeom::sphere({root2 + 0.4f, 0, 0}, 0.5f),
-         kGeom::box({0, 0, 0}, {1, 1, 1}, aboutZ(kMath::K_QUARTER_PI)),
+         kGeom::box({0, 0, 0}, {1, 1, 1}, narrowAboutZ(kMath::K_QUARTER_PI)),
          true,
          {1, 0, 0},
          0.1f},
         {"boxes overlapping 0.5 on x and 1.0 on y",
-         kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
-         kGeom::box({1.5f, 1.0f, 0}, {1, 1, 1}, IDENTITY),
+         kGeom::box({0, 0, 0}, {1, 1, 1}, NARROW_IDENTITY),
+         kGeom::box({1.5f, 1.0f, 0}, {1, 1, 1}, NARROW_IDENTITY),
          true,
          {-1, 0, 0},
          0.5f},
         {"boxes overlapping 1.0 on x and 0.5 on y",
-         kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
-         kGeom::box({-1.0f, -1.5f, 0}, {1, 1, 1}, IDENTITY),
+         kGeom::box({0, 0, 0}, {1, 1, 1}, NARROW_IDENTITY),
+         kGeom::box({-1.0f, -1.5f, 0}, {1, 1, 1}, NARROW_IDENTITY),
          true,
          {0, 1, 0},
          0.5f},
         {"boxes apart",
-         kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
-         kGeom::box({2.5f, 0, 0}, {1, 1, 1}, IDENTITY),
+         kGeom::box({0, 0, 0}, {1, 1, 1}, NARROW_IDENTITY),
+         kGeom::box({2.5f, 0, 0}, {1, 1, 1}, NARROW_IDENTITY),
          false,
          {},
          0.0f},
         // A turned box's edge pokes 0.1 into the other box's +x face.
         {"turned box's edge into a face",
-         kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY),
-         kGeom::box({1 + root2 - 0.1f, 0, 0}, {1, 1, 1}, aboutZ(kMath::K_QUARTER_PI)),
+         kGeom::box({0, 0, 0}, {1, 1, 1}, NARROW_IDENTITY),
+         kGeom::box({1 + root2 - 0.1f, 0, 0}, {1, 1, 1}, narrowAboutZ(kMath::K_QUARTER_PI)),
          true,
          {-1, 0, 0},
          0.1f},
@@ -146,7 +146,7 @@ TEST(NarrowPhase, AnyMarkerButExactZeroIsABox)
     g.halfExtents.w = -0.0f; // compares equal to 0.0
     EXPECT_EQ(g.getGeomType(), kGeom::SPHERE);
     EXPECT_TRUE(kGeom::sphere({0, 0, 0}, 1).intersectsSphere({2, 0, 0}, 1)) << "touching counts";
-    EXPECT_EQ(kGeom::box({0, 0, 0}, {3, 4, 0}, IDENTITY).getRadius(), 5.0f);
+    EXPECT_EQ(kGeom::box({0, 0, 0}, {3, 4, 0}, NARROW_IDENTITY).getRadius(), 5.0f);
 }
 
 struct tRayCase
@@ -163,7 +163,7 @@ struct tRayCase
 
 TEST(NarrowPhase, RayTable)
 {
-    const kGeom box = kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY);
+    const kGeom box = kGeom::box({0, 0, 0}, {1, 1, 1}, NARROW_IDENTITY);
     const kGeom ball = kGeom::sphere({0, 0, 0}, 1);
     const tRayCase cases[] = {
         {"sphere from the side", ball, {-5, 0, 0}, {1, 0, 0}, 10, true, {-1, 0, 0}, 4},
@@ -177,7 +177,7 @@ TEST(NarrowPhase, RayTable)
         {"parallel along the slab's plane", box, {-5, 1, 0}, {1, 0, 0}, 10, true, {-1, 0, 0}, 4},
         {"box missed diagonally", box, {-5, -5, 0}, {0, 1, 0}, 10, false, {}, 0},
         {"turned box corner",
-         kGeom::box({0, 0, 0}, {1, 1, 1}, aboutZ(kMath::K_QUARTER_PI)),
+         kGeom::box({0, 0, 0}, {1, 1, 1}, narrowAboutZ(kMath::K_QUARTER_PI)),
          {-5, 0, 0},
          {1, 0, 0},
          10,
@@ -208,7 +208,7 @@ TEST(NarrowPhase, SweepEdgeCases)
     EXPECT_FALSE(kCollider::sweep(a, {1, 1, 0}, b, {1, 1, 0}, 1.0f, data)) << "same velocity never meets";
     ASSERT_TRUE(kCollider::sweep(a, {1, 0, 0}, kGeom::sphere({1.5f, 0, 0}, 1), {}, 1.0f, data));
     EXPECT_EQ(data.time, 0.0f) << "touching at the start";
-    const kGeom box = kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY);
+    const kGeom box = kGeom::box({0, 0, 0}, {1, 1, 1}, NARROW_IDENTITY);
     EXPECT_FALSE(kCollider::sweep(kGeom::sphere({0, 0, 3}, 1), {0, 0, 5}, box, {}, 1.0f, data))
         << "moving away from a face";
     ASSERT_TRUE(kCollider::sweep(kGeom::sphere({0, 0, 5}, 1), {0, 0, -4}, box, {}, 1.0f, data));
@@ -228,9 +228,10 @@ TEST(NarrowPhase, SweepEdgeCases)
     // is hit. Choosing the edge's end by the direction of motion alone would
     // report a touch here, almost two units short of the box.
     EXPECT_FALSE(kCollider::sweep(kGeom::sphere({3.823f, 7.439f, 2.203f}, 2.272f), {-2.51f, -7.157f, 1.768f},
-                                  kGeom::box({0, 0, 0}, {1.368f, 0.797f, 0.328f}, IDENTITY), {}, 1.0f, data));
-    ASSERT_TRUE(kCollider::sweep(kGeom::box({0, 0, 0}, {1, 1, 1}, IDENTITY), {1, 0, 0},
-                                 kGeom::box({1.5f, 0, 0}, {1, 1, 1}, IDENTITY), {}, 1.0f, data));
+                                  kGeom::box({0, 0, 0}, {1.368f, 0.797f, 0.328f}, NARROW_IDENTITY), {}, 1.0f,
+                                  data));
+    ASSERT_TRUE(kCollider::sweep(kGeom::box({0, 0, 0}, {1, 1, 1}, NARROW_IDENTITY), {1, 0, 0},
+                                 kGeom::box({1.5f, 0, 0}, {1, 1, 1}, NARROW_IDENTITY), {}, 1.0f, data));
     EXPECT_EQ(data.time, 0.0f) << "boxes overlapping at the start";
 }
 
@@ -325,8 +326,8 @@ void checkSweeps(int kind, unsigned seed)
         }
         else
         {
-            still = kGeom::box({pos(rng) * 0.3f, 0, 0}, {size(rng), size(rng), size(rng)}, IDENTITY);
-            moving = kGeom::box(start, {size(rng), size(rng), size(rng)}, IDENTITY);
+            still = kGeom::box({pos(rng) * 0.3f, 0, 0}, {size(rng), size(rng), size(rng)}, NARROW_IDENTITY);
+            moving = kGeom::box(start, {size(rng), size(rng), size(rng)}, NARROW_IDENTITY);
         }
         const kVectorF3 motion = target - start;
         const tReference ref = bruteForce(moving, motion, still);

@@ -344,8 +344,6 @@ TEST(World, RenderSendsTheFogWhileItIsOn)
 // A renderable instance holding one model and one geometry: its material
 // changes reach them, and what was changed reaches the replicator;
 // indices past the counts, and group -1, change nothing and tell nobody.
-namespace
-{
 struct tLoggedGeometry : rectest::RecGeometry
 {
     tLoggedGeometry(const kABCGeometryData& d, std::vector<std::string>& l) : RecGeometry(1, d), log(l) {}
@@ -376,9 +374,9 @@ struct tModelInstance : tRenderable
     tLoggedGeometry geometry;
 };
 
-struct tReplicator : kABCSceneReplicator
+struct tWorldReplicator : kABCSceneReplicator
 {
-    explicit tReplicator(std::vector<std::string>& l) : log(l) {}
+    explicit tWorldReplicator(std::vector<std::string>& l) : log(l) {}
     void onMaterialChange(kInstance&, const kMaterialChange& c) override
     {
         log.push_back("replicated " + std::to_string(c.kind) + " " + std::to_string(c.index) + " " +
@@ -386,12 +384,11 @@ struct tReplicator : kABCSceneReplicator
     }
     std::vector<std::string>& log;
 };
-} // namespace
 
 TEST(World, MaterialChangesReachTheModelTheGeometryAndTheReplicator)
 {
     std::vector<std::string> log;
-    tReplicator replicator(log);
+    tWorldReplicator replicator(log);
     tWorld w;
     w.world->getSceneDatabase().addReplicator(replicator);
     // The world deletes its instances.

@@ -33,7 +33,6 @@ protected:
         tRevisions::minimum = 1;
     }
 };
-} // namespace
 
 TEST_P(ScribeGraph, RoundTripRestoresValuesOwnershipAndReferences)
 {
@@ -209,8 +208,6 @@ TEST(Scribe, BinaryAndTextLoadsOfOneGraphAreEqual)
 
 // A hand-made pass: a value, an owned leaf, and references to both, written
 // and read by the same calls.
-namespace
-{
 struct tPass
 {
     std::int32_t number = 0;
@@ -242,7 +239,6 @@ std::string writePass(kScribe::keScribeMode mode)
     scribe.close();
     return toString(scribe.getSavedBytes());
 }
-} // namespace
 
 TEST(Scribe, ReferenceToObjectOfAnotherTypeFailsTheLoad)
 {
@@ -566,3 +562,4 @@ TEST(Scribe, ManyObjectsWithIdsOutOfOrderAreAllPatched)
         delete thing;
     postLoadLog().clear();
 }
+} // namespace

@@ -15,8 +15,7 @@ using namespace scribetest;
 
 namespace
 {
-template <class F>
-std::string written(F&& transcribe)
+template <class F> std::string writtenText(F&& transcribe)
 {
     kScribe scribe(kScribe::TEXT_WRITE);
     transcribe(scribe);
@@ -37,7 +36,6 @@ bool readText(const std::string& text, F&& transcribe, std::vector<std::string>*
             messages->push_back(m.c_str());
     return scribe.failed();
 }
-} // namespace
 
 TEST(TextArchive, TransformLayout)
 {
@@ -54,7 +52,7 @@ TEST(TextArchive, TransformLayout)
                                  "\t\tZ: 0.000000\r\n"
                                  "\t\tW: 1.000000\r\n"
                                  "\tScale: 1.000000\r\n";
-    const std::string text = written([&](kScribe& s) { s.transcribe("Transform", transform); });
+    const std::string text = writtenText([&](kScribe& s) { s.transcribe("Transform", transform); });
     EXPECT_EQ(text, expected);
 
     kTransform read(kVectorF3(9.0f, 9.0f, 9.0f), 9.0f, kQuatF4(1.0f, 0.0f, 0.0f, 0.0f));
@@ -68,12 +66,14 @@ TEST(TextArchive, ReferencedValuesCarryOneIdMark)
     std::int32_t* a = &player;
     std::int32_t* b = &player;
     std::int32_t* none = nullptr;
-    const std::string text = written([&](kScribe& s) {
-        s.transcribe("A", a);
-        s.transcribe("Player", player);
-        s.transcribe("B", b);
-        s.transcribe("None", none);
-    });
+    const std::string text = writtenText(
+        [&](kScribe& s)
+        {
+            s.transcribe("A", a);
+            s.transcribe("Player", player);
+            s.transcribe("B", b);
+            s.transcribe("None", none);
+        });
     EXPECT_EQ(text, "\r\nA: oid: 1  \r\nPlayer: oid: 1 12\r\nB: oid: 1  \r\nNone: oid: 0  ");
 
     std::int32_t loaded = 0;
@@ -98,12 +98,14 @@ TEST(TextArchive, IntegerForms)
     std::uint64_t wide = 0x0123456789ABCDEFull;
     kRaw128 raw = {{1, 0xABCDEF01u, 0, 0xFFFFFFFFu}};
     char c = -5;
-    const std::string text = written([&](kScribe& s) {
-        s.transcribe("Big", big);
-        s.transcribe("Wide", wide);
-        s.transcribe("Raw", raw);
-        s.transcribe("C", c);
-    });
+    const std::string text = writtenText(
+        [&](kScribe& s)
+        {
+            s.transcribe("Big", big);
+            s.transcribe("Wide", wide);
+            s.transcribe("Raw", raw);
+            s.transcribe("C", c);
+        });
     EXPECT_EQ(text, "\r\nBig: -1\r\nWide: 0x0123456789ABCDEF\r\nRaw: 0x00000001ABCDEF0100000000FFFFFFFF\r\nC: -5");
 
     std::uint32_t rbig = 0;
@@ -145,7 +147,7 @@ TEST(TextArchive, RealsReadBackExactly)
     for (float f : floats)
     {
         float value = f;
-        const std::string text = written([&](kScribe& s) { s.transcribe("F", value); });
+        const std::string text = writtenText([&](kScribe& s) { s.transcribe("F", value); });
         float read = 12345.0f;
         EXPECT_FALSE(readText(text, [&](kScribe& s) { s.transcribe("F", read); })) << text;
         if (std::isnan(f))
@@ -156,14 +158,14 @@ TEST(TextArchive, RealsReadBackExactly)
     for (double d : {1.0 / 3.0, 1e300, -2.5e-310, 0.1})
     {
         double value = d;
-        const std::string text = written([&](kScribe& s) { s.transcribe("D", value); });
+        const std::string text = writtenText([&](kScribe& s) { s.transcribe("D", value); });
         double read = 0.0;
         EXPECT_FALSE(readText(text, [&](kScribe& s) { s.transcribe("D", read); })) << text;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(d)) << text;
     }
     // Six decimals stay where they are exact; older files in that form load.
     float half = 0.5f;
-    EXPECT_EQ(written([&](kScribe& s) { s.transcribe("F", half); }), "\r\nF: 0.500000");
+    EXPECT_EQ(writtenText([&](kScribe& s) { s.transcribe("F", half); }), "\r\nF: 0.500000");
     float old = 0.0f;
     EXPECT_FALSE(readText("\r\nF: 0.100000", [&](kScribe& s) { s.transcribe("F", old); }));
     EXPECT_EQ(old, 0.1f);
@@ -172,7 +174,7 @@ TEST(TextArchive, RealsReadBackExactly)
 TEST(TextArchive, StringsAreEscaped)
 {
     kString tricky("a\"b\\\t");
-    EXPECT_EQ(written([&](kScribe& s) { s.transcribe("S", tricky); }), "\r\nS: \"a\\\"b\\\\\\t\"");
+    EXPECT_EQ(writtenText([&](kScribe& s) { s.transcribe("S", tricky); }), "\r\nS: \"a\\\"b\\\\\\t\"");
 
     struct Case
     {
@@ -201,7 +203,7 @@ TEST(TextArchive, LongStringsSurvive)
     for (int i = 0; i < 3000; ++i)
         text += "\"\\x";
     ASSERT_EQ(text.length(), 9000);
-    const std::string archive = written([&](kScribe& s) { s.transcribe("S", text); });
+    const std::string archive = writtenText([&](kScribe& s) { s.transcribe("S", text); });
     kString read;
     EXPECT_FALSE(readText(archive, [&](kScribe& s) { s.transcribe("S", read); }));
     EXPECT_EQ(read, text);
@@ -272,3 +274,4 @@ TEST(TextArchive, TruncationsFailWithTheLine)
     }
     delete original;
 }
+} // namespace

@@ -20,7 +20,6 @@ protected:
     }
     std::int32_t uses(const char* path) { return system().getUseCount(kTokenPath(path)); }
 };
-} // namespace
 
 TEST_F(CacheTest, EachLoadCountsTheFileAndEveryAncestor)
 {
@@ -87,3 +86,4 @@ TEST_F(CacheTest, ANewPakDirectoryDropsTheCache)
                  "OTHER\\SEL_PAK.PAK");
     EXPECT_EQ(kTextPakSystem::get()->getTextPaks().getCount(), 1);
 }
+} // namespace

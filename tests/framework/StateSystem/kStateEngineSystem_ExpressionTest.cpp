@@ -114,7 +114,6 @@ std::string unreadable(const char* name)
            "variables "
            "internal permission to read or all, or remove it from the expression.\n";
 }
-} // namespace
 
 TEST_F(ExpressionTest, BracketsNestedBeyondTheLimitAreAnErrorNotACrash)
 {
@@ -232,3 +231,4 @@ TEST_F(ExpressionTest, StringAndFloatComparisons)
     using B = ktExpressionType<bool>::kCompareOperator;
     EXPECT_TRUE(B(B::LT).compare(false, true));
 }
+} // namespace

@@ -40,7 +40,6 @@ std::string says(const char* name)
 {
     return std::string("<Action sendMessage=\"") + name + "()\"/>";
 }
-} // namespace
 
 TEST_F(InheritanceTest, SectionsMergeAroundTheMarker)
 {
@@ -179,3 +178,4 @@ TEST_F(InheritanceTest, ItemRulesFollowTheStateType)
               std::string::npos)
         << error;
 }
+} // namespace

@@ -27,7 +27,7 @@ std::string fileWith(const std::string& attribute, const std::string& value)
     return seFile(VARIABLES, classic("A", sections));
 }
 
-struct tCase
+struct tGrammarCase
 {
     const char* attribute;
     const char* value;
@@ -41,7 +41,7 @@ const std::string MIXED =
     "the same for the expression.\n-You've made a typo in a Constant value. All strings must "
     "be enclosed in single quotes, and the rules for ints and floats are straightforward.\n";
 
-const tCase CASES[] = {
+const tGrammarCase GRAMMAR_CASES[] = {
     {"ifVariable", "health &lt;= 0; isDead == false", ""},
     {"ifVariable", "health&lt;=0", ""},
     {"ifVariable", "health 0", "- Argument number: 1\n"},
@@ -144,11 +144,10 @@ std::string unescape(std::string text)
             text.replace(at, from.size(), to);
     return text;
 }
-} // namespace
 
 TEST_F(StateFixture, AttributeGrammars)
 {
-    for (const tCase& c : CASES)
+    for (const tGrammarCase& c : GRAMMAR_CASES)
     {
         SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
         setFiles({{"SE\\I.XML", fileWith(c.attribute, c.value)}});
@@ -168,3 +167,4 @@ TEST_F(StateFixture, AttributeGrammars)
         EXPECT_EQ(error.substr(at), expected);
     }
 }
+} // namespace

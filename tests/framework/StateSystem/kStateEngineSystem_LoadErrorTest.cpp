@@ -9,7 +9,7 @@ namespace
 const char* const HEAD = "\nSTATE ENGINE ERROR:\n- File: SE\\BAD.XML\n";
 const char* const INT_A = "<Variable name=\"a\" type=\"int\" internalPermissions=\"read\"/>";
 
-struct tCase
+struct tLoadErrorCase
 {
     const char* label;
     std::string file;
@@ -28,7 +28,7 @@ std::string withEnter(const std::string& items)
 
 const std::string STATES_A = "- In the States tags\n- State: A\n";
 
-const tCase CASES[] = {
+const tLoadErrorCase LOAD_ERROR_CASES[] = {
     {"misspelt attribute in the third item",
      seFile("", withEnter("<Action/><Action/><Action ifEvents=\"x\"/>")),
      STATES_A +
@@ -143,11 +143,10 @@ const tCase CASES[] = {
          "when reading ifEvent argument number 1. Event names follow the same convention as C names.\n"
          "Unparsable part of the string is 9lives\n"},
 };
-} // namespace
 
 TEST_F(StateFixture, BadFilesReportTheirWholeContext)
 {
-    for (const tCase& c : CASES)
+    for (const tLoadErrorCase& c : LOAD_ERROR_CASES)
     {
         SCOPED_TRACE(c.label);
         setFiles({{"SE\\BAD.XML", c.file}});
@@ -199,3 +198,4 @@ TEST_F(StateFixture, ACycleThroughAnotherFileIsRefused)
     EXPECT_EQ(system().getUseCount(kTokenPath("SE\\A.XML")), 0);
     EXPECT_EQ(system().getUseCount(kTokenPath("SE\\B.XML")), 0);
 }
+} // namespace

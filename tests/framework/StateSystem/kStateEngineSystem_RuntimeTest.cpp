@@ -49,7 +49,6 @@ std::string transitional(const std::string& name, const std::string& to, const s
            "<EndOfStateTransitions><StateTransition transitionTo=\"" + to +
            "\"/></EndOfStateTransitions></State>";
 }
-} // namespace
 
 TEST_F(RuntimeTest, TheDefaultStateIsEnteredOnTheFirstTickAndEventsTakeTransitions)
 {
@@ -262,3 +261,4 @@ TEST_F(RuntimeTest, MessagesCarryTypedArgumentsEvaluatedWhenSent)
     EXPECT_EQ(owner.take(), (std::vector<std::string>{"msg onHit(int:5,float:1.5)", "msg b()",
                                                       "msg c(int:2,float:3,string:abcd,bool:1)"}));
 }
+} // namespace

@@ -24,7 +24,6 @@ protected:
     }
     std::int32_t count(const char* ddf) { return load(ddf).getLoadCount(); }
 };
-} // namespace
 
 TEST_F(ArchetypeTest, ClassComesFromTypeNameAndRecordsOfOneKindShareIt)
 {
@@ -196,3 +195,4 @@ TEST_F(ArchetypeTest, OnlyKindsThatAskForItPreloadTheirElementsAssets)
     EXPECT_EQ(element->getAssetCount(), 0);
     delete world;
 }
+} // namespace

@@ -44,7 +44,7 @@ kABCHeap& heap()
 }
 
 // What a level state would hold: owned objects and references to objects.
-struct tHolder
+struct tArchiveHolder
 {
     kGameObject* a = nullptr;
     kGameObject* b = nullptr;
@@ -83,7 +83,7 @@ ktArray<char> saveHolder(kScribe::keScribeMode mode)
 {
     registerFactory_kGameObject();
     registerFactory_tArchived();
-    tHolder holder;
+    tArchiveHolder holder;
     tArchived* a = new (heap()) tArchived();
     tArchived* b = new (heap()) tArchived();
     a->m_label = "first";
@@ -106,7 +106,7 @@ ktArray<char> saveHolder(kScribe::keScribeMode mode)
 
 struct tLoad
 {
-    tHolder holder;
+    tArchiveHolder holder;
     bool failed = false;
     std::vector<std::string> messages;
 };
@@ -130,7 +130,6 @@ protected:
         return GetParam() == kScribe::BINARY_WRITE ? kScribe::BINARY_READ : kScribe::TEXT_READ;
     }
 };
-} // namespace
 
 TEST_P(GameObjectArchive, OwnedObjectsAndReferencesComeBackAndAGoneObjectLoadsAsNull)
 {
@@ -140,7 +139,7 @@ TEST_P(GameObjectArchive, OwnedObjectsAndReferencesComeBackAndAGoneObjectLoadsAs
     load(bytes.begin(), bytes.getCount(), readMode(), loaded);
     ASSERT_FALSE(loaded.failed) << (loaded.messages.empty() ? "" : loaded.messages[0]);
     EXPECT_TRUE(loaded.messages.empty());
-    tHolder& h = loaded.holder;
+    tArchiveHolder& h = loaded.holder;
     ASSERT_NE(h.a, nullptr);
     ASSERT_NE(h.b, nullptr);
     ASSERT_NE(h.bare, nullptr);
@@ -227,3 +226,4 @@ TEST(GameObjectArchive, DamagedObjectRecordsFailWithAMessage)
         loaded.holder.release();
     }
 }
+} // namespace

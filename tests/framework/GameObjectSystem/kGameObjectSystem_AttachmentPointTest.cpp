@@ -50,7 +50,6 @@ protected:
     kAnimationInstance anim;
     std::uint32_t hand = 0;
 };
-} // namespace
 
 TEST_F(AttachmentTest, ObjectSpaceAgainstABone)
 {
@@ -195,3 +194,4 @@ TEST_F(AttachmentTest, DerivedLocalRotationIsRenormalised)
         rider.detach();
     }
 }
+} // namespace

@@ -30,9 +30,9 @@ class ManagerTest : public ObjectFixture
 {
 };
 
-struct tHolder final : kiGameObjectReferent
+struct tManagerHolder final : kiGameObjectReferent
 {
-    virtual ~tHolder() = default;
+    virtual ~tManagerHolder() = default;
     void detachReference(kGameObject& object) override { calls.push_back(object.getName().str()); }
     std::vector<std::string> calls;
 };
@@ -54,7 +54,6 @@ struct tSystem final : kiGameObjectSystem
         return ktTokenMask<kObjectMask>(kObjectMask::getMaskFromToken(kToken("thing")));
     }
 };
-} // namespace
 
 TEST_F(ManagerTest, ObjectsTickInUpdateOrderOnlyWhileInRange)
 {
@@ -90,7 +89,7 @@ TEST_F(ManagerTest, KillListDuringTicksDefersDestructionToTheNextUpdate)
     addRecord("Thing", "B", 2);
     addRecord("Thing", "C", 3);
     initialise();
-    tHolder holder;
+    tManagerHolder holder;
     ASSERT_TRUE(manager.registerReference(*thing("B"), holder));
     ASSERT_TRUE(manager.registerReference(*thing("B"), holder));
     frame({ORIGIN}); // list 1 is A, B, C
@@ -251,3 +250,4 @@ TEST_F(ManagerTest, AnUpdateAllocatesNothingOnceItsQueuesHaveGrown)
     delete counted;
     level.manager = &manager;
 }
+} // namespace

@@ -43,8 +43,6 @@ protected:
 
 using Log = std::vector<std::string>;
 
-} // namespace
-
 TEST_F(GameObjectScriptTest, MessagesAndEventsReachFunctionsThatNeedNoMoreArguments)
 {
     setValue(addRecord("Thing", "Door", 1), "script",
@@ -200,3 +198,4 @@ TEST_F(GameObjectScriptTest, AMessageLoopThroughTheScriptIsCutOff)
     echo.processMessage(kToken("setPosition"), args(kVectorF3(0.0f, 5.0f, 0.0f)));
     EXPECT_FLOAT_EQ(echo.getPosition().y, 5.0f);
 }
+} // namespace

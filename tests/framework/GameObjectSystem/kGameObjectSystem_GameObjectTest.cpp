@@ -28,7 +28,6 @@ void expectAt(const kGameObject& object, float x, float y, float z)
     EXPECT_NEAR(object.getPosition().y, y, 1e-5f) << object.getName().str();
     EXPECT_NEAR(object.getPosition().z, z, 1e-5f) << object.getName().str();
 }
-} // namespace
 
 TEST_F(GameObjectTest, JumpsTeleportTheBodyAndOtherMovesSweepIt)
 {
@@ -134,3 +133,4 @@ TEST_F(GameObjectTest, OnInitialiseIsBroadcastOnceAtTheFirstActivationAfterPostC
                                                    "activate A", "deactivate B", "deactivate B",
                                                    "deload Thing", "deactivate A"}));
 }
+} // namespace

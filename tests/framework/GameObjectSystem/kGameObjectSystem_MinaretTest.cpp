@@ -36,7 +36,6 @@ protected:
         return holders && holders->getCount() > 0;
     }
 };
-} // namespace
 
 TEST_F(MinaretTest, FilterValueIIsComparedWithArgumentIPlusOne)
 {
@@ -150,3 +149,4 @@ TEST_F(MinaretTest, SubscriptionsGoWithTheirListenerAndWithTheirBroadcaster)
     frame();
     EXPECT_FALSE(listensTo(*thing("S2")));
 }
+} // namespace

@@ -12,23 +12,22 @@ namespace
 {
 std::vector<std::string> g_calls;
 
-struct tHolder final : kiGameObjectReferent
+struct tReferenceHolder final : kiGameObjectReferent
 {
-    explicit tHolder(const char* name_) : name(name_) {}
-    virtual ~tHolder() = default;
+    explicit tReferenceHolder(const char* name_) : name(name_) {}
+    virtual ~tReferenceHolder() = default;
     void detachReference(kGameObject&) override { g_calls.push_back(name); }
     std::string name;
 };
-} // namespace
 
 TEST(ReferenceManagerTest, HoldersAreListedOnceAndToldInRegistrationOrder)
 {
     kReferenceManager references;
     kGameObject object;
     kGameObject other;
-    tHolder first("first");
-    tHolder second("second");
-    tHolder third("third");
+    tReferenceHolder first("first");
+    tReferenceHolder second("second");
+    tReferenceHolder third("third");
     g_calls.clear();
 
     ASSERT_TRUE(references.addReference(object, second));
@@ -55,3 +54,4 @@ TEST(ReferenceManagerTest, HoldersAreListedOnceAndToldInRegistrationOrder)
     references.removeGameObject(other);
     EXPECT_EQ(g_calls.size(), 2u);
 }
+} // namespace

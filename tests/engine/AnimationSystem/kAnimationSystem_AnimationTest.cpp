@@ -232,7 +232,7 @@ TEST_F(Clips, MapsAreCheckedAgainstTheModel)
     wrong.decRefCount();
 }
 
-void set32(Bytes& b, std::size_t at, std::uint32_t v)
+void animationSet32(Bytes& b, std::size_t at, std::uint32_t v)
 {
     animformat::put32(b, at, v);
 }
@@ -257,7 +257,7 @@ TEST_F(Clips, TracksAreReadByTheKindTheirMapGivesInAnyOrder)
         offsets[t] = kAnimationRead::be32(payload.data() + table + 4 * t);
     const std::uint32_t renumber[4] = {1, 2, 3, 0};
     for (std::uint32_t t = 0; t < 4; ++t)
-        set32(payload, table + 4 * renumber[t], offsets[t]);
+        animationSet32(payload, table + 4 * renumber[t], offsets[t]);
     for (int m = 0; m < 3; ++m)
     {
         const std::uint32_t map = kAnimationRead::be32(payload.data() + 84 + 4 * m);
@@ -334,14 +334,15 @@ TEST_F(Clips, DamagedFilesFailWithTheirPlace)
     const std::vector<BadClip> cases = {
         {"SHORT.TAF", Bytes(good.begin(), good.begin() + 11), "SHORT.TAF: offset 0: 11 bytes"},
         {"MAGIC.TAF", withFile([](Bytes& b) { b[3] = 'X'; }), "MAGIC.TAF: offset 0: not a clip file"},
-        {"V3.TAF", withFile([](Bytes& b) { set32(b, 4, 3); }), "V3.TAF: offset 4: version 3"},
-        {"V6.TAF", withFile([](Bytes& b) { set32(b, 4, 6); }), "V6.TAF: offset 4: version 6"},
-        {"HUGE.TAF", withFile([](Bytes& b) { set32(b, 8, 0x7FFFFFFF); }),
+        {"V3.TAF", withFile([](Bytes& b) { animationSet32(b, 4, 3); }), "V3.TAF: offset 4: version 3"},
+        {"V6.TAF", withFile([](Bytes& b) { animationSet32(b, 4, 6); }), "V6.TAF: offset 4: version 6"},
+        {"HUGE.TAF", withFile([](Bytes& b) { animationSet32(b, 8, 0x7FFFFFFF); }),
          "HUGE.TAF: offset 8: expanded size"},
-        {"TINY.TAF", withFile([](Bytes& b) { set32(b, 8, 111); }), "TINY.TAF: offset 8: expanded size 111"},
-        {"LONG.TAF", withFile([&](Bytes& b) { set32(b, 8, payload.size() + 1); }),
+        {"TINY.TAF", withFile([](Bytes& b) { animationSet32(b, 8, 111); }),
+         "TINY.TAF: offset 8: expanded size 111"},
+        {"LONG.TAF", withFile([&](Bytes& b) { animationSet32(b, 8, payload.size() + 1); }),
          "LONG.TAF: offset 12: the packed payload does not expand"},
-        {"SHORTER.TAF", withFile([&](Bytes& b) { set32(b, 8, payload.size() - 1); }),
+        {"SHORTER.TAF", withFile([&](Bytes& b) { animationSet32(b, 8, payload.size() - 1); }),
          "SHORTER.TAF: offset 12: "},
         {"CUT.TAF", withFile([](Bytes& b) { b.resize(b.size() - 3); }), "CUT.TAF: offset 12: "},
         {"ZERO.TAF", withPayload([](Bytes& p) { animformat::putF(p, 80, 0.0f); }),
@@ -353,14 +354,14 @@ TEST_F(Clips, DamagedFilesFailWithTheirPlace)
         {"WIDTH.TAF", withPayload([](Bytes& p) { p[105] = 3; }), "WIDTH.TAF: payload offset 105: key width"},
         {"TRACKS.TAF", withPayload([](Bytes& p) { p[100] = 250; }),
          "TRACKS.TAF: payload offset 112: track offset table"},
-        {"MAP.TAF", withPayload([&](Bytes& p) { set32(p, 88, payload.size() + 1); }),
+        {"MAP.TAF", withPayload([&](Bytes& p) { animationSet32(p, 88, payload.size() + 1); }),
          "MAP.TAF: payload offset 88: map offset"},
         {"TAGS.TAF", withPayload([](Bytes& p) { p[103] = 200; }), "TAGS.TAF: payload offset 96: tag table"},
-        {"NAME.TAF", withPayload([&](Bytes& p) { set32(p, 129 + 2, payload.size()); }),
+        {"NAME.TAF", withPayload([&](Bytes& p) { animationSet32(p, 129 + 2, payload.size()); }),
          "NAME.TAF: payload offset 131: tag name"},
-        {"NUL.TAF", withPayload([&](Bytes& p) { set32(p, 129 + 2, payload.size() - 1); }),
+        {"NUL.TAF", withPayload([&](Bytes& p) { animationSet32(p, 129 + 2, payload.size() - 1); }),
          "NUL.TAF: payload offset 131: tag name"},
-        {"RECORD.TAF", withPayload([&](Bytes& p) { set32(p, 116, payload.size() - 4); }),
+        {"RECORD.TAF", withPayload([&](Bytes& p) { animationSet32(p, 116, payload.size() - 4); }),
          "bone track record past the end (track 1, offset entry at payload offset 116)"},
         {"KEYS.TAF", withPayload([&](Bytes& p) { animformat::put16(p, 148, 0xFFFF); }),
          "KEYS.TAF: payload offset 148: bone track key times past the end (track 0"},
@@ -392,5 +393,4 @@ TEST_F(Clips, DamagedFilesFailWithTheirPlace)
     EXPECT_NE(std::string(missing.getLoadMessage().c_str()).find("NONE.TAF"), std::string::npos)
         << missing.getLoadMessage().c_str();
 }
-
 } // namespace

@@ -30,7 +30,7 @@ float walkX(float t)
     return 10.0f * key / 65535.0f;
 }
 
-struct Log : kABCAnimationListener
+struct tListenerLog : kABCAnimationListener
 {
     std::vector<std::string> lines;
     void onAnimationStart(const kToken& name) override
@@ -126,7 +126,7 @@ struct Instances : animtest::WorldFixture
 TEST_F(Instances, RequestsPlayInOrderAtTheNextTick)
 {
     kActorInstance* a = actor();
-    Log log;
+    tListenerLog log;
     a->registerListener(log);
     a->registerListener(log);
     a->playAnimation(kToken("walk"), params());
@@ -511,13 +511,10 @@ TEST_F(Instances, TheDrivesStepsAddUpToTheClipsRootPathAtAnyFrameLength)
         EXPECT_NEAR(z, 0.0f, 1e-4f) << "frames of " << frame << " s";
     }
 }
-} // namespace
 
 // ---------------------------------------------------------------------------
 // The renderer model
 
-namespace
-{
 struct Drawn : animtest::WorldFixture
 {
     void SetUp() override

@@ -33,7 +33,6 @@ std::vector<int> ids(const LIST& list)
         out.push_back(it->id);
     return out;
 }
-} // namespace
 
 class ktLiteListTest : public ::testing::Test
 {
@@ -167,8 +166,6 @@ TEST_F(ktLiteListTest, ACopiedObjectIsOnNoList)
     EXPECT_EQ(list.getCount(), 1);
 }
 
-namespace
-{
 int g_alive = 0;
 struct tOwned
 {
@@ -185,7 +182,6 @@ int takeOwnership(ktAutoPtr<tOwned> owner)
 {
     return owner ? 1 : 0;
 }
-} // namespace
 
 TEST(ktAutoPtr, CopyingHandsTheObjectOnAndTheLastOwnerDeletesIt)
 {
@@ -228,3 +224,4 @@ TEST(ktStack, PushPopTop)
     EXPECT_EQ(stack.top(), 30);
     EXPECT_EQ(stack.getCount(), 3);
 }
+} // namespace

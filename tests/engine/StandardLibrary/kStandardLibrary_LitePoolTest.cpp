@@ -20,12 +20,12 @@ std::uintptr_t addr(const void* p)
 using tIntPool = ktLitePool<std::int32_t, 32>; // C = 1
 
 // Records the order in which items are destroyed.
-std::vector<int> g_destroyed;
+std::vector<int> g_litePoolDestroyed;
 struct tTracked
 {
     explicit tTracked(int i = 0) : id(i) {}
     tTracked(const tTracked&) = default;
-    ~tTracked() { g_destroyed.push_back(id); }
+    ~tTracked() { g_litePoolDestroyed.push_back(id); }
     int id;
     void* pointer = nullptr; // needs pointer alignment
 };
@@ -69,7 +69,6 @@ std::uintptr_t lowestFreeSlot(const POOL& pool)
                 return addr(pool.getPage(p)) + POOL::SLOT_OFFSET + k * POOL::SLOT_SIZE;
     return 0;
 }
-} // namespace
 
 TEST(kLitePool, PageLayoutFollowsTheItemType)
 {
@@ -251,12 +250,12 @@ TEST(kLitePool, ClearDestroysItemsPageByPageInAddressOrder)
             byAddress.erase(address);
             break;
         }
-    g_destroyed.clear();
+    g_litePoolDestroyed.clear();
     pool.clear();
     std::vector<int> expected;
     for (const auto& entry : byAddress)
         expected.push_back(entry.second);
-    EXPECT_EQ(g_destroyed, expected);
+    EXPECT_EQ(g_litePoolDestroyed, expected);
     EXPECT_EQ(pool.getPageCount(), 0);
     EXPECT_EQ(pool.getSummaryCount(), 0u);
     heap.destroy(&pool);
@@ -309,18 +308,18 @@ TEST(kLitePool, ReleasesOfAddressesItDoesNotHoldAreIgnored)
     tTracked* a = pool.alloc(tTracked(1));
     tTracked* b = pool.alloc(tTracked(2));
     tTracked outside(3);
-    g_destroyed.clear();
+    g_litePoolDestroyed.clear();
     pool.release(a);
     pool.release(a);
     pool.release(&outside);
     pool.release(reinterpret_cast<tTracked*>(pool.getPage(0)));
     pool.release(nullptr);
-    EXPECT_EQ(g_destroyed, std::vector<int>{1});
+    EXPECT_EQ(g_litePoolDestroyed, std::vector<int>{1});
     EXPECT_EQ(pool.getPageCount(), 1);
     EXPECT_EQ(pool.getPage(0)->getMasks()[0], 2u);
     EXPECT_EQ(pool.alloc(tTracked(4)), a);
     (void)b;
-    g_destroyed.clear();
+    g_litePoolDestroyed.clear();
 }
 
 TEST(kLitePool, UntypedPoolRefusesAPageItCannotGet)
@@ -333,13 +332,10 @@ TEST(kLitePool, UntypedPoolRefusesAPageItCannotGet)
     EXPECT_EQ(pool.getPageCount(), 0);
 }
 
-namespace
-{
 struct tSeven
 {
     int value = 7;
 };
-} // namespace
 
 TEST(ktSmallAllocator, DispatchEntriesReferToTheirClasses)
 {
@@ -427,3 +423,4 @@ TEST(ktSmallAllocator, PoolsAndPagesLiveOnTheAllocatorsHeap)
     EXPECT_EQ(heap->getAllocationBytes(), 0);
     kMemorySystem::get().destroyHeap(heap);
 }
+} // namespace

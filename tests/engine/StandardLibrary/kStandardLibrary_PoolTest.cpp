@@ -10,7 +10,7 @@
 namespace
 {
 int g_built = 0;
-int g_destroyed = 0;
+int g_poolDestroyed = 0;
 std::vector<int> g_destroyOrder;
 
 struct tBody
@@ -18,21 +18,20 @@ struct tBody
     tBody() : serial(g_built++) {}
     ~tBody()
     {
-        ++g_destroyed;
+        ++g_poolDestroyed;
         g_destroyOrder.push_back(serial);
     }
     int serial;
     int state = 0;
 };
 using tBodyPool = ktPool<tBody, 128>;
-} // namespace
 
 class ktPoolTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        g_built = g_destroyed = 0;
+        g_built = g_poolDestroyed = 0;
         g_destroyOrder.clear();
     }
 };
@@ -77,7 +76,7 @@ TEST_F(ktPoolTest, AReleasedObjectComesBackAsItWasLeft)
     a->state = 42;
     pool.release(a);
     EXPECT_EQ(pool.getInUse(), 1);
-    EXPECT_EQ(g_destroyed, 0);
+    EXPECT_EQ(g_poolDestroyed, 0);
     tBody* again = pool.alloc();
     EXPECT_EQ(again, a);
     EXPECT_EQ(again->state, 42);
@@ -94,7 +93,7 @@ TEST_F(ktPoolTest, ClearDestroysEachPageInReverseOrder)
     for (int i = 0; i < 130; ++i)
         pool.alloc();
     pool.clear();
-    EXPECT_EQ(g_destroyed, 256);
+    EXPECT_EQ(g_poolDestroyed, 256);
     ASSERT_EQ(g_destroyOrder.size(), 256u);
     for (int i = 0; i < 128; ++i)
     {
@@ -123,3 +122,4 @@ TEST_F(ktPoolTest, AllocationFailsCleanlyWhenNoPageCanBeHad)
         heap.destroy(&pool);
     }
 }
+} // namespace

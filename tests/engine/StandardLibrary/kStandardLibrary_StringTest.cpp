@@ -177,7 +177,6 @@ const EdgeCase kEdgeCases[] = {
 class kStringEdgeCase : public ::testing::TestWithParam<EdgeCase>
 {
 };
-} // namespace
 
 TEST_P(kStringEdgeCase, GivesTheExpectedResult)
 {
@@ -305,3 +304,4 @@ TEST(kStaticString, WrapsTheLiteralWithoutCopying)
     EXPECT_EQ(s.c_str(), literal);
     EXPECT_EQ(sizeof(kStaticString), sizeof(const char*));
 }
+} // namespace

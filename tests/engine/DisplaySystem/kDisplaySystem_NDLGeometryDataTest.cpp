@@ -22,7 +22,7 @@ namespace
 
 using GeometryDataTest = dstest::RendererFixture;
 
-kABCHeap& Heap()
+kABCHeap& geometryDataHeap()
 {
     return *kMemorySystem::get().getDefaultHeap();
 }
@@ -69,7 +69,8 @@ TEST_F(GeometryDataTest, ABufferOfOneNodeWithOneGeometryChildLoads)
     NiNodePtr good = new NiNode();
     good->AttachChild(Shape({NiPoint3(-1, 2, 0), NiPoint3(3, -4, 5), NiPoint3(0, 0, -6)}));
     const std::vector<char> bytes = Nif({good});
-    kABCGeometryData* d = r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("geo"), Heap());
+    kABCGeometryData* d =
+        r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("geo"), geometryDataHeap());
     ASSERT_NE(d, nullptr);
     const kNDLGeometryData& g = *Data(d);
     ASSERT_NE(g.getGeometry(), nullptr);
@@ -105,7 +106,8 @@ TEST_F(GeometryDataTest, ABufferOfOneNodeWithOneGeometryChildLoads)
                           "no child",     "a geometry without its node", "half a file",
                           "not a NIF"};
     for (std::size_t i = 0; i < std::size(rows); ++i)
-        EXPECT_EQ(r().createGeometryData(rows[i].data(), rows[i].size(), kTokenPath("x"), Heap()), nullptr)
+        EXPECT_EQ(r().createGeometryData(rows[i].data(), rows[i].size(), kTokenPath("x"), geometryDataHeap()),
+                  nullptr)
             << what[i];
 }
 
@@ -114,8 +116,10 @@ TEST_F(GeometryDataTest, EqualLoadsShareOnePooledStateAndGiveItBack)
     NiNodePtr node = new NiNode();
     node->AttachChild(Shape({NiPoint3(0, 0, 0), NiPoint3(1, 0, 0), NiPoint3(0, 1, 0)}));
     const std::vector<char> bytes = Nif({node});
-    kABCGeometryData* a = r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("a"), Heap());
-    kABCGeometryData* b = r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("b"), Heap());
+    kABCGeometryData* a =
+        r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("a"), geometryDataHeap());
+    kABCGeometryData* b =
+        r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("b"), geometryDataHeap());
     ASSERT_TRUE(a && b);
     NiPropertyStatePtr state = Data(a)->getPropertyState();
     EXPECT_EQ(state, Data(b)->getPropertyState());
@@ -200,7 +204,7 @@ TEST_F(GeometryDataTest, GenerationAppliesTheDescriptionsRenderSettings)
         d.setEmissive(row.emissive);
         d.twoSided = row.twoSided;
         d.setZWrite(row.writeZ);
-        kABCGeometryData* data = r().createGeometryData(nullptr, 0, kTokenPath(), Heap());
+        kABCGeometryData* data = r().createGeometryData(nullptr, 0, kTokenPath(), geometryDataHeap());
         ASSERT_NE(data, nullptr);
         data->generate(d);
         const kNDLGeometryData& g = *Data(data);
@@ -272,8 +276,10 @@ TEST_F(GeometryDataTest, TexturesGoToTheBaseNormalAndGlowSlots)
         std::memset(p->GetPixels(), 0x20, p->GetFaceSize());
         image = Nif({p});
     }
-    kABCTextureData* base = r().createTextureData(image.data(), image.size(), kTokenPath("base"), Heap());
-    kABCTextureData* glow = r().createTextureData(image.data(), image.size(), kTokenPath("glow"), Heap());
+    kABCTextureData* base =
+        r().createTextureData(image.data(), image.size(), kTokenPath("base"), geometryDataHeap());
+    kABCTextureData* glow =
+        r().createTextureData(image.data(), image.size(), kTokenPath("glow"), geometryDataHeap());
     ASSERT_TRUE(base && glow);
     Triangle tri;
     kGeometryDataDesc d = tri.desc();
@@ -424,5 +430,4 @@ TEST_F(GeometryDataTest, DescriptionsThatDoNotFitStillGenerate)
         EXPECT_TRUE(g.unlock(true)) << row.what;
     }
 }
-
 } // namespace

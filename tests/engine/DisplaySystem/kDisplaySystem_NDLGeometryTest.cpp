@@ -17,7 +17,7 @@
 namespace
 {
 
-kABCHeap& Heap()
+kABCHeap& geometryHeap()
 {
     return *kMemorySystem::get().getDefaultHeap();
 }
@@ -36,14 +36,15 @@ struct GeometryTest : dstest::RendererFixture
         shape->AttachProperty(material);
         node->AttachChild(shape);
         const std::vector<char> bytes = dstest::Nif({node});
-        kABCGeometryData* d = r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("g"), Heap());
+        kABCGeometryData* d =
+            r().createGeometryData(bytes.data(), bytes.size(), kTokenPath("g"), geometryHeap());
         EXPECT_NE(d, nullptr);
         data.push_back(d);
         return *static_cast<kNDLGeometryData*>(d);
     }
     kNDLGeometry& place(const kNDLGeometryData& d)
     {
-        kABCGeometry* g = r().createGeometry(d, Heap());
+        kABCGeometry* g = r().createGeometry(d, geometryHeap());
         placed.push_back(g);
         return *static_cast<kNDLGeometry*>(g);
     }
@@ -188,5 +189,4 @@ TEST_F(GeometryTest, SkinnedDataGivesEachInstanceASkinAndTheLeafIsLeftClean)
     kNDLGeometry rigid(d, false);
     EXPECT_NE(rigid.getSkinInstance(), nullptr) << "the instance's partition still comes from the data";
 }
-
 } // namespace

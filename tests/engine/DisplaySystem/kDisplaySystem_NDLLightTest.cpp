@@ -18,7 +18,7 @@
 namespace
 {
 
-kABCHeap& Heap()
+kABCHeap& lightHeap()
 {
     return *kMemorySystem::get().getDefaultHeap();
 }
@@ -63,7 +63,7 @@ TEST_F(LightTest, EachTypeMakesItsSceneGraphLight)
     for (const Row& row : rows)
     {
         d.m_type = row.type;
-        kABCLight* made = r().createLight(d, Heap());
+        kABCLight* made = r().createLight(d, lightHeap());
         ASSERT_NE(made, nullptr) << row.type;
         auto& light = *static_cast<kNDLLight*>(made);
         const NiLight* n = light.getLight();
@@ -92,7 +92,7 @@ TEST_F(LightTest, EachTypeMakesItsSceneGraphLight)
     for (int bad : {4, -1, 100})
     {
         d.m_type = static_cast<kLight::keLightType>(bad);
-        EXPECT_EQ(r().createLight(d, Heap()), nullptr) << bad;
+        EXPECT_EQ(r().createLight(d, lightHeap()), nullptr) << bad;
     }
 }
 
@@ -100,18 +100,18 @@ TEST_F(LightTest, LitGeometryAndModelsHoldTheLightInTheirEffectStates)
 {
     const std::vector<char> geometryFile = dstest::TriangleNodeFile();
     kABCGeometryData* gd =
-        r().createGeometryData(geometryFile.data(), geometryFile.size(), kTokenPath("g"), Heap());
+        r().createGeometryData(geometryFile.data(), geometryFile.size(), kTokenPath("g"), lightHeap());
     NiTriShapePtr a = dstest::Triangle();
     NiTriShapePtr b = dstest::Triangle();
     const std::vector<char> modelFile = dstest::Nif({a, b});
-    kABCModelData* md = r().createModelData(modelFile.data(), modelFile.size(), kTokenPath("m"), Heap());
+    kABCModelData* md = r().createModelData(modelFile.data(), modelFile.size(), kTokenPath("m"), lightHeap());
     ASSERT_TRUE(gd && md);
-    kABCGeometry* g = r().createGeometry(*gd, Heap());
-    kABCGeometry* other = r().createGeometry(*gd, Heap());
-    kABCModel* m = r().createModel(*md, Heap());
+    kABCGeometry* g = r().createGeometry(*gd, lightHeap());
+    kABCGeometry* other = r().createGeometry(*gd, lightHeap());
+    kABCModel* m = r().createModel(*md, lightHeap());
     kLight d;
     d.m_type = kLight::LIGHT_POINT;
-    auto* light = static_cast<kNDLLight*>(r().createLight(d, Heap()));
+    auto* light = static_cast<kNDLLight*>(r().createLight(d, lightHeap()));
     ASSERT_NE(light, nullptr);
 
     light->addGeometry(*g);
@@ -150,11 +150,11 @@ TEST_F(LightTest, LitGeometryAndModelsHoldTheLightInTheirEffectStates)
 TEST_F(LightTest, ChangingTheShadowRebuildsTheShadowMapsOfLitGeometry)
 {
     const std::vector<char> file = dstest::TriangleNodeFile();
-    kABCGeometryData* gd = r().createGeometryData(file.data(), file.size(), kTokenPath("g"), Heap());
+    kABCGeometryData* gd = r().createGeometryData(file.data(), file.size(), kTokenPath("g"), lightHeap());
     ASSERT_NE(gd, nullptr);
-    auto* g = static_cast<kNDLGeometry*>(r().createGeometry(*gd, Heap()));
+    auto* g = static_cast<kNDLGeometry*>(r().createGeometry(*gd, lightHeap()));
     kLight d;
-    auto* light = static_cast<kNDLLight*>(r().createLight(d, Heap()));
+    auto* light = static_cast<kNDLLight*>(r().createLight(d, lightHeap()));
     light->addGeometry(*g);
 
     auto shaderMap0 = [&]
@@ -181,5 +181,4 @@ TEST_F(LightTest, ChangingTheShadowRebuildsTheShadowMapsOfLitGeometry)
     r().destroyGeometry(g);
     r().destroyGeometryData(gd);
 }
-
 } // namespace

@@ -17,7 +17,7 @@
 namespace
 {
 
-kABCHeap& Heap()
+kABCHeap& modelHeap()
 {
     return *kMemorySystem::get().getDefaultHeap();
 }
@@ -47,14 +47,14 @@ struct ModelTest : dstest::RendererFixture
     kNDLModelData* load(std::initializer_list<NiObject*> objects)
     {
         const std::vector<char> bytes = dstest::Nif(objects);
-        kABCModelData* d = r().createModelData(bytes.data(), bytes.size(), kTokenPath("m"), Heap());
+        kABCModelData* d = r().createModelData(bytes.data(), bytes.size(), kTokenPath("m"), modelHeap());
         if (d)
             data.push_back(d);
         return static_cast<kNDLModelData*>(d);
     }
     kNDLModel& place(const kNDLModelData& d)
     {
-        models.push_back(r().createModel(d, Heap()));
+        models.push_back(r().createModel(d, modelHeap()));
         return *static_cast<kNDLModel*>(models.back());
     }
     void TearDown() override
@@ -205,5 +205,4 @@ TEST_F(ModelTest, ARecordWithoutItsGeometryFailsTheLoad)
         EXPECT_EQ(load(row.objects), nullptr) << row.what;
     EXPECT_NE(load({shape, skin, partition, shape}), nullptr) << "both records complete";
 }
-
 } // namespace

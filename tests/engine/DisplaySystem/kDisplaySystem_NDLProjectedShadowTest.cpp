@@ -17,7 +17,7 @@
 namespace
 {
 
-kABCHeap& Heap()
+kABCHeap& projectedShadowHeap()
 {
     return *kMemorySystem::get().getDefaultHeap();
 }
@@ -47,20 +47,21 @@ struct ShadowTest : dstest::RendererFixture
         kLight d;
         d.m_type = kLight::LIGHT_DIRECTIONAL;
         d.m_ambient = kColour(0.25f, 0.5f, 0.25f, 1.0f);
-        light = static_cast<kNDLLight*>(r().createLight(d, Heap()));
-        shadow = static_cast<kNDLProjectedShadow*>(
-            r().createProjectedShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_HIGH), Heap()));
+        light = static_cast<kNDLLight*>(r().createLight(d, projectedShadowHeap()));
+        shadow = static_cast<kNDLProjectedShadow*>(r().createProjectedShadow(
+            kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_HIGH), projectedShadowHeap()));
         ASSERT_TRUE(light && shadow);
         NiTriShapePtr a = dstest::Triangle();
         NiTriShapePtr b = dstest::Triangle();
         const std::vector<char> modelFile = dstest::Nif({a, b});
-        modelData = r().createModelData(modelFile.data(), modelFile.size(), kTokenPath("m"), Heap());
+        modelData =
+            r().createModelData(modelFile.data(), modelFile.size(), kTokenPath("m"), projectedShadowHeap());
         const std::vector<char> geometryFile = dstest::TriangleNodeFile();
-        geometryData =
-            r().createGeometryData(geometryFile.data(), geometryFile.size(), kTokenPath("g"), Heap());
+        geometryData = r().createGeometryData(geometryFile.data(), geometryFile.size(), kTokenPath("g"),
+                                              projectedShadowHeap());
         ASSERT_TRUE(modelData && geometryData);
-        model = static_cast<kNDLModel*>(r().createModel(*modelData, Heap()));
-        geometry = static_cast<kNDLGeometry*>(r().createGeometry(*geometryData, Heap()));
+        model = static_cast<kNDLModel*>(r().createModel(*modelData, projectedShadowHeap()));
+        geometry = static_cast<kNDLGeometry*>(r().createGeometry(*geometryData, projectedShadowHeap()));
     }
     void TearDown() override
     {
@@ -159,7 +160,8 @@ TEST_F(ShadowTest, TheProjectorCentresTheCasterOnATextureSpanning2Point1Radii)
           std::pair{kShadow::QUALITY_LOW, 32u}, std::pair{kShadow::keShadowQuality(7), 32u}})
     {
         SCOPED_TRACE(quality);
-        kABCShadow* made = r().createProjectedShadow(kShadow(kShadow::SHADOW_POINT, quality), Heap());
+        kABCShadow* made =
+            r().createProjectedShadow(kShadow(kShadow::SHADOW_POINT, quality), projectedShadowHeap());
         auto* s = static_cast<kNDLProjectedShadow*>(made);
         ASSERT_NE(s->getTexture(), nullptr);
         EXPECT_EQ(s->getTexture()->GetWidth(), side);
@@ -202,7 +204,7 @@ TEST_F(ShadowTest, CastersDrawByBatchAndReceiversAreReleasedAtTheEndOfTheFrame)
     // Any geometry going mid-frame releases every receiver.
     r().startFrame();
     apply(*shadow);
-    kABCGeometry* other = r().createGeometry(*geometryData, Heap());
+    kABCGeometry* other = r().createGeometry(*geometryData, projectedShadowHeap());
     r().destroyGeometry(other);
     EXPECT_EQ(r().getShadowedGeometries().getCount(), 0);
     EXPECT_EQ(ProjectedShadows(*geometry), 0u);
@@ -211,7 +213,7 @@ TEST_F(ShadowTest, CastersDrawByBatchAndReceiversAreReleasedAtTheEndOfTheFrame)
     // A shadow destroyed mid-frame leaves no receiver pointing at it.
     r().startFrame();
     kABCShadow* brief =
-        r().createProjectedShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW), Heap());
+        r().createProjectedShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW), projectedShadowHeap());
     brief->setLight(light);
     brief->setCasterBounds(kSphere(kVectorF3(0, 0, 0), 1.0f));
     apply(*brief);
@@ -274,7 +276,7 @@ TEST_F(ShadowTest, TheFirstPassMakesTheStencilAndCastersDrawFlatIntoTheShadowTex
 
     // Later passes leave the stencil alone.
     kABCShadow* second =
-        r().createProjectedShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW), Heap());
+        r().createProjectedShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW), projectedShadowHeap());
     second->setLight(light);
     second->setCasterBounds(kSphere(kVectorF3(0, 0, 0), 1.0f));
     ClearRecord();
@@ -294,8 +296,8 @@ TEST_F(ShadowTest, TheFirstPassMakesTheStencilAndCastersDrawFlatIntoTheShadowTex
 TEST_F(ShadowTest, TheBlurGoesTwiceThroughTheSharedWorkTexture)
 {
     kNDLPlatformRenderer& p = r().getPlatformRenderer();
-    auto* small = static_cast<kNDLProjectedShadow*>(
-        r().createProjectedShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW), Heap()));
+    auto* small = static_cast<kNDLProjectedShadow*>(r().createProjectedShadow(
+        kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_LOW), projectedShadowHeap()));
     r().startFrame();
     ClearRecord();
     r().blurProjectedShadow(*small);
@@ -349,5 +351,4 @@ TEST_F(ShadowTest, AShadowWithoutLightOrCasterSizeIsSkipped)
         r().endFrame();
     }
 }
-
 } // namespace

@@ -460,7 +460,7 @@ TEST_F(FrameTest, DiscErrorScreenPutsBackTheFrameAndViewWithAWholeClear)
     r().endFrame();
 }
 
-bool Logged(const std::string& call)
+bool rendererLogged(const std::string& call)
 {
     const std::vector<std::string>& log = pl::gxGetCallLog();
     return std::find(log.begin(), log.end(), call) != log.end();
@@ -504,7 +504,7 @@ TEST_F(FrameTest, FramesViewsAndDrawsReachTheGraphicsProcessor)
     r().startRender(camera, 0x04, 0);
     EXPECT_TRUE(p.IsRenderTargetGroupActive());
     EXPECT_EQ(p.GetCurrentRenderTargetGroup(), p.GetDefaultRenderTargetGroup());
-    EXPECT_TRUE(Logged("GXSetScissor(320, 240, 320, 240)"));
+    EXPECT_TRUE(rendererLogged("GXSetScissor(320, 240, 320, 240)"));
     r().renderGeometry(single, false);
     r().renderModel(model, false);
     // Queued, not drawn, until the view ends.
@@ -548,5 +548,4 @@ TEST_F(FrameTest, SuspensionCountsNestedCallsAndAnswersForwardToThePlatform)
     EXPECT_EQ(r().createMaterialData(bytes, 4, kTokenPath(), *kMemorySystem::get().getDefaultHeap()),
               nullptr);
 }
-
 } // namespace

@@ -22,7 +22,7 @@
 namespace
 {
 
-kABCHeap& Heap()
+kABCHeap& shadowHeap()
 {
     return *kMemorySystem::get().getDefaultHeap();
 }
@@ -67,12 +67,12 @@ struct ShadowMapTest : dstest::RendererFixture
         d.m_type = type;
         d.m_radius = radius;
         d.m_spotAngle = spotAngle;
-        lights.push_back(static_cast<kNDLLight*>(r().createLight(d, Heap())));
+        lights.push_back(static_cast<kNDLLight*>(r().createLight(d, shadowHeap())));
         return *lights.back();
     }
     kNDLShadow& newShadow(kShadow::keShadowType type)
     {
-        shadows.push_back(r().createShadow(kShadow(type, kShadow::QUALITY_HIGH), Heap()));
+        shadows.push_back(r().createShadow(kShadow(type, kShadow::QUALITY_HIGH), shadowHeap()));
         return *static_cast<kNDLShadow*>(shadows.back());
     }
     std::vector<kNDLLight*> lights;
@@ -306,8 +306,8 @@ TEST_F(ShadowMapTest, ConstantsLiveWhileAShadowDoesAndPassesFillThem)
                                    "g_LightPosition",
                                    "g_LightDirection",
                                    "g_InvLightRadius"};
-    kABCShadow* first = r().createShadow(kShadow(kShadow::SHADOW_POINT, kShadow::QUALITY_HIGH), Heap());
-    kABCShadow* second = r().createShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_HIGH), Heap());
+    kABCShadow* first = r().createShadow(kShadow(kShadow::SHADOW_POINT, kShadow::QUALITY_HIGH), shadowHeap());
+    kABCShadow* second = r().createShadow(kShadow(kShadow::SHADOW_SPOT, kShadow::QUALITY_HIGH), shadowHeap());
     for (const NiFixedString& name : names)
         EXPECT_NE(NiShaderFactory::GetGlobalShaderConstantEntry(name), nullptr) << (const char*)name;
     const NiGlobalConstantEntry* matrix = NiShaderFactory::GetGlobalShaderConstantEntry(names[0]);
@@ -349,9 +349,9 @@ TEST_F(ShadowMapTest, LitGeometryGetsItsLightsMapsAndConstants)
 {
     TestFactory factory;
     const std::vector<char> file = dstest::TriangleNodeFile();
-    kABCGeometryData* gd = r().createGeometryData(file.data(), file.size(), kTokenPath("g"), Heap());
+    kABCGeometryData* gd = r().createGeometryData(file.data(), file.size(), kTokenPath("g"), shadowHeap());
     ASSERT_NE(gd, nullptr);
-    auto* g = static_cast<kNDLGeometry*>(r().createGeometry(*gd, Heap()));
+    auto* g = static_cast<kNDLGeometry*>(r().createGeometry(*gd, shadowHeap()));
     auto shaderMap = [&](unsigned i) -> NiTexture*
     {
         auto* t =
@@ -432,5 +432,4 @@ TEST_F(ShadowMapTest, LitGeometryGetsItsLightsMapsAndConstants)
         r().destroyShadow(s);
     shadows.clear();
 }
-
 } // namespace

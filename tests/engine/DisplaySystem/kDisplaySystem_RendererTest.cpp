@@ -124,5 +124,4 @@ TEST(kRendererFacade, NothingHappensWithoutARenderer)
     EXPECT_FALSE(NiStaticDataManager::ms_bInitialized);
     EXPECT_FALSE(kRenderer::exists());
 }
-
 } // namespace

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/Foundation/kFoundation_Token.h"
 #include "engine/ScribeSystem/kScribeSystem_Archive.h"
 #include "engine/ScribeSystem/kScribeSystem_CharStream.h"
 
@@ -251,12 +252,13 @@ public:
     // read and no error recorded, otherwise. Archives name the same class
     // and heap object after object; this compares them where they lie
     // instead of reading them out first.
-    bool takeOwnedHeader(std::int32_t& oid, const char* names, std::int32_t n)
+    [[gnu::always_inline]] bool takeOwnedHeader(std::int32_t& oid, const char* names, std::int32_t n)
     {
         if (hasError() || n <= 0)
             return false;
         const char* bytes = m_stream.peek(4 + n);
-        if (!bytes || std::memcmp(bytes + 4, names, static_cast<std::size_t>(n)) != 0)
+        // Names are short: compared in place, without a library call.
+        if (!bytes || !kTokenData::sameBytes(bytes + 4, names, static_cast<std::uint32_t>(n)))
             return false;
         oid = static_cast<std::int32_t>(bigEndian<std::uint32_t>(bytes));
         m_stream.advance(4 + n);

@@ -92,6 +92,8 @@ void kScribe::close()
     m_loadCreate = nullptr;
     m_loadHeap = nullptr;
     m_loadHeaderLength = 0;
+    m_loadOwnerKey = nullptr;
+    m_loadOwnerType = nullptr;
     m_reader = nullptr;
     m_binaryReader = nullptr;
     m_writer = nullptr;

@@ -466,6 +466,31 @@ private:
         registerObjectOid(oid, &value, kScribeImp::typeKey<T>(), nullptr);
         return true;
     }
+    // An owned object that names the class and heap of the owned object
+    // before it (most do): made by the kept create function on the kept
+    // heap and transcribed, its names compared where they lie instead of
+    // read out. False, nothing read, when its header is not the kept one (or
+    // it would nest too deeply): loadPointer then reads it step by step.
+    template <class T>
+    [[gnu::always_inline]] bool takeKeptOwned(T*& p)
+    {
+        std::int32_t oid = 0;
+        if (m_loadOwnerKey != kScribeImp::typeKey<T>() || !m_binaryReader || m_objectDepth >= MAX_OBJECT_DEPTH ||
+            !m_binaryReader->takeOwnedHeader(oid, m_loadHeader, m_loadHeaderLength))
+            return false;
+        p = static_cast<T*>(m_loadCreate(*m_loadHeap));
+        if (!p) [[unlikely]]
+        {
+            objectInstantiateFailure(kString(m_loadTypeToken.str()), m_loadHeapName);
+            return true;
+        }
+        registerObjectOid(oid, p, kScribeImp::typeKey<T>(), m_loadOwnerType);
+        ++m_objectDepth;
+        p->scribecall_transcribe(*this);
+        --m_objectDepth;
+        checkReader(); // the binary form has no section end to read
+        return true;
+    }
     bool openForLoad(const char* name, std::int32_t& oid, kString& type, kString& pool);
     void queueReference(std::int32_t oid, void* slot, const void* typeKey, const kTypeInfo* type)
     {
@@ -568,6 +593,10 @@ private:
     kABCHeap* m_loadHeap = nullptr;
     const kFactory* m_loadFactory = nullptr;
     kFactory::tCreateFunction m_loadCreate = nullptr;
+    // The static type under which the kept header was read (its type key)
+    // and the type record of what the kept create function makes.
+    const void* m_loadOwnerKey = nullptr;
+    const kTypeInfo* m_loadOwnerType = nullptr;
     // The names of the last owned object as stored (m_loadHeaderLength
     // bytes, 0 when none is kept).
     char m_loadHeader[96];
@@ -763,6 +792,11 @@ inline void kScribe::transcribe(const char* name, T& value, bool owned)
             registerReference(oid, value);
             return;
         }
+        if constexpr (requires { std::remove_pointer_t<T>::getFactory(); })
+        {
+            if (owned && takeKeptOwned(value))
+                return;
+        }
     }
     transcribeValue(name, value, owned);
 }
@@ -847,27 +881,6 @@ void kScribe::loadPointer(const char* name, T*& p)
         return;
     p = nullptr;
     std::int32_t oid = 0;
-    // Most owned objects name the class and heap of the one before them:
-    // then the kept create function and heap serve without reading the
-    // names out.
-    if (m_binaryReader && m_loadHeaderLength > 0 && m_loadFactory == &T::getFactory() &&
-        m_binaryReader->takeOwnedHeader(oid, m_loadHeader, m_loadHeaderLength))
-    {
-        if (m_objectDepth >= MAX_OBJECT_DEPTH)
-        {
-            flagFailure(kString("Objects nested too deeply at ") + m_reader->where());
-            return;
-        }
-        void* object = m_loadCreate(*m_loadHeap);
-        if (!object)
-        {
-            objectInstantiateFailure(kString(m_loadTypeToken.str()), m_loadHeapName);
-            return;
-        }
-        transcribeOwned(p, object, oid);
-        checkReader(); // the binary form has no section end to read
-        return;
-    }
     // Read into the scribe's own strings, whose blocks serve object after
     // object; only used before the object's own transcription (which may
     // load nested objects through them).
@@ -895,7 +908,13 @@ void kScribe::loadPointer(const char* name, T*& p)
         return;
     }
     if (m_binaryReader && heap == m_loadHeap)
+    {
+        // Every object the kept create function makes is of this object's
+        // class: its type record serves them all.
         keepOwnedHeader(type, pool);
+        m_loadOwnerKey = kScribeImp::typeKey<T>();
+        m_loadOwnerType = kScribeImp::dynamicTypeInfo(*static_cast<T*>(object));
+    }
     transcribeOwned(p, object, oid);
     if (checkReader() && !m_failed)
         closeForLoad(name);

@@ -187,6 +187,44 @@ TEST_P(ScribeGraph, OwnedObjectsAreMadeOnTheHeapAndOfTheClassTheirArchiveNames)
         delete thing;
 }
 
+// A class that the owned objects before it named (and that the load made)
+// is not made for a pointer whose hierarchy does not hold it.
+TEST_P(ScribeGraph, AClassNamedAgainIsNotMadeForAnotherPointerType)
+{
+    registerClasses();
+    ktArray<tThing*> leaves;
+    for (int i = 0; i < 3; ++i)
+    {
+        tLeaf* leaf = new tLeaf();
+        leaf->m_name.printf("leaf%d", i);
+        leaves.add(leaf);
+    }
+    kScribe writer(GetParam());
+    writer.transcribe("Things", leaves, true);
+    writer.transcribe("Chains", leaves, true);
+    writer.close();
+    ASSERT_FALSE(writer.failed());
+    const ktArray<char> bytes = writer.getSavedBytes();
+    for (tThing* leaf : leaves)
+        delete leaf;
+
+    ktArray<tThing*> things;
+    ktArray<tChain*> chains;
+    kScribe reader(bytes.getCount(), bytes.begin(), readMode(GetParam()));
+    reader.transcribe("Things", things, true);
+    EXPECT_FALSE(reader.failed());
+    reader.transcribe("Chains", chains, true);
+    reader.close();
+    EXPECT_TRUE(reader.failed());
+    ASSERT_GT(reader.getErrorMessages().getCount(), 0);
+    EXPECT_STREQ(reader.getErrorMessages()[0].c_str(), "Failed to instantiate type: tLeaf from pool: DefaultHeap");
+    EXPECT_EQ(things.getCount(), 3);
+    for (tChain* chain : chains)
+        EXPECT_EQ(chain, nullptr);
+    for (tThing* thing : things)
+        delete thing;
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, ScribeGraph, ::testing::Values(kScribe::BINARY_WRITE, kScribe::TEXT_WRITE),
                          [](const auto& param) { return param.param == kScribe::BINARY_WRITE ? "Binary" : "Text"; });
 

@@ -252,7 +252,7 @@ public:
     // read and no error recorded, otherwise. Archives name the same class
     // and heap object after object; this compares them where they lie
     // instead of reading them out first.
-    [[gnu::always_inline]] bool takeOwnedHeader(std::int32_t& oid, const char* names, std::int32_t n)
+    bool takeOwnedHeader(std::int32_t& oid, const char* names, std::int32_t n)
     {
         if (hasError() || n <= 0)
             return false;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,21 @@ std::vector<std::uint8_t> g_lastShown;
 bool g_stopped = false;
 bool g_startFailed = false;
 HostStateHash g_stateHash = nullptr;
+
+// The default disc folder, when relative, is the running program's
+// neighbour: the build puts the game in <build>/game and its disc in
+// <build>/data, and a program started from any working folder finds it
+// there. (The build names it so, and not by its absolute path, so that the
+// program's compile is the same in every clone and ccache can reuse it.)
+std::string hostBesideProgram(const char* folder)
+{
+    const std::filesystem::path path(folder);
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (path.empty() || path.is_absolute() || ec)
+        return folder;
+    return (self.parent_path() / path).lexically_normal().string();
+}
 // What the controllers hold this frame, and the log being recorded or
 // replayed.
 HostInputFrame g_input;
@@ -199,7 +216,7 @@ int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::stri
         return 0;
     }
     if (options.dataFolder.empty() && demoDisc)
-        options.dataFolder = demoDisc;
+        options.dataFolder = hostBesideProgram(demoDisc);
     if (!options.dataFolder.empty() && !discMountRoot(options.dataFolder.c_str(), error))
     {
         std::fprintf(stderr, "quorvel: %s\n", error.c_str());

@@ -35,7 +35,9 @@ using HostReport = void (*)(const char* how);
 // Answers -1 when the game should run, with its own arguments (the program
 // name first) in gameArgs; otherwise the status the program should exit with
 // at once (0 after --help, 2 for a malformed option, 1 when the disc folder
-// cannot be used). demoDisc is the disc folder when none is given.
+// cannot be used). demoDisc is the disc folder when none is given; a
+// relative one is taken from the running program's folder, not the working
+// folder.
 int hostStart(int argc, char** argv, const char* demoDisc, std::vector<std::string>& gameArgs, HostReport report);
 
 // The game's digest of its own state, which the host prints at exit when

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "squirrel_Harness.h"
+#include "tests/support/kTestSupport_Paths.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> Scripts()
 {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(SQ_CONFORMANCE_DIR))
+    for (const auto& e : fs::directory_iterator(kTestPath("SQ_CONFORMANCE_DIR")))
         if (e.path().extension() == ".nut")
             names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
@@ -33,7 +34,7 @@ class Conformance : public ::testing::TestWithParam<std::string>
 
 TEST_P(Conformance, OutputMatches)
 {
-    const std::string base = std::string(SQ_CONFORMANCE_DIR) + "/" + GetParam();
+    const std::string base = kTestPath("SQ_CONFORMANCE_DIR") + "/" + GetParam();
     const std::string src = sqtest::ReadFile(base + ".nut");
     ASSERT_FALSE(src.empty()) << base;
     std::string out;

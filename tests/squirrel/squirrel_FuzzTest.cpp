@@ -15,6 +15,7 @@
 
 #include "squirrel_Harness.h"
 #include "squirrel/src/sqvm.h"
+#include "tests/support/kTestSupport_Paths.h"
 
 namespace
 {
@@ -175,7 +176,7 @@ std::vector<std::string> Corpus()
 {
     std::vector<std::string> out;
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(SQ_CONFORMANCE_DIR))
+    for (const auto& e : fs::directory_iterator(kTestPath("SQ_CONFORMANCE_DIR")))
         if (e.path().extension() == ".nut")
             files.push_back(e.path());
     std::sort(files.begin(), files.end());

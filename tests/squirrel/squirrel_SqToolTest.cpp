@@ -12,6 +12,7 @@
 #include <string>
 
 #include "squirrel_Harness.h"
+#include "tests/support/kTestSupport_Paths.h"
 
 namespace
 {
@@ -43,8 +44,9 @@ protected:
     // Runs the tool from an unrelated working folder.
     Result Run(const std::string& args)
     {
-        std::string cmd = "cd '" + (base / "elsewhere").string() + "' && '" SQ_TOOL_PATH "' " + args + " >'" +
-                          (base / "out").string() + "' 2>'" + (base / "err").string() + "'";
+        std::string cmd = "cd '" + (base / "elsewhere").string() + "' && '" + kTestPath("SQ_TOOL_PATH") +
+                          "' " + args + " >'" + (base / "out").string() + "' 2>'" + (base / "err").string() +
+                          "'";
         int raw = std::system(cmd.c_str());
         Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, sqtest::ReadFile((base / "out").string()),
                  sqtest::ReadFile((base / "err").string())};

@@ -25,6 +25,7 @@
 #include "scenegraph/system/NiSystem_Allocator.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tests/tools/tools_AnimFiles.h"
 
@@ -47,7 +48,7 @@ TEST(Animpack, TheDemoActorIsWellFormed)
 {
     kTestTempFolder folder("animpack");
     ASSERT_TRUE(folder.made());
-    ASSERT_EQ(std::system((std::string(ANIMPACK) + " " + folder.path()).c_str()), 0);
+    ASSERT_EQ(std::system((kTestPath("ANIMPACK") + " " + folder.path()).c_str()), 0);
 
     const std::vector<unsigned char> model = read(folder / "DEMO.TMF");
     kString message;
@@ -89,10 +90,11 @@ TEST(Animpack, TheDemoActorsMeshFitsItsModel)
     NiStaticDataManager::Init(&options);
     kTestTempFolder folder("animpack-mesh");
     ASSERT_TRUE(folder.made());
-    ASSERT_EQ(std::system((std::string(ANIMPACK) + " " + folder.path()).c_str()), 0);
+    ASSERT_EQ(std::system((kTestPath("ANIMPACK") + " " + folder.path()).c_str()), 0);
     // objectmeshes writes the objects' meshes into its first folder and the
     // actor's into its second.
-    ASSERT_EQ(std::system((std::string(OBJECTMESHES) + " " + folder.path() + " " + folder.path()).c_str()), 0);
+    ASSERT_EQ(std::system((kTestPath("OBJECTMESHES") + " " + folder.path() + " " + folder.path()).c_str()),
+              0);
 
     kAnimationTemplate actor;
     ASSERT_NO_FATAL_FAILURE(loadDemoActor(actor));

@@ -20,6 +20,7 @@
 #include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 namespace
@@ -42,7 +43,7 @@ TEST_F(Levelpack, EachPieceIsATexturedBoxOfItsPlannedSize)
     kTestTempFolder folder("levelpack");
     ASSERT_TRUE(folder.made());
     const std::string level = folder / "DEMO.TBW";
-    ASSERT_EQ(std::system((std::string(LEVELPACK) + " " + level).c_str()), 0);
+    ASSERT_EQ(std::system((kTestPath("LEVELPACK") + " " + level).c_str()), 0);
     EXPECT_FALSE(read(level).empty());
     struct tPiece
     {
@@ -114,7 +115,7 @@ TEST_F(Levelpack, ALevelThatCannotBeWrittenFailsNamingTheFile)
     const std::string level = folder / "DEMO.TBW";
     std::ofstream(folder / "DEMO") << "in the way";
     const std::string errors = folder / "errors.txt";
-    EXPECT_NE(std::system((std::string(LEVELPACK) + " " + level + " 2> " + errors).c_str()), 0);
+    EXPECT_NE(std::system((kTestPath("LEVELPACK") + " " + level + " 2> " + errors).c_str()), 0);
     const std::vector<char> text = read(errors);
     EXPECT_NE(std::string(text.begin(), text.end()).find("GROUND.NIF"), std::string::npos);
 }
@@ -130,7 +131,8 @@ TEST_F(Levelpack, AFolderWithADotInItsNameGetsTheSameFiles)
     for (const std::string& where : {plain, dotted})
     {
         ASSERT_EQ(std::system(("mkdir -p " + where).c_str()), 0);
-        ASSERT_EQ(std::system((std::string(LEVELPACK) + " " + where + "/DEMO.TBW " + where + "/DEMOSKY.TBW").c_str()),
+        ASSERT_EQ(std::system(
+                      (kTestPath("LEVELPACK") + " " + where + "/DEMO.TBW " + where + "/DEMOSKY.TBW").c_str()),
                   0)
             << where;
     }

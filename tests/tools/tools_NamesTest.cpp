@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/pak/pakformat.h"
+#include "tests/support/kTestSupport_Paths.h"
 
 namespace
 {
@@ -110,7 +111,7 @@ TEST(Pakpack, RefusesAFolderWhoseFilesAreOnePathForTheReader)
         s.add(c.first);
         s.add(c.second);
         const fs::path archive = s.root / "MAIN.PAK";
-        const tRun r = run(std::string(PAKPACK) + " " + (s.root / "in").string() + " " + archive.string());
+        const tRun r = run(kTestPath("PAKPACK") + " " + (s.root / "in").string() + " " + archive.string());
         if (c.oneFile)
         {
             EXPECT_EQ(r.status, 1) << r.output;
@@ -134,20 +135,19 @@ TEST(Pakpack, PacksAFileLargerThanTheConsolesMemory)
     const std::uintmax_t size = 48u << 20;
     fs::resize_file(s.root / "in" / "MOVIES" / "LONG.THP", size);
     const fs::path archive = s.root / "MAIN.PAK";
-    const tRun r = run(std::string(PAKPACK) + " " + (s.root / "in").string() + " " + archive.string());
+    const tRun r = run(kTestPath("PAKPACK") + " " + (s.root / "in").string() + " " + archive.string());
     EXPECT_EQ(r.status, 0) << r.output;
     std::error_code ec;
     EXPECT_GT(fs::file_size(archive, ec), size) << ec.message();
 }
 
-#ifdef TEXTPAK
 TEST(Textpak, RefusesNamesDifferingOnlyInCaseInsteadOfDroppingOne)
 {
     Scratch s;
     s.add("states/Walk.sel", "walk");
     s.add("states/WALK.sel", "other walk");
     const fs::path out = s.root / "out";
-    tRun r = run(std::string(TEXTPAK) + " " + (s.root / "in").string() + " SEL " + out.string());
+    tRun r = run(kTestPath("TEXTPAK") + " " + (s.root / "in").string() + " SEL " + out.string());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("name the same file"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(out / "SEL_PAK.PAK"));
@@ -156,7 +156,7 @@ TEST(Textpak, RefusesNamesDifferingOnlyInCaseInsteadOfDroppingOne)
     fine.add("states/Walk.sel", "walk");
     fine.add("states/Run.sel", "run");
     const fs::path fineOut = fine.root / "out";
-    r = run(std::string(TEXTPAK) + " " + (fine.root / "in").string() + " SEL " + fineOut.string());
+    r = run(kTestPath("TEXTPAK") + " " + (fine.root / "in").string() + " SEL " + fineOut.string());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(fineOut / "SEL_PAK.PAK"));
 }
@@ -170,7 +170,7 @@ TEST(Textpak, WritesIntoAFolderWhoseNameHoldsADot)
     const fs::path plain = s.root / "plain", dotted = s.root / "with.dot";
     for (const fs::path& out : {plain, dotted})
     {
-        const tRun r = run(std::string(TEXTPAK) + " " + (s.root / "in").string() + " SEL " + out.string());
+        const tRun r = run(kTestPath("TEXTPAK") + " " + (s.root / "in").string() + " SEL " + out.string());
         EXPECT_EQ(r.status, 0) << r.output;
     }
     const auto bytes = [](const fs::path& file)
@@ -181,6 +181,5 @@ TEST(Textpak, WritesIntoAFolderWhoseNameHoldsADot)
     EXPECT_FALSE(bytes(plain / "SEL_PAK.PAK").empty());
     EXPECT_EQ(bytes(dotted / "SEL_PAK.PAK"), bytes(plain / "SEL_PAK.PAK"));
 }
-#endif
 
 } // namespace

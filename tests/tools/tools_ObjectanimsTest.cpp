@@ -21,6 +21,7 @@
 #include "scenegraph/system/NiSystem_Allocator.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tests/tools/tools_AnimFiles.h"
 
@@ -35,8 +36,8 @@ protected:
     {
         NiStaticDataManager::Init(&options);
         ASSERT_TRUE(folder.made());
-        ASSERT_EQ(std::system((std::string(OBJECTANIMS) + " " + folder.path()).c_str()), 0);
-        ASSERT_EQ(std::system((std::string(OBJECTMESHES) + " " + folder.path()).c_str()), 0);
+        ASSERT_EQ(std::system((kTestPath("OBJECTANIMS") + " " + folder.path()).c_str()), 0);
+        ASSERT_EQ(std::system((kTestPath("OBJECTMESHES") + " " + folder.path()).c_str()), 0);
     }
     // The written file named by a disc path "OBJECTS/NAME".
     std::vector<unsigned char> written(const kTokenPath& path) const

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/pak/pakformat.h"
 
-#ifdef READBACK
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
@@ -103,7 +103,7 @@ tRun runOn(const std::vector<tCase>& damages, std::vector<pakformat::File> extra
     {
         pakformat::File f;
         f.name = name;
-        f.bytes = readFile(std::string(DEMO_STAGE) + "/" + name);
+        f.bytes = readFile(kTestPath("DEMO_STAGE") + "/" + name);
         EXPECT_FALSE(f.bytes.empty()) << name << " is not in the build's staging folder";
         damageAll(name, f.bytes);
         files.push_back(std::move(f));
@@ -123,12 +123,12 @@ tRun runOn(const std::vector<tCase>& damages, std::vector<pakformat::File> extra
     EXPECT_TRUE(pakformat::build(files, archive, error)) << error;
     damageAll("MAIN.PAK", archive);
     writeFile(disc + "/MAIN.PAK", archive);
-    Bytes stream = readFile(std::string(DEMO_DISC) + "/" + STREAM);
+    Bytes stream = readFile(kTestPath("DEMO_DISC") + "/" + STREAM);
     EXPECT_FALSE(stream.empty());
     damageAll(STREAM, stream);
     writeFile(disc + "/" + STREAM, stream);
 
-    const std::string command = std::string(READBACK) + " " + disc + " >/dev/null 2>" + (folder / "errors");
+    const std::string command = kTestPath("READBACK") + " " + disc + " >/dev/null 2>" + (folder / "errors");
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const Bytes errors = readFile(folder / "errors");
@@ -186,7 +186,6 @@ TEST(Readback, EveryDamagedFileFailsNamingIt)
     expectLines(runOn(cases), cases);
 }
 
-#ifdef TEXTPAK
 // A text pak of one kind, TEST/<EXT>/<EXT>_PAK.PAK, made by the build's
 // text-pak tool (beside the disc's own, whose DDF records the level needs).
 pakformat::File textPak(const std::string& extension,
@@ -196,7 +195,7 @@ pakformat::File textPak(const std::string& extension,
     for (const auto& [name, text] : texts)
         writeFile(folder / name, Bytes(text.begin(), text.end()));
     const std::string command =
-        std::string(TEXTPAK) + " " + folder.path() + " " + extension + " " + folder.path() + " >/dev/null";
+        kTestPath("TEXTPAK") + " " + folder.path() + " " + extension + " " + folder.path() + " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     pakformat::File pak;
     pak.name = "TEST/" + extension + "/" + extension + "_PAK.PAK";
@@ -255,7 +254,6 @@ TEST(Readback, TheFilesOfTextPaksAreReadByTheirSystems)
         cases.push_back({"", NONE, 0, line.c_str()});
     expectLines(runOn({}, bad), cases);
 }
-#endif
 
 TEST(Readback, TheArchiveAndTheStreamFailOnTheirOwn)
 {
@@ -277,4 +275,3 @@ TEST(Readback, AChainedStreamReadsBack)
     EXPECT_EQ(run.errors, "");
 }
 } // namespace
-#endif

@@ -14,6 +14,7 @@
 #include "scenegraph/system/NiSystem_Allocator.h"
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tinyxml.h"
 
@@ -26,7 +27,7 @@ TEST(Uifontpack, TheGuiFontDrawsTheConsolesNameAsItsTextsWriteIt)
     ASSERT_TRUE(folder.made());
     const std::string image = folder / "FONT.NIF";
     const std::string xml = folder / "FONT.XML";
-    ASSERT_EQ(std::system((std::string(UIFONTPACK) + " --gui " + image + " " + xml + " 2").c_str()), 0);
+    ASSERT_EQ(std::system((kTestPath("UIFONTPACK") + " --gui " + image + " " + xml + " 2").c_str()), 0);
 
     NiStandardAllocator allocator;
     NiInitOptions options{&allocator};

@@ -7,19 +7,23 @@ Usage:
       and test entries of every build folder under CLONE/build
   ci_cost_report.py --tests BUILD [N]     the N (default 5) slowest test
       entries of one build folder's last ctest run
+  ci_cost_report.py --self-test           checks the readers on a tiny fixture
 
 Build steps come from each build folder's .ninja_log (the wall time of each
 step as ninja ran it), test entries from ctest's own record of their times
-(Testing/Temporary/CTestCostData.txt).
+(Testing/Temporary/CTestCostData.txt). Ninja logs a line for every output of
+a step: a custom command's output appears under its own name and under the
+absolute path CMake adds for it, and both lines are one step, counted once.
 """
 import os
 import sys
 
 
 def ninja_steps(build):
-    """(seconds, output) for each step of the last build in a folder."""
+    """(seconds, output) for each step of the last build in a folder, named
+    by its shortest output."""
     path = os.path.join(build, ".ninja_log")
-    steps = {}
+    runs = {}
     try:
         with open(path, encoding="utf-8", errors="replace") as f:
             for line in f:
@@ -33,10 +37,17 @@ def ninja_steps(build):
                 except ValueError:
                     continue
                 # A later line for the same output replaces the earlier one.
-                steps[parts[3]] = (end - start) / 1000.0
+                # The command's hash and its times tell which lines are the
+                # outputs of one run of one step.
+                command = parts[4] if len(parts) > 4 else parts[3]
+                runs[parts[3]] = (start, end, command)
     except OSError:
         return []
-    return [(s, out) for out, s in steps.items()]
+    steps = {}
+    for out, run in runs.items():
+        if run not in steps or len(out) < len(steps[run]):
+            steps[run] = out
+    return [((end - start) / 1000.0, out) for (start, end, _), out in steps.items()]
 
 
 def test_costs(build):
@@ -127,7 +138,32 @@ def slowest_tests(build, n):
         print(f"    {s:8.1f} s  {what}")
 
 
+def self_test():
+    """0 when the readers give the fixture's known answers, else 1."""
+    import tempfile
+
+    with tempfile.TemporaryDirectory() as build:
+        # A custom command's two outputs (its name and the absolute path
+        # CMake adds), a compile, and a step built twice whose last run
+        # counts.
+        with open(os.path.join(build, ".ninja_log"), "w", encoding="utf-8") as f:
+            f.write("# ninja log v5\n"
+                    "100\t20100\t0\tdata/MAIN.PAK\tc7fd37d2531f486\n"
+                    "100\t20100\t0\t/b/check/data/MAIN.PAK\tc7fd37d2531f486\n"
+                    "0\t1500\t0\tgame/quorvel.o\t1f888efdc2d3eb82\n"
+                    "0\t9000\t0\tdata/MENU.OGG\t5b2ae903c399d3b9\n"
+                    "9000\t9500\t0\tdata/MENU.OGG\t5b2ae903c399d3b9\n")
+        got = sorted(ninja_steps(build))
+    want = [(0.5, "data/MENU.OGG"), (1.5, "game/quorvel.o"), (20.0, "data/MAIN.PAK")]
+    if got != want:
+        print(f"ci_cost_report self-test: the steps were {got}, not {want}", file=sys.stderr)
+        return 1
+    return 0
+
+
 def main(argv):
+    if argv == ["--self-test"]:
+        return self_test()
     if len(argv) >= 2 and argv[0] == "--tests":
         n = 5
         if len(argv) >= 3:

@@ -14,6 +14,7 @@
 #include "engine/SoundSystem/kSoundSystem_VorbisStream.h"
 #include "platform/Audio/plAudio_Sim.h"
 #include "tools/ogg/oggencode.h"
+#include "tests/support/kTestSupport_Paths.h"
 
 namespace
 {
@@ -334,7 +335,7 @@ TEST_F(Vorbis, TheDemoMusicPlays)
     for (const char* name : {"MENU.OGG", "LEVEL.OGG", "ACTION.OGG"})
     {
         SCOPED_TRACE(name);
-        std::ifstream file(std::string(DEMO_DISC) + "/" + name, std::ios::binary);
+        std::ifstream file(kTestPath("DEMO_DISC") + "/" + name, std::ios::binary);
         ASSERT_TRUE(file) << "the build writes it beside MAIN.PAK";
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                               std::istreambuf_iterator<char>());

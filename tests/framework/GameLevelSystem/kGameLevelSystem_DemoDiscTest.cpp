@@ -19,12 +19,12 @@
 #include "platform/Video/plVideo_Sim.h"
 #include "tests/support/kTestSupport_DemoLevel.h"
 #include "tests/support/kTestSupport_Golden.h"
+#include "tests/support/kTestSupport_Paths.h"
 
 using namespace leveltest;
 
 namespace
 {
-#ifdef QUORVEL_BUILT_DISC
 class DemoDiscTest : public LevelFixture
 {
 protected:
@@ -48,7 +48,7 @@ protected:
     bool mountDemoDisc()
     {
         std::string why;
-        const bool mounted = demolevel::mountDisc(QUORVEL_BUILT_DISC, why);
+        const bool mounted = demolevel::mountDisc(kTestPath("QUORVEL_BUILT_DISC").c_str(), why);
         EXPECT_TRUE(mounted) << why;
         return mounted;
     }
@@ -193,5 +193,4 @@ TEST_F(DemoDiscTest, AFrameOfTheLevelShowsTheTexturedGroundInTheLowerHalf)
     if (differ <= total * 9 / 10 || green <= total * 3 / 4 || greenSum <= 80 * total)
         ADD_FAILURE() << kGoldenKeep("demo_level_frame", shot);
 }
-#endif
 } // namespace

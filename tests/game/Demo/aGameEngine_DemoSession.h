@@ -36,6 +36,7 @@
 #include "platform/Time/plTime_Sim.h"
 #include "platform/Video/plVideo_Sim.h"
 #include "tests/support/kTestSupport_Golden.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "ui/kernel/VZKernel_Element.h"
 #include "ui/kernel/VZKernel_Hash.h"
@@ -207,7 +208,7 @@ struct Session : ::testing::Test
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(pl::discMountRoot(QUORVEL_BUILT_DISC, error)) << error;
+        ASSERT_TRUE(pl::discMountRoot(kTestPath("QUORVEL_BUILT_DISC").c_str(), error)) << error;
         pl::nandSetFolder(nand.path().c_str());
         pads.attach(0, pl::PAD_DEVICE_REMOTE_NUNCHUK);
         pl::padSetSource(&pads);

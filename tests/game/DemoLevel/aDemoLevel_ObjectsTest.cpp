@@ -51,11 +51,11 @@
 #include "platform/Nand/plNand_Sim.h"
 #include "tests/support/aTestSupport_StandInPlayer.h"
 #include "tests/support/kTestSupport_FlatCollision.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 namespace
 {
-#ifdef QUORVEL_BUILT_DISC
 class DemoLevelTest : public ::testing::Test
 {
 protected:
@@ -66,7 +66,7 @@ protected:
         pl::nandSetFolder(nand.path().c_str());
         std::string why;
         pl::discRemoveAllFiles();
-        ASSERT_TRUE(pl::discMountRoot(QUORVEL_BUILT_DISC, why)) << why;
+        ASSERT_TRUE(pl::discMountRoot(kTestPath("QUORVEL_BUILT_DISC").c_str(), why)) << why;
         kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
         ASSERT_TRUE(ktSingleton<kNativeAsyncFileRequestsWii>::create(heap, 16));
         ASSERT_TRUE(ktSingleton<kNativeAsyncFileRequestsWii>::get()->initialise());
@@ -485,5 +485,4 @@ TEST_F(DemoLevelTest, TheEnemyTurnsOnAHeroWithinItsAwarenessAndSwingsWithinItsRe
     EXPECT_TRUE(swing->getDamageMask().sharesAny(aDamageMask::fromName(kToken("Blunt"))));
     level->deregisterPlayerObject(hero);
 }
-#endif
 } // namespace

@@ -18,6 +18,7 @@
 
 #include "aGameEngine_GameRun.h"
 #include "platform/Host/plHost_InputLog.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 namespace
@@ -107,8 +108,12 @@ std::string play(const std::vector<Step>& steps, kTestTempFolder& folder)
     std::string error;
     if (!log.writeFile(folder / "menu.qvil", error))
         return error;
-    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",         QUORVEL_BUILT_DISC,
-                                     "--headless",         "--replay-input", folder / "menu.qvil"};
+    std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
+                                     "--data",
+                                     kTestPath("QUORVEL_BUILT_DISC"),
+                                     "--headless",
+                                     "--replay-input",
+                                     folder / "menu.qvil"};
     for (const Step& s : steps)
         if (s.shot)
             args.insert(args.end(), {"--screenshot-at",

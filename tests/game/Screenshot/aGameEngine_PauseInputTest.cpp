@@ -20,6 +20,7 @@
 
 #include "aGameEngine_GameRun.h"
 #include "platform/Host/plHost_InputLog.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 namespace
@@ -107,8 +108,12 @@ std::string play(const std::vector<Press>& presses, const std::vector<Shot>& sho
     std::string error;
     if (!log.writeFile(folder / "pause.qvil", error))
         return error;
-    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",         QUORVEL_BUILT_DISC,
-                                     "--headless",         "--replay-input", folder / "pause.qvil"};
+    std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
+                                     "--data",
+                                     kTestPath("QUORVEL_BUILT_DISC"),
+                                     "--headless",
+                                     "--replay-input",
+                                     folder / "pause.qvil"};
     for (const Shot& s : shots)
         args.insert(args.end(), {"--screenshot-at", std::to_string(s.frame) + ":" +
                                                         folder / (std::to_string(s.frame) + ".png")});
@@ -229,9 +234,15 @@ TEST(DeathInput, BoltFallsOverAndLiesStillUntilTheRestart)
 {
     kTestTempFolder folder("quorvel_death");
     ASSERT_TRUE(folder.made());
-    const std::string log = std::string(QUORVEL_REPLAYS) + "/demo.qvil";
-    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless",
-                                     "--replay-input",     log,      "--frames",         "1600"};
+    const std::string log = kTestPath("QUORVEL_REPLAYS") + "/demo.qvil";
+    std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
+                                     "--data",
+                                     kTestPath("QUORVEL_BUILT_DISC"),
+                                     "--headless",
+                                     "--replay-input",
+                                     log,
+                                     "--frames",
+                                     "1600"};
     const struct
     {
         std::uint64_t frame;

@@ -8,13 +8,15 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/kTestSupport_Paths.h"
+
 namespace
 {
 
 TEST(GameProgram, HoldsTheLevelDebugMenuStateAndItsMenus)
 {
-    std::ifstream in(QUORVEL_GAME_PROGRAM, std::ios::binary);
-    ASSERT_TRUE(in) << QUORVEL_GAME_PROGRAM;
+    std::ifstream in(kTestPath("QUORVEL_GAME_PROGRAM"), std::ios::binary);
+    ASSERT_TRUE(in) << kTestPath("QUORVEL_GAME_PROGRAM");
     const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The type records' names, each the end of a string of the program.
     for (const char* name : {"aLevelDebugMenuState", "tDebugMenu::aBaseMenu"})

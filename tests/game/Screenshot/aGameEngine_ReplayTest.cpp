@@ -20,6 +20,7 @@
 
 #include "aGameEngine_GameRun.h"
 #include "platform/Host/plHost_InputLog.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 namespace
@@ -154,9 +155,12 @@ Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames, 
     kTestTempFolder folder("quorvel_replay");
     if (!folder.made())
         return r;
-    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",
-                                     QUORVEL_BUILT_DISC,   "--headless",
-                                     "--replay-input",     std::string(QUORVEL_REPLAYS) + "/" + log,
+    std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
+                                     "--data",
+                                     kTestPath("QUORVEL_BUILT_DISC"),
+                                     "--headless",
+                                     "--replay-input",
+                                     kTestPath("QUORVEL_REPLAYS") + "/" + log,
                                      "--state-hash"};
     for (std::uint64_t f : frames)
         if (f != END)
@@ -198,7 +202,7 @@ std::map<std::string, std::vector<const GoldenRow*>> goldenRowsByLog(std::uint64
         {
             pl::HostInputLog whole;
             std::string error;
-            EXPECT_TRUE(whole.readFile(std::string(QUORVEL_REPLAYS) + "/" + row.log, error)) << error;
+            EXPECT_TRUE(whole.readFile(kTestPath("QUORVEL_REPLAYS") + "/" + row.log, error)) << error;
             const bool reached = row.frame == END ? whole.frameCount() < limit : row.frame <= limit;
             if (!reached)
                 continue;
@@ -276,9 +280,9 @@ TEST(GameReplay, ARecordedRunReplaysToTheSameStateAndPicture)
     const std::string log = folder / "run.qvil";
     const auto run = [&](std::vector<std::string> how, const std::string& tag)
     {
-        std::vector<std::string> args = {QUORVEL_GAME_PROGRAM,
+        std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
                                          "--data",
-                                         QUORVEL_BUILT_DISC,
+                                         kTestPath("QUORVEL_BUILT_DISC"),
                                          "--headless",
                                          "--state-hash",
                                          "--screenshot-at",
@@ -315,8 +319,8 @@ TEST(GameReplay, AReplayWithoutAPowerFrameEndsPastItsLastFrame)
         log.append(pl::HostInputFrame());
     std::string error;
     ASSERT_TRUE(log.writeFile(folder / "quit.qvil", error)) << error;
-    EXPECT_EQ(runProgram({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--replay-input",
-                          folder / "quit.qvil"},
+    EXPECT_EQ(runProgram({kTestPath("QUORVEL_GAME_PROGRAM"), "--data", kTestPath("QUORVEL_BUILT_DISC"),
+                          "--headless", "--replay-input", folder / "quit.qvil"},
                          folder / "out.txt", folder / "errors.txt"),
               0)
         << readText(folder / "errors.txt");
@@ -336,10 +340,10 @@ TEST(GameReplay, ADamagedLogIsRefusedWithItsNameAndOffset)
     ASSERT_NE(f, nullptr);
     std::fputs("QVIL\x02", f);
     std::fclose(f);
-    EXPECT_EQ(
-        runProgram({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--replay-input", log},
-                   "", folder / "errors.txt"),
-        1);
+    EXPECT_EQ(runProgram({kTestPath("QUORVEL_GAME_PROGRAM"), "--data", kTestPath("QUORVEL_BUILT_DISC"),
+                          "--headless", "--replay-input", log},
+                         "", folder / "errors.txt"),
+              1);
     const std::string errors = readText(folder / "errors.txt");
     EXPECT_NE(errors.find(log + ": offset 5: the file ends inside its 20-byte header"), std::string::npos)
         << errors;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 namespace
@@ -22,8 +23,8 @@ namespace
 int runFrames(const kTestTempFolder& folder, const char* frames, const std::string& shot)
 {
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    return runProgram({QUORVEL_GAME_PROGRAM, "--data", QUORVEL_BUILT_DISC, "--headless", "--frames", frames,
-                       "--screenshot", shot},
+    return runProgram({kTestPath("QUORVEL_GAME_PROGRAM"), "--data", kTestPath("QUORVEL_BUILT_DISC"),
+                       "--headless", "--frames", frames, "--screenshot", shot},
                       "", folder / "errors.txt");
 }
 
@@ -90,9 +91,14 @@ TEST(GameScreenshot, TheFirstFrameComesNoLaterThanTheFirstLitPicture)
     ASSERT_TRUE(folder.made());
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
     constexpr unsigned FRAMES = 30;
-    std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--data",   QUORVEL_BUILT_DISC,
-                                     "--headless",         "--frames", std::to_string(FRAMES),
-                                     "--first-frame",      folder / "first.txt"};
+    std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
+                                     "--data",
+                                     kTestPath("QUORVEL_BUILT_DISC"),
+                                     "--headless",
+                                     "--frames",
+                                     std::to_string(FRAMES),
+                                     "--first-frame",
+                                     folder / "first.txt"};
     // The picture of frame f (names built by appending: GCC 12 warns
     // wrongly about a literal added to a temporary string at -O2).
     const auto shotOf = [&](unsigned f) {

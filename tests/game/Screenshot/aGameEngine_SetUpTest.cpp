@@ -2,7 +2,8 @@
 // a failure status: a data folder with no disc in it, a disc whose archive
 // is cut short, and an option the program does not know. Each run is
 // headless with a frame limit, so a game that sat on a screen instead of
-// stopping would end at the limit with status 0.
+// stopping would end at the limit with status 0. Told no data folder at all,
+// the program runs the disc the build made beside it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 namespace
@@ -25,7 +27,7 @@ TEST(GameSetUp, WhatCannotRunIsExplainedAndFails)
     fs::create_directories(empty);
     // The demo disc with its archive cut in the middle of its directory.
     const fs::path cut = fs::path(folder / "cut");
-    fs::copy(QUORVEL_BUILT_DISC, cut, fs::copy_options::recursive);
+    fs::copy(kTestPath("QUORVEL_BUILT_DISC"), cut, fs::copy_options::recursive);
     ASSERT_TRUE(fs::exists(cut / "MAIN.PAK"));
     fs::resize_file(cut / "MAIN.PAK", 64);
 
@@ -42,7 +44,7 @@ TEST(GameSetUp, WhatCannotRunIsExplainedAndFails)
     int n = 0;
     for (const auto& c : cases)
     {
-        std::vector<std::string> args = {QUORVEL_GAME_PROGRAM, "--headless", "--frames", "600"};
+        std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"), "--headless", "--frames", "600"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const std::string errors = folder / ("errors" + std::to_string(++n) + ".txt");
         const int status = runProgram(args, folder / "out.txt", errors,
@@ -52,6 +54,20 @@ TEST(GameSetUp, WhatCannotRunIsExplainedAndFails)
         for (const std::string& s : c.said)
             EXPECT_NE(said.find(s), std::string::npos) << c.what << ": no \"" << s << "\" in: " << said;
     }
+}
+
+TEST(GameSetUp, WithoutADataFolderTheBuildsDiscRuns)
+{
+    kTestTempFolder folder("quorvel_setup");
+    ASSERT_TRUE(folder.made());
+    // No --data and an empty QUORVEL_DATA: the build's disc, found from the
+    // program's folder and not from the working folder (ctest's, in the
+    // build's test folders, has no disc beside it).
+    const std::string errors = folder / "errors.txt";
+    const int status =
+        runProgram({kTestPath("QUORVEL_GAME_PROGRAM"), "--headless", "--frames", "30"}, folder / "out.txt",
+                   errors, {"QUORVEL_DATA=", "QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
+    EXPECT_EQ(status, 0) << readText(errors);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "aGameEngine_GameRun.h"
+#include "tests/support/kTestSupport_Paths.h"
 
 std::vector<Event> Trace::all(const std::string& what) const
 {
@@ -27,9 +28,10 @@ Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& 
 {
     Trace t;
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    t.status = runProgram({QUORVEL_DEMOPLAN_PROGRAM, "trace", std::string(QUORVEL_REPLAYS) + "/" + log,
-                           "--data", QUORVEL_BUILT_DISC, "--state-hash"},
-                          folder / (tag + ".txt"), folder / (tag + ".err"));
+    t.status =
+        runProgram({kTestPath("QUORVEL_DEMOPLAN_PROGRAM"), "trace", kTestPath("QUORVEL_REPLAYS") + "/" + log,
+                    "--data", kTestPath("QUORVEL_BUILT_DISC"), "--state-hash"},
+                   folder / (tag + ".txt"), folder / (tag + ".err"));
     t.errors = readText(folder / (tag + ".err"));
     std::istringstream lines(readText(folder / (tag + ".txt")));
     std::string line;

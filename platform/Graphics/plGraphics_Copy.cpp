@@ -92,29 +92,31 @@ void gxClearEfb(const GxState& s, GxEfb& efb, const std::uint32_t rect[4])
     const std::uint32_t z = s.copyClearZ & 0x00FFFFFFu;
     if (r.right <= r.left || r.bottom <= r.top)
         return;
+    // The channels cleared, as a pixel's word: a pixel whose alpha (or
+    // colour) is kept is read and written once, not a byte at a time.
+    const std::uint8_t colourBits = s.colorUpdate ? 255 : 0, alphaBits = s.alphaUpdate ? 255 : 0;
+    const std::uint32_t cleared =
+        std::bit_cast<std::uint32_t>(GxColor{colourBits, colourBits, colourBits, alphaBits});
+    const std::uint32_t clearWord = std::bit_cast<std::uint32_t>(clear) & cleared;
+    const bool zUpdate = s.zUpdate;
     gxRasterParallel(r.bottom - r.top, r.right - r.left,
                      [&](std::uint32_t first, std::uint32_t end)
                      {
-                         for (std::uint32_t y = r.top + first; y < r.top + end; ++y)
+                         // Held here, where the pixels' bytes written cannot alias them.
+                         const std::uint32_t kept = ~cleared, put = clearWord, depthValue = z;
+                         const Rect area = r;
+                         for (std::uint32_t y = area.top + first; y < area.top + end; ++y)
                          {
                              GxColor* colour = efb.color.data() + std::size_t(y) * GxEfb::WIDTH;
                              std::uint32_t* depth = efb.depth.data() + std::size_t(y) * GxEfb::WIDTH;
-                             if (s.colorUpdate && s.alphaUpdate)
-                                 std::fill(colour + r.left, colour + r.right, clear);
-                             else
-                                 for (std::uint32_t x = r.left; x < r.right; ++x)
-                                 {
-                                     if (s.colorUpdate)
-                                     {
-                                         colour[x].r = clear.r;
-                                         colour[x].g = clear.g;
-                                         colour[x].b = clear.b;
-                                     }
-                                     if (s.alphaUpdate)
-                                         colour[x].a = clear.a;
-                                 }
-                             if (s.zUpdate)
-                                 std::fill(depth + r.left, depth + r.right, z);
+                             if (kept == 0)
+                                 std::fill(colour + area.left, colour + area.right, clear);
+                             else if (kept != ~0u)
+                                 for (std::uint32_t x = area.left; x < area.right; ++x)
+                                     colour[x] = std::bit_cast<GxColor>(
+                                         (std::bit_cast<std::uint32_t>(colour[x]) & kept) | put);
+                             if (zUpdate)
+                                 std::fill(depth + area.left, depth + area.right, depthValue);
                          }
                      });
 }
@@ -217,28 +219,34 @@ void gxCopyEfbToXfb(const GxState& s, GxEfb& efb, std::uint8_t* xfb, bool clear)
                     }
                     // An unfiltered line is converted from the line read.
                     GxColor* const pixels = unfiltered ? read[lineSlot[1]] : filtered;
+                    // Each pixel is made whole and stored once (the video
+                    // ignores its alpha); the weights are held where the
+                    // pixels' bytes written cannot alias them.
+                    const std::uint32_t w0 = w[0], w1 = w[1], w2 = w[2];
                     if (!unfiltered && sameGamma)
                         // The same sums with no table to look in, which
                         // the compiler can do several pixels at a time.
                         for (std::uint32_t x = 0; x < width; ++x)
                         {
                             const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
-                            GxColor& f = filtered[x];
+                            GxColor f;
                             f.r = static_cast<std::uint8_t>(
-                                std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u));
+                                std::min((w0 * a.r + w1 * c.r + w2 * b.r + 32u) >> 6, 255u));
                             f.g = static_cast<std::uint8_t>(
-                                std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u));
+                                std::min((w0 * a.g + w1 * c.g + w2 * b.g + 32u) >> 6, 255u));
                             f.b = static_cast<std::uint8_t>(
-                                std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u));
+                                std::min((w0 * a.b + w1 * c.b + w2 * b.b + 32u) >> 6, 255u));
+                            filtered[x] = f;
                         }
                     else if (!unfiltered)
                         for (std::uint32_t x = 0; x < width; ++x)
                         {
                             const GxColor a = line[0][x], c = line[1][x], b = line[2][x];
-                            GxColor& f = filtered[x];
-                            f.r = gamma[std::min((w[0] * a.r + w[1] * c.r + w[2] * b.r + 32u) >> 6, 255u)];
-                            f.g = gamma[std::min((w[0] * a.g + w[1] * c.g + w[2] * b.g + 32u) >> 6, 255u)];
-                            f.b = gamma[std::min((w[0] * a.b + w[1] * c.b + w[2] * b.b + 32u) >> 6, 255u)];
+                            GxColor f;
+                            f.r = gamma[std::min((w0 * a.r + w1 * c.r + w2 * b.r + 32u) >> 6, 255u)];
+                            f.g = gamma[std::min((w0 * a.g + w1 * c.g + w2 * b.g + 32u) >> 6, 255u)];
+                            f.b = gamma[std::min((w0 * a.b + w1 * c.b + w2 * b.b + 32u) >> 6, 255u)];
+                            filtered[x] = f;
                         }
                     pixels[width] = pixels[width - 1];
                     viRgbaLineToXfb(reinterpret_cast<const std::uint8_t*>(pixels), width,

@@ -322,6 +322,20 @@ public:
     void give(const DecodeKey& key, std::uint32_t textureBytes, const GxColor* texels, std::size_t count)
     {
         const auto* data = static_cast<const std::uint8_t*>(key.data);
+        {
+            // A frame copies into the same texture every frame: the decode
+            // kept for it, when no queued draw holds it any more, takes the
+            // new texels in place instead of two fresh blocks of the heap.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto& e : m_entries)
+                if (e->key == key && e.use_count() == 1)
+                {
+                    e->bytes.assign(data, data + textureBytes);
+                    e->texels.assign(texels, texels + count);
+                    e->used = ++m_clock;
+                    return;
+                }
+        }
         auto made = std::make_shared<GxDecodedTexture>();
         made->key = key;
         made->bytes.assign(data, data + textureBytes);

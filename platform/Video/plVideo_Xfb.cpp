@@ -1,6 +1,7 @@
 #include "platform/Video/plVideo_Xfb.h"
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -77,13 +78,16 @@ void viRgbaLineToXfb(const std::uint8_t* rgba, std::uint32_t width, std::uint8_t
             _mm_store_si128(reinterpret_cast<__m128i*>(c[k]),
                             _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_srli_epi32(n, 3)), divisor)));
         }
+        // The four pixels' eight bytes made here and stored at once.
+        std::uint8_t pair[8];
         for (int p = 0; p < 4; p += 2)
         {
-            out[2 * p] = static_cast<std::uint8_t>(c[0][p]);
-            out[2 * p + 1] = static_cast<std::uint8_t>((c[1][p] + c[1][p + 1] + 1) / 2);
-            out[2 * p + 2] = static_cast<std::uint8_t>(c[0][p + 1]);
-            out[2 * p + 3] = static_cast<std::uint8_t>((c[2][p] + c[2][p + 1] + 1) / 2);
+            pair[2 * p] = static_cast<std::uint8_t>(c[0][p]);
+            pair[2 * p + 1] = static_cast<std::uint8_t>((c[1][p] + c[1][p + 1] + 1) / 2);
+            pair[2 * p + 2] = static_cast<std::uint8_t>(c[0][p + 1]);
+            pair[2 * p + 3] = static_cast<std::uint8_t>((c[2][p] + c[2][p + 1] + 1) / 2);
         }
+        std::memcpy(out, pair, sizeof pair);
     }
 #endif
     for (; x < width; x += 2, out += 4)

@@ -20,13 +20,14 @@ bool uclReady()
 
 // The single-precision factors of the stored format.
 constexpr float K_BYTE_STEP = 1.0f / 255.0f;
-constexpr float K_WORD_STEP = 1.0f / 65535.0f;
+constexpr float K_CURVE_WORD_STEP = 1.0f / 65535.0f;
 
 float restoreValImp(const unsigned char* values, std::uint32_t index, unsigned width, float minimum,
                     float maximum)
 {
     if (width == 2)
-        return minimum + K_WORD_STEP * static_cast<float>(be16(values + 2 * index)) * (maximum - minimum);
+        return minimum +
+               K_CURVE_WORD_STEP * static_cast<float>(be16(values + 2 * index)) * (maximum - minimum);
     return minimum + K_BYTE_STEP * static_cast<float>(values[index]) * (maximum - minimum);
 }
 

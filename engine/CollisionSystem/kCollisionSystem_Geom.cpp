@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr float EPS = kMath::K_EPSILON;
+constexpr float GEOM_EPS = kMath::K_EPSILON;
 constexpr float ZERO = kMath::K_ZERO_MARGIN;
 
 // Unit direction, or zero when too short to give one.
@@ -203,7 +203,7 @@ bool kIntersector::SphereSphere(const kVectorF3& cA, float rA, const kVectorF3& 
     if (pen > 0.0f)
         return false;
     // Coincident centres have no direction between them: pick one.
-    contact.normal = dist < EPS ? kVectorF3(1.0f, 0.0f, 0.0f) : d * (1.0f / dist);
+    contact.normal = dist < GEOM_EPS ? kVectorF3(1.0f, 0.0f, 0.0f) : d * (1.0f / dist);
     contact.depth = -pen;
     return true;
 }
@@ -438,7 +438,7 @@ bool kSweeper::BoxBox(const kVectorF3& cA, const kVectorF3& eA, const kOrthoBasi
         w *= axisSign;
         const float radii = pair.radiusA(l, eA) + pair.radiusB(l, eB);
         const float overlap = radii - s;
-        if (kMath::fabsf(w) <= EPS)
+        if (kMath::fabsf(w) <= GEOM_EPS)
         {
             if (overlap < 0.0f)
                 return false;

@@ -26,7 +26,7 @@ NiTransform kNDLConvert::toNiTransform(const kTransform& t)
 namespace
 {
 // The heap holding object, or the default heap for one outside every heap.
-kABCHeap& heapOf(const void* object)
+kABCHeap& geometryHeapOf(const void* object)
 {
     kABCHeap* heap = kMemorySystem::get().findHeap(object);
     return heap ? *heap : *kMemorySystem::get().getDefaultHeap();
@@ -56,8 +56,8 @@ kNDLGeometry::kNDLGeometry(const kNDLGeometryData& data, bool sharesProperties, 
         m_skin->AllocateBoneTransforms();
     }
     if (!sharesProperties)
-        setNDLPropertyState(new (heapOf(this)) kNDLPropertyState(data.getPropertyState()));
-    m_effectState = new (heapOf(this)) kNDLEffectState(data.getEffectState());
+        setNDLPropertyState(new (geometryHeapOf(this)) kNDLPropertyState(data.getPropertyState()));
+    m_effectState = new (geometryHeapOf(this)) kNDLEffectState(data.getEffectState());
 }
 
 kNDLGeometry::~kNDLGeometry()

@@ -22,26 +22,27 @@ constexpr int STICK_STEPS = 32767;
 // damaged rather than trusted.
 constexpr std::uint32_t MOST_FRAMES = 1u << 22;
 
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v)
+void putLittle16(std::vector<std::uint8_t>& out, std::uint16_t v)
 {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
+void putLittle32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
-    put16(out, static_cast<std::uint16_t>(v));
-    put16(out, static_cast<std::uint16_t>(v >> 16));
+    putLittle16(out, static_cast<std::uint16_t>(v));
+    putLittle16(out, static_cast<std::uint16_t>(v >> 16));
 }
 
-std::uint16_t get16(const std::uint8_t* p)
+std::uint16_t getLittle16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-std::uint32_t get32(const std::uint8_t* p)
+std::uint32_t getLittle32(const std::uint8_t* p)
 {
-    return static_cast<std::uint32_t>(get16(p)) | (static_cast<std::uint32_t>(get16(p + 2)) << 16);
+    return static_cast<std::uint32_t>(getLittle16(p)) |
+           (static_cast<std::uint32_t>(getLittle16(p + 2)) << 16);
 }
 
 std::int16_t stickStep(float v)
@@ -119,22 +120,22 @@ std::vector<std::uint8_t> HostInputLog::encode() const
     std::vector<std::uint8_t> out;
     out.reserve(HEADER_SIZE + m_runs.size() * RUN_SIZE);
     out.insert(out.end(), MAGIC, MAGIC + 4);
-    put16(out, VERSION);
-    put16(out, static_cast<std::uint16_t>(RUN_SIZE));
-    put32(out, static_cast<std::uint32_t>(m_frames));
-    put32(out, m_powerFrame);
-    put32(out, static_cast<std::uint32_t>(m_runs.size()));
+    putLittle16(out, VERSION);
+    putLittle16(out, static_cast<std::uint16_t>(RUN_SIZE));
+    putLittle32(out, static_cast<std::uint32_t>(m_frames));
+    putLittle32(out, m_powerFrame);
+    putLittle32(out, static_cast<std::uint32_t>(m_runs.size()));
     for (const Run& run : m_runs)
     {
-        put32(out, run.length);
-        put32(out, run.frame.keys);
+        putLittle32(out, run.length);
+        putLittle32(out, run.frame.keys);
         out.push_back(run.frame.attached);
         out.insert(out.end(), 3, 0);
         for (int p = 0; p < PAD_PORT_COUNT; ++p)
         {
-            put32(out, run.frame.buttons[p]);
-            put16(out, static_cast<std::uint16_t>(run.frame.stickX[p]));
-            put16(out, static_cast<std::uint16_t>(run.frame.stickY[p]));
+            putLittle32(out, run.frame.buttons[p]);
+            putLittle16(out, static_cast<std::uint16_t>(run.frame.stickX[p]));
+            putLittle16(out, static_cast<std::uint16_t>(run.frame.stickY[p]));
         }
     }
     return out;
@@ -149,22 +150,22 @@ bool HostInputLog::decode(const std::uint8_t* data, std::size_t size, const std:
                     "the file ends inside its " + std::to_string(HEADER_SIZE) + "-byte header");
     if (std::memcmp(data, MAGIC, 4) != 0)
         return fail(error, name, 0, "not an input log (it does not start with \"QVIL\")");
-    if (const std::uint16_t version = get16(data + 4); version != VERSION)
+    if (const std::uint16_t version = getLittle16(data + 4); version != VERSION)
         return fail(error, name, 4,
                     "version " + std::to_string(version) + " is not known (this program reads 1)");
-    if (const std::uint16_t runSize = get16(data + 6); runSize != RUN_SIZE)
+    if (const std::uint16_t runSize = getLittle16(data + 6); runSize != RUN_SIZE)
         return fail(error, name, 6, "a run record of " + std::to_string(runSize) + " bytes (expected 44)");
-    const std::uint32_t frames = get32(data + 8);
+    const std::uint32_t frames = getLittle32(data + 8);
     if (frames == 0 || frames > MOST_FRAMES)
         return fail(error, name, 8,
                     "a log of " + std::to_string(frames) + " frames (1 to " + std::to_string(MOST_FRAMES) +
                         " are possible)");
-    const std::uint32_t powerFrame = get32(data + 12);
+    const std::uint32_t powerFrame = getLittle32(data + 12);
     if (powerFrame > frames)
         return fail(error, name, 12,
                     "POWER pressed at frame " + std::to_string(powerFrame) + ", after the log's " +
                         std::to_string(frames) + " frames");
-    const std::uint32_t runs = get32(data + 16);
+    const std::uint32_t runs = getLittle32(data + 16);
     if (runs == 0 || runs > frames)
         return fail(error, name, 16,
                     std::to_string(runs) + " runs cannot cover " + std::to_string(frames) + " frames");
@@ -180,14 +181,14 @@ bool HostInputLog::decode(const std::uint8_t* data, std::size_t size, const std:
                         "the file ends inside " + which + " (" + std::to_string(size - offset) +
                             " of 44 bytes)");
         const std::uint8_t* p = data + offset;
-        const std::uint32_t length = get32(p);
+        const std::uint32_t length = getLittle32(p);
         if (length == 0)
             return fail(error, name, offset, which + " lasts no frame");
         if (length > frames - log.m_frames)
             return fail(error, name, offset,
                         which + " runs past the log's " + std::to_string(frames) + " frames");
         Run run{log.m_frames, length, HostInputFrame()};
-        run.frame.keys = get32(p + 4);
+        run.frame.keys = getLittle32(p + 4);
         if ((run.frame.keys & ~KNOWN_KEYS) != 0)
             return fail(error, name, offset + 4, which + " holds keys no keyboard binding has");
         run.frame.attached = p[8];
@@ -198,11 +199,11 @@ bool HostInputLog::decode(const std::uint8_t* data, std::size_t size, const std:
         for (int port = 0; port < PAD_PORT_COUNT; ++port)
         {
             const std::size_t at = 12 + static_cast<std::size_t>(port) * 8;
-            run.frame.buttons[port] = get32(p + at);
+            run.frame.buttons[port] = getLittle32(p + at);
             if ((run.frame.buttons[port] & ~KNOWN_BUTTONS) != 0)
                 return fail(error, name, offset + at, which + " holds buttons no game pad binding has");
-            run.frame.stickX[port] = static_cast<std::int16_t>(get16(p + at + 4));
-            run.frame.stickY[port] = static_cast<std::int16_t>(get16(p + at + 6));
+            run.frame.stickX[port] = static_cast<std::int16_t>(getLittle16(p + at + 4));
+            run.frame.stickY[port] = static_cast<std::int16_t>(getLittle16(p + at + 6));
             if (run.frame.stickX[port] < -STICK_STEPS || run.frame.stickY[port] < -STICK_STEPS)
                 return fail(error, name, offset + at + 4, which + ": a stick axis below -32767");
         }

@@ -15,12 +15,12 @@ struct PortCallbacks
     PadSamplingCallback sampling = nullptr;
 };
 
-PortCallbacks g_ports[PORTS];
+PortCallbacks g_portCallbacks[PORTS];
 
 bool valid(std::int32_t port) { return port >= 0 && port < PORTS; }
 
 template <class F>
-F swap(F& slot, F callback)
+F exchangeCallback(F& slot, F callback)
 {
     const F previous = slot;
     slot = callback;
@@ -31,24 +31,30 @@ F swap(F& slot, F callback)
 
 PadConnectCallback padSetConnectCallback(std::int32_t port, PadConnectCallback callback)
 {
-    return valid(port) ? swap(g_ports[port].connect, callback) : nullptr;
+    return valid(port) ? exchangeCallback(g_portCallbacks[port].connect, callback) : nullptr;
 }
 
 PadExtensionCallback padSetExtensionCallback(std::int32_t port, PadExtensionCallback callback)
 {
-    return valid(port) ? swap(g_ports[port].extension, callback) : nullptr;
+    return valid(port) ? exchangeCallback(g_portCallbacks[port].extension, callback) : nullptr;
 }
 
 PadSamplingCallback padSetSamplingCallback(std::int32_t port, PadSamplingCallback callback)
 {
-    return valid(port) ? swap(g_ports[port].sampling, callback) : nullptr;
+    return valid(port) ? exchangeCallback(g_portCallbacks[port].sampling, callback) : nullptr;
 }
 
-PadConnectCallback padGetConnectCallback(std::int32_t port) { return valid(port) ? g_ports[port].connect : nullptr; }
+PadConnectCallback padGetConnectCallback(std::int32_t port)
+{
+    return valid(port) ? g_portCallbacks[port].connect : nullptr;
+}
 PadExtensionCallback padGetExtensionCallback(std::int32_t port)
 {
-    return valid(port) ? g_ports[port].extension : nullptr;
+    return valid(port) ? g_portCallbacks[port].extension : nullptr;
 }
-PadSamplingCallback padGetSamplingCallback(std::int32_t port) { return valid(port) ? g_ports[port].sampling : nullptr; }
+PadSamplingCallback padGetSamplingCallback(std::int32_t port)
+{
+    return valid(port) ? g_portCallbacks[port].sampling : nullptr;
+}
 
 } // namespace pl

@@ -9,10 +9,6 @@ NiImplementRTTI(NiCamera, NiAVObject);
 
 namespace
 {
-constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-{
-    return NiStream::GetVersion(a, b, c, d);
-}
 
 // 1 / x, or 0 where that is not a finite number: a degenerate frustum then
 // gives a zero row instead of infinities.
@@ -169,7 +165,7 @@ namespace
 {
 bool HasThirdList(std::uint32_t version)
 {
-    return version >= V(10, 0, 1, 7) && version < V(10, 0, 1, 15);
+    return version >= NiStream::GetVersion(10, 0, 1, 7) && version < NiStream::GetVersion(10, 0, 1, 15);
 }
 }  // namespace
 
@@ -177,7 +173,7 @@ void NiCamera::LoadBinary(NiStream& stream)
 {
     NiAVObject::LoadBinary(stream);
     const std::uint32_t version = stream.GetFileVersion();
-    if (version >= V(10, 0, 1, 2))
+    if (version >= NiStream::GetVersion(10, 0, 1, 2))
     {
         std::uint16_t flags = 0;
         stream.Read(flags);  // read and not used
@@ -190,7 +186,7 @@ void NiCamera::LoadBinary(NiStream& stream)
     stream.Read(f.m_fNear);
     stream.Read(f.m_fFar);
     f.m_bOrtho = false;
-    if (version >= V(10, 0, 1, 5))
+    if (version >= NiStream::GetVersion(10, 0, 1, 5))
         stream.ReadBool(f.m_bOrtho);
     stream.Read(m_kPort.m_left);
     stream.Read(m_kPort.m_right);

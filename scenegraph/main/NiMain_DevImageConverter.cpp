@@ -19,32 +19,32 @@
 
 namespace
 {
-using F = NiPixelFormat;
+using PF = NiPixelFormat;
 using Bits = NiDevImageConverter::PixelBits;
 
-bool IsColour(const F& f)
+bool IsColour(const PF& f)
 {
-    return f.GetFormat() == F::FORMAT_RGB || f.GetFormat() == F::FORMAT_RGBA;
+    return f.GetFormat() == PF::FORMAT_RGB || f.GetFormat() == PF::FORMAT_RGBA;
 }
-bool IsBump(const F& f)
+bool IsBump(const PF& f)
 {
-    return f.GetFormat() == F::FORMAT_BUMP || f.GetFormat() == F::FORMAT_BUMPLUMA;
+    return f.GetFormat() == PF::FORMAT_BUMP || f.GetFormat() == PF::FORMAT_BUMPLUMA;
 }
-bool IsPal4(const F& f)
+bool IsPal4(const PF& f)
 {
-    return f == F::PAL4 || f == F::PALA4;
+    return f == PF::PAL4 || f == PF::PALA4;
 }
-bool IsPal8(const F& f)
+bool IsPal8(const PF& f)
 {
-    return f == F::PAL8 || f == F::PALA8;
+    return f == PF::PAL8 || f == PF::PALA8;
 }
-bool Bits16To32(const F& f)
+bool Bits16To32(const PF& f)
 {
     return f.GetBitsPerPixel() == 16 || f.GetBitsPerPixel() == 24 || f.GetBitsPerPixel() == 32;
 }
 
 // A 24-bit format must keep green in the middle byte and red at one end.
-bool Valid24(const F& f)
+bool Valid24(const PF& f)
 {
     const Bits b(f);
     return b.m_uiMask[1] == 0xFF00 && (b.m_uiMask[0] == 0xFF || b.m_uiMask[0] == 0xFF0000);
@@ -369,16 +369,16 @@ bool NiDevImageConverter::CanConvertPixelData(const NiPixelFormat& src, const Ni
         return IsColour(dst) ? (bits == 24 || bits == 32) : IsPal4(dst);
     if (IsPal8(src))
         return IsColour(dst) ? Bits16To32(dst) : IsPal8(dst);
-    if (src == F::RGB24 || src == F::RGBA32 || src.GetCompressed())
-        return (src == F::RGBA32 && dst == F::BGRA4443) ||
+    if (src == PF::RGB24 || src == PF::RGBA32 || src.GetCompressed())
+        return (src == PF::RGBA32 && dst == PF::BGRA4443) ||
                ((IsColour(dst) || IsBump(dst)) && Bits16To32(dst));
-    if (src == F::BGRA8888 || src == F::BGRX8888 || src == F::BGR888)
+    if (src == PF::BGRA8888 || src == PF::BGRX8888 || src == PF::BGR888)
         return IsColour(dst) && Bits16To32(dst);
-    if (src == F::BUMP16 || src == F::BUMPLUMA32)
+    if (src == PF::BUMP16 || src == PF::BUMPLUMA32)
         return IsBump(dst) && Bits16To32(dst);
-    if (src == F::RGBA16 || src == F::BGRA16)
+    if (src == PF::RGBA16 || src == PF::BGRA16)
     {
-        if (src == F::RGBA16 && dst == F::RGBA32)
+        if (src == PF::RGBA16 && dst == PF::RGBA32)
             return true;
         const PixelBits b(dst);
         return bits == 16 && b.m_uiMask[ALPHA] == 0x8000 && b.m_uiMask[GREEN] == 0x3E0 &&
@@ -412,8 +412,8 @@ bool NiDevImageConverter::ConvertPixelDataFormat(NiPixelData& dest, const NiPixe
         if (dest.GetWidth(l) != src.GetWidth(l) || dest.GetHeight(l) != src.GetHeight(l))
             return false;
 
-    const F& sf = src.GetPixelFormat();
-    const F& df = dest.GetPixelFormat();
+    const PF& sf = src.GetPixelFormat();
+    const PF& df = dest.GetPixelFormat();
     const unsigned int bits = df.GetBitsPerPixel();
     auto copyLevels = [&]() { CopyLevels(dest, src, first, end, dest.GetNumFaces()); };
     auto copyPalette = [&](const NiPalette* palette) { CopyPalette(dest, palette); };
@@ -439,7 +439,7 @@ bool NiDevImageConverter::ConvertPixelDataFormat(NiPixelData& dest, const NiPixe
             // Between the alpha and the plain palette kinds only the palette
             // changes.
             copyLevels();
-            if (df.GetFormat() == F::FORMAT_PALALPHA)
+            if (df.GetFormat() == PF::FORMAT_PALALPHA)
             {
                 copyPalette(src.GetPalette());
                 NiPalette* p = dest.GetPalette();
@@ -459,33 +459,33 @@ bool NiDevImageConverter::ConvertPixelDataFormat(NiPixelData& dest, const NiPixe
         }
         if (!(bits == 24 || bits == 32 || (!four && bits == 16)))
             return false;
-        job = {four ? Source::Palette4 : Source::Palette8, sf.GetFormat() == F::FORMAT_PALALPHA};
+        job = {four ? Source::Palette4 : Source::Palette8, sf.GetFormat() == PF::FORMAT_PALALPHA};
     }
-    else if (sf == F::BUMP16 || sf == F::BUMPLUMA32)
+    else if (sf == PF::BUMP16 || sf == PF::BUMPLUMA32)
     {
         if (!IsBump(df) || (bits != 16 && bits != 32))
             return false;
     }
-    else if (sf == F::RGB24 || sf == F::RGBA32)
+    else if (sf == PF::RGB24 || sf == PF::RGBA32)
     {
         if (!(IsColour(df) && Bits16To32(df)))
             return false;
     }
-    else if (sf == F::BGRA8888 || sf == F::BGRX8888 || sf == F::BGR888)
+    else if (sf == PF::BGRA8888 || sf == PF::BGRX8888 || sf == PF::BGR888)
     {
         // Every destination that the acceptance rules promise for these
         // layouts: the word routine serves them all.
         if (!(IsColour(df) && Bits16To32(df)))
             return false;
     }
-    else if (sf == F::RGBA16 || sf == F::BGRA16)
+    else if (sf == PF::RGBA16 || sf == PF::BGRA16)
     {
         if (!CanConvertPixelData(sf, df))
             return false;
     }
     else
     {
-        if (!IsColour(sf) || !(df == F::RGBA32 || df == F::RGB24) || !Bits16To32(sf))
+        if (!IsColour(sf) || !(df == PF::RGBA32 || df == PF::RGB24) || !Bits16To32(sf))
             return false;
         if (sf.GetBitsPerPixel() == 24 && !Valid24(sf))
             return false;
@@ -562,9 +562,9 @@ NiPixelData* NiDevImageConverter::GenerateMipmapLevels(const NiPixelData* source
 {
     if (!source || !source->GetNumMipmapLevels())
         return nullptr;
-    const F& sf = source->GetPixelFormat();
-    const F* working = IsANonAlphaSupportedMipmapGenerationFormat(sf) ? &F::RGB24
-                       : IsAnAlphaSupportedMipmapGenerationFormat(sf) ? &F::RGBA32
+    const PF& sf = source->GetPixelFormat();
+    const PF* working = IsANonAlphaSupportedMipmapGenerationFormat(sf) ? &PF::RGB24
+                       : IsAnAlphaSupportedMipmapGenerationFormat(sf) ? &PF::RGBA32
                                                                       : nullptr;
     if (!working)
         return nullptr;
@@ -584,7 +584,7 @@ NiPixelData* NiDevImageConverter::GenerateMipmapLevels(const NiPixelData* source
         NiPixelDataPtr discard = made;
         return nullptr;
     }
-    const unsigned int channels = *working == F::RGB24 ? 3 : 4;
+    const unsigned int channels = *working == PF::RGB24 ? 3 : 4;
     for (std::uint32_t face = 0; face < dest->GetNumFaces(); ++face)
         for (std::uint32_t k = 1; k < dest->GetNumMipmapLevels(); ++k)
         {
@@ -617,10 +617,10 @@ NiPixelData* NiDevImageConverter::GenerateMipmapLevels(const NiPixelData* source
 
 NiPixelData* NiDevImageConverter::GenerateBumpMap(const NiPixelData& source, const NiPixelFormat& format)
 {
-    const F& sf = source.GetPixelFormat();
-    const F* result = sf == F::RGBA32                             ? &F::BUMPLUMA32
-                      : sf == F::RGB24 && format == F::BUMPLUMA32 ? &F::BUMPLUMA32
-                      : sf == F::RGB24                            ? &F::BUMP16
+    const PF& sf = source.GetPixelFormat();
+    const PF* result = sf == PF::RGBA32                             ? &PF::BUMPLUMA32
+                      : sf == PF::RGB24 && format == PF::BUMPLUMA32 ? &PF::BUMPLUMA32
+                      : sf == PF::RGB24                            ? &PF::BUMP16
                                                                   : nullptr;
     if (!result || !source.GetNumMipmapLevels())
         return nullptr;
@@ -667,10 +667,10 @@ const NiPixelFormat* NiDevImageConverter::FindClosestPixelFormat(Platform platfo
     switch (platform)
     {
     case ANY:
-        if ((referenceFormat.GetFormat() == F::FORMAT_PAL ||
-             referenceFormat.GetFormat() == F::FORMAT_PALALPHA || referenceFormat.GetBitsPerPixel() == 16) &&
+        if ((referenceFormat.GetFormat() == PF::FORMAT_PAL ||
+             referenceFormat.GetFormat() == PF::FORMAT_PALALPHA || referenceFormat.GetBitsPerPixel() == 16) &&
             prefs.m_ePixelLayout == NiTexture::FormatPrefs::BUMPMAP)
-            return &F::RGBA32;
+            return &PF::RGBA32;
         return &referenceFormat;
     case PS2:
         return &FindClosestPixelFormatPS2(prefs, dataFormat, referenceFormat);
@@ -694,11 +694,11 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatNGC(const NiText
     switch (prefs.m_ePixelLayout)
     {
     case NiTexture::FormatPrefs::HIGH_COLOR_16:
-        return dataFormat.HasAlpha() ? F::BGRA4443 : F::DXT1;
+        return dataFormat.HasAlpha() ? PF::BGRA4443 : PF::DXT1;
     case NiTexture::FormatPrefs::COMPRESSED:
-        return F::DXT1;
+        return PF::DXT1;
     default:
-        return F::RGBA32;
+        return PF::RGBA32;
     }
 }
 
@@ -708,7 +708,7 @@ NiPixelData* NiDevImageConverter::ConvertForPlatform(Platform platform, const Ni
 {
     if (!pixels)
         return nullptr;
-    const F* target = FindClosestPixelFormat(platform, prefs, pixels->GetPixelFormat(), referenceFormat);
+    const PF* target = FindClosestPixelFormat(platform, prefs, pixels->GetPixelFormat(), referenceFormat);
     if (!target)
         return nullptr;
     if (target == &pixels->GetPixelFormat() || *target == pixels->GetPixelFormat())
@@ -811,12 +811,12 @@ bool NiDevImageConverter::IsASupportedMipmapGenerationFormat(const NiPixelFormat
 
 bool NiDevImageConverter::IsAnAlphaSupportedMipmapGenerationFormat(const NiPixelFormat& format)
 {
-    return format == F::PALA4 || format == F::PALA8 || format == F::RGBA32;
+    return format == PF::PALA4 || format == PF::PALA8 || format == PF::RGBA32;
 }
 
 bool NiDevImageConverter::IsANonAlphaSupportedMipmapGenerationFormat(const NiPixelFormat& format)
 {
-    return format == F::PAL4 || format == F::PAL8 || format == F::RGB24;
+    return format == PF::PAL4 || format == PF::PAL8 || format == PF::RGB24;
 }
 
 NiPixelData* NiDevImageConverter::GenerateMipmapPyramidFromFiles(const char** files, std::uint32_t count,
@@ -854,7 +854,7 @@ NiPixelData* NiDevImageConverter::GenerateMipmapPyramidFromFiles(const char** fi
         if (!image || !image->GetNumMipmapLevels() || image->GetSizeInBytes(0) != chain->GetSizeInBytes(i))
             return discard();
         std::memcpy(chain->GetPixels(i), image->GetPixels(0), chain->GetSizeInBytes(i));
-        if (i == 0 && (format.GetFormat() == F::FORMAT_PAL || format.GetFormat() == F::FORMAT_PALALPHA))
+        if (i == 0 && (format.GetFormat() == PF::FORMAT_PAL || format.GetFormat() == PF::FORMAT_PALALPHA))
             chain->SetPalette(image->GetPalette());
     }
     return chain;
@@ -882,8 +882,8 @@ bool NiDevImageConverter::ScalePixelDataAlpha(NiPixelData* pixels, float alpha)
     if (alpha == 255.0f)
         return true;
     const double factor = double(alpha / 255.0f);
-    const F& format = pixels->GetPixelFormat();
-    if (format == F::RGBA32)
+    const PF& format = pixels->GetPixelFormat();
+    if (format == PF::RGBA32)
     {
         for (std::uint32_t l = 0; l < pixels->GetNumMipmapLevels(); ++l)
         {
@@ -894,7 +894,7 @@ bool NiDevImageConverter::ScalePixelDataAlpha(NiPixelData* pixels, float alpha)
         }
         return true;
     }
-    if (format == F::PALA8 || format == F::PALA4)
+    if (format == PF::PALA8 || format == PF::PALA4)
     {
         if (NiPalette* palette = pixels->GetPalette())
             for (std::uint32_t i = 0; i < palette->GetNumEntries(); ++i)
@@ -911,21 +911,21 @@ NiPixelData* NiDevImageConverter::ConvertForPS2ThreePass(NiPixelData* pixels, fl
         return nullptr;
     NiPixelDataPtr converted;
     const NiPixelData* rgb = pixels;
-    if (pixels->GetPixelFormat() != F::RGB24)
+    if (pixels->GetPixelFormat() != PF::RGB24)
     {
-        if (!CanConvertPixelData(pixels->GetPixelFormat(), F::RGB24))
+        if (!CanConvertPixelData(pixels->GetPixelFormat(), PF::RGB24))
             return nullptr;
-        converted = ConvertPixelData(*pixels, F::RGB24, nullptr, pixels->GetNumMipmapLevels() > 1);
+        converted = ConvertPixelData(*pixels, PF::RGB24, nullptr, pixels->GetNumMipmapLevels() > 1);
         if (!converted)
             return nullptr;
         rgb = converted;
     }
     if (!rgb->GetNumMipmapLevels())
         return nullptr;
-    const NiPixelFormat planar(F::FORMAT_RGB24NONINTERLEAVED, F::COMP_RED, F::REP_NORM_INT, 8, F::COMP_GREEN,
-                               F::REP_NORM_INT, 8, F::COMP_BLUE, F::REP_NORM_INT, 8);
-    auto* planes = new (this)
-        NiPixelData(rgb->GetWidth(0), rgb->GetHeight(0), planar, rgb->GetNumMipmapLevels(), 1);
+    const NiPixelFormat planar(PF::FORMAT_RGB24NONINTERLEAVED, PF::COMP_RED, PF::REP_NORM_INT, 8,
+                               PF::COMP_GREEN, PF::REP_NORM_INT, 8, PF::COMP_BLUE, PF::REP_NORM_INT, 8);
+    auto* planes =
+        new (this) NiPixelData(rgb->GetWidth(0), rgb->GetHeight(0), planar, rgb->GetNumMipmapLevels(), 1);
     if (!planes)
         return nullptr;
     const double factor = double(alpha / 255.0f);
@@ -953,23 +953,23 @@ namespace
 {
 using Prefs = NiTexture::FormatPrefs;
 
-bool IsPalette(const F& f)
+bool IsPalette(const PF& f)
 {
-    return f.GetFormat() == F::FORMAT_PAL || f.GetFormat() == F::FORMAT_PALALPHA;
+    return f.GetFormat() == PF::FORMAT_PAL || f.GetFormat() == PF::FORMAT_PALALPHA;
 }
 
 // Layout 3 of the platforms that keep a compressed reference's own kind;
 // other references get the platform's block format.
-const F& CompressedLayout(const F& reference, const F& otherwise)
+const PF& CompressedLayout(const PF& reference, const PF& otherwise)
 {
     switch (reference.GetFormat())
     {
-    case F::FORMAT_DXT1:
-        return F::DXT1;
-    case F::FORMAT_DXT3:
-        return F::DXT3;
-    case F::FORMAT_DXT5:
-        return F::DXT5;
+    case PF::FORMAT_DXT1:
+        return PF::DXT1;
+    case PF::FORMAT_DXT3:
+        return PF::DXT3;
+    case PF::FORMAT_DXT5:
+        return PF::DXT5;
     default:
         return otherwise;
     }
@@ -983,23 +983,23 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatPS2(const NiText
     switch (prefs.m_ePixelLayout)
     {
     case Prefs::HIGH_COLOR_16:
-        return F::RGBA5551;
+        return PF::RGBA5551;
     case 5:
-        return F::PALA4;
+        return PF::PALA4;
     case Prefs::PALETTIZED:
-        return F::PALA8;
+        return PF::PALA8;
     case Prefs::PIX_DEFAULT:
         if (referenceFormat.GetBitsPerPixel() == 4)
-            return F::PALA4;
+            return PF::PALA4;
         if (referenceFormat.GetBitsPerPixel() == 8)
-            return F::PALA8;
+            return PF::PALA8;
         if (referenceFormat.GetBitsPerPixel() == 16)
-            return F::RGBA5551;
+            return PF::RGBA5551;
         break;
     default:
         break;
     }
-    return dataFormat.HasAlpha() ? F::RGBA32 : F::RGB24;
+    return dataFormat.HasAlpha() ? PF::RGBA32 : PF::RGB24;
 }
 
 const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatDX9(const NiTexture::FormatPrefs& prefs,
@@ -1007,58 +1007,58 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatDX9(const NiText
                                                                     const NiPixelFormat& referenceFormat)
 {
     const std::uint32_t a = prefs.m_eAlphaFmt;
-    const F& dxt = a == 2 ? F::DXT5 : F::DXT1;
+    const PF& dxt = a == 2 ? PF::DXT5 : PF::DXT1;
     switch (prefs.m_ePixelLayout)
     {
     case 7:
-        return a != 0 ? F::A8 : F::L8;
+        return a != 0 ? PF::A8 : PF::L8;
     case 8:
-        return F::R16;
+        return PF::R16;
     case 9:
-        return F::R32;
+        return PF::R32;
     case 10:
-        return F::RG32;
+        return PF::RG32;
     case 11:
-        return F::RG64;
+        return PF::RG64;
     case 12:
     case 13:
-        return F::RGBA64;
+        return PF::RGBA64;
     case 14:
-        return F::RGBA128;
+        return PF::RGBA128;
     case Prefs::TRUE_COLOR_32:
-        return a != 0 ? F::BGRA8888 : F::BGRX8888;
+        return a != 0 ? PF::BGRA8888 : PF::BGRX8888;
     case Prefs::HIGH_COLOR_16:
-        return a == 1 ? F::BGRA5551 : a == 2 ? F::BGRA4444 : F::BGR565;
+        return a == 1 ? PF::BGRA5551 : a == 2 ? PF::BGRA4444 : PF::BGR565;
     case Prefs::PALETTIZED:
     case 5:
         return dxt;
     case Prefs::COMPRESSED:
         return CompressedLayout(referenceFormat, dxt);
     case Prefs::BUMPMAP:
-        return F::BUMPLUMA32;
+        return PF::BUMPLUMA32;
     case Prefs::PIX_DEFAULT:
         if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
             return CompressedLayout(referenceFormat, dxt);
         if (referenceFormat.GetBitsPerPixel() == 16)
         {
             if (a == 1)
-                return F::BGRA5551;
+                return PF::BGRA5551;
             if (a == 2)
-                return F::BGRA4444;
+                return PF::BGRA4444;
             if (a == 0)
-                return F::BGR565;
-            return referenceFormat.HasAlpha() ? F::BGRA4444 : F::BGR565;
+                return PF::BGR565;
+            return referenceFormat.HasAlpha() ? PF::BGRA4444 : PF::BGR565;
         }
         if (referenceFormat.GetBitsPerPixel() == 32)
         {
             if (a == 0)
-                return F::BGRX8888;
+                return PF::BGRX8888;
             if (a == 1 || a == 2)
-                return F::BGRA8888;
-            if (referenceFormat.GetFormat() == F::FORMAT_RGB)
-                return F::BGRX8888;
-            if (referenceFormat.GetFormat() == F::FORMAT_RGBA)
-                return F::BGRA8888;
+                return PF::BGRA8888;
+            if (referenceFormat.GetFormat() == PF::FORMAT_RGB)
+                return PF::BGRX8888;
+            if (referenceFormat.GetFormat() == PF::FORMAT_RGBA)
+                return PF::BGRA8888;
         }
         return referenceFormat;
     default:
@@ -1071,38 +1071,38 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatXenon(const NiTe
                                                                       const NiPixelFormat& referenceFormat)
 {
     const bool alpha = dataFormat.HasAlpha();
-    const F& dxt = alpha ? F::DXT5 : F::DXT1;
+    const PF& dxt = alpha ? PF::DXT5 : PF::DXT1;
     switch (prefs.m_ePixelLayout)
     {
     case 14:
-        return F::RGBA128;
+        return PF::RGBA128;
     case 13:
-        return F::RGBA64;
+        return PF::RGBA64;
     case Prefs::HIGH_COLOR_16:
-        return alpha ? F::BGRA4444 : F::BGR565;
+        return alpha ? PF::BGRA4444 : PF::BGR565;
     case Prefs::PALETTIZED:
     case 5:
         return dxt;
     case Prefs::COMPRESSED:
         return CompressedLayout(referenceFormat, dxt);
     case Prefs::BUMPMAP:
-        return F::BUMPLUMA32;
+        return PF::BUMPLUMA32;
     case Prefs::PIX_DEFAULT:
         if (referenceFormat.GetCompressed() || IsPalette(referenceFormat))
             return CompressedLayout(referenceFormat, dxt);
         switch (referenceFormat.GetBitsPerPixel())
         {
         case 16:
-            return alpha ? F::BGRA4444 : F::BGR565;
+            return alpha ? PF::BGRA4444 : PF::BGR565;
         case 64:
-            return F::RGBA64;
+            return PF::RGBA64;
         case 128:
-            return F::RGBA128;
+            return PF::RGBA128;
         default:
-            return F::BGRA8888;
+            return PF::BGRA8888;
         }
     default:
-        return F::BGRA8888;
+        return PF::BGRA8888;
     }
 }
 
@@ -1111,16 +1111,16 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatPS3(const NiText
                                                                     const NiPixelFormat& referenceFormat)
 {
     const std::uint32_t a = prefs.m_eAlphaFmt;
-    const F& dxt = a == 2 ? F::DXT5 : F::DXT1;
+    const PF& dxt = a == 2 ? PF::DXT5 : PF::DXT1;
     switch (prefs.m_ePixelLayout)
     {
     case 14:
-        return F::RGBA128;
+        return PF::RGBA128;
     case 12:
     case 13:
-        return F::RGBA64;
+        return PF::RGBA64;
     case Prefs::HIGH_COLOR_16:
-        return dataFormat.HasAlpha() ? F::BGRA4444 : F::BGR565;
+        return dataFormat.HasAlpha() ? PF::BGRA4444 : PF::BGR565;
     case Prefs::PALETTIZED:
     case 5:
         return dxt;
@@ -1132,13 +1132,13 @@ const NiPixelFormat& NiDevImageConverter::FindClosestPixelFormatPS3(const NiText
         if (referenceFormat.GetBitsPerPixel() == 16)
         {
             if (a == 1 || a == 2)
-                return F::BGRA4444;
+                return PF::BGRA4444;
             if (a == 0)
-                return F::BGR565;
-            return referenceFormat.HasAlpha() ? F::BGRA4444 : F::BGR565;
+                return PF::BGR565;
+            return referenceFormat.HasAlpha() ? PF::BGRA4444 : PF::BGR565;
         }
-        return F::ARGB8888;
+        return PF::ARGB8888;
     default:
-        return F::ARGB8888;
+        return PF::ARGB8888;
     }
 }

@@ -13,8 +13,8 @@ char NiObjectNET::ms_cAppendCharacter = '$';
 
 namespace
 {
-constexpr std::uint32_t NAMED_EXTRA_DATA = NiStream::GetVersion(5, 0, 0, 11);
-constexpr std::uint32_t STRING_TABLE = NiStream::GetVersion(20, 1, 0, 1);
+constexpr std::uint32_t NET_NAMED_EXTRA_DATA = NiStream::GetVersion(5, 0, 0, 11);
+constexpr std::uint32_t NET_STRING_TABLE = NiStream::GetVersion(20, 1, 0, 1);
 
 std::uintptr_t handleValue(const NiFixedString& name)
 {
@@ -120,11 +120,11 @@ NiExtraData* NiObjectNET::GetExtraData(const NiFixedString& name) const
 void NiObjectNET::LoadBinary(NiStream& stream)
 {
     NiObject::LoadBinary(stream);
-    if (stream.GetFileVersion() >= STRING_TABLE)
+    if (stream.GetFileVersion() >= NET_STRING_TABLE)
         stream.LoadFixedString(m_kName);
     else
         stream.LoadCStringAsFixedString(m_kName);
-    if (stream.GetFileVersion() >= NAMED_EXTRA_DATA)
+    if (stream.GetFileVersion() >= NET_NAMED_EXTRA_DATA)
         stream.ReadMultipleLinkIDs();
     else
         stream.ReadLinkID();
@@ -134,7 +134,7 @@ void NiObjectNET::LoadBinary(NiStream& stream)
 void NiObjectNET::LinkObject(NiStream& stream)
 {
     NiObject::LinkObject(stream);
-    if (stream.GetFileVersion() >= NAMED_EXTRA_DATA)
+    if (stream.GetFileVersion() >= NET_NAMED_EXTRA_DATA)
     {
         const unsigned int count = stream.GetNumberOfLinkIDs();
         const auto capacity = static_cast<std::uint16_t>(count);
@@ -154,7 +154,7 @@ void NiObjectNET::LinkObject(NiStream& stream)
 void NiObjectNET::PostLinkObject(NiStream& stream)
 {
     NiObject::PostLinkObject(stream);
-    if (stream.GetFileVersion() < NAMED_EXTRA_DATA)
+    if (stream.GetFileVersion() < NET_NAMED_EXTRA_DATA)
     {
         // Old chains get default names in chain order. A chain that loops
         // back stops at the first extra data met again.

@@ -31,10 +31,6 @@ namespace
 {
 constexpr bool HOST_LITTLE_ENDIAN = std::endian::native == std::endian::little;
 
-constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-{
-    return NiStream::GetVersion(a, b, c, d);
-}
 
 void copyCut(char* destination, const char* source, unsigned int size)
 {
@@ -644,7 +640,7 @@ bool NiStream::LoadHeader()
         return false;
     }
     m_ucFileByteOrder = 1;
-    if (m_uiNifFileVersion >= V(20, 0, 0, 3) && !Read(m_ucFileByteOrder))
+    if (m_uiNifFileVersion >= NiStream::GetVersion(20, 0, 0, 3) && !Read(m_ucFileByteOrder))
     {
         ReportReadFailure(0xFFFFFFFFu);
         return false;
@@ -662,7 +658,7 @@ bool NiStream::LoadHeader()
                       m_acFileName);
     }
     m_uiNifFileUserDefinedVersion = 0;
-    if (m_uiNifFileVersion >= V(10, 0, 1, 8))
+    if (m_uiNifFileVersion >= NiStream::GetVersion(10, 0, 1, 8))
     {
         if (!Read(m_uiNifFileUserDefinedVersion))
         {
@@ -683,7 +679,7 @@ bool NiStream::LoadHeader()
     std::uint32_t count = 0;
     // Each object costs at least its class index (or, in the oldest
     // files, its class name's length) in what follows.
-    const unsigned int perObject = m_uiNifFileVersion >= V(5, 0, 0, 1) ? 2 : 4;
+    const unsigned int perObject = m_uiNifFileVersion >= NiStream::GetVersion(5, 0, 0, 1) ? 2 : 4;
     if (!Read(count) || !CheckCount(count, perObject, "object count"))
     {
         ReportReadFailure(0xFFFFFFFFu);
@@ -745,7 +741,7 @@ bool NiStream::LoadRTTI()
         }
     }
     const std::uint32_t count = m_kObjects.GetAllocatedSize();
-    const bool skipBit = m_uiNifFileVersion >= V(20, 2, 0, 5);
+    const bool skipBit = m_uiNifFileVersion >= NiStream::GetVersion(20, 2, 0, 5);
     for (std::uint32_t i = 0; ok && i < count; ++i)
     {
         std::uint16_t index = 0;
@@ -971,17 +967,17 @@ bool NiStream::LoadStream()
     RemoveAllObjects();
 
     bool ok = true;
-    if (m_uiNifFileVersion >= V(5, 0, 0, 1))
+    if (m_uiNifFileVersion >= NiStream::GetVersion(5, 0, 0, 1))
         ok = LoadRTTI();
-    if (ok && m_uiNifFileVersion >= V(20, 2, 0, 5))
+    if (ok && m_uiNifFileVersion >= NiStream::GetVersion(20, 2, 0, 5))
         ok = LoadObjectSizeTable();
-    if (ok && m_uiNifFileVersion >= V(20, 1, 0, 1))
+    if (ok && m_uiNifFileVersion >= NiStream::GetVersion(20, 1, 0, 1))
         ok = LoadFixedStringTable();
-    if (ok && m_uiNifFileVersion >= V(5, 0, 0, 6))
+    if (ok && m_uiNifFileVersion >= NiStream::GetVersion(5, 0, 0, 6))
         ok = LoadObjectGroups();
 
     const std::uint32_t count = m_kObjects.GetAllocatedSize();
-    const bool hasSizes = m_uiNifFileVersion >= V(20, 2, 0, 5);
+    const bool hasSizes = m_uiNifFileVersion >= NiStream::GetVersion(20, 2, 0, 5);
     for (std::uint32_t i = 0; ok && i < count; ++i)
     {
         if (!BackgroundCheck(true))
@@ -990,7 +986,7 @@ bool NiStream::LoadStream()
             break;
         }
         m_uiLoad = i;
-        if (m_uiNifFileVersion < V(5, 0, 0, 1))
+        if (m_uiNifFileVersion < NiStream::GetVersion(5, 0, 0, 1))
         {
             if (!LoadObject())
             {

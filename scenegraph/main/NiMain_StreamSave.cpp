@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr bool HOST_LITTLE_ENDIAN = std::endian::native == std::endian::little;
 
 // The stream's arrays grow by a fixed step; a save appends to them one entry
 // at a time, so it doubles them ahead instead, or the copies made on growing
@@ -155,7 +154,7 @@ void NiStream::RegisterObjects()
 
 void NiStream::SaveHeader()
 {
-    m_pkOstr->SetEndianSwap(!HOST_LITTLE_ENDIAN);
+    m_pkOstr->SetEndianSwap(std::endian::native != std::endian::little);
     const unsigned int length = static_cast<unsigned int>(std::strlen(HEADER_LINE));
     if (m_pkOstr->PutS(HEADER_LINE) != length)
         m_bWriteFailed = true;
@@ -164,7 +163,7 @@ void NiStream::SaveHeader()
     Write(ms_uiNifMaxUserDefinedVersion);
     const std::uint32_t count = m_kObjects.GetSize();
     Write(count);
-    m_pkOstr->SetEndianSwap((m_ucSaveByteOrder != 0) != HOST_LITTLE_ENDIAN);
+    m_pkOstr->SetEndianSwap((m_ucSaveByteOrder != 0) != (std::endian::native == std::endian::little));
 }
 
 void NiStream::SaveRTTI()

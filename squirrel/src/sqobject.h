@@ -50,7 +50,22 @@ struct SQRefCounted
 
 void sq_releaseobject(SQRefCounted* o);
 
+// The interpreter loop inlines every opcode handler so that each keeps its
+// own dispatch. Under the sanitizers that one function takes minutes to
+// compile and the instrumented build is not measured for speed, so there
+// the compiler decides.
+#if defined(__SANITIZE_ADDRESS__)
+#define SQ_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SQ_SANITIZED 1
+#endif
+#endif
+#ifdef SQ_SANITIZED
+#define SQ_INLINE inline
+#else
 #define SQ_INLINE inline __attribute__((always_inline))
+#endif
 
 SQ_INLINE void __AddRef(SQObjectType t, const SQObjectValue& v)
 {

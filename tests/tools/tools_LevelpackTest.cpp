@@ -25,7 +25,7 @@
 
 namespace
 {
-std::vector<char> read(const std::string& path)
+std::vector<char> readLevelFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
@@ -44,7 +44,7 @@ TEST_F(Levelpack, EachPieceIsATexturedBoxOfItsPlannedSize)
     ASSERT_TRUE(folder.made());
     const std::string level = folder / "DEMO.TBW";
     ASSERT_EQ(std::system((kTestPath("LEVELPACK") + " " + level).c_str()), 0);
-    EXPECT_FALSE(read(level).empty());
+    EXPECT_FALSE(readLevelFile(level).empty());
     struct tPiece
     {
         const char* file;
@@ -62,7 +62,7 @@ TEST_F(Levelpack, EachPieceIsATexturedBoxOfItsPlannedSize)
     for (const tPiece& piece : pieces)
     {
         SCOPED_TRACE(piece.file);
-        std::vector<char> bytes = read(folder / (std::string("DEMO/") + piece.file));
+        std::vector<char> bytes = readLevelFile(folder / (std::string("DEMO/") + piece.file));
         ASSERT_FALSE(bytes.empty());
         NiStream stream;
         ASSERT_TRUE(stream.Load(bytes.data(), static_cast<int>(bytes.size())));
@@ -116,10 +116,9 @@ TEST_F(Levelpack, ALevelThatCannotBeWrittenFailsNamingTheFile)
     std::ofstream(folder / "DEMO") << "in the way";
     const std::string errors = folder / "errors.txt";
     EXPECT_NE(std::system((kTestPath("LEVELPACK") + " " + level + " 2> " + errors).c_str()), 0);
-    const std::vector<char> text = read(errors);
+    const std::vector<char> text = readLevelFile(errors);
     EXPECT_NE(std::string(text.begin(), text.end()).find("GROUND.NIF"), std::string::npos);
 }
-} // namespace
 
 // The files may go to any host folder: one whose name holds a dot (as a
 // scratch folder's often does) gets the same level and sky as a plain one.
@@ -139,8 +138,9 @@ TEST_F(Levelpack, AFolderWithADotInItsNameGetsTheSameFiles)
     for (const char* file : {"/DEMO.TBW", "/DEMOSKY.TBW", "/DEMO/GROUND.NIF"})
     {
         SCOPED_TRACE(file);
-        const std::vector<char> expected = read(plain + file);
+        const std::vector<char> expected = readLevelFile(plain + file);
         EXPECT_FALSE(expected.empty());
-        EXPECT_TRUE(read(dotted + file) == expected);
+        EXPECT_TRUE(readLevelFile(dotted + file) == expected);
     }
 }
+} // namespace

@@ -40,15 +40,15 @@ struct Scratch
     }
 };
 
-struct tRun
+struct tToolOutput
 {
     int status;
     std::string output;
 };
 
-tRun run(const std::string& command)
+tToolOutput runTool(const std::string& command)
 {
-    tRun r{-1, {}};
+    tToolOutput r{-1, {}};
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe)
         return r;
@@ -111,7 +111,8 @@ TEST(Pakpack, RefusesAFolderWhoseFilesAreOnePathForTheReader)
         s.add(c.first);
         s.add(c.second);
         const fs::path archive = s.root / "MAIN.PAK";
-        const tRun r = run(kTestPath("PAKPACK") + " " + (s.root / "in").string() + " " + archive.string());
+        const tToolOutput r =
+            runTool(kTestPath("PAKPACK") + " " + (s.root / "in").string() + " " + archive.string());
         if (c.oneFile)
         {
             EXPECT_EQ(r.status, 1) << r.output;
@@ -135,7 +136,8 @@ TEST(Pakpack, PacksAFileLargerThanTheConsolesMemory)
     const std::uintmax_t size = 48u << 20;
     fs::resize_file(s.root / "in" / "MOVIES" / "LONG.THP", size);
     const fs::path archive = s.root / "MAIN.PAK";
-    const tRun r = run(kTestPath("PAKPACK") + " " + (s.root / "in").string() + " " + archive.string());
+    const tToolOutput r =
+        runTool(kTestPath("PAKPACK") + " " + (s.root / "in").string() + " " + archive.string());
     EXPECT_EQ(r.status, 0) << r.output;
     std::error_code ec;
     EXPECT_GT(fs::file_size(archive, ec), size) << ec.message();
@@ -147,7 +149,7 @@ TEST(Textpak, RefusesNamesDifferingOnlyInCaseInsteadOfDroppingOne)
     s.add("states/Walk.sel", "walk");
     s.add("states/WALK.sel", "other walk");
     const fs::path out = s.root / "out";
-    tRun r = run(kTestPath("TEXTPAK") + " " + (s.root / "in").string() + " SEL " + out.string());
+    tToolOutput r = runTool(kTestPath("TEXTPAK") + " " + (s.root / "in").string() + " SEL " + out.string());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("name the same file"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(out / "SEL_PAK.PAK"));
@@ -156,7 +158,7 @@ TEST(Textpak, RefusesNamesDifferingOnlyInCaseInsteadOfDroppingOne)
     fine.add("states/Walk.sel", "walk");
     fine.add("states/Run.sel", "run");
     const fs::path fineOut = fine.root / "out";
-    r = run(kTestPath("TEXTPAK") + " " + (fine.root / "in").string() + " SEL " + fineOut.string());
+    r = runTool(kTestPath("TEXTPAK") + " " + (fine.root / "in").string() + " SEL " + fineOut.string());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(fineOut / "SEL_PAK.PAK"));
 }
@@ -170,7 +172,8 @@ TEST(Textpak, WritesIntoAFolderWhoseNameHoldsADot)
     const fs::path plain = s.root / "plain", dotted = s.root / "with.dot";
     for (const fs::path& out : {plain, dotted})
     {
-        const tRun r = run(kTestPath("TEXTPAK") + " " + (s.root / "in").string() + " SEL " + out.string());
+        const tToolOutput r =
+            runTool(kTestPath("TEXTPAK") + " " + (s.root / "in").string() + " SEL " + out.string());
         EXPECT_EQ(r.status, 0) << r.output;
     }
     const auto bytes = [](const fs::path& file)

@@ -14,7 +14,7 @@ const std::uint32_t CNodeFacade::s_ATTRIB_TEXTBBHEIGHT_ID = CHash::Hash("__VZTex
 namespace
 {
 
-constexpr std::uint32_t Key(int attribute)
+constexpr std::uint32_t FacadeKey(int attribute)
 {
     return static_cast<std::uint32_t>(attribute);
 }
@@ -26,12 +26,12 @@ bool IsKind(const CElement& element, std::uint64_t kind)
 
 bool Flag(const CElement& element, int attribute, bool absent)
 {
-    return element.Boolean(Key(attribute), absent, GRAPH_NONE);
+    return element.Boolean(FacadeKey(attribute), absent, GRAPH_NONE);
 }
 
 CVector3 VectorOr(const CElement& element, int attribute, const _VECTOR4& absent)
 {
-    return CVector3(element.Vector4(Key(attribute), absent, GRAPH_NONE));
+    return CVector3(element.Vector4(FacadeKey(attribute), absent, GRAPH_NONE));
 }
 
 _VECTOR4 Record(const CVector3& v)
@@ -44,7 +44,7 @@ bool CachedIfClean(const CElement& element, int matrixAttribute, int dirtyAttrib
 {
     _MATRIX16 stored{};
     if (Flag(element, dirtyAttribute, false) ||
-        !element.Get(Key(matrixAttribute), stored, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+        !element.Get(FacadeKey(matrixAttribute), stored, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
     {
         return false;
     }
@@ -54,7 +54,7 @@ bool CachedIfClean(const CElement& element, int matrixAttribute, int dirtyAttrib
 
 CElement* ModelBuffer(CElement& model, CElementHub& hub)
 {
-    void* ref = model.ElementRef(Key(ATTRIB_MODEL_MODELBUFREF_ID), ID_NONE, GRAPH_NONE);
+    void* ref = model.ElementRef(FacadeKey(ATTRIB_MODEL_MODELBUFREF_ID), ID_NONE, GRAPH_NONE);
     if (ref == ID_NONE || !hub.HasElement(ref))
     {
         return nullptr;
@@ -119,8 +119,8 @@ V ResolveUpChain(CElement& element, Terminal terminal, Step step)
 
 void StoreBox(CElement& buffer, const CBBox& box)
 {
-    buffer.Set(Key(ATTRIB_MODELBUFFER_BOXMIN_ID), Record(box.m_Min));
-    buffer.Set(Key(ATTRIB_MODELBUFFER_BOXMAX_ID), Record(box.m_Max));
+    buffer.Set(FacadeKey(ATTRIB_MODELBUFFER_BOXMIN_ID), Record(box.m_Min));
+    buffer.Set(FacadeKey(ATTRIB_MODELBUFFER_BOXMAX_ID), Record(box.m_Max));
 }
 
 void AddBox(CBBox& to, const CBBox& from)
@@ -140,13 +140,13 @@ void ClearGActive(CElement& element)
     // such an element directly and read it anew. Its descendants keep what
     // they hold: a cached true value always has cached ancestors, and a
     // false one below it comes from an element in between.
-    if (element.Has(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+    if (element.Has(FacadeKey(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_NONE, CElement::DUMMY_ELEMENTID))
     {
-        element.Remove(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_SCENE);
+        element.Remove(FacadeKey(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_SCENE);
     }
     else
     {
-        element.Dirty(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_NONE);
+        element.Dirty(FacadeKey(ATTRIB_ELEMENT_GLOBALACTIVE_ID), GRAPH_NONE);
     }
 }
 
@@ -189,8 +189,8 @@ void CNodeFacade::DirtyTransforms(CElement& element)
                     {
                         return false;
                     }
-                    e.Set(Key(ATTRIB_NODE_LOCALTRANSFORMDIRTY_ID), true);
-                    e.Set(Key(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID), true);
+                    e.Set(FacadeKey(ATTRIB_NODE_LOCALTRANSFORMDIRTY_ID), true);
+                    e.Set(FacadeKey(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID), true);
                     return true;
                 });
 }
@@ -210,8 +210,8 @@ CMatrix CachedTransform(CElement& element, int matrixAttribute, int dirtyAttribu
         return m;
     }
     m = compute();
-    element.Set(Key(matrixAttribute), m.ToRecord());
-    element.Set(Key(dirtyAttribute), false);
+    element.Set(FacadeKey(matrixAttribute), m.ToRecord());
+    element.Set(FacadeKey(dirtyAttribute), false);
     return m;
 }
 
@@ -226,7 +226,7 @@ CMatrix CNodeFacade::GetLocalTransform(CElement& element)
             const CVector3 scale = VectorOr(element, ATTRIB_NODE_SCALE_ID, {1, 1, 1, 0});
             const CVector3 pivot = VectorOr(element, ATTRIB_NODE_PIVOT_ID, {0, 0, 0, 0});
             CEulerAngles angles{rotation, NODE_ROTATION_ORDER};
-            if (element.UInt32(Key(ATTRIB_NODE_ORIENTATION_ID), 0, GRAPH_NONE) == 1)
+            if (element.UInt32(FacadeKey(ATTRIB_NODE_ORIENTATION_ID), 0, GRAPH_NONE) == 1)
             {
                 ConvertFromRightToLeftOrientation(element, angles);
             }
@@ -255,8 +255,8 @@ CMatrix CNodeFacade::GetGlobalTransform(CElement& element)
         {
             global.MultiplyAffine(*parent);
         }
-        e.Set(Key(ATTRIB_NODE_GLOBALTRANSFORM_ID), global.ToRecord());
-        e.Set(Key(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID), false);
+        e.Set(FacadeKey(ATTRIB_NODE_GLOBALTRANSFORM_ID), global.ToRecord());
+        e.Set(FacadeKey(ATTRIB_NODE_GLOBALTRANSFORMDIRTY_ID), false);
         return global;
     };
     return ResolveUpChain<CMatrix>(element, terminal, step);
@@ -266,7 +266,7 @@ void CNodeFacade::ConvertFromRightToLeftOrientation(CElement& element, CEulerAng
 {
     // Which component turns about which axis, first to last.
     static const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {1, 0, 2}, {2, 1, 0}};
-    const std::uint32_t order = element.UInt32(Key(ATTRIB_NODE_ROTATIONORDER_ID), 0, GRAPH_NONE);
+    const std::uint32_t order = element.UInt32(FacadeKey(ATTRIB_NODE_ROTATIONORDER_ID), 0, GRAPH_NONE);
     CMatrix m[3];
     if (order < 6)
     {
@@ -300,14 +300,15 @@ float CacheGOpacity(CElement& element)
         {
             return false;
         }
-        if (e.Get(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), value, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+        if (e.Get(FacadeKey(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), value, GRAPH_NONE,
+                  CElement::DUMMY_ELEMENTID))
         {
             return true;
         }
-        if (e.Float(Key(ATTRIB_TRANSPARENT_OPACITY_ID), 100.0f, GRAPH_NONE) == 0.0f)
+        if (e.Float(FacadeKey(ATTRIB_TRANSPARENT_OPACITY_ID), 100.0f, GRAPH_NONE) == 0.0f)
         {
             value = 0.0f;
-            e.Set(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), value);
+            e.Set(FacadeKey(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), value);
             return true;
         }
         return false;
@@ -320,12 +321,12 @@ float CacheGOpacity(CElement& element)
         {
             return parent != nullptr ? 100.0f * *parent / 100.0f : 100.0f;
         }
-        float opacity = e.Float(Key(ATTRIB_TRANSPARENT_OPACITY_ID), 100.0f, GRAPH_NONE);
+        float opacity = e.Float(FacadeKey(ATTRIB_TRANSPARENT_OPACITY_ID), 100.0f, GRAPH_NONE);
         if (parent != nullptr)
         {
             opacity = opacity * *parent / 100.0f;
         }
-        e.Set(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), opacity);
+        e.Set(FacadeKey(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), opacity);
         return opacity;
     };
     return ResolveUpChain<float>(element, terminal, step);
@@ -338,7 +339,7 @@ void ClearGOpacity(CElement& element)
                 {
                     if (IsKind(e, TYPEID_TRANSPARENT))
                     {
-                        e.Remove(Key(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), GRAPH_NONE);
+                        e.Remove(FacadeKey(ATTRIB_TRANSPARENT_GLOBALOPACITY_ID), GRAPH_NONE);
                     }
                     return true; // the whole subtree, whatever the kinds
                 });
@@ -371,7 +372,7 @@ bool CacheGActive(CElement& element)
             stop = e;
             break;
         }
-        if (e->Get(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), cached, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+        if (e->Get(FacadeKey(ATTRIB_ELEMENT_GLOBALACTIVE_ID), cached, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
         {
             result = cached;
             stop = e;
@@ -386,7 +387,7 @@ bool CacheGActive(CElement& element)
     }
     for (CElement* e = &element; e != stop; e = e->GetParent())
     {
-        e->Set(Key(ATTRIB_ELEMENT_GLOBALACTIVE_ID), result);
+        e->Set(FacadeKey(ATTRIB_ELEMENT_GLOBALACTIVE_ID), result);
     }
     return result;
 }
@@ -403,9 +404,9 @@ bool CNodeFacade::GetActive(CElement& element)
 
 void CNodeFacade::SetActiveToDefault(CElement& element)
 {
-    if (!element.Has(Key(ATTRIB_ELEMENT_ACTIVE_ID), GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+    if (!element.Has(FacadeKey(ATTRIB_ELEMENT_ACTIVE_ID), GRAPH_NONE, CElement::DUMMY_ELEMENTID))
     {
-        element.Set(Key(ATTRIB_ELEMENT_ACTIVE_ID), true);
+        element.Set(FacadeKey(ATTRIB_ELEMENT_ACTIVE_ID), true);
     }
 }
 
@@ -476,8 +477,8 @@ bool CNodeFacade::CalcModelBBox(CElement& model, CElementHub& hub, CBBox& box)
         }
         _VECTOR4 low{}, high{};
         void*& owner = CElement::DUMMY_ELEMENTID;
-        if (buffer->Get(Key(ATTRIB_MODELBUFFER_BOXMIN_ID), low, GRAPH_NONE, owner) &&
-            buffer->Get(Key(ATTRIB_MODELBUFFER_BOXMAX_ID), high, GRAPH_NONE, owner))
+        if (buffer->Get(FacadeKey(ATTRIB_MODELBUFFER_BOXMIN_ID), low, GRAPH_NONE, owner) &&
+            buffer->Get(FacadeKey(ATTRIB_MODELBUFFER_BOXMAX_ID), high, GRAPH_NONE, owner))
         {
             box.Add(CVector3(low));
             box.Add(CVector3(high));
@@ -500,12 +501,13 @@ bool CNodeFacade::CacheModelBBox(CElement& model, CElementHub& hub)
     }
     std::uint8_t* data = nullptr;
     std::uint32_t size = 0;
-    if (buffer->Get(Key(ATTRIB_BUFFER_BUFFERDATA_ID), data, &size, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+    if (buffer->Get(FacadeKey(ATTRIB_BUFFER_BUFFERDATA_ID), data, &size, GRAPH_NONE,
+                    CElement::DUMMY_ELEMENTID))
     {
         return ModelUtilsCalculateBBox(*buffer, data, size);
     }
     TString text;
-    if (buffer->Get(Key(ATTRIB_MODELBUFFER_MODELDATA_ID), text, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+    if (buffer->Get(FacadeKey(ATTRIB_MODELBUFFER_MODELDATA_ID), text, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
     {
         return ModelUtilsCalculateBBox(*buffer, text);
     }
@@ -517,8 +519,8 @@ bool CNodeFacade::CalcTextBBox(CElement& text, CElementHub&, CBBox& box)
     const auto width = static_cast<float>(text.Int32(s_ATTRIB_TEXTBBWIDTH_ID, 0, GRAPH_NONE));
     const auto height = static_cast<float>(text.Int32(s_ATTRIB_TEXTBBHEIGHT_ID, 0, GRAPH_NONE));
     CBBox own;
-    AlignBBoxXY(text.UInt8(Key(ATTRIB_TEXT_HORZALIGN_ID), 0, GRAPH_NONE),
-                text.UInt8(Key(ATTRIB_TEXT_VERTALIGN_ID), 0, GRAPH_NONE), width, height, own);
+    AlignBBoxXY(text.UInt8(FacadeKey(ATTRIB_TEXT_HORZALIGN_ID), 0, GRAPH_NONE),
+                text.UInt8(FacadeKey(ATTRIB_TEXT_VERTALIGN_ID), 0, GRAPH_NONE), width, height, own);
     AddBox(box, own);
     return true;
 }

@@ -27,7 +27,7 @@ namespace Vuzor
 namespace
 {
 
-constexpr std::uint32_t Key(int attribute)
+constexpr std::uint32_t NodeKey(int attribute)
 {
     return static_cast<std::uint32_t>(attribute);
 }
@@ -44,7 +44,7 @@ bool IsType(const CElement& element, std::uint64_t type)
 
 NiColor ColorOf(CElement& element, int attribute)
 {
-    return SceneGraphNodeFacade::GetColor(element, Key(attribute));
+    return SceneGraphNodeFacade::GetColor(element, NodeKey(attribute));
 }
 
 const std::uint32_t ATTRIB_VZSOURCEFILEPATH_HASH = CHash::Hash("VZSourceFilePath");
@@ -141,10 +141,10 @@ CMatrix SceneGraphNodeFacade::GetLocalTransform(const CElement& element)
         return local;
     }
     CVector3 position(0, 0, 0), rotation(0, 0, 0), scale(1, 1, 1), pivot(0, 0, 0);
-    GetVector(element, Key(ATTRIB_NODE_POSITION_ID), position);
-    GetVector(element, Key(ATTRIB_NODE_ROTATION_ID), rotation);
-    GetVector(element, Key(ATTRIB_NODE_SCALE_ID), scale);
-    GetVector(element, Key(ATTRIB_NODE_PIVOT_ID), pivot);
+    GetVector(element, NodeKey(ATTRIB_NODE_POSITION_ID), position);
+    GetVector(element, NodeKey(ATTRIB_NODE_ROTATION_ID), rotation);
+    GetVector(element, NodeKey(ATTRIB_NODE_SCALE_ID), scale);
+    GetVector(element, NodeKey(ATTRIB_NODE_PIVOT_ID), pivot);
     const CEulerAngles angles{CVector3(-rotation.x, -rotation.y, -rotation.z),
                               CNodeFacade::NODE_ROTATION_ORDER};
     local.Set(position, angles, scale, pivot);
@@ -261,7 +261,7 @@ void CNIFManager::EachTrigger(bool add)
     CElementHub* hub = m_pKernel->GetElementHub();
     for (const SEntry& e : entries)
     {
-        const std::uint32_t attribute = Key(e.attribute);
+        const std::uint32_t attribute = NodeKey(e.attribute);
         if (add)
         {
             hub->RegisterTrigger(e.type, attribute, e.trigger);
@@ -323,7 +323,7 @@ CElement* CNIFManager::HubElement(void* id) const
 NiObject* CNIFManager::BufferObject(CElement& buffer)
 {
     const TString none;
-    const TString* path = &buffer.String(Key(ATTRIB_BUFFER_VZSOURCEFILEPATH_ID), none, GRAPH_NONE);
+    const TString* path = &buffer.String(NodeKey(ATTRIB_BUFFER_VZSOURCEFILEPATH_ID), none, GRAPH_NONE);
     if (path->empty() && IsType(buffer, TYPEID_IMAGEBUFFER))
     {
         path = &buffer.String(ATTRIB_VZSOURCEFILEPATH_HASH, none, GRAPH_NONE);
@@ -346,7 +346,7 @@ CElement* CNIFManager::FirstLinked(const CElement& owner, std::uint32_t key, std
 {
     void** ids = nullptr;
     std::uint32_t count = 0;
-    if (!owner.Get(Key(key), ids, &count, GRAPH_NONE, CElement::DUMMY_ELEMENTID) || count == 0)
+    if (!owner.Get(NodeKey(key), ids, &count, GRAPH_NONE, CElement::DUMMY_ELEMENTID) || count == 0)
     {
         return nullptr;
     }
@@ -369,7 +369,7 @@ CElement* CNIFManager::FirstImage(const CElement& material) const
 NiNode* CNIFManager::CreateModel(CElement& model)
 {
     void* bufferID = nullptr;
-    if (!model.Get(Key(ATTRIB_MODEL_MODELBUFREF_ID), bufferID, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+    if (!model.Get(NodeKey(ATTRIB_MODEL_MODELBUFREF_ID), bufferID, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
     {
         Fail("model without a model buffer");
         return nullptr;
@@ -431,7 +431,7 @@ NiNode* CNIFManager::CreateModel(CElement& model)
 
     void** materials = nullptr;
     std::uint32_t materialCount = 0;
-    if (!model.Get(Key(ATTRIB_MODEL_MATERIALS_ID), materials, &materialCount, GRAPH_NONE,
+    if (!model.Get(NodeKey(ATTRIB_MODEL_MATERIALS_ID), materials, &materialCount, GRAPH_NONE,
                    CElement::DUMMY_ELEMENTID))
     {
         Fail("model without materials");
@@ -517,7 +517,7 @@ bool CNIFManager::AttachMaterial(CElement& material, NiAVObject* geometry, CElem
     UpdateMaterial(material, property);
     UpdateMaterialOpacity(model, property);
     geometry->AttachProperty(property);
-    if (material.Boolean(Key(ATTRIB_MATERIAL_SPECULARENABLE_ID), false, GRAPH_NONE))
+    if (material.Boolean(NodeKey(ATTRIB_MATERIAL_SPECULARENABLE_ID), false, GRAPH_NONE))
     {
         auto* specular = new NiSpecularProperty();
         specular->SetSpecular(true);
@@ -541,12 +541,14 @@ void CNIFManager::UpdateMaterial(CElement& material, NiMaterialProperty* propert
     const NiColor ambient = ColorOf(material, ATTRIB_MATERIAL_AMBIENT_ID);
     property->SetAmbientColor(ambient);
     property->IncRevisionID();
-    const float emissive = material.Float(Key(ATTRIB_MATERIAL_EMISSIVEPOWER_ID), 0.0f, GRAPH_NONE) / 100.0f;
+    const float emissive =
+        material.Float(NodeKey(ATTRIB_MATERIAL_EMISSIVEPOWER_ID), 0.0f, GRAPH_NONE) / 100.0f;
     property->SetEmittance(NiColor(ambient.r * emissive, ambient.g * emissive, ambient.b * emissive));
     property->IncRevisionID();
-    if (material.Boolean(Key(ATTRIB_MATERIAL_SPECULARENABLE_ID), false, GRAPH_NONE))
+    if (material.Boolean(NodeKey(ATTRIB_MATERIAL_SPECULARENABLE_ID), false, GRAPH_NONE))
     {
-        const float power = material.Float(Key(ATTRIB_MATERIAL_SPECULARPOWER_ID), 0.0f, GRAPH_NONE) / 100.0f;
+        const float power =
+            material.Float(NodeKey(ATTRIB_MATERIAL_SPECULARPOWER_ID), 0.0f, GRAPH_NONE) / 100.0f;
         const NiColor specular = ColorOf(material, ATTRIB_MATERIAL_SPECULAR_ID);
         property->SetSpecularColor(NiColor(specular.r * power, specular.g * power, specular.b * power));
         property->IncRevisionID();
@@ -577,7 +579,7 @@ void CNIFManager::UpdateMaterialOpacity(CElement& model, NiMaterialProperty* pro
 bool CNIFManager::AttachTexture(CElement& image, CElement& material, CElement& model, NiAVObject* geometry)
 {
     void* bufferID = nullptr;
-    if (!image.Get(Key(ATTRIB_IMAGEBASE_IMAGEBUFREF_ID), bufferID, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+    if (!image.Get(NodeKey(ATTRIB_IMAGEBASE_IMAGEBUFREF_ID), bufferID, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
     {
         Fail("image without an image buffer");
         return false;
@@ -610,11 +612,11 @@ bool CNIFManager::AttachTexture(CElement& image, CElement& material, CElement& m
         }
     }
 
-    const std::uint8_t propagate = image.UInt8(Key(ATTRIB_IMAGEBASE_OPACITYPROPAGATE_ID), 2, GRAPH_NONE);
-    const std::uint8_t zwrite = material.UInt8(Key(ATTRIB_MATERIAL_ZBUFFERWRITE_ID), 2, GRAPH_NONE);
+    const std::uint8_t propagate = image.UInt8(NodeKey(ATTRIB_IMAGEBASE_OPACITYPROPAGATE_ID), 2, GRAPH_NONE);
+    const std::uint8_t zwrite = material.UInt8(NodeKey(ATTRIB_MATERIAL_ZBUFFERWRITE_ID), 2, GRAPH_NONE);
     const bool hasAlpha = TextureHasAlpha(*property);
     const bool blended = CNodeFacade::GetOpacity(model) < 0.5f ||
-                         material.UInt8(Key(ATTRIB_MATERIAL_BLENDMODE_ID), 0, GRAPH_NONE) != 0;
+                         material.UInt8(NodeKey(ATTRIB_MATERIAL_BLENDMODE_ID), 0, GRAPH_NONE) != 0;
     const bool translucent = blended || hasAlpha;
     bool depthWrite = false;
     bool blending = true;
@@ -678,7 +680,7 @@ void CNIFManager::UpdateTexture(CElement& image, NiTexturingProperty* property)
             return;
         }
     }
-    const auto number = [&image](int attribute) { return image.Float(Key(attribute), 0.0f, GRAPH_NONE); };
+    const auto number = [&image](int attribute) { return image.Float(NodeKey(attribute), 0.0f, GRAPH_NONE); };
     NiTexturingProperty::Map* base = property->GetMap(NiTexturingProperty::BASE_INDEX);
     if (base != nullptr)
     {
@@ -695,8 +697,8 @@ void CNIFManager::UpdateTexture(CElement& image, NiTexturingProperty* property)
                 NiPoint2(number(ATTRIB_IMAGEBASE_PIVOTU_ID), 1.0f + number(ATTRIB_IMAGEBASE_PIVOTV_ID)));
         }
         // 0 and 1 tile, anything larger clamps.
-        const bool wrapS = image.UInt8(Key(ATTRIB_IMAGEBASE_TILINGMODEHORZ_ID), 0, GRAPH_NONE) <= 1;
-        const bool wrapT = image.UInt8(Key(ATTRIB_IMAGEBASE_TILINGMODEVERT_ID), 0, GRAPH_NONE) <= 1;
+        const bool wrapS = image.UInt8(NodeKey(ATTRIB_IMAGEBASE_TILINGMODEHORZ_ID), 0, GRAPH_NONE) <= 1;
+        const bool wrapT = image.UInt8(NodeKey(ATTRIB_IMAGEBASE_TILINGMODEVERT_ID), 0, GRAPH_NONE) <= 1;
         base->SetClampMode(
             wrapS ? (wrapT ? NiTexturingProperty::WRAP_S_WRAP_T : NiTexturingProperty::WRAP_S_CLAMP_T)
                   : (wrapT ? NiTexturingProperty::CLAMP_S_WRAP_T : NiTexturingProperty::CLAMP_S_CLAMP_T));
@@ -731,7 +733,7 @@ void CNIFManager::UpdateOrientation(CElement& element, NiAVObject* object)
     }
     const CMatrix m = SceneGraphNodeFacade::GetLocalTransform(element);
     CVector3 s(1, 1, 1);
-    SceneGraphNodeFacade::GetVector(element, Key(ATTRIB_NODE_SCALE_ID), s);
+    SceneGraphNodeFacade::GetVector(element, NodeKey(ATTRIB_NODE_SCALE_ID), s);
     NiMatrix3 rotation(NiPoint3(m.m[0], m.m[1], m.m[2]), NiPoint3(m.m[4], m.m[5], m.m[6]),
                        NiPoint3(m.m[8], m.m[9], m.m[10]));
     rotation.Reorthogonalize();
@@ -766,7 +768,7 @@ void CNIFManager::FreeData(CElement& element, NiObject*)
     if (IsType(element, TYPEID_IMAGE))
     {
         void* bufferID = nullptr;
-        if (element.Get(Key(ATTRIB_IMAGEBASE_IMAGEBUFREF_ID), bufferID, GRAPH_NONE,
+        if (element.Get(NodeKey(ATTRIB_IMAGEBASE_IMAGEBUFREF_ID), bufferID, GRAPH_NONE,
                         CElement::DUMMY_ELEMENTID))
         {
             m_TextureCache.erase(bufferID);
@@ -778,7 +780,7 @@ void CNIFManager::FreeData(CElement& element, NiObject*)
         return;
     }
     void* bufferID = nullptr;
-    if (element.Get(Key(ATTRIB_MODEL_MODELBUFREF_ID), bufferID, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
+    if (element.Get(NodeKey(ATTRIB_MODEL_MODELBUFREF_ID), bufferID, GRAPH_NONE, CElement::DUMMY_ELEMENTID))
     {
         m_ModelCache.erase(bufferID);
     }
@@ -795,7 +797,7 @@ void CNIFManager::FreeData(CElement& element, NiObject*)
     {
         NifLink::Drop(*image, ATTRIB_NIFNODE_ID);
         void* imageBufferID = nullptr;
-        if (image->Get(Key(ATTRIB_IMAGEBASE_IMAGEBUFREF_ID), imageBufferID, GRAPH_NONE,
+        if (image->Get(NodeKey(ATTRIB_IMAGEBASE_IMAGEBUFREF_ID), imageBufferID, GRAPH_NONE,
                        CElement::DUMMY_ELEMENTID))
         {
             m_TextureCache.erase(imageBufferID);

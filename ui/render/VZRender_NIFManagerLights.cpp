@@ -19,14 +19,14 @@ namespace Vuzor
 namespace
 {
 
-constexpr std::uint32_t Key(int attribute)
+constexpr std::uint32_t LightKey(int attribute)
 {
     return static_cast<std::uint32_t>(attribute);
 }
 
-NiColor ColorOf(CElement& element, int attribute)
+NiColor LightColorOf(CElement& element, int attribute)
 {
-    return SceneGraphNodeFacade::GetColor(element, Key(attribute));
+    return SceneGraphNodeFacade::GetColor(element, LightKey(attribute));
 }
 
 enum ELightSource : long
@@ -72,15 +72,15 @@ void CNIFManager::UpdateCamera(CElement& element)
     {
         return;
     }
-    if (element.Boolean(Key(ATTRIB_CAMERA_LOOKATLOCK_ID), false, GRAPH_NONE))
+    if (element.Boolean(LightKey(ATTRIB_CAMERA_LOOKATLOCK_ID), false, GRAPH_NONE))
     {
         CVector3 point(0, 0, 0);
-        SceneGraphNodeFacade::GetVector(element, Key(ATTRIB_CAMERA_LOOKATPOINT_ID), point);
+        SceneGraphNodeFacade::GetVector(element, LightKey(ATTRIB_CAMERA_LOOKATPOINT_ID), point);
         camera->LookAtWorldPoint(NiPoint3(point.x, point.y, point.z), NiPoint3(0.0f, 1.0f, 0.0f));
     }
-    const float nearPlane = element.Float(Key(ATTRIB_CAMERA_CLIPNEAR_ID), 10.0f, GRAPH_NONE);
-    const float farPlane = element.Float(Key(ATTRIB_CAMERA_CLIPFAR_ID), 10000.0f, GRAPH_NONE);
-    const float fov = element.Float(Key(ATTRIB_CAMERA_FOV_ID), 0.0f, GRAPH_NONE);
+    const float nearPlane = element.Float(LightKey(ATTRIB_CAMERA_CLIPNEAR_ID), 10.0f, GRAPH_NONE);
+    const float farPlane = element.Float(LightKey(ATTRIB_CAMERA_CLIPFAR_ID), 10000.0f, GRAPH_NONE);
+    const float fov = element.Float(LightKey(ATTRIB_CAMERA_FOV_ID), 0.0f, GRAPH_NONE);
     // The field of view is vertical, in degrees.
     const float top = std::tan(fov * 0.017453292f * 0.5f);
     const float right = top * m_fXYAspect;
@@ -91,7 +91,7 @@ void CNIFManager::UpdateCamera(CElement& element)
 
 NiLight* CNIFManager::CreateLight(CElement& element)
 {
-    const long source = element.UInt8(Key(ATTRIB_LIGHT_SOURCE_ID), 0, GRAPH_NONE);
+    const long source = element.UInt8(LightKey(ATTRIB_LIGHT_SOURCE_ID), 0, GRAPH_NONE);
     NiLight* light = nullptr;
     switch (source)
     {
@@ -116,7 +116,8 @@ NiLight* CNIFManager::CreateLight(CElement& element)
 
 void CNIFManager::UpdateLightAttributes(CElement& element, NiLight* light, long source)
 {
-    const auto number = [&element](int attribute) { return element.Float(Key(attribute), 0.0f, GRAPH_NONE); };
+    const auto number = [&element](int attribute)
+    { return element.Float(LightKey(attribute), 0.0f, GRAPH_NONE); };
     const bool written = source == SOURCE_DIRECTIONAL || source == SOURCE_POINT || source == SOURCE_SPOT;
     if (source == SOURCE_SPOT)
     {
@@ -140,9 +141,9 @@ void CNIFManager::UpdateLightAttributes(CElement& element, NiLight* light, long 
     }
     if (written)
     {
-        light->SetAmbientColor(ColorOf(element, ATTRIB_LIGHT_AMBIENT_ID));
-        light->SetDiffuseColor(ColorOf(element, ATTRIB_LIGHT_DIFFUSE_ID));
-        light->SetSpecularColor(ColorOf(element, ATTRIB_LIGHT_SPECULAR_ID));
+        light->SetAmbientColor(LightColorOf(element, ATTRIB_LIGHT_AMBIENT_ID));
+        light->SetDiffuseColor(LightColorOf(element, ATTRIB_LIGHT_DIFFUSE_ID));
+        light->SetSpecularColor(LightColorOf(element, ATTRIB_LIGHT_SPECULAR_ID));
     }
     light->Update(0.0f, true);
 }
@@ -155,7 +156,7 @@ void CNIFManager::UpdateLight(CElement& element)
         return;
     }
     // An absent source here counts as no kind at all: nothing is written.
-    const long source = element.UInt8(Key(ATTRIB_LIGHT_SOURCE_ID), 3, GRAPH_NONE);
+    const long source = element.UInt8(LightKey(ATTRIB_LIGHT_SOURCE_ID), 3, GRAPH_NONE);
     if (SourceNamesKind(source, *light))
     {
         UpdateLightAttributes(element, light, source);

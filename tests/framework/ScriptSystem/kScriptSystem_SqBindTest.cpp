@@ -73,8 +73,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SqBindTest, VectorArithmeticFromScripts)
 {
     ASSERT_EQ(run("function V(x, y, z) { local v = kVectorF3(); v.x = x; v.y = y; v.z = z; return v; }"), "");
@@ -277,3 +275,4 @@ TEST(SqBindTokens, ATextAtARememberedAddressIsCheckedAgain)
         EXPECT_EQ(SqBind::tokenOfScriptString(text), kToken(next));
     }
 }
+} // namespace

@@ -22,8 +22,8 @@ struct Yuv
 {
     int y, cb, cr;
 };
-constexpr Yuv BLACK = {16, 128, 128}, WHITE = {235, 128, 128}, RED = {81, 90, 240}, GREEN = {145, 54, 34},
-              BLUE = {41, 240, 110};
+constexpr Yuv YUV_BLACK = {16, 128, 128}, YUV_WHITE = {235, 128, 128}, YUV_RED = {81, 90, 240},
+              YUV_GREEN = {145, 54, 34}, YUV_BLUE = {41, 240, 110};
 
 // Grey v's luma: 16 + 219 v / 255, rounded.
 int greyLuma(int v)
@@ -84,12 +84,12 @@ TEST(EfbCopy, DisplayCopyStoresPairsOfPixelsInFourTwoTwo)
     pl::gxCopyEfbToXfb(s, efb, xfb.data(), false);
 
     const std::uint8_t expected[12] = {
-        RED.y,   (RED.cb + BLUE.cb + 1) / 2,
-        BLUE.y,  (RED.cr + BLUE.cr + 1) / 2,
-        GREEN.y, GREEN.cb,
-        GREEN.y, GREEN.cr,
-        WHITE.y, (WHITE.cb + BLACK.cb + 1) / 2,
-        BLACK.y, (WHITE.cr + BLACK.cr + 1) / 2,
+        YUV_RED.y,   (YUV_RED.cb + YUV_BLUE.cb + 1) / 2,
+        YUV_BLUE.y,  (YUV_RED.cr + YUV_BLUE.cr + 1) / 2,
+        YUV_GREEN.y, YUV_GREEN.cb,
+        YUV_GREEN.y, YUV_GREEN.cr,
+        YUV_WHITE.y, (YUV_WHITE.cb + YUV_BLACK.cb + 1) / 2,
+        YUV_BLACK.y, (YUV_WHITE.cr + YUV_BLACK.cr + 1) / 2,
     };
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(xfb[i], expected[i]) << "byte " << i;
@@ -259,7 +259,7 @@ TEST(EfbCopy, ADisplayCopyWithClearCopiesThenClears)
     s.copyClear = {255, 0, 0, 255};
     std::vector<std::uint8_t> xfb(2 * 32, 0);
     pl::gxCopyEfbToXfb(s, efb, xfb.data(), true);
-    EXPECT_EQ(xfb[0], WHITE.y);
+    EXPECT_EQ(xfb[0], YUV_WHITE.y);
     EXPECT_EQ(efb.color[0], (pl::GxColor{255, 0, 0, 255}));
     EXPECT_EQ(efb.color[pl::GxEfb::WIDTH + 15], (pl::GxColor{255, 0, 0, 255}));
     EXPECT_EQ(efb.color[16], (pl::GxColor{}));
@@ -284,9 +284,9 @@ TEST(EfbCopy, CopiesReadAndClearTheirSourceRectangle)
     s.dispCopyLines = 1;
     std::vector<std::uint8_t> xfb(32, 0);
     pl::gxCopyEfbToXfb(s, efb, xfb.data(), false);
-    EXPECT_EQ(xfb[0], RED.y);
-    EXPECT_EQ(xfb[2], RED.y);
-    EXPECT_EQ(xfb[1], RED.cb);
+    EXPECT_EQ(xfb[0], YUV_RED.y);
+    EXPECT_EQ(xfb[2], YUV_RED.y);
+    EXPECT_EQ(xfb[1], YUV_RED.cb);
 
     std::memcpy(s.texCopySource, source, sizeof source);
     s.texCopyWidth = 2;
@@ -572,9 +572,9 @@ TEST_F(ProcessorCopy, ACopyHeldAtTheProcessorDoesNotSeeLaterDrawing)
     rectangle(0, 0, 8, 1, C_GREEN);
     EXPECT_EQ(xfb[0], 0) << "not yet copied";
     pl::gxSimStallProcessor(false);
-    EXPECT_EQ(xfb[0], RED.y);
-    EXPECT_EQ(xfb[1], RED.cb);
-    EXPECT_EQ(xfb[3], RED.cr);
+    EXPECT_EQ(xfb[0], YUV_RED.y);
+    EXPECT_EQ(xfb[1], YUV_RED.cb);
+    EXPECT_EQ(xfb[3], YUV_RED.cr);
     EXPECT_EQ(pl::gxEfb().color[0], C_GREEN) << "drawn after the clear";
     EXPECT_EQ(pl::gxEfb().color[8], C_BLUE) << "the clear";
 }

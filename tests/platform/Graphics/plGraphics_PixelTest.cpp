@@ -82,8 +82,6 @@ struct PixelFixture : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST_F(PixelFixture, RasterisedColourPassesThrough)
 {
     fragment.color[0] = {10, 20, 30, 40};
@@ -566,9 +564,6 @@ TEST_F(PixelFixture, ShadingFromSeveralThreadsGivesTheSameColours)
         EXPECT_EQ(g, expected);
 }
 
-namespace
-{
-
 // Fragments spread over a texture and past its edges, with colours, depths
 // and footprints that vary from one to the next.
 std::vector<pl::GxFragment> spreadFragments()
@@ -591,8 +586,6 @@ std::vector<pl::GxFragment> spreadFragments()
     }
     return fragments;
 }
-
-} // namespace
 
 TEST_F(PixelFixture, ThePathsChosenPerDrawAgreeWithTheGeneralPath)
 {
@@ -786,3 +779,4 @@ TEST_F(PixelFixture, ATextureRewrittenBetweenDrawsIsReadAfresh)
     EXPECT_EQ(out, (GxColor{0x22, 0x22, 0x22, 0x00}));
     EXPECT_EQ(shade(), (GxColor{0x33, 0x33, 0x33, 0x00})); // a palette change is seen too
 }
+} // namespace

@@ -107,7 +107,6 @@ struct Raster : ::testing::Test
         return n;
     }
 };
-} // namespace
 
 TEST_F(Raster, AFlatTriangleCoversThePixelCentresInsideIt)
 {
@@ -368,8 +367,6 @@ TEST_F(Raster, LinesAreWidenedAcrossTheirMajorAxisAndPointsAreOnePixel)
     EXPECT_EQ(at(100, 7), RED);
 }
 
-namespace
-{
 // One lit point at eye (100.5, 100.5, -0.5) (pixel (100, 100)) with a
 // normal; light 0 sits at (100.5, 103.5, 3.5), so the direction to it is
 // (0, 0.6, 0.8) and its distance 5.
@@ -408,7 +405,6 @@ struct Lit : Raster
         render();
     }
 };
-} // namespace
 
 TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
 {
@@ -594,8 +590,6 @@ TEST_F(Raster, AnyNumberOfThreadsDrawsTheSameBytes)
     EXPECT_LT(count(BLACK), 640u * 528u / 2);
 }
 
-namespace
-{
 // An 8 x 4 intensity texture (one tile) whose texel (x, y) is 16 x + 64 y,
 // sampled nearest and replacing the colour, so a pixel shows which texel
 // its coordinates reach.
@@ -619,7 +613,6 @@ struct Textured : Raster
     }
     static std::uint8_t texel(int x, int y) { return static_cast<std::uint8_t>(16 * x + 64 * y); }
 };
-} // namespace
 
 TEST_F(Textured, TextureCoordinatesComeFromMatricesOverTheirSources)
 {
@@ -861,3 +854,4 @@ TEST_F(Raster, AFloorReachingBehindTheEyeIsClippedAtTheNearPlane)
     EXPECT_EQ(at(320, 262), BLACK);
     EXPECT_EQ(at(320, 266), RED);
 }
+} // namespace

@@ -10,7 +10,6 @@ struct GraphicsState : ::testing::Test
     void SetUp() override { pl::gxResetState(); }
     void TearDown() override { pl::gxResetState(); }
 };
-} // namespace
 
 TEST_F(GraphicsState, APrimitiveIsRecordedWithTheStateItWasDrawnIn)
 {
@@ -121,3 +120,4 @@ TEST_F(GraphicsState, OrthographicMatrixMapsTheBoxToTheClipVolume)
     EXPECT_EQ(m[3][3], 1.0f);
     EXPECT_EQ(m[3][0], 0.0f);
 }
+} // namespace

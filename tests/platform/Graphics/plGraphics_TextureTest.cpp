@@ -32,8 +32,6 @@ void put16(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t value)
     v[at + 1] = static_cast<std::uint8_t>(value);
 }
 
-} // namespace
-
 TEST(GraphicsTexture, IntensityFormatsDecodeFromTheirTiles)
 {
     // I4: 8 x 8 tiles of 32 bytes, two texels a byte, left one high.
@@ -166,9 +164,6 @@ TEST(GraphicsTexture, MipmapLevelsFollowEachOther)
     EXPECT_EQ(pl::gxDecodeTexel(t, nullptr, 4, 0, 0), (GxColor{})); // no such level
 }
 
-namespace
-{
-
 // A 4 x 4 I8 texture (one 8 x 4 tile) with texel (x, y) = 10 x + 50 y.
 struct SamplerFixture : ::testing::Test
 {
@@ -192,8 +187,6 @@ struct SamplerFixture : ::testing::Test
         return sampler.sample(u, v, none, none).r;
     }
 };
-
-} // namespace
 
 TEST_F(SamplerFixture, WrapsAndFiltersAtChosenCoordinates)
 {
@@ -352,3 +345,4 @@ TEST(GraphicsTexture, CopyFormatsRoundTripThroughTheirTextureLayouts)
                                  std::uint32_t{pl::GX_TF_C14X2}, std::uint32_t{pl::GX_TF_CMPR}, 0x26u, 0x7u})
         EXPECT_EQ(pl::gxEncodeTexture(format, &opaque, nullptr, 1, 1, out.data()), 0u) << format;
 }
+} // namespace

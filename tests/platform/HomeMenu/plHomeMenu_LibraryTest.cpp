@@ -29,7 +29,6 @@ struct HomeMenuLibrary : ::testing::Test
     pl::HBMDataInfo info;
     pl::HBMControllerData controllers;
 };
-} // namespace
 
 TEST_F(HomeMenuLibrary, CallsOutOfOrderAreCountedNotObeyed)
 {
@@ -172,3 +171,4 @@ TEST_F(HomeMenuLibrary, BlackOutsAreCounted)
     pl::homeMenuResetBlackOut();
     EXPECT_EQ(pl::homeMenuGetBlackOutCount(), 0u);
 }
+} // namespace

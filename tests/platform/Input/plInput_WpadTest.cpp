@@ -56,7 +56,6 @@ protected:
     }
     pl::ScriptedPadSource source;
 };
-} // namespace
 
 TEST_F(PadLibrary, StartUpProgressesOnlyThroughItsOwnStatusPolls)
 {
@@ -252,3 +251,4 @@ TEST_F(PadLibrary, MotorRecorderSpeakerAndPortSettings)
     EXPECT_TRUE(s.aiming);
     EXPECT_FALSE(pl::padGetPortSettings(2).pointer);
 }
+} // namespace

@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "platform/Movie/plMovie_Format.h"
+#include "tests/platform/Movie/plMovie_TestSupport.h"
 #include "tools/thp/thpWriter.h"
 
 namespace
 {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void putU32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    b[at] = static_cast<std::uint8_t>(v >> 24);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 16);
-    b[at + 2] = static_cast<std::uint8_t>(v >> 8);
-    b[at + 3] = static_cast<std::uint8_t>(v);
-}
 
 // Walks every frame record the way the player does: the first record's size
 // from the header, each next one from the record before. Each record is

@@ -10,18 +10,13 @@
 #include "platform/Movie/plMovie_Player.h"
 #include "platform/Disc/plDisc_Sim.h"
 #include "platform/Movie/plMovie_Sim.h"
+#include "tests/platform/Movie/plMovie_TestSupport.h"
 #include "tools/thp/thpWriter.h"
 
 namespace
 {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void putU32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-}
 
 thp::MovieSpec movie(std::uint32_t frames, std::uint32_t tracks = 1)
 {

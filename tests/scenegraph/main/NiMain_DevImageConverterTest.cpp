@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NiTestSupport.h"
+#include "NiMain_TestLevels.h"
 #include "scenegraph/main/NiMain_DevImageConverter.h"
 
 namespace
@@ -96,11 +97,6 @@ NiPixelDataPtr Make(const F& format, const Bytes& bytes, std::uint32_t w = 4, st
     EXPECT_EQ(p->GetSizeInBytes(), bytes.size());
     std::memcpy(p->GetPixels(), bytes.data(), bytes.size());
     return p;
-}
-
-Bytes Level(const NiPixelData& p, std::uint32_t level = 0)
-{
-    return Bytes(p.GetPixels(level), p.GetPixels(level) + p.GetSizeInBytes(level));
 }
 
 // Four colours in each format, by hand: (F0 80 00 FF), (00 F0 40 00),

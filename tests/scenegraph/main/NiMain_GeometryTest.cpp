@@ -9,6 +9,7 @@
 
 #include "NiMain_ContentFixtures.h"
 #include "NiTestSupport.h"
+#include "NiTestVersion.h"
 #include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_AmbientLight.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
@@ -23,11 +24,6 @@ namespace
 {
 
 using NiGeometryContent = NiStartup;
-
-constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-{
-    return NiStream::GetVersion(a, b, c, d);
-}
 
 template <class T> T* Array(std::initializer_list<T> values)
 {

@@ -8,6 +8,7 @@
 
 #include "NiMain_ContentFixtures.h"
 #include "NiTestSupport.h"
+#include "NiMain_TestLevels.h"
 #include "platform/Disc/plDisc_Sim.h"
 #include "scenegraph/main/NiMain_DevImageConverter.h"
 
@@ -36,11 +37,6 @@ protected:
         ASSERT_TRUE(pl::discAddFile(path, bytes.data(), bytes.size()));
     }
 };
-
-Bytes Level(const NiPixelData& p, std::uint32_t level)
-{
-    return Bytes(p.GetPixels(level), p.GetPixels(level) + p.GetSizeInBytes(level));
-}
 
 // A reader of one extension that answers with a 1 x 1 image of a marker
 // byte, or with nothing.

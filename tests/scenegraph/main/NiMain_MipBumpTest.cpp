@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NiTestSupport.h"
+#include "NiMain_TestLevels.h"
 #include "scenegraph/main/NiMain_DevImageConverter.h"
 
 namespace
@@ -14,11 +15,6 @@ namespace
 using F = NiPixelFormat;
 using Bytes = std::vector<std::uint8_t>;
 using NiMipBump = NiStartup;
-
-Bytes Level(const NiPixelData& p, std::uint32_t level)
-{
-    return Bytes(p.GetPixels(level), p.GetPixels(level) + p.GetSizeInBytes(level));
-}
 
 TEST_F(NiMipBump, BoxFilteredChains)
 {
@@ -124,23 +120,25 @@ TEST_F(NiMipBump, PlatformFormatChoice)
         p.m_ePixelLayout = layout;
         return p;
     };
-    using C = NiDevImageConverter;
+    using Converter = NiDevImageConverter;
     EXPECT_EQ(&conv.FindClosestPixelFormatNGC(prefs(1), F::RGB24, F::RGB24), &F::DXT1);
     for (const F* alpha : {&F::RGBA32, &F::DXT1, &F::DXT3, &F::DXT5, &F::PALA8})
         EXPECT_EQ(&conv.FindClosestPixelFormatNGC(prefs(1), *alpha, *alpha), &F::BGRA4443);
     for (std::uint32_t layout : {0u, 2u, 4u, 6u})
         EXPECT_EQ(&conv.FindClosestPixelFormatNGC(prefs(layout), F::RGB24, F::RGB24), &F::RGBA32) << layout;
     EXPECT_EQ(&conv.FindClosestPixelFormatNGC(prefs(3), F::RGB24, F::RGB24), &F::DXT1);
-    EXPECT_EQ(conv.FindClosestPixelFormat(C::ANY, prefs(4), F::PAL8, F::PAL8), &F::RGBA32);
-    EXPECT_EQ(conv.FindClosestPixelFormat(C::ANY, prefs(2), F::PAL8, F::PAL8), &F::PAL8);
-    EXPECT_EQ(conv.FindClosestPixelFormat(static_cast<C::Platform>(6), prefs(2), F::PAL8, F::PAL8), nullptr);
-    EXPECT_EQ(conv.FindClosestPixelFormat(static_cast<C::Platform>(-1), prefs(2), F::PAL8, F::PAL8), nullptr);
+    EXPECT_EQ(conv.FindClosestPixelFormat(Converter::ANY, prefs(4), F::PAL8, F::PAL8), &F::RGBA32);
+    EXPECT_EQ(conv.FindClosestPixelFormat(Converter::ANY, prefs(2), F::PAL8, F::PAL8), &F::PAL8);
+    EXPECT_EQ(conv.FindClosestPixelFormat(static_cast<Converter::Platform>(6), prefs(2), F::PAL8, F::PAL8),
+              nullptr);
+    EXPECT_EQ(conv.FindClosestPixelFormat(static_cast<Converter::Platform>(-1), prefs(2), F::PAL8, F::PAL8),
+              nullptr);
 
     NiPixelDataPtr rgb = new NiPixelData(4, 4, F::RGB24);
     std::memset(rgb->GetPixels(), 0x80, rgb->GetFaceSize());
-    EXPECT_EQ(conv.ConvertForPlatform(C::ANY, prefs(6), rgb, F::RGB24), rgb);
-    EXPECT_EQ(conv.ConvertForPlatform(static_cast<C::Platform>(6), prefs(6), rgb, F::RGB24), nullptr);
-    NiPixelDataPtr rgba = conv.ConvertForPlatform(C::NGC, prefs(2), rgb, F::RGB24);
+    EXPECT_EQ(conv.ConvertForPlatform(Converter::ANY, prefs(6), rgb, F::RGB24), rgb);
+    EXPECT_EQ(conv.ConvertForPlatform(static_cast<Converter::Platform>(6), prefs(6), rgb, F::RGB24), nullptr);
+    NiPixelDataPtr rgba = conv.ConvertForPlatform(Converter::NGC, prefs(2), rgb, F::RGB24);
     ASSERT_TRUE(rgba);
     EXPECT_EQ(rgba->GetPixelFormat(), F::RGBA32);
     Bytes opaqueGrey;
@@ -148,7 +146,7 @@ TEST_F(NiMipBump, PlatformFormatChoice)
         opaqueGrey.insert(opaqueGrey.end(), {0x80, 0x80, 0x80, 0xFF});
     EXPECT_EQ(Level(*rgba, 0), opaqueGrey);
     // DXT1 is no destination of conversion: no copy for layout 3.
-    EXPECT_EQ(conv.ConvertForPlatform(C::NGC, prefs(3), rgb, F::RGB24), nullptr);
+    EXPECT_EQ(conv.ConvertForPlatform(Converter::NGC, prefs(3), rgb, F::RGB24), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "NiMain_ContentFixtures.h"
 #include "NiTestSupport.h"
+#include "NiTestVersion.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 
 namespace
@@ -15,11 +16,6 @@ namespace
 
 using F = NiPixelFormat;
 using NiPixelDataFixture = NiStartup;
-
-constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-{
-    return NiStream::GetVersion(a, b, c, d);
-}
 
 TEST_F(NiPixelDataFixture, LevelTablesFollowFormatAndSize)
 {

@@ -7,6 +7,7 @@
 
 #include "NiMain_ContentFixtures.h"
 #include "NiTestSupport.h"
+#include "NiTestVersion.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 
 namespace
@@ -14,11 +15,6 @@ namespace
 
 using F = NiPixelFormat;
 using NiPixelFormatFixture = NiStartup;
-
-constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-{
-    return NiStream::GetVersion(a, b, c, d);
-}
 
 // The object part of a record that is no NET object: a group id from 5.0.0.6
 // to 10.1.0.113.

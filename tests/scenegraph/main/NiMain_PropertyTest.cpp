@@ -5,6 +5,7 @@
 
 #include "NiMain_ContentFixtures.h"
 #include "NiTestSupport.h"
+#include "NiTestVersion.h"
 #include "scenegraph/main/NiMain_AlphaProperty.h"
 #include "scenegraph/main/NiMain_DitherProperty.h"
 #include "scenegraph/main/NiMain_FogProperty.h"
@@ -22,11 +23,6 @@ namespace
 {
 
 using NiProperties = NiStartup;
-
-constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-{
-    return NiStream::GetVersion(a, b, c, d);
-}
 
 template <class P> std::uint16_t FlagsOf(NiObject* o)
 {

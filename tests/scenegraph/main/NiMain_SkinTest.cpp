@@ -9,6 +9,7 @@
 
 #include "NiMain_ContentFixtures.h"
 #include "NiTestSupport.h"
+#include "NiTestVersion.h"
 #include "scenegraph/main/NiMain_Node.h"
 #include "scenegraph/main/NiMain_SkinInstance.h"
 #include "scenegraph/main/NiMain_TriShape.h"
@@ -17,11 +18,6 @@ namespace
 {
 
 using NiSkinning = NiStartup;
-
-constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-{
-    return NiStream::GetVersion(a, b, c, d);
-}
 
 NiTransform Make(const NiMatrix3& r = NiMatrix3::IDENTITY, NiPoint3 t = NiPoint3(0, 0, 0), float s = 1.0f)
 {

@@ -11,6 +11,7 @@
 
 #include "NiMain_ContentFixtures.h"
 #include "NiTestSupport.h"
+#include "NiTestVersion.h"
 #include "platform/Disc/plDisc_Sim.h"
 #include "scenegraph/main/NiMain_DefaultTexturePalette.h"
 #include "scenegraph/main/NiMain_ImageConverter.h"
@@ -22,10 +23,6 @@ namespace
 
 using F = NiPixelFormat;
 
-constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-{
-    return NiStream::GetVersion(a, b, c, d);
-}
 constexpr std::uint32_t NO_NAME = NiStream::NULL_LINKID;
 
 class NiSourceTextureFixture : public NiDiscStartup

@@ -7,6 +7,7 @@
 
 #include "NiMain_ContentFixtures.h"
 #include "NiTestSupport.h"
+#include "NiTestVersion.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 
 namespace
@@ -14,11 +15,6 @@ namespace
 
 using NiTexturing = NiStartup;
 using P = NiTexturingProperty;
-
-constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-{
-    return NiStream::GetVersion(a, b, c, d);
-}
 
 // A map record of the version: no texture, clamp 3 / filter 1 / set given
 // (packed from 20.1.0.2), extension values where the version has them, no

@@ -8,15 +8,11 @@
 #include "NiSceneTestObjects.inl"
 #include "NiStream_Fixtures.h"
 #include "NiTestSupport.h"
+#include "NiTestVersion.h"
 #include "scenegraph/main/NiMain_ExtraData.h"
 
 namespace
 {
-
-constexpr std::uint32_t V(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-{
-    return NiStream::GetVersion(a, b, c, d);
-}
 
 class NiStreamLoad : public NiStartup
 {

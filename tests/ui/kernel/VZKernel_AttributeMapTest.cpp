@@ -13,7 +13,7 @@ namespace
 
 using namespace Vuzor;
 
-const std::uint32_t kName = CHash::Hash("name");
+const std::uint32_t kNameHash = CHash::Hash("name");
 
 class VZAttributeMap : public VZTest::CHeapFixture
 {
@@ -32,13 +32,13 @@ TEST_F(VZAttributeMap, NameHashResolvesToTheDeclaredIndexUnlessAskedNotTo)
     EXPECT_EQ(out, "unchanged");
     EXPECT_EQ(map.GetType(2), static_cast<std::uint32_t>(VT_STRING)); // declared, though unset
 
-    EXPECT_TRUE(map.Set(kName, TString("declared"), true));
+    EXPECT_TRUE(map.Set(kNameHash, TString("declared"), true));
     EXPECT_TRUE(map.GetAttrState(2));
     EXPECT_EQ(map.GetCustomAttributes().Count(), 0u);
 
-    EXPECT_TRUE(map.Set(kName, TString("custom"), false));
+    EXPECT_TRUE(map.Set(kNameHash, TString("custom"), false));
     EXPECT_EQ(map.GetCustomAttributes().Count(), 1u);
-    ASSERT_TRUE(map.Get(kName, out));
+    ASSERT_TRUE(map.Get(kNameHash, out));
     EXPECT_EQ(out, "custom"); // a custom attribute is seen first by name
     ASSERT_TRUE(map.Get(2, out));
     EXPECT_EQ(out, "declared");
@@ -88,7 +88,7 @@ TEST_F(VZAttributeMap, RemovingADeclaredAttribute)
 {
     CAttributeMapAsset map(variants);
     map.Set(2u, TString("kept"), true);
-    EXPECT_TRUE(map.Remove(kName));
+    EXPECT_TRUE(map.Remove(kNameHash));
     EXPECT_FALSE(map.Has(2));
     EXPECT_FALSE(map.Remove(2));
     bool found = true;
@@ -304,8 +304,8 @@ TEST_F(VZAttributeMap, CheckedStoreForFileValues)
         {"float at a string index", ATTRIB_EVENT_CLASS_ID, &f, false},
         {"float past the count", 14, &f, false},
         {"float at a huge index", 0x7FFFFFFF, &f, false},
-        {"string by declared name", kName, &text, true},
-        {"float by a declared string name", kName, &f, false},
+        {"string by declared name", kNameHash, &text, true},
+        {"float by a declared string name", kNameHash, &f, false},
         {"string into a variant field", ATTRIB_EVENT_PARAM1_ID, &text, true},
         {"array into a variant field", ATTRIB_EVENT_PARAM2_ID, &array, false},
         {"array at its declared index", ATTRIB_EVENT_TARGETIDLIST_ID, &array, true},
@@ -320,7 +320,7 @@ TEST_F(VZAttributeMap, CheckedStoreForFileValues)
     }
     EXPECT_EQ(map.Float(ATTRIB_EVENT_TIME_ID, 0.0f), 2.5f);
     EXPECT_FALSE(map.Has(ATTRIB_EVENT_CLASS_ID));
-    EXPECT_EQ(map.String(kName, TString()), LongText());
+    EXPECT_EQ(map.String(kNameHash, TString()), LongText());
     EXPECT_EQ(map.String(ATTRIB_EVENT_PARAM1_ID, TString()), LongText());
     EXPECT_FALSE(map.Has(ATTRIB_EVENT_PARAM2_ID));
     void** stored = nullptr;

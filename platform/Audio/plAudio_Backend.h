@@ -1,6 +1,6 @@
 #pragma once
-// What the shared mixer hands to the backend, and the capture both backends
-// keep. Included by the audio sources only.
+// What the shared mixer hands to the backend, and what the test backend's
+// controls drive it with. Included by the audio sources only.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,7 +11,17 @@ namespace pl
 // main thread.
 void audioBackendOutput(const std::int16_t* samples, std::size_t frames);
 
-// Appends to the capture while it is on (plAudio_Sim.h).
-void audioCaptureAppend(const std::int16_t* samples, std::size_t frames);
+// Also hands each frame made to the tap, when one is set (the capture of
+// plAudio_Sim.h sets one while it is on); null takes the tap away.
+using AudioOutputTap = void (*)(const std::int16_t* samples, std::size_t frames);
+void audioSetOutputTap(AudioOutputTap tap);
+
+// Whether frames are being made: the output (AI) and the library (AX) both
+// running.
+bool audioFramesRun();
+// Mixes one frame and hands it to the backend.
+void audioMakeFrame();
+// Stops the library and forgets the retraces counted towards frames.
+void audioMixerReset();
 
 } // namespace pl

@@ -47,7 +47,7 @@
 //   audioInitialise   opens the host's sound device (SDL2) as      succeeds unless the test made the
 //                     a queue of 32 kHz stereo; with no device,    hardware unavailable (plAudio_Sim.h)
 //                     or headless: a message and silence
-//   mixed output      the capture, and queued to the device       the capture (plAudio_Sim.h)
+//   mixed output      queued to the device                         the capture (plAudio_Sim.h)
 //   audioShutdown     closes the device                            stops
 //   audioIsRunning    between the two                              between the two
 //

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/Audio/plAudio_Backend.h"
-#include "platform/Audio/plAudio_Sim.h"
+#include "platform/Audio/plAudio_Device.h"
 #include "platform/Memory/plMemory_Address.h"
 #include "platform/System/plSystem_Interrupts.h"
 
@@ -236,7 +236,11 @@ void mixVoice(AxVoice& v, VoiceRun& run, std::int32_t* left, std::int32_t* right
         v.src.currentAddressFrac = static_cast<std::uint16_t>(frac);
 }
 
-void makeFrame()
+AudioOutputTap g_outputTap = nullptr;
+
+} // namespace
+
+void audioMakeFrame()
 {
     Library& lib = library();
     if (lib.callback)
@@ -261,11 +265,12 @@ void makeFrame()
         out[2 * i] = clamp16(l);
         out[2 * i + 1] = clamp16(r);
     }
-    audioCaptureAppend(out, AX_FRAME_SAMPLES);
+    if (g_outputTap)
+        g_outputTap(out, AX_FRAME_SAMPLES);
     audioBackendOutput(out, AX_FRAME_SAMPLES);
 }
 
-} // namespace
+void audioSetOutputTap(AudioOutputTap tap) { g_outputTap = tap; }
 
 void axInit()
 {
@@ -395,7 +400,7 @@ void axSetVoiceMix(AxVoice* voice, const AxMix& mix)
 
 // The output's interrupt drives the frames: none while the output (AI) or
 // the library (AX) is stopped.
-bool framesRun()
+bool audioFramesRun()
 {
     return library().started && audioIsRunning();
 }
@@ -403,31 +408,21 @@ bool framesRun()
 void audioOnRetrace()
 {
     Library& lib = library();
-    if (!framesRun())
+    if (!audioFramesRun())
         return;
     ++lib.retraces;
     if (!areInterruptsEnabled())
         return;
     const std::uint64_t due = lib.retraces * AX_SAMPLE_RATE / (RETRACES_PER_SECOND * AX_FRAME_SAMPLES);
     for (; lib.retraceFrames < due; ++lib.retraceFrames)
-        makeFrame();
+        audioMakeFrame();
 }
 
-void audioRunFrames(std::uint32_t frames)
-{
-    if (!framesRun())
-        return;
-    for (std::uint32_t i = 0; i < frames; ++i)
-        makeFrame();
-}
-
-void audioReset()
+void audioMixerReset()
 {
     axQuit();
-    audioShutdown();
     library().retraces = 0;
     library().retraceFrames = 0;
-    audioCaptureEnable(false);
 }
 
 } // namespace pl

@@ -1,58 +1,20 @@
-#include "platform/Disc/plDisc_Sim.h"
+#include "platform/Disc/plDisc_DriveState.h"
 
 #include <cctype>
 #include <cstring>
-#include <mutex>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/Disc/plDisc_Folder.h"
 
 namespace pl
 {
 
-namespace
+DiscDrive& discDrive()
 {
-
-enum class Source
-{
-    None,   // no such file (removed, or not found under the root)
-    Memory, // bytes registered by the host
-    Host,   // a file below the disc-root folder
-};
-
-struct Entry
-{
-    std::string key;
-    Source source = Source::None;
-    std::vector<std::uint8_t> bytes;
-    std::string hostPath;
-    std::uint32_t generation = 0; // root generation of a Host lookup
-};
-
-struct Drive
-{
-    std::mutex mutex;
-    // Entry numbers stay valid for the process: a removed file leaves its
-    // slot empty, and adding it again (or finding it again on the host)
-    // reuses the slot.
-    std::vector<Entry> entries;
-    std::unordered_map<std::string, std::int32_t> index; // key -> entry number
-    std::uint32_t busyPolls = 0;
-    std::uint32_t failAfter = 0;
-    std::uint32_t failCount = 0;
-    std::int32_t failState = DISC_STATE_FATAL_ERROR;
-    DiscStats stats;
-};
-
-Drive& drive()
-{
-    static Drive d;
+    static DiscDrive d;
     return d;
 }
 
-std::string makeKey(const char* path)
+std::string discMakeKey(const char* path)
 {
     std::string key;
     if (!path)
@@ -67,36 +29,39 @@ std::string makeKey(const char* path)
     return key;
 }
 
-std::int32_t findLocked(Drive& d, const std::string& key)
+std::int32_t discFindLocked(DiscDrive& d, const std::string& key)
 {
     const auto it = d.index.find(key);
     return it == d.index.end() ? -1 : it->second;
 }
 
-std::int32_t addLocked(Drive& d, const std::string& key)
+std::int32_t discAddLocked(DiscDrive& d, const std::string& key)
 {
-    d.entries.push_back(Entry{key, Source::None, {}, {}, 0});
+    d.entries.push_back(DiscEntry{key, DiscSource::None, {}, {}, 0});
     const auto e = static_cast<std::int32_t>(d.entries.size() - 1);
     d.index.emplace(key, e);
     return e;
 }
 
-bool presentLocked(const Drive& d, std::int32_t entry)
+namespace
+{
+
+bool presentLocked(const DiscDrive& d, std::int32_t entry)
 {
     return entry >= 0 && static_cast<std::size_t>(entry) < d.entries.size() &&
-           d.entries[entry].source != Source::None;
+           d.entries[entry].source != DiscSource::None;
 }
 
 // Copies the bytes of a finished transfer; the part past the file's end
 // reads as zeros.
-void deliverLocked(Drive& d, DiscCommandBlock& block)
+void deliverLocked(DiscDrive& d, DiscCommandBlock& block)
 {
     auto* out = static_cast<std::uint8_t*>(block.destination);
     std::int64_t have = 0;
     if (presentLocked(d, block.entry))
     {
-        const Entry& e = d.entries[block.entry];
-        if (e.source == Source::Memory)
+        const DiscEntry& e = d.entries[block.entry];
+        if (e.source == DiscSource::Memory)
         {
             if (block.offset < e.bytes.size())
             {
@@ -132,28 +97,28 @@ void finish(DiscCommandBlock& block, std::int32_t state, std::uint32_t polls)
 
 std::int32_t discConvertPathToEntry(const char* path)
 {
-    const std::string key = makeKey(path);
+    const std::string key = discMakeKey(path);
     if (key.empty())
         return -1;
-    Drive& d = drive();
+    DiscDrive& d = discDrive();
     std::lock_guard<std::mutex> guard(d.mutex);
-    std::int32_t e = findLocked(d, key);
-    if (e >= 0 && d.entries[e].source == Source::Memory)
+    std::int32_t e = discFindLocked(d, key);
+    if (e >= 0 && d.entries[e].source == DiscSource::Memory)
         return e;
     const std::uint32_t generation = discRootGeneration();
-    if (e >= 0 && d.entries[e].source == Source::Host && d.entries[e].generation == generation)
+    if (e >= 0 && d.entries[e].source == DiscSource::Host && d.entries[e].generation == generation)
         return e;
     std::string hostPath;
     if (!discResolveInRoot(key, hostPath))
     {
         if (e >= 0)
-            d.entries[e].source = Source::None;
+            d.entries[e].source = DiscSource::None;
         return -1;
     }
     if (e < 0)
-        e = addLocked(d, key);
-    Entry& entry = d.entries[e];
-    entry.source = Source::Host;
+        e = discAddLocked(d, key);
+    DiscEntry& entry = d.entries[e];
+    entry.source = DiscSource::Host;
     entry.hostPath = hostPath;
     entry.generation = generation;
     return e;
@@ -163,13 +128,13 @@ bool discFastOpen(std::int32_t entry, DiscFileInfo* info)
 {
     if (!info)
         return false;
-    Drive& d = drive();
+    DiscDrive& d = discDrive();
     std::lock_guard<std::mutex> guard(d.mutex);
     if (!presentLocked(d, entry))
         return false;
     std::uint32_t length = 0;
-    const Entry& e = d.entries[entry];
-    if (e.source == Source::Memory)
+    const DiscEntry& e = d.entries[entry];
+    if (e.source == DiscSource::Memory)
         length = static_cast<std::uint32_t>(e.bytes.size());
     else if (!discHostFileLength(e.hostPath, length))
         return false;
@@ -195,7 +160,7 @@ bool discReadAsync(DiscFileInfo* info, void* destination, std::uint32_t length, 
 {
     if (!info)
         return false;
-    Drive& d = drive();
+    DiscDrive& d = discDrive();
     std::lock_guard<std::mutex> guard(d.mutex);
     DiscCommandBlock& block = info->block;
     block.callback = callback;
@@ -239,7 +204,7 @@ std::int32_t discGetCommandBlockStatus(DiscCommandBlock* block)
     DiscCallback callback = nullptr;
     std::int32_t state;
     {
-        Drive& d = drive();
+        DiscDrive& d = discDrive();
         std::lock_guard<std::mutex> guard(d.mutex);
         if (block->recovering)
         {
@@ -292,88 +257,6 @@ std::int32_t discGetCommandBlockStatus(DiscCommandBlock* block)
         callback(state == DISC_STATE_END ? static_cast<std::int32_t>(block->transferred) : -1,
                  reinterpret_cast<DiscFileInfo*>(block));
     return state;
-}
-
-bool discAddFile(const char* path, const void* data, std::size_t size)
-{
-    const std::string key = makeKey(path);
-    if (key.empty() || (size > 0 && !data) || size > 0xFFFFFFFFu)
-        return false;
-    Drive& d = drive();
-    std::lock_guard<std::mutex> guard(d.mutex);
-    std::int32_t e = findLocked(d, key);
-    if (e < 0)
-        e = addLocked(d, key);
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    d.entries[e].bytes.assign(p, p + size);
-    d.entries[e].source = Source::Memory;
-    return true;
-}
-
-bool discRemoveFile(const char* path)
-{
-    Drive& d = drive();
-    std::lock_guard<std::mutex> guard(d.mutex);
-    const std::int32_t e = findLocked(d, makeKey(path));
-    if (e < 0 || d.entries[e].source != Source::Memory)
-        return false;
-    d.entries[e].source = Source::None;
-    d.entries[e].bytes.clear();
-    d.entries[e].bytes.shrink_to_fit();
-    return true;
-}
-
-void discRemoveAllFiles()
-{
-    Drive& d = drive();
-    std::lock_guard<std::mutex> guard(d.mutex);
-    for (Entry& e : d.entries)
-        if (e.source == Source::Memory)
-        {
-            e.source = Source::None;
-            e.bytes.clear();
-            e.bytes.shrink_to_fit();
-        }
-}
-
-void discSetBusyPolls(std::uint32_t busyPolls)
-{
-    Drive& d = drive();
-    std::lock_guard<std::mutex> guard(d.mutex);
-    d.busyPolls = busyPolls;
-}
-
-void discFailReads(std::uint32_t count, std::int32_t state, std::uint32_t after)
-{
-    Drive& d = drive();
-    std::lock_guard<std::mutex> guard(d.mutex);
-    d.failCount = count;
-    d.failState = state;
-    d.failAfter = after;
-}
-
-void discClearFaults()
-{
-    Drive& d = drive();
-    std::lock_guard<std::mutex> guard(d.mutex);
-    d.busyPolls = 0;
-    d.failCount = 0;
-    d.failAfter = 0;
-    d.failState = DISC_STATE_FATAL_ERROR;
-}
-
-DiscStats discGetStats()
-{
-    Drive& d = drive();
-    std::lock_guard<std::mutex> guard(d.mutex);
-    return d.stats;
-}
-
-void discResetStats()
-{
-    Drive& d = drive();
-    std::lock_guard<std::mutex> guard(d.mutex);
-    d.stats = DiscStats{};
 }
 
 } // namespace pl

@@ -1,46 +1,19 @@
-#include "platform/Disc/plDisc_Sim.h"
-
-#include <vector>
+#include "platform/Disc/plDisc_DriveState.h"
 
 #include "platform/System/plSystem_Interrupts.h"
 
 namespace pl
 {
 
-namespace
+DiscDriveStatus& discDriveStatus()
 {
-
-struct DriveStatus
-{
-    std::int32_t steady = DISC_STATE_END;
-    std::vector<std::int32_t> script;
-    std::size_t next = 0;
-    std::uint32_t polls = 0;
-    DiscStatusPollHook hook = nullptr;
-    void* hookUser = nullptr;
-
-    bool checkCanStart = true;
-    bool checkIdentified = true;
-    std::uint32_t checkBusyPolls = 1;
-    std::uint32_t checks = 0;
-    // The check in progress (one at a time, like the drive's command queue
-    // for this command).
-    DiscCommandBlock* checkBlock = nullptr;
-    DiscCheckCallback checkCallback = nullptr;
-    bool checkIdentifiedNow = false;
-};
-
-DriveStatus& status()
-{
-    static DriveStatus s;
+    static DiscDriveStatus s;
     return s;
 }
 
-} // namespace
-
 std::int32_t discGetDriveStatus()
 {
-    DriveStatus& s = status();
+    DiscDriveStatus& s = discDriveStatus();
     ++s.polls;
     if (s.hook)
         s.hook(s.polls, s.hookUser);
@@ -49,34 +22,9 @@ std::int32_t discGetDriveStatus()
     return s.steady;
 }
 
-void discSetDriveStatus(std::int32_t value)
-{
-    DriveStatus& s = status();
-    s.script.clear();
-    s.next = 0;
-    s.steady = value;
-}
-
-void discScriptDriveStatus(const std::int32_t* statuses, std::size_t count, std::int32_t then)
-{
-    DriveStatus& s = status();
-    s.script.assign(statuses, statuses + (statuses ? count : 0));
-    s.next = 0;
-    s.steady = then;
-}
-
-void discSetDriveStatusHook(DiscStatusPollHook hook, void* user)
-{
-    DriveStatus& s = status();
-    s.hook = hook;
-    s.hookUser = hook ? user : nullptr;
-}
-
-std::uint32_t discGetDriveStatusPolls() { return status().polls; }
-
 bool discCheckDiskAsync(DiscCommandBlock* block, DiscCheckCallback callback)
 {
-    DriveStatus& s = status();
+    DiscDriveStatus& s = discDriveStatus();
     if (!block || !s.checkCanStart || s.checkBlock)
         return false;
     ++s.checks;
@@ -97,7 +45,7 @@ namespace
 void checkDone(void* context)
 {
     DiscCommandBlock* block = static_cast<DiscCommandBlock*>(context);
-    DriveStatus& s = status();
+    DiscDriveStatus& s = discDriveStatus();
     if (block != s.checkBlock)
         return;
     const DiscCheckCallback callback = s.checkCallback;
@@ -114,7 +62,7 @@ std::int32_t discPollCheckDisk(DiscCommandBlock* block)
 {
     if (!block)
         return DISC_STATE_FATAL_ERROR;
-    DriveStatus& s = status();
+    DiscDriveStatus& s = discDriveStatus();
     if (block != s.checkBlock)
         return block->state;
     if (block->pollsLeft > 0)
@@ -125,17 +73,5 @@ std::int32_t discPollCheckDisk(DiscCommandBlock* block)
     pollInterrupts();
     return block->state;
 }
-
-void discSetCheckDiskOutcome(bool canStart, bool identified, std::uint32_t busyPolls)
-{
-    DriveStatus& s = status();
-    s.checkCanStart = canStart;
-    s.checkIdentified = identified;
-    s.checkBusyPolls = busyPolls;
-}
-
-std::uint32_t discGetCheckDiskCount() { return status().checks; }
-
-void discResetDriveStatus() { status() = DriveStatus(); }
 
 } // namespace pl

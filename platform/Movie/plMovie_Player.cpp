@@ -1,4 +1,4 @@
-#include "platform/Movie/plMovie_Sim.h"
+#include "platform/Movie/plMovie_PlayerState.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -59,7 +59,6 @@ struct Player
 };
 
 Player g_player;
-MoviePlayerStats g_stats;
 MovieDiscErrorHandler g_errorHandler = nullptr;
 void* g_errorUser = nullptr;
 char g_lastError[528] = {}; // path, ": ", message
@@ -82,7 +81,7 @@ void setFormatError(const MovieError& error)
 
 void handleDiscError()
 {
-    ++g_stats.discErrors;
+    ++moviePlayerStats().discErrors;
     if (g_errorHandler)
         g_errorHandler(g_errorUser);
 }
@@ -168,7 +167,7 @@ void finishRead()
     Slot& slot = p.slots[index];
     slot.state = SLOT_READY;
     p.readInFlight = false;
-    ++g_stats.frameReads;
+    ++moviePlayerStats().frameReads;
 
     const MovieHeader& h = p.header;
     const std::uint32_t nextSize = movieReadU32(slotBuffer(index));
@@ -256,10 +255,16 @@ void forgetMovie()
     p = Player();
     p.initialised = initialised;
     p.audioSystem = audioSystem;
-    g_stats.audioPlaying = false;
+    moviePlayerStats().audioPlaying = false;
 }
 
 } // namespace
+
+MoviePlayerStats& moviePlayerStats()
+{
+    static MoviePlayerStats s;
+    return s;
+}
 
 bool moviePlayerInit(bool audioSystem)
 {
@@ -381,10 +386,10 @@ bool moviePlayerAudioStart()
 {
     if (!g_player.preloaded)
         return false;
-    if (g_player.audioSystem && g_player.header.hasAudio && !g_stats.audioPlaying)
+    if (g_player.audioSystem && g_player.header.hasAudio && !moviePlayerStats().audioPlaying)
     {
-        g_stats.audioPlaying = true;
-        ++g_stats.audioStarts;
+        moviePlayerStats().audioPlaying = true;
+        ++moviePlayerStats().audioStarts;
     }
     return true;
 }
@@ -393,7 +398,7 @@ bool moviePlayerAudioStop()
 {
     if (!g_player.open)
         return false;
-    g_stats.audioPlaying = false;
+    moviePlayerStats().audioPlaying = false;
     return true;
 }
 
@@ -438,10 +443,10 @@ std::int32_t moviePlayerDecode(std::int32_t audioTrack)
                      static_cast<unsigned>(p.header.audio.tracks));
             return MOVIE_DECODE_FAILED;
         }
-        g_stats.audioSamples += frame.audioSamples;
-        g_stats.lastAudioTrack = audioTrack;
+        moviePlayerStats().audioSamples += frame.audioSamples;
+        moviePlayerStats().lastAudioTrack = audioTrack;
         if (frame.audioSamples > 0)
-            g_stats.lastAudioFirstSample = movieReadS16(
+            moviePlayerStats().lastAudioFirstSample = movieReadS16(
                 frame.audioTracks + static_cast<std::size_t>(audioTrack) * frame.audioTrackBytes);
     }
 
@@ -449,8 +454,8 @@ std::int32_t moviePlayerDecode(std::int32_t audioTrack)
     p.hasCurrent = true;
     slot.state = SLOT_FREE;
     ++p.decodeSeq;
-    ++g_stats.decodedFrames;
-    g_stats.lastDecodedFrame = p.currentFrame;
+    ++moviePlayerStats().decodedFrames;
+    moviePlayerStats().lastDecodedFrame = p.currentFrame;
     pumpReads();
     return MOVIE_DECODE_SUCCESS;
 }
@@ -460,14 +465,14 @@ std::int32_t moviePlayerDrawCurrentFrame(const MovieRenderMode& mode, std::int32
 {
     if (!g_player.open || !g_player.hasCurrent)
         return -1;
-    ++g_stats.drawnFrames;
-    g_stats.lastDraw.frame = g_player.currentFrame;
-    g_stats.lastDraw.x = x;
-    g_stats.lastDraw.y = y;
-    g_stats.lastDraw.width = width;
-    g_stats.lastDraw.height = height;
-    g_stats.lastDraw.fbWidth = mode.fbWidth;
-    g_stats.lastDraw.efbHeight = mode.efbHeight;
+    ++moviePlayerStats().drawnFrames;
+    moviePlayerStats().lastDraw.frame = g_player.currentFrame;
+    moviePlayerStats().lastDraw.x = x;
+    moviePlayerStats().lastDraw.y = y;
+    moviePlayerStats().lastDraw.width = width;
+    moviePlayerStats().lastDraw.height = height;
+    moviePlayerStats().lastDraw.fbWidth = mode.fbWidth;
+    moviePlayerStats().lastDraw.efbHeight = mode.efbHeight;
     return g_player.currentFrame;
 }
 
@@ -520,18 +525,6 @@ void moviePlayerSetDiscErrorHandler(MovieDiscErrorHandler handler, void* user)
 {
     g_errorHandler = handler;
     g_errorUser = user;
-}
-
-MoviePlayerStats moviePlayerGetStats()
-{
-    return g_stats;
-}
-
-void moviePlayerResetStats()
-{
-    const bool playing = g_stats.audioPlaying;
-    g_stats = MoviePlayerStats();
-    g_stats.audioPlaying = playing;
 }
 
 } // namespace pl

@@ -1,4 +1,4 @@
-#include "platform/Nand/plNand_Sim.h"
+#include "platform/Nand/plNand_State.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,42 +18,6 @@ namespace pl
 namespace
 {
 
-struct tFaultCounter
-{
-    std::uint32_t after = 0;
-    std::uint32_t count = 0;
-
-    // True when this operation is to fail.
-    bool hit()
-    {
-        if (count == 0)
-            return false;
-        if (after > 0)
-        {
-            --after;
-            return false;
-        }
-        --count;
-        return true;
-    }
-};
-
-struct tState
-{
-    std::string explicitFolder;
-    std::string folder; // resolved by nandInit
-    bool initialised = false;
-    NandLimits limits;
-    tFaultCounter faults[NAND_FAULT_COUNT];
-    NandStats stats;
-};
-
-tState& state()
-{
-    static tState s;
-    return s;
-}
-
 bool validName(const char* name)
 {
     if (!name || name[0] == '\0' || name[0] == '.')
@@ -70,11 +34,11 @@ bool validName(const char* name)
 
 std::string pathOf(const char* name)
 {
-    return state().folder + "/" + name;
+    return nandState().folder + "/" + name;
 }
 std::string tempPathOf(const char* name)
 {
-    return state().folder + "/." + name + ".tmp";
+    return nandState().folder + "/." + name + ".tmp";
 }
 
 std::string defaultFolder() { return hostSaveFolder(); }
@@ -111,7 +75,7 @@ struct tEntry
 bool scan(std::vector<tEntry>& entries)
 {
     entries.clear();
-    DIR* dir = ::opendir(state().folder.c_str());
+    DIR* dir = ::opendir(nandState().folder.c_str());
     if (!dir)
         return false;
     while (const dirent* d = ::readdir(dir))
@@ -150,7 +114,7 @@ bool usage(const char* except, std::uint64_t& blocks, std::uint64_t& entries)
 std::uint32_t roomAnswer(std::uint64_t usedBlocks, std::uint64_t usedEntries, std::uint64_t blocks,
                          std::uint64_t entries)
 {
-    const NandLimits& l = state().limits;
+    const NandLimits& l = nandState().limits;
     std::uint32_t answer = 0;
     if (usedBlocks + blocks > l.areaBlocks)
         answer |= NAND_ROOM_AREA_BLOCKS;
@@ -178,22 +142,22 @@ void closeHandle(NandFile* file)
 
 } // namespace
 
-void nandSetFolder(const char* path)
+NandState& nandState()
 {
-    state().explicitFolder = path ? path : "";
-    state().initialised = false;
+    static NandState s;
+    return s;
 }
 
-std::string nandGetFolder()
+std::string nandChosenFolder()
 {
-    return state().explicitFolder.empty() ? defaultFolder() : state().explicitFolder;
+    return nandState().explicitFolder.empty() ? defaultFolder() : nandState().explicitFolder;
 }
 
 std::int32_t nandInit()
 {
-    tState& s = state();
+    NandState& s = nandState();
     s.initialised = false;
-    s.folder = nandGetFolder();
+    s.folder = nandChosenFolder();
     while (s.folder.size() > 1 && s.folder.back() == '/')
         s.folder.pop_back();
     if (!makeFolders(s.folder))
@@ -214,23 +178,14 @@ std::int32_t nandInit()
     return NAND_OK;
 }
 
-void nandSetLimits(const NandLimits& limits)
-{
-    state().limits = limits;
-}
-NandLimits nandGetLimits()
-{
-    return state().limits;
-}
-
 std::int32_t nandGetFreeSpace(std::uint32_t* blocks, std::uint32_t* entries)
 {
-    if (!state().initialised)
+    if (!nandState().initialised)
         return NAND_ERROR_NOT_INITIALISED;
     std::uint64_t usedBlocks, usedEntries;
     if (!usage(nullptr, usedBlocks, usedEntries))
         return NAND_ERROR_ACCESS;
-    const NandLimits& l = state().limits;
+    const NandLimits& l = nandState().limits;
     const std::uint64_t limitBlocks = std::min(l.areaBlocks, l.memoryBlocks);
     const std::uint64_t limitEntries = std::min(l.areaEntries, l.memoryEntries);
     if (blocks)
@@ -242,10 +197,10 @@ std::int32_t nandGetFreeSpace(std::uint32_t* blocks, std::uint32_t* entries)
 
 std::int32_t nandCheckRoom(std::uint32_t blocks, std::uint32_t entries, std::uint32_t* answer)
 {
-    ++state().stats.roomChecks;
+    ++nandState().stats.roomChecks;
     if (!answer)
         return NAND_ERROR_INVALID;
-    if (!state().initialised)
+    if (!nandState().initialised)
         return NAND_ERROR_NOT_INITIALISED;
     std::uint64_t usedBlocks, usedEntries;
     if (!usage(nullptr, usedBlocks, usedEntries))
@@ -258,7 +213,7 @@ std::int32_t nandListFiles(char* names, std::uint32_t* count)
 {
     if (!count)
         return NAND_ERROR_INVALID;
-    if (!state().initialised)
+    if (!nandState().initialised)
         return NAND_ERROR_NOT_INITIALISED;
     std::vector<tEntry> list;
     if (!scan(list))
@@ -281,7 +236,7 @@ std::int32_t nandListFiles(char* names, std::uint32_t* count)
 
 std::int32_t nandCreateFile(const char* name)
 {
-    tState& s = state();
+    NandState& s = nandState();
     if (!validName(name))
         return NAND_ERROR_INVALID;
     if (!s.initialised)
@@ -307,7 +262,7 @@ std::int32_t nandDeleteFile(const char* name)
 {
     if (!validName(name))
         return NAND_ERROR_INVALID;
-    if (!state().initialised)
+    if (!nandState().initialised)
         return NAND_ERROR_NOT_INITIALISED;
     if (::unlink(pathOf(name).c_str()) != 0)
         return errno == ENOENT ? NAND_ERROR_NOT_FOUND : NAND_ERROR_ACCESS;
@@ -318,7 +273,7 @@ std::int32_t nandOpenForReading(const char* name, NandFile* file)
 {
     if (!validName(name) || !file || openHandle(file))
         return NAND_ERROR_INVALID;
-    if (!state().initialised)
+    if (!nandState().initialised)
         return NAND_ERROR_NOT_INITIALISED;
     const int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -329,7 +284,7 @@ std::int32_t nandOpenForReading(const char* name, NandFile* file)
         ::close(fd);
         return NAND_ERROR_ACCESS;
     }
-    if (state().faults[NAND_FAULT_CORRUPT_FILE].hit())
+    if (nandState().faults[NAND_FAULT_CORRUPT_FILE].hit())
     {
         ::close(fd);
         return NAND_ERROR_CORRUPT;
@@ -345,7 +300,7 @@ std::int32_t nandOpenForSafeWriting(const char* name, NandFile* file)
 {
     if (!validName(name) || !file || openHandle(file))
         return NAND_ERROR_INVALID;
-    if (!state().initialised)
+    if (!nandState().initialised)
         return NAND_ERROR_NOT_INITIALISED;
     struct stat st;
     if (::lstat(pathOf(name).c_str(), &st) != 0)
@@ -387,7 +342,7 @@ std::int32_t nandRead(NandFile* file, void* buffer, std::uint32_t length)
 
 std::int32_t nandWrite(NandFile* file, const void* data, std::uint32_t length)
 {
-    tState& s = state();
+    NandState& s = nandState();
     ++s.stats.writes;
     if (!openHandle(file) || !file->safeWrite || (!data && length) || length > INT32_MAX)
         return NAND_ERROR_INVALID;
@@ -446,17 +401,17 @@ std::int32_t nandCommit(NandFile* file)
     if (!flushed || ::rename(temp.c_str(), target.c_str()) != 0)
     {
         ::unlink(temp.c_str());
-        ++state().stats.abandoned;
+        ++nandState().stats.abandoned;
         return NAND_ERROR_IO;
     }
     // Makes the rename itself durable.
-    const int dir = ::open(state().folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(nandState().folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0)
     {
         ::fsync(dir);
         ::close(dir);
     }
-    ++state().stats.commits;
+    ++nandState().stats.commits;
     return NAND_OK;
 }
 
@@ -470,30 +425,9 @@ std::int32_t nandClose(NandFile* file)
     if (abandon)
     {
         ::unlink(temp.c_str());
-        ++state().stats.abandoned;
+        ++nandState().stats.abandoned;
     }
     return NAND_OK;
-}
-
-void nandInjectFault(NandFault fault, std::uint32_t count, std::uint32_t after)
-{
-    if (fault < NAND_FAULT_COUNT)
-        state().faults[fault] = tFaultCounter{after, count};
-}
-
-void nandClearFaults()
-{
-    for (tFaultCounter& f : state().faults)
-        f = tFaultCounter{};
-}
-
-NandStats nandGetStats()
-{
-    return state().stats;
-}
-void nandResetStats()
-{
-    state().stats = NandStats{};
 }
 
 } // namespace pl

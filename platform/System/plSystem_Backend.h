@@ -1,7 +1,13 @@
 #pragma once
-// The console settings as the host stands in for them, shared between the
-// settings' getters and the sim backend's setters. Included by the backends
-// only.
+// What the backends share of the system services: the console settings as
+// the host stands in for them (read by the settings' getters, set by the sim
+// backend's setters), and the RESET and POWER buttons and the exit hook that
+// both backends drive (the host presses POWER for Ctrl-C, a closed window or
+// the frame limit, and hooks the exits for its report; tests press either
+// and record the exits). Included by the backends and plSystem_Sim.h only.
+#include <cstdint>
+
+#include "platform/System/plSystem_Power.h"
 
 namespace pl
 {
@@ -19,5 +25,28 @@ struct ConsoleSettings
     int euRgb60 = 0;
 };
 ConsoleSettings& consoleSettings();
+
+// The player presses a button.
+void pressResetButton();
+void pressPowerButton();
+
+// how: which exit; code: the restart code (0 for the other two).
+using SystemExitHook = void (*)(SystemExit how, std::uint32_t code);
+// Null restores the default clean exit.
+void setSystemExitHook(SystemExitHook hook);
+
+struct PowerButton
+{
+    ButtonCallback callback = nullptr;
+    bool held = false;
+};
+
+struct PowerState
+{
+    PowerButton reset;
+    PowerButton power;
+    SystemExitHook exitHook = nullptr;
+};
+PowerState& powerState();
 
 } // namespace pl

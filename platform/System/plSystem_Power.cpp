@@ -1,4 +1,4 @@
-#include "platform/System/plSystem_Sim.h"
+#include "platform/System/plSystem_Backend.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,17 +11,7 @@ namespace pl
 namespace
 {
 
-struct Button
-{
-    ButtonCallback callback = nullptr;
-    bool held = false;
-};
-
-Button g_reset;
-Button g_power;
-SystemExitHook g_exitHook = nullptr;
-
-ButtonCallback install(Button& button, ButtonCallback callback)
+ButtonCallback install(PowerButton& button, ButtonCallback callback)
 {
     const ButtonCallback previous = button.callback;
     button.callback = callback;
@@ -31,7 +21,7 @@ ButtonCallback install(Button& button, ButtonCallback callback)
 // The button's interrupt: a press held since it was raised.
 void buttonInterrupt(void* context)
 {
-    Button& button = *static_cast<Button*>(context);
+    PowerButton& button = *static_cast<PowerButton*>(context);
     if (!button.held)
         return;
     button.held = false;
@@ -42,7 +32,7 @@ void buttonInterrupt(void* context)
         callback();
 }
 
-void press(Button& button)
+void press(PowerButton& button)
 {
     button.held = true;
     raiseInterrupt(&buttonInterrupt, &button);
@@ -51,38 +41,32 @@ void press(Button& button)
 
 [[noreturn]] void leave(SystemExit how, std::uint32_t code)
 {
-    if (g_exitHook)
-        g_exitHook(how, code);
+    if (powerState().exitHook)
+        powerState().exitHook(how, code);
     std::fflush(nullptr);
     std::exit(EXIT_SUCCESS);
 }
 
 } // namespace
 
-ButtonCallback setResetCallback(ButtonCallback callback) { return install(g_reset, callback); }
-ButtonCallback setPowerCallback(ButtonCallback callback) { return install(g_power, callback); }
-ButtonCallback getResetCallback() { return g_reset.callback; }
-ButtonCallback getPowerCallback() { return g_power.callback; }
-
-void pressResetButton() { press(g_reset); }
-void pressPowerButton() { press(g_power); }
-
-void deliverButtonPresses()
+PowerState& powerState()
 {
-    pollInterrupts();
+    static PowerState s;
+    return s;
 }
 
-void setSystemExitHook(SystemExitHook hook) { g_exitHook = hook; }
+ButtonCallback setResetCallback(ButtonCallback callback) { return install(powerState().reset, callback); }
+ButtonCallback setPowerCallback(ButtonCallback callback) { return install(powerState().power, callback); }
+ButtonCallback getResetCallback() { return powerState().reset.callback; }
+ButtonCallback getPowerCallback() { return powerState().power.callback; }
+
+void pressResetButton() { press(powerState().reset); }
+void pressPowerButton() { press(powerState().power); }
+
+void setSystemExitHook(SystemExitHook hook) { powerState().exitHook = hook; }
 
 void systemRestart(std::uint32_t code) { leave(SystemExit::Restart, code); }
 void systemReturnToMenu() { leave(SystemExit::ReturnToMenu, 0); }
 void systemShutdown() { leave(SystemExit::Shutdown, 0); }
-
-void resetPowerState()
-{
-    g_reset = Button();
-    g_power = Button();
-    g_exitHook = nullptr;
-}
 
 } // namespace pl

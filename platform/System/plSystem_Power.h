@@ -12,14 +12,14 @@
 //
 // The exits never return. They go through an exit hook: the default ends the
 // process cleanly with status 0; the host program and tests install their own
-// (plSystem_Sim.h; a test's hook typically records the exit and unwinds back
+// (plSystem_Backend.h; a test's hook typically records the exit and unwinds back
 // to the test). Should a hook return, the default exit follows.
 //
 // What a backend provides:
 //
 //   call                 host backend                                 sim backend
 //   button presses       Ctrl-C, closing the window, frame limit:    pressResetButton / pressPowerButton
-//                        POWER                                        (plSystem_Sim.h)
+//                        POWER                                        (plSystem_Backend.h)
 //   systemRestart...     the host's report, then a clean exit        the exit hook a test installs
 #include <cstdint>
 

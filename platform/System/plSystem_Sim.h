@@ -1,10 +1,12 @@
 #pragma once
-// Test and host controls of the system services: the console settings a test
-// sets (sim backend only), the RESET and POWER buttons a test or the host
-// backend presses, and the hook through which the program's exits go. Only
-// tests, tools and the backends include this header.
+// Test controls of the system services: the console settings a test sets,
+// and the delivery and reset of the RESET and POWER buttons; with the
+// buttons' presses and the exit hook that both backends drive
+// (plSystem_Backend.h). Only tests, tools and the sim backend include this
+// header.
 #include <cstdint>
 
+#include "platform/System/plSystem_Backend.h"
 #include "platform/System/plSystem_Config.h"
 #include "platform/System/plSystem_Power.h"
 
@@ -17,17 +19,9 @@ void setSoundMode(int mode);
 void setProgressiveModeSetting(int setting);
 void setEuRgb60ModeSetting(int setting);
 
-// The player presses a button.
-void pressResetButton();
-void pressPowerButton();
 // A delivery point: runs the callbacks of held presses (only while
 // interrupts are enabled), and whatever else is pending.
 void deliverButtonPresses();
-
-// how: which exit; code: the restart code (0 for the other two).
-using SystemExitHook = void (*)(SystemExit how, std::uint32_t code);
-// Null restores the default clean exit.
-void setSystemExitHook(SystemExitHook hook);
 
 // No callbacks installed, no presses held, default exit hook.
 void resetPowerState();

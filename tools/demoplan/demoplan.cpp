@@ -69,7 +69,7 @@
 #include "game/PlayStates/aPlayStates_LevelWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
-#include "platform/Host/plHost_Backend.h"
+#include "platform/Host/host/plHost_Backend.h"
 #include "platform/Host/plHost_InputLog.h"
 #include "platform/Host/plHost_Options.h"
 #include "platform/Host/plHost_Session.h"

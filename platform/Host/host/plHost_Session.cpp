@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/Disc/plDisc_Folder.h"
-#include "platform/Host/plHost_Backend.h"
+#include "platform/Host/host/plHost_Backend.h"
 #include "platform/Host/plHost_InputLog.h"
 #include "platform/Host/plHost_Options.h"
-#include "platform/System/plSystem_Sim.h"
+#include "platform/System/plSystem_Backend.h"
 #include "platform/Time/plTime_Clock.h"
 #include "platform/Video/plVideo_Backend.h"
 #include "platform/Video/plVideo_Png.h"

@@ -1,4 +1,4 @@
-#include "platform/Host/plHost_Backend.h"
+#include "platform/Host/host/plHost_Backend.h"
 #include "platform/Host/plHost_InputLog.h"
 
 namespace pl

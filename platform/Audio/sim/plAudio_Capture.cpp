@@ -1,4 +1,7 @@
-// The capture of the mixed output, and its WAV file.
+// The mixer's test controls, whichever backend plays the sound: the capture
+// of the mixed output and its WAV file, frames made on demand, and the
+// reset. Part of the sim backend; the test of the host backend's sound
+// output compiles it in as well (tests/platform/AudioHost).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,12 +14,15 @@ namespace pl
 
 namespace
 {
-bool g_capturing = false;
-
 std::vector<std::int16_t>& capture()
 {
     static std::vector<std::int16_t> samples;
     return samples;
+}
+
+void captureAppend(const std::int16_t* samples, std::size_t frames)
+{
+    capture().insert(capture().end(), samples, samples + 2 * frames);
 }
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t v)
@@ -37,15 +43,9 @@ void putTag(std::vector<std::uint8_t>& out, const char* tag)
 }
 } // namespace
 
-void audioCaptureAppend(const std::int16_t* samples, std::size_t frames)
-{
-    if (g_capturing)
-        capture().insert(capture().end(), samples, samples + 2 * frames);
-}
-
 void audioCaptureEnable(bool on)
 {
-    g_capturing = on;
+    audioSetOutputTap(on ? &captureAppend : nullptr);
     if (on)
         capture().clear();
 }
@@ -94,6 +94,21 @@ bool audioWriteWav(const char* path, std::string& error)
         return false;
     }
     return true;
+}
+
+void audioRunFrames(std::uint32_t frames)
+{
+    if (!audioFramesRun())
+        return;
+    for (std::uint32_t i = 0; i < frames; ++i)
+        audioMakeFrame();
+}
+
+void audioReset()
+{
+    audioMixerReset();
+    audioShutdown();
+    audioCaptureEnable(false);
 }
 
 } // namespace pl

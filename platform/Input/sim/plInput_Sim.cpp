@@ -1,17 +1,10 @@
 #include "platform/Input/plInput_Sim.h"
 
+#include "platform/Input/plInput_LibraryState.h"
 #include "platform/Time/plTime_Clock.h"
 
 namespace pl
 {
-
-namespace
-{
-bool validPort(std::int32_t port)
-{
-    return port >= 0 && port < PAD_PORT_COUNT;
-}
-} // namespace
 
 // ---------------------------------------------------------------------------
 // ScriptedPadSource
@@ -25,12 +18,12 @@ PadStatus ScriptedPadSource::restingRecord(std::uint32_t held)
 
 ScriptedPadSource::Port* ScriptedPadSource::port(std::int32_t index)
 {
-    return validPort(index) ? &m_ports[index] : nullptr;
+    return padValidPort(index) ? &m_ports[index] : nullptr;
 }
 
 const ScriptedPadSource::Port* ScriptedPadSource::port(std::int32_t index) const
 {
-    return validPort(index) ? &m_ports[index] : nullptr;
+    return padValidPort(index) ? &m_ports[index] : nullptr;
 }
 
 void ScriptedPadSource::attach(std::int32_t index, std::uint32_t deviceType)
@@ -253,6 +246,41 @@ bool ScriptedPadSource::answerInfoQuery(std::int32_t index, PadInfo& info, std::
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// The library's test view
+
+PadConnectCallback padGetConnectCallback(std::int32_t port)
+{
+    return padValidPort(port) ? padPortCallbacks()[port].connect : nullptr;
+}
+
+PadExtensionCallback padGetExtensionCallback(std::int32_t port)
+{
+    return padValidPort(port) ? padPortCallbacks()[port].extension : nullptr;
+}
+
+PadSamplingCallback padGetSamplingCallback(std::int32_t port)
+{
+    return padValidPort(port) ? padPortCallbacks()[port].sampling : nullptr;
+}
+
+PadPortSettings padGetPortSettings(std::int32_t port)
+{
+    return padValidPort(port) ? padLibrary().settings[port] : PadPortSettings();
+}
+
+void* padGetWorkArea()
+{
+    return padLibrary().workArea;
+}
+
+void padShutdown()
+{
+    if (padLibrary().workArea && padLibrary().release)
+        padLibrary().release(padLibrary().workArea);
+    padLibrary() = PadLibrary();
 }
 
 } // namespace pl

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Host/plHost_Backend.h"
+#include "platform/Host/host/plHost_Backend.h"
 #include "platform/Host/plHost_Options.h"
 #include "platform/Video/plVideo_Xfb.h"
 

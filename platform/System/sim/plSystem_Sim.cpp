@@ -1,6 +1,7 @@
 #include "platform/System/plSystem_Sim.h"
 
 #include "platform/System/plSystem_Backend.h"
+#include "platform/System/plSystem_Interrupts.h"
 
 namespace pl
 {
@@ -31,5 +32,12 @@ void setSoundMode(int mode)
 {
     consoleSettings().soundMode = mode;
 }
+
+void deliverButtonPresses()
+{
+    pollInterrupts();
+}
+
+void resetPowerState() { powerState() = PowerState(); }
 
 } // namespace pl

@@ -26,6 +26,19 @@ constexpr unsigned long STARTUP_CLEAR = kNDLRenderer::CLEAR_ALL_ONCE;
 constexpr unsigned long STARTUP_RENDER_FLAGS =
     kNDLRenderer::RENDER_BLOOM_CAPTURE | kNDLRenderer::RENDER_BLOOMED_TARGET;
 
+// The file system's reports, which it may not deliver itself.
+void applicationDiscError() { kErrorSystem::get()->tick(); }
+void applicationBlockingReadBegin()
+{
+    if (kABCRenderer* r = kRenderer::get())
+        r->suspendUsage();
+}
+void applicationBlockingReadEnd()
+{
+    if (kABCRenderer* r = kRenderer::get())
+        r->resumeUsage();
+}
+
 } // namespace
 
 kApplication::~kApplication() { kSystemMenu::destroy(); }
@@ -54,8 +67,18 @@ bool kApplication::initialise(const ktArray<kString>& args)
     return kSystemMenu::get()->initialise(this);
 }
 
+kFileSystemHooks kApplication::fileSystemHooks()
+{
+    kFileSystemHooks hooks;
+    hooks.discError = &applicationDiscError;
+    hooks.blockingReadBegin = &applicationBlockingReadBegin;
+    hooks.blockingReadEnd = &applicationBlockingReadEnd;
+    return hooks;
+}
+
 bool kApplication::initialisePlatformSystems()
 {
+    kFileSystemHooks::connect(fileSystemHooks());
     kLanguage::overrideLanguage(STARTUP_LANGUAGE);
 
     kABCHeap& heap = getHeap();
@@ -92,7 +115,11 @@ bool kApplication::updatePlatformSystems()
     return false;
 }
 
-void kApplication::killPlatformSystems() { ktSingleton<kNativeAsyncFileRequestsWii>::destroy(); }
+void kApplication::killPlatformSystems()
+{
+    ktSingleton<kNativeAsyncFileRequestsWii>::destroy();
+    kFileSystemHooks::connect(kFileSystemHooks());
+}
 
 void kApplication::mainLoop()
 {

@@ -3,9 +3,11 @@
 // services, the frame loop and the orderly shutdown. The game derives its
 // own application class and installs it as the ktSingleton<kApplication>.
 #include "engine/Application/kApplication_TessanSystems.h"
+#include "engine/FileSystem/kFileSystem_Hooks.h"
 #include "engine/Foundation/kFoundation_Singleton.h"
+#include "engine/SystemMenu/kSystemMenu.h"
 
-class kApplication : public kPooledObject
+class kApplication : public kPooledObject, public kSystemMenuHost
 {
 public:
     kApplication() = default;
@@ -19,14 +21,19 @@ public:
     virtual void render() = 0;
     virtual void finalise() {}
     virtual void onCommandLine(const ktArray<kString>&) {}
-    virtual bool permissionToEnterSystemMenu() { return true; }
+    bool permissionToEnterSystemMenu() override { return true; }
 
     bool initialise(const ktArray<kString>& args);
     void mainLoop();
     void kill();
     void flush() { m_systems.flushStats(); }
-    float getCurrentTime() const { return m_systems.getCurrentTime(); }
+    float getCurrentTime() const override { return m_systems.getCurrentTime(); }
     float getDeltaTime() const { return m_systems.getDeltaTime(); }
+
+    // The file system's reports as start-up connects them: a drive error
+    // brings up the error screen, a read that holds up the frame tells the
+    // renderer that loading work is going on.
+    static kFileSystemHooks fileSystemHooks();
 
     bool initialisePlatformSystems();
     bool updatePlatformSystems();

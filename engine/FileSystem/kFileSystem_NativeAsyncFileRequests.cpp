@@ -1,6 +1,6 @@
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
 
-#include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/FileSystem/kFileSystem_Hooks.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 
 kNativeAsyncFileRequestsWii::kNativeAsyncFileRequestsWii()
@@ -209,7 +209,7 @@ void kNativeAsyncFileRequestsWii::pollAsyncReadRequests(bool)
         default:
             // A drive error: the error screen takes over until the drive
             // recovers; the read stays pending and is asked again next time.
-            kErrorSystem::get()->tick();
+            kFileSystemHooks::reportDiscError();
             break;
         }
         if (r.state != READ_PENDING)

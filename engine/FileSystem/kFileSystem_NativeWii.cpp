@@ -1,6 +1,6 @@
 #include "engine/FileSystem/kFileSystem_NativeWii.h"
 
-#include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/FileSystem/kFileSystem_Hooks.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 
 namespace
@@ -137,7 +137,7 @@ std::uint32_t kFileNativeWii::diskRead(void* destination, std::uint32_t count)
         default:
             // The error screen runs until the drive recovers; then the
             // transfer goes on.
-            kErrorSystem::get()->tick();
+            kFileSystemHooks::reportDiscError();
             break;
         }
     }

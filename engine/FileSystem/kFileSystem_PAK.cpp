@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <cstdio>
 
-#include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/FileSystem/kFileSystem.h"
+#include "engine/FileSystem/kFileSystem_Hooks.h"
 #include "engine/FileSystem/kFileSystem_MemoryManagement.h"
 #include "engine/TaskSystem/kTaskSystem.h"
 
@@ -462,7 +462,7 @@ std::int32_t kFileSystemPAK::read(std::int64_t offset, void* buffer, unsigned lo
 {
     if (!m_valid || !m_archive)
         return -1;
-    kRendererSuspendBlock suspend;
+    kFileSystemBlockingRead blocking;
     waitForCacheIdle();
     if (m_archive->tell() != offset)
         m_archive->lseek(offset, SEEKMODE_SET);

@@ -13,9 +13,9 @@ kSystemMenu::~kSystemMenu()
     m_platform = nullptr;
 }
 
-bool kSystemMenu::initialise(kApplication* application)
+bool kSystemMenu::initialise(kSystemMenuHost* host)
 {
-    return m_platform && m_platform->initialise(application);
+    return m_platform && m_platform->initialise(host);
 }
 
 bool kSystemMenu::tick()

@@ -10,14 +10,23 @@
 // platform menu (kSystemMenuWii on the console).
 #include "engine/Foundation/kFoundation_System.h"
 
-class kApplication;
+// What the menu asks of the program it opens over (the application is
+// one): the program's clock, which times the prohibited-sign icon, and
+// whether HOME may open the menu now.
+class kSystemMenuHost
+{
+public:
+    virtual ~kSystemMenuHost() = default;
+    virtual float getCurrentTime() const = 0;
+    virtual bool permissionToEnterSystemMenu() = 0;
+};
 
 // The platform part; the defaults are a platform without a HOME menu.
 class kPlatformSystemMenu : public kPooledObject
 {
 public:
     virtual ~kPlatformSystemMenu() = default;
-    virtual bool initialise(kApplication*) { return true; }
+    virtual bool initialise(kSystemMenuHost*) { return true; }
     // True only when the player chose a way out of the program.
     virtual bool tick() { return false; }
     virtual void render() {}
@@ -35,7 +44,7 @@ public:
     ~kSystemMenu() override;
 
     // False when the platform menu could not be created.
-    bool initialise(kApplication* application);
+    bool initialise(kSystemMenuHost* host);
     bool tick();
     void render();
     bool isInSystemMenu();

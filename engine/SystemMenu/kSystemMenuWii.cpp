@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/Application/kApplication.h"
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/ErrorSystem/kErrorSystemWii.h"
 #include "engine/FileSystem/kFileSystem.h"
@@ -188,12 +187,12 @@ void kSystemMenuWii::releaseBuffer(const void*& buffer)
 
 float kSystemMenuWii::now() const
 {
-    return m_application ? m_application->getCurrentTime() : 0.0f;
+    return m_host ? m_host->getCurrentTime() : 0.0f;
 }
 
-bool kSystemMenuWii::initialise(kApplication* application)
+bool kSystemMenuWii::initialise(kSystemMenuHost* host)
 {
-    m_application = application;
+    m_host = host;
     for (pl::KPADStatus*& samples : m_samples)
     {
         if (!samples)
@@ -317,9 +316,9 @@ bool kSystemMenuWii::tick()
                 homePressed = controller && controller->isButtonPressed(K_BUTTON_WIIREMOTE_HOME);
             }
         }
-        if (homePressed && m_application)
+        if (homePressed && m_host)
         {
-            if (m_application->permissionToEnterSystemMenu())
+            if (m_host->permissionToEnterSystemMenu())
             {
                 if (enteringHomeMenu())
                     m_inMenu = true;

@@ -69,9 +69,9 @@ public:
     kSystemMenuWii() = default;
     ~kSystemMenuWii() override;
 
-    // Stores the application and loads the menu's files. False only when
+    // Stores the host (the application) and loads the menu's files. False only when
     // the controller sample buffers cannot be allocated.
-    bool initialise(kApplication* application) override;
+    bool initialise(kSystemMenuHost* host) override;
     // True only when the player chose a way out (which does not return).
     bool tick() override;
     void render() override;
@@ -132,7 +132,7 @@ private:
     void releaseBuffer(const void*& buffer);
 
     bool m_inMenu = false;
-    kApplication* m_application = nullptr;
+    kSystemMenuHost* m_host = nullptr;
     std::int32_t m_iconState = ICON_HIDDEN;
     std::uint8_t m_iconAlpha = 0;
     float m_iconStartTime = 0.0f;

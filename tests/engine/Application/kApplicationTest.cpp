@@ -7,6 +7,9 @@
 #include "engine/Application/kApplication.h"
 #include "engine/DisplaySystem/kDisplaySystem_NDLRenderer.h"
 #include "engine/ErrorSystem/kErrorSystem.h"
+#include "engine/ErrorSystem/kErrorSystemWii.h"
+#include "engine/FileSystem/kFileSystem.h"
+#include "engine/FileSystem/kFileSystem_Hooks.h"
 #include "engine/FileSystem/kFileSystem_NativeAsyncFileRequests.h"
 #include "engine/FileSystem/kFileSystem_TestSupport.h"
 #include "engine/Foundation/kFoundation_Language.h"
@@ -196,6 +199,72 @@ TEST_F(ApplicationFixture, ABrokenArchiveStopsStartUpBeforeTheGame)
             << b.what;
         EXPECT_EQ(ktSingleton<kNativeAsyncFileRequestsWii>::get(), nullptr) << "platform services unwound";
     }
+}
+
+// What the renderer and the screen were at each poll of the drive.
+struct tDrivePollLog
+{
+    struct tEntry
+    {
+        std::int32_t suspended;
+        std::string shown;
+    };
+    std::vector<tEntry> entries;
+
+    static void record(std::uint32_t, void* user)
+    {
+        auto* r = static_cast<kNDLRenderer*>(kRenderer::get());
+        std::string shown;
+        if (r && r->getLastFrameText().getCount() > 0)
+            shown = r->getLastFrameText()[0].text.c_str();
+        static_cast<tDrivePollLog*>(user)->entries.push_back({r ? r->getSuspendCount() : -1, shown});
+    }
+};
+
+// The file system may not call the error screen or the renderer (both load
+// through it): it reports drive errors and reads that hold up the frame, and
+// the application connects those reports at start-up. A read that meets a
+// drive error brings up the error screen, with the renderer told that
+// loading is going on, and goes on when the drive recovers; after kill
+// nothing is connected.
+TEST_F(ApplicationFixture, DriveErrorsAndBlockingReadsReachTheErrorScreenAndTheRenderer)
+{
+    // A file larger than the archive reader's buffer, so that reading its end
+    // is a transfer of its own.
+    const std::vector<std::uint8_t> big = disctest::pattern(8192);
+    pak = disctest::archive({disctest::file("README.TXT", {'o', 'k'}), disctest::file("BIG.BIN", big)});
+    pl::discRemoveFile("MAIN.PAK");
+    pl::discAddFile("MAIN.PAK", pak.data(), pak.size());
+    ktArray<kString> args;
+    ASSERT_TRUE(app->initialise(args));
+    kFile* file = kFileSystem::get()->open(kTokenPath("BIG.BIN"), FILE_OPEN_READ, FILE_OPEN_MODE);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->lseek(4096, SEEKMODE_SET), 4096);
+
+    tDrivePollLog log;
+    pl::discSetDriveStatusHook(&tDrivePollLog::record, &log);
+    const std::int32_t retry[] = {11};
+    pl::discScriptDriveStatus(retry, 1, 0);
+    pl::discFailReads(1, pl::DISC_STATE_COVER_OPEN);
+    std::vector<std::uint8_t> out(4096);
+    EXPECT_EQ(file->read(out.data(), out.size()), 4096) << "the read goes on once the drive recovers";
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), big.begin() + 4096));
+    pl::discSetDriveStatusHook(nullptr, nullptr);
+
+    // The error screen polls the drive until it is idle: the first poll sees
+    // the retry status, the second the frame that shows its message.
+    const std::string message = kErrorSystemWii::s_dvdErrorMessagesEnglish[2].str();
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[1].shown, message);
+    for (const tDrivePollLog::tEntry& e : log.entries)
+        EXPECT_EQ(e.suspended, 1) << "the renderer knows a read holds up the frame";
+    EXPECT_EQ(renderer()->getSuspendCount(), 0) << "and that it ended";
+    delete file;
+
+    app->kill();
+    EXPECT_EQ(kFileSystemHooks::connected().discError, nullptr);
+    EXPECT_EQ(kFileSystemHooks::connected().blockingReadBegin, nullptr);
+    EXPECT_EQ(kFileSystemHooks::connected().blockingReadEnd, nullptr);
 }
 
 TEST_F(ApplicationFixture, AGameThatFailsToStartIsNotUnwoundHere)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Application/kApplication.h"
 #include "engine/FileSystem/kFileSystem_TestSupport.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "scenegraph/main/NiMain_Node.h"
@@ -157,9 +158,11 @@ struct tRecordingRenderer : kNDLRenderer
 
 // Texts are laid out for the back buffer they are drawn into, and every
 // model stream and the presentation itself are made with the renderer
-// suspended.
+// suspended (the archive's reads through the hooks the application
+// connects).
 TEST_F(UiFaceTest, TextsFitTheBackBufferAndLoadsSuspendTheRenderer)
 {
+    kFileSystemHooks::connect(kApplication::fileSystemHooks());
     tRecordingRenderer renderer;
     kABCRenderer* previous = kRenderer::exchange(&renderer);
     gui().tick(0.0f);
@@ -176,6 +179,7 @@ TEST_F(UiFaceTest, TextsFitTheBackBufferAndLoadsSuspendTheRenderer)
     EXPECT_EQ(renderer.suspensions, 3 + 2 + 1);
     EXPECT_EQ(renderer.getSuspendCount(), 0) << "each suspension was ended";
     kRenderer::exchange(previous);
+    kFileSystemHooks::connect(kFileSystemHooks());
 }
 
 TEST_F(UiFaceTest, FailedFilesEndTheLoadAndFreeTheHandle)

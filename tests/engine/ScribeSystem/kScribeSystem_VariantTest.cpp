@@ -1,3 +1,5 @@
+// The variants as the data definitions hold them: their tags and records,
+// and how they go into and come out of an archive.
 #include <gtest/gtest.h>
 
 #include <string>

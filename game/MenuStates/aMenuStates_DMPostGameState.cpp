@@ -1,7 +1,7 @@
 #include "game/MenuStates/aMenuStates_DMPostGameState.h"
 
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_CharJoinUtility.h"
 #include "game/MenuStates/aMenuStates_MenuInputTokens.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"

@@ -9,7 +9,7 @@
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/DialogSystem/aDialogSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_MenuInputTokens.h"
 #include "game/PlayStates/aPlayStates_LevelState.h"
 

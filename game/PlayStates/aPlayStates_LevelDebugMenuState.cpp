@@ -3,7 +3,7 @@
 #include "game/PlayStates/aPlayStates_LevelDebugMenuState.h"
 
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_MenuInputTokens.h"
 
 TESSAN_DEFINE_ROOT_TYPEINFO(tDebugMenu::aBaseMenu)

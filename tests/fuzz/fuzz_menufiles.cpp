@@ -9,7 +9,7 @@
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/FileSystem/kFileSystem.h"
 #include "engine/GuiSystem/kGuiSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
 #include "platform/Disc/plDisc_Sim.h"
 #include "tests/fuzz/fuzz_SplitFiles.h"

@@ -13,7 +13,7 @@
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/ControllerSystem/aControllerSystem_TestPads.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 #include "scenegraph/system/NiSystem_Allocator.h"

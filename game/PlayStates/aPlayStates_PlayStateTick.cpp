@@ -11,9 +11,9 @@
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/HudSystem/aHudSystem_HudDriver.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 
 namespace
 {

@@ -23,10 +23,10 @@
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/PlayStates/aPlayStates_HudComponentImp.h"
 #include "game/PlayStates/aPlayStates_LevelState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "support/kTestSupport_RecordingRenderer.h"
 #include "support/kTestSupport_TempFolder.h"
 

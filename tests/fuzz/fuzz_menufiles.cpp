@@ -9,6 +9,7 @@
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "engine/FileSystem/kFileSystem.h"
 #include "engine/GuiSystem/kGuiSystem.h"
+#include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
 #include "platform/Disc/plDisc_Sim.h"

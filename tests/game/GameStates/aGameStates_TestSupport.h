@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GameStates/aGameStates_GameState.h"
 

@@ -13,6 +13,7 @@
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/ControllerSystem/aControllerSystem_TestPads.h"
+#include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"

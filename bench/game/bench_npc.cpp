@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/NPCSystem/aNPCSystem_NPCController.h"
 #include "game/PathSystem/aPathSystem_Archetypes.h"
 #include "game/PathSystem/aPathSystem_Path.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
-#include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "tests/framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
 #include "tests/support/aTestSupport_NPCPlayer.h"
 #include "tests/support/kTestSupport_GateHeap.h"

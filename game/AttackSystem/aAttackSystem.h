@@ -10,7 +10,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_HashMap.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackData.h"
-#include "game/GameEngine/aGameEngine_PakFolderSystem.h"
+#include "game/UtilitySystem/aUtilitySystem_PakFolderSystem.h"
 
 class kiGameLevel;
 

@@ -14,10 +14,10 @@
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/AudioSystem/aAudioSystem.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
 #include "game/BodySystem/aBodySystem.h"
-#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
 
 TESSAN_DEFINE_TYPEINFO(aAvatar, kGameObject)

@@ -17,7 +17,7 @@
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponentFoundation.h"
 #include "game/DamageSystem/aDamageSystem_DamageMask.h"
 #include "game/DamageSystem/aDamageSystem_DamageResistances.h"
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
+#include "game/UtilitySystem/aUtilitySystem_LeastArchetype.h"
 
 class aBodyComponentFoundation;
 class kStateEngineCommonData;

@@ -4,8 +4,8 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "game/AvatarSystem/aAvatarSystem_AvatarController.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/AvatarSystem/aAvatarSystem_MovementComponent.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
 
 const kToken aControlManager::MOVE_SPEED_RATIO_FLOAT("moveSpeedRatio");

@@ -1,6 +1,6 @@
 #include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
 
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/PathSystem/aPathSystem_Path.h"
 
 const kToken aScriptedAvatarController::FUNCNAME_MESSAGE_BROADCAST("message_broadcast");

@@ -16,7 +16,7 @@
 #include "game/AvatarSystem/aAvatarSystem_TraceComponent.h"
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponentFoundation.h"
-#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
 
 const kToken aVisualsComponent::CENTER_POSITION("CENTER_POSITION");
 const kToken aVisualsComponent::GROUND_POSITION("GROUND_POSITION");

@@ -16,7 +16,7 @@
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
-#include "game/GameEngine/aGameEngine_PakFolderSystem.h"
+#include "game/UtilitySystem/aUtilitySystem_PakFolderSystem.h"
 
 class kWorld;
 

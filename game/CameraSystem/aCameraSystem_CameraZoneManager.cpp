@@ -11,7 +11,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/CameraSystem/aCameraSystem_CameraZone.h"
-#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TrackedObject.h"
 
 aCameraZoneManager::aCameraZoneManager(std::uint8_t player) : m_player(player) {}
 

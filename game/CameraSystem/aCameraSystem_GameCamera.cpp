@@ -2,9 +2,9 @@
 
 #include "engine/Math/kMath.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
-#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TrackedObject.h"
 
 TESSAN_DEFINE_ABSTRACT_ROOT_FACTORY(aiGameCamera)
 TESSAN_DEFINE_ABSTRACT_FACTORY(aBaseCamera, aiGameCamera)

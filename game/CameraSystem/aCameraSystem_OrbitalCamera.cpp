@@ -10,9 +10,9 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "game/CameraSystem/aCameraSystem_CameraScan.h"
-#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
 #include "game/CameraSystem/aCameraSystem_OrbitalCameraDefaults.h"
-#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
+#include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TrackedObject.h"
 
 TESSAN_DEFINE_FACTORY(aOrbitalCamera, aBaseCamera)
 

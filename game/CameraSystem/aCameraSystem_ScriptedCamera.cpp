@@ -11,7 +11,7 @@
 #include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aCameraScripted, kGameObject)

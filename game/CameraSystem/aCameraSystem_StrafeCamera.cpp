@@ -9,8 +9,8 @@
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
-#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
-#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
+#include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TrackedObject.h"
 
 TESSAN_DEFINE_FACTORY(aStrafeCamera, aBaseCamera)
 TESSAN_DEFINE_FACTORY(aVehiclelCamera, aBaseCamera)

@@ -4,7 +4,7 @@
 // archetype factories. A checkpoint's kind has no data of its own; a
 // checkpoint zone's has its marker model and the cue played when it is
 // reached.
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
+#include "game/UtilitySystem/aUtilitySystem_LeastArchetype.h"
 
 class aCheckpointArchetype : public kGameObjectArchetype
 {

@@ -18,7 +18,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
-#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
 #include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 class kLightInstance;

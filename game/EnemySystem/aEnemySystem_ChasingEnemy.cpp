@@ -5,7 +5,7 @@
 #include "engine/Math/kMath.h"
 #include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
 #include "framework/RecordSystem/kRecordSystem_ArchetypeRecord.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aChasingEnemyArchetype, aEnemyArchetype)

@@ -3,8 +3,8 @@
 #include "engine/External/kExternal_System.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 const kToken aChasingEnemyController::DDFVALUE_IN_FRONT_DISTANCE("inFrontDistance");

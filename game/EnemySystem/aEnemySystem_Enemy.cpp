@@ -5,9 +5,9 @@
 #include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/EnemySystem/aEnemySystem_ComboPerformer.h"
 #include "game/EnemySystem/aEnemySystem_EnemyController.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 
 TESSAN_DEFINE_TYPEINFO(aEnemy, aNPC)
 const char* const aEnemy::CONTROLLER_ALLOCATION_ERROR =

@@ -14,9 +14,9 @@
 //   gate carries a "GuardianShield" while active.
 // Enemy types react to stuns through the onStun hook.
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/EnemySystem/aEnemySystem_EnemyArchetype.h"
 #include "game/EnemySystem/aEnemySystem_EnemyController.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/NPCSystem/aNPCSystem_NPC.h"
 
 class aEnemy : public aNPC

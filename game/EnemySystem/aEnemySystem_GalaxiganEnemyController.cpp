@@ -3,10 +3,10 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/EnemySystem/aEnemySystem_GalaxiganEnemy.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/PathSystem/aPathSystem_Path.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 
 const kToken aGalaxiganEnemyController::DRONE_ARCHETYPE("GlaxiganDrone");

@@ -12,6 +12,7 @@
 #include "game/GameEngine/aGameEngine_DebugFile.h"
 #include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
 #include "game/GameEngine/aGameEngine_RegisterObjectClasses.h"
+#include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
 #include "game/GuiSystem/aUiFaceDDFSystem.h"
 #include "game/GameStates/aGameStates_BootState.h"
 #include "game/LanguageSystem/aLanguageSystem.h"

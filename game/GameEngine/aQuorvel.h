@@ -12,7 +12,7 @@
 // then runs until it is asked to quit, showing nothing.
 #include "engine/Application/kApplication.h"
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 
 class aQuorvel : public kApplication
 {

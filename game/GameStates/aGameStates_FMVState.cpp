@@ -3,7 +3,7 @@
 #include "engine/InputSystem/kInputSystem.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 
 TESSAN_DEFINE_TYPEINFO(aFMVState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aFMVState, aXmlGameState)

@@ -1,7 +1,7 @@
 #include "game/GameStates/aGameStates_FadeState.h"
 
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 
 TESSAN_DEFINE_TYPEINFO(aFadeState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aFadeState, aXmlGameState)

@@ -72,6 +72,3 @@ class aXmlGameState : public aGameState
     // failed initialise. The caller pushes it.
     static aXmlGameState* createXmlGameState(const kXmlElement* element, kABCHeap& heap);
 };
-
-// Registers every state class that data creates by name.
-void registerQuorvelClasses();

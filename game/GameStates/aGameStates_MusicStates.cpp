@@ -1,7 +1,7 @@
 #include "game/GameStates/aGameStates_MusicStates.h"
 
 #include "engine/SoundSystem/kSoundSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 
 TESSAN_DEFINE_TYPEINFO(aStartMusicState, aXmlGameState)
 TESSAN_DEFINE_TYPEINFO(aStopMusicState, aXmlGameState)

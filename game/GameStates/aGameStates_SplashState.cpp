@@ -6,8 +6,8 @@
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
 #include "game/GameStates/aGameStates_FadeState.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Stream.h"
 

@@ -3,7 +3,7 @@
 #include "engine/DisplaySystem/kDisplaySystem_Renderer.h"
 #include "engine/InputSystem/kInputSystem.h"
 #include "engine/SystemMenu/kSystemMenu.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "platform/System/plSystem_Config.h"
 #include "platform/Video/plVideo_Interface.h"
 

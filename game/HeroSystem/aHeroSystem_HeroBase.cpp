@@ -12,12 +12,12 @@
 #include "game/ActionableSystem/aActionableSystem_Actionable.h"
 #include "game/AttackSystem/aAttackSystem_MeleeAttackComponent.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
-#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
 #include "game/DialogSystem/aDialogSystem.h"
-#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
 #include "game/HeroSystem/aHeroSystem_HeroPlayerController.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
+#include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
 
 TESSAN_DEFINE_TYPEINFO(aHeroBase, aPlayer)
 

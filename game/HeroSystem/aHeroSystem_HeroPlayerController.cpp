@@ -10,8 +10,8 @@
 #include "framework/QuerySystem/kQuerySystem_Selection.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 

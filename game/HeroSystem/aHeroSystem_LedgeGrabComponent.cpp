@@ -8,7 +8,7 @@
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 

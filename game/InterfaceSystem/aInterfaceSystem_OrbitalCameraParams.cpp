@@ -1,6 +1,6 @@
 #include "game/InterfaceSystem/aInterfaceSystem_OrbitalCameraParams.h"
 
-#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
+#include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
 
 void aOrbitalCameraParams::createFloatParam(keCameraFloatParam index, const char* name, float secondValue,
                                             float value)

@@ -2,8 +2,8 @@
 
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
 
 TESSAN_DEFINE_TYPEINFO(aCheatState, aBaseUiFaceState)

@@ -4,9 +4,9 @@
 
 #include "engine/InputSystem/kInputSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_CharJoinUtility.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
 

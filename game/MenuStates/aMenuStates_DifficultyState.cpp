@@ -1,6 +1,6 @@
 #include "game/MenuStates/aMenuStates_DifficultyState.h"
 
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
 

@@ -36,6 +36,7 @@
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "engine/StandardLibrary/kStandardLibrary_LinkedList.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
+#include "game/InterfaceSystem/aInterfaceSystem_LevelStateMaker.h"
 #include "game/PlayStates/aPlayStates_AudioData.h"
 #include "game/PlayStates/aPlayStates_GameWorkingData.h"
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
@@ -46,20 +47,6 @@ class aGameEngine;
 class aGameState;
 class aMenuOptions;
 class kSink;
-
-// Makes the state that plays one act (null when it cannot be made). The
-// state runs the intro states, the act and the outro states, and tells the
-// handler when the act ends.
-class aiLevelStateMaker
-{
-public:
-    virtual aGameState* makeLevelState(kABCHeap& heap, aGameWorkingData& workingData, aLevelOptions& options,
-                                       aiActHandler& handler, const ktLinkedList<kXmlElement*>& intro,
-                                       const ktLinkedList<kXmlElement*>& outro) = 0;
-
-protected:
-    virtual ~aiLevelStateMaker() = default;
-};
 
 class aGameMediator : public kPooledObject, public aiActHandler
 {

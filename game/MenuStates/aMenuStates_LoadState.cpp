@@ -3,7 +3,7 @@
 #include "engine/ErrorSystem/kErrorSystemWii.h"
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
 
 TESSAN_DEFINE_TYPEINFO(aLoadState, aBaseUiFaceState)

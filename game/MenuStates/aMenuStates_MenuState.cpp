@@ -7,11 +7,11 @@
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/SoundSystem/kSoundSystem_Util.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
 #include "game/GameStates/aGameStates_FMVState.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
 #include "game/MenuStates/aMenuStates_OptionsState.h"
 
 TESSAN_DEFINE_TYPEINFO(aMenuState, aXmlGameState)

@@ -3,9 +3,9 @@
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/SoundSystem/kSoundSystem_Util.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
 #include "game/DialogSystem/aDialogSystem.h"
-#include "game/GameEngine/aGameEngine.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_MenuOptions.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/InputSystem/kInputSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 
 TESSAN_DEFINE_TYPEINFO(aReconnectState, aBaseUiFaceState)
 TESSAN_DEFINE_FACTORY(aReconnectState, aBaseUiFaceState)

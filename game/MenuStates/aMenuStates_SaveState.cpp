@@ -4,9 +4,9 @@
 #include "engine/SaveSystem/kSaveSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_GameMediator.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
 
 TESSAN_DEFINE_TYPEINFO(aSaveState, aBaseUiFaceState)

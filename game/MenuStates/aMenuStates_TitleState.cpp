@@ -1,7 +1,7 @@
 #include "game/MenuStates/aMenuStates_TitleState.h"
 
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
 
 TESSAN_DEFINE_TYPEINFO(aTitleState, aBaseUiFaceState)

@@ -1,8 +1,8 @@
 #include "game/MenuStates/aMenuStates_TrophyState.h"
 
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_MenuServices.h"
 
 TESSAN_DEFINE_TYPEINFO(aTrophyState, aBaseUiFaceState)

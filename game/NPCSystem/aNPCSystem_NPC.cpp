@@ -8,7 +8,7 @@
 #include "framework/MessageSystem/kMessageSystem_MessageFunc.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/NPCSystem/aNPCSystem_NPCController.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 

@@ -8,9 +8,9 @@
 #include "engine/Math/kMath.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/PathSystem/aPathSystem_Path.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 

@@ -14,8 +14,8 @@
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/AudioSystem/aAudioSystem.h"
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PickupCollector.h"
 #include "game/PickupSystem/aPickupSystem_Archetypes.h"
-#include "game/PickupSystem/aPickupSystem_PickupCollector.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"
 

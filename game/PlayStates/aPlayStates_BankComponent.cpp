@@ -1,7 +1,7 @@
 #include "game/PlayStates/aPlayStates_BankComponent.h"
 
 #include "engine/Math/kMath_Colour.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 
 namespace

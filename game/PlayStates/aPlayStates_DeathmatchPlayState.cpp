@@ -7,7 +7,7 @@
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 
 TESSAN_DEFINE_TYPEINFO(aDeathmatchPlayState, aPlayState)
 

@@ -8,9 +8,9 @@
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "framework/BrevindoCommon/kBrevindoCommon_XMLUtil.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
 #include "game/DialogSystem/aDialogSystem.h"
-#include "game/GameEngine/aGameEngine.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/PlayStates/aPlayStates_LevelState.h"
 
 TESSAN_DEFINE_TYPEINFO(aHubState, aXmlGameState)

@@ -3,8 +3,8 @@
 #include "game/PlayStates/aPlayStates_LevelDebugMenuState.h"
 
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 
 TESSAN_DEFINE_ROOT_TYPEINFO(tDebugMenu::aBaseMenu)
 TESSAN_DEFINE_TYPEINFO(aLevelDebugMenuState, aGameState)

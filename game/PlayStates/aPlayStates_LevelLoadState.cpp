@@ -6,8 +6,8 @@
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/SoundSystem/kSoundSystem_Util.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
-#include "game/GameEngine/aGameEngine.h"
 #include "game/GameStates/aGameStates_FadeState.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 
 TESSAN_DEFINE_TYPEINFO(aLevelLoadState, aGameState)

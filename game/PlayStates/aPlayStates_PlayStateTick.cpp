@@ -8,12 +8,12 @@
 #include "engine/Math/kMath.h"
 #include "engine/SystemMenu/kSystemMenu.h"
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
 #include "game/GameStates/aGameStates_FadeState.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/HudSystem/aHudSystem_HudDriver.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_ViewportUtility.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 
 namespace
 {

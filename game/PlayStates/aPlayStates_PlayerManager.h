@@ -16,7 +16,7 @@
 #include "engine/Math/kMath_Transform.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 
 class aBankComponent;
 class aCheckpoint;

@@ -17,12 +17,12 @@
 #include "engine/Foundation/kFoundation_Functor.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
-#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PickupCollector.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerHud.h"
-#include "game/PickupSystem/aPickupSystem_PickupCollector.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TOWParticipant.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TrackedObject.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerArchetype.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
-#include "game/TOWSystem/aTOWSystem_TOWParticipant.h"
 #include "game/TOWSystem/aTOWSystem_TugOfWarComponent.h"
 
 class aPlayerControllerBase;

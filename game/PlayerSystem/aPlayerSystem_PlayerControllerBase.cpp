@@ -2,7 +2,7 @@
 
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 #include "game/TOWSystem/aTOWSystem_TOWController.h"
 
 bool aPlayerControllerBase::initialise(aControllerCommandStructure& record, kString& error)

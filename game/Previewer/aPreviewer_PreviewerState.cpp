@@ -22,14 +22,14 @@
 #include "engine/VisualSystem/kVisualSystem.h"
 #include "engine/VisualSystem/kVisualSystem_Component.h"
 #include "engine/VisualSystem/kVisualSystem_Geometry.h"
-#include "engine/WorldSystem/kWorldSystem_Instance.h"
 #include "engine/WorldSystem/kWorldSystem.h"
+#include "engine/WorldSystem/kWorldSystem_Instance.h"
 #include "engine/WorldSystem/kWorldSystem_ViewerSetup.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/DDFSystem/kDDFSystem.h"
 #include "framework/DDFSystem/kDDFSystem_Record.h"
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
 
 TESSAN_DEFINE_TYPEINFO(aPreviewerState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aPreviewerState, aXmlGameState)

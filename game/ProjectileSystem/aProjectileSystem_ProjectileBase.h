@@ -17,7 +17,7 @@
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_ReferenceManager.h"
-#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileComponent.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileComponentInterface.h"
 

@@ -10,7 +10,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
 #include "game/AudioSystem/aAudioSystem.h"
 #include "game/BodySystem/aBodySystem_BodyComponent.h"
-#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileComponentInterface.h"
 #include "game/ProjectileSystem/aProjectileSystem_ProjectileFoundationComponent.h"
 

@@ -1,6 +1,6 @@
 #include "game/PromptStates/aPromptStates_StateText.h"
 
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 
 TESSAN_DEFINE_TYPEINFO(aPromptStateText, aGameState)
 

@@ -6,7 +6,7 @@
 
 #include "engine/Math/kMath_Vector.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
-#include "game/GameEngine/aGameEngine_LeastArchetype.h"
+#include "game/UtilitySystem/aUtilitySystem_LeastArchetype.h"
 
 class aSpawnPointArchetype : public kGameObjectArchetype
 {

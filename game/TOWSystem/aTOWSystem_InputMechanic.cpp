@@ -1,6 +1,6 @@
 #include "game/TOWSystem/aTOWSystem_InputMechanic.h"
 
-#include "game/TOWSystem/aTOWSystem_TOWParticipant.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TOWParticipant.h"
 
 // ------------------------------------------------------------ button
 

@@ -5,8 +5,8 @@
 
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TOWParticipant.h"
 #include "game/TOWSystem/aTOWSystem_InputMechanic.h"
-#include "game/TOWSystem/aTOWSystem_TOWParticipant.h"
 #include "game/TOWSystem/aTOWSystem_TOWTrigger.h"
 
 TESSAN_DEFINE_ROOT_TYPEINFO(aTOWManager)

@@ -6,10 +6,10 @@
 #include "engine/CollisionSystem/kCollisionSystem_Element.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectManager.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TOWParticipant.h"
 #include "game/TOWSystem/aTOWSystem.h"
 #include "game/TOWSystem/aTOWSystem_Archetypes.h"
 #include "game/TOWSystem/aTOWSystem_TOWComponent.h"
-#include "game/TOWSystem/aTOWSystem_TOWParticipant.h"
 
 const kToken aTugOfWarProp::EVENT_TOW_SUCCEED("onTugOfWarWin");
 const kToken aTugOfWarProp::EVENT_TOW_FAIL("onTugOfWarLose");

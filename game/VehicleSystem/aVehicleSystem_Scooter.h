@@ -17,7 +17,7 @@
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/StandardLibrary/kStandardLibrary_Array.h"
 #include "game/AutoAimSystem/aAutoAimSystem_AutoAimComponent.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/PlayerSystem/aPlayerSystem_Player.h"
 #include "game/VehicleSystem/aVehicleSystem_ScooterArchetype.h"
 

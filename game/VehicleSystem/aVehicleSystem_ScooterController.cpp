@@ -4,8 +4,8 @@
 
 #include "engine/Math/kMath_Transform.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/UtilitySystem/aUtilitySystem_MessageArgs.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 

@@ -7,7 +7,7 @@
 #include "engine/FileSystem/kFileSystem.h"
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/UtilitySystem/aUtilitySystem_MathsUtil.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/UtilitySystem/aUtilitySystem_WorldComponents.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/UtilitySystem/aUtilitySystem_MessageArgs.h"
 
 const kToken aSpeederController::ACCELERATE("ACCELERATE");

@@ -9,11 +9,11 @@
 #include "framework/GameLevelSystem/kGameLevelSystem_Level.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "game/AudioSystem/aAudioSystem_Output.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
+#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 #include "game/UtilitySystem/aUtilitySystem_RecordItem.h"
 #include "game/VendingMachineSystem/aVendingMachineSystem_Archetypes.h"
 #include "game/VendingMachineSystem/aVendingMachineSystem_VendableItem.h"
-#include "game/UtilitySystem/aUtilitySystem_ModelItem.h"
 
 TESSAN_DEFINE_TYPEINFO(aVendingMachine, kGameObject)
 

@@ -10,6 +10,7 @@
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
+#include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
 #include "game/GameEngine/aQuorvel.h"
 #include "game/GameStates/aGameStates_BootState.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/Foundation/kFoundation_Variant.h"
-#include "tests/support/kTestSupport_RecordingLevel.h"
 #include "game/AvatarSystem/aAvatarSystem_AvatarController.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
+#include "tests/support/kTestSupport_RecordingLevel.h"
 
 namespace avtest
 {

@@ -6,7 +6,7 @@
 // thing).
 #include <cstring>
 
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
 
 template <class BASE> class atStandInPlayer : public BASE, public aiPlayer
 {

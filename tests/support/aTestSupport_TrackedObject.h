@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
-#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
+#include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TrackedObject.h"
 
 template <class BASE> class atTrackedObject : public BASE, public aiTrackedObject
 {

@@ -77,6 +77,7 @@
 #include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/GameEngine/aGameEngine_RegisterObjectClasses.h"
+#include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
 #include "game/GameStates/aGameStates_GameState.h"
 #include "platform/Audio/plAudio_Sim.h"
 #include "platform/Disc/plDisc_Sim.h"

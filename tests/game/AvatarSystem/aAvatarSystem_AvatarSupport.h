@@ -14,19 +14,19 @@
 #include <vector>
 
 #include "aAvatarSystem_VisualsSupport.h"
+#include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "framework/QuerySystem/kQuerySystem.h"
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/AudioSystem/aAudioSystem.h"
 #include "game/AvatarSystem/aAvatarSystem_Archetypes.h"
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/AvatarSystem/aAvatarSystem_ComputerAvatarController.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/BodySystem/aBodySystem.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "support/aTestSupport_ScriptedAudio.h"
-#include "framework/QuerySystem/kQuerySystem.h"
 #include "tests/game/AttackSystem/aAttackSystem_TestPak.h"
 #include "tests/support/aTestSupport_BodyPak.h"
-#include "engine/CollisionSystem/kCollisionSystem.h"
-#include "engine/CollisionSystem/kCollisionSystem_Component.h"
 
 namespace avatartest
 {

@@ -6,7 +6,7 @@
 
 #include "aAvatarSystem_AvatarSupport.h"
 #include "game/AvatarSystem/aAvatarSystem_ScriptedAvatarController.h"
-#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
 #include "support/kTestSupport_Maths.h"
 
 namespace

@@ -11,7 +11,6 @@
 
 #include "aAvatarSystem_TraceItems.h"
 #include "aAvatarSystem_VisualsSupport.h"
-#include "tests/support/kTestSupport_RecordingLevel.h"
 #include "engine/External/kExternal_System.h"
 #include "engine/WorldSystem/kWorldSystem_SceneDatabase.h"
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
@@ -21,7 +20,8 @@
 #include "game/AvatarSystem/aAvatarSystem_TraceComponentFoundation.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponent.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsComponentFoundation.h"
-#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
+#include "tests/support/kTestSupport_RecordingLevel.h"
 
 namespace avvistest
 {

@@ -8,9 +8,9 @@
 
 #include "engine/CameraSystem/kCameraSystem_Camera.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
-#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
-#include "game/CameraSystem/aCameraSystem_TrackedObject.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
+#include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TrackedObject.h"
 #include "tests/support/aTestSupport_StandInPlayer.h"
 #include "tests/support/aTestSupport_TrackedObject.h"
 #include "tests/support/kTestSupport_NullLevel.h"

@@ -12,8 +12,8 @@
 
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "game/CameraSystem/aCameraSystem_CameraScan.h"
-#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
 #include "game/CameraSystem/aCameraSystem_GameCameras.h"
+#include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
 #include "tests/game/CameraSystem/aCameraSystem_CameraDoubles.h"
 #include "tests/support/kTestSupport_FlatCollision.h"
 

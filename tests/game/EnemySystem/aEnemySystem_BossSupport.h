@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "aEnemySystem_EnemySupport.h"
-#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
 
 namespace bosstest
 {

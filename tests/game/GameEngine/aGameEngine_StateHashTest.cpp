@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/External/kExternal_System.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GameStates/aGameStates_GameState.h"
 
 namespace

@@ -13,6 +13,7 @@
 #include "game/AttackSystem/aAttackSystem.h"
 #include "game/BodySystem/aBodySystem.h"
 #include "game/GameEngine/aGameEngine_QuorvObjectsSystems.h"
+#include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
 #include "game/GameEngine/aQuorvel.h"
 #include "game/GameStates/aGameStates_BootState.h"
 

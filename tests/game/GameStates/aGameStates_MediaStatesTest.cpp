@@ -11,6 +11,7 @@
 #include "engine/FileSystem/kFileSystem_TestSupport.h"
 #include "engine/GuiSystem/kGuiSystem.h"
 #include "engine/VideoSystem/kVideoSystem.h"
+#include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
 #include "game/GameStates/aGameStates_FMVState.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/GameStates/aGameStates_MusicStates.h"

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GameStates/aGameStates_GameState.h"
 
 struct StatesFixture : ::testing::Test

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "aHeroSystem_HeroSupport.h"
-#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
+#include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
 
 namespace

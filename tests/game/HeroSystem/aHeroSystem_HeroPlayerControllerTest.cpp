@@ -12,11 +12,11 @@
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/Foundation/kFoundation_Timer.h"
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/HeroSystem/aHeroSystem_HeroPlayerController.h"
+#include "game/HeroSystem/aHeroSystem_LedgeItems.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerTestSupport.h"
 #include "platform/Time/plTime_Sim.h"
-#include "game/HeroSystem/aHeroSystem_LedgeItems.h"
 #include "tests/support/kTestSupport_ItemRecord.h"
 
 namespace

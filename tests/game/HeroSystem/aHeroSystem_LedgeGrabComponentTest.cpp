@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Geom.h"
 #include "engine/CollisionSystem/kCollisionSystem_Instance.h"
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/HeroSystem/aHeroSystem_LedgeGrabComponent.h"
-#include "engine/CollisionSystem/kCollisionSystem_Geom.h"
 #include "game/HeroSystem/aHeroSystem_LedgeItems.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "tests/support/kTestSupport_ItemRecord.h"
 
 namespace

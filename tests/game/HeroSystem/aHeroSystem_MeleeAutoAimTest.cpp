@@ -9,9 +9,9 @@
 #include "framework/DynamicsSystem/kDynamicsSystem_Body.h"
 #include "framework/QuerySystem/kQuerySystem_Selection.h"
 #include "game/AvatarSystem/aAvatarSystem_AvatarSupport.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
 #include "game/HeroSystem/aHeroSystem_HeroPlayerController.h"
 #include "game/HeroSystem/aHeroSystem_LedgeItems.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GameStates/aGameStates_GameState.h"
 #include "game/MenuStates/aMenuStates_GameMediator.h"
 

@@ -12,9 +12,9 @@
 
 #include "aPickupSystem_PickupItems.h"
 #include "aPropSystem_PropSupport.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PickupCollector.h"
 #include "game/PickupSystem/aPickupSystem_Archetypes.h"
 #include "game/PickupSystem/aPickupSystem_Pickup.h"
-#include "game/PickupSystem/aPickupSystem_PickupCollector.h"
 #include "support/kTestSupport_SeededRand.h"
 
 using namespace proptest;

@@ -11,6 +11,7 @@
 #include "aPlayStates_PlayStateSupport.h"
 #include "engine/AssetSystem/kAssetSystem_TestSupport.h"
 #include "engine/GuiSystem/kGuiSystem.h"
+#include "game/GameEngine/aGameEngine_RegisterStateClasses.h"
 #include "game/PlayStates/aPlayStates_HubState.h"
 
 using namespace playstatetest;

@@ -12,23 +12,23 @@
 #include <vector>
 
 #include "aPlayStates_HudTestFiles.h"
-#include "game/PlayStates/aPlayStates_HudComponentImp.h"
-#include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
-#include "support/kTestSupport_TempFolder.h"
 #include "aPlayStates_TestSupport.h"
 #include "engine/CameraSystem/kCameraSystem.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
 #include "engine/LightSystem/kLightSystem_Registry.h"
 #include "engine/SoundSystem/kSoundSystem.h"
 #include "engine/VideoSystem/kVideoSystem.h"
+#include "framework/BrevindoSystems/kBrevindoSystems_BrevindoSystems.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
 #include "game/ControllerSystem/aControllerSystem_LocalController.h"
 #include "game/DialogSystem/aDialogSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
+#include "game/PlayStates/aPlayStates_HudComponentImp.h"
 #include "game/PlayStates/aPlayStates_LevelState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "support/kTestSupport_RecordingRenderer.h"
+#include "support/kTestSupport_TempFolder.h"
 
 namespace playstatetest
 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/CameraSystem/aCameraSystem_CameraZoneManager.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GameStates/aGameStates_GameState.h"
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"

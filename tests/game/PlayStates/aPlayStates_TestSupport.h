@@ -7,10 +7,10 @@
 
 #include "framework/GameObjectSystem/kGameObjectSystem_TestSupport.h"
 #include "game/ControllerSystem/aControllerSystem.h"
+#include "game/InterfaceSystem/aInterfaceSystem_PlayerInterface.h"
+#include "game/PlayStates/aPlayStates_HudIcons.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
-#include "game/PlayStates/aPlayStates_HudIcons.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerInterface.h"
 #include "support/aTestSupport_PlayerLevel.h"
 #include "support/aTestSupport_TrackedObject.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "game/CameraSystem/aCameraSystem_GameCameraParams.h"
 #include "game/CameraSystem/aCameraSystem_OrbitalCameraDefaults.h"
+#include "game/InterfaceSystem/aInterfaceSystem_GameCameraParams.h"
 #include "game/InterfaceSystem/aInterfaceSystem_OrbitalCameraParams.h"
 #include "game/InterfaceSystem/aInterfaceSystem_PlayerMemento.h"
 

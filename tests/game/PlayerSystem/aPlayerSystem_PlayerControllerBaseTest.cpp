@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "aPlayerSystem_PlayerTestSupport.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerControllerBase.h"
 #include "game/TOWSystem/aTOWSystem_TOWController.h"
 #include "support/aTestSupport_StandInPlayer.h"

@@ -5,21 +5,21 @@
 #include <algorithm>
 
 #include "aPlayerSystem_PlayerTestSupport.h"
-#include "game/AvatarSystem/aAvatarSystem_AvatarSupport.h"
-#include "game/PlayerSystem/aPlayerSystem_Archetypes.h"
-#include "game/PlayerSystem/aPlayerSystem_Player.h"
-#include "game/PlayerSystem/aPlayerSystem_PlayerControllerBase.h"
 #include "framework/StateSystem/kStateEngineSystem_StateEngine.h"
 #include "framework/StateSystem/kStateEngineSystem_WorkingData.h"
-#include "support/aTestSupport_AvatarControl.h"
+#include "game/AvatarSystem/aAvatarSystem_AvatarSupport.h"
 #include "game/CheckpointSystem/aCheckpointSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GameStates/aGameStates_GameState.h"
 #include "game/PlayStates/aPlayStates_LevelOptions.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "game/PlayStates/aPlayStates_PlayerManager.h"
 #include "game/PlayStatistics/aPlayStatistics_GamePlayStatistics.h"
+#include "game/PlayerSystem/aPlayerSystem_Archetypes.h"
+#include "game/PlayerSystem/aPlayerSystem_Player.h"
+#include "game/PlayerSystem/aPlayerSystem_PlayerControllerBase.h"
+#include "support/aTestSupport_AvatarControl.h"
 
 namespace
 {

@@ -16,10 +16,10 @@
 #include "engine/VisualSystem/kVisualSystem_Geometry.h"
 #include "engine/WorldSystem/kWorldSystem.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
-#include "support/kTestSupport_RecordingRenderer.h"
 #include "framework/DDFSystem/kDDFSystem_TestSupport.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/Previewer/aPreviewer_PreviewerState.h"
+#include "support/kTestSupport_RecordingRenderer.h"
 
 namespace
 {

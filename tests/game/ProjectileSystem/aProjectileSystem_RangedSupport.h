@@ -20,7 +20,7 @@
 #include "game/AttackSystem/aAttackSystem_MeleeSupport.h"
 #include "game/AudioSystem/aAudioSystem.h"
 #include "game/AvatarSystem/aAvatarSystem_VisualsSupport.h"
-#include "game/EffectSystem/aEffectSystem_SpawnedChild.h"
+#include "game/InterfaceSystem/aInterfaceSystem_SpawnedChild.h"
 #include "game/RangedWeaponSystem/aRangedWeaponSystem_RangedWeaponOwner.h"
 #include "support/aTestSupport_ScriptedAudio.h"
 #include "support/kTestSupport_FlatCollision.h"

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "engine/FileSystem/kFileSystem_TestSupport.h"
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GameStates/aGameStates_TestSupport.h"
 #include "game/PromptStates/aPromptStates_StateText.h"
 #include "platform/Graphics/plGraphics_Sim.h"
-#include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 #include "support/kTestSupport_RecordingRenderer.h"
+#include "tests/engine/DisplaySystem/kDisplaySystem_TestSupport.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "aPropSystem_PropSupport.h"
+#include "game/InterfaceSystem/aInterfaceSystem_TOWParticipant.h"
 #include "game/TOWSystem/aTOWSystem.h"
 #include "game/TOWSystem/aTOWSystem_TOWController.h"
-#include "game/TOWSystem/aTOWSystem_TOWParticipant.h"
 #include "game/TOWSystem/aTOWSystem_TOWTrigger.h"
 
 namespace towtest

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/AudioSystem/aAudioSystem_AudioComponent.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "game/PlayerSystem/aPlayerSystem_PlayerTestSupport.h"
 #include "game/VehicleSystem/aVehicleSystem_ScooterAudioComponent.h"
 #include "game/VehicleSystem/aVehicleSystem_ScooterController.h"

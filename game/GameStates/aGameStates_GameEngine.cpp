@@ -1,4 +1,4 @@
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 
 #include <cstdio>
 #include <cstring>

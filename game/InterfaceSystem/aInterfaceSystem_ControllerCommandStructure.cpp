@@ -1,4 +1,4 @@
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 
 #include <cstdint>
 #include <new>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "aAvatarSystem_StateSupport.h"
-#include "game/AvatarSystem/aAvatarSystem_ControllerCommandStructure.h"
+#include "game/AvatarSystem/aAvatarSystem_StateSupport.h"
+#include "game/InterfaceSystem/aInterfaceSystem_ControllerCommandStructure.h"
 #include "support/aTestSupport_AvatarControl.h"
 #include "support/kTestSupport_GateHeap.h"
 #include "support/kTestSupport_MessageArgs.h"

@@ -1,4 +1,4 @@
-#include "game/MenuStates/aMenuStates_MenuInputTokens.h"
+#include "game/ControllerSystem/aControllerSystem_MenuInputTokens.h"
 
 const kToken aMenuInputTokens::INPUT_START("START");
 const kToken aMenuInputTokens::INPUT_ACCEPT("MENU_SELECT");

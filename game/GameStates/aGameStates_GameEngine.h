@@ -16,7 +16,7 @@
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
-#include "game/GameEngine/aGameEngine_StaticArray.h"
+#include "game/UtilitySystem/aUtilitySystem_StaticArray.h"
 
 class aGameState;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameEngine/aGameEngine.h"
+#include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/GameStates/aGameStates_GameState.h"
 
 namespace

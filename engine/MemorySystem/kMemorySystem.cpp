@@ -7,6 +7,7 @@
 
 #include "engine/MemorySystem/kMemorySystem_Chunk.h"
 #include "engine/MemorySystem/kMemorySystem_OSMemory.h"
+#include "platform/Log/plLog_Channel.h"
 
 #ifndef KMEM_SYSTEM_HEAP_DEFAULT
 #define KMEM_SYSTEM_HEAP_DEFAULT 0
@@ -24,14 +25,16 @@ kMemorySystem& kMemorySystem::create()
         void* block = os->allocate(0, sizeof(kMemorySystem));
         if (!block)
         {
-            std::fputs("fatal: the memory arenas could not be set up\n", stderr);
+            pl::logLine(pl::LogLevel::Fatal, "MemorySystem",
+                        "fatal: the memory arenas could not be set up\n");
             std::abort();
         }
         auto* ms = new (block) kMemorySystem();
         ms->m_osMemory = os;
         if (!ms->initialise())
         {
-            std::fputs("fatal: the memory system could not be initialised\n", stderr);
+            pl::logLine(pl::LogLevel::Fatal, "MemorySystem",
+                        "fatal: the memory system could not be initialised\n");
             std::abort();
         }
         s_self = ms;
@@ -133,7 +136,8 @@ void kMemorySystem::free(void* block)
 void kMemorySystem::refuseFree(void* block)
 {
     if (m_refusedFrees++ == 0)
-        std::fprintf(stderr, "warning: release of %p refused: no engine heap holds it as an allocated block\n", block);
+        pl::logLine(pl::LogLevel::Warning, "MemorySystem",
+                    "warning: release of %p refused: no engine heap holds it as an allocated block\n", block);
 }
 
 kABCHeap* kMemorySystem::whatHeap(const void* address) const
@@ -178,7 +182,8 @@ std::size_t kMemorySystem::getUsableSize(const void* block) { return kChunk::fro
 
 void kFatalOutOfMemory(std::size_t size, const kABCHeap* heap)
 {
-    std::fprintf(stderr, "fatal: out of memory: %zu bytes could not be allocated from heap \"%s\"\n", size,
-                 heap ? heap->getName() : "?");
+    pl::logLine(pl::LogLevel::Fatal, "MemorySystem",
+                "fatal: out of memory: %zu bytes could not be allocated from heap \"%s\"\n", size,
+                heap ? heap->getName() : "?");
     std::abort();
 }

@@ -169,7 +169,12 @@ std::size_t kMemorySystem::getTotalOSMemory() const { return m_osMemory ? m_osMe
 void kMemorySystem::setArrayCount(void* block, std::uint32_t count, std::uint32_t elementSize)
 {
     kChunk* chunk = kChunk::fromUser(block);
-    chunk->arraySlack = static_cast<std::uint16_t>(chunk->size - count * elementSize);
+    // The count is read back from the 16-bit slack: a block that does not
+    // hold the elements, or holds them with more to spare, would give a
+    // wrong count to the destructor loop.
+    const std::uint64_t used = std::uint64_t{count} * elementSize;
+    QV_ASSERT(used <= chunk->size && chunk->size - used <= UINT16_MAX);
+    chunk->arraySlack = static_cast<std::uint16_t>(chunk->size - used);
 }
 
 std::uint32_t kMemorySystem::getArrayCount(const void* block, std::uint32_t elementSize) const

@@ -10,6 +10,7 @@
 #include "engine/Foundation/kFoundation_Language.h"
 #include "engine/Foundation/kFoundation_TokenPath.h"
 #include "engine/SystemMenu/kSystemMenu.h"
+#include "platform/Log/plLog_Channel.h"
 
 const char* const kApplication::LICENCE_NOTICE = "Quorvel runs on a host port of its console platform.";
 
@@ -103,8 +104,9 @@ bool kApplication::initialisePlatformSystems()
     // The archive is the reader's first file; its read cache, mounted later,
     // reads through the handle registered here.
     if (handle != 0)
-        std::fprintf(stderr, "quorvel: the disc has no %s, or it cannot be opened\n",
-                     kFileSystemPAK::cDefaultPakFileName().asString().c_str());
+        pl::logLine(pl::LogLevel::Error, "Application",
+                    "quorvel: the disc has no %s, or it cannot be opened\n",
+                    kFileSystemPAK::cDefaultPakFileName().asString().c_str());
     return handle == 0;
 }
 

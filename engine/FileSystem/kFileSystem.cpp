@@ -6,6 +6,7 @@
 #include "engine/FileSystem/kFileSystem_NativeWii.h"
 #include "engine/FileSystem/kFileSystem_PAK.h"
 #include "engine/ScribeSystem/kScribeSystem_ArchiveFile.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace
 {
@@ -77,7 +78,8 @@ bool kFileSystem::addPakFileSystem(const kString& name)
         // A corrupt archive is worth a word; a missing one is not (the game
         // then runs from the plain disc).
         if (m_pakUnusable)
-            std::fprintf(stderr, "quorvel: archive not mounted: %s\n", m_pakError.c_str());
+            pl::logLine(pl::LogLevel::Error, "FileSystem", "quorvel: archive not mounted: %s\n",
+                        m_pakError.c_str());
         delete pak;
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "engine/Foundation/kFoundation_Token.h"
 #include "engine/StandardLibrary/kStandardLibrary_ArrayMap.h"
+#include "platform/Log/plLog_Channel.h"
 
 using kMask = std::uint32_t;
 
@@ -32,8 +33,9 @@ public:
         const std::int32_t c = registry.getCount();
         const kMask mask = c < MAX_NAMES ? (1u << c) : 0u;
         if (mask == 0)
-            std::fprintf(stderr, "warning: no mask bit left for \"%s\": %d names are registered already\n",
-                         name.str(), MAX_NAMES);
+            pl::logLine(pl::LogLevel::Warning, "Foundation",
+                        "warning: no mask bit left for \"%s\": %d names are registered already\n", name.str(),
+                        MAX_NAMES);
         if (!registry.insert(name, mask))
             return 0;
         return mask;

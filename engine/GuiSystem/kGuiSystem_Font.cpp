@@ -9,6 +9,7 @@
 #include "engine/MemorySystem/kMemorySystem.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "platform/Log/plLog_Channel.h"
 
 kGuiFont::kGuiFont()
 {
@@ -52,19 +53,20 @@ bool kGuiFont::load(const kTokenPath& texturePath, const kTokenPath& templatePat
     const kString textureName = texturePath.asString();
     if (!files || !files->readWholeFile(templatePath, text))
     {
-        std::fprintf(stderr, "%s: font template cannot be read\n", templateName.c_str());
+        pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: font template cannot be read\n",
+                    templateName.c_str());
         return false;
     }
     kXmlDocument document;
     document.SetValue(templateName.c_str());
     if (!document.LoadMemory(static_cast<unsigned long>(text.getCount()), text.begin()) || document.Error())
     {
-        std::fprintf(stderr, "%s\n", document.getLoadMessage().c_str());
+        pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s\n", document.getLoadMessage().c_str());
         return false;
     }
     if (!files->readWholeFile(texturePath, image) || image.getCount() == 0)
     {
-        std::fprintf(stderr, "%s: font image cannot be read\n", textureName.c_str());
+        pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: font image cannot be read\n", textureName.c_str());
         return false;
     }
     NiStream stream;
@@ -73,7 +75,7 @@ bool kGuiFont::load(const kTokenPath& texturePath, const kTokenPath& templatePat
         pixels = NiDynamicCast<NiPixelData>(stream.GetTopLevelObjectAt(0));
     if (!pixels || pixels->GetWidth() == 0 || pixels->GetHeight() == 0)
     {
-        std::fprintf(stderr, "%s: not one pixel image\n", textureName.c_str());
+        pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: not one pixel image\n", textureName.c_str());
         return false;
     }
     if (!parseTemplate(document, pixels->GetWidth(), pixels->GetHeight()))
@@ -141,7 +143,8 @@ bool kGuiFont::parseTemplate(const TiXmlDocument& document, std::uint32_t textur
         // The character map holds 16-bit glyph numbers.
         if (m_rectangles.getCount() >= INT16_MAX)
         {
-            std::fprintf(stderr, "%s: more than %d glyphs\n", document.Value(), INT16_MAX);
+            pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: more than %d glyphs\n", document.Value(),
+                        INT16_MAX);
             return false;
         }
         m_characterMap[byte] = static_cast<std::int16_t>(m_rectangles.getCount());

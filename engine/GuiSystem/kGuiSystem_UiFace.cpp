@@ -23,6 +23,7 @@
 #include "ui/loader/VZLoader_BGFDeserializer.h"
 #include "ui/loader/VZLoader_MemoryInputStream.h"
 #include "ui/lua/VZLua_Context.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace
 {
@@ -90,7 +91,7 @@ void kUiFaceScriptErrors::OnError(const Vuzor::TString& text)
         if (seen == report)
             return;
     m_reported.add(report);
-    std::fprintf(stderr, "%s\n", report.c_str());
+    pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s\n", report.c_str());
 }
 
 kUiFaceSceneGraph::kUiFaceSceneGraph() : m_visible(1024), m_culler(&m_visible)
@@ -234,7 +235,8 @@ kUiFacePresentationHandle kUiFaceSceneGraph::startLoadPresentationAsynchronous(c
         slot->presentationPending = true;
     else
     {
-        std::fprintf(stderr, "%s: presentation not found\n", path.asString().c_str());
+        pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: presentation not found\n",
+                    path.asString().c_str());
         releasePresentation(h);
         return -1;
     }
@@ -258,7 +260,8 @@ void kUiFaceSceneGraph::stepLoad(PresentationInfo& slot)
             slot.loaded = true;
         else
         {
-            std::fprintf(stderr, "%s: presentation cannot be read\n", path.asString().c_str());
+            pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: presentation cannot be read\n",
+                        path.asString().c_str());
             slot.failed = true;
         }
         return;
@@ -277,8 +280,8 @@ void kUiFaceSceneGraph::stepLoad(PresentationInfo& slot)
     }
     if (!added)
     {
-        std::fprintf(stderr, "%s: model stream refused (%s)\n", nif.asString().c_str(),
-                     m_adaptor.GetNIFManager().GetLastError());
+        pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: model stream refused (%s)\n",
+                    nif.asString().c_str(), m_adaptor.GetNIFManager().GetLastError());
         slot.failed = true;
         return;
     }
@@ -317,7 +320,8 @@ bool kUiFaceSceneGraph::loadFonts(PresentationInfo& slot)
     ktArray<char> list;
     if (!readFile(listPath, list) || list.getCount() < 4)
     {
-        std::fprintf(stderr, "%s: font list cut short at offset 0\n", listPath.asString().c_str());
+        pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: font list cut short at offset 0\n",
+                    listPath.asString().c_str());
         return false;
     }
     const unsigned char* b = reinterpret_cast<const unsigned char*>(list.begin());
@@ -325,8 +329,8 @@ bool kUiFaceSceneGraph::loadFonts(PresentationInfo& slot)
                                 static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
     if (count > 0x00FFFFFFu || static_cast<long>(list.getCount()) != 4 + FONT_NAME_BYTES * static_cast<long>(count))
     {
-        std::fprintf(stderr, "%s: %u fonts do not fill %d bytes\n", listPath.asString().c_str(), count,
-                     static_cast<int>(list.getCount()));
+        pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: %u fonts do not fill %d bytes\n",
+                    listPath.asString().c_str(), count, static_cast<int>(list.getCount()));
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i)
@@ -343,8 +347,9 @@ bool kUiFaceSceneGraph::loadFonts(PresentationInfo& slot)
         const kTokenPath nifPath = companion(slot, nifName);
         if (!readFile(fmiPath, description) || !readFile(nifPath, pixels) || pixels.getCount() == 0)
         {
-            std::fprintf(stderr, "%s: font %s cannot be read (entry at offset %ld)\n",
-                         listPath.asString().c_str(), fontName, 4 + FONT_NAME_BYTES * static_cast<long>(i));
+            pl::logLine(pl::LogLevel::Error, "GuiSystem",
+                        "%s: font %s cannot be read (entry at offset %ld)\n", listPath.asString().c_str(),
+                        fontName, 4 + FONT_NAME_BYTES * static_cast<long>(i));
             return false;
         }
         NiStream stream;
@@ -354,13 +359,15 @@ bool kUiFaceSceneGraph::loadFonts(PresentationInfo& slot)
             image = NiDynamicCast<NiPixelData>(stream.GetTopLevelObjectAt(0));
         if (!image)
         {
-            std::fprintf(stderr, "%s: not one glyph image\n", nifPath.asString().c_str());
+            pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: not one glyph image\n",
+                        nifPath.asString().c_str());
             return false;
         }
         const int id = m_adaptor.ReferenceFont(description.begin(), static_cast<int>(description.getCount()), image);
         if (id < 0)
         {
-            std::fprintf(stderr, "%s: %s\n", fmiPath.asString().c_str(), m_adaptor.GetNIFManager().GetLastError());
+            pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: %s\n", fmiPath.asString().c_str(),
+                        m_adaptor.GetNIFManager().GetLastError());
             return false;
         }
         slot.fontIds.add(id);
@@ -392,7 +399,8 @@ bool kUiFaceSceneGraph::loadPresentation(Vuzor::IStream* stream, kUiFacePresenta
     Vuzor::CBGFDeserializer reader(m_kernel);
     if (!m_kernel.StreamPresentation(stream, &reader, slot->presentation))
     {
-        std::fprintf(stderr, "%s: %s\n", file.asString().c_str(), reader.GetErrorString());
+        pl::logLine(pl::LogLevel::Error, "GuiSystem", "%s: %s\n", file.asString().c_str(),
+                    reader.GetErrorString());
         releasePresentation(handle);
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/MemorySystem/kMemorySystem_Chunk.h"
 #include "engine/MemorySystem/kMemorySystem_OSMemory.h"
+#include "platform/Log/plLog_Channel.h"
 
 #ifndef KMEM_SYSTEM_HEAP_DEFAULT
 #define KMEM_SYSTEM_HEAP_DEFAULT 0
@@ -24,14 +25,16 @@ kMemorySystem& kMemorySystem::create()
         void* block = os->allocate(0, sizeof(kMemorySystem));
         if (!block)
         {
-            std::fputs("fatal: the memory arenas could not be set up\n", stderr);
+            pl::logLine(pl::LogLevel::Fatal, "MemorySystem",
+                        "fatal: the memory arenas could not be set up\n");
             std::abort();
         }
         auto* ms = new (block) kMemorySystem();
         ms->m_osMemory = os;
         if (!ms->initialise())
         {
-            std::fputs("fatal: the memory system could not be initialised\n", stderr);
+            pl::logLine(pl::LogLevel::Fatal, "MemorySystem",
+                        "fatal: the memory system could not be initialised\n");
             std::abort();
         }
         s_self = ms;
@@ -133,7 +136,8 @@ void kMemorySystem::free(void* block)
 void kMemorySystem::refuseFree(void* block)
 {
     if (m_refusedFrees++ == 0)
-        std::fprintf(stderr, "warning: release of %p refused: no engine heap holds it as an allocated block\n", block);
+        pl::logLine(pl::LogLevel::Warning, "MemorySystem",
+                    "warning: release of %p refused: no engine heap holds it as an allocated block\n", block);
 }
 
 kABCHeap* kMemorySystem::whatHeap(const void* address) const
@@ -165,7 +169,12 @@ std::size_t kMemorySystem::getTotalOSMemory() const { return m_osMemory ? m_osMe
 void kMemorySystem::setArrayCount(void* block, std::uint32_t count, std::uint32_t elementSize)
 {
     kChunk* chunk = kChunk::fromUser(block);
-    chunk->arraySlack = static_cast<std::uint16_t>(chunk->size - count * elementSize);
+    // The count is read back from the 16-bit slack: a block that does not
+    // hold the elements, or holds them with more to spare, would give a
+    // wrong count to the destructor loop.
+    const std::uint64_t used = std::uint64_t{count} * elementSize;
+    QV_ASSERT(used <= chunk->size && chunk->size - used <= UINT16_MAX);
+    chunk->arraySlack = static_cast<std::uint16_t>(chunk->size - used);
 }
 
 std::uint32_t kMemorySystem::getArrayCount(const void* block, std::uint32_t elementSize) const
@@ -178,7 +187,8 @@ std::size_t kMemorySystem::getUsableSize(const void* block) { return kChunk::fro
 
 void kFatalOutOfMemory(std::size_t size, const kABCHeap* heap)
 {
-    std::fprintf(stderr, "fatal: out of memory: %zu bytes could not be allocated from heap \"%s\"\n", size,
-                 heap ? heap->getName() : "?");
+    pl::logLine(pl::LogLevel::Fatal, "MemorySystem",
+                "fatal: out of memory: %zu bytes could not be allocated from heap \"%s\"\n", size,
+                heap ? heap->getName() : "?");
     std::abort();
 }

@@ -10,6 +10,7 @@
 #include "platform/Nand/plNand_Banner.h"
 #include "platform/Nand/plNand_FileSystem.h"
 #include "platform/Tpl/plTpl_Palette.h"
+#include "platform/Log/plLog_Channel.h"
 
 const char* const kDeviceManagerWii::SYSTEM_MEMORY = "System Memory";
 const char* const kDeviceManagerWii::BANNER_FILE = "banner.bin";
@@ -349,9 +350,9 @@ bool kDeviceManagerWii::readSlot(unsigned long slot, unsigned char* buffer, unsi
     if (read && fileLength < length + DESCRIPTION_SIZE)
     {
         // A cut file is refused whole; the file itself is left alone.
-        std::fprintf(
-            stderr, "save slot file %s: %u bytes, shorter than its %u-byte description and %lu-byte record\n",
-            name.text, fileLength, static_cast<unsigned>(DESCRIPTION_SIZE), length);
+        pl::logLine(pl::LogLevel::Error, "SaveSystem",
+                    "save slot file %s: %u bytes, shorter than its %u-byte description and %lu-byte record\n",
+                    name.text, fileLength, static_cast<unsigned>(DESCRIPTION_SIZE), length);
         read = false;
     }
     char entry[DESCRIPTION_SIZE] = {};
@@ -368,9 +369,10 @@ bool kDeviceManagerWii::readSlot(unsigned long slot, unsigned char* buffer, unsi
     {
         // The stored data must be exactly as long as asked for.
         if (m_slotLengths[slot] != length)
-            std::fprintf(stderr, "save slot file %s: a record of %u bytes at offset %u, not %lu; not read\n",
-                         name.text, static_cast<unsigned>(m_slotLengths[slot]),
-                         static_cast<unsigned>(DESCRIPTION_SIZE), length);
+            pl::logLine(pl::LogLevel::Error, "SaveSystem",
+                        "save slot file %s: a record of %u bytes at offset %u, not %lu; not read\n",
+                        name.text, static_cast<unsigned>(m_slotLengths[slot]),
+                        static_cast<unsigned>(DESCRIPTION_SIZE), length);
         read = m_slotLengths[slot] == length &&
                pl::nandRead(&file, buffer, static_cast<std::uint32_t>(length)) ==
                    static_cast<std::int32_t>(length);

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace
 {
@@ -49,7 +50,8 @@ template <class BANK> void kBankManager::load(Maps<BANK>& maps, const kTokenPath
     BANK* bank = new (heap ? *heap : *kMemorySystem::get().getDefaultHeap()) BANK();
     if (!bank)
     {
-        std::fprintf(stderr, "quorvel: sound: no memory to load %s\n", path.asString().c_str());
+        pl::logLine(pl::LogLevel::Error, "SoundSystem", "quorvel: sound: no memory to load %s\n",
+                    path.asString().c_str());
         return;
     }
     bank->load(path);
@@ -106,7 +108,8 @@ template <class BANK> void kBankManager::update(Maps<BANK>& maps)
         BANK* bank = pair->data();
         if (bank->hasFailed())
         {
-            std::fprintf(stderr, "quorvel: sound: bank not loaded: %s\n", bank->getError().c_str());
+            pl::logLine(pl::LogLevel::Error, "SoundSystem", "quorvel: sound: bank not loaded: %s\n",
+                        bank->getError().c_str());
             pair = maps.pending.remove(pair);
             destroyBank(bank, false);
         }

@@ -8,6 +8,7 @@
 #include "engine/SoundSystem/kSoundSystem_HardwareManager.h"
 #include "engine/SoundSystem/kSoundSystem_HardwareStream.h"
 #include "engine/SoundSystem/kSoundSystem_Heap.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ const char* decoderCause(long code)
 
 void printReport(const kString& message)
 {
-    std::fprintf(stderr, "quorvel: sound: stream %s\n", message.c_str());
+    pl::logLine(pl::LogLevel::Error, "SoundSystem", "quorvel: sound: stream %s\n", message.c_str());
 }
 } // namespace
 

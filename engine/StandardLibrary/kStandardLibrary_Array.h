@@ -19,6 +19,7 @@
 #include "engine/MemorySystem/kMemorySystem_PooledObject.h"
 #include "engine/StandardLibrary/kStandardLibrary_Algorithm.h"
 #include "engine/StandardLibrary/kStandardLibrary_ContainerClass.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace kContainerDetail
 {
@@ -104,15 +105,25 @@ public:
     const T* begin() const { return m_items; }
     const T* end() const { return m_items + m_count; }
 
-    T& getAt(std::int32_t i) { return m_items[i]; }
-    const T& getAt(std::int32_t i) const { return m_items[i]; }
-    T& operator[](std::int32_t i) { return m_items[i]; }
-    const T& operator[](std::int32_t i) const { return m_items[i]; }
+    // Past the count, the block holds no element (or one already
+    // destroyed), even where the capacity reaches.
+    T& getAt(std::int32_t i)
+    {
+        QV_ASSERT(i >= 0 && i < m_count);
+        return m_items[i];
+    }
+    const T& getAt(std::int32_t i) const
+    {
+        QV_ASSERT(i >= 0 && i < m_count);
+        return m_items[i];
+    }
+    T& operator[](std::int32_t i) { return getAt(i); }
+    const T& operator[](std::int32_t i) const { return getAt(i); }
 
-    T& head() { return m_items[0]; }
-    const T& head() const { return m_items[0]; }
-    T& tail() { return m_items[m_count - 1]; }
-    const T& tail() const { return m_items[m_count - 1]; }
+    T& head() { return getAt(0); }
+    const T& head() const { return getAt(0); }
+    T& tail() { return getAt(m_count - 1); }
+    const T& tail() const { return getAt(m_count - 1); }
 
     bool add(const T& item) { return insertAt(m_count, item); }
 
@@ -364,10 +375,20 @@ public:
     static constexpr std::int32_t COUNT = N;
 
     std::int32_t getCount() const { return N; }
-    T& getAt(std::int32_t i) { return m_items[i]; }
-    const T& getAt(std::int32_t i) const { return m_items[i]; }
-    T& operator[](std::int32_t i) { return m_items[i]; }
-    const T& operator[](std::int32_t i) const { return m_items[i]; }
+    // An index past N reaches the object's neighbouring members, which the
+    // address checker does not guard.
+    T& getAt(std::int32_t i)
+    {
+        QV_ASSERT(i >= 0 && i < N);
+        return m_items[i];
+    }
+    const T& getAt(std::int32_t i) const
+    {
+        QV_ASSERT(i >= 0 && i < N);
+        return m_items[i];
+    }
+    T& operator[](std::int32_t i) { return getAt(i); }
+    const T& operator[](std::int32_t i) const { return getAt(i); }
     T* begin() { return m_items; }
     T* end() { return m_items + N; }
     const T* begin() const { return m_items; }
@@ -412,10 +433,18 @@ public:
     T* end() { return m_items + m_count; }
     const T* begin() const { return m_items; }
     const T* end() const { return m_items + m_count; }
-    T& getAt(std::uint32_t i) { return m_items[i]; }
-    const T& getAt(std::uint32_t i) const { return m_items[i]; }
-    T& operator[](std::uint32_t i) { return m_items[i]; }
-    const T& operator[](std::uint32_t i) const { return m_items[i]; }
+    T& getAt(std::uint32_t i)
+    {
+        QV_ASSERT(i < m_count);
+        return m_items[i];
+    }
+    const T& getAt(std::uint32_t i) const
+    {
+        QV_ASSERT(i < m_count);
+        return m_items[i];
+    }
+    T& operator[](std::uint32_t i) { return getAt(i); }
+    const T& operator[](std::uint32_t i) const { return getAt(i); }
 
     // Reallocates to exactly n elements (n = 0 frees the block). New elements
     // are value-initialised. False, nothing changed, on failure.

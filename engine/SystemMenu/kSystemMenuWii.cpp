@@ -16,6 +16,7 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "platform/System/plSystem_Config.h"
 #include "scenegraph/renderer/NiRenderer_NGCSimpleStates.h"
+#include "platform/Log/plLog_Channel.h"
 
 const char* const kSystemMenuWii::LAYOUT_ARCHIVES[LAYOUT_LANGUAGES] = {
     "/homeBtn.arc",     "/homeBtn_ENG.arc", "/homeBtn_GER.arc", "/homeBtn_FRA.arc",
@@ -280,7 +281,8 @@ void kSystemMenuWii::InitHomeButtonInfo()
         std::string error;
         m_iconBound = pl::tplBind(m_iconPalette, iconSize, m_iconTpl, &error);
         if (!m_iconBound)
-            std::fprintf(stderr, "quorvel: HOME-button icon not usable: %s: %s\n", path, error.c_str());
+            pl::logLine(pl::LogLevel::Warning, "SystemMenu", "quorvel: HOME-button icon not usable: %s: %s\n",
+                        path, error.c_str());
     }
 }
 

@@ -17,6 +17,7 @@
 #include "framework/MessageSystem/kMessageSystem_MessageHandler.h"
 #include "framework/RecordSystem/kRecordSystem_GameLevelRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace
 {
@@ -137,8 +138,8 @@ bool kGameLevel::updateLoad(keResult& result, float& progress)
     // "with problems" leaves no trace of which.
     if (!error.isEmpty())
     {
-        std::fprintf(stderr, "Level %s, load step %d: %s\n", m_levelPath.asString('\\').c_str(), m_currentStep + 1,
-                     error.c_str());
+        pl::logLine(pl::LogLevel::Error, "GameLevelSystem", "Level %s, load step %d: %s\n",
+                    m_levelPath.asString('\\').c_str(), m_currentStep + 1, error.c_str());
         m_lastError = error;
     }
     if (result == K_RESULT_FAILED)
@@ -280,7 +281,8 @@ bool kGameLevel::loadAdditionalArchetypes(keResult& result, kString& error)
         if (!m_objectManager.loadArchetype(name))
         {
             failed.add(name);
-            std::fprintf(stderr, "Archetype %s: %s\n", name.str(), m_objectManager.getLoadArchetypeError().c_str());
+            pl::logLine(pl::LogLevel::Warning, "GameLevelSystem", "Archetype %s: %s\n", name.str(),
+                        m_objectManager.getLoadArchetypeError().c_str());
         }
     result = K_RESULT_SUCCEEDED;
     if (failed.getCount() > 0)

@@ -6,6 +6,7 @@
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObjectArchetype.h"
 #include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace
 {
@@ -152,7 +153,8 @@ keResult kGameObjectFactory::processErrorMessage(const kToken& name, const kStri
     // A level that loads "with problems" must say which, or nobody can mend
     // its data.
     if (!err.isEmpty())
-        std::fprintf(stderr, "Problem with %s: %s\n", name.str(), err.c_str());
+        pl::logLine(pl::LogLevel::Warning, "GameObjectSystem", "Problem with %s: %s\n", name.str(),
+                    err.c_str());
     return err.isEmpty() ? K_RESULT_SUCCEEDED : K_RESULT_SUCCEEDED_WITH_PROBLEMS;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/ScriptSystem/kScriptSystem_SqBind.h"
+#include "platform/Log/plLog_Channel.h"
 
 kSquirrelMemManager kScriptSystem::s_squirrelMemManager;
 
@@ -25,19 +26,20 @@ SQInteger reportRunError(HSQUIRRELVM vm)
     for (SQInteger level = 0; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); ++level)
         if (info.line > 0)
         {
-            std::fprintf(stderr, "script error in %s, line %d: %s\n", info.source ? info.source : "?",
-                         static_cast<int>(info.line), message);
+            pl::logLine(pl::LogLevel::Error, "ScriptSystem", "script error in %s, line %d: %s\n",
+                        info.source ? info.source : "?", static_cast<int>(info.line), message);
             return 0;
         }
-    std::fprintf(stderr, "script error: %s\n", message);
+    pl::logLine(pl::LogLevel::Error, "ScriptSystem", "script error: %s\n", message);
     return 0;
 }
 
 void reportCompileError(HSQUIRRELVM, const SQChar* description, const SQChar* source, SQInteger line,
                         SQInteger column)
 {
-    std::fprintf(stderr, "script error in %s, line %d, column %d: %s\n", source ? source : "?",
-                 static_cast<int>(line), static_cast<int>(column), description ? description : "");
+    pl::logLine(pl::LogLevel::Error, "ScriptSystem", "script error in %s, line %d, column %d: %s\n",
+                source ? source : "?", static_cast<int>(line), static_cast<int>(column),
+                description ? description : "");
 }
 
 } // namespace

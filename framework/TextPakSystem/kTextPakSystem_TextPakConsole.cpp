@@ -2,6 +2,7 @@
 
 #include "engine/AssetSystem/kAssetSystem.h"
 #include "framework/TextPakSystem/kTextPakSystem_TextPak.h"
+#include "platform/Log/plLog_Channel.h"
 
 kTextPakConsole::~kTextPakConsole()
 {
@@ -37,6 +38,6 @@ bool kTextPakConsole::isLoaded()
     if (kAssetSystem::get())
         kAssetSystem::get()->returnAsset(*blob, false);
     if (!ok)
-        std::fprintf(stderr, "Text pak not loaded: %s\n", m_loadMessage.c_str());
+        pl::logLine(pl::LogLevel::Error, "TextPakSystem", "Text pak not loaded: %s\n", m_loadMessage.c_str());
     return ok;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
+#include "platform/Log/plLog_Channel.h"
 
 aBodySystem::aBodySystem()
 {
@@ -45,12 +46,11 @@ const aBodyComponentFoundation* aBodySystem::createBodyComponentFoundation(const
         ++reference.count;
         if (std::fabs(reference.foundation->scale - scaling) > 1e-6f ||
             reference.foundation->ownerMask != mask.toMask())
-            std::fprintf(
-                stderr,
-                "warning: body data %s is shared with the scale %g and object mask 0x%x of its first "
-                "user (asked for %g and 0x%x)\n",
-                path.asString('\\').c_str(), static_cast<double>(reference.foundation->scale),
-                reference.foundation->ownerMask, static_cast<double>(scaling), mask.toMask());
+            pl::logLine(pl::LogLevel::Warning, "BodySystem",
+                        "warning: body data %s is shared with the scale %g and object mask 0x%x of its first "
+                        "user (asked for %g and 0x%x)\n",
+                        path.asString('\\').c_str(), static_cast<double>(reference.foundation->scale),
+                        reference.foundation->ownerMask, static_cast<double>(scaling), mask.toMask());
         return reference.foundation;
     }
     auto* foundation = new (getHeap()) aBodyComponentFoundation();

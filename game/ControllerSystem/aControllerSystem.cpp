@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/InputSystem/kInputSystem.h"
+#include "platform/Log/plLog_Channel.h"
 
 // The two characters ";;" after "W" belong to the texts as the prompts have
 // them.
@@ -68,9 +69,9 @@ void aControllerSystem::initialiseMapping(const kString& mappingFile)
         first = false;
     }
     if (!report.isEmpty())
-        std::fprintf(stderr, "%s\n%s\n",
-                     document ? "Controller mappings, left out:" : "Controller mappings not loaded:",
-                     report.c_str());
+        pl::logLine(
+            document ? pl::LogLevel::Warning : pl::LogLevel::Error, "ControllerSystem", "%s\n%s\n",
+            document ? "Controller mappings, left out:" : "Controller mappings not loaded:", report.c_str());
     delete document;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/Host/plHost_Options.h"
 #include "platform/Host/plHost_Session.h"
 #include "platform/Video/plVideo_Interface.h"
+#include "platform/Log/plLog_Channel.h"
 
 #ifndef QUORVEL_DEMO_DISC
 #define QUORVEL_DEMO_DISC ""
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
     for (const std::string& a : rest)
         if (a.rfind("--", 0) == 0)
         {
-            std::fprintf(stderr, "quorvel: unknown option \"%s\"\n\n", a.c_str());
+            pl::logLine(pl::LogLevel::Error, "GameEngine", "quorvel: unknown option \"%s\"\n\n", a.c_str());
             pl::hostPrintOptions(stderr);
             pl::hostStop();
             return 2;

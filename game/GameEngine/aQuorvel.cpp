@@ -16,6 +16,7 @@
 #include "game/GuiSystem/aUiFaceDDFSystem.h"
 #include "game/GameStates/aGameStates_BootState.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace
 {
@@ -30,8 +31,8 @@ const kXmlElement* required(const kXmlElement& parent, const char* name)
 {
     const kXmlElement* child = parent.FirstChildElement(name);
     if (!child)
-        std::fprintf(stderr, "%s, line %d: <%s> has no <%s> element\n", documentName(parent), parent.Row(),
-                     parent.Value(), name);
+        pl::logLine(pl::LogLevel::Warning, "GameEngine", "%s, line %d: <%s> has no <%s> element\n",
+                    documentName(parent), parent.Row(), parent.Value(), name);
     return child;
 }
 } // namespace
@@ -64,14 +65,14 @@ bool aQuorvel::boot()
     kXmlDocument doc;
     if (!doc.LoadFile(BOOT_FILE))
     {
-        std::fprintf(stderr, "%s: %s\n", BOOT_FILE,
-                     doc.getLoadMessage().isEmpty() ? "cannot be read" : doc.getLoadMessage().c_str());
+        pl::logLine(pl::LogLevel::Error, "GameEngine", "%s: %s\n", BOOT_FILE,
+                    doc.getLoadMessage().isEmpty() ? "cannot be read" : doc.getLoadMessage().c_str());
         return false;
     }
     const kXmlElement* root = doc.RootElement();
     if (!root)
     {
-        std::fprintf(stderr, "%s: no root element\n", BOOT_FILE);
+        pl::logLine(pl::LogLevel::Error, "GameEngine", "%s: no root element\n", BOOT_FILE);
         return false;
     }
     return bootFrom(*root);
@@ -103,8 +104,8 @@ bool aQuorvel::setPaths(const kXmlElement& paths)
         const kXmlElement* element = required(paths, names[i]);
         const char* path = element ? element->Attribute("path") : nullptr;
         if (element && !path)
-            std::fprintf(stderr, "%s, line %d: <%s> has no \"path\" attribute\n", documentName(*element),
-                         element->Row(), names[i]);
+            pl::logLine(pl::LogLevel::Warning, "GameEngine", "%s, line %d: <%s> has no \"path\" attribute\n",
+                        documentName(*element), element->Row(), names[i]);
         if (!path)
             return false;
         folders[i] = path;

@@ -6,6 +6,7 @@
 #include "engine/InputSystem/kInputSystem.h"
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(aBootState, aGameState)
 
@@ -66,8 +67,9 @@ void aBootState::initialise(const kXmlElement& sequences)
         const char* name = seq->Attribute("Name");
         if (!seq->FirstChildElement("GameState"))
         {
-            std::fprintf(stderr, "%s, line %d: BootSequence \"%s\" has no GameState element; skipped\n",
-                         documentName(*seq), seq->Row(), name ? name : "");
+            pl::logLine(pl::LogLevel::Warning, "GameStates",
+                        "%s, line %d: BootSequence \"%s\" has no GameState element; skipped\n",
+                        documentName(*seq), seq->Row(), name ? name : "");
             continue;
         }
         aBootEntry entry;

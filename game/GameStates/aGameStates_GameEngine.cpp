@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/GameStates/aGameStates_GameState.h"
+#include "platform/Log/plLog_Channel.h"
 
 bool aGameEngine::initialise(const kXmlElement&)
 {
@@ -120,8 +121,9 @@ bool aGameEngine::insertStateAt(std::int32_t index, aGameState* state)
         return false;
     if (m_stack.contains(state) || !m_stack.insertAt(index, state))
     {
-        std::fprintf(stderr, "Game states: cannot insert a state at %d of %d (at most %d, each once)\n",
-                     index, m_stack.getCount(), MAX_STATES);
+        pl::logLine(pl::LogLevel::Error, "GameStates",
+                    "Game states: cannot insert a state at %d of %d (at most %d, each once)\n", index,
+                    m_stack.getCount(), MAX_STATES);
         if (!m_stack.contains(state))
             delete state;
         return false;
@@ -134,12 +136,13 @@ bool aGameEngine::pop()
 {
     if (m_stack.getCount() == 0)
     {
-        std::fprintf(stderr, "Game states: pop of an empty stack refused\n");
+        pl::logLine(pl::LogLevel::Error, "GameStates", "Game states: pop of an empty stack refused\n");
         return false;
     }
     if (m_deleteList.isFull())
     {
-        std::fprintf(stderr, "Game states: more than %d pops in one frame refused\n", MAX_STATES);
+        pl::logLine(pl::LogLevel::Error, "GameStates",
+                    "Game states: more than %d pops in one frame refused\n", MAX_STATES);
         return false;
     }
     aGameState* top = m_stack[m_stack.getCount() - 1];
@@ -171,7 +174,8 @@ void aGameEngine::popState(aGameState& state)
     // Only states on the stack are remembered: an absent one could never be
     // uncovered, and its address could come back as a new state.
     if (m_stack.contains(&state) && !m_pending.contains(&state) && !m_pending.append(&state))
-        std::fprintf(stderr, "Game states: more than %d pending pops refused\n", MAX_STATES);
+        pl::logLine(pl::LogLevel::Error, "GameStates", "Game states: more than %d pending pops refused\n",
+                    MAX_STATES);
 }
 
 void aGameEngine::popTo(aGameState& state)

@@ -10,6 +10,7 @@
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_Stream.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(aSplashState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aSplashState, aXmlGameState)
@@ -65,7 +66,8 @@ void aSplashState::loadPicture()
     }
     if (width == 0 || height == 0)
     {
-        std::fprintf(stderr, "%s: splash picture cannot be read\n", path.asString().c_str());
+        pl::logLine(pl::LogLevel::Error, "GameStates", "%s: splash picture cannot be read\n",
+                    path.asString().c_str());
         return;
     }
     kABCHeap& heap = getHeap();

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/AssetSystem/kAssetSystem_XmlDocument.h"
+#include "platform/Log/plLog_Channel.h"
 
 const kToken aCheatManager::DEVELOPER_SPECIAL("DEVELOPER_LEVEL_UNLOCK");
 
@@ -56,14 +57,15 @@ bool aCheatManager::parseCheats(const kString& path)
     kXmlDocument doc;
     if (path.isEmpty() || !doc.LoadFile(path.c_str()))
     {
-        std::fprintf(stderr, "%s: %s\n", path.isEmpty() ? "(no cheats file named)" : path.c_str(),
-                     doc.getLoadMessage().isEmpty() ? "cannot be read" : doc.getLoadMessage().c_str());
+        pl::logLine(pl::LogLevel::Error, "MenuStates", "%s: %s\n",
+                    path.isEmpty() ? "(no cheats file named)" : path.c_str(),
+                    doc.getLoadMessage().isEmpty() ? "cannot be read" : doc.getLoadMessage().c_str());
         return false;
     }
     const kXmlElement* cheats = doc.FirstChildElement("Cheats");
     if (!cheats)
     {
-        std::fprintf(stderr, "%s: no <Cheats> element\n", path.c_str());
+        pl::logLine(pl::LogLevel::Error, "MenuStates", "%s: no <Cheats> element\n", path.c_str());
         return false;
     }
     for (const kXmlElement* cheat = cheats->FirstChildElement("Cheat"); cheat;

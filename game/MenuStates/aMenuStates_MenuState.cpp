@@ -13,6 +13,7 @@
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
 #include "game/MenuStates/aMenuStates_OptionsState.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(aMenuState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aMenuState, aXmlGameState)
@@ -56,15 +57,16 @@ bool loadRequired(kXmlDocument& doc, const kString& file, const char* rootName)
 {
     if (file.isEmpty() || !doc.LoadFile(file.c_str()))
     {
-        std::fprintf(stderr, "%s: %s\n", file.isEmpty() ? "(no file named)" : file.c_str(),
-                     doc.getLoadMessage().isEmpty() ? "cannot be read" : doc.getLoadMessage().c_str());
+        pl::logLine(pl::LogLevel::Error, "MenuStates", "%s: %s\n",
+                    file.isEmpty() ? "(no file named)" : file.c_str(),
+                    doc.getLoadMessage().isEmpty() ? "cannot be read" : doc.getLoadMessage().c_str());
         return false;
     }
     const kXmlElement* root = doc.RootElement();
     if (!root || std::strcmp(root->Value(), rootName) != 0)
     {
-        std::fprintf(stderr, "%s, line %d: the root element is not <%s>\n", file.c_str(),
-                     root ? root->Row() : 1, rootName);
+        pl::logLine(pl::LogLevel::Error, "MenuStates", "%s, line %d: the root element is not <%s>\n",
+                    file.c_str(), root ? root->Row() : 1, rootName);
         return false;
     }
     return true;
@@ -196,7 +198,7 @@ bool aMenuState::setupGameMediator(const kString& levels, const kString& achieve
         loadOptional(ingameDoc, ingameMenu, "IngameMenu"), loadOptional(skinsDoc, skins, "Skins"),
         loadOptional(statuesDoc, statues, "Statues"));
     if (!m_mediator.getSetupReport().isEmpty())
-        std::fprintf(stderr, "%s", m_mediator.getSetupReport().c_str());
+        pl::logLine(pl::LogLevel::Warning, "MenuStates", "%s", m_mediator.getSetupReport().c_str());
     return ok;
 }
 
@@ -409,7 +411,7 @@ void aMenuState::loadGameData(unsigned char* data, unsigned long size)
     // otherwise overwrite the slot without anyone knowing.
     m_mediator.loadGameData(data, static_cast<std::uint32_t>(size));
     if (!m_mediator.getLoadReport().isEmpty())
-        std::fprintf(stderr, "%s\n", m_mediator.getLoadReport().c_str());
+        pl::logLine(pl::LogLevel::Warning, "MenuStates", "%s\n", m_mediator.getLoadReport().c_str());
 }
 
 bool aMenuState::loadSingleLevel(const kToken& level, const aMenuOptions& options, aGameEngine& engine)

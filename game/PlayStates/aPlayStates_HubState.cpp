@@ -12,6 +12,7 @@
 #include "game/DialogSystem/aDialogSystem.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/PlayStates/aPlayStates_LevelState.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(aHubState, aXmlGameState)
 TESSAN_DEFINE_FACTORY(aHubState, aXmlGameState)
@@ -133,7 +134,7 @@ void aHubState::deleteChapters()
 bool aHubState::fail(const char* file, int line, const char* what)
 {
     m_error.printf("%s, line %d: %s", file, line, what);
-    std::fprintf(stderr, "%s\n", m_error.c_str());
+    pl::logLine(pl::LogLevel::Error, "PlayStates", "%s\n", m_error.c_str());
     return false;
 }
 
@@ -148,7 +149,7 @@ bool aHubState::loadHubDocument(const char* path, kXmlDocument& document, const 
         if (!why.isEmpty())
         {
             m_error = why;
-            std::fprintf(stderr, "%s\n", m_error.c_str());
+            pl::logLine(pl::LogLevel::Error, "PlayStates", "%s\n", m_error.c_str());
             return false;
         }
         kString what;
@@ -340,7 +341,7 @@ bool aHubState::parseActXML(const kXmlElement& element, tChapter& chapter)
         // The act still plays without its audio data; say why.
         kString error;
         if (!options.m_audio.initialise(*audio, m_globalAudio, error))
-            std::fprintf(stderr, "%s\n", error.c_str());
+            pl::logLine(pl::LogLevel::Error, "PlayStates", "%s\n", error.c_str());
     }
     options.m_audio.updatePlayerData(options.m_players);
     act->text = makeText(kString(name.str()), kColour::WHITE);

@@ -19,6 +19,7 @@
 #include "game/HudSystem/aHudSystem_Nif.h"
 #include "game/HudSystem/aHudSystem_Radar.h"
 #include "game/HudSystem/aHudSystem_Reticule.h"
+#include "platform/Log/plLog_Channel.h"
 
 const kToken aHudComponentWorld::s_hudWorldExtentionBin("TBR");
 
@@ -54,8 +55,8 @@ bool aHudComponentWorldObjects::createObjectsFromRecords(kRecordManager& records
             }
         if (!text.isEmpty())
         {
-            std::fprintf(stderr, "HUD element %s (%s): %s\n", record->getName().str(),
-                         record->getArchetypeName().str(), text.c_str());
+            pl::logLine(pl::LogLevel::Warning, "PlayStates", "HUD element %s (%s): %s\n",
+                        record->getName().str(), record->getArchetypeName().str(), text.c_str());
             error = text;
             result = K_RESULT_SUCCEEDED_WITH_PROBLEMS;
         }
@@ -295,7 +296,7 @@ bool aHudComponentWorld::loadLevelRecord(keResult& result, kString& error)
             m_loadError.add(": ");
             m_loadError.add(loadError.c_str());
         }
-        std::fprintf(stderr, "%s\n", m_loadError.c_str());
+        pl::logLine(pl::LogLevel::Warning, "PlayStates", "%s\n", m_loadError.c_str());
         result = K_RESULT_SUCCEEDED_WITH_PROBLEMS;
     }
     delete record;

@@ -9,6 +9,7 @@
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
 #include "engine/Math/kMath.h"
 #include "engine/ScribeSystem/kScribeSystem_ArchiveFile.h"
+#include "platform/Log/plLog_Channel.h"
 
 namespace
 {
@@ -301,8 +302,9 @@ bool aLevelProfileData::save() const
     serialise(bytes);
     if (kArchiveFile::writeAll(m_output, bytes.begin(), bytes.getCount()))
         return true;
-    std::fprintf(stderr, "%s: cannot write the level profile (%d bytes); the results are lost\n",
-                 m_output.asString('/').c_str(), static_cast<int>(bytes.getCount()));
+    pl::logLine(pl::LogLevel::Error, "PlayStates",
+                "%s: cannot write the level profile (%d bytes); the results are lost\n",
+                m_output.asString('/').c_str(), static_cast<int>(bytes.getCount()));
     return false;
 }
 

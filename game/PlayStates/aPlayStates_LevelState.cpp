@@ -20,6 +20,7 @@
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_ProfilePlayState.h"
 #include "game/PlayStates/aPlayStates_StoryPlayState.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(aLevelState, aGameState)
 
@@ -181,9 +182,10 @@ void aLevelState::pushXmlStates(aGameEngine& engine, const ktArray<const kXmlEle
             const char* type = element ? element->Attribute("type") : nullptr;
             const char* document =
                 element && element->GetDocument() ? element->GetDocument()->Value() : nullptr;
-            std::fprintf(stderr, "%s, line %d: <%s> type \"%s\": no %s state can be made; skipped\n",
-                         document && *document ? document : "act XML",
-                         element ? element->Row() : 0, element ? element->Value() : "?", type ? type : "", what);
+            pl::logLine(pl::LogLevel::Warning, "PlayStates",
+                        "%s, line %d: <%s> type \"%s\": no %s state can be made; skipped\n",
+                        document && *document ? document : "act XML", element ? element->Row() : 0,
+                        element ? element->Value() : "?", type ? type : "", what);
             continue;
         }
         engine.pushState(state);

@@ -17,6 +17,7 @@
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "engine/CameraSystem/kCameraSystem_Camera.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_GameObject.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(aProfilePlayState, aPlayState)
 
@@ -63,8 +64,9 @@ bool aProfilePlayState::initialise(aLevelWorkingData& levelData, aPlayOptions& o
     if (!aPlayState::initialise(levelData, options, engine, actHandler))
         return false;
     if (!aLevelProfileData::makeOutputPath(options.getLevelOptions().m_name, m_outputPath))
-        std::fprintf(stderr, "aProfilePlayState: level \"%s\" gives no results file name\n",
-                     options.getLevelOptions().m_name.str());
+        pl::logLine(pl::LogLevel::Warning, "PlayStates",
+                    "aProfilePlayState: level \"%s\" gives no results file name\n",
+                    options.getLevelOptions().m_name.str());
     // The frames are timed for the results only while profiling.
     if (kStatistician* statistics = kStatistician::get())
         statistics->setFrameTiming(true);

@@ -6,6 +6,7 @@
 #include "engine/ConsoleSystem/kConsoleSystem.h"
 #include "framework/GameObjectSystem/kGameObjectSystem_Minaret.h"
 #include "framework/ScriptSystem/kScriptSystem.h"
+#include "platform/Log/plLog_Channel.h"
 
 TESSAN_DEFINE_TYPEINFO(aScriptedSequence, kGameObject)
 
@@ -144,5 +145,5 @@ void aScriptedSequence::reportScriptError(const char* message, std::int32_t line
     if (kConsoleSystem* console = kConsoleSystem::get())
         console->printLine(text, kColour(1.0f, 0.0f, 0.0f, 1.0f));
     else
-        std::fprintf(stderr, "%s\n", text.c_str());
+        pl::logLine(pl::LogLevel::Error, "ScriptSystem", "%s\n", text.c_str());
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Log/plLog_Channel.h"
+
 namespace Vuzor
 {
 
@@ -151,7 +153,7 @@ void* CMemoryFilter::Reallocate(void* p, long size, const char* type, const char
 
 void OutOfContainerMemory(std::size_t bytes)
 {
-    std::fprintf(stderr, "UI runtime: out of memory for a container of %zu bytes\n", bytes);
+    pl::logLine(pl::LogLevel::Fatal, "ui", "UI runtime: out of memory for a container of %zu bytes\n", bytes);
     std::abort();
 }
 

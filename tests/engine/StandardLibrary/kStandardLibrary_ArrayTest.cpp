@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/StandardLibrary/kStandardLibrary_String.h"
@@ -378,3 +379,39 @@ TEST(ktBuffer, AllocationFailureLeavesTheBufferUnchanged)
     }
     destroyOnHeap(buffer);
 }
+
+#ifdef QV_ASSERTIONS
+// An index past the elements is stopped where it is made, not left to read
+// a destroyed element (inside the capacity) or a neighbouring member (in a
+// fixed array), neither of which the address checker sees.
+TEST(ktArrayDeathTest, AnIndexPastTheElementsStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ktArray<int> array;
+    ASSERT_TRUE(array.add(1));
+    ASSERT_TRUE(array.add(2));
+    array.delTail();
+    ktArray<int> empty;
+    ktFixedArray<int, 2> fixed;
+    fixed[1] = 7;
+    ktBuffer<std::uint32_t, 16> buffer;
+    ASSERT_TRUE(buffer.setCount(2, 0u));
+    EXPECT_EQ(array[0], 1);
+    EXPECT_EQ(fixed[1], 7);
+    EXPECT_EQ(buffer[1], 0u);
+    const struct
+    {
+        const char* name;
+        std::function<void()> reach;
+    } cases[] = {
+        {"a removed element inside the capacity", [&] { (void)array[1]; }},
+        {"a negative index", [&] { (void)array.getAt(-1); }},
+        {"the tail of an empty array", [&] { (void)empty.tail(); }},
+        {"the head of an empty array", [&] { (void)empty.head(); }},
+        {"one past a fixed array", [&] { (void)fixed[2]; }},
+        {"one past a buffer", [&] { (void)buffer[2]; }},
+    };
+    for (const auto& c : cases)
+        EXPECT_DEATH(c.reach(), "kStandardLibrary_Array\\.h:[0-9]+: assertion failed: ") << c.name;
+}
+#endif

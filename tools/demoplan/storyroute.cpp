@@ -101,7 +101,7 @@ std::vector<tPress> route(const std::string& name)
         // one player), left the same way; B goes back to the main menu.
         r = {{TITLE, 0, A},       {LOAD, 0, A},       {MAIN, 0, DOWN},   {MAIN, 0, A},
              {DIFFICULTY, 0, UP}, {DIFFICULTY, 0, A}, {LEVELS, 0, UP},   {LEVELS, 0, DOWN},
-             {LEVELS, 0, A},      {JOIN, 1, A},       {JOIN, 1, B},
+             {LEVELS, 0, A},      {JOIN, 1, A},       {JOIN, 1, B},      {JOIN, 1, A},
              {JOIN, 0, PLUS}};
         quitAct(r);
         r.insert(r.end(), {{LEVELS, 0, UP}, {LEVELS, 0, A}});

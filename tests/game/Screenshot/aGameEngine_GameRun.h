@@ -17,3 +17,7 @@ std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsi
 
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& file);
+
+// The FNV-1a hash (64 bits) of the bytes: a picture's RGB rows as the golden
+// values store it.
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes);

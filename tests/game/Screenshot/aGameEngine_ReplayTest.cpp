@@ -109,6 +109,13 @@ const GoldenRow GOLDEN[] = {
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
      "Extras and Quit"},
     {"padlost.qvil", END, 0xb31d237d037e88acull, "the state at exit, at the main menu"},
+    // The story question asked on a new campaign and answered both ways
+    // (made by tools/demoplan; aGameEngine_StorySessionTest.cpp follows its
+    // events and looks at its other screens).
+    {"story-ask.qvil", 1985, 0x3b18c4b61d3b0a7dull,
+     "the level select of a new campaign: CHOOSE AN ACT above Training alone (gold), and Best: none yet "
+     "at the bottom"},
+    {"story-ask.qvil", END, 0x914049db1bef74eaull, "the state at exit, at the main menu"},
 };
 
 } // namespace
@@ -126,14 +133,6 @@ namespace
 {
 
 // FNV-1a, 64 bits.
-std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
-{
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::uint8_t b : bytes)
-        h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
-
 std::string hex(std::uint64_t v)
 {
     char text[19];

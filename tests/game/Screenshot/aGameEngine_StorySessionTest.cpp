@@ -1,0 +1,255 @@
+// The story path in play, from the recorded sessions made by
+// `demoplan story-ask` and `demoplan story` (tools/demoplan/storyroute.cpp)
+// and traced event by event:
+//
+// data/replays/story-ask.qvil, on a new campaign in the first file: the
+// main menu's "Story" (its second entry) while the training act has not
+// been played asks whether to play it first; OK starts it (for one player,
+// on easy), where every entry of the in-game menu is used once before the
+// act is quit; "Story" again, Cancel this time, leads to the difficulty
+// screen (showing easy, the difficulty the training act was started on),
+// "Normal", and the level select, which on a new campaign offers the
+// training act alone (the campaign's unlock walk stops at the first tier
+// that is not complete, the training act's tier 0); B goes back.
+//
+// data/replays/story.qvil, after demo.qvil has played the training act
+// through and saved the campaign in the first file: the load screen loads
+// it; "Story" goes straight to the difficulty screen (the training act is
+// complete: no question), which shows normal (the menu options' own
+// difficulty in a game just started), "Easy"; the level select offers the
+// training act and chapter 1's first act, proposing the latter (the next
+// act of the story), with the training act's best results from the demo
+// (2 coins in 0:31); chapter 1's first act, a story act, opens the character
+// join, where a second Remote (port 1) joins, leaves and joins again, and
+// player 1's + starts the act for two. Quit from the in-game menu, the act
+// does not count as completed, so its results and save screens pass at
+// once and the level select proposes the same act again; the training act
+// (not a story act) starts from there at once, for one player, and is quit
+// the same way; B goes back to the main menu.
+//
+// The pictures at the new screens were looked at when their values were
+// stored; what each shows is written beside it.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+namespace
+{
+
+struct StoryPicture
+{
+    int frame;
+    std::uint64_t hash;
+    const char* shows;
+};
+
+const StoryPicture ASK_PICTURES[] = {
+    {600, 0xd28c6c2dddc9b2d7ull, "the story question over the main menu: Training on the prompt's title bar, You have not "
+             "played the training act yet. Play it now? Cancel goes on to the story. in four lines, OK on "
+             "the lighter highlight and Cancel beside it; below the panel the menu's Options, Extras, Quit"},
+    {795, 0xdb0d83cae32f4422ull, "the in-game menu over the paused training act (the level washed light blue): Paused, the "
+             "arrow at Resume (white), Options, Level information and Quit in dark blue"},
+    {1600, 0x98db053ef7795a73ull, "the in-game menu's quit question: Unsaved progress is lost. Quit the act?, the arrow at "
+              "Quit (white) and Do not quit in dark blue, over the paused act"},
+    {1940, 0xcb3600796d04f1f3ull, "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold), Normal and Hard "
+              "(grey-blue)"},
+    {1985, 0x3b18c4b61d3b0a7dull, "the level select of a new campaign: CHOOSE AN ACT above Training alone (gold), and Best: "
+              "none yet at the bottom"},
+};
+
+const StoryPicture STORY_PICTURES[] = {
+    {730, 0x04ac47429e16bd63ull, "the difficulty screen with Normal highlighted (gold), Easy and Hard grey-blue"},
+    {795, 0xada08dc5b2caf88bull, "the level select: CHOOSE AN ACT above Training (grey-blue) and Chapter 1, Act 1 (gold), "
+             "Best: none yet at the bottom"},
+    {820, 0xa56e088dd565764dull, "the level select with Training highlighted (gold), Chapter 1, Act 1 grey-blue, and Best: 2 "
+             "coins, 0:31 at the bottom"},
+    {910, 0x55b3c54b0799ce5aull, "the character join: WHO PLAYS above Player 1: Bolt and Player 2: Sprocket, both gold, and + to "
+             "start, B to leave"},
+    {935, 0xa93112a08342992full, "the character join after player 2 left: Player 1: Bolt in gold, Player 2: press A to join in "
+             "grey-blue"},
+};
+
+std::vector<std::string> shots(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder,
+                               const char* tag)
+{
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < count; ++i)
+        args.insert(args.end(), {"--screenshot-at", std::to_string(pictures[i].frame) + ":" +
+                                                        folder / (tag + std::to_string(pictures[i].frame) + ".png")});
+    return args;
+}
+
+struct StoryRuns
+{
+    kTestTempFolder askFolder{"quorvel_story_ask"}, storyFolder{"quorvel_story"};
+    Trace ask, demo, story;
+};
+
+// The three replays once for all the cases: the question on a new
+// campaign; then the demo, whose save the story session loads.
+StoryRuns& runs()
+{
+    static StoryRuns r;
+    static const bool ran = [](StoryRuns& made)
+    {
+        made.ask = trace("story-ask.qvil", made.askFolder, "ask",
+                         shots(ASK_PICTURES, std::size(ASK_PICTURES), made.askFolder, "ask"));
+        made.demo = trace("demo.qvil", made.storyFolder, "demo");
+        made.story = trace("story.qvil", made.storyFolder, "story",
+                           shots(STORY_PICTURES, std::size(STORY_PICTURES), made.storyFolder, "story"));
+        return true;
+    }(r);
+    (void)ran;
+    return r;
+}
+
+// The screens that came on top, without the boot, splash, fade and load
+// states between them.
+std::vector<std::string> screens(const Trace& t)
+{
+    std::vector<std::string> out;
+    for (const std::string& top : t.tops())
+        if (top != "aBootState" && top != "aSplashState" && top != "aFadeState" && top != "aLevelLoadState")
+            out.push_back(top);
+    return out;
+}
+
+// The values of the events named `what`, each joined by spaces.
+std::vector<std::string> values(const Trace& t, const std::string& what)
+{
+    std::vector<std::string> out;
+    for (const Event& e : t.all(what))
+    {
+        std::string joined;
+        for (const std::string& v : e.values)
+            joined += (joined.empty() ? "" : " ") + v;
+        out.push_back(joined);
+    }
+    return out;
+}
+
+// The values of the "menu" events of one screen.
+std::vector<std::string> menu(const Trace& t, const std::string& screen)
+{
+    std::vector<std::string> out;
+    for (const std::string& v : values(t, "menu"))
+        if (v.rfind(screen + " ", 0) == 0)
+            out.push_back(v.substr(screen.size() + 1));
+    return out;
+}
+
+std::string hashText(std::uint64_t v)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, v);
+    return text;
+}
+
+void checkPictures(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder, const char* tag)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(folder / (tag + std::to_string(pictures[i].frame) + ".png"), width, height);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u) << tag << " frame " << pictures[i].frame;
+        EXPECT_EQ(hashText(fnv1a(rgb)), hashText(pictures[i].hash))
+            << tag << " frame " << pictures[i].frame << ", seen to show " << pictures[i].shows
+            << ": look at the picture before storing a new value";
+    }
+}
+
+using Strings = std::vector<std::string>;
+
+} // namespace
+
+TEST(StorySession, TheStoryQuestionAnsweredBothWays)
+{
+    const Trace& t = runs().ask;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    // After the act was quit its results and save screens pass in a frame
+    // each: the act did not count as completed.
+    EXPECT_EQ(screens(t), (Strings{"aTitleState", "aLoadState", "aMainMenuState", "aPromptStateText",
+                                   "aMainMenuState", "aStoryPlayState", "aPostGameState", "aSaveState",
+                                   "aMainMenuState", "aPromptStateText", "aMainMenuState", "aDifficultyState",
+                                   "aLevelSelectState", "aMainMenuState"}));
+    const std::vector<Event> tops = t.all("top");
+    for (std::size_t i = 0; i + 1 < tops.size(); ++i)
+    {
+        if (tops[i].values.at(0) == "aPostGameState" || tops[i].values.at(0) == "aSaveState")
+        {
+            EXPECT_EQ(tops[i + 1].frame - tops[i].frame, 1) << tops[i].values.at(0) << " stayed";
+        }
+    }
+    // "Story" is the main menu's second entry (selection 1), both times.
+    const Strings mainMenu = menu(t, "aMainMenuState");
+    EXPECT_EQ(mainMenu, (Strings{"0", "1", "1", "0", "1", "1", "0"}));
+    // OK: the training act for one player, on easy, in story mode.
+    EXPECT_EQ(values(t, "act"), (Strings{"TRAINING 1"}));
+    // The options: story mode (0), normal (1) as a new game has them, one
+    // player; easy for the training act; normal chosen on the difficulty
+    // screen.
+    EXPECT_EQ(values(t, "options"), (Strings{"0 1 1", "0 0 1", "0 1 1"}));
+    // Cancel: the difficulty screen shows easy (entry 0), then normal.
+    EXPECT_EQ(menu(t, "aDifficultyState"), (Strings{"0", "1"}));
+    // The level select of a new campaign: the training act alone.
+    EXPECT_EQ(values(t, "focus"), (Strings{"TRAINING"}));
+    checkPictures(ASK_PICTURES, std::size(ASK_PICTURES), runs().askFolder, "ask");
+}
+
+// Screens (7: closed) and rows of the in-game menu: Resume closes it;
+// Options (row 1) opens its screen 2 with Sound (screen 3: three levels and
+// Back on row 3), the two-player screen (4: the split on row 0, Back on row
+// 3) and Controls (5: the two inversions on rows 0 and 1; down from row 1
+// skips the vibration row to Back on row 3), its Back on row 3 returning to
+// the menu at Resume; Level information (screen 1, row 2) opens on its Back
+// (row 3); Quit (row 3) asks on screen 6 with Yes on row 0 and No on row 1;
+// B closes the menu; Quit, Yes leaves the act.
+TEST(StorySession, EveryEntryOfTheInGameMenuIsUsedOnce)
+{
+    const Trace& t = runs().ask;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    EXPECT_EQ(values(t, "ingame"),
+              (Strings{"7 4", "0 0", "7 0",                      // open, Resume
+                       "0 0", "0 1", "2 0",                      // open, down, Options
+                       "3 0", "3 1", "3 2", "3 3", "2 0",        // Sound (music up), down to Back
+                       "2 1", "4 0", "4 3", "2 0",               // the split toggled, Back
+                       "2 1", "2 2", "5 0", "5 1", "5 3", "2 0", // both inversions toggled, Back
+                       "2 3", "0 0",                             // Options' Back
+                       "0 1", "0 2", "1 3", "0 0",               // Level information and its Back
+                       "0 3", "6 0", "6 1", "0 0", "7 0",        // Quit, No; B
+                       "0 0", "0 3", "6 0"}));                   // Quit, Yes
+}
+
+TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
+{
+    StoryRuns& r = runs();
+    ASSERT_EQ(r.demo.status, 0) << r.demo.errors;
+    const Trace& t = r.story;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    EXPECT_EQ(screens(t), (Strings{"aTitleState", "aLoadState", "aMainMenuState", "aDifficultyState",
+                                   "aLevelSelectState", "aStoryCharJoinState", "aStoryPlayState",
+                                   "aPostGameState", "aSaveState", "aLevelSelectState", "aStoryPlayState",
+                                   "aPostGameState", "aSaveState", "aLevelSelectState", "aMainMenuState"}));
+    // Normal shown (the options' own), easy chosen.
+    EXPECT_EQ(menu(t, "aDifficultyState"), (Strings{"0", "1", "0"}));
+    // Proposed: chapter 1's first act; up to the training act and back;
+    // after the quit act, that act again; then the training act.
+    EXPECT_EQ(values(t, "focus"), (Strings{"C1A1", "TRAINING", "C1A1", "C1A1", "TRAINING", "TRAINING"}));
+    // Player 1 alone, player 2 joined, left, joined again.
+    EXPECT_EQ(values(t, "joined"), (Strings{"1 0", "1 1", "1 0", "1 1"}));
+    EXPECT_EQ(values(t, "act"), (Strings{"C1A1 2", "TRAINING 1"}));
+    // Easy story play; two players for the story act, one for the training
+    // act started from the level select.
+    EXPECT_EQ(values(t, "options"), (Strings{"0 1 1", "0 0 1", "0 0 2", "0 0 1"}));
+    checkPictures(STORY_PICTURES, std::size(STORY_PICTURES), r.storyFolder,
+                  "story");
+}

@@ -11,6 +11,8 @@
 //                                           in QUORVEL_SAVE_DIR) and writes it
 //   demoplan trace LOG [host options]       replays LOG as --replay-input does
 //                                           and prints what happened
+//   demoplan extras|battle OUT.qvil [...]   the front end's sessions
+//                                           (tools/demoplan/frontend.h)
 //
 // "play" steers Bolt in a closed loop: after each frame it reads where he,
 // the grunt and the camera are, and chooses the next frame's stick and
@@ -295,11 +297,13 @@ public:
     std::uint32_t read(std::int32_t port, pl::PadStatus* buffer, std::uint32_t maxCount) override
     {
         const std::uint32_t n = pl::ForwardingPadSource::read(port, buffer, maxCount);
-        if (port != 0 || n == 0)
+        // Port 3 numbers the frames; the planning log attaches the others
+        // a session plays with.
+        if (port >= 3 || n == 0)
             return n;
         const pl::HostInputFrame& f = frameFor(frameNumberOf(pl::hostCurrentInput()));
         for (std::uint32_t i = 0; i < n; ++i)
-            buffer[i] = pl::padMapHostInput(f.keys, f.pad(0));
+            buffer[i] = pl::padMapHostInput(port == 0 ? f.keys : 0, f.pad(port));
         return n;
     }
 
@@ -311,8 +315,29 @@ public:
         pad.stickX = stickX;
         pad.stickY = stickY;
         m_choice = pl::HostInputFrame();
-        m_choice.attached = 1;
+        m_choice.attached = m_attached;
         m_choice.setPad(0, pad);
+    }
+
+    // The following frames hold these buttons on one port, nothing on the
+    // others; release() lets go of everything.
+    void choosePort(int port, std::uint32_t buttons)
+    {
+        pl::HostPad pad;
+        pad.buttons = buttons;
+        release();
+        m_choice.setPad(port, pad);
+    }
+    void release()
+    {
+        m_choice = pl::HostInputFrame();
+        m_choice.attached = m_attached;
+    }
+    // The ports attached from now on (bit p: port p; port 0 alone at first).
+    void setAttached(std::uint8_t ports)
+    {
+        m_attached = ports;
+        m_choice.attached = ports;
     }
 
     // The frames chosen so far, with one at rest to end on.
@@ -322,7 +347,7 @@ public:
         for (const pl::HostInputFrame& f : m_frames)
             out.append(f);
         pl::HostInputFrame rest;
-        rest.attached = 1;
+        rest.attached = m_attached;
         out.append(rest);
         return out;
     }
@@ -341,6 +366,7 @@ private:
         return f;
     }();
     std::vector<pl::HostInputFrame> m_frames;
+    std::uint8_t m_attached = 1;
 };
 
 // ------------------------------------------------------------ the planner
@@ -642,9 +668,16 @@ private:
     float m_stickX = 0.0f, m_stickY = 0.0f;
 };
 
+} // namespace
+
+#include "tools/demoplan/frontend.h"
+
+namespace
+{
+
 int usage()
 {
-    std::fprintf(stderr, "usage: demoplan play|load OUT.qvil [host options]\n"
+    std::fprintf(stderr, "usage: demoplan play|load|extras|battle OUT.qvil [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n");
     return 2;
 }
@@ -667,7 +700,10 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
-    const bool plan = mode == "play" || mode == "load";
+    const bool route = mode == "extras" || mode == "battle";
+    const bool plan = mode == "play" || mode == "load" || route;
+    // The battle plays with three Remotes.
+    const std::uint8_t attached = mode == "battle" ? 0x7 : 0x1;
     if (!plan && mode != "trace")
         return usage();
 
@@ -681,7 +717,7 @@ int main(int argc, char** argv)
         for (std::uint32_t i = 0; i < FRAME_LIMIT + 100; ++i)
         {
             pl::HostInputFrame f;
-            f.attached = 1;
+            f.attached = attached;
             numberFrame(f, i);
             numbered.append(f);
         }
@@ -708,10 +744,13 @@ int main(int argc, char** argv)
     pl::hostSetStateHash(&aStateHashOfRunningGame);
 
     tPlanPads pads(pl::padGetSource());
+    pads.setAttached(attached);
     if (plan)
         pl::padSetSource(&pads);
     tTracer tracer(plan ? stderr : stdout);
+    frontend::tTracer frontTracer(plan ? stderr : stdout);
     tPlanner planner(pads, mode == "play");
+    frontend::tRoute frontRoute(pads, mode == "battle" ? frontend::battleRoute() : frontend::extrasRoute());
 
     kErrorSystem::create();
     ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);
@@ -720,7 +759,10 @@ int main(int argc, char** argv)
         game->script = [&](tGame& g)
         {
             tracer.see(g.getGameEngine(), g.frames);
+            frontTracer.see(g.getGameEngine(), g.frames);
             g_saved = aSavedStateHashOf(g.getGameEngine());
+            if (route)
+                return frontRoute.step(g.getGameEngine(), planner.error);
             return plan && planner.step(g);
         };
     ktArray<kString> gameArgs;

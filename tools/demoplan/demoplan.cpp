@@ -16,6 +16,8 @@
 //                                           through the story's menus with
 //                                           the Remotes on ports 0 and 1
 //                                           (storyroute.cpp) and writes it
+//   demoplan extras|battle OUT.qvil [...]   the front end's sessions
+//                                           (tools/demoplan/frontend.h)
 //
 // "play" steers Bolt in a closed loop: after each frame it reads where he,
 // the grunt and the camera are, and chooses the next frame's stick and
@@ -305,7 +307,9 @@ public:
     std::uint32_t read(std::int32_t port, pl::PadStatus* buffer, std::uint32_t maxCount) override
     {
         const std::uint32_t n = pl::ForwardingPadSource::read(port, buffer, maxCount);
-        if (port > 1 || n == 0)
+        // Port 3 numbers the frames; the planning log attaches the others
+        // a session plays with.
+        if (port >= 3 || n == 0)
             return n;
         const pl::HostInputFrame& f = frameFor(frameNumberOf(pl::hostCurrentInput()));
         // The keyboard is the first Remote's.
@@ -325,6 +329,27 @@ public:
         m_choice.attached = m_attached;
         m_choice.setPad(0, pad);
         m_choice.setPad(1, pl::HostPad{port1Buttons, 0.0f, 0.0f});
+    }
+
+    // The following frames hold these buttons on one port, nothing on the
+    // others; release() lets go of everything.
+    void choosePort(int port, std::uint32_t buttons)
+    {
+        pl::HostPad pad;
+        pad.buttons = buttons;
+        release();
+        m_choice.setPad(port, pad);
+    }
+    void release()
+    {
+        m_choice = pl::HostInputFrame();
+        m_choice.attached = m_attached;
+    }
+    // The ports attached from now on (bit p: port p).
+    void setAttached(std::uint8_t ports)
+    {
+        m_attached = ports;
+        m_choice.attached = ports;
     }
 
     // The frames chosen so far, with one at rest to end on.
@@ -650,9 +675,16 @@ private:
     float m_stickX = 0.0f, m_stickY = 0.0f;
 };
 
+} // namespace
+
+#include "tools/demoplan/frontend.h"
+
+namespace
+{
+
 int usage()
 {
-    std::fprintf(stderr, "usage: demoplan play|load|story|story-ask OUT.qvil [host options]\n"
+    std::fprintf(stderr, "usage: demoplan play|load|story|story-ask|extras|battle OUT.qvil [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n");
     return 2;
 }
@@ -677,11 +709,13 @@ int main(int argc, char** argv)
     const std::string mode = argv[1], file = argv[2];
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
-    const bool plan = mode == "play" || mode == "load" || storyRoute;
+    const bool route = mode == "extras" || mode == "battle";
+    const bool plan = mode == "play" || mode == "load" || storyRoute || route;
     if (!plan && mode != "trace")
         return usage();
-    // The story's routes have a second Remote, on port 1, from the start.
-    const std::uint8_t attached = storyRoute ? 3 : 1;
+    // The story's routes have a second Remote, on port 1, from the start;
+    // the battle plays with three.
+    const std::uint8_t attached = storyRoute ? 0x3 : mode == "battle" ? 0x7 : 0x1;
 
     // The log the host replays: the one traced, or, when planning, one that
     // keeps the Remote attached and numbers its frames.
@@ -724,7 +758,9 @@ int main(int argc, char** argv)
         pl::padSetSource(&pads);
     tTracer tracer(plan ? stderr : stdout);
     demostory::tTracer frontEnd(plan ? stderr : stdout);
+    frontend::tTracer frontTracer(plan ? stderr : stdout);
     tPlanner planner(pads, mode == "play");
+    frontend::tRoute frontRoute(pads, mode == "battle" ? frontend::battleRoute() : frontend::extrasRoute());
 
     kErrorSystem::create();
     ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);
@@ -734,7 +770,10 @@ int main(int argc, char** argv)
         {
             tracer.see(g.getGameEngine(), g.frames);
             frontEnd.see(g.getGameEngine(), g.frames);
+            frontTracer.see(g.getGameEngine(), g.frames);
             g_saved = aSavedStateHashOf(g.getGameEngine());
+            if (route)
+                return frontRoute.step(g.getGameEngine(), planner.error);
             if (storyRoute)
             {
                 std::uint32_t buttons[2] = {0, 0};

@@ -57,7 +57,7 @@ const GoldenRow GOLDEN[] = {
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
-    {"menu.qvil", END, 0x7168c75c1620a143ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0x176a890971b1d824ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 723.
     {"demo.qvil", 810, 0x2f25237277e1890cull,
@@ -95,7 +95,7 @@ const GoldenRow GOLDEN[] = {
      "grey-blue"},
     {"demo.qvil", 3125, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"demo.qvil", END, 0x6336a99520092e71ull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0x8875ee305e8a25c4ull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
@@ -103,7 +103,8 @@ const GoldenRow GOLDEN[] = {
      "the controller prompt over the main menu (QUORVEL above it): Controller on its dark blue title bar, "
      "its message on the blue body in the GUI font in three lines inside the panel (Communications with "
      "the / Wii Remote have been / interrupted.), the lines apart by the font's height with no glyph "
-     "reaching into the next, OK on the lighter highlight at its lower left, and the red border; below the panel the menu's "
+     "reaching into the next, OK on the lighter highlight at its lower left, and the red border; below the "
+     "panel the menu's "
      "Options (cut by the border), Extras and Quit"},
     {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
@@ -116,6 +117,43 @@ const GoldenRow GOLDEN[] = {
      "the level select of a new campaign: CHOOSE AN ACT above Training alone (gold), and Best: none yet "
      "at the bottom"},
     {"story-ask.qvil", END, 0x914049db1bef74eaull, "the state at exit, at the main menu"},
+    // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
+    {"extras.qvil", 685, 0xca60540d74b38ea0ull,
+     "the extras screen: EXTRAS above Cheats (gold), Trophies and Back (grey-blue)"},
+    {"extras.qvil", 1040, 0xcb6ab039f144a2a1ull,
+     "the cheat screen while a code is entered: CHEATS, Enter a code with the pad and -, the code so far "
+     "UP UP DOWN in gold, Active above none in green, B: back C: clear the cheats at the bottom"},
+    {"extras.qvil", 1270, 0xde0c79264f64b0bfull,
+     "the cheat screen with two cheats on: Active above BIG_HEADS and INFINITE_HEALTH in green, no code"},
+    {"extras.qvil", 1330, 0xf4bba12f248e80f3ull,
+     "the cheat reminder over the cheat screen: Cheats are on on its dark title bar, The cheats you "
+     "entered stay on in story play until you clear them on the cheat screen. in four lines, OK below"},
+    {"extras.qvil", 1430, 0xbbe52c2775e47313ull,
+     "the trophy room: TROPHIES above Owl, Anvil and Comet (grey-blue, right-aligned), each locked in "
+     "light grey, B: back at the bottom"},
+    {"extras.qvil", 1590, 0x943ab0d3a1e661b6ull,
+     "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
+    {"extras.qvil", END, 0xb1f43a671adea677ull, "the state at exit, at the main menu"},
+    // The battle session with three Remotes (the same).
+    {"battle.qvil", 770, 0x738de99724a8e91aull,
+     "the battle select after the choice: BATTLE above Map VARNLOCK, Mode Time, Limit 1 min, Battle "
+     "highlighted in gold, the help line at the bottom"},
+    {"battle.qvil", 860, 0x4d0d13066ad698b1ull,
+     "the join screen with three players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt, each Choose in "
+     "gold, no fourth column"},
+    {"battle.qvil", 940, 0x5170450233497b34ull,
+     "the join screen after the third left: P1 Bolt Ready (green), P2 Sprocket Choose (gold), P3 in "
+     "grey-blue with Press A"},
+    {"battle.qvil", 1500, 0xa22cc12e429f2981ull,
+     "the battle in split screen: left, the first player's view of the demo level from the start (Bolt "
+     "in front, the second hero far at the brick wall, crates, platforms, coin, grunt, the goal's post); "
+     "right, the second player's view close to the wall with the grunt and the coin in front"},
+    {"battle.qvil", 4990, 0xc31921d67bbcc12aull,
+     "the battle results: RESULTS above the headers Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt "
+     "0 0 0% and Player 2 Sprocket 0 0 0% in white; A: continue at the bottom"},
+    {"battle.qvil", 5090, 0x47aee8b7966fef96ull,
+     "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
+    {"battle.qvil", END, 0xcd8dc9003d61692dull, "the state at exit, at the main menu"},
 };
 
 } // namespace

@@ -1,0 +1,284 @@
+// The front end's recorded sessions, made by `demoplan extras` and
+// `demoplan battle` (tools/demoplan/frontend.h) and followed here through
+// the events `demoplan trace` prints:
+//
+// data/replays/extras.qvil: the main menu's "Extras" (its fifth entry), the
+// cheat screen, where the code of BIG_HEADS (UP UP DOWN DOWN in
+// GAMEDATA/MENUS/CHEATS.XML) is entered, cleared with the Nunchuk's C,
+// entered again and followed by INFINITE_HEALTH's (LEFT RIGHT LEFT RIGHT -),
+// then B, which shows the cheat reminder over the screen (answered with A);
+// the trophy room (the three statues of STATUES.XML, none collected in a
+// new game) and back to the main menu.
+//
+// data/replays/battle.qvil, with three Remotes: the main menu's "Battle"
+// (its third entry) sets battle play and opens the battle select, where the
+// mode goes from kills to time and the limit from 5 down the ladder to 1
+// (minute); the join screen, where the second and third Remotes join, the
+// third leaves again with B, the second turns his hero twice (round the
+// two heroes, back to Sprocket) and both say ready; + starts a battle of
+// the two in split screen for the minute, its results, and the battle
+// select again with the choice made before.
+//
+// The pictures at the screens are golden rows of aGameEngine_ReplayTest.cpp;
+// its state hash at exit ties these events to the run they show.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_Trace.h"
+#include "platform/Host/plHost_InputLog.h"
+#include "tests/support/kTestSupport_Paths.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+// The golden state hash at the end of a log's replay (0 when it has none).
+std::uint64_t goldenStateHash(const std::string& log);
+
+// Named: the unity build compiles the replay tests together, and their
+// file-local names (Press, UP...) would meet.
+namespace frontEndReplay
+{
+
+struct FrontEndRun
+{
+    kTestTempFolder folder{"quorvel_front_end"};
+    Trace extras, battle;
+};
+
+const FrontEndRun& run()
+{
+    static FrontEndRun r;
+    static const bool traced = [](FrontEndRun& made)
+    {
+        made.extras = trace("extras.qvil", made.folder, "extras");
+        made.battle = trace("battle.qvil", made.folder, "battle");
+        return true;
+    }(r);
+    (void)traced;
+    return r;
+}
+
+std::vector<std::string> firstValues(const Trace& t, const std::string& what)
+{
+    std::vector<std::string> values;
+    for (const Event& e : t.all(what))
+        values.push_back(e.values.empty() ? "" : e.values[0]);
+    return values;
+}
+
+std::string allValues(const Event& e)
+{
+    std::string text;
+    for (const std::string& v : e.values)
+        text += (text.empty() ? "" : " ") + v;
+    return text;
+}
+
+// The frame at which the state named first came on top after `from`, or -1.
+int topAfter(const Trace& t, const std::string& state, int from)
+{
+    for (const Event& e : t.all("top"))
+        if (e.frame > from && e.values.at(0) == state)
+            return e.frame;
+    return -1;
+}
+
+// The presses of a port in a log: the frames where buttons go down, with
+// the buttons.
+struct Press
+{
+    std::uint64_t frame;
+    std::uint32_t buttons;
+};
+
+std::vector<Press> pressesOf(const std::string& log, int port)
+{
+    pl::HostInputLog whole;
+    std::string error;
+    EXPECT_TRUE(whole.readFile(kTestPath("QUORVEL_REPLAYS") + "/" + log, error)) << error;
+    std::vector<Press> presses;
+    std::uint32_t held = 0;
+    for (std::uint64_t i = 0; i < whole.frameCount(); ++i)
+    {
+        const std::uint32_t now = whole.frame(i).buttons[port];
+        if (now & ~held)
+            presses.push_back({i, now & ~held});
+        held = now;
+    }
+    return presses;
+}
+
+// Where `pattern` first runs in the presses, or the count when it does not.
+std::size_t find(const std::vector<Press>& presses, const std::vector<std::uint32_t>& pattern)
+{
+    for (std::size_t at = 0; at + pattern.size() <= presses.size(); ++at)
+    {
+        std::size_t n = 0;
+        while (n < pattern.size() && presses[at + n].buttons == pattern[n])
+            ++n;
+        if (n == pattern.size())
+            return at;
+    }
+    return presses.size();
+}
+
+const std::uint32_t UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN, LEFT = pl::HOST_PAD_LEFT,
+                    RIGHT = pl::HOST_PAD_RIGHT, MINUS = pl::HOST_PAD_BACK, B = pl::HOST_PAD_B,
+                    C = pl::HOST_PAD_LEFT_SHOULDER;
+
+TEST(FrontEndSession, TheReplaysRunToTheirEndAsTheGoldenRuns)
+{
+    const FrontEndRun& r = run();
+    ASSERT_EQ(r.extras.status, 0) << r.extras.errors;
+    ASSERT_EQ(r.battle.status, 0) << r.battle.errors;
+    EXPECT_EQ(r.extras.state, goldenStateHash("extras.qvil"));
+    EXPECT_EQ(r.battle.state, goldenStateHash("battle.qvil"));
+}
+
+// The extras screen leads to the cheat screen and the trophy room and back;
+// leaving the cheat screen with cheats on shows the reminder first.
+TEST(FrontEndSession, ExtrasLeadToTheCheatsAndTheTrophyRoomAndBack)
+{
+    const Trace& t = run().extras;
+    const std::vector<std::string> expected = {"UI/TITLE.BNI",      "UI/LOAD.BNI",   "UI/MENU.BNI",
+                                               "UI/EXTRAS.BNI",     "UI/CHEATS.BNI", "UI/EXTRAS.BNI",
+                                               "UI/TROPHYROOM.BNI", "UI/EXTRAS.BNI", "UI/MENU.BNI"};
+    EXPECT_EQ(firstValues(t, "screen"), expected);
+    const std::vector<Event> screens = t.all("screen");
+    ASSERT_EQ(screens.size(), expected.size());
+    const int cheats = screens[4].frame, back = screens[5].frame;
+    const int prompt = topAfter(t, "aPromptStateText", cheats);
+    EXPECT_GT(prompt, cheats);
+    EXPECT_LT(prompt, back) << "the reminder shows before the extras screen comes back";
+    EXPECT_EQ(topAfter(t, "aCheatState", 0), cheats - 1);
+    EXPECT_EQ(topAfter(t, "aTrophyState", 0), screens[6].frame - 1);
+}
+
+// A cheat is activated at the press that completes its code, C clears the
+// list at once, the second code adds to the first, and B opens the
+// reminder at once; the developer's unlock is never entered.
+TEST(FrontEndSession, CheatsAreActivatedClearedAndRemindedOf)
+{
+    const Trace& t = run().extras;
+    const std::vector<std::string> expected = {"-", "BIG_HEADS", "-", "BIG_HEADS",
+                                               "BIG_HEADS,INFINITE_HEALTH"};
+    EXPECT_EQ(firstValues(t, "cheats"), expected);
+    const std::vector<Event> cheats = t.all("cheats");
+    ASSERT_EQ(cheats.size(), expected.size());
+
+    const std::vector<Press> presses = pressesOf("extras.qvil", 0);
+    const std::size_t at =
+        find(presses, {UP, UP, DOWN, DOWN, C, UP, UP, DOWN, DOWN, LEFT, RIGHT, LEFT, RIGHT, MINUS, B});
+    ASSERT_LT(at, presses.size()) << "the log holds the codes, C and B in order";
+    const auto span = [&](std::size_t from, std::size_t to)
+    { return static_cast<int>(presses[at + to].frame - presses[at + from].frame); };
+    // The trace counts the game's frames, the log the retraces: spans only.
+    EXPECT_EQ(cheats[2].frame - cheats[1].frame, span(3, 4)) << "BIG_HEADS at its fourth press, cleared by C";
+    EXPECT_EQ(cheats[3].frame - cheats[2].frame, span(4, 8)) << "BIG_HEADS again at the fourth press after C";
+    EXPECT_EQ(cheats[4].frame - cheats[3].frame, span(8, 13)) << "INFINITE_HEALTH at its fifth press, the -";
+    EXPECT_EQ(topAfter(t, "aPromptStateText", 0) - cheats[4].frame, span(13, 14)) << "the reminder at B";
+}
+
+// The trophy room marks every statue the campaign has unlocked: in a new
+// game none of the three.
+TEST(FrontEndSession, TheTrophyRoomListsTheStatuesNoneUnlocked)
+{
+    const std::vector<Event> rooms = run().extras.all("trophies");
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(allValues(rooms[0]), "StatueOwl=0 StatueAnvil=0 StatueComet=0");
+}
+
+// Battle select, join, the battle, its results, the battle select again and
+// the main menu.
+TEST(FrontEndSession, BattleLeadsThroughJoinBattleAndResultsBack)
+{
+    const Trace& t = run().battle;
+    const std::vector<std::string> expected = {
+        "UI/TITLE.BNI",      "UI/LOAD.BNI",       "UI/MENU.BNI",         "UI/BATTLESELECT.BNI",
+        "UI/DMCHARJOIN.BNI", "UI/DMPOSTGAME.BNI", "UI/BATTLESELECT.BNI", "UI/MENU.BNI"};
+    EXPECT_EQ(firstValues(t, "screen"), expected);
+    const std::vector<Event> screens = t.all("screen");
+    ASSERT_EQ(screens.size(), expected.size());
+    const int battle = topAfter(t, "aDeathmatchPlayState", screens[4].frame);
+    EXPECT_GT(battle, screens[4].frame);
+    EXPECT_LT(battle, screens[5].frame);
+    EXPECT_EQ(topAfter(t, "aBattleSelectState", 0), screens[3].frame - 1);
+    EXPECT_EQ(topAfter(t, "aDMCharJoinState", 0), screens[4].frame - 1);
+    EXPECT_EQ(topAfter(t, "aDMPostGameState", 0), screens[5].frame - 1);
+}
+
+// "Battle" sets battle play (the options' limits at their defaults, 300 s
+// and 10 kills); the battle select's choice, time mode at 1 on the ladder,
+// sets a 60 s time limit and no kill limit as it opens the join screen.
+TEST(FrontEndSession, TheBattleSelectSetsAOneMinuteTimeLimit)
+{
+    const Trace& t = run().battle;
+    const std::vector<Event> options = t.all("battle-options");
+    ASSERT_EQ(options.size(), 3u);
+    EXPECT_EQ(allValues(options[0]), "0 300 10");
+    EXPECT_EQ(allValues(options[1]), "2 300 10");
+    EXPECT_EQ(options[1].frame, topAfter(t, "aBattleSelectState", 0));
+    EXPECT_EQ(allValues(options[2]), "2 60 0");
+    EXPECT_EQ(options[2].frame, topAfter(t, "aDMCharJoinState", 0));
+}
+
+// The owner's Remote is active from the title; the second and third join
+// with A on the join screen and the third leaves with B; two players go
+// into the battle with their heroes.
+TEST(FrontEndSession, ThreeRemotesJoinOneLeavesAndTwoPlayersBattle)
+{
+    const Trace& t = run().battle;
+    // From the title on (before it, the boot's own activations).
+    const int title = topAfter(t, "aTitleState", 0);
+    std::vector<Event> joins;
+    std::vector<std::string> ports;
+    for (const Event& e : t.all("controllers"))
+        if (e.frame >= title)
+        {
+            joins.push_back(e);
+            ports.push_back(allValues(e));
+        }
+    const std::vector<std::string> expected = {"-", "0", "0 1", "0 1 2", "0 1"};
+    EXPECT_EQ(ports, expected) << "none on the title, its A's Remote, then the joins and the leave";
+    ASSERT_EQ(joins.size(), expected.size());
+    const std::vector<Press> second = pressesOf("battle.qvil", 1);
+    const std::vector<Press> third = pressesOf("battle.qvil", 2);
+    ASSERT_GE(second.size(), 1u);
+    ASSERT_EQ(third.size(), 2u) << "A, then B";
+    EXPECT_EQ(joins[3].frame - joins[2].frame, static_cast<int>(third[0].frame - second[0].frame));
+    // A join is the game's own; a leave comes back from the presentation's
+    // script ("onDeactivateController"), a frame each way at most.
+    const int leave = joins[4].frame - joins[3].frame,
+              pressed = static_cast<int>(third[1].frame - third[0].frame);
+    EXPECT_GE(leave, pressed);
+    EXPECT_LE(leave, pressed + 2);
+
+    const std::vector<Event> players = t.all("players");
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(allValues(players[0]), "1 -");
+    EXPECT_EQ(allValues(players[1]), "2 Bolt,Sprocket");
+}
+
+// Nobody fights: the kills stay 0 for both, the battle lasts its minute
+// and the finish (3.9 s), and the results show each player under his
+// Remote's number with his hero.
+TEST(FrontEndSession, TheBattleLastsItsMinuteAndTheResultsShowBothPlayers)
+{
+    const Trace& t = run().battle;
+    const std::vector<Event> kills = t.all("battle-kills");
+    ASSERT_EQ(kills.size(), 1u);
+    EXPECT_EQ(allValues(kills[0]), "0 0");
+    const int start = topAfter(t, "aDeathmatchPlayState", 0);
+    const int end = topAfter(t, "aFadeState", start);
+    ASSERT_GT(start, 0);
+    constexpr int LIMIT_FRAMES = 60 * 60, FINISH_FRAMES = 234;
+    EXPECT_GE(end - start, LIMIT_FRAMES);
+    EXPECT_LE(end - start, LIMIT_FRAMES + FINISH_FRAMES);
+    const std::vector<Event> results = t.all("dm-results");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(allValues(results[0]), "1 Bolt 0 0 0 2 Sprocket 0 0 0");
+}
+
+} // namespace frontEndReplay

@@ -1,0 +1,372 @@
+#pragma once
+// demoplan's front-end sessions, included by demoplan.cpp after its pads and
+// game (tPlanPads, tGame, pressOnScreens' way of waiting for a screen):
+//
+//   demoplan extras OUT.qvil   the title and load screen to the main menu,
+//                              "Extras", the cheat screen (two cheats
+//                              entered, cleared with C, entered again, and
+//                              back through the cheat reminder), the trophy
+//                              room and back to the main menu
+//   demoplan battle OUT.qvil   with three Remotes: the main menu's "Battle",
+//                              the battle select (the mode switched to time,
+//                              the limit stepped down to one minute), the
+//                              join screen (the second and third Remotes
+//                              join, the third leaves again, the second
+//                              changes his hero, both say ready, + starts),
+//                              the battle's minute in split screen, its
+//                              results and the battle select showing the
+//                              previous choice, back to the main menu
+//
+// Each route is a list of presses, each made when its screen is on top with
+// its presentation loaded and enough frames have passed since the press
+// before it. The tracer adds the front end's events to demoplan's trace:
+// "screen PATH" (the presentation of the screen on top), "cheats NAMES"
+// (the activated cheats, "-" for none), "trophies NAME=0|1..." (what the
+// trophy room marks when it has loaded), "battle-options MODE TIME KILLS"
+// (the menu options' game mode, time and kill limits), "players N NAMES"
+// (the players and characters chosen for the next level), "controllers
+// PORTS" (the active local controllers), "battle-kills K1 K2..." (each
+// player's kills, on the deathmatch state's first frame and on every
+// change) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
+// the battle results show, once loaded).
+//
+// The main menu's entries, from the top: the routes press Down this many
+// times from "Play".
+//
+// Limitations:
+// [ ] the main menu's entry positions are fixed here, not read from its
+//     presentation
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/ControllerSystem/aControllerSystem.h"
+#include "game/MenuStates/aMenuStates_DMPostGameState.h"
+#include "game/MenuStates/aMenuStates_MenuState.h"
+#include "game/MenuStates/aMenuStates_TrophyState.h"
+#include "game/PlayStates/aPlayStates_DeathmatchPlayState.h"
+
+// Private to demoplan, as the pads and game it uses.
+namespace
+{
+namespace frontend
+{
+
+constexpr int BATTLE_ENTRY = 2, EXTRAS_ENTRY = 4;
+
+// The presentation of the screen on top ("" for another state or one whose
+// presentation has not loaded).
+std::string screenOf(aGameEngine& engine)
+{
+    const auto* screen = dynamic_cast<const aBaseUiFaceState*>(engine.getTop());
+    if (!screen || !screen->isPresentationLoaded())
+        return "";
+    return screen->getPresentationPath().asString('/').c_str();
+}
+
+aMenuState* menusOf(aGameEngine& engine)
+{
+    for (const aGameState* s = engine.getTop(); s; s = engine.getParentState(*s))
+        if (const auto* menus = dynamic_cast<const aMenuState*>(s))
+            return const_cast<aMenuState*>(menus);
+    return nullptr;
+}
+
+std::string joined(const ktArray<kToken>& names)
+{
+    std::string out;
+    for (std::int32_t i = 0; i < names.getCount(); ++i)
+        out += (i ? "," : "") + std::string(names[i].str());
+    return out.empty() ? "-" : out;
+}
+
+// Prints the front end's events, one line each, as they happen.
+class tTracer
+{
+public:
+    explicit tTracer(std::FILE* out) : m_out(out) {}
+
+    void see(aGameEngine& engine, int frame)
+    {
+        const std::string screen = screenOf(engine);
+        if (!screen.empty() && screen != m_screen)
+        {
+            m_screen = screen;
+            std::fprintf(m_out, "%d screen %s\n", frame, screen.c_str());
+            if (auto* room = dynamic_cast<aTrophyState*>(engine.getTop()))
+                trophies(*room, frame);
+            if (auto* results = dynamic_cast<aDMPostGameState*>(engine.getTop()))
+                battleResults(*results, frame);
+        }
+        if (screen.empty() && !dynamic_cast<const aBaseUiFaceState*>(engine.getTop()))
+            m_screen.clear();
+        if (aMenuState* menus = menusOf(engine))
+        {
+            ktArray<kToken> cheats;
+            menus->getActivatedCheats(cheats);
+            say(frame, "cheats", joined(cheats), m_cheats);
+            const aMenuOptions& options = menus->getMenuOptions();
+            char text[96];
+            std::snprintf(text, sizeof text, "%d %g %d", options.m_gameMode,
+                          static_cast<double>(options.getDeathmatchTimeLimit()),
+                          options.getDeathmatchKillLimit());
+            say(frame, "battle-options", text, m_options);
+            std::snprintf(text, sizeof text, "%d ", options.getNumPlayers());
+            say(frame, "players", text + joined(options.m_selectedCharacters), m_players);
+        }
+        if (const aControllerSystem* controllers = aControllerSystem::get())
+        {
+            ktArray<std::int32_t> ports;
+            controllers->getLocalActiveControllerPorts(ports);
+            std::string text;
+            for (std::int32_t i = 0; i < ports.getCount(); ++i)
+                text += (i ? " " : "") + std::to_string(ports[i]);
+            say(frame, "controllers", text.empty() ? "-" : text, m_controllers);
+        }
+        const auto* battle = dynamic_cast<const aDeathmatchPlayState*>(engine.getTop());
+        if (battle && battle->getWorkingData())
+        {
+            std::string kills;
+            const std::int32_t players = battle->getWorkingData()->m_level.getLogicalPlayerCount();
+            for (std::int32_t i = 0; i < players; ++i)
+                kills += (i ? " " : "") + std::to_string(battle->getKills(i));
+            say(frame, "battle-kills", kills, m_kills);
+        }
+        else
+        {
+            m_kills.clear();
+        }
+    }
+
+private:
+    void say(int frame, const char* what, const std::string& value, std::string& last)
+    {
+        if (value == last)
+            return;
+        last = value;
+        std::fprintf(m_out, "%d %s %s\n", frame, what, value.c_str());
+    }
+
+    void trophies(const aTrophyState& room, int frame)
+    {
+        static const kToken CONTRACT("TrophyRoomContract");
+        std::string text;
+        for (const char* statue : {"StatueOwl", "StatueAnvil", "StatueComet"})
+        {
+            bool on = false;
+            room.getProperty(CONTRACT, kToken(statue), on);
+            text += std::string(text.empty() ? "" : " ") + statue + "=" + (on ? "1" : "0");
+        }
+        std::fprintf(m_out, "%d trophies %s\n", frame, text.c_str());
+    }
+
+    void battleResults(const aDMPostGameState& results, int frame)
+    {
+        static const kToken CONTRACT("DMStats");
+        std::string text;
+        for (int slot = 1; slot <= 4; ++slot)
+        {
+            const std::string p = "p" + std::to_string(slot);
+            bool on = false;
+            results.getProperty(CONTRACT, kToken((p + "on").c_str()), on);
+            if (!on)
+                continue;
+            kString character;
+            long kills = 0, deaths = 0, accuracy = 0;
+            results.getProperty(CONTRACT, kToken((p + "character").c_str()), character);
+            results.getProperty(CONTRACT, kToken((p + "kills").c_str()), kills);
+            results.getProperty(CONTRACT, kToken((p + "deaths").c_str()), deaths);
+            results.getProperty(CONTRACT, kToken((p + "accuracy").c_str()), accuracy);
+            text += " " + std::to_string(slot) + " " + character.c_str() + " " + std::to_string(kills) + " " +
+                    std::to_string(deaths) + " " + std::to_string(accuracy);
+        }
+        std::fprintf(m_out, "%d dm-results%s\n", frame, text.c_str());
+    }
+
+    std::FILE* m_out;
+    std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills;
+};
+
+// One press of a route: on the screen named (its presentation, or a state's
+// type name for a state without one), at least `gap` frames after the press
+// before it and after the screen came up, the buttons held on the port for
+// PRESS_FRAMES frames.
+struct tPress
+{
+    const char* screen;
+    int port;
+    std::uint32_t buttons;
+    int gap;
+};
+
+constexpr int PRESS_FRAMES = 4;
+// A screen shows for half a second before its first press; presses on the
+// same screen follow a third of a second apart, and the cheat screen's
+// half a second apart (it counts presses 0.3 to 0.7 s apart, and forgets
+// its sequence after 0.9 s).
+constexpr int FIRST = 30, NEXT = 20, CHEAT = 30, FORGET = 70;
+
+constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, PLUS = pl::HOST_PAD_START,
+                        MINUS = pl::HOST_PAD_BACK, C = pl::HOST_PAD_LEFT_SHOULDER, UP = pl::HOST_PAD_UP,
+                        DOWN = pl::HOST_PAD_DOWN, LEFT = pl::HOST_PAD_LEFT, RIGHT = pl::HOST_PAD_RIGHT;
+
+const char* const MAIN_MENU = "UI/MENU.BNI";
+
+std::vector<tPress> mainMenuTo(int entry)
+{
+    std::vector<tPress> presses;
+    for (int i = 0; i < entry; ++i)
+        presses.push_back({MAIN_MENU, 0, DOWN, i ? NEXT : FIRST});
+    presses.push_back({MAIN_MENU, 0, A, entry ? NEXT : FIRST});
+    return presses;
+}
+
+std::vector<tPress> extrasRoute()
+{
+    const char* const extras = "UI/EXTRAS.BNI";
+    const char* const cheats = "UI/CHEATS.BNI";
+    std::vector<tPress> r = mainMenuTo(EXTRAS_ENTRY);
+    r.push_back({extras, 0, A, FIRST});
+    // BIG_HEADS, cleared with C, then BIG_HEADS and INFINITE_HEALTH.
+    int gap = FIRST;
+    for (std::uint32_t b : {UP, UP, DOWN, DOWN})
+    {
+        r.push_back({cheats, 0, b, gap});
+        gap = CHEAT;
+    }
+    r.push_back({cheats, 0, C, FORGET});
+    gap = FORGET;
+    for (std::uint32_t b : {UP, UP, DOWN, DOWN})
+    {
+        r.push_back({cheats, 0, b, gap});
+        gap = CHEAT;
+    }
+    gap = FORGET;
+    for (std::uint32_t b : {LEFT, RIGHT, LEFT, RIGHT, MINUS})
+    {
+        r.push_back({cheats, 0, b, gap});
+        gap = CHEAT;
+    }
+    // Back: the reminder, answered with A, then the extras screen.
+    r.push_back({cheats, 0, B, FORGET});
+    r.push_back({"aPromptStateText", 0, A, FIRST});
+    r.push_back({extras, 0, DOWN, FIRST});
+    r.push_back({extras, 0, A, NEXT});
+    // The extras screen loads again with its first entry highlighted.
+    r.push_back({"UI/TROPHYROOM.BNI", 0, B, 2 * FIRST});
+    r.push_back({extras, 0, DOWN, FIRST});
+    r.push_back({extras, 0, DOWN, NEXT});
+    r.push_back({extras, 0, A, NEXT});
+    return r;
+}
+
+std::vector<tPress> battleRoute()
+{
+    const char* const select = "UI/BATTLESELECT.BNI";
+    const char* const join = "UI/DMCHARJOIN.BNI";
+    std::vector<tPress> r = mainMenuTo(BATTLE_ENTRY);
+    // Mode: Kills to Time; limit: 5 to 2 to 1 (minutes); then Battle.
+    for (const tPress& p : std::initializer_list<tPress>{{select, 0, DOWN, FIRST},
+                                                         {select, 0, RIGHT, NEXT},
+                                                         {select, 0, DOWN, NEXT},
+                                                         {select, 0, LEFT, NEXT},
+                                                         {select, 0, LEFT, NEXT},
+                                                         {select, 0, DOWN, NEXT},
+                                                         {select, 0, A, NEXT},
+                                                         // The second and third Remotes join; the third
+                                                         // leaves; the second changes his hero and back.
+                                                         {join, 1, A, FIRST},
+                                                         {join, 2, A, NEXT},
+                                                         {join, 2, B, NEXT},
+                                                         {join, 1, RIGHT, NEXT},
+                                                         {join, 1, RIGHT, NEXT},
+                                                         {join, 0, A, NEXT},
+                                                         {join, 1, A, NEXT},
+                                                         {join, 0, PLUS, NEXT},
+                                                         // After the battle's minute, its results.
+                                                         {"UI/DMPOSTGAME.BNI", 0, A, 4 * FIRST},
+                                                         {select, 0, B, 2 * FIRST}})
+        r.push_back(p);
+    return r;
+}
+
+// Plays a route: the boot screens' A presses until the main menu, then
+// the route's presses; true once it is over.
+class tRoute
+{
+public:
+    tRoute(tPlanPads& pads, std::vector<tPress> presses) : m_pads(pads), m_presses(std::move(presses)) {}
+
+    bool step(aGameEngine& engine, std::string& error)
+    {
+        ++m_sincePress;
+        const std::string screen = screenOf(engine);
+        const aGameState* top = engine.getTop();
+        const std::string type = top ? top->typeinfo()->getName() : "";
+        if (screen != m_lastScreen || type != m_lastType)
+        {
+            m_lastScreen = screen;
+            m_lastType = type;
+            m_onScreen = 0;
+        }
+        ++m_onScreen;
+        ++m_frames;
+        if (m_frames > 9000)
+        {
+            error = "the route did not end";
+            return true;
+        }
+        if (m_held > 0)
+        {
+            --m_held;
+            if (m_held == 0)
+                m_pads.release();
+            return false;
+        }
+        if (!m_booted)
+        {
+            // A every forty frames on the title and load screens until the
+            // main menu shows.
+            if (screen == MAIN_MENU)
+            {
+                m_booted = true;
+                m_sincePress = 0;
+                m_onScreen = 0;
+            }
+            else if (!screen.empty() && m_onScreen > FIRST && m_onScreen % 40 == 0)
+            {
+                press(0, A);
+            }
+            return false;
+        }
+        if (m_next == m_presses.size())
+            return m_sincePress > 2 * FIRST;
+        const tPress& p = m_presses[m_next];
+        const bool there = screen == p.screen || (screen.empty() && type == p.screen);
+        if (there && m_onScreen > FIRST && m_onScreen >= p.gap && m_sincePress >= p.gap)
+        {
+            press(p.port, p.buttons);
+            ++m_next;
+        }
+        return false;
+    }
+
+private:
+    void press(int port, std::uint32_t buttons)
+    {
+        m_pads.choosePort(port, buttons);
+        m_held = PRESS_FRAMES;
+        m_sincePress = 0;
+    }
+
+    tPlanPads& m_pads;
+    std::vector<tPress> m_presses;
+    std::size_t m_next = 0;
+    int m_sincePress = 0, m_onScreen = 0, m_held = 0, m_frames = 0;
+    bool m_booted = false;
+    std::string m_lastScreen, m_lastType;
+};
+
+} // namespace frontend
+} // namespace

@@ -70,6 +70,18 @@ std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsi
     return pixels;
 }
 
+std::uint64_t pictureHash(const std::string& file)
+{
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb = readRgb(file, width, height);
+    if (width != 640 || height != 480 || rgb.size() != 640u * 480u * 3u)
+        return 0;
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : rgb)
+        h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
 std::string readText(const std::string& file)
 {
     std::ifstream in(file);

@@ -123,15 +123,6 @@ std::uint64_t goldenStateHash(const std::string& log)
 namespace
 {
 
-// FNV-1a, 64 bits.
-std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
-{
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::uint8_t b : bytes)
-        h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
-
 std::string hex(std::uint64_t v)
 {
     char text[19];
@@ -182,10 +173,8 @@ Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames, 
                 r.hashes[END] = std::stoull(out.substr(at + tag.size(), 16), nullptr, 16);
             continue;
         }
-        unsigned width = 0, height = 0;
-        const std::vector<std::uint8_t> rgb = readRgb(folder / (std::to_string(f) + ".png"), width, height);
-        if (width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
-            r.hashes[f] = fnv1a(rgb);
+        if (const std::uint64_t h = pictureHash(folder / (std::to_string(f) + ".png")))
+            r.hashes[f] = h;
     }
     return r;
 }

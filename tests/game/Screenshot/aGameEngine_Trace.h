@@ -32,5 +32,7 @@ struct Trace
 };
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output
-// goes to <tag>.txt and <tag>.err in the folder.
-Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag);
+// goes to <tag>.txt and <tag>.err in the folder. `extra` holds further host
+// options (e.g. "--screenshot-at", "N:FILE").
+Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
+            const std::vector<std::string>& extra = {});

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -80,6 +81,13 @@ std::uint64_t pictureHash(const std::string& file)
     for (std::uint8_t b : rgb)
         h = (h ^ b) * 0x100000001b3ull;
     return h;
+}
+
+std::string hashText(std::uint64_t hash)
+{
+    char text[19];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 std::string readText(const std::string& file)

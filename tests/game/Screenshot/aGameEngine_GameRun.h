@@ -19,5 +19,8 @@ std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsi
 // the golden pictures are stored; 0 when it does not decode to that size.
 std::uint64_t pictureHash(const std::string& file);
 
+// A hash as the golden tables write it ("0x" and 16 hex digits).
+std::string hashText(std::uint64_t hash);
+
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& file);

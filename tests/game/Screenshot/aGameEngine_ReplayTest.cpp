@@ -123,13 +123,6 @@ std::uint64_t goldenStateHash(const std::string& log)
 namespace
 {
 
-std::string hex(std::uint64_t v)
-{
-    char text[19];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64, v);
-    return text;
-}
-
 struct Replay
 {
     int status = -1;
@@ -234,9 +227,9 @@ void checkGoldenReplays(int copies, std::uint64_t limit)
                                       ", seen to show " + row->shows;
             ASSERT_EQ(first.hashes.count(row->frame), 1u) << where << ": no picture or hash";
             ASSERT_EQ(second.hashes.count(row->frame), 1u) << where << ": no picture or hash";
-            EXPECT_EQ(hex(first.hashes.at(row->frame)), hex(second.hashes.at(row->frame)))
+            EXPECT_EQ(hashText(first.hashes.at(row->frame)), hashText(second.hashes.at(row->frame)))
                 << where << ": two replays differ";
-            EXPECT_EQ(hex(first.hashes.at(row->frame)), hex(row->hash))
+            EXPECT_EQ(hashText(first.hashes.at(row->frame)), hashText(row->hash))
                 << where << ": look at the picture (--replay-input data/replays/" << log
                 << " --screenshot-at N:FILE) before storing a new value";
         }

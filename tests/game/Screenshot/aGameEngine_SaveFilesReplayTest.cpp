@@ -341,12 +341,9 @@ TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
     {
         const std::map<int, std::uint64_t>& pictures = run(g.log).pictures;
         ASSERT_EQ(pictures.count(g.frame), 1u) << g.log << " " << g.frame;
-        char hex[19];
-        std::snprintf(hex, sizeof hex, "0x%016llx", static_cast<unsigned long long>(pictures.at(g.frame)));
-        char stored[19];
-        std::snprintf(stored, sizeof stored, "0x%016llx", static_cast<unsigned long long>(g.hash));
-        EXPECT_STREQ(hex, stored) << g.log << " frame " << g.frame << ", seen to show " << g.shows
-                                  << ": look at the picture before storing a new value";
+        EXPECT_EQ(hashText(pictures.at(g.frame)), hashText(g.hash))
+            << g.log << " frame " << g.frame << ", seen to show " << g.shows
+            << ": look at the picture before storing a new value";
     }
 }
 

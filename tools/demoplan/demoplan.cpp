@@ -16,7 +16,7 @@
 //                                           to the level through the menus,
 //                                           then takes the Remote away and
 //                                           answers the prompts (padplan.h)
-//                                           and ends there
+//                                           to the main menu
 //   demoplan trace LOG [host options]       replays LOG as --replay-input does
 //                                           and prints what happened
 //
@@ -447,12 +447,13 @@ public:
             break;
         case PADS:
         {
-            // The Remote away and back, the prompts answered (padplan.h).
+            // The Remote away and back, the prompts answered (padplan.h);
+            // then the screens to the main menu.
             demopads::eAct act = demopads::REST;
             if (!demopads::padStepAt(m_phaseFrames - 1, act))
             {
                 m_pads.choose(0);
-                next(SCREENS_DONE);
+                next(SCREENS);
             }
             else if (act == demopads::GONE)
                 m_pads.detach();

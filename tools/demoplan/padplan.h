@@ -6,7 +6,8 @@
 // the Remote goes, comes back, and A answers the controller prompt's OK
 // (the act goes on); it goes again, comes back, Right and A choose the
 // prompt's Quit, whose question Right and A answer "Do not quit" (the act
-// goes on). The log ends in the level.
+// goes on); it goes a third time, Quit again, and A answers the question's
+// Quit: the act is left, through its results, for the main menu.
 //
 // The trace's lines:
 //   FRAME prompt controller|quit SELECTED   a prompt of the level up, or its
@@ -42,6 +43,8 @@ constexpr tPadStep PAD_ROUTE[] = {
     {REST, 60}, {GONE, 60},       {REST, 40},       {PRESS_A, 6}, {REST, 60},   // OK
     {GONE, 60}, {REST, 40},       {PRESS_RIGHT, 6}, {REST, 20},   {PRESS_A, 6}, // Quit
     {REST, 30}, {PRESS_RIGHT, 6}, {REST, 20},       {PRESS_A, 6}, {REST, 60},   // Do not quit
+    {GONE, 60}, {REST, 40},       {PRESS_RIGHT, 6}, {REST, 20},   {PRESS_A, 6}, // Quit
+    {REST, 30}, {PRESS_A, 6},                                                   // Quit
 };
 
 // The step at `frame` frames into the route; false past its end.

@@ -6,7 +6,11 @@
 // OK chosen); the prompt waits through the pad's return for its answer. OK
 // goes back to the act; Quit asks "Are you sure you want to quit? All
 // unsaved progress will be lost." with "Quit" and "Do not quit", and Do not
-// quit goes back to the act. The prompts are drawn over the level on their
+// quit goes back to the act; the third time Quit is answered Quit, and the
+// act is left for its results, the save screen and the main menu (the
+// states beneath the level, as the in-game menu's Quit leaves it: no state
+// of the disc is named "MainMenu", the name the question's Quit looks for
+// first). The prompts are drawn over the level on their
 // panel (dark blue title bar, blue body, the chosen button's lighter
 // highlight), as the same prompt is over the menus.
 #include <gtest/gtest.h>
@@ -74,7 +78,7 @@ std::vector<std::string> promptEvents(const Trace& t, std::vector<int>& frames)
     return shown;
 }
 
-TEST(PadInPlay, TheControllerPromptIsAnsweredOkAndQuitThenDoNotQuit)
+TEST(PadInPlay, TheControllerPromptIsAnsweredOkAndQuitAndTheQuestionBothWays)
 {
     const Session& s = session();
     ASSERT_EQ(s.t.status, 0) << s.t.errors;
@@ -89,6 +93,11 @@ TEST(PadInPlay, TheControllerPromptIsAnsweredOkAndQuitThenDoNotQuit)
                          "prompt quit 1",            // ... asks, Quit chosen
                          "prompt quit 0",            // Right: Do not quit
                          "prompt-closed quit",       // A: back to the act
+                         "prompt controller 1",      // gone a third time
+                         "prompt controller 0",      // Right: Quit chosen
+                         "prompt-closed controller", // A: Quit ...
+                         "prompt quit 1",            // ... asks, Quit chosen
+                         "prompt-closed quit",       // A: Quit
                      }));
     // The trace numbers the game's frames; only the spans are compared. The
     // pad is read once a frame and the level reacts in the same frame.
@@ -99,14 +108,27 @@ TEST(PadInPlay, TheControllerPromptIsAnsweredOkAndQuitThenDoNotQuit)
     EXPECT_EQ(frames[5], frames[4]) << "Quit asks at once";
     EXPECT_EQ(frames[6] - frames[5], PRESS + TO_QUESTION);
     EXPECT_EQ(frames[7] - frames[6], PRESS + SETTLE);
-    // The act goes on: the level stays on top from its first frame on.
+    EXPECT_EQ(frames[8] - frames[7], PRESS + RESUMED);
+    EXPECT_EQ(frames[9] - frames[8], BACK_AFTER + ANSWER_AFTER);
+    EXPECT_EQ(frames[10] - frames[9], PRESS + SETTLE);
+    EXPECT_EQ(frames[11], frames[10]);
+    EXPECT_EQ(frames[12] - frames[11], PRESS + TO_QUESTION);
+    // The level stays on top through the first two losses; the last Quit
+    // leaves it in the same frame for the act's results, then the save
+    // screen and the main menu.
     const std::vector<Event> tops = s.t.all("top");
-    ASSERT_FALSE(tops.empty());
-    EXPECT_EQ(tops.back().values.at(0), "aStoryPlayState");
+    std::size_t level = 0;
+    while (level < tops.size() && tops[level].values.at(0) != "aStoryPlayState")
+        ++level;
+    ASSERT_EQ(tops.size(), level + 4) << ::testing::PrintToString(s.t.tops());
     // The route starts when the planner sees Bolt, which is a frame or
     // two after the level comes on top.
-    EXPECT_GE(frames[0] - tops.back().frame, GONE_AFTER);
-    EXPECT_LE(frames[0] - tops.back().frame, GONE_AFTER + 2);
+    EXPECT_GE(frames[0] - tops[level].frame, GONE_AFTER);
+    EXPECT_LE(frames[0] - tops[level].frame, GONE_AFTER + 2);
+    EXPECT_EQ(tops[level + 1].values.at(0), "aPostGameState");
+    EXPECT_EQ(tops[level + 1].frame, frames[12]) << "the Quit answered leaves the act";
+    EXPECT_EQ(tops[level + 2].values.at(0), "aSaveState");
+    EXPECT_EQ(tops[level + 3].values.at(0), "aMainMenuState");
 }
 
 // The panel under the texts, in the prompt's colours (0-255): the title

@@ -9,7 +9,13 @@
 //   saves-overwrite2.qvil    file 2 loaded, the act again, its save asks
 //                            whether to overwrite the file, Yes
 // then, on a second save area that the test prepares with file 1 cut short,
-//   saves-damaged.qvil       file 1 refused as damaged; a new game.
+//   saves-damaged.qvil       file 1 refused as damaged; a new game;
+// and on save areas the test fills (the title's quota is 32 files and
+// 1,024 blocks of 16 KB: 31 small files, or one of 16 MB), where a new file
+// and its banner cannot be made,
+//   saves-noroom.qvil        file 1 (empty) chosen: the messages that there
+//                            is no room, OK to each; the game goes on
+//                            without a file.
 // Each is traced by tools/demoplan (the screens on top, the load screen's
 // highlighted file with what it shows of it, each message of the two
 // screens, the campaign's saved-state hash) with pictures at its screens.
@@ -25,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,18 +71,34 @@ const char* const DAMAGED = "saves-damaged.qvil";
 constexpr int DAMAGED_PICTURE = 530;
 // The prepared damage: file 1 cut short, 100 bytes of its 1120 left.
 constexpr std::size_t DAMAGED_LENGTH = 100;
+// The same log on both full save areas.
+const char* const NO_ROOM = "saves-noroom.qvil";
+const std::string NO_ENTRIES_RUN = std::string(NO_ROOM) + " files",
+                  NO_BLOCKS_RUN = std::string(NO_ROOM) + " blocks";
+constexpr int NO_ROOM_HOW = 570, NO_ROOM_GO_ON = 610;
+constexpr int FILLER_FILES = 31;
+constexpr std::size_t FILLER_BLOCKS_SIZE = 1024u * 16384u;
 
 struct SavedRun
 {
     Trace trace;
     Bytes files[3]; // the save area's files "0", "1", "2" after the run
     std::map<int, std::uint64_t> pictures;
+    std::vector<std::string> area; // "NAME SIZE" of each file left in the save area
 };
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 struct Sessions
 {
     kTestTempFolder chain{"quorvel_save_files"};
     kTestTempFolder damagedArea{"quorvel_save_damaged"};
+    kTestTempFolder noEntriesArea{"quorvel_save_noentries"};
+    kTestTempFolder noBlocksArea{"quorvel_save_noblocks"};
     std::map<std::string, SavedRun> runs;
     Bytes prepared;
 };
@@ -87,6 +110,9 @@ void runStep(kTestTempFolder& folder, const std::string& log, const std::vector<
         extra.insert(extra.end(), {"--screenshot-at",
                                    std::to_string(f) + ":" + folder / (log + std::to_string(f) + ".png")});
     run.trace = trace(log, folder, log, extra);
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "nand"))
+        run.area.push_back(entry.path().filename().string() + " " + std::to_string(entry.file_size()));
+    std::sort(run.area.begin(), run.area.end());
     for (int i = 0; i < 3; ++i)
         run.files[i] = fileBytes(folder / ("nand/" + std::to_string(i)));
     for (int f : frames)
@@ -104,11 +130,16 @@ const Sessions& sessions()
         made.prepared = made.runs["saves-file1.qvil"].files[0];
         made.prepared.resize(std::min(made.prepared.size(), DAMAGED_LENGTH));
         std::filesystem::create_directories(made.damagedArea / "nand");
-        std::ofstream out(made.damagedArea / "nand/0", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(made.prepared.data()),
-                  static_cast<std::streamsize>(made.prepared.size()));
-        out.close();
+        writeFile(made.damagedArea / "nand/0", made.prepared);
         runStep(made.damagedArea, DAMAGED, {DAMAGED_PICTURE}, made.runs[DAMAGED]);
+        // Full save areas: files of another version of the game, say.
+        std::filesystem::create_directories(made.noEntriesArea / "nand");
+        for (int i = 0; i < FILLER_FILES; ++i)
+            writeFile(made.noEntriesArea / ("nand/other" + std::to_string(i)), Bytes(1, 'x'));
+        runStep(made.noEntriesArea, NO_ROOM, {NO_ROOM_HOW, NO_ROOM_GO_ON}, made.runs[NO_ENTRIES_RUN]);
+        std::filesystem::create_directories(made.noBlocksArea / "nand");
+        writeFile(made.noBlocksArea / "nand/other", Bytes(FILLER_BLOCKS_SIZE));
+        runStep(made.noBlocksArea, NO_ROOM, {}, made.runs[NO_BLOCKS_RUN]);
         return true;
     }(s);
     (void)ran;
@@ -305,6 +336,40 @@ TEST(SaveFiles, ADamagedFileIsRefusedAndLeftAsItIs)
     EXPECT_EQ(r.trace.saved, campaignAtMenu(run("saves-file1.qvil").trace));
 }
 
+// With no room for a new file and its banner, an empty file chosen on the
+// load screen says so, says how to make room (remove files when the
+// area's files are used up, free blocks when its blocks are), and asks
+// whether to go on without saving; OK goes on, nothing written.
+TEST(SaveFiles, WithoutRoomTheGameGoesOnWithoutAFile)
+{
+    const struct
+    {
+        std::string run;
+        const char* how;
+        std::size_t files;
+    } cases[] = {
+        {NO_ENTRIES_RUN, "Remove some files in the Data Management screen.", FILLER_FILES},
+        {NO_BLOCKS_RUN, "Free some blocks in the Data Management screen.", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.run);
+        const SavedRun& r = run(c.run);
+        EXPECT_EQ(filesShown(r.trace), (std::vector<std::vector<long>>{{1, 1, 0}}));
+        EXPECT_EQ(
+            dialogs(r.trace),
+            (std::vector<std::string>{
+                CHECKING,
+                "Not enough room | There is not enough room in the console's flash memory for a new file. "
+                "| OK |",
+                std::string("Not enough room | ") + c.how + " | OK |",
+                "Not enough room | Go on without saving? Progress will not be saved. | OK | Wii Menu",
+            }));
+        EXPECT_EQ(r.area.size(), c.files) << "something was written: " << ::testing::PrintToString(r.area);
+        EXPECT_EQ(r.trace.saved, campaignAtMenu(run("saves-file1.qvil").trace)) << "a new game";
+    }
+}
+
 // The pictures at the screens, each looked at before its value was stored.
 TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
 {
@@ -333,6 +398,12 @@ TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
         {"saves-overwrite2.qvil", 1490, 0x72ce5b75e8ad5b62ull,
          "the save screen's question: Overwrite in light blue over Overwrite the file?, Yes in gold on the "
          "left and No in grey-blue on the right"},
+        {NO_ENTRIES_RUN.c_str(), NO_ROOM_HOW, 0xef4cffb3cb7676edull,
+         "the load screen with File 1 highlighted (Empty right of it), below Not enough room in light blue "
+         "over Remove some files in the Data / Management screen., OK in gold"},
+        {NO_ENTRIES_RUN.c_str(), NO_ROOM_GO_ON, 0x491697aa79015db2ull,
+         "the same with Go on without saving? Progress will / not be saved. and two answers, OK in gold and "
+         "Wii Menu in grey-blue"},
         {DAMAGED, DAMAGED_PICTURE, 0x9302dfdbf60d4b91ull,
          "the load screen with File 1 highlighted, 0% complete, and below Damaged file over This file is "
          "damaged and cannot be loaded. It is left as it is. in two lines, OK in gold"},

@@ -12,6 +12,10 @@
 //   demoplan save OUT.qvil [host options]   as "play", on the level's shortest
 //                                           way to its end (past the grunt,
 //                                           no fight), then saves
+//   demoplan decline OUT.qvil [host options]
+//                                           as "save", answering the save
+//                                           screen's questions so that it
+//                                           saves nothing (savescreens.h)
 //   demoplan padplay OUT.qvil [host options]
 //                                           to the level through the menus,
 //                                           then takes the Remote away and
@@ -20,7 +24,7 @@
 //   demoplan trace LOG [host options]       replays LOG as --replay-input does
 //                                           and prints what happened
 //
-// "play", "load" and "save" take "--file N" (1 to 3) before the host
+// "play", "load", "save" and "decline" take "--file N" (1 to 3) before the host
 // options: the file the load screen picks (the first when not given).
 //
 // "play" steers Bolt in a closed loop: after each frame it reads where he,
@@ -62,6 +66,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -588,6 +593,8 @@ public:
     std::string error;
     // The "padplay" route in the level instead of a run.
     bool m_padRoute = false;
+    // "decline": the save screen declined (savescreens.h).
+    bool m_decline = false;
 
 private:
     enum ePhase
@@ -644,8 +651,15 @@ private:
         // On the load screen, Down to the file to pick before A.
         const aLoadState* load = demosaves::loadScreenOn(engine);
         const bool down = load && demosaves::highlightedFile(*load) < m_file;
-        const std::uint32_t press =
+        std::uint32_t press =
             down ? static_cast<std::uint32_t>(pl::HOST_PAD_DOWN) : static_cast<std::uint32_t>(pl::HOST_PAD_A);
+        // "decline": the save screen's answers in turn (savescreens.h).
+        if (m_decline && dynamic_cast<aSaveState*>(screen))
+        {
+            const int step = (m_topFrames - 31) / 40;
+            constexpr int steps = static_cast<int>(std::size(demosaves::DECLINE_STEPS));
+            press = step >= 0 && step < steps ? demosaves::DECLINE_STEPS[step] : 0u;
+        }
         m_pads.choose(shown && m_topFrames % 40 < 6 ? press : 0u);
         return false;
     }
@@ -722,8 +736,9 @@ private:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: demoplan play|load|save|padplay OUT.qvil [--file 1|2|3] [host options]\n"
-                         "       demoplan trace LOG.qvil [host options]\n");
+    std::fprintf(stderr,
+                 "usage: demoplan play|load|save|decline|padplay OUT.qvil [--file 1|2|3] [host options]\n"
+                 "       demoplan trace LOG.qvil [host options]\n");
     return 2;
 }
 
@@ -745,7 +760,8 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
-    const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay";
+    const bool plan =
+        mode == "play" || mode == "load" || mode == "save" || mode == "padplay" || mode == "decline";
     if (!plan && mode != "trace")
         return usage();
 
@@ -798,8 +814,9 @@ int main(int argc, char** argv)
     if (plan)
         pl::padSetSource(&pads);
     tTracer tracer(plan ? stderr : stdout);
-    tPlanner planner(pads, mode != "load", mode == "save", chosenFile);
+    tPlanner planner(pads, mode != "load", mode == "save" || mode == "decline", chosenFile);
     planner.m_padRoute = mode == "padplay";
+    planner.m_decline = mode == "decline";
 
     kErrorSystem::create();
     ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);

@@ -10,12 +10,17 @@
 //                                   a message of either screen, its texts
 //                                   as the player reads them
 //   FRAME dialog-closed             the message taken down
+//   FRAME question save|warning|none
+//                                   the save screen's own question: "Save
+//                                   your progress?", "Go on without
+//                                   saving?", or neither
 #include <cstdio>
 #include <string>
 
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/MenuStates/aMenuStates_SaveState.h"
+#include "platform/Input/plInput_HostMap.h"
 
 namespace demosaves
 {
@@ -60,7 +65,19 @@ public:
         {
             m_slot = m_state = m_percent = -1;
             if (const aSaveState* save = dynamic_cast<const aSaveState*>(top))
+            {
                 dialog = &save->getDialog();
+                bool query = false, warning = false;
+                save->getProperty(aSaveState::STATUSCONTRACT_CLASS, kToken("showSavePrompt"), query);
+                save->getProperty(aSaveState::STATUSCONTRACT_CLASS, kToken("showProgressWarningPrompt"),
+                                  warning);
+                const char* question = query ? "save" : warning ? "warning" : "none";
+                if (question != m_question)
+                {
+                    std::fprintf(out, "%d question %s\n", frame, question);
+                    m_question = question;
+                }
+            }
         }
         std::string shown;
         if (dialog && dialog->getState() == aSaveDialog::SHOWING)
@@ -79,6 +96,20 @@ public:
 private:
     long m_slot = -1, m_state = -1, m_percent = -1;
     std::string m_dialog;
+    std::string m_question = "none";
+};
+
+// The answers "decline" gives the save screen, one a step (forty frames
+// apart once it has shown for half a second). "Save your progress?" opens
+// with Yes highlighted, "Go on without saving?" with No; Down moves the
+// highlight to the other answer. No to the first question asks the second;
+// No to that asks the first again; No again; then Yes to the second, which
+// leaves without saving.
+constexpr std::uint32_t DECLINE_STEPS[] = {
+    pl::HOST_PAD_DOWN, pl::HOST_PAD_A, // No
+    pl::HOST_PAD_A,                    // No (first on the warning)
+    pl::HOST_PAD_DOWN, pl::HOST_PAD_A, // No
+    pl::HOST_PAD_DOWN, pl::HOST_PAD_A, // Yes: go on without saving
 };
 
 } // namespace demosaves

@@ -15,7 +15,11 @@
 // and its banner cannot be made,
 //   saves-noroom.qvil        file 1 (empty) chosen: the messages that there
 //                            is no room, OK to each; the game goes on
-//                            without a file.
+//                            without a file;
+// and on an empty save area
+//   saves-decline.qvil       file 1 (empty), the act on its shortest way, and
+//                            the save screen's questions answered No, No,
+//                            No and Yes: nothing saved.
 // Each is traced by tools/demoplan (the screens on top, the load screen's
 // highlighted file with what it shows of it, each message of the two
 // screens, the campaign's saved-state hash) with pictures at its screens.
@@ -77,6 +81,8 @@ const std::string NO_ENTRIES_RUN = std::string(NO_ROOM) + " files",
                   NO_BLOCKS_RUN = std::string(NO_ROOM) + " blocks";
 constexpr int NO_ROOM_HOW = 570, NO_ROOM_GO_ON = 610;
 constexpr int FILLER_FILES = 31;
+const char* const DECLINE = "saves-decline.qvil";
+constexpr int DECLINE_WARNING = 1405;
 constexpr std::size_t FILLER_BLOCKS_SIZE = 1024u * 16384u;
 
 struct SavedRun
@@ -99,6 +105,7 @@ struct Sessions
     kTestTempFolder damagedArea{"quorvel_save_damaged"};
     kTestTempFolder noEntriesArea{"quorvel_save_noentries"};
     kTestTempFolder noBlocksArea{"quorvel_save_noblocks"};
+    kTestTempFolder declineArea{"quorvel_save_decline"};
     std::map<std::string, SavedRun> runs;
     Bytes prepared;
 };
@@ -140,6 +147,8 @@ const Sessions& sessions()
         std::filesystem::create_directories(made.noBlocksArea / "nand");
         writeFile(made.noBlocksArea / "nand/other", Bytes(FILLER_BLOCKS_SIZE));
         runStep(made.noBlocksArea, NO_ROOM, {}, made.runs[NO_BLOCKS_RUN]);
+        std::filesystem::create_directories(made.declineArea / "nand");
+        runStep(made.declineArea, DECLINE, {DECLINE_WARNING}, made.runs[DECLINE]);
         return true;
     }(s);
     (void)ran;
@@ -370,6 +379,23 @@ TEST(SaveFiles, WithoutRoomTheGameGoesOnWithoutAFile)
     }
 }
 
+// The save screen's questions (SAVE.xml): No to "Save your progress?"
+// asks "Go on without saving?", whose No asks the first again and whose
+// Yes leaves without saving: the main menu, and nothing written.
+TEST(SaveFiles, TheSaveScreenDeclinedAsksAgainAndSavesNothing)
+{
+    const SavedRun& r = run(DECLINE);
+    std::vector<std::string> questions;
+    for (const Event& e : r.trace.all("question"))
+        questions.push_back(e.values.at(0));
+    EXPECT_EQ(questions, (std::vector<std::string>{"save", "warning", "save", "warning"}));
+    const std::vector<std::string> tops = r.trace.tops();
+    ASSERT_GE(tops.size(), 2u);
+    EXPECT_EQ(tops[tops.size() - 2], "aSaveState");
+    EXPECT_EQ(dialogs(r.trace), (std::vector<std::string>{CHECKING, NEW_GAME})) << "no save was tried";
+    EXPECT_TRUE(r.area.empty()) << ::testing::PrintToString(r.area);
+}
+
 // The pictures at the screens, each looked at before its value was stored.
 TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
 {
@@ -404,6 +430,9 @@ TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
         {NO_ENTRIES_RUN.c_str(), NO_ROOM_GO_ON, 0x491697aa79015db2ull,
          "the same with Go on without saving? Progress will / not be saved. and two answers, OK in gold and "
          "Wii Menu in grey-blue"},
+        {DECLINE, DECLINE_WARNING, 0x8413a6e7c78187c9ull,
+         "the save screen's second question: Go on without saving? in warm yellow above Yes in grey-blue and "
+         "No in gold"},
         {DAMAGED, DAMAGED_PICTURE, 0x9302dfdbf60d4b91ull,
          "the load screen with File 1 highlighted, 0% complete, and below Damaged file over This file is "
          "damaged and cannot be loaded. It is left as it is. in two lines, OK in gold"},

@@ -8,16 +8,17 @@
 //   saves-load1/3.qvil       the load screen's file 1, 3 (saved): loaded
 //   saves-overwrite2.qvil    file 2 loaded, the act again, its save asks
 //                            whether to overwrite the file, Yes
-// then, on a second save area that the test prepares with file 1 cut short,
-//   saves-damaged.qvil       file 1 refused as damaged; a new game;
-// and on save areas the test fills (the title's quota is 32 files and
-// 1,024 blocks of 16 KB: 31 small files, or one of 16 MB), where a new file
-// and its banner cannot be made,
-//   saves-noroom.qvil        file 1 (empty) chosen: the messages that there
+// then, on a second save area prepared with file 1 cut short (the files of
+// data/replays/damaged.nand, as the coverage script's replays prepare it),
+//   damaged.qvil             file 1 refused as damaged; a new game;
+// and on full save areas (the title's quota is 32 files and 1,024 blocks of
+// 16 KB: the 31 small files of data/replays/noroom.nand, or one of 16 MB
+// that the test writes), where a new file and its banner cannot be made,
+//   noroom.qvil              file 1 (empty) chosen: the messages that there
 //                            is no room, OK to each; the game goes on
 //                            without a file;
 // and on an empty save area
-//   saves-decline.qvil       file 1 (empty), the act on its shortest way, and
+//   declined.qvil            file 1 (empty), the act on its shortest way, and
 //                            the save screen's questions answered No, No,
 //                            No and Yes: nothing saved.
 // Each is traced by tools/demoplan (the screens on top, the load screen's
@@ -32,6 +33,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,7 @@
 
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
 // A namespace of its own: the program is built in batches of sources.
@@ -71,17 +74,17 @@ const Step STEPS[] = {
     {"saves-load3.qvil", {650}},
     {"saves-overwrite2.qvil", {1490}},
 };
-const char* const DAMAGED = "saves-damaged.qvil";
+const char* const DAMAGED = "damaged.qvil";
 constexpr int DAMAGED_PICTURE = 530;
 // The prepared damage: file 1 cut short, 100 bytes of its 1120 left.
 constexpr std::size_t DAMAGED_LENGTH = 100;
 // The same log on both full save areas.
-const char* const NO_ROOM = "saves-noroom.qvil";
+const char* const NO_ROOM = "noroom.qvil";
 const std::string NO_ENTRIES_RUN = std::string(NO_ROOM) + " files",
                   NO_BLOCKS_RUN = std::string(NO_ROOM) + " blocks";
 constexpr int NO_ROOM_HOW = 570, NO_ROOM_GO_ON = 610;
 constexpr int FILLER_FILES = 31;
-const char* const DECLINE = "saves-decline.qvil";
+const char* const DECLINE = "declined.qvil";
 constexpr int DECLINE_WARNING = 1405;
 constexpr std::size_t FILLER_BLOCKS_SIZE = 1024u * 16384u;
 
@@ -133,16 +136,19 @@ const Sessions& sessions()
     {
         for (const Step& step : STEPS)
             runStep(made.chain, step.log, step.pictures, made.runs[step.log]);
-        // The damage: the first file as the chain saved it, cut short.
-        made.prepared = made.runs["saves-file1.qvil"].files[0];
-        made.prepared.resize(std::min(made.prepared.size(), DAMAGED_LENGTH));
-        std::filesystem::create_directories(made.damagedArea / "nand");
-        writeFile(made.damagedArea / "nand/0", made.prepared);
+        // The prepared areas.
+        const auto prepare = [](kTestTempFolder& area, const char* log)
+        {
+            std::error_code error;
+            std::filesystem::copy(kTestPath("QUORVEL_REPLAYS") + "/" +
+                                      std::string(log, std::strlen(log) - 5) + ".nand",
+                                  area / "nand", std::filesystem::copy_options::recursive, error);
+        };
+        prepare(made.damagedArea, DAMAGED);
+        made.prepared = fileBytes(made.damagedArea / "nand/0");
         runStep(made.damagedArea, DAMAGED, {DAMAGED_PICTURE}, made.runs[DAMAGED]);
         // Full save areas: files of another version of the game, say.
-        std::filesystem::create_directories(made.noEntriesArea / "nand");
-        for (int i = 0; i < FILLER_FILES; ++i)
-            writeFile(made.noEntriesArea / ("nand/other" + std::to_string(i)), Bytes(1, 'x'));
+        prepare(made.noEntriesArea, NO_ROOM);
         runStep(made.noEntriesArea, NO_ROOM, {NO_ROOM_HOW, NO_ROOM_GO_ON}, made.runs[NO_ENTRIES_RUN]);
         std::filesystem::create_directories(made.noBlocksArea / "nand");
         writeFile(made.noBlocksArea / "nand/other", Bytes(FILLER_BLOCKS_SIZE));
@@ -337,7 +343,10 @@ TEST(SaveFiles, ADamagedFileIsRefusedAndLeftAsItIs)
 {
     const Sessions& s = sessions();
     const SavedRun& r = run(DAMAGED);
-    ASSERT_EQ(s.prepared.size(), DAMAGED_LENGTH);
+    // The damage: the first file as the chain saved it, cut short.
+    Bytes cut = run("saves-file1.qvil").files[0];
+    cut.resize(std::min(cut.size(), DAMAGED_LENGTH));
+    ASSERT_EQ(s.prepared, cut);
     EXPECT_EQ(dialogs(r.trace), (std::vector<std::string>{CHECKING, DAMAGED_FILE}));
     EXPECT_EQ(r.files[0], s.prepared) << "the damaged file was changed";
     EXPECT_TRUE(r.files[1].empty());
@@ -408,9 +417,8 @@ TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
     } golden[] = {
         {"saves-file1.qvil", 530, 0x253ab947324b4346ull,
          "the load screen: Choose a file above File 1 (gold, Empty right of it), File 2 and File 3 "
-         "(grey-blue); "
-         "below, New game in light blue over This file is empty: a new game starts here. in two lines, OK in "
-         "gold"},
+         "(grey-blue); below, New game in light blue over This file is empty: a new game starts here. in two "
+         "lines, OK in gold"},
         {"saves-file1.qvil", 1400, 0x7d924fa5b5fe3eb1ull,
          "the save screen's message alone: Saving in light blue over Saving... Do not turn the power off."},
         {"saves-file1.qvil", 1560, 0xe234a42a0155769aull,

@@ -51,7 +51,9 @@
 // would carry), the hero appearing in a level, his health and
 // death, a jump's peak, the coins in the bank, the checkpoint reached, the
 // grunt's health and its leaving the level, the kill-reward coins lying in
-// the level; at exit the saved-state hash
+// the level, the load screen's highlighted file and the load and save
+// screens' messages and questions (savescreens.h), the level's controller
+// and quit prompts (padplan.h); at exit the saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
 //

@@ -92,7 +92,13 @@ void aPlayState::render(const aGameEngine&)
     }
     if (m_ingameMenuActive)
         m_ingameMenu.render();
-    // The prompts are GUI texts: the GUI pass above has drawn them.
+    // The prompts' panels go over the picture (its depth cleared); their
+    // texts are GUI texts, drawn again over the panels.
+    constexpr unsigned long PROMPT_CLEAR_DEPTH = 2;
+    if (m_controllerPromptShowing)
+        m_controllerPrompt.render(PROMPT_CLEAR_DEPTH);
+    if (m_quitPromptShowing)
+        m_quitPrompt.render(PROMPT_CLEAR_DEPTH);
 
     if (cubeShadows && lights)
         while (!kTimer::isFrameUp() && lights->updateNextFace())

@@ -185,8 +185,13 @@ void aPlayState::updateDialogQuit(bool& paused, aGameEngine& engine)
         aLevelWorkingData& levelData = *m_workingData->getLevelData();
         levelData.m_finished = true;
         levelData.m_completed = false;
+        // Without a state of that name the answer would leave the player in
+        // an act already marked finished: the act is left instead, as the
+        // in-game menu's Quit leaves it, to the states beneath.
         if (aGameState* menu = engine.getGameState(APSPST_MAIN_MENU))
             engine.popTo(*menu);
+        else
+            engine.popToBelow(*this);
     }
 }
 

@@ -9,6 +9,18 @@
 //   demoplan load OUT.qvil [host options]   boots to the main menu through the
 //                                           load screen (which loads the save
 //                                           in QUORVEL_SAVE_DIR) and writes it
+//   demoplan save OUT.qvil [host options]   as "play", on the level's shortest
+//                                           way to its end (past the grunt,
+//                                           no fight), then saves
+//   demoplan decline OUT.qvil [host options]
+//                                           as "save", answering the save
+//                                           screen's questions so that it
+//                                           saves nothing (savescreens.h)
+//   demoplan padplay OUT.qvil [host options]
+//                                           to the level through the menus,
+//                                           then takes the Remote away and
+//                                           answers the prompts (padplan.h)
+//                                           to the main menu
 //   demoplan trace LOG [host options]       replays LOG as --replay-input does
 //                                           and prints what happened
 //   demoplan story|story-ask OUT.qvil [host options]
@@ -18,6 +30,9 @@
 //                                           (storyroute.cpp) and writes it
 //   demoplan extras|battle OUT.qvil [...]   the front end's sessions
 //                                           (tools/demoplan/frontend.h)
+//
+// "play", "load", "save" and "decline" take "--file N" (1 to 3) before the host
+// options: the file the load screen picks (the first when not given).
 //
 // "play" steers Bolt in a closed loop: after each frame it reads where he,
 // the grunt and the camera are, and chooses the next frame's stick and
@@ -43,7 +58,10 @@
 // would carry), the hero appearing in a level, his health and
 // death, a jump's peak, the coins in the bank, the checkpoint reached, the
 // grunt's health and its leaving the level, the kill-reward coins lying in
-// the level, and the front end's events (storyroute.h); at exit the saved-state hash
+// the level, the front end's events (storyroute.h), the load screen's
+// highlighted file and the load and save screens' messages and questions
+// (savescreens.h), the level's controller and quit prompts (padplan.h); at
+// exit the saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
 //
@@ -58,6 +76,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +103,8 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/storyroute.h"
+#include "tools/demoplan/padplan.h"
+#include "tools/demoplan/savescreens.h"
 
 namespace
 {
@@ -168,6 +189,8 @@ public:
 
     void see(aGameEngine& engine, int frame)
     {
+        m_screens.see(m_out, engine, frame);
+        m_prompts.see(m_out, engine, frame);
         const aGameState* top = engine.getTop();
         const std::string topName = top ? top->typeinfo()->getName() : "none";
         if (topName != m_top)
@@ -270,6 +293,8 @@ public:
 
 private:
     std::FILE* m_out;
+    demosaves::tScreenTracer m_screens;
+    demopads::tPromptTracer m_prompts;
     std::string m_top;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;
@@ -306,16 +331,39 @@ public:
     }
     std::uint32_t read(std::int32_t port, pl::PadStatus* buffer, std::uint32_t maxCount) override
     {
+        if (port == 0 && !current().isAttached(0))
+            return 0;
         const std::uint32_t n = pl::ForwardingPadSource::read(port, buffer, maxCount);
         // Port 3 numbers the frames; the planning log attaches the others
         // a session plays with.
         if (port >= 3 || n == 0)
             return n;
-        const pl::HostInputFrame& f = frameFor(frameNumberOf(pl::hostCurrentInput()));
+        const pl::HostInputFrame& f = current();
         // The keyboard is the first Remote's.
         for (std::uint32_t i = 0; i < n; ++i)
             buffer[i] = pl::padMapHostInput(port == 0 ? f.keys : 0u, f.pad(port));
         return n;
+    }
+
+    // The Remote as the planner chose it for the frame: attached or not.
+    std::int32_t probe(std::int32_t port, std::uint32_t& type) override
+    {
+        if (port == 0 && !current().isAttached(0))
+            return pl::PAD_NO_CONTROLLER;
+        return pl::ForwardingPadSource::probe(port, type);
+    }
+    std::int32_t startInfoQuery(std::int32_t port) override
+    {
+        if (port == 0 && !current().isAttached(0))
+            return pl::PAD_NO_CONTROLLER;
+        return pl::ForwardingPadSource::startInfoQuery(port);
+    }
+
+    // The following frames without the Remote, until the next choice.
+    void detach()
+    {
+        m_choice = pl::HostInputFrame();
+        m_choice.attached = 0;
     }
 
     // What the following frames hold until the next choice.
@@ -365,6 +413,7 @@ public:
     }
 
 private:
+    const pl::HostInputFrame& current() { return frameFor(frameNumberOf(pl::hostCurrentInput())); }
     const pl::HostInputFrame& frameFor(std::uint32_t n)
     {
         while (m_frames.size() <= n)
@@ -396,7 +445,10 @@ public:
 class tPlanner
 {
 public:
-    tPlanner(tPlanPads& pads, bool wholeDemo) : m_pads(pads), m_wholeDemo(wholeDemo) {}
+    tPlanner(tPlanPads& pads, bool wholeDemo, bool shortest, long file)
+        : m_pads(pads), m_wholeDemo(wholeDemo), m_shortest(shortest), m_file(file)
+    {
+    }
 
     // Chooses the next frame's input; true once the session is over.
     bool step(tGame& g)
@@ -415,7 +467,7 @@ public:
             // menu's Play; the level when its play state shows Bolt.
             if (bolt && m_wholeDemo)
             {
-                next(RUN);
+                next(m_padRoute ? PADS : m_shortest ? SHORTEST : RUN);
                 break;
             }
             if (pressOnScreens(engine) && !m_wholeDemo)
@@ -433,6 +485,30 @@ public:
             if (steerRoute(data, bolt,
                            {{0.0f, 5.0f}, {1.6f, 7.5f}, {4.5f, 10.5f}, {4.5f, 17.0f}, {3.0f, 18.5f}}))
                 next(TO_CHECKPOINT);
+            break;
+        case PADS:
+        {
+            // The Remote away and back, the prompts answered (padplan.h);
+            // then the screens to the main menu.
+            demopads::eAct act = demopads::REST;
+            if (!demopads::padStepAt(m_phaseFrames - 1, act))
+            {
+                m_pads.choose(0);
+                next(SCREENS);
+            }
+            else if (act == demopads::GONE)
+                m_pads.detach();
+            else
+                m_pads.choose(demopads::buttonsOf(act));
+            break;
+        }
+        case SHORTEST:
+            // North between the crates and past the grunt on its east
+            // side, then west along the north wall to the end.
+            if (!bolt)
+                return fail("the level left the screen");
+            if (steerRoute(data, bolt, {{0.0f, 5.0f}, {1.6f, 7.5f}, {4.5f, 10.5f}, {4.5f, 17.0f}}))
+                next(TO_END);
             break;
         case TO_CHECKPOINT:
             if (!bolt)
@@ -551,12 +627,18 @@ public:
     }
 
     std::string error;
+    // The "padplay" route in the level instead of a run.
+    bool m_padRoute = false;
+    // "decline": the save screen declined (savescreens.h).
+    bool m_decline = false;
 
 private:
     enum ePhase
     {
         MENUS,
         RUN,
+        SHORTEST,
+        PADS,
         TO_CHECKPOINT,
         INTO_REACH,
         DEAD,
@@ -602,7 +684,19 @@ private:
             m_pads.choose(0);
             return true;
         }
-        m_pads.choose(shown && m_topFrames % 40 < 6 ? static_cast<std::uint32_t>(pl::HOST_PAD_A) : 0u);
+        // On the load screen, Down to the file to pick before A.
+        const aLoadState* load = demosaves::loadScreenOn(engine);
+        const bool down = load && demosaves::highlightedFile(*load) < m_file;
+        std::uint32_t press =
+            down ? static_cast<std::uint32_t>(pl::HOST_PAD_DOWN) : static_cast<std::uint32_t>(pl::HOST_PAD_A);
+        // "decline": the save screen's answers in turn (savescreens.h).
+        if (m_decline && dynamic_cast<aSaveState*>(screen))
+        {
+            const int step = (m_topFrames - 31) / 40;
+            constexpr int steps = static_cast<int>(std::size(demosaves::DECLINE_STEPS));
+            press = step >= 0 && step < steps ? demosaves::DECLINE_STEPS[step] : 0u;
+        }
+        m_pads.choose(shown && m_topFrames % 40 < 6 ? press : 0u);
         return false;
     }
 
@@ -666,7 +760,8 @@ private:
     }
 
     tPlanPads& m_pads;
-    bool m_wholeDemo;
+    bool m_wholeDemo, m_shortest;
+    long m_file;
     ePhase m_phase = MENUS;
     int m_phaseFrames = 0, m_waypoint = 0, m_topFrames = 0, m_jumpFrames = 0, m_swings = 0;
     bool m_jumped = false, m_left = false;
@@ -684,7 +779,8 @@ namespace
 
 int usage()
 {
-    std::fprintf(stderr, "usage: demoplan play|load|story|story-ask|extras|battle OUT.qvil [host options]\n"
+    std::fprintf(stderr, "usage: demoplan play|load|save|decline|padplay OUT.qvil [--file 1|2|3] [host options]\n"
+                         "       demoplan story|story-ask|extras|battle OUT.qvil [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n");
     return 2;
 }
@@ -710,7 +806,8 @@ int main(int argc, char** argv)
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
     const bool route = mode == "extras" || mode == "battle";
-    const bool plan = mode == "play" || mode == "load" || storyRoute || route;
+    const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay" ||
+                      mode == "decline" || storyRoute || route;
     if (!plan && mode != "trace")
         return usage();
     // The story's routes have a second Remote, on port 1, from the start;
@@ -738,8 +835,17 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    int hostFrom = 3;
+    long chosenFile = 1;
+    if (plan && argc > 4 && std::string(argv[3]) == "--file")
+    {
+        chosenFile = std::strtol(argv[4], nullptr, 10);
+        if (chosenFile < 1 || chosenFile > 3)
+            return usage();
+        hostFrom = 5;
+    }
     std::vector<std::string> args = {argv[0]};
-    for (int i = 3; i < argc; ++i)
+    for (int i = hostFrom; i < argc; ++i)
         args.push_back(argv[i]);
     args.insert(args.end(), {"--headless", "--replay-input", replayed});
     std::vector<char*> hostArgv;
@@ -759,7 +865,9 @@ int main(int argc, char** argv)
     tTracer tracer(plan ? stderr : stdout);
     demostory::tTracer frontEnd(plan ? stderr : stdout);
     frontend::tTracer frontTracer(plan ? stderr : stdout);
-    tPlanner planner(pads, mode == "play");
+    tPlanner planner(pads, mode != "load", mode == "save" || mode == "decline", chosenFile);
+    planner.m_padRoute = mode == "padplay";
+    planner.m_decline = mode == "decline";
     frontend::tRoute frontRoute(pads, mode == "battle" ? frontend::battleRoute() : frontend::extrasRoute());
 
     kErrorSystem::create();

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -68,6 +69,25 @@ std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsi
     height = image.height;
     png_image_free(&image);
     return pixels;
+}
+
+std::uint64_t pictureHash(const std::string& file)
+{
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb = readRgb(file, width, height);
+    if (width != 640 || height != 480 || rgb.size() != 640u * 480u * 3u)
+        return 0;
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : rgb)
+        h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+std::string hashText(std::uint64_t hash)
+{
+    char text[19];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 std::string readText(const std::string& file)

@@ -15,6 +15,13 @@ int runProgram(std::vector<std::string> args, const std::string& output, const s
 // Reads a PNG file as 8-bit RGB rows; empty when it does not decode.
 std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsigned& height);
 
+// The FNV-1a hash (64 bits) of a 640 x 480 PNG file's RGB rows, by which
+// the golden pictures are stored; 0 when it does not decode to that size.
+std::uint64_t pictureHash(const std::string& file);
+
+// A hash as the golden tables write it ("0x" and 16 hex digits).
+std::string hashText(std::uint64_t hash);
+
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& file);
 

@@ -170,14 +170,6 @@ std::uint64_t goldenStateHash(const std::string& log)
 namespace
 {
 
-// FNV-1a, 64 bits.
-std::string hex(std::uint64_t v)
-{
-    char text[19];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64, v);
-    return text;
-}
-
 struct Replay
 {
     int status = -1;
@@ -221,10 +213,8 @@ Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames, 
                 r.hashes[END] = std::stoull(out.substr(at + tag.size(), 16), nullptr, 16);
             continue;
         }
-        unsigned width = 0, height = 0;
-        const std::vector<std::uint8_t> rgb = readRgb(folder / (std::to_string(f) + ".png"), width, height);
-        if (width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
-            r.hashes[f] = fnv1a(rgb);
+        if (const std::uint64_t h = pictureHash(folder / (std::to_string(f) + ".png")))
+            r.hashes[f] = h;
     }
     return r;
 }
@@ -284,9 +274,9 @@ void checkGoldenReplays(int copies, std::uint64_t limit)
                                       ", seen to show " + row->shows;
             ASSERT_EQ(first.hashes.count(row->frame), 1u) << where << ": no picture or hash";
             ASSERT_EQ(second.hashes.count(row->frame), 1u) << where << ": no picture or hash";
-            EXPECT_EQ(hex(first.hashes.at(row->frame)), hex(second.hashes.at(row->frame)))
+            EXPECT_EQ(hashText(first.hashes.at(row->frame)), hashText(second.hashes.at(row->frame)))
                 << where << ": two replays differ";
-            EXPECT_EQ(hex(first.hashes.at(row->frame)), hex(row->hash))
+            EXPECT_EQ(hashText(first.hashes.at(row->frame)), hashText(row->hash))
                 << where << ": look at the picture (--replay-input data/replays/" << log
                 << " --screenshot-at N:FILE) before storing a new value";
         }

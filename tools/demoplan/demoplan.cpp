@@ -11,6 +11,8 @@
 //                                           in QUORVEL_SAVE_DIR) and writes it
 //   demoplan trace LOG [host options]       replays LOG as --replay-input does
 //                                           and prints what happened
+//   demoplan press OUT.qvil FRAMES PRESS... writes a log of presses at fixed
+//                                           frames (frontend.h)
 //
 // "play" steers Bolt in a closed loop: after each frame it reads where he,
 // the grunt and the camera are, and chooses the next frame's stick and
@@ -76,6 +78,7 @@
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/frontend.h"
 
 namespace
 {
@@ -156,10 +159,11 @@ std::string stateOf(const aAvatar* a)
 class tTracer
 {
 public:
-    explicit tTracer(std::FILE* out) : m_out(out) {}
+    explicit tTracer(std::FILE* out) : m_out(out), m_front(out) {}
 
     void see(aGameEngine& engine, int frame)
     {
+        m_front.see(engine, frame);
         const aGameState* top = engine.getTop();
         const std::string topName = top ? top->typeinfo()->getName() : "none";
         if (topName != m_top)
@@ -262,6 +266,7 @@ public:
 
 private:
     std::FILE* m_out;
+    demofront::tFrontTracer m_front;
     std::string m_top;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;
@@ -645,7 +650,8 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: demoplan play|load OUT.qvil [host options]\n"
-                         "       demoplan trace LOG.qvil [host options]\n");
+                         "       demoplan trace LOG.qvil [host options]\n"
+                         "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
     return 2;
 }
 
@@ -667,6 +673,8 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
+    if (mode == "press")
+        return demofront::writePressLog(argc, argv);
     const bool plan = mode == "play" || mode == "load";
     if (!plan && mode != "trace")
         return usage();

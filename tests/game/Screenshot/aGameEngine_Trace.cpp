@@ -24,14 +24,15 @@ std::vector<std::string> Trace::tops() const
     return names;
 }
 
-Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag)
+Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag, const std::string& discPath,
+            const std::vector<std::string>& env)
 {
     Trace t;
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
     t.status =
         runProgram({kTestPath("QUORVEL_DEMOPLAN_PROGRAM"), "trace", kTestPath("QUORVEL_REPLAYS") + "/" + log,
-                    "--data", kTestPath("QUORVEL_BUILT_DISC"), "--state-hash"},
-                   folder / (tag + ".txt"), folder / (tag + ".err"));
+                    "--data", kTestPath(discPath.c_str()), "--state-hash"},
+                   folder / (tag + ".txt"), folder / (tag + ".err"), env);
     t.errors = readText(folder / (tag + ".err"));
     std::istringstream lines(readText(folder / (tag + ".txt")));
     std::string line;

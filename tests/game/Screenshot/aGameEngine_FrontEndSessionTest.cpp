@@ -13,13 +13,19 @@
 //                    "Boot Movie", A at 90 loads it; its movie plays to its
 //                    end, the same movie again is skipped by A at 360, and
 //                    the title follows
-//   language.qvil    the developer disc with four Remotes attached: DOWN at
+//   language.qvil    the developer disc on a console set to German, with
+//                    four Remotes attached: DOWN at
 //                    60 and 75 onto "Language Select", A at 90; on the
 //                    language screen DOWN at 180 onto Deutsch, A at 210;
 //                    then as menu.qvil (A at 300, 330, 360 and 390 on the
 //                    title, the load screen's first file, its new-game
 //                    message and the main menu's Play) into the act, where
 //                    + at 600 opens the pause menu and + at 660 closes it
+//                    (four Remotes: the boot menu makes every slot an
+//                    active controller, and the language screen, the first
+//                    screen after it that checks its controllers, would
+//                    otherwise stop on a controller prompt for an empty
+//                    slot, which no pad can answer)
 //
 // The trace numbers the game's own frames, which start a few retraces into
 // the run, so spans between events are compared with spans between the
@@ -236,9 +242,12 @@ TEST(FrontEndSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
 {
     kTestTempFolder folder("quorvel_language");
     ASSERT_TRUE(folder.made());
-    const Trace t = trace("language.qvil", folder, "language", "QUORVEL_DEV_DISC");
+    // A console set to German (its language code 2).
+    const std::vector<std::string> german = {"QUORVEL_CONSOLE_LANGUAGE=2"};
+    const Trace t = trace("language.qvil", folder, "language", "QUORVEL_DEV_DISC", german);
     ASSERT_EQ(t.status, 0) << t.errors;
-    // The game starts in American English (the start-up's language code 1)
+    // The console's setting does not choose the texts: the game starts in
+    // American English (the start-up fixes the engine's language code to 1)
     // and changes to German only on the language screen's choice, which
     // opens the title.
     const std::vector<Event> languages = t.all("language");
@@ -259,7 +268,7 @@ TEST(FrontEndSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
     ASSERT_EQ(screen.size(), 1u);
     EXPECT_GE(languages[1].frame - screen[0], 210 - 90);
     EXPECT_LE(languages[1].frame - screen[0], 210 - 90 + 3);
-    checkPictures("language.qvil", "QUORVEL_DEV_DISC", {},
+    checkPictures("language.qvil", "QUORVEL_DEV_DISC", german,
                   {
                       {120, 0xd25e1e91048067a5ull,
                        "the language screen: Language in gold above English (highlighted in gold) and Deutsch "

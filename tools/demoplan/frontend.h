@@ -15,7 +15,8 @@
 //   FRAME language NAME      the text language, at the start and when it
 //                            changes
 //   FRAME state NAME         a state named in the boot file (or a fade a
-//                            splash put in) came on top
+//                            splash put in) came on top, after a state of
+//                            another name
 //   FRAME home open|closed   the HOME menu came up or went away
 //   FRAME movie open TOTAL   a movie of TOTAL frames was opened
 //   FRAME movie closed       the movie player let its movie go
@@ -45,9 +46,9 @@ inline bool buttonBits(const std::string& names, std::uint32_t& bits)
         const char* name;
         std::uint32_t bit;
     } BUTTONS[] = {
-        {"A", pl::HOST_PAD_A},        {"B", pl::HOST_PAD_B},        {"1", pl::HOST_PAD_X},
-        {"2", pl::HOST_PAD_Y},        {"PLUS", pl::HOST_PAD_START}, {"MINUS", pl::HOST_PAD_BACK},
-        {"HOME", pl::HOST_PAD_GUIDE}, {"UP", pl::HOST_PAD_UP},      {"DOWN", pl::HOST_PAD_DOWN},
+        {"A", pl::HOST_PAD_A},        {"B", pl::HOST_PAD_B},         {"1", pl::HOST_PAD_X},
+        {"2", pl::HOST_PAD_Y},        {"PLUS", pl::HOST_PAD_START},  {"MINUS", pl::HOST_PAD_BACK},
+        {"HOME", pl::HOST_PAD_GUIDE}, {"UP", pl::HOST_PAD_UP},       {"DOWN", pl::HOST_PAD_DOWN},
         {"LEFT", pl::HOST_PAD_LEFT},  {"RIGHT", pl::HOST_PAD_RIGHT},
     };
     bits = 0;
@@ -75,7 +76,8 @@ inline int writePressLog(int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::fprintf(stderr, "usage: demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
+        std::fprintf(stderr,
+                     "usage: demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
         return 2;
     }
     char* end = nullptr;
@@ -142,13 +144,16 @@ public:
 
     void see(const aGameEngine& engine, int frame)
     {
+        // By name, not by address: a state pushed where a popped one lay
+        // may get its address, depending on the heap.
         const aGameState* top = engine.getTop();
-        if (top != m_top)
+        const bool named = dynamic_cast<const aXmlGameState*>(top) || dynamic_cast<const aFadeState*>(top);
+        const std::string name = named ? top->getName().str() : "";
+        if (name != m_topName)
         {
-            m_top = top;
-            const auto* named = dynamic_cast<const aXmlGameState*>(top);
-            if (named || dynamic_cast<const aFadeState*>(top))
-                std::fprintf(m_out, "%d state %s\n", frame, top->getName().str());
+            m_topName = name;
+            if (named)
+                std::fprintf(m_out, "%d state %s\n", frame, name.c_str());
         }
         if (const aLanguageSystem* languages = aLanguageSystem::get())
             if (m_language != languages->m_currentLanguage.str())
@@ -176,7 +181,7 @@ public:
 
 private:
     std::FILE* m_out;
-    const aGameState* m_top = nullptr;
+    std::string m_topName;
     std::string m_language;
     bool m_home = false;
     std::int32_t m_movie = 0;

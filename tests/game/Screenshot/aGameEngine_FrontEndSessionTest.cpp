@@ -29,7 +29,8 @@
 //
 // The trace numbers the game's own frames, which start a few retraces into
 // the run, so spans between events are compared with spans between the
-// log's presses. The golden pictures' values were stored after the
+// log's presses. The traced run also writes the pictures (as quorvel's
+// --screenshot-at does), whose golden values were stored after the
 // pictures were looked at.
 #include <gtest/gtest.h>
 
@@ -99,30 +100,25 @@ struct Golden
     const char* shows; // what the picture was seen to show
 };
 
-// Replays the log headless on the disc the test path names, with the host
-// settings in env, and compares the pictures at the rows' frames.
-void checkPictures(const std::string& log, const std::string& discPath, const std::vector<std::string>& env,
-                   const std::vector<Golden>& rows)
+// The host options that write the picture at each row's frame into the
+// folder, for the traced run.
+std::vector<std::string> picturesAt(const std::vector<Golden>& rows, kTestTempFolder& folder)
 {
-    kTestTempFolder folder("quorvel_frontend_pictures");
-    ASSERT_TRUE(folder.made());
-    std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
-                                     "--data",
-                                     kTestPath(discPath.c_str()),
-                                     "--headless",
-                                     "--replay-input",
-                                     kTestPath("QUORVEL_REPLAYS") + "/" + log};
+    std::vector<std::string> args;
     for (const Golden& row : rows)
-        args.insert(args.end(), {"--screenshot-at",
-                                 std::to_string(row.frame) + ":" + folder / (std::to_string(row.frame) + ".png")});
-    std::vector<std::string> environment = env;
-    environment.push_back("QUORVEL_SAVE_DIR=" + std::string(folder / "nand"));
-    ASSERT_EQ(runProgram(args, folder / "out.txt", folder / "errors.txt", environment), 0)
-        << readText(folder / "errors.txt");
+        args.insert(args.end(), {"--screenshot-at", std::to_string(row.frame) + ":" +
+                                                        folder / (std::to_string(row.frame) + ".png")});
+    return args;
+}
+
+// The pictures the traced run wrote against the rows' stored values.
+void checkPictures(const std::string& log, kTestTempFolder& folder, const std::vector<Golden>& rows)
+{
     for (const Golden& row : rows)
     {
         char hex[19];
-        std::snprintf(hex, sizeof hex, "0x%016" PRIx64, pictureHash(folder / (std::to_string(row.frame) + ".png")));
+        std::snprintf(hex, sizeof hex, "0x%016" PRIx64,
+                      pictureHash(folder / (std::to_string(row.frame) + ".png")));
         char stored[19];
         std::snprintf(stored, sizeof stored, "0x%016" PRIx64, row.hash);
         EXPECT_STREQ(hex, stored) << log << " frame " << row.frame << ", seen to show " << row.shows
@@ -135,12 +131,20 @@ TEST(FrontEndSession, APressSkipsEachSplashAndTheTitleFollowsAsAfterAWholeOne)
 {
     kTestTempFolder folder("quorvel_splashskip");
     ASSERT_TRUE(folder.made());
-    const Trace t = trace("splashskip.qvil", folder, "splashskip");
+    const std::vector<Golden> pictures = {
+        {100, 0x26db29d1c1a885cfull,
+         "the developer's splash already: Made with the Quorvel engine, white on black, across "
+         "the middle"},
+        {250, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
+    };
+    const Trace t = trace("splashskip.qvil", folder, "splashskip", "QUORVEL_BUILT_DISC", {},
+                          picturesAt(pictures, folder));
     ASSERT_EQ(t.status, 0) << t.errors;
     const std::vector<std::string> names = stateNames(t);
-    const std::vector<std::string> expected = {"Fade",      "Publisher", "Fade",     "Developer",
-                                               "Fade",      "Developer", "Title"};
-    EXPECT_EQ(names, expected) << "each splash fades in, is skipped (its fade out), and the title's fade follows";
+    const std::vector<std::string> expected = {"Fade", "Publisher", "Fade", "Developer",
+                                               "Fade", "Developer", "Title"};
+    EXPECT_EQ(names, expected)
+        << "each splash fades in, is skipped (its fade out), and the title's fade follows";
     const std::vector<Event> states = t.all("state");
     ASSERT_EQ(states.size(), expected.size());
     // The presses are 80 frames apart, and so are the two fades out: each
@@ -153,20 +157,26 @@ TEST(FrontEndSession, APressSkipsEachSplashAndTheTitleFollowsAsAfterAWholeOne)
     const std::vector<int> title = framesOf(t, "top", "aTitleState");
     ASSERT_EQ(title.size(), 1u);
     EXPECT_EQ(title[0] - developerOut, SPLASH_FADE_FRAMES + 1 + TITLE_FADE_FRAMES);
-    checkPictures("splashskip.qvil", "QUORVEL_BUILT_DISC", {},
-                  {
-                      {100, 0x26db29d1c1a885cfull,
-                       "the developer's splash already: Made with the Quorvel engine, white on black, across "
-                       "the middle"},
-                      {250, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
-                  });
+    checkPictures("splashskip.qvil", folder, pictures);
 }
 
 TEST(FrontEndSession, TheHomeMenuOpensAndClosesOverTheMainMenuAndOverPlay)
 {
     kTestTempFolder folder("quorvel_home");
     ASSERT_TRUE(folder.made());
-    const Trace t = trace("home.qvil", folder, "home");
+    const std::vector<Golden> pictures = {
+        {700, 0x8ba76a88d1840884ull,
+         "the HOME menu over the dimmed main menu: HOME Menu and how to go back (HOME or B; "
+         "the keyboard's H or Escape, or X) in white on a blue band across the middle"},
+        {940, 0xf1a944765c25c299ull,
+         "the HOME menu's blue band over the dimmed level, the in-game menu it opened beneath "
+         "it (Paused, Resume, Options, Level information, Quit)"},
+        {1050, 0x74f7ceb61675e3e2ull,
+         "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
+         "the checkpoint's flag, the goal at the top left"},
+    };
+    const Trace t =
+        trace("home.qvil", folder, "home", "QUORVEL_BUILT_DISC", {}, picturesAt(pictures, folder));
     ASSERT_EQ(t.status, 0) << t.errors;
     const std::vector<int> opened = framesOf(t, "home", "open"), closed = framesOf(t, "home", "closed");
     ASSERT_EQ(opened.size(), 2u);
@@ -189,25 +199,23 @@ TEST(FrontEndSession, TheHomeMenuOpensAndClosesOverTheMainMenuAndOverPlay)
     ASSERT_EQ(play.size(), 1u);
     EXPECT_GT(play[0], closed[0]);
     EXPECT_LT(play[0], opened[1]) << "the second HOME is pressed in play";
-    checkPictures("home.qvil", "QUORVEL_BUILT_DISC", {},
-                  {
-                      {700, 0x8ba76a88d1840884ull,
-                       "the HOME menu over the dimmed main menu: HOME Menu and how to go back (HOME or B; "
-                       "the keyboard's H or Escape, or X) in white on a blue band across the middle"},
-                      {940, 0xf1a944765c25c299ull,
-                       "the HOME menu's blue band over the dimmed level, the in-game menu it opened beneath "
-                       "it (Paused, Resume, Options, Level information, Quit)"},
-                      {1050, 0x74f7ceb61675e3e2ull,
-                       "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
-                       "the checkpoint's flag, the goal at the top left"},
-                  });
+    checkPictures("home.qvil", folder, pictures);
 }
 
 TEST(FrontEndSession, TheDeveloperBootMenuLoadsTheMoviePlayedThroughThenSkipped)
 {
     kTestTempFolder folder("quorvel_devmovie");
     ASSERT_TRUE(folder.made());
-    const Trace t = trace("devmovie.qvil", folder, "devmovie", "QUORVEL_DEV_DISC");
+    const std::vector<Golden> pictures = {
+        {40, 0x64b345ba6990ddecull,
+         "the boot menu: Boot Menu in green above Splash Screens (blue, chosen), Boot Movie and "
+         "Language Select (white)"},
+        {80, 0x7a2c65aed751822aull,
+         "the boot menu with Boot Movie chosen (blue), Splash Screens and Language Select white"},
+        {500, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
+    };
+    const Trace t =
+        trace("devmovie.qvil", folder, "devmovie", "QUORVEL_DEV_DISC", {}, picturesAt(pictures, folder));
     ASSERT_EQ(t.status, 0) << t.errors;
     const std::vector<std::string> tops = t.tops();
     const std::vector<std::string> expectedTops = {"aBootState", "aFMVState", "aTitleState"};
@@ -228,14 +236,7 @@ TEST(FrontEndSession, TheDeveloperBootMenuLoadsTheMoviePlayedThroughThenSkipped)
     EXPECT_EQ(end - first, 360 - 90);
     EXPECT_LT(end - second, MOVIE_RETRACES) << "the second movie was cut short";
     EXPECT_EQ(framesOf(t, "top", "aTitleState"), std::vector<int>{end});
-    checkPictures("devmovie.qvil", "QUORVEL_DEV_DISC", {},
-                  {
-                      {40, 0x64b345ba6990ddecull,
-                       "the boot menu: Boot Menu in green above Splash Screens (blue, chosen), Boot Movie and "
-                       "Language Select (white)"},
-                      {80, 0x7a2c65aed751822aull, "the boot menu with Boot Movie chosen (blue), Splash Screens and Language Select white"},
-                      {500, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
-                  });
+    checkPictures("devmovie.qvil", folder, pictures);
 }
 
 TEST(FrontEndSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
@@ -244,7 +245,23 @@ TEST(FrontEndSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
     ASSERT_TRUE(folder.made());
     // A console set to German (its language code 2).
     const std::vector<std::string> german = {"QUORVEL_CONSOLE_LANGUAGE=2"};
-    const Trace t = trace("language.qvil", folder, "language", "QUORVEL_DEV_DISC", german);
+    const std::vector<Golden> pictures = {
+        {120, 0xd25e1e91048067a5ull,
+         "the language screen: Language in gold above English (highlighted in gold) and Deutsch "
+         "(grey-blue)"},
+        {200, 0x0aa5e8c8c46a8c98ull,
+         "the language screen with Deutsch highlighted in gold, English grey-blue"},
+        {345, 0xeb1b3e8ded5e8b60ull,
+         "the load screen (its own presentation's English: Choose a file, File 1 to 3, Empty) "
+         "with the new-game message in German: Neues Spiel in light blue, Diese Datei ist leer: "
+         "hier beginnt ein neues Spiel. in two white lines, OK in gold"},
+        {440, 0x7004c232ae81030dull, "the act's load screen: the blue progress bar above Laden in white"},
+        {630, 0xecf84fef8299b2b9ull,
+         "the pause menu in German over the dimmed level: Pause in white, Weiter (highlighted, "
+         "with the arrow), Optionen, Levelinfo and Beenden in dark blue"},
+    };
+    const Trace t =
+        trace("language.qvil", folder, "language", "QUORVEL_DEV_DISC", german, picturesAt(pictures, folder));
     ASSERT_EQ(t.status, 0) << t.errors;
     // The console's setting does not choose the texts: the game starts in
     // American English (the start-up fixes the engine's language code to 1)
@@ -255,9 +272,9 @@ TEST(FrontEndSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
     EXPECT_EQ(languages[0].values.at(0), "American");
     EXPECT_EQ(languages[1].values.at(0), "German");
     const std::vector<std::string> tops = t.tops();
-    const std::vector<std::string> expected = {"aBootState",      "aLanguageState",  "aTitleState",
-                                               "aLoadState",      "aMainMenuState",  "aFadeState",
-                                               "aLevelLoadState", "aFadeState",      "aStoryPlayState"};
+    const std::vector<std::string> expected = {"aBootState",      "aLanguageState", "aTitleState",
+                                               "aLoadState",      "aMainMenuState", "aFadeState",
+                                               "aLevelLoadState", "aFadeState",     "aStoryPlayState"};
     EXPECT_EQ(tops, expected);
     EXPECT_EQ(framesOf(t, "top", "aTitleState"), std::vector<int>{languages[1].frame});
     // The choice is the A 30 frames after the DOWN that left the screen's
@@ -268,21 +285,7 @@ TEST(FrontEndSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
     ASSERT_EQ(screen.size(), 1u);
     EXPECT_GE(languages[1].frame - screen[0], 210 - 90);
     EXPECT_LE(languages[1].frame - screen[0], 210 - 90 + 3);
-    checkPictures("language.qvil", "QUORVEL_DEV_DISC", german,
-                  {
-                      {120, 0xd25e1e91048067a5ull,
-                       "the language screen: Language in gold above English (highlighted in gold) and Deutsch "
-                       "(grey-blue)"},
-                      {200, 0x0aa5e8c8c46a8c98ull, "the language screen with Deutsch highlighted in gold, English grey-blue"},
-                      {345, 0xeb1b3e8ded5e8b60ull,
-                       "the load screen (its own presentation's English: Choose a file, File 1 to 3, Empty) "
-                       "with the new-game message in German: Neues Spiel in light blue, Diese Datei ist leer: "
-                       "hier beginnt ein neues Spiel. in two white lines, OK in gold"},
-                      {440, 0x7004c232ae81030dull, "the act's load screen: the blue progress bar above Laden in white"},
-                      {630, 0xecf84fef8299b2b9ull,
-                       "the pause menu in German over the dimmed level: Pause in white, Weiter (highlighted, "
-                       "with the arrow), Optionen, Levelinfo and Beenden in dark blue"},
-                  });
+    checkPictures("language.qvil", folder, pictures);
 }
 
 } // namespace

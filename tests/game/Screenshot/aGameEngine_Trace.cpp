@@ -24,15 +24,20 @@ std::vector<std::string> Trace::tops() const
     return names;
 }
 
-Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag, const std::string& discPath,
-            const std::vector<std::string>& env)
+Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
+            const std::string& discPath, const std::vector<std::string>& env,
+            const std::vector<std::string>& hostArgs)
 {
     Trace t;
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    t.status =
-        runProgram({kTestPath("QUORVEL_DEMOPLAN_PROGRAM"), "trace", kTestPath("QUORVEL_REPLAYS") + "/" + log,
-                    "--data", kTestPath(discPath.c_str()), "--state-hash"},
-                   folder / (tag + ".txt"), folder / (tag + ".err"), env);
+    std::vector<std::string> args = {kTestPath("QUORVEL_DEMOPLAN_PROGRAM"),
+                                     "trace",
+                                     kTestPath("QUORVEL_REPLAYS") + "/" + log,
+                                     "--data",
+                                     kTestPath(discPath.c_str()),
+                                     "--state-hash"};
+    args.insert(args.end(), hostArgs.begin(), hostArgs.end());
+    t.status = runProgram(args, folder / (tag + ".txt"), folder / (tag + ".err"), env);
     t.errors = readText(folder / (tag + ".err"));
     std::istringstream lines(readText(folder / (tag + ".txt")));
     std::string line;

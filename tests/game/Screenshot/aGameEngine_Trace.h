@@ -33,6 +33,8 @@ struct Trace
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output
 // goes to <tag>.txt and <tag>.err in the folder. The disc is the test path
-// named by discPath; env holds "NAME=value" host settings for the run.
+// named by discPath; env holds "NAME=value" host settings for the run, and
+// hostArgs more host options (such as --screenshot-at).
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
-            const std::string& discPath = "QUORVEL_BUILT_DISC", const std::vector<std::string>& env = {});
+            const std::string& discPath = "QUORVEL_BUILT_DISC", const std::vector<std::string>& env = {},
+            const std::vector<std::string>& hostArgs = {});

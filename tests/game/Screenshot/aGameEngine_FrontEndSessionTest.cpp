@@ -13,19 +13,26 @@
 //                    "Boot Movie", A at 90 loads it; its movie plays to its
 //                    end, the same movie again is skipped by A at 360, and
 //                    the title follows
-//   language.qvil    the developer disc on a console set to German, with
-//                    four Remotes attached: DOWN at
-//                    60 and 75 onto "Language Select", A at 90; on the
-//                    language screen DOWN at 180 onto Deutsch, A at 210;
-//                    then as menu.qvil (A at 300, 330, 360 and 390 on the
-//                    title, the load screen's first file, its new-game
-//                    message and the main menu's Play) into the act, where
-//                    + at 600 opens the pause menu and + at 660 closes it
-//                    (four Remotes: the boot menu makes every slot an
-//                    active controller, and the language screen, the first
-//                    screen after it that checks its controllers, would
-//                    otherwise stop on a controller prompt for an empty
-//                    slot, which no pad can answer)
+//   devlanguage.qvil the developer disc on a console set to German, with
+//                    four Remotes attached: DOWN at 60 and 75 onto
+//                    "Language Select", A at 90; on the language screen
+//                    DOWN at 180 onto Deutsch, A at 210; then as menu.qvil
+//                    (A at 300, 330, 360 and 390 on the title, the load
+//                    screen's first file, its new-game message and the main
+//                    menu's Play) into the act, where + at 600 opens the
+//                    pause menu and + at 660 closes it (four Remotes: the
+//                    boot menu makes every slot an active controller, and
+//                    the language screen, the first screen after it that
+//                    checks its controllers, would otherwise stop on a
+//                    controller prompt for an empty slot, which no pad can
+//                    answer)
+//
+// They were written with:
+//   demoplan press splashskip.qvil 300 60:A 140:A
+//   demoplan press home.qvil 1100 543:A 570:A 597:A 660:HOME 720:HOME 750:A 900:HOME 960:HOME
+//   demoplan press devmovie.qvil 600 60:DOWN 90:A 360:A
+//   demoplan press devlanguage.qvil 800 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A
+//                                       360:A 390:A 600:PLUS 660:PLUS
 //
 // The trace numbers the game's own frames, which start a few retraces into
 // the run, so spans between events are compared with spans between the
@@ -260,8 +267,8 @@ TEST(FrontEndSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
          "the pause menu in German over the dimmed level: Pause in white, Weiter (highlighted, "
          "with the arrow), Optionen, Levelinfo and Beenden in dark blue"},
     };
-    const Trace t =
-        trace("language.qvil", folder, "language", "QUORVEL_DEV_DISC", german, picturesAt(pictures, folder));
+    const Trace t = trace("devlanguage.qvil", folder, "devlanguage", "QUORVEL_DEV_DISC", german,
+                          picturesAt(pictures, folder));
     ASSERT_EQ(t.status, 0) << t.errors;
     // The console's setting does not choose the texts: the game starts in
     // American English (the start-up fixes the engine's language code to 1)
@@ -285,7 +292,7 @@ TEST(FrontEndSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
     ASSERT_EQ(screen.size(), 1u);
     EXPECT_GE(languages[1].frame - screen[0], 210 - 90);
     EXPECT_LE(languages[1].frame - screen[0], 210 - 90 + 3);
-    checkPictures("language.qvil", folder, pictures);
+    checkPictures("devlanguage.qvil", folder, pictures);
 }
 
 } // namespace

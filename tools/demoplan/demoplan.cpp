@@ -30,6 +30,8 @@
 //                                           (storyroute.cpp) and writes it
 //   demoplan extras|battle OUT.qvil [...]   the front end's sessions
 //                                           (tools/demoplan/frontend.h)
+//   demoplan press OUT.qvil FRAMES PRESS... writes a log of presses at fixed
+//                                           frames (frontpress.h)
 //
 // "play", "load", "save" and "decline" take "--file N" (1 to 3) before the host
 // options: the file the load screen picks (the first when not given).
@@ -105,6 +107,7 @@
 #include "tools/demoplan/storyroute.h"
 #include "tools/demoplan/padplan.h"
 #include "tools/demoplan/savescreens.h"
+#include "tools/demoplan/frontpress.h"
 
 namespace
 {
@@ -185,12 +188,13 @@ std::string stateOf(const aAvatar* a)
 class tTracer
 {
 public:
-    explicit tTracer(std::FILE* out) : m_out(out) {}
+    explicit tTracer(std::FILE* out) : m_out(out), m_front(out) {}
 
     void see(aGameEngine& engine, int frame)
     {
         m_screens.see(m_out, engine, frame);
         m_prompts.see(m_out, engine, frame);
+        m_front.see(engine, frame);
         const aGameState* top = engine.getTop();
         const std::string topName = top ? top->typeinfo()->getName() : "none";
         if (topName != m_top)
@@ -295,6 +299,7 @@ private:
     std::FILE* m_out;
     demosaves::tScreenTracer m_screens;
     demopads::tPromptTracer m_prompts;
+    demofront::tFrontTracer m_front;
     std::string m_top;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;
@@ -781,7 +786,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: demoplan play|load|save|decline|padplay OUT.qvil [--file 1|2|3] [host options]\n"
                          "       demoplan story|story-ask|extras|battle OUT.qvil [host options]\n"
-                         "       demoplan trace LOG.qvil [host options]\n");
+                         "       demoplan trace LOG.qvil [host options]\n"
+                         "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
     return 2;
 }
 
@@ -803,6 +809,8 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
+    if (mode == "press")
+        return demofront::writePressLog(argc, argv);
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
     const bool route = mode == "extras" || mode == "battle";

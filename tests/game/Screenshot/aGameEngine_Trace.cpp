@@ -25,15 +25,19 @@ std::vector<std::string> Trace::tops() const
 }
 
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
-            const std::vector<std::string>& extra)
+            const std::vector<std::string>& hostArgs, const std::string& discPath,
+            const std::vector<std::string>& env)
 {
     Trace t;
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    std::vector<std::string> args = {kTestPath("QUORVEL_DEMOPLAN_PROGRAM"),    "trace",
-                                     kTestPath("QUORVEL_REPLAYS") + "/" + log, "--data",
-                                     kTestPath("QUORVEL_BUILT_DISC"),          "--state-hash"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    t.status = runProgram(args, folder / (tag + ".txt"), folder / (tag + ".err"));
+    std::vector<std::string> args = {kTestPath("QUORVEL_DEMOPLAN_PROGRAM"),
+                                     "trace",
+                                     kTestPath("QUORVEL_REPLAYS") + "/" + log,
+                                     "--data",
+                                     kTestPath(discPath.c_str()),
+                                     "--state-hash"};
+    args.insert(args.end(), hostArgs.begin(), hostArgs.end());
+    t.status = runProgram(args, folder / (tag + ".txt"), folder / (tag + ".err"), env);
     t.errors = readText(folder / (tag + ".err"));
     std::istringstream lines(readText(folder / (tag + ".txt")));
     std::string line;

@@ -32,7 +32,10 @@ struct Trace
 };
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output
-// goes to <tag>.txt and <tag>.err in the folder. `extra` adds host options
-// (pictures to take, as --screenshot-at N:FILE).
+// goes to <tag>.txt and <tag>.err in the folder. `hostArgs` adds host
+// options (pictures to take, as --screenshot-at N:FILE); the disc is the
+// test path named by discPath; env holds "NAME=value" host settings for the
+// run.
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
-            const std::vector<std::string>& extra = {});
+            const std::vector<std::string>& hostArgs = {}, const std::string& discPath = "QUORVEL_BUILT_DISC",
+            const std::vector<std::string>& env = {});

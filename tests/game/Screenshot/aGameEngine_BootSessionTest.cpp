@@ -1,0 +1,297 @@
+// The front end's recorded sessions (data/replays, written by `demoplan
+// press`), followed by their traced events and checked against golden
+// pictures:
+//
+//   splashskip.qvil  the demo disc; A at frames 60 and 140 skips the
+//                    publisher's and the developer's splashes
+//   home.qvil        the demo disc; as menu.qvil to the main menu (A at 543,
+//                    570, 597), HOME at 660 and 720 opens and leaves the
+//                    HOME menu there, A at 750 plays the act, HOME at 900
+//                    and 960 opens and leaves it in play
+//   devmovie.qvil    the developer disc (no "Quorvel Release" sequence):
+//                    the boot menu, DOWN at 60 onto its second sequence,
+//                    "Boot Movie", A at 90 loads it; its movie plays to its
+//                    end, the same movie again is skipped by A at 360, and
+//                    the title follows
+//   devlanguage.qvil the developer disc on a console set to German, with
+//                    four Remotes attached: DOWN at 60 and 75 onto
+//                    "Language Select", A at 90; on the language screen
+//                    DOWN at 180 onto Deutsch, A at 210; then as menu.qvil
+//                    (A at 300, 330, 360 and 390 on the title, the load
+//                    screen's first file, its new-game message and the main
+//                    menu's Play) into the act, where + at 600 opens the
+//                    pause menu and + at 660 closes it (four Remotes: the
+//                    boot menu makes every slot an active controller, and
+//                    the language screen, the first screen after it that
+//                    checks its controllers, would otherwise stop on a
+//                    controller prompt for an empty slot, which no pad can
+//                    answer)
+//
+// They were written with:
+//   demoplan press splashskip.qvil 300 60:A 140:A
+//   demoplan press home.qvil 1100 543:A 570:A 597:A 660:HOME 720:HOME 750:A 900:HOME 960:HOME
+//   demoplan press devmovie.qvil 600 60:DOWN 90:A 360:A
+//   demoplan press devlanguage.qvil 800 --pads 4 60:DOWN 75:DOWN 90:A 180:DOWN 210:A 300:A 330:A
+//                                       360:A 390:A 600:PLUS 660:PLUS
+//
+// The trace numbers the game's own frames, which start a few retraces into
+// the run, so spans between events are compared with spans between the
+// log's presses. The traced run also writes the pictures (as quorvel's
+// --screenshot-at does), whose golden values were stored after the
+// pictures were looked at.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_Paths.h"
+
+namespace
+{
+
+// The data's timings at 60 frames a second: a splash's fades (half a
+// second), the "Title" fade of Boot.xml (one second), the boot movie
+// (thppack --frames 90 --rate 30: three seconds).
+constexpr int SPLASH_FADE_FRAMES = 30, TITLE_FADE_FRAMES = 60, MOVIE_FRAMES = 90, MOVIE_RETRACES = 180;
+
+// The frames (from 1) of the events named `what` whose first value is
+// `value` ("" for any).
+std::vector<int> framesOf(const Trace& t, const std::string& what, const std::string& value = "")
+{
+    std::vector<int> frames;
+    for (const Event& e : t.all(what))
+        if (value.empty() || (!e.values.empty() && e.values[0] == value))
+            frames.push_back(e.frame);
+    return frames;
+}
+
+// The names of the boot file's states as they came on top, in order (a
+// name may be two words).
+std::vector<std::string> stateNames(const Trace& t)
+{
+    std::vector<std::string> names;
+    for (const Event& e : t.all("state"))
+    {
+        std::string name;
+        for (const std::string& v : e.values)
+            name += (name.empty() ? "" : " ") + v;
+        names.push_back(name);
+    }
+    return names;
+}
+
+// FNV-1a over the picture's RGB rows; 0 when the file is not a 640 x 480
+// picture.
+std::uint64_t pictureHash(const std::string& png)
+{
+    unsigned width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb = readRgb(png, width, height);
+    if (width != 640 || height != 480 || rgb.size() != 640u * 480u * 3u)
+        return 0;
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : rgb)
+        h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+struct Golden
+{
+    std::uint64_t frame;
+    std::uint64_t hash;
+    const char* shows; // what the picture was seen to show
+};
+
+// The host options that write the picture at each row's frame into the
+// folder, for the traced run.
+std::vector<std::string> picturesAt(const std::vector<Golden>& rows, kTestTempFolder& folder)
+{
+    std::vector<std::string> args;
+    for (const Golden& row : rows)
+        args.insert(args.end(), {"--screenshot-at", std::to_string(row.frame) + ":" +
+                                                        folder / (std::to_string(row.frame) + ".png")});
+    return args;
+}
+
+// The pictures the traced run wrote against the rows' stored values.
+void checkPictures(const std::string& log, kTestTempFolder& folder, const std::vector<Golden>& rows)
+{
+    for (const Golden& row : rows)
+    {
+        char hex[19];
+        std::snprintf(hex, sizeof hex, "0x%016" PRIx64,
+                      pictureHash(folder / (std::to_string(row.frame) + ".png")));
+        char stored[19];
+        std::snprintf(stored, sizeof stored, "0x%016" PRIx64, row.hash);
+        EXPECT_STREQ(hex, stored) << log << " frame " << row.frame << ", seen to show " << row.shows
+                                  << ": look at the picture (--replay-input data/replays/" << log
+                                  << " --screenshot-at N:FILE) before storing a new value";
+    }
+}
+
+TEST(BootSession, APressSkipsEachSplashAndTheTitleFollowsAsAfterAWholeOne)
+{
+    kTestTempFolder folder("quorvel_splashskip");
+    ASSERT_TRUE(folder.made());
+    const std::vector<Golden> pictures = {
+        {100, 0x26db29d1c1a885cfull,
+         "the developer's splash already: Made with the Quorvel engine, white on black, across "
+         "the middle"},
+        {250, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
+    };
+    const Trace t = trace("splashskip.qvil", folder, "splashskip", picturesAt(pictures, folder));
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<std::string> names = stateNames(t);
+    const std::vector<std::string> expected = {"Fade", "Publisher", "Fade", "Developer",
+                                               "Fade", "Developer", "Title"};
+    EXPECT_EQ(names, expected)
+        << "each splash fades in, is skipped (its fade out), and the title's fade follows";
+    const std::vector<Event> states = t.all("state");
+    ASSERT_EQ(states.size(), expected.size());
+    // The presses are 80 frames apart, and so are the two fades out: each
+    // begins on the press, not at the end of the splash's three seconds.
+    const int publisherOut = states[2].frame, developerOut = states[4].frame;
+    EXPECT_EQ(developerOut - publisherOut, 140 - 60);
+    EXPECT_LT(publisherOut - states[1].frame, 3 * 60 - 2 * SPLASH_FADE_FRAMES);
+    // After the skipped fade out: the splash leaves the frame after its
+    // fade, then the title's fade, then the title screen.
+    const std::vector<int> title = framesOf(t, "top", "aTitleState");
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_EQ(title[0] - developerOut, SPLASH_FADE_FRAMES + 1 + TITLE_FADE_FRAMES);
+    checkPictures("splashskip.qvil", folder, pictures);
+}
+
+TEST(BootSession, TheHomeMenuOpensAndClosesOverTheMainMenuAndOverPlay)
+{
+    kTestTempFolder folder("quorvel_home");
+    ASSERT_TRUE(folder.made());
+    const std::vector<Golden> pictures = {
+        {700, 0x8ba76a88d1840884ull,
+         "the HOME menu over the dimmed main menu: HOME Menu and how to go back (HOME or B; "
+         "the keyboard's H or Escape, or X) in white on a blue band across the middle"},
+        {940, 0xf1a944765c25c299ull,
+         "the HOME menu's blue band over the dimmed level, the in-game menu it opened beneath "
+         "it (Paused, Resume, Options, Level information, Quit)"},
+        {1050, 0x74f7ceb61675e3e2ull,
+         "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
+         "the checkpoint's flag, the goal at the top left"},
+    };
+    const Trace t =
+        trace("home.qvil", folder, "home", picturesAt(pictures, folder));
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<int> opened = framesOf(t, "home", "open"), closed = framesOf(t, "home", "closed");
+    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_EQ(closed.size(), 2u);
+    // Open from one HOME to the next, both times.
+    EXPECT_EQ(closed[0] - opened[0], 720 - 660);
+    EXPECT_EQ(closed[1] - opened[1], 960 - 900);
+    // Which screen was on top under the menu: nothing comes on top while it
+    // is open, and the main menu still answers A once it has gone.
+    std::string under;
+    for (const Event& e : t.all("top"))
+    {
+        if (e.frame <= opened[0])
+            under = e.values.at(0);
+        EXPECT_FALSE(e.frame > opened[0] && e.frame <= closed[0]) << "a state came on top under the menu";
+        EXPECT_FALSE(e.frame > opened[1] && e.frame <= closed[1]) << "a state came on top under the menu";
+    }
+    EXPECT_EQ(under, "aMainMenuState");
+    const std::vector<int> play = framesOf(t, "top", "aStoryPlayState");
+    ASSERT_EQ(play.size(), 1u);
+    EXPECT_GT(play[0], closed[0]);
+    EXPECT_LT(play[0], opened[1]) << "the second HOME is pressed in play";
+    checkPictures("home.qvil", folder, pictures);
+}
+
+TEST(BootSession, TheDeveloperBootMenuLoadsTheMoviePlayedThroughThenSkipped)
+{
+    kTestTempFolder folder("quorvel_devmovie");
+    ASSERT_TRUE(folder.made());
+    const std::vector<Golden> pictures = {
+        {40, 0x64b345ba6990ddecull,
+         "the boot menu: Boot Menu in green above Splash Screens (blue, chosen), Boot Movie and "
+         "Language Select (white)"},
+        {80, 0x7a2c65aed751822aull,
+         "the boot menu with Boot Movie chosen (blue), Splash Screens and Language Select white"},
+        {500, 0x7a765d127bca56efull, "the title screen: QUORVEL in gold above Press A in white"},
+    };
+    const Trace t =
+        trace("devmovie.qvil", folder, "devmovie", picturesAt(pictures, folder), "QUORVEL_DEV_DISC");
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<std::string> tops = t.tops();
+    const std::vector<std::string> expectedTops = {"aBootState", "aFMVState", "aTitleState"};
+    EXPECT_EQ(tops, expectedTops) << "without the release sequence the boot menu waits for a choice";
+    const std::vector<std::string> expectedStates = {"Movie", "Movie Again"};
+    EXPECT_EQ(stateNames(t), expectedStates) << "DOWN chose the second sequence";
+    const std::vector<Event> opened = t.all("movie");
+    ASSERT_EQ(opened.size(), 2u) << "the movie is opened (and handed on to the second state) and closed";
+    EXPECT_EQ(opened[0].values.at(0), "open");
+    EXPECT_EQ(opened[0].number(1), MOVIE_FRAMES);
+    EXPECT_EQ(opened[1].values.at(0), "closed");
+    const std::vector<Event> states = t.all("state");
+    ASSERT_EQ(states.size(), 2u);
+    // The first movie plays its three seconds to the end; the second is
+    // skipped by A, 270 frames after the A that chose the sequence.
+    const int first = states[0].frame, second = states[1].frame, end = opened[1].frame;
+    EXPECT_NEAR(second - first, MOVIE_RETRACES, 2);
+    EXPECT_EQ(end - first, 360 - 90);
+    EXPECT_LT(end - second, MOVIE_RETRACES) << "the second movie was cut short";
+    EXPECT_EQ(framesOf(t, "top", "aTitleState"), std::vector<int>{end});
+    checkPictures("devmovie.qvil", folder, pictures);
+}
+
+TEST(BootSession, TheLanguageScreenChoosesGermanAndTheTextsFollow)
+{
+    kTestTempFolder folder("quorvel_language");
+    ASSERT_TRUE(folder.made());
+    // A console set to German (its language code 2).
+    const std::vector<std::string> german = {"QUORVEL_CONSOLE_LANGUAGE=2"};
+    const std::vector<Golden> pictures = {
+        {120, 0xd25e1e91048067a5ull,
+         "the language screen: Language in gold above English (highlighted in gold) and Deutsch "
+         "(grey-blue)"},
+        {200, 0x0aa5e8c8c46a8c98ull,
+         "the language screen with Deutsch highlighted in gold, English grey-blue"},
+        {345, 0xeb1b3e8ded5e8b60ull,
+         "the load screen (its own presentation's English: Choose a file, File 1 to 3, Empty) "
+         "with the new-game message in German: Neues Spiel in light blue, Diese Datei ist leer: "
+         "hier beginnt ein neues Spiel. in two white lines, OK in gold"},
+        {440, 0x7004c232ae81030dull, "the act's load screen: the blue progress bar above Laden in white"},
+        {630, 0xecf84fef8299b2b9ull,
+         "the pause menu in German over the dimmed level: Pause in white, Weiter (highlighted, "
+         "with the arrow), Optionen, Levelinfo and Beenden in dark blue"},
+    };
+    const Trace t = trace("devlanguage.qvil", folder, "devlanguage", picturesAt(pictures, folder),
+                          "QUORVEL_DEV_DISC", german);
+    ASSERT_EQ(t.status, 0) << t.errors;
+    // The console's setting does not choose the texts: the game starts in
+    // American English (the start-up fixes the engine's language code to 1)
+    // and changes to German only on the language screen's choice, which
+    // opens the title.
+    const std::vector<Event> languages = t.all("language");
+    ASSERT_EQ(languages.size(), 2u);
+    EXPECT_EQ(languages[0].values.at(0), "American");
+    EXPECT_EQ(languages[1].values.at(0), "German");
+    const std::vector<std::string> tops = t.tops();
+    const std::vector<std::string> expected = {"aBootState",      "aLanguageState", "aTitleState",
+                                               "aLoadState",      "aMainMenuState", "aFadeState",
+                                               "aLevelLoadState", "aFadeState",     "aStoryPlayState"};
+    EXPECT_EQ(tops, expected);
+    EXPECT_EQ(framesOf(t, "top", "aTitleState"), std::vector<int>{languages[1].frame});
+    // The choice is the A 30 frames after the DOWN that left the screen's
+    // first language, 120 frames after the A that opened the screen; it
+    // reaches the game through the presentation's script and its events,
+    // a frame or two later.
+    const std::vector<int> screen = framesOf(t, "top", "aLanguageState");
+    ASSERT_EQ(screen.size(), 1u);
+    EXPECT_GE(languages[1].frame - screen[0], 210 - 90);
+    EXPECT_LE(languages[1].frame - screen[0], 210 - 90 + 3);
+    checkPictures("devlanguage.qvil", folder, pictures);
+}
+
+} // namespace

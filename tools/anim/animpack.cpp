@@ -10,7 +10,8 @@
 // ATTACK.TAF (the right arm swings across in 0.5 s), HIT.TAF (the spine
 // twists back and returns in 0.4 s) and DIE.TAF (the body falls over
 // backwards in 0.6 s and stays down). The actor's template, DEMO.XML, is written by hand in
-// the data folder.
+// the data folder. Beside them go the animation gallery's dancer and its
+// clips (galleryanims.h).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "tools/anim/animfiles.h"
+#include "tools/anim/galleryanims.h"
 
 namespace
 {
@@ -208,6 +210,7 @@ int main(int argc, char** argv)
                     animformat::saveClip("animpack", folder + "/JUMP.TAF", jump()) &&
                     animformat::saveClip("animpack", folder + "/ATTACK.TAF", attack()) &&
                     animformat::saveClip("animpack", folder + "/HIT.TAF", hit()) &&
-                    animformat::saveClip("animpack", folder + "/DIE.TAF", die());
+                    animformat::saveClip("animpack", folder + "/DIE.TAF", die()) &&
+                    galleryanims::write(folder);
     return ok ? 0 : 1;
 }

@@ -19,22 +19,12 @@ constexpr std::uint32_t FACE_THE_EYE = 2;
 // The card bone's index and its group.
 constexpr std::uint8_t CARD_BONE = 7;
 
+// The demo actor with the card bone above the head and its rigid group.
 animformat::Model dancer()
 {
-    animformat::Model m;
-    m.bones = {
-        {"root", IDENTITY, 255, 0},
-        {"hips", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 0, 0},
-        {"spine", {0, 0, 0.4f, 1, 0, 0, 0, 1}, 1, 0},
-        {"head", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 2, 0},
-        {"arm_l", {0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
-        {"arm_r", {-0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
-        {"DamageNode", {0, -0.5f, 0.7f, 1, 0, 0, 0, 1}, 0, 0},
-        // Above the head, clear of the hat.
-        {"card", {0, 0, 0.9f, 1, 0, 0, 0, 1}, 3, FACE_THE_EYE},
-    };
-    m.skinned = {{IDENTITY, {1, 2, 3, 4, 5}}};
-    m.rigid = {{{0, 0, 0.2f, 1, 0, 0, 0, 1}, 3}, {IDENTITY, CARD_BONE}};
+    animformat::Model m = animformat::demoActor();
+    m.bones.push_back({"card", {0, 0, 0.9f, 1, 0, 0, 0, 1}, 3, FACE_THE_EYE});
+    m.rigid.push_back({IDENTITY, CARD_BONE});
     return m;
 }
 

@@ -185,13 +185,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const bool ok = animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(animformat::demoActor())) &&
-                    animformat::saveClip("animpack", folder + "/IDLE.TAF", idle()) &&
-                    animformat::saveClip("animpack", folder + "/WAVE.TAF", wave()) &&
-                    animformat::saveClip("animpack", folder + "/JUMP.TAF", jump()) &&
-                    animformat::saveClip("animpack", folder + "/ATTACK.TAF", attack()) &&
-                    animformat::saveClip("animpack", folder + "/HIT.TAF", hit()) &&
-                    animformat::saveClip("animpack", folder + "/DIE.TAF", die()) &&
-                    galleryanims::write(folder);
+    const bool ok =
+        animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(animformat::demoActor())) &&
+        animformat::saveClip("animpack", folder + "/IDLE.TAF", idle()) &&
+        animformat::saveClip("animpack", folder + "/WAVE.TAF", wave()) &&
+        animformat::saveClip("animpack", folder + "/JUMP.TAF", jump()) &&
+        animformat::saveClip("animpack", folder + "/ATTACK.TAF", attack()) &&
+        animformat::saveClip("animpack", folder + "/HIT.TAF", hit()) &&
+        animformat::saveClip("animpack", folder + "/DIE.TAF", die()) && galleryanims::write(folder);
     return ok ? 0 : 1;
 }

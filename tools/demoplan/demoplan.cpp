@@ -76,6 +76,7 @@
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/galleryroute.h"
 
 namespace
 {
@@ -174,6 +175,7 @@ public:
             std::fprintf(m_out, "%d campaign %016llx\n", frame, static_cast<unsigned long long>(campaign));
         }
         aPlayWorkingData* data = playing(engine);
+        m_dancers.see(data, frame, m_out);
         aAvatar* bolt = boltIn(data);
         if (!data || !bolt)
         {
@@ -262,6 +264,7 @@ public:
 
 private:
     std::FILE* m_out;
+    demogallery::tDancerTracer m_dancers;
     std::string m_top;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;

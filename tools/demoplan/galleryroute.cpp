@@ -35,7 +35,8 @@ void tDancerTracer::see(aPlayWorkingData* data, int frame, std::FILE* out)
         const kActorInstance* actor = dancer ? dancer->getVisuals().getActor() : nullptr;
         if (!actor)
             continue;
-        const std::string main = nameOf(actor->m_animationState), blended = nameOf(actor->m_blendAnimationState);
+        const std::string main = nameOf(actor->m_animationState),
+                          blended = nameOf(actor->m_blendAnimationState);
         const float weight = blended == "-" ? 0.0f : actor->m_blendWeight;
         char clips[128];
         std::snprintf(clips, sizeof clips, "%s %s %.4f", main.c_str(), blended.c_str(), weight);

@@ -24,14 +24,19 @@ std::vector<std::string> Trace::tops() const
     return names;
 }
 
-Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag)
+Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
+            const std::vector<std::string>& extra)
 {
     Trace t;
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    t.status =
-        runProgram({kTestPath("QUORVEL_DEMOPLAN_PROGRAM"), "trace", kTestPath("QUORVEL_REPLAYS") + "/" + log,
-                    "--data", kTestPath("QUORVEL_BUILT_DISC"), "--state-hash"},
-                   folder / (tag + ".txt"), folder / (tag + ".err"));
+    std::vector<std::string> args = {kTestPath("QUORVEL_DEMOPLAN_PROGRAM"),
+                                     "trace",
+                                     kTestPath("QUORVEL_REPLAYS") + "/" + log,
+                                     "--data",
+                                     kTestPath("QUORVEL_BUILT_DISC"),
+                                     "--state-hash"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    t.status = runProgram(args, folder / (tag + ".txt"), folder / (tag + ".err"));
     t.errors = readText(folder / (tag + ".err"));
     std::istringstream lines(readText(folder / (tag + ".txt")));
     std::string line;

@@ -32,5 +32,7 @@ struct Trace
 };
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output
-// goes to <tag>.txt and <tag>.err in the folder.
-Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag);
+// goes to <tag>.txt and <tag>.err in the folder. extra: more arguments for
+// demoplan (its own, such as --act=REF, or host options).
+Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
+            const std::vector<std::string>& extra = {});

@@ -13,9 +13,6 @@
 //               (texture keys); 2 s;
 //   DWAVE.TAF   the right arm waves; 1 s.
 // The dancer's state machine plays the two blended (DANCER.SEL).
-//
-// The values the picture checks read: the emissive colour at the sway's
-// middle key and the card's U offset keys.
 #include <cstdint>
 #include <string>
 

@@ -24,6 +24,12 @@
 //   threads: what a frame costs however busy the machine is).
 // Run it pinned to two cores (`taskset -c 0,1`); the game runs once per
 // program run, so repeat the program to see the spread.
+//
+// --level=REF times another act of the disc instead (its ref in
+// LEVELS.XML, e.g. G3ANIM, the animation gallery): on the main menu the
+// bench asks the menu's services to load that act alone, one player on the
+// easy difficulty of the story, as Play does for the tutorial, and the
+// load is timed from that request.
 // Limitations: Bolt stands still in the timed frames (no running, fighting
 // or camera moves).
 #include <benchmark/benchmark.h>
@@ -41,6 +47,8 @@
 #include "game/GameEngine/aQuorvel.h"
 #include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
+#include "game/MenuStates/aMenuStates_MenuOptions.h"
+#include "game/MenuStates/aMenuStates_MenuServices.h"
 #include "game/MenuStates/aMenuStates_TitleState.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
@@ -60,6 +68,9 @@ constexpr int TIMED_FRAMES = 600;
 // Frames the whole run may take: the splashes, the menus and the load take
 // about 700.
 constexpr int FRAME_LIMIT = 5000;
+
+// The act --level names; empty: the tutorial, through Play.
+std::string g_level;
 
 double milliseconds(Clock::duration d)
 {
@@ -110,6 +121,13 @@ public:
     {
         held = buttons;
         pressRead = false;
+    }
+    // A request made without a button: timed from now.
+    void request()
+    {
+        held = 0;
+        pressRead = true;
+        pressTime = Clock::now();
     }
     std::uint32_t held = 0;
     bool pressRead = false;
@@ -229,6 +247,20 @@ private:
             {
                 m_pads->press(pl::PAD_BUTTON_A);
                 next(PRESSING_TITLE);
+            }
+            else if (shown && dynamic_cast<aMainMenuState*>(screen) && !g_level.empty())
+            {
+                aiMenuServices* services = screen->getMenuService();
+                aMenuOptions options = services ? services->getMenuOptions() : aMenuOptions();
+                options.setNumPlayers(1);
+                options.clearSelectedCharacters();
+                options.m_gameMode = 0;   // the story
+                options.m_difficulty = 0; // easy
+                m_pads->request();
+                m_pressFrame = m_frames;
+                if (!services || !services->loadSingleLevel(kToken(g_level.c_str()), options, engine))
+                    return fail("the named level cannot be loaded");
+                next(LOADING);
             }
             else if (shown && dynamic_cast<aMainMenuState*>(screen))
             {
@@ -391,4 +423,23 @@ void BM_PlayFrame(benchmark::State& state)
 BENCHMARK(BM_PlayFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // --level=REF is the bench's own; the rest go to the benchmark library.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg.rfind("--level=", 0) == 0)
+            g_level = arg.substr(8);
+        else
+            args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // What the data tools that write models and clips (animpack, objectanims)
-// share: the packing of a turn about z, and the writing of model and clip
-// files, saying which file failed on standard error with the tool's name.
+// share: the demo actor's skeleton, the packing of a turn about z, and the
+// writing of model and clip files, saying which file failed on standard
+// error with the tool's name.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,27 @@ inline std::uint32_t rotationAboutX(double angle, bool positive)
 {
     const auto a = static_cast<std::uint32_t>(std::lround(1023 * std::fabs(angle) / 3.14159265358979));
     return (positive ? 0xE0000000u : 0x60000000u) | a << 19 | 1023u << 9 | 511u;
+}
+
+// The demo actor's model (animpack's DEMO.TMF), which the animation
+// gallery's dancer extends: a small standing skeleton, one skinned body
+// and a rigid hat on the head.
+inline Model demoActor()
+{
+    Model m;
+    m.bones = {
+        {"root", IDENTITY, 255, 0},
+        {"hips", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 0, 0},
+        {"spine", {0, 0, 0.4f, 1, 0, 0, 0, 1}, 1, 0},
+        {"head", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 2, 0},
+        {"arm_l", {0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
+        {"arm_r", {-0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
+        // Half a unit in front (the model faces -y) at chest height.
+        {"DamageNode", {0, -0.5f, 0.7f, 1, 0, 0, 0, 1}, 0, 0},
+    };
+    m.skinned = {{IDENTITY, {1, 2, 3, 4, 5}}};
+    m.rigid = {{{0, 0, 0.2f, 1, 0, 0, 0, 1}, 3}};
+    return m;
 }
 
 inline bool save(const char* tool, const std::string& path, const std::vector<std::uint8_t>& bytes)

@@ -10,7 +10,8 @@
 // ATTACK.TAF (the right arm swings across in 0.5 s), HIT.TAF (the spine
 // twists back and returns in 0.4 s) and DIE.TAF (the body falls over
 // backwards in 0.6 s and stays down). The actor's template, DEMO.XML, is written by hand in
-// the data folder.
+// the data folder. Beside them go the animation gallery's dancer and its
+// clips (galleryanims.h).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,28 +19,10 @@
 #include <vector>
 
 #include "tools/anim/animfiles.h"
+#include "tools/anim/galleryanims.h"
 
 namespace
 {
-using animformat::IDENTITY;
-
-animformat::Model skeleton()
-{
-    animformat::Model m;
-    m.bones = {
-        {"root", IDENTITY, 255, 0},
-        {"hips", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 0, 0},
-        {"spine", {0, 0, 0.4f, 1, 0, 0, 0, 1}, 1, 0},
-        {"head", {0, 0, 0.5f, 1, 0, 0, 0, 1}, 2, 0},
-        {"arm_l", {0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
-        {"arm_r", {-0.3f, 0, 0.3f, 1, 0, 0, 0, 1}, 2, 0},
-        // Half a unit in front (the model faces -y) at chest height.
-        {"DamageNode", {0, -0.5f, 0.7f, 1, 0, 0, 0, 1}, 0, 0},
-    };
-    m.skinned = {{IDENTITY, {1, 2, 3, 4, 5}}};
-    m.rigid = {{{0, 0, 0.2f, 1, 0, 0, 0, 1}, 3}};
-    return m;
-}
 
 // A clip of the given length that moves the bones boneMap names, with no
 // texture or material tracks.
@@ -202,12 +185,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const bool ok = animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(skeleton())) &&
-                    animformat::saveClip("animpack", folder + "/IDLE.TAF", idle()) &&
-                    animformat::saveClip("animpack", folder + "/WAVE.TAF", wave()) &&
-                    animformat::saveClip("animpack", folder + "/JUMP.TAF", jump()) &&
-                    animformat::saveClip("animpack", folder + "/ATTACK.TAF", attack()) &&
-                    animformat::saveClip("animpack", folder + "/HIT.TAF", hit()) &&
-                    animformat::saveClip("animpack", folder + "/DIE.TAF", die());
+    const bool ok =
+        animformat::save("animpack", folder + "/DEMO.TMF", animformat::model(animformat::demoActor())) &&
+        animformat::saveClip("animpack", folder + "/IDLE.TAF", idle()) &&
+        animformat::saveClip("animpack", folder + "/WAVE.TAF", wave()) &&
+        animformat::saveClip("animpack", folder + "/JUMP.TAF", jump()) &&
+        animformat::saveClip("animpack", folder + "/ATTACK.TAF", attack()) &&
+        animformat::saveClip("animpack", folder + "/HIT.TAF", hit()) &&
+        animformat::saveClip("animpack", folder + "/DIE.TAF", die()) && galleryanims::write(folder);
     return ok ? 0 : 1;
 }

@@ -11,6 +11,9 @@
 // skinned body (skin data, skin partition, shape: legs, torso, head and two
 // arms, each box moved wholly by one bone of the body's skin, in the model's
 // bind pose), then the rigid hat in the head's frame.
+// It also writes there DANCER.NIF, the animation gallery's dancer
+// (tools/anim/galleryanims.h): the same body in orange, a green hat and a
+// striped card on its billboard bone.
 // Each shape takes its colour from a small texture of that one colour,
 // modulating the lit draw: the console renderer lights a draw with its
 // material register white unless vertex colours drive it, and vertex
@@ -175,10 +178,11 @@ struct tSkinnedBox
     std::uint16_t skinBone;
 };
 
-// The demo actor's mesh; bindPositions are the model-space bind positions
-// of the body's skin bones in skin-list order (the bones carry no turn).
+// An actor's mesh; bindPositions are the model-space bind positions of the
+// body's skin bones in skin-list order (the bones carry no turn); rigid
+// holds the shapes of the model's rigid groups in group order.
 bool writeSkinnedMesh(const std::string& path, const std::vector<tSkinnedBox>& body,
-                      const std::vector<NiPoint3>& bindPositions, const tBox& hat)
+                      const std::vector<NiPoint3>& bindPositions, const std::vector<NiTriShapePtr>& rigid)
 {
     std::vector<tBox> boxes;
     for (const tSkinnedBox& b : body)
@@ -223,14 +227,46 @@ bool writeSkinnedMesh(const std::string& path, const std::vector<tSkinnedBox>& b
     skin->SetRootParentToSkin(identity);
     skin->SetBones(bones, boneCount);
     NiSkinPartitionPtr partition = new NiSkinPartition();
-    NiTriShapePtr hatShape = boxShape(hat);
 
     NiStream stream;
     stream.InsertObject(skin);
     stream.InsertObject(partition);
     stream.InsertObject(bodyShape);
-    stream.InsertObject(hatShape);
+    for (const NiTriShapePtr& shape : rigid)
+        stream.InsertObject(shape);
     return saveStream(stream, path);
+}
+
+// The dancer's card: a thin square, 0.7 units a side, in its bone's x-y
+// plane (the plane a bone turned to face the eye shows whole), each face
+// carrying the whole of an 8 x 8 texture of two vertical stripes a repeat
+// (white and magenta, two texels wide each), repeating and point-sampled,
+// so that a slide of its U offset is seen.
+NiTriShape* cardShape()
+{
+    auto* pixels = new NiPixelData(8, 8, NiPixelFormat::RGBA32);
+    std::uint8_t* p = pixels->GetPixels();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const bool white = (x / 2) % 2 == 0;
+            std::uint8_t* texel = p + 4 * (8 * y + x);
+            texel[0] = 255;
+            texel[1] = white ? 255 : 0;
+            texel[2] = 255;
+            texel[3] = 255;
+        }
+    NiTriShape* shape = boxShape({NiPoint3(0, 0, 0), NiPoint3(0.35f, 0.35f, 0.01f), NiColor(1, 1, 1)});
+    NiPoint2* uvs = shape->GetModelData()->GetTextures();
+    const NiPoint3* points = shape->GetModelData()->GetVertices();
+    for (unsigned short v = 0; v < shape->GetModelData()->GetVertexCount(); ++v)
+        uvs[v] = NiPoint2(points[v].x > 0 ? 1.0f : 0.0f, points[v].y > 0 ? 0.0f : 1.0f);
+    auto* texturing = static_cast<NiTexturingProperty*>(shape->GetProperty(NiProperty::TEXTURING));
+    texturing->SetMap(NiTexturingProperty::BASE_INDEX,
+                      new NiTexturingProperty::Map(NiSourceTexture::Create(nullptr, pixels), 0,
+                                                   NiTexturingProperty::WRAP_S_WRAP_T,
+                                                   NiTexturingProperty::FILTER_NEAREST));
+    return shape;
 }
 
 // The hero's look: a blue body and a red hat. The skin list of the demo
@@ -252,7 +288,16 @@ bool writeActor(const std::string& folder)
     };
     // The hat's group sits 0.2 above the head bone; the brim rests there.
     const tBox hat{NiPoint3(0, 0, 0.1f), NiPoint3(0.3f, 0.3f, 0.1f), red};
-    return writeSkinnedMesh(folder + "DEMO.NIF", body, bind, hat);
+    // The animation gallery's dancer (tools/anim/galleryanims.h): the same
+    // body in orange, a green hat and the card on its billboard bone.
+    const NiColor orange(0.9f, 0.55f, 0.1f), green(0.1f, 0.7f, 0.2f);
+    std::vector<tSkinnedBox> dancer = body;
+    for (tSkinnedBox& b : dancer)
+        b.box.colour = orange;
+    tBox dancerHat = hat;
+    dancerHat.colour = green;
+    return writeSkinnedMesh(folder + "DEMO.NIF", body, bind, {boxShape(hat)}) &&
+           writeSkinnedMesh(folder + "DANCER.NIF", dancer, bind, {boxShape(dancerHat), cardShape()});
 }
 
 int run(const std::string& folder)

@@ -32,6 +32,11 @@
 //                                           (tools/demoplan/frontend.h)
 //   demoplan press OUT.qvil FRAMES PRESS... writes a log of presses at fixed
 //                                           frames (frontpress.h)
+//   demoplan act OUT.qvil --act=REF [host options]
+//                                           goes to the act REF alone from
+//                                           the main menu and stays there a
+//                                           while (galleryroute.h); trace
+//                                           takes --act=REF too
 //
 // "play", "load", "save" and "decline" take "--file N" (1 to 3) before the host
 // options: the file the load screen picks (the first when not given).
@@ -104,6 +109,7 @@
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/galleryroute.h"
 #include "tools/demoplan/storyroute.h"
 #include "tools/demoplan/padplan.h"
 #include "tools/demoplan/savescreens.h"
@@ -209,6 +215,7 @@ public:
             std::fprintf(m_out, "%d campaign %016llx\n", frame, static_cast<unsigned long long>(campaign));
         }
         aPlayWorkingData* data = playing(engine);
+        m_dancers.see(data, frame, m_out);
         aAvatar* bolt = boltIn(data);
         if (!data || !bolt)
         {
@@ -300,6 +307,7 @@ private:
     demosaves::tScreenTracer m_screens;
     demopads::tPromptTracer m_prompts;
     demofront::tFrontTracer m_front;
+    demogallery::tDancerTracer m_dancers;
     std::string m_top;
     std::uint64_t m_campaign = 0;
     const aPlayWorkingData* m_data = nullptr;
@@ -786,6 +794,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: demoplan play|load|save|decline|padplay OUT.qvil [--file 1|2|3] [host options]\n"
                          "       demoplan story|story-ask|extras|battle OUT.qvil [host options]\n"
+                         "       demoplan act OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n"
                          "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
     return 2;
@@ -806,16 +815,21 @@ void report(const char* how)
 
 int main(int argc, char** argv)
 {
+    const std::string act = demogallery::takeActOption(argc, argv);
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
     if (mode == "press")
         return demofront::writePressLog(argc, argv);
+    const bool actRoute = mode == "act";
+    if (actRoute && act.empty())
+        return usage();
+    demogallery::tActSession actSession(act);
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
     const bool route = mode == "extras" || mode == "battle";
     const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay" ||
-                      mode == "decline" || storyRoute || route;
+                      mode == "decline" || storyRoute || route || actRoute;
     if (!plan && mode != "trace")
         return usage();
     // The story's routes have a second Remote, on port 1, from the start;
@@ -890,6 +904,16 @@ int main(int argc, char** argv)
             g_saved = aSavedStateHashOf(g.getGameEngine());
             if (route)
                 return frontRoute.step(g.getGameEngine(), planner.error);
+            actSession.request(g.getGameEngine(), g.frames, plan ? stderr : stdout);
+            if (actRoute)
+            {
+                std::uint32_t buttons = 0;
+                const bool over = actSession.step(g.getGameEngine(), buttons);
+                pads.choose(buttons);
+                if (over && !actSession.error.empty())
+                    planner.error = actSession.error;
+                return over;
+            }
             if (storyRoute)
             {
                 std::uint32_t buttons[2] = {0, 0};
@@ -915,8 +939,10 @@ int main(int argc, char** argv)
     kErrorSystem::destroy();
     pl::hostStop();
 
+    if (!actSession.error.empty())
+        std::fprintf(stderr, "demoplan: %s\n", actSession.error.c_str());
     if (!plan)
-        return 0;
+        return actSession.error.empty() ? 0 : 1;
     std::remove(replayed.c_str());
     std::string error;
     if (!planner.error.empty())

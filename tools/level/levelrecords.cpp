@@ -20,23 +20,14 @@
 
 namespace
 {
-// Item values are all numbers here; tables are plain data, so nothing is
-// made before the engine's heaps exist.
-using tValues = std::initializer_list<std::pair<const char*, float>>;
+using levelrecords::tPlaced;
+using levelrecords::tValues;
 
 struct tDerived
 {
     const char* archetype;
     const char* ddf;
     tValues overrides;
-};
-
-struct tPlaced
-{
-    const char* name;
-    const char* archetype;
-    float position[3];
-    tValues values;
 };
 
 // The enemy of the level is a grunt with twice the DDF's health.
@@ -86,9 +77,16 @@ bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
             return false;
         }
     }
+    return addPlacedObjects(records, heap, PLACED, sizeof(PLACED) / sizeof(PLACED[0]), error);
+}
+
+bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* objects, std::size_t count,
+                      std::string& error)
+{
     std::int32_t id = records.getFirstFreeID();
-    for (const tPlaced& placed : PLACED)
+    for (std::size_t i = 0; i < count; ++i)
     {
+        const tPlaced& placed = objects[i];
         auto* record = new (heap) kGameObjectRecord();
         if (!record)
         {

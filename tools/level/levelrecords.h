@@ -3,13 +3,34 @@
 // hero start, two crates, a coin, the enemy and a checkpoint, and the derived
 // archetype the enemy is made from. Their archetypes are the DDF files of
 // data/main/GAMEDATA/DDF.
+#include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 class kABCHeap;
 class kRecordManager;
 
 namespace levelrecords
 {
+// Item values are all numbers here; tables are plain data, so nothing is
+// made before the engine's heaps exist.
+using tValues = std::initializer_list<std::pair<const char*, float>>;
+
+// A placed object: its name, archetype, position and own item values.
+struct tPlaced
+{
+    const char* name;
+    const char* archetype;
+    float position[3];
+    tValues values;
+};
+
+// Adds count placed objects to records, numbered from its first free ID;
+// false (with the reason) when a record cannot be made.
+bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* placed, std::size_t count,
+                      std::string& error);
+
 // Adds every placed object and derived archetype to records; false (with
 // the reason) when a record cannot be made.
 bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error);

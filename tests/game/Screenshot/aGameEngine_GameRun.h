@@ -25,6 +25,7 @@ std::string hashText(std::uint64_t hash);
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& file);
 
-// The FNV-1a hash (64 bits) of the bytes: a picture's RGB rows as the golden
-// values store it.
+// The hash of a picture's bytes (FNV-1a, 64 bits), and a hash as the text
+// the tests print ("0x" and 16 hex digits).
 std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes);
+std::string hex(std::uint64_t v);

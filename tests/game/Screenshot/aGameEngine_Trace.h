@@ -32,8 +32,9 @@ struct Trace
 };
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output
-// goes to <tag>.txt and <tag>.err in the folder. `hostArgs` adds host
-// options (pictures to take, as --screenshot-at N:FILE); the disc is the
+// goes to <tag>.txt and <tag>.err in the folder. `hostArgs` adds
+// arguments for demoplan (its own, such as --act=REF, or host options such
+// as --screenshot-at N:FILE); the disc is the
 // test path named by discPath; env holds "NAME=value" host settings for the
 // run.
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,

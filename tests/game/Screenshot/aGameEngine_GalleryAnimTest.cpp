@@ -1,0 +1,240 @@
+// The animation gallery (act G3ANIM, tools/level/gallery_g3anim.h) in its
+// recorded session, data/replays/gallery-anim.qvil, made by `demoplan act
+// OUT --act=G3ANIM`: A on the title, on the load screen's first file and on
+// its new-game message; on the main menu the act is asked for alone, as
+// Play asks for the training act (the level select keeps the gallery's
+// chapter locked until every earlier tier is complete, see
+// tools/demoplan/galleryroute.h), and Bolt stands at the start in front of
+// the three dancers for five seconds. The log is replayed by `demoplan trace
+// --act=G3ANIM`, which makes the same request at the same frame, once for
+// all the cases here:
+// - the events: the screens in order, the request, then in the level Bolt
+//   at the hero start and the three dancers where the level's records put
+//   them, each playing the sway with the wave blended over it at half
+//   weight (what DANCER.SEL asks for) from the level's first frame, with no
+//   change of clips after it;
+// - golden pictures of the gallery (looked at) and the state at exit;
+// - the dancers' hats and cards against colours worked out from the data
+//   alone, not from the renderer: the dancer's archetype gives it a white
+//   light of its own (DANCER.DDF's defaultColour), which saturates the lit
+//   colour, so each textured face shows its texels unchanged: the hat's
+//   one colour, (0.1, 0.7, 0.2), in bytes (26, 179, 51), and the card's
+//   white and magenta stripes, above the hat, for each dancer. The picture
+//   passes through the console's 4:2:2 YCbCr frame buffer, whose rounding
+//   moves a channel by a step or two (BT.601), so a colour matches within 3;
+//   a pair of pixels that shares its chroma across a stripe's edge matches
+//   neither colour, so the stripes are only counted, not measured.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_g3anim.h"
+
+namespace
+{
+const char* const LOG = "gallery-anim.qvil";
+
+// The pictures of the gallery that were looked at, and the state at exit.
+struct GalleryGolden
+{
+    int frame;
+    std::uint64_t hash;
+    const char* shows;
+    // The fewest pixels of each hat's texel colour: its top and the faces
+    // the camera sees, all of one colour under the dancer's own white light
+    // (the scene's lights alone light only the top fully, about 40 pixels);
+    // at 900 the heads have shrunk (the sway's scale keys) and turned.
+    int hatPixels;
+};
+const GalleryGolden PICTURES[] = {
+    {700, 0x594a6e13098f2ad6ull,
+     "the gallery from the start camera: the demo level's grass, brick wall, platforms and goal; Bolt "
+     "(blue, red hat) in front, and beyond him the three orange dancers with green hats, each with a "
+     "white-and-magenta striped card above its head turned toward the camera",
+     100},
+    {900, 0xab29f15eb14cb9d8ull,
+     "the same view later: the dancers' right arms raised in the wave, their cards turned differently, "
+     "the stripes slid along",
+     10},
+};
+constexpr std::uint64_t STATE_AT_EXIT = 0x5297dadc5c0ce00aull;
+
+struct Rgb
+{
+    int r, g, b;
+};
+constexpr Rgb HAT = {26, 179, 51};
+constexpr Rgb WHITE = {255, 255, 255};
+constexpr Rgb MAGENTA = {255, 0, 255};
+constexpr int FRAME_BUFFER_ROUNDING = 3;
+
+bool near(const std::uint8_t* p, const Rgb& c)
+{
+    return std::abs(p[0] - c.r) <= FRAME_BUFFER_ROUNDING && std::abs(p[1] - c.g) <= FRAME_BUFFER_ROUNDING &&
+           std::abs(p[2] - c.b) <= FRAME_BUFFER_ROUNDING;
+}
+
+const std::uint8_t* pixel(const std::vector<std::uint8_t>& rgb, int x, int y)
+{
+    return &rgb[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3];
+}
+
+// The pixels of one colour in columns left to right, and the box round them.
+struct Patch
+{
+    int count = 0;
+    int left = 640, top = 480, right = -1, bottom = -1;
+};
+
+Patch find(const std::vector<std::uint8_t>& rgb, const Rgb& c, int left, int right)
+{
+    Patch p;
+    for (int y = 0; y < 480; ++y)
+        for (int x = left; x < right; ++x)
+            if (near(pixel(rgb, x, y), c))
+            {
+                ++p.count;
+                p.left = std::min(p.left, x);
+                p.right = std::max(p.right, x);
+                p.top = std::min(p.top, y);
+                p.bottom = std::max(p.bottom, y);
+            }
+    return p;
+}
+
+// The session traced once, with its pictures.
+class GallerySession : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_anim");
+        std::vector<std::string> extra = {"--act=G3ANIM"};
+        for (const GalleryGolden& g : PICTURES)
+            extra.insert(extra.end(),
+                         {"--screenshot-at",
+                          std::to_string(g.frame) + ":" + *s_folder / (std::to_string(g.frame) + ".png")});
+        s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", extra));
+        for (const GalleryGolden& g : PICTURES)
+        {
+            unsigned width = 0, height = 0;
+            std::vector<std::uint8_t> rgb =
+                readRgb(*s_folder / (std::to_string(g.frame) + ".png"), width, height);
+            if (width == 640 && height == 480)
+                s_pictures[g.frame] = std::move(rgb);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        s_pictures.clear();
+        s_trace.reset();
+        s_folder.reset();
+    }
+    void SetUp() override { ASSERT_EQ(s_trace->status, 0) << s_trace->errors; }
+
+    static std::unique_ptr<kTestTempFolder> s_folder;
+    static std::unique_ptr<Trace> s_trace;
+    static std::map<int, std::vector<std::uint8_t>> s_pictures;
+};
+std::unique_ptr<kTestTempFolder> GallerySession::s_folder;
+std::unique_ptr<Trace> GallerySession::s_trace;
+std::map<int, std::vector<std::uint8_t>> GallerySession::s_pictures;
+
+TEST_F(GallerySession, TheDancersAppearWhereTheLevelPutsThemPlayingTheirTwoClipsBlended)
+{
+    const Trace& t = *s_trace;
+    const std::vector<std::string> expectedTops = {
+        "aBootState",     "aFadeState", "aSplashState",    "aFadeState", "aSplashState",   "aFadeState",
+        "aSplashState",   "aFadeState", "aSplashState",    "aFadeState", "aTitleState",    "aLoadState",
+        "aMainMenuState", "aFadeState", "aLevelLoadState", "aFadeState", "aStoryPlayState"};
+    EXPECT_EQ(t.tops(), expectedTops);
+
+    const std::vector<Event> request = t.all("act-request");
+    ASSERT_EQ(request.size(), 1u);
+    EXPECT_EQ(request[0].values.at(0), "G3ANIM");
+    const std::vector<Event> act = t.all("act");
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].values.at(0), "G3ANIM");
+    EXPECT_EQ(act[0].values.at(1), "1");
+
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    // Bolt at the hero start (the origin), riding his hover height above
+    // the ground's top.
+    EXPECT_FLOAT_EQ(level[0].number(0), 0.0f);
+    EXPECT_FLOAT_EQ(level[0].number(1), 0.0f);
+    EXPECT_FLOAT_EQ(level[0].number(2), 0.5f);
+
+    const std::vector<Event> dancers = t.all("dancer");
+    const char* const names[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
+    ASSERT_EQ(dancers.size(), 3u) << "one event a dancer: its clips never change";
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const Event& e = dancers[i];
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(e.frame, level[0].frame);
+        ASSERT_EQ(e.values.size(), 7u);
+        EXPECT_EQ(e.values[0], names[i]);
+        EXPECT_FLOAT_EQ(e.number(1), galleryg3anim::DANCERS[i].x);
+        EXPECT_FLOAT_EQ(e.number(2), galleryg3anim::DANCERS[i].y);
+        EXPECT_FLOAT_EQ(e.number(3), galleryg3anim::DANCERS[i].z);
+        EXPECT_EQ(e.values[4], "sway");
+        EXPECT_EQ(e.values[5], "wave");
+        EXPECT_FLOAT_EQ(e.number(6), 0.5f);
+    }
+}
+
+TEST_F(GallerySession, ShowsItsGoldenPicturesAndEndsInItsGoldenState)
+{
+    for (const GalleryGolden& g : PICTURES)
+    {
+        const std::string where = "frame " + std::to_string(g.frame) + ", seen to show " + g.shows;
+        ASSERT_EQ(s_pictures.count(g.frame), 1u) << where << ": no picture";
+        EXPECT_EQ(hex(fnv1a(s_pictures.at(g.frame))), hex(g.hash))
+            << where << ": look at the picture (demoplan trace data/replays/" << LOG
+            << " --act=G3ANIM --screenshot-at N:FILE) before storing a new value";
+    }
+    EXPECT_EQ(hex(s_trace->state), hex(STATE_AT_EXIT));
+}
+
+TEST_F(GallerySession, TheDancersHatsAndCardsShowTheirTexelsUnderTheirOwnWhiteLight)
+{
+    for (const GalleryGolden& g : PICTURES)
+    {
+        SCOPED_TRACE("frame " + std::to_string(g.frame));
+        ASSERT_EQ(s_pictures.count(g.frame), 1u);
+        const std::vector<std::uint8_t>& rgb = s_pictures.at(g.frame);
+        // Each dancer in its own column band of the screen: left of Bolt,
+        // above him and right of him.
+        const int bands[3][2] = {{200, 290}, {290, 350}, {350, 440}};
+        for (const auto& band : bands)
+        {
+            SCOPED_TRACE("columns " + std::to_string(band[0]) + " to " + std::to_string(band[1]));
+            const Patch hat = find(rgb, HAT, band[0], band[1]);
+            EXPECT_GE(hat.count, g.hatPixels) << "the hat's texel colour";
+            const Patch magenta = find(rgb, MAGENTA, band[0], band[1]);
+            ASSERT_GE(magenta.count, 8) << "the card's magenta stripes";
+            // The card stands above the hat.
+            EXPECT_LT(magenta.top, hat.top);
+            // The white stripes: nothing else in the band above the hat is
+            // white (the goal's white is 240).
+            int white = 0;
+            for (int y = 0; y < hat.top; ++y)
+                for (int x = band[0]; x < band[1]; ++x)
+                    white += near(pixel(rgb, x, y), WHITE);
+            EXPECT_GE(white, 8) << "the card's white stripes";
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// The animation gallery (LEVELS/G3ANIM.TBW): the demo level's ground,
+// walls, platforms, lights and goal (its geometry files are the demo
+// level's, LEVELS/DEMO/) with three dancers in a row in front of the hero's
+// start, facing him (tools/anim/galleryanims.h): skinned actors that play
+// two clips blended, with scale, material and texture keys and a billboard
+// bone. The hero's start, the cameras and the act's end zone are the demo
+// level's.
+//
+// Limitations:
+// [ ] geometry of its own: the gallery stands in the demo level
+#include <string>
+
+class kABCHeap;
+class kRecordManager;
+class kWorld;
+
+namespace galleryg3anim
+{
+// Where the dancers stand (their hover height above the ground's top).
+struct tStand
+{
+    float x, y, z;
+};
+constexpr tStand DANCERS[] = {{-2.5f, 6.0f, 0.5f}, {0.0f, 7.0f, 0.5f}, {2.5f, 6.0f, 0.5f}};
+
+bool writeGeometry(const std::string& folder, std::string& error);
+bool buildWorld(kWorld& world, std::string& error);
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+} // namespace galleryg3anim

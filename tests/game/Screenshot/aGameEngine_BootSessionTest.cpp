@@ -86,20 +86,6 @@ std::vector<std::string> stateNames(const Trace& t)
     return names;
 }
 
-// FNV-1a over the picture's RGB rows; 0 when the file is not a 640 x 480
-// picture.
-std::uint64_t pictureHash(const std::string& png)
-{
-    unsigned width = 0, height = 0;
-    const std::vector<std::uint8_t> rgb = readRgb(png, width, height);
-    if (width != 640 || height != 480 || rgb.size() != 640u * 480u * 3u)
-        return 0;
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::uint8_t b : rgb)
-        h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
-
 struct Golden
 {
     std::uint64_t frame;

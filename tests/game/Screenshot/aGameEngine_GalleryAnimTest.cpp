@@ -201,11 +201,11 @@ TEST_F(GallerySession, ShowsItsGoldenPicturesAndEndsInItsGoldenState)
     {
         const std::string where = "frame " + std::to_string(g.frame) + ", seen to show " + g.shows;
         ASSERT_EQ(s_pictures.count(g.frame), 1u) << where << ": no picture";
-        EXPECT_EQ(hex(fnv1a(s_pictures.at(g.frame))), hex(g.hash))
+        EXPECT_EQ(hashText(fnv1a(s_pictures.at(g.frame))), hashText(g.hash))
             << where << ": look at the picture (demoplan trace data/replays/" << LOG
             << " --act=G3ANIM --screenshot-at N:FILE) before storing a new value";
     }
-    EXPECT_EQ(hex(s_trace->state), hex(STATE_AT_EXIT));
+    EXPECT_EQ(hashText(s_trace->state), hashText(STATE_AT_EXIT));
 }
 
 TEST_F(GallerySession, TheDancersHatsAndCardsShowTheirTexelsUnderTheirOwnWhiteLight)

@@ -78,10 +78,7 @@ std::uint64_t pictureHash(const std::string& file)
     const std::vector<std::uint8_t> rgb = readRgb(file, width, height);
     if (width != 640 || height != 480 || rgb.size() != 640u * 480u * 3u)
         return 0;
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::uint8_t b : rgb)
-        h = (h ^ b) * 0x100000001b3ull;
-    return h;
+    return fnv1a(rgb);
 }
 
 std::string hashText(std::uint64_t hash)
@@ -106,11 +103,4 @@ std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
     for (std::uint8_t b : bytes)
         h = (h ^ b) * 0x100000001b3ull;
     return h;
-}
-
-std::string hex(std::uint64_t v)
-{
-    char text[19];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64, v);
-    return text;
 }

@@ -25,7 +25,5 @@ std::string hashText(std::uint64_t hash);
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& file);
 
-// The hash of a picture's bytes (FNV-1a, 64 bits), and a hash as the text
-// the tests print ("0x" and 16 hex digits).
+// The hash of a picture's bytes (FNV-1a, 64 bits).
 std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes);
-std::string hex(std::uint64_t v);

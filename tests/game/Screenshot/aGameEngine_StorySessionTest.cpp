@@ -146,13 +146,6 @@ std::vector<std::string> menu(const Trace& t, const std::string& screen)
     return out;
 }
 
-std::string hashText(std::uint64_t v)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64, v);
-    return text;
-}
-
 void checkPictures(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder, const char* tag)
 {
     for (std::size_t i = 0; i < count; ++i)

@@ -16,6 +16,8 @@
 //                                           as "save", answering the save
 //                                           screen's questions so that it
 //                                           saves nothing (savescreens.h)
+//   demoplan keep OUT.qvil [host options]   as "decline", first answering No
+//                                           to overwriting a saved file
 //   demoplan padplay OUT.qvil [host options]
 //                                           to the level through the menus,
 //                                           then takes the Remote away and
@@ -38,7 +40,7 @@
 //                                           while (galleryroute.h); trace
 //                                           takes --act=REF too
 //
-// "play", "load", "save" and "decline" take "--file N" (1 to 3) before the host
+// "play", "load", "save", "decline" and "keep" take "--file N" (1 to 3) before the host
 // options: the file the load screen picks (the first when not given).
 //
 // "play" steers Bolt in a closed loop: after each frame it reads where he,
@@ -642,8 +644,9 @@ public:
     std::string error;
     // The "padplay" route in the level instead of a run.
     bool m_padRoute = false;
-    // "decline": the save screen declined (savescreens.h).
-    bool m_decline = false;
+    // "decline": the save screen declined; "keep": its overwrite question
+    // answered No, then declined (savescreens.h).
+    bool m_decline = false, m_keep = false;
 
 private:
     enum ePhase
@@ -702,12 +705,15 @@ private:
         const bool down = load && demosaves::highlightedFile(*load) < m_file;
         std::uint32_t press =
             down ? static_cast<std::uint32_t>(pl::HOST_PAD_DOWN) : static_cast<std::uint32_t>(pl::HOST_PAD_A);
-        // "decline": the save screen's answers in turn (savescreens.h).
-        if (m_decline && dynamic_cast<aSaveState*>(screen))
+        // "decline" and "keep": the save screen's answers in turn
+        // (savescreens.h).
+        if ((m_decline || m_keep) && dynamic_cast<aSaveState*>(screen))
         {
             const int step = (m_topFrames - 31) / 40;
-            constexpr int steps = static_cast<int>(std::size(demosaves::DECLINE_STEPS));
-            press = step >= 0 && step < steps ? demosaves::DECLINE_STEPS[step] : 0u;
+            const std::uint32_t* steps = m_keep ? demosaves::KEEP_STEPS : demosaves::DECLINE_STEPS;
+            const int count = static_cast<int>(m_keep ? std::size(demosaves::KEEP_STEPS)
+                                                      : std::size(demosaves::DECLINE_STEPS));
+            press = step >= 0 && step < count ? steps[step] : 0u;
         }
         m_pads.choose(shown && m_topFrames % 40 < 6 ? press : 0u);
         return false;
@@ -792,7 +798,7 @@ namespace
 
 int usage()
 {
-    std::fprintf(stderr, "usage: demoplan play|load|save|decline|padplay OUT.qvil [--file 1|2|3] [host options]\n"
+    std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|padplay OUT.qvil [--file 1|2|3] [host options]\n"
                          "       demoplan story|story-ask|extras|battle OUT.qvil [host options]\n"
                          "       demoplan act OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n"
@@ -829,7 +835,7 @@ int main(int argc, char** argv)
     const bool storyRoute = !demostory::route(mode).empty();
     const bool route = mode == "extras" || mode == "battle";
     const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay" ||
-                      mode == "decline" || storyRoute || route || actRoute;
+                      mode == "decline" || mode == "keep" || storyRoute || route || actRoute;
     if (!plan && mode != "trace")
         return usage();
     // The story's routes have a second Remote, on port 1, from the start;
@@ -887,9 +893,10 @@ int main(int argc, char** argv)
     tTracer tracer(plan ? stderr : stdout);
     demostory::tTracer frontEnd(plan ? stderr : stdout);
     frontend::tTracer frontTracer(plan ? stderr : stdout);
-    tPlanner planner(pads, mode != "load", mode == "save" || mode == "decline", chosenFile);
+    tPlanner planner(pads, mode != "load", mode == "save" || mode == "decline" || mode == "keep", chosenFile);
     planner.m_padRoute = mode == "padplay";
     planner.m_decline = mode == "decline";
+    planner.m_keep = mode == "keep";
     frontend::tRoute frontRoute(pads, mode == "battle" ? frontend::battleRoute() : frontend::extrasRoute());
 
     kErrorSystem::create();

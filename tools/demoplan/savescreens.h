@@ -112,4 +112,14 @@ constexpr std::uint32_t DECLINE_STEPS[] = {
     pl::HOST_PAD_DOWN, pl::HOST_PAD_A, // Yes: go on without saving
 };
 
+// The answers "keep" gives it, on a file that holds a save: Yes, which asks
+// whether to overwrite the file; Right and A, No, which asks "Save your
+// progress?" again; then No and Yes as above: the file is kept as it was.
+constexpr std::uint32_t KEEP_STEPS[] = {
+    pl::HOST_PAD_A,                     // Yes
+    pl::HOST_PAD_RIGHT, pl::HOST_PAD_A, // No: do not overwrite
+    pl::HOST_PAD_DOWN,  pl::HOST_PAD_A, // No
+    pl::HOST_PAD_DOWN,  pl::HOST_PAD_A, // Yes: go on without saving
+};
+
 } // namespace demosaves

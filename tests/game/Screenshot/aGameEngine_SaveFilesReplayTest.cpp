@@ -6,6 +6,10 @@
 //                            "New game" message), the tutorial act on its
 //                            shortest way, the save screen's Yes, saved
 //   saves-load1/3.qvil       the load screen's file 1, 3 (saved): loaded
+//   saves-overwrite3-kept.qvil
+//                            file 3 loaded, the act again, its save's
+//                            overwrite question answered No, then the save
+//                            screen's questions No and Yes: file 3 kept
 //   saves-overwrite2.qvil    file 2 loaded, the act again, its save asks
 //                            whether to overwrite the file, Yes
 // then, on a second save area prepared with file 1 cut short (the files of
@@ -73,6 +77,7 @@ const Step STEPS[] = {
     {"saves-load1.qvil", {}},
     {"saves-load3.qvil", {650}},
     {"saves-overwrite2.qvil", {1490}},
+    {"saves-overwrite3-kept.qvil", {1575}},
 };
 const char* const DAMAGED = "damaged.qvil";
 constexpr int DAMAGED_PICTURE = 530;
@@ -337,6 +342,25 @@ TEST(SaveFiles, SavingIntoASavedFileAsksToOverwriteIt)
     EXPECT_EQ(r.trace.saved, run("saves-file2.qvil").trace.saved);
 }
 
+// No to overwriting a saved file asks "Save your progress?" again; No and
+// then Yes to "Go on without saving?" leave with the file as it was.
+TEST(SaveFiles, NoToOverwritingKeepsTheFile)
+{
+    const SavedRun& r = run("saves-overwrite3-kept.qvil");
+    EXPECT_EQ(dialogs(r.trace), (std::vector<std::string>{CHECKING, LOADING, LOADED, CHECKING, OVERWRITE}));
+    std::vector<std::string> questions;
+    for (const Event& e : r.trace.all("question"))
+        questions.push_back(e.values.at(0));
+    EXPECT_EQ(questions, (std::vector<std::string>{"save", "warning"}));
+    const std::vector<std::string> tops = r.trace.tops();
+    ASSERT_GE(tops.size(), 2u);
+    EXPECT_EQ(tops[tops.size() - 2], "aSaveState");
+    EXPECT_EQ(tops.back(), "aMainMenuState");
+    const SavedRun& before = run("saves-overwrite2.qvil");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(r.files[i], before.files[i]) << "file " << i + 1;
+}
+
 // A file cut short is refused with its message on the load screen, left as
 // it was, and the game goes on as a new one.
 TEST(SaveFiles, ADamagedFileIsRefusedAndLeftAsItIs)
@@ -432,6 +456,9 @@ TEST(SaveFiles, TheScreensShowTheirGoldenPictures)
         {"saves-overwrite2.qvil", 1490, 0x72ce5b75e8ad5b62ull,
          "the save screen's question: Overwrite in light blue over Overwrite the file?, Yes in gold on the "
          "left and No in grey-blue on the right"},
+        {"saves-overwrite3-kept.qvil", 1575, 0x343cf24d0b1bff6eull,
+         "the overwrite question with No chosen: Overwrite in light blue over Overwrite the file?, Yes in "
+         "grey-blue on the left and No in gold on the right"},
         {NO_ENTRIES_RUN.c_str(), NO_ROOM_HOW, 0xef4cffb3cb7676edull,
          "the load screen with File 1 highlighted (Empty right of it), below Not enough room in light blue "
          "over Remove some files in the Data / Management screen., OK in gold"},

@@ -6,6 +6,10 @@
 //
 //   levelpack <level file> [<sky world file>]
 //
+//   levelpack --gallery-light <level file>
+//
+// The second form writes the light gallery (gallery_light.h) instead.
+//
 // The extension chooses the form, as the game's reader does: "TBR" and "TBW"
 // are binary archives, anything else text. The files are written with the
 // engine's own archive writer, so they always match its reader.
@@ -30,11 +34,23 @@
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
 #include "tools/common/archivefile.h"
+#include "tools/level/gallery_light.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
 namespace
 {
+// What makes one level: its geometry files, its world and its objects.
+struct tLevelMaker
+{
+    bool (*geometry)(const std::string& folder, std::string& error);
+    bool (*world)(kWorld& world, std::string& error);
+    bool (*objects)(kRecordManager& records, kABCHeap& heap, std::string& error);
+};
+
+const tLevelMaker DEMO = {levelworld::writeGeometry, levelworld::buildWorld, levelrecords::addDemoObjects};
+const tLevelMaker GALLERY_LIGHT = {gallerylight::writeGeometry, gallerylight::buildWorld, gallerylight::addObjects};
+
 // The form follows the file's extension. Only the file's own name is made a
 // token path: a host folder's name may hold dots, which a token path reads
 // as an extension.
@@ -45,14 +61,14 @@ kScribe::keScribeMode modeFor(const char* file)
 }
 
 // The level's geometry goes into the folder named after the level file.
-bool writeGeometry(const char* levelFile)
+bool writeGeometry(const tLevelMaker& maker, const char* levelFile)
 {
     std::filesystem::path folder(levelFile);
     folder.replace_extension();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     std::string error;
-    if (!levelworld::writeGeometry(folder.string(), error))
+    if (!maker.geometry(folder.string(), error))
     {
         std::fprintf(stderr, "levelpack: %s\n", error.c_str());
         return false;
@@ -60,7 +76,7 @@ bool writeGeometry(const char* levelFile)
     return true;
 }
 
-bool writeLevel(const char* file, kABCHeap& heap)
+bool writeLevel(const tLevelMaker& maker, const char* file, kABCHeap& heap)
 {
     kGameLevelRecord level;
     kWorld* world = new (heap) kWorld();
@@ -68,7 +84,7 @@ bool writeLevel(const char* file, kABCHeap& heap)
         return false;
     level.setWorld(world);
     std::string error;
-    if (!levelworld::buildWorld(*world, error))
+    if (!maker.world(*world, error))
     {
         std::fprintf(stderr, "levelpack: %s\n", error.c_str());
         return false;
@@ -76,7 +92,7 @@ bool writeLevel(const char* file, kABCHeap& heap)
     kRecordManager* records = new (heap) kRecordManager();
     level.setRecordManager(records);
     std::string why;
-    if (!records || !levelrecords::addDemoObjects(*records, heap, why))
+    if (!records || !maker.objects(*records, heap, why))
     {
         std::fprintf(stderr, "levelpack: %s\n", records ? why.c_str() : "out of memory");
         return false;
@@ -99,11 +115,16 @@ bool writeSky(const char* file)
 
 int main(int argc, char** argv)
 {
+    const bool gallery = argc == 3 && std::string(argv[1]) == "--gallery-light";
     if (argc < 2 || argc > 3)
     {
-        std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n");
+        std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
+                             "       levelpack --gallery-light <level file>\n");
         return 2;
     }
+    const tLevelMaker& maker = gallery ? GALLERY_LIGHT : DEMO;
+    const char* levelFile = gallery ? argv[2] : argv[1];
+    const char* skyFile = gallery ? nullptr : argc == 3 ? argv[2] : nullptr;
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
     registerTessanClasses();
     registerBrevindoClasses();
@@ -122,7 +143,7 @@ int main(int argc, char** argv)
         worlds.registerWorldableSystem(*kCollisionSystem::get());
         worlds.registerWorldableSystem(*kLightSystem::get());
         worlds.registerWorldableSystem(*kVisualSystem::get());
-        ok = writeGeometry(argv[1]) && writeLevel(argv[1], heap) && (argc < 3 || writeSky(argv[2]));
+        ok = writeGeometry(maker, levelFile) && writeLevel(maker, levelFile, heap) && (!skyFile || writeSky(skyFile));
         worlds.releaseAllWorlds();
     }
     kVisualSystem::destroy();

@@ -1,0 +1,512 @@
+// The light gallery: tessellated boxes (lit per vertex, so a light's pool
+// needs vertices to show in), written as NIF files by the scene graph's
+// stream, the lights placed as light elements and instances of the world,
+// and the few game objects an act needs.
+#include "tools/level/gallery_light.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "engine/CollisionSystem/kCollisionSystem.h"
+#include "engine/CollisionSystem/kCollisionSystem_Component.h"
+#include "engine/CollisionSystem/kCollisionSystem_Element.h"
+#include "engine/Foundation/kFoundation_TokenMask.h"
+#include "engine/LightSystem/kLightSystem.h"
+#include "engine/LightSystem/kLightSystem_Component.h"
+#include "engine/Math/kMath_Transform.h"
+#include "engine/VisualSystem/kVisualSystem.h"
+#include "engine/VisualSystem/kVisualSystem_Component.h"
+#include "engine/VisualSystem/kVisualSystem_Element.h"
+#include "engine/VisualSystem/kVisualSystem_Setup.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+#include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_Node.h"
+#include "scenegraph/main/NiMain_PixelData.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TextureEffect.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
+#include "scenegraph/main/NiMain_TriShape.h"
+#include "scenegraph/system/NiSystem_MemoryManager.h"
+
+namespace gallerylight
+{
+namespace
+{
+enum class tLook
+{
+    FLOOR,  // dark grey slabs: the lights' colours show on it
+    WALL,   // light grey blocks
+    WHITE,  // the check pad: every texel white, so the pixel is the light's sum
+    PILLAR, // pale stone with bands
+};
+
+// One kind of piece: its file, half size, the longest edge of its
+// triangles (metres), look, collision class (none: seen, not touched) and
+// whether its scene carries the projected light.
+struct tPiece
+{
+    const char* file;
+    float hx, hy, hz;
+    float step;
+    tLook look;
+    const char* collisionClass;
+    bool projected;
+};
+
+const tPiece TILE = {"TILE.NIF", 5.0f, 5.0f, 0.5f, 1.0f, tLook::FLOOR, "Floor", false};
+const tPiece WALL = {"WALL.NIF", 20.0f, 0.5f, 2.0f, 1.0f, tLook::WALL, "Wall", false};
+// One quad a face: the lamp lights its four top corners alike.
+const tPiece PAD = {"PAD.NIF", PAD_HALF_SIDE, PAD_HALF_SIDE, 0.02f, 100.0f, tLook::WHITE, nullptr, false};
+const tPiece TOTEM = {"TOTEM.NIF", 0.5f, 0.5f, 1.5f, 0.5f, tLook::PILLAR, "Wall", false};
+const tPiece OBELISK = {"OBELISK.NIF", 0.75f, 0.75f, 2.5f, 0.5f, tLook::PILLAR, "Wall", false};
+const tPiece PLINTH = {"PLINTH.NIF", 1.5f, 1.5f, 0.5f, 0.5f, tLook::WHITE, "Floor", true};
+const tPiece* const PIECES[] = {&TILE, &WALL, &PAD, &TOTEM, &OBELISK, &PLINTH};
+
+struct tPlacement
+{
+    const tPiece* piece;
+    float x, y, z;
+    float turn;
+};
+
+constexpr float QUARTER_TURN = 1.57079633f;
+constexpr float PAD_Y = 7.0f;
+const tPlacement PLACEMENTS[] = {
+    {&TILE, -15.0f, -15.0f, -0.5f, 0.0f},
+    {&TILE, -5.0f, -15.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, -15.0f, -0.5f, 0.0f},
+    {&TILE, 15.0f, -15.0f, -0.5f, 0.0f},
+    {&TILE, -15.0f, -5.0f, -0.5f, 0.0f},
+    {&TILE, -5.0f, -5.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, -5.0f, -0.5f, 0.0f},
+    {&TILE, 15.0f, -5.0f, -0.5f, 0.0f},
+    {&TILE, -15.0f, 5.0f, -0.5f, 0.0f},
+    {&TILE, -5.0f, 5.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, 5.0f, -0.5f, 0.0f},
+    {&TILE, 15.0f, 5.0f, -0.5f, 0.0f},
+    {&TILE, -15.0f, 15.0f, -0.5f, 0.0f},
+    {&TILE, -5.0f, 15.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, 15.0f, -0.5f, 0.0f},
+    {&TILE, 15.0f, 15.0f, -0.5f, 0.0f},
+    {&WALL, 0.0f, 20.5f, 2.0f, 0.0f},
+    {&WALL, 0.0f, -20.5f, 2.0f, 0.0f},
+    {&WALL, 20.5f, 0.0f, 2.0f, QUARTER_TURN},
+    {&WALL, -20.5f, 0.0f, 2.0f, QUARTER_TURN},
+    {&PAD, 0.0f, PAD_Y, 0.02f, 0.0f},
+    {&TOTEM, -11.0f, 12.0f, 1.5f, 0.0f},
+    {&OBELISK, 12.0f, 14.0f, 2.5f, 0.0f},
+    {&PLINTH, 8.0f, 4.0f, 0.5f, 0.0f},
+};
+
+constexpr std::uint32_t TEXTURE_SIZE = 32;
+constexpr float METRES_PER_REPEAT = 2.0f;
+
+void texel(tLook look, std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+{
+    std::uint8_t v = 255;
+    switch (look)
+    {
+    case tLook::FLOOR:
+        v = (x % 16 == 0 || y % 16 == 0) ? 60 : static_cast<std::uint8_t>(110 + ((x * 5 + y * 3) % 4) * 4);
+        break;
+    case tLook::WALL:
+        v = (y % 8 == 0 || (x + (y / 8 % 2) * 8) % 16 == 0) ? 120 : 200;
+        break;
+    case tLook::WHITE:
+        v = 255;
+        break;
+    case tLook::PILLAR:
+        v = y % 16 < 2 ? 150 : 225;
+        break;
+    }
+    p[0] = p[1] = p[2] = v;
+    p[3] = 255;
+}
+
+NiPixelData* makePixels(tLook look)
+{
+    auto* pixels = new NiPixelData(TEXTURE_SIZE, TEXTURE_SIZE, NiPixelFormat::RGBA32);
+    std::uint8_t* out = pixels->GetPixels();
+    for (std::uint32_t y = 0; y < TEXTURE_SIZE; ++y)
+        for (std::uint32_t x = 0; x < TEXTURE_SIZE; ++x)
+            texel(look, x, y, out + (y * TEXTURE_SIZE + x) * 4);
+    return pixels;
+}
+
+// The projected light's picture: a soft white disc on black (a lamp's pool).
+NiPixelData* makePool()
+{
+    auto* pixels = new NiPixelData(TEXTURE_SIZE, TEXTURE_SIZE, NiPixelFormat::RGBA32);
+    std::uint8_t* out = pixels->GetPixels();
+    const float centre = (TEXTURE_SIZE - 1) * 0.5f;
+    for (std::uint32_t y = 0; y < TEXTURE_SIZE; ++y)
+        for (std::uint32_t x = 0; x < TEXTURE_SIZE; ++x)
+        {
+            const float d = std::hypot(x - centre, y - centre) / centre;
+            const float k = d >= 1.0f ? 0.0f : 1.0f - d * d;
+            std::uint8_t* p = out + (y * TEXTURE_SIZE + x) * 4;
+            p[0] = static_cast<std::uint8_t>(255 * k);
+            p[1] = static_cast<std::uint8_t>(230 * k);
+            p[2] = static_cast<std::uint8_t>(120 * k);
+            p[3] = 255;
+        }
+    return pixels;
+}
+
+NiTexture* makeTexture(NiPixelData* pixels)
+{
+    // Renderer data is made when the game loads the file, not here.
+    const bool preload = NiSourceTexture::ms_bPreload;
+    NiSourceTexture::ms_bPreload = false;
+    NiTexture* texture = NiSourceTexture::Create(nullptr, pixels);
+    NiSourceTexture::ms_bPreload = preload;
+    return texture;
+}
+
+// A box centred on the origin whose faces are grids of quads no longer
+// than the piece's step, each face with its own normal; texture
+// coordinates in metres / METRES_PER_REPEAT.
+NiTriShape* makeBox(const tPiece& piece)
+{
+    const float h[3] = {piece.hx, piece.hy, piece.hz};
+    auto cells = [&](int axis) { return std::max(1, static_cast<int>(std::ceil(2.0f * h[axis] / piece.step))); };
+    std::vector<NiPoint3> positions, normals;
+    std::vector<NiPoint2> uvs;
+    std::vector<std::uint16_t> list;
+    // Each face: the axis of its normal and its sign; u x w points along
+    // the normal, so the quads run counter-clockwise seen from outside.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            int u = (axis + 1) % 3, w = (axis + 2) % 3;
+            if (sign < 0)
+                std::swap(u, w);
+            const int nu = cells(u), nw = cells(w);
+            const std::size_t first = positions.size();
+            for (int j = 0; j <= nw; ++j)
+                for (int i = 0; i <= nu; ++i)
+                {
+                    float p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+                    p[axis] = sign * h[axis];
+                    p[u] = -h[u] + 2.0f * h[u] * i / nu;
+                    p[w] = -h[w] + 2.0f * h[w] * j / nw;
+                    n[axis] = static_cast<float>(sign);
+                    positions.emplace_back(p[0], p[1], p[2]);
+                    normals.emplace_back(n[0], n[1], n[2]);
+                    uvs.emplace_back((p[u] + h[u]) / METRES_PER_REPEAT, (p[w] + h[w]) / METRES_PER_REPEAT);
+                }
+            for (int j = 0; j < nw; ++j)
+                for (int i = 0; i < nu; ++i)
+                {
+                    const auto at = [&](int di, int dj)
+                    { return static_cast<std::uint16_t>(first + (j + dj) * (nu + 1) + i + di); };
+                    for (std::uint16_t index : {at(0, 0), at(1, 0), at(1, 1), at(0, 0), at(1, 1), at(0, 1)})
+                        list.push_back(index);
+                }
+        }
+    if (positions.size() > 0xFFFF)
+        return nullptr;
+    const auto vertices = static_cast<std::uint16_t>(positions.size());
+    const auto triangles = static_cast<std::uint16_t>(list.size() / 3);
+    auto* p = static_cast<NiPoint3*>(_NiMalloc(vertices * sizeof(NiPoint3), 32, nullptr));
+    auto* n = static_cast<NiPoint3*>(_NiMalloc(vertices * sizeof(NiPoint3), 32, nullptr));
+    auto* t = static_cast<NiPoint2*>(_NiMalloc(vertices * sizeof(NiPoint2), 32, nullptr));
+    auto* l = static_cast<std::uint16_t*>(_NiMalloc(list.size() * sizeof(std::uint16_t), 32, nullptr));
+    if (!p || !n || !t || !l)
+        return nullptr;
+    std::copy(positions.begin(), positions.end(), p);
+    std::copy(normals.begin(), normals.end(), n);
+    std::copy(uvs.begin(), uvs.end(), t);
+    std::copy(list.begin(), list.end(), l);
+    return new NiTriShape(new NiTriShapeData(vertices, p, n, nullptr, t, 1, 0, triangles, l));
+}
+
+// A projected light over the piece: a parallel projection straight down
+// that lays the pool texture once over the piece's top.
+NiTextureEffect* makeProjectedLight(const tPiece& piece)
+{
+    NiTexture* pool = makeTexture(makePool());
+    if (!pool)
+        return nullptr;
+    auto* effect = new NiTextureEffect();
+    effect->SetEffectTexture(pool);
+    effect->SetTextureType(NiTextureEffect::PROJECTED_LIGHT);
+    effect->SetTextureCoordGen(NiTextureEffect::WORLD_PARALLEL);
+    effect->SetTextureFilter(NiTextureEffect::FILTER_BILERP);
+    effect->SetTextureClamp(NiTextureEffect::CLAMP_S_CLAMP_T);
+    // s = (x + hx) / 2hx, t = (y + hy) / 2hy in the scene's own space.
+    NiMatrix3 projection = NiMatrix3::ZERO;
+    projection.SetEntry(0, 0, 0.5f / piece.hx);
+    projection.SetEntry(1, 1, 0.5f / piece.hy);
+    effect->SetModelProjectionMatrix(projection);
+    effect->SetModelProjectionTranslation(NiPoint3(0.5f, 0.5f, 0.0f));
+    return effect;
+}
+
+// The file's bytes: a node holding the piece's textured, lit box, the
+// texture's pixels stored in the file itself.
+bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
+{
+    NiTriShape* box = makeBox(piece);
+    NiTexture* texture = box ? makeTexture(makePixels(piece.look)) : nullptr;
+    if (!texture)
+        return false;
+    NiNodePtr node = new NiNode();
+    node->AttachChild(box);
+    auto* texturing = new NiTexturingProperty();
+    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
+    texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));
+    box->AttachProperty(texturing);
+    // The material takes all of the ambient light and gives none of its
+    // own, so that what a face shows is the lights' sum alone.
+    auto* material = new NiMaterialProperty();
+    material->SetAmbientColor(NiColor(1.0f, 1.0f, 1.0f));
+    material->SetDiffuseColor(NiColor(1.0f, 1.0f, 1.0f));
+    material->SetSpecularColor(NiColor(0.0f, 0.0f, 0.0f));
+    material->SetEmittance(NiColor(0.0f, 0.0f, 0.0f));
+    material->SetAlpha(1.0f);
+    box->AttachProperty(material);
+    if (piece.projected)
+    {
+        NiTextureEffect* effect = makeProjectedLight(piece);
+        if (!effect)
+            return false;
+        node->AttachChild(effect);
+        node->AttachEffect(effect);
+    }
+    NiStream stream;
+    stream.InsertObject(node);
+    return stream.Save(bytes, size);
+}
+
+kQuatF4 turnAboutZ(float angle)
+{
+    return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+}
+
+// The turn that takes the x axis onto the unit vector d (directional and
+// spot lights shine along the first row of their rotation).
+kQuatF4 turnXOnto(const kVectorF3& d)
+{
+    const kVectorF3 x(1.0f, 0.0f, 0.0f);
+    const kVectorF3 axis = x.cross(d);
+    kQuatF4 q(axis.x, axis.y, axis.z, 1.0f + x.dot(d));
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return kQuatF4(q.x / n, q.y / n, q.z / n, q.w / n);
+}
+
+kTokenPath discPath(const tPiece& piece)
+{
+    std::string path = std::string(DISC_FOLDER) + "\\" + piece.file;
+    return kTokenPath(path.c_str());
+}
+
+float halfDiagonal(const tPiece& piece)
+{
+    return std::sqrt(piece.hx * piece.hx + piece.hy * piece.hy + piece.hz * piece.hz);
+}
+
+// One placed light: its description, where it stands and where it points
+// (directional and spot lights), whether it casts shadows and how its
+// reach is followed.
+struct tLamp
+{
+    kLight::keLightType type;
+    float radius;
+    float r, g, b;
+    float strength;
+    float constant, linear, quadratic;
+    float spotAngle;
+    float x, y, z;
+    float dx, dy, dz;
+    bool shadows;
+    keLightUpdateMode mode;
+};
+
+constexpr float SPOT_HEIGHT = 6.0f;
+const tLamp LAMPS[] = {
+    // The fill.
+    {kLight::LIGHT_AMBIENT, 100.0f, PAD_FILL, PAD_FILL, PAD_FILL, 1.0f, 1, 0, 0, 0, 0, 0, 10, 0, 0, 0, false,
+     LIGHT_UPDATE_STATIC},
+    // The pad's lamp: radius 6 reaches the pad; no other point light comes
+    // within its reach of the pad.
+    {kLight::LIGHT_POINT, 6.0f, PAD_LAMP[0], PAD_LAMP[1], PAD_LAMP[2], 1.0f, PAD_CONSTANT, 0, PAD_QUADRATIC, 0, 0,
+     PAD_Y, 0.04f + PAD_LAMP_HEIGHT, 0, 0, 0, false, LIGHT_UPDATE_STATIC},
+    // The totem's ring: six colours, 2 m out from its axis at half its
+    // height, with a linear fall-off.
+    {kLight::LIGHT_POINT, 5.0f, 1.0f, 0.1f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -9.0f, 12.0f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 1.0f, 1.0f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -10.0f, 13.73f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 0.1f, 1.0f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -12.0f, 13.73f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 0.1f, 1.0f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -13.0f, 12.0f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 0.1f, 0.1f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -12.0f, 10.27f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 1.0f, 0.1f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -10.0f, 10.27f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_STATIC},
+    // Two spots from either side, aimed down at the obelisk's foot.
+    {kLight::LIGHT_SPOT, 9.0f, 1.0f, 0.9f, 0.7f, 1.0f, 1, 0, 0, 40.0f, 9.5f, 12.0f, SPOT_HEIGHT, 2.5f, 2.0f,
+     -SPOT_HEIGHT, true, LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_SPOT, 9.0f, 0.6f, 0.7f, 1.0f, 1.0f, 1, 0, 0, 40.0f, 15.0f, 17.0f, SPOT_HEIGHT, -3.0f, -3.0f,
+     -SPOT_HEIGHT, true, LIGHT_UPDATE_STATIC},
+    // The sun over the south-east corner.
+    {kLight::LIGHT_DIRECTIONAL, 9.0f, 1.0f, 0.95f, 0.8f, 1.0f, 1, 0, 0, 0, 13.0f, -13.0f, 6.0f, -0.4f, 0.5f,
+     -0.8f, true, LIGHT_UPDATE_STATIC},
+    // Tracked continuously either side of the start, one of each dynamic
+    // kind.
+    {kLight::LIGHT_POINT, 3.5f, 0.2f, 0.5f, 1.0f, 1.0f, 1, 0, 0.2f, 0, -4.0f, 1.0f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_DYNAMIC},
+    {kLight::LIGHT_POINT, 3.5f, 1.0f, 0.4f, 0.6f, 1.0f, 1, 0, 0.2f, 0, 4.0f, 1.0f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_DYNAMIC_IMMEDIATE},
+};
+
+// The objects of the act, each with its archetype (the DDF files of
+// data/main/GAMEDATA/DDF) and position.
+struct tPlaced
+{
+    const char* name;
+    const char* archetype;
+    float x, y, z;
+};
+
+const tPlaced OBJECTS[] = {
+    {"HeroStart", "HEROSTART", 0.0f, 0.0f, 0.0f},
+    {"StartCamera", "CAMZONE", 0.0f, -6.0f, 1.5f},
+    {"FieldCamera", "CAMRAIL", 0.0f, 0.0f, 1.5f},
+    {"LevelEnd", "LEVELEND", -14.0f, 19.75f, 0.0f},
+};
+} // namespace
+
+bool writeGeometry(const std::string& folder, std::string& error)
+{
+    for (const tPiece* piece : PIECES)
+    {
+        const std::string path = folder + "/" + piece->file;
+        char* bytes = nullptr;
+        int size = 0;
+        if (!saveGeometry(*piece, bytes, size))
+        {
+            error = path + ": the scene cannot be saved";
+            return false;
+        }
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        const bool written =
+            f && std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
+        const bool closed = f && std::fclose(f) == 0;
+        _NiFree(bytes);
+        if (!written || !closed)
+        {
+            error = path + ": cannot be written";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool buildWorld(kWorld& world, std::string& error)
+{
+    auto* visuals =
+        kVisualSystem::get() ? world.getWorldComponentAs<kVisualComponent>(*kVisualSystem::get()) : nullptr;
+    auto* collision = kCollisionSystem::get()
+                          ? world.getWorldComponentAs<kCollisionComponent>(*kCollisionSystem::get())
+                          : nullptr;
+    auto* lights =
+        kLightSystem::get() ? world.getWorldComponentAs<kLightComponent>(*kLightSystem::get()) : nullptr;
+    if (!visuals || !collision || !lights)
+    {
+        error = "the world lacks its visual, collision or light component";
+        return false;
+    }
+    for (const tPiece* piece : PIECES)
+    {
+        kVisualSetup setup;
+        kRingAssets ring;
+        ring.add(discPath(*piece), kTransform());
+        setup.m_rings.add(ring);
+        setup.m_radius = halfDiagonal(*piece);
+        auto* visual = new kVisualElement(*visuals);
+        visual->loadElement(setup);
+        kCollisionBox* box =
+            piece->collisionClass
+                ? collision->loadCollisionBox(kVectorF3(piece->hx, piece->hy, piece->hz),
+                                              kObjectMask::getMaskFromToken(kToken(piece->collisionClass)), 0)
+                : nullptr;
+        if (piece->collisionClass && !box)
+        {
+            error = std::string(piece->file) + ": no collision box";
+            return false;
+        }
+        for (const tPlacement& at : PLACEMENTS)
+        {
+            if (at.piece != piece)
+                continue;
+            const kTransform transform(kVectorF3(at.x, at.y, at.z), 1.0f, turnAboutZ(at.turn));
+            if (!visual->createInstance(transform) || (box && !box->createInstance(transform)))
+            {
+                error = std::string(piece->file) + ": an instance cannot be made";
+                return false;
+            }
+        }
+    }
+    for (const tLamp& lamp : LAMPS)
+    {
+        kLight light;
+        light.m_type = lamp.type;
+        light.m_radius = lamp.radius;
+        // Only the fill gives ambient light (a light's is white unless set).
+        const kColour colour(lamp.r, lamp.g, lamp.b, 1.0f);
+        light.m_ambient = lamp.type == kLight::LIGHT_AMBIENT ? colour : kColour(0.0f, 0.0f, 0.0f, 1.0f);
+        light.m_diffuse = colour;
+        light.m_specular = kColour(0.0f, 0.0f, 0.0f, 1.0f);
+        light.m_strength = lamp.strength;
+        light.m_constantAttenuation = lamp.constant;
+        light.m_linearAttenuation = lamp.linear;
+        light.m_quadraticAttenuation = lamp.quadratic;
+        light.m_spotAngle = lamp.spotAngle;
+        const kVectorF3 direction(lamp.dx, lamp.dy, lamp.dz);
+        const kQuatF4 turn = direction.dot(direction) > 0.0f ? turnXOnto(direction.normalized()) : kQuatF4();
+        kLightElement* element = lights->loadElement(light, lamp.shadows, lamp.mode);
+        if (!element || !element->createInstance(kTransform(kVectorF3(lamp.x, lamp.y, lamp.z), 1.0f, turn)))
+        {
+            error = "the lights cannot be made";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    std::int32_t id = records.getFirstFreeID();
+    for (const tPlaced& placed : OBJECTS)
+    {
+        auto* record = new (heap) kGameObjectRecord();
+        if (!record)
+        {
+            error = std::string("out of memory placing ") + placed.name;
+            return false;
+        }
+        kTransform transform;
+        transform.setTranslate(kVectorF3(placed.x, placed.y, placed.z));
+        record->setArchetypeName(kToken(placed.archetype));
+        record->setTransform(transform);
+        record->setName(kToken(placed.name));
+        record->setID(id++);
+        if (!records.backwardsCompatibilityAdd(record))
+        {
+            delete record;
+            error = std::string("out of memory placing ") + placed.name;
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace gallerylight

@@ -1335,7 +1335,10 @@ float lightAmount(const GxChannelControl& c, const GxLightObj& light, const floa
     const float* k = light.distanceAttenuation;
     if (c.attenuation == GX_AF_SPOT)
     {
-        const float cosine = -dot3(l, light.direction);
+        // The direction is held pointing back along the axis
+        // (gxInitLightDir), so against the way to the light it gives the
+        // cosine between the axis and the way from the light to the vertex.
+        const float cosine = dot3(l, light.direction);
         const float angle = std::max(0.0f, a[0] + a[1] * cosine + a[2] * cosine * cosine);
         const float d = k[0] + k[1] * distance + k[2] * distance * distance;
         attenuation = d > 0.0f ? angle / d : 0.0f;

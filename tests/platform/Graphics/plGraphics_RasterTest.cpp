@@ -429,6 +429,9 @@ TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
         {"clamped diffuse", true, REG, REG, 1, CLAMP, NONE, down, plain, 1, {191, 96, 48, 255}},
         // The spot's axis points at the vertex; distance 5 divides by 1.5.
         {"spot with distance", true, REG, REG, 1, CLAMP, SPOT, down, distance, 1, {138, 69, 35, 255}},
+        // The cosine itself as the angle factor: on the axis it is 1, and
+        // the vertex is lit as by a plain light.
+        {"spot on its axis", true, REG, REG, 1, CLAMP, SPOT, down, angle, 1, {191, 96, 48, 255}},
         // An axis at right angles: the cosine 0 gives nothing.
         {"spot cosine", true, REG, REG, 1, CLAMP, SPOT, across, angle, 1, {31, 16, 8, 255}},
         // Facing away: -0.8 takes the ambient below zero.

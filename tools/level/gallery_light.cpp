@@ -29,7 +29,6 @@
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
 #include "scenegraph/main/NiMain_Stream.h"
-#include "scenegraph/main/NiMain_TextureEffect.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
@@ -47,8 +46,7 @@ enum class tLook
 };
 
 // One kind of piece: its file, half size, the longest edge of its
-// triangles (metres), look, collision class (none: seen, not touched) and
-// whether its scene carries the projected light.
+// triangles (metres), look and collision class (none: seen, not touched).
 struct tPiece
 {
     const char* file;
@@ -56,16 +54,15 @@ struct tPiece
     float step;
     tLook look;
     const char* collisionClass;
-    bool projected;
 };
 
-const tPiece TILE = {"TILE.NIF", 5.0f, 5.0f, 0.5f, 1.0f, tLook::FLOOR, "Floor", false};
-const tPiece WALL = {"WALL.NIF", 20.0f, 0.5f, 2.0f, 1.0f, tLook::WALL, "Wall", false};
+const tPiece TILE = {"TILE.NIF", 5.0f, 5.0f, 0.5f, 1.0f, tLook::FLOOR, "Floor"};
+const tPiece WALL = {"WALL.NIF", 20.0f, 0.5f, 2.0f, 1.0f, tLook::WALL, "Wall"};
 // One quad a face: the lamp lights its four top corners alike.
-const tPiece PAD = {"PAD.NIF", PAD_HALF_SIDE, PAD_HALF_SIDE, 0.02f, 100.0f, tLook::WHITE, nullptr, false};
-const tPiece TOTEM = {"TOTEM.NIF", 0.5f, 0.5f, 1.5f, 0.5f, tLook::PILLAR, "Wall", false};
-const tPiece OBELISK = {"OBELISK.NIF", 0.75f, 0.75f, 2.5f, 0.5f, tLook::PILLAR, "Wall", false};
-const tPiece PLINTH = {"PLINTH.NIF", 1.5f, 1.5f, 0.5f, 0.5f, tLook::WHITE, "Floor", true};
+const tPiece PAD = {"PAD.NIF", PAD_HALF_SIDE, PAD_HALF_SIDE, 0.02f, 100.0f, tLook::WHITE, nullptr};
+const tPiece TOTEM = {"TOTEM.NIF", 0.5f, 0.5f, 1.5f, 0.5f, tLook::PILLAR, "Wall"};
+const tPiece OBELISK = {"OBELISK.NIF", 0.75f, 0.75f, 2.5f, 0.5f, tLook::PILLAR, "Wall"};
+const tPiece PLINTH = {"PLINTH.NIF", 1.5f, 1.5f, 0.5f, 0.5f, tLook::WHITE, "Floor"};
 const tPiece* const PIECES[] = {&TILE, &WALL, &PAD, &TOTEM, &OBELISK, &PLINTH};
 
 struct tPlacement
@@ -139,26 +136,6 @@ NiPixelData* makePixels(tLook look)
     return pixels;
 }
 
-// The projected light's picture: a soft white disc on black (a lamp's pool).
-NiPixelData* makePool()
-{
-    auto* pixels = new NiPixelData(TEXTURE_SIZE, TEXTURE_SIZE, NiPixelFormat::RGBA32);
-    std::uint8_t* out = pixels->GetPixels();
-    const float centre = (TEXTURE_SIZE - 1) * 0.5f;
-    for (std::uint32_t y = 0; y < TEXTURE_SIZE; ++y)
-        for (std::uint32_t x = 0; x < TEXTURE_SIZE; ++x)
-        {
-            const float d = std::hypot(x - centre, y - centre) / centre;
-            const float k = d >= 1.0f ? 0.0f : 1.0f - d * d;
-            std::uint8_t* p = out + (y * TEXTURE_SIZE + x) * 4;
-            p[0] = static_cast<std::uint8_t>(255 * k);
-            p[1] = static_cast<std::uint8_t>(230 * k);
-            p[2] = static_cast<std::uint8_t>(120 * k);
-            p[3] = 255;
-        }
-    return pixels;
-}
-
 NiTexture* makeTexture(NiPixelData* pixels)
 {
     // Renderer data is made when the game loads the file, not here.
@@ -227,28 +204,6 @@ NiTriShape* makeBox(const tPiece& piece)
     return new NiTriShape(new NiTriShapeData(vertices, p, n, nullptr, t, 1, 0, triangles, l));
 }
 
-// A projected light over the piece: a parallel projection straight down
-// that lays the pool texture once over the piece's top.
-NiTextureEffect* makeProjectedLight(const tPiece& piece)
-{
-    NiTexture* pool = makeTexture(makePool());
-    if (!pool)
-        return nullptr;
-    auto* effect = new NiTextureEffect();
-    effect->SetEffectTexture(pool);
-    effect->SetTextureType(NiTextureEffect::PROJECTED_LIGHT);
-    effect->SetTextureCoordGen(NiTextureEffect::WORLD_PARALLEL);
-    effect->SetTextureFilter(NiTextureEffect::FILTER_BILERP);
-    effect->SetTextureClamp(NiTextureEffect::CLAMP_S_CLAMP_T);
-    // s = (x + hx) / 2hx, t = (y + hy) / 2hy in the scene's own space.
-    NiMatrix3 projection = NiMatrix3::ZERO;
-    projection.SetEntry(0, 0, 0.5f / piece.hx);
-    projection.SetEntry(1, 1, 0.5f / piece.hy);
-    effect->SetModelProjectionMatrix(projection);
-    effect->SetModelProjectionTranslation(NiPoint3(0.5f, 0.5f, 0.0f));
-    return effect;
-}
-
 // The file's bytes: a node holding the piece's textured, lit box, the
 // texture's pixels stored in the file itself.
 bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
@@ -272,14 +227,6 @@ bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
     material->SetEmittance(NiColor(0.0f, 0.0f, 0.0f));
     material->SetAlpha(1.0f);
     box->AttachProperty(material);
-    if (piece.projected)
-    {
-        NiTextureEffect* effect = makeProjectedLight(piece);
-        if (!effect)
-            return false;
-        node->AttachChild(effect);
-        node->AttachEffect(effect);
-    }
     NiStream stream;
     stream.InsertObject(node);
     return stream.Save(bytes, size);

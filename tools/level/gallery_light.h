@@ -15,11 +15,11 @@
 //  - A sun (a directional light) of short reach over the south-east corner,
 //    casting shadows.
 //  - Two lights tracked dynamically, either side of the start.
-//  - A plinth at (8, 4) under a projected light (a texture effect of its
-//    scene file).
+//  - A white plinth at (8, 4), at the edge of the pink tracked light's reach.
 //
 // Limitations:
-// [ ] lights that move with game objects, particles: the gallery holds only placed lights
+// [ ] lights that move with game objects, projected lights and shadows (texture effects),
+//     shadow maps, particles: the gallery holds only placed lights and plain geometry
 #include <string>
 
 class kABCHeap;

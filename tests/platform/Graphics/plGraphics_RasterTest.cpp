@@ -457,6 +457,42 @@ TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
     }
 }
 
+// The lights a channel adds up do not depend on the slots they were loaded
+// into (the renderer hands slots out in whatever order draws come): three
+// lights whose sum falls on a half step of the material, in every order.
+TEST_F(Lit, TheSumOfTheLightsDoesNotDependOnTheirSlots)
+{
+    struct tLight
+    {
+        float constant;
+        std::uint8_t grey;
+    };
+    const tLight lights[3] = {{0.9f, 173}, {2.9f, 135}, {3.1f, 89}};
+    pl::gxSetChanMatColor(pl::GX_COLOR0A0, {191, 191, 191, 255});
+    pl::gxSetChanAmbColor(pl::GX_COLOR0A0, {31, 31, 31, 255});
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, 7, pl::GX_DF_CLAMP, pl::GX_AF_SPOT);
+    int order[3] = {0, 1, 2};
+    std::vector<GxColor> seen;
+    do
+    {
+        for (std::uint32_t slot = 0; slot < 3; ++slot)
+        {
+            const tLight& l = lights[order[slot]];
+            pl::GxLightObj object;
+            pl::gxInitLightColor(&object, {l.grey, l.grey, l.grey, 255});
+            pl::gxInitLightPos(&object, 100.5f, 103.5f, 3.5f);
+            pl::gxInitLightDir(&object, 0, -0.6f, -0.8f);
+            pl::gxInitLightAttn(&object, 1, 0, 0, l.constant, 0, 0);
+            pl::gxLoadLightObjImm(&object, pl::GX_LIGHT0 << slot);
+        }
+        clear(BLACK, 0xFFFFFF);
+        point(1, {0, 0, 0, 255});
+        seen.push_back(at(100, 100));
+    } while (std::next_permutation(order, order + 3));
+    for (const GxColor& c : seen)
+        EXPECT_EQ(c, seen.front());
+}
+
 TEST_F(Raster, VerticesChooseTheirPositionMatrix)
 {
     float moved[3][4] = {{1, 0, 0, 100}, {0, 1, 0, 50}, {0, 0, 1, 0}};

@@ -749,16 +749,20 @@ bool aGameMediator::loadLevel(const kToken& act, const aMenuOptions& options, co
 
 void aGameMediator::setActComplete(const aiActHandler::tActCompleteData& data)
 {
+    // An act left before its end (quit from the in-game menu) neither
+    // takes back a completion won before nor counts as completed: its
+    // results and save screens are passed over, and the level select
+    // proposes it again.
     ktArray<kToken> names;
     for (tLevelData& level : m_levels)
         if (level.options->m_name == data.name)
         {
             level.options->m_players.getLogicalPlayerNames(names);
-            level.workingComplete = data.completed;
+            level.workingComplete = level.workingComplete || data.completed;
             break;
         }
     m_statistics.levelCompleted(names);
-    m_lastLevelCompleted = true;
+    m_lastLevelCompleted = data.completed;
 }
 
 void aGameMediator::updateLastLevelBestScores(std::int32_t coins, std::int32_t veltrium, std::int32_t kills,

@@ -223,12 +223,21 @@ bool aMenuState::pushMenu(const kToken& name, aGameEngine& engine, bool playSoun
         engine.popTo(*open);
         return true;
     }
+    // An entry whose menu the disc lacks leaves the asking screen on top;
+    // the log says which menu was missing.
     const tPresentationInfo* info = findPresentation(name);
     if (!info)
+    {
+        pl::logLine(pl::LogLevel::Warning, "MenuStates", "no menu is named \"%s\"\n", name.str());
         return false;
+    }
     aBaseUiFaceState* screen = makeScreen(info->type, name, info->file);
     if (!screen)
+    {
+        pl::logLine(pl::LogLevel::Warning, "MenuStates", "menu \"%s\": no screen class \"%s\"\n", name.str(),
+                    info->type.str());
         return false;
+    }
     engine.pushState(screen);
     if (playSound)
         playSoundEffect(aMenuInputTokens::SOUND_PROCEED);

@@ -11,6 +11,11 @@
 //                                           in QUORVEL_SAVE_DIR) and writes it
 //   demoplan trace LOG [host options]       replays LOG as --replay-input does
 //                                           and prints what happened
+//   demoplan story|story-ask OUT.qvil [host options]
+//                                           goes the route of that name
+//                                           through the story's menus with
+//                                           the Remotes on ports 0 and 1
+//                                           (storyroute.cpp) and writes it
 //   demoplan gallery-light OUT.qvil         writes the light gallery's fixed
 //                                           route (galleryroute.cpp)
 //
@@ -38,7 +43,7 @@
 // would carry), the hero appearing in a level, his health and
 // death, a jump's peak, the coins in the bank, the checkpoint reached, the
 // grunt's health and its leaving the level, the kill-reward coins lying in
-// the level; at exit the saved-state hash
+// the level, and the front end's events (storyroute.h); at exit the saved-state hash
 // ("saved-state HASH") and, with --state-hash, the state hash as quorvel
 // prints it. The demo's replay tests read these lines.
 //
@@ -79,6 +84,7 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/galleryroute.h"
+#include "tools/demoplan/storyroute.h"
 
 namespace
 {
@@ -289,33 +295,39 @@ void numberFrame(pl::HostInputFrame& f, std::uint32_t n)
     f.stickY[3] = static_cast<std::int16_t>(n >> 15);
 }
 
-// The host's Remote on port 0, holding what the planner chose for the frame
-// the host is on; the choice for a frame is fixed at its first read.
+// The host's Remotes on port 0 (and port 1 when attached), holding what the
+// planner chose for the frame the host is on; the choice for a frame is
+// fixed at its first read.
 class tPlanPads : public pl::ForwardingPadSource
 {
 public:
-    explicit tPlanPads(pl::PadSource& host) : pl::ForwardingPadSource(host) {}
+    tPlanPads(pl::PadSource& host, std::uint8_t attached) : pl::ForwardingPadSource(host), m_attached(attached)
+    {
+        m_choice.attached = attached;
+    }
     std::uint32_t read(std::int32_t port, pl::PadStatus* buffer, std::uint32_t maxCount) override
     {
         const std::uint32_t n = pl::ForwardingPadSource::read(port, buffer, maxCount);
-        if (port != 0 || n == 0)
+        if (port > 1 || n == 0)
             return n;
         const pl::HostInputFrame& f = frameFor(frameNumberOf(pl::hostCurrentInput()));
+        // The keyboard is the first Remote's.
         for (std::uint32_t i = 0; i < n; ++i)
-            buffer[i] = pl::padMapHostInput(f.keys, f.pad(0));
+            buffer[i] = pl::padMapHostInput(port == 0 ? f.keys : 0u, f.pad(port));
         return n;
     }
 
     // What the following frames hold until the next choice.
-    void choose(std::uint32_t buttons, float stickX = 0.0f, float stickY = 0.0f)
+    void choose(std::uint32_t buttons, float stickX = 0.0f, float stickY = 0.0f, std::uint32_t port1Buttons = 0)
     {
         pl::HostPad pad;
         pad.buttons = buttons;
         pad.stickX = stickX;
         pad.stickY = stickY;
         m_choice = pl::HostInputFrame();
-        m_choice.attached = 1;
+        m_choice.attached = m_attached;
         m_choice.setPad(0, pad);
+        m_choice.setPad(1, pl::HostPad{port1Buttons, 0.0f, 0.0f});
     }
 
     // The frames chosen so far, with one at rest to end on.
@@ -325,7 +337,7 @@ public:
         for (const pl::HostInputFrame& f : m_frames)
             out.append(f);
         pl::HostInputFrame rest;
-        rest.attached = 1;
+        rest.attached = m_attached;
         out.append(rest);
         return out;
     }
@@ -337,12 +349,8 @@ private:
             m_frames.push_back(m_choice);
         return m_frames[n];
     }
-    pl::HostInputFrame m_choice = []
-    {
-        pl::HostInputFrame f;
-        f.attached = 1;
-        return f;
-    }();
+    std::uint8_t m_attached;
+    pl::HostInputFrame m_choice;
     std::vector<pl::HostInputFrame> m_frames;
 };
 
@@ -647,7 +655,7 @@ private:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: demoplan play|load OUT.qvil [host options]\n"
+    std::fprintf(stderr, "usage: demoplan play|load|story|story-ask OUT.qvil [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n"
                          "       demoplan gallery-light OUT.qvil\n");
     return 2;
@@ -673,9 +681,13 @@ int main(int argc, char** argv)
     const std::string mode = argv[1], file = argv[2];
     if (mode == "gallery-light")
         return galleryroute::writeLightLog(file) ? 0 : 1;
-    const bool plan = mode == "play" || mode == "load";
+    demostory::tRoute story(demostory::route(mode));
+    const bool storyRoute = !demostory::route(mode).empty();
+    const bool plan = mode == "play" || mode == "load" || storyRoute;
     if (!plan && mode != "trace")
         return usage();
+    // The story's routes have a second Remote, on port 1, from the start.
+    const std::uint8_t attached = storyRoute ? 3 : 1;
 
     // The log the host replays: the one traced, or, when planning, one that
     // keeps the Remote attached and numbers its frames.
@@ -687,7 +699,7 @@ int main(int argc, char** argv)
         for (std::uint32_t i = 0; i < FRAME_LIMIT + 100; ++i)
         {
             pl::HostInputFrame f;
-            f.attached = 1;
+            f.attached = attached;
             numberFrame(f, i);
             numbered.append(f);
         }
@@ -713,10 +725,11 @@ int main(int argc, char** argv)
     kSystem::srand(pl::HOST_FIXED_SEED);
     pl::hostSetStateHash(&aStateHashOfRunningGame);
 
-    tPlanPads pads(pl::padGetSource());
+    tPlanPads pads(pl::padGetSource(), attached);
     if (plan)
         pl::padSetSource(&pads);
     tTracer tracer(plan ? stderr : stdout);
+    demostory::tTracer frontEnd(plan ? stderr : stdout);
     tPlanner planner(pads, mode == "play");
 
     kErrorSystem::create();
@@ -726,7 +739,17 @@ int main(int argc, char** argv)
         game->script = [&](tGame& g)
         {
             tracer.see(g.getGameEngine(), g.frames);
+            frontEnd.see(g.getGameEngine(), g.frames);
             g_saved = aSavedStateHashOf(g.getGameEngine());
+            if (storyRoute)
+            {
+                std::uint32_t buttons[2] = {0, 0};
+                const bool over = story.step(g.getGameEngine(), buttons);
+                pads.choose(buttons[0], 0.0f, 0.0f, buttons[1]);
+                if (over && !story.error.empty())
+                    planner.error = story.error;
+                return over;
+            }
             return plan && planner.step(g);
         };
     ktArray<kString> gameArgs;
@@ -746,12 +769,15 @@ int main(int argc, char** argv)
     if (!plan)
         return 0;
     std::remove(replayed.c_str());
+    std::string error;
     if (!planner.error.empty())
     {
+        // What was pressed up to the failure, to replay and look at.
+        if (pads.log().writeFile(file + ".failed", error))
+            std::fprintf(stderr, "demoplan: the presses so far are in %s.failed\n", file.c_str());
         std::fprintf(stderr, "demoplan: %s (at frame %u)\n", planner.error.c_str(), pl::viGetRetraceCount());
         return 1;
     }
-    std::string error;
     if (!pads.log().writeFile(file, error))
     {
         std::fprintf(stderr, "demoplan: %s\n", error.c_str());

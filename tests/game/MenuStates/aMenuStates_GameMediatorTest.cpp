@@ -492,12 +492,17 @@ TEST_F(Mediator, ActCompletionAndBestScores)
     EXPECT_TRUE(m().wasLastLevelCompleted());
     ASSERT_TRUE(launch("C2A1", options));
     EXPECT_FALSE(m().wasLastLevelCompleted());
+    // Quit before its end: the act stays complete from before, and the
+    // attempt does not count as completed (its results are passed over).
     done.completed = false;
     m().setActComplete(done);
-    EXPECT_FALSE(m().isLevelComplete("C2A1"));
-    EXPECT_TRUE(m().wasLastLevelCompleted());
+    EXPECT_TRUE(m().isLevelComplete("C2A1"));
+    EXPECT_FALSE(m().wasLastLevelCompleted());
     ASSERT_TRUE(launch("C2A1", options));
     done.name = "NOPE";
+    m().setActComplete(done);
+    EXPECT_FALSE(m().wasLastLevelCompleted());
+    done.completed = true;
     m().setActComplete(done);
     EXPECT_TRUE(m().wasLastLevelCompleted());
 }

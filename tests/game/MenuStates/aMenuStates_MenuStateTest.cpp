@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "aMenuStates_ScreenTestSupport.h"
 #include "tests/game/MenuStates/aMenuStates_CampaignSupport.h"
@@ -15,6 +16,7 @@
 #include "game/MenuStates/aMenuStates_LoadState.h"
 #include "game/MenuStates/aMenuStates_MainMenuState.h"
 #include "game/MenuStates/aMenuStates_TitleState.h"
+#include "platform/Log/plLog_Sim.h"
 
 namespace
 {
@@ -135,9 +137,18 @@ TEST_F(MenuStateTest, ScreensByNameAndTheStartMenuOnEveryFocus)
     EXPECT_TRUE(root->pushMenu(kToken("MAIN"), engine, false));
     step();
     EXPECT_EQ(top()->typeinfo(), &aMainMenuState::s_typeinfo) << "no type: the main menu";
+    pl::clearLogRecords();
     EXPECT_FALSE(root->pushMenu(kToken("ODD"), engine, true)) << "unknown class";
     EXPECT_FALSE(root->pushMenu(kToken("NONE"), engine, true)) << "unknown name";
     EXPECT_TRUE(root->sounds.empty());
+    // Each refusal names the menu asked for; the main menu stays on top.
+    std::string said;
+    for (const pl::LogRecord& record : pl::getLogRecords())
+        said += record.text;
+    EXPECT_NE(said.find("\"ODD\""), std::string::npos) << said;
+    EXPECT_NE(said.find("no menu is named \"NONE\""), std::string::npos) << said;
+    step();
+    EXPECT_EQ(top()->getName(), "MAIN");
     engine.popTo(*root);
     step();
     EXPECT_EQ(engine.getCount(), 2) << "the start menu is back";

@@ -6,7 +6,8 @@
 // in grey-blue (130 140 170) (data/ui/MENU.xml, OPTIONS.xml, LOAD.xml); their texts
 // lie 40 units apart on a plane the camera sees about 500 units high, so at
 // 480 lines each entry has a band of about 38 lines: the main menu's Play,
-// Options and Quit, and the options menu's note and Back in the first two.
+// Story, Battle, Options, Extras and Quit, and the options menu's note and
+// Back in the first two.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,7 +31,8 @@ struct Band
     unsigned top, bottom; // picture lines, bottom excluded
 };
 
-const Band BANDS[] = {{"first", 195, 233}, {"second", 235, 272}, {"third", 274, 312}};
+const Band BANDS[] = {{"first", 195, 233},  {"second", 235, 272}, {"third", 274, 312},
+                      {"fourth", 313, 351}, {"fifth", 352, 390},  {"sixth", 391, 429}};
 
 bool near(const std::uint8_t* p, int r, int g, int b)
 {
@@ -164,17 +166,23 @@ TEST(MenuInput, TheKeyboardMovesTheHighlightSelectsAndGoesBack)
         {520, ENTER, 0, 0.0f, 0, "", false, "Enter on the title"},
         {560, Z, 0, 0.0f, 0, "", false, "Z on the load screen's first file"},
         {600, Z, 0, 0.0f, 650, "first", false, "Z on the load screen's new-game message"},
-        {670, DOWN, 0, 0.0f, 680, "second", false, "down"},
-        {690, DOWN, 0, 0.0f, 700, "third", false, "down again"},
-        {710, DOWN, 0, 0.0f, 720, "first", false, "down on the last entry"},
-        {730, UP, 0, 0.0f, 740, "third", false, "up on the first entry"},
-        {750, UP, 0, 0.0f, 760, "second", false, "up"},
-        {770, Z, 0, 0.0f, 810, "second", true, "Z (the Remote's A) on Options"},
-        {820, DOWN, 0, 0.0f, 830, "second", true, "down in the options menu"},
-        {840, X, 0, 0.0f, 880, "first", false, "X (the Remote's B) in the options menu"},
-        {890, DOWN, 0, 0.0f, 900, "second", false, "down"},
-        {910, ENTER, 0, 0.0f, 950, "second", true, "Enter on Options"},
-        {960, ENTER, 0, 0.0f, 1000, "first", false, "Enter on Back"},
+        {670, DOWN, 0, 0.0f, 680, "second", false, "down to Story"},
+        {690, DOWN, 0, 0.0f, 700, "third", false, "down to Battle"},
+        {710, DOWN, 0, 0.0f, 720, "fourth", false, "down to Options"},
+        {730, DOWN, 0, 0.0f, 740, "fifth", false, "down to Extras"},
+        {750, DOWN, 0, 0.0f, 760, "sixth", false, "down to Quit"},
+        {770, DOWN, 0, 0.0f, 780, "first", false, "down on the last entry"},
+        {790, UP, 0, 0.0f, 800, "sixth", false, "up on the first entry"},
+        {810, UP, 0, 0.0f, 820, "fifth", false, "up"},
+        {830, UP, 0, 0.0f, 840, "fourth", false, "up to Options"},
+        {850, Z, 0, 0.0f, 890, "second", true, "Z (the Remote's A) on Options"},
+        {900, DOWN, 0, 0.0f, 910, "second", true, "down in the options menu"},
+        {920, X, 0, 0.0f, 960, "first", false, "X (the Remote's B) in the options menu"},
+        {970, UP, 0, 0.0f, 980, "sixth", false, "up round to Quit"},
+        {990, UP, 0, 0.0f, 1000, "fifth", false, "up"},
+        {1010, UP, 0, 0.0f, 1020, "fourth", false, "up to Options"},
+        {1030, ENTER, 0, 0.0f, 1070, "second", true, "Enter on Options"},
+        {1080, ENTER, 0, 0.0f, 1120, "first", false, "Enter on Back"},
     };
     EXPECT_EQ(run(steps, "quorvel_menukeys"), "");
 }
@@ -253,7 +261,7 @@ TEST(MenuInput, TheFileHighlightedIsTheOneLoaded)
     }
 }
 
-// "Quit", the main menu's third entry, powers the console off as its POWER
+// "Quit", the main menu's last entry, powers the console off as its POWER
 // button does: the program ends there, by itself, with status 0, long
 // before the input log would end it (a replay that runs out presses POWER
 // for "the replay ended"); the picture asked for near the log's end is
@@ -265,9 +273,12 @@ TEST(MenuInput, QuitOnTheMainMenuPowersOff)
         {520, 0, A, 0.0f, 0, "", false, "A on the title"},
         {560, 0, A, 0.0f, 0, "", false, "A on the load screen's first file"},
         {600, 0, A, 0.0f, 0, "", false, "A on the load screen's new-game message"},
-        {670, 0, DOWN, 0.0f, 0, "", false, "down to Options"},
-        {690, 0, DOWN, 0.0f, 0, "", false, "down to Quit"},
-        {710, 0, A, 0.0f, 0, "", false, "A on Quit"},
+        {670, 0, DOWN, 0.0f, 0, "", false, "down to Story"},
+        {690, 0, DOWN, 0.0f, 0, "", false, "down to Battle"},
+        {710, 0, DOWN, 0.0f, 0, "", false, "down to Options"},
+        {730, 0, DOWN, 0.0f, 0, "", false, "down to Extras"},
+        {750, 0, DOWN, 0.0f, 0, "", false, "down to Quit"},
+        {770, 0, A, 0.0f, 0, "", false, "A on Quit"},
         {990, 0, 0, 0.0f, 990, "", false, "nothing: the game has gone"},
     };
     kTestTempFolder folder("quorvel_menuquit");
@@ -278,8 +289,8 @@ TEST(MenuInput, QuitOnTheMainMenuPowersOff)
     const std::size_t at = out.find(said);
     ASSERT_NE(at, std::string::npos) << out;
     const unsigned long frames = std::stoul(out.substr(at + said.size()));
-    EXPECT_GT(frames, 710u) << out;
-    EXPECT_LT(frames, 800u) << "ended by the menu, not by the log: " << out;
+    EXPECT_GT(frames, 770u) << out;
+    EXPECT_LT(frames, 860u) << "ended by the menu, not by the log: " << out;
     EXPECT_NE(out.find("; the game asked to quit."), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(folder / "990.png"));
 }
@@ -296,8 +307,10 @@ TEST(MenuInput, TheGamePadMovesTheHighlightSelectsAndGoesBack)
         // Held for less than the first repeat: one step.
         {690, 0, 0, -1.0f, 700, "third", false, "the stick pushed down"},
         {710, 0, UP, 0.0f, 720, "second", false, "the D-pad's up"},
-        {730, 0, A, 0.0f, 770, "second", true, "A on Options"},
-        {780, 0, B, 0.0f, 820, "first", false, "B in the options menu"},
+        {730, 0, DOWN, 0.0f, 740, "third", false, "the D-pad's down"},
+        {750, 0, DOWN, 0.0f, 760, "fourth", false, "the D-pad's down to Options"},
+        {770, 0, A, 0.0f, 810, "second", true, "A on Options"},
+        {820, 0, B, 0.0f, 860, "first", false, "B in the options menu"},
     };
     EXPECT_EQ(run(steps, "quorvel_menupad"), "");
 }

@@ -48,9 +48,9 @@ const GoldenRow GOLDEN[] = {
     {"menu.qvil", 560, 0xbddb56be8b141406ull,
      "the load screen: Choose a file above File 1 (highlighted in gold, Empty in light grey right of "
      "it), File 2 and File 3 (grey-blue)"},
-    {"menu.qvil", 620, 0x184778b6911cd46full,
-     "the main menu: QUORVEL above Play, Options, Quit, with Play highlighted in gold and the others "
-     "grey-blue"},
+    {"menu.qvil", 620, 0x943ab0d3a1e661b6ull,
+     "the main menu: QUORVEL above Play, Story, Battle, Options, Extras, Quit, with Play highlighted in "
+     "gold and the others grey-blue"},
     {"menu.qvil", 640, 0xb4b67b8d876f1ce6ull, "the tutorial act's load screen: its blue progress bar"},
     {"menu.qvil", 720, 0x3b902829aaf2c9c5ull,
      "the demo level from its start camera: grass, the brick wall, two platforms, the brown crates shaded "
@@ -93,19 +93,21 @@ const GoldenRow GOLDEN[] = {
     {"demo.qvil", 2760, 0xa9f0e30d8db4e146ull,
      "the save screen: Save your progress? in warm yellow above its answers, Yes in gold and No in "
      "grey-blue"},
-    {"demo.qvil", 3125, 0x184778b6911cd46full,
-     "the main menu again: QUORVEL above Play (gold), Options and Quit"},
+    {"demo.qvil", 3125, 0x943ab0d3a1e661b6ull,
+     "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
     {"demo.qvil", END, 0xbc51ef2d28d331c1ull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
-    {"padlost.qvil", 700, 0xf8213ead3efcfdefull,
+    {"padlost.qvil", 700, 0x4c522ac9504647f9ull,
      "the controller prompt over the main menu (QUORVEL above it): Controller on its dark blue title bar, "
      "its message on the blue body in the GUI font in three lines inside the panel (Communications with "
      "the / Wii Remote have been / interrupted.), the lines apart by the font's height with no glyph "
-     "reaching into the next, OK on the lighter highlight at its lower left, and the red border"},
-    {"padlost.qvil", 800, 0x184778b6911cd46full,
-     "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Options and Quit"},
+     "reaching into the next, OK on the lighter highlight at its lower left, and the red border; below the panel the menu's "
+     "Options (cut by the border), Extras and Quit"},
+    {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
+     "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
+     "Extras and Quit"},
     {"padlost.qvil", END, 0x0131594d6aa697bcull, "the state at exit, at the main menu"},
 };
 

@@ -1,0 +1,229 @@
+#include "tools/demoplan/storyroute.h"
+
+#include "game/GameStates/aGameStates_GameEngine.h"
+#include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
+#include "game/MenuStates/aMenuStates_MenuOptions.h"
+#include "game/MenuStates/aMenuStates_MenuState.h"
+#include "game/PlayStates/aPlayStates_PlayState.h"
+#include "game/PlayStates/aPlayStates_PlayWorkingData.h"
+#include "platform/Input/plInput_HostMap.h"
+
+namespace demostory
+{
+namespace
+{
+
+// A press waits this long on its screen, and this long after the previous
+// press, so that every screen is seen before it is left.
+constexpr int SHOWN_FRAMES = 30;
+constexpr int QUIET_FRAMES = 20;
+constexpr int HOLD_FRAMES = 6;
+// Frames a press may wait for its screen before the route gives up.
+constexpr int WAIT_LIMIT = 1800;
+
+constexpr std::uint32_t A = pl::HOST_PAD_A, B = pl::HOST_PAD_B, PLUS = pl::HOST_PAD_START,
+                        UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN, RIGHT = pl::HOST_PAD_RIGHT;
+
+const char* const TITLE = "aTitleState";
+const char* const LOAD = "aLoadState";
+const char* const MAIN = "aMainMenuState";
+const char* const PROMPT = "aPromptStateText";
+const char* const DIFFICULTY = "aDifficultyState";
+const char* const LEVELS = "aLevelSelectState";
+const char* const JOIN = "aStoryCharJoinState";
+const char* const PLAY = "aStoryPlayState";
+
+// The in-game menu: every entry of every screen once, then leave the act.
+// It opens on "Resume" (row 0); Options holds Sound, the two-player screen,
+// Controls and Back; Sound, the two-player screen and Controls have their
+// Back on row 3; Level information shows on row 3 (Back); Quit asks, Yes on
+// row 0 and No on row 1.
+void everyIngameEntry(std::vector<tPress>& r)
+{
+    r.insert(r.end(), {
+                          {PLAY, 0, PLUS},  {PLAY, 0, A},                      // open, Resume
+                          {PLAY, 0, PLUS},  {PLAY, 0, DOWN},  {PLAY, 0, A},    // Options
+                          {PLAY, 0, A},     {PLAY, 0, RIGHT},                  // Sound, music up
+                          {PLAY, 0, DOWN},  {PLAY, 0, DOWN},  {PLAY, 0, DOWN}, //
+                          {PLAY, 0, A},                                        // Sound's Back
+                          {PLAY, 0, DOWN},  {PLAY, 0, A},     {PLAY, 0, A},    // two-player split
+                          {PLAY, 0, DOWN},  {PLAY, 0, A},                      // its Back
+                          {PLAY, 0, DOWN},  {PLAY, 0, DOWN},  {PLAY, 0, A},    // Controls
+                          {PLAY, 0, A},     {PLAY, 0, DOWN},  {PLAY, 0, A},    // invert both
+                          {PLAY, 0, DOWN},  {PLAY, 0, A},                      // its Back
+                          {PLAY, 0, UP},    {PLAY, 0, A},                      // Options' Back
+                          {PLAY, 0, DOWN},  {PLAY, 0, DOWN},  {PLAY, 0, A},    // information
+                          {PLAY, 0, A},                                        // its Back
+                          {PLAY, 0, UP},    {PLAY, 0, A},     {PLAY, 0, DOWN}, // Quit, to No
+                          {PLAY, 0, A},     {PLAY, 0, B},                      // No; close
+                      });
+}
+
+// Pause, up to Quit, Quit, Yes.
+void quitAct(std::vector<tPress>& r)
+{
+    r.insert(r.end(), {{PLAY, 0, PLUS}, {PLAY, 0, UP}, {PLAY, 0, A}, {PLAY, 0, A}});
+}
+
+} // namespace
+
+std::vector<tPress> route(const std::string& name)
+{
+    std::vector<tPress> r;
+    if (name == "story-ask")
+    {
+        // A new campaign in the first file: Story offers the training act
+        // first; OK plays it (and the in-game menu is toured there), and
+        // after it was left, Story again with Cancel goes on to the
+        // difficulty, then the level select, which offers the training act
+        // alone; B goes back to the main menu.
+        r = {{TITLE, 0, A}, {LOAD, 0, A}, {LOAD, 0, A}, {MAIN, 0, DOWN}, {MAIN, 0, A}, {PROMPT, 0, A}};
+        everyIngameEntry(r);
+        quitAct(r);
+        r.insert(r.end(), {{MAIN, 0, DOWN},
+                           {MAIN, 0, A},
+                           {PROMPT, 0, RIGHT},
+                           {PROMPT, 0, A},
+                           {DIFFICULTY, 0, DOWN},
+                           {DIFFICULTY, 0, A},
+                           {LEVELS, 0, B},
+                           {MAIN, 0, 0}});
+    }
+    else if (name == "story")
+    {
+        // The campaign the demo session saved in the first file (its
+        // training act complete): Story goes straight to the difficulty;
+        // the level select offers the training act and the first act of
+        // chapter 1, proposing the latter; a second player joins on port 1,
+        // leaves and joins again, and player 1's + starts the act for two.
+        // It is left from the in-game menu, and the level select, back
+        // again, starts the training act (not a story act: at once, for
+        // one player), left the same way; B goes back to the main menu.
+        r = {{TITLE, 0, A},       {LOAD, 0, A},       {MAIN, 0, DOWN},   {MAIN, 0, A},
+             {DIFFICULTY, 0, UP}, {DIFFICULTY, 0, A}, {LEVELS, 0, UP},   {LEVELS, 0, DOWN},
+             {LEVELS, 0, A},      {JOIN, 1, A},       {JOIN, 1, B},
+             {JOIN, 0, PLUS}};
+        quitAct(r);
+        r.insert(r.end(), {{LEVELS, 0, UP}, {LEVELS, 0, A}});
+        quitAct(r);
+        r.insert(r.end(), {{LEVELS, 0, B}, {MAIN, 0, 0}});
+    }
+    return r;
+}
+
+bool tRoute::step(aGameEngine& engine, std::uint32_t buttons[2])
+{
+    buttons[0] = buttons[1] = 0;
+    const aGameState* top = engine.getTop();
+    if (top != m_top)
+    {
+        m_top = top;
+        m_topFrames = 0;
+    }
+    if (m_next >= m_presses.size())
+        return ++m_endFrames >= SHOWN_FRAMES;
+    const tPress& press = m_presses[m_next];
+    if (m_held > 0)
+    {
+        buttons[press.port] = press.buttons;
+        if (--m_held == 0)
+        {
+            buttons[press.port] = 0;
+            m_quietFrames = 0;
+            m_waitFrames = 0;
+            ++m_next;
+        }
+        return false;
+    }
+    ++m_quietFrames;
+    const auto* screen = dynamic_cast<const aBaseUiFaceState*>(top);
+    const bool shown =
+        top && top->typeinfo()->getName() == press.screen && (!screen || screen->isPresentationLoaded());
+    m_topFrames = shown ? m_topFrames + 1 : 0;
+    if (shown && m_topFrames >= SHOWN_FRAMES && m_quietFrames >= QUIET_FRAMES)
+    {
+        if (press.buttons == 0)
+        {
+            ++m_next;
+            return false;
+        }
+        m_held = HOLD_FRAMES;
+        buttons[press.port] = press.buttons;
+        return false;
+    }
+    if (++m_waitFrames > WAIT_LIMIT)
+    {
+        error = "press " + std::to_string(m_next + 1) + " waited too long for " + press.screen;
+        return true;
+    }
+    return false;
+}
+
+void tTracer::see(aGameEngine& engine, int frame)
+{
+    const aGameState* top = engine.getTop();
+    aiMenuServices* root = nullptr;
+    for (const aGameState* s = top; s; s = engine.getParentState(*s))
+        if (const auto* menus = dynamic_cast<const aMenuState*>(s))
+            root = const_cast<aMenuState*>(menus);
+    const auto* screen = dynamic_cast<const aBaseUiFaceState*>(top);
+    const std::string name = top ? top->typeinfo()->getName() : "";
+
+    std::string menu, focus, joined;
+    if (screen && screen->isPresentationLoaded())
+    {
+        long selection = -1;
+        if (screen->getProperty(aBaseUiFaceState::UICONTRACT_CLASS, kToken("selection"), selection))
+            menu = name + " " + std::to_string(selection);
+        kString level;
+        if (screen->getProperty(aBaseUiFaceState::UICONTRACT_CLASS, kToken("focusedLevel"), level))
+            focus = level.c_str();
+        bool p1 = false, p2 = false;
+        const kToken players("CharacterSelectContract");
+        if (screen->getProperty(players, kToken("p1joined"), p1) &&
+            screen->getProperty(players, kToken("p2joined"), p2))
+            joined = std::string(p1 ? "1" : "0") + " " + (p2 ? "1" : "0");
+    }
+    if (!menu.empty() && menu != m_menu)
+        std::fprintf(m_out, "%d menu %s\n", frame, menu.c_str());
+    m_menu = menu;
+    if (!focus.empty() && focus != m_focus)
+        std::fprintf(m_out, "%d focus %s\n", frame, focus.c_str());
+    m_focus = focus;
+    if (!joined.empty() && joined != m_joined)
+        std::fprintf(m_out, "%d joined %s\n", frame, joined.c_str());
+    m_joined = joined;
+
+    if (root)
+    {
+        const aMenuOptions& o = root->getMenuOptions();
+        const std::string options = std::to_string(o.m_gameMode) + " " + std::to_string(o.m_difficulty) + " " +
+                                    std::to_string(o.getNumPlayers());
+        if (options != m_options)
+            std::fprintf(m_out, "%d options %s\n", frame, options.c_str());
+        m_options = options;
+    }
+
+    const auto* play = dynamic_cast<const aPlayState*>(top);
+    if (!play || !play->getWorkingData())
+    {
+        m_playing = false;
+        m_ingame.clear();
+        return;
+    }
+    if (!m_playing && root)
+    {
+        kToken level;
+        root->lastLevelPlayed(level);
+        const std::int32_t players = play->getWorkingData()->m_level.getLogicalPlayerCount();
+        std::fprintf(m_out, "%d act %s %d\n", frame, level.str(), static_cast<int>(players));
+    }
+    m_playing = true;
+    aIngameMenuComponent& pause = const_cast<aPlayState*>(play)->getIngameMenu();
+    const std::string ingame = std::to_string(pause.getScreen()) + " " + std::to_string(pause.getSelection());
+    if (ingame != m_ingame)
+        std::fprintf(m_out, "%d ingame %s\n", frame, ingame.c_str());
+    m_ingame = ingame;
+}
+
+} // namespace demostory

@@ -1,0 +1,77 @@
+#pragma once
+// The story path for demoplan: a route of presses through the menus and the
+// in-game menu, each made once its screen is on top and has shown for a
+// while, and the events of the front end that the story sessions' traces
+// print.
+//
+// A route is a list of presses: the state on top that a press waits for
+// (its type name, as "top" prints it), the controller port (0 or 1) and the
+// game pad buttons held for six frames. A press waits for its screen to be
+// on top, its presentation loaded (a menu screen), and for half a second
+// since that screen came on top or since the previous press ended. The
+// routes themselves are in storyroute.cpp, by name.
+//
+// The front end's events ("FRAME what values..."):
+//   menu SCREEN SELECTION       the highlighted entry of the menu screen on
+//                               top ("selection" of its "UIContract")
+//   focus LEVEL                 the act the level select has in focus
+//   joined P1 P2                the story character join's players (1 when
+//                               the player has a controller, else 0)
+//   options MODE DIFFICULTY PLAYERS  the menu options (game mode, difficulty,
+//                               number of players), when they change
+//   act LEVEL PLAYERS           a level state on top anew: the act last
+//                               played and its number of players
+//   ingame SCREEN ROW           the in-game menu's screen and highlighted
+//                               row (screen 7: closed)
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+class aGameEngine;
+
+namespace demostory
+{
+
+struct tPress
+{
+    const char* screen;
+    int port;
+    std::uint32_t buttons;
+};
+
+// The route named, or an empty list for an unknown name.
+std::vector<tPress> route(const std::string& name);
+
+class tRoute
+{
+public:
+    explicit tRoute(std::vector<tPress> presses) : m_presses(std::move(presses)) {}
+
+    // After each frame: the buttons ports 0 and 1 hold from the next frame
+    // on; true once the route is over (or failed, with error set).
+    bool step(aGameEngine& engine, std::uint32_t buttons[2]);
+
+    std::string error;
+
+private:
+    std::vector<tPress> m_presses;
+    std::size_t m_next = 0;
+    const void* m_top = nullptr;
+    int m_topFrames = 0, m_quietFrames = 0, m_waitFrames = 0, m_held = 0, m_endFrames = 0;
+};
+
+class tTracer
+{
+public:
+    explicit tTracer(std::FILE* out) : m_out(out) {}
+    void see(aGameEngine& engine, int frame);
+
+private:
+    std::FILE* m_out;
+    std::string m_menu, m_focus, m_joined, m_options, m_ingame;
+    bool m_playing = false;
+};
+
+} // namespace demostory

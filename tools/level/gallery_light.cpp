@@ -10,19 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/CollisionSystem/kCollisionSystem.h"
-#include "engine/CollisionSystem/kCollisionSystem_Component.h"
-#include "engine/CollisionSystem/kCollisionSystem_Element.h"
-#include "engine/Foundation/kFoundation_TokenMask.h"
-#include "engine/LightSystem/kLightSystem.h"
 #include "engine/LightSystem/kLightSystem_Component.h"
 #include "engine/Math/kMath_Transform.h"
-#include "engine/VisualSystem/kVisualSystem.h"
-#include "engine/VisualSystem/kVisualSystem_Component.h"
-#include "engine/VisualSystem/kVisualSystem_Element.h"
-#include "engine/VisualSystem/kVisualSystem_Setup.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
-#include "framework/RecordSystem/kRecordSystem_GameObjectRecord.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_Node.h"
@@ -32,6 +22,8 @@
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/system/NiSystem_MemoryManager.h"
+#include "tools/level/levelrecords.h"
+#include "tools/level/levelworld.h"
 
 namespace gallerylight
 {
@@ -75,30 +67,18 @@ struct tPlacement
 constexpr float QUARTER_TURN = 1.57079633f;
 constexpr float PAD_Y = 7.0f;
 const tPlacement PLACEMENTS[] = {
-    {&TILE, -15.0f, -15.0f, -0.5f, 0.0f},
-    {&TILE, -5.0f, -15.0f, -0.5f, 0.0f},
-    {&TILE, 5.0f, -15.0f, -0.5f, 0.0f},
-    {&TILE, 15.0f, -15.0f, -0.5f, 0.0f},
-    {&TILE, -15.0f, -5.0f, -0.5f, 0.0f},
-    {&TILE, -5.0f, -5.0f, -0.5f, 0.0f},
-    {&TILE, 5.0f, -5.0f, -0.5f, 0.0f},
-    {&TILE, 15.0f, -5.0f, -0.5f, 0.0f},
-    {&TILE, -15.0f, 5.0f, -0.5f, 0.0f},
-    {&TILE, -5.0f, 5.0f, -0.5f, 0.0f},
-    {&TILE, 5.0f, 5.0f, -0.5f, 0.0f},
-    {&TILE, 15.0f, 5.0f, -0.5f, 0.0f},
-    {&TILE, -15.0f, 15.0f, -0.5f, 0.0f},
-    {&TILE, -5.0f, 15.0f, -0.5f, 0.0f},
-    {&TILE, 5.0f, 15.0f, -0.5f, 0.0f},
-    {&TILE, 15.0f, 15.0f, -0.5f, 0.0f},
-    {&WALL, 0.0f, 20.5f, 2.0f, 0.0f},
-    {&WALL, 0.0f, -20.5f, 2.0f, 0.0f},
-    {&WALL, 20.5f, 0.0f, 2.0f, QUARTER_TURN},
-    {&WALL, -20.5f, 0.0f, 2.0f, QUARTER_TURN},
-    {&PAD, 0.0f, PAD_Y, 0.02f, 0.0f},
-    {&TOTEM, -11.0f, 12.0f, 1.5f, 0.0f},
-    {&OBELISK, 12.0f, 14.0f, 2.5f, 0.0f},
-    {&PLINTH, 8.0f, 4.0f, 0.5f, 0.0f},
+    {&TILE, -15.0f, -15.0f, -0.5f, 0.0f},     {&TILE, -5.0f, -15.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, -15.0f, -0.5f, 0.0f},       {&TILE, 15.0f, -15.0f, -0.5f, 0.0f},
+    {&TILE, -15.0f, -5.0f, -0.5f, 0.0f},      {&TILE, -5.0f, -5.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, -5.0f, -0.5f, 0.0f},        {&TILE, 15.0f, -5.0f, -0.5f, 0.0f},
+    {&TILE, -15.0f, 5.0f, -0.5f, 0.0f},       {&TILE, -5.0f, 5.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, 5.0f, -0.5f, 0.0f},         {&TILE, 15.0f, 5.0f, -0.5f, 0.0f},
+    {&TILE, -15.0f, 15.0f, -0.5f, 0.0f},      {&TILE, -5.0f, 15.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, 15.0f, -0.5f, 0.0f},        {&TILE, 15.0f, 15.0f, -0.5f, 0.0f},
+    {&WALL, 0.0f, 20.5f, 2.0f, 0.0f},         {&WALL, 0.0f, -20.5f, 2.0f, 0.0f},
+    {&WALL, 20.5f, 0.0f, 2.0f, QUARTER_TURN}, {&WALL, -20.5f, 0.0f, 2.0f, QUARTER_TURN},
+    {&PAD, 0.0f, PAD_Y, 0.02f, 0.0f},         {&TOTEM, -11.0f, 12.0f, 1.5f, 0.0f},
+    {&OBELISK, 12.0f, 14.0f, 2.5f, 0.0f},     {&PLINTH, 8.0f, 4.0f, 0.5f, 0.0f},
 };
 
 constexpr std::uint32_t TEXTURE_SIZE = 32;
@@ -152,7 +132,8 @@ NiTexture* makeTexture(NiPixelData* pixels)
 NiTriShape* makeBox(const tPiece& piece)
 {
     const float h[3] = {piece.hx, piece.hy, piece.hz};
-    auto cells = [&](int axis) { return std::max(1, static_cast<int>(std::ceil(2.0f * h[axis] / piece.step))); };
+    auto cells = [&](int axis)
+    { return std::max(1, static_cast<int>(std::ceil(2.0f * h[axis] / piece.step))); };
     std::vector<NiPoint3> positions, normals;
     std::vector<NiPoint2> uvs;
     std::vector<std::uint16_t> list;
@@ -232,31 +213,10 @@ bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
     return stream.Save(bytes, size);
 }
 
-kQuatF4 turnAboutZ(float angle)
-{
-    return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
-}
-
-// The turn that takes the x axis onto the unit vector d (directional and
-// spot lights shine along the first row of their rotation).
-kQuatF4 turnXOnto(const kVectorF3& d)
-{
-    const kVectorF3 x(1.0f, 0.0f, 0.0f);
-    const kVectorF3 axis = x.cross(d);
-    kQuatF4 q(axis.x, axis.y, axis.z, 1.0f + x.dot(d));
-    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return kQuatF4(q.x / n, q.y / n, q.z / n, q.w / n);
-}
-
 kTokenPath discPath(const tPiece& piece)
 {
     std::string path = std::string(DISC_FOLDER) + "\\" + piece.file;
     return kTokenPath(path.c_str());
-}
-
-float halfDiagonal(const tPiece& piece)
-{
-    return std::sqrt(piece.hx * piece.hx + piece.hy * piece.hy + piece.hz * piece.hz);
 }
 
 // One placed light: its description, where it stands and where it points
@@ -283,27 +243,27 @@ const tLamp LAMPS[] = {
      LIGHT_UPDATE_STATIC},
     // The pad's lamp: radius 6 reaches the pad; no other point light comes
     // within its reach of the pad.
-    {kLight::LIGHT_POINT, 6.0f, PAD_LAMP[0], PAD_LAMP[1], PAD_LAMP[2], 1.0f, PAD_CONSTANT, 0, PAD_QUADRATIC, 0, 0,
-     PAD_Y, 0.04f + PAD_LAMP_HEIGHT, 0, 0, 0, false, LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 6.0f, PAD_LAMP[0], PAD_LAMP[1], PAD_LAMP[2], 1.0f, PAD_CONSTANT, 0, PAD_QUADRATIC,
+     0, 0, PAD_Y, 0.04f + PAD_LAMP_HEIGHT, 0, 0, 0, false, LIGHT_UPDATE_STATIC},
     // The totem's ring: six colours, 2 m out from its axis at half its
     // height, with a linear fall-off.
     {kLight::LIGHT_POINT, 5.0f, 1.0f, 0.1f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -9.0f, 12.0f, 1.5f, 0, 0, 0, false,
      LIGHT_UPDATE_STATIC},
-    {kLight::LIGHT_POINT, 5.0f, 1.0f, 1.0f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -10.0f, 13.73f, 1.5f, 0, 0, 0, false,
-     LIGHT_UPDATE_STATIC},
-    {kLight::LIGHT_POINT, 5.0f, 0.1f, 1.0f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -12.0f, 13.73f, 1.5f, 0, 0, 0, false,
-     LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 1.0f, 1.0f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -10.0f, 13.73f, 1.5f, 0, 0, 0,
+     false, LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 0.1f, 1.0f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -12.0f, 13.73f, 1.5f, 0, 0, 0,
+     false, LIGHT_UPDATE_STATIC},
     {kLight::LIGHT_POINT, 5.0f, 0.1f, 1.0f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -13.0f, 12.0f, 1.5f, 0, 0, 0, false,
      LIGHT_UPDATE_STATIC},
-    {kLight::LIGHT_POINT, 5.0f, 0.1f, 0.1f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -12.0f, 10.27f, 1.5f, 0, 0, 0, false,
-     LIGHT_UPDATE_STATIC},
-    {kLight::LIGHT_POINT, 5.0f, 1.0f, 0.1f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -10.0f, 10.27f, 1.5f, 0, 0, 0, false,
-     LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 0.1f, 0.1f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -12.0f, 10.27f, 1.5f, 0, 0, 0,
+     false, LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 1.0f, 0.1f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -10.0f, 10.27f, 1.5f, 0, 0, 0,
+     false, LIGHT_UPDATE_STATIC},
     // Two spots from either side, aimed down at the obelisk's foot.
     {kLight::LIGHT_SPOT, 9.0f, 1.0f, 0.9f, 0.7f, 1.0f, 1, 0, 0, 40.0f, 9.5f, 12.0f, SPOT_HEIGHT, 2.5f, 2.0f,
      -SPOT_HEIGHT, true, LIGHT_UPDATE_STATIC},
-    {kLight::LIGHT_SPOT, 9.0f, 0.6f, 0.7f, 1.0f, 1.0f, 1, 0, 0, 40.0f, 15.0f, 17.0f, SPOT_HEIGHT, -3.0f, -3.0f,
-     -SPOT_HEIGHT, true, LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_SPOT, 9.0f, 0.6f, 0.7f, 1.0f, 1.0f, 1, 0, 0, 40.0f, 15.0f, 17.0f, SPOT_HEIGHT, -3.0f,
+     -3.0f, -SPOT_HEIGHT, true, LIGHT_UPDATE_STATIC},
     // The sun over the south-east corner.
     {kLight::LIGHT_DIRECTIONAL, 9.0f, 1.0f, 0.95f, 0.8f, 1.0f, 1, 0, 0, 0, 13.0f, -13.0f, 6.0f, -0.4f, 0.5f,
      -0.8f, true, LIGHT_UPDATE_STATIC},
@@ -321,14 +281,14 @@ struct tPlaced
 {
     const char* name;
     const char* archetype;
-    float x, y, z;
+    float position[3];
 };
 
 const tPlaced OBJECTS[] = {
-    {"HeroStart", "HEROSTART", 0.0f, 0.0f, 0.0f},
-    {"StartCamera", "CAMZONE", 0.0f, -6.0f, 1.5f},
-    {"FieldCamera", "CAMRAIL", 0.0f, 0.0f, 1.5f},
-    {"LevelEnd", "LEVELEND", -14.0f, 19.75f, 0.0f},
+    {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}},
+    {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}},
+    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}},
+    {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}},
 };
 } // namespace
 
@@ -344,64 +304,29 @@ bool writeGeometry(const std::string& folder, std::string& error)
             error = path + ": the scene cannot be saved";
             return false;
         }
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        const bool written =
-            f && std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
-        const bool closed = f && std::fclose(f) == 0;
-        _NiFree(bytes);
-        if (!written || !closed)
-        {
-            error = path + ": cannot be written";
+        if (!levelworld::writeSceneFile(path, bytes, size, error))
             return false;
-        }
     }
     return true;
 }
 
 bool buildWorld(kWorld& world, std::string& error)
 {
-    auto* visuals =
-        kVisualSystem::get() ? world.getWorldComponentAs<kVisualComponent>(*kVisualSystem::get()) : nullptr;
-    auto* collision = kCollisionSystem::get()
-                          ? world.getWorldComponentAs<kCollisionComponent>(*kCollisionSystem::get())
-                          : nullptr;
-    auto* lights =
-        kLightSystem::get() ? world.getWorldComponentAs<kLightComponent>(*kLightSystem::get()) : nullptr;
-    if (!visuals || !collision || !lights)
-    {
-        error = "the world lacks its visual, collision or light component";
+    levelworld::tComponents components;
+    if (!levelworld::findComponents(world, components, error))
         return false;
-    }
     for (const tPiece* piece : PIECES)
     {
-        kVisualSetup setup;
-        kRingAssets ring;
-        ring.add(discPath(*piece), kTransform());
-        setup.m_rings.add(ring);
-        setup.m_radius = halfDiagonal(*piece);
-        auto* visual = new kVisualElement(*visuals);
-        visual->loadElement(setup);
-        kCollisionBox* box =
-            piece->collisionClass
-                ? collision->loadCollisionBox(kVectorF3(piece->hx, piece->hy, piece->hz),
-                                              kObjectMask::getMaskFromToken(kToken(piece->collisionClass)), 0)
-                : nullptr;
-        if (piece->collisionClass && !box)
-        {
-            error = std::string(piece->file) + ": no collision box";
+        std::vector<kTransform> at;
+        for (const tPlacement& placed : PLACEMENTS)
+            if (placed.piece == piece)
+                at.emplace_back(kVectorF3(placed.x, placed.y, placed.z), 1.0f,
+                                levelworld::turnAboutZ(placed.turn));
+        const levelworld::tPieceShape shape = {piece->file, piece->hx, piece->hy, piece->hz,
+                                               piece->collisionClass};
+        if (!levelworld::placePiece(components, discPath(*piece), shape, at.data(),
+                                    static_cast<int>(at.size()), error))
             return false;
-        }
-        for (const tPlacement& at : PLACEMENTS)
-        {
-            if (at.piece != piece)
-                continue;
-            const kTransform transform(kVectorF3(at.x, at.y, at.z), 1.0f, turnAboutZ(at.turn));
-            if (!visual->createInstance(transform) || (box && !box->createInstance(transform)))
-            {
-                error = std::string(piece->file) + ": an instance cannot be made";
-                return false;
-            }
-        }
     }
     for (const tLamp& lamp : LAMPS)
     {
@@ -419,8 +344,9 @@ bool buildWorld(kWorld& world, std::string& error)
         light.m_quadraticAttenuation = lamp.quadratic;
         light.m_spotAngle = lamp.spotAngle;
         const kVectorF3 direction(lamp.dx, lamp.dy, lamp.dz);
-        const kQuatF4 turn = direction.dot(direction) > 0.0f ? turnXOnto(direction.normalized()) : kQuatF4();
-        kLightElement* element = lights->loadElement(light, lamp.shadows, lamp.mode);
+        const kQuatF4 turn =
+            direction.dot(direction) > 0.0f ? levelworld::turnXOnto(direction.normalized()) : kQuatF4();
+        kLightElement* element = components.lights->loadElement(light, lamp.shadows, lamp.mode);
         if (!element || !element->createInstance(kTransform(kVectorF3(lamp.x, lamp.y, lamp.z), 1.0f, turn)))
         {
             error = "the lights cannot be made";
@@ -434,26 +360,9 @@ bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
 {
     std::int32_t id = records.getFirstFreeID();
     for (const tPlaced& placed : OBJECTS)
-    {
-        auto* record = new (heap) kGameObjectRecord();
-        if (!record)
-        {
-            error = std::string("out of memory placing ") + placed.name;
+        if (!levelrecords::addPlacedObject(records, heap, placed.name, placed.archetype, placed.position,
+                                           id++, {}, error))
             return false;
-        }
-        kTransform transform;
-        transform.setTranslate(kVectorF3(placed.x, placed.y, placed.z));
-        record->setArchetypeName(kToken(placed.archetype));
-        record->setTransform(transform);
-        record->setName(kToken(placed.name));
-        record->setID(id++);
-        if (!records.backwardsCompatibilityAdd(record))
-        {
-            delete record;
-            error = std::string("out of memory placing ") + placed.name;
-            return false;
-        }
-    }
     return true;
 }
 } // namespace gallerylight

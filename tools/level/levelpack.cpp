@@ -49,7 +49,8 @@ struct tLevelMaker
 };
 
 const tLevelMaker DEMO = {levelworld::writeGeometry, levelworld::buildWorld, levelrecords::addDemoObjects};
-const tLevelMaker GALLERY_LIGHT = {gallerylight::writeGeometry, gallerylight::buildWorld, gallerylight::addObjects};
+const tLevelMaker GALLERY_LIGHT = {gallerylight::writeGeometry, gallerylight::buildWorld,
+                                   gallerylight::addObjects};
 
 // The form follows the file's extension. Only the file's own name is made a
 // token path: a host folder's name may hold dots, which a token path reads
@@ -143,7 +144,8 @@ int main(int argc, char** argv)
         worlds.registerWorldableSystem(*kCollisionSystem::get());
         worlds.registerWorldableSystem(*kLightSystem::get());
         worlds.registerWorldableSystem(*kVisualSystem::get());
-        ok = writeGeometry(maker, levelFile) && writeLevel(maker, levelFile, heap) && (!skyFile || writeSky(skyFile));
+        ok = writeGeometry(maker, levelFile) && writeLevel(maker, levelFile, heap) &&
+             (!skyFile || writeSky(skyFile));
         worlds.releaseAllWorlds();
     }
     kVisualSystem::destroy();

@@ -22,7 +22,7 @@ namespace
 {
 // Item values are all numbers here; tables are plain data, so nothing is
 // made before the engine's heaps exist.
-using tValues = std::initializer_list<std::pair<const char*, float>>;
+using levelrecords::tValues;
 
 struct tDerived
 {
@@ -88,26 +88,33 @@ bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
     }
     std::int32_t id = records.getFirstFreeID();
     for (const tPlaced& placed : PLACED)
+        if (!addPlacedObject(records, heap, placed.name, placed.archetype, placed.position, id++,
+                             placed.values, error))
+            return false;
+    return true;
+}
+
+bool addPlacedObject(kRecordManager& records, kABCHeap& heap, const char* name, const char* archetype,
+                     const float (&position)[3], std::int32_t id, const tValues& values, std::string& error)
+{
+    auto* record = new (heap) kGameObjectRecord();
+    if (!record)
     {
-        auto* record = new (heap) kGameObjectRecord();
-        if (!record)
-        {
-            error = std::string("out of memory placing ") + placed.name;
-            return false;
-        }
-        kTransform transform;
-        transform.setTranslate(kVectorF3(placed.position[0], placed.position[1], placed.position[2]));
-        record->setArchetypeName(kToken(placed.archetype));
-        record->setTransform(transform);
-        record->setName(kToken(placed.name));
-        record->setID(id++);
-        fill(record->getInstanceValues(), placed.values);
-        if (!records.backwardsCompatibilityAdd(record))
-        {
-            delete record;
-            error = std::string("out of memory placing ") + placed.name;
-            return false;
-        }
+        error = std::string("out of memory placing ") + name;
+        return false;
+    }
+    kTransform transform;
+    transform.setTranslate(kVectorF3(position[0], position[1], position[2]));
+    record->setArchetypeName(kToken(archetype));
+    record->setTransform(transform);
+    record->setName(kToken(name));
+    record->setID(id);
+    fill(record->getInstanceValues(), values);
+    if (!records.backwardsCompatibilityAdd(record))
+    {
+        delete record;
+        error = std::string("out of memory placing ") + name;
+        return false;
     }
     return true;
 }

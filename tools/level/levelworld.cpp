@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "engine/CollisionSystem/kCollisionSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
@@ -235,32 +236,12 @@ bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
     return stream.Save(bytes, size);
 }
 
-kQuatF4 turnAboutZ(float angle)
-{
-    return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
-}
-
-// The turn that takes the x axis onto the unit vector d (a directional
-// light shines along the first row of its rotation).
-kQuatF4 turnXOnto(const kVectorF3& d)
-{
-    const kVectorF3 x(1.0f, 0.0f, 0.0f);
-    const kVectorF3 axis = x.cross(d);
-    kQuatF4 q(axis.x, axis.y, axis.z, 1.0f + x.dot(d));
-    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return kQuatF4(q.x / n, q.y / n, q.z / n, q.w / n);
-}
-
 kTokenPath discPath(const tPiece& piece)
 {
     std::string path = std::string(DISC_FOLDER) + "\\" + piece.file;
     return kTokenPath(path.c_str());
 }
 
-float halfDiagonal(const tPiece& piece)
-{
-    return std::sqrt(piece.hx * piece.hx + piece.hy * piece.hy + piece.hz * piece.hz);
-}
 } // namespace
 
 bool writeGeometry(const std::string& folder, std::string& error)
@@ -275,65 +256,103 @@ bool writeGeometry(const std::string& folder, std::string& error)
             error = path + ": the scene cannot be saved";
             return false;
         }
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        const bool written =
-            f && std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
-        const bool closed = f && std::fclose(f) == 0;
-        _NiFree(bytes);
-        if (!written || !closed)
-        {
-            error = path + ": cannot be written";
+        if (!writeSceneFile(path, bytes, size, error))
             return false;
-        }
     }
     return true;
 }
 
-bool buildWorld(kWorld& world, std::string& error)
+bool writeSceneFile(const std::string& path, char* bytes, int size, std::string& error)
 {
-    auto* visuals =
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool written =
+        f && std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
+    const bool closed = f && std::fclose(f) == 0;
+    _NiFree(bytes);
+    if (!written || !closed)
+    {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+bool findComponents(kWorld& world, tComponents& out, std::string& error)
+{
+    out.visuals =
         kVisualSystem::get() ? world.getWorldComponentAs<kVisualComponent>(*kVisualSystem::get()) : nullptr;
-    auto* collision = kCollisionSystem::get()
-                          ? world.getWorldComponentAs<kCollisionComponent>(*kCollisionSystem::get())
-                          : nullptr;
-    auto* lights =
+    out.collision = kCollisionSystem::get()
+                        ? world.getWorldComponentAs<kCollisionComponent>(*kCollisionSystem::get())
+                        : nullptr;
+    out.lights =
         kLightSystem::get() ? world.getWorldComponentAs<kLightComponent>(*kLightSystem::get()) : nullptr;
-    if (!visuals || !collision || !lights)
+    if (!out.visuals || !out.collision || !out.lights)
     {
         error = "the world lacks its visual, collision or light component";
         return false;
     }
+    return true;
+}
+
+bool placePiece(const tComponents& world, const kTokenPath& path, const tPieceShape& shape,
+                const kTransform* at, int count, std::string& error)
+{
+    kVisualSetup setup;
+    kRingAssets ring;
+    ring.add(path, kTransform());
+    setup.m_rings.add(ring);
+    setup.m_radius = std::sqrt(shape.hx * shape.hx + shape.hy * shape.hy + shape.hz * shape.hz);
+    auto* visual = new kVisualElement(*world.visuals);
+    visual->loadElement(setup);
+    kCollisionBox* box = shape.collisionClass
+                             ? world.collision->loadCollisionBox(
+                                   kVectorF3(shape.hx, shape.hy, shape.hz),
+                                   kObjectMask::getMaskFromToken(kToken(shape.collisionClass)), 0)
+                             : nullptr;
+    if (shape.collisionClass && !box)
+    {
+        error = std::string(shape.file) + ": no collision box";
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+        if (!visual->createInstance(at[i]) || (box && !box->createInstance(at[i])))
+        {
+            error = std::string(shape.file) + ": an instance cannot be made";
+            return false;
+        }
+    return true;
+}
+
+kQuatF4 turnAboutZ(float angle)
+{
+    return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+}
+
+kQuatF4 turnXOnto(const kVectorF3& d)
+{
+    const kVectorF3 x(1.0f, 0.0f, 0.0f);
+    const kVectorF3 axis = x.cross(d);
+    kQuatF4 q(axis.x, axis.y, axis.z, 1.0f + x.dot(d));
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return kQuatF4(q.x / n, q.y / n, q.z / n, q.w / n);
+}
+
+bool buildWorld(kWorld& world, std::string& error)
+{
+    tComponents components;
+    if (!findComponents(world, components, error))
+        return false;
+    kLightComponent* lights = components.lights;
 
     for (const tPiece* piece : PIECES)
     {
-        kVisualSetup setup;
-        kRingAssets ring;
-        ring.add(discPath(*piece), kTransform());
-        setup.m_rings.add(ring);
-        setup.m_radius = halfDiagonal(*piece);
-        auto* visual = new kVisualElement(*visuals);
-        visual->loadElement(setup);
-        kCollisionBox* box =
-            piece->collisionClass
-                ? collision->loadCollisionBox(kVectorF3(piece->hx, piece->hy, piece->hz),
-                                              kObjectMask::getMaskFromToken(kToken(piece->collisionClass)), 0)
-                : nullptr;
-        if (piece->collisionClass && !box)
-        {
-            error = std::string(piece->file) + ": no collision box";
+        std::vector<kTransform> at;
+        for (const tPlacement& placed : PLACEMENTS)
+            if (placed.piece == piece)
+                at.emplace_back(kVectorF3(placed.x, placed.y, placed.z), 1.0f, turnAboutZ(placed.turn));
+        const tPieceShape shape = {piece->file, piece->hx, piece->hy, piece->hz, piece->collisionClass};
+        if (!placePiece(components, discPath(*piece), shape, at.data(), static_cast<int>(at.size()), error))
             return false;
-        }
-        for (const tPlacement& at : PLACEMENTS)
-        {
-            if (at.piece != piece)
-                continue;
-            const kTransform transform(kVectorF3(at.x, at.y, at.z), 1.0f, turnAboutZ(at.turn));
-            if (!visual->createInstance(transform) || (box && !box->createInstance(transform)))
-            {
-                error = std::string(piece->file) + ": an instance cannot be made";
-                return false;
-            }
-        }
     }
 
     // A soft fill everywhere, and a sun from high up behind the start. The

@@ -5,6 +5,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -76,4 +78,19 @@ std::string readText(const std::string& file)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : bytes)
+        h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+std::string hex(std::uint64_t v)
+{
+    char text[19];
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, v);
+    return text;
 }

@@ -17,3 +17,8 @@ std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsi
 
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& file);
+
+// A picture's hash as the golden tables store it: FNV-1a (64 bits) of its
+// RGB rows; and a hash as "0x" and sixteen hex digits.
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes);
+std::string hex(std::uint64_t v);

@@ -103,7 +103,8 @@ const GoldenRow GOLDEN[] = {
      "the controller prompt over the main menu (QUORVEL above it): Controller on its dark blue title bar, "
      "its message on the blue body in the GUI font in three lines inside the panel (Communications with "
      "the / Wii Remote have been / interrupted.), the lines apart by the font's height with no glyph "
-     "reaching into the next, OK on the lighter highlight at its lower left, and the red border; below the panel the menu's "
+     "reaching into the next, OK on the lighter highlight at its lower left, and the red border; below the "
+     "panel the menu's "
      "Options (cut by the border), Extras and Quit"},
     {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
@@ -124,22 +125,6 @@ std::uint64_t goldenStateHash(const std::string& log)
 
 namespace
 {
-
-// FNV-1a, 64 bits.
-std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
-{
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::uint8_t b : bytes)
-        h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
-
-std::string hex(std::uint64_t v)
-{
-    char text[19];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64, v);
-    return text;
-}
 
 struct Replay
 {

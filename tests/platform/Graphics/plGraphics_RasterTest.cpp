@@ -470,7 +470,8 @@ TEST_F(Lit, TheSumOfTheLightsDoesNotDependOnTheirSlots)
     const tLight lights[3] = {{0.9f, 173}, {2.9f, 135}, {3.1f, 89}};
     pl::gxSetChanMatColor(pl::GX_COLOR0A0, {191, 191, 191, 255});
     pl::gxSetChanAmbColor(pl::GX_COLOR0A0, {31, 31, 31, 255});
-    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, 7, pl::GX_DF_CLAMP, pl::GX_AF_SPOT);
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, 7, pl::GX_DF_CLAMP,
+                      pl::GX_AF_SPOT);
     int order[3] = {0, 1, 2};
     std::vector<GxColor> seen;
     do

@@ -108,22 +108,8 @@ void texel(tLook look, std::uint32_t x, std::uint32_t y, std::uint8_t* p)
 
 NiPixelData* makePixels(tLook look)
 {
-    auto* pixels = new NiPixelData(TEXTURE_SIZE, TEXTURE_SIZE, NiPixelFormat::RGBA32);
-    std::uint8_t* out = pixels->GetPixels();
-    for (std::uint32_t y = 0; y < TEXTURE_SIZE; ++y)
-        for (std::uint32_t x = 0; x < TEXTURE_SIZE; ++x)
-            texel(look, x, y, out + (y * TEXTURE_SIZE + x) * 4);
-    return pixels;
-}
-
-NiTexture* makeTexture(NiPixelData* pixels)
-{
-    // Renderer data is made when the game loads the file, not here.
-    const bool preload = NiSourceTexture::ms_bPreload;
-    NiSourceTexture::ms_bPreload = false;
-    NiTexture* texture = NiSourceTexture::Create(nullptr, pixels);
-    NiSourceTexture::ms_bPreload = preload;
-    return texture;
+    return levelworld::makeSquarePixels(
+        TEXTURE_SIZE, [look](std::uint32_t x, std::uint32_t y, std::uint8_t* p) { texel(look, x, y, p); });
 }
 
 // A box centred on the origin whose faces are grids of quads no longer
@@ -185,38 +171,18 @@ NiTriShape* makeBox(const tPiece& piece)
     return new NiTriShape(new NiTriShapeData(vertices, p, n, nullptr, t, 1, 0, triangles, l));
 }
 
-// The file's bytes: a node holding the piece's textured, lit box, the
-// texture's pixels stored in the file itself.
+// The file's bytes: the piece's textured, lit box. The material takes all
+// of the ambient light and gives none of its own, so that what a face
+// shows is the lights' sum alone.
 bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
 {
-    NiTriShape* box = makeBox(piece);
-    NiTexture* texture = box ? makeTexture(makePixels(piece.look)) : nullptr;
-    if (!texture)
-        return false;
-    NiNodePtr node = new NiNode();
-    node->AttachChild(box);
-    auto* texturing = new NiTexturingProperty();
-    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
-    texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));
-    box->AttachProperty(texturing);
-    // The material takes all of the ambient light and gives none of its
-    // own, so that what a face shows is the lights' sum alone.
-    auto* material = new NiMaterialProperty();
-    material->SetAmbientColor(NiColor(1.0f, 1.0f, 1.0f));
-    material->SetDiffuseColor(NiColor(1.0f, 1.0f, 1.0f));
-    material->SetSpecularColor(NiColor(0.0f, 0.0f, 0.0f));
-    material->SetEmittance(NiColor(0.0f, 0.0f, 0.0f));
-    material->SetAlpha(1.0f);
-    box->AttachProperty(material);
-    NiStream stream;
-    stream.InsertObject(node);
-    return stream.Save(bytes, size);
+    return levelworld::saveLitShape(makeBox(piece), makePixels(piece.look), NiColor(1.0f, 1.0f, 1.0f),
+                                    NiColor(0.0f, 0.0f, 0.0f), bytes, size);
 }
 
 kTokenPath discPath(const tPiece& piece)
 {
-    std::string path = std::string(DISC_FOLDER) + "\\" + piece.file;
-    return kTokenPath(path.c_str());
+    return levelworld::discPathOf(DISC_FOLDER, piece.file);
 }
 
 // One placed light: its description, where it stands and where it points
@@ -295,18 +261,10 @@ const tPlaced OBJECTS[] = {
 bool writeGeometry(const std::string& folder, std::string& error)
 {
     for (const tPiece* piece : PIECES)
-    {
-        const std::string path = folder + "/" + piece->file;
-        char* bytes = nullptr;
-        int size = 0;
-        if (!saveGeometry(*piece, bytes, size))
-        {
-            error = path + ": the scene cannot be saved";
+        if (!levelworld::writeScene(
+                folder + "/" + piece->file, [&](char*& b, int& n) { return saveGeometry(*piece, b, n); },
+                error))
             return false;
-        }
-        if (!levelworld::writeSceneFile(path, bytes, size, error))
-            return false;
-    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -147,12 +148,8 @@ void texel(tPattern pattern, std::uint32_t x, std::uint32_t y, std::uint8_t* p)
 
 NiPixelData* makeTexture(tPattern pattern)
 {
-    auto* pixels = new NiPixelData(TEXTURE_SIZE, TEXTURE_SIZE, NiPixelFormat::RGBA32);
-    std::uint8_t* out = pixels->GetPixels();
-    for (std::uint32_t y = 0; y < TEXTURE_SIZE; ++y)
-        for (std::uint32_t x = 0; x < TEXTURE_SIZE; ++x)
-            texel(pattern, x, y, out + (y * TEXTURE_SIZE + x) * 4);
-    return pixels;
+    return makeSquarePixels(TEXTURE_SIZE, [pattern](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                            { texel(pattern, x, y, p); });
 }
 
 // A box centred on the origin: four corners a face, each face with its own
@@ -202,44 +199,18 @@ NiTriShape* makeBox(const tPiece& piece)
         new NiTriShapeData(VERTICES, positions, normals, nullptr, uvs, 1, 0, TRIANGLES, list));
 }
 
-// The file's bytes: a node holding the piece's textured, lit box, the
-// texture's pixels stored in the file itself.
+// The file's bytes: the piece's textured, lit box; its material takes
+// part of the ambient light and gives a little light of its own, so that a
+// face turned from every light is still seen.
 bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
 {
-    NiTriShape* box = makeBox(piece);
-    if (!box)
-        return false;
-    NiNodePtr node = new NiNode();
-    node->AttachChild(box);
-    // Renderer data is made when the game loads the file, not here.
-    const bool preload = NiSourceTexture::ms_bPreload;
-    NiSourceTexture::ms_bPreload = false;
-    NiTexture* texture = NiSourceTexture::Create(nullptr, makeTexture(piece.pattern));
-    NiSourceTexture::ms_bPreload = preload;
-    if (!texture)
-        return false;
-    auto* texturing = new NiTexturingProperty();
-    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
-    texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));
-    box->AttachProperty(texturing);
-    auto* material = new NiMaterialProperty();
-    material->SetAmbientColor(NiColor(0.6f, 0.6f, 0.6f));
-    material->SetDiffuseColor(NiColor(1.0f, 1.0f, 1.0f));
-    material->SetSpecularColor(NiColor(0.0f, 0.0f, 0.0f));
-    // A little light of its own, so that a face turned from every light is
-    // still seen.
-    material->SetEmittance(NiColor(0.25f, 0.25f, 0.25f));
-    material->SetAlpha(1.0f);
-    box->AttachProperty(material);
-    NiStream stream;
-    stream.InsertObject(node);
-    return stream.Save(bytes, size);
+    return saveLitShape(makeBox(piece), makeTexture(piece.pattern), NiColor(0.6f, 0.6f, 0.6f),
+                        NiColor(0.25f, 0.25f, 0.25f), bytes, size);
 }
 
 kTokenPath discPath(const tPiece& piece)
 {
-    std::string path = std::string(DISC_FOLDER) + "\\" + piece.file;
-    return kTokenPath(path.c_str());
+    return discPathOf(DISC_FOLDER, piece.file);
 }
 
 } // namespace
@@ -247,19 +218,70 @@ kTokenPath discPath(const tPiece& piece)
 bool writeGeometry(const std::string& folder, std::string& error)
 {
     for (const tPiece* piece : PIECES)
-    {
-        const std::string path = folder + "/" + piece->file;
-        char* bytes = nullptr;
-        int size = 0;
-        if (!saveGeometry(*piece, bytes, size))
-        {
-            error = path + ": the scene cannot be saved";
+        if (!writeScene(
+                folder + "/" + piece->file, [&](char*& b, int& n) { return saveGeometry(*piece, b, n); },
+                error))
             return false;
-        }
-        if (!writeSceneFile(path, bytes, size, error))
-            return false;
-    }
     return true;
+}
+
+bool writeScene(const std::string& path, const std::function<bool(char*&, int&)>& save, std::string& error)
+{
+    char* bytes = nullptr;
+    int size = 0;
+    if (!save(bytes, size))
+    {
+        error = path + ": the scene cannot be saved";
+        return false;
+    }
+    return writeSceneFile(path, bytes, size, error);
+}
+
+bool saveLitShape(NiTriShape* shape, NiPixelData* pixels, const NiColor& ambient, const NiColor& emittance,
+                  char*& bytes, int& size)
+{
+    if (!shape || !pixels)
+        return false;
+    NiNodePtr node = new NiNode();
+    node->AttachChild(shape);
+    // Renderer data is made when the game loads the file, not here.
+    const bool preload = NiSourceTexture::ms_bPreload;
+    NiSourceTexture::ms_bPreload = false;
+    NiTexture* texture = NiSourceTexture::Create(nullptr, pixels);
+    NiSourceTexture::ms_bPreload = preload;
+    if (!texture)
+        return false;
+    auto* texturing = new NiTexturingProperty();
+    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
+    texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));
+    shape->AttachProperty(texturing);
+    auto* material = new NiMaterialProperty();
+    material->SetAmbientColor(ambient);
+    material->SetDiffuseColor(NiColor(1.0f, 1.0f, 1.0f));
+    material->SetSpecularColor(NiColor(0.0f, 0.0f, 0.0f));
+    material->SetEmittance(emittance);
+    material->SetAlpha(1.0f);
+    shape->AttachProperty(material);
+    NiStream stream;
+    stream.InsertObject(node);
+    return stream.Save(bytes, size);
+}
+
+NiPixelData* makeSquarePixels(std::uint32_t size,
+                              const std::function<void(std::uint32_t, std::uint32_t, std::uint8_t*)>& texel)
+{
+    auto* pixels = new NiPixelData(size, size, NiPixelFormat::RGBA32);
+    std::uint8_t* out = pixels->GetPixels();
+    for (std::uint32_t y = 0; y < size; ++y)
+        for (std::uint32_t x = 0; x < size; ++x)
+            texel(x, y, out + (y * size + x) * 4);
+    return pixels;
+}
+
+kTokenPath discPathOf(const char* folder, const char* file)
+{
+    const std::string path = std::string(folder) + "\\" + file;
+    return kTokenPath(path.c_str());
 }
 
 bool writeSceneFile(const std::string& path, char* bytes, int size, std::string& error)

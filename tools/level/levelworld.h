@@ -11,13 +11,18 @@
 //
 // Limitations:
 // [ ] meshes other than boxes, more than one ring of detail, sky geometry: the level
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/Math/kMath_Transform.h"
+#include "engine/Foundation/kFoundation_TokenPath.h"
 
+class NiColor;
+class NiPixelData;
+class NiTriShape;
 class kCollisionComponent;
 class kLightComponent;
-class kTokenPath;
 class kVisualComponent;
 class kWorld;
 
@@ -40,6 +45,26 @@ bool buildWorld(kWorld& world, std::string& error);
 // Writes a saved scene's bytes to path and frees them; false, with the
 // reason in error, when the file cannot be written.
 bool writeSceneFile(const std::string& path, char* bytes, int size, std::string& error);
+
+// Saves a scene with save (which fills the bytes and their size) and
+// writes it to path; false, with the reason in error.
+bool writeScene(const std::string& path, const std::function<bool(char*&, int&)>& save, std::string& error);
+
+// A scene's bytes: a node holding the shape, lit, with the pixels (kept in
+// the file itself) as its texture laid on by modulation and a white
+// material that takes the ambient colour given of the ambient light and
+// gives the emitted colour; false when the shape or the pixels are missing
+// or the scene cannot be saved.
+bool saveLitShape(NiTriShape* shape, NiPixelData* pixels, const NiColor& ambient, const NiColor& emittance,
+                  char*& bytes, int& size);
+
+// A square RGBA picture of size x size pixels, each filled by texel (x, y,
+// its four bytes).
+NiPixelData* makeSquarePixels(std::uint32_t size,
+                              const std::function<void(std::uint32_t, std::uint32_t, std::uint8_t*)>& texel);
+
+// A file of a disc folder, as the world's paths name it.
+kTokenPath discPathOf(const char* folder, const char* file);
 
 // The world's components that levels fill; false, with the reason in
 // error, when one is missing.

@@ -123,7 +123,10 @@ std::int32_t kPebbleTask::getTrackedRing(kInstance& instance) const
 
 void kPebbleTask::refreshInstance(kInstance& instance)
 {
-    if (m_ringCount > 0 && touchesRing(instance.getSphere(), m_ringCount - 1))
+    // The task's mask holds here as in the sweep: a light's task would
+    // otherwise be handed instances it cannot light (collision, light and
+    // game object instances) and treat them as renderable.
+    if (m_ringCount > 0 && maskInstance(instance) && touchesRing(instance.getSphere(), m_ringCount - 1))
         onInstanceSelect(instance, OVERLAP_INTERSECTING);
 }
 

@@ -1335,7 +1335,10 @@ float lightAmount(const GxChannelControl& c, const GxLightObj& light, const floa
     const float* k = light.distanceAttenuation;
     if (c.attenuation == GX_AF_SPOT)
     {
-        const float cosine = -dot3(l, light.direction);
+        // The direction is held pointing back along the axis
+        // (gxInitLightDir), so against the way to the light it gives the
+        // cosine between the axis and the way from the light to the vertex.
+        const float cosine = dot3(l, light.direction);
         const float angle = std::max(0.0f, a[0] + a[1] * cosine + a[2] * cosine * cosine);
         const float d = k[0] + k[1] * distance + k[2] * distance * distance;
         attenuation = d > 0.0f ? angle / d : 0.0f;
@@ -1360,6 +1363,19 @@ float lightAmount(const GxChannelControl& c, const GxLightObj& light, const floa
     return attenuation * diffuse;
 }
 
+// A light term in fixed point with 40 fraction bits: every
+// float from 2^-16 up keeps all of its bits, and a term is held within
+// 2^20, far past any light a channel can show, so that nine of them add
+// without overflow.
+constexpr double LIGHT_ONE = 1099511627776.0; // 2^40
+std::int64_t fixedLight(float term)
+{
+    if (std::isnan(term))
+        return 0;
+    const double limited = std::clamp(static_cast<double>(term), -1048576.0, 1048576.0);
+    return std::llround(limited * LIGHT_ONE);
+}
+
 // Components first..last of a channel, as 0..255.
 void litChannel(const GxState& s, const GxChannelControl& c, std::uint32_t ch, std::uint32_t first,
                 std::uint32_t last, const GxVertex& v, const float eye[3], const float n[3], float* out)
@@ -1372,8 +1388,14 @@ void litChannel(const GxState& s, const GxChannelControl& c, std::uint32_t ch, s
             out[k] = m[k];
         return;
     }
+    // The terms are added in fixed point, exactly, so that the sum does not
+    // depend on the order of the slots the lights were loaded into (which
+    // follows the order of the draws), as floating-point additions would.
     const GxColor ambient = c.ambientSource == GX_SRC_VTX ? v.color[ch] : s.ambientColors[ch];
-    float sum[4] = {ambient.r / 255.0f, ambient.g / 255.0f, ambient.b / 255.0f, ambient.a / 255.0f};
+    const std::uint8_t* a = &ambient.r;
+    std::int64_t sum[4] = {};
+    for (std::uint32_t k = first; k <= last; ++k)
+        sum[k] = fixedLight(a[k] / 255.0f);
     for (std::uint32_t i = 0; i < GX_LIGHTS; ++i)
     {
         if (!(c.lightMask & (GX_LIGHT0 << i)))
@@ -1381,10 +1403,10 @@ void litChannel(const GxState& s, const GxChannelControl& c, std::uint32_t ch, s
         const float amount = lightAmount(c, s.lights[i], eye, n);
         const std::uint8_t* lc = &s.lights[i].color.r;
         for (std::uint32_t k = first; k <= last; ++k)
-            sum[k] += amount * lc[k] / 255.0f;
+            sum[k] += fixedLight(amount * lc[k] / 255.0f);
     }
     for (std::uint32_t k = first; k <= last; ++k)
-        out[k] = m[k] * std::clamp(sum[k], 0.0f, 1.0f);
+        out[k] = m[k] * std::clamp(static_cast<float>(static_cast<double>(sum[k]) / LIGHT_ONE), 0.0f, 1.0f);
 }
 
 const float IDENTITY34[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};

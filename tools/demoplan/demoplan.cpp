@@ -39,6 +39,8 @@
 //                                           the main menu and stays there a
 //                                           while (galleryroute.h); trace
 //                                           takes --act=REF too
+//   demoplan gallery-light OUT.qvil         writes the light gallery's fixed
+//                                           route (lightroute.cpp)
 //
 // "play", "load", "save", "decline" and "keep" take "--file N" (1 to 3) before the host
 // options: the file the load screen picks (the first when not given).
@@ -112,6 +114,7 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/galleryroute.h"
+#include "tools/demoplan/lightroute.h"
 #include "tools/demoplan/storyroute.h"
 #include "tools/demoplan/padplan.h"
 #include "tools/demoplan/savescreens.h"
@@ -802,6 +805,7 @@ int usage()
                          "       demoplan story|story-ask|extras|battle OUT.qvil [host options]\n"
                          "       demoplan act OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n"
+                         "       demoplan gallery-light OUT.qvil\n"
                          "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
     return 2;
 }
@@ -825,6 +829,8 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
+    if (mode == "gallery-light")
+        return galleryroute::writeLightLog(file) ? 0 : 1;
     if (mode == "press")
         return demofront::writePressLog(argc, argv);
     const bool actRoute = mode == "act";

@@ -34,4 +34,11 @@ bool addPlacedObjects(kRecordManager& records, kABCHeap& heap, const tPlaced* pl
 // Adds every placed object and derived archetype to records; false (with
 // the reason) when a record cannot be made.
 bool addDemoObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+
+// Places one object: its name, archetype, position, record id and the
+// values it overrides; false (with the reason) when the record cannot be
+// made. Other levels place their objects with it too.
+using tValues = std::initializer_list<std::pair<const char*, float>>;
+bool addPlacedObject(kRecordManager& records, kABCHeap& heap, const char* name, const char* archetype,
+                     const float (&position)[3], std::int32_t id, const tValues& values, std::string& error);
 } // namespace levelrecords

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "engine/CollisionSystem/kCollisionSystem.h"
 #include "engine/CollisionSystem/kCollisionSystem_Component.h"
@@ -146,12 +148,8 @@ void texel(tPattern pattern, std::uint32_t x, std::uint32_t y, std::uint8_t* p)
 
 NiPixelData* makeTexture(tPattern pattern)
 {
-    auto* pixels = new NiPixelData(TEXTURE_SIZE, TEXTURE_SIZE, NiPixelFormat::RGBA32);
-    std::uint8_t* out = pixels->GetPixels();
-    for (std::uint32_t y = 0; y < TEXTURE_SIZE; ++y)
-        for (std::uint32_t x = 0; x < TEXTURE_SIZE; ++x)
-            texel(pattern, x, y, out + (y * TEXTURE_SIZE + x) * 4);
-    return pixels;
+    return makeSquarePixels(TEXTURE_SIZE, [pattern](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                            { texel(pattern, x, y, p); });
 }
 
 // A box centred on the origin: four corners a face, each face with its own
@@ -201,38 +199,150 @@ NiTriShape* makeBox(const tPiece& piece)
         new NiTriShapeData(VERTICES, positions, normals, nullptr, uvs, 1, 0, TRIANGLES, list));
 }
 
-// The file's bytes: a node holding the piece's textured, lit box, the
-// texture's pixels stored in the file itself.
+// The file's bytes: the piece's textured, lit box; its material takes
+// part of the ambient light and gives a little light of its own, so that a
+// face turned from every light is still seen.
 bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
 {
-    NiTriShape* box = makeBox(piece);
-    if (!box)
+    return saveLitShape(makeBox(piece), makeTexture(piece.pattern), NiColor(0.6f, 0.6f, 0.6f),
+                        NiColor(0.25f, 0.25f, 0.25f), bytes, size);
+}
+
+kTokenPath discPath(const tPiece& piece)
+{
+    return discPathOf(DISC_FOLDER, piece.file);
+}
+
+} // namespace
+
+bool writeGeometry(const std::string& folder, std::string& error)
+{
+    for (const tPiece* piece : PIECES)
+        if (!writeScene(
+                folder + "/" + piece->file, [&](char*& b, int& n) { return saveGeometry(*piece, b, n); },
+                error))
+            return false;
+    return true;
+}
+
+bool writeScene(const std::string& path, const std::function<bool(char*&, int&)>& save, std::string& error)
+{
+    char* bytes = nullptr;
+    int size = 0;
+    if (!save(bytes, size))
+    {
+        error = path + ": the scene cannot be saved";
+        return false;
+    }
+    return writeSceneFile(path, bytes, size, error);
+}
+
+bool saveLitShape(NiTriShape* shape, NiPixelData* pixels, const NiColor& ambient, const NiColor& emittance,
+                  char*& bytes, int& size)
+{
+    if (!shape || !pixels)
         return false;
     NiNodePtr node = new NiNode();
-    node->AttachChild(box);
+    node->AttachChild(shape);
     // Renderer data is made when the game loads the file, not here.
     const bool preload = NiSourceTexture::ms_bPreload;
     NiSourceTexture::ms_bPreload = false;
-    NiTexture* texture = NiSourceTexture::Create(nullptr, makeTexture(piece.pattern));
+    NiTexture* texture = NiSourceTexture::Create(nullptr, pixels);
     NiSourceTexture::ms_bPreload = preload;
     if (!texture)
         return false;
     auto* texturing = new NiTexturingProperty();
     texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
     texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));
-    box->AttachProperty(texturing);
+    shape->AttachProperty(texturing);
     auto* material = new NiMaterialProperty();
-    material->SetAmbientColor(NiColor(0.6f, 0.6f, 0.6f));
+    material->SetAmbientColor(ambient);
     material->SetDiffuseColor(NiColor(1.0f, 1.0f, 1.0f));
     material->SetSpecularColor(NiColor(0.0f, 0.0f, 0.0f));
-    // A little light of its own, so that a face turned from every light is
-    // still seen.
-    material->SetEmittance(NiColor(0.25f, 0.25f, 0.25f));
+    material->SetEmittance(emittance);
     material->SetAlpha(1.0f);
-    box->AttachProperty(material);
+    shape->AttachProperty(material);
     NiStream stream;
     stream.InsertObject(node);
     return stream.Save(bytes, size);
+}
+
+NiPixelData* makeSquarePixels(std::uint32_t size,
+                              const std::function<void(std::uint32_t, std::uint32_t, std::uint8_t*)>& texel)
+{
+    auto* pixels = new NiPixelData(size, size, NiPixelFormat::RGBA32);
+    std::uint8_t* out = pixels->GetPixels();
+    for (std::uint32_t y = 0; y < size; ++y)
+        for (std::uint32_t x = 0; x < size; ++x)
+            texel(x, y, out + (y * size + x) * 4);
+    return pixels;
+}
+
+kTokenPath discPathOf(const char* folder, const char* file)
+{
+    const std::string path = std::string(folder) + "\\" + file;
+    return kTokenPath(path.c_str());
+}
+
+bool writeSceneFile(const std::string& path, char* bytes, int size, std::string& error)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool written =
+        f && std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
+    const bool closed = f && std::fclose(f) == 0;
+    _NiFree(bytes);
+    if (!written || !closed)
+    {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+bool findComponents(kWorld& world, tComponents& out, std::string& error)
+{
+    out.visuals =
+        kVisualSystem::get() ? world.getWorldComponentAs<kVisualComponent>(*kVisualSystem::get()) : nullptr;
+    out.collision = kCollisionSystem::get()
+                        ? world.getWorldComponentAs<kCollisionComponent>(*kCollisionSystem::get())
+                        : nullptr;
+    out.lights =
+        kLightSystem::get() ? world.getWorldComponentAs<kLightComponent>(*kLightSystem::get()) : nullptr;
+    if (!out.visuals || !out.collision || !out.lights)
+    {
+        error = "the world lacks its visual, collision or light component";
+        return false;
+    }
+    return true;
+}
+
+bool placePiece(const tComponents& world, const kTokenPath& path, const tPieceShape& shape,
+                const kTransform* at, int count, std::string& error)
+{
+    kVisualSetup setup;
+    kRingAssets ring;
+    ring.add(path, kTransform());
+    setup.m_rings.add(ring);
+    setup.m_radius = std::sqrt(shape.hx * shape.hx + shape.hy * shape.hy + shape.hz * shape.hz);
+    auto* visual = new kVisualElement(*world.visuals);
+    visual->loadElement(setup);
+    kCollisionBox* box = shape.collisionClass
+                             ? world.collision->loadCollisionBox(
+                                   kVectorF3(shape.hx, shape.hy, shape.hz),
+                                   kObjectMask::getMaskFromToken(kToken(shape.collisionClass)), 0)
+                             : nullptr;
+    if (shape.collisionClass && !box)
+    {
+        error = std::string(shape.file) + ": no collision box";
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+        if (!visual->createInstance(at[i]) || (box && !box->createInstance(at[i])))
+        {
+            error = std::string(shape.file) + ": an instance cannot be made";
+            return false;
+        }
+    return true;
 }
 
 kQuatF4 turnAboutZ(float angle)
@@ -240,8 +350,6 @@ kQuatF4 turnAboutZ(float angle)
     return kQuatF4(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
 }
 
-// The turn that takes the x axis onto the unit vector d (a directional
-// light shines along the first row of its rotation).
 kQuatF4 turnXOnto(const kVectorF3& d)
 {
     const kVectorF3 x(1.0f, 0.0f, 0.0f);
@@ -251,89 +359,22 @@ kQuatF4 turnXOnto(const kVectorF3& d)
     return kQuatF4(q.x / n, q.y / n, q.z / n, q.w / n);
 }
 
-kTokenPath discPath(const tPiece& piece)
-{
-    std::string path = std::string(DISC_FOLDER) + "\\" + piece.file;
-    return kTokenPath(path.c_str());
-}
-
-float halfDiagonal(const tPiece& piece)
-{
-    return std::sqrt(piece.hx * piece.hx + piece.hy * piece.hy + piece.hz * piece.hz);
-}
-} // namespace
-
-bool writeGeometry(const std::string& folder, std::string& error)
-{
-    for (const tPiece* piece : PIECES)
-    {
-        const std::string path = folder + "/" + piece->file;
-        char* bytes = nullptr;
-        int size = 0;
-        if (!saveGeometry(*piece, bytes, size))
-        {
-            error = path + ": the scene cannot be saved";
-            return false;
-        }
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        const bool written =
-            f && std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
-        const bool closed = f && std::fclose(f) == 0;
-        _NiFree(bytes);
-        if (!written || !closed)
-        {
-            error = path + ": cannot be written";
-            return false;
-        }
-    }
-    return true;
-}
-
 bool buildWorld(kWorld& world, std::string& error)
 {
-    auto* visuals =
-        kVisualSystem::get() ? world.getWorldComponentAs<kVisualComponent>(*kVisualSystem::get()) : nullptr;
-    auto* collision = kCollisionSystem::get()
-                          ? world.getWorldComponentAs<kCollisionComponent>(*kCollisionSystem::get())
-                          : nullptr;
-    auto* lights =
-        kLightSystem::get() ? world.getWorldComponentAs<kLightComponent>(*kLightSystem::get()) : nullptr;
-    if (!visuals || !collision || !lights)
-    {
-        error = "the world lacks its visual, collision or light component";
+    tComponents components;
+    if (!findComponents(world, components, error))
         return false;
-    }
+    kLightComponent* lights = components.lights;
 
     for (const tPiece* piece : PIECES)
     {
-        kVisualSetup setup;
-        kRingAssets ring;
-        ring.add(discPath(*piece), kTransform());
-        setup.m_rings.add(ring);
-        setup.m_radius = halfDiagonal(*piece);
-        auto* visual = new kVisualElement(*visuals);
-        visual->loadElement(setup);
-        kCollisionBox* box =
-            piece->collisionClass
-                ? collision->loadCollisionBox(kVectorF3(piece->hx, piece->hy, piece->hz),
-                                              kObjectMask::getMaskFromToken(kToken(piece->collisionClass)), 0)
-                : nullptr;
-        if (piece->collisionClass && !box)
-        {
-            error = std::string(piece->file) + ": no collision box";
+        std::vector<kTransform> at;
+        for (const tPlacement& placed : PLACEMENTS)
+            if (placed.piece == piece)
+                at.emplace_back(kVectorF3(placed.x, placed.y, placed.z), 1.0f, turnAboutZ(placed.turn));
+        const tPieceShape shape = {piece->file, piece->hx, piece->hy, piece->hz, piece->collisionClass};
+        if (!placePiece(components, discPath(*piece), shape, at.data(), static_cast<int>(at.size()), error))
             return false;
-        }
-        for (const tPlacement& at : PLACEMENTS)
-        {
-            if (at.piece != piece)
-                continue;
-            const kTransform transform(kVectorF3(at.x, at.y, at.z), 1.0f, turnAboutZ(at.turn));
-            if (!visual->createInstance(transform) || (box && !box->createInstance(transform)))
-            {
-                error = std::string(piece->file) + ": an instance cannot be made";
-                return false;
-            }
-        }
     }
 
     // A soft fill everywhere, and a sun from high up behind the start. The

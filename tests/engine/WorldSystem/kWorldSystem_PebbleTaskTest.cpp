@@ -273,6 +273,45 @@ TEST_F(Sweep, ResumesAcrossSlicesUnderAFixedStepQuota)
         EXPECT_EQ(c.to, -1);
     EXPECT_EQ(task.log.size(), 2u) << "two found by the sweep, one taken out by hand";
 }
+
+// A task that takes only the instances carrying one property, as a dynamic
+// light takes only lit ones: the instances its mask refuses must reach it
+// neither through the sweep nor through the pond's refresh (new instances,
+// moving ones, and every instance when the world is primed).
+class tMaskedTask : public tQuotaTask
+{
+public:
+    using tQuotaTask::tQuotaTask;
+    bool maskInstance(const kInstance& instance) const override
+    {
+        return (instance.getPropertyMask() & kInstance::PROPERTY_LIT) != 0;
+    }
+};
+
+TEST(MaskedPebbleTask, RefusedInstancesAreNeverRinged)
+{
+    tWorld w;
+    tElement* element = w.element();
+    tInstance* lit = new tInstance(*element, kVectorF3(10, 0, 0), 1, kInstance::PROPERTY_LIT);
+    tInstance* unlit = new tInstance(*element, kVectorF3(20, 0, 0), 1, kInstance::PROPERTY_MOVING);
+    w.world->flushSceneDatabase();
+    tMaskedTask task(*w.world, setupOf({100}));
+    kPond& pond = w.world->getPond();
+    pond.registerPebbleTask(task);
+    // Priming refreshes each instance directly; a move of a moving one
+    // refreshes it at the next tick.
+    pond.refreshInstance(*lit);
+    pond.refreshInstance(*unlit);
+    unlit->submitTransformTransaction(kTransform(kVectorF3(30, 0, 0), 1, kQuatF4(0, 0, 0, 1)));
+    w.world->tick(0.1f);
+    w.world->tick(0.1f);
+    ASSERT_EQ(task.log.size(), 1u);
+    EXPECT_EQ(task.log[0].instance, lit);
+    EXPECT_EQ(task.getTrackedRing(*lit), 0);
+    EXPECT_EQ(task.getTrackedRing(*unlit), -1);
+    EXPECT_EQ(task.getTrackedCount(), 1u);
+    pond.unregisterPebbleTask(task);
+}
 } // namespace
 
 namespace

@@ -429,6 +429,9 @@ TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
         {"clamped diffuse", true, REG, REG, 1, CLAMP, NONE, down, plain, 1, {191, 96, 48, 255}},
         // The spot's axis points at the vertex; distance 5 divides by 1.5.
         {"spot with distance", true, REG, REG, 1, CLAMP, SPOT, down, distance, 1, {138, 69, 35, 255}},
+        // The cosine itself as the angle factor: on the axis it is 1, and
+        // the vertex is lit as by a plain light.
+        {"spot on its axis", true, REG, REG, 1, CLAMP, SPOT, down, angle, 1, {191, 96, 48, 255}},
         // An axis at right angles: the cosine 0 gives nothing.
         {"spot cosine", true, REG, REG, 1, CLAMP, SPOT, across, angle, 1, {31, 16, 8, 255}},
         // Facing away: -0.8 takes the ambient below zero.
@@ -452,6 +455,43 @@ TEST_F(Lit, ColourChannelsAddTheLightsToTheAmbientAndScaleTheMaterial)
         point(c.nz, vertex);
         EXPECT_EQ(at(100, 100), c.expected);
     }
+}
+
+// The lights a channel adds up do not depend on the slots they were loaded
+// into (the renderer hands slots out in whatever order draws come): three
+// lights whose sum falls on a half step of the material, in every order.
+TEST_F(Lit, TheSumOfTheLightsDoesNotDependOnTheirSlots)
+{
+    struct tLight
+    {
+        float constant;
+        std::uint8_t grey;
+    };
+    const tLight lights[3] = {{0.9f, 173}, {2.9f, 135}, {3.1f, 89}};
+    pl::gxSetChanMatColor(pl::GX_COLOR0A0, {191, 191, 191, 255});
+    pl::gxSetChanAmbColor(pl::GX_COLOR0A0, {31, 31, 31, 255});
+    pl::gxSetChanCtrl(pl::GX_COLOR0, true, pl::GX_SRC_REG, pl::GX_SRC_REG, 7, pl::GX_DF_CLAMP,
+                      pl::GX_AF_SPOT);
+    int order[3] = {0, 1, 2};
+    std::vector<GxColor> seen;
+    do
+    {
+        for (std::uint32_t slot = 0; slot < 3; ++slot)
+        {
+            const tLight& l = lights[order[slot]];
+            pl::GxLightObj object;
+            pl::gxInitLightColor(&object, {l.grey, l.grey, l.grey, 255});
+            pl::gxInitLightPos(&object, 100.5f, 103.5f, 3.5f);
+            pl::gxInitLightDir(&object, 0, -0.6f, -0.8f);
+            pl::gxInitLightAttn(&object, 1, 0, 0, l.constant, 0, 0);
+            pl::gxLoadLightObjImm(&object, pl::GX_LIGHT0 << slot);
+        }
+        clear(BLACK, 0xFFFFFF);
+        point(1, {0, 0, 0, 255});
+        seen.push_back(at(100, 100));
+    } while (std::next_permutation(order, order + 3));
+    for (const GxColor& c : seen)
+        EXPECT_EQ(c, seen.front());
 }
 
 TEST_F(Raster, VerticesChooseTheirPositionMatrix)

@@ -1,0 +1,314 @@
+// The light gallery: tessellated boxes (lit per vertex, so a light's pool
+// needs vertices to show in), written as NIF files by the scene graph's
+// stream, the lights placed as light elements and instances of the world,
+// and the few game objects an act needs.
+#include "tools/level/gallery_light.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "engine/LightSystem/kLightSystem_Component.h"
+#include "engine/Math/kMath_Transform.h"
+#include "engine/WorldSystem/kWorldSystem_World.h"
+#include "framework/RecordSystem/kRecordSystem_RecordManager.h"
+#include "scenegraph/main/NiMain_MaterialProperty.h"
+#include "scenegraph/main/NiMain_Node.h"
+#include "scenegraph/main/NiMain_PixelData.h"
+#include "scenegraph/main/NiMain_SourceTexture.h"
+#include "scenegraph/main/NiMain_Stream.h"
+#include "scenegraph/main/NiMain_TexturingProperty.h"
+#include "scenegraph/main/NiMain_TriShape.h"
+#include "scenegraph/system/NiSystem_MemoryManager.h"
+#include "tools/level/levelrecords.h"
+#include "tools/level/levelworld.h"
+
+namespace gallerylight
+{
+namespace
+{
+enum class tLook
+{
+    FLOOR,  // dark grey slabs: the lights' colours show on it
+    WALL,   // light grey blocks
+    WHITE,  // the check pad: every texel white, so the pixel is the light's sum
+    PILLAR, // pale stone with bands
+};
+
+// One kind of piece: its file, half size, the longest edge of its
+// triangles (metres), look and collision class (none: seen, not touched).
+struct tPiece
+{
+    const char* file;
+    float hx, hy, hz;
+    float step;
+    tLook look;
+    const char* collisionClass;
+};
+
+const tPiece TILE = {"TILE.NIF", 5.0f, 5.0f, 0.5f, 1.0f, tLook::FLOOR, "Floor"};
+const tPiece WALL = {"WALL.NIF", 20.0f, 0.5f, 2.0f, 1.0f, tLook::WALL, "Wall"};
+// One quad a face: the lamp lights its four top corners alike.
+const tPiece PAD = {"PAD.NIF", PAD_HALF_SIDE, PAD_HALF_SIDE, 0.02f, 100.0f, tLook::WHITE, nullptr};
+const tPiece TOTEM = {"TOTEM.NIF", 0.5f, 0.5f, 1.5f, 0.5f, tLook::PILLAR, "Wall"};
+const tPiece OBELISK = {"OBELISK.NIF", 0.75f, 0.75f, 2.5f, 0.5f, tLook::PILLAR, "Wall"};
+const tPiece PLINTH = {"PLINTH.NIF", 1.5f, 1.5f, 0.5f, 0.5f, tLook::WHITE, "Floor"};
+const tPiece* const PIECES[] = {&TILE, &WALL, &PAD, &TOTEM, &OBELISK, &PLINTH};
+
+struct tPlacement
+{
+    const tPiece* piece;
+    float x, y, z;
+    float turn;
+};
+
+constexpr float QUARTER_TURN = 1.57079633f;
+constexpr float PAD_Y = 7.0f;
+const tPlacement PLACEMENTS[] = {
+    {&TILE, -15.0f, -15.0f, -0.5f, 0.0f},     {&TILE, -5.0f, -15.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, -15.0f, -0.5f, 0.0f},       {&TILE, 15.0f, -15.0f, -0.5f, 0.0f},
+    {&TILE, -15.0f, -5.0f, -0.5f, 0.0f},      {&TILE, -5.0f, -5.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, -5.0f, -0.5f, 0.0f},        {&TILE, 15.0f, -5.0f, -0.5f, 0.0f},
+    {&TILE, -15.0f, 5.0f, -0.5f, 0.0f},       {&TILE, -5.0f, 5.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, 5.0f, -0.5f, 0.0f},         {&TILE, 15.0f, 5.0f, -0.5f, 0.0f},
+    {&TILE, -15.0f, 15.0f, -0.5f, 0.0f},      {&TILE, -5.0f, 15.0f, -0.5f, 0.0f},
+    {&TILE, 5.0f, 15.0f, -0.5f, 0.0f},        {&TILE, 15.0f, 15.0f, -0.5f, 0.0f},
+    {&WALL, 0.0f, 20.5f, 2.0f, 0.0f},         {&WALL, 0.0f, -20.5f, 2.0f, 0.0f},
+    {&WALL, 20.5f, 0.0f, 2.0f, QUARTER_TURN}, {&WALL, -20.5f, 0.0f, 2.0f, QUARTER_TURN},
+    {&PAD, 0.0f, PAD_Y, 0.02f, 0.0f},         {&TOTEM, -11.0f, 12.0f, 1.5f, 0.0f},
+    {&OBELISK, 12.0f, 14.0f, 2.5f, 0.0f},     {&PLINTH, 8.0f, 4.0f, 0.5f, 0.0f},
+};
+
+constexpr std::uint32_t TEXTURE_SIZE = 32;
+constexpr float METRES_PER_REPEAT = 2.0f;
+
+void texel(tLook look, std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+{
+    std::uint8_t v = 255;
+    switch (look)
+    {
+    case tLook::FLOOR:
+        v = (x % 16 == 0 || y % 16 == 0) ? 60 : static_cast<std::uint8_t>(110 + ((x * 5 + y * 3) % 4) * 4);
+        break;
+    case tLook::WALL:
+        v = (y % 8 == 0 || (x + (y / 8 % 2) * 8) % 16 == 0) ? 120 : 200;
+        break;
+    case tLook::WHITE:
+        v = 255;
+        break;
+    case tLook::PILLAR:
+        v = y % 16 < 2 ? 150 : 225;
+        break;
+    }
+    p[0] = p[1] = p[2] = v;
+    p[3] = 255;
+}
+
+NiPixelData* makePixels(tLook look)
+{
+    return levelworld::makeSquarePixels(
+        TEXTURE_SIZE, [look](std::uint32_t x, std::uint32_t y, std::uint8_t* p) { texel(look, x, y, p); });
+}
+
+// A box centred on the origin whose faces are grids of quads no longer
+// than the piece's step, each face with its own normal; texture
+// coordinates in metres / METRES_PER_REPEAT.
+NiTriShape* makeBox(const tPiece& piece)
+{
+    const float h[3] = {piece.hx, piece.hy, piece.hz};
+    auto cells = [&](int axis)
+    { return std::max(1, static_cast<int>(std::ceil(2.0f * h[axis] / piece.step))); };
+    std::vector<NiPoint3> positions, normals;
+    std::vector<NiPoint2> uvs;
+    std::vector<std::uint16_t> list;
+    // Each face: the axis of its normal and its sign; u x w points along
+    // the normal, so the quads run counter-clockwise seen from outside.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            int u = (axis + 1) % 3, w = (axis + 2) % 3;
+            if (sign < 0)
+                std::swap(u, w);
+            const int nu = cells(u), nw = cells(w);
+            const std::size_t first = positions.size();
+            for (int j = 0; j <= nw; ++j)
+                for (int i = 0; i <= nu; ++i)
+                {
+                    float p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+                    p[axis] = sign * h[axis];
+                    p[u] = -h[u] + 2.0f * h[u] * i / nu;
+                    p[w] = -h[w] + 2.0f * h[w] * j / nw;
+                    n[axis] = static_cast<float>(sign);
+                    positions.emplace_back(p[0], p[1], p[2]);
+                    normals.emplace_back(n[0], n[1], n[2]);
+                    uvs.emplace_back((p[u] + h[u]) / METRES_PER_REPEAT, (p[w] + h[w]) / METRES_PER_REPEAT);
+                }
+            for (int j = 0; j < nw; ++j)
+                for (int i = 0; i < nu; ++i)
+                {
+                    const auto at = [&](int di, int dj)
+                    { return static_cast<std::uint16_t>(first + (j + dj) * (nu + 1) + i + di); };
+                    for (std::uint16_t index : {at(0, 0), at(1, 0), at(1, 1), at(0, 0), at(1, 1), at(0, 1)})
+                        list.push_back(index);
+                }
+        }
+    if (positions.size() > 0xFFFF)
+        return nullptr;
+    const auto vertices = static_cast<std::uint16_t>(positions.size());
+    const auto triangles = static_cast<std::uint16_t>(list.size() / 3);
+    auto* p = static_cast<NiPoint3*>(_NiMalloc(vertices * sizeof(NiPoint3), 32, nullptr));
+    auto* n = static_cast<NiPoint3*>(_NiMalloc(vertices * sizeof(NiPoint3), 32, nullptr));
+    auto* t = static_cast<NiPoint2*>(_NiMalloc(vertices * sizeof(NiPoint2), 32, nullptr));
+    auto* l = static_cast<std::uint16_t*>(_NiMalloc(list.size() * sizeof(std::uint16_t), 32, nullptr));
+    if (!p || !n || !t || !l)
+        return nullptr;
+    std::copy(positions.begin(), positions.end(), p);
+    std::copy(normals.begin(), normals.end(), n);
+    std::copy(uvs.begin(), uvs.end(), t);
+    std::copy(list.begin(), list.end(), l);
+    return new NiTriShape(new NiTriShapeData(vertices, p, n, nullptr, t, 1, 0, triangles, l));
+}
+
+// The file's bytes: the piece's textured, lit box. The material takes all
+// of the ambient light and gives none of its own, so that what a face
+// shows is the lights' sum alone.
+bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
+{
+    return levelworld::saveLitShape(makeBox(piece), makePixels(piece.look), NiColor(1.0f, 1.0f, 1.0f),
+                                    NiColor(0.0f, 0.0f, 0.0f), bytes, size);
+}
+
+kTokenPath discPath(const tPiece& piece)
+{
+    return levelworld::discPathOf(DISC_FOLDER, piece.file);
+}
+
+// One placed light: its description, where it stands and where it points
+// (directional and spot lights), whether it casts shadows and how its
+// reach is followed.
+struct tLamp
+{
+    kLight::keLightType type;
+    float radius;
+    float r, g, b;
+    float strength;
+    float constant, linear, quadratic;
+    float spotAngle;
+    float x, y, z;
+    float dx, dy, dz;
+    bool shadows;
+    keLightUpdateMode mode;
+};
+
+constexpr float SPOT_HEIGHT = 6.0f;
+const tLamp LAMPS[] = {
+    // The fill.
+    {kLight::LIGHT_AMBIENT, 100.0f, PAD_FILL, PAD_FILL, PAD_FILL, 1.0f, 1, 0, 0, 0, 0, 0, 10, 0, 0, 0, false,
+     LIGHT_UPDATE_STATIC},
+    // The pad's lamp: radius 6 reaches the pad; no other point light comes
+    // within its reach of the pad.
+    {kLight::LIGHT_POINT, 6.0f, PAD_LAMP[0], PAD_LAMP[1], PAD_LAMP[2], 1.0f, PAD_CONSTANT, 0, PAD_QUADRATIC,
+     0, 0, PAD_Y, 0.04f + PAD_LAMP_HEIGHT, 0, 0, 0, false, LIGHT_UPDATE_STATIC},
+    // The totem's ring: six colours, 2 m out from its axis at half its
+    // height, with a linear fall-off.
+    {kLight::LIGHT_POINT, 5.0f, 1.0f, 0.1f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -9.0f, 12.0f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 1.0f, 1.0f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -10.0f, 13.73f, 1.5f, 0, 0, 0,
+     false, LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 0.1f, 1.0f, 0.1f, 1.0f, 0.5f, 0.4f, 0, 0, -12.0f, 13.73f, 1.5f, 0, 0, 0,
+     false, LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 0.1f, 1.0f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -13.0f, 12.0f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 0.1f, 0.1f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -12.0f, 10.27f, 1.5f, 0, 0, 0,
+     false, LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_POINT, 5.0f, 1.0f, 0.1f, 1.0f, 1.0f, 0.5f, 0.4f, 0, 0, -10.0f, 10.27f, 1.5f, 0, 0, 0,
+     false, LIGHT_UPDATE_STATIC},
+    // Two spots from either side, aimed down at the obelisk's foot.
+    {kLight::LIGHT_SPOT, 9.0f, 1.0f, 0.9f, 0.7f, 1.0f, 1, 0, 0, 40.0f, 9.5f, 12.0f, SPOT_HEIGHT, 2.5f, 2.0f,
+     -SPOT_HEIGHT, true, LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_SPOT, 9.0f, 0.6f, 0.7f, 1.0f, 1.0f, 1, 0, 0, 40.0f, 15.0f, 17.0f, SPOT_HEIGHT, -3.0f,
+     -3.0f, -SPOT_HEIGHT, true, LIGHT_UPDATE_STATIC},
+    // The sun over the south-east corner.
+    {kLight::LIGHT_DIRECTIONAL, 9.0f, 1.0f, 0.95f, 0.8f, 1.0f, 1, 0, 0, 0, 13.0f, -13.0f, 6.0f, -0.4f, 0.5f,
+     -0.8f, true, LIGHT_UPDATE_STATIC},
+    // Tracked continuously either side of the start, one of each dynamic
+    // kind.
+    {kLight::LIGHT_POINT, 3.5f, 0.2f, 0.5f, 1.0f, 1.0f, 1, 0, 0.2f, 0, -4.0f, 1.0f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_DYNAMIC},
+    {kLight::LIGHT_POINT, 3.5f, 1.0f, 0.4f, 0.6f, 1.0f, 1, 0, 0.2f, 0, 4.0f, 1.0f, 1.5f, 0, 0, 0, false,
+     LIGHT_UPDATE_DYNAMIC_IMMEDIATE},
+};
+
+// The objects of the act, each with its archetype (the DDF files of
+// data/main/GAMEDATA/DDF) and position.
+const levelrecords::tPlaced OBJECTS[] = {
+    {"HeroStart", "HEROSTART", {0.0f, 0.0f, 0.0f}, {}},
+    {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
+    {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
+    {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
+};
+} // namespace
+
+bool writeGeometry(const std::string& folder, std::string& error)
+{
+    for (const tPiece* piece : PIECES)
+        if (!levelworld::writeScene(
+                folder + "/" + piece->file, [&](char*& b, int& n) { return saveGeometry(*piece, b, n); },
+                error))
+            return false;
+    return true;
+}
+
+bool buildWorld(kWorld& world, std::string& error)
+{
+    levelworld::tComponents components;
+    if (!levelworld::findComponents(world, components, error))
+        return false;
+    for (const tPiece* piece : PIECES)
+    {
+        std::vector<kTransform> at;
+        for (const tPlacement& placed : PLACEMENTS)
+            if (placed.piece == piece)
+                at.emplace_back(kVectorF3(placed.x, placed.y, placed.z), 1.0f,
+                                levelworld::turnAboutZ(placed.turn));
+        const levelworld::tPieceShape shape = {piece->file, piece->hx, piece->hy, piece->hz,
+                                               piece->collisionClass};
+        if (!levelworld::placePiece(components, discPath(*piece), shape, at.data(),
+                                    static_cast<int>(at.size()), error))
+            return false;
+    }
+    for (const tLamp& lamp : LAMPS)
+    {
+        kLight light;
+        light.m_type = lamp.type;
+        light.m_radius = lamp.radius;
+        // Only the fill gives ambient light (a light's is white unless set).
+        const kColour colour(lamp.r, lamp.g, lamp.b, 1.0f);
+        light.m_ambient = lamp.type == kLight::LIGHT_AMBIENT ? colour : kColour(0.0f, 0.0f, 0.0f, 1.0f);
+        light.m_diffuse = colour;
+        light.m_specular = kColour(0.0f, 0.0f, 0.0f, 1.0f);
+        light.m_strength = lamp.strength;
+        light.m_constantAttenuation = lamp.constant;
+        light.m_linearAttenuation = lamp.linear;
+        light.m_quadraticAttenuation = lamp.quadratic;
+        light.m_spotAngle = lamp.spotAngle;
+        const kVectorF3 direction(lamp.dx, lamp.dy, lamp.dz);
+        const kQuatF4 turn =
+            direction.dot(direction) > 0.0f ? levelworld::turnXOnto(direction.normalized()) : kQuatF4();
+        kLightElement* element = components.lights->loadElement(light, lamp.shadows, lamp.mode);
+        if (!element || !element->createInstance(kTransform(kVectorF3(lamp.x, lamp.y, lamp.z), 1.0f, turn)))
+        {
+            error = "the lights cannot be made";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error)
+{
+    return levelrecords::addPlacedObjects(records, heap, OBJECTS, sizeof(OBJECTS) / sizeof(OBJECTS[0]), error);
+}
+} // namespace gallerylight

@@ -1,0 +1,52 @@
+#pragma once
+// The light gallery (the act "G2LIGHT"): a walled 40 m hall of floor tiles
+// lit by every kind of light the game places. Bolt starts at the origin
+// facing north (+y, up is +z).
+//  - An ambient fill (0.2 grey) reaches everything.
+//  - The check pad, a white 4 m square whose top is 4 cm above the floor,
+//    centred at (0, 7), under its own point lamp 3 m straight above its
+//    centre (PAD_LAMP); no other light but the fill reaches it, so its
+//    corners, all as far from the lamp, are lit alike (see PAD_* below).
+//  - The totem, a pillar at (-11, 12), in a ring of six coloured point
+//    lights: two more than one instance may take, so the weakest are turned
+//    away; with the other lights the hall shows more lights in one frame
+//    than the hardware's eight.
+//  - Two spot lights aimed down at the obelisk at (12, 14), casting shadows.
+//  - A sun (a directional light) of short reach over the south-east corner,
+//    casting shadows.
+//  - Two lights tracked dynamically, either side of the start.
+//  - A white plinth at (8, 4), at the edge of the pink tracked light's reach.
+//
+// Limitations:
+// [ ] lights that move with game objects, projected lights and shadows (texture effects),
+//     shadow maps, particles: the gallery holds only placed lights and plain geometry
+#include <string>
+
+class kABCHeap;
+class kRecordManager;
+class kWorld;
+
+namespace gallerylight
+{
+// The disc folder that holds the geometry, as the world's paths name it.
+constexpr const char* DISC_FOLDER = "LEVELS\\G2LIGHT";
+
+// The check pad's design, from which the lit colour of its top is worked
+// out by hand: the fill's colour (the pad's material takes all of it), the
+// lamp's diffuse colour at strength 1, its height above the pad's top, the
+// pad's half side, and the lamp's constant and quadratic attenuation.
+constexpr float PAD_FILL = 0.2f;
+constexpr float PAD_LAMP[3] = {1.0f, 0.6f, 0.2f};
+constexpr float PAD_LAMP_HEIGHT = 3.0f;
+constexpr float PAD_HALF_SIDE = 2.0f;
+constexpr float PAD_CONSTANT = 1.0f, PAD_QUADRATIC = 0.05f;
+
+// Writes the geometry files into folder (which must exist).
+bool writeGeometry(const std::string& folder, std::string& error);
+
+// Fills a world whose visual, collision and light components exist.
+bool buildWorld(kWorld& world, std::string& error);
+
+// The hero start, the cameras and the act's end.
+bool addObjects(kRecordManager& records, kABCHeap& heap, std::string& error);
+} // namespace gallerylight

@@ -2,9 +2,11 @@
 // world (see levelworld.h) and a record manager with the level's game objects
 // (levelrecords.cpp), the world's geometry files in a folder named after the
 // level beside it (LEVELS/DEMO.TBW: LEVELS/DEMO/), and optionally a sky world
-// file.
+// file. With --gallery it writes a gallery level instead (LEVELS/G1TEX.TBW
+// for "g1tex", see gallery_g1tex.h), with the demo level's objects.
 //
 //   levelpack <level file> [<sky world file>]
+//   levelpack --gallery <name> <level file>
 //
 // The extension chooses the form, as the game's reader does: "TBR" and "TBW"
 // are binary archives, anything else text. The files are written with the
@@ -30,11 +32,29 @@
 #include "scenegraph/system/NiSystem_InitOptions.h"
 #include "scenegraph/system/NiSystem_StaticDataManager.h"
 #include "tools/common/archivefile.h"
+#include "tools/level/gallery_g1tex.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
 namespace
 {
+// What a level file's world holds: its geometry files and its elements.
+struct tLevelWorld
+{
+    bool (*writeGeometry)(const std::string& folder, std::string& error);
+    bool (*buildWorld)(kWorld& world, std::string& error);
+};
+const tLevelWorld DEMO_WORLD = {&levelworld::writeGeometry, &levelworld::buildWorld};
+// The galleries, by the name --gallery takes.
+struct tGallery
+{
+    const char* name;
+    tLevelWorld world;
+};
+const tGallery GALLERIES[] = {
+    {"g1tex", {&galleryg1tex::writeGeometry, &galleryg1tex::buildWorld}},
+};
+
 // The form follows the file's extension. Only the file's own name is made a
 // token path: a host folder's name may hold dots, which a token path reads
 // as an extension.
@@ -45,14 +65,14 @@ kScribe::keScribeMode modeFor(const char* file)
 }
 
 // The level's geometry goes into the folder named after the level file.
-bool writeGeometry(const char* levelFile)
+bool writeGeometry(const tLevelWorld& content, const char* levelFile)
 {
     std::filesystem::path folder(levelFile);
     folder.replace_extension();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     std::string error;
-    if (!levelworld::writeGeometry(folder.string(), error))
+    if (!content.writeGeometry(folder.string(), error))
     {
         std::fprintf(stderr, "levelpack: %s\n", error.c_str());
         return false;
@@ -60,7 +80,7 @@ bool writeGeometry(const char* levelFile)
     return true;
 }
 
-bool writeLevel(const char* file, kABCHeap& heap)
+bool writeLevel(const tLevelWorld& content, const char* file, kABCHeap& heap)
 {
     kGameLevelRecord level;
     kWorld* world = new (heap) kWorld();
@@ -68,7 +88,7 @@ bool writeLevel(const char* file, kABCHeap& heap)
         return false;
     level.setWorld(world);
     std::string error;
-    if (!levelworld::buildWorld(*world, error))
+    if (!content.buildWorld(*world, error))
     {
         std::fprintf(stderr, "levelpack: %s\n", error.c_str());
         return false;
@@ -99,9 +119,20 @@ bool writeSky(const char* file)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
+    const tLevelWorld* content = &DEMO_WORLD;
+    if (argc == 4 && std::string(argv[1]) == "--gallery")
     {
-        std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n");
+        content = nullptr;
+        for (const tGallery& gallery : GALLERIES)
+            if (std::string(argv[2]) == gallery.name)
+                content = &gallery.world;
+        argv += 2;
+        argc -= 2;
+    }
+    if (!content || argc < 2 || argc > 3)
+    {
+        std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
+                             "       levelpack --gallery g1tex <level file>\n");
         return 2;
     }
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();
@@ -122,7 +153,7 @@ int main(int argc, char** argv)
         worlds.registerWorldableSystem(*kCollisionSystem::get());
         worlds.registerWorldableSystem(*kLightSystem::get());
         worlds.registerWorldableSystem(*kVisualSystem::get());
-        ok = writeGeometry(argv[1]) && writeLevel(argv[1], heap) && (argc < 3 || writeSky(argv[2]));
+        ok = writeGeometry(*content, argv[1]) && writeLevel(*content, argv[1], heap) && (argc < 3 || writeSky(argv[2]));
         worlds.releaseAllWorlds();
     }
     kVisualSystem::destroy();

@@ -57,7 +57,7 @@ const GoldenRow GOLDEN[] = {
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
-    {"menu.qvil", END, 0x7168c75c1620a143ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0x4574e6a94d059434ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 723.
     {"demo.qvil", 810, 0x2f25237277e1890cull,
@@ -95,7 +95,7 @@ const GoldenRow GOLDEN[] = {
      "grey-blue"},
     {"demo.qvil", 3125, 0x184778b6911cd46full,
      "the main menu again: QUORVEL above Play (gold), Options and Quit"},
-    {"demo.qvil", END, 0x6336a99520092e71ull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0x44e667bc446794d8ull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
@@ -106,7 +106,7 @@ const GoldenRow GOLDEN[] = {
      "reaching into the next, OK on the lighter highlight at its lower left, and the red border"},
     {"padlost.qvil", 800, 0x184778b6911cd46full,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Options and Quit"},
-    {"padlost.qvil", END, 0xb31d237d037e88acull, "the state at exit, at the main menu"},
+    {"padlost.qvil", END, 0xd63bb27e338679e5ull, "the state at exit, at the main menu"},
 };
 
 } // namespace

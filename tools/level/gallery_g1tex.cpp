@@ -13,6 +13,7 @@
 #include "engine/VisualSystem/kVisualSystem_Component.h"
 #include "engine/VisualSystem/kVisualSystem_Element.h"
 #include "engine/VisualSystem/kVisualSystem_Setup.h"
+#include "engine/WorldSystem/kWorldSystem_SphereView.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_Node.h"
@@ -616,6 +617,48 @@ kTokenPath discPath(const char* file)
     return kTokenPath(path.c_str());
 }
 
+// The baked sphere tree: a root round the level and below it one node a
+// group of pieces, so that the frustum walk passes over whole groups out of
+// view (the south wall behind the start camera, for one). The instances
+// are dynamic and descend into the deepest node that holds them wholly
+// when the level loads.
+struct tTreeNode
+{
+    float x, y, z, radius;
+    int parent; // index into TREE, -1 for the root's children
+};
+const tTreeNode TREE[] = {
+    {0.0f, 1.0f, 1.0f, 6.5f, -1},    // 0: the panels before the start
+    {-3.2f, 1.0f, 0.4f, 2.5f, 0},    //   the palette panel
+    {1.6f, 1.0f, 0.4f, 2.5f, 0},     //   the glow panel
+    {3.6f, 1.0f, 0.4f, 2.5f, 0},     //   the bump panel
+    {12.0f, 19.0f, 5.0f, 7.0f, -1},  // 4: the fog panel
+    {0.0f, -20.5f, 2.0f, 21.0f, -1}, // 5: the south wall
+    {0.0f, 20.5f, 2.0f, 21.0f, -1},  // 6: the north wall, the banner
+};
+
+bool bakeTree(kWorld& world, std::string& error)
+{
+    kSphereView& view = world.getSphereView();
+    constexpr std::int32_t COUNT = sizeof(TREE) / sizeof(TREE[0]);
+    kSphereTreeNode* nodes[COUNT];
+    for (std::int32_t i = 0; i < COUNT; ++i)
+    {
+        nodes[i] = new kSphereTreeNode();
+        if (!nodes[i])
+        {
+            error = "the sphere tree cannot be made";
+            return false;
+        }
+        nodes[i]->setSphere(kSphere(kVectorF3(TREE[i].x, TREE[i].y, TREE[i].z), TREE[i].radius));
+    }
+    view.setFinalized(true);
+    view.getRoot().setSphere(kSphere(kVectorF3(0.0f, 0.0f, 2.0f), 45.0f));
+    for (std::int32_t i = 0; i < COUNT; ++i)
+        (TREE[i].parent < 0 ? view.getRoot() : *nodes[TREE[i].parent]).adoptChildren(&nodes[i], 1);
+    return true;
+}
+
 bool place(kVisualComponent& visuals, const char* file, float radius, const kVectorF3& at, std::string& error)
 {
     kVisualSetup setup;
@@ -671,6 +714,7 @@ bool buildWorld(kWorld& world, std::string& error)
            place(*visuals, BUMP_FILE, panelRadius, kVectorF3(3.6f, 1.0f, 0.4f), error) &&
            place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), error) &&
            place(*visuals, RIBBON_FILE, 11.0f, kVectorF3(0.0f, 14.0f, 0.0f), error) &&
-           (world.setFog(true, FOG_VALUE, kColour(FOG_RED, FOG_GREEN, FOG_BLUE, 1.0f)), true);
+           (world.setFog(true, FOG_VALUE, kColour(FOG_RED, FOG_GREEN, FOG_BLUE, 1.0f)), true) &&
+           bakeTree(world, error);
 }
 } // namespace galleryg1tex

@@ -21,12 +21,12 @@
 // colours waves across the field, and above the north wall's east half the
 // fog panel (white, lit only by itself) shows the fog's colour. The world's
 // fog is on, dark blue, from FOG_VALUE of the camera's range before its far
-// plane onwards.
+// plane onwards. The world is finalized, with a sphere tree of the exhibits'
+// groups that the frustum walk culls.
 //
 // Limitations:
 // [ ] environment maps and lines: a level's geometry files hold one triangle shape or strip
 //     set each, so neither a texture effect nor lines reach the renderer from them
-// [ ] a baked sphere tree: the world is written unfinalized
 // [ ] I4, IA4 and IA8 layouts: the renderer makes none of them from a scene file's pixels
 #include <cstdint>
 #include <string>

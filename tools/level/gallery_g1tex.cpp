@@ -1,13 +1,14 @@
-// The texture gallery's exhibits: quads, strips and lines written as NIF
+// The texture gallery's exhibits: quads and strips written as NIF
 // files by the scene graph's stream, with textures made here in each source
 // layout, placed in a world that holds the demo level's own pieces.
 #include "tools/level/gallery_g1tex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <vector>
+#include <initializer_list>
+#include <utility>
 
 #include "engine/VisualSystem/kVisualSystem.h"
 #include "engine/VisualSystem/kVisualSystem_Component.h"
@@ -20,7 +21,6 @@
 #include "scenegraph/main/NiMain_Palette.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
-#include "scenegraph/main/NiMain_Stream.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
@@ -409,28 +409,50 @@ NiMaterialProperty* material(const NiColor& emit, float lit)
     return m;
 }
 
-bool save(NiNode* node, const std::string& path, std::string& error)
+// Texturing that modulates the lit colour by the base map, with a second
+// map in `slot` when there is one.
+NiTexturingProperty* texturing(NiTexturingProperty::Map* base, unsigned int slot = 0,
+                               NiTexturingProperty::Map* other = nullptr)
 {
-    NiStream stream;
-    stream.InsertObject(node);
-    char* bytes = nullptr;
-    int size = 0;
-    if (!stream.Save(bytes, size))
+    auto* t = new NiTexturingProperty();
+    t->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
+    t->SetMap(NiTexturingProperty::BASE_INDEX, base);
+    if (other)
+        t->SetMap(slot, other);
+    return t;
+}
+
+// The piece's file: a node holding the geometry with its properties; false
+// when a part of it could not be made.
+bool savePiece(const std::string& folder, const char* file, NiGeometry* geometry,
+               std::initializer_list<NiProperty*> properties, bool made, std::string& error)
+{
+    if (!geometry || !made)
     {
-        error = path + ": the scene cannot be saved";
+        error = std::string(file) + ": cannot be made";
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    const bool written =
-        f && std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
-    const bool closed = f && std::fclose(f) == 0;
-    _NiFree(bytes);
-    if (!written || !closed)
-    {
-        error = path + ": cannot be written";
-        return false;
-    }
-    return true;
+    for (NiProperty* property : properties)
+        geometry->AttachProperty(property);
+    NiNodePtr node = new NiNode();
+    node->AttachChild(geometry);
+    return levelworld::writeScene(*node, folder + "/" + file, error);
+}
+
+// An upright panel of PANEL_SIDE facing south, its texture repeated
+// `repeat` times each way.
+NiTriShape* makePanel(float repeat)
+{
+    return makeQuad(NiPoint3(0.0f, 0.0f, 0.0f), NiPoint3(PANEL_SIDE, 0.0f, 0.0f),
+                    NiPoint3(0.0f, 0.0f, PANEL_SIDE), repeat, repeat);
+}
+
+void putRGBA(std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = 255;
 }
 
 // The exhibits besides the runners: file, and where it stands.
@@ -440,109 +462,64 @@ constexpr const char* BUMP_FILE = "BUMP.NIF";
 constexpr const char* RIBBON_FILE = "RIBBON.NIF";
 constexpr const char* FOG_FILE = "FOGPANEL.NIF";
 
-
 bool writeRunner(std::uint32_t runner, const std::string& folder, std::string& error)
 {
     const float length = RUNNER_NORTH - RUNNER_SOUTH;
-    NiTriShape* quad = makeQuad(NiPoint3(0.0f, 0.0f, 0.0f), NiPoint3(RUNNER_WIDTH, 0.0f, 0.0f),
-                                NiPoint3(0.0f, length, 0.0f), RUNNER_WIDTH, length);
     NiTexture* texture = makeTexture(chainTexture(runner), NiTexture::FormatPrefs::PIX_DEFAULT);
-    if (!quad || !texture)
-    {
-        error = std::string(RUNNER_FILES[runner]) + ": cannot be made";
-        return false;
-    }
-    auto* texturing = new NiTexturingProperty();
-    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
-    texturing->SetMap(NiTexturingProperty::BASE_INDEX,
-                      new NiTexturingProperty::Map(texture, 0, NiTexturingProperty::WRAP_S_WRAP_T,
-                                                   NiTexturingProperty::FILTER_TRILERP));
-    quad->AttachProperty(texturing);
-    quad->AttachProperty(material(NiColor(0.25f, 0.25f, 0.25f), 1.0f));
-    NiNodePtr node = new NiNode();
-    node->AttachChild(quad);
-    return save(node, folder + "/" + RUNNER_FILES[runner], error);
+    return savePiece(folder, RUNNER_FILES[runner],
+                     makeQuad(NiPoint3(0.0f, 0.0f, 0.0f), NiPoint3(RUNNER_WIDTH, 0.0f, 0.0f),
+                              NiPoint3(0.0f, length, 0.0f), RUNNER_WIDTH, length),
+                     {texturing(new NiTexturingProperty::Map(texture, 0, NiTexturingProperty::WRAP_S_WRAP_T,
+                                                             NiTexturingProperty::FILTER_TRILERP)),
+                      material(NiColor(0.25f, 0.25f, 0.25f), 1.0f)},
+                     texture != nullptr, error);
 }
 
 // The palette panel gives only light of its own, full white, so that each
 // block shows its palette colour as the colour table holds it.
 bool writePalettePanel(const std::string& folder, std::string& error)
 {
-    NiTriShape* quad = makeQuad(NiPoint3(0.0f, 0.0f, 0.0f), NiPoint3(PANEL_SIDE, 0.0f, 0.0f),
-                                NiPoint3(0.0f, 0.0f, PANEL_SIDE), 1.0f, 1.0f);
     NiTexture* texture = makeTexture(paletteTexture(), NiTexture::FormatPrefs::PALETTIZED);
-    if (!quad || !texture)
-    {
-        error = std::string(PALETTE_FILE) + ": cannot be made";
-        return false;
-    }
-    auto* texturing = new NiTexturingProperty();
-    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
-    texturing->SetMap(NiTexturingProperty::BASE_INDEX,
-                      new NiTexturingProperty::Map(texture, 0, NiTexturingProperty::CLAMP_S_CLAMP_T,
-                                                   NiTexturingProperty::FILTER_NEAREST));
-    quad->AttachProperty(texturing);
-    quad->AttachProperty(material(NiColor(1.0f, 1.0f, 1.0f), 0.0f));
-    NiNodePtr node = new NiNode();
-    node->AttachChild(quad);
-    return save(node, folder + "/" + PALETTE_FILE, error);
+    return savePiece(folder, PALETTE_FILE, makePanel(1.0f),
+                     {texturing(new NiTexturingProperty::Map(texture, 0, NiTexturingProperty::CLAMP_S_CLAMP_T,
+                                                             NiTexturingProperty::FILTER_NEAREST)),
+                      material(NiColor(1.0f, 1.0f, 1.0f), 0.0f)},
+                     texture != nullptr, error);
 }
 
 // A panel with a base map and a glow map: a dark grid whose bars glow.
 bool writeGlowPanel(const std::string& folder, std::string& error)
 {
-    NiTriShape* quad = makeQuad(NiPoint3(0.0f, 0.0f, 0.0f), NiPoint3(PANEL_SIDE, 0.0f, 0.0f),
-                                NiPoint3(0.0f, 0.0f, PANEL_SIDE), 1.0f, 1.0f);
     const auto bar = [](std::uint32_t x, std::uint32_t y) { return x % 8 < 2 || y % 8 < 2; };
     NiTexture* base = makeTexture(rgbaTexture(32, NiPixelFormat::RGBA32,
                                               [&](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
                                               {
                                                   const bool on = bar(x, y);
-                                                  p[0] = on ? 255 : 30;
-                                                  p[1] = on ? 180 : 30;
-                                                  p[2] = on ? 40 : 50;
-                                                  p[3] = 255;
+                                                  putRGBA(p, on ? 255 : 30, on ? 180 : 30, on ? 40 : 50);
                                               }),
                                   NiTexture::FormatPrefs::PIX_DEFAULT);
     NiTexture* glow = makeTexture(rgbaTexture(32, NiPixelFormat::RGBA32,
                                               [&](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
                                               {
                                                   const std::uint8_t on = bar(x, y) ? 255 : 0;
-                                                  p[0] = on;
-                                                  p[1] = on;
-                                                  p[2] = on;
-                                                  p[3] = 255;
+                                                  putRGBA(p, on, on, on);
                                               }),
                                   NiTexture::FormatPrefs::PIX_DEFAULT);
-    if (!quad || !base || !glow)
-    {
-        error = std::string(GLOW_FILE) + ": cannot be made";
-        return false;
-    }
-    auto* texturing = new NiTexturingProperty();
-    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
-    texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(base, 0));
-    texturing->SetMap(NiTexturingProperty::GLOW_INDEX, new NiTexturingProperty::Map(glow, 0));
-    quad->AttachProperty(texturing);
-    quad->AttachProperty(material(NiColor(0.3f, 0.3f, 0.3f), 1.0f));
-    NiNodePtr node = new NiNode();
-    node->AttachChild(quad);
-    return save(node, folder + "/" + GLOW_FILE, error);
+    return savePiece(folder, GLOW_FILE, makePanel(1.0f),
+                     {texturing(new NiTexturingProperty::Map(base, 0), NiTexturingProperty::GLOW_INDEX,
+                                new NiTexturingProperty::Map(glow, 0)),
+                      material(NiColor(0.3f, 0.3f, 0.3f), 1.0f)},
+                     base && glow, error);
 }
 
 // A stone panel with a bump map of raised rings.
 bool writeBumpPanel(const std::string& folder, std::string& error)
 {
-    NiTriShape* quad = makeQuad(NiPoint3(0.0f, 0.0f, 0.0f), NiPoint3(PANEL_SIDE, 0.0f, 0.0f),
-                                NiPoint3(0.0f, 0.0f, PANEL_SIDE), 2.0f, 2.0f);
     NiTexture* base = makeTexture(rgbaTexture(32, NiPixelFormat::RGBA32,
                                               [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
                                               {
-                                                  const std::uint8_t v = static_cast<std::uint8_t>(150 + (x * 3 + y * 5) % 20);
-                                                  p[0] = v;
-                                                  p[1] = v;
-                                                  p[2] = static_cast<std::uint8_t>(v + 10);
-                                                  p[3] = 255;
+                                                  const auto v = static_cast<std::uint8_t>(150 + (x * 3 + y * 5) % 20);
+                                                  putRGBA(p, v, v, static_cast<std::uint8_t>(v + 10));
                                               }),
                                   NiTexture::FormatPrefs::PIX_DEFAULT);
     // Offsets (du, dv) pointing out of rings 16 texels round, luminance 255.
@@ -552,69 +529,34 @@ bool writeBumpPanel(const std::string& folder, std::string& error)
                                                   const float dx = static_cast<float>(x) - 15.5f;
                                                   const float dy = static_cast<float>(y) - 15.5f;
                                                   const float r = std::sqrt(dx * dx + dy * dy);
-                                                  const float slope = std::sin(r * 0.8f);
-                                                  const float s = r > 0.0f ? 100.0f * slope / r : 0.0f;
-                                                  p[0] = static_cast<std::uint8_t>(static_cast<std::int8_t>(s * dx));
-                                                  p[1] = static_cast<std::uint8_t>(static_cast<std::int8_t>(s * dy));
-                                                  p[2] = 255;
-                                                  p[3] = 255;
+                                                  const float s = r > 0.0f ? 100.0f * std::sin(r * 0.8f) / r : 0.0f;
+                                                  putRGBA(p, static_cast<std::uint8_t>(static_cast<std::int8_t>(s * dx)),
+                                                          static_cast<std::uint8_t>(static_cast<std::int8_t>(s * dy)), 255);
                                               }),
                                   NiTexture::FormatPrefs::BUMPMAP);
-    if (!quad || !base || !bump)
-    {
-        error = std::string(BUMP_FILE) + ": cannot be made";
-        return false;
-    }
-    auto* texturing = new NiTexturingProperty();
-    texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
-    texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(base, 0));
     auto* bumpMap = new NiTexturingProperty::BumpMap();
     bumpMap->SetTexture(bump);
-    texturing->SetMap(NiTexturingProperty::BUMP_INDEX, bumpMap);
-    quad->AttachProperty(texturing);
-    quad->AttachProperty(material(NiColor(0.2f, 0.2f, 0.2f), 1.0f));
-    NiNodePtr node = new NiNode();
-    node->AttachChild(quad);
-    return save(node, folder + "/" + BUMP_FILE, error);
+    return savePiece(folder, BUMP_FILE, makePanel(2.0f),
+                     {texturing(new NiTexturingProperty::Map(base, 0), NiTexturingProperty::BUMP_INDEX, bumpMap),
+                      material(NiColor(0.2f, 0.2f, 0.2f), 1.0f)},
+                     base && bump, error);
 }
 
 // The fog panel: untextured, full white light of its own.
 bool writeFogPanel(const std::string& folder, std::string& error)
 {
-    NiTriShape* quad = makeQuad(NiPoint3(0.0f, 0.0f, 0.0f), NiPoint3(FOG_PANEL_WIDTH, 0.0f, 0.0f),
-                                NiPoint3(0.0f, 0.0f, FOG_PANEL_HEIGHT), 1.0f, 1.0f);
-    if (!quad)
-    {
-        error = std::string(FOG_FILE) + ": cannot be made";
-        return false;
-    }
-    quad->AttachProperty(material(NiColor(1.0f, 1.0f, 1.0f), 0.0f));
-    NiNodePtr node = new NiNode();
-    node->AttachChild(quad);
-    return save(node, folder + "/" + FOG_FILE, error);
+    return savePiece(folder, FOG_FILE,
+                     makeQuad(NiPoint3(0.0f, 0.0f, 0.0f), NiPoint3(FOG_PANEL_WIDTH, 0.0f, 0.0f),
+                              NiPoint3(0.0f, 0.0f, FOG_PANEL_HEIGHT), 1.0f, 1.0f),
+                     {material(NiColor(1.0f, 1.0f, 1.0f), 0.0f)}, true, error);
 }
 
 bool writeRibbon(const std::string& folder, std::string& error)
 {
-    NiTriStrips* ribbon = makeRibbon();
-    if (!ribbon)
-    {
-        error = std::string(RIBBON_FILE) + ": cannot be made";
-        return false;
-    }
     auto* colours = new NiVertexColorProperty();
     colours->SetSourceMode(NiVertexColorProperty::SOURCE_AMB_DIFF);
-    ribbon->AttachProperty(colours);
-    ribbon->AttachProperty(material(NiColor(0.3f, 0.3f, 0.3f), 1.0f));
-    NiNodePtr node = new NiNode();
-    node->AttachChild(ribbon);
-    return save(node, folder + "/" + RIBBON_FILE, error);
-}
-
-kTokenPath discPath(const char* file)
-{
-    const std::string path = std::string(DISC_FOLDER) + "\\" + file;
-    return kTokenPath(path.c_str());
+    return savePiece(folder, RIBBON_FILE, makeRibbon(), {colours, material(NiColor(0.3f, 0.3f, 0.3f), 1.0f)}, true,
+                     error);
 }
 
 // The baked sphere tree: a root round the level and below it one node a
@@ -657,6 +599,12 @@ bool bakeTree(kWorld& world, std::string& error)
     for (std::int32_t i = 0; i < COUNT; ++i)
         (TREE[i].parent < 0 ? view.getRoot() : *nodes[TREE[i].parent]).adoptChildren(&nodes[i], 1);
     return true;
+}
+
+kTokenPath discPath(const char* file)
+{
+    const std::string path = std::string(DISC_FOLDER) + "\\" + file;
+    return kTokenPath(path.c_str());
 }
 
 bool place(kVisualComponent& visuals, const char* file, float radius, const kVectorF3& at, std::string& error)

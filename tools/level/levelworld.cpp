@@ -201,13 +201,13 @@ NiTriShape* makeBox(const tPiece& piece)
         new NiTriShapeData(VERTICES, positions, normals, nullptr, uvs, 1, 0, TRIANGLES, list));
 }
 
-// The file's bytes: a node holding the piece's textured, lit box, the
-// texture's pixels stored in the file itself.
-bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
+// The piece's scene: a node holding its textured, lit box, the texture's
+// pixels stored in the file itself; null when it cannot be made.
+NiNodePtr makeScene(const tPiece& piece)
 {
     NiTriShape* box = makeBox(piece);
     if (!box)
-        return false;
+        return nullptr;
     NiNodePtr node = new NiNode();
     node->AttachChild(box);
     // Renderer data is made when the game loads the file, not here.
@@ -216,7 +216,7 @@ bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
     NiTexture* texture = NiSourceTexture::Create(nullptr, makeTexture(piece.pattern));
     NiSourceTexture::ms_bPreload = preload;
     if (!texture)
-        return false;
+        return nullptr;
     auto* texturing = new NiTexturingProperty();
     texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
     texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));
@@ -230,9 +230,7 @@ bool saveGeometry(const tPiece& piece, char*& bytes, int& size)
     material->SetEmittance(NiColor(0.25f, 0.25f, 0.25f));
     material->SetAlpha(1.0f);
     box->AttachProperty(material);
-    NiStream stream;
-    stream.InsertObject(node);
-    return stream.Save(bytes, size);
+    return node;
 }
 
 kQuatF4 turnAboutZ(float angle)
@@ -263,28 +261,43 @@ float halfDiagonal(const tPiece& piece)
 }
 } // namespace
 
+bool writeScene(NiNode& node, const std::string& path, std::string& error)
+{
+    NiStream stream;
+    stream.InsertObject(&node);
+    char* bytes = nullptr;
+    int size = 0;
+    if (!stream.Save(bytes, size))
+    {
+        error = path + ": the scene cannot be saved";
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool written =
+        f && std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
+    const bool closed = f && std::fclose(f) == 0;
+    _NiFree(bytes);
+    if (!written || !closed)
+    {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
 bool writeGeometry(const std::string& folder, std::string& error)
 {
     for (const tPiece* piece : PIECES)
     {
         const std::string path = folder + "/" + piece->file;
-        char* bytes = nullptr;
-        int size = 0;
-        if (!saveGeometry(*piece, bytes, size))
+        NiNodePtr node = makeScene(*piece);
+        if (!node)
         {
-            error = path + ": the scene cannot be saved";
+            error = path + ": the scene cannot be made";
             return false;
         }
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        const bool written =
-            f && std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
-        const bool closed = f && std::fclose(f) == 0;
-        _NiFree(bytes);
-        if (!written || !closed)
-        {
-            error = path + ": cannot be written";
+        if (!writeScene(*node, path, error))
             return false;
-        }
     }
     return true;
 }

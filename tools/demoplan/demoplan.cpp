@@ -11,6 +11,8 @@
 //                                           in QUORVEL_SAVE_DIR) and writes it
 //   demoplan trace LOG [host options]       replays LOG as --replay-input does
 //                                           and prints what happened
+//   demoplan gallery-textures OUT.qvil      writes the texture gallery's fixed
+//                                           route (texturegallery.cpp)
 //
 // "play" steers Bolt in a closed loop: after each frame it reads where he,
 // the grunt and the camera are, and chooses the next frame's stick and
@@ -76,6 +78,7 @@
 #include "platform/Input/plInput_ForwardingSource.h"
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
+#include "tools/demoplan/texturegallery.h"
 
 namespace
 {
@@ -645,7 +648,8 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: demoplan play|load OUT.qvil [host options]\n"
-                         "       demoplan trace LOG.qvil [host options]\n");
+                         "       demoplan trace LOG.qvil [host options]\n"
+                         "       demoplan gallery-textures OUT.qvil\n");
     return 2;
 }
 
@@ -667,6 +671,8 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
+    if (mode == "gallery-textures")
+        return texturegallery::writeLog(file) ? 0 : 1;
     const bool plan = mode == "play" || mode == "load";
     if (!plan && mode != "trace")
         return usage();

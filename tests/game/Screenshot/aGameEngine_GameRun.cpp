@@ -77,3 +77,11 @@ std::string readText(const std::string& file)
     text << in.rdbuf();
     return text.str();
 }
+
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : bytes)
+        h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}

@@ -15,5 +15,8 @@ int runProgram(std::vector<std::string> args, const std::string& output, const s
 // Reads a PNG file as 8-bit RGB rows; empty when it does not decode.
 std::vector<std::uint8_t> readRgb(const std::string& file, unsigned& width, unsigned& height);
 
+// FNV-1a, 64 bits: the hash a golden picture's RGB rows are stored by.
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes);
+
 // The whole text of a file ("" when it cannot be read).
 std::string readText(const std::string& file);

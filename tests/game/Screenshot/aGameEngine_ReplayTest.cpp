@@ -123,15 +123,6 @@ std::uint64_t goldenStateHash(const std::string& log)
 namespace
 {
 
-// FNV-1a, 64 bits.
-std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
-{
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::uint8_t b : bytes)
-        h = (h ^ b) * 0x100000001b3ull;
-    return h;
-}
-
 std::string hex(std::uint64_t v)
 {
     char text[19];

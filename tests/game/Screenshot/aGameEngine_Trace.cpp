@@ -24,13 +24,13 @@ std::vector<std::string> Trace::tops() const
     return names;
 }
 
-Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag)
+Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag, const std::string& disc)
 {
     Trace t;
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
     t.status =
         runProgram({kTestPath("QUORVEL_DEMOPLAN_PROGRAM"), "trace", kTestPath("QUORVEL_REPLAYS") + "/" + log,
-                    "--data", kTestPath("QUORVEL_BUILT_DISC"), "--state-hash"},
+                    "--data", disc.empty() ? kTestPath("QUORVEL_BUILT_DISC") : disc, "--state-hash"},
                    folder / (tag + ".txt"), folder / (tag + ".err"));
     t.errors = readText(folder / (tag + ".err"));
     std::istringstream lines(readText(folder / (tag + ".txt")));

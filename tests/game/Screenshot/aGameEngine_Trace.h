@@ -31,6 +31,8 @@ struct Trace
     std::vector<std::string> tops() const;
 };
 
-// Traces data/replays/<log> in the folder's save area ("nand"); the output
-// goes to <tag>.txt and <tag>.err in the folder.
-Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag);
+// Traces data/replays/<log> in the folder's save area ("nand") on the disc
+// folder (the build's demo disc when empty); the output goes to <tag>.txt
+// and <tag>.err in the folder.
+Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
+            const std::string& disc = "");

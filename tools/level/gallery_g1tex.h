@@ -11,7 +11,8 @@
 // L (so the level the texture unit chose shows in the picture), tiled once
 // a metre and filtered trilinearly: near the camera level 0 and 1 are
 // seen, toward the wall the smaller ones. The 4-bit and one-channel runners
-// show what the renderer makes of layouts it cannot store as they are.
+// show the renderer's replacement image: 4-bit indices never match a layout
+// it stores and one-channel pixels convert to none.
 //
 // Panels stand in front of the start: left of the hero the palette panel
 // (a 4 x 4 grid of 8-bit indices 0 to 15, one per block, point-sampled,

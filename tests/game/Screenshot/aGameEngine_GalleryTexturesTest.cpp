@@ -20,8 +20,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -38,7 +36,7 @@ namespace gallerytextures
 
 const std::string LOG = "g1tex.qvil";
 // A frame with the hero standing at the start and the camera settled.
-constexpr int VIEW_FRAME = 850;
+constexpr std::uint64_t VIEW_FRAME = 850;
 
 constexpr unsigned WIDTH = 640, HEIGHT = 480;
 
@@ -82,21 +80,19 @@ ScreenPoint project(const Vec& p)
 
 struct Picture
 {
-    unsigned width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
+    const std::vector<std::uint8_t>& rgb;
     // The channels at (x, y).
-    const std::uint8_t* at(int x, int y) const { return rgb.data() + 3 * (static_cast<std::size_t>(y) * width + x); }
+    const std::uint8_t* at(int x, int y) const { return rgb.data() + 3 * (static_cast<std::size_t>(y) * WIDTH + x); }
 };
 
 // The golden pictures, set from a run whose pictures were looked at, and
-// the state hash at exit (frame 0). A change of the game that changes them
-// is reviewed the same way: replay the log on the gallery's disc
-// (--data <build>/data-g1tex --replay-input data/replays/g1tex.qvil
-// --screenshot-at N:FILE), look at the pictures, and only then store the
-// new values.
+// the state hash at exit (END). A change of the game that changes them is
+// reviewed the same way: replay the log on the gallery's disc (--data
+// <build>/data-g1tex --replay-input data/replays/g1tex.qvil --screenshot-at
+// N:FILE), look at the pictures, and only then store the new values.
 struct GoldenRow
 {
-    int frame;
+    std::uint64_t frame;
     std::uint64_t hash;
     const char* shows;
 };
@@ -108,69 +104,29 @@ const GoldenRow GOLDEN[] = {
     {1000, 0x90c7b14f2b9ba12cull,
      "Bolt between the crates: the runners' finer levels near the camera, the panels larger, the glow "
      "panel's bloom"},
-    {0, 0xea41a5aedeb6f020ull, "the state at exit, in the gallery"},
+    {END, 0xea41a5aedeb6f020ull, "the state at exit, in the gallery"},
 };
 
-struct Session
+// The log replayed once on the gallery's disc, with the pictures of the
+// golden frames kept; made once for the cases here.
+const Replay& session()
 {
-    int status = -1;
-    std::string errors;
-    std::map<int, Picture> pictures;
-    std::uint64_t state = 0;
-};
-
-// The log replayed once on the gallery's disc, in a fresh save area, with
-// a picture at each golden frame; made once for the cases here.
-const Session& session()
-{
-    static Session s = []
+    static const Replay r = []
     {
-        Session r;
-        kTestTempFolder folder("quorvel_gallery_textures");
-        if (!folder.made())
-            return r;
-        std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
-                                         "--data",
-                                         kTestPath("QUORVEL_G1TEX_DISC"),
-                                         "--headless",
-                                         "--replay-input",
-                                         kTestPath("QUORVEL_REPLAYS") + "/" + LOG,
-                                         "--state-hash"};
+        std::vector<std::uint64_t> frames;
         for (const GoldenRow& row : GOLDEN)
-            if (row.frame != 0)
-                args.insert(args.end(), {"--screenshot-at", std::to_string(row.frame) + ":" +
-                                                                folder / (std::to_string(row.frame) + ".png")});
-        r.status = runProgram(args, folder / "out.txt", folder / "errors.txt",
-                              {"QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
-        r.errors = readText(folder / "errors.txt");
-        const std::string out = readText(folder / "out.txt");
-        const std::string tag = "quorvel: state hash ";
-        if (const std::size_t at = out.find(tag); at != std::string::npos)
-            r.state = std::stoull(out.substr(at + tag.size(), 16), nullptr, 16);
-        for (const GoldenRow& row : GOLDEN)
-            if (row.frame != 0)
-            {
-                Picture& p = r.pictures[row.frame];
-                p.rgb = readRgb(folder / (std::to_string(row.frame) + ".png"), p.width, p.height);
-            }
-        return r;
+            frames.push_back(row.frame);
+        return replay(LOG, frames, 0, kTestPath("QUORVEL_G1TEX_DISC"), true);
     }();
-    return s;
+    return r;
 }
 
-// The picture at VIEW_FRAME.
-const Picture& viewPicture()
+// The picture at VIEW_FRAME (empty when there is none).
+Picture viewPicture()
 {
-    static const Picture none;
+    static const std::vector<std::uint8_t> none;
     const auto found = session().pictures.find(VIEW_FRAME);
-    return found == session().pictures.end() ? none : found->second;
-}
-
-std::string hex(std::uint64_t v)
-{
-    char text[19];
-    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(v));
-    return text;
+    return {found == session().pictures.end() ? none : found->second};
 }
 
 // Every pixel of the (2r+1)-square round centre is within `tolerance` of
@@ -216,7 +172,7 @@ TEST(GalleryTextures, TheSessionPlaysTheGalleryActWithTheHeroAtItsStart)
     // behind the log's): the view's camera looks at him.
     const std::vector<Event> levels = t.all("level");
     ASSERT_EQ(levels.size(), 1u) << "the hero appears in the level once";
-    EXPECT_LT(levels[0].frame + 60, VIEW_FRAME);
+    EXPECT_LT(static_cast<std::uint64_t>(levels[0].frame) + 60, VIEW_FRAME);
     EXPECT_NEAR(levels[0].number(0), 0.0f, 0.01f);
     EXPECT_NEAR(levels[0].number(1), 0.0f, 0.01f);
     EXPECT_NEAR(levels[0].number(2), static_cast<float>(LOOK_AT.z), 0.01f);
@@ -225,20 +181,14 @@ TEST(GalleryTextures, TheSessionPlaysTheGalleryActWithTheHeroAtItsStart)
 
 TEST(GalleryTextures, TheGoldenPicturesAndStateHashMatchTheStoredValues)
 {
-    const Session& s = session();
-    ASSERT_EQ(s.status, 0) << s.errors;
+    const Replay& r = session();
+    ASSERT_EQ(r.status, 0) << r.errors;
     for (const GoldenRow& row : GOLDEN)
     {
-        const std::string where = row.frame == 0 ? std::string("at exit (state hash)")
-                                                 : "frame " + std::to_string(row.frame);
-        if (row.frame == 0)
-        {
-            EXPECT_EQ(hex(s.state), hex(row.hash)) << where << ", seen to show " << row.shows;
-            continue;
-        }
-        const Picture& p = s.pictures.at(row.frame);
-        ASSERT_EQ(p.rgb.size(), WIDTH * HEIGHT * 3u) << where << ": no picture";
-        EXPECT_EQ(hex(fnv1a(p.rgb)), hex(row.hash))
+        const std::string where =
+            row.frame == END ? std::string("at exit (state hash)") : "frame " + std::to_string(row.frame);
+        ASSERT_EQ(r.hashes.count(row.frame), 1u) << where << ": no picture or hash";
+        EXPECT_EQ(hex(r.hashes.at(row.frame)), hex(row.hash))
             << where << ", seen to show " << row.shows << ": look at the picture before storing a new value";
     }
 }
@@ -247,9 +197,8 @@ TEST(GalleryTextures, TheGoldenPicturesAndStateHashMatchTheStoredValues)
 // top; each is 0.4 m square. Its middle 5 x 5 pixels show the entry.
 TEST(GalleryTextures, ThePalettePanelShowsEachIndexInItsColourTableEntry)
 {
-    const Picture& p = viewPicture();
-    ASSERT_EQ(p.width, WIDTH);
-    ASSERT_EQ(p.height, HEIGHT);
+    const Picture p = viewPicture();
+    ASSERT_EQ(p.rgb.size(), WIDTH * HEIGHT * 3u) << "no picture at frame " << VIEW_FRAME;
     using namespace galleryg1tex;
     const double block = PANEL_SIDE / 4.0;
     for (unsigned by = 0; by < 4; ++by)
@@ -272,9 +221,8 @@ TEST(GalleryTextures, ThePalettePanelShowsEachIndexInItsColourTableEntry)
 // the linear fog at its depth.
 TEST(GalleryTextures, TheFogPanelShowsWhiteFoggedByItsDepth)
 {
-    const Picture& p = viewPicture();
-    ASSERT_EQ(p.width, WIDTH);
-    ASSERT_EQ(p.height, HEIGHT);
+    const Picture p = viewPicture();
+    ASSERT_EQ(p.rgb.size(), WIDTH * HEIGHT * 3u) << "no picture at frame " << VIEW_FRAME;
     using namespace galleryg1tex;
     const ScreenPoint s = project(
         {FOG_PANEL_X + 0.5 * FOG_PANEL_WIDTH, FOG_PANEL_Y, FOG_PANEL_Z + 0.5 * FOG_PANEL_HEIGHT});

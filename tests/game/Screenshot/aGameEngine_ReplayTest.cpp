@@ -158,7 +158,7 @@ void checkGoldenReplays(int copies, std::uint64_t limit)
             frames.push_back(row->frame);
         for (int i = 0; i < copies; ++i)
             runs[log].push_back(
-                std::async(std::launch::async, [log, frames, limit] { return replay(log, frames, limit); }));
+                std::async(std::launch::async, [name = log, frames, limit] { return replay(name, frames, limit); }));
     }
     for (const auto& [log, rows] : byLog)
     {

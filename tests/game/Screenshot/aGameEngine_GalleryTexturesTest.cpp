@@ -134,6 +134,9 @@ Picture viewPicture()
 std::string checkSquare(const Picture& p, const ScreenPoint& centre, int r, const double expected[3],
                         double tolerance)
 {
+    if (centre.x - r < 0 || centre.y - r < 0 || centre.x + r >= static_cast<int>(WIDTH) ||
+        centre.y + r >= static_cast<int>(HEIGHT) || centre.depth <= 0.0)
+        return "(" + std::to_string(centre.x) + ", " + std::to_string(centre.y) + ") is off the screen";
     for (int y = centre.y - r; y <= centre.y + r; ++y)
         for (int x = centre.x - r; x <= centre.x + r; ++x)
         {

@@ -41,6 +41,8 @@
 //                                           takes --act=REF too
 //   demoplan gallery-light OUT.qvil         writes the light gallery's fixed
 //                                           route (lightroute.cpp)
+//   demoplan gallery-textures OUT.qvil      writes the texture gallery's fixed
+//                                           route (texturegallery.cpp)
 //
 // "play", "load", "save", "decline" and "keep" take "--file N" (1 to 3) before the host
 // options: the file the load screen picks (the first when not given).
@@ -119,6 +121,7 @@
 #include "tools/demoplan/padplan.h"
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
+#include "tools/demoplan/texturegallery.h"
 
 namespace
 {
@@ -805,7 +808,7 @@ int usage()
                          "       demoplan story|story-ask|extras|battle OUT.qvil [host options]\n"
                          "       demoplan act OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n"
-                         "       demoplan gallery-light OUT.qvil\n"
+                         "       demoplan gallery-light|gallery-textures OUT.qvil\n"
                          "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
     return 2;
 }
@@ -829,6 +832,9 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
+    if (mode == "gallery-textures")
+        return texturegallery::writeLog(file) ? 0 : 1;
+    const bool plan = mode == "play" || mode == "load";
     if (mode == "gallery-light")
         return galleryroute::writeLightLog(file) ? 0 : 1;
     if (mode == "press")

@@ -3,7 +3,8 @@
 // (levelrecords.cpp), the world's geometry files in a folder named after the
 // level beside it (LEVELS/DEMO.TBW: LEVELS/DEMO/), and optionally a sky world
 // file. With --gallery it writes a gallery level instead, with its own
-// objects (LEVELS/G2LIGHT.TBW for "g2light", see gallery_light.h;
+// objects (LEVELS/G1TEX.TBW for "g1tex", see gallery_g1tex.h, with the
+// demo level's objects; LEVELS/G2LIGHT.TBW for "g2light", see gallery_light.h;
 // LEVELS/G3ANIM.TBW for "g3anim", see gallery_g3anim.h).
 //
 //   levelpack <level file> [<sky world file>]
@@ -35,6 +36,7 @@
 #include "tools/common/archivefile.h"
 #include "tools/level/gallery_g3anim.h"
 #include "tools/level/gallery_light.h"
+#include "tools/level/gallery_g1tex.h"
 #include "tools/level/levelworld.h"
 #include "tools/level/levelrecords.h"
 
@@ -57,6 +59,7 @@ struct tGallery
     tLevelWorld world;
 };
 const tGallery GALLERIES[] = {
+    {"g1tex", {&galleryg1tex::writeGeometry, &galleryg1tex::buildWorld, &levelrecords::addDemoObjects}},
     {"g3anim", {&galleryg3anim::writeGeometry, &galleryg3anim::buildWorld, &galleryg3anim::addObjects}},
     {"g2light", {&gallerylight::writeGeometry, &gallerylight::buildWorld, &gallerylight::addObjects}},
 };
@@ -138,7 +141,7 @@ int main(int argc, char** argv)
     if (!content || argc < 2 || argc > 3)
     {
         std::fprintf(stderr, "usage: levelpack <level file> [<sky world file>]\n"
-                             "       levelpack --gallery g2light|g3anim <level file>\n");
+                             "       levelpack --gallery g1tex|g2light|g3anim <level file>\n");
         return 2;
     }
     kABCHeap& heap = *kMemorySystem::get().getDefaultHeap();

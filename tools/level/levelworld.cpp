@@ -250,7 +250,7 @@ bool saveLitShape(NiTriShape* shape, NiPixelData* pixels, const NiColor& ambient
     NiTexture* texture = NiSourceTexture::Create(nullptr, pixels);
     NiSourceTexture::ms_bPreload = preload;
     if (!texture)
-        return false;
+        return nullptr;
     auto* texturing = new NiTexturingProperty();
     texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
     texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));
@@ -357,6 +357,19 @@ kQuatF4 turnXOnto(const kVectorF3& d)
     kQuatF4 q(axis.x, axis.y, axis.z, 1.0f + x.dot(d));
     const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     return kQuatF4(q.x / n, q.y / n, q.z / n, q.w / n);
+}
+
+bool writeScene(NiNode& node, const std::string& path, std::string& error)
+{
+    return writeScene(
+        path,
+        [&](char*& bytes, int& size)
+        {
+            NiStream stream;
+            stream.InsertObject(&node);
+            return stream.Save(bytes, size);
+        },
+        error);
 }
 
 bool buildWorld(kWorld& world, std::string& error)

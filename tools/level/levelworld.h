@@ -25,6 +25,7 @@ class kCollisionComponent;
 class kLightComponent;
 class kVisualComponent;
 class kWorld;
+class NiNode;
 
 namespace levelworld
 {
@@ -34,6 +35,10 @@ constexpr const char* DISC_FOLDER = "LEVELS\\DEMO";
 // Writes the geometry files into folder (which must exist); false, with the
 // reason in error, when a file cannot be made or written.
 bool writeGeometry(const std::string& folder, std::string& error);
+
+// Writes the scene under node to the file at path with the scene graph's
+// stream; false, with the reason in error, when it cannot.
+bool writeScene(NiNode& node, const std::string& path, std::string& error);
 
 // Fills a world whose visual, collision and light components exist with the
 // level's elements and instances; false, with the reason in error, when a

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/kTestSupport_Paths.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
 extern char** environ;
 
 int runProgram(std::vector<std::string> args, const std::string& output, const std::string& errors,
@@ -103,4 +106,50 @@ std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes)
     for (std::uint8_t b : bytes)
         h = (h ^ b) * 0x100000001b3ull;
     return h;
+}
+
+Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames, std::uint64_t limit,
+              const std::string& disc, bool keepPictures)
+{
+    Replay r;
+    kTestTempFolder folder("quorvel_replay");
+    if (!folder.made())
+        return r;
+    std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
+                                     "--data",
+                                     disc.empty() ? kTestPath("QUORVEL_BUILT_DISC") : disc,
+                                     "--headless",
+                                     "--replay-input",
+                                     kTestPath("QUORVEL_REPLAYS") + "/" + log,
+                                     "--state-hash"};
+    for (std::uint64_t f : frames)
+        if (f != END)
+            args.insert(args.end(),
+                        {"--screenshot-at", std::to_string(f) + ":" + folder / (std::to_string(f) + ".png")});
+    if (limit != 0)
+        args.insert(args.end(), {"--frames", std::to_string(limit)});
+    r.status = runProgram(args, folder / "out.txt", folder / "errors.txt",
+                          {"QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
+    r.errors = readText(folder / "errors.txt");
+    const std::string out = readText(folder / "out.txt");
+    for (std::uint64_t f : frames)
+    {
+        if (f == END)
+        {
+            const std::string tag = "quorvel: state hash ";
+            const std::size_t at = out.find(tag);
+            if (at != std::string::npos)
+                r.hashes[END] = std::stoull(out.substr(at + tag.size(), 16), nullptr, 16);
+            continue;
+        }
+        unsigned width = 0, height = 0;
+        std::vector<std::uint8_t> rgb = readRgb(folder / (std::to_string(f) + ".png"), width, height);
+        if (width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
+        {
+            r.hashes[f] = fnv1a(rgb);
+            if (keepPictures)
+                r.pictures[f] = std::move(rgb);
+        }
+    }
+    return r;
 }

@@ -2,6 +2,7 @@
 // Running the game program this build makes, as a separate process, and
 // reading the pictures it leaves: shared by the screenshot and replay tests.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,21 @@ std::string readText(const std::string& file);
 
 // The hash of a picture's bytes (FNV-1a, 64 bits).
 std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes);
+// The frame standing for the state hash printed at exit.
+constexpr std::uint64_t END = UINT64_MAX;
+
+struct Replay
+{
+    int status = -1;
+    std::map<std::uint64_t, std::uint64_t> hashes; // frame (or END) to hash
+    std::map<std::uint64_t, std::vector<std::uint8_t>> pictures; // frame to RGB rows, when kept
+    std::string errors;
+};
+
+// Replays data/replays/<log> headless in a fresh save area on the disc
+// folder (the build's demo disc when empty) with a screenshot at each of
+// the frames; the hashes of the 640 x 480 pictures (RGB rows), and the
+// pictures themselves when asked, and of the state. A frame limit (0: none)
+// stops the game there if the log goes on longer.
+Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames, std::uint64_t limit = 0,
+              const std::string& disc = "", bool keepPictures = false);

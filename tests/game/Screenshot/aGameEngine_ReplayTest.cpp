@@ -10,7 +10,6 @@
 // play, close the window), then add its rows to GOLDEN.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <future>
@@ -28,7 +27,6 @@ namespace
 
 // The row whose frame is END holds the state hash printed at exit. A
 // picture seen again has the same hash.
-constexpr std::uint64_t END = UINT64_MAX;
 
 struct GoldenRow
 {
@@ -170,55 +168,6 @@ std::uint64_t goldenStateHash(const std::string& log)
 namespace
 {
 
-struct Replay
-{
-    int status = -1;
-    std::map<std::uint64_t, std::uint64_t> hashes; // frame (or END) to hash
-    std::string errors;
-};
-
-// Replays the log headless in a fresh save area with a screenshot at each
-// of the frames; the hashes of the pictures (RGB rows) and of the state.
-// A frame limit (0: none) stops the game there if the log goes on longer.
-Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames, std::uint64_t limit = 0)
-{
-    Replay r;
-    kTestTempFolder folder("quorvel_replay");
-    if (!folder.made())
-        return r;
-    std::vector<std::string> args = {kTestPath("QUORVEL_GAME_PROGRAM"),
-                                     "--data",
-                                     kTestPath("QUORVEL_BUILT_DISC"),
-                                     "--headless",
-                                     "--replay-input",
-                                     kTestPath("QUORVEL_REPLAYS") + "/" + log,
-                                     "--state-hash"};
-    for (std::uint64_t f : frames)
-        if (f != END)
-            args.insert(args.end(),
-                        {"--screenshot-at", std::to_string(f) + ":" + folder / (std::to_string(f) + ".png")});
-    if (limit != 0)
-        args.insert(args.end(), {"--frames", std::to_string(limit)});
-    r.status = runProgram(args, folder / "out.txt", folder / "errors.txt",
-                          {"QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
-    r.errors = readText(folder / "errors.txt");
-    const std::string out = readText(folder / "out.txt");
-    for (std::uint64_t f : frames)
-    {
-        if (f == END)
-        {
-            const std::string tag = "quorvel: state hash ";
-            const std::size_t at = out.find(tag);
-            if (at != std::string::npos)
-                r.hashes[END] = std::stoull(out.substr(at + tag.size(), 16), nullptr, 16);
-            continue;
-        }
-        if (const std::uint64_t h = pictureHash(folder / (std::to_string(f) + ".png")))
-            r.hashes[f] = h;
-    }
-    return r;
-}
-
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit
 // only where the log ends before it.
@@ -255,7 +204,8 @@ void checkGoldenReplays(int copies, std::uint64_t limit)
         for (const GoldenRow* row : rows)
             frames.push_back(row->frame);
         for (int i = 0; i < copies; ++i)
-            runs[log].push_back(std::async(std::launch::async, replay, log, frames, limit));
+            runs[log].push_back(
+                std::async(std::launch::async, [name = log, frames, limit] { return replay(name, frames, limit); }));
     }
     for (const auto& [log, rows] : byLog)
     {

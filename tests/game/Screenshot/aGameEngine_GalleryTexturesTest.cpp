@@ -1,0 +1,244 @@
+// The texture gallery in play: data/replays/g1tex.qvil (written by
+// `demoplan gallery-textures`, tools/demoplan/texturegallery.cpp) goes from
+// the title to the gallery's act (LEVELS.XML's tier 3, act "G1TEX"), stands
+// at the start, then walks north between the runners. Its golden pictures
+// are rows of the replay test's table; here the picture
+// at VIEW_FRAME is checked against values worked out from the level's
+// design alone (tools/level/gallery_g1tex.h), not from the renderer:
+//  - the palette panel's sixteen blocks, each seen in the colour-table
+//    entry its index picks: the 5-6-5 entry widened to 8 bits a channel the
+//    way the hardware widens it (the top bits repeated into the low ones);
+//  - the fog panel's white, fogged by the linear fog between the start the
+//    world's fog value gives and the camera's far plane, at the panel's
+//    depth from the camera.
+// Where things are on the screen follows from the start camera of the
+// level's records (CAMZONE.DDF: 8 m behind and 6 m above the camera zone at
+// (0, -6, 1.5), looking at the hero standing at his hover height 0.5 m above
+// the start, 50 degrees of vertical field of view, 150 m draw distance; the
+// camera's near plane is the engine's default 1 m) on the 640 x 480 screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_Paths.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+#include "tools/level/gallery_g1tex.h"
+
+// A named namespace: the other replay tests of this program, built with it
+// in one unity batch, have file-local names of their own.
+namespace gallerytextures
+{
+
+const std::string LOG = "g1tex.qvil";
+// A frame with the hero standing at the start and the camera settled.
+constexpr std::uint64_t VIEW_FRAME = 850;
+
+constexpr unsigned WIDTH = 640, HEIGHT = 480;
+
+struct Vec
+{
+    double x, y, z;
+    Vec operator-(const Vec& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    double dot(const Vec& o) const { return x * o.x + y * o.y + z * o.z; }
+    Vec cross(const Vec& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    Vec unit() const
+    {
+        const double n = std::sqrt(dot(*this));
+        return {x / n, y / n, z / n};
+    }
+};
+
+// The start camera (see the file's opening comment).
+const Vec EYE = {0.0, -6.0 - 8.0, 1.5 + 6.0};
+const Vec LOOK_AT = {0.0, 0.0, 0.5};
+constexpr double FOV_VERTICAL_DEGREES = 50.0, NEAR_PLANE = 1.0, FAR_PLANE = 150.0;
+
+struct ScreenPoint
+{
+    int x, y;
+    double depth; // along the view direction
+};
+
+ScreenPoint project(const Vec& p)
+{
+    const Vec forward = (LOOK_AT - EYE).unit();
+    const Vec right = forward.cross({0.0, 0.0, 1.0}).unit();
+    const Vec up = right.cross(forward);
+    const Vec v = p - EYE;
+    const double depth = v.dot(forward);
+    const double t = std::tan(0.5 * FOV_VERTICAL_DEGREES * 3.14159265358979 / 180.0);
+    const double aspect = static_cast<double>(WIDTH) / HEIGHT;
+    const double sx = 0.5 * WIDTH * (1.0 + v.dot(right) / (depth * t * aspect));
+    const double sy = 0.5 * HEIGHT * (1.0 - v.dot(up) / (depth * t));
+    return {static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)), depth};
+}
+
+struct Picture
+{
+    const std::vector<std::uint8_t>& rgb;
+    // The channels at (x, y).
+    const std::uint8_t* at(int x, int y) const { return rgb.data() + 3 * (static_cast<std::size_t>(y) * WIDTH + x); }
+};
+
+// The golden pictures, set from a run whose pictures were looked at, and
+// the state hash at exit (END). A change of the game that changes them is
+// reviewed the same way: replay the log on the gallery's disc (--data
+// <build>/data-g1tex --replay-input data/replays/g1tex.qvil --screenshot-at
+// N:FILE), look at the pictures, and only then store the new values.
+struct GoldenRow
+{
+    std::uint64_t frame;
+    std::uint64_t hash;
+    const char* shows;
+};
+const GoldenRow GOLDEN[] = {
+    {VIEW_FRAME, 0x6104182d685af18aull,
+     "the view from the start: the nine runners (the third and the ninth magenta), their levels 1 to 5 "
+     "from near to far, the palette and glow panels either side of Bolt, the ribbon and the fog panel "
+     "over the north wall"},
+    {1000, 0x90c7b14f2b9ba12cull,
+     "Bolt between the crates: the runners' finer levels near the camera, the panels larger, the glow "
+     "panel's bloom"},
+    {END, 0xea41a5aedeb6f020ull, "the state at exit, in the gallery"},
+};
+
+// The log replayed once on the gallery's disc, with the pictures of the
+// golden frames kept; made once for the cases here.
+const Replay& session()
+{
+    static const Replay r = []
+    {
+        std::vector<std::uint64_t> frames;
+        for (const GoldenRow& row : GOLDEN)
+            frames.push_back(row.frame);
+        return replay(LOG, frames, 0, kTestPath("QUORVEL_G1TEX_DISC"), true);
+    }();
+    return r;
+}
+
+// The picture at VIEW_FRAME (empty when there is none).
+Picture viewPicture()
+{
+    static const std::vector<std::uint8_t> none;
+    const auto found = session().pictures.find(VIEW_FRAME);
+    return {found == session().pictures.end() ? none : found->second};
+}
+
+// Every pixel of the (2r+1)-square round centre is within `tolerance` of
+// the expected channels; the first one that is not, described.
+std::string checkSquare(const Picture& p, const ScreenPoint& centre, int r, const double expected[3],
+                        double tolerance)
+{
+    if (centre.x - r < 0 || centre.y - r < 0 || centre.x + r >= static_cast<int>(WIDTH) ||
+        centre.y + r >= static_cast<int>(HEIGHT) || centre.depth <= 0.0)
+        return "(" + std::to_string(centre.x) + ", " + std::to_string(centre.y) + ") is off the screen";
+    for (int y = centre.y - r; y <= centre.y + r; ++y)
+        for (int x = centre.x - r; x <= centre.x + r; ++x)
+        {
+            const std::uint8_t* c = p.at(x, y);
+            for (int k = 0; k < 3; ++k)
+                if (std::fabs(c[k] - expected[k]) > tolerance)
+                    return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(c[0]) + " " +
+                           std::to_string(c[1]) + " " + std::to_string(c[2]) + ", expected " +
+                           std::to_string(expected[0]) + " " + std::to_string(expected[1]) + " " +
+                           std::to_string(expected[2]);
+        }
+    return "";
+}
+
+// The hardware widens an n-bit channel to 8 bits by repeating its top bits
+// below it.
+double widen(unsigned value, unsigned bits)
+{
+    const unsigned shifted = value << (8 - bits);
+    return static_cast<double>(shifted | (shifted >> bits));
+}
+
+TEST(GalleryTextures, TheSessionPlaysTheGalleryActWithTheHeroAtItsStart)
+{
+    kTestTempFolder folder("quorvel_gallery_trace");
+    ASSERT_TRUE(folder.made());
+    const Trace t = trace(LOG, folder, "g1tex", kTestPath("QUORVEL_G1TEX_DISC"));
+    ASSERT_EQ(t.status, 0) << t.errors;
+    // The act's play state is the last state on top: the session stays in
+    // the level.
+    const std::vector<std::string> tops = t.tops();
+    ASSERT_FALSE(tops.empty());
+    EXPECT_EQ(tops.back(), "aStoryPlayState");
+    // The hero appears once, at the start at his hover height, well before
+    // the view is taken (the trace counts the game's frames, a few retraces
+    // behind the log's): the view's camera looks at him.
+    const std::vector<Event> levels = t.all("level");
+    ASSERT_EQ(levels.size(), 1u) << "the hero appears in the level once";
+    EXPECT_LT(static_cast<std::uint64_t>(levels[0].frame) + 60, VIEW_FRAME);
+    EXPECT_NEAR(levels[0].number(0), 0.0f, 0.01f);
+    EXPECT_NEAR(levels[0].number(1), 0.0f, 0.01f);
+    EXPECT_NEAR(levels[0].number(2), static_cast<float>(LOOK_AT.z), 0.01f);
+    EXPECT_TRUE(t.all("bolt-dead").empty());
+}
+
+TEST(GalleryTextures, TheGoldenPicturesAndStateHashMatchTheStoredValues)
+{
+    const Replay& r = session();
+    ASSERT_EQ(r.status, 0) << r.errors;
+    for (const GoldenRow& row : GOLDEN)
+    {
+        const std::string where =
+            row.frame == END ? std::string("at exit (state hash)") : "frame " + std::to_string(row.frame);
+        ASSERT_EQ(r.hashes.count(row.frame), 1u) << where << ": no picture or hash";
+        EXPECT_EQ(hex(r.hashes.at(row.frame)), hex(row.hash))
+            << where << ", seen to show " << row.shows << ": look at the picture before storing a new value";
+    }
+}
+
+// Block (bx, by) of the palette panel holds index by * 4 + bx, row 0 at the
+// top; each is 0.4 m square. Its middle 5 x 5 pixels show the entry.
+TEST(GalleryTextures, ThePalettePanelShowsEachIndexInItsColourTableEntry)
+{
+    const Picture p = viewPicture();
+    ASSERT_EQ(p.rgb.size(), WIDTH * HEIGHT * 3u) << "no picture at frame " << VIEW_FRAME;
+    using namespace galleryg1tex;
+    const double block = PANEL_SIDE / 4.0;
+    for (unsigned by = 0; by < 4; ++by)
+        for (unsigned bx = 0; bx < 4; ++bx)
+        {
+            const Vec middle = {PALETTE_PANEL_X + (bx + 0.5) * block, PALETTE_PANEL_Y,
+                                PALETTE_PANEL_Z + PANEL_SIDE - (by + 0.5) * block};
+            const ScreenPoint s = project(middle);
+            // The panel stands before the fog starts: its colours are the
+            // entries themselves.
+            ASSERT_LT(s.depth, FAR_PLANE - FOG_VALUE * (FAR_PLANE - NEAR_PLANE));
+            const tPaletteColour& e = PALETTE_PANEL[by * 4 + bx];
+            const double expected[3] = {widen(e.r5, 5), widen(e.g6, 6), widen(e.b5, 5)};
+            EXPECT_EQ(checkSquare(p, s, 2, expected, 1.0), "")
+                << "block " << bx << ", " << by << " (index " << by * 4 + bx << ")";
+        }
+}
+
+// The fog panel's middle, 5 x 5 pixels: white mixed with the fog colour by
+// the linear fog at its depth.
+TEST(GalleryTextures, TheFogPanelShowsWhiteFoggedByItsDepth)
+{
+    const Picture p = viewPicture();
+    ASSERT_EQ(p.rgb.size(), WIDTH * HEIGHT * 3u) << "no picture at frame " << VIEW_FRAME;
+    using namespace galleryg1tex;
+    const ScreenPoint s = project(
+        {FOG_PANEL_X + 0.5 * FOG_PANEL_WIDTH, FOG_PANEL_Y, FOG_PANEL_Z + 0.5 * FOG_PANEL_HEIGHT});
+    const double start = FAR_PLANE - FOG_VALUE * (FAR_PLANE - NEAR_PLANE);
+    const double f = (s.depth - start) / (FAR_PLANE - start);
+    ASSERT_GT(f, 0.05) << "the panel must stand well inside the fog";
+    const double fog[3] = {FOG_RED, FOG_GREEN, FOG_BLUE};
+    double expected[3];
+    for (int k = 0; k < 3; ++k)
+        expected[k] = 255.0 * (1.0 - f) + 255.0 * fog[k] * f;
+    // The depth varies by a few centimetres over the square, and the
+    // hardware's fog factor and colour are 8-bit values.
+    EXPECT_EQ(checkSquare(p, s, 2, expected, 3.0), "") << "fog factor " << f << " at depth " << s.depth;
+}
+
+} // namespace gallerytextures

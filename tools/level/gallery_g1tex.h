@@ -1,0 +1,67 @@
+#pragma once
+// The texture gallery (LEVELS/G1TEX.TBW): the demo level's ground, walls,
+// lights and goal with exhibits of every texel layout the renderer takes
+// from a scene file, seen near and far under fog.
+//
+// Nine runners lie on the ground side by side from just behind the hero's
+// start to the north wall, one per source layout (in RUNNER order): 8-bit
+// indices with an opaque palette and with an alpha palette, 4-bit indices,
+// RGB565, RGBA4443, RGBA32, RGB24, DXT1 and one-channel I8. Each texture
+// is a 64 x 64 chain down to 1 x 1 whose level L is drawn in level colour
+// L (so the level the texture unit chose shows in the picture), tiled once
+// a metre and filtered trilinearly: near the camera level 0 and 1 are
+// seen, toward the wall the smaller ones. The 4-bit and one-channel runners
+// show the renderer's replacement image: 4-bit indices never match a layout
+// it stores and one-channel pixels convert to none.
+//
+// Panels stand in front of the start: left of the hero the palette panel
+// (a 4 x 4 grid of 8-bit indices 0 to 15, one per block, point-sampled,
+// giving only white light of its own, so each block shows its colour-table
+// entry), right of him a panel with a base and a glow map (for the bloom
+// capture) and a bump-mapped one. A ribbon of two triangle strips in vertex
+// colours waves across the field, and above the north wall's east half the
+// fog panel (white, lit only by itself) shows the fog's colour. The world's
+// fog is on, dark blue, from FOG_VALUE of the camera's range before its far
+// plane onwards. The world is finalized, with a sphere tree of the exhibits'
+// groups that the frustum walk culls.
+//
+// Limitations:
+// [ ] environment maps and lines: a level's geometry files hold one triangle shape or strip
+//     set each, so neither a texture effect nor lines reach the renderer from them
+// [ ] I4, IA4 and IA8 layouts: the renderer makes none of them from a scene file's pixels
+#include <cstdint>
+#include <string>
+
+class kWorld;
+
+namespace galleryg1tex
+{
+constexpr const char* DISC_FOLDER = "LEVELS\\G1TEX";
+
+// The palette panel's colours: entry i of the 16 in the texture's palette,
+// as 5-6-5 bit fields (what the hardware's colour table keeps of them).
+struct tPaletteColour
+{
+    std::uint8_t r5, g6, b5;
+};
+constexpr tPaletteColour PALETTE_PANEL[16] = {
+    {31, 0, 0},  {0, 63, 0},  {0, 0, 31},  {31, 63, 0}, {0, 63, 31}, {31, 0, 31}, {31, 63, 31}, {0, 0, 0},
+    {16, 32, 0}, {0, 32, 16}, {16, 0, 16}, {24, 8, 4},  {4, 24, 24}, {8, 40, 31}, {31, 40, 8},  {12, 12, 12},
+};
+
+// The palette panel: its lower west corner (it faces south, 1.6 m square).
+constexpr float PALETTE_PANEL_X = -3.2f, PALETTE_PANEL_Y = 1.0f, PALETTE_PANEL_Z = 0.4f;
+constexpr float PANEL_SIDE = 1.6f;
+
+// The fog: the world's fog value (the share of the camera's range, from the
+// far plane back, that is fogged) and colour.
+constexpr float FOG_VALUE = 0.88f;
+constexpr float FOG_RED = 0.2f, FOG_GREEN = 0.3f, FOG_BLUE = 0.6f;
+// The fog panel: white, lit only by itself, facing south above the north
+// wall; its lower west corner and size.
+constexpr float FOG_PANEL_X = 10.0f, FOG_PANEL_Y = 19.0f, FOG_PANEL_Z = 4.4f;
+constexpr float FOG_PANEL_WIDTH = 4.0f, FOG_PANEL_HEIGHT = 2.0f;
+
+bool writeGeometry(const std::string& folder, std::string& error);
+bool buildWorld(kWorld& world, std::string& error);
+} // namespace galleryg1tex

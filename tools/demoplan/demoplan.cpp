@@ -834,7 +834,6 @@ int main(int argc, char** argv)
     const std::string mode = argv[1], file = argv[2];
     if (mode == "gallery-textures")
         return texturegallery::writeLog(file) ? 0 : 1;
-    const bool plan = mode == "play" || mode == "load";
     if (mode == "gallery-light")
         return galleryroute::writeLightLog(file) ? 0 : 1;
     if (mode == "press")

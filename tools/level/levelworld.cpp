@@ -250,7 +250,7 @@ bool saveLitShape(NiTriShape* shape, NiPixelData* pixels, const NiColor& ambient
     NiTexture* texture = NiSourceTexture::Create(nullptr, pixels);
     NiSourceTexture::ms_bPreload = preload;
     if (!texture)
-        return nullptr;
+        return false;
     auto* texturing = new NiTexturingProperty();
     texturing->SetApplyMode(NiTexturingProperty::APPLY_MODULATE);
     texturing->SetMap(NiTexturingProperty::BASE_INDEX, new NiTexturingProperty::Map(texture, 0));

@@ -163,7 +163,7 @@ TEST(GalleryTextures, TheSessionPlaysTheGalleryActWithTheHeroAtItsStart)
 {
     kTestTempFolder folder("quorvel_gallery_trace");
     ASSERT_TRUE(folder.made());
-    const Trace t = trace(LOG, folder, "g1tex", kTestPath("QUORVEL_G1TEX_DISC"));
+    const Trace t = trace(LOG, folder, "g1tex", {}, "QUORVEL_G1TEX_DISC");
     ASSERT_EQ(t.status, 0) << t.errors;
     // The act's play state is the last state on top: the session stays in
     // the level.
@@ -191,7 +191,7 @@ TEST(GalleryTextures, TheGoldenPicturesAndStateHashMatchTheStoredValues)
         const std::string where =
             row.frame == END ? std::string("at exit (state hash)") : "frame " + std::to_string(row.frame);
         ASSERT_EQ(r.hashes.count(row.frame), 1u) << where << ": no picture or hash";
-        EXPECT_EQ(hex(r.hashes.at(row.frame)), hex(row.hash))
+        EXPECT_EQ(hashText(r.hashes.at(row.frame)), hashText(row.hash))
             << where << ", seen to show " << row.shows << ": look at the picture before storing a new value";
     }
 }

@@ -103,7 +103,8 @@ const GoldenRow GOLDEN[] = {
      "the controller prompt over the main menu (QUORVEL above it): Controller on its dark blue title bar, "
      "its message on the blue body in the GUI font in three lines inside the panel (Communications with "
      "the / Wii Remote have been / interrupted.), the lines apart by the font's height with no glyph "
-     "reaching into the next, OK on the lighter highlight at its lower left, and the red border; below the panel the menu's "
+     "reaching into the next, OK on the lighter highlight at its lower left, and the red border; below the "
+     "panel the menu's "
      "Options (cut by the border), Extras and Quit"},
     {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "

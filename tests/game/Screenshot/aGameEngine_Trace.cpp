@@ -29,12 +29,9 @@ Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& 
 {
     Trace t;
     ::setenv("QUORVEL_SAVE_DIR", (folder / "nand").c_str(), 1);
-    std::vector<std::string> args = {kTestPath("QUORVEL_DEMOPLAN_PROGRAM"),
-                                     "trace",
-                                     kTestPath("QUORVEL_REPLAYS") + "/" + log,
-                                     "--data",
-                                     kTestPath("QUORVEL_BUILT_DISC"),
-                                     "--state-hash"};
+    std::vector<std::string> args = {kTestPath("QUORVEL_DEMOPLAN_PROGRAM"),    "trace",
+                                     kTestPath("QUORVEL_REPLAYS") + "/" + log, "--data",
+                                     kTestPath("QUORVEL_BUILT_DISC"),          "--state-hash"};
     args.insert(args.end(), extra.begin(), extra.end());
     t.status = runProgram(args, folder / (tag + ".txt"), folder / (tag + ".err"));
     t.errors = readText(folder / (tag + ".err"));

@@ -346,7 +346,8 @@ void numberFrame(pl::HostInputFrame& f, std::uint32_t n)
 class tPlanPads : public pl::ForwardingPadSource
 {
 public:
-    tPlanPads(pl::PadSource& host, std::uint8_t attached) : pl::ForwardingPadSource(host), m_attached(attached)
+    tPlanPads(pl::PadSource& host, std::uint8_t attached)
+        : pl::ForwardingPadSource(host), m_attached(attached)
     {
         m_choice.attached = attached;
     }
@@ -388,7 +389,8 @@ public:
     }
 
     // What the following frames hold until the next choice.
-    void choose(std::uint32_t buttons, float stickX = 0.0f, float stickY = 0.0f, std::uint32_t port1Buttons = 0)
+    void choose(std::uint32_t buttons, float stickX = 0.0f, float stickY = 0.0f,
+                std::uint32_t port1Buttons = 0)
     {
         pl::HostPad pad;
         pad.buttons = buttons;

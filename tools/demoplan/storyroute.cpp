@@ -41,21 +41,21 @@ const char* const PLAY = "aStoryPlayState";
 void everyIngameEntry(std::vector<tPress>& r)
 {
     r.insert(r.end(), {
-                          {PLAY, 0, PLUS},  {PLAY, 0, A},                      // open, Resume
-                          {PLAY, 0, PLUS},  {PLAY, 0, DOWN},  {PLAY, 0, A},    // Options
-                          {PLAY, 0, A},     {PLAY, 0, RIGHT},                  // Sound, music up
-                          {PLAY, 0, DOWN},  {PLAY, 0, DOWN},  {PLAY, 0, DOWN}, //
-                          {PLAY, 0, A},                                        // Sound's Back
-                          {PLAY, 0, DOWN},  {PLAY, 0, A},     {PLAY, 0, A},    // two-player split
-                          {PLAY, 0, DOWN},  {PLAY, 0, A},                      // its Back
-                          {PLAY, 0, DOWN},  {PLAY, 0, DOWN},  {PLAY, 0, A},    // Controls
-                          {PLAY, 0, A},     {PLAY, 0, DOWN},  {PLAY, 0, A},    // invert both
-                          {PLAY, 0, DOWN},  {PLAY, 0, A},                      // its Back
-                          {PLAY, 0, UP},    {PLAY, 0, A},                      // Options' Back
-                          {PLAY, 0, DOWN},  {PLAY, 0, DOWN},  {PLAY, 0, A},    // information
-                          {PLAY, 0, A},                                        // its Back
-                          {PLAY, 0, UP},    {PLAY, 0, A},     {PLAY, 0, DOWN}, // Quit, to No
-                          {PLAY, 0, A},     {PLAY, 0, B},                      // No; close
+                          {PLAY, 0, PLUS}, {PLAY, 0, A},                      // open, Resume
+                          {PLAY, 0, PLUS}, {PLAY, 0, DOWN},  {PLAY, 0, A},    // Options
+                          {PLAY, 0, A},    {PLAY, 0, RIGHT},                  // Sound, music up
+                          {PLAY, 0, DOWN}, {PLAY, 0, DOWN},  {PLAY, 0, DOWN}, //
+                          {PLAY, 0, A},                                       // Sound's Back
+                          {PLAY, 0, DOWN}, {PLAY, 0, A},     {PLAY, 0, A},    // two-player split
+                          {PLAY, 0, DOWN}, {PLAY, 0, A},                      // its Back
+                          {PLAY, 0, DOWN}, {PLAY, 0, DOWN},  {PLAY, 0, A},    // Controls
+                          {PLAY, 0, A},    {PLAY, 0, DOWN},  {PLAY, 0, A},    // invert both
+                          {PLAY, 0, DOWN}, {PLAY, 0, A},                      // its Back
+                          {PLAY, 0, UP},   {PLAY, 0, A},                      // Options' Back
+                          {PLAY, 0, DOWN}, {PLAY, 0, DOWN},  {PLAY, 0, A},    // information
+                          {PLAY, 0, A},                                       // its Back
+                          {PLAY, 0, UP},   {PLAY, 0, A},     {PLAY, 0, DOWN}, // Quit, to No
+                          {PLAY, 0, A},    {PLAY, 0, B},                      // No; close
                       });
 }
 
@@ -99,10 +99,9 @@ std::vector<tPress> route(const std::string& name)
         // It is left from the in-game menu, and the level select, back
         // again, starts the training act (not a story act: at once, for
         // one player), left the same way; B goes back to the main menu.
-        r = {{TITLE, 0, A},       {LOAD, 0, A},       {MAIN, 0, DOWN},   {MAIN, 0, A},
-             {DIFFICULTY, 0, UP}, {DIFFICULTY, 0, A}, {LEVELS, 0, UP},   {LEVELS, 0, DOWN},
-             {LEVELS, 0, A},      {JOIN, 1, A},       {JOIN, 1, B},      {JOIN, 1, A},
-             {JOIN, 0, PLUS}};
+        r = {{TITLE, 0, A},      {LOAD, 0, A},    {MAIN, 0, DOWN},   {MAIN, 0, A},   {DIFFICULTY, 0, UP},
+             {DIFFICULTY, 0, A}, {LEVELS, 0, UP}, {LEVELS, 0, DOWN}, {LEVELS, 0, A}, {JOIN, 1, A},
+             {JOIN, 1, B},       {JOIN, 1, A},    {JOIN, 0, PLUS}};
         quitAct(r);
         r.insert(r.end(), {{LEVELS, 0, UP}, {LEVELS, 0, A}});
         quitAct(r);
@@ -197,8 +196,8 @@ void tTracer::see(aGameEngine& engine, int frame)
     if (root)
     {
         const aMenuOptions& o = root->getMenuOptions();
-        const std::string options = std::to_string(o.m_gameMode) + " " + std::to_string(o.m_difficulty) + " " +
-                                    std::to_string(o.getNumPlayers());
+        const std::string options = std::to_string(o.m_gameMode) + " " + std::to_string(o.m_difficulty) +
+                                    " " + std::to_string(o.getNumPlayers());
         if (options != m_options)
             std::fprintf(m_out, "%d options %s\n", frame, options.c_str());
         m_options = options;

@@ -348,8 +348,9 @@ struct DemoMenuTest : UiFaceTest
 
 // The script answers "onSelect", and "onStart" (the Remote's +) alike, by
 // the entry the contract has highlighted: "Play" (0) asks for the first act
-// (the tutorial), "Options" (1) for the options menu, "Quit" (2) for the
-// power-off.
+// (the tutorial), "Story" (1) for the story, "Battle" (2) for battle play,
+// "Options" (3) for the options menu, "Extras" (4) for the extras menu,
+// "Quit" (5) for the power-off.
 TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
 {
     const struct
@@ -358,10 +359,13 @@ TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
         long selection;
         std::vector<std::string> heard;
     } cases[] = {
-        {"onSelect", 1, {"onPushMenu OPTIONS 1"}},
+        {"onSelect", 3, {"onPushMenu OPTIONS 3"}},
         {"onSelect", 0, {"onRequestTutorial (none) 0"}},
-        {"onSelect", 2, {"onRequestQuit (none) 2"}},
-        {"onStart", 1, {"onPushMenu OPTIONS 1"}},
+        {"onSelect", 1, {"onRequestStory (none) 1"}},
+        {"onSelect", 2, {"onRequestDM (none) 2"}},
+        {"onSelect", 4, {"onPushMenu EXTRAS 4"}},
+        {"onSelect", 5, {"onRequestQuit (none) 5"}},
+        {"onStart", 3, {"onPushMenu OPTIONS 3"}},
         {"onStart", 0, {"onRequestTutorial (none) 0"}},
     };
     for (const auto& c : cases)
@@ -373,6 +377,8 @@ TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
         gui().registerToReceiveEvent(h, kToken("onPushMenu"), &receiver);
         gui().registerToReceiveEvent(h, kToken("onRequestTutorial"), &receiver);
         gui().registerToReceiveEvent(h, kToken("onRequestQuit"), &receiver);
+        gui().registerToReceiveEvent(h, kToken("onRequestStory"), &receiver);
+        gui().registerToReceiveEvent(h, kToken("onRequestDM"), &receiver);
         gui().tick(0.0f); // the behaviour starts
         gui().setProperty(h, kToken("UIContract"), kToken("selection"), c.selection);
         gui().fireEvent(h, kToken("UIContract"), kToken(c.event));
@@ -382,12 +388,14 @@ TEST_F(DemoMenuTest, SelectReachesTheScriptWhichAsksForAMenu)
         gui().unregisterToReceiveEvent(kToken("onPushMenu"));
         gui().unregisterToReceiveEvent(kToken("onRequestTutorial"));
         gui().unregisterToReceiveEvent(kToken("onRequestQuit"));
+        gui().unregisterToReceiveEvent(kToken("onRequestStory"));
+        gui().unregisterToReceiveEvent(kToken("onRequestDM"));
         gui().unloadPresentation(h);
     }
 }
 
 // "onDown" and "onUp" move the contract's selection one entry, round from
-// the last of the three entries to the first and back; each press moves it
+// the last of the six entries to the first and back; each press moves it
 // once, though the event reaches the script twice.
 TEST_F(DemoMenuTest, DownAndUpMoveTheSelectionRoundTheEntries)
 {
@@ -399,8 +407,9 @@ TEST_F(DemoMenuTest, DownAndUpMoveTheSelectionRoundTheEntries)
     } cases[] = {
         {0, {"onDown"}, 1},
         {1, {"onDown"}, 2},
-        {2, {"onDown"}, 0},
-        {0, {"onUp"}, 2},
+        {4, {"onDown"}, 5},
+        {5, {"onDown"}, 0},
+        {0, {"onUp"}, 5},
         {2, {"onUp"}, 1},
         {0, {"onDown", "onDown", "onUp"}, 1},
         {1, {"onLeft", "onRight"}, 1},

@@ -52,29 +52,39 @@ struct StoryPicture
 };
 
 const StoryPicture ASK_PICTURES[] = {
-    {600, 0xd28c6c2dddc9b2d7ull, "the story question over the main menu: Training on the prompt's title bar, You have not "
-             "played the training act yet. Play it now? Cancel goes on to the story. in four lines, OK on "
-             "the lighter highlight and Cancel beside it; below the panel the menu's Options, Extras, Quit"},
-    {795, 0xdb0d83cae32f4422ull, "the in-game menu over the paused training act (the level washed light blue): Paused, the "
-             "arrow at Resume (white), Options, Level information and Quit in dark blue"},
-    {1600, 0x98db053ef7795a73ull, "the in-game menu's quit question: Unsaved progress is lost. Quit the act?, the arrow at "
-              "Quit (white) and Do not quit in dark blue, over the paused act"},
-    {1940, 0xcb3600796d04f1f3ull, "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold), Normal and Hard "
-              "(grey-blue)"},
-    {1985, 0x3b18c4b61d3b0a7dull, "the level select of a new campaign: CHOOSE AN ACT above Training alone (gold), and Best: "
-              "none yet at the bottom"},
+    {600, 0xd28c6c2dddc9b2d7ull,
+     "the story question over the main menu: Training on the prompt's title bar, You have not "
+     "played the training act yet. Play it now? Cancel goes on to the story. in four lines, OK on "
+     "the lighter highlight and Cancel beside it; below the panel the menu's Options, Extras, Quit"},
+    {795, 0xdb0d83cae32f4422ull,
+     "the in-game menu over the paused training act (the level washed light blue): Paused, the "
+     "arrow at Resume (white), Options, Level information and Quit in dark blue"},
+    {1600, 0x98db053ef7795a73ull,
+     "the in-game menu's quit question: Unsaved progress is lost. Quit the act?, the arrow at "
+     "Quit (white) and Do not quit in dark blue, over the paused act"},
+    {1940, 0xcb3600796d04f1f3ull,
+     "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold), Normal and Hard "
+     "(grey-blue)"},
+    {1985, 0x3b18c4b61d3b0a7dull,
+     "the level select of a new campaign: CHOOSE AN ACT above Training alone (gold), and Best: "
+     "none yet at the bottom"},
 };
 
 const StoryPicture STORY_PICTURES[] = {
-    {730, 0x04ac47429e16bd63ull, "the difficulty screen with Normal highlighted (gold), Easy and Hard grey-blue"},
-    {795, 0xada08dc5b2caf88bull, "the level select: CHOOSE AN ACT above Training (grey-blue) and Chapter 1, Act 1 (gold), "
-             "Best: none yet at the bottom"},
-    {820, 0xa56e088dd565764dull, "the level select with Training highlighted (gold), Chapter 1, Act 1 grey-blue, and Best: 2 "
-             "coins, 0:31 at the bottom"},
-    {910, 0x55b3c54b0799ce5aull, "the character join: WHO PLAYS above Player 1: Bolt and Player 2: Sprocket, both gold, and + to "
-             "start, B to leave"},
-    {935, 0xa93112a08342992full, "the character join after player 2 left: Player 1: Bolt in gold, Player 2: press A to join in "
-             "grey-blue"},
+    {730, 0x04ac47429e16bd63ull,
+     "the difficulty screen with Normal highlighted (gold), Easy and Hard grey-blue"},
+    {795, 0xada08dc5b2caf88bull,
+     "the level select: CHOOSE AN ACT above Training (grey-blue) and Chapter 1, Act 1 (gold), "
+     "Best: none yet at the bottom"},
+    {820, 0xa56e088dd565764dull,
+     "the level select with Training highlighted (gold), Chapter 1, Act 1 grey-blue, and Best: 2 "
+     "coins, 0:31 at the bottom"},
+    {910, 0x55b3c54b0799ce5aull,
+     "the character join: WHO PLAYS above Player 1: Bolt and Player 2: Sprocket, both gold, and + to "
+     "start, B to leave"},
+    {935, 0xa93112a08342992full,
+     "the character join after player 2 left: Player 1: Bolt in gold, Player 2: press A to join in "
+     "grey-blue"},
 };
 
 std::vector<std::string> shots(const StoryPicture* pictures, std::size_t count, kTestTempFolder& folder,
@@ -82,8 +92,9 @@ std::vector<std::string> shots(const StoryPicture* pictures, std::size_t count, 
 {
     std::vector<std::string> args;
     for (std::size_t i = 0; i < count; ++i)
-        args.insert(args.end(), {"--screenshot-at", std::to_string(pictures[i].frame) + ":" +
-                                                        folder / (tag + std::to_string(pictures[i].frame) + ".png")});
+        args.insert(args.end(),
+                    {"--screenshot-at", std::to_string(pictures[i].frame) + ":" +
+                                            folder / (tag + std::to_string(pictures[i].frame) + ".png")});
     return args;
 }
 
@@ -243,6 +254,5 @@ TEST(StorySession, TheLevelSelectLeadsThroughTheCharacterJoinToTwoActs)
     // Easy story play; two players for the story act, one for the training
     // act started from the level select.
     EXPECT_EQ(values(t, "options"), (Strings{"0 1 1", "0 0 1", "0 0 2", "0 0 1"}));
-    checkPictures(STORY_PICTURES, std::size(STORY_PICTURES), r.storyFolder,
-                  "story");
+    checkPictures(STORY_PICTURES, std::size(STORY_PICTURES), r.storyFolder, "story");
 }

@@ -668,7 +668,7 @@ TEST_F(Loader, TheDemoMenuLoads)
     std::stringstream xml;
     xml << in.rdbuf();
     ASSERT_TRUE(Load(FromXml(xml.str()))) << error;
-    EXPECT_EQ(presentation->GetElementIDs().size(), 12u) << "9 elements, 2 script elements, 1 event";
+    EXPECT_EQ(presentation->GetElementIDs().size(), 15u) << "12 elements, 2 script elements, 1 event";
     CElement* scene = Root();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetAttributeMap().String(kName, TString()), "MainMenu");
@@ -677,7 +677,7 @@ TEST_F(Loader, TheDemoMenuLoads)
     CElement* select = Named(TYPE_LOGICEVENT, "onselect");
     ASSERT_TRUE(entries && play && select);
     // The layer is drawn with the camera below it, and its texts are lit.
-    EXPECT_EQ(Children(entries).size(), 6u) << "a camera, a light and four texts";
+    EXPECT_EQ(Children(entries).size(), 9u) << "a camera, a light and seven texts";
     CElement* camera = Named(TYPE_CAMERA, "Camera");
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetParent(), entries);

@@ -16,11 +16,11 @@
 //                                           through the story's menus with
 //                                           the Remotes on ports 0 and 1
 //                                           (storyroute.cpp) and writes it
-//   demoplan act OUT.qvil --act=REF [host options]
-//                                           goes to the act REF alone from
-//                                           the main menu and stays there a
-//                                           while (galleryroute.h); trace
-//                                           takes --act=REF too
+//   demoplan gallery OUT.qvil --act=REF [host options]
+//                                           goes through the story's menus
+//                                           and the level select to the
+//                                           gallery act REF and stays there
+//                                           a while (galleryroute.h)
 //
 // "play" steers Bolt in a closed loop: after each frame it reads where he,
 // the grunt and the camera are, and chooses the next frame's stick and
@@ -661,7 +661,7 @@ private:
 int usage()
 {
     std::fprintf(stderr, "usage: demoplan play|load|story|story-ask OUT.qvil [host options]\n"
-                         "       demoplan act OUT.qvil --act=REF [host options]\n"
+                         "       demoplan gallery OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n");
     return 2;
 }
@@ -685,13 +685,13 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
-    const bool actRoute = mode == "act";
-    if (actRoute && act.empty())
+    const bool galleryRoute = mode == "gallery";
+    if (galleryRoute == act.empty())
         return usage();
-    demogallery::tActSession actSession(act);
+    demogallery::tGallerySession gallery(act);
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
-    const bool plan = mode == "play" || mode == "load" || storyRoute || actRoute;
+    const bool plan = mode == "play" || mode == "load" || storyRoute || galleryRoute;
     if (!plan && mode != "trace")
         return usage();
     // The story's routes have a second Remote, on port 1, from the start.
@@ -749,14 +749,13 @@ int main(int argc, char** argv)
             tracer.see(g.getGameEngine(), g.frames);
             frontEnd.see(g.getGameEngine(), g.frames);
             g_saved = aSavedStateHashOf(g.getGameEngine());
-            actSession.request(g.getGameEngine(), g.frames, plan ? stderr : stdout);
-            if (actRoute)
+            if (galleryRoute)
             {
                 std::uint32_t buttons = 0;
-                const bool over = actSession.step(g.getGameEngine(), buttons);
+                const bool over = gallery.step(g.getGameEngine(), buttons);
                 pads.choose(buttons);
-                if (over && !actSession.error.empty())
-                    planner.error = actSession.error;
+                if (over && !gallery.error.empty())
+                    planner.error = gallery.error;
                 return over;
             }
             if (storyRoute)
@@ -784,10 +783,8 @@ int main(int argc, char** argv)
     kErrorSystem::destroy();
     pl::hostStop();
 
-    if (!actSession.error.empty())
-        std::fprintf(stderr, "demoplan: %s\n", actSession.error.c_str());
     if (!plan)
-        return actSession.error.empty() ? 0 : 1;
+        return 0;
     std::remove(replayed.c_str());
     std::string error;
     if (!planner.error.empty())

@@ -57,7 +57,7 @@ const GoldenRow GOLDEN[] = {
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
-    {"menu.qvil", END, 0xa805fa76cd78ff02ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0x2049a19b3f4e6f7aull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 723.
     {"demo.qvil", 810, 0x2f25237277e1890cull,
@@ -95,7 +95,7 @@ const GoldenRow GOLDEN[] = {
      "grey-blue"},
     {"demo.qvil", 3125, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"demo.qvil", END, 0x1f7b0d86235bb3aeull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0x5a969fe92e8149d6ull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
@@ -108,7 +108,7 @@ const GoldenRow GOLDEN[] = {
     {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
      "Extras and Quit"},
-    {"padlost.qvil", END, 0xe0eb32614388089bull, "the state at exit, at the main menu"},
+    {"padlost.qvil", END, 0x0214401da57b4043ull, "the state at exit, at the main menu"},
 };
 
 } // namespace

@@ -194,18 +194,27 @@ TEST_F(GallerySession, TheDancersAppearWhereTheLevelPutsThemPlayingTheirTwoClips
     // hold; the level select proposes the training act and one Up, round
     // from the first row to the last, puts the last open act, the gallery,
     // in focus.
-    std::vector<std::string> menus, focus, options;
+    std::vector<std::string> menus, levelRows, focus, options;
     for (const Event& e : t.all("menu"))
-        menus.push_back(e.values.at(0) + " " + e.values.at(1));
+    {
+        if (e.values.at(0) == "aLevelSelectState")
+            levelRows.push_back(e.values.at(1));
+        else
+            menus.push_back(e.values.at(0) + " " + e.values.at(1));
+    }
     for (const Event& e : t.all("focus"))
         focus.push_back(e.values.at(0));
     for (const Event& e : t.all("options"))
         options.push_back(e.values.at(0) + " " + e.values.at(1) + " " + e.values.at(2));
     const std::vector<std::string> expectedMenus = {
-        "aTitleState 0",      "aMainMenuState 0",    "aMainMenuState 1",
-        "aMainMenuState 1",   "aDifficultyState 0",  "aDifficultyState 1",
-        "aDifficultyState 0", "aLevelSelectState 0", "aLevelSelectState 1"};
+        "aTitleState 0",      "aMainMenuState 0",   "aMainMenuState 1",  "aMainMenuState 1",
+        "aDifficultyState 0", "aDifficultyState 1", "aDifficultyState 0"};
     EXPECT_EQ(menus, expectedMenus);
+    // The level select's rows: the first, then the last (its number is the
+    // count of the galleries on the disc, whose rows come before it).
+    ASSERT_EQ(levelRows.size(), 2u);
+    EXPECT_EQ(levelRows[0], "0");
+    EXPECT_NE(levelRows[1], "0");
     EXPECT_EQ(focus, (std::vector<std::string>{"TRAINING", "G3ANIM"}));
     // A new campaign's options (story, normal, one player), then the story
     // on easy.

@@ -34,11 +34,11 @@
 //                                           (tools/demoplan/frontend.h)
 //   demoplan press OUT.qvil FRAMES PRESS... writes a log of presses at fixed
 //                                           frames (frontpress.h)
-//   demoplan act OUT.qvil --act=REF [host options]
-//                                           goes to the act REF alone from
-//                                           the main menu and stays there a
-//                                           while (galleryroute.h); trace
-//                                           takes --act=REF too
+//   demoplan gallery OUT.qvil --act=REF [host options]
+//                                           goes through the story's menus
+//                                           and the level select to the
+//                                           gallery act REF and stays there
+//                                           a while (galleryroute.h)
 //   demoplan gallery-light OUT.qvil         writes the light gallery's fixed
 //                                           route (lightroute.cpp)
 //   demoplan gallery-textures OUT.qvil      writes the texture gallery's fixed
@@ -808,7 +808,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|padplay OUT.qvil [--file 1|2|3] [host options]\n"
                          "       demoplan story|story-ask|extras|battle OUT.qvil [host options]\n"
-                         "       demoplan act OUT.qvil --act=REF [host options]\n"
+                         "       demoplan gallery OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n"
                          "       demoplan gallery-light|gallery-textures OUT.qvil\n"
                          "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
@@ -840,15 +840,15 @@ int main(int argc, char** argv)
         return galleryroute::writeLightLog(file) ? 0 : 1;
     if (mode == "press")
         return demofront::writePressLog(argc, argv);
-    const bool actRoute = mode == "act";
-    if (actRoute && act.empty())
+    const bool galleryRoute = mode == "gallery";
+    if (galleryRoute == act.empty())
         return usage();
-    demogallery::tActSession actSession(act);
+    demogallery::tGallerySession gallery(act);
     demostory::tRoute story(demostory::route(mode));
     const bool storyRoute = !demostory::route(mode).empty();
     const bool route = mode == "extras" || mode == "battle";
     const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay" ||
-                      mode == "decline" || mode == "keep" || storyRoute || route || actRoute;
+                      mode == "decline" || mode == "keep" || storyRoute || route || galleryRoute;
     if (!plan && mode != "trace")
         return usage();
     // The story's routes have a second Remote, on port 1, from the start;
@@ -924,14 +924,13 @@ int main(int argc, char** argv)
             g_saved = aSavedStateHashOf(g.getGameEngine());
             if (route)
                 return frontRoute.step(g.getGameEngine(), planner.error);
-            actSession.request(g.getGameEngine(), g.frames, plan ? stderr : stdout);
-            if (actRoute)
+            if (galleryRoute)
             {
                 std::uint32_t buttons = 0;
-                const bool over = actSession.step(g.getGameEngine(), buttons);
+                const bool over = gallery.step(g.getGameEngine(), buttons);
                 pads.choose(buttons);
-                if (over && !actSession.error.empty())
-                    planner.error = actSession.error;
+                if (over && !gallery.error.empty())
+                    planner.error = gallery.error;
                 return over;
             }
             if (storyRoute)
@@ -959,10 +958,8 @@ int main(int argc, char** argv)
     kErrorSystem::destroy();
     pl::hostStop();
 
-    if (!actSession.error.empty())
-        std::fprintf(stderr, "demoplan: %s\n", actSession.error.c_str());
     if (!plan)
-        return actSession.error.empty() ? 0 : 1;
+        return 0;
     std::remove(replayed.c_str());
     std::string error;
     if (!planner.error.empty())

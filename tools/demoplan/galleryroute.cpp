@@ -10,9 +10,6 @@
 #include "game/AvatarSystem/aAvatarSystem_Avatar.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
 #include "game/MenuStates/aMenuStates_BaseUiFaceState.h"
-#include "game/MenuStates/aMenuStates_MainMenuState.h"
-#include "game/MenuStates/aMenuStates_MenuOptions.h"
-#include "game/MenuStates/aMenuStates_MenuServices.h"
 #include "game/PlayStates/aPlayStates_PlayState.h"
 #include "game/PlayStates/aPlayStates_PlayWorkingData.h"
 #include "platform/Input/plInput_HostMap.h"
@@ -24,10 +21,12 @@ namespace
 // The dancers' names in the animation gallery's records.
 const char* const DANCERS[] = {"DancerLeft", "DancerMiddle", "DancerRight"};
 
-// How long the main menu shows before the request, and how long the act
-// may take to show Bolt.
-constexpr int SHOWN_FRAMES = 30;
+// How long the act may take to show Bolt once it was chosen.
 constexpr int LOAD_LIMIT = 1800;
+
+constexpr std::uint32_t A = pl::HOST_PAD_A, UP = pl::HOST_PAD_UP, DOWN = pl::HOST_PAD_DOWN,
+                        RIGHT = pl::HOST_PAD_RIGHT;
+const char* const LEVEL_SELECT = "aLevelSelectState";
 
 std::string nameOf(const kAnimationState* state)
 {
@@ -56,62 +55,53 @@ std::string takeActOption(int& argc, char** argv)
     return act;
 }
 
-tActSession::tActSession(std::string act)
-    : m_act(std::move(act)),
-      m_menus({{"aTitleState", 0, pl::HOST_PAD_A}, {"aLoadState", 0, pl::HOST_PAD_A},
-               {"aLoadState", 0, pl::HOST_PAD_A}, {"aMainMenuState", 0, 0}})
+tGallerySession::tGallerySession(std::string act)
+    : m_act(std::move(act)), m_toLevels({{"aTitleState", 0, A},
+                                         {"aLoadState", 0, A},
+                                         {"aLoadState", 0, A},
+                                         {"aMainMenuState", 0, DOWN},
+                                         {"aMainMenuState", 0, A},
+                                         {"aPromptStateText", 0, RIGHT},
+                                         {"aPromptStateText", 0, A},
+                                         {"aDifficultyState", 0, UP},
+                                         {"aDifficultyState", 0, A},
+                                         {LEVEL_SELECT, 0, UP}}),
+      m_choose({{LEVEL_SELECT, 0, A}})
 {
 }
 
-void tActSession::request(aGameEngine& engine, int frame, std::FILE* out)
-{
-    if (m_act.empty() || m_requested)
-        return;
-    aGameState* top = engine.getTop();
-    if (top != m_top)
-    {
-        m_top = top;
-        m_topFrames = 0;
-    }
-    ++m_topFrames;
-    auto* menu = dynamic_cast<aMainMenuState*>(top);
-    if (!menu || !menu->isPresentationLoaded() || m_topFrames <= SHOWN_FRAMES)
-        return;
-    m_requested = true;
-    aiMenuServices* services = menu->getMenuService();
-    if (!services)
-    {
-        error = "the main menu has no menu services";
-        return;
-    }
-    aMenuOptions options = services->getMenuOptions();
-    options.setNumPlayers(1);
-    options.clearSelectedCharacters();
-    options.m_gameMode = 0;   // the story
-    options.m_difficulty = 0; // easy
-    std::fprintf(out, "%d act-request %s\n", frame, m_act.c_str());
-    if (!services->loadSingleLevel(kToken(m_act.c_str()), options, engine))
-        error = "the act " + m_act + " cannot be loaded";
-}
-
-bool tActSession::step(aGameEngine& engine, std::uint32_t& buttons)
+bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons)
 {
     buttons = 0;
     if (!error.empty())
         return true;
-    if (!m_menusDone)
+    std::uint32_t both[2] = {0, 0};
+    if (!m_focused)
     {
-        std::uint32_t both[2] = {0, 0};
-        // The route's last press waits for the main menu; the request
-        // follows from there.
-        m_menusDone = m_menus.step(engine, both) || m_requested;
+        const bool over = m_toLevels.step(engine, both);
         buttons = both[0];
-        if (!m_menus.error.empty())
-            error = m_menus.error;
+        if (!over)
+            return false;
+        error = m_toLevels.error;
+        // The Up must have put the act in focus: the route's presses are
+        // fixed, and a replay makes them whatever the list holds.
+        kString focused;
+        const auto* screen = dynamic_cast<const aBaseUiFaceState*>(engine.getTop());
+        if (error.empty() &&
+            (!screen ||
+             !screen->getProperty(aBaseUiFaceState::UICONTRACT_CLASS, kToken("focusedLevel"), focused) ||
+             m_act != focused.c_str()))
+            error = "the level select's last open act is " + std::string(focused.c_str()) + ", not " + m_act;
+        m_focused = true;
         return !error.empty();
     }
-    if (!m_requested)
-        return false;
+    if (!m_chosen)
+    {
+        m_chosen = m_choose.step(engine, both) || boltShown(engine);
+        buttons = both[0];
+        error = m_choose.error;
+        return !error.empty();
+    }
     if (!boltShown(engine))
     {
         if (++m_waited > LOAD_LIMIT)

@@ -27,7 +27,8 @@ std::string demoFile(const char* name)
 
 // The demo disc's campaign sets up without a word and plays as its comments
 // say: the tutorial, no story act, opens first, then the story's first act,
-// the extras act after C1A2.
+// the extras act after C1A2; the galleries, extras that wait for no act,
+// are open from the start and are no part of the story's share complete.
 TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
 {
     ASSERT_NE(std::getenv("QUORVEL_DATA"), nullptr)
@@ -76,17 +77,23 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
 
     aGameMediator& model = demo.mediator;
     EXPECT_TRUE(model.getSetupReport().isEmpty()) << model.getSetupReport().c_str();
-    EXPECT_EQ(model.getLevels().getCount(), 5);
+    EXPECT_EQ(model.getLevels().getCount(), 6);
     EXPECT_EQ(model.getSkins().getCount(), 2);
     EXPECT_EQ(model.getStatues().getCount(), 3);
     EXPECT_EQ(model.getIngameMenuPresentations().getCount(), 1);
 
-    // The tutorial is the only open act until it is complete.
+    // The tutorial is the only open act of the story until it is complete;
+    // the gallery is open beside it, and is not the story's.
     EXPECT_FALSE(model.isLevelCanon(kToken("TRAINING")));
+    EXPECT_FALSE(model.isLevelCanon(kToken("G3ANIM")));
     ktArray<kToken> open;
     model.getUnlockedCanonLevels(open);
     ASSERT_EQ(open.getCount(), 1);
     EXPECT_EQ(open[0], kToken("TRAINING"));
+    ktArray<kToken> galleries;
+    model.getUnlockedExtrasLevels(galleries);
+    ASSERT_EQ(galleries.getCount(), 1);
+    EXPECT_EQ(galleries[0], kToken("G3ANIM"));
     kToken next;
     model.getNextProgressiveLevel(next, false);
     EXPECT_EQ(next, kToken("TRAINING"));
@@ -101,7 +108,8 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
     model.makeLevelComplete("C1A2");
     ktArray<kToken> extras;
     model.getUnlockedExtrasLevels(extras);
-    ASSERT_EQ(extras.getCount(), 1);
+    ASSERT_EQ(extras.getCount(), 2);
     EXPECT_EQ(extras[0], kToken("X1A1"));
+    EXPECT_EQ(extras[1], kToken("G3ANIM"));
     EXPECT_EQ(model.getPercentageComplete(), 67);
 }

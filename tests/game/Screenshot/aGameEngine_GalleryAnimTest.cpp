@@ -1,19 +1,19 @@
 // The animation gallery (act G3ANIM, tools/level/gallery_g3anim.h) in its
-// recorded session, data/replays/gallery-anim.qvil, made by `demoplan act
-// OUT --act=G3ANIM`: A on the title, on the load screen's first file and on
-// its new-game message; on the main menu the act is asked for alone, as
-// Play asks for the training act (the level select keeps the gallery's
-// chapter locked until every earlier tier is complete, see
-// tools/demoplan/galleryroute.h), and Bolt stands at the start in front of
-// the three dancers for five seconds. The log is replayed by `demoplan trace
-// --act=G3ANIM`, which makes the same request at the same frame, once for
-// all the cases here:
-// - the events: the screens in order, the request, then in the level Bolt
+// recorded session, data/replays/gallery-anim.qvil, made by `demoplan
+// gallery OUT --act=G3ANIM` (tools/demoplan/galleryroute.h): a new campaign
+// goes through the story's menus to the level select, where the gallery,
+// an extras act that waits for no act, is open beside the training act,
+// and plays it; Bolt stands at the start in front of the three dancers for
+// five seconds. The log alone reaches the act: it is replayed once by
+// `demoplan trace` for all the cases here, and once by the game itself:
+// - the events: the screens in order, the choices made on them, then in
+//   the level Bolt
 //   at the hero start and the three dancers where the level's records put
 //   them, each playing the sway with the wave blended over it at half
 //   weight (what DANCER.SEL asks for) from the level's first frame, with no
 //   change of clips after it;
-// - golden pictures of the gallery (looked at) and the state at exit;
+// - golden pictures of the gallery (looked at) and the state at exit, the
+//   same in the game's own replay;
 // - the dancers' hats and cards against colours worked out from the data
 //   alone, not from the renderer: the dancer's archetype gives it a white
 //   light of its own (DANCER.DDF's defaultColour), which saturates the lit
@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +39,7 @@
 
 #include "aGameEngine_GameRun.h"
 #include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/level/gallery_g3anim.h"
 
@@ -54,21 +56,22 @@ struct GalleryGolden
     // The fewest pixels of each hat's texel colour: its top and the faces
     // the camera sees, all of one colour under the dancer's own white light
     // (the scene's lights alone light only the top fully, about 40 pixels);
-    // at 900 the heads have shrunk (the sway's scale keys) and turned.
+    // later the heads shrink (the sway's scale keys) and turn.
     int hatPixels;
 };
 const GalleryGolden PICTURES[] = {
-    {700, 0x594a6e13098f2ad6ull,
+    {1100, 0x846ed305a541b318ull,
      "the gallery from the start camera: the demo level's grass, brick wall, platforms and goal; Bolt "
-     "(blue, red hat) in front, and beyond him the three orange dancers with green hats, each with a "
-     "white-and-magenta striped card above its head turned toward the camera",
+     "(blue, red hat) in front, and beyond him the three orange dancers with large green hats and an "
+     "arm raised in the wave, each with a white-and-magenta striped card above its head turned toward "
+     "the camera",
      100},
-    {900, 0xab29f15eb14cb9d8ull,
-     "the same view later: the dancers' right arms raised in the wave, their cards turned differently, "
-     "the stripes slid along",
+    {1160, 0x44de476d5161408eull,
+     "the same view a second later: the dancers' heads and hats shrunk, their arms lowered, their cards "
+     "turned differently, the stripes slid along",
      10},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x5297dadc5c0ce00aull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x49278557e1e4195aull;
 
 struct Rgb
 {
@@ -120,12 +123,27 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<kTestTempFolder>("quorvel_gallery_anim");
-        std::vector<std::string> extra = {"--act=G3ANIM"};
+        // The game's own replay, in a save area of its own, beside the trace.
+        std::future<int> game =
+            std::async(std::launch::async,
+                       []
+                       {
+                           return runProgram({kTestPath("QUORVEL_GAME_PROGRAM"), "--data",
+                                              kTestPath("QUORVEL_BUILT_DISC"), "--headless", "--replay-input",
+                                              kTestPath("QUORVEL_REPLAYS") + "/" + LOG, "--state-hash"},
+                                             *s_folder / "game.txt", *s_folder / "game.err",
+                                             {"QUORVEL_SAVE_DIR=" + *s_folder / "game-nand"});
+                       });
+        std::vector<std::string> extra;
         for (const GalleryGolden& g : PICTURES)
             extra.insert(extra.end(),
                          {"--screenshot-at",
                           std::to_string(g.frame) + ":" + *s_folder / (std::to_string(g.frame) + ".png")});
         s_trace = std::make_unique<Trace>(trace(LOG, *s_folder, "trace", extra));
+        s_gameStatus = game.get();
+        const std::string out = readText(*s_folder / "game.txt"), tag = "quorvel: state hash ";
+        if (out.find(tag) != std::string::npos)
+            s_gameState = std::stoull(out.substr(out.find(tag) + tag.size(), 16), nullptr, 16);
         for (const GalleryGolden& g : PICTURES)
         {
             unsigned width = 0, height = 0;
@@ -146,27 +164,68 @@ protected:
     static std::unique_ptr<kTestTempFolder> s_folder;
     static std::unique_ptr<Trace> s_trace;
     static std::map<int, std::vector<std::uint8_t>> s_pictures;
+    static int s_gameStatus;
+    static std::uint64_t s_gameState;
 };
 std::unique_ptr<kTestTempFolder> GallerySession::s_folder;
 std::unique_ptr<Trace> GallerySession::s_trace;
 std::map<int, std::vector<std::uint8_t>> GallerySession::s_pictures;
+int GallerySession::s_gameStatus = -1;
+std::uint64_t GallerySession::s_gameState = 0;
 
 TEST_F(GallerySession, TheDancersAppearWhereTheLevelPutsThemPlayingTheirTwoClipsBlended)
 {
     const Trace& t = *s_trace;
+    // The boot's splashes, the title, the load screen, the main menu; Story
+    // asks about the training act (a prompt over the main menu) and, told
+    // Cancel, goes on to the difficulty screen, which gives way to the
+    // level select; the gallery, not a story act, loads at once.
     const std::vector<std::string> expectedTops = {
-        "aBootState",     "aFadeState", "aSplashState",    "aFadeState", "aSplashState",   "aFadeState",
-        "aSplashState",   "aFadeState", "aSplashState",    "aFadeState", "aTitleState",    "aLoadState",
-        "aMainMenuState", "aFadeState", "aLevelLoadState", "aFadeState", "aStoryPlayState"};
+        "aBootState",       "aFadeState",        "aSplashState",   "aFadeState",       "aSplashState",
+        "aFadeState",       "aSplashState",      "aFadeState",     "aSplashState",     "aFadeState",
+        "aTitleState",      "aLoadState",        "aMainMenuState", "aPromptStateText", "aMainMenuState",
+        "aDifficultyState", "aLevelSelectState", "aFadeState",     "aLevelLoadState",  "aFadeState",
+        "aStoryPlayState"};
     EXPECT_EQ(t.tops(), expectedTops);
 
-    const std::vector<Event> request = t.all("act-request");
-    ASSERT_EQ(request.size(), 1u);
-    EXPECT_EQ(request[0].values.at(0), "G3ANIM");
+    // The choices: Story (the main menu's second entry, after Play); Easy,
+    // one Up from Normal, which the difficulty screen highlights (its
+    // contract starts on the first entry) as a new campaign's options
+    // hold; the level select proposes the training act and one Up, round
+    // from the first row to the last, puts the last open act, the gallery,
+    // in focus.
+    std::vector<std::string> menus, levelRows, focus, options;
+    for (const Event& e : t.all("menu"))
+    {
+        if (e.values.at(0) == "aLevelSelectState")
+            levelRows.push_back(e.values.at(1));
+        else
+            menus.push_back(e.values.at(0) + " " + e.values.at(1));
+    }
+    for (const Event& e : t.all("focus"))
+        focus.push_back(e.values.at(0));
+    for (const Event& e : t.all("options"))
+        options.push_back(e.values.at(0) + " " + e.values.at(1) + " " + e.values.at(2));
+    const std::vector<std::string> expectedMenus = {
+        "aTitleState 0",      "aMainMenuState 0",   "aMainMenuState 1",  "aMainMenuState 1",
+        "aDifficultyState 0", "aDifficultyState 1", "aDifficultyState 0"};
+    EXPECT_EQ(menus, expectedMenus);
+    // The level select's rows: the first, then the last (its number is the
+    // count of the galleries on the disc, whose rows come before it).
+    ASSERT_EQ(levelRows.size(), 2u);
+    EXPECT_EQ(levelRows[0], "0");
+    EXPECT_NE(levelRows[1], "0");
+    EXPECT_EQ(focus, (std::vector<std::string>{"TRAINING", "G3ANIM"}));
+    // A new campaign's options (story, normal, one player), then the story
+    // on easy.
+    EXPECT_EQ(options, (std::vector<std::string>{"0 1 1", "0 0 1"}));
+
     const std::vector<Event> act = t.all("act");
     ASSERT_EQ(act.size(), 1u);
     EXPECT_EQ(act[0].values.at(0), "G3ANIM");
     EXPECT_EQ(act[0].values.at(1), "1");
+    // The pictures are taken in the act.
+    EXPECT_LT(act[0].frame, PICTURES[0].frame);
 
     const std::vector<Event> level = t.all("level");
     ASSERT_EQ(level.size(), 1u);
@@ -203,9 +262,11 @@ TEST_F(GallerySession, ShowsItsGoldenPicturesAndEndsInItsGoldenState)
         ASSERT_EQ(s_pictures.count(g.frame), 1u) << where << ": no picture";
         EXPECT_EQ(hashText(fnv1a(s_pictures.at(g.frame))), hashText(g.hash))
             << where << ": look at the picture (demoplan trace data/replays/" << LOG
-            << " --act=G3ANIM --screenshot-at N:FILE) before storing a new value";
+            << " --screenshot-at N:FILE) before storing a new value";
     }
     EXPECT_EQ(hashText(s_trace->state), hashText(STATE_AT_EXIT));
+    ASSERT_EQ(s_gameStatus, 0) << readText(*s_folder / "game.err");
+    EXPECT_EQ(hashText(s_gameState), hashText(STATE_AT_EXIT)) << "the game's own replay of the log";
 }
 
 TEST_F(GallerySession, TheDancersHatsAndCardsShowTheirTexelsUnderTheirOwnWhiteLight)

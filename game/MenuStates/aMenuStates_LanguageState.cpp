@@ -12,6 +12,12 @@ namespace
 const kToken ATTEMPT_PROCEED_LANGUAGE_EVENT("onAttemptProceedLanguage");
 const kToken LANGUAGE_SET("onLanguageSet");
 const kToken NEXT_PRESENTATION("TITLE");
+
+void deactivateAllControllers()
+{
+    if (aControllerSystem* controllers = aControllerSystem::get())
+        controllers->deactivateControllers();
+}
 } // namespace
 
 void aLanguageState::onInitialise()
@@ -20,10 +26,18 @@ void aLanguageState::onInitialise()
     registerAction(LANGUAGE_SET, &aLanguageState::onLanguageSet);
 }
 
+// The boot menu leaves every slot active, and the base checks the active
+// controllers before onUpdate runs: without this, an empty slot would bring
+// up the controller prompt on the first tick, which no pad can answer.
+void aLanguageState::onFocus(aGameEngine& engine)
+{
+    deactivateAllControllers();
+    aBaseUiFaceState::onFocus(engine);
+}
+
 void aLanguageState::onUpdate(float, aGameEngine&)
 {
-    if (aControllerSystem* controllers = aControllerSystem::get())
-        controllers->deactivateControllers();
+    deactivateAllControllers();
 }
 
 void aLanguageState::onAttempProceedLanguage(aGameEngine& engine, const tMenuEvent&)

@@ -14,6 +14,8 @@ class aLanguageState : public aBaseUiFaceState
     ~aLanguageState() override = default;
 
     void onInitialise() override;
+    // Entered with no controller active, before the base checks them.
+    void onFocus(aGameEngine& engine) override;
     // No controller stays active here, so any controller drives the screen.
     void onUpdate(float seconds, aGameEngine& engine) override;
 

@@ -157,9 +157,10 @@ TEST(BootSession, TheHomeMenuOpensAndClosesOverTheMainMenuAndOverPlay)
     kTestTempFolder folder("quorvel_home");
     ASSERT_TRUE(folder.made());
     const std::vector<Golden> pictures = {
-        {700, 0x8ba76a88d1840884ull,
-         "the HOME menu over the dimmed main menu: HOME Menu and how to go back (HOME or B; "
-         "the keyboard's H or Escape, or X) in white on a blue band across the middle"},
+        {700, 0x9ce2ac68740c2998ull,
+         "the HOME menu over the dimmed main menu (QUORVEL, then Play, Story, Battle, Options, Extras and "
+         "Quit): HOME Menu and how to go back (HOME or B; the keyboard's H or Escape, or X) in white on a "
+         "blue band across the middle"},
         {940, 0xf1a944765c25c299ull,
          "the HOME menu's blue band over the dimmed level, the in-game menu it opened beneath "
          "it (Paused, Resume, Options, Level information, Quit)"},

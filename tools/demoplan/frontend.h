@@ -17,7 +17,9 @@
 //                              changes his hero, both say ready, + starts),
 //                              the battle's minute in split screen, its
 //                              results and the battle select showing the
-//                              previous choice, back to the main menu
+//                              previous choice; + there again, the join
+//                              screen takes both players back, both leave,
+//                              back to the main menu
 //
 // Each route is a list of presses, each made when its screen is on top with
 // its presentation loaded and enough frames have passed since the press
@@ -312,7 +314,13 @@ std::vector<tPress> battleRoute()
                                                          {join, 0, PLUS, NEXT},
                                                          // After the battle's minute, its results.
                                                          {"UI/DMPOSTGAME.BNI", 0, A, 4 * FIRST},
-                                                         {select, 0, B, 2 * FIRST}})
+                                                         // + again: the join screen takes both
+                                                         // players back; they leave, the second
+                                                         // first, and B leaves the battle select.
+                                                         {select, 0, PLUS, 2 * FIRST},
+                                                         {join, 1, B, 2 * FIRST},
+                                                         {join, 0, B, NEXT},
+                                                         {select, 0, B, FIRST}})
         r.push_back(p);
     return r;
 }

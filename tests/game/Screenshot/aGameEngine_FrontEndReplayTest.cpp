@@ -19,7 +19,9 @@
 // third leaves again with B, the second turns his hero twice (round the
 // two heroes, back to Sprocket) and both say ready; + starts a battle of
 // the two in split screen for the minute, its results, and the battle
-// select again with the choice made before.
+// select again with the choice made before; + there opens the join screen
+// again, which takes both players back; the second leaves with B, then the
+// first, and B on the battle select goes back to the main menu.
 //
 // The pictures at the screens are golden rows of aGameEngine_ReplayTest.cpp;
 // its state hash at exit ties these events to the run they show.
@@ -220,14 +222,15 @@ TEST(FrontEndSession, TheTrophyRoomListsTheStatuesNoneUnlocked)
     EXPECT_EQ(allValues(rooms[0]), "StatueOwl=0 StatueAnvil=0 StatueComet=0");
 }
 
-// Battle select, join, the battle, its results, the battle select again and
-// the main menu.
+// Battle select, join, the battle, its results, the battle select again,
+// the join screen again and the main menu.
 TEST(FrontEndSession, BattleLeadsThroughJoinBattleAndResultsBack)
 {
     const Trace& t = run().battle;
     const std::vector<std::string> expected = {
-        "UI/TITLE.BNI",      "UI/LOAD.BNI",       "UI/MENU.BNI",         "UI/BATTLESELECT.BNI",
-        "UI/DMCHARJOIN.BNI", "UI/DMPOSTGAME.BNI", "UI/BATTLESELECT.BNI", "UI/MENU.BNI"};
+        "UI/TITLE.BNI",        "UI/LOAD.BNI",       "UI/MENU.BNI",         "UI/BATTLESELECT.BNI",
+        "UI/DMCHARJOIN.BNI",   "UI/DMPOSTGAME.BNI", "UI/BATTLESELECT.BNI", "UI/DMCHARJOIN.BNI",
+        "UI/BATTLESELECT.BNI", "UI/MENU.BNI"};
     EXPECT_EQ(firstValues(t, "screen"), expected);
     const std::vector<Event> screens = t.all("screen");
     ASSERT_EQ(screens.size(), expected.size());
@@ -270,8 +273,8 @@ TEST(FrontEndSession, ThreeRemotesJoinOneLeavesAndTwoPlayersBattle)
             joins.push_back(e);
             ports.push_back(allValues(e));
         }
-    const std::vector<std::string> expected = {"-", "0", "0 1", "0 1 2", "0 1"};
-    EXPECT_EQ(ports, expected) << "none on the title, its A's Remote, then the joins and the leave";
+    const std::vector<std::string> expected = {"-", "0", "0 1", "0 1 2", "0 1", "0"};
+    EXPECT_EQ(ports, expected) << "none on the title, its A's Remote, the joins and the leaves";
     ASSERT_EQ(joins.size(), expected.size());
     const std::vector<Press> second = pressesOf("battle.qvil", 1);
     const std::vector<Press> third = pressesOf("battle.qvil", 2);
@@ -284,6 +287,14 @@ TEST(FrontEndSession, ThreeRemotesJoinOneLeavesAndTwoPlayersBattle)
               pressed = static_cast<int>(third[1].frame - third[0].frame);
     EXPECT_GE(leave, pressed);
     EXPECT_LE(leave, pressed + 2);
+
+    // After the battle the join screen takes both active Remotes back (no
+    // change until the second leaves it with B).
+    const std::vector<Event> screens = t.all("screen");
+    ASSERT_EQ(screens.size(), 10u);
+    EXPECT_GT(joins[5].frame, screens[7].frame);
+    EXPECT_LT(joins[5].frame, screens[8].frame);
+    EXPECT_EQ(second.back().buttons, B) << "the second Remote's last press, its leave";
 
     const std::vector<Event> players = t.all("players");
     ASSERT_EQ(players.size(), 2u);

@@ -153,7 +153,10 @@ const GoldenRow GOLDEN[] = {
      "0 0 0% and Player 2 Sprocket 0 0 0% in white; A: continue at the bottom"},
     {"battle.qvil", 5090, 0x47aee8b7966fef96ull,
      "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
-    {"battle.qvil", END, 0xcd8dc9003d61692dull, "the state at exit, at the main menu"},
+    {"battle.qvil", 5150, 0x2c35b6413008d50bull,
+     "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
+     "gold, P3 in grey-blue with Press A"},
+    {"battle.qvil", END, 0x647c747c259d6d11ull, "the state at exit, at the main menu"},
 };
 
 } // namespace

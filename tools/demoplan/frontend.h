@@ -6,7 +6,9 @@
 //                              "Extras", the cheat screen (two cheats
 //                              entered, cleared with C, entered again, and
 //                              back through the cheat reminder), the trophy
-//                              room and back to the main menu
+//                              room, the options screen (each entry changed
+//                              once, then C for the defaults) and back to
+//                              the main menu
 //   demoplan battle OUT.qvil   with three Remotes: the main menu's "Battle",
 //                              the battle select (the mode switched to time,
 //                              the limit stepped down to one minute), the
@@ -15,7 +17,9 @@
 //                              changes his hero, both say ready, + starts),
 //                              the battle's minute in split screen, its
 //                              results and the battle select showing the
-//                              previous choice, back to the main menu
+//                              previous choice; + there again, the join
+//                              screen takes both players back, both leave,
+//                              back to the main menu
 //
 // Each route is a list of presses, each made when its screen is on top with
 // its presentation loaded and enough frames have passed since the press
@@ -27,11 +31,10 @@
 // (the players and characters chosen for the next level), "controllers
 // PORTS" (the active local controllers), "battle-kills K1 K2..." (each
 // player's kills, on the deathmatch state's first frame and on every
-// change) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
+// change), "options MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
+// (the menu options' levels and switches, the invert flags of port 0, as
+// 0 or 1) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
 // the battle results show, once loaded).
-//
-// The main menu's entries, from the top: the routes press Down this many
-// times from "Play".
 //
 // Limitations:
 // [ ] the main menu's entry positions are fixed here, not read from its
@@ -53,6 +56,8 @@ namespace
 namespace frontend
 {
 
+// The main menu's entries, from the top: the routes press Down this many
+// times from "Play".
 constexpr int BATTLE_ENTRY = 2, EXTRAS_ENTRY = 4;
 
 // The presentation of the screen on top ("" for another state or one whose
@@ -114,6 +119,13 @@ public:
             say(frame, "battle-options", text, m_options);
             std::snprintf(text, sizeof text, "%d ", options.getNumPlayers());
             say(frame, "players", text + joined(options.m_selectedCharacters), m_players);
+            bool invertX = false, invertY = false;
+            options.getPerPlayerInvertX(0, invertX);
+            options.getPerPlayerInvertY(0, invertY);
+            std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d", options.getMusicLevel(),
+                          options.getEffectsLevel(), options.getVoiceLevel(), options.m_friendlyFire ? 1 : 0,
+                          options.m_verticalSplitScreen ? 1 : 0, invertX ? 1 : 0, invertY ? 1 : 0);
+            say(frame, "options", text, m_levels);
         }
         if (const aControllerSystem* controllers = aControllerSystem::get())
         {
@@ -185,7 +197,7 @@ private:
     }
 
     std::FILE* m_out;
-    std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills;
+    std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
 };
 
 // One press of a route: on the screen named (its presentation, or a state's
@@ -258,6 +270,22 @@ std::vector<tPress> extrasRoute()
     r.push_back({extras, 0, DOWN, FIRST});
     r.push_back({extras, 0, DOWN, NEXT});
     r.push_back({extras, 0, A, NEXT});
+    // Options: music up, effects up, voice down, then A on each switch but
+    // invert X, which Right flips, a row down between them; C, then B.
+    const char* const options = "UI/OPTIONSSTATE.BNI";
+    bool first = true;
+    for (std::uint32_t change : {RIGHT, RIGHT, LEFT, A, A, A, RIGHT, A})
+    {
+        if (!first)
+            r.push_back({options, 0, DOWN, NEXT});
+        r.push_back({options, 0, change, first ? FIRST : NEXT});
+        first = false;
+    }
+    r.push_back({options, 0, C, NEXT});
+    r.push_back({options, 0, B, NEXT});
+    r.push_back({extras, 0, DOWN, FIRST});
+    for (std::uint32_t b : {DOWN, DOWN, A})
+        r.push_back({extras, 0, b, NEXT});
     return r;
 }
 
@@ -286,7 +314,13 @@ std::vector<tPress> battleRoute()
                                                          {join, 0, PLUS, NEXT},
                                                          // After the battle's minute, its results.
                                                          {"UI/DMPOSTGAME.BNI", 0, A, 4 * FIRST},
-                                                         {select, 0, B, 2 * FIRST}})
+                                                         // + again: the join screen takes both
+                                                         // players back; they leave, the second
+                                                         // first, and B leaves the battle select.
+                                                         {select, 0, PLUS, 2 * FIRST},
+                                                         {join, 1, B, 2 * FIRST},
+                                                         {join, 0, B, NEXT},
+                                                         {select, 0, B, FIRST}})
         r.push_back(p);
     return r;
 }

@@ -8,7 +8,9 @@
 // entered again and followed by INFINITE_HEALTH's (LEFT RIGHT LEFT RIGHT -),
 // then B, which shows the cheat reminder over the screen (answered with A);
 // the trophy room (the three statues of STATUES.XML, none collected in a
-// new game) and back to the main menu.
+// new game); the options screen, where each entry is changed once (music
+// and effects up, voice down, the switches flipped) and C puts the
+// defaults back; back to the main menu.
 //
 // data/replays/battle.qvil, with three Remotes: the main menu's "Battle"
 // (its third entry) sets battle play and opens the battle select, where the
@@ -17,7 +19,9 @@
 // third leaves again with B, the second turns his hero twice (round the
 // two heroes, back to Sprocket) and both say ready; + starts a battle of
 // the two in split screen for the minute, its results, and the battle
-// select again with the choice made before.
+// select again with the choice made before; + there opens the join screen
+// again, which takes both players back; the second leaves with B, then the
+// first, and B on the battle select goes back to the main menu.
 //
 // The pictures at the screens are golden rows of aGameEngine_ReplayTest.cpp;
 // its state hash at exit ties these events to the run they show.
@@ -137,14 +141,16 @@ TEST(FrontEndSession, TheReplaysRunToTheirEndAsTheGoldenRuns)
     EXPECT_EQ(r.battle.state, goldenStateHash("battle.qvil"));
 }
 
-// The extras screen leads to the cheat screen and the trophy room and back;
-// leaving the cheat screen with cheats on shows the reminder first.
-TEST(FrontEndSession, ExtrasLeadToTheCheatsAndTheTrophyRoomAndBack)
+// The extras screen leads to the cheat screen, the trophy room and the
+// options screen and back; leaving the cheat screen with cheats on shows
+// the reminder first.
+TEST(FrontEndSession, ExtrasLeadToTheCheatsTheTrophyRoomAndTheOptionsAndBack)
 {
     const Trace& t = run().extras;
     const std::vector<std::string> expected = {"UI/TITLE.BNI",      "UI/LOAD.BNI",   "UI/MENU.BNI",
                                                "UI/EXTRAS.BNI",     "UI/CHEATS.BNI", "UI/EXTRAS.BNI",
-                                               "UI/TROPHYROOM.BNI", "UI/EXTRAS.BNI", "UI/MENU.BNI"};
+                                               "UI/TROPHYROOM.BNI", "UI/EXTRAS.BNI", "UI/OPTIONSSTATE.BNI",
+                                               "UI/EXTRAS.BNI",     "UI/MENU.BNI"};
     EXPECT_EQ(firstValues(t, "screen"), expected);
     const std::vector<Event> screens = t.all("screen");
     ASSERT_EQ(screens.size(), expected.size());
@@ -154,6 +160,32 @@ TEST(FrontEndSession, ExtrasLeadToTheCheatsAndTheTrophyRoomAndBack)
     EXPECT_LT(prompt, back) << "the reminder shows before the extras screen comes back";
     EXPECT_EQ(topAfter(t, "aCheatState", 0), cheats - 1);
     EXPECT_EQ(topAfter(t, "aTrophyState", 0), screens[6].frame - 1);
+    EXPECT_EQ(topAfter(t, "aOptionsState", 0), screens[8].frame - 1);
+}
+
+// The options screen changes the menu options as each entry changes (the
+// levels music 5, effects 7, voice 10 and the switches as a new game has
+// them: friendly fire off, vertical split on, port 0's inverts off), one
+// step at a time in the order pressed, and C puts the defaults back. The
+// subtitle switch belongs to the dialog system and is not traced.
+TEST(FrontEndSession, EachOptionChangesOnceAndCPutsTheDefaultsBack)
+{
+    const Trace& t = run().extras;
+    const std::vector<std::string> expected = {"5 7 10 0 1 0 0", "6 7 10 0 1 0 0", "6 8 10 0 1 0 0",
+                                               "6 8 9 0 1 0 0",  "6 8 9 1 1 0 0",  "6 8 9 1 0 0 0",
+                                               "6 8 9 1 0 1 0",  "6 8 9 1 0 1 1",  "5 7 10 0 1 0 0"};
+    std::vector<std::string> seen;
+    for (const Event& e : t.all("options"))
+        seen.push_back(allValues(e));
+    EXPECT_EQ(seen, expected);
+    const std::vector<Event> options = t.all("options");
+    ASSERT_EQ(options.size(), expected.size());
+    const int open = topAfter(t, "aOptionsState", 0), closed = topAfter(t, "aMainMenuState", open);
+    for (std::size_t i = 1; i < options.size(); ++i)
+    {
+        EXPECT_GT(options[i].frame, open) << i;
+        EXPECT_LT(options[i].frame, closed) << i;
+    }
 }
 
 // A cheat is activated at the press that completes its code, C clears the
@@ -190,14 +222,15 @@ TEST(FrontEndSession, TheTrophyRoomListsTheStatuesNoneUnlocked)
     EXPECT_EQ(allValues(rooms[0]), "StatueOwl=0 StatueAnvil=0 StatueComet=0");
 }
 
-// Battle select, join, the battle, its results, the battle select again and
-// the main menu.
+// Battle select, join, the battle, its results, the battle select again,
+// the join screen again and the main menu.
 TEST(FrontEndSession, BattleLeadsThroughJoinBattleAndResultsBack)
 {
     const Trace& t = run().battle;
     const std::vector<std::string> expected = {
-        "UI/TITLE.BNI",      "UI/LOAD.BNI",       "UI/MENU.BNI",         "UI/BATTLESELECT.BNI",
-        "UI/DMCHARJOIN.BNI", "UI/DMPOSTGAME.BNI", "UI/BATTLESELECT.BNI", "UI/MENU.BNI"};
+        "UI/TITLE.BNI",        "UI/LOAD.BNI",       "UI/MENU.BNI",         "UI/BATTLESELECT.BNI",
+        "UI/DMCHARJOIN.BNI",   "UI/DMPOSTGAME.BNI", "UI/BATTLESELECT.BNI", "UI/DMCHARJOIN.BNI",
+        "UI/BATTLESELECT.BNI", "UI/MENU.BNI"};
     EXPECT_EQ(firstValues(t, "screen"), expected);
     const std::vector<Event> screens = t.all("screen");
     ASSERT_EQ(screens.size(), expected.size());
@@ -240,8 +273,8 @@ TEST(FrontEndSession, ThreeRemotesJoinOneLeavesAndTwoPlayersBattle)
             joins.push_back(e);
             ports.push_back(allValues(e));
         }
-    const std::vector<std::string> expected = {"-", "0", "0 1", "0 1 2", "0 1"};
-    EXPECT_EQ(ports, expected) << "none on the title, its A's Remote, then the joins and the leave";
+    const std::vector<std::string> expected = {"-", "0", "0 1", "0 1 2", "0 1", "0"};
+    EXPECT_EQ(ports, expected) << "none on the title, its A's Remote, the joins and the leaves";
     ASSERT_EQ(joins.size(), expected.size());
     const std::vector<Press> second = pressesOf("battle.qvil", 1);
     const std::vector<Press> third = pressesOf("battle.qvil", 2);
@@ -254,6 +287,14 @@ TEST(FrontEndSession, ThreeRemotesJoinOneLeavesAndTwoPlayersBattle)
               pressed = static_cast<int>(third[1].frame - third[0].frame);
     EXPECT_GE(leave, pressed);
     EXPECT_LE(leave, pressed + 2);
+
+    // After the battle the join screen takes both active Remotes back (no
+    // change until the second leaves it with B).
+    const std::vector<Event> screens = t.all("screen");
+    ASSERT_EQ(screens.size(), 10u);
+    EXPECT_GT(joins[5].frame, screens[7].frame);
+    EXPECT_LT(joins[5].frame, screens[8].frame);
+    EXPECT_EQ(second.back().buttons, B) << "the second Remote's last press, its leave";
 
     const std::vector<Event> players = t.all("players");
     ASSERT_EQ(players.size(), 2u);

@@ -116,8 +116,8 @@ const GoldenRow GOLDEN[] = {
      "at the bottom"},
     {"story-ask.qvil", END, 0x914049db1bef74eaull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
-    {"extras.qvil", 685, 0xca60540d74b38ea0ull,
-     "the extras screen: EXTRAS above Cheats (gold), Trophies and Back (grey-blue)"},
+    {"extras.qvil", 685, 0xf36aceb27d14cb67ull,
+     "the extras screen: EXTRAS above Cheats (gold), Trophies, Options and Back (grey-blue)"},
     {"extras.qvil", 1040, 0xcb6ab039f144a2a1ull,
      "the cheat screen while a code is entered: CHEATS, Enter a code with the pad and -, the code so far "
      "UP UP DOWN in gold, Active above none in green, B: back C: clear the cheats at the bottom"},
@@ -129,9 +129,16 @@ const GoldenRow GOLDEN[] = {
     {"extras.qvil", 1430, 0xbbe52c2775e47313ull,
      "the trophy room: TROPHIES above Owl, Anvil and Comet (grey-blue, right-aligned), each locked in "
      "light grey, B: back at the bottom"},
-    {"extras.qvil", 1590, 0x943ab0d3a1e661b6ull,
+    {"extras.qvil", 1575, 0x66c876207210ff43ull,
+     "the options screen just after the music went up: OPTIONS above Music 6 (gold), Effects 7, Voice 10, "
+     "Friendly fire Off, Split screen On, Subtitles Off, Invert X Off, Invert Y Off, Player 1 and the help "
+     "line"},
+    {"extras.qvil", 1870, 0x3cf7a1015a6ae4ffull,
+     "the options screen with every entry changed: Music 6, Effects 8, Voice 9, Friendly fire On, Split "
+     "screen Off, Subtitles On, Invert X On, Invert Y On (gold)"},
+    {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"extras.qvil", END, 0xb1f43a671adea677ull, "the state at exit, at the main menu"},
+    {"extras.qvil", END, 0xb2e84052ce38af1eull, "the state at exit, at the main menu"},
     // The battle session with three Remotes (the same).
     {"battle.qvil", 770, 0x738de99724a8e91aull,
      "the battle select after the choice: BATTLE above Map VARNLOCK, Mode Time, Limit 1 min, Battle "
@@ -151,7 +158,10 @@ const GoldenRow GOLDEN[] = {
      "0 0 0% and Player 2 Sprocket 0 0 0% in white; A: continue at the bottom"},
     {"battle.qvil", 5090, 0x47aee8b7966fef96ull,
      "the battle select again showing the previous choice: Map VARNLOCK (gold), Mode Time, Limit 1 min"},
-    {"battle.qvil", END, 0xcd8dc9003d61692dull, "the state at exit, at the main menu"},
+    {"battle.qvil", 5150, 0x2c35b6413008d50bull,
+     "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
+     "gold, P3 in grey-blue with Press A"},
+    {"battle.qvil", END, 0x647c747c259d6d11ull, "the state at exit, at the main menu"},
 };
 
 } // namespace

@@ -83,19 +83,22 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
     EXPECT_EQ(model.getIngameMenuPresentations().getCount(), 1);
 
     // The tutorial is the only open act of the story until it is complete;
-    // the gallery is open beside it, and is not the story's.
+    // the gallery and the battle arena are open beside it, and are not the
+    // story's.
     EXPECT_FALSE(model.isLevelCanon(kToken("TRAINING")));
     EXPECT_FALSE(model.isLevelCanon(kToken("G3ANIM")));
+    EXPECT_FALSE(model.isLevelCanon(kToken("DM1")));
     ktArray<kToken> open;
     model.getUnlockedCanonLevels(open);
     ASSERT_EQ(open.getCount(), 1);
     EXPECT_EQ(open[0], kToken("TRAINING"));
     ktArray<kToken> galleries;
     model.getUnlockedExtrasLevels(galleries);
-    ASSERT_EQ(galleries.getCount(), 3);
+    ASSERT_EQ(galleries.getCount(), 4);
     EXPECT_EQ(galleries[0], kToken("G1TEX"));
     EXPECT_EQ(galleries[1], kToken("G2LIGHT"));
     EXPECT_EQ(galleries[2], kToken("G3ANIM"));
+    EXPECT_EQ(galleries[3], kToken("DM1"));
     kToken next;
     model.getNextProgressiveLevel(next, false);
     EXPECT_EQ(next, kToken("TRAINING"));
@@ -110,10 +113,11 @@ TEST(DemoCampaign, SetsUpCleanlyAndOpensInOrder)
     model.makeLevelComplete("C1A2");
     ktArray<kToken> extras;
     model.getUnlockedExtrasLevels(extras);
-    ASSERT_EQ(extras.getCount(), 4);
+    ASSERT_EQ(extras.getCount(), 5);
     EXPECT_EQ(extras[0], kToken("X1A1"));
     EXPECT_EQ(extras[1], kToken("G1TEX"));
     EXPECT_EQ(extras[2], kToken("G2LIGHT"));
     EXPECT_EQ(extras[3], kToken("G3ANIM"));
+    EXPECT_EQ(extras[4], kToken("DM1"));
     EXPECT_EQ(model.getPercentageComplete(), 67);
 }

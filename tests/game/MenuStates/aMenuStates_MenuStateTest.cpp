@@ -312,7 +312,7 @@ void demoMenuFiles(std::vector<pakformat::File>& files)
     const char* data = std::getenv("QUORVEL_DATA");
     ASSERT_NE(data, nullptr) << "QUORVEL_DATA names the demo data folder (ctest sets it)";
     for (const char* name : {"MAINMENU.XML", "MENU.XML", "LEVELS.XML", "ACHIEVEMENTS.XML", "INGAMEMENU.XML",
-                             "SKINS.XML", "STATUES.XML"})
+                             "SKINS.XML", "STATUES.XML", "CHEATS.XML"})
     {
         std::ifstream in(std::string(data) + "/main/GAMEDATA/MENUS/" + name, std::ios::binary);
         ASSERT_TRUE(in.good()) << name;

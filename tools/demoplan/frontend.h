@@ -31,7 +31,7 @@
 // (the players and characters chosen for the next level), "controllers
 // PORTS" (the active local controllers), "battle-kills K1 K2..." (each
 // player's kills, on the deathmatch state's first frame and on every
-// change), "options MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
+// change), "settings MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
 // (the menu options' levels and switches, the invert flags of port 0, as
 // 0 or 1) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
 // the battle results show, once loaded).
@@ -125,7 +125,7 @@ public:
             std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d", options.getMusicLevel(),
                           options.getEffectsLevel(), options.getVoiceLevel(), options.m_friendlyFire ? 1 : 0,
                           options.m_verticalSplitScreen ? 1 : 0, invertX ? 1 : 0, invertY ? 1 : 0);
-            say(frame, "options", text, m_levels);
+            say(frame, "settings", text, m_levels);
         }
         if (const aControllerSystem* controllers = aControllerSystem::get())
         {

@@ -175,10 +175,10 @@ TEST(FrontEndSession, EachOptionChangesOnceAndCPutsTheDefaultsBack)
                                                "6 8 9 0 1 0 0",  "6 8 9 1 1 0 0",  "6 8 9 1 0 0 0",
                                                "6 8 9 1 0 1 0",  "6 8 9 1 0 1 1",  "5 7 10 0 1 0 0"};
     std::vector<std::string> seen;
-    for (const Event& e : t.all("options"))
+    for (const Event& e : t.all("settings"))
         seen.push_back(allValues(e));
     EXPECT_EQ(seen, expected);
-    const std::vector<Event> options = t.all("options");
+    const std::vector<Event> options = t.all("settings");
     ASSERT_EQ(options.size(), expected.size());
     const int open = topAfter(t, "aOptionsState", 0), closed = topAfter(t, "aMainMenuState", open);
     for (std::size_t i = 1; i < options.size(); ++i)

@@ -55,7 +55,7 @@ const GoldenRow GOLDEN[] = {
      "darker on their sides, the gold coin, the green grunt with the checkpoint's flag behind it and, in "
      "front of them, Bolt in his blue body and red hat; at the top left the act's goal, a gate of turquoise "
      "posts and a turquoise-and-white checkered banner above the wall, its finish line on the ground"},
-    {"menu.qvil", END, 0x176a890971b1d824ull, "the state at exit, in the demo level"},
+    {"menu.qvil", END, 0x88c89deee94f4013ull, "the state at exit, in the demo level"},
     // The demo played through (made by tools/demoplan; aGameEngine_DemoReplayTest.cpp follows its
     // events): the menus as above, then the level from frame 723.
     {"demo.qvil", 810, 0x2f25237277e1890cull,
@@ -93,7 +93,7 @@ const GoldenRow GOLDEN[] = {
      "grey-blue"},
     {"demo.qvil", 3125, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"demo.qvil", END, 0x8875ee305e8a25c4ull, "the state at exit, at the main menu after the save"},
+    {"demo.qvil", END, 0x9ad2bd62789743b5ull, "the state at exit, at the main menu after the save"},
     // The Remote taken away on the main menu at frame 660 and brought back
     // at 720; A (Z) at 750 answers the controller prompt
     // (aGameEngine_PadLostReplayTest.cpp follows the state stack).
@@ -107,14 +107,14 @@ const GoldenRow GOLDEN[] = {
     {"padlost.qvil", 800, 0x943ab0d3a1e661b6ull,
      "the main menu again, as before the pad was lost: QUORVEL above Play (gold), Story, Battle, Options, "
      "Extras and Quit"},
-    {"padlost.qvil", END, 0xb31d237d037e88acull, "the state at exit, at the main menu"},
+    {"padlost.qvil", END, 0xccbd970102fd54acull, "the state at exit, at the main menu"},
     // The story question asked on a new campaign and answered both ways
     // (made by tools/demoplan; aGameEngine_StorySessionTest.cpp follows its
     // events and looks at its other screens).
-    {"story-ask.qvil", 1985, 0x3b18c4b61d3b0a7dull,
-     "the level select of a new campaign: CHOOSE AN ACT above Training alone (gold), and Best: none yet "
-     "at the bottom"},
-    {"story-ask.qvil", END, 0x914049db1bef74eaull, "the state at exit, at the main menu"},
+    {"story-ask.qvil", 1985, 0xe77bdc75e372f78aull,
+     "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the open gallery, "
+     "Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet at the bottom"},
+    {"story-ask.qvil", END, 0x6126ab90cdc46c72ull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
     {"extras.qvil", 685, 0xf36aceb27d14cb67ull,
      "the extras screen: EXTRAS above Cheats (gold), Trophies, Options and Back (grey-blue)"},
@@ -138,7 +138,7 @@ const GoldenRow GOLDEN[] = {
      "screen Off, Subtitles On, Invert X On, Invert Y On (gold)"},
     {"extras.qvil", 2030, 0x943ab0d3a1e661b6ull,
      "the main menu again: QUORVEL above Play (gold), Story, Battle, Options, Extras and Quit"},
-    {"extras.qvil", END, 0xb2e84052ce38af1eull, "the state at exit, at the main menu"},
+    {"extras.qvil", END, 0x5956099a492f391full, "the state at exit, at the main menu"},
     // The battle session with three Remotes (the same).
     {"battle.qvil", 770, 0x738de99724a8e91aull,
      "the battle select after the choice: BATTLE above Map VARNLOCK, Mode Time, Limit 1 min, Battle "
@@ -161,7 +161,7 @@ const GoldenRow GOLDEN[] = {
     {"battle.qvil", 5150, 0x2c35b6413008d50bull,
      "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
      "gold, P3 in grey-blue with Press A"},
-    {"battle.qvil", END, 0x647c747c259d6d11ull, "the state at exit, at the main menu"},
+    {"battle.qvil", END, 0xc27a66edcc89d14eull, "the state at exit, at the main menu"},
 };
 
 } // namespace

@@ -65,20 +65,20 @@ const StoryPicture ASK_PICTURES[] = {
     {1940, 0xcb3600796d04f1f3ull,
      "the difficulty screen: DIFFICULTY in warm yellow above Easy (gold), Normal and Hard "
      "(grey-blue)"},
-    {1985, 0x3b18c4b61d3b0a7dull,
-     "the level select of a new campaign: CHOOSE AN ACT above Training alone (gold), and Best: "
-     "none yet at the bottom"},
+    {1985, 0xe77bdc75e372f78aull,
+     "the level select of a new campaign: CHOOSE AN ACT above Training (gold) and the open gallery, "
+     "Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet at the bottom"},
 };
 
 const StoryPicture STORY_PICTURES[] = {
     {730, 0x04ac47429e16bd63ull,
      "the difficulty screen with Normal highlighted (gold), Easy and Hard grey-blue"},
-    {795, 0xada08dc5b2caf88bull,
-     "the level select: CHOOSE AN ACT above Training (grey-blue) and Chapter 1, Act 1 (gold), "
-     "Best: none yet at the bottom"},
-    {820, 0xa56e088dd565764dull,
-     "the level select with Training highlighted (gold), Chapter 1, Act 1 grey-blue, and Best: 2 "
-     "coins, 0:31 at the bottom"},
+    {795, 0x9f34a810dad7edafull,
+     "the level select: CHOOSE AN ACT above Training (grey-blue), Chapter 1, Act 1 (gold) and the three "
+     "galleries (grey-blue), Best: none yet at the bottom"},
+    {820, 0xc22b9601a39f1119ull,
+     "the level select with Training highlighted (gold), Chapter 1, Act 1 and the three galleries "
+     "grey-blue, and Best: 2 coins, 0:31 at the bottom"},
     {910, 0x55b3c54b0799ce5aull,
      "the character join: WHO PLAYS above Player 1: Bolt and Player 2: Sprocket, both gold, and + to "
      "start, B to leave"},

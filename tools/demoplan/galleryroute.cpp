@@ -63,15 +63,10 @@ const tActRoute* routeTo(const std::string& act)
 // The presses from the title to the level select with the act in focus.
 std::vector<demostory::tPress> toLevels(const tActRoute* route)
 {
-    std::vector<demostory::tPress> presses = {{"aTitleState", 0, A},
-                                              {"aLoadState", 0, A},
-                                              {"aLoadState", 0, A},
-                                              {"aMainMenuState", 0, DOWN},
-                                              {"aMainMenuState", 0, A},
-                                              {"aPromptStateText", 0, RIGHT},
-                                              {"aPromptStateText", 0, A},
-                                              {"aDifficultyState", 0, UP},
-                                              {"aDifficultyState", 0, A}};
+    std::vector<demostory::tPress> presses = {
+        {"aTitleState", 0, A},       {"aLoadState", 0, A},        {"aLoadState", 0, A},
+        {"aMainMenuState", 0, DOWN}, {"aMainMenuState", 0, A},    {"aPromptStateText", 0, RIGHT},
+        {"aPromptStateText", 0, A},  {"aDifficultyState", 0, UP}, {"aDifficultyState", 0, A}};
     for (int i = 0; route && i < route->ups; ++i)
         presses.push_back({LEVEL_SELECT, 0, UP});
     return presses;

@@ -2,10 +2,10 @@
 // `demoplan gallery OUT --act=G1TEX`, tools/demoplan/galleryroute.h) goes
 // from the title through the story's menus to the level select, where the
 // gallery (act "G1TEX"), an extras act that waits for no act, is open, and
-// plays it: Bolt stands at the start, then walks north between the runners. Its golden pictures
-// are rows of the replay test's table; here the picture
-// at VIEW_FRAME is checked against values worked out from the level's
-// design alone (tools/level/gallery_g1tex.h), not from the renderer:
+// plays it: Bolt stands at the start, then walks north between the
+// runners. Besides its golden pictures (GOLDEN), the picture at VIEW_FRAME
+// is checked against values worked out from the level's design alone
+// (tools/level/gallery_g1tex.h), not from the renderer:
 //  - the palette panel's sixteen blocks, each seen in the colour-table
 //    entry its index picks: the 5-6-5 entry widened to 8 bits a channel the
 //    way the hardware widens it (the top bits repeated into the low ones);

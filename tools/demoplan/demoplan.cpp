@@ -37,12 +37,8 @@
 //   demoplan gallery OUT.qvil --act=REF [host options]
 //                                           goes through the story's menus
 //                                           and the level select to the
-//                                           gallery act REF and stays there
-//                                           a while (galleryroute.h)
-//   demoplan gallery-light OUT.qvil         writes the light gallery's fixed
-//                                           route (lightroute.cpp)
-//   demoplan gallery-textures OUT.qvil      writes the texture gallery's fixed
-//                                           route (texturegallery.cpp)
+//                                           gallery act REF and walks its
+//                                           route there (galleryroute.h)
 //
 // "play", "load", "save", "decline" and "keep" take "--file N" (1 to 3) before the host
 // options: the file the load screen picks (the first when not given).
@@ -116,12 +112,10 @@
 #include "platform/Video/plVideo_Interface.h"
 #include "tools/demoplan/camerastick.h"
 #include "tools/demoplan/galleryroute.h"
-#include "tools/demoplan/lightroute.h"
 #include "tools/demoplan/storyroute.h"
 #include "tools/demoplan/padplan.h"
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
-#include "tools/demoplan/texturegallery.h"
 
 namespace
 {
@@ -810,7 +804,6 @@ int usage()
                          "       demoplan story|story-ask|extras|battle OUT.qvil [host options]\n"
                          "       demoplan gallery OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n"
-                         "       demoplan gallery-light|gallery-textures OUT.qvil\n"
                          "       demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
     return 2;
 }
@@ -834,10 +827,6 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     const std::string mode = argv[1], file = argv[2];
-    if (mode == "gallery-textures")
-        return texturegallery::writeLog(file) ? 0 : 1;
-    if (mode == "gallery-light")
-        return galleryroute::writeLightLog(file) ? 0 : 1;
     if (mode == "press")
         return demofront::writePressLog(argc, argv);
     const bool galleryRoute = mode == "gallery";
@@ -927,8 +916,9 @@ int main(int argc, char** argv)
             if (galleryRoute)
             {
                 std::uint32_t buttons = 0;
-                const bool over = gallery.step(g.getGameEngine(), buttons);
-                pads.choose(buttons);
+                float stickX = 0.0f, stickY = 0.0f;
+                const bool over = gallery.step(g.getGameEngine(), buttons, stickX, stickY);
+                pads.choose(buttons, stickX, stickY);
                 if (over && !gallery.error.empty())
                     planner.error = gallery.error;
                 return over;

@@ -28,6 +28,50 @@ constexpr std::uint32_t A = pl::HOST_PAD_A, UP = pl::HOST_PAD_UP, DOWN = pl::HOS
                         RIGHT = pl::HOST_PAD_RIGHT;
 const char* const LEVEL_SELECT = "aLevelSelectState";
 
+// The galleries' rows follow the proposed training act in the acts' order,
+// so Up, round from the first row, meets them last first. The walks count
+// from the first frame that shows Bolt.
+const tActRoute ROUTES[] = {
+    // The layout is in tools/level/gallery_g1tex.h.
+    {"G1TEX",
+     3,
+     {{119, 0.0f, 0.0f, "at the start while the camera settles and the view from the start is taken"},
+      {70, 0.0f, 1.0f, "north along the runners"},
+      {60, 0.0f, 0.0f, "still by the grunt's post"}}},
+    // The layout is in tools/level/gallery_light.h.
+    {"G2LIGHT",
+     2,
+     {{93, 0.0f, 0.0f, "still at the start, the check pad ahead"},
+      {90, -1.0f, 0.3f, "west past the blue tracked light"},
+      {120, 0.0f, 1.0f, "north to the totem's ring"},
+      {40, 0.0f, 0.0f, "still before the totem"},
+      {300, 1.0f, 0.0f, "east along the north side"},
+      {40, 0.0f, 0.0f, "still before the obelisk"},
+      {240, 0.0f, -1.0f, "south to the sun's corner"},
+      {40, 0.0f, 0.0f, "still in the sun"}}},
+    {"G3ANIM", 1, {{300, 0.0f, 0.0f, "still in front of the dancers"}}},
+};
+
+const tActRoute* routeTo(const std::string& act)
+{
+    for (const tActRoute& r : ROUTES)
+        if (act == r.act)
+            return &r;
+    return nullptr;
+}
+
+// The presses from the title to the level select with the act in focus.
+std::vector<demostory::tPress> toLevels(const tActRoute* route)
+{
+    std::vector<demostory::tPress> presses = {
+        {"aTitleState", 0, A},       {"aLoadState", 0, A},        {"aLoadState", 0, A},
+        {"aMainMenuState", 0, DOWN}, {"aMainMenuState", 0, A},    {"aPromptStateText", 0, RIGHT},
+        {"aPromptStateText", 0, A},  {"aDifficultyState", 0, UP}, {"aDifficultyState", 0, A}};
+    for (int i = 0; route && i < route->ups; ++i)
+        presses.push_back({LEVEL_SELECT, 0, UP});
+    return presses;
+}
+
 std::string nameOf(const kAnimationState* state)
 {
     return state && !state->getName().isEmpty() ? state->getName().str() : "-";
@@ -56,23 +100,17 @@ std::string takeActOption(int& argc, char** argv)
 }
 
 tGallerySession::tGallerySession(std::string act)
-    : m_act(std::move(act)), m_toLevels({{"aTitleState", 0, A},
-                                         {"aLoadState", 0, A},
-                                         {"aLoadState", 0, A},
-                                         {"aMainMenuState", 0, DOWN},
-                                         {"aMainMenuState", 0, A},
-                                         {"aPromptStateText", 0, RIGHT},
-                                         {"aPromptStateText", 0, A},
-                                         {"aDifficultyState", 0, UP},
-                                         {"aDifficultyState", 0, A},
-                                         {LEVEL_SELECT, 0, UP}}),
+    : m_act(std::move(act)), m_route(routeTo(m_act)), m_toLevels(toLevels(m_route)),
       m_choose({{LEVEL_SELECT, 0, A}})
 {
+    if (!m_route)
+        error = "no route to the act " + m_act;
 }
 
-bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons)
+bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons, float& stickX, float& stickY)
 {
     buttons = 0;
+    stickX = stickY = 0.0f;
     if (!error.empty())
         return true;
     std::uint32_t both[2] = {0, 0};
@@ -91,7 +129,7 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons)
             (!screen ||
              !screen->getProperty(aBaseUiFaceState::UICONTRACT_CLASS, kToken("focusedLevel"), focused) ||
              m_act != focused.c_str()))
-            error = "the level select's last open act is " + std::string(focused.c_str()) + ", not " + m_act;
+            error = "the level select's act in focus is " + std::string(focused.c_str()) + ", not " + m_act;
         m_focused = true;
         return !error.empty();
     }
@@ -108,7 +146,18 @@ bool tGallerySession::step(aGameEngine& engine, std::uint32_t& buttons)
             error = "the act did not show Bolt";
         return !error.empty();
     }
-    return ++m_stayed >= STAY_FRAMES;
+    // The walk's step held now, each for its frames.
+    if (m_step == m_route->walk.size())
+        return true;
+    const tWalkStep& held = m_route->walk[m_step];
+    stickX = held.stickX;
+    stickY = held.stickY;
+    if (++m_held >= held.frames)
+    {
+        ++m_step;
+        m_held = 0;
+    }
+    return m_step == m_route->walk.size();
 }
 
 void tDancerTracer::see(aPlayWorkingData* data, int frame, std::FILE* out)

@@ -5,15 +5,17 @@
 // (LEVELS.XML's tier -2), so the level select of a new campaign lists them
 // open, after the training act it proposes; the last gallery open is the
 // last row of that list (the extras that wait for story acts stay shut),
-// one Up from the proposed first row. "demoplan gallery OUT.qvil
-// --act=REF" plans a session that goes there through the menus: A on the
-// title, on the load screen's first file and on its new-game message;
-// Down and A on the main menu (Story); Right and A on the training
-// question (Cancel); Up and A on the difficulty screen (easy); Up on the
-// level select, where the act in focus must then be REF, and A, which
-// starts an extras act at once, for one player; then STAY_FRAMES in the
-// act with the Remote at rest. The log alone reaches the act: the game's
-// own replay (--replay-input) and demoplan's trace play it the same.
+// one Up from the proposed first row, and each gallery before it one Up
+// further. "demoplan gallery OUT.qvil --act=REF" plans a session that goes
+// there through the menus: A on the title, on the load screen's first file
+// and on its new-game message; Down and A on the main menu (Story); Right
+// and A on the training question (Cancel); Up and A on the difficulty
+// screen (easy); Up on the level select as often as the act needs, where
+// the act in focus must then be REF, and A, which starts an extras act at
+// once, for one player; then, once Bolt is there, the act's walk: the
+// stick held for some frames a step (galleryroute.cpp). The log alone
+// reaches the act: the game's own replay (--replay-input) and demoplan's
+// trace play it the same.
 //
 // What "trace" prints of the animation gallery's dancers, one line when a
 // dancer is first seen in a level and whenever the clips it plays change:
@@ -33,8 +35,21 @@ class aPlayWorkingData;
 
 namespace demogallery
 {
-// Frames an act session stays in the act once Bolt is there.
-constexpr int STAY_FRAMES = 300;
+// One step of an act's walk: the stick held for some frames.
+struct tWalkStep
+{
+    int frames;
+    float stickX, stickY;
+    const char* why;
+};
+
+// How the level select reaches an act, and what Bolt does there.
+struct tActRoute
+{
+    const char* act;
+    int ups; // Up presses on the level select, from its first row
+    std::vector<tWalkStep> walk;
+};
 
 // Takes --act=REF out of the arguments (argv keeps the rest, in order);
 // the act's ref, or "" when none was given.
@@ -45,17 +60,20 @@ class tGallerySession
 public:
     explicit tGallerySession(std::string act);
 
-    // After each frame: the buttons port 0 holds from the next frame on;
-    // true once the session is over (or failed, with error set).
-    bool step(aGameEngine& engine, std::uint32_t& buttons);
+    // After each frame: the buttons and stick port 0 holds from the next
+    // frame on; true once the session is over (or failed, with error set).
+    bool step(aGameEngine& engine, std::uint32_t& buttons, float& stickX, float& stickY);
 
     std::string error;
 
 private:
     std::string m_act;
+    const tActRoute* m_route;
     demostory::tRoute m_toLevels, m_choose;
     bool m_focused = false, m_chosen = false;
-    int m_stayed = 0, m_waited = 0;
+    int m_waited = 0;
+    std::size_t m_step = 0; // the walk's step being held
+    int m_held = 0;         // frames it has been held
 };
 
 class tDancerTracer

@@ -71,7 +71,7 @@ const GalleryGolden PICTURES[] = {
      "turned differently, the stripes slid along",
      10},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x49278557e1e4195aull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x7afacf6128d3c950ull;
 
 struct Rgb
 {

@@ -1,16 +1,14 @@
-// The light gallery (the act "G2LIGHT", tools/level/gallery_light.h) played
-// in the game. Its act stands in the story's Gallery tier, which a new
-// campaign's level select opens only once the tiers before it and the
-// chapter's first act are complete, so the run here plays the gallery as
-// the tutorial act of a copy of the built disc whose tutorial act names
-// the gallery's world (its LEVELS.XML changed, the disc packed again by
-// pakpack): the main menu's Play starts it. The route is demoplan's
-// "gallery-light" (tools/demoplan/lightroute.cpp): Bolt walks west past a
-// tracked light, to the totem in its ring of six point lights (more than
-// one instance may take), east towards the obelisk under its two spot
-// lights, and south towards the sun. The pictures at the stops were looked
-// at before their hashes were stored; the check pad's lit colour is worked
-// out by hand from the gallery's design, apart from the renderer.
+// The light gallery (the act "G2LIGHT", tools/level/gallery_light.h) in its
+// recorded session, data/replays/gallery-light.qvil, made by `demoplan
+// gallery OUT --act=G2LIGHT` (tools/demoplan/galleryroute.h): a new
+// campaign goes through the story's menus to the level select, where the
+// gallery, an extras act that waits for no act, is open, and plays it;
+// then Bolt walks west past a tracked light, to the totem in its ring of
+// six point lights (more than one instance may take), east towards the
+// obelisk under its two spot lights, and south towards the sun. The
+// pictures at the stops were looked at before their hashes were stored;
+// the check pad's lit colour is worked out by hand from the gallery's
+// design, apart from the renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,12 +16,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 #include "tools/level/gallery_light.h"
@@ -32,8 +29,10 @@
 namespace gallerylighttest
 {
 
+const char* const LOG = "gallery-light.qvil";
+
 // The frame the gallery's play state first showed Bolt, when the log was made.
-constexpr int LEVEL_FRAME = 753;
+constexpr int LEVEL_FRAME = 967;
 
 struct Picture
 {
@@ -43,24 +42,26 @@ struct Picture
 };
 
 const Picture PICTURES[] = {
-    {760, 0x0a1cd262c986daacull,
+    {974, 0x0a1cd262c986daacull,
      "the gallery from the start: Bolt in front of the check pad, lit in one flat orange by its lamp; at "
      "the left the totem, its visible faces magenta, over a ring of coloured pools on the dark floor; at "
      "the right the white plinth, the obelisk with the spots' white pools at its foot, a pink pool of the "
      "tracked light beside Bolt and a faint blue one at the left; the sun's two tiles bright at the lower "
      "right; the brick walls tinted pink by the nearer lights"},
-    {1200, 0xc952566f47d4b8a8ull,
+    {1414, 0x0e7ce29cb713198eull,
      "Bolt at the totem: its faces magenta and violet, the floor round it in green, yellow, red, blue and "
      "magenta pools where the ring's lights reach it; the west and north walls lit pale violet and pink, "
      "the check pad's corner at the lower right"},
-    {1350, 0x7b35109a892b4bf1ull,
-     "Bolt at the north wall, east of the totem: the obelisk at the right edge with the spots' cool white "
-     "pool spreading over the floor in front of it, the rest of the floor dark grey, the wall pink"},
-    {1600, 0xba2a45702cdc898aull,
+    {1564, 0x5cd2da76281efdedull,
+     "Bolt at the north wall, east of the totem: the spots' cool white pool spreading over the floor at "
+     "the right, the rest of the floor dark grey, the wall pink"},
+    {1814, 0x77794e2ce6362a4dull,
      "Bolt back near the start, seen from the south-west: the check pad in orange at the left, the white "
      "plinth, the obelisk behind it in the spots' white pool against the east wall's bluish corner, the "
      "pink tracked light's pool under Bolt, and the sun's tiles bright in the foreground"},
 };
+// The state hash at exit, Bolt still in the sun's corner.
+constexpr std::uint64_t STATE_AT_EXIT = 0x2f19f0a00b078c0dull;
 
 // Where the check pad's top is seen in the start's picture, clear of Bolt.
 struct Spot
@@ -73,70 +74,21 @@ const Spot PAD_SPOTS[] = {{300, 172}, {345, 180}, {285, 188}};
 struct Session
 {
     kTestTempFolder folder{"quorvel_gallery_light"};
-    std::string setUp; // what went wrong before the run, if anything
-    int status = -1;
-    std::string errors;
+    Trace trace;
     std::vector<std::vector<std::uint8_t>> pictures;
-    // The trace's lines: the states that came on top, and Bolt's appearance.
-    std::vector<std::string> tops;
-    std::vector<std::string> level;
-    int levelFrame = -1;
 };
-
-// The disc copy: the stage the build packed MAIN.PAK from, with the
-// tutorial act's world the gallery's, packed again; the music beside it.
-std::string makeDisc(const std::filesystem::path& folder)
-{
-    namespace fs = std::filesystem;
-    const fs::path stage = folder / "stage", disc = folder / "disc";
-    std::error_code e;
-    fs::copy(kTestPath("QUORVEL_DATA_STAGE"), stage, fs::copy_options::recursive, e);
-    fs::create_directories(disc, e);
-    if (e)
-        return "the stage cannot be copied: " + e.message();
-    const fs::path levels = stage / "GAMEDATA" / "MENUS" / "LEVELS.XML";
-    std::string xml = readText(levels.string());
-    const std::string demo = "<World file=\"LEVELS/DEMO.TBW\"/>";
-    const std::size_t act = xml.find("ref=\"TRAINING\"");
-    const std::size_t world = act == std::string::npos ? act : xml.find(demo, act);
-    if (world == std::string::npos)
-        return "LEVELS.XML names no world for the tutorial act";
-    xml.replace(world, demo.size(), "<World file=\"LEVELS/G2LIGHT.TBW\"/>");
-    std::FILE* f = std::fopen(levels.c_str(), "wb");
-    const bool written = f && std::fwrite(xml.data(), 1, xml.size(), f) == xml.size();
-    if (!f || std::fclose(f) != 0 || !written)
-        return "LEVELS.XML cannot be written";
-    const std::string errors = (folder / "pak.err").string();
-    if (runProgram({kTestPath("QUORVEL_PAKPACK_PROGRAM"), stage.string(), (disc / "MAIN.PAK").string()}, "",
-                   errors) != 0)
-        return "pakpack: " + readText(errors);
-    for (const fs::directory_entry& entry : fs::directory_iterator(kTestPath("QUORVEL_BUILT_DISC")))
-        if (entry.path().extension() == ".OGG")
-            fs::copy_file(entry.path(), disc / entry.path().filename(), e);
-    return e ? "the music cannot be copied: " + e.message() : "";
-}
 
 const Session& session()
 {
     static Session s;
     static const bool ran = [](Session& made)
     {
-        made.setUp = makeDisc(made.folder.path());
-        const std::string log = made.folder / "gallery-light.qvil";
-        if (made.setUp.empty() && runProgram({kTestPath("QUORVEL_DEMOPLAN_PROGRAM"), "gallery-light", log},
-                                             "", made.folder / "route.err") != 0)
-            made.setUp = "demoplan gallery-light: " + readText(made.folder / "route.err");
-        if (!made.setUp.empty())
-            return false;
-        std::vector<std::string> args = {kTestPath("QUORVEL_DEMOPLAN_PROGRAM"), "trace", log, "--data",
-                                         made.folder / "disc"};
+        std::vector<std::string> extra;
         for (const Picture& p : PICTURES)
-            args.insert(args.end(),
-                        {"--screenshot-at",
-                         std::to_string(p.frame) + ":" + made.folder / (std::to_string(p.frame) + ".png")});
-        made.status = runProgram(args, made.folder / "out.txt", made.folder / "errors.txt",
-                                 {"QUORVEL_SAVE_DIR=" + std::string(made.folder / "nand")});
-        made.errors = readText(made.folder / "errors.txt");
+            extra.insert(extra.end(),
+                         {"--screenshot-at",
+                          std::to_string(p.frame) + ":" + made.folder / (std::to_string(p.frame) + ".png")});
+        made.trace = trace(LOG, made.folder, "light", extra);
         for (const Picture& p : PICTURES)
         {
             unsigned width = 0, height = 0;
@@ -145,23 +97,6 @@ const Session& session()
             if (width != 640 || height != 480)
                 rgb.clear();
             made.pictures.push_back(rgb);
-        }
-        std::istringstream lines(readText(made.folder / "out.txt"));
-        for (std::string line; std::getline(lines, line);)
-        {
-            std::istringstream words(line);
-            int frame = -1;
-            std::string what, value;
-            if (!(words >> frame >> what))
-                continue;
-            if (what == "top" && words >> value)
-                made.tops.push_back(value);
-            if (what == "level" && made.levelFrame < 0)
-            {
-                made.levelFrame = frame;
-                for (std::string v; words >> v;)
-                    made.level.push_back(v);
-            }
         }
         return true;
     }(s);
@@ -172,30 +107,44 @@ const Session& session()
 TEST(GalleryLightSession, ReplaysToItsEnd)
 {
     const Session& s = session();
-    ASSERT_EQ(s.setUp, "");
-    EXPECT_EQ(s.status, 0) << s.errors;
+    EXPECT_EQ(s.trace.status, 0) << s.trace.errors;
+    EXPECT_EQ(hashText(s.trace.state), hashText(STATE_AT_EXIT)) << "the state at exit, in the gallery";
 }
 
-// The menus lead into the gallery; Bolt appears at its hero start, at his
-// hover height half a unit above the floor's top, with his health whole
-// (100 x 0.5 on the tutorial's difficulty).
+// The story's menus and the level select lead into the gallery, two Ups
+// from the proposed training act, round past the animation gallery; Bolt
+// appears at its hero start, at his hover height half a unit above the
+// floor's top, with his health whole (100 x 0.5 on easy).
 TEST(GalleryLightSession, TheMenusLeadIntoTheGallery)
 {
-    const Session& s = session();
-    const std::vector<std::string> expected = {"aTitleState", "aMainMenuState", "aLevelLoadState",
-                                               "aStoryPlayState"};
+    const Trace& t = session().trace;
+    const std::vector<std::string> expected = {"aTitleState",       "aMainMenuState",  "aDifficultyState",
+                                               "aLevelSelectState", "aLevelLoadState", "aStoryPlayState"};
+    const std::vector<std::string> tops = t.tops();
     std::size_t next = 0;
-    for (const std::string& t : s.tops)
-        if (next < expected.size() && t == expected[next])
+    for (const std::string& top : tops)
+        if (next < expected.size() && top == expected[next])
             ++next;
-    EXPECT_EQ(next, expected.size()) << "the states on top: " << ::testing::PrintToString(s.tops);
-    EXPECT_EQ(s.levelFrame, LEVEL_FRAME);
-    ASSERT_GE(s.level.size(), 6u);
-    EXPECT_NEAR(std::stof(s.level[0]), 0.0f, 1e-3f);
-    EXPECT_NEAR(std::stof(s.level[1]), 0.0f, 1e-3f);
-    EXPECT_NEAR(std::stof(s.level[2]), 0.5f, 1e-3f);
-    EXPECT_EQ(s.level[4], "50");
-    EXPECT_EQ(s.level[5], "50");
+    EXPECT_EQ(next, expected.size()) << "the states on top: " << ::testing::PrintToString(tops);
+    ASSERT_FALSE(tops.empty());
+    EXPECT_EQ(tops.back(), "aStoryPlayState") << "the session ends in the gallery";
+    std::vector<std::string> focus;
+    for (const Event& e : t.all("focus"))
+        focus.push_back(e.values.at(0));
+    EXPECT_EQ(focus, (std::vector<std::string>{"TRAINING", "G3ANIM", "G2LIGHT"}));
+    const std::vector<Event> act = t.all("act");
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].values.at(0), "G2LIGHT");
+    const std::vector<Event> level = t.all("level");
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_EQ(level[0].frame, LEVEL_FRAME);
+    ASSERT_GE(level[0].values.size(), 6u);
+    EXPECT_NEAR(level[0].number(0), 0.0f, 1e-3f);
+    EXPECT_NEAR(level[0].number(1), 0.0f, 1e-3f);
+    EXPECT_NEAR(level[0].number(2), 0.5f, 1e-3f);
+    EXPECT_EQ(level[0].values[4], "50");
+    EXPECT_EQ(level[0].values[5], "50");
+    EXPECT_TRUE(t.all("bolt-dead").empty());
 }
 
 TEST(GalleryLightSession, GoldenPictures)
@@ -207,8 +156,8 @@ TEST(GalleryLightSession, GoldenPictures)
         ASSERT_FALSE(s.pictures[i].empty()) << "no picture at frame " << p.frame;
         EXPECT_EQ(hashText(fnv1a(s.pictures[i])), hashText(p.hash))
             << "frame " << p.frame << ", seen to show " << p.shows
-            << ": look at the picture (demoplan trace with --screenshot-at N:FILE on the disc copy) before "
-               "storing a new value";
+            << ": look at the picture (demoplan trace data/replays/" << LOG
+            << " --screenshot-at N:FILE) before storing a new value";
     }
 }
 

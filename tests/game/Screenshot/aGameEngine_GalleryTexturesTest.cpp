@@ -1,10 +1,11 @@
-// The texture gallery in play: data/replays/g1tex.qvil (written by
-// `demoplan gallery-textures`, tools/demoplan/texturegallery.cpp) goes from
-// the title to the gallery's act (LEVELS.XML's tier 3, act "G1TEX"), stands
-// at the start, then walks north between the runners. Its golden pictures
-// are rows of the replay test's table; here the picture
-// at VIEW_FRAME is checked against values worked out from the level's
-// design alone (tools/level/gallery_g1tex.h), not from the renderer:
+// The texture gallery in play: data/replays/gallery-textures.qvil (made by
+// `demoplan gallery OUT --act=G1TEX`, tools/demoplan/galleryroute.h) goes
+// from the title through the story's menus to the level select, where the
+// gallery (act "G1TEX"), an extras act that waits for no act, is open, and
+// plays it: Bolt stands at the start, then walks north between the
+// runners. Besides its golden pictures (GOLDEN), the picture at VIEW_FRAME
+// is checked against values worked out from the level's design alone
+// (tools/level/gallery_g1tex.h), not from the renderer:
 //  - the palette panel's sixteen blocks, each seen in the colour-table
 //    entry its index picks: the 5-6-5 entry widened to 8 bits a channel the
 //    way the hardware widens it (the top bits repeated into the low ones);
@@ -34,9 +35,9 @@
 namespace gallerytextures
 {
 
-const std::string LOG = "g1tex.qvil";
+const std::string LOG = "gallery-textures.qvil";
 // A frame with the hero standing at the start and the camera settled.
-constexpr std::uint64_t VIEW_FRAME = 850;
+constexpr std::uint64_t VIEW_FRAME = 1091;
 
 constexpr unsigned WIDTH = 640, HEIGHT = 480;
 
@@ -87,9 +88,9 @@ struct Picture
 
 // The golden pictures, set from a run whose pictures were looked at, and
 // the state hash at exit (END). A change of the game that changes them is
-// reviewed the same way: replay the log on the gallery's disc (--data
-// <build>/data-g1tex --replay-input data/replays/g1tex.qvil --screenshot-at
-// N:FILE), look at the pictures, and only then store the new values.
+// reviewed the same way: replay the log (--replay-input
+// data/replays/gallery-textures.qvil --screenshot-at N:FILE), look at the
+// pictures, and only then store the new values.
 struct GoldenRow
 {
     std::uint64_t frame;
@@ -97,17 +98,17 @@ struct GoldenRow
     const char* shows;
 };
 const GoldenRow GOLDEN[] = {
-    {VIEW_FRAME, 0x6104182d685af18aull,
+    {VIEW_FRAME, 0x6912583ee28a289eull,
      "the view from the start: the nine runners (the third and the ninth magenta), their levels 1 to 5 "
      "from near to far, the palette and glow panels either side of Bolt, the ribbon and the fog panel "
      "over the north wall"},
-    {1000, 0x90c7b14f2b9ba12cull,
+    {1241, 0xbb2fd20f9a3d54baull,
      "Bolt between the crates: the runners' finer levels near the camera, the panels larger, the glow "
      "panel's bloom"},
-    {END, 0xea41a5aedeb6f020ull, "the state at exit, in the gallery"},
+    {END, 0x7c4227c3a7079d4eull, "the state at exit, in the gallery"},
 };
 
-// The log replayed once on the gallery's disc, with the pictures of the
+// The log replayed once, with the pictures of the
 // golden frames kept; made once for the cases here.
 const Replay& session()
 {
@@ -116,7 +117,7 @@ const Replay& session()
         std::vector<std::uint64_t> frames;
         for (const GoldenRow& row : GOLDEN)
             frames.push_back(row.frame);
-        return replay(LOG, frames, 0, kTestPath("QUORVEL_G1TEX_DISC"), true);
+        return replay(LOG, frames, 0, "", true);
     }();
     return r;
 }
@@ -163,8 +164,18 @@ TEST(GalleryTextures, TheSessionPlaysTheGalleryActWithTheHeroAtItsStart)
 {
     kTestTempFolder folder("quorvel_gallery_trace");
     ASSERT_TRUE(folder.made());
-    const Trace t = trace(LOG, folder, "g1tex", {}, "QUORVEL_G1TEX_DISC");
+    const Trace t = trace(LOG, folder, "g1tex");
     ASSERT_EQ(t.status, 0) << t.errors;
+    // The level select proposes the training act; Up, round from its first
+    // row, passes the later galleries to this one, the first of them.
+    std::vector<std::string> focus;
+    for (const Event& e : t.all("focus"))
+        focus.push_back(e.values.at(0));
+    EXPECT_EQ(focus, (std::vector<std::string>{"TRAINING", "G3ANIM", "G2LIGHT", "G1TEX"}));
+    const std::vector<Event> act = t.all("act");
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].values.at(0), "G1TEX");
+    EXPECT_EQ(act[0].values.at(1), "1");
     // The act's play state is the last state on top: the session stays in
     // the level.
     const std::vector<std::string> tops = t.tops();

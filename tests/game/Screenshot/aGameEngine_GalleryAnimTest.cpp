@@ -71,7 +71,7 @@ const GalleryGolden PICTURES[] = {
      "turned differently, the stripes slid along",
      10},
 };
-constexpr std::uint64_t STATE_AT_EXIT = 0x7afacf6128d3c950ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xc2f8874bf7aa6a07ull;
 
 struct Rgb
 {

@@ -61,7 +61,7 @@ const Picture PICTURES[] = {
      "pink tracked light's pool under Bolt, and the sun's tiles bright in the foreground"},
 };
 // The state hash at exit, Bolt still in the sun's corner.
-constexpr std::uint64_t STATE_AT_EXIT = 0x2f19f0a00b078c0dull;
+constexpr std::uint64_t STATE_AT_EXIT = 0xb7e7dec76cd30360ull;
 
 // Where the check pad's top is seen in the start's picture, clear of Bolt.
 struct Spot

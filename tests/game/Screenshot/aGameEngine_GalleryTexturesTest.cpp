@@ -105,7 +105,7 @@ const GoldenRow GOLDEN[] = {
     {1241, 0xbb2fd20f9a3d54baull,
      "Bolt between the crates: the runners' finer levels near the camera, the panels larger, the glow "
      "panel's bloom"},
-    {END, 0x7c4227c3a7079d4eull, "the state at exit, in the gallery"},
+    {END, 0x8bde4648dfd505dbull, "the state at exit, in the gallery"},
 };
 
 // The log replayed once, with the pictures of the

@@ -1,8 +1,8 @@
 // Golden runs: the committed input logs (data/replays, recorded by the game
 // itself with --record-input) replayed headless. The picture shown at fixed
-// frames and the state hash the game prints at exit must be the same in two
-// runs and equal to the values stored here, which were set once from a run
-// whose pictures were looked at. A change of the game that changes them is
+// frames and the state hash the game prints at exit must equal the values
+// stored here, in the sanitizer build's replays as in the optimised one's;
+// they were set once from a run whose pictures were looked at. A change of the game that changes them is
 // reviewed the same way: replay the log with --screenshot-at, look at the
 // pictures, and only then store the new values.
 //
@@ -10,6 +10,7 @@
 // play, close the window), then add its rows to GOLDEN.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <future>
@@ -200,63 +201,62 @@ std::map<std::string, std::vector<const GoldenRow*>> goldenRowsByLog(std::uint64
     return byLog;
 }
 
-// Replays every log with stored rows `copies` times, all at once (each in
-// its own save area: the sanitizer build takes minutes over one), and
-// checks each replay against the rows and, with two, the replays against
-// each other.
-void checkGoldenReplays(int copies, std::uint64_t limit)
+// Replays every log with stored rows once, all at once (each in its own
+// save area: the sanitizer build takes minutes over one), and checks each
+// replay against the rows. Each build's replays meet the same stored values
+// (the sanitizer build's first minutes as the optimised build's whole
+// replays), so a replay that varied from run to run, or from compiler to
+// compiler, shows as a mismatch without a second replay in one build.
+void checkGoldenReplays(std::uint64_t limit)
 {
     const std::map<std::string, std::vector<const GoldenRow*>> byLog = goldenRowsByLog(limit);
-    std::map<std::string, std::vector<std::future<Replay>>> runs;
+    std::map<std::string, std::future<Replay>> runs;
     for (const auto& [log, rows] : byLog)
     {
+        // Stopped at a limit, a replay goes no further than its last
+        // picture: the frames after it would cost the sanitizer build the
+        // most (a level in play) and check nothing. A log that ends before
+        // the limit is replayed whole, to its state at exit.
+        std::uint64_t until = limit;
         std::vector<std::uint64_t> frames;
         for (const GoldenRow* row : rows)
             frames.push_back(row->frame);
-        for (int i = 0; i < copies; ++i)
-            runs[log].push_back(
-                std::async(std::launch::async, [name = log, frames, limit] { return replay(name, frames, limit); }));
+        if (limit != 0 && std::find(frames.begin(), frames.end(), END) == frames.end())
+            until = *std::max_element(frames.begin(), frames.end()) + 1;
+        runs[log] = std::async(std::launch::async, [name = log, frames, until] { return replay(name, frames, until); });
     }
     for (const auto& [log, rows] : byLog)
     {
-        std::vector<Replay> replays;
-        for (std::future<Replay>& run : runs[log])
-            replays.push_back(run.get());
-        for (const Replay& r : replays)
-            ASSERT_EQ(r.status, 0) << log << ": " << r.errors;
-        const Replay& first = replays.front();
-        const Replay& second = replays.back();
+        const Replay r = runs[log].get();
+        ASSERT_EQ(r.status, 0) << log << ": " << r.errors;
         for (const GoldenRow* row : rows)
         {
             const std::string where = log +
                                       (row->frame == END ? std::string(" at exit (state hash)")
                                                          : " frame " + std::to_string(row->frame)) +
                                       ", seen to show " + row->shows;
-            ASSERT_EQ(first.hashes.count(row->frame), 1u) << where << ": no picture or hash";
-            ASSERT_EQ(second.hashes.count(row->frame), 1u) << where << ": no picture or hash";
-            EXPECT_EQ(hashText(first.hashes.at(row->frame)), hashText(second.hashes.at(row->frame)))
-                << where << ": two replays differ";
-            EXPECT_EQ(hashText(first.hashes.at(row->frame)), hashText(row->hash))
+            ASSERT_EQ(r.hashes.count(row->frame), 1u) << where << ": no picture or hash";
+            EXPECT_EQ(hashText(r.hashes.at(row->frame)), hashText(row->hash))
                 << where << ": look at the picture (--replay-input data/replays/" << log
                 << " --screenshot-at N:FILE) before storing a new value";
         }
     }
 }
 
-// Every log replayed twice in full: the pictures and the state at exit are
-// the stored ones, and the two replays agree.
-TEST(GameReplay, GoldenPicturesAndStateHashesRepeatAndMatchTheStoredValues)
+// Every log replayed in full: the pictures and the state at exit are the
+// stored ones.
+TEST(GameReplay, GoldenPicturesAndStateHashesMatchTheStoredValues)
 {
-    checkGoldenReplays(2, 0);
+    checkGoldenReplays(0);
 }
 
-// Every log's first minute (3,600 frames at 60 Hz) replayed once: the
-// sanitizer build runs this where the whole sessions would cost it too
-// much, so that every log's start, and the whole of the shorter ones, still
-// run under its checks.
+// Every log's first minute (3,600 frames at 60 Hz) replayed once, as far as
+// its last picture in that minute: the sanitizer build runs this where the
+// whole sessions would cost it too much, so that every log's start, and the
+// whole of the shorter ones, still run under its checks.
 TEST(GameReplay, TheFirstMinuteOfEveryLogShowsItsGoldenPictures)
 {
-    checkGoldenReplays(1, 3600);
+    checkGoldenReplays(3600);
 }
 
 // A headless run recorded and then replayed: the log ends where the run

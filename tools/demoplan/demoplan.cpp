@@ -19,9 +19,9 @@
 //   demoplan keep OUT.qvil [host options]   as "decline", first answering No
 //                                           to overwriting a saved file
 //   demoplan retry OUT.qvil [host options]  as "save", answering Yes to
-//                                           overwriting and to trying a
-//                                           failed save again, then No
-//                                           (saveretry.h)
+//                                           overwriting and twice to trying
+//                                           a save that could not be made
+//                                           again, then No (saveretry.h)
 //   demoplan padplay OUT.qvil [host options]
 //                                           to the level through the menus,
 //                                           then takes the Remote away and

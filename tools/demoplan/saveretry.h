@@ -2,10 +2,11 @@
 // The answers "demoplan retry" gives the save screen, read from what the
 // screen asks at the moment (the save's messages come and go at their own
 // pace, so fixed steps would answer the wrong one): Yes to "Save your
-// progress?", Yes to overwriting the file, Yes to the first "The file could
-// not be saved. Try again?" and No to the second, which leaves without a
-// save. A message is answered once it has shown for twenty frames, and
-// again twenty frames after its highlight has moved.
+// progress?" and to overwriting the file; to the questions that ask whether
+// to try again after the save could not be made (the write failed, or there
+// is not enough room), Yes the first two times and No the third, which
+// leaves without a save. A message is answered once it has shown for twenty
+// frames, and again twenty frames after its highlight has moved.
 #include <cstdint>
 
 #include "game/MenuStates/aMenuStates_SaveState.h"
@@ -27,7 +28,7 @@ public:
         const bool yesChosen = dialog.getPrompt().isButtonOneSelected();
         if (asked != m_asked)
         {
-            if (asked == FailedToSave)
+            if (asked == FailedToSave || asked == NotEnoughMemory || asked == NotEnoughFiles)
                 ++m_failures;
             m_frames = 0;
         }
@@ -47,7 +48,9 @@ public:
         case PromptForOverwriting:
             return yesChosen ? static_cast<std::uint32_t>(pl::HOST_PAD_A) : 0u;
         case FailedToSave:
-            if (m_failures == 1)
+        case NotEnoughMemory:
+        case NotEnoughFiles:
+            if (m_failures < 3)
                 return yesChosen ? static_cast<std::uint32_t>(pl::HOST_PAD_A) : 0u;
             return yesChosen ? static_cast<std::uint32_t>(pl::HOST_PAD_RIGHT)
                              : static_cast<std::uint32_t>(pl::HOST_PAD_A);

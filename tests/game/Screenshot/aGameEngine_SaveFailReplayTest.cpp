@@ -98,15 +98,7 @@ const Session& session()
 
 std::vector<std::string> dialogs(const Trace& t)
 {
-    std::vector<std::string> shown;
-    for (const Event& e : t.all("dialog"))
-    {
-        std::string text;
-        for (const std::string& word : e.values)
-            text += (text.empty() ? "" : " ") + word;
-        shown.push_back(text);
-    }
-    return shown;
+    return t.texts("dialog");
 }
 
 const std::string CHECKING = "Checking | Checking the console's flash memory... | |";

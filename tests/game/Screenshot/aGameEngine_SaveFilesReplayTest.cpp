@@ -174,15 +174,7 @@ const SavedRun& run(const std::string& log)
 // The messages in the order they went up, each "TITLE | BODY | ONE | TWO".
 std::vector<std::string> dialogs(const Trace& t)
 {
-    std::vector<std::string> shown;
-    for (const Event& e : t.all("dialog"))
-    {
-        std::string text;
-        for (const std::string& word : e.values)
-            text += (text.empty() ? "" : " ") + word;
-        shown.push_back(text);
-    }
-    return shown;
+    return t.texts("dialog");
 }
 
 // What the load screen showed of each file it highlighted: (file, state,

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
+#include "aGameEngine_SaveTexts.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
@@ -96,16 +97,7 @@ const Session& session()
     return s;
 }
 
-std::vector<std::string> dialogs(const Trace& t)
-{
-    return t.texts("dialog");
-}
-
-const std::string CHECKING = "Checking | Checking the console's flash memory... | |";
-const std::string LOADING = "Loading | Loading... | |";
-const std::string LOADED = "Done | Loaded. | |";
-const std::string OVERWRITE = "Overwrite | Overwrite the file? | Yes | No";
-const std::string SAVING = "Saving | Saving... Do not turn the power off. | |";
+using namespace savetexts;
 const std::string FAILED = "Save failed | The file could not be saved. Try again? | Yes | No";
 const std::string NO_ROOM_TEXT =
     "Not enough room | There is not enough room to save (2 blocks needed). Try again? | Yes | No";

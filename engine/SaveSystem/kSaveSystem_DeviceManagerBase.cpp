@@ -198,6 +198,10 @@ keSaveSessionState kDeviceManagerBase::getSessionState()
 
         const std::uint32_t code = device->init(m_saveSession ? m_payloadSize : 0,
                                                 asDeviceWord(m_controllerPort), asDeviceWord(m_sessionSlot));
+        // The check works out what it needs anew: the text read above is
+        // the previous check's, and a failed check is held (and its text
+        // shown) from this query on.
+        m_requiredSpace = device->getMemoryRequired();
         switch (code)
         {
         case kABCSaveDevice::CHECK_BUSY:

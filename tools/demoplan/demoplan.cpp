@@ -18,6 +18,10 @@
 //                                           saves nothing (savescreens.h)
 //   demoplan keep OUT.qvil [host options]   as "decline", first answering No
 //                                           to overwriting a saved file
+//   demoplan retry OUT.qvil [host options]  as "save", answering Yes to
+//                                           overwriting and twice to trying
+//                                           a save that could not be made
+//                                           again, then No (saveretry.h)
 //   demoplan padplay OUT.qvil [host options]
 //                                           to the level through the menus,
 //                                           then takes the Remote away and
@@ -40,7 +44,7 @@
 //                                           gallery act REF and walks its
 //                                           route there (galleryroute.h)
 //
-// "play", "load", "save", "decline" and "keep" take "--file N" (1 to 3) before the host
+// "play", "load", "save", "decline", "keep" and "retry" take "--file N" (1 to 3) before the host
 // options: the file the load screen picks (the first when not given).
 //
 // "play" steers Bolt in a closed loop: after each frame it reads where he,
@@ -114,6 +118,7 @@
 #include "tools/demoplan/galleryroute.h"
 #include "tools/demoplan/storyroute.h"
 #include "tools/demoplan/padplan.h"
+#include "tools/demoplan/saveretry.h"
 #include "tools/demoplan/savescreens.h"
 #include "tools/demoplan/frontpress.h"
 
@@ -649,6 +654,9 @@ public:
     // "decline": the save screen declined; "keep": its overwrite question
     // answered No, then declined (savescreens.h).
     bool m_decline = false, m_keep = false;
+    // "retry": the save screen's answers read from what it asks
+    // (saveretry.h).
+    bool m_retry = false;
 
 private:
     enum ePhase
@@ -717,6 +725,9 @@ private:
                                                       : std::size(demosaves::DECLINE_STEPS));
             press = step >= 0 && step < count ? steps[step] : 0u;
         }
+        if (m_retry)
+            if (const auto* save = dynamic_cast<const aSaveState*>(screen))
+                press = m_retryAnswers.answer(*save);
         m_pads.choose(shown && m_topFrames % 40 < 6 ? press : 0u);
         return false;
     }
@@ -788,6 +799,7 @@ private:
     bool m_jumped = false, m_left = false;
     const aGameState* m_lastTop = nullptr;
     const aPlayWorkingData* m_died = nullptr;
+    demosaves::tRetryAnswers m_retryAnswers;
     float m_stickX = 0.0f, m_stickY = 0.0f;
 };
 
@@ -800,7 +812,7 @@ namespace
 
 int usage()
 {
-    std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|padplay OUT.qvil [--file 1|2|3] [host options]\n"
+    std::fprintf(stderr, "usage: demoplan play|load|save|decline|keep|retry|padplay OUT.qvil [--file 1|2|3] [host options]\n"
                          "       demoplan story|story-ask|extras|battle OUT.qvil [host options]\n"
                          "       demoplan gallery OUT.qvil --act=REF [host options]\n"
                          "       demoplan trace LOG.qvil [host options]\n"
@@ -837,7 +849,7 @@ int main(int argc, char** argv)
     const bool storyRoute = !demostory::route(mode).empty();
     const bool route = mode == "extras" || mode == "battle";
     const bool plan = mode == "play" || mode == "load" || mode == "save" || mode == "padplay" ||
-                      mode == "decline" || mode == "keep" || storyRoute || route || galleryRoute;
+                      mode == "decline" || mode == "keep" || mode == "retry" || storyRoute || route || galleryRoute;
     if (!plan && mode != "trace")
         return usage();
     // The story's routes have a second Remote, on port 1, from the start;
@@ -895,10 +907,12 @@ int main(int argc, char** argv)
     tTracer tracer(plan ? stderr : stdout);
     demostory::tTracer frontEnd(plan ? stderr : stdout);
     frontend::tTracer frontTracer(plan ? stderr : stdout);
-    tPlanner planner(pads, mode != "load", mode == "save" || mode == "decline" || mode == "keep", chosenFile);
+    const bool saves = mode == "save" || mode == "decline" || mode == "keep" || mode == "retry";
+    tPlanner planner(pads, mode != "load", saves, chosenFile);
     planner.m_padRoute = mode == "padplay";
     planner.m_decline = mode == "decline";
     planner.m_keep = mode == "keep";
+    planner.m_retry = mode == "retry";
     frontend::tRoute frontRoute(pads, mode == "battle" ? frontend::battleRoute() : frontend::extrasRoute());
 
     kErrorSystem::create();

@@ -7,6 +7,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -128,6 +129,11 @@ Replay replay(const std::string& log, const std::vector<std::uint64_t>& frames, 
                         {"--screenshot-at", std::to_string(f) + ":" + folder / (std::to_string(f) + ".png")});
     if (limit != 0)
         args.insert(args.end(), {"--frames", std::to_string(limit)});
+    // A log made on a prepared save area (data/replays/NAME.nand beside
+    // NAME.qvil) replays on a copy of it; the others on an empty one.
+    std::error_code noArea;
+    std::filesystem::copy(kTestPath("QUORVEL_REPLAYS") + "/" + log.substr(0, log.rfind('.')) + ".nand",
+                          folder / "nand", std::filesystem::copy_options::recursive, noArea);
     r.status = runProgram(args, folder / "out.txt", folder / "errors.txt",
                           {"QUORVEL_SAVE_DIR=" + std::string(folder / "nand")});
     r.errors = readText(folder / "errors.txt");

@@ -39,8 +39,9 @@ struct Replay
     std::string errors;
 };
 
-// Replays data/replays/<log> headless in a fresh save area on the disc
-// folder (the build's demo disc when empty) with a screenshot at each of
+// Replays data/replays/<log> headless in a fresh save area (a copy of the
+// log's prepared one, data/replays/<log's name>.nand, when there is one) on
+// the disc folder (the build's demo disc when empty) with a screenshot at each of
 // the frames; the hashes of the 640 x 480 pictures (RGB rows), and the
 // pictures themselves when asked, and of the state. A frame limit (0: none)
 // stops the game there if the log goes on longer.

@@ -163,6 +163,17 @@ const GoldenRow GOLDEN[] = {
      "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
      "gold, P3 in grey-blue with Press A"},
     {"battle.qvil", END, 0xc27a66edcc89d14eull, "the state at exit, at the main menu"},
+    // Saves that cannot be made, on the full save area prepared in data/replays/savefail.nand (made
+    // by tools/demoplan; aGameEngine_SaveFailReplayTest.cpp follows its events).
+    {"savefail.qvil", 1690, 0x347d1b5c59f39ff8ull,
+     "the save screen's message alone: Save failed in light blue over The file could not be saved. Try / "
+     "again? in two lines, Yes in gold on the left and No in grey-blue on the right"},
+    {"savefail.qvil", 1735, 0xef0a5315937ca3a4ull,
+     "Not enough room in light blue over There is not enough room to save (2 / blocks needed). Try again? "
+     "in two lines, Yes in gold and No in grey-blue"},
+    {"savefail.qvil", 1855, 0x6cc7e3039b0c56b8ull,
+     "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
+    {"savefail.qvil", END, 0x07519b521a076101ull, "the state at exit, at the main menu with nothing saved"},
 };
 
 } // namespace

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
+#include "aGameEngine_SaveTexts.h"
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
@@ -171,20 +172,6 @@ const SavedRun& run(const std::string& log)
     return sessions().runs.at(log);
 }
 
-// The messages in the order they went up, each "TITLE | BODY | ONE | TWO".
-std::vector<std::string> dialogs(const Trace& t)
-{
-    std::vector<std::string> shown;
-    for (const Event& e : t.all("dialog"))
-    {
-        std::string text;
-        for (const std::string& word : e.values)
-            text += (text.empty() ? "" : " ") + word;
-        shown.push_back(text);
-    }
-    return shown;
-}
-
 // What the load screen showed of each file it highlighted: (file, state,
 // percentage) once it had looked (state 1 empty, 2 saved).
 std::vector<std::vector<long>> filesShown(const Trace& t)
@@ -197,14 +184,7 @@ std::vector<std::vector<long>> filesShown(const Trace& t)
     return shown;
 }
 
-// The texts of LOAD_SAVE_DIALOGS_WII.XML (English) as the screens use them.
-const std::string CHECKING = "Checking | Checking the console's flash memory... | |";
-const std::string NEW_GAME = "New game | This file is empty: a new game starts here. | OK |";
-const std::string LOADING = "Loading | Loading... | |";
-const std::string LOADED = "Done | Loaded. | |";
-const std::string SAVING = "Saving | Saving... Do not turn the power off. | |";
-const std::string SAVED = "Done | Saved. | |";
-const std::string OVERWRITE = "Overwrite | Overwrite the file? | Yes | No";
+using namespace savetexts;
 const std::string DAMAGED_FILE =
     "Damaged file | This file is damaged and cannot be loaded. It is left as it is. | OK |";
 

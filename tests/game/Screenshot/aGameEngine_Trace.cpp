@@ -24,6 +24,19 @@ std::vector<std::string> Trace::tops() const
     return names;
 }
 
+std::vector<std::string> Trace::texts(const std::string& what) const
+{
+    std::vector<std::string> found;
+    for (const Event& e : all(what))
+    {
+        std::string text;
+        for (const std::string& word : e.values)
+            text += (text.empty() ? "" : " ") + word;
+        found.push_back(text);
+    }
+    return found;
+}
+
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
             const std::vector<std::string>& hostArgs, const std::string& discPath,
             const std::vector<std::string>& env)

@@ -29,6 +29,9 @@ struct Trace
     std::vector<Event> all(const std::string& what) const;
     // The states that came on top, in order.
     std::vector<std::string> tops() const;
+    // The events named `what`, each as its values joined by spaces (a
+    // message's texts, say), in order.
+    std::vector<std::string> texts(const std::string& what) const;
 };
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output

@@ -1,0 +1,182 @@
+// Saves that cannot be made, in play: data/replays/savefail.qvil (made by
+// `demoplan retry --file 1`, tools/demoplan/saveretry.h) on the save area
+// prepared in data/replays/savefail.nand, the title's area of 1,024 blocks
+// full: file 1 holding a save (the one saves-file1.qvil writes, 1 block), a
+// banner cut short to 100 bytes (1 block), another title's file of 1,022
+// blocks, and, where the game writes a file's new content before it
+// replaces the file (".0.tmp"), a folder, so that no write of file 1 can
+// start. The session: file 1 loaded on the load screen, the tutorial act on
+// its shortest way, the save screen's Yes, the overwrite question's Yes;
+// the write fails (after the banner was deleted, as every save starts),
+// and the screen says so and asks whether to try again: Yes. Now the
+// banner must be made anew (2 blocks) and there is no room: the screen
+// says how much is needed and asks whether to try again: Yes asks "Save
+// your progress?" again, whose Yes meets the same, and No leaves without a
+// save. Followed by its events, once: the messages in order (the texts of
+// the English LOAD_SAVE_DIALOGS_WII.XML, the room as the console's save
+// device words it), the screens, and the save area afterwards (the file
+// saved before kept byte for byte, nothing written). Its pictures are
+// golden rows of aGameEngine_ReplayTest.cpp too, so that its first minute
+// runs in the sanitizer build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_SaveTexts.h"
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_Paths.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+// A namespace of its own: the program is built in batches of sources.
+namespace savefail
+{
+
+using Bytes = std::vector<std::uint8_t>;
+
+const char* const LOG = "savefail.qvil";
+// The failed write's question, and the no-room question with Yes and then
+// with No highlighted.
+constexpr int WRITE_FAILED = 1690, NO_ROOM = 1735, NO_ROOM_LEAVE = 1855;
+constexpr int PICTURES[] = {WRITE_FAILED, NO_ROOM, NO_ROOM_LEAVE};
+
+Bytes bytesOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Session
+{
+    kTestTempFolder folder{"quorvel_save_fail"};
+    std::filesystem::path prepared = kTestPath("QUORVEL_REPLAYS") + "/savefail.nand";
+    Trace trace;
+    std::map<int, std::uint64_t> pictures;
+    // "NAME SIZE" of each file in the save area afterwards, and of each in
+    // its write folder.
+    std::vector<std::string> area, writeFolder;
+};
+
+std::vector<std::string> listing(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string() +
+                        (entry.is_directory() ? " folder" : " " + std::to_string(entry.file_size())));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const Session& session()
+{
+    static Session s;
+    static const bool ran = [](Session& made)
+    {
+        std::error_code error;
+        std::filesystem::copy(made.prepared, made.folder / "nand", std::filesystem::copy_options::recursive,
+                              error);
+        std::vector<std::string> args;
+        for (int f : PICTURES)
+            args.insert(args.end(), {"--screenshot-at",
+                                     std::to_string(f) + ":" + made.folder / (std::to_string(f) + ".png")});
+        made.trace = trace(LOG, made.folder, "savefail", args);
+        for (int f : PICTURES)
+            made.pictures[f] = pictureHash(made.folder / (std::to_string(f) + ".png"));
+        made.area = listing(made.folder / "nand");
+        made.writeFolder = listing(made.folder / "nand/.0.tmp");
+        return true;
+    }(s);
+    (void)ran;
+    return s;
+}
+
+using namespace savetexts;
+const std::string FAILED = "Save failed | The file could not be saved. Try again? | Yes | No";
+const std::string NO_ROOM_TEXT =
+    "Not enough room | There is not enough room to save (2 blocks needed). Try again? | Yes | No";
+
+// The failed write is said to have failed, and the lack of room after it
+// is said with the room needed; Yes tries the whole save again (the flash
+// memory checked, the overwrite question, the write), Yes to the lack of
+// room asks "Save your progress?" again, and No leaves the save screen for
+// the main menu. Nothing says the game was saved.
+TEST(SaveFail, AFailedWriteAndTheLackOfRoomAreSaidAndAnswered)
+{
+    const Trace& t = session().trace;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    EXPECT_EQ(dialogs(t), (std::vector<std::string>{CHECKING, LOADING, LOADED, CHECKING, OVERWRITE, SAVING,
+                                                    FAILED, CHECKING, NO_ROOM_TEXT, CHECKING, NO_ROOM_TEXT}));
+    std::vector<std::string> questions;
+    for (const Event& e : t.all("question"))
+        questions.push_back(e.values.at(0));
+    // "Save your progress?" stays behind the messages, and the warning of
+    // the save screen's own No is never asked.
+    EXPECT_EQ(questions, (std::vector<std::string>{"save"}));
+    const std::vector<std::string> tops = t.tops();
+    ASSERT_GE(tops.size(), 3u);
+    EXPECT_EQ(tops[tops.size() - 3], "aPostGameState");
+    EXPECT_EQ(tops[tops.size() - 2], "aSaveState");
+    EXPECT_EQ(tops.back(), "aMainMenuState");
+    // The load screen showed file 1 as a save, 0% complete.
+    std::vector<std::vector<std::string>> files;
+    for (const Event& e : t.all("file"))
+        if (e.values.at(1) != "0")
+            files.push_back(e.values);
+    EXPECT_EQ(files, (std::vector<std::vector<std::string>>{{"1", "2", "0"}}));
+}
+
+// The saves that could not be made leave the file saved before as it was,
+// byte for byte, and write nothing: no other file, nothing in the write
+// folder. The damaged banner is gone (every save deletes it first and
+// writes it after the file).
+TEST(SaveFail, TheFileSavedBeforeIsKept)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.trace.status, 0) << s.trace.errors;
+    const Bytes before = bytesOf(s.prepared / "0");
+    // The prepared file is a whole save: its 96-byte description entry and
+    // the 1,024-byte record of version 50.
+    ASSERT_EQ(before.size(), 96u + 1024u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(before.data())), "Quorvel:QV Save - 0%");
+    EXPECT_EQ((Bytes{before[96], before[97], before[98], before[99]}), (Bytes{0, 0, 0, 50}));
+    EXPECT_EQ(bytesOf(s.folder / "nand/0"), before);
+    EXPECT_EQ(s.area, (std::vector<std::string>{".0.tmp folder", "0 1120", "other 16744448"}));
+    EXPECT_EQ(s.writeFolder, listing(s.prepared / ".0.tmp"));
+}
+
+// The questions as they show: each picture was looked at before its value
+// was stored.
+TEST(SaveFail, TheQuestionsShowTheirGoldenPictures)
+{
+    const struct
+    {
+        int frame;
+        std::uint64_t hash;
+        const char* shows;
+    } golden[] = {
+        {WRITE_FAILED, 0x347d1b5c59f39ff8ull,
+         "the save screen's message alone: Save failed in light blue over The file could not be saved. Try / "
+         "again? in two lines, Yes in gold on the left and No in grey-blue on the right"},
+        {NO_ROOM, 0xef0a5315937ca3a4ull,
+         "Not enough room in light blue over There is not enough room to save (2 / blocks needed). Try "
+         "again? in two lines, Yes in gold and No in grey-blue"},
+        {NO_ROOM_LEAVE, 0x6cc7e3039b0c56b8ull,
+         "the same message the second time, with No chosen: Yes in grey-blue, No in gold"},
+    };
+    for (const auto& g : golden)
+    {
+        const std::map<int, std::uint64_t>& pictures = session().pictures;
+        EXPECT_EQ(hashText(pictures.at(g.frame)), hashText(g.hash))
+            << "frame " << g.frame << ", seen to show " << g.shows
+            << ": look at the picture before storing a new value";
+    }
+}
+
+} // namespace savefail

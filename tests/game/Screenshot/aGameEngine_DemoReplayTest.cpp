@@ -34,9 +34,6 @@
 #include "aGameEngine_Trace.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
-// The golden state hash at the end of a log's replay (0 when it has none).
-std::uint64_t goldenStateHash(const std::string& log);
-
 namespace
 {
 
@@ -55,7 +52,7 @@ const Session& session()
     static Session s;
     static const bool ran = [](Session& made)
     {
-        made.play = trace("demo.qvil", made.folder, "play");
+        made.play = trace("demo.qvil", made.folder, "play", goldenPictureArgs("demo.qvil", made.folder));
         const std::filesystem::path slot = std::filesystem::path(made.folder / "nand") / "0";
         made.slotFile = std::filesystem::exists(slot);
         if (made.slotFile)
@@ -84,7 +81,7 @@ TEST(DemoSession, TheReplaysRunToTheirEnd)
     ASSERT_EQ(s.play.status, 0) << s.play.errors;
     ASSERT_EQ(s.load.status, 0) << s.load.errors;
     // The events belong to the run whose pictures were looked at.
-    EXPECT_EQ(s.play.state, goldenStateHash("demo.qvil"));
+    expectGoldenRows("demo.qvil", s.folder, s.play);
 }
 
 // Title, load screen, main menu, the act's load screen, the level; Bolt at

@@ -37,9 +37,6 @@
 #include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
 
-// The golden state hash at the end of a log's replay (0 when it has none).
-std::uint64_t goldenStateHash(const std::string& log);
-
 // Named: the unity build compiles the replay tests together, and their
 // file-local names (Press, UP...) would meet.
 namespace frontEndReplay
@@ -47,7 +44,8 @@ namespace frontEndReplay
 
 struct FrontEndRun
 {
-    kTestTempFolder folder{"quorvel_front_end"};
+    // A folder each: their pictures of the same frames.
+    kTestTempFolder extrasFolder{"quorvel_front_end_extras"}, battleFolder{"quorvel_front_end_battle"};
     Trace extras, battle;
 };
 
@@ -56,8 +54,10 @@ const FrontEndRun& run()
     static FrontEndRun r;
     static const bool traced = [](FrontEndRun& made)
     {
-        made.extras = trace("extras.qvil", made.folder, "extras");
-        made.battle = trace("battle.qvil", made.folder, "battle");
+        made.extras = trace("extras.qvil", made.extrasFolder, "extras",
+                            goldenPictureArgs("extras.qvil", made.extrasFolder));
+        made.battle = trace("battle.qvil", made.battleFolder, "battle",
+                            goldenPictureArgs("battle.qvil", made.battleFolder));
         return true;
     }(r);
     (void)traced;
@@ -137,8 +137,8 @@ TEST(FrontEndSession, TheReplaysRunToTheirEndAsTheGoldenRuns)
     const FrontEndRun& r = run();
     ASSERT_EQ(r.extras.status, 0) << r.extras.errors;
     ASSERT_EQ(r.battle.status, 0) << r.battle.errors;
-    EXPECT_EQ(r.extras.state, goldenStateHash("extras.qvil"));
-    EXPECT_EQ(r.battle.state, goldenStateHash("battle.qvil"));
+    expectGoldenRows("extras.qvil", r.extrasFolder, r.extras);
+    expectGoldenRows("battle.qvil", r.battleFolder, r.battle);
 }
 
 // The extras screen leads to the cheat screen, the trophy room and the

@@ -24,8 +24,9 @@ TEST(PadLostSession, TheControllerPromptOpensAndTheReturnedPadAnswersIt)
 {
     kTestTempFolder folder("quorvel_padlost");
     ASSERT_TRUE(folder.made());
-    const Trace t = trace("padlost.qvil", folder, "padlost");
+    const Trace t = trace("padlost.qvil", folder, "padlost", goldenPictureArgs("padlost.qvil", folder));
     ASSERT_EQ(t.status, 0) << t.errors;
+    expectGoldenRows("padlost.qvil", folder, t);
     const std::vector<Event> tops = t.all("top");
     std::size_t menu = 0;
     while (menu < tops.size() && tops[menu].values.at(0) != "aMainMenuState")

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
 #include "platform/Host/plHost_InputLog.h"
 #include "tests/support/kTestSupport_Paths.h"
 #include "tests/support/kTestSupport_TempFolder.h"
@@ -178,7 +179,6 @@ const GoldenRow GOLDEN[] = {
 
 } // namespace
 
-// The demo session's test checks that its events belong to the golden run.
 std::uint64_t goldenStateHash(const std::string& log)
 {
     for (const GoldenRow& row : GOLDEN)
@@ -187,8 +187,55 @@ std::uint64_t goldenStateHash(const std::string& log)
     return 0;
 }
 
+std::vector<std::string> goldenPictureArgs(const std::string& log, const kTestTempFolder& folder)
+{
+    std::vector<std::string> args;
+    for (const GoldenRow& row : GOLDEN)
+        if (log == row.log && row.frame != END)
+            args.insert(args.end(), {"--screenshot-at", std::to_string(row.frame) + ":" +
+                                                            folder / ("golden-" + std::to_string(row.frame) + ".png")});
+    return args;
+}
+
+void expectGoldenRows(const std::string& log, const kTestTempFolder& folder, const Trace& t)
+{
+    ASSERT_EQ(t.status, 0) << log << ": " << t.errors;
+    int rows = 0;
+    for (const GoldenRow& row : GOLDEN)
+    {
+        if (log != row.log)
+            continue;
+        ++rows;
+        const std::string where = log +
+                                  (row.frame == END ? std::string(" at exit (state hash)")
+                                                    : " frame " + std::to_string(row.frame)) +
+                                  ", seen to show " + row.shows;
+        if (row.frame == END)
+        {
+            EXPECT_EQ(hashText(t.state), hashText(row.hash)) << where;
+            continue;
+        }
+        unsigned width = 0, height = 0;
+        const std::vector<std::uint8_t> rgb =
+            readRgb(folder / ("golden-" + std::to_string(row.frame) + ".png"), width, height);
+        ASSERT_TRUE(width == 640 && height == 480 && rgb.size() == 640u * 480u * 3u)
+            << where << ": no picture";
+        EXPECT_EQ(hashText(fnv1a(rgb)), hashText(row.hash))
+            << where << ": look at the picture (--replay-input data/replays/" << log
+            << " --screenshot-at N:FILE) before storing a new value";
+    }
+    EXPECT_GT(rows, 0) << log << " has no golden rows";
+}
+
 namespace
 {
+
+// The logs whose session tests check their golden rows in their own traced
+// run (goldenPictureArgs, expectGoldenRows): the golden test replays the
+// others whole, so that no log is replayed twice in one build for the same
+// pictures.
+const char* const CHECKED_BY_THEIR_SESSIONS[] = {"demo.qvil",      "extras.qvil",  "battle.qvil",
+                                                 "story-ask.qvil", "padlost.qvil", "savefail.qvil"};
 
 // The stored rows of each log that a replay stopped at the frame limit
 // (0: none) reaches: the pictures up to the limit, and the state at exit
@@ -198,6 +245,10 @@ std::map<std::string, std::vector<const GoldenRow*>> goldenRowsByLog(std::uint64
     std::map<std::string, std::vector<const GoldenRow*>> byLog;
     for (const GoldenRow& row : GOLDEN)
     {
+        if (limit == 0 && std::find_if(std::begin(CHECKED_BY_THEIR_SESSIONS), std::end(CHECKED_BY_THEIR_SESSIONS),
+                                       [&](const char* log) { return log == std::string(row.log); }) !=
+                              std::end(CHECKED_BY_THEIR_SESSIONS))
+            continue;
         if (limit != 0)
         {
             pl::HostInputLog whole;
@@ -254,8 +305,8 @@ void checkGoldenReplays(std::uint64_t limit)
     }
 }
 
-// Every log replayed in full: the pictures and the state at exit are the
-// stored ones.
+// Every log replayed in full (but those that their sessions' tests check):
+// the pictures and the state at exit are the stored ones.
 TEST(GameReplay, GoldenPicturesAndStateHashesMatchTheStoredValues)
 {
     checkGoldenReplays(0);

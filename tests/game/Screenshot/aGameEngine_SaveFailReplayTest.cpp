@@ -177,6 +177,9 @@ TEST(SaveFail, TheQuestionsShowTheirGoldenPictures)
             << "frame " << g.frame << ", seen to show " << g.shows
             << ": look at the picture before storing a new value";
     }
+    // The golden test leaves this log to this file: the run's state at exit
+    // is its golden row's too.
+    EXPECT_EQ(hashText(session().trace.state), hashText(goldenStateHash(LOG)));
 }
 
 } // namespace savefail

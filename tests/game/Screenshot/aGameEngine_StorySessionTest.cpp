@@ -111,8 +111,10 @@ StoryRuns& runs()
     static StoryRuns r;
     static const bool ran = [](StoryRuns& made)
     {
-        made.ask = trace("story-ask.qvil", made.askFolder, "ask",
-                         shots(ASK_PICTURES, std::size(ASK_PICTURES), made.askFolder, "ask"));
+        std::vector<std::string> askArgs = shots(ASK_PICTURES, std::size(ASK_PICTURES), made.askFolder, "ask");
+        const std::vector<std::string> golden = goldenPictureArgs("story-ask.qvil", made.askFolder);
+        askArgs.insert(askArgs.end(), golden.begin(), golden.end());
+        made.ask = trace("story-ask.qvil", made.askFolder, "ask", askArgs);
         made.demo = trace("demo.qvil", made.storyFolder, "demo");
         made.story = trace("story.qvil", made.storyFolder, "story",
                            shots(STORY_PICTURES, std::size(STORY_PICTURES), made.storyFolder, "story"));
@@ -179,6 +181,7 @@ TEST(StorySession, TheStoryQuestionAnsweredBothWays)
 {
     const Trace& t = runs().ask;
     ASSERT_EQ(t.status, 0) << t.errors;
+    expectGoldenRows("story-ask.qvil", runs().askFolder, t);
     // After the act was quit its results and save screens pass in a frame
     // each: the act did not count as completed.
     EXPECT_EQ(screens(t), (Strings{"aTitleState", "aLoadState", "aMainMenuState", "aPromptStateText",

@@ -43,3 +43,14 @@ struct Trace
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
             const std::vector<std::string>& hostArgs = {}, const std::string& discPath = "QUORVEL_BUILT_DISC",
             const std::vector<std::string>& env = {});
+
+// A log's golden rows (the table of aGameEngine_ReplayTest.cpp) checked in
+// a traced run, so that a session test replays its log once for its events
+// and its pictures: the arguments that make the run write the rows'
+// pictures into the folder, and the checks of the run's pictures and state
+// at exit against the rows. The golden test leaves the logs checked this
+// way to their sessions' tests.
+std::vector<std::string> goldenPictureArgs(const std::string& log, const kTestTempFolder& folder);
+void expectGoldenRows(const std::string& log, const kTestTempFolder& folder, const Trace& t);
+// The golden state hash at the end of a log's replay (0 when it has none).
+std::uint64_t goldenStateHash(const std::string& log);

@@ -20,6 +20,8 @@
 //   FRAME home open|closed   the HOME menu came up or went away
 //   FRAME movie open TOTAL   a movie of TOTAL frames was opened
 //   FRAME movie closed       the movie player let its movie go
+//   FRAME strap EVENT        the wrist-strap notice on top was sent EVENT
+//                            (its fade on, slide change or fade off)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,7 @@
 #include "engine/SystemMenu/kSystemMenu.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
+#include "game/GameStates/aGameStates_WiiWristStrapState.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "platform/Host/plHost_InputLog.h"
 #include "platform/Movie/plMovie_Player.h"
@@ -168,6 +171,7 @@ public:
             m_home = home;
             std::fprintf(m_out, "%d home %s\n", frame, home ? "open" : "closed");
         }
+        seeStrap(top, frame);
         const std::int32_t movie = pl::moviePlayerGetTotalFrame();
         if (movie != m_movie)
         {
@@ -180,7 +184,34 @@ public:
     }
 
 private:
+    // The events sent to the notice's presentation since the last frame;
+    // a notice of its own (a new presentation) starts the count again.
+    void seeStrap(const aGameState* top, int frame)
+    {
+        const auto* strap = dynamic_cast<const aWiiWristStrapState*>(top);
+        const kGuiSystem* gui = kGuiSystem::get();
+        if (!strap || !gui || !strap->isPresentationLoaded())
+            return;
+        const kUiFacePresentationHandle handle = strap->getPresentationHandle();
+        if (strap != m_strap || handle != m_strapHandle)
+        {
+            m_strap = strap;
+            m_strapHandle = handle;
+            m_strapSeen = 0;
+        }
+        const ktArray<kGuiSystem::tReceived>* received = gui->getReceived(handle);
+        if (!received)
+            return;
+        for (std::int32_t i = m_strapSeen; i < received->getCount(); ++i)
+            if ((*received)[i].isEvent)
+                std::fprintf(m_out, "%d strap %s\n", frame, (*received)[i].name.str());
+        m_strapSeen = received->getCount();
+    }
+
     std::FILE* m_out;
+    const aWiiWristStrapState* m_strap = nullptr;
+    kUiFacePresentationHandle m_strapHandle = -1;
+    std::int32_t m_strapSeen = 0;
     std::string m_topName;
     std::string m_language;
     bool m_home = false;

@@ -4,12 +4,15 @@
 // sessions need no steering, only buttons at fixed frames), and the events
 // of the front end that the trace prints beside the state stack's.
 //
-//   demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]
+//   demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...][@PORT] ...]
 //
 // writes a log of FRAMES frames with the Remote on port 0 attached (with
 // --pads, Remotes on ports 0 to N - 1, the others idle) and each listed
 // press, on port 0, held for PRESS_FRAMES frames from FRAME. Buttons: A B 1 2
-// PLUS MINUS HOME UP DOWN LEFT RIGHT, as the host's game pad maps them.
+// PLUS MINUS HOME UP DOWN LEFT RIGHT, as the host's game pad maps them. A
+// press may name its port after the buttons ("A@2": the Remote on port 2),
+// and OFF or ON in place of the buttons takes that port's Remote away from
+// FRAME on, or brings it back ("200:OFF@1 260:ON@1").
 //
 // The trace's front-end lines:
 //   FRAME language NAME      the text language, at the start and when it
@@ -80,7 +83,7 @@ inline int writePressLog(int argc, char** argv)
     if (argc < 4)
     {
         std::fprintf(stderr,
-                     "usage: demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
+                     "usage: demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...][@PORT] ...]\n");
         return 2;
     }
     char* end = nullptr;
@@ -103,30 +106,58 @@ inline int writePressLog(int argc, char** argv)
         }
         first = 6;
     }
-    std::vector<std::uint32_t> held(static_cast<std::size_t>(frames), 0u);
+    // Each frame's buttons per port and the Remotes attached.
+    struct tHeld
+    {
+        std::uint32_t bits[pl::PAD_PORT_COUNT] = {};
+        std::uint8_t attached = 0;
+    };
+    std::vector<tHeld> held(static_cast<std::size_t>(frames));
+    for (tHeld& h : held)
+        h.attached = static_cast<std::uint8_t>((1u << pads) - 1u);
     for (int i = first; i < argc; ++i)
     {
         const std::string press = argv[i];
         const std::size_t colon = press.find(':');
-        std::uint32_t bits = 0;
-        const long at = std::strtol(press.c_str(), &end, 10);
-        if (colon == std::string::npos || end != press.c_str() + colon || at < 0 || at >= frames ||
-            !buttonBits(press.substr(colon + 1), bits))
+        const std::size_t atSign = press.find('@');
+        std::string names = colon == std::string::npos ? "" : press.substr(colon + 1, atSign - colon - 1);
+        long port = 0;
+        if (atSign != std::string::npos)
         {
-            std::fprintf(stderr, "demoplan: \"%s\" is not FRAME:BUTTON within the log\n", argv[i]);
+            port = std::strtol(press.c_str() + atSign + 1, &end, 10);
+            if (*end || atSign + 1 == press.size() || port < 0 || port >= pl::PAD_PORT_COUNT)
+                port = -1;
+        }
+        std::uint32_t bits = 0;
+        const bool attach = names == "ON", detach = names == "OFF";
+        const long at = std::strtol(press.c_str(), &end, 10);
+        if (colon == std::string::npos || end != press.c_str() + colon || at < 0 || at >= frames || port < 0 ||
+            (atSign != std::string::npos && atSign < colon) || (!attach && !detach && !buttonBits(names, bits)))
+        {
+            std::fprintf(stderr, "demoplan: \"%s\" is not FRAME:BUTTON[@PORT] within the log\n", argv[i]);
             return 2;
         }
-        for (long f = at; f < at + PRESS_FRAMES && f < frames; ++f)
-            held[static_cast<std::size_t>(f)] |= bits;
+        const std::uint8_t mask = static_cast<std::uint8_t>(1u << port);
+        if (attach || detach)
+            for (long f = at; f < frames; ++f)
+                held[static_cast<std::size_t>(f)].attached = static_cast<std::uint8_t>(
+                    attach ? held[static_cast<std::size_t>(f)].attached | mask
+                           : held[static_cast<std::size_t>(f)].attached & ~mask);
+        else
+            for (long f = at; f < at + PRESS_FRAMES && f < frames; ++f)
+                held[static_cast<std::size_t>(f)].bits[port] |= bits;
     }
     pl::HostInputLog log;
-    for (std::uint32_t bits : held)
+    for (const tHeld& h : held)
     {
         pl::HostInputFrame f;
-        f.attached = static_cast<std::uint8_t>((1u << pads) - 1u);
-        pl::HostPad pad;
-        pad.buttons = bits;
-        f.setPad(0, pad);
+        f.attached = h.attached;
+        for (int port = 0; port < pl::PAD_PORT_COUNT; ++port)
+        {
+            pl::HostPad pad;
+            pad.buttons = h.bits[port];
+            f.setPad(port, pad);
+        }
         log.append(f);
     }
     std::string error;

@@ -93,7 +93,8 @@ const Picture PICTURES[] = {
     {2900, 0xd11868c693ed8b2bull,
      "the battle in four views (the demo level's brick walls, crates, flags and heroes) with the controller "
      "prompt in the middle: OK on the highlight at the lower left, Quit in dark blue"},
-    {3152, 0x033721c2b8bb201full, "the same prompt over the four views with Quit on the highlight and OK in dark blue"},
+    {3152, 0x033721c2b8bb201full,
+     "the same prompt over the four views with Quit on the highlight and OK in dark blue"},
     {3172, 0x0860a3b8cab4cb31ull,
      "the question over the four views: Quit on the title bar, Are you sure you want / to quit? All unsaved "
      "/ "
@@ -132,21 +133,6 @@ const Session& session()
     return s;
 }
 
-// The names of the boot file's states as they came on top (a name may be
-// two words).
-std::vector<std::string> stateNames(const Trace& t)
-{
-    std::vector<std::string> names;
-    for (const Event& e : t.all("state"))
-    {
-        std::string name;
-        for (const std::string& v : e.values)
-            name += (name.empty() ? "" : " ") + v;
-        names.push_back(name);
-    }
-    return names;
-}
-
 // The events named `what` whose first value is `value`.
 std::vector<Event> eventsOf(const Trace& t, const std::string& what, const std::string& value)
 {
@@ -182,7 +168,7 @@ TEST(StrapPadsSession, TheNoticeIsSkippedOnceAndRunsToItsFadeOutOnce)
 {
     const Session& s = session();
     ASSERT_EQ(s.t.status, 0) << s.t.errors;
-    const std::vector<std::string> names = stateNames(s.t);
+    const std::vector<std::string> names = s.t.stateNames();
     ASSERT_GE(names.size(), 6u);
     const std::vector<std::string> splashes(names.begin(), names.begin() + 6);
     EXPECT_EQ(splashes,
@@ -225,7 +211,7 @@ TEST(StrapPadsSession, TheWideMovieIsPlayedThroughThenSkipped)
         << "the wide variant is opened (and handed on to the second state) and closed";
     EXPECT_EQ(line(movie[0]), "movie open 90");
     EXPECT_EQ(line(movie[1]), "movie closed");
-    const std::vector<std::string> names = stateNames(s.t);
+    const std::vector<std::string> names = s.t.stateNames();
     ASSERT_GE(names.size(), 8u);
     EXPECT_EQ(names[6], "Movie");
     EXPECT_EQ(names[7], "Movie Again");

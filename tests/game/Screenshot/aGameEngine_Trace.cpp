@@ -24,6 +24,19 @@ std::vector<std::string> Trace::tops() const
     return names;
 }
 
+std::vector<std::string> Trace::stateNames() const
+{
+    std::vector<std::string> names;
+    for (const Event& e : all("state"))
+    {
+        std::string name;
+        for (const std::string& v : e.values)
+            name += (name.empty() ? "" : " ") + v;
+        names.push_back(name);
+    }
+    return names;
+}
+
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
             const std::vector<std::string>& hostArgs, const std::string& discPath,
             const std::vector<std::string>& env)

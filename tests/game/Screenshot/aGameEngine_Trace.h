@@ -29,6 +29,9 @@ struct Trace
     std::vector<Event> all(const std::string& what) const;
     // The states that came on top, in order.
     std::vector<std::string> tops() const;
+    // The names of the boot file's states (the "state" events) as they came
+    // on top, in order; a name may be two words.
+    std::vector<std::string> stateNames() const;
 };
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output

@@ -82,8 +82,9 @@ inline int writePressLog(int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::fprintf(stderr,
-                     "usage: demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...][@PORT] ...]\n");
+        std::fprintf(
+            stderr,
+            "usage: demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...][@PORT] ...]\n");
         return 2;
     }
     char* end = nullptr;
@@ -131,8 +132,9 @@ inline int writePressLog(int argc, char** argv)
         std::uint32_t bits = 0;
         const bool attach = names == "ON", detach = names == "OFF";
         const long at = std::strtol(press.c_str(), &end, 10);
-        if (colon == std::string::npos || end != press.c_str() + colon || at < 0 || at >= frames || port < 0 ||
-            (atSign != std::string::npos && atSign < colon) || (!attach && !detach && !buttonBits(names, bits)))
+        if (colon == std::string::npos || end != press.c_str() + colon || at < 0 || at >= frames ||
+            port < 0 || (atSign != std::string::npos && atSign < colon) ||
+            (!attach && !detach && !buttonBits(names, bits)))
         {
             std::fprintf(stderr, "demoplan: \"%s\" is not FRAME:BUTTON[@PORT] within the log\n", argv[i]);
             return 2;
@@ -140,9 +142,9 @@ inline int writePressLog(int argc, char** argv)
         const std::uint8_t mask = static_cast<std::uint8_t>(1u << port);
         if (attach || detach)
             for (long f = at; f < frames; ++f)
-                held[static_cast<std::size_t>(f)].attached = static_cast<std::uint8_t>(
-                    attach ? held[static_cast<std::size_t>(f)].attached | mask
-                           : held[static_cast<std::size_t>(f)].attached & ~mask);
+                held[static_cast<std::size_t>(f)].attached =
+                    static_cast<std::uint8_t>(attach ? held[static_cast<std::size_t>(f)].attached | mask
+                                                     : held[static_cast<std::size_t>(f)].attached & ~mask);
         else
             for (long f = at; f < at + PRESS_FRAMES && f < frames; ++f)
                 held[static_cast<std::size_t>(f)].bits[port] |= bits;

@@ -4,12 +4,15 @@
 // sessions need no steering, only buttons at fixed frames), and the events
 // of the front end that the trace prints beside the state stack's.
 //
-//   demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]
+//   demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...][@PORT] ...]
 //
 // writes a log of FRAMES frames with the Remote on port 0 attached (with
 // --pads, Remotes on ports 0 to N - 1, the others idle) and each listed
 // press, on port 0, held for PRESS_FRAMES frames from FRAME. Buttons: A B 1 2
-// PLUS MINUS HOME UP DOWN LEFT RIGHT, as the host's game pad maps them.
+// PLUS MINUS HOME UP DOWN LEFT RIGHT, as the host's game pad maps them. A
+// press may name its port after the buttons ("A@2": the Remote on port 2),
+// and OFF or ON in place of the buttons takes that port's Remote away from
+// FRAME on, or brings it back ("200:OFF@1 260:ON@1").
 //
 // The trace's front-end lines:
 //   FRAME language NAME      the text language, at the start and when it
@@ -20,6 +23,8 @@
 //   FRAME home open|closed   the HOME menu came up or went away
 //   FRAME movie open TOTAL   a movie of TOTAL frames was opened
 //   FRAME movie closed       the movie player let its movie go
+//   FRAME strap EVENT        the wrist-strap notice on top was sent EVENT
+//                            (its fade on, slide change or fade off)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +33,7 @@
 #include "engine/SystemMenu/kSystemMenu.h"
 #include "game/GameStates/aGameStates_FadeState.h"
 #include "game/GameStates/aGameStates_GameEngine.h"
+#include "game/GameStates/aGameStates_WiiWristStrapState.h"
 #include "game/LanguageSystem/aLanguageSystem.h"
 #include "platform/Host/plHost_InputLog.h"
 #include "platform/Movie/plMovie_Player.h"
@@ -76,8 +82,9 @@ inline int writePressLog(int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::fprintf(stderr,
-                     "usage: demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...] ...]\n");
+        std::fprintf(
+            stderr,
+            "usage: demoplan press OUT.qvil FRAMES [--pads N] [FRAME:BUTTON[+BUTTON...][@PORT] ...]\n");
         return 2;
     }
     char* end = nullptr;
@@ -100,30 +107,59 @@ inline int writePressLog(int argc, char** argv)
         }
         first = 6;
     }
-    std::vector<std::uint32_t> held(static_cast<std::size_t>(frames), 0u);
+    // Each frame's buttons per port and the Remotes attached.
+    struct tHeld
+    {
+        std::uint32_t bits[pl::PAD_PORT_COUNT] = {};
+        std::uint8_t attached = 0;
+    };
+    std::vector<tHeld> held(static_cast<std::size_t>(frames));
+    for (tHeld& h : held)
+        h.attached = static_cast<std::uint8_t>((1u << pads) - 1u);
     for (int i = first; i < argc; ++i)
     {
         const std::string press = argv[i];
         const std::size_t colon = press.find(':');
+        const std::size_t atSign = press.find('@');
+        std::string names = colon == std::string::npos ? "" : press.substr(colon + 1, atSign - colon - 1);
+        long port = 0;
+        if (atSign != std::string::npos)
+        {
+            port = std::strtol(press.c_str() + atSign + 1, &end, 10);
+            if (*end || atSign + 1 == press.size() || port < 0 || port >= pl::PAD_PORT_COUNT)
+                port = -1;
+        }
         std::uint32_t bits = 0;
+        const bool attach = names == "ON", detach = names == "OFF";
         const long at = std::strtol(press.c_str(), &end, 10);
         if (colon == std::string::npos || end != press.c_str() + colon || at < 0 || at >= frames ||
-            !buttonBits(press.substr(colon + 1), bits))
+            port < 0 || (atSign != std::string::npos && atSign < colon) ||
+            (!attach && !detach && !buttonBits(names, bits)))
         {
-            std::fprintf(stderr, "demoplan: \"%s\" is not FRAME:BUTTON within the log\n", argv[i]);
+            std::fprintf(stderr, "demoplan: \"%s\" is not FRAME:BUTTON[@PORT] within the log\n", argv[i]);
             return 2;
         }
-        for (long f = at; f < at + PRESS_FRAMES && f < frames; ++f)
-            held[static_cast<std::size_t>(f)] |= bits;
+        const std::uint8_t mask = static_cast<std::uint8_t>(1u << port);
+        if (attach || detach)
+            for (long f = at; f < frames; ++f)
+                held[static_cast<std::size_t>(f)].attached =
+                    static_cast<std::uint8_t>(attach ? held[static_cast<std::size_t>(f)].attached | mask
+                                                     : held[static_cast<std::size_t>(f)].attached & ~mask);
+        else
+            for (long f = at; f < at + PRESS_FRAMES && f < frames; ++f)
+                held[static_cast<std::size_t>(f)].bits[port] |= bits;
     }
     pl::HostInputLog log;
-    for (std::uint32_t bits : held)
+    for (const tHeld& h : held)
     {
         pl::HostInputFrame f;
-        f.attached = static_cast<std::uint8_t>((1u << pads) - 1u);
-        pl::HostPad pad;
-        pad.buttons = bits;
-        f.setPad(0, pad);
+        f.attached = h.attached;
+        for (int port = 0; port < pl::PAD_PORT_COUNT; ++port)
+        {
+            pl::HostPad pad;
+            pad.buttons = h.bits[port];
+            f.setPad(port, pad);
+        }
         log.append(f);
     }
     std::string error;
@@ -168,6 +204,7 @@ public:
             m_home = home;
             std::fprintf(m_out, "%d home %s\n", frame, home ? "open" : "closed");
         }
+        seeStrap(top, frame);
         const std::int32_t movie = pl::moviePlayerGetTotalFrame();
         if (movie != m_movie)
         {
@@ -180,7 +217,34 @@ public:
     }
 
 private:
+    // The events sent to the notice's presentation since the last frame;
+    // a notice of its own (a new presentation) starts the count again.
+    void seeStrap(const aGameState* top, int frame)
+    {
+        const auto* strap = dynamic_cast<const aWiiWristStrapState*>(top);
+        const kGuiSystem* gui = kGuiSystem::get();
+        if (!strap || !gui || !strap->isPresentationLoaded())
+            return;
+        const kUiFacePresentationHandle handle = strap->getPresentationHandle();
+        if (strap != m_strap || handle != m_strapHandle)
+        {
+            m_strap = strap;
+            m_strapHandle = handle;
+            m_strapSeen = 0;
+        }
+        const ktArray<kGuiSystem::tReceived>* received = gui->getReceived(handle);
+        if (!received)
+            return;
+        for (std::int32_t i = m_strapSeen; i < received->getCount(); ++i)
+            if ((*received)[i].isEvent)
+                std::fprintf(m_out, "%d strap %s\n", frame, (*received)[i].name.str());
+        m_strapSeen = received->getCount();
+    }
+
     std::FILE* m_out;
+    const aWiiWristStrapState* m_strap = nullptr;
+    kUiFacePresentationHandle m_strapHandle = -1;
+    std::int32_t m_strapSeen = 0;
     std::string m_topName;
     std::string m_language;
     bool m_home = false;

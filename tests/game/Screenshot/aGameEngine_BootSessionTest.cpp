@@ -71,21 +71,6 @@ std::vector<int> framesOf(const Trace& t, const std::string& what, const std::st
     return frames;
 }
 
-// The names of the boot file's states as they came on top, in order (a
-// name may be two words).
-std::vector<std::string> stateNames(const Trace& t)
-{
-    std::vector<std::string> names;
-    for (const Event& e : t.all("state"))
-    {
-        std::string name;
-        for (const std::string& v : e.values)
-            name += (name.empty() ? "" : " ") + v;
-        names.push_back(name);
-    }
-    return names;
-}
-
 struct Golden
 {
     std::uint64_t frame;
@@ -132,7 +117,7 @@ TEST(BootSession, APressSkipsEachSplashAndTheTitleFollowsAsAfterAWholeOne)
     };
     const Trace t = trace("splashskip.qvil", folder, "splashskip", picturesAt(pictures, folder));
     ASSERT_EQ(t.status, 0) << t.errors;
-    const std::vector<std::string> names = stateNames(t);
+    const std::vector<std::string> names = t.stateNames();
     const std::vector<std::string> expected = {"Fade", "Publisher", "Fade", "Developer",
                                                "Fade", "Developer", "Title"};
     EXPECT_EQ(names, expected)
@@ -168,8 +153,7 @@ TEST(BootSession, TheHomeMenuOpensAndClosesOverTheMainMenuAndOverPlay)
          "the level again with no menu: Bolt at the start, the crates, the coin, the grunt and "
          "the checkpoint's flag, the goal at the top left"},
     };
-    const Trace t =
-        trace("home.qvil", folder, "home", picturesAt(pictures, folder));
+    const Trace t = trace("home.qvil", folder, "home", picturesAt(pictures, folder));
     ASSERT_EQ(t.status, 0) << t.errors;
     const std::vector<int> opened = framesOf(t, "home", "open"), closed = framesOf(t, "home", "closed");
     ASSERT_EQ(opened.size(), 2u);
@@ -214,7 +198,7 @@ TEST(BootSession, TheDeveloperBootMenuLoadsTheMoviePlayedThroughThenSkipped)
     const std::vector<std::string> expectedTops = {"aBootState", "aFMVState", "aTitleState"};
     EXPECT_EQ(tops, expectedTops) << "without the release sequence the boot menu waits for a choice";
     const std::vector<std::string> expectedStates = {"Movie", "Movie Again"};
-    EXPECT_EQ(stateNames(t), expectedStates) << "DOWN chose the second sequence";
+    EXPECT_EQ(t.stateNames(), expectedStates) << "DOWN chose the second sequence";
     const std::vector<Event> opened = t.all("movie");
     ASSERT_EQ(opened.size(), 2u) << "the movie is opened (and handed on to the second state) and closed";
     EXPECT_EQ(opened[0].values.at(0), "open");

@@ -37,6 +37,11 @@ std::vector<std::string> Trace::texts(const std::string& what) const
     return found;
 }
 
+std::vector<std::string> Trace::stateNames() const
+{
+    return texts("state");
+}
+
 Trace trace(const std::string& log, kTestTempFolder& folder, const std::string& tag,
             const std::vector<std::string>& hostArgs, const std::string& discPath,
             const std::vector<std::string>& env)

@@ -32,6 +32,9 @@ struct Trace
     // The events named `what`, each as its values joined by spaces (a
     // message's texts, say), in order.
     std::vector<std::string> texts(const std::string& what) const;
+    // The names of the boot file's states (the "state" events) as they came
+    // on top, in order; a name may be two words.
+    std::vector<std::string> stateNames() const;
 };
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output

@@ -1,0 +1,327 @@
+// The wrist-strap notice, the boot movie on a wide television, a Remote lost
+// on a menu and in a four-player battle: data/replays/strap-pads.qvil, on
+// the developer disc (the boot menu, no release sequence) of a console set
+// to 16:9 with four Remotes attached, written with
+//   demoplan press strap-pads.qvil 3500 --pads 4 60:A 120:A 240:A
+//       1740:DOWN 1770:A 1970:A 2060:A 2090:A 2120:A 2150:DOWN 2165:DOWN 2180:A
+//       2240:OFF@0 2300:ON@0 2330:A 2360:DOWN 2375:RIGHT 2390:DOWN 2405:LEFT 2420:LEFT 2435:DOWN 2450:A
+//       2520:A@1 2540:A@2 2560:A@3 2590:A 2610:A@1 2630:A@2 2650:A@3 2680:PLUS
+//       2870:OFF@1 2930:ON@1 2970:A 3040:OFF@1 3100:ON@1 3140:RIGHT 3160:A 3190:RIGHT 3210:A
+//       3280:OFF@1 3340:ON@1 3380:RIGHT 3400:A 3430:A
+//
+// - A at 60 loads the boot menu's first sequence, "Splash Screens": the
+//   notice ("Strap"), the notice again ("Strap Again"), then the developer's
+//   splash. A at 120 comes one second into the first notice, too early to
+//   skip it; A at 240, three seconds in, skips it. The second notice is left
+//   alone: its slides alternate every five seconds and it fades out by
+//   itself at 20.5 seconds. The boot menu is back at the end.
+// - DOWN and A load "Boot Movie": on a 16:9 television the movie's wide
+//   variant plays to its end, the same movie again is skipped by A, and the
+//   title follows; A on the title, the load screen's first file and its
+//   new-game message, DOWN twice and A on the main menu's Battle.
+// - On the battle select the Remote on port 0 goes at 2240 and comes back
+//   at 2300: the screen's controller prompt covers it until A answers it.
+//   Then the mode (Time) and the limit (1 min), and Battle.
+// - On the join screen the Remotes on ports 1, 2 and 3 join, all four get
+//   ready, and + starts the battle with four players.
+// - In the battle the second player's Remote (port 1) goes three times: the
+//   controller prompt is answered OK (the battle goes on); then Quit, whose
+//   question is answered "Do not quit"; then Quit and Quit, which leaves the
+//   battle for its results.
+//
+// The trace numbers the game's own frames, which start a few retraces into
+// the run (and fall further behind while the movie plays), so spans between
+// events are compared with spans between the log's presses and the
+// notice's timings at 60 frames a second. The pictures are taken at the
+// log's frames.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_GameRun.h"
+#include "aGameEngine_Trace.h"
+
+// A namespace of its own: the program is built in batches of sources.
+namespace strappads
+{
+
+// The notice's timings, in frames at 60 a second (skipping is allowed
+// after 1.5 s, 90 frames): the first slide change past 5.5 s, the next ones
+// 5 s apart, the fade-out by itself at 20.5 s, and the fade-out's half
+// second. The boot movie: three seconds at 30 frames a second.
+constexpr int FIRST_CHANGE = 330, CHANGE = 300, AUTO_FADE = 1230, FADE = 30, MOVIE_RETRACES = 180;
+// The log's presses (the one at 120, 60 frames into the notice, comes
+// before skipping is allowed).
+constexpr int CHOOSE = 60, SKIP = 240, MOVIE_SKIP = 1970, MOVIE_CHOSEN = 1770;
+constexpr int MENU_GONE = 2240, MENU_ANSWER = 2330;
+// The battle's steps: each loss lasts 60 frames; the answer comes 40 after
+// the return (OK), or RIGHT 40 after it and A 20 later (Quit); the
+// question's RIGHT 30 frames after and its A 20 later; the next loss 70
+// frames after an answer.
+constexpr int BACK_AND_ANSWER = 100, TO_NEXT_LOSS = 70, RIGHT_TO_A = 20, TO_QUESTION_RIGHT = 30,
+              QUESTION_QUIT = 30;
+
+struct Picture
+{
+    int frame;
+    std::uint64_t hash;
+    const char* shows; // what the picture was seen to show
+};
+
+const Picture PICTURES[] = {
+    {150, 0xf6cb07224e1e5ed1ull,
+     "slide A of the notice in white on black: WRIST STRAP, then Slip the strap over your wrist and tighten "
+     "it / "
+     "before you play with the Wii Remote. in two long lines, 16:9 A in light blue at the bottom"},
+    {250, 0x7e0db61b20f50db7ull, "the same slide dimmed to grey as it fades off, 16:9 A still light blue"},
+    {700, 0xf8f5b52962f21f31ull,
+     "slide B in white: MAKE ROOM, then Keep enough space around you and hold / the Wii Remote firmly while "
+     "you "
+     "play. in two lines, 16:9 B at the bottom"},
+    {1510, 0xd8176551bf80f455ull,
+     "slide B dimmed to grey as it fades off by itself, 16:9 B still light blue"},
+    {2280, 0x844d4b48d2e25bf2ull,
+     "the controller prompt over the battle select (BATTLE above it, Battle and the help line below): "
+     "Controller on its dark blue title bar, Communications with the / Wii Remote have been / interrupted. "
+     "on "
+     "the blue body, OK on the lighter highlight, the red border"},
+    {2660, 0x956bd5a8f6b6321bull,
+     "the join screen with four players: PLAYERS above P1 Bolt, P2 Sprocket, P3 Bolt and P4 Bolt, each Ready "
+     "in green, the help line at the bottom"},
+    {2900, 0xd11868c693ed8b2bull,
+     "the battle in four views (the demo level's brick walls, crates, flags and heroes) with the controller "
+     "prompt in the middle: OK on the highlight at the lower left, Quit in dark blue"},
+    {3152, 0x033721c2b8bb201full,
+     "the same prompt over the four views with Quit on the highlight and OK in dark blue"},
+    {3172, 0x0860a3b8cab4cb31ull,
+     "the question over the four views: Quit on the title bar, Are you sure you want / to quit? All unsaved "
+     "/ "
+     "progress will be lost., Quit on the highlight, Do not quit in dark blue"},
+    {3203, 0xa91d684f723bbd6dull, "the question with Do not quit on the highlight and Quit in dark blue"},
+    {3470, 0xf15fa4031d00e22cull,
+     "the battle results: RESULTS above Player, Hero, Kills, Deaths, Accuracy; Player 1 Bolt, Player 2 "
+     "Sprocket, Player 3 Bolt and Player 4 Bolt, each 0 0 0%; A: continue at the bottom"},
+};
+
+struct Session
+{
+    kTestTempFolder folder{"quorvel_strappads"};
+    Trace t;
+};
+
+std::string picture(const Session& s, int frame)
+{
+    return s.folder / ("strappads" + std::to_string(frame) + ".png");
+}
+
+const Session& session()
+{
+    static Session s;
+    static const bool ran = [](Session& made)
+    {
+        std::vector<std::string> extra;
+        for (const Picture& p : PICTURES)
+            extra.insert(extra.end(),
+                         {"--screenshot-at", std::to_string(p.frame) + ":" + picture(made, p.frame)});
+        made.t = trace("strap-pads.qvil", made.folder, "strappads", extra, "QUORVEL_DEV_DISC",
+                       {"QUORVEL_WIDESCREEN=1"});
+        return true;
+    }(s);
+    (void)ran;
+    return s;
+}
+
+// The events named `what` whose first value is `value`.
+std::vector<Event> eventsOf(const Trace& t, const std::string& what, const std::string& value)
+{
+    std::vector<Event> found;
+    for (const Event& e : t.all(what))
+        if (!e.values.empty() && e.values[0] == value)
+            found.push_back(e);
+    return found;
+}
+
+std::string line(const Event& e)
+{
+    std::string text = e.what;
+    for (const std::string& v : e.values)
+        text += " " + v;
+    return text;
+}
+
+TEST(StrapPadsSession, TheScreensFollowInOrder)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.t.status, 0) << s.t.errors;
+    const std::vector<std::string> expected = {
+        "aBootState",       "aWiiWristStrapState", "aFadeState",           "aSplashState",
+        "aFadeState",       "aSplashState",        "aBootState",           "aFMVState",
+        "aTitleState",      "aLoadState",          "aMainMenuState",       "aBattleSelectState",
+        "aPromptStateText", "aBattleSelectState",  "aDMCharJoinState",     "aFadeState",
+        "aLevelLoadState",  "aFadeState",          "aDeathmatchPlayState", "aDMPostGameState"};
+    EXPECT_EQ(s.t.tops(), expected);
+}
+
+TEST(StrapPadsSession, TheNoticeIsSkippedOnceAndRunsToItsFadeOutOnce)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.t.status, 0) << s.t.errors;
+    const std::vector<std::string> names = s.t.stateNames();
+    ASSERT_GE(names.size(), 6u);
+    const std::vector<std::string> splashes(names.begin(), names.begin() + 6);
+    EXPECT_EQ(splashes,
+              (std::vector<std::string>{"Strap", "Strap Again", "Fade", "Developer", "Fade", "Developer"}));
+    // A 16:9 console: only the events of the wide layout, the first notice
+    // faded on and off on slide A, the second through A, B, A and B.
+    const std::vector<Event> strap = s.t.all("strap");
+    std::vector<std::string> sent;
+    for (const Event& e : strap)
+        sent.push_back(e.values.at(0));
+    const std::vector<std::string> expectedSent = {
+        "moveToSlideAFadeOnWideScreen", "moveToSlideAFadeOffWideScreen", // skipped
+        "moveToSlideAFadeOnWideScreen", "moveToSlideBWideScreen",        "moveToSlideAWideScreen",
+        "moveToSlideBWideScreen",       "moveToSlideBFadeOffWideScreen"}; // by itself
+    ASSERT_EQ(sent, expectedSent);
+    const std::vector<Event> states = s.t.all("state");
+    // The first notice: the A one second in does not skip it; the A at 240
+    // does, in its own frame, and the notice goes half a second later.
+    const int chosen = states[0].frame;
+    EXPECT_LE(strap[0].frame - chosen, 2) << "faded on as soon as it loaded";
+    EXPECT_EQ(strap[1].frame - chosen, SKIP - CHOOSE) << "the A at 120 was too early; the one at 240 skips";
+    EXPECT_NEAR(states[1].frame - strap[1].frame, FADE, 1);
+    // The second notice: slide changes past 5.5 s and then every 5 s, the
+    // fade-out at 20.5 s and the next state half a second later.
+    const int on = strap[2].frame;
+    EXPECT_LE(on - states[1].frame, 2);
+    EXPECT_NEAR(strap[3].frame - on, FIRST_CHANGE, 1);
+    EXPECT_NEAR(strap[4].frame - strap[3].frame, CHANGE, 1);
+    EXPECT_NEAR(strap[5].frame - strap[4].frame, CHANGE, 1);
+    EXPECT_NEAR(strap[6].frame - on, AUTO_FADE, 1);
+    EXPECT_NEAR(states[2].frame - strap[6].frame, FADE, 1);
+}
+
+TEST(StrapPadsSession, TheWideMovieIsPlayedThroughThenSkipped)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.t.status, 0) << s.t.errors;
+    const std::vector<Event> movie = s.t.all("movie");
+    ASSERT_EQ(movie.size(), 2u)
+        << "the wide variant is opened (and handed on to the second state) and closed";
+    EXPECT_EQ(line(movie[0]), "movie open 90");
+    EXPECT_EQ(line(movie[1]), "movie closed");
+    const std::vector<std::string> names = s.t.stateNames();
+    ASSERT_GE(names.size(), 8u);
+    EXPECT_EQ(names[6], "Movie");
+    EXPECT_EQ(names[7], "Movie Again");
+    const std::vector<Event> states = s.t.all("state");
+    EXPECT_EQ(movie[0].frame, states[6].frame);
+    EXPECT_NEAR(states[7].frame - states[6].frame, MOVIE_RETRACES, 2) << "the first plays its three seconds";
+    EXPECT_EQ(movie[1].frame - states[6].frame, MOVIE_SKIP - MOVIE_CHOSEN)
+        << "the A at 1970 skips the second";
+    EXPECT_LT(movie[1].frame - states[7].frame, MOVIE_RETRACES) << "the second was cut short";
+}
+
+TEST(StrapPadsSession, ARemoteLostOnTheBattleSelectIsAskedBackUntilAnswered)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.t.status, 0) << s.t.errors;
+    const std::vector<Event> tops = s.t.all("top");
+    std::size_t select = 0;
+    while (select < tops.size() && tops[select].values.at(0) != "aBattleSelectState")
+        ++select;
+    ASSERT_LT(select + 2, tops.size());
+    EXPECT_EQ(tops[select + 1].values.at(0), "aPromptStateText");
+    EXPECT_EQ(tops[select + 2].values.at(0), "aBattleSelectState");
+    // Up from the frame the Remote goes to the A that answers it, through
+    // the Remote's return.
+    EXPECT_EQ(tops[select + 2].frame - tops[select + 1].frame, MENU_ANSWER - MENU_GONE);
+    // The battle select kept its presentation under the prompt: the entry
+    // chosen before is still chosen after it.
+    const std::vector<Event> menus = eventsOf(s.t, "menu", "aBattleSelectState");
+    ASSERT_GE(menus.size(), 2u);
+    EXPECT_EQ(menus[1].frame, tops[select + 2].frame);
+    EXPECT_EQ(menus[1].values.at(1), "0");
+}
+
+TEST(StrapPadsSession, FourRemotesJoinAndPlayTheBattle)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.t.status, 0) << s.t.errors;
+    std::vector<std::string> joined;
+    for (const Event& e : s.t.all("controllers"))
+        joined.push_back(line(e));
+    // The join screen adds ports 1, 2 and 3 to the owner's port 0 in the
+    // order they pressed A.
+    ASSERT_GE(joined.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(joined.end() - 3, joined.end()),
+              (std::vector<std::string>{"controllers 0 1", "controllers 0 1 2", "controllers 0 1 2 3"}));
+    const std::vector<Event> players = s.t.all("players");
+    ASSERT_FALSE(players.empty());
+    EXPECT_EQ(line(players.back()), "players 4 Bolt,Sprocket,Bolt,Bolt");
+    EXPECT_EQ(line(s.t.all("act").back()), "act DM1 4");
+    EXPECT_EQ(line(s.t.all("battle-kills").back()), "battle-kills 0 0 0 0");
+    EXPECT_EQ(line(s.t.all("dm-results").back()),
+              "dm-results 1 Bolt 0 0 0 2 Sprocket 0 0 0 3 Bolt 0 0 0 4 Bolt 0 0 0");
+}
+
+TEST(StrapPadsSession, TheSecondPlayersRemoteLostInTheBattleIsAnsweredBothWays)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.t.status, 0) << s.t.errors;
+    std::vector<std::string> shown;
+    std::vector<int> frames;
+    for (const Event& e : s.t.events)
+        if (e.what == "prompt" || e.what == "prompt-closed")
+        {
+            shown.push_back(line(e));
+            frames.push_back(e.frame);
+        }
+    ASSERT_EQ(shown, (std::vector<std::string>{
+                         "prompt controller 1",      // port 1 gone: OK chosen
+                         "prompt-closed controller", // A: OK
+                         "prompt controller 1",      // gone again
+                         "prompt controller 0",      // Right: Quit chosen
+                         "prompt-closed controller", // A: Quit ...
+                         "prompt quit 1",            // ... asks, Quit chosen
+                         "prompt quit 0",            // Right: Do not quit
+                         "prompt-closed quit",       // A: back to the battle
+                         "prompt controller 1",      // gone a third time
+                         "prompt controller 0",      // Right: Quit chosen
+                         "prompt-closed controller", // A: Quit ...
+                         "prompt quit 1",            // ... asks, Quit chosen
+                         "prompt-closed quit",       // A: Quit
+                     }));
+    EXPECT_EQ(frames[1] - frames[0], BACK_AND_ANSWER) << "the Remote's return alone does not close it";
+    EXPECT_EQ(frames[2] - frames[1], TO_NEXT_LOSS);
+    EXPECT_EQ(frames[3] - frames[2], BACK_AND_ANSWER);
+    EXPECT_EQ(frames[4] - frames[3], RIGHT_TO_A);
+    EXPECT_EQ(frames[5], frames[4]) << "Quit asks at once";
+    EXPECT_EQ(frames[6] - frames[5], TO_QUESTION_RIGHT);
+    EXPECT_EQ(frames[7] - frames[6], RIGHT_TO_A);
+    EXPECT_EQ(frames[8] - frames[7], TO_NEXT_LOSS);
+    EXPECT_EQ(frames[9] - frames[8], BACK_AND_ANSWER);
+    EXPECT_EQ(frames[10] - frames[9], RIGHT_TO_A);
+    EXPECT_EQ(frames[11], frames[10]);
+    EXPECT_EQ(frames[12] - frames[11], QUESTION_QUIT);
+    // The answered Quit leaves the battle in the same frame for its results.
+    const std::vector<Event> results = eventsOf(s.t, "top", "aDMPostGameState");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].frame, frames[12]);
+}
+
+// Each picture was looked at before its hash was stored.
+TEST(StrapPadsSession, TheScreensAreDrawnAsTheyWereSeen)
+{
+    const Session& s = session();
+    ASSERT_EQ(s.t.status, 0) << s.t.errors;
+    for (const Picture& p : PICTURES)
+    {
+        SCOPED_TRACE(p.shows);
+        EXPECT_EQ(hashText(pictureHash(picture(s, p.frame))), hashText(p.hash))
+            << "frame " << p.frame << ": look at the picture before storing a new value";
+    }
+}
+
+} // namespace strappads

@@ -5,10 +5,11 @@
 // gallery, an extras act that waits for no act, is open, and plays it;
 // then Bolt walks west past a tracked light, to the totem in its ring of
 // six point lights (more than one instance may take), east towards the
-// obelisk under its two spot lights, and south towards the sun. The
-// pictures at the stops were looked at before their hashes were stored;
-// the check pad's lit colour is worked out by hand from the gallery's
-// design, apart from the renderer.
+// obelisk under its two spot lights, and south towards the sun, where the
+// gnomon throws its projected shadow. The pictures at the stops were
+// looked at before their hashes were stored; the check pad's lit colour,
+// and the sunlit floor and the shadow round the gnomon, are worked out by
+// hand from the gallery's design, apart from the renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,12 +43,13 @@ struct Picture
 };
 
 const Picture PICTURES[] = {
-    {974, 0x0a1cd262c986daacull,
+    {974, 0x6b2839e8098e9199ull,
      "the gallery from the start: Bolt in front of the check pad, lit in one flat orange by its lamp; at "
      "the left the totem, its visible faces magenta, over a ring of coloured pools on the dark floor; at "
      "the right the white plinth, the obelisk with the spots' white pools at its foot, a pink pool of the "
      "tracked light beside Bolt and a faint blue one at the left; the sun's two tiles bright at the lower "
-     "right; the brick walls tinted pink by the nearer lights"},
+     "right, the tip of the gnomon's black shadow reaching onto them from the right edge; the brick walls "
+     "tinted pink by the nearer lights"},
     {1414, 0x0e7ce29cb713198eull,
      "Bolt at the totem: its faces magenta and violet, the floor round it in green, yellow, red, blue and "
      "magenta pools where the ring's lights reach it; the west and north walls lit pale violet and pink, "
@@ -55,11 +57,18 @@ const Picture PICTURES[] = {
     {1564, 0x5cd2da76281efdedull,
      "Bolt at the north wall, east of the totem: the spots' cool white pool spreading over the floor at "
      "the right, the rest of the floor dark grey, the wall pink"},
-    {1814, 0x77794e2ce6362a4dull,
+    {1814, 0xcfb08e8569e128d4ull,
      "Bolt back near the start, seen from the south-west: the check pad in orange at the left, the white "
      "plinth, the obelisk behind it in the spots' white pool against the east wall's bluish corner, the "
-     "pink tracked light's pool under Bolt, and the sun's tiles bright in the foreground"},
+     "pink tracked light's pool under Bolt, and the sun's tiles bright in the foreground with the tip of "
+     "the gnomon's shadow in the lower right corner"},
+    {1880, 0x98cb56bb3d3e3040ull,
+     "Bolt walking south onto the sun's tiles, seen from behind: at the right the gnomon, its sunlit "
+     "south face pale above and black below, its west face dark, and its black shadow running from its "
+     "foot up to the left over the bright tiles and their grid to a narrow tip; the check pad, the "
+     "plinth and the obelisk behind"},
 };
+constexpr int SHADOW_PICTURE = 4;
 // The state hash at exit, Bolt still in the sun's corner.
 constexpr std::uint64_t STATE_AT_EXIT = 0xb7e7dec76cd30360ull;
 
@@ -186,6 +195,62 @@ TEST(GalleryLightSession, TheCheckPadShowsItsLampWorkedOutByHand)
                     // The colours reach the hardware as bytes: within 1.5.
                     EXPECT_NEAR(rgb[(y * 640 + x) * 3 + k], expected[k], 1.5f)
                         << "pixel (" << x << ", " << y << ") channel " << k;
+}
+
+// Where the picture at 1880 shows the floor round the gnomon (counted on the
+// floor's metre grid from the gnomon's foot in the looked-at picture): on
+// the shadow's axis between the foot and the tip; beside the shadow on
+// either side; past its tip.
+const Spot IN_SHADOW[] = {{495, 289}, {515, 295}, {552, 307}};
+const Spot BESIDE_SHADOW[] = {{500, 262}, {530, 270}, {560, 282}, {500, 318}, {530, 325}, {560, 335}};
+const Spot PAST_THE_TIP[] = {{455, 281}};
+
+// The sun shines along SUN_DIRECTION, north-west and down, so the gnomon's
+// shadow lies north-west of its foot, as long as the post is tall times
+// the sun's run over its fall (3 m x 0.64 / 0.8 = 2.4 m), as wide as the
+// post. A projected shadow is drawn in the shadow colour, one less the
+// casting light's ambient colour, and the receiver's colour is multiplied
+// by one less that: the sun has no ambient colour, so the floor inside the
+// shadow is black. Outside it the floor takes the fill and the sun, at
+// cos = 0.8 / |SUN_DIRECTION| to the floor's normal; the floor's texels
+// are greys, so the channels stand in the ratio of fill + cos x sun.
+TEST(GalleryLightSession, TheGnomonsShadowLiesNorthWestOfItOnTheSunlitFloor)
+{
+    using namespace gallerylight;
+    const float* d = SUN_DIRECTION;
+    const float cosine = -d[2] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]); // 0.781
+    const float sun[3] = {1.0f, 0.95f, 0.8f};
+    float lit[3];
+    for (int k = 0; k < 3; ++k)
+        lit[k] = PAD_FILL + cosine * sun[k]; // 0.981 0.942 0.825
+    const Session& s = session();
+    ASSERT_FALSE(s.pictures[SHADOW_PICTURE].empty());
+    const std::vector<std::uint8_t>& rgb = s.pictures[SHADOW_PICTURE];
+    auto at = [&](unsigned x, unsigned y, int k) { return static_cast<float>(rgb[(y * 640 + x) * 3 + k]); };
+    for (const Spot& p : IN_SHADOW)
+        for (unsigned y = p.y - 2; y <= p.y + 2; ++y)
+            for (unsigned x = p.x - 2; x <= p.x + 2; ++x)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_LE(at(x, y, k), 2.0f)
+                        << "in the shadow: pixel (" << x << ", " << y << ") channel " << k;
+    std::vector<Spot> sunlit(std::begin(BESIDE_SHADOW), std::end(BESIDE_SHADOW));
+    sunlit.insert(sunlit.end(), std::begin(PAST_THE_TIP), std::end(PAST_THE_TIP));
+    for (const Spot& p : sunlit)
+    {
+        // The mean of the square round the spot: the grid's lines and the
+        // texels' 5- and 6-bit channels vary from pixel to pixel.
+        float sum[3] = {0, 0, 0};
+        for (unsigned y = p.y - 2; y <= p.y + 2; ++y)
+            for (unsigned x = p.x - 2; x <= p.x + 2; ++x)
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += at(x, y, k);
+        EXPECT_GT(sum[0] / 25.0f, 255.0f * lit[0] * 0.3f) << "sunlit floor at (" << p.x << ", " << p.y << ")";
+        ASSERT_GT(sum[0], 0.0f);
+        EXPECT_NEAR(sum[1] / sum[0], lit[1] / lit[0], 0.03f)
+            << "green to red at (" << p.x << ", " << p.y << ")";
+        EXPECT_NEAR(sum[2] / sum[0], lit[2] / lit[0], 0.03f)
+            << "blue to red at (" << p.x << ", " << p.y << ")";
+    }
 }
 
 } // namespace gallerylighttest

@@ -13,6 +13,7 @@
 #include "engine/LightSystem/kLightSystem_Component.h"
 #include "engine/Math/kMath_Transform.h"
 #include "engine/WorldSystem/kWorldSystem_Instance.h"
+#include "engine/WorldSystem/kWorldSystem_SphereView.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
@@ -72,6 +73,8 @@ struct tPlacement
 };
 
 constexpr float QUARTER_TURN = 1.57079633f;
+// Round the walls' far corners.
+constexpr float HALL_RADIUS = 32.0f;
 constexpr float PAD_Y = 7.0f;
 const tPlacement PLACEMENTS[] = {
     {&TILE, -15.0f, -15.0f, -0.5f, 0.0f},     {&TILE, -5.0f, -15.0f, -0.5f, 0.0f},
@@ -256,6 +259,8 @@ const levelrecords::tPlaced OBJECTS[] = {
     {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
     {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
+    // Its light goes round with it (data/main/OBJECTS/LANTERN.XML).
+    {"Lantern", "LANTERN", {LANTERN_X, LANTERN_Y, 0.0f}, {}},
 };
 } // namespace
 
@@ -288,6 +293,13 @@ bool buildWorld(kWorld& world, std::string& error)
                                     piece->castsShadow ? kInstance::PROPERTY_PROJECTED_SHADOW : 0u))
             return false;
     }
+    // A finalised world whose sphere tree is one root round the hall: the
+    // pieces gather in it when the level loads, so that a light made in
+    // play (the lantern's) finds the pieces in its reach; an unfinalised
+    // world's queries find none.
+    kSphereView& view = world.getSphereView();
+    view.setFinalized(true);
+    view.getRoot().setSphere(kSphere(kVectorF3(0.0f, 0.0f, 2.0f), HALL_RADIUS));
     for (const tLamp& lamp : LAMPS)
     {
         kLight light;

@@ -19,9 +19,13 @@
 //  - The gnomon, a slim post in the sun (GNOMON_*), the one object of the
 //    hall that casts a projected shadow: the sun throws it north-west over
 //    the floor (Bolt's own description casts none).
+//  - The lantern, an effect placed west of the start whose green point
+//    light goes round a circle over the floor with its clip's light bone
+//    (tools/anim/objectanims: 1.5 m out, 0.8 m up, once in 4 s), so what it
+//    lights changes from frame to frame.
 //
 // Limitations:
-// [ ] lights that move with game objects, projected lights (texture effects), shadow maps
+// [ ] projected lights (texture effects), shadow maps
 //     (the host renderer draws projected shadows only), particles: the gallery holds only
 //     placed lights and plain geometry
 #include <string>
@@ -51,6 +55,9 @@ constexpr float PAD_CONSTANT = 1.0f, PAD_QUADRATIC = 0.05f;
 constexpr float SUN_DIRECTION[3] = {-0.4f, 0.5f, -0.8f};
 constexpr float GNOMON_X = 8.0f, GNOMON_Y = -6.0f;
 constexpr float GNOMON_HALF_SIDE = 0.25f, GNOMON_HALF_HEIGHT = 1.5f;
+
+// Where the lantern stands: the centre of its light's circle.
+constexpr float LANTERN_X = -5.0f, LANTERN_Y = -1.0f;
 
 // Writes the geometry files into folder (which must exist).
 bool writeGeometry(const std::string& folder, std::string& error);

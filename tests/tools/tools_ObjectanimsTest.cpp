@@ -57,7 +57,7 @@ TEST_F(ObjectanimsTest, TheModelsAndClipsPassTheEnginesChecks)
     {
         const char* name;
         int bones;
-    } models[] = {{"GRUNT.TMF", 7}, {"PROP.TMF", 1}, {"FLAG.TMF", 1}};
+    } models[] = {{"GRUNT.TMF", 7}, {"PROP.TMF", 1}, {"FLAG.TMF", 1}, {"LANTERN.TMF", 2}};
     for (const auto& m : models)
     {
         const std::vector<unsigned char> model = read(folder / m.name);
@@ -66,8 +66,8 @@ TEST_F(ObjectanimsTest, TheModelsAndClipsPassTheEnginesChecks)
             << m.name << ": " << message.c_str();
         EXPECT_EQ(model[11], m.bones) << m.name;
     }
-    for (const char* name :
-         {"GIDLE.TAF", "GWALK.TAF", "GSWING.TAF", "GHIT.TAF", "GDIE.TAF", "STILL.TAF", "SPIN.TAF"})
+    for (const char* name : {"GIDLE.TAF", "GWALK.TAF", "GSWING.TAF", "GHIT.TAF", "GDIE.TAF", "STILL.TAF",
+                             "SPIN.TAF", "ORBIT.TAF"})
     {
         animfiles::expectWellFormedClip(read(folder / name), name);
     }
@@ -89,6 +89,7 @@ TEST_F(ObjectanimsTest, EveryObjectTemplateLoadsAndNamesWrittenFiles)
         {"FLAG.XML", {"Default"}, 2},
         {"SHADOW.XML", {"Default"}, 0},
         {"STARS.XML", {"Default"}, 1},
+        {"LANTERN.XML", {"Default"}, 1},
     };
     const char* data = std::getenv("QUORVEL_DATA");
     ASSERT_NE(data, nullptr);

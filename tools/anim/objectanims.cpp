@@ -16,7 +16,14 @@
 //              the pickup and the stun effect;
 //   FLAG.TMF   the checkpoint marker's: one bone with two pieces;
 //   STILL.TAF  a still clip (their "Default");
-//   SPIN.TAF   the pickup's turn-and-bob.
+//   SPIN.TAF   the pickup's turn-and-bob;
+//   LANTERN.TMF the light gallery's lantern: a root and a "LIGHT" bone (the
+//              effect's light follows it) carrying one rigid piece;
+//   ORBIT.TAF  the lantern's light bone goes round a circle of
+//              LANTERN_ORBIT units about the root, LANTERN_HEIGHT above it,
+//              counter-clockwise seen from above, starting on +x, once in
+//              LANTERN_PERIOD seconds; its tags give the effect's light its
+//              reach, strength and colour and switch it on.
 // Their meshes are written by tools/anim/objectmeshes.
 #include <cmath>
 #include <cstdio>
@@ -170,6 +177,44 @@ animformat::Clip sink(std::size_t bones, float seconds, double depth)
     return c;
 }
 
+animformat::Model lantern()
+{
+    animformat::Model m;
+    m.bones = {{"root", IDENTITY, 255, 0}, {"LIGHT", IDENTITY, 0, 0}};
+    m.rigid = {{IDENTITY, 1}};
+    return m;
+}
+
+constexpr double LANTERN_ORBIT = 1.5, LANTERN_HEIGHT = 0.8;
+constexpr float LANTERN_PERIOD = 4.0f;
+
+animformat::Clip orbit()
+{
+    animformat::Clip c = still(2, LANTERN_PERIOD);
+    // The light bone's positions span -orbit..orbit across, 0..2 x height up.
+    c.boneMin = {static_cast<float>(-LANTERN_ORBIT), static_cast<float>(-LANTERN_ORBIT), 0, 0};
+    c.boneMax = {static_cast<float>(LANTERN_ORBIT), static_cast<float>(LANTERN_ORBIT),
+                 static_cast<float>(2 * LANTERN_HEIGHT), 0};
+    animformat::BoneTrack light;
+    const int keys = 16;
+    for (int k = 0; k <= keys; ++k)
+    {
+        const double angle = k * 2 * PI / keys;
+        light.positionTimes.push_back(keyTime(k, keys));
+        light.positions[0].push_back(quantise(LANTERN_ORBIT * std::cos(angle), LANTERN_ORBIT));
+        light.positions[1].push_back(quantise(LANTERN_ORBIT * std::sin(angle), LANTERN_ORBIT));
+        light.positions[2].push_back(quantise(0.0, LANTERN_HEIGHT));
+    }
+    light.rotationTimes = {0};
+    light.rotations = {animformat::rotationAboutZ(0, true)};
+    c.boneMap[1] = 0;
+    c.bones = {light};
+    // Early in the clip, in this order: the light is described, then lit.
+    c.tags = {
+        {64, "LIGHT_RADIUS_1.5"}, {64, "LIGHT_STR_0.6"}, {64, "LIGHT_COLOUR_90_255_120"}, {64, "LIGHT_ON"}};
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,10 +236,12 @@ int main(int argc, char** argv)
         {"GDIE.TAF", sink(gruntBones, 1.0f, 1.0)},
         {"STILL.TAF", still(1, 1.0f)},
         {"SPIN.TAF", bob(1, 1.5f, 0.15, 1.0, 0)},
+        {"ORBIT.TAF", orbit()},
     };
     bool ok = animformat::save(TOOL, folder + "GRUNT.TMF", animformat::model(grunt())) &&
               animformat::save(TOOL, folder + "PROP.TMF", animformat::model(prop())) &&
-              animformat::save(TOOL, folder + "FLAG.TMF", animformat::model(flag()));
+              animformat::save(TOOL, folder + "FLAG.TMF", animformat::model(flag())) &&
+              animformat::save(TOOL, folder + "LANTERN.TMF", animformat::model(lantern()));
     for (const auto& [name, clip] : clips)
         ok = ok && animformat::saveClip(TOOL, folder + name, clip);
     return ok ? 0 : 1;

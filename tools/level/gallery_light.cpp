@@ -12,6 +12,8 @@
 
 #include "engine/LightSystem/kLightSystem_Component.h"
 #include "engine/Math/kMath_Transform.h"
+#include "engine/WorldSystem/kWorldSystem_Instance.h"
+#include "engine/WorldSystem/kWorldSystem_SphereView.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "framework/RecordSystem/kRecordSystem_RecordManager.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
@@ -46,16 +48,22 @@ struct tPiece
     float step;
     tLook look;
     const char* collisionClass;
+    // Casts a projected shadow where the sun reaches it.
+    bool castsShadow;
 };
 
-const tPiece TILE = {"TILE.NIF", 5.0f, 5.0f, 0.5f, 1.0f, tLook::FLOOR, "Floor"};
-const tPiece WALL = {"WALL.NIF", 20.0f, 0.5f, 2.0f, 1.0f, tLook::WALL, "Wall"};
+const tPiece TILE = {"TILE.NIF", 5.0f, 5.0f, 0.5f, 1.0f, tLook::FLOOR, "Floor", false};
+const tPiece WALL = {"WALL.NIF", 20.0f, 0.5f, 2.0f, 1.0f, tLook::WALL, "Wall", false};
 // One quad a face: the lamp lights its four top corners alike.
-const tPiece PAD = {"PAD.NIF", PAD_HALF_SIDE, PAD_HALF_SIDE, 0.02f, 100.0f, tLook::WHITE, nullptr};
-const tPiece TOTEM = {"TOTEM.NIF", 0.5f, 0.5f, 1.5f, 0.5f, tLook::PILLAR, "Wall"};
-const tPiece OBELISK = {"OBELISK.NIF", 0.75f, 0.75f, 2.5f, 0.5f, tLook::PILLAR, "Wall"};
-const tPiece PLINTH = {"PLINTH.NIF", 1.5f, 1.5f, 0.5f, 0.5f, tLook::WHITE, "Floor"};
-const tPiece* const PIECES[] = {&TILE, &WALL, &PAD, &TOTEM, &OBELISK, &PLINTH};
+const tPiece PAD = {"PAD.NIF", PAD_HALF_SIDE, PAD_HALF_SIDE, 0.02f, 100.0f, tLook::WHITE, nullptr, false};
+const tPiece TOTEM = {"TOTEM.NIF", 0.5f, 0.5f, 1.5f, 0.5f, tLook::PILLAR, "Wall", false};
+const tPiece OBELISK = {"OBELISK.NIF", 0.75f, 0.75f, 2.5f, 0.5f, tLook::PILLAR, "Wall", false};
+const tPiece PLINTH = {"PLINTH.NIF", 1.5f, 1.5f, 0.5f, 0.5f, tLook::WHITE, "Floor", false};
+// The gnomon stands in the sun, seen and not touched, so that its shadow
+// lies on the floor without changing where Bolt can walk.
+const tPiece GNOMON = {
+    "GNOMON.NIF", GNOMON_HALF_SIDE, GNOMON_HALF_SIDE, GNOMON_HALF_HEIGHT, 0.5f, tLook::PILLAR, nullptr, true};
+const tPiece* const PIECES[] = {&TILE, &WALL, &PAD, &TOTEM, &OBELISK, &PLINTH, &GNOMON};
 
 struct tPlacement
 {
@@ -65,6 +73,8 @@ struct tPlacement
 };
 
 constexpr float QUARTER_TURN = 1.57079633f;
+// Round the walls' far corners.
+constexpr float HALL_RADIUS = 32.0f;
 constexpr float PAD_Y = 7.0f;
 const tPlacement PLACEMENTS[] = {
     {&TILE, -15.0f, -15.0f, -0.5f, 0.0f},     {&TILE, -5.0f, -15.0f, -0.5f, 0.0f},
@@ -79,6 +89,7 @@ const tPlacement PLACEMENTS[] = {
     {&WALL, 20.5f, 0.0f, 2.0f, QUARTER_TURN}, {&WALL, -20.5f, 0.0f, 2.0f, QUARTER_TURN},
     {&PAD, 0.0f, PAD_Y, 0.02f, 0.0f},         {&TOTEM, -11.0f, 12.0f, 1.5f, 0.0f},
     {&OBELISK, 12.0f, 14.0f, 2.5f, 0.0f},     {&PLINTH, 8.0f, 4.0f, 0.5f, 0.0f},
+    {&GNOMON, GNOMON_X, GNOMON_Y, GNOMON_HALF_HEIGHT, 0.0f},
 };
 
 constexpr std::uint32_t TEXTURE_SIZE = 32;
@@ -231,8 +242,8 @@ const tLamp LAMPS[] = {
     {kLight::LIGHT_SPOT, 9.0f, 0.6f, 0.7f, 1.0f, 1.0f, 1, 0, 0, 40.0f, 15.0f, 17.0f, SPOT_HEIGHT, -3.0f,
      -3.0f, -SPOT_HEIGHT, true, LIGHT_UPDATE_STATIC},
     // The sun over the south-east corner.
-    {kLight::LIGHT_DIRECTIONAL, 9.0f, 1.0f, 0.95f, 0.8f, 1.0f, 1, 0, 0, 0, 13.0f, -13.0f, 6.0f, -0.4f, 0.5f,
-     -0.8f, true, LIGHT_UPDATE_STATIC},
+    {kLight::LIGHT_DIRECTIONAL, 9.0f, 1.0f, 0.95f, 0.8f, 1.0f, 1, 0, 0, 0, 13.0f, -13.0f, 6.0f,
+     SUN_DIRECTION[0], SUN_DIRECTION[1], SUN_DIRECTION[2], true, LIGHT_UPDATE_STATIC},
     // Tracked continuously either side of the start, one of each dynamic
     // kind.
     {kLight::LIGHT_POINT, 3.5f, 0.2f, 0.5f, 1.0f, 1.0f, 1, 0, 0.2f, 0, -4.0f, 1.0f, 1.5f, 0, 0, 0, false,
@@ -248,6 +259,8 @@ const levelrecords::tPlaced OBJECTS[] = {
     {"StartCamera", "CAMZONE", {0.0f, -6.0f, 1.5f}, {}},
     {"FieldCamera", "CAMRAIL", {0.0f, 0.0f, 1.5f}, {}},
     {"LevelEnd", "LEVELEND", {-14.0f, 19.75f, 0.0f}, {}},
+    // Its light goes round with it (data/main/OBJECTS/LANTERN.XML).
+    {"Lantern", "LANTERN", {LANTERN_X, LANTERN_Y, 0.0f}, {}},
 };
 } // namespace
 
@@ -276,9 +289,17 @@ bool buildWorld(kWorld& world, std::string& error)
         const levelworld::tPieceShape shape = {piece->file, piece->hx, piece->hy, piece->hz,
                                                piece->collisionClass};
         if (!levelworld::placePiece(components, discPath(*piece), shape, at.data(),
-                                    static_cast<int>(at.size()), error))
+                                    static_cast<int>(at.size()), error,
+                                    piece->castsShadow ? kInstance::PROPERTY_PROJECTED_SHADOW : 0u))
             return false;
     }
+    // A finalised world whose sphere tree is one root round the hall: the
+    // pieces gather in it when the level loads, so that a light made in
+    // play (the lantern's) finds the pieces in its reach; an unfinalised
+    // world's queries find none.
+    kSphereView& view = world.getSphereView();
+    view.setFinalized(true);
+    view.getRoot().setSphere(kSphere(kVectorF3(0.0f, 0.0f, 2.0f), HALL_RADIUS));
     for (const tLamp& lamp : LAMPS)
     {
         kLight light;

@@ -16,10 +16,18 @@
 //    casting shadows.
 //  - Two lights tracked dynamically, either side of the start.
 //  - A white plinth at (8, 4), at the edge of the pink tracked light's reach.
+//  - The gnomon, a slim post in the sun (GNOMON_*), the one object of the
+//    hall that casts a projected shadow: the sun throws it north-west over
+//    the floor (Bolt's own description casts none).
+//  - The lantern, an effect placed west of the start whose green point
+//    light goes round a circle over the floor with its clip's light bone
+//    (tools/anim/objectanims: 1.5 m out, 0.8 m up, once in 4 s), so what it
+//    lights changes from frame to frame.
 //
 // Limitations:
-// [ ] lights that move with game objects, projected lights and shadows (texture effects),
-//     shadow maps, particles: the gallery holds only placed lights and plain geometry
+// [ ] projected lights (texture effects), shadow maps
+//     (the host renderer draws projected shadows only), particles: the gallery holds only
+//     placed lights and plain geometry
 #include <string>
 
 class kABCHeap;
@@ -40,6 +48,16 @@ constexpr float PAD_LAMP[3] = {1.0f, 0.6f, 0.2f};
 constexpr float PAD_LAMP_HEIGHT = 3.0f;
 constexpr float PAD_HALF_SIDE = 2.0f;
 constexpr float PAD_CONSTANT = 1.0f, PAD_QUADRATIC = 0.05f;
+
+// The sun's direction (not of unit length), and the gnomon: its centre on
+// the floor, its half side and half height; its foot stands on the floor's
+// top (z = 0).
+constexpr float SUN_DIRECTION[3] = {-0.4f, 0.5f, -0.8f};
+constexpr float GNOMON_X = 8.0f, GNOMON_Y = -6.0f;
+constexpr float GNOMON_HALF_SIDE = 0.25f, GNOMON_HALF_HEIGHT = 1.5f;
+
+// Where the lantern stands: the centre of its light's circle.
+constexpr float LANTERN_X = -5.0f, LANTERN_Y = -1.0f;
 
 // Writes the geometry files into folder (which must exist).
 bool writeGeometry(const std::string& folder, std::string& error);

@@ -20,6 +20,7 @@
 #include "engine/VisualSystem/kVisualSystem_Component.h"
 #include "engine/VisualSystem/kVisualSystem_Element.h"
 #include "engine/VisualSystem/kVisualSystem_Setup.h"
+#include "engine/WorldSystem/kWorldSystem_Instance.h"
 #include "engine/WorldSystem/kWorldSystem_World.h"
 #include "scenegraph/main/NiMain_MaterialProperty.h"
 #include "scenegraph/main/NiMain_Node.h"
@@ -317,7 +318,7 @@ bool findComponents(kWorld& world, tComponents& out, std::string& error)
 }
 
 bool placePiece(const tComponents& world, const kTokenPath& path, const tPieceShape& shape,
-                const kTransform* at, int count, std::string& error)
+                const kTransform* at, int count, std::string& error, std::uint32_t properties)
 {
     kVisualSetup setup;
     kRingAssets ring;
@@ -337,11 +338,17 @@ bool placePiece(const tComponents& world, const kTokenPath& path, const tPieceSh
         return false;
     }
     for (int i = 0; i < count; ++i)
-        if (!visual->createInstance(at[i]) || (box && !box->createInstance(at[i])))
+    {
+        kInstance* seen = visual->createInstance(at[i]);
+        if (!seen || (box && !box->createInstance(at[i])))
         {
             error = std::string(shape.file) + ": an instance cannot be made";
             return false;
         }
+        // Committed with the insertion when the world is flushed for writing.
+        if (properties)
+            seen->submitPropertyChangeTransaction(properties, true);
+    }
     return true;
 }
 

@@ -84,7 +84,8 @@ bool findComponents(kWorld& world, tComponents& out, std::string& error);
 // One piece of geometry: a visual element for the scene file at path whose
 // bound is the box of half size (hx, hy, hz), with a collision box of that
 // size in the class named (none: seen, not touched), and an instance of
-// each at every transform in `at` (count of them).
+// each at every transform in `at` (count of them), the instances given the
+// instance properties named (kInstance::PROPERTY_*) on top of their own.
 struct tPieceShape
 {
     const char* file;
@@ -92,7 +93,7 @@ struct tPieceShape
     const char* collisionClass;
 };
 bool placePiece(const tComponents& world, const kTokenPath& path, const tPieceShape& shape,
-                const kTransform* at, int count, std::string& error);
+                const kTransform* at, int count, std::string& error, std::uint32_t properties = 0);
 
 // The turn about z by angle (radians), and the turn that takes the x axis
 // onto the unit vector d (directional and spot lights shine along the first

@@ -5,10 +5,12 @@
 // gallery, an extras act that waits for no act, is open, and plays it;
 // then Bolt walks west past a tracked light, to the totem in its ring of
 // six point lights (more than one instance may take), east towards the
-// obelisk under its two spot lights, and south towards the sun. The
-// pictures at the stops were looked at before their hashes were stored;
-// the check pad's lit colour is worked out by hand from the gallery's
-// design, apart from the renderer.
+// obelisk under its two spot lights, and south towards the sun, where the
+// gnomon throws its projected shadow; while Bolt stands at the start the
+// lantern's green light goes a quarter of the way round its circle. The pictures at the stops were
+// looked at before their hashes were stored; the check pad's lit colour,
+// and the sunlit floor and the shadow round the gnomon, are worked out by
+// hand from the gallery's design, apart from the renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,26 +44,42 @@ struct Picture
 };
 
 const Picture PICTURES[] = {
-    {974, 0x0a1cd262c986daacull,
+    {974, 0xf0aadc156d94cbb8ull,
      "the gallery from the start: Bolt in front of the check pad, lit in one flat orange by its lamp; at "
      "the left the totem, its visible faces magenta, over a ring of coloured pools on the dark floor; at "
      "the right the white plinth, the obelisk with the spots' white pools at its foot, a pink pool of the "
-     "tracked light beside Bolt and a faint blue one at the left; the sun's two tiles bright at the lower "
-     "right; the brick walls tinted pink by the nearer lights"},
-    {1414, 0x0e7ce29cb713198eull,
-     "Bolt at the totem: its faces magenta and violet, the floor round it in green, yellow, red, blue and "
-     "magenta pools where the ring's lights reach it; the west and north walls lit pale violet and pink, "
-     "the check pad's corner at the lower right"},
+     "tracked light beside Bolt; the lantern's small dark yellow star at the left over the two west tiles, "
+     "which its light tints green, brightest below and right of it, with the blue of the tracked light; "
+     "the west wall's end green at the left edge; the sun's two tiles bright at the lower right, the tip "
+     "of the gnomon's black shadow reaching onto them from the right edge; the north wall tinted pink"},
+    {1034, 0x1a109545106ca4ccull,
+     "as at 974, Bolt and the camera still, but the lantern's star a quarter turn on, further left and "
+     "lower, the green on the west tiles now brightest round and below it and gone from the floor right "
+     "of it; the rest of the picture as before"},
+    {1414, 0xf0857dc897f1a085ull,
+     "Bolt at the totem: its south face magenta, its east face pale grey, the floor round it in green, "
+     "red, blue and magenta pools where the ring's lights reach it; the west wall lit pale green by the "
+     "lantern, the north wall pink, the check pad's corner at the lower right"},
     {1564, 0x5cd2da76281efdedull,
      "Bolt at the north wall, east of the totem: the spots' cool white pool spreading over the floor at "
      "the right, the rest of the floor dark grey, the wall pink"},
-    {1814, 0x77794e2ce6362a4dull,
+    {1814, 0x26f9762d9b75923full,
      "Bolt back near the start, seen from the south-west: the check pad in orange at the left, the white "
      "plinth, the obelisk behind it in the spots' white pool against the east wall's bluish corner, the "
-     "pink tracked light's pool under Bolt, and the sun's tiles bright in the foreground"},
+     "pink tracked light's pool under Bolt, and the sun's tiles bright in the foreground with the tip of "
+     "the gnomon's shadow in the lower right corner, the lantern's green on the west tile at the lower "
+     "left"},
+    {1880, 0x1bf59ea0ab99884aull,
+     "Bolt walking south onto the sun's tiles, seen from behind: at the right the gnomon, its sunlit "
+     "south face pale above and black below, its west face dark, and its black shadow running from its "
+     "foot up to the left over the bright tiles and their grid to a narrow tip; the check pad, the "
+     "plinth and the obelisk behind; at the left the lantern's star over its green-lit west tiles"},
 };
+// Two pictures of the start a quarter of the lantern's round apart, and
+// the picture of the gnomon's shadow.
+constexpr int LANTERN_BEFORE = 0, LANTERN_AFTER = 1, SHADOW_PICTURE = 5;
 // The state hash at exit, Bolt still in the sun's corner.
-constexpr std::uint64_t STATE_AT_EXIT = 0xb7e7dec76cd30360ull;
+constexpr std::uint64_t STATE_AT_EXIT = 0x35e0aeb63cc156bcull;
 
 // Where the check pad's top is seen in the start's picture, clear of Bolt.
 struct Spot
@@ -186,6 +204,119 @@ TEST(GalleryLightSession, TheCheckPadShowsItsLampWorkedOutByHand)
                     // The colours reach the hardware as bytes: within 1.5.
                     EXPECT_NEAR(rgb[(y * 640 + x) * 3 + k], expected[k], 1.5f)
                         << "pixel (" << x << ", " << y << ") channel " << k;
+}
+
+// Where the two pictures of the start show the floor of the west tiles,
+// which the lantern reaches, where its light went away between them and
+// where it came; and places it does not reach: the check pad, the plinth,
+// the obelisk, the sunlit floor, the gnomon's shadow.
+const Spot LANTERN_LEFT[] = {{170, 240}, {180, 250}, {190, 240}};
+const Spot LANTERN_CAME[] = {{80, 280}, {90, 270}, {100, 270}};
+const Spot OUT_OF_REACH[] = {{300, 172}, {345, 180}, {540, 195}, {545, 90}, {450, 400}, {610, 345}};
+
+// The lantern's light goes round with its clip's light bone: between two
+// pictures with Bolt and the camera still, only what it reaches changes.
+// There the floor's colour changes by the lantern's light alone, which is
+// its colour (LIGHT_COLOUR_90_255_120 in tools/anim/objectanims.cpp) times
+// what the floor's grey texels and the change of distance and angle give
+// alike to every channel: so the change in red and blue stands to the
+// change in green as 90 and 120 to 255, lighter where the light came
+// nearer and darker where it went away. Everything out of its reach is
+// unchanged, to the bit.
+TEST(GalleryLightSession, TheLanternsLightMovesAndChangesOnlyWhatItReaches)
+{
+    const Session& s = session();
+    ASSERT_FALSE(s.pictures[LANTERN_BEFORE].empty());
+    ASSERT_FALSE(s.pictures[LANTERN_AFTER].empty());
+    const std::vector<std::uint8_t>& before = s.pictures[LANTERN_BEFORE];
+    const std::vector<std::uint8_t>& after = s.pictures[LANTERN_AFTER];
+    // The change of each channel summed over the squares round the spots.
+    auto change = [&](const Spot* spots, std::size_t count, float(&sum)[3])
+    {
+        sum[0] = sum[1] = sum[2] = 0.0f;
+        for (std::size_t i = 0; i < count; ++i)
+            for (unsigned y = spots[i].y - 2; y <= spots[i].y + 2; ++y)
+                for (unsigned x = spots[i].x - 2; x <= spots[i].x + 2; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        sum[k] += static_cast<float>(after[(y * 640 + x) * 3 + k]) -
+                                  static_cast<float>(before[(y * 640 + x) * 3 + k]);
+    };
+    const float red = 90.0f / 255.0f, blue = 120.0f / 255.0f;
+    float left[3], came[3];
+    change(LANTERN_LEFT, std::size(LANTERN_LEFT), left);
+    change(LANTERN_CAME, std::size(LANTERN_CAME), came);
+    // At least 10 levels of green a pixel, on 75 pixels.
+    EXPECT_LT(left[1], -750.0f) << "the floor the light went away from";
+    EXPECT_GT(came[1], 750.0f) << "the floor the light came to";
+    if (left[1] < 0.0f && came[1] > 0.0f)
+    {
+        EXPECT_NEAR(left[0] / left[1], red, 0.04f);
+        EXPECT_NEAR(left[2] / left[1], blue, 0.04f);
+        EXPECT_NEAR(came[0] / came[1], red, 0.04f);
+        EXPECT_NEAR(came[2] / came[1], blue, 0.04f);
+    }
+    for (const Spot& p : OUT_OF_REACH)
+        for (unsigned y = p.y - 2; y <= p.y + 2; ++y)
+            for (unsigned x = p.x - 2; x <= p.x + 2; ++x)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(after[(y * 640 + x) * 3 + k], before[(y * 640 + x) * 3 + k])
+                        << "out of the lantern's reach: pixel (" << x << ", " << y << ") channel " << k;
+}
+
+// Where the picture at 1880 shows the floor round the gnomon (counted on the
+// floor's metre grid from the gnomon's foot in the looked-at picture): on
+// the shadow's axis between the foot and the tip; beside the shadow on
+// either side; past its tip.
+const Spot IN_SHADOW[] = {{495, 289}, {515, 295}, {552, 307}};
+const Spot BESIDE_SHADOW[] = {{500, 262}, {530, 270}, {560, 282}, {500, 318}, {530, 325}, {560, 335}};
+const Spot PAST_THE_TIP[] = {{455, 281}};
+
+// The sun shines along SUN_DIRECTION, north-west and down, so the gnomon's
+// shadow lies north-west of its foot, as long as the post is tall times
+// the sun's run over its fall (3 m x 0.64 / 0.8 = 2.4 m), as wide as the
+// post. A projected shadow is drawn in the shadow colour, one less the
+// casting light's ambient colour, and the receiver's colour is multiplied
+// by one less that: the sun has no ambient colour, so the floor inside the
+// shadow is black. Outside it the floor takes the fill and the sun, at
+// cos = 0.8 / |SUN_DIRECTION| to the floor's normal; the floor's texels
+// are greys, so the channels stand in the ratio of fill + cos x sun.
+TEST(GalleryLightSession, TheGnomonsShadowLiesNorthWestOfItOnTheSunlitFloor)
+{
+    using namespace gallerylight;
+    const float* d = SUN_DIRECTION;
+    const float cosine = -d[2] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]); // 0.781
+    const float sun[3] = {1.0f, 0.95f, 0.8f};
+    float lit[3];
+    for (int k = 0; k < 3; ++k)
+        lit[k] = PAD_FILL + cosine * sun[k]; // 0.981 0.942 0.825
+    const Session& s = session();
+    ASSERT_FALSE(s.pictures[SHADOW_PICTURE].empty());
+    const std::vector<std::uint8_t>& rgb = s.pictures[SHADOW_PICTURE];
+    auto at = [&](unsigned x, unsigned y, int k) { return static_cast<float>(rgb[(y * 640 + x) * 3 + k]); };
+    for (const Spot& p : IN_SHADOW)
+        for (unsigned y = p.y - 2; y <= p.y + 2; ++y)
+            for (unsigned x = p.x - 2; x <= p.x + 2; ++x)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_LE(at(x, y, k), 2.0f)
+                        << "in the shadow: pixel (" << x << ", " << y << ") channel " << k;
+    std::vector<Spot> sunlit(std::begin(BESIDE_SHADOW), std::end(BESIDE_SHADOW));
+    sunlit.insert(sunlit.end(), std::begin(PAST_THE_TIP), std::end(PAST_THE_TIP));
+    for (const Spot& p : sunlit)
+    {
+        // The mean of the square round the spot: the grid's lines and the
+        // texels' 5- and 6-bit channels vary from pixel to pixel.
+        float sum[3] = {0, 0, 0};
+        for (unsigned y = p.y - 2; y <= p.y + 2; ++y)
+            for (unsigned x = p.x - 2; x <= p.x + 2; ++x)
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += at(x, y, k);
+        EXPECT_GT(sum[0] / 25.0f, 255.0f * lit[0] * 0.3f) << "sunlit floor at (" << p.x << ", " << p.y << ")";
+        ASSERT_GT(sum[0], 0.0f);
+        EXPECT_NEAR(sum[1] / sum[0], lit[1] / lit[0], 0.03f)
+            << "green to red at (" << p.x << ", " << p.y << ")";
+        EXPECT_NEAR(sum[2] / sum[0], lit[2] / lit[0], 0.03f)
+            << "blue to red at (" << p.x << ", " << p.y << ")";
+    }
 }
 
 } // namespace gallerylighttest

@@ -577,8 +577,8 @@ bool writeTransformPanel(const std::string& folder, std::string& error)
                      texture != nullptr, error);
 }
 
-// A dark steel panel that reflects rings of a sphere map cast by the
-// panel's node.
+// A dark steel panel, with a dark map, that reflects rings of a sphere map
+// cast by the panel's node.
 bool writeEnvironmentPanel(const std::string& folder, std::string& error)
 {
     NiTexture* base = makeTexture(rgbaTexture(16, NiPixelFormat::RGBA32,
@@ -611,10 +611,20 @@ bool writeEnvironmentPanel(const std::string& folder, std::string& error)
     effect->SetTextureFilter(NiTexturingProperty::FILTER_BILERP);
     effect->SetTextureClamp(NiTexturingProperty::CLAMP_S_CLAMP_T);
     effect->SetEffectTexture(sky);
-    return savePiece(
-        folder, ENVIRONMENT_FILE, makePanel(1.0f),
-        {texturing(new NiTexturingProperty::Map(base, 0)), material(NiColor(0.1f, 0.1f, 0.1f), 0.6f)},
-        base && sky, error, effect);
+    // A dark map darkens the steel in a lattice of bars before the
+    // reflection is added.
+    NiTexture* dark = makeTexture(rgbaTexture(16, NiPixelFormat::RGBA32,
+                                              [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                                              {
+                                                  const std::uint8_t v = (x % 8 < 2 || y % 8 < 2) ? 60 : 255;
+                                                  putRGBA(p, v, v, v);
+                                              }),
+                                  NiTexture::FormatPrefs::PIX_DEFAULT);
+    return savePiece(folder, ENVIRONMENT_FILE, makePanel(1.0f),
+                     {texturing(new NiTexturingProperty::Map(base, 0), NiTexturingProperty::DARK_INDEX,
+                                new NiTexturingProperty::Map(dark, 0)),
+                      material(NiColor(0.1f, 0.1f, 0.1f), 0.6f)},
+                     base && sky && dark, error, effect);
 }
 
 // The fog panel: untextured, full white light of its own.

@@ -20,13 +20,14 @@
 // entry), right of him a panel with a base and a glow map (for the bloom
 // capture) and a bump-mapped one. Beyond the palette panel stands an
 // environment-mapped panel (the node's sphere-map effect beside its one
-// quad), beyond the bump panel the transform panel: 4 x 4 blocks of
-// TRANSFORM_COLOURS, point-sampled, lit only by itself, seen through a
-// texture transform that turns and shifts its coordinates. A ribbon of two
-// triangle strips in vertex colours waves across the field, and above the north wall's east half the
-// fog panel (white, lit only by itself) shows the fog's colour. The world's
-// fog is on, dark blue, from FOG_VALUE of the camera's range before its far
-// plane onwards. The world is finalized, with a sphere tree of the exhibits'
+// quad, over a base and a dark map), beyond the bump panel the transform
+// panel: 4 x 4 blocks of TRANSFORM_COLOURS, point-sampled, lit only by
+// itself, seen through a texture transform that turns and shifts its
+// coordinates. A ribbon of two triangle strips in vertex colours waves
+// across the field, and above the north wall's east half the fog panel
+// (white, lit only by itself) shows the fog's colour. The world's fog is
+// on, dark blue, from FOG_VALUE of the camera's range before its far plane
+// onwards. The world is finalized, with a sphere tree of the exhibits'
 // groups that the frustum walk culls.
 //
 // Limitations:

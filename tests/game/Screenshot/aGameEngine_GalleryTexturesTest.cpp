@@ -100,12 +100,13 @@ struct GoldenRow
     const char* shows;
 };
 const GoldenRow GOLDEN[] = {
-    {VIEW_FRAME, 0xe1c0fe68ef712837ull,
+    {VIEW_FRAME, 0x76e74d9d6d03369cull,
      "the view from the start: the nine runners (the third and the ninth magenta), their levels 1 to 5 "
      "from near to far, the palette and glow panels either side of Bolt, the environment-mapped panel "
-     "far left in amber and blue bands, the transform panel far right with its blocks turned (black, "
-     "orange, grey, yellow along the top), the ribbon and the fog panel over the north wall"},
-    {1241, 0xb24d8733f3256102ull,
+     "far left in amber and blue bands crossed by its dark map's darker bars, the transform panel far "
+     "right with its blocks turned (black, orange, grey, yellow along the top), the ribbon and the fog "
+     "panel over the north wall"},
+    {1241, 0x6fe2312a7ab6b5d2ull,
      "Bolt between the crates: the runners' finer levels near the camera, the panels larger, the glow "
      "panel's bloom, the environment-mapped panel's bands bottom left, the transform panel cut by the "
      "right edge"},

@@ -76,9 +76,38 @@ bool kNDLGeometryData::load(NiStream& stream, const kTokenPath&)
     if (stream.GetTopLevelObjectCount() != 1)
         return false;
     auto* node = NiDynamicCast<NiNode>(stream.GetTopLevelObjectAt(0));
-    if (!node || node->GetArrayCount() != 1)
+    if (!node)
         return false;
-    const bool loaded = load(NiDynamicCast<NiTriBasedGeom>(node->GetAt(0)), nullptr, nullptr);
+    // One geometry child. An environment map that the node casts on it is
+    // a child too, since a file keeps an effect alive only as a child; it
+    // does not count as geometry. Other effects still refuse the file: the
+    // effect state only points at its effects, and of them this object
+    // keeps the environment map alone.
+    NiAVObject* only = nullptr;
+    unsigned int others = 0;
+    for (unsigned int i = 0; i < node->GetArrayCount(); ++i)
+    {
+        NiAVObject* child = node->GetAt(i);
+        const auto* effect = NiDynamicCast<NiTextureEffect>(child);
+        if (effect && effect->GetTextureType() == NiTextureEffect::ENVIRONMENT_MAP)
+            continue;
+        only = child;
+        ++others;
+    }
+    if (others != 1)
+        return false;
+    auto* geometry = NiDynamicCast<NiTriBasedGeom>(only);
+    if (geometry && !node->GetEffectList().IsEmpty())
+    {
+        // The map's world data and the leaf's effect state come from passes
+        // of their own: without them the leaf would be drawn as if the file
+        // held no effect.
+        const NiTPointerList<NiDynamicEffect*>& effects = node->GetEffectList();
+        for (NiTListIterator pos = effects.GetHeadPos(); pos;)
+            effects.GetNext(pos)->Update(0.0f, true);
+        geometry->UpdateEffects();
+    }
+    const bool loaded = load(geometry, nullptr, nullptr);
     if (loaded)
         precacheGeometry();
     return loaded;

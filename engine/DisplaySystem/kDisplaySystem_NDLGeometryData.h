@@ -4,10 +4,11 @@
 // object, its effect state, optional skinning data and its model-space box.
 // Placed geometry and models draw it; many of them share one.
 //
-// It comes from a NIF buffer holding one node with one geometry child, from
-// one record of a model file, or is generated from a description. Generated
-// geometry marked dynamic can be rewritten through the lock protocol
-// (updateLock, the get operations, unlock).
+// It comes from a NIF buffer holding one node with one geometry child (and
+// an environment map the node casts on it), from one record of a model
+// file, or is generated from a description. Generated geometry marked
+// dynamic can be rewritten through the lock protocol (updateLock, the get
+// operations, unlock).
 // Limitations:
 // [ ] vertex colours of generated geometry in lighting: the generated render state keeps
 //     the default vertex-colour property

@@ -1,6 +1,7 @@
 // The texture gallery's exhibits: quads and strips written as NIF
-// files by the scene graph's stream, with textures made here in each source
-// layout, placed in a world that holds the demo level's own pieces.
+// files by the scene graph's stream (one with a texture effect), with
+// textures made here in each source layout, placed in a world that holds
+// the demo level's own pieces.
 #include "tools/level/gallery_g1tex.h"
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "scenegraph/main/NiMain_Palette.h"
 #include "scenegraph/main/NiMain_PixelData.h"
 #include "scenegraph/main/NiMain_SourceTexture.h"
+#include "scenegraph/main/NiMain_TextureEffect.h"
+#include "scenegraph/main/NiMain_TextureTransform.h"
 #include "scenegraph/main/NiMain_TexturingProperty.h"
 #include "scenegraph/main/NiMain_TriShape.h"
 #include "scenegraph/main/NiMain_TriStrips.h"
@@ -423,10 +426,14 @@ NiTexturingProperty* texturing(NiTexturingProperty::Map* base, unsigned int slot
 }
 
 // The piece's file: a node holding the geometry with its properties; false
-// when a part of it could not be made.
+// when a part of it could not be made. A texture effect the node casts on
+// the geometry is its child too, since the node's effect list does not keep
+// it alive.
 bool savePiece(const std::string& folder, const char* file, NiGeometry* geometry,
-               std::initializer_list<NiProperty*> properties, bool made, std::string& error)
+               std::initializer_list<NiProperty*> properties, bool made, std::string& error,
+               NiTextureEffect* effect = nullptr)
 {
+    NiPointer<NiTextureEffect> keep = effect;
     if (!geometry || !made)
     {
         error = std::string(file) + ": cannot be made";
@@ -436,6 +443,11 @@ bool savePiece(const std::string& folder, const char* file, NiGeometry* geometry
         geometry->AttachProperty(property);
     NiNodePtr node = new NiNode();
     node->AttachChild(geometry);
+    if (effect)
+    {
+        node->AttachChild(effect);
+        node->AttachEffect(effect);
+    }
     return levelworld::writeScene(*node, folder + "/" + file, error);
 }
 
@@ -461,6 +473,8 @@ constexpr const char* GLOW_FILE = "GLOW.NIF";
 constexpr const char* BUMP_FILE = "BUMP.NIF";
 constexpr const char* RIBBON_FILE = "RIBBON.NIF";
 constexpr const char* FOG_FILE = "FOGPANEL.NIF";
+constexpr const char* TRANSFORM_FILE = "XFORM.NIF";
+constexpr const char* ENVIRONMENT_FILE = "ENVMAP.NIF";
 
 bool writeRunner(std::uint32_t runner, const std::string& folder, std::string& error)
 {
@@ -540,6 +554,77 @@ bool writeBumpPanel(const std::string& folder, std::string& error)
                      {texturing(new NiTexturingProperty::Map(base, 0), NiTexturingProperty::BUMP_INDEX, bumpMap),
                       material(NiColor(0.2f, 0.2f, 0.2f), 1.0f)},
                      base && bump, error);
+}
+
+// The transform panel gives only light of its own, full white, so that each
+// block shows its colour; the map turns and shifts the coordinates.
+bool writeTransformPanel(const std::string& folder, std::string& error)
+{
+    NiTexture* texture = makeTexture(rgbaTexture(16, NiPixelFormat::RGBA32,
+                                                 [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                                                 {
+                                                     const tRGB8& c = TRANSFORM_COLOURS[(y / 4) * 4 + x / 4];
+                                                     putRGBA(p, c.r, c.g, c.b);
+                                                 }),
+                                     NiTexture::FormatPrefs::PIX_DEFAULT);
+    auto* transform = new NiTextureTransform(NiPoint2(TRANSFORM_SHIFT_U, TRANSFORM_SHIFT_V),
+                                             TRANSFORM_ROTATION, NiPoint2(1.0f, 1.0f), NiPoint2(0.5f, 0.5f),
+                                             NiTextureTransform::MAYA_DEPRECATED_TRANSFORM);
+    return savePiece(folder, TRANSFORM_FILE, makePanel(1.0f),
+                     {texturing(new NiTexturingProperty::Map(texture, 0, NiTexturingProperty::WRAP_S_WRAP_T,
+                                                             NiTexturingProperty::FILTER_NEAREST, transform)),
+                      material(NiColor(1.0f, 1.0f, 1.0f), 0.0f)},
+                     texture != nullptr, error);
+}
+
+// A dark steel panel, with a dark map, that reflects rings of a sphere map
+// cast by the panel's node.
+bool writeEnvironmentPanel(const std::string& folder, std::string& error)
+{
+    NiTexture* base = makeTexture(rgbaTexture(16, NiPixelFormat::RGBA32,
+                                              [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                                              {
+                                                  const auto v =
+                                                      static_cast<std::uint8_t>(70 + ((x ^ y) & 3) * 6);
+                                                  putRGBA(p, v, v, static_cast<std::uint8_t>(v + 12));
+                                              }),
+                                  NiTexture::FormatPrefs::PIX_DEFAULT);
+    // Seen from the start camera the flat panel reflects a small patch of
+    // the map round its middle: rings a texel wide, blue and amber, show
+    // the reflection turning across the panel.
+    NiTexture* sky = makeTexture(rgbaTexture(128, NiPixelFormat::RGBA32,
+                                             [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                                             {
+                                                 const float dx = static_cast<float>(x) - 63.5f;
+                                                 const float dy = static_cast<float>(y) - 63.5f;
+                                                 const auto ring =
+                                                     static_cast<std::uint32_t>(std::sqrt(dx * dx + dy * dy));
+                                                 if (ring % 2)
+                                                     putRGBA(p, 40, 110, 220);
+                                                 else
+                                                     putRGBA(p, 210, 130, 40);
+                                             }),
+                                 NiTexture::FormatPrefs::PIX_DEFAULT);
+    NiTextureEffect* effect = new NiTextureEffect();
+    effect->SetTextureType(NiTextureEffect::ENVIRONMENT_MAP);
+    effect->SetTextureCoordGen(NiTextureEffect::SPHERE_MAP);
+    effect->SetTextureFilter(NiTexturingProperty::FILTER_BILERP);
+    effect->SetTextureClamp(NiTexturingProperty::CLAMP_S_CLAMP_T);
+    effect->SetEffectTexture(sky);
+    // A dark map darkens the steel in a lattice of bars before the
+    // reflection is added.
+    NiTexture* dark = makeTexture(rgbaTexture(16, NiPixelFormat::RGBA32,
+                                              [](std::uint32_t x, std::uint32_t y, std::uint8_t* p)
+                                              {
+                                                  const std::uint8_t v = (x % 8 < 2 || y % 8 < 2) ? 60 : 255;
+                                                  putRGBA(p, v, v, v);
+                                              }),
+                                  NiTexture::FormatPrefs::PIX_DEFAULT);
+    return savePiece(folder, ENVIRONMENT_FILE, makePanel(1.0f),
+                     {texturing(new NiTexturingProperty::Map(base, 0), NiTexturingProperty::DARK_INDEX,
+                                new NiTexturingProperty::Map(dark, 0)),
+                      material(NiColor(0.1f, 0.1f, 0.1f), 0.6f)},
+                     base && sky && dark, error, effect);
 }
 
 // The fog panel: untextured, full white light of its own.
@@ -630,8 +715,9 @@ bool writeGeometry(const std::string& folder, std::string& error)
     for (std::uint32_t runner = 0; runner < RUNNER_COUNT; ++runner)
         if (!writeRunner(runner, folder, error))
             return false;
-    return writePalettePanel(folder, error) && writeGlowPanel(folder, error) && writeBumpPanel(folder, error) &&
-           writeRibbon(folder, error) && writeFogPanel(folder, error);
+    return writePalettePanel(folder, error) && writeGlowPanel(folder, error) &&
+           writeBumpPanel(folder, error) && writeRibbon(folder, error) && writeFogPanel(folder, error) &&
+           writeTransformPanel(folder, error) && writeEnvironmentPanel(folder, error);
 }
 
 bool buildWorld(kWorld& world, std::string& error)
@@ -657,9 +743,14 @@ bool buildWorld(kWorld& world, std::string& error)
     }
     const float panelRadius = 1.5f * PANEL_SIDE;
     const float fogRadius = std::sqrt(FOG_PANEL_WIDTH * FOG_PANEL_WIDTH + FOG_PANEL_HEIGHT * FOG_PANEL_HEIGHT);
-    return place(*visuals, PALETTE_FILE, panelRadius, kVectorF3(PALETTE_PANEL_X, PALETTE_PANEL_Y, PALETTE_PANEL_Z), error) &&
+    return place(*visuals, PALETTE_FILE, panelRadius,
+                 kVectorF3(PALETTE_PANEL_X, PALETTE_PANEL_Y, PALETTE_PANEL_Z), error) &&
            place(*visuals, GLOW_FILE, panelRadius, kVectorF3(1.6f, 1.0f, 0.4f), error) &&
            place(*visuals, BUMP_FILE, panelRadius, kVectorF3(3.6f, 1.0f, 0.4f), error) &&
+           place(*visuals, TRANSFORM_FILE, panelRadius,
+                 kVectorF3(TRANSFORM_PANEL_X, TRANSFORM_PANEL_Y, TRANSFORM_PANEL_Z), error) &&
+           place(*visuals, ENVIRONMENT_FILE, panelRadius,
+                 kVectorF3(ENVIRONMENT_PANEL_X, ENVIRONMENT_PANEL_Y, ENVIRONMENT_PANEL_Z), error) &&
            place(*visuals, FOG_FILE, fogRadius, kVectorF3(FOG_PANEL_X, FOG_PANEL_Y, FOG_PANEL_Z), error) &&
            place(*visuals, RIBBON_FILE, 11.0f, kVectorF3(0.0f, 14.0f, 0.0f), error) &&
            (world.setFog(true, FOG_VALUE, kColour(FOG_RED, FOG_GREEN, FOG_BLUE, 1.0f)), true) &&

@@ -18,17 +18,23 @@
 // (a 4 x 4 grid of 8-bit indices 0 to 15, one per block, point-sampled,
 // giving only white light of its own, so each block shows its colour-table
 // entry), right of him a panel with a base and a glow map (for the bloom
-// capture) and a bump-mapped one. A ribbon of two triangle strips in vertex
-// colours waves across the field, and above the north wall's east half the
-// fog panel (white, lit only by itself) shows the fog's colour. The world's
-// fog is on, dark blue, from FOG_VALUE of the camera's range before its far
-// plane onwards. The world is finalized, with a sphere tree of the exhibits'
+// capture) and a bump-mapped one. Beyond the palette panel stands an
+// environment-mapped panel (the node's sphere-map effect beside its one
+// quad, over a base and a dark map), beyond the bump panel the transform
+// panel: 4 x 4 blocks of TRANSFORM_COLOURS, point-sampled, lit only by
+// itself, seen through a texture transform that turns and shifts its
+// coordinates. A ribbon of two triangle strips in vertex colours waves
+// across the field, and above the north wall's east half the fog panel
+// (white, lit only by itself) shows the fog's colour. The world's fog is
+// on, dark blue, from FOG_VALUE of the camera's range before its far plane
+// onwards. The world is finalized, with a sphere tree of the exhibits'
 // groups that the frustum walk culls.
 //
 // Limitations:
-// [ ] environment maps and lines: a level's geometry files hold one triangle shape or strip
-//     set each, so neither a texture effect nor lines reach the renderer from them
-// [ ] I4, IA4 and IA8 layouts: the renderer makes none of them from a scene file's pixels
+// [ ] lines: a level's geometry files hold one triangle shape or strip set each, so no
+//     lines reach the renderer from them
+// [ ] I4, IA4, IA8 and 4-bit index layouts: the renderer makes none of them from a scene
+//     file's pixels (4-bit indices show its replacement image)
 #include <cstdint>
 #include <string>
 
@@ -52,6 +58,27 @@ constexpr tPaletteColour PALETTE_PANEL[16] = {
 // The palette panel: its lower west corner (it faces south, 1.6 m square).
 constexpr float PALETTE_PANEL_X = -3.2f, PALETTE_PANEL_Y = 1.0f, PALETTE_PANEL_Z = 0.4f;
 constexpr float PANEL_SIDE = 1.6f;
+
+// The transform panel: its lower west corner (facing south, PANEL_SIDE
+// square); its texture, 16 x 16 texels in blocks of 4 x 4, block (bx, by)
+// (row 0 at the top) in colour by * 4 + bx; and the map's texture transform
+// (the older Maya method: rotation about the centre (0.5, 0.5), then the
+// translation), repeating the texture.
+constexpr float TRANSFORM_PANEL_X = 5.6f, TRANSFORM_PANEL_Y = 1.0f, TRANSFORM_PANEL_Z = 0.4f;
+struct tRGB8
+{
+    std::uint8_t r, g, b;
+};
+constexpr tRGB8 TRANSFORM_COLOURS[16] = {
+    {250, 20, 20},   {20, 250, 20},   {20, 20, 250},   {250, 250, 20},  {20, 250, 250}, {250, 20, 250},
+    {250, 250, 250}, {10, 10, 10},    {130, 60, 10},   {10, 130, 70},   {120, 10, 120}, {250, 140, 60},
+    {60, 140, 250},  {140, 250, 140}, {250, 140, 200}, {120, 120, 120},
+};
+constexpr float TRANSFORM_ROTATION = 1.5707963f; // a quarter turn
+constexpr float TRANSFORM_SHIFT_U = 0.25f, TRANSFORM_SHIFT_V = 0.0f;
+
+// The environment-mapped panel: its lower west corner (facing south).
+constexpr float ENVIRONMENT_PANEL_X = -5.4f, ENVIRONMENT_PANEL_Y = 1.0f, ENVIRONMENT_PANEL_Z = 0.4f;
 
 // The fog: the world's fog value (the share of the camera's range, from the
 // far plane back, that is fogged) and colour.

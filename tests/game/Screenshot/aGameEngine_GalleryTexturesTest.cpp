@@ -9,6 +9,8 @@
 //  - the palette panel's sixteen blocks, each seen in the colour-table
 //    entry its index picks: the 5-6-5 entry widened to 8 bits a channel the
 //    way the hardware widens it (the top bits repeated into the low ones);
+//  - the transform panel's sixteen blocks, each showing the texture's block
+//    that the map's texture transform sends its middle to;
 //  - the fog panel's white, fogged by the linear fog between the start the
 //    world's fog value gives and the camera's far plane, at the panel's
 //    depth from the camera.
@@ -98,13 +100,16 @@ struct GoldenRow
     const char* shows;
 };
 const GoldenRow GOLDEN[] = {
-    {VIEW_FRAME, 0x6912583ee28a289eull,
+    {VIEW_FRAME, 0x76e74d9d6d03369cull,
      "the view from the start: the nine runners (the third and the ninth magenta), their levels 1 to 5 "
-     "from near to far, the palette and glow panels either side of Bolt, the ribbon and the fog panel "
-     "over the north wall"},
-    {1241, 0xbb2fd20f9a3d54baull,
+     "from near to far, the palette and glow panels either side of Bolt, the environment-mapped panel "
+     "far left in amber and blue bands crossed by its dark map's darker bars, the transform panel far "
+     "right with its blocks turned (black, orange, grey, yellow along the top), the ribbon and the fog "
+     "panel over the north wall"},
+    {1241, 0x6fe2312a7ab6b5d2ull,
      "Bolt between the crates: the runners' finer levels near the camera, the panels larger, the glow "
-     "panel's bloom"},
+     "panel's bloom, the environment-mapped panel's bands bottom left, the transform panel cut by the "
+     "right edge"},
     {END, 0x8bde4648dfd505dbull, "the state at exit, in the gallery"},
 };
 
@@ -228,6 +233,47 @@ TEST(GalleryTextures, ThePalettePanelShowsEachIndexInItsColourTableEntry)
             const double expected[3] = {widen(e.r5, 5), widen(e.g6, 6), widen(e.b5, 5)};
             EXPECT_EQ(checkSquare(p, s, 2, expected, 1.0), "")
                 << "block " << bx << ", " << by << " (index " << by * 4 + bx << ")";
+        }
+}
+
+// The transform panel: the texture coordinates (u, v) of a point of the
+// panel (0 to 1 from its west edge and from its top) are mapped by the
+// map's transform before the texture is read, repeated. The older Maya
+// method's matrix, with rotation r about the centre (cx, cy), scale
+// (sx, sy) and translation (tx, ty), c = cos r and s = sin r, has the rows
+// (c sx, -s sy, cx + c (tx - cx) - s (ty - cy)) and
+// (s sx, c sy, cy + s (tx - cx) + c (ty - cy)). The middle 5 x 5 pixels
+// of each of the panel's 4 x 4 blocks show the texture's block that the
+// mapped middle falls in.
+TEST(GalleryTextures, TheTransformPanelShowsItsTextureTurnedAndShifted)
+{
+    const Picture p = viewPicture();
+    ASSERT_EQ(p.rgb.size(), WIDTH * HEIGHT * 3u) << "no picture at frame " << VIEW_FRAME;
+    using namespace galleryg1tex;
+    const double c = std::cos(static_cast<double>(TRANSFORM_ROTATION));
+    const double s = std::sin(static_cast<double>(TRANSFORM_ROTATION));
+    const double cx = 0.5, cy = 0.5, sx = 1.0, sy = 1.0, tx = TRANSFORM_SHIFT_U, ty = TRANSFORM_SHIFT_V;
+    const double m[2][3] = {{c * sx, -s * sy, cx + c * (tx - cx) - s * (ty - cy)},
+                            {s * sx, c * sy, cy + s * (tx - cx) + c * (ty - cy)}};
+    const double block = PANEL_SIDE / 4.0;
+    for (unsigned by = 0; by < 4; ++by)
+        for (unsigned bx = 0; bx < 4; ++bx)
+        {
+            const double u = (bx + 0.5) / 4.0, v = (by + 0.5) / 4.0;
+            const double mapped[2] = {m[0][0] * u + m[0][1] * v + m[0][2],
+                                      m[1][0] * u + m[1][1] * v + m[1][2]};
+            unsigned texture[2];
+            for (int k = 0; k < 2; ++k)
+                texture[k] = static_cast<unsigned>(std::floor(4.0 * (mapped[k] - std::floor(mapped[k])))) % 4;
+            const ScreenPoint sp = project({TRANSFORM_PANEL_X + (bx + 0.5) * block, TRANSFORM_PANEL_Y,
+                                            TRANSFORM_PANEL_Z + PANEL_SIDE - (by + 0.5) * block});
+            ASSERT_LT(sp.depth, FAR_PLANE - FOG_VALUE * (FAR_PLANE - NEAR_PLANE));
+            const tRGB8& e = TRANSFORM_COLOURS[texture[1] * 4 + texture[0]];
+            const double expected[3] = {static_cast<double>(e.r), static_cast<double>(e.g),
+                                        static_cast<double>(e.b)};
+            EXPECT_EQ(checkSquare(p, sp, 2, expected, 1.0), "")
+                << "block " << bx << ", " << by << " shows the texture's block " << texture[0] << ", "
+                << texture[1];
         }
 }
 

@@ -34,7 +34,9 @@
 // change), "settings MUSIC EFFECTS VOICE FRIENDLYFIRE SPLIT INVERTX INVERTY"
 // (the menu options' levels and switches, the invert flags of port 0, as
 // 0 or 1) and "dm-results SLOT CHARACTER KILLS DEATHS ACCURACY..." (what
-// the battle results show, once loaded).
+// the battle results show, once loaded), "open REFS" (the acts the level
+// select on top marks open, when that changes) and "complete REFS" (the
+// campaign's acts complete, "-" for none, when that changes).
 //
 // Limitations:
 // [ ] the main menu's entry positions are fixed here, not read from its
@@ -46,6 +48,7 @@
 
 #include "game/ControllerSystem/aControllerSystem.h"
 #include "game/MenuStates/aMenuStates_DMPostGameState.h"
+#include "game/MenuStates/aMenuStates_LevelSelectState.h"
 #include "game/MenuStates/aMenuStates_MenuState.h"
 #include "game/MenuStates/aMenuStates_TrophyState.h"
 #include "game/PlayStates/aPlayStates_DeathmatchPlayState.h"
@@ -77,6 +80,9 @@ aMenuState* menusOf(aGameEngine& engine)
             return const_cast<aMenuState*>(menus);
     return nullptr;
 }
+
+// The campaign's acts (GAMEDATA/MENUS/LEVELS.XML), in its order.
+const char* const ACTS[] = {"TRAINING", "C1A1", "C1A2", "C2A1", "X1A1", "G1TEX", "G2LIGHT", "G3ANIM", "DM1"};
 
 std::string joined(const ktArray<kToken>& names)
 {
@@ -126,6 +132,28 @@ public:
                           options.getEffectsLevel(), options.getVoiceLevel(), options.m_friendlyFire ? 1 : 0,
                           options.m_verticalSplitScreen ? 1 : 0, invertX ? 1 : 0, invertY ? 1 : 0);
             say(frame, "settings", text, m_levels);
+            ktArray<kToken> complete;
+            for (const char* act : ACTS)
+                if (menus->isLevelComplete(kToken(act)))
+                    complete.add(kToken(act));
+            say(frame, "complete", joined(complete), m_complete);
+        }
+        if (const auto* select = dynamic_cast<const aLevelSelectState*>(engine.getTop()))
+        {
+            static const kToken CONTRACT("LevelUnlock");
+            ktArray<kToken> open;
+            for (const char* act : ACTS)
+            {
+                bool on = false;
+                if (select->getProperty(CONTRACT, kToken(act), on) && on)
+                    open.add(kToken(act));
+            }
+            if (!open.isEmpty())
+                say(frame, "open", joined(open), m_open);
+        }
+        else
+        {
+            m_open.clear();
         }
         if (const aControllerSystem* controllers = aControllerSystem::get())
         {
@@ -197,7 +225,7 @@ private:
     }
 
     std::FILE* m_out;
-    std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels;
+    std::string m_screen, m_cheats, m_options, m_players, m_controllers, m_kills, m_levels, m_complete, m_open;
 };
 
 // One press of a route: on the screen named (its presentation, or a state's

@@ -116,8 +116,8 @@ const GoldenRow GOLDEN[] = {
      "Gallery: Textures, Gallery: Lights, Gallery: Animation (grey-blue), and Best: none yet at the bottom"},
     {"story-ask.qvil", END, 0x6126ab90cdc46c72ull, "the state at exit, at the main menu"},
     // The extras session (made by tools/demoplan; aGameEngine_FrontEndReplayTest.cpp follows it).
-    {"extras.qvil", 685, 0xf36aceb27d14cb67ull,
-     "the extras screen: EXTRAS above Cheats (gold), Trophies, Options and Back (grey-blue)"},
+    {"extras.qvil", 685, 0xe90afb7cef50ec24ull,
+     "the extras screen: EXTRAS above Cheats (gold), Trophies, Options, Back and Credits (grey-blue)"},
     {"extras.qvil", 1040, 0xcb6ab039f144a2a1ull,
      "the cheat screen while a code is entered: CHEATS, Enter a code with the pad and -, the code so far "
      "UP UP DOWN in gold, Active above none in green, B: back C: clear the cheats at the bottom"},
@@ -162,6 +162,19 @@ const GoldenRow GOLDEN[] = {
      "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
      "gold, P3 in grey-blue with Press A"},
     {"battle.qvil", END, 0xc27a66edcc89d14eull, "the state at exit, at the main menu"},
+    // The developers' cheat, the credits and the level select it opened
+    // (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp follows it).
+    {"credits.qvil", 900, 0x10d9d8c25277dac9ull,
+     "the cheat screen after the developers' code: CHEATS, Enter a code with the pad and -, no code, "
+     "Active above none in green, B: back C: clear the cheats at the bottom"},
+    {"credits.qvil", 1000, 0xef41e52ab8b41a94ull,
+     "the extras screen with Credits highlighted in gold under Cheats, Trophies, Options and Back "
+     "(grey-blue)"},
+    {"credits.qvil", 1240, 0xae29b78adc7b8b2aull,
+     "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
+     "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Textures, Gallery: Lights, Gallery: Animation and "
+     "Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},
+    {"credits.qvil", END, 0x152bd23aee66a160ull, "the state at exit, at the main menu"},
 };
 
 } // namespace

@@ -1,0 +1,154 @@
+// The credits session, made by `demoplan credits`
+// (tools/demoplan/creditsroute.h) and followed here through the events
+// `demoplan trace` prints:
+//
+// data/replays/credits.qvil, a new campaign: the main menu's "Extras", the
+// cheat screen, where the developers' code (DEVELOPER_LEVEL_UNLOCK in
+// GAMEDATA/MENUS/CHEATS.XML: DOWN LEFT UP RIGHT - -) opens every act of
+// the campaign; B back to the extras screen, Up round to its last entry,
+// "Credits", whose A plays the credits movie (CREDITS.THP beside MAIN.PAK,
+// the menu file's "CreditFMV"), skipped with A after a second; B back to
+// the main menu, "Story", the difficulty screen, A, the level select, B.
+//
+// The pictures at the screens are golden rows of aGameEngine_ReplayTest.cpp;
+// its state hash at exit ties these events to the run they show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aGameEngine_Trace.h"
+#include "tests/support/kTestSupport_TempFolder.h"
+
+// The golden state hash at the end of a log's replay (0 when it has none).
+std::uint64_t goldenStateHash(const std::string& log);
+
+// Named: the unity build compiles the replay tests together.
+namespace creditsReplay
+{
+
+// Every act of GAMEDATA/MENUS/LEVELS.XML, in its order.
+const std::string EVERY_ACT = "TRAINING,C1A1,C1A2,C2A1,X1A1,G1TEX,G2LIGHT,G3ANIM,DM1";
+// The credits movie: thppack --frames 60 --rate 30, two seconds at the
+// game's 60 frames a second.
+constexpr int MOVIE_FRAMES = 60, MOVIE_RETRACES = 120;
+
+struct CreditsRun
+{
+    kTestTempFolder folder{"quorvel_credits"};
+    Trace credits;
+};
+
+const CreditsRun& run()
+{
+    static CreditsRun r;
+    static const bool traced = [](CreditsRun& made)
+    {
+        made.credits = trace("credits.qvil", made.folder, "credits");
+        return true;
+    }(r);
+    (void)traced;
+    return r;
+}
+
+// The first value of each event named `what`, in order.
+std::vector<std::string> firstValues(const Trace& t, const std::string& what)
+{
+    std::vector<std::string> values;
+    for (const Event& e : t.all(what))
+        values.push_back(e.values.empty() ? "" : e.values[0]);
+    return values;
+}
+
+// The frame of the first event named `what` with the first value given, or -1.
+int frameOf(const Trace& t, const std::string& what, const std::string& value)
+{
+    for (const Event& e : t.all(what))
+        if (!e.values.empty() && e.values[0] == value)
+            return e.frame;
+    return -1;
+}
+
+TEST(CreditsSession, TheScreensFollowInOrderWithoutAReminderOrTheTutorialQuestion)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    EXPECT_EQ(t.state, goldenStateHash("credits.qvil"));
+    // The developers' cheat is never active, so leaving the cheat screen
+    // shows no reminder; with the tutorial complete, "Story" opens the
+    // difficulty screen at once, with no question.
+    const std::vector<std::string> tops = t.tops();
+    const auto load = std::find(tops.begin(), tops.end(), "aLoadState");
+    ASSERT_NE(load, tops.end());
+    const std::vector<std::string> expected = {"aMainMenuState",    "aCheatState",      "aMainMenuState",
+                                               "aFMVState",         "aMainMenuState",   "aDifficultyState",
+                                               "aLevelSelectState", "aMainMenuState"};
+    EXPECT_EQ(std::vector<std::string>(load + 1, tops.end()), expected) << "after the load screen";
+    const std::vector<std::string> screens = firstValues(t, "screen");
+    const std::vector<std::string> expectedScreens = {
+        "UI/TITLE.BNI",  "UI/LOAD.BNI",   "UI/MENU.BNI",       "UI/EXTRAS.BNI", "UI/CHEATS.BNI",
+        "UI/EXTRAS.BNI", "UI/EXTRAS.BNI", "UI/MENU.BNI",       "UI/DIFFICULTY.BNI",
+        "UI/HUB.BNI",    "UI/MENU.BNI"};
+    EXPECT_EQ(screens, expectedScreens);
+    // Up from "Cheats" goes round to the last entry, "Credits".
+    const int movie = frameOf(t, "top", "aFMVState");
+    int selected = -1;
+    for (const Event& e : t.all("menu"))
+        if (e.frame < movie && e.values.size() == 2 && e.values[0] == "aMainMenuState")
+            selected = std::stoi(e.values[1]);
+    EXPECT_EQ(selected, 4) << "the extras screen's highlight when the movie started";
+}
+
+TEST(CreditsSession, TheDevelopersCodeCompletesEveryActWithoutActivatingACheat)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<Event> complete = t.all("complete");
+    ASSERT_EQ(complete.size(), 2u);
+    EXPECT_EQ(complete[0].values.at(0), "-") << "a new campaign";
+    EXPECT_EQ(complete[1].values.at(0), EVERY_ACT);
+    const int cheats = frameOf(t, "top", "aCheatState");
+    EXPECT_GT(complete[1].frame, cheats);
+    EXPECT_LT(complete[1].frame, frameOf(t, "top", "aFMVState")) << "on the cheat screen";
+    EXPECT_EQ(firstValues(t, "cheats"), std::vector<std::string>{"-"}) << "no cheat was ever active";
+    // The campaign's saved state changed with it.
+    const std::vector<Event> campaign = t.all("campaign");
+    ASSERT_FALSE(campaign.empty());
+    EXPECT_EQ(campaign.back().frame, complete[1].frame);
+}
+
+TEST(CreditsSession, TheCreditsMovieIsOpenedAndSkippedBackToTheExtrasScreen)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<Event> movie = t.all("movie");
+    ASSERT_EQ(movie.size(), 2u);
+    EXPECT_EQ(movie[0].values.at(0), "open");
+    EXPECT_EQ(movie[0].number(1), MOVIE_FRAMES);
+    EXPECT_EQ(movie[0].frame, frameOf(t, "top", "aFMVState"));
+    EXPECT_EQ(movie[1].values.at(0), "closed");
+    EXPECT_LT(movie[1].frame - movie[0].frame, MOVIE_RETRACES) << "A cut the movie short";
+    // The extras screen comes back on top, its presentation loaded again.
+    int extrasAgain = -1;
+    for (const Event& e : t.all("screen"))
+        if (e.frame >= movie[1].frame && extrasAgain < 0)
+            extrasAgain = e.values.at(0) == "UI/EXTRAS.BNI" ? e.frame : 0;
+    EXPECT_GT(extrasAgain, 0);
+    EXPECT_LE(extrasAgain - movie[1].frame, 2);
+}
+
+TEST(CreditsSession, TheLevelSelectListsEveryActAndProposesTheFirstStoryAct)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    const std::vector<Event> open = t.all("open");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].values.at(0), EVERY_ACT);
+    // With every story tier complete, the proposed act is the default one
+    // (the campaign's first act, C1A1), not a random one.
+    EXPECT_EQ(firstValues(t, "focus"), std::vector<std::string>{"C1A1"});
+}
+
+} // namespace creditsReplay

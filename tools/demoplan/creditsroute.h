@@ -2,7 +2,9 @@
 // demoplan's credits session, included by demoplan.cpp after frontend.h
 // (whose presses, buttons and route player it uses):
 //
-//   demoplan credits OUT.qvil   a new campaign: the main menu's "Extras",
+//   demoplan credits OUT.qvil   the title left alone until its attract
+//                               movie has played through; then, in a new
+//                               campaign, the main menu's "Extras",
 //                               the cheat screen, where the developers'
 //                               code (DEVELOPER_LEVEL_UNLOCK in CHEATS.XML)
 //                               opens every act, B back to the extras
@@ -22,16 +24,10 @@ namespace frontend
 std::vector<tPress> creditsRoute()
 {
     const char* const extras = "UI/EXTRAS.BNI";
-    const char* const cheats = "UI/CHEATS.BNI";
     std::vector<tPress> r = mainMenuTo(EXTRAS_ENTRY);
     r.push_back({extras, 0, A, FIRST});
-    int gap = FIRST;
-    for (std::uint32_t b : {DOWN, LEFT, UP, RIGHT, MINUS, MINUS})
-    {
-        r.push_back({cheats, 0, b, gap});
-        gap = CHEAT;
-    }
-    r.push_back({cheats, 0, B, FORGET});
+    enterCode(r, {DOWN, LEFT, UP, RIGHT, MINUS, MINUS}, FIRST);
+    r.push_back({CHEATS_SCREEN, 0, B, FORGET});
     // The extras screen loads again on "Cheats"; Up goes round to
     // "Credits", below "Back".
     r.push_back({extras, 0, UP, FIRST});

@@ -32,8 +32,9 @@
 //                                           (storyroute.cpp) and writes it
 //   demoplan extras|battle OUT.qvil [...]   the front end's sessions
 //                                           (tools/demoplan/frontend.h)
-//   demoplan credits OUT.qvil [...]         the developers' cheat, the credits
-//                                           and the level select it opened
+//   demoplan credits OUT.qvil [...]         the attract movie, the developers'
+//                                           cheat, the credits and the level
+//                                           select it opened
 //                                           (tools/demoplan/creditsroute.h)
 //   demoplan press OUT.qvil FRAMES PRESS... writes a log of presses at fixed
 //                                           frames (frontpress.h)
@@ -903,9 +904,11 @@ int main(int argc, char** argv)
     planner.m_padRoute = mode == "padplay";
     planner.m_decline = mode == "decline";
     planner.m_keep = mode == "keep";
-    frontend::tRoute frontRoute(pads, mode == "battle"    ? frontend::battleRoute()
-                                      : mode == "credits" ? frontend::creditsRoute()
-                                                          : frontend::extrasRoute());
+    frontend::tRoute frontRoute(pads,
+                                mode == "battle"    ? frontend::battleRoute()
+                                : mode == "credits" ? frontend::creditsRoute()
+                                                    : frontend::extrasRoute(),
+                                mode == "credits");
 
     kErrorSystem::create();
     ktSingleton<kApplication>::replace<tGame>(*kMemorySystem::get().getDefaultHeap(), 16);

@@ -2,7 +2,9 @@
 // (tools/demoplan/creditsroute.h) and followed here through the events
 // `demoplan trace` prints:
 //
-// data/replays/credits.qvil, a new campaign: the main menu's "Extras", the
+// data/replays/credits.qvil: the title left alone until it plays the attract
+// movie (ATTRACT.THP beside MAIN.PAK, the menu file's "AttractFMV") through;
+// then, in a new campaign, the main menu's "Extras", the
 // cheat screen, where the developers' code (DEVELOPER_LEVEL_UNLOCK in
 // GAMEDATA/MENUS/CHEATS.XML: DOWN LEFT UP RIGHT - -) opens every act of
 // the campaign; B back to the extras screen, Up round to its last entry,
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,9 +34,10 @@ namespace creditsReplay
 
 // Every act of GAMEDATA/MENUS/LEVELS.XML, in its order.
 const std::string EVERY_ACT = "TRAINING,C1A1,C1A2,C2A1,X1A1,G1TEX,G2LIGHT,G3ANIM,DM1";
-// The credits movie: thppack --frames 60 --rate 30, two seconds at the
-// game's 60 frames a second.
-constexpr int MOVIE_FRAMES = 60, MOVIE_RETRACES = 120;
+// Both movies: thppack --frames 60 --rate 30, two seconds at the game's 60
+// frames a second. The title plays the attract movie after 900 frames
+// (UI/TITLE.xml's count of "onUpdate") left alone.
+constexpr int MOVIE_FRAMES = 60, MOVIE_RETRACES = 120, ATTRACT_FRAMES = 900;
 
 struct CreditsRun
 {
@@ -51,15 +55,6 @@ const CreditsRun& run()
     }(r);
     (void)traced;
     return r;
-}
-
-// The first value of each event named `what`, in order.
-std::vector<std::string> firstValues(const Trace& t, const std::string& what)
-{
-    std::vector<std::string> values;
-    for (const Event& e : t.all(what))
-        values.push_back(e.values.empty() ? "" : e.values[0]);
-    return values;
 }
 
 // The frame of the first event named `what` with the first value given, or -1.
@@ -82,18 +77,23 @@ TEST(CreditsSession, TheScreensFollowInOrderWithoutAReminderOrTheTutorialQuestio
     const std::vector<std::string> tops = t.tops();
     const auto load = std::find(tops.begin(), tops.end(), "aLoadState");
     ASSERT_NE(load, tops.end());
-    const std::vector<std::string> expected = {"aMainMenuState",    "aCheatState",      "aMainMenuState",
-                                               "aFMVState",         "aMainMenuState",   "aDifficultyState",
+    const std::vector<std::string> expected = {"aMainMenuState",    "aCheatState",    "aMainMenuState",
+                                               "aFMVState",         "aMainMenuState", "aDifficultyState",
                                                "aLevelSelectState", "aMainMenuState"};
     EXPECT_EQ(std::vector<std::string>(load + 1, tops.end()), expected) << "after the load screen";
-    const std::vector<std::string> screens = firstValues(t, "screen");
-    const std::vector<std::string> expectedScreens = {
-        "UI/TITLE.BNI",  "UI/LOAD.BNI",   "UI/MENU.BNI",       "UI/EXTRAS.BNI", "UI/CHEATS.BNI",
-        "UI/EXTRAS.BNI", "UI/EXTRAS.BNI", "UI/MENU.BNI",       "UI/DIFFICULTY.BNI",
-        "UI/HUB.BNI",    "UI/MENU.BNI"};
+    const std::vector<std::string> title = {"aTitleState", "aFMVState", "aTitleState"};
+    ASSERT_GE(load - tops.begin(), 3);
+    EXPECT_EQ(std::vector<std::string>(load - 3, load), title) << "before the load screen";
+    const std::vector<std::string> screens = t.firstValues("screen");
+    const std::vector<std::string> expectedScreens = {"UI/TITLE.BNI",      "UI/TITLE.BNI",  "UI/LOAD.BNI",
+                                                      "UI/MENU.BNI",       "UI/EXTRAS.BNI", "UI/CHEATS.BNI",
+                                                      "UI/EXTRAS.BNI",     "UI/EXTRAS.BNI", "UI/MENU.BNI",
+                                                      "UI/DIFFICULTY.BNI", "UI/HUB.BNI",    "UI/MENU.BNI"};
     EXPECT_EQ(screens, expectedScreens);
     // Up from "Cheats" goes round to the last entry, "Credits".
-    const int movie = frameOf(t, "top", "aFMVState");
+    const std::vector<Event> movies = t.all("movie");
+    ASSERT_EQ(movies.size(), 4u);
+    const int movie = movies[2].frame;
     int selected = -1;
     for (const Event& e : t.all("menu"))
         if (e.frame < movie && e.values.size() == 2 && e.values[0] == "aMainMenuState")
@@ -111,32 +111,59 @@ TEST(CreditsSession, TheDevelopersCodeCompletesEveryActWithoutActivatingACheat)
     EXPECT_EQ(complete[1].values.at(0), EVERY_ACT);
     const int cheats = frameOf(t, "top", "aCheatState");
     EXPECT_GT(complete[1].frame, cheats);
-    EXPECT_LT(complete[1].frame, frameOf(t, "top", "aFMVState")) << "on the cheat screen";
-    EXPECT_EQ(firstValues(t, "cheats"), std::vector<std::string>{"-"}) << "no cheat was ever active";
+    EXPECT_LT(complete[1].frame, t.all("movie").at(2).frame) << "on the cheat screen";
+    EXPECT_EQ(t.firstValues("cheats"), std::vector<std::string>{"-"}) << "no cheat was ever active";
     // The campaign's saved state changed with it.
     const std::vector<Event> campaign = t.all("campaign");
     ASSERT_FALSE(campaign.empty());
     EXPECT_EQ(campaign.back().frame, complete[1].frame);
 }
 
+// The movie opened and closed by the trace's movie events `first` and
+// `first` + 1: a movie of MOVIE_FRAMES, after which the screen named comes
+// back on top within two frames, its presentation loaded again. The frames
+// it opened and closed at.
+void expectMovieThenScreen(const Trace& t, std::size_t first, const std::string& screen, int& opened,
+                           int& closed)
+{
+    const std::vector<Event> movie = t.all("movie");
+    ASSERT_EQ(movie.size(), 4u) << "the attract and the credits movies, each opened and closed";
+    EXPECT_EQ(movie[first].values.at(0), "open");
+    EXPECT_EQ(movie[first].number(1), MOVIE_FRAMES);
+    EXPECT_EQ(movie[first + 1].values.at(0), "closed");
+    opened = movie[first].frame;
+    closed = movie[first + 1].frame;
+    std::string next;
+    int at = -1;
+    for (const Event& e : t.all("screen"))
+        if (e.frame >= closed && next.empty())
+        {
+            next = e.values.at(0);
+            at = e.frame;
+        }
+    EXPECT_EQ(next, screen);
+    EXPECT_LE(at - closed, 2);
+}
+
+TEST(CreditsSession, TheTitleLeftAlonePlaysTheAttractMovieThroughAndComesBack)
+{
+    const Trace& t = run().credits;
+    ASSERT_EQ(t.status, 0) << t.errors;
+    int opened = -1, closed = -1;
+    expectMovieThenScreen(t, 0, "UI/TITLE.BNI", opened, closed);
+    EXPECT_NEAR(opened - frameOf(t, "top", "aTitleState"), ATTRACT_FRAMES, 2)
+        << "the title's count of updates";
+    EXPECT_NEAR(closed - opened, MOVIE_RETRACES, 2) << "played to its end";
+}
+
 TEST(CreditsSession, TheCreditsMovieIsOpenedAndSkippedBackToTheExtrasScreen)
 {
     const Trace& t = run().credits;
     ASSERT_EQ(t.status, 0) << t.errors;
-    const std::vector<Event> movie = t.all("movie");
-    ASSERT_EQ(movie.size(), 2u);
-    EXPECT_EQ(movie[0].values.at(0), "open");
-    EXPECT_EQ(movie[0].number(1), MOVIE_FRAMES);
-    EXPECT_EQ(movie[0].frame, frameOf(t, "top", "aFMVState"));
-    EXPECT_EQ(movie[1].values.at(0), "closed");
-    EXPECT_LT(movie[1].frame - movie[0].frame, MOVIE_RETRACES) << "A cut the movie short";
-    // The extras screen comes back on top, its presentation loaded again.
-    int extrasAgain = -1;
-    for (const Event& e : t.all("screen"))
-        if (e.frame >= movie[1].frame && extrasAgain < 0)
-            extrasAgain = e.values.at(0) == "UI/EXTRAS.BNI" ? e.frame : 0;
-    EXPECT_GT(extrasAgain, 0);
-    EXPECT_LE(extrasAgain - movie[1].frame, 2);
+    int opened = -1, closed = -1;
+    expectMovieThenScreen(t, 2, "UI/EXTRAS.BNI", opened, closed);
+    EXPECT_GT(opened, frameOf(t, "top", "aCheatState")) << "from the extras screen";
+    EXPECT_LT(closed - opened, MOVIE_RETRACES) << "A cut the movie short";
 }
 
 TEST(CreditsSession, TheLevelSelectListsEveryActAndProposesTheFirstStoryAct)
@@ -148,7 +175,7 @@ TEST(CreditsSession, TheLevelSelectListsEveryActAndProposesTheFirstStoryAct)
     EXPECT_EQ(open[0].values.at(0), EVERY_ACT);
     // With every story tier complete, the proposed act is the default one
     // (the campaign's first act, C1A1), not a random one.
-    EXPECT_EQ(firstValues(t, "focus"), std::vector<std::string>{"C1A1"});
+    EXPECT_EQ(t.firstValues("focus"), std::vector<std::string>{"C1A1"});
 }
 
 } // namespace creditsReplay

@@ -162,15 +162,18 @@ const GoldenRow GOLDEN[] = {
      "the join screen entered again after the battle: P1 Bolt and P2 Sprocket taken back, each Choose in "
      "gold, P3 in grey-blue with Press A"},
     {"battle.qvil", END, 0xc27a66edcc89d14eull, "the state at exit, at the main menu"},
-    // The developers' cheat, the credits and the level select it opened
-    // (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp follows it).
-    {"credits.qvil", 900, 0x10d9d8c25277dac9ull,
+    // The attract movie, the developers' cheat, the credits and the level
+    // select it opened (made by tools/demoplan; aGameEngine_CreditsReplayTest.cpp
+    // follows it).
+    {"credits.qvil", 1470, 0x7a765d127bca56efull,
+     "the title screen again after the attract movie: QUORVEL above Press A"},
+    {"credits.qvil", 1923, 0x10d9d8c25277dac9ull,
      "the cheat screen after the developers' code: CHEATS, Enter a code with the pad and -, no code, "
      "Active above none in green, B: back C: clear the cheats at the bottom"},
-    {"credits.qvil", 1000, 0xef41e52ab8b41a94ull,
+    {"credits.qvil", 2023, 0xef41e52ab8b41a94ull,
      "the extras screen with Credits highlighted in gold under Cheats, Trophies, Options and Back "
      "(grey-blue)"},
-    {"credits.qvil", 1240, 0xae29b78adc7b8b2aull,
+    {"credits.qvil", 2263, 0xae29b78adc7b8b2aull,
      "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
      "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Textures, Gallery: Lights, Gallery: Animation and "
      "Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},

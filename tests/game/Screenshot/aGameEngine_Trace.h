@@ -29,6 +29,8 @@ struct Trace
     std::vector<Event> all(const std::string& what) const;
     // The states that came on top, in order.
     std::vector<std::string> tops() const;
+    // The first value of each event named `what` ("" for none), in order.
+    std::vector<std::string> firstValues(const std::string& what) const;
 };
 
 // Traces data/replays/<log> in the folder's save area ("nand"); the output

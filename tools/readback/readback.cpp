@@ -545,14 +545,17 @@ bool readMovie(const Item& item, std::string& why)
     };
     if (!pl::movieParse(item.bytes.data(), item.bytes.size(), header, error))
         return fail();
+    // The field that gave a record's size: the header's for the first, the
+    // record before's for the others.
     std::uint32_t offset = header.movieDataOffset, size = header.firstFrameSize;
+    std::uint32_t field = pl::MOVIE_FIELD_FIRST_FRAME_SIZE;
     for (std::uint32_t i = 0; i < header.frameCount; ++i)
     {
-        const std::uint32_t field = i == 0 ? pl::MOVIE_FIELD_FIRST_FRAME_SIZE : offset;
         pl::MovieFrame frame;
         if (!pl::movieCheckFrameSize(header, offset, size, field, error) ||
             !pl::movieParseFrame(item.bytes.data() + offset, size, offset, header, frame, error))
             return fail();
+        field = offset;
         offset += size;
         size = frame.nextSize;
     }

@@ -13,9 +13,9 @@
 //                               credits movie skipped with A, B back to
 //                               the main menu; "Story", which now goes
 //                               straight to the difficulty (the tutorial
-//                               counts as complete), A, and the level
-//                               select listing every act; B back to the
-//                               main menu
+//                               counts as complete), Down to "Hard", A,
+//                               and the level select listing every act;
+//                               B back to the main menu
 namespace
 {
 namespace frontend
@@ -37,7 +37,9 @@ std::vector<tPress> creditsRoute()
     r.push_back({extras, 0, B, FIRST});
     r.push_back({MAIN_MENU, 0, DOWN, FIRST});
     r.push_back({MAIN_MENU, 0, A, NEXT});
-    r.push_back({"UI/DIFFICULTY.BNI", 0, A, FIRST});
+    // From "Normal" down to "Hard".
+    r.push_back({"UI/DIFFICULTY.BNI", 0, DOWN, FIRST});
+    r.push_back({"UI/DIFFICULTY.BNI", 0, A, NEXT});
     r.push_back({"UI/HUB.BNI", 0, B, 2 * FIRST});
     return r;
 }

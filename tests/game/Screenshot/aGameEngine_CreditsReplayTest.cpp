@@ -10,7 +10,8 @@
 // the campaign; B back to the extras screen, Up round to its last entry,
 // "Credits", whose A plays the credits movie (CREDITS.THP beside MAIN.PAK,
 // the menu file's "CreditFMV"), skipped with A after a second; B back to
-// the main menu, "Story", the difficulty screen, A, the level select, B.
+// the main menu, "Story", the difficulty screen, Down to "Hard", A, the
+// level select, B.
 //
 // The pictures at the screens are golden rows of aGameEngine_ReplayTest.cpp;
 // its state hash at exit ties these events to the run they show.
@@ -166,7 +167,7 @@ TEST(CreditsSession, TheCreditsMovieIsOpenedAndSkippedBackToTheExtrasScreen)
     EXPECT_LT(closed - opened, MOVIE_RETRACES) << "A cut the movie short";
 }
 
-TEST(CreditsSession, TheLevelSelectListsEveryActAndProposesTheFirstStoryAct)
+TEST(CreditsSession, HardOpensTheLevelSelectListingEveryActAndProposingTheFirstStoryAct)
 {
     const Trace& t = run().credits;
     ASSERT_EQ(t.status, 0) << t.errors;
@@ -176,6 +177,13 @@ TEST(CreditsSession, TheLevelSelectListsEveryActAndProposesTheFirstStoryAct)
     // With every story tier complete, the proposed act is the default one
     // (the campaign's first act, C1A1), not a random one.
     EXPECT_EQ(t.firstValues("focus"), std::vector<std::string>{"C1A1"});
+    // Hard, the difficulty screen's third entry, is difficulty 2 in the
+    // menu options (mode 0, story, for one player), set as the level
+    // select opens.
+    const std::vector<Event> options = t.all("options");
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ(options.back().values, (std::vector<std::string>{"0", "2", "1"}));
+    EXPECT_EQ(options.back().frame, frameOf(t, "top", "aLevelSelectState"));
 }
 
 } // namespace creditsReplay

@@ -173,7 +173,9 @@ const GoldenRow GOLDEN[] = {
     {"credits.qvil", 2023, 0xef41e52ab8b41a94ull,
      "the extras screen with Credits highlighted in gold under Cheats, Trophies, Options and Back "
      "(grey-blue)"},
-    {"credits.qvil", 2263, 0xae29b78adc7b8b2aull,
+    {"credits.qvil", 2225, 0x108c3514a61599aeull,
+     "the difficulty screen with Hard highlighted in gold under DIFFICULTY, Easy and Normal grey-blue"},
+    {"credits.qvil", 2283, 0xae29b78adc7b8b2aull,
      "the level select with every act open: CHOOSE AN ACT above Training, Chapter 1, Act 1 (gold), "
      "Chapter 1, Act 2, Chapter 2, Act 1, Gallery: Textures, Gallery: Lights, Gallery: Animation and "
      "Extra: Chapter 1, Act 1 (grey-blue), Best: none yet at the bottom"},
